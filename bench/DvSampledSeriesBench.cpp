@@ -49,7 +49,8 @@ void BM_SampledSeriesAgainstBarePainter(benchmark::State& state) {
     std::vector<QPoint> pixels;
     pixels.reserve(values.size());
     for (int i = 0; i < kSamples; ++i)
-        pixels.emplace_back(int(std::lround(tx.Transform(i * dx))), int(std::lround(ty.Transform(values[size_t(i)]))));
+        pixels.emplace_back(int(std::lround(tx.Transform(i * dx))),
+                            int(std::lround(ty.Transform(values[size_t(i)]))));
     const platform::ui::RECT clip{0, 0, kWidth - 1, kHeight - 1};
     const auto series = [&](QPainter& painter) {
         platform::ui::Dc dc(painter);
@@ -75,8 +76,8 @@ void BM_SampledSeriesAgainstBarePainter(benchmark::State& state) {
         state.counters["bare_ms"] = bareMedian;
         state.counters["ratio"] = seriesMedian / bareMedian;
         state.counters["goal"] = kGoal;
-        std::printf("DvSampledSeries: ratio %.3f (goal <= %.1f), %.3f ms against %.3f ms\n", seriesMedian / bareMedian,
-                    kGoal, seriesMedian, bareMedian);
+        std::printf("DvSampledSeries: ratio %.3f (goal <= %.1f), %.3f ms against %.3f ms\n",
+                    seriesMedian / bareMedian, kGoal, seriesMedian, bareMedian);
     }
 }
 BENCHMARK(BM_SampledSeriesAgainstBarePainter)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

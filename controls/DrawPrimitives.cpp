@@ -212,7 +212,8 @@ bool DrawRectFrame(Dc* dc, const RECT& rect, COLORREF color, bool extend, int pe
     if (width <= 0 || height <= 0)
         return true;
     const QRegion outer(r.left - out, r.top - out, width + w - 1, height + w - 1);
-    const QRegion inner(r.left - out + w, r.top - out + w, std::max(0, width - w - 1), std::max(0, height - w - 1));
+    const QRegion inner(r.left - out + w, r.top - out + w, std::max(0, width - w - 1),
+                        std::max(0, height - w - 1));
     for (const QRect& band : outer.subtracted(inner))
         painter.drawRect(band);
     return true;

@@ -151,8 +151,8 @@ template <class T> void DeleteGdiObjectPtr(T*& object) {
 #include "controls/DrawPrimitivesTextOut.h"
 #include "controls/DrawPrimitivesTrends.h"
 // The viewer toolkit's topics.
-#include "controls/DrawPrimitivesToolkitText.h"
-#include "controls/DrawPrimitivesToolkitShapes.h"
+#include "controls/DrawPrimitivesSeries.h"
 #include "controls/DrawPrimitivesTicks.h"
 #include "controls/DrawPrimitivesToolkitAxes.h"
-#include "controls/DrawPrimitivesSeries.h"
+#include "controls/DrawPrimitivesToolkitShapes.h"
+#include "controls/DrawPrimitivesToolkitText.h"

@@ -92,8 +92,8 @@ void DrawSampledSeries(Dc* dc, const RECT& clip, const ITransform* tx, const ITr
 }
 
 void DrawMeasValueLine(Dc* dc, const RECT& clip, const ITransform* tx, const ITransform* ty, COLORREF color,
-                       COLORREF background, std::span<const MeasValue> records, int penWidth, bool fillBackground,
-                       bool secondValue) {
+                       COLORREF background, std::span<const MeasValue> records, int penWidth,
+                       bool fillBackground, bool secondValue) {
     if (!dc || penWidth <= 0)
         return;
     if (fillBackground) {
@@ -129,13 +129,13 @@ void DrawMeasValueDot(Dc* dc, const CFont* font, const RECT& clip, const ITransf
     const int diameter = int(0.6 * FontVisualHeight(dc, font));
     ui::ClipRegionGuard clipGuard(dc, clip);
     const POINT p = RecordPixel(*tx, *ty, record, MainValue(record));
-    DrawFilledEllipse(dc, {drawprimitives::ClampPaint(p.x), drawprimitives::ClampPaint(p.y)}, diameter, color, color,
-                      1, 2, 2);
+    DrawFilledEllipse(dc, {drawprimitives::ClampPaint(p.x), drawprimitives::ClampPaint(p.y)}, diameter, color,
+                      color, 1, 2, 2);
 }
 
-void DrawInvalidValueCrosses(Dc* dc, const RECT& clip, const ITransform* tx, const ITransform* ty, COLORREF color,
-                             std::span<const MeasValue> records, int crossSize, int penWidth, int lastN,
-                             bool enabled) {
+void DrawInvalidValueCrosses(Dc* dc, const RECT& clip, const ITransform* tx, const ITransform* ty,
+                             COLORREF color, std::span<const MeasValue> records, int crossSize, int penWidth,
+                             int lastN, bool enabled) {
     if (!enabled || !dc || records.empty() || !tx || !ty)
         return;
     ui::ClipRegionGuard clipGuard(dc, clip);
@@ -145,12 +145,13 @@ void DrawInvalidValueCrosses(Dc* dc, const RECT& clip, const ITransform* tx, con
         if (IsMeasValueValid(records[size_t(i)]))
             continue;
         const POINT p = RecordPixel(*tx, *ty, records[size_t(i)], 0.0);
-        DrawCross(dc, {drawprimitives::ClampPaint(p.x), drawprimitives::ClampPaint(p.y)}, crossSize, color, penWidth);
+        DrawCross(dc, {drawprimitives::ClampPaint(p.x), drawprimitives::ClampPaint(p.y)}, crossSize, color,
+                  penWidth);
     }
 }
 
-void DrawLegend(Dc* dc, const CFont* font, POINT anchor, const RECT&, const DVLegendData& legend, COLORREF background,
-                COLORREF frame, int frameWidth, bool offset) {
+void DrawLegend(Dc* dc, const CFont* font, POINT anchor, const RECT&, const DVLegendData& legend,
+                COLORREF background, COLORREF frame, int frameWidth, bool offset) {
     const int n = legend.GetCount();
     if (!dc || !HasFont(font) || n == 0)
         return;

@@ -25,38 +25,41 @@ void DrawSampledSeries(platform::ui::Dc* dc, const platform::ui::RECT& clip, con
 // The records' line by time, the main value, or with the flag the second one (0 for an invalid
 // record); with the background flag the clip rectangle is first filled and framed.
 void DrawMeasValueLine(platform::ui::Dc* dc, const platform::ui::RECT& clip, const ITransform* tx,
-                       const ITransform* ty, COLORREF color, COLORREF background, std::span<const MeasValue> records,
-                       int penWidth, bool fillBackground, bool secondValue);
+                       const ITransform* ty, COLORREF color, COLORREF background,
+                       std::span<const MeasValue> records, int penWidth, bool fillBackground,
+                       bool secondValue);
 // A dot of diameter int(0.6 x visual height) at the record's main value.
-void DrawMeasValueDot(platform::ui::Dc* dc, const CFont* font, const platform::ui::RECT& clip, const ITransform* tx,
-                      const ITransform* ty, COLORREF color, const MeasValue& record, int penWidth);
+void DrawMeasValueDot(platform::ui::Dc* dc, const CFont* font, const platform::ui::RECT& clip,
+                      const ITransform* tx, const ITransform* ty, COLORREF color, const MeasValue& record,
+                      int penWidth);
 // A cross on the zero line at each invalid record among the last N.
 void DrawInvalidValueCrosses(platform::ui::Dc* dc, const platform::ui::RECT& clip, const ITransform* tx,
-                             const ITransform* ty, COLORREF color, std::span<const MeasValue> records, int crossSize,
-                             int penWidth, int lastN, bool enabled);
+                             const ITransform* ty, COLORREF color, std::span<const MeasValue> records,
+                             int crossSize, int penWidth, int lastN, bool enabled);
 // The filled, framed box of the legend's rows with its top-left at the anchor (or one visual
 // height further in each way with the offset flag); the rectangle is not used.
-void DrawLegend(platform::ui::Dc* dc, const CFont* font, platform::ui::POINT anchor, const platform::ui::RECT& unused,
-                const DVLegendData& legend, COLORREF background, COLORREF frame, int frameWidth, bool offset);
+void DrawLegend(platform::ui::Dc* dc, const CFont* font, platform::ui::POINT anchor,
+                const platform::ui::RECT& unused, const DVLegendData& legend, COLORREF background,
+                COLORREF frame, int frameWidth, bool offset);
 // The legend of one row in the text colour.
 void DrawTextLegend(platform::ui::Dc* dc, const CFont* font, platform::ui::POINT anchor,
-                    const platform::ui::RECT& unused, const QString& text, COLORREF textColor, COLORREF background,
-                    COLORREF frame, int frameWidth, bool offset);
+                    const platform::ui::RECT& unused, const QString& text, COLORREF textColor,
+                    COLORREF background, COLORREF frame, int frameWidth, bool offset);
 
 // Names other parts of the program use.
 inline void DrawValueLine(platform::ui::Dc* dc, const platform::ui::RECT& clip, const ITransform* tx,
-                          const ITransform* ty, COLORREF color, COLORREF fill, std::span<const MeasValue> records,
-                          int penWidth, bool fillFlag, int component) {
+                          const ITransform* ty, COLORREF color, COLORREF fill,
+                          std::span<const MeasValue> records, int penWidth, bool fillFlag, int component) {
     DrawMeasValueLine(dc, clip, tx, ty, color, fill, records, penWidth, fillFlag, component == 1);
 }
 inline void DrawInvalidMarks(platform::ui::Dc* dc, const platform::ui::RECT& clip, const ITransform* tx,
-                             const ITransform* ty, COLORREF color, std::span<const MeasValue> records, int size,
-                             int penWidth, int lastN, bool enabled) {
+                             const ITransform* ty, COLORREF color, std::span<const MeasValue> records,
+                             int size, int penWidth, int lastN, bool enabled) {
     DrawInvalidValueCrosses(dc, clip, tx, ty, color, records, size, penWidth, lastN, enabled);
 }
 inline void DrawSpectrumLines(platform::ui::Dc* dc, const platform::ui::RECT& clip, const ITransform* tx,
-                              const ITransform* ty, COLORREF color, int penWidth, const double* samples, int count,
-                              double dx, double x0) {
+                              const ITransform* ty, COLORREF color, int penWidth, const double* samples,
+                              int count, double dx, double x0) {
     DrawSampledSeries(dc, clip, tx, ty, color, penWidth, samples, count, dx, x0);
 }
 inline void DrawLegendBox(platform::ui::Dc* dc, const CFont* font, platform::ui::POINT anchor,

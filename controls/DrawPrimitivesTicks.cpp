@@ -68,8 +68,8 @@ void RemoveTrailingZeros(std::vector<AxisTick>& ticks) {
 
 // Ticks at start + k x step from k = firstIndex on while not above (below, without the flag)
 // the end; a step too small to move the value ends the list.
-void AddStepTicks(std::vector<AxisTick>& ticks, const ITransform& transform, double start, double step, double end,
-                  bool endIncluded, int firstIndex) {
+void AddStepTicks(std::vector<AxisTick>& ticks, const ITransform& transform, double start, double step,
+                  double end, bool endIncluded, int firstIndex) {
     double previous = -DBL_MAX;
     for (int k = firstIndex;; ++k) {
         const double value = start + k * step;
@@ -198,7 +198,8 @@ bool ComputeAutoTicks(Dc* dc, const CFont* font, const ITransform& transform, co
 }
 
 bool ComputeFixedStepTicks(Dc* dc, const CFont* font, const ITransform& transform, const CScale& scale,
-                           double step, int axisLength, bool zeroTick, bool endTick, std::vector<AxisTick>& ticks) {
+                           double step, int axisLength, bool zeroTick, bool endTick,
+                           std::vector<AxisTick>& ticks) {
     if (!dc || !HasFont(font))
         return false;
     const double from = scale.GetFrom();
@@ -243,8 +244,8 @@ bool ComputeDividingTicks(Dc* dc, const CFont* font, const ITransform& transform
     const int gap = LabelSpacing(dc, font);
     if (std::abs(double(a.pixel) - z.pixel) < FontLineHeight(dc, font) + gap)
         return false;
-    const std::span<const double> table = alternative ? std::span<const double>(NiceStepsAlt)
-                                                      : std::span<const double>(NiceSteps);
+    const std::span<const double> table =
+        alternative ? std::span<const double>(NiceStepsAlt) : std::span<const double>(NiceSteps);
     const double span = scale.GetSpan();
     double m = transform.InverseTransform(0) - transform.InverseTransform(gap);
     double firstCandidate = 0;

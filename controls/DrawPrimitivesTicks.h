@@ -45,8 +45,8 @@ QString GetDecimalSeparator();
 void FormatTickLabels(std::vector<AxisTick>& ticks, const CScale& scale, double step);
 // The smallest nice step whose labels keep a label spacing apart; false for an empty range,
 // a step that does not fit once, or after twenty tries.
-bool ComputeAutoTicks(platform::ui::Dc* dc, const CFont* font, const ITransform& transform, const CScale& scale,
-                      std::vector<AxisTick>& ticks);
+bool ComputeAutoTicks(platform::ui::Dc* dc, const CFont* font, const ITransform& transform,
+                      const CScale& scale, std::vector<AxisTick>& ticks);
 // Ticks from `from` at every step; only the two ends, unlabelled, when more would come than fit
 // in the axis length. No ticks for a step that is not positive. The zero tick is put between a
 // negative and a positive neighbour, the end tick on `to`.
@@ -78,7 +78,8 @@ void WidenToNiceRange(CScale& scale, double margin);
 inline bool BuildScaleTicksH(platform::ui::Dc* dc, const CFont* font, const ITransform& transform,
                              const CScale& scale, double step, int, int axisLength, bool alwaysZero,
                              bool alwaysMinMax, std::vector<AxisTick>& ticks) {
-    return ComputeFixedStepTicks(dc, font, transform, scale, step, axisLength, alwaysZero, alwaysMinMax, ticks);
+    return ComputeFixedStepTicks(dc, font, transform, scale, step, axisLength, alwaysZero, alwaysMinMax,
+                                 ticks);
 }
 inline bool BuildScaleTicksV(platform::ui::Dc* dc, const CFont* font, const ITransform& transform,
                              const CScale& scale, double step, int axisLength, bool zeroTick,

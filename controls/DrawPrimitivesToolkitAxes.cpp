@@ -33,8 +33,8 @@ RECT LabelBox(Dc* dc, const QString& text, POINT at, COLORREF color, const CFont
     return box;
 }
 
-void Label(Dc* dc, const QString& text, POINT at, COLORREF color, const CFont* font, int horizontal, int vertical,
-           bool descentCorrection = true) {
+void Label(Dc* dc, const QString& text, POINT at, COLORREF color, const CFont* font, int horizontal,
+           int vertical, bool descentCorrection = true) {
     DrawTextAligned(dc, text, at, color, font, horizontal, vertical, descentCorrection, nullptr);
 }
 
@@ -46,7 +46,8 @@ bool IsEmpty(const RECT& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
 
-void GridLinesAcross(Dc* dc, int penWidth, COLORREF color, const std::vector<AxisTick>& yTicks, const RECT& rect) {
+void GridLinesAcross(Dc* dc, int penWidth, COLORREF color, const std::vector<AxisTick>& yTicks,
+                     const RECT& rect) {
     for (const AxisTick& tick : yTicks)
         if (tick.pixel >= rect.top && tick.pixel <= rect.bottom)
             Line(dc, {rect.left, tick.pixel}, {rect.right, tick.pixel}, color, true, penWidth, PS_DOT);
@@ -54,8 +55,8 @@ void GridLinesAcross(Dc* dc, int penWidth, COLORREF color, const std::vector<Axi
 
 } // namespace
 
-void DrawAxisBelow(Dc* dc, const RECT& axis, const RECT& clip, const std::vector<AxisTick>& ticks, COLORREF color,
-                   const CFont* font, int tickWidth) {
+void DrawAxisBelow(Dc* dc, const RECT& axis, const RECT& clip, const std::vector<AxisTick>& ticks,
+                   COLORREF color, const CFont* font, int tickWidth) {
     if (!dc || !HasFont(font))
         return;
     const int length = TickLength(dc, font);
@@ -98,8 +99,8 @@ void DrawAxisBelow(Dc* dc, const RECT& axis, const RECT& clip, const std::vector
     }
 }
 
-void DrawAxisAbove(Dc* dc, const RECT& axis, const std::vector<AxisTick>& ticks, COLORREF color, const CFont* font,
-                   int tickWidth, const RECT& clip) {
+void DrawAxisAbove(Dc* dc, const RECT& axis, const std::vector<AxisTick>& ticks, COLORREF color,
+                   const CFont* font, int tickWidth, const RECT& clip) {
     if (!dc || !HasFont(font))
         return;
     const int length = TickLength(dc, font);
@@ -132,7 +133,8 @@ void DrawAxisAbove(Dc* dc, const RECT& axis, const std::vector<AxisTick>& ticks,
 }
 
 void DrawTimeAxisBelow(Dc* dc, const RECT& axis, const std::vector<TimeAxisTick>& ticks, COLORREF color,
-                       const CFont* font, int lineWidth, bool rangeTexts, double rangeStart, double rangeEnd) {
+                       const CFont* font, int lineWidth, bool rangeTexts, double rangeStart,
+                       double rangeEnd) {
     if (!dc || !HasFont(font))
         return;
     const int length = TickLength(dc, font);
@@ -157,8 +159,8 @@ void DrawTimeAxisBelow(Dc* dc, const RECT& axis, const std::vector<TimeAxisTick>
     Label(dc, end, {axis.right, axis.bottom}, color, font, kRight, kBottom, false);
 }
 
-void DrawAxisLeft(Dc* dc, const RECT& axis, const std::vector<AxisTick>& ticks, COLORREF color, const CFont* font,
-                  int lineWidth, bool title, const QString& unit, const QString& extra) {
+void DrawAxisLeft(Dc* dc, const RECT& axis, const std::vector<AxisTick>& ticks, COLORREF color,
+                  const CFont* font, int lineWidth, bool title, const QString& unit, const QString& extra) {
     if (!dc || !HasFont(font))
         return;
     const int length = TickLength(dc, font);
@@ -187,8 +189,8 @@ void DrawAxisLeft(Dc* dc, const RECT& axis, const std::vector<AxisTick>& ticks, 
         Label(dc, text, {axis.left + k, baseline}, color, font, kLeft, kBottom);
     } else {
         Label(dc, unit, {axis.right, baseline}, color, font, kRight, kBottom);
-        Label(dc, extra, {axis.right + MeasureTextWidth(dc, font, QStringLiteral(" "), 0), baseline}, color, font,
-              kLeft, kBottom);
+        Label(dc, extra, {axis.right + MeasureTextWidth(dc, font, QStringLiteral(" "), 0), baseline}, color,
+              font, kLeft, kBottom);
     }
 }
 

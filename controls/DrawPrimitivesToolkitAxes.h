@@ -39,9 +39,9 @@ void DrawAxisAbove(platform::ui::Dc* dc, const platform::ui::RECT& axis, const s
                    COLORREF color, const CFont* font, int tickWidth, const platform::ui::RECT& clip);
 // The line on the top edge with every tick and label, and with the flag the range's start
 // (when there is room) and end in its lower corners; the range in program times.
-void DrawTimeAxisBelow(platform::ui::Dc* dc, const platform::ui::RECT& axis, const std::vector<TimeAxisTick>& ticks,
-                       COLORREF color, const CFont* font, int lineWidth, bool rangeTexts, double rangeStart,
-                       double rangeEnd);
+void DrawTimeAxisBelow(platform::ui::Dc* dc, const platform::ui::RECT& axis,
+                       const std::vector<TimeAxisTick>& ticks, COLORREF color, const CFont* font,
+                       int lineWidth, bool rangeTexts, double rangeStart, double rangeEnd);
 // The line on the right edge with every tick, labels right-aligned left of the ticks, and with
 // the flag the unit and extra texts as a title above it.
 void DrawAxisLeft(platform::ui::Dc* dc, const platform::ui::RECT& axis, const std::vector<AxisTick>& ticks,
@@ -51,8 +51,8 @@ void DrawAxisLeft(platform::ui::Dc* dc, const platform::ui::RECT& axis, const st
 // end pixels set.
 void DrawGridLines(platform::ui::Dc* dc, int penWidth, COLORREF color, const std::vector<AxisTick>& xTicks,
                    const std::vector<AxisTick>& yTicks, const platform::ui::RECT& rect);
-void DrawHorizontalGridLines(platform::ui::Dc* dc, int penWidth, COLORREF color, const std::vector<AxisTick>& yTicks,
-                             const platform::ui::RECT& rect);
+void DrawHorizontalGridLines(platform::ui::Dc* dc, int penWidth, COLORREF color,
+                             const std::vector<AxisTick>& yTicks, const platform::ui::RECT& rect);
 // A triangle of side int(0.5 x line height) in each marker's colour, tip on the bottom edge
 // pointing down; nothing without a transform.
 void DrawBottomMarkers(platform::ui::Dc* dc, const platform::ui::RECT& rect, const CFont* font,
@@ -61,8 +61,8 @@ void DrawBottomMarkers(platform::ui::Dc* dc, const platform::ui::RECT& rect, con
 void DrawRightMarkers(platform::ui::Dc* dc, const platform::ui::RECT& rect, const CFont* font,
                       const ITransform* ty, COLORREF outline, const std::vector<AxisMarker>& markers);
 // A line across the rectangle in each marker's colour at the markers within its height.
-void DrawLevelLines(platform::ui::Dc* dc, const CFont* font, const platform::ui::RECT& rect, const ITransform* ty,
-                    const std::vector<AxisMarker>& markers, int penWidth);
+void DrawLevelLines(platform::ui::Dc* dc, const CFont* font, const platform::ui::RECT& rect,
+                    const ITransform* ty, const std::vector<AxisMarker>& markers, int penWidth);
 
 // Names other parts of the program use.
 inline int GetScaleTickLength(platform::ui::Dc* dc, const CFont* font) {
@@ -71,30 +71,33 @@ inline int GetScaleTickLength(platform::ui::Dc* dc, const CFont* font) {
 inline int GetScaleLabelGap(platform::ui::Dc* dc, const CFont* font) {
     return TickLabelGap(dc, font);
 }
-inline void DrawScaleH(platform::ui::Dc* dc, const platform::ui::RECT& axis, const std::vector<AxisTick>& ticks,
-                       COLORREF color, const CFont* font, int tickWidth, const platform::ui::RECT& clip) {
+inline void DrawScaleH(platform::ui::Dc* dc, const platform::ui::RECT& axis,
+                       const std::vector<AxisTick>& ticks, COLORREF color, const CFont* font, int tickWidth,
+                       const platform::ui::RECT& clip) {
     DrawAxisAbove(dc, axis, ticks, color, font, tickWidth, clip);
 }
-inline void DrawScaleHMarkup(platform::ui::Dc* dc, const platform::ui::RECT& axis, const platform::ui::RECT& clip,
-                             const std::vector<AxisTick>& ticks, COLORREF color, const CFont* font, int tickWidth) {
+inline void DrawScaleHMarkup(platform::ui::Dc* dc, const platform::ui::RECT& axis,
+                             const platform::ui::RECT& clip, const std::vector<AxisTick>& ticks,
+                             COLORREF color, const CFont* font, int tickWidth) {
     DrawAxisBelow(dc, axis, clip, ticks, color, font, tickWidth);
 }
-inline void DrawScaleV(platform::ui::Dc* dc, const platform::ui::RECT& axis, const std::vector<AxisTick>& ticks,
-                       COLORREF color, const CFont* font, int lineWidth, bool titles, const QString& unit,
-                       const QString& extra) {
+inline void DrawScaleV(platform::ui::Dc* dc, const platform::ui::RECT& axis,
+                       const std::vector<AxisTick>& ticks, COLORREF color, const CFont* font, int lineWidth,
+                       bool titles, const QString& unit, const QString& extra) {
     DrawAxisLeft(dc, axis, ticks, color, font, lineWidth, titles, unit, extra);
 }
 inline void DrawTimeScaleH(platform::ui::Dc* dc, const platform::ui::RECT& axis,
-                           const std::vector<TimeAxisTick>& ticks, COLORREF color, const CFont* font, int lineWidth,
-                           bool withDates, double from, double to) {
+                           const std::vector<TimeAxisTick>& ticks, COLORREF color, const CFont* font,
+                           int lineWidth, bool withDates, double from, double to) {
     DrawTimeAxisBelow(dc, axis, ticks, color, font, lineWidth, withDates, from, to);
 }
-inline void DrawGridLinesH(platform::ui::Dc* dc, int penWidth, COLORREF color, const std::vector<AxisTick>& yTicks,
-                           const platform::ui::RECT& rect) {
+inline void DrawGridLinesH(platform::ui::Dc* dc, int penWidth, COLORREF color,
+                           const std::vector<AxisTick>& yTicks, const platform::ui::RECT& rect) {
     DrawHorizontalGridLines(dc, penWidth, color, yTicks, rect);
 }
 inline void DrawLimitLinesH(platform::ui::Dc* dc, const CFont* font, const platform::ui::RECT& rect,
-                            const ITransform* ty, const std::vector<AxisMarker>& markers, bool, int penWidth) {
+                            const ITransform* ty, const std::vector<AxisMarker>& markers, bool,
+                            int penWidth) {
     DrawLevelLines(dc, font, rect, ty, markers, penWidth);
 }
 inline void DrawLimitMarksH(platform::ui::Dc* dc, const platform::ui::RECT& rect, const CFont* font,

@@ -243,7 +243,8 @@ void DrawTriangleMarker(Dc* dc, POINT tip, int side, COLORREF fill, COLORREF out
 }
 
 void DrawArcArrow(Dc* dc, const RECT& rect, COLORREF color, int arrowSize, double startDegrees,
-                  double sweepDegrees, int penWidth, bool arrowAtEnd, const QString& label, const CFont* labelFont) {
+                  double sweepDegrees, int penWidth, bool arrowAtEnd, const QString& label,
+                  const CFont* labelFont) {
     if (!dc)
         return;
     const double cx = (rect.left + rect.right) / 2;
@@ -268,12 +269,13 @@ void DrawArcArrow(Dc* dc, const RECT& rect, COLORREF color, int arrowSize, doubl
             FillArrowHead(g.painter, path.pointAtPercent(1.0), path.angleAtPercent(1.0), capSize, capSize,
                           ColorFromRef(color));
         else
-            FillArrowHead(g.painter, path.pointAtPercent(0.0), path.angleAtPercent(0.0) + 180, capSize, capSize,
-                          ColorFromRef(color));
+            FillArrowHead(g.painter, path.pointAtPercent(0.0), path.angleAtPercent(0.0) + 180, capSize,
+                          capSize, ColorFromRef(color));
     }
     const double theta = startDegrees / kDegreesPerRadian;
     const double rho = 0.5 * w - FontVisualHeight(dc, labelFont);
-    const POINT at{int(RoundHalfAway(cx + std::cos(theta) * rho)), int(RoundHalfAway(cy + std::sin(theta) * rho))};
+    const POINT at{int(RoundHalfAway(cx + std::cos(theta) * rho)),
+                   int(RoundHalfAway(cy + std::sin(theta) * rho))};
     DrawAngleLabel(dc, labelFont, color, label, at, startDegrees, true);
 }
 
@@ -307,19 +309,19 @@ bool DrawImageFitted(Dc* dc, const RECT& rect, const QImage& image) {
     }
     SmoothDrawing g(*dc);
     g.painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const QRect target((rect.left + rect.right) / 2 - width / 2, (rect.top + rect.bottom) / 2 - height / 2, width,
-                       height);
+    const QRect target((rect.left + rect.right) / 2 - width / 2, (rect.top + rect.bottom) / 2 - height / 2,
+                       width, height);
     g.painter.drawImage(target, keyed);
     return true;
 }
 
-void DrawValueArc(Dc* dc, const RECT& clip, COLORREF color, int penWidth, const ValueBox& box, double startDegrees,
-                  double sweepDegrees, const ITransform* tx, const ITransform* ty) {
+void DrawValueArc(Dc* dc, const RECT& clip, COLORREF color, int penWidth, const ValueBox& box,
+                  double startDegrees, double sweepDegrees, const ITransform* tx, const ITransform* ty) {
     DrawScaledArc(dc, color, float(penWidth), box, startDegrees, sweepDegrees, tx, ty, &clip);
 }
 
-void DrawValueEllipse(Dc* dc, const RECT&, COLORREF color, int penWidth, const ValueBox& box, const ITransform* tx,
-                      const ITransform* ty) {
+void DrawValueEllipse(Dc* dc, const RECT&, COLORREF color, int penWidth, const ValueBox& box,
+                      const ITransform* tx, const ITransform* ty) {
     if (!dc || !tx || !ty)
         return;
     const double x1 = tx->Transform(box.x1);
@@ -332,8 +334,8 @@ void DrawValueEllipse(Dc* dc, const RECT&, COLORREF color, int penWidth, const V
     g.painter.drawEllipse(pixels);
 }
 
-void DrawValueLens(Dc* dc, const RECT& clip, double cx, double cy, double w, double h, COLORREF color, int penWidth,
-                   const ITransform* tx, const ITransform* ty) {
+void DrawValueLens(Dc* dc, const RECT& clip, double cx, double cy, double w, double h, COLORREF color,
+                   int penWidth, const ITransform* tx, const ITransform* ty) {
     if (!dc || !tx || !ty)
         return;
     ui::ClipRegionGuard clipGuard(dc, clip);

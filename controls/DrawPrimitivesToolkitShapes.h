@@ -27,8 +27,8 @@ class ITransform;
 bool FillRectAlpha(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color, bool extend,
                    uint8_t alpha);
 // The outline of FillRoundRect's shape with a pen of the width.
-bool DrawRoundRectOutline(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color, uint8_t radius,
-                          int penWidth);
+bool DrawRoundRectOutline(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color,
+                          uint8_t radius, int penWidth);
 // Count one-pixel frames, each one pixel inside the one before; without keepEdges the right
 // and bottom edges are first taken one pixel in.
 bool DrawNestedFrames(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color, bool keepEdges,
@@ -52,13 +52,13 @@ void DrawFilledEllipse(platform::ui::Dc* dc, platform::ui::POINT anchor, int siz
 void DrawCross(platform::ui::Dc* dc, platform::ui::POINT centre, int size, COLORREF color, int penWidth);
 // A triangle of side a with its tip at the point, pointing along the angle (0 right, 90 down),
 // outlined then filled; nothing for a <= 1.
-void DrawTriangleMarker(platform::ui::Dc* dc, platform::ui::POINT tip, int side, COLORREF fill, COLORREF outline,
-                        double angleDegrees);
+void DrawTriangleMarker(platform::ui::Dc* dc, platform::ui::POINT tip, int side, COLORREF fill,
+                        COLORREF outline, double angleDegrees);
 // The arc of the rectangle's ellipse, turned back by half the sweep, with an arrow head at its
 // end (or at its start) and the label at the start angle inside the arc.
 void DrawArcArrow(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color, int arrowSize,
-                  double startDegrees, double sweepDegrees, int penWidth, bool arrowAtEnd, const QString& label,
-                  const CFont* labelFont);
+                  double startDegrees, double sweepDegrees, int penWidth, bool arrowAtEnd,
+                  const QString& label, const CFont* labelFont);
 // The image at its largest aspect-keeping size, centred, pure magenta transparent; false for
 // an empty rectangle, a null image or no room.
 bool DrawImageFitted(platform::ui::Dc* dc, const platform::ui::RECT& rect, const QImage& image);
@@ -72,8 +72,8 @@ void DrawValueEllipse(platform::ui::Dc* dc, const platform::ui::RECT& unused, CO
                       const ValueBox& box, const ITransform* tx, const ITransform* ty);
 // A shape w wide and h high about the centre as two circular arcs through the ends of its long
 // axis, or the ellipse for w = h, clipped to the rectangle.
-void DrawValueLens(platform::ui::Dc* dc, const platform::ui::RECT& clip, double cx, double cy, double w, double h,
-                   COLORREF color, int penWidth, const ITransform* tx, const ITransform* ty);
+void DrawValueLens(platform::ui::Dc* dc, const platform::ui::RECT& clip, double cx, double cy, double w,
+                   double h, COLORREF color, int penWidth, const ITransform* tx, const ITransform* ty);
 
 // The rectangle's top-left is the anchor: horizontal 2 centres it on the anchor (halves away
 // from zero), 3 puts its right edge there; vertical 2 and 3 likewise.
@@ -109,16 +109,16 @@ inline bool FillRoundRectAlpha(platform::ui::Dc* dc, const platform::ui::RECT& r
                                uint8_t radius, uint8_t alpha) {
     return FillRoundRect(dc, rect, color, radius, alpha);
 }
-inline bool FillRoundedRect(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color, uint8_t radius,
-                            uint8_t alpha) {
+inline bool FillRoundedRect(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color,
+                            uint8_t radius, uint8_t alpha) {
     return FillRoundRect(dc, rect, color, radius, alpha);
 }
 inline bool FillEllipse(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color, bool extend,
                         uint8_t alpha) {
     return FillEllipseAlpha(dc, rect, color, extend, alpha);
 }
-inline bool DrawRectOutlines(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color, bool extend,
-                             int count) {
+inline bool DrawRectOutlines(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color,
+                             bool extend, int count) {
     return DrawNestedFrames(dc, rect, color, extend, count);
 }
 inline bool DrawRoundRectFrame(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color,
@@ -129,16 +129,16 @@ inline bool DrawEllipse(platform::ui::Dc* dc, const platform::ui::RECT& rect, CO
                         int penWidth, int dashStyle) {
     return DrawEllipseOutline(dc, rect, color, extend, penWidth, dashStyle);
 }
-inline bool DrawLineStyled(platform::ui::Dc* dc, platform::ui::POINT from, platform::ui::POINT to, COLORREF color,
-                           bool setEndPixel, int penWidth, int32_t penStyle) {
+inline bool DrawLineStyled(platform::ui::Dc* dc, platform::ui::POINT from, platform::ui::POINT to,
+                           COLORREF color, bool setEndPixel, int penWidth, int32_t penStyle) {
     return DrawLineSegment(dc, from, to, color, setEndPixel, penWidth, penStyle);
 }
-inline bool DrawLineSolid(platform::ui::Dc* dc, platform::ui::POINT from, platform::ui::POINT to, COLORREF color,
-                          bool setEndPixel, int penWidth) {
+inline bool DrawLineSolid(platform::ui::Dc* dc, platform::ui::POINT from, platform::ui::POINT to,
+                          COLORREF color, bool setEndPixel, int penWidth) {
     return DrawLineSegment(dc, from, to, color, setEndPixel, penWidth, PS_SOLID);
 }
-inline bool DrawLineSmooth(platform::ui::Dc* dc, platform::ui::POINT from, platform::ui::POINT to, COLORREF color,
-                           int penWidth, int dashStyle) {
+inline bool DrawLineSmooth(platform::ui::Dc* dc, platform::ui::POINT from, platform::ui::POINT to,
+                           COLORREF color, int penWidth, int dashStyle) {
     return DrawDashedLine(dc, from, to, color, 0, penWidth, dashStyle);
 }
 inline void DrawPointMarker(platform::ui::Dc* dc, platform::ui::POINT anchor, int size, COLORREF fill,
@@ -152,12 +152,13 @@ inline void DrawCrossMarker(platform::ui::Dc* dc, platform::ui::POINT centre, in
 inline platform::ui::POINT AnchorPointOfRect(const platform::ui::RECT& rect, int horizontal, int vertical) {
     return RectAnchorPoint(rect, horizontal, vertical);
 }
-inline void DrawBearingShape(platform::ui::Dc* dc, const platform::ui::RECT& clip, double cx, double cy, double w,
-                             double h, COLORREF color, int penWidth, const ITransform* tx, const ITransform* ty) {
+inline void DrawBearingShape(platform::ui::Dc* dc, const platform::ui::RECT& clip, double cx, double cy,
+                             double w, double h, COLORREF color, int penWidth, const ITransform* tx,
+                             const ITransform* ty) {
     DrawValueLens(dc, clip, cx, cy, w, h, color, penWidth, tx, ty);
 }
-inline void DrawRotationArrow(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color, int arrowSize,
-                              double startDegrees, double sweepDegrees, int penWidth, bool clockwise,
-                              const QString& text, const CFont* font) {
+inline void DrawRotationArrow(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color,
+                              int arrowSize, double startDegrees, double sweepDegrees, int penWidth,
+                              bool clockwise, const QString& text, const CFont* font) {
     DrawArcArrow(dc, rect, color, arrowSize, startDegrees, sweepDegrees, penWidth, clockwise, text, font);
 }

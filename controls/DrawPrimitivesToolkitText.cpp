@@ -113,7 +113,8 @@ bool DrawTextFitted(Dc* dc, const QString& text, const RECT& rect, COLORREF colo
     return false;
 }
 
-void DrawTextBox(Dc* dc, const QString& text, POINT centre, COLORREF color, COLORREF fill, const CFont* font) {
+void DrawTextBox(Dc* dc, const QString& text, POINT centre, COLORREF color, COLORREF fill,
+                 const CFont* font) {
     if (!dc || !HasFont(font))
         return;
     const int grow = HalfLineHeight(dc, font);
@@ -203,7 +204,9 @@ void DrawSourceMark(Dc* dc, const CFont* font, double sizeFactor, POINT anchor, 
                     int horizontal, int vertical) {
     if (!dc || !HasFont(font))
         return;
-    const QString text = kind == 1 ? QStringLiteral("DB") : kind == 2 ? QStringLiteral("RT") : QStringLiteral("?");
+    const QString text = kind == 1   ? QStringLiteral("DB")
+                         : kind == 2 ? QStringLiteral("RT")
+                                     : QStringLiteral("?");
     LOGFONTW logFont;
     font->GetLogFont(logFont);
     logFont.lfHeight = int(logFont.lfHeight * sizeFactor);

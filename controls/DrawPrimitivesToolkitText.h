@@ -31,8 +31,8 @@ void DrawTextBox(platform::ui::Dc* dc, const QString& text, platform::ui::POINT 
 // The text with one-character superscripts after "^" and subscripts after "_" ("^^" and "__"
 // are the characters themselves), placed left (0), centred (1) or right (2) in the rectangle
 // and clipped to it, in the context's text colour.
-void DrawMarkupText(platform::ui::Dc* dc, const CFont* font, const QString& text, const platform::ui::RECT& rect,
-                    int placement);
+void DrawMarkupText(platform::ui::Dc* dc, const CFont* font, const QString& text,
+                    const platform::ui::RECT& rect, int placement);
 // "DB" for kind 1, "RT" for 2, "?" else, in the font scaled by the factor, anchored at the point.
 void DrawSourceMark(platform::ui::Dc* dc, const CFont* font, double sizeFactor, platform::ui::POINT anchor,
                     COLORREF color, int kind, int horizontal, int vertical);

@@ -35,7 +35,8 @@ bool DVLegendData::SetColumns2(const QStringList& names, const QStringList& seco
     return true;
 }
 
-bool DVLegendData::SetColumns3(const QStringList& names, const QStringList& second, const QStringList& third) {
+bool DVLegendData::SetColumns3(const QStringList& names, const QStringList& second,
+                               const QStringList& third) {
     if (names.size() != second.size() || names.size() != third.size())
         return false;
     m_names = names;

@@ -19,7 +19,8 @@ public:
     // False and nothing changed unless the lists have the same count.
     bool SetColumns2(const QStringList& names, const QStringList& second);
     bool SetColumns3(const QStringList& names, const QStringList& second, const QStringList& third);
-    bool SetColumns2AndFlags(const std::vector<bool>& struck, const QStringList& names, const QStringList& second);
+    bool SetColumns2AndFlags(const std::vector<bool>& struck, const QStringList& names,
+                             const QStringList& second);
     bool SetSingleColor(COLORREF color);
     bool SetColors(std::vector<COLORREF> colors);
 

@@ -29,7 +29,6 @@ QImage Drawn(const std::function<void(Dc&)>& draw, int width = 200, int height =
     return DrawnImage(draw, width, height);
 }
 
-
 struct Geometry {
     int L = 0, G = 0, K = 0;
     Geometry() {
@@ -47,15 +46,18 @@ bool SameIn(const QImage& a, const QImage& b, const QRect& area) {
 }
 
 QImage LabelAt(const QString& text, POINT at, int h, int v, bool correction = true) {
-    return Drawn([&](Dc& dc) { DrawTextAligned(&dc, text, at, kBlack, &Pinned(), h, v, correction, nullptr); });
+    return Drawn(
+        [&](Dc& dc) { DrawTextAligned(&dc, text, at, kBlack, &Pinned(), h, v, correction, nullptr); });
 }
 
 TEST(DvToolkitAxesTest, AxisBelowHangsLabelsTickLengthAndGapBelowTheLine) {
     const Geometry g;
     const RECT axis{10, 10, 190, 60};
     const RECT clip{0, 0, 200, 100};
-    const std::vector<AxisTick> ticks{{QStringLiteral("0"), 0, 30}, {QStringLiteral("50"), 50, 100},
-                                      {QStringLiteral("100"), 100, 160}, {QStringLiteral("x"), 200, 195}};
+    const std::vector<AxisTick> ticks{{QStringLiteral("0"), 0, 30},
+                                      {QStringLiteral("50"), 50, 100},
+                                      {QStringLiteral("100"), 100, 160},
+                                      {QStringLiteral("x"), 200, 195}};
     const QImage image = Drawn([&](Dc& dc) { DrawAxisBelow(&dc, axis, clip, ticks, kBlack, &Pinned(), 1); });
     const Canvas c = AsCanvas(image);
     EXPECT_EQ(c.InRow(10, 10, 189), 180);
@@ -91,18 +93,25 @@ TEST(DvToolkitAxesTest, AxisBelowKeepsItsLastLabelsInsideTheClip) {
     ASSERT_GT(v, 0);
     const std::vector<AxisTick> two{{QStringLiteral("10"), 0, 100}, {last, 0, 185}};
     const QImage shifted = Drawn([&](Dc& dc) { DrawAxisBelow(&dc, axis, clip, two, kBlack, &Pinned(), 1); });
-    EXPECT_TRUE(SameIn(shifted, LabelAt(last, {185 - 2 - v, top}, 2, 1), QRect(150, axis.top + g.L + 1, 50, 30)));
-    EXPECT_TRUE(SameIn(shifted, LabelAt(QStringLiteral("10"), {100, top}, 2, 1), QRect(80, axis.top + g.L + 1, 40, 30)));
+    EXPECT_TRUE(
+        SameIn(shifted, LabelAt(last, {185 - 2 - v, top}, 2, 1), QRect(150, axis.top + g.L + 1, 50, 30)));
+    EXPECT_TRUE(SameIn(shifted, LabelAt(QStringLiteral("10"), {100, top}, 2, 1),
+                       QRect(80, axis.top + g.L + 1, 40, 30)));
 
     // The second-to-last label goes when it would touch the last one right-aligned on the clip.
     const std::vector<AxisTick> crowded{{QStringLiteral("100"), 0, 160}, {last, 0, 180}};
-    const QImage dropped = Drawn([&](Dc& dc) { DrawAxisBelow(&dc, axis, clip, crowded, kBlack, &Pinned(), 1); });
+    const QImage dropped =
+        Drawn([&](Dc& dc) { DrawAxisBelow(&dc, axis, clip, crowded, kBlack, &Pinned(), 1); });
     RECT a{};
-    Drawn([&](Dc& dc) { DrawTextAligned(&dc, QStringLiteral("100"), {160, top}, kBlack, &Pinned(), 2, 1, true, &a); });
+    Drawn([&](Dc& dc) {
+        DrawTextAligned(&dc, QStringLiteral("100"), {160, top}, kBlack, &Pinned(), 2, 1, true, &a);
+    });
     RECT lastBox{};
     Drawn([&](Dc& dc) { DrawTextAligned(&dc, last, {180, top}, kBlack, &Pinned(), 2, 1, true, &lastBox); });
-    EXPECT_EQ(AsCanvas(dropped).InkBoxIn(QRect(a.left, axis.top + g.L + 1, lastBox.left - a.left, 30)), QRect());
-    EXPECT_FALSE(AsCanvas(dropped).InkBoxIn(QRect(lastBox.left, axis.top + g.L + 1, lastBox.Width(), 30)).isEmpty());
+    EXPECT_EQ(AsCanvas(dropped).InkBoxIn(QRect(a.left, axis.top + g.L + 1, lastBox.left - a.left, 30)),
+              QRect());
+    EXPECT_FALSE(
+        AsCanvas(dropped).InkBoxIn(QRect(lastBox.left, axis.top + g.L + 1, lastBox.Width(), 30)).isEmpty());
 
     // "^1/_2" is drawn with its markup.
     const std::vector<AxisTick> half{{QStringLiteral("^1/_2"), 0.5, 60}};
@@ -111,8 +120,8 @@ TEST(DvToolkitAxesTest, AxisBelowKeepsItsLastLabelsInsideTheClip) {
         RECT m{0, 0, 0, 0};
         CalcTextRect(&dc, &Pinned(), QStringLiteral("^1/_2"), m, false);
         const int w = m.Width();
-        DrawMarkupText(&dc, &Pinned(), QStringLiteral("^1/_2"), {60 - w / 2, top, 60 - w / 2 + w, top + m.Height() + 5},
-                       1);
+        DrawMarkupText(&dc, &Pinned(), QStringLiteral("^1/_2"),
+                       {60 - w / 2, top, 60 - w / 2 + w, top + m.Height() + 5}, 1);
     });
     EXPECT_TRUE(SameIn(marked, reference, QRect(20, axis.top + g.L + 1, 80, 40)));
     EXPECT_FALSE(AsCanvas(marked).InkBoxIn(QRect(20, axis.top + g.L + 1, 80, 40)).isEmpty());
@@ -122,20 +131,24 @@ TEST(DvToolkitAxesTest, AxisAboveKeepsItsEndLabelsInsideTheClip) {
     const Geometry g;
     const RECT axis{20, 10, 180, 60};
     const int base = axis.bottom - g.L - g.G;
-    const std::vector<AxisTick> ticks{{QStringLiteral("1000"), 0, 22}, {QStringLiteral("5"), 5, 100},
-                                      {QStringLiteral("9000"), 9, 178}};
+    const std::vector<AxisTick> ticks{
+        {QStringLiteral("1000"), 0, 22}, {QStringLiteral("5"), 5, 100}, {QStringLiteral("9000"), 9, 178}};
     for (const RECT clip : {RECT{10, 0, 190, 100}, RECT{}}) {
         const RECT limit = clip.right > clip.left ? clip : axis;
         SCOPED_TRACE(limit.left);
-        const QImage image = Drawn([&](Dc& dc) { DrawAxisAbove(&dc, axis, ticks, kBlack, &Pinned(), 1, clip); });
+        const QImage image =
+            Drawn([&](Dc& dc) { DrawAxisAbove(&dc, axis, ticks, kBlack, &Pinned(), 1, clip); });
         const Canvas c = AsCanvas(image);
         EXPECT_EQ(c.InRow(60, 20, 179), 160);
         EXPECT_EQ(c.InColumn(100, 60 - g.L, 60), g.L + 1);
         const QRect labels(0, 0, 200, base + 1);
         RECT first{};
-        Drawn([&](Dc& dc) { DrawTextAligned(&dc, ticks[0].label, {22, base}, kBlack, &Pinned(), 2, 3, true, &first); });
-        const QImage firstRef = limit.left < first.left ? LabelAt(ticks[0].label, {22, base}, 2, 3)
-                                                        : LabelAt(ticks[0].label, {limit.left + 1, base}, 1, 3);
+        Drawn([&](Dc& dc) {
+            DrawTextAligned(&dc, ticks[0].label, {22, base}, kBlack, &Pinned(), 2, 3, true, &first);
+        });
+        const QImage firstRef = limit.left < first.left
+                                    ? LabelAt(ticks[0].label, {22, base}, 2, 3)
+                                    : LabelAt(ticks[0].label, {limit.left + 1, base}, 1, 3);
         EXPECT_TRUE(SameIn(image, firstRef, QRect(0, 0, 60, base + 1)));
         const QImage lastRef = LabelAt(ticks[2].label, {limit.right - 1, base}, 3, 3);
         EXPECT_TRUE(SameIn(image, lastRef, QRect(140, 0, 60, base + 1)));
@@ -150,8 +163,8 @@ TEST(DvToolkitAxesTest, AxisLeftEndsLabelsTickLengthAndGapLeftOfTheLine) {
     const std::vector<AxisTick> ticks{{QStringLiteral("10"), 10, 60}, {QStringLiteral("200"), 20, 120}};
     const QString unit = QStringLiteral("mm/s");
     const QString extra = QStringLiteral("rms");
-    const QImage image =
-        Drawn([&](Dc& dc) { DrawAxisLeft(&dc, axis, ticks, kBlack, &Pinned(), 1, true, unit, extra); }, 200, 200);
+    const QImage image = Drawn(
+        [&](Dc& dc) { DrawAxisLeft(&dc, axis, ticks, kBlack, &Pinned(), 1, true, unit, extra); }, 200, 200);
     const Canvas c = AsCanvas(image);
     EXPECT_EQ(c.InColumn(100, 40, 190), 151);
     const int end = axis.right - g.L - g.G;
@@ -173,11 +186,12 @@ TEST(DvToolkitAxesTest, AxisLeftEndsLabelsTickLengthAndGapLeftOfTheLine) {
     EXPECT_TRUE(SameIn(image, LabelAt(extra, {100 + blank, baseline}, 1, 3), QRect(101, 0, 99, axis.top)));
     // A unit too wide for the room: one text from left + K.
     const QString wide = QStringLiteral("a very wide unit");
-    const QImage joined =
-        Drawn([&](Dc& dc) { DrawAxisLeft(&dc, axis, {}, kBlack, &Pinned(), 1, true, wide, extra); }, 200, 200);
-    EXPECT_TRUE(SameIn(joined, LabelAt(wide + QStringLiteral(" ") + extra, {60 + g.K, baseline}, 1, 3), titleRows));
-    const QImage noExtra =
-        Drawn([&](Dc& dc) { DrawAxisLeft(&dc, axis, {}, kBlack, &Pinned(), 1, true, wide, QString()); }, 200, 200);
+    const QImage joined = Drawn(
+        [&](Dc& dc) { DrawAxisLeft(&dc, axis, {}, kBlack, &Pinned(), 1, true, wide, extra); }, 200, 200);
+    EXPECT_TRUE(
+        SameIn(joined, LabelAt(wide + QStringLiteral(" ") + extra, {60 + g.K, baseline}, 1, 3), titleRows));
+    const QImage noExtra = Drawn(
+        [&](Dc& dc) { DrawAxisLeft(&dc, axis, {}, kBlack, &Pinned(), 1, true, wide, QString()); }, 200, 200);
     EXPECT_TRUE(SameIn(noExtra, LabelAt(wide, {60 + g.K, baseline}, 1, 3), titleRows));
 }
 
@@ -190,7 +204,8 @@ TEST(DvToolkitAxesTest, TimeAxisShowsItsRangeEndsWhenThereIsRoom) {
         SCOPED_TRACE(width);
         const RECT axis{5, 10, 5 + width, 60};
         const QImage image = Drawn(
-            [&](Dc& dc) { DrawTimeAxisBelow(&dc, axis, ticks, kBlack, &Pinned(), 1, true, start, end); }, 400, 70);
+            [&](Dc& dc) { DrawTimeAxisBelow(&dc, axis, ticks, kBlack, &Pinned(), 1, true, start, end); }, 400,
+            70);
         const Canvas c = AsCanvas(image);
         EXPECT_EQ(c.InRow(10, 5, 5 + width), width + 1); // the end pixel is set
         EXPECT_EQ(c.InColumn(60, 10, 10 + g.L), g.L + 1);
@@ -213,8 +228,9 @@ TEST(DvToolkitAxesTest, TimeAxisShowsItsRangeEndsWhenThereIsRoom) {
     }
     // Without the flag or with an open range only the ticks.
     const RECT axis{5, 10, 395, 60};
-    const Canvas none = AsCanvas(Drawn(
-        [&](Dc& dc) { DrawTimeAxisBelow(&dc, axis, ticks, kBlack, &Pinned(), 1, true, -DBL_MAX, end); }, 400, 70));
+    const Canvas none = AsCanvas(
+        Drawn([&](Dc& dc) { DrawTimeAxisBelow(&dc, axis, ticks, kBlack, &Pinned(), 1, true, -DBL_MAX, end); },
+              400, 70));
     EXPECT_EQ(none.InkBoxIn(QRect(300, 45, 100, 15)), QRect());
 }
 
@@ -229,20 +245,25 @@ TEST(DvToolkitAxesTest, MarkersAndLevelLinesAtTheirValues) {
     EXPECT_EQ(above.Painted(), 0);
     int side = 0;
     Drawn([&](Dc& dc) { side = int(0.5 * FontLineHeight(&dc, &Pinned())); });
-    const Canvas right = AsCanvas(
-        Drawn([&](Dc& dc) { DrawRightMarkers(&dc, rect, &Pinned(), &identity, kBlack, {{10, kRed, QString()}, {50, kBlue, QString()}}); }));
+    const Canvas right = AsCanvas(Drawn([&](Dc& dc) {
+        DrawRightMarkers(&dc, rect, &Pinned(), &identity, kBlack,
+                         {{10, kRed, QString()}, {50, kBlue, QString()}});
+    }));
     const QRect at50 = right.InkBoxIn(QRect(60, 30, 40, 40));
     EXPECT_NEAR(at50.right(), 89, 1);
     EXPECT_NEAR(at50.center().y(), 50, 1);
     EXPECT_NEAR(at50.height(), side, 2);
     EXPECT_FALSE(right.InkBoxIn(QRect(60, 0, 40, 20)).isEmpty());
-    const Canvas bottom = AsCanvas(
-        Drawn([&](Dc& dc) { DrawBottomMarkers(&dc, rect, &Pinned(), &identity, kBlack, {{40, kRed, QString()}, {200, kRed, QString()}}); }));
+    const Canvas bottom = AsCanvas(Drawn([&](Dc& dc) {
+        DrawBottomMarkers(&dc, rect, &Pinned(), &identity, kBlack,
+                          {{40, kRed, QString()}, {200, kRed, QString()}});
+    }));
     const QRect at40 = bottom.InkBoxIn(QRect(0, 0, 100, 100));
     EXPECT_NEAR(at40.bottom(), 89, 1);
     EXPECT_NEAR(at40.center().x(), 40, 1);
-    const Canvas levels = AsCanvas(Drawn(
-        [&](Dc& dc) { DrawLevelLines(&dc, &Pinned(), rect, &identity, {{30, kRed, QString()}, {95, kRed, QString()}}, 1); }));
+    const Canvas levels = AsCanvas(Drawn([&](Dc& dc) {
+        DrawLevelLines(&dc, &Pinned(), rect, &identity, {{30, kRed, QString()}, {95, kRed, QString()}}, 1);
+    }));
     EXPECT_EQ(levels.InRow(30, 0, 99), 81);
     EXPECT_EQ(levels.Pixel(90, 30), kRedRgb);
     EXPECT_EQ(levels.Painted(), 81);
@@ -274,21 +295,25 @@ TEST(DvToolkitAxesTest, GridLinesDottedAtWidthOneSolidWider) {
 }
 
 TEST(DvToolkitAxesTest, AxesDrawAndLeaveTheContext) {
-    static const std::vector<AxisTick> xTicks{{QStringLiteral("0"), 0, 20}, {QStringLiteral("50"), 50, 100},
-                                              {QStringLiteral("100"), 100, 180}};
+    static const std::vector<AxisTick> xTicks{
+        {QStringLiteral("0"), 0, 20}, {QStringLiteral("50"), 50, 100}, {QStringLiteral("100"), 100, 180}};
     static const std::vector<AxisTick> yTicks{{QStringLiteral("1"), 1, 30}, {QStringLiteral("2"), 2, 70}};
     static const CLinearTransform identity(0, 200, 0, 200);
     std::vector<Primitive> table = {
         {"DrawAxisBelow",
-         [](Dc* dc) { DrawAxisBelow(dc, {20, 20, 180, 60}, {0, 0, 200, 100}, xTicks, kBlack, &Pinned(), 1); },
+         [](Dc* dc) {
+             DrawAxisBelow(dc, {20, 20, 180, 60}, {0, 0, 200, 100}, xTicks, kBlack, &Pinned(), 1);
+         },
          [](const Canvas& c) { EXPECT_TRUE(c.At(100, 21)); }},
         {"DrawAxisAbove",
-         [](Dc* dc) { DrawAxisAbove(dc, {20, 20, 180, 80}, xTicks, kBlack, &Pinned(), 2, {0, 0, 200, 100}); },
+         [](Dc* dc) {
+             DrawAxisAbove(dc, {20, 20, 180, 80}, xTicks, kBlack, &Pinned(), 2, {0, 0, 200, 100});
+         },
          [](const Canvas& c) { EXPECT_TRUE(c.At(100, 79)); }},
         {"DrawTimeAxisBelow",
          [](Dc* dc) {
-             DrawTimeAxisBelow(dc, {5, 20, 195, 90}, {{QStringLiteral("12:00"), 100}}, kBlack, &Pinned(), 1, true,
-                               8.0e11, 8.0e11 + 6e5);
+             DrawTimeAxisBelow(dc, {5, 20, 195, 90}, {{QStringLiteral("12:00"), 100}}, kBlack, &Pinned(), 1,
+                               true, 8.0e11, 8.0e11 + 6e5);
          },
          [](const Canvas& c) { EXPECT_TRUE(c.At(195, 20)); }},
         {"DrawAxisLeft with title",

@@ -195,17 +195,23 @@ TEST(DvToolkitFontsTest, MadeFontsDrawAndMeasuresLeaveTheContext) {
     static int normalWidth = 0;
     std::vector<Primitive> table = {
         {"normal 20 px",
-         [](Dc* dc) { DrawTextAligned(dc, QStringLiteral("Wgh"), {5, 10}, kBlack, normal, 1, 1, false, nullptr); },
+         [](Dc* dc) {
+             DrawTextAligned(dc, QStringLiteral("Wgh"), {5, 10}, kBlack, normal, 1, 1, false, nullptr);
+         },
          [&](const Canvas& c) {
              normalWidth = inkWidth(c);
              const int lineHeight = TextExtentIn(*normal, QStringLiteral("W")).height();
              EXPECT_NEAR(c.InkBox().height(), lineHeight, lineHeight / 3);
          }},
         {"bold 20 px: wider ink",
-         [](Dc* dc) { DrawTextAligned(dc, QStringLiteral("Wgh"), {5, 10}, kBlack, bold, 1, 1, false, nullptr); },
+         [](Dc* dc) {
+             DrawTextAligned(dc, QStringLiteral("Wgh"), {5, 10}, kBlack, bold, 1, 1, false, nullptr);
+         },
          [&](const Canvas& c) { EXPECT_GT(inkWidth(c), normalWidth); }},
         {"struck out: ink across the middle",
-         [](Dc* dc) { DrawTextAligned(dc, QStringLiteral("ooo"), {5, 10}, kBlack, struck, 1, 1, false, nullptr); },
+         [](Dc* dc) {
+             DrawTextAligned(dc, QStringLiteral("ooo"), {5, 10}, kBlack, struck, 1, 1, false, nullptr);
+         },
          [](const Canvas& c) {
              // The strike line crosses the gaps between the letters.
              const QRect ink = c.InkBox();

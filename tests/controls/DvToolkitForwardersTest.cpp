@@ -66,7 +66,8 @@ TEST(DvToolkitForwardersTest, OtherNamesDrawAndMeasureAsTheOperations) {
     const std::vector<MeasValue> records{Record(0, 10, true), Record(40, 70, false), Record(90, 40, true)};
     const std::vector<double> samples{10, 80, 30, 60, 20};
     DVLegendData legend;
-    legend.SetColumns2({QStringLiteral("a"), QStringLiteral("bc")}, {QStringLiteral("1"), QStringLiteral("2")});
+    legend.SetColumns2({QStringLiteral("a"), QStringLiteral("bc")},
+                       {QStringLiteral("1"), QStringLiteral("2")});
     legend.SetColors({kRed, kBlue});
 
     const struct {
@@ -85,46 +86,116 @@ TEST(DvToolkitForwardersTest, OtherNamesDrawAndMeasureAsTheOperations) {
          [&](Dc* d) { DrawRoundRectOutline(d, r, kRed, 7, 2); }},
         {"DrawEllipse", [&](Dc* d) { DrawEllipse(d, r, kRed, false, 3, 1); },
          [&](Dc* d) { DrawEllipseOutline(d, r, kRed, false, 3, 1); }},
-        {"DrawLineStyled", [&](Dc* d) { DrawLineStyled(d, {5, 5}, {100, 60}, kRed, true, 1, PS_DOT); },
-         [&](Dc* d) { DrawLineSegment(d, {5, 5}, {100, 60}, kRed, true, 1, PS_DOT); }},
-        {"DrawLineSolid", [&](Dc* d) { DrawLineSolid(d, {5, 5}, {100, 60}, kRed, true, 2); },
-         [&](Dc* d) { DrawLineSegment(d, {5, 5}, {100, 60}, kRed, true, 2, PS_SOLID); }},
-        {"DrawLineSmooth", [&](Dc* d) { DrawLineSmooth(d, {5, 5}, {100, 60}, kRed, 2, 3); },
-         [&](Dc* d) { DrawDashedLine(d, {5, 5}, {100, 60}, kRed, 0, 2, 3); }},
-        {"DrawPointMarker", [&](Dc* d) { DrawPointMarker(d, {50, 50}, 12, kRed, kBlue, 2, 2, 3); },
-         [&](Dc* d) { DrawFilledEllipse(d, {50, 50}, 12, kRed, kBlue, 2, 2, 3); }},
-        {"DrawCrossMarker", [&](Dc* d) { DrawCrossMarker(d, {50, 50}, 6, kRed, 2); },
-         [&](Dc* d) { DrawCross(d, {50, 50}, 6, kRed, 2); }},
-        {"DrawBoxedLabel", [&](Dc* d) { DrawBoxedLabel(d, QStringLiteral("Lbl"), {50, 40}, kBlue, kYellow, f); },
-         [&](Dc* d) { DrawTextBox(d, QStringLiteral("Lbl"), {50, 40}, kBlue, kYellow, f); }},
+        {"DrawLineStyled",
+         [&](Dc* d) {
+             DrawLineStyled(d, {5, 5}, {100, 60}, kRed, true, 1, PS_DOT);
+         },
+         [&](Dc* d) {
+             DrawLineSegment(d, {5, 5}, {100, 60}, kRed, true, 1, PS_DOT);
+         }},
+        {"DrawLineSolid",
+         [&](Dc* d) {
+             DrawLineSolid(d, {5, 5}, {100, 60}, kRed, true, 2);
+         },
+         [&](Dc* d) {
+             DrawLineSegment(d, {5, 5}, {100, 60}, kRed, true, 2, PS_SOLID);
+         }},
+        {"DrawLineSmooth",
+         [&](Dc* d) {
+             DrawLineSmooth(d, {5, 5}, {100, 60}, kRed, 2, 3);
+         },
+         [&](Dc* d) {
+             DrawDashedLine(d, {5, 5}, {100, 60}, kRed, 0, 2, 3);
+         }},
+        {"DrawPointMarker",
+         [&](Dc* d) {
+             DrawPointMarker(d, {50, 50}, 12, kRed, kBlue, 2, 2, 3);
+         },
+         [&](Dc* d) {
+             DrawFilledEllipse(d, {50, 50}, 12, kRed, kBlue, 2, 2, 3);
+         }},
+        {"DrawCrossMarker",
+         [&](Dc* d) {
+             DrawCrossMarker(d, {50, 50}, 6, kRed, 2);
+         },
+         [&](Dc* d) {
+             DrawCross(d, {50, 50}, 6, kRed, 2);
+         }},
+        {"DrawBoxedLabel",
+         [&](Dc* d) {
+             DrawBoxedLabel(d, QStringLiteral("Lbl"), {50, 40}, kBlue, kYellow, f);
+         },
+         [&](Dc* d) {
+             DrawTextBox(d, QStringLiteral("Lbl"), {50, 40}, kBlue, kYellow, f);
+         }},
         {"DrawTextCentredInRect",
          [&](Dc* d) { DrawTextCentredInRect(d, QStringLiteral("one two three"), r, kBlue, f, 3); },
          [&](Dc* d) { DrawTextCentredWrapped(d, QStringLiteral("one two three"), r, kBlue, f, 3); }},
         {"DrawTextInBox",
-         [&](Dc* d) { DrawTextInBox(d, QStringLiteral("one two three"), r, kBlue, f, 3, 3, 3, true, nullptr); },
-         [&](Dc* d) { DrawTextInRect(d, QStringLiteral("one two three"), r, kBlue, f, 3, 3, 3, true, nullptr); }},
-        {"DrawSourceBadgeText", [&](Dc* d) { DrawSourceBadgeText(d, f, 0.6, {50, 50}, kBlue, 2, 3, 1); },
-         [&](Dc* d) { DrawSourceMark(d, f, 0.6, {50, 50}, kBlue, 2, 3, 1); }},
+         [&](Dc* d) {
+             DrawTextInBox(d, QStringLiteral("one two three"), r, kBlue, f, 3, 3, 3, true, nullptr);
+         },
+         [&](Dc* d) {
+             DrawTextInRect(d, QStringLiteral("one two three"), r, kBlue, f, 3, 3, 3, true, nullptr);
+         }},
+        {"DrawSourceBadgeText",
+         [&](Dc* d) {
+             DrawSourceBadgeText(d, f, 0.6, {50, 50}, kBlue, 2, 3, 1);
+         },
+         [&](Dc* d) {
+             DrawSourceMark(d, f, 0.6, {50, 50}, kBlue, 2, 3, 1);
+         }},
         {"DrawBearingShape", [&](Dc* d) { DrawBearingShape(d, r, 50, 50, 60, 30, kBlue, 1, &tx, &ty); },
          [&](Dc* d) { DrawValueLens(d, r, 50, 50, 60, 30, kBlue, 1, &tx, &ty); }},
         {"DrawRotationArrow",
          [&](Dc* d) { DrawRotationArrow(d, r, kBlue, 8, 30, 120, 2, true, QStringLiteral("rpm"), f); },
          [&](Dc* d) { DrawArcArrow(d, r, kBlue, 8, 30, 120, 2, true, QStringLiteral("rpm"), f); }},
-        {"DrawLegendBox", [&](Dc* d) { DrawLegendBox(d, f, {5, 5}, r, legend, kYellow, kBlue, 2, true); },
-         [&](Dc* d) { DrawLegend(d, f, {5, 5}, r, legend, kYellow, kBlue, 2, true); }},
+        {"DrawLegendBox",
+         [&](Dc* d) {
+             DrawLegendBox(d, f, {5, 5}, r, legend, kYellow, kBlue, 2, true);
+         },
+         [&](Dc* d) {
+             DrawLegend(d, f, {5, 5}, r, legend, kYellow, kBlue, 2, true);
+         }},
         {"DrawLegendEntry",
-         [&](Dc* d) { DrawLegendEntry(d, f, {5, 5}, r, QStringLiteral("one"), kRed, kYellow, kBlue, 1, false); },
-         [&](Dc* d) { DrawTextLegend(d, f, {5, 5}, r, QStringLiteral("one"), kRed, kYellow, kBlue, 1, false); }},
-        {"DrawScaleH", [&](Dc* d) { DrawScaleH(d, {10, 10, 100, 60}, xTicks, kBlue, f, 2, {0, 0, 110, 90}); },
-         [&](Dc* d) { DrawAxisAbove(d, {10, 10, 100, 60}, xTicks, kBlue, f, 2, {0, 0, 110, 90}); }},
-        {"DrawScaleHMarkup", [&](Dc* d) { DrawScaleHMarkup(d, {10, 10, 100, 60}, {0, 0, 110, 90}, xTicks, kBlue, f, 1); },
-         [&](Dc* d) { DrawAxisBelow(d, {10, 10, 100, 60}, {0, 0, 110, 90}, xTicks, kBlue, f, 1); }},
+         [&](Dc* d) {
+             DrawLegendEntry(d, f, {5, 5}, r, QStringLiteral("one"), kRed, kYellow, kBlue, 1, false);
+         },
+         [&](Dc* d) {
+             DrawTextLegend(d, f, {5, 5}, r, QStringLiteral("one"), kRed, kYellow, kBlue, 1, false);
+         }},
+        {"DrawScaleH",
+         [&](Dc* d) {
+             DrawScaleH(d, {10, 10, 100, 60}, xTicks, kBlue, f, 2, {0, 0, 110, 90});
+         },
+         [&](Dc* d) {
+             DrawAxisAbove(d, {10, 10, 100, 60}, xTicks, kBlue, f, 2, {0, 0, 110, 90});
+         }},
+        {"DrawScaleHMarkup",
+         [&](Dc* d) {
+             DrawScaleHMarkup(d, {10, 10, 100, 60}, {0, 0, 110, 90}, xTicks, kBlue, f, 1);
+         },
+         [&](Dc* d) {
+             DrawAxisBelow(d, {10, 10, 100, 60}, {0, 0, 110, 90}, xTicks, kBlue, f, 1);
+         }},
         {"DrawScaleV",
-         [&](Dc* d) { DrawScaleV(d, {40, 30, 90, 95}, yTicks, kBlue, f, 1, true, QStringLiteral("mm"), QStringLiteral("pk")); },
-         [&](Dc* d) { DrawAxisLeft(d, {40, 30, 90, 95}, yTicks, kBlue, f, 1, true, QStringLiteral("mm"), QStringLiteral("pk")); }},
+         [&](Dc* d) {
+             DrawScaleV(d, {40, 30, 90, 95}, yTicks, kBlue, f, 1, true, QStringLiteral("mm"),
+                        QStringLiteral("pk"));
+         },
+         [&](Dc* d) {
+             DrawAxisLeft(d, {40, 30, 90, 95}, yTicks, kBlue, f, 1, true, QStringLiteral("mm"),
+                          QStringLiteral("pk"));
+         }},
         {"DrawTimeScaleH",
-         [&](Dc* d) { DrawTimeScaleH(d, {0, 10, 119, 80}, {{QStringLiteral("t"), 50}}, kBlue, f, 1, true, 8e11, 8.1e11); },
-         [&](Dc* d) { DrawTimeAxisBelow(d, {0, 10, 119, 80}, {{QStringLiteral("t"), 50}}, kBlue, f, 1, true, 8e11, 8.1e11); }},
+         [&](Dc* d) {
+             DrawTimeScaleH(d, {0, 10, 119, 80}, {{QStringLiteral("t"), 50}}, kBlue, f, 1, true, 8e11,
+                            8.1e11);
+         },
+         [&](Dc* d) {
+             DrawTimeAxisBelow(d, {0, 10, 119, 80}, {{QStringLiteral("t"), 50}}, kBlue, f, 1, true, 8e11,
+                               8.1e11);
+         }},
         {"DrawGridLinesH", [&](Dc* d) { DrawGridLinesH(d, 1, kBlue, yTicks, r); },
          [&](Dc* d) { DrawHorizontalGridLines(d, 1, kBlue, yTicks, r); }},
         {"DrawLimitLinesH", [&](Dc* d) { DrawLimitLinesH(d, f, r, &ty, markers, true, 2); },
@@ -135,11 +206,20 @@ TEST(DvToolkitForwardersTest, OtherNamesDrawAndMeasureAsTheOperations) {
          [&](Dc* d) { DrawRightMarkers(d, r, f, &ty, kBlue, markers); }},
         {"DrawValueLine", [&](Dc* d) { DrawValueLine(d, r, &tx, &ty, kBlue, kYellow, records, 2, true, 1); },
          [&](Dc* d) { DrawMeasValueLine(d, r, &tx, &ty, kBlue, kYellow, records, 2, true, true); }},
-        {"DrawInvalidMarks", [&](Dc* d) { DrawInvalidMarks(d, {0, 0, 119, 99}, &tx, &ty, kRed, records, 4, 1, 3, true); },
-         [&](Dc* d) { DrawInvalidValueCrosses(d, {0, 0, 119, 99}, &tx, &ty, kRed, records, 4, 1, 3, true); }},
+        {"DrawInvalidMarks",
+         [&](Dc* d) {
+             DrawInvalidMarks(d, {0, 0, 119, 99}, &tx, &ty, kRed, records, 4, 1, 3, true);
+         },
+         [&](Dc* d) {
+             DrawInvalidValueCrosses(d, {0, 0, 119, 99}, &tx, &ty, kRed, records, 4, 1, 3, true);
+         }},
         {"DrawSpectrumLines",
-         [&](Dc* d) { DrawSpectrumLines(d, r, &tx, &ty, kBlue, 1, samples.data(), int(samples.size()), 20, 5); },
-         [&](Dc* d) { DrawSampledSeries(d, r, &tx, &ty, kBlue, 1, samples.data(), int(samples.size()), 20, 5); }},
+         [&](Dc* d) {
+             DrawSpectrumLines(d, r, &tx, &ty, kBlue, 1, samples.data(), int(samples.size()), 20, 5);
+         },
+         [&](Dc* d) {
+             DrawSampledSeries(d, r, &tx, &ty, kBlue, 1, samples.data(), int(samples.size()), 20, 5);
+         }},
     };
     std::vector<std::pair<QString, QImage>> pictures;
     for (const auto& d : drawings) {
@@ -157,18 +237,42 @@ TEST(DvToolkitForwardersTest, OtherNamesDrawAndMeasureAsTheOperations) {
     EXPECT_EQ(Measured<int>([&](Dc* d) { return GetFontHeight(d, f); }),
               Measured<int>([&](Dc* d) { return FontLineHeight(d, f); }));
     EXPECT_EQ(GetFontHeight(Pinned()), -12); // the landed form: lfHeight
-    EXPECT_EQ(Measured<int>([&](Dc* d) { int h = 0; QueryFontHeight(d, f, h); return h; }),
-              Measured<int>([&](Dc* d) { int h = 0; QueryFontLineHeight(d, f, h); return h; }));
-    EXPECT_EQ(Measured<int>([&](Dc* d) { TEXTMETRICW tm; GetFontTextMetrics(d, f, tm); return tm.tmAscent * 1000 + tm.tmDescent; }),
-              Measured<int>([&](Dc* d) { TEXTMETRICW tm; GetFontMetrics(d, f, tm); return tm.tmAscent * 1000 + tm.tmDescent; }));
+    EXPECT_EQ(Measured<int>([&](Dc* d) {
+                  int h = 0;
+                  QueryFontHeight(d, f, h);
+                  return h;
+              }),
+              Measured<int>([&](Dc* d) {
+                  int h = 0;
+                  QueryFontLineHeight(d, f, h);
+                  return h;
+              }));
+    EXPECT_EQ(Measured<int>([&](Dc* d) {
+                  TEXTMETRICW tm;
+                  GetFontTextMetrics(d, f, tm);
+                  return tm.tmAscent * 1000 + tm.tmDescent;
+              }),
+              Measured<int>([&](Dc* d) {
+                  TEXTMETRICW tm;
+                  GetFontMetrics(d, f, tm);
+                  return tm.tmAscent * 1000 + tm.tmDescent;
+              }));
     EXPECT_EQ(Measured<int>([&](Dc* d) { return GetTextOffset(d, f); }),
               Measured<int>([&](Dc* d) { return FontTwoThirdsHeight(d, f); }));
     EXPECT_EQ(Measured<int>([&](Dc* d) { return CalcTextHeight(d, f, QStringLiteral("a b c"), 8); }),
               Measured<int>([&](Dc* d) { return MeasureTextHeight(d, f, QStringLiteral("a b c"), 8); }));
     EXPECT_EQ(Measured<int>([&](Dc* d) { return MeasureDrawTextHeight(d, f, QStringLiteral("a b c"), 8); }),
               Measured<int>([&](Dc* d) { return MeasureTextHeight(d, f, QStringLiteral("a b c"), 8); }));
-    EXPECT_EQ(Measured<int>([&](Dc* d) { RECT x{0, 0, 20, 0}; MeasureTextRect(d, f, QStringLiteral("a b c"), x, true); return x.bottom * 1000 + x.right; }),
-              Measured<int>([&](Dc* d) { RECT x{0, 0, 20, 0}; CalcTextRect(d, f, QStringLiteral("a b c"), x, true); return x.bottom * 1000 + x.right; }));
+    EXPECT_EQ(Measured<int>([&](Dc* d) {
+                  RECT x{0, 0, 20, 0};
+                  MeasureTextRect(d, f, QStringLiteral("a b c"), x, true);
+                  return x.bottom * 1000 + x.right;
+              }),
+              Measured<int>([&](Dc* d) {
+                  RECT x{0, 0, 20, 0};
+                  CalcTextRect(d, f, QStringLiteral("a b c"), x, true);
+                  return x.bottom * 1000 + x.right;
+              }));
     EXPECT_EQ(Measured<int>([&](Dc* d) { return MaxLabelWidth(d, f, xTicks); }),
               Measured<int>([&](Dc* d) { return MaxTickLabelWidth(d, f, xTicks); }));
     EXPECT_EQ(Measured<QSize>([&](Dc* d) { return MeasureText(d, f, QStringLiteral("Wg")); }),

@@ -5,8 +5,8 @@
 #include "DvToolkitTestSupport.h"
 #include "controls/AxisTransform.h"
 #include "controls/DvLegendData.h"
-#include "core/gui/FontUtils.h"
 #include "core/NumericUtils.h"
+#include "core/gui/FontUtils.h"
 #include "model/tree/MeasValue.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +40,6 @@ const CLinearTransform& Identity() {
 QImage Drawn(const std::function<void(Dc&)>& draw, int width = 100, int height = 100) {
     return DrawnImage(draw, width, height);
 }
-
-
 
 MeasValue Record(double ms, double main, double second, bool valid) {
     MeasValue r{};
@@ -174,7 +172,8 @@ TEST(DvToolkitSeriesTest, ValueDotIsSixTenthsOfTheVisualHeight) {
     int visual = 0;
     const Canvas dot = AsCanvas(Drawn([&](Dc& dc) {
         visual = FontVisualHeight(&dc, &big);
-        DrawMeasValueDot(&dc, &big, {0, 0, 99, 99}, &Identity(), &Identity(), kBlue, Record(50, 40, 0, true), 1);
+        DrawMeasValueDot(&dc, &big, {0, 0, 99, 99}, &Identity(), &Identity(), kBlue, Record(50, 40, 0, true),
+                         1);
     }));
     const int d = int(0.6 * visual);
     const QRect ink = dot.InkBox();
@@ -187,8 +186,8 @@ TEST(DvToolkitSeriesTest, ValueDotIsSixTenthsOfTheVisualHeight) {
     EXPECT_EQ(AsCanvas(Drawn([&](Dc& dc) {
                   DrawMeasValueDot(&dc, nullptr, {0, 0, 99, 99}, &Identity(), &Identity(), kBlue,
                                    Record(50, 40, 0, true), 1);
-                  DrawMeasValueDot(&dc, &big, {0, 0, 99, 99}, &Identity(), &Identity(), kBlue, Record(50, 40, 0, true),
-                                   0);
+                  DrawMeasValueDot(&dc, &big, {0, 0, 99, 99}, &Identity(), &Identity(), kBlue,
+                                   Record(50, 40, 0, true), 0);
               })).Painted(),
               0);
 }
@@ -214,7 +213,10 @@ LegendProbe Measure(const DVLegendData& legend) {
 
 Canvas LegendOf(const DVLegendData& legend, bool offset = false) {
     return AsCanvas(Drawn(
-        [&](Dc& dc) { DrawLegend(&dc, &Pinned(), {5, 5}, {}, legend, kYellow, kBlue, 1, offset); }, 300, 140));
+        [&](Dc& dc) {
+            DrawLegend(&dc, &Pinned(), {5, 5}, {}, legend, kYellow, kBlue, 1, offset);
+        },
+        300, 140));
 }
 
 const QStringList kNames{QStringLiteral("Motor"), QStringLiteral("Pump side"), QStringLiteral("Fan")};
@@ -320,7 +322,8 @@ TEST(DvToolkitSeriesTest, LegendRowsTakeTheirColoursAndStrikeOut) {
     // The text legend: one row in the text colour.
     const Canvas text = AsCanvas(Drawn(
         [&](Dc& dc) {
-            DrawTextLegend(&dc, &Pinned(), {5, 5}, {}, QStringLiteral("Motor"), kRed, kYellow, kBlue, 1, false);
+            DrawTextLegend(&dc, &Pinned(), {5, 5}, {}, QStringLiteral("Motor"), kRed, kYellow, kBlue, 1,
+                           false);
         },
         200, 140));
     const int w = TextExtentIn(Pinned(), QStringLiteral("Motor")).width();
@@ -340,8 +343,8 @@ TEST(DvToolkitSeriesTest, SeriesAndLegendsDrawAndLeaveTheContext) {
     std::vector<Primitive> table = {
         {"DrawSampledSeries 500 samples on 100 columns",
          [](Dc* dc) {
-             DrawSampledSeries(dc, {5, 5, 95, 75}, &Identity(), &Identity(), kBlue, 1, wave.data(), int(wave.size()),
-                               0.2, 0);
+             DrawSampledSeries(dc, {5, 5, 95, 75}, &Identity(), &Identity(), kBlue, 1, wave.data(),
+                               int(wave.size()), 0.2, 0);
          },
          [](const Canvas& c) {
              EXPECT_TRUE(InkNear(c, 0 + 5, RoundToInt(40 + 30 * std::sin(25 * 0.05))));
@@ -356,20 +359,25 @@ TEST(DvToolkitSeriesTest, SeriesAndLegendsDrawAndLeaveTheContext) {
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Pixel(30, 20), kYellowRgb);
-             EXPECT_EQ(QColor(c.Pixel(50, RoundToInt(75 - 70 * 10 / 110.0))).red(), 255); // the cross on the zero line
+             EXPECT_EQ(QColor(c.Pixel(50, RoundToInt(75 - 70 * 10 / 110.0))).red(),
+                       255); // the cross on the zero line
              EXPECT_EQ(QColor(c.Pixel(90, RoundToInt(75 - 70 * 40 / 110.0))).red(), 255); // the dot
          }},
         {"DrawLegend three rows, struck middle",
          [](Dc* dc) {
              DVLegendData legend;
-             legend.SetColumns2AndFlags({false, true, false}, {QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("ef")},
+             legend.SetColumns2AndFlags({false, true, false},
+                                        {QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("ef")},
                                         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
              legend.SetColors({kRed, kBlue});
              DrawLegend(dc, &Pinned(), {5, 5}, {}, legend, kYellow, kBlue, 2, true);
          },
          [](const Canvas& c) { EXPECT_FALSE(c.InkBox().isEmpty()); }},
         {"DrawTextLegend",
-         [](Dc* dc) { DrawTextLegend(dc, &Pinned(), {10, 10}, {}, QStringLiteral("Motor"), kRed, kYellow, kBlue, 1, false); },
+         [](Dc* dc) {
+             DrawTextLegend(dc, &Pinned(), {10, 10}, {}, QStringLiteral("Motor"), kRed, kYellow, kBlue, 1,
+                            false);
+         },
          [](const Canvas& c) { EXPECT_EQ(c.InkBox().topLeft(), QPoint(10, 10)); }},
     };
     RunPrimitiveTable(table, "dv-toolkit-series.png", 100, 80);

@@ -40,7 +40,6 @@ const CLinearTransform& Ty() {
     return t;
 }
 
-
 int InkIn(const Canvas& c, const QRect& area) {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -65,13 +64,17 @@ QImage KeyedPicture() {
 std::vector<Primitive> Table() {
     return {
         {"FillRectColor extend: 11 x 11",
-         [](Dc* dc) { FillRectColor(dc, {0, 0, 10, 10}, kRed, true); },
+         [](Dc* dc) {
+             FillRectColor(dc, {0, 0, 10, 10}, kRed, true);
+         },
          [](const Canvas& c) {
              EXPECT_EQ(c.InkBox(), QRect(0, 0, 11, 11));
              EXPECT_EQ(c.Painted(), 121);
          }},
         {"FillRectAlpha extend, alpha 128",
-         [](Dc* dc) { FillRectAlpha(dc, {10, 10, 40, 40}, kRed, true, uint8_t(128)); },
+         [](Dc* dc) {
+             FillRectAlpha(dc, {10, 10, 40, 40}, kRed, true, uint8_t(128));
+         },
          [](const Canvas& c) {
              EXPECT_EQ(c.InkBox(), QRect(10, 10, 31, 31));
              EXPECT_NEAR(QColor(c.Pixel(20, 20)).green(), 127, 2);
@@ -90,7 +93,9 @@ std::vector<Primitive> Table() {
              EXPECT_FALSE(c.At(81, 60));
          }},
         {"DrawRectFrame width 3: centred on the outline",
-         [](Dc* dc) { DrawRectFrame(dc, {20, 20, 70, 60}, kBlue, false, 3); },
+         [](Dc* dc) {
+             DrawRectFrame(dc, {20, 20, 70, 60}, kBlue, false, 3);
+         },
          [](const Canvas& c) {
              for (const int x : {19, 20, 21, 68, 69, 70})
                  EXPECT_EQ(c.Pixel(x, 40), kBlueRgb) << x;
@@ -101,7 +106,9 @@ std::vector<Primitive> Table() {
              EXPECT_FALSE(c.At(45, 61));
          }},
         {"DrawNestedFrames 3: right edges 19, 18, 17",
-         [](Dc* dc) { DrawNestedFrames(dc, {0, 0, 20, 20}, kRed, false, 3); },
+         [](Dc* dc) {
+             DrawNestedFrames(dc, {0, 0, 20, 20}, kRed, false, 3);
+         },
          [](const Canvas& c) {
              for (const int at : {19, 18, 17}) {
                  EXPECT_TRUE(c.At(at, 10)) << at;
@@ -146,14 +153,18 @@ std::vector<Primitive> Table() {
              EXPECT_LE(four.bottom(), 95);
          }},
         {"FillEllipseAlpha extend",
-         [](Dc* dc) { FillEllipseAlpha(dc, {20, 20, 80, 60}, kGreen, true, 255); },
+         [](Dc* dc) {
+             FillEllipseAlpha(dc, {20, 20, 80, 60}, kGreen, true, 255);
+         },
          [](const Canvas& c) {
              EXPECT_EQ(c.Pixel(50, 40), qRgb(0, 255, 0));
              EXPECT_FALSE(c.At(21, 21));
              EXPECT_NEAR(c.InkBox().right(), 80, 1);
          }},
         {"DrawRoundRectOutline radius 10, width 2",
-         [](Dc* dc) { DrawRoundRectOutline(dc, {10, 10, 90, 70}, kRed, 10, 2); },
+         [](Dc* dc) {
+             DrawRoundRectOutline(dc, {10, 10, 90, 70}, kRed, 10, 2);
+         },
          [](const Canvas& c) {
              EXPECT_FALSE(c.At(10, 10));
              EXPECT_FALSE(c.At(90, 70));
@@ -176,7 +187,9 @@ std::vector<Primitive> Table() {
              EXPECT_EQ(c.InRow(60, 5, 94) + c.InRow(61, 5, 94) + c.InRow(59, 5, 94), 180);
          }},
         {"DrawDashedLine dash-dot, width 2",
-         [](Dc* dc) { DrawDashedLine(dc, {5, 50}, {95, 50}, kRed, 7, 2, 3); },
+         [](Dc* dc) {
+             DrawDashedLine(dc, {5, 50}, {95, 50}, kRed, 7, 2, 3);
+         },
          [](const Canvas& c) {
              const int painted = c.InRow(50, 5, 94) + c.InRow(49, 5, 94);
              EXPECT_GT(painted, 40);
@@ -193,7 +206,9 @@ std::vector<Primitive> Table() {
              EXPECT_FALSE(c.At(50, 50));
          }},
         {"DrawFilledEllipse 20 centred and middle on (50, 50)",
-         [](Dc* dc) { DrawFilledEllipse(dc, {50, 50}, 20, kGreen, kBlue, 1, 2, 2); },
+         [](Dc* dc) {
+             DrawFilledEllipse(dc, {50, 50}, 20, kGreen, kBlue, 1, 2, 2);
+         },
          [](const Canvas& c) {
              const QRect ink = c.InkBox();
              EXPECT_NEAR(ink.left(), 40, 1);
@@ -202,7 +217,9 @@ std::vector<Primitive> Table() {
              EXPECT_EQ(c.Pixel(50, 50), qRgb(0, 255, 0));
          }},
         {"DrawCross size 5: g = 7",
-         [](Dc* dc) { DrawCross(dc, {50, 50}, 5, kRed, 1); },
+         [](Dc* dc) {
+             DrawCross(dc, {50, 50}, 5, kRed, 1);
+         },
          [](const Canvas& c) {
              const QRect ink = c.InkBox();
              EXPECT_NEAR(ink.left(), 43, 1);
@@ -233,7 +250,9 @@ std::vector<Primitive> Table() {
              EXPECT_EQ(c.InkBoxIn(QRect(40, 70, 20, 20)), QRect());
          }},
         {"DrawImageFitted 200 x 100 in 100 x 100",
-         [](Dc* dc) { DrawImageFitted(dc, {0, 0, 100, 100}, KeyedPicture()); },
+         [](Dc* dc) {
+             DrawImageFitted(dc, {0, 0, 100, 100}, KeyedPicture());
+         },
          [](const Canvas& c) {
              EXPECT_EQ(c.InRow(24, 0, 99), 0);
              EXPECT_EQ(c.InRow(75, 0, 99), 0);
@@ -243,7 +262,9 @@ std::vector<Primitive> Table() {
              EXPECT_FALSE(c.At(50, 50)); // the magenta square shows the white beneath
          }},
         {"DrawValueLens wide: arcs meet at L and R",
-         [](Dc* dc) { DrawValueLens(dc, {0, 0, 100, 100}, 50, 50, 60, 30, kBlue, 1, &Tx(), &Ty()); },
+         [](Dc* dc) {
+             DrawValueLens(dc, {0, 0, 100, 100}, 50, 50, 60, 30, kBlue, 1, &Tx(), &Ty());
+         },
          [](const Canvas& c) {
              EXPECT_TRUE(InkNear(c, 20, 50));
              EXPECT_TRUE(InkNear(c, 80, 50));
@@ -253,7 +274,9 @@ std::vector<Primitive> Table() {
              EXPECT_FALSE(c.At(20, 40));
          }},
         {"DrawValueLens tall: arcs meet at T and B",
-         [](Dc* dc) { DrawValueLens(dc, {0, 0, 100, 100}, 50, 50, 30, 60, kBlue, 1, &Tx(), &Ty()); },
+         [](Dc* dc) {
+             DrawValueLens(dc, {0, 0, 100, 100}, 50, 50, 30, 60, kBlue, 1, &Tx(), &Ty());
+         },
          [](const Canvas& c) {
              EXPECT_TRUE(InkNear(c, 50, 20));
              EXPECT_TRUE(InkNear(c, 50, 80));
@@ -273,10 +296,14 @@ std::vector<Primitive> Table() {
              EXPECT_TRUE(InkNear(c, 75, 90));
          }},
         {"DrawArcArrow: head at the end, label at the start",
-         [](Dc* dc) { DrawArcArrow(dc, {10, 10, 90, 90}, kRed, 6, 0, 90, 2, true, QStringLiteral("12"), &Pinned()); },
+         [](Dc* dc) {
+             DrawArcArrow(dc, {10, 10, 90, 90}, kRed, 6, 0, 90, 2, true, QStringLiteral("12"), &Pinned());
+         },
          [](const Canvas& c) { EXPECT_GT(c.Painted(), 100); }},
         {"DrawArcArrow: head at the start",
-         [](Dc* dc) { DrawArcArrow(dc, {10, 10, 90, 90}, kRed, 6, 0, 90, 2, false, QStringLiteral("12"), &Pinned()); },
+         [](Dc* dc) {
+             DrawArcArrow(dc, {10, 10, 90, 90}, kRed, 6, 0, 90, 2, false, QStringLiteral("12"), &Pinned());
+         },
          [](const Canvas& c) { EXPECT_GT(c.Painted(), 100); }},
     };
 }
@@ -319,15 +346,18 @@ TEST(DvToolkitShapesTest, ArcArrowHeadsAndLabelSitAtTheirEnds) {
 }
 
 TEST(DvToolkitShapesTest, LensOfEqualSidesIsTheEllipse) {
-    const QImage lens =
-        Drawn([](Dc& dc) { DrawValueLens(&dc, {0, 0, 100, 100}, 50, 50, 40, 40, kBlue, 2, &Tx(), &Ty()); });
-    const QImage ellipse =
-        Drawn([](Dc& dc) { DrawValueEllipse(&dc, {}, kBlue, 2, {30, 70, 70, 30}, &Tx(), &Ty()); });
+    const QImage lens = Drawn([](Dc& dc) {
+        DrawValueLens(&dc, {0, 0, 100, 100}, 50, 50, 40, 40, kBlue, 2, &Tx(), &Ty());
+    });
+    const QImage ellipse = Drawn([](Dc& dc) {
+        DrawValueEllipse(&dc, {}, kBlue, 2, {30, 70, 70, 30}, &Tx(), &Ty());
+    });
     EXPECT_EQ(lens, ellipse);
     // The clip holds for the whole call.
     Canvas clipped(100, 100);
-    clipped.image =
-        Drawn([](Dc& dc) { DrawValueLens(&dc, {0, 0, 50, 100}, 50, 50, 60, 30, kBlue, 1, &Tx(), &Ty()); });
+    clipped.image = Drawn([](Dc& dc) {
+        DrawValueLens(&dc, {0, 0, 50, 100}, 50, 50, 60, 30, kBlue, 1, &Tx(), &Ty());
+    });
     EXPECT_EQ(clipped.InRow(50, 52, 99), 0);
     EXPECT_TRUE(InkNear(clipped, 20, 50));
 }

@@ -8,8 +8,8 @@
 
 namespace dvtoolkittest {
 
-using primitivetest::Canvas;
 using platform::ui::Dc;
+using primitivetest::Canvas;
 
 inline QImage DrawnImage(const std::function<void(Dc&)>& draw, int width, int height) {
     Canvas canvas(width, height);

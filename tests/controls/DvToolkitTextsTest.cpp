@@ -34,7 +34,6 @@ QImage Drawn(const std::function<void(Dc&)>& draw, int width = 160, int height =
     return DrawnImage(draw, width, height);
 }
 
-
 // The single-line width DrawText measures.
 int LineWidth(const CFont& font, const QString& text) {
     int width = 0;
@@ -61,7 +60,8 @@ TEST(DvToolkitTextsTest, OutRectanglesDrawNothingAndHoldTheInk) {
         SCOPED_TRACE(testing::Message() << c.horizontal << "/" << c.vertical << "/" << c.correction);
         RECT out{};
         const QImage measured = Drawn([&](Dc& dc) {
-            DrawTextAligned(&dc, text, {80, 30}, kBlack, &Pinned(), c.horizontal, c.vertical, c.correction, &out);
+            DrawTextAligned(&dc, text, {80, 30}, kBlack, &Pinned(), c.horizontal, c.vertical, c.correction,
+                            &out);
         });
         EXPECT_EQ(AsCanvas(measured).Painted(), 0);
         const QImage drawn = Drawn([&](Dc& dc) {
@@ -79,12 +79,12 @@ TEST(DvToolkitTextsTest, OutRectanglesDrawNothingAndHoldTheInk) {
         SCOPED_TRACE(vertical);
         RECT out{};
         const RECT rect{10, 5, 150, 55};
-        const QImage measured = Drawn([&](Dc& dc) {
-            DrawTextInRect(&dc, text, rect, kBlack, &Pinned(), 3, 2, vertical, false, &out);
-        });
+        const QImage measured = Drawn(
+            [&](Dc& dc) { DrawTextInRect(&dc, text, rect, kBlack, &Pinned(), 3, 2, vertical, false, &out); });
         EXPECT_EQ(AsCanvas(measured).Painted(), 0);
-        const QImage drawn =
-            Drawn([&](Dc& dc) { DrawTextInRect(&dc, text, rect, kBlack, &Pinned(), 3, 2, vertical, false, nullptr); });
+        const QImage drawn = Drawn([&](Dc& dc) {
+            DrawTextInRect(&dc, text, rect, kBlack, &Pinned(), 3, 2, vertical, false, nullptr);
+        });
         const QRect ink = AsCanvas(drawn).InkBox();
         EXPECT_TRUE(out.ToQRect().contains(ink));
         EXPECT_EQ(out.Height(), MetricsOf(Pinned()).height);
@@ -111,7 +111,8 @@ TEST(DvToolkitTextsTest, FittedTextTakesTheFirstCandidateThatFits) {
                 expected = i;
         ASSERT_GE(expected, 0);
         bool answer = false;
-        const QImage fitted = Drawn([&](Dc& dc) { answer = DrawTextFitted(&dc, word, rect, kBlack, &Pinned()); }, 220);
+        const QImage fitted =
+            Drawn([&](Dc& dc) { answer = DrawTextFitted(&dc, word, rect, kBlack, &Pinned()); }, 220);
         EXPECT_TRUE(answer);
         for (int i = 0; i < candidates.size(); ++i) {
             // The candidate alone, centred as the fitted text is.
@@ -130,14 +131,15 @@ TEST(DvToolkitTextsTest, FittedTextTakesTheFirstCandidateThatFits) {
     // Dots only that do not fit: false, nothing drawn.
     bool answer = true;
     const QImage dots = Drawn([&](Dc& dc) {
-        answer = DrawTextFitted(&dc, QStringLiteral("............"), {5, 10, 9, 10 + lineHeight}, kBlack, &Pinned());
+        answer = DrawTextFitted(&dc, QStringLiteral("............"), {5, 10, 9, 10 + lineHeight}, kBlack,
+                                &Pinned());
     });
     EXPECT_FALSE(answer);
     EXPECT_EQ(AsCanvas(dots).Painted(), 0);
     // A tall rectangle takes several lines when they fit.
     const QImage lines = Drawn([&](Dc& dc) {
-        answer = DrawTextFitted(&dc, QStringLiteral("one two three"), {5, 2, 60, 2 + 3 * lineHeight + 4}, kBlack,
-                                &Pinned());
+        answer = DrawTextFitted(&dc, QStringLiteral("one two three"), {5, 2, 60, 2 + 3 * lineHeight + 4},
+                                kBlack, &Pinned());
     });
     EXPECT_TRUE(answer);
     EXPECT_GT(AsCanvas(lines).InkBox().height(), lineHeight + 2);
@@ -161,11 +163,11 @@ TEST(DvToolkitTextsTest, TextBoxIsTheExtentGrownByHalfALine) {
     const int bottom = top + h + 2 * half;
     const Canvas c = AsCanvas(image);
     EXPECT_EQ(c.InkBox(), QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
-    EXPECT_EQ(c.Pixel(left, (top + bottom) / 2), kBlueRgb);      // the frame
+    EXPECT_EQ(c.Pixel(left, (top + bottom) / 2), kBlueRgb); // the frame
     EXPECT_EQ(c.Pixel(right - 1, (top + bottom) / 2), kBlueRgb);
     EXPECT_EQ(c.Pixel((left + right) / 2, top), kBlueRgb);
     EXPECT_EQ(c.Pixel((left + right) / 2, bottom - 1), kBlueRgb);
-    EXPECT_EQ(c.Pixel(left + 1, top + 1), kYellowRgb);            // the fill
+    EXPECT_EQ(c.Pixel(left + 1, top + 1), kYellowRgb); // the fill
     EXPECT_EQ(c.Pixel(right - 2, bottom - 2), kYellowRgb);
     // The text inside, in the text colour.
     int blueInside = 0;
@@ -269,8 +271,9 @@ TEST(DvToolkitTextsTest, SourceMarksAreScaledLabels) {
     } cases[] = {{1, "DB"}, {2, "RT"}, {0, "?"}, {7, "?"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        const QImage mark =
-            Drawn([&](Dc& dc) { DrawSourceMark(&dc, &Pinned(), 0.6, {40, 30}, kBlue, c.kind, 2, 3); });
+        const QImage mark = Drawn([&](Dc& dc) {
+            DrawSourceMark(&dc, &Pinned(), 0.6, {40, 30}, kBlue, c.kind, 2, 3);
+        });
         const QImage label = Drawn([&](Dc& dc) {
             DrawTextAligned(&dc, QString::fromLatin1(c.text), {40, 30}, kBlue, &scaled, 2, 3, true, nullptr);
         });
@@ -282,16 +285,20 @@ TEST(DvToolkitTextsTest, SourceMarksAreScaledLabels) {
 TEST(DvToolkitTextsTest, AngleLabelsTakeTheirSideOfTheCircle) {
     const POINT at{80, 30};
     const auto label = [&](double angle, bool side) {
-        return Drawn([&](Dc& dc) { DrawAngleLabel(&dc, &Pinned(), kBlack, QStringLiteral("45"), at, angle, side); });
+        return Drawn(
+            [&](Dc& dc) { DrawAngleLabel(&dc, &Pinned(), kBlack, QStringLiteral("45"), at, angle, side); });
     };
     const auto aligned = [&](int h, int v) {
-        return Drawn([&](Dc& dc) { DrawTextAligned(&dc, QStringLiteral("45"), at, kBlack, &Pinned(), h, v, true, nullptr); });
+        return Drawn([&](Dc& dc) {
+            DrawTextAligned(&dc, QStringLiteral("45"), at, kBlack, &Pinned(), h, v, true, nullptr);
+        });
     };
     const struct {
         double angle;
         int h0, v0, h1, v1;
-    } cases[] = {{0, 1, 2, 3, 2},   {45, 1, 3, 3, 1},  {90, 2, 1, 2, 3},  {180, 3, 2, 1, 2},
-                 {270, 2, 3, 2, 1}, {300, 1, 3, 3, 1}, {359.5, 2, 3, 2, 1}, {135, 3, 1, 1, 3}, {225, 3, 3, 1, 1}};
+    } cases[] = {{0, 1, 2, 3, 2},     {45, 1, 3, 3, 1},  {90, 2, 1, 2, 3},
+                 {180, 3, 2, 1, 2},   {270, 2, 3, 2, 1}, {300, 1, 3, 3, 1},
+                 {359.5, 2, 3, 2, 1}, {135, 3, 1, 1, 3}, {225, 3, 3, 1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.angle);
         EXPECT_EQ(label(c.angle, false), aligned(c.h0, c.v0));
@@ -316,7 +323,8 @@ TEST(DvToolkitTextsTest, MeasuresTakeTheWidestLine) {
     EXPECT_EQ(MeasureTextWidth(&dc, &Pinned(), QStringLiteral("abcd"), -1), -1);
     EXPECT_EQ(MeasureTextWidth(&dc, nullptr, QStringLiteral("abcd"), 0), -1);
     const QFontMetrics fm(Pinned().GetQFont(), &canvas.image);
-    EXPECT_NEAR(MeasureTextHeight(&dc, &Pinned(), QStringLiteral("a\nb"), 0), fm.lineSpacing() + fm.height(), 1);
+    EXPECT_NEAR(MeasureTextHeight(&dc, &Pinned(), QStringLiteral("a\nb"), 0), fm.lineSpacing() + fm.height(),
+                1);
     EXPECT_EQ(MeasureTextHeight(&dc, &Pinned(), QStringLiteral("a"), -3), -1);
     EXPECT_EQ(MaxTextWidth(&dc, &Pinned(), {QStringLiteral("ab"), QStringLiteral("abcd"), QString()}), abcd);
     EXPECT_EQ(MaxTextWidth(&dc, &Pinned(), {}), 0);
@@ -353,7 +361,10 @@ TEST(DvToolkitTextsTest, MeasuresTakeTheWidestLine) {
 TEST(DvToolkitTextsTest, TextsDrawAndLeaveTheContext) {
     std::vector<Primitive> table = {
         {"DrawTextCentredWrapped",
-         [](Dc* dc) { DrawTextCentredWrapped(dc, QStringLiteral("one two three four"), {10, 5, 70, 75}, kBlue, &Pinned(), 2); },
+         [](Dc* dc) {
+             DrawTextCentredWrapped(dc, QStringLiteral("one two three four"), {10, 5, 70, 75}, kBlue,
+                                    &Pinned(), 2);
+         },
          [](const Canvas& c) {
              const QRect ink = c.InkBox();
              EXPECT_NEAR(ink.center().x(), 40, 3);
@@ -361,14 +372,21 @@ TEST(DvToolkitTextsTest, TextsDrawAndLeaveTheContext) {
              EXPECT_GT(ink.height(), 2 * MetricsOf(Pinned()).height);
          }},
         {"DrawTextFitted: abcdefghij in 40",
-         [](Dc* dc) { DrawTextFitted(dc, QStringLiteral("abcdefghij"), {20, 30, 60, 50}, kBlack, &Pinned()); },
+         [](Dc* dc) {
+             DrawTextFitted(dc, QStringLiteral("abcdefghij"), {20, 30, 60, 50}, kBlack, &Pinned());
+         },
          [](const Canvas& c) {
              const QRect ink = c.InkBox();
              EXPECT_GE(ink.left(), 20);
              EXPECT_LE(ink.right(), 59);
          }},
-        {"DrawTextBox", [](Dc* dc) { DrawTextBox(dc, QStringLiteral("Box"), {40, 40}, kBlue, kYellow, &Pinned()); },
-         [](const Canvas& c) { EXPECT_EQ(c.Pixel(40, 40 - MetricsOf(Pinned()).height / 2 - 2), kYellowRgb); }},
+        {"DrawTextBox",
+         [](Dc* dc) {
+             DrawTextBox(dc, QStringLiteral("Box"), {40, 40}, kBlue, kYellow, &Pinned());
+         },
+         [](const Canvas& c) {
+             EXPECT_EQ(c.Pixel(40, 40 - MetricsOf(Pinned()).height / 2 - 2), kYellowRgb);
+         }},
         {"DrawMarkupText x^2 and ^1/_2",
          [](Dc* dc) {
              DrawMarkupText(dc, &Pinned(), QStringLiteral("x^2"), {5, 5, 75, 35}, 1);
@@ -379,13 +397,16 @@ TEST(DvToolkitTextsTest, TextsDrawAndLeaveTheContext) {
              EXPECT_GT(c.InkBoxIn(QRect(0, 38, 80, 40)).width(), 5);
          }},
         {"DrawSourceMark DB at 0.6",
-         [](Dc* dc) { DrawSourceMark(dc, &Pinned(), 0.6, {40, 40}, kBlue, 1, 2, 2); },
+         [](Dc* dc) {
+             DrawSourceMark(dc, &Pinned(), 0.6, {40, 40}, kBlue, 1, 2, 2);
+         },
          [](const Canvas& c) { EXPECT_NEAR(c.InkBox().center().x(), 40, 2); }},
         {"DrawAngleLabel 0..315 by 45 on a circle of 20 about (40, 40)",
          [](Dc* dc) {
              for (int a = 0; a < 360; a += 45) {
                  const double r = a / 57.29577951308232;
-                 const POINT p{int(RoundHalfAway(40 + 20 * std::cos(r))), int(RoundHalfAway(40 + 20 * std::sin(r)))};
+                 const POINT p{int(RoundHalfAway(40 + 20 * std::cos(r))),
+                               int(RoundHalfAway(40 + 20 * std::sin(r)))};
                  if (dc)
                      dc->SetPixel(p.x, p.y, Qt::red);
                  DrawAngleLabel(dc, &Pinned(), kBlack, QString::number(a / 45), p, a, false);

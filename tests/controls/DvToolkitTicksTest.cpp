@@ -95,7 +95,8 @@ TEST(DvToolkitTicksTest, NumbersTakeTheUsersSeparators) {
         EXPECT_EQ(GetDecimalSeparator(), german ? QStringLiteral(",") : QStringLiteral("."));
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << c.value << " " << c.decimals << (german ? " de" : " en"));
-            EXPECT_EQ(FormatTickNumber(c.value, c.decimals), QString::fromLatin1(german ? c.german : c.english));
+            EXPECT_EQ(FormatTickNumber(c.value, c.decimals),
+                      QString::fromLatin1(german ? c.german : c.english));
         }
     }
 }
@@ -154,7 +155,8 @@ TEST(DvToolkitTicksTest, AutoTicksTryEverLargerSteps) {
     EXPECT_EQ(ticks.front().value, 0);
     EXPECT_EQ(ticks.front().label, QStringLiteral("0"));
     for (size_t i = 1; i < ticks.size(); ++i) {
-        EXPECT_GT(ticks[i].pixel - ticks[i - 1].pixel - MeasureTextWidth(&m.dc, &Pinned(), ticks[i - 1].label, 0),
+        EXPECT_GT(ticks[i].pixel - ticks[i - 1].pixel -
+                      MeasureTextWidth(&m.dc, &Pinned(), ticks[i - 1].label, 0),
                   gap);
         EXPECT_EQ(ticks[i].pixel, RoundToInt(axis.Transform(ticks[i].value)));
     }
@@ -162,7 +164,8 @@ TEST(DvToolkitTicksTest, AutoTicksTryEverLargerSteps) {
     // A transform that gives no value width has no step; a step too small to move the values
     // ends the list instead of running on.
     EXPECT_FALSE(ComputeAutoTicks(&m.dc, &Pinned(), FlatTransform(std::nan("")), CScale(0, 100), ticks));
-    ASSERT_TRUE(ComputeAutoTicks(&m.dc, &Pinned(), FlatTransform(0.5 / gap), CScale(1e20, 1e20 + 1e6), ticks));
+    ASSERT_TRUE(
+        ComputeAutoTicks(&m.dc, &Pinned(), FlatTransform(0.5 / gap), CScale(1e20, 1e20 + 1e6), ticks));
     EXPECT_EQ(Values(ticks), (std::vector<double>{1e20}));
     EXPECT_FALSE(ComputeAutoTicks(&m.dc, nullptr, axis, CScale(0, 5), ticks));
 }
@@ -207,7 +210,8 @@ TEST(DvToolkitTicksTest, FixedStepTicksWithZeroAndEnd) {
     ASSERT_TRUE(ComputeFixedStepTicks(&m.dc, &Pinned(), axis, CScale(-2.5, 2.5), 2, 500, true, true, ticks));
     EXPECT_EQ(Values(ticks), (std::vector<double>{-2.5, -0.5, 0, 1.5, 2.5}));
     ticks.clear();
-    ASSERT_TRUE(ComputeFixedStepTicks(&m.dc, &Pinned(), axis, CScale(-2.5, 2.5), 2, 500, false, false, ticks));
+    ASSERT_TRUE(
+        ComputeFixedStepTicks(&m.dc, &Pinned(), axis, CScale(-2.5, 2.5), 2, 500, false, false, ticks));
     EXPECT_EQ(Values(ticks), (std::vector<double>{-2.5, -0.5, 1.5}));
     EXPECT_FALSE(ComputeFixedStepTicks(&m.dc, nullptr, axis, CScale(-2.5, 2.5), 2, 500, false, false, ticks));
 }
@@ -219,16 +223,16 @@ TEST(DvToolkitTicksTest, FixedStepsOutOfRangeGiveNoneOrTheEnds) {
     for (const double step : {0.0, -1.0, std::nan("")}) {
         SCOPED_TRACE(step);
         std::vector<AxisTick> ticks;
-        EXPECT_TRUE(ComputeFixedStepTicks(&m.dc, &Pinned(), axis, CScale(0, 1), step, 200, true, true, ticks));
+        EXPECT_TRUE(
+            ComputeFixedStepTicks(&m.dc, &Pinned(), axis, CScale(0, 1), step, 200, true, true, ticks));
         EXPECT_TRUE(ticks.empty());
     }
-    const struct {
-        double from, to, step;
-    } tooMany[] = {{0, 1, 1e-300}, {0, 1000, 1e-6}, {0, 1000, 1}};
+    const struct { double from, to, step; } tooMany[] = {{0, 1, 1e-300}, {0, 1000, 1e-6}, {0, 1000, 1}};
     for (const auto& c : tooMany) {
         SCOPED_TRACE(c.step);
         std::vector<AxisTick> ticks;
-        ASSERT_TRUE(ComputeFixedStepTicks(&m.dc, &Pinned(), axis, CScale(c.from, c.to), c.step, 200, true, true, ticks));
+        ASSERT_TRUE(ComputeFixedStepTicks(&m.dc, &Pinned(), axis, CScale(c.from, c.to), c.step, 200, true,
+                                          true, ticks));
         EXPECT_EQ(Values(ticks), (std::vector<double>{c.from, c.to}));
         EXPECT_EQ(Labels(ticks), Texts({"", ""}));
     }
@@ -237,8 +241,8 @@ TEST(DvToolkitTicksTest, FixedStepsOutOfRangeGiveNoneOrTheEnds) {
 TEST(DvToolkitTicksTest, NiceRangesFromZero) {
     const struct {
         double from, to, margin, niceFrom, niceTo;
-    } cases[] = {{3, 75, 0, 0, 80},  {-3, 75, 0, -4, 80}, {0, 75, 0, -1, 80},
-                 {3, 87, 0, 0, 100}, {0, 75, 0.1, -10, 100}, {-3, 78, 0.05, -10, 100}, {-3, 70, 0.01, -4, 80}};
+    } cases[] = {{3, 75, 0, 0, 80},      {-3, 75, 0, -4, 80},      {0, 75, 0, -1, 80},    {3, 87, 0, 0, 100},
+                 {0, 75, 0.1, -10, 100}, {-3, 78, 0.05, -10, 100}, {-3, 70, 0.01, -4, 80}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << ".." << c.to << " margin " << c.margin);
         CScale scale(c.from, c.to);
@@ -297,8 +301,9 @@ TEST(DvToolkitTicksTest, TickListsDrawAtTheirPixelsAndLeaveTheContext) {
     Measuring m;
     EXPECT_EQ(MaxTickLabelWidth(&m.dc, &Pinned(), {}), 0);
     EXPECT_EQ(MaxTickLabelWidth(&m.dc, nullptr, {{QStringLiteral("12"), 0, 0}}), 0);
-    EXPECT_EQ(MaxTickLabelWidth(&m.dc, &Pinned(), {{QStringLiteral("1"), 0, 0}, {QStringLiteral("1234"), 0, 0}}),
-              MeasureTextWidth(&m.dc, &Pinned(), QStringLiteral("1234"), 0));
+    EXPECT_EQ(
+        MaxTickLabelWidth(&m.dc, &Pinned(), {{QStringLiteral("1"), 0, 0}, {QStringLiteral("1234"), 0, 0}}),
+        MeasureTextWidth(&m.dc, &Pinned(), QStringLiteral("1234"), 0));
 }
 
 } // namespace
