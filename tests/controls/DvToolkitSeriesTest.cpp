@@ -363,6 +363,9 @@ TEST(DvToolkitSeriesTest, SeriesAndLegendsDrawAndLeaveTheContext) {
                        255); // the cross on the zero line
              EXPECT_EQ(QColor(c.Pixel(90, RoundToInt(75 - 70 * 40 / 110.0))).red(), 255); // the dot
          }},
+    };
+    RunPrimitiveTable(table, "dv-toolkit-series.png", 100, 80);
+    std::vector<Primitive> legends = {
         {"DrawLegend three rows, struck middle",
          [](Dc* dc) {
              DVLegendData legend;
@@ -380,7 +383,7 @@ TEST(DvToolkitSeriesTest, SeriesAndLegendsDrawAndLeaveTheContext) {
          },
          [](const Canvas& c) { EXPECT_EQ(c.InkBox().topLeft(), QPoint(10, 10)); }},
     };
-    RunPrimitiveTable(table, "dv-toolkit-series.png", 100, 80);
+    RunPrimitiveTable(legends, "dv-toolkit-legend.png", 100, 80);
 }
 
 } // namespace
