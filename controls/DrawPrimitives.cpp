@@ -201,16 +201,19 @@ bool DrawRectFrame(Dc* dc, const RECT& rect, COLORREF color, bool extend, int pe
     PainterState state(*dc);
     QPainter& painter = dc->Painter();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    // The stroke lies inside the rectangle, as a frame drawn with an inside pen does.
+    // A one-pixel frame runs on left .. right - 1 and top .. bottom - 1; a wider pen is centred on
+    // that outline, the pixel an even width has over right and below.
     const int w = std::max(1, penWidth);
+    const int out = (w - 1) / 2;
     painter.setPen(Qt::NoPen);
     painter.setBrush(ColorFromRef(color));
     const int width = r.right - r.left;
     const int height = r.bottom - r.top;
     if (width <= 0 || height <= 0)
         return true;
-    const QRegion outer(r.left, r.top, width, height);
-    const QRegion inner(r.left + w, r.top + w, std::max(0, width - 2 * w), std::max(0, height - 2 * w));
+    const QRegion outer(r.left - out, r.top - out, width + w - 1, height + w - 1);
+    const QRegion inner(r.left - out + w, r.top - out + w, std::max(0, width - w - 1),
+                        std::max(0, height - w - 1));
     for (const QRect& band : outer.subtracted(inner))
         painter.drawRect(band);
     return true;
@@ -310,25 +313,7 @@ bool FillRoundRect(Dc* dc, const RECT& rect, COLORREF color, uint8_t radius, uin
     PainterState state(*dc);
     QPainter& painter = dc->Painter();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const double r = radius;
-    const double d = 2.0 * r;
-    const double l = rect.left, t = rect.top, rt = rect.right, b = rect.bottom;
-    // The sides and the clockwise quarter arcs of the corners, each part joined to the next;
-    // screen angles run clockwise, Qt's counter-clockwise.
-    QPainterPath path;
-    path.moveTo(l + r, t);
-    path.lineTo(l + (rt - l) - d, t);
-    path.arcTo(QRectF(rt - d, t, d, d), -270, -90);
-    path.lineTo(rt, t + r);
-    path.lineTo(rt, b - d);
-    path.arcTo(QRectF(rt - d, b - d, d, d), 0, -90);
-    path.lineTo(rt - d, b);
-    path.lineTo(l + r, b);
-    path.arcTo(QRectF(l, b - d, d, d), -90, -90);
-    path.lineTo(l, b - d);
-    path.lineTo(l, t + r);
-    path.arcTo(QRectF(l, t, d, d), -180, -90);
-    path.closeSubpath();
+    const QPainterPath path = drawprimitives::RoundRectPath(rect, radius);
     QColor fill = ColorFromRef(color);
     fill.setAlpha(alpha);
     painter.setPen(Qt::NoPen);
@@ -342,7 +327,9 @@ bool DrawLineSegment(Dc* dc, POINT from, POINT to, COLORREF color, bool setEndPi
         return false;
     DcStateGuard guard(*dc);
     dc->SetBkMode(platform::ui::TRANSPARENT);
-    dc->SelectPen(MakeGdiPen(penStyle, penWidth, color));
+    // A dashed or dotted pen wider than one pixel draws solid, as GDI's cosmetic styles do.
+    const bool styled = penStyle >= PS_DASH && penStyle <= PS_DASHDOTDOT;
+    dc->SelectPen(MakeGdiPen(styled && penWidth > 1 ? PS_SOLID : penStyle, penWidth, color));
     dc->MoveTo(from.x, from.y);
     dc->LineTo(to.x, to.y);
     if (setEndPixel)

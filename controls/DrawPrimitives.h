@@ -120,8 +120,8 @@ int MeasureTextExtent(platform::ui::Dc* dc, const QFont* font, const QString& te
 
 // The fill, right and bottom edges left out unless extend; false without a context.
 bool FillRectColor(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color, bool extend);
-// A frame of the pen width inside the rectangle, right and bottom on right - 1 and bottom - 1,
-// or on right and bottom with extend; false without a context.
+// A frame whose one-pixel outline lies on right - 1 and bottom - 1, or on right and bottom with
+// extend; a wider pen is centred on that outline. False without a context.
 bool DrawRectFrame(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color, bool extend,
                    int penWidth);
 
@@ -129,8 +129,9 @@ bool DrawRectFrame(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORRE
 // colour at the alpha, smoothed; false without a context.
 bool FillRoundRect(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color, uint8_t radius,
                    uint8_t alpha);
-// A line of the pen style and width on a transparent background; the end pixel, which the line
-// leaves out, is set in the colour as well when asked. False without a context.
+// A line of the pen style and width on a transparent background (a dashed or dotted style wider
+// than one pixel draws solid); the end pixel, which the line leaves out, is set in the colour as
+// well when asked. False without a context.
 bool DrawLineSegment(platform::ui::Dc* dc, platform::ui::POINT from, platform::ui::POINT to, COLORREF color,
                      bool setEndPixel, int penWidth, int32_t penStyle);
 // Deletes the held object and clears the pointer; nothing for a null pointer.
@@ -142,9 +143,16 @@ template <class T> void DeleteGdiObjectPtr(T*& object) {
 // The module's further topics.
 #include "controls/DrawPrimitivesAxes.h"
 #include "controls/DrawPrimitivesCurves.h"
+#include "controls/DrawPrimitivesFonts.h"
 #include "controls/DrawPrimitivesGradients.h"
 #include "controls/DrawPrimitivesMarkers.h"
 #include "controls/DrawPrimitivesMarks.h"
 #include "controls/DrawPrimitivesText.h"
 #include "controls/DrawPrimitivesTextOut.h"
 #include "controls/DrawPrimitivesTrends.h"
+// The viewer toolkit's topics.
+#include "controls/DrawPrimitivesSeries.h"
+#include "controls/DrawPrimitivesTicks.h"
+#include "controls/DrawPrimitivesToolkitAxes.h"
+#include "controls/DrawPrimitivesToolkitShapes.h"
+#include "controls/DrawPrimitivesToolkitText.h"

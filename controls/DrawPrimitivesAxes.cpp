@@ -165,7 +165,7 @@ namespace {
 
 // One grid line at every note: vertical ones across the rectangle's height, or horizontal ones
 // across its width.
-void DrawGridLines(Dc* dc, const RECT& rect, const AxisNoteList& notes, const QPen* pen, bool vertical) {
+void DrawNoteGridLines(Dc* dc, const RECT& rect, const AxisNoteList& notes, const QPen* pen, bool vertical) {
     if (!dc || !pen || notes.GetCount() == 0)
         return;
     DcStateGuard guard(*dc);
@@ -182,11 +182,11 @@ void DrawGridLines(Dc* dc, const RECT& rect, const AxisNoteList& notes, const QP
 } // namespace
 
 void DrawXGridLines(Dc* dc, const RECT& rect, const AxisNoteList& notes, const QPen* pen) {
-    DrawGridLines(dc, rect, notes, pen, true);
+    DrawNoteGridLines(dc, rect, notes, pen, true);
 }
 
 void DrawYGridLines(Dc* dc, const RECT& rect, const AxisNoteList& notes, const QPen* pen) {
-    DrawGridLines(dc, rect, notes, pen, false);
+    DrawNoteGridLines(dc, rect, notes, pen, false);
 }
 
 void DrawSkewedXGridLines(Dc* dc, const RECT& rect, const AxisNoteList& notes, POINT depth, const QPen* pen) {

@@ -101,6 +101,10 @@ public:
     // beyond is not given: the given one is set, and each missing one moves outward by a tenth
     // of the span to the nice value beyond.
     void SetRangeWithMargin(double a, double b);
+    // For bars: `from` becomes 0 when positive, else the nice value below it (-1 for 0), `to` the
+    // nice value not below it; a positive margin (a fraction of the distance from the lower of
+    // `from` and 0 to `to`) pushes an end that lies closer than it one nice value further out.
+    void SetNiceRangeFromZero(double margin);
 
     // One data unit as many pixels across as up the plot (ScaleAspect.cpp): the range that is
     // too narrow for the plot's shape is widened about its centre; nothing for a null argument,

@@ -1,5 +1,6 @@
 #include "controls/Scale.h"
 
+#include "controls/DrawPrimitivesTicks.h"
 #include "core/NiceNumbers.h"
 
 #include <cfloat>
@@ -31,4 +32,20 @@ void CScale::SetRangeWithMargin(double a, double b) {
         to = NiceValueAbove(to + m, nice);
     if (!hasFrom)
         from = NiceValueBelow(from - m, nice);
+}
+
+void CScale::SetNiceRangeFromZero(double margin) {
+    const auto below = [](double x) { return -NiceNumber(std::fabs(x), NiceRangeValues, false); };
+    double f = from > 0 ? 0.0 : from < 0 ? below(from) : -NiceRangeValues.front();
+    double t = NiceNumber(to, NiceRangeValues, true);
+    if (margin > 0) {
+        const double base = std::fmin(from, 0.0);
+        const double extra = std::fabs(to - base) * margin;
+        if (f < 0 && std::fabs(f - base) < extra)
+            f = below(f - extra);
+        if (std::fabs(t - to) < extra)
+            t = NiceNumber(t + extra, NiceRangeValues, true);
+    }
+    from = f;
+    to = t;
 }

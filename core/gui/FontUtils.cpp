@@ -1,5 +1,6 @@
 #include "core/gui/FontUtils.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -49,6 +50,18 @@ QFont QFontFromLogFont(const LOGFONTW& logFont) {
             font.setPixelSize(std::max(1, int(std::lround(cell * cell / measured))));
     }
     return font;
+}
+
+LOGFONTW LogFontFromQFont(const QFont& font) {
+    LOGFONTW logFont{};
+    platform::SetLogFontFaceName(logFont, font.family());
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    logFont.lfHeight = -pixels;
+    logFont.lfWeight = font.bold() ? 700 : 400;
+    logFont.lfItalic = font.italic() ? 1 : 0;
+    logFont.lfUnderline = font.underline() ? 1 : 0;
+    logFont.lfStrikeOut = font.strikeOut() ? 1 : 0;
+    return logFont;
 }
 
 void CopyFont(CFont& target, const CFont& source) {

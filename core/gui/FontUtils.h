@@ -28,6 +28,9 @@ private:
 // height in pixels, a positive one as the cell height (ascent + descent), the weight (0 as
 // normal), italic, underline and strike-out.
 QFont QFontFromLogFont(const LOGFONTW& logFont);
+// Its inverse for the fields a font shows: the face, minus the pixel size as lfHeight,
+// weight 400 or 700, italic, underline and strike-out; the rest stays 0.
+LOGFONTW LogFontFromQFont(const QFont& font);
 
 // The target (which holds no font yet) gets a new font of the source's description.
 void CopyFont(CFont& target, const CFont& source);

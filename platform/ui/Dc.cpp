@@ -3,6 +3,7 @@
 #include "core/gui/FontUtils.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainterPath>
 #include <QScreen>
@@ -258,6 +259,19 @@ int Dc::DrawText(const QString& text, RECT& rect, uint32_t format) {
 QSize Dc::GetTextExtent(const QString& text) const {
     const QFontMetrics metrics(m_painter.font(), m_painter.device());
     return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+void Dc::GetTextMetrics(TEXTMETRICW& tm) const {
+    const QFont& font = m_painter.font();
+    const QFontMetrics metrics(font, m_painter.device());
+    tm.tmAscent = metrics.ascent();
+    tm.tmDescent = metrics.descent();
+    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    const int pixelSize = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    tm.tmInternalLeading = tm.tmHeight - pixelSize;
+    tm.tmExternalLeading = metrics.leading();
+    tm.tmAveCharWidth = metrics.averageCharWidth();
+    tm.tmMaxCharWidth = metrics.maxWidth();
 }
 
 void Dc::TextOut(int x, int y, const QString& text) {

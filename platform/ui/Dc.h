@@ -58,6 +58,17 @@ inline COLORREF RefFromColor(const QColor& c) {
 
 QPolygon ToQPolygon(const POINT* points, int count);
 
+// The font measures that the drawing code reads, in pixels of the device.
+struct TEXTMETRICW {
+    int32_t tmHeight = 0; // ascent + descent
+    int32_t tmAscent = 0;
+    int32_t tmDescent = 0;
+    int32_t tmInternalLeading = 0; // the height less the character height
+    int32_t tmExternalLeading = 0;
+    int32_t tmAveCharWidth = 0;
+    int32_t tmMaxCharWidth = 0;
+};
+
 class Dc {
 public:
     // The painter stays the caller's; its pen, brush and font are the selected objects.
@@ -103,6 +114,8 @@ public:
     // without DT_NOPREFIX "&" marks the next character and "&&" is one "&".
     int DrawText(const QString& text, RECT& rect, uint32_t format);
     QSize GetTextExtent(const QString& text) const;
+    // The measures of the selected font on the painter's device.
+    void GetTextMetrics(TEXTMETRICW& metrics) const;
     // One line at the point, placed by the text alignment; with OPAQUE its cell is first
     // filled in the background colour.
     void TextOut(int x, int y, const QString& text);
