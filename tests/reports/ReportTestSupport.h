@@ -1,0 +1,128 @@
+#pragma once
+
+// What the report tests share: a copy of the sample plant in the test's own folder (a test adds
+// what it needs through the data layer), the plant's last reading day as today, the English
+// regional settings, the report parser, and the graph pane that report pages are made on.
+#include "core/LocaleTestSupport.h"
+#include "database/IDbError.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/Branch.h"
+#include "platform/WinTime.h"
+#include "settings/UserGlobalSettings.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <initializer_list>
+#include <memory>
+
+namespace reports_test {
+
+inline const QString kPlant = QStringLiteral(ORVEX_INSTALL_ROOT "/data/demoDbBckp.dat");
+
+// 2026-11-30 14:05:07.042, a Monday, unless a test sets another.
+inline SYSTEMTIME& TestNow() {
+    static SYSTEMTIME now{2026, 11, 1, 30, 14, 5, 7, 42};
+    return now;
+}
+inline void ReadTestNow(SYSTEMTIME& st) { st = TestNow(); }
+
+class QuietSink : public IDbError {
+public:
+    void OutputText(const QString& text) override { (void)text; }
+};
+
+// The clock and the regional settings of every report test.
+class ReportClockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestNow() = SYSTEMTIME{2026, 11, 1, 30, 14, 5, 7, 42};
+        platform::SetLocalTimeSource(&ReadTestNow);
+        m_savedReportPrec = g_UserGlobalSettings.ReportPrec;
+        m_savedValPrec = g_UserGlobalSettings.ValPrec;
+        g_UserGlobalSettings.ReportPrec = 0;
+        g_UserGlobalSettings.ValPrec = 3;
+    }
+    void TearDown() override {
+        platform::SetLocalTimeSource(nullptr);
+        g_UserGlobalSettings.ReportPrec = m_savedReportPrec;
+        g_UserGlobalSettings.ValPrec = m_savedValPrec;
+    }
+
+    ScopedRegionalSettings m_english{EnglishSettings()};
+    int32_t m_savedReportPrec = 0;
+    int32_t m_savedValPrec = 3;
+};
+
+// A fresh copy of the sample plant, open.
+class PlantTest : public ReportClockTest {
+protected:
+    void SetUp() override {
+        ReportClockTest::SetUp();
+        m_file = m_folder.file(QStringLiteral("plant.vxb"));
+        ASSERT_TRUE(QFile::copy(kPlant, m_file)) << kPlant.toStdString();
+        m_db = std::make_unique<DB_SQLite>(QStringLiteral("Orvex"), &m_sink);
+        int code = 1;
+        ASSERT_TRUE(m_db->SetDatabaseFile(m_file));
+        ASSERT_TRUE(m_db->OpenAndCheck(&code, nullptr, nullptr));
+    }
+    void TearDown() override {
+        if (m_db)
+            m_db->CloseDatabase();
+        m_db.reset();
+        ReportClockTest::TearDown();
+    }
+
+    CBranch* Root() const { return dynamic_cast<CBranch*>(m_db->GetTreeRoot()); }
+    // An item by its names below the root.
+    I_DB_TreeItem* Item(std::initializer_list<QString> path) const {
+        I_TreeItem* item = Root();
+        for (const QString& name : path) {
+            I_TreeItem* found = nullptr;
+            for (uint64_t i = 0; item && i < item->GetChildCount(); ++i)
+                if (item->GetChild(i) && item->GetChild(i)->GetName() == name)
+                    found = item->GetChild(i);
+            item = found;
+        }
+        return item ? item->AsDbItem() : nullptr;
+    }
+    CBranch* Branch(std::initializer_list<QString> path) const { return dynamic_cast<CBranch*>(Item(path)); }
+    // The first cell of the point.
+    CDataCell* FirstCell(I_DB_TreeItem* point) const {
+        std::vector<CDataCell*> cells;
+        if (point)
+            point->CollectCells(cells);
+        return cells.empty() ? nullptr : cells.front();
+    }
+
+    testsupport::TempFolder m_folder;
+    QString m_file;
+    QuietSink m_sink;
+    std::unique_ptr<DB_SQLite> m_db;
+};
+
+// The report read back by report_html.py.
+inline QJsonObject ParseReport(const QString& html) {
+    testsupport::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("report.html"));
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(html.toUtf8());
+    out.close();
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral(ORVEX_SOURCE_DIR "/tests/reports/report_html.py"), file});
+    EXPECT_TRUE(python.waitForFinished(60000));
+    const QByteArray text = python.readAllStandardOutput();
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(text).object();
+}
+
+} // namespace reports_test
