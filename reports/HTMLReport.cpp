@@ -11,6 +11,8 @@
 #include "model/tree/TreeItem.h"
 
 #include <algorithm>
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -94,40 +96,41 @@ void CStructureReport::SetItems(const std::vector<I_TreeItem*>& selection) {
 }
 
 void CStructureReport::ExpandItems() {
-    std::vector<I_TreeItem*>& v = m_Items;
-    // Null entries have nothing to list.
-    v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
-    // Descendants: the marked children right after their parent; the inserted children are
-    // reached later by the same loop, so every subtree follows its root depth first.
-    for (size_t i = 0; i < v.size(); ++i) {
-        I_TreeItem* item = v[i];
-        size_t k = i + 1;
-        for (uint64_t j = 0; j < item->GetChildCount(); ++j) {
-            I_TreeItem* child = item->GetChild(j);
-            if (!child || !IsMarked(child))
-                continue;
-            auto found = std::find(v.begin(), v.end(), child);
-            if (found != v.end()) {
-                const size_t pos = size_t(found - v.begin());
-                if (pos >= k)
-                    continue;
-                // Selected before its parent: it moves under it, so that it is listed once.
-                v.erase(found);
-                --i;
-                --k;
-            }
-            v.insert(v.begin() + std::ptrdiff_t(k), child);
-            ++k;
+    // The listed items: each selected item with its marked subtree, and its ancestors up to
+    // the first unmarked one.
+    std::set<const I_TreeItem*> listed;
+    std::vector<I_TreeItem*> roots;
+    std::function<void(I_TreeItem*)> addSubtree = [&](I_TreeItem* item) {
+        listed.insert(item);
+        for (uint64_t j = 0; j < item->GetChildCount(); ++j)
+            if (I_TreeItem* child = item->GetChild(j); child && IsMarked(child))
+                addSubtree(child);
+    };
+    for (I_TreeItem* item : m_Items) {
+        if (!item)
+            continue;
+        addSubtree(item);
+        I_TreeItem* top = item;
+        for (I_TreeItem* parent = item->GetParent(); parent && IsMarked(parent); parent = parent->GetParent()) {
+            listed.insert(parent);
+            top = parent;
         }
+        while (top->GetParent())
+            top = top->GetParent();
+        if (!Contains(roots, top))
+            roots.push_back(top);
     }
-    // Ancestors from the root down before each item; an unmarked parent ends the walk.
-    for (size_t i = 0; i < v.size(); ++i) {
-        for (I_TreeItem* parent = v[i]->GetParent(); parent; parent = parent->GetParent()) {
-            if (!IsMarked(parent) || Contains(v, parent))
-                break;
-            v.insert(v.begin() + std::ptrdiff_t(i), parent);
-        }
-    }
+    // In tree order, so that every item follows its parent and its earlier siblings, once.
+    m_Items.clear();
+    std::function<void(I_TreeItem*)> walk = [&](I_TreeItem* item) {
+        if (listed.count(item))
+            m_Items.push_back(item);
+        for (uint64_t j = 0; j < item->GetChildCount(); ++j)
+            if (I_TreeItem* child = item->GetChild(j))
+                walk(child);
+    };
+    for (I_TreeItem* root : roots)
+        walk(root);
 }
 
 // --- Alarm ---

@@ -80,6 +80,25 @@ protected:
         ReportClockTest::TearDown();
     }
 
+    // Closes the copy, changes it with the sqlite3 tool and opens it again.
+    void ReopenAfter(const QString& sql) {
+        m_db->CloseDatabase();
+        m_db.reset();
+        QProcess tool;
+        tool.start(QStringLiteral("sqlite3"), {m_file, sql});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        m_db = std::make_unique<DB_SQLite>(QStringLiteral("Orvex"), &m_sink);
+        int code = 1;
+        ASSERT_TRUE(m_db->SetDatabaseFile(m_file));
+        ASSERT_TRUE(m_db->OpenAndCheck(&code, nullptr, nullptr));
+    }
+    // Moves the item under another parent, in memory.
+    static void MoveUnder(I_DB_TreeItem* item, I_DB_TreeItem* parent) {
+        ASSERT_TRUE(item->GetParent()->RemoveChild(item));
+        parent->InsertChildSorted(item);
+    }
+
     CBranch* Root() const { return dynamic_cast<CBranch*>(m_db->GetTreeRoot()); }
     // An item by its names below the root.
     I_DB_TreeItem* Item(std::initializer_list<QString> path) const {
