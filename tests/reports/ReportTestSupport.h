@@ -43,6 +43,9 @@ public:
 class ReportClockTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The program's settings as a fresh installation has them (the display units).
+        static const bool loaded = g_UserGlobalSettings.Load();
+        ASSERT_TRUE(loaded);
         TestNow() = SYSTEMTIME{2026, 11, 1, 30, 14, 5, 7, 42};
         platform::SetLocalTimeSource(&ReadTestNow);
         m_savedReportPrec = g_UserGlobalSettings.ReportPrec;
