@@ -6,6 +6,7 @@
 #include "core/LocaleTestSupport.h"
 #include "database/IDbError.h"
 #include "database/sqlite/DB_SQLite.h"
+#include "graphs/base/GraphWnd.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "platform/WinTime.h"
@@ -18,6 +19,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QImage>
+#include <QPrinter>
 #include <QProcess>
 
 #include <initializer_list>
@@ -145,6 +149,73 @@ inline QJsonObject ParseReport(const QString& html) {
     const QByteArray text = python.readAllStandardOutput();
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(text).object();
+}
+
+// The printer of the report pages in a test: a PDF file of A4 portrait, set as the printer
+// provider of the graph windows for the scope of the object.
+class PdfPrinterScope {
+public:
+    explicit PdfPrinterScope(const QString& file) {
+        Printer().setOutputFileName(file);
+        IGraphWnd::SetPrinterProvider([](QWidget*) -> QPrinter* { return &Printer(); });
+    }
+    ~PdfPrinterScope() { IGraphWnd::SetPrinterProvider(nullptr); }
+    PdfPrinterScope(const PdfPrinterScope&) = delete;
+    PdfPrinterScope& operator=(const PdfPrinterScope&) = delete;
+
+    static QPrinter& Printer() {
+        static QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        return printer;
+    }
+};
+
+// The folder of the report pictures and PDF files.
+inline QString ArtefactPath(const QString& name) {
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR "/reports"));
+    return QStringLiteral(ORVEX_ARTEFACT_DIR "/reports/") + name;
+}
+
+inline QString RunTool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(120000)) << program.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The text of one sheet (from 1), or of all for 0.
+inline QString PdfText(const QString& pdf, int page = 0) {
+    QStringList arguments{QStringLiteral("-layout")};
+    if (page > 0)
+        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    return RunTool(QStringLiteral("pdftotext"), arguments << pdf << QStringLiteral("-"));
+}
+
+inline int PdfPageCount(const QString& pdf) {
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
+    for (const QString& line : info.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return 0;
+}
+
+// The sheets as pictures, saved beside the PDF as "<name>-sheet-N.png".
+inline std::vector<QImage> RenderPdfSheets(const QString& pdf, int dpi) {
+    QString base = pdf;
+    base.chop(4);
+    const int pages = PdfPageCount(pdf);
+    std::vector<QImage> sheets;
+    for (int page = 1; page <= pages; ++page) {
+        const QString out = base + QStringLiteral("-sheet-%1").arg(page);
+        RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+                                             QString::number(dpi), QStringLiteral("-f"), QString::number(page),
+                                             QStringLiteral("-l"), QString::number(page), pdf, out});
+        sheets.push_back(QImage(out + QStringLiteral(".png")));
+    }
+    return sheets;
 }
 
 } // namespace reports_test
