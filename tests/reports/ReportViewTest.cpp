@@ -420,8 +420,10 @@ TEST_F(ReportViewTest, StructureReportOfThePlantOnItsPage) {
     EXPECT_EQ(editor->EvaluateScript("document.querySelectorAll('li').length").toInt(),
               ParseReport(html)["items"].toArray().size());
 
-    host->resize(1000, 1400);
+    // The page itself 1000 x 1400 pixels, the tab bar below it.
+    host->resize(1000, 1400 + host->height() - page->height());
     pane->setGeometry(host->rect());
+    ASSERT_TRUE(SpinUntil([&] { return page->size() == QSize(1000, 1400) && editor->size() == page->size(); }));
     const QVariantList heading = editor->EvaluateScript(
         "(function(){var r=document.querySelector('.myH1').getBoundingClientRect();return [r.x+3,r.y+r.height/2];})()")
                                      .toList();
@@ -430,9 +432,8 @@ TEST_F(ReportViewTest, StructureReportOfThePlantOnItsPage) {
     // The heading's first letter is black on white.
     ASSERT_TRUE(SpinUntil(
         [&] {
-            grab = host->grab().toImage();
-            const QPoint origin = page->mapTo(host.get(), QPoint(0, 0));
-            const QRect letter(origin + QPoint(heading[0].toInt() - 3, heading[1].toInt() - 8), QSize(20, 16));
+            grab = page->grab().toImage();
+            const QRect letter(QPoint(heading[0].toInt() - 3, heading[1].toInt() - 8), QSize(20, 16));
             for (int y = letter.top(); y <= letter.bottom(); ++y)
                 for (int x = letter.left(); x <= letter.right(); ++x)
                     if (grab.rect().contains(x, y) && qGray(grab.pixel(x, y)) < 60)
@@ -440,6 +441,7 @@ TEST_F(ReportViewTest, StructureReportOfThePlantOnItsPage) {
             return false;
         },
         20000));
+    EXPECT_EQ(grab.size(), QSize(1000, 1400));
     grab.save(ArtefactPath(QStringLiteral("structure.png")));
 
     const QString pdf = ArtefactPath(QStringLiteral("structure.pdf"));

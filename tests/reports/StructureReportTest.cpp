@@ -258,4 +258,23 @@ TEST_F(StructureReportTest, ItemBelowAnUnmarkedPointStandsAtItsDepth) {
     EXPECT_TRUE(expected.contains(QStringLiteral("3:Pump P2")));
 }
 
+TEST_F(StructureReportTest, GermanSettingsGroupAndDateTheGermanWay) {
+    const ScopedRegionalSettings german(GermanSettings());
+    g_UserGlobalSettings.ReportPrec = 1;
+    CDataCell* cell = FirstCell(Item({"Pump station", "Pump P1", "Motor NDE H"}));
+    cell->SetId(12345);
+    CBranch* journal = Branch({"Air handling", "Compressor C1", "Journal DE"});
+    ChannelSensorRec block[kChannelSensorCount];
+    ResetChannelSensors6(block);
+    ASSERT_TRUE(journal->GetChannelSensors(block, false));
+    block[1].Angle = 90;
+    ASSERT_TRUE(journal->SetChannelSensors(block, false));
+    QString html;
+    const QJsonObject page = Report({cell, journal}, &html);
+    EXPECT_EQ(page["paragraphs"].toArray().at(1).toString(), QStringLiteral("Report Date: 30.11.2026"));
+    EXPECT_TRUE(ItemText(page, "Overall velocity").startsWith("Overall velocity" + kNbsp2 + "[Id:12.345, "));
+    EXPECT_TRUE(ItemText(page, "Journal DE").contains(QStringLiteral(", 90,0\u00B0, B: "))) << ItemText(page, "Journal DE").toStdString();
+    EXPECT_EQ(ItemText(page, "Pump P1"), "Pump P1" + kNbsp2 + "[Machine, 24,66666667 Hz]");
+}
+
 } // namespace
