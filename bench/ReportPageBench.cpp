@@ -26,14 +26,16 @@ struct Fixture {
     Fixture() {
         QString rows = QStringLiteral("\n<table width = \"99%\">");
         for (int i = 0; i < 20000; ++i)
-            rows += QStringLiteral("<tr><td>Machine %1 / point %2 / overall velocity</td><td style=\"text-align:center\">"
-                                   "%3</td><td>mm/s</td><td bgcolor=\"#FFFF00\">11/30/2026 14:05:07</td>"
-                                   "<td>%4 %5 %6</td></tr>")
-                        .arg(i / 40)
-                        .arg(i % 40)
-                        .arg(double(i % 997) / 7.0, 0, 'f', 3)
-                        .arg(QStringLiteral("note text of the reading"), QStringLiteral("with a few more words"),
-                             QStringLiteral("to fill the row"));
+            rows +=
+                QStringLiteral(
+                    "<tr><td>Machine %1 / point %2 / overall velocity</td><td style=\"text-align:center\">"
+                    "%3</td><td>mm/s</td><td bgcolor=\"#FFFF00\">11/30/2026 14:05:07</td>"
+                    "<td>%4 %5 %6</td></tr>")
+                    .arg(i / 40)
+                    .arg(i % 40)
+                    .arg(double(i % 997) / 7.0, 0, 'f', 3)
+                    .arg(QStringLiteral("note text of the reading"), QStringLiteral("with a few more words"),
+                         QStringLiteral("to fill the row"));
         fragment = rows + QStringLiteral("\n</table>");
         QString page = BuildReportPageTemplate();
         page.insert(page.indexOf(QStringLiteral("</body>")), fragment);

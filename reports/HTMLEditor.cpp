@@ -32,7 +32,8 @@ int NextFileNumber() {
 }
 
 // Waits in a local loop until done() or the time is up; user input waits meanwhile.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs, const std::function<void(QEventLoop&)>& connect) {
+bool WaitFor(const std::function<bool()>& done, int timeoutMs,
+             const std::function<void(QEventLoop&)>& connect) {
     if (done())
         return true;
     QEventLoop loop;
@@ -152,14 +153,16 @@ void HTMLEditor::OnLoadFinished() {
         m_Watched->installEventFilter(this);
 }
 
-int HTMLEditor::GetRefusedNavigationCount() const { return m_pPage->refused; }
+int HTMLEditor::GetRefusedNavigationCount() const {
+    return m_pPage->refused;
+}
 
 bool HTMLEditor::WaitUntilReady(int seconds) {
     if (seconds <= 0 || !m_Created)
         return false;
-    return WaitFor([this] { return !m_LoadPending; }, seconds * 1000, [this](QEventLoop& loop) {
-        connect(this, &QWebEngineView::loadFinished, &loop, &QEventLoop::quit);
-    });
+    return WaitFor(
+        [this] { return !m_LoadPending; }, seconds * 1000,
+        [this](QEventLoop& loop) { connect(this, &QWebEngineView::loadFinished, &loop, &QEventLoop::quit); });
 }
 
 bool HTMLEditor::AppendReport(const QString& html) {
@@ -192,12 +195,23 @@ htmldoc::HRESULT HTMLEditor::ExecIfEnabled(int command, int requiredFlags, int o
         return htmldoc::E_NOINTERFACE;
     QWebEnginePage::WebAction action;
     switch (command) {
-    case kCmdCopy: action = QWebEnginePage::Copy; break;
-    case kCmdPaste: action = QWebEnginePage::Paste; break;
-    case kCmdCut: action = QWebEnginePage::Cut; break;
-    case kCmdSelectAll: action = QWebEnginePage::SelectAll; break;
-    case kCmdUnselect: action = QWebEnginePage::Unselect; break;
-    default: return htmldoc::E_FAIL; // the page is never editable: nothing to delete
+    case kCmdCopy:
+        action = QWebEnginePage::Copy;
+        break;
+    case kCmdPaste:
+        action = QWebEnginePage::Paste;
+        break;
+    case kCmdCut:
+        action = QWebEnginePage::Cut;
+        break;
+    case kCmdSelectAll:
+        action = QWebEnginePage::SelectAll;
+        break;
+    case kCmdUnselect:
+        action = QWebEnginePage::Unselect;
+        break;
+    default:
+        return htmldoc::E_FAIL; // the page is never editable: nothing to delete
     }
     // 1 supported, 2 enabled: every mapped action is supported. The engine keeps the actions'
     // states only while its own menu is up, so the page's state decides: the selection for a
@@ -284,11 +298,12 @@ QVariant HTMLEditor::EvaluateScript(const QString& script, int timeoutMs) {
         answer->value = v;
         answer->given = true;
     });
-    WaitFor([&answer] { return answer->given; }, timeoutMs, [](QEventLoop& loop) {
-        auto* poll = new QTimer(&loop);
-        QObject::connect(poll, &QTimer::timeout, &loop, &QEventLoop::quit);
-        poll->start(5);
-    });
+    WaitFor([&answer] { return answer->given; }, timeoutMs,
+            [](QEventLoop& loop) {
+                auto* poll = new QTimer(&loop);
+                QObject::connect(poll, &QTimer::timeout, &loop, &QEventLoop::quit);
+                poll->start(5);
+            });
     return answer->given ? answer->value : QVariant();
 }
 
@@ -308,9 +323,10 @@ bool HTMLEditor::PrintToPdfFile(const QString& file, const QPageLayout& layout) 
             success = ok;
         });
     m_pPage->printToPdf(file, layout);
-    WaitFor([&finished] { return finished; }, 120000, [this](QEventLoop& loop) {
-        connect(m_pPage, &QWebEnginePage::pdfPrintingFinished, &loop, &QEventLoop::quit);
-    });
+    WaitFor([&finished] { return finished; }, 120000,
+            [this](QEventLoop& loop) {
+                connect(m_pPage, &QWebEnginePage::pdfPrintingFinished, &loop, &QEventLoop::quit);
+            });
     disconnect(done);
     return finished && success;
 }
@@ -322,9 +338,10 @@ bool HTMLEditor::PrintThroughEngine(QPrinter* printer) {
         success = ok;
     });
     print(printer);
-    WaitFor([&finished] { return finished; }, 120000, [this](QEventLoop& loop) {
-        connect(this, &QWebEngineView::printFinished, &loop, &QEventLoop::quit);
-    });
+    WaitFor([&finished] { return finished; }, 120000,
+            [this](QEventLoop& loop) {
+                connect(this, &QWebEngineView::printFinished, &loop, &QEventLoop::quit);
+            });
     disconnect(done);
     return finished && success;
 }

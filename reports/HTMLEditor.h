@@ -81,9 +81,9 @@ private:
     bool m_PageIsEmpty = true;
     QString m_Style;
     QString m_Template;
-    QString m_Document;      // the text last loaded
-    QString m_File;          // its file
-    QString m_PreviousFile;  // removed once the new one loaded
+    QString m_Document;     // the text last loaded
+    QString m_File;         // its file
+    QString m_PreviousFile; // removed once the new one loaded
     bool m_LoadPending = false;
     bool m_Created = false;
     QPointer<QWidget> m_Watched;

@@ -16,9 +16,13 @@
 
 namespace {
 
-bool IsMarked(const I_TreeItem* item) { return item && item->GetAuxIntC() != 0; }
+bool IsMarked(const I_TreeItem* item) {
+    return item && item->GetAuxIntC() != 0;
+}
 
-I_DB_TreeItem* DbItem(I_TreeItem* item) { return item ? item->AsDbItem() : nullptr; }
+I_DB_TreeItem* DbItem(I_TreeItem* item) {
+    return item ? item->AsDbItem() : nullptr;
+}
 
 CDataCell* AsCell(I_TreeItem* item) {
     I_DB_TreeItem* db = DbItem(item);
@@ -34,7 +38,8 @@ template <typename T> bool Contains(const std::vector<T*>& list, const T* item) 
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-template <typename Group, typename Key> Group& FindOrAppend(std::vector<Group>& groups, Key key, Key Group::*member) {
+template <typename Group, typename Key>
+Group& FindOrAppend(std::vector<Group>& groups, Key key, Key Group::*member) {
     for (Group& group : groups)
         if (group.*member == key)
             return group;
@@ -56,7 +61,9 @@ bool HTMLReport::Generate(QString& html) {
     return false;
 }
 
-void HTMLReport::SetItems(const std::vector<I_TreeItem*>& selection) { (void)selection; }
+void HTMLReport::SetItems(const std::vector<I_TreeItem*>& selection) {
+    (void)selection;
+}
 
 QString HTMLReport::GetTabTitle(const CGraphTabCtrl* tabs) const {
     if (!tabs)
@@ -74,19 +81,45 @@ I_Db* GetFirstItemDatabase(const std::vector<I_TreeItem*>& items) {
 
 // --- Names ---
 
-QString CStructureReport::GetName() const { return g_strHTML_Protocol.Report_Structure; }
-QString CAlarmReport::GetName() const { return g_strHTML_Protocol.Report_Alarm; }
-QString CBasicReport::GetName() const { return g_strHTML_Protocol.Report_Basic; }
-QString CBalancingReport::GetName() const { return g_strHTML_Protocol.Report_Balancing; }
-QString CDelvanReport::GetName() const { return g_strHTML_Protocol.FailureReport; }
-QString CLastMeasMachReport::GetName() const { return g_strHTML_Protocol.Report_LastMeas; }
-QString CMachTemplateReport::GetName() const { return g_strHTML_Protocol.MachTemplateReport; }
-QString COnlineConfigReport::GetName() const { return g_strHTML_Protocol.Report_OnlineConf; }
-QString CPureDelvanReport::GetName() const { return g_strHTML_Protocol.Report_PureDelvan; }
-QString CSpecPeakReport::GetName() const { return g_strHTML_Protocol.Report_SpecPeak; }
-QString CStatisticReport::GetName() const { return g_strHTML_Protocol.Stat_Statistics; }
-QString ChnMachineReport::GetName() const { return g_strHTML_Protocol.Report_Machine; }
-QString CSpecAnalysisReport::GetName() const { return g_strHTML_Protocol.Report_SpecBands; }
+QString CStructureReport::GetName() const {
+    return g_strHTML_Protocol.Report_Structure;
+}
+QString CAlarmReport::GetName() const {
+    return g_strHTML_Protocol.Report_Alarm;
+}
+QString CBasicReport::GetName() const {
+    return g_strHTML_Protocol.Report_Basic;
+}
+QString CBalancingReport::GetName() const {
+    return g_strHTML_Protocol.Report_Balancing;
+}
+QString CDelvanReport::GetName() const {
+    return g_strHTML_Protocol.FailureReport;
+}
+QString CLastMeasMachReport::GetName() const {
+    return g_strHTML_Protocol.Report_LastMeas;
+}
+QString CMachTemplateReport::GetName() const {
+    return g_strHTML_Protocol.MachTemplateReport;
+}
+QString COnlineConfigReport::GetName() const {
+    return g_strHTML_Protocol.Report_OnlineConf;
+}
+QString CPureDelvanReport::GetName() const {
+    return g_strHTML_Protocol.Report_PureDelvan;
+}
+QString CSpecPeakReport::GetName() const {
+    return g_strHTML_Protocol.Report_SpecPeak;
+}
+QString CStatisticReport::GetName() const {
+    return g_strHTML_Protocol.Stat_Statistics;
+}
+QString ChnMachineReport::GetName() const {
+    return g_strHTML_Protocol.Report_Machine;
+}
+QString CSpecAnalysisReport::GetName() const {
+    return g_strHTML_Protocol.Report_SpecBands;
+}
 
 // --- Structure ---
 
@@ -111,7 +144,8 @@ void CStructureReport::ExpandItems() {
             continue;
         addSubtree(item);
         I_TreeItem* top = item;
-        for (I_TreeItem* parent = item->GetParent(); parent && IsMarked(parent); parent = parent->GetParent()) {
+        for (I_TreeItem* parent = item->GetParent(); parent && IsMarked(parent);
+             parent = parent->GetParent()) {
             listed.insert(parent);
             top = parent;
         }
@@ -257,7 +291,8 @@ QString CMachTemplateReport::GetMachineNames() const {
 // --- Delvan readings ---
 
 void CPureDelvanReport::SetItems(const std::vector<I_TreeItem*>& selection) {
-    m_pDb = selection.empty() ? nullptr : (DbItem(selection.front()) ? DbItem(selection.front())->GetDb() : nullptr);
+    m_pDb = selection.empty() ? nullptr
+                              : (DbItem(selection.front()) ? DbItem(selection.front())->GetDb() : nullptr);
     m_Cells.m_pDb = m_pDb;
     CollectCells(selection);
 }
@@ -282,7 +317,9 @@ void CPureDelvanReport::CollectCells(const std::vector<I_TreeItem*>& items) {
     }
 }
 
-void CPureDelvanReport::ApplyFilter() { m_Cells.LoadReadings(m_Filter); }
+void CPureDelvanReport::ApplyFilter() {
+    m_Cells.LoadReadings(m_Filter);
+}
 
 // --- Frequency bands ---
 

@@ -19,7 +19,8 @@ HTMLTab::~HTMLTab() = default;
 int HTMLTab::OnCreate() {
     m_pEditor = new HTMLEditor();
     const QRect area = rect();
-    if (!m_pEditor->Create(this, platform::ui::RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1}))
+    if (!m_pEditor->Create(this,
+                           platform::ui::RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1}))
         return -1;
     return 0;
 }
@@ -30,7 +31,9 @@ void HTMLTab::resizeEvent(QResizeEvent* event) {
         m_pEditor->setGeometry(rect());
 }
 
-void HTMLTab::RemoveAllWindows() { ResetPage(); }
+void HTMLTab::RemoveAllWindows() {
+    ResetPage();
+}
 
 void HTMLTab::ResetPage() {
     if (m_pEditor)
@@ -43,7 +46,8 @@ uint32_t HTMLTab::CanDrop(const QString& format, const QByteArray& data, uint32_
     return 0;
 }
 
-bool HTMLTab::Drop(const QString& format, const QByteArray& data, uint32_t effect, platform::ui::POINT point) {
+bool HTMLTab::Drop(const QString& format, const QByteArray& data, uint32_t effect,
+                   platform::ui::POINT point) {
     (void)format, (void)data, (void)effect, (void)point;
     return false;
 }
@@ -51,7 +55,8 @@ bool HTMLTab::Drop(const QString& format, const QByteArray& data, uint32_t effec
 bool HTMLTab::AddReport(const QString& html) {
     if (!m_pEditor)
         return false;
-    const QString text = !html.isEmpty() && !m_pEditor->IsPageEmpty() ? ReportFragmentSeparator() + html : html;
+    const QString text =
+        !html.isEmpty() && !m_pEditor->IsPageEmpty() ? ReportFragmentSeparator() + html : html;
     return m_pEditor->AppendReport(text);
 }
 
@@ -66,5 +71,6 @@ bool HTMLTab::Print(QPrinter* printer) {
 }
 
 void RegisterHtmlTabFactory() {
-    SetHtmlPageFactory([](const QString& title, CGraphPane* pane) -> CTab* { return new HTMLTab(title, pane); });
+    SetHtmlPageFactory(
+        [](const QString& title, CGraphPane* pane) -> CTab* { return new HTMLTab(title, pane); });
 }

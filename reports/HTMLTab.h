@@ -22,7 +22,8 @@ public:
     bool PrintSelf() override { return Print(); }
     uint32_t CanDrop(const QString& format, const QByteArray& data, uint32_t keyState,
                      platform::ui::POINT point) override;
-    bool Drop(const QString& format, const QByteArray& data, uint32_t effect, platform::ui::POINT point) override;
+    bool Drop(const QString& format, const QByteArray& data, uint32_t effect,
+              platform::ui::POINT point) override;
 
     // The fragment at the end of the page, after the separator when the page holds one already.
     bool AddReport(const QString& html);

@@ -9,11 +9,20 @@ QString EscapeHtmlText(const QString& text) {
     out.reserve(text.size());
     for (QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        default: out += c;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -38,9 +47,13 @@ void AppendHtmlEndTag(const QString& tag, QString& target) {
     target += QLatin1String("</") + tag + QLatin1Char('>');
 }
 
-QString HtmlBold(const QString& text) { return HtmlSimpleElement(QStringLiteral("b"), text); }
+QString HtmlBold(const QString& text) {
+    return HtmlSimpleElement(QStringLiteral("b"), text);
+}
 
-QString HtmlLineBreak() { return QStringLiteral("<br />"); }
+QString HtmlLineBreak() {
+    return QStringLiteral("<br />");
+}
 
 QString HtmlDiv(const QString& content, const QString& attributes) {
     return HtmlElement(QStringLiteral("div"), attributes, content);
@@ -55,9 +68,13 @@ QString HtmlPngImage(const QImage& image) {
         .arg(QString::fromLatin1(EncodePngBase64(image)));
 }
 
-QString HtmlParagraph(const QString& text) { return HtmlSimpleElement(QStringLiteral("p"), text); }
+QString HtmlParagraph(const QString& text) {
+    return HtmlSimpleElement(QStringLiteral("p"), text);
+}
 
-QString HtmlSpan(const QString& text) { return HtmlElement(QStringLiteral("span"), QString(), text); }
+QString HtmlSpan(const QString& text) {
+    return HtmlElement(QStringLiteral("span"), QString(), text);
+}
 
 QString HtmlTable(const QString& content, const QString& attributes) {
     return HtmlElement(QStringLiteral("table"), attributes, content);
@@ -67,7 +84,9 @@ QString HtmlCellAttr(const QString& attributes, const QString& content) {
     return HtmlElement(QStringLiteral("td"), attributes, content);
 }
 
-QString HtmlCell(const QString& content) { return HtmlSimpleElement(QStringLiteral("td"), content); }
+QString HtmlCell(const QString& content) {
+    return HtmlSimpleElement(QStringLiteral("td"), content);
+}
 
 QString HtmlCellSpan(const QString& content, int columns) {
     return HtmlElement(QStringLiteral("td"), QStringLiteral("colspan=\"%1\"").arg(columns), content);
@@ -83,7 +102,9 @@ QString HtmlHeaderCellAttr(const QString& content, const QString& attributes) {
     return HtmlElement(QStringLiteral("th"), attributes, content);
 }
 
-QString HtmlHeaderCell(const QString& content) { return HtmlSimpleElement(QStringLiteral("th"), content); }
+QString HtmlHeaderCell(const QString& content) {
+    return HtmlSimpleElement(QStringLiteral("th"), content);
+}
 
 QString HtmlRow(const QString& content, const QString& attributes) {
     return HtmlElement(QStringLiteral("tr"), attributes, content);

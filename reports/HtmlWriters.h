@@ -44,4 +44,6 @@ QString HtmlRow(const QString& content, const QString& attributes);
 QByteArray EncodeBase64Lines(const QByteArray& bytes);
 // The picture as PNG in Base64 lines; empty for a null picture or one that does not encode.
 QByteArray EncodePngBase64(const QImage& image);
-inline QByteArray PngToBase64(const QImage& image) { return EncodePngBase64(image); }
+inline QByteArray PngToBase64(const QImage& image) {
+    return EncodePngBase64(image);
+}

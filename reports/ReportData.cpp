@@ -58,7 +58,8 @@ LimitEntry PickLimitEntry(const std::vector<LimitEntry>& list, int level) {
     return index < list.size() ? list[index] : LimitEntry{};
 }
 
-std::vector<int32_t> SelectReportColumns(const std::vector<int32_t>& first, const std::vector<int32_t>& second) {
+std::vector<int32_t> SelectReportColumns(const std::vector<int32_t>& first,
+                                         const std::vector<int32_t>& second) {
     std::vector<int32_t> result;
     for (int32_t id : second)
         if (std::find(first.begin(), first.end(), id) != first.end())
@@ -160,7 +161,8 @@ bool CLastMeasMachReport::CollectMachineRows() {
             continue;
         Row row;
         row.userId = params->UserId;
-        row.label = g_UserGlobalSettings.ReportReducePath ? machine->GetName() : GetTreeItemPath(machine, true);
+        row.label =
+            g_UserGlobalSettings.ReportReducePath ? machine->GetName() : GetTreeItemPath(machine, true);
         row.points = points;
         row.measuredPoints = measured;
         row.latest = latest;
@@ -184,7 +186,8 @@ bool GetLatestCellValue(CDataCell* cell, double& value, k220::PhysicalUnit& unit
             return false;
         std::erase_if(values, [&selection](const MeasValue& v) {
             const double t = GetRecordTimeMs(v);
-            return (selection.startGiven && t < selection.startTime) || (selection.endGiven && t > selection.endTime);
+            return (selection.startGiven && t < selection.startTime) ||
+                   (selection.endGiven && t > selection.endTime);
         });
     } else {
         return false;
@@ -235,9 +238,15 @@ QString CBasicReport::BuildHeaderCells(const std::vector<int32_t>* columns, int&
     };
     for (int32_t code : *columns) {
         switch (code) {
-        case 0: add(t.Alarm_DataCellName); break;
-        case 1: add(g_strCommon.MeasParams); break;
-        case 2: add(t.Basic_DateTime); break;
+        case 0:
+            add(t.Alarm_DataCellName);
+            break;
+        case 1:
+            add(g_strCommon.MeasParams);
+            break;
+        case 2:
+            add(t.Basic_DateTime);
+            break;
         case 3:
             if (n == 1) {
                 add(t.Basic_Value);
@@ -246,25 +255,47 @@ QString CBasicReport::BuildHeaderCells(const std::vector<int32_t>* columns, int&
                 add(t.Alarm_LastValue);
             } else if (n > 2) {
                 for (int k = n - 1; k >= 1; --k)
-                    add(t.Basic_Value + QStringLiteral(" <sub>") + QString::number(-k) + QStringLiteral("</sub>"));
+                    add(t.Basic_Value + QStringLiteral(" <sub>") + QString::number(-k) +
+                        QStringLiteral("</sub>"));
                 add(t.Basic_Value + QStringLiteral(" <sub>") + g_strCommon.Last + QStringLiteral("</sub>"));
             }
             break;
-        case 5: add(t.Alarm_PctLastPrev); break;
-        case 6: add(t.Alarm_Unit); break;
-        case 7: add(t.Basic_Alarm); break;
-        case 8: add(g_strCommon.Note); break;
-        case 9: add(t.Alarm_UserId); break;
-        case 10: add(g_strCommon.DbID); break;
-        case 11: add(t.Basic_Date); break;
+        case 5:
+            add(t.Alarm_PctLastPrev);
+            break;
+        case 6:
+            add(t.Alarm_Unit);
+            break;
+        case 7:
+            add(t.Basic_Alarm);
+            break;
+        case 8:
+            add(g_strCommon.Note);
+            break;
+        case 9:
+            add(t.Alarm_UserId);
+            break;
+        case 10:
+            add(g_strCommon.DbID);
+            break;
+        case 11:
+            add(t.Basic_Date);
+            break;
         case 12:
             for (const SeverityEntry& entry : abbreviations)
                 add(EscapeHtmlText(entry.name));
             break;
-        case 13: add(g_strCommon.DetectType); break;
-        case 14: add(g_strCommon.FreqRangeShort); break;
-        case 15: add(g_strCommon.AVG); break;
-        default: break;
+        case 13:
+            add(g_strCommon.DetectType);
+            break;
+        case 14:
+            add(g_strCommon.FreqRangeShort);
+            break;
+        case 15:
+            add(g_strCommon.AVG);
+            break;
+        default:
+            break;
         }
     }
     return cells;

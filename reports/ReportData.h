@@ -38,7 +38,9 @@ struct LimitEntry {
 // "---" for the no-value marker; else the report precision's decimals (at most 4) or the
 // digits asked (0: the program's value digits).
 QString FormatReportValue(double value, int digits);
-inline QString FormatReportNumber(double value, int digits) { return FormatReportValue(value, digits); }
+inline QString FormatReportNumber(double value, int digits) {
+    return FormatReportValue(value, digits);
+}
 // A mounting angle as "<value>°", "?°" when it is not set.
 QString FormatSensorAngle(const ChannelSensorRec& record);
 // Year modulo 1000, month, day, hour, minute, second and millisecond, no leading zeros.
@@ -50,18 +52,23 @@ void TrimSeverityList(I_Db* db, std::vector<SeverityEntry>& list);
 LimitEntry PickLimitEntry(const std::vector<LimitEntry>& list, int level);
 
 // The ids of the second list, in its order, that the first list holds.
-std::vector<int32_t> SelectReportColumns(const std::vector<int32_t>& first, const std::vector<int32_t>& second);
+std::vector<int32_t> SelectReportColumns(const std::vector<int32_t>& first,
+                                         const std::vector<int32_t>& second);
 // False for a null list or an id outside 0 to 15.
 bool IsReportColumnInList(int32_t id, const std::vector<int32_t>* list);
 
 // The position text of a 1-D point's sensor; false for any other item.
 bool GetPointSensorPosition(I_TreeItem* item, QString& text);
-inline bool GetPointDirectionLabel(I_TreeItem* item, QString& text) { return GetPointSensorPosition(item, text); }
+inline bool GetPointDirectionLabel(I_TreeItem* item, QString& text) {
+    return GetPointSensorPosition(item, text);
+}
 // The position text of the cell's sensor on a 1-D or 3-D point.
 bool GetCellSensorPosition(CDataCell* cell, QString& text);
 // The names of the branches above and at the item, from the top down, without the root.
 void CollectGroupNames(const I_TreeItem* item, QStringList* names);
-inline void CollectAncestorNames(const I_TreeItem* item, QStringList* names) { CollectGroupNames(item, names); }
+inline void CollectAncestorNames(const I_TreeItem* item, QStringList* names) {
+    CollectGroupNames(item, names);
+}
 
 // The machine's points, those with data in [start, end] and their latest measurement;
 // true when one point was measured.

@@ -60,7 +60,9 @@ bool ReadStyleFile(QString& text) {
 
 } // namespace
 
-QString ReportStyleFilePath() { return GetDataFolder() + QStringLiteral("/reportStyle.css"); }
+QString ReportStyleFilePath() {
+    return GetDataFolder() + QStringLiteral("/reportStyle.css");
+}
 
 QString BuiltInReportStyleElement() {
     return QStringLiteral("\n<style type=\"text/css\">\n") + BuiltInRuleLines() + QStringLiteral("</style>");
@@ -74,7 +76,8 @@ QString BuildReportStyleElement() {
 }
 
 QString BuildReportPageTemplate(const QString& styleElement) {
-    return QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html>\n<head>") +
+    return QStringLiteral(
+               "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html>\n<head>") +
            styleElement +
            QStringLiteral("\n<meta http-equiv=\"content-type\" content=\"text/html; charset=UTF-8\">\n"
                           "<title>\n</title>\n</head>\n<body>\n</body>\n</html>");
@@ -107,6 +110,7 @@ QString ExtractElementSpan(const QString& html, const QString& tag) {
 }
 
 QString ReportFragmentSeparator() {
-    return QStringLiteral("\n<div style=\"page-break-before: always;\"></div>\n"
-                          "<hr width=\"50%\" align=\"center\" style=\"margin-top:30px\" class=\"noprint\" />");
+    return QStringLiteral(
+        "\n<div style=\"page-break-before: always;\"></div>\n"
+        "<hr width=\"50%\" align=\"center\" style=\"margin-top:30px\" class=\"noprint\" />");
 }

@@ -12,10 +12,14 @@ QString BuildReportStyleElement();
 QString BuiltInReportStyleElement();
 // The empty report page with the style element.
 QString BuildReportPageTemplate(const QString& styleElement);
-inline QString BuildReportPageTemplate() { return BuildReportPageTemplate(BuildReportStyleElement()); }
+inline QString BuildReportPageTemplate() {
+    return BuildReportPageTemplate(BuildReportStyleElement());
+}
 // The rules alone (no style tags), from the file or built in.
 QString GetReportStyleSheet();
-inline QString LoadStyle() { return GetReportStyleSheet(); }
+inline QString LoadStyle() {
+    return GetReportStyleSheet();
+}
 // The path of the user's style file.
 QString ReportStyleFilePath();
 
@@ -27,11 +31,15 @@ struct StylePage {
 };
 // A self-contained page, without line breaks between its parts.
 QString BuildStandalonePage(const StylePage& page);
-inline QString HtmlPage(const StylePage& page) { return BuildStandalonePage(page); }
+inline QString HtmlPage(const StylePage& page) {
+    return BuildStandalonePage(page);
+}
 
 // From the first "<tag" to the end of the last "</tag>"; empty when either is missing.
 QString ExtractElementSpan(const QString& html, const QString& tag);
-inline QString ExtractHtmlElement(const QString& html, const QString& tag) { return ExtractElementSpan(html, tag); }
+inline QString ExtractHtmlElement(const QString& html, const QString& tag) {
+    return ExtractElementSpan(html, tag);
+}
 
 // Put before every report but the first on one page: a new sheet in print, a rule on screen.
 QString ReportFragmentSeparator();

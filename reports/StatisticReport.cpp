@@ -37,10 +37,12 @@ void CStatisticReport::AddCell(CDataCell* cell) {
     CBranch* point = cell->GetMeasPoint();
     if (!machine || !point)
         return;
-    auto m = std::find_if(m_Groups.begin(), m_Groups.end(), [&](const MachineGroup& g) { return g.machine == machine; });
+    auto m = std::find_if(m_Groups.begin(), m_Groups.end(),
+                          [&](const MachineGroup& g) { return g.machine == machine; });
     if (m == m_Groups.end())
         m = m_Groups.insert(m_Groups.end(), MachineGroup{machine, {}});
-    auto p = std::find_if(m->points.begin(), m->points.end(), [&](const PointGroup& g) { return g.point == point; });
+    auto p = std::find_if(m->points.begin(), m->points.end(),
+                          [&](const PointGroup& g) { return g.point == point; });
     if (p == m->points.end())
         p = m->points.insert(m->points.end(), PointGroup{point, {}});
     if (std::none_of(p->rows.begin(), p->rows.end(), [&](const Row& r) { return r.cell == cell; })) {

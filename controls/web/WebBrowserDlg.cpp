@@ -34,7 +34,8 @@ bool WebBrowserDlg::OnInitDialog() {
     if (!m_pBrowser) {
         auto* browser = new SimpleBrowser;
         const QRect area = rect();
-        if (browser->Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, area.width(), area.height()}, this, kBrowserId)) {
+        if (browser->Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, area.width(), area.height()}, this,
+                            kBrowserId)) {
             m_pBrowser = browser;
         } else {
             delete browser;

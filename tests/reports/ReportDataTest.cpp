@@ -220,8 +220,9 @@ TEST_F(ReportDataTest, MinMaxLevelsComeFromTheFirstExtremes) {
         v.severity = severity;
         return v;
     };
-    const std::vector<MeasValue> values{value(2, levels[0].Id), value(1, levels[1].Id), value(1, levels[0].Id),
-                                        value(9, levels[2].Id), value(9, levels[0].Id)};
+    const std::vector<MeasValue> values{value(2, levels[0].Id), value(1, levels[1].Id),
+                                        value(1, levels[0].Id), value(9, levels[2].Id),
+                                        value(9, levels[0].Id)};
     CStatisticReport::Row row;
     row.cell = cell;
     EXPECT_EQ(SetStatMinMaxLevels(values, &row), 1);

@@ -1,7 +1,7 @@
 // The report page texts: the empty page, its style from the program or the user's file, the
 // page around copied tables and the table extraction.
-#include "core/ProgramFolders.h"
 #include "reports/ReportPage.h"
+#include "core/ProgramFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -73,9 +73,10 @@ TEST(ReportPageTest, StyleSheetIsTheRulesWithoutTags) {
     StylePage page;
     page.styleSheet = QStringLiteral("td{color:red;}");
     page.SetBody(QStringLiteral("<table><tr><td>1</td></tr></table>"));
-    EXPECT_EQ(BuildStandalonePage(page),
-              QStringLiteral("<!DOCTYPE html><html><head><style type=\"text/css\">td{color:red;}</style></head>"
-                             "<body><table><tr><td>1</td></tr></table></body></html>"));
+    EXPECT_EQ(
+        BuildStandalonePage(page),
+        QStringLiteral("<!DOCTYPE html><html><head><style type=\"text/css\">td{color:red;}</style></head>"
+                       "<body><table><tr><td>1</td></tr></table></body></html>"));
 }
 
 TEST(ReportPageTest, UserStyleFileReplacesTheBuiltInRules) {
@@ -84,8 +85,8 @@ TEST(ReportPageTest, UserStyleFileReplacesTheBuiltInRules) {
         EXPECT_EQ(BuildReportStyleElement(),
                   QStringLiteral("\n<style type=\"text/css\">\ntd{color:blue;}\np{margin:0}\n</style>\n"));
         EXPECT_EQ(GetReportStyleSheet(), QStringLiteral("td{color:blue;}\np{margin:0}\n"));
-        EXPECT_TRUE(BuildReportPageTemplate().contains(
-            QStringLiteral("<head>\n<style type=\"text/css\">\ntd{color:blue;}\np{margin:0}\n</style>\n\n<meta")));
+        EXPECT_TRUE(BuildReportPageTemplate().contains(QStringLiteral(
+            "<head>\n<style type=\"text/css\">\ntd{color:blue;}\np{margin:0}\n</style>\n\n<meta")));
     }
     {
         // 60 lines of 100 bytes: the 51st line passes 5,042 bytes and is the last one taken.
@@ -95,7 +96,8 @@ TEST(ReportPageTest, UserStyleFileReplacesTheBuiltInRules) {
         const StyleFile file(bytes);
         const QString sheet = GetReportStyleSheet();
         EXPECT_EQ(sheet.count(QLatin1Char('\n')), 51);
-        EXPECT_TRUE(sheet.endsWith(QString::fromLatin1(QByteArray::number(50).rightJustified(99, 'x')) + "\n"));
+        EXPECT_TRUE(
+            sheet.endsWith(QString::fromLatin1(QByteArray::number(50).rightJustified(99, 'x')) + "\n"));
     }
     EXPECT_TRUE(GetReportStyleSheet().startsWith(QStringLiteral("body{")));
 }
@@ -103,8 +105,9 @@ TEST(ReportPageTest, UserStyleFileReplacesTheBuiltInRules) {
 TEST(ReportPageTest, ExtractElementSpanTakesFirstOpeningToLastClosing) {
     const QString html = QStringLiteral("<div>x</div><table a=1><tr><td>1</td></tr></table> between "
                                         "<table><tr><td>2</td></tr></table><p>after</p>");
-    EXPECT_EQ(ExtractElementSpan(html, QStringLiteral("table")),
-              QStringLiteral("<table a=1><tr><td>1</td></tr></table> between <table><tr><td>2</td></tr></table>"));
+    EXPECT_EQ(
+        ExtractElementSpan(html, QStringLiteral("table")),
+        QStringLiteral("<table a=1><tr><td>1</td></tr></table> between <table><tr><td>2</td></tr></table>"));
     EXPECT_EQ(ExtractElementSpan(QStringLiteral("<ul><li>a</li></ul>"), QStringLiteral("ul")),
               QStringLiteral("<ul><li>a</li></ul>"));
     EXPECT_TRUE(ExtractElementSpan(QStringLiteral("<p>no table</p>"), QStringLiteral("table")).isEmpty());
@@ -112,9 +115,10 @@ TEST(ReportPageTest, ExtractElementSpanTakesFirstOpeningToLastClosing) {
 }
 
 TEST(ReportPageTest, SeparatorBreaksThePageThenDrawsAScreenOnlyRule) {
-    EXPECT_EQ(ReportFragmentSeparator(),
-              QStringLiteral("\n<div style=\"page-break-before: always;\"></div>\n"
-                             "<hr width=\"50%\" align=\"center\" style=\"margin-top:30px\" class=\"noprint\" />"));
+    EXPECT_EQ(
+        ReportFragmentSeparator(),
+        QStringLiteral("\n<div style=\"page-break-before: always;\"></div>\n"
+                       "<hr width=\"50%\" align=\"center\" style=\"margin-top:30px\" class=\"noprint\" />"));
 }
 
 } // namespace

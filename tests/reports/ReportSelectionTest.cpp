@@ -68,18 +68,30 @@ TEST_F(ReportSelectionTest, EveryClassHasItsCatalogueNameAndKind) {
     };
     strHTML_Protocol& t = g_strHTML_Protocol;
     auto kindOf = [](HTMLReport* r) -> int {
-        if (auto* x = dynamic_cast<CStructureReport*>(r)) return x->GetReportKind();
-        if (auto* x = dynamic_cast<CAlarmReport*>(r)) return x->GetReportKind();
-        if (auto* x = dynamic_cast<CBasicReport*>(r)) return x->GetReportKind();
-        if (auto* x = dynamic_cast<CDelvanReport*>(r)) return x->GetReportKind();
-        if (auto* x = dynamic_cast<CLastMeasMachReport*>(r)) return x->GetReportKind();
-        if (auto* x = dynamic_cast<CMachTemplateReport*>(r)) return x->GetReportKind();
-        if (auto* x = dynamic_cast<COnlineConfigReport*>(r)) return x->GetReportKind();
-        if (auto* x = dynamic_cast<CPureDelvanReport*>(r)) return x->GetReportKind();
-        if (auto* x = dynamic_cast<CSpecPeakReport*>(r)) return x->GetReportKind();
-        if (auto* x = dynamic_cast<CStatisticReport*>(r)) return x->GetReportKind();
-        if (auto* x = dynamic_cast<ChnMachineReport*>(r)) return x->GetReportKind();
-        if (auto* x = dynamic_cast<CSpecAnalysisReport*>(r)) return x->GetReportKind();
+        if (auto* x = dynamic_cast<CStructureReport*>(r))
+            return x->GetReportKind();
+        if (auto* x = dynamic_cast<CAlarmReport*>(r))
+            return x->GetReportKind();
+        if (auto* x = dynamic_cast<CBasicReport*>(r))
+            return x->GetReportKind();
+        if (auto* x = dynamic_cast<CDelvanReport*>(r))
+            return x->GetReportKind();
+        if (auto* x = dynamic_cast<CLastMeasMachReport*>(r))
+            return x->GetReportKind();
+        if (auto* x = dynamic_cast<CMachTemplateReport*>(r))
+            return x->GetReportKind();
+        if (auto* x = dynamic_cast<COnlineConfigReport*>(r))
+            return x->GetReportKind();
+        if (auto* x = dynamic_cast<CPureDelvanReport*>(r))
+            return x->GetReportKind();
+        if (auto* x = dynamic_cast<CSpecPeakReport*>(r))
+            return x->GetReportKind();
+        if (auto* x = dynamic_cast<CStatisticReport*>(r))
+            return x->GetReportKind();
+        if (auto* x = dynamic_cast<ChnMachineReport*>(r))
+            return x->GetReportKind();
+        if (auto* x = dynamic_cast<CSpecAnalysisReport*>(r))
+            return x->GetReportKind();
         return -1; // the balancing report has no kind
     };
     const Case cases[] = {
@@ -221,8 +233,9 @@ TEST_F(ReportSelectionTest, BasicReportGroupsStaticCellsByMachineAndPoint) {
 TEST_F(ReportSelectionTest, StructureReportListsAncestorsAndSubtreeInTreeOrder) {
     I_DB_TreeItem* point = Item({"Pump station", "Pump P1", "Motor NDE H"});
     ASSERT_NE(point, nullptr);
-    const QStringList expected{"Orvex sample plant", "Pump station", "Pump P1", "Motor NDE H",
-                               "Overall velocity", "Velocity spectrum", "Acceleration waveform"};
+    const QStringList expected{"Orvex sample plant",   "Pump station",     "Pump P1",
+                               "Motor NDE H",          "Overall velocity", "Velocity spectrum",
+                               "Acceleration waveform"};
     struct Case {
         const char* name;
         std::vector<I_TreeItem*> selection;
@@ -239,8 +252,10 @@ TEST_F(ReportSelectionTest, StructureReportListsAncestorsAndSubtreeInTreeOrder) 
         const QStringList names = QString::fromStdString(Names(report.m_Items)).split('|');
         if (std::string(c.name) == "the point twice") {
             // The machine's whole subtree follows it, each item once.
-            EXPECT_EQ(Join(names.mid(0, 8)), Join(expected.mid(0, 3) + QStringList{"Motor NDE H", "Overall velocity",
-                                                 "Velocity spectrum", "Acceleration waveform", "Motor DE H"}))
+            EXPECT_EQ(
+                Join(names.mid(0, 8)),
+                Join(expected.mid(0, 3) + QStringList{"Motor NDE H", "Overall velocity", "Velocity spectrum",
+                                                      "Acceleration waveform", "Motor DE H"}))
                 << c.name;
             EXPECT_EQ(names.count("Motor NDE H"), 1) << c.name;
             EXPECT_EQ(names.count("Pump P1"), 1) << c.name;
@@ -304,7 +319,8 @@ TEST_F(ReportSelectionTest, MachineTemplateLastMeasuredStatisticsAndBands) {
     // Velocity spectra with data, under their machine and point in the order first met; the
     // envelope (acceleration) spectra, an empty spectrum and one without a point are left out.
     AddCell(7, pumpDe, QStringLiteral("Empty spectrum"));
-    CDataCell* onMachine = dynamic_cast<CDataCell*>(Item({"Pump station", "Pump P2", "Motor NDE H"})->GetChild(1));
+    CDataCell* onMachine =
+        dynamic_cast<CDataCell*>(Item({"Pump station", "Pump P2", "Motor NDE H"})->GetChild(1));
     ASSERT_EQ(onMachine->GetName(), QStringLiteral("Velocity spectrum"));
     MoveUnder(onMachine, p2);
     CSpecAnalysisReport bands;
@@ -349,7 +365,8 @@ TEST_F(ReportSelectionTest, DelvanReportsTakeTheirCellsAndDatabase) {
 TEST_F(ReportSelectionTest, SeverityListTrimKeepsDefinedIdsInOrder) {
     const std::vector<SeverityRec> levels = m_db->GetSeverityLevels();
     ASSERT_GE(levels.size(), 2u);
-    std::vector<SeverityEntry> list{{levels[1].Id, "second", "s"}, {9999, "gone", "g"}, {levels[0].Id, "first", "f"}};
+    std::vector<SeverityEntry> list{
+        {levels[1].Id, "second", "s"}, {9999, "gone", "g"}, {levels[0].Id, "first", "f"}};
     TrimSeverityList(m_db.get(), list);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].name, QStringLiteral("second"));

@@ -15,12 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QDir>
-#include <QImage>
 #include <QPrinter>
 #include <QProcess>
 
@@ -36,7 +36,9 @@ inline SYSTEMTIME& TestNow() {
     static SYSTEMTIME now{2026, 11, 1, 30, 14, 5, 7, 42};
     return now;
 }
-inline void ReadTestNow(SYSTEMTIME& st) { st = TestNow(); }
+inline void ReadTestNow(SYSTEMTIME& st) {
+    st = TestNow();
+}
 
 class QuietSink : public IDbError {
 public:
@@ -190,7 +192,8 @@ inline QString RunTool(const QString& program, const QStringList& arguments) {
 inline QString PdfText(const QString& pdf, int page = 0) {
     QStringList arguments{QStringLiteral("-layout")};
     if (page > 0)
-        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+                  << QString::number(page);
     return RunTool(QStringLiteral("pdftotext"), arguments << pdf << QStringLiteral("-"));
 }
 
@@ -210,9 +213,10 @@ inline std::vector<QImage> RenderPdfSheets(const QString& pdf, int dpi) {
     std::vector<QImage> sheets;
     for (int page = 1; page <= pages; ++page) {
         const QString out = base + QStringLiteral("-sheet-%1").arg(page);
-        RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
-                                             QString::number(dpi), QStringLiteral("-f"), QString::number(page),
-                                             QStringLiteral("-l"), QString::number(page), pdf, out});
+        RunTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+                 QString::number(dpi), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                 QString::number(page), pdf, out});
         sheets.push_back(QImage(out + QStringLiteral(".png")));
     }
     return sheets;

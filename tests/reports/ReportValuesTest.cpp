@@ -25,21 +25,21 @@ TEST_F(ReportValuesTest, ReportValueFollowsTheReportPrecision) {
         const char* german;
     };
     const Case cases[] = {
-        {0, DBL_MAX, 3, "---", "---"},
-        {2, 3.14159, 3, "3.14", "3,14"},
-        {7, 3.14159265, 3, "3.1416", "3,1416"},
-        {0, 3.14159, 5, "3.1416", "3,1416"},
+        {0, DBL_MAX, 3, "---", "---"},          {2, 3.14159, 3, "3.14", "3,14"},
+        {7, 3.14159265, 3, "3.1416", "3,1416"}, {0, 3.14159, 5, "3.1416", "3,1416"},
         {0, 3.14159, 0, "3.14", "3,14"}, // the program's value digits, 3
         {1, 90.0, 0, "90.0", "90,0"},
     };
     for (const Case& c : cases) {
         g_UserGlobalSettings.ReportPrec = c.reportPrec;
-        EXPECT_EQ(FormatReportValue(c.value, c.digits), QString::fromUtf8(c.english)) << c.reportPrec << c.value;
+        EXPECT_EQ(FormatReportValue(c.value, c.digits), QString::fromUtf8(c.english))
+            << c.reportPrec << c.value;
     }
     const ScopedRegionalSettings german(GermanSettings());
     for (const Case& c : cases) {
         g_UserGlobalSettings.ReportPrec = c.reportPrec;
-        EXPECT_EQ(FormatReportValue(c.value, c.digits), QString::fromUtf8(c.german)) << c.reportPrec << c.value;
+        EXPECT_EQ(FormatReportValue(c.value, c.digits), QString::fromUtf8(c.german))
+            << c.reportPrec << c.value;
     }
 }
 
@@ -73,7 +73,8 @@ TEST_F(ReportValuesTest, ColumnListsAndLimitEntries) {
     EXPECT_FALSE(IsReportColumnInList(3, &list));
     EXPECT_FALSE(IsReportColumnInList(0, nullptr));
 
-    const std::vector<LimitEntry> three{{1, 0, "warning", 0, 0}, {2, 0, "alert", 0, 0}, {3, 0, "danger", 0, 0}};
+    const std::vector<LimitEntry> three{
+        {1, 0, "warning", 0, 0}, {2, 0, "alert", 0, 0}, {3, 0, "danger", 0, 0}};
     EXPECT_EQ(PickLimitEntry(three, 1).text, QStringLiteral("warning"));
     EXPECT_EQ(PickLimitEntry(three, 2).text, QStringLiteral("alert"));
     EXPECT_EQ(PickLimitEntry(three, 5).text, QStringLiteral("danger"));
@@ -94,7 +95,8 @@ TEST_F(ReportValuesTest, HeaderCellsOfTheChosenColumns) {
     };
     const QString value = t.Basic_Value;
     const Case cases[] = {
-        {{0, 4, 3}, 3,
+        {{0, 4, 3},
+         3,
          "<th>" + t.Alarm_DataCellName + "</th><th>" + value + " <sub>-2</sub></th><th>" + value +
              " <sub>-1</sub></th><th>" + value + " <sub>Last</sub></th>",
          4},
@@ -131,9 +133,8 @@ TEST_F(ReportValuesTest, RowStatistics) {
     const double hour = 3600000.0;
     const double t0 = 9.0e11;
     CStatisticReport::Row row;
-    EXPECT_TRUE(CStatisticReport::ComputeRowStatistics(Values({{t0, 1}, {t0 + hour, 2}, {t0 + 2 * hour, 3},
-                                                               {t0 + 3 * hour, 4}}),
-                                                       row));
+    EXPECT_TRUE(CStatisticReport::ComputeRowStatistics(
+        Values({{t0, 1}, {t0 + hour, 2}, {t0 + 2 * hour, 3}, {t0 + 3 * hour, 4}}), row));
     EXPECT_EQ(row.count, 4);
     EXPECT_DOUBLE_EQ(row.median, 2.5);
     EXPECT_DOUBLE_EQ(row.mean, 2.5);
@@ -141,7 +142,8 @@ TEST_F(ReportValuesTest, RowStatistics) {
     EXPECT_DOUBLE_EQ(row.variance, 1.25);
 
     row = {};
-    EXPECT_TRUE(CStatisticReport::ComputeRowStatistics(Values({{t0, 1}, {t0 + hour, 5}, {t0 + 2 * hour, 2}}), row));
+    EXPECT_TRUE(
+        CStatisticReport::ComputeRowStatistics(Values({{t0, 1}, {t0 + hour, 5}, {t0 + 2 * hour, 2}}), row));
     EXPECT_DOUBLE_EQ(row.median, 2);
     EXPECT_DOUBLE_EQ(row.minimum, 1);
     EXPECT_DOUBLE_EQ(row.maximum, 5);

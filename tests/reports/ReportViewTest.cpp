@@ -226,16 +226,20 @@ TEST_F(ReportViewTest, PageRunsNoScriptAndFollowsNoLink) {
     HTMLEditor* editor = page->GetEditor();
     ASSERT_TRUE(page->AddReport(QStringLiteral(
         "<p id=\"p\">kept</p><script>document.title = 'ran'; document.body.innerHTML = '';</script>"
-        "<a id=\"link\" href=\"other.html\" style=\"display:block;width:300px;height:60px;background:#00F\">go</a>"
+        "<a id=\"link\" href=\"other.html\" "
+        "style=\"display:block;width:300px;height:60px;background:#00F\">go</a>"
         "<form action=\"other.html\"><input id=\"send\" type=\"submit\" value=\"send\"></form>")));
     ASSERT_TRUE(editor->WaitUntilReady(60));
     EXPECT_EQ(Text(editor, "document.title"), QString());
     EXPECT_EQ(Text(editor, "document.getElementById('p').textContent"), QStringLiteral("kept"));
 
     const QUrl shown = editor->url();
-    const QVariantList box = editor->EvaluateScript(
-        "(function(){var r=document.getElementById('link').getBoundingClientRect();return [r.x+20,r.y+20];})()")
-                                 .toList();
+    const QVariantList box =
+        editor
+            ->EvaluateScript(
+                "(function(){var r=document.getElementById('link').getBoundingClientRect();return "
+                "[r.x+20,r.y+20];})()")
+            .toList();
     ASSERT_EQ(box.size(), 2);
     const QPoint at(box[0].toInt(), box[1].toInt());
     ASSERT_TRUE(GrabShows(editor, at, qRgb(0, 0, 255)));
@@ -279,7 +283,8 @@ TEST_F(ReportViewTest, EditingKeysGoToThePageCommands) {
     const Case commands[] = {
         {"Ctrl+A selects all", Qt::Key_A, Qt::ControlModifier,
          [&] { return selection().contains("Pump P1") && webPage->hasSelection(); }},
-        {"Ctrl+C copies", Qt::Key_C, Qt::ControlModifier, [&] { return clipboard->text().contains("Pump P1 overall"); }},
+        {"Ctrl+C copies", Qt::Key_C, Qt::ControlModifier,
+         [&] { return clipboard->text().contains("Pump P1 overall"); }},
         {"Ctrl+Insert copies", Qt::Key_Insert, Qt::ControlModifier,
          [&] { return clipboard->text().contains("Pump P1 overall"); }},
         {"Escape unselects", Qt::Key_Escape, Qt::NoModifier, [&] { return selection().isEmpty(); }},
@@ -297,8 +302,10 @@ TEST_F(ReportViewTest, EditingKeysGoToThePageCommands) {
     QTest::keyClick(keys, Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(SpinUntil([&] { return !selection().isEmpty(); }, 20000));
     const Case consumed[] = {
-        {"Delete", Qt::Key_Delete, Qt::NoModifier, {}},     {"Shift+Delete", Qt::Key_Delete, Qt::ShiftModifier, {}},
-        {"Ctrl+X", Qt::Key_X, Qt::ControlModifier, {}},     {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, {}},
+        {"Delete", Qt::Key_Delete, Qt::NoModifier, {}},
+        {"Shift+Delete", Qt::Key_Delete, Qt::ShiftModifier, {}},
+        {"Ctrl+X", Qt::Key_X, Qt::ControlModifier, {}},
+        {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, {}},
         {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, {}},
     };
     for (const Case& c : consumed)
@@ -320,18 +327,22 @@ TEST_F(ReportViewTest, PrintsThroughTheTabMenuOnASheetPerReport) {
     const QString pdf = ArtefactPath(QStringLiteral("two-reports.pdf"));
     QFile::remove(pdf);
     const PdfPrinterScope printer(pdf);
-    ASSERT_TRUE(page->AddReport(HtmlHeading(1, QStringLiteral("First heading")) + QStringLiteral("<p>one</p>")));
+    ASSERT_TRUE(
+        page->AddReport(HtmlHeading(1, QStringLiteral("First heading")) + QStringLiteral("<p>one</p>")));
     ASSERT_TRUE(editor->WaitUntilReady(60));
-    ASSERT_TRUE(page->AddReport(HtmlHeading(1, QStringLiteral("Second heading")) + QStringLiteral("<p>two</p>")));
+    ASSERT_TRUE(
+        page->AddReport(HtmlHeading(1, QStringLiteral("Second heading")) + QStringLiteral("<p>two</p>")));
     // Still loading: nothing to print yet.
     EXPECT_TRUE(editor->IsLoadPending());
     EXPECT_FALSE(page->Print());
     ASSERT_TRUE(editor->WaitUntilReady(60));
 
     // The rule between them shows on screen.
-    const QVariantList rule = editor->EvaluateScript(
-        "(function(){var r=document.querySelector('hr').getBoundingClientRect();return [r.x+r.width/2,r.y+r.height/2];})()")
-                                  .toList();
+    const QVariantList rule =
+        editor
+            ->EvaluateScript("(function(){var r=document.querySelector('hr').getBoundingClientRect();return "
+                             "[r.x+r.width/2,r.y+r.height/2];})()")
+            .toList();
     ASSERT_EQ(rule.size(), 2);
     const QPoint ruleAt(rule[0].toInt(), rule[1].toInt());
     EXPECT_TRUE(SpinUntil(
@@ -367,16 +378,19 @@ TEST_F(ReportViewTest, PrintsThroughTheEngineAndShowsCellColours) {
     HTMLTab* page = NewPage();
     ASSERT_NE(page, nullptr);
     HTMLEditor* editor = page->GetEditor();
-    ASSERT_TRUE(page->AddReport(HtmlHeading(1, QStringLiteral("Colours")) + QStringLiteral("\n<table width = \"99%\">") +
+    ASSERT_TRUE(page->AddReport(HtmlHeading(1, QStringLiteral("Colours")) +
+                                QStringLiteral("\n<table width = \"99%\">") +
                                 HtmlRow(HtmlCell(QStringLiteral("name")) +
                                             HtmlCellColor(QStringLiteral("&nbsp;alarm&nbsp;"), 0x000000FFu),
                                         QString()) +
                                 QStringLiteral("\n</table>")));
     ASSERT_TRUE(editor->WaitUntilReady(60));
-    const QVariantList cell = editor->EvaluateScript(
-        "(function(){var r=document.querySelector('td[bgcolor]').getBoundingClientRect();"
-        "return [r.x+r.width-6,r.y+r.height/2];})()")
-                                  .toList();
+    const QVariantList cell =
+        editor
+            ->EvaluateScript(
+                "(function(){var r=document.querySelector('td[bgcolor]').getBoundingClientRect();"
+                "return [r.x+r.width-6,r.y+r.height/2];})()")
+            .toList();
     ASSERT_EQ(cell.size(), 2);
     QImage grab;
     EXPECT_TRUE(GrabShows(editor, QPoint(cell[0].toInt(), cell[1].toInt()), qRgb(255, 0, 0), &grab));
@@ -416,17 +430,22 @@ TEST_F(ReportViewTest, StructureReportOfThePlantOnItsPage) {
     HTMLEditor* editor = page->GetEditor();
     ASSERT_TRUE(page->AddReport(html));
     ASSERT_TRUE(editor->WaitUntilReady(60));
-    EXPECT_EQ(Text(editor, "document.querySelectorAll('li').length").toInt(), ParseReport(html)["items"].toArray().size());
+    EXPECT_EQ(Text(editor, "document.querySelectorAll('li').length").toInt(),
+              ParseReport(html)["items"].toArray().size());
     EXPECT_EQ(editor->EvaluateScript("document.querySelectorAll('li').length").toInt(),
               ParseReport(html)["items"].toArray().size());
 
     // The page itself 1000 x 1400 pixels, the tab bar below it.
     host->resize(1000, 1400 + host->height() - page->height());
     pane->setGeometry(host->rect());
-    ASSERT_TRUE(SpinUntil([&] { return page->size() == QSize(1000, 1400) && editor->size() == page->size(); }));
-    const QVariantList heading = editor->EvaluateScript(
-        "(function(){var r=document.querySelector('.myH1').getBoundingClientRect();return [r.x+3,r.y+r.height/2];})()")
-                                     .toList();
+    ASSERT_TRUE(
+        SpinUntil([&] { return page->size() == QSize(1000, 1400) && editor->size() == page->size(); }));
+    const QVariantList heading =
+        editor
+            ->EvaluateScript(
+                "(function(){var r=document.querySelector('.myH1').getBoundingClientRect();return "
+                "[r.x+3,r.y+r.height/2];})()")
+            .toList();
     ASSERT_EQ(heading.size(), 2);
     QImage grab;
     // The heading's first letter is black on white.

@@ -3,8 +3,8 @@
 #include "ReportTestSupport.h"
 #include "core/NumberText.h"
 #include "core/texts/StrHTML_Protocol.h"
-#include "database/I_Db.h"
 #include "database/IOnlineUnit.h"
+#include "database/I_Db.h"
 #include "database/OnlineUnitList.h"
 #include "model/cells/CellFactory.h"
 #include "model/cells/CellXml.h"
@@ -47,9 +47,8 @@ class StructureReportTest : public PlantTest {
 protected:
     void SetUp() override {
         PlantTest::SetUp();
-        COnlineUnitList::SetUnitFactory([](const QString& xml, I_Db* db) -> IOnlineUnit* {
-            return new NamedUnit(xml, db, 0);
-        });
+        COnlineUnitList::SetUnitFactory(
+            [](const QString& xml, I_Db* db) -> IOnlineUnit* { return new NamedUnit(xml, db, 0); });
     }
     void TearDown() override {
         COnlineUnitList::SetUnitFactory(nullptr);
@@ -130,8 +129,8 @@ TEST_F(StructureReportTest, PlantWithEveryKindOfItem) {
     ASSERT_TRUE(triaxial->SetChannelSensors(block, false));
     // An online unit on an online point.
     COnlineUnitList* units = m_db->GetOnlineUnitManager();
-    ASSERT_TRUE(units->AddOrUpdateUnit(QString(), QStringLiteral("Unit <U1> & co"), 6, QStringLiteral("10.0.0.5"), 1,
-                                       1, QString(), 0, QString()));
+    ASSERT_TRUE(units->AddOrUpdateUnit(QString(), QStringLiteral("Unit <U1> & co"), 6,
+                                       QStringLiteral("10.0.0.5"), 1, 1, QString(), 0, QString()));
     IOnlineUnit* unit = units->FindUnitByName(QStringLiteral("Unit <U1> & co"));
     ASSERT_NE(unit, nullptr);
     CBranch* online = Branch({"Pump station", "Pump P1", "Pump DE H"});
@@ -179,8 +178,10 @@ TEST_F(StructureReportTest, PlantWithEveryKindOfItem) {
     ASSERT_TRUE(opc->GetCaption(caption));
     EXPECT_EQ(ItemText(page, "Overall velocity" + kNbsp2 + "[Id:12,345"),
               "Overall velocity" + kNbsp2 + "[Id:12,345, " + caption + "]OPC : ");
-    EXPECT_TRUE(html.contains(QStringLiteral("<br>OPC : <ul><li>(1) Plant.P1.NDE</li><li>(2) Plant.P1.NDE.RMS</li></ul>")));
-    EXPECT_TRUE(html.contains(QStringLiteral("<br>TXT : <ul>Check the guard.<br>Log &lt;the&gt; oil level.</ul>")));
+    EXPECT_TRUE(html.contains(
+        QStringLiteral("<br>OPC : <ul><li>(1) Plant.P1.NDE</li><li>(2) Plant.P1.NDE.RMS</li></ul>")));
+    EXPECT_TRUE(
+        html.contains(QStringLiteral("<br>TXT : <ul>Check the guard.<br>Log &lt;the&gt; oil level.</ul>")));
     QJsonValue textList;
     std::function<void(const QJsonArray&)> findText = [&](const QJsonArray& lists) {
         for (const QJsonValue& list : lists) {
@@ -196,14 +197,19 @@ TEST_F(StructureReportTest, PlantWithEveryKindOfItem) {
     EXPECT_EQ(ItemText(page, "Plain cell"), "Plain cell" + kNbsp2 + "[Id:7]");
 
     const QString journalText = ItemText(page, "Journal DE");
-    EXPECT_TRUE(journalText.contains(QRegularExpression(QStringLiteral("\\[2D, A: Ch:\\d+, [^,]*, 90\\.0\u00B0, B: Ch:\\d+, [^,]*, \\?\u00B0"))))
+    EXPECT_TRUE(journalText.contains(QRegularExpression(
+        QStringLiteral("\\[2D, A: Ch:\\d+, [^,]*, 90\\.0\u00B0, B: Ch:\\d+, [^,]*, \\?\u00B0"))))
         << journalText.toStdString();
     const QString triaxialText = ItemText(page, "Motor DE H" + kNbsp2 + "[3D");
-    EXPECT_TRUE(triaxialText.contains(QRegularExpression(QStringLiteral("X: Ch:\\d+, [^,]*, 0\\.0\u00B0, Y: Ch:\\d+, [^,]*, 120\\.0\u00B0, Z: Ch:\\d+, [^,]*, 240\\.0\u00B0"))))
+    EXPECT_TRUE(triaxialText.contains(
+        QRegularExpression(QStringLiteral("X: Ch:\\d+, [^,]*, 0\\.0\u00B0, Y: Ch:\\d+, [^,]*, 120\\.0\u00B0, "
+                                          "Z: Ch:\\d+, [^,]*, 240\\.0\u00B0"))))
         << triaxialText.toStdString();
-    EXPECT_TRUE(ItemText(page, "Pump DE H" + kNbsp2 + "[1D, Ch:").contains(QStringLiteral(", Unit <U1> & co")));
+    EXPECT_TRUE(
+        ItemText(page, "Pump DE H" + kNbsp2 + "[1D, Ch:").contains(QStringLiteral(", Unit <U1> & co")));
     EXPECT_TRUE(html.contains(QStringLiteral("Unit &lt;U1&gt; &amp; co")));
-    EXPECT_TRUE(ItemText(page, "Output NDE H").endsWith(QStringLiteral(", 0.5 xSpeed]"))) << ItemText(page, "Output NDE H").toStdString();
+    EXPECT_TRUE(ItemText(page, "Output NDE H").endsWith(QStringLiteral(", 0.5 xSpeed]")))
+        << ItemText(page, "Output NDE H").toStdString();
     EXPECT_EQ(ItemText(page, "Pump P2"), "Pump P2" + kNbsp2 + "[Machine]");
     EXPECT_EQ(ItemText(page, "Pump P1"), "Pump P1" + kNbsp2 + "[Machine, 24.66666667 Hz]");
     EXPECT_EQ(ItemText(page, "Pump station"), QStringLiteral("Pump station"));
@@ -273,7 +279,8 @@ TEST_F(StructureReportTest, GermanSettingsGroupAndDateTheGermanWay) {
     const QJsonObject page = Report({cell, journal}, &html);
     EXPECT_EQ(page["paragraphs"].toArray().at(1).toString(), QStringLiteral("Report Date: 30.11.2026"));
     EXPECT_TRUE(ItemText(page, "Overall velocity").startsWith("Overall velocity" + kNbsp2 + "[Id:12.345, "));
-    EXPECT_TRUE(ItemText(page, "Journal DE").contains(QStringLiteral(", 90,0\u00B0, B: "))) << ItemText(page, "Journal DE").toStdString();
+    EXPECT_TRUE(ItemText(page, "Journal DE").contains(QStringLiteral(", 90,0\u00B0, B: ")))
+        << ItemText(page, "Journal DE").toStdString();
     EXPECT_EQ(ItemText(page, "Pump P1"), "Pump P1" + kNbsp2 + "[Machine, 24,66666667 Hz]");
 }
 
