@@ -2,6 +2,7 @@
 
 #include "core/k220/PhysicalUnit.h"
 #include "database/DbRecords.h"
+#include "database/Progress.h"
 #include "reports/BasicReportSettings.h"
 #include "reports/DelvanReportFilter.h"
 #include "reports/MachPointMeas.h"
@@ -258,7 +259,8 @@ public:
     virtual int GetReportKind() const { return 18; }
 };
 
-class CSpecAnalysisReport : public HTMLReport {
+// Shows its progress while it writes its bands.
+class CSpecAnalysisReport : public HTMLReport, public CProgress {
 public:
     struct PointCells {
         CBranch* point = nullptr;
