@@ -156,6 +156,24 @@ TEST_F(ReportViewTest, NewPageShowsTheEmptyTemplate) {
     EXPECT_EQ(page->CanDrop(QStringLiteral("TreeLB"), QByteArray("1"), 0, {5, 5}), 0u);
     EXPECT_FALSE(page->Drop(QStringLiteral("TreeLB"), QByteArray("1"), 1, {5, 5}));
 
+    // The context menu: copy and select all, nothing that would change or leave the page.
+    QStringList entries;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                entries << action->text();
+            menu->close();
+        }
+    });
+    poll.start(5);
+    ASSERT_TRUE(SpinUntil([&] { return editor->focusProxy() != nullptr; }, 20000));
+    QTest::mouseClick(editor->focusProxy(), Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(SpinUntil([&] { return !entries.isEmpty(); }, 20000));
+    poll.stop();
+    EXPECT_EQ(entries, (QStringList{editor->page()->action(QWebEnginePage::Copy)->text(),
+                                    editor->page()->action(QWebEnginePage::SelectAll)->text()}));
+
     HTMLEditor unmade;
     EXPECT_EQ(unmade.SetDocumentHTML(QStringLiteral("<p>x</p>")), htmldoc::E_NOINTERFACE);
     EXPECT_EQ(unmade.ExecIfEnabled(HTMLEditor::kCmdCopy, 3, 0), htmldoc::E_NOINTERFACE);
