@@ -34,10 +34,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTimer>
-#include <QWebEngineView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -437,7 +437,8 @@ TEST(FrameOwnCommandsTest, HelpOpensTheLanguagePageOrTheEnglishOneOrSaysWhatIsMi
     EXPECT_EQ(launcher.calls[0].arguments, QStringList{help + "/eng/index.htm"});
 
     // The language's own page in the desktop's browser.
-    ASSERT_TRUE(testsupport::WriteBytes(help + "/de/index.htm", "<html><head><title>Hilfe</title></head></html>"));
+    ASSERT_TRUE(
+        testsupport::WriteBytes(help + "/de/index.htm", "<html><head><title>Hilfe</title></head></html>"));
     launcher.calls.clear();
     f.frame.GetRouter().Dispatch(33314);
     ASSERT_EQ(launcher.calls.size(), 1u);
@@ -449,58 +450,48 @@ TEST(FrameOwnCommandsTest, HelpOpensTheLanguagePageOrTheEnglishOneOrSaysWhatIsMi
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
     QTest::keyClick(&f.frame, Qt::Key_F1);
     EXPECT_EQ(launcher.calls.size(), 1u);
-    g_UserGlobalSettings.Language = language;
-}
 
-TEST(FrameOwnCommandsTest, HelpShowsThePageInTheProgramsOwnBrowser) {
-    InProcessApp app;
-    Accounts accounts;
-    const QString help = GetHelpFolder();
-    ASSERT_FALSE(QFileInfo::exists(help)) << "the installation's help is not shipped with the build";
-    struct RemoveHelp {
-        QString path;
-        ~RemoveHelp() { QDir(path).removeRecursively(); }
-    } cleanup{help};
-    ASSERT_TRUE(QDir().mkpath(help + "/eng"));
-    ASSERT_TRUE(testsupport::WriteBytes(help + "/eng/index.htm", "<html><head><title>Help page</title></head></html>"));
-    FrameFixture f;
-    testsupport::RecordingShellLauncher launcher;
-    ScopedSetting inProgram(g_UserGlobalSettings.HelpInBrowser, 0);
-
-    // The dialog is closed once its page named itself.
-    QString caption, title;
-    QWidget* owner = nullptr;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        auto* browser = dialog ? dialog->findChild<QWebEngineView*>() : nullptr;
-        if (!browser || !caption.isEmpty())
-            return;
-        caption = dialog->windowTitle();
-        owner = dialog->parentWidget();
-        QObject::connect(browser, &QWebEngineView::titleChanged, dialog, [&title, dialog](const QString& text) {
-            title = text;
-            if (text == QStringLiteral("Help page"))
+    // With the setting 0 the program's own browser shows the page, owned by the frame.
+    launcher.calls.clear();
+    {
+        ScopedSetting inProgram(g_UserGlobalSettings.HelpInBrowser, 0);
+        // The dialog is closed once its page named itself.
+        QString caption, title;
+        QWidget* owner = nullptr;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* browser = dialog ? dialog->findChild<QWebEngineView*>() : nullptr;
+            if (!browser || !caption.isEmpty())
+                return;
+            caption = dialog->windowTitle();
+            owner = dialog->parentWidget();
+            QObject::connect(browser, &QWebEngineView::titleChanged, dialog,
+                             [&title, dialog](const QString& text) {
+                                 title = text;
+                                 if (text == QStringLiteral("Hilfe"))
+                                     dialog->reject();
+                             });
+            if (browser->title() == QStringLiteral("Hilfe")) {
+                title = browser->title();
                 dialog->reject();
+            }
         });
-        if (browser->title() == QStringLiteral("Help page")) {
-            title = browser->title();
-            dialog->reject();
-        }
-    });
-    poll.start(5);
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    guard.start(60000);
-    f.frame.GetRouter().Dispatch(33314);
-    EXPECT_EQ(caption, g_strCommon.Help);
-    EXPECT_EQ(owner, &f.frame);
-    EXPECT_EQ(title, QStringLiteral("Help page"));
-    EXPECT_TRUE(launcher.calls.empty());
+        poll.start(5);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        guard.start(60000);
+        f.frame.GetRouter().Dispatch(33314);
+        EXPECT_EQ(caption, g_strCommon.Help);
+        EXPECT_EQ(owner, &f.frame);
+        EXPECT_EQ(title, QStringLiteral("Hilfe"));
+        EXPECT_TRUE(launcher.calls.empty());
+    }
+    g_UserGlobalSettings.Language = language;
 }
 
 TEST(FrameOwnCommandsTest, SettingsFileOpensWhenItExistsAndReloadReadsItAgain) {
