@@ -52,6 +52,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QProcess>
@@ -532,15 +533,18 @@ STARTUP_CASE(HelpOpensTheInstalledPage) {
             if (!view || grabbed || view->title() != QStringLiteral("Orvex - Help"))
                 return;
             caption = dialog->windowTitle();
-            view->page()->runJavaScript(
-                QStringLiteral("document.body.innerText.length"), [&grabbed, dialog](const QVariant&) {
-                    if (grabbed)
-                        return;
-                    grabbed = true;
-                    EXPECT_TRUE(QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR)));
-                    EXPECT_TRUE(dialog->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/help-page.png")));
-                    dialog->reject();
-                });
+            // A grab right after the load can still be blank: the picture is kept once it shows text.
+            const QImage picture = dialog->grab().toImage();
+            bool text = false;
+            for (int y = 0; y < picture.height() && !text; y += 2)
+                for (int x = 0; x < picture.width() && !text; x += 2)
+                    text = qGray(picture.pixel(x, y)) < 128;
+            if (!text)
+                return;
+            grabbed = true;
+            EXPECT_TRUE(QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR)));
+            EXPECT_TRUE(picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/help-page.png")));
+            dialog->reject();
         });
         poll.start(20);
         QTimer guard;
