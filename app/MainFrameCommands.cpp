@@ -11,6 +11,7 @@
 #include "app/ribbon/KeyboardCustomizeDlg.h"
 #include "app/ribbon/MyRibbonBar.h"
 #include "app/settings/GlobalSettingsDlg.h"
+#include "controls/web/WebBrowserDlg.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
 #include "core/ProgramFolders.h"
@@ -296,7 +297,11 @@ void CMainFrame::OnHelp() {
             return;
         }
     }
-    // The in-program browser is not there yet, so both settings open the page in the desktop's.
+    if (g_UserGlobalSettings.HelpInBrowser == 0) {
+        WebBrowserDlg dialog(path, g_strCommon.Help, this);
+        dialog.DoModal();
+        return;
+    }
     platform::ShellOpen(path);
 }
 

@@ -28,6 +28,8 @@ PACKAGES=(
     python3 openssl
     # --- the FTP server of the transfer tests ---
     python3-pyftpdlib
+    # --- the printed reports are read back as text and pictures ---
+    poppler-utils
 )
 
 SUDO=""

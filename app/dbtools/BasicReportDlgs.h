@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dbtools/BasicReportSettings.h"
+#include "reports/BasicReportSettings.h"
 #include "database/DbRecords.h"
 #include "platform/ui/Dialog.h"
 

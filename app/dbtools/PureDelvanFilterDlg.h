@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dbtools/DelvanReportFilter.h"
+#include "reports/DelvanReportFilter.h"
 #include "platform/ui/Dialog.h"
 
 // Asks which stored fault-source readings the Delvan report shows and its columns.

@@ -16,6 +16,7 @@
 #include "importexport/gui/ExportDataDlg.h"
 #include "model/cells/DataCell.h"
 #include "online/units/OnlineUnitTypes.h"
+#include "reports/HTMLTab.h"
 
 int main(int argc, char** argv) {
     // Before the application object: the web engine's settings.
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     InstallFamilyMarks();
     // The graph tab control makes its notes page through this.
     SetNotesPageFactory([](CGraphPane* pane) -> CTab* { return new NotesTab2(pane); });
+    RegisterHtmlTabFactory();
     // The data cell dialog's pages, before it is first opened.
     RegisterCellDlgPages();
     CPallixApp app;

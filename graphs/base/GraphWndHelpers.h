@@ -42,6 +42,8 @@ namespace htmldoc {
 using HRESULT = int32_t;
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT E_NOINTERFACE = int32_t(0x80004002u);
+inline constexpr HRESULT E_FAIL = int32_t(0x80004005u);
+inline constexpr HRESULT E_OUTOFMEMORY = int32_t(0x8007000Eu);
 } // namespace htmldoc
 
 // Loads the text as the browser's page; S_OK. E_NOINTERFACE, and the page unchanged, for a

@@ -1,7 +1,7 @@
 // The Delvan report's filter dialog driven through its controls, and the collection of the
 // report's cells and readings on a real file: machines, points and cells filed once, the
 // readings each filter kind takes, and the texts of the headings.
-#include "app/dbtools/MachPointMeas.h"
+#include "reports/MachPointMeas.h"
 #include "app/dbtools/PureDelvanFilterDlg.h"
 
 #include "ModalDriver.h"

@@ -35,7 +35,9 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -424,7 +426,8 @@ TEST(FrameOwnCommandsTest, HelpOpensTheLanguagePageOrTheEnglishOneOrSaysWhatIsMi
     EXPECT_EQ(seen.icon, QMessageBox::Information);
     EXPECT_TRUE(launcher.calls.empty());
 
-    // Only the English page: it opens.
+    // Only the English page: it opens, in the desktop's browser when the setting asks for it.
+    ScopedSetting inDesktop(g_UserGlobalSettings.HelpInBrowser, 1);
     ASSERT_TRUE(QDir().mkpath(help + "/eng"));
     ASSERT_TRUE(testsupport::WriteBytes(help + "/eng/index.htm", "<html></html>"));
     ASSERT_TRUE(QDir().mkpath(help + "/de"));
@@ -433,15 +436,13 @@ TEST(FrameOwnCommandsTest, HelpOpensTheLanguagePageOrTheEnglishOneOrSaysWhatIsMi
     EXPECT_EQ(launcher.calls[0].program, QStringLiteral("xdg-open"));
     EXPECT_EQ(launcher.calls[0].arguments, QStringList{help + "/eng/index.htm"});
 
-    // The language's own page, with either browser setting.
-    ASSERT_TRUE(testsupport::WriteBytes(help + "/de/index.htm", "<html></html>"));
-    for (const int32_t inBrowser : {0, 1}) {
-        ScopedSetting setting(g_UserGlobalSettings.HelpInBrowser, inBrowser);
-        launcher.calls.clear();
-        f.frame.GetRouter().Dispatch(33314);
-        ASSERT_EQ(launcher.calls.size(), 1u);
-        EXPECT_EQ(launcher.calls[0].arguments, QStringList{help + "/de/index.htm"});
-    }
+    // The language's own page in the desktop's browser.
+    ASSERT_TRUE(
+        testsupport::WriteBytes(help + "/de/index.htm", "<html><head><title>Hilfe</title></head></html>"));
+    launcher.calls.clear();
+    f.frame.GetRouter().Dispatch(33314);
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].arguments, QStringList{help + "/de/index.htm"});
 
     // F1 is help.
     launcher.calls.clear();
@@ -449,6 +450,47 @@ TEST(FrameOwnCommandsTest, HelpOpensTheLanguagePageOrTheEnglishOneOrSaysWhatIsMi
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
     QTest::keyClick(&f.frame, Qt::Key_F1);
     EXPECT_EQ(launcher.calls.size(), 1u);
+
+    // With the setting 0 the program's own browser shows the page, owned by the frame.
+    launcher.calls.clear();
+    {
+        ScopedSetting inProgram(g_UserGlobalSettings.HelpInBrowser, 0);
+        // The dialog is closed once its page named itself.
+        QString caption, title;
+        QWidget* owner = nullptr;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* browser = dialog ? dialog->findChild<QWebEngineView*>() : nullptr;
+            if (!browser || !caption.isEmpty())
+                return;
+            caption = dialog->windowTitle();
+            owner = dialog->parentWidget();
+            QObject::connect(browser, &QWebEngineView::titleChanged, dialog,
+                             [&title, dialog](const QString& text) {
+                                 title = text;
+                                 if (text == QStringLiteral("Hilfe"))
+                                     dialog->reject();
+                             });
+            if (browser->title() == QStringLiteral("Hilfe")) {
+                title = browser->title();
+                dialog->reject();
+            }
+        });
+        poll.start(5);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        guard.start(60000);
+        f.frame.GetRouter().Dispatch(33314);
+        EXPECT_EQ(caption, g_strCommon.Help);
+        EXPECT_EQ(owner, &f.frame);
+        EXPECT_EQ(title, QStringLiteral("Hilfe"));
+        EXPECT_TRUE(launcher.calls.empty());
+    }
     g_UserGlobalSettings.Language = language;
 }
 

@@ -47,18 +47,20 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
-#include <QTextBrowser>
 #include <QTimer>
+#include <QWebEngineView>
 
 #include <functional>
 #include <optional>
@@ -521,18 +523,41 @@ STARTUP_CASE(HelpOpensTheInstalledPage) {
         CMainFrame* frame = app.GetMainFrame();
         frame->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        // The program's own browser shows the page; once it is in, its picture is kept.
+        QString caption;
+        bool grabbed = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* view = dialog ? dialog->findChild<QWebEngineView*>() : nullptr;
+            if (!view || grabbed || view->title() != QStringLiteral("Orvex - Help"))
+                return;
+            caption = dialog->windowTitle();
+            // A grab right after the load can still be blank: the picture is kept once it shows text.
+            const QImage picture = dialog->grab().toImage();
+            bool text = false;
+            for (int y = 0; y < picture.height() && !text; y += 2)
+                for (int x = 0; x < picture.width() && !text; x += 2)
+                    text = qGray(picture.pixel(x, y)) < 128;
+            if (!text)
+                return;
+            grabbed = true;
+            EXPECT_TRUE(QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR)));
+            EXPECT_TRUE(picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/help-page.png")));
+            dialog->reject();
+        });
+        poll.start(20);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        guard.start(60000);
         QTest::keyClick(frame, Qt::Key_F1);
-        ASSERT_EQ(launcher.calls.size(), 1u);
-        const QString page = GetHelpFolder() + "/eng/index.htm";
-        EXPECT_EQ(launcher.calls[0].arguments, QStringList{page});
-        // The page as a browser shows it.
-        QTextBrowser browser;
-        browser.resize(800, 700);
-        browser.setHtml(QString::fromUtf8(testsupport::ReadBytes(page)));
-        browser.show();
-        QApplication::processEvents();
-        ASSERT_TRUE(QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR)));
-        EXPECT_TRUE(browser.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/help-page.png")));
+        EXPECT_TRUE(grabbed);
+        EXPECT_EQ(caption, g_strCommon.Help);
+        EXPECT_TRUE(launcher.calls.empty());
         app.CloseMainWindow();
     };
     EXPECT_EQ(RunProgram(), 0);

@@ -1,4 +1,4 @@
-#include "app/dbtools/MachPointMeas.h"
+#include "reports/MachPointMeas.h"
 
 #include "core/ProgramTime.h"
 #include "database/I_Db.h"

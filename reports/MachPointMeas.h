@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dbtools/DelvanReportFilter.h"
+#include "reports/DelvanReportFilter.h"
 #include "database/DbRecords.h"
 #include "model/tree/MeasValue.h"
 

@@ -1,0 +1,283 @@
+#pragma once
+
+#include "core/k220/PhysicalUnit.h"
+#include "database/DbRecords.h"
+#include "database/Progress.h"
+#include "reports/BasicReportSettings.h"
+#include "reports/DelvanReportFilter.h"
+#include "reports/MachPointMeas.h"
+#include "reports/ReportData.h"
+
+#include <QString>
+
+#include <cfloat>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CBranch;
+class CDataCell;
+class CDataCellStatic;
+class CGraphTabCtrl;
+class I_Db;
+class I_TreeItem;
+struct MeasValue;
+
+// "name" for a first page of that name, else "name (n + 1)" with the user's grouping.
+QString FormatNumberedTitle(const QString& name, int n);
+
+// A report of the database window: it takes the selected tree items, writes its HTML
+// fragment and names its page.
+class HTMLReport {
+public:
+    virtual ~HTMLReport() = default;
+    // The fragment into html; false when there is nothing to report.
+    virtual bool Generate(QString& html);
+    virtual void SetItems(const std::vector<I_TreeItem*>& selection);
+    virtual QString GetName() const = 0;
+    // The title of the new page; the common "None" without a tab control.
+    virtual QString GetTabTitle(const CGraphTabCtrl* tabs) const;
+
+    void SetSelection(const std::vector<I_TreeItem*>& selection) { SetItems(selection); }
+    QString GetReportName() const { return GetName(); }
+    QString GetTitle() const { return GetName(); }
+    QString GetTabName(const CGraphTabCtrl* tabs) const { return GetTabTitle(tabs); }
+};
+
+// The database of the first selected item that belongs to one; null when none does.
+I_Db* GetFirstItemDatabase(const std::vector<I_TreeItem*>& items);
+
+// The documented tree: the selected items with their ancestors and marked descendants.
+class CStructureReport : public HTMLReport {
+public:
+    bool Generate(QString& html) override;
+    void SetItems(const std::vector<I_TreeItem*>& selection) override;
+    QString GetName() const override;
+    virtual int GetReportKind() const { return 5; }
+    // Each selected item followed by its marked subtree and preceded by its marked ancestors.
+    void ExpandItems();
+    void CompleteSelection() { ExpandItems(); }
+
+    std::vector<I_TreeItem*> m_Items; // not owned
+};
+
+class CAlarmReport : public HTMLReport {
+public:
+    void SetItems(const std::vector<I_TreeItem*>& selection) override;
+    QString GetName() const override;
+    virtual int GetReportKind() const { return 4; }
+    // Once each; null is ignored.
+    void AddMachine(CBranch* machine);
+    void AddMachinesOf(I_TreeItem* item);
+    I_Db* GetDatabase() const { return GetFirstItemDatabase(m_Selection); }
+
+    std::vector<I_TreeItem*> m_Selection; // not owned
+    std::vector<CBranch*> m_Machines;     // not owned
+};
+
+class CBasicReport : public HTMLReport {
+public:
+    struct PointGroup {
+        CBranch* point = nullptr; // may be null
+        std::vector<CDataCell*> cells;
+    };
+    struct MachineGroup {
+        CBranch* machine = nullptr; // may be null
+        std::vector<PointGroup> points;
+    };
+
+    CBasicReport() = default;
+    explicit CBasicReport(const BasicReportSettings& settings) : m_Settings(settings) {}
+    void SetItems(const std::vector<I_TreeItem*>& selection) override;
+    QString GetName() const override;
+    virtual int GetReportKind() const { return 6; }
+    void AddItem(I_TreeItem* item);
+    // The header cells of the columns in list order; count gets their number.
+    static QString BuildHeaderCells(const std::vector<int32_t>* columns, int& count,
+                                    const std::vector<SeverityEntry>& abbreviations, int n);
+    // Static cells with data only, each once under its machine and point.
+    void AddCell(CDataCell* cell);
+    I_Db* GetDatabase() const { return GetFirstItemDatabase(m_Selection); }
+
+    BasicReportSettings m_Settings;
+    std::vector<I_TreeItem*> m_Selection; // not owned
+    std::vector<MachineGroup> m_Groups;
+};
+
+// The balancing record handed over by the balancing command, kept as it came.
+class CBalancingReport : public HTMLReport {
+public:
+    CBalancingReport() = default;
+    CBalancingReport(const void* data, QString runText) : m_pData(data), m_RunText(std::move(runText)) {}
+    QString GetName() const override;
+
+    const void* m_pData = nullptr; // not owned
+    QString m_RunText;
+};
+
+class CDelvanReport : public HTMLReport {
+public:
+    void SetItems(const std::vector<I_TreeItem*>& selection) override;
+    QString GetName() const override;
+    virtual int GetReportKind() const { return 13; }
+
+    I_Db* m_pDb = nullptr; // not owned
+};
+
+class CLastMeasMachReport : public HTMLReport {
+public:
+    struct Row {
+        QString userId;
+        QString label;
+        int32_t points = 0;
+        int32_t measuredPoints = 0;
+        double latest = 0; // program time
+    };
+
+    void SetItems(const std::vector<I_TreeItem*>& selection) override;
+    QString GetName() const override;
+    virtual int GetReportKind() const { return 14; }
+    void SetInterval(double start, double end) {
+        m_Start = start;
+        m_End = end;
+    }
+    void SetRange(double start, double end) { SetInterval(start, end); }
+    // True when at least one row was made.
+    bool CollectMachineRows();
+    bool CollectRows() { return CollectMachineRows(); }
+
+    std::vector<CBranch*> m_Machines; // not owned
+    double m_Start = -DBL_MAX;
+    double m_End = DBL_MAX;
+    std::vector<Row> m_Rows;
+    int32_t m_MachinesExamined = 0;
+    int32_t m_MachinesListed = 0;
+    int32_t m_PointsExamined = 0;
+    int32_t m_PointsMeasured = 0;
+};
+
+class CMachTemplateReport : public HTMLReport {
+public:
+    void SetItems(const std::vector<I_TreeItem*>& selection) override;
+    QString GetName() const override;
+    // The machines' names in list order, joined by one blank.
+    QString GetMachineNames() const;
+    using HTMLReport::GetTabTitle;
+    QString GetTabTitle() const { return GetMachineNames(); }
+    virtual int GetReportKind() const { return 19; }
+
+    std::vector<CBranch*> m_Machines; // not owned, each once
+};
+
+class COnlineConfigReport : public HTMLReport {
+public:
+    QString GetName() const override;
+    virtual int GetReportKind() const { return 17; }
+};
+
+class CPureDelvanReport : public HTMLReport {
+public:
+    CPureDelvanReport() = default;
+    explicit CPureDelvanReport(const DelvanReportFilter& filter) : m_Filter(filter) {}
+    void SetItems(const std::vector<I_TreeItem*>& selection) override;
+    QString GetName() const override;
+    virtual int GetReportKind() const { return 16; }
+    void CollectCells(const std::vector<I_TreeItem*>& items);
+    // The filter's readings of every gathered cell.
+    void ApplyFilter();
+    void LoadReadings() { ApplyFilter(); }
+
+    I_Db* m_pDb = nullptr; // not owned
+    std::vector<SeverityRec> m_DefaultAlarmStates;
+    DelvanReportFilter m_Filter;
+    MachPointMeas m_Cells;
+};
+
+class CSpecPeakReport : public HTMLReport {
+public:
+    QString GetName() const override;
+    virtual int GetReportKind() const { return 15; }
+};
+
+class CStatisticReport : public HTMLReport {
+public:
+    struct Row {
+        CDataCell* cell = nullptr;
+        k220::PhysicalUnit unit{};
+        int32_t count = -1;
+        double minimum = DBL_MAX;
+        double maximum = -DBL_MAX;
+        double sum = DBL_MAX;
+        double mean = DBL_MAX;
+        double weightedMean = DBL_MAX;
+        double variance = DBL_MAX;
+        double relVariation = DBL_MAX;
+        double median = DBL_MAX;
+        double stdDev = DBL_MAX;
+        double meanAbsDev = DBL_MAX;
+        double relMeanAbsDev = DBL_MAX;
+        SeverityRec minSeverity{0, -INT_MAX, {}, 0, -INT_MAX};
+        SeverityRec maxSeverity{0, -INT_MAX, {}, 0, -INT_MAX};
+    };
+    struct PointGroup {
+        I_TreeItem* point = nullptr;
+        std::vector<Row> rows;
+    };
+    struct MachineGroup {
+        I_TreeItem* machine = nullptr;
+        std::vector<PointGroup> points;
+    };
+
+    CStatisticReport(double start = -DBL_MAX, double end = DBL_MAX) : m_Start(start), m_End(end) {}
+    void SetItems(const std::vector<I_TreeItem*>& selection) override;
+    QString GetName() const override;
+    virtual int GetReportKind() const { return 9; }
+    // Wideband, envelope wideband, manual and infrared temperature cells with data only.
+    void AddCell(CDataCell* cell);
+    void ComputeStatistics();
+    // The values of one row; true when the mean, the spread and the weighted mean were set.
+    static bool ComputeRowStatistics(const std::vector<MeasValue>& values, Row& row);
+    static bool ComputeWeightedMean(const std::vector<MeasValue>& values, Row& row);
+    bool IsAllValues() const { return m_Start <= -DBL_MAX && m_End >= DBL_MAX; }
+
+    std::vector<MachineGroup> m_Groups;
+    double m_Start;
+    double m_End;
+};
+
+// The levels of the first smallest and the first largest value into the row: 1 when done, 0
+// without row, cell or database.
+int SetStatMinMaxLevels(const std::vector<MeasValue>& values, CStatisticReport::Row* row);
+inline int FindMinMaxSeverity(const std::vector<MeasValue>& values, CStatisticReport::Row* row) {
+    return SetStatMinMaxLevels(values, row);
+}
+
+class ChnMachineReport : public HTMLReport {
+public:
+    QString GetName() const override;
+    virtual int GetReportKind() const { return 18; }
+};
+
+// Shows its progress while it writes its bands.
+class CSpecAnalysisReport : public HTMLReport, public CProgress {
+public:
+    struct PointCells {
+        CBranch* point = nullptr;
+        std::vector<CDataCell*> cells;
+    };
+    struct MachinePoints {
+        CBranch* machine = nullptr; // null: the cells outside every machine
+        std::vector<PointCells> points;
+    };
+
+    void SetItems(const std::vector<I_TreeItem*>& selection) override;
+    QString GetName() const override;
+    virtual int GetReportKind() const { return 20; }
+    // Under its machine and point in the order first met; a cell without point is dropped.
+    void AddCell(CDataCell* cell);
+    // Velocity spectra with stored data only.
+    static bool IsBandCell(CDataCell* cell);
+
+    std::vector<MachinePoints> m_Machines;
+};
