@@ -2,20 +2,25 @@
 // it: the tree and the record list keep their texts whole.
 #include "SamplePlantWindow.h"
 
+#include "app/MainFrame.h"
 #include "app/dbwindow/LBDataList.h"
 #include "core/ProgramFolders.h"
+#include "dialogs/tree/NotesTab2.h"
 #include "graphs/base/GraphWnd.h"
 #include "graphs/tabs/GraphTabCtrl.h"
+#include "graphs/tabs/PageFactories.h"
 #include "graphs/tabs/Tab.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QTabBar>
 
 namespace {
 
 constexpr uint32_t kPreviewCommand = 33159;
 constexpr uint32_t kExtendedInfoCommand = 33399;
+constexpr uint32_t kNotesCommand = 33163;
 
 class SamplePlantViewsTest : public sampleplant::SamplePlantWindowTest {
 protected:
@@ -157,6 +162,60 @@ TEST_F(SamplePlantViewsTest, RecordListColumnsHoldTheirTexts) {
                 << title.toStdString() << " " << text.toStdString();
         }
     }
+}
+
+// The notes page of a machine: every header and every text is as wide as the list draws it,
+// the long note of P2's finding too, and the list scrolls to its end.
+TEST_F(SamplePlantViewsTest, NotesColumnsHoldTheirTexts) {
+    treetest::ScopedSetting notesPage(g_UserGlobalSettings.NotesTab, 0);
+    // The notes page the program registers at its start.
+    SetNotesPageFactory([](CGraphPane* pane) -> CTab* { return new NotesTab2(pane); });
+    const std::unique_ptr<void, void (*)(void*)> unregister(this, [](void*) { SetNotesPageFactory({}); });
+    Click({"Pump station", "Pump P2"});
+    // The ribbon's "Notes" check box, then a click on the page's tab.
+    ASSERT_TRUE(m_frame.GetRouter().Dispatch(kNotesCommand));
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    ASSERT_NE(tabs->GetNotesTab(), nullptr);
+    int index = -1;
+    for (int i = 0; i < tabs->GetTabCount(); ++i)
+        if (tabs->GetPageAt(i) == tabs->GetNotesTab())
+            index = i;
+    ASSERT_GE(index, 0);
+    QTest::mouseClick(tabs->GetTabBar(), Qt::LeftButton, {}, tabs->GetTabBar()->tabRect(index).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tabs->GetActiveTab(), tabs->GetNotesTab());
+    UserNotesListCtrl* list = static_cast<NotesTab2*>(tabs->GetNotesTab())->GetList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    QAbstractItemModel* model = list->model();
+    ASSERT_EQ(model->columnCount(), int(UserNotesListCtrl::ColCount));
+    ASSERT_GT(model->rowCount(), 0);
+    treetest::SaveArtefact(&m_frame, QStringLiteral("notes-list-1024"));
+
+    const QFontMetrics header(list->header()->font());
+    const QFontMetrics values(list->font());
+    int total = 0;
+    bool longerThanTheList = false;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        const int width = list->columnWidth(column);
+        total += width;
+        EXPECT_GE(width, header.horizontalAdvance(title) + 6) << title.toStdString();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString text = model->data(model->index(row, column)).toString();
+            EXPECT_GE(width, values.horizontalAdvance(text) + 6)
+                << title.toStdString() << " " << text.toStdString();
+            longerThanTheList =
+                longerThanTheList || values.horizontalAdvance(text) > list->viewport()->width();
+        }
+    }
+    EXPECT_TRUE(longerThanTheList) << "the finding's note is longer than the list is wide";
+    // The columns run past the list's right edge, and the list scrolls to their end.
+    QScrollBar* bar = list->horizontalScrollBar();
+    EXPECT_GE(bar->maximum() + list->viewport()->width(), total);
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    treetest::SaveArtefact(&m_frame, QStringLiteral("notes-list-1024-scrolled"));
 }
 
 } // namespace
