@@ -176,6 +176,8 @@ void UserNotesListCtrl::LoadNotes() {
             m_Rows.push_back({std::move(entry.note), entry.item});
     }
     m_pModel->Reset();
+    MeasureTexts();
+    ApplyColumnWidths();
 }
 
 int UserNotesListCtrl::ClientWidth() const {
@@ -208,9 +210,41 @@ void UserNotesListCtrl::SetupColumns() {
     for (int type = 0; type < ColCount; ++type)
         m_Columns.emplace_back(type, float(widths[type]) / float(usable));
     m_pModel->Reset();
+    MeasureTexts();
     for (int column = 0; column < ColCount; ++column)
-        setColumnWidth(column, widths[column]);
+        setColumnWidth(column, std::max(widths[column], TextWidth(column)));
     m_LastWidth = ClientWidth();
+}
+
+void UserNotesListCtrl::MeasureTexts() {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    m_TextWidths.assign(ColCount, 0);
+    for (int column = 0; column < ColCount; ++column) {
+        int& width = m_TextWidths[size_t(column)];
+        width = header()->sectionSizeHint(column);
+        for (int row = 0; row < int(m_Rows.size()); ++row)
+            width = std::max(width, itemDelegate()->sizeHint(option, m_pModel->index(row, column)).width());
+    }
+}
+
+int UserNotesListCtrl::TextWidth(int column) const {
+    return column >= 0 && column < int(m_TextWidths.size()) ? m_TextWidths[size_t(column)] : 0;
+}
+
+void UserNotesListCtrl::ApplyColumnWidths() {
+    if (m_Columns.empty() || header()->count() != int(m_Columns.size()))
+        return;
+    const int usable = UsableWidth();
+    int used = 0;
+    for (size_t i = 0; i < m_Columns.size(); ++i) {
+        // The shares of the width, the last column the rest; a share never cuts a column below
+        // its texts, so a list too narrow for them scrolls.
+        int width =
+            i + 1 < m_Columns.size() ? int(float(usable) * m_Columns[i].second) : std::max(1, usable - used);
+        used += width;
+        setColumnWidth(int(i), std::max(width, TextWidth(int(i))));
+    }
 }
 
 void UserNotesListCtrl::ResizeColumns() {
@@ -218,18 +252,7 @@ void UserNotesListCtrl::ResizeColumns() {
     if (client == m_LastWidth || m_Columns.empty())
         return;
     m_LastWidth = client;
-    const int usable = UsableWidth();
-    std::vector<int> widths;
-    int used = 0;
-    for (size_t i = 0; i + 1 < m_Columns.size(); ++i) {
-        widths.push_back(int(float(usable) * m_Columns[i].second));
-        used += widths.back();
-    }
-    widths.push_back(std::max(1, usable - used));
-    if (header()->count() != int(m_Columns.size()))
-        return;
-    for (size_t i = 0; i < widths.size(); ++i)
-        setColumnWidth(int(i), widths[i]);
+    ApplyColumnWidths();
 }
 
 void UserNotesListCtrl::resizeEvent(QResizeEvent* event) {

@@ -80,6 +80,12 @@ protected:
     bool OnCommand(int id, int code) override;
 
 private:
+    // Each column's width for its header and its widest text, measured as the list draws them
+    // when the rows are loaded; TextWidth answers it.
+    void MeasureTexts();
+    int TextWidth(int column) const;
+    // The columns' shares of the width, each at least as wide as its texts.
+    void ApplyColumnWidths();
     int UsableWidth() const;
     int ClientWidth() const;
     // The right to change the tree; the message and the focus when it is missing.
@@ -92,6 +98,7 @@ private:
     std::vector<NoteRow> m_Rows;
     NotesTab2* m_pTab;
     std::vector<std::pair<int, float>> m_Columns;
+    std::vector<int> m_TextWidths;
     int m_LastWidth = -1;
     int m_SortColumn = -1;
     int m_SortDirection = 0;

@@ -64,7 +64,12 @@ int CBufferTrend::GetViewType() {
     const GraphView* view = GetGraphView();
     if (!view)
         return 0;
-    return InRange(view->ViewType, 1, 5) ? view->ViewType : g_UserGlobalSettings.TrendViewType;
+    if (InRange(view->ViewType, 1, 5))
+        return view->ViewType;
+    // A setting that names no view (a settings file holding 0, or none read yet) reads as its
+    // default, the single graph: else the window would make no painter and draw nothing.
+    const int program = g_UserGlobalSettings.TrendViewType;
+    return InRange(program, 1, 5) ? program : 1;
 }
 
 bool CBufferTrend::GetDisplayUnit(PhysicalUnit& unit, IProviderTrend* provider) {

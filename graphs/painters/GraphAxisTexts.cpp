@@ -5,6 +5,9 @@
 #include "graphs/base/Graph.h"
 
 #include <QSize>
+#include <QStringList>
+
+#include <vector>
 
 using platform::ui::ClipRegionGuard;
 using platform::ui::Dc;
@@ -45,8 +48,34 @@ bool CaptionsFit(int width, int height, QSize x, QSize y) {
            0.5 * height > y.height();
 }
 
-// Stacks the info texts down from y at the box's right edge, each shortened to the box width
-// and left out when it would reach the box's bottom; the centred one is placed on the x given.
+// The text's parts between its "; " separators packed into lines no wider than the width, each
+// line but the last ending in ";"; none when the text has one part or a part alone is wider.
+std::vector<QString> LinesAtSeparators(Dc* dc, const QString& text, int width) {
+    const QStringList parts = text.split(QStringLiteral("; "));
+    if (parts.size() < 2)
+        return {};
+    std::vector<QString> lines;
+    QString line;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString part = i + 1 < parts.size() ? parts[i] + QLatin1Char(';') : parts[i];
+        const QString joined = line.isEmpty() ? part : line + QLatin1Char(' ') + part;
+        if (TextSize(dc, joined).width() <= width) {
+            line = joined;
+            continue;
+        }
+        if (line.isEmpty() || TextSize(dc, part).width() > width)
+            return {};
+        lines.push_back(line);
+        line = part;
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+// Stacks the info texts down from y at the box's right edge and leaves out a text that would
+// reach the box's bottom; the centred one is placed on the x given. A text wider than the box
+// goes whole onto lines broken after its "; " when the box holds them, else it is shortened
+// to the box width from its front.
 struct InfoStack {
     Dc* dc;
     RECT box;
@@ -55,9 +84,20 @@ struct InfoStack {
     void Add(const QString& text, int x, uint32_t align) {
         if (text.isEmpty())
             return;
-        const int height = TextSize(dc, text).height();
+        const QSize size = TextSize(dc, text);
+        const int height = size.height();
         if (y + height + 8 >= box.bottom)
             return;
+        if (size.width() > box.Width()) {
+            const std::vector<QString> lines = LinesAtSeparators(dc, text, box.Width());
+            if (!lines.empty() && y + int(lines.size()) * (height + 4) - 4 + 8 < box.bottom) {
+                for (const QString& line : lines) {
+                    DrawCaption(dc, line, {x, y}, align);
+                    y += height + 4;
+                }
+                return;
+            }
+        }
         QString shortened = text;
         if (!FitTextToWidth(shortened, dc, GraphFont(), box.Width(), 0.4, 2))
             return;

@@ -108,6 +108,11 @@ IGraphWnd* CGraphStatic::GetStaticOwner() const {
     return m_pOwner && m_pOwner->GetGraphWndKind() == IGraphWnd::kGraphWndStatic ? m_pOwner : nullptr;
 }
 
+bool CGraphStatic::IsStackedStrip() const {
+    const int n = m_pProviders ? int(m_pProviders->size()) : 0;
+    return n > 1 && m_ActiveIndex >= 0 && m_ActiveIndex < n;
+}
+
 int CGraphStatic::HasMixedUnits() {
     if (!m_pProviders || !m_pUnitGroups)
         return 0;
@@ -156,7 +161,7 @@ int CGraphStatic::Draw(Dc* target, const RECT* client) {
     {
         QMutexLocker guard(&GetLock());
         const QFont kept = base->SelectFont(g_GraphStyleSet.fntAxis.GetQFont());
-        GetArea().Layout(client->ToQRect(), base->Painter(), sample, true, axes, QString());
+        GetArea().Layout(client->ToQRect(), base->Painter(), sample, true, axes, QString(), IsStackedStrip());
         base->SelectFont(kept);
         if (!m_pXScale || !m_pYScales)
             return 0;

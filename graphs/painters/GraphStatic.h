@@ -52,6 +52,8 @@ public:
     void OnMButtonUp(uint32_t flags, POINT point) override;
 
 private:
+    // One strip of a stacked view: this painter shows one series of several.
+    bool IsStackedStrip() const;
     // With one painter per series a press makes this painter's series the active one.
     bool ActivateOwnSeries();
     // The series' unit group takes the range of a zoom or pan (when the owner groups).

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -30,7 +31,7 @@ QRect Inset3(const QRect& r) {
 } // namespace
 
 int CAreaGraph::Layout(const QRect& rect, QPainter& painter, const QString& yLabelSample, bool timeAxis,
-                       int axisCount, const QString& unitText) {
+                       int axisCount, const QString& unitText, bool stackedStrip) {
     if (rect.isEmpty())
         return 0;
     axisCount = std::max(axisCount, 1);
@@ -40,8 +41,39 @@ int CAreaGraph::Layout(const QRect& rect, QPainter& painter, const QString& yLab
     const int bottom = BottomOf(rect);
     m_rcAll = rect;
 
-    if (rect.width() < g_UserGlobalSettings.GetMinGraphWidth() ||
-        rect.height() < g_UserGlobalSettings.GetMinGraphHeight()) {
+    const QFontMetrics fm = painter.fontMetrics();
+    const int h = fm.height();
+    const int plotRight = right - int(1.5 * h);
+    const int blockWidth = axisCount * fm.horizontalAdvance(yLabelSample);
+    const bool twoLineRoom =
+        timeAxis && plotRight - (left + blockWidth) > 2.0 * 1.1 * fm.horizontalAdvance(kTimeSample);
+    // The top margin and the x band, in text heights, from the roomiest down. A graph takes
+    // the first; a strip of a stacked view the first that leaves it a plot higher than two
+    // text lines (its captions and two value notes), the last of them with a top margin that
+    // just holds the captions and a band that just holds the time notes.
+    struct Measures {
+        double top;
+        double band;
+        bool twoLine;
+    };
+    const double topMargin = axisCount == 1 ? 1.5 : 2.5;
+    std::vector<Measures> choices;
+    if (twoLineRoom)
+        choices.push_back({topMargin, 3.0, true});
+    choices.push_back({topMargin, 2.0, false});
+    if (stackedStrip)
+        choices.push_back({0.75, 1.75, false});
+    const Measures* chosen = &choices.front();
+    if (stackedStrip) {
+        chosen = nullptr;
+        for (const Measures& m : choices)
+            if (rect.height() - int(m.top * h) - int(m.band * h) > 2 * h) {
+                chosen = &m;
+                break;
+            }
+    }
+    const bool tooSmall = stackedStrip ? !chosen : rect.height() < g_UserGlobalSettings.GetMinGraphHeight();
+    if (rect.width() < g_UserGlobalSettings.GetMinGraphWidth() || tooSmall) {
         m_rcGraph = Inset3(rect);
         m_rcAxisX = Edges(left, BottomOf(m_rcGraph) + 1, right, bottom);
         m_rcAxisY = Edges(left, top, m_rcGraph.x() + 1, bottom);
@@ -51,23 +83,10 @@ int CAreaGraph::Layout(const QRect& rect, QPainter& painter, const QString& yLab
         return 1;
     }
 
-    const QFontMetrics fm = painter.fontMetrics();
-    const int h = fm.height();
-    const int plotTop = top + int((axisCount == 1 ? 1.5 : 2.5) * h);
-    const int plotRight = right - int(1.5 * h);
-    const int blockWidth = axisCount * fm.horizontalAdvance(yLabelSample);
-    int bandHeight = 2 * h;
-
-    m_bTwoLineTime = false;
-    if (timeAxis) {
-        const int space = plotRight - (left + blockWidth);
-        if (space > 2.0 * 1.1 * fm.horizontalAdvance(kTimeSample)) {
-            bandHeight = int(bandHeight * 1.5);
-            m_bTwoLineTime = true;
-        }
-    }
+    m_bTwoLineTime = chosen->twoLine;
     const int unitMargin = unitText.isEmpty() ? 0 : fm.horizontalAdvance(unitText) + 3 * fm.height();
-    Arrange(rect, plotTop, plotRight, blockWidth, bandHeight, unitMargin, axisCount);
+    Arrange(rect, top + int(chosen->top * h), plotRight, blockWidth, int(chosen->band * h), unitMargin,
+            axisCount);
     return 1;
 }
 

@@ -18,9 +18,11 @@ public:
     virtual ~CAreaGraph() = default;
 
     // The layout of the graph painters, measured with the painter's font (the graph font).
-    // 0 for an empty rectangle, the previous layout kept; else 1.
+    // 0 for an empty rectangle, the previous layout kept; else 1. A strip of a stacked view is
+    // not held to the minimum graph height: it keeps its axes, in narrower margins if need be,
+    // as long as its plot stays higher than two text lines.
     int Layout(const QRect& rect, QPainter& painter, const QString& yLabelSample, bool timeAxis,
-               int axisCount, const QString& unitText);
+               int axisCount, const QString& unitText, bool stackedStrip = false);
     // The layout of the dashboard graphs, measured with the font given: axis columns wide
     // enough for the digits (at least 3), a taller band with the stored two-line flag and room
     // for a title. 0 without a painter or a font, for an empty rectangle and for an axis count

@@ -1,13 +1,19 @@
 // The machine summary of the sample plant switched off and on again and again, with the
 // selection moved between the pumps in between: the tree's selection, the "Summary" command as
 // the ribbon's check box sends it, and the summary's "Man" tab clicked. Each time the summary's
-// pages go and come back while the workers of their graph windows may still draw.
+// pages go and come back while the workers of their graph windows may still draw. And the
+// pages as a first start shows them: the stacked strips with their axes, the manual values in
+// their own unit.
 #include "SamplePlantWindow.h"
 
+#include "core/ProgramFolders.h"
 #include "graphs/base/GraphWnd.h"
+#include "graphs/painters/GraphStatic.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
+#include "graphs/windows/GraphWnd_Static.h"
 
+#include <QFontMetrics>
 #include <QTabBar>
 
 #include <chrono>
@@ -114,4 +120,145 @@ TEST_F(MachineSummaryTest, SummaryRebuiltTwoHundredTimesWhileItsWorkersDraw) {
     for (IGraphWnd* graph : SummaryGraphs())
         EXPECT_LE(graph->pendingLevel.load(), 1);
     treetest::SaveArtefact(&m_frame, QStringLiteral("machine-summary-rebuilt"));
+}
+
+namespace {
+
+bool IsBackground(const QImage& picture, int x, int y) {
+    return picture.pixel(x, y) == platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground).rgb();
+}
+
+// Pixels of the picture inside the rectangle that are not the graph's background.
+int InkIn(const QImage& picture, const QRect& area) {
+    const QRect inside = area.intersected(picture.rect());
+    int ink = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ink += IsBackground(picture, x, y) ? 0 : 1;
+    return ink;
+}
+
+// The summary of pump P1 as a first start shows it, its trend pages looked at one by one.
+class MachineSummaryPagesTest : public MachineSummaryTest {
+protected:
+    void BeforeWindow() override {
+        // The settings, fonts and colours of a first start: no cfg.ini yet.
+        QFile::remove(GetCfgIniPath());
+        ASSERT_TRUE(g_UserGlobalSettings.Load());
+        g_GraphStyleSet.Load();
+    }
+    // The summary made afresh for P1, as the check box makes it.
+    void ShowSummaryOfP1() {
+        if (SummaryOn())
+            ClickSummary();
+        ClickRow(m_p1);
+        ClickSummary();
+        ASSERT_TRUE(SummaryOn());
+    }
+    // The page's trend window once it has loaded its series and drawn them; null when it has
+    // none within the time given.
+    GraphWnd_Static* DrawnTrendOn(const QString& title) {
+        if (!ClickPage(title))
+            return nullptr;
+        GraphWnd_Static* trend = nullptr;
+        const bool drawn = QTest::qWaitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                std::vector<IGraphWnd*> graphs;
+                if (CTab* page = m_child->GetGraphTabCtrl()->GetActiveTab())
+                    page->CollectGraphs(graphs);
+                trend = graphs.size() == 1 ? dynamic_cast<GraphWnd_Static*>(graphs.front()) : nullptr;
+                if (!trend)
+                    return false;
+                trend->WaitUntilIdle();
+                if (!trend->HasData() || trend->painters.empty())
+                    return false;
+                // Drawn, not the "Loading" picture of new images: the time axis line runs
+                // along the bottom of each plot.
+                for (CGraphStatic* painter : trend->painters) {
+                    const QRect plot = painter ? painter->GetArea().GetGraphRect() : QRect();
+                    const QImage shown = painter ? painter->GetDisplayImage().GetBitmap() : QImage();
+                    if (plot.isEmpty() || shown.size() != painter->size() ||
+                        InkIn(shown, QRect(plot.left(), plot.top() + plot.height(), plot.width(), 1)) <
+                            plot.width() / 2)
+                        return false;
+                }
+                return trend->pendingLevel.load() <= 1;
+            },
+            20000);
+        return drawn ? trend : nullptr;
+    }
+};
+
+// What a painter shows around its plot: the value axis line, the value notes left of it, the
+// unit above it and the dates below it.
+void ExpectAxesAroundThePlot(CGraphStatic* painter, const QString& unit) {
+    const QImage shown = painter->GetDisplayImage().GetBitmap();
+    ASSERT_EQ(shown.size(), painter->size());
+    const QRect plot = painter->GetArea().GetGraphRect();
+    const QFontMetrics font(g_GraphStyleSet.fntAxis.GetQFont());
+    const int h = font.height();
+    // The axis line along the plot's left edge.
+    EXPECT_GT(InkIn(shown, QRect(plot.left() - 1, plot.top(), 2, plot.height())), plot.height() / 2);
+    // The value notes, right-aligned in the block left of the plot, at least two of them.
+    const QRect notes(plot.left() - 6 * font.horizontalAdvance(u'0'), plot.top() - h / 2,
+                      5 * font.horizontalAdvance(u'0'), plot.height() + h);
+    EXPECT_GT(InkIn(shown, notes), 2 * h);
+    // The unit's text at the top left of the plot.
+    const QRect unitText(plot.left() + 4, plot.top() - 8, font.horizontalAdvance(unit), h);
+    EXPECT_GT(InkIn(shown, unitText), h) << unit.toStdString();
+    // The dates under the tick marks of the time axis, across the plot's width.
+    const QRect dates(plot.left(), plot.top() + plot.height() + int(0.75 * h), plot.width(), h);
+    EXPECT_GT(InkIn(shown, dates), 4 * h);
+}
+
+} // namespace
+
+// The eight overall velocities of P1 in eight strips of one window: each strip has the value
+// axis, the unit and the dates that the trend painter draws in a window of its own.
+TEST_F(MachineSummaryPagesTest, EachStackedStripHasItsValueAndDateAxes) {
+    ShowSummaryOfP1();
+    GraphWnd_Static* trend = DrawnTrendOn(QStringLiteral("Ovr - VEL"));
+    ASSERT_NE(trend, nullptr);
+    treetest::SaveArtefact(&m_frame, QStringLiteral("machine-summary-stacked-strips"));
+    ASSERT_EQ(trend->GetViewType(), 3);
+    ASSERT_EQ(trend->painters.size(), 8u);
+    const int strip = trend->painters.front()->height();
+    // Lower than the least height of a graph of its own, which keeps its axes only above it.
+    EXPECT_LT(strip, g_UserGlobalSettings.GetMinGraphHeight());
+    for (size_t i = 0; i < trend->painters.size(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectAxesAroundThePlot(trend->painters[i], QStringLiteral("mm/s"));
+    }
+}
+
+// The "Man" page holds the motor current alone: one trend in amperes, the cell's own display
+// unit, drawn whether the program's trend view setting names a view or not (a settings file
+// may hold 0).
+TEST_F(MachineSummaryPagesTest, TheManualPageDrawsTheMotorCurrentInAmperes) {
+    const struct {
+        const char* name;
+        int32_t viewSetting;
+    } cases[] = {{"the first start's view", 1}, {"a setting that names no view", 0}};
+    ASSERT_EQ(g_UserGlobalSettings.TrendViewType, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        treetest::ScopedSetting view(g_UserGlobalSettings.TrendViewType, c.viewSetting);
+        ShowSummaryOfP1();
+        GraphWnd_Static* trend = DrawnTrendOn(QStringLiteral("Man"));
+        treetest::SaveArtefact(&m_frame, QStringLiteral("machine-summary-man-view-%1").arg(c.viewSetting));
+        ASSERT_NE(trend, nullptr);
+        EXPECT_EQ(trend->GetViewType(), 1);
+        ASSERT_EQ(trend->painters.size(), 1u);
+        CGraphStatic* painter = trend->painters.front();
+        ExpectAxesAroundThePlot(painter, QStringLiteral("A"));
+        EXPECT_TRUE(k220::UnitsEqual(trend->GetActiveUnit(), k220::UnitAmpere));
+        // The values, about 92, fill the middle of a value axis that ends near 100.
+        const CScale* scale = trend->GetUnitGroupScale(0);
+        ASSERT_NE(scale, nullptr);
+        EXPECT_GT(scale->to, 92.0);
+        EXPECT_LT(scale->to, 200.0);
+        const QRect plot = painter->GetArea().GetGraphRect();
+        EXPECT_GT(InkIn(painter->GetDisplayImage().GetBitmap(), plot.adjusted(2, 2, -2, -2)), 200);
+    }
 }

@@ -2,20 +2,30 @@
 // it: the tree and the record list keep their texts whole.
 #include "SamplePlantWindow.h"
 
+#include "app/MainFrame.h"
 #include "app/dbwindow/LBDataList.h"
 #include "core/ProgramFolders.h"
+#include "core/texts/StrCommon.h"
+#include "dialogs/tree/NotesTab2.h"
 #include "graphs/base/GraphWnd.h"
+#include "graphs/data/SpecAmplitude.h"
+#include "graphs/painters/GraphSpec.h"
 #include "graphs/tabs/GraphTabCtrl.h"
+#include "graphs/tabs/PageFactories.h"
 #include "graphs/tabs/Tab.h"
+#include "graphs/windows/GraphWnd_Spec.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QWheelEvent>
 
 namespace {
 
 constexpr uint32_t kPreviewCommand = 33159;
 constexpr uint32_t kExtendedInfoCommand = 33399;
+constexpr uint32_t kNotesCommand = 33163;
 
 class SamplePlantViewsTest : public sampleplant::SamplePlantWindowTest {
 protected:
@@ -159,6 +169,60 @@ TEST_F(SamplePlantViewsTest, RecordListColumnsHoldTheirTexts) {
     }
 }
 
+// The notes page of a machine: every header and every text is as wide as the list draws it,
+// the long note of P2's finding too, and the list scrolls to its end.
+TEST_F(SamplePlantViewsTest, NotesColumnsHoldTheirTexts) {
+    treetest::ScopedSetting notesPage(g_UserGlobalSettings.NotesTab, 0);
+    // The notes page the program registers at its start.
+    SetNotesPageFactory([](CGraphPane* pane) -> CTab* { return new NotesTab2(pane); });
+    const std::unique_ptr<void, void (*)(void*)> unregister(this, [](void*) { SetNotesPageFactory({}); });
+    Click({"Pump station", "Pump P2"});
+    // The ribbon's "Notes" check box, then a click on the page's tab.
+    ASSERT_TRUE(m_frame.GetRouter().Dispatch(kNotesCommand));
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    ASSERT_NE(tabs->GetNotesTab(), nullptr);
+    int index = -1;
+    for (int i = 0; i < tabs->GetTabCount(); ++i)
+        if (tabs->GetPageAt(i) == tabs->GetNotesTab())
+            index = i;
+    ASSERT_GE(index, 0);
+    QTest::mouseClick(tabs->GetTabBar(), Qt::LeftButton, {}, tabs->GetTabBar()->tabRect(index).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tabs->GetActiveTab(), tabs->GetNotesTab());
+    UserNotesListCtrl* list = static_cast<NotesTab2*>(tabs->GetNotesTab())->GetList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    QAbstractItemModel* model = list->model();
+    ASSERT_EQ(model->columnCount(), int(UserNotesListCtrl::ColCount));
+    ASSERT_GT(model->rowCount(), 0);
+    treetest::SaveArtefact(&m_frame, QStringLiteral("notes-list-1024"));
+
+    const QFontMetrics header(list->header()->font());
+    const QFontMetrics values(list->font());
+    int total = 0;
+    bool longerThanTheList = false;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        const int width = list->columnWidth(column);
+        total += width;
+        EXPECT_GE(width, header.horizontalAdvance(title) + 6) << title.toStdString();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString text = model->data(model->index(row, column)).toString();
+            EXPECT_GE(width, values.horizontalAdvance(text) + 6)
+                << title.toStdString() << " " << text.toStdString();
+            longerThanTheList =
+                longerThanTheList || values.horizontalAdvance(text) > list->viewport()->width();
+        }
+    }
+    EXPECT_TRUE(longerThanTheList) << "the finding's note is longer than the list is wide";
+    // The columns run past the list's right edge, and the list scrolls to their end.
+    QScrollBar* bar = list->horizontalScrollBar();
+    EXPECT_GE(bar->maximum() + list->viewport()->width(), total);
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    treetest::SaveArtefact(&m_frame, QStringLiteral("notes-list-1024-scrolled"));
+}
+
 } // namespace
 
 namespace {
@@ -193,6 +257,92 @@ TEST_F(SamplePlantViewsTest, AMachineLeavesThePreviewEmptyAndItsCellFillsIt) {
         for (int y = picture.height() / 4; y < picture.height() * 3 / 4; ++y)
             inked += picture.pixelColor(x, y) != background ? 1 : 0;
     EXPECT_GT(inked, 200);
+}
+
+} // namespace
+
+namespace {
+
+// Dark as the axis texts are drawn (their antialiased edges included), not the navy of the
+// spectrum line or the light grey of the grid.
+bool IsTextInk(QRgb pixel) {
+    const QColor text = platform::ui::ColorFromRef(g_GraphStyleSet.clrAxis);
+    const QColor c = QColor::fromRgb(pixel);
+    return std::abs(c.red() - text.red()) < 90 && std::abs(c.green() - text.green()) < 90 &&
+           std::abs(c.blue() - text.blue()) < 90;
+}
+
+// A measuring point's six cells in the preview at 1024 x 768, the velocity spectrum zoomed with
+// the mouse wheel over its frequency axis: its header (the zoomed and the whole band's
+// totals, the speed) is wider than the tile's plot, and goes whole onto one line per part,
+// each ending where the plot ends.
+TEST_F(SamplePlantViewsTest, AZoomedSpectrumsHeaderIsWholeInAPreviewTile) {
+    Click({"Pump station", "Pump P2", "Pump DE H"});
+    CTab* page = m_child->GetGraphTabCtrl()->GetActiveTab();
+    ASSERT_NE(page, nullptr);
+    std::vector<IGraphWnd*> graphs;
+    page->GetGraphWindows(graphs);
+    ASSERT_EQ(graphs.size(), 6u);
+    GraphWnd_Spec* spec = nullptr;
+    for (IGraphWnd* graph : graphs)
+        if (auto* one = dynamic_cast<GraphWnd_Spec*>(graph);
+            one && one->GetActiveDataCell() && one->GetActiveDataCell()->GetName() == "Velocity spectrum")
+            spec = one;
+    ASSERT_NE(spec, nullptr);
+    CGraphSpec* painter = spec->ampPainter;
+    ASSERT_NE(painter, nullptr);
+    const QRect band = painter->GetArea().GetAxisXRect();
+    ASSERT_FALSE(band.isEmpty());
+    const CScale before = spec->xScale;
+    const QPointF at = band.center();
+    QWheelEvent wheel(at, painter->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(painter, &wheel);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            spec->WaitUntilIdle();
+            QCoreApplication::processEvents();
+            return spec->xScale.GetMax() < before.GetMax() && spec->pendingLevel.load() <= 1;
+        },
+        10000));
+    WaitForGraphs();
+    treetest::SaveArtefact(&m_frame, QStringLiteral("preview-spectrum-zoom-header"));
+
+    auto* amplitude = dynamic_cast<CProviderAmplitude*>(spec->GetPainterProvider(painter));
+    ASSERT_NE(amplitude, nullptr);
+    const QString header = amplitude->GetInfoText(&spec->xScale);
+    const QStringList parts = header.split(QStringLiteral("; "));
+    ASSERT_EQ(parts.size(), 3) << header.toStdString();
+    ASSERT_TRUE(parts[0].startsWith(g_strCommon.ZOOMTOT)) << header.toStdString();
+    // The room beside the unit caption, measured at the graph font: any two parts together are
+    // wider, each part alone fits.
+    const QFontMetrics font(g_GraphStyleSet.fntAxis.GetQFont());
+    const QRect plot = painter->GetArea().GetGraphRect();
+    const int right = plot.x() + plot.width();
+    const int boxLeft = plot.left() + 4 + font.horizontalAdvance(amplitude->GetYAxisText()) + 12;
+    const int room = right - boxLeft;
+    const QStringList lines{parts[0] + ';', parts[1] + ';', parts[2]};
+    for (int i = 0; i < lines.size(); ++i) {
+        ASSERT_LE(font.horizontalAdvance(lines[i]), room) << lines[i].toStdString();
+        if (i > 0)
+            ASSERT_GT(font.horizontalAdvance(lines[i - 1] + ' ' + lines[i]), room);
+    }
+    // Each line's text ink starts where its measured width, right-aligned at the plot's right
+    // edge, puts it.
+    const QImage shown = painter->GetDisplayImage().GetBitmap();
+    const int h = font.height();
+    for (int i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].toStdString());
+        const int top = plot.top() - 8 + i * (h + 4);
+        int leftmost = -1;
+        for (int x = boxLeft; x < right && leftmost < 0; ++x)
+            for (int y = top + 1; y < top + h - 1; ++y)
+                if (IsTextInk(shown.pixel(x, y))) {
+                    leftmost = x;
+                    break;
+                }
+        EXPECT_NEAR(leftmost, right - font.horizontalAdvance(lines[i]), 3);
+    }
 }
 
 } // namespace

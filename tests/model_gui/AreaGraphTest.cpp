@@ -130,6 +130,51 @@ TEST_F(AreaGraph, TwoLineTimeAxisNeedsMoreThanTwoPointTwoTimeTexts) {
     EXPECT_FALSE(m_Graph.IsTwoLineTime());
 }
 
+// A strip of a stacked view lower than a graph may be keeps its axes: the roomiest margins that
+// leave it a plot higher than two text lines, then narrow ones, and only below those it
+// collapses as a small graph does.
+TEST_F(AreaGraph, AStackedStripKeepsItsAxesWhileItsPlotIsHigherThanTwoLines) {
+    const int h = Metrics().height();
+    const int top = int(1.5 * h);
+    const int narrowTop = int(0.75 * h);
+    const int narrowBand = int(1.75 * h);
+    const struct {
+        const char* name;
+        int height;
+        int plotTop; // -1: collapsed
+        int band;
+        bool twoLine;
+    } cases[] = {
+        {"room for the two-line time", top + 3 * h + 2 * h + 1, top, 3 * h, true},
+        {"room for one line of time", top + 3 * h + 2 * h, top, 2 * h, false},
+        {"narrow margins", top + 2 * h + 2 * h, narrowTop, narrowBand, false},
+        {"narrow margins at their least", narrowTop + narrowBand + 2 * h + 1, narrowTop, narrowBand, false},
+        {"too low for any", narrowTop + narrowBand + 2 * h, -1, 0, false},
+    };
+    ASSERT_LT(cases[2].height, g_UserGlobalSettings.GetMinGraphHeight());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect rect(0, 0, 800, c.height);
+        ASSERT_EQ(m_Graph.Layout(rect, *m_Painter, kSample, true, 1, QString(), true), 1);
+        const QRect plot = m_Graph.GetGraphRect();
+        if (c.plotTop < 0) {
+            EXPECT_EQ(plot, rect.adjusted(3, 3, -3, -3));
+            EXPECT_TRUE(m_Graph.GetAxisColumns().empty());
+            continue;
+        }
+        EXPECT_EQ(plot.y(), c.plotTop);
+        EXPECT_EQ(m_Graph.GetAxisXRect().height(), c.band);
+        EXPECT_EQ(plot.height(), c.height - c.plotTop - c.band);
+        EXPECT_GT(plot.height(), 2 * h);
+        EXPECT_EQ(m_Graph.IsTwoLineTime(), c.twoLine);
+        EXPECT_EQ(m_Graph.GetAxisColumns().size(), 1u);
+    }
+    // A graph of its own as low as the narrow strip collapses.
+    const QRect low(0, 0, 800, cases[2].height);
+    ASSERT_EQ(m_Graph.Layout(low, *m_Painter, kSample, true, 1, QString()), 1);
+    EXPECT_EQ(m_Graph.GetGraphRect(), low.adjusted(3, 3, -3, -3));
+}
+
 TEST_F(AreaGraph, AUnitTextNarrowsThePlotUnlessThePlotWouldBeNarrowerThanIt) {
     const QFontMetrics fm = Metrics();
     const int h = fm.height();

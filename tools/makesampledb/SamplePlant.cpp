@@ -606,9 +606,18 @@ CBranch* PlantWriter::PumpMachine(CBranch* site, const QString& name, bool fault
     }
     ScalarCell<CDataCellSpeed>(tacho, QStringLiteral("Speed"), k220::UnitRpm,
                                Scattered([](int) { return 1480.0; }, NextSeed(), 0.002), f, minute);
-    if (!faulty)
-        ScalarCell<CDataCellManual>(tacho, QStringLiteral("Motor current"), k220::UnitAmpere,
-                                    Scattered([](int) { return 92.0; }, NextSeed(), 0.03), f, minute);
+    if (!faulty) {
+        auto* current =
+            ScalarCell<CDataCellManual>(tacho, QStringLiteral("Motor current"), k220::UnitAmpere,
+                                        Scattered([](int) { return 92.0; }, NextSeed(), 0.03), f, minute);
+        // A motor current reads in amperes: the cell's own display unit holds over the
+        // milliamperes that currents show in by default.
+        if (current && current->GetGraphView()) {
+            current->GetGraphView()->ViewUnit = k220::UnitAmpere;
+            if (!current->SaveGraphView())
+                Fail(QStringLiteral("display unit of ") + current->GetName());
+        }
+    }
     m_CollectRoute = false;
     return machine;
 }
