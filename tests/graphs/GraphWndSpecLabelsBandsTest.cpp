@@ -99,6 +99,13 @@ protected:
             QCoreApplication::processEvents();
         }
     }
+    // The machine's band "Shaft" (20 to 40 Hz), which its cells inherit.
+    bool MachineBandShaft() {
+        std::vector<std::unique_ptr<BandXml>> machineBands;
+        machineBands.push_back(Band(kInherited, QStringLiteral("Shaft"), 20, 40));
+        m_Machine->SetBands(machineBands);
+        return m_Machine->InsertIntoDb();
+    }
     void SetCursor(int mode, double position, double spacing = 0) {
         m_Window->cursor.SetMode(mode);
         m_Window->cursor.SetPosition(position, false);
@@ -394,10 +401,7 @@ TEST_F(GraphWndSpecLabelsBandsTest, AddBandProposesARangeByTheCursorAndTheNextNa
 }
 
 TEST_F(GraphWndSpecLabelsBandsTest, AnInheritedBandIsEditedForEveryCellAndWindowShowingIt) {
-    std::vector<std::unique_ptr<BandXml>> machineBands;
-    machineBands.push_back(Band(kInherited, QStringLiteral("Shaft"), 20, 40));
-    m_Machine->SetBands(machineBands);
-    ASSERT_TRUE(m_Machine->InsertIntoDb());
+    ASSERT_TRUE(MachineBandShaft());
     const int32_t a = Cell(QStringLiteral("A"))->GetId();
     const int32_t b = Cell(QStringLiteral("B"))->GetId();
     const int32_t c = Cell(QStringLiteral("C"))->GetId();
@@ -497,10 +501,7 @@ namespace {
 // A reload releases the records the window's providers live in: until its worker has loaded
 // the new ones, the window points into none of the released records.
 TEST_F(GraphWndSpecLabelsBandsTest, AReloadLeavesNoProviderOfTheReleasedRecords) {
-    std::vector<std::unique_ptr<BandXml>> machineBands;
-    machineBands.push_back(Band(kInherited, QStringLiteral("Shaft"), 20, 40));
-    m_Machine->SetBands(machineBands);
-    ASSERT_TRUE(m_Machine->InsertIntoDb());
+    ASSERT_TRUE(MachineBandShaft());
     const int32_t a = Cell(QStringLiteral("A"))->GetId();
     const int32_t b = Cell(QStringLiteral("B"))->GetId();
     MakeWindow({a}, [](GraphView* view) { view->BandViewType = 2; });
