@@ -30,6 +30,7 @@
 #include "tests/graphs/DensityTestSupport.h"
 #include "tests/graphs/GraphWndTestSupport.h"
 #include "tests/graphs/PainterTestSupport.h"
+#include "tests/graphs/ReloadRaceSupport.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -1124,6 +1125,31 @@ TEST_F(DensityWndTest, ACellChangedInTheFileReloadsOnce) {
     EXPECT_EQ(m_Window->ReloadIfCellsChanged(0), 1);
     Idle();
     EXPECT_EQ(m_Window->ReloadIfCellsChanged(0), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The reload on the worker collects the providers anew while the GUI thread reads them: under
+// the window's lock the trend view has its active record and its trend, the waterfall its
+// records, never a list being emptied or filled.
+TEST_F(DensityWndTest, ReloadsOnTheWorkerLeaveTheProvidersTheGuiReadsWhole) {
+    WriteRecords(4);
+    for (const int view : {2, 3}) {
+        SCOPED_TRACE(view);
+        MakeWindow([view](GraphView* v) { v->ViewType = view; });
+        reloadrace_test::ReloadWhileReading(m_Window, m_Window->providerLock, [&] {
+            if (view == 2) {
+                ASSERT_NE(m_Window->activeProvider, nullptr);
+                ASSERT_EQ(m_Window->trendProviders.size(), 1u);
+            } else {
+                ASSERT_EQ(m_Window->waterfallProviders.size(), 4u);
+            }
+            m_Window->GetActivePainter();
+        });
+        Close();
+    }
 }
 
 } // namespace
