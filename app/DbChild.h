@@ -360,7 +360,6 @@ public:
     bool FindSelectedCellForRecord(GraphParams* params, int index, CDataCell*& out) override;
     void UpdateGraphsForSelection(int clear) override;
     void UpdateRecordListForActiveGraph() override;
-    void ForgetPreviewCell(CDataCell* cell) override;
     void GetViewToggles(bool& fastView, bool& autoSummary) override;
     QString GetDatabaseName() const override;
     // The route list's part: nothing while the route window is missing.

@@ -87,8 +87,6 @@ public:
     // The ids of the records selected in the record list (the spectrum window's overlay view);
     // none here.
     virtual std::vector<int> GetSelectedRecordIds() const { return {}; }
-    // The tree forgets the cell among those it previews.
-    virtual void ForgetPreviewCell(CDataCell* cell) { (void)cell; }
     // The frame's two preview flags: the fast view and the automatic summary.
     virtual void GetViewToggles(bool& fastView, bool& autoSummary) {
         fastView = false;

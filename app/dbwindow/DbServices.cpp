@@ -401,11 +401,6 @@ void CDBChild::UpdateGraphsForSelection(int clear) {
     UpdateTreeGraphsForSelection(clear != 0);
 }
 
-void CDBChild::ForgetPreviewCell(CDataCell* cell) {
-    if (m_pTree)
-        m_pTree->ForgetPreviewCell(cell);
-}
-
 void CDBChild::RemoveShownCellOf(IDbGraphWnd* graph) {
     if (m_pTree)
         m_pTree->RemoveShownCellOf(graph);

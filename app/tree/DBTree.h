@@ -145,7 +145,6 @@ public:
     void RefreshPreview();
     // The preview tab removed; the first tab selected when it was the active one.
     void ResetGraphTabs();
-    void ForgetPreviewCell(CDataCell* cell);
     // The first cell of the shown list that the graph window shows goes from the list.
     void RemoveShownCellOf(const IDbGraphWnd* graph);
     // The preview tab selected, then exactly the items.

@@ -132,12 +132,6 @@ void CDBTree::ResetGraphTabs() {
         tabs->ActivatePage(tabs->GetActiveTab());
 }
 
-void CDBTree::ForgetPreviewCell(CDataCell* cell) {
-    const auto it = std::find(m_LastPreview.begin(), m_LastPreview.end(), cell);
-    if (it != m_LastPreview.end())
-        m_LastPreview.erase(it);
-}
-
 void CDBTree::RemoveShownCellOf(const IDbGraphWnd* graph) {
     if (!graph)
         return;

@@ -367,6 +367,8 @@ QString IGraphWnd::GetPainterCaption(IGraph*) {
 }
 
 void IGraphWnd::RebuildPainters() {
+    // The worker may be drawing the painters that go.
+    WaitForPendingUpdate();
     BeforeRecreatePainters();
     CreatePainters();
     RequestUpdate(2);

@@ -97,6 +97,7 @@ void* GraphWnd_Density::CreateDataBuffer() {
 }
 
 void GraphWnd_Density::DeleteDataBuffer() {
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     delete buffer;
     buffer = nullptr;
     activeProvider = nullptr;
@@ -206,6 +207,7 @@ void GraphWnd_Density::PlacePainters() {
 }
 
 IGraph* GraphWnd_Density::GetActivePainter() {
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     const int view = GetView();
     if (view == 1 || view == 2)
         return densityPainter && activeProvider && activeProvider->IsActiveRecord() ? densityPainter
@@ -218,6 +220,7 @@ IGraph* GraphWnd_Density::GetActivePainter() {
 }
 
 CProviderDensityAmplitude* GraphWnd_Density::GetActiveProvider() {
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     const int view = GetView();
     if (view == 1 || view == 2)
         return activeProvider;
@@ -229,6 +232,7 @@ CProviderDensityAmplitude* GraphWnd_Density::GetActiveProvider() {
 }
 
 CProviderDensityAmplitude* GraphWnd_Density::FindProviderOfPainter(IGraph* painter) {
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     if (!painter)
         return nullptr;
     if (painter == densityPainter)
@@ -241,6 +245,7 @@ CProviderDensityAmplitude* GraphWnd_Density::FindProviderOfPainter(IGraph* paint
 }
 
 bool GraphWnd_Density::GetProviderLabels(IDataProvider* provider, std::vector<IMovable*>& labels) {
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     const int view = GetView();
     if (view == 1 || view == 2) {
         if (!provider || provider != static_cast<IDataProvider*>(activeProvider))
@@ -279,23 +284,35 @@ void GraphWnd_Density::RefreshPainters(bool now) {
 int GraphWnd_Density::LoadGraphData() {
     if (!buffer)
         return 0;
-    trendProviders.clear();
-    waterfallProviders.clear();
-    activeProvider = nullptr;
+    // The GUI thread reads the providers while this runs on the worker: they are collected
+    // aside and swapped in whole.
+    CProviderDensityAmplitude* active = nullptr;
+    std::vector<INTrendProvider*> trends;
+    std::vector<CProviderDensityAmplitude*> shown;
+    const int loaded = CollectProviders(active, trends, shown);
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
+    activeProvider = active;
+    trendProviders.swap(trends);
+    waterfallProviders.swap(shown);
+    return loaded;
+}
+
+int GraphWnd_Density::CollectProviders(CProviderDensityAmplitude*& active, std::vector<INTrendProvider*>& trends,
+                                       std::vector<CProviderDensityAmplitude*>& shown) {
     if (!buffer->HasRecords())
         return 1;
     switch (GetView()) {
     case 1:
-        buffer->GetActiveProvider(activeProvider);
+        buffer->GetActiveProvider(active);
         return 1;
     case 2:
-        if (!buffer->GetActiveProvider(activeProvider))
+        if (!buffer->GetActiveProvider(active))
             return 0;
-        return buffer->GetTrendProviders(trendProviders) ? 1 : 0;
+        return buffer->GetTrendProviders(trends) ? 1 : 0;
     case 3:
-        if (!buffer->GetDisplayedProviders(waterfallProviders))
+        if (!buffer->GetDisplayedProviders(shown))
             return 0;
-        return waterfallProviders.empty() ? 0 : 1;
+        return shown.empty() ? 0 : 1;
     default:
         return 1;
     }

@@ -6,6 +6,9 @@
 #include "graphs/data/CursorPolar.h"
 #include "graphs/windows/SpectrumSetWnd.h"
 
+#include <QRecursiveMutex>
+
+#include <mutex>
 #include <vector>
 
 class CBuffer_Density;
@@ -85,6 +88,9 @@ public:
     int GetMovablesForPainter(IDataProvider* provider, std::vector<IMovable*>& list) override;
     void RefreshPainters(bool now) override;
     int LoadGraphData() override;
+    // The view's providers collected into the arguments; the load's result.
+    int CollectProviders(CProviderDensityAmplitude*& active, std::vector<INTrendProvider*>& trends,
+                         std::vector<CProviderDensityAmplitude*>& shown);
     int PrepareGraphData() override;
     void CreatePainters() override;
     int ValidateViewMode() override;
@@ -155,6 +161,9 @@ public:
     std::vector<INTrendProvider*> trendProviders;
     CGraphDensityWaterfall* waterfallPainter = nullptr; // owned
     std::vector<CProviderDensityAmplitude*> waterfallProviders;
+    // The worker sets the active provider and swaps both lists in whole under providerLock; the
+    // GUI thread reads them under it. Never held while waiting for the worker.
+    mutable QRecursiveMutex providerLock;
     CScale depthScale;
     CGraphNDensityStatic* trendPainter = nullptr; // owned
     CScale trendXScale;

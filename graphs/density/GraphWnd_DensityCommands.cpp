@@ -498,10 +498,13 @@ void GraphWnd_Density::ShowZoomDialog() {
 // ======== Trend export ========
 
 bool GraphWnd_Density::ExportTrendToCell() {
-    if (!buffer || trendProviders.size() != 1 || buffer->GetVectorCount() != 1)
+    std::unique_lock<QRecursiveMutex> guard(providerLock);
+    const std::vector<INTrendProvider*> trends = trendProviders;
+    guard.unlock();
+    if (!buffer || trends.size() != 1 || buffer->GetVectorCount() != 1)
         return false;
     auto* cell = dynamic_cast<CDataCellDensity*>(buffer->GetVectors().front()->GetCell());
-    auto* trend = dynamic_cast<CNTrendProvider*>(trendProviders.front());
+    auto* trend = dynamic_cast<CNTrendProvider*>(trends.front());
     if (!cell || !trend)
         return false;
     std::vector<NTrendPoint> points;

@@ -74,6 +74,7 @@ CMovableLegend* GraphWnd_APS::GetTrendLegend() {
 }
 
 int GraphWnd_APS::GetSeriesMovables(INTrendProvider* series, std::vector<IMovable*>& list) {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     NTrendWindowOps::OverlaySource source;
     source.buffer = buffer;
     source.view = GetViewType();
@@ -105,6 +106,7 @@ int GraphWnd_APS::FillCursorBar() {
     CCursorbar* bar = CursorBarToFill();
     if (!bar)
         return 0;
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     const QString noUnit;
     const QString amplitudeLabel = CursorBarLabel(g_strCommon.Amplitude);
     const QString phaseLabel = CursorBarLabel(g_strCommon.Phase);

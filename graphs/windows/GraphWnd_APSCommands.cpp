@@ -255,6 +255,8 @@ void GraphWnd_APS::ShowZoomDialog() {
     const ScaleContext context = GetScaleContext();
     NTrendCommandOps::TrendZoom zoom(this, timeScale, speedAxisScale);
     // A missing scale or series leaves the dialog unshown and the focus where it is.
+    // The dialog runs with the lists read and the lock given back.
+    std::unique_lock<QRecursiveMutex> guard(seriesLock);
     switch (view) {
     case 1:
     case 2:
@@ -292,6 +294,7 @@ void GraphWnd_APS::ShowZoomDialog() {
     default:
         return;
     }
+    guard.unlock();
     zoom.Run(*this, timeScale, speedAxisScale);
     setFocus();
 }

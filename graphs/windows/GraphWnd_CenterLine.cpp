@@ -79,6 +79,7 @@ GraphWnd_CenterLine::~GraphWnd_CenterLine() {
 // ======== Buffer and simple answers ========
 
 void GraphWnd_CenterLine::ClearSeriesLists() {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     providerA = providerB = nullptr;
     polarProvider = nullptr;
 }
@@ -129,10 +130,12 @@ int GraphWnd_CenterLine::GetDefaultViewType() {
 }
 
 INTrendProvider* GraphWnd_CenterLine::GetPolarLine() const {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     return dynamic_cast<INTrendProvider*>(polarProvider);
 }
 
 INTrendProvider* GraphWnd_CenterLine::GetActiveLine() const {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     return GetViewType() == 1 ? GetPolarLine() : providerA;
 }
 
@@ -141,6 +144,7 @@ bool GraphWnd_CenterLine::IsLineActive(INTrendProvider* line) {
 }
 
 INTrendProvider* GraphWnd_CenterLine::GetUnitLine() const {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     if (GetViewType() == 1)
         return GetPolarLine();
     if (!providerA || !providerB)
@@ -151,6 +155,7 @@ INTrendProvider* GraphWnd_CenterLine::GetUnitLine() const {
 }
 
 IGraph* GraphWnd_CenterLine::GetActivePainter() {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     if (GetViewType() == 1)
         return IsLineActive(GetPolarLine()) ? polarPainter : nullptr;
     if (IsLineActive(providerA))
@@ -243,6 +248,8 @@ int GraphWnd_CenterLine::LoadGraphData() {
     if (view == 1) {
         std::vector<IProviderPolar*> paths;
         buffer->CollectCentreLineProviders(paths);
+        // The GUI thread reads the series while this runs on the worker.
+        std::lock_guard<QRecursiveMutex> guard(seriesLock);
         polarProvider = paths.empty() ? nullptr : paths.front();
         return 1;
     }
@@ -250,6 +257,7 @@ int GraphWnd_CenterLine::LoadGraphData() {
         std::vector<INTrendProvider*> a, b;
         buffer->CollectGapAProviders(a);
         buffer->CollectGapBProviders(b);
+        std::lock_guard<QRecursiveMutex> guard(seriesLock);
         providerA = a.empty() ? nullptr : a.front();
         providerB = b.empty() ? nullptr : b.front();
         return 1;
@@ -460,6 +468,7 @@ int GraphWnd_CenterLine::FillCursorBar() {
     CCursorbar* bar = CursorBarToFill();
     if (!bar)
         return 0;
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     const int view = GetViewType();
     INTrendProvider* path = GetPolarLine();
     if ((view == 2 && (!providerA || !providerB)) || (view == 1 && !path) || (view != 1 && view != 2))

@@ -116,6 +116,7 @@ void* GraphWnd_Delvan::CreateDataBuffer() {
 }
 
 void GraphWnd_Delvan::DeleteDataBuffer() {
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     providers.clear();
     delete buffer;
     buffer = nullptr;
@@ -250,6 +251,7 @@ int GraphWnd_Delvan::WriteGraphParams() {
 }
 
 std::vector<INTrendProvider*> GraphWnd_Delvan::GetTrendProviders() const {
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     return OfKind<INTrendProvider>(providers);
 }
 
@@ -378,12 +380,14 @@ int GraphWnd_Delvan::ValidateViewMode() {
 }
 
 int GraphWnd_Delvan::LoadGraphData() {
-    providers.clear();
-    if (!buffer)
-        return 0;
-    if (buffer->HasRecords() && IsShownView(GetViewType()))
-        buffer->GetProviders(providers);
-    return 1;
+    // The GUI thread reads the list while this runs on the worker: it is filled aside and
+    // swapped in whole.
+    std::vector<IDataProvider*> fresh;
+    if (buffer && buffer->HasRecords() && IsShownView(GetViewType()))
+        buffer->GetProviders(fresh);
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
+    providers.swap(fresh);
+    return buffer ? 1 : 0;
 }
 
 int GraphWnd_Delvan::SetUpTrendPainter(CGraphNStatic* painter, const std::vector<INTrendProvider*>& trends,
@@ -511,6 +515,7 @@ int GraphWnd_Delvan::BuildLegend() {
     delete legend;
     legend = nullptr;
     const int view = GetViewType();
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     if (view == 3 && !providers.empty()) {
         legend = new CMovableLegend(GetViewParams());
         NTrendWindowOps::LegendContent content;
@@ -545,9 +550,13 @@ std::vector<IMovable*> GraphWnd_Delvan::GetLineMovables() {
 }
 
 intptr_t GraphWnd_Delvan::OnLegendItemClicked(uintptr_t index, intptr_t) {
-    if (!legend || index >= uintptr_t(legend->GetEntryCount()) || index >= providers.size())
-        return 0;
-    auto* trend = dynamic_cast<INTrendProvider*>(providers[index]);
+    INTrendProvider* trend = nullptr;
+    {
+        std::lock_guard<QRecursiveMutex> guard(providerLock);
+        if (!legend || index >= uintptr_t(legend->GetEntryCount()) || index >= providers.size())
+            return 0;
+        trend = dynamic_cast<INTrendProvider*>(providers[index]);
+    }
     if (!trend)
         return 0;
     trend->MakeActiveSeries();

@@ -5,7 +5,10 @@
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/CursorPolar.h"
 
+#include <QRecursiveMutex>
+
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 class CBuffer_Delvan;
@@ -123,6 +126,9 @@ public:
     CBuffer_Delvan* buffer = nullptr;      // owned
     std::vector<IGraph*> painters;         // owned, in creation order
     std::vector<IDataProvider*> providers; // borrowed from the buffer
+    // The worker swaps the list in whole under providerLock; the GUI thread reads it under it.
+    // Never held while waiting for the worker.
+    mutable QRecursiveMutex providerLock;
     CNUnitScales unitScales;
     CScale timeScale;
     CCursorStatPolar cursor;

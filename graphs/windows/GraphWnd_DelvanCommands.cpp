@@ -258,7 +258,10 @@ void GraphWnd_Delvan::SetDisplayMode(int view) {
         }
     }
     // The trend series are made anew for the view: the old ones are gone.
-    providers.clear();
+    {
+        std::lock_guard<QRecursiveMutex> guard(providerLock);
+        providers.clear();
+    }
     CreatePainters();
     Refresh(true);
     const GraphView* shown = GetViewParams();
@@ -323,6 +326,7 @@ int GraphWnd_Delvan::ReloadData(int reload, int fit) {
     FinishPendingUpdate();
     DestroyPainters();
     if (buffer && reload) {
+        std::lock_guard<QRecursiveMutex> guard(providerLock);
         providers.clear();
         buffer->ReloadRecords();
     }

@@ -287,6 +287,7 @@ void GraphWnd_PShift::AutoScale() {
 // ======== Update levels ========
 
 void GraphWnd_PShift::ClearSeriesLists() {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     phaseSeries.clear();
     ratioSeries.clear();
     coherenceSeries.clear();
@@ -298,23 +299,31 @@ int GraphWnd_PShift::LoadGraphData() {
     PostClearCursorBar();
     if (!buffer->HasViewData())
         return 1;
-    ClearSeriesLists();
-    if (GetViewType() != 1)
-        return 0;
-    buffer->CollectPhaseProviders(phaseSeries);
-    buffer->CollectAmplitudeProviders(ratioSeries, -1);
-    buffer->CollectCoherenceProviders(coherenceSeries);
-    using NTrendWindowOps::AnySeriesActive;
-    if (!AnySeriesActive(phaseSeries) && !AnySeriesActive(ratioSeries) && !AnySeriesActive(coherenceSeries)) {
-        if (!phaseSeries.empty() && phaseSeries.front())
-            phaseSeries.front()->MakeActiveSeries();
-        else if (!coherenceSeries.empty() && coherenceSeries.front())
-            coherenceSeries.front()->MakeActiveSeries();
+    // The GUI thread reads the lists while this runs on the worker: they are filled aside and
+    // swapped in whole.
+    std::vector<INTrendProvider*> phase, ratio, coherence;
+    const bool shown = GetViewType() == 1;
+    if (shown) {
+        buffer->CollectPhaseProviders(phase);
+        buffer->CollectAmplitudeProviders(ratio, -1);
+        buffer->CollectCoherenceProviders(coherence);
+        using NTrendWindowOps::AnySeriesActive;
+        if (!AnySeriesActive(phase) && !AnySeriesActive(ratio) && !AnySeriesActive(coherence)) {
+            if (!phase.empty() && phase.front())
+                phase.front()->MakeActiveSeries();
+            else if (!coherence.empty() && coherence.front())
+                coherence.front()->MakeActiveSeries();
+        }
     }
-    return 1;
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
+    phaseSeries.swap(phase);
+    ratioSeries.swap(ratio);
+    coherenceSeries.swap(coherence);
+    return shown ? 1 : 0;
 }
 
 bool GraphWnd_PShift::GetTimeDataRange(CScale& range) const {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     std::vector<INTrendProvider*> all = phaseSeries;
     all.insert(all.end(), ratioSeries.begin(), ratioSeries.end());
     all.insert(all.end(), coherenceSeries.begin(), coherenceSeries.end());
@@ -322,14 +331,17 @@ bool GraphWnd_PShift::GetTimeDataRange(CScale& range) const {
 }
 
 bool GraphWnd_PShift::GetPhaseDataRange(CScale& range) const {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     return PhaseRange(phaseSeries, range);
 }
 
 bool GraphWnd_PShift::GetRatioDataRange(CScale& range) const {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     return RatioRange(ratioSeries, range);
 }
 
 bool GraphWnd_PShift::GetCoherenceDataRange(CScale& range) const {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     return CoherenceRange(coherenceSeries, range);
 }
 
@@ -410,6 +422,7 @@ void GraphWnd_PShift::SetCursorValue(double x) {
 bool GraphWnd_PShift::SnapCursor() {
     if (!HasCursor())
         return false;
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     for (const std::vector<INTrendProvider*>* list : {&phaseSeries, &ratioSeries, &coherenceSeries})
         for (INTrendProvider* one : *list) {
             if (!one || !one->IsActiveSeries())
@@ -427,6 +440,7 @@ int GraphWnd_PShift::FillCursorBar() {
     CCursorbar* bar = CursorBarToFill();
     if (!bar || GetViewType() != 1)
         return 0;
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     INTrendGen* current = buffer->GetGenerator();
     size_t i = 0;
     while (i < ratioSeries.size() &&

@@ -75,6 +75,7 @@ int GraphWnd_SMAX::GetTrendValues(std::vector<double>& values) {
 // ======== Series ========
 
 INTrendProvider* GraphWnd_SMAX::LastOfCurrentCell(const std::vector<INTrendProvider*>& list) const {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     INTrendGen* current = buffer ? buffer->GetGenerator() : nullptr;
     INTrendProvider* last = nullptr;
     for (INTrendProvider* one : list)
@@ -84,6 +85,7 @@ INTrendProvider* GraphWnd_SMAX::LastOfCurrentCell(const std::vector<INTrendProvi
 }
 
 IProviderPolar* GraphWnd_SMAX::LastPolarOfCurrentCell() const {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     INTrendGen* current = buffer ? buffer->GetGenerator() : nullptr;
     IProviderPolar* last = nullptr;
     for (IProviderPolar* one : polarSeries) {
@@ -151,6 +153,7 @@ int GraphWnd_SMAX::GetTimeRange(CScale& scale) {
     const int view = GetViewType();
     if (view == 6)
         return 0;
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     const std::vector<INTrendProvider*>& list = view == 3 || view == 4 ? amplitudeBySpeed : amplitudeSeries;
     CScale range(DBL_MAX, -DBL_MAX);
     bool any = false;
@@ -191,6 +194,7 @@ CMovableLegend* GraphWnd_SMAX::GetTrendLegend() {
 }
 
 int GraphWnd_SMAX::GetSeriesMovables(INTrendProvider* series, std::vector<IMovable*>& list) {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     NTrendWindowOps::OverlaySource source;
     source.buffer = buffer;
     // Amplitude alone over time has the overlays of the views over time.
@@ -216,6 +220,7 @@ int GraphWnd_SMAX::FillCursorBar() {
     CCursorbar* bar = CursorBarToFill();
     if (!bar)
         return 0;
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     const QString amplitudeLabel = CursorBarLabel(g_strCommon.Amplitude);
     const QString phaseLabel = CursorBarLabel(g_strCommon.Phase);
     const QString speedLabel = CursorBarLabel(g_strDataType.Speed);

@@ -175,6 +175,8 @@ void GraphWnd_SMAX::ShowZoomDialog() {
     NTrendCommandOps::TrendZoom zoom(this, timeScale, speedAxisScale);
     // A missing scale, series or range leaves the dialog unshown.
     bool ready = true;
+    // The dialog runs with the lists read and the lock given back.
+    std::unique_lock<QRecursiveMutex> guard(seriesLock);
     switch (view) {
     case 1:
     case 2:
@@ -224,6 +226,7 @@ void GraphWnd_SMAX::ShowZoomDialog() {
         ready = false;
         break;
     }
+    guard.unlock();
     if (ready)
         zoom.Run(*this, timeScale, speedAxisScale);
     setFocus();

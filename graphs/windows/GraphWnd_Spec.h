@@ -151,6 +151,9 @@ public:
     bool IsSpectrogramMode() override;
     void OnCursorRecordKey(uint32_t key) override;
     int LoadGraphData() override;
+    // The window's pointers into the buffer's records dropped under providerLock: at the start
+    // of a load, and before a reload releases the records they point into.
+    void ForgetProviders();
     int PrepareGraphData() override;
     void CreatePainters() override;
     int AssignPainterData() override;

@@ -245,6 +245,8 @@ int GraphWnd_Spec::ReloadData(int reload, int fit) {
     WaitForPendingUpdate();
     DestroyPainters();
     if (reload == 1 && dataBuffer) {
+        // The released records are freed later on another thread: nothing may point into them.
+        ForgetProviders();
         dataBuffer->ReleaseRecords();
         dataBuffer->RebuildRecordVectors();
         if (dataBuffer->GetNTrendData())
@@ -342,22 +344,24 @@ void GraphWnd_Spec::LoadActiveCompanions() {
         companionProviderB = provider;
 }
 
-int GraphWnd_Spec::LoadGraphData() {
-    if (!dataBuffer)
-        return 0;
+void GraphWnd_Spec::ForgetProviders() {
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     ampProvider = nullptr;
     phaseProvider = nullptr;
     lineFlagProvider = nullptr;
     companionProviderA = nullptr;
     companionProviderB = nullptr;
-    {
-        std::lock_guard<QRecursiveMutex> guard(providerLock);
-        recordAmpProviders.clear();
-        recordFlagProviders.clear();
-        companionProvidersA.clear();
-        companionProvidersB.clear();
-    }
+    recordAmpProviders.clear();
+    recordFlagProviders.clear();
+    companionProvidersA.clear();
+    companionProvidersB.clear();
     trendProviders.clear();
+}
+
+int GraphWnd_Spec::LoadGraphData() {
+    if (!dataBuffer)
+        return 0;
+    ForgetProviders();
     if (!HasData())
         return 1;
     switch (GetViewMode()) {

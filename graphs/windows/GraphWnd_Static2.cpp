@@ -142,6 +142,7 @@ void* GraphWnd_Static2::CreateDataBuffer() {
 }
 
 void GraphWnd_Static2::DeleteDataBuffer() {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     series.clear();
     relationProviders.clear();
     delete buffer;
@@ -288,6 +289,7 @@ int GraphWnd_Static2::GetTrendValues(std::vector<double>& values) {
 // ======== Series ========
 
 INTrendProvider* GraphWnd_Static2::GetFirstVisibleSeries(const std::vector<INTrendProvider*>& list) const {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     for (INTrendProvider* one : list)
         if (one && one->GetPointCount() > 0)
             return one;
@@ -295,6 +297,7 @@ INTrendProvider* GraphWnd_Static2::GetFirstVisibleSeries(const std::vector<INTre
 }
 
 INTrendProvider* GraphWnd_Static2::GetActiveSeries() const {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     for (INTrendProvider* one : series)
         if (one && one->IsActiveSeries())
             return one;
@@ -356,10 +359,13 @@ void GraphWnd_Static2::CreatePainters() {
         MakePainter(area, kTrendPainter);
         break;
     case 3: {
+        std::unique_lock<QRecursiveMutex> guard(seriesLock);
         series.clear();
         buffer->CollectAmplitudeProviders(series, GetStackedRowCount());
+        const size_t count = series.size();
+        guard.unlock();
         std::vector<RECT> tiles;
-        if (GetTiles(area, series.size(), tiles))
+        if (GetTiles(area, count, tiles))
             for (const RECT& tile : tiles)
                 MakePainter(tile, kTrendPainter);
         break;
@@ -383,7 +389,7 @@ void GraphWnd_Static2::PlacePainters() {
     const int view = GetViewType();
     if ((view == 1 || view == 4 || view == 5) && painters.size() == 1 && painters.front()) {
         painters.front()->setGeometry(ClientToWidget(area.ToQRect()));
-    } else if (view == 3 && painters.size() == series.size()) {
+    } else if (view == 3 && painters.size() == SeriesSnapshot().size()) {
         std::vector<RECT> tiles;
         if (!GetTiles(area, painters.size(), tiles))
             return;
@@ -466,26 +472,37 @@ int GraphWnd_Static2::LoadGraphData() {
     PostClearCursorBar();
     if (!buffer->HasViewData())
         return 1;
-    series.clear();
-    relationProviders.clear();
+    // The GUI thread reads the lists while this runs on the worker: they are filled aside and
+    // swapped in whole.
+    std::vector<INTrendProvider*> fresh, pairs;
+    const int loaded = CollectSeries(fresh, pairs);
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
+    series.swap(fresh);
+    relationProviders.swap(pairs);
+    return loaded;
+}
+
+int GraphWnd_Static2::CollectSeries(std::vector<INTrendProvider*>& fresh, std::vector<INTrendProvider*>& pairs) {
     switch (GetViewType()) {
     case 1:
-        buffer->CollectAmplitudeProviders(series, -1);
+        buffer->CollectAmplitudeProviders(fresh, -1);
         break;
     case 3:
-        buffer->CollectAmplitudeProviders(series, GetStackedRowCount());
+        buffer->CollectAmplitudeProviders(fresh, GetStackedRowCount());
         break;
     case 4:
-        buffer->CollectPairProviders(relationProviders);
+        buffer->CollectPairProviders(pairs);
         return 1;
     case 5:
-        buffer->CollectSpeedAmplitudeProviders(series);
+        buffer->CollectSpeedAmplitudeProviders(fresh);
         break;
     default:
         return 0;
     }
-    if (!series.empty() && !GetActiveSeries() && series.front())
-        series.front()->MakeActiveSeries();
+    const bool anyActive =
+        std::any_of(fresh.begin(), fresh.end(), [](INTrendProvider* one) { return one && one->IsActiveSeries(); });
+    if (!fresh.empty() && !anyActive && fresh.front())
+        fresh.front()->MakeActiveSeries();
     return 1;
 }
 
@@ -766,6 +783,7 @@ void GraphWnd_Static2::BuildTrendLegend() {
         trendLegend = new CMovableLegend(GetViewParams());
     LegendData data;
     data.title = QStringLiteral("#Trend Legend");
+    std::unique_lock<QRecursiveMutex> guard(seriesLock);
     for (size_t i = 0; i < series.size(); ++i) {
         if (!series[i])
             continue;
@@ -773,6 +791,7 @@ void GraphWnd_Static2::BuildTrendLegend() {
         series[i]->GetLegendText(text, this);
         data.entries.push_back({text, colors.GetColor(int(i)), int32_t(i)});
     }
+    guard.unlock();
     ShortenLegendPaths(data.entries);
     trendLegend->SetItems(data, this);
 }
@@ -782,6 +801,7 @@ void GraphWnd_Static2::BuildCombinedLegend() {
         combinedLegend = new CMovableLegend(GetViewParams());
     LegendData data;
     data.title = QStringLiteral("#Combi. Legend");
+    std::unique_lock<QRecursiveMutex> guard(seriesLock);
     for (size_t i = 0; i < relationProviders.size(); ++i) {
         if (!relationProviders[i])
             continue;
@@ -789,6 +809,7 @@ void GraphWnd_Static2::BuildCombinedLegend() {
         relationProviders[i]->GetUnit(unit);
         data.entries.push_back({UnitToText(unit), colors.GetColor(int(i)), int32_t(i)});
     }
+    guard.unlock();
     combinedLegend->SetItems(data, this);
 }
 
@@ -800,6 +821,7 @@ int GraphWnd_Static2::GetSeriesMovables(INTrendProvider* active, std::vector<IMo
     if (!buffer)
         return 0;
     const int view = GetViewType();
+    std::unique_lock<QRecursiveMutex> guard(seriesLock);
     if (buffer->GetCount() > 1) {
         if (view == 1 && series.size() >= 2) {
             if (!trendLegend)
@@ -812,6 +834,7 @@ int GraphWnd_Static2::GetSeriesMovables(INTrendProvider* active, std::vector<IMo
                 list.push_back(combinedLegend);
         }
     }
+    guard.unlock();
     if ((view == 1 || view == 3) && active) {
         if (std::vector<CMovableLabel*>* labels = active->GetLabelList(view - 1, 0))
             for (CMovableLabel* label : *labels)
@@ -836,8 +859,9 @@ int GraphWnd_Static2::GetSeriesMovables(INTrendProvider* active, std::vector<IMo
 intptr_t GraphWnd_Static2::OnLegendItemClicked(uintptr_t index, intptr_t) {
     if (GetViewType() != 1 || !trendLegend)
         return 0;
-    if (int(index) < trendLegend->GetEntryCount() && index < series.size() && series[index]) {
-        series[index]->MakeActiveSeries();
+    const std::vector<INTrendProvider*> shown = SeriesSnapshot();
+    if (int(index) < trendLegend->GetEntryCount() && index < shown.size() && shown[index]) {
+        shown[index]->MakeActiveSeries();
         TryRequestUpdate(2);
     }
     return 0;
@@ -849,6 +873,7 @@ int GraphWnd_Static2::ReloadData(int reloadBuffer, int resetView) {
     WaitForPendingUpdate();
     if (buffer && reloadBuffer) {
         buffer->Reload();
+        std::lock_guard<QRecursiveMutex> guard(seriesLock);
         series.clear();
         relationProviders.clear();
     }

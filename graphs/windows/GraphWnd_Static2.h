@@ -9,6 +9,9 @@
 #include "graphs/data/CursorPolar.h"
 #include "graphs/painters/GraphNStatic.h"
 
+#include <QRecursiveMutex>
+
+#include <mutex>
 #include <vector>
 
 class CBufferNTrendCells;
@@ -172,6 +175,18 @@ public:
     void FocusFirstPainter();
     INTrendProvider* GetFirstVisibleSeries(const std::vector<INTrendProvider*>& list) const;
     INTrendProvider* GetActiveSeries() const;
+    // Copies of the lists, read under seriesLock.
+    std::vector<INTrendProvider*> SeriesSnapshot() const {
+        std::lock_guard<QRecursiveMutex> guard(seriesLock);
+        return series;
+    }
+    std::vector<INTrendProvider*> RelationSnapshot() const {
+        std::lock_guard<QRecursiveMutex> guard(seriesLock);
+        return relationProviders;
+    }
+    // The view's series (or the relation view's pairs) collected into the lists; the load's
+    // result.
+    int CollectSeries(std::vector<INTrendProvider*>& fresh, std::vector<INTrendProvider*>& pairs);
     // The client area below the cursor bar.
     RECT GetPainterArea() const;
     void PlacePainters();
@@ -218,6 +233,9 @@ public:
     std::vector<CGraphNStatic*> painters;            // owned
     std::vector<INTrendProvider*> series;            // the buffer's
     std::vector<INTrendProvider*> relationProviders; // the buffer's
+    // The worker swaps both lists in whole under seriesLock; the GUI thread reads them under it.
+    // Never held while waiting for the worker.
+    mutable QRecursiveMutex seriesLock;
     double clickValue = 0;
     // Looked up again by each handler: an update may rebuild the overlays after the click.
     COverlayRef menuItem;

@@ -478,7 +478,7 @@ void GraphWnd_Static2::ShowContextMenu(POINT, double, IGraph*) {
         menu.AppendItem(g_strCommon.PrevDC, ID_PREVIOUS_CELL, current > 0, 1, 0);
         menu.AppendSeparator();
     }
-    if (view == 4 && relationProviders.size() >= 2) {
+    if (view == 4 && RelationSnapshot().size() >= 2) {
         menu.AppendItem(g_strCommon.Next, ID_X_CELL_NEXT, buffer->HasNextPair(), 1, 0);
         menu.AppendItem(g_strCommon.Previous, ID_X_CELL_PREVIOUS, buffer->HasPreviousPair(), 1, 0);
         menu.AppendSeparator();
@@ -534,7 +534,8 @@ void GraphWnd_Static2::ShowZoomDialog() {
     if (!buffer || (view != 1 && view != 3) || unitScales.m_entries.empty())
         return;
     std::vector<PhysicalUnit> units;
-    if (!CollectSeriesUnits(&series, &units))
+    const std::vector<INTrendProvider*> shown = SeriesSnapshot();
+    if (!CollectSeriesUnits(&shown, &units))
         return;
     CZoomDlg dialog(this);
     // The reference ranges and unit texts live until the dialog closes.
@@ -622,11 +623,12 @@ void GraphWnd_Static2::ToggleRegression() {
         apply();
         return;
     }
-    if (relationProviders.size() != 1 || !relationProviders.front())
+    const std::vector<INTrendProvider*> pairs = RelationSnapshot();
+    if (pairs.size() != 1 || !pairs.front())
         return;
     WaitCursor wait;
     std::vector<NTrendPoint> points;
-    relationProviders.front()->GetPointData(points, false, &timeScale);
+    pairs.front()->GetPointData(points, false, &timeScale);
     NTrendRegression line;
     if (!FitRegressionLine(points, line))
         return;

@@ -210,6 +210,7 @@ int GraphWnd_Static2::FillCursorBar() {
     if (cursorBar->HasItems() || (mode != 1 && mode != 4))
         return 0;
     auto* bar = static_cast<CCursorbar*>(cursorBar.get());
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     m_BarPosition = cursor.GetPosition();
     m_BarRangeEnd = cursor.GetRangeEnd();
     const int view = GetViewType();

@@ -86,6 +86,7 @@ void* GraphWnd_Usound::CreateDataBuffer() {
 }
 
 void GraphWnd_Usound::DeleteDataBuffer() {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     levelSeries.clear();
     shockSeries.clear();
     delete buffer;
@@ -211,21 +212,23 @@ void GraphWnd_Usound::RefreshPainters(bool now) {
 // ======== Update levels ========
 
 int GraphWnd_Usound::LoadGraphData() {
-    levelSeries.clear();
-    shockSeries.clear();
-    if (!buffer)
-        return 0;
-    if (buffer->GetViewType() == 1) {
-        buffer->GetLevelTrendProviders(levelSeries);
-        buffer->GetShockTrendProviders(shockSeries);
+    // The GUI thread reads the lists while this runs on the worker: they are filled aside and
+    // swapped in whole.
+    std::vector<INTrendProvider*> level, shock;
+    if (buffer && buffer->GetViewType() == 1) {
+        buffer->GetLevelTrendProviders(level);
+        buffer->GetShockTrendProviders(shock);
         // The points are loaded here, on the worker: a series' first range query on unloaded
         // points answers false although it loads them.
-        for (const std::vector<INTrendProvider*>* list : {&levelSeries, &shockSeries})
+        for (const std::vector<INTrendProvider*>* list : {&level, &shock})
             for (INTrendProvider* series : *list)
                 if (series)
                     series->GetPointCount();
     }
-    return 1;
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
+    levelSeries.swap(level);
+    shockSeries.swap(shock);
+    return buffer ? 1 : 0;
 }
 
 bool GraphWnd_Usound::GetSeriesTimeRange(const std::vector<INTrendProvider*>& series, CScale& range) {
@@ -351,6 +354,7 @@ void GraphWnd_Usound::BuildLegend() {
 int GraphWnd_Usound::GetSeriesMovables(INTrendProvider* series, std::vector<IMovable*>& list) {
     if (!legend && GetCellCount() >= 2)
         BuildLegend();
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     if (legend && series && std::find(levelSeries.begin(), levelSeries.end(), series) != levelSeries.end())
         list.push_back(legend.get());
     return 1;
@@ -378,8 +382,11 @@ void GraphWnd_Usound::SetLegendPosition(int code) {
 int GraphWnd_Usound::ReloadData(int reload, int reset) {
     FinishPendingUpdate();
     if (buffer && reload) {
-        levelSeries.clear();
-        shockSeries.clear();
+        {
+            std::lock_guard<QRecursiveMutex> guard(seriesLock);
+            levelSeries.clear();
+            shockSeries.clear();
+        }
         buffer->ReleaseRecords();
         buffer->CreateRecordVectors();
     }
@@ -455,6 +462,7 @@ int GraphWnd_Usound::GetCurrentRecords(std::vector<int>& records) {
 
 int GraphWnd_Usound::GetTrendValues(std::vector<double>& values) {
     values.clear();
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     for (INTrendProvider* series : levelSeries) {
         if (!series || !series->IsActiveSeries())
             continue;
@@ -578,6 +586,7 @@ void GraphWnd_Usound::SetCursorMode(int mode) {
     if (mode == 1 && (position < std::min(timeScale.from, timeScale.to) ||
                       position > std::max(timeScale.from, timeScale.to))) {
         CScale range;
+        std::lock_guard<QRecursiveMutex> guard(seriesLock);
         if (GetSeriesTimeRange(levelSeries, range))
             cursor.SetPosition(range.to, false);
     }
@@ -595,6 +604,7 @@ int GraphWnd_Usound::FillCursorBar() {
     }
     if (bar->HasItems())
         return 0;
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     if (cursor.GetMode() != 1 || buffer->GetViewType() != 1 || levelSeries.empty() ||
         levelSeries.size() != shockSeries.size())
         return 0;
@@ -657,9 +667,11 @@ void GraphWnd_Usound::ShowZoomDialog() {
         return;
     CScale timeRange, levelRange, shockRange;
     k220::PhysicalUnit levelUnit, shockUnit;
-    if (GetSeriesTimeRange(levelSeries, timeRange) &&
-        GetSeriesValueRange(levelSeries, levelRange, levelUnit) &&
-        GetSeriesValueRange(shockSeries, shockRange, shockUnit)) {
+    std::unique_lock<QRecursiveMutex> guard(seriesLock);
+    const std::vector<INTrendProvider*> level = levelSeries, shock = shockSeries;
+    guard.unlock();
+    if (GetSeriesTimeRange(level, timeRange) && GetSeriesValueRange(level, levelRange, levelUnit) &&
+        GetSeriesValueRange(shock, shockRange, shockUnit)) {
         CScale level, shock;
         unitScales.GetScaleForUnit(levelUnit, level);
         unitScales.GetScaleForUnit(shockUnit, shock);

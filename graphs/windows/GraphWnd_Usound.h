@@ -5,7 +5,10 @@
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/CursorPolar.h"
 
+#include <QRecursiveMutex>
+
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CBuffer_Usound;
@@ -120,6 +123,9 @@ public:
     std::vector<CGraphNStatic*> painters; // owned: the level painter, then the shock painter
     std::vector<INTrendProvider*> levelSeries;
     std::vector<INTrendProvider*> shockSeries;
+    // The worker swaps both lists in whole under seriesLock; the GUI thread reads them under it.
+    // Never held while waiting for the worker.
+    mutable QRecursiveMutex seriesLock;
     POINT menuPoint{0, 0};
     IMovable* menuItem = nullptr;
     std::unique_ptr<CMovableLegend> legend;

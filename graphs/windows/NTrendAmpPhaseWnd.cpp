@@ -58,12 +58,14 @@ int NTrendAmpPhaseWnd::GetLegendPosition() {
 // ======== Series ========
 
 void NTrendAmpPhaseWnd::ClearSeriesLists() {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     for (auto* list : {&amplitudeSeries, &phaseSeries, &speedSeries, &amplitudeBySpeed, &phaseBySpeed})
         list->clear();
     polarSeries.clear();
 }
 
 INTrendProvider* NTrendAmpPhaseWnd::FirstOfCurrentCell(const std::vector<INTrendProvider*>& list) const {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     INTrendGen* current = buffer ? buffer->GetGenerator() : nullptr;
     for (INTrendProvider* one : list)
         if (one && current && one->GetGenerator() == current)
@@ -72,6 +74,7 @@ INTrendProvider* NTrendAmpPhaseWnd::FirstOfCurrentCell(const std::vector<INTrend
 }
 
 size_t NTrendAmpPhaseWnd::CurrentCellIndex() const {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     INTrendProvider* first = FirstOfCurrentCell(amplitudeSeries);
     return size_t(std::find(amplitudeSeries.begin(), amplitudeSeries.end(), first) - amplitudeSeries.begin());
 }
@@ -84,6 +87,7 @@ INTrendProvider* NTrendAmpPhaseWnd::GetActiveSeries() const {
 }
 
 IProviderPolar* NTrendAmpPhaseWnd::GetActivePolarSeries() const {
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
     INTrendGen* current = buffer ? buffer->GetGenerator() : nullptr;
     for (IProviderPolar* one : polarSeries) {
         auto* combined = dynamic_cast<CNTrendProvider_Combined*>(one);
@@ -212,16 +216,30 @@ int NTrendAmpPhaseWnd::LoadGraphData() {
     if (!buffer)
         return 0;
     PostClearCursorBar();
-    ClearSeriesLists();
+    // The GUI thread reads the lists while this runs on the worker: they are filled aside and
+    // swapped in whole.
+    SeriesLists fresh;
+    const int loaded = CollectSeries(fresh);
+    std::lock_guard<QRecursiveMutex> guard(seriesLock);
+    amplitudeSeries.swap(fresh.amplitude);
+    phaseSeries.swap(fresh.phase);
+    speedSeries.swap(fresh.speed);
+    amplitudeBySpeed.swap(fresh.amplitudeBySpeed);
+    phaseBySpeed.swap(fresh.phaseBySpeed);
+    polarSeries.swap(fresh.polar);
+    return loaded;
+}
+
+int NTrendAmpPhaseWnd::CollectSeries(SeriesLists& lists) {
     if (!buffer->HasViewData())
         return 1;
     // The first entry of the first list that has one becomes active when no list has an
     // active series.
-    const auto activateFirst = [](std::initializer_list<std::vector<INTrendProvider*>*> lists) {
-        for (auto* list : lists)
+    const auto activateFirst = [](std::initializer_list<std::vector<INTrendProvider*>*> all) {
+        for (auto* list : all)
             if (NTrendWindowOps::AnySeriesActive(*list))
                 return;
-        for (auto* list : lists)
+        for (auto* list : all)
             if (!list->empty() && list->front()) {
                 list->front()->MakeActiveSeries();
                 return;
@@ -230,35 +248,35 @@ int NTrendAmpPhaseWnd::LoadGraphData() {
     switch (GetViewType()) {
     case 1:
     case 2:
-        buffer->CollectAmplitudeProviders(amplitudeSeries, -1);
-        buffer->CollectPhaseProviders(phaseSeries);
-        buffer->CollectSpeedProviders(speedSeries);
-        activateFirst({&amplitudeSeries, &phaseSeries, &speedSeries});
+        buffer->CollectAmplitudeProviders(lists.amplitude, -1);
+        buffer->CollectPhaseProviders(lists.phase);
+        buffer->CollectSpeedProviders(lists.speed);
+        activateFirst({&lists.amplitude, &lists.phase, &lists.speed});
         return 1;
     case 3:
-        buffer->CollectSpeedAmplitudeProviders(amplitudeBySpeed);
-        buffer->CollectSpeedPhaseProviders(phaseBySpeed);
-        activateFirst({&amplitudeBySpeed, &phaseBySpeed});
+        buffer->CollectSpeedAmplitudeProviders(lists.amplitudeBySpeed);
+        buffer->CollectSpeedPhaseProviders(lists.phaseBySpeed);
+        activateFirst({&lists.amplitudeBySpeed, &lists.phaseBySpeed});
         return 1;
     case 4:
-        buffer->CollectSpeedAmplitudeProviders(amplitudeBySpeed);
-        activateFirst({&amplitudeBySpeed});
+        buffer->CollectSpeedAmplitudeProviders(lists.amplitudeBySpeed);
+        activateFirst({&lists.amplitudeBySpeed});
         return 1;
     case 5:
         if (!amplitudeView)
             return 0;
-        buffer->CollectAmplitudeProviders(amplitudeSeries, -1);
-        activateFirst({&amplitudeSeries});
+        buffer->CollectAmplitudeProviders(lists.amplitude, -1);
+        activateFirst({&lists.amplitude});
         return 1;
     case 6: {
-        buffer->CollectPolarProviders(polarSeries);
-        buffer->CollectSpeedProviders(speedSeries);
+        buffer->CollectPolarProviders(lists.polar);
+        buffer->CollectSpeedProviders(lists.speed);
         bool any = false;
-        for (IProviderPolar* one : polarSeries)
+        for (IProviderPolar* one : lists.polar)
             if (auto* series = dynamic_cast<INTrendProvider*>(one); series && series->IsActiveSeries())
                 any = true;
-        if (!any && !polarSeries.empty())
-            if (auto* first = dynamic_cast<INTrendProvider*>(polarSeries.front()))
+        if (!any && !lists.polar.empty())
+            if (auto* first = dynamic_cast<INTrendProvider*>(lists.polar.front()))
                 first->MakeActiveSeries();
         return 1;
     }
@@ -462,6 +480,7 @@ void NTrendAmpPhaseWnd::BuildTrendLegend() {
     NTrendWindowOps::LegendContent content;
     content.title = QStringLiteral("#Trend Legend");
     const int view = GetViewType();
+    std::unique_lock<QRecursiveMutex> guard(seriesLock);
     if (view == 1 || view == 2)
         for (size_t i = 0; i < amplitudeSeries.size(); ++i) {
             if (!amplitudeSeries[i])
@@ -470,6 +489,7 @@ void NTrendAmpPhaseWnd::BuildTrendLegend() {
             amplitudeSeries[i]->GetLegendText(text, this);
             content.entries.push_back({text, colors.GetColor(int(i)), int32_t(i)});
         }
+    guard.unlock();
     ShortenLegendPaths(content.entries);
     trendLegend->SetItems(content, this);
 }
@@ -489,7 +509,7 @@ void NTrendAmpPhaseWnd::PlaceCursorInView() {
         return;
     }
     CScale all(DBL_MAX, -DBL_MAX);
-    for (INTrendProvider* one : amplitudeBySpeed) {
+    for (INTrendProvider* one : SeriesSnapshot(amplitudeBySpeed)) {
         CScale range;
         if (one && one->GetTimeRange(range))
             all.Union(range);
@@ -499,8 +519,7 @@ void NTrendAmpPhaseWnd::PlaceCursorInView() {
 
 bool NTrendAmpPhaseWnd::SnapCursorToActiveSeries() {
     INTrendProvider* active = GetActiveSeries();
-    if (!HasCursor() || !active ||
-        std::find(amplitudeSeries.begin(), amplitudeSeries.end(), active) == amplitudeSeries.end())
+    if (!HasCursor() || !active || !SeriesListHolds(amplitudeSeries, active))
         return false;
     double z = 0, y = -1.0, found = 0;
     if (!active->GetNearestValues(cursor.GetPosition(), z, y, found))

@@ -118,5 +118,13 @@ protected:
     CGraphNStatic* MakeTrendPainter(const RECT& area, int kind);
 
 private:
+    // The lists one load fills, aside from the window's until they are swapped in.
+    struct SeriesLists {
+        std::vector<INTrendProvider*> amplitude, phase, speed, amplitudeBySpeed, phaseBySpeed;
+        std::vector<IProviderPolar*> polar;
+    };
+    // The view's series collected into the lists; the load's result.
+    int CollectSeries(SeriesLists& lists);
+
     bool amplitudeView;
 };

@@ -4,7 +4,11 @@
 #include "graphs/base/GraphWnd.h"
 #include "graphs/data/CursorPolar.h"
 
+#include <QRecursiveMutex>
+
+#include <algorithm>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 class CBufferNTrendCells;
@@ -88,6 +92,10 @@ public:
     CBufferNTrendCells* buffer = nullptr; // owned
     CCursorStatPolar cursor;
     CScale timeScale;
+    // The series lists are made anew on the worker while the GUI thread reads them: the worker
+    // swaps fresh lists in whole under seriesLock, and the GUI thread reads them under it. Never
+    // held while waiting for the worker.
+    mutable QRecursiveMutex seriesLock;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -110,6 +118,15 @@ protected:
     // The list's entry i, or null past its end.
     template <class T> static T* EntryAt(const std::vector<T*>& list, size_t i) {
         return i < list.size() ? list[i] : nullptr;
+    }
+    // Whether the window's list holds the series, and a copy of the list, read under seriesLock.
+    template <class T> bool SeriesListHolds(const std::vector<T*>& list, const T* one) const {
+        std::lock_guard<QRecursiveMutex> guard(seriesLock);
+        return std::find(list.begin(), list.end(), one) != list.end();
+    }
+    template <class T> std::vector<T*> SeriesSnapshot(const std::vector<T*>& list) const {
+        std::lock_guard<QRecursiveMutex> guard(seriesLock);
+        return list;
     }
     // The page's print of the window: the cursor bar's strip on top and the painters drawn by
     // render into the rest, in a picture of the client's or of the whole window's size.

@@ -9,6 +9,7 @@
 #include "platform/ui/App.h"
 #include "platform/ui/RibbonBar.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTest>
 
@@ -344,6 +346,10 @@ TEST(MainFrameTest, TheMemoryLimiterRunsWhileTheWindowExists) {
 TEST(MainFrameTest, DestructorSavesTheSettings) {
     const QString path = g_UserGlobalSettings.GetFilePath();
     QDir().mkpath(QFileInfo(path).path());
+    // The settings and the file that the destructor writes go back as found.
+    const cUserGlobalSettings keptSettings = g_UserGlobalSettings;
+    const testsupport::ScopedFileRestore keptFile(path);
+    const auto restore = qScopeGuard([&] { g_UserGlobalSettings = keptSettings; });
     QFile::remove(path);
     ScopedSetting route(g_UserGlobalSettings.RouteShowAltName, 1);
     { CMainFrame frame; }

@@ -1,6 +1,7 @@
 // The sample plant in a database window of a 1024 x 768 main frame, clicked as a new user clicks
 // it: the tree and the record list keep their texts whole.
 #include "SamplePlantWindow.h"
+#include "support/TestSupport.h"
 
 #include "app/MainFrame.h"
 #include "app/dbwindow/LBDataList.h"
@@ -37,6 +38,10 @@ protected:
     }
     void BeforeChild() override { m_frame.SetViewModes(false, false); }
     void SetUp() override {
+        // The first start's settings, fonts and colours do not outlive the test.
+        m_keptFile = std::make_unique<testsupport::ScopedFileRestore>(GetCfgIniPath());
+        m_keptSettings = g_UserGlobalSettings;
+        m_keptStyle = g_GraphStyleSet;
         SamplePlantWindowTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -44,6 +49,13 @@ protected:
         ASSERT_TRUE(m_child->RunCmdHandler(kPreviewCommand, 0));
         ASSERT_TRUE(m_frame.GetViewModes()[0]);
         QCoreApplication::processEvents();
+    }
+
+    void TearDown() override {
+        SamplePlantWindowTest::TearDown();
+        g_UserGlobalSettings = m_keptSettings;
+        g_GraphStyleSet = m_keptStyle;
+        m_keptFile.reset();
     }
 
     I_TreeItem* Item(const QStringList& path) { return sampleplant::FindByPath(m_tree->GetRootItem(), path); }
@@ -76,6 +88,10 @@ protected:
             }
         }
     }
+
+    std::unique_ptr<testsupport::ScopedFileRestore> m_keptFile;
+    cUserGlobalSettings m_keptSettings;
+    CGraphStyleSet m_keptStyle;
 };
 
 const QStringList kP2MotorDeH{"Pump station", "Pump P2", "Motor DE H"};

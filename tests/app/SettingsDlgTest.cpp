@@ -355,6 +355,10 @@ TEST(SettingsDlgTest, UntouchedOkWritesTheWholeExpectedFile) {
                            "SQLiteVacuumByClose=7", "ToRoute=3", "[All_Graph_v2]", "WaterfallDrawType=1",
                            "WaterfallAngle=120", "[Cursor_v2]", "DrawMod=5", "[Centln_Graph_v2]",
                            "ViewType=3", "[Spec_Graph_v2]", "TopPeakCnt=50"});
+    // The least graph size is read once a run, by the first graph laid out, and written from
+    // then on: read here, so that what the file holds does not hang on the tests run before.
+    const int32_t minWidth = g_UserGlobalSettings.GetMinGraphWidth();
+    const int32_t minHeight = g_UserGlobalSettings.GetMinGraphHeight();
     int tabs = 0;
     RunDialog([&](GlobalSettingsDlg& dlg) {
         tabs = dlg.GetTabCtrl()->count();
@@ -365,6 +369,9 @@ TEST(SettingsDlgTest, UntouchedOkWritesTheWholeExpectedFile) {
         testsupport::ReadBytes(QStringLiteral(ORVEX_TEST_DATA "/settings/untouched-ok-cfg.txt")));
     ASSERT_FALSE(expected.isEmpty());
     expected.replace(QStringLiteral("@DATABASE_FOLDER@"), GetDatabaseFolder());
+    expected += QStringLiteral("\r\n[All_Graph_v2]\r\nMinGraphWidth=%1\r\nMinGraphHeight=%2\r\n")
+                    .arg(minWidth)
+                    .arg(minHeight);
     const QByteArray bytes = folder.Bytes();
     ASSERT_TRUE(bytes.startsWith("\xFF\xFE")) << "UTF-16LE, as the program writes it";
     const QString written =

@@ -56,12 +56,18 @@ inline void EndAnswerPolls() {
 
 // A program folder with "lng" and the data folder, and the settings loaded from a cfg.ini
 // written from the lines (UTF-16LE, as the program writes it).
+// The settings and cfg.ini as found come back when the folder goes; without lines the file
+// is missing, as at a first start.
 struct SettingsFolder {
     testsupport::TempFolder root;
+    cUserGlobalSettings keptSettings = g_UserGlobalSettings;
+    std::unique_ptr<testsupport::ScopedFileRestore> keptFile;
     explicit SettingsFolder(const QStringList& lines = {}) {
         platform::SetProgramFolderForTesting(root.path());
         QDir().mkpath(GetLanguageFolder());
         QDir().mkpath(QFileInfo(GetCfgIniPath()).path());
+        keptFile = std::make_unique<testsupport::ScopedFileRestore>(GetCfgIniPath());
+        QFile::remove(GetCfgIniPath());
         if (!lines.isEmpty()) {
             QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
             QByteArray bytes("\xFF\xFE", 2);
@@ -72,6 +78,8 @@ struct SettingsFolder {
     }
     ~SettingsFolder() {
         EndAnswerPolls();
+        keptFile.reset();
+        g_UserGlobalSettings = keptSettings;
         platform::SetProgramFolderForTesting(QString());
     }
     QString Ini(const QString& section, const QString& key) const {

@@ -151,10 +151,6 @@ public:
         log->Add("UpdateGraphsForSelection " + std::to_string(clear));
     }
     void UpdateRecordListForActiveGraph() override { log->Add("UpdateRecordListForActiveGraph"); }
-    void ForgetPreviewCell(CDataCell* cell) override {
-        forgotten = cell;
-        log->Add("ForgetPreviewCell");
-    }
     void RemoveShownCellOf(IDbGraphWnd* graph) override {
         shownCellsDroppedOf.push_back(graph);
         log->Add("RemoveShownCellOf");
@@ -168,7 +164,6 @@ public:
     bool autoSummary = false;
     // The tree's selected cell for each record index of a template page's node.
     std::map<int, CDataCell*> selectedForRecord;
-    CDataCell* forgotten = nullptr;
     // The windows whose shown cell the tree was asked to drop, in order.
     std::vector<IDbGraphWnd*> shownCellsDroppedOf;
 };

@@ -13,6 +13,7 @@
 #include "graphs/windows/GraphWnd_APS.h"
 #include "tests/graphs/AxisCaptionInk.h"
 #include "tests/graphs/NTrendWindowTestSupport.h"
+#include "tests/graphs/ReloadRaceSupport.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -388,6 +389,48 @@ TEST_F(GraphWndAPSTest, SeriesPointsAreDrawnWhereTheScalesPutThem) {
     const QPoint unitY = PointOf(m_Window->polarPainters[0], 0, 1);
     EXPECT_NEAR(std::abs(unitX.x() - origin.x()), std::abs(unitY.y() - origin.y()), 1);
     EXPECT_TRUE(m_Window->polarXScale.Contains(0) && m_Window->polarYScale.Contains(0));
+}
+
+} // namespace
+
+namespace {
+
+// The reload on the worker builds the series lists anew while the GUI thread reads them and
+// fills the cursor bar: every read under the window's lock sees whole lists of both cells.
+TEST_F(GraphWndAPSTest, ReloadsOnTheWorkerLeaveTheListsTheGuiReadsWhole) {
+    const int32_t a = Cell(QStringLiteral("A"));
+    const int32_t b = Cell(QStringLiteral("B"), 2);
+    using List = std::vector<INTrendProvider*> NTrendAmpPhaseWnd::*;
+    struct Case {
+        int view;
+        std::vector<List> lists;
+        bool polar;
+    };
+    using W = NTrendAmpPhaseWnd;
+    const Case cases[] = {
+        {1, {&W::amplitudeSeries, &W::phaseSeries, &W::speedSeries}, false},
+        {3, {&W::amplitudeBySpeed, &W::phaseBySpeed}, false},
+        {6, {&W::speedSeries}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        MakeViewWindow({a, b}, c.view);
+        Command(GraphWnd_APS::ID_CURSOR_SINGLE);
+        Idle();
+        reloadrace_test::ReloadWhileReading(m_Window, m_Window->seriesLock, [&] {
+            for (const List list : c.lists) {
+                const std::vector<INTrendProvider*>& one = m_Window->*list;
+                ASSERT_EQ(one.size(), 2u);
+                for (INTrendProvider* series : one)
+                    ASSERT_TRUE(series && series->GetGenerator());
+            }
+            if (c.polar)
+                ASSERT_EQ(m_Window->polarSeries.size(), 2u);
+            m_Window->GetActivePainter();
+        });
+        EXPECT_EQ(m_Window->GetActiveDataCell()->GetId(), a);
+        CloseWindow();
+    }
 }
 
 } // namespace

@@ -59,6 +59,7 @@ protected:
     void SetUp() override {
         GraphDbTest::SetUp();
         m_Settings = g_UserGlobalSettings;
+        m_FixedGdi = g_FixedGdiSet;
         g_UserGlobalSettings.ValPrec = 3;
         g_FixedGdiSet.Init();
         LOGFONTW font;
@@ -85,6 +86,7 @@ protected:
         CloseWindow();
         m_Page.reset();
         g_UserGlobalSettings = m_Settings;
+        g_FixedGdiSet = m_FixedGdi;
         GraphDbTest::TearDown();
     }
     template <class Cell>
@@ -163,6 +165,7 @@ protected:
     }
 
     cUserGlobalSettings m_Settings;
+    CFixedGdiSet m_FixedGdi;
     RecordingHost m_Host;
     std::unique_ptr<TestTabPage> m_Page;
     QPointer<GraphWnd_Static_Actual> m_Window;

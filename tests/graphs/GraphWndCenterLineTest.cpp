@@ -2,6 +2,7 @@
 // page over centre-line cells of a real file.
 #include "tests/graphs/AxisCaptionInk.h"
 #include "tests/graphs/NTrendWindowTestSupport.h"
+#include "tests/graphs/ReloadRaceSupport.h"
 
 #include "core/texts/StrChannelSensors.h"
 #include "core/texts/StrCommon.h"
@@ -313,3 +314,32 @@ TEST_F(CentreLineWndTest, FactoryMakesTheWindowForCentreLineAndEccentricityCells
     ASSERT_NE(m_Window->polarProvider, nullptr);
     EXPECT_EQ(PathPoints().size(), kPath.size());
 }
+
+namespace {
+
+// The reload on the worker sets the window's series anew while the GUI thread reads them and
+// fills the cursor bar: under the window's lock both channels are those of one cell.
+TEST_F(CentreLineWndTest, ReloadsOnTheWorkerLeaveTheSeriesTheGuiReadsWhole) {
+    const int32_t a = Path(QStringLiteral("Shaft"), {{0, 2}, {5, 9}, {3, 4}});
+    const int32_t b = Path(QStringLiteral("Other"), {{1, 3}, {4, 8}, {2, 5}});
+    for (const int view : {1, 2}) {
+        SCOPED_TRACE(view);
+        MakeViewWindow({a, b}, view);
+        Command(GraphWnd_CenterLine::ID_CURSOR_SINGLE);
+        Idle();
+        reloadrace_test::ReloadWhileReading(m_Window, m_Window->seriesLock, [&] {
+            if (view == 1) {
+                ASSERT_NE(m_Window->polarProvider, nullptr);
+                ASSERT_NE(m_Window->GetPolarLine(), nullptr);
+            } else {
+                ASSERT_TRUE(m_Window->providerA && m_Window->providerB);
+                EXPECT_EQ(m_Window->providerA->GetGenerator(), m_Window->providerB->GetGenerator());
+            }
+            m_Window->GetActivePainter();
+        });
+        EXPECT_EQ(m_Window->GetActiveDataCell()->GetId(), a);
+        CloseWindow();
+    }
+}
+
+} // namespace

@@ -17,6 +17,7 @@
 #include "platform/ui/Dc.h"
 #include "platform/ui/VirtualKeys.h"
 #include "tests/graphs/GraphWndStaticSupport.h"
+#include "tests/graphs/ReloadRaceSupport.h"
 
 #include <QComboBox>
 #include <QPainter>
@@ -590,6 +591,26 @@ TEST_F(DelvanWndTest, PaintToDrawsThePaintersAndTheMenusFollowTheView) {
     ASSERT_EQ(views.size(), 3u);
     EXPECT_EQ(views[2].command, GraphWnd_Delvan::ID_VIEW_TREND);
     EXPECT_EQ(views[2].image, 29);
+}
+
+} // namespace
+
+namespace {
+
+// The reload on the worker builds the provider list anew while the GUI thread reads it and
+// builds the legend: every read under the window's lock sees the seven lines whole.
+TEST_F(DelvanWndTest, ReloadsOnTheWorkerLeaveTheListTheGuiReadsWhole) {
+    const int32_t cell = AddDelvan(QStringLiteral("FS"), {1.0, 2.0, 3.0});
+    MakeView({cell}, 3);
+    Command(GraphWnd_Delvan::ID_CURSOR_SINGLE);
+    Idle();
+    reloadrace_test::ReloadWhileReading(m_Window, m_Window->providerLock, [&] {
+        ASSERT_EQ(m_Window->providers.size(), 7u);
+        ASSERT_EQ(m_Window->GetTrendProviders().size(), 7u);
+        std::vector<IMovable*> overlays;
+        m_Window->GetOverlays(nullptr, overlays);
+    });
+    ASSERT_EQ(m_Window->providers.size(), 7u);
 }
 
 } // namespace

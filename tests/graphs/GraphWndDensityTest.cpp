@@ -30,6 +30,7 @@
 #include "tests/graphs/DensityTestSupport.h"
 #include "tests/graphs/GraphWndTestSupport.h"
 #include "tests/graphs/PainterTestSupport.h"
+#include "tests/graphs/ReloadRaceSupport.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -136,6 +137,9 @@ protected:
     void SetUp() override {
         DensityTest::SetUp();
         m_Settings = g_UserGlobalSettings;
+        // The fixed colours as the program has them from its start, whatever ran before.
+        m_FixedGdi = g_FixedGdiSet;
+        g_FixedGdiSet.Init();
         g_GraphStyleSet.SetSignal(1, kSignal);
         g_GraphStyleSet.SetGrid(painter_test::kGrid);
         g_GraphStyleSet.SetBackground(painter_test::kBackground);
@@ -159,6 +163,7 @@ protected:
     void TearDown() override {
         Close();
         g_UserGlobalSettings = m_Settings;
+        g_FixedGdiSet = m_FixedGdi;
         DensityTest::TearDown();
     }
     void Close() {
@@ -242,6 +247,7 @@ protected:
     CDataCellDensity* m_Cell = nullptr;
     std::vector<int32_t> m_Ids;
     cUserGlobalSettings m_Settings;
+    CFixedGdiSet m_FixedGdi;
     std::shared_ptr<EventLog> m_Log = std::make_shared<EventLog>();
     TreeHost m_Host{m_Log};
     TestTabPage m_Page{&m_Host, m_Log};
@@ -1086,10 +1092,11 @@ TEST_F(DensityWndTest, PrintingWithTheCursorBarScalesItsStrip) {
     }
     graphwnd_test::SaveArtefact(print, QStringLiteral("graphs-density-print-bar.png"));
     const int strip = 2 * (Bar()->GetHeight() * height / m_Window->GetClientRect().Height());
-    // The bar's frame closes the strip at its scaled height; the graph begins below it.
-    const QColor black = painter_test::ToQColor(painter_test::kAxis);
+    // The bar's raised frame (its grey lower edge) closes the strip at its scaled height; the
+    // graph begins below it.
+    const QColor edge = g_FixedGdiSet.clrGray160;
     auto fullRow = [&](int y) {
-        return painter_test::CountInRow(print, y, 0, width - 1, black, 60) > width / 2;
+        return painter_test::CountInRow(print, y, 0, width - 1, edge, 30) > width / 2;
     };
     bool frame = false;
     for (int y = strip - 4; y <= strip; ++y)
@@ -1118,6 +1125,31 @@ TEST_F(DensityWndTest, ACellChangedInTheFileReloadsOnce) {
     EXPECT_EQ(m_Window->ReloadIfCellsChanged(0), 1);
     Idle();
     EXPECT_EQ(m_Window->ReloadIfCellsChanged(0), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The reload on the worker collects the providers anew while the GUI thread reads them: under
+// the window's lock the trend view has its active record and its trend, the waterfall its
+// records, never a list being emptied or filled.
+TEST_F(DensityWndTest, ReloadsOnTheWorkerLeaveTheProvidersTheGuiReadsWhole) {
+    WriteRecords(4);
+    for (const int view : {2, 3}) {
+        SCOPED_TRACE(view);
+        MakeWindow([view](GraphView* v) { v->ViewType = view; });
+        reloadrace_test::ReloadWhileReading(m_Window, m_Window->providerLock, [&] {
+            if (view == 2) {
+                ASSERT_NE(m_Window->activeProvider, nullptr);
+                ASSERT_EQ(m_Window->trendProviders.size(), 1u);
+            } else {
+                ASSERT_EQ(m_Window->waterfallProviders.size(), 4u);
+            }
+            m_Window->GetActivePainter();
+        });
+        Close();
+    }
 }
 
 } // namespace

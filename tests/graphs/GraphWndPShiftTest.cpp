@@ -17,6 +17,7 @@
 #include "graphs/tabs/GraphWindowFactory.h"
 #include "platform/ui/Dc.h"
 #include "tests/graphs/NTrendWindowTestSupport.h"
+#include "tests/graphs/ReloadRaceSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -560,6 +561,30 @@ TEST_F(GraphWndPShiftTest, LeftAndRightStepTheCursorAndPrintDrawsTheBarStrip) {
     const int32_t b = AddPhaseShift(QStringLiteral("Other"), kShift);
     MakeViewWindow({a, b}, 1);
     EXPECT_EQ(m_Window->WriteGraphParams(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The reload on the worker builds the three lists anew while the GUI thread reads them and
+// fills the cursor bar: every read under the window's lock sees whole lists of both cells.
+TEST_F(GraphWndPShiftTest, ReloadsOnTheWorkerLeaveTheListsTheGuiReadsWhole) {
+    const int32_t a = AddPhaseShift(QStringLiteral("S1"), kShift);
+    const int32_t b = AddPhaseShift(QStringLiteral("S2"), Shifted(100, 0.5));
+    MakeViewWindow({a, b}, 1);
+    Command(GraphWnd_PShift::ID_CURSOR_SINGLE);
+    Idle();
+    reloadrace_test::ReloadWhileReading(m_Window, m_Window->seriesLock, [&] {
+        for (const auto* list : {&m_Window->phaseSeries, &m_Window->ratioSeries, &m_Window->coherenceSeries}) {
+            ASSERT_EQ(list->size(), 2u);
+            for (INTrendProvider* series : *list)
+                ASSERT_TRUE(series && series->GetGenerator());
+        }
+        CScale range;
+        EXPECT_TRUE(m_Window->GetTimeDataRange(range));
+    });
+    EXPECT_EQ(m_Window->GetActiveDataCell()->GetId(), a);
 }
 
 } // namespace

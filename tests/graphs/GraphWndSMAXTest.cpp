@@ -13,6 +13,7 @@
 #include "graphs/tabs/GraphWindowFactory.h"
 #include "graphs/windows/GraphWnd_SMAX.h"
 #include "tests/graphs/NTrendWindowTestSupport.h"
+#include "tests/graphs/ReloadRaceSupport.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -380,6 +381,34 @@ TEST_F(GraphWndSMAXTest, TheCopyCarriesTheCaptionLineWithOneCellAndIsPlainWithTw
             EXPECT_GT(copied.height(), client.height());
         else
             EXPECT_EQ(copied.size(), client);
+        CloseWindow();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The reload on the worker builds the series lists anew while the GUI thread reads them and
+// fills the cursor bar: every read under the window's lock sees whole lists of both cells.
+TEST_F(GraphWndSMAXTest, ReloadsOnTheWorkerLeaveTheListsTheGuiReadsWhole) {
+    const int32_t a = Cell(QStringLiteral("A"));
+    const int32_t b = Cell(QStringLiteral("B"), 2);
+    for (const int view : {1, 5}) {
+        SCOPED_TRACE(view);
+        MakeViewWindow({a, b}, view);
+        Command(GraphWnd_SMAX::ID_CURSOR_SINGLE);
+        Idle();
+        const size_t phases = view == 1 ? 2u : 0u;
+        reloadrace_test::ReloadWhileReading(m_Window, m_Window->seriesLock, [&] {
+            ASSERT_EQ(m_Window->amplitudeSeries.size(), 2u);
+            ASSERT_EQ(m_Window->phaseSeries.size(), phases);
+            for (INTrendProvider* series : m_Window->amplitudeSeries)
+                ASSERT_TRUE(series && series->GetGenerator());
+            CScale range;
+            m_Window->GetTimeRange(range);
+        });
+        EXPECT_EQ(m_Window->GetActiveDataCell()->GetId(), a);
         CloseWindow();
     }
 }

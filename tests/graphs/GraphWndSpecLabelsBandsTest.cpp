@@ -89,6 +89,23 @@ protected:
         extras.push_back(window);
         return window;
     }
+    // The main window and the further ones idle: an edit of a band rebuilds, on its worker,
+    // every window showing it.
+    void Idle() {
+        for (int round = 0; round < 2; ++round) {
+            SpecWndTest::Idle();
+            for (GraphWnd_Spec* extra : extras)
+                extra->WaitUntilIdle();
+            QCoreApplication::processEvents();
+        }
+    }
+    // The machine's band "Shaft" (20 to 40 Hz), which its cells inherit.
+    bool MachineBandShaft() {
+        std::vector<std::unique_ptr<BandXml>> machineBands;
+        machineBands.push_back(Band(kInherited, QStringLiteral("Shaft"), 20, 40));
+        m_Machine->SetBands(machineBands);
+        return m_Machine->InsertIntoDb();
+    }
     void SetCursor(int mode, double position, double spacing = 0) {
         m_Window->cursor.SetMode(mode);
         m_Window->cursor.SetPosition(position, false);
@@ -384,10 +401,7 @@ TEST_F(GraphWndSpecLabelsBandsTest, AddBandProposesARangeByTheCursorAndTheNextNa
 }
 
 TEST_F(GraphWndSpecLabelsBandsTest, AnInheritedBandIsEditedForEveryCellAndWindowShowingIt) {
-    std::vector<std::unique_ptr<BandXml>> machineBands;
-    machineBands.push_back(Band(kInherited, QStringLiteral("Shaft"), 20, 40));
-    m_Machine->SetBands(machineBands);
-    ASSERT_TRUE(m_Machine->InsertIntoDb());
+    ASSERT_TRUE(MachineBandShaft());
     const int32_t a = Cell(QStringLiteral("A"))->GetId();
     const int32_t b = Cell(QStringLiteral("B"))->GetId();
     const int32_t c = Cell(QStringLiteral("C"))->GetId();
@@ -478,6 +492,37 @@ TEST_F(GraphWndSpecLabelsBandsTest, BandsWithLimitValuesAreDrawn) {
     for (int dx = -3; dx <= 3; ++dx)
         differing += picture.pixel(inside.x + dx, inside.y) != background ? 1 : 0;
     EXPECT_GT(differing, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A reload releases the records the window's providers live in: until its worker has loaded
+// the new ones, the window points into none of the released records.
+TEST_F(GraphWndSpecLabelsBandsTest, AReloadLeavesNoProviderOfTheReleasedRecords) {
+    ASSERT_TRUE(MachineBandShaft());
+    const int32_t a = Cell(QStringLiteral("A"))->GetId();
+    const int32_t b = Cell(QStringLiteral("B"))->GetId();
+    MakeWindow({a}, [](GraphView* view) { view->BandViewType = 2; });
+    GraphWnd_Spec* second = SecondWindow(b);
+    ASSERT_NE(Overlay(second, kInherited), nullptr);
+
+    // The worker held back, so nothing loads the new records yet.
+    second->updatesEnabled = false;
+    second->RebuildPainters(1, 0);
+    EXPECT_EQ(second->ampProvider, nullptr);
+    EXPECT_EQ(second->lineFlagProvider, nullptr);
+    EXPECT_EQ(Overlay(second, kInherited), nullptr);
+    EXPECT_EQ(second->GetActiveDataCell()->GetId(), b);
+    second->grab();
+
+    // Let go, the window shows the band of the new records.
+    second->updatesEnabled = true;
+    second->RequestUpdate(2);
+    Idle();
+    ASSERT_NE(Overlay(second, kInherited), nullptr);
+    EXPECT_DOUBLE_EQ(Overlay(second, kInherited)->m_High, 40.0);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "graphs/overlays/MovableLegend.h"
 #include "platform/ui/VirtualKeys.h"
 #include "tests/graphs/GraphWndStatic2Support.h"
+#include "tests/graphs/ReloadRaceSupport.h"
 
 #include <QPainter>
 
@@ -477,6 +478,33 @@ TEST_F(GraphWndStatic2Test, CursorMarksLabelThePointAtTheCursorWithoutAUnit) {
     CScale values;
     Painter()->GetYScale(&values);
     EXPECT_DOUBLE_EQ(label->m_TextY, values.GetCenter());
+}
+
+} // namespace
+
+namespace {
+
+// The reload on the worker builds the series list anew while the GUI thread reads it, fills
+// the cursor bar and builds the legend: every read under the window's lock sees the whole list.
+TEST_F(GraphWndStatic2Test, ReloadsOnTheWorkerLeaveTheListsTheGuiReadsWhole) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3, 2});
+    const int32_t b = Velocity(QStringLiteral("B"), {2, 3, 4, 3});
+    for (const int view : {1, 3}) {
+        SCOPED_TRACE(view);
+        MakeWindow({a, b}, [view](GraphView* v) { v->ViewType = view; });
+        Command(GraphWnd_Static2::ID_CURSOR_SINGLE);
+        Idle();
+        reloadrace_test::ReloadWhileReading(m_Window, m_Window->seriesLock, [&] {
+            ASSERT_EQ(m_Window->series.size(), 2u);
+            for (INTrendProvider* series : m_Window->series)
+                ASSERT_TRUE(series && series->GetGenerator());
+            EXPECT_NE(m_Window->GetActiveSeries(), nullptr);
+            std::vector<IMovable*> overlays;
+            m_Window->GetOverlays(nullptr, overlays);
+        });
+        EXPECT_EQ(m_Window->GetActiveDataCell()->GetId(), a);
+        CloseWindow();
+    }
 }
 
 } // namespace

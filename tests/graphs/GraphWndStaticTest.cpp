@@ -19,6 +19,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <thread>
 
 using namespace statwnd_test;
 using namespace platform::ui;
@@ -322,6 +323,43 @@ TEST_F(GraphWndStaticTest, ReloadsOnTheWorkerLeaveTheSeriesTheGuiReadsWhole) {
     IProviderTrend* active = m_Window->GetActiveProvider();
     ASSERT_NE(active, nullptr);
     EXPECT_EQ(m_Window->GetActiveDataCell()->GetId(), a);
+}
+
+} // namespace
+
+namespace {
+
+// A rebuild of the painters (the program's refresh of every graph window) while the worker
+// draws them: the old painters stay until the worker has let them go, and the window ends with
+// its painters drawn.
+TEST_F(GraphWndStaticTest, RebuildingThePaintersWaitsForTheWorkerDrawingThem) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3, 2, 4, 3});
+    const int32_t b = Velocity(QStringLiteral("B"), {2, 3, 4, 3, 5, 4});
+    MakeWindow({a, b});
+    const size_t painters = m_Window->painters.size();
+    ASSERT_GT(painters, 0u);
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        m_Window->RequestUpdate(2);
+        // Into the drawing levels first.
+        while (m_Window->pendingLevel.load() > 1 && m_Window->pendingLevel.load() < 4)
+            std::this_thread::yield();
+        m_Window->RebuildPainters();
+        ASSERT_EQ(m_Window->painters.size(), painters);
+        QCoreApplication::processEvents();
+    }
+    Idle();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_Window->painters.size(), painters);
+    const QImage picture =
+        controlstest::SaveArtefact(m_Window, QStringLiteral("graphs-static-trend-after-rebuilds"));
+    const QRect plot = m_Window->painters.front()->geometry();
+    const QRgb background = platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground).rgb();
+    int drawn = 0;
+    for (int y = plot.top(); y < plot.bottom(); y += 2)
+        for (int x = plot.left(); x < plot.right(); x += 2)
+            drawn += picture.pixel(x, y) != background ? 1 : 0;
+    EXPECT_GT(drawn, 100);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "tests/graphs/GraphDataFixture.h"
 #include "tests/graphs/GraphWndTestSupport.h"
 #include "tests/graphs/PainterTestSupport.h"
+#include "tests/graphs/ReloadRaceSupport.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -537,6 +538,28 @@ TEST_F(GraphWndUsoundTest, CursorValueFromAnotherWindowSwitchesTheCursorOn) {
     int record = 0;
     double speed = 0, time = 0;
     EXPECT_TRUE(m_Window->GetCursorRecordInfo(&record, &speed, &time));
+}
+
+} // namespace
+
+namespace {
+
+// The reload on the worker builds the level and shock lists anew while the GUI thread reads
+// them and fills the cursor bar: every read under the window's lock sees both lists whole.
+TEST_F(GraphWndUsoundTest, ReloadsOnTheWorkerLeaveTheListsTheGuiReadsWhole) {
+    const int32_t a = AddStandard(QStringLiteral("US A"));
+    const int32_t b = AddStandard(QStringLiteral("US B"), 6);
+    MakeWindow({a, b});
+    Command(GraphWnd_Usound::ID_CURSOR_SINGLE);
+    reloadrace_test::ReloadWhileReading(m_Window, m_Window->seriesLock, [&] {
+        ASSERT_EQ(m_Window->levelSeries.size(), 2u);
+        ASSERT_EQ(m_Window->shockSeries.size(), 2u);
+        for (INTrendProvider* series : m_Window->levelSeries)
+            ASSERT_TRUE(series && series->GetGenerator());
+        std::vector<double> values;
+        m_Window->GetTrendValues(values);
+    });
+    EXPECT_EQ(m_Window->levelSeries.size(), 2u);
 }
 
 } // namespace

@@ -105,6 +105,18 @@ bool WriteBytes(const QString& path, const QByteArray& bytes) {
     return f.write(bytes) == bytes.size();
 }
 
+ScopedFileRestore::ScopedFileRestore(const QString& path) : m_path(path), m_had(QFile::exists(path)) {
+    if (m_had)
+        m_bytes = ReadBytes(path);
+}
+
+ScopedFileRestore::~ScopedFileRestore() {
+    if (m_had)
+        WriteBytes(m_path, m_bytes);
+    else
+        QFile::remove(m_path);
+}
+
 QString ReadUtf16LeText(const QString& path) {
     const QByteArray bytes = ReadBytes(path);
     QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);

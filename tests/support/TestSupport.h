@@ -57,6 +57,20 @@ private:
     bool m_had = false;
 };
 
+// A file as the scope found it: its bytes, or its absence, put back when the scope ends.
+class ScopedFileRestore {
+public:
+    explicit ScopedFileRestore(const QString& path);
+    ~ScopedFileRestore();
+    ScopedFileRestore(const ScopedFileRestore&) = delete;
+    ScopedFileRestore& operator=(const ScopedFileRestore&) = delete;
+
+private:
+    QString m_path;
+    QByteArray m_bytes;
+    bool m_had = false;
+};
+
 // A field of a packed record by value: the test macros take their arguments by reference,
 // which must never bind to an unaligned field.
 template <typename T> T Unpacked(T value) {

@@ -650,6 +650,7 @@ static void WorkOnCursorLines(GraphWnd_Spec* window, bool hide) {
         }
     }
     window->DestroyPainters();
+    window->ForgetProviders();
     buffer->ReleaseRecords();
     buffer->ReloadRecords();
     buffer->RebuildRecordList();
