@@ -28,6 +28,8 @@ PACKAGES=(
     python3 openssl
     # --- the FTP server of the transfer tests ---
     python3-pyftpdlib
+    # --- the route collectors' USB serial chip (its library is opened at run time) ---
+    libftdi1-dev
 )
 
 SUDO=""
