@@ -41,6 +41,11 @@ public:
     int GetLogEnabled() const { return m_logEnabled; }
     const QStringList& GetLogLines() const { return m_logLines; }
     void ClearLog() { m_logLines.clear(); }
+    // A line of the caller's own, kept while the log is on.
+    void LogLine(const QString& text) {
+        if (m_logEnabled)
+            AddLogLine(text);
+    }
 
     // Whether the back-end's library is there (tried again at each construction until it is).
     static bool IsDriverLoaded();

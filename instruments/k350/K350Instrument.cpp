@@ -1,0 +1,223 @@
+#include "instruments/k350/K350Instrument.h"
+
+#include "core/I_InfoWnd.h"
+#include "core/TickSource.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrK350Text.h"
+#include "instruments/framework/InstrumentUi.h"
+#include "instruments/k350/K350Pause.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+// The availability probe, shared by every collector object: at most one a second.
+std::atomic<bool> g_probed{false};
+std::atomic<uint64_t> g_probeTick{0};
+std::atomic<bool> g_probeAnswer{false};
+
+bool OnGuiThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+QString GetK350ModelName() {
+    static const QString name = g_UserGlobalSettings.MarineVer ? QStringLiteral("K370 Marine")
+                                                               : QStringLiteral("K350 Corrin M");
+    return name;
+}
+
+CK350Instrument::CK350Instrument() {
+    m_link.SetLogEnabled(HasDiagnostics() ? 1 : 0);
+}
+
+CK350Instrument::~CK350Instrument() {
+    if (m_connected)
+        Disconnect();
+    RemoveAllProjects();
+    CloseInfoWindow();
+}
+
+bool CK350Instrument::HasDiagnostics() {
+    return g_UserGlobalSettings.IsCorrinDiagnostics();
+}
+
+QString CK350Instrument::GetModelName() {
+    return GetK350ModelName();
+}
+
+std::vector<K350UsbDevice> CK350Instrument::GetUsbDeviceList() {
+    cUserGlobalSettings& s = g_UserGlobalSettings;
+    return {
+        {1, "K350-III", s.GetCorrinBaudRate(QStringLiteral("K350-III"), 1500000)},
+        {1, "K350-IV", s.GetCorrinBaudRate(QStringLiteral("K350-IV"), 1500000)},
+        {2, "K350-EX", s.GetCorrinBaudRate(QStringLiteral("K350-EX"), 250000)},
+        {3, "K350-EX", 500000},
+        {4, "K350-EX", 750000},
+    };
+}
+
+std::vector<K350UsbDevice> CK360Instrument::GetUsbDeviceList() {
+    return {{5, "K360", 1500000}};
+}
+
+void CK350Instrument::ResetAvailabilityProbe() {
+    g_probed = false;
+    g_probeAnswer = false;
+}
+
+bool CK350Instrument::IsAvailable() {
+    if (!m_usbMode)
+        return !m_memFilePath.isEmpty() && QFileInfo(m_memFilePath).isFile();
+    if (m_link.IsOpen() && m_link.GetStatus() == 0)
+        return true;
+    const uint64_t now = GetTickCountMs();
+    if (g_probed && now - g_probeTick.load() <= 999)
+        return g_probeAnswer;
+    g_probeTick = now;
+    g_probed = true;
+    bool found = false;
+    for (const K350UsbDevice& device : GetUsbDeviceList()) {
+        if (m_link.OpenByDescription(device.description.c_str(), device.baudRate)) {
+            found = true;
+            break;
+        }
+    }
+    g_probeAnswer = found;
+    return found;
+}
+
+bool CK350Instrument::Find() {
+    QString path = m_memFilePath;
+    if (!InstrumentChooseOpenFile(QStringLiteral("MEM (*.mem)|*.mem||"), QStringLiteral("*.mem"),
+                                  g_strK350Text.SelectMem, path))
+        return false;
+    m_memFilePath = path.left(255);
+    m_usbMode = 0;
+    m_connected = true;
+    return true;
+}
+
+bool CK350Instrument::RemoveProject(CInstrumentProject* project) {
+    for (auto it = m_projects.begin(); it != m_projects.end(); ++it) {
+        if (it->get() != project)
+            continue;
+        OnProjectRemoved(project);
+        m_projects.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void CK350Instrument::RemoveAllProjects() {
+    while (!m_projects.empty())
+        RemoveProject(m_projects.front().get());
+}
+
+bool CK350Instrument::Connect() {
+    EnsureInfoWindow(nullptr);
+    ShowInfo(g_strK350Text.Connecting);
+    K350Pause(200);
+    m_usbMode = 1;
+    int reason = K350_REASON_NONE;
+    bool opened = false;
+    for (const K350UsbDevice& device : GetUsbDeviceList()) {
+        if (!m_link.OpenByDescription(device.description.c_str(), device.baudRate))
+            continue;
+        opened = true;
+        m_link.Purge();
+        m_modelCode = device.modelCode;
+        ShowInfo(g_strK350Text.StartingCommunication);
+        ShowValue(0);
+        K350Pause(200);
+        if (!Handshake()) {
+            reason = K350_REASON_NOT_RUNNING;
+            Disconnect();
+            continue;
+        }
+        ShowInfo(g_strK350Text.ReadingVersion);
+        ShowValue(50);
+        K350Pause(200);
+        QString version;
+        bool accepted = false;
+        for (int attempt = 0; attempt < 5 && !accepted; ++attempt) {
+            accepted = ReadVersion(version) && version.size() >= 4 && version.startsWith(u'V');
+            if (!accepted)
+                K350Pause(100);
+        }
+        if (!accepted && !ReadVersion(version)) {
+            reason = K350_REASON_NO_VERSION;
+            Disconnect();
+            continue;
+        }
+        m_version = version;
+        if (!IsSloamInstrument() && version.contains(QStringLiteral("ML"))) {
+            ShowInfo(QStringLiteral("Sloam !!!"));
+            K350Pause(2000);
+            return false;
+        }
+        ShowValue(100);
+        ShowInfo(QStringLiteral("%s - %s"), g_strK350Text.Connected, version);
+        K350Pause(1000);
+        m_connected = true;
+        return true;
+    }
+    if (!opened)
+        reason = K350_REASON_NOT_FOUND;
+    const QString reasonText = reason == K350_REASON_NOT_RUNNING ? g_strK350Text.NotRunning
+                               : reason == K350_REASON_NOT_FOUND ? g_strK350Text.NotConnected
+                                                                 : QString();
+    ShowInfo(QStringLiteral("%s - (%d) %s"), g_strCommon.Error, reason, reasonText);
+    K350Pause(2000);
+    CloseInfoWindow();
+    return false;
+}
+
+bool CK350Instrument::Disconnect() {
+    if (m_usbMode) {
+        uint8_t reply[8] = {};
+        uint32_t count = 7;
+        Command("STP;", reply, count, true, 1000, QString());
+    }
+    m_usbMode = 1;
+    if (m_link.IsOpen())
+        m_link.Close();
+    m_connected = false;
+    return true;
+}
+
+void CK350Instrument::EnsureInfoWindow(I_InfoWnd* window) {
+    if (window) {
+        m_tempInfoWindow = window;
+        return;
+    }
+    if (!m_tempInfoWindow && !m_infoWindow && OnGuiThread())
+        m_infoWindow = InstrumentNewInfoWindow(GetModelName(), QString());
+}
+
+void CK350Instrument::CloseInfoWindow() {
+    m_infoWindow.reset();
+    m_tempInfoWindow = nullptr;
+}
+
+I_InfoWnd* CK350Instrument::GetInfoWindow() const {
+    return m_tempInfoWindow ? m_tempInfoWindow : m_infoWindow.get();
+}
+
+void CK350Instrument::ShowText(const QString& text) {
+    if (I_InfoWnd* window = GetInfoWindow())
+        window->SetInfoText(text);
+}
+
+void CK350Instrument::ShowValue(double percent) {
+    if (I_InfoWnd* window = GetInfoWindow())
+        window->SetInfoValue(percent);
+}
