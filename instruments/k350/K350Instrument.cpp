@@ -6,6 +6,7 @@
 #include "core/texts/StrK350Text.h"
 #include "instruments/framework/InstrumentUi.h"
 #include "instruments/k350/K350Pause.h"
+#include "instruments/k350/K350Route.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QCoreApplication>
@@ -220,4 +221,42 @@ void CK350Instrument::ShowText(const QString& text) {
 void CK350Instrument::ShowValue(double percent) {
     if (I_InfoWnd* window = GetInfoWindow())
         window->SetInfoValue(percent);
+}
+
+CInstrumentRoute* CK350Instrument::CreateRouteProject(const QString& name) {
+    return new CK350Route(this, false, name);
+}
+
+bool CK350Instrument::TransferRoute(CInstrumentRoute* route, I_InfoWnd* progress, double fromPercent,
+                                    double toPercent) {
+    (void)fromPercent;
+    (void)toPercent;
+    auto* k350Route = dynamic_cast<CK350Route*>(route);
+    EnsureInfoWindow(progress);
+    auto failErase = [this] {
+        ShowInfo(QStringLiteral("Route err:1"));
+        K350Pause(2000);
+        CloseInfoWindow();
+        return false;
+    };
+    if (!m_connected && !Connect()) {
+        CloseInfoWindow();
+        return failErase();
+    }
+    if (!k350Route || !EraseInstrument())
+        return failErase();
+    std::vector<uint8_t> image;
+    uint32_t estimate = 0;
+    k350Route->BuildImage(image, estimate);
+    if (!UploadBlocks("RXR", image.data(), static_cast<uint32_t>(image.size()), g_strK350Text.Sendingroute)) {
+        ShowInfo(QStringLiteral("Route err:2"));
+        K350Pause(2000);
+        CloseInfoWindow();
+        return false;
+    }
+    ShowInfo(g_strCommon.OK);
+    K350Pause(500);
+    CloseInfoWindow();
+    route->SetStatus(PROJECT_STATUS_SENT);
+    return true;
 }

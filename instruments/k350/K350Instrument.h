@@ -36,6 +36,7 @@ public:
     CK350Instrument();
     ~CK350Instrument() override;
 
+    CInstrumentRoute* CreateRouteProject(const QString& name) override;
     bool CheckConnection() override { return m_link.GetStatus() == 0; }
     bool Connect() override;
     bool Disconnect() override;
@@ -51,6 +52,8 @@ public:
     bool SendsSingleRoute() override { return true; }
     bool HasDiagnostics() override;
     InstrumentProjectList* GetProjects() override { return &m_projects; }
+    // Erases the collector and uploads the route's image; status 4 when sent.
+    bool TransferRoute(CInstrumentRoute* route, I_InfoWnd* progress, double fromPercent, double toPercent) override;
 
     virtual bool IsSloamInstrument() { return false; }
     virtual std::vector<K350UsbDevice> GetUsbDeviceList();

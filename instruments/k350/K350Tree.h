@@ -52,6 +52,9 @@ public:
     std::vector<LineRecord> lines;
     float df = 0.0f;       // Hz between lines
     float speed = FLT_MAX; // Hz; FLT_MAX none
+    // Converts the lines in place: mode 0 scale, 1 and 2 integrate once and twice, 3 and 4
+    // derive once and twice.
+    void ApplyIntegration(double factor, double offset, int mode);
 };
 
 class CK350TimeValue : public CK350Value {
@@ -117,6 +120,9 @@ public:
 
     // Takes the value, after the type's preparation.
     void AddValue(CK350Value* value);
+    // Writes the values into the cell (its own database), converted to its unit; false when
+    // the cell does not fit the family or there is nothing to store.
+    bool StoreToCell(I_Db* db, CDataCell* cell, bool useTreeSpeed) const;
 
     int32_t dbCellId = 0;
     int32_t dbKey = 0;

@@ -219,16 +219,12 @@ TEST_F(K350Protocol, UploadsGoInTheCollectorsBlocks) {
 TEST_F(K350Protocol, APulledCollectorEndsTheUpload) {
     CK350Instrument k350;
     Connect(k350);
-    sim->Script("RXR", k350test::Reply("BLK:10;"));
-    // The device goes once the reply is out; the blocks then fail and so do the fillers.
-    sim->Script("ACK;", k350test::Silence());
+    sim->SetBlockSize(0x10);
+    sim->PullAtBlock(0);
     std::vector<uint8_t> image(64, 1);
-    std::thread puller([&] {
-        if (sim->WaitForCommand("RXR:40;", 5000))
-            pty.RemoveDevice("K350-III");
-    });
     EXPECT_FALSE(k350.UploadBlocks("RXR", image.data(), static_cast<uint32_t>(image.size()), "Sending route"));
-    puller.join();
+    EXPECT_TRUE(sim->IsPulled());
+    EXPECT_FALSE(k350.GetLink().IsOpen());
 }
 
 TEST_F(K350Protocol, ErasingWaitsForABusyCollector) {

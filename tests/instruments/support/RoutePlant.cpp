@@ -10,32 +10,38 @@ namespace routetest {
 RoutePlant::RoutePlant(const QString& folder, const QString& name) : m_path(folder + QStringLiteral("/plant.vxb")) {
     DB_SQLite prototype(QString(), nullptr);
     m_db.reset(prototype.CreateAndOpenDatabase(m_path, name));
+    m_raw = m_db.get();
+}
+
+void RoutePlant::GiveTo(CDbList& list) {
+    if (m_db && list.AddOpened(m_db.get()))
+        (void)m_db.release();
 }
 
 RoutePlant::~RoutePlant() = default;
 
 CBranch* RoutePlant::Root() const {
-    return dynamic_cast<CBranch*>(m_db->GetTreeRoot());
+    return dynamic_cast<CBranch*>(m_raw->GetTreeRoot());
 }
 
 CBranch* RoutePlant::AddBranch(CBranch* parent, int32_t type, const QString& name) {
-    auto* branch = new CBranch(m_db.get(), parent, type);
+    auto* branch = new CBranch(m_raw, parent, type);
     branch->SetName(name);
-    m_db->StoreBranch(branch);
+    m_raw->StoreBranch(branch);
     parent->InsertChildSorted(branch);
     return branch;
 }
 
 CDataCell* RoutePlant::AddCell(CBranch* parent, int32_t type, const QString& name,
                                const std::function<void(CDataCell*)>& set) {
-    CDataCell* cell = CreateNewDataCell(type, m_db.get(), parent);
+    CDataCell* cell = CreateNewDataCell(type, m_raw, parent);
     if (!cell)
         return nullptr;
     cell->SetName(name);
     if (set)
         set(cell);
     parent->InsertChildSorted(cell);
-    m_db->AddCell(cell);
+    m_raw->AddCell(cell);
     return cell;
 }
 
@@ -59,7 +65,7 @@ CDataCell* RoutePlant::Cell(const QString& name) const {
 }
 
 std::unique_ptr<DB_SQLite> RoutePlant::OpenAgain() const {
-    auto db = std::make_unique<DB_SQLite>(m_db->GetName(), nullptr);
+    auto db = std::make_unique<DB_SQLite>(m_raw->GetName(), nullptr);
     db->SetDatabaseFile(m_path);
     int code = 1;
     if (!db->Connect(&code, nullptr) || !db->CheckAndLoad(&code, nullptr))

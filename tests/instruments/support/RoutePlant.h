@@ -3,6 +3,7 @@
 // A small real database file for the route tests: branches and cells made by the program's
 // own operations, found by name, and reopened by a fresh database object to check what was
 // stored.
+#include "database/DbList.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
@@ -20,8 +21,10 @@ public:
     explicit RoutePlant(const QString& folder, const QString& name = QStringLiteral("Plant"));
     ~RoutePlant();
 
-    bool IsOpen() const { return m_db != nullptr; }
-    DB_SQLite& Db() const { return *m_db; }
+    bool IsOpen() const { return m_raw != nullptr; }
+    DB_SQLite& Db() const { return *m_raw; }
+    // The list takes the plant's database object; the plant still reaches it.
+    void GiveTo(CDbList& list);
     CBranch* Root() const;
     const QString& Path() const { return m_path; }
 
@@ -42,6 +45,7 @@ public:
 private:
     QString m_path;
     std::unique_ptr<DB_SQLite> m_db;
+    DB_SQLite* m_raw = nullptr;
 };
 
 // The first item of that name at or below the item, depth-first.

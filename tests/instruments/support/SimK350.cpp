@@ -58,6 +58,11 @@ void SimK350::DropBlockAck(int index) {
     m_dropAck = index;
 }
 
+void SimK350::PullAtBlock(int index) {
+    std::lock_guard lock(m_mutex);
+    m_pullAt = index;
+}
+
 void SimK350::SetRouteMemory(const std::vector<uint8_t>& bytes) {
     std::lock_guard lock(m_mutex);
     m_route = bytes;
@@ -209,11 +214,18 @@ void SimK350::Run() {
                 ++m_blockFill;
                 if (m_blockFill == m_blockSize || m_uploadLeft == 0) {
                     const bool drop = m_blockIndex == m_dropAck;
+                    const bool pull = m_blockIndex == m_pullAt;
                     m_blockFill = 0;
                     ++m_blockIndex;
                     if (m_uploadLeft == 0)
                         m_route = m_upload;
                     lock.unlock();
+                    if (pull) {
+                        SimReply gone;
+                        gone.pull = true;
+                        Answer(gone);
+                        break;
+                    }
                     if (!drop)
                         Send("ACK;");
                 }

@@ -74,6 +74,8 @@ public:
     void SetBlockSize(uint32_t size);
     // The acknowledgement of the upload block with that index (0 first) is left out.
     void DropBlockAck(int index);
+    // The device is pulled once the upload block with that index has come.
+    void PullAtBlock(int index);
     void SetRouteMemory(const std::vector<uint8_t>& bytes);
     void SetDataMemory(const std::vector<uint8_t>& bytes);
     std::vector<uint8_t> RouteMemory() const;
@@ -99,6 +101,7 @@ private:
     std::string m_version = "V2.10;";
     uint32_t m_blockSize = 0x1000;
     int m_dropAck = -1;
+    int m_pullAt = -1;
     std::vector<uint8_t> m_route;
     std::vector<uint8_t> m_data;
     std::vector<std::string> m_commands;
