@@ -6,10 +6,14 @@
 #include "core/texts/StrK350Text.h"
 #include "instruments/framework/InstrumentUi.h"
 #include "instruments/k350/K350Pause.h"
+#include "instruments/k350/K350DataImage.h"
 #include "instruments/k350/K350Route.h"
+#include "core/TextFiles.h"
+#include "core/texts/StrInstr.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -259,4 +263,95 @@ bool CK350Instrument::TransferRoute(CInstrumentRoute* route, I_InfoWnd* progress
     CloseInfoWindow();
     route->SetStatus(PROJECT_STATUS_SENT);
     return true;
+}
+
+void CK350Instrument::OnProjectRemoved(CInstrumentProject* project) {
+    if (project->GetProjectType() != PROJECT_ROUTE)
+        m_analyser = nullptr;
+}
+
+bool CK350Instrument::BuildProjects(const uint8_t* routeImage, size_t routeSize, const uint8_t* dataImage,
+                                    size_t dataSize) {
+    auto analyser = std::make_unique<CK350Analyser>(this);
+    auto route = std::make_unique<CK350Route>(this, true, QString());
+    route->SetRouteName(QString());
+    if (routeImage)
+        ReadRouteImage(*route, routeImage, routeSize);
+    ShowValue(85);
+    K350Pause(100);
+    if (dataImage)
+        ReadDataImage(route.get(), *analyser, dataImage, dataSize);
+    ShowValue(90);
+    K350Pause(100);
+    for (const auto& point : analyser->points)
+        for (size_t i = point->active.size(); i-- > 0;)
+            if (!point->active[i]->HasValues())
+                point->DeactivateMeas(point->active[i].get());
+    route->DeactivateEmptyMeasurements();
+    if (analyser->HasMeasuredData()) {
+        analyser->SetStatus(PROJECT_STATUS_MEASURED);
+        m_analyser = analyser.get();
+        m_projects.push_back(std::move(analyser));
+    }
+    const QString name = route->GetName();
+    for (size_t i = 0; i < m_projects.size();) {
+        if (m_projects[i]->GetName() == name && m_projects[i]->GetProjectType() == PROJECT_ROUTE)
+            RemoveProject(m_projects[i].get());
+        else
+            ++i;
+    }
+    route->SetStatus(route->HasMeasuredData() ? PROJECT_STATUS_MEASURED : PROJECT_STATUS_SENT);
+    m_projects.push_back(std::move(route));
+    return true;
+}
+
+bool CK350Instrument::ReadInstrument() {
+    if (I_InfoWnd* window = GetProgressWindow())
+        m_tempInfoWindow = window;
+    else
+        EnsureInfoWindow(nullptr);
+    ShowInfo(g_strK350Text.Reading_Data);
+    if (m_analyser)
+        RemoveProject(m_analyser);
+    if (!IsAvailable() || (!m_connected && !Connect())) {
+        CloseInfoWindow();
+        return false;
+    }
+    std::vector<uint8_t> routeImage;
+    std::vector<uint8_t> dataImage;
+    if (m_usbMode) {
+        if (!DownloadBlock("TXR;", routeImage, g_strK350Text.Reading_Route, 0, 10)
+            || !DownloadBlock("TXD;", dataImage, g_strK350Text.Reading_Data, 10, 80)) {
+            CloseInfoWindow();
+            return false;
+        }
+    } else {
+        QFile file(m_memFilePath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            CloseInfoWindow();
+            return false;
+        }
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            CloseInfoWindow();
+            return false;
+        }
+        dataImage.assign(bytes.begin(), bytes.end());
+    }
+    BuildProjects(m_usbMode ? routeImage.data() : nullptr, routeImage.size(), dataImage.data(), dataImage.size());
+    ShowValue(100);
+    K350Pause(500);
+    CloseInfoWindow();
+    return true;
+}
+
+bool CK350Instrument::ReadProjects() {
+    RemoveAllProjects();
+    m_readResult = false;
+    Run([](ProgressJob* job) {
+            auto* self = static_cast<CK350Instrument*>(job->arg);
+            self->m_readResult = self->ReadInstrument();
+        },
+        this, g_strInstr.Receive, nullptr, false);
+    return m_readResult;
 }

@@ -4,6 +4,7 @@
 #include "database/Progress.h"
 #include "instruments/framework/Instrument.h"
 #include "instruments/k350/Ftdi.h"
+#include "instruments/k350/K350Tree.h"
 
 #include <QString>
 
@@ -52,6 +53,9 @@ public:
     bool SendsSingleRoute() override { return true; }
     bool HasDiagnostics() override;
     InstrumentProjectList* GetProjects() override { return &m_projects; }
+    // Replaces the projects by the route and the analyser read from the collector (or the
+    // memory dump file), under the progress window.
+    bool ReadProjects() override;
     // Erases the collector and uploads the route's image; status 4 when sent.
     bool TransferRoute(CInstrumentRoute* route, I_InfoWnd* progress, double fromPercent, double toPercent) override;
 
@@ -89,6 +93,11 @@ public:
     void ShowValue(double percent);
 
     void RemoveAllProjects();
+    // The route and the analyser made from the images; the route image may be absent.
+    bool BuildProjects(const uint8_t* routeImage, size_t routeSize, const uint8_t* dataImage, size_t dataSize);
+    // The progress job of ReadProjects.
+    bool ReadInstrument();
+    CK350Analyser* GetAnalyser() const { return m_analyser; }
     FTDI& GetLink() { return m_link; }
     int32_t GetModelCode() const { return m_modelCode; }
     bool IsUsbMode() const { return m_usbMode != 0; }
@@ -101,7 +110,7 @@ public:
 protected:
     void ShowText(const QString& text);
     // Before a project leaves the list and is deleted.
-    virtual void OnProjectRemoved(CInstrumentProject* project) { (void)project; }
+    void OnProjectRemoved(CInstrumentProject* project);
     // The abort sequence after a failed block: filler bytes for at most 2 s.
     bool AbortUpload();
 
@@ -114,6 +123,8 @@ protected:
     I_InfoWnd* m_tempInfoWindow = nullptr; // not owned
     bool m_connected = false;
     QString m_version;
+    CK350Analyser* m_analyser = nullptr; // in m_projects
+    bool m_readResult = false;
 };
 
 // The Sloam variant: the same protocol, its own device and model.

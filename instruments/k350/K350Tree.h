@@ -72,6 +72,8 @@ public:
     double speed = DBL_MAX;
     DelvanResults result;
     double limitLevel = 1.0;
+    // The collector's auxiliary result, DBL_MAX for none; no field of the stored block holds it.
+    double auxiliary = DBL_MAX;
 };
 
 // One measurement type of a point; its constants come from one row of the type table.
