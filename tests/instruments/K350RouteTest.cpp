@@ -6,6 +6,8 @@
 #include "database/DbList.h"
 #include "database/I_Db.h"
 #include "tests/instruments/support/K350Images.h"
+#include "database/DbRecords.h"
+#include "model/tree/MeasValue.h"
 #include "tests/instruments/support/RoutePlant.h"
 #include "tests/instruments/support/ScriptedInstrumentUi.h"
 #include "tests/instruments/support/SimK350.h"
@@ -376,4 +378,75 @@ TEST_F(K350SendTest, FailedErasingAndUploadingTellWhichStepFailed) {
     EXPECT_FALSE(instrument.TransferRoute(route.get(), nullptr, 0, 100));
     EXPECT_EQ(ui.InfoTexts().last(), QStringLiteral("Route err:2"));
     EXPECT_NE(route->GetStatus(), PROJECT_STATUS_SENT);
+}
+
+TEST_F(K350SendTest, ARouteReadBackWithValuesIsStoredIntoItsCells) {
+    CK350Instrument instrument;
+    std::unique_ptr<CInstrumentRoute> sent(instrument.CreateRouteProject(QStringLiteral("Weekly")));
+    sent->AddTreeItems({machine});
+    ASSERT_TRUE(instrument.TransferRoute(sent.get(), nullptr, 0, 100));
+    instrument.GetProjects()->push_back(std::move(sent));
+    ASSERT_TRUE(instrument.Disconnect());
+
+    // The collector measured the route's point: a velocity value and a spectrum.
+    k350test::DataImageWriter writer;
+    writer.Value(0, 0, 0x01, 0, 0x8000 | 45, {}, p1->GetId());
+    std::vector<int16_t> lines(800);
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines[i] = int16_t(i % 100);
+    writer.Dynamic(0, 2, 0x03, 4, {}, 9, 0.01f, lines, 20.0f, 0, 0, p1->GetId());
+    const std::vector<uint8_t> data = writer.Image();
+    sim.SetDataMemory(data);
+
+    ASSERT_TRUE(instrument.ReadProjects()) << ui.InfoTexts().join('\n').toStdString();
+    InstrumentProjectList& projects = *instrument.GetProjects();
+    ASSERT_EQ(projects.size(), 1u); // the sent route replaced; no off-route values, no analyser
+    auto* route = dynamic_cast<CK350Route*>(projects[0].get());
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->GetName(), QStringLiteral("Weekly"));
+    EXPECT_EQ(route->GetStatus(), PROJECT_STATUS_MEASURED);
+    EXPECT_EQ(instrument.GetAnalyser(), nullptr);
+    EXPECT_GT(route->GetTime(), 0.0);
+
+    std::set<I_Db*> written;
+    ASSERT_TRUE(route->StoreToTree(nullptr, 0, 100, written, nullptr));
+    EXPECT_EQ(written.size(), 1u);
+    EXPECT_FALSE(plant.Db().IsStoringRoute());
+    auto reopened = plant.OpenAgain();
+    ASSERT_TRUE(reopened);
+    std::vector<MeasValue> values;
+    ASSERT_TRUE(reopened->ReadAllStatValues(reopened->FindCell(vel->GetId()), values));
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_NEAR(values[0].value1, 4.5, 1e-6);
+    EXPECT_EQ(values[0].instrType, 1);
+    EXPECT_GE(values[0].severity, -1);
+    DynRecordIndexEntry* raw = nullptr;
+    uint64_t count = 0;
+    ASSERT_TRUE(reopened->ReadDynRecordHeaders(reopened->FindCell(spec->GetId()), raw, count, nullptr, 0, 0));
+    std::unique_ptr<DynRecordIndexEntry[]> entries(raw);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(entries[0].Header.ItemCount, 800);
+    EXPECT_DOUBLE_EQ(entries[0].Header.DataStep, 20.0);
+}
+
+TEST_F(K350SendTest, AMemoryFileGivesOnlyTheAnalyser) {
+    k350test::DataImageWriter writer;
+    writer.Value(2, 0, 0x01, 0, 0x8000 | 45, {});
+    const QString path = folder.file(QStringLiteral("dump.mem"));
+    const std::vector<uint8_t> image = writer.Image();
+    ASSERT_TRUE(testsupport::WriteBytes(path, QByteArray(reinterpret_cast<const char*>(image.data()), int(image.size()))));
+    CK350Instrument instrument;
+    ui.chosenPaths = {path};
+    ASSERT_TRUE(instrument.Find());
+    EXPECT_EQ(ui.ChoiceTitles().last(), QStringLiteral("Select mem file"));
+    EXPECT_TRUE(instrument.IsConnected());
+    EXPECT_TRUE(instrument.IsAvailable());
+    ASSERT_TRUE(instrument.ReadProjects());
+    InstrumentProjectList& projects = *instrument.GetProjects();
+    ASSERT_EQ(projects.size(), 2u);
+    EXPECT_EQ(projects[0]->GetProjectType(), PROJECT_ANALYSER);
+    EXPECT_EQ(projects[0]->GetStatus(), PROJECT_STATUS_MEASURED);
+    EXPECT_EQ(projects[1]->GetStatus(), PROJECT_STATUS_SENT); // the empty route
+    EXPECT_TRUE(instrument.Disconnect());
+    EXPECT_TRUE(sim.Commands().empty());
 }
