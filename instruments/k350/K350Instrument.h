@@ -52,6 +52,14 @@ public:
     bool ReadsProjectsOnConnect() override { return false; }
     bool SendsSingleRoute() override { return true; }
     bool HasDiagnostics() override;
+    // The link's log, with the program's version, in "InstrDiag.txt" of the program's
+    // temporary folder, shown by the desktop; the path, empty when it could not be written.
+    void SaveDiagnostics() override;
+    QString WriteDiagnosticsFile();
+    // Route exchange packages: the selected route into a *.rvi file, a *.rvx file into the
+    // projects.
+    bool ExportRouteExchange(const std::vector<CInstrumentProject*>& selected) override;
+    bool ImportRouteExchange() override;
     InstrumentProjectList* GetProjects() override { return &m_projects; }
     // Replaces the projects by the route and the analyser read from the collector (or the
     // memory dump file), under the progress window.
