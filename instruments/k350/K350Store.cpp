@@ -110,8 +110,12 @@ bool CK350Meas::StoreToCell(I_Db* db, CDataCell* cell, bool useTreeSpeed) const 
             if (!value)
                 continue;
             const double speed = speedOf(WidenFloatLimits(value->speed));
-            CK350SpecValue copy = *value;
-            if (!(factor == 1.0 && offset == 0.0 && order == 0)) {
+            // Converted on a copy, so that the values stay as downloaded; unchanged ones are
+            // stored as they are.
+            const bool plain = factor == 1.0 && offset == 0.0 && order == 0;
+            CK350SpecValue copy;
+            if (!plain) {
+                copy = *value;
                 for (size_t i = 0; i < copy.lines.size(); ++i) {
                     const double f = kTwoPi * static_cast<double>(static_cast<float>(i) * copy.df);
                     LineRecord& line = copy.lines[i];
@@ -143,8 +147,9 @@ bool CK350Meas::StoreToCell(I_Db* db, CDataCell* cell, bool useTreeSpeed) const 
             }
             int32_t id = -1;
             // Record kind 2: amplitude and flag per line, the phase dropped.
-            dynamic->StoreDynRecordFromPhase(id, Ticks(copy.time), static_cast<int32_t>(copy.lines.size()), copy.df,
-                                             speed, 2, copy.lines.data(), 0.0f, typeCode, 0);
+            const CK350SpecValue& stored = plain ? *value : copy;
+            dynamic->StoreDynRecordFromPhase(id, Ticks(stored.time), static_cast<int32_t>(stored.lines.size()),
+                                             stored.df, speed, 2, stored.lines.data(), 0.0f, typeCode, 0);
         }
         return true;
     }
