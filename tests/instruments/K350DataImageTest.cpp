@@ -156,9 +156,7 @@ TEST(K350DataImage, ATimeSignalGivesItsSpectrumToo) {
 }
 
 TEST(K350DataImage, DamagedAndIncompleteMeasurementsAreSkipped) {
-    DataImageWriter writer;
     // A second first header before the samples are complete: the first one stays.
-    writer.Dynamic(2, 2, 0x03, 4, {}, 9, 1.0f, std::vector<int16_t>(32, 100), 2.5f);
     DataImageWriter interleaved;
     std::vector<uint8_t> image;
     {

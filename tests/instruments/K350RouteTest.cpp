@@ -56,6 +56,13 @@ protected:
         });
     }
     void TearDown() override { SetProgramDbList(nullptr); }
+    // The route of the first point's two cells and its image.
+    void ImageOfBothCells(CK350Route& route, std::vector<uint8_t>& image, uint32_t& estimate) {
+        I_TreeItem* item = nullptr;
+        ASSERT_TRUE(route.AddCell(vel, item, nullptr));
+        ASSERT_TRUE(route.AddCell(spec, item, nullptr));
+        route.BuildImage(image, estimate);
+    }
 
     testsupport::TempFolder folder;
     RoutePlant plant{folder.path()};
@@ -159,12 +166,9 @@ TEST(K350Text, NamesFoldIntoTheCollectorsCharacters) {
 
 TEST_F(K350RouteTest, OneMachineAndPointFillOnePage) {
     CK350Route route(&k350, false, QStringLiteral("Weekly"));
-    I_TreeItem* item = nullptr;
-    ASSERT_TRUE(route.AddCell(vel, item, nullptr));
-    ASSERT_TRUE(route.AddCell(spec, item, nullptr));
     std::vector<uint8_t> image;
     uint32_t estimate = 0;
-    route.BuildImage(image, estimate);
+    ASSERT_NO_FATAL_FAILURE(ImageOfBothCells(route, image, estimate));
     ASSERT_EQ(image.size(), 512u);
     const std::vector<ImageRecord> records = DecodeImage(image);
     EXPECT_EQ(TypesOf(records), (std::vector<uint8_t>{0x10, 0x78, 0x88, 0xC8, 0x89, 0xC9}));
@@ -245,12 +249,9 @@ TEST_F(K350RouteTest, RecordSixteenStartsPageOneAndMachinesPointAtEachOther) {
 
 TEST_F(K350RouteTest, ReadBackPointsTakeTheirCellsMeasurements) {
     CK350Route route(&k350, false, QStringLiteral("R"));
-    I_TreeItem* item = nullptr;
-    ASSERT_TRUE(route.AddCell(vel, item, nullptr));
-    ASSERT_TRUE(route.AddCell(spec, item, nullptr));
     std::vector<uint8_t> image;
     uint32_t estimate = 0;
-    route.BuildImage(image, estimate);
+    ASSERT_NO_FATAL_FAILURE(ImageOfBothCells(route, image, estimate));
     CK350Route back(&k350, true, QString());
     ASSERT_TRUE(ReadRouteImage(back, image.data(), image.size()));
     ASSERT_EQ(back.machines.size(), 1u);
