@@ -48,7 +48,7 @@ struct Abbreviation {
     int tail;   // its last ones, and full stops between
 };
 
-// Highest ancestor first, the item's own name (part 0) last and always whole.
+// Highest ancestor first, the item's own name (the first of the parts) last and always whole.
 QString JoinParts(const QStringList& parts, const Abbreviation* cut) {
     QString text;
     for (qsizetype i = parts.size() - 1; i >= 0; --i) {
