@@ -378,6 +378,7 @@ int CPallixApp::LoadDatabaseList() {
     m_dbList->BuildPrototypeList(g_UserGlobalSettings.DispAllDbDrivers != 0);
     int result = 0;
     m_dbList->Load(result);
+    SetProgramDbList(m_dbList.get());
     return result;
 }
 
@@ -431,6 +432,7 @@ int CPallixApp::ExitInstance() {
         delete m_mainFrame.data();
     }
     SetDbDialogs(nullptr);
+    SetProgramDbList(nullptr);
     m_dbList.reset();
     m_signalNotifier.reset();
 

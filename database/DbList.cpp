@@ -8,6 +8,7 @@
 #include "platform/PrivateProfile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -33,6 +34,18 @@ std::vector<Registration>& Registry() {
 void RegisterDbPrototype(DbPrototypeGroup group, DbPrototypeFactory factory) {
     std::lock_guard<std::mutex> guard(g_RegistryLock);
     Registry().push_back({group, std::move(factory)});
+}
+
+namespace {
+std::atomic<CDbList*> g_programDbList{nullptr};
+} // namespace
+
+void SetProgramDbList(CDbList* list) {
+    g_programDbList.store(list);
+}
+
+CDbList* GetProgramDbList() {
+    return g_programDbList.load();
 }
 
 CDbList::CDbList(IDbError* sink) : m_pErr(sink) {

@@ -23,6 +23,12 @@ using DbPrototypeFactory = std::function<I_Db*(const QString& name, IDbError* si
 // SQLite back-end is always registered.
 void RegisterDbPrototype(DbPrototypeGroup group, DbPrototypeFactory factory);
 
+// The program's one list, which the application owns; the window-free engines that find a
+// database by its name's hash read only this. Null until the application (or a test) sets it.
+class CDbList;
+void SetProgramDbList(CDbList* list);
+CDbList* GetProgramDbList();
+
 // The configured databases of db.ini in the data folder: one back-end object per database
 // section, created by the section's "Type", and the default database.
 class CDbList {

@@ -640,6 +640,9 @@ public:
     // stored.
     bool GetSkipExistingRecords() const { return m_bSkipDuplicates; }
     void SetSkipExistingRecords(bool on) { m_bSkipDuplicates = on; }
+    // Set while a route collector's measurements are stored into the tree.
+    void SetStoringRoute(bool on) { m_bStoringRoute.store(on); }
+    bool IsStoringRoute() const { return m_bStoringRoute.load(); }
 
     // Compresses and stores the record, keeps the cell's times and flag, the cache and the
     // index; recordId <= 0 asks for a new record and receives its id.
@@ -1357,6 +1360,7 @@ public:
     uint64_t m_DynCacheBytes = 0;
     std::map<uint64_t, DynRecordCacheEntry> m_DynCache;
     bool m_bSkipDuplicates = false;
+    std::atomic<bool> m_bStoringRoute{false};
     // Tick count, 0 when none is pending; set by the cloud thread, cleared by the retry check.
     std::atomic<uint64_t> m_LastMeasureNowEnd{0};
     std::function<uint64_t()> m_TickSource;

@@ -30,6 +30,8 @@ PACKAGES=(
     python3-pyftpdlib
     # --- the printed reports are read back as text and pictures ---
     poppler-utils
+    # --- the route collectors' USB serial chip (its library is opened at run time) ---
+    libftdi1-dev
 )
 
 SUDO=""

@@ -47,6 +47,7 @@ Kept g_repTxtNew{-1};
 Kept g_showRelayDeEnerg{-1};
 Kept g_extendedLogSummary{-1};
 Kept g_saveBelowThOnTimeInterval{-1};
+Kept g_corrinDiagnostics{-1};
 
 std::mutex g_curlAuthMutex;
 QString g_curlAuth; // empty until read
@@ -493,6 +494,22 @@ double cUserGlobalSettings::GetRegulatorUnitDefault(const k220::PhysicalUnit& un
                                                     {k220::UnitMillivolt, 5.0},
                                                     {k220::UnitHz, 0.01}};
     return FirstConvertible(amounts, unit);
+}
+
+// --- route collectors ---
+
+int32_t cUserGlobalSettings::GetCorrinBaudRate(const QString& key, int32_t def) {
+    int32_t v = 0;
+    ReadInt(QStringLiteral("Corrin"), key, v, def);
+    return v;
+}
+
+bool cUserGlobalSettings::IsCorrinDiagnostics() {
+    return KeptValue(g_corrinDiagnostics, ReadOnce, [&] {
+               int32_t v = 0;
+               ReadBool(QStringLiteral("Corrin"), QStringLiteral("Diagnostics"), v, 0);
+               return v;
+           }) != 0;
 }
 
 // --- small ini operations ------------------------------------------------------------------

@@ -83,6 +83,11 @@ public:
     bool IsAdvisorDebug();
     bool IsNimbetEnabled();
     int32_t GetNimbetTimeoutSec();
+    // The route collectors' USB link: the baud rate of a device entry ("K350-III", "K350-IV",
+    // "K350-EX" of section "Corrin"), read at each call, and the diagnostics switch
+    // ("Diagnostics", off by default), read once per run.
+    int32_t GetCorrinBaudRate(const QString& key, int32_t def);
+    bool IsCorrinDiagnostics();
     bool IsCtcEnabled();
     QString GetCloudDefPath();
     // The initial password of the built-in user accounts ("8906" unless set).

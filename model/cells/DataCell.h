@@ -123,6 +123,9 @@ public:
 
     // --- Type and kind ---
     virtual int32_t GetDataType() const { return 0; }
+    // Whether a route collector can measure the cell: the concrete measurement kinds; the
+    // bases (type 0) and the kinds that hold no measurement answer false.
+    virtual bool IsRouteMeasurable() const { return GetDataType() != 0; }
     virtual bool IsStatic() const { return false; }
     virtual bool IsSingleValue() const { return false; }
     virtual bool IsDynamic() const { return false; }

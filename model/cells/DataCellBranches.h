@@ -511,6 +511,7 @@ class CDataCellDensity : public CDataCellDynamic {
 public:
     using CDataCellDynamic::CDataCellDynamic;
     bool IsDensityBranch() const override { return true; }
+    bool IsRouteMeasurable() const override { return false; }
     bool IsDensityCell() const override { return true; }
     bool IsNotAccumulating() const override { return false; }
 

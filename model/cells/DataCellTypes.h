@@ -208,6 +208,7 @@ class CDataCellImg : public CDataCellImgType {
 
 class CDataCellBinInput : public CDataCellStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellBinInput, CDataCellStatic, 20)
+    bool IsRouteMeasurable() const override { return false; }
     ORVEX_CSV_VALUES_AS(WriteCsvSingleValue)
     bool IsSingleValue() const override { return true; }
     bool IsBinaryInput() const override { return true; }
@@ -215,6 +216,7 @@ class CDataCellBinInput : public CDataCellStatic {
 
 class CDataCellBalancing : public CDataCellBinType {
     ORVEX_DATA_CELL_LEAF(CDataCellBalancing, CDataCellBinType, 21)
+    bool IsRouteMeasurable() const override { return false; }
     bool IsBalancing() const override { return true; }
     bool SupportsOnline() const override { return false; }
     bool GetBalancingFiles(std::vector<BalancingFileInfo>& files) const { return ListBalancingFiles(files); }
@@ -267,6 +269,7 @@ class CDataCellIRTemp : public CDataCellStatic {
 
 class CDataCellTxt : public CDataCellBinType {
     ORVEX_DATA_CELL_LEAF(CDataCellTxt, CDataCellBinType, 25)
+    bool IsRouteMeasurable() const override { return false; }
     bool IsText() const override { return true; }
     // The note text (the first item); false when it cannot be read.
     bool GetText(QString& out) { return LoadTextItem(out); }
@@ -308,6 +311,7 @@ class CDataCellFO : public CDataCellDynamic {
 
 class CDataCellEccentricity_DA : public CDataCellStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellEccentricity_DA, CDataCellStatic, 28)
+    bool IsRouteMeasurable() const override { return false; }
     ORVEX_CSV_VALUES_OWN
     bool IsEccentricity() const override { return true; }
 };
@@ -345,6 +349,7 @@ class CDataCellIRImg : public CDataCellBinType {
 
 class CDataCellFile : public CDataCellBinType {
     ORVEX_DATA_CELL_LEAF(CDataCellFile, CDataCellBinType, 32)
+    bool IsRouteMeasurable() const override { return false; }
     bool SupportsOnline() const override { return false; }
     // Writes the item's data into the file at the path; false on failure.
     bool ExportFileItem(int32_t itemId, const QString& path) { return SaveItemDataToFile(itemId, path); }
@@ -425,6 +430,7 @@ class CDataCellEnvVornicSpec : public CDataCellSpecType {
 
 class CDataCellEccentricity_Ostrel : public CDataCellStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellEccentricity_Ostrel, CDataCellStatic, 46)
+    bool IsRouteMeasurable() const override { return false; }
     ORVEX_CSV_VALUES_OWN
     bool IsSingleValue() const override { return true; }
 };

@@ -1,0 +1,21 @@
+#include "instruments/k350/K350Pause.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+std::atomic<K350PauseFn> g_pause{nullptr};
+} // namespace
+
+void K350Pause(uint32_t ms) {
+    if (K350PauseFn pause = g_pause.load()) {
+        pause(ms);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+K350PauseFn SetK350PauseFunction(K350PauseFn pause) {
+    return g_pause.exchange(pause);
+}
