@@ -132,11 +132,6 @@ bool DB_MsSql_2008::SaveConfig() {
 }
 
 bool DB_MsSql_2008::LoadConfig() {
-    const auto readBool = [this](const QString& key) {
-        QString text;
-        ReadIniString(key, QStringLiteral("false"), text);
-        return text.trimmed().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || text.trimmed() == u"1";
-    };
     QString text;
     ReadIniString(QStringLiteral("Dbase"), QString(), text);
     m_Name = text;
@@ -156,10 +151,10 @@ bool DB_MsSql_2008::LoadConfig() {
     }
     if (Dialect() == ServerDialect::Dm8)
         return true;
-    m_bTrusted = readBool(QStringLiteral("Trusted"));
-    m_bEncrypt = readBool(QStringLiteral("Encrypt"));
-    m_bTrustCert = readBool(QStringLiteral("TrustCert"));
-    m_bOpenLast = readBool(QStringLiteral("OpenLast"));
+    ReadIniBool(QStringLiteral("Trusted"), false, m_bTrusted);
+    ReadIniBool(QStringLiteral("Encrypt"), false, m_bEncrypt);
+    ReadIniBool(QStringLiteral("TrustCert"), false, m_bTrustCert);
+    ReadIniBool(QStringLiteral("OpenLast"), false, m_bOpenLast);
     return true;
 }
 

@@ -1,0 +1,163 @@
+// The same plant stored through the SQLite back-end and through the server back-end: read back
+// on a fresh object, both give the same tree, cells, values, notes and units.
+#include "ServerDbSupport.h"
+
+#include "core/ProgramTime.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/tree/Branch.h"
+#include "model/tree/MeasValue.h"
+#include "support/TestSupport.h"
+
+#include <cfloat>
+
+using namespace servertest;
+
+namespace {
+
+CBranch* AddBranch(I_Db& db, CBranch* parent, int32_t type, const QString& name) {
+    auto* b = new CBranch(&db, parent, type);
+    b->SetName(name);
+    EXPECT_TRUE(db.StoreBranch(b));
+    parent->InsertChildSorted(b);
+    return b;
+}
+
+CDataCell* AddCell(I_Db& db, CBranch* parent, int32_t type, const QString& name) {
+    CDataCell* cell = CreateNewDataCell(type, &db, parent);
+    cell->SetName(name);
+    parent->InsertChildSorted(cell);
+    EXPECT_TRUE(db.AddCell(cell));
+    return cell;
+}
+
+// 25,000 values a second apart: more than two blocks.
+std::vector<MeasValue> Values() {
+    std::vector<MeasValue> values;
+    for (int i = 0; i < 25000; ++i) {
+        MeasValue v{};
+        InitMeasValue(v);
+        SetMeasValueType(v, 1);
+        SetRecordTimeMs(v, 86400000.0 * 8800 + 1000.0 * i);
+        SetMeasValueMain(v, 0.25 * i - 7.0);
+        values.push_back(v);
+    }
+    return values;
+}
+
+// The plant on a new database: the root InitNewDatabase made, a machine with a note, a point
+// with a manual cell holding the values, and an online unit.
+void BuildPlant(I_Db& db) {
+    ASSERT_TRUE(db.InitNewDatabase());
+    int code = 1;
+    ASSERT_TRUE(db.CheckAndLoad(&code, nullptr)) << code;
+    auto* root = dynamic_cast<CBranch*>(db.GetTreeRoot());
+    ASSERT_NE(root, nullptr);
+    CBranch* machine = AddBranch(db, root, BRANCH_MACHINE, QStringLiteral("Pump ½ – 😀"));
+    TreeNoteRec note;
+    InitTreeNoteRecord(note);
+    note.time = SqlTimestampToFileTime(SQL_TIMESTAMP_STRUCT{2024, 2, 10, 12, 30, 15, 250000000});
+    note.text = QStringLiteral("Bearing noise; it's \"loud\"");
+    ASSERT_TRUE(db.SaveTreeNote(machine, note));
+    EXPECT_GT(note.id, 0);
+    CBranch* point = AddBranch(db, machine, BRANCH_POINT_1D, QStringLiteral("P1"));
+    CDataCell* manual = AddCell(db, point, 3, QStringLiteral("Manual"));
+    std::vector<MeasValue> values = Values();
+    ASSERT_TRUE(db.AppendStatValues(manual, values));
+    int unitId = 0;
+    ASSERT_TRUE(db.SaveOnlineUnit(unitId, QStringLiteral("<Unit name='Gateway &amp; 1'/>")));
+    EXPECT_GT(unitId, 0);
+}
+
+int ParentOf(CDataCell* cell) {
+    const I_TreeItem* parent = cell->GetParent();
+    return parent && parent->AsDbItem() ? parent->AsDbItem()->GetId() : 0;
+}
+
+void DumpItem(I_Db& db, I_TreeItem* item, QStringList& out) {
+    auto* dbItem = item->AsDbItem();
+    if (auto* cell = dynamic_cast<CDataCell*>(item)) {
+        out << QStringLiteral("cell %1 '%2' in %3 type %4")
+                   .arg(cell->GetId())
+                   .arg(cell->GetName())
+                   .arg(dbItem ? ParentOf(cell) : -1)
+                   .arg(cell->GetDataType());
+        std::vector<MeasValue> values;
+        if (cell->IsStatic()) {
+            EXPECT_TRUE(db.ReadAllStatValues(cell, values));
+            double sum = 0;
+            for (const MeasValue& v : values) {
+                double a = 0;
+                GetMeasValueComponent(v, 0, a);
+                sum += a * double(v.time % 977);
+            }
+            out << QStringLiteral("  %1 values, first %2, last %3, sum %4")
+                       .arg(values.size())
+                       .arg(values.empty() ? 0 : values.front().time)
+                       .arg(values.empty() ? 0 : values.back().time)
+                       .arg(sum, 0, 'g', 17);
+        }
+        return;
+    }
+    auto* branch = dynamic_cast<CBranch*>(item);
+    ASSERT_NE(branch, nullptr);
+    out << QStringLiteral("branch %1 '%2' type %3").arg(branch->GetId()).arg(branch->GetName()).arg(branch->GetType());
+    std::vector<TreeNoteRec> notes;
+    EXPECT_TRUE(db.ReadTreeNotes(branch, notes));
+    for (const TreeNoteRec& n : notes)
+        out << QStringLiteral("  note %1 '%2' at %3").arg(n.id).arg(n.text).arg(n.time);
+    for (uint64_t i = 0; i < item->GetChildCount(); ++i)
+        DumpItem(db, item->GetChild(i), out);
+}
+
+QStringList Dump(I_Db& db) {
+    QStringList out;
+    int code = 1;
+    EXPECT_TRUE(db.CheckAndLoad(&code, nullptr)) << code;
+    if (!db.GetTreeRoot())
+        return {QStringLiteral("no tree")};
+    DumpItem(db, db.GetTreeRoot(), out);
+    std::vector<OnlineUnitRec> units;
+    EXPECT_TRUE(db.ReadOnlineUnits(&units));
+    for (const OnlineUnitRec& u : units)
+        out << QStringLiteral("unit %1 %2").arg(u.Id).arg(u.Params);
+    std::vector<SubTypeRec> subTypes = db.GetSubTypesCopy();
+    for (const SubTypeRec& s : subTypes)
+        out << QStringLiteral("subtype %1 '%2' %3").arg(s.Id).arg(s.Name).arg(qHash(QByteArray(reinterpret_cast<const char*>(s.Data), SubTypeRec::kDataSize)));
+    int version = 0, programVersion = 0, routeFormat = 0;
+    EXPECT_TRUE(db.ReadVersion(version, programVersion, routeFormat));
+    out << QStringLiteral("version %1").arg(version);
+    return out;
+}
+
+} // namespace
+
+TEST_F(ServerDbTest, ThePlantReadsBackAsTheSqliteFileGivesIt) {
+    testsupport::TempFolder folder;
+    QStringList fromFile;
+    {
+        DB_SQLite file(QStringLiteral("Plant"), &sink);
+        ASSERT_TRUE(file.Create(folder.file(QStringLiteral("plant.vxb"))));
+        ASSERT_TRUE(file.CreateNewSchema(nullptr));
+        ASSERT_NO_FATAL_FAILURE(BuildPlant(file));
+    }
+    {
+        DB_SQLite reopened(QStringLiteral("Plant"), &sink);
+        ASSERT_TRUE(reopened.SetDatabaseFile(folder.file(QStringLiteral("plant.vxb"))));
+        ASSERT_TRUE(reopened.Connect(nullptr, nullptr));
+        fromFile = Dump(reopened);
+    }
+    {
+        auto db = NewDatabase();
+        ASSERT_NO_FATAL_FAILURE(BuildPlant(*db)) << Reports();
+    }
+    auto db = NewObject();
+    ASSERT_TRUE(db->Connect(nullptr, nullptr)) << Reports();
+    const QStringList fromServer = Dump(*db);
+    EXPECT_EQ(fromServer, fromFile) << "server:\n"
+                                    << fromServer.join(u'\n').toStdString() << "\nfile:\n"
+                                    << fromFile.join(u'\n').toStdString() << Reports();
+    EXPECT_GT(fromServer.size(), 20);
+    EXPECT_TRUE(fromServer.join(u'\n').contains(QStringLiteral("  25000 values, first")));
+    EXPECT_TRUE(fromServer.join(u'\n').contains(QStringLiteral("Bearing noise; it's \"loud\"")));
+}
