@@ -15,3 +15,7 @@ I_Db* DB_DM8::NewInstance(const QString& name, IDbError* sink) {
 QString DB_DM8::GetConnectionString(HostWindow*) {
     return Dm8ConnectionText(Login());
 }
+
+bool DB_DM8::CreateOnServer() {
+    return IsConnected() || Connect(nullptr, nullptr);
+}

@@ -16,5 +16,7 @@ public:
     I_Db* NewInstance(const QString& name, IDbError* sink) override;
     QString GetConnectionString(HostWindow* parent) override;
     void OnConnectionLost() override {}
+    // The server is the database: connecting is all there is to make.
+    bool CreateOnServer() override;
     ServerDialect Dialect() const override { return ServerDialect::Dm8; }
 };

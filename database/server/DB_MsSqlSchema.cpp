@@ -104,6 +104,8 @@ bool DB_MsSql_2008::SetIdentityInsert(const t_TblDef& table, bool on) {
 }
 
 bool DB_MsSql_2008::DropTable(const QString& table) {
+    if (!ODBC_Server::TableExists(table, true))
+        return true;
     const bool ok = Exec(QStringLiteral("DROP TABLE %1;").arg(table));
     m_TablesRead = 0;
     return ok;

@@ -4,6 +4,7 @@
 
 #include "core/FormatString.h"
 #include "core/ProgramSecrets.h"
+#include "core/texts/StrDb.h"
 #include "database/DbHelpers.h"
 #include "database/odbc/OdbcEnvironment.h"
 #include "database/schema/SchemaTables.h"
@@ -169,6 +170,74 @@ void DB_MsSql_2008::CopySettingsTo(DB_MsSql_2008& other) const {
 
 I_Db* DB_MsSql_2008::CreateFromFile(HostWindow*, const QString&, const QString&) {
     return nullptr;
+}
+
+bool DB_MsSql_2008::ShowServerDialog(IDbDialogs& dialogs, HostWindow* parent, bool creation, const QString& caption,
+                                     ServerDbDialogValues& values) {
+    return dialogs.ShowMsSqlDbDialog(parent, creation, ConnectDriver(), caption, values);
+}
+
+void DB_MsSql_2008::TakeDialogValues(const ServerDbDialogValues& values) {
+    m_SqlDbName = values.serverDbName;
+    m_Server = values.server;
+    m_User = values.user;
+    m_Password = values.password;
+    m_bTrusted = values.trusted;
+    m_bEncrypt = values.encrypt;
+    m_bTrustCert = values.trustCert;
+    m_bOpenLast = values.openLast;
+    m_OnlineDbFlag = values.online ? 1 : 0;
+}
+
+I_Db* DB_MsSql_2008::CreateDatabase(HostWindow* parent) {
+    IDbDialogs* dialogs = GetDbDialogs();
+    if (!dialogs)
+        return nullptr;
+    ServerDbDialogValues values;
+    if (!ShowServerDialog(*dialogs, parent, true, FormatString(QStringLiteral("%s (%s)"), g_strDb.NewDb, GetServerTypeName()),
+                          values))
+        return nullptr;
+    auto* db = static_cast<DB_MsSql_2008*>(NewInstance(values.listName, I_Db::m_pErr));
+    db->TakeDialogValues(values);
+    db->m_bOpenLast = false;
+    if (!db->CreateOnServer()) {
+        delete db;
+        return nullptr;
+    }
+    return db;
+}
+
+I_Db* DB_MsSql_2008::AttachWithDialog(HostWindow* parentDlg) {
+    IDbDialogs* dialogs = GetDbDialogs();
+    if (!parentDlg || !dialogs)
+        return nullptr;
+    ServerDbDialogValues values;
+    if (!ShowServerDialog(*dialogs, parentDlg, false,
+                          FormatString(QStringLiteral("%s (%s)"), g_strDb.AddDb, GetServerTypeName()), values))
+        return nullptr;
+    auto* db = static_cast<DB_MsSql_2008*>(NewInstance(values.listName, I_Db::m_pErr));
+    db->TakeDialogValues(values);
+    return db;
+}
+
+bool DB_MsSql_2008::ConnectForCreation() {
+    const QString name = DatabaseName();
+    if (!IsPlainServerName(name)) {
+        ReportMessage(QStringLiteral("'%s' cannot be a database name: letters, digits and '_' only"), name);
+        return false;
+    }
+    if (IsConnected())
+        Disconnect();
+    return ConnectToServer();
+}
+
+bool DB_MsSql_2008::CreateOnServer() {
+    const QString name = DatabaseName();
+    if (!ConnectForCreation())
+        return false;
+    const bool made = Exec(QStringLiteral("CREATE DATABASE [%1];").arg(name));
+    Disconnect();
+    return made && Connect(nullptr, nullptr);
 }
 
 bool DB_MsSql_2008::DropDatabase(void*) {

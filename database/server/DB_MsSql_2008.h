@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/DbDialogs.h"
 #include "database/I_Db.h"
 #include "database/odbc/OdbcServer.h"
 #include "database/server/ServerSql.h"
@@ -37,6 +38,14 @@ public:
     bool DropDatabase(void* arg = nullptr) override;
     // Null: a server database is no file.
     I_Db* CreateFromFile(HostWindow* parent, const QString& name, const QString& path) override;
+    // Through the registered server dialog: a new object whose server database was made, left
+    // connected to it; null on Cancel or a failure (reported).
+    I_Db* CreateDatabase(HostWindow* parent) override;
+    // Through the registered server dialog in attach mode: a new object, not connected.
+    I_Db* AttachWithDialog(HostWindow* parentDlg) override;
+    // Makes the server database of this object's settings and connects to it; false (reported)
+    // on a failure. A name that is no plain identifier is refused before it reaches the server.
+    virtual bool CreateOnServer();
 
     // --- Server databases ---
     bool SupportsDatabaseList() override;
@@ -80,6 +89,11 @@ public:
     bool DropTable(const QString& table) override;
     bool TableExists(const QString& table) override;
     bool CountRows(const t_TblDef& table, int& count) override;
+    // The row copy of copies and restores, as the SQLite back-end gives and takes it: a NULL
+    // column is a record of size -1.
+    bool ReadIdentityValues(const t_TblDef& table, std::vector<int32_t>& ids, void* unused = nullptr) override;
+    bool ReadColumnValue(const t_TblDef& table, int* rowId, std::vector<t_ColDef>& row) override;
+    bool InsertRow(const QString& table, std::vector<t_ColDef>& row, void* unused = nullptr) override;
     bool CanConvertToSharedTables() override { return true; }
 
     // --- Information table and collection state ---
@@ -176,6 +190,10 @@ public:
     QString Col(const QString& column) const { return ServerIdent(Dialect(), column); }
 
 protected:
+    // The back-end's dialog of the registered dialogs.
+    virtual bool ShowServerDialog(IDbDialogs& dialogs, HostWindow* parent, bool creation, const QString& caption,
+                                  ServerDbDialogValues& values);
+    void TakeDialogValues(const ServerDbDialogValues& values);
     // The driver a connection names: the back-end's own.
     virtual QString ConnectDriver();
     ServerLogin Login();
@@ -185,6 +203,9 @@ protected:
     bool ReadLastInfoId(int32_t& id);
     // A connection on the server without a database, for the statements that make or list one.
     bool ConnectToServer();
+    // That connection for making this object's database; false (reported) for a name that is no
+    // plain identifier, before anything reaches the server.
+    bool ConnectForCreation();
     // An index of that name on the table exists.
     bool IndexExists(const QString& table, const QString& name);
     // The settings of this object into a new one of the same back-end for another database.

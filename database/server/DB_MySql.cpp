@@ -49,13 +49,7 @@ bool DB_MySql::Connect(int* code, HostWindow* arg) {
 
 bool DB_MySql::CreateOnServer() {
     const QString name = DatabaseName();
-    if (!IsPlainServerName(name)) {
-        ReportMessage(QStringLiteral("'%s' cannot be a database name: letters, digits and '_' only"), name);
-        return false;
-    }
-    if (IsConnected())
-        Disconnect();
-    if (!ConnectToServer())
+    if (!ConnectForCreation())
         return false;
     const QString quoted = u'`' + name + u'`';
     if (!Exec(FormatString(QStringLiteral("CREATE DATABASE %s CHARACTER SET utf8mb4;"), quoted)) ||
@@ -65,6 +59,11 @@ bool DB_MySql::CreateOnServer() {
     }
     m_TablesRead = 0;
     return true;
+}
+
+bool DB_MySql::ShowServerDialog(IDbDialogs& dialogs, HostWindow* parent, bool creation, const QString& caption,
+                                ServerDbDialogValues& values) {
+    return dialogs.ShowMySqlDbDialog(parent, creation, caption, values);
 }
 
 bool DB_MySql::UpgradeTimestampColumns(int precision) {

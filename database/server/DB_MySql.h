@@ -28,12 +28,14 @@ public:
 
     // "CREATE DATABASE <name> CHARACTER SET utf8mb4;" on the server, then "USE <name>;": the
     // object is left connected to the new, empty database. False (reported) on a failure.
-    bool CreateOnServer();
+    bool CreateOnServer() override;
     // Every TIMESTAMP column of the schema's tables altered to that precision, its NULL times
     // kept; false above 6 or when an alteration failed.
     bool UpgradeTimestampColumns(int precision);
 
 protected:
+    bool ShowServerDialog(IDbDialogs& dialogs, HostWindow* parent, bool creation, const QString& caption,
+                          ServerDbDialogValues& values) override;
     QString ConnectDriver() override;
     QString BlobLengthFunction() const override { return QStringLiteral("LENGTH"); }
 };

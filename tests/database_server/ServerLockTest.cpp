@@ -126,8 +126,10 @@ TEST_F(ServerDbTest, ATimeTheServerCannotHoldIsAFailedWriteWithTheReason) {
         sink.reports.clear();
         EXPECT_EQ(db->AppendStatValues(cell, values), c.stored);
         EXPECT_EQ(sink.reports.empty(), c.stored) << Reports();
-        if (!c.stored)
+        if (!c.stored) {
+            ASSERT_FALSE(sink.reports.empty());
             EXPECT_TRUE(sink.reports.front().contains(QStringLiteral("Error<1292>"))) << Reports();
+        }
     }
     std::vector<MeasValue> back;
     ASSERT_TRUE(db->ReadAllStatValues(cell, back));

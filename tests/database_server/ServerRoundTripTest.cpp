@@ -3,12 +3,15 @@
 #include "ServerDbSupport.h"
 
 #include "core/ProgramTime.h"
+#include "database/SchemaUpgrade.h"
+#include "database/schema/FieldList.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cfloat>
 
 using namespace servertest;
@@ -130,7 +133,88 @@ QStringList Dump(I_Db& db) {
     return out;
 }
 
+// Every row of every table of the schema, field by field, as the row copy reads it.
+QStringList TableRows(I_Db& db) {
+    QStringList out;
+    std::vector<t_TblDef> tables;
+    CollectSchemaTables(db, tables);
+    for (const t_TblDef& table : tables) {
+        std::vector<int32_t> ids;
+        EXPECT_TRUE(db.ReadIdentityValues(table, ids)) << table.name.toStdString();
+        std::sort(ids.begin(), ids.end());
+        for (int32_t id : ids) {
+            std::vector<t_ColDef> row;
+            int key = id;
+            EXPECT_TRUE(db.ReadColumnValue(table, &key, row)) << table.name.toStdString() << " " << id;
+            QStringList fields;
+            for (const t_ColDef& c : row) {
+                if (c.type == COLTYPE_NONE)
+                    continue;
+                QString text;
+                if (c.size == -1)
+                    text = QStringLiteral("NULL");
+                else if (c.type == COLTYPE_TEXT)
+                    text = *static_cast<QString*>(c.value);
+                else if (c.type == COLTYPE_DATETIME) {
+                    const auto* t = static_cast<const SQL_TIMESTAMP_STRUCT*>(c.value);
+                    text = QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
+                               .arg(t->year).arg(t->month).arg(t->day).arg(t->hour).arg(t->minute).arg(t->second)
+                               .arg(t->fraction / 1000000);
+                } else if (c.type == COLTYPE_DOUBLE) {
+                    text = QString::number(*static_cast<const double*>(c.value), 'g', 17);
+                } else if (c.type == COLTYPE_FLOAT) {
+                    text = QString::number(*static_cast<const float*>(c.value), 'g', 9);
+                } else if (c.type == COLTYPE_BLOB) {
+                    text = c.value ? QString::fromLatin1(QByteArray(static_cast<const char*>(c.value), c.size).toHex())
+                                   : QString();
+                } else {
+                    text = QString::number(*static_cast<const int32_t*>(c.value));
+                }
+                fields << c.name + u'=' + text;
+            }
+            ClearFieldValueList(row);
+            out << table.name + u' ' + fields.join(u'|');
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+TEST_F(ServerDbTest, ThePlantCopiedToTheServerAndRestoredToAFileKeepsEveryRow) {
+    testsupport::TempFolder folder;
+    const QString source = folder.file(QStringLiteral("plant.vxb"));
+    DB_SQLite file(QStringLiteral("Plant"), &sink);
+    ASSERT_TRUE(file.Create(source));
+    ASSERT_TRUE(file.CreateNewSchema(nullptr));
+    ASSERT_NO_FATAL_FAILURE(BuildPlant(file));
+    const QStringList original = TableRows(file);
+    ASSERT_GT(original.size(), 25);
+
+    // File to server, measured data with it.
+    auto target = NewObject();
+    ASSERT_TRUE(target->CreateOnServer()) << Reports();
+    target->Disconnect();
+    I_Db::CopyContext copy;
+    copy.target = target.get();
+    copy.withData = true;
+    ASSERT_TRUE(file.CopyTablesTo(copy)) << Reports();
+    EXPECT_TRUE(copy.done);
+    ASSERT_TRUE(target->Connect(nullptr, nullptr));
+    EXPECT_EQ(TableRows(*target), original) << Reports();
+    // The copy opens as the file does.
+    EXPECT_EQ(Dump(*target), Dump(file));
+
+    // Server back into a fresh file.
+    const QString back = folder.file(QStringLiteral("back.vxb"));
+    DB_SQLite restored(QStringLiteral("Back"), &sink);
+    ASSERT_TRUE(restored.Create(back));
+    I_Db::RestoreContext restore;
+    restore.source = target.get();
+    ASSERT_TRUE(restored.RestoreTablesFrom(restore)) << Reports();
+    EXPECT_TRUE(restore.done);
+    EXPECT_EQ(TableRows(restored), original) << Reports();
+}
 
 TEST_F(ServerDbTest, ThePlantReadsBackAsTheSqliteFileGivesIt) {
     testsupport::TempFolder folder;

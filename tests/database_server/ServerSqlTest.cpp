@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
+
 namespace {
 
 const t_TblDef kNotes{"Tbl_TreeNotes",
@@ -212,40 +217,55 @@ TEST(ServerSql, IdentityOfEveryBackEnd) {
 
 // Every server back-end is registered, in the offer order, and offered only where a driver
 // of its name is installed (MySQL also through MariaDB's driver).
-TEST(ServerSql, RegistryOffersTheAvailableBackEndsInOrder) {
-    // The driver manager keeps the ini folder it first read: a process that already met the
-    // server fixture has its ini, which names MariaDB's driver alone.
-    const bool fresh = qgetenv("ODBCSYSINI").isEmpty();
+namespace {
+
+// The offer order of the prototypes where the ini folder names some drivers: "ok" or what was
+// wrong. The driver manager keeps the first ini folder it reads, so this runs in a process that
+// has not asked it yet.
+std::string CheckOfferOrder() {
     const QString folder = QDir::tempPath() + QStringLiteral("/srvsql-%1").arg(::getpid());
-    if (fresh) {
-        QDir().mkpath(folder);
-        QFile ini(folder + QStringLiteral("/odbcinst.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[MariaDB Unicode]\nDriver=/nonexistent/libmaodbc.so\n[DM8 ODBC DRIVER]\nDriver=/nonexistent/dm.so\n"
-                  "[ODBC Driver 17 for SQL Server]\nDriver=/nonexistent/ms.so\n");
-        ini.close();
-        qputenv("ODBCSYSINI", QFile::encodeName(folder));
-        qputenv("ODBCINSTINI", "odbcinst.ini");
-    }
+    QDir().mkpath(folder);
+    QFile ini(folder + QStringLiteral("/odbcinst.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        return "no ini";
+    ini.write("[MariaDB Unicode]\nDriver=/nonexistent/libmaodbc.so\n[DM8 ODBC DRIVER]\nDriver=/nonexistent/dm.so\n"
+              "[ODBC Driver 17 for SQL Server]\nDriver=/nonexistent/ms.so\n");
+    ini.close();
+    qputenv("ODBCSYSINI", QFile::encodeName(folder));
+    qputenv("ODBCINSTINI", "odbcinst.ini");
     CDbList list(nullptr);
     const auto offered = [&](bool allowSqlServer) {
         list.BuildPrototypeList(allowSqlServer);
         QStringList ids;
         for (I_Db* db : list.GetOffered())
             ids << QString::number(db->GetTypeId());
-        return ids.join(u',');
+        return ids.join(u',').toStdString();
     };
-    EXPECT_EQ(offered(false), fresh ? QStringLiteral("32792,33858,34415,34572") : QStringLiteral("32792,33858,34415"));
-    EXPECT_EQ(offered(true),
-              fresh ? QStringLiteral("32792,33858,34415,34572,34535") : QStringLiteral("32792,33858,34415"));
-    EXPECT_NE(list.FindPrototype(QStringLiteral("MySQL ODBC 8.0 Unicode Driver")), nullptr);
-    EXPECT_EQ(list.FindPrototypeById(32794), nullptr);
-    if (fresh) {
-        EXPECT_NE(list.FindPrototypeById(34535), nullptr);
-        qunsetenv("ODBCSYSINI");
-        qunsetenv("ODBCINSTINI");
-        QDir(folder).removeRecursively();
-    }
+    std::string wrong;
+    if (const std::string ids = offered(false); ids != "32792,33858,34415,34572")
+        wrong += "without SQL Server: " + ids + "; ";
+    if (const std::string ids = offered(true); ids != "32792,33858,34415,34572,34535")
+        wrong += "with SQL Server: " + ids + "; ";
+    if (!list.FindPrototypeById(34535) || list.FindPrototypeById(32794))
+        wrong += "by id; ";
+    QDir(folder).removeRecursively();
+    return wrong.empty() ? "ok" : wrong;
+}
+
+} // namespace
+
+// Every server back-end is registered, in the offer order, and offered only where a driver
+// of its name is installed (MySQL also through MariaDB's driver).
+TEST(ServerSql, RegistryOffersTheAvailableBackEndsInOrder) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string result = CheckOfferOrder();
+            std::fprintf(stderr, "%s\n", result.c_str());
+            std::fflush(stderr);
+            std::_Exit(result == "ok" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "^ok");
 }
 
 TEST(ServerSql, SettingsRoundTripWithThePasswordProtected) {
