@@ -284,68 +284,88 @@ bool MakeTree(BenchDb& db) {
     return true;
 }
 
-// The raw side: the same two SELECTs fetched column by column into the same field types.
-uint64_t RawReadTree(SQLHDBC dbc) {
-    uint64_t rows = 0;
-    for (const QString& sql :
-         {QStringLiteral("SELECT ID, Name, Parent, SortId, `Type`, Speed_Hz, Speed_Factor, Tacho_Factor, Stopped, "
-                         "IcoId, Labels, Bands, IgnrInhBands, `Groups`, XmlParams, Modified FROM Tbl_Tree ORDER BY ID, "
-                         "SortId, Parent ASC;"),
-          QStringLiteral("SELECT ID, Name, Parent, DataType, SortId, SubType, MeasConditions, Modified, DbFlags, "
-                         "LastMeasured, IntervalType, `Interval`, ToRoute, RouteEntry, MaxSeverityId, GraphView, "
-                         "Labels, Bands, Limits, IgnrInhBands, XmlParams FROM Tbl_Cell ORDER BY Parent, SortId, ID "
-                         "ASC;")}) {
-        const bool tree = sql.contains(QStringLiteral("Tbl_Tree"));
-        // The column kinds in order: i int, d double, t text, s timestamp, b blob.
-        const char* kinds = tree ? "itiiidddiittttts" : "itiiiibsisiiiiittttt";
-        SQLHSTMT st = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
-        SQLExecDirectW(st, W(sql), SQL_NTS);
-        std::vector<QString> texts(32);
-        std::array<SQLWCHAR, 513> piece{};
-        std::vector<uint8_t> block(sizeof(MeasParamBlock));
-        while (SQL_SUCCEEDED(SQLFetch(st))) {
-            ++rows;
-            for (SQLUSMALLINT c = 1; kinds[c - 1]; ++c) {
-                SQLLEN ind = 0;
-                switch (kinds[c - 1]) {
-                case 'i': {
-                    SQLINTEGER v = 0;
-                    SQLGetData(st, c, SQL_C_LONG, &v, 4, &ind);
-                    break;
-                }
-                case 'd': {
-                    double v = 0;
-                    SQLGetData(st, c, SQL_C_DOUBLE, &v, 8, &ind);
-                    break;
-                }
-                case 's': {
-                    SQL_TIMESTAMP_STRUCT v{};
-                    SQLGetData(st, c, SQL_C_TIMESTAMP, &v, sizeof v, &ind);
-                    break;
-                }
-                case 'b':
-                    SQLGetData(st, c, SQL_C_BINARY, block.data(), SQLLEN(block.size()), &ind);
-                    break;
-                default: {
-                    QString& out = texts[c];
-                    out.clear();
-                    for (;;) {
-                        const SQLRETURN rc = SQLGetData(st, c, SQL_C_WCHAR, piece.data(), 1024, &ind);
-                        if (!SQL_SUCCEEDED(rc) || ind == SQL_NULL_DATA)
-                            break;
-                        piece.back() = 0;
-                        out += QString::fromUtf16(reinterpret_cast<const char16_t*>(piece.data()));
-                        if (rc == SQL_SUCCESS)
-                            break;
-                    }
-                }
+SqlBindingList TreeFields(TreeItemRec& r) {
+    return {{&r.ID, 4, COLTYPE_INT},          {&r.Name, 0, COLTYPE_TEXT},         {&r.Parent, 4, COLTYPE_INT},
+            {&r.SortId, 4, COLTYPE_INT},      {&r.Type, 4, COLTYPE_INT},          {&r.Speed_Hz, 8, COLTYPE_DOUBLE},
+            {&r.Speed_Factor, 8, COLTYPE_DOUBLE}, {&r.Tacho_Factor, 8, COLTYPE_DOUBLE}, {&r.Stopped, 4, COLTYPE_INT},
+            {&r.IcoId, 4, COLTYPE_INT},       {&r.Labels, 0, COLTYPE_TEXT},       {&r.Bands, 0, COLTYPE_TEXT},
+            {&r.IgnrInhBands, 0, COLTYPE_TEXT}, {&r.Groups, 0, COLTYPE_TEXT},     {&r.XmlParams, 0, COLTYPE_TEXT},
+            {&r.Modified, 16, COLTYPE_DATETIME}};
+}
+
+SqlBindingList CellFields(CellRec& r) {
+    return {{&r.ID, 4, COLTYPE_INT},           {&r.Name, 0, COLTYPE_TEXT},
+            {&r.Parent, 4, COLTYPE_INT},       {&r.DataType, 4, COLTYPE_INT},
+            {&r.SortId, 4, COLTYPE_INT},       {&r.SubType, 4, COLTYPE_INT},
+            {&r.MeasConditions, sizeof(MeasParamBlock), COLTYPE_BLOB}, {&r.Modified, 16, COLTYPE_DATETIME},
+            {&r.DbFlags, 4, COLTYPE_INT},      {&r.LastMeasured, 16, COLTYPE_DATETIME},
+            {&r.IntervalType, 4, COLTYPE_INT}, {&r.Interval, 4, COLTYPE_INT},
+            {&r.ToRoute, 4, COLTYPE_INT},      {&r.RouteEntry, 4, COLTYPE_INT},
+            {&r.MaxSeverityId, 4, COLTYPE_INT}, {&r.GraphView, 0, COLTYPE_TEXT},
+            {&r.Labels, 0, COLTYPE_TEXT},      {&r.Bands, 0, COLTYPE_TEXT},
+            {&r.Limits, 0, COLTYPE_TEXT},      {&r.IgnrInhBands, 0, COLTYPE_TEXT},
+            {&r.XmlParams, 0, COLTYPE_TEXT}};
+}
+
+// One SELECT fetched row by row, each column with SQLGetData into the field of a new record.
+template <typename Rec>
+uint64_t RawRead(SQLHDBC dbc, const QString& sql, SqlBindingList (*fields)(Rec&), std::vector<Rec>& out) {
+    out.clear();
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+    SQLExecDirectW(st, W(sql), SQL_NTS);
+    std::array<SQLWCHAR, 513> piece{};
+    while (SQL_SUCCEEDED(SQLFetch(st))) {
+        out.emplace_back();
+        const SqlBindingList b = fields(out.back());
+        for (int j = 0; j < SqlBindingList::Count() && b[j].type != COLTYPE_NONE; ++j) {
+            const SQLUSMALLINT c = SQLUSMALLINT(j + 1);
+            SQLLEN ind = 0;
+            switch (b[j].type) {
+            case COLTYPE_INT:
+                SQLGetData(st, c, SQL_C_LONG, b[j].address, 4, &ind);
+                break;
+            case COLTYPE_DOUBLE:
+                SQLGetData(st, c, SQL_C_DOUBLE, b[j].address, 8, &ind);
+                break;
+            case COLTYPE_DATETIME:
+                SQLGetData(st, c, SQL_C_TIMESTAMP, b[j].address, 16, &ind);
+                break;
+            case COLTYPE_BLOB:
+                SQLGetData(st, c, SQL_C_BINARY, b[j].address, SQLLEN(b[j].size), &ind);
+                break;
+            default: {
+                QString& text = *static_cast<QString*>(b[j].address);
+                for (;;) {
+                    const SQLRETURN rc = SQLGetData(st, c, SQL_C_WCHAR, piece.data(), 1024, &ind);
+                    if (!SQL_SUCCEEDED(rc) || ind == SQL_NULL_DATA)
+                        break;
+                    text += QString::fromUtf16(reinterpret_cast<const char16_t*>(piece.data()));
+                    if (rc == SQL_SUCCESS)
+                        break;
                 }
             }
+            }
         }
-        SQLFreeHandle(SQL_HANDLE_STMT, st);
     }
-    return rows;
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return out.size();
+}
+
+uint64_t RawReadTree(SQLHDBC dbc) {
+    std::vector<TreeItemRec> tree;
+    std::vector<CellRec> cells;
+    return RawRead<TreeItemRec>(dbc,
+                                QStringLiteral("SELECT ID, Name, Parent, SortId, `Type`, Speed_Hz, Speed_Factor, "
+                                               "Tacho_Factor, Stopped, IcoId, Labels, Bands, IgnrInhBands, `Groups`, "
+                                               "XmlParams, Modified FROM Tbl_Tree ORDER BY ID, SortId, Parent ASC;"),
+                                &TreeFields, tree) +
+           RawRead<CellRec>(dbc,
+                            QStringLiteral("SELECT ID, Name, Parent, DataType, SortId, SubType, MeasConditions, "
+                                           "Modified, DbFlags, LastMeasured, IntervalType, `Interval`, ToRoute, "
+                                           "RouteEntry, MaxSeverityId, GraphView, Labels, Bands, Limits, IgnrInhBands, "
+                                           "XmlParams FROM Tbl_Cell ORDER BY Parent, SortId, ID ASC;"),
+                            &CellFields, cells);
 }
 
 void BM_ReadTreeAndOpen(benchmark::State& state) {

@@ -25,7 +25,7 @@
 namespace {
 
 // Readable values go to the server in batches of this many rows a statement.
-constexpr size_t kReadableBatch = 2000;
+constexpr size_t kReadableBatch = 20000;
 // The unit text of a readable row, in UTF-16 characters.
 constexpr int kUnitChars = 64;
 
@@ -690,8 +690,8 @@ bool DB_MsSql_2008::WriteStatBlock(CDataCell* cell, const StatBlockHeader& hdr, 
             columns << QStringLiteral("CellId");
             bindings[k++] = {&cellId, 4, COLTYPE_INT};
         }
-        int32_t newId = 0;
-        stored = InsertWithId(table, columns, bindings, newId);
+        // The block's id is not needed: the next read lists the blocks anew.
+        stored = ExecBound(ServerInsertSql(Dialect(), table, columns), bindings);
     } else {
         QStringList sets;
         for (const QString& c : columns)
