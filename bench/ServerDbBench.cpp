@@ -117,8 +117,9 @@ void RawAppendAll(SQLHDBC dbc, const std::vector<MeasValue>& values) {
     SQLHSTMT st = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
     SQLPrepareW(st,
-                W(QStringLiteral("INSERT INTO Tbl_Cell_Stats (CellId, TimeFrom, TimeTo, `Data`, `Size`, `Count`, CRC, "
-                                 "Flags) VALUES (6, ?, ?, ?, ?, ?, 0, 1)")),
+                W(QStringLiteral(
+                    "INSERT INTO Tbl_Cell_Stats (CellId, TimeFrom, TimeTo, `Data`, `Size`, `Count`, CRC, "
+                    "Flags) VALUES (6, ?, ?, ?, ?, ?, 0, 1)")),
                 SQL_NTS);
     std::vector<uint8_t> blob;
     SQL_TIMESTAMP_STRUCT from{}, to{};
@@ -129,7 +130,8 @@ void RawAppendAll(SQLHDBC dbc, const std::vector<MeasValue>& values) {
         const size_t bytes = n * sizeof(MeasValue);
         blob.assign(68 + compressBound(uLong(bytes)), 0);
         uLongf out = uLongf(blob.size() - 68);
-        compress2(blob.data() + 68, &out, reinterpret_cast<const Bytef*>(values.data() + first), uLong(bytes), 1);
+        compress2(blob.data() + 68, &out, reinterpret_cast<const Bytef*>(values.data() + first), uLong(bytes),
+                  1);
         blob.resize(68 + out);
         from = MsToSqlTimestamp(FileTimeToMs(values[first].time));
         to = MsToSqlTimestamp(FileTimeToMs(values[first + n - 1].time));
@@ -207,16 +209,20 @@ void RawReadable(SQLHDBC dbc, const std::vector<MeasValue>& values, const QStrin
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
     SQLSetStmtAttrW(st, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
     SQLSetStmtAttrW(st, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(n)), 0);
-    SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP, 23, 3, times.data(), 16, fixed.data());
-    SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP, 23, 3, utc.data(), 16, nullUtc.data());
-    SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 64, 0, units.data(), 128, unitLen.data());
+    SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP, 23, 3, times.data(), 16,
+                     fixed.data());
+    SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP, 23, 3, utc.data(), 16,
+                     nullUtc.data());
+    SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 64, 0, units.data(), 128,
+                     unitLen.data());
     SQLBindParameter(st, 4, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 8, 0, v1.data(), 8, fixed.data());
     SQLBindParameter(st, 5, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 8, 0, v2.data(), 8, fixed.data());
     SQLBindParameter(st, 6, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 8, 0, speed.data(), 8, fixed.data());
     SQLBindParameter(st, 7, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 4, 0, severity.data(), 4, fixed.data());
     SQLExecDirectW(st,
-                   W(QStringLiteral("INSERT INTO Tbl_StaticData_Readable (CellId, `Time`, Time_UTC, Unit, Value1, Value2, "
-                                    "Speed, Severity) VALUES (6, ?, ?, ?, ?, ?, ?, ?)")),
+                   W(QStringLiteral(
+                       "INSERT INTO Tbl_StaticData_Readable (CellId, `Time`, Time_UTC, Unit, Value1, Value2, "
+                       "Speed, Severity) VALUES (6, ?, ?, ?, ?, ?, ?, ?)")),
                    SQL_NTS);
     SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
@@ -285,25 +291,45 @@ bool MakeTree(BenchDb& db) {
 }
 
 SqlBindingList TreeFields(TreeItemRec& r) {
-    return {{&r.ID, 4, COLTYPE_INT},          {&r.Name, 0, COLTYPE_TEXT},         {&r.Parent, 4, COLTYPE_INT},
-            {&r.SortId, 4, COLTYPE_INT},      {&r.Type, 4, COLTYPE_INT},          {&r.Speed_Hz, 8, COLTYPE_DOUBLE},
-            {&r.Speed_Factor, 8, COLTYPE_DOUBLE}, {&r.Tacho_Factor, 8, COLTYPE_DOUBLE}, {&r.Stopped, 4, COLTYPE_INT},
-            {&r.IcoId, 4, COLTYPE_INT},       {&r.Labels, 0, COLTYPE_TEXT},       {&r.Bands, 0, COLTYPE_TEXT},
-            {&r.IgnrInhBands, 0, COLTYPE_TEXT}, {&r.Groups, 0, COLTYPE_TEXT},     {&r.XmlParams, 0, COLTYPE_TEXT},
+    return {{&r.ID, 4, COLTYPE_INT},
+            {&r.Name, 0, COLTYPE_TEXT},
+            {&r.Parent, 4, COLTYPE_INT},
+            {&r.SortId, 4, COLTYPE_INT},
+            {&r.Type, 4, COLTYPE_INT},
+            {&r.Speed_Hz, 8, COLTYPE_DOUBLE},
+            {&r.Speed_Factor, 8, COLTYPE_DOUBLE},
+            {&r.Tacho_Factor, 8, COLTYPE_DOUBLE},
+            {&r.Stopped, 4, COLTYPE_INT},
+            {&r.IcoId, 4, COLTYPE_INT},
+            {&r.Labels, 0, COLTYPE_TEXT},
+            {&r.Bands, 0, COLTYPE_TEXT},
+            {&r.IgnrInhBands, 0, COLTYPE_TEXT},
+            {&r.Groups, 0, COLTYPE_TEXT},
+            {&r.XmlParams, 0, COLTYPE_TEXT},
             {&r.Modified, 16, COLTYPE_DATETIME}};
 }
 
 SqlBindingList CellFields(CellRec& r) {
-    return {{&r.ID, 4, COLTYPE_INT},           {&r.Name, 0, COLTYPE_TEXT},
-            {&r.Parent, 4, COLTYPE_INT},       {&r.DataType, 4, COLTYPE_INT},
-            {&r.SortId, 4, COLTYPE_INT},       {&r.SubType, 4, COLTYPE_INT},
-            {&r.MeasConditions, sizeof(MeasParamBlock), COLTYPE_BLOB}, {&r.Modified, 16, COLTYPE_DATETIME},
-            {&r.DbFlags, 4, COLTYPE_INT},      {&r.LastMeasured, 16, COLTYPE_DATETIME},
-            {&r.IntervalType, 4, COLTYPE_INT}, {&r.Interval, 4, COLTYPE_INT},
-            {&r.ToRoute, 4, COLTYPE_INT},      {&r.RouteEntry, 4, COLTYPE_INT},
-            {&r.MaxSeverityId, 4, COLTYPE_INT}, {&r.GraphView, 0, COLTYPE_TEXT},
-            {&r.Labels, 0, COLTYPE_TEXT},      {&r.Bands, 0, COLTYPE_TEXT},
-            {&r.Limits, 0, COLTYPE_TEXT},      {&r.IgnrInhBands, 0, COLTYPE_TEXT},
+    return {{&r.ID, 4, COLTYPE_INT},
+            {&r.Name, 0, COLTYPE_TEXT},
+            {&r.Parent, 4, COLTYPE_INT},
+            {&r.DataType, 4, COLTYPE_INT},
+            {&r.SortId, 4, COLTYPE_INT},
+            {&r.SubType, 4, COLTYPE_INT},
+            {&r.MeasConditions, sizeof(MeasParamBlock), COLTYPE_BLOB},
+            {&r.Modified, 16, COLTYPE_DATETIME},
+            {&r.DbFlags, 4, COLTYPE_INT},
+            {&r.LastMeasured, 16, COLTYPE_DATETIME},
+            {&r.IntervalType, 4, COLTYPE_INT},
+            {&r.Interval, 4, COLTYPE_INT},
+            {&r.ToRoute, 4, COLTYPE_INT},
+            {&r.RouteEntry, 4, COLTYPE_INT},
+            {&r.MaxSeverityId, 4, COLTYPE_INT},
+            {&r.GraphView, 0, COLTYPE_TEXT},
+            {&r.Labels, 0, COLTYPE_TEXT},
+            {&r.Bands, 0, COLTYPE_TEXT},
+            {&r.Limits, 0, COLTYPE_TEXT},
+            {&r.IgnrInhBands, 0, COLTYPE_TEXT},
             {&r.XmlParams, 0, COLTYPE_TEXT}};
 }
 
@@ -355,17 +381,19 @@ uint64_t RawRead(SQLHDBC dbc, const QString& sql, SqlBindingList (*fields)(Rec&)
 uint64_t RawReadTree(SQLHDBC dbc) {
     std::vector<TreeItemRec> tree;
     std::vector<CellRec> cells;
-    return RawRead<TreeItemRec>(dbc,
-                                QStringLiteral("SELECT ID, Name, Parent, SortId, `Type`, Speed_Hz, Speed_Factor, "
-                                               "Tacho_Factor, Stopped, IcoId, Labels, Bands, IgnrInhBands, `Groups`, "
-                                               "XmlParams, Modified FROM Tbl_Tree ORDER BY ID, SortId, Parent ASC;"),
-                                &TreeFields, tree) +
-           RawRead<CellRec>(dbc,
-                            QStringLiteral("SELECT ID, Name, Parent, DataType, SortId, SubType, MeasConditions, "
-                                           "Modified, DbFlags, LastMeasured, IntervalType, `Interval`, ToRoute, "
-                                           "RouteEntry, MaxSeverityId, GraphView, Labels, Bands, Limits, IgnrInhBands, "
-                                           "XmlParams FROM Tbl_Cell ORDER BY Parent, SortId, ID ASC;"),
-                            &CellFields, cells);
+    return RawRead<TreeItemRec>(
+               dbc,
+               QStringLiteral("SELECT ID, Name, Parent, SortId, `Type`, Speed_Hz, Speed_Factor, "
+                              "Tacho_Factor, Stopped, IcoId, Labels, Bands, IgnrInhBands, `Groups`, "
+                              "XmlParams, Modified FROM Tbl_Tree ORDER BY ID, SortId, Parent ASC;"),
+               &TreeFields, tree) +
+           RawRead<CellRec>(
+               dbc,
+               QStringLiteral("SELECT ID, Name, Parent, DataType, SortId, SubType, MeasConditions, "
+                              "Modified, DbFlags, LastMeasured, IntervalType, `Interval`, ToRoute, "
+                              "RouteEntry, MaxSeverityId, GraphView, Labels, Bands, Limits, IgnrInhBands, "
+                              "XmlParams FROM Tbl_Cell ORDER BY Parent, SortId, ID ASC;"),
+               &CellFields, cells);
 }
 
 void BM_ReadTreeAndOpen(benchmark::State& state) {

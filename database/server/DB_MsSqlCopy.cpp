@@ -27,8 +27,8 @@ bool DB_MsSql_2008::ReadIdentityValues(const t_TblDef& table, std::vector<int32_
         return false;
     }
     uint64_t rows = uint64_t(count);
-    if (QueryRecords(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1;").arg(Col(key), table.name), &rows, 4, nullptr,
-                     QString(), 0, 1, {{ids.data(), 4, COLTYPE_INT}}) != 1) {
+    if (QueryRecords(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1;").arg(Col(key), table.name), &rows, 4,
+                     nullptr, QString(), 0, 1, {{ids.data(), 4, COLTYPE_INT}}) != 1) {
         ids.clear();
         return false;
     }
@@ -48,7 +48,8 @@ bool DB_MsSql_2008::ReadColumnValue(const t_TblDef& table, int* rowId, std::vect
     QStringList nullFlags;
     for (int i = 0; i < columns; ++i) {
         const t_ColDef& c = table.cols[size_t(i)];
-        select << (c.type == COLTYPE_BLOB ? QStringLiteral("%1(%2)").arg(BlobLengthFunction(), Col(c.name)) : Col(c.name));
+        select << (c.type == COLTYPE_BLOB ? QStringLiteral("%1(%2)").arg(BlobLengthFunction(), Col(c.name))
+                                          : Col(c.name));
         nullFlags << QStringLiteral("CASE WHEN %1 IS NULL THEN %2 ELSE 0 END").arg(Col(c.name)).arg(1 << i);
     }
     SqlBindingList bindings;
@@ -57,7 +58,8 @@ bool DB_MsSql_2008::ReadColumnValue(const t_TblDef& table, int* rowId, std::vect
     const QString where = QStringLiteral(" FROM %1 WHERE %2 = %3;").arg(table.name, Col(key)).arg(*rowId);
     int32_t nulls = 0;
     if (!Row(QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + where, bindings) ||
-        !Row(QStringLiteral("SELECT ") + nullFlags.join(QStringLiteral(" + ")) + where, {{&nulls, 4, COLTYPE_INT}})) {
+        !Row(QStringLiteral("SELECT ") + nullFlags.join(QStringLiteral(" + ")) + where,
+             {{&nulls, 4, COLTYPE_INT}})) {
         ClearFieldValueList(row);
         return false;
     }
@@ -78,7 +80,8 @@ bool DB_MsSql_2008::ReadColumnValue(const t_TblDef& table, int* rowId, std::vect
         if (length <= 0)
             continue;
         r.value = AllocFieldStorage(size_t(length));
-        if (!r.value || !Row(QStringLiteral("SELECT %1").arg(Col(r.name)) + where, {{r.value, uint64_t(length), COLTYPE_BLOB}})) {
+        if (!r.value || !Row(QStringLiteral("SELECT %1").arg(Col(r.name)) + where,
+                             {{r.value, uint64_t(length), COLTYPE_BLOB}})) {
             ClearFieldValueList(row);
             return false;
         }

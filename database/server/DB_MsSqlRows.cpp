@@ -73,15 +73,17 @@ SqlBindingList CellRowBindings(CellRec& r) {
 }
 
 QString TreeSelect(const DB_MsSql_2008& db) {
-    return QStringLiteral("SELECT ID, Name, Parent, SortId, %1, Speed_Hz, Speed_Factor, Tacho_Factor, Stopped, "
-                          "IcoId, Labels, Bands, IgnrInhBands, %2, XmlParams, Modified FROM %3")
+    return QStringLiteral(
+               "SELECT ID, Name, Parent, SortId, %1, Speed_Hz, Speed_Factor, Tacho_Factor, Stopped, "
+               "IcoId, Labels, Bands, IgnrInhBands, %2, XmlParams, Modified FROM %3")
         .arg(db.Col(QStringLiteral("Type")), db.Col(QStringLiteral("Groups")), Tbl_Tree.name);
 }
 
 QString CellSelect(const DB_MsSql_2008& db) {
-    return QStringLiteral("SELECT ID, Name, Parent, DataType, SortId, SubType, MeasConditions, Modified, DbFlags, "
-                          "LastMeasured, IntervalType, %1, ToRoute, RouteEntry, MaxSeverityId, GraphView, Labels, "
-                          "Bands, Limits, IgnrInhBands, XmlParams FROM %2")
+    return QStringLiteral(
+               "SELECT ID, Name, Parent, DataType, SortId, SubType, MeasConditions, Modified, DbFlags, "
+               "LastMeasured, IntervalType, %1, ToRoute, RouteEntry, MaxSeverityId, GraphView, Labels, "
+               "Bands, Limits, IgnrInhBands, XmlParams FROM %2")
         .arg(db.Col(QStringLiteral("Interval")), Tbl_Cell.name);
 }
 
@@ -133,7 +135,8 @@ bool ReadList(DB_MsSql_2008& db, const QString& fromWhere, const QString& select
         return false;
     }
     uint64_t read = uint64_t(count);
-    if (db.QueryRecords(selectSql, &read, int(sizeof(Rec)), nullptr, QString(), 0, 0, bind(list[start])) != 1) {
+    if (db.QueryRecords(selectSql, &read, int(sizeof(Rec)), nullptr, QString(), 0, 0, bind(list[start])) !=
+        1) {
         list.resize(start);
         return false;
     }
@@ -145,13 +148,16 @@ bool ReadList(DB_MsSql_2008& db, const QString& fromWhere, const QString& select
 
 // --- Tree and cells ---
 
-bool DB_MsSql_2008::ReadTree(TreeItemRec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to) {
-    return ReadAll<TreeItemRec>(Tbl_Tree.name, TreeSelect(*this) + QStringLiteral(" ORDER BY ID, SortId, Parent ASC;"),
+bool DB_MsSql_2008::ReadTree(TreeItemRec*& rows, uint64_t& count, I_InfoWnd* progress, double from,
+                             double to) {
+    return ReadAll<TreeItemRec>(Tbl_Tree.name,
+                                TreeSelect(*this) + QStringLiteral(" ORDER BY ID, SortId, Parent ASC;"),
                                 &TreeRowBindings, rows, count, progress, from, to);
 }
 
 bool DB_MsSql_2008::ReadCells(CellRec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to) {
-    return ReadAll<CellRec>(Tbl_Cell.name, CellSelect(*this) + QStringLiteral(" ORDER BY Parent, SortId, ID ASC;"),
+    return ReadAll<CellRec>(Tbl_Cell.name,
+                            CellSelect(*this) + QStringLiteral(" ORDER BY Parent, SortId, ID ASC;"),
                             &CellRowBindings, rows, count, progress, from, to);
 }
 
@@ -159,7 +165,8 @@ bool DB_MsSql_2008::ReadTreeItem(CBranch* branch) {
     if (!branch)
         return false;
     TreeItemRec row;
-    if (!Row(TreeSelect(*this) + QStringLiteral(" WHERE ID = %1;").arg(branch->GetId()), TreeRowBindings(row)))
+    if (!Row(TreeSelect(*this) + QStringLiteral(" WHERE ID = %1;").arg(branch->GetId()),
+             TreeRowBindings(row)))
         return false;
     branch->SetFromTreeRow(row);
     return true;
@@ -211,18 +218,20 @@ bool DB_MsSql_2008::InsertTreeItem(CBranch* item) {
         parentId = 0;
         sortId = 0;
     }
-    const SqlBindingList bindings{{&name, 0, COLTYPE_TEXT},          {&parentId, 4, COLTYPE_INT},
-                                  {&sortId, 4, COLTYPE_INT},         {&type, 4, COLTYPE_INT},
-                                  {&speed, 8, COLTYPE_DOUBLE},       {&speedFactor, 8, COLTYPE_DOUBLE},
-                                  {&tachoFactor, 8, COLTYPE_DOUBLE}, {&stopped, 4, COLTYPE_INT},
-                                  {&icon, 4, COLTYPE_INT},           {bands.get(), 0, COLTYPE_XML},
-                                  {&ignored, 0, COLTYPE_TEXT},       {groups.get(), 0, COLTYPE_XML},
-                                  {params, 0, COLTYPE_XML},          {&modified, sizeof modified, COLTYPE_DATETIME}};
-    const QStringList columns{QStringLiteral("Name"),     QStringLiteral("Parent"),       QStringLiteral("SortId"),
-                              QStringLiteral("Type"),     QStringLiteral("Speed_Hz"),     QStringLiteral("Speed_Factor"),
-                              QStringLiteral("Tacho_Factor"), QStringLiteral("Stopped"),  QStringLiteral("IcoId"),
-                              QStringLiteral("Bands"),    QStringLiteral("IgnrInhBands"), QStringLiteral("Groups"),
-                              QStringLiteral("XmlParams"), QStringLiteral("Modified")};
+    const SqlBindingList bindings{
+        {&name, 0, COLTYPE_TEXT},          {&parentId, 4, COLTYPE_INT},
+        {&sortId, 4, COLTYPE_INT},         {&type, 4, COLTYPE_INT},
+        {&speed, 8, COLTYPE_DOUBLE},       {&speedFactor, 8, COLTYPE_DOUBLE},
+        {&tachoFactor, 8, COLTYPE_DOUBLE}, {&stopped, 4, COLTYPE_INT},
+        {&icon, 4, COLTYPE_INT},           {bands.get(), 0, COLTYPE_XML},
+        {&ignored, 0, COLTYPE_TEXT},       {groups.get(), 0, COLTYPE_XML},
+        {params, 0, COLTYPE_XML},          {&modified, sizeof modified, COLTYPE_DATETIME}};
+    const QStringList columns{
+        QStringLiteral("Name"),         QStringLiteral("Parent"),       QStringLiteral("SortId"),
+        QStringLiteral("Type"),         QStringLiteral("Speed_Hz"),     QStringLiteral("Speed_Factor"),
+        QStringLiteral("Tacho_Factor"), QStringLiteral("Stopped"),      QStringLiteral("IcoId"),
+        QStringLiteral("Bands"),        QStringLiteral("IgnrInhBands"), QStringLiteral("Groups"),
+        QStringLiteral("XmlParams"),    QStringLiteral("Modified")};
     if (item->GetId() != -1) {
         int32_t id = item->GetId();
         QStringList sets;
@@ -297,12 +306,12 @@ bool DB_MsSql_2008::InsertCell(CDataCell* cell) {
                                   {&texts.XmlParams, 0, COLTYPE_TEXT},
                                   {&modified, sizeof modified, COLTYPE_DATETIME}};
     const QStringList columns{
-        QStringLiteral("Name"),         QStringLiteral("Parent"),    QStringLiteral("DataType"),
-        QStringLiteral("SortId"),       QStringLiteral("SubType"),   QStringLiteral("MeasConditions"),
-        QStringLiteral("DbFlags"),      QStringLiteral("LastMeasured"), QStringLiteral("IntervalType"),
-        QStringLiteral("Interval"),     QStringLiteral("ToRoute"),   QStringLiteral("RouteEntry"),
-        QStringLiteral("MaxSeverityId"), QStringLiteral("Labels"),   QStringLiteral("Bands"),
-        QStringLiteral("Limits"),       QStringLiteral("IgnrInhBands"), QStringLiteral("XmlParams"),
+        QStringLiteral("Name"),          QStringLiteral("Parent"),       QStringLiteral("DataType"),
+        QStringLiteral("SortId"),        QStringLiteral("SubType"),      QStringLiteral("MeasConditions"),
+        QStringLiteral("DbFlags"),       QStringLiteral("LastMeasured"), QStringLiteral("IntervalType"),
+        QStringLiteral("Interval"),      QStringLiteral("ToRoute"),      QStringLiteral("RouteEntry"),
+        QStringLiteral("MaxSeverityId"), QStringLiteral("Labels"),       QStringLiteral("Bands"),
+        QStringLiteral("Limits"),        QStringLiteral("IgnrInhBands"), QStringLiteral("XmlParams"),
         QStringLiteral("Modified")};
     if (cell->GetId() != -1) {
         int32_t id = cell->GetId();
@@ -348,15 +357,16 @@ bool DB_MsSql_2008::InsertCell(CDataCell* cell) {
 bool DB_MsSql_2008::ReadSubTypes() {
     std::lock_guard<std::recursive_mutex> guard(I_Db::m_Lock);
     m_SubTypes.clear();
-    return ReadList<SubTypeRec>(*this, Tbl_SubTypes.name,
-                                QStringLiteral("SELECT Id, Name, %1 FROM %2 ORDER BY Id;")
-                                    .arg(Col(QStringLiteral("Data")), Tbl_SubTypes.name),
-                                [](SubTypeRec& r) {
-                                    return SqlBindingList{{&r.Id, 4, COLTYPE_INT},
-                                                          {&r.Name, 0, COLTYPE_TEXT},
-                                                          {r.Data, SubTypeRec::kDataSize, COLTYPE_BLOB}};
-                                },
-                                m_SubTypes);
+    return ReadList<SubTypeRec>(
+        *this, Tbl_SubTypes.name,
+        QStringLiteral("SELECT Id, Name, %1 FROM %2 ORDER BY Id;")
+            .arg(Col(QStringLiteral("Data")), Tbl_SubTypes.name),
+        [](SubTypeRec& r) {
+            return SqlBindingList{{&r.Id, 4, COLTYPE_INT},
+                                  {&r.Name, 0, COLTYPE_TEXT},
+                                  {r.Data, SubTypeRec::kDataSize, COLTYPE_BLOB}};
+        },
+        m_SubTypes);
 }
 
 bool DB_MsSql_2008::SaveSubType(int& id, const QString& name, const uint8_t* block2052) {
@@ -367,31 +377,34 @@ bool DB_MsSql_2008::SaveSubType(int& id, const QString& name, const uint8_t* blo
                                   {const_cast<uint8_t*>(block2052), SubTypeRec::kDataSize, COLTYPE_BLOB}};
     if (id == -1) {
         int32_t newId = 0;
-        if (!InsertWithId(Tbl_SubTypes.name, {QStringLiteral("Name"), QStringLiteral("Data")}, bindings, newId)) {
+        if (!InsertWithId(Tbl_SubTypes.name, {QStringLiteral("Name"), QStringLiteral("Data")}, bindings,
+                          newId)) {
             ReportMessage(QStringLiteral("Err saving subtype"));
             return false;
         }
         id = newId;
         return true;
     }
-    return ExecChanging(
-        QStringLiteral("UPDATE %1 SET Name = ?, %2 = ? WHERE Id = %3;").arg(Tbl_SubTypes.name, Col("Data")).arg(id),
-        bindings);
+    return ExecChanging(QStringLiteral("UPDATE %1 SET Name = ?, %2 = ? WHERE Id = %3;")
+                            .arg(Tbl_SubTypes.name, Col("Data"))
+                            .arg(id),
+                        bindings);
 }
 
 bool DB_MsSql_2008::ReadSeverities() {
     std::lock_guard<std::recursive_mutex> guard(I_Db::m_Lock);
     m_Severities.clear();
-    return ReadList<SeverityRec>(*this, Tbl_Severity.name,
-                                 QStringLiteral("SELECT ID, Name, Color, Severity FROM %1 ORDER BY Severity ASC;")
-                                     .arg(Tbl_Severity.name),
-                                 [](SeverityRec& r) {
-                                     return SqlBindingList{{&r.Id, 4, COLTYPE_INT},
-                                                           {&r.Name, 0, COLTYPE_TEXT},
-                                                           {&r.Color, 4, COLTYPE_INT},
-                                                           {&r.Severity, 4, COLTYPE_INT}};
-                                 },
-                                 m_Severities);
+    return ReadList<SeverityRec>(
+        *this, Tbl_Severity.name,
+        QStringLiteral("SELECT ID, Name, Color, Severity FROM %1 ORDER BY Severity ASC;")
+            .arg(Tbl_Severity.name),
+        [](SeverityRec& r) {
+            return SqlBindingList{{&r.Id, 4, COLTYPE_INT},
+                                  {&r.Name, 0, COLTYPE_TEXT},
+                                  {&r.Color, 4, COLTYPE_INT},
+                                  {&r.Severity, 4, COLTYPE_INT}};
+        },
+        m_Severities);
 }
 
 bool DB_MsSql_2008::SaveSeverities(std::vector<SeverityRec>& levels) {
@@ -404,8 +417,8 @@ bool DB_MsSql_2008::SaveSeverities(std::vector<SeverityRec>& levels) {
         if (level.Id < 1) {
             int32_t newId = 0;
             ok = InsertWithId(Tbl_Severity.name,
-                              {QStringLiteral("Name"), QStringLiteral("Color"), QStringLiteral("Severity")}, bindings,
-                              newId);
+                              {QStringLiteral("Name"), QStringLiteral("Color"), QStringLiteral("Severity")},
+                              bindings, newId);
             if (ok)
                 level.Id = newId;
         } else {
@@ -431,15 +444,16 @@ bool DB_MsSql_2008::ReadRoutes(RouteRec*& routes, uint64_t& count) {
     routes = nullptr;
     count = 0;
     std::vector<RouteRow> rows;
-    if (!ReadList<RouteRow>(*this, Tbl_Routes.name,
-                            QStringLiteral("SELECT ID, Name, Guid, CellCount, Params, %1(CellList) FROM %2 ORDER BY ID;")
-                                .arg(BlobLengthFunction(), Tbl_Routes.name),
-                            [](RouteRow& r) {
-                                return SqlBindingList{{&r.Id, 4, COLTYPE_INT},      {&r.Name, 0, COLTYPE_TEXT},
-                                                      {&r.Guid, 0, COLTYPE_TEXT},   {&r.CellCount, 4, COLTYPE_INT},
-                                                      {&r.Params, 0, COLTYPE_TEXT}, {&r.ListBytes, 4, COLTYPE_INT}};
-                            },
-                            rows))
+    if (!ReadList<RouteRow>(
+            *this, Tbl_Routes.name,
+            QStringLiteral("SELECT ID, Name, Guid, CellCount, Params, %1(CellList) FROM %2 ORDER BY ID;")
+                .arg(BlobLengthFunction(), Tbl_Routes.name),
+            [](RouteRow& r) {
+                return SqlBindingList{{&r.Id, 4, COLTYPE_INT},      {&r.Name, 0, COLTYPE_TEXT},
+                                      {&r.Guid, 0, COLTYPE_TEXT},   {&r.CellCount, 4, COLTYPE_INT},
+                                      {&r.Params, 0, COLTYPE_TEXT}, {&r.ListBytes, 4, COLTYPE_INT}};
+            },
+            rows))
         return false;
     if (rows.empty())
         return true;
@@ -457,8 +471,9 @@ bool DB_MsSql_2008::ReadRoutes(RouteRec*& routes, uint64_t& count) {
         const int64_t take = (row.CellCount >= 0 && row.CellCount <= words) ? row.CellCount : words;
         rec.CellList.resize(size_t(take));
         rec.CellCount = int32_t(take);
-        if (take > 0 && !Row(QStringLiteral("SELECT CellList FROM %1 WHERE ID = %2;").arg(Tbl_Routes.name).arg(rec.Id),
-                             {{rec.CellList.data(), uint64_t(take) * 4, COLTYPE_BLOB}}))
+        if (take > 0 &&
+            !Row(QStringLiteral("SELECT CellList FROM %1 WHERE ID = %2;").arg(Tbl_Routes.name).arg(rec.Id),
+                 {{rec.CellList.data(), uint64_t(take) * 4, COLTYPE_BLOB}}))
             return false;
     }
     routes = array.release();
@@ -471,17 +486,25 @@ bool DB_MsSql_2008::ReadSensors() {
     m_Sensors.clear();
     return ReadList<SensorRec>(
         *this, Tbl_Sensors.name,
-        QStringLiteral("SELECT Id, Name, %1, Dimension, K, K2, K3, Q, Q2, Q3, Unit, Powering, %2, Settling, JParams "
-                       "FROM %3 ORDER BY Id ASC;")
+        QStringLiteral(
+            "SELECT Id, Name, %1, Dimension, K, K2, K3, Q, Q2, Q3, Unit, Powering, %2, Settling, JParams "
+            "FROM %3 ORDER BY Id ASC;")
             .arg(Col(QStringLiteral("Type")), Col(QStringLiteral("Input")), Tbl_Sensors.name),
         [](SensorRec& s) {
-            return SqlBindingList{{&s.Id, 4, COLTYPE_INT},        {&s.Name, 0, COLTYPE_TEXT},
-                                  {&s.Type, 4, COLTYPE_INT},      {&s.Dimension, 4, COLTYPE_INT},
-                                  {&s.K, 8, COLTYPE_DOUBLE},      {&s.K2, 8, COLTYPE_DOUBLE},
-                                  {&s.K3, 8, COLTYPE_DOUBLE},     {&s.Q, 8, COLTYPE_DOUBLE},
-                                  {&s.Q2, 8, COLTYPE_DOUBLE},     {&s.Q3, 8, COLTYPE_DOUBLE},
-                                  {&s.Unit, sizeof(s.Unit), COLTYPE_BLOB}, {&s.Powering, 4, COLTYPE_INT},
-                                  {&s.Input, 4, COLTYPE_INT},     {&s.Settling, 4, COLTYPE_INT},
+            return SqlBindingList{{&s.Id, 4, COLTYPE_INT},
+                                  {&s.Name, 0, COLTYPE_TEXT},
+                                  {&s.Type, 4, COLTYPE_INT},
+                                  {&s.Dimension, 4, COLTYPE_INT},
+                                  {&s.K, 8, COLTYPE_DOUBLE},
+                                  {&s.K2, 8, COLTYPE_DOUBLE},
+                                  {&s.K3, 8, COLTYPE_DOUBLE},
+                                  {&s.Q, 8, COLTYPE_DOUBLE},
+                                  {&s.Q2, 8, COLTYPE_DOUBLE},
+                                  {&s.Q3, 8, COLTYPE_DOUBLE},
+                                  {&s.Unit, sizeof(s.Unit), COLTYPE_BLOB},
+                                  {&s.Powering, 4, COLTYPE_INT},
+                                  {&s.Input, 4, COLTYPE_INT},
+                                  {&s.Settling, 4, COLTYPE_INT},
                                   {&s.JParams, 0, COLTYPE_JSON}};
         },
         m_Sensors);
@@ -495,13 +518,14 @@ bool DB_MsSql_2008::ReadTabTemplates() {
     };
     ClearTabTemplates();
     std::vector<Row3> rows;
-    if (!ReadList<Row3>(*this, Tbl_TabTempl.name,
-                        QStringLiteral("SELECT Id, Name, Params FROM %1 ORDER BY Id;").arg(Tbl_TabTempl.name),
-                        [](Row3& r) {
-                            return SqlBindingList{
-                                {&r.Id, 4, COLTYPE_INT}, {&r.Name, 0, COLTYPE_TEXT}, {&r.Text, 0, COLTYPE_TEXT}};
-                        },
-                        rows))
+    if (!ReadList<Row3>(
+            *this, Tbl_TabTempl.name,
+            QStringLiteral("SELECT Id, Name, Params FROM %1 ORDER BY Id;").arg(Tbl_TabTempl.name),
+            [](Row3& r) {
+                return SqlBindingList{
+                    {&r.Id, 4, COLTYPE_INT}, {&r.Name, 0, COLTYPE_TEXT}, {&r.Text, 0, COLTYPE_TEXT}};
+            },
+            rows))
         return false;
     for (const Row3& row : rows) {
         auto tmpl = std::make_shared<Protocol>();
@@ -523,14 +547,19 @@ bool DB_MsSql_2008::ReadTreeNotes(I_DB_TreeItem* item, std::vector<TreeNoteRec>&
     std::vector<NoteRowRec> rows;
     if (!ReadList<NoteRowRec>(
             *this, Tbl_TreeNotes.name + where,
-            QStringLiteral("SELECT Id, TreeId, %1, %2, %3, Confirm, ConfirmTime, XmlData FROM %4%5 ORDER BY Id;")
+            QStringLiteral(
+                "SELECT Id, TreeId, %1, %2, %3, Confirm, ConfirmTime, XmlData FROM %4%5 ORDER BY Id;")
                 .arg(Col(QStringLiteral("Time")), Col(QStringLiteral("Text")), Col(QStringLiteral("Type")),
                      Tbl_TreeNotes.name, where),
             [](NoteRowRec& r) {
-                return SqlBindingList{{&r.Id, 4, COLTYPE_INT},          {&r.OwnerId, 4, COLTYPE_INT},
-                                      {&r.Time, 16, COLTYPE_DATETIME},  {&r.Text, 0, COLTYPE_TEXT},
-                                      {&r.Type, 4, COLTYPE_INT},        {&r.Confirm, 4, COLTYPE_INT},
-                                      {&r.ConfirmTime, 16, COLTYPE_DATETIME}, {&r.XmlData, 0, COLTYPE_TEXT}};
+                return SqlBindingList{{&r.Id, 4, COLTYPE_INT},
+                                      {&r.OwnerId, 4, COLTYPE_INT},
+                                      {&r.Time, 16, COLTYPE_DATETIME},
+                                      {&r.Text, 0, COLTYPE_TEXT},
+                                      {&r.Type, 4, COLTYPE_INT},
+                                      {&r.Confirm, 4, COLTYPE_INT},
+                                      {&r.ConfirmTime, 16, COLTYPE_DATETIME},
+                                      {&r.XmlData, 0, COLTYPE_TEXT}};
             },
             rows))
         return false;
@@ -548,7 +577,8 @@ bool DB_MsSql_2008::DeleteTreeNote(I_DB_TreeItem* item, const int* noteId) {
         return Exec(QStringLiteral("DELETE FROM %1 WHERE ID = %2;").arg(Tbl_TreeNotes.name).arg(*noteId));
     if (!item)
         return false;
-    return Exec(QStringLiteral("DELETE FROM %1 WHERE TreeId = %2;").arg(Tbl_TreeNotes.name).arg(item->GetId()));
+    return Exec(
+        QStringLiteral("DELETE FROM %1 WHERE TreeId = %2;").arg(Tbl_TreeNotes.name).arg(item->GetId()));
 }
 
 bool DB_MsSql_2008::SaveTreeNote(I_DB_TreeItem* item, TreeNoteRec& note) {
@@ -560,9 +590,12 @@ bool DB_MsSql_2008::SaveTreeNote(I_DB_TreeItem* item, TreeNoteRec& note) {
     int32_t itemId = item->GetId();
     int32_t noteId = note.id;
     const bool insert = note.id <= 0;
-    const SqlBindingList bindings{{&time, 16, COLTYPE_DATETIME},   {&confirmTime, 16, COLTYPE_DATETIME},
-                                  {&note.text, 0, COLTYPE_TEXT},   {&note.type, 4, COLTYPE_INT},
-                                  {&note.confirm, 4, COLTYPE_INT}, {&xml, 0, COLTYPE_TEXT},
+    const SqlBindingList bindings{{&time, 16, COLTYPE_DATETIME},
+                                  {&confirmTime, 16, COLTYPE_DATETIME},
+                                  {&note.text, 0, COLTYPE_TEXT},
+                                  {&note.type, 4, COLTYPE_INT},
+                                  {&note.confirm, 4, COLTYPE_INT},
+                                  {&xml, 0, COLTYPE_TEXT},
                                   {insert ? &itemId : &noteId, 4, COLTYPE_INT}};
     bool ok = false;
     if (insert) {
@@ -575,10 +608,12 @@ bool DB_MsSql_2008::SaveTreeNote(I_DB_TreeItem* item, TreeNoteRec& note) {
         if (ok)
             note.id = newId;
     } else {
-        ok = ExecChanging(QStringLiteral("UPDATE %1 SET %2=?, ConfirmTime=?, %3=?, %4=?, Confirm=?, XmlData=? WHERE ID = ?;")
-                              .arg(Tbl_TreeNotes.name, Col(QStringLiteral("Time")), Col(QStringLiteral("Text")),
-                                   Col(QStringLiteral("Type"))),
-                          bindings);
+        ok = ExecChanging(
+            QStringLiteral(
+                "UPDATE %1 SET %2=?, ConfirmTime=?, %3=?, %4=?, Confirm=?, XmlData=? WHERE ID = ?;")
+                .arg(Tbl_TreeNotes.name, Col(QStringLiteral("Time")), Col(QStringLiteral("Text")),
+                     Col(QStringLiteral("Type"))),
+            bindings);
     }
     if (!ok)
         return false;
@@ -602,7 +637,8 @@ bool DB_MsSql_2008::ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& head
     std::vector<StatBlockHeader> rows;
     if (!ReadList<StatBlockHeader>(
             *this, table + where,
-            QStringLiteral("SELECT Id, TimeFrom, TimeTo, %1, %2, CRC, Flags FROM %3%4 ORDER BY TimeTo ASC, Id ASC;")
+            QStringLiteral(
+                "SELECT Id, TimeFrom, TimeTo, %1, %2, CRC, Flags FROM %3%4 ORDER BY TimeTo ASC, Id ASC;")
                 .arg(Col(QStringLiteral("Size")), Col(QStringLiteral("Count")), table, where),
             [](StatBlockHeader& h) { return StatHeaderColumns(h); }, rows))
         return false;
@@ -648,7 +684,9 @@ bool DB_MsSql_2008::ReadStatBlock(CDataCell* cell, StatBlockHeader& hdr, uint8_t
         hdr.Size = 0;
         return false;
     }
-    if (n > 0 && !Row(QStringLiteral("SELECT %1 FROM %2 WHERE Id = %3;").arg(Col(QStringLiteral("Data")), table).arg(hdr.Id),
+    if (n > 0 && !Row(QStringLiteral("SELECT %1 FROM %2 WHERE Id = %3;")
+                          .arg(Col(QStringLiteral("Data")), table)
+                          .arg(hdr.Id),
                       {{buffer.get(), uint64_t(n), COLTYPE_BLOB}})) {
         hdr.Size = 0;
         return false;
@@ -698,8 +736,9 @@ bool DB_MsSql_2008::WriteStatBlock(CDataCell* cell, const StatBlockHeader& hdr, 
             sets << Col(c) + QStringLiteral(" = ?");
         bindings[k++] = {&id, 4, COLTYPE_INT};
         // A block that another writer removed must not count as stored.
-        stored = ExecChanging(QStringLiteral("UPDATE %1 SET %2 WHERE Id = ?;").arg(table, sets.join(QStringLiteral(", "))),
-                              bindings);
+        stored = ExecChanging(
+            QStringLiteral("UPDATE %1 SET %2 WHERE Id = ?;").arg(table, sets.join(QStringLiteral(", "))),
+            bindings);
     }
     if (!stored)
         ReportMessage(QStringLiteral("Error stat: storing data (%d/%d)"), hdr.Id, hdr.Size);
@@ -718,15 +757,16 @@ bool DB_MsSql_2008::DeleteStatBlock(CDataCell* cell, const StatBlockHeader& hdr)
 
 // --- Readable values ---
 
-bool DB_MsSql_2008::AppendReadableValues(CDataCell* cell, const std::vector<MeasValue>& values, I_InfoWnd* progress,
-                                         double, double, int* count) {
+bool DB_MsSql_2008::AppendReadableValues(CDataCell* cell, const std::vector<MeasValue>& values,
+                                         I_InfoWnd* progress, double, double, int* count) {
     if (!cell)
         return false;
     const QString unitText = UnitToText(cell->GetUnit()).left(kUnitChars - 1);
-    const QString sql = QStringLiteral("INSERT INTO %1 (CellId, %2, Time_UTC, Unit, Value1, Value2, Speed, Severity) "
-                                       "VALUES (%3, ?, ?, ?, ?, ?, ?, ?);")
-                            .arg(Tbl_StaticData_Readable.name, Col(QStringLiteral("Time")))
-                            .arg(cell->GetId());
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (CellId, %2, Time_UTC, Unit, Value1, Value2, Speed, Severity) "
+                       "VALUES (%3, ?, ?, ?, ?, ?, ?, ?);")
+            .arg(Tbl_StaticData_Readable.name, Col(QStringLiteral("Time")))
+            .arg(cell->GetId());
     const QString path = progress ? GetTreeItemPath(cell, false) : QString();
     std::vector<SQL_TIMESTAMP_STRUCT> times, utcs;
     std::vector<SQLLEN> utcLengths, unitLengths;
@@ -737,15 +777,16 @@ bool DB_MsSql_2008::AppendReadableValues(CDataCell* cell, const std::vector<Meas
         const size_t rows = times.size();
         if (rows == 0)
             return true;
-        const int ok = SqlPutRows(sql,
-                                  {{COLTYPE_DATETIME, times.data(), int32_t(sizeof(SQL_TIMESTAMP_STRUCT)), nullptr},
-                                   {COLTYPE_DATETIME, utcs.data(), int32_t(sizeof(SQL_TIMESTAMP_STRUCT)), utcLengths.data()},
-                                   {COLTYPE_TEXT, units.data(), int32_t(kUnitChars * 2), unitLengths.data()},
-                                   {COLTYPE_DOUBLE, value1.data(), 8, nullptr},
-                                   {COLTYPE_DOUBLE, value2.data(), 8, nullptr},
-                                   {COLTYPE_DOUBLE, speeds.data(), 8, nullptr},
-                                   {COLTYPE_INT, severities.data(), 4, nullptr}},
-                                  rows);
+        const int ok = SqlPutRows(
+            sql,
+            {{COLTYPE_DATETIME, times.data(), int32_t(sizeof(SQL_TIMESTAMP_STRUCT)), nullptr},
+             {COLTYPE_DATETIME, utcs.data(), int32_t(sizeof(SQL_TIMESTAMP_STRUCT)), utcLengths.data()},
+             {COLTYPE_TEXT, units.data(), int32_t(kUnitChars * 2), unitLengths.data()},
+             {COLTYPE_DOUBLE, value1.data(), 8, nullptr},
+             {COLTYPE_DOUBLE, value2.data(), 8, nullptr},
+             {COLTYPE_DOUBLE, speeds.data(), 8, nullptr},
+             {COLTYPE_INT, severities.data(), 4, nullptr}},
+            rows);
         if (ok != 1)
             return false;
         if (count)
@@ -806,21 +847,27 @@ bool DB_MsSql_2008::ReadOnlineUnits(std::vector<OnlineUnitRec>* list) {
         return false;
     list->clear();
     return ReadList<OnlineUnitRec>(
-        *this, Tbl_OnlineUnits.name, QStringLiteral("SELECT Id, Params FROM %1 ORDER BY Id;").arg(Tbl_OnlineUnits.name),
-        [](OnlineUnitRec& u) { return SqlBindingList{{&u.Id, 4, COLTYPE_INT}, {&u.Params, 0, COLTYPE_TEXT}}; }, *list);
+        *this, Tbl_OnlineUnits.name,
+        QStringLiteral("SELECT Id, Params FROM %1 ORDER BY Id;").arg(Tbl_OnlineUnits.name),
+        [](OnlineUnitRec& u) {
+            return SqlBindingList{{&u.Id, 4, COLTYPE_INT}, {&u.Params, 0, COLTYPE_TEXT}};
+        },
+        *list);
 }
 
 bool DB_MsSql_2008::SaveOnlineUnit(int& id, const QString& params) {
     QString text = params;
     if (id <= 0) {
         int32_t newId = 0;
-        if (!InsertWithId(Tbl_OnlineUnits.name, {QStringLiteral("Params")}, {{&text, 0, COLTYPE_TEXT}}, newId))
+        if (!InsertWithId(Tbl_OnlineUnits.name, {QStringLiteral("Params")}, {{&text, 0, COLTYPE_TEXT}},
+                          newId))
             return false;
         id = newId;
         return true;
     }
-    return ExecChanging(QStringLiteral("UPDATE %1 SET Params=? WHERE ID = %2;").arg(Tbl_OnlineUnits.name).arg(id),
-                        {{&text, 0, COLTYPE_TEXT}});
+    return ExecChanging(
+        QStringLiteral("UPDATE %1 SET Params=? WHERE ID = %2;").arg(Tbl_OnlineUnits.name).arg(id),
+        {{&text, 0, COLTYPE_TEXT}});
 }
 
 bool DB_MsSql_2008::DeleteOnlineUnit(int id) {

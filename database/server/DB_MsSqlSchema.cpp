@@ -12,8 +12,8 @@ bool DB_MsSql_2008::ExecChanging(const QString& sql, const SqlBindingList& bindi
     return SqlPutDataCounted(sql, bindings, changed) == 1 && changed > 0;
 }
 
-bool DB_MsSql_2008::InsertWithId(const QString& table, const QStringList& columns, const SqlBindingList& bindings,
-                                 int32_t& newId) {
+bool DB_MsSql_2008::InsertWithId(const QString& table, const QStringList& columns,
+                                 const SqlBindingList& bindings, int32_t& newId) {
     // The id is read on this connection before another statement of ours can run on it.
     std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
     const QString sql = ServerInsertSql(Dialect(), table, columns);
@@ -36,8 +36,8 @@ bool DB_MsSql_2008::CountOf(const QString& fromWhere, int32_t& count) {
 
 bool DB_MsSql_2008::IndexExists(const QString& table, const QString& name) {
     std::vector<QString> names(256);
-    const int rows = QueryArrays(ServerIndexListSql(Dialect(), table), int(names.size()), nullptr, QString(), 0, 0,
-                                 {{names.data(), sizeof(QString), COLTYPE_TEXT}});
+    const int rows = QueryArrays(ServerIndexListSql(Dialect(), table), int(names.size()), nullptr, QString(),
+                                 0, 0, {{names.data(), sizeof(QString), COLTYPE_TEXT}});
     return std::any_of(names.begin(), names.begin() + std::max(rows, 0),
                        [&](const QString& n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
 }
@@ -66,8 +66,9 @@ int DB_MsSql_2008::CreateOrAlterTable(const t_TblDef& table, int upgradeFlag) {
     if (upgradeFlag && Dialect() == ServerDialect::MsSql) {
         std::vector<QString> narrow(MAX_TABLE_COLUMNS * 4);
         const int rows = QueryArrays(
-            QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = '%1' AND "
-                           "DATA_TYPE IN ('nvarchar', 'varchar') AND CHARACTER_MAXIMUM_LENGTH BETWEEN 1 AND 2047;")
+            QStringLiteral(
+                "SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = '%1' AND "
+                "DATA_TYPE IN ('nvarchar', 'varchar') AND CHARACTER_MAXIMUM_LENGTH BETWEEN 1 AND 2047;")
                 .arg(table.name),
             int(narrow.size()), nullptr, QString(), 0, 0, {{narrow.data(), sizeof(QString), COLTYPE_TEXT}});
         for (int i = 0; i < rows; ++i)
@@ -138,10 +139,11 @@ bool DB_MsSql_2008::ReadVersion(int& version, int& programVersion, int& routeFor
     int32_t id = 0;
     if (!ReadLastInfoId(id) || id <= 0)
         return false;
-    return Row(QStringLiteral("SELECT Version, Orvex_Version, Route_Format FROM %1 WHERE ID = %2;")
-                   .arg(Tbl_Info.name)
-                   .arg(id),
-               {{&version, 4, COLTYPE_INT}, {&programVersion, 4, COLTYPE_INT}, {&routeFormat, 4, COLTYPE_INT}});
+    return Row(
+        QStringLiteral("SELECT Version, Orvex_Version, Route_Format FROM %1 WHERE ID = %2;")
+            .arg(Tbl_Info.name)
+            .arg(id),
+        {{&version, 4, COLTYPE_INT}, {&programVersion, 4, COLTYPE_INT}, {&routeFormat, 4, COLTYPE_INT}});
 }
 
 int DB_MsSql_2008::WriteVersion(int version, int programVersion) {
@@ -167,13 +169,16 @@ int DB_MsSql_2008::WriteVersion(int version, int programVersion) {
     int32_t rf = m_RouteFormat;
     if (count == 0) {
         int32_t newId = 0;
-        return InsertWithId(t, {QStringLiteral("Version"), QStringLiteral("Orvex_Version"), QStringLiteral("Route_Format")},
+        return InsertWithId(t,
+                            {QStringLiteral("Version"), QStringLiteral("Orvex_Version"),
+                             QStringLiteral("Route_Format")},
                             {{&v, 4, COLTYPE_INT}, {&pv, 4, COLTYPE_INT}, {&rf, 4, COLTYPE_INT}}, newId)
                    ? 1
                    : 0;
     }
-    if (!ExecChanging(QStringLiteral("UPDATE %1 SET Version=?, Orvex_Version=? WHERE ID = %2;").arg(t).arg(id),
-                      {{&v, 4, COLTYPE_INT}, {&pv, 4, COLTYPE_INT}})) {
+    if (!ExecChanging(
+            QStringLiteral("UPDATE %1 SET Version=?, Orvex_Version=? WHERE ID = %2;").arg(t).arg(id),
+            {{&v, 4, COLTYPE_INT}, {&pv, 4, COLTYPE_INT}})) {
         ReportMessage(QStringLiteral("Failed to update database version"));
         return 0;
     }
@@ -279,15 +284,16 @@ int DB_MsSql_2008::WriteCollectionState(int viewOnly, int statIntervalS, int dyn
                                   {&s, 4, COLTYPE_INT},
                                   {&d, 4, COLTYPE_INT}};
     if (count > 0)
-        return ExecBound(QStringLiteral("UPDATE %1 SET ViewOnly = ?, ChangeTime = ?, StatInterval=?, DynInterval=?;")
+        return ExecBound(QStringLiteral(
+                             "UPDATE %1 SET ViewOnly = ?, ChangeTime = ?, StatInterval=?, DynInterval=?;")
                              .arg(t),
                          bindings)
                    ? 1
                    : 0;
     int32_t newId = 0;
     return InsertWithId(t,
-                        {QStringLiteral("ViewOnly"), QStringLiteral("ChangeTime"), QStringLiteral("StatInterval"),
-                         QStringLiteral("DynInterval")},
+                        {QStringLiteral("ViewOnly"), QStringLiteral("ChangeTime"),
+                         QStringLiteral("StatInterval"), QStringLiteral("DynInterval")},
                         bindings, newId)
                ? 1
                : 0;

@@ -10,7 +10,8 @@
 #include "database/schema/SchemaTables.h"
 #include "platform/SecretStore.h"
 
-DB_MsSql_2008::DB_MsSql_2008(const QString& name, IDbError* sink) : I_Db(name, sink), ODBC_Server_2008(sink) {}
+DB_MsSql_2008::DB_MsSql_2008(const QString& name, IDbError* sink)
+    : I_Db(name, sink), ODBC_Server_2008(sink) {}
 
 DB_MsSql_2008::~DB_MsSql_2008() {
     if (ODBC_Server::IsConnected())
@@ -172,8 +173,8 @@ I_Db* DB_MsSql_2008::CreateFromFile(HostWindow*, const QString&, const QString&)
     return nullptr;
 }
 
-bool DB_MsSql_2008::ShowServerDialog(IDbDialogs& dialogs, HostWindow* parent, bool creation, const QString& caption,
-                                     ServerDbDialogValues& values) {
+bool DB_MsSql_2008::ShowServerDialog(IDbDialogs& dialogs, HostWindow* parent, bool creation,
+                                     const QString& caption, ServerDbDialogValues& values) {
     return dialogs.ShowMsSqlDbDialog(parent, creation, ConnectDriver(), caption, values);
 }
 
@@ -194,7 +195,8 @@ I_Db* DB_MsSql_2008::CreateDatabase(HostWindow* parent) {
     if (!dialogs)
         return nullptr;
     ServerDbDialogValues values;
-    if (!ShowServerDialog(*dialogs, parent, true, FormatString(QStringLiteral("%s (%s)"), g_strDb.NewDb, GetServerTypeName()),
+    if (!ShowServerDialog(*dialogs, parent, true,
+                          FormatString(QStringLiteral("%s (%s)"), g_strDb.NewDb, GetServerTypeName()),
                           values))
         return nullptr;
     auto* db = static_cast<DB_MsSql_2008*>(NewInstance(values.listName, I_Db::m_pErr));
@@ -213,7 +215,8 @@ I_Db* DB_MsSql_2008::AttachWithDialog(HostWindow* parentDlg) {
         return nullptr;
     ServerDbDialogValues values;
     if (!ShowServerDialog(*dialogs, parentDlg, false,
-                          FormatString(QStringLiteral("%s (%s)"), g_strDb.AddDb, GetServerTypeName()), values))
+                          FormatString(QStringLiteral("%s (%s)"), g_strDb.AddDb, GetServerTypeName()),
+                          values))
         return nullptr;
     auto* db = static_cast<DB_MsSql_2008*>(NewInstance(values.listName, I_Db::m_pErr));
     db->TakeDialogValues(values);
@@ -266,8 +269,9 @@ bool DB_MsSql_2008::ListServerDatabases(QStringList& names) {
     if (Dialect() == ServerDialect::MsSql)
         sql = QStringLiteral("SELECT name FROM sys.databases WHERE database_id > 4 ORDER BY name;");
     else
-        sql = QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME NOT IN "
-                             "('information_schema', 'mysql', 'performance_schema', 'sys') ORDER BY SCHEMA_NAME;");
+        sql = QStringLiteral(
+            "SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME NOT IN "
+            "('information_schema', 'mysql', 'performance_schema', 'sys') ORDER BY SCHEMA_NAME;");
     std::vector<QString> list(4096);
     const int rows = QueryArrays(sql, int(list.size()), nullptr, QString(), 0, 0,
                                  {{list.data(), sizeof(QString), COLTYPE_TEXT}});
@@ -304,7 +308,8 @@ bool DB_MsSql_2008::CreateServerDatabase(I_Db*& newDb) {
     const QString name = DatabaseName() + PARTITION_NAME_INFIX + MakeTimestampText();
     if (!IsPlainServerName(name))
         return false;
-    auto* part = static_cast<DB_MsSql_2008*>(NewInstance(m_Name + PARTITION_NAME_INFIX + MakeTimestampText(), I_Db::m_pErr));
+    auto* part = static_cast<DB_MsSql_2008*>(
+        NewInstance(m_Name + PARTITION_NAME_INFIX + MakeTimestampText(), I_Db::m_pErr));
     CopySettingsTo(*part);
     part->m_SqlDbName = name;
     if (!part->ConnectToServer() || !part->Exec(QStringLiteral("CREATE DATABASE %1;").arg(name))) {
@@ -337,7 +342,8 @@ bool DB_MsSql_2008::UseDatabase() {
         return false;
     }
     bool locked = false;
-    if (IsPlainServerName(DatabaseName()) && Exec(QStringLiteral("USE %1;").arg(ServerIdent(Dialect(), DatabaseName()))))
+    if (IsPlainServerName(DatabaseName()) &&
+        Exec(QStringLiteral("USE %1;").arg(ServerIdent(Dialect(), DatabaseName()))))
         locked = IsOnlineLocked() != 0;
     Disconnect();
     return locked;

@@ -91,7 +91,8 @@ public:
     bool CountRows(const t_TblDef& table, int& count) override;
     // The row copy of copies and restores, as the SQLite back-end gives and takes it: a NULL
     // column is a record of size -1.
-    bool ReadIdentityValues(const t_TblDef& table, std::vector<int32_t>& ids, void* unused = nullptr) override;
+    bool ReadIdentityValues(const t_TblDef& table, std::vector<int32_t>& ids,
+                            void* unused = nullptr) override;
     bool ReadColumnValue(const t_TblDef& table, int* rowId, std::vector<t_ColDef>& row) override;
     bool InsertRow(const QString& table, std::vector<t_ColDef>& row, void* unused = nullptr) override;
     bool CanConvertToSharedTables() override { return true; }
@@ -174,7 +175,9 @@ public:
 
     // --- Statement helpers of the server back-ends ---
     bool Exec(const QString& sql) { return SqlExecute(sql) == 1; }
-    bool ExecBound(const QString& sql, const SqlBindingList& bindings) { return SqlPutData(sql, bindings) == 1; }
+    bool ExecBound(const QString& sql, const SqlBindingList& bindings) {
+        return SqlPutData(sql, bindings) == 1;
+    }
     // An UPDATE or DELETE that must change at least one row.
     bool ExecChanging(const QString& sql, const SqlBindingList& bindings);
     // The insert of one row and the id the server gave it, on this connection under its lock.
@@ -191,8 +194,8 @@ public:
 
 protected:
     // The back-end's dialog of the registered dialogs.
-    virtual bool ShowServerDialog(IDbDialogs& dialogs, HostWindow* parent, bool creation, const QString& caption,
-                                  ServerDbDialogValues& values);
+    virtual bool ShowServerDialog(IDbDialogs& dialogs, HostWindow* parent, bool creation,
+                                  const QString& caption, ServerDbDialogValues& values);
     void TakeDialogValues(const ServerDbDialogValues& values);
     // The driver a connection names: the back-end's own.
     virtual QString ConnectDriver();

@@ -61,8 +61,8 @@ bool DB_MySql::CreateOnServer() {
     return true;
 }
 
-bool DB_MySql::ShowServerDialog(IDbDialogs& dialogs, HostWindow* parent, bool creation, const QString& caption,
-                                ServerDbDialogValues& values) {
+bool DB_MySql::ShowServerDialog(IDbDialogs& dialogs, HostWindow* parent, bool creation,
+                                const QString& caption, ServerDbDialogValues& values) {
     return dialogs.ShowMySqlDbDialog(parent, creation, caption, values);
 }
 

@@ -8,12 +8,11 @@ namespace {
 
 // Column names of the schema that one of the servers reads as a word of its SQL.
 const QSet<QString>& ReservedNames() {
-    static const QSet<QString> names{QStringLiteral("interval"), QStringLiteral("groups"),
-                                     QStringLiteral("input"),    QStringLiteral("time"),
-                                     QStringLiteral("type"),     QStringLiteral("text"),
-                                     QStringLiteral("size"),     QStringLiteral("value"),
-                                     QStringLiteral("data"),     QStringLiteral("count"),
-                                     QStringLiteral("source"),   QStringLiteral("ref")};
+    static const QSet<QString> names{
+        QStringLiteral("interval"), QStringLiteral("groups"), QStringLiteral("input"),
+        QStringLiteral("time"),     QStringLiteral("type"),   QStringLiteral("text"),
+        QStringLiteral("size"),     QStringLiteral("value"),  QStringLiteral("data"),
+        QStringLiteral("count"),    QStringLiteral("source"), QStringLiteral("ref")};
     return names;
 }
 
@@ -142,7 +141,8 @@ std::vector<ServerIndex> ServerIndexes(ServerDialect dialect, const t_TblDef& ta
                 out.push_back({name, QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3);")
                                          .arg(table.name, name, column)});
             else
-                out.push_back({name, QStringLiteral("CREATE INDEX %1 ON %2 (%3);").arg(name, table.name, column)});
+                out.push_back(
+                    {name, QStringLiteral("CREATE INDEX %1 ON %2 (%3);").arg(name, table.name, column)});
         }
         return out;
     }
@@ -173,7 +173,8 @@ std::vector<ServerIndex> ServerCellIdIndexes(ServerDialect dialect) {
 QString ServerIndexListSql(ServerDialect dialect, const QString& table) {
     switch (dialect) {
     case ServerDialect::MsSql:
-        return QStringLiteral("SELECT name FROM sys.indexes WHERE object_id = OBJECT_ID('%1') AND name IS NOT NULL;")
+        return QStringLiteral(
+                   "SELECT name FROM sys.indexes WHERE object_id = OBJECT_ID('%1') AND name IS NOT NULL;")
             .arg(table);
     case ServerDialect::MySql:
         return QStringLiteral("SELECT DISTINCT INDEX_NAME FROM information_schema.STATISTICS "
@@ -189,7 +190,8 @@ QString ServerIndexListSql(ServerDialect dialect, const QString& table) {
 QString ServerIdentityInsertSql(ServerDialect dialect, const QString& table, bool on) {
     if (dialect == ServerDialect::MySql)
         return QString();
-    return QStringLiteral("SET IDENTITY_INSERT %1 %2;").arg(table, on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    return QStringLiteral("SET IDENTITY_INSERT %1 %2;")
+        .arg(table, on ? QStringLiteral("ON") : QStringLiteral("OFF"));
 }
 
 QString ServerInsertSql(ServerDialect dialect, const QString& table, const QStringList& columns) {
@@ -204,7 +206,8 @@ QString ServerInsertSql(ServerDialect dialect, const QString& table, const QStri
     if (dialect == ServerDialect::MsSql) {
         if (columns.isEmpty())
             return QStringLiteral("INSERT INTO %1 OUTPUT INSERTED.ID DEFAULT VALUES;").arg(table);
-        return QStringLiteral("INSERT INTO %1 (%2) OUTPUT INSERTED.ID VALUES (%3);").arg(table, joined, values);
+        return QStringLiteral("INSERT INTO %1 (%2) OUTPUT INSERTED.ID VALUES (%3);")
+            .arg(table, joined, values);
     }
     if (columns.isEmpty())
         return QStringLiteral("INSERT INTO %1 () VALUES ();").arg(table);
@@ -223,8 +226,8 @@ QString ServerLastIdSql(ServerDialect dialect) {
     return QString();
 }
 
-QString ServerPagedSelectSql(ServerDialect dialect, const QString& select, const QString& order, int64_t offset,
-                             int64_t count) {
+QString ServerPagedSelectSql(ServerDialect dialect, const QString& select, const QString& order,
+                             int64_t offset, int64_t count) {
     if (dialect == ServerDialect::MsSql)
         return QStringLiteral("%1 ORDER BY %2 OFFSET %3 ROWS FETCH NEXT %4 ROWS ONLY;")
             .arg(select, order)

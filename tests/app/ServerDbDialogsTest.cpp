@@ -115,21 +115,22 @@ TEST_F(ServerDbDialogsTest, NewMySqlDatabaseFromTheFrameIsMadeOnTheServerAndOpen
     ASSERT_NE(List().FindPrototypeById(DB_MySql::kTypeId), nullptr);
     QString caption;
     std::vector<BoxSeen> boxes;
-    modaltest::ModalSteps steps({[&](QWidget* modal) {
-                                     caption = modal->windowTitle();
-                                     TypeInto(modal, 1609, QStringLiteral("Served plant"));
-                                     TypeInto(modal, 1844, dbName);
-                                     TypeInto(modal, 1023, ServerText());
-                                     TypeInto(modal, 1621, QStringLiteral("root"));
-                                     TypeInto(modal, 1578, QString::fromLatin1(odbctest::MariaDbServer::kPassword));
-                                     QTest::mouseClick(Item<QPushButton>(modal, platform::ui::IDOK), Qt::LeftButton);
-                                 },
-                                 [&](QWidget* modal) {
-                                     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                                         boxes.push_back({true, box->text(), box->windowTitle(), box->icon()});
-                                         box->buttons().front()->click();
-                                     }
-                                 }});
+    modaltest::ModalSteps steps(
+        {[&](QWidget* modal) {
+             caption = modal->windowTitle();
+             TypeInto(modal, 1609, QStringLiteral("Served plant"));
+             TypeInto(modal, 1844, dbName);
+             TypeInto(modal, 1023, ServerText());
+             TypeInto(modal, 1621, QStringLiteral("root"));
+             TypeInto(modal, 1578, QString::fromLatin1(odbctest::MariaDbServer::kPassword));
+             QTest::mouseClick(Item<QPushButton>(modal, platform::ui::IDOK), Qt::LeftButton);
+         },
+         [&](QWidget* modal) {
+             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                 boxes.push_back({true, box->text(), box->windowTitle(), box->icon()});
+                 box->buttons().front()->click();
+             }
+         }});
     frame.GetRouter().Dispatch(uint32_t(DB_MySql::kTypeId));
     EXPECT_EQ(caption, QStringLiteral("New Database (MySQL Server)"));
     ASSERT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
@@ -137,19 +138,21 @@ TEST_F(ServerDbDialogsTest, NewMySqlDatabaseFromTheFrameIsMadeOnTheServerAndOpen
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetTypeId(), DB_MySql::kTypeId);
     ASSERT_NE(frame.FindDbChild(made), nullptr);
-    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("Served plant"), QStringLiteral("Type"), QString(),
-                                                GetDbIniPath()),
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("Served plant"), QStringLiteral("Type"),
+                                                QString(), GetDbIniPath()),
               QStringLiteral("MySQL ODBC 5.3 Unicode Driver"));
-    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("Served plant"), QStringLiteral("SQLDbName"), QString(),
-                                                GetDbIniPath()),
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("Served plant"), QStringLiteral("SQLDbName"),
+                                                QString(), GetDbIniPath()),
               dbName);
     // The new database holds its root, named after the list name, and its default content.
-    EXPECT_EQ(Column(QStringLiteral("SELECT Name FROM Tbl_Tree")), QStringList{QStringLiteral("Served plant")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT Name FROM Tbl_Tree")),
+              QStringList{QStringLiteral("Served plant")});
     EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM Tbl_SubTypes")), QStringList{QStringLiteral("15")});
-    EXPECT_EQ(Column(QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA WHERE "
-                                    "SCHEMA_NAME = '%1'")
-                         .arg(dbName)),
-              QStringList{QStringLiteral("utf8mb4")});
+    EXPECT_EQ(
+        Column(QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA WHERE "
+                              "SCHEMA_NAME = '%1'")
+                   .arg(dbName)),
+        QStringList{QStringLiteral("utf8mb4")});
 }
 
 TEST_F(ServerDbDialogsTest, TimestampPrecisionCommandKeepsUnknownTimesUnknown) {
@@ -163,11 +166,12 @@ TEST_F(ServerDbDialogsTest, TimestampPrecisionCommandKeepsUnknownTimesUnknown) {
     ASSERT_TRUE(db->CreateNewSchema(nullptr));
     ASSERT_TRUE(db->InitNewDatabase());
     QString error;
-    ASSERT_TRUE(server->Admin({QStringLiteral("USE %1").arg(dbName),
-                               QStringLiteral("ALTER TABLE Tbl_Tree MODIFY Modified TIMESTAMP NULL DEFAULT NULL"),
-                               QStringLiteral("ALTER TABLE Tbl_TreeNotes MODIFY ConfirmTime TIMESTAMP NULL DEFAULT NULL"),
-                               QStringLiteral("UPDATE Tbl_Tree SET Modified = NULL")},
-                              &error))
+    ASSERT_TRUE(server->Admin(
+        {QStringLiteral("USE %1").arg(dbName),
+         QStringLiteral("ALTER TABLE Tbl_Tree MODIFY Modified TIMESTAMP NULL DEFAULT NULL"),
+         QStringLiteral("ALTER TABLE Tbl_TreeNotes MODIFY ConfirmTime TIMESTAMP NULL DEFAULT NULL"),
+         QStringLiteral("UPDATE Tbl_Tree SET Modified = NULL")},
+        &error))
         << error.toStdString();
     int code = 1;
     ASSERT_TRUE(db->CheckAndLoad(&code, nullptr));
@@ -183,8 +187,9 @@ TEST_F(ServerDbDialogsTest, TimestampPrecisionCommandKeepsUnknownTimesUnknown) {
     EXPECT_EQ(seen.text, QStringLiteral("#Changing TIMESTAMP precision was successful"));
     EXPECT_EQ(seen.icon, QMessageBox::Information);
     EXPECT_EQ(seen.caption, g_strCommon.Error);
-    EXPECT_EQ(Column(QStringLiteral("SELECT DISTINCT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
-                                    "'%1' AND DATA_TYPE = 'timestamp'")
+    EXPECT_EQ(Column(QStringLiteral(
+                         "SELECT DISTINCT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                         "'%1' AND DATA_TYPE = 'timestamp'")
                          .arg(dbName)),
               QStringList{QStringLiteral("timestamp(3)")});
     EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM Tbl_Tree WHERE Modified IS NULL")),

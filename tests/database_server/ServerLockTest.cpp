@@ -29,12 +29,14 @@ TEST_F(ServerDbTest, ALockHeldUnderAnotherNameRefusesTheTakeUntilItIsCleared) {
     EXPECT_EQ(other->WriteOnlineLock(QString()), 1) << Reports();
     EXPECT_EQ(other->IsOnlineLocked(), 0);
     EXPECT_EQ(other->WriteOnlineLock(QStringLiteral("WORKSHOP")), 1) << Reports();
-    EXPECT_EQ(Column(QStringLiteral("SELECT OnlineLock FROM Tbl_Info")), QStringList{QStringLiteral("WORKSHOP")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT OnlineLock FROM Tbl_Info")),
+              QStringList{QStringLiteral("WORKSHOP")});
     // A text that would end the statement stays a value.
     EXPECT_EQ(other->WriteOnlineLock(QString()), 1);
     EXPECT_EQ(other->WriteOnlineLock(QStringLiteral("x' OR '1'='1")), 1);
     EXPECT_EQ(db->WriteOnlineLock(QStringLiteral("y' OR '1'='1")), 0);
-    EXPECT_EQ(Column(QStringLiteral("SELECT OnlineLock FROM Tbl_Info")), QStringList{QStringLiteral("x' OR '1'='1")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT OnlineLock FROM Tbl_Info")),
+              QStringList{QStringLiteral("x' OR '1'='1")});
 }
 
 TEST_F(ServerDbTest, OfTwoMachinesTakingTheLockAtOnceExactlyOneWins) {
@@ -94,7 +96,8 @@ TEST_F(ServerDbTest, NewIdsAreTheRowsOfTheInsertingConnection) {
         t.join();
     for (int t = 0; t < 8; ++t)
         for (int i = 0; i < 25; ++i)
-            EXPECT_EQ(Column(QStringLiteral("SELECT Params FROM Tbl_OnlineUnits WHERE ID = %1").arg(ids[size_t(t * 25 + i)])),
+            EXPECT_EQ(Column(QStringLiteral("SELECT Params FROM Tbl_OnlineUnits WHERE ID = %1")
+                                 .arg(ids[size_t(t * 25 + i)])),
                       QStringList{QStringLiteral("T%1-%2").arg(t).arg(i)});
 }
 

@@ -104,7 +104,10 @@ void DumpItem(I_Db& db, I_TreeItem* item, QStringList& out) {
     }
     auto* branch = dynamic_cast<CBranch*>(item);
     ASSERT_NE(branch, nullptr);
-    out << QStringLiteral("branch %1 '%2' type %3").arg(branch->GetId()).arg(branch->GetName()).arg(branch->GetType());
+    out << QStringLiteral("branch %1 '%2' type %3")
+               .arg(branch->GetId())
+               .arg(branch->GetName())
+               .arg(branch->GetType());
     std::vector<TreeNoteRec> notes;
     EXPECT_TRUE(db.ReadTreeNotes(branch, notes));
     for (const TreeNoteRec& n : notes)
@@ -126,7 +129,10 @@ QStringList Dump(I_Db& db) {
         out << QStringLiteral("unit %1 %2").arg(u.Id).arg(u.Params);
     std::vector<SubTypeRec> subTypes = db.GetSubTypesCopy();
     for (const SubTypeRec& s : subTypes)
-        out << QStringLiteral("subtype %1 '%2' %3").arg(s.Id).arg(s.Name).arg(qHash(QByteArray(reinterpret_cast<const char*>(s.Data), SubTypeRec::kDataSize)));
+        out << QStringLiteral("subtype %1 '%2' %3")
+                   .arg(s.Id)
+                   .arg(s.Name)
+                   .arg(qHash(QByteArray(reinterpret_cast<const char*>(s.Data), SubTypeRec::kDataSize)));
     int version = 0, programVersion = 0, routeFormat = 0;
     EXPECT_TRUE(db.ReadVersion(version, programVersion, routeFormat));
     out << QStringLiteral("version %1").arg(version);
@@ -158,14 +164,20 @@ QStringList TableRows(I_Db& db) {
                 else if (c.type == COLTYPE_DATETIME) {
                     const auto* t = static_cast<const SQL_TIMESTAMP_STRUCT*>(c.value);
                     text = QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
-                               .arg(t->year).arg(t->month).arg(t->day).arg(t->hour).arg(t->minute).arg(t->second)
+                               .arg(t->year)
+                               .arg(t->month)
+                               .arg(t->day)
+                               .arg(t->hour)
+                               .arg(t->minute)
+                               .arg(t->second)
                                .arg(t->fraction / 1000000);
                 } else if (c.type == COLTYPE_DOUBLE) {
                     text = QString::number(*static_cast<const double*>(c.value), 'g', 17);
                 } else if (c.type == COLTYPE_FLOAT) {
                     text = QString::number(*static_cast<const float*>(c.value), 'g', 9);
                 } else if (c.type == COLTYPE_BLOB) {
-                    text = c.value ? QString::fromLatin1(QByteArray(static_cast<const char*>(c.value), c.size).toHex())
+                    text = c.value ? QString::fromLatin1(
+                                         QByteArray(static_cast<const char*>(c.value), c.size).toHex())
                                    : QString();
                 } else {
                     text = QString::number(*static_cast<const int32_t*>(c.value));

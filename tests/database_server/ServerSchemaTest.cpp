@@ -45,30 +45,34 @@ TEST_F(ServerDbTest, NewSchemaHasEveryTableColumnByColumnWithItsIndexes) {
         for (const t_ColDef& c : table->cols)
             expected << c.name + u'=' + ExpectedColumn(c.type);
         EXPECT_EQ(columns, expected);
-        const QStringList charsets = Column(
-            QStringLiteral("SELECT DISTINCT CHARACTER_SET_NAME FROM information_schema.COLUMNS WHERE "
-                           "TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2' AND DATA_TYPE = 'longtext'")
-                .arg(dbName, table->name));
-        EXPECT_TRUE(charsets.isEmpty() || charsets == QStringList{QStringLiteral("utf8mb4")}) << charsets.join(u',').toStdString();
+        const QStringList charsets =
+            Column(QStringLiteral("SELECT DISTINCT CHARACTER_SET_NAME FROM information_schema.COLUMNS WHERE "
+                                  "TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2' AND DATA_TYPE = 'longtext'")
+                       .arg(dbName, table->name));
+        EXPECT_TRUE(charsets.isEmpty() || charsets == QStringList{QStringLiteral("utf8mb4")})
+            << charsets.join(u',').toStdString();
         // One index over the flagged columns, in schema order.
         QStringList flagged;
         for (const t_ColDef& c : table->cols)
             if (c.indexed)
                 flagged << c.name;
-        const QStringList indexed = Column(
-            QStringLiteral("SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = '%1' AND "
-                           "TABLE_NAME = '%2' AND INDEX_NAME = 'IX_%2' ORDER BY SEQ_IN_INDEX")
-                .arg(dbName, table->name));
+        const QStringList indexed =
+            Column(QStringLiteral(
+                       "SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = '%1' AND "
+                       "TABLE_NAME = '%2' AND INDEX_NAME = 'IX_%2' ORDER BY SEQ_IN_INDEX")
+                       .arg(dbName, table->name));
         EXPECT_EQ(indexed, flagged);
     }
-    EXPECT_EQ(Column(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
-                                    "'%1' AND INDEX_NAME = 'IX_Tbl_Cell_Dyns_CellIndex'")
-                         .arg(dbName)),
-              QStringList{QStringLiteral("CellId")});
+    EXPECT_EQ(
+        Column(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                              "'%1' AND INDEX_NAME = 'IX_Tbl_Cell_Dyns_CellIndex'")
+                   .arg(dbName)),
+        QStringList{QStringLiteral("CellId")});
     // The table names keep the schema's case: the server compares them exactly.
     EXPECT_TRUE(db->TableExists(QStringLiteral("Tbl_Cell")));
-    EXPECT_EQ(Column(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND "
-                                    "TABLE_NAME = 'Tbl_Cell'")
+    EXPECT_EQ(Column(QStringLiteral(
+                         "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND "
+                         "TABLE_NAME = 'Tbl_Cell'")
                          .arg(dbName))
                   .size(),
               1);
@@ -76,16 +80,16 @@ TEST_F(ServerDbTest, NewSchemaHasEveryTableColumnByColumnWithItsIndexes) {
 
 TEST_F(ServerDbTest, UpgradeAddsMissingColumnsAndLeavesAWholeSchemaAlone) {
     auto db = NewDatabase();
-    ASSERT_NO_FATAL_FAILURE(
-        Admin({QStringLiteral("ALTER TABLE Tbl_Tree DROP COLUMN IgnrInhBands"),
-               QStringLiteral("ALTER TABLE Tbl_Info DROP COLUMN XmlInfo"),
-               QStringLiteral("INSERT INTO Tbl_Tree (Name) VALUES ('kept')")}));
+    ASSERT_NO_FATAL_FAILURE(Admin({QStringLiteral("ALTER TABLE Tbl_Tree DROP COLUMN IgnrInhBands"),
+                                   QStringLiteral("ALTER TABLE Tbl_Info DROP COLUMN XmlInfo"),
+                                   QStringLiteral("INSERT INTO Tbl_Tree (Name) VALUES ('kept')")}));
     sink.reports.clear();
     ASSERT_TRUE(db->CreateOrUpgradeSchema(nullptr, 0, 100)) << Reports();
-    EXPECT_EQ(Column(QStringLiteral("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' "
-                                    "AND TABLE_NAME = 'Tbl_Tree' AND COLUMN_NAME = 'IgnrInhBands'")
-                         .arg(dbName)),
-              QStringList{QStringLiteral("longtext")});
+    EXPECT_EQ(
+        Column(QStringLiteral("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' "
+                              "AND TABLE_NAME = 'Tbl_Tree' AND COLUMN_NAME = 'IgnrInhBands'")
+                   .arg(dbName)),
+        QStringList{QStringLiteral("longtext")});
     EXPECT_EQ(Column(QStringLiteral("SELECT Name FROM Tbl_Tree")), QStringList{QStringLiteral("kept")});
     // A second run finds nothing to do and reports nothing.
     ASSERT_TRUE(db->CreateOrUpgradeSchema(nullptr, 0, 100)) << Reports();
@@ -141,7 +145,8 @@ TEST_F(ServerDbTest, ServerDatabasesAreListedAndDropped) {
     EXPECT_TRUE(names.contains(dbName)) << names.join(u',').toStdString();
     EXPECT_FALSE(names.contains(QStringLiteral("mysql")));
     EXPECT_EQ(db->GetServerDatabaseName(), dbName);
-    EXPECT_EQ(db->GetStorageIdentity(), QStringLiteral("server:127.0.0.1:%1/%2").arg(server->Port()).arg(dbName));
+    EXPECT_EQ(db->GetStorageIdentity(),
+              QStringLiteral("server:127.0.0.1:%1/%2").arg(server->Port()).arg(dbName));
     int mb = -1;
     EXPECT_TRUE(db->GetServerDatabaseSizeMB(mb)) << Reports();
     EXPECT_GE(mb, 0);

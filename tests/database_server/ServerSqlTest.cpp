@@ -1,8 +1,8 @@
 // The SQL texts, column types, index statements, connection texts and settings of the three
 // server families, checked as generated text (no SQL Server or DM8 server runs here).
+#include "database/server/ServerSql.h"
 #include "database/server/DB_DM8.h"
 #include "database/server/DB_MySql.h"
-#include "database/server/ServerSql.h"
 
 #include "core/ProgramFolders.h"
 #include "database/DbList.h"
@@ -67,16 +67,19 @@ TEST(ServerSql, ColumnTypesOfEachServer) {
         {ServerDialect::Dm8, 11, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ServerColumnType(c.dialect, c.type), QString::fromLatin1(c.sql)) << int(c.dialect) << "/" << c.type;
+        EXPECT_EQ(ServerColumnType(c.dialect, c.type), QString::fromLatin1(c.sql))
+            << int(c.dialect) << "/" << c.type;
 }
 
 TEST(ServerSql, TablesIndexesAndStatementsOfEachServer) {
     EXPECT_EQ(ServerCreateTableSql(ServerDialect::MsSql, kNotes),
-              QStringLiteral("CREATE TABLE Tbl_TreeNotes (ID INT IDENTITY(1,1), TreeId INT, [Time] DATETIME, [Text] "
-                             "NVARCHAR(MAX), [Value] FLOAT(53), [Data] VARBINARY(MAX));"));
+              QStringLiteral(
+                  "CREATE TABLE Tbl_TreeNotes (ID INT IDENTITY(1,1), TreeId INT, [Time] DATETIME, [Text] "
+                  "NVARCHAR(MAX), [Value] FLOAT(53), [Data] VARBINARY(MAX));"));
     EXPECT_EQ(ServerCreateTableSql(ServerDialect::Dm8, kNotes),
-              QStringLiteral("CREATE TABLE Tbl_TreeNotes (ID INTEGER NOT NULL IDENTITY(1,1), TreeId INTEGER, \"Time\" "
-                             "TIMESTAMP, \"Text\" TEXT, \"Value\" DOUBLE, \"Data\" BLOB);"));
+              QStringLiteral(
+                  "CREATE TABLE Tbl_TreeNotes (ID INTEGER NOT NULL IDENTITY(1,1), TreeId INTEGER, \"Time\" "
+                  "TIMESTAMP, \"Text\" TEXT, \"Value\" DOUBLE, \"Data\" BLOB);"));
     EXPECT_EQ(ServerAddColumnSql(ServerDialect::MsSql, QStringLiteral("Tbl_Cell"), {"Interval", COLTYPE_INT}),
               QStringLiteral("ALTER TABLE Tbl_Cell ADD [Interval] INT;"));
     EXPECT_EQ(ServerWidenTextColumnSql(QStringLiteral("Tbl_Cell"), QStringLiteral("Name")),
@@ -88,14 +91,19 @@ TEST(ServerSql, TablesIndexesAndStatementsOfEachServer) {
     EXPECT_EQ(ms[0].sql, QStringLiteral("CREATE INDEX IX_Tbl_TreeNotes ON Tbl_TreeNotes (ID, TreeId);"));
     const auto dm = ServerIndexes(ServerDialect::Dm8, kNotes);
     ASSERT_EQ(dm.size(), 2u);
-    EXPECT_EQ(dm[0].sql, QStringLiteral("ALTER TABLE Tbl_TreeNotes ADD CONSTRAINT IX_Tbl_TreeNotes_ID PRIMARY KEY (ID);"));
+    EXPECT_EQ(
+        dm[0].sql,
+        QStringLiteral("ALTER TABLE Tbl_TreeNotes ADD CONSTRAINT IX_Tbl_TreeNotes_ID PRIMARY KEY (ID);"));
     EXPECT_EQ(dm[1].sql, QStringLiteral("CREATE INDEX IX_Tbl_TreeNotes_TreeId ON Tbl_TreeNotes (TreeId);"));
     EXPECT_EQ(ServerCellIdIndexes(ServerDialect::MsSql)[0].sql,
               QStringLiteral("CREATE INDEX IX_Tbl_Cell_Dyns_cellid ON Tbl_Cell_Dyns (CellId);"));
-    EXPECT_EQ(ServerCellIdIndexes(ServerDialect::MySql)[0].name, QStringLiteral("IX_Tbl_Cell_Dyns_CellIndex"));
+    EXPECT_EQ(ServerCellIdIndexes(ServerDialect::MySql)[0].name,
+              QStringLiteral("IX_Tbl_Cell_Dyns_CellIndex"));
     EXPECT_TRUE(ServerCellIdIndexes(ServerDialect::Dm8).empty());
-    EXPECT_EQ(ServerIndexListSql(ServerDialect::MsSql, QStringLiteral("Tbl_Tree")),
-              QStringLiteral("SELECT name FROM sys.indexes WHERE object_id = OBJECT_ID('Tbl_Tree') AND name IS NOT NULL;"));
+    EXPECT_EQ(
+        ServerIndexListSql(ServerDialect::MsSql, QStringLiteral("Tbl_Tree")),
+        QStringLiteral(
+            "SELECT name FROM sys.indexes WHERE object_id = OBJECT_ID('Tbl_Tree') AND name IS NOT NULL;"));
 
     EXPECT_EQ(ServerIdentityInsertSql(ServerDialect::MsSql, QStringLiteral("Tbl_Tree"), true),
               QStringLiteral("SET IDENTITY_INSERT Tbl_Tree ON;"));
@@ -112,13 +120,17 @@ TEST(ServerSql, TablesIndexesAndStatementsOfEachServer) {
     EXPECT_EQ(ServerLastIdSql(ServerDialect::Dm8), QStringLiteral("SELECT @@IDENTITY;"));
     EXPECT_EQ(ServerLastIdSql(ServerDialect::MySql), QStringLiteral("SELECT LAST_INSERT_ID();"));
 
-    EXPECT_EQ(ServerPagedSelectSql(ServerDialect::MsSql, QStringLiteral("SELECT ID FROM Tbl_Cell"), QStringLiteral("ID"), 200, 100),
-              QStringLiteral("SELECT ID FROM Tbl_Cell ORDER BY ID OFFSET 200 ROWS FETCH NEXT 100 ROWS ONLY;"));
-    EXPECT_EQ(ServerPagedSelectSql(ServerDialect::Dm8, QStringLiteral("SELECT ID FROM Tbl_Cell"), QStringLiteral("ID"), 200, 100),
+    EXPECT_EQ(
+        ServerPagedSelectSql(ServerDialect::MsSql, QStringLiteral("SELECT ID FROM Tbl_Cell"),
+                             QStringLiteral("ID"), 200, 100),
+        QStringLiteral("SELECT ID FROM Tbl_Cell ORDER BY ID OFFSET 200 ROWS FETCH NEXT 100 ROWS ONLY;"));
+    EXPECT_EQ(ServerPagedSelectSql(ServerDialect::Dm8, QStringLiteral("SELECT ID FROM Tbl_Cell"),
+                                   QStringLiteral("ID"), 200, 100),
               QStringLiteral("SELECT ID FROM Tbl_Cell ORDER BY ID LIMIT 100 OFFSET 200;"));
     EXPECT_EQ(ServerTakeOnlineLockSql(ServerDialect::MsSql, QStringLiteral("Tbl_Info"), 4),
-              QStringLiteral("UPDATE Tbl_Info SET OnlineLock=? WHERE ID=4 AND (OnlineLock IS NULL OR OnlineLock='' OR "
-                             "OnlineLock=?);"));
+              QStringLiteral(
+                  "UPDATE Tbl_Info SET OnlineLock=? WHERE ID=4 AND (OnlineLock IS NULL OR OnlineLock='' OR "
+                  "OnlineLock=?);"));
 }
 
 TEST(ServerSql, ConnectionTexts) {
@@ -128,16 +140,18 @@ TEST(ServerSql, ConnectionTexts) {
     login.database = QStringLiteral("plant_a");
     login.user = QStringLiteral("orvex");
     login.password = QStringLiteral("a;b}c");
-    EXPECT_EQ(MsSqlConnectionText(login),
-              QStringLiteral("DRIVER={Sql Server Native Client 10.0};SERVER=db01\\PLANT;DATABASE=plant_a;UID=orvex;"
-                             "PWD={a;b}}c};"));
+    EXPECT_EQ(
+        MsSqlConnectionText(login),
+        QStringLiteral("DRIVER={Sql Server Native Client 10.0};SERVER=db01\\PLANT;DATABASE=plant_a;UID=orvex;"
+                       "PWD={a;b}}c};"));
     login.trusted = true;
     login.encrypt = true;
     EXPECT_EQ(MsSqlConnectionText(login),
               QStringLiteral("DRIVER={Sql Server Native Client 10.0};SERVER=db01\\PLANT;DATABASE=plant_a;"
                              "Trusted_Connection=yes;Encrypt=yes;TrustServerCertificate=no;"));
     login.trustCert = true;
-    EXPECT_TRUE(MsSqlConnectionText(login).endsWith(QStringLiteral("Encrypt=yes;TrustServerCertificate=yes;")));
+    EXPECT_TRUE(
+        MsSqlConnectionText(login).endsWith(QStringLiteral("Encrypt=yes;TrustServerCertificate=yes;")));
 
     ServerLogin my;
     my.driver = QStringLiteral("MariaDB Unicode");
@@ -149,8 +163,9 @@ TEST(ServerSql, ConnectionTexts) {
                                                       "DATABASE=plant;UID=u;PWD={ p };OPTION=2;"));
     my.server = QStringLiteral("dbhost");
     my.encrypt = true;
-    EXPECT_EQ(MySqlConnectionText(my), QStringLiteral("DRIVER={MariaDB Unicode};SERVER=dbhost;DATABASE=plant;UID=u;"
-                                                      "PWD={ p };OPTION=2;SSLVERIFY=1;"));
+    EXPECT_EQ(MySqlConnectionText(my),
+              QStringLiteral("DRIVER={MariaDB Unicode};SERVER=dbhost;DATABASE=plant;UID=u;"
+                             "PWD={ p };OPTION=2;SSLVERIFY=1;"));
     my.trustCert = true;
     EXPECT_TRUE(MySqlConnectionText(my).endsWith(QStringLiteral("OPTION=2;FORCETLS=1;")));
 
@@ -159,14 +174,15 @@ TEST(ServerSql, ConnectionTexts) {
     dm.server = QStringLiteral("dm:5236");
     dm.user = QStringLiteral("SYSDBA");
     dm.password = QStringLiteral("x;y");
-    EXPECT_EQ(Dm8ConnectionText(dm), QStringLiteral("DRIVER={DM8 ODBC DRIVER};SERVER=dm:5236;Uid=SYSDBA;Pwd={x;y};"));
+    EXPECT_EQ(Dm8ConnectionText(dm),
+              QStringLiteral("DRIVER={DM8 ODBC DRIVER};SERVER=dm:5236;Uid=SYSDBA;Pwd={x;y};"));
 
     struct Split {
         const char* text;
         const char* host;
         int port;
-    } splits[] = {{"h:1", "h", 1},        {"h:65535", "h", 65535}, {"h:0", "h:0", 0},
-                  {"h:x", "h:x", 0},      {"::1", "::1", 0},       {" h ", "h", 0}};
+    } splits[] = {{"h:1", "h", 1},   {"h:65535", "h", 65535}, {"h:0", "h:0", 0},
+                  {"h:x", "h:x", 0}, {"::1", "::1", 0},       {" h ", "h", 0}};
     for (const Split& s : splits) {
         QString host;
         int port = -1;
@@ -188,11 +204,16 @@ TEST(ServerSql, IdentityOfEveryBackEnd) {
     };
     Case cases[] = {
         {std::make_unique<DB_MsSql_2000>(QString(), nullptr), 34255, "Sql Server", "MS SQL Server"},
-        {std::make_unique<DB_MsSql_2008>(QString(), nullptr), 32794, "Sql Server Native Client 10.0", "MS SQL Server 2008"},
-        {std::make_unique<DB_MsSql_2012>(QString(), nullptr), 33511, "Sql Server Native Client 11.0", "MS SQL Server 2012"},
-        {std::make_unique<DB_MsSql_Odbc17>(QString(), nullptr), 34535, "ODBC Driver 17 for SQL Server", "MS SQL Server ODBC 17"},
-        {std::make_unique<DB_MySql>(QString(), nullptr), 33858, "MySQL ODBC 5.3 Unicode Driver", "MySQL Server"},
-        {std::make_unique<DB_MySql_8>(QString(), nullptr), 34415, "MySQL ODBC 8.0 Unicode Driver", "MySQL Server 8"},
+        {std::make_unique<DB_MsSql_2008>(QString(), nullptr), 32794, "Sql Server Native Client 10.0",
+         "MS SQL Server 2008"},
+        {std::make_unique<DB_MsSql_2012>(QString(), nullptr), 33511, "Sql Server Native Client 11.0",
+         "MS SQL Server 2012"},
+        {std::make_unique<DB_MsSql_Odbc17>(QString(), nullptr), 34535, "ODBC Driver 17 for SQL Server",
+         "MS SQL Server ODBC 17"},
+        {std::make_unique<DB_MySql>(QString(), nullptr), 33858, "MySQL ODBC 5.3 Unicode Driver",
+         "MySQL Server"},
+        {std::make_unique<DB_MySql_8>(QString(), nullptr), 34415, "MySQL ODBC 8.0 Unicode Driver",
+         "MySQL Server 8"},
         {std::make_unique<DB_DM8>(QString(), nullptr), 34572, "DM8 ODBC DRIVER", "Dameng DM8"},
     };
     for (Case& c : cases) {
@@ -228,8 +249,9 @@ std::string CheckOfferOrder() {
     QFile ini(folder + QStringLiteral("/odbcinst.ini"));
     if (!ini.open(QIODevice::WriteOnly))
         return "no ini";
-    ini.write("[MariaDB Unicode]\nDriver=/nonexistent/libmaodbc.so\n[DM8 ODBC DRIVER]\nDriver=/nonexistent/dm.so\n"
-              "[ODBC Driver 17 for SQL Server]\nDriver=/nonexistent/ms.so\n");
+    ini.write(
+        "[MariaDB Unicode]\nDriver=/nonexistent/libmaodbc.so\n[DM8 ODBC DRIVER]\nDriver=/nonexistent/dm.so\n"
+        "[ODBC Driver 17 for SQL Server]\nDriver=/nonexistent/ms.so\n");
     ini.close();
     qputenv("ODBCSYSINI", QFile::encodeName(folder));
     qputenv("ODBCINSTINI", "odbcinst.ini");
@@ -287,14 +309,15 @@ TEST(ServerSql, SettingsRoundTripWithThePasswordProtected) {
                            QStringLiteral("User"), QStringLiteral("Server"), QStringLiteral("Passsword"),
                            QStringLiteral("Trusted"), QStringLiteral("Encrypt"), QStringLiteral("TrustCert"),
                            QStringLiteral("OpenLast")}));
-    const QString stored =
-        platform::GetPrivateProfileString(QStringLiteral("Plant"), QStringLiteral("Passsword"), QString(), ini);
+    const QString stored = platform::GetPrivateProfileString(QStringLiteral("Plant"),
+                                                             QStringLiteral("Passsword"), QString(), ini);
     EXPECT_TRUE(SecretStore::IsProtected(stored)) << stored.toStdString();
     QFile raw(ini);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QByteArray bytes = raw.readAll();
     EXPECT_FALSE(bytes.contains(QStringLiteral("s3cret").toUtf8()));
-    EXPECT_FALSE(bytes.contains(QByteArray(reinterpret_cast<const char*>(QStringLiteral("s3cret").utf16()), 12)));
+    EXPECT_FALSE(
+        bytes.contains(QByteArray(reinterpret_cast<const char*>(QStringLiteral("s3cret").utf16()), 12)));
     DB_MySql back(QStringLiteral("Plant"), nullptr);
     ASSERT_TRUE(back.LoadConfig());
     EXPECT_EQ(back.GetServer(), QStringLiteral("db:3306"));
@@ -308,12 +331,13 @@ TEST(ServerSql, SettingsRoundTripWithThePasswordProtected) {
 
     // A clear value is taken as the password and saved protected at once.
     ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Plant"), QStringLiteral("Passsword"),
-                                                    QStringLiteral("older"), ini, platform::ProfileEncoding::Utf16LE));
+                                                    QStringLiteral("older"), ini,
+                                                    platform::ProfileEncoding::Utf16LE));
     DB_MySql old(QStringLiteral("Plant"), nullptr);
     ASSERT_TRUE(old.LoadConfig());
     EXPECT_EQ(old.GetPassword(), QStringLiteral("older"));
-    EXPECT_TRUE(SecretStore::IsProtected(
-        platform::GetPrivateProfileString(QStringLiteral("Plant"), QStringLiteral("Passsword"), QString(), ini)));
+    EXPECT_TRUE(SecretStore::IsProtected(platform::GetPrivateProfileString(
+        QStringLiteral("Plant"), QStringLiteral("Passsword"), QString(), ini)));
 
     // DM8 keeps no booleans; an empty SQLDbName is the list name.
     DB_DM8 dm(QStringLiteral("Plant"), nullptr);

@@ -90,8 +90,9 @@ TEST(ServerTwoProcesses, TheMainProgramSeesWhatTheCollectorProcessSavedAndItsLoc
         ASSERT_TRUE(main->AddCell(cell));
         std::vector<MeasValue> first = Hourly(0, 10);
         ASSERT_TRUE(main->AppendStatValues(cell, first));
-        qputenv(kChildEnv,
-                QStringLiteral("%1 %2 %3").arg(server->Port()).arg(database).arg(cell->GetId()).toLocal8Bit());
+        qputenv(
+            kChildEnv,
+            QStringLiteral("%1 %2 %3").arg(server->Port()).arg(database).arg(cell->GetId()).toLocal8Bit());
     }
     EXPECT_EXIT(RunCollector(), ::testing::ExitedWithCode(0), "collector saved");
     qunsetenv(kChildEnv);
