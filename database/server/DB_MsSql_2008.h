@@ -151,6 +151,20 @@ public:
     bool CountReadableValues(int& count) override;
     bool ClearReadableValues() override;
 
+    // --- Dynamic records: the data as the stored block, the header in its columns ---
+    bool ReadDynRecord(CDataCell* cell, int recordId, DynRecordHeader& hdr, uint8_t*& data, uint64_t& len,
+                       int& packFlags) override;
+    // An update by id is false when no row has that id; a new record gets its row's id.
+    bool InsertDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& hdr, const uint8_t* data,
+                         uint64_t len, int packFlags) override;
+    // The single id -1 deletes every record of the cell.
+    bool DeleteDynRecords(CDataCell* cell, const int* ids, int count, I_InfoWnd* progress, double from,
+                          double to) override;
+    bool CountDynRecords(CDataCell* cell, uint64_t& count) override;
+    bool ReadDynRecordHeaders(CDataCell* cell, DynRecordIndexEntry*& entries, uint64_t& count,
+                              I_InfoWnd* progress, double from, double to) override;
+    bool GetLastDynRecordId(CDataCell* cell, int& id) override;
+
     // --- Online units ---
     bool ReadOnlineUnits(std::vector<OnlineUnitRec>* list) override;
     bool SaveOnlineUnit(int& id, const QString& params) override;

@@ -67,6 +67,22 @@ void BuildPlant(I_Db& db) {
     CDataCell* manual = AddCell(db, point, 3, QStringLiteral("Manual"));
     std::vector<MeasValue> values = Values();
     ASSERT_TRUE(db.AppendStatValues(manual, values));
+    // Two spectra of 400 lines.
+    CDataCell* spectrum = AddCell(db, point, 7, QStringLiteral("Spectrum"));
+    for (int r = 0; r < 2; ++r) {
+        DynRecordHeader hdr;
+        hdr.Time =
+            SqlTimestampToFileTime(SQL_TIMESTAMP_STRUCT{2024, 3, 1, 10, 0, SQLUSMALLINT(r), 500000000});
+        hdr.Speed = 24.5 + r;
+        hdr.DataStep = 0.25;
+        hdr.ItemCount = 400;
+        std::vector<DynSample> items;
+        for (int i = 0; i < 400; ++i)
+            items.push_back({float(i % 37) * 0.125f + float(r), 0});
+        int id = 0;
+        ASSERT_TRUE(db.SaveSpectrumRecordKind0(spectrum, id, hdr, items.data()));
+        EXPECT_GT(id, 0);
+    }
     int unitId = 0;
     ASSERT_TRUE(db.SaveOnlineUnit(unitId, QStringLiteral("<Unit name='Gateway &amp; 1'/>")));
     EXPECT_GT(unitId, 0);
@@ -99,6 +115,26 @@ void DumpItem(I_Db& db, I_TreeItem* item, QStringList& out) {
                        .arg(values.empty() ? 0 : values.front().time)
                        .arg(values.empty() ? 0 : values.back().time)
                        .arg(sum, 0, 'g', 17);
+        }
+        if (cell->IsDynamic()) {
+            DynRecordIndexEntry* entries = nullptr;
+            uint64_t count = 0;
+            EXPECT_TRUE(db.ReadDynRecordHeaders(cell, entries, count, nullptr, 0, 0));
+            std::unique_ptr<DynRecordIndexEntry[]> owned(entries);
+            for (uint64_t i = 0; i < count; ++i) {
+                DynRecordHeader hdr;
+                std::vector<uint8_t> data;
+                int flags = 0;
+                EXPECT_TRUE(db.ReadDynRecordData(cell, entries[i].Id, hdr, data, flags));
+                out << QStringLiteral("  record %1 at %2 speed %3 items %4 max %5 data %6")
+                           .arg(entries[i].Id)
+                           .arg(hdr.Time)
+                           .arg(hdr.Speed)
+                           .arg(hdr.ItemCount)
+                           .arg(double(hdr.Max1))
+                           .arg(qHash(QByteArray(reinterpret_cast<const char*>(data.data()),
+                                                 qsizetype(data.size()))));
+            }
         }
         return;
     }
@@ -255,5 +291,6 @@ TEST_F(ServerDbTest, ThePlantReadsBackAsTheSqliteFileGivesIt) {
                                     << fromFile.join(u'\n').toStdString() << Reports();
     EXPECT_GT(fromServer.size(), 20);
     EXPECT_TRUE(fromServer.join(u'\n').contains(QStringLiteral("  25000 values, first")));
+    EXPECT_EQ(fromServer.filter(QStringLiteral("  record ")).size(), 2);
     EXPECT_TRUE(fromServer.join(u'\n').contains(QStringLiteral("Bearing noise; it's \"loud\"")));
 }
