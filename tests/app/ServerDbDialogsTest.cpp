@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -44,6 +45,23 @@ void TypeInto(QWidget* window, int id, const QString& text) {
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
+}
+
+// The window's picture in the artefact folder; the count of dark pixels inside the child's
+// rectangle (its text), read from that picture.
+int SavePicture(QWidget* window, QWidget* child, const QString& name) {
+    const QString folder = QStringLiteral(ORVEX_ARTEFACT_DIR);
+    QDir().mkpath(folder);
+    const QImage picture = window->grab().toImage();
+    EXPECT_TRUE(picture.save(folder + u'/' + name));
+    if (!child)
+        return 0;
+    const QRect area(child->mapTo(window, QPoint(0, 0)), child->size());
+    int dark = 0;
+    for (int y = area.top() + 2; y < area.bottom() - 2; ++y)
+        for (int x = area.left() + 2; x < area.right() - 2; ++x)
+            dark += qGray(picture.pixel(x, y)) < 100 ? 1 : 0;
+    return dark;
 }
 
 class ServerDbDialogsTest : public ::testing::Test {
@@ -123,6 +141,10 @@ TEST_F(ServerDbDialogsTest, NewMySqlDatabaseFromTheFrameIsMadeOnTheServerAndOpen
              TypeInto(modal, 1023, ServerText());
              TypeInto(modal, 1621, QStringLiteral("root"));
              TypeInto(modal, 1578, QString::fromLatin1(odbctest::MariaDbServer::kPassword));
+             // The typed name and the masked password show.
+             EXPECT_GT(SavePicture(modal, Item<QLineEdit>(modal, 1609), QStringLiteral("ServerDbNewMySqlDlg.png")), 20);
+             EXPECT_GT(SavePicture(modal, Item<QLineEdit>(modal, 1578), QStringLiteral("ServerDbNewMySqlDlgPwd.png")),
+                       20);
              QTest::mouseClick(Item<QPushButton>(modal, platform::ui::IDOK), Qt::LeftButton);
          },
          [&](QWidget* modal) {
@@ -138,6 +160,10 @@ TEST_F(ServerDbDialogsTest, NewMySqlDatabaseFromTheFrameIsMadeOnTheServerAndOpen
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetTypeId(), DB_MySql::kTypeId);
     ASSERT_NE(frame.FindDbChild(made), nullptr);
+    CDBChild* shown = frame.FindDbChild(made);
+    QCoreApplication::processEvents();
+    // The window shows the new database's root in its tree.
+    EXPECT_GT(SavePicture(&frame, shown->GetTree(), QStringLiteral("ServerDbFrame.png")), 20);
     EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("Served plant"), QStringLiteral("Type"),
                                                 QString(), GetDbIniPath()),
               QStringLiteral("MySQL ODBC 5.3 Unicode Driver"));
