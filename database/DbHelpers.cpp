@@ -64,3 +64,24 @@ double GetCellSpeedValue(CDataCell* /*cell*/, double storedSpeed) {
 bool IsValueTimeEarlier(const MeasValue& a, const MeasValue& b) {
     return CompareFileTimes(a.time, b.time) < 0;
 }
+
+bool ReadableValueNumbers(const MeasValue& v, double& value1, double& value2) {
+    value1 = 0;
+    value2 = 0;
+    switch (GetMeasValueType(v)) {
+    case 1:
+        GetMeasValueComponent(v, 0, value1);
+        return true;
+    case 2:
+    case 3:
+        GetMeasValueComponent(v, 0, value1);
+        GetMeasValueComponent(v, 1, value2);
+        return true;
+    case 4:
+        GetMeasValueComponent(v, 1, value1);
+        GetMeasValueComponent(v, 2, value2);
+        return true;
+    default:
+        return false;
+    }
+}

@@ -47,3 +47,7 @@ double GetCellSpeedValue(CDataCell* cell, double storedSpeed);
 
 // The sort order of static values: a's time before b's, at millisecond resolution.
 bool IsValueTimeEarlier(const MeasValue& a, const MeasValue& b);
+
+// The two numbers a static value shows in the readable-values table; false for a value with
+// nothing to show, which gets no row.
+bool ReadableValueNumbers(const MeasValue& v, double& value1, double& value2);

@@ -4,6 +4,8 @@
 #include "core/ProgramFolders.h"
 #include "core/TextFiles.h"
 #include "database/I_Db.h"
+#include "database/server/DB_DM8.h"
+#include "database/server/DB_MySql.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "platform/PrivateProfile.h"
 
@@ -25,7 +27,18 @@ std::mutex g_RegistryLock;
 std::vector<Registration>& Registry() {
     static std::vector<Registration> registry = {
         {DbPrototypeGroup::Always,
-         [](const QString& name, IDbError* sink) -> I_Db* { return new DB_SQLite(name, sink); }}};
+         [](const QString& name, IDbError* sink) -> I_Db* { return new DB_SQLite(name, sink); }},
+        // --- server back-ends, in their offer order ---
+        {DbPrototypeGroup::WhenAvailable, [](const QString& n, IDbError* s) -> I_Db* { return new DB_MySql(n, s); }},
+        {DbPrototypeGroup::WhenAvailable, [](const QString& n, IDbError* s) -> I_Db* { return new DB_MySql_8(n, s); }},
+        {DbPrototypeGroup::WhenAvailable, [](const QString& n, IDbError* s) -> I_Db* { return new DB_DM8(n, s); }},
+        {DbPrototypeGroup::SqlServer, [](const QString& n, IDbError* s) -> I_Db* { return new DB_MsSql_2000(n, s); }},
+        {DbPrototypeGroup::SqlServer, [](const QString& n, IDbError* s) -> I_Db* { return new DB_MsSql_2008(n, s); }},
+        {DbPrototypeGroup::SqlServer, [](const QString& n, IDbError* s) -> I_Db* { return new DB_MsSql_2012(n, s); }},
+        {DbPrototypeGroup::SqlServer,
+         [](const QString& n, IDbError* s) -> I_Db* { return new DB_MsSql_Odbc17(n, s); }},
+        // --- end server back-ends ---
+    };
     return registry;
 }
 

@@ -1,7 +1,9 @@
 #include "app/dbtools/AppDbDialogs.h"
 
 #include "app/dbtools/AddDbSQLiteDlg.h"
+#include "app/dbtools/NewDbMsSqlDlg.h"
 #include "app/dbtools/NewDbSQLiteDlg.h"
+#include "controls/NewDbMySqlDlg.h"
 #include "platform/ui/Wnd.h"
 
 using namespace platform::ui;
@@ -33,5 +35,44 @@ bool CAppDbDialogs::ShowAddSqliteDialog(HostWindow* parent, QString& name, QStri
         return false;
     name = dialog.GetName();
     path = dialog.GetFile();
+    return true;
+}
+
+bool CAppDbDialogs::ShowMySqlDbDialog(HostWindow* parent, bool creation, const QString& caption,
+                                      ServerDbDialogValues& values) {
+    CNewDbMySqlDlg dialog(creation, caption, values.listName, values.serverDbName, values.server, values.user,
+                          values.password, values.online, m_ListSource ? m_ListSource() : nullptr,
+                          WidgetOf(parent));
+    if (dialog.DoModal() != IDOK)
+        return false;
+    values.listName = dialog.m_ListName;
+    values.serverDbName = dialog.m_ServerDbName;
+    values.server = dialog.m_Server;
+    values.user = dialog.m_User;
+    values.password = dialog.m_Password;
+    values.online = dialog.m_Online;
+    values.openLast = dialog.m_OpenLast;
+    return true;
+}
+
+bool CAppDbDialogs::ShowMsSqlDbDialog(HostWindow* parent, bool creation, const QString& driver,
+                                      const QString& caption, ServerDbDialogValues& values) {
+    CNewDbMsSqlDlg dialog(driver, caption, creation ? 1 : 0, values.online ? 1 : 0, 1, WidgetOf(parent));
+    dialog.m_Name = values.listName;
+    dialog.m_DbName = values.serverDbName;
+    dialog.m_Server = values.server;
+    dialog.m_User = values.user;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    values.listName = dialog.m_Name;
+    values.serverDbName = dialog.m_DbName;
+    values.server = dialog.m_Server;
+    values.user = dialog.m_User;
+    values.password = dialog.m_Password;
+    values.trusted = dialog.m_TrustedConnection != 0;
+    values.encrypt = dialog.m_EncryptConnection != 0;
+    values.trustCert = dialog.m_TrustServerCert != 0;
+    values.online = dialog.m_OnlineWanted != 0;
+    values.openLast = dialog.m_OpenLast != 0;
     return true;
 }

@@ -13,11 +13,13 @@
 #include "core/texts/StrTreePopup.h"
 #include "database/DbRecords.h"
 #include "database/I_Db.h"
+#include "database/server/DB_MySql.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
 #include "model/tree/TreePaths.h"
 #include "model/tree/TreeSeverity.h"
+#include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractButton>
@@ -181,6 +183,19 @@ void CDBTree::ShiftReadingTimes(CProgress* progress, double offsetS, const std::
 }
 
 void CDBTree::OnChangeTimestampPrecision() {
-    // Only a MySQL database keeps time stamps of whole seconds; this build has no MySQL back-end,
-    // so no open database qualifies.
+    // Only a MySQL database keeps time stamps of whole seconds.
+    auto* mysql = dynamic_cast<DB_MySql*>(GetDb());
+    if (!mysql)
+        return;
+    bool ok = false;
+    {
+        platform::ui::WaitCursor wait;
+        ok = mysql->UpgradeTimestampColumns(3);
+    }
+    if (ok)
+        ShowMessageBox(this, QStringLiteral("#Changing TIMESTAMP precision was successful"), g_strCommon.Error,
+                       MB_OK | MB_ICONINFORMATION);
+    else
+        ShowMessageBox(this, QStringLiteral("#Changing TIMESTAMP precision failed!"), g_strCommon.Error,
+                       MB_OK | MB_ICONERROR);
 }

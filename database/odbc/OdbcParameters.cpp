@@ -225,7 +225,8 @@ static int RunPutData(ODBC_Server& server, SQLHSTMT& statement, const QString& s
     return 0;
 }
 
-int ODBC_Server::RunSqlPutData(const QString& sql, const SqlBindingList& bindings, bool is2008) {
+int ODBC_Server::RunSqlPutData(const QString& sql, const SqlBindingList& bindings, bool is2008,
+                               int64_t* pChangedRows, int32_t* pResultInt) {
     SQLHSTMT statement = AllocStatement();
     if (statement == SQL_NULL_HSTMT)
         return 0;
@@ -235,9 +236,130 @@ int ODBC_Server::RunSqlPutData(const QString& sql, const SqlBindingList& binding
         FreeStatement(statement);
         return 0;
     }
-    const int r = RunPutData(*this, statement, sql, bindings, is2008);
+    int r = RunPutData(*this, statement, sql, bindings, is2008);
+    if (r == 1 && pChangedRows) {
+        SQLLEN changed = 0;
+        if (statement != SQL_NULL_HSTMT && OdbcSucceeded(SQLRowCount(statement, &changed))) {
+            *pChangedRows = int64_t(changed);
+        } else {
+            ReportStatementDiagnostics(statement, 1610, QStringLiteral("DBase : SQLRowCount failed - ") + sql);
+            r = 0;
+        }
+    }
+    if (r == 1 && pResultInt) {
+        SQLLEN indicator = 0;
+        SQLINTEGER value = 0;
+        const SQLRETURN fetched = statement != SQL_NULL_HSTMT ? SQLFetch(statement) : SQL_ERROR;
+        if (OdbcSucceeded(fetched) &&
+            OdbcSucceeded(SQLGetData(statement, 1, SQL_C_LONG, &value, sizeof(value), &indicator)) &&
+            indicator != SQL_NULL_DATA) {
+            *pResultInt = int32_t(value);
+        } else {
+            if (fetched == SQL_ERROR)
+                ReportStatementDiagnostics(statement, 1612, QStringLiteral("DBase : no result row - ") + sql);
+            r = 0;
+        }
+    }
     FreeStatement(statement);
     return r;
+}
+
+int ODBC_Server::SqlPutDataReadInt(const QString& sql, const SqlBindingList& bindings, int32_t& value) {
+    return RunSqlPutData(sql, bindings, true, nullptr, &value);
+}
+
+int ODBC_Server::SqlPutDataCounted(const QString& sql, const SqlBindingList& bindings, int64_t& changedRows) {
+    changedRows = 0;
+    return RunSqlPutData(sql, bindings, true, &changedRows);
+}
+
+int ODBC_Server::SqlPutRows(const QString& sql, const std::vector<OdbcColumnArray>& columns, size_t rows) {
+    if (rows == 0)
+        return 1;
+    SQLHSTMT statement = AllocStatement();
+    if (statement == SQL_NULL_HSTMT)
+        return 0;
+    Guard lock(m_Lock);
+    if (!IsConnected()) {
+        ReportError(QStringLiteral("DBase : SqlPutRows - not connected"));
+        FreeStatement(statement);
+        return 0;
+    }
+    std::vector<SQLUSMALLINT> status(rows, SQL_PARAM_UNUSED);
+    SQLULEN processed = 0;
+    std::vector<std::vector<double>> doubles(columns.size());
+    std::vector<std::vector<SQLLEN>> indicators(columns.size());
+    bool ok = OdbcSucceeded(SQLSetStmtAttrW(statement, SQL_ATTR_PARAM_BIND_TYPE,
+                                            reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0)) &&
+              OdbcSucceeded(SQLSetStmtAttrW(statement, SQL_ATTR_PARAMSET_SIZE,
+                                            reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0)) &&
+              OdbcSucceeded(SQLSetStmtAttrW(statement, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0)) &&
+              OdbcSucceeded(SQLSetStmtAttrW(statement, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0));
+    if (!ok) {
+        ReportStatementDiagnostics(statement, 1620, QStringLiteral("DBase : SqlPutRows - array size refused"));
+        FreeStatement(statement);
+        return 0;
+    }
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const OdbcColumnArray& c = columns[k];
+        SQLSMALLINT cType = 0, sqlType = 0, digits = 0;
+        SQLULEN columnSize = 0;
+        SQLPOINTER value = const_cast<void*>(c.data);
+        indicators[k].assign(rows, SQLLEN(c.width));
+        switch (c.type) {
+        case COLTYPE_INT:
+            cType = SQL_C_LONG;
+            sqlType = SQL_INTEGER;
+            columnSize = 4;
+            break;
+        case COLTYPE_DOUBLE:
+        case COLTYPE_FLOAT: {
+            cType = SQL_C_DOUBLE;
+            sqlType = SQL_DOUBLE;
+            columnSize = 8;
+            doubles[k].resize(rows);
+            const double* from = static_cast<const double*>(c.data);
+            for (size_t i = 0; i < rows; ++i)
+                doubles[k][i] = MakeStorable(from[i]);
+            value = doubles[k].data();
+            break;
+        }
+        case COLTYPE_DATETIME:
+            cType = SQL_C_TIMESTAMP;
+            sqlType = SQL_TIMESTAMP;
+            columnSize = 23;
+            digits = 3;
+            break;
+        case COLTYPE_TEXT:
+            cType = SQL_C_WCHAR;
+            sqlType = SQL_WVARCHAR;
+            columnSize = SQLULEN(c.width / 2);
+            break;
+        default:
+            ReportError(FormatString(QStringLiteral("DBase : SqlPutRows - unsupported data type %d"), c.type));
+            FreeStatement(statement);
+            return 0;
+        }
+        if (c.lengths)
+            indicators[k].assign(c.lengths, c.lengths + rows);
+        if (!OdbcSucceeded(SQLBindParameter(statement, SQLUSMALLINT(k + 1), SQL_PARAM_INPUT, cType, sqlType,
+                                            columnSize, digits, value, SQLLEN(c.width), indicators[k].data()))) {
+            ReportStatementDiagnostics(statement, 1630,
+                                       FormatString(QStringLiteral("DBase : SqlPutRows - bind %d - %s"),
+                                                    int(k), sql));
+            FreeStatement(statement);
+            return 0;
+        }
+    }
+    const SQLRETURN rc = SQLExecDirectW(statement, OdbcText(sql), SQL_NTS);
+    ok = OdbcSucceeded(rc) && processed == rows;
+    for (size_t i = 0; ok && i < rows; ++i)
+        ok = status[i] == SQL_PARAM_SUCCESS || status[i] == SQL_PARAM_SUCCESS_WITH_INFO;
+    if (!ok)
+        ReportStatementDiagnostics(statement, 1640,
+                                   FormatString(QStringLiteral("DBase : SqlPutRows failed - SQL '%s'"), sql));
+    FreeStatement(statement);
+    return ok ? 1 : 0;
 }
 
 int ODBC_Server::SqlPutData(const QString& sql, const SqlBindingList& bindings) {
@@ -258,7 +380,7 @@ bool ODBC_Server::GetBlob(const QString& table, const QString& column, const QSt
     int32_t length = 0;
     uint32_t rows = 1;
     const QString sizeSql =
-        FormatString(QStringLiteral("SELECT DATALENGTH(%s) FROM %s WHERE %s;"), column, table, where);
+        FormatString(QStringLiteral("SELECT %s(%s) FROM %s WHERE %s;"), BlobLengthFunction(), column, table, where);
     if (SqlGetData(sizeSql, &rows, 0, nullptr, QString(), 0.0, 0.0, {{&length, 4, COLTYPE_INT}}) != 1 ||
         rows == 0) {
         ReportMessage(QStringLiteral("DBase : GetBlob - can't get blob size '%s'"), column);

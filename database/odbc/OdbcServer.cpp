@@ -124,7 +124,39 @@ int ODBC_Server::Disconnect() {
         ReportError(QStringLiteral("DBase : err disconnecting"));
     SQLFreeHandle(SQL_HANDLE_DBC, m_hDbc);
     m_hDbc = SQL_NULL_HDBC;
+    m_bInTransaction = false;
     return 1;
+}
+
+bool ODBC_Server::BeginOdbcTransaction() {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (!IsConnected() || m_bInTransaction)
+        return false;
+    if (!OdbcSucceeded(SQLSetConnectAttrW(m_hDbc, SQL_ATTR_AUTOCOMMIT,
+                                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))) {
+        ReportConnectionDiagnostics();
+        return false;
+    }
+    m_bInTransaction = true;
+    return true;
+}
+
+bool ODBC_Server::EndOdbcTransaction(bool commit) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (!IsConnected() || !m_bInTransaction)
+        return false;
+    bool ok = OdbcSucceeded(SQLEndTran(SQL_HANDLE_DBC, m_hDbc, commit ? SQL_COMMIT : SQL_ROLLBACK));
+    if (!ok)
+        ReportConnectionDiagnostics();
+    // A lost connection was dropped by the report.
+    if (IsConnected() &&
+        !OdbcSucceeded(SQLSetConnectAttrW(m_hDbc, SQL_ATTR_AUTOCOMMIT,
+                                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0))) {
+        ReportConnectionDiagnostics();
+        ok = false;
+    }
+    m_bInTransaction = false;
+    return ok;
 }
 
 SQLHSTMT ODBC_Server::AllocStatement() {

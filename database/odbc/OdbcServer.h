@@ -13,6 +13,17 @@
 class HostWindow;
 class I_InfoWnd;
 
+// One column of a statement run for many rows at once: the column's values side by side,
+// width bytes each (4 for an INT, 8 for a DOUBLE, a SQL_TIMESTAMP_STRUCT, or a text of
+// UTF-16 characters padded to width bytes with its byte count in lengths). lengths, where
+// given, holds each row's byte count or SQL_NULL_DATA.
+struct OdbcColumnArray {
+    int32_t type = COLTYPE_NONE;
+    const void* data = nullptr;
+    int32_t width = 0;
+    const SQLLEN* lengths = nullptr;
+};
+
 // The short text of a handle's first diagnostic record: "ODBC chyba: <message> (SQLSTATE:
 // <state>)\n"; empty when that record cannot be read whole.
 QString GetOdbcErrorText(SQLHANDLE handle, SQLSMALLINT handleType);
@@ -38,6 +49,21 @@ public:
     virtual int SqlExecute(const QString& sql);
     // A statement with "?" markers, the values given by the bindings; 1 or 0.
     virtual int SqlPutData(const QString& sql, const SqlBindingList& bindings);
+    // SqlPutData that also gives the number of rows the statement changed (matched rows where
+    // the driver counts found rows), read on the same statement. 1 or 0.
+    int SqlPutDataCounted(const QString& sql, const SqlBindingList& bindings, int64_t& changedRows);
+    // SqlPutData of a statement that gives a result (an INSERT with OUTPUT): the integer of its
+    // first row's first column. 1, or 0 when it fails or gives no row.
+    int SqlPutDataReadInt(const QString& sql, const SqlBindingList& bindings, int32_t& value);
+    // One statement run for rows rows in one call (array binding); the columns fill the
+    // markers in order. Doubles are kept storable as SqlPutData keeps them. 1 when every row
+    // was written, else 0.
+    int SqlPutRows(const QString& sql, const std::vector<OdbcColumnArray>& columns, size_t rows);
+    // Autocommit off until the transaction ends: false when one is open already, or when
+    // none is open / the end failed.
+    bool BeginOdbcTransaction();
+    bool EndOdbcTransaction(bool commit);
+    bool IsInOdbcTransaction() const { return m_bInTransaction; }
     // The binary value of one column of one row into a file, and back.
     virtual bool GetBlob(const QString& table, const QString& column, const QString& where,
                          const QString& filePath);
@@ -100,9 +126,13 @@ protected:
     void DropLostConnection(const QString& gathered);
     // Both versions of SqlPutData: the 2008 one ends the list at the first code 0, keeps
     // non-finite values out and sends timestamps with milliseconds.
-    int RunSqlPutData(const QString& sql, const SqlBindingList& bindings, bool is2008);
+    int RunSqlPutData(const QString& sql, const SqlBindingList& bindings, bool is2008,
+                      int64_t* pChangedRows = nullptr, int32_t* pResultInt = nullptr);
+    // The server's function that gives a binary value's byte count.
+    virtual QString BlobLengthFunction() const { return QStringLiteral("DATALENGTH"); }
 
     SQLHDBC m_hDbc = SQL_NULL_HDBC;
+    bool m_bInTransaction = false;
     std::vector<QString> m_Tables;
     std::recursive_mutex m_Lock;
     IDbError* m_pErr = nullptr;

@@ -24,7 +24,8 @@ SQLRETURN ReadTextColumn(SQLHSTMT statement, SQLUSMALLINT column, QString& out, 
     SQLLEN indicator = 0;
     SQLRETURN rc;
     for (;;) {
-        piece.fill(0);
+        // Only the terminator the driver writes is looked for: no need to clear the whole piece.
+        piece[0] = 0;
         rc = SQLGetData(statement, column, SQL_C_WCHAR, piece.data(), 1024, &indicator);
         if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
             break;
@@ -33,6 +34,7 @@ SQLRETURN ReadTextColumn(SQLHSTMT statement, SQLUSMALLINT column, QString& out, 
             break;
         }
         piece.back() = 0;
+        piece[511] = 0;
         out += QString::fromUtf16(reinterpret_cast<const char16_t*>(piece.data()));
         if (rc == SQL_SUCCESS)
             break;

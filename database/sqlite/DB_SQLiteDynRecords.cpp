@@ -5,6 +5,7 @@
 #include "core/ProgramTime.h"
 #include "database/DbTransaction.h"
 #include "database/DynRecordParams.h"
+#include "database/DynRecordRows.h"
 #include "database/schema/SchemaTables.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"
@@ -17,65 +18,13 @@
 
 namespace {
 
-// The header columns of a record as one row of a list read.
-struct DynHeaderRow {
-    int32_t id = 0;
-    SQL_TIMESTAMP_STRUCT time{};
-    int32_t dataLength = 0;
-    double dataStep = 0;
-    float min1 = 0, min2 = 0, max1 = 0, max2 = 0, dcA = 0, dcB = 0;
-    int32_t avg = 0;
-    int32_t fftWindow = 0;
-    double speed = 0;
-    int32_t type = 0;
-    int32_t instrument = 0;
-    int32_t maxSeverityId = 0;
-    QString xmlParams;
-    int32_t size = 0;
-    int32_t flags = 0;
-};
-
-const char* const kHeaderColumns = "Id, Time, DataLength, DataStep, Min1, Min2, Max1, Max2, DC_A, DC_B, Avg, "
-                                   "FFTWindow, Speed_Hz, Type, Instrument, MaxSeverityId, XmlParams";
-
+using DynHeaderRow = DynRecordHeaderRow;
+constexpr const char* kHeaderColumns = kDynHeaderColumns;
 SqlBindingList HeaderRowBindings(DynHeaderRow& r, bool withSizeAndFlags) {
-    SqlBindingList b{{&r.id, 4, COLTYPE_INT},         {&r.time, sizeof r.time, COLTYPE_DATETIME},
-                     {&r.dataLength, 4, COLTYPE_INT}, {&r.dataStep, 8, COLTYPE_DOUBLE},
-                     {&r.min1, 4, COLTYPE_FLOAT},     {&r.min2, 4, COLTYPE_FLOAT},
-                     {&r.max1, 4, COLTYPE_FLOAT},     {&r.max2, 4, COLTYPE_FLOAT},
-                     {&r.dcA, 4, COLTYPE_FLOAT},      {&r.dcB, 4, COLTYPE_FLOAT},
-                     {&r.avg, 4, COLTYPE_INT},        {&r.fftWindow, 4, COLTYPE_INT},
-                     {&r.speed, 8, COLTYPE_DOUBLE},   {&r.type, 4, COLTYPE_INT},
-                     {&r.instrument, 4, COLTYPE_INT}, {&r.maxSeverityId, 4, COLTYPE_INT},
-                     {&r.xmlParams, 0, COLTYPE_TEXT}};
-    if (withSizeAndFlags) {
-        b[17] = {&r.size, 4, COLTYPE_INT};
-        b[18] = {&r.flags, 4, COLTYPE_INT};
-    }
-    return b;
+    return DynHeaderRowBindings(r, withSizeAndFlags);
 }
-
-// Every row's parameters are parsed into a node of its own: a row without them gets the
-// defaults, never the previous row's values.
 DynRecordHeader HeaderFromRow(const DynHeaderRow& r) {
-    DynRecordHeader h;
-    h.Time = SqlTimestampToFileTime(r.time);
-    h.DataKind = r.type;
-    h.ItemCount = r.dataLength;
-    h.Min1 = r.min1;
-    h.Min2 = r.min2;
-    h.Max1 = r.max1;
-    h.Max2 = r.max2;
-    h.DataStep = r.dataStep;
-    h.Avg = r.avg;
-    h.FFTWindow = r.fftWindow;
-    h.Speed = r.speed;
-    h.DC_A = r.dcA;
-    h.DC_B = r.dcB;
-    h.Instrument = r.instrument;
-    h.MaxSeverityId = r.maxSeverityId;
-    DynParamTextToHeader(r.xmlParams, h);
-    return h;
+    return DynHeaderFromRow(r);
 }
 
 } // namespace
@@ -435,18 +384,7 @@ bool DB_SQLite::ReadDynRecordHeaders(CDataCell* cell, DynRecordIndexEntry*& entr
     if (!QueryRowsWithParams(sql, params, &read, int(sizeof(DynHeaderRow)), HeaderRowBindings(rows[0], false),
                              progress, progress ? GetTreeItemPath(cell, true) : QString(), from, to))
         return false;
-    if (read == 0)
-        return true;
-    std::unique_ptr<DynRecordIndexEntry[]> out(new (std::nothrow) DynRecordIndexEntry[read]);
-    if (!out)
-        return false;
-    for (uint64_t i = 0; i < read; ++i) {
-        out[i].Id = rows[i].id;
-        out[i].Header = HeaderFromRow(rows[i]);
-    }
-    entries = out.release();
-    count = read;
-    return true;
+    return DynEntriesFromRows(rows, read, entries, count);
 }
 
 bool DB_SQLite::GetLastDynRecordId(CDataCell* cell, int& id) {

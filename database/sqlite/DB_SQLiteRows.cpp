@@ -1,6 +1,7 @@
 // Generic table operations of the SQLite back-end: dropping, testing and counting tables, row
 // sizes, the row-by-row copy, and the rollback and savepoints of transactions.
 #include "core/FormatString.h"
+#include "database/RowCopy.h"
 #include "database/schema/FieldList.h"
 #include "database/sqlite/DB_SQLite.h"
 
@@ -13,21 +14,8 @@
 
 namespace {
 
-// A row copy always has this many records.
-constexpr int kRowRecords = MAX_TABLE_COLUMNS;
-
-// A zero-length blob needs a non-null address, or it would be bound as NULL.
-const uint8_t kEmptyBlob = 0;
-
-// The size of a row record that holds NULL.
-constexpr int32_t kNullSize = -1;
-
-// Frees the value of one record as ClearFieldValueList does.
-void FreeFieldValue(t_ColDef& r) {
-    std::vector<t_ColDef> one{r};
-    ClearFieldValueList(one);
-    r.value = nullptr;
-}
+constexpr int kRowRecords = kRowCopyRecords;
+constexpr int32_t kNullSize = kRowNullSize;
 
 } // namespace
 
@@ -110,55 +98,14 @@ bool DB_SQLite::ReadColumnValue(const t_TblDef& table, int* rowId, std::vector<t
     QString key;
     if (!rowId || !GetKeyFieldName(table, key))
         return false;
-    // Values of an earlier read are freed, not overwritten.
-    ClearFieldValueList(row);
-    row.resize(kRowRecords);
-    QStringList select;
     std::vector<int> blobColumns;
+    if (!PrepareRowRecords(table, row, blobColumns))
+        return false;
     const int columns = int(table.cols.size());
-    for (int i = 0; i < kRowRecords && i < columns; ++i) {
-        const t_ColDef& c = table.cols[size_t(i)];
-        t_ColDef& r = row[size_t(i)];
-        r = t_ColDef{c.name, c.type, c.indexed, nullptr, 0};
-        QString expression = c.name;
-        switch (c.type) {
-        case COLTYPE_IDENTITY:
-        case COLTYPE_INT:
-        case COLTYPE_FLOAT:
-            r.size = 4;
-            break;
-        case COLTYPE_DOUBLE:
-            r.size = 8;
-            break;
-        case COLTYPE_DATETIME:
-            r.size = int32_t(sizeof(SQL_TIMESTAMP_STRUCT));
-            break;
-        case COLTYPE_BLOB:
-            // The length first; the bytes follow once it is known.
-            r.size = 4;
-            r.type = COLTYPE_INT;
-            expression = FormatString("length(%s)", c.name);
-            blobColumns.push_back(i);
-            break;
-        case COLTYPE_TEXT:
-        case COLTYPE_XML:
-        case COLTYPE_JSON:
-            r.type = COLTYPE_TEXT;
-            r.value = new QString;
-            break;
-        default:
-            ClearFieldValueList(row);
-            return false;
-        }
-        if (!r.value) {
-            r.value = AllocFieldStorage(size_t(r.size));
-            if (!r.value) {
-                ClearFieldValueList(row);
-                return false;
-            }
-        }
-        select << expression;
-    }
+    QStringList select;
+    for (int i = 0; i < kRowRecords && i < columns; ++i)
+        select << (table.cols[size_t(i)].type == COLTYPE_BLOB ? FormatString("length(%s)", table.cols[size_t(i)].name)
+                                                               : table.cols[size_t(i)].name);
     SqlBindingList bindings;
     for (int i = 0; i < kRowRecords; ++i)
         bindings[i] = SqlBinding{row[size_t(i)].value, uint64_t(row[size_t(i)].size), row[size_t(i)].type};
@@ -181,13 +128,9 @@ bool DB_SQLite::ReadColumnValue(const t_TblDef& table, int* rowId, std::vector<t
         return false;
     }
     // A NULL column is a record without storage and with the size -1, written back as NULL.
-    for (int i = 0; i < kRowRecords && i < columns; ++i) {
-        if (!nulls[size_t(i)])
-            continue;
-        t_ColDef& r = row[size_t(i)];
-        FreeFieldValue(r);
-        r.size = kNullSize;
-    }
+    for (int i = 0; i < kRowRecords && i < columns; ++i)
+        if (nulls[size_t(i)])
+            SetRowRecordNull(row[size_t(i)]);
     for (int i : blobColumns) {
         t_ColDef& r = row[size_t(i)];
         if (r.size == kNullSize) {
@@ -216,24 +159,11 @@ bool DB_SQLite::InsertRow(const QString& table, std::vector<t_ColDef>& row, void
     if (int(row.size()) != kRowRecords)
         return false;
     QStringList names;
-    QStringList marks;
     SqlBindingList bindings;
-    int n = 0;
-    for (const t_ColDef& r : row) {
-        if (r.type < COLTYPE_IDENTITY || r.type > COLTYPE_JSON)
-            continue;
-        names << r.name;
+    RowInsertBindings(row, names, bindings);
+    QStringList marks;
+    for (qsizetype i = 0; i < names.size(); ++i)
         marks << QStringLiteral("?");
-        SqlBinding b{r.value, uint64_t(r.size < 0 ? 0 : r.size), r.type};
-        // Texts, XML and JSON values of a row copy are held as text.
-        if (r.type == COLTYPE_XML || r.type == COLTYPE_JSON)
-            b.type = COLTYPE_TEXT;
-        if (r.size == kNullSize)
-            b.address = nullptr; // bound as NULL
-        else if (r.type == COLTYPE_BLOB && (!r.value || r.size <= 0))
-            b = SqlBinding{const_cast<uint8_t*>(&kEmptyBlob), 0, COLTYPE_BLOB};
-        bindings[n++] = b;
-    }
     return ExecuteBound(FormatString("INSERT INTO %s(%s) VALUES(%s);", table,
                                      names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                         bindings) == 1;

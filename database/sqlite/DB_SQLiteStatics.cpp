@@ -4,6 +4,7 @@
 #include "core/I_InfoWnd.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
+#include "database/DbHelpers.h"
 #include "database/schema/SchemaTables.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"
@@ -293,22 +294,8 @@ bool DB_SQLite::AppendReadableValues(CDataCell* cell, const std::vector<MeasValu
         double speed = (v.speed >= 0 && v.speed < DBL_MAX) ? v.speed : 0.0;
         double value1 = 0;
         double value2 = 0;
-        switch (GetMeasValueType(v)) {
-        case 1:
-            GetMeasValueComponent(v, 0, value1);
-            break;
-        case 2:
-        case 3:
-            GetMeasValueComponent(v, 0, value1);
-            GetMeasValueComponent(v, 1, value2);
-            break;
-        case 4:
-            GetMeasValueComponent(v, 1, value1);
-            GetMeasValueComponent(v, 2, value2);
-            break;
-        default:
+        if (!ReadableValueNumbers(v, value1, value2))
             continue; // nothing to show: no row, not counted
-        }
         int32_t severity = v.severity;
         QString unit = unitText;
         int ok = 0;

@@ -101,8 +101,9 @@ public:
             QDir(m_Folder).removeRecursively();
     }
 
-    // Makes the folder, the driver ini and the data folder once, then starts the server and
-    // sets the root password; false with the reason in error.
+    // Makes the folder, the driver ini and the data folder once, then starts the server (again
+    // on the same port after Kill or Stop) and sets the root password; false with the reason in
+    // error.
     bool Start(QString& error) {
         if (m_Folder.isEmpty() && !Prepare(error))
             return false;
@@ -268,7 +269,9 @@ private:
     }
 
     bool Launch(QString& error) {
-        m_Port = FreeLoopbackPort();
+        // A restart after Kill or Stop keeps the port, as a restarted server of a plant would.
+        if (m_Port == 0)
+            m_Port = FreeLoopbackPort();
         // The client library's default port: a connection text that names a server and no port
         // (as the import dialog builds it) reaches this server. Read when the library starts, so
         // a restarted server on another port is reached only with its "PORT=".

@@ -47,6 +47,16 @@ bool PrepareProcessTempRoot(const QTemporaryDir& root) {
     qputenv("XDG_RUNTIME_DIR", base + "/runtime");
     QFile::setPermissions(root.path() + "/runtime",
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The machine's ODBC drivers are not the tests': a test that needs one names it in an ini
+    // folder of its own (the MariaDB fixture does).
+    if (qEnvironmentVariableIsEmpty("ODBCSYSINI")) {
+        QDir().mkpath(root.path() + "/odbc");
+        QFile(root.path() + "/odbc/odbcinst.ini").open(QIODevice::WriteOnly);
+        QFile(root.path() + "/odbc/odbc.ini").open(QIODevice::WriteOnly);
+        qputenv("ODBCSYSINI", base + "/odbc");
+        qputenv("ODBCINSTINI", "odbcinst.ini");
+        qputenv("ODBCINI", base + "/odbc/odbc.ini");
+    }
     SetProcessTempRoot(root.path());
     return true;
 }

@@ -1,0 +1,448 @@
+// The MySQL back-end on a private MariaDB server against raw unixODBC loops doing the same work
+// on the same server in the same iterations:
+// (a) 100,000 static values appended in one call to an empty cell, against compress2 (level 1)
+//     of each 10,000-value chunk behind a 68-byte header and one prepared INSERT a chunk, in one
+//     transaction;
+// (b) 100,000 readable values (AppendReadableValues), against one prepared INSERT of the same
+//     rows with array binding;
+// (c) a database of 10,000 cells: ReadTree plus ReadCells against the same two SELECTs read into
+//     the same field types, and Connect plus CheckAndLoad against that read.
+// Each reports the median of the per-iteration time ratios. Skipped when no server can be
+// started.
+#include "BenchTiming.h"
+#include "core/PhysicalUnitUtils.h"
+#include "core/ProgramTime.h"
+#include "database/schema/SchemaTables.h"
+#include "database/server/DB_MySql.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/Branch.h"
+#include "model/tree/MeasValue.h"
+
+#include "tests/odbc/MariaDbServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <zlib.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using benchtime::Median;
+using benchtime::Seconds;
+
+constexpr double kBaseMs = 7.6e11;
+constexpr int kChunk = 10000;
+constexpr int kCells = 10000;
+
+// The back-end with its connection handed to the raw loops.
+class BenchDb : public DB_MySql {
+public:
+    using DB_MySql::DB_MySql;
+    SQLHDBC Raw() const { return m_hDbc; }
+};
+
+class BenchCell : public CDataCell {
+public:
+    BenchCell(I_Db* db, int32_t id) : CDataCell(db, nullptr) { SetId(id); }
+    bool IsStatic() const override { return true; }
+    bool InsertIntoDb() override { return true; }
+};
+
+std::vector<MeasValue> Values(size_t n) {
+    std::vector<MeasValue> values(n);
+    for (size_t i = 0; i < n; ++i) {
+        MeasValue& v = values[i];
+        InitMeasValue(v);
+        SetMeasValueType(v, 1);
+        SetRecordTimeMs(v, kBaseMs + double(i) * 1000.0);
+        SetMeasValueMain(v, 1.0 + double(i % 97) * 0.01);
+        v.speed = 24.5;
+    }
+    return values;
+}
+
+// The shared server and one database on it with the schema; null when it cannot be had.
+odbctest::MariaDbServer* Server() {
+    static std::unique_ptr<odbctest::MariaDbServer> server;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        server = std::make_unique<odbctest::MariaDbServer>();
+        QString error;
+        if (!server->Start(error))
+            server.reset();
+    }
+    return server.get();
+}
+
+std::unique_ptr<BenchDb> OpenDb(const QString& name, bool create) {
+    odbctest::MariaDbServer* server = Server();
+    if (!server)
+        return nullptr;
+    auto db = std::make_unique<BenchDb>(QStringLiteral("bench"), nullptr);
+    db->SetServer(QStringLiteral("127.0.0.1:%1").arg(server->Port()));
+    db->SetServerDatabase(name);
+    db->SetUser(QStringLiteral("root"));
+    db->SetPassword(QString::fromLatin1(odbctest::MariaDbServer::kPassword));
+    if (create) {
+        server->Admin({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name)});
+        if (!db->CreateOnServer() || !db->CreateNewSchema(nullptr))
+            return nullptr;
+        db->SetRouteFormat(1);
+    } else if (!db->Connect(nullptr, nullptr)) {
+        return nullptr;
+    }
+    return db;
+}
+
+SQLWCHAR* W(const QString& text) {
+    return reinterpret_cast<SQLWCHAR*>(const_cast<ushort*>(text.utf16()));
+}
+
+void RawExec(SQLHDBC dbc, const QString& sql) {
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+    SQLExecDirectW(st, W(sql), SQL_NTS);
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+}
+
+// (a) the raw side: compress each chunk, one prepared INSERT a chunk, one transaction.
+void RawAppendAll(SQLHDBC dbc, const std::vector<MeasValue>& values) {
+    SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+    SQLPrepareW(st,
+                W(QStringLiteral(
+                    "INSERT INTO Tbl_Cell_Stats (CellId, TimeFrom, TimeTo, `Data`, `Size`, `Count`, CRC, "
+                    "Flags) VALUES (6, ?, ?, ?, ?, ?, 0, 1)")),
+                SQL_NTS);
+    std::vector<uint8_t> blob;
+    SQL_TIMESTAMP_STRUCT from{}, to{};
+    SQLINTEGER size = 0, count = 0;
+    SQLLEN blobLen = 0, fixed = 0;
+    for (size_t first = 0; first < values.size(); first += kChunk) {
+        const size_t n = std::min<size_t>(kChunk, values.size() - first);
+        const size_t bytes = n * sizeof(MeasValue);
+        blob.assign(68 + compressBound(uLong(bytes)), 0);
+        uLongf out = uLongf(blob.size() - 68);
+        compress2(blob.data() + 68, &out, reinterpret_cast<const Bytef*>(values.data() + first), uLong(bytes),
+                  1);
+        blob.resize(68 + out);
+        from = MsToSqlTimestamp(FileTimeToMs(values[first].time));
+        to = MsToSqlTimestamp(FileTimeToMs(values[first + n - 1].time));
+        size = SQLINTEGER(blob.size());
+        count = SQLINTEGER(n);
+        blobLen = SQLLEN(blob.size());
+        fixed = 0;
+        SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP, 23, 3, &from, 0, &fixed);
+        SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP, 23, 3, &to, 0, &fixed);
+        SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY, blob.size(), 0, blob.data(),
+                         blobLen, &blobLen);
+        SQLBindParameter(st, 4, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 4, 0, &size, 0, &fixed);
+        SQLBindParameter(st, 5, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 4, 0, &count, 0, &fixed);
+        SQLExecute(st);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT);
+    SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+}
+
+void BM_AppendStatValues(benchmark::State& state) {
+    auto db = OpenDb(QStringLiteral("bench_stat"), true);
+    if (!db) {
+        state.SkipWithError("no MariaDB server");
+        return;
+    }
+    BenchCell cell(db.get(), 5);
+    const std::vector<MeasValue> values = Values(100000);
+    std::vector<double> ratios;
+    bool rawFirst = false;
+    for (auto _ : state) {
+        db->Exec(QStringLiteral("DELETE FROM Tbl_Cell_Stats;"));
+        double ours = 0, raw = 0;
+        for (int side = 0; side < 2; ++side) {
+            const bool runRaw = (side == 0) == rawFirst;
+            std::vector<MeasValue> copy = values;
+            const auto t0 = Clock::now();
+            if (runRaw) {
+                RawAppendAll(db->Raw(), copy);
+            } else {
+                db->BeginTransaction();
+                benchmark::DoNotOptimize(db->AppendStatValues(&cell, copy));
+                db->CommitTransaction();
+            }
+            (runRaw ? raw : ours) = Seconds(t0, Clock::now());
+        }
+        rawFirst = !rawFirst;
+        ratios.push_back(ours / raw);
+    }
+    int32_t blocks = 0;
+    db->CountOf(QStringLiteral("Tbl_Cell_Stats WHERE CellId = 5"), blocks);
+    if (blocks != 10)
+        state.SkipWithError("the append did not store ten blocks");
+    state.counters["ratio_to_raw"] = Median(ratios);
+}
+BENCHMARK(BM_AppendStatValues)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// (b) the raw side: one prepared INSERT of every row with array binding, in one call.
+void RawReadable(SQLHDBC dbc, const std::vector<MeasValue>& values, const QString& unit) {
+    const size_t n = values.size();
+    std::vector<SQL_TIMESTAMP_STRUCT> times(n);
+    std::vector<SQLLEN> nullUtc(n, SQL_NULL_DATA), unitLen(n, SQLLEN(unit.size() * 2)), fixed(n, 0);
+    std::vector<SQL_TIMESTAMP_STRUCT> utc(n);
+    std::vector<char16_t> units(n * 64, 0);
+    std::vector<double> v1(n), v2(n, 0.0), speed(n);
+    std::vector<SQLINTEGER> severity(n);
+    for (size_t i = 0; i < n; ++i) {
+        times[i] = FileTimeToSqlTimestamp(values[i].time);
+        std::memcpy(units.data() + i * 64, unit.utf16(), size_t(unit.size()) * 2);
+        GetMeasValueComponent(values[i], 0, v1[i]);
+        speed[i] = values[i].speed;
+        severity[i] = values[i].severity;
+    }
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+    SQLSetStmtAttrW(st, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
+    SQLSetStmtAttrW(st, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(n)), 0);
+    SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP, 23, 3, times.data(), 16,
+                     fixed.data());
+    SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP, 23, 3, utc.data(), 16,
+                     nullUtc.data());
+    SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 64, 0, units.data(), 128,
+                     unitLen.data());
+    SQLBindParameter(st, 4, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 8, 0, v1.data(), 8, fixed.data());
+    SQLBindParameter(st, 5, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 8, 0, v2.data(), 8, fixed.data());
+    SQLBindParameter(st, 6, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 8, 0, speed.data(), 8, fixed.data());
+    SQLBindParameter(st, 7, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 4, 0, severity.data(), 4, fixed.data());
+    SQLExecDirectW(st,
+                   W(QStringLiteral(
+                       "INSERT INTO Tbl_StaticData_Readable (CellId, `Time`, Time_UTC, Unit, Value1, Value2, "
+                       "Speed, Severity) VALUES (6, ?, ?, ?, ?, ?, ?, ?)")),
+                   SQL_NTS);
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+}
+
+void BM_AppendReadableValues(benchmark::State& state) {
+    auto db = OpenDb(QStringLiteral("bench_readable"), true);
+    if (!db) {
+        state.SkipWithError("no MariaDB server");
+        return;
+    }
+    BenchCell cell(db.get(), 5);
+    const std::vector<MeasValue> values = Values(100000);
+    const QString unit = UnitToText(cell.GetUnit());
+    std::vector<double> ratios;
+    bool rawFirst = false;
+    int stored = 0;
+    for (auto _ : state) {
+        db->ClearReadableValues();
+        double ours = 0, raw = 0;
+        for (int side = 0; side < 2; ++side) {
+            const bool runRaw = (side == 0) == rawFirst;
+            const auto t0 = Clock::now();
+            if (runRaw)
+                RawReadable(db->Raw(), values, unit);
+            else
+                db->AppendReadableValues(&cell, values, nullptr, 0, 0, &stored);
+            (runRaw ? raw : ours) = Seconds(t0, Clock::now());
+        }
+        rawFirst = !rawFirst;
+        ratios.push_back(ours / raw);
+    }
+    int count = 0;
+    db->CountReadableValues(count);
+    if (count != 200000)
+        state.SkipWithError("the two sides did not store every row");
+    state.counters["ratio_to_raw"] = Median(ratios);
+}
+BENCHMARK(BM_AppendReadableValues)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// (c) A database of one root, 100 machines and 10,000 cells, made once.
+bool MakeTree(BenchDb& db) {
+    if (!db.InitNewDatabase())
+        return false;
+    int code = 1;
+    if (!db.CheckAndLoad(&code, nullptr))
+        return false;
+    auto* root = dynamic_cast<CBranch*>(db.GetTreeRoot());
+    db.BeginTransaction();
+    for (int m = 0; m < 100; ++m) {
+        auto* machine = new CBranch(&db, root, BRANCH_MACHINE);
+        machine->SetName(QStringLiteral("Machine %1").arg(m));
+        if (!db.StoreBranch(machine))
+            return false;
+        root->InsertChildSorted(machine);
+        for (int c = 0; c < kCells / 100; ++c) {
+            CDataCell* cell = new CDataCell(&db, machine);
+            cell->SetName(QStringLiteral("Cell %1").arg(c));
+            machine->InsertChildSorted(cell);
+            if (!db.InsertCell(cell))
+                return false;
+        }
+    }
+    db.CommitTransaction();
+    db.CloseDatabase();
+    return true;
+}
+
+SqlBindingList TreeFields(TreeItemRec& r) {
+    return {{&r.ID, 4, COLTYPE_INT},
+            {&r.Name, 0, COLTYPE_TEXT},
+            {&r.Parent, 4, COLTYPE_INT},
+            {&r.SortId, 4, COLTYPE_INT},
+            {&r.Type, 4, COLTYPE_INT},
+            {&r.Speed_Hz, 8, COLTYPE_DOUBLE},
+            {&r.Speed_Factor, 8, COLTYPE_DOUBLE},
+            {&r.Tacho_Factor, 8, COLTYPE_DOUBLE},
+            {&r.Stopped, 4, COLTYPE_INT},
+            {&r.IcoId, 4, COLTYPE_INT},
+            {&r.Labels, 0, COLTYPE_TEXT},
+            {&r.Bands, 0, COLTYPE_TEXT},
+            {&r.IgnrInhBands, 0, COLTYPE_TEXT},
+            {&r.Groups, 0, COLTYPE_TEXT},
+            {&r.XmlParams, 0, COLTYPE_TEXT},
+            {&r.Modified, 16, COLTYPE_DATETIME}};
+}
+
+SqlBindingList CellFields(CellRec& r) {
+    return {{&r.ID, 4, COLTYPE_INT},
+            {&r.Name, 0, COLTYPE_TEXT},
+            {&r.Parent, 4, COLTYPE_INT},
+            {&r.DataType, 4, COLTYPE_INT},
+            {&r.SortId, 4, COLTYPE_INT},
+            {&r.SubType, 4, COLTYPE_INT},
+            {&r.MeasConditions, sizeof(MeasParamBlock), COLTYPE_BLOB},
+            {&r.Modified, 16, COLTYPE_DATETIME},
+            {&r.DbFlags, 4, COLTYPE_INT},
+            {&r.LastMeasured, 16, COLTYPE_DATETIME},
+            {&r.IntervalType, 4, COLTYPE_INT},
+            {&r.Interval, 4, COLTYPE_INT},
+            {&r.ToRoute, 4, COLTYPE_INT},
+            {&r.RouteEntry, 4, COLTYPE_INT},
+            {&r.MaxSeverityId, 4, COLTYPE_INT},
+            {&r.GraphView, 0, COLTYPE_TEXT},
+            {&r.Labels, 0, COLTYPE_TEXT},
+            {&r.Bands, 0, COLTYPE_TEXT},
+            {&r.Limits, 0, COLTYPE_TEXT},
+            {&r.IgnrInhBands, 0, COLTYPE_TEXT},
+            {&r.XmlParams, 0, COLTYPE_TEXT}};
+}
+
+// One SELECT fetched row by row, each column with SQLGetData into the field of a new record.
+template <typename Rec>
+uint64_t RawRead(SQLHDBC dbc, const QString& sql, SqlBindingList (*fields)(Rec&), std::vector<Rec>& out) {
+    out.clear();
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+    SQLExecDirectW(st, W(sql), SQL_NTS);
+    std::array<SQLWCHAR, 513> piece{};
+    while (SQL_SUCCEEDED(SQLFetch(st))) {
+        out.emplace_back();
+        const SqlBindingList b = fields(out.back());
+        for (int j = 0; j < SqlBindingList::Count() && b[j].type != COLTYPE_NONE; ++j) {
+            const SQLUSMALLINT c = SQLUSMALLINT(j + 1);
+            SQLLEN ind = 0;
+            switch (b[j].type) {
+            case COLTYPE_INT:
+                SQLGetData(st, c, SQL_C_LONG, b[j].address, 4, &ind);
+                break;
+            case COLTYPE_DOUBLE:
+                SQLGetData(st, c, SQL_C_DOUBLE, b[j].address, 8, &ind);
+                break;
+            case COLTYPE_DATETIME:
+                SQLGetData(st, c, SQL_C_TIMESTAMP, b[j].address, 16, &ind);
+                break;
+            case COLTYPE_BLOB:
+                SQLGetData(st, c, SQL_C_BINARY, b[j].address, SQLLEN(b[j].size), &ind);
+                break;
+            default: {
+                QString& text = *static_cast<QString*>(b[j].address);
+                for (;;) {
+                    const SQLRETURN rc = SQLGetData(st, c, SQL_C_WCHAR, piece.data(), 1024, &ind);
+                    if (!SQL_SUCCEEDED(rc) || ind == SQL_NULL_DATA)
+                        break;
+                    text += QString::fromUtf16(reinterpret_cast<const char16_t*>(piece.data()));
+                    if (rc == SQL_SUCCESS)
+                        break;
+                }
+            }
+            }
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return out.size();
+}
+
+uint64_t RawReadTree(SQLHDBC dbc) {
+    std::vector<TreeItemRec> tree;
+    std::vector<CellRec> cells;
+    return RawRead<TreeItemRec>(
+               dbc,
+               QStringLiteral("SELECT ID, Name, Parent, SortId, `Type`, Speed_Hz, Speed_Factor, "
+                              "Tacho_Factor, Stopped, IcoId, Labels, Bands, IgnrInhBands, `Groups`, "
+                              "XmlParams, Modified FROM Tbl_Tree ORDER BY ID, SortId, Parent ASC;"),
+               &TreeFields, tree) +
+           RawRead<CellRec>(
+               dbc,
+               QStringLiteral("SELECT ID, Name, Parent, DataType, SortId, SubType, MeasConditions, "
+                              "Modified, DbFlags, LastMeasured, IntervalType, `Interval`, ToRoute, "
+                              "RouteEntry, MaxSeverityId, GraphView, Labels, Bands, Limits, IgnrInhBands, "
+                              "XmlParams FROM Tbl_Cell ORDER BY Parent, SortId, ID ASC;"),
+               &CellFields, cells);
+}
+
+void BM_ReadTreeAndOpen(benchmark::State& state) {
+    static bool made = false;
+    if (!made) {
+        auto maker = OpenDb(QStringLiteral("bench_tree"), true);
+        if (!maker || !MakeTree(*maker)) {
+            state.SkipWithError("no MariaDB server or the tree could not be made");
+            return;
+        }
+        made = true;
+    }
+    auto db = OpenDb(QStringLiteral("bench_tree"), false);
+    if (!db) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    std::vector<double> readRatios, openRatios;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        const uint64_t rawRows = RawReadTree(db->Raw());
+        const double raw = Seconds(t0, Clock::now());
+        TreeItemRec* tree = nullptr;
+        CellRec* cells = nullptr;
+        uint64_t treeCount = 0, cellCount = 0;
+        t0 = Clock::now();
+        db->ReadTree(tree, treeCount, nullptr, 0, 0);
+        db->ReadCells(cells, cellCount, nullptr, 0, 0);
+        const double ours = Seconds(t0, Clock::now());
+        delete[] tree;
+        delete[] cells;
+        if (treeCount + cellCount != rawRows || cellCount != uint64_t(kCells))
+            state.SkipWithError("the reads differ");
+        readRatios.push_back(ours / raw);
+        auto fresh = std::make_unique<BenchDb>(QStringLiteral("bench"), nullptr);
+        fresh->SetServer(QStringLiteral("127.0.0.1:%1").arg(Server()->Port()));
+        fresh->SetServerDatabase(QStringLiteral("bench_tree"));
+        fresh->SetUser(QStringLiteral("root"));
+        fresh->SetPassword(QString::fromLatin1(odbctest::MariaDbServer::kPassword));
+        t0 = Clock::now();
+        int code = 1;
+        fresh->Connect(&code, nullptr);
+        fresh->CheckAndLoad(&code, nullptr);
+        const double open = Seconds(t0, Clock::now());
+        openRatios.push_back(open / raw);
+    }
+    state.counters["read_ratio_to_raw"] = Median(readRatios);
+    state.counters["open_ratio_to_raw"] = Median(openRatios);
+}
+BENCHMARK(BM_ReadTreeAndOpen)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+} // namespace

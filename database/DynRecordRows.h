@@ -1,0 +1,93 @@
+#pragma once
+
+// The header columns of a dynamic record as one row of a list read, shared by the back-ends.
+#include "core/ProgramTime.h"
+#include "database/DbRecords.h"
+#include "database/DynRecordParams.h"
+#include "database/sqlite/SqliteDb.h"
+
+#include <sqltypes.h>
+
+#include <memory>
+#include <new>
+#include <vector>
+
+// The header columns of a record as one row of a list read.
+struct DynRecordHeaderRow {
+    int32_t id = 0;
+    SQL_TIMESTAMP_STRUCT time{};
+    int32_t dataLength = 0;
+    double dataStep = 0;
+    float min1 = 0, min2 = 0, max1 = 0, max2 = 0, dcA = 0, dcB = 0;
+    int32_t avg = 0;
+    int32_t fftWindow = 0;
+    double speed = 0;
+    int32_t type = 0;
+    int32_t instrument = 0;
+    int32_t maxSeverityId = 0;
+    QString xmlParams;
+    int32_t size = 0;
+    int32_t flags = 0;
+};
+
+inline constexpr const char* kDynHeaderColumns =
+    "Id, Time, DataLength, DataStep, Min1, Min2, Max1, Max2, DC_A, DC_B, Avg, "
+    "FFTWindow, Speed_Hz, Type, Instrument, MaxSeverityId, XmlParams";
+
+inline SqlBindingList DynHeaderRowBindings(DynRecordHeaderRow& r, bool withSizeAndFlags) {
+    SqlBindingList b{{&r.id, 4, COLTYPE_INT},         {&r.time, sizeof r.time, COLTYPE_DATETIME},
+                     {&r.dataLength, 4, COLTYPE_INT}, {&r.dataStep, 8, COLTYPE_DOUBLE},
+                     {&r.min1, 4, COLTYPE_FLOAT},     {&r.min2, 4, COLTYPE_FLOAT},
+                     {&r.max1, 4, COLTYPE_FLOAT},     {&r.max2, 4, COLTYPE_FLOAT},
+                     {&r.dcA, 4, COLTYPE_FLOAT},      {&r.dcB, 4, COLTYPE_FLOAT},
+                     {&r.avg, 4, COLTYPE_INT},        {&r.fftWindow, 4, COLTYPE_INT},
+                     {&r.speed, 8, COLTYPE_DOUBLE},   {&r.type, 4, COLTYPE_INT},
+                     {&r.instrument, 4, COLTYPE_INT}, {&r.maxSeverityId, 4, COLTYPE_INT},
+                     {&r.xmlParams, 0, COLTYPE_TEXT}};
+    if (withSizeAndFlags) {
+        b[17] = {&r.size, 4, COLTYPE_INT};
+        b[18] = {&r.flags, 4, COLTYPE_INT};
+    }
+    return b;
+}
+
+// Every row's parameters are parsed into a node of its own: a row without them gets the
+// defaults, never the previous row's values.
+inline DynRecordHeader DynHeaderFromRow(const DynRecordHeaderRow& r) {
+    DynRecordHeader h;
+    h.Time = SqlTimestampToFileTime(r.time);
+    h.DataKind = r.type;
+    h.ItemCount = r.dataLength;
+    h.Min1 = r.min1;
+    h.Min2 = r.min2;
+    h.Max1 = r.max1;
+    h.Max2 = r.max2;
+    h.DataStep = r.dataStep;
+    h.Avg = r.avg;
+    h.FFTWindow = r.fftWindow;
+    h.Speed = r.speed;
+    h.DC_A = r.dcA;
+    h.DC_B = r.dcB;
+    h.Instrument = r.instrument;
+    h.MaxSeverityId = r.maxSeverityId;
+    DynParamTextToHeader(r.xmlParams, h);
+    return h;
+}
+
+// The index entries of the first read rows; false when they cannot be had. Nothing read gives
+// no entries and true.
+inline bool DynEntriesFromRows(const std::vector<DynRecordHeaderRow>& rows, uint64_t read,
+                               DynRecordIndexEntry*& entries, uint64_t& count) {
+    if (read == 0)
+        return true;
+    std::unique_ptr<DynRecordIndexEntry[]> out(new (std::nothrow) DynRecordIndexEntry[read]);
+    if (!out)
+        return false;
+    for (uint64_t i = 0; i < read; ++i) {
+        out[i].Id = rows[i].id;
+        out[i].Header = DynHeaderFromRow(rows[i]);
+    }
+    entries = out.release();
+    count = read;
+    return true;
+}

@@ -1,0 +1,401 @@
+// The server back-end's identity, settings, connection and the operations on whole server
+// databases.
+#include "database/server/DB_MsSql_2008.h"
+
+#include "core/FormatString.h"
+#include "core/ProgramSecrets.h"
+#include "core/texts/StrDb.h"
+#include "database/DbHelpers.h"
+#include "database/odbc/OdbcEnvironment.h"
+#include "database/schema/SchemaTables.h"
+#include "platform/SecretStore.h"
+
+DB_MsSql_2008::DB_MsSql_2008(const QString& name, IDbError* sink)
+    : I_Db(name, sink), ODBC_Server_2008(sink) {}
+
+DB_MsSql_2008::~DB_MsSql_2008() {
+    if (ODBC_Server::IsConnected())
+        ODBC_Server::Disconnect();
+}
+
+QString DB_MsSql_2008::GetDriverName() {
+    return QStringLiteral("Sql Server Native Client 10.0");
+}
+
+QString DB_MsSql_2008::GetServerTypeName() {
+    return QStringLiteral("MS SQL Server 2008");
+}
+
+QString DB_MsSql_2008::GetLocationText() {
+    const QString database = DatabaseName();
+    return FormatString(QStringLiteral("%s, %s, %s"), GetDriverName(), m_Server,
+                        database.isEmpty() ? QStringLiteral("--") : database);
+}
+
+bool DB_MsSql_2008::IsBackendAvailable() {
+    return IsOdbcDriverInstalled(ConnectDriver());
+}
+
+I_Db* DB_MsSql_2008::NewInstance(const QString& name, IDbError* sink) {
+    return new DB_MsSql_2008(name, sink);
+}
+
+QString DB_MsSql_2008::GetStorageIdentity() {
+    return (QStringLiteral("server:") + m_Server + u'/' + DatabaseName()).toLower();
+}
+
+QString DB_MsSql_2008::ConnectDriver() {
+    return GetDriverName();
+}
+
+QString DB_MsSql_2008::DatabaseName() const {
+    return m_SqlDbName.isEmpty() ? m_Name : m_SqlDbName;
+}
+
+ServerLogin DB_MsSql_2008::Login() {
+    ServerLogin login;
+    login.driver = ConnectDriver();
+    login.server = m_Server;
+    login.database = m_bServerOnly ? QString() : DatabaseName();
+    login.user = m_User;
+    login.password = m_Password;
+    login.trusted = m_bTrusted;
+    login.encrypt = m_bEncrypt;
+    login.trustCert = m_bTrustCert;
+    return login;
+}
+
+QString DB_MsSql_2008::GetConnectionString(HostWindow*) {
+    return MsSqlConnectionText(Login());
+}
+
+void DB_MsSql_2008::OnConnectionLost() {
+    CloseDbWindow(this);
+}
+
+bool DB_MsSql_2008::Connect(int* code, HostWindow* arg) {
+    if (code)
+        *code = 1;
+    m_TablesRead = 0;
+    return ConnectDefault(arg);
+}
+
+bool DB_MsSql_2008::ConnectToServer() {
+    m_bServerOnly = true;
+    const bool ok = ConnectDefault(nullptr);
+    m_bServerOnly = false;
+    return ok;
+}
+
+bool DB_MsSql_2008::Disconnect() {
+    ODBC_Server::Disconnect();
+    return true;
+}
+
+bool DB_MsSql_2008::IsConnected() {
+    return ODBC_Server::IsConnected() != 0;
+}
+
+bool DB_MsSql_2008::BeginTransaction() {
+    return BeginOdbcTransaction();
+}
+
+bool DB_MsSql_2008::CommitTransaction() {
+    return EndOdbcTransaction(true);
+}
+
+bool DB_MsSql_2008::RollbackTransaction() {
+    return EndOdbcTransaction(false);
+}
+
+bool DB_MsSql_2008::IsInTransaction() {
+    return IsInOdbcTransaction();
+}
+
+bool DB_MsSql_2008::SaveConfig() {
+    QString stored;
+    // A password that cannot be protected is not written in clear.
+    if (!m_Password.isEmpty() && !ProgramSecretStore().Protect(m_Password, stored))
+        stored.clear();
+    DeleteIniSection();
+    WriteIniString(QStringLiteral("Type"), GetTypeKey());
+    WriteIniString(QStringLiteral("Dbase"), m_Name);
+    WriteIniString(QStringLiteral("SQLDbName"), m_SqlDbName);
+    WriteIniString(QStringLiteral("User"), m_User);
+    WriteIniString(QStringLiteral("Server"), m_Server);
+    WriteIniString(QStringLiteral("Passsword"), stored);
+    if (Dialect() == ServerDialect::Dm8)
+        return true;
+    WriteIniString(QStringLiteral("Trusted"), BoolToText(m_bTrusted));
+    WriteIniString(QStringLiteral("Encrypt"), BoolToText(m_bEncrypt));
+    WriteIniString(QStringLiteral("TrustCert"), BoolToText(m_bTrustCert));
+    WriteIniString(QStringLiteral("OpenLast"), BoolToText(m_bOpenLast));
+    return true;
+}
+
+bool DB_MsSql_2008::LoadConfig() {
+    QString text;
+    ReadIniString(QStringLiteral("Dbase"), QString(), text);
+    m_Name = text;
+    ReadIniString(QStringLiteral("User"), QString(), m_User);
+    ReadIniString(QStringLiteral("Server"), QString(), m_Server);
+    ReadIniString(QStringLiteral("SQLDbName"), QString(), m_SqlDbName);
+    QString stored;
+    ReadIniString(QStringLiteral("Passsword"), QString(), stored);
+    m_Password.clear();
+    if (!stored.isEmpty() && !ProgramSecretStore().Unprotect(stored, m_Password))
+        ReportMessage(QStringLiteral("The stored password of database '%s' cannot be read"), m_Name);
+    // An older clear value is saved protected at once.
+    if (!stored.isEmpty() && !SecretStore::IsProtected(stored)) {
+        QString protectedText;
+        if (ProgramSecretStore().Protect(m_Password, protectedText))
+            WriteIniString(QStringLiteral("Passsword"), protectedText);
+    }
+    if (Dialect() == ServerDialect::Dm8)
+        return true;
+    ReadIniBool(QStringLiteral("Trusted"), false, m_bTrusted);
+    ReadIniBool(QStringLiteral("Encrypt"), false, m_bEncrypt);
+    ReadIniBool(QStringLiteral("TrustCert"), false, m_bTrustCert);
+    ReadIniBool(QStringLiteral("OpenLast"), false, m_bOpenLast);
+    return true;
+}
+
+void DB_MsSql_2008::CopySettingsTo(DB_MsSql_2008& other) const {
+    other.m_Server = m_Server;
+    other.m_User = m_User;
+    other.m_Password = m_Password;
+    other.m_bTrusted = m_bTrusted;
+    other.m_bEncrypt = m_bEncrypt;
+    other.m_bTrustCert = m_bTrustCert;
+}
+
+I_Db* DB_MsSql_2008::CreateFromFile(HostWindow*, const QString&, const QString&) {
+    return nullptr;
+}
+
+bool DB_MsSql_2008::ShowServerDialog(IDbDialogs& dialogs, HostWindow* parent, bool creation,
+                                     const QString& caption, ServerDbDialogValues& values) {
+    return dialogs.ShowMsSqlDbDialog(parent, creation, ConnectDriver(), caption, values);
+}
+
+void DB_MsSql_2008::TakeDialogValues(const ServerDbDialogValues& values) {
+    m_SqlDbName = values.serverDbName;
+    m_Server = values.server;
+    m_User = values.user;
+    m_Password = values.password;
+    m_bTrusted = values.trusted;
+    m_bEncrypt = values.encrypt;
+    m_bTrustCert = values.trustCert;
+    m_bOpenLast = values.openLast;
+    m_OnlineDbFlag = values.online ? 1 : 0;
+}
+
+I_Db* DB_MsSql_2008::CreateDatabase(HostWindow* parent) {
+    IDbDialogs* dialogs = GetDbDialogs();
+    if (!dialogs)
+        return nullptr;
+    ServerDbDialogValues values;
+    if (!ShowServerDialog(*dialogs, parent, true,
+                          FormatString(QStringLiteral("%s (%s)"), g_strDb.NewDb, GetServerTypeName()),
+                          values))
+        return nullptr;
+    auto* db = static_cast<DB_MsSql_2008*>(NewInstance(values.listName, I_Db::m_pErr));
+    db->TakeDialogValues(values);
+    db->m_bOpenLast = false;
+    if (!db->CreateOnServer()) {
+        delete db;
+        return nullptr;
+    }
+    return db;
+}
+
+I_Db* DB_MsSql_2008::AttachWithDialog(HostWindow* parentDlg) {
+    IDbDialogs* dialogs = GetDbDialogs();
+    if (!parentDlg || !dialogs)
+        return nullptr;
+    ServerDbDialogValues values;
+    if (!ShowServerDialog(*dialogs, parentDlg, false,
+                          FormatString(QStringLiteral("%s (%s)"), g_strDb.AddDb, GetServerTypeName()),
+                          values))
+        return nullptr;
+    auto* db = static_cast<DB_MsSql_2008*>(NewInstance(values.listName, I_Db::m_pErr));
+    db->TakeDialogValues(values);
+    return db;
+}
+
+bool DB_MsSql_2008::ConnectForCreation() {
+    const QString name = DatabaseName();
+    if (!IsPlainServerName(name)) {
+        ReportMessage(QStringLiteral("'%s' cannot be a database name: letters, digits and '_' only"), name);
+        return false;
+    }
+    if (IsConnected())
+        Disconnect();
+    return ConnectToServer();
+}
+
+bool DB_MsSql_2008::CreateOnServer() {
+    const QString name = DatabaseName();
+    if (!ConnectForCreation())
+        return false;
+    const bool made = Exec(QStringLiteral("CREATE DATABASE [%1];").arg(name));
+    Disconnect();
+    return made && Connect(nullptr, nullptr);
+}
+
+bool DB_MsSql_2008::DropDatabase(void*) {
+    const QString name = DatabaseName();
+    if (!IsPlainServerName(name))
+        return false;
+    if (IsConnected())
+        Disconnect();
+    if (!ConnectToServer())
+        return false;
+    const bool ok = Exec(QStringLiteral("DROP DATABASE %1;").arg(ServerIdent(Dialect(), name)));
+    Disconnect();
+    return ok;
+}
+
+bool DB_MsSql_2008::SupportsDatabaseList() {
+    return Dialect() != ServerDialect::Dm8;
+}
+
+bool DB_MsSql_2008::ListServerDatabases(QStringList& names) {
+    names.clear();
+    const bool own = !IsConnected();
+    if (own && !ConnectToServer())
+        return false;
+    QString sql;
+    if (Dialect() == ServerDialect::MsSql)
+        sql = QStringLiteral("SELECT name FROM sys.databases WHERE database_id > 4 ORDER BY name;");
+    else
+        sql = QStringLiteral(
+            "SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME NOT IN "
+            "('information_schema', 'mysql', 'performance_schema', 'sys') ORDER BY SCHEMA_NAME;");
+    std::vector<QString> list(4096);
+    const int rows = QueryArrays(sql, int(list.size()), nullptr, QString(), 0, 0,
+                                 {{list.data(), sizeof(QString), COLTYPE_TEXT}});
+    for (int i = 0; i < rows; ++i)
+        names << list[size_t(i)];
+    if (own)
+        Disconnect();
+    return rows > 0 || names.isEmpty();
+}
+
+QString DB_MsSql_2008::GetServerDatabaseName() {
+    return DatabaseName();
+}
+
+bool DB_MsSql_2008::GetServerDatabaseSizeMB(int& mb) {
+    mb = 0;
+    double size = 0;
+    QString sql;
+    if (Dialect() == ServerDialect::MsSql)
+        sql = QStringLiteral("SELECT SUM(CAST(size AS FLOAT)) * 8.0 / 1024.0 FROM sys.database_files;");
+    else if (Dialect() == ServerDialect::MySql)
+        sql = QStringLiteral("SELECT COALESCE(SUM(DATA_LENGTH + INDEX_LENGTH), 0) / 1048576.0 FROM "
+                             "information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE();");
+    else
+        return false;
+    if (!Row(sql, {{&size, 8, COLTYPE_DOUBLE}}))
+        return false;
+    mb = int(size + 0.5);
+    return true;
+}
+
+bool DB_MsSql_2008::CreateServerDatabase(I_Db*& newDb) {
+    newDb = nullptr;
+    const QString name = DatabaseName() + PARTITION_NAME_INFIX + MakeTimestampText();
+    if (!IsPlainServerName(name))
+        return false;
+    auto* part = static_cast<DB_MsSql_2008*>(
+        NewInstance(m_Name + PARTITION_NAME_INFIX + MakeTimestampText(), I_Db::m_pErr));
+    CopySettingsTo(*part);
+    part->m_SqlDbName = name;
+    if (!part->ConnectToServer() || !part->Exec(QStringLiteral("CREATE DATABASE %1;").arg(name))) {
+        delete part;
+        return false;
+    }
+    part->Disconnect();
+    if (!part->Connect(nullptr, nullptr) || !part->CreateNewSchema(nullptr)) {
+        delete part;
+        return false;
+    }
+    newDb = part;
+    return true;
+}
+
+bool DB_MsSql_2008::CloneForDatabase(const QString& dbName, I_Db*& newDb) {
+    newDb = nullptr;
+    if (Dialect() == ServerDialect::Dm8 || !IsPlainServerName(dbName))
+        return false;
+    auto* clone = static_cast<DB_MsSql_2008*>(NewInstance(dbName, I_Db::m_pErr));
+    CopySettingsTo(*clone);
+    clone->m_SqlDbName = dbName;
+    newDb = clone;
+    return true;
+}
+
+bool DB_MsSql_2008::UseDatabase() {
+    if (!IsConnected() && !Connect(nullptr, nullptr)) {
+        ReportMessage(QStringLiteral("FailToConnect"));
+        return false;
+    }
+    bool locked = false;
+    if (IsPlainServerName(DatabaseName()) &&
+        Exec(QStringLiteral("USE %1;").arg(ServerIdent(Dialect(), DatabaseName()))))
+        locked = IsOnlineLocked() != 0;
+    Disconnect();
+    return locked;
+}
+
+bool DB_MsSql_2008::Shrink(I_InfoWnd*) {
+    if (Dialect() != ServerDialect::MsSql || !IsPlainServerName(DatabaseName()))
+        return false;
+    return Exec(QStringLiteral("DBCC SHRINKDATABASE (%1)").arg(ServerIdent(Dialect(), DatabaseName())));
+}
+
+bool DB_MsSql_2008::GetDatabaseSize(uint64_t& bytes) {
+    bytes = 0;
+    return false;
+}
+
+bool DB_MsSql_2008::ReadBlobToFile(const QString& table, const QString& column, const QString& where,
+                                   const QString& path) {
+    return GetBlob(table, column, where, path);
+}
+
+bool DB_MsSql_2008::WriteBlobFromFile(const QString& table, const QString& column, const QString& where,
+                                      const QString& path, I_InfoWnd*, double, double) {
+    return SetBlob(table, column, where, path);
+}
+
+// --- The older and newer SQL Server drivers ---
+
+QString DB_MsSql_2000::GetDriverName() {
+    return QStringLiteral("Sql Server");
+}
+QString DB_MsSql_2000::GetServerTypeName() {
+    return QStringLiteral("MS SQL Server");
+}
+I_Db* DB_MsSql_2000::NewInstance(const QString& name, IDbError* sink) {
+    return new DB_MsSql_2000(name, sink);
+}
+QString DB_MsSql_2012::GetDriverName() {
+    return QStringLiteral("Sql Server Native Client 11.0");
+}
+QString DB_MsSql_2012::GetServerTypeName() {
+    return QStringLiteral("MS SQL Server 2012");
+}
+I_Db* DB_MsSql_2012::NewInstance(const QString& name, IDbError* sink) {
+    return new DB_MsSql_2012(name, sink);
+}
+QString DB_MsSql_Odbc17::GetDriverName() {
+    return QStringLiteral("ODBC Driver 17 for SQL Server");
+}
+QString DB_MsSql_Odbc17::GetServerTypeName() {
+    return QStringLiteral("MS SQL Server ODBC 17");
+}
+I_Db* DB_MsSql_Odbc17::NewInstance(const QString& name, IDbError* sink) {
+    return new DB_MsSql_Odbc17(name, sink);
+}

@@ -1,0 +1,295 @@
+#pragma once
+
+#include "database/DbDialogs.h"
+#include "database/I_Db.h"
+#include "database/odbc/OdbcServer.h"
+#include "database/server/ServerSql.h"
+
+#include <functional>
+
+class I_DB_TreeItem;
+
+// The back-end of a database kept as a table set on a database server, reached through ODBC.
+// This class speaks SQL Server; the MySQL and DM8 back-ends derive from it and change what
+// their servers do differently. Every statement runs on the one connection under the
+// connection's lock; new ids are read on it right after their insert, so another workstation's
+// or the collector's rows are never taken for ours. Its settings are "Dbase", "User",
+// "Server", "SQLDbName", "Passsword" (protected), "Trusted", "Encrypt", "TrustCert" and
+// "OpenLast" of its db.ini section.
+class DB_MsSql_2008 : public I_Db, public ODBC_Server_2008 {
+public:
+    static constexpr int kTypeId = 32794;
+
+    DB_MsSql_2008(const QString& name, IDbError* sink);
+    ~DB_MsSql_2008() override;
+
+    // --- Identity ---
+    QString GetDriverName() override;
+    QString GetServerTypeName() override;
+    // "driver, server, database", or "driver, server, --" without a database name.
+    QString GetLocationText() override;
+    // A driver of the back-end's name is registered.
+    bool IsBackendAvailable() override;
+    I_Db* NewInstance(const QString& name, IDbError* sink) override;
+    int GetTypeId() override { return kTypeId; }
+    // "server/database", lower-cased: two objects on one server database are one.
+    QString GetStorageIdentity() override;
+    // Drops the server database (not the connection's own objects); false on a failure.
+    bool DropDatabase(void* arg = nullptr) override;
+    // Null: a server database is no file.
+    I_Db* CreateFromFile(HostWindow* parent, const QString& name, const QString& path) override;
+    // Through the registered server dialog: a new object whose server database was made, left
+    // connected to it; null on Cancel or a failure (reported).
+    I_Db* CreateDatabase(HostWindow* parent) override;
+    // Through the registered server dialog in attach mode: a new object, not connected.
+    I_Db* AttachWithDialog(HostWindow* parentDlg) override;
+    // Makes the server database of this object's settings and connects to it; false (reported)
+    // on a failure. A name that is no plain identifier is refused before it reaches the server.
+    virtual bool CreateOnServer();
+
+    // --- Server databases ---
+    bool SupportsDatabaseList() override;
+    bool ListServerDatabases(QStringList& names) override;
+    QString GetServerDatabaseName() override;
+    bool GetServerDatabaseSizeMB(int& mb) override;
+    // A new partition database "<name>_part_<local time>" with this one's tables and catalogues
+    // and no measured data, connected.
+    bool CreateServerDatabase(I_Db*& newDb) override;
+    bool CloneForDatabase(const QString& dbName, I_Db*& newDb) override;
+    bool GetOpenLastFlag() override { return m_bOpenLast; }
+    // Connects, "USE <database>;", answers whether the online lock is set, disconnects.
+    bool UseDatabase() override;
+    bool IsTrustedConnection() override { return m_bTrusted; }
+    bool SupportsShrink() override { return Dialect() == ServerDialect::MsSql; }
+    bool Shrink(I_InfoWnd* progress) override;
+    // Always false on a server: no file to measure.
+    bool GetDatabaseSize(uint64_t& bytes) override;
+
+    // --- Connection, transactions and settings ---
+    QString GetConnectionString(HostWindow* parent) override;
+    // Closes the window that shows this database (the collector has none).
+    void OnConnectionLost() override;
+    bool Connect(int* code, HostWindow* arg) override;
+    bool Disconnect() override;
+    bool IsConnected() override;
+    bool BeginTransaction() override;
+    bool CommitTransaction() override;
+    bool RollbackTransaction() override;
+    bool IsInTransaction() override;
+    bool SaveConfig() override;
+    bool LoadConfig() override;
+
+    // --- Schema ---
+    int EstimateRowSize(t_TblDef) override { return -1; }
+    int GetColumnTypeSize(int) override { return -1; }
+    int CreateOrAlterTable(const t_TblDef& table, int upgradeFlag) override;
+    int CreateTableIndexes(const t_TblDef& table) override;
+    int CreateCellIdIndexes() override;
+    bool SetIdentityInsert(const t_TblDef& table, bool on) override;
+    bool DropTable(const QString& table) override;
+    bool TableExists(const QString& table) override;
+    bool CountRows(const t_TblDef& table, int& count) override;
+    // The row copy of copies and restores, as the SQLite back-end gives and takes it: a NULL
+    // column is a record of size -1.
+    bool ReadIdentityValues(const t_TblDef& table, std::vector<int32_t>& ids,
+                            void* unused = nullptr) override;
+    bool ReadColumnValue(const t_TblDef& table, int* rowId, std::vector<t_ColDef>& row) override;
+    bool InsertRow(const QString& table, std::vector<t_ColDef>& row, void* unused = nullptr) override;
+    bool CanConvertToSharedTables() override { return true; }
+
+    // --- Information table and collection state ---
+    bool ReadCollectionState(int& viewOnly, int& statIntervalS, int& dynIntervalS) override;
+    int WriteCollectionState(int viewOnly, int statIntervalS, int dynIntervalS) override;
+    bool ReadVersion(int& version, int& programVersion, int& routeFormat) override;
+    int WriteVersion(int version, int programVersion) override;
+    bool ReadOnlineLock(QString& text) override;
+    // A non-empty text is taken in one conditional UPDATE: it changes the row only while the
+    // lock is empty or already this text, so of two machines taking it at once one wins. An
+    // empty text clears the lock.
+    int WriteOnlineLock(const QString& text) override;
+    bool ReadInfoXml(QString& xml) override;
+    int WriteInfoXml(const QString& xml) override;
+
+    // --- Blob files ---
+    bool ReadBlobToFile(const QString& table, const QString& column, const QString& where,
+                        const QString& path) override;
+    bool WriteBlobFromFile(const QString& table, const QString& column, const QString& where,
+                           const QString& path, I_InfoWnd* progress, double from, double to) override;
+
+    // --- Tree and cells ---
+    bool ReadTree(TreeItemRec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to) override;
+    bool ReadCells(CellRec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to) override;
+    bool ReadTreeItem(CBranch* branch) override;
+    bool ReadCell(CDataCell* cell) override;
+    bool CountTreeItems() override;
+    bool InsertTreeItem(CBranch* item) override;
+    bool InsertCell(CDataCell* cell) override;
+
+    // --- Catalogues read on opening ---
+    bool ReadSubTypes() override;
+    bool SaveSubType(int& id, const QString& name, const uint8_t* block2052) override;
+    bool ReadSeverities() override;
+    bool SaveSeverities(std::vector<SeverityRec>& levels) override;
+    bool ReadRoutes(RouteRec*& routes, uint64_t& count) override;
+    bool ReadSensors() override;
+    bool ReadTabTemplates() override;
+
+    // --- Notes and marks ---
+    bool ReadTreeNotes(I_DB_TreeItem* item, std::vector<TreeNoteRec>& notes) override;
+    // By ID, or every note of the item (TreeId) for a null id.
+    bool DeleteTreeNote(I_DB_TreeItem* item, const int* noteId) override;
+    bool SaveTreeNote(I_DB_TreeItem* item, TreeNoteRec& note) override;
+
+    // --- Static value blocks and readable values ---
+    bool ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers, int& count) override;
+    bool ReadStatBlock(CDataCell* cell, StatBlockHeader& hdr, uint8_t*& data) override;
+    bool WriteStatBlock(CDataCell* cell, const StatBlockHeader& hdr, const uint8_t* data) override;
+    bool DeleteStatBlock(CDataCell* cell, const StatBlockHeader& hdr) override;
+    // The rows go in batches of one statement each (array binding).
+    bool AppendReadableValues(CDataCell* cell, const std::vector<MeasValue>& values, I_InfoWnd* progress,
+                              double from, double to, int* count) override;
+    bool CountReadableValues(int& count) override;
+    bool ClearReadableValues() override;
+
+    // --- Dynamic records: the data as the stored block, the header in its columns ---
+    bool ReadDynRecord(CDataCell* cell, int recordId, DynRecordHeader& hdr, uint8_t*& data, uint64_t& len,
+                       int& packFlags) override;
+    // An update by id is false when no row has that id; a new record gets its row's id.
+    bool InsertDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& hdr, const uint8_t* data,
+                         uint64_t len, int packFlags) override;
+    // The single id -1 deletes every record of the cell.
+    bool DeleteDynRecords(CDataCell* cell, const int* ids, int count, I_InfoWnd* progress, double from,
+                          double to) override;
+    bool CountDynRecords(CDataCell* cell, uint64_t& count) override;
+    bool ReadDynRecordHeaders(CDataCell* cell, DynRecordIndexEntry*& entries, uint64_t& count,
+                              I_InfoWnd* progress, double from, double to) override;
+    bool GetLastDynRecordId(CDataCell* cell, int& id) override;
+
+    // --- Online units ---
+    bool ReadOnlineUnits(std::vector<OnlineUnitRec>* list) override;
+    bool SaveOnlineUnit(int& id, const QString& params) override;
+    bool DeleteOnlineUnit(int id) override;
+
+    // --- Settings of the object ---
+    void SetServer(const QString& server) { m_Server = server; }
+    void SetServerDatabase(const QString& name) { m_SqlDbName = name; }
+    void SetUser(const QString& user) { m_User = user; }
+    void SetPassword(const QString& password) { m_Password = password; }
+    void SetTrusted(bool on) { m_bTrusted = on; }
+    void SetEncrypt(bool on) { m_bEncrypt = on; }
+    void SetTrustCert(bool on) { m_bTrustCert = on; }
+    void SetOpenLast(bool on) { m_bOpenLast = on; }
+    const QString& GetServer() const { return m_Server; }
+    const QString& GetUserName() const { return m_User; }
+    const QString& GetPassword() const { return m_Password; }
+    bool IsEncrypted() const { return m_bEncrypt; }
+    bool IsCertTrusted() const { return m_bTrustCert; }
+
+    virtual ServerDialect Dialect() const { return ServerDialect::MsSql; }
+
+    // --- Statement helpers of the server back-ends ---
+    bool Exec(const QString& sql) { return SqlExecute(sql) == 1; }
+    bool ExecBound(const QString& sql, const SqlBindingList& bindings) {
+        return SqlPutData(sql, bindings) == 1;
+    }
+    // An UPDATE or DELETE that must change at least one row.
+    bool ExecChanging(const QString& sql, const SqlBindingList& bindings);
+    // The insert of one row and the id the server gave it, on this connection under its lock.
+    bool InsertWithId(const QString& table, const QStringList& columns, const SqlBindingList& bindings,
+                      int32_t& newId);
+    bool Row(const QString& sql, const SqlBindingList& bindings) { return QueryRow(sql, bindings) == 1; }
+    // "SELECT COUNT(*)" of a query's FROM part: false when it fails.
+    bool CountOf(const QString& fromWhere, int32_t& count);
+    // Count, then the rows into a fresh array of records; none for an empty table.
+    template <typename Rec>
+    bool ReadAll(const QString& fromWhere, const QString& selectSql, SqlBindingList (*bind)(Rec&), Rec*& rows,
+                 uint64_t& count, I_InfoWnd* progress = nullptr, double from = 0, double to = 0);
+    QString Col(const QString& column) const { return ServerIdent(Dialect(), column); }
+
+protected:
+    // The back-end's dialog of the registered dialogs.
+    virtual bool ShowServerDialog(IDbDialogs& dialogs, HostWindow* parent, bool creation,
+                                  const QString& caption, ServerDbDialogValues& values);
+    void TakeDialogValues(const ServerDbDialogValues& values);
+    // The driver a connection names: the back-end's own.
+    virtual QString ConnectDriver();
+    ServerLogin Login();
+    // The database name the connection opens: SQLDbName, else the list name.
+    QString DatabaseName() const;
+    // The id of the information row the reads take (the highest); 0 without a row.
+    bool ReadLastInfoId(int32_t& id);
+    // A connection on the server without a database, for the statements that make or list one.
+    bool ConnectToServer();
+    // That connection for making this object's database; false (reported) for a name that is no
+    // plain identifier, before anything reaches the server.
+    bool ConnectForCreation();
+    // An index of that name on the table exists.
+    bool IndexExists(const QString& table, const QString& name);
+    // The settings of this object into a new one of the same back-end for another database.
+    void CopySettingsTo(DB_MsSql_2008& other) const;
+
+    QString m_Server;
+    QString m_SqlDbName;
+    QString m_User;
+    QString m_Password;
+    bool m_bTrusted = false;
+    bool m_bEncrypt = false;
+    bool m_bTrustCert = false;
+    bool m_bOpenLast = false;
+    // While set the connection names no database.
+    bool m_bServerOnly = false;
+};
+
+// The same back-end under the older and newer SQL Server drivers.
+class DB_MsSql_2000 : public DB_MsSql_2008 {
+public:
+    static constexpr int kTypeId = 34255;
+    using DB_MsSql_2008::DB_MsSql_2008;
+    QString GetDriverName() override;
+    QString GetServerTypeName() override;
+    int GetTypeId() override { return kTypeId; }
+    I_Db* NewInstance(const QString& name, IDbError* sink) override;
+};
+
+class DB_MsSql_2012 : public DB_MsSql_2008 {
+public:
+    static constexpr int kTypeId = 33511;
+    using DB_MsSql_2008::DB_MsSql_2008;
+    QString GetDriverName() override;
+    QString GetServerTypeName() override;
+    int GetTypeId() override { return kTypeId; }
+    I_Db* NewInstance(const QString& name, IDbError* sink) override;
+};
+
+class DB_MsSql_Odbc17 : public DB_MsSql_2008 {
+public:
+    static constexpr int kTypeId = 34535;
+    using DB_MsSql_2008::DB_MsSql_2008;
+    QString GetDriverName() override;
+    QString GetServerTypeName() override;
+    int GetTypeId() override { return kTypeId; }
+    I_Db* NewInstance(const QString& name, IDbError* sink) override;
+};
+
+template <typename Rec>
+bool DB_MsSql_2008::ReadAll(const QString& fromWhere, const QString& selectSql, SqlBindingList (*bind)(Rec&),
+                            Rec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to) {
+    rows = nullptr;
+    count = 0;
+    int32_t stored = 0;
+    if (!CountOf(fromWhere, stored))
+        return false;
+    if (stored <= 0)
+        return true;
+    Rec* list = new (std::nothrow) Rec[size_t(stored)];
+    if (!list)
+        return false;
+    uint64_t read = uint64_t(stored);
+    if (QueryRecords(selectSql, &read, int(sizeof(Rec)), progress, QString(), from, to, bind(list[0])) != 1) {
+        delete[] list;
+        return false;
+    }
+    rows = list;
+    count = read;
+    return true;
+}

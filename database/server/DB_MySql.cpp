@@ -1,0 +1,105 @@
+#include "database/server/DB_MySql.h"
+
+#include "core/FormatString.h"
+#include "database/SchemaUpgrade.h"
+#include "database/odbc/OdbcEnvironment.h"
+
+QString DB_MySql::GetDriverName() {
+    return QStringLiteral("MySQL ODBC 5.3 Unicode Driver");
+}
+
+QString DB_MySql::GetServerTypeName() {
+    return QStringLiteral("MySQL Server");
+}
+
+I_Db* DB_MySql::NewInstance(const QString& name, IDbError* sink) {
+    return new DB_MySql(name, sink);
+}
+
+QString DB_MySql::ConnectDriver() {
+    if (!IsOdbcDriverInstalled(GetDriverName()) && IsOdbcDriverInstalled(MariaDbDriverName()))
+        return MariaDbDriverName();
+    return GetDriverName();
+}
+
+bool DB_MySql::IsBackendAvailable() {
+    return IsOdbcDriverInstalled(GetDriverName()) || IsOdbcDriverInstalled(MariaDbDriverName());
+}
+
+QString DB_MySql::GetConnectionString(HostWindow*) {
+    return MySqlConnectionText(Login());
+}
+
+bool DB_MySql::Connect(int* code, HostWindow* arg) {
+    if (!DB_MsSql_2008::Connect(code, arg))
+        return false;
+    if (!m_bEncrypt || !m_bTrustCert)
+        return true;
+    QString name;
+    QString cipher;
+    if (!Row(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher';"),
+             {{&name, 0, COLTYPE_TEXT}, {&cipher, 0, COLTYPE_TEXT}}) ||
+        cipher.isEmpty()) {
+        ReportMessage(QStringLiteral("The server %s gave no encrypted connection"), m_Server);
+        Disconnect();
+        return false;
+    }
+    return true;
+}
+
+bool DB_MySql::CreateOnServer() {
+    const QString name = DatabaseName();
+    if (!ConnectForCreation())
+        return false;
+    const QString quoted = u'`' + name + u'`';
+    if (!Exec(FormatString(QStringLiteral("CREATE DATABASE %s CHARACTER SET utf8mb4;"), quoted)) ||
+        !Exec(FormatString(QStringLiteral("USE %s;"), quoted))) {
+        Disconnect();
+        return false;
+    }
+    m_TablesRead = 0;
+    return true;
+}
+
+bool DB_MySql::ShowServerDialog(IDbDialogs& dialogs, HostWindow* parent, bool creation,
+                                const QString& caption, ServerDbDialogValues& values) {
+    return dialogs.ShowMySqlDbDialog(parent, creation, caption, values);
+}
+
+bool DB_MySql::UpgradeTimestampColumns(int precision) {
+    if (precision > 6 || precision < 0)
+        return false;
+    std::vector<t_TblDef> tables;
+    CollectSchemaTables(*this, tables);
+    bool ok = true;
+    for (const t_TblDef& table : tables) {
+        if (!ODBC_Server::TableExists(table.name, m_TablesRead == 0))
+            continue;
+        for (const t_ColDef& c : table.cols) {
+            if (c.type != COLTYPE_DATETIME)
+                continue;
+            // NULL stays allowed: a NOT NULL column would turn every unknown time into now.
+            const QString sql =
+                FormatString(QStringLiteral("ALTER TABLE %s CHANGE COLUMN %s %s TIMESTAMP(%d) NULL DEFAULT "
+                                            "CURRENT_TIMESTAMP(%d);"),
+                             table.name, Col(c.name), Col(c.name), precision, precision);
+            if (!Exec(sql)) {
+                ReportMessage(QStringLiteral("ALTER TABLE (TIMESTAMP -> TIMESTAMP(3)) failed!"));
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
+QString DB_MySql_8::GetDriverName() {
+    return QStringLiteral("MySQL ODBC 8.0 Unicode Driver");
+}
+
+QString DB_MySql_8::GetServerTypeName() {
+    return QStringLiteral("MySQL Server 8");
+}
+
+I_Db* DB_MySql_8::NewInstance(const QString& name, IDbError* sink) {
+    return new DB_MySql_8(name, sink);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "database/server/DB_MsSql_2008.h"
+
+// The back-end of a database on a MySQL or MariaDB server. Where the driver of its own name is
+// not installed it connects through MariaDB's ("MariaDB Unicode"). A code-6 column is a
+// TIMESTAMP in the server's time zone: a time the server cannot hold is a failed write.
+class DB_MySql : public DB_MsSql_2008 {
+public:
+    static constexpr int kTypeId = 33858;
+    // The driver Debian's MariaDB ODBC package registers.
+    static QString MariaDbDriverName() { return QStringLiteral("MariaDB Unicode"); }
+
+    using DB_MsSql_2008::DB_MsSql_2008;
+
+    QString GetDriverName() override;
+    QString GetServerTypeName() override;
+    int GetTypeId() override { return kTypeId; }
+    I_Db* NewInstance(const QString& name, IDbError* sink) override;
+    // Its own driver or MariaDB's is installed.
+    bool IsBackendAvailable() override;
+    QString GetConnectionString(HostWindow* parent) override;
+    // With Encrypt and TrustCert the driver falls back to clear text on a server without TLS:
+    // such a session is refused.
+    bool Connect(int* code, HostWindow* arg) override;
+    bool CanConvertToSharedTables() override { return false; }
+    ServerDialect Dialect() const override { return ServerDialect::MySql; }
+
+    // "CREATE DATABASE <name> CHARACTER SET utf8mb4;" on the server, then "USE <name>;": the
+    // object is left connected to the new, empty database. False (reported) on a failure.
+    bool CreateOnServer() override;
+    // Every TIMESTAMP column of the schema's tables altered to that precision, its NULL times
+    // kept; false above 6 or when an alteration failed.
+    bool UpgradeTimestampColumns(int precision);
+
+protected:
+    bool ShowServerDialog(IDbDialogs& dialogs, HostWindow* parent, bool creation, const QString& caption,
+                          ServerDbDialogValues& values) override;
+    QString ConnectDriver() override;
+    QString BlobLengthFunction() const override { return QStringLiteral("LENGTH"); }
+};
+
+class DB_MySql_8 : public DB_MySql {
+public:
+    static constexpr int kTypeId = 34415;
+    using DB_MySql::DB_MySql;
+    QString GetDriverName() override;
+    QString GetServerTypeName() override;
+    int GetTypeId() override { return kTypeId; }
+    I_Db* NewInstance(const QString& name, IDbError* sink) override;
+};

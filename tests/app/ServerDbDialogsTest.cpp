@@ -1,0 +1,228 @@
+// Server databases reached from the frame: a new MySQL database through the New Database
+// command and its dialog, made on a private MariaDB server, and the tree's time-stamp precision
+// command on such a database.
+#include "ModalDriver.h"
+#include "app/DbChild.h"
+#include "app/MainFrame.h"
+#include "app/PallixApp.h"
+#include "app/accounts/UserAccounts.h"
+#include "app/dbtools/AppDbDialogs.h"
+#include "app/dbtools/ProgressDlg.h"
+#include "app/tree/DBTree.h"
+#include "controls/NewDbMySqlDlg.h"
+#include "core/ProgramFolders.h"
+#include "core/texts/StrCommon.h"
+#include "database/DbList.h"
+#include "database/server/DB_MySql.h"
+#include "odbc/OdbcTestSupport.h"
+#include "platform/PrivateProfile.h"
+#include "platform/ui/CmdRouter.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <atomic>
+#include <csignal>
+
+namespace {
+
+using modaltest::BoxSeen;
+using modaltest::Item;
+
+void TypeInto(QWidget* window, int id, const QString& text) {
+    auto* edit = Item<QLineEdit>(window, id);
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+// The window's picture in the artefact folder; the count of dark pixels inside the child's
+// rectangle (its text), read from that picture.
+int SavePicture(QWidget* window, QWidget* child, const QString& name) {
+    const QString folder = QStringLiteral(ORVEX_ARTEFACT_DIR);
+    QDir().mkpath(folder);
+    const QImage picture = window->grab().toImage();
+    EXPECT_TRUE(picture.save(folder + u'/' + name));
+    if (!child)
+        return 0;
+    const QRect area(child->mapTo(window, QPoint(0, 0)), child->size());
+    int dark = 0;
+    for (int y = area.top() + 2; y < area.bottom() - 2; ++y)
+        for (int x = area.left() + 2; x < area.right() - 2; ++x)
+            dark += qGray(picture.pixel(x, y)) < 100 ? 1 : 0;
+    return dark;
+}
+
+class ServerDbDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The server first: its ini folder must be the driver manager's first.
+        QString error;
+        server = odbctest::SharedServer(error);
+        if (!server)
+            GTEST_SKIP() << "MariaDB server could not be started: " << error.toStdString();
+        static std::atomic<int> counter{0};
+        dbName = QStringLiteral("dlg_%1_%2").arg(::getpid()).arg(counter++);
+        ASSERT_TRUE(QDir().mkpath(GetDatabaseFolder()));
+        QFile::remove(GetDbIniPath());
+        QFile::remove(GetDataFolder() + "/" + CUserAccounts::FileName());
+        g_UserAccounts.Load(GetDataFolder());
+        RegisterProgressDialogRunner();
+        m_app = std::make_unique<CPallixApp>();
+    }
+    void TearDown() override {
+        if (m_frame) {
+            m_app->SetMainWnd(nullptr);
+            delete m_frame;
+            QApplication::processEvents();
+        }
+        SetDbDialogs(nullptr);
+        m_app.reset();
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+        SetProgressRunner(nullptr);
+        QFile::remove(GetDbIniPath());
+        if (server)
+            server->Admin({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(dbName)});
+    }
+    CMainFrame& Start() {
+        m_app->LoadDatabaseList();
+        m_frame = new CMainFrame;
+        EXPECT_TRUE(m_frame->LoadFrame(WS_OVERLAPPEDWINDOW));
+        m_frame->resize(1000, 700);
+        m_frame->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+        return *m_frame;
+    }
+    CDbList& List() { return *m_app->GetDbList(); }
+    QString ServerText() const { return QStringLiteral("127.0.0.1:%1").arg(server->Port()); }
+    QStringList Column(const QString& sql) {
+        DB_MySql reader(QStringLiteral("reader"), nullptr);
+        reader.SetServer(ServerText());
+        reader.SetServerDatabase(dbName);
+        reader.SetUser(QStringLiteral("root"));
+        reader.SetPassword(QString::fromLatin1(odbctest::MariaDbServer::kPassword));
+        EXPECT_TRUE(reader.Connect(nullptr, nullptr));
+        std::vector<QString> values(1000);
+        const int rows = reader.QueryArrays(sql, int(values.size()), nullptr, QString(), 0, 0,
+                                            {{values.data(), sizeof(QString), COLTYPE_TEXT}});
+        return QStringList(values.begin(), values.begin() + std::max(rows, 0));
+    }
+
+    odbctest::MariaDbServer* server = nullptr;
+    QString dbName;
+    std::unique_ptr<CPallixApp> m_app;
+    CMainFrame* m_frame = nullptr;
+};
+
+TEST_F(ServerDbDialogsTest, NewMySqlDatabaseFromTheFrameIsMadeOnTheServerAndOpened) {
+    CMainFrame& frame = Start();
+    CAppDbDialogs dialogs([this] { return &List(); });
+    SetDbDialogs(&dialogs);
+    ASSERT_NE(List().FindPrototypeById(DB_MySql::kTypeId), nullptr);
+    QString caption;
+    std::vector<BoxSeen> boxes;
+    modaltest::ModalSteps steps(
+        {[&](QWidget* modal) {
+             caption = modal->windowTitle();
+             TypeInto(modal, 1609, QStringLiteral("Served plant"));
+             TypeInto(modal, 1844, dbName);
+             TypeInto(modal, 1023, ServerText());
+             TypeInto(modal, 1621, QStringLiteral("root"));
+             TypeInto(modal, 1578, QString::fromLatin1(odbctest::MariaDbServer::kPassword));
+             // The typed name and the masked password show.
+             EXPECT_GT(SavePicture(modal, Item<QLineEdit>(modal, 1609), QStringLiteral("ServerDbNewMySqlDlg.png")), 20);
+             EXPECT_GT(SavePicture(modal, Item<QLineEdit>(modal, 1578), QStringLiteral("ServerDbNewMySqlDlgPwd.png")),
+                       20);
+             QTest::mouseClick(Item<QPushButton>(modal, platform::ui::IDOK), Qt::LeftButton);
+         },
+         [&](QWidget* modal) {
+             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                 boxes.push_back({true, box->text(), box->windowTitle(), box->icon()});
+                 box->buttons().front()->click();
+             }
+         }});
+    frame.GetRouter().Dispatch(uint32_t(DB_MySql::kTypeId));
+    EXPECT_EQ(caption, QStringLiteral("New Database (MySQL Server)"));
+    ASSERT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    I_Db* made = List().FindByName(QStringLiteral("Served plant"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetTypeId(), DB_MySql::kTypeId);
+    ASSERT_NE(frame.FindDbChild(made), nullptr);
+    CDBChild* shown = frame.FindDbChild(made);
+    QCoreApplication::processEvents();
+    // The window shows the new database's root in its tree.
+    EXPECT_GT(SavePicture(&frame, shown->GetTree(), QStringLiteral("ServerDbFrame.png")), 20);
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("Served plant"), QStringLiteral("Type"),
+                                                QString(), GetDbIniPath()),
+              QStringLiteral("MySQL ODBC 5.3 Unicode Driver"));
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("Served plant"), QStringLiteral("SQLDbName"),
+                                                QString(), GetDbIniPath()),
+              dbName);
+    // The new database holds its root, named after the list name, and its default content.
+    EXPECT_EQ(Column(QStringLiteral("SELECT Name FROM Tbl_Tree")),
+              QStringList{QStringLiteral("Served plant")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM Tbl_SubTypes")), QStringList{QStringLiteral("15")});
+    EXPECT_EQ(
+        Column(QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA WHERE "
+                              "SCHEMA_NAME = '%1'")
+                   .arg(dbName)),
+        QStringList{QStringLiteral("utf8mb4")});
+}
+
+TEST_F(ServerDbDialogsTest, TimestampPrecisionCommandKeepsUnknownTimesUnknown) {
+    // An older database: plain TIMESTAMP columns of whole seconds, one time unknown.
+    auto db = std::make_unique<DB_MySql>(QStringLiteral("Older"), nullptr);
+    db->SetServer(ServerText());
+    db->SetServerDatabase(dbName);
+    db->SetUser(QStringLiteral("root"));
+    db->SetPassword(QString::fromLatin1(odbctest::MariaDbServer::kPassword));
+    ASSERT_TRUE(db->CreateOnServer());
+    ASSERT_TRUE(db->CreateNewSchema(nullptr));
+    ASSERT_TRUE(db->InitNewDatabase());
+    QString error;
+    ASSERT_TRUE(server->Admin(
+        {QStringLiteral("USE %1").arg(dbName),
+         QStringLiteral("ALTER TABLE Tbl_Tree MODIFY Modified TIMESTAMP NULL DEFAULT NULL"),
+         QStringLiteral("ALTER TABLE Tbl_TreeNotes MODIFY ConfirmTime TIMESTAMP NULL DEFAULT NULL"),
+         QStringLiteral("UPDATE Tbl_Tree SET Modified = NULL")},
+        &error))
+        << error.toStdString();
+    int code = 1;
+    ASSERT_TRUE(db->CheckAndLoad(&code, nullptr));
+    CMainFrame& frame = Start();
+    auto* child = new CDBChild(db.get());
+    ASSERT_TRUE(frame.AddDatabaseWindow(child));
+    CDBTree* tree = child->GetTree();
+    ASSERT_NE(tree, nullptr);
+    BoxSeen seen;
+    modaltest::AnswerNextBox(seen, nullptr);
+    tree->OnCommand(34377, 0);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, QStringLiteral("#Changing TIMESTAMP precision was successful"));
+    EXPECT_EQ(seen.icon, QMessageBox::Information);
+    EXPECT_EQ(seen.caption, g_strCommon.Error);
+    EXPECT_EQ(Column(QStringLiteral(
+                         "SELECT DISTINCT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                         "'%1' AND DATA_TYPE = 'timestamp'")
+                         .arg(dbName)),
+              QStringList{QStringLiteral("timestamp(3)")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM Tbl_Tree WHERE Modified IS NULL")),
+              QStringList{QStringLiteral("1")});
+    child->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    db->CloseDatabase();
+}
+
+} // namespace

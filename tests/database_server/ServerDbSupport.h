@@ -1,0 +1,85 @@
+#pragma once
+
+// A MySQL-back-end database on the private MariaDB server of this test process: each test
+// gets a server database of its own, made through the back-end and dropped at the end.
+#include "odbc/OdbcTestSupport.h"
+
+#include "database/server/DB_MySql.h"
+
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+#include <unistd.h>
+
+namespace servertest {
+
+// The error sink of the tests: every report, without its time prefix.
+using odbctest::RecordingSink;
+
+class ServerDbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString error;
+        server = odbctest::SharedServer(error);
+        if (!server)
+            GTEST_SKIP() << "MariaDB server could not be started: " << error.toStdString();
+        static std::atomic<int> counter{0};
+        dbName = QStringLiteral("srv_%1_%2").arg(::getpid()).arg(counter++);
+    }
+
+    void TearDown() override {
+        if (server && server->IsRunning())
+            server->Admin({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(dbName)});
+    }
+
+    // A back-end object on the test's database, not connected.
+    std::unique_ptr<DB_MySql> NewObject(const QString& database = QString()) {
+        auto db = std::make_unique<DB_MySql>(QStringLiteral("Plant"), &sink);
+        db->SetServer(QStringLiteral("127.0.0.1:%1").arg(server->Port()));
+        db->SetServerDatabase(database.isEmpty() ? dbName : database);
+        db->SetUser(QStringLiteral("root"));
+        db->SetPassword(QString::fromLatin1(odbctest::MariaDbServer::kPassword));
+        return db;
+    }
+
+    // The test's database made through the back-end, with the schema, connected.
+    std::unique_ptr<DB_MySql> NewDatabase() {
+        auto db = NewObject();
+        EXPECT_TRUE(db->CreateOnServer()) << Reports();
+        EXPECT_TRUE(db->CreateNewSchema(nullptr)) << Reports();
+        return db;
+    }
+
+    // The first column of every row of a query on the test's database, through a connection of
+    // the test's own, as text.
+    QStringList Column(const QString& sql) {
+        auto reader = NewObject();
+        EXPECT_TRUE(reader->Connect(nullptr, nullptr)) << Reports();
+        std::vector<QString> values(20000);
+        const int rows = reader->QueryArrays(sql, int(values.size()), nullptr, QString(), 0, 0,
+                                             {{values.data(), sizeof(QString), COLTYPE_TEXT}});
+        return QStringList(values.begin(), values.begin() + std::max(rows, 0));
+    }
+
+    void Admin(const QStringList& statements) {
+        QString error;
+        QStringList all{QStringLiteral("USE %1").arg(dbName)};
+        all += statements;
+        ASSERT_TRUE(server->Admin(all, &error)) << error.toStdString();
+    }
+
+    std::string Reports() const {
+        std::string all;
+        for (const QString& r : sink.reports)
+            all += "\n  [" + r.toStdString() + "]";
+        return all;
+    }
+
+    odbctest::MariaDbServer* server = nullptr;
+    QString dbName;
+    RecordingSink sink;
+};
+
+} // namespace servertest

@@ -1,0 +1,296 @@
+// The same plant stored through the SQLite back-end and through the server back-end: read back
+// on a fresh object, both give the same tree, cells, values, notes and units.
+#include "ServerDbSupport.h"
+
+#include "core/ProgramTime.h"
+#include "database/SchemaUpgrade.h"
+#include "database/schema/FieldList.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/tree/Branch.h"
+#include "model/tree/MeasValue.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <cfloat>
+
+using namespace servertest;
+
+namespace {
+
+CBranch* AddBranch(I_Db& db, CBranch* parent, int32_t type, const QString& name) {
+    auto* b = new CBranch(&db, parent, type);
+    b->SetName(name);
+    EXPECT_TRUE(db.StoreBranch(b));
+    parent->InsertChildSorted(b);
+    return b;
+}
+
+CDataCell* AddCell(I_Db& db, CBranch* parent, int32_t type, const QString& name) {
+    CDataCell* cell = CreateNewDataCell(type, &db, parent);
+    cell->SetName(name);
+    parent->InsertChildSorted(cell);
+    EXPECT_TRUE(db.AddCell(cell));
+    return cell;
+}
+
+// 25,000 values a second apart: more than two blocks.
+std::vector<MeasValue> Values() {
+    std::vector<MeasValue> values;
+    for (int i = 0; i < 25000; ++i) {
+        MeasValue v{};
+        InitMeasValue(v);
+        SetMeasValueType(v, 1);
+        SetRecordTimeMs(v, 86400000.0 * 8800 + 1000.0 * i);
+        SetMeasValueMain(v, 0.25 * i - 7.0);
+        values.push_back(v);
+    }
+    return values;
+}
+
+// The plant on a new database: the root InitNewDatabase made, a machine with a note, a point
+// with a manual cell holding the values, and an online unit.
+void BuildPlant(I_Db& db) {
+    ASSERT_TRUE(db.InitNewDatabase());
+    int code = 1;
+    ASSERT_TRUE(db.CheckAndLoad(&code, nullptr)) << code;
+    auto* root = dynamic_cast<CBranch*>(db.GetTreeRoot());
+    ASSERT_NE(root, nullptr);
+    CBranch* machine = AddBranch(db, root, BRANCH_MACHINE, QStringLiteral("Pump ½ – 😀"));
+    TreeNoteRec note;
+    InitTreeNoteRecord(note);
+    note.time = SqlTimestampToFileTime(SQL_TIMESTAMP_STRUCT{2024, 2, 10, 12, 30, 15, 250000000});
+    note.text = QStringLiteral("Bearing noise; it's \"loud\"");
+    ASSERT_TRUE(db.SaveTreeNote(machine, note));
+    EXPECT_GT(note.id, 0);
+    CBranch* point = AddBranch(db, machine, BRANCH_POINT_1D, QStringLiteral("P1"));
+    CDataCell* manual = AddCell(db, point, 3, QStringLiteral("Manual"));
+    std::vector<MeasValue> values = Values();
+    ASSERT_TRUE(db.AppendStatValues(manual, values));
+    // Two spectra of 400 lines.
+    CDataCell* spectrum = AddCell(db, point, 7, QStringLiteral("Spectrum"));
+    for (int r = 0; r < 2; ++r) {
+        DynRecordHeader hdr;
+        hdr.Time =
+            SqlTimestampToFileTime(SQL_TIMESTAMP_STRUCT{2024, 3, 1, 10, 0, SQLUSMALLINT(r), 500000000});
+        hdr.Speed = 24.5 + r;
+        hdr.DataStep = 0.25;
+        hdr.ItemCount = 400;
+        std::vector<DynSample> items;
+        for (int i = 0; i < 400; ++i)
+            items.push_back({float(i % 37) * 0.125f + float(r), 0});
+        int id = 0;
+        ASSERT_TRUE(db.SaveSpectrumRecordKind0(spectrum, id, hdr, items.data()));
+        EXPECT_GT(id, 0);
+    }
+    int unitId = 0;
+    ASSERT_TRUE(db.SaveOnlineUnit(unitId, QStringLiteral("<Unit name='Gateway &amp; 1'/>")));
+    EXPECT_GT(unitId, 0);
+}
+
+int ParentOf(CDataCell* cell) {
+    const I_TreeItem* parent = cell->GetParent();
+    return parent && parent->AsDbItem() ? parent->AsDbItem()->GetId() : 0;
+}
+
+void DumpItem(I_Db& db, I_TreeItem* item, QStringList& out) {
+    auto* dbItem = item->AsDbItem();
+    if (auto* cell = dynamic_cast<CDataCell*>(item)) {
+        out << QStringLiteral("cell %1 '%2' in %3 type %4")
+                   .arg(cell->GetId())
+                   .arg(cell->GetName())
+                   .arg(dbItem ? ParentOf(cell) : -1)
+                   .arg(cell->GetDataType());
+        std::vector<MeasValue> values;
+        if (cell->IsStatic()) {
+            EXPECT_TRUE(db.ReadAllStatValues(cell, values));
+            double sum = 0;
+            for (const MeasValue& v : values) {
+                double a = 0;
+                GetMeasValueComponent(v, 0, a);
+                sum += a * double(v.time % 977);
+            }
+            out << QStringLiteral("  %1 values, first %2, last %3, sum %4")
+                       .arg(values.size())
+                       .arg(values.empty() ? 0 : values.front().time)
+                       .arg(values.empty() ? 0 : values.back().time)
+                       .arg(sum, 0, 'g', 17);
+        }
+        if (cell->IsDynamic()) {
+            DynRecordIndexEntry* entries = nullptr;
+            uint64_t count = 0;
+            EXPECT_TRUE(db.ReadDynRecordHeaders(cell, entries, count, nullptr, 0, 0));
+            std::unique_ptr<DynRecordIndexEntry[]> owned(entries);
+            for (uint64_t i = 0; i < count; ++i) {
+                DynRecordHeader hdr;
+                std::vector<uint8_t> data;
+                int flags = 0;
+                EXPECT_TRUE(db.ReadDynRecordData(cell, entries[i].Id, hdr, data, flags));
+                out << QStringLiteral("  record %1 at %2 speed %3 items %4 max %5 data %6")
+                           .arg(entries[i].Id)
+                           .arg(hdr.Time)
+                           .arg(hdr.Speed)
+                           .arg(hdr.ItemCount)
+                           .arg(double(hdr.Max1))
+                           .arg(qHash(QByteArray(reinterpret_cast<const char*>(data.data()),
+                                                 qsizetype(data.size()))));
+            }
+        }
+        return;
+    }
+    auto* branch = dynamic_cast<CBranch*>(item);
+    ASSERT_NE(branch, nullptr);
+    out << QStringLiteral("branch %1 '%2' type %3")
+               .arg(branch->GetId())
+               .arg(branch->GetName())
+               .arg(branch->GetType());
+    std::vector<TreeNoteRec> notes;
+    EXPECT_TRUE(db.ReadTreeNotes(branch, notes));
+    for (const TreeNoteRec& n : notes)
+        out << QStringLiteral("  note %1 '%2' at %3").arg(n.id).arg(n.text).arg(n.time);
+    for (uint64_t i = 0; i < item->GetChildCount(); ++i)
+        DumpItem(db, item->GetChild(i), out);
+}
+
+QStringList Dump(I_Db& db) {
+    QStringList out;
+    int code = 1;
+    EXPECT_TRUE(db.CheckAndLoad(&code, nullptr)) << code;
+    if (!db.GetTreeRoot())
+        return {QStringLiteral("no tree")};
+    DumpItem(db, db.GetTreeRoot(), out);
+    std::vector<OnlineUnitRec> units;
+    EXPECT_TRUE(db.ReadOnlineUnits(&units));
+    for (const OnlineUnitRec& u : units)
+        out << QStringLiteral("unit %1 %2").arg(u.Id).arg(u.Params);
+    std::vector<SubTypeRec> subTypes = db.GetSubTypesCopy();
+    for (const SubTypeRec& s : subTypes)
+        out << QStringLiteral("subtype %1 '%2' %3")
+                   .arg(s.Id)
+                   .arg(s.Name)
+                   .arg(qHash(QByteArray(reinterpret_cast<const char*>(s.Data), SubTypeRec::kDataSize)));
+    int version = 0, programVersion = 0, routeFormat = 0;
+    EXPECT_TRUE(db.ReadVersion(version, programVersion, routeFormat));
+    out << QStringLiteral("version %1").arg(version);
+    return out;
+}
+
+// Every row of every table of the schema, field by field, as the row copy reads it.
+QStringList TableRows(I_Db& db) {
+    QStringList out;
+    std::vector<t_TblDef> tables;
+    CollectSchemaTables(db, tables);
+    for (const t_TblDef& table : tables) {
+        std::vector<int32_t> ids;
+        EXPECT_TRUE(db.ReadIdentityValues(table, ids)) << table.name.toStdString();
+        std::sort(ids.begin(), ids.end());
+        for (int32_t id : ids) {
+            std::vector<t_ColDef> row;
+            int key = id;
+            EXPECT_TRUE(db.ReadColumnValue(table, &key, row)) << table.name.toStdString() << " " << id;
+            QStringList fields;
+            for (const t_ColDef& c : row) {
+                if (c.type == COLTYPE_NONE)
+                    continue;
+                QString text;
+                if (c.size == -1)
+                    text = QStringLiteral("NULL");
+                else if (c.type == COLTYPE_TEXT)
+                    text = *static_cast<QString*>(c.value);
+                else if (c.type == COLTYPE_DATETIME) {
+                    const auto* t = static_cast<const SQL_TIMESTAMP_STRUCT*>(c.value);
+                    text = QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
+                               .arg(t->year)
+                               .arg(t->month)
+                               .arg(t->day)
+                               .arg(t->hour)
+                               .arg(t->minute)
+                               .arg(t->second)
+                               .arg(t->fraction / 1000000);
+                } else if (c.type == COLTYPE_DOUBLE) {
+                    text = QString::number(*static_cast<const double*>(c.value), 'g', 17);
+                } else if (c.type == COLTYPE_FLOAT) {
+                    text = QString::number(*static_cast<const float*>(c.value), 'g', 9);
+                } else if (c.type == COLTYPE_BLOB) {
+                    text = c.value ? QString::fromLatin1(
+                                         QByteArray(static_cast<const char*>(c.value), c.size).toHex())
+                                   : QString();
+                } else {
+                    text = QString::number(*static_cast<const int32_t*>(c.value));
+                }
+                fields << c.name + u'=' + text;
+            }
+            ClearFieldValueList(row);
+            out << table.name + u' ' + fields.join(u'|');
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(ServerDbTest, ThePlantCopiedToTheServerAndRestoredToAFileKeepsEveryRow) {
+    testsupport::TempFolder folder;
+    const QString source = folder.file(QStringLiteral("plant.vxb"));
+    DB_SQLite file(QStringLiteral("Plant"), &sink);
+    ASSERT_TRUE(file.Create(source));
+    ASSERT_TRUE(file.CreateNewSchema(nullptr));
+    ASSERT_NO_FATAL_FAILURE(BuildPlant(file));
+    const QStringList original = TableRows(file);
+    ASSERT_GT(original.size(), 25);
+
+    // File to server, measured data with it.
+    auto target = NewObject();
+    ASSERT_TRUE(target->CreateOnServer()) << Reports();
+    target->Disconnect();
+    I_Db::CopyContext copy;
+    copy.target = target.get();
+    copy.withData = true;
+    ASSERT_TRUE(file.CopyTablesTo(copy)) << Reports();
+    EXPECT_TRUE(copy.done);
+    ASSERT_TRUE(target->Connect(nullptr, nullptr));
+    EXPECT_EQ(TableRows(*target), original) << Reports();
+    // The copy opens as the file does.
+    EXPECT_EQ(Dump(*target), Dump(file));
+
+    // Server back into a fresh file.
+    const QString back = folder.file(QStringLiteral("back.vxb"));
+    DB_SQLite restored(QStringLiteral("Back"), &sink);
+    ASSERT_TRUE(restored.Create(back));
+    I_Db::RestoreContext restore;
+    restore.source = target.get();
+    ASSERT_TRUE(restored.RestoreTablesFrom(restore)) << Reports();
+    EXPECT_TRUE(restore.done);
+    EXPECT_EQ(TableRows(restored), original) << Reports();
+}
+
+TEST_F(ServerDbTest, ThePlantReadsBackAsTheSqliteFileGivesIt) {
+    testsupport::TempFolder folder;
+    QStringList fromFile;
+    {
+        DB_SQLite file(QStringLiteral("Plant"), &sink);
+        ASSERT_TRUE(file.Create(folder.file(QStringLiteral("plant.vxb"))));
+        ASSERT_TRUE(file.CreateNewSchema(nullptr));
+        ASSERT_NO_FATAL_FAILURE(BuildPlant(file));
+    }
+    {
+        DB_SQLite reopened(QStringLiteral("Plant"), &sink);
+        ASSERT_TRUE(reopened.SetDatabaseFile(folder.file(QStringLiteral("plant.vxb"))));
+        ASSERT_TRUE(reopened.Connect(nullptr, nullptr));
+        fromFile = Dump(reopened);
+    }
+    {
+        auto db = NewDatabase();
+        ASSERT_NO_FATAL_FAILURE(BuildPlant(*db)) << Reports();
+    }
+    auto db = NewObject();
+    ASSERT_TRUE(db->Connect(nullptr, nullptr)) << Reports();
+    const QStringList fromServer = Dump(*db);
+    EXPECT_EQ(fromServer, fromFile) << "server:\n"
+                                    << fromServer.join(u'\n').toStdString() << "\nfile:\n"
+                                    << fromFile.join(u'\n').toStdString() << Reports();
+    EXPECT_GT(fromServer.size(), 20);
+    EXPECT_TRUE(fromServer.join(u'\n').contains(QStringLiteral("  25000 values, first")));
+    EXPECT_EQ(fromServer.filter(QStringLiteral("  record ")).size(), 2);
+    EXPECT_TRUE(fromServer.join(u'\n').contains(QStringLiteral("Bearing noise; it's \"loud\"")));
+}
