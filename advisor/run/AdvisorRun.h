@@ -39,6 +39,12 @@ bool ReadCellSpectrum(const AdvisorCellEntry& entry, SignalAnalysis::Measurement
                       std::vector<double>& buffer, const k220::PhysicalUnit& target, int which,
                       double* firstLineHz = nullptr);
 
+// The input of one entry of the point: the point's limits of the kind, the dialog's settings.
+SignalAnalysis::MeasurementInput MakeSpectrumInput(const AdvisorCellEntry& entry, const AdvisorPoint& point,
+                                                   int32_t direction, bool velocity, const AdvisorSettings& s);
+// The engine's report as the report box shows it: one final line feed less, CR LF line ends.
+QString AdvisorReportText(QString report);
+
 // Speeds, spectra, evaluation and report of one checked machine; askHint tells whether the
 // report recommends the assistant.
 void AnalyseMachineData(AdvisorMachine& machine, AdvisorRunContext& ctx, bool& askHint);

@@ -106,8 +106,12 @@ CBranch* ExistingPoint(I_Db* db, uint32_t id) {
     return db && id != 0 ? db->FindTreeItem(int32_t(id)) : nullptr;
 }
 
-SignalAnalysis::MeasurementInput MakeInput(const AdvisorCellEntry& e, const AdvisorPoint& point, int32_t direction,
-                                           double warning, double danger, const AdvisorSettings& s) {
+} // namespace
+
+SignalAnalysis::MeasurementInput MakeSpectrumInput(const AdvisorCellEntry& e, const AdvisorPoint& point,
+                                                   int32_t direction, bool velocity, const AdvisorSettings& s) {
+    const double warning = velocity ? point.velWarning : point.accWarning;
+    const double danger = velocity ? point.velDanger : point.accDanger;
     SignalAnalysis::MeasurementInput input;
     input.cellId = e.cell->GetId();
     input.pointId = point.point->GetId();
@@ -127,6 +131,15 @@ SignalAnalysis::MeasurementInput MakeInput(const AdvisorCellEntry& e, const Advi
     return input;
 }
 
+QString AdvisorReportText(QString report) {
+    if (report.endsWith(QLatin1Char('\n')))
+        report.chop(1);
+    report.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return report;
+}
+
+namespace {
+
 // Adds the last and the previous reading of every entry of the list; true when any was read.
 bool AddEntries(AdvisorMachine& machine, AdvisorRunContext& ctx, const AdvisorPoint& point, int32_t direction,
                 const std::vector<AdvisorCellEntry>& list, bool velocity) {
@@ -135,9 +148,7 @@ bool AddEntries(AdvisorMachine& machine, AdvisorRunContext& ctx, const AdvisorPo
     for (const AdvisorCellEntry& e : list) {
         if (ctx.IsClosing() || !e.cell)
             return found;
-        SignalAnalysis::MeasurementInput input =
-            MakeInput(e, point, direction, velocity ? point.velWarning : point.accWarning,
-                      velocity ? point.velDanger : point.accDanger, ctx.settings);
+        SignalAnalysis::MeasurementInput input = MakeSpectrumInput(e, point, direction, velocity, ctx.settings);
         ctx.AppendTrendLine(FormatString(velocity ? u"%s VEL" : u"%s ACC", point.point->GetName()));
         std::vector<double> buffer;
         if (e.lastId != 0 && ReadCellSpectrum(e, input, buffer, unit, 0)) {
@@ -261,10 +272,6 @@ void AnalyseMachineData(AdvisorMachine& machine, AdvisorRunContext& ctx, bool& a
     const int32_t minChange = 50;
     RyvelAnalyzerInterpreter interpreter(results, &minChange);
     bool hint = false;
-    QString report = interpreter.Interpret(&hint);
-    if (report.endsWith(QLatin1Char('\n')))
-        report.chop(1);
-    report.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    ctx.PostAdvisorText(report);
+    ctx.PostAdvisorText(AdvisorReportText(interpreter.Interpret(&hint)));
     askHint = hint;
 }

@@ -215,6 +215,16 @@ protected:
             ref.lines.Add(new SDS_FLOAT(v));
         EXPECT_TRUE(cell->SaveRefXml(ref));
     }
+    // The cell found again in the tree of a fresh database object on the file.
+    CDataCellSpec* Reopened(const CDataCellSpec* cell) {
+        const int32_t id = cell->GetId();
+        Close();
+        Open();
+        m_Root = dynamic_cast<CBranch*>(m_Db->GetTreeRoot());
+        ctx.db = m_Db.get();
+        I_DB_TreeItem* found = m_Root ? m_Root->FindById(id, 2) : nullptr;
+        return dynamic_cast<CDataCellSpec*>(found);
+    }
     static double RecordOverall(CDataCellSpec* cell, int32_t id) {
         DynRecordHeader h;
         return cell->ReadDynRecordHeader(id, h) ? h.RedVal : -7;
@@ -223,6 +233,23 @@ protected:
         DynRecordHeader h;
         std::vector<DynSample> s;
         return cell->LoadDynRecord(id, h, s) ? h.Speed : -7;
+    }
+
+    // The machine as the check leaves it.
+    std::unique_ptr<AdvisorMachine> Checked(CBranch* machine, int* code = nullptr) {
+        auto m = std::make_unique<AdvisorMachine>();
+        m->machine = machine;
+        AdvisorCheckResult result;
+        const int r = CheckMachine(*m, ctx, result);
+        if (code)
+            *code = r;
+        return m;
+    }
+    // A folder between machine and points with a speed factor.
+    CBranch* AddGear(CBranch* machine, const QString& name, double factor) {
+        CBranch* gear = AddBranch(machine, BRANCH_GENERAL, name);
+        gear->SetSpeedFactor(factor);
+        return gear;
     }
 
     QTemporaryDir m_Dir;
