@@ -36,6 +36,8 @@ const AdvisorCellEntry* HighestOverall(const AdvisorMachine& machine, int which,
             if (code == kAdvisorAxial)
                 continue;
             for (const AdvisorCellEntry& e : d.velocity) {
+                if (IdOf(e, which) == 0)
+                    continue;
                 if (withSpeed && !IsDefinedSpeed(SpeedOf(e, which)))
                     continue;
                 if (!(FactorOf(e) > 0))
@@ -70,7 +72,7 @@ void SetPointSpeeds(AdvisorPoint& point, AdvisorRunContext& ctx, int which, doub
     for (auto& [code, d] : point.directions) {
         (void)code;
         for (AdvisorCellEntry& e : d.velocity) {
-            if (IsDefinedSpeed(SpeedOf(e, which)) || !e.cell)
+            if (IsDefinedSpeed(SpeedOf(e, which)) || !e.cell || IdOf(e, which) == 0)
                 continue;
             const double speed = e.cell->GetSpeedFactorToMachine() * machineSpeed;
             // A zero gear ratio or an unknown speed must not reach the records.
@@ -98,8 +100,9 @@ int TestSpeeds(AdvisorMachine& machine, AdvisorRunContext& ctx, int which) {
     for (const AdvisorPoint& point : machine.points)
         for (const auto& [code, d] : point.directions) {
             (void)code;
+            // A cell without a previous reading has no speed to miss.
             for (const AdvisorCellEntry& e : d.velocity)
-                allDefined = allDefined && IsDefinedSpeed(SpeedOf(e, which));
+                allDefined = allDefined && (IdOf(e, which) == 0 || IsDefinedSpeed(SpeedOf(e, which)));
         }
     if (allDefined) {
         ctx.PostDebugLine(QStringLiteral("All required measurements have defined speed"));
