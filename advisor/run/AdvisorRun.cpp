@@ -15,21 +15,24 @@
 
 namespace {
 
-QString PointList(const AdvisorPointSet& set) {
+// The points of the set in the machine's order, so that a remark reads the same every time.
+QString PointList(const AdvisorMachine& machine, const AdvisorPointSet& set) {
     QStringList names;
-    for (const CBranch* point : set)
-        names << point->GetName();
+    for (const AdvisorPoint& point : machine.points)
+        if (set.count(point.point))
+            names << point.point->GetName();
     return names.join(QStringLiteral(", "));
 }
 
-void AddPointListRemark(QString& remarks, int& result, const QString& text, const AdvisorPointSet& set) {
+void AddPointListRemark(const AdvisorMachine& machine, QString& remarks, int& result, const QString& text,
+                        const AdvisorPointSet& set) {
     if (set.empty())
         return;
     if (result != kCheckLimitsMissing)
         result = kCheckRemarks;
     if (!remarks.isEmpty())
         remarks += QStringLiteral("\r\n");
-    const QString list = PointList(set);
+    const QString list = PointList(machine, set);
     const QString placeholder = QStringLiteral("{pointlist}");
     if (text.contains(placeholder))
         remarks += QString(text).replace(placeholder, list);
@@ -185,12 +188,12 @@ int CheckMachine(AdvisorMachine& machine, AdvisorRunContext& ctx, AdvisorCheckRe
             break;
         ValidatePoint(point, ctx, result, machine.analysisTime);
     }
-    AddPointListRemark(remarks, code, g_strPellan.DirectionNotDefinedAdvise2, result.directionUndefined);
-    AddPointListRemark(remarks, code, g_strPellan.ReferenceSpectrumWasNotDefinedUsingOldOne2, result.referenceMissing);
-    AddPointListRemark(remarks, code, g_strPellan.NoAccSpecFoundBearingAnalysisNotAvailable2, result.noAccSpectrum);
-    AddPointListRemark(remarks, code, g_strPellan.AccSpecRequirementsWereNotMet2, result.accSpectrumShort);
-    AddPointListRemark(remarks, code, g_strPellan.VelSpecRequirementsWereNotMet2, result.velSpectrumShort);
-    AddPointListRemark(remarks, code, g_strPellan.VelSpecCalculatedFromAcc2, result.velFromAcc);
+    AddPointListRemark(machine, remarks, code, g_strPellan.DirectionNotDefinedAdvise2, result.directionUndefined);
+    AddPointListRemark(machine, remarks, code, g_strPellan.ReferenceSpectrumWasNotDefinedUsingOldOne2, result.referenceMissing);
+    AddPointListRemark(machine, remarks, code, g_strPellan.NoAccSpecFoundBearingAnalysisNotAvailable2, result.noAccSpectrum);
+    AddPointListRemark(machine, remarks, code, g_strPellan.AccSpecRequirementsWereNotMet2, result.accSpectrumShort);
+    AddPointListRemark(machine, remarks, code, g_strPellan.VelSpecRequirementsWereNotMet2, result.velSpectrumShort);
+    AddPointListRemark(machine, remarks, code, g_strPellan.VelSpecCalculatedFromAcc2, result.velFromAcc);
     if (!remarks.isEmpty()) {
         MachineNameLine(ctx, branch);
         ctx.AppendLine(remarks);
