@@ -249,7 +249,7 @@ void RunAdvisor(AdvisorRunContext& ctx) {
         ctx.SetControlText(kAdvisorClose, g_strCommon.Cancel);
         ctx.SetControlText(kAdvisorContinue, g_strPellan.Continue);
         if (ctx.WaitForDecision() == kDecisionClose) {
-            ctx.EndDialog();
+            ctx.RequestClose();
             return;
         }
     } else if (overall == kCheckLimitsMissing) {
@@ -263,7 +263,7 @@ void RunAdvisor(AdvisorRunContext& ctx) {
             return;
         }
         if (decision == kDecisionEdit) {
-            ctx.EndDialog();
+            ctx.RequestClose();
             return;
         }
         ctx.missingLimits.clear();

@@ -82,7 +82,7 @@ public:
     // Shows the speed dialog on the request; request.result holds the answer.
     virtual void RequestSpeed(PellanSpeedRequest& request) = 0;
     // Ends the dialog as its Close button does.
-    virtual void EndDialog() = 0;
+    virtual void RequestClose() = 0;
 
 protected:
     // Called after each queued text.
