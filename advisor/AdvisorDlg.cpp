@@ -234,6 +234,11 @@ int CAdvisorDlg::WaitForDecision() {
     return m_bDecided && !IsClosing() ? m_nDecision : kDecisionClose;
 }
 
+bool CAdvisorDlg::IsWaitingForDecision() {
+    std::lock_guard lock(m_DecisionLock);
+    return m_bWaiting && !m_bDecided;
+}
+
 void CAdvisorDlg::Decide(int decision) {
     {
         std::lock_guard lock(m_DecisionLock);

@@ -18,6 +18,8 @@ class CPellan_Speed;
 // the run, the copy of the report and the hand-over to the assistant. Window-modal over its
 // owner, so that the assistant's window opened from here takes input meanwhile.
 class CAdvisorDlg : public platform::ui::Dialog, public AdvisorRunContext {
+    Q_OBJECT
+
 public:
     // Private messages of the worker.
     static constexpr uint32_t WM_ADVISOR_OUTPUT = 1125;
@@ -41,6 +43,8 @@ public:
     // The report as the edit control holds it: CR LF between lines.
     QString GetReportText() const;
     bool IsBusy() const { return m_nBusy != 0; }
+    // The run waits for Continue, Close or Edit.
+    bool IsWaitingForDecision();
     // The dialog's own speed dialog while it shows.
     CPellan_Speed* GetSpeedDialog() const { return m_pSpeedDlg; }
 

@@ -9,6 +9,8 @@ class QRadioButton;
 // Which readings the advisor evaluates: the last, the last before a date, or those of an
 // exact date.
 class DateEditDlg : public platform::ui::Dialog {
+    Q_OBJECT
+
 public:
     static constexpr int IDC_LAST = 2017;
     static constexpr int IDC_BEFORE = 2018;

@@ -77,7 +77,7 @@ public:
             speeds.pop_front();
         speedRequests.push_back(request);
     }
-    void EndDialog() override { requests << QStringLiteral("end"); }
+    void RequestClose() override { requests << QStringLiteral("end"); }
 
     // The texts queued after the last clearing of the report.
     QString ReportAfterClear() const { return texts.mid(cleared).join(QString()); }
