@@ -1,6 +1,7 @@
 #include "advisor/AdvisorDlg.h"
 
 #include "advisor/run/AdvisorRun.h"
+#include "advisor/web/AssistantWindow.h"
 #include "controls/PellanSpeedDlg.h"
 #include "core/FormatString.h"
 #include "core/ProgramFolders.h"
@@ -51,11 +52,6 @@ ON_BN_CLICKED(kAdvisorEdit, OnEdit)
 ON_BN_CLICKED(CAdvisorDlg::IDC_COPY, OnCopy)
 ON_BN_CLICKED(CAdvisorDlg::IDC_CHAT, OnChat)
 END_MESSAGE_MAP()
-
-std::function<void(CAdvisorDlg&)>& CAdvisorDlg::ChatHandler() {
-    static std::function<void(CAdvisorDlg&)> handler;
-    return handler;
-}
 
 bool& CAdvisorDlg::FailWorkerStartForTest() {
     static bool fail = false;
@@ -338,6 +334,5 @@ void CAdvisorDlg::OnCopy() {
 }
 
 void CAdvisorDlg::OnChat() {
-    if (ChatHandler())
-        ChatHandler()(*this);
+    OpenAdvisorChat(*this);
 }

@@ -48,8 +48,6 @@ public:
     // The dialog's own speed dialog while it shows.
     CPellan_Speed* GetSpeedDialog() const { return m_pSpeedDlg; }
 
-    // Opens the assistant with the report; set by whoever can (the assistant lives above).
-    static std::function<void(CAdvisorDlg&)>& ChatHandler();
     // Makes the worker's start fail, as a system without threads left would.
     static bool& FailWorkerStartForTest();
 
