@@ -57,6 +57,8 @@ public:
     bool HasFailed() const { return m_nFailed != 0; }
     QWebEngineView* View() const { return m_pView; }
     const QString& Script() const { return m_Script; }
+    const AssistantParams& Params() const { return m_Params; }
+    const QString& Url() const { return m_Url; }
     // Tests take the fallback as if the web view could not be made.
     static bool& ForceFallbackForTest();
 
