@@ -104,9 +104,14 @@ TEST_F(AssistantWindowTest, LanguageFolderFollowsTheLanguageFile) {
         EXPECT_EQ(got["launch_surface"].toString(), QStringLiteral("orvex_help"));
         EXPECT_EQ(got["question"].toString(), QStringLiteral("Pellan PRO"));
         EXPECT_EQ(got["user_allowed_data"].toString(), QStringLiteral("false"));
+        // The page itself; the engine may also ask for an icon.
+        QStringList paths;
         const std::vector<SeenRequest> seen = page.Requests();
-        ASSERT_GT(seen.size(), before);
-        EXPECT_EQ(seen[before].path, czech ? QStringLiteral("/ai/cs/") : QStringLiteral("/ai/"));
+        for (size_t i = before; i < seen.size(); ++i)
+            if (seen[i].path != QStringLiteral("/favicon.ico"))
+                paths << seen[i].path;
+        ASSERT_FALSE(paths.isEmpty());
+        EXPECT_EQ(paths.front(), czech ? QStringLiteral("/ai/cs/") : QStringLiteral("/ai/"));
         window->close();
     }
 }
