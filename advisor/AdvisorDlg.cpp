@@ -30,8 +30,8 @@ constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 constexpr DialogItem kItems828[] = {
     {kAdvisorContinue, ControlKind::PushButton, kShown | BS_DEFPUSHBUTTON, 435, 318, 50, 14, "Continue"},
     {kAdvisorClose, ControlKind::PushButton, kShown, 491, 318, 50, 14, "Close"},
-    {CAdvisorDlg::IDC_REPORT, ControlKind::Edit, kShown | ES_MULTILINE | WS_VSCROLL | WS_BORDER, 7, 7, 534, 284,
-     ""},
+    {CAdvisorDlg::IDC_REPORT, ControlKind::Edit, kShown | ES_MULTILINE | WS_VSCROLL | WS_BORDER, 7, 7, 534,
+     284, ""},
     {CAdvisorDlg::IDC_CHAT, ControlKind::PushButton, kShown, 7, 318, 50, 14, "AI Chat"},
     {CAdvisorDlg::IDC_COPY, ControlKind::PushButton, kShown, 63, 318, 95, 14, "Copy to clipboard"},
     {kAdvisorEdit, ControlKind::PushButton, kShown, 379, 318, 50, 14, "Edit"},
@@ -58,8 +58,8 @@ bool& CAdvisorDlg::FailWorkerStartForTest() {
     return fail;
 }
 
-CAdvisorDlg::CAdvisorDlg(I_Db* database, const std::vector<I_DB_TreeItem*>& list, const AdvisorDateChoice& date,
-                         QWidget* parent)
+CAdvisorDlg::CAdvisorDlg(I_Db* database, const std::vector<I_DB_TreeItem*>& list,
+                         const AdvisorDateChoice& date, QWidget* parent)
     : Dialog(&kTemplate828, parent) {
     db = database;
     machines = list;
@@ -114,9 +114,10 @@ bool CAdvisorDlg::OnInitDialog() {
     }
 
     settings = ReadAdvisorSettings(QDir(GetDataFolder()).filePath(QStringLiteral("pellan.ini")));
-    PostDebugLine(FormatString(u"LogLevel:%d, PrevOlderThanDays:%d, SpeedTolerHz:%g, Harmonics:%d, TrendReport:%d",
-                               settings.loglevel, settings.prevolderthan, settings.speedtolerhz, settings.harmonics,
-                               settings.trendreport));
+    PostDebugLine(
+        FormatString(u"LogLevel:%d, PrevOlderThanDays:%d, SpeedTolerHz:%g, Harmonics:%d, TrendReport:%d",
+                     settings.loglevel, settings.prevolderthan, settings.speedtolerhz, settings.harmonics,
+                     settings.trendreport));
     try {
         if (FailWorkerStartForTest())
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
@@ -187,7 +188,8 @@ void CAdvisorDlg::OnTextQueued() {
 }
 
 QString CAdvisorDlg::GetReportText() const {
-    return m_pReport ? m_pReport->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")) : QString();
+    return m_pReport ? m_pReport->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"))
+                     : QString();
 }
 
 // --- The worker's side ---

@@ -21,7 +21,8 @@ constexpr DialogItem kItems17148[] = {
      "Last reading"},
     {DateEditDlg::IDC_BEFORE, ControlKind::RadioButton, kShown | BS_AUTORADIOBUTTON, 7, 24, 103, 10,
      "Last reading before"},
-    {DateEditDlg::IDC_EXACT, ControlKind::RadioButton, kShown | BS_AUTORADIOBUTTON, 7, 41, 103, 10, "Exact date"},
+    {DateEditDlg::IDC_EXACT, ControlKind::RadioButton, kShown | BS_AUTORADIOBUTTON, 7, 41, 103, 10,
+     "Exact date"},
     {DateEditDlg::IDC_EXACT_DATE, ControlKind::DateTime, kShown, 113, 38, 51, 15, ""},
 };
 constexpr DialogTemplate kTemplate17148{"Set actual date", 0, 171, 77, "MS Shell Dlg", 8, kItems17148};

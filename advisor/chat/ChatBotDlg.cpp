@@ -25,9 +25,11 @@ constexpr DialogItem kItems812[] = {
     {ChatBotDlg::IDC_INPUT, ControlKind::Edit, kShown | WS_BORDER | ES_AUTOHSCROLL, 7, 157, 322, 14, ""},
     {ChatBotDlg::IDC_SEND, ControlKind::PushButton, kShown, 334, 157, 50, 14, "Send"},
 };
-constexpr DialogTemplate kTemplate812{"What do you think, Pellan?", 0, 391, 178, "MS Shell Dlg", 8, kItems812};
+constexpr DialogTemplate kTemplate812{
+    "What do you think, Pellan?", 0, 391, 178, "MS Shell Dlg", 8, kItems812};
 
-const char* const kIntroduction = "Briefly introduce yourself and ask the customer what you can help them with.";
+const char* const kIntroduction =
+    "Briefly introduce yourself and ask the customer what you can help them with.";
 
 QString SpeakerName(int role) {
     switch (role) {
@@ -104,10 +106,12 @@ bool ChatBotDlg::OnInitDialog() {
     StartWorker([shared, hwnd, persona] {
         ChatBotClient& client = shared->client;
         client.QueueItem(kChatSystem, persona);
+        client.QueueItem(
+            kChatSystem,
+            QStringLiteral("First of all, you present measuring instruments and products from Quelm."));
         client.QueueItem(kChatSystem,
-                         QStringLiteral("First of all, you present measuring instruments and products from Quelm."));
-        client.QueueItem(kChatSystem, QString::fromUtf8("Your name is Pellan. Always formulate your answer in the "
-                                                        "language: čeština."));
+                         QString::fromUtf8("Your name is Pellan. Always formulate your answer in the "
+                                           "language: čeština."));
         const bool created = client.CreateConversation();
         PostMsg(hwnd, WM_CONVERSATION_READY, created ? 1 : 0, 0);
     });
@@ -130,7 +134,8 @@ bool ChatBotDlg::StartWorker(std::function<void()> work) {
 intptr_t ChatBotDlg::OnConversationReady(uintptr_t created, intptr_t) {
     if (!created) {
         SetReady();
-        AddSystemLine(QStringLiteral("#Error - ") + QString::fromStdString(m_pShared->client.m_LastTransferError));
+        AddSystemLine(QStringLiteral("#Error - ") +
+                      QString::fromStdString(m_pShared->client.m_LastTransferError));
     }
     StartRequest(kChatSystem, QString::fromLatin1(kIntroduction));
     return 0;

@@ -45,7 +45,8 @@ void MachineNameLine(AdvisorRunContext& ctx, const CBranch* machine) {
 }
 
 // The analysis time by the date choice; false when the machine has no data for it.
-bool FindAnalysisTime(const std::vector<CDataCellSpec*>& cells, const AdvisorDateChoice& choice, double& time) {
+bool FindAnalysisTime(const std::vector<CDataCellSpec*>& cells, const AdvisorDateChoice& choice,
+                      double& time) {
     bool found = false;
     time = 0;
     if (choice.mode == 1) {
@@ -188,11 +189,16 @@ int CheckMachine(AdvisorMachine& machine, AdvisorRunContext& ctx, AdvisorCheckRe
             break;
         ValidatePoint(point, ctx, result, machine.analysisTime);
     }
-    AddPointListRemark(machine, remarks, code, g_strPellan.DirectionNotDefinedAdvise2, result.directionUndefined);
-    AddPointListRemark(machine, remarks, code, g_strPellan.ReferenceSpectrumWasNotDefinedUsingOldOne2, result.referenceMissing);
-    AddPointListRemark(machine, remarks, code, g_strPellan.NoAccSpecFoundBearingAnalysisNotAvailable2, result.noAccSpectrum);
-    AddPointListRemark(machine, remarks, code, g_strPellan.AccSpecRequirementsWereNotMet2, result.accSpectrumShort);
-    AddPointListRemark(machine, remarks, code, g_strPellan.VelSpecRequirementsWereNotMet2, result.velSpectrumShort);
+    AddPointListRemark(machine, remarks, code, g_strPellan.DirectionNotDefinedAdvise2,
+                       result.directionUndefined);
+    AddPointListRemark(machine, remarks, code, g_strPellan.ReferenceSpectrumWasNotDefinedUsingOldOne2,
+                       result.referenceMissing);
+    AddPointListRemark(machine, remarks, code, g_strPellan.NoAccSpecFoundBearingAnalysisNotAvailable2,
+                       result.noAccSpectrum);
+    AddPointListRemark(machine, remarks, code, g_strPellan.AccSpecRequirementsWereNotMet2,
+                       result.accSpectrumShort);
+    AddPointListRemark(machine, remarks, code, g_strPellan.VelSpecRequirementsWereNotMet2,
+                       result.velSpectrumShort);
     AddPointListRemark(machine, remarks, code, g_strPellan.VelSpecCalculatedFromAcc2, result.velFromAcc);
     if (!remarks.isEmpty()) {
         MachineNameLine(ctx, branch);

@@ -24,7 +24,8 @@ void RunAdvisor(AdvisorRunContext& ctx);
 int CheckMachine(AdvisorMachine& machine, AdvisorRunContext& ctx, AdvisorCheckResult& result);
 
 // Files the point's spectrum cells by direction and kind; fills six sets of the result.
-void ValidatePoint(AdvisorPoint& point, AdvisorRunContext& ctx, AdvisorCheckResult& result, double analysisTime);
+void ValidatePoint(AdvisorPoint& point, AdvisorRunContext& ctx, AdvisorCheckResult& result,
+                   double analysisTime);
 
 // Readings of the kind (0 last, 1 previous) without a speed get one: 3 done, 1 no speed given,
 // 0 the spectrum for the estimation cannot be read.
@@ -41,7 +42,8 @@ bool ReadCellSpectrum(const AdvisorCellEntry& entry, SignalAnalysis::Measurement
 
 // The input of one entry of the point: the point's limits of the kind, the dialog's settings.
 SignalAnalysis::MeasurementInput MakeSpectrumInput(const AdvisorCellEntry& entry, const AdvisorPoint& point,
-                                                   int32_t direction, bool velocity, const AdvisorSettings& s);
+                                                   int32_t direction, bool velocity,
+                                                   const AdvisorSettings& s);
 // The engine's report as the report box shows it: one final line feed less, CR LF line ends.
 QString AdvisorReportText(QString report);
 

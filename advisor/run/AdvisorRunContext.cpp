@@ -38,7 +38,8 @@ AdvisorSettings ReadAdvisorSettings(const QString& iniPath) {
     double value = 5.0;
     if (!text.trimmed().isEmpty() && ParseCNumber(text, value))
         s.speedtolerhz = value;
-    else if (ReadIniDouble(iniPath, kSetup, QStringLiteral("speedtolerhz"), 5.0, value) && std::isfinite(value))
+    else if (ReadIniDouble(iniPath, kSetup, QStringLiteral("speedtolerhz"), 5.0, value) &&
+             std::isfinite(value))
         s.speedtolerhz = value;
     return s;
 }

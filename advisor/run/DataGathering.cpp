@@ -109,7 +109,8 @@ CBranch* ExistingPoint(I_Db* db, uint32_t id) {
 } // namespace
 
 SignalAnalysis::MeasurementInput MakeSpectrumInput(const AdvisorCellEntry& e, const AdvisorPoint& point,
-                                                   int32_t direction, bool velocity, const AdvisorSettings& s) {
+                                                   int32_t direction, bool velocity,
+                                                   const AdvisorSettings& s) {
     const double warning = velocity ? point.velWarning : point.accWarning;
     const double danger = velocity ? point.velDanger : point.accDanger;
     SignalAnalysis::MeasurementInput input;
@@ -148,7 +149,8 @@ bool AddEntries(AdvisorMachine& machine, AdvisorRunContext& ctx, const AdvisorPo
     for (const AdvisorCellEntry& e : list) {
         if (ctx.IsClosing() || !e.cell)
             return found;
-        SignalAnalysis::MeasurementInput input = MakeSpectrumInput(e, point, direction, velocity, ctx.settings);
+        SignalAnalysis::MeasurementInput input =
+            MakeSpectrumInput(e, point, direction, velocity, ctx.settings);
         ctx.AppendTrendLine(FormatString(velocity ? u"%s VEL" : u"%s ACC", point.point->GetName()));
         std::vector<double> buffer;
         if (e.lastId != 0 && ReadCellSpectrum(e, input, buffer, unit, 0)) {
@@ -156,7 +158,8 @@ bool AddEntries(AdvisorMachine& machine, AdvisorRunContext& ctx, const AdvisorPo
                 machine.evaluation.EvaluateVelocity(input, true);
             else
                 machine.evaluation.EvaluateAcceleration(input, true);
-            ctx.AppendTrendLine(FormatString(u"   Last: %s", FormatMsTime(FileTimeToMs(platform::FileTimeToTicks(input.time)), false)));
+            ctx.AppendTrendLine(FormatString(
+                u"   Last: %s", FormatMsTime(FileTimeToMs(platform::FileTimeToTicks(input.time)), false)));
             found = true;
         }
         if (ReadCellSpectrum(e, input, buffer, unit, 1)) {
@@ -164,7 +167,8 @@ bool AddEntries(AdvisorMachine& machine, AdvisorRunContext& ctx, const AdvisorPo
                 machine.evaluation.EvaluateVelocity(input, false);
             else
                 machine.evaluation.EvaluateAcceleration(input, false);
-            ctx.AppendTrendLine(FormatString(u"   Ref: %s", FormatMsTime(FileTimeToMs(platform::FileTimeToTicks(input.time)), false)));
+            ctx.AppendTrendLine(FormatString(
+                u"   Ref: %s", FormatMsTime(FileTimeToMs(platform::FileTimeToTicks(input.time)), false)));
             found = true;
         }
     }
@@ -174,7 +178,8 @@ bool AddEntries(AdvisorMachine& machine, AdvisorRunContext& ctx, const AdvisorPo
 } // namespace
 
 bool ReadCellSpectrum(const AdvisorCellEntry& entry, SignalAnalysis::MeasurementInput& input,
-                      std::vector<double>& buffer, const k220::PhysicalUnit& target, int which, double* firstLineHz) {
+                      std::vector<double>& buffer, const k220::PhysicalUnit& target, int which,
+                      double* firstLineHz) {
     buffer.clear();
     if (!entry.cell)
         return false;
@@ -263,10 +268,14 @@ void AnalyseMachineData(AdvisorMachine& machine, AdvisorRunContext& ctx, bool& a
             ctx.PostDebugLine(FormatString(u"Bearing : %d point not found", id));
             continue;
         }
-        ctx.PostDebugLine(FormatBearingValueLine(QStringLiteral("PREV Acc g"), pair.first.values[ValueOverallAcceleration], ctx.db));
-        ctx.PostDebugLine(FormatBearingValueLine(QStringLiteral("CUR Acc g"), pair.second.values[ValueOverallAcceleration], ctx.db));
-        ctx.PostDebugLine(FormatBearingValueLine(QStringLiteral("PREV AccMed g"), pair.first.values[ValueCarpet], ctx.db));
-        ctx.PostDebugLine(FormatBearingValueLine(QStringLiteral("CUR AccMed g"), pair.second.values[ValueCarpet], ctx.db));
+        ctx.PostDebugLine(FormatBearingValueLine(QStringLiteral("PREV Acc g"),
+                                                 pair.first.values[ValueOverallAcceleration], ctx.db));
+        ctx.PostDebugLine(FormatBearingValueLine(QStringLiteral("CUR Acc g"),
+                                                 pair.second.values[ValueOverallAcceleration], ctx.db));
+        ctx.PostDebugLine(
+            FormatBearingValueLine(QStringLiteral("PREV AccMed g"), pair.first.values[ValueCarpet], ctx.db));
+        ctx.PostDebugLine(
+            FormatBearingValueLine(QStringLiteral("CUR AccMed g"), pair.second.values[ValueCarpet], ctx.db));
     }
 
     const int32_t minChange = 50;

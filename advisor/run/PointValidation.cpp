@@ -62,7 +62,8 @@ bool ReadEntry(CDataCellSpec* cell, AdvisorRunContext& ctx, double analysisTime,
             previous = &h;
     }
     if (!last) {
-        ctx.PostDebugLine(QStringLiteral("Cell : ") + CellPath(cell) + QStringLiteral(" no valid data were found"));
+        ctx.PostDebugLine(QStringLiteral("Cell : ") + CellPath(cell) +
+                          QStringLiteral(" no valid data were found"));
         return false;
     }
     entry.lastId = last->Id;
@@ -99,7 +100,8 @@ bool ReadEntry(CDataCellSpec* cell, AdvisorRunContext& ctx, double analysisTime,
 
 } // namespace
 
-void ValidatePoint(AdvisorPoint& point, AdvisorRunContext& ctx, AdvisorCheckResult& result, double analysisTime) {
+void ValidatePoint(AdvisorPoint& point, AdvisorRunContext& ctx, AdvisorCheckResult& result,
+                   double analysisTime) {
     CBranch* branch = point.point;
     if (!branch)
         return;
@@ -135,14 +137,16 @@ void ValidatePoint(AdvisorPoint& point, AdvisorRunContext& ctx, AdvisorCheckResu
         const double range = cell->GetBandRange();
         if (CanConvertUnits(unit, k220::UnitG)) {
             const bool valid = range >= 8000;
-            ctx.PostDebugLine(FormatString(valid ? u"Cell : %s is valid acc dir:%d" : u"Cell : %s is not valid acc dir:%d",
-                                           CellPath(cell), direction));
+            ctx.PostDebugLine(
+                FormatString(valid ? u"Cell : %s is valid acc dir:%d" : u"Cell : %s is not valid acc dir:%d",
+                             CellPath(cell), direction));
             AdvisorDirectionCells& d = point.directions[direction];
             (valid ? d.acceleration : d.accelerationShort).push_back(entry);
         } else if (CanConvertUnits(unit, k220::UnitMmPerS)) {
             const bool valid = range >= 1000;
-            ctx.PostDebugLine(FormatString(valid ? u"Cell : %s is valid vel dir:%d" : u"Cell : %s is not valid vel dir:%d",
-                                           CellPath(cell), direction));
+            ctx.PostDebugLine(
+                FormatString(valid ? u"Cell : %s is valid vel dir:%d" : u"Cell : %s is not valid vel dir:%d",
+                             CellPath(cell), direction));
             AdvisorDirectionCells& d = point.directions[direction];
             (valid ? d.velocity : d.velocityShort).push_back(entry);
         }

@@ -95,7 +95,8 @@ void SetPointSpeeds(AdvisorPoint& point, AdvisorRunContext& ctx, int which, doub
 }
 
 int TestSpeeds(AdvisorMachine& machine, AdvisorRunContext& ctx, int which) {
-    ctx.PostDebugLine(which == 0 ? QStringLiteral("Testing speeds.. last") : QStringLiteral("Testing speeds.. ref"));
+    ctx.PostDebugLine(which == 0 ? QStringLiteral("Testing speeds.. last")
+                                 : QStringLiteral("Testing speeds.. ref"));
     bool allDefined = true;
     for (const AdvisorPoint& point : machine.points)
         for (const auto& [code, d] : point.directions) {
@@ -128,7 +129,8 @@ int TestSpeeds(AdvisorMachine& machine, AdvisorRunContext& ctx, int which) {
     if (const AdvisorCellEntry* found = HighestOverall(machine, which, false)) {
         const AdvisorCellEntry e = *found;
         const QString path = GetTreeItemPath(e.cell, true);
-        ctx.PostDebugLine(FormatString(u"Highest TOT without speed was found in Cell :%s Rec:%d", path, IdOf(e, which)));
+        ctx.PostDebugLine(
+            FormatString(u"Highest TOT without speed was found in Cell :%s Rec:%d", path, IdOf(e, which)));
         SignalAnalysis::MeasurementInput input;
         input.cellId = e.cell->GetId();
         input.pointId = 0;

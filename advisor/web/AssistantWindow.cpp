@@ -8,8 +8,8 @@
 #include "core/ShellUtils.h"
 #include "core/texts/StrMenu.h"
 #include "database/I_Db.h"
-#include "model/tree/Branch.h"
 #include "model/cells/CellAdvisorJson.h"
+#include "model/tree/Branch.h"
 #include "model/tree/TreePaths.h"
 #include "platform/ShellLauncher.h"
 #include "settings/AiSettings.h"
@@ -72,7 +72,8 @@ void AddUser(AssistantParams& p) {
     p.emplace_back(QStringLiteral("user"), CompactJson(user));
 }
 void AddUserAllowedData(AssistantParams& p, bool allowed) {
-    p.emplace_back(QStringLiteral("user_allowed_data"), allowed ? QStringLiteral("true") : QStringLiteral("false"));
+    p.emplace_back(QStringLiteral("user_allowed_data"),
+                   allowed ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 QString BuildAssistantScript(const AssistantParams& params) {
@@ -110,7 +111,8 @@ bool WriteAssistantDump(const QString& path, const QString& text) {
     if (fd < 0)
         return false;
     QString body = text;
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     QByteArray bytes("\xFF\xFE", 2);
     for (QChar c : body) {
         bytes.append(char(c.unicode() & 0xFF));
@@ -156,7 +158,8 @@ QString BuildMachinesAiData(I_Db* db, const std::vector<I_DB_TreeItem*>& machine
         lock = db->LockTree();
     for (I_DB_TreeItem* machine : machines)
         if (machine)
-            all[GetTreeItemPath(machine, false).toStdString()] = BuildItemAiData(db, machine, single, records);
+            all[GetTreeItemPath(machine, false).toStdString()] =
+                BuildItemAiData(db, machine, single, records);
     return CompactJson(all);
 }
 
@@ -289,5 +292,6 @@ CWebView2Child* OpenAdvisorChat(CAdvisorDlg& dlg) {
         AddUser(p);
         AddUserAllowedData(p, false);
     }
-    return OpenAssistantWindow(g_strMenu.Pellan + QStringLiteral(" Pro"), GetAiUrlPro(g_UserGlobalSettings), p);
+    return OpenAssistantWindow(g_strMenu.Pellan + QStringLiteral(" Pro"), GetAiUrlPro(g_UserGlobalSettings),
+                               p);
 }

@@ -42,7 +42,8 @@ QString DumpAssistantParams(const QString& text);
 bool WriteAssistantDump(const QString& path, const QString& text);
 
 // The data of one tree item for the assistant; records by the map when single is set.
-Json::Value BuildItemAiData(I_Db* db, I_DB_TreeItem* item, bool single, const std::map<const CDataCell*, int32_t>& records);
+Json::Value BuildItemAiData(I_Db* db, I_DB_TreeItem* item, bool single,
+                            const std::map<const CDataCell*, int32_t>& records);
 // The JSON text of the machines' data, by their paths.
 QString BuildMachinesAiData(I_Db* db, const std::vector<I_DB_TreeItem*>& machines, bool single,
                             const std::map<const CDataCell*, int32_t>& records);

@@ -153,7 +153,8 @@ TEST_F(AdvisorDlgTest, RememberedMachinesThatAreGoneLeaveNothingToAnalyse) {
         {[](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); },
          [](QWidget* date) { QTest::mouseClick(Button(date, platform::ui::IDOK), Qt::LeftButton); },
          [&](QWidget* dlg) {
-             ASSERT_TRUE(QTest::qWaitFor([dlg] { return !Button(dlg, kAdvisorContinue)->isVisible(); }, 30000));
+             ASSERT_TRUE(
+                 QTest::qWaitFor([dlg] { return !Button(dlg, kAdvisorContinue)->isVisible(); }, 30000));
              ASSERT_TRUE(WaitCloseEnabled(dlg));
              report = static_cast<CAdvisorDlg*>(dlg)->GetReportText();
              continueVisible = Button(dlg, kAdvisorContinue)->isVisible();
@@ -198,8 +199,8 @@ struct Phase {
 };
 Phase Probe(CAdvisorDlg* d) {
     return {Button(d, kAdvisorContinue)->isVisible(), Button(d, kAdvisorContinue)->isEnabled(),
-            Button(d, kAdvisorContinue)->text(),     Button(d, kAdvisorClose)->isEnabled(),
-            Button(d, kAdvisorClose)->text(),        Button(d, kAdvisorEdit)->isVisible(),
+            Button(d, kAdvisorContinue)->text(),      Button(d, kAdvisorClose)->isEnabled(),
+            Button(d, kAdvisorClose)->text(),         Button(d, kAdvisorEdit)->isVisible(),
             Button(d, kAdvisorEdit)->cursor().shape()};
 }
 void ExpectPhase(const Phase& seen, const Phase& want) {
@@ -228,7 +229,8 @@ TEST_F(AdvisorDlgTest, ButtonsAndCursorFollowThePhases) {
         CBranch* machine;
         Phase decision;
     };
-    for (const Case& c : std::vector<Case>{{"remarks", remarks, deciding}, {"limits missing", noLimits, missing}}) {
+    for (const Case& c :
+         std::vector<Case>{{"remarks", remarks, deciding}, {"limits missing", noLimits, missing}}) {
         SCOPED_TRACE(c.name);
         CAdvisorDlg dlg(m_Db.get(), {c.machine}, {}, &host.window);
         RunDialog(dlg, [&](CAdvisorDlg* d) {
@@ -305,7 +307,8 @@ TEST_F(AdvisorDlgTest, ReportTakesEnterCopiesWithCrLfAndFollowsTheSize) {
         QTest::mouseClick(Button(d, CAdvisorDlg::IDC_COPY), Qt::LeftButton);
         const QString copied = QGuiApplication::clipboard()->text();
         EXPECT_EQ(copied, d->GetReportText());
-        EXPECT_TRUE(copied.contains(QStringLiteral("\r\n") + g_strPellan.LimitsWarning + QStringLiteral("\r\n")));
+        EXPECT_TRUE(
+            copied.contains(QStringLiteral("\r\n") + g_strPellan.LimitsWarning + QStringLiteral("\r\n")));
         EXPECT_FALSE(copied.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
 
         // Margins and the buttons' distances to their edges stay.
@@ -352,17 +355,19 @@ TEST_F(AdvisorDlgTest, EditSendsTheMachinesWithMissingLimitsToTheProperties) {
     ReadyPoint(ready, QStringLiteral("P1"));
     CBranch* noLimits = AddMachine(QStringLiteral("NoLimits"));
     SetLimits(ReadyPoint(noLimits, QStringLiteral("P1")), 0, 0, 0, 0);
-    modaltest::ModalSteps steps({[](QWidget* date) { QTest::mouseClick(Button(date, platform::ui::IDOK), Qt::LeftButton); },
-                                 [](QWidget* dlg) {
-                                     ASSERT_TRUE(WaitCloseEnabled(dlg));
-                                     EXPECT_TRUE(Button(dlg, kAdvisorEdit)->isVisible());
-                                     QTest::mouseClick(Button(dlg, kAdvisorEdit), Qt::LeftButton);
-                                 }});
+    modaltest::ModalSteps steps(
+        {[](QWidget* date) { QTest::mouseClick(Button(date, platform::ui::IDOK), Qt::LeftButton); },
+         [](QWidget* dlg) {
+             ASSERT_TRUE(WaitCloseEnabled(dlg));
+             EXPECT_TRUE(Button(dlg, kAdvisorEdit)->isVisible());
+             QTest::mouseClick(Button(dlg, kAdvisorEdit), Qt::LeftButton);
+         }});
     StartAdvisor(host, {ready, noLimits});
     EXPECT_EQ(steps.done, 2u);
     EXPECT_EQ(host.editCalls, 1);
     EXPECT_EQ(host.edited, std::vector<I_DB_TreeItem*>{noLimits});
-    EXPECT_EQ(AdvisorPending::Get(m_Db->GetName()), (std::vector<int32_t>{ready->GetId(), noLimits->GetId()}));
+    EXPECT_EQ(AdvisorPending::Get(m_Db->GetName()),
+              (std::vector<int32_t>{ready->GetId(), noLimits->GetId()}));
 
     // The next start offers to continue with both.
     modaltest::ModalSteps again(
@@ -384,8 +389,8 @@ TEST_F(AdvisorDlgTest, EndingFromOutsideStopsTheRunInTime) {
         CBranch* machine;
         bool atSpeedDialog;
     };
-    for (const Case& c : std::vector<Case>{{"waiting for a decision", noLimits, false},
-                                           {"analysing", noSpeed, true}}) {
+    for (const Case& c :
+         std::vector<Case>{{"waiting for a decision", noLimits, false}, {"analysing", noSpeed, true}}) {
         SCOPED_TRACE(c.name);
         CAdvisorDlg dlg(m_Db.get(), {c.machine}, {}, &host.window);
         QElapsedTimer clock;

@@ -39,17 +39,19 @@ public:
 // What the run shows, in order, and the answers it gets.
 class RecordingContext : public AdvisorRunContext {
 public:
-    QStringList texts;          // every queued text
-    QStringList requests;       // "show 6 0", "text 2 Cancel", "enable 1 1", "busy 1", "clear", "end"
-    std::deque<int> decisions;  // answers of WaitForDecision; Close when none is left
-    std::deque<double> speeds;  // results of the speed requests; -1 (cancelled) when none is left
+    QStringList texts;         // every queued text
+    QStringList requests;      // "show 6 0", "text 2 Cancel", "enable 1 1", "busy 1", "clear", "end"
+    std::deque<int> decisions; // answers of WaitForDecision; Close when none is left
+    std::deque<double> speeds; // results of the speed requests; -1 (cancelled) when none is left
     std::vector<PellanSpeedRequest> speedRequests;
     std::function<void()> onDecision; // runs before a decision is answered
 
     QString Report() const { return texts.join(QString()); }
     void StartClosing() { m_bClosing = true; }
 
-    void ShowControl(int id, bool show) override { requests << QStringLiteral("show %1 %2").arg(id).arg(int(show)); }
+    void ShowControl(int id, bool show) override {
+        requests << QStringLiteral("show %1 %2").arg(id).arg(int(show));
+    }
     void ClearReport() override {
         requests << QStringLiteral("clear");
         cleared = texts.size();
@@ -203,8 +205,8 @@ protected:
         EXPECT_TRUE(cell->StoreDynRecord(id, h, samples.data()));
         return id;
     }
-    static void StoreReference(CDataCellSpec* cell, double ms, const std::vector<float>& lines, double speed = DBL_MAX,
-                               double step = 1.0) {
+    static void StoreReference(CDataCellSpec* cell, double ms, const std::vector<float>& lines,
+                               double speed = DBL_MAX, double step = 1.0) {
         RefSpec ref;
         ref.Defined = 1;
         ref.Time = MsToFileTime(ms);

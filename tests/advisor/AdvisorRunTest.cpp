@@ -38,9 +38,7 @@ protected:
         }
         return p;
     }
-    SYSTEMTIME Day(int day, int hour = 0) {
-        return MsToSystemTime(At(hour, day));
-    }
+    SYSTEMTIME Day(int day, int hour = 0) { return MsToSystemTime(At(hour, day)); }
     CBranch* m_Machine = nullptr;
 };
 
@@ -82,8 +80,9 @@ TEST_F(AdvisorRunTest, DateModesFixTheAnalysisDay) {
         else if (c.expectCode != kCheckNoData)
             EXPECT_DOUBLE_EQ(m->analysisTime, c.expectTime);
         if (c.expectCode == kCheckNoData) {
-            EXPECT_EQ(ctx.Report(), QStringLiteral("\r\n") + g_strPellan.MachineName + QStringLiteral(": Fan\r\n") +
-                                        g_strPellan.NoDataWereFoundMachineWontBeAnalysed + QStringLiteral("\r\n"));
+            EXPECT_EQ(ctx.Report(),
+                      QStringLiteral("\r\n") + g_strPellan.MachineName + QStringLiteral(": Fan\r\n") +
+                          g_strPellan.NoDataWereFoundMachineWontBeAnalysed + QStringLiteral("\r\n"));
             EXPECT_TRUE(m->points.empty());
         }
         if (c.date.wYear == 2020) {
@@ -104,7 +103,7 @@ TEST_F(AdvisorRunTest, LimitsOfTheMachineComeFromItsPoints) {
         std::vector<PointLimits> points;
         int expectCode;
         bool expectWarningLine;
-        AdvisorCheckResult expectMachine;              // only the four limits are compared
+        AdvisorCheckResult expectMachine; // only the four limits are compared
         std::vector<PointLimits> expectPoints;
     };
     auto limits = [](double velW, double velD, double accW, double accD) {
@@ -116,15 +115,36 @@ TEST_F(AdvisorRunTest, LimitsOfTheMachineComeFromItsPoints) {
         return r;
     };
     const std::vector<Case> cases = {
-        {"equal velocity danger: the first point", {{2, 7, 1, 2}, {3, 7, 1, 2}}, kCheckReady, false,
-         limits(2, 7, 1, 2), {{2, 7, 1, 2}, {3, 7, 1, 2}}},
-        {"danger exactly 5 x warning", {{1, 5, 1, 5}}, kCheckReady, false, limits(1, 5, 1, 5), {{1, 5, 1, 5}}},
-        {"danger above 5 x warning", {{1, 5.01, 1, 2}}, kCheckRemarks, true, limits(1, 5.01, 1, 2),
+        {"equal velocity danger: the first point",
+         {{2, 7, 1, 2}, {3, 7, 1, 2}},
+         kCheckReady,
+         false,
+         limits(2, 7, 1, 2),
+         {{2, 7, 1, 2}, {3, 7, 1, 2}}},
+        {"danger exactly 5 x warning",
+         {{1, 5, 1, 5}},
+         kCheckReady,
+         false,
+         limits(1, 5, 1, 5),
+         {{1, 5, 1, 5}}},
+        {"danger above 5 x warning",
+         {{1, 5.01, 1, 2}},
+         kCheckRemarks,
+         true,
+         limits(1, 5.01, 1, 2),
          {{1, 5.01, 1, 2}}},
         // A danger limit above 5 x a warning of 0 is also too high.
-        {"a danger limit without warning takes the machine's", {{2, 9, 1, 2}, {0, 6, 0, 1.5}}, kCheckRemarks, true,
-         limits(2, 9, 1, 2), {{2, 9, 1, 2}, {2, 9, 1, 2}}},
-        {"no limits at all", {{0, 0, 0, 0}, {0, 0, 0, 0}}, kCheckLimitsMissing, false, limits(2.8, 4.5, 1, 2),
+        {"a danger limit without warning takes the machine's",
+         {{2, 9, 1, 2}, {0, 6, 0, 1.5}},
+         kCheckRemarks,
+         true,
+         limits(2, 9, 1, 2),
+         {{2, 9, 1, 2}, {2, 9, 1, 2}}},
+        {"no limits at all",
+         {{0, 0, 0, 0}, {0, 0, 0, 0}},
+         kCheckLimitsMissing,
+         false,
+         limits(2.8, 4.5, 1, 2),
          {{2.8, 4.5, 1, 2}, {2.8, 4.5, 1, 2}}},
     };
     int n = 0;
@@ -156,7 +176,8 @@ TEST_F(AdvisorRunTest, LimitsOfTheMachineComeFromItsPoints) {
             EXPECT_EQ(m->points[k].accDanger, c.expectPoints[k].accD);
         }
         if (c.expectCode == kCheckLimitsMissing)
-            EXPECT_TRUE(report.contains(QStringLiteral(": M%1\r\n").arg(n) + g_strPellan.NoLimitsWereDefined2))
+            EXPECT_TRUE(
+                report.contains(QStringLiteral(": M%1\r\n").arg(n) + g_strPellan.NoLimitsWereDefined2))
                 << report.toStdString();
     }
 }
@@ -165,7 +186,8 @@ TEST_F(AdvisorRunTest, RemarksNameEveryPointOfTheirSet) {
     // P1: a short velocity spectrum only: short velocity, no acceleration, no reference.
     // P2: the same, with an undefined direction.
     for (const char* dir : {"radial", "undef"}) {
-        CBranch* p = AddPoint(m_Machine, QString::fromLatin1(std::string(dir) == "radial" ? "P1" : "P2"), dir);
+        CBranch* p =
+            AddPoint(m_Machine, QString::fromLatin1(std::string(dir) == "radial" ? "P1" : "P2"), dir);
         SetLimits(p, 2.8, 7.1, 1.0, 2.0);
         Store(Vel(p, QStringLiteral("V"), 500), At(9), Lines(64));
     }
@@ -175,15 +197,15 @@ TEST_F(AdvisorRunTest, RemarksNameEveryPointOfTheirSet) {
     auto m = Checked(m_Machine, &code);
     g_strPellan.VelSpecRequirementsWereNotMet2 = kept;
     EXPECT_EQ(code, kCheckRemarks);
-    const QString remarks =
-        QString(g_strPellan.DirectionNotDefinedAdvise2).replace(QStringLiteral("{pointlist}"), QStringLiteral("P2")) +
-        QStringLiteral("\r\n") +
-        QString(g_strPellan.ReferenceSpectrumWasNotDefinedUsingOldOne2)
-            .replace(QStringLiteral("{pointlist}"), QStringLiteral("P1, P2")) +
-        QStringLiteral("\r\n") +
-        QString(g_strPellan.NoAccSpecFoundBearingAnalysisNotAvailable2)
-            .replace(QStringLiteral("{pointlist}"), QStringLiteral("P1, P2")) +
-        QStringLiteral("\r\nShort velocity spectra(P1, P2)");
+    const QString remarks = QString(g_strPellan.DirectionNotDefinedAdvise2)
+                                .replace(QStringLiteral("{pointlist}"), QStringLiteral("P2")) +
+                            QStringLiteral("\r\n") +
+                            QString(g_strPellan.ReferenceSpectrumWasNotDefinedUsingOldOne2)
+                                .replace(QStringLiteral("{pointlist}"), QStringLiteral("P1, P2")) +
+                            QStringLiteral("\r\n") +
+                            QString(g_strPellan.NoAccSpecFoundBearingAnalysisNotAvailable2)
+                                .replace(QStringLiteral("{pointlist}"), QStringLiteral("P1, P2")) +
+                            QStringLiteral("\r\nShort velocity spectra(P1, P2)");
     EXPECT_EQ(ctx.Report().toStdString(), (QStringLiteral("\r\n") + g_strPellan.MachineName +
                                            QStringLiteral(": Fan\r\n") + remarks + QStringLiteral("\r\n"))
                                               .toStdString());
@@ -229,9 +251,11 @@ TEST_F(AdvisorRunTest, DecisionsChooseBetweenAnalysisAndTheEnd) {
         EXPECT_TRUE(r.contains(QStringLiteral("text 1 ") + g_strPellan.Continue));
         const std::vector<int32_t> pending = AdvisorPending::Get(m_Db->GetName());
         EXPECT_EQ(pending, c.keepsPending ? std::vector<int32_t>{machine->GetId()} : std::vector<int32_t>{});
-        EXPECT_EQ(run.missingLimits, c.keepsMissing ? std::vector<I_DB_TreeItem*>{machine} : std::vector<I_DB_TreeItem*>{});
+        EXPECT_EQ(run.missingLimits,
+                  c.keepsMissing ? std::vector<I_DB_TreeItem*>{machine} : std::vector<I_DB_TreeItem*>{});
         if (c.analyses) {
-            EXPECT_TRUE(run.ReportAfterClear().startsWith(g_strPellan.Advisor_Analysis + QStringLiteral("\r\n\r\n")));
+            EXPECT_TRUE(
+                run.ReportAfterClear().startsWith(g_strPellan.Advisor_Analysis + QStringLiteral("\r\n\r\n")));
             EXPECT_EQ(r.mid(r.size() - 4), QStringList({"busy 0", "show 1 0", "enable 2 1",
                                                         QStringLiteral("text 2 ") + g_strPellan.Close}));
         }
@@ -243,9 +267,10 @@ TEST_F(AdvisorRunTest, NothingToAnalyseOffersOnlyClose) {
     run.db = m_Db.get();
     run.machines = {AddMachine(QStringLiteral("Empty"))};
     RunAdvisor(run);
-    EXPECT_EQ(run.requests, QStringList({"busy 1", "enable 1 0", "enable 2 0", "show 6 0", "busy 0", "enable 1 1",
-                                          "enable 2 1", QStringLiteral("text 2 ") + g_strCommon.Cancel, "show 1 0",
-                                          "wait"}));
+    EXPECT_EQ(
+        run.requests,
+        QStringList({"busy 1", "enable 1 0", "enable 2 0", "show 6 0", "busy 0", "enable 1 1", "enable 2 1",
+                     QStringLiteral("text 2 ") + g_strCommon.Cancel, "show 1 0", "wait"}));
     EXPECT_TRUE(run.Report().startsWith(g_strPellan.Advisor_CheckingParameters + QStringLiteral("\r\n\r\n")));
     EXPECT_EQ(AdvisorPending::Get(m_Db->GetName()), std::vector<int32_t>{run.machines[0]->GetId()});
 }

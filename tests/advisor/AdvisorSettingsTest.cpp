@@ -23,7 +23,8 @@ protected:
         return ReadAdvisorSettings(path);
     }
     static void German() {
-        SetRegionalSettingsProvider([] { return LocaleRegionalSettings(QLocale(QLocale::German, QLocale::Germany)); });
+        SetRegionalSettingsProvider(
+            [] { return LocaleRegionalSettings(QLocale(QLocale::German, QLocale::Germany)); });
     }
     QTemporaryDir m_Dir;
 };
@@ -41,7 +42,8 @@ TEST_F(AdvisorSettingsTest, KeysTakeTheirDefaultsAndAcceptedValues) {
         {"loglevel 2", "loglevel=2\r\n", 2, 14, 5, 0, 5.0},
         {"loglevel 7 keeps 1", "loglevel=7\r\n", 1, 14, 5, 0, 5.0},
         {"loglevel -1 keeps 1", "loglevel=-1\r\n", 1, 14, 5, 0, 5.0},
-        {"all set", "prevolderthan=3\r\nharmonics=8\r\ntrendreport=2\r\nspeedtolerhz=1.25\r\n", 1, 3, 8, 2, 1.25},
+        {"all set", "prevolderthan=3\r\nharmonics=8\r\ntrendreport=2\r\nspeedtolerhz=1.25\r\n", 1, 3, 8, 2,
+         1.25},
         {"speedtolerhz abc keeps 5", "speedtolerhz=abc\r\n", 1, 14, 5, 0, 5.0},
     };
     for (const Case& c : cases) {

@@ -51,18 +51,20 @@ protected:
             return {};
         QString full;
         bool done = false;
-        view->page()->runJavaScript(QStringLiteral("JSON.stringify(window.AppParams)"), [&](const QVariant& v) {
-            full = v.toString();
-            done = true;
-        });
+        view->page()->runJavaScript(QStringLiteral("JSON.stringify(window.AppParams)"),
+                                    [&](const QVariant& v) {
+                                        full = v.toString();
+                                        done = true;
+                                    });
         if (!QTest::qWaitFor([&done] { return done; }, 30000))
             return {};
         return QJsonDocument::fromJson(full.toUtf8()).object();
     }
     static void SetContext(int level) {
-        ASSERT_TRUE(testsupport::WriteBytes(GetAiIniPath(), QByteArray("[ai]\r\nenabled=1\r\nuserchangecontext=0\r\n"
-                                                                       "context=") +
-                                                                QByteArray::number(level) + "\r\n"));
+        ASSERT_TRUE(
+            testsupport::WriteBytes(GetAiIniPath(), QByteArray("[ai]\r\nenabled=1\r\nuserchangecontext=0\r\n"
+                                                               "context=") +
+                                                        QByteArray::number(level) + "\r\n"));
         ResetAiEnabledKept();
     }
     ChatService page{false};
@@ -84,9 +86,10 @@ TEST_F(AssistantWindowTest, PageReceivesTheParametersUnchanged) {
     const QJsonObject user = QJsonDocument::fromJson(got["user"].toString().toUtf8()).object();
     EXPECT_EQ(user.keys(), QStringList({"name", "pc"}));
     // The members in the order they were added.
-    EXPECT_TRUE(window->Script().startsWith(QStringLiteral("window.AppParams = {pellan_version: `1.1`, "
-                                                           "launch_surface: `orvex_help`, question: `Pellan PRO`, "
-                                                           "advisor_data: `a \\`quoted\\` \\\\path\\\\ and \\${x} and $y {z}`")));
+    EXPECT_TRUE(window->Script().startsWith(
+        QStringLiteral("window.AppParams = {pellan_version: `1.1`, "
+                       "launch_surface: `orvex_help`, question: `Pellan PRO`, "
+                       "advisor_data: `a \\`quoted\\` \\\\path\\\\ and \\${x} and $y {z}`")));
     QTest::qWait(300);
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     window->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/assistant-window.png"));
@@ -127,7 +130,8 @@ TEST_F(AssistantWindowTest, AdvisorChatHandsOverTheReportAndTheMachines) {
         QString report;
         bool typed = false;
         RunDialog(dlg, [&](CAdvisorDlg* d) {
-            ASSERT_TRUE(QTest::qWaitFor([d] { return Button(d, kAdvisorClose)->text() == g_strPellan.Close; }, 60000));
+            ASSERT_TRUE(QTest::qWaitFor([d] { return Button(d, kAdvisorClose)->text() == g_strPellan.Close; },
+                                        60000));
             report = d->GetReportText();
             QTest::mouseClick(Button(d, CAdvisorDlg::IDC_CHAT), Qt::LeftButton);
             CWebView2Child* window = nullptr;
@@ -159,7 +163,8 @@ TEST_F(AssistantWindowTest, AdvisorChatHandsOverTheReportAndTheMachines) {
             EXPECT_EQ(got["data"].toString(), QString());
             EXPECT_EQ(got["user_allowed_data"].toString(), QStringLiteral("false"));
         } else {
-            EXPECT_EQ(got["advisor_data"].toString(), QString(report).replace(QStringLiteral("\r\n"), QStringLiteral(";")));
+            EXPECT_EQ(got["advisor_data"].toString(),
+                      QString(report).replace(QStringLiteral("\r\n"), QStringLiteral(";")));
             const QJsonObject data = QJsonDocument::fromJson(got["data"].toString().toUtf8()).object();
             EXPECT_EQ(data.keys(), QStringList({"Fan"}));
             EXPECT_EQ(got["user_allowed_data"].toString(), QStringLiteral("true"));
@@ -188,7 +193,8 @@ TEST_F(AssistantWindowTest, ItemDataCarriesTheMappedRecordsOfASingleMachine) {
     EXPECT_EQ(all.keys(), QStringList({"A", "B"}));
     QString noneText;
     ASSERT_TRUE(JsonValueToText(none["tree"], noneText, false));
-    EXPECT_EQ(QJsonDocument(all["A"].toObject()["tree"].toArray()), QJsonDocument::fromJson(noneText.toUtf8()));
+    EXPECT_EQ(QJsonDocument(all["A"].toObject()["tree"].toArray()),
+              QJsonDocument::fromJson(noneText.toUtf8()));
 }
 
 TEST_F(AssistantWindowTest, FallbackOpensTheBrowserAndSaysNotSupported) {

@@ -61,10 +61,12 @@ TEST_F(ChatBotClientTest, KeyComesFromCfgIniAndIsStoredProtected) {
     EXPECT_EQ(g_UserGlobalSettings.AiChatKey, QStringLiteral("typed-by-hand"));
     ASSERT_TRUE(g_UserGlobalSettings.Save());
     const QByteArray bytes = testsupport::ReadBytes(cfg);
-    const QString text = QString::fromUtf8(bytes) + QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()),
-                                                                        bytes.size() / 2);
+    const QString text =
+        QString::fromUtf8(bytes) +
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
     EXPECT_FALSE(text.contains(QStringLiteral("typed-by-hand")));
-    const QString stored = GetIniString(cfg, QStringLiteral("Other_v2"), QStringLiteral("AI_ChatKey"), QString());
+    const QString stored =
+        GetIniString(cfg, QStringLiteral("Other_v2"), QStringLiteral("AI_ChatKey"), QString());
     EXPECT_FALSE(stored.isEmpty());
     QString clear;
     EXPECT_TRUE(ProgramSecretStore().Unprotect(stored, clear));
@@ -106,13 +108,15 @@ TEST_F(ChatBotClientTest, RequestBodiesAreCompactAndComplete) {
     EXPECT_EQ(seen[1].body.toStdString(),
               std::string(R"({"items":[{"content":"first","role":"system","type":"message"},)") +
                   R"({"content":"second","role":"system","type":"message"},)" +
-                  "{\"content\":\"\xC4\x8D" "e\xC5\xA1tina\",\"role\":\"system\",\"type\":\"message\"}]," +
+                  "{\"content\":\"\xC4\x8D"
+                  "e\xC5\xA1tina\",\"role\":\"system\",\"type\":\"message\"}]," +
                   R"("metadata":{"topic":"pellan"}})");
     EXPECT_EQ(seen[2].Json()["conversation"].toString(), QStringLiteral("conv_7"));
     EXPECT_EQ(seen[2].Json()["input"].toArray().size(), 1);
     EXPECT_EQ(QJsonDocument(seen[3].Json()["tools"].toArray()).toJson(QJsonDocument::Compact),
               QByteArray(R"([{"max_num_results":8,"type":"file_search","vector_store_ids":["vs_store"]}])"));
-    EXPECT_EQ(QJsonDocument(seen[4].Json()["tools"].toArray()).toJson(QJsonDocument::Compact), QByteArray("[]"));
+    EXPECT_EQ(QJsonDocument(seen[4].Json()["tools"].toArray()).toJson(QJsonDocument::Compact),
+              QByteArray("[]"));
     EXPECT_EQ(QJsonDocument(seen[5].Json()["tools"].toArray()).toJson(QJsonDocument::Compact),
               QByteArray(R"([{"type":"web_search"}])"));
 }
@@ -137,18 +141,23 @@ TEST_F(ChatBotClientTest, RepliesAreReadDefensively) {
         std::string serviceError, transferError;
     };
     const std::vector<Case> cases = {
-        {"two output texts", R"({"output":[{"role":"assistant","content":[{"type":"output_text","text":"A"},)"
-                             R"({"type":"output_text","text":"B"}]}]})", 200, true, "A\n\nB", "", ""},
+        {"two output texts",
+         R"({"output":[{"role":"assistant","content":[{"type":"output_text","text":"A"},)"
+         R"({"type":"output_text","text":"B"}]}]})",
+         200, true, "A\n\nB", "", ""},
         {"refusal and user output add nothing",
          R"({"output":[{"role":"user","content":[{"type":"output_text","text":"U"}]},)"
          R"({"role":"assistant","content":[{"type":"refusal","refusal":"no"},{"type":"output_text","text":"ok"}]},)"
-         R"(7,{"role":3,"content":"x"}]})", 200, true, "ok", "", ""},
+         R"(7,{"role":3,"content":"x"}]})",
+         200, true, "ok", "", ""},
         {"trailing line feeds go, CR and blanks stay",
-         R"({"output":[{"role":"assistant","content":[{"type":"output_text","text":"x \r\n\n\n"}]}]})", 200, true,
-         "x \r", "", ""},
-        {"error null with output", R"({"error":null,"output":[{"role":"assistant","content":[{"type":"output_text","text":"y"}]}]})",
+         R"({"output":[{"role":"assistant","content":[{"type":"output_text","text":"x \r\n\n\n"}]}]})", 200,
+         true, "x \r", "", ""},
+        {"error null with output",
+         R"({"error":null,"output":[{"role":"assistant","content":[{"type":"output_text","text":"y"}]}]})",
          200, true, "y", "", ""},
-        {"error object", R"({"error":{"message":"quota exceeded","code":1}})", 429, false, "", "quota exceeded", ""},
+        {"error object", R"({"error":{"message":"quota exceeded","code":1}})", 429, false, "",
+         "quota exceeded", ""},
         {"error as a string", R"({"error":"broken"})", 200, false, "", "broken", ""},
         {"output of the wrong kind", R"({"output":{"role":"assistant"}})", 200, true, "", "", ""},
         {"HTML with 200", "<html><body>hello</body></html>", 200, true, "", "", ""},
@@ -156,7 +165,8 @@ TEST_F(ChatBotClientTest, RepliesAreReadDefensively) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        service.Script({{"/v1/responses", QJsonArray{ChatService::Reply(QString::fromUtf8(c.body), c.status)}}});
+        service.Script(
+            {{"/v1/responses", QJsonArray{ChatService::Reply(QString::fromUtf8(c.body), c.status)}}});
         ChatBotClient client = Client();
         QString reply;
         EXPECT_EQ(client.GetReply(kChatUser, QStringLiteral("q"), reply), c.ok);

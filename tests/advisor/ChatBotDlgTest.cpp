@@ -7,6 +7,7 @@
 #include "support/ModalDriver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -14,7 +15,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <QElapsedTimer>
 
 #include <set>
 #include <tuple>
@@ -27,7 +27,8 @@ namespace {
 QString Answer(const QString& text) {
     QJsonObject part{{"type", "output_text"}, {"text", text}};
     QJsonObject out{{"role", "assistant"}, {"content", QJsonArray{part}}};
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{"output", QJsonArray{out}}}).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"output", QJsonArray{out}}}).toJson(QJsonDocument::Compact));
 }
 
 class ChatBotDlgTest : public ::testing::Test {
@@ -90,8 +91,9 @@ TEST_F(ChatBotDlgTest, OpeningCreatesTheConversationAndShowsTheIntroduction) {
     const QJsonArray items = seen[0].Json()["items"].toArray();
     ASSERT_EQ(items.size(), 3);
     EXPECT_GT(items[0].toObject()["content"].toString().size(), 3000);
-    EXPECT_EQ(items[2].toObject()["content"].toString(),
-              QString::fromUtf8("Your name is Pellan. Always formulate your answer in the language: čeština."));
+    EXPECT_EQ(
+        items[2].toObject()["content"].toString(),
+        QString::fromUtf8("Your name is Pellan. Always formulate your answer in the language: čeština."));
     EXPECT_EQ(seen[1].path, QStringLiteral("/v1/responses"));
     const QJsonObject input = seen[1].Json()["input"].toArray()[0].toObject();
     EXPECT_EQ(input["role"].toString(), QStringLiteral("system"));
@@ -103,7 +105,8 @@ TEST_F(ChatBotDlgTest, OpeningCreatesTheConversationAndShowsTheIntroduction) {
 TEST_F(ChatBotDlgTest, MessagesGoWithSendAndWithEnter) {
     for (bool enter : {false, true}) {
         SCOPED_TRACE(enter ? "Enter" : "Send");
-        Script({ChatService::Reply(Answer(QStringLiteral("Hello."))), ChatService::Reply(Answer(QStringLiteral("Glad to help.")))});
+        Script({ChatService::Reply(Answer(QStringLiteral("Hello."))),
+                ChatService::Reply(Answer(QStringLiteral("Glad to help.")))});
         ChatBotDlg dlg(Client(), nullptr);
         QString view;
         std::vector<std::pair<QColor, double>> formats;
@@ -127,7 +130,9 @@ TEST_F(ChatBotDlgTest, MessagesGoWithSendAndWithEnter) {
             }
             d->reject();
         });
-        EXPECT_EQ(view, QStringLiteral("Pellan:\nHello.\n\nMe:\nHello Pellan\n\nPellan:\nGlad to help.\n\nSystem:\nnote"));
+        EXPECT_EQ(view,
+                  QStringLiteral(
+                      "Pellan:\nHello.\n\nMe:\nHello Pellan\n\nPellan:\nGlad to help.\n\nSystem:\nnote"));
         std::set<std::tuple<int, int, int>> colours;
         for (const auto& [c, size] : formats) {
             colours.insert({c.red(), c.green(), c.blue()});
@@ -143,7 +148,8 @@ TEST_F(ChatBotDlgTest, MessagesGoWithSendAndWithEnter) {
 }
 
 TEST_F(ChatBotDlgTest, ShortAndBusyInputIsRejected) {
-    Script({ChatService::Reply(Answer(QStringLiteral("Hi."))), ChatService::Reply(Answer(QStringLiteral("Later.")), 200, 1.5)});
+    Script({ChatService::Reply(Answer(QStringLiteral("Hi."))),
+            ChatService::Reply(Answer(QStringLiteral("Later.")), 200, 1.5)});
     ChatBotDlg dlg(Client(), nullptr);
     QString view;
     size_t requestsAfterShort = 0;
@@ -173,13 +179,24 @@ TEST_F(ChatBotDlgTest, RepliesAndFailuresShowInTheView) {
         QString expect;
     };
     const std::vector<Case> cases = {
-        {"empty reply", "", {ChatService::Reply(QStringLiteral(R"({"output":[]})"))}, QStringLiteral("Pellan:\n")},
-        {"service unreachable", "https://127.0.0.1:1/v1", {},
-         QStringLiteral("System:\n#Error - Couldn't connect to server\n\nSystem:\n#Error - Couldn't connect to server")},
-        {"none configured", "-", {},
-         QStringLiteral("System:\n#Error - AI chat service is not configured\n\nSystem:\n#Error - AI chat service is "
-                        "not configured")},
-        {"service error", "", {ChatService::Reply(QStringLiteral(R"({"error":{"message":"model overloaded"}})"), 500)},
+        {"empty reply",
+         "",
+         {ChatService::Reply(QStringLiteral(R"({"output":[]})"))},
+         QStringLiteral("Pellan:\n")},
+        {"service unreachable",
+         "https://127.0.0.1:1/v1",
+         {},
+         QStringLiteral(
+             "System:\n#Error - Couldn't connect to server\n\nSystem:\n#Error - Couldn't connect to server")},
+        {"none configured",
+         "-",
+         {},
+         QStringLiteral(
+             "System:\n#Error - AI chat service is not configured\n\nSystem:\n#Error - AI chat service is "
+             "not configured")},
+        {"service error",
+         "",
+         {ChatService::Reply(QStringLiteral(R"({"error":{"message":"model overloaded"}})"), 500)},
          QStringLiteral("System:\n#Error - model overloaded")},
     };
     for (const Case& c : cases) {
@@ -224,7 +241,8 @@ TEST_F(ChatBotDlgTest, FocusedViewKeepsItsScrollPosition) {
 }
 
 TEST_F(ChatBotDlgTest, ClosingDuringADelayedReplyClosesAtOnce) {
-    Script({ChatService::Reply(Answer(QStringLiteral("Hi."))), ChatService::Reply(Answer(QStringLiteral("Too late.")), 200, 1.0)});
+    Script({ChatService::Reply(Answer(QStringLiteral("Hi."))),
+            ChatService::Reply(Answer(QStringLiteral("Too late.")), 200, 1.0)});
     QElapsedTimer clock;
     {
         ChatBotDlg dlg(Client(), nullptr);

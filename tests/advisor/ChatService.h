@@ -36,16 +36,17 @@ public:
             key = m_folder.file(QStringLiteral("key.pem"));
             QProcess openssl;
             openssl.start(QStringLiteral("openssl"),
-                          {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
-                           "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+                          {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                           "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
             if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
                 return;
             if (trust)
                 m_trust = std::make_unique<testsupport::ScopedEnv>("SSL_CERT_FILE", cert.toUtf8());
         }
         Script({});
-        m_server.start(QStringLiteral("python3"), {QStringLiteral(ORVEX_SOURCE_DIR "/tests/advisor/fake_chat_service.py"),
-                                                   ScriptPath(), LogPath(), cert, key});
+        m_server.start(QStringLiteral("python3"),
+                       {QStringLiteral(ORVEX_SOURCE_DIR "/tests/advisor/fake_chat_service.py"), ScriptPath(),
+                        LogPath(), cert, key});
         if (m_server.waitForStarted(10000) && m_server.waitForReadyRead(10000))
             m_port = QString::fromLatin1(m_server.readLine().trimmed());
         m_scheme = https ? QStringLiteral("https") : QStringLiteral("http");
@@ -55,8 +56,12 @@ public:
         m_server.waitForFinished(5000);
     }
     bool Started() const { return !m_port.isEmpty(); }
-    QString Base() const { return m_scheme + QStringLiteral("://127.0.0.1:") + m_port + QStringLiteral("/v1"); }
-    QString Url(const QString& path) const { return m_scheme + QStringLiteral("://127.0.0.1:") + m_port + path; }
+    QString Base() const {
+        return m_scheme + QStringLiteral("://127.0.0.1:") + m_port + QStringLiteral("/v1");
+    }
+    QString Url(const QString& path) const {
+        return m_scheme + QStringLiteral("://127.0.0.1:") + m_port + path;
+    }
     // {path: [{status, body, delay}, ...]}
     void Script(const QJsonObject& script) {
         testsupport::WriteBytes(ScriptPath(), QJsonDocument(script).toJson());

@@ -175,13 +175,15 @@ TEST_F(DataGatheringTest, DiagnosticLinesOfPointsThatAreGone) {
     auto& unbalance = record.indicators[SignalAnalysis::IndicatorUnbalance];
     unbalance.current.valid = 1;
     unbalance.pointId = 9999;
-    EXPECT_EQ(FormatConditionBlock(QStringLiteral("T"), record, m_Db.get()),
-              QStringLiteral("T\r\nMachine : 42.5% (Fan\\P1)\r\nUnbal : 9999 point not found\r\nLoos : ---\r\n"
-                             "Misal : ---\r\nOther : ---\r\n"));
+    EXPECT_EQ(
+        FormatConditionBlock(QStringLiteral("T"), record, m_Db.get()),
+        QStringLiteral("T\r\nMachine : 42.5% (Fan\\P1)\r\nUnbal : 9999 point not found\r\nLoos : ---\r\n"
+                       "Misal : ---\r\nOther : ---\r\n"));
     SignalAnalysis::ConditionValue value;
     value.value = DBL_MAX;
     value.pointId = 9999;
-    EXPECT_EQ(FormatBearingValueLine(QStringLiteral("CUR Acc g"), value, m_Db.get()), QStringLiteral("CUR Acc g : --"));
+    EXPECT_EQ(FormatBearingValueLine(QStringLiteral("CUR Acc g"), value, m_Db.get()),
+              QStringLiteral("CUR Acc g : --"));
     value.value = 0.25;
     value.pointId = uint32_t(m_Point->GetId());
     EXPECT_EQ(FormatBearingValueLine(QStringLiteral("CUR Acc g"), value, m_Db.get()),
@@ -211,7 +213,8 @@ TEST_F(DataGatheringTest, MachineWithoutReadableReadingsIsReported) {
     bool hint = true;
     AnalyseMachineData(*m, ctx, hint);
     EXPECT_FALSE(hint);
-    EXPECT_EQ(ctx.Report(), QStringLiteral("\r\n\r\n") + g_strPellan.MachineName + QStringLiteral(": Fan\r\n") +
+    EXPECT_EQ(ctx.Report(), QStringLiteral("\r\n\r\n") + g_strPellan.MachineName +
+                                QStringLiteral(": Fan\r\n") +
                                 g_strPellan.NoDataWereFoundMachineWontBeAnalysed + QStringLiteral("\r\n"));
 }
 

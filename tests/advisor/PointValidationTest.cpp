@@ -118,7 +118,8 @@ TEST_F(PointValidationTest, FrequencyRangesFileTheCellsAndTheFallBacksFillTheGap
                                            {"vel 999", false, 999, false}}) {
         SCOPED_TRACE(c.name);
         CBranch* point = AddPoint(m_Machine, QString::fromLatin1(c.name));
-        CDataCellSpec* cell = c.acc ? Acc(point, QStringLiteral("A"), c.range) : Vel(point, QStringLiteral("V"), c.range);
+        CDataCellSpec* cell =
+            c.acc ? Acc(point, QStringLiteral("A"), c.range) : Vel(point, QStringLiteral("V"), c.range);
         Store(cell, At(9), Lines(4));
         result = {};
         AdvisorPoint p = Validate(point);

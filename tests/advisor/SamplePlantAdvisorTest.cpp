@@ -66,7 +66,8 @@ TEST_F(SamplePlantAdvisorTest, FanAndGearboxAreAnalysed) {
             speed->reject();
         } else if (dlg.IsWaitingForDecision() && Button(&dlg, kAdvisorContinue)->isVisible()) {
             QTest::mouseClick(Button(&dlg, kAdvisorContinue), Qt::LeftButton);
-        } else if (Button(&dlg, kAdvisorClose)->text() == g_strPellan.Close && Button(&dlg, kAdvisorClose)->isEnabled()) {
+        } else if (Button(&dlg, kAdvisorClose)->text() == g_strPellan.Close &&
+                   Button(&dlg, kAdvisorClose)->isEnabled()) {
             drive.stop();
             QTest::qWait(50);
             report = dlg.GetReportText();
@@ -79,7 +80,8 @@ TEST_F(SamplePlantAdvisorTest, FanAndGearboxAreAnalysed) {
     drive.start(20);
     dlg.Run();
     ASSERT_FALSE(shot.isNull());
-    EXPECT_TRUE(report.startsWith(g_strPellan.Advisor_Analysis + QStringLiteral("\r\n"))) << report.toStdString();
+    EXPECT_TRUE(report.startsWith(g_strPellan.Advisor_Analysis + QStringLiteral("\r\n")))
+        << report.toStdString();
     EXPECT_GT(report.size(), 200) << report.toStdString();
     EXPECT_FALSE(report.contains(g_strPellan.NoDataWereFoundMachineWontBeAnalysed)) << report.toStdString();
     EXPECT_TRUE(AdvisorPending::Get(m_Db->GetName()).empty());

@@ -31,8 +31,9 @@ TEST_F(SpeedDeterminationTest, AllSpeedsDefinedWriteNothing) {
     ctx.texts.clear();
     EXPECT_EQ(TestSpeeds(*m, ctx, 0), 3);
     EXPECT_EQ(TestSpeeds(*m, ctx, 1), 3);
-    EXPECT_EQ(DebugLines(), QStringList({"Testing speeds.. last", "All required measurements have defined speed",
-                                         "Testing speeds.. ref", "All required measurements have defined speed"}));
+    EXPECT_EQ(DebugLines(),
+              QStringList({"Testing speeds.. last", "All required measurements have defined speed",
+                           "Testing speeds.. ref", "All required measurements have defined speed"}));
     EXPECT_DOUBLE_EQ(RecordSpeed(v, older), 25.0);
     EXPECT_DOUBLE_EQ(RecordSpeed(v, last), 24.0);
     EXPECT_TRUE(ctx.speedRequests.empty());
@@ -54,7 +55,8 @@ TEST_F(SpeedDeterminationTest, HighestOverallWithSpeedIsTheSourceAndTheFactorsSp
     ctx.texts.clear();
     EXPECT_EQ(TestSpeeds(*m, ctx, 0), 3);
     EXPECT_TRUE(DebugLines().contains(
-        QStringLiteral("Highest TOT with speed was found in Cell :Plant\\Fan\\P4\\Vel Rec:%1 Speed:30").arg(r4)))
+        QStringLiteral("Highest TOT with speed was found in Cell :Plant\\Fan\\P4\\Vel Rec:%1 Speed:30")
+            .arg(r4)))
         << DebugLines().join('\n').toStdString();
     m.reset();
     v2 = Reopened(v2);
@@ -114,8 +116,8 @@ TEST_F(SpeedDeterminationTest, CancelledDialogLeavesTheSecondCallToRun) {
     ASSERT_EQ(ctx.speedRequests.size(), 2u);
     EXPECT_EQ(ctx.speedRequests[0].mode, 0u);
     EXPECT_EQ(ctx.speedRequests[1].mode, 1u);
-    EXPECT_TRUE(DebugLines().contains(
-        QStringLiteral("Err Get speed Cell :Plant\\Fan\\P1\\Vel Rec:%1").arg(last)));
+    EXPECT_TRUE(
+        DebugLines().contains(QStringLiteral("Err Get speed Cell :Plant\\Fan\\P1\\Vel Rec:%1").arg(last)));
     EXPECT_EQ(RecordSpeed(v, last), DBL_MAX);
     EXPECT_DOUBLE_EQ(RecordSpeed(v, older), 20.0);
 }
