@@ -216,6 +216,7 @@ public:
     static constexpr uint32_t ID_LOG_OUT = 33932;
     static constexpr uint32_t ID_HELP = 33314;
     static constexpr uint32_t ID_ABOUT_INFO = 33315;
+    static constexpr uint32_t ID_PELLAN_CHAT = 34602;
     static constexpr uint32_t ID_STATIC_DB_EXPORT = 34337;
     // The rows of the frame's own commands; the frame's table falls through to them.
     struct CommandsMap {
@@ -339,6 +340,9 @@ private:
     void OnLogOut();
     void OnUpdateLogOut(platform::ui::CmdUI& ui);
     void OnHelp();
+    // The assistant Pellan without machine data, while the AI features are on.
+    void OnPellanChat();
+    void OnUpdatePellanChat(platform::ui::CmdUI& ui);
     void OnAboutInfo();
     void OnUpdateDbAndTree(platform::ui::CmdUI& ui);
     void OnCheckUpdate();

@@ -1,6 +1,7 @@
 // The frame's own commands: auto-refresh and refresh now, the view switches that every
 // database window follows, the keyboard customisation, the settings file, the user accounts,
 // help and the information window.
+#include "advisor/web/AssistantWindow.h"
 #include "app/DbChild.h"
 #include "app/InfoDlg.h"
 #include "app/MainFrame.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/App.h"
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
+#include "settings/AiSettings.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QApplication>
@@ -82,6 +84,8 @@ const platform::ui::CmdMap* CMainFrame::CommandsMap::GetThisCmdMap() {
         ON_CMD(ID_LOG_OUT, OnLogOut)
         ON_UPDATE_CMD_UI(ID_LOG_OUT, OnUpdateLogOut)
         ON_CMD(ID_HELP, OnHelp)
+        ON_CMD(ID_PELLAN_CHAT, OnPellanChat)
+        ON_UPDATE_CMD_UI(ID_PELLAN_CHAT, OnUpdatePellanChat)
         ON_CMD(ID_ABOUT_INFO, OnAboutInfo)
         // Always enabled: no update handler.
         ON_CMD(ID_CHECK_UPDATE, OnCheckUpdate)
@@ -283,6 +287,14 @@ void CMainFrame::OnUpdateLogOut(CmdUI& ui) {
 }
 
 // --- help and information ---
+
+void CMainFrame::OnPellanChat() {
+    OpenPellanHelp();
+}
+
+void CMainFrame::OnUpdatePellanChat(CmdUI& ui) {
+    ui.Enable(IsAiEnabled());
+}
 
 void CMainFrame::OnHelp() {
     const QString folder = GetHelpFolder();

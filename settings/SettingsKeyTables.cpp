@@ -7,6 +7,8 @@
 
 #include "core/ProgramFolders.h"
 #include "core/ProgramLog.h"
+#include "core/ProgramSecrets.h"
+#include "platform/SecretStore.h"
 #include "settings/SettingsInternal.h"
 
 #include <algorithm>
@@ -35,6 +37,7 @@ enum class Kind : uint8_t {
     BoundFrom,      // double with an "active" flag, -MAX when open
     BoundTo,        // double with an "active" flag, MAX when open
     KeptInt,        // written from the kept value of its on-demand getter, never read
+    Secret,         // text held in clear, stored only in the secret store's protected form
 };
 
 enum Flags : uint8_t {
@@ -108,6 +111,9 @@ KeyDef Dbl(const char16_t* key, double& f, double def) {
 }
 KeyDef Text(const char16_t* key, QString& f, const QString& def = QString()) {
     return KeyDef(K(key), Kind::Text, &f, def);
+}
+KeyDef Secret(const char16_t* key, QString& f) {
+    return KeyDef(K(key), Kind::Secret, &f, QString());
 }
 constexpr COLORREF Rgb(uint32_t r, uint32_t g, uint32_t b) {
     return r | (g << 8) | (b << 16);
@@ -510,6 +516,10 @@ std::vector<SectionDef> BuildTables(cUserGlobalSettings& s) {
              Flag(u"DispSpecPeakRep", s.DispSpecPeakRep, 0),
              Int(u"OrvexLogLevel", s.OrvexLogLevel, 5).NotWritten(),
              Flag(u"DbgSkipEval", s.DbgSkipEval, 0).NotWritten(),
+             // The AI chat service: its address, its API key and the store of its file search.
+             Text(u"AI_ChatUrl", s.AiChatUrl),
+             Secret(u"AI_ChatKey", s.AiChatKey),
+             Text(u"AI_ChatVectorStore", s.AiChatVectorStore),
          }});
     t.push_back({K(u"Notify"),
                  {
@@ -623,6 +633,13 @@ void LoadKey(cUserGlobalSettings& s, const QString& sec, const KeyDef& d) {
     case Kind::Text:
         s.ReadString(sec, key, *std::get<QString*>(d.field), std::get<QString>(d.def));
         break;
+    case Kind::Secret: {
+        // A protected form, or a clear text typed in by hand.
+        QString stored;
+        s.ReadString(sec, key, stored, QString());
+        ProgramSecretStore().Unprotect(stored, *std::get<QString*>(d.field));
+        break;
+    }
     case Kind::Colour:
         s.ReadColor(sec, key, *std::get<uint32_t*>(d.field), std::get<uint32_t>(d.def));
         break;
@@ -698,6 +715,12 @@ void SaveKey(cUserGlobalSettings& s, const QString& sec, const KeyDef& d) {
     case Kind::Text:
         s.WriteString(sec, key, *std::get<QString*>(d.field));
         break;
+    case Kind::Secret: {
+        QString stored;
+        ProgramSecretStore().Protect(*std::get<QString*>(d.field), stored);
+        s.WriteString(sec, key, stored);
+        break;
+    }
     case Kind::Colour:
         s.WriteColor(sec, key, *std::get<uint32_t*>(d.field));
         break;

@@ -597,6 +597,12 @@ public:
     // --- "Route" ---
     int32_t IgnrChnlPt2Pt = 0;
 
+    // The AI chat service ("Other_v2"): the base address of its version-1 interface, the API
+    // key (clear here, protected in cfg.ini) and the vector store of the file search.
+    QString AiChatUrl;
+    QString AiChatKey;
+    QString AiChatVectorStore;
+
     // --- memory only ---
     // The AI service addresses of "Other_v2", read at their first use (empty until then).
     QString AiUrlFree;

@@ -220,8 +220,9 @@ const CommandRow kCommandRows[] = {
     // A database window with no collection pending, running or stopping, and no lock of
     // another computer, enables its online-start commands.
     {34450, "-E-EEEE"},
-    // The assistant's command: the database window's rule enables it while the assistant is on.
-    {34602, "-E-EEEE"},
+    // The assistant's command: enabled while the assistant is on, by the database window's rule
+    // or, without one, by the frame's.
+    {34602, "EEEEEEE"},
     // Commands whose actions come later have no table entry, so the router disables them.
     {34484, "-------"},
     // Synchronize wants two configured databases; these situations configure none.
@@ -663,4 +664,47 @@ TEST(FrameOwnCommandsTest, DialogCommandsOpenTheirDialogsWithoutOwner) {
     // The log-in dialog cancelled: nobody logged in, and the title says so.
     EXPECT_EQ(g_UserAccounts.GetLoggedUser(), nullptr);
     EXPECT_FALSE(f.frame.windowTitle().contains(QLatin1Char('(')));
+}
+
+// --- the assistant Pellan (34602) ---
+#include "advisor/web/AssistantWindow.h"
+#include "settings/AiSettings.h"
+
+TEST(FrameOwnCommandsTest, PellanOpensTheAssistantWithoutMachineData) {
+    InProcessApp app;
+    FrameFixture f;
+    for (int enabled : {0, 1}) {
+        SCOPED_TRACE(enabled);
+        ASSERT_TRUE(testsupport::WriteBytes(GetAiIniPath(), QByteArray("[ai]\r\nenabled=") +
+                                                                QByteArray::number(enabled) + "\r\n"));
+        ResetAiEnabledKept();
+        EXPECT_EQ(Shown(f.frame, CMainFrame::ID_PELLAN_CHAT).enabled, enabled == 1);
+    }
+    testsupport::RecordingShellLauncher launcher;
+    CWebView2Child::ForceFallbackForTest() = true;
+    ASSERT_TRUE(f.frame.GetRouter().Dispatch(CMainFrame::ID_PELLAN_CHAT));
+    CWebView2Child::ForceFallbackForTest() = false;
+    CWebView2Child* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<CWebView2Child*>(w); found && found->isVisible())
+            window = found;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Pellan"));
+    const AssistantParams& p = window->Params();
+    auto value = [&p](const char* key) {
+        for (const auto& [k, v] : p)
+            if (k == QLatin1String(key))
+                return v;
+        return QStringLiteral("<none>");
+    };
+    EXPECT_EQ(value("launch_surface"), QStringLiteral("orvex_help"));
+    EXPECT_EQ(value("question"), QStringLiteral("Pellan PRO"));
+    EXPECT_EQ(value("user_allowed_data"), QStringLiteral("false"));
+    EXPECT_EQ(value("data"), QStringLiteral("<none>"));
+    EXPECT_EQ(window->Url(), GetAiUrlPro(g_UserGlobalSettings));
+    ASSERT_FALSE(launcher.calls.empty());
+    EXPECT_EQ(launcher.calls.back().program, QStringLiteral("xdg-open"));
+    EXPECT_EQ(launcher.calls.back().arguments, QStringList{GetAiUrlPro(g_UserGlobalSettings)});
+    window->close();
+    ResetAiEnabledKept();
 }

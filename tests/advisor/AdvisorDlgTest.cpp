@@ -1,0 +1,433 @@
+// The advisor dialog and its start, offscreen: the date choice, the offer to continue, the
+// buttons and the cursor through the run's phases, the report box, the layout and the end of
+// the dialog while the run waits or analyses.
+#include "AdvisorDlgSupport.h"
+
+#include "core/gui/ClipboardUtils.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrPellan.h"
+#include "settings/AiSettings.h"
+#include "support/TestSupport.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+namespace advisortest {
+namespace {
+
+using modaltest::Item;
+
+TEST_F(AdvisorDlgTest, DateDialogGivesTheModeAndTheDate) {
+    struct Case {
+        const char* name;
+        std::vector<int> clicks;
+        bool setDate;
+        int expectMode;
+        bool beforeEnabled, exactEnabled;
+    };
+    const std::vector<Case> cases = {
+        {"OK at once", {}, false, 0, false, false},
+        {"2019, then 2017", {DateEditDlg::IDC_EXACT, DateEditDlg::IDC_LAST}, false, 0, false, false},
+        {"2018 with a date", {DateEditDlg::IDC_BEFORE}, true, 1, true, false},
+        {"2019 with a date", {DateEditDlg::IDC_EXACT}, true, 2, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DateEditDlg dlg(&host.window);
+        bool probed = false;
+        modaltest::WhenModalOf<DateEditDlg>([&](DateEditDlg* d) {
+            EXPECT_EQ(d->windowTitle(), g_strPellan.DateDlgCaption);
+            EXPECT_TRUE(Item<QRadioButton>(d, DateEditDlg::IDC_LAST)->isChecked());
+            for (int id : c.clicks)
+                modaltest::ClickIndicator(Item<QRadioButton>(d, id));
+            auto* before = Item<QDateEdit>(d, DateEditDlg::IDC_BEFORE_DATE);
+            auto* exact = Item<QDateEdit>(d, DateEditDlg::IDC_EXACT_DATE);
+            EXPECT_EQ(before->isEnabled(), c.beforeEnabled);
+            EXPECT_EQ(exact->isEnabled(), c.exactEnabled);
+            if (c.setDate)
+                (c.expectMode == 1 ? before : exact)->setDate(QDate(2024, 5, 9));
+            probed = true;
+            QTest::mouseClick(Button(d, platform::ui::IDOK), Qt::LeftButton);
+        });
+        EXPECT_EQ(dlg.DoModal(), platform::ui::IDOK);
+        EXPECT_TRUE(probed);
+        const AdvisorDateChoice choice = dlg.GetChoice();
+        EXPECT_EQ(choice.mode, c.expectMode);
+        if (c.setDate) {
+            EXPECT_EQ(choice.date.wYear, 2024);
+            EXPECT_EQ(choice.date.wMonth, 5);
+            EXPECT_EQ(choice.date.wDay, 9);
+        } else {
+            EXPECT_EQ(choice.date.wYear, 0);
+            EXPECT_EQ(choice.date.wDay, 0);
+        }
+    }
+}
+
+TEST_F(AdvisorDlgTest, CancelAndEscOfTheDateDialogOpenNoAdvisor) {
+    for (bool esc : {false, true}) {
+        SCOPED_TRACE(esc ? "Esc" : "Cancel");
+        bool advisorShown = false;
+        QPointer<QTimer> advisorPoll = modaltest::WhenModalOf<CAdvisorDlg>([&](CAdvisorDlg* d) {
+            advisorShown = true;
+            d->reject();
+        });
+        modaltest::WhenModalOf<DateEditDlg>([esc](DateEditDlg* d) {
+            if (esc)
+                QTest::keyClick(d, Qt::Key_Escape);
+            else
+                QTest::mouseClick(Button(d, platform::ui::IDCANCEL), Qt::LeftButton);
+        });
+        StartAdvisor(host, {AddMachine(QStringLiteral("M"))});
+        EXPECT_FALSE(advisorShown);
+        delete advisorPoll.data();
+    }
+}
+
+TEST_F(AdvisorDlgTest, PendingMachinesAreOfferedAgain) {
+    CBranch* a = AddMachine(QStringLiteral("A"));
+    CBranch* b = AddMachine(QStringLiteral("B"));
+    CBranch* folder = AddBranch(m_Root, BRANCH_GENERAL, QStringLiteral("Folder"));
+    const QString name = m_Db->GetName();
+    auto remember = [&] {
+        AdvisorPending::Clear(name);
+        for (int32_t id : {b->GetId(), 987654, folder->GetId(), a->GetId()})
+            AdvisorPending::Append(name, id);
+    };
+    {
+        SCOPED_TRACE("none remembered: the date dialog first");
+        bool dateFirst = false;
+        modaltest::WhenModal([&](QWidget* modal) {
+            dateFirst = qobject_cast<DateEditDlg*>(modal) != nullptr;
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        StartAdvisor(host, {a});
+        EXPECT_TRUE(dateFirst);
+    }
+    struct Case {
+        const char* name;
+        QMessageBox::StandardButton answer;
+        bool dateShown;
+        bool emptied;
+        bool selects;
+    };
+    for (const Case& c : std::vector<Case>{{"Cancel", QMessageBox::Cancel, false, false, false},
+                                           {"No", QMessageBox::No, true, true, false},
+                                           {"Yes", QMessageBox::Yes, true, false, true}}) {
+        SCOPED_TRACE(c.name);
+        remember();
+        host.selected.clear();
+        host.selectCalls = 0;
+        modaltest::BoxSeen seen;
+        bool dateShown = false;
+        modaltest::ModalSteps steps({[&](QWidget* box) {
+                                         seen.shown = true;
+                                         seen.text = qobject_cast<QMessageBox*>(box)->text();
+                                         seen.caption = box->windowTitle();
+                                         qobject_cast<QMessageBox*>(box)->button(c.answer)->click();
+                                     },
+                                     [&](QWidget* date) {
+                                         dateShown = qobject_cast<DateEditDlg*>(date) != nullptr;
+                                         QTest::keyClick(date, Qt::Key_Escape);
+                                     }});
+        StartAdvisor(host, {a});
+        EXPECT_TRUE(seen.shown);
+        EXPECT_EQ(seen.text, g_strPellan.ContinueInteruptedAnalysis);
+        EXPECT_EQ(seen.caption, g_strCommon.Title);
+        EXPECT_EQ(dateShown, c.dateShown);
+        EXPECT_EQ(AdvisorPending::Get(name).empty(), c.emptied);
+        EXPECT_EQ(host.selectCalls, c.selects ? 1 : 0);
+        if (c.selects) {
+            EXPECT_EQ(host.selected, (std::vector<I_DB_TreeItem*>{b, a}));
+        }
+    }
+}
+
+TEST_F(AdvisorDlgTest, RememberedMachinesThatAreGoneLeaveNothingToAnalyse) {
+    AdvisorPending::Append(m_Db->GetName(), 987654);
+    QString report;
+    bool continueVisible = true;
+    QString closeText;
+    modaltest::ModalSteps steps(
+        {[](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); },
+         [](QWidget* date) { QTest::mouseClick(Button(date, platform::ui::IDOK), Qt::LeftButton); },
+         [&](QWidget* dlg) {
+             ASSERT_TRUE(
+                 QTest::qWaitFor([dlg] { return !Button(dlg, kAdvisorContinue)->isVisible(); }, 30000));
+             ASSERT_TRUE(WaitCloseEnabled(dlg));
+             report = static_cast<CAdvisorDlg*>(dlg)->GetReportText();
+             continueVisible = Button(dlg, kAdvisorContinue)->isVisible();
+             closeText = Button(dlg, kAdvisorClose)->text();
+             QTest::mouseClick(Button(dlg, kAdvisorClose), Qt::LeftButton);
+         }});
+    StartAdvisor(host, {AddMachine(QStringLiteral("Other"))});
+    EXPECT_EQ(steps.done, 3u);
+    EXPECT_EQ(report, g_strPellan.Advisor_CheckingParameters + QStringLiteral("\r\n"));
+    EXPECT_FALSE(continueVisible);
+    EXPECT_EQ(closeText, g_strCommon.Cancel);
+}
+
+TEST_F(AdvisorDlgTest, SettingsLineShowsOnlyAtTheDetailedLogLevel) {
+    for (int level : {0, 1, 2}) {
+        SCOPED_TRACE(level);
+        WritePellanIni(QByteArray("[setup]\r\nloglevel=") + QByteArray::number(level) + "\r\n");
+        CAdvisorDlg dlg(m_Db.get(), {AddMachine(QStringLiteral("Empty"))}, {}, &host.window);
+        QString report;
+        RunDialog(dlg, [&](CAdvisorDlg* d) {
+            ASSERT_TRUE(QTest::qWaitFor([d] { return !Button(d, kAdvisorContinue)->isVisible(); }, 30000));
+            report = d->GetReportText();
+            d->reject();
+        });
+        const QString line = QStringLiteral(
+            "DBG LogLevel:0, PrevOlderThanDays:14, SpeedTolerHz:5, Harmonics:5, TrendReport:0\r\n");
+        if (level == 0)
+            EXPECT_TRUE(report.startsWith(line)) << report.toStdString();
+        else
+            EXPECT_FALSE(report.contains(QStringLiteral("DBG "))) << report.toStdString();
+    }
+}
+
+// The state of Continue, Close and Edit and the cursor.
+struct Phase {
+    bool contVisible, contEnabled;
+    QString contText;
+    bool closeEnabled;
+    QString closeText;
+    bool editVisible;
+    Qt::CursorShape cursor;
+};
+Phase Probe(CAdvisorDlg* d) {
+    return {Button(d, kAdvisorContinue)->isVisible(), Button(d, kAdvisorContinue)->isEnabled(),
+            Button(d, kAdvisorContinue)->text(),      Button(d, kAdvisorClose)->isEnabled(),
+            Button(d, kAdvisorClose)->text(),         Button(d, kAdvisorEdit)->isVisible(),
+            Button(d, kAdvisorEdit)->cursor().shape()};
+}
+void ExpectPhase(const Phase& seen, const Phase& want) {
+    EXPECT_EQ(seen.contVisible, want.contVisible);
+    if (want.contVisible) {
+        EXPECT_EQ(seen.contEnabled, want.contEnabled);
+        EXPECT_EQ(seen.contText, want.contText);
+    }
+    EXPECT_EQ(seen.closeEnabled, want.closeEnabled);
+    EXPECT_EQ(seen.closeText, want.closeText);
+    EXPECT_EQ(seen.editVisible, want.editVisible);
+    EXPECT_EQ(seen.cursor, want.cursor);
+}
+
+TEST_F(AdvisorDlgTest, ButtonsAndCursorFollowThePhases) {
+    CBranch* remarks = AddMachine(QStringLiteral("Remarks"));
+    SetLimits(ReadyPoint(remarks, QStringLiteral("P1")), 1, 9, 1, 2);
+    CBranch* noLimits = AddMachine(QStringLiteral("NoLimits"));
+    SetLimits(ReadyPoint(noLimits, QStringLiteral("P1")), 0, 0, 0, 0);
+    const Phase deciding{true, true, g_strPellan.Continue, true, g_strCommon.Cancel, false, Qt::ArrowCursor};
+    const Phase missing{true, true, g_strPellan.Continue, true, g_strCommon.Cancel, true, Qt::ArrowCursor};
+    const Phase done{false, false, {}, true, g_strPellan.Close, false, Qt::ArrowCursor};
+    const Phase nothing{false, false, {}, true, g_strCommon.Cancel, false, Qt::ArrowCursor};
+    struct Case {
+        const char* name;
+        CBranch* machine;
+        Phase decision;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"remarks", remarks, deciding}, {"limits missing", noLimits, missing}}) {
+        SCOPED_TRACE(c.name);
+        CAdvisorDlg dlg(m_Db.get(), {c.machine}, {}, &host.window);
+        RunDialog(dlg, [&](CAdvisorDlg* d) {
+            ASSERT_TRUE(WaitCloseEnabled(d));
+            ExpectPhase(Probe(d), c.decision);
+            EXPECT_EQ(d->cursor().shape(), Qt::ArrowCursor);
+            QTest::mouseClick(Button(d, kAdvisorContinue), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([d] { return Button(d, kAdvisorClose)->text() == g_strPellan.Close; },
+                                        60000));
+            ExpectPhase(Probe(d), done);
+            EXPECT_TRUE(d->GetReportText().startsWith(g_strPellan.Advisor_Analysis));
+            d->reject();
+        });
+    }
+    {
+        SCOPED_TRACE("nothing to analyse");
+        CAdvisorDlg dlg(m_Db.get(), {AddMachine(QStringLiteral("Empty"))}, {}, &host.window);
+        RunDialog(dlg, [&](CAdvisorDlg* d) {
+            ASSERT_TRUE(QTest::qWaitFor([d] { return !Button(d, kAdvisorContinue)->isVisible(); }, 30000));
+            ASSERT_TRUE(WaitCloseEnabled(d));
+            ExpectPhase(Probe(d), nothing);
+            d->reject();
+        });
+    }
+    {
+        SCOPED_TRACE("analysis, while the speed dialog asks");
+        CBranch* noSpeed = AddMachine(QStringLiteral("NoSpeed"));
+        ReadyPoint(noSpeed, QStringLiteral("P1"), DBL_MAX);
+        CAdvisorDlg dlg(m_Db.get(), {noSpeed}, {}, &host.window);
+        bool asked = false;
+        // Each speed dialog is answered from its own turn of the event loop, never from inside
+        // the action, which the dialog's loop would have to unwind first.
+        QTimer answer;
+        int answered = 0;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (CPellan_Speed* speed = dlg.GetSpeedDialog(); speed && speed->isVisible()) {
+                if (answered++ == 0) {
+                    asked = true;
+                    EXPECT_FALSE(Button(&dlg, kAdvisorContinue)->isEnabled());
+                    EXPECT_FALSE(Button(&dlg, kAdvisorClose)->isEnabled());
+                    EXPECT_FALSE(Button(&dlg, kAdvisorEdit)->isVisible());
+                    EXPECT_EQ(Button(&dlg, kAdvisorClose)->cursor().shape(), Qt::ArrowCursor);
+                }
+                speed->reject();
+            } else if (dlg.isVisible() && Button(&dlg, kAdvisorClose)->text() == g_strPellan.Close) {
+                dlg.reject();
+            }
+        });
+        answer.start(10);
+        dlg.Run();
+        EXPECT_EQ(answered, 2);
+        EXPECT_TRUE(asked);
+    }
+}
+
+TEST_F(AdvisorDlgTest, ReportTakesEnterCopiesWithCrLfAndFollowsTheSize) {
+    CBranch* remarks = AddMachine(QStringLiteral("Remarks"));
+    SetLimits(ReadyPoint(remarks, QStringLiteral("P1")), 1, 9, 1, 2);
+    CAdvisorDlg dlg(m_Db.get(), {remarks}, {}, &host.window);
+    RunDialog(dlg, [&](CAdvisorDlg* d) {
+        ASSERT_TRUE(WaitCloseEnabled(d));
+        QPlainTextEdit* report = Report(d);
+        const QString before = d->GetReportText();
+        report->setFocus();
+        QTextCursor cursor = report->textCursor();
+        cursor.movePosition(QTextCursor::Start);
+        report->setTextCursor(cursor);
+        QTest::keyClick(report, Qt::Key_Return);
+        QTest::qWait(50);
+        EXPECT_EQ(d->GetReportText(), QStringLiteral("\r\n") + before);
+        EXPECT_EQ(Button(d, kAdvisorContinue)->text(), g_strPellan.Continue);
+        EXPECT_FALSE(d->GetReportText().contains(g_strPellan.Advisor_Analysis));
+
+        QTest::mouseClick(Button(d, CAdvisorDlg::IDC_COPY), Qt::LeftButton);
+        const QString copied = QGuiApplication::clipboard()->text();
+        EXPECT_EQ(copied, d->GetReportText());
+        EXPECT_TRUE(
+            copied.contains(QStringLiteral("\r\n") + g_strPellan.LimitsWarning + QStringLiteral("\r\n")));
+        EXPECT_FALSE(copied.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
+
+        // Margins and the buttons' distances to their edges stay.
+        auto layout = [d] {
+            std::vector<QPoint> v;
+            const QRect r = Report(d)->geometry();
+            v.push_back(r.topLeft());
+            v.push_back(QPoint(d->width() - (r.x() + r.width()), d->height() - (r.y() + r.height())));
+            for (int id : {kAdvisorContinue, kAdvisorClose, kAdvisorEdit})
+                v.push_back(QPoint(d->width() - Button(d, id)->x(), d->height() - Button(d, id)->y()));
+            for (int id : {CAdvisorDlg::IDC_CHAT, CAdvisorDlg::IDC_COPY})
+                v.push_back(QPoint(Button(d, id)->x(), d->height() - Button(d, id)->y()));
+            return v;
+        };
+        const std::vector<QPoint> start = layout();
+        const QSize size = d->size();
+        d->resize(size.width() + 211, size.height() + 97);
+        QTest::qWaitFor([d, size] { return d->width() == size.width() + 211; }, 5000);
+        EXPECT_EQ(layout(), start);
+        EXPECT_EQ(Report(d)->width(), d->width() - start[0].x() - start[1].x());
+        d->reject();
+    });
+}
+
+TEST_F(AdvisorDlgTest, ChatFollowsTheAssistantSetting) {
+    for (int enabled : {0, 1}) {
+        SCOPED_TRACE(enabled);
+        ASSERT_TRUE(testsupport::WriteBytes(GetAiIniPath(), QByteArray("[ai]\r\nenabled=") +
+                                                                QByteArray::number(enabled) + "\r\n"));
+        ResetAiEnabledKept();
+        CAdvisorDlg dlg(m_Db.get(), {AddMachine(QStringLiteral("Empty"))}, {}, &host.window);
+        bool chatEnabled = !enabled;
+        RunDialog(dlg, [&](CAdvisorDlg* d) {
+            chatEnabled = Button(d, CAdvisorDlg::IDC_CHAT)->isEnabled();
+            d->reject();
+        });
+        EXPECT_EQ(chatEnabled, enabled == 1);
+    }
+    ResetAiEnabledKept();
+}
+
+TEST_F(AdvisorDlgTest, EditSendsTheMachinesWithMissingLimitsToTheProperties) {
+    CBranch* ready = AddMachine(QStringLiteral("Ready"));
+    ReadyPoint(ready, QStringLiteral("P1"));
+    CBranch* noLimits = AddMachine(QStringLiteral("NoLimits"));
+    SetLimits(ReadyPoint(noLimits, QStringLiteral("P1")), 0, 0, 0, 0);
+    modaltest::ModalSteps steps(
+        {[](QWidget* date) { QTest::mouseClick(Button(date, platform::ui::IDOK), Qt::LeftButton); },
+         [](QWidget* dlg) {
+             ASSERT_TRUE(WaitCloseEnabled(dlg));
+             EXPECT_TRUE(Button(dlg, kAdvisorEdit)->isVisible());
+             QTest::mouseClick(Button(dlg, kAdvisorEdit), Qt::LeftButton);
+         }});
+    StartAdvisor(host, {ready, noLimits});
+    EXPECT_EQ(steps.done, 2u);
+    EXPECT_EQ(host.editCalls, 1);
+    EXPECT_EQ(host.edited, std::vector<I_DB_TreeItem*>{noLimits});
+    EXPECT_EQ(AdvisorPending::Get(m_Db->GetName()),
+              (std::vector<int32_t>{ready->GetId(), noLimits->GetId()}));
+
+    // The next start offers to continue with both.
+    modaltest::ModalSteps again(
+        {[](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); },
+         [](QWidget* date) { QTest::keyClick(date, Qt::Key_Escape); }});
+    StartAdvisor(host, {ready});
+    EXPECT_EQ(again.done, 2u);
+    EXPECT_EQ(host.selected, (std::vector<I_DB_TreeItem*>{ready, noLimits}));
+}
+
+TEST_F(AdvisorDlgTest, EndingFromOutsideStopsTheRunInTime) {
+    CBranch* noLimits = AddMachine(QStringLiteral("NoLimits"));
+    SetLimits(ReadyPoint(noLimits, QStringLiteral("P1")), 0, 0, 0, 0);
+    CBranch* noSpeed = AddMachine(QStringLiteral("NoSpeed"));
+    CBranch* p = ReadyPoint(noSpeed, QStringLiteral("P1"), DBL_MAX);
+    (void)p;
+    struct Case {
+        const char* name;
+        CBranch* machine;
+        bool atSpeedDialog;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"waiting for a decision", noLimits, false}, {"analysing", noSpeed, true}}) {
+        SCOPED_TRACE(c.name);
+        CAdvisorDlg dlg(m_Db.get(), {c.machine}, {}, &host.window);
+        QElapsedTimer clock;
+        RunDialog(dlg, [&](CAdvisorDlg* d) {
+            if (c.atSpeedDialog)
+                ASSERT_TRUE(QTest::qWaitFor([d] { return d->GetSpeedDialog() != nullptr; }, 30000));
+            else
+                ASSERT_TRUE(WaitCloseEnabled(d));
+            clock.start();
+            static_cast<QDialog*>(d)->done(platform::ui::IDCANCEL);
+        });
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
+    // No speed reached the records of the machine whose run was ended.
+    std::vector<CDataCell*> cells;
+    noSpeed->CollectCells(cells);
+    for (CDataCell* cell : cells) {
+        auto* spec = dynamic_cast<CDataCellSpec*>(cell);
+        std::unique_ptr<DynRecordIndexEntry[]> headers;
+        uint64_t count = 0;
+        ASSERT_TRUE(spec->GetRecordIndexByTime(headers, count));
+        for (uint64_t i = 0; i < count; ++i)
+            EXPECT_EQ(RecordSpeed(spec, headers[i].Id), DBL_MAX);
+    }
+}
+
+TEST_F(AdvisorDlgTest, WorkerThatCannotStartEndsTheDialogWithAnError) {
+    CAdvisorDlg::FailWorkerStartForTest() = true;
+    CAdvisorDlg dlg(m_Db.get(), {AddMachine(QStringLiteral("M"))}, {}, &host.window);
+    modaltest::BoxSeen seen;
+    modaltest::AnswerNextBox(seen, nullptr);
+    EXPECT_EQ(dlg.Run(), platform::ui::IDCANCEL);
+    CAdvisorDlg::FailWorkerStartForTest() = false;
+    EXPECT_TRUE(seen.shown);
+    EXPECT_FALSE(seen.text.isEmpty());
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+}
+
+} // namespace
+} // namespace advisortest
