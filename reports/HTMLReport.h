@@ -21,6 +21,7 @@ class CDataCell;
 class CDataCellStatic;
 class CGraphTabCtrl;
 class I_Db;
+class I_InfoWnd;
 class I_TreeItem;
 struct MeasValue;
 
@@ -170,10 +171,22 @@ public:
     std::vector<CBranch*> m_Machines; // not owned, each once
 };
 
+struct ConfigRow;
+struct OnlineConfigSource;
+
+// How the chosen cells are measured and how their online readings are saved; its command
+// writes the table and shows it on a new page.
 class COnlineConfigReport : public HTMLReport {
 public:
     QString GetName() const override;
     virtual int GetReportKind() const { return 17; }
+    // One row per cell, in the given order; always true.
+    static bool CollectRows(const std::vector<CDataCell*>& cells, std::vector<ConfigRow>& rows);
+    // Appends the report of the source's cells to html; always true.
+    static bool WriteConfigTable(const OnlineConfigSource& source, QString& html);
+    static bool GenerateHtml(const OnlineConfigSource& source, QString& html) {
+        return WriteConfigTable(source, html);
+    }
 };
 
 class CPureDelvanReport : public HTMLReport {
@@ -194,10 +207,21 @@ public:
     MachPointMeas m_Cells;
 };
 
+struct SpecPeakTable;
+
+// The largest peak of three spectra measured together, at each common moment; its command
+// checks and pairs the spectra, then writes the table.
 class CSpecPeakReport : public HTMLReport {
 public:
     QString GetName() const override;
     virtual int GetReportKind() const { return 15; }
+    // Appends the page of the table to html; always true.
+    static bool WritePeakTable(const SpecPeakTable& table, QString& html);
+    static bool GenerateHtml(const SpecPeakTable& table, QString& html) { return WritePeakTable(table, html); }
+    static bool CheckCells(const std::vector<I_TreeItem*>& selection, std::vector<CDataCell*>& spectra,
+                           QString& message);
+    bool ReadPeaks(CDataCell* const spectra[3], double start, double end, double fromHz, double toHz,
+                   SpecPeakTable& table, QString& message, I_InfoWnd* progress);
 };
 
 class CStatisticReport : public HTMLReport {
