@@ -7,6 +7,7 @@
 #include "reports/DelvanReportFilter.h"
 #include "reports/MachPointMeas.h"
 #include "reports/ReportData.h"
+#include "reports/SpecAnalysisSetup.h"
 
 #include <QString>
 
@@ -295,13 +296,24 @@ public:
         std::vector<PointCells> points;
     };
 
+    CSpecAnalysisReport() = default;
+    explicit CSpecAnalysisReport(const SpecAnalysisSetup& setup) : m_Setup(setup) {}
     void SetItems(const std::vector<I_TreeItem*>& selection) override;
     QString GetName() const override;
     virtual int GetReportKind() const { return 20; }
+    // The heading, then the band tables written on a worker under the progress window; the
+    // bold "Canceled" instead of them when the run was cancelled or could not start.
+    bool Generate(QString& html) override;
     // Under its machine and point in the order first met; a cell without point is dropped.
     void AddCell(CDataCell* cell);
     // Velocity spectra with stored data only.
     static bool IsBandCell(CDataCell* cell);
+    // One heading and table per machine into m_Text, from the last record of every cell; stops
+    // between rows once cancelled. Holds the tree lock of the cells' database while it reads.
+    void GenerateBandTables();
+    void WriteBands() { GenerateBandTables(); }
 
+    SpecAnalysisSetup m_Setup;
     std::vector<MachinePoints> m_Machines;
+    QString m_Text; // the worker's output
 };
