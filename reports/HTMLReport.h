@@ -2,6 +2,7 @@
 
 #include "core/k220/PhysicalUnit.h"
 #include "database/DbRecords.h"
+#include "model/cells/CellXml.h"
 #include "database/Progress.h"
 #include "reports/BasicReportSettings.h"
 #include "reports/DelvanReportFilter.h"
@@ -107,15 +108,23 @@ public:
     std::vector<MachineGroup> m_Groups;
 };
 
-// The balancing record handed over by the balancing command, kept as it came.
+// The stored balancing run of a balancing cell: its summary and the tables of its readings and
+// masses.
 class CBalancingReport : public HTMLReport {
 public:
     CBalancingReport() = default;
     CBalancingReport(const void* data, QString runText) : m_pData(data), m_RunText(std::move(runText)) {}
+    CBalancingReport(CDataCell* cell, const BalancingFileInfo& record) : m_pCell(cell), m_Record(record) {}
     QString GetName() const override;
+    // The heading, then the sections of a record of data format 1; always true.
+    bool Generate(QString& html) override;
+    // Appends the summary and the tables, or the line of what failed.
+    void WriteBalancingSections(QString& html) const;
 
     const void* m_pData = nullptr; // not owned
     QString m_RunText;
+    CDataCell* m_pCell = nullptr; // not owned
+    BalancingFileInfo m_Record;
 };
 
 class CDelvanReport : public HTMLReport {
