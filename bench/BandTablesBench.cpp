@@ -44,8 +44,8 @@ struct Fixture {
             point->InsertChildSorted(cell);
             auto* dynamic = dynamic_cast<CDataCellDynamic*>(cell);
             int32_t id = 0;
-            if (!dynamic || !dynamic->StoreDynRecordValues(id, MsToFileTime(9.0e11 + c), kLines, kDf, 25.0, 5, 1,
-                                                           lines.data(), 1.0f, 0, 0))
+            if (!dynamic || !dynamic->StoreDynRecordValues(id, MsToFileTime(9.0e11 + c), kLines, kDf, 25.0, 5,
+                                                           1, lines.data(), 1.0f, 0, 0))
                 return;
             cells.push_back(dynamic);
             report.AddCell(cell);
@@ -90,9 +90,11 @@ double BareSums(Fixture& f) {
             continue;
         for (const SpecAnalysisColumn& column : f.report.m_Setup.columns) {
             const bool band = column.kind == 1;
-            const int first = std::max(0, int(std::lround((band ? column.bandFrom : column.value) / kDf)) - (band ? 0 : 1));
+            const int first =
+                std::max(0, int(std::lround((band ? column.bandFrom : column.value) / kDf)) - (band ? 0 : 1));
             const int last =
-                std::min(int(lines.size()) - 1, int(std::lround((band ? column.bandTo : column.value) / kDf)) + (band ? 0 : 1));
+                std::min(int(lines.size()) - 1,
+                         int(std::lround((band ? column.bandTo : column.value) / kDf)) + (band ? 0 : 1));
             double sum = 0;
             for (int i = first; i <= last; ++i)
                 sum += double(lines[size_t(i)].value) * lines[size_t(i)].value;

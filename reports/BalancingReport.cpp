@@ -55,7 +55,8 @@ bool TrialMassText(const k220::ProjectBalancer& job, int plane, QString& text) {
     return true;
 }
 
-QString MassOrMissing(const k220::ProjectBalancer& job, int step, int plane, const QString& unitText, bool* found) {
+QString MassOrMissing(const k220::ProjectBalancer& job, int step, int plane, const QString& unitText,
+                      bool* found) {
     QString cells;
     const bool ok = WriteCorrectionCells(job, step, plane, unitText, cells);
     if (found)
@@ -65,7 +66,8 @@ QString MassOrMissing(const k220::ProjectBalancer& job, int step, int plane, con
 
 // The texts of the reading unit and of the mass unit.
 std::pair<QString, QString> UnitTexts(const k220::ProjectBalancer& job) {
-    return {EscapeHtmlText(UnitToText(job.data.vibrationUnit)), EscapeHtmlText(UnitToText(job.data.weightUnit))};
+    return {EscapeHtmlText(UnitToText(job.data.vibrationUnit)),
+            EscapeHtmlText(UnitToText(job.data.weightUnit))};
 }
 
 } // namespace
@@ -76,7 +78,8 @@ QString WriteReadingCells(const k220::ProjectBalancer& job, int run, int plane, 
     double speed = 0;
     if (!job.ConvertRunMeasurement(run, plane, amplitude, phase, speed))
         return MissingCells();
-    return CentredCell(FormatReportValue(amplitude, 3) + QLatin1Char(' ') + unitText) + CentredCell(Degrees(phase, 2));
+    return CentredCell(FormatReportValue(amplitude, 3) + QLatin1Char(' ') + unitText) +
+           CentredCell(Degrees(phase, 2));
 }
 
 bool WriteCorrectionCells(const k220::ProjectBalancer& job, int run, int plane, const QString& unitText,
@@ -111,7 +114,8 @@ void WriteBalancingTableOnePlane(const k220::ProjectBalancer& job, QString& html
         return;
     const auto& t = g_strHTML_Protocol;
     const auto [reading, massUnit] = UnitTexts(job);
-    QString rows = HtmlRow(HtmlCell(QString()) + HtmlHeaderCellAttr(t.Bal_Plane, QStringLiteral("colspan=2")), QString());
+    QString rows = HtmlRow(HtmlCell(QString()) + HtmlHeaderCellAttr(t.Bal_Plane, QStringLiteral("colspan=2")),
+                           QString());
     rows += Row(t.Bal_InitReading, WriteReadingCells(job, 0, 0, reading));
     QString trial;
     if (TrialMassText(job, 0, trial)) {
@@ -143,9 +147,10 @@ void WriteBalancingTableTwoPlanes(const k220::ProjectBalancer& job, QString& htm
     auto readings = [&](int run) {
         return WriteReadingCells(job, run, 0, reading) + WriteReadingCells(job, run, 1, reading);
     };
-    QString rows = HtmlRow(HtmlCell(QString()) + HtmlHeaderCellAttr(t.Bal_Point_A, QStringLiteral("colspan=2")) +
-                               HtmlHeaderCellAttr(t.Bal_Point_B, QStringLiteral("colspan=2")),
-                           QString());
+    QString rows =
+        HtmlRow(HtmlCell(QString()) + HtmlHeaderCellAttr(t.Bal_Point_A, QStringLiteral("colspan=2")) +
+                    HtmlHeaderCellAttr(t.Bal_Point_B, QStringLiteral("colspan=2")),
+                QString());
     rows += Row(t.Bal_InitReading, readings(0));
     QString trial;
     if (TrialMassText(job, 0, trial)) {
@@ -170,8 +175,8 @@ void WriteBalancingTableTwoPlanes(const k220::ProjectBalancer& job, QString& htm
     }
     if (n > 5)
         for (int i = 3;; ++i) {
-            rows += Row(t.Bal_TrimMass,
-                        MassOrMissing(job, i, 0, massUnit, nullptr) + MassOrMissing(job, i, 1, massUnit, nullptr));
+            rows += Row(t.Bal_TrimMass, MassOrMissing(job, i, 0, massUnit, nullptr) +
+                                            MassOrMissing(job, i, 1, massUnit, nullptr));
             rows += Row(t.Bal_TrimRun, readings(i + 1));
             if (n < i + 4)
                 break;

@@ -13,7 +13,8 @@ QString WriteReadingCells(const k220::ProjectBalancer& job, int run, int plane, 
 // "---" cell for a correction spread over the job's fixed positions. False without correction.
 bool WriteCorrectionCells(const k220::ProjectBalancer& job, int run, int plane, const QString& unitText,
                           QString& out);
-inline QString FormatBalancingReading(const k220::ProjectBalancer& job, int run, int plane, const QString& unit) {
+inline QString FormatBalancingReading(const k220::ProjectBalancer& job, int run, int plane,
+                                      const QString& unit) {
     return WriteReadingCells(job, run, plane, unit);
 }
 inline bool FormatBalancingMass(const k220::ProjectBalancer& job, int step, int plane, const QString& unit,

@@ -2,8 +2,8 @@
 
 #include "core/k220/PhysicalUnit.h"
 #include "database/DbRecords.h"
-#include "model/cells/CellXml.h"
 #include "database/Progress.h"
+#include "model/cells/CellXml.h"
 #include "reports/BasicReportSettings.h"
 #include "reports/DelvanReportFilter.h"
 #include "reports/MachPointMeas.h"
@@ -227,7 +227,9 @@ public:
     virtual int GetReportKind() const { return 15; }
     // Appends the page of the table to html; always true.
     static bool WritePeakTable(const SpecPeakTable& table, QString& html);
-    static bool GenerateHtml(const SpecPeakTable& table, QString& html) { return WritePeakTable(table, html); }
+    static bool GenerateHtml(const SpecPeakTable& table, QString& html) {
+        return WritePeakTable(table, html);
+    }
     static bool CheckCells(const std::vector<I_TreeItem*>& selection, std::vector<CDataCell*>& spectra,
                            QString& message);
     bool ReadPeaks(CDataCell* const spectra[3], double start, double end, double fromHz, double toHz,

@@ -77,7 +77,7 @@ QString RowCells(const ConfigRow& row, bool oldSystem) {
     cells += HtmlCell(FrequencyRangeText(row));
     cells += HtmlCell(row.detectText.isEmpty() ? QStringLiteral("-") : row.detectText);
     cells += HtmlCell(cell->HasAveraging() && row.averages > 1 ? FormatIntGrouped(row.averages)
-                                                                : QStringLiteral("-"));
+                                                               : QStringLiteral("-"));
     cells += HtmlCell(cell->HasDuration() && row.duration > 0
                           ? FormatReportValue(row.duration, 1) + QStringLiteral(" s")
                           : QStringLiteral("-"));
@@ -164,9 +164,9 @@ bool COnlineConfigReport::WriteConfigTable(const OnlineConfigSource& source, QSt
                           (oldSystem ? t.RepDataSaveSysInCfg : t.RepDataSaveSysInDb));
     html += HtmlParagraph(t.ReportDate + QStringLiteral(": ") + FormatFileTimeDate(GetLocalFileTime()));
     html += QStringLiteral("<br /><table width = \"99%\"><tr>");
-    static const char* const kHeaders[] = {"ID",     "Path",         "Name",        "Unit",      "Freq. Range",
-                                           "Detect", "Avg",          "Length",      "Triggers",  "Lines",
-                                           "Count",  "Other Param.", "Saving Mode", "Interval",  "Threshold",
+    static const char* const kHeaders[] = {"ID",     "Path",         "Name",        "Unit",     "Freq. Range",
+                                           "Detect", "Avg",          "Length",      "Triggers", "Lines",
+                                           "Count",  "Other Param.", "Saving Mode", "Interval", "Threshold",
                                            "Abs.",   "Rel.",         "Min. T. Int", "Filtering"};
     for (const char* header : kHeaders)
         html += HtmlHeaderCell(QString::fromLatin1(header));

@@ -13,8 +13,8 @@ class I_Db;
 
 // What the data-saving configuration command hands to the report.
 struct OnlineConfigSource {
-    uint64_t creationTime = 0; // FILETIME, local
-    QString databaseName;      // the database's display name
+    uint64_t creationTime = 0;     // FILETIME, local
+    QString databaseName;          // the database's display name
     std::vector<CDataCell*> cells; // not owned, in the order of the rows
     I_Db* db = nullptr;            // not owned
 };

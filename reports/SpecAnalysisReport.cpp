@@ -146,7 +146,8 @@ void CSpecAnalysisReport::GenerateBandTables() {
         lock = db->LockTree();
     QString header = HtmlHeaderCell(t.SB_Name);
     for (const SpecAnalysisColumn& column : m_Setup.columns)
-        header += HtmlHeaderCell(EscapeHtmlText(column.name) + QLatin1Char(' ') + DetectionHeader(column.detection));
+        header += HtmlHeaderCell(EscapeHtmlText(column.name) + QLatin1Char(' ') +
+                                 DetectionHeader(column.detection));
     header = HtmlRow(header, QString());
     int64_t done = 0;
     for (const MachinePoints& machine : m_Machines) {
@@ -165,7 +166,8 @@ void CSpecAnalysisReport::GenerateBandTables() {
                 rows += HtmlRow(cells, QString());
                 SetProgressStep(++done, total);
             }
-        const QString title = machine.machine ? EscapeHtmlText(GetTreeItemPath(machine.machine, true)) : t.SB_NoMachine;
+        const QString title =
+            machine.machine ? EscapeHtmlText(GetTreeItemPath(machine.machine, true)) : t.SB_NoMachine;
         m_Text += HtmlParagraph(HtmlHeading(1, title));
         m_Text += HtmlElement(QStringLiteral("table"), QString(), header + rows);
     }

@@ -70,7 +70,8 @@ bool CheckTriaxialSpectra(const std::vector<I_TreeItem*>& selection, std::vector
     if (points[0] == points[1] && points[1] == points[2]) {
         if (points[0]->GetType() == BRANCH_POINT_3D && HasAxisLabels(points[0]))
             return true;
-        message = QStringLiteral("#The 3D point must have the direction label set (Point Properties/3D/Direction).");
+        message = QStringLiteral(
+            "#The 3D point must have the direction label set (Point Properties/3D/Direction).");
         return false;
     }
     if (points[0] == points[1] || points[1] == points[2] || points[0] == points[2]) {
@@ -87,7 +88,8 @@ bool CheckTriaxialSpectra(const std::vector<I_TreeItem*>& selection, std::vector
         if (!GetPointSensorPosition(point, label))
             return false;
         if (label.isEmpty()) {
-            message = QStringLiteral("#All 1D points must have the direction label set (Point Properties/1D/Direction).");
+            message = QStringLiteral(
+                "#All 1D points must have the direction label set (Point Properties/1D/Direction).");
             return false;
         }
     }
@@ -145,7 +147,8 @@ bool FindLargestPeak(CDataCell* cell, int32_t recordId, double fromHz, double to
 }
 
 bool MatchTriaxialPeaks(CSpecPeakReport* report, CDataCell* const spectra[3], double start, double end,
-                        double fromHz, double toHz, SpecPeakTable& table, QString& message, I_InfoWnd* progress) {
+                        double fromHz, double toHz, SpecPeakTable& table, QString& message,
+                        I_InfoWnd* progress) {
     (void)report;
     if (!spectra || !spectra[0] || !spectra[1] || !spectra[2] || start > end)
         return false;
@@ -180,8 +183,8 @@ bool MatchTriaxialPeaks(CSpecPeakReport* report, CDataCell* const spectra[3], do
         row.time = triple.time;
         bool found = true;
         for (int i = 0; i < 3 && found; ++i)
-            found = FindLargestPeak(spectra[i], triple.ids[i], fromHz, toHz, displayUnit, row.peaks[i].frequency,
-                                    frequencyUnit, row.peaks[i].amplitude);
+            found = FindLargestPeak(spectra[i], triple.ids[i], fromHz, toHz, displayUnit,
+                                    row.peaks[i].frequency, frequencyUnit, row.peaks[i].amplitude);
         if (found)
             table.rows.push_back(row);
     }
@@ -212,9 +215,11 @@ bool CSpecPeakReport::WritePeakTable(const SpecPeakTable& table, QString& html) 
                               FormatMsDate(table.start) + QLatin1Char(' ') + c.To + QLatin1Char(' ') +
                               FormatMsDate(table.end));
     else if (hasStart)
-        html += HtmlParagraph(t.ReportIterval + QLatin1Char(' ') + c.From + QLatin1Char(' ') + FormatMsDate(table.start));
+        html += HtmlParagraph(t.ReportIterval + QLatin1Char(' ') + c.From + QLatin1Char(' ') +
+                              FormatMsDate(table.start));
     else if (hasEnd)
-        html += HtmlParagraph(t.ReportIterval + QLatin1Char(' ') + c.To + QLatin1Char(' ') + FormatMsDate(table.end));
+        html += HtmlParagraph(t.ReportIterval + QLatin1Char(' ') + c.To + QLatin1Char(' ') +
+                              FormatMsDate(table.end));
     html += QStringLiteral("<br /><table width = \"99%\"><tr>");
     const QString frequencyUnit = EscapeHtmlText(table.frequencyUnit);
     const QString amplitudeUnit = EscapeHtmlText(table.amplitudeUnit);
@@ -248,7 +253,7 @@ bool CSpecPeakReport::CheckCells(const std::vector<I_TreeItem*>& selection, std:
     return CheckTriaxialSpectra(selection, spectra, message);
 }
 
-bool CSpecPeakReport::ReadPeaks(CDataCell* const spectra[3], double start, double end, double fromHz, double toHz,
-                                SpecPeakTable& table, QString& message, I_InfoWnd* progress) {
+bool CSpecPeakReport::ReadPeaks(CDataCell* const spectra[3], double start, double end, double fromHz,
+                                double toHz, SpecPeakTable& table, QString& message, I_InfoWnd* progress) {
     return MatchTriaxialPeaks(this, spectra, start, end, fromHz, toHz, table, message, progress);
 }

@@ -46,11 +46,12 @@ bool CheckTriaxialSpectra(const std::vector<I_TreeItem*>& selection, std::vector
 // the largest peak of every spectrum in [fromHz, toHz]. False without three spectra or with
 // start after end; true with the message when no moment is common.
 bool MatchTriaxialPeaks(CSpecPeakReport* report, CDataCell* const spectra[3], double start, double end,
-                        double fromHz, double toHz, SpecPeakTable& table, QString& message, I_InfoWnd* progress);
+                        double fromHz, double toHz, SpecPeakTable& table, QString& message,
+                        I_InfoWnd* progress);
 
 // The cell's records whose time (program time) lies in [start, end], as (id, time) in stored order.
-bool ListRecordsInInterval(CDataCell* cell, double start, double end, std::vector<std::pair<int32_t, double>>& out,
-                           I_InfoWnd* progress);
+bool ListRecordsInInterval(CDataCell* cell, double start, double end,
+                           std::vector<std::pair<int32_t, double>>& out, I_InfoWnd* progress);
 // The line of largest amplitude (the first of equals) in [fromHz, toHz]: its frequency in
 // frequencyUnit and its amplitude in displayUnit. False when no line is in the range, the
 // record cannot be read or the amplitude does not convert.

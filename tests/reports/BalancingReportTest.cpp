@@ -1,6 +1,7 @@
 // The balancing report of a balancing cell added to the sample plant, with project files made
 // from the stored images of the balancing records: the reading and correction cells, the
 // summary, the error lines, the one- and two-plane tables, and the page as printed.
+#include "reports/BalancingReport.h"
 #include "ReportPageSupport.h"
 #include "analyser/project/ProjectBalancer.h"
 #include "core/DateTimeText.h"
@@ -9,9 +10,8 @@
 #include "model/cells/CellFactory.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/TreePaths.h"
-#include "reports/BalancingReport.h"
-#include "reports/HtmlWriters.h"
 #include "reports/HTMLReport.h"
+#include "reports/HtmlWriters.h"
 #include "tests/analyser/AnalyserTestSupport.h"
 #include "tests/analyser/BalancingImages.h"
 
@@ -108,13 +108,15 @@ TEST_F(BalancingReportTest, ReadingAndCorrectionCells) {
     k220::ProjectBalancer job;
     ASSERT_TRUE(LoadJob(job, ProjectImage(OnePlane(), {Measured(2.0, 0.0, 10.0, 0.0), Measured(1.0, 0.0)})));
     const QString reading = WriteReadingCells(job, 0, 0, QStringLiteral("mm/s"));
-    const QJsonArray cells = ParseReport("<table><tr>" + reading + "</tr></table>")["tables"][0]["rows"][0].toArray();
+    const QJsonArray cells =
+        ParseReport("<table><tr>" + reading + "</tr></table>")["tables"][0]["rows"][0].toArray();
     EXPECT_EQ(Texts(cells),
               (QStringList{FormatReportValue(2.0, 3) + " mm/s", FormatReportValue(0.0, 2) + kDeg}));
     // No reading: one centred cell over both columns, and nothing outside the cells.
     const QString missing = WriteReadingCells(job, 7, 0, QStringLiteral("mm/s"));
     EXPECT_EQ(missing, QStringLiteral("<td colspan=\"2\" style=\"text-align:center\">---</td>"));
-    const QJsonObject table = ParseReport("<table><tr><td>Run</td>" + missing + "</tr></table>")["tables"][0].toObject();
+    const QJsonObject table =
+        ParseReport("<table><tr><td>Run</td>" + missing + "</tr></table>")["tables"][0].toObject();
     EXPECT_EQ(table["stray"].toString().trimmed(), QString());
     EXPECT_EQ(table["rows"][0][1]["colspan"].toInt(), 2);
 
@@ -122,8 +124,8 @@ TEST_F(BalancingReportTest, ReadingAndCorrectionCells) {
     QString out;
     ASSERT_TRUE(WriteCorrectionCells(job, 1, 0, QStringLiteral("g"), out));
     EXPECT_EQ(out, QStringLiteral("<td style=\"text-align:center\">") + FormatReportValue(20.0, 3) +
-                       QStringLiteral("&nbspg</td><td style=\"text-align:center\">") + FormatReportValue(0.0, 2) +
-                       kDeg + QStringLiteral("</td>"));
+                       QStringLiteral("&nbspg</td><td style=\"text-align:center\">") +
+                       FormatReportValue(0.0, 2) + kDeg + QStringLiteral("</td>"));
     EXPECT_FALSE(WriteCorrectionCells(job, 9, 0, QStringLiteral("g"), out));
     EXPECT_EQ(out, missing);
 
@@ -134,9 +136,17 @@ TEST_F(BalancingReportTest, ReadingAndCorrectionCells) {
         std::function<void(k220::BalancingData&, k220::BalancingRun&)> set;
     };
     const Case cases[] = {
-        {"two angles", 1, [](k220::BalancingData&, k220::BalancingRun& r) { r.w1 = 30.4; r.w2 = 300.6; }},
+        {"two angles", 1,
+         [](k220::BalancingData&, k220::BalancingRun& r) {
+             r.w1 = 30.4;
+             r.w2 = 300.6;
+         }},
         {"blades", 2, [](k220::BalancingData& d, k220::BalancingRun&) { d.bal6 = 8; }},
-        {"fixed weights", 3, [](k220::BalancingData& d, k220::BalancingRun&) { d.bal11 = 2; d.bal17 = 4; }},
+        {"fixed weights", 3,
+         [](k220::BalancingData& d, k220::BalancingRun&) {
+             d.bal11 = 2;
+             d.bal17 = 4;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,14 +182,17 @@ TEST_F(BalancingReportTest, ReadingAndCorrectionCells) {
 TEST_F(BalancingReportTest, SummaryAndOnePlaneTable) {
     k220::BalancingData d = OnePlane();
     d.bal6 = 4;
-    const BalancingFileInfo record = Save(ProjectImage(
-        d, {Measured(2.0, 0.0, 10.0, 0.0), Measured(1.0, 0.0), Measured(0.5, 10.0), Measured(0.3, 20.0), Measured(0.2, 30.0)}));
+    const BalancingFileInfo record =
+        Save(ProjectImage(d, {Measured(2.0, 0.0, 10.0, 0.0), Measured(1.0, 0.0), Measured(0.5, 10.0),
+                              Measured(0.3, 20.0), Measured(0.2, 30.0)}));
     const QString html = Report(record);
-    EXPECT_TRUE(html.startsWith(HtmlHeading(1, QStringLiteral("Balancing Report")) + QStringLiteral("<br />")));
-    EXPECT_TRUE(html.contains(QStringLiteral("<b>DataCell : </b>") + EscapeHtmlText(GetTreeItemPath(m_cell, true)) +
-                              QStringLiteral("<br />")));
+    EXPECT_TRUE(
+        html.startsWith(HtmlHeading(1, QStringLiteral("Balancing Report")) + QStringLiteral("<br />")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<b>DataCell : </b>") +
+                              EscapeHtmlText(GetTreeItemPath(m_cell, true)) + QStringLiteral("<br />")));
     EXPECT_TRUE(html.contains(QStringLiteral("<b>Name : </b>Run &lt;1&gt; &amp; trim<br />")));
-    EXPECT_TRUE(html.contains(QStringLiteral("<b>Date : </b>") + FormatFileTime(SqlTimestampToFileTime(record.Time)) +
+    EXPECT_TRUE(html.contains(QStringLiteral("<b>Date : </b>") +
+                              FormatFileTime(SqlTimestampToFileTime(record.Time)) +
                               QStringLiteral("<br />")));
     EXPECT_TRUE(html.contains(QStringLiteral("<b>Planes : </b>1<br />")));
     EXPECT_TRUE(html.contains(QStringLiteral("<b>Trial removed : </b>Yes<br />")));
@@ -232,10 +245,15 @@ TEST_F(BalancingReportTest, TwoPlaneSummaryAndTable) {
     QStringList expected{"", "Initial reading"};
     double mass = 0, angle = 0;
     if (job.GetTrialWeight(0, mass, angle) && mass != DBL_MAX)
-        expected << "Trial mass" << "Trial reading";
+        expected << "Trial mass"
+                 << "Trial reading";
     if (job.GetTrialWeight(1, mass, angle) && mass != DBL_MAX)
-        expected << "Trial mass" << "Trial reading";
-    expected << "Correction Mass" << "Test run" << "Trim mass" << "Trim run";
+        expected << "Trial mass"
+                 << "Trial reading";
+    expected << "Correction Mass"
+             << "Test run"
+             << "Trim mass"
+             << "Trim run";
     EXPECT_EQ(labels, expected);
     // Each row fills both planes' columns.
     for (const QJsonValue& row : rows) {
@@ -262,7 +280,8 @@ TEST_F(BalancingReportTest, ErrorLines) {
     none.DataFormat = 1;
     EXPECT_EQ(Report(none), heading + QStringLiteral("## Error reading bal data"));
     const QByteArray image = ProjectImage(OnePlane(), {Measured(2.0, 0.0, 10.0, 0.0), Measured(1.0, 0.0)});
-    EXPECT_EQ(Report(Save(image.left(image.size() / 2))), heading + QStringLiteral("## Error deserialize bal data"));
+    EXPECT_EQ(Report(Save(image.left(image.size() / 2))),
+              heading + QStringLiteral("## Error deserialize bal data"));
     EXPECT_EQ(Report(Save(image, 2)), heading + QStringLiteral("## unknown data format 2"));
 }
 
@@ -275,11 +294,13 @@ TEST_F(BalancingPageTest, OnePlaneRunOnItsPage) {
     cell->SetName(QStringLiteral("Rotor"));
     ASSERT_TRUE(cell->InsertIntoDb());
     machine->InsertChildSorted(cell);
-    const QByteArray image = ProjectImage(
-        OnePlane(), {Measured(2.0, 0.0, 10.0, 0.0), Measured(1.0, 0.0), Measured(0.5, 10.0), Measured(0.3, 20.0), Measured(0.2, 30.0)});
+    const QByteArray image =
+        ProjectImage(OnePlane(), {Measured(2.0, 0.0, 10.0, 0.0), Measured(1.0, 0.0), Measured(0.5, 10.0),
+                                  Measured(0.3, 20.0), Measured(0.2, 30.0)});
     const SYSTEMTIME time{2026, 11, 1, 30, 9, 15, 30, 0};
     ASSERT_TRUE(cell->SaveBalancingFile(time, QStringLiteral("Rotor run"), 0, 1,
-                                        reinterpret_cast<const uint8_t*>(image.constData()), int32_t(image.size())));
+                                        reinterpret_cast<const uint8_t*>(image.constData()),
+                                        int32_t(image.size())));
     std::vector<BalancingFileInfo> files;
     ASSERT_TRUE(cell->ListBalancingFiles(files));
     ASSERT_FALSE(files.empty());

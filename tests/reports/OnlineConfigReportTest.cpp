@@ -1,12 +1,13 @@
 // The data-saving configuration report of the sample plant's cells, read back through the
 // report parser: the header, a row per cell, the edge cases of every column, the peak filter
 // under OPC units, the escaping of stored texts, and the page as printed.
+#include "reports/OnlineConfigReport.h"
 #include "ReportPageSupport.h"
 #include "core/DateTimeText.h"
 #include "core/DurationText.h"
 #include "core/NumberText.h"
-#include "core/ProgramFolders.h"
 #include "core/PhysicalUnitUtils.h"
+#include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
 #include "database/IOnlineUnit.h"
 #include "database/I_Db.h"
@@ -17,7 +18,6 @@
 #include "model/tree/TreeXml.h"
 #include "platform/PrivateProfile.h"
 #include "reports/HTMLReport.h"
-#include "reports/OnlineConfigReport.h"
 
 #include <QDir>
 
@@ -47,8 +47,27 @@ public:
     bool HasFreqMax() const override { return false; }
 };
 
-enum Column { kId, kPath, kName, kUnit, kRange, kDetect, kAvg, kLength, kTriggers, kLines, kCount,
-              kOther, kMode, kInterval, kThreshold, kAbs, kRel, kMinInterval, kFilter };
+enum Column {
+    kId,
+    kPath,
+    kName,
+    kUnit,
+    kRange,
+    kDetect,
+    kAvg,
+    kLength,
+    kTriggers,
+    kLines,
+    kCount,
+    kOther,
+    kMode,
+    kInterval,
+    kThreshold,
+    kAbs,
+    kRel,
+    kMinInterval,
+    kFilter
+};
 
 class OnlineConfigReportTest : public PlantTest {
 protected:
@@ -89,8 +108,8 @@ protected:
     // A point of the plant collected by a new unit of that name.
     CDataCell* CellUnder(const QString& unitName, std::initializer_list<QString> point) {
         COnlineUnitList* units = m_db->GetOnlineUnitManager();
-        EXPECT_TRUE(units->AddOrUpdateUnit(QString(), unitName, 6, QStringLiteral("10.0.0.7"), 1, 1, QString(), 0,
-                                           QString()));
+        EXPECT_TRUE(units->AddOrUpdateUnit(QString(), unitName, 6, QStringLiteral("10.0.0.7"), 1, 1,
+                                           QString(), 0, QString()));
         IOnlineUnit* unit = units->FindUnitByName(unitName);
         EXPECT_NE(unit, nullptr);
         CBranch* branch = Branch(point);
@@ -113,12 +132,13 @@ TEST_F(OnlineConfigReportTest, PlantCellsGiveARowEachInTheirOrder) {
     ASSERT_EQ(paragraphs.size(), 4);
     EXPECT_EQ(paragraphs[1].toString(), QStringLiteral("Database: ") + m_db->GetName());
     EXPECT_EQ(paragraphs[2].toString(), QStringLiteral("Data Saving System: New (in database)"));
-    EXPECT_EQ(paragraphs[3].toString(), QStringLiteral("Report Date: ") + FormatFileTimeDate(GetLocalFileTime()));
+    EXPECT_EQ(paragraphs[3].toString(),
+              QStringLiteral("Report Date: ") + FormatFileTimeDate(GetLocalFileTime()));
 
-    const QStringList headers{"ID",        "Path",     "Name",      "Unit",  "Freq. Range", "Detect",
-                              "Avg",       "Length",   "Triggers",  "Lines", "Count",       "Other Param.",
-                              "Saving Mode", "Interval", "Threshold", "Abs.", "Rel.",       "Min. T. Int",
-                              "Filtering"};
+    const QStringList headers{"ID",     "Path",         "Name",        "Unit",     "Freq. Range",
+                              "Detect", "Avg",          "Length",      "Triggers", "Lines",
+                              "Count",  "Other Param.", "Saving Mode", "Interval", "Threshold",
+                              "Abs.",   "Rel.",         "Min. T. Int", "Filtering"};
     ASSERT_EQ(rows.size(), static_cast<qsizetype>(cells.size() + 1));
     QStringList shown;
     for (const QJsonValue& cell : rows[0].toArray()) {
@@ -149,8 +169,9 @@ TEST_F(OnlineConfigReportTest, PlantCellsGiveARowEachInTheirOrder) {
         const double low = plain ? cell->GetFreqMin() : envelope ? cell->GetEnvFreqMin() : 0;
         const double high = plain ? cell->GetFreqMax() : envelope ? cell->GetEnvFreqMax() : 0;
         EXPECT_EQ(row[kRange]["text"].toString(),
-                  plain || envelope ? FormatReportValue(low * 60, 1) + " - " + FormatReportValue(high * 60, 1) + " CPM"
-                                    : QStringLiteral("-"));
+                  plain || envelope
+                      ? FormatReportValue(low * 60, 1) + " - " + FormatReportValue(high * 60, 1) + " CPM"
+                      : QStringLiteral("-"));
         sawEnvelope = sawEnvelope || envelope;
         EXPECT_EQ(row[kFilter]["text"].toString(), QStringLiteral("X"));
     }
@@ -187,9 +208,14 @@ TEST_F(OnlineConfigReportTest, EveryColumnsEdgeCases) {
         {"absolute change", overall, [&] { SetRegulatorAbs(*regulator, 0.75); }, kAbs,
          FormatReportValue(0.75, 0) + " " + unit},
         {"all changes", overall, [&] { regulator->allReadings = 1; }, kMode, "All Changes"},
-        {"interval only", overall, [&] { regulator->allReadings = 0; regulator->intervalOnly = 1; }, kMode,
-         "Time Int."},
-        {"interval and changes", overall, [&] { regulator->intervalOnly = 0; }, kMode, "Time Int. and Changes"},
+        {"interval only", overall,
+         [&] {
+             regulator->allReadings = 0;
+             regulator->intervalOnly = 1;
+         },
+         kMode, "Time Int."},
+        {"interval and changes", overall, [&] { regulator->intervalOnly = 0; }, kMode,
+         "Time Int. and Changes"},
         {"lines grouped", spectrum, [&] { spectrum->SetLines(1600); }, kLines, "1,600"},
         {"averages", spectrum, [&] { spectrum->SetAveragesCount(4); }, kAvg, "4"},
         {"one average", spectrum, [&] { spectrum->SetAveragesCount(1); }, kAvg, "-"},
@@ -215,7 +241,8 @@ TEST_F(OnlineConfigReportTest, EveryColumnsEdgeCases) {
     const QJsonArray rows = Rows(PlantCells());
     for (qsizetype r = 1; r < rows.size(); ++r)
         for (int column = kMode; column <= kFilter; ++column)
-            EXPECT_EQ(rows[r].toArray()[column].toObject()["text"].toString(), QStringLiteral("X")) << r << " " << column;
+            EXPECT_EQ(rows[r].toArray()[column].toObject()["text"].toString(), QStringLiteral("X"))
+                << r << " " << column;
 }
 
 TEST_F(OnlineConfigReportTest, PeakFilterFollowsTheUnitType) {
@@ -248,11 +275,13 @@ TEST_F(OnlineConfigReportTest, PeakFilterFollowsTheUnitType) {
 TEST_F(OnlineConfigReportTest, OpcUaFilterShowsWithTheSettingOn) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ASSERT_TRUE(QDir().mkpath(GetDataFolder()));
-    ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Other_v2"), QStringLiteral("OPCPeakRemoveOnUA"),
-                                                    QStringLiteral("1"), GetCfgIniPath()));
+    ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Other_v2"),
+                                                    QStringLiteral("OPCPeakRemoveOnUA"), QStringLiteral("1"),
+                                                    GetCfgIniPath()));
     EXPECT_EXIT(
         {
-            CDataCell* ua = CellUnder(QStringLiteral("OPC UA unit"), {"Pump station", "Pump P1", "Pump DE H"});
+            CDataCell* ua =
+                CellUnder(QStringLiteral("OPC UA unit"), {"Pump station", "Pump P1", "Pump DE H"});
             ua->GetParams()->OPCDAFilter = 2;
             ua->GetParams()->OPCDAFilter_toutsec = 20;
             std::_Exit(Cell(ua, kFilter) == QStringLiteral("Peak:20[s]") ? 0 : 1);
@@ -285,8 +314,8 @@ TEST_F(OnlineConfigReportTest, StoredTextsShowLiterally) {
 }
 
 TEST_F(OnlineConfigReportTest, DurationsAsHoursMinutesAndSeconds) {
-    const std::pair<int32_t, const char*> cases[] = {
-        {21600, "06:00"}, {90, "00:01:30"}, {90000, "25:00"}, {0, "00:00"}, {59, "00:00:59"}, {360000, "100:00"}};
+    const std::pair<int32_t, const char*> cases[] = {{21600, "06:00"}, {90, "00:01:30"}, {90000, "25:00"},
+                                                     {0, "00:00"},     {59, "00:00:59"}, {360000, "100:00"}};
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(FormatDurationHms(seconds), QString::fromLatin1(text)) << seconds;
 }

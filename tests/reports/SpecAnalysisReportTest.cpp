@@ -2,9 +2,9 @@
 // of every kind of column computed from the stored lines, the error texts, the machine blocks,
 // the run on a worker under the progress window, cancelling, and the page as printed.
 #include "ReportPageSupport.h"
+#include "core/I_InfoWnd.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
-#include "core/I_InfoWnd.h"
 #include "database/I_Db.h"
 #include "database/Progress.h"
 #include "model/cells/CellFactory.h"
@@ -63,8 +63,8 @@ protected:
         ASSERT_NE(dynamic, nullptr);
         const std::vector<DynSample> lines = Lines();
         int32_t id = 0;
-        ASSERT_TRUE(dynamic->StoreDynRecordValues(id, MsToFileTime(ms), kLines, kDf, speed, 5, 1, lines.data(), 1.0f,
-                                                  0, 0));
+        ASSERT_TRUE(dynamic->StoreDynRecordValues(id, MsToFileTime(ms), kLines, kDf, speed, 5, 1,
+                                                  lines.data(), 1.0f, 0, 0));
     }
 };
 
@@ -112,12 +112,14 @@ TEST_F(SpecAnalysisReportTest, ColumnValuesFromTheStoredLines) {
     };
     const Case cases[] = {
         {Column("ISO", 1, 1, 0, 0, 90, 110), "ISO RMS", text(rms), text(rms)},
-        {Column("ISO", 1, 1, 1, 0, 90, 110), "ISO 0P", text(rms * std::sqrt(2.0)), text(rms * std::sqrt(2.0))},
+        {Column("ISO", 1, 1, 1, 0, 90, 110), "ISO 0P", text(rms * std::sqrt(2.0)),
+         text(rms * std::sqrt(2.0))},
         {Column("ISO", 1, 1, 2, 0, 90, 110), "ISO PP", text(rms * 2 * std::sqrt(2.0)),
          text(rms * 2 * std::sqrt(2.0))},
         {Column("100", 1, 0, 0, 100), "100 RMS", text(Rms(159, 161)), text(Rms(159, 161))},
         {Column("0", 1, 0, 0, 0), "0 RMS", text(Rms(0, 1)), text(Rms(0, 1))},
-        {Column("top", 1, 1, 0, 0, 900, 2000), "top RMS", text(Rms(1440, kLines - 1)), text(Rms(1440, kLines - 1))},
+        {Column("top", 1, 1, 0, 0, 900, 2000), "top RMS", text(Rms(1440, kLines - 1)),
+         text(Rms(1440, kLines - 1))},
         {Column("4x", 0, 0, 0, 4), "4x RMS", text(Rms(159, 161)), "-no speed-"},
         {Column("rpm", 2, 0, 0, 6000), "rpm RMS", text(Rms(159, 161)), text(Rms(159, 161))},
         {Column("cpm", 4, 1, 0, 0, 5400, 6600), "cpm RMS", text(rms), text(rms)},
@@ -141,7 +143,9 @@ TEST_F(SpecAnalysisReportTest, ColumnValuesFromTheStoredLines) {
     const QJsonArray header = rows[0].toArray();
     ASSERT_EQ(header.size(), qsizetype(std::size(cases)) + 1);
     EXPECT_EQ(header[0].toObject()["text"].toString(), QStringLiteral("Name"));
-    auto cellText = [&](int row, int column) { return rows[row].toArray()[column].toObject()["text"].toString(); };
+    auto cellText = [&](int row, int column) {
+        return rows[row].toArray()[column].toObject()["text"].toString();
+    };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.header.toStdString());

@@ -1,6 +1,7 @@
 // The spectrum top-peak report on the sample plant with spectra the test stores: the check of
 // the three directions, the pairing of their records by time, the largest peak of each record,
 // the table read back through the report parser, and the page as printed.
+#include "reports/SpecPeakReport.h"
 #include "ReportPageSupport.h"
 #include "core/DateTimeText.h"
 #include "core/PhysicalUnitUtils.h"
@@ -10,7 +11,6 @@
 #include "model/cells/DataCellBranches.h"
 #include "model/tree/SensorSettings.h"
 #include "reports/HTMLReport.h"
-#include "reports/SpecPeakReport.h"
 
 #include <cfloat>
 #include <initializer_list>
@@ -42,8 +42,8 @@ protected:
         for (float value : lines)
             samples.push_back({value, 0});
         int32_t id = 0;
-        EXPECT_TRUE(dynamic->StoreDynRecordValues(id, MsToFileTime(ms), static_cast<int32_t>(samples.size()), df,
-                                                  25.0, 0, 1, samples.data(), 1.0f, 0, 0));
+        EXPECT_TRUE(dynamic->StoreDynRecordValues(id, MsToFileTime(ms), static_cast<int32_t>(samples.size()),
+                                                  df, 25.0, 0, 1, samples.data(), 1.0f, 0, 0));
         return id;
     }
 };
@@ -108,13 +108,19 @@ TEST_F(SpecPeakReportTest, SelectionsAndTheirMessages) {
         {"two spectra", {spectra[0], spectra[1]}, false, three},
         {"four spectra", {spectra[0], spectra[1], spectra[2], fourth}, false, three},
         {"a point is no spectrum", {spectra[0], spectra[1], points[2]}, false, three},
-        {"outside a point", {spectra[0], spectra[1], outside}, false,
+        {"outside a point",
+         {spectra[0], spectra[1], outside},
+         false,
          "#All spectra must be defined below the measuring point."},
-        {"three on a 1-D point", {spectra[0], second, third}, false,
+        {"three on a 1-D point",
+         {spectra[0], second, third},
+         false,
          "#The 3D point must have the direction label set (Point Properties/3D/Direction)."},
         {"two on one point", {spectra[0], second, spectra[2]}, false, "#All 1D points must be different."},
         {"a 2-D point", {spectra[0], spectra[1], planar}, false, "#All points must be 1D."},
-        {"an empty direction", {spectra[0], spectra[1], fourth}, false,
+        {"an empty direction",
+         {spectra[0], spectra[1], fourth},
+         false,
          "#All 1D points must have the direction label set (Point Properties/1D/Direction)."},
         {"three directions", {spectra[0], points[1], spectra[1], spectra[2]}, true, ""},
         {"a null entry", {spectra[0], nullptr, spectra[1], spectra[2]}, false, ""},
@@ -161,7 +167,9 @@ TEST_F(SpecPeakReportTest, SelectionsAndTheirMessages) {
     block[4].Pos.clear();
     ASSERT_TRUE(triaxial->SetChannelSensors(block, false));
     EXPECT_FALSE(CheckTriaxialSpectra(selection, found, message));
-    EXPECT_EQ(message, QStringLiteral("#The 3D point must have the direction label set (Point Properties/3D/Direction)."));
+    EXPECT_EQ(
+        message,
+        QStringLiteral("#The 3D point must have the direction label set (Point Properties/3D/Direction)."));
 }
 
 TEST_F(SpecPeakReportTest, RecordsArePairedByTheirExactMoment) {
@@ -208,7 +216,8 @@ TEST_F(SpecPeakReportTest, RecordsArePairedByTheirExactMoment) {
     EXPECT_EQ(message, QString());
     CSpecPeakReport report;
     CDataCell* missing[3] = {spectra[0], nullptr, spectra[2]};
-    EXPECT_FALSE(MatchTriaxialPeaks(&report, missing, Moment(0), Moment(20), 0, 100, empty, message, nullptr));
+    EXPECT_FALSE(
+        MatchTriaxialPeaks(&report, missing, Moment(0), Moment(20), 0, 100, empty, message, nullptr));
 }
 
 TEST_F(SpecPeakReportTest, LargestLineInTheRange) {
@@ -238,7 +247,8 @@ TEST_F(SpecPeakReportTest, LargestLineInTheRange) {
         SCOPED_TRACE(c.name);
         double frequency = 0;
         double amplitude = 0;
-        ASSERT_EQ(FindLargestPeak(spectra[0], id, c.from, c.to, view, frequency, c.frequencyUnit, amplitude), c.found);
+        ASSERT_EQ(FindLargestPeak(spectra[0], id, c.from, c.to, view, frequency, c.frequencyUnit, amplitude),
+                  c.found);
         if (c.found) {
             EXPECT_DOUBLE_EQ(frequency, c.frequency);
             EXPECT_DOUBLE_EQ(amplitude, c.amplitude);
@@ -292,20 +302,22 @@ TEST_F(SpecPeakTableTest, HeadingIntervalHeaderAndRows) {
     QJsonArray paragraphs = page["paragraphs"].toArray();
     ASSERT_EQ(paragraphs.size(), 2);
     EXPECT_EQ(paragraphs[0].toString(), QStringLiteral("Database: Plant <A&B>"));
-    EXPECT_EQ(paragraphs[1].toString(), QStringLiteral("Report Date: ") + FormatFileTimeDate(GetLocalFileTime()));
+    EXPECT_EQ(paragraphs[1].toString(),
+              QStringLiteral("Report Date: ") + FormatFileTimeDate(GetLocalFileTime()));
     QJsonArray rows = page["tables"][0]["rows"].toArray();
     ASSERT_EQ(rows.size(), 1);
     QStringList header;
     for (const QJsonValue& cell : rows[0].toArray())
         header << cell["text"].toString();
-    EXPECT_EQ(header, (QStringList{"Date/Time", "X Freq (Hz)", "X Peak (mm/s)", "Y Freq (Hz)", "Y Peak (mm/s)",
-                                   "Z Freq (Hz)", "Z Peak (mm/s)", "Max. Peak (mm/s)"}));
+    EXPECT_EQ(header, (QStringList{"Date/Time", "X Freq (Hz)", "X Peak (mm/s)", "Y Freq (Hz)",
+                                   "Y Peak (mm/s)", "Z Freq (Hz)", "Z Peak (mm/s)", "Max. Peak (mm/s)"}));
 
     const struct {
         double start, end;
         QString text;
     } intervals[] = {
-        {Moment(0), Moment(60), "Report Interval: From " + FormatMsDate(Moment(0)) + " To " + FormatMsDate(Moment(60))},
+        {Moment(0), Moment(60),
+         "Report Interval: From " + FormatMsDate(Moment(0)) + " To " + FormatMsDate(Moment(60))},
         {Moment(0), DBL_MAX, "Report Interval From " + FormatMsDate(Moment(0))},
         {-DBL_MAX, Moment(60), "Report Interval To " + FormatMsDate(Moment(60))},
     };
@@ -325,9 +337,10 @@ TEST_F(SpecPeakTableTest, HeadingIntervalHeaderAndRows) {
     QStringList first;
     for (const QJsonValue& cell : rows[1].toArray())
         first << cell["text"].toString();
-    EXPECT_EQ(first, (QStringList{FormatMsTime(Moment(1), false), FormatReportValue(10, 0), FormatReportValue(2.5, 0),
-                                  FormatReportValue(20, 0), FormatReportValue(2.5, 0), FormatReportValue(30, 0),
-                                  FormatReportValue(2.5, 0), FormatReportValue(2.5, 0)}));
+    EXPECT_EQ(first,
+              (QStringList{FormatMsTime(Moment(1), false), FormatReportValue(10, 0),
+                           FormatReportValue(2.5, 0), FormatReportValue(20, 0), FormatReportValue(2.5, 0),
+                           FormatReportValue(30, 0), FormatReportValue(2.5, 0), FormatReportValue(2.5, 0)}));
     EXPECT_EQ(rows[2].toArray()[7].toObject()["text"].toString(), FormatReportValue(4.5, 0));
     EXPECT_EQ(rows[2].toArray()[3].toObject()["text"].toString(), FormatReportValue(20, 0));
 }
