@@ -207,6 +207,15 @@ bool IsValidPercentText(const QString& text) {
     return MatchesWhole(text, QStringLiteral("^10000|([0-9]{1,4})%$"));
 }
 
+QString FormatDurationHms(int32_t seconds) {
+    const int32_t hours = seconds / 3600;
+    const int32_t minutes = (seconds % 3600) / 60;
+    const int32_t rest = seconds % 60;
+    if (rest != 0)
+        return QString::asprintf("%02d:%02d:%02d", hours, minutes, rest);
+    return QString::asprintf("%02d:%02d", hours, minutes);
+}
+
 QString FormatDurationMs(double ms) {
     if (ms == 0)
         return QStringLiteral("-");

@@ -37,6 +37,8 @@ DurationParts DurationPartsFromMs(double ms);
 // A span of milliseconds as "<d>d<h>h<m>m<s>s<ms>ms", the parts above 0 only, each count in
 // the user's digit grouping; 0 gives "-", a negative span or one below 1 ms an empty text.
 QString FormatDurationMs(double ms);
+// Seconds as "hh:mm:ss", or "hh:mm" when the seconds part is 0; the hours go past 24.
+QString FormatDurationHms(int32_t seconds);
 
 struct ReductionRule {
     bool enabled = false;

@@ -3,10 +3,12 @@
 #include "core/k220/PhysicalUnit.h"
 #include "database/DbRecords.h"
 #include "database/Progress.h"
+#include "model/cells/CellXml.h"
 #include "reports/BasicReportSettings.h"
 #include "reports/DelvanReportFilter.h"
 #include "reports/MachPointMeas.h"
 #include "reports/ReportData.h"
+#include "reports/SpecAnalysisSetup.h"
 
 #include <QString>
 
@@ -21,6 +23,7 @@ class CDataCell;
 class CDataCellStatic;
 class CGraphTabCtrl;
 class I_Db;
+class I_InfoWnd;
 class I_TreeItem;
 struct MeasValue;
 
@@ -105,15 +108,23 @@ public:
     std::vector<MachineGroup> m_Groups;
 };
 
-// The balancing record handed over by the balancing command, kept as it came.
+// The stored balancing run of a balancing cell: its summary and the tables of its readings and
+// masses.
 class CBalancingReport : public HTMLReport {
 public:
     CBalancingReport() = default;
     CBalancingReport(const void* data, QString runText) : m_pData(data), m_RunText(std::move(runText)) {}
+    CBalancingReport(CDataCell* cell, const BalancingFileInfo& record) : m_pCell(cell), m_Record(record) {}
     QString GetName() const override;
+    // The heading, then the sections of a record of data format 1; always true.
+    bool Generate(QString& html) override;
+    // Appends the summary and the tables, or the line of what failed.
+    void WriteBalancingSections(QString& html) const;
 
     const void* m_pData = nullptr; // not owned
     QString m_RunText;
+    CDataCell* m_pCell = nullptr; // not owned
+    BalancingFileInfo m_Record;
 };
 
 class CDelvanReport : public HTMLReport {
@@ -170,10 +181,22 @@ public:
     std::vector<CBranch*> m_Machines; // not owned, each once
 };
 
+struct ConfigRow;
+struct OnlineConfigSource;
+
+// How the chosen cells are measured and how their online readings are saved; its command
+// writes the table and shows it on a new page.
 class COnlineConfigReport : public HTMLReport {
 public:
     QString GetName() const override;
     virtual int GetReportKind() const { return 17; }
+    // One row per cell, in the given order; always true.
+    static bool CollectRows(const std::vector<CDataCell*>& cells, std::vector<ConfigRow>& rows);
+    // Appends the report of the source's cells to html; always true.
+    static bool WriteConfigTable(const OnlineConfigSource& source, QString& html);
+    static bool GenerateHtml(const OnlineConfigSource& source, QString& html) {
+        return WriteConfigTable(source, html);
+    }
 };
 
 class CPureDelvanReport : public HTMLReport {
@@ -194,10 +217,23 @@ public:
     MachPointMeas m_Cells;
 };
 
+struct SpecPeakTable;
+
+// The largest peak of three spectra measured together, at each common moment; its command
+// checks and pairs the spectra, then writes the table.
 class CSpecPeakReport : public HTMLReport {
 public:
     QString GetName() const override;
     virtual int GetReportKind() const { return 15; }
+    // Appends the page of the table to html; always true.
+    static bool WritePeakTable(const SpecPeakTable& table, QString& html);
+    static bool GenerateHtml(const SpecPeakTable& table, QString& html) {
+        return WritePeakTable(table, html);
+    }
+    static bool CheckCells(const std::vector<I_TreeItem*>& selection, std::vector<CDataCell*>& spectra,
+                           QString& message);
+    bool ReadPeaks(CDataCell* const spectra[3], double start, double end, double fromHz, double toHz,
+                   SpecPeakTable& table, QString& message, I_InfoWnd* progress);
 };
 
 class CStatisticReport : public HTMLReport {
@@ -271,13 +307,24 @@ public:
         std::vector<PointCells> points;
     };
 
+    CSpecAnalysisReport() = default;
+    explicit CSpecAnalysisReport(const SpecAnalysisSetup& setup) : m_Setup(setup) {}
     void SetItems(const std::vector<I_TreeItem*>& selection) override;
     QString GetName() const override;
     virtual int GetReportKind() const { return 20; }
+    // The heading, then the band tables written on a worker under the progress window; the
+    // bold "Canceled" instead of them when the run was cancelled or could not start.
+    bool Generate(QString& html) override;
     // Under its machine and point in the order first met; a cell without point is dropped.
     void AddCell(CDataCell* cell);
     // Velocity spectra with stored data only.
     static bool IsBandCell(CDataCell* cell);
+    // One heading and table per machine into m_Text, from the last record of every cell; stops
+    // between rows once cancelled. Holds the tree lock of the cells' database while it reads.
+    void GenerateBandTables();
+    void WriteBands() { GenerateBandTables(); }
 
+    SpecAnalysisSetup m_Setup;
     std::vector<MachinePoints> m_Machines;
+    QString m_Text; // the worker's output
 };

@@ -113,7 +113,10 @@ TEST_F(ReportSelectionTest, EveryClassHasItsCatalogueNameAndKind) {
         EXPECT_EQ(report->GetName(), *c.key);
         EXPECT_EQ(kindOf(report.get()), c.kind) << c.key->toStdString();
         QString html = QStringLiteral("kept");
-        if (!dynamic_cast<CStructureReport*>(report.get())) {
+        // The reports with a body of their own are tested with it.
+        if (!dynamic_cast<CStructureReport*>(report.get()) &&
+            !dynamic_cast<CSpecAnalysisReport*>(report.get()) &&
+            !dynamic_cast<CBalancingReport*>(report.get())) {
             EXPECT_FALSE(report->Generate(html)) << c.key->toStdString();
             EXPECT_EQ(html, QStringLiteral("kept"));
         }

@@ -56,6 +56,7 @@ protected:
         platform::SetLocalTimeSource(&ReadTestNow);
         m_savedReportPrec = g_UserGlobalSettings.ReportPrec;
         m_savedValPrec = g_UserGlobalSettings.ValPrec;
+        m_savedFrequency = g_UserGlobalSettings.Frequency;
         g_UserGlobalSettings.ReportPrec = 0;
         g_UserGlobalSettings.ValPrec = 3;
     }
@@ -63,11 +64,13 @@ protected:
         platform::SetLocalTimeSource(nullptr);
         g_UserGlobalSettings.ReportPrec = m_savedReportPrec;
         g_UserGlobalSettings.ValPrec = m_savedValPrec;
+        g_UserGlobalSettings.Frequency = m_savedFrequency;
     }
 
     ScopedRegionalSettings m_english{EnglishSettings()};
     int32_t m_savedReportPrec = 0;
     int32_t m_savedValPrec = 3;
+    k220::PhysicalUnit m_savedFrequency{};
 };
 
 // A fresh copy of the sample plant, open.

@@ -1,6 +1,6 @@
 // The report view and the report page on the web engine, offscreen: what the page shows, the
 // keys, the separators between reports, printing to PDF, and the browser dialog.
-#include "ReportTestSupport.h"
+#include "ReportPageSupport.h"
 #include "controls/web/SimpleBrowser.h"
 #include "controls/web/WebBrowserDlg.h"
 #include "graphs/GraphWndTestSupport.h"
@@ -34,20 +34,6 @@ using reports_test::PdfText;
 using reports_test::PlantTest;
 using reports_test::RenderPdfSheets;
 
-class Host : public QWidget, public graphwnd_test::RecordingHost {
-public:
-    Host() { resize(1000, 1400); }
-    void RefreshCellViews(CDataCell*) override {}
-    bool FindSelectedCellForRecord(GraphParams*, int, CDataCell*& out) override {
-        out = nullptr;
-        return false;
-    }
-    void UpdateGraphsForSelection(int) override {}
-    void UpdateRecordListForActiveGraph() override {}
-    void RemoveShownCellOf(IDbGraphWnd*) override {}
-    void GetViewToggles(bool& fast, bool& summary) override { fast = summary = false; }
-};
-
 // Records the keys that get past the view's own filter.
 class KeyRecorder : public QObject {
 public:
@@ -62,78 +48,7 @@ public:
     QList<int> keys;
 };
 
-class ReportViewTest : public PlantTest {
-protected:
-    void SetUp() override {
-        PlantTest::SetUp();
-        RegisterHtmlTabFactory();
-        host = std::make_unique<Host>();
-        pane = std::make_unique<CGraphPane>(host.get(), m_db.get(), host.get());
-        pane->setGeometry(host->rect());
-        host->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        pane.reset();
-        host.reset();
-        SetHtmlPageFactory({});
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        PlantTest::TearDown();
-    }
-    CGraphTabCtrl* Tabs() const { return pane->GetTabCtrl(); }
-    HTMLTab* NewPage(const QString& title = QStringLiteral("Report")) {
-        auto* page = dynamic_cast<HTMLTab*>(Tabs()->CreateHtmlPage(title));
-        EXPECT_NE(page, nullptr);
-        if (!page)
-            return nullptr;
-        Tabs()->ActivatePage(page);
-        EXPECT_NE(page->GetEditor(), nullptr);
-        EXPECT_TRUE(page->GetEditor()->WaitUntilReady(60));
-        return page;
-    }
-    static QString Text(HTMLEditor* editor, const QString& script) {
-        return editor->EvaluateScript(script).toString();
-    }
-    // Picks the entry of the tab's context menu, as a right click and a choice do.
-    // done: the command's effect, awaited after the choice (the menu posts the command).
-    void ChooseFromTabMenu(CTab* page, const QString& entry, const std::function<bool()>& done) {
-        bool chosen = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || chosen)
-                return;
-            for (QAction* action : menu->actions())
-                if (action->text() == entry) {
-                    chosen = true;
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-                    return;
-                }
-            menu->close();
-        });
-        poll.start(5);
-        QTabBar* bar = Tabs()->GetTabBar();
-        QTest::mouseClick(bar, Qt::RightButton, {}, bar->tabRect(Tabs()->GetPageIndex(page)).center());
-        EXPECT_TRUE(SpinUntil([&] { return chosen; }, 10000)) << entry.toStdString();
-        EXPECT_TRUE(SpinUntil(done, 60000)) << entry.toStdString();
-    }
-    // A grab of the view that shows the pixel colour at the point, after the engine painted.
-    static bool GrabShows(HTMLEditor* editor, QPoint at, QRgb colour, QImage* image = nullptr) {
-        QImage grab;
-        const bool ok = SpinUntil(
-            [&] {
-                grab = editor->grab().toImage();
-                return grab.rect().contains(at) && QColor(grab.pixel(at)).rgb() == colour;
-            },
-            20000);
-        if (image)
-            *image = grab;
-        return ok;
-    }
-
-    std::unique_ptr<Host> host;
-    std::unique_ptr<CGraphPane> pane;
-};
+using ReportViewTest = reports_test::ReportPageTest;
 
 TEST_F(ReportViewTest, NewPageShowsTheEmptyTemplate) {
     HTMLTab* page = NewPage();
@@ -452,44 +367,12 @@ TEST_F(ReportViewTest, StructureReportOfThePlantOnItsPage) {
     EXPECT_EQ(editor->EvaluateScript("document.querySelectorAll('li').length").toInt(),
               ParseReport(html)["items"].toArray().size());
 
-    // The page itself 1000 x 1400 pixels, the tab bar below it.
-    host->resize(1000, 1400 + host->height() - page->height());
-    pane->setGeometry(host->rect());
-    ASSERT_TRUE(
-        SpinUntil([&] { return page->size() == QSize(1000, 1400) && editor->size() == page->size(); }));
-    const QVariantList heading =
-        editor
-            ->EvaluateScript(
-                "(function(){var r=document.querySelector('.myH1').getBoundingClientRect();return "
-                "[r.x+3,r.y+r.height/2];})()")
-            .toList();
-    ASSERT_EQ(heading.size(), 2);
-    QImage grab;
-    // The heading's first letter is black on white.
-    ASSERT_TRUE(SpinUntil(
-        [&] {
-            grab = page->grab().toImage();
-            const QRect letter(QPoint(heading[0].toInt() - 3, heading[1].toInt() - 8), QSize(20, 16));
-            for (int y = letter.top(); y <= letter.bottom(); ++y)
-                for (int x = letter.left(); x <= letter.right(); ++x)
-                    if (grab.rect().contains(x, y) && qGray(grab.pixel(x, y)) < 60)
-                        return true;
-            return false;
-        },
-        20000));
-    EXPECT_EQ(grab.size(), QSize(1000, 1400));
-    grab.save(ArtefactPath(QStringLiteral("structure.png")));
-
-    const QString pdf = ArtefactPath(QStringLiteral("structure.pdf"));
-    QFile::remove(pdf);
-    const PdfPrinterScope printer(pdf);
-    ChooseFromTabMenu(page, QStringLiteral("Print"), [&] { return QFileInfo(pdf).size() > 0; });
-    ASSERT_TRUE(QFile::exists(pdf));
+    const QString pdf = GrabAndPrint(page, QStringLiteral("structure"));
+    ASSERT_FALSE(pdf.isEmpty());
     const QString text = PdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Structure Report")));
     EXPECT_TRUE(text.contains(QStringLiteral("Pump P1")));
     EXPECT_TRUE(text.contains(QStringLiteral("Compressor C1")));
-    EXPECT_FALSE(RenderPdfSheets(pdf, 60).empty());
 }
 
 TEST_F(ReportViewTest, EscapedNamesMakeNoElements) {
