@@ -100,9 +100,44 @@ public:
     void AddCell(CDataCell* cell);
     I_Db* GetDatabase() const { return GetFirstItemDatabase(m_Selection); }
 
+    // --- The report itself (BasicReport.cpp) ---
+    // The layout of the settings into html; true when a cell wrote a value row.
+    bool GenerateByLayout(QString& html);
+    bool GenerateLayoutOne(QString& html);
+    // A line feed, the legend and a break; empty without items or levels.
+    QString GetSeverityLegendText();
+    // The cell's stored values in the report interval, oldest first.
+    void SelectIntervalValues(CDataCell* cell, std::vector<MeasValue>& values) const;
+    // One row with the last n values side by side; hadValues is set when the cell has one.
+    QString FormatCellRowsLayoutOne(CDataCell* cell, bool& hadValues, int n,
+                                    const std::vector<SeverityEntry>& severities, bool colour);
+    // One row per value, oldest first.
+    QString FormatCellRowsLayoutTwo(CDataCell* cell, bool& hadValues, const std::vector<SeverityEntry>& severities);
+    // "<tr>" with the header cells and "</tr>"; count gets the number of cells.
+    static QString FormatHeaderRow(const std::vector<int32_t>& columns, int n,
+                                   const std::vector<SeverityEntry>& severities, int& count);
+    QString GenerateHtml() {
+        QString html;
+        GenerateByLayout(html);
+        return html;
+    }
+    // The values of the interval as a CSV file; false when nothing could be written.
+    bool ExportCsv(const QString& path);
+    bool WriteTextFile(const QString& path) { return ExportCsv(path); }
+
     BasicReportSettings m_Settings;
     std::vector<I_TreeItem*> m_Selection; // not owned
     std::vector<MachineGroup> m_Groups;
+    std::vector<SeverityEntry> m_Severities;
+    std::vector<int32_t> m_Columns; // the chosen codes in display order
+
+private:
+    struct CellFacts;
+    bool PrepareCell(CDataCell* cell, bool& hadValues, CellFacts& facts) const;
+    QString FormatMachineRow(CBranch* machine, int n) const;
+    QString FormatFixedCell(const CellFacts& facts, int32_t code, const std::vector<SeverityEntry>& severities) const;
+    QString FormatMachineImage() const;
+    bool WriteLayout(QString& html, int layout);
 };
 
 // The balancing record handed over by the balancing command, kept as it came.
