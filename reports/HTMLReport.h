@@ -121,8 +121,21 @@ public:
         GenerateByLayout(html);
         return html;
     }
-    // The values of the interval as a CSV file; false when nothing could be written.
+    // One stored value of the CSV file, in the cell's own unit.
+    struct ValueRow {
+        QString name;
+        double value = 0;
+        k220::PhysicalUnit unit{};
+        double time = 0; // program time
+        int32_t colour = 0xFFFFFF;
+        int32_t levelId = -1;
+        QString levelName = QStringLiteral("-");
+    };
+    // The values of the interval as a CSV file (BasicReportCsv.cpp); false, and no file,
+    // without a cell below the root or when a write fails.
     bool ExportCsv(const QString& path);
+    // Appends the cell's value rows of the interval; false without cell or database.
+    bool CollectValueRows(CDataCell* cell, std::vector<ValueRow>& rows) const;
     bool WriteTextFile(const QString& path) { return ExportCsv(path); }
 
     BasicReportSettings m_Settings;
