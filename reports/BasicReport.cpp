@@ -130,14 +130,7 @@ bool CBasicReport::PrepareCell(CDataCell* cell, bool& hadValues, CellFacts& fact
         facts.dbId = FormatIntGrouped(cell->GetId());
     if (HasColumn(m_Columns, 1))
         cell->GetCaption(facts.caption);
-    const k220::PhysicalUnit cellUnit = cell->GetUnit();
-    facts.unit = ResolveDisplayUnit(&cellUnit, cell);
-    if (k220::IsUnitUndefined(facts.unit))
-        facts.unit = cellUnit;
-    if (!k220::GetUnitConversion(cellUnit, facts.unit, facts.factor, facts.offset)) {
-        facts.factor = 1;
-        facts.offset = 0;
-    }
+    GetReportDisplayUnit(cell, facts.unit, facts.factor, facts.offset);
     k220::PhysicalUnit fixed{};
     if (auto* source = dynamic_cast<IReportStaticDataIf*>(cell); source && source->GetReportUnit(fixed))
         facts.unit = fixed;

@@ -13,6 +13,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,9 +73,46 @@ public:
     void AddMachinesOf(I_TreeItem* item);
     I_Db* GetDatabase() const { return GetFirstItemDatabase(m_Selection); }
 
+    // --- The report itself (AlarmReport.cpp) ---
+    struct AlarmGroup {
+        CBranch* point = nullptr; // may be null
+        std::vector<CDataCell*> cells;
+    };
+    // The cells in alarm of the machines in alarm: layout 1 with the last n values side by
+    // side, layout 2 with a row per value; true when a group was written.
+    bool GenerateAlarmTable(QString& html, std::vector<int32_t> columns, int n, int layout);
+    bool GenerateAlarmTableLayoutTwo(QString& html, std::vector<int32_t> columns, int n);
+    // The machine's cells above level 1 with stored values, by point in the order first met.
+    static bool CollectAlarmCells(CBranch* machine, std::vector<AlarmGroup>& groups);
+    bool GenerateWithColumns(QString& html, std::vector<int32_t> columns, int n, int layout) {
+        return GenerateAlarmTable(html, std::move(columns), n, layout);
+    }
+    bool GenerateHtml(QString& html, std::vector<int32_t> columns, int n, int layout) {
+        return GenerateAlarmTable(html, std::move(columns), n, layout);
+    }
+    bool WritePerValueLayout(QString& html, std::vector<int32_t> columns, int n) {
+        return GenerateAlarmTableLayoutTwo(html, std::move(columns), n);
+    }
+    static bool GroupAlarmCellsByPoint(std::vector<AlarmGroup>& groups, CBranch* machine) {
+        return CollectAlarmCells(machine, groups);
+    }
+
     std::vector<I_TreeItem*> m_Selection; // not owned
     std::vector<CBranch*> m_Machines;     // not owned
+    std::vector<SeverityEntry> m_Severities;
+
+private:
+    using CellWriter = std::function<void(CDataCell* cell, CBranch* machine, CBranch* point)>;
+    QString FormatHeading();
+    // The spacer and label rows of each machine in alarm, then its cells; true when a group was met.
+    bool WriteMachines(QString& text, int columns, const CellWriter& write);
 };
+
+// The limit of the cell's one limit pack for the level, in the unit; false without it.
+bool GetCellAlarmLimit(CDataCell* cell, int32_t severityId, double& value, const k220::PhysicalUnit& unit);
+inline bool GetExceededLimit(CDataCell* cell, int32_t severityId, double& value, const k220::PhysicalUnit& unit) {
+    return GetCellAlarmLimit(cell, severityId, value, unit);
+}
 
 class CBasicReport : public HTMLReport {
 public:

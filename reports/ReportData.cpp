@@ -173,6 +173,17 @@ bool CLastMeasMachReport::CollectMachineRows() {
     return !m_Rows.empty();
 }
 
+void GetReportDisplayUnit(const CDataCell* cell, k220::PhysicalUnit& unit, double& factor, double& offset) {
+    const k220::PhysicalUnit cellUnit = cell->GetUnit();
+    unit = ResolveDisplayUnit(&cellUnit, cell);
+    if (k220::IsUnitUndefined(unit))
+        unit = cellUnit;
+    if (!k220::GetUnitConversion(cellUnit, unit, factor, offset)) {
+        factor = 1;
+        offset = 0;
+    }
+}
+
 bool GetLatestCellValue(CDataCell* cell, double& value, k220::PhysicalUnit& unit, double& time,
                         const TimeWindowSelection& selection) {
     if (!cell)

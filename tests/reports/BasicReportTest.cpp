@@ -511,15 +511,7 @@ TEST_F(BasicReportTest, BothLayoutsShowAndPrintTheLevelColours) {
         QString html;
         ASSERT_TRUE(report.GenerateByLayout(html));
         const QString name = QStringLiteral("basic-layout%1").arg(layout);
-        std::vector<QColor> colours;
-        for (int32_t level : {2, 4}) {
-            int32_t colour = 0;
-            ASSERT_TRUE(m_db->GetSeverityColor(level, colour));
-            colours.push_back(StoredColour(colour));
-        }
-        auto showsLevels = [&colours](const QImage& image) {
-            return std::all_of(colours.begin(), colours.end(), [&](QColor c) { return HasPixelNear(image, c); });
-        };
+        const auto showsLevels = ShowsLevelColours(m_db.get(), {2, 4});
         const ShownReport shown = ShowReport(m_db.get(), html, name, showsLevels);
         ASSERT_FALSE(shown.sheets.empty());
         EXPECT_TRUE(shown.firstSheetText.contains(g_strHTML_Protocol.Report_Basic)) << name.toStdString();

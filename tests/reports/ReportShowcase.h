@@ -10,12 +10,14 @@
 #include "graphs/tabs/PageFactories.h"
 #include "reports/HTMLEditor.h"
 #include "reports/HTMLTab.h"
+#include "database/I_Db.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QFileInfo>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -57,6 +59,19 @@ inline bool HasPixelNear(const QImage& image, QColor colour, int tolerance = 12)
 inline QColor StoredColour(int32_t colour) {
     const uint32_t c = uint32_t(colour);
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+// Whether a picture holds pixels of each of the levels' stored colours.
+inline std::function<bool(const QImage&)> ShowsLevelColours(I_Db* db, std::vector<int32_t> levels) {
+    std::vector<QColor> colours;
+    for (int32_t level : levels) {
+        int32_t colour = 0;
+        EXPECT_TRUE(db->GetSeverityColor(level, colour)) << level;
+        colours.push_back(StoredColour(colour));
+    }
+    return [colours](const QImage& image) {
+        return std::all_of(colours.begin(), colours.end(), [&](QColor c) { return HasPixelNear(image, c); });
+    };
 }
 
 // Shows the report, grabs it once the picture shows what the test awaits (shown: true for the
