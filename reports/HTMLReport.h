@@ -319,6 +319,8 @@ public:
     void SetItems(const std::vector<I_TreeItem*>& selection) override;
     QString GetName() const override;
     virtual int GetReportKind() const { return 9; }
+    // The statistics of every row by machine and point; false without machine group.
+    bool Generate(QString& html) override;
     // Wideband, envelope wideband, manual and infrared temperature cells with data only.
     void AddCell(CDataCell* cell);
     void ComputeStatistics();
