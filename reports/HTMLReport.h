@@ -224,6 +224,8 @@ public:
     void SetItems(const std::vector<I_TreeItem*>& selection) override;
     QString GetName() const override;
     virtual int GetReportKind() const { return 14; }
+    // The monitored machines of the interval and the totals; false, and nothing written, without a row.
+    bool Generate(QString& html) override;
     void SetInterval(double start, double end) {
         m_Start = start;
         m_End = end;

@@ -156,8 +156,9 @@ bool CLastMeasMachReport::CollectMachineRows() {
         m_PointsExamined += points;
         if (!any)
             continue;
+        // A machine without its user id is examined but not monitored.
         const XmlTreeParams* params = machine->GetParams();
-        if (!params)
+        if (!params || params->UserId.isEmpty())
             continue;
         Row row;
         row.userId = params->UserId;

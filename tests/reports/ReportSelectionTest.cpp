@@ -114,7 +114,11 @@ TEST_F(ReportSelectionTest, EveryClassHasItsCatalogueNameAndKind) {
         EXPECT_EQ(report->GetName(), *c.key);
         EXPECT_EQ(kindOf(report.get()), c.kind) << c.key->toStdString();
         QString html = QStringLiteral("kept");
-        if (!dynamic_cast<CStructureReport*>(report.get())) {
+        if (dynamic_cast<CStatisticReport*>(report.get())) {
+            // Its heading lines come before it finds that nothing was chosen.
+            EXPECT_FALSE(report->Generate(html));
+            EXPECT_TRUE(html.startsWith(QStringLiteral("<div class=\"myH1\">") + *c.key));
+        } else if (!dynamic_cast<CStructureReport*>(report.get())) {
             EXPECT_FALSE(report->Generate(html)) << c.key->toStdString();
             EXPECT_EQ(html, QStringLiteral("kept"));
         }
