@@ -31,15 +31,7 @@ bool CLastMeasMachReport::Generate(QString& html) {
     I_Db* db = m_Machines.empty() || !m_Machines.front() ? nullptr : m_Machines.front()->GetDb();
     text += HtmlParagraph(c.Database + QStringLiteral(": ") + EscapeHtmlText(db ? db->GetName() : QString()));
     text += HtmlParagraph(t.ReportDate + QStringLiteral(": ") + FormatFileTimeDate(GetLocalFileTime()));
-    const bool hasStart = m_Start > -DBL_MAX;
-    const bool hasEnd = m_End < DBL_MAX;
-    if (hasStart && hasEnd)
-        text += HtmlParagraph(t.ReportIterval + QStringLiteral(": ") + c.From + QLatin1Char(' ') + FormatMsDate(m_Start) +
-                              QLatin1Char(' ') + c.To + QLatin1Char(' ') + FormatMsDate(m_End));
-    else if (hasStart)
-        text += HtmlParagraph(t.ReportIterval + QLatin1Char(' ') + c.From + QLatin1Char(' ') + FormatMsDate(m_Start));
-    else if (hasEnd)
-        text += HtmlParagraph(t.ReportIterval + QLatin1Char(' ') + c.To + QLatin1Char(' ') + FormatMsDate(m_End));
+    text += FormatIntervalParagraph(m_Start, m_End);
     text += QStringLiteral("<br />");
     QString rows = HtmlRow(HtmlHeaderCell(g_strTreeDlg.UserID) + HtmlHeaderCell(c.Description) +
                                HtmlHeaderCell(c.NumOfMP) + HtmlHeaderCell(c.LastDate),

@@ -1,5 +1,6 @@
 #include "reports/ReportData.h"
 
+#include "core/DateTimeText.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
@@ -42,6 +43,21 @@ QString MakeReportFileStamp() {
     return QString::number(st.wYear % 1000) + QString::number(st.wMonth) + QString::number(st.wDay) +
            QString::number(st.wHour) + QString::number(st.wMinute) + QString::number(st.wSecond) +
            QString::number(st.wMilliseconds);
+}
+
+QString FormatIntervalParagraph(double start, double end) {
+    const strHTML_Protocol& t = g_strHTML_Protocol;
+    const strCommon& c = g_strCommon;
+    const bool hasStart = start > -DBL_MAX;
+    const bool hasEnd = end < DBL_MAX;
+    if (hasStart && hasEnd)
+        return HtmlParagraph(t.ReportIterval + QStringLiteral(": ") + c.From + QLatin1Char(' ') + FormatMsDate(start) +
+                             QLatin1Char(' ') + c.To + QLatin1Char(' ') + FormatMsDate(end));
+    if (hasStart)
+        return HtmlParagraph(t.ReportIterval + QLatin1Char(' ') + c.From + QLatin1Char(' ') + FormatMsDate(start));
+    if (hasEnd)
+        return HtmlParagraph(t.ReportIterval + QLatin1Char(' ') + c.To + QLatin1Char(' ') + FormatMsDate(end));
+    return {};
 }
 
 void TrimSeverityList(I_Db* db, std::vector<SeverityEntry>& list) {

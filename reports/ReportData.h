@@ -46,6 +46,10 @@ QString FormatSensorAngle(const ChannelSensorRec& record);
 // Year modulo 1000, month, day, hour, minute, second and millisecond, no leading zeros.
 QString MakeReportFileStamp();
 
+// The report interval as a paragraph, either end open at the most negative and the largest
+// double; empty when both are open.
+QString FormatIntervalParagraph(double start, double end);
+
 // Drops the entries whose id the database does not define, keeping the order.
 void TrimSeverityList(I_Db* db, std::vector<SeverityEntry>& list);
 // Level 1 the first entry, 2 the second, else the third; an empty entry when the list is shorter.

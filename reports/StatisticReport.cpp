@@ -181,15 +181,7 @@ bool CStatisticReport::Generate(QString& html) {
     I_Db* db = first && first->AsDbItem() ? first->AsDbItem()->GetDb() : nullptr;
     html += HtmlParagraph(c.Database + QStringLiteral(": ") + EscapeHtmlText(db ? db->GetName() : QString()));
     html += HtmlParagraph(t.ReportDate + QStringLiteral(": ") + FormatFileTimeDate(GetLocalFileTime()));
-    const bool hasStart = m_Start > -DBL_MAX;
-    const bool hasEnd = m_End < DBL_MAX;
-    if (hasStart && hasEnd)
-        html += HtmlParagraph(t.ReportIterval + QStringLiteral(": ") + c.From + QLatin1Char(' ') + FormatMsDate(m_Start) +
-                              QLatin1Char(' ') + c.To + QLatin1Char(' ') + FormatMsDate(m_End));
-    else if (hasStart)
-        html += HtmlParagraph(t.ReportIterval + QLatin1Char(' ') + c.From + QLatin1Char(' ') + FormatMsDate(m_Start));
-    else if (hasEnd)
-        html += HtmlParagraph(t.ReportIterval + QLatin1Char(' ') + c.To + QLatin1Char(' ') + FormatMsDate(m_End));
+    html += FormatIntervalParagraph(m_Start, m_End);
     ComputeStatistics();
     if (m_Groups.empty())
         return false;
