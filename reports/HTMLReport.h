@@ -347,6 +347,12 @@ class ChnMachineReport : public HTMLReport {
 public:
     QString GetName() const override;
     virtual int GetReportKind() const { return 18; }
+    // The one-page record of the machine (MachineReport.cpp); false, and nothing written,
+    // without its database.
+    static bool WriteMachineReport(QString& html, CBranch* machine, const IntervalChoice& interval);
+    static bool GenerateHtml(QString& html, CBranch* machine, const IntervalChoice& interval) {
+        return WriteMachineReport(html, machine, interval);
+    }
 };
 
 // Shows its progress while it writes its bands.
