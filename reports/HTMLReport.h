@@ -253,7 +253,10 @@ public:
     QString GetMachineNames() const;
     using HTMLReport::GetTabTitle;
     QString GetTabTitle() const { return GetMachineNames(); }
+    QString GetPageName() const { return GetMachineNames(); }
     virtual int GetReportKind() const { return 19; }
+    // A sheet per machine with a readable template (MachTemplateReport.cpp); true.
+    bool Generate(QString& html) override;
 
     std::vector<CBranch*> m_Machines; // not owned, each once
 };
