@@ -118,6 +118,10 @@ TEST_F(ReportSelectionTest, EveryClassHasItsCatalogueNameAndKind) {
             // Its heading lines come before it finds that nothing was chosen.
             EXPECT_FALSE(report->Generate(html));
             EXPECT_TRUE(html.startsWith(QStringLiteral("<div class=\"myH1\">") + *c.key));
+        } else if (dynamic_cast<CMachTemplateReport*>(report.get())) {
+            // Without machines there is no sheet to append.
+            EXPECT_TRUE(report->Generate(html));
+            EXPECT_EQ(html, QStringLiteral("kept"));
         } else if (!dynamic_cast<CStructureReport*>(report.get())) {
             EXPECT_FALSE(report->Generate(html)) << c.key->toStdString();
             EXPECT_EQ(html, QStringLiteral("kept"));
