@@ -482,6 +482,24 @@ TEST_F(BasicReportTest, MachinePictureShowsWithOneMachineOnly) {
     EXPECT_FALSE(broken.contains(QStringLiteral("<center>")));
 }
 
+TEST_F(BasicReportTest, MachineRowShowsStoredTextsLiterally) {
+    CBranch* p2 = Branch({"Pump station", "Pump P2"});
+    ASSERT_TRUE(p2->SetUserId(QStringLiteral("1<2")));
+    p2->SetName(QStringLiteral("<b>A&B</b>"));
+    g_UserGlobalSettings.ReportReducePath = 1;
+    CBasicReport report;
+    report.m_Settings.columns = {0, 9, 3};
+    report.m_Settings.columnOrder = {0, 9, 3};
+    report.m_Settings.readings = 1;
+    report.SetItems({p2});
+    QString html;
+    ASSERT_TRUE(report.GenerateByLayout(html));
+    const QJsonArray rows = TableRows(ParseReport(html));
+    EXPECT_EQ(CellTexts(rows[2].toArray()), (QStringList{"<b>A&B</b>", "1<2", ""}));
+    EXPECT_FALSE(html.contains(QStringLiteral("<b>A&B")));
+    EXPECT_FALSE(html.contains(QStringLiteral("1<2")));
+}
+
 TEST_F(BasicReportTest, NothingSelectedOrOtherLayoutGivesFalse) {
     CBasicReport report;
     QString html = QStringLiteral("old");
