@@ -26,6 +26,14 @@ PrivateTempDir& ReportFolder() {
     return folder;
 }
 
+} // namespace
+
+QString GetReportTempFolder() {
+    return ReportFolder().Path();
+}
+
+namespace {
+
 int NextFileNumber() {
     static int number = 0;
     return ++number;

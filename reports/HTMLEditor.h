@@ -11,6 +11,10 @@
 
 class QPrinter;
 
+// The folder, only this user's, that holds the report pages and their side files until the
+// program ends; empty when it could not be made.
+QString GetReportTempFolder();
+
 // The view of a report page: the page template with the report fragments, shown read-only.
 // The page runs no scripts of its own and follows no link; what it shows is the text the view
 // loaded, which it keeps.

@@ -15,6 +15,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,9 +76,46 @@ public:
     void AddMachinesOf(I_TreeItem* item);
     I_Db* GetDatabase() const { return GetFirstItemDatabase(m_Selection); }
 
+    // --- The report itself (AlarmReport.cpp) ---
+    struct AlarmGroup {
+        CBranch* point = nullptr; // may be null
+        std::vector<CDataCell*> cells;
+    };
+    // The cells in alarm of the machines in alarm: layout 1 with the last n values side by
+    // side, layout 2 with a row per value; true when a group was written.
+    bool GenerateAlarmTable(QString& html, std::vector<int32_t> columns, int n, int layout);
+    bool GenerateAlarmTableLayoutTwo(QString& html, std::vector<int32_t> columns, int n);
+    // The machine's cells above level 1 with stored values, by point in the order first met.
+    static bool CollectAlarmCells(CBranch* machine, std::vector<AlarmGroup>& groups);
+    bool GenerateWithColumns(QString& html, std::vector<int32_t> columns, int n, int layout) {
+        return GenerateAlarmTable(html, std::move(columns), n, layout);
+    }
+    bool GenerateHtml(QString& html, std::vector<int32_t> columns, int n, int layout) {
+        return GenerateAlarmTable(html, std::move(columns), n, layout);
+    }
+    bool WritePerValueLayout(QString& html, std::vector<int32_t> columns, int n) {
+        return GenerateAlarmTableLayoutTwo(html, std::move(columns), n);
+    }
+    static bool GroupAlarmCellsByPoint(std::vector<AlarmGroup>& groups, CBranch* machine) {
+        return CollectAlarmCells(machine, groups);
+    }
+
     std::vector<I_TreeItem*> m_Selection; // not owned
     std::vector<CBranch*> m_Machines;     // not owned
+    std::vector<SeverityEntry> m_Severities;
+
+private:
+    using CellWriter = std::function<void(CDataCell* cell, CBranch* machine, CBranch* point)>;
+    QString FormatHeading();
+    // The spacer and label rows of each machine in alarm, then its cells; true when a group was met.
+    bool WriteMachines(QString& text, int columns, const CellWriter& write);
 };
+
+// The limit of the cell's one limit pack for the level, in the unit; false without it.
+bool GetCellAlarmLimit(CDataCell* cell, int32_t severityId, double& value, const k220::PhysicalUnit& unit);
+inline bool GetExceededLimit(CDataCell* cell, int32_t severityId, double& value, const k220::PhysicalUnit& unit) {
+    return GetCellAlarmLimit(cell, severityId, value, unit);
+}
 
 class CBasicReport : public HTMLReport {
 public:
@@ -103,9 +141,57 @@ public:
     void AddCell(CDataCell* cell);
     I_Db* GetDatabase() const { return GetFirstItemDatabase(m_Selection); }
 
+    // --- The report itself (BasicReport.cpp) ---
+    // The layout of the settings into html; true when a cell wrote a value row.
+    bool GenerateByLayout(QString& html);
+    bool GenerateLayoutOne(QString& html);
+    // A line feed, the legend and a break; empty without items or levels.
+    QString GetSeverityLegendText();
+    // The cell's stored values in the report interval, oldest first.
+    void SelectIntervalValues(CDataCell* cell, std::vector<MeasValue>& values) const;
+    // One row with the last n values side by side; hadValues is set when the cell has one.
+    QString FormatCellRowsLayoutOne(CDataCell* cell, bool& hadValues, int n,
+                                    const std::vector<SeverityEntry>& severities, bool colour);
+    // One row per value, oldest first.
+    QString FormatCellRowsLayoutTwo(CDataCell* cell, bool& hadValues, const std::vector<SeverityEntry>& severities);
+    // "<tr>" with the header cells and "</tr>"; count gets the number of cells.
+    static QString FormatHeaderRow(const std::vector<int32_t>& columns, int n,
+                                   const std::vector<SeverityEntry>& severities, int& count);
+    QString GenerateHtml() {
+        QString html;
+        GenerateByLayout(html);
+        return html;
+    }
+    // One stored value of the CSV file, in the cell's own unit.
+    struct ValueRow {
+        QString name;
+        double value = 0;
+        k220::PhysicalUnit unit{};
+        double time = 0; // program time
+        int32_t colour = 0xFFFFFF;
+        int32_t levelId = -1;
+        QString levelName = QStringLiteral("-");
+    };
+    // The values of the interval as a CSV file (BasicReportCsv.cpp); false, and no file,
+    // without a cell below the root or when a write fails.
+    bool ExportCsv(const QString& path);
+    // Appends the cell's value rows of the interval; false without cell or database.
+    bool CollectValueRows(CDataCell* cell, std::vector<ValueRow>& rows) const;
+    bool WriteTextFile(const QString& path) { return ExportCsv(path); }
+
     BasicReportSettings m_Settings;
     std::vector<I_TreeItem*> m_Selection; // not owned
     std::vector<MachineGroup> m_Groups;
+    std::vector<SeverityEntry> m_Severities;
+    std::vector<int32_t> m_Columns; // the chosen codes in display order
+
+private:
+    struct CellFacts;
+    bool PrepareCell(CDataCell* cell, bool& hadValues, CellFacts& facts) const;
+    QString FormatMachineRow(CBranch* machine, int n) const;
+    QString FormatFixedCell(const CellFacts& facts, int32_t code, const std::vector<SeverityEntry>& severities) const;
+    QString FormatMachineImage() const;
+    bool WriteLayout(QString& html, int layout);
 };
 
 // The stored balancing run of a balancing cell: its summary and the tables of its readings and
@@ -149,6 +235,8 @@ public:
     void SetItems(const std::vector<I_TreeItem*>& selection) override;
     QString GetName() const override;
     virtual int GetReportKind() const { return 14; }
+    // The monitored machines of the interval and the totals; false, and nothing written, without a row.
+    bool Generate(QString& html) override;
     void SetInterval(double start, double end) {
         m_Start = start;
         m_End = end;
@@ -176,7 +264,10 @@ public:
     QString GetMachineNames() const;
     using HTMLReport::GetTabTitle;
     QString GetTabTitle() const { return GetMachineNames(); }
+    QString GetPageName() const { return GetMachineNames(); }
     virtual int GetReportKind() const { return 19; }
+    // A sheet per machine with a readable template (MachTemplateReport.cpp); true.
+    bool Generate(QString& html) override;
 
     std::vector<CBranch*> m_Machines; // not owned, each once
 };
@@ -269,6 +360,8 @@ public:
     void SetItems(const std::vector<I_TreeItem*>& selection) override;
     QString GetName() const override;
     virtual int GetReportKind() const { return 9; }
+    // The statistics of every row by machine and point; false without machine group.
+    bool Generate(QString& html) override;
     // Wideband, envelope wideband, manual and infrared temperature cells with data only.
     void AddCell(CDataCell* cell);
     void ComputeStatistics();
@@ -293,6 +386,12 @@ class ChnMachineReport : public HTMLReport {
 public:
     QString GetName() const override;
     virtual int GetReportKind() const { return 18; }
+    // The one-page record of the machine (MachineReport.cpp); false, and nothing written,
+    // without its database.
+    static bool WriteMachineReport(QString& html, CBranch* machine, const IntervalChoice& interval);
+    static bool GenerateHtml(QString& html, CBranch* machine, const IntervalChoice& interval) {
+        return WriteMachineReport(html, machine, interval);
+    }
 };
 
 // Shows its progress while it writes its bands.

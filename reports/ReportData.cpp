@@ -1,5 +1,6 @@
 #include "reports/ReportData.h"
 
+#include "core/DateTimeText.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
@@ -42,6 +43,21 @@ QString MakeReportFileStamp() {
     return QString::number(st.wYear % 1000) + QString::number(st.wMonth) + QString::number(st.wDay) +
            QString::number(st.wHour) + QString::number(st.wMinute) + QString::number(st.wSecond) +
            QString::number(st.wMilliseconds);
+}
+
+QString FormatIntervalParagraph(double start, double end) {
+    const strHTML_Protocol& t = g_strHTML_Protocol;
+    const strCommon& c = g_strCommon;
+    const bool hasStart = start > -DBL_MAX;
+    const bool hasEnd = end < DBL_MAX;
+    if (hasStart && hasEnd)
+        return HtmlParagraph(t.ReportIterval + QStringLiteral(": ") + c.From + QLatin1Char(' ') + FormatMsDate(start) +
+                             QLatin1Char(' ') + c.To + QLatin1Char(' ') + FormatMsDate(end));
+    if (hasStart)
+        return HtmlParagraph(t.ReportIterval + QLatin1Char(' ') + c.From + QLatin1Char(' ') + FormatMsDate(start));
+    if (hasEnd)
+        return HtmlParagraph(t.ReportIterval + QLatin1Char(' ') + c.To + QLatin1Char(' ') + FormatMsDate(end));
+    return {};
 }
 
 void TrimSeverityList(I_Db* db, std::vector<SeverityEntry>& list) {
@@ -156,8 +172,9 @@ bool CLastMeasMachReport::CollectMachineRows() {
         m_PointsExamined += points;
         if (!any)
             continue;
+        // A machine without its user id is examined but not monitored.
         const XmlTreeParams* params = machine->GetParams();
-        if (!params)
+        if (!params || params->UserId.isEmpty())
             continue;
         Row row;
         row.userId = params->UserId;
@@ -171,6 +188,17 @@ bool CLastMeasMachReport::CollectMachineRows() {
         m_PointsMeasured += measured;
     }
     return !m_Rows.empty();
+}
+
+void GetReportDisplayUnit(const CDataCell* cell, k220::PhysicalUnit& unit, double& factor, double& offset) {
+    const k220::PhysicalUnit cellUnit = cell->GetUnit();
+    unit = ResolveDisplayUnit(&cellUnit, cell);
+    if (k220::IsUnitUndefined(unit))
+        unit = cellUnit;
+    if (!k220::GetUnitConversion(cellUnit, unit, factor, offset)) {
+        factor = 1;
+        offset = 0;
+    }
 }
 
 bool GetLatestCellValue(CDataCell* cell, double& value, k220::PhysicalUnit& unit, double& time,

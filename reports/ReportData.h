@@ -46,6 +46,10 @@ QString FormatSensorAngle(const ChannelSensorRec& record);
 // Year modulo 1000, month, day, hour, minute, second and millisecond, no leading zeros.
 QString MakeReportFileStamp();
 
+// The report interval as a paragraph, either end open at the most negative and the largest
+// double; empty when both are open.
+QString FormatIntervalParagraph(double start, double end);
+
 // Drops the entries whose id the database does not define, keeping the order.
 void TrimSeverityList(I_Db* db, std::vector<SeverityEntry>& list);
 // Level 1 the first entry, 2 the second, else the third; an empty entry when the list is shorter.
@@ -74,6 +78,9 @@ inline void CollectAncestorNames(const I_TreeItem* item, QStringList* names) {
 // true when one point was measured.
 bool GetMachinePointStats(I_TreeItem* machine, double start, double end, int32_t& points, int32_t& measured,
                           double& latest);
+// The display unit of the cell's values (the cell's unit where its quantity has none) with the
+// factor and offset that take a stored value there; 1 and 0 when the units do not convert.
+void GetReportDisplayUnit(const CDataCell* cell, k220::PhysicalUnit& unit, double& factor, double& offset);
 // The newest chosen value of the cell in its display unit.
 bool GetLatestCellValue(CDataCell* cell, double& value, k220::PhysicalUnit& unit, double& time,
                         const TimeWindowSelection& selection);

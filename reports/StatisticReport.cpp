@@ -1,10 +1,19 @@
 #include "reports/HTMLReport.h"
 
+#include "core/DateTimeText.h"
+#include "core/NumberText.h"
+#include "core/PhysicalUnitUtils.h"
+#include "core/ProgramTime.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrHTML_Protocol.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
+#include "model/tree/TreePaths.h"
+#include "reports/HtmlWriters.h"
+#include "settings/UserGlobalSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,5 +156,68 @@ bool CStatisticReport::ComputeWeightedMean(const std::vector<MeasValue>& values,
         deviation += std::fabs(v.value1 - mean);
     row.meanAbsDev = deviation / double(n);
     row.relMeanAbsDev = mean != 0 ? row.meanAbsDev / mean * 100.0 : DBL_MAX;
+    return true;
+}
+
+namespace {
+
+// A value of the cell in its display unit, with the unit's text.
+QString StatValueText(double value, double factor, double offset, const k220::PhysicalUnit& unit) {
+    const double shown = value == DBL_MAX ? value : value * factor + offset;
+    return FormatReportValue(shown, g_UserGlobalSettings.ValPrec) + QLatin1Char(' ') + EscapeHtmlText(UnitToText(unit));
+}
+
+QString StatCell(const QString& text, const SeverityRec& level) {
+    return (level.Id > 0 ? HtmlCellColor(text, COLORREF(level.Color)) : HtmlCell(text)) + QLatin1Char('\n');
+}
+
+} // namespace
+
+bool CStatisticReport::Generate(QString& html) {
+    const strHTML_Protocol& t = g_strHTML_Protocol;
+    const strCommon& c = g_strCommon;
+    html = HtmlHeading(1, t.Stat_Statistics) + QLatin1Char('\n');
+    I_TreeItem* first = m_Groups.empty() ? nullptr : m_Groups.front().machine;
+    I_Db* db = first && first->AsDbItem() ? first->AsDbItem()->GetDb() : nullptr;
+    html += HtmlParagraph(c.Database + QStringLiteral(": ") + EscapeHtmlText(db ? db->GetName() : QString()));
+    html += HtmlParagraph(t.ReportDate + QStringLiteral(": ") + FormatFileTimeDate(GetLocalFileTime()));
+    html += FormatIntervalParagraph(m_Start, m_End);
+    ComputeStatistics();
+    if (m_Groups.empty())
+        return false;
+    html += QStringLiteral("<br />\n<table width=\"99%\">\n<tr>\n");
+    for (const QString& title : {c.Name, t.Stat_Avg, t.Stat_Median, t.Stat_WAvg, t.Stat_RelVarAvg, c.Min, c.Max, c.Count})
+        html += HtmlHeaderCell(title);
+    html += QStringLiteral("</tr>\n");
+    const bool reduce = g_UserGlobalSettings.ReportReducePath != 0;
+    for (const MachineGroup& machine : m_Groups) {
+        html += QStringLiteral("<tr><td colspan=\"8\"></td></tr>\n");
+        const QString label = machine.machine ? (reduce ? machine.machine->GetName() : GetTreeItemPath(machine.machine, true))
+                                              : QString();
+        html += QStringLiteral("<tr><td colspan=\"8\"><b>") + EscapeHtmlText(label) + QStringLiteral("</b></td></tr>\n");
+        for (const PointGroup& point : machine.points) {
+            for (const Row& row : point.rows) {
+                if (!row.cell)
+                    continue;
+                k220::PhysicalUnit unit{};
+                double factor = 1, offset = 0;
+                GetReportDisplayUnit(row.cell, unit, factor, offset);
+                const QString name = reduce ? (point.point ? point.point->GetName() : QString()) + QLatin1Char('\\') +
+                                                  row.cell->GetName()
+                                            : row.cell->GetRelativePath(machine.machine);
+                html += QStringLiteral("<tr>\n");
+                html += HtmlCell(EscapeHtmlText(name)) + QLatin1Char('\n');
+                for (double value : {row.mean, row.median, row.weightedMean})
+                    html += HtmlCell(StatValueText(value, factor, offset, unit)) + QLatin1Char('\n');
+                html += HtmlCell(FormatReportValue(row.relVariation, g_UserGlobalSettings.ValPrec) + QStringLiteral(" %")) +
+                        QLatin1Char('\n');
+                html += StatCell(StatValueText(row.minimum, factor, offset, unit), row.minSeverity);
+                html += StatCell(StatValueText(row.maximum, factor, offset, unit), row.maxSeverity);
+                html += HtmlCell(FormatIntGrouped(row.count)) + QLatin1Char('\n');
+                html += QStringLiteral("</tr>\n");
+            }
+        }
+    }
+    html += QStringLiteral("</table>\n");
     return true;
 }

@@ -111,6 +111,7 @@ TEST_F(ReportDataTest, MeasuredPointsAndLastMeasuredRows) {
     CLastMeasMachReport all;
     all.SetItems({p1, fan});
     p1->GetParams()->UserId = QStringLiteral("U-17");
+    fan->GetParams()->UserId = QStringLiteral("U-18");
     EXPECT_TRUE(all.CollectMachineRows());
     ASSERT_EQ(all.m_Rows.size(), 2u);
     EXPECT_EQ(all.m_Rows[0].userId, QStringLiteral("U-17"));

@@ -113,10 +113,18 @@ TEST_F(ReportSelectionTest, EveryClassHasItsCatalogueNameAndKind) {
         EXPECT_EQ(report->GetName(), *c.key);
         EXPECT_EQ(kindOf(report.get()), c.kind) << c.key->toStdString();
         QString html = QStringLiteral("kept");
-        // The reports with a body of their own are tested with it.
-        if (!dynamic_cast<CStructureReport*>(report.get()) &&
-            !dynamic_cast<CSpecAnalysisReport*>(report.get()) &&
-            !dynamic_cast<CBalancingReport*>(report.get())) {
+        if (dynamic_cast<CStatisticReport*>(report.get())) {
+            // Its heading lines come before it finds that nothing was chosen.
+            EXPECT_FALSE(report->Generate(html));
+            EXPECT_TRUE(html.startsWith(QStringLiteral("<div class=\"myH1\">") + *c.key));
+        } else if (dynamic_cast<CMachTemplateReport*>(report.get())) {
+            // Without machines there is no sheet to append.
+            EXPECT_TRUE(report->Generate(html));
+            EXPECT_EQ(html, QStringLiteral("kept"));
+        } else if (!dynamic_cast<CStructureReport*>(report.get()) &&
+                   !dynamic_cast<CSpecAnalysisReport*>(report.get()) &&
+                   !dynamic_cast<CBalancingReport*>(report.get())) {
+            // The reports with a body of their own are tested with it.
             EXPECT_FALSE(report->Generate(html)) << c.key->toStdString();
             EXPECT_EQ(html, QStringLiteral("kept"));
         }

@@ -1,0 +1,107 @@
+#include "core/DateTimeText.h"
+#include "core/NumberText.h"
+#include "core/PhysicalUnitUtils.h"
+#include "core/TextFiles.h"
+#include "core/texts/StrCommon.h"
+#include "database/I_Db.h"
+#include "model/cells/DataCellBranches.h"
+#include "model/tree/Branch.h"
+#include "model/tree/MeasValue.h"
+#include "reports/HTMLReport.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+// The number of ancestors up to and including the root.
+int TreeDepth(const I_TreeItem* item) {
+    int depth = 0;
+    for (const I_TreeItem* parent = item ? item->GetParent() : nullptr; parent; parent = parent->GetParent())
+        ++depth;
+    return depth;
+}
+
+} // namespace
+
+bool CBasicReport::CollectValueRows(CDataCell* cell, std::vector<ValueRow>& rows) const {
+    if (!cell || !cell->GetDb())
+        return false;
+    I_Db* db = cell->GetDb();
+    std::vector<MeasValue> values;
+    SelectIntervalValues(cell, values);
+    for (const MeasValue& v : values) {
+        ValueRow row;
+        row.name = cell->GetName();
+        double main = DBL_MAX;
+        GetMeasValueComponent(v, 0, main);
+        row.value = main;
+        row.unit = cell->GetUnit();
+        row.time = GetRecordTimeMs(v);
+        SeverityRec level;
+        if (db->FindSeverityLevel(v.severity, level)) {
+            row.colour = level.Color;
+            row.levelId = level.Id;
+            row.levelName = level.Name;
+        }
+        rows.push_back(row);
+    }
+    return true;
+}
+
+bool CBasicReport::ExportCsv(const QString& path) {
+    int depth = 0;
+    for (const MachineGroup& machine : m_Groups)
+        for (const PointGroup& point : machine.points)
+            for (CDataCell* cell : point.cells)
+                depth = std::max(depth, TreeDepth(cell));
+    if (depth < 2)
+        return false;
+    FILE* file = nullptr;
+    if (!CreateUtf8TextFile(path, file, false) || !file)
+        return false;
+    const QString separator = QStringLiteral(";");
+    const QString lineEnd = QStringLiteral(";\r\n");
+    const strCommon& t = g_strCommon;
+    QStringList header;
+    for (int k = 1; k < depth; ++k)
+        header << t.TreeLevel + QLatin1Char(' ') + FormatIntGrouped(k);
+    header << t.Measurement << t.Reading << t.Unit << t.Date << t.Time << t.Alarm;
+    WriteUtf8Text(file, header.join(separator) + lineEnd);
+    bool failed = ferror(file) != 0;
+    for (const MachineGroup& machine : m_Groups) {
+        for (const PointGroup& point : machine.points) {
+            QStringList path;
+            if (point.point && point.point->GetParent())
+                CollectGroupNames(point.point, &path);
+            if (path.size() > depth - 1)
+                continue;
+            while (path.size() < depth - 1)
+                path << QString();
+            for (CDataCell* cell : point.cells) {
+                if (!dynamic_cast<CDataCellStatic*>(cell))
+                    continue;
+                std::vector<ValueRow> rows;
+                CollectValueRows(cell, rows);
+                for (const ValueRow& row : rows) {
+                    QStringList fields = path;
+                    fields << row.name << FormatReportValue(row.value, g_UserGlobalSettings.ValPrec)
+                           << UnitToText(row.unit) << FormatMsDate(row.time) << FormatMsTimeOfDay(row.time, false)
+                           << row.levelName;
+                    WriteUtf8Text(file, fields.join(separator) + lineEnd);
+                    failed = failed || ferror(file) != 0;
+                }
+            }
+        }
+    }
+    // A cut file is no report: the caller then says that nothing was found.
+    failed = fclose(file) != 0 || failed;
+    if (failed) {
+        QFile::remove(path);
+        return false;
+    }
+    return true;
+}

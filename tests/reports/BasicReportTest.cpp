@@ -1,0 +1,542 @@
+// The basic report: its interval choice and row writers on cells with given values, and both
+// layouts on a copy of the sample plant, every figure checked against the stored values.
+#include "ReportShowcase.h"
+#include "ScalarReportSupport.h"
+#include "core/DateTimeText.h"
+#include "core/NumberText.h"
+#include "core/texts/StrHTML_Protocol.h"
+#include "model/tree/TreePaths.h"
+#include "reports/HTMLReport.h"
+#include "reports/SeverityList.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <map>
+
+namespace {
+
+using namespace reports_test;
+
+class BasicReportTest : public PlantTest {
+protected:
+    void SetUp() override {
+        PlantTest::SetUp();
+        m_savedReduce = g_UserGlobalSettings.ReportReducePath;
+        g_UserGlobalSettings.ReportReducePath = 0;
+    }
+    void TearDown() override {
+        g_UserGlobalSettings.ReportReducePath = m_savedReduce;
+        PlantTest::TearDown();
+    }
+    // A cell with the values under the parent, owned by the tree.
+    template <class Cell = GivenValuesCell>
+    Cell* Given(I_DB_TreeItem* parent, std::vector<MeasValue> values, const QString& name = "Given") {
+        auto* cell = new Cell(m_db.get(), parent);
+        cell->SetName(name);
+        cell->m_Values = std::move(values);
+        parent->InsertChildSorted(cell);
+        return cell;
+    }
+    I_DB_TreeItem* Point() const { return Item({"Pump station", "Pump P2", "Pump DE H"}); }
+    I_DB_TreeItem* Machine() const { return Item({"Pump station", "Pump P2"}); }
+    // A report over the columns whose rows keep the last ten values.
+    static CBasicReport Rows(std::vector<int32_t> columns) {
+        CBasicReport report;
+        report.m_Settings.mode = 1;
+        report.m_Settings.readings = 10;
+        report.m_Columns = std::move(columns);
+        return report;
+    }
+    // The plant's Pump station report in the layout with N values.
+    QString PlantReport(int layout, int n, CBasicReport& report, bool expectValues = true) {
+        report.m_Settings.format = layout;
+        report.m_Settings.readings = n;
+        report.m_Settings.columns = {0, 1, 2, 3, 6, 7};
+        report.m_Settings.columnOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        report.SetItems({Item({"Pump station"})});
+        QString html;
+        EXPECT_EQ(report.GenerateByLayout(html), expectValues);
+        return html;
+    }
+    // The stored cells of the site with values, by their path below the machine.
+    std::map<QString, CDataCell*> SiteCells() const {
+        std::map<QString, CDataCell*> cells;
+        std::vector<CDataCell*> all;
+        Item({"Pump station"})->CollectCells(all);
+        for (CDataCell* cell : all) {
+            std::vector<MeasValue> values;
+            if (dynamic_cast<IReportStaticDataIf*>(cell) && cell->GetMachine() &&
+                m_db->ReadAllStatValues(cell, values) && !values.empty())
+                cells[cell->GetMachine()->GetName() + u'|' + cell->GetRelativePath(cell->GetMachine())] = cell;
+        }
+        return cells;
+    }
+    int32_t m_savedReduce = 0;
+};
+
+// --- The interval choice ---
+
+TEST_F(BasicReportTest, IntervalModesKeepTheirValues) {
+    std::vector<MeasValue> given;
+    for (int day = 1; day <= 10; ++day)
+        given.push_back(MakeValue(DayMs(day * 2), day, 1));
+    // The clock stands on day 30 at 14:05; one value exactly then, one a minute before.
+    const double now = SystemTimeToMs(TestNow());
+    given.push_back(MakeValue(now - 60000, 11, 1));
+    given.push_back(MakeValue(now, 12, 1));
+    GivenValuesCell* cell = Given(Point()->AsDbItem(), given);
+    struct Case {
+        int mode;
+        int n;
+        int days;
+        double from;
+        double to;
+        std::vector<double> kept;
+    };
+    const Case cases[] = {
+        {1, 4, 0, 0, 0, {9, 10, 11, 12}},
+        {1, 0, 0, 0, 0, {}},
+        {2, 0, 0, 0, 0, {12}},
+        {2, 0, 1, 0, 0, {11, 12}},
+        {3, 0, 0, DayMs(4), DayMs(8), {2, 3, 4}},
+        {9, 4, 7, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        CBasicReport report;
+        report.m_Settings.mode = c.mode;
+        report.m_Settings.readings = c.n;
+        report.m_Settings.lastDays = c.days;
+        report.m_Settings.from = c.from;
+        report.m_Settings.to = c.to;
+        std::vector<MeasValue> values{MakeValue(0, 99, 1)};
+        report.SelectIntervalValues(cell, values);
+        std::vector<double> kept;
+        for (const MeasValue& v : values)
+            kept.push_back(v.value1);
+        EXPECT_EQ(kept, c.kept) << "mode " << c.mode;
+    }
+}
+
+// --- Layout 1 rows ---
+
+TEST_F(BasicReportTest, LayoutOneRowPlacesTheNewestValueLast) {
+    const std::vector<MeasValue> two{MakeValue(DayMs(3), 4.0, 1), MakeValue(DayMs(5), 5.0, 4)};
+    GivenValuesCell* cell = Given(Point()->AsDbItem(), two);
+    std::vector<SeverityEntry> severities;
+    ASSERT_TRUE(LoadSeverityList(severities, m_db.get()));
+    CBasicReport report = Rows({0, 3, 5, 2, 11});
+    bool had = false;
+    const QJsonArray row = ParseRow(report.FormatCellRowsLayoutOne(cell, had, 4, severities, true));
+    EXPECT_TRUE(had);
+    const QStringList texts = CellTexts(row);
+    ASSERT_EQ(texts.size(), 8);
+    EXPECT_EQ(texts[0], QStringLiteral("Pump DE H\\Given"));
+    EXPECT_EQ(texts.mid(1, 4), (QStringList{"", "", "4", "5"}));
+    EXPECT_EQ(texts[5], QStringLiteral("+25%"));
+    EXPECT_EQ(texts[6], FormatFileTime(MsToFileTime(DayMs(5))));
+    EXPECT_EQ(texts[7], FormatFileTimeDate(MsToFileTime(DayMs(5))));
+    // Empty places are plain; values take the colour of their level.
+    EXPECT_EQ(Field(row[1], "bgcolor"), QString());
+    EXPECT_EQ(Field(row[3], "bgcolor"), LevelColour(m_db.get(), 1));
+    EXPECT_EQ(Field(row[4], "bgcolor"), LevelColour(m_db.get(), 4));
+
+    // Without the colour flag every value cell is plain.
+    const QJsonArray plain = ParseRow(report.FormatCellRowsLayoutOne(cell, had, 4, severities, false));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(Field(plain[i], "bgcolor"), QString()) << i;
+}
+
+TEST_F(BasicReportTest, ChangeColumnTruncatesTowardZero) {
+    struct Case {
+        double previous;
+        double last;
+        const char* text;
+    };
+    const Case cases[] = {{4.0, 5.0, "+25%"}, {5.0, 4.0, "-20%"}, {3.0, 3.0, "0%"},
+                          {0.0, 3.0, ""},     {3.0, 2.0, "-33%"}, {100, 12345, "+12,245%"}};
+    CBasicReport report = Rows({5});
+    for (const Case& c : cases) {
+        GivenValuesCell* cell = Given(Point()->AsDbItem(), {MakeValue(DayMs(3), c.previous, 1), MakeValue(DayMs(4), c.last, 1)});
+        bool had = false;
+        EXPECT_EQ(CellTexts(ParseRow(report.FormatCellRowsLayoutOne(cell, had, 2, {}, true))),
+                  QStringList{QString::fromUtf8(c.text)})
+            << c.previous << " " << c.last;
+    }
+    GivenValuesCell* one = Given(Point()->AsDbItem(), {MakeValue(DayMs(3), 1.0, 1)});
+    bool had = false;
+    EXPECT_EQ(CellTexts(ParseRow(report.FormatCellRowsLayoutOne(one, had, 2, {}, true))), QStringList{""});
+}
+
+TEST_F(BasicReportTest, RowsKeepTheHeaderCountWhereDataIsMissing) {
+    std::vector<SeverityEntry> severities;
+    ASSERT_TRUE(LoadSeverityList(severities, m_db.get()));
+    // Directly below the machine, without limits, frequency range or averaging, in alarm
+    // with a level the list lacks.
+    BareValuesCell* cell = Given<BareValuesCell>(Machine(), {MakeValue(DayMs(3), 2.0, 77)}, QStringLiteral("<b>Loose</b>"));
+    cell->SetSeverityId(3);
+    const std::vector<int32_t> columns{0, 12, 14, 15, 7, 8};
+    CBasicReport report = Rows(columns);
+    int headerCount = 0;
+    CBasicReport::FormatHeaderRow(columns, 1, severities, headerCount);
+    bool had = false;
+    const QJsonArray row = ParseRow(report.FormatCellRowsLayoutOne(cell, had, 1, severities, true));
+    ASSERT_EQ(row.size(), headerCount);
+    const QStringList texts = CellTexts(row);
+    EXPECT_EQ(texts[0], QStringLiteral("<b>Loose</b>"));
+    for (int i = 1; i < headerCount - 1; ++i)
+        EXPECT_EQ(texts[i], QString()) << i;
+    EXPECT_EQ(texts.last(), QString(15, QChar(0x00A0)));
+
+    g_UserGlobalSettings.ReportReducePath = 1;
+    const QStringList reduced = CellTexts(ParseRow(report.FormatCellRowsLayoutOne(cell, had, 1, severities, true)));
+    EXPECT_EQ(reduced[0], QString());
+    GivenValuesCell* onPoint = Given(Point()->AsDbItem(), {MakeValue(DayMs(3), 2.0, 1)}, QStringLiteral("A&B"));
+    EXPECT_EQ(CellTexts(ParseRow(report.FormatCellRowsLayoutOne(onPoint, had, 1, severities, true)))[0],
+              QStringLiteral("Pump DE H -> A&B"));
+}
+
+TEST_F(BasicReportTest, OverAlarmCellShowsTheShortNameOfTheLastLevel) {
+    ReopenAfter(QStringLiteral("UPDATE Tbl_Severity SET Name = '<Danger>' WHERE ID = 4;"));
+    std::vector<SeverityEntry> severities;
+    ASSERT_TRUE(LoadSeverityList(severities, m_db.get()));
+    GivenValuesCell* cell = Given(Point()->AsDbItem(), {MakeValue(DayMs(3), 1.0, 2), MakeValue(DayMs(4), 9.0, 4)});
+    CBasicReport report = Rows({7});
+    bool had = false;
+    cell->SetSeverityId(0);
+    EXPECT_EQ(CellTexts(ParseRow(report.FormatCellRowsLayoutOne(cell, had, 1, severities, true))), QStringList{""});
+    cell->SetSeverityId(4);
+    const QString html = report.FormatCellRowsLayoutOne(cell, had, 1, severities, true);
+    const QJsonArray row = ParseRow(html);
+    EXPECT_EQ(CellTexts(row), QStringList{"<"});
+    EXPECT_EQ(Field(row[0], "bgcolor"), LevelColour(m_db.get(), 4));
+    EXPECT_FALSE(html.contains(QStringLiteral("<<")));
+}
+
+TEST_F(BasicReportTest, LayoutTwoWritesOneRowPerValue) {
+    std::vector<SeverityEntry> severities;
+    ASSERT_TRUE(LoadSeverityList(severities, m_db.get()));
+    GivenValuesCell* cell = Given(Point()->AsDbItem(), {MakeValue(DayMs(3), 1.5, 2), MakeValue(DayMs(4), 9.25, 4)});
+    cell->SetSeverityId(4);
+    CBasicReport report = Rows({2, 3, 5, 7});
+    bool had = false;
+    const QString html = report.FormatCellRowsLayoutTwo(cell, had, severities);
+    EXPECT_TRUE(had);
+    const QJsonArray rows = TableRows(ParseReport(QStringLiteral("<table>") + html + QStringLiteral("</table>")));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(CellTexts(rows[0].toArray()),
+              (QStringList{FormatFileTime(MsToFileTime(DayMs(3))), "1.5", "", "W"}));
+    EXPECT_EQ(CellTexts(rows[1].toArray()),
+              (QStringList{FormatFileTime(MsToFileTime(DayMs(4))), "9.25", "", "D"}));
+    EXPECT_EQ(Field(rows[1].toArray()[1], "bgcolor"), QString());
+    EXPECT_EQ(Field(rows[1].toArray()[3], "bgcolor"), LevelColour(m_db.get(), 4));
+
+    bool none = false;
+    GivenValuesCell* empty = Given(Point()->AsDbItem(), {}, QStringLiteral("Empty"));
+    EXPECT_EQ(report.FormatCellRowsLayoutTwo(empty, none, severities), QString());
+    EXPECT_FALSE(none);
+    CBasicReport noColumns = Rows({});
+    EXPECT_EQ(noColumns.FormatCellRowsLayoutTwo(cell, none, severities), QString());
+    EXPECT_FALSE(none);
+}
+
+// --- The layouts on the plant ---
+
+TEST_F(BasicReportTest, LayoutOneShowsTheLastValuesOfEveryCell) {
+    CBasicReport report;
+    const QString html = PlantReport(1, 8, report);
+    const QJsonObject parsed = ParseReport(html);
+    const QJsonArray rows = TableRows(parsed);
+    const std::map<QString, CDataCell*> cells = SiteCells();
+    ASSERT_FALSE(cells.empty());
+    // Header: name, caption, date, 8 values, unit, over alarm.
+    const int k = rows[0].toArray().size();
+    EXPECT_EQ(k, 13);
+    std::set<QString> labels, seen;
+    int spacers = 0;
+    int checkedColours = 0;
+    QString machine;
+    for (int r = 1; r < rows.size(); ++r) {
+        const QJsonArray row = rows[r].toArray();
+        if (row.size() == 1) {
+            EXPECT_EQ(row[0].toObject().value("colspan").toInt(), k);
+            ++spacers;
+            continue;
+        }
+        ASSERT_EQ(row.size(), k) << r;
+        const QString name = Field(row[0], "text");
+        if (html.contains(QStringLiteral("<td><b>") + EscapeHtmlText(name) + QStringLiteral("</b></td>"))) {
+            labels.insert(name);
+            machine = name.section(u'\\', -1);
+            continue;
+        }
+        const QString key = machine + u'|' + name;
+        ASSERT_TRUE(cells.count(key)) << key.toStdString();
+        seen.insert(key);
+        const StoredValues stored = ReadStored(cells.at(key));
+        const size_t count = stored.values.size();
+        for (int i = 0; i < 8; ++i) {
+            const QJsonValue cell = row[3 + i];
+            const ptrdiff_t pos = ptrdiff_t(count) - 8 + i;
+            if (pos < 0) {
+                EXPECT_EQ(Field(cell, "text"), QString());
+                continue;
+            }
+            EXPECT_EQ(Field(cell, "text"), FormatReportValue(stored.values[size_t(pos)], 3)) << name.toStdString();
+            const int32_t severity = stored.records[size_t(pos)].severity;
+            if (severity > 0) {
+                EXPECT_EQ(Field(cell, "bgcolor"), LevelColour(m_db.get(), severity)) << name.toStdString();
+                ++checkedColours;
+            }
+        }
+        EXPECT_EQ(Field(row[11], "text"), UnitToText(stored.unit));
+    }
+    EXPECT_EQ(seen.size(), cells.size());
+    std::set<QString> machines;
+    for (const auto& [path, cell] : cells)
+        machines.insert(GetTreeItemPath(cell->GetMachine(), true));
+    EXPECT_EQ(labels, machines);
+    EXPECT_EQ(spacers, int(machines.size()));
+    EXPECT_GT(checkedColours, 0);
+    // The danger colour of P2's envelope and the legend of the plant's levels.
+    EXPECT_TRUE(html.contains(QStringLiteral("bgcolor=\"") + LevelColour(m_db.get(), 4)));
+    const QJsonArray paragraphs = parsed.value("paragraphs").toArray();
+    EXPECT_TRUE(paragraphs.contains(QStringLiteral("( Ok - Ok, Warning - W, Alert - A, Danger - D )")));
+    EXPECT_TRUE(paragraphs.contains(g_strHTML_Protocol.ReportIterval + QStringLiteral(": Last 8 values")));
+}
+
+TEST_F(BasicReportTest, LayoutTwoShowsEveryValueOfTheInterval) {
+    CBasicReport report;
+    report.m_Settings.mode = 3;
+    report.m_Settings.from = DayMs(1);
+    report.m_Settings.to = DayMs(30);
+    const QString html = PlantReport(2, 5, report);
+    const QJsonArray rows = TableRows(ParseReport(html));
+    const std::map<QString, CDataCell*> cells = SiteCells();
+    // Header: name, caption, date, one value, unit, over alarm.
+    EXPECT_EQ(rows[0].toArray().size(), 6);
+    std::map<QString, QStringList> shown;
+    std::map<QString, QStringList> times;
+    QString machine;
+    for (int r = 1; r < rows.size(); ++r) {
+        const QJsonArray row = rows[r].toArray();
+        if (row.size() != 6)
+            continue;
+        if (html.contains(QStringLiteral("<td><b>") + EscapeHtmlText(Field(row[0], "text")))) {
+            machine = Field(row[0], "text").section(u'\\', -1);
+            continue;
+        }
+        const QString key = machine + u'|' + Field(row[0], "text");
+        shown[key] << Field(row[3], "text");
+        times[key] << Field(row[2], "text");
+        EXPECT_EQ(Field(row[3], "bgcolor"), QString());
+    }
+    int listed = 0;
+    for (const auto& [name, cell] : cells) {
+        const StoredValues stored = ReadStored(cell);
+        QStringList expected, expectedTimes;
+        for (size_t i = 0; i < stored.records.size(); ++i) {
+            const double t = GetRecordTimeMs(stored.records[i]);
+            if (t >= DayMs(1) && t <= DayMs(30)) {
+                expected << FormatReportValue(stored.values[i], 3);
+                expectedTimes << FormatFileTime(GetRecordTime(stored.records[i]));
+            }
+        }
+        EXPECT_EQ(shown[name], expected) << name.toStdString();
+        EXPECT_EQ(times[name], expectedTimes) << name.toStdString();
+        listed += expected.isEmpty() ? 0 : 1;
+    }
+    EXPECT_GT(listed, 0);
+    const QString interval = g_strHTML_Protocol.ReportIterval + QStringLiteral(": From ") + FormatMsDate(DayMs(1)) +
+                             QStringLiteral(" To ") + FormatMsDate(DayMs(30));
+    EXPECT_TRUE(ParseReport(html).value("paragraphs").toArray().contains(interval));
+}
+
+TEST_F(BasicReportTest, LastDaysIntervalReadsBackFromTheClock) {
+    TestNow() = SYSTEMTIME{2024, 3, 0, 10, 9, 30, 0, 0};
+    CBasicReport report;
+    report.m_Settings.mode = 2;
+    report.m_Settings.lastDays = 7;
+    // Every value of the plant lies after the start.
+    const QString html = PlantReport(1, 8, report);
+    SYSTEMTIME from{2024, 3, 0, 3, 9, 30, 0, 0};
+    const QString expected = g_strHTML_Protocol.ReportIterval + QStringLiteral(": From ") +
+                             FormatMsDate(SystemTimeToMs(from)) + QStringLiteral(" To ") +
+                             FormatMsDate(SystemTimeToMs(TestNow()));
+    const QJsonObject parsed = ParseReport(html);
+    EXPECT_TRUE(parsed.value("paragraphs").toArray().contains(expected)) << html.toStdString();
+    EXPECT_TRUE(expected.contains(QStringLiteral("3/3/2024")) || expected.contains(QStringLiteral("03/03/2024")))
+        << expected.toStdString();
+}
+
+TEST_F(BasicReportTest, NoValuesGiveTheHeadingLinesAndAnEmptyTable) {
+    CBasicReport report;
+    report.m_Settings.mode = 3;
+    report.m_Settings.from = SystemTimeToMs(SYSTEMTIME{2024, 3, 0, 3, 0, 0, 0, 0});
+    report.m_Settings.to = SystemTimeToMs(SYSTEMTIME{2024, 3, 0, 10, 0, 0, 0, 0});
+    const QJsonObject parsed = ParseReport(PlantReport(1, 8, report, false));
+    EXPECT_EQ(parsed.value("headings").toArray().at(0).toObject().value("text").toString(),
+              g_strHTML_Protocol.Report_Basic);
+    EXPECT_EQ(parsed.value("paragraphs").toArray().size(), 4);
+    EXPECT_EQ(TableRows(parsed).size(), 1);
+}
+
+TEST_F(BasicReportTest, MachineWithoutValuesInTheIntervalIsLeftOut) {
+    // Only P2 measured on the last day after the clock's minute: one day back keeps it alone.
+    CBasicReport report;
+    report.m_Settings.mode = 3;
+    report.m_Settings.from = SystemTimeToMs(SYSTEMTIME{2026, 11, 0, 30, 9, 29, 0, 0});
+    report.m_Settings.to = SystemTimeToMs(SYSTEMTIME{2026, 11, 0, 30, 9, 59, 0, 0});
+    const QString html = PlantReport(1, 1, report);
+    const QJsonArray rows = TableRows(ParseReport(html));
+    QStringList bold;
+    int spacers = 0;
+    for (int r = 1; r < rows.size(); ++r) {
+        const QJsonArray row = rows[r].toArray();
+        spacers += row.size() == 1;
+        const QString name = Field(row[0], "text");
+        if (html.contains(QStringLiteral("<td><b>") + EscapeHtmlText(name) + QStringLiteral("</b></td>")))
+            bold << name;
+    }
+    EXPECT_EQ(bold, QStringList{GetTreeItemPath(Machine(), true)});
+    EXPECT_EQ(spacers, 1);
+}
+
+TEST_F(BasicReportTest, ColumnsFollowTheOrderAndTheLevels) {
+    const strHTML_Protocol& t = g_strHTML_Protocol;
+    EXPECT_EQ(SelectReportColumns({0, 3}, {2, 0, 3}), (std::vector<int32_t>{0, 3}));
+    struct Case {
+        std::vector<int32_t> chosen;
+        std::vector<int32_t> order;
+        int layout;
+        int n;
+        bool emptyLevels;
+        QStringList header;
+    };
+    const Case cases[] = {
+        {{0, 3}, {2, 0, 3}, 1, 1, false, {t.Alarm_DataCellName, t.Basic_Value}},
+        {{0, 3}, {2, 3, 0}, 2, 6, false, {t.Basic_Value, t.Alarm_DataCellName}},
+        {{0, 12}, {0, 12}, 1, 1, false, {t.Alarm_DataCellName, "Ok", "Warning", "Alert", "Danger"}},
+        {{0, 12}, {0, 12}, 1, 1, true, {t.Alarm_DataCellName}},
+    };
+    for (const Case& c : cases) {
+        if (c.emptyLevels)
+            ReopenAfter(QStringLiteral("DELETE FROM Tbl_Severity;"));
+        CBasicReport report;
+        report.m_Settings.format = c.layout;
+        report.m_Settings.readings = c.n;
+        report.m_Settings.columns = c.chosen;
+        report.m_Settings.columnOrder = c.order;
+        report.SetItems({Item({"Pump station", "Pump P2"})});
+        QString html;
+        EXPECT_TRUE(report.GenerateByLayout(html));
+        const QJsonArray rows = TableRows(ParseReport(html));
+        EXPECT_EQ(CellTexts(rows[0].toArray()), c.header) << c.header.join(u',').toStdString();
+        // Spacer, then the machine row with one cell per header cell.
+        EXPECT_EQ(rows[2].toArray().size(), c.header.size());
+    }
+}
+
+TEST_F(BasicReportTest, MachinePictureShowsWithOneMachineOnly) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(10, 200, 30));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    tImage image;
+    image.Name = QStringLiteral("sketch");
+    image.Type = 1;
+    image.Bytes = bytes;
+    image.ByteSize = int32_t(bytes.size());
+    ASSERT_TRUE(m_db->SaveImage(&image));
+    ASSERT_GT(image.Id, 0);
+    CBranch* p2 = Branch({"Pump station", "Pump P2"});
+    ASSERT_TRUE(p2->SetMachTypeImageId(image.Id));
+    auto generate = [this](std::vector<I_TreeItem*> items) {
+        CBasicReport report;
+        report.m_Settings.insertMachineImage = true;
+        report.m_Settings.columnOrder = {0, 1, 2, 3, 6, 7};
+        report.SetItems(items);
+        QString html;
+        EXPECT_TRUE(report.GenerateByLayout(html));
+        return html;
+    };
+    const QString one = generate({p2});
+    const int at = one.indexOf(QStringLiteral("<center><img src=\"data:image/png;base64,"));
+    ASSERT_GE(at, 0);
+    const int start = one.indexOf(u',', at) + 1;
+    const QByteArray base64 = one.mid(start, one.indexOf(u'"', start) - start).toLatin1();
+    const QImage shown = QImage::fromData(QByteArray::fromBase64(base64));
+    ASSERT_EQ(shown.size(), picture.size());
+    EXPECT_EQ(shown.pixel(20, 15), picture.pixel(20, 15));
+    EXPECT_FALSE(generate({p2, Item({"Pump station", "Pump P1"})}).contains(QStringLiteral("<img")));
+
+    // A picture that does not decode is left out with its breaks.
+    image.Bytes = QByteArray("not a picture");
+    image.ByteSize = int32_t(image.Bytes.size());
+    image.Id = 0;
+    ASSERT_TRUE(m_db->SaveImage(&image));
+    ASSERT_TRUE(p2->SetMachTypeImageId(image.Id));
+    const QString broken = generate({p2});
+    EXPECT_FALSE(broken.contains(QStringLiteral("<center>")));
+}
+
+TEST_F(BasicReportTest, MachineRowShowsStoredTextsLiterally) {
+    CBranch* p2 = Branch({"Pump station", "Pump P2"});
+    ASSERT_TRUE(p2->SetUserId(QStringLiteral("1<2")));
+    p2->SetName(QStringLiteral("<b>A&B</b>"));
+    g_UserGlobalSettings.ReportReducePath = 1;
+    CBasicReport report;
+    report.m_Settings.columns = {0, 9, 3};
+    report.m_Settings.columnOrder = {0, 9, 3};
+    report.m_Settings.readings = 1;
+    report.SetItems({p2});
+    QString html;
+    ASSERT_TRUE(report.GenerateByLayout(html));
+    const QJsonArray rows = TableRows(ParseReport(html));
+    EXPECT_EQ(CellTexts(rows[2].toArray()), (QStringList{"<b>A&B</b>", "1<2", ""}));
+    EXPECT_FALSE(html.contains(QStringLiteral("<b>A&B")));
+    EXPECT_FALSE(html.contains(QStringLiteral("1<2")));
+}
+
+TEST_F(BasicReportTest, NothingSelectedOrOtherLayoutGivesFalse) {
+    CBasicReport report;
+    QString html = QStringLiteral("old");
+    EXPECT_FALSE(report.GenerateByLayout(html));
+    report.m_Settings.format = 2;
+    EXPECT_FALSE(report.GenerateByLayout(html));
+    EXPECT_EQ(html, QStringLiteral("old"));
+    report.SetItems({Item({"Pump station"})});
+    report.m_Settings.format = 3;
+    EXPECT_FALSE(report.GenerateByLayout(html));
+    report.m_Settings.format = 1;
+    report.m_Settings.readings = 0;
+    EXPECT_FALSE(report.GenerateByLayout(html));
+    EXPECT_EQ(html, QStringLiteral("old"));
+}
+
+TEST_F(BasicReportTest, BothLayoutsShowAndPrintTheLevelColours) {
+    for (int layout : {1, 2}) {
+        CBasicReport report;
+        report.m_Settings.format = layout;
+        report.m_Settings.readings = 4;
+        report.m_Settings.mode = layout == 1 ? 1 : 2;
+        report.m_Settings.lastDays = 1;
+        report.m_Settings.columnOrder = {0, 1, 2, 3, 6, 7};
+        // The danger of P2 and the warning of F1 on the first screen.
+        report.SetItems({Item({"Pump station", "Pump P2"}), Item({"Air handling", "Fan F1"})});
+        QString html;
+        ASSERT_TRUE(report.GenerateByLayout(html));
+        const QString name = QStringLiteral("basic-layout%1").arg(layout);
+        const auto showsLevels = ShowsLevelColours(m_db.get(), {2, 4});
+        const ShownReport shown = ShowReport(m_db.get(), html, name, showsLevels);
+        ASSERT_FALSE(shown.sheets.empty());
+        EXPECT_TRUE(shown.firstSheetText.contains(g_strHTML_Protocol.Report_Basic)) << name.toStdString();
+        EXPECT_TRUE(shown.firstSheetText.contains(QStringLiteral("Pump P2"))) << name.toStdString();
+        EXPECT_TRUE(showsLevels(shown.grab)) << name.toStdString();
+        EXPECT_TRUE(showsLevels(shown.sheets.front())) << name.toStdString();
+    }
+}
+
+} // namespace
