@@ -1,4 +1,5 @@
 // The value types of the style keys as the layout files hold them, read from parsed JSON.
+#include "dataviewer/layout/DvGlobGraphSett.h"
 #include "dataviewer/layout/DvStyleValues.h"
 
 #include "core/JsonUtils.h"
@@ -145,6 +146,58 @@ TEST(DvStyleValues, DataAndUnitSourceWords) {
         EXPECT_FALSE(ParseDataSource(QString::fromLatin1(other)).has_value()) << other;
     for (const char* other : {"View", "database", ""})
         EXPECT_FALSE(ParseUnitSource(QString::fromLatin1(other)).has_value()) << other;
+}
+
+} // namespace
+
+namespace {
+
+TEST(DvGlobGraphSett, ReadWithItsResetValues) {
+    GlobGraphSett sett;
+    // The reset record.
+    EXPECT_EQ(sett.borderColor, 0u);
+    EXPECT_EQ(sett.borderSize, 1);
+    EXPECT_EQ(sett.color, 0u);
+    EXPECT_EQ(sett.backgroundColor, 0xFFFFFFu);
+    EXPECT_EQ(sett.font, nullptr);
+    EXPECT_EQ(sett.numberPrecision, 2);
+    EXPECT_EQ(sett.colorPalette, (std::vector<COLORREF>{0x0000FF, 0x00FF00, 0xFF0000}));
+
+    EXPECT_FALSE(sett.Read(Json::Value()));
+    EXPECT_EQ(sett.borderSize, 1);
+
+    // An empty object: the read defaults, not the reset ones.
+    ASSERT_TRUE(sett.Read(Parse("{}")));
+    EXPECT_EQ(sett.borderColor, 0xFFFFFFu);
+    EXPECT_EQ(sett.borderSize, 2);
+    EXPECT_EQ(sett.color, 0xFFFFFFu);
+    EXPECT_EQ(sett.numberPrecision, 5);
+    EXPECT_EQ(sett.font, nullptr);
+
+    ASSERT_TRUE(sett.Read(Parse(R"js({"border_color": "RGB(1,0,0)", "border_size": 4, "color": "RGB(0,2,0)",
+        "background_color": "RGB(0,0,3)", "number_precision": 3, "color_palette": ["RGB(9,9,9)"],
+        "font": {"name": "DejaVu Sans", "size": 15, "bold": "bold", "color": "RGB(4,5,6)"}})js")));
+    EXPECT_EQ(sett.borderColor, 0x000001u);
+    EXPECT_EQ(sett.borderSize, 4);
+    EXPECT_EQ(sett.color, 0x000200u);
+    EXPECT_EQ(sett.backgroundColor, 0x030000u);
+    EXPECT_EQ(sett.numberPrecision, 3);
+    EXPECT_EQ(sett.colorPalette, std::vector<COLORREF>{0x090909});
+    EXPECT_EQ(sett.fontColor, 0x060504u);
+    ASSERT_NE(sett.font, nullptr);
+    LOGFONTW lf{};
+    ASSERT_TRUE(sett.font->GetLogFont(lf));
+    EXPECT_EQ(QString::fromUtf16(lf.lfFaceName), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(lf.lfHeight, -15);
+    EXPECT_EQ(lf.lfWeight, 700);
+
+    // "auto": no font, the automatic size; every member read anew.
+    ASSERT_TRUE(sett.Read(Parse(R"js({"font": "auto", "border_size": "4"})js")));
+    EXPECT_EQ(sett.font, nullptr);
+    EXPECT_EQ(sett.fontSize, -1);
+    EXPECT_EQ(sett.borderSize, 2);
+    EXPECT_EQ(sett.fontColor, 0u);
+    EXPECT_EQ(sett.colorPalette, (std::vector<COLORREF>{0x0000FF, 0x00FF00, 0xFF0000}));
 }
 
 } // namespace
