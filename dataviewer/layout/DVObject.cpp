@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr COLORREF kWhite = 0xFFFFFF;
@@ -22,6 +24,23 @@ void ReadBorderSize(std::optional<int>& target, const Json::Value& object) {
 }
 
 } // namespace
+
+platform::ui::RECT ShrinkRect(platform::ui::RECT rect, int margin) {
+    rect.left += margin;
+    rect.top += margin;
+    rect.right -= margin;
+    rect.bottom -= margin;
+    return rect;
+}
+
+platform::ui::RECT ClampToWidgetLimit(platform::ui::RECT r) {
+    constexpr int kMax = 16'777'215;
+    r.left = std::clamp(r.left, -kMax, kMax);
+    r.top = std::clamp(r.top, -kMax, kMax);
+    r.right = std::clamp(r.right, r.left, r.left + kMax);
+    r.bottom = std::clamp(r.bottom, r.top, r.top + kMax);
+    return r;
+}
 
 DVObject::DVObject(DVObject* parent, const DvPlacement& placement) : m_pParent(parent), m_Placement(placement) {}
 
@@ -135,12 +154,7 @@ bool DVObject::UpdatePlacement() {
     platform::ui::RECT rect{};
     if (!parent || !parent->GetChildRect(this, rect))
         return false;
-    const int margin = GetNodeMargin();
-    rect.left += margin;
-    rect.top += margin;
-    rect.right -= margin;
-    rect.bottom -= margin;
-    if (!MoveTo(rect))
+    if (!MoveTo(ShrinkRect(rect, GetNodeMargin())))
         return false;
     Arrange();
     bool all = true;

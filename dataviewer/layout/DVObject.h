@@ -30,6 +30,11 @@ struct DvPlacement {
     int valign = 0; // 0 none, 1 top, 2 middle, 3 bottom
 };
 
+// The rectangle moved in by the margin on every side.
+platform::ui::RECT ShrinkRect(platform::ui::RECT rect, int margin);
+// Within Qt's limit on a widget's position and size (16,777,215 pixels), never negative in size.
+platform::ui::RECT ClampToWidgetLimit(platform::ui::RECT rect);
+
 // The alarm a node shows; the empty record has no colour (-1) and no rank (-1).
 struct DVAlarmState {
     int64_t value = 0;

@@ -1,6 +1,7 @@
 #include "dataviewer/layout/DvLayouts.h"
 
 #include "controls/DrawPrimitives.h"
+#include "controls/DrawPrimitivesToolkitShapes.h"
 #include "core/FileUtils.h"
 #include "core/gui/ImageUtils.h"
 #include "dataviewer/layout/DvElementFactory.h"
@@ -19,19 +20,6 @@
 using platform::ui::RECT;
 
 namespace {
-
-// Qt's limit on a widget's size.
-constexpr int kMaxWidgetSize = 16'777'215;
-
-int ClampCoordinate(int v) { return std::clamp(v, -kMaxWidgetSize, kMaxWidgetSize); }
-
-RECT ClampRect(RECT r) {
-    r.left = ClampCoordinate(r.left);
-    r.top = ClampCoordinate(r.top);
-    r.right = std::clamp(r.right, r.left, r.left + kMaxWidgetSize);
-    r.bottom = std::clamp(r.bottom, r.top, r.top + kMaxWidgetSize);
-    return r;
-}
 
 constexpr uint32_t kChildWindowStyle = 0x54000000; // child, visible, clipping its siblings
 
@@ -52,23 +40,8 @@ std::unique_ptr<QImage> LoadDvPicture(const QString& path) {
 }
 
 void DrawBorderLines(platform::ui::Dc* dc, RECT rect, COLORREF color, int width) {
-    if (!dc)
-        return;
-    platform::ui::DcStateGuard guard(*dc);
-    dc->SelectPen(QPen(platform::ui::ColorFromRef(color), 1));
-    rect.right -= 1;
-    rect.bottom -= 1;
-    for (int i = 0; i < width; ++i) {
-        dc->MoveTo(rect.left, rect.top);
-        dc->LineTo(rect.right, rect.top);
-        dc->LineTo(rect.right, rect.bottom);
-        dc->LineTo(rect.left, rect.bottom);
-        dc->LineTo(rect.left, rect.top);
-        rect.left += 1;
-        rect.top += 1;
-        rect.right -= 1;
-        rect.bottom -= 1;
-    }
+    if (dc && width > 0)
+        DrawNestedFrames(dc, rect, color, false, width);
 }
 
 // --- DVILayout ---
@@ -91,12 +64,8 @@ bool DVILayout::ReadJson(const Json::Value& element) {
     if (!parent || !parent->GetChildRect(this, rect))
         return false;
     ReadStyle(element, true);
-    const int margin = GetLayoutMargin();
-    rect.left += margin;
-    rect.top += margin;
-    rect.right -= margin;
-    rect.bottom -= margin;
-    if (!Create(GetParentWnd(), ClampRect(rect), kChildWindowStyle, 0))
+    rect = ShrinkRect(rect, GetLayoutMargin());
+    if (!Create(GetParentWnd(), ClampToWidgetLimit(rect), kChildWindowStyle, 0))
         return false;
     MoveTo(rect);
     const Json::Value& content = DvMember(element, dvkey::kContent);
@@ -147,7 +116,7 @@ bool DVILayout::GetChildRect(DVObject* child, RECT& rect) {
 }
 
 bool DVILayout::MoveTo(const RECT& rect) {
-    const RECT r = ClampRect(rect);
+    const RECT r = ClampToWidgetLimit(rect);
     setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "dataviewer/layout/DvLayouts.h"
 
 #include "core/JsonUtils.h"
+#include "tests/dataviewer/DvTestPage.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -20,58 +21,10 @@ using platform::ui::RECT;
 
 namespace {
 
-// The tab page stand-in: a window whose one child fills it.
-class TestPage : public platform::ui::Wnd<QWidget>, public DVObject {
-public:
-    TestPage(int w, int h) : DVObject(nullptr, DvPlacement{}) {
-        Create(nullptr, RECT{0, 0, w, h}, 0x10000000, 0);
-        resize(w, h);
-    }
-    ~TestPage() override { root.reset(); }
-    int GetChildCount() const override { return 1; }
-    DVObject* GetChild(int) const override { return root.get(); }
-    bool GetChildRect(DVObject*, RECT& rect) override {
-        rect = {0, 0, width(), height()};
-        return true;
-    }
-    void ResolvePath(QString& path) override {
-        if (path.startsWith(u'.'))
-            path = folder + path.mid(1);
-    }
-    bool Build(const std::string& json) {
-        Json::Value v;
-        EXPECT_TRUE(JsonParseUtf8(json, &v)) << json;
-        root.reset(CreateDvLayoutElement(v, this));
-        return root && root->ReadJson(v);
-    }
-    std::unique_ptr<DVObject> root;
-    QString folder;
-};
-
-// A leaf that takes the rectangle its layout gives it.
-class TestBox : public platform::ui::Wnd<QWidget>, public DVObject {
-public:
-    TestBox(DVObject* parent, const DvPlacement& placement) : DVObject(parent, placement) {}
-    bool IsGraph() const override { return true; }
-    bool ReadJson(const Json::Value& element) override {
-        RECT rect{};
-        if (!GetParent()->GetChildRect(this, rect))
-            return false;
-        ReadStyle(element, true);
-        if (!Create(GetParentWnd(), rect, 0x54000000, 0))
-            return false;
-        return MoveTo(rect);
-    }
-    bool MoveTo(const RECT& r) override {
-        setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        return true;
-    }
-};
-
 struct RegisterTestBox {
     RegisterTestBox() {
         RegisterDvElementClass("test_box", [](DVObject* parent, const DvPlacement& placement) -> DVObject* {
-            return new TestBox(parent, placement);
+            return new dvtest::TestBox(parent, placement);
         });
     }
 };
@@ -92,11 +45,6 @@ protected:
         for (int i = 0; i < layout->GetChildCount(); ++i)
             out.push_back(Rect(dynamic_cast<QWidget*>(layout->GetChild(i))));
         return out;
-    }
-    static void Save(QWidget* w, const QString& name) {
-        const QString folder = QStringLiteral(ORVEX_ARTEFACT_DIR);
-        QDir().mkpath(folder);
-        w->grab().save(folder + QStringLiteral("/dataviewer-") + name + QStringLiteral(".png"));
     }
 };
 
@@ -152,14 +100,14 @@ TEST_F(DvLayouts, ArrangementsAsTheChildWindowsShowThem) {
          {"3,3..207,47"}},
     };
     for (const Case& c : cases) {
-        TestPage page(c.w, c.h);
+        dvtest::TestPage page(c.w, c.h);
         ASSERT_TRUE(page.Build(c.json)) << c.what;
         EXPECT_EQ(ChildRects(page.root.get()), c.rects) << c.what;
     }
 }
 
 TEST_F(DvLayouts, ClassesNotInTheTable) {
-    TestPage page(100, 100);
+    dvtest::TestPage page(100, 100);
     for (const char* json : {R"js({"class": "Layout_Horizontal"})js", R"js({"class": 5})js", R"js({})js", "[]",
                              "null"}) {
         Json::Value v;
@@ -187,7 +135,7 @@ TEST_F(DvLayouts, PicturesOfTheRatioAndPositionLayouts) {
     QPainter(&picture).fillRect(20, 0, 20, 10, Qt::blue);
     ASSERT_TRUE(picture.save(dir.file(QStringLiteral("pic.png"))));
 
-    TestPage ratio(400, 100);
+    dvtest::TestPage ratio(400, 100);
     ratio.folder = dir.path();
     ASSERT_TRUE(ratio.Build(R"js({"class": "layout_horizontal_ratio", "ratio": 2, "background_image": "./pic.png",
         "layout_prop": {"background_color": "RGB(0,255,0)"}})js"));
@@ -196,14 +144,14 @@ TEST_F(DvLayouts, PicturesOfTheRatioAndPositionLayouts) {
     auto* ratioWnd = dynamic_cast<QWidget*>(ratio.root.get());
     ratioWnd->show();
     const QImage shotRatio = ratioWnd->grab().toImage();
-    Save(ratioWnd, QStringLiteral("ratio-layout-picture"));
+    dvtest::SaveArtefact(ratioWnd, QStringLiteral("ratio-layout-picture"));
     // Stretched over the box 100..300: red then blue, the green page beside it.
     EXPECT_EQ(shotRatio.pixelColor(50, 50), QColor(Qt::green));
     EXPECT_EQ(shotRatio.pixelColor(150, 50), QColor(Qt::red));
     EXPECT_EQ(shotRatio.pixelColor(250, 50), QColor(Qt::blue));
     EXPECT_EQ(shotRatio.pixelColor(350, 50), QColor(Qt::green));
 
-    TestPage pos(200, 100);
+    dvtest::TestPage pos(200, 100);
     pos.folder = dir.path();
     ASSERT_TRUE(pos.Build(R"js({"class": "layout_position", "background_image": "./pic.png", "border_size": 2,
         "background_image_x": 30, "background_image_y": 20, "border_color": "RGB(0,0,0)"})js"));
@@ -211,7 +159,7 @@ TEST_F(DvLayouts, PicturesOfTheRatioAndPositionLayouts) {
     auto* posWnd = dynamic_cast<QWidget*>(pos.root.get());
     posWnd->show();
     const QImage shotPos = posWnd->grab().toImage();
-    Save(posWnd, QStringLiteral("position-layout-picture"));
+    dvtest::SaveArtefact(posWnd, QStringLiteral("position-layout-picture"));
     // Unscaled at border + offset: 32..72 x 22..32.
     EXPECT_EQ(shotPos.pixelColor(33, 23), QColor(Qt::red));
     EXPECT_EQ(shotPos.pixelColor(51, 31), QColor(Qt::red));
