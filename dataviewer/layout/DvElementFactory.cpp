@@ -4,6 +4,7 @@
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvLayouts.h"
 #include "dataviewer/layout/DvStyleValues.h"
+#include "dataviewer/widgets/DvTextWidgets.h"
 
 #include <utility>
 
@@ -20,6 +21,8 @@ std::vector<std::pair<std::string, DvElementConstructor>>& Table() {
         {"layout_horizontal_ratio", Make<DVLayoutHor_Ratio>()},
         {"layout_vertical", Make<DVLayoutVert>()},
         {"layout_position", Make<DVLayoutPos>()},
+        {"graph_empty", Make<DVGraphEmpty>()},
+        {"graph_text", Make<DVGraphText>()},
     };
     return rows;
 }

@@ -43,6 +43,8 @@ public:
     const CFont* GetFont() const override {
         if (const CFont* own = DVObject::GetFont())
             return own;
+        if (withoutFont)
+            return nullptr;
         if (!defaultFont)
             CreateFontFromSpec(defaultFont, FontSpec{QStringLiteral("Arial"), 12, QStringLiteral("normal")});
         return defaultFont.get();
@@ -56,6 +58,7 @@ public:
     std::unique_ptr<DVObject> root;
     QString folder;
     mutable std::unique_ptr<CFont> defaultFont;
+    bool withoutFont = false; // a chain that ends without any font
 };
 
 // A leaf that takes the rectangle its layout gives it (registered as "test_box" by a test).
