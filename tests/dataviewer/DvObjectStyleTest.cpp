@@ -1,6 +1,7 @@
 // The element base of a dashboard without windows: style values read from layout JSON and
 // looked up along the chain of page, layouts and widgets, and the tree's walks.
 #include "dataviewer/layout/DVObject.h"
+#include "dataviewer/layout/DvElementStyle.h"
 #include "dataviewer/layout/DvKeys.h"
 
 #include "core/JsonUtils.h"
@@ -359,6 +360,24 @@ TEST(DvObjectTree, PlacementShrinksByTheMargin) {
     EXPECT_EQ(chain.widget->moved.bottom, 65);
     // The page has no parent to place it.
     EXPECT_FALSE(chain.page.UpdatePlacement());
+}
+
+} // namespace
+
+namespace {
+
+TEST(DvObjectStyle, ShortNamesReadTheSameValues) {
+    Chain chain(R"js({"graph_prop": {"grid_clr": "RGB(1,1,1)"}})js", R"js({"margin": 4})js",
+                R"js({"title": "T", "rt_rld_int_dyn_sec": 5, "hdr_bg_color": "RGB(0,0,7)", "margin": 3})js");
+    const DVObject* w = chain.widget;
+    EXPECT_EQ(GetTitle(w), QStringLiteral("T"));
+    EXPECT_EQ(GetGridColor(w), 0x010101u);
+    EXPECT_EQ(GetRealTimeReloadSec(w), 5);
+    EXPECT_EQ(GetContentMargin(w), 3);
+    EXPECT_EQ(GetContentMargin(chain.layout), 4);
+    EXPECT_EQ(GetHdrBgColorOr(w, 9), 0x070000u);
+    EXPECT_EQ(GetHdrBgColorOr(chain.layout, 9), 9u);
+    EXPECT_EQ(GetElementBackgroundColor(w), 0xFFFFFFu);
 }
 
 } // namespace
