@@ -5,6 +5,7 @@
 #include "dataviewer/layout/DvLayouts.h"
 #include "dataviewer/layout/DvStyleValues.h"
 #include "dataviewer/widgets/DvTextWidgets.h"
+#include "dataviewer/widgets/DvTimeWidgets.h"
 
 #include <utility>
 
@@ -22,7 +23,9 @@ std::vector<std::pair<std::string, DvElementConstructor>>& Table() {
         {"layout_vertical", Make<DVLayoutVert>()},
         {"layout_position", Make<DVLayoutPos>()},
         {"graph_empty", Make<DVGraphEmpty>()},
+        {"graph_date_time", Make<DVGraphDateTime>()},
         {"graph_text", Make<DVGraphText>()},
+        {"graph_meas_time", Make<DVGraphMeasTime>()},
     };
     return rows;
 }
