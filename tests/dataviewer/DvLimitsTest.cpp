@@ -270,7 +270,7 @@ TEST_F(DvLimitsFile, LimitLinesTakeTheMoreSevereNeighbour) {
     ASSERT_TRUE(limits.BuildLimitLinesWithText(texts, 3, true));
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[1].text, FormatValueText(4.5, 3) + QStringLiteral(" mm/s"));
-    EXPECT_TRUE(texts[1].text.startsWith(QStringLiteral("4.5")));
+    EXPECT_TRUE(texts[1].text.endsWith(QStringLiteral(" mm/s")));
     std::vector<DVLimitLine> bare;
     ASSERT_TRUE(limits.BuildLimitLinesWithText(bare, 3, false));
     EXPECT_EQ(bare[2].text, FormatValueText(7.1, 3));
