@@ -30,4 +30,11 @@ public:
     virtual std::vector<CBranch*> GetSelectedBranches() { return {}; }
     // The user may change the tree; not by default.
     virtual bool CanEditTree() { return false; }
+    // The item revealed and made the only selected row; false when it has no row.
+    virtual bool SelectItem(I_DB_TreeItem* item) {
+        (void)item;
+        return false;
+    }
+    // The preview tab selected, then exactly the items; nothing by default.
+    virtual void ShowItemsInPreview(const std::vector<I_DB_TreeItem*>& items) { (void)items; }
 };

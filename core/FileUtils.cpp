@@ -1,5 +1,6 @@
 #include "core/FileUtils.h"
 
+#include "core/ProgramTime.h"
 #include "core/ProgramVersionConfig.h"
 #include "platform/FileSearch.h"
 #include "platform/FileVersionStamp.h"
@@ -506,6 +507,15 @@ bool GetFileLastWriteTime(const QString& path, FILETIME& out) {
         return false;
     out = platform::TicksToFileTime(static_cast<uint64_t>(seconds) * 10000000u +
                                     static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100u);
+    return true;
+}
+
+bool GetFileWriteSystemTime(const QString& path, SYSTEMTIME& out) {
+    FILETIME utc;
+    FILETIME local;
+    if (!GetFileLastWriteTime(path, utc) || !platform::FileTimeToLocalFileTime(utc, local))
+        return false;
+    FileTimeToSystemTimeValue(platform::FileTimeToTicks(local), out);
     return true;
 }
 

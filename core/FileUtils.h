@@ -128,6 +128,8 @@ bool ListDrives(std::vector<DriveInfo>& out);
 bool GetFileSize64(const QString& path, uint64_t& out);
 // The last-write time as a UTC FILETIME; out unchanged on failure.
 bool GetFileLastWriteTime(const QString& path, FILETIME& out);
+// The last-write time as local wall-clock time; out unchanged on failure.
+bool GetFileWriteSystemTime(const QString& path, SYSTEMTIME& out);
 // The file version that our executables carry (FileVersionStamp.h); all 0 and false for
 // any other file.
 bool GetFileVersionNumbers(const QString& path, uint16_t& major, uint16_t& minor, uint16_t& build,

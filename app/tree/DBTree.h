@@ -89,7 +89,7 @@ public:
     void AttachRoot(I_DB_TreeItem* root);
     // The item revealed (its ancestors expanded) and made the only selected row, then the
     // selection change; false when it has no row.
-    bool SelectItem(I_DB_TreeItem* item);
+    bool SelectItem(I_DB_TreeItem* item) override;
     // Exactly the items selected, each revealed, then the selection change.
     void SelectItems(const std::vector<I_DB_TreeItem*>& items) override;
     // Exactly the items selected; only the last is revealed.
@@ -148,7 +148,7 @@ public:
     // The first cell of the shown list that the graph window shows goes from the list.
     void RemoveShownCellOf(const IDbGraphWnd* graph);
     // The preview tab selected, then exactly the items.
-    void ShowItemsInPreview(const std::vector<I_DB_TreeItem*>& items);
+    void ShowItemsInPreview(const std::vector<I_DB_TreeItem*>& items) override;
     // The ribbon's graph type, cursor type and x-unit menus from the active graph window.
     void UpdateGraphRibbonMenus();
     // The ribbon entries of the cursor kinds a window offers, in its order; other kinds are

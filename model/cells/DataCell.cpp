@@ -261,3 +261,12 @@ void CollectTreeCells(I_DB_TreeItem* item, std::vector<CDataCell*>* list) {
     if (item && list)
         item->CollectCells(*list);
 }
+
+bool CDataCell::ReadModifiedTime(double& ms) {
+    I_Db* db = GetDb();
+    SYSTEMTIME modified{};
+    if (!db || !db->ReadCellModified(this, modified) || modified.wYear == 0)
+        return false;
+    ms = SystemTimeToMs(modified);
+    return true;
+}

@@ -883,6 +883,9 @@ public:
     static void ReleaseCurrentValueCopy(CellCurrentValue& copy) { ::ReleaseCurrentValueCopy(copy); }
     // The time of the last status in program time; false while there is no value.
     bool GetCurrentValueTime(double& ms) const;
+    // When the cell's data last changed, in program time, as the database keeps it; false
+    // when the database gives none.
+    bool ReadModifiedTime(double& ms);
     // Registers the callback while the cell's unit is enabled and connected; false, and the
     // callback dropped, otherwise. Each waiter is called once, after the locks are released.
     bool AddMeasureNowWaiter(MeasureNowCallback callback, uint64_t& waiterId);

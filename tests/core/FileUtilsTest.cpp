@@ -492,6 +492,19 @@ TEST_F(FileUtilsFolder, SizeAndLastWriteTime) {
     ft = before;
     EXPECT_FALSE(GetFileLastWriteTime(Path("missing"), ft));
     EXPECT_EQ(ft, before);
+
+    // The same instant as the local wall clock shows it.
+    const QDateTime local = QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7, 123), Qt::UTC).toLocalTime();
+    SYSTEMTIME st{};
+    ASSERT_TRUE(GetFileWriteSystemTime(Path("f"), st));
+    EXPECT_EQ(QDateTime(QDate(st.wYear, st.wMonth, st.wDay),
+                        QTime(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds)),
+              QDateTime(local.date(), local.time()));
+    SYSTEMTIME untouched{};
+    untouched.wYear = 1999;
+    st = untouched;
+    EXPECT_FALSE(GetFileWriteSystemTime(Path("missing"), st));
+    EXPECT_EQ(st.wYear, 1999);
 }
 
 TEST_F(FileUtilsFolder, OurExecutablesCarryTheProgramVersion) {

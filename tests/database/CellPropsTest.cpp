@@ -157,6 +157,13 @@ TEST_F(CellProps, SeveritiesOfTheCellRow) {
     ASSERT_TRUE(m_Db.ReadCellModified(m_Cell, back));
     EXPECT_EQ(SystemTimeToMs(back), 1.6e12);
     EXPECT_FALSE(m_Db.ReadCellModified(&missing, back));
+    // The cell asks its own database, in program time.
+    double ms = 7;
+    ASSERT_TRUE(m_Cell->ReadModifiedTime(ms));
+    EXPECT_EQ(ms, 1.6e12);
+    ms = 7;
+    EXPECT_FALSE(missing.ReadModifiedTime(ms));
+    EXPECT_EQ(ms, 7);
 
     ASSERT_TRUE(m_Db.WriteCellGraphView(m_Cell));
     EXPECT_FALSE(Tool(QStringLiteral("SELECT GraphView FROM Tbl_Cell WHERE ID = 5;")).isEmpty());

@@ -124,7 +124,7 @@ TEST_F(ReportSelectionTest, EveryClassHasItsCatalogueNameAndKind) {
         } else if (!dynamic_cast<CStructureReport*>(report.get()) &&
                    !dynamic_cast<CSpecAnalysisReport*>(report.get()) &&
                    !dynamic_cast<CBalancingReport*>(report.get())) {
-            // The reports with a body of their own are tested with it.
+            // The others have no body yet: nothing is appended (those with one are tested with it).
             EXPECT_FALSE(report->Generate(html)) << c.key->toStdString();
             EXPECT_EQ(html, QStringLiteral("kept"));
         }

@@ -1,0 +1,54 @@
+#include "dataviewer/layout/DvElementFactory.h"
+
+#include "dataviewer/layout/DvArrange.h"
+#include "dataviewer/layout/DvKeys.h"
+#include "dataviewer/layout/DvLayouts.h"
+#include "dataviewer/layout/DvStyleValues.h"
+#include "dataviewer/widgets/DvTextWidgets.h"
+#include "dataviewer/widgets/DvTimeWidgets.h"
+
+#include <utility>
+
+namespace {
+
+template <class T> DvElementConstructor Make() {
+    return [](DVObject* parent, const DvPlacement& placement) -> DVObject* { return new T(parent, placement); };
+}
+
+// The classes by their "class" text; the widget families add their rows.
+std::vector<std::pair<std::string, DvElementConstructor>>& Table() {
+    static std::vector<std::pair<std::string, DvElementConstructor>> rows{
+        {"layout_horizontal", Make<DVLayoutHor>()},
+        {"layout_horizontal_ratio", Make<DVLayoutHor_Ratio>()},
+        {"layout_vertical", Make<DVLayoutVert>()},
+        {"layout_position", Make<DVLayoutPos>()},
+        {"graph_empty", Make<DVGraphEmpty>()},
+        {"graph_date_time", Make<DVGraphDateTime>()},
+        {"graph_text", Make<DVGraphText>()},
+        {"graph_meas_time", Make<DVGraphMeasTime>()},
+    };
+    return rows;
+}
+
+} // namespace
+
+void RegisterDvElementClass(const std::string& className, DvElementConstructor construct) {
+    for (auto& row : Table())
+        if (row.first == className) {
+            row.second = std::move(construct);
+            return;
+        }
+    Table().emplace_back(className, std::move(construct));
+}
+
+DVObject* CreateDvLayoutElement(const Json::Value& element, DVObject* parent) {
+    if (!parent || !element.isObject())
+        return nullptr;
+    const Json::Value& name = DvMember(element, dvkey::kClass);
+    if (!name.isString())
+        return nullptr;
+    for (const auto& row : Table())
+        if (row.first == name.asString())
+            return row.second ? row.second(parent, ReadPlacement(element)) : nullptr;
+    return nullptr;
+}

@@ -1,0 +1,235 @@
+#include "dataviewer/layout/DvLayouts.h"
+
+#include "controls/DrawPrimitives.h"
+#include "controls/DrawPrimitivesToolkitShapes.h"
+#include "core/FileUtils.h"
+#include "core/gui/ImageUtils.h"
+#include "dataviewer/layout/DvElementFactory.h"
+#include "dataviewer/layout/DvKeys.h"
+#include "dataviewer/layout/DvStyleValues.h"
+#include "platform/ui/Dc.h"
+#include "platform/ui/DcGuards.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+using platform::ui::RECT;
+
+namespace {
+
+constexpr uint32_t kChildWindowStyle = 0x54000000; // child, visible, clipping its siblings
+
+} // namespace
+
+std::unique_ptr<QImage> LoadDvPicture(const QString& path) {
+    if (path.isEmpty() || !FileExists(path))
+        return nullptr;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray bytes = file.readAll();
+    std::unique_ptr<QImage> image;
+    LoadBitmapFromMemory(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), image);
+    if (image && image->isNull())
+        image.reset();
+    return image;
+}
+
+void DrawBorderLines(platform::ui::Dc* dc, RECT rect, COLORREF color, int width) {
+    if (dc && width > 0)
+        DrawNestedFrames(dc, rect, color, false, width);
+}
+
+// --- DVILayout ---
+
+DVILayout::DVILayout(DVObject* parent, const DvPlacement& placement) : DVObject(parent, placement) {
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+DVILayout::~DVILayout() {
+    // The children go first, while this window still stands.
+    for (auto& child : m_Children)
+        child.reset();
+    m_Children.clear();
+    m_Rects.clear();
+}
+
+bool DVILayout::ReadJson(const Json::Value& element) {
+    DVObject* parent = GetParent();
+    RECT rect{};
+    if (!parent || !parent->GetChildRect(this, rect))
+        return false;
+    ReadStyle(element, true);
+    rect = ShrinkRect(rect, GetLayoutMargin());
+    if (!Create(GetParentWnd(), ClampToWidgetLimit(rect), kChildWindowStyle, 0))
+        return false;
+    MoveTo(rect);
+    const Json::Value& content = DvMember(element, dvkey::kContent);
+    if (!content.isArray())
+        return true;
+    for (const Json::Value& entry : content) {
+        DVObject* child = CreateDvLayoutElement(entry, this);
+        if (child)
+            child->ReadBorderSizes(entry);
+        m_Children.emplace_back(child);
+    }
+    Arrange();
+    for (Json::ArrayIndex i = 0; i < content.size() && i < m_Children.size(); ++i)
+        if (m_Children[i])
+            m_Children[i]->ReadJson(content[i]);
+    return true;
+}
+
+QWidget* DVILayout::GetFirstWnd() {
+    return !m_Children.empty() && m_Children.front() ? m_Children.front()->GetFirstWnd() : nullptr;
+}
+
+void DVILayout::Refresh() {
+    for (auto& child : m_Children)
+        if (child)
+            child->Refresh();
+}
+
+DVObject* DVILayout::GetChild(int index) const {
+    return index >= 0 && index < GetChildCount() ? m_Children[size_t(index)].get() : nullptr;
+}
+
+RECT DVILayout::ClientRect() const { return RECT{0, 0, width(), height()}; }
+
+void DVILayout::GetAreaRect(RECT& rect) { rect = ClientRect(); }
+
+bool DVILayout::GetChildRect(DVObject* child, RECT& rect) {
+    rect = RECT{0, 0, 0, 0};
+    const auto it = std::find_if(m_Children.begin(), m_Children.end(),
+                                 [&](const std::unique_ptr<DVObject>& c) { return c && c.get() == child; });
+    if (it == m_Children.end())
+        return false;
+    const size_t index = size_t(it - m_Children.begin());
+    if (index >= m_Rects.size())
+        return false;
+    rect = m_Rects[index];
+    return true;
+}
+
+bool DVILayout::MoveTo(const RECT& rect) {
+    const RECT r = ClampToWidgetLimit(rect);
+    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    return true;
+}
+
+RECT DVILayout::InnerRect() const {
+    RECT r = ClientRect();
+    const int b = GetLayoutBorderSize();
+    r.left += b;
+    r.top += b;
+    r.right -= b;
+    r.bottom -= b;
+    return r;
+}
+
+std::vector<DvArrangeSlot> DVILayout::Slots() const {
+    std::vector<DvArrangeSlot> out;
+    for (const auto& child : m_Children) {
+        DvArrangeSlot slot;
+        if (child) {
+            slot.present = true;
+            slot.placement = child->GetPlacement();
+            slot.borderSize = child->GetNodeBorderSize();
+        }
+        out.push_back(slot);
+    }
+    return out;
+}
+
+void DVILayout::PaintFrame(platform::ui::Dc& dc) {
+    FillRectColor(&dc, ClientRect(), GetLayoutBackgroundColor(), false);
+    DrawBorderLines(&dc, ClientRect(), GetLayoutBorderColor(), GetLayoutBorderSize());
+}
+
+void DVILayout::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    platform::ui::Dc dc(painter);
+    PaintFrame(dc);
+}
+
+void DVILayout::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(event);
+}
+
+void DVILayout::keyPressEvent(QKeyEvent* event) { event->accept(); }
+
+void DVILayout::keyReleaseEvent(QKeyEvent* event) { event->accept(); }
+
+// --- The four arrangements ---
+
+void DVLayoutHor::ArrangeWithin(const RECT& inner) {
+    m_Rects = ArrangeInRow(inner, Slots(), GetLayoutSpacing(), false);
+}
+
+void DVLayoutHor::Arrange() { ArrangeWithin(InnerRect()); }
+
+void DVLayoutVert::Arrange() { m_Rects = ArrangeInRow(InnerRect(), Slots(), GetLayoutSpacing(), true); }
+
+bool DVLayoutHor_Ratio::ReadJson(const Json::Value& element) {
+    // The ratio first, so that the children are placed in the box from the start.
+    m_Ratio = UsableRatio(DvReadDouble(element, dvkey::kRatio).value_or(1.0));
+    const bool made = DVILayout::ReadJson(element);
+    QString path = DvReadText(element, dvkey::kBackgroundImage).value_or(QString());
+    ResolvePath(path);
+    m_pImage = LoadDvPicture(path);
+    return made;
+}
+
+void DVLayoutHor_Ratio::Arrange() {
+    m_Box = RatioBox(InnerRect(), m_Ratio);
+    ArrangeWithin(m_Box);
+}
+
+void DVLayoutHor_Ratio::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    platform::ui::Dc dc(painter);
+    PaintFrame(dc);
+    if (m_pImage && m_Box.right > m_Box.left && m_Box.bottom > m_Box.top) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QRect(m_Box.left, m_Box.top, m_Box.right - m_Box.left, m_Box.bottom - m_Box.top),
+                          *m_pImage);
+    }
+}
+
+bool DVLayoutPos::ReadJson(const Json::Value& element) {
+    const bool made = DVILayout::ReadJson(element);
+    m_ImagePath = DvReadText(element, dvkey::kBackgroundImage).value_or(QString());
+    ResolvePath(m_ImagePath);
+    m_pImage = LoadDvPicture(m_ImagePath);
+    m_ImageX = DvReadInt(element, dvkey::kBackgroundImageX).value_or(0);
+    m_ImageY = DvReadInt(element, dvkey::kBackgroundImageY).value_or(0);
+    m_BackgroundDraw = DvReadBool(element, dvkey::kBackgroundDraw).value_or(true);
+    return made;
+}
+
+void DVLayoutPos::Arrange() {
+    m_Rects = ArrangeAtPositions(ClientRect(), GetLayoutBorderSize(), Slots());
+    if (m_Rects.size() != m_Children.size())
+        m_Rects.clear();
+}
+
+void DVLayoutPos::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    platform::ui::Dc dc(painter);
+    if (m_BackgroundDraw)
+        PaintFrame(dc);
+    if (!m_pImage)
+        return;
+    const RECT inner = InnerRect();
+    const int b = GetLayoutBorderSize();
+    painter.save();
+    painter.setClipRect(QRect(inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top));
+    painter.drawImage(QPoint(b + m_ImageX, b + m_ImageY), *m_pImage);
+    painter.restore();
+}

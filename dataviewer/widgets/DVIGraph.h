@@ -1,0 +1,75 @@
+#pragma once
+
+#include "dataviewer/layout/DVObject.h"
+
+#include "platform/ui/Wnd.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cfloat>
+
+namespace platform::ui {
+class Dc;
+}
+
+// The base of every dashboard widget: its child window inside the rectangle its layout gives
+// it, the common painting (background, reading state, title bar, frame) around the content,
+// the new-data test, the automatic-scale switch and the alarm state it reports upward.
+class DVIGraph : public platform::ui::Wnd<QWidget>, public DVObject {
+public:
+    enum ReadState { kNotRead = 0, kInitialising = 1, kReading = 2, kReady = 3 };
+
+    DVIGraph(DVObject* parent, const DvPlacement& placement);
+    ~DVIGraph() override;
+
+    virtual int GetKindCode() const { return 0; }
+    // Re-reads the widget's data; the base reads nothing.
+    virtual int UpdateData(bool force);
+    // The widget's own content within the area.
+    virtual int DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area);
+    // The newest time of the widget's data.
+    virtual double GetDataTime() { return 0; }
+
+    bool IsGraph() const override { return true; }
+    void Refresh() override;
+    void GetAlarmState(DVAlarmState& out) override { out = m_AlarmState; }
+    void GetAreaRect(platform::ui::RECT& rect) override;
+    bool MoveTo(const platform::ui::RECT& rect) override;
+
+    bool CreateGraphWnd(const platform::ui::RECT& rect, QWidget* parentWnd);
+    void SetReadState(int state) { m_ReadState = state; }
+    int GetReadState() const { return m_ReadState; }
+    // True, the time kept, when the data time is newer than the last one seen, or when forced.
+    bool HasNewData(bool force);
+    double GetLastDataTime() const { return m_LastDataTime; }
+    // The number in the style's significant digits and small-value rule, the locale's separators.
+    QString FormatNumber(double x) const;
+    // "scale_mode" and "disp_auto_scl_btn" into the scale mode and the switch.
+    void ReadScaleModeStyle();
+    int GetEffectiveScaleMode() const { return m_AutoScaleOn ? 1 : m_ScaleMode; }
+    int GetScaleMode() const { return m_ScaleMode; }
+    bool IsAutoScaleShown() const { return m_AutoScaleShown; }
+    bool IsAutoScaleOn() const { return m_AutoScaleOn; }
+    void SetAutoScale(bool on);
+    void SetAlarmState(const DVAlarmState& state) { m_AlarmState = state; }
+
+protected:
+    // The first steps every widget's ReadJson takes: the parent's rectangle, the style, the
+    // margin and the window. False when any of them fails.
+    bool BeginReadJson(const Json::Value& element);
+    void paintEvent(QPaintEvent* event) override;
+    // The text of a reading state that is not ready.
+    static QString ReadStateText(int state);
+
+    QString m_AutoScaleLabel;
+    platform::ui::RECT m_AutoScaleHitRect{};
+
+private:
+    int m_ReadState = kNotRead;
+    double m_LastDataTime = -DBL_MAX;
+    int m_ScaleMode = 1;
+    bool m_AutoScaleShown = false;
+    bool m_AutoScaleOn = true;
+    DVAlarmState m_AlarmState;
+};
