@@ -1,5 +1,6 @@
 // Test main shared by every test executable.
 #include "support/TestSupport.h"
+#include "support/TsanEventHandOver.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     if (!testsupport::PrepareProcessTempRoot(root))
         return 2;
 
-    QCoreApplication app(argc, argv);
+    ORVEX_TEST_APPLICATION(QCoreApplication) app(argc, argv);
     // As in the programs: the C runtime formats numbers in the "C" locale.
     std::setlocale(LC_NUMERIC, "C");
 
