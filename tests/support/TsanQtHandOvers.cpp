@@ -34,6 +34,17 @@ Function QtCoreFunction(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// Qt's posted-event list of a thread is Qt's own: Qt Core posts to it from its own threads too
+// (a queued signal), and those posts are not seen here. The accesses that a post makes inside
+// Qt Core go unchecked, so that only the hand-over stays.
+class QtPostOnly {
+public:
+    QtPostOnly() { __tsan_ignore_thread_begin(); }
+    ~QtPostOnly() { __tsan_ignore_thread_end(); }
+    QtPostOnly(const QtPostOnly&) = delete;
+    QtPostOnly& operator=(const QtPostOnly&) = delete;
+};
+
 // The key of a thread's posted-event list: its QThread.
 void* EventListOf(const QObject* receiver) {
     return receiver ? static_cast<void*>(receiver->thread()) : nullptr;
@@ -60,8 +71,13 @@ void QRecursiveMutex::unlock() noexcept {
 void QCoreApplication::postEvent(QObject* receiver, QEvent* event, int priority) {
     using PostEvent = void (*)(QObject*, QEvent*, int);
     static const PostEvent next = QtCoreFunction<PostEvent>("_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
-    if (void* key = EventListOf(receiver))
+    // Posting takes the list's lock, as delivering does: what was posted or delivered on it
+    // before comes first.
+    if (void* key = EventListOf(receiver)) {
+        __tsan_acquire(key);
         __tsan_release(key);
+    }
+    QtPostOnly post;
     next(receiver, event, priority);
 }
 
@@ -105,8 +121,17 @@ bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* 
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
     auto* call = new HandedOverCall(slot);
     __tsan_release(call);
-    if (void* key = EventListOf(object))
+    void* key = EventListOf(object);
+    if (key) {
+        __tsan_acquire(key);
         __tsan_release(key);
+    }
+    // A direct call runs the program's code inside: that is checked.
+    const bool queued = type == Qt::QueuedConnection || type == Qt::BlockingQueuedConnection ||
+                        (type == Qt::AutoConnection && key && key != QThread::currentThread());
+    if (!queued)
+        return next(object, call, type, ret);
+    QtPostOnly post;
     return next(object, call, type, ret);
 }
 
@@ -116,16 +141,14 @@ void QThreadPool::start(std::function<void()> functionToRun, int priority) {
     // Qt moves the task inside Qt Core: the pool thread cannot read a key out of it before it
     // has taken the hand-over, so all such starts share one.
     static char started;
+    std::function<void()> run = [task = std::move(functionToRun)] {
+        PoolThreadIdleEnd();
+        __tsan_acquire(&started);
+        task();
+        PoolThreadIdleBegin();
+    };
     __tsan_release(&started);
-    next(
-        this,
-        [task = std::move(functionToRun)] {
-            PoolThreadIdleEnd();
-            __tsan_acquire(&started);
-            task();
-            PoolThreadIdleBegin();
-        },
-        priority);
+    next(this, std::move(run), priority);
 }
 
 void QSemaphore::release(int n) {
