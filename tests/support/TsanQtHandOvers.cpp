@@ -7,7 +7,9 @@
 // - an event or a queued call is handed to the receiving thread through that thread's
 //   posted-event list, under a lock of Qt's own;
 // - Qt Gui hands parts of an image's work to Qt's thread pool and waits for them on a
-//   QSemaphore, both inside Qt Core.
+//   QSemaphore, both inside Qt Core;
+// - the text or bytes that two threads share are counted by an atomic that the program's code
+//   counts down where it is inlined, but that Qt Core counts down and frees inside an assignment.
 // Here the program's own calls of these functions go through a wrapper that tells the sanitizer
 // of the hand-over (Qt Core's calls inside itself stay as they are). The receiving side of an
 // event is the test application's notify (support/TsanEventHandOver.h).
@@ -15,10 +17,12 @@
 
 #include "core/ThreadHandOver.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QObject>
 #include <QRecursiveMutex>
 #include <QSemaphore>
+#include <QString>
 #include <QThread>
 #include <QThreadPool>
 
@@ -181,6 +185,22 @@ bool QSemaphore::tryAcquire(int n, int timeout) {
     if (acquired)
         __tsan_acquire(this);
     return acquired;
+}
+
+QByteArray& QByteArray::operator=(const QByteArray& other) noexcept {
+    using Assign = QByteArray& (*)(QByteArray*, const QByteArray&);
+    static const Assign next = QtCoreFunction<Assign>("_ZN10QByteArrayaSERKS_");
+    if (const void* shared = data_ptr().d_ptr())
+        __tsan_acquire(const_cast<void*>(shared));
+    return next(this, other);
+}
+
+QString& QString::operator=(const QString& other) noexcept {
+    using Assign = QString& (*)(QString*, const QString&);
+    static const Assign next = QtCoreFunction<Assign>("_ZN7QStringaSERKS_");
+    if (const void* shared = data_ptr().d_ptr())
+        __tsan_acquire(const_cast<void*>(shared));
+    return next(this, other);
 }
 
 namespace testsupport {
