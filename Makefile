@@ -3,9 +3,9 @@
 # make run: checks for a display, installs what is missing, builds and starts Orvex.
 # make build: configures when needed and builds, nothing else.
 # make fuzz: builds the fuzzing harnesses (build-fuzz/) and runs each for FUZZ_SECONDS.
-# make tsan, make ubsan: build the online, collector, service, database and model tests with
-#   ThreadSanitizer (build-tsan/) or UndefinedBehaviorSanitizer (build-ubsan/) and run them;
-#   any report fails its test.
+# make tsan, make ubsan: build the core, online, collector, service, database, model, graphs,
+#   dialogs and controls tests with ThreadSanitizer (build-tsan/) or UndefinedBehaviorSanitizer
+#   (build-ubsan/) and run them; any report fails its test.
 PRESET ?= default
 BUILD_DIR := $(if $(filter debug,$(PRESET)),build-debug,build)
 JOBS ?= $(shell nproc)
@@ -65,8 +65,9 @@ fuzz-smoke: fuzz-build
 	@$(call FUZZ_RUN,-runs=$(FUZZ_SMOKE_RUNS) -seed=1 -max_total_time=120,$(FUZZ_DIR)/smoke)
 
 # The test programs of the sanitizer runs and the labels of their tests.
-SANITIZER_TESTS := test_online test_collector test_service test_servicelink test_database test_model
-SANITIZER_LABELS := ^(online|collector|service|servicelink|database|model)$$
+SANITIZER_TESTS := test_core test_online test_collector test_service test_servicelink test_database \
+	test_model test_graphs test_dialogs test_controls
+SANITIZER_LABELS := ^(core|online|collector|service|servicelink|database|model|graphs|dialogs|controls)$$
 
 tsan ubsan: deps
 	@[ -f build-$@/build.ninja ] || cmake --preset $@

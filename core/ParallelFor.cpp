@@ -1,5 +1,7 @@
 #include "core/ParallelFor.h"
 
+#include "core/ThreadHandOver.h"
+
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
@@ -45,12 +47,20 @@ struct LoopState {
             const qsizetype i = next.fetch_add(1, std::memory_order_relaxed);
             if (i >= count)
                 break;
+            // The error is kept only once its catch has ended, and the caller takes it out of the
+            // state: the exception ends on the caller's thread, not on a helper's that outlives
+            // the loop (its count of references is atomic inside the C++ runtime, where the
+            // thread sanitizer cannot see it).
+            std::exception_ptr caught;
             try {
                 body(i);
             } catch (...) {
+                caught = std::current_exception();
+            }
+            if (caught) {
                 std::lock_guard lock(mutex);
                 if (!error)
-                    error = std::current_exception();
+                    error = std::move(caught);
                 failed = true;
             }
         }
@@ -62,11 +72,19 @@ public:
     explicit Helper(std::shared_ptr<LoopState> state) : m_state(std::move(state)) { setAutoDelete(false); }
 
     void run() override {
-        const std::shared_ptr<LoopState> state = m_state;
-        state->Work();
-        std::lock_guard lock(state->mutex);
-        if (--state->running == 0)
-            state->done.notify_all();
+        PoolThreadIdleEnd();
+        // The pool hands the helper over under its own lock, inside Qt Core, which the thread
+        // sanitizer cannot see: without this it reads everything the caller wrote before the
+        // loop (a database's rows and tree when it is opened again) as a race with the helpers.
+        ThreadHandOverAcquire(this);
+        {
+            const std::shared_ptr<LoopState> state = m_state;
+            state->Work();
+            std::lock_guard lock(state->mutex);
+            if (--state->running == 0)
+                state->done.notify_all();
+        }
+        PoolThreadIdleBegin();
     }
 
 private:
@@ -100,6 +118,7 @@ void ParallelFor(qsizetype count, const std::function<void(qsizetype)>& body, QT
             std::lock_guard lock(state->mutex);
             ++state->running;
         }
+        ThreadHandOverRelease(helper.get());
         if (!pool->tryStart(helper.get())) {
             std::lock_guard lock(state->mutex);
             --state->running;
@@ -112,6 +131,8 @@ void ParallelFor(qsizetype count, const std::function<void(qsizetype)>& body, QT
 
     std::unique_lock lock(state->mutex);
     state->done.wait(lock, [&] { return state->running == 0; });
-    if (state->error)
-        std::rethrow_exception(state->error);
+    std::exception_ptr error = std::move(state->error);
+    lock.unlock();
+    if (error)
+        std::rethrow_exception(error);
 }

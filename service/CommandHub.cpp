@@ -233,8 +233,10 @@ struct Session {
     Clock::time_point since;
 };
 
-std::mutex g_sessionLock;
-std::map<uint64_t, Session> g_sessionTable;
+// Session threads are detached and may still run while the program ends: the table and its
+// lock are never destroyed, so that no exit handler frees them under a session.
+std::mutex& g_sessionLock = *new std::mutex;
+std::map<uint64_t, Session>& g_sessionTable = *new std::map<uint64_t, Session>;
 uint64_t g_lastSessionId = 0;
 
 bool IsFromACollectorOfTheTable(const Peer& peer) {

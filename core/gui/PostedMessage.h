@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ThreadHandOver.h"
+
 #include <QEvent>
 
 #include <cstdint>
@@ -10,11 +12,28 @@ class QObject;
 class PostedMessageEvent : public QEvent {
 public:
     PostedMessageEvent(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    ~PostedMessageEvent() override;
     static QEvent::Type EventType();
+    // Queues the event for the receiver's thread. Qt's event queue hands it over under a lock
+    // of its own, which the thread sanitizer cannot see: the hand-over is announced to it here
+    // and taken in the accessors and the destructor.
+    static void Post(QObject* receiver, PostedMessageEvent* event);
 
-    uint32_t message() const { return m_message; }
-    uintptr_t wParam() const { return m_wParam; }
-    intptr_t lParam() const { return m_lParam; }
+    uint32_t message() const {
+        Received();
+        return m_message;
+    }
+    uintptr_t wParam() const {
+        Received();
+        return m_wParam;
+    }
+    intptr_t lParam() const {
+        Received();
+        return m_lParam;
+    }
+
+protected:
+    void Received() const { ThreadHandOverAcquire(this); }
 
 private:
     uint32_t m_message;

@@ -2,20 +2,10 @@
 
 #include <QRecursiveMutex>
 
-// Qt's mutexes wait on futexes inside Qt Core, which is not built with the thread sanitizer, so
-// the sanitizer cannot see that two threads took turns on one: the guard announces every lock
-// and unlock to it as well. Without the sanitizer it is a plain locker.
-#if defined(__SANITIZE_THREAD__)
-#define ORVEX_ANNOUNCE_LOCKS 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ORVEX_ANNOUNCE_LOCKS 1
-#endif
-#endif
-#ifdef ORVEX_ANNOUNCE_LOCKS
-#include <sanitizer/tsan_interface.h>
-#endif
+#include "core/ThreadHandOver.h"
 
+// Qt's mutexes wait on futexes inside Qt Core, which the thread sanitizer cannot see, so the
+// guard announces every lock and unlock to it as well. Without the sanitizer it is a plain locker.
 class PainterLockGuard {
 public:
     explicit PainterLockGuard(QRecursiveMutex& mutex) : m_pMutex(&mutex) { Lock(); }
@@ -28,15 +18,11 @@ public:
 
     void Lock() {
         m_pMutex->lock();
-#ifdef ORVEX_ANNOUNCE_LOCKS
-        __tsan_acquire(m_pMutex);
-#endif
+        ThreadHandOverAcquire(m_pMutex);
         m_Locked = true;
     }
     void Unlock() {
-#ifdef ORVEX_ANNOUNCE_LOCKS
-        __tsan_release(m_pMutex);
-#endif
+        ThreadHandOverRelease(m_pMutex);
         m_Locked = false;
         m_pMutex->unlock();
     }

@@ -50,6 +50,7 @@ bool GraphWnd_FResp::OnCommand(int id, int code) {
         break;
     case ID_LABEL_DELETE:
         if (CMovableLabel* label = clicked ? AsLabel(hitOverlay) : nullptr) {
+            FinishPendingUpdate();
             if (IProviderSpecLine* line = ClickedLine(clicked); line && line->DeleteLabel(label)) {
                 hitOverlay = nullptr;
                 RequestUpdate(5);
@@ -64,6 +65,7 @@ bool GraphWnd_FResp::OnCommand(int id, int code) {
         SetShowMarks(!GetShowMarks());
         break;
     case ID_LABEL_DELETE_ALL:
+        FinishPendingUpdate();
         for (IProviderSpecLine* line : lines)
             if (line)
                 line->DeleteUserLabels();
@@ -245,6 +247,9 @@ bool GraphWnd_FResp::AddLabelAtPoint(IGraph* painter, POINT point) {
     CLabelAddOrEditDlg dialog(LabelText(line, x, y), this);
     if (dialog.DoModal() != IDOK)
         return false;
+    // The worker rebuilds the labels and sets the painters' scales at each update: both are
+    // changed and read here between its updates.
+    FinishPendingUpdate();
     CScale* yScale = spec->GetYScalePtr();
     const double centre = yScale ? yScale->GetCenter() : y;
     if (!line->AddLabel(dialog.GetText(), x, centre, dialog.GetLink(), x, y))
@@ -257,6 +262,7 @@ int GraphWnd_FResp::AddLabelsAtCursor() {
     if (!HasCursor() || !lines[0] || !lines[1] || !lines[2])
         return 0;
     const double x = cursor.GetPosition();
+    FinishPendingUpdate();
     for (int i = 0; i < 3; ++i) {
         const double y = lines[i]->GetValueAt(x);
         if (!lines[i]->AddLabel(LabelText(lines[i], x, y), x, GetYScale(i).GetCenter(), 1, x, y))

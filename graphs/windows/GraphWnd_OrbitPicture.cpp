@@ -416,6 +416,8 @@ int GraphWnd_Orbit::AddOrbitLabelAtPoint(CProviderCellOrbit* orbit, IGraph* pain
             buffer->SetDisplayUserLabel(1);
         double at = 0;
         PlaceOrbitLabel(orbitYScale, y, at);
+        // The worker reads the labels while it draws: the list changes between its updates.
+        FinishPendingUpdate();
         orbit->AddLabel(text, x, at, link, x, y);
         TryRequestUpdate(5);
     }
@@ -434,6 +436,7 @@ int GraphWnd_Orbit::AddTimeLabelAtPoint(COrbitTimeLine* line, IGraph* painter, P
             buffer->SetDisplayUserLabel(1);
         double at = 0;
         PlaceTimeLabel(line == timeLineA ? amplitudeScaleA : amplitudeScaleB, at);
+        FinishPendingUpdate();
         line->AddLabel(text, x, at, link, x, y);
         TryRequestUpdate(5);
     }
@@ -452,6 +455,7 @@ int GraphWnd_Orbit::AddOrbitLabelAtCursor(CProviderCellOrbit* orbit, bool ask) {
         buffer->SetDisplayUserLabel(1);
     double at = 0;
     PlaceOrbitLabel(orbitYScale, point.second, at);
+    FinishPendingUpdate();
     orbit->AddLabel(text, point.first, at, link, point.first, point.second);
     TryRequestUpdate(5);
     return 1;
@@ -470,6 +474,7 @@ int GraphWnd_Orbit::AddTimeLabelAtCursor(COrbitTimeLine* line, bool ask) {
         buffer->SetDisplayUserLabel(1);
     double at = 0;
     PlaceTimeLabel(line == timeLineA ? amplitudeScaleA : amplitudeScaleB, at);
+    FinishPendingUpdate();
     line->AddLabel(text, x, at, link, x, y);
     TryRequestUpdate(5);
     return 1;

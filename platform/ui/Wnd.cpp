@@ -35,7 +35,10 @@ class WndMessageEvent : public PostedMessageEvent {
 public:
     WndMessageEvent(HWnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam)
         : PostedMessageEvent(message, wParam, lParam), m_hwnd(hwnd) {}
-    HWnd hwnd() const { return m_hwnd; }
+    HWnd hwnd() const {
+        Received();
+        return m_hwnd;
+    }
 
 private:
     HWnd m_hwnd;
@@ -124,7 +127,7 @@ bool PostMsg(HWnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     QObject* dispatcher = Dispatcher();
     if (!dispatcher)
         return false;
-    QCoreApplication::postEvent(dispatcher, new WndMessageEvent(hwnd, message, wParam, lParam));
+    PostedMessageEvent::Post(dispatcher, new WndMessageEvent(hwnd, message, wParam, lParam));
     return true;
 }
 

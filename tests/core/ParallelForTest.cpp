@@ -85,3 +85,19 @@ TEST(ParallelFor, NestedLoopsFinishWhenEveryPoolThreadIsBusy) {
     release.set_value();
     pool.waitForDone();
 }
+
+TEST(ParallelFor, HelpersReadWhatTheCallerWroteBeforeEachLoop) {
+    // Loops back to back, as a database opened again builds its tree: a pool thread that has
+    // just ended one loop's helper takes the next loop's helper straight from the pool's queue.
+    // Plain data, no atomics: the caller's writes must reach every helper (the thread checker
+    // reports it otherwise), and the helpers' writes the caller.
+    std::vector<int> input;
+    std::vector<int> seen;
+    for (int round = 0; round < 200; ++round) {
+        input.assign(64, round);
+        seen.assign(64, -1);
+        ParallelFor(64, [&](qsizetype i) { seen[size_t(i)] = input[size_t(i)]; });
+        for (size_t i = 0; i < seen.size(); ++i)
+            ASSERT_EQ(seen[i], round) << "round " << round << " index " << i;
+    }
+}

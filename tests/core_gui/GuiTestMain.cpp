@@ -5,6 +5,7 @@
 // as the application (and dialog) font, so that measured pixels do not depend on the host.
 // With ORVEX_TEST_WEB_ENGINE the web engine is prepared before the application object.
 #include "support/TestSupport.h"
+#include "support/TsanEventHandOver.h"
 
 #ifdef ORVEX_TEST_WEB_ENGINE
 #include "controls/web/SimpleBrowser.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
 #ifdef ORVEX_TEST_WEB_ENGINE
     PrepareWebEngine();
 #endif
-    QApplication app(argc, argv);
+    ORVEX_TEST_APPLICATION(QApplication) app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     // As in the programs: a write to a peer that has gone fails, it does not end the process.
     std::signal(SIGPIPE, SIG_IGN);

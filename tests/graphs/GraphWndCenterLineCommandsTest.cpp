@@ -86,7 +86,8 @@ TEST_F(CentreLineWndTest, MenuHoldsItsItemsInOrderPerView) {
     }
     // A stored "ViewBS" of neither kind reads as the program's choice (off here), checked so.
     MakeViewWindow({a}, 1, [](GraphView* v) { v->ViewBS = 0; });
-    const MenuEntry* bearing = Find(MenuOf(m_Window->polarPainter), g_strCommon.DisplayBearingShape);
+    const std::vector<MenuEntry> menu = MenuOf(m_Window->polarPainter);
+    const MenuEntry* bearing = Find(menu, g_strCommon.DisplayBearingShape);
     ASSERT_TRUE(bearing && bearing->sub.size() == 2);
     EXPECT_EQ(bearing->sub[1].checked, m_Window->buffer->GetBearingShape() == 1);
     EXPECT_NE(bearing->sub[0].checked, bearing->sub[1].checked);

@@ -324,7 +324,8 @@ TEST_F(GraphWndUsoundTest, StoredGridOfZeroReadsAsComplete) {
     const int32_t a = AddStandard(QStringLiteral("US A"));
     MakeWindow({a}, [](GraphView* v) { v->Grid = 0; });
     EXPECT_EQ(m_Window->GetGrid(), 4);
-    const MenuEntry* grid = Find(ContextMenu(), g_strCommon.Grid);
+    const std::vector<MenuEntry> menu = ContextMenu();
+    const MenuEntry* grid = Find(menu, g_strCommon.Grid);
     ASSERT_NE(grid, nullptr);
     const auto checked =
         std::find_if(grid->sub.begin(), grid->sub.end(), [](const MenuEntry& e) { return e.checked; });

@@ -174,6 +174,11 @@ protected:
         ASSERT_TRUE(m_Machine && m_Point);
     }
     CBranch* Branch(int32_t id) { return m_Db->FindTreeItem(id); }
+    // The dialog saves its checks from the cells it shows when it goes: before the file closes.
+    void TearDown() override {
+        m_Window.dialog.reset();
+        GraphDbTest::TearDown();
+    }
 
     TestSpecWindow m_Window;
 };

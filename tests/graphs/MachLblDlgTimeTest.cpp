@@ -139,6 +139,11 @@ protected:
                 return found;
         return nullptr;
     }
+    // The window saves its checks from the cells it shows when it goes: before the file closes.
+    void TearDown() override {
+        m_Owner.window.reset();
+        GraphDbTest::TearDown();
+    }
 
     TestLabelOwner m_Owner;
 };

@@ -538,7 +538,7 @@ TEST(SeriesLines, HeadersAtAnUnalignedAddressGetTheirMinimumAndMaximum) {
     std::vector<DynSample> kept;
     std::vector<BandLevel> bands;
     ASSERT_TRUE(TruncateWithBandRms(lines.data(), Info(11, 2.0), kept, *out, 10, bands));
-    EXPECT_EQ(out->ItemCount, 6);
+    EXPECT_EQ(testsupport::Unpacked(out->ItemCount), 6);
     EXPECT_EQ(testsupport::Unpacked(out->Min1), 2.0f);
     EXPECT_EQ(testsupport::Unpacked(out->Max1), 7.0f);
 

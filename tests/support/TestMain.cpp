@@ -1,5 +1,6 @@
 // Test main shared by every test executable.
 #include "support/TestSupport.h"
+#include "support/TsanEventHandOver.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     if (!testsupport::PrepareProcessTempRoot(root))
         return 2;
 
-    QCoreApplication app(argc, argv);
+    ORVEX_TEST_APPLICATION(QCoreApplication) app(argc, argv);
     // As in the programs: the C runtime formats numbers in the "C" locale.
     std::setlocale(LC_NUMERIC, "C");
     // As in the programs: a write to a peer that has gone fails, it does not end the process.
