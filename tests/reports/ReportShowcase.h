@@ -33,7 +33,6 @@ public:
     }
     void UpdateGraphsForSelection(int) override {}
     void UpdateRecordListForActiveGraph() override {}
-    void ForgetPreviewCell(CDataCell*) override {}
     void RemoveShownCellOf(IDbGraphWnd*) override {}
     void GetViewToggles(bool& fast, bool& summary) override { fast = summary = false; }
 };
