@@ -7,7 +7,7 @@
 #include "settings/UserGlobalSettings.h"
 #include "support/RecordingShellLauncher.h"
 #include "support/ScopedMountedVolumes.h"
-#include "support/ScriptedInstrumentUi.h"
+#include "tests/instruments/support/ScriptedInstrumentUi.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "instruments/analysers/zemo/Zemo4ProInstrument.h"
 
 #include "core/FileUtils.h"
+#include "instruments/analysers/project/ZemoProjects.h"
 #include "core/VolumeEject.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrInstr.h"
@@ -32,6 +33,29 @@ QString RootOfMountPoint(const QString& mountPoint) {
 } // namespace
 
 CZemo4ProInstrument::~CZemo4ProInstrument() = default;
+
+CInstrumentRoute* CZemo4ProInstrument::CreateRouteProject(const QString& name) {
+    qsizetype begin = 0;
+    qsizetype end = name.size();
+    while (begin < end && name[begin] == u' ')
+        ++begin;
+    while (end > begin && name[end - 1] == u' ')
+        --end;
+    return new CZemo4InstrumentRoute(this, name.mid(begin, end - begin), false);
+}
+
+bool CZemo4ProInstrument::ReadProjects() {
+    m_projects.erase(std::remove_if(m_projects.begin(), m_projects.end(),
+                                    [](const std::unique_ptr<CInstrumentProject>& project) {
+                                        return project->GetStatus() != PROJECT_STATUS_NEW;
+                                    }),
+                     m_projects.end());
+    if (!CheckConnection())
+        return false;
+    Run([](ProgressJob* job) { ReadAllProjects(static_cast<CZemo4ProInstrument*>(job->arg)); }, this, QString(),
+        nullptr, false);
+    return true;
+}
 
 bool CZemo4ProInstrument::FindVolumeByLabel(const QString& prefix, QString& root) {
     for (const DriveInfo& drive : DrivesInOrder()) {

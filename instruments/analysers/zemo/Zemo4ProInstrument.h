@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/Progress.h"
 #include "instruments/framework/Instrument.h"
 
 #include <QString>
@@ -9,10 +10,13 @@
 // The Zemo4 Pro portable analyser as the program sees it: a removable volume, found by its
 // label, that holds one folder per kind of work. The other analysers of the family derive
 // from it and change the search, the folder names and a few answers.
-class CZemo4ProInstrument : public CInstrument {
+class CZemo4ProInstrument : public CInstrument, public CProgress {
 public:
     CZemo4ProInstrument() = default;
     ~CZemo4ProInstrument() override;
+
+    // A new route of the name without its outer blanks; nothing is read from the drive.
+    CInstrumentRoute* CreateRouteProject(const QString& name) override;
 
     bool CheckConnection() override;
     bool Connect() override;
@@ -24,6 +28,8 @@ public:
     bool IsAvailable() override { return m_attached; }
     QString GetModelName() override { return QStringLiteral("K220 - Zemo4 Pro"); }
     int GetInstrumentType() override { return INSTRUMENT_ZEMO4PRO; }
+    // Keeps the new routes and reads every project of the drive after them.
+    bool ReadProjects() override;
     bool CanFind() override { return true; }
     bool RouteExistsOnInstrument(CInstrumentRoute* route) override;
     bool SupportsReferenceValues() override { return true; }
@@ -51,6 +57,7 @@ public:
     // Names of the analyser's own vocabulary.
     bool FindManually() { return Find(); }
     bool IsAttached() { return IsAvailable(); }
+    bool ReceiveProjects() { return ReadProjects(); }
     bool RouteFolderExists(CInstrumentRoute* route) { return RouteExistsOnInstrument(route); }
     bool SupportsSendAsReference() { return SupportsReferenceValues(); }
 
