@@ -72,7 +72,7 @@ TEST_F(ZemoProjects, TheFolderContentGivesStateDateAndMeasuredData) {
         CZemo4InstrumentRoute route(&m_zemo4, QString::fromUtf8(c.name), true);
         EXPECT_EQ(route.GetStatus(), c.state);
         EXPECT_EQ(route.HasMeasuredData(), c.measured);
-        EXPECT_EQ(route.GetDate(), c.dated ? record2012 : 0u);
+        EXPECT_EQ(route.GetDateFileTime(), c.dated ? record2012 : 0u);
         EXPECT_EQ(route.GetTime(), c.state == 5 && c.dated ? FileTimeToMs(record2012) : 0.0);
     }
     // A route folder that is missing.
@@ -108,7 +108,7 @@ TEST_F(ZemoProjects, DatesFromTheFileOrTheRecordWithinTheAnalysersYears) {
     ASSERT_TRUE(zemotest::SetLastWrite(info, 2020, 6, 1));
     CZemo4InstrumentRoute fileDate(&m_zemo4, QStringLiteral("dated"), true);
     EXPECT_EQ(fileDate.GetStatus(), 5);
-    const int64_t hours = (static_cast<int64_t>(fileDate.GetDate()) -
+    const int64_t hours = (static_cast<int64_t>(fileDate.GetDateFileTime()) -
                            static_cast<int64_t>(zemotest::FileTimeOf(2020, 6, 1))) / 36000000000LL;
     EXPECT_LE(std::abs(hours), 14); // the local zone's offset at most
     // Both outside 2011 to 2039: no date.
@@ -116,7 +116,7 @@ TEST_F(ZemoProjects, DatesFromTheFileOrTheRecordWithinTheAnalysersYears) {
     ASSERT_TRUE(zemotest::SetLastWrite(info, 2010, 6, 1));
     CZemo4InstrumentRoute none(&m_zemo4, QStringLiteral("dated"), true);
     EXPECT_EQ(none.GetStatus(), 5);
-    EXPECT_EQ(none.GetDate(), 0u);
+    EXPECT_EQ(none.GetDateFileTime(), 0u);
     EXPECT_EQ(none.GetTime(), 0.0);
 }
 
@@ -129,7 +129,7 @@ TEST_F(ZemoProjects, RunUpFoldersNeverGiveStateTwoNorMeasuredData) {
     EXPECT_TRUE(a.ReadStatus());
     EXPECT_EQ(a.GetStatus(), 5);
     EXPECT_FALSE(a.HasMeasuredData());
-    EXPECT_EQ(a.GetDate(), zemotest::FileTimeOf(2015, 2, 2));
+    EXPECT_EQ(a.GetDateFileTime(), zemotest::FileTimeOf(2015, 2, 2));
 
     QDir().mkpath(KindFolder(QStringLiteral("Zemo4runup"), QStringLiteral("b")));
     CZemo4InstrumentRunup b(&m_zemo4, QStringLiteral("b"));
@@ -140,7 +140,7 @@ TEST_F(ZemoProjects, RunUpFoldersNeverGiveStateTwoNorMeasuredData) {
     CZemo4InstrumentRunup c(&m_zemo4, QStringLiteral("c"));
     EXPECT_TRUE(c.ReadStatus());
     EXPECT_EQ(c.GetStatus(), 5);
-    EXPECT_NE(c.GetDate(), 0u); // the folder's date, made now
+    EXPECT_NE(c.GetDateFileTime(), 0u); // the folder's date, made now
 }
 
 TEST_F(ZemoProjects, EveryKindFolderGivesItsProjectsAndNewRoutesStay) {

@@ -30,7 +30,14 @@ public:
     virtual bool GetKindFolder(QString& path);
     // State, date and the measured-data flag from what the folder holds.
     virtual bool ReadStatus();
-    uint64_t GetDate() const { return m_date; }
+    // The date as the analyser's FILETIME, 0 when there is none.
+    uint64_t GetDateFileTime() const { return m_date; }
+
+    // Names of the analyser's own vocabulary.
+    int GetKind() const { return this->GetProjectType(); }
+    int GetState() const { return Base::GetStatus(); }
+    void SetState(int state) { Base::SetStatus(state); }
+    double GetDate() const { return GetTime(); }
 
 protected:
     virtual QString KindFolderName() const = 0;
