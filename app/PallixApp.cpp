@@ -38,7 +38,7 @@
 #include "settings/UserGlobalSettings.h"
 #include "tools/RecordAnalysis.h"
 #include "tools/ToolMessages.h"
-#include "tools/VirtualUnitLauncher.h"
+#include "settings/VirtualUnitLauncher.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,7 +3,6 @@
 #include "platform/MountedVolumes.h"
 #include "platform/ShellLauncher.h"
 
-#include <QFile>
 #include <QStringList>
 
 namespace {
@@ -46,10 +45,10 @@ bool EjectVolumeOfMountInfo(const QString& mountPoint, const QByteArray& mountIn
 }
 
 bool EjectVolume(const QString& mountPoint, QString& error) {
-    QFile file(QStringLiteral("/proc/self/mountinfo"));
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QByteArray mountInfo = platform::ReadMountInfo();
+    if (mountInfo.isEmpty()) {
         error = QStringLiteral("Error while opening volume");
         return false;
     }
-    return EjectVolumeOfMountInfo(mountPoint, file.readAll(), error);
+    return EjectVolumeOfMountInfo(mountPoint, mountInfo, error);
 }

@@ -1,6 +1,8 @@
 #include "platform/MountedVolumes.h"
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -136,7 +138,37 @@ QString FindMountSource(const QByteArray& mountInfo, const QString& mountPoint) 
     return source;
 }
 
+namespace {
+
+std::mutex g_SourceLock;
+std::optional<MountedVolumesSource> g_Source;
+
+} // namespace
+
+void SetMountedVolumesSourceForTesting(const MountedVolumesSource* source) {
+    std::lock_guard<std::mutex> lock(g_SourceLock);
+    if (source)
+        g_Source = *source;
+    else
+        g_Source.reset();
+}
+
+QByteArray ReadMountInfo() {
+    {
+        std::lock_guard<std::mutex> lock(g_SourceLock);
+        if (g_Source)
+            return g_Source->mountInfo;
+    }
+    QFile file(QStringLiteral("/proc/self/mountinfo"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 std::vector<MountedVolume> ListMountedVolumes() {
+    {
+        std::lock_guard<std::mutex> lock(g_SourceLock);
+        if (g_Source)
+            return g_Source->volumes;
+    }
     QFile file(QStringLiteral("/proc/self/mounts"));
     if (!file.open(QIODevice::ReadOnly))
         return {};

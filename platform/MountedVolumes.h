@@ -29,5 +29,17 @@ QString FindMountSource(const QByteArray& mountInfo, const QString& mountPoint);
 
 // The volumes mounted now whose folder can be read, with label and removable flag.
 std::vector<MountedVolume> ListMountedVolumes();
+// The mount information text of this process (/proc/self/mountinfo); empty when unreadable.
+QByteArray ReadMountInfo();
+
+// Stands in for the system's volumes while it is set: ListMountedVolumes answers the list as
+// given (no folder is checked, no root added) and ReadMountInfo the text. Tests hand in their
+// own folders as volumes this way.
+struct MountedVolumesSource {
+    std::vector<MountedVolume> volumes;
+    QByteArray mountInfo;
+};
+// Null goes back to the system's volumes.
+void SetMountedVolumesSourceForTesting(const MountedVolumesSource* source);
 
 } // namespace platform

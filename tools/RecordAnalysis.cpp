@@ -13,7 +13,7 @@
 #include "model/tree/TreePaths.h"
 #include "platform/ShellLauncher.h"
 #include "tools/ToolMessages.h"
-#include "tools/VirtualUnitLauncher.h"
+#include "settings/VirtualUnitLauncher.h"
 
 #include <vector>
 

@@ -14,7 +14,7 @@
 #include "platform/ui/MessageBox.h"
 #include "settings/AiSettings.h"
 #include "settings/UserGlobalSettings.h"
-#include "tools/VirtualUnitLauncher.h"
+#include "settings/VirtualUnitLauncher.h"
 
 #include <cfloat>
 #include <cmath>

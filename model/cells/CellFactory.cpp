@@ -22,6 +22,20 @@ CDataCell* CreateCellOfType(int32_t dataType, I_Db* db, I_TreeItem* parent) {
     return CreateNewDataCell(dataType, db, parent);
 }
 
+bool CDataCell::SupportsRouteLimits() const {
+    static constexpr std::array<int32_t, 14> kValueKinds{
+        CDataCellWideband::kDataType,         CDataCellEnvWideband::kDataType,
+        CDataCellDC::kDataType,               CDataCellManual::kDataType,
+        CDataCellSpeed::kDataType,            CDataCellSpeedProc::kDataType,
+        CDataCellSMAX::kDataType,             CDataCellSMAX_Complex::kDataType,
+        CDataCellSoundLevel::kDataType,       CDataCellIRTemp::kDataType,
+        CDataCellVFDBearing::kDataType,       CDataCellEccentricity_DA::kDataType,
+        CDataCellEccentricity_Ostrel::kDataType, CDataCellUltrasound::kDataType};
+    if (dynamic_cast<const CDataCellSpecType*>(this))
+        return true;
+    return std::find(kValueKinds.begin(), kValueKinds.end(), GetDataType()) != kValueKinds.end();
+}
+
 void CDataCell::SetDefaultName() {
     SetName(GetDataTypeText(GetDataType()).toUpper().replace(u'+', u' '));
 }

@@ -126,6 +126,9 @@ public:
     // Whether a route collector can measure the cell: the concrete measurement kinds; the
     // bases (type 0) and the kinds that hold no measurement answer false.
     virtual bool IsRouteMeasurable() const { return GetDataType() != 0; }
+    // Whether the cell's limits can travel with an analyser route: the overall and single
+    // value kinds, ultrasound and every spectrum kind.
+    bool SupportsRouteLimits() const;
     virtual bool IsStatic() const { return false; }
     virtual bool IsSingleValue() const { return false; }
     virtual bool IsDynamic() const { return false; }
@@ -1103,6 +1106,7 @@ public:
         return false;
     }
     bool GetOwnThresholds(LimitThresholdSet& out) const { return GetLimitThresholds(out); }
+    bool GetRouteLimitValues(LimitThresholdSet& out) const { return GetLimitThresholds(out); }
 
     // --- Row members ---
     int32_t GetSubType() const { return m_SubType; }

@@ -1,11 +1,14 @@
 #include "core/WindowsVersion.h"
 #include "core/VolumeEject.h"
 
+#include "core/FileUtils.h"
 #include "support/RecordingShellLauncher.h"
+#include "support/ScopedMountedVolumes.h"
 
 #include <gtest/gtest.h>
 
 #include <QSysInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -68,6 +71,47 @@ TEST(VolumeEjectTest, FailuresGiveTheirTexts) {
     EXPECT_FALSE(EjectVolumeOfMountInfo(QStringLiteral("/media/user/STICK"), kMountInfo, error));
     ASSERT_EQ(launcher.calls.size(), 1u);
     EXPECT_EQ(error, QStringLiteral("udisksctl unmount -b /dev/sdb1 failed (exit code 1)"));
+}
+
+// Folders of the test stand in for the system's volumes: the drive list and the eject see
+// exactly those, and the real list comes back afterwards.
+TEST(VolumeEjectTest, FoldersHandedInAsVolumesAreTheDrivesAndTheirDevicesAreEjected) {
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString fixed = temp.path() + QStringLiteral("/fixed");
+    const QString stick = temp.path() + QStringLiteral("/my stick");
+    std::vector<DriveInfo> drives;
+    {
+        testsupport::ScopedMountedVolumes volumes;
+        EXPECT_EQ(volumes.Add(fixed, QString(), false), QStringLiteral("/dev/sdz1"));
+        EXPECT_EQ(volumes.Add(stick, QStringLiteral("Zemo4_A"), true), QStringLiteral("/dev/sdz2"));
+        ASSERT_TRUE(ListDrives(drives));
+        ASSERT_EQ(drives.size(), 2u); // folders that do not exist are listed as given, no root added
+        EXPECT_EQ(drives[1].root, stick);
+        EXPECT_EQ(drives[1].label, QStringLiteral("Zemo4_A"));
+        EXPECT_TRUE(drives[1].removable);
+        EXPECT_FALSE(drives[0].removable);
+
+        testsupport::RecordingShellLauncher launcher;
+        QString error;
+        ASSERT_TRUE(EjectVolume(stick, error));
+        ASSERT_EQ(launcher.calls.size(), 2u);
+        EXPECT_EQ(launcher.calls[0].arguments,
+                  (QStringList{QStringLiteral("unmount"), QStringLiteral("-b"), QStringLiteral("/dev/sdz2")}));
+        EXPECT_EQ(launcher.calls[1].arguments,
+                  (QStringList{QStringLiteral("power-off"), QStringLiteral("-b"), QStringLiteral("/dev/sdz2")}));
+        launcher.calls.clear();
+        EXPECT_FALSE(EjectVolume(temp.path(), error)); // no volume of its own
+        EXPECT_EQ(error, QStringLiteral("Error while opening volume"));
+        volumes.Clear();
+        EXPECT_FALSE(EjectVolume(stick, error));
+        EXPECT_TRUE(launcher.calls.empty());
+    }
+    drives.clear();
+    ASSERT_TRUE(ListDrives(drives));
+    EXPECT_FALSE(drives.empty());
+    for (const DriveInfo& drive : drives)
+        EXPECT_FALSE(drive.root.startsWith(temp.path()));
 }
 
 } // namespace

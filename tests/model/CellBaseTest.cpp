@@ -436,6 +436,7 @@ TEST_F(CellThresholds, StaticAndUltrasoundCellsGiveTheThresholdsOfTheirPacks) {
         EXPECT_TRUE(built);
         EXPECT_EQ(cell->GetLimitThresholds(set), cell->GetDataType() != 7);
         EXPECT_EQ(cell->GetOwnThresholds(set), cell->GetDataType() != 7);
+        EXPECT_EQ(cell->GetRouteLimitValues(set), cell->GetDataType() != 7);
         if (cell->GetDataType() != 7) {
             EXPECT_EQ(set.thresholds, own.thresholds);
             EXPECT_EQ(set.levelIds, own.levelIds);

@@ -148,3 +148,25 @@ TEST(CellFactoryTest, ChannelPositionsOfOneAndTwoInputCellsAndOfCellsWithoutInpu
 }
 
 } // namespace
+
+// The kinds whose limits an analyser route carries: by class, so the list of the route
+// builder and the classes cannot drift apart unnoticed.
+TEST(CellFactoryTest, RouteLimitsForValueKindsUltrasoundAndEverySpectrumKindOnly) {
+    const std::map<int32_t, bool> supported{
+        {1, true},   {2, true},   {3, true},   {4, true},   {5, true},   {6, true},   {7, true},
+        {8, true},   {9, false},  {10, false}, {11, true},  {12, false}, {13, false}, {14, false},
+        {15, false}, {16, false}, {17, false}, {18, false}, {19, false}, {20, false}, {21, false},
+        {22, false}, {23, false}, {24, true},  {25, false}, {26, true},  {27, false}, {28, true},
+        {29, true},  {30, false}, {31, false}, {32, false}, {33, true},  {34, true},  {35, false},
+        {36, true},  {37, true},  {38, true},  {39, false}, {40, false}, {41, false}, {42, false},
+        {43, false}, {44, false}, {45, true},  {46, true},  {47, true},  {48, true},  {49, true},
+        {50, true},
+    };
+    CBranch point(nullptr, nullptr, BRANCH_POINT_1D);
+    for (const auto& [code, expected] : supported) {
+        SCOPED_TRACE(code);
+        std::unique_ptr<CDataCell> cell(CreateNewDataCell(code, nullptr, &point));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->SupportsRouteLimits(), expected);
+    }
+}

@@ -10,7 +10,7 @@
 #include "support/RecordingShellLauncher.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "tools/ToolMessages.h"
-#include "tools/VirtualUnitLauncher.h"
+#include "settings/VirtualUnitLauncher.h"
 
 #include <QSettings>
 

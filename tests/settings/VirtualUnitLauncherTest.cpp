@@ -1,4 +1,4 @@
-#include "tools/VirtualUnitLauncher.h"
+#include "settings/VirtualUnitLauncher.h"
 
 #include "core/IniProfile.h"
 #include "core/ProgramFolders.h"

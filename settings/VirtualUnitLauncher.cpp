@@ -1,4 +1,4 @@
-#include "tools/VirtualUnitLauncher.h"
+#include "settings/VirtualUnitLauncher.h"
 
 #include "core/FileUtils.h"
 #include "core/IniProfile.h"

@@ -1,0 +1,282 @@
+#include "instruments/analysers/project/ZemoProjects.h"
+
+#include "analyser/project/BalancingRecords.h"
+#include "core/FileUtils.h"
+#include "core/ProgramTime.h"
+#include "core/k220/Stream.h"
+#include "core/texts/StrInstr.h"
+#include "platform/WinTime.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <memory>
+
+namespace {
+
+bool Holds(const std::vector<QString>& names, const QString& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+uint64_t Ticks(const FILETIME& ft) {
+    return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+bool YearInRange(uint64_t ticks) {
+    SYSTEMTIME st;
+    FileTimeToSystemTimeValue(ticks, st);
+    return st.wYear >= 2011 && st.wYear <= 2039;
+}
+
+// A UTC time of the years the analysers write, as local time; 0 otherwise.
+uint64_t LocalDateOf(const FILETIME& utc) {
+    if (!YearInRange(Ticks(utc)))
+        return 0;
+    FILETIME local;
+    return platform::FileTimeToLocalFileTime(utc, local) ? Ticks(local) : 0;
+}
+
+// "INFO", version 1, then the information record.
+bool ReadInfoFile(const QString& path, k220::ProjectInfoRecord& info) {
+    k220::StreamFile file;
+    if (!file.OpenRead(path))
+        return false;
+    char magic[4] = {};
+    uint32_t version = 0;
+    return file.Read(magic, 4) && std::equal(magic, magic + 4, "INFO") && file.Read(&version, 4) && version == 1 &&
+           k220::ReadProjectInfo(info, file);
+}
+
+} // namespace
+
+template <class Base> double CZemo4InstrumentTreeProject<Base>::GetTime() const {
+    // No date stays 0, not the first day of the file-time epoch.
+    return Base::GetStatus() == 5 && m_date != 0 ? FileTimeToMs(m_date) : 0.0;
+}
+
+template <class Base> bool CZemo4InstrumentTreeProject<Base>::GetKindFolder(QString& path) {
+    if (!m_zemo || !m_zemo->IsAttached()) {
+        Base::SetStatus(3);
+        return false;
+    }
+    path = m_zemo->GetDriveRoot() + KindFolderName();
+    return true;
+}
+
+template <class Base> bool CZemo4InstrumentTreeProject<Base>::PathInKind(QString& path) const {
+    if (!m_zemo || !m_zemo->IsAttached())
+        return false;
+    path = m_zemo->GetDriveRoot() + KindFolderName() + u'/' + Base::GetName();
+    return true;
+}
+
+template <class Base> bool CZemo4InstrumentTreeProject<Base>::FolderOfKind(QString& path) {
+    QString kind;
+    if (!GetKindFolder(kind))
+        return false;
+    path = kind + u'/' + Base::GetName();
+    return true;
+}
+
+template <class Base> bool CZemo4InstrumentTreeProject<Base>::ReadStatus() {
+    m_hasMeasuredData = false;
+    Base::SetStatus(3);
+    QString folder;
+    if (!GetProjectFolder(folder))
+        return false;
+    std::vector<QString> files;
+    if (!ListFilesInFolder(folder, QStringLiteral("*.*"), files))
+        return false;
+    const int finished = FileExists(folder + QStringLiteral("/script.zemo4")) ? 2 : 5;
+    if (!Holds(files, QStringLiteral("script"))) {
+        Base::SetStatus(finished);
+        return true;
+    }
+    if (!Holds(files, QStringLiteral("info"))) {
+        Base::SetStatus(4);
+        return true;
+    }
+    const QString infoPath = folder + QStringLiteral("/info");
+    k220::ProjectInfoRecord info;
+    if (!ReadInfoFile(infoPath, info))
+        return false;
+    FILETIME written;
+    m_date = 0;
+    if (GetFileLastWriteTime(infoPath, written) && YearInRange(Ticks(written)))
+        m_date = LocalDateOf(written);
+    else if (YearInRange(info.time))
+        m_date = info.time;
+    std::vector<QString> data;
+    std::vector<QString> records;
+    // The analyser writes "Data"; copies made on other systems may give "data".
+    if (!ListFilesInFolder(folder + QStringLiteral("/Data"), QStringLiteral("*.*"), data))
+        ListFilesInFolder(folder + QStringLiteral("/data"), QStringLiteral("*.*"), data);
+    ListSubfolders(folder + QStringLiteral("/records"), records);
+    if (data.empty() && records.empty()) {
+        Base::SetStatus(4);
+        return true;
+    }
+    m_hasMeasuredData = true;
+    Base::SetStatus(finished);
+    return true;
+}
+
+template class CZemo4InstrumentTreeProject<CInstrumentRoute>;
+template class CZemo4InstrumentTreeProject<CInstrumentProject>;
+
+CZemo4InstrumentRoute::CZemo4InstrumentRoute(CZemo4ProInstrument* instrument, const QString& name, bool readStatus)
+    : CZemo4InstrumentTreeProject(instrument, name) {
+    if (readStatus)
+        ReadStatus();
+}
+
+bool CZemo4InstrumentRoute::GetProjectFolder(QString& path) {
+    if (m_zemo && m_zemo->BuildRouteProjectPath(this, path))
+        return true;
+    SetStatus(3);
+    return false;
+}
+
+QString CZemo4InstrumentRoute::KindFolderName() const {
+    return m_zemo->GetRouteFolder();
+}
+
+QString CZemo4InstrumentOffRoute::KindFolderName() const {
+    return m_zemo->GetAnalyserFolder();
+}
+
+QString CZemo4InstrumentRunup::KindFolderName() const {
+    return m_zemo->GetRunupFolder();
+}
+
+bool CZemo4InstrumentRunup::ReadStatus() {
+    m_hasMeasuredData = false;
+    SetStatus(3);
+    QString folder;
+    if (!GetProjectFolder(folder))
+        return false;
+    std::vector<QString> files;
+    if (!ListFilesInFolder(folder, QStringLiteral("*.*"), files))
+        return false;
+    m_date = 0;
+    if (Holds(files, QStringLiteral("script"))) {
+        if (!Holds(files, QStringLiteral("info"))) {
+            SetStatus(4);
+            return true;
+        }
+        k220::ProjectInfoRecord info;
+        if (!ReadInfoFile(folder + QStringLiteral("/info"), info))
+            return false;
+        m_date = YearInRange(info.time) ? info.time : 0;
+        SetStatus(5);
+        return true;
+    }
+    std::vector<QString> subfolders;
+    ListSubfolders(folder, subfolders);
+    if (subfolders.empty()) {
+        SetStatus(4);
+        return true;
+    }
+    FILETIME written;
+    if (GetFileLastWriteTime(folder, written))
+        m_date = LocalDateOf(written);
+    SetStatus(5);
+    return true;
+}
+
+QString CZemo4InstrumentBalancing::KindFolderName() const {
+    return m_zemo->GetBalancerFolder();
+}
+
+QString CZemo4InstrumentRecord::KindFolderName() const {
+    return m_zemo->GetRecorderFolder();
+}
+
+// These two keep their state without a drive.
+bool CZemo4InstrumentBalancing::GetProjectFolder(QString& path) {
+    return PathInKind(path);
+}
+
+bool CZemo4InstrumentRecord::GetProjectFolder(QString& path) {
+    return PathInKind(path);
+}
+
+namespace {
+
+// One phase of the drive reading: its text, then one step per project.
+template <class Make>
+void ReadKind(CZemo4ProInstrument* instrument, const std::vector<QString>& names, const QString& text, bool withName,
+              Make make) {
+    instrument->SetInfoText(text);
+    const int count = static_cast<int>(names.size());
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<CInstrumentProject> project = make(names[i]);
+        if (!project)
+            continue;
+        instrument->GetProjects()->push_back(std::move(project));
+        if (withName)
+            instrument->SetInfoTextF(QStringLiteral("%s - %d/%d - %s"), text, i + 1, count, names[i]);
+        else
+            instrument->SetInfoTextF(QStringLiteral("%s - %d/%d"), text, i + 1, count);
+    }
+}
+
+void NextPhase(CZemo4ProInstrument* instrument, double percent) {
+    instrument->SetProgress(percent);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+} // namespace
+
+void ReadAllProjects(CZemo4ProInstrument* instrument) {
+    if (!instrument)
+        return;
+    const QString root = instrument->GetDriveRoot();
+    std::vector<QString> names;
+    ListSubfolders(root + instrument->GetRouteFolder(), names);
+    ReadKind(instrument, names, g_strInstr.Route, false, [&](const QString& name) {
+        return std::make_unique<CZemo4InstrumentRoute>(instrument, name, true);
+    });
+    NextPhase(instrument, 20);
+    names.clear();
+    ListSubfolders(root + instrument->GetAnalyserFolder(), names);
+    ReadKind(instrument, names, g_strInstr.OffRoute, true, [&](const QString& name) {
+        auto project = std::make_unique<CZemo4InstrumentOffRoute>(instrument, name);
+        project->ReadStatus();
+        return project;
+    });
+    NextPhase(instrument, 40);
+    names.clear();
+    ListSubfolders(root + instrument->GetRunupFolder(), names);
+    ReadKind(instrument, names, g_strInstr.Runup, true, [&](const QString& name) {
+        auto project = std::make_unique<CZemo4InstrumentRunup>(instrument, name);
+        project->ReadStatus();
+        return project;
+    });
+    NextPhase(instrument, 60);
+    names.clear();
+    // Files only: the search also matches the sub-folders.
+    const QString balancer = root + instrument->GetBalancerFolder();
+    ListFilesInFolder(balancer, QStringLiteral("*.*"), names);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const QString& name) { return !FileExists(balancer + u'/' + name); }),
+                names.end());
+    ReadKind(instrument, names, g_strInstr.Balancer, true, [&](const QString& name) {
+        auto project = std::make_unique<CZemo4InstrumentBalancing>(instrument, name);
+        project->SetStatus(5);
+        return project;
+    });
+    NextPhase(instrument, 80);
+    names.clear();
+    const QString recorder = root + instrument->GetRecorderFolder();
+    ListSubfolders(recorder, names);
+    ReadKind(instrument, names, g_strInstr.Recorder, true, [&](const QString& name) {
+        std::unique_ptr<CZemo4InstrumentRecord> project;
+        if (!FileExists(recorder + u'/' + name + QStringLiteral("/error.zemo4"))) {
+            project = std::make_unique<CZemo4InstrumentRecord>(instrument, name);
+            project->SetStatus(5);
+        }
+        return project;
+    });
+    NextPhase(instrument, 100);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "instruments/analysers/zemo/Zemo4ProInstrument.h"
+#include "instruments/framework/InstrumentProject.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// What every project of an analyser drive answers besides the base.
+class IZemo4Project {
+public:
+    virtual ~IZemo4Project() = default;
+    // The project's folder (a balancing project: its file); false without a drive.
+    virtual bool GetProjectFolder(QString& path) = 0;
+};
+
+// The projects of one kind folder of the drive, over the route or the plain project base.
+template <class Base> class CZemo4InstrumentTreeProject : public Base, public IZemo4Project {
+public:
+    CZemo4InstrumentTreeProject(CZemo4ProInstrument* instrument, const QString& name)
+        : Base(instrument, name), m_zemo(instrument) {
+        Base::SetStatus(PROJECT_STATUS_NEW);
+    }
+
+    // The date in program time, only in state 5.
+    double GetTime() const override;
+    bool HasMeasuredData() const override { return m_hasMeasuredData; }
+    // The drive root joined with the kind folder; without a drive false and state 3.
+    virtual bool GetKindFolder(QString& path);
+    // State, date and the measured-data flag from what the folder holds.
+    virtual bool ReadStatus();
+    // The date as the analyser's FILETIME, 0 when there is none.
+    uint64_t GetDateFileTime() const { return m_date; }
+
+    // Names of the analyser's own vocabulary.
+    int GetKind() const { return this->GetProjectType(); }
+    int GetState() const { return Base::GetStatus(); }
+    void SetState(int state) { Base::SetStatus(state); }
+    double GetDate() const { return GetTime(); }
+
+protected:
+    virtual QString KindFolderName() const = 0;
+    // Shared by the folder kinds: the kind folder, "/", the name.
+    bool FolderOfKind(QString& path);
+    // The same without touching the state.
+    bool PathInKind(QString& path) const;
+
+    CZemo4ProInstrument* m_zemo;
+    bool m_hasMeasuredData = false;
+    uint64_t m_date = 0;
+};
+
+class CZemo4InstrumentRoute : public CZemo4InstrumentTreeProject<CInstrumentRoute> {
+public:
+    // With readStatus the folder's state is read at once.
+    CZemo4InstrumentRoute(CZemo4ProInstrument* instrument, const QString& name, bool readStatus);
+    int GetProjectType() const override { return PROJECT_ROUTE; }
+    bool GetProjectFolder(QString& path) override;
+
+protected:
+    QString KindFolderName() const override;
+};
+
+class CZemo4InstrumentOffRoute : public CZemo4InstrumentTreeProject<CInstrumentProject> {
+public:
+    using CZemo4InstrumentTreeProject::CZemo4InstrumentTreeProject;
+    int GetProjectType() const override { return PROJECT_ANALYSER; }
+    bool GetProjectFolder(QString& path) override { return FolderOfKind(path); }
+
+protected:
+    QString KindFolderName() const override;
+};
+
+class CZemo4InstrumentRunup : public CZemo4InstrumentTreeProject<CInstrumentProject> {
+public:
+    using CZemo4InstrumentTreeProject::CZemo4InstrumentTreeProject;
+    int GetProjectType() const override { return PROJECT_RUNUP; }
+    bool GetProjectFolder(QString& path) override { return FolderOfKind(path); }
+    // The run-up variant: never state 2, never the measured-data flag.
+    bool ReadStatus() override;
+
+protected:
+    QString KindFolderName() const override;
+};
+
+// One file of the balancer folder; a recording is a folder of the recorder folder. Both are
+// always measured; a missing drive leaves their state alone.
+class CZemo4InstrumentBalancing : public CZemo4InstrumentTreeProject<CInstrumentProject> {
+public:
+    using CZemo4InstrumentTreeProject::CZemo4InstrumentTreeProject;
+    int GetProjectType() const override { return PROJECT_BALANCER; }
+    bool HasMeasuredData() const override { return true; }
+    bool GetProjectFolder(QString& path) override;
+
+protected:
+    QString KindFolderName() const override;
+};
+
+class CZemo4InstrumentRecord : public CZemo4InstrumentTreeProject<CInstrumentProject> {
+public:
+    using CZemo4InstrumentTreeProject::CZemo4InstrumentTreeProject;
+    int GetProjectType() const override { return PROJECT_RECORDER; }
+    bool HasMeasuredData() const override { return true; }
+    bool GetProjectFolder(QString& path) override;
+
+protected:
+    QString KindFolderName() const override;
+};
+
+// Appends one project per project folder or file of the drive to the instrument's list.
+void ReadAllProjects(CZemo4ProInstrument* instrument);

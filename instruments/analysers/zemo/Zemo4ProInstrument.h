@@ -1,0 +1,76 @@
+#pragma once
+
+#include "database/Progress.h"
+#include "instruments/framework/Instrument.h"
+
+#include <QString>
+
+#include <map>
+
+// The Zemo4 Pro portable analyser as the program sees it: a removable volume, found by its
+// label, that holds one folder per kind of work. The other analysers of the family derive
+// from it and change the search, the folder names and a few answers.
+class CZemo4ProInstrument : public CInstrument, public CProgress {
+public:
+    CZemo4ProInstrument() = default;
+    ~CZemo4ProInstrument() override;
+
+    // A new route of the name without its outer blanks; nothing is read from the drive.
+    CInstrumentRoute* CreateRouteProject(const QString& name) override;
+
+    bool CheckConnection() override;
+    bool Connect() override;
+    // Safe removal; true when the volume may be unplugged (or there is nothing to remove).
+    bool Disconnect() override;
+    bool IsConnected() override;
+    // The user picks the analyser's folder by hand.
+    bool Find() override;
+    bool IsAvailable() override { return m_attached; }
+    QString GetModelName() override { return QStringLiteral("K220 - Zemo4 Pro"); }
+    int GetInstrumentType() override { return INSTRUMENT_ZEMO4PRO; }
+    // Keeps the new routes and reads every project of the drive after them.
+    bool ReadProjects() override;
+    bool CanFind() override { return true; }
+    bool RouteExistsOnInstrument(CInstrumentRoute* route) override;
+    bool SupportsReferenceValues() override { return true; }
+    InstrumentProjectList* GetProjects() override { return &m_projects; }
+
+    // Fills root with the analyser's root when its volume is there; root stays otherwise.
+    virtual bool FindDrive(QString& root);
+    virtual QString GetAnalyserFolder() const { return QStringLiteral("Zemo4analyser"); }
+    virtual QString GetRouteFolder() const { return QStringLiteral("Zemo4route"); }
+    virtual QString GetRunupFolder() const { return QStringLiteral("Zemo4runup"); }
+    virtual QString GetBalancerFolder() const { return QStringLiteral("Zemo4balancer"); }
+    virtual QString GetRecorderFolder() const { return QStringLiteral("Zemo4recorder"); }
+    // The measurement channels the route builder sizes its channel groups by.
+    virtual int GetChannelCount() { return 4; }
+    virtual int GetFileCodePage() const { return 65001; }
+
+    // The route's folder on the drive (its name unchanged); false while detached.
+    bool BuildRouteProjectPath(const CInstrumentProject* route, QString& path) const;
+    // Binds the instrument to a folder of this computer (the virtual unit's data folder).
+    bool AttachToFolder(const QString& folder);
+    // The messages in one error box, then none; false when there were none.
+    bool ShowMessages();
+    const QString& GetDriveRoot() const { return m_driveRoot; }
+
+    // Names of the analyser's own vocabulary.
+    bool FindManually() { return Find(); }
+    bool IsAttached() { return IsAvailable(); }
+    bool ReceiveProjects() { return ReadProjects(); }
+    bool RouteFolderExists(CInstrumentRoute* route) { return RouteExistsOnInstrument(route); }
+    bool SupportsSendAsReference() { return SupportsReferenceValues(); }
+
+protected:
+    // The first volume whose label begins with the prefix exactly (case counts).
+    static bool FindVolumeByLabel(const QString& prefix, QString& root);
+
+    InstrumentProjectList m_projects;
+    bool m_attached = false;
+    QString m_driveRoot;
+
+private:
+    bool IsRemovableRoot();
+
+    std::map<QString, bool> m_removableCache;
+};
