@@ -104,21 +104,30 @@ TEST_F(GraphWndSpecOverlaysTest, OnlyTheActiveBearingsLabels) {
     EXPECT_EQ(labelCount(), 3);
 }
 
+// The first of the window's trend providers, read under its lock; null without one.
+INTrendProvider* FirstTrendProviderOf(GraphWnd_Spec* window) {
+    std::lock_guard<QRecursiveMutex> guard(window->providerLock);
+    return window->trendProviders.empty() ? nullptr : window->trendProviders.front();
+}
+
 TEST_F(GraphWndSpecOverlaysTest, BandLegendOfTheTrendViewSortedWithTheBandsColours) {
     MakeWindow({BandedCell({QStringLiteral("Single")}, 3)}, Shown(3));
     EXPECT_EQ(m_Window->RebuildLegend(), 0);
+    // The cursor mode's update rebuilds the trend providers on the worker: read them after it.
     m_Window->SetCursorMode(6);
+    Idle();
     std::vector<IMovable*> list;
-    ASSERT_FALSE(m_Window->trendProviders.empty());
-    EXPECT_EQ(m_Window->GetTrendOverlays(m_Window->trendProviders.front(), list), 1);
+    ASSERT_NE(FirstTrendProviderOf(m_Window), nullptr);
+    EXPECT_EQ(m_Window->GetTrendOverlays(FirstTrendProviderOf(m_Window), list), 1);
     EXPECT_EQ(Count(list, kMovableLegend), 0);
 
     MakeWindow({BandedCell({QStringLiteral("Gear"), QStringLiteral("Bearing"), QStringLiteral("Ab")}, 3)},
                Shown(3));
     m_Window->SetCursorMode(6);
+    Idle();
     list.clear();
-    ASSERT_FALSE(m_Window->trendProviders.empty());
-    EXPECT_EQ(m_Window->GetTrendOverlays(m_Window->trendProviders.front(), list), 1);
+    ASSERT_NE(FirstTrendProviderOf(m_Window), nullptr);
+    EXPECT_EQ(m_Window->GetTrendOverlays(FirstTrendProviderOf(m_Window), list), 1);
     ASSERT_EQ(Count(list, kMovableLegend), 1);
     CMovableLegend* legend = m_Window->legend;
     ASSERT_NE(legend, nullptr);

@@ -334,6 +334,9 @@ inline const CfgKey kCfgKeys[] = {
     {"Other_v2", "DispSpecPeakRep", "flag", "0", true},
     {"Other_v2", "OrvexLogLevel", "int", "5", false},
     {"Other_v2", "DbgSkipEval", "flag", "0", false},
+    {"Other_v2", "AI_ChatUrl", "text", "", true},
+    {"Other_v2", "AI_ChatKey", "text", "", true},
+    {"Other_v2", "AI_ChatVectorStore", "text", "", true},
 
     {"Notify", "NtfLimByEmail", "flag", "0", true},
     {"Notify", "NtfStartKX", "flag", "0", true},
@@ -435,7 +438,7 @@ inline const SectionCount kSectionCounts[] = {
     {"Unit_v2", 12},
     {"DataManip", 7},
     {"Param", 6},
-    {"Other_v2", 160},
+    {"Other_v2", 163},
     {"Notify", 11},
     {"Online", 27},
     {"KX", 13},
