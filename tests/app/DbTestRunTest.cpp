@@ -14,6 +14,7 @@
 #include "support/RecordingShellLauncher.h"
 #include "support/ScopedProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 
@@ -121,7 +122,9 @@ protected:
         ASSERT_TRUE(StartServiceLink());
         ASSERT_TRUE(servicetest::WaitUntil([] { return IsServiceLinkConnected(); }, 3000));
         // The tray program is a file of the test, started through the recording launcher.
-        tray = plant.folder.file(QStringLiteral("Vigilo"));
+        // A name of this process alone: the start looks for running tray programs by name, and
+        // the tray tests run real ones beside this test.
+        tray = plant.folder.file(QStringLiteral("Vigilo-%1").arg(QCoreApplication::applicationPid()));
         ASSERT_TRUE(testsupport::WriteBytes(tray, "#!/bin/sh\n"));
         trayPath = std::make_unique<ScopedTrayProgramPath>(tray);
         ExpandAll();

@@ -335,7 +335,7 @@ inline const CfgKey kCfgKeys[] = {
     {"Other_v2", "OrvexLogLevel", "int", "5", false},
     {"Other_v2", "DbgSkipEval", "flag", "0", false},
     {"Other_v2", "AI_ChatUrl", "text", "", true},
-    {"Other_v2", "AI_ChatKey", "text", "", true},
+    {"Other_v2", "AI_ChatKey", "secret", "", true}, // saved only in the secret store's protected form
     {"Other_v2", "AI_ChatVectorStore", "text", "", true},
 
     {"Notify", "NtfLimByEmail", "flag", "0", true},

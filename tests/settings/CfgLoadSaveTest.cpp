@@ -28,7 +28,7 @@ QString OffDefault(const CfgKey& k, bool german) {
         return def == u"0" ? QStringLiteral("1") : QStringLiteral("0");
     if (kind == u"real" || kind == u"double")
         return QStringLiteral("12.5");
-    if (kind == u"text")
+    if (kind == u"text" || kind == u"secret")
         return QStringLiteral("D:\\Daten ÄΩ\\") + key; // outside windows-1252 too
     if (kind == u"colour")
         return QStringLiteral("RGB(1,2,3)");
@@ -59,7 +59,7 @@ TEST_P(CfgRoundTrip, EveryWrittenValueSurvivesSaveAndAFreshLoad) {
     ScopedRegional regional(german ? German() : English());
     // The C runtime's own number forms must not leak into the file either.
     testsupport::ScopedLocale locale(german ? "de_DE.UTF-8" : "C");
-    std::map<QString, std::map<QString, QString>> expected;
+    std::map<QString, std::map<QString, QString>> expected, secrets;
     QString file;
     QString section;
     for (const CfgKey& k : kCfgKeys) {
@@ -69,7 +69,9 @@ TEST_P(CfgRoundTrip, EveryWrittenValueSurvivesSaveAndAFreshLoad) {
         }
         const QString value = OffDefault(k, german);
         file += QString::fromUtf8(k.key) + u'=' + value + u'\n';
-        if (k.written || std::strcmp(k.key, "SetInstrumentWindowPos") == 0)
+        if (std::strcmp(k.kind, "secret") == 0)
+            secrets[section][QString::fromUtf8(k.key)] = value; // a clear value of an older file
+        else if (k.written || std::strcmp(k.key, "SetInstrumentWindowPos") == 0)
             expected[section][QString::fromUtf8(k.key)] = value;
     }
     // "ShowOptions" is on in this file, which lets "SetInstrumentWindowPos" be written.
@@ -84,9 +86,23 @@ TEST_P(CfgRoundTrip, EveryWrittenValueSurvivesSaveAndAFreshLoad) {
     for (const auto& [sec, keys] : expected)
         for (const auto& [key, value] : keys)
             EXPECT_EQ(Value(sec, key), value) << sec.toStdString() << "/" << key.toStdString();
+    // A secret read in the clear is saved protected, never as it was read.
+    for (const auto& [sec, keys] : secrets)
+        for (const auto& [key, value] : keys) {
+            EXPECT_TRUE(Value(sec, key).startsWith(QStringLiteral("$OVXS1$"))) << key.toStdString();
+            EXPECT_FALSE(Value(sec, key).contains(value)) << key.toStdString();
+        }
+    // The file without its secrets' lines, whose protected form differs at every save.
+    const auto withoutSecrets = [&] {
+        QStringList lines = testsupport::ReadUtf16LeText(CfgPath()).split(QStringLiteral("\r\n"));
+        for (const auto& [sec, keys] : secrets)
+            for (const auto& [key, value] : keys)
+                lines.removeIf([&key](const QString& line) { return line.startsWith(key + u'='); });
+        return lines;
+    };
 
     // A fresh object reads back what the first held and writes the same file.
-    const QByteArray saved = testsupport::ReadBytes(CfgPath());
+    const QStringList saved = withoutSecrets();
     cUserGlobalSettings second;
     second.Load();
     EXPECT_EQ(second.Speed.unit, 1);
@@ -95,8 +111,9 @@ TEST_P(CfgRoundTrip, EveryWrittenValueSurvivesSaveAndAFreshLoad) {
     EXPECT_EQ(second.FrepFromActive, 1);
     EXPECT_EQ(second.FrepFrom, 12.5);
     EXPECT_EQ(second.SensorPowering, 0);
+    EXPECT_EQ(second.AiChatKey, secrets[QStringLiteral("Other_v2")][QStringLiteral("AI_ChatKey")]);
     second.Save();
-    EXPECT_EQ(testsupport::ReadBytes(CfgPath()), saved);
+    EXPECT_EQ(withoutSecrets(), saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Regional, CfgRoundTrip, ::testing::Values(false, true),
