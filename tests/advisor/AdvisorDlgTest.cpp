@@ -8,6 +8,7 @@
 #include "core/texts/StrPellan.h"
 #include "settings/AiSettings.h"
 #include "support/TestSupport.h"
+#include "support/ScopedProgramFolder.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -334,6 +335,8 @@ TEST_F(AdvisorDlgTest, ReportTakesEnterCopiesWithCrLfAndFollowsTheSize) {
 }
 
 TEST_F(AdvisorDlgTest, ChatFollowsTheAssistantSetting) {
+    // ai.ini of this test alone, not beside the test program where other tests look for it.
+    const testsupport::ScopedProgramFolder programFolder;
     for (int enabled : {0, 1}) {
         SCOPED_TRACE(enabled);
         ASSERT_TRUE(testsupport::WriteBytes(GetAiIniPath(), QByteArray("[ai]\r\nenabled=") +

@@ -14,6 +14,7 @@
 #include "settings/AiSettings.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/RecordingShellLauncher.h"
+#include "support/ScopedProgramFolder.h"
 
 #include <QSignalSpy>
 #include <QWebEnginePage>
@@ -29,6 +30,9 @@ const QString kPage = QStringLiteral(
     "<body style='background:#fff'><h1>Assistant test page</h1></body></html>");
 
 class AssistantWindowTest : public AdvisorDlgTest {
+    // ai.ini of this test alone, not beside the test program where other tests look for it.
+    const testsupport::ScopedProgramFolder programFolder;
+
 protected:
     void SetUp() override {
         AdvisorDlgTest::SetUp();

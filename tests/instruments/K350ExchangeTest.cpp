@@ -75,6 +75,9 @@ QStringList WorkFolders(const QString& prefix) {
 
 class K350Exchange : public ::testing::Test {
 protected:
+    // The temporary folder of the work folders, this test's own: tests beside it make theirs.
+    testsupport::TempFolder tmp;
+    testsupport::ScopedEnv tmpdir{"TMPDIR", QFile::encodeName(tmp.path())};
     // A route of one point with one measurement that has a cell.
     static void FillRoute(CK350Route& route, CK350Instrument& k350) {
         auto machine = std::make_unique<CK350Machine>(&k350);
