@@ -669,9 +669,11 @@ TEST(FrameOwnCommandsTest, DialogCommandsOpenTheirDialogsWithoutOwner) {
 // --- the assistant Pellan (34602) ---
 #include "advisor/web/AssistantWindow.h"
 #include "settings/AiSettings.h"
+#include "support/ScopedProgramFolder.h"
 
 TEST(FrameOwnCommandsTest, PellanOpensTheAssistantWithoutMachineData) {
     InProcessApp app;
+    const testsupport::ScopedProgramFolder programFolder; // ai.ini of this test alone
     FrameFixture f;
     for (int enabled : {0, 1}) {
         SCOPED_TRACE(enabled);

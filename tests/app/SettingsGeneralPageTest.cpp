@@ -10,6 +10,7 @@
 #include "core/texts/StrCommon.h"
 #include "settings/AiSettings.h"
 #include "support/RecordingShellLauncher.h"
+#include "support/ScopedProgramFolder.h"
 
 #include <QMessageBox>
 
@@ -203,6 +204,7 @@ TEST(SettingsGeneralPageTest, TheFavouritesNameUnderAnotherLanguageKeepsTheEngli
 }
 
 TEST(SettingsGeneralPageTest, AContextTheUserMayNotChangeIsReportedAndKept) {
+    const testsupport::ScopedProgramFolder programFolder; // ai.ini of this test alone
     SettingsFolder folder({"[ai]", "context=1"});
     const QByteArray machineWide = "[ai]\r\nenabled=1\r\nuserchangecontext=0\r\ncontext=1\r\n";
     ASSERT_TRUE(testsupport::WriteBytes(GetAiIniPath(), machineWide));
