@@ -15,6 +15,7 @@
 #include "model/tree/TreeNote.h"
 #include "model/tree/TreePaths.h"
 #include "model/tree/TreeXml.h"
+#include "database/TreeRowBindings.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -28,49 +29,6 @@ namespace {
 constexpr size_t kReadableBatch = 20000;
 // The unit text of a readable row, in UTF-16 characters.
 constexpr int kUnitChars = 64;
-
-SqlBindingList TreeRowBindings(TreeItemRec& r) {
-    return {{&r.ID, 4, COLTYPE_INT},
-            {&r.Name, 0, COLTYPE_TEXT},
-            {&r.Parent, 4, COLTYPE_INT},
-            {&r.SortId, 4, COLTYPE_INT},
-            {&r.Type, 4, COLTYPE_INT},
-            {&r.Speed_Hz, 8, COLTYPE_DOUBLE},
-            {&r.Speed_Factor, 8, COLTYPE_DOUBLE},
-            {&r.Tacho_Factor, 8, COLTYPE_DOUBLE},
-            {&r.Stopped, 4, COLTYPE_INT},
-            {&r.IcoId, 4, COLTYPE_INT},
-            {&r.Labels, 0, COLTYPE_TEXT},
-            {&r.Bands, 0, COLTYPE_TEXT},
-            {&r.IgnrInhBands, 0, COLTYPE_TEXT},
-            {&r.Groups, 0, COLTYPE_TEXT},
-            {&r.XmlParams, 0, COLTYPE_TEXT},
-            {&r.Modified, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME}};
-}
-
-SqlBindingList CellRowBindings(CellRec& r) {
-    return {{&r.ID, 4, COLTYPE_INT},
-            {&r.Name, 0, COLTYPE_TEXT},
-            {&r.Parent, 4, COLTYPE_INT},
-            {&r.DataType, 4, COLTYPE_INT},
-            {&r.SortId, 4, COLTYPE_INT},
-            {&r.SubType, 4, COLTYPE_INT},
-            {&r.MeasConditions, sizeof(MeasParamBlock), COLTYPE_BLOB},
-            {&r.Modified, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME},
-            {&r.DbFlags, 4, COLTYPE_INT},
-            {&r.LastMeasured, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME},
-            {&r.IntervalType, 4, COLTYPE_INT},
-            {&r.Interval, 4, COLTYPE_INT},
-            {&r.ToRoute, 4, COLTYPE_INT},
-            {&r.RouteEntry, 4, COLTYPE_INT},
-            {&r.MaxSeverityId, 4, COLTYPE_INT},
-            {&r.GraphView, 0, COLTYPE_TEXT},
-            {&r.Labels, 0, COLTYPE_TEXT},
-            {&r.Bands, 0, COLTYPE_TEXT},
-            {&r.Limits, 0, COLTYPE_TEXT},
-            {&r.IgnrInhBands, 0, COLTYPE_TEXT},
-            {&r.XmlParams, 0, COLTYPE_TEXT}};
-}
 
 QString TreeSelect(const DB_MsSql_2008& db) {
     return QStringLiteral(

@@ -228,7 +228,7 @@ TEST_F(K350Store, FaultSourceSpeedsAndCollectorTypeCodes) {
     EXPECT_EQ(entries[2].Header.Instrument, 1);
 
     // The analyser's points have no machine: type code 0; a K360 route: 8.
-    CK350MeasPoint lone(QStringLiteral("L"), nullptr, INSTRUMENT_K350);
+    CK350MeasPoint lone(QStringLiteral("Lone"), nullptr, INSTRUMENT_K350);
     CK360Instrument k360;
     CK350Machine sloam(&k360);
     sloam.points.push_back(std::make_unique<CK350MeasPoint>(QStringLiteral("S"), &sloam, INSTRUMENT_K360));

@@ -1,0 +1,50 @@
+#pragma once
+
+// The columns of a tree row and of a cell row as one row of a read, shared by the back-ends.
+#include "database/DbRecords.h"
+#include "database/sqlite/SqliteDb.h"
+
+#include <sqltypes.h>
+
+inline SqlBindingList TreeRowBindings(TreeItemRec& r) {
+    return {{&r.ID, 4, COLTYPE_INT},
+            {&r.Name, 0, COLTYPE_TEXT},
+            {&r.Parent, 4, COLTYPE_INT},
+            {&r.SortId, 4, COLTYPE_INT},
+            {&r.Type, 4, COLTYPE_INT},
+            {&r.Speed_Hz, 8, COLTYPE_DOUBLE},
+            {&r.Speed_Factor, 8, COLTYPE_DOUBLE},
+            {&r.Tacho_Factor, 8, COLTYPE_DOUBLE},
+            {&r.Stopped, 4, COLTYPE_INT},
+            {&r.IcoId, 4, COLTYPE_INT},
+            {&r.Labels, 0, COLTYPE_TEXT},
+            {&r.Bands, 0, COLTYPE_TEXT},
+            {&r.IgnrInhBands, 0, COLTYPE_TEXT},
+            {&r.Groups, 0, COLTYPE_TEXT},
+            {&r.XmlParams, 0, COLTYPE_TEXT},
+            {&r.Modified, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME}};
+}
+
+inline SqlBindingList CellRowBindings(CellRec& r) {
+    return {{&r.ID, 4, COLTYPE_INT},
+            {&r.Name, 0, COLTYPE_TEXT},
+            {&r.Parent, 4, COLTYPE_INT},
+            {&r.DataType, 4, COLTYPE_INT},
+            {&r.SortId, 4, COLTYPE_INT},
+            {&r.SubType, 4, COLTYPE_INT},
+            {&r.MeasConditions, sizeof(MeasParamBlock), COLTYPE_BLOB},
+            {&r.Modified, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME},
+            {&r.DbFlags, 4, COLTYPE_INT},
+            {&r.LastMeasured, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME},
+            {&r.IntervalType, 4, COLTYPE_INT},
+            {&r.Interval, 4, COLTYPE_INT},
+            {&r.ToRoute, 4, COLTYPE_INT},
+            {&r.RouteEntry, 4, COLTYPE_INT},
+            {&r.MaxSeverityId, 4, COLTYPE_INT},
+            {&r.GraphView, 0, COLTYPE_TEXT},
+            {&r.Labels, 0, COLTYPE_TEXT},
+            {&r.Bands, 0, COLTYPE_TEXT},
+            {&r.Limits, 0, COLTYPE_TEXT},
+            {&r.IgnrInhBands, 0, COLTYPE_TEXT},
+            {&r.XmlParams, 0, COLTYPE_TEXT}};
+}
