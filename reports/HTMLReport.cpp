@@ -237,12 +237,6 @@ void CBasicReport::AddCell(CDataCell* cell) {
         point.cells.push_back(cell);
 }
 
-// --- Delvan ---
-
-void CDelvanReport::SetItems(const std::vector<I_TreeItem*>& selection) {
-    m_pDb = GetFirstItemDatabase(selection);
-}
-
 // --- Last measurements ---
 
 void CLastMeasMachReport::SetItems(const std::vector<I_TreeItem*>& selection) {

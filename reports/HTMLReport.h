@@ -6,6 +6,7 @@
 #include "model/cells/CellXml.h"
 #include "reports/BasicReportSettings.h"
 #include "reports/DelvanReportFilter.h"
+#include "reports/FailureReportData.h"
 #include "reports/MachPointMeas.h"
 #include "reports/ReportData.h"
 #include "reports/SpecAnalysisSetup.h"
@@ -213,13 +214,23 @@ public:
     BalancingFileInfo m_Record;
 };
 
+// The failures of the chosen branches: the worst fault-source findings per machine and the
+// notes that pass the failure filter (FailuresReport.cpp).
 class CDelvanReport : public HTMLReport {
 public:
+    // Records the database; once a filter is set, gathers the rows of its sources.
     void SetItems(const std::vector<I_TreeItem*>& selection) override;
     QString GetName() const override;
     virtual int GetReportKind() const { return 13; }
+    // Keeps the filter and starts the report's data empty.
+    void SetFilter(const FailureFilter& filter);
+    void SetSelectionBySources(const std::vector<I_TreeItem*>& items) { SetItems(items); }
+    // The date lines and a table per source with rows; false, and nothing written, without rows.
+    bool Generate(QString& html) override;
 
     I_Db* m_pDb = nullptr; // not owned
+    FailureFilter m_Filter;
+    std::unique_ptr<FailureReportData> m_pData;
 };
 
 class CLastMeasMachReport : public HTMLReport {
