@@ -149,7 +149,8 @@ void DelvanCellEntry::EvaluateFiltered(const FailureFilter& filter) {
     for (const RunningBest& b : best) {
         if (b.share < 0)
             continue;
-        m_Faults.push_back(DelvanFaultEntry{b.kind, b.time, float(b.share), SelectSeverityByShare(levels, b.share)});
+        m_Faults.push_back(
+            DelvanFaultEntry{b.kind, b.time, float(b.share), SelectSeverityByShare(levels, b.share)});
     }
 }
 
@@ -207,11 +208,13 @@ int FailureReportData::BuildDelvanRows(std::vector<CDataCell*> cells) {
     for (const auto& group : m_Delvan.m_Groups) {
         std::vector<DelvanFaultEntry> merged;
         MergeDelvanFaultEntries(*group, merged);
-        const QString label = g_UserGlobalSettings.ReportReducePath ? group->m_pMachine->GetName()
-                                                                    : GetTreeItemPath(group->m_pMachine, true);
+        const QString label = g_UserGlobalSettings.ReportReducePath
+                                  ? group->m_pMachine->GetName()
+                                  : GetTreeItemPath(group->m_pMachine, true);
         for (const DelvanFaultEntry& entry : merged)
-            m_DelvanRows.push_back(FailureRow{g_strDelvan.DelvanCell, label, entry.time, GetDelvanKindText(entry.kind),
-                                              QString(), entry.share, entry.level.Color});
+            m_DelvanRows.push_back(FailureRow{g_strDelvan.DelvanCell, label, entry.time,
+                                              GetDelvanKindText(entry.kind), QString(), entry.share,
+                                              entry.level.Color});
     }
     SortFailureRows(m_DelvanRows);
     return 1;
@@ -230,8 +233,9 @@ int BranchNoteEntry::CollectFiltered(const FailureFilter& filter) {
     if (!m_pBranch->ReadOwnNotes(notes))
         return 0;
     for (const TreeNoteRec& note : notes) {
-        if (filter.failureOn && (note.failureType != filter.failureCode ||
-                                 (note.failureType == 2 && GetNoteKindTextOfNote(note) != filter.failureText)))
+        if (filter.failureOn &&
+            (note.failureType != filter.failureCode ||
+             (note.failureType == 2 && GetNoteKindTextOfNote(note) != filter.failureText)))
             continue;
         if (filter.severityOn && note.failureSeverity < filter.severity)
             continue;

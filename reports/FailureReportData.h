@@ -71,7 +71,8 @@ public:
 
 class DelvanMachineGroup {
 public:
-    DelvanMachineGroup(CBranch* machine, const FailureFilter& filter) : m_pMachine(machine), m_Filter(filter) {}
+    DelvanMachineGroup(CBranch* machine, const FailureFilter& filter)
+        : m_pMachine(machine), m_Filter(filter) {}
     // 1 when the cell is new here and gave a finding.
     int AddCell(CDataCellDelvan* cell);
 
@@ -126,7 +127,9 @@ public:
     // the machine above the branch. False for a bad index or an entry without branch.
     bool GetLabel(int index, QString& label, bool reduce) const;
     bool CopyBranchRecords(int index, std::vector<NoteFaultEntry>& out) const { return GetNotes(index, out); }
-    bool GetBranchLabel(int index, QString& label, bool reduce) const { return GetLabel(index, label, reduce); }
+    bool GetBranchLabel(int index, QString& label, bool reduce) const {
+        return GetLabel(index, label, reduce);
+    }
 
     std::vector<std::unique_ptr<BranchNoteEntry>> m_Entries;
     FailureFilter m_Filter;

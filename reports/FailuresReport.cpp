@@ -32,8 +32,8 @@ QString HeaderRow(const QStringList& headers) {
 // The heading and the table of one source; the note column only for notes.
 void WriteFailureTable(QString& html, const QString& heading, const QStringList& headers,
                        const std::vector<FailureRow>& rows, bool withNote) {
-    html += HtmlElement(QStringLiteral("h3"), QStringLiteral("style=\"padding-bottom: 0px; margin-bottom: 5px;\""),
-                        heading);
+    html += HtmlElement(QStringLiteral("h3"),
+                        QStringLiteral("style=\"padding-bottom: 0px; margin-bottom: 5px;\""), heading);
     html += QStringLiteral("<table width = \"99%\">");
     html += HeaderRow(headers);
     for (const FailureRow& row : rows) {
@@ -116,7 +116,8 @@ bool CDelvanReport::Generate(QString& html) {
     const strHTML_Protocol& t = g_strHTML_Protocol;
     const strDelvan& d = g_strDelvan;
     html += HtmlHeading(1, t.FailureReport);
-    html += HtmlParagraph(c.Database + QStringLiteral(": ") + EscapeHtmlText(m_pDb ? m_pDb->GetName() : QString()));
+    html += HtmlParagraph(c.Database + QStringLiteral(": ") +
+                          EscapeHtmlText(m_pDb ? m_pDb->GetName() : QString()));
     html += HtmlParagraph(t.ReportDate + QStringLiteral(": ") + FormatFileTimeDate(GetLocalFileTime()));
     html += HtmlLineBreak();
     if (!m_pData->m_DelvanRows.empty())

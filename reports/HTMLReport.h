@@ -308,6 +308,8 @@ public:
     void SetItems(const std::vector<I_TreeItem*>& selection) override;
     QString GetName() const override;
     virtual int GetReportKind() const { return 16; }
+    // The heading, the date lines and the table of the chosen columns (DelvanReport.cpp); true.
+    bool Generate(QString& html) override;
     void CollectCells(const std::vector<I_TreeItem*>& items);
     // The filter's readings of every gathered cell.
     void ApplyFilter();

@@ -55,8 +55,8 @@ inline DelvanResults MakeDelvanBlock(CDataCell* cell, const DelvanShares& s, dou
     const double level = cell->GetLimitLevel();
     const double ref = 3 * GetDelvanSpeedRef(block, level, hz);
     const double accRef = 3 * 1.0 * cell->GetLimitLevelAcc();
-    SetDelvanValues(block, s.machine * ref, s.bearing * accRef, 1.0, 1.0, s.unbalance * ref, s.misalignment * ref,
-                    s.looseness * ref, s.other * ref);
+    SetDelvanValues(block, s.machine * ref, s.bearing * accRef, 1.0, 1.0, s.unbalance * ref,
+                    s.misalignment * ref, s.looseness * ref, s.other * ref);
     return block;
 }
 
@@ -99,6 +99,11 @@ inline FailureFilter OpenFilter(int32_t sources) {
     filter.to = DBL_MAX;
     filter.sources = sources;
     return filter;
+}
+
+// "#RRGGBB" of a stored colour, whose low byte is red.
+inline QString HtmlColour(int32_t colour) {
+    return QString::asprintf("#%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
 } // namespace reports_test

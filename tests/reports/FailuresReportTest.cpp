@@ -46,11 +46,6 @@ QString CellColour(const QJsonArray& rows, int row, int cell) {
     return rows[row].toArray()[cell].toObject()[QStringLiteral("bgcolor")].toString();
 }
 
-// "#RRGGBB" of a stored colour, whose low byte is red.
-QString HtmlColour(int32_t colour) {
-    return QString::asprintf("#%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
-
 class FailuresReportTest : public PlantTest {
 protected:
     void SetUp() override {
@@ -84,12 +79,8 @@ TEST_F(FailuresReportTest, ShareLevelsByStrictThirds) {
         int level; // index into the three default levels
     };
     const Case cases[] = {
-        {0.0, 0},
-        {1.0 / 3.0, 0},
-        {std::nextafter(1.0 / 3.0, 1.0), 1},
-        {0.5, 1},
-        {2.0 / 3.0, 1},
-        {std::nextafter(2.0 / 3.0, 1.0), 2},
+        {0.0, 0}, {1.0 / 3.0, 0}, {std::nextafter(1.0 / 3.0, 1.0), 1},
+        {0.5, 1}, {2.0 / 3.0, 1}, {std::nextafter(2.0 / 3.0, 1.0), 2},
         {1.0, 2},
     };
     for (const Case& c : cases)
@@ -103,9 +94,11 @@ TEST_F(FailuresReportTest, ShareLevelsByStrictThirds) {
 TEST_F(FailuresReportTest, DelvanRowsCarryTheWorstShareOfEachKind) {
     CDataCellDelvan* cell = AddDelvan(Point("Pump P1", "Motor DE H"), QStringLiteral("Delvan"));
     ASSERT_NE(cell, nullptr);
-    StoreDelvan(cell, PlantHour(10), {.bearing = 0.4, .unbalance = 0.5, .misalignment = 0.1, .looseness = 0.1, .other = 0.1});
+    StoreDelvan(cell, PlantHour(10),
+                {.bearing = 0.4, .unbalance = 0.5, .misalignment = 0.1, .looseness = 0.1, .other = 0.1});
     // Stored later though measured earlier: the later record of the index wins the tie.
-    StoreDelvan(cell, PlantHour(5), {.bearing = 0.2, .unbalance = 0.5, .misalignment = 0.05, .looseness = 0.8});
+    StoreDelvan(cell, PlantHour(5),
+                {.bearing = 0.2, .unbalance = 0.5, .misalignment = 0.05, .looseness = 0.8});
 
     FailureReportData data(OpenFilter(2));
     EXPECT_EQ(data.BuildDelvanRows({cell, FirstCell(Point("Pump P1", "Pump DE H"))}), 1);
@@ -133,8 +126,8 @@ TEST_F(FailuresReportTest, DelvanRowsCarryTheWorstShareOfEachKind) {
     }
     // Newest first, then the larger share.
     EXPECT_EQ(KindTexts(data.m_DelvanRows),
-              (QStringList{g_strCommon.Bearing, g_strCommon.Misalignment, g_strCommon.Other, g_strCommon.Looseness,
-                           g_strCommon.Unbalance}));
+              (QStringList{g_strCommon.Bearing, g_strCommon.Misalignment, g_strCommon.Other,
+                           g_strCommon.Looseness, g_strCommon.Unbalance}));
 
     g_UserGlobalSettings.ReportReducePath = 1;
     FailureReportData reduced(OpenFilter(4));
@@ -192,7 +185,8 @@ TEST_F(FailuresReportTest, OneRowPerKindAndMachineWhicheverCellComesFirst) {
 TEST_F(FailuresReportTest, KindCheckReadsTheShareItNames) {
     CDataCellDelvan* cell = AddDelvan(Point("Pump P2", "Pump DE H"), QStringLiteral("Delvan"));
     ASSERT_NE(cell, nullptr);
-    StoreDelvan(cell, PlantHour(3), {.bearing = 0.9, .unbalance = 0.2, .misalignment = 0.3, .looseness = 0.6, .other = 0.5});
+    StoreDelvan(cell, PlantHour(3),
+                {.bearing = 0.9, .unbalance = 0.2, .misalignment = 0.3, .looseness = 0.6, .other = 0.5});
     struct Case {
         int32_t kind;
         QString text; // empty: no row at all
@@ -200,7 +194,12 @@ TEST_F(FailuresReportTest, KindCheckReadsTheShareItNames) {
     };
     const strCommon& c = g_strCommon;
     const Case cases[] = {
-        {1, {}, 0}, {2, {}, 0}, {6, {}, 0}, {3, c.Unbalance, 0.2}, {4, c.Looseness, 0.6}, {5, c.Misalignment, 0.3},
+        {1, {}, 0},
+        {2, {}, 0},
+        {6, {}, 0},
+        {3, c.Unbalance, 0.2},
+        {4, c.Looseness, 0.6},
+        {5, c.Misalignment, 0.3},
     };
     for (const Case& k : cases) {
         FailureFilter filter = OpenFilter(2);
@@ -225,7 +224,8 @@ TEST_F(FailuresReportTest, UnreadableRecordDropsItsWholeCell) {
     StoreDelvan(broken, PlantHour(1), {.bearing = 0.9});
     const int32_t cut = StoreDelvan(broken, PlantHour(2), {.bearing = 0.1});
     StoreDelvan(sound, PlantHour(3), {.unbalance = 0.5});
-    ReopenAfter(QStringLiteral("UPDATE Tbl_Cell_Dyns SET Data = x'010203', Size = 3 WHERE ID = %1;").arg(cut));
+    ReopenAfter(
+        QStringLiteral("UPDATE Tbl_Cell_Dyns SET Data = x'010203', Size = 3 WHERE ID = %1;").arg(cut));
     std::vector<CDataCell*> cells;
     Root()->CollectCells(cells);
     std::vector<CDataCell*> delvan;
@@ -532,8 +532,8 @@ TEST_F(FailuresReportTest, PageOfTheRowsItHas) {
     EXPECT_EQ(html, QStringLiteral("kept"));
 
     // Only notes: the date lines and the notes table.
-    report.m_pData->m_NoteRows.push_back({c.Note, "Site<1>", PlantHour(2), "Worn & torn", "<b>worn</b> & loose", 0.5f,
-                                          m_levels[1].Color});
+    report.m_pData->m_NoteRows.push_back(
+        {c.Note, "Site<1>", PlantHour(2), "Worn & torn", "<b>worn</b> & loose", 0.5f, m_levels[1].Color});
     html.clear();
     ASSERT_TRUE(report.Generate(html));
     EXPECT_FALSE(html.contains(d.DelvanSeverities));
@@ -544,7 +544,8 @@ TEST_F(FailuresReportTest, PageOfTheRowsItHas) {
     const QJsonArray paragraphs = page[QStringLiteral("paragraphs")].toArray();
     ASSERT_EQ(paragraphs.size(), 2);
     EXPECT_EQ(paragraphs[0].toString(), c.Database + QStringLiteral(": ") + m_db->GetName());
-    EXPECT_EQ(paragraphs[1].toString(), t.ReportDate + QStringLiteral(": ") + FormatFileTimeDate(GetLocalFileTime()));
+    EXPECT_EQ(paragraphs[1].toString(),
+              t.ReportDate + QStringLiteral(": ") + FormatFileTimeDate(GetLocalFileTime()));
     QJsonArray tables = page[QStringLiteral("tables")].toArray();
     ASSERT_EQ(tables.size(), 1);
     QJsonArray rows = Rows(tables[0].toObject());
@@ -559,8 +560,8 @@ TEST_F(FailuresReportTest, PageOfTheRowsItHas) {
     EXPECT_EQ(CellText(rows, 1, 3), QStringLiteral("<b>worn</b> & loose"));
     EXPECT_EQ(CellText(rows, 1, 4), QStringLiteral("50%"));
     EXPECT_EQ(CellColour(rows, 1, 5), HtmlColour(m_levels[1].Color));
-    EXPECT_TRUE(html.contains(QStringLiteral("<h3 style=\"padding-bottom: 0px; margin-bottom: 5px;\">") + c.UserNotes +
-                              QStringLiteral("</h3><table width = \"99%\">")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<h3 style=\"padding-bottom: 0px; margin-bottom: 5px;\">") +
+                              c.UserNotes + QStringLiteral("</h3><table width = \"99%\">")));
 
     // The result table comes first; its severities rounded half up, or "None".
     const float shares[] = {0.456f, 0.125f, 0.0f};

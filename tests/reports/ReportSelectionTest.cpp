@@ -123,7 +123,8 @@ TEST_F(ReportSelectionTest, EveryClassHasItsCatalogueNameAndKind) {
             EXPECT_EQ(html, QStringLiteral("kept"));
         } else if (!dynamic_cast<CStructureReport*>(report.get()) &&
                    !dynamic_cast<CSpecAnalysisReport*>(report.get()) &&
-                   !dynamic_cast<CBalancingReport*>(report.get())) {
+                   !dynamic_cast<CBalancingReport*>(report.get()) &&
+                   !dynamic_cast<CPureDelvanReport*>(report.get())) {
             // The others have no body yet: nothing is appended (those with one are tested with it).
             EXPECT_FALSE(report->Generate(html)) << c.key->toStdString();
             EXPECT_EQ(html, QStringLiteral("kept"));
