@@ -134,6 +134,8 @@ TEST_F(UnitsSaving, OldDataSkippedOnTheFirstStartOnlyInModeStart) {
         // A reconnect: the thread is gone, so the next transfer starts the unit again.
         units[0]->StopCollectionThread();
         SaveUnitsData(units, &g_DbLog);
+        // The transfer starts the thread and goes on; the thread counts its start.
+        ASSERT_TRUE(WaitUntil([] { return Script(1).collections.load() >= 2; }, 5000));
         EXPECT_EQ(Script(1).collections.load(), 2);
         EXPECT_EQ(Script(1).skipSeen.load(), c.skips);
         EXPECT_EQ(LogCount(QStringLiteral("Unit 'Unit 1' - downloading remaining data")), c.downloadingLines);

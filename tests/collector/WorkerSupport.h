@@ -149,9 +149,10 @@ public:
     bool IsConnected() const override { return m_Connected.load(); }
     void RunCollection() override {
         m_Script->collectionNotices.store(CollectionNotices());
-        ++m_Script->collections;
+        // Counted last, so that a test that waits for the count also sees what the start found.
         if (SkipOldDataFlag.exchange(0))
             ++m_Script->skipSeen;
+        ++m_Script->collections;
         if (m_Script->prepares.load())
             SetPrepared();
         while (StopFlag().load() == 0)
