@@ -7,6 +7,7 @@
 #include "core/texts/StrHTML_Protocol.h"
 #include "database/gui/PictureCodecQt.h"
 #include "model/cells/CellBinaries.h"
+#include "model/cells/CellFactory.h"
 #include "model/cells/DataCellTypes.h"
 #include "reports/HTMLEditor.h"
 #include "reports/HTMLReport.h"
@@ -67,10 +68,19 @@ protected:
 };
 
 TEST_F(MachineReportTest, VelocityRowsComeBeforeDisplacementRows) {
-    // The bearing's overall velocity of the DE point read as displacement.
-    CDataCell* shifted = FirstCell(Item({"Pump station", "Pump P2", "Motor DE V"}));
-    ASSERT_NE(shifted, nullptr);
-    shifted->SetUnit(k220::UnitMicrometre);
+    // A displacement cell of its own at the pump's DE point, with values of its own; its point
+    // comes before the motor's points, its row after all of theirs.
+    auto* point = Item({"Pump station", "Pump P2", "Pump DE H"});
+    ASSERT_NE(point, nullptr);
+    CDataCell* displacement = CreateCellOfType(1, m_db.get(), point);
+    ASSERT_NE(displacement, nullptr);
+    displacement->SetName(QStringLiteral("Shaft displacement"));
+    displacement->SetUnit(k220::UnitMicrometre);
+    ASSERT_TRUE(displacement->InsertIntoDb());
+    point->InsertChildSorted(displacement);
+    std::vector<MeasValue> own{MakeValue(DayMs(9), 41.5, -1), MakeValue(DayMs(16), 44.25, -1),
+                               MakeValue(DayMs(23), 38.0, -1)};
+    ASSERT_TRUE(displacement->AppendStaticValues(own));
     const QString html = Write(P2());
     const QJsonArray rows = TableRows(ParseReport(html));
     ASSERT_GT(rows.size(), 2);
@@ -95,7 +105,14 @@ TEST_F(MachineReportTest, VelocityRowsComeBeforeDisplacementRows) {
     for (int r = 1; r < rows.size(); ++r)
         shown << CellTexts(rows[r].toArray()).join(u'|');
     EXPECT_EQ(shown, expected);
-    EXPECT_TRUE(shown.last().startsWith(QStringLiteral("Motor DE V|V|Overall velocity|")));
+    // The newest of its own values, in its display unit.
+    double newest = 38.0;
+    ASSERT_TRUE(ConvertUnitValue(newest, k220::UnitMicrometre, GetCellDisplayUnit(displacement)));
+    EXPECT_TRUE(shown.last().startsWith(QStringLiteral("Pump DE H|H|Shaft displacement|") +
+                                        FormatReportValue(newest, g_UserGlobalSettings.ValPrec) + u'|'))
+        << shown.last().toStdString();
+    EXPECT_EQ(shown.filter(QStringLiteral("|Shaft displacement|")).size(), 1);
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("|Overall velocity|"))) << shown.first().toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("Envelope overall")));
     // The opening tags keep their blank.
     for (const char* tag : {"<p >", "<b >", "<thead >", "<tbody >", "<tr >", "<th >", "<td >"})
