@@ -126,8 +126,10 @@ TEST_F(MachineReportTest, FixedLinesAndSignatureBlock) {
     EXPECT_TRUE(html.startsWith(QStringLiteral("<p ><b >Created: ") + FormatSystemDate(now) + u' ' +
                                 FormatSystemTimeOfDay(now, false, false) + QStringLiteral("</b></p>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<p ><b >Department: </b></p><h3 style=\"text-align: center\">Pump P2</h3>")));
+    // The fixed block, 60em wide where the page allows it and never wider than the page.
     const QString signature = QStringLiteral(
-        "<div style=\"float: right; margin-top: 5em; margin-right: 1%;\"> <table style=\"width: 60em; border: 0px;\"> "
+        "<div style=\"float: right; width: 60em; max-width: 99%; margin-top: 5em; margin-right: 1%;\"> <table "
+        "style=\"width: 100%; border: 0px;\"> "
         "<tr> <td style=\"width: 50%; height: 2em; border: 0px;\"> <div style=\"width: 100%; border-bottom: 1px "
         "solid black;\">Purpose:</div> </td> <td style=\"width: 50%; height: 2em; border: 0px;\"> <div "
         "style=\"width: 100%; border-bottom: 1px solid black; margin-left: 15px;\">Working condition:</div> </td> "
@@ -216,6 +218,9 @@ TEST_F(MachineReportTest, ShowsAndPrintsThePicture) {
     EXPECT_TRUE(shown.firstSheetText.contains(QStringLiteral("Created")));
     EXPECT_TRUE(showsPicture(shown.grab));
     EXPECT_TRUE(showsPicture(shown.sheets.front()));
+    // The signature block fits the sheet: its left column's labels are printed too.
+    for (const char* label : {"Purpose:", "Working condition:", "Tester:", "Reviewer:", "Result:"})
+        EXPECT_TRUE(shown.firstSheetText.contains(QLatin1String(label))) << label;
 }
 
 } // namespace
