@@ -258,6 +258,13 @@ TEST_F(BasicReportTest, LayoutTwoWritesOneRowPerValue) {
 // --- The layouts on the plant ---
 
 TEST_F(BasicReportTest, LayoutOneShowsTheLastValuesOfEveryCell) {
+    // Besides the plant's cells, a displacement cell of the test's with values and levels of its own.
+    std::vector<MeasValue> own;
+    for (int day = 1; day <= 10; ++day)
+        own.push_back(MakeValue(DayMs(day * 2), 30.0 + day * 1.25, day < 8 ? 1 : 2));
+    CDataCell* displacement =
+        AddStoredCell(m_db.get(), Point(), QStringLiteral("Shaft displacement"), k220::UnitMicrometre, own);
+    ASSERT_NE(displacement, nullptr);
     CBasicReport report;
     const QString html = PlantReport(1, 8, report);
     const QJsonObject parsed = ParseReport(html);
@@ -307,6 +314,7 @@ TEST_F(BasicReportTest, LayoutOneShowsTheLastValuesOfEveryCell) {
         EXPECT_EQ(Field(row[11], "text"), UnitToText(stored.unit));
     }
     EXPECT_EQ(seen.size(), cells.size());
+    EXPECT_TRUE(seen.count(QStringLiteral("Pump P2|Pump DE H\\Shaft displacement")));
     std::set<QString> machines;
     for (const auto& [path, cell] : cells)
         machines.insert(GetTreeItemPath(cell->GetMachine(), true));

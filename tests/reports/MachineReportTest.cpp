@@ -7,7 +7,6 @@
 #include "core/texts/StrHTML_Protocol.h"
 #include "database/gui/PictureCodecQt.h"
 #include "model/cells/CellBinaries.h"
-#include "model/cells/CellFactory.h"
 #include "model/cells/DataCellTypes.h"
 #include "reports/HTMLEditor.h"
 #include "reports/HTMLReport.h"
@@ -70,17 +69,11 @@ protected:
 TEST_F(MachineReportTest, VelocityRowsComeBeforeDisplacementRows) {
     // A displacement cell of its own at the pump's DE point, with values of its own; its point
     // comes before the motor's points, its row after all of theirs.
-    auto* point = Item({"Pump station", "Pump P2", "Pump DE H"});
-    ASSERT_NE(point, nullptr);
-    CDataCell* displacement = CreateCellOfType(1, m_db.get(), point);
+    CDataCell* displacement =
+        AddStoredCell(m_db.get(), Item({"Pump station", "Pump P2", "Pump DE H"}), QStringLiteral("Shaft displacement"),
+                      k220::UnitMicrometre,
+                      {MakeValue(DayMs(9), 41.5, -1), MakeValue(DayMs(16), 44.25, -1), MakeValue(DayMs(23), 38.0, -1)});
     ASSERT_NE(displacement, nullptr);
-    displacement->SetName(QStringLiteral("Shaft displacement"));
-    displacement->SetUnit(k220::UnitMicrometre);
-    ASSERT_TRUE(displacement->InsertIntoDb());
-    point->InsertChildSorted(displacement);
-    std::vector<MeasValue> own{MakeValue(DayMs(9), 41.5, -1), MakeValue(DayMs(16), 44.25, -1),
-                               MakeValue(DayMs(23), 38.0, -1)};
-    ASSERT_TRUE(displacement->AppendStaticValues(own));
     const QString html = Write(P2());
     const QJsonArray rows = TableRows(ParseReport(html));
     ASSERT_GT(rows.size(), 2);
