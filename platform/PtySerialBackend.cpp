@@ -185,7 +185,9 @@ uint32_t PtySerialBackend::OpenByDescription(const std::string& description,
             return kSerialDeviceNotFound;
         path = it->second.slavePath;
     }
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Non-blocking, so that a write into a full buffer gives up at its time-out instead of
+    // waiting for the collector for as long as it takes.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return kSerialDeviceNotOpened;
     device = std::make_unique<PtyDevice>(*this, fd);

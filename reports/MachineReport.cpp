@@ -67,8 +67,10 @@ QString SignatureBlock() {
     const QString right = QStringLiteral(":</div> </td> <td style=\"width: 50%; height: 2em; border: 0px;\"> <div "
                                          "style=\"width: 100%; border-bottom: 1px solid black; margin-left: 15px;\">");
     const QString rowEnd = QStringLiteral(":</div> </td> </tr> <tr> ");
-    return QStringLiteral("<div style=\"float: right; margin-top: 5em; margin-right: 1%;\"> <table style=\"width: "
-                          "60em; border: 0px;\"> <tr> ") +
+    // The block is 60em wide where the page allows it, and no wider than the page: floated right,
+    // a wider block would lose its left column off the edge of an A4 sheet.
+    return QStringLiteral("<div style=\"float: right; width: 60em; max-width: 99%; margin-top: 5em; margin-right: "
+                          "1%;\"> <table style=\"width: 100%; border: 0px;\"> <tr> ") +
            left + t.RepMachPurpose + right + t.RepMachCondition + rowEnd + left + t.RepMachTester + right +
            t.RepMachReviewer + rowEnd + left + t.RepMachResult +
            QStringLiteral(":</div> </td> <td style=\"width: 50%; height: 2em; border: 0px;\"> <div style=\"width: "

@@ -16,7 +16,6 @@ namespace {
 
 constexpr uint32_t kBinaryPiece = 1024;
 constexpr uint32_t kBlockReplyLimit = 16;
-constexpr uint32_t kFillerLimitMs = 2000;
 
 bool StartsWith(const uint8_t* bytes, uint32_t count, const char* text) {
     const size_t n = std::strlen(text);
@@ -165,16 +164,17 @@ bool CK350Instrument::ReadVersion(QString& version) {
 
 bool CK350Instrument::AbortUpload() {
     const uint64_t start = GetTickCountMs();
+    const uint64_t limit = K350FillerLimitMs();
     const uint8_t filler = '0';
     for (;;) {
         while (m_link.IsOpen() && m_link.Send(&filler, 1)) {
             // A collector that keeps taking fillers never ends the sequence by itself.
-            if (GetTickCountMs() - start >= kFillerLimitMs)
+            if (GetTickCountMs() - start >= limit)
                 return false;
         }
         if (!WaitAck(1000, QString()))
             return false;
-        if (GetTickCountMs() - start >= kFillerLimitMs || !m_link.IsOpen())
+        if (GetTickCountMs() - start >= limit || !m_link.IsOpen())
             return false;
     }
 }

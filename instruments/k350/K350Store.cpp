@@ -67,9 +67,19 @@ bool CK350Meas::StoreToCell(I_Db* db, CDataCell* cell, bool useTreeSpeed) const 
         return false;
     CK350Instrument* instrument = GetInstrument();
     const int32_t typeCode = instrument ? instrument->GetInstrumentType() : 0;
+    // The tree's speed walks the machine's branches: found once for all values of the cell.
+    double treeSpeed = 0.0;
+    bool haveTreeSpeed = false;
+    const auto cellTreeSpeed = [&] {
+        if (!haveTreeSpeed) {
+            treeSpeed = cell->MachineSpeedToCellSpeed(DBL_MAX);
+            haveTreeSpeed = true;
+        }
+        return treeSpeed;
+    };
     const auto speedOf = [&](double speed) {
         if (!HasOwnSpeed() && (useTreeSpeed || speed == 0.0 || speed == DBL_MAX))
-            return cell->MachineSpeedToCellSpeed(DBL_MAX);
+            return cellTreeSpeed();
         return speed;
     };
     const k220::PhysicalUnit cellUnit = cell->GetUnit();
@@ -185,7 +195,7 @@ bool CK350Meas::StoreToCell(I_Db* db, CDataCell* cell, bool useTreeSpeed) const 
                 continue;
             double speed = value->speed;
             if (!(speed > 0.0) || speed > 500.0 || speed == DBL_MAX || std::isnan(speed))
-                speed = cell->MachineSpeedToCellSpeed(DBL_MAX);
+                speed = cellTreeSpeed();
             DynRecordHeader hdr;
             hdr.Time = Ticks(value->time);
             hdr.Speed = speed;

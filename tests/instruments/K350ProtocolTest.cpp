@@ -1,5 +1,6 @@
 // The collector protocol against the simulated collector on a pseudo-terminal.
 #include "instruments/k350/K350Instrument.h"
+#include "instruments/k350/K350Pause.h"
 #include "instruments/k350/K350Values.h"
 
 #include "tests/instruments/support/ScriptedInstrumentUi.h"
@@ -225,6 +226,37 @@ TEST_F(K350Protocol, APulledCollectorEndsTheUpload) {
     EXPECT_FALSE(k350.UploadBlocks("RXR", image.data(), static_cast<uint32_t>(image.size()), "Sending route"));
     EXPECT_TRUE(sim->IsPulled());
     EXPECT_FALSE(k350.GetLink().IsOpen());
+}
+
+TEST_F(K350Protocol, TheAbortSequencesFillersStopAtTheirTimeLimit) {
+    // The collector stalls in the first block, so that its write times out; then it
+    // acknowledges and takes every filler without ever ending the sequence.
+    struct Case {
+        uint32_t setLimitMs; // 0: the real limit
+        int expectedMs;
+    };
+    for (const Case c : {Case{0, 2000}, Case{700, 700}}) {
+        SCOPED_TRACE(c.expectedMs);
+        Collector("K350-III");
+        CK350Instrument k350;
+        Connect(k350);
+        const uint32_t before = SetK350FillerLimitMs(c.setLimitMs);
+        EXPECT_EQ(K350FillerLimitMs(), uint32_t(c.expectedMs));
+        sim->SetBlockSize(0x40000);
+        sim->StallAtBlock(0, 300);
+        std::vector<uint8_t> image(0x80000, 1);
+        const auto start = std::chrono::steady_clock::now();
+        const uint32_t size = static_cast<uint32_t>(image.size());
+        EXPECT_FALSE(k350.UploadBlocks("RXR", image.data(), size, "Sending route"));
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        SetK350FillerLimitMs(before);
+        EXPECT_GT(sim->FillersTaken(), 0u);
+        EXPECT_GE(elapsed, std::chrono::milliseconds(c.expectedMs));
+        EXPECT_LT(elapsed, std::chrono::milliseconds(c.expectedMs + 1500));
+        // The limit ended it, not a failure of the link.
+        EXPECT_TRUE(k350.GetLink().IsOpen());
+    }
+    EXPECT_EQ(K350FillerLimitMs(), 2000u);
 }
 
 TEST_F(K350Protocol, ErasingWaitsForABusyCollector) {

@@ -39,6 +39,21 @@ protected:
         return cell;
     }
     I_DB_TreeItem* Point() const { return Item({"Pump station", "Pump P2", "Pump DE H"}); }
+    // A stored picture of one colour as the machine's picture.
+    void StoreMachinePicture(CBranch* machine, const QImage& picture) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, "PNG"));
+        tImage image;
+        image.Name = QStringLiteral("sketch");
+        image.Type = 1;
+        image.Bytes = bytes;
+        image.ByteSize = int32_t(bytes.size());
+        ASSERT_TRUE(m_db->SaveImage(&image));
+        ASSERT_GT(image.Id, 0);
+        ASSERT_TRUE(machine->SetMachTypeImageId(image.Id));
+    }
     I_DB_TreeItem* Machine() const { return Item({"Pump station", "Pump P2"}); }
     // A report over the columns whose rows keep the last ten values.
     static CBasicReport Rows(std::vector<int32_t> columns) {
@@ -243,6 +258,13 @@ TEST_F(BasicReportTest, LayoutTwoWritesOneRowPerValue) {
 // --- The layouts on the plant ---
 
 TEST_F(BasicReportTest, LayoutOneShowsTheLastValuesOfEveryCell) {
+    // Besides the plant's cells, a displacement cell of the test's with values and levels of its own.
+    std::vector<MeasValue> own;
+    for (int day = 1; day <= 10; ++day)
+        own.push_back(MakeValue(DayMs(day * 2), 30.0 + day * 1.25, day < 8 ? 1 : 2));
+    CDataCell* displacement =
+        AddStoredCell(m_db.get(), Point(), QStringLiteral("Shaft displacement"), k220::UnitMicrometre, own);
+    ASSERT_NE(displacement, nullptr);
     CBasicReport report;
     const QString html = PlantReport(1, 8, report);
     const QJsonObject parsed = ParseReport(html);
@@ -292,6 +314,7 @@ TEST_F(BasicReportTest, LayoutOneShowsTheLastValuesOfEveryCell) {
         EXPECT_EQ(Field(row[11], "text"), UnitToText(stored.unit));
     }
     EXPECT_EQ(seen.size(), cells.size());
+    EXPECT_TRUE(seen.count(QStringLiteral("Pump P2|Pump DE H\\Shaft displacement")));
     std::set<QString> machines;
     for (const auto& [path, cell] : cells)
         machines.insert(GetTreeItemPath(cell->GetMachine(), true));
@@ -440,19 +463,8 @@ TEST_F(BasicReportTest, ColumnsFollowTheOrderAndTheLevels) {
 TEST_F(BasicReportTest, MachinePictureShowsWithOneMachineOnly) {
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(QColor(10, 200, 30));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "PNG"));
-    tImage image;
-    image.Name = QStringLiteral("sketch");
-    image.Type = 1;
-    image.Bytes = bytes;
-    image.ByteSize = int32_t(bytes.size());
-    ASSERT_TRUE(m_db->SaveImage(&image));
-    ASSERT_GT(image.Id, 0);
     CBranch* p2 = Branch({"Pump station", "Pump P2"});
-    ASSERT_TRUE(p2->SetMachTypeImageId(image.Id));
+    StoreMachinePicture(p2, picture);
     auto generate = [this](std::vector<I_TreeItem*> items) {
         CBasicReport report;
         report.m_Settings.insertMachineImage = true;
@@ -473,9 +485,11 @@ TEST_F(BasicReportTest, MachinePictureShowsWithOneMachineOnly) {
     EXPECT_FALSE(generate({p2, Item({"Pump station", "Pump P1"})}).contains(QStringLiteral("<img")));
 
     // A picture that does not decode is left out with its breaks.
+    tImage image;
+    image.Name = QStringLiteral("sketch");
+    image.Type = 1;
     image.Bytes = QByteArray("not a picture");
     image.ByteSize = int32_t(image.Bytes.size());
-    image.Id = 0;
     ASSERT_TRUE(m_db->SaveImage(&image));
     ASSERT_TRUE(p2->SetMachTypeImageId(image.Id));
     const QString broken = generate({p2});
@@ -537,6 +551,58 @@ TEST_F(BasicReportTest, BothLayoutsShowAndPrintTheLevelColours) {
         EXPECT_TRUE(showsLevels(shown.grab)) << name.toStdString();
         EXPECT_TRUE(showsLevels(shown.sheets.front())) << name.toStdString();
     }
+}
+
+// The box of the pixels near the colour: its size, and how many of its pixels are near it.
+struct ColourBox {
+    QRect box;
+    int count = 0;
+};
+ColourBox FindColourBox(const QImage& image, QColor colour) {
+    ColourBox found;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(image.pixel(x, y));
+            if (std::abs(c.red() - colour.red()) <= 8 && std::abs(c.green() - colour.green()) <= 8 &&
+                std::abs(c.blue() - colour.blue()) <= 8) {
+                found.box = found.box.united(QRect(x, y, 1, 1));
+                ++found.count;
+            }
+        }
+    return found;
+}
+
+TEST_F(BasicReportTest, TheMachinePictureShowsAndPrints) {
+    // A 3:2 picture of a colour no level has, on the report of one machine.
+    const QColor colour(150, 40, 200);
+    QImage picture(180, 120, QImage::Format_RGB32);
+    picture.fill(colour);
+    CBranch* p2 = Branch({"Pump station", "Pump P2"});
+    StoreMachinePicture(p2, picture);
+    CBasicReport report;
+    report.m_Settings.insertMachineImage = true;
+    report.m_Settings.readings = 4;
+    report.m_Settings.mode = 1;
+    report.m_Settings.columnOrder = {0, 1, 2, 3, 6, 7};
+    report.SetItems({p2});
+    QString html;
+    ASSERT_TRUE(report.GenerateByLayout(html));
+    const auto showsPicture = [colour](const QImage& image) { return HasPixelNear(image, colour, 8); };
+    // Grabbed once the pump's danger row below the picture is painted too.
+    const auto showsDanger = ShowsLevelColours(m_db.get(), {4});
+    const ShownReport shown = ShowReport(m_db.get(), html, QStringLiteral("basic-picture"),
+                                         [&](const QImage& image) { return showsPicture(image) && showsDanger(image); });
+    ASSERT_FALSE(shown.sheets.empty());
+    EXPECT_TRUE(shown.firstSheetText.contains(QStringLiteral("Pump P2")));
+    // The picture whole, in its proportions, on the screen and on the first sheet.
+    for (const QImage& image : {shown.grab, shown.sheets.front()}) {
+        const ColourBox found = FindColourBox(image, colour);
+        ASSERT_GT(found.box.width(), 20) << found.box.width();
+        EXPECT_NEAR(double(found.box.width()) / found.box.height(), 1.5, 0.1);
+        EXPECT_GE(found.count, found.box.width() * found.box.height() * 9 / 10);
+    }
+    // On the screen at its own size.
+    EXPECT_NEAR(FindColourBox(shown.grab, colour).box.width(), picture.width(), 2);
 }
 
 } // namespace

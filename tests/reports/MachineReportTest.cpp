@@ -67,10 +67,13 @@ protected:
 };
 
 TEST_F(MachineReportTest, VelocityRowsComeBeforeDisplacementRows) {
-    // The bearing's overall velocity of the DE point read as displacement.
-    CDataCell* shifted = FirstCell(Item({"Pump station", "Pump P2", "Motor DE V"}));
-    ASSERT_NE(shifted, nullptr);
-    shifted->SetUnit(k220::UnitMicrometre);
+    // A displacement cell of its own at the pump's DE point, with values of its own; its point
+    // comes before the motor's points, its row after all of theirs.
+    CDataCell* displacement =
+        AddStoredCell(m_db.get(), Item({"Pump station", "Pump P2", "Pump DE H"}), QStringLiteral("Shaft displacement"),
+                      k220::UnitMicrometre,
+                      {MakeValue(DayMs(9), 41.5, -1), MakeValue(DayMs(16), 44.25, -1), MakeValue(DayMs(23), 38.0, -1)});
+    ASSERT_NE(displacement, nullptr);
     const QString html = Write(P2());
     const QJsonArray rows = TableRows(ParseReport(html));
     ASSERT_GT(rows.size(), 2);
@@ -95,7 +98,14 @@ TEST_F(MachineReportTest, VelocityRowsComeBeforeDisplacementRows) {
     for (int r = 1; r < rows.size(); ++r)
         shown << CellTexts(rows[r].toArray()).join(u'|');
     EXPECT_EQ(shown, expected);
-    EXPECT_TRUE(shown.last().startsWith(QStringLiteral("Motor DE V|V|Overall velocity|")));
+    // The newest of its own values, in its display unit.
+    double newest = 38.0;
+    ASSERT_TRUE(ConvertUnitValue(newest, k220::UnitMicrometre, GetCellDisplayUnit(displacement)));
+    EXPECT_TRUE(shown.last().startsWith(QStringLiteral("Pump DE H|H|Shaft displacement|") +
+                                        FormatReportValue(newest, g_UserGlobalSettings.ValPrec) + u'|'))
+        << shown.last().toStdString();
+    EXPECT_EQ(shown.filter(QStringLiteral("|Shaft displacement|")).size(), 1);
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("|Overall velocity|"))) << shown.first().toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("Envelope overall")));
     // The opening tags keep their blank.
     for (const char* tag : {"<p >", "<b >", "<thead >", "<tbody >", "<tr >", "<th >", "<td >"})
@@ -109,8 +119,10 @@ TEST_F(MachineReportTest, FixedLinesAndSignatureBlock) {
     EXPECT_TRUE(html.startsWith(QStringLiteral("<p ><b >Created: ") + FormatSystemDate(now) + u' ' +
                                 FormatSystemTimeOfDay(now, false, false) + QStringLiteral("</b></p>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<p ><b >Department: </b></p><h3 style=\"text-align: center\">Pump P2</h3>")));
+    // The fixed block, 60em wide where the page allows it and never wider than the page.
     const QString signature = QStringLiteral(
-        "<div style=\"float: right; margin-top: 5em; margin-right: 1%;\"> <table style=\"width: 60em; border: 0px;\"> "
+        "<div style=\"float: right; width: 60em; max-width: 99%; margin-top: 5em; margin-right: 1%;\"> <table "
+        "style=\"width: 100%; border: 0px;\"> "
         "<tr> <td style=\"width: 50%; height: 2em; border: 0px;\"> <div style=\"width: 100%; border-bottom: 1px "
         "solid black;\">Purpose:</div> </td> <td style=\"width: 50%; height: 2em; border: 0px;\"> <div "
         "style=\"width: 100%; border-bottom: 1px solid black; margin-left: 15px;\">Working condition:</div> </td> "
@@ -199,6 +211,9 @@ TEST_F(MachineReportTest, ShowsAndPrintsThePicture) {
     EXPECT_TRUE(shown.firstSheetText.contains(QStringLiteral("Created")));
     EXPECT_TRUE(showsPicture(shown.grab));
     EXPECT_TRUE(showsPicture(shown.sheets.front()));
+    // The signature block fits the sheet: its left column's labels are printed too.
+    for (const char* label : {"Purpose:", "Working condition:", "Tester:", "Reviewer:", "Result:"})
+        EXPECT_TRUE(shown.firstSheetText.contains(QLatin1String(label))) << label;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/ProgramTime.h"
 #include "database/I_Db.h"
 #include "model/cells/CellDisplay.h"
+#include "model/cells/CellFactory.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/MeasValue.h"
 #include "reports/ReportData.h"
@@ -49,6 +50,21 @@ inline MeasValue MakeValue(double ms, double value, int32_t severity) {
     v.severity = severity;
     v.valueType = 1;
     return v;
+}
+
+// A new overall-value cell under the parent with its own stored values.
+inline CDataCell* AddStoredCell(I_Db* db, I_DB_TreeItem* parent, const QString& name, k220::PhysicalUnit unit,
+                                std::vector<MeasValue> values) {
+    CDataCell* cell = CreateCellOfType(1, db, parent);
+    EXPECT_NE(cell, nullptr);
+    if (!cell)
+        return nullptr;
+    cell->SetName(name);
+    cell->SetUnit(unit);
+    EXPECT_TRUE(cell->InsertIntoDb());
+    parent->InsertChildSorted(cell);
+    EXPECT_TRUE(cell->AppendStaticValues(values));
+    return cell;
 }
 
 // A day at noon of the plant's last month, as program time.

@@ -63,6 +63,12 @@ void SimK350::PullAtBlock(int index) {
     m_pullAt = index;
 }
 
+void SimK350::StallAtBlock(int index, int stallMs) {
+    std::lock_guard lock(m_mutex);
+    m_stallAt = index;
+    m_stallMs = stallMs;
+}
+
 void SimK350::SetRouteMemory(const std::vector<uint8_t>& bytes) {
     std::lock_guard lock(m_mutex);
     m_route = bytes;
@@ -207,6 +213,24 @@ void SimK350::Run() {
         for (ssize_t i = 0; i < n && m_master >= 0; ++i) {
             const uint8_t byte = buffer[i];
             std::unique_lock lock(m_mutex);
+            if (m_swallowing) {
+                if (byte == '0')
+                    ++m_fillers;
+                continue;
+            }
+            if (m_uploadLeft > 0 && m_blockFill == 0 && m_blockIndex == m_stallAt) {
+                m_swallowing = true;
+                const int stallMs = m_stallMs;
+                lock.unlock();
+                SleepMs(stallMs);
+                // What piled up while stalled goes first, so that the host's next bytes fit.
+                uint8_t piled[4096];
+                pollfd waiting{m_master, POLLIN, 0};
+                while (::poll(&waiting, 1, 0) > 0 && ::read(m_master, piled, sizeof piled) > 0) {
+                }
+                Send("ACK;");
+                continue;
+            }
             if (m_uploadLeft > 0) {
                 // Block bytes of an upload.
                 m_upload.push_back(byte);

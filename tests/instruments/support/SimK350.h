@@ -76,6 +76,12 @@ public:
     void DropBlockAck(int index);
     // The device is pulled once the upload block with that index has come.
     void PullAtBlock(int index);
+    // Once the upload block with that index has begun, the collector stops reading for the
+    // time, so that the host's writes time out; then it acknowledges once and takes every
+    // byte that comes without an answer, as a collector that lost the block does.
+    void StallAtBlock(int index, int stallMs);
+    // The "0" filler bytes taken since the stall.
+    size_t FillersTaken() const { return m_fillers; }
     void SetRouteMemory(const std::vector<uint8_t>& bytes);
     void SetDataMemory(const std::vector<uint8_t>& bytes);
     std::vector<uint8_t> RouteMemory() const;
@@ -102,6 +108,10 @@ private:
     uint32_t m_blockSize = 0x1000;
     int m_dropAck = -1;
     int m_pullAt = -1;
+    int m_stallAt = -1;
+    int m_stallMs = 0;
+    bool m_swallowing = false;
+    std::atomic<size_t> m_fillers{0};
     std::vector<uint8_t> m_route;
     std::vector<uint8_t> m_data;
     std::vector<std::string> m_commands;
