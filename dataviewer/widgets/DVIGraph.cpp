@@ -6,9 +6,12 @@
 #include "controls/DrawPrimitivesToolkitText.h"
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"
+#include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
+#include "dataviewer/layout/DvTab.h"
 #include "platform/ui/Dc.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -125,3 +128,29 @@ void DVIGraph::paintEvent(QPaintEvent*) {
     if (border > 0)
         DrawNestedFrames(&dc, client, GetStyleBorderColor(), false, border);
 }
+
+void DVIGraph::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        if (!ForwardRightPressToTab(this, this, event))
+            QWidget::mousePressEvent(event);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    const QPoint p = event->position().toPoint();
+    const RECT& hit = m_AutoScaleHitRect;
+    if (m_AutoScaleShown && p.x() >= hit.left && p.x() < hit.right && p.y() >= hit.top && p.y() < hit.bottom) {
+        SetAutoScale(!m_AutoScaleOn);
+        if (IsCtrlKeyDown())
+            if (auto* tab = dynamic_cast<platform::ui::WndBase*>(GetRoot()))
+                PostMsg(tab->GetSafeHwnd(), DvLayoutTab::kMsgAutoScaleAll, m_AutoScaleOn ? 1 : 0,
+                        intptr_t(GetSafeHwnd().value()));
+    }
+    if (auto* tab = dynamic_cast<QWidget*>(GetRoot()))
+        tab->setFocus(Qt::MouseFocusReason);
+}
+
+void DVIGraph::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }

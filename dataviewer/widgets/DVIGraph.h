@@ -59,6 +59,10 @@ protected:
     // margin and the window. False when any of them fails.
     bool BeginReadJson(const Json::Value& element);
     void paintEvent(QPaintEvent* event) override;
+    // The switch flips on a left press in it (with Ctrl for every widget of the tab), and the
+    // focus goes to the tab; a right press opens the tab's menu.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     // The text of a reading state that is not ready.
     static QString ReadStateText(int state);
 
