@@ -19,6 +19,7 @@
 #include "settings/UserGlobalSettings.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
+#include "tests/dataviewer/DvTestPage.h"
 #include "tests/model/CellTestSupport.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ public:
             return false;
         ReadScaleModeStyle();
         tag = QString::fromStdString(element.get("tag", "").asString());
+        drawSwitch = element.get("switch", false).asBool();
         DVAlarmState state;
         state.rank = element.get("rank", -1).asInt();
         state.color = COLORREF(element.get("alarm", -1).asInt64());
@@ -65,8 +67,14 @@ public:
         if (keyLog)
             keyLog->push_back({tag, key});
     }
+    int DrawContent(platform::ui::Dc* dc, const RECT* area) override {
+        if (drawSwitch)
+            DrawAutoScaleButton(dc, GetFont(), GetStyleColor(), *area);
+        return 1;
+    }
     int refreshes = 0;
     QString tag;
+    bool drawSwitch = false;
     static inline std::vector<std::pair<QString, uint32_t>>* keyLog = nullptr;
 };
 
@@ -90,15 +98,7 @@ public:
 // A shown window with a pane whose tree is the database's; layouts go into the test's folder.
 class TabFixture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static const bool once = [] {
-            RegisterDvElementClass("test_counter", [](DVObject* parent, const DvPlacement& placement) -> DVObject* {
-                return new CountingGraph(parent, placement);
-            });
-            return true;
-        }();
-        (void)once;
-    }
+    static void SetUpTestSuite() { dvtest::RegisterTestClass<CountingGraph>("test_counter"); }
     void SetUp() override {
         m_SavedRefresh = g_UserGlobalSettings.DvTabRefreshMs;
         g_UserGlobalSettings.DvTabRefreshMs = 1000;
@@ -161,8 +161,8 @@ protected:
     static CountingGraph* Counter(DVObject* node) { return dynamic_cast<CountingGraph*>(node); }
     static QImage Grab(QWidget* w) { return w->grab().toImage(); }
 
-    // Chooses the entry (0 open, 1 style, 2 reload) of the menu once it is up; the poll then
-    // ends itself.
+    // Chooses the entry (0 open, 1 style, 2 reload; -1 closes it) of the menu once it is up;
+    // the poll then ends itself.
     static void ChooseInMenu(int entry, std::function<void()> whileOpen = {}) {
         auto* poll = new QTimer;
         QObject::connect(poll, &QTimer::timeout, poll, [poll, entry, whileOpen] {
@@ -173,6 +173,10 @@ protected:
             poll->deleteLater();
             if (whileOpen)
                 whileOpen();
+            if (entry < 0) {
+                menu->close();
+                return;
+            }
             std::vector<QAction*> commands;
             for (QAction* action : menu->actions())
                 if (!action->isSeparator())

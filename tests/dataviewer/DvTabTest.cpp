@@ -198,7 +198,7 @@ TEST_F(DvTab, ReloadChosenInTheMenuOfAWidget) {
                 Layout("0.2", R"([{"class": "test_counter", "tag": "reloaded"}])", R"("hot_reload": true,)"),
                 QDateTime::currentDateTime().addSecs(5));
         otherBefore = otherCounter->refreshes;
-        QTest::qWaitFor([&] { return otherCounter->refreshes >= otherBefore + 3; }, 5000);
+        (void)QTest::qWaitFor([&] { return otherCounter->refreshes >= otherBefore + 3; }, 5000);
         otherDuring = otherCounter->refreshes;
         heldOpen = tab->IsMenuOpen() && tab->GetRootElement() == clicked.data();
     });
