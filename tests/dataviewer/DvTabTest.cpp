@@ -422,3 +422,51 @@ TEST_F(DvTab, TheSavedPageReopensByItsPath) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DvTab, TheMinimalFileFillsTheTabAndTheFontEndsWithArial) {
+    DvLayoutTab* tab = Open(Write(QStringLiteral("minimal.json"),
+                                  R"({"type": "layout", "version": "0.2", "content": [{"class": "graph_text", "text": "Pumps"}]})"));
+    ASSERT_NE(tab, nullptr);
+    auto* text = dynamic_cast<QWidget*>(tab->GetRootElement());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->geometry(), tab->rect());
+    dvtest::SaveArtefact(tab, QStringLiteral("tab-minimal"));
+    // No "font" anywhere: the tab's own Arial of 12 pixels.
+    LOGFONTW font{};
+    ASSERT_NE(tab->GetRootElement()->GetFont(), nullptr);
+    ASSERT_TRUE(tab->GetRootElement()->GetFont()->GetLogFont(font));
+    EXPECT_EQ(QString::fromUtf16(font.lfFaceName), QStringLiteral("Arial"));
+    EXPECT_EQ(std::abs(font.lfHeight), 12);
+    EXPECT_EQ(tab->GetFont(), tab->GetDefaultFont());
+}
+
+TEST_F(DvTab, KeysOfTheWrongTypeAreAbsent) {
+    const std::string wrong = R"({"type": "layout", "version": "0.2", "hot_reload": "yes", "name": 5,
+        "alarm_in_tab": "no", "style": 7, "all_graph_settings": "x", "graph_prop": [1], "layout_prop": "x",
+        "content": )";
+    for (const std::string& content :
+         {std::string("{}"), std::string("5"), std::string(R"([{"class": 5}])"),
+          std::string(R"([{"class": "layout_vertical", "content": {"a": 1}, "margin": "x", "border_size": []}])"),
+          std::string(R"([{"class": "graph_text", "text": 5, "margin": "x", "width": "wide", "font": 3}])")}) {
+        SCOPED_TRACE(content);
+        QString error;
+        const QString path = Write(QStringLiteral("wrong.json"), wrong + content + "}");
+        std::unique_ptr<CTab> made(CreateDvTab(path, m_Pane, error));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetTitle(), QStringLiteral("Layout"));
+        made.reset();
+        DvLayoutTab* tab = Open(path);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_FALSE(tab->IsHotReload());
+        EXPECT_TRUE(tab->IsAlarmInTab());
+        EXPECT_EQ(tab->GetTitle(), QString());
+        EXPECT_EQ(tab->GetBackgroundColor(), 0xFFFFFFu);
+        tab->grab();
+        CTab* page = tab;
+        m_Pane->GetTabCtrl()->ClosePage(page);
+    }
+}
+
+} // namespace
