@@ -16,6 +16,7 @@
 #include "graphs/tabs/PageFactories.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
+#include "core/ProgramFolders.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
@@ -121,11 +122,26 @@ protected:
         m_Window->show();
         QApplication::processEvents();
     }
+    // The refresh period as the program reads it: from cfg.ini, written here and restored after.
+    void SetRefreshPeriodInCfgIni(int ms) {
+        m_KeptCfg = std::make_unique<testsupport::ScopedFileRestore>(GetCfgIniPath());
+        m_KeptSettings = std::make_unique<cUserGlobalSettings>(g_UserGlobalSettings);
+        QDir().mkpath(QFileInfo(GetCfgIniPath()).absolutePath());
+        QFile ini(GetCfgIniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[Online]\r\nDvTabRefreshMs=" + QByteArray::number(ms) + "\r\n");
+        ini.close();
+        ASSERT_TRUE(g_UserGlobalSettings.Load());
+        ASSERT_EQ(g_UserGlobalSettings.DvTabRefreshMs, ms);
+    }
     void TearDown() override {
         m_Window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SetLayoutPageFactory({});
         SetSchemaPauseFunction(nullptr);
+        if (m_KeptSettings)
+            g_UserGlobalSettings = *m_KeptSettings;
+        m_KeptCfg.reset();
         g_UserGlobalSettings.DvTabRefreshMs = m_SavedRefresh;
     }
 
@@ -188,6 +204,8 @@ protected:
     }
 
     int m_SavedRefresh = 0;
+    std::unique_ptr<testsupport::ScopedFileRestore> m_KeptCfg;
+    std::unique_ptr<cUserGlobalSettings> m_KeptSettings;
     testsupport::TempFolder m_Dir;
     celltest::SinkLines m_Sink;
     DB_SQLite m_Db{QStringLiteral("Test"), &m_Sink};

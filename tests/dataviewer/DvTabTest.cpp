@@ -137,7 +137,7 @@ TEST_F(DvTab, MakingATabFromAFile) {
 }
 
 TEST_F(DvTab, HotReloadRebuildsOnceTheFileIsNewer) {
-    g_UserGlobalSettings.DvTabRefreshMs = 30;
+    SetRefreshPeriodInCfgIni(30);
     const QString path = WriteAt(QStringLiteral("hot.json"), Layout("0.2", kOneCounter, R"("hot_reload": true,)"),
                                  QDateTime::currentDateTime().addSecs(-60));
     DvLayoutTab* tab = Open(path);
