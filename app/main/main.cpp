@@ -3,6 +3,7 @@
 #include "app/DbChild.h"
 #include "app/PallixApp.h"
 #include "controls/web/SimpleBrowser.h"
+#include "dataviewer/layout/DvTab.h"
 #include "dialogs/RichEditDlg.h"
 #include "dialogs/SetSpeedDlg.h"
 #include "dialogs/cell/CellDlgPage.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     InstallFamilyMarks();
     // The graph tab control makes its notes page through this.
     SetNotesPageFactory([](CGraphPane* pane) -> CTab* { return new NotesTab2(pane); });
+    RegisterDataViewerPages();
     RegisterHtmlTabFactory();
     // The data cell dialog's pages, before it is first opened.
     RegisterCellDlgPages();

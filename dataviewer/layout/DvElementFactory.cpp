@@ -4,6 +4,7 @@
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvLayouts.h"
 #include "dataviewer/layout/DvStyleValues.h"
+#include "dataviewer/widgets/DvImageWidget.h"
 #include "dataviewer/widgets/DvTextWidgets.h"
 #include "dataviewer/widgets/DvTimeWidgets.h"
 
@@ -26,6 +27,7 @@ std::vector<std::pair<std::string, DvElementConstructor>>& Table() {
         {"graph_date_time", Make<DVGraphDateTime>()},
         {"graph_text", Make<DVGraphText>()},
         {"graph_meas_time", Make<DVGraphMeasTime>()},
+        {"graph_image", Make<DVGraphImage>()},
     };
     return rows;
 }

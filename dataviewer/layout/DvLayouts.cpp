@@ -7,6 +7,7 @@
 #include "dataviewer/layout/DvElementFactory.h"
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvStyleValues.h"
+#include "dataviewer/layout/DvTab.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/DcGuards.h"
 
@@ -157,6 +158,8 @@ void DVILayout::paintEvent(QPaintEvent*) {
 }
 
 void DVILayout::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton && ForwardRightPressToTab(this, this, event))
+        return;
     if (event->button() == Qt::LeftButton)
         setFocus(Qt::MouseFocusReason);
     QWidget::mousePressEvent(event);

@@ -4,11 +4,19 @@
 #include "controls/DrawPrimitivesTextOut.h"
 #include "controls/DrawPrimitivesToolkitShapes.h"
 #include "controls/DrawPrimitivesToolkitText.h"
+#include "controls/DrawPrimitivesFonts.h"
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"
+#include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
+#include "dataviewer/layout/DvTab.h"
+#include "dataviewer/widgets/DvDataState.h"
+#include "model/cells/DataCell.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/cells/DefaultDetectType.h"
 #include "platform/ui/Dc.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -124,4 +132,136 @@ void DVIGraph::paintEvent(QPaintEvent*) {
     const int border = GetStyleBorderSize();
     if (border > 0)
         DrawNestedFrames(&dc, client, GetStyleBorderColor(), false, border);
+}
+
+void DVIGraph::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        if (!ForwardRightPressToTab(this, this, event))
+            QWidget::mousePressEvent(event);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    const QPoint p = event->position().toPoint();
+    const RECT& hit = m_AutoScaleHitRect;
+    if (m_AutoScaleShown && p.x() >= hit.left && p.x() < hit.right && p.y() >= hit.top && p.y() < hit.bottom) {
+        SetAutoScale(!m_AutoScaleOn);
+        if (IsCtrlKeyDown())
+            if (auto* tab = dynamic_cast<platform::ui::WndBase*>(GetRoot()))
+                PostMsg(tab->GetSafeHwnd(), DvLayoutTab::kMsgAutoScaleAll, m_AutoScaleOn ? 1 : 0,
+                        intptr_t(GetSafeHwnd().value()));
+    }
+    if (auto* tab = dynamic_cast<QWidget*>(GetRoot()))
+        tab->setFocus(Qt::MouseFocusReason);
+}
+
+void DVIGraph::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+bool DVIGraph::DrawStateText(platform::ui::Dc* dc, const RECT& rect, int state) {
+    if (!dc)
+        return false;
+    if (state == DV_STATE_OK)
+        return true;
+    const platform::ui::POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    DrawTextBox(dc, GetDataStateText(state), centre, GetStyleColor(), GetStyleBackgroundColor(), GetFont());
+    return true;
+}
+
+bool DVIGraph::DrawDataSourceBadge(platform::ui::Dc* dc, const RECT& rect, int hAlign, int vAlign) {
+    if (!dc)
+        return false;
+    if (!GetStyleDispDataSource())
+        return true;
+    const auto place = [](int align, int low, int high) {
+        if (align == 1)
+            return low + 3;
+        if (align == 3)
+            return high - 4;
+        return (low + high) / 2;
+    };
+    const platform::ui::POINT anchor{place(hAlign, rect.left, rect.right), place(vAlign, rect.top, rect.bottom)};
+    DrawSourceMark(dc, GetFont(), 0.6, anchor, BlendColor(GetStyleBackgroundColor(), 0xFFFFFF, 0.5),
+                   GetStyleDataSource(), hAlign, vAlign);
+    return true;
+}
+
+void DVIGraph::DrawAutoScaleButton(platform::ui::Dc* dc, const CFont* font, COLORREF textColor, const RECT& rect) {
+    if (!dc || !m_AutoScaleShown)
+        return;
+    const int h = FontVisualHeight(dc, font);
+    const int c = TruncToInt(1.1 * h);
+    const RECT row{rect.left, rect.bottom - c, rect.left + 3 * h, rect.bottom};
+    const COLORREF color = m_AutoScaleOn ? 0xCA6534 : 0x8F8F8F;
+    // A shadow one pixel larger and one pixel right and down, then the shape.
+    const auto withShadow = [dc, color](const RECT& r, bool round) {
+        const RECT shadow{r.left, r.top, r.right + 2, r.bottom + 2};
+        if (round) {
+            FillEllipse(dc, shadow, 0, false, 15);
+            FillEllipse(dc, r, color, false, 255);
+        } else {
+            FillRoundRect(dc, shadow, 0, 2, 15);
+            FillRoundRect(dc, r, color, 2, 255);
+        }
+    };
+    const int inset = TruncToInt((c - TruncToInt(0.33 * c)) / 2.0);
+    withShadow(RECT{row.left, row.top + inset, row.right, row.bottom - inset}, false);
+    const RECT knob = m_AutoScaleOn ? RECT{row.right - c, row.top, row.right, row.bottom}
+                                    : RECT{row.left, row.top, row.left + c, row.bottom};
+    withShadow(knob, true);
+    DrawTextAligned(dc, m_AutoScaleLabel, platform::ui::POINT{row.left, row.top}, textColor, font, 1, 3, false,
+                    nullptr);
+    m_AutoScaleHitRect = row;
+}
+
+k220::PhysicalUnit DVIGraph::GetCellUnit(const CDataCell* cell, int unitSource) {
+    if (!cell)
+        return k220::UnitNone;
+    if (unitSource == 2) {
+        const k220::PhysicalUnit view = cell->GetViewUnit(false);
+        if (!k220::IsUnitUndefined(view))
+            return view;
+    }
+    return cell->GetUnit();
+}
+
+int DVIGraph::GetCellViewDetect(const CDataCell* cell, int unitSource) {
+    if (!cell)
+        return 0;
+    if (unitSource == 2) {
+        int detect = cell->GetViewType(false);
+        // A dynamic cell without a graph-view detection of its own shows its quantity's default.
+        if (cell->IsDynamic() && (detect < 1 || detect > 9))
+            detect = GetDefaultDetectType(GetCellUnit(cell, unitSource));
+        if (detect != 0)
+            return detect;
+    }
+    return 1;
+}
+
+int DVIGraph::GetCellViewType(const CDataCell* cell, int unitSource) {
+    if (!cell)
+        return 0;
+    if (unitSource == 2) {
+        const int type = cell->GetViewType(false);
+        if (type != 0)
+            return type;
+    }
+    return 1;
+}
+
+int DVIGraph::GetStaticCellDetect(const CDataCell* cell, int unitSource) {
+    if (!cell)
+        return 0;
+    if (cell->IsAPS()) {
+        if (unitSource == 2)
+            if (const int detect = GetDefaultDetectType(GetCellUnit(cell, unitSource)); detect != 0)
+                return detect;
+        return 1;
+    }
+    if (dynamic_cast<const CDataCellManual*>(cell))
+        return 0;
+    return cell->GetOverallDetectType();
 }

@@ -2,6 +2,7 @@
 
 #include "dataviewer/layout/DVObject.h"
 
+#include "core/k220/PhysicalUnit.h"
 #include "platform/ui/Wnd.h"
 
 #include <QString>
@@ -12,6 +13,8 @@
 namespace platform::ui {
 class Dc;
 }
+class CDataCell;
+class CFont;
 
 // The base of every dashboard widget: its child window inside the rectangle its layout gives
 // it, the common painting (background, reading state, title bar, frame) around the content,
@@ -53,12 +56,34 @@ public:
     bool IsAutoScaleOn() const { return m_AutoScaleOn; }
     void SetAutoScale(bool on);
     void SetAlarmState(const DVAlarmState& state) { m_AlarmState = state; }
+    const platform::ui::RECT& GetAutoScaleHitRect() const { return m_AutoScaleHitRect; }
+
+    // The data-state text boxed on the centre of the rectangle; nothing for the state OK.
+    // False without a context.
+    bool DrawStateText(platform::ui::Dc* dc, const platform::ui::RECT& rect, int state);
+    // "DB" or "RT" at the corner or edge of the rectangle the alignments pick, when the style
+    // asks for it. False without a context.
+    bool DrawDataSourceBadge(platform::ui::Dc* dc, const platform::ui::RECT& rect, int hAlign, int vAlign);
+    // The switch in the lower-left corner of the rectangle with its label above, when shown;
+    // it keeps its hit rectangle.
+    void DrawAutoScaleButton(platform::ui::Dc* dc, const CFont* font, COLORREF textColor,
+                             const platform::ui::RECT& rect);
+
+    // The cell routines, by the style's unit source (1 default, 2 view).
+    static k220::PhysicalUnit GetCellUnit(const CDataCell* cell, int unitSource);
+    static int GetCellViewDetect(const CDataCell* cell, int unitSource);
+    static int GetCellViewType(const CDataCell* cell, int unitSource);
+    static int GetStaticCellDetect(const CDataCell* cell, int unitSource);
 
 protected:
     // The first steps every widget's ReadJson takes: the parent's rectangle, the style, the
     // margin and the window. False when any of them fails.
     bool BeginReadJson(const Json::Value& element);
     void paintEvent(QPaintEvent* event) override;
+    // The switch flips on a left press in it (with Ctrl for every widget of the tab), and the
+    // focus goes to the tab; a right press opens the tab's menu.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     // The text of a reading state that is not ready.
     static QString ReadStateText(int state);
 

@@ -32,6 +32,9 @@ constexpr uint32_t VK_F1 = 0x70;
 constexpr uint32_t VK_F12 = 0x7B;
 constexpr uint32_t VK_LSHIFT = 0xA0;
 constexpr uint32_t VK_RSHIFT = 0xA1;
+// The main keyboard's plus (with =) and minus keys, which VirtualKeyFromEvent leaves at 0.
+constexpr uint32_t VK_OEM_PLUS = 0xBB;
+constexpr uint32_t VK_OEM_MINUS = 0xBD;
 // The key left of 1 (` and ~ on a US keyboard).
 constexpr uint32_t VK_OEM_3 = 0xC0;
 

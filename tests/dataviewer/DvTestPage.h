@@ -81,6 +81,13 @@ public:
     }
 };
 
+// Adds a test's element class to the factory's table; a second call replaces the row alike.
+template <class T> void RegisterTestClass(const std::string& className) {
+    RegisterDvElementClass(className, [](DVObject* parent, const DvPlacement& placement) -> DVObject* {
+        return new T(parent, placement);
+    });
+}
+
 inline void SaveArtefact(QWidget* w, const QString& name) {
     const QString folder = QStringLiteral(ORVEX_ARTEFACT_DIR);
     QDir().mkpath(folder);

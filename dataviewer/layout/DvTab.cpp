@@ -1,0 +1,452 @@
+#include "dataviewer/layout/DvTab.h"
+
+#include "controls/DrawPrimitives.h"
+#include "controls/DrawPrimitivesFonts.h"
+#include "controls/DrawPrimitivesTextOut.h"
+#include "controls/DrawPrimitivesToolkitShapes.h"
+#include "controls/DrawPrimitivesToolkitText.h"
+#include "controls/MyTree.h"
+#include "controls/TreeHost.h"
+#include "core/FileUtils.h"
+#include "core/FormatString.h"
+#include "core/JsonUtils.h"
+#include "core/NumberText.h"
+#include "core/ProgramTime.h"
+#include "core/ShellUtils.h"
+#include "core/StringUtils.h"
+#include "core/gui/KeyState.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrDataViewer.h"
+#include "dataviewer/layout/DvElementFactory.h"
+#include "dataviewer/layout/DvKeys.h"
+#include "dataviewer/layout/DvOptionWords.h"
+#include "dataviewer/layout/DvStyleValues.h"
+#include "dataviewer/widgets/DVIGraph.h"
+#include "graphs/base/GraphClipboard.h"
+#include "graphs/tabs/GraphPane.h"
+#include "graphs/tabs/GraphTabCtrl.h"
+#include "graphs/tabs/PageFactories.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/Branch.h"
+#include "platform/ui/Dc.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/VirtualKeys.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+using platform::ui::RECT;
+
+namespace {
+
+// Windows runs a timer asked for less than this at this period.
+constexpr int kMinTimerMs = 10;
+
+// The virtual-key code of a key event, with the main keyboard's plus and minus, which the
+// shared translation leaves without one.
+uint32_t TabVirtualKey(const QKeyEvent& event) {
+    if (!(event.modifiers() & Qt::KeypadModifier)) {
+        if (event.key() == Qt::Key_Plus || event.key() == Qt::Key_Equal)
+            return platform::ui::VK_OEM_PLUS;
+        if (event.key() == Qt::Key_Minus)
+            return platform::ui::VK_OEM_MINUS;
+    }
+    return platform::ui::VirtualKeyFromEvent(event);
+}
+
+// The file as JSON; a null value for one that can't be read or does not parse.
+Json::Value ReadLayoutJson(const QString& path) {
+    Json::Value root;
+    try {
+        ReadJsonFile(path, root);
+    } catch (const Json::RuntimeError&) {
+        return Json::Value();
+    }
+    return root;
+}
+
+QString StringMember(const Json::Value& root, const char* key) { return DvReadText(root, key).value_or(QString()); }
+
+} // namespace
+
+// ======== IDvTab2 ========
+
+IDvTab2::IDvTab2(const QString& name, CGraphPane* owner) : CTab(name, owner, CTab::kFormatGraph), m_TabName(name) {
+    m_FileTime.wYear = 1601;
+    setFocusPolicy(Qt::StrongFocus);
+    SetTimer(kRefreshTimer, std::max(g_UserGlobalSettings.DvTabRefreshMs, kMinTimerMs));
+}
+
+IDvTab2::~IDvTab2() = default;
+
+bool IDvTab2::BuildLayout(const Json::Value&) { return false; }
+
+bool IDvTab2::LoadLayout(const QString& path) {
+    LoadFile(path);
+    return true;
+}
+
+void IDvTab2::LoadFile(const QString& path) {
+    m_LayoutPath = path;
+    GetFileWriteSystemTime(path, m_FileTime);
+    const Json::Value root = ReadLayoutJson(path);
+    ReadHeader(root);
+    ClearLayout();
+    if (m_FileVersion == kLayoutVersion)
+        BuildLayout(root);
+    update();
+    RefreshData();
+}
+
+bool IDvTab2::ReadHeader(const Json::Value& root) {
+    if (!root.isObject())
+        return false;
+    ParseLayoutVersion(StringMember(root, dvkey::kVersion), m_FileVersion);
+    m_HotReload = DvReadBool(root, dvkey::kHotReload).value_or(false);
+    m_BackgroundColor = 0xFFFFFF;
+    if (!m_pDefaultFont)
+        CreateFontFromSpec(m_pDefaultFont, FontSpec{QStringLiteral("Arial"), 12, QStringLiteral("normal")});
+    m_TabName = StringMember(root, dvkey::kName);
+    SetTitle(m_TabName);
+    const Json::Value& settings = DvMember(root, dvkey::kAllGraphSettings);
+    if (!settings.isNull())
+        m_GlobGraphSett.Read(settings);
+    return true;
+}
+
+bool IDvTab2::PaintBackground(platform::ui::Dc* dc, const RECT& rect) {
+    const COLORREF background = GetBackgroundColor();
+    FillRectColor(dc, rect, background, false);
+    if (m_FileVersion == kLayoutVersion)
+        return true;
+    const QString text = m_FileVersion < kLayoutVersion
+                             ? QStringLiteral("#The configuration file format is obsolete.")
+                             : QStringLiteral("#The configuration file has a newer version than orvex supports.");
+    DrawTextCentredWrapped(dc, text, rect, ContrastColor(background), GetDefaultFont(), 0);
+    return false;
+}
+
+void IDvTab2::OnTimer(uintptr_t id) {
+    CTab::OnTimer(id);
+    // A tick during the menu's loop would rebuild the dashboard under the element that opened it.
+    if (id != kRefreshTimer || m_MenuOpen)
+        return;
+    if (m_HotReload && m_FileTime.wYear > 1601) {
+        SYSTEMTIME now;
+        if (GetFileWriteSystemTime(m_LayoutPath, now) && CompareSystemTimes(m_FileTime, now) < 0) {
+            m_FileTime = now;
+            Reload();
+            return;
+        }
+    }
+    RefreshData();
+}
+
+void IDvTab2::WarnFileNotFound(const QString& path) {
+    ShowMessageBox(this, FormatString(g_strCommon.msgFileNotFound, path), g_strCommon.Warning,
+                   platform::ui::MB_ICONWARNING);
+}
+
+void IDvTab2::OnRButtonDown(POINT point) {
+    QMenu menu(this);
+    QAction* openConfig = menu.addAction(g_strDataViewer.OpenCfg);
+    QAction* openStyle = menu.addAction(g_strDataViewer.OpenStyl);
+    menu.addSeparator();
+    QAction* reload = menu.addAction(g_strDataViewer.ReloadCfg);
+    activateWindow();
+    QPointer<IDvTab2> self(this);
+    m_MenuOpen = true;
+    QAction* chosen = menu.exec(mapToGlobal(QPoint(point.x, point.y)));
+    if (!self)
+        return;
+    m_MenuOpen = false;
+    if (chosen == openConfig) {
+        if (FileExists(m_LayoutPath))
+            ShellOpenFile(m_LayoutPath);
+        else
+            WarnFileNotFound(m_LayoutPath);
+    } else if (chosen == openStyle) {
+        OpenStyleFile();
+    } else if (chosen == reload) {
+        Reload();
+    }
+}
+
+void IDvTab2::OpenStyleFile() {
+    if (!FileExists(m_LayoutPath)) {
+        WarnFileNotFound(m_LayoutPath);
+        return;
+    }
+    const Json::Value root = ReadLayoutJson(m_LayoutPath);
+    if (root.isNull()) {
+        ShowMessageBox(this, QStringLiteral("#Json parsing failed.."), g_strCommon.Warning,
+                       platform::ui::MB_ICONWARNING);
+        return;
+    }
+    QString style = StringMember(root, dvkey::kStyle);
+    style.replace(u'\\', u'/');
+    const QString path = GetLayoutFolder() + style;
+    if (FileExists(path))
+        ShellOpenFile(path);
+    else
+        ShowMessageBox(this, QStringLiteral("#Not found style file.."), g_strCommon.Warning,
+                       platform::ui::MB_ICONWARNING);
+}
+
+CDataCell* IDvTab2::GetCellById(int32_t id) {
+    ITreeHost* tree = GetDbTree();
+    CMyTree* control = tree ? tree->GetTreeControl() : nullptr;
+    auto* root = control ? dynamic_cast<CBranch*>(control->GetRootItem()) : nullptr;
+    return root ? dynamic_cast<CDataCell*>(root->FindById(id, 2)) : nullptr;
+}
+
+ITreeHost* IDvTab2::GetDbTree() const { return GetPane() ? GetPane()->GetTreeHost() : nullptr; }
+
+QString IDvTab2::GetLayoutFolder() const {
+    QString folder;
+    if (!GetPathFolder(m_LayoutPath, folder))
+        return {};
+    return folder;
+}
+
+void IDvTab2::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        OnRButtonDown(POINT{int(event->position().x()), int(event->position().y())});
+        return;
+    }
+    CTab::mousePressEvent(event);
+}
+
+void IDvTab2::keyPressEvent(QKeyEvent* event) {
+    OnTabKeyDown(TabVirtualKey(*event), uint32_t(std::max(event->count(), 1)), 0);
+    event->accept();
+}
+
+void IDvTab2::keyReleaseEvent(QKeyEvent* event) {
+    OnTabKeyUp(TabVirtualKey(*event), uint32_t(std::max(event->count(), 1)), 0);
+    event->accept();
+}
+
+void IDvTab2::OnTabKeyDown(uint32_t, uint32_t, uint32_t) {}
+
+void IDvTab2::OnTabKeyUp(uint32_t, uint32_t, uint32_t) {}
+
+bool ParseLayoutVersion(const QString& text, int& out) {
+    std::vector<QString> tokens;
+    TokenizeToVector(text, QStringLiteral("."), tokens);
+    if (tokens.size() != 2)
+        return false;
+    out = TextToInt(tokens[0]) * 100 + TextToInt(tokens[1]);
+    return true;
+}
+
+// ======== DvLayoutTab ========
+
+BEGIN_MESSAGE_MAP(DvLayoutTab, CTab)
+ON_MESSAGE(DvLayoutTab::kMsgAutoScaleAll, OnAutoScaleAll)
+END_MESSAGE_MAP()
+
+DvLayoutTab::DvLayoutTab(const QString& name, CGraphPane* owner)
+    : IDvTab2(name, owner), DVObject(nullptr, DvPlacement{}) {}
+
+DvLayoutTab::~DvLayoutTab() {
+    m_pRoot.reset();
+    // Those still waiting for the event loop go now, while the tab they point to stands.
+    for (QPointer<QObject>& discarded : m_Discarded)
+        delete discarded.data();
+    m_Discarded.clear();
+}
+
+void DvLayoutTab::DiscardRoot() {
+    if (!m_pRoot)
+        return;
+    DVObject* root = m_pRoot.release();
+    if (auto* object = dynamic_cast<QObject*>(root)) {
+        if (auto* wnd = dynamic_cast<platform::ui::WndBase*>(root))
+            wnd->DestroyWindow();
+        m_Discarded.erase(std::remove_if(m_Discarded.begin(), m_Discarded.end(),
+                                         [](const QPointer<QObject>& p) { return p.isNull(); }),
+                          m_Discarded.end());
+        m_Discarded.emplace_back(object);
+        object->deleteLater();
+        return;
+    }
+    delete root;
+}
+
+bool DvLayoutTab::BuildLayout(const Json::Value& root) {
+    m_TooManyRoots = false;
+    if (!root.isObject())
+        return false;
+    bool styleApplied = false;
+    QString stylePath = StringMember(root, dvkey::kStyle);
+    ResolvePath(stylePath);
+    if (FileExists(stylePath)) {
+        const Json::Value style = ReadLayoutJson(stylePath);
+        if (!style.isNull()) {
+            ReadStyle(style, true);
+            styleApplied = true;
+        }
+    }
+    m_AlarmInTab = DvReadBool(root, dvkey::kAlarmInTab).value_or(true);
+    ReadStyle(root, !styleApplied);
+    if (CGraphTabCtrl* control = GetParentWindow())
+        control->SetTabAlarmColor(this, COLORREF(-1));
+    const Json::Value& content = DvMember(root, dvkey::kContent);
+    if (!content.isArray() || content.empty())
+        return false;
+    if (content.size() > 1) {
+        m_TooManyRoots = true;
+        return false;
+    }
+    DiscardRoot();
+    const Json::Value& entry = content[0];
+    m_pRoot.reset(CreateDvLayoutElement(entry, this));
+    if (m_pRoot && !m_pRoot->ReadJson(entry)) {
+        DiscardRoot();
+        return false;
+    }
+    return true;
+}
+
+bool DvLayoutTab::ClearLayout() {
+    DiscardRoot();
+    return true;
+}
+
+void DvLayoutTab::RefreshData() {
+    if (!m_pRoot)
+        return;
+    m_pRoot->Refresh();
+    if (!m_AlarmInTab)
+        return;
+    DVAlarmState state;
+    m_pRoot->GetAlarmState(state);
+    if (CGraphTabCtrl* control = GetParentWindow())
+        control->SetTabAlarmColor(this, state.color);
+}
+
+void DvLayoutTab::SetAutoScaleForAll(bool on) {
+    if (!m_pRoot || !m_pRoot->IsLayout())
+        return;
+    std::vector<DVObject*> nodes;
+    m_pRoot->CollectDescendants(nodes);
+    for (DVObject* node : nodes)
+        if (auto* graph = dynamic_cast<DVIGraph*>(node))
+            graph->SetAutoScale(on);
+}
+
+intptr_t DvLayoutTab::OnAutoScaleAll(uintptr_t wParam, intptr_t) {
+    SetAutoScaleForAll(wParam != 0);
+    return 0;
+}
+
+QWidget* DvLayoutTab::GetFirstWnd() {
+    if (m_pRoot)
+        return m_pRoot->GetFirstWnd();
+    return this;
+}
+
+DVObject* DvLayoutTab::GetChild(int) const { return m_pRoot.get(); }
+
+void DvLayoutTab::GetAreaRect(RECT& rect) { rect = RECT{0, 0, std::max(width() - 1, 0), height()}; }
+
+bool DvLayoutTab::GetChildRect(DVObject* child, RECT& rect) {
+    if (!child || child != m_pRoot.get())
+        return false;
+    rect = ShrinkRect(RECT{0, 0, width(), height()}, GetLayoutBorderSize());
+    return true;
+}
+
+void DvLayoutTab::ResolvePath(QString& path) {
+    if (path.size() <= 1)
+        return;
+    path.replace(u'\\', u'/');
+    if (path.startsWith(u'.'))
+        path.prepend(GetLayoutFolder());
+}
+
+const CFont* DvLayoutTab::GetFont() const {
+    if (const CFont* own = DVObject::GetFont())
+        return own;
+    return GetDefaultFont();
+}
+
+void DvLayoutTab::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    platform::ui::Dc dc(painter);
+    RECT page;
+    GetAreaRect(page);
+    if (!PaintBackground(&dc, page))
+        return;
+    if (m_TooManyRoots)
+        DrawTextInRect(&dc, QStringLiteral("#The root item can contain only one child element."), page,
+                       ContrastColor(GetBackgroundColor()), GetDefaultFont(), 0, 2, 2, true, nullptr);
+    const int border = GetLayoutBorderSize();
+    if (border > 0)
+        DrawNestedFrames(&dc, page, GetLayoutBorderColor(), false, border);
+}
+
+void DvLayoutTab::resizeEvent(QResizeEvent* event) {
+    IDvTab2::resizeEvent(event);
+    if (m_pRoot)
+        m_pRoot->UpdatePlacement();
+}
+
+void DvLayoutTab::OnTabKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) {
+    if (key == 67 && IsCtrlKeyDown()) {
+        CopyWindowPictureToClipboard(this, false);
+        return;
+    }
+    OnKeyDown(key, repeat, flags);
+}
+
+void DvLayoutTab::OnTabKeyUp(uint32_t key, uint32_t repeat, uint32_t flags) { OnKeyUp(key, repeat, flags); }
+
+// ======== Making the tabs ========
+
+CTab* CreateDvTab(const QString& path, CGraphPane* owner, QString& error) {
+    if (!FileExists(path))
+        return nullptr;
+    Json::Value root;
+    try {
+        ReadJsonFile(path, root);
+    } catch (const Json::RuntimeError& e) {
+        QString title;
+        GetPathFileTitle(path, title);
+        error = QStringLiteral("Syntax error in json file ") + title + QStringLiteral(":\r\n\r\n") +
+                QString::fromUtf8(e.what());
+        return nullptr;
+    }
+    if (StringMember(root, dvkey::kType) != QLatin1String("layout")) {
+        error = QStringLiteral("#Unknown Data Viewer tab");
+        return nullptr;
+    }
+    QString name = StringMember(root, dvkey::kName);
+    if (name.isEmpty())
+        name = QStringLiteral("Layout");
+    if (!owner)
+        return nullptr;
+    return new DvLayoutTab(name, owner);
+}
+
+void RegisterDataViewerPages() {
+    SetLayoutPageFactory(
+        [](const QString& path, CGraphPane* pane, QString& error) { return CreateDvTab(path, pane, error); });
+}
+
+bool ForwardRightPressToTab(DVObject* element, QWidget* window, QMouseEvent* event) {
+    auto* tab = element ? dynamic_cast<IDvTab2*>(element->GetRoot()) : nullptr;
+    if (!tab)
+        return false;
+    event->accept();
+    const QPoint point = window->mapTo(tab, event->position().toPoint());
+    tab->OnRButtonDown(platform::ui::POINT{point.x(), point.y()});
+    return true;
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "dataviewer/layout/DVObject.h"
+#include "dataviewer/layout/DvCellGetter.h"
+#include "dataviewer/layout/DvGlobGraphSett.h"
+
+#include "graphs/tabs/Tab.h"
+#include "platform/WinTime.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <json/json.h>
+
+#include <memory>
+#include <vector>
+
+class CFont;
+class CGraphPane;
+class ITreeHost;
+class QMouseEvent;
+
+// A page of the graph tab control that shows a dashboard described by a layout file: the file
+// and its header, the version check, the refresh timer with hot reload and the context menu.
+class IDvTab2 : public CTab, public DVICellGetter {
+public:
+    // The one layout version shown: the text 0.2.
+    static constexpr int kLayoutVersion = 2;
+    static constexpr uintptr_t kRefreshTimer = 1;
+
+    // The page window over the tab control's page area, its refresh timer started.
+    IDvTab2(const QString& name, CGraphPane* owner);
+    ~IDvTab2() override;
+
+    virtual bool BuildLayout(const Json::Value& root);
+    virtual bool ClearLayout() { return false; }
+    virtual void RefreshData() {}
+    // After the load command opened it, the tab takes the keyboard focus.
+    virtual bool KeepsFocusOnOpen() { return false; }
+    virtual const CFont* GetDefaultFont() const { return m_pDefaultFont.get(); }
+    virtual COLORREF GetBackgroundColor() const { return m_BackgroundColor; }
+
+    // The saved pages reopen the tab by its path.
+    bool LoadLayout(const QString& path) override;
+    QString GetLayoutPath() override { return m_LayoutPath; }
+    bool IsLayoutPage() override { return true; }
+
+    // Reads the file (a file that does not parse counts as empty), its header, and builds the
+    // dashboard when its version is the one shown.
+    void LoadFile(const QString& path);
+    void Reload() { LoadFile(m_LayoutPath); }
+    // False, nothing changed, for a value that is no object.
+    bool ReadHeader(const Json::Value& root);
+    // The background; false, with the version message drawn, when the version is not shown.
+    bool PaintBackground(platform::ui::Dc* dc, const RECT& rect);
+    // The context menu at the point (the tab's client coordinates).
+    void OnRButtonDown(POINT point);
+    void OpenStyleFile();
+
+    CDataCell* GetCellById(int32_t id) override;
+    // The database tree of the pane's window; null without one.
+    ITreeHost* GetDbTree() const;
+    ITreeHost* GetTabDatabaseTree() const { return GetDbTree(); }
+    // The layout file's folder, ending with "/"; empty when it has none.
+    QString GetLayoutFolder() const;
+
+    const QString& GetTabName() const { return m_TabName; }
+    int GetFileVersion() const { return m_FileVersion; }
+    bool IsHotReload() const { return m_HotReload; }
+    const SYSTEMTIME& GetFileTime() const { return m_FileTime; }
+    const GlobGraphSett& GetGlobGraphSett() const { return m_GlobGraphSett; }
+    bool IsMenuOpen() const { return m_MenuOpen; }
+
+protected:
+    void OnTimer(uintptr_t id) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    // The keys as virtual-key codes; nothing here.
+    virtual void OnTabKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
+    virtual void OnTabKeyUp(uint32_t key, uint32_t repeat, uint32_t flags);
+    // The missing-file warning with the path.
+    void WarnFileNotFound(const QString& path);
+
+private:
+    QString m_TabName;
+    int m_FileVersion = 0;
+    bool m_HotReload = false;
+    QString m_LayoutPath;
+    SYSTEMTIME m_FileTime;
+    COLORREF m_BackgroundColor = 0xFFFFFF;
+    std::unique_ptr<CFont> m_pDefaultFont;
+    GlobGraphSett m_GlobGraphSett;
+    bool m_MenuOpen = false;
+};
+
+// The name the database window's commands use.
+using IDatViewTab = IDvTab2;
+
+// The Data Viewer tab and the top node of its dashboard, which owns the one root element.
+class DvLayoutTab : public IDvTab2, public DVObject {
+    DECLARE_MESSAGE_MAP()
+public:
+    // Posted by a widget whose switch was Ctrl+clicked: wParam is the new state.
+    static constexpr uint32_t kMsgAutoScaleAll = 0x721;
+
+    DvLayoutTab(const QString& name, CGraphPane* owner);
+    ~DvLayoutTab() override;
+
+    bool BuildLayout(const Json::Value& root) override;
+    bool ClearLayout() override;
+    void RefreshData() override;
+    COLORREF GetBackgroundColor() const override { return GetLayoutBackgroundColor(); }
+    virtual void SetAutoScaleForAll(bool on);
+
+    // --- The top node ---
+    QWidget* GetFirstWnd() override;
+    int GetChildCount() const override { return 1; }
+    DVObject* GetChild(int index) const override;
+    void GetAreaRect(RECT& rect) override;
+    bool GetChildRect(DVObject* child, RECT& rect) override;
+    bool MoveTo(const RECT&) override { return true; }
+    void ResolvePath(QString& path) override;
+    const CFont* GetFont() const override;
+
+    DVObject* GetRootElement() const { return m_pRoot.get(); }
+    bool IsAlarmInTab() const { return m_AlarmInTab; }
+    bool HasTooManyRoots() const { return m_TooManyRoots; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void OnTabKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) override;
+    void OnTabKeyUp(uint32_t key, uint32_t repeat, uint32_t flags) override;
+    intptr_t OnAutoScaleAll(uintptr_t wParam, intptr_t lParam);
+
+private:
+    // The root element's windows released now, the objects freed once the event loop is
+    // back: a handler of one of them may still be running (a menu command, a timer tick).
+    void DiscardRoot();
+
+    std::unique_ptr<DVObject> m_pRoot;
+    bool m_AlarmInTab = true;
+    bool m_TooManyRoots = false;
+    std::vector<QPointer<QObject>> m_Discarded;
+};
+
+// The tab of a layout file, empty (LoadFile fills it); null with the error text set for a file
+// that does not parse or is of another type, null leaving it for a missing file or no owner.
+CTab* CreateDvTab(const QString& path, CGraphPane* owner, QString& error);
+inline CTab* CreateDvLayoutTab(const QString& path, CGraphPane* owner, QString& error) {
+    return CreateDvTab(path, owner, error);
+}
+// The text "major.minor" as major * 100 + minor; false, out unchanged, for any other text.
+bool ParseLayoutVersion(const QString& text, int& out);
+// The graph tab control makes its layout pages through CreateDvTab from now on.
+void RegisterDataViewerPages();
+
+// A right press on an element's window goes to the tab's menu, at the point in the tab's
+// coordinates; false when the element is on no tab.
+bool ForwardRightPressToTab(DVObject* element, QWidget* window, QMouseEvent* event);

@@ -1,0 +1,132 @@
+// The sample plant the build installs, copied into the test's folder, shown through a layout of
+// ours: nested horizontal, vertical and position layouts, a style file, a logo we draw, texts,
+// the date-time and the measurement time of pump P2's cells, found through the pane's tree.
+#include "dataviewer/widgets/DvImageWidget.h"
+#include "dataviewer/widgets/DvTimeWidgets.h"
+
+#include "core/DateTimeText.h"
+#include "tests/dataviewer/DvTabSupport.h"
+
+#include <QPainter>
+
+using namespace dvtab;
+
+namespace {
+
+class Sink : public IDbError {
+public:
+    void OutputText(const QString&) override {}
+};
+
+// A round blue logo with a magenta surround, which the image widget leaves out.
+void DrawLogo(const QString& path) {
+    QImage logo(120, 60, QImage::Format_RGB32);
+    logo.fill(QColor(255, 0, 255));
+    QPainter painter(&logo);
+    painter.setBrush(QColor(0, 90, 160));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRect(30, 0, 60, 60));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRect(52, 15, 16, 30));
+    painter.end();
+    ASSERT_TRUE(logo.save(path, "PNG"));
+}
+
+// The station's plan under the position layout: grey pipes on a dark ground, drawn unscaled.
+void DrawPlan(const QString& path) {
+    QImage plan(300, 160, QImage::Format_RGB32);
+    plan.fill(QColor(30, 30, 30));
+    QPainter painter(&plan);
+    painter.setPen(QPen(QColor(110, 110, 110), 6));
+    painter.drawLine(10, 80, 290, 80);
+    painter.drawLine(150, 10, 150, 150);
+    painter.setBrush(QColor(70, 70, 70));
+    painter.drawRect(QRect(120, 55, 60, 50));
+    painter.end();
+    ASSERT_TRUE(plan.save(path, "PNG"));
+}
+
+// Every widget below the node, in tree order.
+template <class T> std::vector<T*> WidgetsOf(DVObject* root) {
+    std::vector<DVObject*> nodes;
+    root->CollectDescendants(nodes);
+    std::vector<T*> out;
+    for (DVObject* node : nodes)
+        if (auto* w = dynamic_cast<T*>(node))
+            out.push_back(w);
+    return out;
+}
+
+TEST(DvPlantLayout, TheSamplePlantsPumpStation) {
+    testsupport::TempFolder folder;
+    const QString dbPath = folder.file(QStringLiteral("plant.vxb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_INSTALL_ROOT "/data/demoDbBckp.dat"), dbPath));
+    ASSERT_TRUE(QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner));
+    for (const char* name : {"plant.json", "plant-style.json"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_DV_DATA_DIR "/") + QLatin1String(name),
+                                folder.file(QLatin1String(name))));
+    DrawLogo(folder.file(QStringLiteral("logo.png")));
+    DrawPlan(folder.file(QStringLiteral("plan.png")));
+
+    SetSchemaPauseFunction([](int) {});
+    Sink sink;
+    DB_SQLite db(QStringLiteral("Plant"), &sink);
+    int code = 1;
+    ASSERT_TRUE(db.SetDatabaseFile(dbPath));
+    ASSERT_TRUE(db.OpenAndCheck(&code, nullptr, nullptr));
+    ASSERT_NE(db.GetTreeRoot(), nullptr);
+    TestTreeHost host;
+    host.tree.root = db.GetTreeRoot();
+    RegisterDataViewerPages();
+    {
+        QWidget window;
+        window.resize(960, 560);
+        auto* pane = new CGraphPane(&window, &db, nullptr);
+        pane->SetTreeHost(&host);
+        pane->setGeometry(window.rect());
+        window.show();
+        QApplication::processEvents();
+        auto* tab = dynamic_cast<DvLayoutTab*>(
+            pane->GetTabCtrl()->CreateLayoutPage(folder.file(QStringLiteral("plant.json")), -1, true));
+        ASSERT_NE(tab, nullptr);
+        pane->GetTabCtrl()->ActivatePage(tab);
+        QApplication::processEvents();
+        EXPECT_EQ(tab->GetTitle(), QStringLiteral("Pump station"));
+        ASSERT_NE(tab->GetRootElement(), nullptr);
+        // The style file's black page around the dashboard.
+        EXPECT_EQ(tab->GetBackgroundColor(), 0u);
+
+        // Pump P2's newest reading: the cells' last measurement, 30 November 2026.
+        const std::vector<DVGraphMeasTime*> times = WidgetsOf<DVGraphMeasTime>(tab->GetRootElement());
+        ASSERT_EQ(times.size(), 2u);
+        SYSTEMTIME newest = MsToSystemTime(times[0]->GetNewestTime());
+        EXPECT_EQ(newest.wYear, 2026);
+        EXPECT_EQ(newest.wMonth, 11);
+        EXPECT_EQ(newest.wDay, 30);
+        EXPECT_EQ(times[0]->GetShownText(), QStringLiteral("Pump P2\n") + FormatMsTime(times[0]->GetNewestTime(), false));
+        EXPECT_NE(times[1]->GetShownText(), QStringLiteral("-"));
+        const std::vector<DVGraphImage*> images = WidgetsOf<DVGraphImage>(tab->GetRootElement());
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_NE(images[0]->GetImage(), nullptr);
+
+        const QImage picture = tab->grab().toImage();
+        dvtest::SaveArtefact(tab, QStringLiteral("plant-layout"));
+        // The logo's blue inside the image widget, its magenta left out.
+        auto* logo = images[0];
+        const QRect logoArea(logo->mapTo(tab, QPoint(0, 0)), logo->size());
+        EXPECT_GT(CountColor(picture, logoArea, qRgb(0, 90, 160)), 500);
+        EXPECT_EQ(CountColor(picture, picture.rect(), qRgb(255, 0, 255)), 0);
+        // The widget backgrounds of the style file, the page black between them.
+        auto* meas = times[0];
+        const QPoint inMeas = meas->mapTo(tab, QPoint(4, meas->height() - 4));
+        EXPECT_EQ(picture.pixel(inMeas) & 0xFFFFFF, qRgb(245, 245, 240) & 0xFFFFFF);
+        EXPECT_EQ(picture.pixel(tab->width() / 2, 0) & 0xFFFFFF, 0x5A5A5Au); // the page's border
+        EXPECT_EQ(picture.pixel(tab->width() / 2, 1) & 0xFFFFFF, 0u);
+    }
+    SetLayoutPageFactory({});
+    db.StopCloudWorker();
+    db.CloseDatabase();
+    SetSchemaPauseFunction(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,472 @@
+// The Data Viewer tab on a real pane and tab control: making it from a file, the version
+// check, the refresh timer with hot reload, the context menu (a reload from inside a widget's
+// own handler included), the alarm marker, keys, the clipboard, styles and paths.
+#include "tests/dataviewer/DvTabSupport.h"
+
+#include "core/FormatString.h"
+#include "core/texts/StrCommon.h"
+#include "database/DbXmlBlobs.h"
+#include "support/RecordingShellLauncher.h"
+#include "support/WaitFor.h"
+#include "tests/dataviewer/DvTestPage.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QMimeData>
+#include <QPointer>
+#include <QTabBar>
+
+using namespace dvtab;
+
+namespace {
+
+constexpr QRgb kWhite = 0xFFFFFF;
+
+std::string Layout(const std::string& version, const std::string& content, const std::string& extra = "") {
+    return R"({"type": "layout", "name": "Board", "version": ")" + version + R"(", )" + extra +
+           R"( "content": )" + content + "}";
+}
+
+const std::string kOneCounter = R"([{"class": "test_counter", "tag": "a"}])";
+
+// The dark pixels of the picture (the contrast colour of a white page) and their bounds.
+QRect DarkBounds(const QImage& image, int* count = nullptr) {
+    QRect bounds;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 100) {
+                bounds |= QRect(x, y, 1, 1);
+                ++n;
+            }
+    if (count)
+        *count = n;
+    return bounds;
+}
+
+class DvTab : public TabFixture {};
+
+TEST_F(DvTab, TheVersionDecidesBetweenTheDashboardAndAMessage) {
+    struct Case {
+        std::string version;
+        int expected;
+        bool dashboard;
+        const char* picture;
+    };
+    const Case cases[] = {{"0.2", 2, true, "version-current"},
+                          {"0.1", 1, false, "version-obsolete"},
+                          {"0.3", 3, false, "version-newer"},
+                          {"1.0", 100, false, "version-newer-major"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        DvLayoutTab* tab = Open(Write(QStringLiteral("v.json"), Layout(c.version, kOneCounter)));
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->GetFileVersion(), c.expected);
+        EXPECT_EQ(tab->GetRootElement() != nullptr, c.dashboard);
+        const QImage image = Grab(tab);
+        dvtest::SaveArtefact(tab, QString::fromLatin1(c.picture));
+        int dark = 0;
+        const QRect text = DarkBounds(image, &dark);
+        if (c.dashboard) {
+            EXPECT_EQ(dark, 0); // the white counter over the white page
+        } else {
+            // The message in black on the white page, centred both ways.
+            EXPECT_GT(dark, 50);
+            EXPECT_NEAR(text.center().x(), (tab->width() - 1) / 2, 4);
+            EXPECT_NEAR(text.center().y(), tab->height() / 2, 4);
+        }
+        CTab* page = tab;
+        m_Pane->GetTabCtrl()->ClosePage(page);
+    }
+    // The newer-version text is the longer one.
+    DvLayoutTab* obsolete = Open(Write(QStringLiteral("o.json"), Layout("0.1", "[]")));
+    DvLayoutTab* newer = Open(Write(QStringLiteral("n.json"), Layout("0.3", "[]")));
+    EXPECT_GT(DarkBounds(Grab(newer)).width() * DarkBounds(Grab(newer)).height(),
+              DarkBounds(Grab(obsolete)).width() * DarkBounds(Grab(obsolete)).height());
+}
+
+TEST_F(DvTab, AVersionThatDoesNotParseKeepsThePreviousOne) {
+    const QString path = Write(QStringLiteral("v.json"), Layout("0.2", kOneCounter));
+    DvLayoutTab* tab = Open(path);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_EQ(tab->GetFileVersion(), 2);
+    for (const std::string& text : {std::string(R"("2")"), std::string("null")}) {
+        Write(QStringLiteral("v.json"),
+              R"({"type": "layout", "version": )" + text + R"(, "content": )" + kOneCounter + "}");
+        tab->Reload();
+        EXPECT_EQ(tab->GetFileVersion(), 2) << text;
+        EXPECT_NE(tab->GetRootElement(), nullptr) << text;
+    }
+    // On a new tab the version stays 0: the obsolete message.
+    DvLayoutTab* fresh = Open(Write(QStringLiteral("none.json"), R"({"type": "layout", "content": []})"));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetFileVersion(), 0);
+    EXPECT_GT(DarkBounds(Grab(fresh)).width(), 50);
+}
+
+TEST_F(DvTab, MakingATabFromAFile) {
+    QString error = QStringLiteral("untouched");
+    EXPECT_EQ(CreateDvTab(m_Dir.file(QStringLiteral("missing.json")), m_Pane, error), nullptr);
+    EXPECT_EQ(error, QStringLiteral("untouched"));
+
+    const QString broken = Write(QStringLiteral("broken board.json"), R"({"type": "layout", )");
+    EXPECT_EQ(CreateDvTab(broken, m_Pane, error), nullptr);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Syntax error in json file broken board:\r\n\r\n"))) << error.toStdString();
+    EXPECT_GT(error.size(), QStringLiteral("Syntax error in json file broken board:\r\n\r\n").size());
+
+    error.clear();
+    EXPECT_EQ(CreateDvTab(Write(QStringLiteral("other.json"), R"({"type": "Layout", "version": "0.2"})"), m_Pane, error),
+              nullptr);
+    EXPECT_EQ(error, QStringLiteral("#Unknown Data Viewer tab"));
+
+    // An empty name: "Layout" at creation, the empty caption once the header was read.
+    const QString unnamed = Write(QStringLiteral("unnamed.json"), R"({"type": "layout", "name": "", "version": "0.2"})");
+    error.clear();
+    std::unique_ptr<CTab> made(CreateDvTab(unnamed, m_Pane, error));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetTitle(), QStringLiteral("Layout"));
+    EXPECT_TRUE(error.isEmpty());
+    made.reset();
+    DvLayoutTab* tab = Open(unnamed);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->GetTitle(), QString());
+    EXPECT_TRUE(tab->IsLayoutPage());
+    EXPECT_EQ(tab->GetLayoutPath(), unnamed);
+    EXPECT_FALSE(tab->KeepsFocusOnOpen());
+    EXPECT_EQ(CreateDvTab(unnamed, nullptr, error), nullptr);
+}
+
+TEST_F(DvTab, HotReloadRebuildsOnceTheFileIsNewer) {
+    SetRefreshPeriodInCfgIni(30);
+    const QString path = WriteAt(QStringLiteral("hot.json"), Layout("0.2", kOneCounter, R"("hot_reload": true,)"),
+                                 QDateTime::currentDateTime().addSecs(-60));
+    DvLayoutTab* tab = Open(path);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(tab->IsHotReload());
+    QPointer<CountingGraph> first = Counter(tab->GetRootElement());
+    ASSERT_NE(first, nullptr);
+    // Untouched: the ticks only refresh.
+    ASSERT_WITHIN_MS(5000, first && first->refreshes >= 4);
+    EXPECT_EQ(tab->GetRootElement(), first.data());
+
+    // Written with an older time: no reload.
+    WriteAt(QStringLiteral("hot.json"), Layout("0.2", R"([{"class": "test_counter", "tag": "older"}])", R"("hot_reload": true,)"),
+            QDateTime::currentDateTime().addSecs(-120));
+    const int seen = first->refreshes;
+    ASSERT_WITHIN_MS(5000, first && first->refreshes >= seen + 3)
+        << first.isNull() << " " << (Counter(tab->GetRootElement()) ? Counter(tab->GetRootElement())->tag.toStdString() : "-") << " " << (first ? first->refreshes : -1) << " " << seen;
+    EXPECT_EQ(tab->GetRootElement(), first.data());
+
+    // Saved now: rebuilt within a tick or two.
+    Write(QStringLiteral("hot.json"), Layout("0.2", R"([{"class": "test_counter", "tag": "new"}])", R"("hot_reload": true,)"));
+    ASSERT_WITHIN_MS(5000, Counter(tab->GetRootElement()) && Counter(tab->GetRootElement())->tag == QStringLiteral("new"));
+    EXPECT_WITHIN_MS(5000, first.isNull()); // the old tree was freed once the loop came back
+}
+
+TEST_F(DvTab, WithoutHotReloadEveryTickRefreshes) {
+    g_UserGlobalSettings.DvTabRefreshMs = 30;
+    const QString path = Write(QStringLiteral("cold.json"), Layout("0.2", kOneCounter));
+    DvLayoutTab* tab = Open(path);
+    ASSERT_NE(tab, nullptr);
+    CountingGraph* counter = Counter(tab->GetRootElement());
+    ASSERT_NE(counter, nullptr);
+    Write(QStringLiteral("cold.json"), Layout("0.2", R"([{"class": "test_counter", "tag": "new"}])"));
+    ASSERT_WITHIN_MS(5000, counter->refreshes >= 5);
+    EXPECT_EQ(tab->GetRootElement(), counter); // the new file is not read
+}
+
+TEST_F(DvTab, ReloadChosenInTheMenuOfAWidget) {
+    g_UserGlobalSettings.DvTabRefreshMs = 20;
+    const QString path = Write(QStringLiteral("menu.json"), Layout("0.2", kOneCounter, R"("hot_reload": true,)"));
+    DvLayoutTab* tab = Open(path);
+    const QString otherPath = Write(QStringLiteral("other.json"), Layout("0.2", kOneCounter));
+    DvLayoutTab* other = Open(otherPath);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_NE(other, nullptr);
+    m_Pane->GetTabCtrl()->ActivatePage(tab);
+    QApplication::processEvents();
+    QPointer<CountingGraph> clicked = Counter(tab->GetRootElement());
+    ASSERT_NE(clicked, nullptr);
+    CountingGraph* otherCounter = Counter(other->GetRootElement());
+    // While the menu is open: the file changes (a hot-reload tick would rebuild), the other
+    // tab goes on refreshing, this tab holds its ticks.
+    int otherBefore = 0;
+    int otherDuring = 0;
+    bool heldOpen = false;
+    ChooseInMenu(2, [&] {
+        WriteAt(QStringLiteral("menu.json"),
+                Layout("0.2", R"([{"class": "test_counter", "tag": "reloaded"}])", R"("hot_reload": true,)"),
+                QDateTime::currentDateTime().addSecs(5));
+        otherBefore = otherCounter->refreshes;
+        (void)QTest::qWaitFor([&] { return otherCounter->refreshes >= otherBefore + 3; }, 5000);
+        otherDuring = otherCounter->refreshes;
+        heldOpen = tab->IsMenuOpen() && tab->GetRootElement() == clicked.data();
+    });
+    QTest::mouseClick(clicked.data(), Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(heldOpen);
+    EXPECT_GE(otherDuring, otherBefore + 3);
+    EXPECT_FALSE(tab->IsMenuOpen());
+    // The new tree shows; the clicked widget outlived its handler and went afterwards.
+    ASSERT_NE(Counter(tab->GetRootElement()), nullptr);
+    EXPECT_EQ(Counter(tab->GetRootElement())->tag, QStringLiteral("reloaded"));
+    EXPECT_WITHIN_MS(5000, clicked.isNull());
+    dvtest::SaveArtefact(tab, QStringLiteral("tab-reloaded"));
+}
+
+TEST_F(DvTab, TheMenuOpensTheFilesInTheirEditor) {
+    Write(QStringLiteral("styles/dark.json"), R"js({"layout_prop": {"background_color": "RGB(0,0,0)"}})js");
+    const QString path = Write(QStringLiteral("board.json"), Layout("0.2", kOneCounter, R"("style": "./styles\\dark.json",)"));
+    DvLayoutTab* tab = Open(path);
+    ASSERT_NE(tab, nullptr);
+    testsupport::RecordingShellLauncher launcher;
+    auto lastArgument = [&] {
+        return launcher.calls.empty() || launcher.calls.back().arguments.isEmpty() ? QString()
+                                                                                 : launcher.calls.back().arguments.last();
+    };
+    ChooseInMenu(0);
+    tab->OnRButtonDown(platform::ui::POINT{20, 20});
+    EXPECT_EQ(lastArgument(), path);
+    ChooseInMenu(1);
+    tab->OnRButtonDown(platform::ui::POINT{20, 20});
+    EXPECT_EQ(QFileInfo(lastArgument()).canonicalFilePath(),
+              QFileInfo(m_Dir.file(QStringLiteral("styles/dark.json"))).canonicalFilePath());
+
+    // The warnings: no style file, a layout that no longer parses, a missing layout.
+    struct Case {
+        std::string file; // empty: the file removed
+        int entry;
+        QString text;
+    };
+    const Case cases[] = {
+        {Layout("0.2", "[]", R"("style": "none.json",)"), 1, QStringLiteral("#Not found style file..")},
+        {R"({"type": )", 1, QStringLiteral("#Json parsing failed..")},
+        {"", 0, FormatString(g_strCommon.msgFileNotFound, path)},
+        {"", 1, FormatString(g_strCommon.msgFileNotFound, path)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        if (c.file.empty())
+            QFile::remove(path);
+        else
+            Write(QStringLiteral("board.json"), c.file);
+        const size_t calls = launcher.calls.size();
+        modaltest::BoxSeen seen;
+        modaltest::AnswerNextBox(seen, nullptr);
+        ChooseInMenu(c.entry);
+        tab->OnRButtonDown(platform::ui::POINT{20, 20});
+        EXPECT_TRUE(seen.shown);
+        EXPECT_EQ(seen.text, c.text);
+        EXPECT_EQ(seen.caption, g_strCommon.Warning);
+        EXPECT_EQ(seen.icon, QMessageBox::Warning);
+        EXPECT_EQ(launcher.calls.size(), calls);
+    }
+}
+
+TEST_F(DvTab, TheAlarmMarkerFollowsTheMostSevereWidget) {
+    g_UserGlobalSettings.DvTabRefreshMs = 20;
+    auto board = [](bool alarmInTab, int rankA, int rankB) {
+        return Layout("0.2",
+                      R"([{"class": "layout_horizontal", "content": [{"class": "test_counter", "rank": )" +
+                          std::to_string(rankA) + R"(, "alarm": 255}, {"class": "test_counter", "rank": )" +
+                          std::to_string(rankB) + R"(, "alarm": 65280}]}])",
+                      std::string(R"("alarm_in_tab": )") + (alarmInTab ? "true" : "false") + ",");
+    };
+    DvLayoutTab* tab = Open(Write(QStringLiteral("alarm.json"), board(true, 2, 1)));
+    ASSERT_NE(tab, nullptr);
+    QTabBar* bar = m_Pane->GetTabCtrl()->GetTabBar();
+    auto markerColor = [&] {
+        const QIcon icon = bar->tabIcon(m_Pane->GetTabCtrl()->GetPageIndex(tab));
+        if (icon.isNull())
+            return QRgb(0);
+        const QImage image = icon.pixmap(bar->iconSize()).toImage();
+        return image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFF;
+    };
+    EXPECT_EQ_WITHIN_MS(3000, markerColor(), QRgb(0xFF0000)); // red, rank 2
+    // The other widget becomes the more severe one: the marker follows at the next tick.
+    auto* layout = tab->GetRootElement();
+    ASSERT_NE(layout, nullptr);
+    DVAlarmState green;
+    green.rank = 5;
+    green.color = 0x00FF00;
+    Counter(layout->GetChild(1))->SetAlarmState(green);
+    EXPECT_EQ_WITHIN_MS(3000, markerColor(), QRgb(0x00FF00));
+
+    Write(QStringLiteral("alarm.json"), board(false, 2, 1));
+    tab->Reload();
+    const int refreshes = Counter(tab->GetRootElement()->GetChild(0))->refreshes;
+    ASSERT_WITHIN_MS(3000, Counter(tab->GetRootElement()->GetChild(0))->refreshes >= refreshes + 3);
+    EXPECT_TRUE(bar->tabIcon(m_Pane->GetTabCtrl()->GetPageIndex(tab)).isNull());
+}
+
+TEST_F(DvTab, KeysReachEveryWidgetInTreeOrder) {
+    std::vector<std::pair<QString, uint32_t>> keys;
+    CountingGraph::keyLog = &keys;
+    DvLayoutTab* tab = Open(Write(
+        QStringLiteral("keys.json"),
+        Layout("0.2", R"([{"class": "layout_vertical", "content": [{"class": "test_counter", "tag": "a"},
+            {"class": "layout_horizontal", "content": [{"class": "test_counter", "tag": "b"}, {"class": "nothing"},
+            {"class": "test_counter", "tag": "c"}]}]}])")));
+    ASSERT_NE(tab, nullptr);
+    QTest::keyClick(tab, Qt::Key_Plus);
+    QTest::keyClick(tab, Qt::Key_Plus, Qt::KeypadModifier);
+    QTest::keyClick(tab, Qt::Key_Minus);
+    CountingGraph::keyLog = nullptr;
+    const std::vector<std::pair<QString, uint32_t>> expected = {
+        {"a", 187}, {"b", 187}, {"c", 187}, {"a", 0x6B}, {"b", 0x6B}, {"c", 0x6B}, {"a", 189}, {"b", 189}, {"c", 189}};
+    EXPECT_EQ(keys, expected);
+}
+
+TEST_F(DvTab, CtrlCCopiesThePage) {
+    DvLayoutTab* tab = Open(Write(QStringLiteral("copy.json"),
+                                  Layout("0.2", R"js([{"class": "test_counter", "background_color": "RGB(0,0,255)", "margin": 20}])js")));
+    ASSERT_NE(tab, nullptr);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(tab, Qt::Key_C, Qt::ControlModifier);
+    const QImage copied = QApplication::clipboard()->image();
+    const QImage page = Grab(tab);
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.size(), page.size());
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), page.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(page.pixel(tab->width() / 2, tab->height() / 2) & 0xFFFFFF, 0x0000FFu); // the blue widget
+}
+
+TEST_F(DvTab, StylesPathsBordersAndTheOneRoot) {
+    // The style file beside the layout colours the page; the root's graph values reach the widget.
+    Write(QStringLiteral("styles/dark.json"), R"js({"layout_prop": {"background_color": "RGB(0,0,0)", "border_size": 3,
+        "border_color": "RGB(255,0,0)"}, "graph_prop": {"background_color": "RGB(0,255,0)"}})js");
+    DvLayoutTab* tab = Open(Write(QStringLiteral("styled.json"),
+                                  Layout("0.2", R"([{"class": "test_counter", "margin": 30}])",
+                                         R"js("style": "./styles/dark.json", "graph_prop": {"background_color": "RGB(0,0,255)"},)js")));
+    ASSERT_NE(tab, nullptr);
+    QImage image = Grab(tab);
+    dvtest::SaveArtefact(tab, QStringLiteral("tab-style"));
+    const int w = tab->width() - 1; // the page leaves the last column
+    const int h = tab->height();
+    EXPECT_EQ(tab->GetBackgroundColor(), 0u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(image.pixel(w / 2, i) & 0xFFFFFF, 0xFF0000u) << i;
+        EXPECT_EQ(image.pixel(i, h / 2) & 0xFFFFFF, 0xFF0000u) << i;
+        EXPECT_EQ(image.pixel(w - 1 - i, h / 2) & 0xFFFFFF, 0xFF0000u) << i;
+    }
+    EXPECT_EQ(image.pixel(w / 2, 10) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(image.pixel(w / 2, h / 2) & 0xFFFFFF, 0x0000FFu); // the root's colour over the style's
+    // The widget lies in the page less the border, less its margin.
+    auto* widget = dynamic_cast<QWidget*>(tab->GetRootElement());
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->geometry(), QRect(33, 33, tab->width() - 66, tab->height() - 66));
+
+    // A path without a leading dot is taken from the current folder; one character stays.
+    const QString saved = QDir::currentPath();
+    testsupport::TempFolder current;
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    QDir().mkpath(QStringLiteral("styles"));
+    QFile::copy(m_Dir.file(QStringLiteral("styles/dark.json")), QStringLiteral("styles/dark.json"));
+    QString relative = QStringLiteral("styles\\dark.json");
+    tab->ResolvePath(relative);
+    EXPECT_EQ(relative, QStringLiteral("styles/dark.json"));
+    Write(QStringLiteral("styled.json"), Layout("0.2", R"([{"class": "test_counter"}])", R"("style": "styles/dark.json",)"));
+    tab->Reload();
+    EXPECT_EQ(tab->GetBackgroundColor(), 0u);
+    QDir::setCurrent(saved);
+    for (const QString& one : {QStringLiteral("."), QStringLiteral("\\")}) {
+        QString path = one;
+        tab->ResolvePath(path);
+        EXPECT_EQ(path, one);
+    }
+
+    // Two roots: the message, no dashboard.
+    Write(QStringLiteral("styled.json"), Layout("0.2", R"([{"class": "test_counter"}, {"class": "test_counter"}])"));
+    tab->Reload();
+    EXPECT_TRUE(tab->HasTooManyRoots());
+    EXPECT_EQ(tab->GetRootElement(), nullptr);
+    EXPECT_EQ(tab->GetBackgroundColor(), 0xFFFFFFu);
+    image = Grab(tab);
+    dvtest::SaveArtefact(tab, QStringLiteral("tab-two-roots"));
+    int dark = 0;
+    const QRect text = DarkBounds(image, &dark);
+    EXPECT_GT(dark, 50);
+    EXPECT_NEAR(text.center().x(), w / 2, 4);
+    EXPECT_NEAR(text.center().y(), h / 2, 4);
+}
+
+TEST_F(DvTab, CellsAreFoundInThePanesTree) {
+    DvLayoutTab* tab = Open(Write(QStringLiteral("cells.json"), Layout("0.2", kOneCounter)));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->GetCellById(m_Cell->GetId()), m_Cell);
+    EXPECT_EQ(tab->GetCell(m_Cell->GetId() + 100), nullptr);
+    EXPECT_EQ(tab->GetDbTree(), &m_Host);
+    m_Pane->SetTreeHost(nullptr);
+    EXPECT_EQ(tab->GetCellById(m_Cell->GetId()), nullptr);
+}
+
+TEST_F(DvTab, TheSavedPageReopensByItsPath) {
+    const QString path = Write(QStringLiteral("saved.json"), Layout("0.2", kOneCounter));
+    DvLayoutTab* tab = Open(path);
+    ASSERT_NE(tab, nullptr);
+    Protocol* protocol = nullptr;
+    m_Pane->GetTabCtrl()->BuildProtocol(protocol, 0, false);
+    ASSERT_NE(protocol, nullptr);
+    std::unique_ptr<Protocol> saved(protocol);
+    CTab* page = tab;
+    m_Pane->GetTabCtrl()->ClosePage(page);
+    ProtocolTab* stored = nullptr;
+    for (int i = 0; i < saved->Tabs.GetCount(); ++i)
+        if (saved->Tabs[i]->ProtocolType == 3)
+            stored = saved->Tabs[i];
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->FilePath, path);
+    auto* reopened = dynamic_cast<DvLayoutTab*>(m_Pane->GetTabCtrl()->CreatePageFromTemplate(stored->Name, -1, stored));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->GetLayoutPath(), path);
+    EXPECT_NE(Counter(reopened->GetRootElement()), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DvTab, TheMinimalFileFillsTheTabAndTheFontEndsWithArial) {
+    DvLayoutTab* tab = Open(Write(QStringLiteral("minimal.json"),
+                                  R"({"type": "layout", "version": "0.2", "content": [{"class": "graph_text", "text": "Pumps"}]})"));
+    ASSERT_NE(tab, nullptr);
+    auto* text = dynamic_cast<QWidget*>(tab->GetRootElement());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->geometry(), tab->rect());
+    dvtest::SaveArtefact(tab, QStringLiteral("tab-minimal"));
+    // No "font" anywhere: the tab's own Arial of 12 pixels.
+    LOGFONTW font{};
+    ASSERT_NE(tab->GetRootElement()->GetFont(), nullptr);
+    ASSERT_TRUE(tab->GetRootElement()->GetFont()->GetLogFont(font));
+    EXPECT_EQ(QString::fromUtf16(font.lfFaceName), QStringLiteral("Arial"));
+    EXPECT_EQ(std::abs(font.lfHeight), 12);
+    EXPECT_EQ(tab->GetFont(), tab->GetDefaultFont());
+}
+
+TEST_F(DvTab, KeysOfTheWrongTypeAreAbsent) {
+    const std::string wrong = R"({"type": "layout", "version": "0.2", "hot_reload": "yes", "name": 5,
+        "alarm_in_tab": "no", "style": 7, "all_graph_settings": "x", "graph_prop": [1], "layout_prop": "x",
+        "content": )";
+    for (const std::string& content :
+         {std::string("{}"), std::string("5"), std::string(R"([{"class": 5}])"),
+          std::string(R"([{"class": "layout_vertical", "content": {"a": 1}, "margin": "x", "border_size": []}])"),
+          std::string(R"([{"class": "graph_text", "text": 5, "margin": "x", "width": "wide", "font": 3}])")}) {
+        SCOPED_TRACE(content);
+        QString error;
+        const QString path = Write(QStringLiteral("wrong.json"), wrong + content + "}");
+        std::unique_ptr<CTab> made(CreateDvTab(path, m_Pane, error));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetTitle(), QStringLiteral("Layout"));
+        made.reset();
+        DvLayoutTab* tab = Open(path);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_FALSE(tab->IsHotReload());
+        EXPECT_TRUE(tab->IsAlarmInTab());
+        EXPECT_EQ(tab->GetTitle(), QString());
+        EXPECT_EQ(tab->GetBackgroundColor(), 0xFFFFFFu);
+        tab->grab();
+        CTab* page = tab;
+        m_Pane->GetTabCtrl()->ClosePage(page);
+    }
+}
+
+} // namespace
