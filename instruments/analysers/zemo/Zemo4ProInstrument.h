@@ -34,6 +34,8 @@ public:
     bool RouteExistsOnInstrument(CInstrumentRoute* route) override;
     bool SupportsReferenceValues() override { return true; }
     InstrumentProjectList* GetProjects() override { return &m_projects; }
+    // Writes the route into its folder of the route folder; the result is the script writer's.
+    bool TransferRoute(CInstrumentRoute* route, I_InfoWnd* progress, double fromPercent, double toPercent) override;
 
     // Fills root with the analyser's root when its volume is there; root stays otherwise.
     virtual bool FindDrive(QString& root);
@@ -53,6 +55,9 @@ public:
     // The messages in one error box, then none; false when there were none.
     bool ShowMessages();
     const QString& GetDriveRoot() const { return m_driveRoot; }
+    // The route's folder name on the drive: a few characters become blanks, trailing blanks
+    // go; empty for a name that would not make a folder of its own.
+    static QString RouteFolderName(const QString& routeName);
 
     // Names of the analyser's own vocabulary.
     bool FindManually() { return Find(); }

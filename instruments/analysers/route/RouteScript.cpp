@@ -1,0 +1,241 @@
+#include "instruments/analysers/route/RouteScript.h"
+
+#include "analyser/MeasSetup.h"
+#include "core/FileUtils.h"
+#include "core/I_InfoWnd.h"
+#include "core/JsonUtils.h"
+#include "core/StringUtils.h"
+#include "core/k220/Stream.h"
+#include "database/DbList.h"
+#include "database/I_Db.h"
+#include "instruments/analysers/project/ZemoProjects.h"
+
+#include <QFile>
+
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kScriptVersion = 5;
+
+struct RouteEntry {
+    CZemo4RouteItem* item;
+    k220::MeasSetup setup;
+};
+
+struct RouteTables {
+    std::map<uint32_t, BearingRec> library;
+    std::map<int32_t, std::set<uint32_t>> relations;
+    std::map<int32_t, std::set<QString>> paths;
+    std::map<int32_t, ZemoRouteLimits> limits;
+};
+
+int32_t RouteId(const CZemo4RouteItem* item) {
+    return static_cast<int32_t>(item->Setup().number);
+}
+
+void CollectRouteEntries(CZemo4RouteItem* item, std::vector<RouteEntry>& entries, RouteTables& tables) {
+    entries.push_back({item, item->Setup()});
+    const ZemoRouteScriptData& data = item->ScriptData();
+    for (const auto& [key, bearing] : data.bearings) {
+        tables.library.emplace(key, bearing);
+        tables.relations[RouteId(item)].insert(key);
+    }
+    if (!data.paths.empty())
+        tables.paths[RouteId(item)] = data.paths;
+    if (data.limits.kind >= 2 && data.limits.kind <= 4)
+        tables.limits[RouteId(item)] = data.limits;
+    for (size_t i = 0; i < item->GetChildCount(); ++i)
+        CollectRouteEntries(item->ChildItem(i), entries, tables);
+}
+
+QString Key(int64_t number) {
+    return QString::number(number);
+}
+
+Json::Value Utf8(const QString& text) {
+    return Json::Value(CStringToUtf8(text));
+}
+
+void UpdateBearingFactors(BearingRec& bearing) {
+    // Bit 0: the factors were entered directly, not derived from the geometry.
+    if ((bearing.Ver & 1) != 0 || bearing.PD == 0.0 || bearing.BD == 0.0)
+        return;
+    const double x = bearing.BD / bearing.PD * std::cos(bearing.CA * M_PI / 180.0);
+    bearing.BPFI = bearing.NB / 2.0 * (1.0 + x);
+    bearing.BPFO = bearing.NB / 2.0 * (1.0 - x);
+    bearing.BSF = bearing.PD / (2.0 * bearing.BD) * (1.0 - x * x);
+    bearing.FTF = bearing.Fixed == 1 ? (1.0 - x) / 2.0 : (1.0 + x) / 2.0;
+}
+
+Json::Value LimitRecordJson(const ZemoRouteLimits& limits) {
+    Json::Value record(Json::objectValue);
+    auto unit = [&] {
+        Json::Value u(Json::objectValue);
+        u["id"] = limits.unitId;
+        u["prefix"] = limits.unitPrefix;
+        u["user"] = Utf8(limits.unitText);
+        record["lim_unit"] = u;
+    };
+    auto ids = [&] {
+        for (int32_t id : limits.alarmIds)
+            record["alarm_ids"].append(id);
+    };
+    auto values = [&] {
+        for (double v : limits.values)
+            record["lim_vals"].append(v);
+    };
+    switch (limits.kind) {
+    case 2:
+        record["type"] = "iso10816";
+        if (limits.isoGroup >= 3 && limits.isoGroup <= 6)
+            record["mach_grp"] = limits.isoGroup - 2;
+        if (limits.isoFoundation == 3)
+            record["mach_fnd"] = "rigid";
+        else if (limits.isoFoundation == 4)
+            record["mach_fnd"] = "flexible";
+        unit();
+        ids();
+        values();
+        break;
+    case 3:
+        record["type"] = "quelm";
+        record["coef"] = limits.coefficient;
+        ids();
+        break;
+    default:
+        record["type"] = "user";
+        unit();
+        ids();
+        values();
+        break;
+    }
+    return record;
+}
+
+// The database the route's items came from, found by the hash the records carry.
+I_Db* RouteDatabase(const std::vector<RouteEntry>& entries) {
+    CDbList* list = GetProgramDbList();
+    if (!list)
+        return nullptr;
+    for (const RouteEntry& entry : entries) {
+        if (entry.setup.databaseHash == 0)
+            continue;
+        if (I_Db* db = list->FindByNameHash(entry.setup.databaseHash))
+            return db;
+    }
+    return nullptr;
+}
+
+Json::Value ScriptExJson(const RouteTables& tables, I_Db* db) {
+    Json::Value root(Json::objectValue);
+    Json::Value bearings(Json::objectValue);
+    Json::Value library(Json::nullValue);
+    for (const auto& [key, stored] : tables.library) {
+        BearingRec bearing = stored;
+        UpdateBearingFactors(bearing);
+        Json::Value b(Json::objectValue);
+        b["name"] = Utf8(bearing.Name);
+        b["FTF"] = bearing.FTF;
+        b["BSF"] = bearing.BSF;
+        b["BPFO"] = bearing.BPFO;
+        b["BPFI"] = bearing.BPFI;
+        library[Key(key).toStdString()] = b;
+    }
+    Json::Value relations(Json::nullValue);
+    for (const auto& [id, keys] : tables.relations) {
+        Json::Value list(Json::arrayValue);
+        for (uint32_t key : keys)
+            list.append(key);
+        relations[Key(id).toStdString()] = list;
+    }
+    bearings["library"] = library;
+    bearings["relations"] = relations;
+    root["bearings"] = bearings;
+    Json::Value paths(Json::nullValue);
+    for (const auto& [id, texts] : tables.paths) {
+        Json::Value list(Json::arrayValue);
+        for (const QString& text : texts)
+            list.append(Utf8(text));
+        paths[Key(id).toStdString()] = list;
+    }
+    root["orvex_paths"] = paths;
+    Json::Value limits(Json::objectValue);
+    Json::Value alarms(Json::nullValue);
+    if (db) {
+        for (const SeverityRec& level : db->GetSeverityLevels()) {
+            Json::Value a(Json::objectValue);
+            a["name"] = Utf8(level.Name);
+            a["color"] = QString::asprintf("#%06X", static_cast<unsigned>(level.Color) & 0xFFFFFFu).toStdString();
+            a["severity"] = level.Severity;
+            a["id"] = level.Id;
+            alarms.append(a);
+        }
+    }
+    limits["alarms"] = alarms;
+    for (const auto& [id, record] : tables.limits)
+        limits[Key(id).toStdString()] = LimitRecordJson(record);
+    root["limits"] = limits;
+    return root;
+}
+
+} // namespace
+
+int32_t WriteRouteScript(CZemo4ProInstrument* instrument, CZemo4InstrumentRoute* route, const QString& folder,
+                         I_InfoWnd* progress, double fromPercent, double toPercent) {
+    if (!instrument || !route || !route->GetRootItem())
+        return 0;
+    if (PathExists(folder))
+        DeletePathSilently(folder);
+    CreateFolderForEveryone(folder);
+    const QString scriptPath = folder + QStringLiteral("/script");
+    k220::StreamFileBuffered script;
+    if (!script.OpenWrite(scriptPath)) {
+        instrument->AddMessage(QStringLiteral("route ! open for writing\r\n%s"), scriptPath);
+        return 0;
+    }
+    // A short script would be loaded by the analyser as a broken route: any failed write
+    // ends here, before the marker that makes the folder a finished route.
+    auto writeFailed = [&] {
+        script.Close();
+        instrument->AddMessage(QStringLiteral("route ! write error\r\n%s"), scriptPath);
+        return 0;
+    };
+    const uint32_t header[2] = {kScriptVersion, 0};
+    if (!script.Write(header, sizeof header))
+        return writeFailed();
+
+    std::vector<RouteEntry> entries;
+    RouteTables tables;
+    CollectRouteEntries(route->GetRootItem(), entries, tables);
+
+    const bool withReferences = route->referenceKind != 1;
+    const double mid = withReferences ? (fromPercent + toPercent) / 2.0 : toPercent;
+    const double step = entries.empty() ? 0.0 : (mid - fromPercent) / static_cast<double>(entries.size());
+    double position = fromPercent;
+    for (RouteEntry& entry : entries) {
+        position += step;
+        if (progress)
+            progress->SetInfoValue(position);
+        if (entry.setup.body.kind == k220::Measurement)
+            k220::ResetMeasurementStamps(entry.setup.body.measurement);
+        if (!k220::WriteMeasSetup(entry.setup, script))
+            return writeFailed();
+    }
+    if (!script.Close()) {
+        instrument->AddMessage(QStringLiteral("route ! write error\r\n%s"), scriptPath);
+        return 0;
+    }
+
+    QFile marker(folder + QStringLiteral("/script.orvex"));
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    marker.close();
+
+    if (!tables.library.empty() || !tables.paths.empty() || !tables.limits.empty())
+        WriteJsonFile(folder + QStringLiteral("/scriptex"), ScriptExJson(tables, RouteDatabase(entries)));
+    route->SetStatus(PROJECT_STATUS_SENT);
+    return 1;
+}
