@@ -1,6 +1,7 @@
 #include "instruments/analysers/zemo/Zemo4ProInstrument.h"
 
 #include "core/FileUtils.h"
+#include "core/PrivateTempDir.h"
 #include "instruments/analysers/project/ZemoProjects.h"
 #include "core/VolumeEject.h"
 #include "core/texts/StrCommon.h"
@@ -33,7 +34,14 @@ QString RootOfMountPoint(const QString& mountPoint) {
 
 } // namespace
 
-CZemo4ProInstrument::~CZemo4ProInstrument() = default;
+// The projects go first: they point at the instrument.
+CZemo4ProInstrument::~CZemo4ProInstrument() {
+    m_projects.clear();
+}
+
+QString CZemo4ProInstrument::GetImportFolder() const {
+    return m_importStaging ? m_importStaging->Path() : QString();
+}
 
 CInstrumentRoute* CZemo4ProInstrument::CreateRouteProject(const QString& name) {
     qsizetype begin = 0;
