@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -28,6 +29,9 @@ public:
 namespace k220 {
 class ProjectAnalyser;
 }
+class CBranch;
+class CDataCell;
+class CRoute;
 
 // The records of an opened analyser project, breadth-first from its root.
 std::vector<k220::MeasSetup*> CollectProjectItems(const k220::ProjectAnalyser& project);
@@ -93,9 +97,36 @@ public:
     CZemo4InstrumentRoute(CZemo4ProInstrument* instrument, const QString& name, bool readStatus);
     int GetProjectType() const override { return PROJECT_ROUTE; }
     bool GetProjectFolder(QString& path) override;
+    // Also forgets the items the builder made.
+    void ClearTree() override;
+    // Makes the items still missing from the root down to the cell; routeItem is the
+    // measurement made for it. With an ordering of mode 1 the machines follow it.
+    bool AddCell(CDataCell* cell, I_TreeItem*& routeItem, CRoute* route) override;
+    bool AddCellToRoute(CDataCell* cell, I_TreeItem*& routeItem, CRoute* route) {
+        return AddCell(cell, routeItem, route);
+    }
 
 protected:
     QString KindFolderName() const override;
+
+private:
+    CZemo4RouteItem* MakeRoot(CDataCell* cell);
+    CZemo4RouteItem* MakeMachine(CDataCell* cell, CBranch* machine, CRoute* ordering);
+    // The point, group or process item of the cell; null when the cell is refused.
+    CZemo4RouteItem* PointItemOf(CDataCell* cell, CBranch* machine, CBranch* point, CZemo4RouteItem* machineItem);
+    // The bump-test record of a new point or group item; false when the instrument has none.
+    bool SetBumpTest(CDataCell* cell, CBranch* point, k220::MeasSetupSection1& setup);
+    void UpdatePointSetup(CDataCell* cell, CBranch* machine, CBranch* point, CZemo4RouteItem* item);
+    void SetLimits(CDataCell* cell, CBranch* machine, ZemoRouteLimits& limits);
+    k220::MeasSetup NewSetup(uint32_t kind, uint32_t parent, CDataCell* cell);
+    void Show(CZemo4RouteItem* item);
+
+    // Machines and points by tree id (the root by its route id), measurements by cell id,
+    // point groups by the machine's path and the group's name.
+    std::map<int32_t, CZemo4RouteItem*> m_items;
+    std::map<int32_t, CZemo4RouteItem*> m_measurements;
+    std::map<QString, CZemo4RouteItem*> m_groups;
+    std::vector<SeverityRec> m_levels;
 };
 
 class CZemo4InstrumentOffRoute : public CZemo4InstrumentTreeProject<CInstrumentProject> {
