@@ -8,10 +8,22 @@
 #include "core/k220/Stream.h"
 #include "database/DbList.h"
 #include "database/I_Db.h"
+#include "analyser/DefinitionValues.h"
+#include "core/texts/StrInstr.h"
 #include "instruments/analysers/project/ZemoProjects.h"
+#include "instruments/analysers/route/RouteReferences.h"
+#include "model/cells/DataCell.h"
+#include "model/cells/DataCellBranches.h"
+#include "model/tree/Branch.h"
+#include "model/tree/MeasValue.h"
+#include "platform/WinTime.h"
+#include "settings/UserGlobalSettings.h"
 
 #include <QFile>
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <map>
 #include <set>
 #include <vector>
@@ -181,6 +193,38 @@ Json::Value ScriptExJson(const RouteTables& tables, I_Db* db) {
     return root;
 }
 
+// A geared machine whose speed at the cell cannot be found needs a tacho position.
+bool LacksTachoPosition(CDataCell* cell, CBranch* machine) {
+    double ratio = 1.0;
+    if (!machine || !GetSpeedFactorToAncestor(cell, machine, ratio) || ratio == 1.0)
+        return false;
+    if (machine->GetTachoBranchOfMachine())
+        return false;
+    QString source;
+    const double speed = GetTreeItemSpeedHz(cell->GetParent(), source);
+    return !(speed >= 0.0 && speed < DBL_MAX);
+}
+
+// The cell's last stored value in the measurement's unit, as the analyser shows it before
+// measuring; nothing when the units do not convert.
+void SetLastValue(CDataCell* cell, k220::MeasSetupSection2& measurement) {
+    auto* values = dynamic_cast<IReportStaticDataIf*>(cell);
+    std::vector<MeasValue> stored;
+    if (!cell->IsStatic() || !values || !values->GetReportValues(stored) || stored.empty())
+        return;
+    const MeasValue& last = stored.back();
+    k220::PhysicalUnit unit;
+    double factor = 1.0;
+    double offset = 0.0;
+    if (!k220::GetDefinitionUnit(measurement.params, unit) ||
+        !k220::GetUnitConversion(cell->GetUnit(), unit, factor, offset))
+        return;
+    k220::StampedRecord record;
+    k220::FillStampedRecord(record, platform::TicksToFileTime(last.time), last.speed, last.value1 * factor + offset,
+                            DBL_MAX, DBL_MAX, 0);
+    k220::SetStampA(measurement, record);
+}
+
 } // namespace
 
 int32_t WriteRouteScript(CZemo4ProInstrument* instrument, CZemo4InstrumentRoute* route, const QString& folder,
@@ -215,19 +259,34 @@ int32_t WriteRouteScript(CZemo4ProInstrument* instrument, CZemo4InstrumentRoute*
     const double mid = withReferences ? (fromPercent + toPercent) / 2.0 : toPercent;
     const double step = entries.empty() ? 0.0 : (mid - fromPercent) / static_cast<double>(entries.size());
     double position = fromPercent;
+    std::vector<CBranch*> withoutTacho;
     for (RouteEntry& entry : entries) {
         position += step;
         if (progress)
             progress->SetInfoValue(position);
-        if (entry.setup.body.kind == k220::Measurement)
+        if (entry.setup.body.kind == k220::Measurement) {
             k220::ResetMeasurementStamps(entry.setup.body.measurement);
+            if (CDataCell* cell = FindEntryCell(entry.item, entry.setup)) {
+                CBranch* machine = cell->GetMachine();
+                if (LacksTachoPosition(cell, machine) &&
+                    std::find(withoutTacho.begin(), withoutTacho.end(), machine) == withoutTacho.end())
+                    withoutTacho.push_back(machine);
+                if (g_UserGlobalSettings.RouteSendLast)
+                    SetLastValue(cell, entry.setup.body.measurement);
+            }
+        }
         if (!k220::WriteMeasSetup(entry.setup, script))
             return writeFailed();
     }
+    // One line per such machine.
+    for (size_t i = 0; i < withoutTacho.size(); ++i)
+        route->AddResultWarning(nullptr, g_strInstr.MachineTachoPositionIsNotDefined);
     if (!script.Close()) {
         instrument->AddMessage(QStringLiteral("route ! write error\r\n%s"), scriptPath);
         return 0;
     }
+    if (withReferences)
+        WriteRouteReferences(route, folder, progress, mid, toPercent);
 
     QFile marker(folder + QStringLiteral("/script.orvex"));
     if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
