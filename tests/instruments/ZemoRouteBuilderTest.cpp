@@ -2,6 +2,7 @@
 // from the root to each cell, point groups, process points, the machines' speed bytes, the
 // bump-test refusal of the Zemo3, settling and the limits sent with the measurements.
 #include "instruments/analysers/project/ZemoProjects.h"
+#include "instruments/analysers/route/RouteScript.h"
 #include "instruments/analysers/zemo/ZemoModels.h"
 
 #include "core/CodeTexts.h"
@@ -240,6 +241,105 @@ TEST_F(ZemoRouteBuilder, LimitsSentWithTheMeasurements) {
     EXPECT_EQ(Add(*on, iso2)->ScriptData().limits.kind, 1);
     ASSERT_EQ(on->GetResults().size(), 1u);
     EXPECT_EQ(on->GetResults()[0].text.toStdString(), "K220 - Zemo4 Pro - err limits - get iso foundation(7)");
+}
+
+} // namespace
+
+namespace {
+
+// The first limit pack of the cell as a reopened file holds it: type, factor, ids, values.
+struct StoredPack {
+    int32_t type = -1;
+    double factor = 0;
+    std::vector<int32_t> ids;
+    std::vector<double> values;
+};
+
+StoredPack ReadBack(const routetest::RoutePlant& plant, int32_t cellId) {
+    StoredPack stored;
+    std::unique_ptr<DB_SQLite> db = plant.OpenAgain();
+    CDataCell* cell = db ? db->FindCell(cellId) : nullptr;
+    std::unique_ptr<LimPackVect> packs = cell ? cell->CloneLimitPacks() : nullptr;
+    if (!packs || packs->limVect.GetCount() == 0)
+        return stored;
+    const LimitsPack& pack = *packs->limVect[0];
+    stored.type = pack.type;
+    stored.factor = pack.quelmlim_lvl;
+    for (int i = 0; i < pack.alarmId.GetCount(); ++i)
+        stored.ids.push_back(pack.alarmId[i]->iVal);
+    for (int i = 0; i < pack.limits.GetCount(); ++i)
+        stored.values.push_back(pack.limits[i]->dVal);
+    return stored;
+}
+
+TEST_F(ZemoRouteBuilder, ScriptLimitsGoBackIntoCellsWithoutLimitsOfTheirOwn) {
+    std::vector<SeverityRec> levels = m_plant.Db().GetSeverityLevels();
+    while (levels.size() > 4) {
+        ASSERT_TRUE(m_plant.Db().DeleteSeverity(levels.back().Id));
+        levels.pop_back();
+    }
+    ASSERT_EQ(levels.size(), 4u);
+    CBranch* point = Point(m_plant.AddMachine(QStringLiteral("M")), QStringLiteral("P"));
+    Json::Value scriptex;
+    scriptex["limits"]["7"]["type"] = "quelm";
+    scriptex["limits"]["7"]["coef"] = 1.75;
+    scriptex["limits"]["8"]["type"] = "iso10816";
+    Json::Value& user = scriptex["limits"]["9"];
+    user["type"] = "user";
+    for (int32_t id : {levels[0].Id, levels[1].Id, levels[2].Id, levels[3].Id})
+        user["alarm_ids"].append(id);
+    for (double v : {1.0, 2.0, 3.0})
+        user["lim_vals"].append(v);
+    scriptex["limits"]["10"]["type"] = "other";
+    auto setupOf = [](uint32_t number) {
+        k220::MeasSetup setup;
+        k220::InitMeasSetup(setup);
+        setup.number = number;
+        return setup;
+    };
+    const struct {
+        uint32_t number;
+        bool changed;
+        int32_t type;
+    } cases[] = {{7, true, 3}, {8, true, 2}, {9, true, 4}, {10, false, -1}, {11, false, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        CDataCell* cell = Cell(point, QStringLiteral("c%1").arg(c.number));
+        EXPECT_EQ(ApplyScriptLimits(scriptex, setupOf(c.number), cell), c.changed);
+        const StoredPack stored = ReadBack(m_plant, cell->GetId());
+        EXPECT_EQ(stored.type, c.type);
+        if (c.number == 7)
+            EXPECT_EQ(stored.factor, 1.75);
+        if (c.number == 9) {
+            EXPECT_EQ(stored.ids, std::vector<int32_t>({levels[0].Id, levels[1].Id, levels[2].Id, levels[3].Id}));
+            EXPECT_EQ(stored.values, std::vector<double>({1.0, 2.0, 3.0}));
+        }
+        if (c.number == 8)
+            EXPECT_EQ(stored.ids, std::vector<int32_t>({levels[0].Id}));
+    }
+    // A cell with limits of its own keeps them.
+    CDataCell* own = Cell(point, QStringLiteral("own"));
+    LimPackVect packs;
+    auto* pack = new LimitsPack;
+    pack->type = 4;
+    packs.limVect.Add(pack);
+    own->SetLimitPacks(packs);
+    ASSERT_TRUE(own->InsertIntoDb());
+    EXPECT_FALSE(ApplyScriptLimits(scriptex, setupOf(7), own));
+    EXPECT_EQ(ReadBack(m_plant, own->GetId()).type, 4);
+
+    // Five levels: the user's zones do not fit.
+    std::vector<SeverityRec> five = levels;
+    SeverityRec extra;
+    extra.Name = QStringLiteral("Extra");
+    extra.Severity = 9;
+    five.push_back(extra);
+    ASSERT_TRUE(m_plant.Db().SaveSeverities(five));
+    const int32_t laterId = Cell(point, QStringLiteral("later"))->GetId();
+    std::unique_ptr<DB_SQLite> reopened = m_plant.OpenAgain();
+    ASSERT_EQ(reopened->GetSeverityLevels().size(), 5u);
+    EXPECT_FALSE(ApplyScriptLimits(scriptex, setupOf(9), reopened->FindCell(laterId)));
+    EXPECT_EQ(ReadBack(m_plant, laterId).type, -1);
 }
 
 } // namespace

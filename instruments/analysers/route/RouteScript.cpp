@@ -14,6 +14,9 @@
 #include "instruments/analysers/route/RouteReferences.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
+#include "model/cells/LimitPacks.h"
+#include "model/cells/XmlRegulator.h"
+#include "model/tree/SdsInt.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
 #include "platform/WinTime.h"
@@ -297,4 +300,75 @@ int32_t WriteRouteScript(CZemo4ProInstrument* instrument, CZemo4InstrumentRoute*
         WriteJsonFile(folder + QStringLiteral("/scriptex"), ScriptExJson(tables, RouteDatabase(entries)));
     route->SetStatus(PROJECT_STATUS_SENT);
     return 1;
+}
+
+namespace {
+
+// The member of an object; null for a missing member or a value that is no object.
+const Json::Value* Member(const Json::Value* object, const std::string& key) {
+    return object && object->isObject() && object->isMember(key) ? &(*object)[key] : nullptr;
+}
+
+} // namespace
+
+bool ApplyScriptLimits(const Json::Value& scriptex, const k220::MeasSetup& setup, CDataCell* cell) {
+    if (!cell)
+        return false;
+    std::unique_ptr<LimPackVect> packs = cell->CloneLimitPacks();
+    if (!packs)
+        packs = std::make_unique<LimPackVect>();
+    if (packs->limVect.GetCount() > 0 && packs->limVect[0]->type != 1)
+        return false;
+    const Json::Value* entry =
+        Member(Member(&scriptex, "limits"), Key(static_cast<int32_t>(setup.number)).toStdString());
+    if (!entry || !entry->isObject())
+        return false;
+    const Json::Value* typeValue = Member(entry, "type");
+    const std::string type = typeValue && typeValue->isString() ? typeValue->asString() : std::string();
+    I_Db* db = cell->GetDb();
+    const std::vector<SeverityRec> levels = db ? db->GetSeverityLevels() : std::vector<SeverityRec>();
+    if (levels.empty())
+        return false;
+    k220::PhysicalUnit unit;
+    k220::GetDefinitionUnit(setup.body.measurement.params, unit);
+    if (packs->limVect.GetCount() == 0) {
+        auto* pack = new LimitsPack;
+        pack->type = 1;
+        pack->unit = unit;
+        pack->alarmId.Add(new SDS_INT(levels.front().Id));
+        packs->limVect.Add(pack);
+    }
+    LimitsPack& pack = *packs->limVect[0];
+    auto numbers = [&](const char* member) {
+        const Json::Value* list = Member(entry, member);
+        return list && list->isArray() ? *list : Json::Value(Json::arrayValue);
+    };
+    if (type == "quelm") {
+        const Json::Value* coef = Member(entry, "coef");
+        const double factor = coef && coef->isNumeric() ? coef->asDouble() : 1.0;
+        pack.type = 3;
+        pack.quelmlim_lvl = factor > 0.0 ? factor : 1.0;
+        pack.unit = unit;
+    } else if (type == "iso10816") {
+        pack.type = 2;
+        pack.unit = unit;
+    } else if (type == "user") {
+        const Json::Value ids = numbers("alarm_ids");
+        const Json::Value values = numbers("lim_vals");
+        // The user's zones fit the database only when it has the analyser's four levels.
+        if (levels.size() != 4 || ids.size() != values.size() + 1)
+            return false;
+        pack.type = 4;
+        pack.unit = unit;
+        pack.alarmId.RemoveAll();
+        for (const Json::Value& id : ids)
+            pack.alarmId.Add(new SDS_INT(id.asInt()));
+        pack.limits.RemoveAll();
+        for (const Json::Value& value : values)
+            pack.limits.Add(new SDS_DOUBLE(value.asDouble()));
+    } else {
+        return false;
+    }
+    cell->SetLimitPacks(*packs);
+    return cell->InsertIntoDb();
 }
