@@ -279,4 +279,49 @@ TEST_F(ZemoTrees, RunupBalancingAndRecorderTrees) {
     EXPECT_EQ(balancing->LoadDataBuffer(), nullptr);
 }
 
+// A content window that records the rows it is given.
+class RecordingTreeWindow : public IProjectContentWindow {
+public:
+    explicit RecordingTreeWindow(QStringList& rows) : m_rows(rows) {}
+    void AddTopRow(I_TreeItem* item) override { m_rows << QStringLiteral("row ") + item->GetName(); }
+    void AddItemSubtree(I_TreeItem* item) override { m_rows << QStringLiteral("subtree ") + item->GetName(); }
+    bool StoreItemsToTree(ITreeWindowSink*, I_DB_TreeItem*, int) override { return false; }
+
+private:
+    QStringList& m_rows;
+};
+
+TEST_F(ZemoTrees, TheContentWindowShowsTheTreeReadOnce) {
+    QStringList rows;
+    int made = 0;
+    SetProjectContentWindowFactory(QString::fromLatin1(kZemoContentWindowClass),
+                                   [&](CInstrumentProject&, QObject*) {
+                                       ++made;
+                                       return std::make_unique<RecordingTreeWindow>(rows);
+                                   });
+    ASSERT_TRUE(zemotest::WriteScriptFile(RouteFolder(QStringLiteral("r")),
+                                          {Record(k220::Root, 0, 0, "R"), Record(k220::Machine, 1, 0, "M1"),
+                                           Record(k220::Machine, 2, 0, "M2"), Record(k220::MeasPoint, 3, 1, "P")}));
+    CZemo4InstrumentRoute route(&m_zemo4, QStringLiteral("r"), true);
+    ASSERT_EQ(route.GetStatus(), 4);
+    EXPECT_TRUE(route.CreateContentWindow(nullptr));
+    EXPECT_TRUE(route.CreateContentWindow(nullptr));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(rows, QStringList({"row R", "subtree M1", "subtree M2"}));
+    EXPECT_EQ(route.GetRootItem()->GetAuxIntB(), 1);
+
+    // New or in error: the tree the project has, nothing read.
+    for (int state : {int(PROJECT_STATUS_NEW), 3}) {
+        rows.clear();
+        CZemo4InstrumentRoute other(&m_zemo4, QStringLiteral("r"), false);
+        other.SetStatus(state);
+        EXPECT_TRUE(other.CreateContentWindow(nullptr));
+        EXPECT_EQ(other.GetRootItem(), nullptr);
+        EXPECT_TRUE(rows.isEmpty());
+    }
+    SetProjectContentWindowFactory(QString::fromLatin1(kZemoContentWindowClass), {});
+    CZemo4InstrumentRoute without(&m_zemo4, QStringLiteral("r"), true);
+    EXPECT_FALSE(without.CreateContentWindow(nullptr));
+}
+
 } // namespace

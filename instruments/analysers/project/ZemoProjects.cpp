@@ -142,6 +142,23 @@ std::vector<k220::MeasSetup*> CollectProjectItems(const k220::ProjectAnalyser& p
     return items;
 }
 
+template <class Base> bool CZemo4InstrumentTreeProject<Base>::CreateContentWindow(QObject* parent) {
+    if (Base::m_content)
+        return true;
+    if (!Base::MakeContentWindow(QString::fromLatin1(kZemoContentWindowClass), parent))
+        return false;
+    const int state = Base::GetStatus();
+    if (state != PROJECT_STATUS_NEW && state != 3)
+        ReadTree();
+    if (m_root) {
+        Base::m_content->AddTopRow(m_root.get());
+        m_root->SetAuxIntB(1);
+        for (uint64_t i = 0; i < m_root->GetChildCount(); ++i)
+            Base::m_content->AddItemSubtree(m_root->GetChild(i));
+    }
+    return true;
+}
+
 template <class Base> bool CZemo4InstrumentTreeProject<Base>::ReadTree() {
     return ReadAnalyserTree();
 }

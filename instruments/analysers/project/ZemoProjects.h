@@ -33,6 +33,9 @@ class CBranch;
 class CDataCell;
 class CRoute;
 
+// The content windows' class of every analyser project.
+inline constexpr char kZemoContentWindowClass[] = "Zemo4ProRouteTree";
+
 // The records of an opened analyser project, breadth-first from its root.
 std::vector<k220::MeasSetup*> CollectProjectItems(const k220::ProjectAnalyser& project);
 
@@ -53,6 +56,9 @@ public:
     virtual bool ReadStatus();
     // The date as the analyser's FILETIME, 0 when there is none.
     uint64_t GetDateFileTime() const { return m_date; }
+    // Makes the content window once and shows the tree in it, read from the drive unless
+    // the project is new or in error; false when no window could be made.
+    bool CreateContentWindow(QObject* parent) override;
     // Rebuilds the item tree from the drive; the reason of a failure is the error text.
     virtual bool ReadTree();
     virtual void ClearTree() { m_root.reset(); }
