@@ -8,6 +8,7 @@
 #include "analyser/MeasDefinition.h"
 #include "analyser/project/Reference.h"
 #include "core/ProgramTime.h"
+#include "database/gui/PictureCodecQt.h"
 #include "core/texts/StrInstr.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/PackedSamples.h"
@@ -18,7 +19,10 @@
 #include "support/TestSupport.h"
 #include "tests/instruments/support/RoutePlant.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
+#include <QImageReader>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -237,6 +241,58 @@ TEST_F(ZemoReferences, AGearedMachineWithoutTachoGivesOneWarning) {
     ASSERT_EQ(route->GetResults().size(), 1u);
     EXPECT_EQ(route->GetResults()[0].text, g_strInstr.MachineTachoPositionIsNotDefined);
     EXPECT_EQ(route->GetResults()[0].level, ROUTE_RESULT_WARNING);
+}
+
+TEST_F(ZemoReferences, MachineImagesAreShrunkToTheLimitAsJpeg) {
+    // 1000 x 400: red left half, blue right half.
+    QImage picture(1000, 400, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 500; x < 1000; ++x)
+            picture.setPixelColor(x, y, Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    tImage image;
+    image.Name = QStringLiteral("Pump type");
+    image.Bytes = png;
+    image.ByteSize = static_cast<int32_t>(png.size());
+    ASSERT_TRUE(m_plant.Db().SaveImage(&image));
+    ASSERT_GT(image.Id, 0);
+    ASSERT_TRUE(m_machine->SetMachTypeImageId(image.Id));
+
+    CPictureCodecQt codec;
+    SetPictureCodec(&codec);
+    const auto savedImages = std::make_pair(g_UserGlobalSettings.RouteImages, g_UserGlobalSettings.RouteImages_MaxSize);
+    g_UserGlobalSettings.RouteImages = 1;
+    g_UserGlobalSettings.RouteImages_MaxSize = 500;
+    auto route = Route({Overall(QStringLiteral("v"), {})}, 1);
+    const QString folder = Write(*route);
+    SetPictureCodec(nullptr);
+    g_UserGlobalSettings.RouteImages = savedImages.first;
+    g_UserGlobalSettings.RouteImages_MaxSize = savedImages.second;
+
+    const uint32_t machineId = route->GetRootItem()->ChildItem(0)->Setup().number;
+    const QString images = folder + QStringLiteral("/notices/images");
+    EXPECT_EQ(QDir(images).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({QString::number(machineId)}));
+    const QString jpeg = images + QStringLiteral("/%1/img.jpg").arg(machineId);
+    QImageReader reader(jpeg);
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    const QImage shrunk = reader.read();
+    ASSERT_FALSE(shrunk.isNull());
+    EXPECT_EQ(shrunk.size(), QSize(500, 200));
+    // Colours at a quarter and three quarters of the width, away from the JPEG's edge blur.
+    const QColor left = shrunk.pixelColor(125, 100);
+    const QColor right = shrunk.pixelColor(375, 100);
+    EXPECT_GT(left.red(), 200);
+    EXPECT_LT(left.blue(), 60);
+    EXPECT_GT(right.blue(), 200);
+    EXPECT_LT(right.red(), 60);
+
+    // Without a codec the images are skipped.
+    Write(*route);
+    EXPECT_FALSE(QFileInfo::exists(images));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "core/texts/StrInstr.h"
 #include "instruments/analysers/project/ZemoProjects.h"
 #include "instruments/analysers/route/RouteReferences.h"
+#include "model/cells/CellBinaries.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/LimitPacks.h"
@@ -228,6 +229,31 @@ void SetLastValue(CDataCell* cell, k220::MeasSetupSection2& measurement) {
     k220::SetStampA(measurement, record);
 }
 
+// The machine-type pictures of the machines and points, shrunk to the analyser's screen,
+// in "notices/images/<route id>/img.jpg". Without a picture codec there are none.
+void WriteMachineImages(const std::vector<RouteEntry>& entries, const QString& folder) {
+    IPictureCodec* codec = GetPictureCodec();
+    if (!codec || !g_UserGlobalSettings.RouteImages)
+        return;
+    const int32_t maxSide =
+        g_UserGlobalSettings.RouteImages_MaxSize > 0 ? static_cast<int32_t>(g_UserGlobalSettings.RouteImages_MaxSize) : 500;
+    for (const RouteEntry& entry : entries) {
+        const uint32_t kind = entry.setup.body.kind;
+        auto* branch = dynamic_cast<CBranch*>(entry.item->GetLink());
+        int32_t imageId = 0;
+        if ((kind != k220::Machine && kind != k220::MeasPoint) || !branch || !branch->GetMachTypeImageId(imageId) ||
+            imageId <= 0 || !branch->GetDb())
+            continue;
+        QByteArray bytes;
+        if (!branch->GetDb()->ReadImageData(imageId, bytes) || bytes.isEmpty())
+            continue;
+        const QString imageFolder = folder + QStringLiteral("/notices/images/") + Key(RouteId(entry.item));
+        if (!CreateFolderPath(imageFolder))
+            continue;
+        codec->WriteShrunkJpeg(bytes, maxSide, imageFolder + QStringLiteral("/img.jpg"));
+    }
+}
+
 } // namespace
 
 int32_t WriteRouteScript(CZemo4ProInstrument* instrument, CZemo4InstrumentRoute* route, const QString& folder,
@@ -288,6 +314,7 @@ int32_t WriteRouteScript(CZemo4ProInstrument* instrument, CZemo4InstrumentRoute*
         instrument->AddMessage(QStringLiteral("route ! write error\r\n%s"), scriptPath);
         return 0;
     }
+    WriteMachineImages(entries, folder);
     if (withReferences)
         WriteRouteReferences(route, folder, progress, mid, toPercent);
 
