@@ -9,6 +9,7 @@
 #include "database/Route.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "settings/UserGlobalSettings.h"
+#include "tests/instruments/support/SamplePlant.h"
 #include "tests/instruments/support/ZemoDrive.h"
 
 #include <QFile>
@@ -21,15 +22,6 @@
 
 namespace {
 
-std::unique_ptr<DB_SQLite> OpenCopy(const QString& path) {
-    auto db = std::make_unique<DB_SQLite>(QStringLiteral("Sample"), nullptr);
-    db->SetDatabaseFile(path);
-    int code = 1;
-    if (!db->Connect(&code, nullptr) || !db->CheckAndLoad(&code, nullptr))
-        return nullptr;
-    return db;
-}
-
 QString NameOf(const k220::MeasSetup& setup) {
     return QString::fromUtf8(setup.name);
 }
@@ -37,19 +29,8 @@ QString NameOf(const k220::MeasSetup& setup) {
 class ZemoSamplePlant : public zemotest::ZemoDriveTest {};
 
 TEST_F(ZemoSamplePlant, TheWeeklyPumpRouteReadsBackAsThePumpsTree) {
-    const QString path = m_temp.file(QStringLiteral("sample.vxb"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_INSTALL_ROOT "/data/demoDbBckp.dat"), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    std::unique_ptr<DB_SQLite> opened = OpenCopy(path);
-    ASSERT_TRUE(opened);
-    DB_SQLite* db = opened.get();
-    CDbList list(nullptr);
-    ASSERT_TRUE(list.AddOpened(opened.release()));
-    SetProgramDbList(&list);
-    CRoute* weekly = nullptr;
-    for (const auto& r : db->GetRoutes())
-        if (r->GetName() == QStringLiteral("Pump station weekly"))
-            weekly = r.get();
+    sampletest::SamplePlant sample(m_temp.path());
+    CRoute* weekly = sample.Weekly();
     ASSERT_NE(weekly, nullptr);
 
     const int32_t limitsBefore = g_UserGlobalSettings.RouteLimits;
@@ -112,7 +93,6 @@ TEST_F(ZemoSamplePlant, TheWeeklyPumpRouteReadsBackAsThePumpsTree) {
         EXPECT_FALSE(record["lim_vals"].empty());
     }
     EXPECT_GT(isoRecords, 0);
-    SetProgramDbList(nullptr);
 }
 
 } // namespace
