@@ -36,9 +36,10 @@ namespace {
 
 constexpr uint32_t kScriptVersion = 5;
 
+// The item's own record, written as it is; the writer's changes go to a copy.
 struct RouteEntry {
     CZemo4RouteItem* item;
-    k220::MeasSetup setup;
+    const k220::MeasSetup& setup;
 };
 
 struct RouteTables {
@@ -210,23 +211,28 @@ bool LacksTachoPosition(CDataCell* cell, CBranch* machine) {
 }
 
 // The cell's last stored value in the measurement's unit, as the analyser shows it before
-// measuring; nothing when the units do not convert.
-void SetLastValue(CDataCell* cell, k220::MeasSetupSection2& measurement) {
+// measuring; false when there is none or the units do not convert.
+bool LastValueRecord(CDataCell* cell, const k220::MeasSetupSection2& measurement, k220::StampedRecord& record) {
     auto* values = dynamic_cast<IReportStaticDataIf*>(cell);
     std::vector<MeasValue> stored;
     if (!cell->IsStatic() || !values || !values->GetReportValues(stored) || stored.empty())
-        return;
+        return false;
     const MeasValue& last = stored.back();
     k220::PhysicalUnit unit;
     double factor = 1.0;
     double offset = 0.0;
     if (!k220::GetDefinitionUnit(measurement.params, unit) ||
         !k220::GetUnitConversion(cell->GetUnit(), unit, factor, offset))
-        return;
-    k220::StampedRecord record;
+        return false;
     k220::FillStampedRecord(record, platform::TicksToFileTime(last.time), last.speed, last.value1 * factor + offset,
                             DBL_MAX, DBL_MAX, 0);
-    k220::SetStampA(measurement, record);
+    return true;
+}
+
+// The measurement carries results of an earlier measuring that the route must not send.
+bool HasPreviousValues(const k220::MeasSetupSection2& measurement) {
+    return measurement.measOption != 0 || measurement.stamp.flags != 1 || measurement.stamp.tag != 0 ||
+           measurement.stampA || measurement.stampB;
 }
 
 // The machine-type pictures of the machines and points, shrunk to the analyser's screen,
@@ -289,22 +295,32 @@ int32_t WriteRouteScript(CZemo4ProInstrument* instrument, CZemo4InstrumentRoute*
     const double step = entries.empty() ? 0.0 : (mid - fromPercent) / static_cast<double>(entries.size());
     double position = fromPercent;
     std::vector<CBranch*> withoutTacho;
-    for (RouteEntry& entry : entries) {
+    k220::MeasSetup changed;
+    for (const RouteEntry& entry : entries) {
         position += step;
         if (progress)
             progress->SetInfoValue(position);
+        const k220::MeasSetup* record = &entry.setup;
         if (entry.setup.body.kind == k220::Measurement) {
-            k220::ResetMeasurementStamps(entry.setup.body.measurement);
+            k220::StampedRecord last;
+            bool withLast = false;
             if (CDataCell* cell = FindEntryCell(entry.item, entry.setup)) {
                 CBranch* machine = cell->GetMachine();
                 if (LacksTachoPosition(cell, machine) &&
                     std::find(withoutTacho.begin(), withoutTacho.end(), machine) == withoutTacho.end())
                     withoutTacho.push_back(machine);
-                if (g_UserGlobalSettings.RouteSendLast)
-                    SetLastValue(cell, entry.setup.body.measurement);
+                withLast = g_UserGlobalSettings.RouteSendLast && LastValueRecord(cell, entry.setup.body.measurement, last);
+            }
+            // Only a record that changes is copied: the previous values go, the last value comes.
+            if (withLast || HasPreviousValues(entry.setup.body.measurement)) {
+                k220::CopyMeasSetup(changed, entry.setup);
+                k220::ResetMeasurementStamps(changed.body.measurement);
+                if (withLast)
+                    k220::SetStampA(changed.body.measurement, last);
+                record = &changed;
             }
         }
-        if (!k220::WriteMeasSetup(entry.setup, script))
+        if (!k220::WriteMeasSetup(*record, script))
             return writeFailed();
     }
     // One line per such machine.
