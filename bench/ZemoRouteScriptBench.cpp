@@ -1,7 +1,8 @@
 // WriteRouteScript of an analyser route of 2,000 measurements (20 machines of 10 points of 10
 // measurements, each machine with its tree path) into a temporary folder, against the analyser
-// library writing the same 2,000 measurement setups into one file. The median of the
-// per-iteration ratios is the counter; the goal is at most 1.5.
+// library writing the same 2,000 measurement setups into one file, in the same iterations, in
+// the thread's CPU time. The ratio of the medians is the counter; the goal is at most 1.5.
+#include "BenchRatio.h"
 #include "BenchTiming.h"
 #include "analyser/MeasSetup.h"
 #include "core/k220/Stream.h"
@@ -10,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -18,7 +20,6 @@
 
 namespace {
 
-using benchtime::Median;
 
 constexpr int kMachines = 20;
 constexpr int kPoints = 10;
@@ -29,6 +30,7 @@ struct BenchRoute {
     CZemo4ProInstrument instrument;
     std::unique_ptr<CZemo4InstrumentRoute> route;
     std::vector<k220::MeasSetup> measurements;
+    bool ok = false;
 
     BenchRoute() : route(std::make_unique<CZemo4InstrumentRoute>(&instrument, QStringLiteral("Bench"), false)) {
         route->referenceKind = 1;
@@ -93,31 +95,10 @@ double Baseline(BenchRoute& f) {
 
 void BM_WriteRouteScript(benchmark::State& state) {
     BenchRoute f;
-    if (f.measurements.size() != 2000 || WriteRouteScript(&f.instrument, f.route.get(),
-                                                          f.dir.filePath(QStringLiteral("route")), nullptr, 0, 100) != 1) {
-        state.SkipWithError("the route could not be written");
-        return;
-    }
-    std::vector<double> ratios;
-    bool baselineFirst = false;
-    for (auto _ : state) {
-        double ours = 0;
-        double base = 0;
-        for (int side = 0; side < 2; ++side) {
-            if ((side == 0) == baselineFirst)
-                base = Baseline(f);
-            else
-                ours = Ours(f);
-        }
-        baselineFirst = !baselineFirst;
-        ratios.push_back(ours / base);
-        state.SetIterationTime(ours);
-    }
-    const double ratio = Median(ratios);
-    state.counters["ratio_to_baseline"] = ratio;
-    state.counters["goal"] = 1.5;
-    std::printf("WriteRouteScript of 2,000 measurements: ratio %.3f (goal <= 1.5)\n", ratio);
+    f.ok = f.measurements.size() == 2000 && Ours(f) > 0.0 &&
+           QFileInfo::exists(f.dir.filePath(QStringLiteral("route/script.orvex")));
+    benchtime::MedianRatio(state, f, Ours, Baseline, "WriteRouteScript of 2,000 measurements", 1.5);
 }
-BENCHMARK(BM_WriteRouteScript)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WriteRouteScript)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
