@@ -342,4 +342,27 @@ TEST_F(ZemoRouteBuilder, ScriptLimitsGoBackIntoCellsWithoutLimitsOfTheirOwn) {
     EXPECT_EQ(ReadBack(m_plant, laterId).type, -1);
 }
 
+TEST_F(ZemoRouteBuilder, AQuelmPackWithTwoLevelsSendsNoLimits) {
+    CBranch* point = Point(m_plant.AddMachine(QStringLiteral("M")), QStringLiteral("P"));
+    CDataCell* cell = Cell(point, QStringLiteral("quelm"));
+    LimPackVect packs;
+    auto* pack = new LimitsPack;
+    pack->type = 3;
+    packs.limVect.Add(pack);
+    cell->SetLimitPacks(packs);
+    ASSERT_TRUE(cell->InsertIntoDb());
+    std::vector<SeverityRec> levels = m_plant.Db().GetSeverityLevels();
+    ASSERT_GT(levels.size(), 2u);
+    for (size_t i = 2; i < levels.size(); ++i)
+        ASSERT_TRUE(m_plant.Db().DeleteSeverity(levels[i].Id));
+    std::unique_ptr<DB_SQLite> reopened = m_plant.OpenAgain();
+    ASSERT_EQ(reopened->GetSeverityLevels().size(), 2u);
+    g_UserGlobalSettings.RouteLimits = 1;
+    auto route = NewRoute(m_zemo4);
+    CZemo4RouteItem* item = Add(*route, reopened->FindCell(cell->GetId()));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->ScriptData().limits.kind, 1);
+    EXPECT_TRUE(item->ScriptData().limits.alarmIds.empty());
+}
+
 } // namespace

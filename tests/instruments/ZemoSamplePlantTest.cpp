@@ -93,6 +93,16 @@ TEST_F(ZemoSamplePlant, TheWeeklyPumpRouteReadsBackAsThePumpsTree) {
         EXPECT_FALSE(record["lim_vals"].empty());
     }
     EXPECT_GT(isoRecords, 0);
+    // The database's levels, their colours as "#RRGGBB".
+    const std::vector<SeverityRec> levels = sample.Db()->GetSeverityLevels();
+    const Json::Value& alarms = side["limits"]["alarms"];
+    ASSERT_EQ(alarms.size(), levels.size());
+    for (Json::ArrayIndex i = 0; i < alarms.size(); ++i) {
+        EXPECT_EQ(alarms[i]["id"].asInt(), levels[i].Id);
+        EXPECT_EQ(alarms[i]["name"].asString(), levels[i].Name.toStdString());
+        EXPECT_EQ(alarms[i]["color"].asString(), QString::asprintf("#%06X", unsigned(levels[i].Color)).toStdString());
+        EXPECT_EQ(alarms[i]["severity"].asInt(), levels[i].Severity);
+    }
 }
 
 } // namespace

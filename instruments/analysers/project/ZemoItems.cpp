@@ -118,6 +118,12 @@ void CZemo4RouteItem::AddChild(CZemo4RouteItem* child, bool sortOnly) {
     m_children.insert(at, std::move(owned));
 }
 
+void CZemo4RouteItem::SetBearings(const std::vector<BearingRec>& bearings) {
+    constexpr uint32_t kInputSide = 0x10000000u;
+    for (const BearingRec& bearing : bearings)
+        m_script->bearings[static_cast<uint32_t>(bearing.Id) | (bearing.Fixed == 1 ? kInputSide : 0u)] = bearing;
+}
+
 bool CZemo4RouteItem::GetProjectFolder(QString& path) const {
     auto* project = dynamic_cast<IZemo4Project*>(m_project);
     return project && project->GetProjectFolder(path);

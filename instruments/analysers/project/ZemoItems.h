@@ -97,6 +97,10 @@ public:
     const k220::MeasSetup& Setup() const { return m_setup; }
     CInstrumentProject* GetProject() const { return m_project; }
     int32_t GetRole() const { return m_role; }
+    // Adds the tree path unless the item has it.
+    void AddPath(const QString& path) { m_script->paths.insert(path); }
+    // Each bearing under its id, with bit 28 for an input-side one; a known key is replaced.
+    void SetBearings(const std::vector<BearingRec>& bearings);
     ZemoRouteScriptData& ScriptData() { return *m_script; }
     const ZemoRouteScriptData& ScriptData() const { return *m_script; }
     CZemo4RouteItem* ChildItem(size_t index) const {

@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int kShortNameChars = 45;
-constexpr uint32_t kInputSideBearing = 0x10000000u;
 
 // The path of the item below the ancestor, without a branch's closing "\".
 QString PathBelow(const I_TreeItem* item, const I_TreeItem* ancestor) {
@@ -59,10 +58,10 @@ int32_t PointSettling(CBranch* point) {
 void SetItemBearings(CZemo4RouteItem* item, CBranch* point) {
     std::vector<CollectedBearing> collected;
     point->CollectBearings(1.0, collected);
-    for (const CollectedBearing& c : collected) {
-        const uint32_t key = static_cast<uint32_t>(c.Bearing.Id) | (c.Bearing.Fixed == 1 ? kInputSideBearing : 0u);
-        item->ScriptData().bearings[key] = c.Bearing;
-    }
+    std::vector<BearingRec> bearings;
+    for (const CollectedBearing& c : collected)
+        bearings.push_back(c.Bearing);
+    item->SetBearings(bearings);
 }
 
 void SetUnit(ZemoRouteLimits& limits, const k220::PhysicalUnit& unit) {
@@ -138,7 +137,7 @@ CZemo4RouteItem* CZemo4InstrumentRoute::MakeMachine(CDataCell* cell, CBranch* ma
     item->SetLink(machine);
     if (ordered)
         item->SetTreeFlag(0);
-    item->ScriptData().paths.insert(GetTreeItemPath(machine, false));
+    item->AddPath(GetTreeItemPath(machine, false));
     m_root->AddChild(item, ordered);
     m_items[machine->GetId()] = item;
     Show(item);
@@ -193,7 +192,7 @@ CZemo4RouteItem* CZemo4InstrumentRoute::PointItemOf(CDataCell* cell, CBranch* ma
         const auto found = m_groups.find(key);
         if (found != m_groups.end()) {
             item = found->second;
-            item->ScriptData().paths.insert(pointPath);
+            item->AddPath(pointPath);
             uint32_t& stored = item->Setup().body.point.setting2;
             stored = std::max(stored, static_cast<uint32_t>(settling));
         } else {
@@ -205,7 +204,7 @@ CZemo4RouteItem* CZemo4InstrumentRoute::PointItemOf(CDataCell* cell, CBranch* ma
             setup.number = static_cast<uint32_t>(m_nextItemId++);
             item = new CZemo4RouteItem(setup, machineItem, this, ZEMO_ITEM_GROUP);
             item->SetName(group->GroupName);
-            item->ScriptData().paths.insert(pointPath);
+            item->AddPath(pointPath);
             machineItem->AddChild(item, false);
             m_groups[key] = item;
             Show(item);
@@ -231,7 +230,7 @@ CZemo4RouteItem* CZemo4InstrumentRoute::PointItemOf(CDataCell* cell, CBranch* ma
         item = new CZemo4RouteItem(setup, machineItem, this, ZEMO_ITEM_POINT);
         item->SetName(MakeShortRouteName(point, machine, kShortNameChars));
         item->SetLink(point);
-        item->ScriptData().paths.insert(pointPath);
+        item->AddPath(pointPath);
         machineItem->AddChild(item, false);
         m_items[point->GetId()] = item;
         Show(item);
@@ -273,7 +272,7 @@ void CZemo4InstrumentRoute::SetLimits(CDataCell* cell, CBranch* machine, ZemoRou
     I_Db* db = cell->GetDb();
     if (m_levels.empty() && db)
         m_levels = db->GetSeverityLevels();
-    const QString model = m_zemo ? m_zemo->GetModelName() : QString();
+    const QString model = GetInstrumentModelName(m_zemo);
     const LimitsPack& pack = *packs->limVect[0];
     limits.kind = 1;
     LimitThresholdSet values;
@@ -363,7 +362,7 @@ bool CZemo4InstrumentRoute::AddCell(CDataCell* cell, I_TreeItem*& routeItem, CRo
         FillOnlineSetup(
             cell, setup.body.measurement,
             [this](int32_t level, const QString& text, CDataCell* about) { AddResult(level, about, text); },
-            m_zemo ? m_zemo->GetModelName() : QString());
+            GetInstrumentModelName(m_zemo));
     }
     setup.number = static_cast<uint32_t>(m_nextItemId++);
     auto* item = new CZemo4RouteItem(setup, pointItem, this, ZEMO_ITEM_MEASUREMENT);
@@ -371,7 +370,7 @@ bool CZemo4InstrumentRoute::AddCell(CDataCell* cell, I_TreeItem*& routeItem, CRo
     const bool grouped = pointItem->GetRole() == ZEMO_ITEM_GROUP;
     const I_TreeItem* above = point && !grouped ? static_cast<I_TreeItem*>(point) : machine;
     item->SetName(point ? MakeShortRouteName(cell, above, kShortNameChars) : cell->GetName());
-    item->ScriptData().paths.insert(PathBelow(cell, point ? static_cast<I_TreeItem*>(point) : machine));
+    item->AddPath(PathBelow(cell, point ? static_cast<I_TreeItem*>(point) : machine));
     if (g_UserGlobalSettings.RouteLimits && cell->SupportsRouteLimits())
         SetLimits(cell, machine, item->ScriptData().limits);
     item->SetLink(cell);

@@ -222,3 +222,8 @@ bool CZemo4ProInstrument::ShowMessages() {
     ClearMessages();
     return true;
 }
+
+QString GetInstrumentModelName(CInstrument* instrument) {
+    auto* zemo = dynamic_cast<CZemo4ProInstrument*>(instrument);
+    return zemo ? zemo->GetModelName() : QString();
+}

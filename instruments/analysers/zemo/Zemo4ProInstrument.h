@@ -102,3 +102,6 @@ private:
 
     std::map<QString, bool> m_removableCache;
 };
+
+// The model name of an analyser of this family; empty for any other instrument.
+QString GetInstrumentModelName(CInstrument* instrument);
