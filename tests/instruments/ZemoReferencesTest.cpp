@@ -110,17 +110,24 @@ TEST_F(ZemoReferences, StaticReferencesInBothFormsAndNoneWithoutAChoice) {
 
     // The container: the cell without values is passed over, the other one found by its id.
     g_UserGlobalSettings.RouteRefVer = 1;
-    auto last = Route({empty, measured}, 2);
+    CDataCell* second = Overall(QStringLiteral("Second"), {7.0});
+    auto last = Route({empty, measured, second}, 2);
     folder = Write(*last);
     const uint32_t measuredId = ItemOf(*last, 1)->Setup().number;
     k220::ReferenceFile container;
     ASSERT_TRUE(container.Open(folder + QStringLiteral("/references")));
-    EXPECT_EQ(container.offsets.size(), 1u);
-    k220::Stream* stream = nullptr;
-    ASSERT_TRUE(container.Find(measuredId, stream));
-    k220::ReferenceValue value;
-    ASSERT_TRUE(value.Read(*stream, &ItemOf(*last, 1)->Setup().body.measurement.params));
-    EXPECT_DOUBLE_EQ(value.value, 0.0045);
+    // The directory, read back in ascending id order.
+    std::vector<uint32_t> ids;
+    for (const auto& entry : container.offsets)
+        ids.push_back(entry.first);
+    EXPECT_EQ(ids, std::vector<uint32_t>({measuredId, ItemOf(*last, 2)->Setup().number}));
+    for (const auto& [index, expected] : {std::pair{1, 0.0045}, std::pair{2, 0.007}}) {
+        k220::Stream* stream = nullptr;
+        ASSERT_TRUE(container.Find(ItemOf(*last, size_t(index))->Setup().number, stream));
+        k220::ReferenceValue value;
+        ASSERT_TRUE(value.Read(*stream, &ItemOf(*last, size_t(index))->Setup().body.measurement.params));
+        EXPECT_DOUBLE_EQ(value.value, expected);
+    }
     container.Close();
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/ref")));
 
@@ -128,8 +135,9 @@ TEST_F(ZemoReferences, StaticReferencesInBothFormsAndNoneWithoutAChoice) {
     g_UserGlobalSettings.RouteRefVer = 0;
     folder = Write(*last);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/references")));
-    EXPECT_EQ(QDir(folder + QStringLiteral("/ref")).entryList(QDir::Files),
-              QStringList({QString::asprintf("Ref_%05u.bin", measuredId)}));
+    EXPECT_EQ(QDir(folder + QStringLiteral("/ref")).entryList(QDir::Files, QDir::Name),
+              QStringList({QString::asprintf("Ref_%05u.bin", measuredId),
+                           QString::asprintf("Ref_%05u.bin", ItemOf(*last, 2)->Setup().number)}));
     k220::StreamFileBuffered file;
     ASSERT_TRUE(file.OpenRead(folder + QString::asprintf("/ref/Ref_%05u.bin", measuredId)));
     k220::ReferenceValue single;
