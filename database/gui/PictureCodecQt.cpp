@@ -8,6 +8,9 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include <algorithm>
+#include <cstdint>
+
 bool CPictureCodecQt::LoadFileAsPng(const QString& path, bool resize, int32_t width, int32_t height,
                                     QByteArray& png) {
     png.clear();
@@ -29,6 +32,23 @@ bool CPictureCodecQt::WritePictureFile(const uint8_t* data, int32_t size, const 
     if (image.isNull())
         return false;
     QImageWriter writer(path, format);
+    return writer.write(image);
+}
+
+bool CPictureCodecQt::WriteShrunkJpeg(const QByteArray& picture, int32_t maxSide, const QString& path) {
+    QImage image = QImage::fromData(picture);
+    if (image.isNull() || maxSide < 1)
+        return false;
+    const int64_t width = image.width();
+    const int64_t height = image.height();
+    if (width > maxSide || height > maxSide) {
+        // The longer side becomes the limit; the other is scaled and truncated.
+        const int newWidth = width >= height ? maxSide : int(width * maxSide / height);
+        const int newHeight = width >= height ? int(height * maxSide / width) : maxSide;
+        image = image.scaled(std::max(newWidth, 1), std::max(newHeight, 1), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+    }
+    QImageWriter writer(path, "jpeg");
     return writer.write(image);
 }
 

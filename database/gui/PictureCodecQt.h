@@ -11,6 +11,7 @@ public:
     bool WritePictureFile(const uint8_t* data, int32_t size, const QString& path,
                           const QByteArray& format) override;
     bool EncodeAsPng(const QByteArray& picture, QByteArray& png) override;
+    bool WriteShrunkJpeg(const QByteArray& picture, int32_t maxSide, const QString& path) override;
 };
 
 // A stored picture (any format the image library reads) as JPEG, for the cloud uploads.

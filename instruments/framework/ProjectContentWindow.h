@@ -18,6 +18,8 @@ public:
     virtual ~IProjectContentWindow() = default;
     // Adds a top row for the item (a machine or a point of the project's tree).
     virtual void AddTopRow(I_TreeItem* item) = 0;
+    // Adds the item with everything below it, collapsed, under the rows there are.
+    virtual void AddItemSubtree(I_TreeItem* item) { (void)item; }
     // Stores the window's items under the target item of the database tree.
     virtual bool StoreItemsToTree(ITreeWindowSink* tree, I_DB_TreeItem* target, int flags) = 0;
 };

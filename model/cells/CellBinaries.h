@@ -73,6 +73,15 @@ public:
                                   const QByteArray& format) = 0;
     // The PNG encoding of the picture the bytes decode to; false when they decode to none.
     virtual bool EncodeAsPng(const QByteArray& picture, QByteArray& png) = 0;
+    // The picture shrunk, keeping its aspect ratio, until neither side exceeds maxSide (a
+    // smaller one stays as it is), written to path as JPEG; false when it decodes to none or
+    // cannot be written.
+    virtual bool WriteShrunkJpeg(const QByteArray& picture, int32_t maxSide, const QString& path) {
+        (void)picture;
+        (void)maxSide;
+        (void)path;
+        return false;
+    }
 };
 
 // The registered codec, or null; the caller keeps it alive while registered.

@@ -9,6 +9,7 @@
 #include "database/sqlite/DB_SQLite.h"
 #include "model/tree/MeasValue.h"
 #include "tests/instruments/support/K350Images.h"
+#include "tests/instruments/support/SamplePlant.h"
 #include "tests/instruments/support/RoutePlant.h"
 #include "tests/instruments/support/ScriptedInstrumentUi.h"
 #include "tests/instruments/support/SimK350.h"
@@ -18,35 +19,12 @@
 
 #include <QFile>
 
-namespace {
-
-std::unique_ptr<DB_SQLite> OpenCopy(const QString& path) {
-    auto db = std::make_unique<DB_SQLite>(QStringLiteral("Sample"), nullptr);
-    db->SetDatabaseFile(path);
-    int code = 1;
-    if (!db->Connect(&code, nullptr) || !db->CheckAndLoad(&code, nullptr))
-        return nullptr;
-    return db;
-}
-
-} // namespace
-
 TEST(K350SamplePlant, TheWeeklyPumpRouteGoesThroughTheCollector) {
     testsupport::TempFolder folder;
-    const QString path = folder.file(QStringLiteral("sample.vxb"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_INSTALL_ROOT "/data/demoDbBckp.dat"), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    std::unique_ptr<DB_SQLite> opened = OpenCopy(path);
-    ASSERT_TRUE(opened);
-    DB_SQLite* db = opened.get();
-    CDbList list(nullptr);
-    ASSERT_TRUE(list.AddOpened(opened.release()));
-    SetProgramDbList(&list);
-
-    CRoute* weekly = nullptr;
-    for (const auto& r : db->GetRoutes())
-        if (r->GetName() == QStringLiteral("Pump station weekly"))
-            weekly = r.get();
+    sampletest::SamplePlant sample(folder.path());
+    DB_SQLite* db = sample.Db();
+    ASSERT_NE(db, nullptr);
+    CRoute* weekly = sample.Weekly();
     ASSERT_NE(weekly, nullptr);
 
     platform::PtySerialBackend pty;
@@ -105,7 +83,7 @@ TEST(K350SamplePlant, TheWeeklyPumpRouteGoesThroughTheCollector) {
         ASSERT_TRUE(back->StoreToTree(nullptr, 0, 100, written, nullptr));
         EXPECT_EQ(written.count(db), 1u);
 
-        auto reopened = OpenCopy(path);
+        auto reopened = sample.OpenAgain();
         ASSERT_TRUE(reopened);
         for (int32_t id : measuredCells) {
             std::vector<MeasValue> values;
@@ -117,5 +95,4 @@ TEST(K350SamplePlant, TheWeeklyPumpRouteGoesThroughTheCollector) {
         }
     }
     platform::SetSerialBackend(nullptr);
-    SetProgramDbList(nullptr);
 }

@@ -5,6 +5,7 @@
 #include "core/ProgramTime.h"
 #include "support/ScopedMountedVolumes.h"
 #include "support/TestSupport.h"
+#include "tests/instruments/support/ZemoDrive.h"
 #include "tests/instruments/support/ZemoInfoFile.h"
 
 #include <QDir>
@@ -14,27 +15,9 @@
 
 namespace {
 
-void Touch(const QString& path) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write("x");
-}
+using zemotest::Touch;
 
-class ZemoProjects : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_volumes.Add(m_temp.path(), QStringLiteral("Zemo4_T"), true);
-        ASSERT_TRUE(m_zemo4.Connect());
-    }
-    QString KindFolder(const QString& kind, const QString& name) const {
-        return m_temp.path() + u'/' + kind + u'/' + name;
-    }
-
-    testsupport::TempFolder m_temp;
-    testsupport::ScopedMountedVolumes m_volumes;
-    CZemo4ProInstrument m_zemo4;
-};
+class ZemoProjects : public zemotest::ZemoDriveTest {};
 
 TEST_F(ZemoProjects, TheFolderContentGivesStateDateAndMeasuredData) {
     const uint64_t record2012 = zemotest::FileTimeOf(2012, 5, 1);

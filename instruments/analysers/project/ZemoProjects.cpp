@@ -1,16 +1,22 @@
 #include "instruments/analysers/project/ZemoProjects.h"
 
 #include "analyser/project/BalancingRecords.h"
+#include "analyser/project/ProjectAnalyser.h"
 #include "core/FileUtils.h"
+#include "core/FormatString.h"
+#include "core/JsonUtils.h"
 #include "core/ProgramTime.h"
 #include "core/k220/Stream.h"
 #include "core/texts/StrInstr.h"
+#include "platform/CodePage.h"
 #include "platform/WinTime.h"
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
+#include <deque>
+#include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -121,6 +127,118 @@ template <class Base> bool CZemo4InstrumentTreeProject<Base>::ReadStatus() {
     return true;
 }
 
+std::vector<k220::MeasSetup*> CollectProjectItems(const k220::ProjectAnalyser& project) {
+    std::vector<k220::MeasSetup*> items;
+    std::deque<k220::MeasSetup*> queue;
+    if (k220::MeasSetup* root = project.GetRoot())
+        queue.push_back(root);
+    while (!queue.empty()) {
+        k220::MeasSetup* record = queue.front();
+        queue.pop_front();
+        items.push_back(record);
+        for (k220::MeasSetup* child : project.GetChildren(record->number))
+            queue.push_back(child);
+    }
+    return items;
+}
+
+template <class Base> bool CZemo4InstrumentTreeProject<Base>::CreateContentWindow(QObject* parent) {
+    if (Base::m_content)
+        return true;
+    if (!Base::MakeContentWindow(QString::fromLatin1(kZemoContentWindowClass), parent))
+        return false;
+    const int state = Base::GetStatus();
+    if (state != PROJECT_STATUS_NEW && state != 3)
+        ReadTree();
+    if (m_root) {
+        Base::m_content->AddTopRow(m_root.get());
+        m_root->SetAuxIntB(1);
+        for (uint64_t i = 0; i < m_root->GetChildCount(); ++i)
+            Base::m_content->AddItemSubtree(m_root->GetChild(i));
+    }
+    return true;
+}
+
+template <class Base> bool CZemo4InstrumentTreeProject<Base>::ReadTree() {
+    return ReadAnalyserTree();
+}
+
+template <class Base> bool CZemo4InstrumentTreeProject<Base>::ReadAnalyserTree() {
+    m_errorText = QStringLiteral("noerr");
+    QString kindFolder;
+    if (!GetKindFolder(kindFolder)) {
+        m_errorText = FormatString(QStringLiteral("err-gps : '%s'"), kindFolder);
+        Base::SetStatus(3);
+        return false;
+    }
+    QString folder;
+    if (!GetProjectFolder(folder)) {
+        m_errorText = FormatString(QStringLiteral("err-gp : '%s'"), folder);
+        return false;
+    }
+    ClearTree();
+    const QString errorFile = folder + QStringLiteral("/script.error");
+    if (FileExists(errorFile)) {
+        m_errorText = FormatString(QStringLiteral("err-script : '%s'"), errorFile);
+        Base::SetStatus(3);
+        return false;
+    }
+    if (FileExists(folder + QStringLiteral("/script.zemo4")))
+        Base::SetStatus(2);
+    k220::ProjectAnalyser project;
+    const int32_t code = project.Open(kindFolder, Base::GetName(), false);
+    if (code != 0) {
+        if (Base::GetStatus() == 2) {
+            m_errorText = QStringLiteral("Not exported");
+        } else {
+            m_errorText =
+                FormatString(QStringLiteral("err-open : %d - '%s-%s'"), code, kindFolder, Base::GetName());
+            Base::SetStatus(3);
+        }
+        return false;
+    }
+    m_nextItemId = 0;
+    std::map<uint32_t, CZemo4RouteItem*> byId;
+    const std::vector<k220::MeasSetup*> records = CollectProjectItems(project);
+    for (size_t i = 0; i < records.size() && records[i]; ++i) {
+        const k220::MeasSetup& record = *records[i];
+        m_nextItemId = std::max(m_nextItemId, static_cast<int32_t>(record.number));
+        const auto parentAt = byId.find(record.parentNumber);
+        CZemo4RouteItem* parent = parentAt == byId.end() ? nullptr : parentAt->second;
+        auto* item = new CZemo4RouteItem(record, parent, this, ZEMO_ITEM_READ);
+        if (i == 0 && item->GetName().isEmpty())
+            item->SetName(Base::GetName());
+        if (parent)
+            parent->AddChild(item, false);
+        else
+            m_root.reset(item);
+        byId[record.number] = item;
+    }
+    project.Close();
+    CollectFileNames(folder + QStringLiteral("/data"), QStringLiteral("*.bin"), m_dataFiles);
+    if (m_dataFiles.empty())
+        CollectFileNames(folder + QStringLiteral("/Data"), QStringLiteral("*.bin"), m_dataFiles);
+    ++m_nextItemId;
+    const QString extras = folder + QStringLiteral("/scriptex");
+    if (FileExists(extras))
+        ReadJsonFile(extras, m_scriptEx);
+    return true;
+}
+
+template <class Base>
+template <class Item>
+bool CZemo4InstrumentTreeProject<Base>::ReadSingleItemTree(const QString& rootName, int32_t childRole) {
+    ClearTree();
+    QString path;
+    if (!GetProjectFolder(path))
+        return false;
+    auto root = std::make_unique<Item>(rootName, nullptr, this, ZEMO_ITEM_ROOT);
+    root->AddChild(new Item(Base::GetName(), root.get(), this, childRole), true);
+    root->SetAuxIntB(1);
+    m_root = std::move(root);
+    return true;
+}
+
 template class CZemo4InstrumentTreeProject<CInstrumentRoute>;
 template class CZemo4InstrumentTreeProject<CInstrumentProject>;
 
@@ -182,6 +300,59 @@ bool CZemo4InstrumentRunup::ReadStatus() {
         m_date = LocalDateOf(written);
     SetStatus(5);
     return true;
+}
+
+bool CZemo4InstrumentRunup::ReadTree() {
+    ClearTree();
+    QString kindFolder;
+    if (!GetKindFolder(kindFolder)) {
+        SetStatus(3);
+        return false;
+    }
+    QString folder;
+    if (!GetProjectFolder(folder))
+        return false;
+    std::vector<QString> subfolders;
+    if (!ListSubfolders(folder, subfolders))
+        return false;
+    k220::MeasSetup rootRecord;
+    k220::InitMeasSetup(rootRecord);
+    rootRecord.recordSize = 3896;
+    rootRecord.codePage = platform::GetAnsiCodePage();
+    const QByteArray name = EncodeCutToBytes(rootRecord.codePage, GetName(), k220::MeasSetupNameSize - 1);
+    std::copy(name.begin(), name.end(), rootRecord.name);
+    rootRecord.number = 0;
+    auto root = std::make_unique<CZemo4RunupItem>(rootRecord, nullptr, this, QString(), rootRecord);
+    for (const QString& sub : subfolders) {
+        if (sub == QStringLiteral("records"))
+            continue;
+        k220::ProjectAnalyser project;
+        if (project.Open(folder, sub, false) != 0)
+            continue;
+        std::map<uint32_t, CZemo4RouteItem*> byId{{0u, root.get()}};
+        const std::vector<k220::MeasSetup*> records = CollectProjectItems(project);
+        for (size_t i = 0; i < records.size() && records[i]; ++i) {
+            const k220::MeasSetup& record = *records[i];
+            const auto parentAt = byId.find(record.parentNumber);
+            CZemo4RouteItem* parent = parentAt == byId.end() ? root.get() : parentAt->second;
+            auto* item = new CZemo4RunupItem(record, parent, this, sub, record);
+            if (i == 0 && item->GetName().isEmpty())
+                item->SetName(sub);
+            parent->AddChild(item, false);
+            byId[record.number] = item;
+        }
+        project.Close();
+    }
+    m_root = std::move(root);
+    return true;
+}
+
+bool CZemo4InstrumentBalancing::ReadTree() {
+    return ReadSingleItemTree<CZemo4BalItem>(g_strInstr.Balancer, ZEMO_ITEM_BALANCING);
+}
+
+bool CZemo4InstrumentRecord::ReadTree() {
+    return ReadSingleItemTree<CZemo4RecordItem>(g_strInstr.Recorder, ZEMO_ITEM_RECORDING);
 }
 
 QString CZemo4InstrumentBalancing::KindFolderName() const {

@@ -1,11 +1,18 @@
 #pragma once
 
+#include "instruments/analysers/project/ZemoItems.h"
 #include "instruments/analysers/zemo/Zemo4ProInstrument.h"
 #include "instruments/framework/InstrumentProject.h"
+
+#include <json/json.h>
 
 #include <QString>
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
 
 // What every project of an analyser drive answers besides the base.
 class IZemo4Project {
@@ -13,7 +20,24 @@ public:
     virtual ~IZemo4Project() = default;
     // The project's folder (a balancing project: its file); false without a drive.
     virtual bool GetProjectFolder(QString& path) = 0;
+    // The "scriptex" document as last read; null until one is read.
+    virtual Json::Value GetScriptEx() const = 0;
+    // The name is among the data files listed by the last tree read.
+    virtual bool HasDataFileName(const QString& name) const = 0;
 };
+
+namespace k220 {
+class ProjectAnalyser;
+}
+class CBranch;
+class CDataCell;
+class CRoute;
+
+// The content windows' class of every analyser project.
+inline constexpr char kZemoContentWindowClass[] = "Zemo4ProRouteTree";
+
+// The records of an opened analyser project, breadth-first from its root.
+std::vector<k220::MeasSetup*> CollectProjectItems(const k220::ProjectAnalyser& project);
 
 // The projects of one kind folder of the drive, over the route or the plain project base.
 template <class Base> class CZemo4InstrumentTreeProject : public Base, public IZemo4Project {
@@ -32,6 +56,18 @@ public:
     virtual bool ReadStatus();
     // The date as the analyser's FILETIME, 0 when there is none.
     uint64_t GetDateFileTime() const { return m_date; }
+    // Makes the content window once and shows the tree in it, read from the drive unless
+    // the project is new or in error; false when no window could be made.
+    bool CreateContentWindow(QObject* parent) override;
+    // Rebuilds the item tree from the drive; the reason of a failure is the error text.
+    virtual bool ReadTree();
+    virtual void ClearTree() { m_root.reset(); }
+    Json::Value GetScriptEx() const override { return m_scriptEx; }
+    bool HasDataFileName(const QString& name) const override { return m_dataFiles.count(name) != 0; }
+    CZemo4RouteItem* GetRootItem() const { return m_root.get(); }
+    void SetRootItem(std::unique_ptr<CZemo4RouteItem> root) { m_root = std::move(root); }
+    int32_t GetNextItemId() const { return m_nextItemId; }
+    const QString& GetErrorText() const { return m_errorText; }
 
     // Names of the analyser's own vocabulary.
     int GetKind() const { return this->GetProjectType(); }
@@ -46,9 +82,19 @@ protected:
     // The same without touching the state.
     bool PathInKind(QString& path) const;
 
+    // Root and record items of an analyser project folder, for the route and off-route kinds.
+    bool ReadAnalyserTree();
+    // The fixed tree of a balancing file or a recording: the kind's root and the project.
+    template <class Item> bool ReadSingleItemTree(const QString& rootName, int32_t childRole);
+
     CZemo4ProInstrument* m_zemo;
+    std::set<QString> m_dataFiles;
+    std::unique_ptr<CZemo4RouteItem> m_root;
+    int32_t m_nextItemId = 0;
     bool m_hasMeasuredData = false;
     uint64_t m_date = 0;
+    Json::Value m_scriptEx;
+    QString m_errorText;
 };
 
 class CZemo4InstrumentRoute : public CZemo4InstrumentTreeProject<CInstrumentRoute> {
@@ -57,9 +103,36 @@ public:
     CZemo4InstrumentRoute(CZemo4ProInstrument* instrument, const QString& name, bool readStatus);
     int GetProjectType() const override { return PROJECT_ROUTE; }
     bool GetProjectFolder(QString& path) override;
+    // Also forgets the items the builder made.
+    void ClearTree() override;
+    // Makes the items still missing from the root down to the cell; routeItem is the
+    // measurement made for it. With an ordering of mode 1 the machines follow it.
+    bool AddCell(CDataCell* cell, I_TreeItem*& routeItem, CRoute* route) override;
+    bool AddCellToRoute(CDataCell* cell, I_TreeItem*& routeItem, CRoute* route) {
+        return AddCell(cell, routeItem, route);
+    }
 
 protected:
     QString KindFolderName() const override;
+
+private:
+    CZemo4RouteItem* MakeRoot(CDataCell* cell);
+    CZemo4RouteItem* MakeMachine(CDataCell* cell, CBranch* machine, CRoute* ordering);
+    // The point, group or process item of the cell; null when the cell is refused.
+    CZemo4RouteItem* PointItemOf(CDataCell* cell, CBranch* machine, CBranch* point, CZemo4RouteItem* machineItem);
+    // The bump-test record of a new point or group item; false when the instrument has none.
+    bool SetBumpTest(CDataCell* cell, CBranch* point, k220::MeasSetupSection1& setup);
+    void UpdatePointSetup(CDataCell* cell, CBranch* machine, CBranch* point, CZemo4RouteItem* item);
+    void SetLimits(CDataCell* cell, CBranch* machine, ZemoRouteLimits& limits);
+    k220::MeasSetup NewSetup(uint32_t kind, uint32_t parent, CDataCell* cell);
+    void Show(CZemo4RouteItem* item);
+
+    // Machines and points by tree id (the root by its route id), measurements by cell id,
+    // point groups by the machine's path and the group's name.
+    std::map<int32_t, CZemo4RouteItem*> m_items;
+    std::map<int32_t, CZemo4RouteItem*> m_measurements;
+    std::map<QString, CZemo4RouteItem*> m_groups;
+    std::vector<SeverityRec> m_levels;
 };
 
 class CZemo4InstrumentOffRoute : public CZemo4InstrumentTreeProject<CInstrumentProject> {
@@ -79,6 +152,8 @@ public:
     bool GetProjectFolder(QString& path) override { return FolderOfKind(path); }
     // The run-up variant: never state 2, never the measured-data flag.
     bool ReadStatus() override;
+    // A root of the project's name over the records of every sub-project.
+    bool ReadTree() override;
 
 protected:
     QString KindFolderName() const override;
@@ -92,6 +167,7 @@ public:
     int GetProjectType() const override { return PROJECT_BALANCER; }
     bool HasMeasuredData() const override { return true; }
     bool GetProjectFolder(QString& path) override;
+    bool ReadTree() override;
 
 protected:
     QString KindFolderName() const override;
@@ -103,6 +179,7 @@ public:
     int GetProjectType() const override { return PROJECT_RECORDER; }
     bool HasMeasuredData() const override { return true; }
     bool GetProjectFolder(QString& path) override;
+    bool ReadTree() override;
 
 protected:
     QString KindFolderName() const override;

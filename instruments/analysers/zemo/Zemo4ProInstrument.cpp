@@ -1,10 +1,12 @@
 #include "instruments/analysers/zemo/Zemo4ProInstrument.h"
 
 #include "core/FileUtils.h"
+#include "core/PrivateTempDir.h"
 #include "instruments/analysers/project/ZemoProjects.h"
 #include "core/VolumeEject.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrInstr.h"
+#include "instruments/analysers/route/RouteScript.h"
 #include "instruments/framework/InstrumentUi.h"
 
 #include <algorithm>
@@ -32,7 +34,14 @@ QString RootOfMountPoint(const QString& mountPoint) {
 
 } // namespace
 
-CZemo4ProInstrument::~CZemo4ProInstrument() = default;
+// The projects go first: they point at the instrument.
+CZemo4ProInstrument::~CZemo4ProInstrument() {
+    m_projects.clear();
+}
+
+QString CZemo4ProInstrument::GetImportFolder() const {
+    return m_importStaging ? m_importStaging->Path() : QString();
+}
 
 CInstrumentRoute* CZemo4ProInstrument::CreateRouteProject(const QString& name) {
     qsizetype begin = 0;
@@ -162,10 +171,59 @@ bool CZemo4ProInstrument::RouteExistsOnInstrument(CInstrumentRoute* route) {
     return BuildRouteProjectPath(route, path) && PathExists(path);
 }
 
+QString CZemo4ProInstrument::RouteFolderName(const QString& routeName) {
+    QString name = routeName;
+    for (QChar& c : name) {
+        if (QStringView(u"!$%*/:?\\`~").contains(c))
+            c = u' ';
+    }
+    while (name.endsWith(u' '))
+        name.chop(1);
+    // These would make the route folder itself, or the drive root, the target that the
+    // writer empties.
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        return {};
+    return name;
+}
+
+bool CZemo4ProInstrument::TransferRoute(CInstrumentRoute* route, I_InfoWnd* progress, double fromPercent,
+                                        double toPercent) {
+    auto* zemoRoute = dynamic_cast<CZemo4InstrumentRoute*>(route);
+    if (!zemoRoute) {
+        AddMessage(QStringLiteral("route == null"));
+        return false;
+    }
+    if (!zemoRoute->GetRootItem()) {
+        AddMessage(QStringLiteral("route ! root (no data cells?)"));
+        if (!zemoRoute->ReadTree()) {
+            AddMessage(QStringLiteral("route ! readfrom instr"));
+            return false;
+        }
+    }
+    if (!CheckConnection()) {
+        AddMessage(QStringLiteral("route ! check connection"));
+        return false;
+    }
+    const QString folderName = RouteFolderName(route->GetName());
+    if (folderName.isEmpty()) {
+        AddMessage(QStringLiteral("route ! bad folder name '%s'"), route->GetName());
+        return false;
+    }
+    const QString routeFolder = m_driveRoot + GetRouteFolder();
+    if (!PathExists(routeFolder))
+        CreateFolderForEveryone(routeFolder);
+    return WriteRouteScript(this, zemoRoute, routeFolder + u'/' + folderName, progress, fromPercent, toPercent) != 0;
+}
+
 bool CZemo4ProInstrument::ShowMessages() {
     if (GetMessages().isEmpty())
         return false;
     InstrumentMessageBox(GetMessageLines(), g_strCommon.Error, instrui::kOk | instrui::kIconError);
     ClearMessages();
     return true;
+}
+
+QString GetInstrumentModelName(CInstrument* instrument) {
+    auto* zemo = dynamic_cast<CZemo4ProInstrument*>(instrument);
+    return zemo ? zemo->GetModelName() : QString();
 }

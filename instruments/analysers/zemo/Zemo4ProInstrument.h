@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/PrivateTempDir.h"
 #include "database/Progress.h"
 #include "instruments/framework/Instrument.h"
 
 #include <QString>
 
 #include <map>
+#include <memory>
 
 // The Zemo4 Pro portable analyser as the program sees it: a removable volume, found by its
 // label, that holds one folder per kind of work. The other analysers of the family derive
@@ -31,9 +33,16 @@ public:
     // Keeps the new routes and reads every project of the drive after them.
     bool ReadProjects() override;
     bool CanFind() override { return true; }
+    // The interface's import reads the downloader's "*.rdx", its export writes "*.rdi".
+    bool ImportRouteExchange() override { return ReadRouteExchangeFile(); }
+    bool ExportRouteExchange(const std::vector<CInstrumentProject*>& selected) override {
+        return WriteRouteExchangeFile(selected);
+    }
     bool RouteExistsOnInstrument(CInstrumentRoute* route) override;
     bool SupportsReferenceValues() override { return true; }
     InstrumentProjectList* GetProjects() override { return &m_projects; }
+    // Writes the route into its folder of the route folder; the result is the script writer's.
+    bool TransferRoute(CInstrumentRoute* route, I_InfoWnd* progress, double fromPercent, double toPercent) override;
 
     // Fills root with the analyser's root when its volume is there; root stays otherwise.
     virtual bool FindDrive(QString& root);
@@ -52,7 +61,17 @@ public:
     bool AttachToFolder(const QString& folder);
     // The messages in one error box, then none; false when there were none.
     bool ShowMessages();
+    // Packs the selected routes into a file the user names; false after an error.
+    bool WriteRouteExchangeFile(const std::vector<CInstrumentProject*>& selected);
+    // Unpacks a file the user names into a staging folder that becomes the drive, then reads
+    // its projects; false after an error, when the project list stays as it was.
+    bool ReadRouteExchangeFile();
+    // The folder of the last import, while the instrument points at it.
+    QString GetImportFolder() const;
     const QString& GetDriveRoot() const { return m_driveRoot; }
+    // The route's folder name on the drive: a few characters become blanks, trailing blanks
+    // go; empty for a name that would not make a folder of its own.
+    static QString RouteFolderName(const QString& routeName);
 
     // Names of the analyser's own vocabulary.
     bool FindManually() { return Find(); }
@@ -62,6 +81,8 @@ public:
     bool SupportsSendAsReference() { return SupportsReferenceValues(); }
 
 protected:
+    // After an import, whether the new routes stay before the projects read.
+    virtual bool KeepsNewProjectsOnImport() const { return false; }
     // The first volume whose label begins with the prefix exactly (case counts).
     static bool FindVolumeByLabel(const QString& prefix, QString& root);
 
@@ -71,6 +92,16 @@ protected:
 
 private:
     bool IsRemovableRoot();
+    void PackRoutes(const std::vector<CInstrumentProject*>& selected, const QString& staging, const QString& path);
+    void UnpackProjects(const QString& path);
+    // Where a package project of the kind goes below the drive root; empty for a kind that
+    // cannot be imported.
+    QString ImportTarget(int32_t kind, const QString& name) const;
+
+    std::unique_ptr<PrivateTempDir> m_importStaging;
 
     std::map<QString, bool> m_removableCache;
 };
+
+// The model name of an analyser of this family; empty for any other instrument.
+QString GetInstrumentModelName(CInstrument* instrument);

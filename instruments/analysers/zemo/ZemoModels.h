@@ -19,6 +19,9 @@ public:
     QString GetRunupFolder() const override { return QStringLiteral("/runup"); }
     QString GetBalancerFolder() const override { return QStringLiteral("/balancer"); }
     QString GetRecorderFolder() const override { return QStringLiteral("/recorder"); }
+
+protected:
+    bool KeepsNewProjectsOnImport() const override { return true; }
 };
 
 class CZemo5Instrument : public CZemo4ProInstrument {
