@@ -1,5 +1,6 @@
 // The main program's start-up against a bare Qt program, each in child processes: (a) Orvex
-// as its main runs it, from a temporary installation root with a prepared cfg.ini (not the
+// as its main runs it, from a temporary installation root (the program, its web engine module,
+// which the start does not load, and its files) with a prepared cfg.ini (not the
 // first run, no information window), with the sample database to restore and the accounts
 // loaded, up to its main frame's first paint, which comes while the database opens; (b) this program
 // run with "--bare-window": a QApplication with a QMainWindow of the frame's size, up to
@@ -83,6 +84,7 @@ public:
             QDir().mkpath(dir);
         QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_ok = QFile::copy(kInstallRoot + "/Orvex", m_root + "/Orvex") &&
+               QFile::copy(kInstallRoot + "/" ORVEX_WEB_MODULE_FILE, m_root + "/" ORVEX_WEB_MODULE_FILE) &&
                QFile::copy(kInstallRoot + "/lng/eng.lng", m_root + "/lng/eng.lng") &&
                QFile::copy(kInstallRoot + "/data/demoDbBckp.dat", m_root + "/data/demoDbBckp.dat") &&
                QFile::copy(kInstallRoot + "/data/dbIniBckp.ini", m_root + "/data/dbIniBckp.ini") &&

@@ -74,3 +74,24 @@ function(orvex_test_precompiled_headers)
             <gtest/gtest.h> <gmock/gmock.h> <algorithm> <functional> <map> <memory> <set> <string> <vector>)
     endforeach()
 endfunction()
+
+# orvex_web_module_beside(<targets>...): the web engine module (orvex_web) copied into each
+# program's output folder, from where the program loads it at its first web page. One copy a
+# folder, made by one step, however many programs there share it.
+function(orvex_web_module_beside)
+    foreach(target ${ARGN})
+        get_target_property(dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+        if(NOT dir)
+            get_target_property(dir ${target} BINARY_DIR)
+        endif()
+        string(MAKE_C_IDENTIFIER "${dir}" id)
+        set(copy orvex_web_copy_${id})
+        if(NOT TARGET ${copy})
+            add_custom_command(OUTPUT ${dir}/orvex_web.so
+                COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:orvex_web> ${dir}/orvex_web.so
+                DEPENDS orvex_web $<TARGET_FILE:orvex_web> VERBATIM)
+            add_custom_target(${copy} DEPENDS ${dir}/orvex_web.so)
+        endif()
+        add_dependencies(${target} ${copy})
+    endforeach()
+endfunction()

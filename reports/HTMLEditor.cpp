@@ -1,8 +1,10 @@
 #include "reports/HTMLEditor.h"
 
+#include "controls/web/WebEngineApi.h"
 #include "core/PrivateTempDir.h"
 #include "reports/ReportPage.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -10,12 +12,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPrinter>
+#include <QResizeEvent>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineScript>
-#include <QWebEngineSettings>
 
-#include <functional>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -39,73 +39,63 @@ int NextFileNumber() {
     return ++number;
 }
 
-// Waits in a local loop until done() or the time is up; user input waits meanwhile.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs,
-             const std::function<void(QEventLoop&)>& connect) {
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(loop);
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0)
-            return false;
-        timer.start(int(left));
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    return true;
-}
-
 } // namespace
-
-// Lets through only the view's own loads of its document file: a link, a form or the history
-// never replace the report.
-class HTMLEditor::Page : public QWebEnginePage {
-public:
-    explicit Page(QObject* parent) : QWebEnginePage(parent) {
-        settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-        settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    }
-    QUrl allowedUrl;
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        if (isMainFrame && type == NavigationTypeTyped && url == allowedUrl)
-            return true;
-        ++refused;
-        return false;
-    }
-
-public:
-    int refused = 0;
-};
 
 HTMLEditor::HTMLEditor(const QString& style, const QString& page) : m_Style(style), m_Template(page) {
     if (m_Template.isEmpty()) {
         m_Style = BuildReportStyleElement();
         m_Template = BuildReportPageTemplate(m_Style);
     }
-    m_pPage = new Page(this);
-    setPage(m_pPage);
-    connect(this, &QWebEngineView::loadStarted, this, [this] { WatchFocusProxy(); });
-    connect(this, &QWebEngineView::loadFinished, this, [this](bool) { OnLoadFinished(); });
+    CreateView();
 }
 
 HTMLEditor::~HTMLEditor() {
     if (m_Watched)
         m_Watched->removeEventFilter(this);
+    // Before this object is gone: the view's callbacks reach it.
+    delete m_pViewWidget.data();
     for (const QString& file : {m_File, m_PreviousFile})
         if (!file.isEmpty())
             QFile::remove(file);
 }
 
+void HTMLEditor::CreateView() {
+    webengine::ViewSetup setup;
+    setup.javascript = false;
+    setup.localContentCanAccessRemoteUrls = false;
+    // Only the view's own loads of its document file: a link, a form or the history never
+    // replace the report.
+    setup.acceptNavigation = [this](const QUrl& url, bool typed, bool mainFrame) {
+        if (mainFrame && typed && url == m_AllowedUrl)
+            return true;
+        ++m_Refused;
+        return false;
+    };
+    setup.loadStarted = [this] { WatchFocusProxy(); };
+    setup.loadFinished = [this](bool) {
+        OnLoadFinished();
+        WakeWaits();
+    };
+    const auto printed = [this](bool ok) {
+        m_PrintFinished = true;
+        m_PrintOk = ok;
+        WakeWaits();
+    };
+    setup.printFinished = printed;
+    setup.pdfPrintingFinished = printed;
+    setup.contextMenu = [this](const QPoint& at) { ShowContextMenu(at); };
+    m_pView = CreateWebView(this, setup);
+    if (!m_pView)
+        return;
+    m_pViewWidget = m_pView->Widget();
+    m_pViewWidget->setGeometry(rect());
+    // Its focus proxy, the child that takes the keys, comes and changes with its pages.
+    m_pViewWidget->installEventFilter(this);
+}
+
 bool HTMLEditor::Create(QWidget* parent, const platform::ui::RECT& rect) {
-    if (!WndBase::Create(parent, rect, platform::ui::WS_CHILD | platform::ui::WS_VISIBLE, 0))
+    if (!m_pViewWidget ||
+        !WndBase::Create(parent, rect, platform::ui::WS_CHILD | platform::ui::WS_VISIBLE, 0))
         return false;
     m_Created = true;
     m_PageIsEmpty = true;
@@ -133,9 +123,9 @@ htmldoc::HRESULT HTMLEditor::SetDocumentHTML(const QString& text) {
     m_PreviousFile = m_File;
     m_File = path;
     m_Document = text;
-    m_pPage->allowedUrl = QUrl::fromLocalFile(path);
+    m_AllowedUrl = QUrl::fromLocalFile(path);
     m_LoadPending = true;
-    load(m_pPage->allowedUrl);
+    m_pView->Load(m_AllowedUrl);
     return htmldoc::S_OK;
 }
 
@@ -148,7 +138,7 @@ htmldoc::HRESULT HTMLEditor::GetDocumentHTML(QString& text) const {
 
 void HTMLEditor::OnLoadFinished() {
     // An earlier load that the newer one replaced ends too; only the newest one counts.
-    if (url() != m_pPage->allowedUrl)
+    if (url() != m_AllowedUrl)
         return;
     m_LoadPending = false;
     if (!m_PreviousFile.isEmpty()) {
@@ -161,16 +151,51 @@ void HTMLEditor::OnLoadFinished() {
         m_Watched->installEventFilter(this);
 }
 
-int HTMLEditor::GetRefusedNavigationCount() const {
-    return m_pPage->refused;
+QUrl HTMLEditor::url() const {
+    return m_pViewWidget ? m_pView->Url() : QUrl();
+}
+
+QWebEnginePage* HTMLEditor::page() const {
+    return m_pViewWidget ? m_pView->Page() : nullptr;
+}
+
+QWebEngineView* HTMLEditor::GetView() const {
+    return m_pViewWidget ? m_pView->View() : nullptr;
+}
+
+bool HTMLEditor::WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    m_Waits.push_back(&loop);
+    QElapsedTimer clock;
+    clock.start();
+    bool result = true;
+    while (!done()) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0) {
+            result = false;
+            break;
+        }
+        timer.start(int(left));
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    m_Waits.erase(std::find(m_Waits.begin(), m_Waits.end(), &loop));
+    return result;
+}
+
+void HTMLEditor::WakeWaits() {
+    for (QEventLoop* loop : m_Waits)
+        loop->quit();
 }
 
 bool HTMLEditor::WaitUntilReady(int seconds) {
     if (seconds <= 0 || !m_Created)
         return false;
-    return WaitFor(
-        [this] { return !m_LoadPending; }, seconds * 1000,
-        [this](QEventLoop& loop) { connect(this, &QWebEngineView::loadFinished, &loop, &QEventLoop::quit); });
+    return WaitFor([this] { return !m_LoadPending; }, seconds * 1000);
 }
 
 bool HTMLEditor::AppendReport(const QString& html) {
@@ -199,24 +224,25 @@ htmldoc::HRESULT HTMLEditor::ResetPage() {
 
 htmldoc::HRESULT HTMLEditor::ExecIfEnabled(int command, int requiredFlags, int option) {
     (void)option;
-    if (!m_pPage || !m_Created)
+    if (!m_pViewWidget || !m_Created)
         return htmldoc::E_NOINTERFACE;
-    QWebEnginePage::WebAction action;
+    using webengine::PageAction;
+    PageAction action;
     switch (command) {
     case kCmdCopy:
-        action = QWebEnginePage::Copy;
+        action = PageAction::Copy;
         break;
     case kCmdPaste:
-        action = QWebEnginePage::Paste;
+        action = PageAction::Paste;
         break;
     case kCmdCut:
-        action = QWebEnginePage::Cut;
+        action = PageAction::Cut;
         break;
     case kCmdSelectAll:
-        action = QWebEnginePage::SelectAll;
+        action = PageAction::SelectAll;
         break;
     case kCmdUnselect:
-        action = QWebEnginePage::Unselect;
+        action = PageAction::Unselect;
         break;
     default:
         return htmldoc::E_FAIL; // the page is never editable: nothing to delete
@@ -226,20 +252,22 @@ htmldoc::HRESULT HTMLEditor::ExecIfEnabled(int command, int requiredFlags, int o
     // copy, a loaded page for selecting; cut and paste only where the engine enables them, which
     // on a page that is never editable it does not.
     if (requiredFlags & 2) {
-        bool enabled = m_pPage->action(action)->isEnabled();
+        bool enabled = m_pView->Action(action)->isEnabled();
         if (command == kCmdCopy)
-            enabled = enabled || m_pPage->hasSelection();
+            enabled = enabled || m_pView->HasSelection();
         else if (command == kCmdSelectAll || command == kCmdUnselect)
             enabled = !m_LoadPending;
         if (!enabled)
             return htmldoc::E_FAIL;
     }
-    m_pPage->triggerAction(action);
+    m_pView->Trigger(action);
     return htmldoc::S_OK;
 }
 
 void HTMLEditor::WatchFocusProxy() {
-    QWidget* proxy = focusProxy();
+    QWidget* proxy = m_pViewWidget ? m_pViewWidget->focusProxy() : nullptr;
+    if (proxy && focusProxy() != proxy)
+        setFocusProxy(proxy);
     if (proxy == m_Watched)
         return;
     if (m_Watched)
@@ -250,9 +278,8 @@ void HTMLEditor::WatchFocusProxy() {
 }
 
 bool HTMLEditor::event(QEvent* event) {
-    const bool result = Wnd<QWebEngineView>::event(event);
-    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished ||
-        event->type() == QEvent::FocusIn)
+    const bool result = Wnd<QWidget>::event(event);
+    if (event->type() == QEvent::FocusIn)
         WatchFocusProxy();
     return result;
 }
@@ -260,7 +287,17 @@ bool HTMLEditor::event(QEvent* event) {
 bool HTMLEditor::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_Watched && event->type() == QEvent::KeyPress)
         return HandleKey(static_cast<QKeyEvent*>(event));
-    return Wnd<QWebEngineView>::eventFilter(watched, event);
+    if (watched == m_pViewWidget &&
+        (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished ||
+         event->type() == QEvent::FocusIn))
+        WatchFocusProxy();
+    return Wnd<QWidget>::eventFilter(watched, event);
+}
+
+void HTMLEditor::resizeEvent(QResizeEvent* event) {
+    Wnd<QWidget>::resizeEvent(event);
+    if (m_pViewWidget)
+        m_pViewWidget->setGeometry(rect());
 }
 
 bool HTMLEditor::HandleKey(QKeyEvent* key) {
@@ -289,29 +326,35 @@ bool HTMLEditor::HandleKey(QKeyEvent* key) {
 }
 
 void HTMLEditor::contextMenuEvent(QContextMenuEvent* event) {
+    ShowContextMenu(event->globalPos());
+}
+
+void HTMLEditor::ShowContextMenu(const QPoint& globalPos) {
+    if (!m_pViewWidget)
+        return;
     QMenu menu(this);
-    menu.addAction(m_pPage->action(QWebEnginePage::Copy));
-    menu.addAction(m_pPage->action(QWebEnginePage::SelectAll));
-    menu.exec(event->globalPos());
+    menu.addAction(m_pView->Action(webengine::PageAction::Copy));
+    menu.addAction(m_pView->Action(webengine::PageAction::SelectAll));
+    menu.exec(globalPos);
 }
 
 QVariant HTMLEditor::EvaluateScript(const QString& script, int timeoutMs) {
+    if (!m_pViewWidget)
+        return QVariant();
     // Shared with the callback, which the engine may still call after a wait that timed out.
     struct Answer {
         bool given = false;
         QVariant value;
     };
     auto answer = std::make_shared<Answer>();
-    m_pPage->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& v) {
+    const QPointer<HTMLEditor> self(this);
+    m_pView->RunScript(script, [answer, self](const QVariant& v) {
         answer->value = v;
         answer->given = true;
+        if (self)
+            self->WakeWaits();
     });
-    WaitFor([&answer] { return answer->given; }, timeoutMs,
-            [](QEventLoop& loop) {
-                auto* poll = new QTimer(&loop);
-                QObject::connect(poll, &QTimer::timeout, &loop, &QEventLoop::quit);
-                poll->start(5);
-            });
+    WaitFor([&answer] { return answer->given; }, timeoutMs);
     return answer->given ? answer->value : QVariant();
 }
 
@@ -324,32 +367,19 @@ bool HTMLEditor::PrintTo(QPrinter* printer) {
 }
 
 bool HTMLEditor::PrintToPdfFile(const QString& file, const QPageLayout& layout) {
-    bool finished = false, success = false;
-    QMetaObject::Connection done =
-        connect(m_pPage, &QWebEnginePage::pdfPrintingFinished, this, [&](const QString&, bool ok) {
-            finished = true;
-            success = ok;
-        });
-    m_pPage->printToPdf(file, layout);
-    WaitFor([&finished] { return finished; }, 120000,
-            [this](QEventLoop& loop) {
-                connect(m_pPage, &QWebEnginePage::pdfPrintingFinished, &loop, &QEventLoop::quit);
-            });
-    disconnect(done);
-    return finished && success;
+    if (!m_pViewWidget)
+        return false;
+    m_PrintFinished = m_PrintOk = false;
+    m_pView->PrintToPdf(file, layout);
+    WaitFor([this] { return m_PrintFinished; }, 120000);
+    return m_PrintFinished && m_PrintOk;
 }
 
 bool HTMLEditor::PrintThroughEngine(QPrinter* printer) {
-    bool finished = false, success = false;
-    QMetaObject::Connection done = connect(this, &QWebEngineView::printFinished, this, [&](bool ok) {
-        finished = true;
-        success = ok;
-    });
-    print(printer);
-    WaitFor([&finished] { return finished; }, 120000,
-            [this](QEventLoop& loop) {
-                connect(this, &QWebEngineView::printFinished, &loop, &QEventLoop::quit);
-            });
-    disconnect(done);
-    return finished && success;
+    if (!m_pViewWidget)
+        return false;
+    m_PrintFinished = m_PrintOk = false;
+    m_pView->Print(printer);
+    WaitFor([this] { return m_PrintFinished; }, 120000);
+    return m_PrintFinished && m_PrintOk;
 }

@@ -6,10 +6,20 @@
 #include <QPageLayout>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
-#include <QWebEngineView>
+#include <QWidget>
 
+#include <functional>
+#include <vector>
+
+class QEventLoop;
 class QPrinter;
+class QWebEnginePage;
+class QWebEngineView;
+namespace webengine {
+class IWebView;
+}
 
 // The folder, only this user's, that holds the report pages and their side files until the
 // program ends; empty when it could not be made.
@@ -17,8 +27,9 @@ QString GetReportTempFolder();
 
 // The view of a report page: the page template with the report fragments, shown read-only.
 // The page runs no scripts of its own and follows no link; what it shows is the text the view
-// loaded, which it keeps.
-class HTMLEditor : public platform::ui::Wnd<QWebEngineView> {
+// loaded, which it keeps. The web view (from the web engine module) covers the whole window,
+// and its focus proxy is the window's.
+class HTMLEditor : public platform::ui::Wnd<QWidget> {
 public:
     using HRESULT = htmldoc::HRESULT;
     // The editing commands by their numbers.
@@ -35,7 +46,7 @@ public:
     explicit HTMLEditor(const QString& style = QString(), const QString& page = QString());
     ~HTMLEditor() override;
 
-    // A visible child with id 0, showing the empty template.
+    // A visible child with id 0, showing the empty template; false without the web engine.
     bool Create(QWidget* parent, const platform::ui::RECT& rect);
     // The fragment into the page; true when the new page was written for loading.
     bool AppendReport(const QString& html);
@@ -64,7 +75,12 @@ public:
     QVariant EvaluateScript(const QString& script, int timeoutMs = 10000);
 
     // How many navigations the page refused (links, forms, history).
-    int GetRefusedNavigationCount() const;
+    int GetRefusedNavigationCount() const { return m_Refused; }
+    // The address shown; empty without the web engine.
+    QUrl url() const;
+    // The engine's page and view, for code that links the engine; null without the engine.
+    QWebEnginePage* page() const;
+    QWebEngineView* GetView() const;
     bool IsPageEmpty() const { return m_PageIsEmpty; }
     bool IsLoadPending() const { return m_LoadPending; }
     const QString& GetTemplate() const { return m_Template; }
@@ -74,13 +90,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    class Page;
+    void CreateView();
     // The filter on the child that takes the keys, again when it changed.
     void WatchFocusProxy();
     bool HandleKey(QKeyEvent* key);
     void OnLoadFinished();
+    void ShowContextMenu(const QPoint& globalPos);
+    // Waits in a local loop until done() or the time is up, woken by the view's answers; user
+    // input waits meanwhile.
+    bool WaitFor(const std::function<bool()>& done, int timeoutMs);
+    void WakeWaits();
 
     bool m_PageIsEmpty = true;
     QString m_Style;
@@ -91,6 +113,12 @@ private:
     bool m_LoadPending = false;
     bool m_Created = false;
     QPointer<QWidget> m_Watched;
-    Page* m_pPage = nullptr;
-    int m_FileCounter = 0;
+    QPointer<QWidget> m_pViewWidget;
+    webengine::IWebView* m_pView = nullptr; // valid while m_pViewWidget is
+    QUrl m_AllowedUrl;                      // the one address the page may load
+    int m_Refused = 0;
+    std::vector<QEventLoop*> m_Waits;
+    // The answers of the print in progress.
+    bool m_PrintFinished = false;
+    bool m_PrintOk = false;
 };

@@ -1,6 +1,7 @@
 #include "advisor/web/AssistantWindow.h"
 
 #include "advisor/AdvisorDlg.h"
+#include "controls/web/WebEngineApi.h"
 #include "core/DateTimeText.h"
 #include "core/FileUtils.h"
 #include "core/JsonUtils.h"
@@ -20,11 +21,6 @@
 #include <QFont>
 #include <QIcon>
 #include <QPainter>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineView>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -183,9 +179,14 @@ CWebView2Child::CWebView2Child(const QString& title, const QString& url, const A
 }
 
 CWebView2Child::~CWebView2Child() {
-    delete m_pView;
+    // Before this object is gone: the view's callbacks reach it.
+    if (m_pView)
+        delete m_pView->Widget();
     m_pView = nullptr;
-    delete m_pProfile;
+}
+
+QWebEngineView* CWebView2Child::View() const {
+    return m_pView ? m_pView->View() : nullptr;
 }
 
 void CWebView2Child::CreateWebView() {
@@ -196,41 +197,34 @@ void CWebView2Child::CreateWebView() {
         OpenInBrowser();
         return;
     }
+    webengine::ViewSetup setup;
     // Each window its own profile that keeps nothing on disk.
-    m_pProfile = new QWebEngineProfile(static_cast<QObject*>(nullptr));
-    auto* page = new QWebEnginePage(m_pProfile, nullptr);
-    m_pView = new QWebEngineView(m_pHost);
-    m_pView->setPage(page);
-    page->setParent(m_pView);
-    m_pView->setGeometry(m_pHost->rect());
-    m_pView->hide();
-    if (!m_Script.isEmpty()) {
-        QWebEngineScript script;
-        script.setName(QStringLiteral("AppParams"));
-        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setWorldId(QWebEngineScript::MainWorld);
-        script.setRunsOnSubFrames(false);
-        script.setSourceCode(m_Script);
-        page->scripts().insert(script);
-    }
-    connect(m_pView, &QWebEngineView::loadStarted, this, [this] {
+    setup.ownProfile = true;
+    setup.documentScript = m_Script;
+    setup.loadStarted = [this] {
         m_bLoading = false;
         if (m_pView)
-            m_pView->show();
+            m_pView->Widget()->show();
         update();
-    });
-    connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-                if (status != QWebEnginePage::NormalTerminationStatus)
-                    OpenInBrowser();
-            });
-    m_pView->load(QUrl(m_Url));
+    };
+    setup.renderProcessTerminated = [this](bool abnormal) {
+        if (abnormal)
+            OpenInBrowser();
+    };
+    m_pView = ::CreateWebView(m_pHost, setup);
+    if (!m_pView) {
+        OpenInBrowser();
+        return;
+    }
+    m_pView->Widget()->setGeometry(m_pHost->rect());
+    m_pView->Widget()->hide();
+    m_pView->Load(QUrl(m_Url));
 }
 
 void CWebView2Child::OpenInBrowser() {
     m_nFailed = 1;
     if (m_pView)
-        m_pView->hide();
+        m_pView->Widget()->hide();
     // An address, not a file: straight to the desktop's opener.
     platform::GetShellLauncher().StartDetached(QStringLiteral("xdg-open"), {m_Url});
     update();
@@ -241,11 +235,11 @@ void CWebView2Child::resizeEvent(QResizeEvent* event) {
     if (m_pHost)
         m_pHost->setGeometry(rect());
     if (m_pView)
-        m_pView->setGeometry(m_pHost->rect());
+        m_pView->Widget()->setGeometry(m_pHost->rect());
 }
 
 void CWebView2Child::paintEvent(QPaintEvent*) {
-    if (m_pView && m_pView->isVisible() && !m_nFailed)
+    if (m_pView && m_pView->Widget()->isVisible() && !m_nFailed)
         return;
     QPainter painter(this);
     painter.fillRect(rect(), QColor(200, 200, 200));

@@ -16,8 +16,10 @@ class CDataCell;
 class I_Db;
 class I_DB_TreeItem;
 class CAdvisorDlg;
-class QWebEngineProfile;
 class QWebEngineView;
+namespace webengine {
+class IWebView;
+}
 
 // The named texts the assistant's page receives, in the order they were added.
 using AssistantParams = std::vector<std::pair<QString, QString>>;
@@ -56,7 +58,8 @@ public:
     ~CWebView2Child() override;
 
     bool HasFailed() const { return m_nFailed != 0; }
-    QWebEngineView* View() const { return m_pView; }
+    // Null where no web view runs.
+    QWebEngineView* View() const;
     const QString& Script() const { return m_Script; }
     const AssistantParams& Params() const { return m_Params; }
     const QString& Url() const { return m_Url; }
@@ -76,8 +79,7 @@ private:
     QString m_Url;
     AssistantParams m_Params;
     QString m_Script;
-    QWebEngineProfile* m_pProfile = nullptr;
-    QWebEngineView* m_pView = nullptr;
+    webengine::IWebView* m_pView = nullptr; // its widget a child of m_pHost
     bool m_bLoading = true;
 };
 

@@ -1,9 +1,9 @@
 #include "controls/web/SimpleBrowser.h"
 
+#include "controls/web/WebEngineApi.h"
+
 #include <QCoreApplication>
 #include <QResizeEvent>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <unistd.h>
 
@@ -16,42 +16,24 @@ void PrepareWebEngine() {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
-namespace {
-
-// Main-frame navigations go to the browser first; those of other frames go on.
-class BrowserPage : public QWebEnginePage {
-public:
-    BrowserPage(SimpleBrowser* browser, QObject* parent) : QWebEnginePage(parent), m_browser(browser) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        if (!isMainFrame)
-            return true;
-        return !m_browser->OnBeforeNavigate2(url.toString(), QString(), nullptr, 0, QString());
-    }
-
-private:
-    SimpleBrowser* m_browser;
-};
-
-} // namespace
-
 SimpleBrowser::SimpleBrowser() = default;
 
-SimpleBrowser::~SimpleBrowser() = default;
+SimpleBrowser::~SimpleBrowser() {
+    // Before this object is gone: the view's callbacks reach it.
+    delete m_view.data();
+}
 
 bool SimpleBrowser::Create(uint32_t style, const RECT& rect, QWidget* parent, int id) {
-    if (GetSafeHwnd() || !WndBase::Create(parent, rect, style & ~WS_VISIBLE, id))
+    if (GetSafeHwnd() || !GetWebEngine() || !WndBase::Create(parent, rect, style & ~WS_VISIBLE, id))
         return false;
     // The tracking limit of the window's height.
     setMaximumHeight(5000);
-    auto* view = new QWebEngineView(this);
+    m_web = CreateWebView(this, MakeViewSetup());
+    QWidget* view = m_web->Widget();
     view->setObjectName(QString::number(kViewId));
     view->setFocusPolicy(Qt::TabFocus);
-    view->setPage(new BrowserPage(this, view));
     view->setGeometry(0, 0, rect.Width(), rect.Height());
     m_view = view;
-    ConnectView();
     view->show();
     if (style & WS_VISIBLE)
         show();
@@ -59,20 +41,23 @@ bool SimpleBrowser::Create(uint32_t style, const RECT& rect, QWidget* parent, in
     return true;
 }
 
-void SimpleBrowser::ConnectView() {
-    QWebEnginePage* page = m_view->page();
-    QObject::connect(page, &QWebEnginePage::loadStarted, m_view, [this] { OnDownloadBegin(); });
-    QObject::connect(page, &QWebEnginePage::loadProgress, m_view,
-                     [this](int progress) { OnProgressChange(progress, 100); });
-    QObject::connect(page, &QWebEnginePage::loadFinished, m_view, [this](bool) {
-        const QUrl url = m_view->page()->url();
+webengine::ViewSetup SimpleBrowser::MakeViewSetup() {
+    webengine::ViewSetup setup;
+    // Main-frame navigations go to the browser first; those of other frames go on.
+    setup.acceptNavigation = [this](const QUrl& url, bool, bool mainFrame) {
+        return !mainFrame || !OnBeforeNavigate2(url.toString(), QString(), nullptr, 0, QString());
+    };
+    setup.loadStarted = [this] { OnDownloadBegin(); };
+    setup.loadProgress = [this](int progress) { OnProgressChange(progress, 100); };
+    setup.loadFinished = [this](bool) {
+        const QUrl url = m_web->Url();
         if (!m_requestedUrl.isEmpty() && m_requestedUrl == url)
             OnNavigateComplete2(url.toString());
         m_requestedUrl.clear();
         OnDocumentComplete(url.toString());
         OnDownloadComplete();
-    });
-    QObject::connect(page, &QWebEnginePage::urlChanged, m_view, [this](const QUrl& url) {
+    };
+    setup.urlChanged = [this](const QUrl& url) {
         // The page takes a requested address at once, before the navigation is even asked
         // about: that one is committed when its load ends.
         if (m_navigating) {
@@ -81,23 +66,33 @@ void SimpleBrowser::ConnectView() {
         }
         m_requestedUrl.clear();
         OnNavigateComplete2(url.toString());
-    });
-    QObject::connect(page, &QWebEnginePage::linkHovered, m_view,
-                     [this](const QString& text) { OnStatusTextChange(text); });
-    QObject::connect(page, &QWebEnginePage::titleChanged, m_view,
-                     [this](const QString& title) { OnTitleChange(title); });
+    };
+    setup.linkHovered = [this](const QString& text) { OnStatusTextChange(text); };
+    setup.titleChanged = [this](const QString& title) { OnTitleChange(title); };
     // Nothing is printed here: the request is announced and ended at once.
-    QObject::connect(m_view, &QWebEngineView::printRequested, m_view, [this] {
+    setup.printRequested = [this] {
         OnPrintTemplateInstantiation();
         OnPrintTemplateTeardown();
-    });
+    };
+    return setup;
+}
+
+QWebEngineView* SimpleBrowser::GetView() const {
+    return m_view ? m_web->View() : nullptr;
+}
+
+bool SimpleBrowser::SetHtml(const QString& html) {
+    if (!m_view)
+        return false;
+    m_web->SetHtml(html);
+    return true;
 }
 
 void SimpleBrowser::Navigate(const QString& address) {
     if (!m_view)
         return;
     m_navigating = true;
-    m_view->setUrl(QUrl(address));
+    m_web->Load(QUrl(address));
     m_navigating = false;
 }
 

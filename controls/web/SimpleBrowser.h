@@ -3,10 +3,16 @@
 #include "platform/ui/Wnd.h"
 
 #include <QPointer>
-#include <QWebEngineView>
+#include <QUrl>
 #include <QWidget>
 
 #include <cstdint>
+
+class QWebEngineView;
+namespace webengine {
+class IWebView;
+struct ViewSetup;
+} // namespace webengine
 
 // Run before any QApplication exists, in every program that shows a browser.
 void PrepareWebEngine();
@@ -37,12 +43,16 @@ public:
     ~SimpleBrowser() override;
 
     // The window, its view over the whole of it (id 0xE900) on "about:blank"; false and no
-    // window when anything of it fails.
+    // window when anything of it fails, the web engine too.
     bool Create(uint32_t style, const platform::ui::RECT& rect, QWidget* parent, int id);
     // Nothing before a successful Create.
     void Navigate(const QString& address);
-    // Null before Create and after the window is destroyed.
-    QWebEngineView* GetView() const { return m_view.data(); }
+    // Null before Create and after the window is destroyed; the view as the engine's type for
+    // code that links the engine, and as a widget.
+    QWebEngineView* GetView() const;
+    QWidget* GetViewWidget() const { return m_view.data(); }
+    // The view's page text: false before Create.
+    bool SetHtml(const QString& html);
 
     // The base versions notify the parent. The engine gives no request body, extra headers or
     // target frame, so the navigation event carries none of them.
@@ -65,9 +75,11 @@ protected:
 private:
     // Sends the record with the code to the parent; its answer, 0 without a parent window.
     intptr_t Notify(int code, SimpleBrowserNotification& record);
-    void ConnectView();
+    // The view's callbacks into the On... handlers.
+    webengine::ViewSetup MakeViewSetup();
 
-    QPointer<QWebEngineView> m_view;
+    QPointer<QWidget> m_view;
+    webengine::IWebView* m_web = nullptr; // valid while m_view is
     // Inside Navigate; the address it asked for until that load ends.
     bool m_navigating = false;
     QUrl m_requestedUrl;

@@ -8,8 +8,6 @@
 #include "graphs/base/GraphWnd.h"
 #include "settings/UserGlobalSettings.h"
 
-#include <QWebEnginePage>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -61,13 +59,11 @@ void StartGraphWindows(const std::vector<IGraphWnd*>& windows) {
 }
 
 htmldoc::HRESULT LoadHtmlIntoDocument(SimpleBrowser* browser, const QString& text) {
-    QWebEngineView* view = browser ? browser->GetView() : nullptr;
-    QWebEnginePage* page = view ? view->page() : nullptr;
-    if (!page)
+    if (!browser || !browser->GetViewWidget())
         return htmldoc::E_NOINTERFACE;
     if (!FitsIntoAddress(text))
         return htmldoc::E_NOINTERFACE;
-    page->setHtml(text);
+    browser->SetHtml(text);
     return htmldoc::S_OK;
 }
 

@@ -1,7 +1,7 @@
 // Main of the application layer's tests: an offscreen QApplication as the program has one,
-// the shared main's temporary home and XDG folders, the web engine prepared, the "C" numeric locale, the Fusion
-// style, and Liberation Sans pinned as the application and dialog font so that text
-// measures alike on every machine. A start-up case (StartupTest.cpp) runs in a copy of
+// the shared main's temporary home and XDG folders, the web engine prepared (in the start-up
+// cases' copies too), the "C" numeric locale, the Fusion style, and Liberation Sans pinned as
+// the application and dialog font so that text measures alike on every machine. A start-up case (StartupTest.cpp) runs in a copy of
 // this program whose parent has made its folders, and the application object makes the
 // QApplication there itself.
 #include "controls/web/SimpleBrowser.h"
@@ -21,14 +21,15 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Before any application object, as the program's main does: the label page's test and the
+    // start-up cases show pages in the web engine module.
+    PrepareWebEngine();
     if (!qEnvironmentVariableIsEmpty("ORVEX_STARTUP_CASE"))
         return RUN_ALL_TESTS();
     QTemporaryDir root(QDir::tempPath() + "/orvex-test-XXXXXX");
     if (!testsupport::PrepareProcessTempRoot(root))
         return 2;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The label page's test shows it in the web engine, which is prepared before the application.
-    PrepareWebEngine();
     QApplication app(argc, argv);
     // Closing a database window asks about defragmenting its file unless this says never; the
     // tests of that question set it themselves.

@@ -9,6 +9,7 @@
 #include "app/route/RouteList.h"
 #include "app/route/RouteWnd.h"
 #include "app/tree/TreeSelectionList.h"
+#include "controls/web/WebEngineApi.h"
 #include "core/ProgramFolders.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeFilterDlg.h"
@@ -26,9 +27,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
+#include <memory>
 #include <set>
 
 using namespace treetest;
@@ -243,20 +243,24 @@ TEST_F(DbRouteLabelCmdsTest, EveryCodeOfTheShownPageDecodesToItsDigits) {
     for (const CBranch* machine : {plant.pump, plant.fan, plant.press})
         expected.insert(Payload(machine));
 
-    QWebEngineView view;
-    view.resize(900, 420);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // A view of the web engine module, as the program's own browser has it.
     bool loaded = false;
-    QObject::connect(&view, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
-    view.load(QUrl::fromLocalFile(PagePath()));
+    webengine::ViewSetup setup;
+    setup.loadFinished = [&](bool ok) { loaded = ok; };
+    webengine::IWebView* web = CreateWebView(nullptr, setup);
+    ASSERT_NE(web, nullptr);
+    const std::unique_ptr<QWidget> view(web->Widget());
+    view->resize(900, 420);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    web->Load(QUrl::fromLocalFile(PagePath()));
     QImage picture;
     std::multiset<std::string> decoded;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             if (!loaded)
                 return false;
-            picture = view.grab().toImage();
+            picture = view->grab().toImage();
             decoded = DecodeQrCodes(picture);
             return decoded == expected;
         },
@@ -266,7 +270,8 @@ TEST_F(DbRouteLabelCmdsTest, EveryCodeOfTheShownPageDecodesToItsDigits) {
     EXPECT_EQ(decoded, expected);
     // The name with markup shows as typed.
     QString shown;
-    view.page()->toPlainText([&](const QString& text) { shown = text; });
+    web->RunScript(QStringLiteral("document.body.innerText"),
+                   [&](const QVariant& text) { shown = text.toString(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000));
     EXPECT_TRUE(shown.contains(QStringLiteral("<b>A&B</b>"))) << shown.toStdString();
 }

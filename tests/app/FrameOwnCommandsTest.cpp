@@ -11,6 +11,7 @@
 #include "app/accounts/UserAccounts.h"
 #include "app/accounts/UserAccountsDlg.h"
 #include "app/ribbon/KeyboardCustomizeDlg.h"
+#include "controls/web/SimpleBrowser.h"
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
 #include "core/texts/StrCommon.h"
@@ -37,7 +38,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QWebEngineView>
 
 #include <memory>
 
@@ -462,21 +462,18 @@ TEST(FrameOwnCommandsTest, HelpOpensTheLanguagePageOrTheEnglishOneOrSaysWhatIsMi
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            auto* browser = dialog ? dialog->findChild<QWebEngineView*>() : nullptr;
-            if (!browser || !caption.isEmpty())
+            // The browser's view, read through its meta-object: this program links no web engine.
+            auto* browser =
+                dialog ? dialog->findChild<QWidget*>(QString::number(SimpleBrowser::kViewId)) : nullptr;
+            if (!browser)
                 return;
-            caption = dialog->windowTitle();
-            owner = dialog->parentWidget();
-            QObject::connect(browser, &QWebEngineView::titleChanged, dialog,
-                             [&title, dialog](const QString& text) {
-                                 title = text;
-                                 if (text == QStringLiteral("Hilfe"))
-                                     dialog->reject();
-                             });
-            if (browser->title() == QStringLiteral("Hilfe")) {
-                title = browser->title();
-                dialog->reject();
+            if (caption.isEmpty()) {
+                caption = dialog->windowTitle();
+                owner = dialog->parentWidget();
             }
+            title = browser->property("title").toString();
+            if (title == QStringLiteral("Hilfe"))
+                dialog->reject();
         });
         poll.start(5);
         QTimer guard;

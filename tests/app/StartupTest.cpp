@@ -22,6 +22,8 @@
 #include "controls/ChildFrame.h"
 #include "controls/GraphStyleSet.h"
 #include "controls/SplitWnd.h"
+#include "controls/web/SimpleBrowser.h"
+#include "controls/web/WebEngineApi.h"
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
 #include "core/ShellUtils.h"
@@ -60,7 +62,6 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
-#include <QWebEngineView>
 
 #include <functional>
 #include <optional>
@@ -515,23 +516,43 @@ STARTUP_CASE(BrokenSampleDatabaseLeavesTheFrameUp) {
     EXPECT_EQ(opened.defaultDb, QStringLiteral("Orvex"));
 }
 
+// Presses F1 in the active frame; once the program's own browser shows the help page, done(dialog)
+// is asked at each poll until it returns true, and the dialog is closed. False when that never
+// came (a guard closes any window left up after 60 s).
+bool ShowHelpPage(CMainFrame* frame, const std::function<bool(QDialog* dialog)>& done) {
+    frame->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+    bool finished = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* view = dialog ? dialog->findChild<QWidget*>(QString::number(SimpleBrowser::kViewId)) : nullptr;
+        if (!view || finished || view->property("title").toString() != QStringLiteral("Orvex - Help"))
+            return;
+        finished = done(dialog);
+        if (finished)
+            dialog->reject();
+    });
+    poll.start(20);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    guard.start(60000);
+    QTest::keyClick(frame, Qt::Key_F1);
+    return finished;
+}
+
 // A user presses F1 in the installed program: the help page the build installed opens in the
 // desktop's browser, with no message.
 STARTUP_CASE(HelpOpensTheInstalledPage) {
     testsupport::RecordingShellLauncher launcher;
     g_whenRunning = [&launcher](CPallixApp& app) {
-        CMainFrame* frame = app.GetMainFrame();
-        frame->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
         // The program's own browser shows the page; once it is in, its picture is kept.
         QString caption;
-        bool grabbed = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            auto* view = dialog ? dialog->findChild<QWebEngineView*>() : nullptr;
-            if (!view || grabbed || view->title() != QStringLiteral("Orvex - Help"))
-                return;
+        EXPECT_TRUE(ShowHelpPage(app.GetMainFrame(), [&caption](QDialog* dialog) {
             caption = dialog->windowTitle();
             // A grab right after the load can still be blank: the picture is kept once it shows text.
             const QImage picture = dialog->grab().toImage();
@@ -540,28 +561,41 @@ STARTUP_CASE(HelpOpensTheInstalledPage) {
                 for (int x = 0; x < picture.width() && !text; x += 2)
                     text = qGray(picture.pixel(x, y)) < 128;
             if (!text)
-                return;
-            grabbed = true;
+                return false;
             EXPECT_TRUE(QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR)));
             EXPECT_TRUE(picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/help-page.png")));
-            dialog->reject();
-        });
-        poll.start(20);
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        guard.start(60000);
-        QTest::keyClick(frame, Qt::Key_F1);
-        EXPECT_TRUE(grabbed);
+            return true;
+        }));
         EXPECT_EQ(caption, g_strCommon.Help);
         EXPECT_TRUE(launcher.calls.empty());
         app.CloseMainWindow();
     };
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_TRUE(g_seen.loopRan);
+    EXPECT_TRUE(g_seen.boxes.empty()) << g_seen.boxes.front().text.toStdString();
+}
+
+// Whether a file of the name is mapped into this process.
+bool IsMapped(const QString& name) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && QString::fromUtf8(maps.readAll()).contains(name);
+}
+
+// The program starts without the web engine; its first web page, the help, loads the module
+// from the program's folder and the engine with it.
+STARTUP_CASE(WebEngineLoadsAtTheFirstWebPage) {
+    g_whenRunning = [](CPallixApp& app) {
+        const QString module = QDir(QCoreApplication::applicationDirPath()).filePath(webengine::kModuleFile);
+        EXPECT_FALSE(IsMapped(QStringLiteral("libQt6WebEngineCore")));
+        EXPECT_FALSE(IsMapped(QLatin1String(webengine::kModuleFile)));
+        EXPECT_TRUE(ShowHelpPage(app.GetMainFrame(), [&module](QDialog*) {
+            EXPECT_TRUE(IsMapped(QStringLiteral("libQt6WebEngineCore")));
+            EXPECT_TRUE(IsMapped(module));
+            return true;
+        }));
+        app.CloseMainWindow();
+    };
+    EXPECT_EQ(RunProgram(), 0);
     EXPECT_TRUE(g_seen.boxes.empty()) << g_seen.boxes.front().text.toStdString();
 }
 
@@ -749,6 +783,12 @@ protected:
         ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), m_program));
         ASSERT_TRUE(QFile::copy(kInstallRoot + "/lng/eng.lng", m_root + "/lng/eng.lng"));
         ASSERT_TRUE(testsupport::WriteBytes(m_root + "/paths.ini", "[Paths]\r\nData=./userdata\r\n"));
+    }
+
+    // The web engine module beside the copy, which loads it at its first web page.
+    void InstallWebModule() {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_WEB_MODULE),
+                                QDir(m_root).filePath(QLatin1String(webengine::kModuleFile))));
     }
 
     // cfg.ini of an installation that has run before.
@@ -953,6 +993,7 @@ TEST_F(StartupDatabaseTest, HelpOpensTheInstalledPage) {
     ASSERT_TRUE(QFile::exists(installed)) << "the build installs no help page";
     ASSERT_TRUE(QDir().mkpath(m_root + "/help/eng"));
     ASSERT_TRUE(QFile::copy(installed, m_root + "/help/eng/index.htm"));
+    InstallWebModule();
     RunCase("HelpOpensTheInstalledPage");
     // The page says what the program is, what the sample plant holds and where the manual goes.
     const QString page = QString::fromUtf8(testsupport::ReadBytes(installed));
@@ -960,6 +1001,13 @@ TEST_F(StartupDatabaseTest, HelpOpensTheInstalledPage) {
                              "ISO 20816", "The manual", "help"})
         EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text;
     EXPECT_GT(QFileInfo(QStringLiteral(ORVEX_ARTEFACT_DIR "/help-page.png")).size(), 0);
+}
+
+TEST_F(StartupDatabaseTest, WebEngineLoadsAtTheFirstWebPage) {
+    ASSERT_TRUE(QDir().mkpath(m_root + "/help/eng"));
+    ASSERT_TRUE(QFile::copy(kInstallRoot + "/help/eng/index.htm", m_root + "/help/eng/index.htm"));
+    InstallWebModule();
+    RunCase("WebEngineLoadsAtTheFirstWebPage");
 }
 
 TEST_F(StartupDatabaseTest, BrokenSampleDatabaseLeavesTheFrameUp) {

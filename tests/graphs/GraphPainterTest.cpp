@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWebEnginePage>
 
 #include <functional>
 #include <memory>
@@ -849,8 +848,10 @@ TEST(GraphWndHelpersTest, HtmlIsLoadedIntoTheBrowsersPageAndWithoutOneNothingIs)
     ASSERT_TRUE(
         browser.Create(platform::ui::WS_CHILD | platform::ui::WS_VISIBLE, {0, 0, 300, 200}, &host, 7));
     host.show();
-    QWebEnginePage* page = browser.GetView()->page();
-    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    // Through the view's meta-object: this program links no web engine.
+    QWidget* view = browser.GetViewWidget();
+    ASSERT_NE(view, nullptr);
+    QSignalSpy loaded(view, SIGNAL(loadFinished(bool)));
     ASSERT_TRUE(loaded.wait(15000) || loaded.count() > 0); // the blank page
     loaded.clear();
     const QString html = QStringLiteral("<html><head><title>Route report \u00e9</title></head>"
@@ -858,7 +859,7 @@ TEST(GraphWndHelpersTest, HtmlIsLoadedIntoTheBrowsersPageAndWithoutOneNothingIs)
     EXPECT_EQ(LoadHtmlIntoDocument(&browser, html), htmldoc::S_OK);
     ASSERT_TRUE(loaded.wait(15000));
     EXPECT_TRUE(loaded.first().first().toBool());
-    EXPECT_EQ(page->title(), QStringLiteral("Route report \u00e9"));
+    EXPECT_EQ(view->property("title").toString(), QStringLiteral("Route report \u00e9"));
 
     // Near the engine's limit: plain letters up to about 2 MB load, while letters that
     // percent-encode to six characters are refused at a third of that, leaving the page.
@@ -871,11 +872,11 @@ TEST(GraphWndHelpersTest, HtmlIsLoadedIntoTheBrowsersPageAndWithoutOneNothingIs)
               htmldoc::S_OK);
     ASSERT_TRUE(loaded.wait(15000));
     EXPECT_TRUE(loaded.first().first().toBool());
-    EXPECT_EQ(page->title(), QStringLiteral("Big"));
+    EXPECT_EQ(view->property("title").toString(), QStringLiteral("Big"));
     loaded.clear();
     EXPECT_EQ(LoadHtmlIntoDocument(&browser, page_of(QStringLiteral("Accents"), 700 * 1024, QChar(0xe9))),
               htmldoc::E_NOINTERFACE);
     EXPECT_FALSE(loaded.wait(300));
-    EXPECT_EQ(page->title(), QStringLiteral("Big"));
+    EXPECT_EQ(view->property("title").toString(), QStringLiteral("Big"));
     browser.DestroyWindow();
 }
