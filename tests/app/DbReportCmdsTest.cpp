@@ -8,10 +8,16 @@
 #include "app/tree/DBTree.h"
 #include "controls/DateIntervalDlgs.h"
 #include "core/FileUtils.h"
+#include "core/ProgramFolders.h"
 #include "graphs/base/GraphWnd.h"
 #include "core/ProgramTime.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "model/cells/DataCell.h"
+#include "model/cells/DataCellTypes.h"
+#include "app/dbwindow/ReportSpecAnalysisSetup.h"
+#include <QFileDialog>
+#include <QListWidget>
+#include <QWebEngineView>
 #include "reports/HTMLEditor.h"
 #include "reports/HTMLTab.h"
 #include "settings/UserGlobalSettings.h"
@@ -412,6 +418,152 @@ TEST_F(DbReportCmdsTest, TheSpectrumPeakChecksWarnAndTheDataSavingProtocolShowsI
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->GetEditor()->WaitUntilReady(60));
     EXPECT_TRUE(Dom(page, QStringLiteral("document.body.innerText")).contains(QStringLiteral("Motor NDE H")));
+}
+
+TEST_F(DbReportCmdsTest, TheBandsReportMakesItsPageOnlyForAChosenSetup) {
+    QDir().mkpath(GetDataFolder());
+    Select({m_tree->GetRootItem()});
+    const int pages = Tabs()->GetTabCount();
+    // Cancel, and OK with no setup selected, make no page.
+    WhenModal([](QWidget* modal) { modal->close(); });
+    ASSERT_TRUE(Run(34580));
+    EXPECT_EQ(Tabs()->GetTabCount(), pages);
+    WhenModal([](QWidget* modal) {
+        auto* list = Item<QListWidget>(modal, CReportSpecAnalysisSetup::IDC_LIST);
+        // The stored list may hold setups of an earlier run: an emptied list lets OK through.
+        while (list->count() > 0) {
+            list->setCurrentRow(0);
+            BoxAnswerer yes(QMessageBox::Yes);
+            QTest::mouseClick(Item<QPushButton>(modal, CReportSpecAnalysisSetup::IDC_REMOVE), Qt::LeftButton);
+        }
+        modaltest::PressOk(modal);
+    });
+    ASSERT_TRUE(Run(34580));
+    EXPECT_EQ(Tabs()->GetTabCount(), pages);
+    // The example chosen: its page with the band tables.
+    g_UserGlobalSettings.WriteBase64Text(QStringLiteral("Other_v2"), QStringLiteral("SpecAnalysisJ"),
+                                         WriteSpecAnalysisSetups({MakeExampleSpecAnalysisSetup()}));
+    WhenModal([](QWidget* modal) {
+        auto* list = Item<QListWidget>(modal, CReportSpecAnalysisSetup::IDC_LIST);
+        list->setCurrentRow(0);
+        modaltest::PressOk(modal);
+    });
+    ASSERT_TRUE(Run(34580));
+    EXPECT_EQ(ActiveTitle(), QStringLiteral("Frequency Bands"));
+    HTMLTab* page = ActiveReport();
+    ASSERT_NE(page, nullptr);
+    EXPECT_WITHIN_MS(20000, Dom(page, QStringLiteral("String(document.querySelectorAll('table').length)")).toInt() > 0);
+    EXPECT_TRUE(Dom(page, QStringLiteral("document.body.innerText")).contains(QStringLiteral("ISO")));
+}
+
+TEST_F(DbReportCmdsTest, TheTextExportProposesALowerCaseNameAndSaysWhenNothingWasWritten) {
+    cUserGlobalSettings& s = g_UserGlobalSettings;
+    s.ReportBasicIntType = 1;
+    s.ReportBasicMaxRead = 8;
+    s.ReportBasicLastNDay = 7;
+    s.ReportBasicFmtTyp = 1;
+    s.ReportBasicInterval = {};
+    platform::SetLocalTimeSource(&FixedClock);
+    testsupport::RecordingShellLauncher launcher;
+    auto exportWith = [&](const QString& target, QString& proposed) {
+        BoxAnswerer boxes(QMessageBox::NoButton, true);
+        boxes.onOther = [&](QWidget* modal) {
+            if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                const QList<QLineEdit*> edits = files->findChildren<QLineEdit*>();
+                if (!edits.isEmpty())
+                    proposed = edits.front()->text();
+                files->selectFile(target);
+                QMetaObject::invokeMethod(files, "accept");
+                return;
+            }
+            modaltest::PressOk(modal);
+        };
+        EXPECT_TRUE(Run(34152));
+        return boxes.Texts();
+    };
+    // A machine with readings: the file is written and shown in its folder.
+    Select({At(kP1)});
+    QString proposed;
+    const QString written = m_folder.file(QStringLiteral("basic.txt"));
+    EXPECT_TRUE(exportWith(written, proposed).isEmpty());
+    EXPECT_TRUE(proposed.startsWith(QStringLiteral("Basic_"))) << proposed.toStdString();
+    EXPECT_EQ(proposed, proposed.left(6) + proposed.mid(6).toLower());
+    for (const QChar c : {u'.', u':', u'-', u'/'})
+        EXPECT_FALSE(proposed.contains(c)) << proposed.toStdString();
+    EXPECT_TRUE(proposed.contains(QStringLiteral("2024")) || proposed.contains(QStringLiteral("24")));
+    EXPECT_TRUE(QFileInfo::exists(written));
+    EXPECT_FALSE(launcher.calls.empty()) << "the folder is shown";
+    // Nothing to write: the message, no file.
+    Select({});
+    const QString none = m_folder.file(QStringLiteral("none.txt"));
+    EXPECT_EQ(exportWith(none, proposed), QStringList{"No Reading found"});
+    EXPECT_FALSE(QFileInfo::exists(none));
+}
+
+TEST_F(DbReportCmdsTest, TheTreesDoubleClickOnAStoredBalancingShowsItsReport) {
+    auto* machine = At(kP1);
+    auto* cell = new CDataCellBalancing(m_db.get(), machine);
+    cell->SetName(QStringLiteral("Rotor"));
+    ASSERT_TRUE(cell->InsertIntoDb());
+    machine->InsertChildSorted(cell);
+    const SYSTEMTIME time{2026, 11, 1, 30, 9, 15, 30, 0};
+    const uint8_t bytes[] = {1, 2, 3};
+    ASSERT_TRUE(cell->SaveBalancingFile(time, QStringLiteral("first run"), 0, 1, bytes, int32_t(sizeof bytes)));
+    m_child->FillTreeFromRoot();
+    m_tree->ExpandItemFully(m_tree->GetRootItem());
+    ASSERT_TRUE(m_tree->SelectItem(cell));
+    QCoreApplication::processEvents();
+    const int row = m_tree->RowOfItem(cell);
+    ASSERT_GE(row, 0);
+    m_tree->SetTopIndex(row);
+    QCoreApplication::processEvents();
+    const platform::ui::RECT r = m_tree->GetItemRect(m_tree->RowOfItem(cell));
+    const int pages = Tabs()->GetTabCount();
+    QTest::mouseDClick(m_tree->viewport(), Qt::LeftButton, {}, QPoint(r.left + 120, (r.top + r.bottom) / 2));
+    EXPECT_WITHIN_MS(5000, Tabs()->GetTabCount() == pages + 1);
+    HTMLTab* page = ActiveReport();
+    ASSERT_NE(page, nullptr);
+    EXPECT_WITHIN_MS(20000, Dom(page, QStringLiteral("document.body.innerHTML")).contains(QStringLiteral("myH1")));
+}
+
+TEST_F(DbReportCmdsTest, TheBrowserFileShowsTheReportTable) {
+    cUserGlobalSettings& s = g_UserGlobalSettings;
+    s.ReportBasicOpenBrowser = 1;
+    s.ReportBasicIntType = 1;
+    s.ReportBasicMaxRead = 8;
+    s.ReportBasicLastNDay = 7;
+    s.ReportBasicFmtTyp = 1;
+    s.ReportBasicInterval = {};
+    platform::SetLocalTimeSource(&FixedClock);
+    testsupport::RecordingShellLauncher launcher;
+    Select({At(kP1)});
+    WhenModal([](QWidget* modal) { modaltest::PressOk(modal); });
+    ASSERT_TRUE(Run(33374));
+    const QString path = QDir(GetSystemTempPath()).filePath(QStringLiteral("repbsc_24121913512345.html"));
+    ASSERT_TRUE(QFileInfo::exists(path));
+    QWebEngineView view;
+    view.resize(1000, 700);
+    bool loaded = false;
+    QObject::connect(&view, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
+    view.load(QUrl::fromLocalFile(path));
+    view.show();
+    ASSERT_WITHIN_MS(30000, loaded);
+    auto ask = [&](const QString& script) {
+        QVariant result;
+        bool done = false;
+        view.page()->runJavaScript(script, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+        EXPECT_WITHIN_MS(10000, done);
+        return result.toString();
+    };
+    EXPECT_EQ(ask(QStringLiteral("document.querySelector('.myH1').textContent")), "Basic Report");
+    EXPECT_TRUE(ask(QStringLiteral("document.querySelector('table').innerText")).contains(QStringLiteral("Pump P1")));
+    QTest::qWait(300);
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    view.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/basic-in-browser.png"));
+    QFile::remove(path);
 }
 
 } // namespace
