@@ -102,6 +102,16 @@ protected:
     QString Dom(HTMLTab* page, const QString& script) {
         return page->GetEditor()->EvaluateScript(script).toString();
     }
+    // The basic report dialog's stored choices: the last 8 values, in columns.
+    void UseBasicSettings(bool inBrowser) {
+        cUserGlobalSettings& s = g_UserGlobalSettings;
+        s.ReportBasicOpenBrowser = inBrowser ? 1 : 0;
+        s.ReportBasicIntType = 1;
+        s.ReportBasicMaxRead = 8;
+        s.ReportBasicLastNDay = 7;
+        s.ReportBasicFmtTyp = 1;
+        s.ReportBasicInterval = {};
+    }
     void UseStoredAlarmSettings() {
         g_UserGlobalSettings.ReportAlarmColsDlg = 0;
         g_UserGlobalSettings.ReportCopyToClipboard = 0;
@@ -260,13 +270,7 @@ TEST_F(DbReportCmdsTest, TheTableCopyTakesEveryTableAndWhatLiesBetween) {
 }
 
 TEST_F(DbReportCmdsTest, TheBasicReportInTheBrowserIsAPrivateFileNotALinkTarget) {
-    cUserGlobalSettings& s = g_UserGlobalSettings;
-    s.ReportBasicOpenBrowser = 1;
-    s.ReportBasicIntType = 1;
-    s.ReportBasicMaxRead = 8;
-    s.ReportBasicLastNDay = 7;
-    s.ReportBasicFmtTyp = 1;
-    s.ReportBasicInterval = {};
+    UseBasicSettings(true);
     platform::SetLocalTimeSource(&FixedClock);
     testsupport::RecordingShellLauncher launcher;
     const QString path = QDir(GetSystemTempPath()).filePath(QStringLiteral("repbsc_24121913512345.html"));
@@ -457,12 +461,7 @@ TEST_F(DbReportCmdsTest, TheBandsReportMakesItsPageOnlyForAChosenSetup) {
 }
 
 TEST_F(DbReportCmdsTest, TheTextExportProposesALowerCaseNameAndSaysWhenNothingWasWritten) {
-    cUserGlobalSettings& s = g_UserGlobalSettings;
-    s.ReportBasicIntType = 1;
-    s.ReportBasicMaxRead = 8;
-    s.ReportBasicLastNDay = 7;
-    s.ReportBasicFmtTyp = 1;
-    s.ReportBasicInterval = {};
+    UseBasicSettings(false);
     platform::SetLocalTimeSource(&FixedClock);
     testsupport::RecordingShellLauncher launcher;
     auto exportWith = [&](const QString& target, QString& proposed) {
@@ -527,13 +526,7 @@ TEST_F(DbReportCmdsTest, TheTreesDoubleClickOnAStoredBalancingShowsItsReport) {
 }
 
 TEST_F(DbReportCmdsTest, TheBrowserFileShowsTheReportTable) {
-    cUserGlobalSettings& s = g_UserGlobalSettings;
-    s.ReportBasicOpenBrowser = 1;
-    s.ReportBasicIntType = 1;
-    s.ReportBasicMaxRead = 8;
-    s.ReportBasicLastNDay = 7;
-    s.ReportBasicFmtTyp = 1;
-    s.ReportBasicInterval = {};
+    UseBasicSettings(true);
     platform::SetLocalTimeSource(&FixedClock);
     testsupport::RecordingShellLauncher launcher;
     Select({At(kP1)});
