@@ -14,6 +14,8 @@
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellTypes.h"
+#include "model/cells/DataCellBranches.h"
+#include "model/tree/SensorSettings.h"
 #include "app/dbwindow/ReportSpecAnalysisSetup.h"
 #include <QFileDialog>
 #include <QListWidget>
@@ -422,6 +424,11 @@ TEST_F(DbReportCmdsTest, TheSpectrumPeakChecksWarnAndTheDataSavingProtocolShowsI
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->GetEditor()->WaitUntilReady(60));
     EXPECT_TRUE(Dom(page, QStringLiteral("document.body.innerText")).contains(QStringLiteral("Motor NDE H")));
+    // Without a tree and its root's database nothing happens.
+    CDBChild bare;
+    bare.OnReportOnlineConfig();
+    QTest::qWait(50);
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(DbReportCmdsTest, TheBandsReportMakesItsPageOnlyForAChosenSetup) {
@@ -557,6 +564,70 @@ TEST_F(DbReportCmdsTest, TheBrowserFileShowsTheReportTable) {
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     view.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/basic-in-browser.png"));
     QFile::remove(path);
+}
+
+// Three spectra of one machine in three directions with records at two common moments: their
+// lines 10 Hz apart, the largest at 30 Hz, the next at 10 Hz.
+class DbSpecPeakCmdTest : public DbReportCmdsTest {
+protected:
+    static double Moment(int minutes) {
+        return SystemTimeToMs(SYSTEMTIME{2030, 3, 0, 4, 5, 6, 7, 0}) + minutes * 60000.0;
+    }
+    void MakeSpectra() {
+        const char* names[] = {"Motor NDE H", "Motor DE H", "Pump DE H"};
+        const char* directions[] = {"X", "Y", "Z"};
+        for (int i = 0; i < 3; ++i) {
+            auto* point = dynamic_cast<CBranch*>(At({"Pump station", "Pump P1", names[i]}));
+            ASSERT_NE(point, nullptr);
+            ChannelSensorRec block[kChannelSensorCount];
+            ResetChannelSensors6(block);
+            ASSERT_TRUE(point->GetChannelSensors(block, false));
+            block[0].Pos = QString::fromLatin1(directions[i]);
+            ASSERT_TRUE(point->SetChannelSensors(block, false));
+            std::vector<CDataCell*> cells;
+            point->CollectCells(cells);
+            for (CDataCell* cell : cells)
+                if (!spectra[i] && cell->GetDataType() == 7)
+                    spectra[i] = cell;
+            auto* dynamic = dynamic_cast<CDataCellDynamic*>(spectra[i]);
+            ASSERT_NE(dynamic, nullptr);
+            for (int m = 0; m < 2; ++m) {
+                std::vector<DynSample> samples{{0.1f, 0}, {1.0f, 0}, {0.5f, 0}, {2.0f, 0}};
+                int32_t id = 0;
+                ASSERT_TRUE(dynamic->StoreDynRecordValues(id, MsToFileTime(Moment(m)), 4, 10.0, 25.0, 0, 1,
+                                                          samples.data(), 1.0f, 0, 0));
+            }
+        }
+    }
+    CDataCell* spectra[3] = {};
+};
+
+TEST_F(DbSpecPeakCmdTest, TheFrequencyRangeIsTakenInTheDisplayUnitAndTheTableNamesTheDatabase) {
+    MakeSpectra();
+    cUserGlobalSettings& s = g_UserGlobalSettings;
+    s.ReportCopyToClipboard = 0;
+    s.SetMetricUnits();
+    s.Frequency = k220::UnitCpm;
+    s.RepSpcPkFreqMin = 0;
+    s.RepSpcPkFreqMax = 1500; // 25 Hz: the 30 Hz line lies outside
+    CDBChild::SpecPeakInterval() = {};
+    Select({spectra[0], spectra[1], spectra[2]});
+    WhenModal([](QWidget* modal) { modaltest::PressOk(modal); });
+    BoxAnswerer boxes;
+    ASSERT_TRUE(Run(34366));
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.Texts().join('|').toStdString();
+    EXPECT_EQ(s.RepSpcPkFreqMax, 1500.0);
+    HTMLTab* page = ActiveReport();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(ActiveTitle(), QStringLiteral("Spec. Peaks"));
+    QString text;
+    EXPECT_WITHIN_MS(20000, (text = Dom(page, QStringLiteral("document.body.innerText"))).contains("600"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("1,800")) || text.contains(QStringLiteral("1800")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(m_db->GetTitle())) << "the database's name in the table";
+
+    CDBChild::SpecPeakInterval() = {};
 }
 
 } // namespace
