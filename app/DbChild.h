@@ -293,10 +293,7 @@ public:
     void FocusCellGraphs(CDataCell* cell) { FocusGraphsOfCell(cell); }
     // The balancing report of the cell's stored record in a report tab; the report commands
     // give it its body, until then it shows nothing.
-    virtual void ShowBalancingReport(CDataCell* cell, const BalancingFileInfo& record) {
-        (void)cell;
-        (void)record;
-    }
+    virtual void ShowBalancingReport(CDataCell* cell, const BalancingFileInfo& record);
     // The structure of the branch and its subtree as JSON, without record data; false for no
     // branch or when the export failed (app/dbwindow/DbTagExport.cpp).
     virtual bool BuildTreeStructureJson(CBranch* branch, Json::Value& out);
@@ -869,6 +866,35 @@ private:
                          const std::function<void()>& onAnswered = {});
     void KillRefreshTimer();
     // --- end of online unit commands ---
+
+    // --- Report commands (app/dbwindow/DbReportCmds.cpp) ---
+public:
+    void OnReportAlarm();
+    void OnReportStructure();
+    void OnReportBasic();
+    void OnReportBasicText();
+    void OnReportStatistics();
+    void OnReportDelvan();
+    void OnReportPureDelvan();
+    void OnReportLastMeasMach();
+    void OnReportSpecPeak();
+    void OnReportBands();
+    void OnReportChnMachine();
+    void OnReportOnlineConfig();
+    void OnMachReportView();
+    // With "ReportCopyToClipboard" on: the span of the element's tags as a styled page on the
+    // clipboard.
+    void CopyReportTableToClipboard(const QString& html, const QString& element);
+    // A new report page of that name with the html, made active; false when no page could be made.
+    bool ShowReportPage(const QString& name, const QString& html);
+    // The date intervals of the statistics and spectrum-peak reports, kept for the program's run.
+    struct ReportInterval {
+        double from = -DBL_MAX;
+        double to = DBL_MAX;
+    };
+    static ReportInterval& StatisticsInterval();
+    static ReportInterval& SpecPeakInterval();
+    // --- end of report commands ---
 };
 
 // The folder of a cell's export files below the target folder for the group's item: one

@@ -85,6 +85,9 @@ void ReplaceAll(QString& text, const QString& search, const QString& replacement
 QString MakeValidFileName(QString name, bool spaces, bool dashes, bool dots);
 // Lower case, made valid, "-" as "_"; also stored back into name.
 QString MakeLowerCaseFileName(QString& name);
+inline QString MakeValidLowerFileName(QString name) {
+    return MakeLowerCaseFileName(name);
+}
 // Case is mapped character by character, so the length stays ("ß" stays "ß").
 QString UpperCaseCopy(const QString& text);
 // False when the text holds one of the characters forbidden in database names.

@@ -10,6 +10,9 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -194,6 +197,22 @@ bool WriteUnicodeTextFile(const QString& path, const QString& text, bool append)
     const bool fresh = !append || (std::fseek(f.get(), 0, SEEK_END) == 0 && std::ftell(f.get()) == 0);
     const QByteArray bytes = Utf16LeWithCrLf(text);
     return (!fresh || WriteBytes(f.get(), platform::kUtf16LeBom.data(), 2)) &&
+           WriteBytes(f.get(), bytes.constData(), size_t(bytes.size())) && CloseFile(f);
+}
+
+bool WriteNewPrivateUnicodeTextFile(const QString& path, const QString& text) {
+    const QByteArray native = QFile::encodeName(platform::NormalizeSeparators(path));
+    ::unlink(native.constData());
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    File f(::fdopen(fd, "wb"));
+    if (!f) {
+        ::close(fd);
+        return false;
+    }
+    const QByteArray bytes = Utf16LeWithCrLf(text);
+    return WriteBytes(f.get(), platform::kUtf16LeBom.data(), 2) &&
            WriteBytes(f.get(), bytes.constData(), size_t(bytes.size())) && CloseFile(f);
 }
 

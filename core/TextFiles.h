@@ -33,6 +33,10 @@ void WriteUtf8Text(FILE* file, const QString& text);
 // Writes the text as UTF-16LE, every LF as CR LF: a new or emptied file starts with the
 // byte-order mark; with `append` the text follows what the file holds.
 bool WriteUnicodeTextFile(const QString& path, const QString& text, bool append);
+// The bytes of WriteUnicodeTextFile in a new file of the user's own (mode 0600) for a name
+// others can foresee in a shared folder: an older file of that name goes first, and nothing
+// is written through a link planted there.
+bool WriteNewPrivateUnicodeTextFile(const QString& path, const QString& text);
 // Writes the lines as a new UTF-16LE file with byte-order mark, each followed by CR LF.
 bool WriteUnicodeTextLines(const QString& path, const std::vector<QString>& lines);
 // Writes the bytes of an 8-bit text as the whole file.

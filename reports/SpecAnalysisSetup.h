@@ -17,6 +17,11 @@ struct SpecAnalysisColumn {
     double bandTo = 1000.0;
     QString separator = QStringLiteral(";");
     QString orderUnitText = QStringLiteral("X");
+
+    // The column from its text form "name;definition;detection"; false with the message set.
+    bool Parse(const QString& text, QString& message);
+    // The text form, numbers written with "%g".
+    QString ToText() const;
 };
 
 // A named list of columns, copied whole into the report.
@@ -26,3 +31,11 @@ struct SpecAnalysisSetup {
     QString nameKey = QStringLiteral("name");
     QString columnsKey = QStringLiteral("cols");
 };
+
+// The setup offered when none is stored: a band of 10 to 1000 Hz and the running speed.
+SpecAnalysisSetup MakeExampleSpecAnalysisSetup();
+// The list from its JSON text: false, the list unchanged, for a text that is not JSON; false,
+// the list emptied, when the root is not an array. Columns that do not parse are dropped.
+bool ReadSpecAnalysisSetups(const QString& json, std::vector<SpecAnalysisSetup>& setups);
+// The list as compact JSON, members in name order.
+QString WriteSpecAnalysisSetups(const std::vector<SpecAnalysisSetup>& setups);

@@ -10,6 +10,8 @@
 #include "controls/DbGraphWnd.h"
 #include "database/I_Db.h"
 #include "database/sqlite/DB_SQLite.h"
+#include "graphs/tabs/GraphTabCtrl.h"
+#include "graphs/tabs/Tab.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "platform/ui/RibbonElement.h"
@@ -414,9 +416,13 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
     case 33864:
         ui.Enable(g && IsActivePageUserPage() && !IsActivePageStacked());
         return;
-    case 33382:
-        ui.Enable(g && (CanActivePagePrint() || IsActivePageUserPage()));
+    case 33382: {
+        // A report page holds no graph window but prints itself.
+        CTab* page = GetGraphTabCtrl() ? GetGraphTabCtrl()->GetActiveTab() : nullptr;
+        const bool reportPage = page && page->IsHtmlPage() && !IsActivePageAutoCreated();
+        ui.Enable(reportPage || (g && (CanActivePagePrint() || IsActivePageUserPage())));
         return;
+    }
     case 34297:
         ui.Enable(g && IsActivePageDataViewer());
         return;

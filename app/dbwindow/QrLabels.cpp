@@ -43,22 +43,6 @@ void AppendQrPathData(const qrcodegen::QrCode& code, std::string& out) {
         }
 }
 
-QString EscapeHtmlText(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == u'&')
-            out += QStringLiteral("&amp;");
-        else if (c == u'<')
-            out += QStringLiteral("&lt;");
-        else if (c == u'>')
-            out += QStringLiteral("&gt;");
-        else
-            out += c;
-    }
-    return out;
-}
-
 void WriteQrLabelHtml(const qrcodegen::QrCode& code, uint32_t machineId, const QString& name,
                       const std::string& s, const std::string& w, const std::string& m, const std::string& f,
                       std::string& out) {

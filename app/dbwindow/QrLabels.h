@@ -2,6 +2,8 @@
 
 // The printable label page of machines: one box per machine with its id, its name and a QR
 // code of the database's name hash and the machine's id.
+#include "reports/HtmlWriters.h"
+
 #include <qrcodegen.hpp>
 
 #include <QString>
@@ -32,8 +34,6 @@ qrcodegen::QrCode EncodeQrLabelPayload(int kind, uint32_t nameHash, uint32_t mac
 // The squares of the dark modules, row by row from the top, each "M<x>,<y>h1v1h-1z",
 // separated by single blanks.
 void AppendQrPathData(const qrcodegen::QrCode& code, std::string& out);
-// "<", ">" and "&" as entities, so that a name shows as typed and adds no markup.
-QString EscapeHtmlText(const QString& text);
 // One label appended; the lengths are texts such as "24mm".
 void WriteQrLabelHtml(const qrcodegen::QrCode& code, uint32_t machineId, const QString& name,
                       const std::string& s, const std::string& w, const std::string& m, const std::string& f,

@@ -170,6 +170,9 @@ const std::set<uint32_t> kOnlineUnitOperations = {34530, 34531, 33867, 34243, 34
 // "Find data cell by id".
 const std::set<uint32_t> kRouteLabelOperations = {32851, 32852, 32855, 32856, 32858,
                                                   33975, 34196, 34201, 34481, 34525};
+// The report commands.
+const std::set<uint32_t> kReportOperations = {33359, 33360, 33373, 33374, 34143, 34147, 34152,
+                                              34366, 34397, 34466, 34477, 34482, 34580};
 
 } // namespace
 
@@ -190,7 +193,7 @@ TEST(DbCommandTableTest, EveryRowHasItsKindOfRuleAndOnlyTheOperationsBuiltHereRu
                       kOperations.count(id) + kCellOperations.count(id) + kBulkOperations.count(id) +
                               kOnlineOperations.count(id) + kOnlineUnitOperations.count(id) +
                               kGraphToolOperations.count(id) + kGraphViewOperations.count(id) +
-                              kRouteLabelOperations.count(id) ==
+                              kRouteLabelOperations.count(id) + kReportOperations.count(id) ==
                           1);
             const CmdUpdateEntry* rule = map->FindUpdate(id);
             ASSERT_EQ(rule != nullptr, row.kind != kNone);

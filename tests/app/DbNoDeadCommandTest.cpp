@@ -22,18 +22,6 @@ namespace {
 
 // Ids whose commands are still to be built; they stay enabled and run nothing until then.
 const std::map<uint32_t, const char*> kStillToBeBuilt = {
-    {33359, "reports: Structure"},
-    {33360, "reports: Alarms"},
-    {33373, "reports: Statistics"},
-    {33374, "reports: Basic"},
-    {34143, "reports: Failures"},
-    {34147, "reports: Last Monitored Machines"},
-    {34152, "reports: Basic -> TXT"},
-    {34366, "reports: Spec. Peaks"},
-    {34397, "reports: Delvan"},
-    {34466, "reports: the balancing report"},
-    {34477, "reports: Machine Report"},
-    {34580, "reports: Bands Report"},
     {34291, "Data Viewer: Open"},
     {34324, "Data Viewer: Open All"},
     {34573, "advisor: AI Respond"},
