@@ -51,9 +51,10 @@ void IGraphWnd::WorkerMain(IGraphWnd* window) {
         window->firstRunPending = false;
         if (level <= 6)
             window->RunUpdatesUntilImagesKept(level);
-        SetLevel(window->pendingLevel, 1);
+        // Announced before the worker goes idle, so that whoever waited for idle finds it done.
         if (firstRun)
             window->OnFirstUpdateDone();
+        SetLevel(window->pendingLevel, 1);
     }
 }
 
