@@ -29,8 +29,10 @@ constexpr uint32_t kChildWindowStyle = 0x54000000; // child, visible, clipping i
 
 } // namespace
 
+// Made in its parent's window at once: a window moved there later costs a reparenting.
 DVIGraph::DVIGraph(DVObject* parent, const DvPlacement& placement)
-    : DVObject(parent, placement), m_AutoScaleLabel(g_strCommon.AutoScale) {
+    : platform::ui::Wnd<QWidget>(DvWindowOf(parent)), DVObject(parent, placement),
+      m_AutoScaleLabel(g_strCommon.AutoScale) {
     // The focus belongs to the tab, which hands the keys on.
     setFocusPolicy(Qt::NoFocus);
 }
