@@ -1,0 +1,237 @@
+#include "dataviewer/widgets/DvValueWidgets.h"
+
+#include "core/PhysicalUnitUtils.h"
+#include "core/ProgramTime.h"
+#include "dataviewer/layout/DvCellGetter.h"
+#include "dataviewer/layout/DvKeys.h"
+#include "dataviewer/layout/DvStyleValues.h"
+#include "dataviewer/widgets/DvLimits.h"
+#include "database/I_Db.h"
+#include "model/cells/DataCellBranches.h"
+#include "model/tree/MeasValue.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t kLastValues = 5;
+
+// The widget's state: the last item's in item order whose state is not one of the passing ones.
+DVDataState LastFailed(const std::vector<DVValueItem>& items, std::initializer_list<DVDataState> passing) {
+    DVDataState state = DV_STATE_OK;
+    for (const DVValueItem& item : items)
+        if (std::find(passing.begin(), passing.end(), item.state) == passing.end())
+            state = item.state;
+    return state;
+}
+
+bool ConvertibleUnits(const k220::PhysicalUnit& from, const k220::PhysicalUnit& to) {
+    return !k220::UnitsDiffer(from, to) || UnitsCompatible(from, to, false);
+}
+
+} // namespace
+
+bool DVGraphValue::MakeItem(const DVIGraph& graph, CDataCell* cell, DVValueItem& item) {
+    if (!dynamic_cast<CDataCellStatic*>(cell))
+        return false;
+    const int unitSource = graph.GetStyleUnitSource();
+    item.cell = cell;
+    item.unit = GetCellUnit(cell, unitSource);
+    item.detection = GetStaticCellDetect(cell, unitSource);
+    item.state = DV_STATE_UNDEFINED;
+    return true;
+}
+
+bool DVGraphValue::ReadJson(const Json::Value& element) {
+    if (!BeginReadJson(element))
+        return false;
+    m_Items.clear();
+    if (auto* getter = dynamic_cast<DVICellGetter*>(GetRoot())) {
+        std::vector<int32_t> ids;
+        const Json::Value& member = DvMember(element, dvkey::kCellId);
+        if (member.isArray()) {
+            // As the library's integer arrays: none at all when one element is no integer.
+            for (const Json::Value& id : member)
+                ids.push_back(id.isInt() ? id.asInt() : 0);
+            if (!std::all_of(member.begin(), member.end(), [](const Json::Value& id) { return id.isInt(); }))
+                ids.clear();
+        } else if (member.isInt()) {
+            ids.push_back(member.asInt());
+        }
+        for (int32_t id : ids) {
+            DVValueItem item;
+            if (MakeItem(*this, getter->GetCellById(id), item))
+                m_Items.push_back(item);
+        }
+    }
+    m_Text = DvReadText(element, dvkey::kText).value_or(QString());
+    return true;
+}
+
+bool DVGraphOneValue::ReadJson(const Json::Value& element) {
+    if (!BeginReadJson(element))
+        return false;
+    m_Items.clear();
+    if (auto* getter = dynamic_cast<DVICellGetter*>(GetRoot())) {
+        const Json::Value& member = DvMember(element, dvkey::kCellId);
+        const int32_t id = member.isInt() ? member.asInt() : 0;
+        DVValueItem item;
+        if (!MakeItem(*this, getter->GetCellById(id), item)) {
+            item = DVValueItem{};
+            item.state = DV_STATE_SOURCE_ERROR;
+            m_DataState = DV_STATE_SOURCE_ERROR;
+        }
+        m_Items.push_back(item);
+    }
+    m_Text = DvReadText(element, dvkey::kText).value_or(QString());
+    return true;
+}
+
+int DVGraphValue::UpdateData(bool force) {
+    if (HasNewData(force)) {
+        SetReadState(kReading);
+        if (GetStyleDataSource() == 2)
+            ReloadRealTime();
+        else
+            ReloadFromDatabase();
+    }
+    SetReadState(kReady);
+    return 1;
+}
+
+double DVGraphValue::GetDataTime() {
+    if (GetStyleDataSource() == 2)
+        return GetLocalTimeMs();
+    double newest = -DBL_MAX;
+    for (const DVValueItem& item : m_Items) {
+        double t = 0;
+        if (item.cell && item.cell->ReadModifiedTime(t))
+            newest = std::max(newest, t);
+    }
+    return newest;
+}
+
+void DVGraphValue::EvaluateZone(DVValueItem& item) {
+    DVLimits limits;
+    if (!limits.LoadFromCell(item.cell) || !limits.ConvertToUnit(item.unit))
+        return;
+    double limit = DBL_MAX;
+    COLORREF color = 0;
+    int severity = 0;
+    if (limits.EvaluateValue(item.value, limit, color, severity)) {
+        item.color = int(color);
+        item.limitValue = limit;
+        item.severity = severity;
+    }
+}
+
+int DVGraphValue::ReloadFromDatabase() {
+    const DvTimeInterval interval = GetStyleTimeInterval();
+    const bool zones = m_AlarmMode == 2 || GetStyleDispAlarmColor() || GetStyleDispLimitValue();
+    for (DVValueItem& item : m_Items) {
+        item.value = DBL_MAX;
+        item.time = DBL_MAX;
+        if (!item.cell) {
+            item.state = DV_STATE_EMPTY_SOURCE;
+            continue;
+        }
+        std::vector<MeasValue> values;
+        if (!item.cell->SelectStaticValues(values, kLastValues, 1, 0)) {
+            item.state = DV_STATE_UNKNOWN_ERROR;
+            continue;
+        }
+        if (interval.anchored) {
+            const double from = GetLocalTimeMs() - GetIntervalSpanMs(interval);
+            std::erase_if(values, [from](const MeasValue& v) { return GetRecordTimeMs(v) < from; });
+        }
+        const k220::PhysicalUnit cellUnit = item.cell->GetUnit();
+        if (values.size() != 1) {
+            item.state = DV_STATE_NO_DATA;
+            continue;
+        }
+        if (!ConvertibleUnits(cellUnit, item.unit)) {
+            item.state = DV_STATE_WRONG_UNIT;
+            continue;
+        }
+        double value = DBL_MAX;
+        if (GetMeasValueComponent(values[0], 0, value))
+            ConvertUnitValue(value, cellUnit, item.unit);
+        item.value = value;
+        item.time = GetRecordTimeMs(values[0]);
+        if (zones)
+            EvaluateZone(item);
+        item.state = DV_STATE_OK;
+    }
+    m_DataState = LastFailed(m_Items, {DV_STATE_OK});
+    return 1;
+}
+
+int DVGraphValue::ReloadRealTime() {
+    QString message;
+    bool liveTried = false;
+    const double span = GetIntervalSpanMs(GetStyleTimeInterval());
+    const bool zones = GetStyleDispAlarmColor() || GetStyleDispLimitValue();
+    for (DVValueItem& item : m_Items) {
+        if (!item.cell) {
+            item.state = DV_STATE_EMPTY_SOURCE;
+            item.value = DBL_MAX;
+            item.time = DBL_MAX;
+            item.severity = 0;
+            continue;
+        }
+        I_Db* db = item.cell->GetDb();
+        if (!db) {
+            item.state = DV_STATE_DB_ERROR;
+            continue;
+        }
+        if (!db->AreUnitsStarted()) {
+            if (liveTried) {
+                item.state = DV_STATE_NO_RESPONSE;
+                continue;
+            }
+            db->ResetLiveBuffersOnce();
+            liveTried = true;
+            if (!db->AreUnitsStarted()) {
+                item.state = DV_STATE_NO_DATA;
+                continue;
+            }
+        }
+        int32_t code = 0;
+        MeasValue record{};
+        k220::PhysicalUnit unit{};
+        QString text;
+        if (!db->GetMeasureNowValue(item.cell, code, record, unit, &text)) {
+            item.state = DV_STATE_READING_FAILED;
+            message = text;
+            continue;
+        }
+        item.state = OnlineCodeToDataState(code);
+        if (item.state != DV_STATE_OK && item.state != DV_STATE_ICP_ERROR) {
+            message = text;
+            continue;
+        }
+        if (!ConvertibleUnits(unit, item.unit)) {
+            item.state = DV_STATE_WRONG_UNIT;
+            continue;
+        }
+        item.time = GetRecordTimeMs(record);
+        double value = DBL_MAX;
+        if (!GetMeasValueComponent(record, 0, value))
+            value = DBL_MAX;
+        item.value = value;
+        if (value >= DBL_MAX && item.state == DV_STATE_OK) {
+            item.state = DV_STATE_INVALID_VALUE;
+            continue;
+        }
+        if (GetLocalTimeMs() - item.time > span) {
+            item.state = DV_STATE_VALUE_EXPIRED;
+            continue;
+        }
+        ConvertUnitValue(item.value, unit, item.unit);
+        if (zones)
+            EvaluateZone(item);
+    }
+    m_DataState = LastFailed(m_Items, {DV_STATE_OK, DV_STATE_ICP_ERROR});
+    m_UnitMessage = message;
+    return 1;
+}
