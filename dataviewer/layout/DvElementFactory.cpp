@@ -7,6 +7,7 @@
 #include "dataviewer/widgets/DvImageWidget.h"
 #include "dataviewer/widgets/DvTextWidgets.h"
 #include "dataviewer/widgets/DvTimeWidgets.h"
+#include "dataviewer/widgets/DvValueWidgets.h"
 
 #include <utility>
 
@@ -28,6 +29,7 @@ std::vector<std::pair<std::string, DvElementConstructor>>& Table() {
         {"graph_text", Make<DVGraphText>()},
         {"graph_meas_time", Make<DVGraphMeasTime>()},
         {"graph_image", Make<DVGraphImage>()},
+        {"graph_value", Make<DVGraphValue>()},
     };
     return rows;
 }

@@ -1,13 +1,22 @@
 #include "dataviewer/widgets/DvValueWidgets.h"
 
+#include "controls/DrawPrimitivesFonts.h"
+#include "controls/DrawPrimitivesTextOut.h"
+#include "controls/DrawPrimitivesToolkitText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
+#include "core/texts/StrCommon.h"
 #include "dataviewer/layout/DvCellGetter.h"
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvStyleValues.h"
 #include "dataviewer/widgets/DvLimits.h"
 #include "database/I_Db.h"
+#include "model/cells/BandQueries.h"
 #include "model/cells/DataCellBranches.h"
+#include "platform/ui/Dc.h"
+#include "platform/ui/DcGuards.h"
+
+#include <QPainter>
 #include "model/tree/MeasValue.h"
 
 #include <algorithm>
@@ -233,5 +242,46 @@ int DVGraphValue::ReloadRealTime() {
     }
     m_DataState = LastFailed(m_Items, {DV_STATE_OK, DV_STATE_ICP_ERROR});
     m_UnitMessage = message;
+    return 1;
+}
+
+QString DVGraphValue::GetShownText() const {
+    QString s = m_Text.isEmpty() ? QString() : m_Text + QLatin1Char('\n');
+    if (m_Items.empty())
+        s += g_strCommon.NoData;
+    const bool debug = GetStyleDispDbgInf();
+    for (const DVValueItem& item : m_Items) {
+        if (item.value >= DBL_MAX || item.state != DV_STATE_OK) {
+            if (debug) {
+                s += QStringLiteral("STAT:") + GetDataStateText(item.state);
+                if (!m_UnitMessage.isEmpty())
+                    s += QStringLiteral(" [") + m_UnitMessage + QLatin1Char(']');
+            } else {
+                s += QLatin1Char('-');
+            }
+        } else {
+            s += FormatNumber(item.value);
+            if (!k220::IsUnitUndefined(item.unit))
+                s += QLatin1Char(' ') + FormatUnitLabel(item.unit, item.detection, true);
+        }
+        s += QLatin1Char('\n');
+    }
+    while (s.endsWith(QLatin1Char('\n')))
+        s.chop(1);
+    return s;
+}
+
+int DVGraphValue::DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) {
+    if (!dc || !area)
+        return 1;
+    platform::ui::DcStateGuard guard(*dc);
+    dc->Painter().setClipRect(QRect(area->left, area->top, area->right - area->left, area->bottom - area->top));
+    const COLORREF color = GetStyleColor();
+    if (GetStyleDispDbgInf())
+        DrawTextAligned(dc, QStringLiteral("DBG"), {area->left + 3, area->top + 3}, color, GetStyleSmallPlotFont(), 1,
+                        1, true, nullptr);
+    const CFont* font = GetStylePlotFont();
+    DrawTextCentredInRect(dc, GetShownText(), *area, color, font, GetTextOffset(dc, font));
+    DrawDataSourceBadge(dc, *area, 3, 1);
     return 1;
 }

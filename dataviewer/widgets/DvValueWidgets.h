@@ -42,6 +42,10 @@ public:
 
     virtual int ReloadFromDatabase();
     virtual int ReloadRealTime();
+    // The value list: the heading, then a line per item, centred in the area.
+    int DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) override;
+    // The lines the value list draws.
+    QString GetShownText() const;
 
     const std::vector<DVValueItem>& GetItems() const { return m_Items; }
     const QString& GetText() const { return m_Text; }

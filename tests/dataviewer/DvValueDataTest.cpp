@@ -10,6 +10,8 @@
 #include "tests/dataviewer/DvTestPage.h"
 #include "tests/model/CellTestSupport.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -29,9 +31,11 @@ protected:
         ASSERT_TRUE(m_Db.StoreBranch(m_Point));
         m_Wide = std::make_unique<CDataCellWideband>(&m_Db, m_Point);
         m_Spec = std::make_unique<CDataCellSpec>(&m_Db, m_Point);
+        m_Empty = std::make_unique<CDataCellWideband>(&m_Db, m_Point);
         ASSERT_TRUE(m_Db.AddCell(m_Wide.get()));
         ASSERT_TRUE(m_Db.AddCell(m_Spec.get()));
-        m_Page.cells = {{12, m_Wide.get()}, {14, m_Spec.get()}};
+        ASSERT_TRUE(m_Db.AddCell(m_Empty.get()));
+        m_Page.cells = {{12, m_Wide.get()}, {14, m_Spec.get()}, {15, m_Empty.get()}};
     }
     void TearDown() override { SetSchemaPauseFunction(nullptr); }
 
@@ -60,6 +64,7 @@ protected:
     CBranch* m_Point = nullptr;
     std::unique_ptr<CDataCellWideband> m_Wide;
     std::unique_ptr<CDataCellSpec> m_Spec;
+    std::unique_ptr<CDataCellWideband> m_Empty;
     CellPage m_Page;
 };
 
@@ -143,6 +148,53 @@ TEST_F(DvValueData, TheNewestStoredValueWithinTheInterval) {
     auto* none = Build<DVGraphValue>(R"({"class": "graph_value", "cell_id": []})");
     none->UpdateData(true);
     EXPECT_EQ(none->GetDataState(), DV_STATE_OK);
+}
+
+// The dark pixels' bounds within the rectangle (the black text on the white widget).
+QRect DarkIn(const QImage& image, const QRect& within) {
+    QRect bounds;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+TEST_F(DvValueData, TheValueListDrawsAHeadingAndALinePerCell) {
+    Store(GetLocalTimeMs() - 1000, 4.53);
+    const std::string element = R"js({"class": "graph_value", "cell_id": [12, 15], "text": "Fan F1",
+        "graph_prop": {"number_precision": 3, "border_size": 0, "color": "RGB(0,0,0)", "disp_dbg_inf": )js";
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        CellPage page;
+        page.cells = m_Page.cells;
+        ASSERT_TRUE(page.Build(element + (debug ? "true" : "false") + "}}"));
+        auto* widget = dynamic_cast<DVGraphValue*>(page.root.get());
+        ASSERT_NE(widget, nullptr);
+        page.show();
+        widget->Refresh();
+        const QStringList lines = widget->GetShownText().split(u'\n');
+        ASSERT_EQ(lines.size(), 3) << widget->GetShownText().toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("Fan F1"));
+        EXPECT_EQ(lines[1], QStringLiteral("4.53 [mm/s, RMS]"));
+        EXPECT_EQ(lines[2], debug ? QStringLiteral("STAT:NO DATA") : QStringLiteral("-"));
+
+        const QImage image = page.grab().toImage();
+        dvtest::SaveArtefact(&page, debug ? QStringLiteral("value-list-debug") : QStringLiteral("value-list"));
+        // The three lines centred both ways; "DBG" in the top-left corner only when asked for.
+        const QRect text = DarkIn(image, QRect(40, 0, image.width() - 40, image.height()));
+        EXPECT_NEAR(text.center().x(), image.width() / 2, 6);
+        EXPECT_NEAR(text.center().y(), image.height() / 2, 4);
+        EXPECT_GT(text.height(), 30);
+        const QRect corner = DarkIn(image, QRect(0, 0, 40, 16));
+        EXPECT_EQ(corner.isEmpty(), !debug);
+        if (debug)
+            EXPECT_GE(corner.left(), 3);
+    }
+    // No items and no text: the common "No Data".
+    DVGraphValue* none = Build<DVGraphValue>(R"({"class": "graph_value"})");
+    none->UpdateData(true);
+    EXPECT_EQ(none->GetShownText(), QStringLiteral("No Data"));
 }
 
 } // namespace
