@@ -30,6 +30,9 @@ std::vector<std::pair<std::string, DvElementConstructor>>& Table() {
         {"graph_meas_time", Make<DVGraphMeasTime>()},
         {"graph_image", Make<DVGraphImage>()},
         {"graph_value", Make<DVGraphValue>()},
+        {"graph_one_value", Make<DVGraphOneValue>()},
+        {"graph_alarm", Make<DVGraphAlarm>()},
+        {"graph_alarm_text", Make<DVGraphAlarmText>()},
     };
     return rows;
 }

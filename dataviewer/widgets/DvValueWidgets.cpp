@@ -2,6 +2,7 @@
 
 #include "controls/DrawPrimitivesFonts.h"
 #include "controls/DrawPrimitivesTextOut.h"
+#include "controls/DrawPrimitivesToolkitShapes.h"
 #include "controls/DrawPrimitivesToolkitText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
@@ -283,5 +284,89 @@ int DVGraphValue::DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* ar
     const CFont* font = GetStylePlotFont();
     DrawTextCentredInRect(dc, GetShownText(), *area, color, font, GetTextOffset(dc, font));
     DrawDataSourceBadge(dc, *area, 3, 1);
+    return 1;
+}
+
+// ======== one value, alarm, alarm text ========
+
+int DVGraphOneValue::GetZoneColor() const {
+    const bool shown = m_DataState == DV_STATE_OK || m_DataState == DV_STATE_ICP_ERROR;
+    return shown && !m_Items.empty() ? m_Items[0].color : -1;
+}
+
+platform::ui::RECT DVGraphOneValue::InnerArea(const platform::ui::RECT& area) const {
+    const int w = GetStylePlotLineSize();
+    return {area.left + w, area.top + w, area.right - w, area.bottom - w};
+}
+
+void DVGraphOneValue::DrawLampAndText(platform::ui::Dc* dc, const platform::ui::RECT& area, const QString& text,
+                                      int zone) {
+    const COLORREF color = GetStyleColor();
+    const CFont* font = GetStylePlotFont();
+    const int w = GetStylePlotLineSize();
+    const int ah = GetStyleAlign();
+    const int av = GetStyleValign();
+    const int d = CalcTextHeight(dc, font, text, 0);
+    const int g = GetTextOffset(dc, font);
+    platform::ui::RECT measured{};
+    DrawTextAligned(dc, text, {0, 0}, color, font, ah, av, true, &measured);
+    const int tw = measured.right - measured.left;
+    const int th = measured.bottom - measured.top;
+    platform::ui::RECT block{area.left, area.top, area.left + d + g + tw, area.top + std::max(d, th)};
+    AlignRectInRect(block, ah, av, InnerArea(area));
+    const int ym = (block.top + block.bottom) / 2;
+    DrawPointMarker(dc, {block.left, ym}, d, zone == -1 ? GetStyleBackgroundColor() : COLORREF(zone), color, w, 1,
+                    2);
+    if (zone == -1) {
+        const int y0 = int(ym - 0.5 * d);
+        DrawLineSolid(dc, {block.left, y0}, {block.left + d, y0 + d}, color, true, w);
+        DrawLineSolid(dc, {block.left, y0 + d}, {block.left + d, y0}, color, true, w);
+    }
+    DrawTextAligned(dc, text, {block.left + d + g, ym}, color, font, 1, 2, true, nullptr);
+}
+
+int DVGraphOneValue::DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) {
+    if (!dc || !area)
+        return 1;
+    const int zone = GetZoneColor();
+    bool lamp = GetStyleDispAlarmColor() || GetStyleDispLimitValue();
+    QString s = QStringLiteral("-");
+    if ((m_DataState == DV_STATE_OK || m_DataState == DV_STATE_ICP_ERROR) && !m_Items.empty()) {
+        const DVValueItem& item = m_Items[0];
+        if (item.value < DBL_MAX)
+            s = FormatNumber(item.value) + QLatin1Char(' ') + FormatUnitLabel(item.unit, item.detection, true);
+        lamp = lamp && zone != -1;
+    }
+    if (!lamp) {
+        DrawTextInRect(dc, s, InnerArea(*area), GetStyleColor(), GetStylePlotFont(), 0, GetStyleAlign(),
+                       GetStyleValign(), true, nullptr);
+        return 1;
+    }
+    DrawLampAndText(dc, *area, s, zone);
+    return 1;
+}
+
+int DVGraphAlarmText::DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) {
+    if (dc && area)
+        DrawLampAndText(dc, *area, m_Text, GetZoneColor());
+    return 1;
+}
+
+int DVGraphAlarm::DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) {
+    if (!dc || !area)
+        return 1;
+    const platform::ui::RECT inner = InnerArea(*area);
+    const int f = std::min(inner.right - inner.left, inner.bottom - inner.top);
+    platform::ui::RECT square{inner.left, inner.top, inner.left + f, inner.top + f};
+    AlignRectInRect(square, GetStyleAlign(), GetStyleValign(), inner);
+    const int zone = GetZoneColor();
+    const COLORREF color = GetStyleColor();
+    const int w = GetStylePlotLineSize();
+    DrawPointMarker(dc, {(square.left + square.right) / 2, (square.top + square.bottom) / 2}, f,
+                    zone == -1 ? GetStyleBackgroundColor() : COLORREF(zone), color, w, 2, 2);
+    if (zone == -1) {
+        DrawLineSolid(dc, {square.left, square.top}, {square.right, square.bottom}, color, false, w);
+        DrawLineSolid(dc, {square.right, square.top}, {square.left, square.bottom}, color, false, w);
+    }
     return 1;
 }

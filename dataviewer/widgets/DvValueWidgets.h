@@ -72,6 +72,16 @@ class DVGraphOneValue : public DVGraphValue {
 public:
     using DVGraphValue::DVGraphValue;
     bool ReadJson(const Json::Value& element) override;
+    // The value with its unit, behind a lamp in its zone's colour when the alarm styles ask.
+    int DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) override;
+    // The colour of the first item's zone while the value is shown, else -1.
+    int GetZoneColor() const;
+
+protected:
+    // The area shrunk by the line width.
+    platform::ui::RECT InnerArea(const platform::ui::RECT& area) const;
+    // A lamp one line high, then the text, placed as one block by the alignments.
+    void DrawLampAndText(platform::ui::Dc* dc, const platform::ui::RECT& area, const QString& text, int zone);
 };
 
 // The alarm lamp: its zones are evaluated on every reload from the database.
@@ -80,9 +90,13 @@ public:
     DVGraphAlarm(DVObject* parent, const DvPlacement& placement) : DVGraphOneValue(parent, placement) {
         m_AlarmMode = 2;
     }
+    // The lamp alone, the largest square of the area.
+    int DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) override;
 };
 
+// The lamp followed by the element's text.
 class DVGraphAlarmText : public DVGraphOneValue {
 public:
     using DVGraphOneValue::DVGraphOneValue;
+    int DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) override;
 };

@@ -5,6 +5,7 @@
 
 #include "core/ProgramTime.h"
 #include "model/cells/DataCellTypes.h"
+#include "model/cells/LimitPacks.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
 #include "tests/dataviewer/DvTestPage.h"
@@ -17,6 +18,10 @@
 #include <map>
 
 namespace {
+
+constexpr COLORREF kGreen = 0x00C000;
+constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kPurple = 0x800080;
 
 using dvtest::CellPage;
 
@@ -36,6 +41,25 @@ protected:
         ASSERT_TRUE(m_Db.AddCell(m_Spec.get()));
         ASSERT_TRUE(m_Db.AddCell(m_Empty.get()));
         m_Page.cells = {{12, m_Wide.get()}, {14, m_Spec.get()}, {15, m_Empty.get()}};
+        // Below 2 "Good" in green, up to 5 "Alarm" in red, above "Danger" in purple.
+        const struct {
+            int id;
+            COLORREF color;
+            int severity;
+        } levels[] = {{1, kGreen, 0}, {3, kRed, 2}, {4, kPurple, 3}};
+        for (const auto& l : levels)
+            ASSERT_EQ(m_Db.Execute(QStringLiteral("INSERT INTO Tbl_Severity(ID, Name, Color, Severity) "
+                                                  "VALUES(%1, 'L%1', %2, %3);")
+                                       .arg(l.id)
+                                       .arg(l.color)
+                                       .arg(l.severity)),
+                      1);
+        for (CDataCellWideband* cell : {m_Wide.get(), m_Empty.get()}) {
+            LimPackVect packs;
+            packs.limVect.Add(
+                celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {2.0, 5.0}, {1, 3, 4}, k220::UnitMmPerS).release());
+            cell->SetLimitPacks(packs);
+        }
     }
     void TearDown() override { SetSchemaPauseFunction(nullptr); }
 
@@ -195,6 +219,121 @@ TEST_F(DvValueData, TheValueListDrawsAHeadingAndALinePerCell) {
     DVGraphValue* none = Build<DVGraphValue>(R"({"class": "graph_value"})");
     none->UpdateData(true);
     EXPECT_EQ(none->GetShownText(), QStringLiteral("No Data"));
+}
+
+// The pixels of the colour and their bounds.
+QRect ColourIn(const QImage& image, QRgb rgb, int* count = nullptr) {
+    QRect bounds;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF)) {
+                bounds |= QRect(x, y, 1, 1);
+                ++n;
+            }
+    if (count)
+        *count = n;
+    return bounds;
+}
+
+TEST_F(DvValueData, TheOneValueWidgetShowsItsLampOnlyWithAZoneColour) {
+    Store(GetLocalTimeMs() - 1000, 4.53);
+    const auto open = [&](CellPage& page, const std::string& cls, int id, bool alarmStyle) {
+        page.cells = m_Page.cells;
+        EXPECT_TRUE(page.Build(R"js({"class": ")js" + cls + R"js(", "cell_id": )js" + std::to_string(id) +
+                               R"js(, "text": "Pump", "graph_prop": {"border_size": 0, "color": "RGB(0,0,0)",
+                               "number_precision": 3, "align": "left", "valign": "top", "disp_alarm_color": )js" +
+                               (alarmStyle ? "true" : "false") + "}}"));
+        page.show();
+        auto* widget = dynamic_cast<DVGraphOneValue*>(page.root.get());
+        EXPECT_NE(widget, nullptr);
+        if (widget)
+            widget->Refresh();
+        return page.grab().toImage();
+    };
+    {
+        // Without the alarm styles the value alone, at the top left of the inner area.
+        CellPage page;
+        const QImage image = open(page, "graph_one_value", 12, false);
+        dvtest::SaveArtefact(&page, QStringLiteral("one-value"));
+        EXPECT_EQ(dynamic_cast<DVGraphOneValue*>(page.root.get())->GetZoneColor(), -1);
+        const QRect text = DarkIn(image, image.rect());
+        EXPECT_LE(text.left(), 4);
+        EXPECT_LE(text.top(), 6);
+        int red = 0;
+        ColourIn(image, qRgb(255, 0, 0), &red);
+        EXPECT_EQ(red, 0);
+    }
+    {
+        // With "disp_alarm_color" a red lamp one line high, then the value to its right.
+        CellPage page;
+        const QImage image = open(page, "graph_one_value", 12, true);
+        dvtest::SaveArtefact(&page, QStringLiteral("one-value-lamp"));
+        auto* widget = dynamic_cast<DVGraphOneValue*>(page.root.get());
+        EXPECT_EQ(widget->GetZoneColor(), int(kRed));
+        EXPECT_EQ(widget->GetItems()[0].severity, 2);
+        const QRect lamp = ColourIn(image, qRgb(255, 0, 0));
+        ASSERT_FALSE(lamp.isEmpty());
+        EXPECT_NEAR(lamp.width(), lamp.height(), 2);
+        EXPECT_GE(lamp.height(), 8);
+        EXPECT_LE(lamp.left(), 4);
+        EXPECT_EQ(image.pixel(lamp.center()) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+        const QRect text = DarkIn(image, QRect(lamp.right() + 2, 0, image.width() - lamp.right() - 2, image.height()));
+        EXPECT_GT(text.left(), lamp.right());
+        EXPECT_NEAR(text.center().y(), lamp.center().y(), 3);
+    }
+    {
+        // No data: a crossed lamp in the background colour, then "-".
+        CellPage page;
+        const QImage image = open(page, "graph_one_value", 15, true);
+        dvtest::SaveArtefact(&page, QStringLiteral("one-value-no-data"));
+        auto* widget = dynamic_cast<DVGraphOneValue*>(page.root.get());
+        EXPECT_EQ(widget->GetDataState(), DV_STATE_NO_DATA);
+        // The lamp, left of the "-": its outline and cross lines, which meet at its centre.
+        const QRect marks = DarkIn(image, QRect(0, 0, 18, 30));
+        ASSERT_FALSE(marks.isEmpty());
+        EXPECT_NEAR(marks.width(), marks.height(), 2);
+        int darkest = 255;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                darkest = std::min(darkest, qGray(image.pixel(marks.center() + QPoint(dx, dy))));
+        EXPECT_LT(darkest, 128);
+        EXPECT_EQ(ColourIn(image, qRgb(255, 0, 0)).isEmpty(), true);
+    }
+    {
+        // The alarm text: the lamp, then the element's text.
+        CellPage page;
+        const QImage image = open(page, "graph_alarm_text", 12, true);
+        dvtest::SaveArtefact(&page, QStringLiteral("alarm-text"));
+        const QRect lamp = ColourIn(image, qRgb(255, 0, 0));
+        ASSERT_FALSE(lamp.isEmpty());
+        const QRect text = DarkIn(image, QRect(lamp.right() + 2, 0, image.width() - lamp.right() - 2, image.height()));
+        EXPECT_GT(text.width(), 20); // "Pump"
+        // Without the styles its zone is not evaluated: the crossed lamp.
+        CellPage plain;
+        EXPECT_TRUE(ColourIn(open(plain, "graph_alarm_text", 12, false), qRgb(255, 0, 0)).isEmpty());
+    }
+}
+
+TEST_F(DvValueData, TheAlarmLampFillsTheLargestCentredSquare) {
+    Store(GetLocalTimeMs() - 1000, 4.53);
+    CellPage page;
+    page.resize(200, 80);
+    page.cells = m_Page.cells;
+    ASSERT_TRUE(page.Build(R"js({"class": "graph_alarm", "cell_id": 12, "graph_prop": {"border_size": 0,
+        "plot_line_size": 2, "align": "center", "color": "RGB(0,0,0)"}})js"));
+    page.show();
+    page.root->Refresh();
+    const QImage image = page.grab().toImage();
+    dvtest::SaveArtefact(&page, QStringLiteral("alarm"));
+    // The inner area (2, 2, 198, 78): a circle of diameter 76 centred on x 100.
+    const QRect red = ColourIn(image, qRgb(255, 0, 0));
+    ASSERT_FALSE(red.isEmpty()) << "alarm mode 2 evaluates the zone without the styles";
+    const QRect outline = DarkIn(image, image.rect());
+    EXPECT_NEAR(outline.width(), 76, 2);
+    EXPECT_NEAR(outline.height(), 76, 2);
+    EXPECT_NEAR(outline.center().x(), 100, 1);
+    EXPECT_EQ(image.pixel(100, 40) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
 }
 
 } // namespace
