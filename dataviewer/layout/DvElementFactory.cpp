@@ -7,6 +7,7 @@
 #include "dataviewer/widgets/DvImageWidget.h"
 #include "dataviewer/widgets/DvTextWidgets.h"
 #include "dataviewer/widgets/DvTimeWidgets.h"
+#include "dataviewer/widgets/DvValueTable.h"
 #include "dataviewer/widgets/DvValueWidgets.h"
 
 #include <utility>
@@ -33,6 +34,7 @@ std::vector<std::pair<std::string, DvElementConstructor>>& Table() {
         {"graph_one_value", Make<DVGraphOneValue>()},
         {"graph_alarm", Make<DVGraphAlarm>()},
         {"graph_alarm_text", Make<DVGraphAlarmText>()},
+        {"graph_value_tbl", Make<DVGraphValueTable>()},
     };
     return rows;
 }

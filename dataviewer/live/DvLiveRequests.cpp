@@ -24,6 +24,16 @@ MeasureNowCallback PostTo(HWnd window, uint32_t message) {
 
 } // namespace
 
+DvLiveStart DvStartLiveReading(I_Db* db, bool& liveTried) {
+    if (db->AreUnitsStarted())
+        return DvLiveStart::Started;
+    if (liveTried)
+        return DvLiveStart::FailedBefore;
+    db->ResetLiveBuffersOnce();
+    liveTried = true;
+    return db->AreUnitsStarted() ? DvLiveStart::Started : DvLiveStart::NotStarted;
+}
+
 double DvLiveThrottle::GetThrottledTime(double seconds) {
     const double now = GetLocalTimeMs();
     if (m_Time >= DBL_MAX || std::fabs(now - m_Time) >= seconds * 1000)

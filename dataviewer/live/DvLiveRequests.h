@@ -19,6 +19,11 @@ class I_Db;
 constexpr uint32_t kMsgDvDynDataNotify = 0x722;
 constexpr uint32_t kMsgDvCellDataNotify = 0x723;
 
+// Live reading for one refresh of a widget's cells: started already, or started now by the
+// first cell that finds it stopped; once that failed, the later cells do not try again.
+enum class DvLiveStart { Started, NotStarted, FailedBefore };
+DvLiveStart DvStartLiveReading(I_Db* db, bool& liveTried);
+
 // Paces a widget's data time in real-time mode.
 class DvLiveThrottle {
 public:

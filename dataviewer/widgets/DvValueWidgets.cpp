@@ -10,6 +10,7 @@
 #include "dataviewer/layout/DvCellGetter.h"
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvStyleValues.h"
+#include "dataviewer/live/DvLiveRequests.h"
 #include "dataviewer/widgets/DvLimits.h"
 #include "database/I_Db.h"
 #include "model/cells/BandQueries.h"
@@ -109,17 +110,19 @@ int DVGraphValue::UpdateData(bool force) {
     return 1;
 }
 
-double DVGraphValue::GetDataTime() {
-    if (GetStyleDataSource() == 2)
+double DvItemsDataTime(const DVIGraph& graph, const std::vector<DVValueItem>& items) {
+    if (graph.GetStyleDataSource() == 2)
         return GetLocalTimeMs();
     double newest = -DBL_MAX;
-    for (const DVValueItem& item : m_Items) {
+    for (const DVValueItem& item : items) {
         double t = 0;
         if (item.cell && item.cell->ReadModifiedTime(t))
             newest = std::max(newest, t);
     }
     return newest;
 }
+
+double DVGraphValue::GetDataTime() { return DvItemsDataTime(*this, m_Items); }
 
 void DVGraphValue::EvaluateZone(DVValueItem& item) {
     DVLimits limits;
@@ -194,17 +197,9 @@ int DVGraphValue::ReloadRealTime() {
             item.state = DV_STATE_DB_ERROR;
             continue;
         }
-        if (!db->AreUnitsStarted()) {
-            if (liveTried) {
-                item.state = DV_STATE_NO_RESPONSE;
-                continue;
-            }
-            db->ResetLiveBuffersOnce();
-            liveTried = true;
-            if (!db->AreUnitsStarted()) {
-                item.state = DV_STATE_NO_DATA;
-                continue;
-            }
+        if (const DvLiveStart live = DvStartLiveReading(db, liveTried); live != DvLiveStart::Started) {
+            item.state = live == DvLiveStart::FailedBefore ? DV_STATE_NO_RESPONSE : DV_STATE_NO_DATA;
+            continue;
         }
         int32_t code = 0;
         MeasValue record{};

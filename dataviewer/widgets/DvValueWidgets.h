@@ -27,6 +27,9 @@ struct DVValueItem {
     int severity = 0;
 };
 
+// Now in real-time mode; else the newest change of the items' cells, -DBL_MAX for none.
+double DvItemsDataTime(const DVIGraph& graph, const std::vector<DVValueItem>& items);
+
 // The base of the widgets that show the newest value of static cells, from the database or
 // live from the cells' units, with each value's data state and alarm zone.
 class DVGraphValue : public DVIGraph {

@@ -1,6 +1,7 @@
 // The value widgets' data on a page window that finds the cells of a real database file by
 // id: which cells become items, the reloads from the stored values and their data states.
 #include "dataviewer/layout/DvCellGetter.h"
+#include "dataviewer/widgets/DvValueTable.h"
 #include "dataviewer/widgets/DvValueWidgets.h"
 
 #include "core/ProgramTime.h"
@@ -71,14 +72,15 @@ protected:
         EXPECT_TRUE(widget->ReadJson(v)) << json;
         return widget;
     }
-    void Store(double ms, double value) {
+    void Store(double ms, double value) { Store(m_Wide.get(), ms, value); }
+    static void Store(CDataCellStatic* cell, double ms, double value) {
         MeasValue m{};
         InitMeasValue(m);
         SetMeasValueType(m, 1);
         SetRecordTimeMs(m, ms);
         SetMeasValueMain(m, value);
         std::vector<MeasValue> values{m};
-        ASSERT_TRUE(m_Wide->StoreStaticValues(values, nullptr, 0, 100));
+        ASSERT_TRUE(cell->StoreStaticValues(values, nullptr, 0, 100));
     }
 
     testsupport::TempFolder m_Dir;
@@ -334,6 +336,63 @@ TEST_F(DvValueData, TheAlarmLampFillsTheLargestCentredSquare) {
     EXPECT_NEAR(outline.height(), 76, 2);
     EXPECT_NEAR(outline.center().x(), 100, 1);
     EXPECT_EQ(image.pixel(100, 40) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+}
+
+TEST_F(DvValueData, TheValueTableShowsEveryRowInTheFirstRowsUnit) {
+    const double now = GetLocalTimeMs();
+    auto metres = std::make_unique<CDataCellWideband>(&m_Db, m_Point);
+    metres->SetUnit(k220::UnitMPerS);
+    auto peak = std::make_unique<CDataCellWideband>(&m_Db, m_Point);
+    ASSERT_TRUE(m_Db.AddCell(metres.get()));
+    ASSERT_TRUE(m_Db.AddCell(peak.get()));
+    peak->SetDetectType(m_Wide->GetOverallDetectType() == 1 ? 2 : 1);
+    ASSERT_NE(peak->GetOverallDetectType(), m_Wide->GetOverallDetectType());
+    Store(now - 1000, 4.53);
+    Store(metres.get(), now - 1000, 0.006);
+    Store(peak.get(), now - 1000, 9.0);
+    m_Page.cells[20] = metres.get();
+    m_Page.cells[21] = peak.get();
+
+    CellPage page;
+    page.resize(240, 160);
+    page.cells = m_Page.cells;
+    ASSERT_TRUE(page.Build(R"js({"class": "graph_value_tbl", "header": "Overall", "row": [
+        {"name": "Fan", "cell_id": 12}, {"name": "Motor", "cell_id": 12}, {"name": "Pump", "cell_id": 20},
+        {"name": "Peak", "cell_id": 21}, 5, {"name": "None", "cell_id": 99}],
+        "graph_prop": {"number_precision": 3, "color": "RGB(0,0,0)", "border_size": 1}})js"));
+    auto* table = dynamic_cast<DVGraphValueTable*>(page.root.get());
+    ASSERT_NE(table, nullptr);
+    page.show();
+    table->Refresh();
+    ASSERT_EQ(table->GetRows().size(), 5u);
+    EXPECT_EQ(table->GetUnitText(), QStringLiteral("[mm/s, RMS]"));
+    const std::vector<QString> texts = {QStringLiteral("4.53"), QStringLiteral("4.53"), QStringLiteral("6"),
+                                        QStringLiteral("-"), QStringLiteral("-")};
+    const std::vector<DVDataState> states = {DV_STATE_OK, DV_STATE_OK, DV_STATE_OK, DV_STATE_WRONG_DETECT,
+                                             DV_STATE_EMPTY_SOURCE};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(table->GetValueText(table->GetRows()[i]), texts[i]);
+        EXPECT_EQ(table->GetRows()[i].state, states[i]);
+    }
+    EXPECT_NEAR(table->GetRows()[2].value, 6.0, 1e-9);
+    // Values in the red zone are written in red.
+    EXPECT_EQ(table->GetRows()[0].color, int(kRed));
+    const QImage image = page.grab().toImage();
+    dvtest::SaveArtefact(&page, QStringLiteral("value-table"));
+    EXPECT_FALSE(ColourIn(image, qRgb(255, 0, 0)).isEmpty());
+
+    // A first row without cell leaves the unit undefined; a "row" that is no array, the header alone.
+    CellPage other;
+    other.cells = m_Page.cells;
+    ASSERT_TRUE(other.Build(R"({"class": "graph_value_tbl", "row": [{"name": "None"}, {"cell_id": 12}]})"));
+    EXPECT_EQ(dynamic_cast<DVGraphValueTable*>(other.root.get())->GetUnitText(), QString());
+    ASSERT_TRUE(other.Build(R"({"class": "graph_value_tbl", "header": "H", "row": {"cell_id": 12}})"));
+    EXPECT_TRUE(dynamic_cast<DVGraphValueTable*>(other.root.get())->GetRows().empty());
+    // Rows need a root that finds cells.
+    dvtest::TestPage plain(240, 80);
+    EXPECT_FALSE(plain.Build(R"({"class": "graph_value_tbl", "row": [{"cell_id": 12}]})"));
+    EXPECT_TRUE(plain.Build(R"({"class": "graph_value_tbl", "header": "H"})"));
 }
 
 } // namespace
