@@ -7,8 +7,11 @@
 #include "database/DbRecords.h"
 #include "dataviewer/live/DvLiveRequests.h"
 #include "dataviewer/widgets/DVIGraph.h"
+#include "dataviewer/widgets/DvValueTable.h"
+#include "dataviewer/widgets/DvValueWidgets.h"
 #include "model/cells/DataCell.h"
 #include "support/WaitFor.h"
+#include "tests/dataviewer/DvTestPage.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -271,6 +274,89 @@ TEST_F(DvLiveRequests, ARecordMeasuredWithAnIcpErrorIsHandedOutWithItsState) {
     EXPECT_TRUE(payload.empty());
     bool hasPhase = false;
     EXPECT_FALSE(m_Db->MeasureNowResultHasPhase(a, hasPhase));
+}
+
+// A real-time value widget or table on a page that finds the fixture's cells by id (1 A, 2 B).
+template <class Widget> Widget* BuildLive(dvtest::CellPage& page, const std::string& element) {
+    EXPECT_TRUE(page.Build(element)) << element;
+    auto* widget = dynamic_cast<Widget*>(page.root.get());
+    EXPECT_NE(widget, nullptr);
+    if (widget)
+        widget->UpdateData(true);
+    return widget;
+}
+
+TEST_F(DvLiveRequests, LiveValuesTakeTheStatesOfTheUnitsResults) {
+    dvtest::CellPage page;
+    page.cells = {{1, a}, {2, b}};
+    const std::string list =
+        R"({"class": "graph_value", "cell_id": [1, 2], "graph_prop": {"data_source": "real_time", "disp_dbg_inf": true}})";
+    // Live reading that cannot start: the first cell finds no data, the second no response.
+    m_Db->SetLiveSuspended(true);
+    auto* widget = BuildLive<DVGraphValue>(page, list);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_FALSE(m_Db->AreUnitsStarted());
+    EXPECT_EQ(widget->GetItems()[0].state, DV_STATE_NO_DATA);
+    EXPECT_EQ(widget->GetItems()[1].state, DV_STATE_NO_RESPONSE);
+    EXPECT_EQ(widget->GetDataState(), DV_STATE_NO_RESPONSE);
+    m_Db->SetLiveSuspended(false);
+
+    const double now = GetLocalTimeMs();
+    // The unit cannot be reached: the reader refuses, and the list shows the unit's message.
+    widget = BuildLive<DVGraphValue>(page, list); // starts the units
+    ASSERT_TRUE(m_Db->SetCellMeasureNowValue(b, 5, Value(now - 1000, 7.5), a->GetUnit()));
+    Unit(QStringLiteral("A"))->connected = false;
+    widget->UpdateData(true);
+    ASSERT_TRUE(m_Db->AreUnitsStarted());
+    EXPECT_EQ(widget->GetItems()[0].state, DV_STATE_READING_FAILED);
+    EXPECT_FALSE(widget->GetUnitMessage().isEmpty());
+    EXPECT_TRUE(widget->GetShownText().contains(QStringLiteral("STAT:READING FROM UNIT FAILED [") +
+                                                widget->GetUnitMessage() + u']'))
+        << widget->GetShownText().toStdString();
+    Unit(QStringLiteral("A"))->connected = true;
+
+    // Once the unit answers: OK with the value; an ICP result is shown and leaves the widget OK;
+    // a value 400 days old has expired.
+    ASSERT_TRUE(m_Db->SetCellMeasureNowValue(a, 5, Value(now - 1000, 3.5), a->GetUnit()));
+    ASSERT_TRUE(m_Db->SetCellMeasureNowValue(b, 3, Value(now - 1000, 7.5), a->GetUnit()));
+    widget->UpdateData(true);
+    EXPECT_EQ(widget->GetItems()[0].state, DV_STATE_OK);
+    EXPECT_DOUBLE_EQ(widget->GetItems()[0].value, 3.5);
+    EXPECT_EQ(widget->GetItems()[1].state, DV_STATE_ICP_ERROR);
+    EXPECT_DOUBLE_EQ(widget->GetItems()[1].value, 7.5);
+    EXPECT_EQ(widget->GetDataState(), DV_STATE_OK);
+    EXPECT_TRUE(widget->GetUnitMessage().isEmpty());
+    ASSERT_TRUE(m_Db->SetCellMeasureNowValue(b, 5, Value(now - 400 * 86400000.0, 1.0), a->GetUnit()));
+    widget->UpdateData(true);
+    EXPECT_EQ(widget->GetItems()[1].state, DV_STATE_VALUE_EXPIRED);
+    EXPECT_EQ(widget->GetDataState(), DV_STATE_VALUE_EXPIRED);
+
+    // Every online code of a result maps to its state.
+    for (int code : {0, 1, 2, 4, 6, 7, 9, 42}) {
+        SCOPED_TRACE(code);
+        m_Db->SetCellMeasureNowState(a, code, QStringLiteral("unit says %1").arg(code), a->GetUnit());
+        widget->UpdateData(true);
+        EXPECT_EQ(widget->GetItems()[0].state, OnlineCodeToDataState(code));
+        if (OnlineCodeToDataState(code) != DV_STATE_OK)
+            EXPECT_EQ(widget->GetUnitMessage(), QStringLiteral("unit says %1").arg(code));
+    }
+}
+
+TEST_F(DvLiveRequests, TheLiveValueTableShowsIcpAndKeepsToTheIntervalLessAMinute) {
+    dvtest::CellPage page;
+    page.cells = {{1, a}, {2, b}};
+    const double now = GetLocalTimeMs();
+    auto* table = BuildLive<DVGraphValueTable>(page, R"({"class": "graph_value_tbl", "row": [
+        {"name": "A", "cell_id": 1}, {"name": "B", "cell_id": 2}],
+        "graph_prop": {"data_source": "real_time", "time_interval": "1ha", "number_precision": 3}})");
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(m_Db->AreUnitsStarted());
+    ASSERT_TRUE(m_Db->SetCellMeasureNowValue(a, 3, Value(now - 58 * 60000.0, 2.5), a->GetUnit()));
+    ASSERT_TRUE(m_Db->SetCellMeasureNowValue(b, 5, Value(now - 60 * 60000.0, 4.5), a->GetUnit()));
+    table->UpdateData(true);
+    EXPECT_EQ(table->GetValueText(table->GetRows()[0]), QStringLiteral("2.5 (ICP Err)"));
+    EXPECT_EQ(table->GetValueText(table->GetRows()[1]), QStringLiteral("-"));
+    EXPECT_EQ(table->GetRows()[1].state, DV_STATE_NO_DATA);
 }
 
 TEST_F(DvLiveRequests, TheThrottleKeepsOneTimeUntilItIsReset) {
