@@ -1,6 +1,7 @@
 #include "controls/DrawPrimitivesFonts.h"
 
 #include "controls/DrawPrimitives.h"
+#include "controls/DrawPrimitivesTextCache.h"
 #include "core/gui/FontUtils.h"
 
 #include <QGuiApplication>
@@ -111,8 +112,8 @@ bool GetFontMetrics(Dc* dc, const CFont* font, TEXTMETRICW& metrics) {
     if (!dc || !HasFont(font))
         return false;
     DcStateGuard guard(*dc);
-    dc->SelectFont(font->GetQFont());
-    dc->GetTextMetrics(metrics);
+    dc->SelectFont(CachedQFont(*font));
+    CachedTextMetrics(*dc, metrics);
     return true;
 }
 

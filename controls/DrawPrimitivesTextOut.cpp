@@ -3,11 +3,11 @@
 #include "controls/AxisLabelFormat.h"
 #include "controls/DrawPrimitives.h"
 #include "controls/DrawPrimitivesText.h"
+#include "controls/DrawPrimitivesTextCache.h"
 #include "core/NiceNumbers.h"
 #include "core/gui/FontUtils.h"
 #include "platform/ui/DcGuards.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 
 #include <cmath>
@@ -27,7 +27,7 @@ bool HasFont(const CFont* font) {
 
 // The font and the text colour selected, and the background mode unless it is 0.
 void SelectTextStyle(Dc& dc, const CFont& font, COLORREF color, int bkMode) {
-    dc.SelectFont(font.GetQFont());
+    dc.SelectFont(CachedQFont(font));
     dc.SetTextColor(ColorFromRef(color));
     if (bkMode)
         dc.SetBkMode(bkMode);
@@ -36,7 +36,7 @@ void SelectTextStyle(Dc& dc, const CFont& font, COLORREF color, int bkMode) {
 // The text's size by DrawText measuring from the empty rectangle, several lines as a block.
 QSize MeasureBlock(Dc& dc, const QString& text) {
     RECT box{0, 0, 0, 0};
-    dc.DrawText(text, box, ui::DT_CALCRECT);
+    CachedCalcRect(dc, text, box, ui::DT_CALCRECT);
     return QSize(box.right - box.left, box.bottom - box.top);
 }
 
@@ -195,7 +195,7 @@ void MeasureTextRectAt(Dc* dc, const QString& text, POINT point, const CFont* fo
     if (!dc || !rect || !HasFont(font))
         return;
     DcStateGuard guard(*dc);
-    dc->SelectFont(font->GetQFont());
+    dc->SelectFont(CachedQFont(*font));
     dc->DrawText(text, *rect, ui::DT_CALCRECT | ui::DT_CENTER);
     rect->right += point.x - rect->left;
     rect->left = point.x;
@@ -224,12 +224,14 @@ int DrawTextAligned(Dc* dc, const QString& text, POINT point, COLORREF color, co
     DcStateGuard guard(*dc);
     SelectTextStyle(*dc, *font, color, ui::TRANSPARENT);
     RECT box{0, 0, 0, 0};
-    dc->DrawText(text, box, ui::DT_CALCRECT | ui::DT_SINGLELINE);
+    CachedCalcRect(*dc, text, box, ui::DT_CALCRECT | ui::DT_SINGLELINE);
     const int w = box.right - box.left;
     const int h = box.bottom - box.top;
     box = {point.x, point.y, point.x + w, point.y + h};
     if (descentCorrection) {
-        const int descent = QFontMetrics(dc->Painter().font(), dc->Painter().device()).descent();
+        ui::TEXTMETRICW tm;
+        CachedTextMetrics(*dc, tm);
+        const int descent = tm.tmDescent;
         const int shift = vertical == 1 ? -descent : vertical == 3 ? descent : 0;
         box.top += shift;
         box.bottom += shift;
@@ -250,10 +252,10 @@ int DrawTextAligned(Dc* dc, const QString& text, POINT point, COLORREF color, co
     }
     if (out) {
         *out = box;
-        dc->DrawText(text, *out, ui::DT_CALCRECT | ui::DT_SINGLELINE);
+        CachedCalcRect(*dc, text, *out, ui::DT_CALCRECT | ui::DT_SINGLELINE);
         return 1;
     }
-    dc->DrawText(text, box, ui::DT_SINGLELINE);
+    DrawMeasuredText(*dc, text, box, ui::DT_SINGLELINE);
     return 1;
 }
 
@@ -261,8 +263,8 @@ namespace {
 
 RECT MeasureInBox(Dc& dc, const CFont& font, const QString& text, RECT box, int width) {
     DcStateGuard guard(dc);
-    dc.SelectFont(font.GetQFont());
-    dc.DrawText(text, box, ui::DT_CALCRECT | (width >= 1 ? ui::DT_WORDBREAK : 0));
+    dc.SelectFont(CachedQFont(font));
+    CachedCalcRect(dc, text, box, ui::DT_CALCRECT | (width >= 1 ? ui::DT_WORDBREAK : 0));
     return box;
 }
 
@@ -295,7 +297,7 @@ bool DrawTextInRect(Dc* dc, const QString& text, const RECT& rect, COLORREF colo
     else if (horizontal == 3)
         flags |= ui::DT_RIGHT;
     RECT box = inner;
-    dc->DrawText(text, box, flags | ui::DT_CALCRECT);
+    CachedCalcRect(*dc, text, box, flags | ui::DT_CALCRECT);
     const int th = box.bottom - box.top;
     box.left = inner.left;
     box.right = inner.right;
@@ -309,7 +311,7 @@ bool DrawTextInRect(Dc* dc, const QString& text, const RECT& rect, COLORREF colo
         *out = box;
         return true;
     }
-    dc->DrawText(text, box, flags);
+    DrawMeasuredText(*dc, text, box, flags);
     return true;
 }
 
@@ -317,6 +319,6 @@ QSize GetTextSize(Dc* dc, const CFont* font, const QString& text) {
     if (!dc || !HasFont(font))
         return QSize(0, 0);
     DcStateGuard guard(*dc);
-    dc->SelectFont(font->GetQFont());
+    dc->SelectFont(CachedQFont(*font));
     return dc->GetTextExtent(text);
 }

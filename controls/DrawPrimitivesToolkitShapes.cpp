@@ -138,15 +138,29 @@ bool DrawNestedFrames(Dc* dc, const RECT& rect, COLORREF color, bool keepEdges, 
         --r.bottom;
     }
     DcStateGuard guard(*dc);
-    dc->Painter().setRenderHint(QPainter::Antialiasing, false);
+    QPainter& painter = dc->Painter();
+    painter.setRenderHint(QPainter::Antialiasing, false);
     dc->SelectPen(MakeGdiPen(PS_SOLID, 1, color));
+    const QColor fill = ColorFromRef(color);
+    const bool untransformed = painter.worldTransform().isIdentity();
     for (int k = 0; k < count; ++k) {
-        dc->MoveTo(r.left + k, r.top + k);
-        dc->LineTo(r.right - k, r.top + k);
-        dc->LineTo(r.right - k, r.bottom - k);
-        dc->LineTo(r.left + k, r.bottom - k);
-        dc->LineTo(r.left + k, r.top + k);
+        const int left = r.left + k, top = r.top + k, right = r.right - k, bottom = r.bottom - k;
+        if (untransformed && right > left && bottom > top) {
+            // The pixels of the four LineTo calls, each of which stops short of its end point,
+            // as four strips: far cheaper than lines.
+            painter.fillRect(QRect(left, top, right - left, 1), fill);
+            painter.fillRect(QRect(right, top, 1, bottom - top), fill);
+            painter.fillRect(QRect(left + 1, bottom, right - left, 1), fill);
+            painter.fillRect(QRect(left, top + 1, 1, bottom - top), fill);
+        } else {
+            dc->MoveTo(left, top);
+            dc->LineTo(right, top);
+            dc->LineTo(right, bottom);
+            dc->LineTo(left, bottom);
+            dc->LineTo(left, top);
+        }
     }
+    dc->MoveTo(r.left + count - 1, r.top + count - 1);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "controls/DrawPrimitivesToolkitText.h"
 
 #include "controls/DrawPrimitives.h"
+#include "controls/DrawPrimitivesTextCache.h"
 #include "core/NumericUtils.h"
 #include "core/gui/FontUtils.h"
 #include "platform/ui/DcGuards.h"
@@ -26,7 +27,7 @@ bool HasFont(const CFont* font) {
 }
 
 void SelectText(Dc& dc, const CFont& font, COLORREF color) {
-    dc.SelectFont(font.GetQFont());
+    dc.SelectFont(CachedQFont(font));
     dc.SetTextColor(ColorFromRef(color));
     dc.SetBkMode(ui::TRANSPARENT);
 }
@@ -120,7 +121,7 @@ void DrawTextBox(Dc* dc, const QString& text, POINT centre, COLORREF color, COLO
     const int grow = HalfLineHeight(dc, font);
     {
         DcStateGuard guard(*dc);
-        dc->SelectFont(font->GetQFont());
+        dc->SelectFont(CachedQFont(*font));
         RECT measured{0, 0, 0, 0};
         dc->DrawText(text, measured, ui::DT_CALCRECT);
         const int w = measured.Width();
@@ -151,7 +152,7 @@ void DrawMarkupText(Dc* dc, const CFont* font, const QString& text, const RECT& 
     LOGFONTW smallLog = logFont;
     smallLog.lfWidth = w2;
     smallLog.lfHeight = h3 * 2;
-    const QFont mainFont = font->GetQFont();
+    const QFont mainFont = CachedQFont(*font);
     const QFont smallFont = QFontFromLogFont(smallLog);
 
     DcStateGuard guard(*dc);
@@ -258,7 +259,7 @@ bool CalcTextRect(Dc* dc, const CFont* font, const QString& text, RECT& rect, bo
     if (!dc || !HasFont(font))
         return false;
     DcStateGuard guard(*dc);
-    dc->SelectFont(font->GetQFont());
+    dc->SelectFont(CachedQFont(*font));
     dc->DrawText(text, rect, ui::DT_CALCRECT | (wordWrap ? ui::DT_WORDBREAK : 0));
     return true;
 }

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int32_t kStateNone = -1;
 constexpr int32_t kStateNotConnected = 1;
+constexpr int32_t kStateIcpError = 3;
 constexpr int32_t kStateComplete = 5;
 constexpr int32_t kStateNoState = 6;
 constexpr int32_t kStateNoUnit = 7;
@@ -133,7 +134,13 @@ bool ReadMeasureNowFrame(CDataCell* cell, int32_t& state, CellCurrentValue& copy
     return true;
 }
 
-// The record readers: the held result of state 5 must be a header and count whole items.
+// A held result that carries a record: a complete one, or a record measured with an ICP error,
+// which is drawn with its state over it. A bare state carries none.
+bool HoldsRecord(const CellCurrentValue& copy) {
+    return copy.Status == kStateComplete || (copy.Status == kStateIcpError && !copy.Data.empty());
+}
+
+// The record readers: the held record must be a header and count whole items.
 bool ReadMeasureNowRecord(CDataCell* cell, ItemKind kind, int32_t& state, DynRecordHeader& hdr,
                           k220::PhysicalUnit& unit, std::vector<uint8_t>& payload, QString* message) {
     payload.clear();
@@ -142,7 +149,7 @@ bool ReadMeasureNowRecord(CDataCell* cell, ItemKind kind, int32_t& state, DynRec
     if (!ReadMeasureNowFrame(cell, state, copy, message))
         return false;
     unit = copy.Unit;
-    if (copy.Status != kStateComplete)
+    if (!HoldsRecord(copy))
         return true;
     std::vector<std::span<const uint8_t>> blocks;
     if (!SplitResult(copy.Data, blocks))
@@ -244,7 +251,7 @@ bool I_Db::MeasureNowResultHasPhase(CDataCell* cell, bool& hasPhase) {
         return false;
     CellCurrentValue copy;
     CurrentValueCopyGuard guard(copy);
-    if (!cell->GetMeasureNowState(copy) || copy.Status != kStateComplete)
+    if (!cell->GetMeasureNowState(copy) || !HoldsRecord(copy))
         return false;
     std::vector<std::span<const uint8_t>> blocks;
     if (!SplitResult(copy.Data, blocks))

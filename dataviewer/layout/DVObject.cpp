@@ -48,13 +48,15 @@ DVObject::~DVObject() = default;
 
 bool DVObject::ReadJson(const Json::Value&) { return false; }
 
-QWidget* DVObject::GetParentWnd() const {
-    if (!m_pParent)
+QWidget* DvWindowOf(DVObject* node) {
+    if (!node)
         return nullptr;
-    if (auto* wnd = dynamic_cast<QWidget*>(m_pParent))
+    if (auto* wnd = dynamic_cast<QWidget*>(node))
         return wnd;
-    return m_pParent->GetParentWnd();
+    return node->GetParentWnd();
 }
+
+QWidget* DVObject::GetParentWnd() const { return DvWindowOf(m_pParent); }
 
 DVObject* DVObject::GetRoot() { return m_pParent ? m_pParent->GetRoot() : this; }
 

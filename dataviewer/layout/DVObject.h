@@ -46,6 +46,11 @@ struct DVAlarmState {
 // A node of a dashboard: the tab page, a layout or a widget. It links to its parent, holds
 // the placement its parent reads and the style values its subtree inherits. The windows
 // derive from it beside their window class.
+class DVObject;
+// The node's own window, or else its nearest ancestor's; null for none. The window an element
+// is made in.
+QWidget* DvWindowOf(DVObject* node);
+
 class DVObject {
 public:
     DVObject(DVObject* parent, const DvPlacement& placement);

@@ -7,6 +7,8 @@
 #include "dataviewer/widgets/DvImageWidget.h"
 #include "dataviewer/widgets/DvTextWidgets.h"
 #include "dataviewer/widgets/DvTimeWidgets.h"
+#include "dataviewer/widgets/DvValueTable.h"
+#include "dataviewer/widgets/DvValueWidgets.h"
 
 #include <utility>
 
@@ -28,6 +30,11 @@ std::vector<std::pair<std::string, DvElementConstructor>>& Table() {
         {"graph_text", Make<DVGraphText>()},
         {"graph_meas_time", Make<DVGraphMeasTime>()},
         {"graph_image", Make<DVGraphImage>()},
+        {"graph_value", Make<DVGraphValue>()},
+        {"graph_one_value", Make<DVGraphOneValue>()},
+        {"graph_alarm", Make<DVGraphAlarm>()},
+        {"graph_alarm_text", Make<DVGraphAlarmText>()},
+        {"graph_value_tbl", Make<DVGraphValueTable>()},
     };
     return rows;
 }

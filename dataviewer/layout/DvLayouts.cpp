@@ -47,7 +47,9 @@ void DrawBorderLines(platform::ui::Dc* dc, RECT rect, COLORREF color, int width)
 
 // --- DVILayout ---
 
-DVILayout::DVILayout(DVObject* parent, const DvPlacement& placement) : DVObject(parent, placement) {
+// Made in its parent's window at once: a window moved there later costs a reparenting.
+DVILayout::DVILayout(DVObject* parent, const DvPlacement& placement)
+    : platform::ui::Wnd<QWidget>(DvWindowOf(parent)), DVObject(parent, placement) {
     setFocusPolicy(Qt::ClickFocus);
 }
 

@@ -4,6 +4,10 @@
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvOptionWords.h"
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 namespace {
 
 using B = DvStyleBlock;
@@ -79,12 +83,34 @@ void ReadRow(DvStyleBlock& block, const DvStyleRow& row, const Json::Value& obje
     }
 }
 
+// The rows of a group by key. An element names a few of the many keys: its own members are
+// looked up in the table rather than every row in the element.
+const std::unordered_multimap<std::string_view, const DvStyleRow*>& RowsByKey(G group) {
+    static const auto build = [](G wanted) {
+        std::unordered_multimap<std::string_view, const DvStyleRow*> rows;
+        for (const DvStyleRow& row : DvStyleTable())
+            if (row.group == wanted)
+                rows.emplace(row.key, &row);
+        return rows;
+    };
+    static const std::unordered_multimap<std::string_view, const DvStyleRow*> layout = build(G::Layout);
+    static const std::unordered_multimap<std::string_view, const DvStyleRow*> graph = build(G::Graph);
+    return group == G::Layout ? layout : graph;
+}
+
 void ReadGroup(DvStyleBlock& block, G group, const Json::Value& object) {
     if (!object.isObject())
         return;
-    for (const DvStyleRow& row : DvStyleTable())
-        if (row.group == group)
-            ReadRow(block, row, object);
+    const auto& rows = RowsByKey(group);
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        const char* end = nullptr;
+        const char* name = member.memberName(&end);
+        if (!name)
+            continue;
+        const auto [first, last] = rows.equal_range(std::string_view(name, size_t(end - name)));
+        for (auto row = first; row != last; ++row)
+            ReadRow(block, *row->second, object);
+    }
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "platform/ui/VirtualKeys.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -94,13 +95,23 @@ bool IDvTab2::LoadLayout(const QString& path) {
 void IDvTab2::LoadFile(const QString& path) {
     m_LayoutPath = path;
     GetFileWriteSystemTime(path, m_FileTime);
-    const Json::Value root = ReadLayoutJson(path);
+    Json::Value root;
+    const std::unique_ptr<ParsedLayout> parsed = std::move(m_pParsed);
+    if (parsed && parsed->path == path && parsed->fileTime == m_FileTime &&
+        parsed->fileSize == QFileInfo(path).size())
+        root = std::move(parsed->root);
+    else
+        root = ReadLayoutJson(path);
     ReadHeader(root);
     ClearLayout();
     if (m_FileVersion == kLayoutVersion)
         BuildLayout(root);
     update();
     RefreshData();
+}
+
+void IDvTab2::KeepParsedLayout(const QString& path, const SYSTEMTIME& fileTime, qint64 fileSize, Json::Value root) {
+    m_pParsed.reset(new ParsedLayout{path, fileTime, fileSize, std::move(root)});
 }
 
 bool IDvTab2::ReadHeader(const Json::Value& root) {
@@ -414,6 +425,10 @@ void DvLayoutTab::OnTabKeyUp(uint32_t key, uint32_t repeat, uint32_t flags) { On
 CTab* CreateDvTab(const QString& path, CGraphPane* owner, QString& error) {
     if (!FileExists(path))
         return nullptr;
+    // Taken before the file is read: a file written meanwhile is read again by LoadFile.
+    SYSTEMTIME fileTime;
+    const bool timed = GetFileWriteSystemTime(path, fileTime);
+    const qint64 fileSize = QFileInfo(path).size();
     Json::Value root;
     try {
         ReadJsonFile(path, root);
@@ -433,7 +448,10 @@ CTab* CreateDvTab(const QString& path, CGraphPane* owner, QString& error) {
         name = QStringLiteral("Layout");
     if (!owner)
         return nullptr;
-    return new DvLayoutTab(name, owner);
+    auto* tab = new DvLayoutTab(name, owner);
+    if (timed)
+        tab->KeepParsedLayout(path, fileTime, fileSize, std::move(root));
+    return tab;
 }
 
 void RegisterDataViewerPages() {

@@ -48,6 +48,9 @@ public:
     // Reads the file (a file that does not parse counts as empty), its header, and builds the
     // dashboard when its version is the one shown.
     void LoadFile(const QString& path);
+    // The document CreateDvTab parsed, which the first LoadFile of the same unchanged file
+    // takes instead of parsing it again.
+    void KeepParsedLayout(const QString& path, const SYSTEMTIME& fileTime, qint64 fileSize, Json::Value root);
     void Reload() { LoadFile(m_LayoutPath); }
     // False, nothing changed, for a value that is no object.
     bool ReadHeader(const Json::Value& root);
@@ -92,6 +95,13 @@ private:
     std::unique_ptr<CFont> m_pDefaultFont;
     GlobGraphSett m_GlobGraphSett;
     bool m_MenuOpen = false;
+    struct ParsedLayout {
+        QString path;
+        SYSTEMTIME fileTime;
+        qint64 fileSize = -1;
+        Json::Value root;
+    };
+    std::unique_ptr<ParsedLayout> m_pParsed;
 };
 
 // The name the database window's commands use.

@@ -1,5 +1,7 @@
 #include "dataviewer/widgets/DVIGraph.h"
 
+#include "dataviewer/live/DvLiveRequests.h"
+
 #include "controls/DrawPrimitives.h"
 #include "controls/DrawPrimitivesTextOut.h"
 #include "controls/DrawPrimitivesToolkitShapes.h"
@@ -29,13 +31,32 @@ constexpr uint32_t kChildWindowStyle = 0x54000000; // child, visible, clipping i
 
 } // namespace
 
+// Made in its parent's window at once: a window moved there later costs a reparenting.
 DVIGraph::DVIGraph(DVObject* parent, const DvPlacement& placement)
-    : DVObject(parent, placement), m_AutoScaleLabel(g_strCommon.AutoScale) {
+    : platform::ui::Wnd<QWidget>(DvWindowOf(parent)), DVObject(parent, placement),
+      m_AutoScaleLabel(g_strCommon.AutoScale) {
     // The focus belongs to the tab, which hands the keys on.
     setFocusPolicy(Qt::NoFocus);
 }
 
 DVIGraph::~DVIGraph() = default;
+
+BEGIN_MESSAGE_MAP(DVIGraph, platform::ui::Wnd<QWidget>)
+ON_MESSAGE(kMsgDvDynDataNotify, OnDynDataMessage)
+ON_MESSAGE(kMsgDvCellDataNotify, OnCellDataMessage)
+END_MESSAGE_MAP()
+
+intptr_t DVIGraph::OnDynDataMessage(uintptr_t ticket, intptr_t) {
+    if (auto* request = dynamic_cast<DVIDynDatReqst*>(this))
+        request->OnDynDataNotify(uint64_t(ticket));
+    return 0;
+}
+
+intptr_t DVIGraph::OnCellDataMessage(uintptr_t ticket, intptr_t) {
+    if (auto* request = dynamic_cast<DVIDynDatMultiReqst*>(this))
+        request->OnCellDataNotify(uint64_t(ticket));
+    return 0;
+}
 
 int DVIGraph::UpdateData(bool) { return 0; }
 

@@ -20,6 +20,7 @@ class CFont;
 // it, the common painting (background, reading state, title bar, frame) around the content,
 // the new-data test, the automatic-scale switch and the alarm state it reports upward.
 class DVIGraph : public platform::ui::Wnd<QWidget>, public DVObject {
+    DECLARE_MESSAGE_MAP()
 public:
     enum ReadState { kNotRead = 0, kInitialising = 1, kReading = 2, kReady = 3 };
 
@@ -86,6 +87,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // The text of a reading state that is not ready.
     static QString ReadStateText(int state);
+    // The live answers posted to the window, handed to the widget's request part.
+    intptr_t OnDynDataMessage(uintptr_t ticket, intptr_t);
+    intptr_t OnCellDataMessage(uintptr_t ticket, intptr_t);
 
     QString m_AutoScaleLabel;
     platform::ui::RECT m_AutoScaleHitRect{};

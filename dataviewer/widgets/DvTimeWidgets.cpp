@@ -7,6 +7,7 @@
 #include "dataviewer/layout/DvCellGetter.h"
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvStyleValues.h"
+#include "dataviewer/live/DvLiveRequests.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCell.h"
 #include "platform/ui/Dc.h"
@@ -95,14 +96,8 @@ void DVGraphMeasTime::ComputeNewest() {
         I_Db* db = cell ? cell->GetDb() : nullptr;
         if (!db)
             continue;
-        if (!db->AreUnitsStarted()) {
-            if (liveTried)
-                continue;
-            db->ResetLiveBuffersOnce();
-            liveTried = true;
-            if (!db->AreUnitsStarted())
-                continue;
-        }
+        if (DvStartLiveReading(db, liveTried) != DvLiveStart::Started)
+            continue;
         double t = 0;
         if (db->GetMeasureNowStateTime(cell, t))
             m_Newest = std::max(m_Newest, t);

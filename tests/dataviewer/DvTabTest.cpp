@@ -136,6 +136,29 @@ TEST_F(DvTab, MakingATabFromAFile) {
     EXPECT_EQ(CreateDvTab(unnamed, nullptr, error), nullptr);
 }
 
+TEST_F(DvTab, TheFirstLoadReadsAFileRewrittenAfterTheTabWasMade) {
+    const QString path = Write(QStringLiteral("board.json"), Layout("0.2", "[]"));
+    for (const char* name : {"Rewritten board", "Board"}) {
+        SCOPED_TRACE(name);
+        QString error;
+        std::unique_ptr<CTab> made(CreateDvTab(path, m_Pane, error));
+        auto* tab = dynamic_cast<DvLayoutTab*>(made.get());
+        ASSERT_NE(tab, nullptr);
+        Write(QStringLiteral("board.json"),
+              std::string(R"({"type": "layout", "version": "0.2", "content": [], "name": ")") + name + "\"}");
+        tab->LoadFile(path);
+        EXPECT_EQ(tab->GetTabName(), QString::fromLatin1(name));
+    }
+    // Unchanged since it was made, the tab shows the file as it was read.
+    QString error;
+    std::unique_ptr<CTab> made(CreateDvTab(path, m_Pane, error));
+    auto* tab = dynamic_cast<DvLayoutTab*>(made.get());
+    ASSERT_NE(tab, nullptr);
+    tab->LoadFile(path);
+    EXPECT_EQ(tab->GetTabName(), QStringLiteral("Board"));
+    EXPECT_EQ(tab->GetFileVersion(), 2);
+}
+
 TEST_F(DvTab, HotReloadRebuildsOnceTheFileIsNewer) {
     SetRefreshPeriodInCfgIni(30);
     const QString path = WriteAt(QStringLiteral("hot.json"), Layout("0.2", kOneCounter, R"("hot_reload": true,)"),

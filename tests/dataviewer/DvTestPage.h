@@ -3,6 +3,7 @@
 // A stand-in for the tab page: a window whose one child element fills it, with relative
 // paths taken from a folder of the test's; and the saving of a window's picture.
 #include "dataviewer/layout/DVObject.h"
+#include "dataviewer/layout/DvCellGetter.h"
 #include "dataviewer/layout/DvElementFactory.h"
 
 #include "controls/DrawPrimitivesFonts.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -93,5 +95,16 @@ inline void SaveArtefact(QWidget* w, const QString& name) {
     QDir().mkpath(folder);
     w->grab().save(folder + QStringLiteral("/dataviewer-") + name + QStringLiteral(".png"));
 }
+
+// A page that finds the cells of the test's database by the ids the test gives them.
+class CellPage : public TestPage, public DVICellGetter {
+public:
+    CellPage() : TestPage(240, 80) {}
+    CDataCell* GetCellById(int32_t id) override {
+        const auto it = cells.find(id);
+        return it == cells.end() ? nullptr : it->second;
+    }
+    std::map<int32_t, CDataCell*> cells;
+};
 
 } // namespace dvtest

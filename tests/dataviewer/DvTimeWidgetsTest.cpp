@@ -18,15 +18,7 @@
 
 namespace {
 
-class CellPage : public dvtest::TestPage, public DVICellGetter {
-public:
-    CellPage() : TestPage(240, 80) {}
-    CDataCell* GetCellById(int32_t id) override {
-        const auto it = cells.find(id);
-        return it == cells.end() ? nullptr : it->second;
-    }
-    std::map<int32_t, CDataCell*> cells;
-};
+using dvtest::CellPage;
 
 class DvTimeWidgets : public ::testing::Test {
 protected:

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/gui/FontUtils.h"
+#include "platform/ui/Dc.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// Measures the toolkit takes again and again of the same fonts and texts, kept per thread and
+// keyed on the font as the painter resolved it and on the device's resolution, so that a text
+// is laid out once for its measure however often it is drawn.
+
+// dc.GetTextMetrics in the context's font.
+void CachedTextMetrics(platform::ui::Dc& dc, platform::ui::TEXTMETRICW& metrics);
+// dc.DrawText(text, rect, format | DT_CALCRECT) in the context's font: the rectangle keeps its
+// left and top and takes the text's width and height; gives the height.
+int CachedCalcRect(platform::ui::Dc& dc, const QString& text, platform::ui::RECT& rect, uint32_t format);
+// dc.DrawText(text, rect, format) without the measure it does first, whose result the caller
+// has from CachedCalcRect. Only the background mode TRANSPARENT and the formats DT_CENTER,
+// DT_RIGHT, DT_SINGLELINE and DT_WORDBREAK take the short way; others go through dc.DrawText.
+void DrawMeasuredText(platform::ui::Dc& dc, const QString& text, const platform::ui::RECT& rect, uint32_t format);
+// font.GetQFont(), made once per description and application font rather than on every call.
+QFont CachedQFont(const CFont& font);
