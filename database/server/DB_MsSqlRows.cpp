@@ -6,6 +6,7 @@
 #include "core/ProgramTime.h"
 #include "core/XmlNode.h"
 #include "database/DbHelpers.h"
+#include "database/TreeRowBindings.h"
 #include "database/schema/SchemaTables.h"
 #include "database/server/DB_MsSql_2008.h"
 #include "model/cells/DataCell.h"
@@ -15,7 +16,6 @@
 #include "model/tree/TreeNote.h"
 #include "model/tree/TreePaths.h"
 #include "model/tree/TreeXml.h"
-#include "database/TreeRowBindings.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -686,8 +686,9 @@ bool DB_MsSql_2008::WriteStatBlock(CDataCell* cell, const StatBlockHeader& hdr, 
             columns << QStringLiteral("CellId");
             bindings[k++] = {&cellId, 4, COLTYPE_INT};
         }
-        // The block's id is not needed: the next read lists the blocks anew.
-        stored = ExecBound(ServerInsertSql(Dialect(), table, columns), bindings);
+        // The block's id is not needed: the next read lists the blocks anew. The insert stays
+        // prepared for the blocks that follow it.
+        stored = SqlPutDataKept(ServerInsertSql(Dialect(), table, columns), bindings) == 1;
     } else {
         QStringList sets;
         for (const QString& c : columns)

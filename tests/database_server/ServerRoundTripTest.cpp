@@ -294,3 +294,58 @@ TEST_F(ServerDbTest, ThePlantReadsBackAsTheSqliteFileGivesIt) {
     EXPECT_EQ(fromServer.filter(QStringLiteral("  record ")).size(), 2);
     EXPECT_TRUE(fromServer.join(u'\n').contains(QStringLiteral("Bearing noise; it's \"loud\"")));
 }
+
+// The block insert stays prepared between blocks: it must be prepared anew on a new connection
+// and for another cell's blocks, and no block may go astray in between.
+TEST_F(ServerDbTest, StaticBlocksOfSeveralCellsAndConnectionsReadBackWhole) {
+    auto db = NewDatabase();
+    ASSERT_TRUE(db->InitNewDatabase());
+    int code = 1;
+    ASSERT_TRUE(db->CheckAndLoad(&code, nullptr)) << code;
+    auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
+    ASSERT_NE(root, nullptr);
+    CBranch* point = AddBranch(*db, root, BRANCH_POINT_1D, QStringLiteral("P"));
+    CDataCell* first = AddCell(*db, point, 3, QStringLiteral("First"));
+    CDataCell* second = AddCell(*db, point, 3, QStringLiteral("Second"));
+    const int32_t firstId = first->GetId(), secondId = second->GetId();
+    std::vector<MeasValue> values = Values();
+    ASSERT_TRUE(db->AppendStatValues(first, values)) << Reports();
+    std::vector<MeasValue> shifted = Values();
+    for (MeasValue& v : shifted)
+        SetMeasValueMain(v, 3.0);
+    ASSERT_TRUE(db->AppendStatValues(second, shifted)) << Reports();
+    ASSERT_TRUE(db->Disconnect());
+    ASSERT_TRUE(db->Connect(nullptr, nullptr)) << Reports();
+    // A later stretch of the first cell, on the new connection.
+    std::vector<MeasValue> later = Values();
+    for (MeasValue& v : later)
+        SetRecordTimeMs(v, FileTimeToMs(v.time) + 86400000.0);
+    ASSERT_TRUE(db->AppendStatValues(first, later)) << Reports();
+
+    auto fresh = NewObject();
+    ASSERT_TRUE(fresh->Connect(nullptr, nullptr)) << Reports();
+    ASSERT_TRUE(fresh->CheckAndLoad(&code, nullptr)) << code;
+    const auto cellOf = [&](int32_t id) {
+        return dynamic_cast<CDataCell*>(fresh->GetTreeRoot()->FindById(id, TREE_ITEM_DATA_CELL));
+    };
+    ASSERT_NE(cellOf(firstId), nullptr);
+    ASSERT_NE(cellOf(secondId), nullptr);
+    std::vector<MeasValue> a, b;
+    ASSERT_TRUE(fresh->ReadAllStatValues(cellOf(firstId), a));
+    ASSERT_TRUE(fresh->ReadAllStatValues(cellOf(secondId), b));
+    ASSERT_EQ(a.size(), 50000u);
+    ASSERT_EQ(b.size(), 25000u);
+    for (size_t i = 0; i < a.size(); ++i) {
+        const MeasValue& expected = i < 25000 ? values[i] : later[i - 25000];
+        ASSERT_EQ(a[i].time, expected.time) << i;
+        double got = 0, want = 0;
+        GetMeasValueComponent(a[i], 0, got);
+        GetMeasValueComponent(expected, 0, want);
+        ASSERT_EQ(got, want) << i;
+    }
+    for (const MeasValue& v : b) {
+        double got = 0;
+        GetMeasValueComponent(v, 0, got);
+        ASSERT_EQ(got, 3.0);
+    }
+}
