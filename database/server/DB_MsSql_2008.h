@@ -124,6 +124,35 @@ public:
     bool CountTreeItems() override;
     bool InsertTreeItem(CBranch* item) override;
     bool InsertCell(CDataCell* cell) override;
+    bool DeleteTreeItem(CBranch* item, I_InfoWnd* progress, double from, double to) override;
+    // The cell's data table is dropped (a table never made is no failure), or its rows of the
+    // shared table deleted, then its row.
+    bool DeleteCellRows(CDataCell* cell) override;
+    bool ReadCellsModified(std::map<CDataCell*, SYSTEMTIME>& modified) override;
+    bool ReadCellModified(CDataCell* cell, SYSTEMTIME& modified) override;
+    // The single columns of a cell's row: false when no row has the cell's id.
+    bool WriteCellModified(CDataCell* cell, const SYSTEMTIME& t) override;
+    bool WriteCellLastMeasured(CDataCell* cell, const SYSTEMTIME& t) override;
+    bool ReadTreeItemModified(I_DB_TreeItem* item, SQL_TIMESTAMP_STRUCT& modified) override;
+    bool WriteCellSeverity(CDataCell* cell, int severityId) override;
+    bool ReadCellMaxSeverity(CDataCell* cell, int& severityId) override;
+    bool WriteCellLastValueSeverity(CDataCell* cell, int severityId) override;
+    bool ReadCellLastValueSeverity(CDataCell* cell, int& severityId) override;
+    bool ReadCellReference(CDataCell* cell, uint8_t*& buffer, int& length) override;
+    bool WriteCellReference(CDataCell* cell, const uint8_t* data, int length) override;
+    bool WriteCellGraphView(CDataCell* cell) override;
+    bool SetMaxSeverityForIds(std::vector<CDataCell*> cells, int severityId) override;
+    bool ResetDynSeverities(CDataCell* cell) override;
+    bool ScaleDynSpeeds(CDataCell* cell, double factor, double newSpeed) override;
+    bool SetDynSpeeds(CDataCell* cell, double speedHz, bool onlyUnset) override;
+    // The single columns of a record: a read of no row leaves the value as it was and is true,
+    // a write of no row is false.
+    bool ReadLabels(CDataCell* cell, int recordId, Labels* labels) override;
+    bool WriteLabels(CDataCell* cell, int recordId, const Labels* labels) override;
+    bool ReadDynFamilies(CDataCell* cell, int recordId, QString& families) override;
+    bool WriteDynFamilies(CDataCell* cell, int recordId, const QString& families) override;
+    bool KeepLabelledRecords(CDataCell* cell, std::vector<int>& recordIds) override;
+    bool RowExists(CDataCell* cell, int recordId) override;
 
     // --- Catalogues read on opening ---
     bool ReadSubTypes() override;
@@ -164,6 +193,14 @@ public:
     bool ReadDynRecordHeaders(CDataCell* cell, DynRecordIndexEntry*& entries, uint64_t& count,
                               I_InfoWnd* progress, double from, double to) override;
     bool GetLastDynRecordId(CDataCell* cell, int& id) override;
+    // The header columns of a stored record; false when no row has the id.
+    bool UpdateDynRecord(CDataCell* cell, int recordId, const DynRecordHeader& hdr) override;
+    bool UpdateDynXmlParams(CDataCell* cell, int recordId, double redval) override;
+    bool WriteDynSeverities(CDataCell* cell, const std::vector<DynSeverityPair>& pairs) override;
+    // One record at a time, each into a buffer of its own.
+    bool ReadDynDataByIds(CDataCell* cell, std::map<int, DynRecordInfo>& batch) override;
+    bool GetStatTimeRange(CDataCell* cell, double& firstMs, double& lastMs) override;
+    bool GetDynTimeRange(CDataCell* cell, double& firstMs, double& lastMs) override;
 
     // --- Online units ---
     bool ReadOnlineUnits(std::vector<OnlineUnitRec>* list) override;
@@ -223,6 +260,8 @@ protected:
     // That connection for making this object's database; false (reported) for a name that is no
     // plain identifier, before anything reaches the server.
     bool ConnectForCreation();
+    bool ReadDynColumn(CDataCell* cell, int recordId, const QString& column, const SqlBinding& into);
+    bool WriteDynColumn(CDataCell* cell, int recordId, const QString& column, const SqlBinding& from);
     // An index of that name on the table exists.
     bool IndexExists(const QString& table, const QString& name);
     // The settings of this object into a new one of the same back-end for another database.

@@ -3,10 +3,12 @@
 #include "ServerDbSupport.h"
 
 #include "core/ProgramTime.h"
+#include "database/DbTestSupport.h"
 #include "database/SchemaUpgrade.h"
 #include "database/schema/FieldList.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCellTypes.h"
+#include "model/cells/Labels.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
 #include "support/TestSupport.h"
@@ -348,4 +350,322 @@ TEST_F(ServerDbTest, StaticBlocksOfSeveralCellsAndConnectionsReadBackWhole) {
         GetMeasValueComponent(v, 0, got);
         ASSERT_EQ(got, 3.0);
     }
+}
+
+namespace {
+
+// The same operations on the plant in a SQLite file and on the server: what each run answered,
+// and what a fresh object of each read back afterwards, compared side by side.
+class ServerOpsTest : public ServerDbTest {
+protected:
+    using Operations = QStringList (*)(I_Db&);
+
+    struct Sides {
+        QStringList fileWrites, fileReads, serverWrites, serverReads;
+    };
+
+    QString FilePath() const { return folder.file(QStringLiteral("plant.vxb")); }
+
+    void RunOnBoth(Operations write, Operations read, Sides& sides) {
+        {
+            DB_SQLite file(QStringLiteral("Plant"), &sink);
+            ASSERT_TRUE(file.Create(FilePath()));
+            ASSERT_TRUE(file.CreateNewSchema(nullptr));
+            ASSERT_NO_FATAL_FAILURE(BuildPlant(file));
+            sides.fileWrites = write(file);
+        }
+        {
+            DB_SQLite reopened(QStringLiteral("Plant"), &sink);
+            ASSERT_TRUE(reopened.SetDatabaseFile(FilePath()));
+            ASSERT_TRUE(reopened.Connect(nullptr, nullptr));
+            sides.fileReads = read(reopened);
+        }
+        {
+            auto db = NewDatabase();
+            ASSERT_NO_FATAL_FAILURE(BuildPlant(*db)) << Reports();
+            sides.serverWrites = write(*db);
+        }
+        auto db = NewObject();
+        ASSERT_TRUE(db->Connect(nullptr, nullptr)) << Reports();
+        sides.serverReads = read(*db);
+        ExpectSame(sides.serverWrites, sides.fileWrites);
+        ExpectSame(sides.serverReads, sides.fileReads);
+    }
+
+    void ExpectSame(const QStringList& server, const QStringList& file) {
+        EXPECT_EQ(server, file) << "server:\n"
+                                << server.join(u'\n').toStdString() << "\nfile:\n"
+                                << file.join(u'\n').toStdString() << Reports();
+    }
+
+    testsupport::TempFolder folder;
+};
+
+QStringList DumpAfterwards(I_Db& db) {
+    return Dump(db);
+}
+
+} // namespace
+
+namespace {
+
+CDataCell* CellNamed(I_Db& db, const QString& name) {
+    std::vector<CDataCell*> cells;
+    db.CollectLoadedCells(cells);
+    for (CDataCell* cell : cells)
+        if (cell->GetName() == name)
+            return cell;
+    return nullptr;
+}
+
+QString HeaderText(const DynRecordHeader& h) {
+    return QStringLiteral("at %1 step %2 dc %3/%4 avg %5 win %6 speed %7 sev %8 instr %9 zoom %10 red %11")
+        .arg(h.Time)
+        .arg(h.DataStep)
+        .arg(double(h.DC_A))
+        .arg(double(h.DC_B))
+        .arg(h.Avg)
+        .arg(h.FFTWindow)
+        .arg(h.Speed)
+        .arg(h.MaxSeverityId)
+        .arg(h.Instrument)
+        .arg(double(h.Zoom))
+        .arg(h.RedVal);
+}
+
+// The record updates, time ranges and batch read on the plant, then the deletes of a branch
+// with a note and of a spectrum cell, each result a line.
+QStringList RunRecordAndDeleteOperations(I_Db& db) {
+    QStringList out;
+    CDataCell* manual = CellNamed(db, QStringLiteral("Manual"));
+    CDataCell* spectrum = CellNamed(db, QStringLiteral("Spectrum"));
+    if (!manual || !spectrum)
+        return {QStringLiteral("cells missing")};
+    double first = 0, last = 0;
+    out << QStringLiteral("stat range %1 %2 %3")
+               .arg(db.GetStatTimeRange(manual, first, last))
+               .arg(first)
+               .arg(last);
+    out << QStringLiteral("dyn range %1 %2 %3")
+               .arg(db.GetDynTimeRange(spectrum, first, last))
+               .arg(first)
+               .arg(last);
+    DynRecordIndexEntry* raw = nullptr;
+    uint64_t count = 0;
+    EXPECT_TRUE(db.ReadDynRecordHeaders(spectrum, raw, count, nullptr, 0, 0));
+    std::unique_ptr<DynRecordIndexEntry[]> entries(raw);
+    if (count != 2)
+        return out << QStringLiteral("records %1").arg(count);
+    DynRecordHeader changed = entries[0].Header;
+    changed.Time = SqlTimestampToFileTime(SQL_TIMESTAMP_STRUCT{2024, 4, 2, 8, 15, 0, 125000000});
+    changed.DataStep = 0.5;
+    changed.DC_A = 1.25f;
+    changed.DC_B = -2.5f;
+    changed.Avg = 4;
+    changed.FFTWindow = 2;
+    changed.Speed = 49.75;
+    changed.MaxSeverityId = 3;
+    changed.Instrument = 7;
+    changed.Zoom = 2.0f;
+    changed.RedVal = 0.125;
+    out << QStringLiteral("update %1").arg(db.UpdateDynRecord(spectrum, entries[0].Id, changed));
+    out << QStringLiteral("update of no row %1").arg(db.UpdateDynRecord(spectrum, 999999, changed));
+    out << QStringLiteral("reduction value %1").arg(db.UpdateDynXmlParams(spectrum, entries[1].Id, 0.75));
+    out << QStringLiteral("severities %1")
+               .arg(db.WriteDynSeverities(spectrum, {{entries[0].Id, 5}, {entries[1].Id, 6}}));
+    out << QStringLiteral("dyn range after %1 %2 %3")
+               .arg(db.GetDynTimeRange(spectrum, first, last))
+               .arg(first)
+               .arg(last);
+    std::map<int, DynRecordInfo> batch;
+    batch[entries[0].Id];
+    batch[entries[1].Id];
+    out << QStringLiteral("batch %1").arg(db.ReadDynDataByIds(spectrum, batch));
+    for (const auto& [id, info] : batch)
+        out << QStringLiteral("  %1 %2 flags %3 data %4")
+                   .arg(id)
+                   .arg(HeaderText(info.Header))
+                   .arg(info.PackFlags)
+                   .arg(info.Data ? qHash(QByteArray(reinterpret_cast<const char*>(info.Data.get()),
+                                                     qsizetype(info.DataLength)))
+                                  : 0);
+    std::map<int, DynRecordInfo> missing;
+    missing[entries[1].Id];
+    missing[999999];
+    out << QStringLiteral("batch with a missing id %1").arg(db.ReadDynDataByIds(spectrum, missing));
+    std::map<CDataCell*, SYSTEMTIME> modified;
+    out << QStringLiteral("modified %1").arg(db.ReadCellsModified(modified));
+    QStringList cellsModified;
+    for (const auto& [cell, time] : modified)
+        cellsModified << QStringLiteral("  %1 as loaded %2")
+                             .arg(cell->GetName())
+                             .arg(SystemTimeToMs(time) == SystemTimeToMs(cell->GetModified()));
+    cellsModified.sort();
+    out << cellsModified;
+
+    // A branch with a cell, a sub-branch and a note, deleted whole; the spectrum cell deleted.
+    auto* root = dynamic_cast<CBranch*>(db.GetTreeRoot());
+    CBranch* doomed = AddBranch(db, root, BRANCH_MACHINE, QStringLiteral("Doomed"));
+    CBranch* inner = AddBranch(db, doomed, BRANCH_POINT_1D, QStringLiteral("Inner"));
+    CDataCell* innerCell = AddCell(db, inner, 3, QStringLiteral("Inner values"));
+    std::vector<MeasValue> values = Values();
+    values.resize(100);
+    EXPECT_TRUE(db.AppendStatValues(innerCell, values));
+    TreeNoteRec note;
+    InitTreeNoteRecord(note);
+    note.text = QStringLiteral("goes with its branch");
+    EXPECT_TRUE(db.SaveTreeNote(doomed, note));
+    out << QStringLiteral("branch deleted %1").arg(db.RemoveBranch(doomed, nullptr, 0, 100));
+    out << QStringLiteral("root deleted %1").arg(db.DeleteTreeItem(root, nullptr, 0, 100));
+    out << QStringLiteral("spectrum %1").arg(spectrum->GetId());
+    out << QStringLiteral("cell deleted %1").arg(db.DeleteCell(spectrum));
+    return out;
+}
+
+} // namespace
+
+// Each operation through the server gives what it gives through a SQLite file, and what it
+// wrote reads back the same on a fresh connection.
+TEST_F(ServerOpsTest, RecordUpdatesRangesBatchesAndDeletesGiveWhatSqliteGives) {
+    Sides sides;
+    ASSERT_NO_FATAL_FAILURE(RunOnBoth(&RunRecordAndDeleteOperations, &DumpAfterwards, sides));
+    const QStringList& results = sides.fileWrites;
+    EXPECT_TRUE(results.contains(QStringLiteral("update 1")));
+    EXPECT_TRUE(results.contains(QStringLiteral("update of no row 0")));
+    EXPECT_TRUE(results.contains(QStringLiteral("batch with a missing id 0")));
+    EXPECT_TRUE(results.contains(QStringLiteral("branch deleted 1")));
+    const QString after = sides.serverReads.join(u'\n');
+    EXPECT_FALSE(after.contains(QStringLiteral("Doomed")));
+    EXPECT_FALSE(after.contains(QStringLiteral("Spectrum")));
+    // The deleted branch's note went with it.
+    const QString notes = QStringLiteral("SELECT Text FROM Tbl_TreeNotes ORDER BY Id");
+    EXPECT_EQ(Column(notes), dbtest::RawDb(FilePath()).Column(notes));
+    EXPECT_EQ(Column(notes).size(), 1);
+    // The server keeps a table a cell (it makes no shared tables), the file shared ones.
+    const QString spectrumId = results.filter(QStringLiteral("spectrum ")).value(0).mid(9);
+    ASSERT_FALSE(spectrumId.isEmpty());
+    EXPECT_EQ(
+        Column(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '%1' "
+                              "AND table_name = 'Tbl_Cell_Dyn_%2'")
+                   .arg(dbName, spectrumId)),
+        QStringList{QStringLiteral("0")});
+    EXPECT_EQ(
+        dbtest::RawDb(FilePath())
+            .Column(QStringLiteral("SELECT COUNT(*) FROM Tbl_Cell_Dyns WHERE CellId = %1").arg(spectrumId)),
+        QStringList{QStringLiteral("0")});
+}
+
+namespace {
+
+// The single columns of the manual cell's row and of the spectrum's records, written.
+QStringList WriteSingleColumns(I_Db& db) {
+    QStringList out;
+    CDataCell* manual = CellNamed(db, QStringLiteral("Manual"));
+    CDataCell* spectrum = CellNamed(db, QStringLiteral("Spectrum"));
+    if (!manual || !spectrum)
+        return {QStringLiteral("cells missing")};
+    DynRecordIndexEntry* raw = nullptr;
+    uint64_t count = 0;
+    EXPECT_TRUE(db.ReadDynRecordHeaders(spectrum, raw, count, nullptr, 0, 0));
+    std::unique_ptr<DynRecordIndexEntry[]> entries(raw);
+    if (count != 2)
+        return out << QStringLiteral("records %1").arg(count);
+    const int first = entries[0].Id, second = entries[1].Id;
+    out << QStringLiteral("severity %1").arg(db.WriteCellSeverity(manual, 4));
+    out << QStringLiteral("last value severity %1").arg(db.WriteCellLastValueSeverity(manual, 2));
+    std::vector<uint8_t> reference(300);
+    for (size_t i = 0; i < reference.size(); ++i)
+        reference[i] = uint8_t(i * 7);
+    out << QStringLiteral("reference %1").arg(db.WriteCellReference(manual, reference.data(), 300));
+    out << QStringLiteral("graph view %1").arg(db.WriteCellGraphView(manual));
+    Labels labels;
+    labels.vLabels.Add(new Label);
+    labels.vLabels[0]->text = QStringLiteral("peak <1x> & 'b'");
+    out << QStringLiteral("labels %1").arg(db.WriteLabels(spectrum, first, &labels));
+    out << QStringLiteral("labels of no row %1").arg(db.WriteLabels(spectrum, 999999, &labels));
+    out << QStringLiteral("families %1")
+               .arg(db.WriteDynFamilies(spectrum, second, QStringLiteral("bearing; gear")));
+    out << QStringLiteral("speeds %1").arg(db.SetDynSpeeds(spectrum, 12.5, false));
+    out << QStringLiteral("speeds scaled %1").arg(db.ScaleDynSpeeds(spectrum, 2.0, DBL_MAX));
+    out << QStringLiteral("record severities %1")
+               .arg(db.WriteDynSeverities(spectrum, {{first, 5}, {second, 6}}));
+    out << QStringLiteral("record severities reset %1").arg(db.ResetDynSeverities(spectrum));
+    out << QStringLiteral("cells' severity %1").arg(db.SetMaxSeverityForIds({spectrum}, 3));
+    return out;
+}
+
+// What those writes left, read on a fresh connection.
+QStringList ReadSingleColumns(I_Db& db) {
+    QStringList out;
+    int code = 1;
+    EXPECT_TRUE(db.CheckAndLoad(&code, nullptr)) << code;
+    CDataCell* manual = CellNamed(db, QStringLiteral("Manual"));
+    CDataCell* spectrum = CellNamed(db, QStringLiteral("Spectrum"));
+    if (!manual || !spectrum)
+        return {QStringLiteral("cells missing")};
+    DynRecordIndexEntry* raw = nullptr;
+    uint64_t count = 0;
+    EXPECT_TRUE(db.ReadDynRecordHeaders(spectrum, raw, count, nullptr, 0, 0));
+    std::unique_ptr<DynRecordIndexEntry[]> entries(raw);
+    if (count != 2)
+        return out << QStringLiteral("records %1").arg(count);
+    const int first = entries[0].Id, second = entries[1].Id;
+    int severity = 0;
+    out << QStringLiteral("severity %1 %2").arg(db.ReadCellMaxSeverity(manual, severity)).arg(severity);
+    out << QStringLiteral("spectrum severity %1 %2")
+               .arg(db.ReadCellMaxSeverity(spectrum, severity))
+               .arg(severity);
+    out << QStringLiteral("last value severity %1 %2")
+               .arg(db.ReadCellLastValueSeverity(manual, severity))
+               .arg(severity);
+    uint8_t* reference = nullptr;
+    int length = 0;
+    out << QStringLiteral("reference %1 %2").arg(db.ReadCellReference(manual, reference, length)).arg(length);
+    if (reference)
+        out << QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(reference), length).toHex());
+    free(reference);
+    Labels labels;
+    out << QStringLiteral("labels %1 %2")
+               .arg(db.ReadLabels(spectrum, first, &labels))
+               .arg(labels.vLabels.GetCount() == 1 ? labels.vLabels[0]->text : QStringLiteral("none"));
+    Labels none;
+    out << QStringLiteral("labels of the other %1 %2")
+               .arg(db.ReadLabels(spectrum, second, &none))
+               .arg(none.vLabels.GetCount());
+    QString families = QStringLiteral("untouched");
+    out << QStringLiteral("families %1 %2").arg(db.ReadDynFamilies(spectrum, second, families)).arg(families);
+    families = QStringLiteral("untouched");
+    out << QStringLiteral("families of no row %1 %2")
+               .arg(db.ReadDynFamilies(spectrum, 999999, families))
+               .arg(families);
+    std::vector<int> ids{first, second, 999999};
+    out << QStringLiteral("labelled %1 %2")
+               .arg(db.KeepLabelledRecords(spectrum, ids))
+               .arg(ids.size() == 1 && ids[0] == first);
+    out << QStringLiteral("rows %1 %2")
+               .arg(db.RowExists(spectrum, second))
+               .arg(db.RowExists(spectrum, 999999));
+    for (uint64_t i = 0; i < count; ++i)
+        out << QStringLiteral("record speed %1").arg(entries[i].Header.Speed);
+    SQL_TIMESTAMP_STRUCT modified{};
+    out << QStringLiteral("branch modified %1 %2")
+               .arg(db.ReadTreeItemModified(dynamic_cast<I_DB_TreeItem*>(manual->GetParent()), modified))
+               .arg(modified.year > 2000);
+    return out;
+}
+
+} // namespace
+
+TEST_F(ServerOpsTest, SingleColumnsOfCellsAndRecordsReadBackAsOnTheFile) {
+    Sides sides;
+    ASSERT_NO_FATAL_FAILURE(RunOnBoth(&WriteSingleColumns, &ReadSingleColumns, sides));
+    const QStringList& fileReads = sides.fileReads;
+    const QStringList& fileWrites = sides.fileWrites;
+    EXPECT_TRUE(fileReads.contains(QStringLiteral("severity 1 4")));
+    EXPECT_TRUE(fileReads.contains(QStringLiteral("families of no row 1 untouched")));
+    EXPECT_TRUE(fileReads.contains(QStringLiteral("record speed 25")));
+    EXPECT_TRUE(fileReads.contains(QStringLiteral("labels 1 peak <1x> & 'b'")));
+    EXPECT_TRUE(fileReads.contains(QStringLiteral("reference 1 300")));
+    EXPECT_TRUE(fileReads.contains(QStringLiteral("labelled 1 1")));
+    EXPECT_TRUE(fileWrites.contains(QStringLiteral("labels of no row 0")));
 }
