@@ -89,6 +89,10 @@ public:
     bool DropTable(const QString& table) override;
     bool TableExists(const QString& table) override;
     bool CountRows(const t_TblDef& table, int& count) override;
+    // A row of a catalogue table: inserted with its new id into id when id is 0 or less, else
+    // updated (false when no row has the id). bindings holds one value a column.
+    bool InsertOrUpdateRow(const QString& table, const QStringList& columns, SqlBindingList bindings,
+                           int32_t& id);
     // The row copy of copies and restores, as the SQLite back-end gives and takes it: a NULL
     // column is a record of size -1.
     bool ReadIdentityValues(const t_TblDef& table, std::vector<int32_t>& ids,
@@ -168,6 +172,18 @@ public:
     // By ID, or every note of the item (TreeId) for a null id.
     bool DeleteTreeNote(I_DB_TreeItem* item, const int* noteId) override;
     bool SaveTreeNote(I_DB_TreeItem* item, TreeNoteRec& note) override;
+    bool ReadCellNotes(CDataCell* cell, std::vector<TreeNoteRec>& notes) override;
+    // By ID, or every note of the cell for a null id.
+    bool DeleteCellNote(CDataCell* cell, const int* noteId) override;
+    // An update of a note id that has no row is false.
+    bool SaveCellNote(CDataCell* cell, int noteId, const SQL_TIMESTAMP_STRUCT& time,
+                      const QString& text) override;
+    bool ReadTreeMarks(I_DB_TreeItem* item, std::vector<TreeMarkRec>& marks) override;
+    // A new mark gets its row's id; an update of an id that has no row is false.
+    bool SaveTreeMark(I_DB_TreeItem* item, TreeMarkRec& mark) override;
+    bool DeleteTreeMarkById(int markId) override;
+    bool DeleteTreeMark(I_DB_TreeItem* item, const TreeMarkRec& mark) override;
+    bool ReadGraphMarks(CDataCell* cell, int recordId, std::vector<GraphMarkRec>& marks) override;
 
     // --- Static value blocks and readable values ---
     bool ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers, int& count) override;

@@ -2,6 +2,7 @@
 // back-end.
 #include "core/FormatString.h"
 #include "core/ProgramTime.h"
+#include "database/TreeRowBindings.h"
 #include "database/schema/SchemaTables.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "database/sqlite/DB_SQLiteRecordList.h"
@@ -167,16 +168,8 @@ bool DB_SQLite::ReadCellNotes(CDataCell* cell, std::vector<TreeNoteRec>& notes) 
                               count, size * count);
             }))
         return false;
-    for (const NoteRowRec& row : rows) {
-        // Only these come from the row; type and confirmation stay those of a new note.
-        TreeNoteRec note;
-        InitTreeNoteRecord(note);
-        note.id = row.Id;
-        note.text = row.Text;
-        note.time = SqlTimestampToFileTime(row.Time);
-        note.treeId = row.OwnerId;
-        notes.push_back(std::move(note));
-    }
+    for (const NoteRowRec& row : rows)
+        notes.push_back(CellNoteFromRow(row));
     return true;
 }
 
@@ -204,8 +197,9 @@ bool DB_SQLite::SaveCellNote(CDataCell* cell, int noteId, const SQL_TIMESTAMP_ST
                changed > 0;
     }
     // The caller keeps the id it gave; the new one is not asked for.
-    return ExecuteBound(FormatString("INSERT INTO %s(Time, Text, CellId) VALUES(?, ?, ?);", Tbl_CellNotes.name),
-                        bindings) == 1;
+    return ExecuteBound(
+               FormatString("INSERT INTO %s(Time, Text, CellId) VALUES(?, ?, ?);", Tbl_CellNotes.name),
+               bindings) == 1;
 }
 
 // --- Marks ---
@@ -282,30 +276,10 @@ bool DB_SQLite::ReadGraphMarks(CDataCell* cell, int recordId, std::vector<GraphM
             FormatString("SELECT ID, IDGraph, IDUnitType, TextPosX, TextPosY, Text, ValueX, ValueY, OldType, "
                          "ShowLine FROM %s WHERE IDData = %d AND IDDataCell = %d;",
                          Tbl_GraphMarks.name, recordId, cellId),
-            [](GraphMarkRowRec& r) {
-                return SqlBindingList{{&r.ID, 4, COLTYPE_INT},          {&r.IDGraph, 4, COLTYPE_INT},
-                                      {&r.IDUnitType, 4, COLTYPE_INT},  {&r.TextPosX, 8, COLTYPE_DOUBLE},
-                                      {&r.TextPosY, 8, COLTYPE_DOUBLE}, {&r.Text, 0, COLTYPE_TEXT},
-                                      {&r.ValueX, 8, COLTYPE_DOUBLE},   {&r.ValueY, 8, COLTYPE_DOUBLE},
-                                      {&r.OldType, 4, COLTYPE_INT},     {&r.ShowLine, 4, COLTYPE_INT}};
-            },
-            rows))
+            &GraphMarkRowBindings, rows))
         return false;
-    for (const GraphMarkRowRec& r : rows) {
-        GraphMarkRec m;
-        m.Text = r.Text;
-        m.ID = r.ID;
-        m.ValueX = r.ValueX;
-        m.ValueY = r.ValueY;
-        m.TextPosX = r.TextPosX;
-        m.TextPosY = r.TextPosY;
-        m.OldType = r.OldType;
-        m.ShowLine = (r.ShowLine & 0xFF) != 0;
-        m.IDGraph = r.IDGraph;
-        m.IDData = recordId;
-        m.IDUnitType = r.IDUnitType;
-        marks.push_back(std::move(m));
-    }
+    for (const GraphMarkRowRec& r : rows)
+        marks.push_back(GraphMarkFromRow(r, recordId));
     return true;
 }
 

@@ -4,8 +4,10 @@
 
 #include "core/ProgramTime.h"
 #include "database/DbTestSupport.h"
+#include "database/RowCopy.h"
 #include "database/SchemaUpgrade.h"
 #include "database/schema/FieldList.h"
+#include "database/schema/SchemaTables.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/Labels.h"
@@ -418,6 +420,15 @@ CDataCell* CellNamed(I_Db& db, const QString& name) {
     return nullptr;
 }
 
+// The index entries of a cell's records.
+std::vector<DynRecordIndexEntry> Records(I_Db& db, CDataCell* cell) {
+    DynRecordIndexEntry* raw = nullptr;
+    uint64_t count = 0;
+    EXPECT_TRUE(db.ReadDynRecordHeaders(cell, raw, count, nullptr, 0, 0));
+    std::unique_ptr<DynRecordIndexEntry[]> owned(raw);
+    return std::vector<DynRecordIndexEntry>(owned.get(), owned.get() + count);
+}
+
 QString HeaderText(const DynRecordHeader& h) {
     return QStringLiteral("at %1 step %2 dc %3/%4 avg %5 win %6 speed %7 sev %8 instr %9 zoom %10 red %11")
         .arg(h.Time)
@@ -450,12 +461,9 @@ QStringList RunRecordAndDeleteOperations(I_Db& db) {
                .arg(db.GetDynTimeRange(spectrum, first, last))
                .arg(first)
                .arg(last);
-    DynRecordIndexEntry* raw = nullptr;
-    uint64_t count = 0;
-    EXPECT_TRUE(db.ReadDynRecordHeaders(spectrum, raw, count, nullptr, 0, 0));
-    std::unique_ptr<DynRecordIndexEntry[]> entries(raw);
-    if (count != 2)
-        return out << QStringLiteral("records %1").arg(count);
+    const std::vector<DynRecordIndexEntry> entries = Records(db, spectrum);
+    if (entries.size() != 2)
+        return out << QStringLiteral("records %1").arg(entries.size());
     DynRecordHeader changed = entries[0].Header;
     changed.Time = SqlTimestampToFileTime(SQL_TIMESTAMP_STRUCT{2024, 4, 2, 8, 15, 0, 125000000});
     changed.DataStep = 0.5;
@@ -564,12 +572,9 @@ QStringList WriteSingleColumns(I_Db& db) {
     CDataCell* spectrum = CellNamed(db, QStringLiteral("Spectrum"));
     if (!manual || !spectrum)
         return {QStringLiteral("cells missing")};
-    DynRecordIndexEntry* raw = nullptr;
-    uint64_t count = 0;
-    EXPECT_TRUE(db.ReadDynRecordHeaders(spectrum, raw, count, nullptr, 0, 0));
-    std::unique_ptr<DynRecordIndexEntry[]> entries(raw);
-    if (count != 2)
-        return out << QStringLiteral("records %1").arg(count);
+    const std::vector<DynRecordIndexEntry> entries = Records(db, spectrum);
+    if (entries.size() != 2)
+        return out << QStringLiteral("records %1").arg(entries.size());
     const int first = entries[0].Id, second = entries[1].Id;
     out << QStringLiteral("severity %1").arg(db.WriteCellSeverity(manual, 4));
     out << QStringLiteral("last value severity %1").arg(db.WriteCellLastValueSeverity(manual, 2));
@@ -603,12 +608,9 @@ QStringList ReadSingleColumns(I_Db& db) {
     CDataCell* spectrum = CellNamed(db, QStringLiteral("Spectrum"));
     if (!manual || !spectrum)
         return {QStringLiteral("cells missing")};
-    DynRecordIndexEntry* raw = nullptr;
-    uint64_t count = 0;
-    EXPECT_TRUE(db.ReadDynRecordHeaders(spectrum, raw, count, nullptr, 0, 0));
-    std::unique_ptr<DynRecordIndexEntry[]> entries(raw);
-    if (count != 2)
-        return out << QStringLiteral("records %1").arg(count);
+    const std::vector<DynRecordIndexEntry> entries = Records(db, spectrum);
+    if (entries.size() != 2)
+        return out << QStringLiteral("records %1").arg(entries.size());
     const int first = entries[0].Id, second = entries[1].Id;
     int severity = 0;
     out << QStringLiteral("severity %1 %2").arg(db.ReadCellMaxSeverity(manual, severity)).arg(severity);
@@ -645,8 +647,8 @@ QStringList ReadSingleColumns(I_Db& db) {
     out << QStringLiteral("rows %1 %2")
                .arg(db.RowExists(spectrum, second))
                .arg(db.RowExists(spectrum, 999999));
-    for (uint64_t i = 0; i < count; ++i)
-        out << QStringLiteral("record speed %1").arg(entries[i].Header.Speed);
+    for (const DynRecordIndexEntry& e : entries)
+        out << QStringLiteral("record speed %1").arg(e.Header.Speed);
     SQL_TIMESTAMP_STRUCT modified{};
     out << QStringLiteral("branch modified %1 %2")
                .arg(db.ReadTreeItemModified(dynamic_cast<I_DB_TreeItem*>(manual->GetParent()), modified))
@@ -668,4 +670,157 @@ TEST_F(ServerOpsTest, SingleColumnsOfCellsAndRecordsReadBackAsOnTheFile) {
     EXPECT_TRUE(fileReads.contains(QStringLiteral("reference 1 300")));
     EXPECT_TRUE(fileReads.contains(QStringLiteral("labelled 1 1")));
     EXPECT_TRUE(fileWrites.contains(QStringLiteral("labels of no row 0")));
+}
+
+namespace {
+
+CBranch* BranchNamed(I_Db& db, const QString& name) {
+    std::vector<I_TreeItem*> stack{db.GetTreeRoot()};
+    while (!stack.empty()) {
+        I_TreeItem* item = stack.back();
+        stack.pop_back();
+        if (auto* branch = dynamic_cast<CBranch*>(item); branch && branch->GetName() == name)
+            return branch;
+        for (uint64_t i = 0; i < item->GetChildCount(); ++i)
+            stack.push_back(item->GetChild(i));
+    }
+    return nullptr;
+}
+
+// A graph mark row through the row copy's insert, as a copy writes it.
+bool InsertGraphMark(I_Db& db, int32_t cellId, int32_t recordId, const QString& text, double x) {
+    std::vector<t_ColDef> row(kRowCopyRecords);
+    int32_t graph = 3, unitType = 2, oldType = 1, showLine = 1;
+    double posX = 0.25, posY = 0.75, y = -1.5;
+    QString t = text;
+    const t_ColDef values[] = {{QStringLiteral("IDGraph"), COLTYPE_INT, 0, &graph, 4},
+                               {QStringLiteral("IDData"), COLTYPE_INT, 0, &recordId, 4},
+                               {QStringLiteral("IDDataCell"), COLTYPE_INT, 0, &cellId, 4},
+                               {QStringLiteral("IDUnitType"), COLTYPE_INT, 0, &unitType, 4},
+                               {QStringLiteral("TextPosX"), COLTYPE_DOUBLE, 0, &posX, 8},
+                               {QStringLiteral("TextPosY"), COLTYPE_DOUBLE, 0, &posY, 8},
+                               {QStringLiteral("Text"), COLTYPE_TEXT, 0, &t, 0},
+                               {QStringLiteral("ValueX"), COLTYPE_DOUBLE, 0, &x, 8},
+                               {QStringLiteral("ValueY"), COLTYPE_DOUBLE, 0, &y, 8},
+                               {QStringLiteral("OldType"), COLTYPE_INT, 0, &oldType, 4},
+                               {QStringLiteral("ShowLine"), COLTYPE_INT, 0, &showLine, 4}};
+    std::copy(std::begin(values), std::end(values), row.begin());
+    return db.InsertRow(Tbl_GraphMarks.name, row);
+}
+
+// Cell notes and tree marks saved, changed and deleted; two graph marks on the first record.
+QStringList WriteNotesAndMarks(I_Db& db) {
+    QStringList out;
+    CDataCell* manual = CellNamed(db, QStringLiteral("Manual"));
+    CDataCell* spectrum = CellNamed(db, QStringLiteral("Spectrum"));
+    CBranch* machine = BranchNamed(db, QStringLiteral("Pump ½ – 😀"));
+    if (!manual || !spectrum || !machine)
+        return {QStringLiteral("items missing")};
+    const SQL_TIMESTAMP_STRUCT t1{2024, 5, 6, 7, 8, 9, 10000000}, t2{2024, 5, 7, 0, 0, 0, 0};
+    out << QStringLiteral("note %1").arg(db.SaveCellNote(manual, 0, t1, QStringLiteral("Oil 'low' – ü")));
+    out << QStringLiteral("note %1").arg(db.SaveCellNote(manual, 0, t2, QStringLiteral("second")));
+    std::vector<TreeNoteRec> notes;
+    out << QStringLiteral("notes %1 %2").arg(db.ReadCellNotes(manual, notes)).arg(notes.size());
+    if (notes.size() != 2)
+        return out;
+    out << QStringLiteral("note changed %1")
+               .arg(db.SaveCellNote(manual, notes[0].id, t2, QStringLiteral("changed")));
+    out << QStringLiteral("note of no row %1").arg(db.SaveCellNote(manual, 999999, t2, QStringLiteral("x")));
+    out << QStringLiteral("note deleted %1").arg(db.DeleteCellNote(manual, &notes[1].id));
+    out << QStringLiteral("notes of the spectrum %1")
+               .arg(db.SaveCellNote(spectrum, 0, t1, QStringLiteral("gone")));
+    out << QStringLiteral("all notes of the spectrum deleted %1").arg(db.DeleteCellNote(spectrum, nullptr));
+
+    TreeMarkRec a;
+    a.Name = QStringLiteral("Alarm \"high\"");
+    a.Value = 7.125;
+    a.IdGroup = 2;
+    a.Source = 1;
+    a.SourceInfo = 9;
+    TreeMarkRec b = a;
+    b.Name = QStringLiteral("Second");
+    out << QStringLiteral("marks %1 %2").arg(db.SaveTreeMark(machine, a)).arg(db.SaveTreeMark(machine, b));
+    out << QStringLiteral("mark ids %1").arg(a.Id > 0 && b.Id > a.Id);
+    a.Value = -3.5;
+    out << QStringLiteral("mark changed %1").arg(db.SaveTreeMark(machine, a));
+    TreeMarkRec missing = a;
+    missing.Id = 999999;
+    out << QStringLiteral("mark of no row %1").arg(db.SaveTreeMark(machine, missing));
+    out << QStringLiteral("mark deleted %1").arg(db.DeleteTreeMark(machine, b));
+
+    const std::vector<DynRecordIndexEntry> entries = Records(db, spectrum);
+    if (entries.size() != 2)
+        return out << QStringLiteral("records %1").arg(entries.size());
+    out << QStringLiteral("graph marks %1 %2")
+               .arg(InsertGraphMark(db, spectrum->GetId(), entries[0].Id, QStringLiteral("1x"), 24.5))
+               .arg(InsertGraphMark(db, spectrum->GetId(), entries[0].Id, QStringLiteral("2x <b>"), 49.0));
+    return out;
+}
+
+QStringList ReadNotesAndMarks(I_Db& db) {
+    QStringList out;
+    int code = 1;
+    EXPECT_TRUE(db.CheckAndLoad(&code, nullptr)) << code;
+    CDataCell* manual = CellNamed(db, QStringLiteral("Manual"));
+    CDataCell* spectrum = CellNamed(db, QStringLiteral("Spectrum"));
+    CBranch* machine = BranchNamed(db, QStringLiteral("Pump ½ – 😀"));
+    if (!manual || !spectrum || !machine)
+        return {QStringLiteral("items missing")};
+    for (CDataCell* cell : {manual, spectrum}) {
+        std::vector<TreeNoteRec> notes;
+        out << QStringLiteral("notes of %1 %2").arg(cell->GetName()).arg(db.ReadCellNotes(cell, notes));
+        for (const TreeNoteRec& n : notes)
+            out << QStringLiteral("  %1 '%2' at %3 of %4").arg(n.id).arg(n.text).arg(n.time).arg(n.treeId);
+    }
+    std::vector<TreeMarkRec> marks;
+    out << QStringLiteral("marks %1").arg(db.ReadTreeMarks(machine, marks));
+    for (const TreeMarkRec& m : marks)
+        out << QStringLiteral("  %1 '%2' %3 group %4 source %5/%6 unit %7")
+                   .arg(m.Id)
+                   .arg(m.Name)
+                   .arg(m.Value)
+                   .arg(m.IdGroup)
+                   .arg(m.Source)
+                   .arg(m.SourceInfo)
+                   .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(&m.Unit), 36).toHex()));
+    const std::vector<DynRecordIndexEntry> entries = Records(db, spectrum);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::vector<GraphMarkRec> graphMarks;
+        out << QStringLiteral("graph marks of %1 %2")
+                   .arg(i)
+                   .arg(db.ReadGraphMarks(spectrum, entries[i].Id, graphMarks));
+        for (const GraphMarkRec& g : graphMarks)
+            out << QStringLiteral("  '%1' graph %2 unit %3 at %4/%5 text %6/%7 old %8 line %9 record %10")
+                       .arg(g.Text)
+                       .arg(g.IDGraph)
+                       .arg(g.IDUnitType)
+                       .arg(g.ValueX)
+                       .arg(g.ValueY)
+                       .arg(g.TextPosX)
+                       .arg(g.TextPosY)
+                       .arg(g.OldType)
+                       .arg(g.ShowLine)
+                       .arg(g.IDData == entries[i].Id);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(ServerOpsTest, CellNotesTreeMarksAndGraphMarksReadBackAsOnTheFile) {
+    Sides sides;
+    ASSERT_NO_FATAL_FAILURE(RunOnBoth(&WriteNotesAndMarks, &ReadNotesAndMarks, sides));
+    const QString writes = sides.fileWrites.join(u'\n');
+    EXPECT_TRUE(writes.contains(QStringLiteral("note of no row 0"))) << writes.toStdString();
+    EXPECT_TRUE(writes.contains(QStringLiteral("mark of no row 0")));
+    EXPECT_TRUE(writes.contains(QStringLiteral("mark ids 1")));
+    EXPECT_TRUE(writes.contains(QStringLiteral("graph marks 1 1")));
+    const QString reads = sides.fileReads.join(u'\n');
+    EXPECT_TRUE(reads.contains(QStringLiteral("'changed'"))) << reads.toStdString();
+    EXPECT_FALSE(reads.contains(QStringLiteral("'second'")));
+    EXPECT_FALSE(reads.contains(QStringLiteral("'gone'")));
+    EXPECT_TRUE(reads.contains(QStringLiteral("'Alarm \"high\"' -3.5 group 2 source 1/9")));
+    EXPECT_FALSE(reads.contains(QStringLiteral("'Second'")));
+    EXPECT_TRUE(reads.contains(
+        QStringLiteral("'2x <b>' graph 3 unit 2 at 49/-1.5 text 0.25/0.75 old 1 line 1 record 1")));
 }
