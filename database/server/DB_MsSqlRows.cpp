@@ -5,6 +5,7 @@
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
 #include "core/XmlNode.h"
+#include "database/CatalogRowBindings.h"
 #include "database/DbHelpers.h"
 #include "database/TreeRowBindings.h"
 #include "database/schema/SchemaTables.h"
@@ -423,23 +424,7 @@ bool DB_MsSql_2008::ReadSensors() {
             "SELECT Id, Name, %1, Dimension, K, K2, K3, Q, Q2, Q3, Unit, Powering, %2, Settling, JParams "
             "FROM %3 ORDER BY Id ASC;")
             .arg(Col(QStringLiteral("Type")), Col(QStringLiteral("Input")), Tbl_Sensors.name),
-        [](SensorRec& s) {
-            return SqlBindingList{{&s.Id, 4, COLTYPE_INT},
-                                  {&s.Name, 0, COLTYPE_TEXT},
-                                  {&s.Type, 4, COLTYPE_INT},
-                                  {&s.Dimension, 4, COLTYPE_INT},
-                                  {&s.K, 8, COLTYPE_DOUBLE},
-                                  {&s.K2, 8, COLTYPE_DOUBLE},
-                                  {&s.K3, 8, COLTYPE_DOUBLE},
-                                  {&s.Q, 8, COLTYPE_DOUBLE},
-                                  {&s.Q2, 8, COLTYPE_DOUBLE},
-                                  {&s.Q3, 8, COLTYPE_DOUBLE},
-                                  {&s.Unit, sizeof(s.Unit), COLTYPE_BLOB},
-                                  {&s.Powering, 4, COLTYPE_INT},
-                                  {&s.Input, 4, COLTYPE_INT},
-                                  {&s.Settling, 4, COLTYPE_INT},
-                                  {&s.JParams, 0, COLTYPE_JSON}};
-        },
+        [](SensorRec& s) { return SensorBindings(s, true); },
         m_Sensors);
 }
 

@@ -76,6 +76,10 @@ public:
     bool CommitTransaction() override;
     bool RollbackTransaction() override;
     bool IsInTransaction() override;
+    // Savepoints inside the open transaction, numbered by depth; none outside one.
+    bool TakeSavepoint() override;
+    bool RollbackToSavepoint() override;
+    bool ReleaseSavepoint() override;
     bool SaveConfig() override;
     bool LoadConfig() override;
 
@@ -89,6 +93,7 @@ public:
     bool DropTable(const QString& table) override;
     bool TableExists(const QString& table) override;
     bool CountRows(const t_TblDef& table, int& count) override;
+    bool DeleteRowById(const QString& table, int id);
     // A row of a catalogue table: inserted with its new id into id when id is 0 or less, else
     // updated (false when no row has the id). bindings holds one value a column.
     bool InsertOrUpdateRow(const QString& table, const QStringList& columns, SqlBindingList bindings,
@@ -166,6 +171,44 @@ public:
     bool ReadRoutes(RouteRec*& routes, uint64_t& count) override;
     bool ReadSensors() override;
     bool ReadTabTemplates() override;
+    bool SaveTabTemplate(Protocol* tmpl) override;
+    bool DeleteTabTemplate(Protocol* tmpl) override;
+    // A new sensor, failure, route, selection or filter gets its row's id; an update of an id
+    // that has no row is false.
+    bool SaveSensor(SensorRec& s) override;
+    // The channel sensors that used the sensor are released with it, in one transaction.
+    bool DeleteSensor(int id) override;
+    bool ReadUserFailures(std::vector<UserFailureRec>& list) override;
+    bool SaveUserFailure(UserFailureRec& f) override;
+    bool DeleteUserFailure(int id) override;
+    bool DeleteSubType(int id) override;
+    // A subtype that is not there reads and writes as true, leaving the text alone.
+    bool ReadSubTypeXmlParams(int id, QString* text) override;
+    bool WriteSubTypeXmlParams(int id, const QString* text) override;
+    // Route id -1 is a new route.
+    bool SaveRoute(RouteRec& route) override;
+    bool DeleteRoute(CRoute* route) override;
+    bool ReadCellBands(int id, int isBranch, std::vector<CellBandRec>* bands) override;
+    bool DeleteCellBands(I_DB_TreeItem* item) override;
+    // A selection without a position gets its place in name order, stored at once.
+    bool ReadTreeSelections(std::vector<TreeSelection*>* list) override;
+    bool SaveTreeSelection(TreeSelection* sel) override;
+    bool DeleteTreeSelection(int id) override;
+    bool ReadTreeFilters(std::vector<TreeFilterRec>& list) override;
+    bool SaveTreeFilter(TreeFilterRec& f) override;
+    bool DeleteTreeFilter(const TreeFilterRec& f) override;
+    bool DeleteSeverity(int id) override;
+    // Group type 4 and above: every group of the cell.
+    bool ReadCellLimitGroups(int cellId, int groupType, std::vector<LimitGroupRec>& groups) override;
+    bool ReadAllLimitGroups(std::vector<LimitGroupRec>& groups) override;
+    bool SaveLimitGroup(LimitGroupRec& g) override;
+    bool DeleteAllLimitGroups() override;
+    bool DeleteLimitGroup(int id) override;
+    // Level id below 0 is a new level of the group; levels read in the order of their severity.
+    bool SaveLimitLevel(LimitLevelRec& level, int groupId) override;
+    bool ReadLimitLevels(int groupId, std::vector<LimitLevelRec>& levels) override;
+    bool DeleteAllLimitLevels() override;
+    bool DeleteLimitLevel(int id) override;
 
     // --- Notes and marks ---
     bool ReadTreeNotes(I_DB_TreeItem* item, std::vector<TreeNoteRec>& notes) override;
@@ -293,6 +336,7 @@ protected:
     bool m_bOpenLast = false;
     // While set the connection names no database.
     bool m_bServerOnly = false;
+    int m_SavepointDepth = 0;
 };
 
 // The same back-end under the older and newer SQL Server drivers.

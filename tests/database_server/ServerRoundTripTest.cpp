@@ -4,6 +4,8 @@
 
 #include "core/ProgramTime.h"
 #include "database/DbTestSupport.h"
+#include "database/DbTransaction.h"
+#include "database/DbXmlBlobs.h"
 #include "database/RowCopy.h"
 #include "database/SchemaUpgrade.h"
 #include "database/schema/FieldList.h"
@@ -395,9 +397,7 @@ protected:
     }
 
     void ExpectSame(const QStringList& server, const QStringList& file) {
-        EXPECT_EQ(server, file) << "server:\n"
-                                << server.join(u'\n').toStdString() << "\nfile:\n"
-                                << file.join(u'\n').toStdString() << Reports();
+        EXPECT_EQ(server.join(u'\n').toStdString(), file.join(u'\n').toStdString()) << Reports();
     }
 
     testsupport::TempFolder folder;
@@ -823,4 +823,262 @@ TEST_F(ServerOpsTest, CellNotesTreeMarksAndGraphMarksReadBackAsOnTheFile) {
     EXPECT_FALSE(reads.contains(QStringLiteral("'Second'")));
     EXPECT_TRUE(reads.contains(
         QStringLiteral("'2x <b>' graph 3 unit 2 at 49/-1.5 text 0.25/0.75 old 1 line 1 record 1")));
+}
+
+namespace {
+
+bool InsertCellBand(I_Db& db, int32_t itemId, int32_t isBranch, const QString& name) {
+    std::vector<t_ColDef> row(kRowCopyRecords);
+    int32_t evalType = 2, unitType = 1;
+    double fMin = 10.5, fMax = 99.25;
+    QString n = name;
+    const t_ColDef values[] = {{QStringLiteral("CellId"), COLTYPE_INT, 0, &itemId, 4},
+                               {QStringLiteral("Name"), COLTYPE_TEXT, 0, &n, 0},
+                               {QStringLiteral("EvalType"), COLTYPE_INT, 0, &evalType, 4},
+                               {QStringLiteral("FMin"), COLTYPE_DOUBLE, 0, &fMin, 8},
+                               {QStringLiteral("FMax"), COLTYPE_DOUBLE, 0, &fMax, 8},
+                               {QStringLiteral("UnitType"), COLTYPE_INT, 0, &unitType, 4},
+                               {QStringLiteral("IsBranch"), COLTYPE_INT, 0, &isBranch, 4}};
+    std::copy(std::begin(values), std::end(values), row.begin());
+    return db.InsertRow(Tbl_CellBands.name, row);
+}
+
+// Every catalogue saved, changed and partly deleted; a write undone by a savepoint.
+QStringList WriteCatalogues(I_Db& db) {
+    QStringList out;
+    CDataCell* manual = CellNamed(db, QStringLiteral("Manual"));
+    CBranch* machine = BranchNamed(db, QStringLiteral("Pump ½ – 😀"));
+    if (!manual || !machine)
+        return {QStringLiteral("items missing")};
+    SensorRec a;
+    a.Name = QStringLiteral("Accel 100 mV/g");
+    a.Type = 1;
+    a.K = 0.1;
+    a.Input = 2;
+    SensorRec b = a;
+    b.Name = QStringLiteral("Second");
+    out << QStringLiteral("sensors %1 %2").arg(db.SaveSensor(a)).arg(db.SaveSensor(b));
+    a.K2 = 4.5;
+    out << QStringLiteral("sensor changed %1 deleted %2").arg(db.SaveSensor(a)).arg(db.DeleteSensor(b.Id));
+
+    UserFailureRec f1{0, QStringLiteral("Loose foot"), QStringLiteral("<x/>")},
+        f2{0, QStringLiteral("Gone"), {}};
+    out << QStringLiteral("failures %1 %2").arg(db.SaveUserFailure(f1)).arg(db.SaveUserFailure(f2));
+    f1.Name = QStringLiteral("Loose foot 'B'");
+    UserFailureRec missing{999999, QStringLiteral("x"), {}};
+    out << QStringLiteral("failure changed %1, of no row %2, deleted %3")
+               .arg(db.SaveUserFailure(f1))
+               .arg(db.SaveUserFailure(missing))
+               .arg(db.DeleteUserFailure(f2.Id));
+
+    uint8_t block[SubTypeRec::kDataSize] = {7};
+    int keep = -1, drop = -1;
+    out << QStringLiteral("subtypes %1 %2")
+               .arg(db.SaveSubType(keep, QStringLiteral("Kept"), block))
+               .arg(db.SaveSubType(drop, QStringLiteral("Dropped"), block));
+    const QString params = QStringLiteral("<P a='1'/>");
+    out << QStringLiteral("subtype params %1, of no row %2, deleted %3")
+               .arg(db.WriteSubTypeXmlParams(keep, &params))
+               .arg(db.WriteSubTypeXmlParams(999999, &params))
+               .arg(db.DeleteSubType(drop));
+
+    RouteRec route;
+    route.Id = -1;
+    route.Name = QStringLiteral("Round 1");
+    route.Guid = QStringLiteral("{A-B}");
+    route.CellList = {manual->GetId(), 77};
+    route.CellCount = 2;
+    out << QStringLiteral("route %1").arg(db.SaveRoute(route));
+    route.Params = QStringLiteral("<R/>");
+    route.CellCount = 1;
+    out << QStringLiteral("route changed %1").arg(db.SaveRoute(route));
+
+    out << QStringLiteral("bands %1 %2 %3")
+               .arg(InsertCellBand(db, manual->GetId(), 0, QStringLiteral("1x")))
+               .arg(InsertCellBand(db, machine->GetId(), 1, QStringLiteral("Branch band")))
+               .arg(InsertCellBand(db, manual->GetId(), 0, QStringLiteral("2x")));
+    out << QStringLiteral("bands of the machine deleted %1").arg(db.DeleteCellBands(machine));
+
+    Protocol tmpl;
+    tmpl.m_Name = QStringLiteral("Tab <1>");
+    tmpl.bOpenOnStart = 1;
+    out << QStringLiteral("tab template %1").arg(db.SaveTabTemplate(&tmpl));
+
+    TreeSelection first{0, 2, QStringLiteral("Zeta"), {{manual->GetId(), false}, {machine->GetId(), true}}};
+    TreeSelection unplaced{0, -1, QStringLiteral("Alpha"), {{machine->GetId(), true}}};
+    TreeSelection empty{0, 1, QStringLiteral("Empty"), {}};
+    out << QStringLiteral("selections %1 %2 %3")
+               .arg(db.SaveTreeSelection(&first))
+               .arg(db.SaveTreeSelection(&unplaced))
+               .arg(db.SaveTreeSelection(&empty));
+
+    TreeFilterRec filter;
+    filter.Name = QStringLiteral("Bearings");
+    filter.Params->csTreeItemText = QStringLiteral("brg & <x>");
+    filter.Params->bKeepItem = 1;
+    out << QStringLiteral("filter %1").arg(db.SaveTreeFilter(filter));
+
+    std::vector<SeverityRec> levels{{1, 0, QStringLiteral("Alert"), 255, 2},
+                                    {1, 0, QStringLiteral("Danger"), 65535, 3}};
+    out << QStringLiteral("severities %1").arg(db.SaveSeverities(levels));
+    LimitGroupRec g1, g2;
+    g1.DataCellId = g2.DataCellId = manual->GetId();
+    g1.Name = QStringLiteral("Overall");
+    g1.H1Val = 4.5;
+    g1.LimitsValid = true;
+    g1.LimitGType = 1;
+    g2.Name = QStringLiteral("Other");
+    g2.LimitGType = 2;
+    out << QStringLiteral("limit groups %1 %2").arg(db.SaveLimitGroup(g1)).arg(db.SaveLimitGroup(g2));
+    if (levels.size() == 2) {
+        LimitLevelRec low, high;
+        low.AlertType = levels[0].Id;
+        low.L1ToH1 = 1;
+        high.AlertType = levels[1].Id;
+        high.H3Up = 1;
+        out << QStringLiteral("levels %1 %2")
+                   .arg(db.SaveLimitLevel(high, g1.Id))
+                   .arg(db.SaveLimitLevel(low, g1.Id));
+        high.H2ToH3 = 1;
+        out << QStringLiteral("level changed %1").arg(db.SaveLimitLevel(high, g1.Id));
+    }
+    out << QStringLiteral("limit group deleted %1").arg(db.DeleteLimitGroup(g2.Id));
+
+    // The inner scope's write is undone, the outer one's kept.
+    db.BeginTransaction();
+    UserFailureRec kept{0, QStringLiteral("Kept in the transaction"), {}};
+    db.SaveUserFailure(kept);
+    {
+        CDbTransaction inner(&db);
+        UserFailureRec undone{0, QStringLiteral("Undone"), {}};
+        db.SaveUserFailure(undone);
+        out << QStringLiteral("inner rolled back %1").arg(inner.Rollback());
+    }
+    out << QStringLiteral("outer committed %1").arg(db.CommitTransaction());
+    return out;
+}
+
+QStringList ReadCatalogues(I_Db& db) {
+    QStringList out;
+    int code = 1;
+    EXPECT_TRUE(db.CheckAndLoad(&code, nullptr)) << code;
+    CDataCell* manual = CellNamed(db, QStringLiteral("Manual"));
+    CBranch* machine = BranchNamed(db, QStringLiteral("Pump ½ – 😀"));
+    if (!manual || !machine)
+        return {QStringLiteral("items missing")};
+    EXPECT_TRUE(db.ReadSensors());
+    for (int id = 1; id <= 3; ++id)
+        if (SensorRec* s = db.FindSensorById(id))
+            out << QStringLiteral("sensor %1 '%2' type %3 k %4/%5 input %6")
+                       .arg(s->Id)
+                       .arg(s->Name)
+                       .arg(s->Type)
+                       .arg(s->K)
+                       .arg(s->K2)
+                       .arg(s->Input);
+    std::vector<UserFailureRec> failures;
+    out << QStringLiteral("failures %1").arg(db.ReadUserFailures(failures));
+    for (const UserFailureRec& f : failures)
+        out << QStringLiteral("  '%1' %2").arg(f.Name).arg(f.XmlInfo); // SQLite gives a freed id again
+    for (const SubTypeRec& st : db.GetSubTypesCopy()) {
+        QString text = QStringLiteral("none");
+        out << QStringLiteral("subtype '%1' params %2 %3")
+                   .arg(st.Name)
+                   .arg(db.ReadSubTypeXmlParams(st.Id, &text))
+                   .arg(text);
+    }
+    RouteRec* routes = nullptr;
+    uint64_t count = 0;
+    out << QStringLiteral("routes %1").arg(db.ReadRoutes(routes, count));
+    std::unique_ptr<RouteRec[]> owned(routes);
+    for (uint64_t i = 0; i < count; ++i) {
+        QStringList cells;
+        for (int32_t c : owned[i].CellList)
+            cells << QString::number(c);
+        out << QStringLiteral("  %1 '%2' %3 %4 cells %5 [%6]")
+                   .arg(owned[i].Id)
+                   .arg(owned[i].Name)
+                   .arg(owned[i].Guid)
+                   .arg(owned[i].Params)
+                   .arg(owned[i].CellCount)
+                   .arg(cells.join(u','));
+    }
+    for (auto [id, isBranch] : {std::pair{manual->GetId(), 0}, std::pair{machine->GetId(), 1}}) {
+        std::vector<CellBandRec> bands;
+        out << QStringLiteral("bands of %1 %2").arg(id).arg(db.ReadCellBands(id, isBranch, &bands));
+        for (const CellBandRec& b : bands)
+            out << QStringLiteral("  '%1' %2 %3-%4 unit %5")
+                       .arg(b.Name)
+                       .arg(b.EvalType)
+                       .arg(b.FMin)
+                       .arg(b.FMax)
+                       .arg(b.UnitType);
+    }
+    EXPECT_TRUE(db.ReadTabTemplates());
+    for (const auto& t : db.GetTabTemplates())
+        out << QStringLiteral("tab template %1 '%2' open %3")
+                   .arg(t->m_Id)
+                   .arg(t->m_Name)
+                   .arg(t->bOpenOnStart);
+    std::vector<TreeSelection*> selections;
+    out << QStringLiteral("selections %1").arg(db.ReadTreeSelections(&selections));
+    for (TreeSelection* sel : selections) {
+        out << QStringLiteral("  %1 '%2' order %3 items %4")
+                   .arg(sel->Id)
+                   .arg(sel->Name)
+                   .arg(sel->Order)
+                   .arg(sel->Items.size());
+        delete sel;
+    }
+    std::vector<TreeFilterRec> filters;
+    out << QStringLiteral("filters %1").arg(db.ReadTreeFilters(filters));
+    for (const TreeFilterRec& f : filters)
+        out << QStringLiteral("  %1 '%2' %3 keep %4")
+                   .arg(f.Id)
+                   .arg(f.Name)
+                   .arg(f.Params->csTreeItemText)
+                   .arg(f.Params->bKeepItem);
+    std::vector<LimitGroupRec> groups;
+    out << QStringLiteral("limit groups %1").arg(db.ReadCellLimitGroups(manual->GetId(), 4, groups));
+    for (const LimitGroupRec& g : groups) {
+        out << QStringLiteral("  %1 '%2' h1 %3 valid %4 type %5")
+                   .arg(g.Id)
+                   .arg(g.Name)
+                   .arg(g.H1Val)
+                   .arg(g.LimitsValid)
+                   .arg(g.LimitGType);
+        std::vector<LimitLevelRec> levels;
+        out << QStringLiteral("  levels %1").arg(db.ReadLimitLevels(g.Id, levels));
+        for (const LimitLevelRec& l : levels)
+            out << QStringLiteral("    %1 group %2 alert %3 l1h1 %4 h2h3 %5 h3 %6")
+                       .arg(l.Id)
+                       .arg(l.LimitGroupId)
+                       .arg(l.AlertType)
+                       .arg(l.L1ToH1)
+                       .arg(l.H2ToH3)
+                       .arg(l.H3Up);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(ServerOpsTest, CataloguesAndSavepointsReadBackAsOnTheFile) {
+    Sides sides;
+    ASSERT_NO_FATAL_FAILURE(RunOnBoth(&WriteCatalogues, &ReadCatalogues, sides));
+    const QString writes = sides.fileWrites.join(u'\n');
+    EXPECT_TRUE(writes.contains(QStringLiteral("failure changed 1, of no row 0, deleted 1")))
+        << writes.toStdString();
+    EXPECT_TRUE(writes.contains(QStringLiteral("selections 1 1 0")));
+    EXPECT_TRUE(writes.contains(QStringLiteral("inner rolled back 1")));
+    const QString reads = sides.fileReads.join(u'\n');
+    EXPECT_TRUE(reads.contains(QStringLiteral("'Kept in the transaction'"))) << reads.toStdString();
+    EXPECT_FALSE(reads.contains(QStringLiteral("'Undone'")));
+    EXPECT_FALSE(reads.contains(QStringLiteral("'Gone'")));
+    EXPECT_FALSE(reads.contains(QStringLiteral("'Second'")));
+    EXPECT_FALSE(reads.contains(QStringLiteral("Branch band")));
+    EXPECT_TRUE(reads.contains(QStringLiteral("subtype 'Kept' params 1 <P a='1'/>")));
+    EXPECT_TRUE(reads.contains(QStringLiteral("'Round 1' {A-B}")));
+    EXPECT_TRUE(reads.contains(QStringLiteral("'Alpha' order 1 items 1")));
+    EXPECT_TRUE(reads.contains(QStringLiteral("'Bearings' brg & <x> keep 1")));
 }
