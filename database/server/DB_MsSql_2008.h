@@ -198,6 +198,19 @@ public:
     bool SaveTreeFilter(TreeFilterRec& f) override;
     bool DeleteTreeFilter(const TreeFilterRec& f) override;
     bool DeleteSeverity(int id) override;
+    // An empty library leaves the loaded one as it is.
+    bool ReadBearings() override;
+    bool SaveBearing(BearingRec& b) override;
+    bool DeleteBearing(const int* id) override;
+    // False for an item without bearings; new ones get their rows' ids.
+    bool ReadTreeBearings(I_DB_TreeItem* item, std::vector<BearingRec>& list) override;
+    bool SaveTreeBearing(I_DB_TreeItem* item, std::vector<BearingRec>& list) override;
+    bool DeleteTreeBearing(I_DB_TreeItem* item, const int* id) override;
+    bool DetachSensorFromTree() override;
+    // False for an item without stored channel sensors; a saved position that would be written
+    // unchanged is left alone.
+    bool ReadTreeSensors(I_DB_TreeItem* item, ChannelSensorRec* block) override;
+    bool SaveTreeSensor(I_DB_TreeItem* item, ChannelSensorRec* block) override;
     // Group type 4 and above: every group of the cell.
     bool ReadCellLimitGroups(int cellId, int groupType, std::vector<LimitGroupRec>& groups) override;
     bool ReadAllLimitGroups(std::vector<LimitGroupRec>& groups) override;

@@ -8,6 +8,7 @@
 #include "database/DbXmlBlobs.h"
 #include "database/RowCopy.h"
 #include "database/SchemaUpgrade.h"
+#include "database/SensorRows.h"
 #include "database/schema/FieldList.h"
 #include "database/schema/SchemaTables.h"
 #include "database/sqlite/DB_SQLite.h"
@@ -1081,4 +1082,117 @@ TEST_F(ServerOpsTest, CataloguesAndSavepointsReadBackAsOnTheFile) {
     EXPECT_TRUE(reads.contains(QStringLiteral("'Round 1' {A-B}")));
     EXPECT_TRUE(reads.contains(QStringLiteral("'Alpha' order 1 items 1")));
     EXPECT_TRUE(reads.contains(QStringLiteral("'Bearings' brg & <x> keep 1")));
+}
+
+namespace {
+
+QString BearingText(const BearingRec& b) {
+    return QStringLiteral("'%1' %2 %3 %4 %5 %6 %7 %8 %9 ver %10 fixed %11")
+        .arg(b.Name)
+        .arg(b.NB)
+        .arg(b.BD)
+        .arg(b.PD)
+        .arg(b.CA)
+        .arg(b.FTF)
+        .arg(b.BSF)
+        .arg(b.BPFO)
+        .arg(b.BPFI)
+        .arg(b.Ver)
+        .arg(b.Fixed);
+}
+
+// The bearing library, the machine's bearings and the point's channel sensors written.
+QStringList WriteBearingsAndSensors(I_Db& db) {
+    QStringList out;
+    CBranch* machine = BranchNamed(db, QStringLiteral("Pump ½ – 😀"));
+    CBranch* point = BranchNamed(db, QStringLiteral("P1"));
+    if (!machine || !point)
+        return {QStringLiteral("items missing")};
+    BearingRec a{0, 0, QStringLiteral("6205-2RS"), 9, 7.94, 39, 0, 0.4, 2.36, 3.58, 5.42, 0, 1};
+    BearingRec b = a;
+    b.Name = QStringLiteral("Dropped");
+    out << QStringLiteral("library %1 %2").arg(db.SaveBearing(a)).arg(db.SaveBearing(b));
+    a.CA = 15;
+    out << QStringLiteral("library changed %1 deleted %2")
+               .arg(db.SaveBearing(a))
+               .arg(db.DeleteBearing(&b.Id));
+    std::vector<BearingRec> own{a, b};
+    own[0].Id = own[1].Id = 0;
+    own[1].Name = QStringLiteral("Motor DE");
+    own[1].Fixed = 0;
+    out << QStringLiteral("tree bearings %1").arg(db.SaveTreeBearing(machine, own));
+    own[0].BPFO = 3.6;
+    out << QStringLiteral("tree bearings changed %1").arg(db.SaveTreeBearing(machine, own));
+    std::vector<BearingRec> drop{own[1]};
+    out << QStringLiteral("tree bearing deleted %1").arg(db.DeleteTreeBearing(machine, &drop[0].Id));
+
+    std::array<ChannelSensorRec, kChannelSensorCount> block;
+    ResetChannelSensors6(block.data());
+    ChannelSensorRec& first = *GetChannelSensorSlot(block.data(), 1);
+    first.Channel = 1;
+    first.SensorId = 0;
+    first.Sensor.Type = 1;
+    first.Sensor.K = 0.1;
+    first.Pos = QStringLiteral("H – DE");
+    first.Angle = 90;
+    ChannelSensorRec& third = *GetChannelSensorSlot(block.data(), 3);
+    third.Channel = 4;
+    third.SensorId = kPlaceholderSensor;
+    third.Sensor.Q = -0.5;
+    out << QStringLiteral("sensors %1").arg(db.SaveTreeSensor(point, block.data()));
+    first.Sensor.K = 0.25;
+    out << QStringLiteral("sensors changed %1").arg(db.SaveTreeSensor(point, block.data()));
+    out << QStringLiteral("placeholder detached %1").arg(db.DetachSensorFromTree());
+    return out;
+}
+
+QStringList ReadBearingsAndSensors(I_Db& db) {
+    QStringList out;
+    int code = 1;
+    EXPECT_TRUE(db.CheckAndLoad(&code, nullptr)) << code;
+    CBranch* machine = BranchNamed(db, QStringLiteral("Pump ½ – 😀"));
+    CBranch* point = BranchNamed(db, QStringLiteral("P1"));
+    if (!machine || !point)
+        return {QStringLiteral("items missing")};
+    out << QStringLiteral("library %1").arg(db.ReadBearings());
+    for (const BearingRec& b : db.GetBearingLibrary())
+        out << QStringLiteral("  ") + BearingText(b);
+    std::vector<BearingRec> own;
+    out << QStringLiteral("tree bearings %1").arg(db.ReadTreeBearings(machine, own));
+    for (const BearingRec& b : own)
+        out << QStringLiteral("  ") + BearingText(b);
+    std::vector<BearingRec> none;
+    out << QStringLiteral("bearings of the point %1").arg(db.ReadTreeBearings(point, none));
+    std::array<ChannelSensorRec, kChannelSensorCount> block;
+    out << QStringLiteral("sensors %1").arg(db.ReadTreeSensors(point, block.data()));
+    for (int pos = 1; pos <= kChannelSensorCount; ++pos) {
+        const ChannelSensorRec& r = *GetChannelSensorSlot(block.data(), uint32_t(pos));
+        if (r.ID > 0)
+            out << QStringLiteral("  at %1 channel %2 sensor %3 type %4 k %5 q %6 '%7' angle %8")
+                       .arg(r.TreePos)
+                       .arg(r.Channel)
+                       .arg(r.SensorId)
+                       .arg(r.Sensor.Type)
+                       .arg(r.Sensor.K)
+                       .arg(r.Sensor.Q)
+                       .arg(r.Pos)
+                       .arg(r.Angle);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(ServerOpsTest, BearingsAndChannelSensorsReadBackAsOnTheFile) {
+    Sides sides;
+    ASSERT_NO_FATAL_FAILURE(RunOnBoth(&WriteBearingsAndSensors, &ReadBearingsAndSensors, sides));
+    const QString reads = sides.fileReads.join(u'\n');
+    EXPECT_TRUE(reads.contains(QStringLiteral("'6205-2RS' 9 7.94 39 15 "))) << reads.toStdString();
+    EXPECT_FALSE(reads.contains(QStringLiteral("'Dropped'")));
+    EXPECT_FALSE(reads.contains(QStringLiteral("'Motor DE'")));
+    EXPECT_TRUE(reads.contains(QStringLiteral("3.6 5.42 ver 0 fixed 1")));
+    EXPECT_TRUE(reads.contains(QStringLiteral("bearings of the point 0")));
+    EXPECT_TRUE(
+        reads.contains(QStringLiteral("at 1 channel 1 sensor 0 type 1 k 0.25 q 1.79769e+308 'H – DE' angle 90"))) << reads.toStdString();
+    EXPECT_TRUE(reads.contains(QStringLiteral("at 3 channel 4 sensor -1 ")));
 }
