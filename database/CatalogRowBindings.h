@@ -4,6 +4,8 @@
 // a read or write, shared by the back-ends.
 #include "database/DbRecords.h"
 #include "database/DbXmlBlobs.h"
+#include "database/I_Db.h"
+#include "model/cells/CellBinaries.h"
 #include "database/sqlite/SqliteDb.h"
 
 #include <functional>
@@ -155,4 +157,16 @@ inline void TakeTreeSelections(const std::vector<IdTextsRow>& rows, std::vector<
         }
         list.push_back(sel.release());
     }
+}
+
+// A picture is stored as the PNG encoding of what it decodes to; bytes that are no picture
+// (reported) and empty bytes are stored as NULL. The address to bind, null for NULL.
+inline void* StoredImageBytes(I_Db& db, tImage& image) {
+    if (!image.Bytes.isEmpty()) {
+        QByteArray png;
+        if (!PictureToPng(image.Bytes, png))
+            db.ReportUndecodedPicture(image.Name);
+        image.Bytes = png;
+    }
+    return image.Bytes.isEmpty() ? nullptr : image.Bytes.data();
 }

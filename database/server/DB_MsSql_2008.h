@@ -94,6 +94,7 @@ public:
     bool TableExists(const QString& table) override;
     bool CountRows(const t_TblDef& table, int& count) override;
     bool DeleteRowById(const QString& table, int id);
+    bool ReadImagesWhere(std::vector<tImage*>* images, const std::function<bool(int32_t)>& typePasses);
     // A row of a catalogue table: inserted with its new id into id when id is 0 or less, else
     // updated (false when no row has the id). bindings holds one value a column.
     bool InsertOrUpdateRow(const QString& table, const QStringList& columns, SqlBindingList bindings,
@@ -207,6 +208,20 @@ public:
     bool SaveTreeBearing(I_DB_TreeItem* item, std::vector<BearingRec>& list) override;
     bool DeleteTreeBearing(I_DB_TreeItem* item, const int* id) override;
     bool DetachSensorFromTree() override;
+    // Pictures are stored as PNG; the look-ups by name, type and size compare the library's
+    // rows in the program. Lists come in name order, the first of a kind by id.
+    bool SaveImage(tImage* image) override;
+    bool ReadImageData(int id, QByteArray& imageBytes) override;
+    bool ReadImage(int id, tImage* image) override;
+    bool ReadAllImages(std::vector<tImage*>* images) override;
+    bool ReadImagesOfType(std::vector<tImage*>* images, int type) override;
+    bool ReadFirstImageBitmapOfType(int type, QByteArray& imageBytes) override;
+    bool FindFirstImageOfSubType(int type, int subType, int& id) override;
+    bool FindImage(const tImage* image, int& id) override;
+    bool FindFirstImageByName(const QString& name, int& id) override;
+    bool DeleteImage(int id) override;
+    bool DeleteImagesOfType(int type) override;
+    bool SetAllImagesType() override;
     // False for an item without stored channel sensors; a saved position that would be written
     // unchanged is left alone.
     bool ReadTreeSensors(I_DB_TreeItem* item, ChannelSensorRec* block) override;

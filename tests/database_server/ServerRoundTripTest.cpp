@@ -1192,7 +1192,80 @@ TEST_F(ServerOpsTest, BearingsAndChannelSensorsReadBackAsOnTheFile) {
     EXPECT_FALSE(reads.contains(QStringLiteral("'Motor DE'")));
     EXPECT_TRUE(reads.contains(QStringLiteral("3.6 5.42 ver 0 fixed 1")));
     EXPECT_TRUE(reads.contains(QStringLiteral("bearings of the point 0")));
-    EXPECT_TRUE(
-        reads.contains(QStringLiteral("at 1 channel 1 sensor 0 type 1 k 0.25 q 1.79769e+308 'H – DE' angle 90"))) << reads.toStdString();
+    EXPECT_TRUE(reads.contains(
+        QStringLiteral("at 1 channel 1 sensor 0 type 1 k 0.25 q 1.79769e+308 'H – DE' angle 90")))
+        << reads.toStdString();
     EXPECT_TRUE(reads.contains(QStringLiteral("at 3 channel 4 sensor -1 ")));
+}
+
+namespace {
+
+// A whole 1 x 1 PNG file (one magenta pixel).
+QByteArray PngBytes() {
+    return QByteArray::fromHex("89504E470D0A1A0A0000000D49484452000000010000000108060000001F15C489"
+                               "0000000D49444154789C63F8CFF0FF3F0006FE02FE0C7589DE0000000049454E44AE426082");
+}
+
+QString ImageText(const tImage& i) {
+    return QStringLiteral("'%1' type %2/%3 '%4' %5 bytes %6")
+        .arg(i.Name)
+        .arg(i.Type)
+        .arg(i.SubType)
+        .arg(i.Note)
+        .arg(i.ByteSize)
+        .arg(QString::fromLatin1(i.Bytes.left(8).toHex()));
+}
+
+// Pictures saved, one changed, one deleted, and the look-ups on what stays.
+QStringList WriteImages(I_Db& db) {
+    QStringList out;
+    const QByteArray png = PngBytes();
+    tImage a{0, QStringLiteral("Pump 'A' ü"), 3, 5, QStringLiteral("front"), int32_t(png.size()), png};
+    tImage b{0, QStringLiteral("Belt"), 3, 6, QString(), int32_t(png.size()), png};
+    tImage c{0, QStringLiteral("Dropped"), 4, 0, QString(), int32_t(png.size()), png};
+    out << QStringLiteral("saved %1 %2 %3").arg(db.SaveImage(&a)).arg(db.SaveImage(&b)).arg(db.SaveImage(&c));
+    b.Note = QStringLiteral("changed");
+    out << QStringLiteral("changed %1 deleted %2").arg(db.SaveImage(&b)).arg(db.DeleteImagesOfType(4));
+    int id = 0;
+    out << QStringLiteral("by name %1 %2")
+               .arg(db.FindFirstImageByName(QStringLiteral("Pump 'A' ü"), id))
+               .arg(id == a.Id);
+    out << QStringLiteral("by a name that is none %1")
+               .arg(db.FindFirstImageByName(QStringLiteral("x' OR '1'='1"), id));
+    out << QStringLiteral("by subtype %1 %2").arg(db.FindFirstImageOfSubType(3, 6, id)).arg(id == b.Id);
+    out << QStringLiteral("the same picture %1 %2").arg(db.FindImage(&a, id)).arg(id == a.Id);
+    QByteArray first;
+    out << QStringLiteral("first of type %1 %2")
+               .arg(db.ReadFirstImageBitmapOfType(3, first))
+               .arg(first == png);
+    return out;
+}
+
+QStringList ReadImages(I_Db& db) {
+    QStringList out;
+    std::vector<tImage*> all, ofType;
+    out << QStringLiteral("all %1").arg(db.ReadAllImages(&all));
+    for (tImage* i : all) {
+        out << QStringLiteral("  ") + ImageText(*i);
+        delete i;
+    }
+    out << QStringLiteral("of type 4 %1 %2").arg(db.ReadImagesOfType(&ofType, 4)).arg(ofType.size());
+    for (tImage* i : ofType)
+        delete i;
+    return out;
+}
+
+} // namespace
+
+TEST_F(ServerOpsTest, PicturesAndTheirLookUpsReadBackAsOnTheFile) {
+    Sides sides;
+    ASSERT_NO_FATAL_FAILURE(RunOnBoth(&WriteImages, &ReadImages, sides));
+    const QString writes = sides.fileWrites.join(u'\n');
+    EXPECT_TRUE(writes.contains(QStringLiteral("by name 1 1"))) << writes.toStdString();
+    EXPECT_TRUE(writes.contains(QStringLiteral("by a name that is none 0")));
+    EXPECT_TRUE(writes.contains(QStringLiteral("the same picture 1 1")));
+    const QString reads = sides.fileReads.join(u'\n');
+    EXPECT_TRUE(reads.contains(QStringLiteral("'Belt' type 3/6 'changed'"))) << reads.toStdString();
+    EXPECT_FALSE(reads.contains(QStringLiteral("'Dropped'")));
+    EXPECT_TRUE(reads.contains(QStringLiteral("89504e470d0a1a0a")));
 }
