@@ -6,6 +6,7 @@
 #include "database/server/ServerSql.h"
 
 #include <functional>
+#include <memory>
 
 class I_DB_TreeItem;
 
@@ -94,6 +95,10 @@ public:
     bool TableExists(const QString& table) override;
     bool CountRows(const t_TblDef& table, int& count) override;
     bool DeleteRowById(const QString& table, int id);
+    // One blob column of a recording, with room for whole floats; false for no bytes.
+    bool ReadRecordBytes(int recordId, const QString& column, std::unique_ptr<uint8_t[]>& bytes,
+                         int32_t& length);
+    bool ReadCellBinaryRows(const QString& where, CellBinaryRec*& items, int& count);
     bool ReadImagesWhere(std::vector<tImage*>* images, const std::function<bool(int32_t)>& typePasses);
     // A row of a catalogue table: inserted with its new id into id when id is 0 or less, else
     // updated (false when no row has the id). bindings holds one value a column.
@@ -222,6 +227,25 @@ public:
     bool DeleteImage(int id) override;
     bool DeleteImagesOfType(int type) override;
     bool SetAllImagesType() override;
+    // Recordings: the row, then the recorder's files as blobs (a missing preview or tail leaves
+    // its column as it was); more than 500 MB is refused before anything is written.
+    bool ReadRecordList(CDataCell* cell, RecordingRec*& list, int& count) override;
+    bool SaveRecord(CDataCell* cell, RecordingRec& rec, const QString& folder, I_InfoWnd* progress,
+                    double from, double to) override;
+    bool DeleteRecord(CDataCell* cell, const std::vector<RecordingRec>& recs, I_InfoWnd* progress,
+                      double from, double to) override;
+    bool ExportRecordFiles(CDataCell* cell, const RecordingRec& rec, const QString& folder) override;
+    bool ReadRecordHeader(int recordId, k220::RecordHeader& hdr) override;
+    bool ReadRecordPreview(int recordId, RecordPreview& preview) override;
+    // Binary items of cells; lists and single reads fill Id, DateTime and XmlInfo.
+    bool CountCellBinaries(int cellId, uint64_t& count) override;
+    bool SaveCellBinary(int cellId, CellBinaryRec& item) override;
+    bool ReadCellBinaryData(int itemId, uint8_t*& data, int& size) override;
+    bool ReadCellBinaryList(int cellId, CellBinaryRec*& items, int& count) override;
+    bool ReadCellBinaryHeader(int itemId, CellBinaryRec*& item) override;
+    bool UpdateCellBinaryHeader(int cellId, const CellBinaryRec& item) override;
+    bool DeleteCellBinary(int itemId) override;
+    bool DeleteCellBinaries(int cellId) override;
     // False for an item without stored channel sensors; a saved position that would be written
     // unchanged is left alone.
     bool ReadTreeSensors(I_DB_TreeItem* item, ChannelSensorRec* block) override;

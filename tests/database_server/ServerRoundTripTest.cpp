@@ -2,6 +2,7 @@
 // on a fresh object, both give the same tree, cells, values, notes and units.
 #include "ServerDbSupport.h"
 
+#include "analyser/project/RecordHeader.h"
 #include "core/ProgramTime.h"
 #include "database/DbTestSupport.h"
 #include "database/DbTransaction.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 
 using namespace servertest;
 
@@ -1268,4 +1270,118 @@ TEST_F(ServerOpsTest, PicturesAndTheirLookUpsReadBackAsOnTheFile) {
     EXPECT_TRUE(reads.contains(QStringLiteral("'Belt' type 3/6 'changed'"))) << reads.toStdString();
     EXPECT_FALSE(reads.contains(QStringLiteral("'Dropped'")));
     EXPECT_TRUE(reads.contains(QStringLiteral("89504e470d0a1a0a")));
+}
+
+namespace {
+
+QByteArray Bytes(int n, int seed) {
+    QByteArray b(n, Qt::Uninitialized);
+    for (int i = 0; i < n; ++i)
+        b[i] = char((i * 31 + seed) & 0xFF);
+    return b;
+}
+
+// A recording of four files saved, changed and exported; binary items of the manual cell.
+QStringList WriteRecordingsAndBinaries(I_Db& db) {
+    QStringList out;
+    CDataCell* manual = CellNamed(db, QStringLiteral("Manual"));
+    if (!manual)
+        return {QStringLiteral("cells missing")};
+    testsupport::TempFolder files;
+    int seed = 0;
+    for (const char* name : {"preview", "tail", "header", "data"})
+        testsupport::WriteBytes(files.file(QLatin1String(name)), Bytes(3000 + 100 * seed, seed++));
+    RecordingRec first{-1, {2024, 6, 1, 8, 0, 0, 0}, QStringLiteral("Run-up 'A'"), 3};
+    RecordingRec second{-1, {2024, 5, 1, 8, 0, 0, 0}, QStringLiteral("Without files"), 0};
+    out << QStringLiteral("recordings %1 %2")
+               .arg(db.SaveRecord(manual, first, files.path(), nullptr, 0, 100))
+               .arg(db.SaveRecord(manual, second, QString(), nullptr, 0, 100));
+    first.Note = QStringLiteral("changed");
+    out << QStringLiteral("recording changed %1")
+               .arg(db.SaveRecord(manual, first, QString(), nullptr, 0, 100));
+    RecordingRec missing{999999, {}, QString(), 0};
+    out << QStringLiteral("recording of no row %1")
+               .arg(db.SaveRecord(manual, missing, QString(), nullptr, 0, 100));
+    testsupport::TempFolder exported;
+    out << QStringLiteral("exported %1").arg(db.ExportRecordFiles(manual, first, exported.path()));
+    for (const char* name : {"preview", "tail", "header", "data"})
+        out << QStringLiteral("  %1 same %2")
+                   .arg(QLatin1String(name))
+                   .arg(testsupport::ReadBytes(exported.file(QLatin1String(name))) ==
+                        testsupport::ReadBytes(files.file(QLatin1String(name))));
+    k220::RecordHeader header;
+    out << QStringLiteral("header of bytes that are none %1").arg(db.ReadRecordHeader(first.Id, header));
+
+    CellBinaryRec a, b;
+    for (CellBinaryRec* item : {&a, &b}) {
+        item->Size = 500;
+        item->Data.reset(new uint8_t[500]);
+        const QByteArray bytes = Bytes(500, item == &a ? 7 : 9);
+        std::memcpy(item->Data.get(), bytes.constData(), 500);
+    }
+    a.DateTime = {2024, 7, 1, 0, 0, 0, 0};
+    a.XmlInfo = QStringLiteral("<Bin name='a'/>");
+    b.DateTime = {2024, 6, 1, 0, 0, 0, 0};
+    out << QStringLiteral("binaries %1 %2")
+               .arg(db.SaveCellBinary(manual->GetId(), a))
+               .arg(db.SaveCellBinary(manual->GetId(), b));
+    a.XmlInfo = QStringLiteral("<Bin name='changed'/>");
+    out << QStringLiteral("binary header changed %1").arg(db.UpdateCellBinaryHeader(manual->GetId(), a));
+    out << QStringLiteral("binary deleted %1").arg(db.DeleteCellBinary(b.Id));
+    return out;
+}
+
+QStringList ReadRecordingsAndBinaries(I_Db& db) {
+    QStringList out;
+    int code = 1;
+    EXPECT_TRUE(db.CheckAndLoad(&code, nullptr)) << code;
+    CDataCell* manual = CellNamed(db, QStringLiteral("Manual"));
+    if (!manual)
+        return {QStringLiteral("cells missing")};
+    RecordingRec* list = nullptr;
+    int count = 0;
+    out << QStringLiteral("recordings %1").arg(db.ReadRecordList(manual, list, count));
+    std::unique_ptr<RecordingRec[]> owned(list);
+    for (int i = 0; i < count; ++i)
+        out << QStringLiteral("  '%1' %2-%3 instrument %4")
+                   .arg(owned[i].Note)
+                   .arg(owned[i].Time.year)
+                   .arg(owned[i].Time.month)
+                   .arg(owned[i].Instrument);
+    uint64_t binaries = 0;
+    out << QStringLiteral("binaries %1 %2")
+               .arg(db.CountCellBinaries(manual->GetId(), binaries))
+               .arg(binaries);
+    CellBinaryRec* items = nullptr;
+    int itemCount = 0;
+    out << QStringLiteral("binary list %1").arg(db.ReadCellBinaryList(manual->GetId(), items, itemCount));
+    std::unique_ptr<CellBinaryRec[]> ownedItems(items);
+    for (int i = 0; i < itemCount; ++i) {
+        uint8_t* data = nullptr;
+        int size = 0;
+        const bool read = db.ReadCellBinaryData(ownedItems[i].Id, data, size);
+        std::unique_ptr<uint8_t[]> ownedData(data);
+        out << QStringLiteral("  %1 %2 data %3 %4")
+                   .arg(ownedItems[i].DateTime.month)
+                   .arg(ownedItems[i].XmlInfo)
+                   .arg(read)
+                   .arg(data ? qHash(QByteArray(reinterpret_cast<const char*>(data), size)) : 0);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(ServerOpsTest, RecordingsAndBinaryItemsReadBackAsOnTheFile) {
+    Sides sides;
+    ASSERT_NO_FATAL_FAILURE(RunOnBoth(&WriteRecordingsAndBinaries, &ReadRecordingsAndBinaries, sides));
+    const QString writes = sides.fileWrites.join(u'\n');
+    EXPECT_TRUE(writes.contains(QStringLiteral("recordings 1 1"))) << writes.toStdString();
+    EXPECT_TRUE(writes.contains(QStringLiteral("recording of no row 0")));
+    EXPECT_TRUE(writes.contains(QStringLiteral("exported 1")));
+    EXPECT_FALSE(writes.contains(QStringLiteral("same 0")));
+    const QString reads = sides.fileReads.join(u'\n');
+    EXPECT_TRUE(reads.contains(QStringLiteral("'changed' 2024-6 instrument 3"))) << reads.toStdString();
+    EXPECT_TRUE(reads.contains(QStringLiteral("binaries 1 1")));
+    EXPECT_TRUE(reads.contains(QStringLiteral("<Bin name='changed'/> data 1")));
 }
