@@ -55,3 +55,63 @@ bool DeleteCellDataRows(I_Db& db, CDataCell* cell, const RowStatement& exec, con
         ok = exec(FormatString(deleteRows, Tbl_Cell_Bin.name, cell->GetId()));
     return ok && exec(FormatString("DELETE FROM %s WHERE Id = %d;", Tbl_Cell.name, cell->GetId()));
 }
+
+// The statement that moves the rows of a cell's own data table into the shared one.
+static QString MoveToSharedTableSql(const t_TblDef& own, const QString& shared, int32_t cellId,
+                                    const std::function<QString(const QString&)>& ident) {
+    QStringList columns;
+    QStringList sources;
+    for (const t_ColDef& c : own.cols) {
+        if (c.name == QLatin1String("ID") || c.name == QLatin1String("CellId"))
+            continue;
+        columns << ident(c.name);
+        sources << own.name + QLatin1Char('.') + ident(c.name);
+    }
+    return FormatString("INSERT INTO %s ( CellId, %s ) SELECT %d, %s FROM %s;", shared,
+                        columns.join(QLatin1Char(',')), cellId, sources.join(QLatin1Char(',')), own.name);
+}
+
+void MoveCellsToSharedTables(I_Db& db, I_InfoWnd* progress, const SharedTableMoves& moves) {
+    auto* root = db.GetTreeRoot();
+    if (!root)
+        return;
+    std::vector<CDataCell*> cells;
+    root->CollectCells(cells);
+    const int count = int(cells.size());
+    const bool began = !db.IsInTransaction() && db.BeginTransaction();
+    for (int f = 0; f < count; ++f) {
+        if (progress)
+            progress->SetInfoValue(double(f) * 100.0 / double(count));
+        CDataCell* cell = cells[size_t(f)];
+        if (!cell)
+            continue;
+        if (progress)
+            progress->SetInfoText(GetTreeItemPath(cell, true));
+        // Committed every ten cells, so that no transaction grows without bound.
+        if (f % 10 == 0 && db.IsInTransaction()) {
+            db.CommitTransaction();
+            db.BeginTransaction();
+        }
+        t_TblDef shared;
+        t_TblDef own;
+        if (cell->IsStatic()) {
+            shared = Tbl_Cell_Stats;
+            own = Tbl_Cell_Stat_Template;
+            own.name = db.GetCellStatTableName(cell);
+        } else if (cell->IsDynamic()) {
+            shared = Tbl_Cell_Dyns;
+            own = Tbl_Cell_Dyn_Template;
+            own.name = db.GetCellDynTableName(cell);
+        } else {
+            continue;
+        }
+        if (!moves.ownTableExists(own.name))
+            continue;
+        db.CreateOrAlterTable(shared, 0);
+        db.CreateOrAlterTable(own, 0);
+        if (moves.exec(MoveToSharedTableSql(own, shared.name, cell->GetId(), moves.ident)))
+            moves.dropTable(own.name);
+    }
+    if (began)
+        db.CommitTransaction();
+}

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+struct t_TblDef;
+
 class CBranch;
 class CDataCell;
 class I_Db;
@@ -21,3 +23,15 @@ bool DeleteBranchRows(I_Db& db, CBranch* item, I_InfoWnd* progress, double from,
 // The cell's data (its own table dropped by dropTable, which ignores a table never made, or
 // its rows of the shared table), then its row.
 bool DeleteCellDataRows(I_Db& db, CDataCell* cell, const RowStatement& exec, const RowStatement& dropTable);
+
+// How a back-end moves the cells' own data tables into the shared ones: exec runs a statement,
+// dropTable drops a table, ownTableExists asks for one, ident writes a column name.
+struct SharedTableMoves {
+    RowStatement exec;
+    RowStatement dropTable;
+    RowStatement ownTableExists;
+    std::function<QString(const QString&)> ident;
+};
+// Every loaded cell's own table into the shared one, the cell's id into CellId, ten cells a
+// transaction (when none is open); a table whose rows did not all move stays.
+void MoveCellsToSharedTables(I_Db& db, I_InfoWnd* progress, const SharedTableMoves& moves);

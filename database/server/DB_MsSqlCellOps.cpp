@@ -1,6 +1,7 @@
 // The server back-end's record updates, time ranges, batch reads and the deletes of tree items
 // and cells.
 #include "core/FormatString.h"
+#include "core/I_InfoWnd.h"
 #include "core/ProgramTime.h"
 #include "database/DynRecordParams.h"
 #include "database/DynRecordRows.h"
@@ -10,6 +11,7 @@
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
+#include "model/tree/TreePaths.h"
 
 #include <algorithm>
 #include <memory>
@@ -198,4 +200,23 @@ bool DB_MsSql_2008::WriteCellModified(CDataCell* cell, const SYSTEMTIME& t) {
 bool DB_MsSql_2008::WriteCellLastMeasured(CDataCell* cell, const SYSTEMTIME& t) {
     SQL_TIMESTAMP_STRUCT ts = SystemTimeToSqlTimestamp(t);
     return WriteCellColumn(*this, cell, QStringLiteral("LastMeasured"), {&ts, sizeof ts, COLTYPE_DATETIME});
+}
+
+// --- Shared tables ---
+
+void DB_MsSql_2008::ConvertToSharedTables(I_InfoWnd* progress) {
+    // A server that keeps a table a cell (MySQL) stays as it is, a new database too.
+    if (!CanConvertToSharedTables())
+        return;
+    const bool began = m_pTreeRoot && !IsInTransaction() && BeginTransaction();
+    MoveCellsToSharedTables(
+        *this, progress,
+        {[this](const QString& sql) { return Exec(sql); },
+         [this](const QString& table) { return DropTable(table); },
+         [this](const QString& table) { return ODBC_Server::TableExists(table, m_TablesRead == 0); },
+         [this](const QString& c) { return Col(c); }});
+    m_RouteFormat = 1;
+    Exec(QStringLiteral("UPDATE %1 SET Route_Format = 1;").arg(Tbl_Info.name));
+    if (began)
+        CommitTransaction();
 }

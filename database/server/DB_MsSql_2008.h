@@ -111,6 +111,9 @@ public:
     bool ReadColumnValue(const t_TblDef& table, int* rowId, std::vector<t_ColDef>& row) override;
     bool InsertRow(const QString& table, std::vector<t_ColDef>& row, void* unused = nullptr) override;
     bool CanConvertToSharedTables() override { return true; }
+    // Each cell's own data table into the shared one, ten cells a transaction; the database is
+    // then marked as one of shared tables. Nothing where CanConvertToSharedTables is false.
+    void ConvertToSharedTables(I_InfoWnd* progress) override;
 
     // --- Information table and collection state ---
     bool ReadCollectionState(int& viewOnly, int& statIntervalS, int& dynIntervalS) override;

@@ -367,59 +367,18 @@ bool DB_SQLite::DeleteCellRows(CDataCell* cell) {
 }
 
 void DB_SQLite::ConvertToSharedTables(I_InfoWnd* progress) {
-    auto* root = m_pTreeRoot.get();
-    if (!root) {
+    if (!m_pTreeRoot) {
         m_RouteFormat = 1;
         Execute(QStringLiteral("UPDATE Tbl_Info SET Route_Format=1"));
         return;
     }
-    std::vector<CDataCell*> cells;
-    root->CollectCells(cells);
-    const int count = int(cells.size());
     const bool began = !IsInTransaction() && BeginTransaction();
-    for (int f = 0; f < count; ++f) {
-        if (progress)
-            progress->SetInfoValue(double(f) * 100.0 / double(count));
-        CDataCell* cell = cells[size_t(f)];
-        if (!cell)
-            continue;
-        if (progress)
-            progress->SetInfoText(GetTreeItemPath(cell, true));
-        // Committed every ten cells, so that no transaction grows without bound.
-        if (f % 10 == 0 && IsInTransaction()) {
-            CommitTransaction();
-            BeginTransaction();
-        }
-        t_TblDef shared;
-        t_TblDef own;
-        if (cell->IsStatic()) {
-            shared = Tbl_Cell_Stats;
-            own = Tbl_Cell_Stat_Template;
-            own.name = GetCellStatTableName(cell);
-        } else if (cell->IsDynamic()) {
-            shared = Tbl_Cell_Dyns;
-            own = Tbl_Cell_Dyn_Template;
-            own.name = GetCellDynTableName(cell);
-        } else {
-            continue;
-        }
-        if (!CSqliteDb::TableExists(own.name))
-            continue;
-        CreateOrAlterTable(shared, 0);
-        CreateOrAlterTable(own, 0);
-        QStringList columns;
-        QStringList sources;
-        for (const t_ColDef& c : own.cols) {
-            if (c.name == QLatin1String("ID") || c.name == QLatin1String("CellId"))
-                continue;
-            columns << c.name;
-            sources << own.name + QLatin1Char('.') + c.name;
-        }
-        if (Execute(FormatString("INSERT INTO %s ( CellId, %s ) SELECT %d, %s FROM %s;", shared.name,
-                                 columns.join(QLatin1Char(',')), cell->GetId(),
-                                 sources.join(QLatin1Char(',')), own.name)) == 1)
-            Execute(FormatString("DROP TABLE %s;", own.name));
-    }
+    MoveCellsToSharedTables(
+        *this, progress,
+        {[this](const QString& sql) { return Execute(sql) == 1; },
+         [this](const QString& table) { return Execute(FormatString("DROP TABLE %s;", table)) == 1; },
+         [this](const QString& table) { return CSqliteDb::TableExists(table); },
+         [](const QString& c) { return c; }});
     m_RouteFormat = 1;
     Execute(QStringLiteral("UPDATE Tbl_Info SET Route_Format=1;"));
     if (began)

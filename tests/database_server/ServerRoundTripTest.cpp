@@ -1385,3 +1385,51 @@ TEST_F(ServerOpsTest, RecordingsAndBinaryItemsReadBackAsOnTheFile) {
     EXPECT_TRUE(reads.contains(QStringLiteral("binaries 1 1")));
     EXPECT_TRUE(reads.contains(QStringLiteral("<Bin name='changed'/> data 1")));
 }
+
+// The conversion as SQL Server runs it, on the MariaDB server: the statements are the same but
+// for the quoting, and MySQL itself never converts.
+class ConvertingDb : public DB_MySql {
+public:
+    using DB_MySql::DB_MySql;
+    bool CanConvertToSharedTables() override { return convert; }
+    bool convert = false;
+};
+
+// A database of a table a cell moved into the shared tables: it reads as before on a fresh
+// connection, and the cells' own tables are gone.
+TEST_F(ServerDbTest, ConversionToSharedTablesKeepsEveryValueAndRecord) {
+    const QString ownTables =
+        QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
+                       "'%1' AND table_name REGEXP '^Tbl_Cell_(Stat|Dyn)_[0-9]+$'")
+            .arg(dbName);
+    const auto object = [this] {
+        auto db = std::make_unique<ConvertingDb>(QStringLiteral("Plant"), &sink);
+        db->SetServer(QStringLiteral("127.0.0.1:%1").arg(server->Port()));
+        db->SetServerDatabase(dbName);
+        db->SetUser(QStringLiteral("root"));
+        db->SetPassword(QString::fromLatin1(odbctest::MariaDbServer::kPassword));
+        return db;
+    };
+    QStringList before;
+    {
+        auto db = NewDatabase();
+        ASSERT_NO_FATAL_FAILURE(BuildPlant(*db)) << Reports();
+        ASSERT_FALSE(db->UsesSharedTables());
+    }
+    {
+        auto db = object();
+        ASSERT_TRUE(db->Connect(nullptr, nullptr)) << Reports();
+        before = Dump(*db);
+        EXPECT_NE(Column(ownTables), QStringList{QStringLiteral("0")});
+        db->convert = true;
+        db->ConvertToSharedTables(nullptr);
+        EXPECT_TRUE(db->UsesSharedTables());
+    }
+    auto db = object();
+    ASSERT_TRUE(db->Connect(nullptr, nullptr)) << Reports();
+    const QStringList after = Dump(*db);
+    EXPECT_TRUE(db->UsesSharedTables());
+    EXPECT_EQ(after.join(u'\n').toStdString(), before.join(u'\n').toStdString()) << Reports();
+    EXPECT_TRUE(after.join(u'\n').contains(QStringLiteral("  25000 values, first")));
+    EXPECT_EQ(Column(ownTables), QStringList{QStringLiteral("0")});
+}
