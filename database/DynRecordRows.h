@@ -6,8 +6,11 @@
 #include "database/DynRecordParams.h"
 #include "database/sqlite/SqliteDb.h"
 
+#include <QStringList>
+
 #include <sqltypes.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -90,4 +93,51 @@ inline bool DynEntriesFromRows(const std::vector<DynRecordHeaderRow>& rows, uint
     entries = out.release();
     count = read;
     return true;
+}
+
+// The updates of records' maximum severity ids, a thousand records a statement: one CASE on
+// the id. sharedCellId, when above 0, keeps the statements to that cell's rows.
+inline QStringList DynSeverityStatements(const QString& table, const std::vector<DynSeverityPair>& pairs,
+                                         int32_t sharedCellId) {
+    constexpr size_t kChunk = 1000;
+    QStringList statements;
+    for (size_t start = 0; start < pairs.size(); start += kChunk) {
+        const size_t end = std::min(pairs.size(), start + kChunk);
+        QString sql = QStringLiteral("UPDATE %1 SET MaxSeverityId = CASE Id ").arg(table);
+        QStringList ids;
+        for (size_t i = start; i < end; ++i) {
+            sql += QStringLiteral("WHEN %1 THEN %2 ").arg(pairs[i].RecordId).arg(pairs[i].SeverityId);
+            ids << QString::number(pairs[i].RecordId);
+        }
+        sql += QStringLiteral("ELSE MaxSeverityId END ");
+        const QString list = ids.join(QStringLiteral(", "));
+        sql += sharedCellId > 0
+                   ? QStringLiteral("WHERE CellId = %1 AND Id IN (%2);").arg(sharedCellId).arg(list)
+                   : QStringLiteral("WHERE Id IN (%1);").arg(list);
+        statements << sql;
+    }
+    return statements;
+}
+
+// The header columns that a record's update writes, each "<column> = ?", the time under the
+// back-end's name for its column, and their bindings in that order (the parameters as the
+// back-end binds them).
+inline QString DynHeaderUpdateSets(const QString& timeColumn) {
+    return QStringLiteral("DataStep = ?, DC_A = ?, DC_B = ?, Avg = ?, FFTWindow = ?, Speed_Hz = ?, "
+                          "MaxSeverityId = ?, Instrument = ?, %1 = ?, XmlParams = ?")
+        .arg(timeColumn);
+}
+
+inline SqlBindingList DynHeaderUpdateBindings(DynRecordHeader& h, SQL_TIMESTAMP_STRUCT& time,
+                                              const SqlBinding& params) {
+    return {{&h.DataStep, 8, COLTYPE_DOUBLE},
+            {&h.DC_A, 4, COLTYPE_FLOAT},
+            {&h.DC_B, 4, COLTYPE_FLOAT},
+            {&h.Avg, 4, COLTYPE_INT},
+            {&h.FFTWindow, 4, COLTYPE_INT},
+            {&h.Speed, 8, COLTYPE_DOUBLE},
+            {&h.MaxSeverityId, 4, COLTYPE_INT},
+            {&h.Instrument, 4, COLTYPE_INT},
+            {&time, sizeof time, COLTYPE_DATETIME},
+            params};
 }

@@ -64,8 +64,9 @@ double MakeStorable(double value) {
 // values sent at execution); texts, XML, JSON and binary values go at execution, in one
 // piece each. Texts are sent without a terminating zero character, which a server would
 // store as part of the text.
+// A prepared statement (prepared set) is only executed: its text was given to SQLPrepare.
 static int RunPutData(ODBC_Server& server, SQLHSTMT& statement, const QString& sql,
-                      const SqlBindingList& bindings, bool is2008) {
+                      const SqlBindingList& bindings, bool is2008, bool prepared = false) {
     const PutDataSites& sites = is2008 ? k2008Sites : kBaseSites;
     PutDataState state;
     for (int k = 0; k < SqlBindingList::Count(); ++k) {
@@ -193,7 +194,7 @@ static int RunPutData(ODBC_Server& server, SQLHSTMT& statement, const QString& s
         }
     }
 
-    SQLRETURN rc = SQLExecDirectW(statement, OdbcText(sql), SQL_NTS);
+    SQLRETURN rc = prepared ? SQLExecute(statement) : SQLExecDirectW(statement, OdbcText(sql), SQL_NTS);
     if (OdbcSucceeded(rc))
         return 1;
     if (rc != SQL_NEED_DATA) {
@@ -242,7 +243,8 @@ int ODBC_Server::RunSqlPutData(const QString& sql, const SqlBindingList& binding
         if (statement != SQL_NULL_HSTMT && OdbcSucceeded(SQLRowCount(statement, &changed))) {
             *pChangedRows = int64_t(changed);
         } else {
-            ReportStatementDiagnostics(statement, 1610, QStringLiteral("DBase : SQLRowCount failed - ") + sql);
+            ReportStatementDiagnostics(statement, 1610,
+                                       QStringLiteral("DBase : SQLRowCount failed - ") + sql);
             r = 0;
         }
     }
@@ -262,6 +264,38 @@ int ODBC_Server::RunSqlPutData(const QString& sql, const SqlBindingList& binding
     }
     FreeStatement(statement);
     return r;
+}
+
+int ODBC_Server::SqlPutDataKept(const QString& sql, const SqlBindingList& bindings) {
+    Guard lock(m_Lock);
+    if (!IsConnected()) {
+        ReportError(QStringLiteral("DBase : SqlPutData - not connected"));
+        return 0;
+    }
+    if (m_hKept == SQL_NULL_HSTMT || m_KeptSql != sql) {
+        FreeKeptStatement();
+        m_hKept = AllocStatement();
+        if (m_hKept == SQL_NULL_HSTMT)
+            return 0;
+        if (!OdbcSucceeded(SQLPrepareW(m_hKept, OdbcText(sql), SQL_NTS))) {
+            ReportStatementDiagnostics(m_hKept, 1570, QStringLiteral("DBase : Prepare failed - ") + sql);
+            FreeKeptStatement();
+            return 0;
+        }
+        m_KeptSql = sql;
+    }
+    const int r = RunPutData(*this, m_hKept, sql, bindings, true, true);
+    // A statement that failed is prepared anew the next time.
+    if (r != 1)
+        FreeKeptStatement();
+    else if (m_hKept != SQL_NULL_HSTMT)
+        SQLFreeStmt(m_hKept, SQL_CLOSE);
+    return r;
+}
+
+void ODBC_Server::FreeKeptStatement() {
+    FreeStatement(m_hKept);
+    m_KeptSql.clear();
 }
 
 int ODBC_Server::SqlPutDataReadInt(const QString& sql, const SqlBindingList& bindings, int32_t& value) {
@@ -296,7 +330,8 @@ int ODBC_Server::SqlPutRows(const QString& sql, const std::vector<OdbcColumnArra
               OdbcSucceeded(SQLSetStmtAttrW(statement, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0)) &&
               OdbcSucceeded(SQLSetStmtAttrW(statement, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0));
     if (!ok) {
-        ReportStatementDiagnostics(statement, 1620, QStringLiteral("DBase : SqlPutRows - array size refused"));
+        ReportStatementDiagnostics(statement, 1620,
+                                   QStringLiteral("DBase : SqlPutRows - array size refused"));
         FreeStatement(statement);
         return 0;
     }
@@ -336,17 +371,19 @@ int ODBC_Server::SqlPutRows(const QString& sql, const std::vector<OdbcColumnArra
             columnSize = SQLULEN(c.width / 2);
             break;
         default:
-            ReportError(FormatString(QStringLiteral("DBase : SqlPutRows - unsupported data type %d"), c.type));
+            ReportError(
+                FormatString(QStringLiteral("DBase : SqlPutRows - unsupported data type %d"), c.type));
             FreeStatement(statement);
             return 0;
         }
         if (c.lengths)
             indicators[k].assign(c.lengths, c.lengths + rows);
         if (!OdbcSucceeded(SQLBindParameter(statement, SQLUSMALLINT(k + 1), SQL_PARAM_INPUT, cType, sqlType,
-                                            columnSize, digits, value, SQLLEN(c.width), indicators[k].data()))) {
-            ReportStatementDiagnostics(statement, 1630,
-                                       FormatString(QStringLiteral("DBase : SqlPutRows - bind %d - %s"),
-                                                    int(k), sql));
+                                            columnSize, digits, value, SQLLEN(c.width),
+                                            indicators[k].data()))) {
+            ReportStatementDiagnostics(
+                statement, 1630,
+                FormatString(QStringLiteral("DBase : SqlPutRows - bind %d - %s"), int(k), sql));
             FreeStatement(statement);
             return 0;
         }
@@ -379,8 +416,8 @@ bool ODBC_Server::GetBlob(const QString& table, const QString& column, const QSt
     }
     int32_t length = 0;
     uint32_t rows = 1;
-    const QString sizeSql =
-        FormatString(QStringLiteral("SELECT %s(%s) FROM %s WHERE %s;"), BlobLengthFunction(), column, table, where);
+    const QString sizeSql = FormatString(QStringLiteral("SELECT %s(%s) FROM %s WHERE %s;"),
+                                         BlobLengthFunction(), column, table, where);
     if (SqlGetData(sizeSql, &rows, 0, nullptr, QString(), 0.0, 0.0, {{&length, 4, COLTYPE_INT}}) != 1 ||
         rows == 0) {
         ReportMessage(QStringLiteral("DBase : GetBlob - can't get blob size '%s'"), column);

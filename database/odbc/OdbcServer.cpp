@@ -120,6 +120,7 @@ int ODBC_Server::Connect(const QString& connectionString, HostWindow* window, in
 int ODBC_Server::Disconnect() {
     if (m_hDbc == SQL_NULL_HDBC)
         return 1;
+    FreeKeptStatement();
     if (!OdbcSucceeded(SQLDisconnect(m_hDbc)))
         ReportError(QStringLiteral("DBase : err disconnecting"));
     SQLFreeHandle(SQL_HANDLE_DBC, m_hDbc);

@@ -49,6 +49,10 @@ public:
     virtual int SqlExecute(const QString& sql);
     // A statement with "?" markers, the values given by the bindings; 1 or 0.
     virtual int SqlPutData(const QString& sql, const SqlBindingList& bindings);
+    // SqlPutData of the 2008 form on a statement kept prepared while the same text follows: a
+    // statement run many times in a row (one row a call) is prepared once. Any other text, a
+    // failure or the end of the connection frees it.
+    int SqlPutDataKept(const QString& sql, const SqlBindingList& bindings);
     // SqlPutData that also gives the number of rows the statement changed (matched rows where
     // the driver counts found rows), read on the same statement. 1 or 0.
     int SqlPutDataCounted(const QString& sql, const SqlBindingList& bindings, int64_t& changedRows);
@@ -128,10 +132,14 @@ protected:
     // non-finite values out and sends timestamps with milliseconds.
     int RunSqlPutData(const QString& sql, const SqlBindingList& bindings, bool is2008,
                       int64_t* pChangedRows = nullptr, int32_t* pResultInt = nullptr);
+    void FreeKeptStatement();
     // The server's function that gives a binary value's byte count.
     virtual QString BlobLengthFunction() const { return QStringLiteral("DATALENGTH"); }
 
     SQLHDBC m_hDbc = SQL_NULL_HDBC;
+    // The statement of SqlPutDataKept and its text.
+    SQLHSTMT m_hKept = SQL_NULL_HSTMT;
+    QString m_KeptSql;
     bool m_bInTransaction = false;
     std::vector<QString> m_Tables;
     std::recursive_mutex m_Lock;

@@ -5,9 +5,12 @@
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
 #include "core/XmlNode.h"
+#include "database/CatalogRowBindings.h"
 #include "database/DbHelpers.h"
+#include "database/TreeRowBindings.h"
 #include "database/schema/SchemaTables.h"
 #include "database/server/DB_MsSql_2008.h"
+#include "database/server/ServerRowList.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
@@ -15,7 +18,6 @@
 #include "model/tree/TreeNote.h"
 #include "model/tree/TreePaths.h"
 #include "model/tree/TreeXml.h"
-#include "database/TreeRowBindings.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -74,32 +76,6 @@ void ReadNodeText(XML_Node& node, const QString& text) {
         node.FromText(text);
     } catch (const XmlException&) {
     }
-}
-
-// The rows of a query into a vector of records, after a count of the same rows.
-template <typename Rec>
-bool ReadList(DB_MsSql_2008& db, const QString& fromWhere, const QString& selectSql,
-              const std::function<SqlBindingList(Rec&)>& bind, std::vector<Rec>& list) {
-    int32_t count = 0;
-    if (!db.CountOf(fromWhere, count))
-        return false;
-    if (count <= 0)
-        return true;
-    const size_t start = list.size();
-    try {
-        list.resize(start + size_t(count));
-    } catch (const std::bad_alloc&) {
-        list.resize(start);
-        return false;
-    }
-    uint64_t read = uint64_t(count);
-    if (db.QueryRecords(selectSql, &read, int(sizeof(Rec)), nullptr, QString(), 0, 0, bind(list[start])) !=
-        1) {
-        list.resize(start);
-        return false;
-    }
-    list.resize(start + size_t(read));
-    return true;
 }
 
 } // namespace
@@ -448,23 +424,7 @@ bool DB_MsSql_2008::ReadSensors() {
             "SELECT Id, Name, %1, Dimension, K, K2, K3, Q, Q2, Q3, Unit, Powering, %2, Settling, JParams "
             "FROM %3 ORDER BY Id ASC;")
             .arg(Col(QStringLiteral("Type")), Col(QStringLiteral("Input")), Tbl_Sensors.name),
-        [](SensorRec& s) {
-            return SqlBindingList{{&s.Id, 4, COLTYPE_INT},
-                                  {&s.Name, 0, COLTYPE_TEXT},
-                                  {&s.Type, 4, COLTYPE_INT},
-                                  {&s.Dimension, 4, COLTYPE_INT},
-                                  {&s.K, 8, COLTYPE_DOUBLE},
-                                  {&s.K2, 8, COLTYPE_DOUBLE},
-                                  {&s.K3, 8, COLTYPE_DOUBLE},
-                                  {&s.Q, 8, COLTYPE_DOUBLE},
-                                  {&s.Q2, 8, COLTYPE_DOUBLE},
-                                  {&s.Q3, 8, COLTYPE_DOUBLE},
-                                  {&s.Unit, sizeof(s.Unit), COLTYPE_BLOB},
-                                  {&s.Powering, 4, COLTYPE_INT},
-                                  {&s.Input, 4, COLTYPE_INT},
-                                  {&s.Settling, 4, COLTYPE_INT},
-                                  {&s.JParams, 0, COLTYPE_JSON}};
-        },
+        [](SensorRec& s) { return SensorBindings(s, true); },
         m_Sensors);
 }
 
@@ -686,8 +646,9 @@ bool DB_MsSql_2008::WriteStatBlock(CDataCell* cell, const StatBlockHeader& hdr, 
             columns << QStringLiteral("CellId");
             bindings[k++] = {&cellId, 4, COLTYPE_INT};
         }
-        // The block's id is not needed: the next read lists the blocks anew.
-        stored = ExecBound(ServerInsertSql(Dialect(), table, columns), bindings);
+        // The block's id is not needed: the next read lists the blocks anew. The insert stays
+        // prepared for the blocks that follow it.
+        stored = SqlPutDataKept(ServerInsertSql(Dialect(), table, columns), bindings) == 1;
     } else {
         QStringList sets;
         for (const QString& c : columns)

@@ -97,15 +97,46 @@ bool DB_MsSql_2008::IsConnected() {
 }
 
 bool DB_MsSql_2008::BeginTransaction() {
+    // A transaction that ended with a lost connection took its savepoints with it.
+    if (!IsInOdbcTransaction())
+        m_SavepointDepth = 0;
     return BeginOdbcTransaction();
 }
 
 bool DB_MsSql_2008::CommitTransaction() {
+    // Every savepoint ends with the transaction.
+    m_SavepointDepth = 0;
     return EndOdbcTransaction(true);
 }
 
 bool DB_MsSql_2008::RollbackTransaction() {
+    m_SavepointDepth = 0;
     return EndOdbcTransaction(false);
+}
+
+bool DB_MsSql_2008::TakeSavepoint() {
+    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    if (!IsInOdbcTransaction() ||
+        !Exec(ServerSavepointSql(Dialect(), SavepointStep::Take, m_SavepointDepth + 1)))
+        return false;
+    ++m_SavepointDepth;
+    return true;
+}
+
+bool DB_MsSql_2008::RollbackToSavepoint() {
+    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    if (m_SavepointDepth < 1 || !IsInOdbcTransaction())
+        return false;
+    return Exec(ServerSavepointSql(Dialect(), SavepointStep::RollBack, m_SavepointDepth));
+}
+
+bool DB_MsSql_2008::ReleaseSavepoint() {
+    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    if (m_SavepointDepth < 1 || !IsInOdbcTransaction())
+        return false;
+    // The level is given up even when the release fails: the savepoint is gone either way.
+    const QString sql = ServerSavepointSql(Dialect(), SavepointStep::Release, m_SavepointDepth--);
+    return sql.isEmpty() || Exec(sql);
 }
 
 bool DB_MsSql_2008::IsInTransaction() {

@@ -6,6 +6,7 @@
 #include "database/server/ServerSql.h"
 
 #include <functional>
+#include <memory>
 
 class I_DB_TreeItem;
 
@@ -76,6 +77,10 @@ public:
     bool CommitTransaction() override;
     bool RollbackTransaction() override;
     bool IsInTransaction() override;
+    // Savepoints inside the open transaction, numbered by depth; none outside one.
+    bool TakeSavepoint() override;
+    bool RollbackToSavepoint() override;
+    bool ReleaseSavepoint() override;
     bool SaveConfig() override;
     bool LoadConfig() override;
 
@@ -89,6 +94,16 @@ public:
     bool DropTable(const QString& table) override;
     bool TableExists(const QString& table) override;
     bool CountRows(const t_TblDef& table, int& count) override;
+    bool DeleteRowById(const QString& table, int id);
+    // One blob column of a recording, with room for whole floats; false for no bytes.
+    bool ReadRecordBytes(int recordId, const QString& column, std::unique_ptr<uint8_t[]>& bytes,
+                         int32_t& length);
+    bool ReadCellBinaryRows(const QString& where, CellBinaryRec*& items, int& count);
+    bool ReadImagesWhere(std::vector<tImage*>* images, const std::function<bool(int32_t)>& typePasses);
+    // A row of a catalogue table: inserted with its new id into id when id is 0 or less, else
+    // updated (false when no row has the id). bindings holds one value a column.
+    bool InsertOrUpdateRow(const QString& table, const QStringList& columns, SqlBindingList bindings,
+                           int32_t& id);
     // The row copy of copies and restores, as the SQLite back-end gives and takes it: a NULL
     // column is a record of size -1.
     bool ReadIdentityValues(const t_TblDef& table, std::vector<int32_t>& ids,
@@ -96,6 +111,9 @@ public:
     bool ReadColumnValue(const t_TblDef& table, int* rowId, std::vector<t_ColDef>& row) override;
     bool InsertRow(const QString& table, std::vector<t_ColDef>& row, void* unused = nullptr) override;
     bool CanConvertToSharedTables() override { return true; }
+    // Each cell's own data table into the shared one, ten cells a transaction; the database is
+    // then marked as one of shared tables. Nothing where CanConvertToSharedTables is false.
+    void ConvertToSharedTables(I_InfoWnd* progress) override;
 
     // --- Information table and collection state ---
     bool ReadCollectionState(int& viewOnly, int& statIntervalS, int& dynIntervalS) override;
@@ -124,6 +142,35 @@ public:
     bool CountTreeItems() override;
     bool InsertTreeItem(CBranch* item) override;
     bool InsertCell(CDataCell* cell) override;
+    bool DeleteTreeItem(CBranch* item, I_InfoWnd* progress, double from, double to) override;
+    // The cell's data table is dropped (a table never made is no failure), or its rows of the
+    // shared table deleted, then its row.
+    bool DeleteCellRows(CDataCell* cell) override;
+    bool ReadCellsModified(std::map<CDataCell*, SYSTEMTIME>& modified) override;
+    bool ReadCellModified(CDataCell* cell, SYSTEMTIME& modified) override;
+    // The single columns of a cell's row: false when no row has the cell's id.
+    bool WriteCellModified(CDataCell* cell, const SYSTEMTIME& t) override;
+    bool WriteCellLastMeasured(CDataCell* cell, const SYSTEMTIME& t) override;
+    bool ReadTreeItemModified(I_DB_TreeItem* item, SQL_TIMESTAMP_STRUCT& modified) override;
+    bool WriteCellSeverity(CDataCell* cell, int severityId) override;
+    bool ReadCellMaxSeverity(CDataCell* cell, int& severityId) override;
+    bool WriteCellLastValueSeverity(CDataCell* cell, int severityId) override;
+    bool ReadCellLastValueSeverity(CDataCell* cell, int& severityId) override;
+    bool ReadCellReference(CDataCell* cell, uint8_t*& buffer, int& length) override;
+    bool WriteCellReference(CDataCell* cell, const uint8_t* data, int length) override;
+    bool WriteCellGraphView(CDataCell* cell) override;
+    bool SetMaxSeverityForIds(std::vector<CDataCell*> cells, int severityId) override;
+    bool ResetDynSeverities(CDataCell* cell) override;
+    bool ScaleDynSpeeds(CDataCell* cell, double factor, double newSpeed) override;
+    bool SetDynSpeeds(CDataCell* cell, double speedHz, bool onlyUnset) override;
+    // The single columns of a record: a read of no row leaves the value as it was and is true,
+    // a write of no row is false.
+    bool ReadLabels(CDataCell* cell, int recordId, Labels* labels) override;
+    bool WriteLabels(CDataCell* cell, int recordId, const Labels* labels) override;
+    bool ReadDynFamilies(CDataCell* cell, int recordId, QString& families) override;
+    bool WriteDynFamilies(CDataCell* cell, int recordId, const QString& families) override;
+    bool KeepLabelledRecords(CDataCell* cell, std::vector<int>& recordIds) override;
+    bool RowExists(CDataCell* cell, int recordId) override;
 
     // --- Catalogues read on opening ---
     bool ReadSubTypes() override;
@@ -133,12 +180,108 @@ public:
     bool ReadRoutes(RouteRec*& routes, uint64_t& count) override;
     bool ReadSensors() override;
     bool ReadTabTemplates() override;
+    bool SaveTabTemplate(Protocol* tmpl) override;
+    bool DeleteTabTemplate(Protocol* tmpl) override;
+    // A new sensor, failure, route, selection or filter gets its row's id; an update of an id
+    // that has no row is false.
+    bool SaveSensor(SensorRec& s) override;
+    // The channel sensors that used the sensor are released with it, in one transaction.
+    bool DeleteSensor(int id) override;
+    bool ReadUserFailures(std::vector<UserFailureRec>& list) override;
+    bool SaveUserFailure(UserFailureRec& f) override;
+    bool DeleteUserFailure(int id) override;
+    bool DeleteSubType(int id) override;
+    // A subtype that is not there reads and writes as true, leaving the text alone.
+    bool ReadSubTypeXmlParams(int id, QString* text) override;
+    bool WriteSubTypeXmlParams(int id, const QString* text) override;
+    // Route id -1 is a new route.
+    bool SaveRoute(RouteRec& route) override;
+    bool DeleteRoute(CRoute* route) override;
+    bool ReadCellBands(int id, int isBranch, std::vector<CellBandRec>* bands) override;
+    bool DeleteCellBands(I_DB_TreeItem* item) override;
+    // A selection without a position gets its place in name order, stored at once.
+    bool ReadTreeSelections(std::vector<TreeSelection*>* list) override;
+    bool SaveTreeSelection(TreeSelection* sel) override;
+    bool DeleteTreeSelection(int id) override;
+    bool ReadTreeFilters(std::vector<TreeFilterRec>& list) override;
+    bool SaveTreeFilter(TreeFilterRec& f) override;
+    bool DeleteTreeFilter(const TreeFilterRec& f) override;
+    bool DeleteSeverity(int id) override;
+    // An empty library leaves the loaded one as it is.
+    bool ReadBearings() override;
+    bool SaveBearing(BearingRec& b) override;
+    bool DeleteBearing(const int* id) override;
+    // False for an item without bearings; new ones get their rows' ids.
+    bool ReadTreeBearings(I_DB_TreeItem* item, std::vector<BearingRec>& list) override;
+    bool SaveTreeBearing(I_DB_TreeItem* item, std::vector<BearingRec>& list) override;
+    bool DeleteTreeBearing(I_DB_TreeItem* item, const int* id) override;
+    bool DetachSensorFromTree() override;
+    // Pictures are stored as PNG; the look-ups by name, type and size compare the library's
+    // rows in the program. Lists come in name order, the first of a kind by id.
+    bool SaveImage(tImage* image) override;
+    bool ReadImageData(int id, QByteArray& imageBytes) override;
+    bool ReadImage(int id, tImage* image) override;
+    bool ReadAllImages(std::vector<tImage*>* images) override;
+    bool ReadImagesOfType(std::vector<tImage*>* images, int type) override;
+    bool ReadFirstImageBitmapOfType(int type, QByteArray& imageBytes) override;
+    bool FindFirstImageOfSubType(int type, int subType, int& id) override;
+    bool FindImage(const tImage* image, int& id) override;
+    bool FindFirstImageByName(const QString& name, int& id) override;
+    bool DeleteImage(int id) override;
+    bool DeleteImagesOfType(int type) override;
+    bool SetAllImagesType() override;
+    // Recordings: the row, then the recorder's files as blobs (a missing preview or tail leaves
+    // its column as it was); more than 500 MB is refused before anything is written.
+    bool ReadRecordList(CDataCell* cell, RecordingRec*& list, int& count) override;
+    bool SaveRecord(CDataCell* cell, RecordingRec& rec, const QString& folder, I_InfoWnd* progress,
+                    double from, double to) override;
+    bool DeleteRecord(CDataCell* cell, const std::vector<RecordingRec>& recs, I_InfoWnd* progress,
+                      double from, double to) override;
+    bool ExportRecordFiles(CDataCell* cell, const RecordingRec& rec, const QString& folder) override;
+    bool ReadRecordHeader(int recordId, k220::RecordHeader& hdr) override;
+    bool ReadRecordPreview(int recordId, RecordPreview& preview) override;
+    // Binary items of cells; lists and single reads fill Id, DateTime and XmlInfo.
+    bool CountCellBinaries(int cellId, uint64_t& count) override;
+    bool SaveCellBinary(int cellId, CellBinaryRec& item) override;
+    bool ReadCellBinaryData(int itemId, uint8_t*& data, int& size) override;
+    bool ReadCellBinaryList(int cellId, CellBinaryRec*& items, int& count) override;
+    bool ReadCellBinaryHeader(int itemId, CellBinaryRec*& item) override;
+    bool UpdateCellBinaryHeader(int cellId, const CellBinaryRec& item) override;
+    bool DeleteCellBinary(int itemId) override;
+    bool DeleteCellBinaries(int cellId) override;
+    // False for an item without stored channel sensors; a saved position that would be written
+    // unchanged is left alone.
+    bool ReadTreeSensors(I_DB_TreeItem* item, ChannelSensorRec* block) override;
+    bool SaveTreeSensor(I_DB_TreeItem* item, ChannelSensorRec* block) override;
+    // Group type 4 and above: every group of the cell.
+    bool ReadCellLimitGroups(int cellId, int groupType, std::vector<LimitGroupRec>& groups) override;
+    bool ReadAllLimitGroups(std::vector<LimitGroupRec>& groups) override;
+    bool SaveLimitGroup(LimitGroupRec& g) override;
+    bool DeleteAllLimitGroups() override;
+    bool DeleteLimitGroup(int id) override;
+    // Level id below 0 is a new level of the group; levels read in the order of their severity.
+    bool SaveLimitLevel(LimitLevelRec& level, int groupId) override;
+    bool ReadLimitLevels(int groupId, std::vector<LimitLevelRec>& levels) override;
+    bool DeleteAllLimitLevels() override;
+    bool DeleteLimitLevel(int id) override;
 
     // --- Notes and marks ---
     bool ReadTreeNotes(I_DB_TreeItem* item, std::vector<TreeNoteRec>& notes) override;
     // By ID, or every note of the item (TreeId) for a null id.
     bool DeleteTreeNote(I_DB_TreeItem* item, const int* noteId) override;
     bool SaveTreeNote(I_DB_TreeItem* item, TreeNoteRec& note) override;
+    bool ReadCellNotes(CDataCell* cell, std::vector<TreeNoteRec>& notes) override;
+    // By ID, or every note of the cell for a null id.
+    bool DeleteCellNote(CDataCell* cell, const int* noteId) override;
+    // An update of a note id that has no row is false.
+    bool SaveCellNote(CDataCell* cell, int noteId, const SQL_TIMESTAMP_STRUCT& time,
+                      const QString& text) override;
+    bool ReadTreeMarks(I_DB_TreeItem* item, std::vector<TreeMarkRec>& marks) override;
+    // A new mark gets its row's id; an update of an id that has no row is false.
+    bool SaveTreeMark(I_DB_TreeItem* item, TreeMarkRec& mark) override;
+    bool DeleteTreeMarkById(int markId) override;
+    bool DeleteTreeMark(I_DB_TreeItem* item, const TreeMarkRec& mark) override;
+    bool ReadGraphMarks(CDataCell* cell, int recordId, std::vector<GraphMarkRec>& marks) override;
 
     // --- Static value blocks and readable values ---
     bool ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers, int& count) override;
@@ -164,6 +307,14 @@ public:
     bool ReadDynRecordHeaders(CDataCell* cell, DynRecordIndexEntry*& entries, uint64_t& count,
                               I_InfoWnd* progress, double from, double to) override;
     bool GetLastDynRecordId(CDataCell* cell, int& id) override;
+    // The header columns of a stored record; false when no row has the id.
+    bool UpdateDynRecord(CDataCell* cell, int recordId, const DynRecordHeader& hdr) override;
+    bool UpdateDynXmlParams(CDataCell* cell, int recordId, double redval) override;
+    bool WriteDynSeverities(CDataCell* cell, const std::vector<DynSeverityPair>& pairs) override;
+    // One record at a time, each into a buffer of its own.
+    bool ReadDynDataByIds(CDataCell* cell, std::map<int, DynRecordInfo>& batch) override;
+    bool GetStatTimeRange(CDataCell* cell, double& firstMs, double& lastMs) override;
+    bool GetDynTimeRange(CDataCell* cell, double& firstMs, double& lastMs) override;
 
     // --- Online units ---
     bool ReadOnlineUnits(std::vector<OnlineUnitRec>* list) override;
@@ -223,6 +374,8 @@ protected:
     // That connection for making this object's database; false (reported) for a name that is no
     // plain identifier, before anything reaches the server.
     bool ConnectForCreation();
+    bool ReadDynColumn(CDataCell* cell, int recordId, const QString& column, const SqlBinding& into);
+    bool WriteDynColumn(CDataCell* cell, int recordId, const QString& column, const SqlBinding& from);
     // An index of that name on the table exists.
     bool IndexExists(const QString& table, const QString& name);
     // The settings of this object into a new one of the same back-end for another database.
@@ -238,6 +391,7 @@ protected:
     bool m_bOpenLast = false;
     // While set the connection names no database.
     bool m_bServerOnly = false;
+    int m_SavepointDepth = 0;
 };
 
 // The same back-end under the older and newer SQL Server drivers.

@@ -298,3 +298,28 @@ QString Dm8ConnectionText(const ServerLogin& login) {
         .arg(OdbcDriverValue(login.driver), OdbcAttributeValue(login.server), OdbcAttributeValue(login.user),
              OdbcAttributeValue(login.password));
 }
+
+QString ServerSavepointSql(ServerDialect dialect, SavepointStep step, int depth) {
+    const QString name = QStringLiteral("orvex_sp_%1").arg(depth);
+    if (dialect == ServerDialect::MsSql) {
+        switch (step) {
+        case SavepointStep::Take:
+            return QStringLiteral("SAVE TRANSACTION %1;").arg(name);
+        case SavepointStep::RollBack:
+            return QStringLiteral("ROLLBACK TRANSACTION %1;").arg(name);
+        case SavepointStep::Release:
+            return QString();
+        }
+    }
+    switch (step) {
+    case SavepointStep::Take:
+        return QStringLiteral("SAVEPOINT %1;").arg(name);
+    case SavepointStep::RollBack:
+        return QStringLiteral("ROLLBACK TO SAVEPOINT %1;").arg(name);
+    case SavepointStep::Release:
+        // DM8 keeps a savepoint until the transaction ends.
+        return dialect == ServerDialect::MySql ? QStringLiteral("RELEASE SAVEPOINT %1;").arg(name)
+                                               : QString();
+    }
+    return QString();
+}

@@ -79,3 +79,8 @@ QString MySqlConnectionText(const ServerLogin& login);
 QString Dm8ConnectionText(const ServerLogin& login);
 // Splits "host:port"; port 0 when there is none or it is no number in 1..65535.
 void SplitHostPort(const QString& server, QString& host, int& port);
+
+// The statements of a savepoint of the given depth: SQL Server names it with SAVE TRANSACTION and
+// has no release (empty text: the savepoint lives until the transaction ends).
+enum class SavepointStep { Take, RollBack, Release };
+QString ServerSavepointSql(ServerDialect dialect, SavepointStep step, int depth);

@@ -2,6 +2,7 @@
 // selections and tree filters of the SQLite back-end.
 #include "core/FormatString.h"
 #include "core/XmlNode.h"
+#include "database/CatalogRowBindings.h"
 #include "database/DbTransaction.h"
 #include "database/DbXmlBlobs.h"
 #include "database/Route.h"
@@ -17,43 +18,12 @@ namespace {
 // A zero-length blob needs an address, or it would be stored as NULL.
 const uint8_t kNoBytes = 0;
 
-// A text column with its id, the shape of several catalogue rows.
-struct IdTextsRow {
-    int32_t Id = 0;
-    QString Name;
-    QString Text;
-};
-
-SqlBindingList IdTextsBindings(IdTextsRow& r) {
-    return {{&r.Id, 4, COLTYPE_INT}, {&r.Name, 0, COLTYPE_TEXT}, {&r.Text, 0, COLTYPE_TEXT}};
-}
-
 // Parses a stored XML text into the node; a damaged text leaves what was read before the fault.
 void ReadNodeText(XML_Node& node, const QString& text) {
     try {
         node.FromText(text);
     } catch (const XmlException&) {
     }
-}
-
-// The fourteen stored members after Id, in the order of the column lists.
-SqlBindingList SensorBindings(SensorRec& s, bool withId) {
-    const SqlBinding members[] = {
-        {&s.Name, 0, COLTYPE_TEXT},     {&s.Type, 4, COLTYPE_INT},
-        {&s.Dimension, 4, COLTYPE_INT}, {&s.K, 8, COLTYPE_DOUBLE},
-        {&s.K2, 8, COLTYPE_DOUBLE},     {&s.K3, 8, COLTYPE_DOUBLE},
-        {&s.Q, 8, COLTYPE_DOUBLE},      {&s.Q2, 8, COLTYPE_DOUBLE},
-        {&s.Q3, 8, COLTYPE_DOUBLE},     {&s.Unit, sizeof(s.Unit), COLTYPE_BLOB},
-        {&s.Powering, 4, COLTYPE_INT},  {&s.Input, 4, COLTYPE_INT},
-        {&s.Settling, 4, COLTYPE_INT},  {&s.JParams, 0, COLTYPE_JSON},
-    };
-    SqlBindingList list;
-    int n = 0;
-    if (withId)
-        list[n++] = {&s.Id, 4, COLTYPE_INT};
-    for (const SqlBinding& b : members)
-        list[n++] = b;
-    return list;
 }
 
 } // namespace
@@ -335,13 +305,7 @@ bool DB_SQLite::ReadCellBands(int id, int isBranch, std::vector<CellBandRec>* ba
             "SELECT ID, CellId, Name, EvalType, FMin, FMax, UnitType, IsBranch FROM %s WHERE CellId = "
             "%d AND IsBranch = %d;",
             Tbl_CellBands.name, id, isBranch),
-        [](CellBandRec& b) {
-            return SqlBindingList{{&b.Id, 4, COLTYPE_INT},       {&b.CellId, 4, COLTYPE_INT},
-                                  {&b.Name, 0, COLTYPE_TEXT},    {&b.EvalType, 4, COLTYPE_INT},
-                                  {&b.FMin, 8, COLTYPE_DOUBLE},  {&b.FMax, 8, COLTYPE_DOUBLE},
-                                  {&b.UnitType, 4, COLTYPE_INT}, {&b.IsBranch, 4, COLTYPE_INT}};
-        },
-        *bands);
+        &CellBandBindings, *bands);
 }
 
 bool DB_SQLite::DeleteCellBands(I_DB_TreeItem* item) {
@@ -430,40 +394,14 @@ bool DB_SQLite::ReadTreeSelections(std::vector<TreeSelection*>* list) {
             FormatString("SELECT ID, Name, XmlData FROM %s ORDER BY Name ASC;", Tbl_TreeSel.name),
             IdTextsBindings, rows))
         return false;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        auto sel = std::make_unique<TreeSelection>();
-        sel->Id = rows[i].Id;
-        sel->Name = rows[i].Name;
-        XmlItIdVec node;
-        ReadNodeText(node, rows[i].Text);
-        for (int k = 0; k < node.ItIdVec.GetCount(); ++k) {
-            const XmlTItemId* ref = node.ItIdVec.GetAt(k);
-            sel->Items.push_back(TreeItemRef{ref->Id, ref->IsBranch != 0});
-        }
-        if (node._sort >= 0) {
-            sel->Order = node._sort;
-        } else {
-            // Stored without a position: it gets its place in name order, stored at once.
-            sel->Order = int32_t(i) + 1;
-            SaveTreeSelection(sel.get());
-        }
-        list->push_back(sel.release());
-    }
+    TakeTreeSelections(rows, *list, [this](TreeSelection* sel) { return SaveTreeSelection(sel); });
     return true;
 }
 
 bool DB_SQLite::SaveTreeSelection(TreeSelection* sel) {
     if (!sel || sel->Name.isEmpty() || sel->Items.empty())
         return false;
-    XmlItIdVec node;
-    for (const TreeItemRef& ref : sel->Items) {
-        auto* item = new XmlTItemId;
-        item->IsBranch = ref.IsBranch ? 1 : 0;
-        item->Id = ref.Id;
-        node.ItIdVec.Add(item);
-    }
-    node._sort = sel->Order;
-    QString xml = node.ToText();
+    QString xml = TreeSelectionXml(*sel);
     return InsertOrUpdate(
         sel->Id < 1, FormatString("INSERT INTO %s( Name, XmlData ) VALUES( ?, ? );", Tbl_TreeSel.name),
         FormatString("UPDATE %s SET Name=?, XmlData=? WHERE ID = %d;", Tbl_TreeSel.name, sel->Id),

@@ -1,6 +1,7 @@
 // Severity levels, limit groups and limit levels of the SQLite back-end, with the list read and
 // the insert-or-update that every catalogue table shares.
 #include "core/FormatString.h"
+#include "database/CatalogRowBindings.h"
 #include "database/schema/SchemaTables.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "database/sqlite/DB_SQLiteRecordList.h"
@@ -80,54 +81,6 @@ bool DB_SQLite::DeleteSeverity(int id) {
 
 // --- Limit groups ---
 
-namespace {
-
-const char* const kLimitGroupColumns =
-    "ID, Name, BandId, StateId, UnitId, OneLastValId, LastValCnt, L3Val, L2Val, "
-    "L1Val, H1Val, H2Val, H3Val, LimitsValid, ChangeType, DataCellId, "
-    "LimitGType, DetectType, LimitDetectTp";
-
-// The stored members after Id, in the order of the column lists; with the Id for a read, which
-// takes the stored byte, any value, into LimitsValidBits (a bool must only ever hold 0 or 1).
-SqlBindingList LimitGroupBindings(LimitGroupRec& g, bool withId) {
-    const SqlBinding members[] = {
-        {&g.Name, 0, COLTYPE_TEXT},
-        {&g.BandId, 4, COLTYPE_INT},
-        {&g.StateId, 4, COLTYPE_INT},
-        {&g.UnitId, sizeof(g.UnitId), COLTYPE_BLOB},
-        {&g.OneLastValId, 8, COLTYPE_DOUBLE},
-        {&g.LastValCnt, 4, COLTYPE_INT},
-        {&g.L3Val, 8, COLTYPE_DOUBLE},
-        {&g.L2Val, 8, COLTYPE_DOUBLE},
-        {&g.L1Val, 8, COLTYPE_DOUBLE},
-        {&g.H1Val, 8, COLTYPE_DOUBLE},
-        {&g.H2Val, 8, COLTYPE_DOUBLE},
-        {&g.H3Val, 8, COLTYPE_DOUBLE},
-        {withId ? static_cast<void*>(&g.LimitsValidBits) : static_cast<void*>(&g.LimitsValid), 1,
-         COLTYPE_BLOB},
-        {&g.ChangeType, 4, COLTYPE_INT},
-        {&g.DataCellId, 4, COLTYPE_INT},
-        {&g.LimitGType, 4, COLTYPE_INT},
-        {&g.DetectType, 4, COLTYPE_INT},
-        {&g.LimitDetectTp, 4, COLTYPE_INT},
-    };
-    SqlBindingList list;
-    int n = 0;
-    if (withId)
-        list[n++] = {&g.Id, 4, COLTYPE_INT};
-    for (const SqlBinding& b : members)
-        list[n++] = b;
-    return list;
-}
-
-// The stored byte may be any value: legacy groups keep one use bit per threshold in it.
-void NormalizeLimitsValid(std::vector<LimitGroupRec>& groups, size_t from) {
-    for (size_t i = from; i < groups.size(); ++i)
-        groups[i].LimitsValid = groups[i].LimitsValidBits != 0;
-}
-
-} // namespace
-
 bool DB_SQLite::ReadCellLimitGroups(int cellId, int groupType, std::vector<LimitGroupRec>& groups) {
     groups.clear();
     QString countSql;
@@ -193,15 +146,7 @@ bool DB_SQLite::SaveLimitLevel(LimitLevelRec& level, int groupId) {
     const bool insert = level.Id < 0;
     // A new level belongs to the group given; an update keeps the record's own group id.
     int32_t group = insert ? groupId : level.LimitGroupId;
-    const SqlBindingList bindings{{&group, 4, COLTYPE_INT},
-                                  {&level.AlertType, 4, COLTYPE_INT},
-                                  {&level.L3DownEnable, 4, COLTYPE_INT},
-                                  {&level.L3ToL2, 4, COLTYPE_INT},
-                                  {&level.L2ToL1, 4, COLTYPE_INT},
-                                  {&level.L1ToH1, 4, COLTYPE_INT},
-                                  {&level.H1ToH2, 4, COLTYPE_INT},
-                                  {&level.H2ToH3, 4, COLTYPE_INT},
-                                  {&level.H3Up, 4, COLTYPE_INT}};
+    const SqlBindingList bindings = LimitLevelBindings(level, &group, false);
     const QString insertSql =
         FormatString("INSERT INTO %s(LimitGroupId, AlertType, L3DownEnable, L3ToL2, L2ToL1, "
                      "L1ToH1, H1ToH2, H2ToH3, H3Up) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?);",
@@ -224,14 +169,7 @@ bool DB_SQLite::ReadLimitLevels(int groupId, std::vector<LimitLevelRec>& levels)
             "l.H1ToH2, l.H2ToH3, l.H3Up FROM %s l INNER JOIN %s s ON l.AlertType = s.Id WHERE "
             "l.LimitGroupId = %d ORDER BY s.Severity ASC;",
             Tbl_LimitLevels.name, Tbl_Severity.name, groupId),
-        [](LimitLevelRec& l) {
-            return SqlBindingList{{&l.Id, 4, COLTYPE_INT},        {&l.LimitGroupId, 4, COLTYPE_INT},
-                                  {&l.AlertType, 4, COLTYPE_INT}, {&l.L3DownEnable, 4, COLTYPE_INT},
-                                  {&l.L3ToL2, 4, COLTYPE_INT},    {&l.L2ToL1, 4, COLTYPE_INT},
-                                  {&l.L1ToH1, 4, COLTYPE_INT},    {&l.H1ToH2, 4, COLTYPE_INT},
-                                  {&l.H2ToH3, 4, COLTYPE_INT},    {&l.H3Up, 4, COLTYPE_INT}};
-        },
-        levels);
+        [](LimitLevelRec& l) { return LimitLevelBindings(l, &l.LimitGroupId, true); }, levels);
 }
 
 bool DB_SQLite::DeleteAllLimitLevels() {

@@ -209,22 +209,9 @@ bool DB_SQLite::UpdateDynRecord(CDataCell* cell, int recordId, const DynRecordHe
     DynParamXml xml;
     HeaderToDynParamXml(hdr, xml);
     int64_t changed = 0;
-    return ExecuteUpdate(
-               FormatString("UPDATE %s SET DataStep = ?, DC_A = ?, DC_B = ?, Avg = ?, FFTWindow = ?, "
-                            "Speed_Hz = ?, MaxSeverityId = ?, Instrument = ?, Time = ?, XmlParams = ?  "
-                            "WHERE ID = %d;",
-                            GetDynTableName(cell), recordId),
-               {{&h.DataStep, 8, COLTYPE_DOUBLE},
-                {&h.DC_A, 4, COLTYPE_FLOAT},
-                {&h.DC_B, 4, COLTYPE_FLOAT},
-                {&h.Avg, 4, COLTYPE_INT},
-                {&h.FFTWindow, 4, COLTYPE_INT},
-                {&h.Speed, 8, COLTYPE_DOUBLE},
-                {&h.MaxSeverityId, 4, COLTYPE_INT},
-                {&h.Instrument, 4, COLTYPE_INT},
-                {&ts, sizeof ts, COLTYPE_DATETIME},
-                {&xml, 0, COLTYPE_XML}},
-               changed) == 1 &&
+    return ExecuteUpdate(FormatString("UPDATE %s SET %s WHERE ID = %d;", GetDynTableName(cell),
+                                      DynHeaderUpdateSets(QStringLiteral("Time")), recordId),
+                         DynHeaderUpdateBindings(h, ts, {&xml, 0, COLTYPE_XML}), changed) == 1 &&
            changed > 0;
 }
 
@@ -314,20 +301,8 @@ bool DB_SQLite::WriteDynSeverities(CDataCell* cell, const std::vector<DynSeverit
         return true;
     if (!cell)
         return false;
-    const QString table = GetDynTableName(cell);
-    constexpr size_t kChunk = 1000;
-    for (size_t start = 0; start < pairs.size(); start += kChunk) {
-        const size_t end = std::min(pairs.size(), start + kChunk);
-        QString sql = FormatString("UPDATE %s SET MaxSeverityId = CASE Id ", table);
-        QStringList idList;
-        for (size_t i = start; i < end; ++i) {
-            sql += FormatString("WHEN %d THEN %d ", pairs[i].RecordId, pairs[i].SeverityId);
-            idList << FormatString("%d", pairs[i].RecordId);
-        }
-        sql += QStringLiteral("ELSE MaxSeverityId END ");
-        const QString list = idList.join(QStringLiteral(", "));
-        sql += UsesSharedTables() ? FormatString("WHERE CellId = %d AND Id IN (%s);", cell->GetId(), list)
-                                  : FormatString("WHERE Id IN (%s);", list);
+    for (const QString& sql :
+         DynSeverityStatements(GetDynTableName(cell), pairs, UsesSharedTables() ? cell->GetId() : 0)) {
         if (Execute(sql) != 1)
             return false;
     }
@@ -369,9 +344,9 @@ bool DB_SQLite::ReadDynRecordHeaders(CDataCell* cell, DynRecordIndexEntry*& entr
     const QString table = GetDynTableName(cell);
     const bool shared = UsesSharedTables();
     // The cell's id is bound: the statement stays prepared across the cells.
-    const QString sql = shared ? FormatString("SELECT %hs FROM %s WHERE CellId = ? ORDER BY Id ASC;",
-                                              kHeaderColumns, table)
-                               : FormatString("SELECT %hs FROM %s ORDER BY Id ASC;", kHeaderColumns, table);
+    const QString sql =
+        shared ? FormatString("SELECT %hs FROM %s WHERE CellId = ? ORDER BY Id ASC;", kHeaderColumns, table)
+               : FormatString("SELECT %hs FROM %s ORDER BY Id ASC;", kHeaderColumns, table);
     std::vector<DynHeaderRow> rows;
     try {
         rows.resize(size_t(total));

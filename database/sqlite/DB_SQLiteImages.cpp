@@ -1,6 +1,7 @@
 // The picture library of the SQLite back-end (Tbl_Images). Images are stored as PNG; showing
 // them is the user interface's.
 #include "core/FormatString.h"
+#include "database/CatalogRowBindings.h"
 #include "database/schema/SchemaTables.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/CellBinaries.h"
@@ -16,15 +17,7 @@ bool DB_SQLite::ImagesReady(int32_t& count) {
 bool DB_SQLite::SaveImage(tImage* image) {
     if (!image)
         return false;
-    // A picture is stored as the PNG encoding of what it decodes to; bytes that are no picture
-    // and empty bytes are stored as NULL.
-    if (!image->Bytes.isEmpty()) {
-        QByteArray png;
-        if (!PictureToPng(image->Bytes, png))
-            ReportUndecodedPicture(image->Name);
-        image->Bytes = png;
-    }
-    void* bytes = image->Bytes.isEmpty() ? nullptr : image->Bytes.data();
+    void* bytes = StoredImageBytes(*this, *image);
     const SqlBindingList bindings{{&image->Name, 0, COLTYPE_TEXT},
                                   {&image->Type, 4, COLTYPE_INT},
                                   {&image->SubType, 4, COLTYPE_INT},

@@ -2,6 +2,8 @@
 // back-end.
 #include "core/FormatString.h"
 #include "core/ProgramTime.h"
+#include "database/SensorRows.h"
+#include "database/TreeRowBindings.h"
 #include "database/schema/SchemaTables.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "database/sqlite/DB_SQLiteRecordList.h"
@@ -15,11 +17,6 @@
 #include <cstring>
 
 namespace {
-
-// SensorId of a channel position that is not stored.
-constexpr int32_t kUnstoredSensor = INT_MAX;
-// SensorId of the placeholder catalogue sensor that older programs stored.
-constexpr int32_t kPlaceholderSensor = INT_MAX - 1;
 
 // The columns "Id, CellId, Time, Text" of a cell note query, read into r.
 SqlBindingList CellNoteColumns(NoteRowRec& r) {
@@ -167,16 +164,8 @@ bool DB_SQLite::ReadCellNotes(CDataCell* cell, std::vector<TreeNoteRec>& notes) 
                               count, size * count);
             }))
         return false;
-    for (const NoteRowRec& row : rows) {
-        // Only these come from the row; type and confirmation stay those of a new note.
-        TreeNoteRec note;
-        InitTreeNoteRecord(note);
-        note.id = row.Id;
-        note.text = row.Text;
-        note.time = SqlTimestampToFileTime(row.Time);
-        note.treeId = row.OwnerId;
-        notes.push_back(std::move(note));
-    }
+    for (const NoteRowRec& row : rows)
+        notes.push_back(CellNoteFromRow(row));
     return true;
 }
 
@@ -204,8 +193,9 @@ bool DB_SQLite::SaveCellNote(CDataCell* cell, int noteId, const SQL_TIMESTAMP_ST
                changed > 0;
     }
     // The caller keeps the id it gave; the new one is not asked for.
-    return ExecuteBound(FormatString("INSERT INTO %s(Time, Text, CellId) VALUES(?, ?, ?);", Tbl_CellNotes.name),
-                        bindings) == 1;
+    return ExecuteBound(
+               FormatString("INSERT INTO %s(Time, Text, CellId) VALUES(?, ?, ?);", Tbl_CellNotes.name),
+               bindings) == 1;
 }
 
 // --- Marks ---
@@ -282,51 +272,14 @@ bool DB_SQLite::ReadGraphMarks(CDataCell* cell, int recordId, std::vector<GraphM
             FormatString("SELECT ID, IDGraph, IDUnitType, TextPosX, TextPosY, Text, ValueX, ValueY, OldType, "
                          "ShowLine FROM %s WHERE IDData = %d AND IDDataCell = %d;",
                          Tbl_GraphMarks.name, recordId, cellId),
-            [](GraphMarkRowRec& r) {
-                return SqlBindingList{{&r.ID, 4, COLTYPE_INT},          {&r.IDGraph, 4, COLTYPE_INT},
-                                      {&r.IDUnitType, 4, COLTYPE_INT},  {&r.TextPosX, 8, COLTYPE_DOUBLE},
-                                      {&r.TextPosY, 8, COLTYPE_DOUBLE}, {&r.Text, 0, COLTYPE_TEXT},
-                                      {&r.ValueX, 8, COLTYPE_DOUBLE},   {&r.ValueY, 8, COLTYPE_DOUBLE},
-                                      {&r.OldType, 4, COLTYPE_INT},     {&r.ShowLine, 4, COLTYPE_INT}};
-            },
-            rows))
+            &GraphMarkRowBindings, rows))
         return false;
-    for (const GraphMarkRowRec& r : rows) {
-        GraphMarkRec m;
-        m.Text = r.Text;
-        m.ID = r.ID;
-        m.ValueX = r.ValueX;
-        m.ValueY = r.ValueY;
-        m.TextPosX = r.TextPosX;
-        m.TextPosY = r.TextPosY;
-        m.OldType = r.OldType;
-        m.ShowLine = (r.ShowLine & 0xFF) != 0;
-        m.IDGraph = r.IDGraph;
-        m.IDData = recordId;
-        m.IDUnitType = r.IDUnitType;
-        marks.push_back(std::move(m));
-    }
+    for (const GraphMarkRowRec& r : rows)
+        marks.push_back(GraphMarkFromRow(r, recordId));
     return true;
 }
 
 // --- Bearings ---
-
-namespace {
-
-// Name, the eight values and Ver.
-SqlBindingList BearingValueBindings(BearingRec& b, int first, SqlBindingList list = {}) {
-    const SqlBinding values[] = {
-        {&b.Name, 0, COLTYPE_TEXT},  {&b.NB, 8, COLTYPE_DOUBLE},   {&b.BD, 8, COLTYPE_DOUBLE},
-        {&b.PD, 8, COLTYPE_DOUBLE},  {&b.CA, 8, COLTYPE_DOUBLE},   {&b.FTF, 8, COLTYPE_DOUBLE},
-        {&b.BSF, 8, COLTYPE_DOUBLE}, {&b.BPFO, 8, COLTYPE_DOUBLE}, {&b.BPFI, 8, COLTYPE_DOUBLE},
-        {&b.Ver, 4, COLTYPE_INT},
-    };
-    for (const SqlBinding& v : values)
-        list[first++] = v;
-    return list;
-}
-
-} // namespace
 
 bool DB_SQLite::ReadBearings() {
     std::vector<BearingRec> rows;
@@ -423,96 +376,6 @@ bool DB_SQLite::DeleteTreeBearing(I_DB_TreeItem*, const int* id) {
 }
 
 // --- Channel sensors of tree items ---
-
-namespace {
-
-// Channel, SensorId, Type, K, Q, Unit, Powering, Pos, Angle, Input, Settling, JParams from the
-// index given on.
-void ChannelSensorValueBindings(ChannelSensorRec& r, SqlBindingList& list, int first) {
-    const SqlBinding values[] = {
-        {&r.Channel, 4, COLTYPE_INT},         {&r.SensorId, 4, COLTYPE_INT},
-        {&r.Sensor.Type, 4, COLTYPE_INT},     {&r.Sensor.K, 8, COLTYPE_DOUBLE},
-        {&r.Sensor.Q, 8, COLTYPE_DOUBLE},     {&r.Sensor.Unit, 36, COLTYPE_BLOB},
-        {&r.Sensor.Powering, 4, COLTYPE_INT}, {&r.Pos, 0, COLTYPE_TEXT},
-        {&r.Angle, 8, COLTYPE_DOUBLE},        {&r.Sensor.Input, 4, COLTYPE_INT},
-        {&r.Sensor.Settling, 4, COLTYPE_INT}, {&r.Sensor.JParams, 0, COLTYPE_JSON},
-    };
-    for (const SqlBinding& v : values)
-        list[first++] = v;
-}
-
-// Equal as their texts would be: a whole number read back from the text is signed, whatever
-// type it had when set.
-bool SameJson(const Json::Value& a, const Json::Value& b) {
-    const auto whole = [](const Json::Value& v) {
-        return v.type() == Json::intValue || v.type() == Json::uintValue;
-    };
-    if (whole(a) && whole(b)) {
-        if (a.isInt64() != b.isInt64())
-            return false;
-        return a.isInt64() ? a.asInt64() == b.asInt64() : a.asUInt64() == b.asUInt64();
-    }
-    if (a.type() != b.type())
-        return false;
-    if (a.isObject()) {
-        if (a.size() != b.size())
-            return false;
-        for (auto it = a.begin(); it != a.end(); ++it) {
-            const std::string key = it.name();
-            const Json::Value* other = b.find(key.data(), key.data() + key.size());
-            if (!other || !SameJson(*it, *other))
-                return false;
-        }
-        return true;
-    }
-    if (a.isArray()) {
-        if (a.size() != b.size())
-            return false;
-        for (Json::ArrayIndex i = 0; i < a.size(); ++i) {
-            if (!SameJson(a[i], b[i]))
-                return false;
-        }
-        return true;
-    }
-    return a == b;
-}
-
-// The values the update binds are those of the stored row: compared binding by binding, bitwise
-// for numbers and the unit, so that only a row that would be written unchanged counts.
-bool SameSensorValues(ChannelSensorRec& a, ChannelSensorRec& b) {
-    SqlBindingList x, y;
-    ChannelSensorValueBindings(a, x, 0);
-    ChannelSensorValueBindings(b, y, 0);
-    for (int i = 0; i < SqlBindingList::Count() && x[i].type != COLTYPE_NONE; ++i) {
-        const void* p = x[i].address;
-        const void* q = y[i].address;
-        bool same = false;
-        switch (x[i].type) {
-        case COLTYPE_INT:
-            same = std::memcmp(p, q, 4) == 0;
-            break;
-        case COLTYPE_DOUBLE:
-            same = std::memcmp(p, q, 8) == 0;
-            break;
-        case COLTYPE_BLOB:
-            same = std::memcmp(p, q, size_t(x[i].size)) == 0;
-            break;
-        case COLTYPE_TEXT:
-            same = *static_cast<const QString*>(p) == *static_cast<const QString*>(q);
-            break;
-        case COLTYPE_JSON:
-            same = SameJson(*static_cast<const Json::Value*>(p), *static_cast<const Json::Value*>(q));
-            break;
-        default:
-            break;
-        }
-        if (!same)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 bool DB_SQLite::ReadTreeSensors(I_DB_TreeItem* item, ChannelSensorRec* block) {
     if (!block)

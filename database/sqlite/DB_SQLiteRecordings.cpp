@@ -6,6 +6,7 @@
 #include "core/I_InfoWnd.h"
 #include "core/texts/StrDb.h"
 #include "database/RecordBlobs.h"
+#include "database/RecordFiles.h"
 #include "database/schema/SchemaTables.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"
@@ -13,16 +14,6 @@
 #include <array>
 #include <memory>
 #include <new>
-
-namespace {
-
-constexpr uint64_t kMaxRecordBytes = 500000000;
-
-QString RecordFile(const QString& folder, const char* column) {
-    return folder + QLatin1Char('/') + QLatin1String(column);
-}
-
-} // namespace
 
 // --- Recordings ---
 
@@ -62,17 +53,11 @@ bool DB_SQLite::SaveRecord(CDataCell* cell, RecordingRec& rec, const QString& fo
     if (!cell)
         return false;
     // The sizes are checked before the row is written: an oversized recording leaves nothing.
-    static constexpr std::array<const char*, 4> kOrder = {"preview", "tail", "header", "data"};
     std::array<uint64_t, 4> sizes{};
     uint64_t total = 0;
     if (!folder.isEmpty()) {
-        if (!PathExists(folder))
+        if (!RecordFileSizes(folder, sizes, total))
             return false;
-        for (size_t i = 0; i < kOrder.size(); ++i) {
-            if (!GetFileSize64(RecordFile(folder, kOrder[i]), sizes[i]))
-                sizes[i] = 0;
-            total += sizes[i];
-        }
         if (total > kMaxRecordBytes) {
             ReportError(FormatString(g_strDb.MaximumRecordSizeFmt, int(total / 1000000), 500), -1);
             return false;
@@ -101,10 +86,10 @@ bool DB_SQLite::SaveRecord(CDataCell* cell, RecordingRec& rec, const QString& fo
     const QString where = FormatString("ID=%d", rec.Id);
     double start = from;
     bool ok = true;
-    for (size_t i = 0; i < kOrder.size() && ok; ++i) {
+    for (size_t i = 0; i < kRecordFiles.size() && ok; ++i) {
         const double end = total > 0 ? start + double(sizes[i]) / double(total) * (to - from) : start;
-        const bool written = WriteBlobFromFile(Tbl_Records.name, QLatin1String(kOrder[i]), where,
-                                               RecordFile(folder, kOrder[i]), progress, start, end);
+        const bool written = WriteBlobFromFile(Tbl_Records.name, QLatin1String(kRecordFiles[i]), where,
+                                               RecordFile(folder, kRecordFiles[i]), progress, start, end);
         // A missing preview or tail leaves its column as it was.
         if (i >= 2 && !written)
             ok = false;

@@ -4,6 +4,8 @@
 #include "core/FormatString.h"
 #include "core/I_InfoWnd.h"
 #include "core/ProgramTime.h"
+#include "database/TreeRowBindings.h"
+#include "database/TreeRowDeletes.h"
 #include "database/schema/SchemaTables.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"
@@ -11,7 +13,6 @@
 #include "model/tree/SensorSettings.h"
 #include "model/tree/TreePaths.h"
 #include "model/tree/TreeXml.h"
-#include "database/TreeRowBindings.h"
 
 #include <QFile>
 #include <QStringList>
@@ -352,114 +353,32 @@ bool DB_SQLite::InsertCell(CDataCell* cell) {
 }
 
 bool DB_SQLite::DeleteTreeItem(CBranch* item, I_InfoWnd* progress, double from, double to) {
-    if (!item || item == m_pTreeRoot.get())
-        return false;
-    bool ok = true;
-    const uint64_t children = item->GetChildCount();
-    if (children > 0) {
-        const double share = (to - from) / double(children);
-        while (item->GetChildCount() > 0) {
-            if (!ok)
-                return false;
-            auto* child = dynamic_cast<I_DB_TreeItem*>(item->GetChild(0));
-            if (!child)
-                return false;
-            if (progress)
-                progress->SetInfoTextAndValue(FormatString("%2.1f%% - %s", from, GetTreeItemPath(item, true)),
-                                              from);
-            ok = child->DeleteFromDb(progress, from, from + share);
-            from += share;
-        }
-        if (!ok)
-            return false;
-    }
-    // A row that stays must keep its branch: the caller destroys the object on true.
-    if (Execute(FormatString("DELETE FROM %s WHERE Id = %d;", Tbl_Tree.name, item->GetId())) != 1)
-        return false;
-    for (const t_TblDef* table : {&Tbl_Tree_Sensors, &Tbl_TreeNotes, &Tbl_Tree_Bearings})
-        Execute(FormatString("DELETE FROM %s WHERE TreeId = %d;", table->name, item->GetId()));
-    Execute(FormatString("DELETE FROM %s WHERE CellId = %d AND IsBranch = %d;", Tbl_CellBands.name,
-                         item->GetId(), 1));
-    return true;
+    return DeleteBranchRows(*this, item, progress, from, to,
+                            [this](const QString& sql) { return Execute(sql) == 1; });
 }
 
 bool DB_SQLite::DeleteCellRows(CDataCell* cell) {
-    if (!cell)
-        return false;
-    const bool shared = UsesSharedTables();
-    const QString deleteRows = QStringLiteral("DELETE FROM %s WHERE CellId = %d;");
     // The per-cell table may never have been made: its absence must not keep the cell.
-    const QString dropTable = QStringLiteral("DROP TABLE IF EXISTS %s;");
-    QString dataSql;
-    if (cell->IsStatic())
-        dataSql = shared ? FormatString(deleteRows, GetStatTableName(cell), cell->GetId())
-                         : FormatString(dropTable, GetStatTableName(cell));
-    else if (cell->IsDynamic())
-        dataSql = shared ? FormatString(deleteRows, GetDynTableName(cell), cell->GetId())
-                         : FormatString(dropTable, GetDynTableName(cell));
-    else if (cell->IsRecord())
-        dataSql = FormatString(deleteRows, Tbl_Records.name, cell->GetId());
-    else if (cell->IsBinType())
-        dataSql = FormatString(deleteRows, Tbl_Cell_Bin.name, cell->GetId());
-    if (!dataSql.isEmpty() && Execute(dataSql) != 1)
-        return false;
-    return Execute(FormatString("DELETE FROM %s WHERE Id = %d;", Tbl_Cell.name, cell->GetId())) == 1;
+    return DeleteCellDataRows(
+        *this, cell, [this](const QString& sql) { return Execute(sql) == 1; },
+        [this](const QString& table) {
+            return Execute(FormatString("DROP TABLE IF EXISTS %s;", table)) == 1;
+        });
 }
 
 void DB_SQLite::ConvertToSharedTables(I_InfoWnd* progress) {
-    auto* root = m_pTreeRoot.get();
-    if (!root) {
+    if (!m_pTreeRoot) {
         m_RouteFormat = 1;
         Execute(QStringLiteral("UPDATE Tbl_Info SET Route_Format=1"));
         return;
     }
-    std::vector<CDataCell*> cells;
-    root->CollectCells(cells);
-    const int count = int(cells.size());
     const bool began = !IsInTransaction() && BeginTransaction();
-    for (int f = 0; f < count; ++f) {
-        if (progress)
-            progress->SetInfoValue(double(f) * 100.0 / double(count));
-        CDataCell* cell = cells[size_t(f)];
-        if (!cell)
-            continue;
-        if (progress)
-            progress->SetInfoText(GetTreeItemPath(cell, true));
-        // Committed every ten cells, so that no transaction grows without bound.
-        if (f % 10 == 0 && IsInTransaction()) {
-            CommitTransaction();
-            BeginTransaction();
-        }
-        t_TblDef shared;
-        t_TblDef own;
-        if (cell->IsStatic()) {
-            shared = Tbl_Cell_Stats;
-            own = Tbl_Cell_Stat_Template;
-            own.name = GetCellStatTableName(cell);
-        } else if (cell->IsDynamic()) {
-            shared = Tbl_Cell_Dyns;
-            own = Tbl_Cell_Dyn_Template;
-            own.name = GetCellDynTableName(cell);
-        } else {
-            continue;
-        }
-        if (!CSqliteDb::TableExists(own.name))
-            continue;
-        CreateOrAlterTable(shared, 0);
-        CreateOrAlterTable(own, 0);
-        QStringList columns;
-        QStringList sources;
-        for (const t_ColDef& c : own.cols) {
-            if (c.name == QLatin1String("ID") || c.name == QLatin1String("CellId"))
-                continue;
-            columns << c.name;
-            sources << own.name + QLatin1Char('.') + c.name;
-        }
-        if (Execute(FormatString("INSERT INTO %s ( CellId, %s ) SELECT %d, %s FROM %s;", shared.name,
-                                 columns.join(QLatin1Char(',')), cell->GetId(),
-                                 sources.join(QLatin1Char(',')), own.name)) == 1)
-            Execute(FormatString("DROP TABLE %s;", own.name));
-    }
+    MoveCellsToSharedTables(
+        *this, progress,
+        {[this](const QString& sql) { return Execute(sql) == 1; },
+         [this](const QString& table) { return Execute(FormatString("DROP TABLE %s;", table)) == 1; },
+         [this](const QString& table) { return CSqliteDb::TableExists(table); },
+         [](const QString& c) { return c; }});
     m_RouteFormat = 1;
     Execute(QStringLiteral("UPDATE Tbl_Info SET Route_Format=1;"));
     if (began)

@@ -350,3 +350,23 @@ TEST(ServerSql, SettingsRoundTripWithThePasswordProtected) {
     EXPECT_EQ(dm.GetLocationText(), QStringLiteral("DM8 ODBC DRIVER, dm:5236, Plant"));
     QFile::remove(ini);
 }
+
+TEST(ServerSql, SavepointsOfEachServer) {
+    struct Case {
+        ServerDialect dialect;
+        const char* take;
+        const char* rollBack;
+        const char* release;
+    };
+    const Case cases[] = {
+        {ServerDialect::MsSql, "SAVE TRANSACTION orvex_sp_2;", "ROLLBACK TRANSACTION orvex_sp_2;", ""},
+        {ServerDialect::MySql, "SAVEPOINT orvex_sp_2;", "ROLLBACK TO SAVEPOINT orvex_sp_2;",
+         "RELEASE SAVEPOINT orvex_sp_2;"},
+        {ServerDialect::Dm8, "SAVEPOINT orvex_sp_2;", "ROLLBACK TO SAVEPOINT orvex_sp_2;", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ServerSavepointSql(c.dialect, SavepointStep::Take, 2), QLatin1String(c.take));
+        EXPECT_EQ(ServerSavepointSql(c.dialect, SavepointStep::RollBack, 2), QLatin1String(c.rollBack));
+        EXPECT_EQ(ServerSavepointSql(c.dialect, SavepointStep::Release, 2), QLatin1String(c.release));
+    }
+}

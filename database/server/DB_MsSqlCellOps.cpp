@@ -1,0 +1,222 @@
+// The server back-end's record updates, time ranges, batch reads and the deletes of tree items
+// and cells.
+#include "core/FormatString.h"
+#include "core/I_InfoWnd.h"
+#include "core/ProgramTime.h"
+#include "database/DynRecordParams.h"
+#include "database/DynRecordRows.h"
+#include "database/TreeRowDeletes.h"
+#include "database/schema/SchemaTables.h"
+#include "database/server/DB_MsSql_2008.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/Branch.h"
+#include "model/tree/TreePaths.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+namespace {
+
+struct ModifiedRow {
+    int32_t id;
+    SQL_TIMESTAMP_STRUCT modified;
+};
+
+} // namespace
+
+bool DB_MsSql_2008::UpdateDynRecord(CDataCell* cell, int recordId, const DynRecordHeader& hdr) {
+    if (recordId < 1)
+        return true;
+    if (!cell)
+        return false;
+    DynRecordHeader h = hdr;
+    SQL_TIMESTAMP_STRUCT ts = FileTimeToSqlTimestamp(hdr.Time);
+    QString xml = DynParamXmlText(hdr);
+    int32_t id = recordId;
+    SqlBindingList bindings = DynHeaderUpdateBindings(h, ts, {&xml, 0, COLTYPE_TEXT});
+    bindings[10] = {&id, 4, COLTYPE_INT};
+    // A record another program removed must not count as updated.
+    return ExecChanging(QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?;")
+                            .arg(GetDynTableName(cell), DynHeaderUpdateSets(Col(QStringLiteral("Time")))),
+                        bindings);
+}
+
+bool DB_MsSql_2008::UpdateDynXmlParams(CDataCell* cell, int recordId, double redval) {
+    if (!cell)
+        return false;
+    const QString table = GetDynTableName(cell);
+    int32_t id = recordId;
+    QString xml;
+    if (!Row(QStringLiteral("SELECT XmlParams FROM %1 WHERE Id = %2;").arg(table).arg(recordId),
+             {{&xml, 0, COLTYPE_TEXT}}))
+        return false;
+    DynRecordHeader h;
+    DynParamTextToHeader(xml, h);
+    h.RedVal = redval;
+    xml = DynParamXmlText(h);
+    return ExecChanging(QStringLiteral("UPDATE %1 SET XmlParams = ? WHERE Id = ?;").arg(table),
+                        {{&xml, 0, COLTYPE_TEXT}, {&id, 4, COLTYPE_INT}});
+}
+
+bool DB_MsSql_2008::WriteDynSeverities(CDataCell* cell, const std::vector<DynSeverityPair>& pairs) {
+    if (pairs.empty())
+        return true;
+    if (!cell)
+        return false;
+    for (const QString& sql :
+         DynSeverityStatements(GetDynTableName(cell), pairs, UsesSharedTables() ? cell->GetId() : 0)) {
+        if (!Exec(sql))
+            return false;
+    }
+    return true;
+}
+
+// The first and last time of a cell's rows: MIN and MAX of the columns; an empty cell gives
+// zero times.
+static bool TimeRange(DB_MsSql_2008& db, const QString& table, const QString& firstColumn,
+                      const QString& lastColumn, int32_t sharedCellId, double& firstMs, double& lastMs) {
+    SQL_TIMESTAMP_STRUCT first{};
+    SQL_TIMESTAMP_STRUCT last{};
+    const QString where =
+        sharedCellId > 0 ? QStringLiteral(" WHERE CellId = %1").arg(sharedCellId) : QString();
+    if (!db.Row(QStringLiteral("SELECT MIN(%1) FROM %2%3;").arg(firstColumn, table, where),
+                {{&first, sizeof first, COLTYPE_DATETIME}}) ||
+        !db.Row(QStringLiteral("SELECT MAX(%1) FROM %2%3;").arg(lastColumn, table, where),
+                {{&last, sizeof last, COLTYPE_DATETIME}}))
+        return false;
+    firstMs = SqlTimestampToMs(first);
+    lastMs = SqlTimestampToMs(last);
+    return true;
+}
+
+bool DB_MsSql_2008::GetStatTimeRange(CDataCell* cell, double& firstMs, double& lastMs) {
+    if (!cell || cell->GetId() < 1)
+        return false;
+    return TimeRange(*this, GetStatTableName(cell), QStringLiteral("TimeFrom"), QStringLiteral("TimeTo"),
+                     UsesSharedTables() ? cell->GetId() : 0, firstMs, lastMs);
+}
+
+bool DB_MsSql_2008::GetDynTimeRange(CDataCell* cell, double& firstMs, double& lastMs) {
+    if (!cell || !cell->IsDynamic() || cell->GetId() < 1)
+        return false;
+    const QString time = Col(QStringLiteral("Time"));
+    return TimeRange(*this, GetDynTableName(cell), time, time, UsesSharedTables() ? cell->GetId() : 0,
+                     firstMs, lastMs);
+}
+
+bool DB_MsSql_2008::ReadDynDataByIds(CDataCell* cell, std::map<int, DynRecordInfo>& batch) {
+    if (batch.empty())
+        return true;
+    if (!cell)
+        return false;
+    // Each record's data comes into its own buffer; what follows a missing record stays unread,
+    // as though the read stopped there.
+    bool complete = true;
+    for (auto& [id, info] : batch) {
+        info.Data.reset();
+        info.DataLength = 0;
+        if (!complete)
+            continue;
+        DynRecordHeader hdr;
+        uint8_t* data = nullptr;
+        uint64_t len = 0;
+        int flags = 0;
+        if (!ReadDynRecord(cell, id, hdr, data, len, flags)) {
+            complete = false;
+            continue;
+        }
+        info.Header = hdr;
+        info.PackFlags = flags;
+        info.DataLength = len;
+        info.Data.reset(data);
+    }
+    return complete;
+}
+
+bool DB_MsSql_2008::DeleteTreeItem(CBranch* item, I_InfoWnd* progress, double from, double to) {
+    return DeleteBranchRows(*this, item, progress, from, to,
+                            [this](const QString& sql) { return Exec(sql); });
+}
+
+bool DB_MsSql_2008::DeleteCellRows(CDataCell* cell) {
+    return DeleteCellDataRows(
+        *this, cell, [this](const QString& sql) { return Exec(sql); },
+        [this](const QString& table) { return DropTable(table); });
+}
+
+bool DB_MsSql_2008::ReadCellsModified(std::map<CDataCell*, SYSTEMTIME>& modified) {
+    std::vector<CDataCell*> cells;
+    CollectLoadedCells(cells);
+    std::erase_if(cells, [](CDataCell* cell) { return !cell->IsModifiedCheckDue(); });
+    const uint64_t kept = cells.size();
+    if (kept == 0)
+        return true;
+    std::unique_ptr<ModifiedRow[]> rows(new (std::nothrow) ModifiedRow[kept]());
+    if (!rows)
+        return false;
+    uint64_t read = kept;
+    // The ids are the loaded cells' own numbers.
+    if (QueryRecords(QStringLiteral("SELECT ID, Modified FROM %1 WHERE ID IN(%2);")
+                         .arg(Tbl_Cell.name, CellIdList(cells)),
+                     &read, int(sizeof(ModifiedRow)), nullptr, QString(), 0, 0,
+                     {{&rows[0].id, 4, COLTYPE_INT}, {&rows[0].modified, 16, COLTYPE_DATETIME}}) != 1)
+        return false;
+    for (uint64_t i = 0; i < read; ++i)
+        if (CDataCell* cell = FindCell(rows[i].id))
+            modified[cell] = SqlTimestampToSystemTime(rows[i].modified);
+    return true;
+}
+
+// --- Single columns of the cell row ---
+
+// An UPDATE of one column of the cell's row; false when no row has the cell's id.
+static bool WriteCellColumn(DB_MsSql_2008& db, CDataCell* cell, const QString& column,
+                            const SqlBinding& value) {
+    if (!cell)
+        return false;
+    int32_t id = cell->GetId();
+    return db.ExecChanging(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?;").arg(Tbl_Cell.name, column),
+                           {value, {&id, 4, COLTYPE_INT}});
+}
+
+bool DB_MsSql_2008::ReadCellModified(CDataCell* cell, SYSTEMTIME& modified) {
+    if (!cell)
+        return false;
+    SQL_TIMESTAMP_STRUCT ts{};
+    if (!Row(QStringLiteral("SELECT Modified FROM %1 WHERE ID = %2;").arg(Tbl_Cell.name).arg(cell->GetId()),
+             {{&ts, sizeof ts, COLTYPE_DATETIME}}))
+        return false;
+    modified = SqlTimestampToSystemTime(ts);
+    return true;
+}
+
+bool DB_MsSql_2008::WriteCellModified(CDataCell* cell, const SYSTEMTIME& t) {
+    SQL_TIMESTAMP_STRUCT ts = SystemTimeToSqlTimestamp(t);
+    return WriteCellColumn(*this, cell, QStringLiteral("Modified"), {&ts, sizeof ts, COLTYPE_DATETIME});
+}
+
+bool DB_MsSql_2008::WriteCellLastMeasured(CDataCell* cell, const SYSTEMTIME& t) {
+    SQL_TIMESTAMP_STRUCT ts = SystemTimeToSqlTimestamp(t);
+    return WriteCellColumn(*this, cell, QStringLiteral("LastMeasured"), {&ts, sizeof ts, COLTYPE_DATETIME});
+}
+
+// --- Shared tables ---
+
+void DB_MsSql_2008::ConvertToSharedTables(I_InfoWnd* progress) {
+    // A server that keeps a table a cell (MySQL) stays as it is, a new database too.
+    if (!CanConvertToSharedTables())
+        return;
+    const bool began = m_pTreeRoot && !IsInTransaction() && BeginTransaction();
+    MoveCellsToSharedTables(
+        *this, progress,
+        {[this](const QString& sql) { return Exec(sql); },
+         [this](const QString& table) { return DropTable(table); },
+         [this](const QString& table) { return ODBC_Server::TableExists(table, m_TablesRead == 0); },
+         [this](const QString& c) { return Col(c); }});
+    m_RouteFormat = 1;
+    Exec(QStringLiteral("UPDATE %1 SET Route_Format = 1;").arg(Tbl_Info.name));
+    if (began)
+        CommitTransaction();
+}
