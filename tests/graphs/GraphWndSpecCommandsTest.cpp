@@ -436,6 +436,24 @@ TEST_F(SpecCommandsTest, ZoomOpensTheZoomDialog) {
     EXPECT_TRUE(zoom);
 }
 
+// The zoom asked for while a reload runs (the grid or an auto-refresh asked for one) opens on the
+// reloaded data rather than finding no line and doing nothing.
+TEST_F(SpecCommandsTest, ZoomAskedDuringAReloadOpensTheZoomDialog) {
+    const int32_t a = AddSpecCell("Zoom", 0, 2);
+    Make({a});
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        bool zoom = false;
+        m_Window->RequestUpdate(2);
+        Driven({[&](QWidget* modal) {
+                   zoom = dynamic_cast<CZoomDlg*>(modal) != nullptr;
+                   modal->close();
+               }},
+               GraphWnd_Spec::ID_ZOOM);
+        EXPECT_TRUE(zoom);
+    }
+}
+
 // ======== Trend export, data cells, synthetic spectra ========
 
 TEST_F(SpecCommandsTest, TheTrendExportTakesTheLastActiveTrendSeries) {
