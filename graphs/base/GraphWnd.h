@@ -408,6 +408,10 @@ public:
     void WaitForPendingUpdate();
     virtual int FinishPendingUpdate();
     void WaitUntilIdle();
+    // Under lock, once: aborts a run, asks the worker to end and joins it; false when an
+    // earlier call did (the window is already being destroyed). A parent that deletes its
+    // windows calls it first, before their derived destructors run.
+    bool EndWorker();
     void PostRefresh();
     void PostClearCursorBar();
     // The window's picture to the clipboard: the whole window with its frame and caption, or
@@ -606,9 +610,6 @@ protected:
     // The worker's routine and its start and end (GraphWndWorker.cpp).
     static void WorkerMain(IGraphWnd* window);
     void StartWorker();
-    // Under lock, once: aborts a run, asks the worker to end and joins it; false when an
-    // earlier call did (the window is already being destroyed).
-    bool EndWorker();
 
     // The Qt events under their message names.
     void paintEvent(QPaintEvent* event) override;

@@ -519,7 +519,7 @@ bool CCursorDynamic::Draw(Dc* dc, IProviderLine* provider, const ITransform* x, 
     const double p = m_Position;
     const double s = m_Spacing;
     const double level =
-        m_JumpValid && m_pJumpProvider == provider ? m_JumpValue : provider->GetMarkerValue(this);
+        m_JumpValid && m_pJumpProvider == provider ? m_JumpValue.Get() : provider->GetMarkerValue(this);
     const int yLevel = Pixel(y, level);
     const int xp = Pixel(x, p);
     const int width = r.Width();

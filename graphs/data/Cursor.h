@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cfloat>
 
 class ICursorOwner;
@@ -58,6 +59,27 @@ constexpr bool IsSpacingCursorMode(int mode) {
 // The distance in pixels at which a cursor line still counts as hit.
 constexpr int kCursorHitTolerance = 10;
 
+// A cursor value the GUI thread sets while the window's worker draws with it: each read and
+// write is whole. The worker draws the value of the moment; the change asks for a redraw.
+template <class T> class CursorValue {
+public:
+    CursorValue(T value = T()) : m_Value(value) {}
+    CursorValue(const CursorValue& other) : m_Value(other.Get()) {}
+    CursorValue& operator=(const CursorValue& other) {
+        m_Value.store(other.Get(), std::memory_order_relaxed);
+        return *this;
+    }
+    CursorValue& operator=(T value) {
+        m_Value.store(value, std::memory_order_relaxed);
+        return *this;
+    }
+    operator T() const { return Get(); }
+    T Get() const { return m_Value.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<T> m_Value;
+};
+
 class ICCursor : public IMovable {
 public:
     int GetType() const override { return kMovableCursor; }
@@ -105,9 +127,9 @@ protected:
     bool NearestRecordTime(INTrendProvider* provider, const ITransform* x, POINT point, double& time);
 
     int m_Reserved = 0;
-    int m_Mode = 0;
-    double m_Position = 0;
-    double m_RangeEnd = DBL_MAX;
+    CursorValue<int> m_Mode = 0;
+    CursorValue<double> m_Position = 0.0;
+    CursorValue<double> m_RangeEnd = DBL_MAX;
     int m_DraggedEnd = 0; // 0 none, 1 start, 2 end
     ICursorOwner* m_pOwner = nullptr;
 };
@@ -161,12 +183,12 @@ public:
 
 protected:
     ICursorOwner* m_pOwner = nullptr;
-    int m_JumpValid = 0;
-    const void* m_pJumpProvider = nullptr; // only compared
-    double m_JumpValue = 0;
-    int m_Mode = 0;
-    double m_Position = 0;
-    double m_Spacing = 0;
+    CursorValue<int> m_JumpValid = 0;
+    CursorValue<const void*> m_pJumpProvider = nullptr; // only compared
+    CursorValue<double> m_JumpValue = 0.0;
+    CursorValue<int> m_Mode = 0;
+    CursorValue<double> m_Position = 0.0;
+    CursorValue<double> m_Spacing = 0.0;
     int m_Grabbed = -1;
     QString m_Label;
     COLORREF m_Colour = 0;

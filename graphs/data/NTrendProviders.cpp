@@ -486,17 +486,19 @@ bool CNTrendProvider_Ampl::GetReferenceValues(std::vector<double>& values) {
 }
 
 bool CNTrendProvider_Ampl::Validate() {
-    std::lock_guard lock(m_Lock);
     if (!m_pGenerator)
         return true;
-    if (m_pGenerator->GetDetectionType() != m_RecordedDetection) {
-        ClearPoints();
-        return false;
-    }
+    // The generator asks its buffer, whose lock comes before the series' own: asked first.
+    const int detection = m_pGenerator->GetDetectionType();
     k220::PhysicalUnit current;
     GetUnit(current);
     if (k220::IsUnitUndefined(current))
         current = AmplitudeUnitOf(m_pGenerator, nullptr);
+    std::lock_guard lock(m_Lock);
+    if (detection != m_RecordedDetection) {
+        ClearPoints();
+        return false;
+    }
     if (!k220::UnitsEqual(m_RecordedUnit, current)) {
         ClearDependents();
         ClearPoints();
@@ -542,13 +544,14 @@ QString CNTrendProvider_Ampl::GetInfoText(QString& text) {
 }
 
 bool CNTrendProvider_Ampl::Build(const std::vector<MeasValue>& records) {
-    std::lock_guard lock(m_Lock);
+    // All that the generator and its buffer tell is asked before the series' lock is taken.
     CINTrendGen_StaticDC* gen = StaticGen(m_pGenerator);
     k220::PhysicalUnit unit;
     GetUnit(unit);
     if (gen)
         gen->BuildLimitOverlay(unit);
-    StartBuild(records.size());
+    const k220::PhysicalUnit recorded = AmplitudeUnitOf(m_pGenerator, this);
+    const int detection = m_pGenerator ? m_pGenerator->GetDetectionType() : 0;
     int kind = BuildAxisKind();
     I_Db* db = nullptr;
     if (gen)
@@ -563,6 +566,8 @@ bool CNTrendProvider_Ampl::Build(const std::vector<MeasValue>& records) {
     double roller = 0;
     const bool hasRoller =
         m_pGenerator && m_pGenerator->GetRollerDiameter(roller) && roller > 0 && roller < 1e7;
+    std::lock_guard lock(m_Lock);
+    StartBuild(records.size());
     ResetEmpty(m_XRange);
     ResetEmpty(m_YRange);
     ResetEmpty(m_TimeRange);
@@ -618,16 +623,19 @@ bool CNTrendProvider_Ampl::Build(const std::vector<MeasValue>& records) {
                 p.colour = COLORREF(colour);
         }
     }
-    m_RecordedUnit = AmplitudeUnitOf(m_pGenerator, this);
-    m_RecordedDetection = m_pGenerator ? m_pGenerator->GetDetectionType() : 0;
+    m_RecordedUnit = recorded;
+    m_RecordedDetection = detection;
     return true;
 }
 
 // --- phase ---
 
 bool CNTrendProvider_Phase::Validate() {
+    if (!m_pGenerator)
+        return true;
+    const int phaseType = m_pGenerator->GetPhaseType(false);
     std::lock_guard lock(m_Lock);
-    if (!m_pGenerator || m_pGenerator->GetPhaseType(false) == m_RecordedPhaseType)
+    if (phaseType == m_RecordedPhaseType)
         return true;
     ClearPoints();
     return false;
@@ -661,13 +669,13 @@ QString CNTrendProvider_Phase::GetInfoText(QString& text) {
 }
 
 bool CNTrendProvider_Phase::Build(const std::vector<MeasValue>& records) {
-    std::lock_guard lock(m_Lock);
     const int type = m_pGenerator ? m_pGenerator->GetPhaseType(false) : 0;
-    StartBuild(records.size());
     const int kind = BuildAxisKind();
     k220::PhysicalUnit speedUnit;
     if (m_pGenerator)
         m_pGenerator->GetSpeedUnit(speedUnit, false);
+    std::lock_guard lock(m_Lock);
+    StartBuild(records.size());
     double f = 1, o = 0;
     if (!HzInto(speedUnit, f, o))
         return false;
@@ -725,9 +733,9 @@ CNTrendProvider_Speed::CNTrendProvider_Speed(INTrendGen* generator, int line)
 }
 
 bool CNTrendProvider_Speed::Validate() {
-    std::lock_guard lock(m_Lock);
     k220::PhysicalUnit unit;
     GetUnit(unit);
+    std::lock_guard lock(m_Lock);
     if (k220::UnitsEqual(m_RecordedSpeedUnit, unit))
         return true;
     ClearPoints();
@@ -743,15 +751,15 @@ k220::PhysicalUnit CNTrendProvider_Speed::GetUnit(k220::PhysicalUnit& unit) {
 }
 
 bool CNTrendProvider_Speed::Build(const std::vector<MeasValue>& records) {
-    std::lock_guard lock(m_Lock);
     k220::PhysicalUnit unit;
     GetUnit(unit);
+    const int kind = BuildAxisKind();
+    std::lock_guard lock(m_Lock);
     double f = 1, o = 0;
     if (!HzInto(unit, f, o))
         return false;
     const bool generated = dynamic_cast<CNTrendGen_GenData*>(m_pGenerator) != nullptr;
     StartBuild(records.size());
-    const int kind = BuildAxisKind();
     ResetEmpty(m_XRange);
     ResetEmpty(m_YRange);
     ResetEmpty(m_TimeRange);
@@ -792,9 +800,9 @@ CNTrendProvider_DC_A::CNTrendProvider_DC_A(INTrendGen* generator, int line)
 }
 
 bool CNTrendProvider_DC_A::Validate() {
-    std::lock_guard lock(m_Lock);
     k220::PhysicalUnit unit;
     GetUnit(unit);
+    std::lock_guard lock(m_Lock);
     if (k220::UnitsEqual(m_RecordedValueUnit, unit) &&
         k220::UnitsEqual(m_RecordedSpeedUnit, g_UserGlobalSettings.Speed))
         return true;

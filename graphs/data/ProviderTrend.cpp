@@ -200,13 +200,17 @@ bool IProviderTrend::IsCurrent() {
     CBufferTrend* buffer = GetBuffer();
     if (!buffer)
         return false;
+    // A question from either thread: the kept index is written only when it is out of range.
     const int count = buffer->GetCount();
     if (count <= 0) {
-        buffer->SetCurrentIndex(-1);
+        if (buffer->GetCurrentIndex() != -1)
+            buffer->SetCurrentIndex(-1);
         return false;
     }
-    const int current = std::clamp(buffer->GetCurrentIndex(), 0, count - 1);
-    buffer->SetCurrentIndex(current);
+    const int kept = buffer->GetCurrentIndex();
+    const int current = std::clamp(kept, 0, count - 1);
+    if (current != kept)
+        buffer->SetCurrentIndex(current);
     CAPTrend* trend = nullptr;
     return buffer->GetTrend(current, trend) && trend == m_pOwner;
 }

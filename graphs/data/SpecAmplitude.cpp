@@ -151,8 +151,7 @@ bool CProviderAmplitude::FillConvertedLines(const float* values, int32_t count, 
 }
 
 bool CProviderAmplitude::IsDisplayDataCurrent() {
-    const bool changed = RecordChanged != 0;
-    RecordChanged = 0;
+    const bool changed = RecordChanged.exchange(0) != 0;
     CBuffer_Spec* buffer = GetBuffer();
     if (!buffer || !Record)
         return false;

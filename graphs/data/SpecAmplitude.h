@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cfloat>
 #include <cstdint>
 #include <functional>
@@ -191,7 +192,8 @@ protected:
     float DisplayMaximum = -FLT_MAX;
     int32_t ConvertedDetection = 0;
     int32_t ConvertedYAxisType = 0;
-    int32_t RecordChanged = 0;
+    // Set by a record rewritten on either thread, taken by the next read on either.
+    std::atomic<int32_t> RecordChanged{0};
     int32_t BearingSwitchCount = 0;
     // The harmonic families, in the display state between calls; recomputed when stale. Used
     // on the user-interface thread only: their operations read the buffer's settings, whose

@@ -182,14 +182,18 @@ CGraphNStatic::~CGraphNStatic() {
 
 // --- Setters and queries ---
 
+// The worker sets the list and draws from it; the GUI thread reads it under the list's own lock,
+// which is held for nothing else.
 int CGraphNStatic::AddProvider(INTrendProvider* provider) {
     if (!provider)
         return 0;
+    std::lock_guard<std::mutex> guard(m_ProvidersLock);
     m_Providers.push_back(provider);
     return 1;
 }
 
 void CGraphNStatic::ClearProviders() {
+    std::lock_guard<std::mutex> guard(m_ProvidersLock);
     m_Providers.clear();
 }
 
@@ -209,13 +213,26 @@ void CGraphNStatic::SetColourMode(int on) {
         m_pColourLegend.reset();
 }
 
+int CGraphNStatic::GetProviderCount() const {
+    std::lock_guard<std::mutex> guard(m_ProvidersLock);
+    return int(m_Providers.size());
+}
+
 INTrendProvider* CGraphNStatic::GetProviderAt(int index) const {
+    std::lock_guard<std::mutex> guard(m_ProvidersLock);
     return index < 0 || index >= int(m_Providers.size()) ? nullptr : m_Providers[size_t(index)];
 }
 
+std::vector<INTrendProvider*> CGraphNStatic::CopyProviders() {
+    std::lock_guard<std::mutex> guard(m_ProvidersLock);
+    return m_Providers;
+}
+
 int CGraphNStatic::GetActiveIndex() {
-    for (size_t i = 0; i < m_Providers.size(); ++i) {
-        INTrendProvider* series = m_Providers[i];
+    // The series are asked outside the lock: they ask their generators and buffers.
+    const std::vector<INTrendProvider*> providers = CopyProviders();
+    for (size_t i = 0; i < providers.size(); ++i) {
+        INTrendProvider* series = providers[i];
         if (series && series->GetGenerator() && series->GetGenerator()->IsActive(series))
             return int(i);
     }
@@ -223,12 +240,13 @@ int CGraphNStatic::GetActiveIndex() {
 }
 
 INTrendProvider* CGraphNStatic::GetActiveProvider() {
-    if (m_Providers.empty())
+    const std::vector<INTrendProvider*> providers = CopyProviders();
+    if (providers.empty())
         return nullptr;
-    if (m_Providers.size() == 1)
-        return m_Providers.front();
+    if (providers.size() == 1)
+        return providers.front();
     const int index = GetActiveIndex();
-    return index >= 0 ? m_Providers[size_t(index)] : m_Providers.front();
+    return index >= 0 && size_t(index) < providers.size() ? providers[size_t(index)] : providers.front();
 }
 
 INTrendProvider* CGraphNStatic::GetMarkedProvider() {

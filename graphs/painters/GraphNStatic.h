@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CCursorStatPolar;
@@ -89,8 +90,10 @@ public:
     // least two unit ranges and two series.
     INTrendProvider* FindProviderAtAxis(POINT point);
 
-    int GetProviderCount() const { return int(m_Providers.size()); }
+    int GetProviderCount() const;
     INTrendProvider* GetProviderAt(int index) const;
+    // The list as it is now, for the GUI thread.
+    std::vector<INTrendProvider*> CopyProviders();
     const ITransform* GetXTransform() const { return m_pXTransform.get(); }
     const UnitTransformList& GetYTransforms() const { return m_YTransforms; }
     CScale* GetXScalePtr() const { return m_pXScale; }
@@ -147,6 +150,7 @@ protected:
     CScale* FindUnitScale(INTrendProvider* series) const;
 
     std::vector<INTrendProvider*> m_Providers;
+    mutable std::mutex m_ProvidersLock;
     UnitTransformList m_YTransforms;
     std::unique_ptr<ITransform> m_pXTransform;
     CCursorStatPolar* m_pCursor = nullptr;

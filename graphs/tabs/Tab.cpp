@@ -44,7 +44,12 @@ CTab::CTab(const QString& title, CGraphPane* pane, int pageFormat) : CTab(title)
 }
 
 CTab::~CTab() {
-    // The windows belong to their widgets; a page going away takes its children with it.
+    // The windows belong to their widgets; a page going away takes its children with it. Their
+    // workers end first: QWidget deletes the children, running each window's derived
+    // destructor while its worker may still call into it.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (auto* graph = dynamic_cast<IGraphWnd*>(child))
+            graph->EndWorker();
     windows.clear();
     RevokeDropTarget();
 }

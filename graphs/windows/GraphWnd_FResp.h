@@ -5,6 +5,7 @@
 #include "graphs/base/GraphWnd.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/windows/IGWndDyn.h"
+#include "graphs/windows/OverlayRef.h"
 
 #include <QString>
 
@@ -118,7 +119,8 @@ public:
     // The labels (GraphWnd_FRespCommands.cpp).
     bool AddLabelAtPoint(IGraph* painter, POINT point);
     int AddLabelsAtCursor();
-    bool EditLabel(IGraph* painter, CMovableLabel* label);
+    // Edits the clicked user label of the painter, looked up again after the dialog.
+    bool EditLabel(IGraph* painter);
     // The proposed label text: "x xunit; CR LF y yunit".
     static QString LabelText(IProviderSpecLine* line, double x, double y);
     // The exports (GraphWnd_FRespExport.cpp).
@@ -150,6 +152,8 @@ private:
     bool KeepsScales() const;
     // The clicked painter as a spectrum painter with its provider; null when either is missing.
     IProviderSpecLine* ClickedLine(IGraph* painter) const;
+    // The clicked overlay as a label, once the worker is idle; null when it is gone.
+    CMovableLabel* ClickedLabel();
     void ShowContextMenu();
     void SetPhaseType(int type);
     bool ShouldShareCursor() const;
@@ -163,6 +167,8 @@ private:
     CScale phaseScale;
     CScale cohScale;
     uint64_t clickPoint = 0;
-    IMovable* hitOverlay = nullptr;
+    // The overlay of the last click, found again when a command works on it: an update may
+    // rebuild the labels while a menu, box or dialog is open.
+    COverlayRef hitOverlay;
     int rebuildMark = 0;
 };

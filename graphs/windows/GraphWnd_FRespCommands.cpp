@@ -49,17 +49,17 @@ bool GraphWnd_FResp::OnCommand(int id, int code) {
         AddLabelsAtCursor();
         break;
     case ID_LABEL_DELETE:
-        if (CMovableLabel* label = clicked ? AsLabel(hitOverlay) : nullptr) {
+        if (CMovableLabel* label = clicked ? ClickedLabel() : nullptr) {
             FinishPendingUpdate();
             if (IProviderSpecLine* line = ClickedLine(clicked); line && line->DeleteLabel(label)) {
-                hitOverlay = nullptr;
+                hitOverlay.Reset();
                 RequestUpdate(5);
             }
         }
         break;
     case ID_LABEL_EDIT:
-        if (CMovableLabel* label = clicked ? AsLabel(hitOverlay) : nullptr)
-            EditLabel(clicked, label);
+        if (clicked)
+            EditLabel(clicked);
         break;
     case ID_LABEL_TOGGLE_DISPLAY:
         SetShowMarks(!GetShowMarks());
@@ -128,7 +128,7 @@ IProviderSpecLine* GraphWnd_FResp::ClickedLine(IGraph* painter) const {
 void GraphWnd_FResp::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
     clickPoint = uint64_t(uint32_t(point.x)) | (uint64_t(uint32_t(point.y)) << 32);
     activePainter = painter;
-    hitOverlay = movable;
+    hitOverlay.Set(painter, movable);
     ShowContextMenu();
 }
 
@@ -142,7 +142,7 @@ void GraphWnd_FResp::ShowContextMenu() {
         menu.TrackAtCursor();
         return;
     }
-    if (CMovableLabel* label = AsLabel(hitOverlay)) {
+    if (CMovableLabel* label = ClickedLabel()) {
         if (label->m_LabelType == CMovableLabel::kUserLabel) {
             menu.AppendItem(g_strCommon.Edit, ID_LABEL_EDIT);
             menu.AppendItem(g_strCommon.Delete, ID_LABEL_DELETE);
@@ -180,7 +180,7 @@ void GraphWnd_FResp::ShowContextMenu() {
     menu.AppendSeparator();
 
     CSubMenu labels(this);
-    if (CanUseRecordCommands() && !hitOverlay) {
+    if (CanUseRecordCommands() && !hitOverlay.IsSet()) {
         labels.AppendItem(g_strLabel.AddLabel, mode != 0 ? ID_LABEL_ADD_AT_CURSOR : ID_LABEL_ADD_AT_POINT);
         labels.AppendItem(g_strLabel.DeleteAllLbl, ID_LABEL_DELETE_ALL);
         labels.AppendSeparator();
@@ -216,7 +216,7 @@ QString GraphWnd_FResp::LabelText(IProviderSpecLine* line, double x, double y) {
 void GraphWnd_FResp::OnPainterDoubleClick(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
     clickPoint = uint64_t(uint32_t(point.x)) | (uint64_t(uint32_t(point.y)) << 32);
     activePainter = painter;
-    hitOverlay = movable;
+    hitOverlay.Set(painter, movable);
     if (!buffer || !CanUseRecordCommands())
         return;
     if (buffer->GetDisplayUserLabel() == 0) {
@@ -227,9 +227,10 @@ void GraphWnd_FResp::OnPainterDoubleClick(uint32_t, POINT point, IGraph* painter
     }
     if (!painter)
         return;
-    CMovableLabel* label = AsLabel(movable);
+    // The box above let an update run: the label is looked up again.
+    CMovableLabel* label = ClickedLabel();
     if (label && label->m_LabelType == CMovableLabel::kUserLabel)
-        EditLabel(painter, label);
+        EditLabel(painter);
     else
         AddLabelAtPoint(painter, point);
 }
@@ -272,12 +273,25 @@ int GraphWnd_FResp::AddLabelsAtCursor() {
     return 1;
 }
 
-bool GraphWnd_FResp::EditLabel(IGraph* painter, CMovableLabel* label) {
+CMovableLabel* GraphWnd_FResp::ClickedLabel() {
+    // The overlays are rebuilt by the worker: they are looked up once it is idle.
+    WaitUntilIdle();
+    return AsLabel(hitOverlay.Get());
+}
+
+bool GraphWnd_FResp::EditLabel(IGraph* painter) {
     IProviderSpecLine* line = ClickedLine(painter);
+    CMovableLabel* label = ClickedLabel();
     if (!line || !label)
         return false;
     CLabelAddOrEditDlg dialog(label, this);
     if (dialog.DoModal() != IDOK)
+        return false;
+    // The dialog let an update run: what it changes is looked up again, between updates.
+    FinishPendingUpdate();
+    line = ClickedLine(painter);
+    label = ClickedLabel();
+    if (!line || !label)
         return false;
     label->SetText(dialog.GetText(), dialog.GetLink() ? CMovableLabel::kShowAll : CMovableLabel::kShowBox);
     label->SetHitState(0);

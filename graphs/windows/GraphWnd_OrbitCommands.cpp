@@ -11,6 +11,7 @@
 #include "graphs/painters/GraphTime.h"
 #include "graphs/windows/GraphWnd_Orbit.h"
 #include "graphs/windows/OrbitWindowOps.h"
+#include "graphs/windows/OverlayRef.h"
 #include "model/cells/GraphParams.h"
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
@@ -115,13 +116,22 @@ bool GraphWnd_Orbit::EditLabel(CMovableLabel* label, IGraph* painter) {
                                                       : nullptr;
     if (!label || !holder)
         return false;
+    // The dialog lets an update rebuild the labels: the label is found again by its place.
+    WaitUntilIdle();
+    COverlayRef edited;
+    edited.Set(painter, label);
     QString text;
     int link = 0;
     if (!RunLabelDialog(label, QString(), text, link))
         return false;
+    FinishPendingUpdate();
+    label = AsLabel(edited.Get());
+    line = GetPainterLine(painter);
+    if (!label || (!line && !IsOrbitPainter(painter)))
+        return false;
     label->SetText(text, link ? 1 : 2);
     label->SetHitState(0);
-    const int saved = line ? line->SaveLabels() : orbitProvider->SaveLabels();
+    const int saved = line ? line->SaveLabels() : orbitProvider ? orbitProvider->SaveLabels() : 0;
     if (saved)
         TryRequestUpdate(5);
     return true;
@@ -201,25 +211,37 @@ void GraphWnd_Orbit::AppendDisplayMenuItems(CSimpleMenu& menu, const SubMenuMake
 void GraphWnd_Orbit::OnPainterDoubleClick(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
     if (!buffer || !SupportsUserLabels() || !painter)
         return;
-    COrbitTimeLine* line = GetPainterLine(painter);
-    if (!line && !IsOrbitPainter(painter))
+    if (!GetPainterLine(painter) && !IsOrbitPainter(painter))
         return;
+    // The clicked label is held by its place: the box below, and the reload it may ask for,
+    // let the worker rebuild the overlays.
+    WaitUntilIdle();
+    COverlayRef clicked;
+    clicked.Set(painter, movable);
     if (!GetShowMarks()) {
         if (ShowMessageBox(g_strLabel.Msg_UsrLblNoDisp_DispAndAdd, g_strLabel.AddLabel, kAskStyle) != IDOK)
             return;
         buffer->SetDisplayUserLabel(1);
         TryRequestUpdate(2);
     }
-    CMovableLabel* label = AsLabel(movable);
+    // The providers and labels are read between the worker's updates, once the reload is done.
+    WaitUntilIdle();
+    FinishPendingUpdate();
+    CMovableLabel* label = AsLabel(clicked.Get());
     if (label && label->m_LabelType == CMovableLabel::kUserLabel) {
-        FinishPendingUpdate();
         EditLabel(label, painter);
         return;
     }
+    COrbitTimeLine* line = GetPainterLine(painter);
+    decltype(orbitProvider) orbit = nullptr;
+    {
+        std::lock_guard<QRecursiveMutex> guard(providerLock);
+        orbit = orbitProvider;
+    }
     if (line)
         AddTimeLabelAtPoint(line, painter, point);
-    else
-        AddOrbitLabelAtPoint(orbitProvider, painter, point);
+    else if (IsOrbitPainter(painter))
+        AddOrbitLabelAtPoint(orbit, painter, point);
 }
 
 // ======== Keys ========

@@ -157,6 +157,9 @@ bool GraphWnd_Spec::CanZoom() const {
 }
 
 void GraphWnd_Spec::ShowZoomDialog() {
+    // A reload on the worker forgets the providers before it lists them again: the dialog is
+    // filled from a finished one.
+    WaitUntilIdle();
     GraphView* view = GetViewParams();
     if (!dataBuffer || !view)
         return;

@@ -213,6 +213,8 @@ int GraphWnd_Spec::FillCursorBar() {
     auto* bar = dynamic_cast<CCursorbar*>(cursorBar.get());
     if (!bar || !bar->Exists())
         return 0;
+    // Posted by one update, handled while the next may list the providers again.
+    WaitUntilIdle();
     if (cursorBarRebuild) {
         cursorBarRebuild = 0;
         bar->RemoveAllItems();

@@ -386,8 +386,14 @@ int GraphWnd_Spec::LoadGraphData() {
         if (!LoadActiveAmplitude())
             return 0;
         LoadActiveCompanions();
-        if (!dataBuffer->ListNTrendSeries(trendProviders))
+        // Listed aside and handed over under the lock the GUI thread reads them under.
+        std::vector<INTrendProvider*> series;
+        if (!dataBuffer->ListNTrendSeries(series))
             return 0;
+        {
+            std::lock_guard<QRecursiveMutex> guard(providerLock);
+            trendProviders = std::move(series);
+        }
         CProvideSpecLineFlag* flags = nullptr;
         const bool ok = dataBuffer->GetActiveFlagProvider(flags);
         lineFlagProvider = flags;

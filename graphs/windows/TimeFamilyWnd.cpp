@@ -423,6 +423,9 @@ bool CTimeFamilyWnd<Buffer>::AddUserLabel(IGraph* painter, IProviderLine* line, 
     CLabelAddOrEditDlg dialog(LabelText(line, x, y), this);
     if (dialog.DoModal() != IDOK)
         return false;
+    // The worker draws the labels and sets the painters' scales at each update: both are
+    // changed and read here between its updates.
+    this->FinishPendingUpdate();
     if (!GetShowMarks())
         buffer->SetDisplayUserLabel(1);
     CScale axis;
@@ -436,6 +439,7 @@ bool CTimeFamilyWnd<Buffer>::AddUserLabel(IGraph* painter, IProviderLine* line, 
 
 template <class Buffer>
 void CTimeFamilyWnd<Buffer>::AddCursorLabel(IGraph* painter, IProviderLine* line, double x) {
+    this->FinishPendingUpdate();
     if (!GetShowMarks())
         buffer->SetDisplayUserLabel(1);
     const double y = line->GetValueAt(x);

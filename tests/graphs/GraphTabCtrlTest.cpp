@@ -517,3 +517,42 @@ TEST_F(GraphTabCtrlTest, PreparingTabsEmptiesAndClosesScratchPages) {
     ctrl->RemoveEmptySummaryTabs();
     EXPECT_EQ(Titles(), (std::vector<QString>{"Plot_1", "+"}));
 }
+
+namespace {
+
+// A window of a class derived once more, as the program's windows are: its destructor notes
+// whether the worker still ran when it started.
+class DerivedTestWindow : public SeverityGraphWnd {
+public:
+    using SeverityGraphWnd::SeverityGraphWnd;
+    ~DerivedTestWindow() override { *workerRanAtDestruction = workerThread.joinable(); }
+    std::shared_ptr<bool> workerRanAtDestruction = std::make_shared<bool>(true);
+};
+
+} // namespace
+
+// A pane deleted as a widget deletes its pages without DestroyWindow; each page ends its windows'
+// workers before the windows' derived destructors run, also while a worker is inside a draw.
+TEST_F(GraphTabCtrlTest, ADeletedPaneEndsTheWindowsWorkersBeforeTheirDestructors) {
+    CGraphTabCtrl* ctrl = MakePane();
+    CTab* page = ctrl->CreateNewPage(false, 1);
+    ASSERT_NE(page, nullptr);
+    std::vector<std::shared_ptr<bool>> ran;
+    std::vector<DerivedTestWindow*> windows;
+    for (int i = 0; i < 2; ++i) {
+        auto* w = new DerivedTestWindow(nullptr, page->GetDatabase());
+        w->BlockLevel(4, true);
+        w->Create(page, platform::ui::RECT{200 * i, 0, 200 * i + 200, 150},
+                  platform::ui::WS_CHILD | platform::ui::WS_VISIBLE, 0);
+        w->SaveRelativeRect();
+        page->AppendWindow(w);
+        w->StartGraph();
+        ran.push_back(w->workerRanAtDestruction);
+        windows.push_back(w);
+    }
+    for (DerivedTestWindow* w : windows)
+        ASSERT_TRUE(w->WaitUntilBlocked());
+    pane.reset();
+    for (const auto& r : ran)
+        EXPECT_FALSE(*r);
+}

@@ -625,6 +625,53 @@ TEST_F(FRespWndTest, LabelsAreAskedForAddedEditedAndDeletedInTheFile) {
     EXPECT_TRUE(StoredLabels(record).empty());
 }
 
+// An update that rebuilds the labels while the edit dialog is open (an auto-refresh, say) frees
+// the clicked label: the edited text goes to the label at the clicked place, found again, and the
+// other labels keep theirs.
+TEST_F(FRespWndTest, ALabelRebuiltWhileItsDialogIsOpenGetsTheEditedText) {
+    GraphWnd_FResp* w = Make();
+    const int32_t record = ActiveRecordId(w);
+    w->SetShowMarks(true);
+    Idle(w);
+    for (double x : {500.0, 1500.0}) {
+        CursorAt(w, x);
+        Command(w, GraphWnd_FResp::ID_LABEL_ADD_AT_CURSOR);
+    }
+    // The labels as the file gives them back.
+    w->RequestUpdate(2);
+    Idle(w);
+    CGraphSpec* amplitude = w->GetPane(0);
+    std::vector<CMovableLabel*>* list = w->GetLine(0)->GetLabelList();
+    ASSERT_TRUE(list && list->size() >= 2u);
+    CMovableLabel* label = list->front();
+    ASSERT_EQ(label->m_LabelType, CMovableLabel::kUserLabel);
+    const double clickedX = label->m_LinkX;
+    std::vector<QString> others;
+    for (size_t i = 1; i < list->size(); ++i)
+        others.push_back((*list)[i]->m_Text);
+    const POINT at{int(std::lround(amplitude->GetXTransform()->Transform(clickedX))), amplitude->height() / 2};
+    ReadPopup([&] { w->OnContextMenu(0, at, amplitude, label); });
+    bool opened = false;
+    WhenModalThat(IsLabelDialog, [&](QWidget* modal) {
+        opened = true;
+        w->RequestUpdate(2);
+        w->WaitUntilIdle();
+        Item<CEnterSendEdit>(modal, 1458)->setPlainText(QStringLiteral("edited"));
+        ClickButton(modal, 1459);
+    });
+    Command(w, GraphWnd_FResp::ID_LABEL_EDIT);
+    Idle(w);
+    ASSERT_TRUE(opened);
+    list = w->GetLine(0)->GetLabelList();
+    ASSERT_TRUE(list && list->size() == others.size() + 1);
+    EXPECT_EQ(list->front()->m_Text, QStringLiteral("edited"));
+    EXPECT_DOUBLE_EQ(list->front()->m_LinkX, clickedX);
+    for (size_t i = 1; i < list->size(); ++i)
+        EXPECT_EQ((*list)[i]->m_Text, others[i - 1]) << i;
+    const std::vector<QString> stored = StoredLabels(record);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), QStringLiteral("edited")), 1);
+}
+
 TEST_F(FRespWndTest, PaintToStretchesTheViewAndSaveViewStoresItInTheCell) {
     GraphWnd_FResp* w = Make([](GraphView& v) { v.ViewType = 2; });
     CursorAt(w, 1200.0);

@@ -152,12 +152,17 @@ TEST_F(GraphWndSpecAxesTest, AutoScaleSetsTheFlagsOfItsView) {
                           Case{8, false, false, false, false}, Case{9, false, false, false, false}}) {
         SCOPED_TRACE(c.view);
         MakeWindow({cell}, ViewType(c.view));
+        Idle();
         View()->ScaleType = 2;
         for (CScale* s : {&m_Window->xScale, &m_Window->yScale, &m_Window->phaseScale, &m_Window->zScale,
                           &m_Window->trendScale})
             s->SetAutoFit(0);
         m_Window->trendUnitScales.SetAutoFitAll(0);
+        // The flags as the command leaves them: the update it asks for fits the scales on the
+        // worker and clears them again, so none runs until they are read.
+        m_Window->updatesEnabled = false;
         m_Window->AutoScale();
+        m_Window->updatesEnabled = true;
         EXPECT_EQ(View()->ScaleType, 1);
         EXPECT_EQ(m_Window->xScale.IsAutoFit() != 0, c.xy);
         EXPECT_EQ(m_Window->yScale.IsAutoFit() != 0, c.xy);

@@ -26,9 +26,12 @@
 #include <QPushButton>
 #include <QTimeEdit>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 using namespace specwnd_test;
 using namespace platform::ui;
@@ -55,8 +58,18 @@ public:
         taken.swap(levels);
         return taken;
     }
+    // A load as slow as one from a large database: the reload has forgotten the providers and
+    // not yet listed them again for that long.
+    int LoadGraphData() override {
+        if (const int ms = slowLoadMs.load()) {
+            ForgetProviders();
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        }
+        return GraphWnd_Spec::LoadGraphData();
+    }
     std::mutex levelsLock;
     std::vector<int> levels;
+    std::atomic<int> slowLoadMs{0};
 };
 
 class SpecCommandsTest : public SpecWndTest {
@@ -434,6 +447,25 @@ TEST_F(SpecCommandsTest, ZoomOpensTheZoomDialog) {
            }},
            GraphWnd_Spec::ID_ZOOM);
     EXPECT_TRUE(zoom);
+}
+
+// The zoom asked for while a reload runs (the grid or an auto-refresh asked for one) opens on the
+// reloaded data rather than finding no line and doing nothing.
+TEST_F(SpecCommandsTest, ZoomAskedDuringAReloadOpensTheZoomDialog) {
+    const int32_t a = AddSpecCell("Zoom", 0, 2);
+    Make({a});
+    W()->slowLoadMs = 100;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        bool zoom = false;
+        m_Window->RequestUpdate(2);
+        Driven({[&](QWidget* modal) {
+                   zoom = dynamic_cast<CZoomDlg*>(modal) != nullptr;
+                   modal->close();
+               }},
+               GraphWnd_Spec::ID_ZOOM);
+        EXPECT_TRUE(zoom);
+    }
 }
 
 // ======== Trend export, data cells, synthetic spectra ========

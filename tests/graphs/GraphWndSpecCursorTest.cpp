@@ -515,6 +515,8 @@ TEST_F(GraphWndSpecCursorTest, AddLabelsAtCursorAddsOneLabelInTheSingleViews) {
         SCOPED_TRACE(view);
         Make({cell}, ViewType(view));
         m_Window->SetCursorMode(1);
+        // The labels are counted between the worker's updates.
+        Idle();
         auto userCount = [&] {
             int n = 0;
             IProviderSpecLine* p = m_Window->ampProvider ? m_Window->ampProvider : nullptr;

@@ -152,6 +152,13 @@ public:
         resize(800, 600);
         setFocusPolicy(Qt::StrongFocus);
     }
+    // As the program's pages: the windows left on the page end their workers before QWidget
+    // deletes them.
+    ~TestTabPage() override {
+        for (QWidget* child : findChildren<QWidget*>())
+            if (auto* graph = dynamic_cast<IGraphWnd*>(child))
+                graph->EndWorker();
+    }
 
     IGraphHost* GetOwnerWindow() override { return host; }
     void GetGraphWindows(std::vector<IGraphWnd*>& out) override { out = windows; }

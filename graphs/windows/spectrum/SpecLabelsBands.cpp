@@ -259,6 +259,8 @@ void GraphWnd_Spec::ChooseLabelKind(int kind) {
     GraphView* view = GetViewParams();
     if (!dataBuffer || !view)
         return;
+    // The worker builds the labels from the kind, the providers and the panel changed here.
+    FinishPendingUpdate();
     const int current = dataBuffer->GetLabelDisplayMode();
     if (current == kLabelKindMarkedLines)
         ZoomToMarkedLines(0);

@@ -130,6 +130,8 @@ bool GraphWnd_Spec::ExportPhaseTrend() {
 }
 
 bool GraphWnd_Spec::PrepareBandTrend(TrendCriteria& criteria, TrendSource& source) {
+    // The ranges come from the providers, which a reload on the worker lists again.
+    WaitUntilIdle();
     auto* cell = dynamic_cast<CDataCellSpecType*>(GetActiveDataCell());
     if (!cell || !dataBuffer)
         return false;
