@@ -1,5 +1,6 @@
 // The video module: opened at the first video, never linked; a clip written through it is read
 // back frame by frame, with seeking; a module that cannot be opened fails with the loader's text.
+#include "VideoFixture.h"
 #include "tools/gui/tremory/VideoIoLoader.h"
 
 #include "support/TestSupport.h"
@@ -12,30 +13,11 @@
 
 #include <opencv2/core.hpp>
 
+using namespace tremorytest;
+
 namespace {
 
-constexpr int kMp4v = 0x7634706D; // 'm', 'p', '4', 'v'
-constexpr int kCapPosFrames = 1;  // cv::CAP_PROP_POS_FRAMES
-constexpr int kCapFrameWidth = 3;
-constexpr int kCapFrameHeight = 4;
-constexpr int kCapFps = 5;
-constexpr int kCapFrameCount = 7;
-
-// Frame i carries i in binary as eight 16 x 16 blocks, white for 1.
-cv::Mat NumberedFrame(int i, int width, int height) {
-    cv::Mat frame(height, width, CV_8UC3, cv::Scalar(40, 40, 40));
-    for (int bit = 0; bit < 8; ++bit)
-        if (i & (1 << bit))
-            frame(cv::Rect(16 + bit * 32, 16, 16, 16)).setTo(cv::Scalar(255, 255, 255));
-    return frame;
-}
-int FrameNumber(const cv::Mat& frame) {
-    int n = 0;
-    for (int bit = 0; bit < 8; ++bit)
-        if (frame.at<cv::Vec3b>(24, 24 + bit * 32)[1] > 128)
-            n |= 1 << bit;
-    return n;
-}
+constexpr int kMp4v = VideoFourcc('m', 'p', '4', 'v');
 
 class VideoIoTest : public ::testing::Test {
 protected:

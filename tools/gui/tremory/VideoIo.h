@@ -2,6 +2,7 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -35,3 +36,14 @@ public:
 
 // The API preference of OpenCV's FFmpeg back end.
 constexpr int kVideoApiFfmpeg = 1900;
+// OpenCV's capture properties, by their numbers.
+constexpr int kCapPosFrames = 1;
+constexpr int kCapFrameWidth = 3;
+constexpr int kCapFrameHeight = 4;
+constexpr int kCapFps = 5;
+constexpr int kCapFrameCount = 7;
+
+constexpr int VideoFourcc(char a, char b, char c, char d) {
+    return int(uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+               uint32_t(uint8_t(d)) << 24);
+}
