@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/ColorRef.h"
+#include "platform/ui/Dc.h"
+#include "platform/ui/WinTypes.h"
 #include "platform/ui/Wnd.h"
 #include "tools/gui/tremory/VideoIo.h"
 
@@ -11,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CFont;
 class QPushButton;
@@ -64,6 +67,25 @@ public:
     QRect GetFrameRect() const { return m_FrameRect; }
     QPushButton* GetButton() const { return m_pButton; }
     const CFont* GetFont() const { return m_pFont; }
+    // --- Marks: the frequency point with its area, the crop, the stabilisation points ---
+    using AreaSizeRule = std::function<int(int width, int height)>;
+    void SetFrequencyMode(bool on, AreaSizeRule rule);
+    void SetCropMode(bool on);
+    void ClearCrop();
+    void SetStabilizationMode(bool on);
+    bool IsCropEmpty() const;
+    // In frame coordinates: ordered and limited to the frame.
+    platform::ui::RECT GetCropRect() const;
+    // Not above 0 when unset.
+    QPoint GetFrequencyPoint() const;
+    std::vector<QPoint> GetStabilizationPoints() const;
+    void SetAreaBaseSize(int size) { m_nAreaBase = size; }
+    void SetHintTexts(const QString& frequency, const QString& crop, const QString& stabilisation);
+    int GetMarkerRadius() const { return m_nMarkerRadius; }
+    platform::ui::RECT GetFrequencyArea() const { return m_FreqArea; }
+    const std::vector<QPoint>& GetStabilizationClientPoints() const { return m_StabPoints; }
+    platform::ui::RECT GetCropClientRect() const { return m_CropRect; }
+
     // The interval the frame timer was last started with, in ms.
     int GetTimerInterval() const { return m_nInterval; }
 
@@ -90,6 +112,14 @@ private:
     void PlaceButton();
     void ShowContextMenu();
     bool ReadFrame(cv::Mat& frame);
+    void UpdateMarkerRadius();
+    QPoint FrameToClient(const QPoint& point) const;
+    QRect AreaAround(const QPoint& point) const;
+    void SetFrequencyPointAt(const QPoint& click);
+    int ToggleStabilizationPointAt(const QPoint& click);
+    // From the old display rectangle to the current one.
+    void MapMarks(const QRect& from);
+    void PaintMarks(platform::ui::Dc& dc);
 
     bool m_bCreated = false;
     bool m_bLoaded = false;
@@ -116,6 +146,23 @@ private:
     bool m_bShowInfo = false;
     bool m_bKeyHeld = false;
     int m_nInterval = 0;
+
+    static constexpr int kMaxStabPoints = 4;
+    int m_nMarkerRadius = 14;
+    bool m_bStabMode = false;
+    std::vector<QPoint> m_StabPoints;
+    int m_nAreaBase = 30;
+    bool m_bCropMode = false;
+    QPoint m_CropFirst{-1, -1};
+    QPoint m_CropSecond{-1, -1};
+    bool m_bCropFinished = false;
+    platform::ui::RECT m_CropRect; // client coordinates, the ordered corners
+    bool m_bLeftDown = false;
+    bool m_bFreqMode = false;
+    AreaSizeRule m_AreaRule;
+    QPoint m_FreqPoint{-1, -1};
+    platform::ui::RECT m_FreqArea;
+    QString m_FreqHint, m_CropHint, m_StabHint;
 };
 
 } // namespace Tremory
