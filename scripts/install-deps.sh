@@ -32,6 +32,8 @@ PACKAGES=(
     poppler-utils
     # --- the route collectors' USB serial chip (its library is opened at run time) ---
     libftdi1-dev
+    # --- the video tool: OpenCV's matrices and its video module (no Qt 5), and the converter ---
+    libopencv-videoio-dev libopencv-imgproc-dev ffmpeg
 )
 
 SUDO=""

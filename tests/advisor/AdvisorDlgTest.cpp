@@ -3,16 +3,20 @@
 // the dialog while the run waits or analyses.
 #include "AdvisorDlgSupport.h"
 
+#include "controls/PellanSpeedDlg.h"
 #include "core/gui/ClipboardUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrPellan.h"
 #include "settings/AiSettings.h"
-#include "support/TestSupport.h"
+#include "settings/UserGlobalSettings.h"
 #include "support/ScopedProgramFolder.h"
+#include "support/TestSupport.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
 
 namespace advisortest {
 namespace {
@@ -287,6 +291,195 @@ TEST_F(AdvisorDlgTest, ButtonsAndCursorFollowThePhases) {
     }
 }
 
+// The phases that pass too quickly for a poll (after the dialog's start, the checking and the
+// analysis): the dialog records the controls' state after every change of them from the end of
+// its start on, on the GUI thread where the changes happen.
+class PhaseRecordingDlg : public CAdvisorDlg {
+public:
+    using CAdvisorDlg::CAdvisorDlg;
+    std::vector<Phase> phases;
+
+protected:
+    bool OnInitDialog() override {
+        const bool ok = CAdvisorDlg::OnInitDialog();
+        phases.push_back(Now());
+        installEventFilter(this);
+        for (QWidget* child : findChildren<QWidget*>())
+            child->installEventFilter(this);
+        return ok;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::EnabledChange:
+        case QEvent::CursorChange:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            phases.push_back(Now());
+            break;
+        default:
+            break;
+        }
+        return CAdvisorDlg::eventFilter(watched, event);
+    }
+
+private:
+    // Visibility within the dialog, which has not shown yet at the start; the cursor shared by
+    // the dialog, its buttons and the report, or CustomCursor while they differ.
+    Phase Now() {
+        QPushButton* cont = Button(this, kAdvisorContinue);
+        QPushButton* close = Button(this, kAdvisorClose);
+        QPushButton* edit = Button(this, kAdvisorEdit);
+        Qt::CursorShape shape = cursor().shape();
+        for (QWidget* w : std::initializer_list<QWidget*>{cont, close, edit, Button(this, IDC_CHAT),
+                                                          Button(this, IDC_COPY), Report(this)})
+            if (w->cursor().shape() != shape)
+                shape = Qt::CustomCursor;
+        return {cont->isVisibleTo(this), cont->isEnabled(),       cont->text(), close->isEnabled(),
+                close->text(),           edit->isVisibleTo(this), shape};
+    }
+};
+
+// Continue hidden and Close free: after the analysis, or with nothing to analyse.
+bool RunEnded(CAdvisorDlg* d) {
+    return d->isVisible() && !d->IsBusy() && !d->GetSpeedDialog() &&
+           !Button(d, kAdvisorContinue)->isVisible() && Button(d, kAdvisorClose)->isEnabled();
+}
+
+bool SameStates(const Phase& a, const Phase& b) {
+    return a.contVisible == b.contVisible && (!a.contVisible || a.contEnabled == b.contEnabled) &&
+           a.closeEnabled == b.closeEnabled && a.editVisible == b.editVisible && a.cursor == b.cursor;
+}
+// The index of the first recorded phase from `from` on with the states of `want`, or npos.
+size_t FindPhase(const std::vector<Phase>& seen, size_t from, const Phase& want) {
+    for (size_t i = from; i < seen.size(); ++i)
+        if (SameStates(seen[i], want))
+            return i;
+    return std::string::npos;
+}
+
+TEST_F(AdvisorDlgTest, ShortPhasesShowBusyAndDisabledButtons) {
+    CBranch* ready = AddMachine(QStringLiteral("Ready"));
+    ReadyPoint(ready, QStringLiteral("P1"));
+    CBranch* remarks = AddMachine(QStringLiteral("Remarks"));
+    SetLimits(ReadyPoint(remarks, QStringLiteral("P1")), 1, 9, 1, 2);
+    const Phase started{true, true, g_strPellan.Continue, true, g_strPellan.Close, true, Qt::ArrowCursor};
+    const Phase busy{true, false, {}, false, {}, false, Qt::WaitCursor};
+    const Phase deciding{true, true, {}, true, {}, false, Qt::ArrowCursor};
+    const Phase nothing{false, false, {}, true, {}, false, Qt::ArrowCursor};
+    struct Case {
+        const char* name;
+        CBranch* machine;
+        // The phases between the checking and the analysis; none when nothing is analysed.
+        std::vector<Phase> between;
+        bool analyses;
+    };
+    const std::vector<Case> cases = {
+        {"every point passes: the analysis at once", ready, {deciding}, true},
+        {"remarks, then Continue", remarks, {deciding}, true},
+        {"nothing to analyse", AddMachine(QStringLiteral("Empty")), {nothing}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhaseRecordingDlg dlg(m_Db.get(), {c.machine}, {}, &host.window);
+        RunDialog(dlg, [&](CAdvisorDlg* d) {
+            if (c.machine == remarks) {
+                ASSERT_TRUE(WaitCloseEnabled(d));
+                QTest::mouseClick(Button(d, kAdvisorContinue), Qt::LeftButton);
+            }
+            // The end: Continue hidden and Close free, after the analysis or without one.
+            ASSERT_TRUE(QTest::qWaitFor([d] { return RunEnded(d); }, 60000));
+            EXPECT_EQ(d->GetReportText().startsWith(g_strPellan.Advisor_Analysis), c.analyses);
+            d->reject();
+        });
+        const std::vector<Phase>& seen = dlg.phases;
+        ASSERT_FALSE(seen.empty());
+        // The start, in full: the template's captions, the arrow, Edit shown.
+        ExpectPhase(seen.front(), started);
+        EXPECT_TRUE(seen.front().contVisible);
+        const size_t checking = FindPhase(seen, 1, busy);
+        ASSERT_NE(checking, std::string::npos) << "no checking phase";
+        size_t at = checking;
+        for (const Phase& p : c.between) {
+            at = FindPhase(seen, at + 1, p);
+            ASSERT_NE(at, std::string::npos) << "no phase after the checking";
+        }
+        const size_t analysis = FindPhase(seen, at + 1, busy);
+        EXPECT_EQ(analysis != std::string::npos, c.analyses);
+    }
+}
+
+// The speed dialog of the run answered through its list and its editor: the typed speed of
+// the strongest velocity reading goes to the machine's velocity records and reference spectra
+// by their speed factors; acceleration cells keep theirs.
+TEST_F(AdvisorDlgTest, SpeedTypedIntoTheSpeedDialogReachesTheRecords) {
+    const k220::PhysicalUnit savedUnit = g_UserGlobalSettings.Speed;
+    g_UserGlobalSettings.Speed = k220::UnitHz;
+    CBranch* machine = AddMachine(QStringLiteral("NoSpeed"));
+    struct Made {
+        CDataCellSpec* cell;
+        int32_t last;
+        double factor; // 0 for an acceleration cell
+    };
+    std::vector<Made> made;
+    auto point = [&](CBranch* parent, const QString& name, float scale, double factor) {
+        CBranch* p = AddPoint(parent, name);
+        SetLimits(p, 2.8, 7.1, 1.0, 2.0);
+        std::vector<float> lines(1600, 0.02f);
+        for (int k = 1; k <= 3; ++k)
+            lines[size_t(25 * k)] = scale * 0.6f / float(k);
+        CDataCellSpec* vel = Vel(p);
+        for (CDataCellSpec* c : {vel, Acc(p)}) {
+            Store(c, At(9, 8), lines);
+            made.push_back({c, Store(c, At(9), lines), c == vel ? factor : 0});
+            StoreReference(c, At(3, 1), lines);
+        }
+    };
+    point(machine, QStringLiteral("P1"), 1.0f, 1.0);
+    point(AddGear(machine, QStringLiteral("Gear"), 2.0), QStringLiteral("P2"), 0.5f, 2.0);
+
+    CAdvisorDlg dlg(m_Db.get(), {machine}, {}, &host.window);
+    QStringList captions;
+    const QStringList typed = {QStringLiteral("25"), QStringLiteral("20")};
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        CPellan_Speed* speed = dlg.GetSpeedDialog();
+        if (speed && speed->isVisible() && !speed->IsEditing()) {
+            auto* list = modaltest::Item<QListWidget>(speed, 1001);
+            captions << speed->windowTitle();
+            const QString text = typed.value(captions.size() - 1, QStringLiteral("20"));
+            // "User" opens the editor; the typed speed becomes the selected entry.
+            list->setCurrentRow(list->count() - 2);
+            QTest::mouseClick(Button(speed, platform::ui::IDOK), Qt::LeftButton);
+            ASSERT_TRUE(speed->IsEditing());
+            speed->GetEditor()->selectAll();
+            QTest::keyClicks(speed->GetEditor(), text);
+            QTest::keyClick(speed->GetEditor(), Qt::Key_Return);
+            EXPECT_EQ(list->currentItem()->text(), text + QStringLiteral(" Hz"));
+            QTest::mouseClick(Button(speed, platform::ui::IDOK), Qt::LeftButton);
+        } else if (RunEnded(&dlg)) {
+            dlg.reject();
+        }
+    });
+    answer.start(10);
+    dlg.Run();
+    g_UserGlobalSettings.Speed = savedUnit;
+    EXPECT_EQ(captions.size(), 2) << captions.join(u'|').toStdString();
+    EXPECT_TRUE(captions[0].endsWith(QStringLiteral("Actual reading"))) << captions[0].toStdString();
+    EXPECT_TRUE(captions[1].endsWith(QStringLiteral("Reference reading"))) << captions[1].toStdString();
+    for (const Made& m : made) {
+        SCOPED_TRACE(m.cell->GetName().toStdString() + " factor " + std::to_string(m.factor));
+        std::unique_ptr<RefSpec> ref;
+        ASSERT_TRUE(m.cell->LoadRefSpec(ref) && ref);
+        if (m.factor > 0) {
+            EXPECT_DOUBLE_EQ(RecordSpeed(m.cell, m.last), 25.0 * m.factor);
+            EXPECT_DOUBLE_EQ(ref->SpeedHz, 20.0 * m.factor);
+        } else {
+            EXPECT_EQ(RecordSpeed(m.cell, m.last), DBL_MAX);
+            EXPECT_EQ(ref->SpeedHz, DBL_MAX);
+        }
+    }
+}
+
 TEST_F(AdvisorDlgTest, ReportTakesEnterCopiesWithCrLfAndFollowsTheSize) {
     CBranch* remarks = AddMachine(QStringLiteral("Remarks"));
     SetLimits(ReadyPoint(remarks, QStringLiteral("P1")), 1, 9, 1, 2);
@@ -327,7 +520,7 @@ TEST_F(AdvisorDlgTest, ReportTakesEnterCopiesWithCrLfAndFollowsTheSize) {
         const std::vector<QPoint> start = layout();
         const QSize size = d->size();
         d->resize(size.width() + 211, size.height() + 97);
-        QTest::qWaitFor([d, size] { return d->width() == size.width() + 211; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([d, size] { return d->width() == size.width() + 211; }, 5000));
         EXPECT_EQ(layout(), start);
         EXPECT_EQ(Report(d)->width(), d->width() - start[0].x() - start[1].x());
         d->reject();

@@ -16,6 +16,8 @@
 #include "support/RecordingShellLauncher.h"
 #include "support/ScopedProgramFolder.h"
 
+#include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -63,6 +65,19 @@ protected:
         if (!QTest::qWaitFor([&done] { return done; }, 30000))
             return {};
         return QJsonDocument::fromJson(full.toUtf8()).object();
+    }
+    // The assistant window that AI Chat opened, once it shows; null after the wait.
+    static CWebView2Child* WaitForAssistantWindow() {
+        CWebView2Child* window = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&window] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if ((window = dynamic_cast<CWebView2Child*>(w)) && w->isVisible())
+                        return true;
+                return false;
+            },
+            10000);
+        return shown ? window : nullptr;
     }
     static void SetContext(int level) {
         ASSERT_TRUE(
@@ -138,15 +153,8 @@ TEST_F(AssistantWindowTest, AdvisorChatHandsOverTheReportAndTheMachines) {
                                         60000));
             report = d->GetReportText();
             QTest::mouseClick(Button(d, CAdvisorDlg::IDC_CHAT), Qt::LeftButton);
-            CWebView2Child* window = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&window] {
-                    for (QWidget* w : QApplication::topLevelWidgets())
-                        if ((window = dynamic_cast<CWebView2Child*>(w)) && w->isVisible())
-                            return true;
-                    return false;
-                },
-                10000));
+            CWebView2Child* window = WaitForAssistantWindow();
+            ASSERT_NE(window, nullptr);
             got = PageParams(window);
             // The assistant takes keys while the advisor stays open.
             EXPECT_TRUE(d->isVisible());
@@ -174,6 +182,73 @@ TEST_F(AssistantWindowTest, AdvisorChatHandsOverTheReportAndTheMachines) {
             EXPECT_EQ(got["user_allowed_data"].toString(), QStringLiteral("true"));
         }
     }
+    ResetAiEnabledKept();
+}
+
+// The advisor is modal over its owner alone: a key sent through the window system reaches the
+// assistant's page while the advisor is open, and the owner's field only after it closed.
+TEST_F(AssistantWindowTest, KeysReachTheAssistantWhileTheAdvisorBlocksItsOwner) {
+    const QString keyPage = QStringLiteral(
+        "<html><body style='margin:0'><input id='q' style='width:200px;height:40px' oninput=\"document.title "
+        "= 'typed:' + this.value\">"
+        "<script>document.addEventListener('mousedown', () => { document.title = 'clicked'; });</script>"
+        "<script>document.getElementById('q').focus(); document.title = 'ready';</script></body></html>");
+    page.Script(
+        {{"/ai/", QJsonArray{QJsonObject{{"status", 200}, {"body", keyPage}, {"type", "text/html"}}}}});
+    SetContext(0);
+    auto* ownerField = new QLineEdit(&host.window);
+    ownerField->show();
+    ownerField->setFocus();
+    host.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.window));
+
+    CAdvisorDlg dlg(m_Db.get(), {AddMachine(QStringLiteral("Empty"))}, {}, &host.window);
+    QString typed;
+    RunDialog(dlg, [&](CAdvisorDlg* d) {
+        CWebView2Child* window = nullptr;
+        // Whatever the checks find, both windows close, so that the run ends.
+        const auto closeAll = qScopeGuard([&] {
+            if (window)
+                window->close();
+            d->reject();
+        });
+        ASSERT_TRUE(WaitCloseEnabled(d));
+        QTest::mouseClick(Button(d, CAdvisorDlg::IDC_CHAT), Qt::LeftButton);
+        window = WaitForAssistantWindow();
+        ASSERT_NE(window, nullptr);
+        QWebEngineView* view = window->View();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([view] { return view->title() == QStringLiteral("ready"); }, 60000));
+        QApplication::setActiveWindow(window);
+        view->setFocus();
+        ASSERT_TRUE(
+            QTest::qWaitFor([view] { return view->focusProxy() && view->focusProxy()->hasFocus(); }, 10000));
+        // The user's click into the field gives the page the keyboard.
+        // The engine drops input until its first frame is up: the click is repeated until the
+        // page saw one.
+        bool clicked = false;
+        for (int i = 0; i < 60 && !clicked; ++i) {
+            QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(15, 15));
+            clicked = QTest::qWaitFor([view] { return view->title() == QStringLiteral("clicked"); }, 1000);
+        }
+        ASSERT_TRUE(clicked);
+        // Through the window system, which drops input to windows that a modal dialog blocks.
+        QTest::keyClick(window->windowHandle(), Qt::Key_K);
+        QTest::keyClick(window->windowHandle(), Qt::Key_7);
+        (void)QTest::qWaitFor([view] { return view->title() == QStringLiteral("typed:k7"); }, 30000);
+        typed = view->title();
+        // The owner stays blocked meanwhile.
+        QTest::keyClick(host.window.windowHandle(), Qt::Key_X);
+        EXPECT_TRUE(d->isVisible());
+    });
+    EXPECT_EQ(typed, QStringLiteral("typed:k7"));
+    EXPECT_EQ(ownerField->text(), QString());
+    // The same key reaches the owner once the advisor has gone.
+    host.window.activateWindow();
+    ownerField->setFocus();
+    QTest::keyClick(host.window.windowHandle(), Qt::Key_X);
+    EXPECT_EQ(ownerField->text(), QStringLiteral("x"));
+    delete ownerField;
     ResetAiEnabledKept();
 }
 

@@ -8,6 +8,8 @@
 #include "core/gui/FontUtils.h"
 #include "platform/ui/Dc.h"
 
+#include "support/ModalDriver.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -50,22 +52,7 @@ struct Dialog {
     }
 };
 
-// Answers the popup menu, once it is open, with the keys.
-void AnswerMenuWith(std::vector<Qt::Key> keys) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, keys] {
-        QWidget* popup = QApplication::activePopupWidget();
-        if (!popup)
-            return;
-        for (Qt::Key key : keys)
-            if (QApplication::activePopupWidget() == popup)
-                QTest::keyClick(popup, key);
-        if (QApplication::activePopupWidget() == popup)
-            QTest::keyClick(popup, Qt::Key_Escape);
-        poll->deleteLater();
-    });
-    poll->start(10);
-}
+using modaltest::AnswerMenuWith;
 
 // A widget that paints with the function on white, grabbed.
 QImage PaintAndGrab(QSize size, const std::function<void(platform::ui::Dc&)>& paint) {

@@ -135,4 +135,21 @@ inline void PressOk(QWidget* modal) {
     QTest::mouseClick(Item<QPushButton>(modal, platform::ui::IDOK), Qt::LeftButton);
 }
 
+// Answers the popup menu, once it is open, with the keys; Escape closes one the keys left open.
+inline void AnswerMenuWith(std::vector<Qt::Key> keys) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, keys] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        for (Qt::Key key : keys)
+            if (QApplication::activePopupWidget() == popup)
+                QTest::keyClick(popup, key);
+        if (QApplication::activePopupWidget() == popup)
+            QTest::keyClick(popup, Qt::Key_Escape);
+        poll->deleteLater();
+    });
+    poll->start(10);
+}
+
 } // namespace modaltest

@@ -1,0 +1,108 @@
+// Finding ffmpeg (the named program, else PATH, else the message), the demonstration video's
+// copies, and the demonstration video the build makes.
+#include "VideoFixture.h"
+
+#include "core/ProgramFolders.h"
+#include "platform/PrivateProfile.h"
+#include "support/ModalDriver.h"
+#include "support/TestSupport.h"
+#include "tools/gui/tremory/CompTremoryAction.h"
+#include "tools/gui/tremory/FfmpegPlugin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QWidget>
+
+using namespace tremorytest;
+
+namespace {
+
+QString MakeProgram(const QString& folder, const QString& name) {
+    const QString path = QDir(folder).filePath(name);
+    EXPECT_TRUE(testsupport::WriteBytes(path, "#!/bin/sh\nexit 0\n"));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+void SetNamedPath(const QString& value) {
+    QDir().mkpath(QFileInfo(GetCfgIniPath()).absolutePath());
+    ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Other_v2"), QStringLiteral("FFmpegPath"),
+                                                    value, GetCfgIniPath()));
+}
+
+TEST(FfmpegPluginTest, NamedProgramThenPathThenTheMessage) {
+    testsupport::TempFolder folder;
+    const QString onPath = MakeProgram(folder.path(), QStringLiteral("ffmpeg"));
+    const QString named = MakeProgram(folder.path(), QStringLiteral("my-ffmpeg"));
+    {
+        testsupport::ScopedEnv path("PATH", folder.path().toUtf8());
+        SetNamedPath(QString());
+        EXPECT_EQ(GetFfmpegExePath(), onPath);
+        EXPECT_EQ(GetFfmpegFolder(), folder.path());
+        SetNamedPath(named);
+        EXPECT_EQ(GetFfmpegExePath(), named);
+        // A name that is no executable file falls back to PATH.
+        SetNamedPath(folder.file(QStringLiteral("none")));
+        EXPECT_EQ(GetFfmpegExePath(), onPath);
+        QWidget owner;
+        EXPECT_TRUE(EnsureFfmpegPlugin(&owner));
+    }
+    testsupport::TempFolder empty;
+    testsupport::ScopedEnv path("PATH", empty.path().toUtf8());
+    SetNamedPath(QString());
+    EXPECT_TRUE(GetFfmpegExePath().isEmpty());
+    EXPECT_TRUE(GetFfmpegFolder().isEmpty());
+    QWidget owner;
+    owner.show();
+    modaltest::BoxSeen seen;
+    modaltest::AnswerNextBox(seen, nullptr);
+    EXPECT_FALSE(EnsureFfmpegPlugin(&owner));
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, QStringLiteral("#FFmpeg not found. Install the system's ffmpeg package, or name the "
+                                        "program in FFmpegPath of section Other_v2 of cfg.ini."));
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+}
+
+TEST(FfmpegPluginTest, DemoCopiesAndTheBuiltDemoVibratesAtSevenAndAHalfHertz) {
+    EXPECT_TRUE(GetShippedDemoPath().endsWith(QStringLiteral("/data/tm_demo.mp4")));
+    EXPECT_EQ(GetDemoPath(), GetExportFolder() + QStringLiteral("/tm_demo.mp4"));
+    QFile::remove(GetDemoPath());
+
+    // The demonstration as the build makes it.
+    testsupport::TempFolder folder;
+    const QString demo = folder.file(QStringLiteral("tm_demo.mp4"));
+    QProcess maker;
+    maker.start(QStringLiteral(ORVEX_MAKE_DEMO_VIDEO), {demo});
+    ASSERT_TRUE(maker.waitForFinished(120000));
+    ASSERT_EQ(maker.exitCode(), 0);
+    double fps = 0;
+    const std::vector<cv::Mat> frames = ReadAllFrames(demo, &fps);
+    ASSERT_EQ(frames.size(), 300u);
+    EXPECT_EQ(frames.front().cols, 640);
+    EXPECT_EQ(frames.front().rows, 480);
+    EXPECT_EQ(fps, 30);
+
+    CompTremoryAction a;
+    a.params.inputPath = demo.toStdString();
+    a.params.outputPath = folder.file(QStringLiteral("out.mp4")).toStdString();
+    a.params.firstFrame = 0;
+    a.params.lastFrame = 299;
+    a.params.detectFrequency = true;
+    a.params.detectPoint = cv::Point(320, 240); // the bolt pattern
+    a.Run(nullptr);
+    EXPECT_TRUE(a.succeeded) << a.errorText;
+    EXPECT_EQ(a.detectionStatus, Tremory::kDetectionFound);
+    EXPECT_NEAR(a.mainFrequency, 7.5, 0.05);
+
+    // Without a working copy the shipped one is copied; an existing one stays.
+    const bool shippedThere = QFileInfo::exists(GetShippedDemoPath());
+    if (shippedThere) {
+        EXPECT_TRUE(CopyDemoIfMissing());
+        EXPECT_TRUE(QFileInfo::exists(GetDemoPath()));
+    }
+    EXPECT_FALSE(CopyDemoIfMissing()) << "nothing to copy a second time, or nothing shipped";
+}
+
+} // namespace
