@@ -1,0 +1,470 @@
+// The frame of the copies of analyser measurements into data cells and the static copies: data
+// files written by the analyser library and read back into a buffer, values checked in the
+// database file after reopening it.
+#include "instruments/analysers/copies/CopyFrame.h"
+#include "instruments/analysers/copies/StaticCopies.h"
+
+#include "analyser/buffers/DataBuffer.h"
+#include "analyser/buffers/DataBufferFactory.h"
+#include "analyser/buffers/DataBufferScalar.h"
+#include "core/DateTimeText.h"
+#include "core/RegionalSettings.h"
+#include "model/cells/DataCellBranches.h"
+#include "model/tree/MeasValue.h"
+#include "model/tree/TreeXml.h"
+#include "settings/UserGlobalSettings.h"
+#include "tests/instruments/support/RoutePlant.h"
+#include "tests/instruments/support/ZemoScriptFile.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+using routetest::RoutePlant;
+
+namespace {
+
+// 2024-03-05 14:07:09.250 as FILETIME ticks.
+constexpr uint64_t kBase = 116444736000000000ull + 1709647629250ull * 10000ull;
+
+FILETIME At(double ms) {
+    const uint64_t t = kBase + uint64_t(ms * 10000.0);
+    return FILETIME{uint32_t(t), uint32_t(t >> 32)};
+}
+uint64_t TicksAt(double ms) {
+    return kBase + uint64_t(ms * 10000.0);
+}
+
+struct Entry {
+    double ms = 0;
+    double value = 1.0;
+    double speed = 25.0;
+    int32_t status = 0;
+    bool phaseFlag = false;
+};
+
+// Sets the setting for the test's scope.
+class ScopedSaveIcp {
+public:
+    explicit ScopedSaveIcp(int32_t on) : m_old(g_UserGlobalSettings.RouteSaveICP) {
+        g_UserGlobalSettings.RouteSaveICP = on;
+    }
+    ~ScopedSaveIcp() { g_UserGlobalSettings.RouteSaveICP = m_old; }
+
+private:
+    int32_t m_old;
+};
+
+class CopyFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(plant.IsOpen());
+        machine = plant.AddMachine(QStringLiteral("M"));
+        point = plant.AddPoint(machine, QStringLiteral("P"));
+    }
+    CDataCell* Cell(int type, const k220::PhysicalUnit& unit, CBranch* parent = nullptr) {
+        return plant.AddCell(parent ? parent : point, type, QStringLiteral("C%1").arg(++m_cells),
+                             [&](CDataCell* c) { c->SetUnit(unit); });
+    }
+    // A measurement of the data type with its unit (and detect code when the type has one).
+    static k220::MeasSetup Setup(int32_t dataType, const k220::PhysicalUnit& unit, int32_t detect = -1) {
+        k220::MeasSetup setup = zemotest::Record(k220::Measurement, 7, 0, "m");
+        k220::MeasDefinition& def = setup.body.measurement.params;
+        def.SetDataType(dataType);
+        const k220::MeasDefinitionLayout* layout = k220::GetMeasDefinitionLayout(dataType);
+        if (layout && layout->unit.present())
+            def.Set(layout->unit.offset, unit);
+        if (layout && layout->detect.present() && detect >= 0)
+            def.Set(layout->detect.offset, detect);
+        return setup;
+    }
+    // The entries written into the measurement's data file as an analyser does, then read back.
+    std::unique_ptr<k220::DataBuffer> Buffer(const k220::MeasSetup& setup, const std::vector<Entry>& entries) {
+        const QString base = folder.path() + QStringLiteral("/route%1").arg(++m_routes);
+        const QString data = base + QStringLiteral("/data");
+        QDir().mkpath(data);
+        {
+            std::unique_ptr<k220::DataBuffer> writer(k220::CreateDataBufferForSetup(&setup, nullptr));
+            auto* scalar = dynamic_cast<k220::DataBufferStatic*>(writer.get());
+            if (!scalar)
+                return nullptr;
+            for (const Entry& e : entries) {
+                k220::DataHeader header;
+                k220::InitDataHeader(header);
+                header.fileNumber = int32_t(setup.number);
+                header.sampleCount = 1;
+                header.speed = e.speed;
+                header.status = e.status;
+                header.flags = e.phaseFlag ? 1 : 0;
+                scalar->value = e.value;
+                if (!writer->AddRecord(header, true, true) || !writer->SaveToFolder(data, At(e.ms), base))
+                    return nullptr;
+            }
+        }
+        std::unique_ptr<k220::DataBuffer> buffer(k220::CreateDataBufferForSetup(&setup, nullptr));
+        if (!buffer || (!entries.empty() && !buffer->Open(data, base)))
+            return nullptr;
+        return buffer;
+    }
+    std::vector<MeasValue> Stored(const CDataCell* cell) {
+        auto db = plant.OpenAgain();
+        std::vector<MeasValue> values;
+        if (db)
+            db->ReadAllStatValues(db->FindCell(cell->GetId()), values);
+        return values;
+    }
+
+    testsupport::TempFolder folder;
+    RoutePlant plant{folder.path()};
+    CBranch* machine = nullptr;
+    CBranch* point = nullptr;
+    TransferMessageList messages;
+
+private:
+    int m_cells = 0;
+    int m_routes = 0;
+};
+
+TEST_F(CopyFrame, StatusGroupsDecideMessageAndWhatIsStored) {
+    const QString t0 = FormatFileTimeMs(TicksAt(0));
+    const struct {
+        const char* name;
+        int32_t saveIcp;
+        int32_t status;
+        double value;
+        int level;
+        QString text;
+        bool stored;
+    } cases[] = {
+        {"ICP dropped", 0, 0x04, 2.0, 1, QStringLiteral("Copy Static : Err ICP - value %1").arg(t0), false},
+        {"ICP saved", 1, 0x04, 2.0, 0, QStringLiteral("Copy Static : ICP - value %1 - SAVED").arg(t0), true},
+        {"ICP saved without value", 1, 0x08, DBL_MAX, 0, QStringLiteral("Copy Static : ICP - value %1 - SAVED").arg(t0),
+         false},
+        {"both speed bits", 0, 0x180, 2.0, 1, QStringLiteral("Copy Static : Err HiSpeed - value %1").arg(t0), false},
+        {"low speed", 1, 0x80, 2.0, 1, QStringLiteral("Copy Static : Err LoSpeed - value %1").arg(t0), false},
+        {"other", 1, 0x40, 2.0, 1, QStringLiteral("Copy Static : Err BadVal(64) - value %1 - ").arg(t0), false},
+        {"overload and ICP", 0, 0x14, 2.0, 1, QStringLiteral("Copy Static : Err ICP - value %1").arg(t0), false},
+        {"overload", 1, 0x02, 2.0, 1, QStringLiteral("Copy Static : Err Overload - value %1").arg(t0), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedSaveIcp save(c.saveIcp);
+        CDataCell* cell = Cell(1, k220::UnitMmPerS);
+        const k220::MeasSetup setup = Setup(1, k220::UnitMmPerS);
+        auto buffer = Buffer(setup, {{0, c.value, 25.0, c.status}, {10, 3.0, 25.0, 0}});
+        ASSERT_NE(buffer, nullptr);
+        messages.clear();
+        EXPECT_EQ(CopyStatic(setup, buffer.get(), cell, 2, messages), 1);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].level, c.level);
+        EXPECT_EQ(messages[0].text, c.text);
+        EXPECT_EQ(messages[0].cell, cell);
+        const std::vector<MeasValue> values = Stored(cell);
+        ASSERT_EQ(values.size(), c.stored ? 2u : 1u);
+        if (c.stored) {
+            EXPECT_EQ(values[0].time, TicksAt(0));
+            EXPECT_DOUBLE_EQ(values[0].value1, c.value);
+            EXPECT_TRUE(HasMeasValueIcpError(values[0]));
+        }
+        EXPECT_FALSE(HasMeasValueIcpError(values.back()));
+        EXPECT_DOUBLE_EQ(values.back().value1, 3.0);
+    }
+}
+
+TEST_F(CopyFrame, TimeTextFollowsTheRegionalPattern) {
+    CDataCell* cell = Cell(1, k220::UnitMmPerS);
+    const k220::MeasSetup setup = Setup(1, k220::UnitMmPerS);
+    auto buffer = Buffer(setup, {{0, 1.0, 25.0, 0x01}});
+    ASSERT_NE(buffer, nullptr);
+    SetRegionalSettingsProvider([] { return LocaleRegionalSettings(QLocale(QLocale::German, QLocale::Germany)); });
+    CopyStatic(setup, buffer.get(), cell, 2, messages);
+    SetRegionalSettingsProvider({});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Copy Static : Err Overload - value 05.03.24 14:07:09.250")))
+        << messages[0].text.toStdString();
+}
+
+TEST_F(CopyFrame, StaticValuesInTheCellsUnitWithSpeedFlagsAndSource) {
+    point->SetSpeedHz(12.5); // the tree's speed at the cell
+    CDataCell* cell = Cell(1, k220::UnitMmPerS);
+    const k220::MeasSetup setup = Setup(1, k220::UnitMPerS);
+    auto buffer = Buffer(setup, {{0, 0.002, 30.0, 0, true}, {20, 0.004, 0.0}, {40, DBL_MAX, 30.0}, {60, 0.001, 30.0}});
+    ASSERT_NE(buffer, nullptr);
+    // An entry without values counts as one value of 0.
+    buffer->records.entries[3].values.clear();
+    EXPECT_EQ(CopyStatic(setup, buffer.get(), cell, 6, messages), 1);
+    EXPECT_TRUE(messages.empty());
+    const std::vector<MeasValue> values = Stored(cell);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_DOUBLE_EQ(values[0].value1, 2.0);
+    EXPECT_EQ(values[0].valueType, 1);
+    EXPECT_EQ(GetMeasValueInstrType(values[0]), 6);
+    EXPECT_DOUBLE_EQ(values[0].speed, 30.0);
+    EXPECT_TRUE(GetMeasValueInstrMarker(values[0]));
+    EXPECT_EQ(values[0].severity, -1);
+    EXPECT_EQ(values[0].secondTime, 0u);
+    EXPECT_EQ(values[1].time, TicksAt(20));
+    EXPECT_DOUBLE_EQ(values[1].value1, 4.0);
+    EXPECT_DOUBLE_EQ(values[1].speed, 12.5);
+    EXPECT_FALSE(GetMeasValueInstrMarker(values[1]));
+    EXPECT_EQ(values[2].time, TicksAt(60));
+    EXPECT_DOUBLE_EQ(values[2].value1, 0.0);
+
+    // Without a tree speed, speed 0 is no speed.
+    point->SetSpeedHz(DBL_MAX);
+    CDataCell* bare = Cell(1, k220::UnitMmPerS);
+    auto second = Buffer(setup, {{0, 0.002, 0.0}});
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(CopyStatic(setup, second.get(), bare, 2, messages), 1);
+    const std::vector<MeasValue> bareValues = Stored(bare);
+    ASSERT_EQ(bareValues.size(), 1u);
+    EXPECT_EQ(bareValues[0].speed, DBL_MAX);
+}
+
+TEST_F(CopyFrame, FailedChecksStoreNothing) {
+    CDataCell* wideband = Cell(1, k220::UnitMmPerS);
+    CDataCell* spectrum = Cell(7, k220::UnitMmPerS);
+    CDataCell* detect = Cell(1, k220::UnitMmPerS);
+    detect->SetDetectType(3); // the analyser's code 2
+    const k220::MeasSetup velocity = Setup(1, k220::UnitMmPerS);
+    auto buffer = Buffer(velocity, {{0, 1.0}});
+    ASSERT_NE(buffer, nullptr);
+    using Copy = int (*)(const k220::MeasSetup&, k220::DataBuffer*, CDataCell*, int32_t, TransferMessageList&);
+    const struct {
+        const char* name;
+        Copy copy;
+        k220::MeasSetup setup;
+        bool withBuffer;
+        CDataCell* cell;
+        QString text;
+    } cases[] = {
+        {"no cell", CopyStatic, velocity, true, nullptr, QStringLiteral("Copy Static : pcell = NULL")},
+        {"no speed cell", CopySpeed, velocity, true, nullptr, QStringLiteral("Copy Speed : pcell = NULL")},
+        {"no buffer", CopyStatic, velocity, false, wideband, QStringLiteral("Copy Static : cannot create buffer")},
+        {"no temp buffer", CopyTemp, velocity, false, wideband, QStringLiteral("Copy Temp : cannot create buffer")},
+        {"kind", CopyStatic, velocity, true, spectrum, QStringLiteral("Copy Static : data type mismatch (1 - 7)")},
+        {"speed kind", CopySpeed, velocity, true, spectrum, QStringLiteral("Copy Speed :data type mismatch (1 - 7)")},
+        {"unit", CopyStatic, Setup(1, k220::UnitHz), true, wideband,
+         QStringLiteral("Copy Static : unit mismatch 'Hz' - 'mm/s'")},
+        {"temp unit", CopyTemp, velocity, true, wideband, QStringLiteral("Copy Temp : unit mismatch '°C' - 'mm/s'")},
+        {"detect", CopyStatic, Setup(12, k220::UnitMmPerS, 3), true, detect,
+         QStringLiteral("Copy Static : different detect types 3 - 2")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        EXPECT_EQ(c.copy(c.setup, c.withBuffer ? buffer.get() : nullptr, c.cell, 2, messages), 0);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].level, 2);
+        EXPECT_EQ(messages[0].text, c.text);
+        EXPECT_EQ(messages[0].cell, c.cell);
+    }
+    // A definition without a unit field.
+    k220::MeasSetup noUnit = velocity;
+    noUnit.body.measurement.params.SetDataType(99);
+    messages.clear();
+    EXPECT_EQ(CopyStatic(noUnit, buffer.get(), wideband, 2, messages), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Copy Static : failed to read unit"));
+    for (CDataCell* cell : {wideband, detect})
+        EXPECT_TRUE(Stored(cell).empty());
+
+    // An empty buffer succeeds without storing.
+    auto empty = Buffer(velocity, {});
+    ASSERT_NE(empty, nullptr);
+    messages.clear();
+    EXPECT_EQ(CopyStatic(velocity, empty.get(), wideband, 2, messages), 1);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CopyFrame, SpeedsAndTemperatures) {
+    // machine (tacho) > gear stage x2 > point: the cell's shaft turns twice as fast.
+    machine->GetParams()->TachoHere = 1;
+    CBranch* stage = plant.AddBranch(machine, BRANCH_GENERAL, QStringLiteral("Gear"));
+    stage->SetSpeedFactor(2);
+    CBranch* fast = plant.AddPoint(stage, QStringLiteral("Fast"));
+    CDataCell* speedCell = Cell(6, k220::UnitRpm, fast);
+    const k220::MeasSetup speed = Setup(6, k220::UnitHz);
+    auto buffer = Buffer(speed, {{0, 10.0, DBL_MAX}, {10, 20.0, 20.0, 0x01}, {20, 30.0, 30.0, 0x04}});
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(CopySpeed(speed, buffer.get(), speedCell, 2, messages), 1);
+    EXPECT_TRUE(messages.empty()); // no status check
+    std::vector<MeasValue> values = Stored(speedCell);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].time, TicksAt(10));
+    EXPECT_DOUBLE_EQ(values[0].value1, 20.0 * 60.0 * 2.0);
+    EXPECT_DOUBLE_EQ(values[0].speed, 40.0);
+    EXPECT_FALSE(HasMeasValueIcpError(values[1]));
+
+    ScopedSaveIcp save(0);
+    CDataCell* tempCell = Cell(4, k220::UnitFahrenheit);
+    ASSERT_TRUE(k220::UnitsEqual(tempCell->GetUnit(), k220::UnitFahrenheit));
+    const k220::MeasSetup temp = Setup(26, k220::UnitMmPerS); // its unit is not read
+    auto temps = Buffer(temp, {{0, 20.0}, {10, 30.0, 25.0, 0x20}});
+    ASSERT_NE(temps, nullptr);
+    EXPECT_EQ(CopyTemp(temp, temps.get(), tempCell, 2, messages), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Copy TEMP : Err ICP - value %1").arg(FormatFileTimeMs(TicksAt(10))));
+    values = Stored(tempCell);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_NEAR(values[0].value1, 68.0, 1e-9);
+}
+
+// A record copy over the frame: one time record per kept entry.
+class RecordFrame : public CopyFrame {
+protected:
+    int Run(k220::DataBuffer& buffer, CDataCell* cell, const std::function<void(uint32_t)>& before = {}) {
+        auto* timeCell = dynamic_cast<CDataCellTimeType*>(cell);
+        std::unique_ptr<DynRecordIndexEntry[]> index;
+        uint64_t count = 0;
+        if (!timeCell || !timeCell->GetRecordIndex(index, count, nullptr, 0, DBL_MAX))
+            return -1;
+        return RunRecordCopy(buffer, *cell, QStringLiteral("Copy TIME"), index.get(), count, nullptr, 0, 100,
+                             messages, [&](uint32_t i, const k220::RecordEntry& entry) {
+                                 if (before)
+                                     before(i);
+                                 const DynSample samples[2] = {};
+                                 int32_t id = -1;
+                                 timeCell->StoreTimeRecordValues(
+                                     id,
+                                     (uint64_t(entry.header.recordTime.dwHighDateTime) << 32) |
+                                         entry.header.recordTime.dwLowDateTime,
+                                     2, 0.1, 25.0, 0, samples, 0.0f, 2, 0.0, 0, 0);
+                             });
+    }
+    // Records a fresh reader of the file finds.
+    int StoredRecords(const CDataCell* cell) {
+        auto db = plant.OpenAgain();
+        CDataCell* again = db ? db->FindCell(cell->GetId()) : nullptr;
+        DynRecordIndexEntry* raw = nullptr;
+        uint64_t count = 0;
+        if (!again || !db->ReadDynRecordHeaders(again, raw, count, nullptr, 0, 0))
+            return -1;
+        delete[] raw;
+        return int(count);
+    }
+    int VisibleRecords() {
+        return plant.Sql(QStringLiteral("SELECT COUNT(*) FROM %1;").arg(RecordTable())).trimmed().toInt();
+    }
+    QString RecordTable() {
+        return plant.Sql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE '%Dyn%' "
+                                        "ORDER BY name LIMIT 1;"))
+            .trimmed();
+    }
+};
+
+TEST_F(RecordFrame, CommitsEveryHundredAttemptsAndWhatItBegan) {
+    CDataCell* cell = Cell(9, k220::UnitMmPerS);
+    const k220::MeasSetup setup = Setup(1, k220::UnitMmPerS);
+    std::vector<Entry> entries;
+    for (int i = 0; i < 250; ++i)
+        entries.push_back({double(i) * 100.0});
+    auto buffer = Buffer(setup, entries);
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_FALSE(plant.Db().IsInTransaction());
+    std::vector<int> seen;
+    ASSERT_EQ(Run(*buffer, cell,
+                  [&](uint32_t i) {
+                      if (i == 100 || i == 200)
+                          seen.push_back(VisibleRecords());
+                  }),
+              1);
+    EXPECT_EQ(seen, std::vector<int>({100, 200}));
+    EXPECT_FALSE(plant.Db().IsInTransaction());
+    EXPECT_EQ(StoredRecords(cell), 250);
+
+    // Inside a transaction of the caller: committed and reopened, left open.
+    CDataCell* outer = Cell(9, k220::UnitMmPerS);
+    ASSERT_TRUE(plant.Db().BeginTransaction());
+    seen.clear();
+    const int before = VisibleRecords();
+    ASSERT_EQ(Run(*buffer, outer,
+                  [&](uint32_t i) {
+                      if (i == 100 || i == 200)
+                          seen.push_back(VisibleRecords() - before);
+                  }),
+              1);
+    EXPECT_EQ(seen, std::vector<int>({100, 200}));
+    EXPECT_TRUE(plant.Db().IsInTransaction());
+    EXPECT_EQ(VisibleRecords() - before, 200);
+    ASSERT_TRUE(plant.Db().CommitTransaction());
+    EXPECT_EQ(StoredRecords(outer), 250);
+}
+
+TEST_F(RecordFrame, DuplicatesStatusesAndEmptyBuffers) {
+    ScopedSaveIcp save(0);
+    CDataCell* cell = Cell(9, k220::UnitMmPerS);
+    const k220::MeasSetup setup = Setup(1, k220::UnitMmPerS);
+    auto first = Buffer(setup, {{0}, {40}});
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(Run(*first, cell), 1);
+    EXPECT_EQ(StoredRecords(cell), 2); // 40 ms apart in one buffer
+    // 40 ms from a stored record, 50 ms exactly, 60 ms; and one with a status.
+    auto second = Buffer(setup, {{80}, {90}, {100}, {500, 1.0, 25.0, 0x100}});
+    ASSERT_NE(second, nullptr);
+    messages.clear();
+    ASSERT_EQ(Run(*second, cell), 1);
+    EXPECT_EQ(StoredRecords(cell), 3);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Copy TIME : Err HiSpeed - value %1").arg(FormatFileTimeMs(TicksAt(500))));
+
+    // No entries: 1, and the transaction the guard began is closed.
+    auto empty = Buffer(setup, {});
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(Run(*empty, cell), 1);
+    EXPECT_FALSE(plant.Db().IsInTransaction());
+    ASSERT_TRUE(plant.Db().BeginTransaction());
+    EXPECT_EQ(Run(*empty, cell), 1);
+    EXPECT_TRUE(plant.Db().IsInTransaction());
+    ASSERT_TRUE(plant.Db().CommitTransaction());
+}
+
+TEST(CopyFrameCodes, OctaveRangesNamesAndFloats) {
+    const struct {
+        int32_t code;
+        int32_t index;
+        bool known;
+    } ranges[] = {{1, 1, true}, {2, 0, true}, {3, 4, true}, {4, 3, true}, {5, 2, true}, {6, 5, true},
+                  {7, 6, true}, {8, 7, true}, {9, 8, true}, {0, 1, false}, {10, 1, false}, {-3, 1, false}};
+    for (const auto& r : ranges) {
+        int32_t index = -7;
+        EXPECT_EQ(MapOctaveRangeCode(r.code, index), r.known) << r.code;
+        EXPECT_EQ(index, r.index) << r.code;
+    }
+
+    const QStringList names{QStringLiteral("Pump"), QStringLiteral("Fan")};
+    EXPECT_TRUE(NameListContains(QStringLiteral("Fan"), names));
+    EXPECT_FALSE(NameListContains(QStringLiteral("fan"), names));
+    EXPECT_FALSE(NameListContains(QStringLiteral("Fa"), names));
+    EXPECT_FALSE(NameListContains(QStringLiteral("Fan"), {}));
+
+    const struct {
+        double in;
+        float out;
+    } floats[] = {{1e-40, 0.0f},       {-1e-40, 0.0f},     {0.0, 0.0f},        {-1e39, -FLT_MAX},
+                  {1e39, FLT_MAX},     {NAN, 0.0f},        {1.5, 1.5f},        {double(FLT_MIN), FLT_MIN},
+                  {double(FLT_MAX), FLT_MAX}, {-2.25, -2.25f}};
+    for (const auto& f : floats)
+        EXPECT_EQ(ClampToFloat(f.in), f.out) << f.in;
+
+    k220::MeasDefinition spectrum = k220::DefaultSpectrumDefinition();
+    k220::WindowDefinition window;
+    ASSERT_TRUE(k220::GetSetupWindow(spectrum, window));
+    const k220::MeasDefinitionLayout* layout = k220::GetMeasDefinitionLayout(4);
+    ASSERT_NE(layout, nullptr);
+    const int32_t windows[][2] = {{0, 2}, {1, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 0}, {-1, 0}};
+    for (const auto& w : windows) {
+        window.code = w[0];
+        spectrum.Set(layout->window.offset, window);
+        EXPECT_EQ(MapWindowCode(spectrum), w[1]) << w[0];
+    }
+    EXPECT_EQ(MapWindowCode(k220::DefaultMeasDefinition()), 1); // no window
+}
+
+} // namespace
