@@ -2,11 +2,13 @@
 // files written by the analyser library and read back into a buffer, values checked in the
 // database file after reopening it.
 #include "instruments/analysers/copies/CopyFrame.h"
+#include "instruments/analysers/copies/RecordCopies.h"
 #include "instruments/analysers/copies/StaticCopies.h"
 
 #include "analyser/buffers/DataBuffer.h"
 #include "analyser/buffers/DataBufferFactory.h"
 #include "analyser/buffers/DataBufferScalar.h"
+#include "analyser/buffers/DataBufferWave.h"
 #include "core/DateTimeText.h"
 #include "core/RegionalSettings.h"
 #include "model/cells/DataCellBranches.h"
@@ -24,7 +26,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 
 using routetest::RoutePlant;
 
@@ -465,6 +469,253 @@ TEST(CopyFrameCodes, OctaveRangesNamesAndFloats) {
         EXPECT_EQ(MapWindowCode(spectrum), w[1]) << w[0];
     }
     EXPECT_EQ(MapWindowCode(k220::DefaultMeasDefinition()), 1); // no window
+}
+
+} // namespace
+
+namespace {
+
+// One spectrum or waveform entry as the analyser writes it.
+struct Signal {
+    double ms = 0;
+    double speed = 25.0;
+    std::vector<double> values; // amplitudes or samples
+    std::vector<double> phases;
+    std::vector<double> arrayB, arrayA; // spectra only, when not empty
+    std::vector<uint8_t> markers;
+    int32_t status = 0;
+    bool phaseFlag = false;
+};
+
+class RecordCopies : public CopyFrame {
+protected:
+    // A spectrum measurement: type 4, `lines` lines up to fmax from x0.
+    static k220::MeasSetup Spectrum(const k220::PhysicalUnit& unit, int32_t lines, float fmax, float x0 = 0.0f) {
+        k220::MeasSetup setup = Setup(4, unit);
+        k220::MeasDefinition& def = setup.body.measurement.params;
+        const k220::MeasDefinitionLayout* layout = k220::GetMeasDefinitionLayout(4);
+        def.Set(layout->lines.offset, lines);
+        def.Set<float>(24, fmax);
+        def.Set<float>(20, x0);
+        return setup;
+    }
+    static k220::MeasSetup Vornic(const k220::PhysicalUnit& unit, float rate) {
+        k220::MeasSetup setup = Setup(7, unit);
+        setup.body.measurement.params.Set<float>(k220::GetMeasDefinitionLayout(7)->samplingRate.offset, rate);
+        return setup;
+    }
+    std::unique_ptr<k220::DataBuffer> Signals(const k220::MeasSetup& setup, const std::vector<Signal>& entries) {
+        const QString base = folder.path() + QStringLiteral("/signals%1").arg(++m_signals);
+        const QString data = base + QStringLiteral("/data");
+        QDir().mkpath(data);
+        for (const Signal& e : entries) {
+            std::unique_ptr<k220::DataBuffer> writer(k220::CreateDataBufferForSetup(&setup, nullptr));
+            const uint32_t n = uint32_t(e.values.size());
+            if (!writer)
+                return nullptr;
+            writer->AllocateSamples(n);
+            if (auto* spec = dynamic_cast<k220::DataBufferSpec*>(writer.get())) {
+                std::copy(e.values.begin(), e.values.end(), spec->amplitudes.get());
+                std::copy(e.phases.begin(), e.phases.end(), spec->phases.get());
+                spec->thirdColumn = e.arrayB;
+                spec->fourthColumn = e.arrayA;
+            } else if (auto* wave = dynamic_cast<k220::DataBufferTime*>(writer.get())) {
+                std::copy(e.values.begin(), e.values.end(), wave->samples.get());
+                std::copy(e.markers.begin(), e.markers.end(), wave->flags.get());
+            } else {
+                return nullptr;
+            }
+            k220::DataHeader header;
+            k220::InitDataHeader(header);
+            header.fileNumber = int32_t(setup.number);
+            header.sampleCount = n;
+            header.speed = e.speed;
+            header.status = e.status;
+            header.flags = e.phaseFlag ? 1 : 0;
+            if (!writer->AddRecord(header, true, true) || !writer->SaveToFolder(data, At(e.ms), base))
+                return nullptr;
+        }
+        std::unique_ptr<k220::DataBuffer> buffer(k220::CreateDataBufferForSetup(&setup, nullptr));
+        if (!buffer || (!entries.empty() && !buffer->Open(data, base)))
+            return nullptr;
+        return buffer;
+    }
+    // The stored records of a cell after reopening the file, by time.
+    template <class T> std::vector<std::pair<DynRecordHeader, std::vector<T>>> Records(const CDataCell* cell) {
+        auto db = plant.OpenAgain();
+        std::vector<std::pair<DynRecordHeader, std::vector<T>>> out;
+        CDataCell* again = db ? db->FindCell(cell->GetId()) : nullptr;
+        auto* dynamic = again ? again->AsDynamic() : nullptr;
+        std::unique_ptr<DynRecordIndexEntry[]> index;
+        uint64_t count = 0;
+        if (!dynamic || !dynamic->GetRecordIndexByTime(index, count))
+            return out;
+        for (uint64_t i = 0; i < count; ++i) {
+            DynRecordHeader header;
+            std::vector<T> items;
+            if constexpr (std::is_same_v<T, PhaseSample>)
+                dynamic->LoadSpecPhaseRecord(index[i].Id, header, items);
+            else if constexpr (std::is_same_v<T, SpecTripleSample>)
+                dynamic->LoadSpecTripleRecord(index[i].Id, header, items);
+            else
+                dynamic_cast<CDataCellTimeType*>(again)->ReadTimeRecord(index[i].Id, header, items);
+            out.emplace_back(header, std::move(items));
+        }
+        return out;
+    }
+    int m_signals = 0;
+};
+
+} // namespace
+
+namespace {
+
+TEST_F(RecordCopies, SpectraWithOneOrThreeValuesALine) {
+    ScopedSaveIcp save(1);
+    CDataCell* cell = Cell(7, k220::UnitMmPerS);
+    const k220::MeasSetup setup = Spectrum(k220::UnitMmPerS, 4, 400.0f); // 100 Hz a line
+    Signal three{0, 25.0, {1, 2, 3, 4}, {10, 20, 30, -30}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+    three.status = 0x04;
+    Signal shortA{100, 25.0, {1, 2, 3, 4}, {10, 20, 30, 40}, {5, 6, 7, 8}, {9, 10}};
+    Signal noPhases{200, 0.0, {1, 2, 3, 4}, {10, 20, 30, 40}};
+    auto buffer = Signals(setup, {three, shortA, noPhases});
+    ASSERT_NE(buffer, nullptr);
+    // The third entry's block holds the amplitudes alone.
+    buffer->records.entries[2].header.dataLength = 8 * 4;
+    EXPECT_EQ(CopySpec(&setup, buffer.get(), cell, 2, messages, nullptr, 0, 100), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].level, 0); // the ICP note
+
+    const auto triples = Records<SpecTripleSample>(cell);
+    const auto lines = Records<PhaseSample>(cell);
+    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(triples.size(), 3u);
+    // Value A, value B and the amplitude in their byte places.
+    const std::vector<SpecTripleSample>& t = triples[0].second;
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[1].amplitude, 10.0f);
+    EXPECT_EQ(t[1].amplitude2, 6.0f);
+    EXPECT_EQ(t[1].amplitude3, 2.0f);
+    EXPECT_EQ(t[1].phase, 20.0f);
+    EXPECT_EQ(t[3].phase, 330.0f);
+    const DynRecordHeader& h = triples[0].first;
+    EXPECT_EQ(h.Time, TicksAt(0));
+    EXPECT_DOUBLE_EQ(h.DataStep, 100.0);
+    EXPECT_DOUBLE_EQ(h.Speed, 25.0);
+    EXPECT_EQ(h.Flags[0], 1); // ICP
+    EXPECT_EQ(h.FFTWindow, MapWindowCode(setup.body.measurement.params));
+    EXPECT_EQ(h.Instrument, 2);
+
+    ASSERT_EQ(lines[1].second.size(), 4u); // array A too short: one value a line
+    EXPECT_EQ(lines[1].second[2].amplitude, 3.0f);
+    EXPECT_EQ(lines[1].second[2].phase, 30.0f);
+    EXPECT_EQ(lines[1].first.Flags[0], 0);
+    ASSERT_EQ(lines[2].second.size(), 4u);
+    for (const PhaseSample& line : lines[2].second)
+        EXPECT_EQ(line.phase, 0.0f);
+    EXPECT_EQ(lines[2].second[3].amplitude, 4.0f);
+    EXPECT_EQ(lines[2].first.Speed, DBL_MAX); // no speed, none in the tree
+}
+
+TEST_F(RecordCopies, SpectraConvertedLineByLineAndWarnedOnceForOlderData) {
+    CDataCell* velocity = Cell(7, k220::UnitMmPerS);
+    const k220::MeasSetup acceleration = Spectrum(k220::UnitMPerS2, 4, 100.0f); // 0, 25, 50, 75 Hz
+    Signal newest{10000, 25.0, {1, 1, 1, 1}, {0, 0, 0, 0}};
+    newest.phaseFlag = true;
+    auto first = Signals(acceleration, {newest});
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(CopySpec(&acceleration, first.get(), velocity, 2, messages, nullptr, 0, 100), 1);
+    auto lines = Records<PhaseSample>(velocity);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].second[0].amplitude, 0.0f); // 0 Hz cannot be integrated
+    EXPECT_EQ(lines[0].second[0].phase, 0.0f);
+    EXPECT_FLOAT_EQ(lines[0].second[1].amplitude, float(1000.0 / (2 * M_PI * 25.0)));
+    EXPECT_FLOAT_EQ(lines[0].second[1].phase, 90.0f);
+    EXPECT_FLOAT_EQ(lines[0].second[2].amplitude, float(1000.0 / (2 * M_PI * 50.0)));
+    EXPECT_EQ(lines[0].first.Flags[5], 1);
+
+    // Older than the stored record twice, then between two records, then duplicates.
+    messages.clear();
+    auto second = Signals(acceleration, {{0, 25.0, {1, 1, 1, 1}},
+                                         {30, 25.0, {1, 1, 1, 1}},
+                                         {20000, 25.0, {1, 1, 1, 1}},
+                                         {10030, 25.0, {1, 1, 1, 1}}});
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(CopySpec(&acceleration, second.get(), velocity, 2, messages, nullptr, 0, 100), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].level, 1);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Copy Spec : intrument data are older than data in tree"));
+    lines = Records<PhaseSample>(velocity);
+    ASSERT_EQ(lines.size(), 4u); // 30 ms apart both stored; 30 ms from the stored one skipped
+    EXPECT_EQ(lines[1].first.Time, TicksAt(30));
+    EXPECT_EQ(lines[3].first.Time, TicksAt(20000));
+
+    // A cell whose unit is undefined keeps the measured amplitudes.
+    CDataCell* unitless = Cell(7, k220::UnitNone);
+    const k220::MeasSetup velocitySpectrum = Spectrum(k220::UnitMmPerS, 4, 100.0f);
+    auto measured = Signals(velocitySpectrum, {{0, 25.0, {1.5, 2.5, 3.5, 4.5}, {0, 10, 20, 30}}});
+    ASSERT_NE(measured, nullptr);
+    messages.clear();
+    ASSERT_EQ(CopySpec(&velocitySpectrum, measured.get(), unitless, 2, messages, nullptr, 0, 100), 1);
+    EXPECT_TRUE(messages.empty());
+    lines = Records<PhaseSample>(unitless);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].second[0].amplitude, 1.5f);
+    EXPECT_EQ(lines[0].second[3].amplitude, 4.5f);
+    EXPECT_EQ(lines[0].second[3].phase, 30.0f);
+
+    // Other units are refused.
+    CDataCell* hz = Cell(7, k220::UnitHz);
+    messages.clear();
+    EXPECT_EQ(CopySpec(&velocitySpectrum, measured.get(), hz, 2, messages, nullptr, 0, 100), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Copy Spec : unit mismatch 'mm/s' - 'Hz'"));
+}
+
+TEST_F(RecordCopies, OrderSpectraScaleStepAndStartBySpeed) {
+    CDataCell* orders = Cell(29, k220::UnitMmPerS);
+    const k220::MeasSetup setup = Spectrum(k220::UnitMmPerS, 4, 400.0f, 5.0f);
+    auto buffer = Signals(setup, {{0, 20.0, {1, 2, 3, 4}, {0, 0, 0, 0}}});
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(CopySpec(&setup, buffer.get(), orders, 2, messages, nullptr, 0, 100), 1);
+    const auto lines = Records<PhaseSample>(orders);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(lines[0].first.Speed, 20.0);
+    EXPECT_DOUBLE_EQ(lines[0].first.DataStep, 100.0 * 20.0);
+    EXPECT_FLOAT_EQ(lines[0].first.Zoom, 5.0f * 20.0f);
+}
+
+TEST_F(RecordCopies, VornicStepFromTheRateAndBadRatesRefused) {
+    CDataCell* cell = Cell(15, k220::UnitMmPerS);
+    const k220::MeasSetup setup = Vornic(k220::UnitMPerS, 3000.0f);
+    auto buffer = Signals(setup, {{0, 25.0, {0.001, 0.002, 0.003}}});
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(CopyVornic(&setup, buffer.get(), cell, 2, messages, nullptr, 0, 100), 1);
+    EXPECT_TRUE(messages.empty());
+    auto records = Records<DynSample>(cell);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].first.DataStep, double(1000.0f / 3000.0f));
+    EXPECT_NEAR(records[0].first.DataStep, 0.33333334, 1e-8);
+    ASSERT_EQ(records[0].second.size(), 3u);
+    EXPECT_FLOAT_EQ(records[0].second[2].value, 3.0f);
+    EXPECT_EQ(records[0].second[2].flag, 0);
+
+    for (float rate : {0.0f, -5.0f, NAN, INFINITY}) {
+        SCOPED_TRACE(rate);
+        CDataCell* refused = Cell(15, k220::UnitMmPerS);
+        const k220::MeasSetup bad = Vornic(k220::UnitMPerS, rate);
+        messages.clear();
+        EXPECT_EQ(CopyVornic(&bad, buffer.get(), refused, 2, messages, nullptr, 0, 100), 0);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].level, 2);
+        EXPECT_EQ(messages[0].text, QStringLiteral("Copy VORNIC : bad sampling rate"));
+        EXPECT_TRUE(Records<DynSample>(refused).empty());
+    }
+    // Without a setup or buffer: 0 and no message.
+    messages.clear();
+    EXPECT_EQ(CopyVornic(nullptr, buffer.get(), cell, 2, messages, nullptr, 0, 100), 0);
+    EXPECT_EQ(CopyVornic(&setup, nullptr, cell, 2, messages, nullptr, 0, 100), 0);
+    EXPECT_TRUE(messages.empty());
 }
 
 } // namespace

@@ -1,0 +1,268 @@
+#include "instruments/analysers/copies/RecordCopies.h"
+
+#include "analyser/DefinitionValues.h"
+#include "analyser/MeasSetup.h"
+#include "analyser/ValueFunctions.h"
+#include "analyser/buffers/DataBuffer.h"
+#include "analyser/buffers/DataBufferWave.h"
+#include "core/NumericUtils.h"
+#include "core/PhysicalUnitUtils.h"
+#include "core/k220/NoValue.h"
+#include "core/k220/PhysicalUnit.h"
+#include "database/DbRecords.h"
+#include "instruments/analysers/copies/CopyFrame.h"
+#include "model/cells/DataCell.h"
+#include "model/cells/DataCellBranches.h"
+#include "model/cells/ModelUtils.h"
+#include "model/cells/PackedSamples.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
+// The cell type of order spectra, whose abscissa is in orders of the measured speed.
+constexpr int32_t kOrderSpectrumCell = 29;
+
+uint64_t Ticks(const FILETIME& t) {
+    return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+void Fail(TransferMessageList& messages, const QString& text, CDataCell* cell) {
+    messages.push_back(TransferMessage{2, text, cell});
+}
+
+// The checks every record copy makes after its cell and kind: unit, conversion, record index.
+struct RecordCopyChecks {
+    double factor = 1.0;
+    double offset = 0.0;
+    int32_t order = 0;
+    bool unitless = false; // the cell has no unit: values go in as measured
+    std::unique_ptr<DynRecordIndexEntry[]> index;
+    uint64_t indexCount = 0;
+};
+
+bool LoadRecordIndex(CDataCell* cell, RecordCopyChecks& checks) {
+    CDataCellDynamic* dynamic = cell->AsDynamic();
+    return dynamic && dynamic->GetRecordIndex(checks.index, checks.indexCount, nullptr, 0, DBL_MAX);
+}
+
+uint32_t HeldCount(uint32_t count, int32_t capacity) {
+    return std::min(count, uint32_t(std::max(capacity, 0)));
+}
+
+// One line in the cell's unit; false when it cannot be converted (a line at 0 Hz across an
+// integration).
+bool ConvertLine(const RecordCopyChecks& checks, double frequency, bool phaseLags, double& amplitude,
+                 double& phase) {
+    if (checks.unitless || (checks.order == 0 && checks.factor == 1.0))
+        return true;
+    if (!k220::IsNoValue(amplitude))
+        amplitude *= checks.factor;
+    return k220::IntegrateAmplitudePhase(amplitude, phase, kTwoPi * frequency, checks.order, phaseLags);
+}
+
+} // namespace
+
+int CopySpec(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+             TransferMessageList& messages, I_InfoWnd* progress, double from, double to) {
+    if (!setup)
+        return 0;
+    if (!cell) {
+        Fail(messages, QStringLiteral("Copy Spec : pcell = NULL"), nullptr);
+        return 0;
+    }
+    auto* spectrum = dynamic_cast<k220::DataBufferSpec*>(buffer);
+    const k220::MeasDefinition& definition = setup->body.measurement.params;
+    CDataCellDynamic* dynamic = cell->IsSpecType() ? cell->AsDynamic() : nullptr;
+    if (!dynamic) {
+        Fail(messages,
+             QStringLiteral("Copy Spec : data type mismatch (%1 - %2)").arg(definition.DataType()).arg(cell->GetDataType()),
+             cell);
+        return 0;
+    }
+    if (!spectrum)
+        return 0;
+    k220::PhysicalUnit measuredUnit;
+    if (!k220::GetSetupUnit(definition, measuredUnit)) {
+        Fail(messages, QStringLiteral("Copy Spec : failed to read unit"), cell);
+        return 0;
+    }
+    RecordCopyChecks checks;
+    const k220::PhysicalUnit cellUnit = cell->GetUnit();
+    if (!k220::GetUnitConversionWithIntegration(measuredUnit, cellUnit, checks.factor, checks.offset, checks.order)) {
+        // A cell without a unit holds whatever it is given: the lines go in unconverted, never as
+        // zeros that would pass for a measured spectrum.
+        if (!k220::IsUnitUndefined(cellUnit)) {
+            Fail(messages,
+                 QStringLiteral("Copy Spec : unit mismatch '%1' - '%2'").arg(UnitToText(measuredUnit), UnitToText(cellUnit)),
+                 cell);
+            return 0;
+        }
+        checks.unitless = true;
+    }
+    if (!LoadRecordIndex(cell, checks)) {
+        Fail(messages, QStringLiteral("Copy Spec : failed to load dynamic list"), cell);
+        return 0;
+    }
+    const int32_t window = MapWindowCode(definition);
+    bool warnedOlder = false;
+    return RunRecordCopy(
+        *buffer, *cell, QStringLiteral("Copy SPEC"), checks.index.get(), checks.indexCount, progress, from, to,
+        messages, [&](uint32_t i, const k220::RecordEntry& entry) {
+            const uint64_t time = Ticks(entry.header.recordTime);
+            int32_t place = 1;
+            PlaceTimeAmongRecords(checks.index.get(), checks.indexCount, time, place);
+            if (place == -1 && !warnedOlder) {
+                warnedOlder = true;
+                messages.push_back(
+                    TransferMessage{1, QStringLiteral("Copy Spec : intrument data are older than data in tree"), cell});
+            }
+            const k220::MeasDefinition& own = entry.parameters.get();
+            const double x0 = k220::GetAbscissaStartOf(own);
+            const double dx = k220::GetAbscissaStepOf(own).first;
+            const uint32_t n = HeldCount(spectrum->GetLineCount(), spectrum->capacity);
+            const bool phases = entry.header.dataLength >= uint64_t(16) * n;
+            const bool phaseLags = k220::GetPhaseSignFlag(entry.header);
+            const bool threeValues =
+                n > 0 && spectrum->thirdColumn.size() == n && spectrum->fourthColumn.size() == n;
+            const auto lineFrequency = [&](uint32_t line) { return x0 + double(line) * dx; };
+
+            double speed = entry.header.speed;
+            double scale = 1.0;
+            if (cell->GetDataType() == kOrderSpectrumCell) {
+                scale = speed;
+            } else {
+                speed = cell->MachineSpeedToCellSpeed(speed == 0.0 ? DBL_MAX : speed);
+                if (speed == 0.0 || speed == DBL_MAX)
+                    speed = DBL_MAX;
+            }
+            int32_t averages = 1;
+            if (!k220::GetSetupAverages(own, averages))
+                averages = 1;
+            const float start = DoubleToFloatSafe(x0 * scale);
+            const uint8_t icp = IsIcpStatus(uint32_t(entry.header.status)) ? 1 : 0;
+            int32_t id = -1;
+            bool stored = false;
+            if (threeValues) {
+                std::vector<SpecTripleSample> items(n);
+                for (uint32_t l = 0; l < n; ++l) {
+                    double values[3] = {spectrum->fourthColumn[l], spectrum->thirdColumn[l], spectrum->amplitudes[l]};
+                    double firstPhase = 0;
+                    bool ok = true;
+                    for (int v = 0; v < 3 && ok; ++v) {
+                        double p = phases ? spectrum->phases[l] : 0.0;
+                        ok = ConvertLine(checks, lineFrequency(l), phaseLags, values[v], p);
+                        if (v == 0)
+                            firstPhase = p;
+                    }
+                    SpecTripleSample& item = items[l];
+                    item = SpecTripleSample{};
+                    if (ok) {
+                        item.amplitude = ClampToFloat(values[0]);
+                        item.amplitude2 = ClampToFloat(values[1]);
+                        item.amplitude3 = ClampToFloat(values[2]);
+                        item.phase = ClampToFloat(NormalizeAngle360(firstPhase));
+                    }
+                }
+                stored = dynamic->StoreSpecTripleRecordValues(id, time, int32_t(n), dx * scale, speed, window,
+                                                              averages, items.data(), start, instrumentType,
+                                                              phaseLags ? 1 : 0, icp);
+            } else {
+                std::vector<PhaseSample> items(n);
+                for (uint32_t l = 0; l < n; ++l) {
+                    double a = spectrum->amplitudes[l];
+                    double p = phases ? spectrum->phases[l] : 0.0;
+                    PhaseSample& item = items[l];
+                    item = PhaseSample{};
+                    if (ConvertLine(checks, lineFrequency(l), phaseLags, a, p)) {
+                        item.amplitude = ClampToFloat(a);
+                        item.phase = ClampToFloat(NormalizeAngle360(p));
+                    }
+                }
+                stored = dynamic->StoreSpecPhaseRecordValues(id, time, int32_t(n), dx * scale, speed, window,
+                                                             averages, items.data(), start, instrumentType,
+                                                             phaseLags ? 1 : 0, icp);
+            }
+            if (!stored)
+                messages.push_back(TransferMessage{
+                    1,
+                    QStringLiteral("Copy Spec : failed update(store) %1 val(%2/%3)")
+                        .arg(threeValues ? QStringLiteral("spec2") : QStringLiteral("spec"))
+                        .arg(i)
+                        .arg(id),
+                    cell});
+        });
+}
+
+int CopyVornic(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+               TransferMessageList& messages, I_InfoWnd* progress, double from, double to) {
+    auto* wave = dynamic_cast<k220::DataBufferTime*>(buffer);
+    if (!setup || !buffer)
+        return 0;
+    if (!cell) {
+        Fail(messages, QStringLiteral("Copy VORNIC : pcell = NULL"), nullptr);
+        return 0;
+    }
+    const k220::MeasDefinition& definition = setup->body.measurement.params;
+    auto* timeCell = cell->IsVornic() ? dynamic_cast<CDataCellTimeType*>(cell) : nullptr;
+    if (!timeCell) {
+        Fail(messages,
+             QStringLiteral("Copy VORNIC : data type mismatch (%1 - %2)").arg(definition.DataType()).arg(cell->GetDataType()),
+             cell);
+        return 0;
+    }
+    if (!wave)
+        return 0;
+    k220::PhysicalUnit measuredUnit;
+    if (!k220::GetSetupUnit(definition, measuredUnit)) {
+        Fail(messages, QStringLiteral("Copy VORNIC : failed to read unit"), cell);
+        return 0;
+    }
+    RecordCopyChecks checks;
+    const k220::PhysicalUnit cellUnit = cell->GetUnit();
+    if (!k220::GetUnitConversion(measuredUnit, cellUnit, checks.factor, checks.offset)) {
+        Fail(messages,
+             QStringLiteral("Copy VORNIC : unit mismatch '%1' - '%2'").arg(UnitToText(measuredUnit), UnitToText(cellUnit)),
+             cell);
+        return 0;
+    }
+    if (!LoadRecordIndex(cell, checks)) {
+        Fail(messages, QStringLiteral("Copy VORNIC : failed to load dynamic list"), cell);
+        return 0;
+    }
+    // A rate of 0 (or a damaged one) would give every record an infinite step, which breaks
+    // every later division by it.
+    const k220::MeasDefinitionLayout* layout = k220::GetEffectiveLayout(definition);
+    const float rate = layout ? float(k220::GetDefFieldValue(definition, layout->samplingRate)) : 0.0f;
+    if (!(rate > 0.0f) || !std::isfinite(rate)) {
+        Fail(messages, QStringLiteral("Copy VORNIC : bad sampling rate"), cell);
+        return 0;
+    }
+    const float step = 1000.0f / rate;
+    return RunRecordCopy(*buffer, *cell, QStringLiteral("Copy VORNIC"), checks.index.get(), checks.indexCount,
+                         progress, from, to, messages, [&](uint32_t i, const k220::RecordEntry& entry) {
+                             const uint32_t n = HeldCount(wave->GetLineCount(), wave->capacity);
+                             std::vector<DynSample> items(n);
+                             for (uint32_t s = 0; s < n; ++s)
+                                 items[s] = DynSample{ClampToFloat(checks.factor * wave->samples[s] + checks.offset), 0};
+                             const double speed = entry.header.speed;
+                             DynRecordHeader header;
+                             header.Time = Ticks(entry.header.recordTime);
+                             header.ItemCount = int32_t(n);
+                             header.DataStep = double(step);
+                             header.Speed = cell->MachineSpeedToCellSpeed(speed == 0.0 ? DBL_MAX : speed);
+                             header.Instrument = instrumentType;
+                             header.Flags[5] = k220::GetPhaseSignFlag(entry.header) ? 1 : 0;
+                             header.Flags[0] = IsIcpStatus(uint32_t(entry.header.status)) ? 1 : 0;
+                             int32_t id = -1;
+                             if (!timeCell->WriteTimeRecord(id, header, items.data()))
+                                 messages.push_back(TransferMessage{
+                                     1, QStringLiteral("Copy VORNIC : failed update(store) time val(%1/%2)").arg(i).arg(id),
+                                     cell});
+                         });
+}
