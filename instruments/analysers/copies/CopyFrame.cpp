@@ -1,5 +1,7 @@
 #include "instruments/analysers/copies/CopyFrame.h"
 
+#include "instruments/analysers/cellparams/CellParamBuilders.h"
+
 #include "analyser/buffers/DataBuffer.h"
 #include "core/DateTimeText.h"
 #include "core/I_InfoWnd.h"
@@ -153,20 +155,7 @@ int MapWindowCode(const k220::MeasDefinition& definition) {
     k220::WindowDefinition window;
     if (!k220::GetSetupWindow(definition, window))
         return 1;
-    switch (window.code) {
-    case 0:
-        return 2;
-    case 1:
-        return 1;
-    case 2:
-        return 3;
-    case 3:
-        return 4;
-    case 4:
-        return 5;
-    default:
-        return 0;
-    }
+    return WindowCodeToCellWindow(window.code);
 }
 
 bool MapOctaveRangeCode(int32_t code, int32_t& index) {
