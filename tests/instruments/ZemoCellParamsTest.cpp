@@ -3,6 +3,7 @@
 #include "instruments/analysers/cellparams/CellParamBuilders.h"
 
 #include "instruments/analysers/mapping/MeasSetupMapping.h"
+#include "model/cells/MeasParamRecords.h"
 #include "model/cells/ParamBlockAccess.h"
 #include "model/tree/SensorSettings.h"
 #include "tests/instruments/support/RoutePlant.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 using routetest::RoutePlant;
@@ -48,6 +50,14 @@ protected:
         return m_again ? m_again->FindCell(cell->GetId()) : nullptr;
     }
     bool Refused() const { return m_refused; }
+    // The class's parameter record as stored.
+    template <class Record> static Record RecordOf(const CDataCell* cell) {
+        MeasParamBlock block{};
+        Record record{};
+        if (cell && cell->GetMeasParamBlock(block))
+            std::memcpy(&record, block.data() + 4, sizeof record);
+        return record;
+    }
 
     testsupport::TempFolder folder;
     RoutePlant plant{folder.path()};
@@ -211,6 +221,137 @@ TEST_F(CellParams, LowSpeedBearingDurationsAndBadRates) {
     CDataCell* envelope = Build(BuildEnvVornicTimeParams, 44, vornic(47, 1024.0f, 4096));
     ASSERT_NE(envelope, nullptr);
     EXPECT_EQ(envelope->GetEnvFreqMin(), 250.0f);
+}
+
+TEST_F(CellParams, SpectralAndOrderBuilders) {
+    k220::MeasDefinition time = Definition(2);
+    time.Set<float>(20, 5.0f);
+    time.Set<int32_t>(32, 10000);
+    time.Set(40, k220::UnitMmPerS);
+    time.Set<int32_t>(80, 4);
+    time.Set<float>(84, 5000.0f);
+    time.Set<float>(88, 2000.0f);
+    CDataCell* timeCell = Build(BuildTimeParams, 9, time);
+    ASSERT_NE(timeCell, nullptr);
+    EXPECT_EQ(timeCell->GetAveragesCount(), 4);
+    EXPECT_EQ(timeCell->GetSamplingFreq(), 5000.0f);
+    EXPECT_FLOAT_EQ(timeCell->GetDuration(), 2.0f); // the given rate decides
+    EXPECT_EQ(timeCell->GetFreqMax(), 2000.0f);
+
+    k220::MeasDefinition spec = Definition(4);
+    spec.Set<float>(20, 2.0f);
+    spec.Set<float>(24, 800.0f);
+    spec.Set<int32_t>(32, 3200);
+    spec.Set<uint8_t>(37, 50);
+    spec.Set<int32_t>(44, 7);
+    spec.Set(60, k220::UnitG);
+    spec.Set<int32_t>(96, 3);
+    spec.Set<int32_t>(132, 8);
+    CDataCell* specCell = Build(BuildSpecParams, 7, spec);
+    ASSERT_NE(specCell, nullptr);
+    EXPECT_EQ(specCell->GetLines(), 3200);
+    EXPECT_EQ(specCell->GetBandRange(), 800.0f);
+    EXPECT_EQ(specCell->GetOverlap(), 50.0f);
+    EXPECT_EQ(RecordOf<SpecParams>(specCell).windowType, 0);
+    EXPECT_EQ(specCell->GetSpecAverageType(), 6);
+    EXPECT_EQ(specCell->GetAveragesCount(), 8);
+    EXPECT_TRUE(k220::UnitsEqual(specCell->GetUnit(), k220::UnitG));
+
+    for (const auto& [given, stored] : std::vector<std::pair<float, int32_t>>{{6.25f, 5}, {12.5f, 10}, {25.0f, 25}, {3.9f, 3}}) {
+        k220::MeasDefinition orders = Definition(29);
+        orders.Set<float>(68, given);
+        orders.Set<int32_t>(64, 800);
+        CDataCell* cell = Build(BuildOrderSpecParams, 29, orders);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->GetOrders(), stored) << given;
+        EXPECT_EQ(cell->GetLines(), 800);
+    }
+    const struct {
+        int32_t factor;
+        int32_t stored;
+        uint8_t half, highest;
+        int32_t orderSet;
+    } orderCases[] = {{2, 4, 1, 5, 1}, {8, 8, 1, 10, 3}, {0, 4, 0, 5, 2}, {-3, -3, 0, 10, 4}};
+    for (const auto& c : orderCases) {
+        k220::MeasDefinition order = Definition(9);
+        order.Set<int32_t>(80, c.factor);
+        order.Set<uint8_t>(32, c.half);
+        order.Set<uint8_t>(33, c.highest);
+        CDataCell* cell = Build(BuildOrderParams, 13, order);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(RecordOf<OrderParams>(cell).resolutionFactor, c.stored) << c.factor;
+        EXPECT_EQ(cell->GetOrderSet(), c.orderSet) << c.factor;
+    }
+}
+
+TEST_F(CellParams, OrderOrFrequencyRecordsAndLevels) {
+    const auto phaseShift = [](double order, float frequency) {
+        k220::MeasDefinition def = Definition(24);
+        def.Set<double>(24, order);
+        def.Set<float>(36, frequency);
+        def.Set<uint8_t>(23, 3);
+        return def;
+    };
+    CDataCell* byFrequency = Build(BuildPhaseShiftParams, 18, phaseShift(0.0, 50.0f));
+    ASSERT_NE(byFrequency, nullptr);
+    EXPECT_EQ(RecordOf<PhaseShiftParams>(byFrequency).frequencySelector, -50.0);
+    EXPECT_EQ(RecordOf<PhaseShiftParams>(byFrequency).resolutionCode, 4);
+    CDataCell* byOrder = Build(BuildPhaseShiftParams, 18, phaseShift(2.0, 50.0f));
+    ASSERT_NE(byOrder, nullptr);
+    EXPECT_EQ(RecordOf<PhaseShiftParams>(byOrder).frequencySelector, 2.0);
+
+    const auto aps = [](double frequency, float order) {
+        k220::MeasDefinition def = Definition(10);
+        def.Set<double>(88, frequency);
+        def.Set<float>(76, order);
+        return def;
+    };
+    CDataCell* apsFrequency = Build(BuildApsParams, 14, aps(50.0, 3.0f));
+    ASSERT_NE(apsFrequency, nullptr);
+    EXPECT_EQ(RecordOf<ApsParams>(apsFrequency).negFrequencySelector, -50.0f);
+    EXPECT_EQ(RecordOf<ApsParams>(apsFrequency).resolutionCode, 1);
+    CDataCell* apsOrder = Build(BuildApsParams, 14, aps(0.0, 3.0f));
+    ASSERT_NE(apsOrder, nullptr);
+    EXPECT_EQ(RecordOf<ApsParams>(apsOrder).negFrequencySelector, 3.0f);
+
+    k220::MeasDefinition record = Definition(25);
+    record.Set<float>(64, 2.5f);
+    record.Set<int32_t>(24, 32768);
+    for (int channel = 0; channel < 4; ++channel) {
+        record.Set<uint8_t>(44 + channel, uint8_t(channel % 2));
+        record.Set<uint8_t>(48 + channel, uint8_t(1 - channel % 2));
+    }
+    CDataCell* recorder = Build(BuildRecordParams, 16, record);
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_FLOAT_EQ(recorder->GetDuration(), 150.0f);
+    EXPECT_EQ(recorder->GetRecordFs(), 32768);
+    const RecordParams stored = RecordOf<RecordParams>(recorder);
+    const uint8_t interleaved[8] = {0, 1, 1, 0, 0, 1, 1, 0};
+    EXPECT_EQ(std::memcmp(stored.channelSwitches, interleaved, 8), 0);
+
+    const auto octave = [](int32_t range, int32_t weighting) {
+        k220::MeasDefinition def = Definition(19);
+        def.Set<int32_t>(24, 2);
+        def.Set<int32_t>(28, range);
+        def.Set<int32_t>(32, weighting);
+        def.Set<int32_t>(36, 1);
+        return def;
+    };
+    CDataCell* octaves = Build(BuildOctaveParams, 30, octave(8, 3));
+    ASSERT_NE(octaves, nullptr);
+    EXPECT_EQ(octaves->GetOctaveRange(), 9);
+    EXPECT_EQ(octaves->GetOctaveResolution(), 3);
+    EXPECT_EQ(octaves->GetFreqWeighting(), 3);
+    EXPECT_EQ(octaves->GetOctaveAverageType(), 2);
+    EXPECT_EQ(Build(BuildOctaveParams, 30, octave(9, 3)), nullptr);
+    EXPECT_TRUE(Refused());
+    EXPECT_EQ(Build(BuildOctaveParams, 30, octave(2, 5)), nullptr);
+
+    k220::MeasDefinition sound = Definition(20);
+    sound.Set<int32_t>(32, 7);
+    CDataCell* level = Build(BuildSoundLevelParams, 33, sound);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetFreqWeighting(), SoundLevelParams{}.freqWeighting);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -44,6 +45,37 @@ bool SampleDuration(int32_t count, float rate, float& seconds) {
         return false;
     seconds = DoubleToFloatSafe(double(float(count) / rate));
     return true;
+}
+
+// Spectrum-average rule of most spectral classes: peak hold for code 1, linear otherwise.
+int32_t SpectrumAverage(int32_t code) {
+    return code == 1 ? 2 : 1;
+}
+
+// The orders an order analysis covers, from its half-orders and highest-order bytes.
+int32_t OrderSetOf(uint8_t halfOrders, uint8_t highestOrder) {
+    if (halfOrders != 0)
+        return highestOrder == 5 ? 1 : 3;
+    return highestOrder == 5 ? 2 : 4;
+}
+
+template <class T> void CopyField(T& target, const k220::MeasDefinition& definition, uint32_t offset) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memcpy(&target, definition.bytes + offset, sizeof target);
+}
+
+// Length rule: a trigger count when the flag is set, else a duration from the band's rate.
+template <class Record>
+void ApplyLengthRule(Record& p, const k220::MeasDefinition& definition, uint32_t flagAt, uint32_t countAt,
+                     float frequencyMax, float givenRate) {
+    const int32_t count = definition.Get<int32_t>(countAt);
+    if (definition.Get<uint8_t>(flagAt) != 0) {
+        p.trigControl = 2;
+        p.trigCount = count;
+    } else {
+        p.trigControl = 1;
+        p.duration = DoubleToFloatSafe(double(count) / SampleRateForBand(double(frequencyMax), double(givenRate)));
+    }
 }
 
 } // namespace
@@ -132,18 +164,11 @@ bool BuildWidebandParams(const k220::MeasDefinition& definition, CDataCell* cell
     p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(32));
     const bool detected = MapDetectCode(definition.Get<int32_t>(20), p.detectType);
     if (detected) {
-        std::memcpy(&p.freqMin, definition.bytes + 24, sizeof p.freqMin);
-        std::memcpy(&p.freqMax, definition.bytes + 100, sizeof p.freqMax);
-        std::memcpy(&p.unit, definition.bytes + 44, sizeof p.unit);
-        const int32_t count = definition.Get<int32_t>(36);
-        if (definition.Get<uint8_t>(80) != 0) {
-            p.trigControl = 2;
-            p.trigCount = count;
-        } else {
-            // The class keeps no given sampling rate: the band alone decides.
-            p.trigControl = 1;
-            p.duration = DoubleToFloatSafe(double(count) / SampleRateForBand(double(p.freqMax), 0.0));
-        }
+        CopyField(p.freqMin, definition, 24);
+        CopyField(p.freqMax, definition, 100);
+        CopyField(p.unit, definition, 44);
+        // The class keeps no given sampling rate: the band alone decides.
+        ApplyLengthRule(p, definition, 80, 36, p.freqMax, 0.0f);
     }
     WriteRecord(*block, p);
     return detected;
@@ -158,8 +183,8 @@ bool BuildVornicParams(const k220::MeasDefinition& definition, CDataCell* cell, 
         return false;
     VornicParams p = ReadRecord<VornicParams>(*block);
     p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(28));
-    std::memcpy(&p.unit, definition.bytes + 36, sizeof p.unit);
-    std::memcpy(&p.vornicFs, definition.bytes + 24, sizeof p.vornicFs);
+    CopyField(p.unit, definition, 36);
+    CopyField(p.vornicFs, definition, 24);
     p.duration = duration;
     p.reserved = 1;
     WriteRecord(*block, p);
@@ -175,10 +200,181 @@ bool BuildEnvVornicTimeParams(const k220::MeasDefinition& definition, CDataCell*
         return false;
     EnvVornicTimeParams p = ReadRecord<EnvVornicTimeParams>(*block);
     p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(28));
-    std::memcpy(&p.envFreqMin, definition.bytes + 20, sizeof p.envFreqMin);
-    std::memcpy(&p.vornicFs, definition.bytes + 24, sizeof p.vornicFs);
+    CopyField(p.envFreqMin, definition, 20);
+    CopyField(p.vornicFs, definition, 24);
     p.duration = duration;
-    std::memcpy(&p.unit, definition.bytes + 36, sizeof p.unit);
+    CopyField(p.unit, definition, 36);
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool BuildTimeParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 2, false))
+        return false;
+    TimeParams p = ReadRecord<TimeParams>(*block);
+    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(28));
+    p.averages = AtLeastOne(definition.Get<int32_t>(80));
+    CopyField(p.freqMin, definition, 20);
+    CopyField(p.freqMax, definition, 88);
+    CopyField(p.samplingFreq, definition, 84);
+    CopyField(p.unit, definition, 40);
+    ApplyLengthRule(p, definition, 76, 32, p.freqMax, p.samplingFreq);
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool BuildSpecParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 4, true))
+        return false;
+    SpecParams p = ReadRecord<SpecParams>(*block);
+    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(28));
+    p.averages = AtLeastOne(definition.Get<int32_t>(132));
+    const int32_t averaging = definition.Get<int32_t>(96);
+    p.specAverageType = averaging == 1 ? 2 : averaging == 3 ? 6 : 1;
+    p.overlap = float(definition.Get<uint8_t>(37));
+    p.lines = definition.Get<int32_t>(32);
+    CopyField(p.freqMin, definition, 20);
+    CopyField(p.bandRange, definition, 24);
+    CopyField(p.unit, definition, 60);
+    p.windowType = WindowCodeToCellWindow(definition.Get<int32_t>(44));
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool BuildOrderParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 9, false))
+        return false;
+    OrderParams p = ReadRecord<OrderParams>(*block);
+    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(24));
+    p.averages = AtLeastOne(definition.Get<int32_t>(76));
+    p.specAverageType = SpectrumAverage(definition.Get<int32_t>(72));
+    p.orderSet = OrderSetOf(definition.Get<uint8_t>(32), definition.Get<uint8_t>(33));
+    CopyField(p.unit, definition, 36);
+    // Compared unsigned: a negative factor passes as it is.
+    const int32_t factor = definition.Get<int32_t>(80);
+    p.resolutionFactor = uint32_t(factor) <= 4u ? 4 : factor;
+    CopyField(p.trackFreqMax, definition, 84);
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool BuildApsParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 10, false))
+        return false;
+    ApsParams p = ReadRecord<ApsParams>(*block);
+    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(24));
+    p.averages = AtLeastOne(definition.Get<int32_t>(72));
+    p.specAverageType = SpectrumAverage(definition.Get<int32_t>(68));
+    CopyField(p.unit, definition, 28);
+    p.resolutionCode = 1;
+    // A fixed frequency is kept negated; else the order of the running speed.
+    const double frequency = definition.Get<double>(88);
+    if (frequency > 0.0)
+        p.negFrequencySelector = DoubleToFloatSafe(-frequency);
+    else
+        CopyField(p.negFrequencySelector, definition, 76);
+    p.resolutionFactor = definition.Get<int32_t>(80);
+    CopyField(p.trackFreqMax, definition, 104);
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool BuildPhaseShiftParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 24, false))
+        return false;
+    PhaseShiftParams p = ReadRecord<PhaseShiftParams>(*block);
+    p.inputA = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(20));
+    p.inputB = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(21));
+    p.averages = AtLeastOne(definition.Get<int32_t>(32));
+    if (definition.Get<double>(24) != 0.0)
+        CopyField(p.frequencySelector, definition, 24);
+    else
+        p.frequencySelector = -double(definition.Get<float>(36));
+    const uint8_t resolution = definition.Get<uint8_t>(23);
+    p.resolutionCode = resolution >= 1 && resolution <= 4 ? resolution + 1 : 1;
+    p.resolutionFactor = definition.Get<int32_t>(40);
+    CopyField(p.trackFreqMax, definition, 48);
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool BuildRecordParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 25, false))
+        return false;
+    RecordParams p = ReadRecord<RecordParams>(*block);
+    for (int channel = 0; channel < 4; ++channel) {
+        p.channelSwitches[2 * channel] = definition.Get<uint8_t>(44 + channel);
+        p.channelSwitches[2 * channel + 1] = definition.Get<uint8_t>(48 + channel);
+    }
+    p.duration = DoubleToFloatSafe(double(definition.Get<float>(64)) * 60.0);
+    CopyField(p.recordFs, definition, 24);
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool BuildOctaveParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 19, false))
+        return false;
+    OctaveSpecParams p = ReadRecord<OctaveSpecParams>(*block);
+    // The octave record keeps no sensor position.
+    CopyField(p.unit, definition, 44);
+    p.averages = AtLeastOne(definition.Get<int32_t>(80));
+    bool ok = true;
+    const int32_t weighting = definition.Get<int32_t>(32);
+    if (weighting >= 0 && weighting <= 4)
+        p.freqWeighting = weighting;
+    else
+        ok = false;
+    const int32_t levelAverage = definition.Get<int32_t>(36);
+    if (ok && (levelAverage == 0 || levelAverage == 1))
+        p.octaveAverageType = levelAverage + 1;
+    else
+        ok = false;
+    static constexpr int32_t kRanges[] = {2, 1, 5, 4, 3, 6, 7, 8, 9};
+    const int32_t range = definition.Get<int32_t>(28);
+    if (ok && range >= 0 && range <= 8) {
+        p.octaveRange = kRanges[range];
+    } else if (ok) {
+        p.octaveRange = 1;
+        ok = false;
+    }
+    const int32_t resolution = definition.Get<int32_t>(24);
+    if (ok && resolution >= 0 && resolution <= 3)
+        p.octaveResolution = resolution + 1;
+    else
+        ok = false;
+    WriteRecord(*block, p);
+    return ok;
+}
+
+bool BuildSoundLevelParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 20, false))
+        return false;
+    SoundLevelParams p = ReadRecord<SoundLevelParams>(*block);
+    CopyField(p.unit, definition, 44);
+    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(20));
+    p.averages = AtLeastOne(definition.Get<int32_t>(80));
+    p.octaveAverageType = SpectrumAverage(definition.Get<int32_t>(36));
+    const int32_t weighting = definition.Get<int32_t>(32);
+    if (weighting >= 0 && weighting <= 4)
+        p.freqWeighting = weighting;
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool BuildOrderSpecParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 29, false))
+        return false;
+    OrderSpecParams p = ReadRecord<OrderSpecParams>(*block);
+    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(20));
+    p.averages = AtLeastOne(definition.Get<int32_t>(80));
+    p.specAverageType = SpectrumAverage(definition.Get<int32_t>(60));
+    CopyField(p.unit, definition, 24);
+    p.lines = definition.Get<int32_t>(64);
+    CopyField(p.freqMax, definition, 72);
+    // 6.25 and 12.5 orders have their own codes; others keep their whole part.
+    const float orders = definition.Get<float>(68);
+    p.orders = orders == 6.25f ? 5 : orders == 12.5f ? 10 : TruncToInt(double(orders));
     WriteRecord(*block, p);
     return true;
 }
