@@ -519,6 +519,8 @@ protected:
                 std::copy(e.phases.begin(), e.phases.end(), spec->phases.get());
                 spec->thirdColumn = e.arrayB;
                 spec->fourthColumn = e.arrayA;
+            } else if (auto* ceps = dynamic_cast<k220::DataBufferCeps*>(writer.get())) {
+                std::copy(e.values.begin(), e.values.end(), ceps->samples.get());
             } else if (auto* wave = dynamic_cast<k220::DataBufferTime*>(writer.get())) {
                 std::copy(e.values.begin(), e.values.end(), wave->samples.get());
                 std::copy(e.markers.begin(), e.markers.end(), wave->flags.get());
@@ -557,8 +559,10 @@ protected:
                 dynamic->LoadSpecPhaseRecord(index[i].Id, header, items);
             else if constexpr (std::is_same_v<T, SpecTripleSample>)
                 dynamic->LoadSpecTripleRecord(index[i].Id, header, items);
+            else if (auto* timeCell = dynamic_cast<CDataCellTimeType*>(again))
+                timeCell->ReadTimeRecord(index[i].Id, header, items);
             else
-                dynamic_cast<CDataCellTimeType*>(again)->ReadTimeRecord(index[i].Id, header, items);
+                dynamic->LoadDynRecord(index[i].Id, header, items);
             out.emplace_back(header, std::move(items));
         }
         return out;
@@ -716,6 +720,42 @@ TEST_F(RecordCopies, VornicStepFromTheRateAndBadRatesRefused) {
     EXPECT_EQ(CopyVornic(nullptr, buffer.get(), cell, 2, messages, nullptr, 0, 100), 0);
     EXPECT_EQ(CopyVornic(&setup, nullptr, cell, 2, messages, nullptr, 0, 100), 0);
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(RecordCopies, CepstraStoreTheirSamplesAsMeasuredWithoutTheIcpFlag) {
+    ScopedSaveIcp save(1);
+    CDataCell* cell = Cell(47, k220::UnitMPerS2);
+    k220::MeasSetup setup = Setup(22, k220::UnitMmPerS);
+    k220::MeasDefinition& def = setup.body.measurement.params;
+    def.Set(k220::GetMeasDefinitionLayout(22)->lines.offset, 4);
+    def.Set<float>(24, 400.0f);
+    Signal entry{0, 25.0, {0.5, 1e-40, -2.0, 1e39}};
+    entry.status = 0x04;
+    auto buffer = Signals(setup, {entry});
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(CopyCepstrum(&setup, buffer.get(), cell, 2, messages, nullptr, 0, 100), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Copy CEPS : ICP - value %1 - SAVED").arg(FormatFileTimeMs(TicksAt(0))));
+    const auto records = Records<DynSample>(cell);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].first.Flags[0], 0);
+    ASSERT_EQ(records[0].second.size(), 4u);
+    const float expected[] = {0.5f, 0.0f, -2.0f, FLT_MAX};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(records[0].second[i].value, expected[i]) << i;
+    EXPECT_DOUBLE_EQ(records[0].first.Speed, 25.0);
+
+    // Units that cannot be related are refused.
+    CDataCell* hz = Cell(47, k220::UnitHz);
+    messages.clear();
+    EXPECT_EQ(CopyCepstrum(&setup, buffer.get(), hz, 2, messages, nullptr, 0, 100), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Copy Ceps : unit mismatch 'mm/s' - 'Hz'"));
+    CDataCell* spectrum = Cell(1, k220::UnitMmPerS);
+    messages.clear();
+    EXPECT_EQ(CopyCepstrum(&setup, buffer.get(), spectrum, 2, messages, nullptr, 0, 100), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Copy Ceps : data type mismatch (22 - 1)"));
 }
 
 } // namespace

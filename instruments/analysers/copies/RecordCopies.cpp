@@ -68,84 +68,132 @@ bool ConvertLine(const RecordCopyChecks& checks, double frequency, bool phaseLag
 
 } // namespace
 
-int CopySpec(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
-             TransferMessageList& messages, I_InfoWnd* progress, double from, double to) {
-    if (!setup)
-        return 0;
-    if (!cell) {
-        Fail(messages, QStringLiteral("Copy Spec : pcell = NULL"), nullptr);
-        return 0;
-    }
-    auto* spectrum = dynamic_cast<k220::DataBufferSpec*>(buffer);
-    const k220::MeasDefinition& definition = setup->body.measurement.params;
-    CDataCellDynamic* dynamic = cell->IsSpecType() ? cell->AsDynamic() : nullptr;
-    if (!dynamic) {
+namespace {
+
+// The checks of the spectral copies after the cell test: kind, unit, conversion across
+// integrations and the record index. A cell without a unit holds whatever it is given: its
+// values go in unconverted, never as zeros that would pass for a measured signal.
+bool CheckSpectral(const QString& prefix, const k220::MeasDefinition& definition, CDataCell* cell,
+                   TransferMessageList& messages, RecordCopyChecks& checks) {
+    if (!cell->IsSpecType() || !cell->AsDynamic()) {
         Fail(messages,
-             QStringLiteral("Copy Spec : data type mismatch (%1 - %2)").arg(definition.DataType()).arg(cell->GetDataType()),
+             prefix + QStringLiteral(" : data type mismatch (%1 - %2)").arg(definition.DataType()).arg(cell->GetDataType()),
              cell);
-        return 0;
+        return false;
     }
-    if (!spectrum)
-        return 0;
     k220::PhysicalUnit measuredUnit;
     if (!k220::GetSetupUnit(definition, measuredUnit)) {
-        Fail(messages, QStringLiteral("Copy Spec : failed to read unit"), cell);
-        return 0;
+        Fail(messages, prefix + QStringLiteral(" : failed to read unit"), cell);
+        return false;
     }
-    RecordCopyChecks checks;
     const k220::PhysicalUnit cellUnit = cell->GetUnit();
     if (!k220::GetUnitConversionWithIntegration(measuredUnit, cellUnit, checks.factor, checks.offset, checks.order)) {
-        // A cell without a unit holds whatever it is given: the lines go in unconverted, never as
-        // zeros that would pass for a measured spectrum.
         if (!k220::IsUnitUndefined(cellUnit)) {
             Fail(messages,
-                 QStringLiteral("Copy Spec : unit mismatch '%1' - '%2'").arg(UnitToText(measuredUnit), UnitToText(cellUnit)),
+                 prefix + QStringLiteral(" : unit mismatch '%1' - '%2'").arg(UnitToText(measuredUnit), UnitToText(cellUnit)),
                  cell);
-            return 0;
+            return false;
         }
         checks.unitless = true;
     }
     if (!LoadRecordIndex(cell, checks)) {
-        Fail(messages, QStringLiteral("Copy Spec : failed to load dynamic list"), cell);
+        Fail(messages, prefix + QStringLiteral(" : failed to load dynamic list"), cell);
+        return false;
+    }
+    return true;
+}
+
+// What a spectral record takes from its entry besides its values.
+struct SpectralHeader {
+    uint64_t time = 0;
+    double x0 = 0, dx = 0, scale = 1.0, speed = DBL_MAX;
+    int32_t averages = 1;
+    bool phaseLags = false;
+    uint8_t icp = 0;
+};
+
+// The first entry older than every record of the cell before the copy warns, once a call.
+class OlderDataWarning {
+public:
+    OlderDataWarning(const QString& prefix, const RecordCopyChecks& checks, CDataCell* cell)
+        : m_prefix(prefix), m_checks(checks), m_cell(cell) {}
+    void Check(uint64_t time, TransferMessageList& messages) {
+        int32_t place = 1;
+        PlaceTimeAmongRecords(m_checks.index.get(), m_checks.indexCount, time, place);
+        if (place != -1 || m_warned)
+            return;
+        m_warned = true;
+        messages.push_back(
+            TransferMessage{1, m_prefix + QStringLiteral(" : intrument data are older than data in tree"), m_cell});
+    }
+
+private:
+    QString m_prefix;
+    const RecordCopyChecks& m_checks;
+    CDataCell* m_cell;
+    bool m_warned = false;
+};
+
+// `convertedSpeed`: a conversion to the cell's shaft that gives 0 or no speed stores no speed.
+SpectralHeader SpectralHeaderOf(const k220::RecordEntry& entry, CDataCell* cell, bool noSpeedForZero) {
+    SpectralHeader h;
+    h.time = Ticks(entry.header.recordTime);
+    const k220::MeasDefinition& own = entry.parameters.get();
+    h.x0 = k220::GetAbscissaStartOf(own);
+    h.dx = k220::GetAbscissaStepOf(own).first;
+    h.phaseLags = k220::GetPhaseSignFlag(entry.header);
+    h.icp = IsIcpStatus(uint32_t(entry.header.status)) ? 1 : 0;
+    if (!k220::GetSetupAverages(own, h.averages))
+        h.averages = 1;
+    const double speed = entry.header.speed;
+    if (cell->GetDataType() == kOrderSpectrumCell) {
+        h.speed = speed;
+        h.scale = speed;
+    } else {
+        h.speed = cell->MachineSpeedToCellSpeed(speed == 0.0 ? DBL_MAX : speed);
+        if (noSpeedForZero && h.speed == 0.0)
+            h.speed = DBL_MAX;
+    }
+    return h;
+}
+
+} // namespace
+
+int CopySpec(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+             TransferMessageList& messages, I_InfoWnd* progress, double from, double to) {
+    if (!setup)
+        return 0;
+    const QString prefix = QStringLiteral("Copy Spec");
+    if (!cell) {
+        Fail(messages, prefix + QStringLiteral(" : pcell = NULL"), nullptr);
         return 0;
     }
+    const k220::MeasDefinition& definition = setup->body.measurement.params;
+    RecordCopyChecks checks;
+    auto* spectrum = dynamic_cast<k220::DataBufferSpec*>(buffer);
+    if (!CheckSpectral(prefix, definition, cell, messages, checks))
+        return 0;
+    if (!spectrum)
+        return 0;
+    CDataCellDynamic* dynamic = cell->AsDynamic();
     const int32_t window = MapWindowCode(definition);
-    bool warnedOlder = false;
+    OlderDataWarning older(prefix, checks, cell);
     return RunRecordCopy(
         *buffer, *cell, QStringLiteral("Copy SPEC"), checks.index.get(), checks.indexCount, progress, from, to,
         messages, [&](uint32_t i, const k220::RecordEntry& entry) {
-            const uint64_t time = Ticks(entry.header.recordTime);
-            int32_t place = 1;
-            PlaceTimeAmongRecords(checks.index.get(), checks.indexCount, time, place);
-            if (place == -1 && !warnedOlder) {
-                warnedOlder = true;
-                messages.push_back(
-                    TransferMessage{1, QStringLiteral("Copy Spec : intrument data are older than data in tree"), cell});
-            }
-            const k220::MeasDefinition& own = entry.parameters.get();
-            const double x0 = k220::GetAbscissaStartOf(own);
-            const double dx = k220::GetAbscissaStepOf(own).first;
+            const SpectralHeader h = SpectralHeaderOf(entry, cell, true);
+            older.Check(h.time, messages);
             const uint32_t n = HeldCount(spectrum->GetLineCount(), spectrum->capacity);
             const bool phases = entry.header.dataLength >= uint64_t(16) * n;
-            const bool phaseLags = k220::GetPhaseSignFlag(entry.header);
+            const bool phaseLags = h.phaseLags;
             const bool threeValues =
                 n > 0 && spectrum->thirdColumn.size() == n && spectrum->fourthColumn.size() == n;
-            const auto lineFrequency = [&](uint32_t line) { return x0 + double(line) * dx; };
-
-            double speed = entry.header.speed;
-            double scale = 1.0;
-            if (cell->GetDataType() == kOrderSpectrumCell) {
-                scale = speed;
-            } else {
-                speed = cell->MachineSpeedToCellSpeed(speed == 0.0 ? DBL_MAX : speed);
-                if (speed == 0.0 || speed == DBL_MAX)
-                    speed = DBL_MAX;
-            }
-            int32_t averages = 1;
-            if (!k220::GetSetupAverages(own, averages))
-                averages = 1;
-            const float start = DoubleToFloatSafe(x0 * scale);
-            const uint8_t icp = IsIcpStatus(uint32_t(entry.header.status)) ? 1 : 0;
+            const auto lineFrequency = [&](uint32_t line) { return h.x0 + double(line) * h.dx; };
+            const uint64_t time = h.time;
+            const double speed = h.speed, scale = h.scale, dx = h.dx;
+            const int32_t averages = h.averages;
+            const float start = DoubleToFloatSafe(h.x0 * h.scale);
+            const uint8_t icp = h.icp;
             int32_t id = -1;
             bool stored = false;
             if (threeValues) {
@@ -197,6 +245,45 @@ int CopySpec(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* 
                         .arg(id),
                     cell});
         });
+}
+
+int CopyCepstrum(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+                 TransferMessageList& messages, I_InfoWnd* progress, double from, double to) {
+    if (!setup)
+        return 0;
+    const QString prefix = QStringLiteral("Copy Ceps");
+    if (!cell) {
+        Fail(messages, prefix + QStringLiteral(" : pcell = NULL"), nullptr);
+        return 0;
+    }
+    const k220::MeasDefinition& definition = setup->body.measurement.params;
+    RecordCopyChecks checks;
+    auto* cepstrum = dynamic_cast<k220::DataBufferCeps*>(buffer);
+    if (!CheckSpectral(prefix, definition, cell, messages, checks))
+        return 0;
+    if (!cepstrum)
+        return 0;
+    CDataCellDynamic* dynamic = cell->AsDynamic();
+    const int32_t window = MapWindowCode(definition);
+    OlderDataWarning older(prefix, checks, cell);
+    return RunRecordCopy(*buffer, *cell, QStringLiteral("Copy CEPS"), checks.index.get(), checks.indexCount,
+                         progress, from, to, messages, [&](uint32_t i, const k220::RecordEntry& entry) {
+                             const SpectralHeader h = SpectralHeaderOf(entry, cell, false);
+                             older.Check(h.time, messages);
+                             // The unit check only guards compatibility: samples go in as measured.
+                             const uint32_t n = HeldCount(cepstrum->GetLineCount(), cepstrum->capacity);
+                             std::vector<DynSample> items(n);
+                             for (uint32_t s = 0; s < n; ++s)
+                                 items[s] = DynSample{ClampToFloat(cepstrum->samples[s]), 0};
+                             int32_t id = -1;
+                             if (!dynamic->StoreDynRecordValues(id, h.time, int32_t(n), h.dx * h.scale, h.speed, window,
+                                                                h.averages, items.data(),
+                                                                DoubleToFloatSafe(h.x0 * h.scale), instrumentType,
+                                                                h.phaseLags ? 1 : 0))
+                                 messages.push_back(TransferMessage{
+                                     1, QStringLiteral("Copy Ceps : failed update(store) spec val(%1/%2)").arg(i).arg(id),
+                                     cell});
+                         });
 }
 
 int CopyVornic(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
