@@ -26,6 +26,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -89,32 +90,51 @@ protected:
         return setup;
     }
     // The entries written into the measurement's data file as an analyser does, then read back.
-    std::unique_ptr<k220::DataBuffer> Buffer(const k220::MeasSetup& setup, const std::vector<Entry>& entries) {
+    // What one entry puts into the writer before it is saved.
+    struct Written {
+        double ms = 0;
+        double speed = 25.0;
+        int32_t status = 0;
+        bool phaseFlag = false;
+        uint32_t count = 1;
+    };
+    using FillEntry = std::function<bool(k220::DataBuffer& writer, size_t index, Written& entry)>;
+    // The entries written into the measurement's data file as an analyser does, then read back
+    // by a fresh buffer.
+    std::unique_ptr<k220::DataBuffer> WriteAndOpen(const k220::MeasSetup& setup, size_t count, const FillEntry& fill) {
         const QString base = folder.path() + QStringLiteral("/route%1").arg(++m_routes);
         const QString data = base + QStringLiteral("/data");
         QDir().mkpath(data);
-        {
+        for (size_t i = 0; i < count; ++i) {
             std::unique_ptr<k220::DataBuffer> writer(k220::CreateDataBufferForSetup(&setup, nullptr));
-            auto* scalar = dynamic_cast<k220::DataBufferStatic*>(writer.get());
-            if (!scalar)
+            Written e;
+            if (!writer || !fill(*writer, i, e))
                 return nullptr;
-            for (const Entry& e : entries) {
-                k220::DataHeader header;
-                k220::InitDataHeader(header);
-                header.fileNumber = int32_t(setup.number);
-                header.sampleCount = 1;
-                header.speed = e.speed;
-                header.status = e.status;
-                header.flags = e.phaseFlag ? 1 : 0;
-                scalar->value = e.value;
-                if (!writer->AddRecord(header, true, true) || !writer->SaveToFolder(data, At(e.ms), base))
-                    return nullptr;
-            }
+            k220::DataHeader header;
+            k220::InitDataHeader(header);
+            header.fileNumber = int32_t(setup.number);
+            header.sampleCount = e.count;
+            header.speed = e.speed;
+            header.status = e.status;
+            header.flags = e.phaseFlag ? 1 : 0;
+            if (!writer->AddRecord(header, true, true) || !writer->SaveToFolder(data, At(e.ms), base))
+                return nullptr;
         }
         std::unique_ptr<k220::DataBuffer> buffer(k220::CreateDataBufferForSetup(&setup, nullptr));
-        if (!buffer || (!entries.empty() && !buffer->Open(data, base)))
+        if (!buffer || (count > 0 && !buffer->Open(data, base)))
             return nullptr;
         return buffer;
+    }
+    std::unique_ptr<k220::DataBuffer> Buffer(const k220::MeasSetup& setup, const std::vector<Entry>& entries) {
+        return WriteAndOpen(setup, entries.size(), [&](k220::DataBuffer& writer, size_t i, Written& w) {
+            auto* scalar = dynamic_cast<k220::DataBufferStatic*>(&writer);
+            const Entry& e = entries[i];
+            if (!scalar)
+                return false;
+            scalar->value = e.value;
+            w = Written{e.ms, e.speed, e.status, e.phaseFlag, 1};
+            return true;
+        });
     }
     std::vector<MeasValue> Stored(const CDataCell* cell) {
         auto db = plant.OpenAgain();
@@ -505,42 +525,26 @@ protected:
         return setup;
     }
     std::unique_ptr<k220::DataBuffer> Signals(const k220::MeasSetup& setup, const std::vector<Signal>& entries) {
-        const QString base = folder.path() + QStringLiteral("/signals%1").arg(++m_signals);
-        const QString data = base + QStringLiteral("/data");
-        QDir().mkpath(data);
-        for (const Signal& e : entries) {
-            std::unique_ptr<k220::DataBuffer> writer(k220::CreateDataBufferForSetup(&setup, nullptr));
+        return WriteAndOpen(setup, entries.size(), [&](k220::DataBuffer& writer, size_t i, Written& w) {
+            const Signal& e = entries[i];
             const uint32_t n = uint32_t(e.values.size());
-            if (!writer)
-                return nullptr;
-            writer->AllocateSamples(n);
-            if (auto* spec = dynamic_cast<k220::DataBufferSpec*>(writer.get())) {
+            writer.AllocateSamples(n);
+            if (auto* spec = dynamic_cast<k220::DataBufferSpec*>(&writer)) {
                 std::copy(e.values.begin(), e.values.end(), spec->amplitudes.get());
                 std::copy(e.phases.begin(), e.phases.end(), spec->phases.get());
                 spec->thirdColumn = e.arrayB;
                 spec->fourthColumn = e.arrayA;
-            } else if (auto* ceps = dynamic_cast<k220::DataBufferCeps*>(writer.get())) {
+            } else if (auto* ceps = dynamic_cast<k220::DataBufferCeps*>(&writer)) {
                 std::copy(e.values.begin(), e.values.end(), ceps->samples.get());
-            } else if (auto* wave = dynamic_cast<k220::DataBufferTime*>(writer.get())) {
+            } else if (auto* wave = dynamic_cast<k220::DataBufferTime*>(&writer)) {
                 std::copy(e.values.begin(), e.values.end(), wave->samples.get());
                 std::copy(e.markers.begin(), e.markers.end(), wave->flags.get());
             } else {
-                return nullptr;
+                return false;
             }
-            k220::DataHeader header;
-            k220::InitDataHeader(header);
-            header.fileNumber = int32_t(setup.number);
-            header.sampleCount = n;
-            header.speed = e.speed;
-            header.status = e.status;
-            header.flags = e.phaseFlag ? 1 : 0;
-            if (!writer->AddRecord(header, true, true) || !writer->SaveToFolder(data, At(e.ms), base))
-                return nullptr;
-        }
-        std::unique_ptr<k220::DataBuffer> buffer(k220::CreateDataBufferForSetup(&setup, nullptr));
-        if (!buffer || (!entries.empty() && !buffer->Open(data, base)))
-            return nullptr;
-        return buffer;
+            w = Written{e.ms, e.speed, e.status, e.phaseFlag, n};
+            return true;
+        });
     }
     // The stored records of a cell after reopening the file, by time.
     template <class T> std::vector<std::pair<DynRecordHeader, std::vector<T>>> Records(const CDataCell* cell) {
@@ -567,7 +571,6 @@ protected:
         }
         return out;
     }
-    int m_signals = 0;
 };
 
 } // namespace
