@@ -354,4 +354,125 @@ TEST_F(CellParams, OrderOrFrequencyRecordsAndLevels) {
     EXPECT_EQ(level->GetFreqWeighting(), SoundLevelParams{}.freqWeighting);
 }
 
+// Every builder on a fresh cell of its class, with a definition whose fields hold distinct
+// values: what it copies arrives, and a definition of another type is refused.
+TEST_F(CellParams, EveryBuilderFillsItsClass) {
+    const auto filled = [](int32_t type) {
+        k220::MeasDefinition def = Definition(type);
+        for (uint32_t at = 20; at < 380; at += 4)
+            def.Set<int32_t>(at, int32_t(at)); // ints hold their offset
+        for (uint32_t at : {20u, 24u, 28u, 32u, 76u, 84u, 88u, 92u, 96u, 100u, 104u})
+            def.Set<float>(at, float(at) * 10.0f);
+        for (uint32_t at : {21u, 25u, 109u})
+            def.Set<uint8_t>(at, 1);
+        return def;
+    };
+    using Def = const k220::MeasDefinition&;
+    const struct {
+        const char* name;
+        Builder build;
+        int32_t dataType;
+        int32_t cellType;
+        std::function<void(const CDataCell*, Def)> check;
+    } builders[] = {
+        {"orbit", BuildOrbitParams, 3, 12,
+         [](const CDataCell* c, Def d) {
+             EXPECT_EQ(c->GetFreqMax(), d.Get<float>(88));
+             EXPECT_EQ(RecordOf<OrbitParams>(c).inputB, 1);
+         }},
+        {"full spectrum", BuildFullSpecParams, 4, 50,
+         [](const CDataCell* c, Def) {
+             EXPECT_EQ(RecordOf<FullSpecParams>(c).windowTypeB, 0);
+             EXPECT_EQ(RecordOf<FullSpecParams>(c).inputB, 1);
+         }},
+        {"speed", BuildSpeedParams, 6, 6,
+         [](const CDataCell* c, Def d) { EXPECT_EQ(RecordOf<SpeedParams>(c).speedChannel, d.Get<uint8_t>(20)); }},
+        {"frequency response", BuildFRespParams, 11, 22,
+         [](const CDataCell* c, Def d) {
+             EXPECT_EQ(RecordOf<FRespParams>(c).frfResultType, 1);
+             EXPECT_EQ(RecordOf<FRespParams>(c).lines, d.Get<int32_t>(28));
+         }},
+        {"envelope time", BuildEnvTimeParams, 14, 10,
+         [](const CDataCell* c, Def d) { EXPECT_EQ(c->GetEnvFreqMin(), d.Get<float>(20)); }},
+        {"dc", BuildDcParams, 15, 4, [](const CDataCell* c, Def) { EXPECT_EQ(c->GetAveragesCount(), 68); }},
+        {"centre line", BuildCenterLineParams, 16, 17,
+         [](const CDataCell* c, Def) {
+             EXPECT_EQ(RecordOf<CenterLineParams>(c).averages, 60);
+             EXPECT_EQ(RecordOf<CenterLineParams>(c).reserved, 1);
+         }},
+        {"smax", BuildSmaxParams, 17, 5,
+         [](const CDataCell* c, Def d) { EXPECT_EQ(RecordOf<SmaxParams>(c).samplingFreq, d.Get<float>(92)); }},
+        {"complex smax", BuildSmaxComplexParams, 33, 34,
+         [](const CDataCell* c, Def) { EXPECT_EQ(RecordOf<SmaxParams>(c).samplingFreq, SmaxParams{}.samplingFreq); }},
+        {"cepstrum", BuildCepstrumParams, 22, 47,
+         [](const CDataCell* c, Def d) { EXPECT_EQ(RecordOf<SpecParams>(c).averages, d.Get<int32_t>(96)); }},
+        {"filtered orbit", BuildFilteredOrbitParams, 28, 27,
+         [](const CDataCell* c, Def d) {
+             EXPECT_EQ(RecordOf<FilteredOrbitParams>(c).trackFreqMax, d.Get<float>(80));
+             EXPECT_EQ(RecordOf<FilteredOrbitParams>(c).averages, 72);
+         }},
+        {"envelope vornic spectrum", BuildEnvVornicSpecParams, 49, 45,
+         [](const CDataCell* c, Def d) { EXPECT_EQ(RecordOf<EnvVornicSpecParams>(c).vornicFs, d.Get<float>(24)); }},
+        {"vfd bearing", BuildVfdBearingParams, 53, 48,
+         [](const CDataCell* c, Def d) { EXPECT_EQ(RecordOf<VfdBearingParams>(c).vfdFreqMax, d.Get<float>(24)); }},
+        {"vfd spectrum", BuildSpecVfdParams, 54, 49,
+         [](const CDataCell* c, Def d) { EXPECT_EQ(RecordOf<SpecParams>(c).bandRange, d.Get<float>(24)); }},
+        {"ultrasound", CheckUltrasoundSetup, 27, 26, {}},
+        {"infrared", CheckIrTempSetup, 26, 24, {}},
+    };
+    for (const auto& b : builders) {
+        SCOPED_TRACE(b.name);
+        const k220::MeasDefinition def = filled(b.dataType);
+        CDataCell* cell = Build(b.build, b.cellType, def);
+        ASSERT_NE(cell, nullptr);
+        if (b.check)
+            b.check(cell, def);
+        EXPECT_EQ(Build(b.build, b.cellType, filled(b.dataType == 2 ? 3 : 2)), nullptr);
+        EXPECT_TRUE(Refused());
+    }
+}
+
+TEST_F(CellParams, EnvelopeWidebandDetectAndComponentAndFaultSourceLevels) {
+    k220::MeasDefinition envelope = Definition(12);
+    envelope.Set<int32_t>(20, 7);
+    envelope.Set<float>(28, 1000.0f);
+    envelope.Set<int32_t>(36, 4096);
+    envelope.Set<int32_t>(92, 5);
+    CDataCell* cell = Build(BuildEnvWidebandParams, 2, envelope);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(RecordOf<EnvWidebandParams>(cell).envDetectType, 9);
+    EXPECT_EQ(cell->GetSignalComponent(), 0);
+    EXPECT_FLOAT_EQ(cell->GetDuration(), 1.0f);
+    envelope.Set<int32_t>(20, 8);
+    EXPECT_EQ(Build(BuildEnvWidebandParams, 2, envelope), nullptr);
+
+    const auto delvan = [](float level, float levelAcc) {
+        k220::MeasDefinition def = Definition(23);
+        def.Set<float>(32, level);
+        def.Set<float>(40, levelAcc);
+        def.Set<int32_t>(28, 0x7fc00001); // a word copied as stored
+        return def;
+    };
+    CDataCell* low = Build(BuildDelvanParams, 23, delvan(0.5f, 300.0f));
+    ASSERT_NE(low, nullptr);
+    EXPECT_DOUBLE_EQ(low->GetLimitLevel(), 10.0);
+    EXPECT_DOUBLE_EQ(low->ReadPackLevelFactor(true), 300.0);
+    uint32_t word = 0;
+    const DelvanParams stored = RecordOf<DelvanParams>(low);
+    std::memcpy(&word, &stored.velFmin, sizeof word);
+    EXPECT_EQ(word, 0x7fc00001u);
+    CDataCell* high = Build(BuildDelvanParams, 23, delvan(4.0f, 20000.0f));
+    ASSERT_NE(high, nullptr);
+    EXPECT_DOUBLE_EQ(high->GetLimitLevel(), 4.0);
+    EXPECT_DOUBLE_EQ(high->ReadPackLevelFactor(true), 500.0);
+
+    k220::MeasDefinition manual = Definition(1);
+    manual.SetEntryMode(k220::EntryModeManual);
+    manual.Set(44, k220::UnitVolt);
+    CDataCell* entered = Build(BuildManualParams, 3, manual);
+    ASSERT_NE(entered, nullptr);
+    EXPECT_TRUE(k220::UnitsEqual(entered->GetUnit(), k220::UnitVolt));
+    EXPECT_EQ(Build(BuildManualParams, 3, Definition(1)), nullptr);
+}
+
 } // namespace

@@ -223,11 +223,10 @@ bool BuildTimeParams(const k220::MeasDefinition& definition, CDataCell* cell, Me
     return true;
 }
 
-bool BuildSpecParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
-    if (!cell || !block || !IsOfType(definition, 4, true))
-        return false;
-    SpecParams p = ReadRecord<SpecParams>(*block);
-    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(28));
+namespace {
+
+// The fields of the spectrum classes, shared with the full-spectrum and VFD spectrum cells.
+template <class Record> void FillSpectrum(Record& p, const k220::MeasDefinition& definition) {
     p.averages = AtLeastOne(definition.Get<int32_t>(132));
     const int32_t averaging = definition.Get<int32_t>(96);
     p.specAverageType = averaging == 1 ? 2 : averaging == 3 ? 6 : 1;
@@ -236,7 +235,38 @@ bool BuildSpecParams(const k220::MeasDefinition& definition, CDataCell* cell, Me
     CopyField(p.freqMin, definition, 20);
     CopyField(p.bandRange, definition, 24);
     CopyField(p.unit, definition, 60);
+}
+
+bool BuildSpectrum(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block, int32_t type) {
+    if (!cell || !block || !IsOfType(definition, type, true))
+        return false;
+    SpecParams p = ReadRecord<SpecParams>(*block);
+    FillSpectrum(p, definition);
+    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(28));
     p.windowType = WindowCodeToCellWindow(definition.Get<int32_t>(44));
+    WriteRecord(*block, p);
+    return true;
+}
+
+} // namespace
+
+bool BuildSpecParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    return BuildSpectrum(definition, cell, block, 4);
+}
+
+bool BuildSpecVfdParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    return BuildSpectrum(definition, cell, block, 54);
+}
+
+bool BuildFullSpecParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 4, true))
+        return false;
+    FullSpecParams p = ReadRecord<FullSpecParams>(*block);
+    FillSpectrum(p, definition);
+    p.inputA = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(28));
+    p.windowTypeA = WindowCodeToCellWindow(definition.Get<int32_t>(44));
+    p.inputB = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(109));
+    p.windowTypeB = WindowCodeToCellWindow(definition.Get<int32_t>(116));
     WriteRecord(*block, p);
     return true;
 }
@@ -377,4 +407,261 @@ bool BuildOrderSpecParams(const k220::MeasDefinition& definition, CDataCell* cel
     p.orders = orders == 6.25f ? 5 : orders == 12.5f ? 10 : TruncToInt(double(orders));
     WriteRecord(*block, p);
     return true;
+}
+
+bool BuildManualParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || definition.DataType() != 1 || definition.EntryMode() != k220::EntryModeManual)
+        return false;
+    ManualParams p = ReadRecord<ManualParams>(*block);
+    CopyField(p.unit, definition, 44);
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool BuildOrbitParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 3, false))
+        return false;
+    OrbitParams p = ReadRecord<OrbitParams>(*block);
+    p.inputA = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(24));
+    p.inputB = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(25));
+    p.averages = AtLeastOne(definition.Get<int32_t>(80));
+    CopyField(p.freqMax, definition, 88);
+    CopyField(p.samplingFreq, definition, 84);
+    CopyField(p.unit, definition, 36);
+    ApplyLengthRule(p, definition, 72, 28, p.freqMax, p.samplingFreq);
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool BuildSpeedParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 6, true))
+        return false;
+    SpeedParams p = ReadRecord<SpeedParams>(*block);
+    p.averages = AtLeastOne(definition.Get<int32_t>(68));
+    MapAverageCode(definition.Get<int32_t>(64), p.valueAverageType);
+    CopyField(p.unit, definition, 24);
+    p.speedChannel = definition.Get<uint8_t>(20);
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool BuildFRespParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 11, false))
+        return false;
+    FRespParams p = ReadRecord<FRespParams>(*block);
+    p.inputA = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(20));
+    p.inputB = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(21));
+    p.averages = AtLeastOne(definition.Get<int32_t>(80));
+    p.lines = definition.Get<int32_t>(28);
+    CopyField(p.bandRange, definition, 24);
+    p.overlap = float(definition.Get<uint8_t>(33));
+    const int32_t result = definition.Get<int32_t>(36);
+    p.frfResultType = result >= 1 && result <= 3 ? result + 1 : 1;
+    p.windowTypeA = WindowCodeToCellWindow(definition.Get<int32_t>(44));
+    p.windowTypeB = WindowCodeToCellWindow(definition.Get<int32_t>(64));
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool BuildEnvWidebandParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 12, true))
+        return false;
+    EnvWidebandParams p = ReadRecord<EnvWidebandParams>(*block);
+    const bool detected = MapDetectCode(definition.Get<int32_t>(20), p.envDetectType);
+    if (detected) {
+        p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(32));
+        p.averages = AtLeastOne(definition.Get<int32_t>(88));
+        MapAverageCode(definition.Get<int32_t>(84), p.valueAverageType);
+        CopyField(p.envFreqMin, definition, 24);
+        CopyField(p.envFreqMax, definition, 28);
+        p.duration = DoubleToFloatSafe(double(definition.Get<int32_t>(36)) / SampleRateForBand(double(p.envFreqMax), 0.0));
+        CopyField(p.unit, definition, 40);
+        const int32_t component = definition.Get<int32_t>(92);
+        p.signalComponent = component == 1 || component == 2 ? component : 0;
+    }
+    WriteRecord(*block, p);
+    return detected;
+}
+
+bool BuildEnvSpecParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 13, true))
+        return false;
+    EnvSpecParams p = ReadRecord<EnvSpecParams>(*block);
+    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(36));
+    p.averages = AtLeastOne(definition.Get<int32_t>(108));
+    p.specAverageType = SpectrumAverage(definition.Get<int32_t>(104));
+    p.overlap = float(definition.Get<uint8_t>(101));
+    p.lines = definition.Get<int32_t>(40);
+    CopyField(p.bandRange, definition, 32);
+    CopyField(p.envFreqMin, definition, 20);
+    CopyField(p.envFreqMax, definition, 24);
+    CopyField(p.unit, definition, 64);
+    p.windowType = WindowCodeToCellWindow(definition.Get<int32_t>(48));
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool BuildEnvTimeParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 14, false))
+        return false;
+    EnvTimeParams p = ReadRecord<EnvTimeParams>(*block);
+    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(28));
+    CopyField(p.envFreqMin, definition, 20);
+    CopyField(p.envFreqMax, definition, 24);
+    p.duration = DoubleToFloatSafe(double(definition.Get<int32_t>(32)) / SampleRateForBand(double(p.envFreqMax), 0.0));
+    CopyField(p.unit, definition, 36);
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool BuildDcParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 15, true))
+        return false;
+    DcParams p = ReadRecord<DcParams>(*block);
+    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(20));
+    p.averages = AtLeastOne(definition.Get<int32_t>(68));
+    MapAverageCode(definition.Get<int32_t>(64), p.valueAverageType);
+    CopyField(p.unit, definition, 24);
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool BuildCenterLineParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 16, false))
+        return false;
+    CenterLineParams p = ReadRecord<CenterLineParams>(*block);
+    p.inputA = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(20));
+    p.inputB = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(21));
+    p.averages = AtLeastOne(definition.Get<int32_t>(60));
+    p.reserved = 1;
+    CopyField(p.unit, definition, 24);
+    WriteRecord(*block, p);
+    return true;
+}
+
+namespace {
+
+// The Smax classes: the complex one averages spectra and keeps its own given rate.
+bool BuildSmax(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block, bool complex) {
+    if (!cell || !block || !IsOfType(definition, complex ? 33 : 17, !complex))
+        return false;
+    SmaxParams p = ReadRecord<SmaxParams>(*block);
+    p.inputA = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(24));
+    p.inputB = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(25));
+    p.averages = AtLeastOne(definition.Get<int32_t>(88));
+    if (complex)
+        p.averageType = SpectrumAverage(definition.Get<int32_t>(80));
+    else
+        MapAverageCode(definition.Get<int32_t>(80), p.averageType);
+    CopyField(p.freqMax, definition, 96);
+    if (!complex)
+        CopyField(p.samplingFreq, definition, 92);
+    CopyField(p.unit, definition, 36);
+    ApplyLengthRule(p, definition, 72, 28, p.freqMax, p.samplingFreq);
+    WriteRecord(*block, p);
+    return true;
+}
+
+} // namespace
+
+bool BuildSmaxParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    return BuildSmax(definition, cell, block, false);
+}
+
+bool BuildSmaxComplexParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    return BuildSmax(definition, cell, block, true);
+}
+
+bool BuildCepstrumParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 22, true))
+        return false;
+    SpecParams p = ReadRecord<SpecParams>(*block);
+    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(28));
+    p.averages = AtLeastOne(definition.Get<int32_t>(96));
+    p.overlap = float(definition.Get<uint8_t>(37));
+    p.lines = definition.Get<int32_t>(32);
+    CopyField(p.freqMin, definition, 20);
+    CopyField(p.bandRange, definition, 24);
+    CopyField(p.unit, definition, 60);
+    p.windowType = WindowCodeToCellWindow(definition.Get<int32_t>(44));
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool BuildDelvanParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 23, false))
+        return false;
+    DelvanParams p = ReadRecord<DelvanParams>(*block);
+    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(20));
+    // The two frequency words go over as they are stored.
+    CopyField(p.velFmin, definition, 28);
+    CopyField(p.accFmin, definition, 36);
+    WriteRecord(*block, p);
+    const float level = definition.Get<float>(32);
+    cell->SetLimitLevel(level >= 1.0f && level <= 10.0f ? double(level) : 10.0);
+    const float levelAcc = definition.Get<float>(40);
+    cell->SetLimitLevelAcc(levelAcc >= 0.0f && levelAcc <= 12800.0f ? double(levelAcc) : 500.0);
+    return true;
+}
+
+bool BuildFilteredOrbitParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 28, false))
+        return false;
+    FilteredOrbitParams p = ReadRecord<FilteredOrbitParams>(*block);
+    p.inputA = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(20));
+    p.inputB = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(21));
+    p.averages = AtLeastOne(definition.Get<int32_t>(72));
+    p.specAverageType = SpectrumAverage(definition.Get<int32_t>(68));
+    p.orderSet = OrderSetOf(definition.Get<uint8_t>(28), definition.Get<uint8_t>(29));
+    CopyField(p.unit, definition, 32);
+    CopyField(p.trackFreqMax, definition, 80);
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool BuildEnvVornicSpecParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 49, true))
+        return false;
+    EnvVornicSpecParams p = ReadRecord<EnvVornicSpecParams>(*block);
+    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(28));
+    CopyField(p.vornicFs, definition, 24);
+    CopyField(p.unit, definition, 32);
+    p.averages = AtLeastOne(definition.Get<int32_t>(100));
+    p.specAverageType = SpectrumAverage(definition.Get<int32_t>(96));
+    CopyField(p.envFreqMin, definition, 20);
+    p.lines = definition.Get<int32_t>(68);
+    p.overlap = float(definition.Get<uint8_t>(72));
+    p.windowType = WindowCodeToCellWindow(definition.Get<int32_t>(80));
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool BuildVfdBearingParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!cell || !block || !IsOfType(definition, 53, true))
+        return false;
+    VfdBearingParams p = ReadRecord<VfdBearingParams>(*block);
+    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(28));
+    CopyField(p.vfdFreqMin, definition, 20);
+    CopyField(p.vfdFreqMax, definition, 24);
+    CopyField(p.unit, definition, 32);
+    MapAverageCode(definition.Get<int32_t>(68), p.valueAverageType);
+    p.averages = AtLeastOne(definition.Get<int32_t>(72));
+    WriteRecord(*block, p);
+    return true;
+}
+
+bool CheckIrTempSetup(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    return cell && block && IsOfType(definition, 26, true);
+}
+
+bool CheckUltrasoundSetup(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    return cell && block && IsOfType(definition, 27, false);
+}
+
+bool CheckThermalImageSetup(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    return cell && block && IsOfType(definition, 30, false);
+}
+
+bool CheckImageSetup(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    return cell && block && IsOfType(definition, 31, false);
 }

@@ -38,3 +38,26 @@ bool BuildRecordParams(const k220::MeasDefinition& definition, CDataCell* cell, 
 bool BuildOctaveParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
 bool BuildSoundLevelParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
 bool BuildOrderSpecParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildManualParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildOrbitParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildFullSpecParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildSpeedParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildFRespParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildEnvWidebandParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildEnvSpecParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildEnvTimeParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildDcParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildCenterLineParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildSmaxParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildSmaxComplexParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildCepstrumParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildDelvanParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildFilteredOrbitParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildEnvVornicSpecParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildVfdBearingParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildSpecVfdParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+// The classes without parameters of their own: they accept their data type.
+bool CheckIrTempSetup(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool CheckUltrasoundSetup(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool CheckThermalImageSetup(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool CheckImageSetup(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
