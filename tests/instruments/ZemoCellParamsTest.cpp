@@ -475,4 +475,42 @@ TEST_F(CellParams, EnvelopeWidebandDetectAndComponentAndFaultSourceLevels) {
     EXPECT_EQ(Build(BuildManualParams, 3, Definition(1)), nullptr);
 }
 
+TEST_F(CellParams, DensityAndMinMaxCells) {
+    const auto density = [](int32_t interval) {
+        k220::MeasDefinition def = Definition(k220::DataTypeDensity);
+        def.SetInnerType(1);
+        def.Set<int32_t>(20, 0);
+        def.Set<int32_t>(92, 2);
+        def.SetAccumulationDuration(600);
+        def.SetDensityInterval(uint32_t(interval));
+        def.SetDensityBands(12);
+        return def;
+    };
+    EXPECT_EQ(Build(BuildDensityWidebandParams, 35, density(5)), nullptr);
+    EXPECT_TRUE(Refused());
+    CDataCell* cell = Build(BuildDensityWidebandParams, 35, density(10));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetDensInterval(), 10);
+    EXPECT_EQ(cell->GetAccumDuration(), 600);
+    EXPECT_EQ(cell->GetDensBandsPerInterval(), 12);
+    EXPECT_EQ(cell->GetAveragesCount(), 2);
+    // Only a density definition over the base type; not a plain one, and not on another class.
+    EXPECT_EQ(Build(BuildDensityWidebandParams, 35, Definition(1)), nullptr);
+    EXPECT_EQ(Build(BuildDensityWidebandParams, 1, density(10)), nullptr);
+
+    k220::MeasDefinition orders = Definition(k220::DataTypeMinMax);
+    orders.SetInnerType(29);
+    orders.Set<float>(68, 12.5f);
+    orders.SetAccumulationDuration(300);
+    CDataCell* minMax = Build(BuildMinMaxOrderSpecParams, 38, orders);
+    ASSERT_NE(minMax, nullptr);
+    EXPECT_EQ(RecordOf<MinMaxOrderSpecParams>(minMax).orders, 10);
+    EXPECT_EQ(minMax->GetAccumDuration(), 300);
+    orders.SetInnerType(4);
+    EXPECT_EQ(Build(BuildMinMaxOrderSpecParams, 38, orders), nullptr);
+    CDataCell* spectrum = Build(BuildMinMaxSpecParams, 36, orders);
+    ASSERT_NE(spectrum, nullptr);
+    EXPECT_EQ(spectrum->GetAccumDuration(), 300);
+}
+
 } // namespace

@@ -47,6 +47,14 @@ bool SampleDuration(int32_t count, float rate, float& seconds) {
     return true;
 }
 
+using Builder = bool (*)(const k220::MeasDefinition&, CDataCell*, MeasParamBlock*);
+
+// The maximum order of an order spectrum: 6.25 and 12.5 orders have their own codes, others
+// keep their whole part.
+int32_t MaximumOrderOf(float orders) {
+    return orders == 6.25f ? 5 : orders == 12.5f ? 10 : TruncToInt(double(orders));
+}
+
 // Spectrum-average rule of most spectral classes: peak hold for code 1, linear otherwise.
 int32_t SpectrumAverage(int32_t code) {
     return code == 1 ? 2 : 1;
@@ -402,9 +410,7 @@ bool BuildOrderSpecParams(const k220::MeasDefinition& definition, CDataCell* cel
     CopyField(p.unit, definition, 24);
     p.lines = definition.Get<int32_t>(64);
     CopyField(p.freqMax, definition, 72);
-    // 6.25 and 12.5 orders have their own codes; others keep their whole part.
-    const float orders = definition.Get<float>(68);
-    p.orders = orders == 6.25f ? 5 : orders == 12.5f ? 10 : TruncToInt(double(orders));
+    p.orders = MaximumOrderOf(definition.Get<float>(68));
     WriteRecord(*block, p);
     return true;
 }
@@ -664,4 +670,110 @@ bool CheckThermalImageSetup(const k220::MeasDefinition& definition, CDataCell* c
 
 bool CheckImageSetup(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
     return cell && block && IsOfType(definition, 31, false);
+}
+
+namespace {
+
+bool IsOver(const k220::MeasDefinition& definition, int32_t outer, int32_t base) {
+    return definition.DataType() == outer && definition.InnerType() == base;
+}
+
+bool BuildDensity(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block, int32_t base,
+                  Builder baseBuilder) {
+    if (!cell || !block || !IsOver(definition, k220::DataTypeDensity, base))
+        return false;
+    if (!baseBuilder(definition, cell, block) || !cell->IsDensityBranch())
+        return false;
+    cell->SetDensBandsPerInterval(definition.Get<int32_t>(400));
+    cell->SetAccumDuration(definition.Get<int32_t>(392));
+    const int32_t interval = definition.Get<int32_t>(396);
+    if (interval != 2 && interval != 10)
+        return false;
+    cell->SetDensInterval(interval);
+    return true;
+}
+
+bool StartMinMax(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block, int32_t base) {
+    return cell && block && IsOver(definition, k220::DataTypeMinMax, base);
+}
+
+} // namespace
+
+bool BuildDensityWidebandParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    return BuildDensity(definition, cell, block, 1, BuildWidebandParams);
+}
+
+bool BuildDensitySpeedParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    return BuildDensity(definition, cell, block, 6, BuildSpeedParams);
+}
+
+bool BuildDensityEnvWidebandParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    return BuildDensity(definition, cell, block, 12, BuildEnvWidebandParams);
+}
+
+bool BuildDensityDcParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    return BuildDensity(definition, cell, block, 15, BuildDcParams);
+}
+
+bool BuildDensitySmaxParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    return BuildDensity(definition, cell, block, 17, BuildSmaxParams);
+}
+
+bool BuildMinMaxSpecParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!StartMinMax(definition, cell, block, 4))
+        return false;
+    MinMaxSpecParams p = ReadRecord<MinMaxSpecParams>(*block);
+    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(28));
+    p.lines = definition.Get<int32_t>(32);
+    CopyField(p.freqMin, definition, 20);
+    CopyField(p.bandRange, definition, 24);
+    CopyField(p.unit, definition, 60);
+    p.windowType = WindowCodeToCellWindow(definition.Get<int32_t>(44));
+    WriteRecord(*block, p);
+    cell->SetAccumDuration(definition.Get<int32_t>(392));
+    return true;
+}
+
+bool BuildMinMaxOrderParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!StartMinMax(definition, cell, block, 9))
+        return false;
+    MinMaxOrderParams p = ReadRecord<MinMaxOrderParams>(*block);
+    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(24));
+    p.orderSet = OrderSetOf(definition.Get<uint8_t>(32), definition.Get<uint8_t>(33));
+    CopyField(p.unit, definition, 36);
+    const int32_t factor = definition.Get<int32_t>(80);
+    p.resolutionFactor = uint32_t(factor) <= 4u ? 4 : factor;
+    CopyField(p.trackFreqMax, definition, 84);
+    WriteRecord(*block, p);
+    cell->SetAccumDuration(definition.Get<int32_t>(392));
+    return true;
+}
+
+bool BuildMinMaxEnvSpecParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!StartMinMax(definition, cell, block, 13))
+        return false;
+    MinMaxEnvSpecParams p = ReadRecord<MinMaxEnvSpecParams>(*block);
+    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(36));
+    CopyField(p.envFreqMin, definition, 20);
+    CopyField(p.envFreqMax, definition, 24);
+    p.lines = definition.Get<int32_t>(40);
+    CopyField(p.bandRange, definition, 32);
+    CopyField(p.unit, definition, 64);
+    WriteRecord(*block, p);
+    cell->SetAccumDuration(definition.Get<int32_t>(392));
+    return true;
+}
+
+bool BuildMinMaxOrderSpecParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block) {
+    if (!StartMinMax(definition, cell, block, 29))
+        return false;
+    MinMaxOrderSpecParams p = ReadRecord<MinMaxOrderSpecParams>(*block);
+    p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(20));
+    CopyField(p.unit, definition, 24);
+    p.lines = definition.Get<int32_t>(64);
+    CopyField(p.freqMax, definition, 72);
+    p.orders = MaximumOrderOf(definition.Get<float>(68));
+    WriteRecord(*block, p);
+    cell->SetAccumDuration(definition.Get<int32_t>(392));
+    return true;
 }

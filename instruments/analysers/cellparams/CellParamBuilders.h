@@ -61,3 +61,15 @@ bool CheckIrTempSetup(const k220::MeasDefinition& definition, CDataCell* cell, M
 bool CheckUltrasoundSetup(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
 bool CheckThermalImageSetup(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
 bool CheckImageSetup(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+// Density cells: the base type's fields, then the density settings; only an interval of 2 or
+// 10 is accepted.
+bool BuildDensityWidebandParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildDensitySpeedParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildDensityEnvWidebandParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildDensityDcParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildDensitySmaxParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+// Min/max cells: their fields and the accumulation duration.
+bool BuildMinMaxSpecParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildMinMaxOrderParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildMinMaxEnvSpecParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
+bool BuildMinMaxOrderSpecParams(const k220::MeasDefinition& definition, CDataCell* cell, MeasParamBlock* block);
