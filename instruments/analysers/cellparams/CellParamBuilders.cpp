@@ -55,6 +55,11 @@ int32_t MaximumOrderOf(float orders) {
     return orders == 6.25f ? 5 : orders == 12.5f ? 10 : TruncToInt(double(orders));
 }
 
+// An order resolution factor of 0 to 4 becomes 4; compared unsigned, so a negative one passes.
+int32_t OrderResolutionOf(int32_t factor) {
+    return uint32_t(factor) <= 4u ? 4 : factor;
+}
+
 // Spectrum-average rule of most spectral classes: peak hold for code 1, linear otherwise.
 int32_t SpectrumAverage(int32_t code) {
     return code == 1 ? 2 : 1;
@@ -288,9 +293,7 @@ bool BuildOrderParams(const k220::MeasDefinition& definition, CDataCell* cell, M
     p.specAverageType = SpectrumAverage(definition.Get<int32_t>(72));
     p.orderSet = OrderSetOf(definition.Get<uint8_t>(32), definition.Get<uint8_t>(33));
     CopyField(p.unit, definition, 36);
-    // Compared unsigned: a negative factor passes as it is.
-    const int32_t factor = definition.Get<int32_t>(80);
-    p.resolutionFactor = uint32_t(factor) <= 4u ? 4 : factor;
+    p.resolutionFactor = OrderResolutionOf(definition.Get<int32_t>(80));
     CopyField(p.trackFreqMax, definition, 84);
     WriteRecord(*block, p);
     return true;
@@ -741,8 +744,7 @@ bool BuildMinMaxOrderParams(const k220::MeasDefinition& definition, CDataCell* c
     p.input = GetSensorPositionForChannel(cell, definition.Get<uint8_t>(24));
     p.orderSet = OrderSetOf(definition.Get<uint8_t>(32), definition.Get<uint8_t>(33));
     CopyField(p.unit, definition, 36);
-    const int32_t factor = definition.Get<int32_t>(80);
-    p.resolutionFactor = uint32_t(factor) <= 4u ? 4 : factor;
+    p.resolutionFactor = OrderResolutionOf(definition.Get<int32_t>(80));
     CopyField(p.trackFreqMax, definition, 84);
     WriteRecord(*block, p);
     cell->SetAccumDuration(definition.Get<int32_t>(392));
