@@ -2,6 +2,7 @@
 // files written by the analyser library and read back into a buffer, values checked in the
 // database file after reopening it.
 #include "instruments/analysers/copies/CopyFrame.h"
+#include "instruments/analysers/copies/RatedCopies.h"
 #include "instruments/analysers/copies/RecordCopies.h"
 #include "instruments/analysers/copies/StaticCopies.h"
 
@@ -11,7 +12,9 @@
 #include "analyser/buffers/DataBufferWave.h"
 #include "core/DateTimeText.h"
 #include "core/RegionalSettings.h"
+#include "model/alarms/LimitThresholds.h"
 #include "model/cells/DataCellBranches.h"
+#include "model/cells/DataCellTypes.h"
 #include "model/tree/MeasValue.h"
 #include "model/tree/TreeXml.h"
 #include "settings/UserGlobalSettings.h"
@@ -759,6 +762,73 @@ TEST_F(RecordCopies, CepstraStoreTheirSamplesAsMeasuredWithoutTheIcpFlag) {
     EXPECT_EQ(CopyCepstrum(&setup, buffer.get(), spectrum, 2, messages, nullptr, 0, 100), 0);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, QStringLiteral("Copy Ceps : data type mismatch (22 - 1)"));
+}
+
+// An ultrasound cell whose limits are given by the test.
+class GivenLimitsUltrasound : public CDataCellUltrasound {
+public:
+    GivenLimitsUltrasound(I_Db* db, I_TreeItem* parent, LimitThresholdSet limits)
+        : CDataCellUltrasound(db, parent), m_limits(std::move(limits)) {}
+    bool GetLimitThresholds(LimitThresholdSet& out) const override {
+        out = m_limits;
+        return true;
+    }
+
+private:
+    LimitThresholdSet m_limits;
+};
+
+TEST_F(RecordCopies, UltrasoundLevelsRatedAgainstTheCellsLimits) {
+    const auto addCell = [&](const QString& name, LimitThresholdSet limits) {
+        auto* cell = new GivenLimitsUltrasound(&plant.Db(), point, std::move(limits));
+        cell->SetName(name);
+        point->InsertChildSorted(cell);
+        plant.Db().AddCell(cell);
+        return cell;
+    };
+    CDataCell* rated = addCell(QStringLiteral("US"), {{20.0, 40.0}, {1, 2, 3}});
+    CDataCell* mismatched = addCell(QStringLiteral("US-odd"), {{20.0, 40.0}, {1, 2}});
+    const k220::MeasSetup setup = Setup(27, k220::UnitNone);
+    const double values[][2] = {{35.0, 1.0}, {40.0, 2.0}, {10.0, 3.0}};
+    auto buffer = WriteAndOpen(setup, 3, [&](k220::DataBuffer& writer, size_t i, Written& w) {
+        auto* levels = dynamic_cast<k220::DataBufferUltrasound*>(&writer);
+        if (!levels)
+            return false;
+        levels->levels[0] = values[i][0];
+        levels->levels[1] = values[i][1];
+        w = Written{double(i) * 1000.0, 25.0, 0, false, 1};
+        return true;
+    });
+    ASSERT_NE(buffer, nullptr);
+    const auto stored = [&](const CDataCell* cell) {
+        std::vector<std::pair<int32_t, double>> out;
+        auto db = plant.OpenAgain();
+        auto* again = db ? dynamic_cast<CDataCellUltrasound*>(db->FindCell(cell->GetId())) : nullptr;
+        std::unique_ptr<DynRecordIndexEntry[]> index;
+        uint64_t count = 0;
+        if (!again || !again->GetRecordIndexByTime(index, count))
+            return out;
+        for (uint64_t i = 0; i < count; ++i) {
+            uint64_t time = 0;
+            int32_t severity = 0, samples = 0, instrument = 0;
+            double v1 = 0, v2 = 0, speed = 0;
+            if (again->ReadUltrasoundRecord(index[i].Id, time, severity, v1, v2, samples, speed, instrument))
+                out.emplace_back(severity, v2);
+        }
+        return out;
+    };
+    ASSERT_EQ(CopyUltrasound(&setup, buffer.get(), rated, 2, messages, nullptr, 0, 100), 1);
+    EXPECT_EQ(stored(rated), (std::vector<std::pair<int32_t, double>>{{2, 1.0}, {3, 2.0}, {1, 3.0}}));
+    ASSERT_EQ(CopyUltrasound(&setup, buffer.get(), mismatched, 2, messages, nullptr, 0, 100), 1);
+    EXPECT_EQ(stored(mismatched), (std::vector<std::pair<int32_t, double>>{{-1, 1.0}, {-1, 2.0}, {-1, 3.0}}));
+    EXPECT_TRUE(messages.empty());
+
+    CDataCell* spectrum = Cell(7, k220::UnitMmPerS);
+    EXPECT_EQ(CopyUltrasound(&setup, buffer.get(), spectrum, 2, messages, nullptr, 0, 100), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Copy US : data type mismatch (27 - 7)"));
+    EXPECT_EQ(CopyUltrasound(nullptr, buffer.get(), rated, 2, messages, nullptr, 0, 100), 0);
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 } // namespace
