@@ -16,10 +16,6 @@
 
 namespace {
 
-uint64_t Ticks(const FILETIME& t) {
-    return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-}
-
 // Store attempts between two commits of a record copy.
 constexpr int kCommitEvery = 100;
 // Entries this close to a stored record are taken for it.
@@ -50,7 +46,7 @@ void CheckEntryStatus(k220::RecordEntry entry, QString name, TransferMessageList
     const EntryStatusGroup group = GetEntryStatusGroup(status);
     if (group == EntryStatusGroup::None)
         return;
-    const QString time = FormatFileTimeMs(Ticks(entry.header.recordTime));
+    const QString time = FormatFileTimeMs(EntryTicks(entry.header.recordTime));
     TransferMessage message;
     message.level = 1;
     message.cell = cell;
@@ -132,7 +128,7 @@ int RunRecordCopy(k220::DataBuffer& buffer, CDataCell& cell, const QString& stat
                 continue;
         }
         int32_t id = 0;
-        if (FindRecordNearTime(index, indexCount, Ticks(entry.header.recordTime), id, kDuplicateMs))
+        if (FindRecordNearTime(index, indexCount, EntryTicks(entry.header.recordTime), id, kDuplicateMs))
             continue;
         store(i, entry);
         guard.Stored();

@@ -6,6 +6,7 @@
 #include "analyser/MeasDefinition.h"
 #include "analyser/project/RecordIndex.h"
 #include "instruments/analysers/TransferMessage.h"
+#include "platform/WinTime.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,16 @@ struct DynRecordIndexEntry;
 
 namespace k220 {
 class DataBuffer;
+}
+
+// The tick count of an entry's time stamp.
+inline uint64_t EntryTicks(const FILETIME& t) {
+    return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+// A failure of the copy itself (level 2).
+inline void AppendCopyFailure(TransferMessageList& messages, const QString& text, CDataCell* cell) {
+    messages.push_back(TransferMessage{2, text, cell});
 }
 
 // Status word groups of a measured entry, in the order they are tested.

@@ -12,29 +12,17 @@
 #include <cfloat>
 #include <memory>
 
-namespace {
-
-uint64_t Ticks(const FILETIME& t) {
-    return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-}
-
-void Fail(TransferMessageList& messages, const QString& text, CDataCell* cell) {
-    messages.push_back(TransferMessage{2, text, cell});
-}
-
-} // namespace
-
 int CopyUltrasound(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
                    TransferMessageList& messages, I_InfoWnd* progress, double from, double to) {
     if (!setup)
         return 0;
     if (!cell) {
-        Fail(messages, QStringLiteral("Copy US : pcell = NULL"), nullptr);
+        AppendCopyFailure(messages, QStringLiteral("Copy US : pcell = NULL"), nullptr);
         return 0;
     }
     CDataCellDynamic* dynamic = cell->IsUltrasound() ? cell->AsDynamic() : nullptr;
     if (!dynamic) {
-        Fail(messages,
+        AppendCopyFailure(messages,
              QStringLiteral("Copy US : data type mismatch (%1 - %2)")
                  .arg(setup->body.measurement.params.DataType())
                  .arg(cell->GetDataType()),
@@ -44,7 +32,7 @@ int CopyUltrasound(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CData
     std::unique_ptr<DynRecordIndexEntry[]> index;
     uint64_t indexCount = 0;
     if (!dynamic->GetRecordIndex(index, indexCount, nullptr, 0, DBL_MAX)) {
-        Fail(messages, QStringLiteral("Copy US : failed to load dynamic list"), cell);
+        AppendCopyFailure(messages, QStringLiteral("Copy US : failed to load dynamic list"), cell);
         return 0;
     }
     auto* levels = dynamic_cast<k220::DataBufferUltrasound*>(buffer);
@@ -59,7 +47,7 @@ int CopyUltrasound(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CData
                              int32_t severity = -1;
                              LookupThresholdLevel(&thresholds, levels->levels[0], severity);
                              if (!dynamic->StoreUltrasoundRecordValues(
-                                     0, Ticks(entry.header.recordTime), severity, levels->levels[0],
+                                     0, EntryTicks(entry.header.recordTime), severity, levels->levels[0],
                                      levels->levels[1], 0, nullptr, 0.0, instrumentType,
                                      k220::GetPhaseSignFlag(entry.header) ? 1 : 0,
                                      IsIcpStatus(uint32_t(entry.header.status)) ? 1 : 0))

@@ -28,14 +28,6 @@ constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
 // The cell type of order spectra, whose abscissa is in orders of the measured speed.
 constexpr int32_t kOrderSpectrumCell = 29;
 
-uint64_t Ticks(const FILETIME& t) {
-    return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-}
-
-void Fail(TransferMessageList& messages, const QString& text, CDataCell* cell) {
-    messages.push_back(TransferMessage{2, text, cell});
-}
-
 // The checks every record copy makes after its cell and kind: unit, conversion, record index.
 struct RecordCopyChecks {
     double factor = 1.0;
@@ -76,20 +68,20 @@ namespace {
 bool CheckSpectral(const QString& prefix, const k220::MeasDefinition& definition, CDataCell* cell,
                    TransferMessageList& messages, RecordCopyChecks& checks) {
     if (!cell->IsSpecType() || !cell->AsDynamic()) {
-        Fail(messages,
+        AppendCopyFailure(messages,
              prefix + QStringLiteral(" : data type mismatch (%1 - %2)").arg(definition.DataType()).arg(cell->GetDataType()),
              cell);
         return false;
     }
     k220::PhysicalUnit measuredUnit;
     if (!k220::GetSetupUnit(definition, measuredUnit)) {
-        Fail(messages, prefix + QStringLiteral(" : failed to read unit"), cell);
+        AppendCopyFailure(messages, prefix + QStringLiteral(" : failed to read unit"), cell);
         return false;
     }
     const k220::PhysicalUnit cellUnit = cell->GetUnit();
     if (!k220::GetUnitConversionWithIntegration(measuredUnit, cellUnit, checks.factor, checks.offset, checks.order)) {
         if (!k220::IsUnitUndefined(cellUnit)) {
-            Fail(messages,
+            AppendCopyFailure(messages,
                  prefix + QStringLiteral(" : unit mismatch '%1' - '%2'").arg(UnitToText(measuredUnit), UnitToText(cellUnit)),
                  cell);
             return false;
@@ -97,7 +89,7 @@ bool CheckSpectral(const QString& prefix, const k220::MeasDefinition& definition
         checks.unitless = true;
     }
     if (!LoadRecordIndex(cell, checks)) {
-        Fail(messages, prefix + QStringLiteral(" : failed to load dynamic list"), cell);
+        AppendCopyFailure(messages, prefix + QStringLiteral(" : failed to load dynamic list"), cell);
         return false;
     }
     return true;
@@ -137,7 +129,7 @@ private:
 // `convertedSpeed`: a conversion to the cell's shaft that gives 0 or no speed stores no speed.
 SpectralHeader SpectralHeaderOf(const k220::RecordEntry& entry, CDataCell* cell, bool noSpeedForZero) {
     SpectralHeader h;
-    h.time = Ticks(entry.header.recordTime);
+    h.time = EntryTicks(entry.header.recordTime);
     const k220::MeasDefinition& own = entry.parameters.get();
     h.x0 = k220::GetAbscissaStartOf(own);
     h.dx = k220::GetAbscissaStepOf(own).first;
@@ -165,7 +157,7 @@ int CopySpec(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* 
         return 0;
     const QString prefix = QStringLiteral("Copy Spec");
     if (!cell) {
-        Fail(messages, prefix + QStringLiteral(" : pcell = NULL"), nullptr);
+        AppendCopyFailure(messages, prefix + QStringLiteral(" : pcell = NULL"), nullptr);
         return 0;
     }
     const k220::MeasDefinition& definition = setup->body.measurement.params;
@@ -253,7 +245,7 @@ int CopyCepstrum(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCe
         return 0;
     const QString prefix = QStringLiteral("Copy Ceps");
     if (!cell) {
-        Fail(messages, prefix + QStringLiteral(" : pcell = NULL"), nullptr);
+        AppendCopyFailure(messages, prefix + QStringLiteral(" : pcell = NULL"), nullptr);
         return 0;
     }
     const k220::MeasDefinition& definition = setup->body.measurement.params;
@@ -292,13 +284,13 @@ int CopyVornic(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell
     if (!setup || !buffer)
         return 0;
     if (!cell) {
-        Fail(messages, QStringLiteral("Copy VORNIC : pcell = NULL"), nullptr);
+        AppendCopyFailure(messages, QStringLiteral("Copy VORNIC : pcell = NULL"), nullptr);
         return 0;
     }
     const k220::MeasDefinition& definition = setup->body.measurement.params;
     auto* timeCell = cell->IsVornic() ? dynamic_cast<CDataCellTimeType*>(cell) : nullptr;
     if (!timeCell) {
-        Fail(messages,
+        AppendCopyFailure(messages,
              QStringLiteral("Copy VORNIC : data type mismatch (%1 - %2)").arg(definition.DataType()).arg(cell->GetDataType()),
              cell);
         return 0;
@@ -307,19 +299,19 @@ int CopyVornic(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell
         return 0;
     k220::PhysicalUnit measuredUnit;
     if (!k220::GetSetupUnit(definition, measuredUnit)) {
-        Fail(messages, QStringLiteral("Copy VORNIC : failed to read unit"), cell);
+        AppendCopyFailure(messages, QStringLiteral("Copy VORNIC : failed to read unit"), cell);
         return 0;
     }
     RecordCopyChecks checks;
     const k220::PhysicalUnit cellUnit = cell->GetUnit();
     if (!k220::GetUnitConversion(measuredUnit, cellUnit, checks.factor, checks.offset)) {
-        Fail(messages,
+        AppendCopyFailure(messages,
              QStringLiteral("Copy VORNIC : unit mismatch '%1' - '%2'").arg(UnitToText(measuredUnit), UnitToText(cellUnit)),
              cell);
         return 0;
     }
     if (!LoadRecordIndex(cell, checks)) {
-        Fail(messages, QStringLiteral("Copy VORNIC : failed to load dynamic list"), cell);
+        AppendCopyFailure(messages, QStringLiteral("Copy VORNIC : failed to load dynamic list"), cell);
         return 0;
     }
     // A rate of 0 (or a damaged one) would give every record an infinite step, which breaks
@@ -327,7 +319,7 @@ int CopyVornic(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell
     const k220::MeasDefinitionLayout* layout = k220::GetEffectiveLayout(definition);
     const float rate = layout ? float(k220::GetDefFieldValue(definition, layout->samplingRate)) : 0.0f;
     if (!(rate > 0.0f) || !std::isfinite(rate)) {
-        Fail(messages, QStringLiteral("Copy VORNIC : bad sampling rate"), cell);
+        AppendCopyFailure(messages, QStringLiteral("Copy VORNIC : bad sampling rate"), cell);
         return 0;
     }
     const float step = 1000.0f / rate;
@@ -339,7 +331,7 @@ int CopyVornic(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell
                                  items[s] = DynSample{ClampToFloat(checks.factor * wave->samples[s] + checks.offset), 0};
                              const double speed = entry.header.speed;
                              DynRecordHeader header;
-                             header.Time = Ticks(entry.header.recordTime);
+                             header.Time = EntryTicks(entry.header.recordTime);
                              header.ItemCount = int32_t(n);
                              header.DataStep = double(step);
                              header.Speed = cell->MachineSpeedToCellSpeed(speed == 0.0 ? DBL_MAX : speed);

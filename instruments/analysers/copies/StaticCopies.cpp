@@ -31,14 +31,6 @@ const StaticCopyTexts& TextsOf(StaticKind kind) {
     return texts[int(kind)];
 }
 
-uint64_t Ticks(const FILETIME& t) {
-    return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-}
-
-void Fail(TransferMessageList& messages, const QString& text, CDataCell* cell) {
-    messages.push_back(TransferMessage{2, text, cell});
-}
-
 // The detect codes of measurement and cell agree, or the cell has none to compare.
 bool DetectCodesAgree(const k220::MeasDefinition& definition, CDataCell* cell, TransferMessageList& messages) {
     int32_t measured = 0;
@@ -46,11 +38,11 @@ bool DetectCodesAgree(const k220::MeasDefinition& definition, CDataCell* cell, T
         return true;
     int32_t mapped = 0;
     if (!MapCellDetectCode(cell->GetDetectType(), mapped)) {
-        Fail(messages, QStringLiteral("Copy Static : unknown detect type %1").arg(measured), cell);
+        AppendCopyFailure(messages, QStringLiteral("Copy Static : unknown detect type %1").arg(measured), cell);
         return false;
     }
     if (mapped != measured) {
-        Fail(messages, QStringLiteral("Copy Static : different detect types %1 - %2").arg(measured).arg(mapped), cell);
+        AppendCopyFailure(messages, QStringLiteral("Copy Static : different detect types %1 - %2").arg(measured).arg(mapped), cell);
         return false;
     }
     return true;
@@ -61,28 +53,28 @@ int CopyStaticValues(StaticKind kind, const k220::MeasSetup& setup, k220::DataBu
     const StaticCopyTexts& texts = TextsOf(kind);
     const QString prefix = QString::fromLatin1(texts.prefix);
     if (!cell) {
-        Fail(messages, prefix + QStringLiteral(" : pcell = NULL"), nullptr);
+        AppendCopyFailure(messages, prefix + QStringLiteral(" : pcell = NULL"), nullptr);
         return 0;
     }
     if (!buffer) {
-        Fail(messages, prefix + QStringLiteral(" : cannot create buffer"), cell);
+        AppendCopyFailure(messages, prefix + QStringLiteral(" : cannot create buffer"), cell);
         return 0;
     }
     const k220::MeasDefinition& definition = setup.body.measurement.params;
     if (!cell->IsStatic()) {
-        Fail(messages, QString::fromLatin1(texts.typeMismatch).arg(definition.DataType()).arg(cell->GetDataType()),
+        AppendCopyFailure(messages, QString::fromLatin1(texts.typeMismatch).arg(definition.DataType()).arg(cell->GetDataType()),
              cell);
         return 0;
     }
     k220::PhysicalUnit measuredUnit = k220::UnitCelsius;
     if (kind != StaticKind::Temp && !k220::GetSetupUnit(definition, measuredUnit)) {
-        Fail(messages, prefix + QStringLiteral(" : failed to read unit"), cell);
+        AppendCopyFailure(messages, prefix + QStringLiteral(" : failed to read unit"), cell);
         return 0;
     }
     const k220::PhysicalUnit cellUnit = cell->GetUnit();
     double factor = 1.0, offset = 0.0;
     if (!k220::GetUnitConversion(measuredUnit, cellUnit, factor, offset)) {
-        Fail(messages,
+        AppendCopyFailure(messages,
              prefix + QStringLiteral(" : unit mismatch '%1' - '%2'").arg(UnitToText(measuredUnit), UnitToText(cellUnit)),
              cell);
         return 0;
@@ -111,7 +103,7 @@ int CopyStaticValues(StaticKind kind, const k220::MeasSetup& setup, k220::DataBu
         MeasValue value;
         InitMeasValue(value);
         SetMeasValueType(value, 1);
-        SetRecordTime(value, Ticks(entry.header.recordTime));
+        SetRecordTime(value, EntryTicks(entry.header.recordTime));
         SetMeasValueMain(value, (factor * first + offset) * valueRatio);
         SetMeasValueInstrType(value, instrumentType);
         if (kind != StaticKind::Speed && IsIcpStatus(status))
@@ -127,7 +119,7 @@ int CopyStaticValues(StaticKind kind, const k220::MeasSetup& setup, k220::DataBu
     if (cell->AppendStaticValues(values))
         return 1;
     if (kind == StaticKind::Speed)
-        Fail(messages, QStringLiteral("Copy Static : store static data failed"), cell);
+        AppendCopyFailure(messages, QStringLiteral("Copy Static : store static data failed"), cell);
     return 0;
 }
 
