@@ -2,6 +2,7 @@
 // files written by the analyser library and read back into a buffer, values checked in the
 // database file after reopening it.
 #include "instruments/analysers/copies/CopyFrame.h"
+#include "instruments/analysers/copies/PairCopies.h"
 #include "instruments/analysers/copies/RatedCopies.h"
 #include "instruments/analysers/copies/RecordCopies.h"
 #include "instruments/analysers/copies/StaticCopies.h"
@@ -829,6 +830,85 @@ TEST_F(RecordCopies, UltrasoundLevelsRatedAgainstTheCellsLimits) {
     EXPECT_EQ(messages[0].text, QStringLiteral("Copy US : data type mismatch (27 - 7)"));
     EXPECT_EQ(CopyUltrasound(nullptr, buffer.get(), rated, 2, messages, nullptr, 0, 100), 0);
     EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(CopyFrame, AmplitudePhasePairsPhaseShiftsAndCentreLines) {
+    struct Pair {
+        double ms, amplitude, phase, speed;
+        bool phaseFlag;
+    };
+    const auto pairs = [&](const k220::MeasSetup& setup, const std::vector<Pair>& entries) {
+        return WriteAndOpen(setup, entries.size(), [&](k220::DataBuffer& writer, size_t i, Written& w) {
+            auto* aps = dynamic_cast<k220::DataBufferAps*>(&writer);
+            if (!aps)
+                return false;
+            aps->amplitude = entries[i].amplitude;
+            aps->phase = entries[i].phase;
+            w = Written{entries[i].ms, entries[i].speed, 0, entries[i].phaseFlag, 1};
+            return true;
+        });
+    };
+    CDataCell* same = Cell(14, k220::UnitMmPerS);
+    const k220::MeasSetup velocity = Setup(10, k220::UnitMmPerS);
+    auto plain = pairs(velocity, {{0, 2.0, 30.0, 25.0, false}, {10, 3.0, DBL_MAX, 25.0, false}, {20, 4.0, 5.0, DBL_MAX, false}});
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(CopyAps(&velocity, plain.get(), same, 2, messages), 1);
+    std::vector<MeasValue> values = Stored(same);
+    ASSERT_EQ(values.size(), 2u); // no speed: dropped
+    EXPECT_EQ(values[0].valueType, 2);
+    EXPECT_DOUBLE_EQ(values[0].value1, 2.0);
+    EXPECT_DOUBLE_EQ(values[0].value2, 30.0);
+    EXPECT_TRUE(IsMeasValueValid(values[0]));
+    EXPECT_DOUBLE_EQ(values[0].speed, 25.0);
+    EXPECT_DOUBLE_EQ(values[1].value2, 0.0); // without a phase: 0, marked invalid
+    EXPECT_FALSE(IsMeasValueValid(values[1]));
+
+    CDataCell* integrated = Cell(14, k220::UnitMmPerS);
+    const k220::MeasSetup acceleration = Setup(10, k220::UnitMPerS2);
+    auto measured = pairs(acceleration, {{0, 1.0, 0.0, 25.0, true}, {10, 1.0, 10.0, 0.0, false}});
+    ASSERT_NE(measured, nullptr);
+    EXPECT_EQ(CopyAps(&acceleration, measured.get(), integrated, 2, messages), 1);
+    values = Stored(integrated);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_NEAR(values[0].value1, 1000.0 / (2 * M_PI * 25.0), 1e-9);
+    EXPECT_DOUBLE_EQ(values[0].value2, 90.0);
+    EXPECT_TRUE(GetMeasValueInstrMarker(values[0]));
+    // At speed 0 nothing can be integrated: the unit's factor alone, the phase as measured.
+    EXPECT_DOUBLE_EQ(values[1].value1, 1000.0);
+    EXPECT_DOUBLE_EQ(values[1].value2, 10.0);
+    EXPECT_EQ(values[1].speed, DBL_MAX);
+    EXPECT_TRUE(messages.empty());
+
+    // Phase shifts: an entry lacking a value is dropped.
+    CDataCell* shift = Cell(18, k220::UnitNone);
+    const k220::MeasSetup shiftSetup = Setup(24, k220::UnitNone);
+    auto shifts = WriteAndOpen(shiftSetup, 2, [&](k220::DataBuffer& writer, size_t i, Written& w) {
+        auto* ps = dynamic_cast<k220::DataBufferPhaseShift*>(&writer);
+        if (!ps)
+            return false;
+        ps->values[0] = 1.5;
+        ps->values[1] = i == 0 ? DBL_MAX : 2.5;
+        ps->values[2] = 3.5;
+        w = Written{double(i) * 10.0, 25.0, 0, false, 1};
+        return true;
+    });
+    ASSERT_NE(shifts, nullptr);
+    EXPECT_EQ(CopyPhaseShift(&shiftSetup, shifts.get(), shift, 2, messages), 1);
+    values = Stored(shift);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].time, TicksAt(10));
+    EXPECT_EQ(values[0].valueType, 4);
+
+    // The centre line wants its own buffer.
+    CDataCell* centre = Cell(17, k220::UnitMicrometre);
+    const k220::MeasSetup gap = Setup(16, k220::UnitMicrometre);
+    EXPECT_EQ(CopyCenterLine(&gap, plain.get(), centre, 2, messages), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Copy CL : cannot create buffer"));
+    messages.clear();
+    EXPECT_EQ(CopyAps(&velocity, plain.get(), nullptr, 2, messages), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Copy APC : pcell = NULL"));
 }
 
 } // namespace

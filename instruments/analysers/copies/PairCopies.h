@@ -1,0 +1,24 @@
+#pragma once
+
+// The copies of two-channel and complex static measurements: amplitude and phase pairs (APS and
+// complex Smax) in the cell's unit, phase shifts as measured, and shaft centre-line gaps.
+// Non-zero on success; 0 when the setup is missing or a check fails.
+#include "instruments/analysers/TransferMessage.h"
+
+#include <cstdint>
+
+class CDataCell;
+
+namespace k220 {
+class DataBuffer;
+struct MeasSetup;
+} // namespace k220
+
+int CopyAps(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+            TransferMessageList& messages);
+int CopySmaxComplex(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+                    TransferMessageList& messages);
+int CopyPhaseShift(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+                   TransferMessageList& messages);
+int CopyCenterLine(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+                   TransferMessageList& messages);
