@@ -9,6 +9,7 @@
 
 #include "analyser/buffers/DataBuffer.h"
 #include "analyser/buffers/DataBufferFactory.h"
+#include "analyser/buffers/DataBufferOrder.h"
 #include "analyser/buffers/DataBufferScalar.h"
 #include "analyser/buffers/DataBufferWave.h"
 #include "core/DateTimeText.h"
@@ -909,6 +910,94 @@ TEST_F(CopyFrame, AmplitudePhasePairsPhaseShiftsAndCentreLines) {
     EXPECT_EQ(CopyAps(&velocity, plain.get(), nullptr, 2, messages), 0);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, QStringLiteral("Copy APC : pcell = NULL"));
+}
+
+TEST_F(RecordCopies, FilteredOrbitsOrderByOrder) {
+#pragma pack(push, 1)
+    struct Item {
+        float amplitudeX, amplitudeY, phaseX, phaseY;
+        uint32_t reserved[4];
+        float order;
+        uint8_t flags;
+    };
+#pragma pack(pop)
+    static_assert(sizeof(Item) == 37);
+    struct Orders {
+        double ms, speed;
+        std::vector<double> ax, px, ay, py;
+    };
+    const auto write = [&](const k220::MeasSetup& setup, const std::vector<Orders>& entries) {
+        return WriteAndOpen(setup, entries.size(), [&](k220::DataBuffer& writer, size_t i, Written& w) {
+            auto* fo = dynamic_cast<k220::DataBufferFOrbit*>(&writer);
+            if (!fo)
+                return false;
+            const Orders& e = entries[i];
+            // The data file holds all eleven order positions; those not measured have no value.
+            for (uint32_t k = 0; k < k220::OrderCount; ++k)
+                fo->firstAmplitudes[k] = fo->firstPhases[k] = fo->secondAmplitudes[k] = fo->secondPhases[k] = DBL_MAX;
+            for (size_t k = 0; k < e.ax.size(); ++k) {
+                fo->firstAmplitudes[k] = e.ax[k];
+                fo->firstPhases[k] = e.px[k];
+                fo->secondAmplitudes[k] = e.ay[k];
+                fo->secondPhases[k] = e.py[k];
+            }
+            w = Written{e.ms, e.speed, 0, false, k220::OrderCount};
+            return true;
+        });
+    };
+    const auto records = [&](const CDataCell* cell) {
+        std::vector<std::pair<DynRecordHeader, std::vector<Item>>> out;
+        auto db = plant.OpenAgain();
+        CDataCell* again = db ? db->FindCell(cell->GetId()) : nullptr;
+        auto* dynamic = again ? again->AsDynamic() : nullptr;
+        std::unique_ptr<DynRecordIndexEntry[]> index;
+        uint64_t count = 0;
+        if (!dynamic || !dynamic->GetRecordIndexByTime(index, count))
+            return out;
+        for (uint64_t i = 0; i < count; ++i) {
+            DynRecordHeader header;
+            std::vector<uint8_t> bytes;
+            if (!db->ReadDynRecordRaw(again, index[i].Id, header, bytes))
+                continue;
+            std::vector<Item> items(bytes.size() / sizeof(Item));
+            std::memcpy(items.data(), bytes.data(), items.size() * sizeof(Item));
+            out.emplace_back(header, items);
+        }
+        return out;
+    };
+    CDataCell* cell = Cell(27, k220::UnitMmPerS);
+    const k220::MeasSetup acceleration = Setup(28, k220::UnitMPerS2);
+    auto buffer = write(acceleration, {{0, 25.0, {1, 1, 1}, {0, 0, 0}, {1, DBL_MAX, 1}, {0, 0, DBL_MAX}},
+                                       {100, 0.0, {1}, {0}, {1}, {0}},
+                                       {200, DBL_MAX, {2}, {10}, {3}, {20}}});
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(CopyFilteredOrbit(&acceleration, buffer.get(), cell, 2, messages, nullptr, 0, 100), 1);
+    EXPECT_TRUE(messages.empty());
+    auto stored = records(cell);
+    ASSERT_EQ(stored.size(), 2u); // speed 0: skipped
+    ASSERT_EQ(stored[0].second.size(), 2u);
+    EXPECT_EQ(stored[0].second[0].order, 0.5f);
+    EXPECT_EQ(stored[0].second[1].order, 2.0f);
+    EXPECT_FLOAT_EQ(stored[0].second[1].amplitudeX, float(1000.0 / (2 * M_PI * 50.0)));
+    EXPECT_EQ(stored[0].second[1].flags, 2); // phase Y missing
+    EXPECT_EQ(stored[0].second[1].phaseY, 0.0f);
+    EXPECT_DOUBLE_EQ(stored[0].first.Speed, 25.0);
+    // No usable speed: the amplitudes stay as measured.
+    ASSERT_EQ(stored[1].second.size(), 1u);
+    EXPECT_EQ(stored[1].second[0].amplitudeX, 2.0f);
+    EXPECT_EQ(stored[1].second[0].amplitudeY, 3.0f);
+    EXPECT_EQ(stored[1].second[0].phaseY, 20.0f);
+
+    CDataCell* same = Cell(27, k220::UnitMmPerS);
+    const k220::MeasSetup velocity = Setup(28, k220::UnitMmPerS);
+    auto negative = write(velocity, {{0, 25.0, {1, 1}, {-30, 10}, {1, 1}, {5, -90}}});
+    ASSERT_NE(negative, nullptr);
+    ASSERT_EQ(CopyFilteredOrbit(&velocity, negative.get(), same, 2, messages, nullptr, 0, 100), 1);
+    stored = records(same);
+    ASSERT_EQ(stored.size(), 1u);
+    ASSERT_EQ(stored[0].second.size(), 2u);
+    EXPECT_EQ(stored[0].second[0].phaseX, 330.0f);
+    EXPECT_EQ(stored[0].second[1].phaseY, 270.0f);
 }
 
 } // namespace

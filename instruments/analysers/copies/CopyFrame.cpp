@@ -102,7 +102,8 @@ void CDbCommiter::Stored() {
 
 int RunRecordCopy(k220::DataBuffer& buffer, CDataCell& cell, const QString& statusName,
                   const DynRecordIndexEntry* index, uint64_t indexCount, I_InfoWnd* progress, double start,
-                  double end, TransferMessageList& messages, const StoreEntryFn& store) {
+                  double end, TransferMessageList& messages, const StoreEntryFn& store,
+                  const EntryFilterFn& filter) {
     CDbCommiter guard(cell.GetDb());
     const uint32_t count = buffer.RecordCount();
     if (count == 0)
@@ -127,6 +128,8 @@ int RunRecordCopy(k220::DataBuffer& buffer, CDataCell& cell, const QString& stat
             if (!EntryStatusKeeps(status))
                 continue;
         }
+        if (filter && !filter(entry))
+            continue;
         int32_t id = 0;
         if (FindRecordNearTime(index, indexCount, EntryTicks(entry.header.recordTime), id, kDuplicateMs))
             continue;

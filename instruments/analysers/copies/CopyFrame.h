@@ -71,9 +71,12 @@ private:
 // against the cell's index of before the copy, the store and the commits. The store appends its
 // own failure message. Always 1.
 using StoreEntryFn = std::function<void(uint32_t index, const k220::RecordEntry& entry)>;
+// A copy's own test before the duplicate test: false passes the entry over.
+using EntryFilterFn = std::function<bool(const k220::RecordEntry& entry)>;
 int RunRecordCopy(k220::DataBuffer& buffer, CDataCell& cell, const QString& statusName,
                   const DynRecordIndexEntry* index, uint64_t indexCount, I_InfoWnd* progress, double start,
-                  double end, TransferMessageList& messages, const StoreEntryFn& store);
+                  double end, TransferMessageList& messages, const StoreEntryFn& store,
+                  const EntryFilterFn& filter = {});
 
 // The float of a stored sample: NaN and values below the smallest normal float give 0, values
 // beyond the largest float give that float with their sign.

@@ -2,15 +2,19 @@
 
 #include "analyser/MeasSetup.h"
 #include "analyser/buffers/DataBuffer.h"
+#include "analyser/buffers/DataBufferOrder.h"
 #include "analyser/buffers/DataBufferScalar.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/k220/NoValue.h"
 #include "core/k220/PhysicalUnit.h"
 #include "instruments/analysers/copies/CopyFrame.h"
 #include "model/cells/DataCell.h"
+#include "model/cells/DataCellBranches.h"
 #include "model/tree/MeasValue.h"
 
 #include <cfloat>
+#include <memory>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -209,4 +213,123 @@ int CopyCenterLine(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CData
         return 1;
     AppendCopyFailure(messages, QStringLiteral("Copy CL : store static data failed"), cell);
     return 0;
+}
+
+namespace {
+
+// One order of a filtered orbit record, as stored.
+#pragma pack(push, 1)
+struct FilteredOrbitItem {
+    float amplitudeX = 0, amplitudeY = 0;
+    float phaseX = 0, phaseY = 0;
+    uint32_t reserved[4] = {};
+    float order = 0;
+    uint8_t flags = 0; // bit 0 phase X missing, bit 1 phase Y missing
+};
+#pragma pack(pop)
+static_assert(sizeof(FilteredOrbitItem) == 37);
+
+// One channel of an order in the cell's unit; an amplitude that cannot be converted stays as
+// measured.
+void ConvertOrderChannel(double amplitude, double tablePhase, double frequency, double factor, int32_t order,
+                         bool phaseLags, uint8_t missingBit, float& outAmplitude, float& outPhase, uint8_t& flags) {
+    const bool missing = tablePhase == DBL_MAX;
+    const double phase = double(ClampToFloat(missing ? 0.0 : tablePhase));
+    double a = amplitude;
+    double p = phase;
+    bool converted = true;
+    if (order != 0 || factor != 1.0) {
+        a *= factor;
+        converted = k220::IntegrateAmplitudePhase(a, p, kTwoPi * frequency, order, phaseLags);
+    }
+    if (!converted) {
+        a = amplitude;
+        p = phase;
+    }
+    outAmplitude = ClampToFloat(a);
+    if (missing || p == DBL_MAX) {
+        outPhase = 0.0f;
+        flags |= missingBit;
+    } else {
+        outPhase = ClampToFloat(p);
+    }
+    if (outPhase < 0.0f)
+        outPhase += 360.0f;
+}
+
+} // namespace
+
+int CopyFilteredOrbit(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+                      TransferMessageList& messages, I_InfoWnd* progress, double from, double to) {
+    if (!setup)
+        return 0;
+    if (!cell) {
+        AppendCopyFailure(messages, QStringLiteral("Copy FO : pcell = NULL"), nullptr);
+        return 0;
+    }
+    const k220::MeasDefinition& definition = setup->body.measurement.params;
+    CDataCellDynamic* dynamic = cell->IsFilteredOrbit() ? cell->AsDynamic() : nullptr;
+    if (!dynamic) {
+        AppendCopyFailure(
+            messages,
+            QStringLiteral("Copy FO : data type mismatch (%1 - %2)").arg(definition.DataType()).arg(cell->GetDataType()),
+            cell);
+        return 0;
+    }
+    auto* orders = dynamic_cast<k220::DataBufferFOrbit*>(buffer);
+    if (!orders)
+        return 0;
+    k220::PhysicalUnit measuredUnit;
+    if (!k220::GetSetupUnit(definition, measuredUnit)) {
+        AppendCopyFailure(messages, QStringLiteral("Copy FO : failed to read unit"), cell);
+        return 0;
+    }
+    const k220::PhysicalUnit cellUnit = cell->GetUnit();
+    double factor = 1.0, offset = 0.0;
+    int32_t order = 0;
+    if (!k220::GetUnitConversionWithIntegration(measuredUnit, cellUnit, factor, offset, order)) {
+        AppendCopyFailure(
+            messages,
+            QStringLiteral("Copy FO : unit mismatch '%1' - '%2'").arg(UnitToText(measuredUnit), UnitToText(cellUnit)),
+            cell);
+        return 0;
+    }
+    std::unique_ptr<DynRecordIndexEntry[]> index;
+    uint64_t indexCount = 0;
+    if (!dynamic->GetRecordIndex(index, indexCount, nullptr, 0, DBL_MAX)) {
+        AppendCopyFailure(messages, QStringLiteral("Copy FO : failed to load dynamic list"), cell);
+        return 0;
+    }
+    int32_t averages = 1;
+    if (!k220::GetSetupAverages(definition, averages))
+        averages = 1;
+    return RunRecordCopy(
+        *buffer, *cell, QStringLiteral("Copy FO"), index.get(), indexCount, progress, from, to, messages,
+        [&](uint32_t i, const k220::RecordEntry& entry) {
+            const double speed = entry.header.speed;
+            const bool phaseLags = k220::GetPhaseSignFlag(entry.header);
+            const uint32_t count = std::min<uint32_t>(entry.header.sampleCount, k220::OrderCount);
+            std::vector<FilteredOrbitItem> items;
+            for (uint32_t k = 0; k < count; ++k) {
+                if (orders->firstAmplitudes[k] == DBL_MAX || orders->secondAmplitudes[k] == DBL_MAX)
+                    continue;
+                FilteredOrbitItem item;
+                item.order = k == 0 ? 0.5f : float(k);
+                const double frequency = double(item.order) * speed;
+                ConvertOrderChannel(orders->firstAmplitudes[k], orders->firstPhases[k], frequency, factor, order,
+                                    phaseLags, 1, item.amplitudeX, item.phaseX, item.flags);
+                ConvertOrderChannel(orders->secondAmplitudes[k], orders->secondPhases[k], frequency, factor, order,
+                                    phaseLags, 2, item.amplitudeY, item.phaseY, item.flags);
+                items.push_back(item);
+            }
+            int32_t id = -1;
+            if (!dynamic->StoreFOrbitRecordValues(id, EntryTicks(entry.header.recordTime), int32_t(items.size()),
+                                                  speed, averages, reinterpret_cast<const uint8_t*>(items.data()),
+                                                  instrumentType, phaseLags ? 1 : 0,
+                                                  IsIcpStatus(uint32_t(entry.header.status)) ? 1 : 0))
+                messages.push_back(TransferMessage{
+                    1, QStringLiteral("Copy FO : failed update(store) ord val(%1/%2)").arg(i).arg(id), cell});
+        },
+        // A speed of 0 gives no order frequencies.
+        [](const k220::RecordEntry& entry) { return entry.header.speed != 0.0; });
 }
