@@ -5,6 +5,8 @@
 #include "analyser/buffers/DataBuffer.h"
 #include "core/DateTimeText.h"
 #include "core/I_InfoWnd.h"
+#include "core/PhysicalUnitUtils.h"
+#include "core/k220/PhysicalUnit.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/ModelUtils.h"
@@ -22,6 +24,26 @@ constexpr int kCommitEvery = 100;
 constexpr uint32_t kDuplicateMs = 50;
 
 } // namespace
+
+bool ConvertMeasuredUnit(const k220::MeasDefinition& definition, CDataCell* cell, bool integrate,
+                         const QString& noUnitText, const QString& prefix, TransferMessageList& messages,
+                         UnitConversion& conversion) {
+    k220::PhysicalUnit measured;
+    if (!k220::GetSetupUnit(definition, measured)) {
+        AppendCopyFailure(messages, noUnitText, cell);
+        return false;
+    }
+    const k220::PhysicalUnit target = cell->GetUnit();
+    conversion = UnitConversion{};
+    const bool ok = integrate ? k220::GetUnitConversionWithIntegration(measured, target, conversion.factor,
+                                                                       conversion.offset, conversion.order)
+                              : k220::GetUnitConversion(measured, target, conversion.factor, conversion.offset);
+    if (!ok)
+        AppendCopyFailure(
+            messages, prefix + QStringLiteral(" : unit mismatch '%1' - '%2'").arg(UnitToText(measured), UnitToText(target)),
+            cell);
+    return ok;
+}
 
 EntryStatusGroup GetEntryStatusGroup(uint32_t status) {
     if (status == 0)

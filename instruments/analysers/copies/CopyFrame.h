@@ -33,6 +33,20 @@ inline void AppendCopyFailure(TransferMessageList& messages, const QString& text
     messages.push_back(TransferMessage{2, text, cell});
 }
 
+// The conversion of measured values into the cell's unit: cell value = factor x value + offset,
+// `order` integration steps apart (negative: derivations).
+struct UnitConversion {
+    double factor = 1.0;
+    double offset = 0.0;
+    int32_t order = 0;
+};
+// The definition's unit into the cell's; false with the copy's level-2 message when the
+// definition has none (`noUnitText`) or the units do not convert ("<prefix> : unit mismatch").
+// `integrate` also accepts units one or two integration or derivation steps apart.
+bool ConvertMeasuredUnit(const k220::MeasDefinition& definition, CDataCell* cell, bool integrate,
+                         const QString& noUnitText, const QString& prefix, TransferMessageList& messages,
+                         UnitConversion& conversion);
+
 // Status word groups of a measured entry, in the order they are tested.
 enum class EntryStatusGroup { None, Icp, Overload, HighSpeed, LowSpeed, Other };
 EntryStatusGroup GetEntryStatusGroup(uint32_t status);

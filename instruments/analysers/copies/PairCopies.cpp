@@ -66,20 +66,12 @@ int CopyPairs(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell*
     auto* pairs = dynamic_cast<k220::DataBufferAps*>(buffer);
     if (!pairs)
         return 0;
-    k220::PhysicalUnit measuredUnit;
-    if (!k220::GetSetupUnit(definition, measuredUnit)) {
-        AppendCopyFailure(messages, name + QStringLiteral(" : failed to read unit"), cell);
+    UnitConversion units;
+    if (!ConvertMeasuredUnit(definition, cell, true, name + QStringLiteral(" : failed to read unit"), name, messages,
+                             units))
         return 0;
-    }
-    const k220::PhysicalUnit cellUnit = cell->GetUnit();
-    double factor = 1.0, offset = 0.0;
-    int32_t order = 0;
-    if (!k220::GetUnitConversionWithIntegration(measuredUnit, cellUnit, factor, offset, order)) {
-        AppendCopyFailure(
-            messages, name + QStringLiteral(" : unit mismatch '%1' - '%2'").arg(UnitToText(measuredUnit), UnitToText(cellUnit)),
-            cell);
-        return 0;
-    }
+    const double factor = units.factor, offset = units.offset;
+    const int32_t order = units.order;
     std::vector<MeasValue> values;
     for (uint32_t i = 0; i < pairs->RecordCount(); ++i) {
         const k220::RecordEntry entry = pairs->records.entries[i];
@@ -181,20 +173,11 @@ int CopyCenterLine(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CData
             cell);
         return 0;
     }
-    k220::PhysicalUnit measuredUnit;
-    if (!k220::GetSetupUnit(definition, measuredUnit)) {
-        AppendCopyFailure(messages, QStringLiteral("Copy CL :failed to read unit"), cell);
+    UnitConversion units;
+    if (!ConvertMeasuredUnit(definition, cell, false, QStringLiteral("Copy CL :failed to read unit"),
+                             QStringLiteral("Copy CL"), messages, units))
         return 0;
-    }
-    const k220::PhysicalUnit cellUnit = cell->GetUnit();
-    double factor = 1.0, offset = 0.0;
-    if (!k220::GetUnitConversion(measuredUnit, cellUnit, factor, offset)) {
-        AppendCopyFailure(
-            messages,
-            QStringLiteral("Copy CL : unit mismatch '%1' - '%2'").arg(UnitToText(measuredUnit), UnitToText(cellUnit)),
-            cell);
-        return 0;
-    }
+    const double factor = units.factor, offset = units.offset;
     std::vector<MeasValue> values;
     for (uint32_t i = 0; i < gaps->RecordCount(); ++i) {
         if (!gaps->SelectRecord(i))
@@ -279,21 +262,12 @@ int CopyFilteredOrbit(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CD
     auto* orders = dynamic_cast<k220::DataBufferFOrbit*>(buffer);
     if (!orders)
         return 0;
-    k220::PhysicalUnit measuredUnit;
-    if (!k220::GetSetupUnit(definition, measuredUnit)) {
-        AppendCopyFailure(messages, QStringLiteral("Copy FO : failed to read unit"), cell);
+    UnitConversion units;
+    if (!ConvertMeasuredUnit(definition, cell, true, QStringLiteral("Copy FO : failed to read unit"),
+                             QStringLiteral("Copy FO"), messages, units))
         return 0;
-    }
-    const k220::PhysicalUnit cellUnit = cell->GetUnit();
-    double factor = 1.0, offset = 0.0;
-    int32_t order = 0;
-    if (!k220::GetUnitConversionWithIntegration(measuredUnit, cellUnit, factor, offset, order)) {
-        AppendCopyFailure(
-            messages,
-            QStringLiteral("Copy FO : unit mismatch '%1' - '%2'").arg(UnitToText(measuredUnit), UnitToText(cellUnit)),
-            cell);
-        return 0;
-    }
+    const double factor = units.factor;
+    const int32_t order = units.order;
     std::unique_ptr<DynRecordIndexEntry[]> index;
     uint64_t indexCount = 0;
     if (!dynamic->GetRecordIndex(index, indexCount, nullptr, 0, DBL_MAX)) {

@@ -297,19 +297,13 @@ int CopyVornic(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell
     }
     if (!wave)
         return 0;
-    k220::PhysicalUnit measuredUnit;
-    if (!k220::GetSetupUnit(definition, measuredUnit)) {
-        AppendCopyFailure(messages, QStringLiteral("Copy VORNIC : failed to read unit"), cell);
-        return 0;
-    }
     RecordCopyChecks checks;
-    const k220::PhysicalUnit cellUnit = cell->GetUnit();
-    if (!k220::GetUnitConversion(measuredUnit, cellUnit, checks.factor, checks.offset)) {
-        AppendCopyFailure(messages,
-             QStringLiteral("Copy VORNIC : unit mismatch '%1' - '%2'").arg(UnitToText(measuredUnit), UnitToText(cellUnit)),
-             cell);
+    UnitConversion units;
+    if (!ConvertMeasuredUnit(definition, cell, false, QStringLiteral("Copy VORNIC : failed to read unit"),
+                             QStringLiteral("Copy VORNIC"), messages, units))
         return 0;
-    }
+    checks.factor = units.factor;
+    checks.offset = units.offset;
     if (!LoadRecordIndex(cell, checks)) {
         AppendCopyFailure(messages, QStringLiteral("Copy VORNIC : failed to load dynamic list"), cell);
         return 0;
