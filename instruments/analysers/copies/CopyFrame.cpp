@@ -2,6 +2,7 @@
 
 #include "instruments/analysers/cellparams/CellParamBuilders.h"
 
+#include "analyser/StatusWord.h"
 #include "analyser/buffers/DataBuffer.h"
 #include "core/DateTimeText.h"
 #include "core/I_InfoWnd.h"
@@ -48,13 +49,13 @@ bool ConvertMeasuredUnit(const k220::MeasDefinition& definition, CDataCell* cell
 EntryStatusGroup GetEntryStatusGroup(uint32_t status) {
     if (status == 0)
         return EntryStatusGroup::None;
-    if (status & (0x04 | 0x08 | 0x20))
+    if (k220::IsIcpFault(status))
         return EntryStatusGroup::Icp;
-    if (status & (0x01 | 0x02 | 0x10))
+    if (k220::IsOverload(status))
         return EntryStatusGroup::Overload;
-    if (status & 0x100)
+    if (k220::IsHighSpeed(status))
         return EntryStatusGroup::HighSpeed;
-    if (status & 0x80)
+    if (k220::IsLowSpeed(status))
         return EntryStatusGroup::LowSpeed;
     return EntryStatusGroup::Other;
 }

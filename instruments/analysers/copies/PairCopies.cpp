@@ -4,7 +4,6 @@
 #include "analyser/buffers/DataBuffer.h"
 #include "analyser/buffers/DataBufferOrder.h"
 #include "analyser/buffers/DataBufferScalar.h"
-#include "core/PhysicalUnitUtils.h"
 #include "core/k220/NoValue.h"
 #include "core/k220/PhysicalUnit.h"
 #include "instruments/analysers/copies/CopyFrame.h"
