@@ -34,6 +34,7 @@
 #include <functional>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <type_traits>
 
 using routetest::RoutePlant;
@@ -424,6 +425,21 @@ TEST_F(RecordFrame, CommitsEveryHundredAttemptsAndWhatItBegan) {
     EXPECT_EQ(VisibleRecords() - before, 200);
     ASSERT_TRUE(plant.Db().CommitTransaction());
     EXPECT_EQ(StoredRecords(outer), 250);
+}
+
+TEST_F(RecordFrame, AnExceptionLeavingTheCopyStillCommitsWhatTheGuardBegan) {
+    CDataCell* cell = Cell(9, k220::UnitMmPerS);
+    const k220::MeasSetup setup = Setup(1, k220::UnitMmPerS);
+    auto buffer = Buffer(setup, {{0}, {100}, {200}});
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_THROW(Run(*buffer, cell,
+                     [](uint32_t i) {
+                         if (i == 2)
+                             throw std::runtime_error("cut");
+                     }),
+                 std::runtime_error);
+    EXPECT_FALSE(plant.Db().IsInTransaction());
+    EXPECT_EQ(StoredRecords(cell), 2);
 }
 
 TEST_F(RecordFrame, DuplicatesStatusesAndEmptyBuffers) {
