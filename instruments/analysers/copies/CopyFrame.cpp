@@ -1,0 +1,198 @@
+#include "instruments/analysers/copies/CopyFrame.h"
+
+#include "instruments/analysers/cellparams/CellParamBuilders.h"
+
+#include "analyser/StatusWord.h"
+#include "analyser/buffers/DataBuffer.h"
+#include "core/DateTimeText.h"
+#include "core/I_InfoWnd.h"
+#include "core/PhysicalUnitUtils.h"
+#include "core/k220/PhysicalUnit.h"
+#include "database/I_Db.h"
+#include "model/cells/DataCell.h"
+#include "model/cells/ModelUtils.h"
+#include "model/tree/TreePaths.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+// Store attempts between two commits of a record copy.
+constexpr int kCommitEvery = 100;
+// Entries this close to a stored record are taken for it.
+constexpr uint32_t kDuplicateMs = 50;
+
+} // namespace
+
+bool ConvertMeasuredUnit(const k220::MeasDefinition& definition, CDataCell* cell, bool integrate,
+                         const QString& noUnitText, const QString& prefix, TransferMessageList& messages,
+                         UnitConversion& conversion) {
+    k220::PhysicalUnit measured;
+    if (!k220::GetSetupUnit(definition, measured)) {
+        AppendCopyFailure(messages, noUnitText, cell);
+        return false;
+    }
+    const k220::PhysicalUnit target = cell->GetUnit();
+    conversion = UnitConversion{};
+    const bool ok = integrate ? k220::GetUnitConversionWithIntegration(measured, target, conversion.factor,
+                                                                       conversion.offset, conversion.order)
+                              : k220::GetUnitConversion(measured, target, conversion.factor, conversion.offset);
+    if (!ok)
+        AppendCopyFailure(
+            messages, prefix + QStringLiteral(" : unit mismatch '%1' - '%2'").arg(UnitToText(measured), UnitToText(target)),
+            cell);
+    return ok;
+}
+
+EntryStatusGroup GetEntryStatusGroup(uint32_t status) {
+    if (status == 0)
+        return EntryStatusGroup::None;
+    if (k220::IsIcpFault(status))
+        return EntryStatusGroup::Icp;
+    if (k220::IsOverload(status))
+        return EntryStatusGroup::Overload;
+    if (k220::IsHighSpeed(status))
+        return EntryStatusGroup::HighSpeed;
+    if (k220::IsLowSpeed(status))
+        return EntryStatusGroup::LowSpeed;
+    return EntryStatusGroup::Other;
+}
+
+bool RouteSavesIcp() {
+    return g_UserGlobalSettings.RouteSaveICP == 1;
+}
+
+void CheckEntryStatus(k220::RecordEntry entry, QString name, TransferMessageList& messages, CDataCell* cell) {
+    const uint32_t status = uint32_t(entry.header.status);
+    const EntryStatusGroup group = GetEntryStatusGroup(status);
+    if (group == EntryStatusGroup::None)
+        return;
+    const QString time = FormatFileTimeMs(EntryTicks(entry.header.recordTime));
+    TransferMessage message;
+    message.level = 1;
+    message.cell = cell;
+    switch (group) {
+    case EntryStatusGroup::Icp:
+        if (RouteSavesIcp()) {
+            message.level = 0;
+            message.text = QStringLiteral("%1 : ICP - value %2 - SAVED").arg(name, time);
+        } else {
+            message.text = QStringLiteral("%1 : Err ICP - value %2").arg(name, time);
+        }
+        break;
+    case EntryStatusGroup::Overload:
+        message.text = QStringLiteral("%1 : Err Overload - value %2").arg(name, time);
+        break;
+    case EntryStatusGroup::HighSpeed:
+        message.text = QStringLiteral("%1 : Err HiSpeed - value %2").arg(name, time);
+        break;
+    case EntryStatusGroup::LowSpeed:
+        message.text = QStringLiteral("%1 : Err LoSpeed - value %2").arg(name, time);
+        break;
+    default:
+        message.text = QStringLiteral("%1 : Err BadVal(%2) - value %3 - ").arg(name).arg(int32_t(status)).arg(time);
+        break;
+    }
+    messages.push_back(message);
+}
+
+bool EntryStatusKeeps(uint32_t status) {
+    return status == 0 || (IsIcpStatus(status) && RouteSavesIcp());
+}
+
+CDbCommiter::CDbCommiter(I_Db* db) : m_db(db) {
+    if (!m_db)
+        return;
+    m_beganOutside = m_db->IsInTransaction();
+    if (!m_beganOutside)
+        m_db->BeginTransaction();
+}
+
+CDbCommiter::~CDbCommiter() {
+    if (m_db && !m_beganOutside)
+        m_db->CommitTransaction();
+}
+
+void CDbCommiter::Stored() {
+    ++m_count;
+    if (m_db && m_count % kCommitEvery == 0 && m_db->IsInTransaction()) {
+        m_db->CommitTransaction();
+        m_db->BeginTransaction();
+    }
+}
+
+int RunRecordCopy(k220::DataBuffer& buffer, CDataCell& cell, const QString& statusName,
+                  const DynRecordIndexEntry* index, uint64_t indexCount, I_InfoWnd* progress, double start,
+                  double end, TransferMessageList& messages, const StoreEntryFn& store,
+                  const EntryFilterFn& filter) {
+    CDbCommiter guard(cell.GetDb());
+    const uint32_t count = buffer.RecordCount();
+    if (count == 0)
+        return 1;
+    const double step = (end - start) / double(count);
+    double current = start;
+    QString path;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (progress) {
+            if (path.isEmpty())
+                path = GetTreeItemPath(&cell, true);
+            progress->SetInfoText(QString::asprintf("%2.1f%% - ", current) + path);
+            progress->SetInfoValue(current);
+            current += step;
+        }
+        if (!buffer.SelectRecord(i))
+            continue;
+        const k220::RecordEntry& entry = buffer.records.entries[i];
+        const uint32_t status = uint32_t(entry.header.status);
+        if (status != 0) {
+            CheckEntryStatus(entry, statusName, messages, &cell);
+            if (!EntryStatusKeeps(status))
+                continue;
+        }
+        if (filter && !filter(entry))
+            continue;
+        int32_t id = 0;
+        if (FindRecordNearTime(index, indexCount, EntryTicks(entry.header.recordTime), id, kDuplicateMs))
+            continue;
+        store(i, entry);
+        guard.Stored();
+    }
+    return 1;
+}
+
+float ClampToFloat(double x) {
+    if (std::isnan(x))
+        return 0.0f;
+    const double magnitude = std::fabs(x);
+    if (magnitude < double(FLT_MIN))
+        return 0.0f;
+    if (magnitude > double(FLT_MAX))
+        return x < 0 ? -FLT_MAX : FLT_MAX;
+    return static_cast<float>(x);
+}
+
+int MapWindowCode(const k220::MeasDefinition& definition) {
+    k220::WindowDefinition window;
+    if (!k220::GetSetupWindow(definition, window))
+        return 1;
+    return WindowCodeToCellWindow(window.code);
+}
+
+bool MapOctaveRangeCode(int32_t code, int32_t& index) {
+    static constexpr int32_t kIndex[] = {1, 0, 4, 3, 2, 5, 6, 7, 8};
+    if (code < 1 || code > 9) {
+        index = 1;
+        return false;
+    }
+    index = kIndex[code - 1];
+    return true;
+}
+
+bool NameListContains(QString text, const QStringList& list) {
+    for (const QString& item : list)
+        if (item == text)
+            return true;
+    return false;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+// What every copy of an analyser measurement into a data cell shares: the status check of a
+// measured entry, the commit guard and record loop of the copies that store dynamic records,
+// and the small mappings of analyser codes.
+#include "analyser/MeasDefinition.h"
+#include "analyser/project/RecordIndex.h"
+#include "instruments/analysers/TransferMessage.h"
+#include "platform/WinTime.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+class CDataCell;
+class I_Db;
+class I_InfoWnd;
+struct DynRecordIndexEntry;
+
+namespace k220 {
+class DataBuffer;
+}
+
+// The tick count of an entry's time stamp.
+inline uint64_t EntryTicks(const FILETIME& t) {
+    return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+// A failure of the copy itself (level 2).
+inline void AppendCopyFailure(TransferMessageList& messages, const QString& text, CDataCell* cell) {
+    messages.push_back(TransferMessage{2, text, cell});
+}
+
+// The conversion of measured values into the cell's unit: cell value = factor x value + offset,
+// `order` integration steps apart (negative: derivations).
+struct UnitConversion {
+    double factor = 1.0;
+    double offset = 0.0;
+    int32_t order = 0;
+};
+// The definition's unit into the cell's; false with the copy's level-2 message when the
+// definition has none (`noUnitText`) or the units do not convert ("<prefix> : unit mismatch").
+// `integrate` also accepts units one or two integration or derivation steps apart.
+bool ConvertMeasuredUnit(const k220::MeasDefinition& definition, CDataCell* cell, bool integrate,
+                         const QString& noUnitText, const QString& prefix, TransferMessageList& messages,
+                         UnitConversion& conversion);
+
+// Status word groups of a measured entry, in the order they are tested.
+enum class EntryStatusGroup { None, Icp, Overload, HighSpeed, LowSpeed, Other };
+EntryStatusGroup GetEntryStatusGroup(uint32_t status);
+inline bool IsIcpStatus(uint32_t status) {
+    return GetEntryStatusGroup(status) == EntryStatusGroup::Icp;
+}
+
+// The program setting that keeps ICP entries (stored and marked) instead of dropping them.
+bool RouteSavesIcp();
+
+// Appends at most one message for the entry's status word; nothing for 0.
+void CheckEntryStatus(k220::RecordEntry entry, QString name, TransferMessageList& messages, CDataCell* cell);
+// Whether an entry with this status word is stored: 0, or ICP while the setting keeps those.
+bool EntryStatusKeeps(uint32_t status);
+
+// Holds a transaction on the database for one record copy: begins one when none is open,
+// commits and reopens every 100 store attempts, and at its end commits what it began. It never
+// rolls back.
+class CDbCommiter {
+public:
+    explicit CDbCommiter(I_Db* db);
+    CDbCommiter(const CDbCommiter&) = delete;
+    CDbCommiter& operator=(const CDbCommiter&) = delete;
+    virtual ~CDbCommiter();
+
+    // One store attempt, successful or not.
+    void Stored();
+
+private:
+    bool m_beganOutside = false;
+    I_Db* m_db = nullptr; // not owned
+    int m_count = 0;
+};
+
+// The entries of a record copy after its checks: progress, status check, the duplicate test
+// against the cell's index of before the copy, the store and the commits. The store appends its
+// own failure message. Always 1.
+using StoreEntryFn = std::function<void(uint32_t index, const k220::RecordEntry& entry)>;
+// A copy's own test before the duplicate test: false passes the entry over.
+using EntryFilterFn = std::function<bool(const k220::RecordEntry& entry)>;
+int RunRecordCopy(k220::DataBuffer& buffer, CDataCell& cell, const QString& statusName,
+                  const DynRecordIndexEntry* index, uint64_t indexCount, I_InfoWnd* progress, double start,
+                  double end, TransferMessageList& messages, const StoreEntryFn& store,
+                  const EntryFilterFn& filter = {});
+
+// The float of a stored sample: NaN and values below the smallest normal float give 0, values
+// beyond the largest float give that float with their sign.
+float ClampToFloat(double x);
+
+// The record's window code of a spectral definition: 1 without a window.
+int MapWindowCode(const k220::MeasDefinition& definition);
+
+// The index of an octave range code in the frequency range list; false for an unknown code
+// (the index is then 1).
+bool MapOctaveRangeCode(int32_t code, int32_t& index);
+
+// Exact, case-sensitive membership.
+bool NameListContains(QString text, const QStringList& list);

@@ -1,0 +1,341 @@
+#include "instruments/analysers/copies/RecordCopies.h"
+
+#include "analyser/DefinitionValues.h"
+#include "analyser/MeasSetup.h"
+#include "analyser/ValueFunctions.h"
+#include "analyser/buffers/DataBuffer.h"
+#include "analyser/buffers/DataBufferWave.h"
+#include "core/NumericUtils.h"
+#include "core/PhysicalUnitUtils.h"
+#include "core/k220/NoValue.h"
+#include "core/k220/PhysicalUnit.h"
+#include "database/DbRecords.h"
+#include "instruments/analysers/copies/CopyFrame.h"
+#include "model/cells/DataCell.h"
+#include "model/cells/DataCellBranches.h"
+#include "model/cells/ModelUtils.h"
+#include "model/cells/PackedSamples.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
+// The cell type of order spectra, whose abscissa is in orders of the measured speed.
+constexpr int32_t kOrderSpectrumCell = 29;
+
+// The checks every record copy makes after its cell and kind: unit, conversion, record index.
+struct RecordCopyChecks {
+    double factor = 1.0;
+    double offset = 0.0;
+    int32_t order = 0;
+    bool unitless = false; // the cell has no unit: values go in as measured
+    std::unique_ptr<DynRecordIndexEntry[]> index;
+    uint64_t indexCount = 0;
+};
+
+bool LoadRecordIndex(CDataCell* cell, RecordCopyChecks& checks) {
+    CDataCellDynamic* dynamic = cell->AsDynamic();
+    return dynamic && dynamic->GetRecordIndex(checks.index, checks.indexCount, nullptr, 0, DBL_MAX);
+}
+
+uint32_t HeldCount(uint32_t count, int32_t capacity) {
+    return std::min(count, uint32_t(std::max(capacity, 0)));
+}
+
+// One line in the cell's unit; false when it cannot be converted (a line at 0 Hz across an
+// integration).
+bool ConvertLine(const RecordCopyChecks& checks, double frequency, bool phaseLags, double& amplitude,
+                 double& phase) {
+    if (checks.unitless || (checks.order == 0 && checks.factor == 1.0))
+        return true;
+    if (!k220::IsNoValue(amplitude))
+        amplitude *= checks.factor;
+    return k220::IntegrateAmplitudePhase(amplitude, phase, kTwoPi * frequency, checks.order, phaseLags);
+}
+
+} // namespace
+
+namespace {
+
+// The checks of the spectral copies after the cell test: kind, unit, conversion across
+// integrations and the record index. A cell without a unit holds whatever it is given: its
+// values go in unconverted, never as zeros that would pass for a measured signal.
+bool CheckSpectral(const QString& prefix, const k220::MeasDefinition& definition, CDataCell* cell,
+                   TransferMessageList& messages, RecordCopyChecks& checks) {
+    if (!cell->IsSpecType() || !cell->AsDynamic()) {
+        AppendCopyFailure(messages,
+             prefix + QStringLiteral(" : data type mismatch (%1 - %2)").arg(definition.DataType()).arg(cell->GetDataType()),
+             cell);
+        return false;
+    }
+    k220::PhysicalUnit measuredUnit;
+    if (!k220::GetSetupUnit(definition, measuredUnit)) {
+        AppendCopyFailure(messages, prefix + QStringLiteral(" : failed to read unit"), cell);
+        return false;
+    }
+    const k220::PhysicalUnit cellUnit = cell->GetUnit();
+    if (!k220::GetUnitConversionWithIntegration(measuredUnit, cellUnit, checks.factor, checks.offset, checks.order)) {
+        if (!k220::IsUnitUndefined(cellUnit)) {
+            AppendCopyFailure(messages,
+                 prefix + QStringLiteral(" : unit mismatch '%1' - '%2'").arg(UnitToText(measuredUnit), UnitToText(cellUnit)),
+                 cell);
+            return false;
+        }
+        checks.unitless = true;
+    }
+    if (!LoadRecordIndex(cell, checks)) {
+        AppendCopyFailure(messages, prefix + QStringLiteral(" : failed to load dynamic list"), cell);
+        return false;
+    }
+    return true;
+}
+
+// What a spectral record takes from its entry besides its values.
+struct SpectralHeader {
+    uint64_t time = 0;
+    double x0 = 0, dx = 0, scale = 1.0, speed = DBL_MAX;
+    int32_t averages = 1;
+    bool phaseLags = false;
+    uint8_t icp = 0;
+};
+
+// The first entry older than every record of the cell before the copy warns, once a call.
+class OlderDataWarning {
+public:
+    OlderDataWarning(const QString& prefix, const RecordCopyChecks& checks, CDataCell* cell)
+        : m_prefix(prefix), m_checks(checks), m_cell(cell) {}
+    void Check(uint64_t time, TransferMessageList& messages) {
+        int32_t place = 1;
+        PlaceTimeAmongRecords(m_checks.index.get(), m_checks.indexCount, time, place);
+        if (place != -1 || m_warned)
+            return;
+        m_warned = true;
+        messages.push_back(
+            TransferMessage{1, m_prefix + QStringLiteral(" : intrument data are older than data in tree"), m_cell});
+    }
+
+private:
+    QString m_prefix;
+    const RecordCopyChecks& m_checks;
+    CDataCell* m_cell;
+    bool m_warned = false;
+};
+
+// `convertedSpeed`: a conversion to the cell's shaft that gives 0 or no speed stores no speed.
+SpectralHeader SpectralHeaderOf(const k220::RecordEntry& entry, CDataCell* cell, bool noSpeedForZero) {
+    SpectralHeader h;
+    h.time = EntryTicks(entry.header.recordTime);
+    const k220::MeasDefinition& own = entry.parameters.get();
+    h.x0 = k220::GetAbscissaStartOf(own);
+    h.dx = k220::GetAbscissaStepOf(own).first;
+    h.phaseLags = k220::GetPhaseSignFlag(entry.header);
+    h.icp = IsIcpStatus(uint32_t(entry.header.status)) ? 1 : 0;
+    if (!k220::GetSetupAverages(own, h.averages))
+        h.averages = 1;
+    const double speed = entry.header.speed;
+    if (cell->GetDataType() == kOrderSpectrumCell) {
+        h.speed = speed;
+        h.scale = speed;
+    } else {
+        h.speed = cell->MachineSpeedToCellSpeed(speed == 0.0 ? DBL_MAX : speed);
+        if (noSpeedForZero && h.speed == 0.0)
+            h.speed = DBL_MAX;
+    }
+    return h;
+}
+
+} // namespace
+
+int CopySpec(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+             TransferMessageList& messages, I_InfoWnd* progress, double from, double to) {
+    if (!setup)
+        return 0;
+    const QString prefix = QStringLiteral("Copy Spec");
+    if (!cell) {
+        AppendCopyFailure(messages, prefix + QStringLiteral(" : pcell = NULL"), nullptr);
+        return 0;
+    }
+    const k220::MeasDefinition& definition = setup->body.measurement.params;
+    RecordCopyChecks checks;
+    auto* spectrum = dynamic_cast<k220::DataBufferSpec*>(buffer);
+    if (!CheckSpectral(prefix, definition, cell, messages, checks))
+        return 0;
+    if (!spectrum)
+        return 0;
+    CDataCellDynamic* dynamic = cell->AsDynamic();
+    const int32_t window = MapWindowCode(definition);
+    OlderDataWarning older(prefix, checks, cell);
+    return RunRecordCopy(
+        *buffer, *cell, QStringLiteral("Copy SPEC"), checks.index.get(), checks.indexCount, progress, from, to,
+        messages, [&](uint32_t i, const k220::RecordEntry& entry) {
+            const SpectralHeader h = SpectralHeaderOf(entry, cell, true);
+            older.Check(h.time, messages);
+            const uint32_t n = HeldCount(spectrum->GetLineCount(), spectrum->capacity);
+            const bool phases = entry.header.dataLength >= uint64_t(16) * n;
+            const bool phaseLags = h.phaseLags;
+            const bool threeValues =
+                n > 0 && spectrum->thirdColumn.size() == n && spectrum->fourthColumn.size() == n;
+            const auto lineFrequency = [&](uint32_t line) { return h.x0 + double(line) * h.dx; };
+            const uint64_t time = h.time;
+            const double speed = h.speed, scale = h.scale, dx = h.dx;
+            const int32_t averages = h.averages;
+            const float start = DoubleToFloatSafe(h.x0 * h.scale);
+            const uint8_t icp = h.icp;
+            int32_t id = -1;
+            bool stored = false;
+            if (threeValues) {
+                std::vector<SpecTripleSample> items(n);
+                for (uint32_t l = 0; l < n; ++l) {
+                    double values[3] = {spectrum->fourthColumn[l], spectrum->thirdColumn[l], spectrum->amplitudes[l]};
+                    double firstPhase = 0;
+                    bool ok = true;
+                    for (int v = 0; v < 3 && ok; ++v) {
+                        double p = phases ? spectrum->phases[l] : 0.0;
+                        ok = ConvertLine(checks, lineFrequency(l), phaseLags, values[v], p);
+                        if (v == 0)
+                            firstPhase = p;
+                    }
+                    SpecTripleSample& item = items[l];
+                    item = SpecTripleSample{};
+                    if (ok) {
+                        item.amplitude = ClampToFloat(values[0]);
+                        item.amplitude2 = ClampToFloat(values[1]);
+                        item.amplitude3 = ClampToFloat(values[2]);
+                        item.phase = ClampToFloat(NormalizeAngle360(firstPhase));
+                    }
+                }
+                stored = dynamic->StoreSpecTripleRecordValues(id, time, int32_t(n), dx * scale, speed, window,
+                                                              averages, items.data(), start, instrumentType,
+                                                              phaseLags ? 1 : 0, icp);
+            } else {
+                std::vector<PhaseSample> items(n);
+                for (uint32_t l = 0; l < n; ++l) {
+                    double a = spectrum->amplitudes[l];
+                    double p = phases ? spectrum->phases[l] : 0.0;
+                    PhaseSample& item = items[l];
+                    item = PhaseSample{};
+                    if (ConvertLine(checks, lineFrequency(l), phaseLags, a, p)) {
+                        item.amplitude = ClampToFloat(a);
+                        item.phase = ClampToFloat(NormalizeAngle360(p));
+                    }
+                }
+                stored = dynamic->StoreSpecPhaseRecordValues(id, time, int32_t(n), dx * scale, speed, window,
+                                                             averages, items.data(), start, instrumentType,
+                                                             phaseLags ? 1 : 0, icp);
+            }
+            if (!stored)
+                messages.push_back(TransferMessage{
+                    1,
+                    QStringLiteral("Copy Spec : failed update(store) %1 val(%2/%3)")
+                        .arg(threeValues ? QStringLiteral("spec2") : QStringLiteral("spec"))
+                        .arg(i)
+                        .arg(id),
+                    cell});
+        });
+}
+
+int CopyCepstrum(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+                 TransferMessageList& messages, I_InfoWnd* progress, double from, double to) {
+    if (!setup)
+        return 0;
+    const QString prefix = QStringLiteral("Copy Ceps");
+    if (!cell) {
+        AppendCopyFailure(messages, prefix + QStringLiteral(" : pcell = NULL"), nullptr);
+        return 0;
+    }
+    const k220::MeasDefinition& definition = setup->body.measurement.params;
+    RecordCopyChecks checks;
+    auto* cepstrum = dynamic_cast<k220::DataBufferCeps*>(buffer);
+    if (!CheckSpectral(prefix, definition, cell, messages, checks))
+        return 0;
+    if (!cepstrum)
+        return 0;
+    CDataCellDynamic* dynamic = cell->AsDynamic();
+    const int32_t window = MapWindowCode(definition);
+    OlderDataWarning older(prefix, checks, cell);
+    return RunRecordCopy(*buffer, *cell, QStringLiteral("Copy CEPS"), checks.index.get(), checks.indexCount,
+                         progress, from, to, messages, [&](uint32_t i, const k220::RecordEntry& entry) {
+                             const SpectralHeader h = SpectralHeaderOf(entry, cell, false);
+                             older.Check(h.time, messages);
+                             // The unit check only guards compatibility: samples go in as measured.
+                             const uint32_t n = HeldCount(cepstrum->GetLineCount(), cepstrum->capacity);
+                             std::vector<DynSample> items(n);
+                             for (uint32_t s = 0; s < n; ++s)
+                                 items[s] = DynSample{ClampToFloat(cepstrum->samples[s]), 0};
+                             int32_t id = -1;
+                             if (!dynamic->StoreDynRecordValues(id, h.time, int32_t(n), h.dx * h.scale, h.speed, window,
+                                                                h.averages, items.data(),
+                                                                DoubleToFloatSafe(h.x0 * h.scale), instrumentType,
+                                                                h.phaseLags ? 1 : 0))
+                                 messages.push_back(TransferMessage{
+                                     1, QStringLiteral("Copy Ceps : failed update(store) spec val(%1/%2)").arg(i).arg(id),
+                                     cell});
+                         });
+}
+
+int CopyVornic(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+               TransferMessageList& messages, I_InfoWnd* progress, double from, double to) {
+    auto* wave = dynamic_cast<k220::DataBufferTime*>(buffer);
+    if (!setup || !buffer)
+        return 0;
+    if (!cell) {
+        AppendCopyFailure(messages, QStringLiteral("Copy VORNIC : pcell = NULL"), nullptr);
+        return 0;
+    }
+    const k220::MeasDefinition& definition = setup->body.measurement.params;
+    auto* timeCell = cell->IsVornic() ? dynamic_cast<CDataCellTimeType*>(cell) : nullptr;
+    if (!timeCell) {
+        AppendCopyFailure(messages,
+             QStringLiteral("Copy VORNIC : data type mismatch (%1 - %2)").arg(definition.DataType()).arg(cell->GetDataType()),
+             cell);
+        return 0;
+    }
+    if (!wave)
+        return 0;
+    RecordCopyChecks checks;
+    UnitConversion units;
+    if (!ConvertMeasuredUnit(definition, cell, false, QStringLiteral("Copy VORNIC : failed to read unit"),
+                             QStringLiteral("Copy VORNIC"), messages, units))
+        return 0;
+    checks.factor = units.factor;
+    checks.offset = units.offset;
+    if (!LoadRecordIndex(cell, checks)) {
+        AppendCopyFailure(messages, QStringLiteral("Copy VORNIC : failed to load dynamic list"), cell);
+        return 0;
+    }
+    // A rate of 0 (or a damaged one) would give every record an infinite step, which breaks
+    // every later division by it.
+    const k220::MeasDefinitionLayout* layout = k220::GetEffectiveLayout(definition);
+    const float rate = layout ? float(k220::GetDefFieldValue(definition, layout->samplingRate)) : 0.0f;
+    if (!(rate > 0.0f) || !std::isfinite(rate)) {
+        AppendCopyFailure(messages, QStringLiteral("Copy VORNIC : bad sampling rate"), cell);
+        return 0;
+    }
+    const float step = 1000.0f / rate;
+    return RunRecordCopy(*buffer, *cell, QStringLiteral("Copy VORNIC"), checks.index.get(), checks.indexCount,
+                         progress, from, to, messages, [&](uint32_t i, const k220::RecordEntry& entry) {
+                             const uint32_t n = HeldCount(wave->GetLineCount(), wave->capacity);
+                             std::vector<DynSample> items(n);
+                             for (uint32_t s = 0; s < n; ++s)
+                                 items[s] = DynSample{ClampToFloat(checks.factor * wave->samples[s] + checks.offset), 0};
+                             const double speed = entry.header.speed;
+                             DynRecordHeader header;
+                             header.Time = EntryTicks(entry.header.recordTime);
+                             header.ItemCount = int32_t(n);
+                             header.DataStep = double(step);
+                             header.Speed = cell->MachineSpeedToCellSpeed(speed == 0.0 ? DBL_MAX : speed);
+                             header.Instrument = instrumentType;
+                             header.Flags[5] = k220::GetPhaseSignFlag(entry.header) ? 1 : 0;
+                             header.Flags[0] = IsIcpStatus(uint32_t(entry.header.status)) ? 1 : 0;
+                             int32_t id = -1;
+                             if (!timeCell->WriteTimeRecord(id, header, items.data()))
+                                 messages.push_back(TransferMessage{
+                                     1, QStringLiteral("Copy VORNIC : failed update(store) time val(%1/%2)").arg(i).arg(id),
+                                     cell});
+                         });
+}
