@@ -75,23 +75,48 @@ function(orvex_test_precompiled_headers)
     endforeach()
 endfunction()
 
-# orvex_web_module_beside(<targets>...): the web engine module (orvex_web) copied into each
-# program's output folder, from where the program loads it at its first web page. One copy a
-# folder, made by one step, however many programs there share it.
-function(orvex_web_module_beside)
+# A part that pulls in large libraries at a program's start (the web engine, the sound output)
+# is a module of its own beside the program, loaded at its first use (core/ModuleLoader.h).
+# orvex_add_module(<target> <sources>... LIBS <libs>...): the module <target>.so in the
+# installation root beside Orvex. It links Qt alone, never our static libraries: a copy of
+# them in the module would hold second copies of their globals. Only its entry function is
+# exported.
+function(orvex_add_module target)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    add_library(${target} MODULE ${ARG_UNPARSED_ARGUMENTS})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    set_target_properties(${target} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/orvex
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# orvex_module_beside(<module> <targets>...): the module copied into each program's output
+# folder, from where the program loads it at its first use. One copy a folder, made by one
+# step, however many programs there share it.
+function(orvex_module_beside module)
     foreach(target ${ARGN})
         get_target_property(dir ${target} RUNTIME_OUTPUT_DIRECTORY)
         if(NOT dir)
             get_target_property(dir ${target} BINARY_DIR)
         endif()
         string(MAKE_C_IDENTIFIER "${dir}" id)
-        set(copy orvex_web_copy_${id})
+        set(copy ${module}_copy_${id})
         if(NOT TARGET ${copy})
-            add_custom_command(OUTPUT ${dir}/orvex_web.so
-                COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:orvex_web> ${dir}/orvex_web.so
-                DEPENDS orvex_web $<TARGET_FILE:orvex_web> VERBATIM)
-            add_custom_target(${copy} DEPENDS ${dir}/orvex_web.so)
+            add_custom_command(OUTPUT ${dir}/${module}.so
+                COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${module}> ${dir}/${module}.so
+                DEPENDS ${module} $<TARGET_FILE:${module}> VERBATIM)
+            add_custom_target(${copy} DEPENDS ${dir}/${module}.so)
         endif()
         add_dependencies(${target} ${copy})
     endforeach()
+endfunction()
+
+# orvex_web_module_beside(<targets>...): the web engine module, for programs that show web pages.
+function(orvex_web_module_beside)
+    orvex_module_beside(orvex_web ${ARGN})
+endfunction()
+
+# orvex_sound_module_beside(<targets>...): the sound module, for programs that play sounds.
+function(orvex_sound_module_beside)
+    orvex_module_beside(orvex_sound ${ARGN})
 endfunction()

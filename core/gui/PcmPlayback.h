@@ -8,11 +8,13 @@
 
 #include <memory>
 
-class QAudioSink;
-class PcmSource;
+namespace sound {
+class IPlayback;
+}
 
-// Plays 16-bit PCM from memory once or in an endless loop on the default audio output.
-// Lives on the user-interface thread.
+// Plays 16-bit PCM from memory once or in an endless loop on the default audio output, through
+// the sound module (SoundApi.h), which the first playback loads. Lives on the user-interface
+// thread.
 class PcmPlayback : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +32,9 @@ public:
     // False when nothing plays or the output refused it.
     bool SetVolume(float volume);
 
+    // A default audio output is there; loads the sound module. False without the module.
+    static bool HasAudioOutput();
+
     // Why the last start failed.
     QString LastError() const { return m_lastError; }
 
@@ -40,9 +45,6 @@ signals:
 private:
     void Fail(const QString& reason);
 
-    std::unique_ptr<QAudioSink> m_sink;
-    std::unique_ptr<PcmSource> m_source;
-    bool m_bLoop = false;
-    bool m_bDone = false;
+    std::unique_ptr<sound::IPlayback> m_playback;
     QString m_lastError;
 };

@@ -9,6 +9,7 @@
 #include "controls/DialogDriving.h"
 #include "controls/AxisTransform.h"
 #include "controls/GraphStyleSet.h"
+#include "core/gui/PcmPlayback.h"
 #include "core/gui/SoundMgr.h"
 #include "database/DbXmlBlobs.h"
 #include "graphs/base/GraphWndHelpers.h"
@@ -36,8 +37,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QMessageBox>
 
 #include <cmath>
@@ -736,7 +735,7 @@ protected:
     void SetUp() override {
         if (!InSoundChild())
             GTEST_SKIP() << "runs in the child of GraphSound.PlaysThroughARealServer";
-        ASSERT_FALSE(QMediaDevices::defaultAudioOutput().isNull()) << "the test server's sink is not seen";
+        ASSERT_TRUE(PcmPlayback::HasAudioOutput()) << "the test server's sink is not seen";
         SamplePlantCommands::SetUp();
     }
 };

@@ -27,6 +27,8 @@
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
 #include "core/ShellUtils.h"
+#include "core/gui/SoundApi.h"
+#include "core/gui/SoundMgr.h"
 #include "core/StrSection.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
@@ -599,6 +601,45 @@ STARTUP_CASE(WebEngineLoadsAtTheFirstWebPage) {
     EXPECT_TRUE(g_seen.boxes.empty()) << g_seen.boxes.front().text.toStdString();
 }
 
+// 100 ms of a tone at 8000 Hz.
+std::vector<float> Tone(size_t count) {
+    std::vector<float> samples(count);
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = float(std::sin(double(i) * 0.3));
+    return samples;
+}
+
+// The program starts without Qt Multimedia; its first sound loads the sound module from the
+// program's folder and Multimedia with it (whether or not an audio output answers).
+STARTUP_CASE(SoundModuleLoadsAtTheFirstSound) {
+    g_whenRunning = [](CPallixApp& app) {
+        const QString module = QDir(QCoreApplication::applicationDirPath()).filePath(sound::kModuleFile);
+        EXPECT_FALSE(IsMapped(QStringLiteral("libQt6Multimedia")));
+        EXPECT_FALSE(IsMapped(QLatin1String(sound::kModuleFile)));
+        const std::vector<float> samples = Tone(800);
+        GetSoundMgr().Play(samples.data(), int(samples.size()), 8000, false);
+        EXPECT_TRUE(IsMapped(QStringLiteral("libQt6Multimedia")));
+        EXPECT_TRUE(IsMapped(module));
+        GetSoundMgr().Stop();
+        app.CloseMainWindow();
+    };
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(g_seen.boxes.empty()) << g_seen.boxes.front().text.toStdString();
+}
+
+// Without the module beside the program a sound does not start, and the program goes on.
+STARTUP_CASE(WithoutTheSoundModuleASoundFails) {
+    g_whenRunning = [](CPallixApp& app) {
+        const std::vector<float> samples = Tone(800);
+        EXPECT_FALSE(GetSoundMgr().Play(samples.data(), int(samples.size()), 8000, false));
+        EXPECT_FALSE(GetSoundMgr().IsPlaying());
+        EXPECT_FALSE(IsMapped(QStringLiteral("libQt6Multimedia")));
+        app.CloseMainWindow();
+    };
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(g_seen.boxes.empty()) << g_seen.boxes.front().text.toStdString();
+}
+
 // ---- The graph pane as a new user meets it ----
 
 const QStringList kP2EnvelopeSpectrum{"Pump station", "Pump P2", "Pump DE H", "Envelope spectrum"};
@@ -789,6 +830,14 @@ protected:
     void InstallWebModule() {
         ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_WEB_MODULE),
                                 QDir(m_root).filePath(QLatin1String(webengine::kModuleFile))));
+    }
+
+    // The sound module beside the copy, which loads it at its first sound; this program has
+    // its own copy beside it.
+    void InstallSoundModule() {
+        const QString file = QLatin1String(sound::kModuleFile);
+        ASSERT_TRUE(QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(file),
+                                QDir(m_root).filePath(file)));
     }
 
     // cfg.ini of an installation that has run before.
@@ -1008,6 +1057,16 @@ TEST_F(StartupDatabaseTest, WebEngineLoadsAtTheFirstWebPage) {
     ASSERT_TRUE(QFile::copy(kInstallRoot + "/help/eng/index.htm", m_root + "/help/eng/index.htm"));
     InstallWebModule();
     RunCase("WebEngineLoadsAtTheFirstWebPage");
+}
+
+TEST_F(StartupDatabaseTest, SoundModuleLoadsAtTheFirstSound) {
+    InstallSoundModule();
+    RunCase("SoundModuleLoadsAtTheFirstSound");
+}
+
+TEST_F(StartupDatabaseTest, WithoutTheSoundModuleASoundFails) {
+    RunCase("WithoutTheSoundModuleASoundFails");
+    EXPECT_TRUE(Log().contains("Sound: the sound module cannot be loaded")) << Log().toStdString();
 }
 
 TEST_F(StartupDatabaseTest, BrokenSampleDatabaseLeavesTheFrameUp) {

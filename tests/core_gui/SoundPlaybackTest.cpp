@@ -3,6 +3,7 @@
 // process, so the playing cases run in a child process of this test executable that is
 // pointed at the server; the parent test starts both and checks the child's result.
 #include "core/gui/PostedMessage.h"
+#include "core/gui/PcmPlayback.h"
 #include "core/gui/SoundMgr.h"
 #include "core/gui/WavePlayer.h"
 
@@ -11,12 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -72,7 +71,7 @@ protected:
     void SetUp() override {
         if (!InChild())
             GTEST_SKIP() << "runs in the child of SoundServer.PlaysThroughARealServer";
-        ASSERT_FALSE(QMediaDevices::defaultAudioOutput().isNull()) << "the test server's sink is not seen";
+        ASSERT_TRUE(PcmPlayback::HasAudioOutput()) << "the test server's sink is not seen";
     }
 };
 

@@ -1,4 +1,5 @@
 #include "core/ProgramLog.h"
+#include "core/gui/PcmPlayback.h"
 #include "core/gui/SoundMgr.h"
 #include "core/gui/WaveFile.h"
 #include "core/gui/WavePlayer.h"
@@ -9,9 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QAudioDevice>
 #include <QElapsedTimer>
-#include <QMediaDevices>
 #include <QtEndian>
 
 #include <cmath>
@@ -39,7 +38,7 @@ std::vector<int16_t> Samples(const QByteArray& data) {
 // The machines the tests run on have no sound card; where one answers, the cases that need
 // its absence are skipped.
 bool HasAudioOutput() {
-    return !QMediaDevices::defaultAudioOutput().isNull();
+    return PcmPlayback::HasAudioOutput();
 }
 
 TEST(WaveFileTest, HeaderFieldsAndReadingBack) {

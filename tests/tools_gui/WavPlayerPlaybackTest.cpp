@@ -2,13 +2,12 @@
 // The playing cases run in a child process of this executable pointed at the server.
 #include "GuiArtefacts.h"
 #include "WavPlayerSupport.h"
+#include "core/gui/PcmPlayback.h"
 #include "support/SoundServer.h"
 
-#include <QAudioDevice>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMediaDevices>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -39,7 +38,7 @@ protected:
     void SetUp() override {
         if (!InChild())
             GTEST_SKIP() << "runs in the child of WavPlayerSoundServer.PlaysThroughARealServer";
-        ASSERT_FALSE(QMediaDevices::defaultAudioOutput().isNull()) << "the test server's sink is not seen";
+        ASSERT_TRUE(PcmPlayback::HasAudioOutput()) << "the test server's sink is not seen";
         WavPlayerTest::SetUp();
     }
     static uint32_t ShownPosition(WavPlayerDlg* dlg) {
