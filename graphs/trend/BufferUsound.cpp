@@ -66,7 +66,9 @@ void CRecUsoundVec::Sort() {
 
 CBuffer_Usound::CBuffer_Usound(I_Db* db, GraphParams* params, std::atomic<int>* stop, QWidget* owner)
     : CBuffer_Dyn(db, params, stop, owner), m_pLevel(std::make_unique<CUSNTrendGenerator>(this, 1)),
-      m_pShock(std::make_unique<CUSNTrendGenerator>(this, 2)) {}
+      m_pShock(std::make_unique<CUSNTrendGenerator>(this, 2)) {
+    BuildRecordVectors();
+}
 
 CBuffer_Usound::~CBuffer_Usound() {
     m_pLevel.reset();
