@@ -105,7 +105,7 @@ TEST(SpectrumHelpers, ReduceSpectrumLinesKeepsTheEnergyOfEachNewLine) {
         ASSERT_TRUE(ReduceSpectrumLines(s.lines, s.hdr, 4.0));
         if (c.expected.empty()) {
             EXPECT_EQ(s.hdr.ItemCount, c.length);
-            EXPECT_EQ(double(s.hdr.DataStep), before.DataStep);
+            EXPECT_EQ(double(s.hdr.DataStep), double(before.DataStep));
             EXPECT_EQ(s.hdr.FFTWindow, before.FFTWindow);
             continue;
         }
