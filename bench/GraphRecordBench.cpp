@@ -52,7 +52,10 @@ public:
 
 class BenchBuffer : public CBuffer_Dyn<BenchRec, BenchVector, CDataCellSpecType, BenchBuffer> {
 public:
-    using CBuffer_Dyn::CBuffer_Dyn;
+    BenchBuffer(I_Db* db, GraphParams* params, std::atomic<int>* stop, QWidget* owner)
+        : CBuffer_Dyn(db, params, stop, owner) {
+        BuildRecordVectors();
+    }
 };
 
 // What a plain allocation makes in the baseline: the record's size.

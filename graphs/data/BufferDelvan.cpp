@@ -325,6 +325,7 @@ bool CProviderDelvan::GetCellConfirmTime(double& value) {
 
 CBuffer_Delvan::CBuffer_Delvan(I_Db* db, GraphParams* params, std::atomic<int>* stop, QWidget* window)
     : CBuffer_Dyn(db, params, stop, window) {
+    BuildRecordVectors();
     m_pNTrend = std::make_unique<CBufferNTrendGenData>(static_cast<INTrendGenerator*>(this));
     m_pNTrend->SetCurrentSeries(0);
 }

@@ -37,11 +37,11 @@ public:
     using VectorType = Vector;
     using CellType = Cell;
 
-    // stop: the window's flag (may be null); long record loops end when it is not zero.
+    // stop: the window's flag (may be null); long record loops end when it is not zero. The
+    // derived constructor builds the vectors (BuildRecordVectors): each vector keeps a pointer
+    // to the derived buffer, which does not exist yet while this constructor runs.
     CBuffer_Dyn(I_Db* db, GraphParams* params, std::atomic<int>* stop, QWidget* owner)
-        : m_pParams(params), m_pDb(db), m_pOwner(owner), m_pStop(stop) {
-        BuildRecordVectors();
-    }
+        : m_pParams(params), m_pDb(db), m_pOwner(owner), m_pStop(stop) {}
     virtual ~CBuffer_Dyn() { QueueVectors(); }
     CBuffer_Dyn(const CBuffer_Dyn&) = delete;
     CBuffer_Dyn& operator=(const CBuffer_Dyn&) = delete;

@@ -655,7 +655,9 @@ QString CProviderFOOrdPhase::LegendWord() const {
 // --- CBuffer_FOrbit ---
 
 CBuffer_FOrbit::CBuffer_FOrbit(I_Db* db, GraphParams* params, std::atomic<int>* stop, QWidget* window)
-    : CBuffer_Dyn(db, params, stop, window) {}
+    : CBuffer_Dyn(db, params, stop, window) {
+    BuildRecordVectors();
+}
 
 CBuffer_FOrbit::~CBuffer_FOrbit() {
     QueueVectors();

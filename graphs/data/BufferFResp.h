@@ -196,7 +196,9 @@ public:
 class CBuffer_FResp : public CBuffer_Dyn<CRecFResp, CRecFRespVector, CDataCellFResp, CBuffer_FResp> {
 public:
     CBuffer_FResp(I_Db* db, GraphParams* params, std::atomic<int>* stop, QWidget* window = nullptr)
-        : CBuffer_Dyn(db, params, stop, window) {}
+        : CBuffer_Dyn(db, params, stop, window) {
+        BuildRecordVectors();
+    }
     ~CBuffer_FResp() override { QueueVectors(); }
 
     // The active vector's current record becomes the only displayed one.

@@ -351,7 +351,9 @@ bool CProviderOctSpec::GetLimitLines(std::vector<LimitLine>& lines) {
 // --- buffer ---
 
 CBuffer_OctSpec::CBuffer_OctSpec(I_Db* db, GraphParams* params, std::atomic<int>* stop, QWidget* owner)
-    : CBuffer_Dyn(db, params, stop, owner) {}
+    : CBuffer_Dyn(db, params, stop, owner) {
+    BuildRecordVectors();
+}
 
 CBuffer_OctSpec::~CBuffer_OctSpec() = default;
 

@@ -34,7 +34,9 @@ CDataCellOrbit* CRecOrbitVector::GetOrbitCell() const {
 
 CBuffer_Orbit::CBuffer_Orbit(I_Db* db, GraphParams* params, std::atomic<int>* stop, ICCursor* cursor,
                              QWidget* window)
-    : CBuffer_Dyn(db, params, stop, window), m_pCursor(cursor) {}
+    : CBuffer_Dyn(db, params, stop, window), m_pCursor(cursor) {
+    BuildRecordVectors();
+}
 
 CBuffer_Orbit::~CBuffer_Orbit() {
     QueueVectors();

@@ -35,6 +35,7 @@ constexpr size_t kPrefetchBlock = 50;
 CBuffer_OrdA::CBuffer_OrdA(I_Db* db, GraphParams* params, std::atomic<int>* stop, ICCursor* cursor,
                            QWidget* window)
     : CBuffer_Dyn(db, params, stop, window), m_Factories(OrdAProviderFactoriesDefault()), m_pCursor(cursor) {
+    BuildRecordVectors();
     if (const OrdAOlderTrendFactory& older = OrdAOlderTrendFactoryDefault())
         m_pOlderTrends = older(static_cast<ITrendGenerator*>(this));
     m_pNTrend = std::make_unique<CBufferNTrendGenData>(static_cast<INTrendGenerator*>(this));

@@ -45,6 +45,7 @@ CBuffer_Spec::CBuffer_Spec(I_Db* db, GraphParams* params, std::atomic<int>* stop
                            ISpectrumBufferOwner* owner, int editRights, QWidget* window)
     : CBuffer_Dyn(db, params, stop, window), m_pCursor(cursor), m_pSpecOwner(owner),
       m_EditRights(editRights) {
+    BuildRecordVectors();
     m_pNTrend = std::make_unique<CBufferNTrendGenData>(static_cast<INTrendGenerator*>(this));
 }
 

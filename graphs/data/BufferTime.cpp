@@ -221,6 +221,7 @@ CDataCellTimeType* CTimeRecVector::GetTimeCell() const {
 CBuffer_Time::CBuffer_Time(I_Db* db, GraphParams* params, std::atomic<int>* stop, ICCursor* cursor,
                            QWidget* window)
     : CBuffer_Dyn(db, params, stop, window), m_pCursor(cursor) {
+    BuildRecordVectors();
     m_Factories.NewTimeLine = [](CRecTime* record) { return new CTimeRecLine(record); };
     m_Factories.NewCircular = [](CRecTime* record) { return NewTimeRecCircular(record); };
     m_Factories.SetCircularSamples = [](IDataProvider* display, const TimeRecordSamples& samples) {

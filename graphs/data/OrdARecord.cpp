@@ -211,9 +211,9 @@ bool CRecOrdA::ReadBlocks(std::vector<OrdALinePoint>& amplitude, std::vector<Ord
             const OrderLineSample& p = points[i];
             const bool limits = (p.flag & kHasLimits) != 0;
             amplitude[i] = {p.order, p.amplitude, limits ? p.field2 : -1.f, limits ? p.field3 : -1.f};
-            largest = std::max(largest, p.amplitude);
+            largest = std::max(largest, float(p.amplitude));
             if (limits) {
-                largest = std::max(largest, p.field3);
+                largest = std::max(largest, float(p.field3));
                 hasMinMax = true;
             }
             const double folded = phaseType == 2 ? NormalizeAngle180(p.phase) : NormalizeAngle360(p.phase);

@@ -247,9 +247,11 @@ bool IProviderTrend::DeleteLabel(const QString& name) {
                            [&](const CMovableLabel* l) { return l->m_Identity == name; });
     if (it == m_Labels.end())
         return false;
+    // The name may be the deleted label's own identity.
+    const QString removed = name;
     delete *it;
     m_Labels.erase(it);
-    WriteLabels(m_LabelsFromCell, name);
+    WriteLabels(m_LabelsFromCell, removed);
     return true;
 }
 

@@ -571,8 +571,8 @@ bool CProviderAmplitude::GetSmoothedLines(std::vector<DynSample>& items, DynReco
     for (int i = 0; i < n; ++i) {
         float median = 0;
         items[size_t(i)].value = MedianAroundLine(lines.data(), n, i, halfWidth, work, median) ? median : 0.f;
-        info.Min1 = std::min(info.Min1, items[size_t(i)].value);
-        info.Max1 = std::max(info.Max1, items[size_t(i)].value);
+        info.Min1 = std::min(float(info.Min1), float(items[size_t(i)].value));
+        info.Max1 = std::max(float(info.Max1), float(items[size_t(i)].value));
     }
     return true;
 }

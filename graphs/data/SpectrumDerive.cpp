@@ -65,7 +65,7 @@ bool DecimateSpectrumLinesByMax(const DynRecordHeader& source, const std::vector
             const int64_t last = std::min<int64_t>(c + h - 1, length - 1);
             bool any = false;
             for (int64_t k = first; k <= last; ++k) {
-                v = any ? std::max(v, samples[size_t(k)].value) : samples[size_t(k)].value;
+                v = any ? std::max(v, float(samples[size_t(k)].value)) : samples[size_t(k)].value;
                 any = true;
             }
         }

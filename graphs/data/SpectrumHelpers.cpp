@@ -198,7 +198,7 @@ bool ReduceSpectrumLines(std::vector<DynSample>& lines, DynRecordHeader& hdr, do
         lines.assign(size_t(count), DynSample{0.f, 0});
         for (long i = 0; i < count; ++i) {
             lines[size_t(i)].value = float(std::sqrt(energy[size_t(i)] / factor));
-            largest = i == 0 ? lines[0].value : std::max(largest, lines[size_t(i)].value);
+            largest = i == 0 ? lines[0].value : std::max(largest, float(lines[size_t(i)].value));
         }
     } else {
         // With a positive step the new line of each old one depends only on the steps and the
@@ -239,7 +239,7 @@ bool ReduceSpectrumLines(std::vector<DynSample>& lines, DynRecordHeader& hdr, do
             for (int j = runs.of[size_t(i)].first; j < runs.of[size_t(i)].second; ++j)
                 energy += double(lines[size_t(j)].value) * lines[size_t(j)].value;
             lines[size_t(i)] = DynSample{float(std::sqrt(energy * perFactor)), 0};
-            largest = i == 0 ? lines[0].value : std::max(largest, lines[size_t(i)].value);
+            largest = i == 0 ? lines[0].value : std::max(largest, float(lines[size_t(i)].value));
         }
         lines.resize(size_t(count));
     }

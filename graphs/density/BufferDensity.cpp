@@ -178,6 +178,7 @@ bool CRecDensity::LoadDistribution() {
 CBuffer_Density::CBuffer_Density(I_Db* db, GraphParams* params, std::atomic<int>* stop, ICCursor* cursor,
                                  QWidget* owner)
     : CBuffer_Dyn(db, params, stop, owner), m_pCursor(cursor) {
+    BuildRecordVectors();
     m_pNTrend = std::make_unique<CBufferNTrendGenData>(static_cast<INTrendGenerator*>(this));
 }
 

@@ -69,8 +69,10 @@ GraphWnd_Density::GraphWnd_Density(GraphParams* params, I_Db* db) : SpectrumSetW
 
 GraphWnd_Density::~GraphWnd_Density() {
     // A window deleted with its parent, without DestroyWindow, ends its worker before its
-    // members go.
+    // members go, and frees its painters and its data as OnDestroy does.
     EndWorker();
+    DestroyPainters();
+    DeleteDataBuffer();
     unitScales.RemoveAll();
     trendYScales.clear();
     trendProviders.clear();

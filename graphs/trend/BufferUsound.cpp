@@ -65,8 +65,12 @@ void CRecUsoundVec::Sort() {
 // --- Buffer -------------------------------------------------------------------------------
 
 CBuffer_Usound::CBuffer_Usound(I_Db* db, GraphParams* params, std::atomic<int>* stop, QWidget* owner)
-    : CBuffer_Dyn(db, params, stop, owner), m_pLevel(std::make_unique<CUSNTrendGenerator>(this, 1)),
-      m_pShock(std::make_unique<CUSNTrendGenerator>(this, 2)) {}
+    : CBuffer_Dyn(db, params, stop, owner) {
+    // The generators take their trends from the vectors.
+    BuildRecordVectors();
+    m_pLevel = std::make_unique<CUSNTrendGenerator>(this, 1);
+    m_pShock = std::make_unique<CUSNTrendGenerator>(this, 2);
+}
 
 CBuffer_Usound::~CBuffer_Usound() {
     m_pLevel.reset();

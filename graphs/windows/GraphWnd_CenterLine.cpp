@@ -68,8 +68,10 @@ GraphWnd_CenterLine::GraphWnd_CenterLine(GraphParams* graphParams, I_Db* databas
 
 GraphWnd_CenterLine::~GraphWnd_CenterLine() {
     // A window deleted with its parent, without DestroyWindow, ends its worker before its
-    // members go.
+    // members go, and frees its painters and its data as OnDestroy does.
     EndWorker();
+    DestroyPainters();
+    DeleteDataBuffer();
     for (CSimpleLabel* label : speedLabels)
         delete label;
     speedLabels.clear();

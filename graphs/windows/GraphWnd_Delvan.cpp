@@ -88,8 +88,10 @@ GraphWnd_Delvan::GraphWnd_Delvan(GraphParams* params, I_Db* db) : IGraphWnd(para
 
 GraphWnd_Delvan::~GraphWnd_Delvan() {
     // A window deleted with its parent, without DestroyWindow, ends its worker before its
-    // members go.
+    // members go, and frees its painters and its data as OnDestroy does.
     EndWorker();
+    DestroyPainters();
+    DeleteDataBuffer();
     delete legend;
     legend = nullptr;
     providers.clear();

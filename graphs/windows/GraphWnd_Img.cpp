@@ -33,8 +33,10 @@ GraphWnd_Img::GraphWnd_Img(GraphParams* params, I_Db* db) : IGraphWnd(params, db
 
 GraphWnd_Img::~GraphWnd_Img() {
     // A window deleted with its parent, without DestroyWindow, ends its worker before its
-    // members go.
+    // members go, and frees its painters and its data as OnDestroy does.
     EndWorker();
+    DestroyPainters();
+    DeleteDataBuffer();
     providers.clear();
 }
 

@@ -43,8 +43,10 @@ GraphWnd_OctSpec::GraphWnd_OctSpec(GraphParams* params, I_Db* db) : SpectrumSetW
 
 GraphWnd_OctSpec::~GraphWnd_OctSpec() {
     // A window deleted with its parent, without DestroyWindow, ends its worker before its
-    // members go.
+    // members go, and frees its painters and its data as OnDestroy does.
     EndWorker();
+    DestroyPainters();
+    DeleteDataBuffer();
 }
 
 // ======== Buffer ========

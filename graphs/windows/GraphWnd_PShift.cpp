@@ -107,8 +107,10 @@ GraphWnd_PShift::GraphWnd_PShift(GraphParams* graphParams, I_Db* database)
 
 GraphWnd_PShift::~GraphWnd_PShift() {
     // A window deleted with its parent, without DestroyWindow, ends its worker before its
-    // members go.
+    // members go, and frees its painters and its data as OnDestroy does.
     EndWorker();
+    DestroyPainters();
+    DeleteDataBuffer();
     ClearSeriesLists();
     painters.clear();
     phaseScales.RemoveAll();

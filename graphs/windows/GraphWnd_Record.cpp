@@ -97,8 +97,10 @@ GraphWnd_Record::GraphWnd_Record(GraphParams* graphParams, I_Db* database)
 
 GraphWnd_Record::~GraphWnd_Record() {
     // A window deleted with its parent, without DestroyWindow, ends its worker before its
-    // members go.
+    // members go, and frees its painters and its data as OnDestroy does.
     EndWorker();
+    DestroyPainters();
+    DeleteDataBuffer();
     speedScales.RemoveAll();
     dcScales.RemoveAll();
     acScales.RemoveAll();

@@ -67,8 +67,10 @@ GraphWnd_Static::GraphWnd_Static(GraphParams* params, I_Db* db) : IGraphWnd(para
 
 GraphWnd_Static::~GraphWnd_Static() {
     // A window deleted with its parent, without DestroyWindow, ends its worker before its
-    // members go.
+    // members go, and frees its painters and its data as OnDestroy does.
     EndWorker();
+    DestroyPainters();
+    DeleteDataBuffer();
     delete legend;
     legend = nullptr;
     unitGroups.clear();

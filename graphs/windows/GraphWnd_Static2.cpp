@@ -91,8 +91,10 @@ GraphWnd_Static2::GraphWnd_Static2(GraphParams* params, I_Db* db, int32_t option
 
 GraphWnd_Static2::~GraphWnd_Static2() {
     // A window deleted with its parent, without DestroyWindow, ends its worker before its
-    // members go.
+    // members go, and frees its painters and its data as OnDestroy does.
     EndWorker();
+    DestroyPainters();
+    DeleteDataBuffer();
     delete trendLegend;
     trendLegend = nullptr;
     delete combinedLegend;

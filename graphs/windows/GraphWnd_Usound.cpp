@@ -58,12 +58,11 @@ GraphWnd_Usound::GraphWnd_Usound(GraphParams* params, I_Db* db) : IGraphWnd(para
 
 GraphWnd_Usound::~GraphWnd_Usound() {
     // A window deleted with its parent, without DestroyWindow, ends its worker before its
-    // members go.
+    // members go, and frees its painters and its data as OnDestroy does.
     EndWorker();
     legend.reset();
-    shockSeries.clear();
-    levelSeries.clear();
     DestroyPainters();
+    DeleteDataBuffer();
     unitScales.RemoveAll();
 }
 

@@ -38,8 +38,10 @@ NTrendAmpPhaseWnd::NTrendAmpPhaseWnd(GraphParams* params, I_Db* db, int (*defaul
 
 NTrendAmpPhaseWnd::~NTrendAmpPhaseWnd() {
     // A window deleted with its parent, without DestroyWindow, ends its worker before its
-    // members go.
+    // members go, and frees its painters and its data as OnDestroy does.
     EndWorker();
+    DestroyPainters();
+    DeleteDataBuffer();
     delete trendLegend;
     trendLegend = nullptr;
     ClearSeriesLists();

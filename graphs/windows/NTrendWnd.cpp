@@ -42,7 +42,7 @@ NTrendWnd::NTrendWnd(GraphParams* params, I_Db* db, ViewRange range)
 
 NTrendWnd::~NTrendWnd() {
     // A window deleted with its parent, without DestroyWindow, ends its worker before its
-    // members go.
+    // members go (the derived window has freed its data: the series lists are its own).
     EndWorker();
 }
 

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace platform::ui {
@@ -214,6 +215,10 @@ void Dc::StretchBlt(int x, int y, int width, int height, const QImage& source, i
 void Dc::SetPixel(int x, int y, const QColor& color) {
     const QTransform transform = m_painter.worldTransform();
     if (transform.isIdentity()) {
+        // A point clamped to the end of the int range lies on no device, and its one-pixel
+        // rectangle would end past that range.
+        if (x == std::numeric_limits<int>::max() || y == std::numeric_limits<int>::max())
+            return;
         m_painter.fillRect(QRect(x, y, 1, 1), color);
         return;
     }

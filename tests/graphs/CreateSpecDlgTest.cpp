@@ -145,12 +145,12 @@ TEST_F(CreateSpecDlgTest, DefaultInputLandsOnItsLinesWithoutWarning) {
     ASSERT_TRUE(ReadBack(cellId, hdr, lines));
     ASSERT_EQ(lines.size(), 400u);
     EXPECT_EQ(hdr.ItemCount, 400);
-    EXPECT_EQ(hdr.DataStep, double(1000.0f / 400.0f));
+    EXPECT_EQ(double(hdr.DataStep), double(1000.0f / 400.0f));
     EXPECT_EQ(hdr.Avg, 1);
     EXPECT_EQ(hdr.FFTWindow, 2);
-    EXPECT_EQ(hdr.Speed, 50.0);
+    EXPECT_EQ(double(hdr.Speed), 50.0);
     // The -1.0 the header starts with is replaced by the store's overall value.
-    EXPECT_GT(hdr.RedVal, 0.0);
+    EXPECT_GT(double(hdr.RedVal), 0.0);
     EXPECT_EQ(hdr.DataKind, 0);
     // The picker's date with the time of day, milliseconds included.
     SYSTEMTIME st{};
@@ -167,10 +167,10 @@ TEST_F(CreateSpecDlgTest, DefaultInputLandsOnItsLinesWithoutWarning) {
     for (int k = 0; k < 400; ++k) {
         const auto it = expected.find(k);
         if (it != expected.end()) {
-            EXPECT_EQ(lines[size_t(k)].value, it->second) << k;
+            EXPECT_EQ(float(lines[size_t(k)].value), it->second) << k;
         } else {
-            EXPECT_GE(lines[size_t(k)].value, 0.0f) << k;
-            EXPECT_LT(lines[size_t(k)].value, 0.02f) << k;
+            EXPECT_GE(float(lines[size_t(k)].value), 0.0f) << k;
+            EXPECT_LT(float(lines[size_t(k)].value), 0.02f) << k;
         }
         EXPECT_EQ(lines[size_t(k)].flag, 0) << k;
     }
@@ -206,7 +206,7 @@ TEST_F(CreateSpecDlgTest, OffGridComponentAsksOnceAndNoWritesNothing) {
     // 25/3, 50/3, 100/3, 150/3 and 200/3 to their nearest lines.
     const std::map<int, float> expected{{8, 0.7f}, {17, 1.9f}, {33, 0.6f}, {50, 0.4f}, {67, 0.5f}};
     for (const auto& [k, v] : expected)
-        EXPECT_EQ(lines[size_t(k)].value, v) << k;
+        EXPECT_EQ(float(lines[size_t(k)].value), v) << k;
 }
 
 TEST_F(CreateSpecDlgTest, NoiseBoundsAndExactValue) {
@@ -236,10 +236,10 @@ TEST_F(CreateSpecDlgTest, NoiseBoundsAndExactValue) {
         ASSERT_EQ(lines.size(), 200u);
         float lo = FLT_MAX, hi = -FLT_MAX;
         for (const DynSample& s : lines) {
-            lo = std::min(lo, s.value);
-            hi = std::max(hi, s.value);
+            lo = std::min(lo, float(s.value));
+            hi = std::max(hi, float(s.value));
             if (c.exact) {
-                ASSERT_EQ(s.value, c.low);
+                ASSERT_EQ(float(s.value), c.low);
             }
         }
         if (!c.exact) {
@@ -286,7 +286,7 @@ TEST_F(CreateSpecDlgTest, LaterComponentWinsAndOutsideLinesAreSkipped) {
     ASSERT_EQ(lines.size(), 400u);
     for (int k = 0; k < 400; ++k) {
         const float want = k == 20 ? 4.0f : k == 399 ? 6.0f : 0.0f;
-        ASSERT_EQ(lines[size_t(k)].value, want) << k;
+        ASSERT_EQ(float(lines[size_t(k)].value), want) << k;
     }
 }
 

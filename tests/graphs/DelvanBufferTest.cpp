@@ -385,7 +385,7 @@ TEST_F(DelvanBufferTest, LoadingConvertsIntoTheDisplayUnits) {
     ASSERT_TRUE(res);
     EXPECT_NEAR(res->results[1], 9.80665, 1e-9);
     EXPECT_NEAR(res->results[4], 68.0, 1e-9); // 20 °C
-    EXPECT_EQ(res->bearing, 1.0);             // the share functions' value stays as stored
+    EXPECT_EQ(double(res->bearing), 1.0);             // the share functions' value stays as stored
     EXPECT_EQ(provider->GetTemperatureUnitText(), UnitToText(k220::UnitFahrenheit));
     EXPECT_EQ(provider->GetStandardText(), QStringLiteral("20816"));
     EXPECT_EQ(provider->GetLimitLevel(), 1.0);

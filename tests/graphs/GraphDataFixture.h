@@ -77,7 +77,10 @@ public:
 
 class CTestBuffer : public CBuffer_Dyn<CTestRec, CTestRecVector, CDataCellSpecType, CTestBuffer> {
 public:
-    using CBuffer_Dyn::CBuffer_Dyn;
+    CTestBuffer(I_Db* db, GraphParams* params, std::atomic<int>* stop, QWidget* owner)
+        : CBuffer_Dyn(db, params, stop, owner) {
+        BuildRecordVectors();
+    }
 };
 
 inline void CTestRecVector::Sort() {
@@ -116,7 +119,6 @@ protected:
         ASSERT_NE(root, nullptr);
         m_Machine = AddBranch(root, BRANCH_MACHINE, QStringLiteral("Pump"));
         m_Point = AddBranch(m_Machine, BRANCH_POINT_1D, QStringLiteral("P1"));
-        m_Params.ViewParams = new GraphView;
     }
     void TearDown() override {
         if (m_Db) {

@@ -248,7 +248,6 @@ protected:
         if (!m_Page)
             m_Page = std::make_unique<FRespPage>();
         auto* params = new GraphParams;
-        params->ViewParams = new GraphView;
         CDataCell* cell = m_Db->FindCell(m_Cell);
         params->AddCell(cell->GetId(), cell->GetName(), cell->GetDataType());
         params->ActiveCell = cell->GetId();

@@ -63,7 +63,7 @@ protected:
         std::vector<DynSample> samples;
         EXPECT_TRUE(cell->LoadDynRecord(index[0].Id, header, samples));
         for (const DynSample& s : samples)
-            values.push_back(s.value);
+            values.push_back(float(s.value));
         return values;
     }
     std::vector<int> Collect(int mode, double position, double spacing, bool centre) {
@@ -257,7 +257,7 @@ TEST_F(SpecEditingTest, ComputedSpectraBecomeNewCells) {
         FixedClock(st);
         FILETIME ft{};
         ASSERT_TRUE(platform::SystemTimeToFileTime(st, ft));
-        EXPECT_EQ(index[0].Header.Time, platform::FileTimeToTicks(ft));
+        EXPECT_EQ(uint64_t(index[0].Header.Time), platform::FileTimeToTicks(ft));
         DynRecordHeader header{};
         std::vector<DynSample> samples;
         ASSERT_TRUE(made->LoadDynRecord(index[0].Id, header, samples));

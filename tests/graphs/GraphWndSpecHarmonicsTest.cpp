@@ -455,9 +455,10 @@ TEST_F(GraphWndSpecHarmonicsTest, MachineLabelsComeFromThePanel) {
     EXPECT_TRUE(labels.empty()) << "no panel";
 
     PanelOwner owner;
+    // The view outlives the panel, which stores its ticks into it when it goes.
+    GraphView view;
     CMachLblDlg_Spec panel(&owner);
     ASSERT_EQ(panel.CreateDlg(&owner), 1);
-    GraphView view;
     panel.Fill({cell}, &view);
     const std::vector<MachineLabel> expected = panel.GetLabels(cell->GetMachine(), 25.0);
     ASSERT_FALSE(expected.empty());

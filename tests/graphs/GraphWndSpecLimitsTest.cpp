@@ -133,7 +133,7 @@ TEST_F(GraphWndSpecLimitsTest, AFirstLimitMakesThePackOfTheBand) {
     for (int32_t record : records) {
         DynRecordHeader header;
         StoredItems(cell, record, &header);
-        EXPECT_EQ(header.MaxSeverityId, levels[1].Id) << record;
+        EXPECT_EQ(int32_t(header.MaxSeverityId), levels[1].Id) << record;
     }
 }
 

@@ -128,7 +128,7 @@ TEST(SpecFlankWidth, WidthsCountsAndNarrowPeaks) {
     ASSERT_TRUE(ZeroNarrowPeaks(in, header, out, outHeader, 0.5, count));
     EXPECT_EQ(count, 2);
     for (const DynSample& s : out)
-        EXPECT_EQ(s.value, 0.f);
+        EXPECT_EQ(float(s.value), 0.f);
     outHeader.ItemCount = 6;
     EXPECT_FALSE(ZeroNarrowPeaks(in, header, out, outHeader, 0.5, count));
 }

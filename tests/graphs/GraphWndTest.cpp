@@ -472,7 +472,6 @@ TEST_F(GraphWndTest, ProtocolItemHoldsTheRectangleInPercentTypeThreeAndTheParame
     auto* params = new GraphParams;
     params->altcaption = QStringLiteral("Motor <NDE> & fan");
     params->AddCell(42, QStringLiteral("Velocity"), 7);
-    params->ViewParams = new GraphView;
     TestGraphWnd* w = f.AddWindow(QRect(80, 60, 400, 300), params, nullptr, false);
     std::unique_ptr<ProtocolItem> item = w->CreateProtocolItem();
     EXPECT_DOUBLE_EQ(item->x, 10.0);
@@ -558,7 +557,6 @@ TEST_F(GraphWndTest, CaptionDoubleClickFillsThePageAndRestoresWithTheWindowsRais
 TEST_F(GraphWndTest, UseGlobalsResetsTheViewPartToItsDefaults) {
     PageFixture f;
     auto* params = new GraphParams;
-    params->ViewParams = new GraphView;
     const QString defaults = params->ViewParams->ToText();
     params->ViewParams->Grid = 3;
     params->ViewParams->LegendPos = 5;

@@ -168,7 +168,7 @@ protected:
         std::vector<float> values;
         if (cell && cell->ReadTimeRecord(recordId, header, samples))
             for (const DynSample& s : samples)
-                values.push_back(s.value);
+                values.push_back(float(s.value));
         return values;
     }
 

@@ -1,8 +1,11 @@
 // The multi-cell trend window while its worker draws: painters resized on the GUI thread as a
 // page shows them (their pending resize comes after the window's own, which has just asked for
 // a drawing), and the window deleted with its parent, without DestroyWindow, in the middle of a
-// run. The worker must never draw through images or members that are gone.
+// run. The worker must never draw through images or members that are gone, and the window's
+// data goes with it.
 #include "tests/graphs/GraphWndStatic2Support.h"
+
+#include "core/MemoryLimiter.h"
 
 #include <memory>
 
@@ -22,6 +25,24 @@ std::vector<double> LongSeries(double base) {
 
 bool IsBackground(QRgb pixel) {
     return pixel == platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground).rgb();
+}
+
+// The window over the cells made as the factory makes it (no test class of its own around it),
+// a child of the parent, started; null when it could not be created.
+template <class Window>
+IGraphWnd* StartChildWindow(QWidget* parent, I_Db* db, const std::vector<int32_t>& cells, int viewType) {
+    auto* params = new GraphParams;
+    for (int32_t id : cells)
+        if (CDataCell* cell = db->FindCell(id))
+            params->AddCell(id, cell->GetName(), cell->GetDataType());
+    params->ActiveCell = cells.front();
+    params->ViewParams->ViewType = viewType;
+    auto* window = new Window(params, db);
+    if (!window->Create(parent, platform::ui::RECT{0, 0, 690, 440},
+                        platform::ui::WS_CHILD | platform::ui::WS_VISIBLE, 1000))
+        return nullptr;
+    window->StartGraph();
+    return window;
 }
 
 TEST_F(GraphWndWorkerImagesTest, PaintersResizedWhileTheWorkerDrawsEndUpDrawnAtTheirNewSize) {
@@ -83,17 +104,9 @@ TEST_F(GraphWndWorkerImagesTest, AWindowDeletedWithItsParentEndsItsWorkerFirst) 
         auto parent = std::make_unique<QWidget>();
         parent->resize(700, 450);
         parent->show();
-        auto* params = new GraphParams;
-        for (int32_t id : cells)
-            if (CDataCell* cell = m_Db->FindCell(id))
-                params->AddCell(id, cell->GetName(), cell->GetDataType());
-        params->ActiveCell = cells.front();
-        params->ViewParams->ViewType = round % 2 ? 3 : 1;
-        // The plain window, as the factory makes it: no test class of its own around it.
-        auto* window = new GraphWnd_Static2(params, m_Db.get());
-        ASSERT_TRUE(window->Create(parent.get(), platform::ui::RECT{0, 0, 690, 440},
-                                   platform::ui::WS_CHILD | platform::ui::WS_VISIBLE, 1000));
-        window->StartGraph();
+        IGraphWnd* window =
+            StartChildWindow<GraphWnd_Static2>(parent.get(), m_Db.get(), cells, round % 2 ? 3 : 1);
+        ASSERT_NE(window, nullptr);
         // Loading, assigning or drawing when the parent goes with its child.
         if (round % 3 == 1)
             window->WaitUntilIdle();
@@ -104,6 +117,32 @@ TEST_F(GraphWndWorkerImagesTest, AWindowDeletedWithItsParentEndsItsWorkerFirst) 
     }
     // Reached without a freed member read by a worker (the address sanitizer build reports one).
     SUCCEED();
+}
+
+// The trend window, as a page's rebuild deletes it with the page: its buffer, its providers and
+// their loaded points go with the window, not only when DestroyWindow ran. (The other windows'
+// data is not counted; the address sanitizer's leak check sees theirs.)
+TEST_F(GraphWndWorkerImagesTest, AWindowDeletedWithItsParentFreesItsLoadedData) {
+    std::vector<int32_t> cells;
+    for (int i = 0; i < 3; ++i)
+        cells.push_back(Velocity(QStringLiteral("V%1").arg(i), LongSeries(3.0 + i)));
+    Reopen();
+    for (int view : {1, 3}) {
+        SCOPED_TRACE(view);
+        const int64_t before = GetTotalLoadedBytes();
+        auto parent = std::make_unique<QWidget>();
+        parent->resize(700, 450);
+        parent->show();
+        IGraphWnd* window = StartChildWindow<GraphWnd_Static>(parent.get(), m_Db.get(), cells, view);
+        ASSERT_NE(window, nullptr);
+        window->WaitUntilIdle();
+        QCoreApplication::processEvents();
+        window->WaitUntilIdle();
+        ASSERT_GT(GetTotalLoadedBytes(), before) << "the window drew without loading its points";
+        parent.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(GetTotalLoadedBytes(), before);
+    }
 }
 
 } // namespace

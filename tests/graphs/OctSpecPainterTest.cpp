@@ -69,7 +69,6 @@ protected:
         m_Db->StopCloudWorker();
         m_Db->CloseDatabase();
         Open();
-        m_Params.ViewParams = new GraphView;
         m_Params.ViewParams->ViewUnit = k220::UnitMmPerS;
         m_Params.ViewParams->ViewDetectTp = 1;
         m_Params.ViewParams->SpecAxeTypeY = 1;

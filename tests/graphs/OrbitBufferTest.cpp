@@ -269,9 +269,9 @@ TEST_F(OrbitRecordTest, PackedRecordReadsAsTheRawOne) {
     const std::vector<float> b1 = Values(packed->GetLineB());
     ASSERT_EQ(a1.size(), 64u);
     for (size_t i = 0; i < 64; ++i) {
-        EXPECT_EQ(a0[i], s[i].x);
-        EXPECT_EQ(a1[i], kept[i].x);
-        EXPECT_EQ(b1[i], kept[i].y);
+        EXPECT_EQ(a0[i], float(s[i].x));
+        EXPECT_EQ(a1[i], float(kept[i].x));
+        EXPECT_EQ(b1[i], float(kept[i].y));
     }
     EXPECT_EQ(packed->GetMarks(), (std::vector<int32_t>{0, 16, 32, 48}));
     EXPECT_EQ(plain->GetMarks(), packed->GetMarks());

@@ -380,7 +380,7 @@ TEST_F(RecordBufferTest, UpdateSpeedWritesTheRowAndTheCachedIndex) {
         {
             std::lock_guard<std::recursive_mutex> lock(cell->GetRecordLock());
             ASSERT_EQ(cell->GetRecordIndex().count(id), 1u);
-            EXPECT_EQ(cell->GetRecordIndex().at(id).Header.Speed, stored);
+            EXPECT_EQ(double(cell->GetRecordIndex().at(id).Header.Speed), stored);
         }
         const QString row =
             SqliteTool(m_Path, QStringLiteral("SELECT Speed_Hz = %1 FROM Tbl_Cell_Dyns WHERE ID = %2;")
@@ -398,7 +398,7 @@ TEST_F(RecordBufferTest, UpdateSpeedWritesTheRowAndTheCachedIndex) {
     ASSERT_NE(again, nullptr);
     DynRecordHeader hdr{};
     ASSERT_TRUE(again->ReadDynRecordHeader(id, hdr));
-    EXPECT_EQ(hdr.Speed, DBL_MAX);
+    EXPECT_EQ(double(hdr.Speed), DBL_MAX);
 }
 
 } // namespace

@@ -358,7 +358,7 @@ TEST_F(SpecAmplitudeTest, ReplacedAndSmoothedLinesReadBack) {
         const float expected[] = {0, 2, 3, 5, 6, 6, 7, 0};
         ASSERT_EQ(items.size(), 8u);
         for (size_t i = 0; i < 8; ++i)
-            EXPECT_EQ(items[i].value, expected[i]) << i;
+            EXPECT_EQ(float(items[i].value), expected[i]) << i;
         EXPECT_EQ(info.Min1, 0.f);
         EXPECT_EQ(info.Max1, 7.f);
         EXPECT_EQ(info.ItemCount, 8);
@@ -371,13 +371,13 @@ TEST_F(SpecAmplitudeTest, ReplacedAndSmoothedLinesReadBack) {
     const std::vector<DynSample> items = StoredItems(cellId, replaceId, &header);
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].value, 5.f);
-    EXPECT_EQ(items[2].value, 9.f);
+    EXPECT_EQ(float(items[2].value), 9.f);
     for (const DynSample& item : items)
         EXPECT_EQ(item.flag, 0);
     EXPECT_EQ(header.ItemCount, 3);
-    EXPECT_EQ(header.DataStep, 2.5);
+    EXPECT_EQ(double(header.DataStep), 2.5);
     // The other record is untouched.
-    EXPECT_EQ(StoredItems(cellId, smoothId)[3].value, 50.f);
+    EXPECT_EQ(float(StoredItems(cellId, smoothId)[3].value), 50.f);
 }
 
 TEST_F(SpecAmplitudeTest, BandMarkerByOverlayNameAndBandLabels) {

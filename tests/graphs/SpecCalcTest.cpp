@@ -204,7 +204,7 @@ TEST_F(StoredTimeRecordTest, SpectrumAndCircularFromAStoredRecord) {
     g_UserGlobalSettings.Frequency = k220::UnitHz;
     SampleLine line;
     for (const DynSample& sample : samples)
-        line.values.push_back(sample.value);
+        line.values.push_back(float(sample.value));
     line.stepMs = hdr.DataStep;
     CSpecCalc<SampleLine> spectrum(&line);
     EXPECT_NEAR(spectrum.GetValueAt(10 * 1000.0 / 1024), 0.70711, 1e-4);

@@ -111,8 +111,8 @@ TEST_F(SpecMachineLabelsTest, RewritesKeepPhasesAndTheOtherValues) {
             ASSERT_TRUE(stored->LoadSpecPhaseRecord(id, header, samples));
             ASSERT_EQ(samples.size(), 8u);
             for (size_t i = 0; i < 8; ++i)
-                EXPECT_EQ(samples[i].phase, lines.phase[i]) << i;
-            EXPECT_EQ(samples[7].amplitude, 16.f);
+                EXPECT_EQ(float(samples[i].phase), lines.phase[i]) << i;
+            EXPECT_EQ(float(samples[7].amplitude), 16.f);
             EXPECT_EQ(samples[3].flag, 1);
             EXPECT_EQ(samples[4].flag, 0);
         } else {
@@ -120,11 +120,11 @@ TEST_F(SpecMachineLabelsTest, RewritesKeepPhasesAndTheOtherValues) {
             ASSERT_TRUE(stored->LoadSpecTripleRecord(id, header, samples));
             ASSERT_EQ(samples.size(), 8u);
             for (size_t i = 0; i < 8; ++i) {
-                EXPECT_EQ(samples[i].amplitude2, lines.b[i]) << i;
-                EXPECT_EQ(samples[i].amplitude3, lines.c[i]) << i;
-                EXPECT_EQ(samples[i].phase, lines.phase[i]) << i;
+                EXPECT_EQ(float(samples[i].amplitude2), lines.b[i]) << i;
+                EXPECT_EQ(float(samples[i].amplitude3), lines.c[i]) << i;
+                EXPECT_EQ(float(samples[i].phase), lines.phase[i]) << i;
             }
-            EXPECT_EQ(samples[7].amplitude, 16.f);
+            EXPECT_EQ(float(samples[7].amplitude), 16.f);
             EXPECT_EQ(samples[3].flag, 1);
         }
         EXPECT_EQ(header.DataKind, type);
@@ -151,7 +151,7 @@ TEST_F(SpecMachineLabelsTest, HarmonicsScaledAwayFromTheEnds) {
         for (int j = centre - 2; j <= centre + 2; ++j)
             expected[size_t(j)] *= 2.f;
     for (size_t i = 0; i < 20; ++i)
-        EXPECT_EQ(items[i].value, expected[i]) << i;
+        EXPECT_EQ(float(items[i].value), expected[i]) << i;
     // The minimum and maximum follow the unscaled values, a positive minimum becoming 0.
     EXPECT_EQ(info.Min1, 0.f);
     EXPECT_EQ(info.Max1, 20.f);
@@ -164,7 +164,7 @@ TEST_F(SpecMachineLabelsTest, HarmonicsScaledAwayFromTheEnds) {
     ASSERT_TRUE(line->GetHarmonicsScaledLines(items, info, &source, 3.f));
     for (size_t i = 0; i < 20; ++i) {
         const bool scaled = i >= 10 && i <= 14;
-        EXPECT_EQ(items[i].value, float(i + 1) * (scaled ? 3.f : 1.f)) << i;
+        EXPECT_EQ(float(items[i].value), float(i + 1) * (scaled ? 3.f : 1.f)) << i;
     }
 
     items.clear();

@@ -334,11 +334,11 @@ TEST_F(SpecPeaksTest, ScaledPeaksMoveToTheLocalPeak) {
     Reopen();
     const std::vector<DynSample> items = StoredItems(cellId, m_RecordId);
     ASSERT_EQ(items.size(), 16u);
-    EXPECT_EQ(items[6].value, 16.f);
-    EXPECT_EQ(items[5].value, 4.f);
-    EXPECT_EQ(items[15].value, 3.f);
+    EXPECT_EQ(float(items[6].value), 16.f);
+    EXPECT_EQ(float(items[5].value), 4.f);
+    EXPECT_EQ(float(items[15].value), 3.f);
     EXPECT_EQ(items[0].value, 0.5f);
-    EXPECT_EQ(items[1].value, 1.f);
+    EXPECT_EQ(float(items[1].value), 1.f);
 }
 
 TEST_F(SpecPeaksTest, DeletingUserLabelsLeavesTheOthers) {

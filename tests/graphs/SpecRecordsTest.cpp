@@ -292,8 +292,8 @@ TEST_F(SpecRecordsTest, ClearAllFlagsRewritesTheRecordInItsLayout) {
             ASSERT_EQ(s.size(), 5u);
             for (size_t i = 0; i < s.size(); ++i) {
                 EXPECT_EQ(s[i].flag, 0);
-                EXPECT_EQ(s[i].amplitude, lines.a[i]);
-                EXPECT_EQ(s[i].phase, lines.phase[i]);
+                EXPECT_EQ(float(s[i].amplitude), lines.a[i]);
+                EXPECT_EQ(float(s[i].phase), lines.phase[i]);
             }
         } else if (c.type == 2) {
             std::vector<SpecTripleSample> s;
@@ -301,8 +301,8 @@ TEST_F(SpecRecordsTest, ClearAllFlagsRewritesTheRecordInItsLayout) {
             ASSERT_EQ(s.size(), 5u);
             for (size_t i = 0; i < s.size(); ++i) {
                 EXPECT_EQ(s[i].flag, 0);
-                EXPECT_EQ(s[i].amplitude3, lines.c[i]);
-                EXPECT_EQ(s[i].phase, lines.phase[i]);
+                EXPECT_EQ(float(s[i].amplitude3), lines.c[i]);
+                EXPECT_EQ(float(s[i].phase), lines.phase[i]);
             }
         } else {
             std::vector<DynSample> s;
@@ -310,7 +310,7 @@ TEST_F(SpecRecordsTest, ClearAllFlagsRewritesTheRecordInItsLayout) {
             ASSERT_EQ(s.size(), 5u);
             for (size_t i = 0; i < s.size(); ++i) {
                 EXPECT_EQ(s[i].flag, 0);
-                EXPECT_EQ(s[i].value, lines.a[i]);
+                EXPECT_EQ(float(s[i].value), lines.a[i]);
             }
         }
         EXPECT_EQ(h.DataKind, c.type);

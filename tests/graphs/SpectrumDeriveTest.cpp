@@ -38,7 +38,7 @@ TEST(SpectrumDeriveTest, TimeRecordGivesTheRmsSpectrumWithItsLineCountAndHeader)
         EXPECT_EQ(hdr.ItemCount, c.lines);
         EXPECT_DOUBLE_EQ(hdr.DataStep, 2000.0 / c.samples);
         EXPECT_EQ(hdr.Time, timeHdr.Time);
-        EXPECT_EQ(hdr.Speed, 24.5);
+        EXPECT_EQ(double(hdr.Speed), 24.5);
         EXPECT_EQ(hdr.Avg, 1);
         EXPECT_EQ(hdr.FFTWindow, 2);
         EXPECT_EQ(hdr.Instrument, 0);
@@ -81,15 +81,15 @@ TEST(SpectrumDeriveTest, DecimationTakesTheLargestLineAroundEachNewLine) {
     ASSERT_TRUE(DecimateSpectrumLinesByMax(source, samples, 50, lines, hdr));
     ASSERT_EQ(lines.size(), 50u);
     EXPECT_EQ(lines[0].value, 0.f);
-    EXPECT_EQ(lines[10].value, 7.f);
-    EXPECT_EQ(lines[11].value, 9.f); // c = 88: lines 84..91
-    EXPECT_EQ(lines[49].value, 1.f); // c = 392: lines 388..395
+    EXPECT_EQ(float(lines[10].value), 7.f);
+    EXPECT_EQ(float(lines[11].value), 9.f); // c = 88: lines 84..91
+    EXPECT_EQ(float(lines[49].value), 1.f); // c = 392: lines 388..395
     EXPECT_EQ(hdr.ItemCount, 50);
     EXPECT_DOUBLE_EQ(hdr.DataStep, 16.0);
     EXPECT_DOUBLE_EQ(50 * hdr.DataStep, 400 * source.DataStep);
     EXPECT_EQ(hdr.Max1, 9.f);
     EXPECT_EQ(hdr.Time, 99u);
-    EXPECT_EQ(hdr.Speed, 12.5);
+    EXPECT_EQ(double(hdr.Speed), 12.5);
     EXPECT_EQ(hdr.FFTWindow, 3);
     EXPECT_EQ(hdr.Avg, 1);
     EXPECT_EQ(hdr.Instrument, 0);
@@ -100,7 +100,7 @@ TEST(SpectrumDeriveTest, DecimationTakesTheLargestLineAroundEachNewLine) {
     ASSERT_TRUE(DecimateSpectrumLinesByMax(source, few, 6, lines, hdr));
     std::vector<float> values;
     for (const DynSample& s : lines)
-        values.push_back(s.value);
+        values.push_back(float(s.value));
     EXPECT_EQ(values, (std::vector<float>{0, 0, 3, 3, 5, 5}));
     EXPECT_FALSE(DecimateSpectrumLinesByMax(source, few, 0, lines, hdr));
     EXPECT_FALSE(DecimateSpectrumByMax(nullptr, 1, 50, lines, hdr));

@@ -105,7 +105,7 @@ TEST(SpectrumHelpers, ReduceSpectrumLinesKeepsTheEnergyOfEachNewLine) {
         ASSERT_TRUE(ReduceSpectrumLines(s.lines, s.hdr, 4.0));
         if (c.expected.empty()) {
             EXPECT_EQ(s.hdr.ItemCount, c.length);
-            EXPECT_EQ(s.hdr.DataStep, before.DataStep);
+            EXPECT_EQ(double(s.hdr.DataStep), double(before.DataStep));
             EXPECT_EQ(s.hdr.FFTWindow, before.FFTWindow);
             continue;
         }
@@ -114,7 +114,7 @@ TEST(SpectrumHelpers, ReduceSpectrumLinesKeepsTheEnergyOfEachNewLine) {
         ASSERT_EQ(s.lines.size(), n);
         for (size_t i = 0; i < n; ++i)
             EXPECT_NEAR(s.lines[i].value, c.expected[i], 1e-5) << c.length << " " << i;
-        EXPECT_EQ(s.hdr.DataStep, 4.0);
+        EXPECT_EQ(double(s.hdr.DataStep), 4.0);
         EXPECT_EQ(s.hdr.FFTWindow, 1);
         EXPECT_EQ(s.hdr.Min1, 0.f);
         EXPECT_NEAR(s.hdr.Max1, *std::max_element(c.expected.begin(), c.expected.end()), 1e-5);

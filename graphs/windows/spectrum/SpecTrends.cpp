@@ -62,13 +62,13 @@ int GraphWnd_Spec::CollectPhaseTrend(CDataCellSpecType* cell, double hz, std::ve
             if (!cell->LoadSpecPhaseRecord(index[k].Id, header, lines))
                 continue;
             for (const PhaseSample& s : lines)
-                phases.push_back(s.phase);
+                phases.push_back(float(s.phase));
         } else {
             std::vector<SpecTripleSample> lines;
             if (!cell->LoadSpecTripleRecord(index[k].Id, header, lines))
                 continue;
             for (const SpecTripleSample& s : lines)
-                phases.push_back(s.phase);
+                phases.push_back(float(s.phase));
         }
         if (!(header.DataStep > 0.0))
             continue;
