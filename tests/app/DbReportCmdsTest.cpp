@@ -7,6 +7,7 @@
 #include "app/dbtools/AlarmReportColsDlg.h"
 #include "app/tree/DBTree.h"
 #include "controls/DateIntervalDlgs.h"
+#include "controls/web/WebEngineApi.h"
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
 #include "graphs/base/GraphWnd.h"
@@ -19,7 +20,6 @@
 #include "app/dbwindow/ReportSpecAnalysisSetup.h"
 #include <QFileDialog>
 #include <QListWidget>
-#include <QWebEngineView>
 #include "reports/HTMLEditor.h"
 #include "reports/HTMLTab.h"
 #include "settings/UserGlobalSettings.h"
@@ -541,17 +541,21 @@ TEST_F(DbReportCmdsTest, TheBrowserFileShowsTheReportTable) {
     ASSERT_TRUE(Run(33374));
     const QString path = QDir(GetSystemTempPath()).filePath(QStringLiteral("repbsc_24121913512345.html"));
     ASSERT_TRUE(QFileInfo::exists(path));
-    QWebEngineView view;
-    view.resize(1000, 700);
+    // A view of the web engine module, as the program's own browser has it.
     bool loaded = false;
-    QObject::connect(&view, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
-    view.load(QUrl::fromLocalFile(path));
-    view.show();
+    webengine::ViewSetup setup;
+    setup.loadFinished = [&](bool ok) { loaded = ok; };
+    webengine::IWebView* web = CreateWebView(nullptr, setup);
+    ASSERT_NE(web, nullptr);
+    const std::unique_ptr<QWidget> view(web->Widget());
+    view->resize(1000, 700);
+    web->Load(QUrl::fromLocalFile(path));
+    view->show();
     ASSERT_WITHIN_MS(30000, loaded);
     auto ask = [&](const QString& script) {
         QVariant result;
         bool done = false;
-        view.page()->runJavaScript(script, [&](const QVariant& v) {
+        web->RunScript(script, [&](const QVariant& v) {
             result = v;
             done = true;
         });
@@ -562,7 +566,7 @@ TEST_F(DbReportCmdsTest, TheBrowserFileShowsTheReportTable) {
     EXPECT_TRUE(ask(QStringLiteral("document.querySelector('table').innerText")).contains(QStringLiteral("Pump P1")));
     QTest::qWait(300);
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
-    view.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/basic-in-browser.png"));
+    view->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/basic-in-browser.png"));
     QFile::remove(path);
 }
 
