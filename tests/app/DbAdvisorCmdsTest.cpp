@@ -6,6 +6,7 @@
 #include "DbCommandTestSupport.h"
 #include "SamplePlantWindow.h"
 
+#include "advisor/DateEditDlg.h"
 #include "advisor/chat/ChatBotDlg.h"
 #include "advisor/web/AssistantWindow.h"
 #include "app/dbwindow/PellanCreateTreeDlg.h"
@@ -265,6 +266,21 @@ TEST_F(DbAdvisorCmdsTest, ChatDialogShowsModallyOverTheWindow) {
     Run(34573);
     EXPECT_EQ(parent, m_child);
     EXPECT_TRUE(modal);
+}
+
+TEST_F(DbAdvisorCmdsTest, AdvisorStartsOnTheSelectedMachines) {
+    Select({At(kP1), At(kC1)});
+    QString shownClass;
+    QWidget* owner = nullptr;
+    WhenModal([&](QWidget* modal) {
+        shownClass = QString::fromLatin1(modal->metaObject()->className());
+        owner = dynamic_cast<DateEditDlg*>(modal) ? modal->parentWidget() : nullptr;
+        modal->close();
+    });
+    Run(34594);
+    // The reference-date choice comes first, owned by the window.
+    EXPECT_EQ(shownClass, QStringLiteral("DateEditDlg"));
+    EXPECT_EQ(owner, m_child);
 }
 
 TEST_F(DbAdvisorCmdsTest, PropertiesForTheAdvisorNeedTheDataRight) {
