@@ -26,7 +26,8 @@ namespace {
 bool IsPellanContextShared() {
     return GetAiContext(g_UserGlobalSettings) == 1;
 }
-CWebView2Child* OpenAssistantWebWindow(const QString& title, const QString& url, const AssistantParams& params) {
+CWebView2Child* OpenAssistantWebWindow(const QString& title, const QString& url,
+                                       const AssistantParams& params) {
     return OpenAssistantWindow(title, url, params);
 }
 
@@ -36,10 +37,11 @@ bool CDBChild::GetSelectedMachines(std::vector<I_DB_TreeItem*>& machines) {
     machines.clear();
     if (m_pTree)
         m_pTree->GetSelectedDbItems(machines);
-    const bool allMachines = !machines.empty() && std::all_of(machines.begin(), machines.end(), [](I_DB_TreeItem* item) {
-        auto* branch = dynamic_cast<CBranch*>(item);
-        return branch && branch->GetType() == BRANCH_MACHINE;
-    });
+    const bool allMachines =
+        !machines.empty() && std::all_of(machines.begin(), machines.end(), [](I_DB_TreeItem* item) {
+            auto* branch = dynamic_cast<CBranch*>(item);
+            return branch && branch->GetType() == BRANCH_MACHINE;
+        });
     if (!allMachines) {
         machines.clear();
         ShowMessageBox(this, g_strCommon.Msg_Pellan_SelectMachines, g_strCommon.Error, MB_OK);
@@ -83,7 +85,8 @@ void CDBChild::OnPellanChat() {
         AddData(params, BuildMachinesAiData(m_pDb, machines, machines.size() == 1, {}));
     AddUser(params);
     AddUserAllowedData(params, shared);
-    OpenAssistantWebWindow(g_strMenu.Pellan + QStringLiteral(" Pro"), GetAiUrlPro(g_UserGlobalSettings), params);
+    OpenAssistantWebWindow(g_strMenu.Pellan + QStringLiteral(" Pro"), GetAiUrlPro(g_UserGlobalSettings),
+                           params);
 }
 
 void CDBChild::OnPellanCreateMachines() {

@@ -53,9 +53,10 @@ protected:
     }
     // The assistant on, its context level fixed by ai.ini.
     void UseAi(bool shared) {
-        ASSERT_TRUE(testsupport::WriteBytes(GetAiIniPath(), QByteArray("[ai]\r\nenabled=1\r\nuserchangecontext=0\r\n"
-                                                                       "context=") +
-                                                                (shared ? "1" : "0") + "\r\n"));
+        ASSERT_TRUE(
+            testsupport::WriteBytes(GetAiIniPath(), QByteArray("[ai]\r\nenabled=1\r\nuserchangecontext=0\r\n"
+                                                               "context=") +
+                                                        (shared ? "1" : "0") + "\r\n"));
         ResetAiEnabledKept();
     }
     I_DB_TreeItem* At(const QStringList& path) {
@@ -100,22 +101,28 @@ QString Value(const AssistantParams& params, const char* key) {
 }
 
 TEST_F(DbAdvisorCmdsTest, AdvisorAndChatRefuseASelectionThatIsNotAllMachines) {
-    for (uint32_t id : {34594u, 34595u}) {
-        SCOPED_TRACE(id);
-        Select({At(kP1), At(kP1Point)});
-        BoxAnswerer answerer;
-        bool otherWindow = false;
-        answerer.onOther = [&otherWindow](QWidget* modal) {
-            otherWindow = true;
-            modal->close();
-        };
-        Run(id);
-        ASSERT_EQ(answerer.boxes.size(), 1u);
-        EXPECT_EQ(answerer.boxes[0].text, QStringLiteral("Select at least one machine"));
-        EXPECT_EQ(answerer.boxes[0].caption, QStringLiteral("Error"));
-        EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::NoIcon);
-        EXPECT_FALSE(otherWindow);
-    }
+    const std::vector<std::vector<QStringList>> selections = {{kP1, kP1Point}, {{"Pump station"}}};
+    for (uint32_t id : {34594u, 34595u})
+        for (const std::vector<QStringList>& paths : selections) {
+            SCOPED_TRACE(id);
+            SCOPED_TRACE(paths.back().join('/').toStdString());
+            std::vector<I_DB_TreeItem*> items;
+            for (const QStringList& path : paths)
+                items.push_back(At(path));
+            Select(items);
+            BoxAnswerer answerer;
+            bool otherWindow = false;
+            answerer.onOther = [&otherWindow](QWidget* modal) {
+                otherWindow = true;
+                modal->close();
+            };
+            Run(id);
+            ASSERT_EQ(answerer.boxes.size(), 1u);
+            EXPECT_EQ(answerer.boxes[0].text, QStringLiteral("Select at least one machine"));
+            EXPECT_EQ(answerer.boxes[0].caption, QStringLiteral("Error"));
+            EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::NoIcon);
+            EXPECT_FALSE(otherWindow);
+        }
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(dynamic_cast<CWebView2Child*>(w), nullptr);
 }
@@ -142,8 +149,8 @@ TEST_F(DbAdvisorCmdsTest, ChatWithSharingDescribesEachMachineByItsPath) {
     CWebView2Child* window = RunChat();
     ASSERT_NE(window, nullptr);
     const AssistantParams& p = window->Params();
-    EXPECT_EQ(Keys(p),
-              (QStringList{"pellan_version", "launch_surface", "question", "data", "user", "user_allowed_data"}));
+    EXPECT_EQ(Keys(p), (QStringList{"pellan_version", "launch_surface", "question", "data", "user",
+                                    "user_allowed_data"}));
     EXPECT_EQ(Value(p, "user_allowed_data"), QStringLiteral("true"));
     const QString text = Value(p, "data");
     EXPECT_FALSE(text.contains(QLatin1Char('\n')));
