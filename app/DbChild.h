@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/AdvisorHost.h"
 #include "controls/ChildFrame.h"
 #include "controls/GraphHost.h"
 #include "database/Progress.h"
@@ -82,7 +83,11 @@ bool GetSelectionKinds(const std::vector<I_DB_TreeItem*>& items, int& kind, int&
 // The graph place holds an empty child until the window is created, then its graph pane; a
 // service that acts on a place without its window does nothing. The services are virtual, so
 // that a derived window can stand in for those windows.
-class CDBChild : public CMyChildFrame, public CProgress, public platform::ui::CmdTarget, public IGraphHost {
+class CDBChild : public CMyChildFrame,
+                 public CProgress,
+                 public platform::ui::CmdTarget,
+                 public IGraphHost,
+                 public IAdvisorHost {
     DECLARE_CMD_MAP()
     DECLARE_MESSAGE_MAP()
 public:
@@ -895,6 +900,25 @@ public:
     static ReportInterval& StatisticsInterval();
     static ReportInterval& SpecPeakInterval();
     // --- end of report commands ---
+
+    // --- The advisor and the assistant (app/dbwindow/DbAdvisorCmds.cpp) ---
+public:
+    void OnPellanAdvisor();
+    void OnPellanChat();
+    void OnPellanCreateMachines();
+    void OnPellanChatDialog();
+    // Every selected tree item when all of them are machines; otherwise, and with nothing
+    // selected, the error box and false.
+    bool GetSelectedMachines(std::vector<I_DB_TreeItem*>& machines);
+    // The tree's properties dialog for the branches, when the window has its tree.
+    void EditTreeItemProperties(const std::vector<I_DB_TreeItem*>& items);
+    void RunAdvisor(const std::vector<I_DB_TreeItem*>& machines);
+    // IAdvisorHost
+    I_Db* GetAdvisorDb() override { return m_pDb; }
+    QWidget* GetAdvisorParent() override { return this; }
+    void SelectTreeItems(const std::vector<I_DB_TreeItem*>& items) override;
+    void EditItemProperties(const std::vector<I_DB_TreeItem*>& items) override { EditTreeItemProperties(items); }
+    // --- end of the advisor and the assistant ---
 };
 
 // The folder of a cell's export files below the target folder for the group's item: one

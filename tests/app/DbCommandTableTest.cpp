@@ -173,6 +173,8 @@ const std::set<uint32_t> kRouteLabelOperations = {32851, 32852, 32855, 32856, 32
 // The report commands.
 const std::set<uint32_t> kReportOperations = {33359, 33360, 33373, 33374, 34143, 34147, 34152,
                                               34366, 34397, 34466, 34477, 34482, 34580};
+// The advisor and assistant commands.
+const std::set<uint32_t> kAdvisorOperations = {34573, 34594, 34595, 34601};
 
 } // namespace
 
@@ -193,7 +195,8 @@ TEST(DbCommandTableTest, EveryRowHasItsKindOfRuleAndOnlyTheOperationsBuiltHereRu
                       kOperations.count(id) + kCellOperations.count(id) + kBulkOperations.count(id) +
                               kOnlineOperations.count(id) + kOnlineUnitOperations.count(id) +
                               kGraphToolOperations.count(id) + kGraphViewOperations.count(id) +
-                              kRouteLabelOperations.count(id) + kReportOperations.count(id) ==
+                              kRouteLabelOperations.count(id) + kReportOperations.count(id) +
+                              kAdvisorOperations.count(id) ==
                           1);
             const CmdUpdateEntry* rule = map->FindUpdate(id);
             ASSERT_EQ(rule != nullptr, row.kind != kNone);

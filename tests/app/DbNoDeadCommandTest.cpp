@@ -24,11 +24,6 @@ namespace {
 const std::map<uint32_t, const char*> kStillToBeBuilt = {
     {34291, "Data Viewer: Open"},
     {34324, "Data Viewer: Open All"},
-    {34573, "advisor: AI Respond"},
-    {34594, "advisor: Advisor"},
-    {34595, "advisor: Chat"},
-    {34601, "advisor: Create Machines"},
-    {34602, "advisor: the assistant's chat"},
 };
 
 // Gallery parents: pressing them opens their list, whose entries are the commands ("Add Data
