@@ -265,11 +265,19 @@ TEST_F(CloudProgram, ReadingsGoUpAndAMeasureNowFromTheHubIsFollowedByATransfer) 
     ASSERT_TRUE(process->waitForFinished(15000)) << Diagnostics();
     EXPECT_EQ(process->exitCode(), 0);
     // The database went with the orderly end: its hub link was joined, then its sending thread
-    // ended and said so in the database log.
-    EXPECT_TRUE(collectortest::InOrder(
-        DbLogText(), {QStringLiteral("DbThread : Exit thread"), QStringLiteral("Cloud : stopping thread"),
-                      QStringLiteral("Cloud : thread end rq"), QStringLiteral("Cloud : thread ended")}))
+    // ended and said so in the database log. The end request is written only by a thread that
+    // waited on an empty queue; one still sending when asked leaves its loop without it.
+    const QString log = DbLogText();
+    EXPECT_TRUE(collectortest::InOrder(log, {QStringLiteral("DbThread : Exit thread"),
+                                             QStringLiteral("Cloud : stopping thread"),
+                                             QStringLiteral("Cloud : thread ended")}))
         << Diagnostics();
+    if (log.contains(QStringLiteral("Cloud : thread end rq"))) {
+        EXPECT_TRUE(collectortest::InOrder(log, {QStringLiteral("Cloud : stopping thread"),
+                                                 QStringLiteral("Cloud : thread end rq"),
+                                                 QStringLiteral("Cloud : thread ended")}))
+            << Diagnostics();
+    }
 }
 
 } // namespace

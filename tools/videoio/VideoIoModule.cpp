@@ -1,6 +1,6 @@
 // The video module: OpenCV's reader and writer behind the interfaces of VideoIo.h. Every
 // OpenCV call is guarded; an exception becomes the call's failure and never leaves the module.
-#include "tools/gui/tremory/VideoIo.h"
+#include "tools/videoio/VideoIo.h"
 
 #include <opencv2/videoio.hpp>
 

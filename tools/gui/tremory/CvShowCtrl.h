@@ -4,7 +4,7 @@
 #include "platform/ui/Dc.h"
 #include "platform/ui/WinTypes.h"
 #include "platform/ui/Wnd.h"
-#include "tools/gui/tremory/VideoIo.h"
+#include "tools/videoio/VideoIo.h"
 
 #include <QRect>
 #include <QWidget>

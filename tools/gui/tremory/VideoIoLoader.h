@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/gui/tremory/VideoIo.h"
+#include "tools/videoio/VideoIo.h"
 
 #include <QString>
 
