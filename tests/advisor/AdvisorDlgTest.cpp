@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 
 namespace advisortest {
 namespace {
@@ -270,6 +271,8 @@ TEST_F(AdvisorDlgTest, ButtonsAndCursorFollowThePhases) {
         // the action, which the dialog's loop would have to unwind first.
         QTimer answer;
         int answered = 0;
+        QElapsedTimer waited;
+        waited.start();
         QObject::connect(&answer, &QTimer::timeout, [&] {
             if (CPellan_Speed* speed = dlg.GetSpeedDialog(); speed && speed->isVisible()) {
                 if (answered++ == 0) {
@@ -280,7 +283,9 @@ TEST_F(AdvisorDlgTest, ButtonsAndCursorFollowThePhases) {
                     EXPECT_EQ(Button(&dlg, kAdvisorClose)->cursor().shape(), Qt::ArrowCursor);
                 }
                 speed->reject();
-            } else if (dlg.isVisible() && Button(&dlg, kAdvisorClose)->text() == g_strPellan.Close) {
+            } else if (dlg.isVisible() && Button(&dlg, kAdvisorClose)->text() == g_strPellan.Close &&
+                       (answered == 2 || waited.elapsed() > 60000)) {
+                // Close reads "Close" before the analysis asks too: the end is after both answers.
                 dlg.reject();
             }
         });
@@ -591,10 +596,25 @@ TEST_F(AdvisorDlgTest, EndingFromOutsideStopsTheRunInTime) {
         CAdvisorDlg dlg(m_Db.get(), {c.machine}, {}, &host.window);
         QElapsedTimer clock;
         RunDialog(dlg, [&](CAdvisorDlg* d) {
-            if (c.atSpeedDialog)
-                ASSERT_TRUE(QTest::qWaitFor([d] { return d->GetSpeedDialog() != nullptr; }, 30000));
-            else
-                ASSERT_TRUE(WaitCloseEnabled(d));
+            if (c.atSpeedDialog) {
+                // The speed dialog runs a loop of its own inside whatever loop serves its request,
+                // so a wait here could never return: a timer that its loop serves ends the run.
+                auto* poll = new QTimer(d);
+                QElapsedTimer waited;
+                waited.start();
+                QObject::connect(poll, &QTimer::timeout, poll, [d, poll, waited, &clock] {
+                    const bool asked = d->GetSpeedDialog() != nullptr;
+                    if (!asked && waited.elapsed() < 30000)
+                        return;
+                    EXPECT_TRUE(asked) << "the speed dialog was not asked";
+                    poll->stop();
+                    clock.start();
+                    static_cast<QDialog*>(d)->done(platform::ui::IDCANCEL);
+                });
+                poll->start(10);
+                return;
+            }
+            ASSERT_TRUE(WaitCloseEnabled(d));
             clock.start();
             static_cast<QDialog*>(d)->done(platform::ui::IDCANCEL);
         });
