@@ -161,6 +161,8 @@ protected:
         if (!ClickPage(title))
             return nullptr;
         GraphWnd_Static* trend = nullptr;
+        // What the last look found missing, told when the wait ends without a drawn trend.
+        QString missing;
         const bool drawn = QTest::qWaitFor(
             [&] {
                 QCoreApplication::processEvents();
@@ -168,24 +170,37 @@ protected:
                 if (CTab* page = m_child->GetGraphTabCtrl()->GetActiveTab())
                     page->CollectGraphs(graphs);
                 trend = graphs.size() == 1 ? dynamic_cast<GraphWnd_Static*>(graphs.front()) : nullptr;
+                missing = QStringLiteral("the page's one trend window (%1 windows)").arg(graphs.size());
                 if (!trend)
                     return false;
                 trend->WaitUntilIdle();
+                missing = QStringLiteral("data (%1) and painters (%2)")
+                              .arg(trend->HasData())
+                              .arg(trend->painters.size());
                 if (!trend->HasData() || trend->painters.empty())
                     return false;
+                missing = QStringLiteral("the drawn time axis of each painter");
                 // Drawn, not the "Loading" picture of new images: the time axis line runs
                 // along the bottom of each plot.
                 for (CGraphStatic* painter : trend->painters) {
                     const QRect plot = painter ? painter->GetArea().GetGraphRect() : QRect();
                     const QImage shown = painter ? painter->GetDisplayImage().GetBitmap() : QImage();
-                    if (plot.isEmpty() || shown.size() != painter->size() ||
-                        InkIn(shown, QRect(plot.left(), plot.top() + plot.height(), plot.width(), 1)) <
-                            plot.width() / 2)
+                    const int ink =
+                        InkIn(shown, QRect(plot.left(), plot.top() + plot.height(), plot.width(), 1));
+                    if (plot.isEmpty() || shown.size() != painter->size() || ink < plot.width() / 2) {
+                        missing = QStringLiteral("the drawn time axis: plot %1x%2, image %3x%4 of %5x%6, ink %7")
+                                      .arg(plot.width()).arg(plot.height())
+                                      .arg(shown.width()).arg(shown.height())
+                                      .arg(painter->width()).arg(painter->height())
+                                      .arg(ink);
                         return false;
+                    }
                 }
+                missing = QStringLiteral("an idle worker");
                 return trend->pendingLevel.load() <= 1;
             },
             20000);
+        EXPECT_TRUE(drawn) << "no drawn trend on " << title.toStdString() << ": " << missing.toStdString();
         return drawn ? trend : nullptr;
     }
 };
