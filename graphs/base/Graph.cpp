@@ -298,10 +298,12 @@ bool IGraph::CreateImages(int width, int height, bool showLoading) {
         std::lock_guard<std::mutex> swap(m_ImagesLock);
         m_pImages = images;
     }
-    if (IsOwnerWorker())
+    if (IsOwnerWorker()) {
         m_pWorkerImages = images;
-    else if (m_pOwner)
+    } else if (m_pOwner) {
         m_pOwner->imagesReplaced = true;
+        m_pOwner->PostMessage(IGraphWnd::WM_IMAGES_REPLACED);
+    }
     return made;
 }
 

@@ -47,6 +47,7 @@ ON_MESSAGE(IGraphWnd::WM_CLEAR_CURSOR_BAR, OnClearCursorBarMsg)
 ON_MESSAGE(IGraphWnd::WM_REFRESH_CAPTION, OnRefreshCaptionMsg)
 ON_MESSAGE(IGraphWnd::WM_PAINTER_REQUEST, OnPainterRequest)
 ON_MESSAGE(IGraphWnd::WM_LEGEND_ITEM_CLICKED, OnLegendItemClicked)
+ON_MESSAGE(IGraphWnd::WM_IMAGES_REPLACED, OnImagesReplaced)
 END_MESSAGE_MAP()
 
 IGraphWnd::IGraphWnd(GraphParams* graphParams, I_Db* database) : params(graphParams), db(database) {
@@ -621,6 +622,16 @@ intptr_t IGraphWnd::OnPainterRequest(uintptr_t, intptr_t) {
 }
 
 intptr_t IGraphWnd::OnLegendItemClicked(uintptr_t, intptr_t) {
+    return 0;
+}
+
+// A painter resized while no run was drawing (a hidden page gets its resize events only when it
+// shows) keeps its "Loading" picture until something draws it: a window that has drawn before
+// draws again. A run since then has drawn the new images and cleared the flag; a window that
+// has not drawn yet draws them at its first run.
+intptr_t IGraphWnd::OnImagesReplaced(uintptr_t, intptr_t) {
+    if (imagesReplaced.load() && pendingLevel.load() <= 1 && updateRun.load() > 0 && !destroying)
+        TryRequestUpdate(4);
     return 0;
 }
 

@@ -106,6 +106,8 @@ public:
     static constexpr uint32_t WM_REFRESH_CAPTION = 1226;
     static constexpr uint32_t WM_PAINTER_REQUEST = 1227;
     static constexpr uint32_t WM_LEGEND_ITEM_CLICKED = 1228;
+    // Posted by a painter whose images were made anew on the GUI thread.
+    static constexpr uint32_t WM_IMAGES_REPLACED = 1229;
 
     // --- Common commands ---
     static constexpr uint32_t ID_MOVE_TO_BACK = 33396;
@@ -189,6 +191,7 @@ public:
     virtual intptr_t OnRefreshCaptionMsg(uintptr_t wParam, intptr_t lParam);
     virtual intptr_t OnPainterRequest(uintptr_t code, intptr_t lParam);
     virtual intptr_t OnLegendItemClicked(uintptr_t index, intptr_t lParam);
+    intptr_t OnImagesReplaced(uintptr_t, intptr_t);
     virtual int AlignTime();
     void SetCursorValue(double x) override { (void)x; }
     bool GetCursorValue(double* out) const override;

@@ -192,7 +192,10 @@ protected:
                                       .arg(plot.width()).arg(plot.height())
                                       .arg(shown.width()).arg(shown.height())
                                       .arg(painter->width()).arg(painter->height())
-                                      .arg(ink);
+                                      .arg(ink)
+                                  + QStringLiteral(", last level %1, run %2")
+                                        .arg(trend->lastStartedLevel.load())
+                                        .arg(trend->updateRun.load());
                         return false;
                     }
                 }
