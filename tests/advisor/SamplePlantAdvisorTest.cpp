@@ -67,7 +67,9 @@ TEST_F(SamplePlantAdvisorTest, FanAndGearboxAreAnalysed) {
         } else if (dlg.IsWaitingForDecision() && Button(&dlg, kAdvisorContinue)->isVisible()) {
             QTest::mouseClick(Button(&dlg, kAdvisorContinue), Qt::LeftButton);
         } else if (Button(&dlg, kAdvisorClose)->text() == g_strPellan.Close &&
-                   Button(&dlg, kAdvisorClose)->isEnabled()) {
+                   Button(&dlg, kAdvisorClose)->isEnabled() && !dlg.IsBusy() &&
+                   !Button(&dlg, kAdvisorContinue)->isVisible()) {
+            // The end: Close is free at the decisions too, but Continue is gone only after the run.
             drive.stop();
             QTest::qWait(50);
             report = dlg.GetReportText();
