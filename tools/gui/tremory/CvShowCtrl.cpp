@@ -52,7 +52,7 @@ ON_MESSAGE(CvShowCtrl::WM_TM_STOPPED, OnStopped)
 END_MESSAGE_MAP()
 
 CvShowCtrl::CvShowCtrl() {
-    // No face of the spec on the system: fontconfig substitutes one; none at all draws no texts.
+    // The named face may be missing: fontconfig substitutes one; with no font at all no text is drawn.
     if (!CreateFontFromSpec(m_pFont, FontSpec{QStringLiteral("Calibri"), 18, QStringLiteral("normal")}))
         m_pFont = nullptr;
     setFocusPolicy(Qt::ClickFocus);
