@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QSet>
 
 #include <map>
@@ -145,17 +143,11 @@ private:
 TEST(AllSections, ChecksRunInAFreshProcess) {
     if (IsChild())
         GTEST_SKIP() << "this is the child";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=AllSectionsChild.*")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 4 tests")) << output.toStdString();
+    const testsupport::ChildRun child = testsupport::RunTestProgram(
+        QStringLiteral("AllSectionsChild.*"), {{QString::fromLatin1(kChildVariable), QStringLiteral("1")}});
+    ASSERT_TRUE(child.finished);
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains("[  PASSED  ] 4 tests")) << child.output.toStdString();
 }
 
 TEST(AllSectionsChild, EverySectionIsRegisteredOnceInOrder) {

@@ -4,9 +4,8 @@
 #include "CellParamsApplySupport.h"
 
 #include "platform/PrivateProfile.h"
+#include "support/TestSupport.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 
 using namespace paramstest;
 
@@ -171,16 +170,12 @@ TEST_F(CellParamsModelTest, ChannelChoicesFollowTheVirtualUnitLimit) {
         return;
     }
     EXPECT_EQ(Model({speed}).channelChoices, QStringList({"1", "2", "3", "4"}));
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ORVEX_TEST_CHANNEL_LIMIT"), QStringLiteral("64"));
-    child.setProcessEnvironment(env);
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=CellParamsModelTest.ChannelChoicesFollowTheVirtualUnitLimit")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
-    EXPECT_TRUE(child.readAllStandardOutput().contains("[  PASSED  ] 1 test"));
+    const testsupport::ChildRun child =
+        testsupport::RunTestProgram(QStringLiteral("CellParamsModelTest.ChannelChoicesFollowTheVirtualUnitLimit"),
+                                    {{QStringLiteral("ORVEX_TEST_CHANNEL_LIMIT"), QStringLiteral("64")}}, 60000);
+    ASSERT_TRUE(child.finished);
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test")) << child.output.toStdString();
 }
 
 } // namespace

@@ -11,10 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace {
 
@@ -83,18 +81,12 @@ TEST(K350Switches, TheMarineNameAndTheDiagnosticsHoldForTheRun) {
     EXPECT_EQ(off.diagnostics.count(QStringLiteral("\r\n")), 3)
         << off.diagnostics.toStdString(); // its header only
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=K350SwitchesChild.*")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    const testsupport::ChildRun child = testsupport::RunTestProgram(
+        QStringLiteral("K350SwitchesChild.*"), {{QString::fromLatin1(kChildVariable), QStringLiteral("1")}});
+    ASSERT_TRUE(child.finished);
+    EXPECT_FALSE(child.crashed);
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test")) << child.output.toStdString();
 }
 
 TEST(K350SwitchesChild, TheMarineVersionAndTheSwitchTurnedOn) {

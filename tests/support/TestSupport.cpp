@@ -1,7 +1,9 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <fstream>
 #include <unistd.h>
@@ -133,6 +135,28 @@ QString ReadUtf16LeText(const QString& path) {
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
+}
+
+ChildRun RunTestProgram(const QString& filter, const QList<std::pair<QString, QString>>& variables,
+                        int timeoutMs, const QString& program) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : variables)
+        env.insert(name, value);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(program.isEmpty() ? QCoreApplication::applicationFilePath() : program,
+                {QStringLiteral("--gtest_filter=") + filter});
+    ChildRun run;
+    run.finished = child.waitForFinished(timeoutMs);
+    if (!run.finished) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    run.output = child.readAll();
+    run.crashed = child.exitStatus() != QProcess::NormalExit;
+    run.exitCode = child.exitCode();
+    return run;
 }
 
 QProcessEnvironment ProgramEnvironment(const QString& base) {

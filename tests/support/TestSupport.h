@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QProcessEnvironment>
+#include <QList>
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -87,6 +89,19 @@ QString ReadUtf16LeText(const QString& path);
 // The environment of a program that a test runs: this process's, with the home, XDG and
 // runtime folders made fresh below base (home/..., runtime), offscreen, and no display.
 QProcessEnvironment ProgramEnvironment(const QString& base);
+
+// What a test program run again for some of its own cases printed and how it ended.
+struct ChildRun {
+    bool finished = false;
+    int exitCode = -1;
+    bool crashed = false;
+    QByteArray output; // standard output and error, merged
+};
+// Runs program (this test program when empty) with the gtest filter, this process's
+// environment plus the given variables, and waits up to timeoutMs. Used for settings that a
+// process reads only once.
+ChildRun RunTestProgram(const QString& filter, const QList<std::pair<QString, QString>>& variables,
+                        int timeoutMs = 120000, const QString& program = {});
 
 // Whether this build runs under AddressSanitizer, whose shadow memory makes address-space
 // limits meaningless.
