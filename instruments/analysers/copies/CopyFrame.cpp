@@ -26,6 +26,12 @@ constexpr uint32_t kDuplicateMs = 50;
 
 } // namespace
 
+void AppendTypeMismatch(TransferMessageList& messages, const QString& prefix, int32_t setupType, CDataCell* cell) {
+    AppendCopyFailure(messages,
+                      prefix + QStringLiteral(" : data type mismatch (%1 - %2)").arg(setupType).arg(cell->GetDataType()),
+                      cell);
+}
+
 bool ConvertMeasuredUnit(const k220::MeasDefinition& definition, CDataCell* cell, bool integrate,
                          const QString& noUnitText, const QString& prefix, TransferMessageList& messages,
                          UnitConversion& conversion) {

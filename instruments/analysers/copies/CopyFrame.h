@@ -33,6 +33,9 @@ inline void AppendCopyFailure(TransferMessageList& messages, const QString& text
     messages.push_back(TransferMessage{2, text, cell});
 }
 
+// "<prefix> : data type mismatch (<setup's type> - <cell's type>)" (level 2).
+void AppendTypeMismatch(TransferMessageList& messages, const QString& prefix, int32_t setupType, CDataCell* cell);
+
 // The conversion of measured values into the cell's unit: cell value = factor x value + offset,
 // `order` integration steps apart (negative: derivations).
 struct UnitConversion {
