@@ -54,7 +54,8 @@ protected:
         CDataCell* again = db ? db->FindCell(cell->GetId()) : nullptr;
         return again ? again->GetSeverityId() : INT32_MIN;
     }
-    template <class Item> std::vector<std::pair<DynRecordHeader, std::vector<uint8_t>>> Raw(const CDataCell* cell) {
+    template <class Item>
+    std::vector<std::pair<DynRecordHeader, std::vector<uint8_t>>> Raw(const CDataCell* cell) {
         std::vector<std::pair<DynRecordHeader, std::vector<uint8_t>>> out;
         auto db = plant.OpenAgain();
         CDataCell* again = db ? db->FindCell(cell->GetId()) : nullptr;
@@ -193,8 +194,9 @@ TEST_F(RatedCopies, OrderAnalysesItemByItemAndTheMostSevereLevel) {
     const k220::MeasSetup acceleration = Setup(9, k220::UnitMPerS2);
     std::vector<double> extra(k220::OrderCount, 0.0);
     extra[2] = 2.0;
-    auto buffer = write(acceleration, {{0, 25.0, {{0, {1.0, 10.0}}, {2, {1.0, DBL_MAX}}, {5, {1.0, -120.0}}}, extra, extra},
-                                       {1000, 0.0, {{2, {3.0, 20.0}}}, {}, {}}});
+    auto buffer = write(acceleration,
+                        {{0, 25.0, {{0, {1.0, 10.0}}, {2, {1.0, DBL_MAX}}, {5, {1.0, -120.0}}}, extra, extra},
+                         {1000, 0.0, {{2, {3.0, 20.0}}}, {}, {}}});
     ASSERT_NE(buffer, nullptr);
     CDataCell* cell = Cell(13, k220::UnitMmPerS);
     // Order 2 above 5 mm/s is the most severe level.
@@ -240,7 +242,8 @@ TEST_F(RatedCopies, OrderAnalysesItemByItemAndTheMostSevereLevel) {
     EXPECT_EQ(StoredSeverity(rated), levels.back().Id);
     EXPECT_EQ(items(loudRecords[0].second)[1].phase, 330.0f);
 
-    EXPECT_EQ(CopyOrderAnalysis(&velocity, loud.get(), Cell(13, k220::UnitHz), 2, messages, nullptr, 0, 100), 0);
+    EXPECT_EQ(CopyOrderAnalysis(&velocity, loud.get(), Cell(13, k220::UnitHz), 2, messages, nullptr, 0, 100),
+              0);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, QStringLiteral("Copy OrdA : unit mismatch 'mm/s' - 'Hz'"));
     messages.clear();

@@ -248,8 +248,9 @@ TEST_F(SignalCopies, DensityHistogramsAsMeasured) {
     CDataCell* cell = Cell(35, k220::UnitMmPerS);
     ASSERT_EQ(CopyDensity(&setup, buffer.get(), cell, 2, messages, nullptr, 0, 100), 1);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text,
-              QStringLiteral("Copy Density WB : ICP - value %1 - SAVED").arg(FormatFileTimeMs(TicksAt(1000))));
+    EXPECT_EQ(
+        messages[0].text,
+        QStringLiteral("Copy Density WB : ICP - value %1 - SAVED").arg(FormatFileTimeMs(TicksAt(1000))));
     messages.clear();
     auto db = plant.OpenAgain();
     auto* again = dynamic_cast<CDataCellDensity*>(db->FindCell(cell->GetId()));
@@ -422,7 +423,8 @@ TEST_F(SignalCopies, FrequencyResponsesAsMagnitudePhaseAndCoherence) {
     }
     const k220::MeasSetup setup = response(1);
     auto buffer = write(setup);
-    EXPECT_EQ(CopyFreqResponse(&setup, buffer.get(), Cell(23, k220::UnitNone), 2, messages, nullptr, 0, 100), 0);
+    EXPECT_EQ(CopyFreqResponse(&setup, buffer.get(), Cell(23, k220::UnitNone), 2, messages, nullptr, 0, 100),
+              0);
     ExpectOneFailure(QStringLiteral("Copy FResp : data type mismatch (11 - 23)"));
     EXPECT_EQ(CopyFreqResponse(&setup, nullptr, Cell(22, k220::UnitNone), 2, messages, nullptr, 0, 100), 0);
     EXPECT_TRUE(messages.empty());

@@ -84,6 +84,21 @@ private:
     int m_count = 0;
 };
 
+// The progress of a copy over its entries: each step shows the share reached and the cell's
+// path, moving evenly from start to end. Nothing without a sink.
+class CopyProgress {
+public:
+    CopyProgress(I_InfoWnd* sink, CDataCell& cell, double start, double end, uint32_t count);
+    void Step();
+
+private:
+    I_InfoWnd* m_sink = nullptr; // not owned
+    CDataCell& m_cell;
+    double m_current = 0;
+    double m_step = 0;
+    QString m_path;
+};
+
 // The entries of a record copy after its checks: progress, status check, the duplicate test
 // against the cell's index of before the copy, the store and the commits. The store appends its
 // own failure message. Always 1.

@@ -96,7 +96,8 @@ protected:
     using FillEntry = std::function<bool(k220::DataBuffer& writer, size_t index, Written& entry)>;
     // The entries written into the measurement's data file as an analyser does, then read back
     // by a fresh buffer.
-    std::unique_ptr<k220::DataBuffer> WriteAndOpen(const k220::MeasSetup& setup, size_t count, const FillEntry& fill) {
+    std::unique_ptr<k220::DataBuffer> WriteAndOpen(const k220::MeasSetup& setup, size_t count,
+                                                   const FillEntry& fill) {
         const QString base = folder.path() + QStringLiteral("/route%1").arg(++m_routes);
         const QString data = base + QStringLiteral("/data");
         QDir().mkpath(data);
@@ -123,7 +124,8 @@ protected:
             return nullptr;
         return buffer;
     }
-    std::unique_ptr<k220::DataBuffer> Buffer(const k220::MeasSetup& setup, const std::vector<Entry>& entries) {
+    std::unique_ptr<k220::DataBuffer> Buffer(const k220::MeasSetup& setup,
+                                             const std::vector<Entry>& entries) {
         return WriteAndOpen(setup, entries.size(), [&](k220::DataBuffer& writer, size_t i, Written& w) {
             auto* scalar = dynamic_cast<k220::DataBufferStatic*>(&writer);
             const Entry& e = entries[i];
@@ -170,7 +172,8 @@ struct Signal {
 class RecordCopies : public CopyFrame {
 protected:
     // A spectrum measurement: type 4, `lines` lines up to fmax from x0.
-    static k220::MeasSetup Spectrum(const k220::PhysicalUnit& unit, int32_t lines, float fmax, float x0 = 0.0f) {
+    static k220::MeasSetup Spectrum(const k220::PhysicalUnit& unit, int32_t lines, float fmax,
+                                    float x0 = 0.0f) {
         k220::MeasSetup setup = Setup(4, unit);
         k220::MeasDefinition& def = setup.body.measurement.params;
         const k220::MeasDefinitionLayout* layout = k220::GetMeasDefinitionLayout(4);
@@ -184,7 +187,8 @@ protected:
         setup.body.measurement.params.Set<float>(k220::GetMeasDefinitionLayout(7)->samplingRate.offset, rate);
         return setup;
     }
-    std::unique_ptr<k220::DataBuffer> Signals(const k220::MeasSetup& setup, const std::vector<Signal>& entries) {
+    std::unique_ptr<k220::DataBuffer> Signals(const k220::MeasSetup& setup,
+                                              const std::vector<Signal>& entries) {
         return WriteAndOpen(setup, entries.size(), [&](k220::DataBuffer& writer, size_t i, Written& w) {
             const Signal& e = entries[i];
             const uint32_t n = uint32_t(e.values.size());
@@ -207,7 +211,8 @@ protected:
         });
     }
     // The stored records of a cell after reopening the file, by time.
-    template <class T> std::vector<std::pair<DynRecordHeader, std::vector<T>>> Records(const CDataCell* cell) {
+    template <class T>
+    std::vector<std::pair<DynRecordHeader, std::vector<T>>> Records(const CDataCell* cell) {
         auto db = plant.OpenAgain();
         std::vector<std::pair<DynRecordHeader, std::vector<T>>> out;
         CDataCell* again = db ? db->FindCell(cell->GetId()) : nullptr;
