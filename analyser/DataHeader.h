@@ -14,7 +14,7 @@ struct DataHeader {
     int32_t fileNumber;
     FILETIME recordTime;
     FILETIME secondTime;
-    uint8_t reserved20[4];
+    int32_t preTriggerCount; // samples of a time record taken before its trigger
     uint8_t averageCount8; // the averages count limited to 255
     uint8_t reserved25[4];
     uint8_t parametersPresent; // the measurement definition follows the header
@@ -26,7 +26,7 @@ struct DataHeader {
     uint32_t sampleCount;
     uint32_t dataLength;
     int32_t status;
-    uint8_t reserved65[8];
+    float dcLevels[2]; // the channels' DC levels; a time record's channel value is the first
     double recordLevel; // the spectrum's record level
     uint8_t reserved81[5];
     uint8_t layout;
@@ -42,7 +42,8 @@ struct DataHeader {
 
 static_assert(sizeof(DataHeader) == 131);
 static_assert(offsetof(DataHeader, fileNumber) == 0 && offsetof(DataHeader, recordTime) == 4 &&
-              offsetof(DataHeader, secondTime) == 12 && offsetof(DataHeader, averageCount8) == 24 &&
+              offsetof(DataHeader, secondTime) == 12 && offsetof(DataHeader, preTriggerCount) == 20 &&
+              offsetof(DataHeader, averageCount8) == 24 && offsetof(DataHeader, dcLevels) == 65 &&
               offsetof(DataHeader, parametersPresent) == 29 && offsetof(DataHeader, channel1Present) == 30 &&
               offsetof(DataHeader, channel2Present) == 31 && offsetof(DataHeader, speed) == 41 &&
               offsetof(DataHeader, sampleCount) == 53 && offsetof(DataHeader, dataLength) == 57 &&

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 
 #include <algorithm>
@@ -50,6 +51,22 @@ bool CPictureCodecQt::WriteShrunkJpeg(const QByteArray& picture, int32_t maxSide
     }
     QImageWriter writer(path, "jpeg");
     return writer.write(image);
+}
+
+bool CPictureCodecQt::ReadPictureSize(const QString& path, int32_t& width, int32_t& height) {
+    width = height = 0;
+    QImageReader reader(path);
+    if (!reader.canRead())
+        return false;
+    QSize size = reader.size();
+    // A format whose header gives no size is decoded whole.
+    if (!size.isValid())
+        size = reader.read().size();
+    if (!size.isValid() || size.isEmpty())
+        return false;
+    width = size.width();
+    height = size.height();
+    return true;
 }
 
 namespace {

@@ -12,6 +12,7 @@ public:
                           const QByteArray& format) override;
     bool EncodeAsPng(const QByteArray& picture, QByteArray& png) override;
     bool WriteShrunkJpeg(const QByteArray& picture, int32_t maxSide, const QString& path) override;
+    bool ReadPictureSize(const QString& path, int32_t& width, int32_t& height) override;
 };
 
 // A stored picture (any format the image library reads) as JPEG, for the cloud uploads.

@@ -82,6 +82,13 @@ public:
         (void)path;
         return false;
     }
+    // The size of the picture in a file, from its header; false when the file is no picture
+    // the codec reads.
+    virtual bool ReadPictureSize(const QString& path, int32_t& width, int32_t& height) {
+        (void)path;
+        width = height = 0;
+        return false;
+    }
 };
 
 // The registered codec, or null; the caller keeps it alive while registered.

@@ -26,6 +26,12 @@ constexpr uint32_t kDuplicateMs = 50;
 
 } // namespace
 
+void AppendTypeMismatch(TransferMessageList& messages, const QString& prefix, int32_t setupType, CDataCell* cell) {
+    AppendCopyFailure(messages,
+                      prefix + QStringLiteral(" : data type mismatch (%1 - %2)").arg(setupType).arg(cell->GetDataType()),
+                      cell);
+}
+
 bool ConvertMeasuredUnit(const k220::MeasDefinition& definition, CDataCell* cell, bool integrate,
                          const QString& noUnitText, const QString& prefix, TransferMessageList& messages,
                          UnitConversion& conversion) {
@@ -123,6 +129,19 @@ void CDbCommiter::Stored() {
     }
 }
 
+CopyProgress::CopyProgress(I_InfoWnd* sink, CDataCell& cell, double start, double end, uint32_t count)
+    : m_sink(sink), m_cell(cell), m_current(start), m_step(count > 0 ? (end - start) / double(count) : 0.0) {}
+
+void CopyProgress::Step() {
+    if (!m_sink)
+        return;
+    if (m_path.isEmpty())
+        m_path = GetTreeItemPath(&m_cell, true);
+    m_sink->SetInfoText(QString::asprintf("%2.1f%% - ", m_current) + m_path);
+    m_sink->SetInfoValue(m_current);
+    m_current += m_step;
+}
+
 int RunRecordCopy(k220::DataBuffer& buffer, CDataCell& cell, const QString& statusName,
                   const DynRecordIndexEntry* index, uint64_t indexCount, I_InfoWnd* progress, double start,
                   double end, TransferMessageList& messages, const StoreEntryFn& store,
@@ -131,17 +150,9 @@ int RunRecordCopy(k220::DataBuffer& buffer, CDataCell& cell, const QString& stat
     const uint32_t count = buffer.RecordCount();
     if (count == 0)
         return 1;
-    const double step = (end - start) / double(count);
-    double current = start;
-    QString path;
+    CopyProgress shown(progress, cell, start, end, count);
     for (uint32_t i = 0; i < count; ++i) {
-        if (progress) {
-            if (path.isEmpty())
-                path = GetTreeItemPath(&cell, true);
-            progress->SetInfoText(QString::asprintf("%2.1f%% - ", current) + path);
-            progress->SetInfoValue(current);
-            current += step;
-        }
+        shown.Step();
         if (!buffer.SelectRecord(i))
             continue;
         const k220::RecordEntry& entry = buffer.records.entries[i];

@@ -33,6 +33,9 @@ inline void AppendCopyFailure(TransferMessageList& messages, const QString& text
     messages.push_back(TransferMessage{2, text, cell});
 }
 
+// "<prefix> : data type mismatch (<setup's type> - <cell's type>)" (level 2).
+void AppendTypeMismatch(TransferMessageList& messages, const QString& prefix, int32_t setupType, CDataCell* cell);
+
 // The conversion of measured values into the cell's unit: cell value = factor x value + offset,
 // `order` integration steps apart (negative: derivations).
 struct UnitConversion {
@@ -79,6 +82,21 @@ private:
     bool m_beganOutside = false;
     I_Db* m_db = nullptr; // not owned
     int m_count = 0;
+};
+
+// The progress of a copy over its entries: each step shows the share reached and the cell's
+// path, moving evenly from start to end. Nothing without a sink.
+class CopyProgress {
+public:
+    CopyProgress(I_InfoWnd* sink, CDataCell& cell, double start, double end, uint32_t count);
+    void Step();
+
+private:
+    I_InfoWnd* m_sink = nullptr; // not owned
+    CDataCell& m_cell;
+    double m_current = 0;
+    double m_step = 0;
+    QString m_path;
 };
 
 // The entries of a record copy after its checks: progress, status check, the duplicate test

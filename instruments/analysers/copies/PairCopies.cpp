@@ -4,11 +4,14 @@
 #include "analyser/buffers/DataBuffer.h"
 #include "analyser/buffers/DataBufferOrder.h"
 #include "analyser/buffers/DataBufferScalar.h"
+#include "analyser/buffers/DataBufferWave.h"
+#include "analyser/DefinitionValues.h"
 #include "core/k220/NoValue.h"
 #include "core/k220/PhysicalUnit.h"
 #include "instruments/analysers/copies/CopyFrame.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
+#include "model/cells/PackedSamples.h"
 #include "model/tree/MeasValue.h"
 
 #include <cfloat>
@@ -305,4 +308,62 @@ int CopyFilteredOrbit(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CD
         },
         // A speed of 0 gives no order frequencies.
         [](const k220::RecordEntry& entry) { return entry.header.speed != 0.0; });
+}
+
+int CopyOrbit(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+              TransferMessageList& messages, I_InfoWnd* progress, double from, double to) {
+    if (!setup)
+        return 0;
+    if (!cell) {
+        AppendCopyFailure(messages, QStringLiteral("Copy Orbit : pcell = NULL"), nullptr);
+        return 0;
+    }
+    const k220::MeasDefinition& definition = setup->body.measurement.params;
+    CDataCellDynamic* dynamic = cell->IsOrbit() ? cell->AsDynamic() : nullptr;
+    if (!dynamic) {
+        AppendTypeMismatch(messages, QStringLiteral("Copy Orbit"), definition.DataType(), cell);
+        return 0;
+    }
+    auto* orbit = dynamic_cast<k220::DataBufferOrbit*>(buffer);
+    if (!orbit)
+        return 0;
+    UnitConversion units;
+    // The mismatch text is the one users and their scripts know.
+    if (!ConvertMeasuredUnit(definition, cell, false, QStringLiteral("Copy Orbit : failed to read unit"),
+                             QStringLiteral("Copy Orit"), messages, units))
+        return 0;
+    std::unique_ptr<DynRecordIndexEntry[]> index;
+    uint64_t indexCount = 0;
+    if (!dynamic->GetRecordIndex(index, indexCount, nullptr, 0, DBL_MAX)) {
+        AppendCopyFailure(messages, QStringLiteral("Copy Orbit : failed to load dynamic list"), cell);
+        return 0;
+    }
+    int32_t averages = 1;
+    if (!k220::GetSetupAverages(definition, averages))
+        averages = 1;
+    return RunRecordCopy(
+        *buffer, *cell, QStringLiteral("Copy ORBIT"), index.get(), indexCount, progress, from, to, messages,
+        [&](uint32_t i, const k220::RecordEntry& entry) {
+            const uint32_t n = std::min(entry.header.sampleCount, uint32_t(std::max(orbit->capacity, 0)));
+            const double measured = entry.header.speed;
+            const double speed = cell->MachineSpeedToCellSpeed(OwnSpeed(measured));
+            // Marks of the shaft that was measured mean nothing behind a gearbox.
+            const bool marks = orbit->flags && speed == measured;
+            std::vector<OrbitSample> items(n);
+            for (uint32_t s = 0; s < n; ++s)
+                items[s] = OrbitSample{ClampToFloat(units.factor * orbit->x[s] + units.offset),
+                                       ClampToFloat(units.factor * orbit->y[s] + units.offset),
+                                       uint8_t(marks && orbit->flags[s] == 1 ? 1 : 0)};
+            const auto channelValue = [&](size_t c) {
+                return c < entry.channelSetups.size() ? k220::GetChannelAngle(entry.channelSetups[c]) : FLT_MAX;
+            };
+            const double step = k220::GetSampleIntervalOf(entry.parameters.get());
+            if (!dynamic->StoreOrbitRecordValues(0, EntryTicks(entry.header.recordTime), int32_t(n), step * 1000.0, speed,
+                                                 averages, items.data(), channelValue(0), channelValue(1),
+                                                 entry.header.dcLevels[0], entry.header.dcLevels[1], instrumentType,
+                                                 k220::GetPhaseSignFlag(entry.header) ? 1 : 0,
+                                                 IsIcpStatus(uint32_t(entry.header.status)) ? 1 : 0))
+                messages.push_back(TransferMessage{
+                    1, QStringLiteral("Copy Orbit : failed update(store) orbit val(%1/%2)").arg(i).arg(0), cell});
+        });
 }

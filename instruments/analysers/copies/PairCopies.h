@@ -22,6 +22,9 @@ int CopySmaxComplex(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDat
                     TransferMessageList& messages);
 int CopyPhaseShift(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
                    TransferMessageList& messages);
+// Orbits: one record of both channels' samples per entry, in the cell's unit.
+int CopyOrbit(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+              TransferMessageList& messages, I_InfoWnd* progress, double from, double to);
 // Filtered orbits: one record of up to 11 orders of both channels per entry, in the cell's unit.
 int CopyFilteredOrbit(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
                       TransferMessageList& messages, I_InfoWnd* progress, double from, double to);

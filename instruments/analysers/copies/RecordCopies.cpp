@@ -4,21 +4,27 @@
 #include "analyser/MeasSetup.h"
 #include "analyser/ValueFunctions.h"
 #include "analyser/buffers/DataBuffer.h"
+#include "analyser/buffers/DataBufferDelvan.h"
+#include "analyser/buffers/DataBufferDensity.h"
+#include "analyser/buffers/DataBufferFresp.h"
 #include "analyser/buffers/DataBufferWave.h"
 #include "core/NumericUtils.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/k220/NoValue.h"
 #include "core/k220/PhysicalUnit.h"
 #include "database/DbRecords.h"
+#include "database/I_Db.h"
 #include "instruments/analysers/copies/CopyFrame.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/ModelUtils.h"
 #include "model/cells/PackedSamples.h"
+#include "model/tree/MeasValue.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -338,4 +344,261 @@ int CopyVornic(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell
                                      1, QStringLiteral("Copy VORNIC : failed update(store) time val(%1/%2)").arg(i).arg(id),
                                      cell});
                          });
+}
+
+namespace {
+
+// The cell's speed for an entry's: 0 and no speed both pass as no speed.
+double CellSpeedOf(CDataCell* cell, double speed) {
+    return cell->MachineSpeedToCellSpeed(speed == 0.0 || speed == DBL_MAX ? DBL_MAX : speed);
+}
+
+int32_t SetupAveragesOr1(const k220::MeasDefinition& definition) {
+    int32_t averages = 1;
+    if (!k220::GetSetupAverages(definition, averages))
+        averages = 1;
+    return averages;
+}
+
+} // namespace
+
+int CopyTime(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+             TransferMessageList& messages, I_InfoWnd* progress, double from, double to) {
+    if (!setup)
+        return 0;
+    if (!cell) {
+        AppendCopyFailure(messages, QStringLiteral("Copy Time : pcell = NULL"), nullptr);
+        return 0;
+    }
+    auto* wave = dynamic_cast<k220::DataBufferTime*>(buffer);
+    if (!wave) {
+        AppendCopyFailure(messages, QStringLiteral("Copy Time : cannot create buffer"), cell);
+        return 0;
+    }
+    const k220::MeasDefinition& definition = setup->body.measurement.params;
+    auto* timeCell = cell->IsTimeType() ? dynamic_cast<CDataCellTimeType*>(cell) : nullptr;
+    if (!timeCell) {
+        AppendTypeMismatch(messages, QStringLiteral("Copy Time"), definition.DataType(), cell);
+        return 0;
+    }
+    UnitConversion units;
+    if (!ConvertMeasuredUnit(definition, cell, false, QStringLiteral("Copy Time : failed to read unit"),
+                             QStringLiteral("Copy Time"), messages, units))
+        return 0;
+    RecordCopyChecks checks;
+    if (!LoadRecordIndex(cell, checks)) {
+        AppendCopyFailure(messages, QStringLiteral("Copy Time : failed to load dynamic list"), cell);
+        return 0;
+    }
+    const int32_t averages = SetupAveragesOr1(definition);
+    return RunRecordCopy(
+        *buffer, *cell, QStringLiteral("Copy TIME"), checks.index.get(), checks.indexCount, progress, from, to,
+        messages, [&](uint32_t i, const k220::RecordEntry& entry) {
+            const uint32_t n = HeldCount(wave->GetLineCount(), wave->capacity);
+            const double speed = CellSpeedOf(cell, entry.header.speed);
+            // Marks of the shaft that was measured mean nothing behind a gearbox.
+            const bool marks = wave->flags && speed == entry.header.speed;
+            std::vector<DynSample> items(n);
+            for (uint32_t s = 0; s < n; ++s)
+                items[s] = DynSample{ClampToFloat(units.factor * wave->samples[s] + units.offset),
+                                     uint8_t(marks && wave->flags[s] == 1 ? 1 : 0)};
+            const double step = k220::GetSampleIntervalOf(entry.parameters.get());
+            DynRecordHeader header;
+            header.Time = EntryTicks(entry.header.recordTime);
+            header.ItemCount = int32_t(n);
+            header.DataStep = step * 1000.0;
+            header.Speed = speed;
+            header.Avg = averages;
+            header.DC_A = DoubleToFloatSafe(units.factor * double(entry.header.dcLevels[0]) + units.offset);
+            header.Instrument = instrumentType;
+            header.Zoom = DoubleToFloatSafe(step * -1000.0 * double(entry.header.preTriggerCount));
+            header.Flags[5] = k220::GetPhaseSignFlag(entry.header) ? 1 : 0;
+            header.Flags[0] = IsIcpStatus(uint32_t(entry.header.status)) ? 1 : 0;
+            int32_t id = -1;
+            if (!timeCell->WriteTimeRecord(id, header, items.data()))
+                messages.push_back(TransferMessage{
+                    2, QStringLiteral("Copy Time : failed update(store) time val(%1/%2)").arg(i).arg(id), cell});
+        });
+}
+
+int CopyDensity(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+                TransferMessageList& messages, I_InfoWnd* progress, double from, double to) {
+    if (!setup)
+        return 0;
+    if (!cell) {
+        AppendCopyFailure(messages, QStringLiteral("Copy Density : pcell = NULL"), nullptr);
+        return 0;
+    }
+    auto* density = dynamic_cast<k220::DataBufferDensity*>(buffer);
+    if (!density) {
+        AppendCopyFailure(messages, QStringLiteral("Copy Density : cannot create buffer"), cell);
+        return 0;
+    }
+    const k220::MeasDefinition& definition = setup->body.measurement.params;
+    auto* densityCell = cell->IsDensityBranch() ? dynamic_cast<CDataCellDensity*>(cell) : nullptr;
+    if (!densityCell) {
+        AppendTypeMismatch(messages, QStringLiteral("Copy Density"), definition.InnerType(), cell);
+        return 0;
+    }
+    // The unit only has to fit: the histogram goes in as measured.
+    UnitConversion units;
+    if (!ConvertMeasuredUnit(definition, cell, false, QStringLiteral("Copy Time : failed to read unit"),
+                             QStringLiteral("Copy Time"), messages, units))
+        return 0;
+    RecordCopyChecks checks;
+    if (!LoadRecordIndex(cell, checks)) {
+        AppendCopyFailure(messages, QStringLiteral("Copy Time : failed to load dynamic list"), cell);
+        return 0;
+    }
+    return RunRecordCopy(*buffer, *cell, QStringLiteral("Copy Density WB"), checks.index.get(), checks.indexCount,
+                         progress, from, to, messages, [&](uint32_t i, const k220::RecordEntry& entry) {
+                             int32_t id = -1;
+                             if (!densityCell->WriteDensityRecord(id, EntryTicks(entry.header.recordTime),
+                                                                  instrumentType, density->histogram,
+                                                                  IsIcpStatus(uint32_t(entry.header.status)) ? 1 : 0))
+                                 messages.push_back(TransferMessage{
+                                     2, QStringLiteral("Copy Time : failed update(store) time val(%1/%2)").arg(i).arg(id),
+                                     cell});
+                         });
+}
+
+namespace {
+
+// The nine result values of a fault-source block, in block order.
+constexpr size_t kDelvanValueOffsets[9] = {0, 8, 22, 30, 38, 46, 54, 62, 70};
+constexpr size_t kDelvanCountOffset = 16;
+constexpr size_t kDelvanClassOffset = 78;
+
+template <class T> T BlockValue(const uint8_t* block, size_t offset) {
+    T value;
+    std::memcpy(&value, block + offset, sizeof value);
+    return value;
+}
+
+} // namespace
+
+int CopyDelvan(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+               TransferMessageList& messages, I_InfoWnd* progress, double from, double to) {
+    if (!setup)
+        return 0;
+    if (!cell) {
+        AppendCopyFailure(messages, QStringLiteral("Copy DELVAN : pcell = NULL"), nullptr);
+        return 0;
+    }
+    CDataCellDynamic* dynamic = cell->IsDelvan() ? cell->AsDynamic() : nullptr;
+    if (!dynamic) {
+        AppendTypeMismatch(messages, QStringLiteral("Copy DELVAN"), setup->body.measurement.params.DataType(), cell);
+        return 0;
+    }
+    auto* delvan = dynamic_cast<k220::DataBufferDelvanVal*>(buffer);
+    if (!delvan)
+        return 0;
+    RecordCopyChecks checks;
+    if (!LoadRecordIndex(cell, checks)) {
+        AppendCopyFailure(messages, QStringLiteral("Copy DELVAN : failed to load dynamic list"), cell);
+        return 0;
+    }
+    return RunRecordCopy(
+        *buffer, *cell, QStringLiteral("Copy DELVAN"), checks.index.get(), checks.indexCount, progress, from, to,
+        messages, [&](uint32_t i, const k220::RecordEntry& entry) {
+            const uint8_t* block = delvan->valueBlock;
+            double v[9];
+            for (size_t k = 0; k < 9; ++k)
+                v[k] = BlockValue<double>(block, kDelvanValueOffsets[k]);
+            const uint8_t classByte = block[kDelvanClassOffset];
+            DelvanResults results;
+            ResetDelvanValues(results);
+            std::memcpy(reinterpret_cast<uint8_t*>(&results) + 32, &v[8], sizeof(double));
+            const int32_t faultClass = classByte & 7;
+            const int32_t classKind = faultClass == 0 ? 0 : ((classByte & 0x40) ? 2 : 1);
+            const int32_t count = BlockValue<int32_t>(block, kDelvanCountOffset);
+            const int32_t zero = 0;
+            std::memcpy(reinterpret_cast<uint8_t*>(&results) + 40, &faultClass, sizeof faultClass);
+            std::memcpy(reinterpret_cast<uint8_t*>(&results) + 44, &classKind, sizeof classKind);
+            std::memcpy(reinterpret_cast<uint8_t*>(&results) + 48, &count, sizeof count);
+            std::memcpy(reinterpret_cast<uint8_t*>(&results) + 96, &zero, sizeof zero);
+            SetDelvanValues(results, v[1], v[0], v[2], v[3], v[4], v[5], v[6], v[7]);
+            const double speed = entry.header.speed;
+            DynRecordHeader header;
+            header.Time = EntryTicks(entry.header.recordTime);
+            header.Speed = speed == 0.0 ? DBL_MAX : speed;
+            header.RedVal = -1;
+            header.Instrument = instrumentType;
+            header.Flags[5] = k220::GetPhaseSignFlag(entry.header) ? 1 : 0;
+            header.Flags[0] = IsIcpStatus(uint32_t(entry.header.status)) ? 1 : 0;
+            int32_t id = -1;
+            if (!dynamic->StoreDelvanRecord(id, header, results))
+                messages.push_back(TransferMessage{
+                    1, QStringLiteral("Copy DELVAN : failed update(store) DELVAN val(%1/%2)").arg(i).arg(id), cell});
+        });
+}
+
+int CopyFreqResponse(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+                     TransferMessageList& messages, I_InfoWnd* progress, double from, double to) {
+    auto* response = dynamic_cast<k220::DataBufferFresp*>(buffer);
+    if (!setup || !buffer)
+        return 0;
+    if (!cell) {
+        AppendCopyFailure(messages, QStringLiteral("Copy FResp : pcell = NULL"), nullptr);
+        return 0;
+    }
+    const k220::MeasDefinition& definition = setup->body.measurement.params;
+    CDataCellDynamic* dynamic = cell->GetDataType() == 22 ? cell->AsDynamic() : nullptr;
+    if (!dynamic) {
+        AppendTypeMismatch(messages, QStringLiteral("Copy FResp"), definition.DataType(), cell);
+        return 0;
+    }
+    I_Db* db = cell->GetDb();
+    if (!response || !db)
+        return 0;
+    RecordCopyChecks checks;
+    if (!LoadRecordIndex(cell, checks)) {
+        AppendCopyFailure(messages, QStringLiteral("Copy FResp : failed to load dynamic list"), cell);
+        return 0;
+    }
+    const k220::MeasDefinitionLayout* layout = k220::GetEffectiveLayout(definition);
+    // The result kind whose first channel has no unit.
+    const bool firstWithoutUnit =
+        layout && layout->responseKind.present() && k220::GetDefFieldValue(definition, layout->responseKind) == 3.0;
+    return RunRecordCopy(
+        *buffer, *cell, QStringLiteral("Copy FResp"), checks.index.get(), checks.indexCount, progress, from, to,
+        messages, [&](uint32_t i, const k220::RecordEntry& entry) {
+            const uint32_t n = response->GetSampleCount();
+            const double* re = response->GetReData();
+            const double* im = response->GetImData();
+            const double* coh = response->GetCohData();
+            std::vector<FRespSample> items(n);
+            for (uint32_t l = 0; l < n; ++l) {
+                double magnitude = DBL_MAX, phase = DBL_MAX;
+                if (re && im)
+                    CartesianToPolar(re[l], im[l], magnitude, phase);
+                items[l] = FRespSample{ClampToFloat(magnitude), ClampToFloat(NormalizeAngle360(phase)),
+                                       coh ? ClampToFloat(coh[l]) : 0.0f, 0};
+            }
+            const auto channelUnit = [&](size_t c) {
+                return c < entry.channelSetups.size() ? entry.channelSetups[c].unit : k220::PhysicalUnit{};
+            };
+            uint8_t params[328] = {};
+            const k220::PhysicalUnit first = firstWithoutUnit ? k220::PhysicalUnit{} : channelUnit(0);
+            const k220::PhysicalUnit second = channelUnit(1);
+            std::memcpy(params, &first, sizeof first);
+            std::memcpy(params + sizeof first, &second, sizeof second);
+            int32_t averages = 1;
+            if (!k220::GetSetupAverages(entry.parameters.get(), averages) || averages < 1)
+                averages = 1;
+            DynRecordHeader header;
+            header.Time = EntryTicks(entry.header.recordTime);
+            header.ItemCount = int32_t(n);
+            header.DataStep = k220::GetAbscissaStepOf(entry.parameters.get()).first;
+            header.Avg = averages;
+            header.Speed = CellSpeedOf(cell, entry.header.speed);
+            header.RedVal = -1;
+            header.Instrument = instrumentType;
+            header.Flags[5] = k220::GetPhaseSignFlag(entry.header) ? 1 : 0;
+            header.Flags[0] = IsIcpStatus(uint32_t(entry.header.status)) ? 1 : 0;
+            int32_t id = -1;
+            if (!db->StoreFreqResponseRecord(cell, id, header, params, items.data()))
+                messages.push_back(TransferMessage{
+                    1, QStringLiteral("Copy FResp : failed update(store) fresp val(%1/%2)").arg(i).arg(id), cell});
+        });
 }

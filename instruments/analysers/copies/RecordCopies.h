@@ -20,5 +20,17 @@ int CopySpec(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* 
 // Cepstra: samples stored as measured, without an ICP flag.
 int CopyCepstrum(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
                  TransferMessageList& messages, I_InfoWnd* progress, double from, double to);
+// Time waveforms in the cell's unit; once-per-turn marks only on the shaft that was measured.
+int CopyTime(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+             TransferMessageList& messages, I_InfoWnd* progress, double from, double to);
 int CopyVornic(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
                TransferMessageList& messages, I_InfoWnd* progress, double from, double to);
+// Density histograms as measured; the unit only has to fit the cell's.
+int CopyDensity(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+                TransferMessageList& messages, I_InfoWnd* progress, double from, double to);
+// Fault-source results: one result block per entry.
+int CopyDelvan(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+               TransferMessageList& messages, I_InfoWnd* progress, double from, double to);
+// Frequency responses as magnitude, phase and coherence lines, with the two channels' units.
+int CopyFreqResponse(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* cell, int32_t instrumentType,
+                     TransferMessageList& messages, I_InfoWnd* progress, double from, double to);

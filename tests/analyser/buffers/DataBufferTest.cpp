@@ -197,6 +197,32 @@ TEST_F(DataBufferBase, SaveToFolderWritesTheUnsavedRecord) {
     EXPECT_EQ(buffer.records.entries[0].header.secondTime, time);
 }
 
+TEST_F(DataBufferBase, PreTriggerCountAndDcLevelsLieInTheirHeaderBytes) {
+    buffer.AllocateSamples(5);
+    DataHeader header = Header(1000);
+    header.preTriggerCount = 512;
+    header.dcLevels[0] = 1.25f;
+    header.dcLevels[1] = -0.5f;
+    ASSERT_TRUE(buffer.AddRecord(header, true, true));
+    ASSERT_TRUE(buffer.SaveToFolder(dir.path(), FILETIME{5000, 1}, dir.path()));
+    const QByteArray bytes = ReadBytes(dataFile);
+    ASSERT_GE(bytes.size(), 131);
+    int32_t preTrigger = 0;
+    float dc[2] = {};
+    std::memcpy(&preTrigger, bytes.constData() + 20, sizeof preTrigger);
+    std::memcpy(dc, bytes.constData() + 65, sizeof dc);
+    EXPECT_EQ(preTrigger, 512);
+    EXPECT_EQ(dc[0], 1.25f);
+    EXPECT_EQ(dc[1], -0.5f);
+
+    ArrayBuffer reader;
+    Bind(reader, setup);
+    ASSERT_TRUE(reader.Open(dir.path(), dir.path()));
+    ASSERT_EQ(reader.RecordCount(), 1u);
+    EXPECT_EQ(reader.records.entries[0].header.preTriggerCount, 512);
+    EXPECT_EQ(reader.records.entries[0].header.dcLevels[1], -0.5f);
+}
+
 TEST_F(DataBufferBase, SaveToFolderCountsTheDataWritten) {
     // A data block shorter than the header announces is taken back.
     Add(1000, 2.0);
