@@ -4,6 +4,7 @@
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvLayouts.h"
 #include "dataviewer/layout/DvStyleValues.h"
+#include "dataviewer/polar/DvCenterLine.h"
 #include "dataviewer/records/DvGraphSpec.h"
 #include "dataviewer/records/DvGraphTime.h"
 #include "dataviewer/widgets/DvImageWidget.h"
@@ -40,6 +41,9 @@ std::vector<std::pair<std::string, DvElementConstructor>>& Table() {
         // records
         {"graph_spec", Make<DVGraphSpec>()},
         {"graph_time", Make<DVGraphTime>()},
+        // polar
+        {"graph_center_line", Make<DVGraphCenterLine>()},
+        {"graph_eccentricity", Make<DVGraphEccentricity>()},
     };
     return rows;
 }
