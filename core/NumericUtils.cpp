@@ -106,7 +106,9 @@ void ResolveTwoDirections(double a, double direction1, double c, double directio
     const double beta = DegToRadNormalized(direction1);
     const double delta = DegToRadNormalized(direction2);
     const double s = std::sin(beta - delta);
-    if (s == 0) {
+    // Opposite directions too: the sine of 180 degrees in radians is about 1e-16, not 0, and
+    // dividing by it would throw the point out to 1e16.
+    if (s == 0 || std::fmod(std::fabs(direction1 - direction2), 180.0) == 0) {
         u = a;
         v = c;
         return;

@@ -4,6 +4,9 @@
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvLayouts.h"
 #include "dataviewer/layout/DvStyleValues.h"
+#include "dataviewer/polar/DvCenterLine.h"
+#include "dataviewer/records/DvGraphSpec.h"
+#include "dataviewer/records/DvGraphTime.h"
 #include "dataviewer/widgets/DvImageWidget.h"
 #include "dataviewer/widgets/DvTextWidgets.h"
 #include "dataviewer/widgets/DvTimeWidgets.h"
@@ -35,6 +38,12 @@ std::vector<std::pair<std::string, DvElementConstructor>>& Table() {
         {"graph_alarm", Make<DVGraphAlarm>()},
         {"graph_alarm_text", Make<DVGraphAlarmText>()},
         {"graph_value_tbl", Make<DVGraphValueTable>()},
+        // records
+        {"graph_spec", Make<DVGraphSpec>()},
+        {"graph_time", Make<DVGraphTime>()},
+        // polar
+        {"graph_center_line", Make<DVGraphCenterLine>()},
+        {"graph_eccentricity", Make<DVGraphEccentricity>()},
     };
     return rows;
 }

@@ -1,6 +1,7 @@
 #include "model/cells/ValueArrayConversion.h"
 
 #include "core/NumericUtils.h"
+#include "core/PhysicalUnitUtils.h"
 
 #include <cstring>
 
@@ -95,6 +96,16 @@ bool ConvertLines(Item* items, int count, const k220::PhysicalUnit& fromUnit, in
 }
 
 } // namespace
+
+bool ConvertAmplitude(double& value, const k220::PhysicalUnit& fromUnit, const k220::PhysicalUnit& toUnit,
+                      int fromDetection, int toDetection) {
+    if (k220::UnitsDiffer(fromUnit, toUnit) && !ConvertUnitValue(value, fromUnit, toUnit))
+        return false;
+    if (fromDetection < 1 || fromDetection > 3 || toDetection < 1 || toDetection > 3)
+        return false;
+    value *= GetDetectConversionFactor(fromDetection, toDetection);
+    return true;
+}
 
 double GetDetectConversionFactor(int from, int to) {
     if (from == to)

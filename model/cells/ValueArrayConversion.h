@@ -15,6 +15,11 @@
 // The factor from one detection type to another: √2, 2√2, 2 and their inverses; 1 for
 // equal types or any type outside 1 to 3.
 double GetDetectConversionFactor(int from, int to);
+// One amplitude: into the other unit when they differ, then between the detections 1 (RMS),
+// 2 (peak) and 3 (peak-to-peak). False when the units do not convert (the value unchanged)
+// or for a detection outside 1 to 3 (the unit already converted).
+bool ConvertAmplitude(double& value, const k220::PhysicalUnit& fromUnit, const k220::PhysicalUnit& toUnit,
+                      int fromDetection, int toDetection);
 
 // Each value becomes (v × factor + offset) × detection factor.
 bool ConvertValueArray(DynSample* items, int count, const k220::PhysicalUnit& fromUnit, int fromDetection,

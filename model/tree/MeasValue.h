@@ -76,6 +76,10 @@ bool SetMeasValueThird(MeasValue& rec, double v);
 bool GetMeasValueComponent(const MeasValue& rec, int code, double& out);
 bool SetMeasValueComponent(MeasValue& rec, int code, double v);
 bool GetMeasValueCartesian(const MeasValue& rec, double& x, double& y);
+// x and y of an amplitude and phase record (type 2); false for the other types.
+inline bool GetMeasValueXY(const MeasValue& rec, double out[2]) {
+    return GetMeasValueCartesian(rec, out[0], out[1]);
+}
 
 // Range records (type 1 or 2, no UTC flag, second time not 0).
 bool HasMeasValueRange(const MeasValue& rec);

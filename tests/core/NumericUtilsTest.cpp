@@ -99,9 +99,11 @@ TEST(NumericUtils, ResolveTwoDirectionsSolvesThePair) {
         EXPECT_NEAR(-k.c, u * std::sin(d) + v * std::cos(d), 1e-12);
     }
     double u = 0, v = 0;
-    ResolveTwoDirections(7, 30, 8, 30, u, v); // parallel: s is exactly 0
-    EXPECT_EQ(u, 7);
-    EXPECT_EQ(v, 8);
+    for (double dir2 : {30.0, 210.0, -150.0}) { // parallel or opposite: the plain readings
+        ResolveTwoDirections(7, 30, 8, dir2, u, v);
+        EXPECT_EQ(u, 7) << dir2;
+        EXPECT_EQ(v, 8) << dir2;
+    }
 }
 
 TEST(NumericUtils, DistancesAndGeometry) {

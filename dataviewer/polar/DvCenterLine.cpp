@@ -1,0 +1,234 @@
+#include "dataviewer/polar/DvCenterLine.h"
+
+#include "dataviewer/layout/DvKeys.h"
+#include "dataviewer/layout/DvStyleValues.h"
+#include "dataviewer/live/DvLiveRequests.h"
+
+#include "controls/DrawPrimitivesToolkitShapes.h"
+#include "core/NumericUtils.h"
+#include "core/ProgramTime.h"
+#include "core/ValueText.h"
+#include "database/I_Db.h"
+#include "model/cells/DataCellTypes.h"
+#include "platform/ui/Dc.h"
+
+#include <cmath>
+
+using platform::ui::Dc;
+using platform::ui::POINT;
+using platform::ui::RECT;
+
+namespace {
+
+bool IsCentreLineCell(CDataCell* cell) { return dynamic_cast<CDataCellCL*>(cell) != nullptr; }
+bool IsEccentricityCell(CDataCell* cell) { return dynamic_cast<CDataCellEccentricity_DA*>(cell) != nullptr; }
+
+} // namespace
+
+bool DVGraphCenterLine::ReadJson(const Json::Value& element) {
+    if (!element.isObject() || !GetParent())
+        return false;
+    m_Values.clear();
+    if (!ReadPolarJson(element, m_IsCentreLine ? IsCentreLineCell : IsEccentricityCell))
+        return false;
+    m_State = DV_STATE_UNDEFINED;
+    m_AngleA = m_AngleB = DBL_MAX;
+    m_BearingEnabled = 0;
+    if (m_pCell) {
+        m_ValueUnit = GetCellUnit(m_pCell, GetStyleUnitSource());
+        if (!GetBearingRect(m_pCell, m_ValueUnit, &m_BearingEnabled, &m_BearingX, &m_BearingY, &m_BearingW,
+                            &m_BearingH))
+            m_BearingEnabled = 0;
+        double a = 0, b = 0;
+        if (GetProbeAngles(m_pCell, &a, &b) && a != b) {
+            m_AngleA = a;
+            m_AngleB = b;
+        } else {
+            m_State = DV_STATE_SENSOR_POS_ERROR;
+        }
+    } else {
+        m_State = DV_STATE_SOURCE_ERROR;
+        m_ValueUnit = k220::PhysicalUnit{};
+    }
+    const Json::Value& bearing = DvMember(element, dvkey::kBearingShape);
+    m_BearingColor = DvJsonGetColor(bearing, dvkey::kColor, GetStyleColor());
+    m_BearingLineSize = DvReadInt(bearing, dvkey::kLineSize).value_or(GetStylePlotLineSize());
+    m_ShowGapRef = m_IsCentreLine && DvReadBool(element, dvkey::kDispGapRef).value_or(false);
+    ReadScaleModeStyle();
+    return true;
+}
+
+int DVGraphCenterLine::UpdateData(bool force) {
+    if (HasNewData(force)) {
+        SetReadState(kReading);
+        if (GetStyleDataSource() == 2)
+            ReloadRealTime();
+        else
+            ReloadFromDatabase();
+    }
+    SetReadState(kReady);
+    return 1;
+}
+
+double DVGraphCenterLine::GetDataTime() {
+    if (GetStyleDataSource() == 2)
+        return GetLocalTimeMs();
+    double t = 0;
+    return m_pCell && m_pCell->ReadModifiedTime(t) ? t : -DBL_MAX;
+}
+
+bool DVGraphCenterLine::ReadGapReferences(double& gapA, double& gapB) {
+    gapA = gapB = 0;
+    if (!m_IsCentreLine)
+        return GetGapReferenceValues(m_pCell, &gapA, &gapB, m_ValueUnit);
+    m_GapA = m_GapB = 0;
+    m_GapTime = 0;
+    if (!GetGapReference(m_pCell, &m_GapA, &m_GapB, m_ValueUnit, &m_GapTime))
+        return false;
+    gapA = m_GapA;
+    gapB = m_GapB;
+    return true;
+}
+
+int DVGraphCenterLine::ReloadFromDatabase() {
+    m_State = DV_STATE_UNDEFINED;
+    if (!m_pCell) {
+        m_State = DV_STATE_EMPTY_SOURCE;
+        return 1;
+    }
+    if (m_AngleA >= DBL_MAX || m_AngleB >= DBL_MAX) {
+        m_State = DV_STATE_SENSOR_POS_ERROR;
+        return 1;
+    }
+    m_Values.clear();
+    const DvTimeInterval interval = GetStyleTimeInterval();
+    std::vector<MeasValue> list;
+    if (!m_pCell->SelectStaticValues(list, uint32_t(interval.kind), interval.count, interval.anchored ? 1 : 0)) {
+        m_State = DV_STATE_UNKNOWN_ERROR;
+        return 0;
+    }
+    if (list.empty()) {
+        m_State = DV_STATE_NO_DATA;
+        return 1;
+    }
+    if (!ConvertValuesUnit(list, m_pCell->GetUnit(), m_ValueUnit)) {
+        m_State = DV_STATE_WRONG_UNIT;
+        return 0;
+    }
+    double gapA = 0, gapB = 0;
+    if (!ReadGapReferences(gapA, gapB)) {
+        m_State = DV_STATE_WRONG_UNIT;
+        return 0;
+    }
+    if (m_IsCentreLine) {
+        DropValuesBefore(list, m_GapTime);
+        if (list.empty()) {
+            m_State = DV_STATE_BEFORE_GAP_REF;
+            return 1;
+        }
+    }
+    ProbeValuesToXY(list, gapA, gapB, m_AngleA, m_AngleB);
+    m_Values = std::move(list);
+    UpdateViews();
+    m_State = DV_STATE_OK;
+    return 1;
+}
+
+int DVGraphCenterLine::ReloadRealTime() {
+    const double end = GetLocalTimeMs() + 60000;
+    double from = end, to = end;
+    GetTimeWindow(end, GetStyleTimeInterval(), from, to);
+    TrimValuesToWindow(m_Values, from, to);
+    if (!m_pCell) {
+        m_State = DV_STATE_EMPTY_SOURCE;
+        return 1;
+    }
+    if (m_AngleA >= DBL_MAX || m_AngleB >= DBL_MAX) {
+        m_State = DV_STATE_SENSOR_POS_ERROR;
+        return 1;
+    }
+    I_Db* db = m_pCell->GetDb();
+    if (!db) {
+        m_State = DV_STATE_UNKNOWN_ERROR;
+        return 1;
+    }
+    bool tried = false;
+    if (DvStartLiveReading(db, tried) != DvLiveStart::Started) {
+        m_State = DV_STATE_NO_DATA;
+        return 1;
+    }
+    MeasValue record{};
+    InitMeasValue(record);
+    k220::PhysicalUnit unit{};
+    int32_t code = 0;
+    if (!db->GetMeasureNowValue(m_pCell, code, record, unit)) {
+        m_State = DV_STATE_READING_FAILED;
+        return 1;
+    }
+    m_State = OnlineCodeToDataState(code);
+    if (m_State != DV_STATE_OK && m_State != DV_STATE_ICP_ERROR)
+        return 1;
+    if (!m_Values.empty() && GetRecordTimeMs(m_Values.back()) == GetRecordTimeMs(record))
+        m_Values.pop_back();
+    if (!ConvertValueUnit(record, unit, m_ValueUnit)) {
+        m_State = DV_STATE_WRONG_UNIT;
+        return 0;
+    }
+    if (m_IsCentreLine) {
+        int changed = 0;
+        m_pCell->RefreshIfModifiedInDb(changed, 0);
+    }
+    double gapA = 0, gapB = 0;
+    if (!ReadGapReferences(gapA, gapB)) {
+        m_State = DV_STATE_WRONG_UNIT;
+        return 0;
+    }
+    if (m_IsCentreLine && m_Values.empty() && end < m_GapTime) {
+        m_State = DV_STATE_BEFORE_GAP_REF;
+        return 0;
+    }
+    ProbeValueToXY(record, gapA, gapB, m_AngleA, m_AngleB);
+    m_Values.push_back(record);
+    UpdateViews();
+    return 1;
+}
+
+PolarGapText DVGraphCenterLine::GetGridGapText() const {
+    if (!m_IsCentreLine)
+        return {};
+    return PolarGapText{m_ShowGapRef, m_GapA, m_GapB, m_GapTime};
+}
+
+void DVGraphCenterLine::DrawPolarLayer(Dc* dc, const RECT& square, const ITransform& tx, const ITransform& ty) {
+    if (m_BearingEnabled)
+        DrawBearingShape(dc, square, m_BearingX, m_BearingY, m_BearingW, m_BearingH, m_BearingColor,
+                         m_BearingLineSize, &tx, &ty);
+    DrawShaftPath(dc, GetStyleColor(), GetStylePlotColor(), GetStylePlotBackgroundColor(), GetStylePlotLineSize(),
+                  GetFont(), tx, ty, square);
+}
+
+bool DVGraphCenterLine::DrawShaftPath(Dc* dc, COLORREF color, COLORREF plotColor, COLORREF plotBackground,
+                                      int plotLineSize, const CFont* font, const ITransform& tx,
+                                      const ITransform& ty, const RECT& square) {
+    if (!dc || !font)
+        return false;
+    if (m_Values.empty())
+        return true;
+    std::vector<POINT> points;
+    points.reserve(m_Values.size());
+    double x = 0, y = 0;
+    for (const MeasValue& v : m_Values) {
+        GetMeasValueComponent(v, 0, x);
+        GetMeasValueComponent(v, 1, y);
+        points.push_back(POINT{RoundToInt(tx.Transform(x)), RoundToInt(ty.Transform(y))});
+    }
+    {
+        platform::ui::ClipRegionGuard disc(dc, square, true);
+        DrawPolyline(dc, points, color, plotLineSize);
+    }
+    const int precision = GetStyleNumberPrecision();
+    DrawLatestPointLabel(dc, font, square, points.back(), plotColor, plotBackground,
+                         QStringLiteral("[") + FormatValueText(x, precision) + QStringLiteral("; ") +
+                             FormatValueText(y, precision) + QLatin1Char(']'));
+    return true;
+}

@@ -1,0 +1,272 @@
+#include "dataviewer/polar/DvPolarFunc.h"
+
+#include "dataviewer/layout/DvCellGetter.h"
+#include "dataviewer/layout/DvKeys.h"
+#include "dataviewer/layout/DvOptionWords.h"
+#include "dataviewer/layout/DvStyleValues.h"
+
+#include "controls/AxisTransform.h"
+#include "controls/DrawPrimitivesFonts.h"
+#include "controls/DrawPrimitivesTextOut.h"
+#include "controls/DrawPrimitivesTicks.h"
+#include "controls/DrawPrimitivesToolkitShapes.h"
+#include "controls/DrawPrimitivesToolkitText.h"
+#include "core/DateTimeText.h"
+#include "core/NumericUtils.h"
+#include "core/ValueText.h"
+#include "core/texts/StrCommon.h"
+#include "model/cells/BandQueries.h"
+#include "platform/ui/Dc.h"
+#include "platform/ui/DcGuards.h"
+
+#include <algorithm>
+#include <cmath>
+
+using platform::ui::Dc;
+using platform::ui::POINT;
+using platform::ui::RECT;
+
+namespace {
+
+double NiceRadius(double x) { return RoundToNiceStep(x, NiceRangeValues, true); }
+
+} // namespace
+
+void DVIPolarFunc::GetPolarSquare(const RECT& area, int align, int valign, RECT* out) {
+    *out = area;
+    const int w = area.Width(), h = area.Height();
+    if (w > h) {
+        if (align == 3)
+            out->left = area.right - h;
+        else if (align == 1)
+            out->right = area.left + h;
+        else {
+            out->left = RoundToInt((w - h) * 0.5 + area.left);
+            out->right = out->left + h;
+        }
+    } else {
+        if (valign == 3)
+            out->top = area.bottom - w;
+        else if (valign == 1)
+            out->bottom = area.top + w;
+        else {
+            out->top = RoundToInt((h - w) * 0.5 + area.top);
+            out->bottom = out->top + w;
+        }
+    }
+}
+
+int DVIPolarFunc::RingCount(const PolarView& configured) {
+    const int n = configured.step != 0 ? RoundToInt(configured.radius / configured.step) : 0;
+    return n >= 1 && n <= 10 ? n : 10;
+}
+
+PolarView DVIPolarFunc::GetPolarView(int scaleMode, const CScale ranges[2], const PolarView& configured,
+                                     const PolarView& automatic) {
+    if (scaleMode == 2)
+        return configured;
+    if (scaleMode != 3)
+        return automatic;
+    double farthest = 0;
+    for (double x : {ranges[0].GetFrom(), ranges[0].GetMax()})
+        for (double y : {ranges[1].GetFrom(), ranges[1].GetMax()})
+            farthest = std::max(farthest, std::hypot(x - configured.x, y - configured.y));
+    if (!(farthest > configured.radius))
+        return configured;
+    PolarView view = configured;
+    view.radius = NiceRadius(farthest);
+    view.step = view.radius / RingCount(configured);
+    return view;
+}
+
+void DVIPolarFunc::ComputeAutoPolarView(const CScale ranges[2], const PolarView& configured, PolarView* out) {
+    out->x = ranges[0].GetCenter();
+    out->y = ranges[1].GetCenter();
+    const double s = std::max(ranges[0].GetSpan(), ranges[1].GetSpan());
+    out->radius = NiceRadius(std::sqrt(2 * s * s) * 0.5);
+    out->step = out->radius / RingCount(configured);
+}
+
+bool DVIPolarFunc::DrawPolarGrid(Dc* dc, const RECT& square, const PolarView& view, bool rings, COLORREF gridColor,
+                                 int gridLineSize, const ITransform& tx, const ITransform& ty, int precision,
+                                 const CFont* font, int fontBody, COLORREF textColor, COLORREF plotBackground,
+                                 int rotation, const k220::PhysicalUnit& unit, int detection,
+                                 const PolarGapText& gap) {
+    if (!dc || !font)
+        return false;
+    int lastRingRight = 0;
+    if (rings && view.step < view.radius && view.step > 0) {
+        for (int k = 1; k < 200 && k * view.step < view.radius; ++k) {
+            const double d = k * view.step;
+            const int x1 = RoundToInt(tx.Transform(view.x - d)), x2 = RoundToInt(tx.Transform(view.x + d));
+            const int y1 = RoundToInt(ty.Transform(view.y - d)), y2 = RoundToInt(ty.Transform(view.y + d));
+            const RECT ring{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+            DrawEllipse(dc, ring, gridColor, false, gridLineSize, 1);
+            lastRingRight = ring.right;
+        }
+    }
+    const int off = GetTextOffset(dc, font);
+    const int cx = (square.left + square.right) / 2, cy = (square.top + square.bottom) / 2;
+    POINT p{cx - off, cy + TruncToInt(1.4 * off)};
+    const int lineHeight = GetFontHeight(dc, font);
+    if (view.x != 0 || view.y != 0) {
+        DrawTextAligned(dc,
+                        QStringLiteral("[") + FormatValueText(view.x, precision) + QStringLiteral("; ") +
+                            FormatValueText(view.y, precision) + QLatin1Char(']'),
+                        p, gridColor, font, 3, 1, true, nullptr);
+        p.y += lineHeight;
+    }
+    if (gap.show && gap.a < DBL_MAX && gap.b < DBL_MAX && !(gap.a == 0 && gap.b == 0)) {
+        DrawTextAligned(dc,
+                        QStringLiteral("GAP ref. [") + FormatValueText(gap.a, precision) + QStringLiteral("; ") +
+                            FormatValueText(gap.b, precision) + QLatin1Char(']'),
+                        p, gridColor, font, 3, 1, true, nullptr);
+        if (gap.time > -DBL_MAX)
+            DrawTextAligned(dc, FormatMsTime(gap.time, false), POINT{p.x, p.y + lineHeight}, gridColor, font, 3, 1,
+                            true, nullptr);
+    }
+    const QString unitText = k220::IsUnitUndefined(unit) ? QString()
+                                                         : QLatin1Char(' ') + FormatUnitLabel(unit, detection, true);
+    auto axisLabel = [&](double value, POINT anchor, int h, int v) {
+        const QString text = FormatValueText(value, precision) + unitText;
+        RECT box{};
+        DrawTextAligned(dc, text, anchor, gridColor, font, h, v, true, &box);
+        FillRectAlpha(dc, box, plotBackground, false, 120);
+        DrawTextAligned(dc, text, anchor, gridColor, font, h, v, true, nullptr);
+    };
+    axisLabel(view.x + view.radius, POINT{square.right - off, cy - off}, 3, 3);
+    axisLabel(view.y + view.radius, POINT{cx + off, square.top + off}, 1, 1);
+    if (rotation == 1 || rotation == 2) {
+        int inset = RoundToInt((square.right - lastRingRight) * 0.5);
+        if (inset < 1 || inset > square.Width() / 4)
+            inset = 2 * fontBody;
+        const RECT arc{square.left + inset, square.top + inset, square.right - inset, square.bottom - inset};
+        DrawRotationArrow(dc, arc, textColor, TruncToInt(0.8 * fontBody), 90, 15, gridLineSize + 1, rotation == 1,
+                          rotation == 1 ? g_strCommon.RotDir_CW : g_strCommon.RotDir_CCW, font);
+    }
+    return true;
+}
+
+void DVIPolarFunc::DrawPolarDescription(Dc* dc, const CFont* font, COLORREF textColor, const RECT& square,
+                                        const RECT& content, int gap, int align, int valign, const QString& main,
+                                        const QString& second) {
+    if (!dc || !font)
+        return;
+    const int f = GetFontBodyHeight(dc, font);
+    const int d2 = 2 * f;
+    const int d4 = d2 + 2 * f;
+    const int tw = std::max(MeasureText(dc, font, main).width(), MeasureText(dc, font, second).width());
+    const int w6 = square.Width() / 6;
+    POINT at{};
+    int h = 1, v = 1, dy = d2;
+    const int code = align * 10 + valign;
+    if (content.Width() > content.Height()) {
+        const int leftX = std::max(square.left + w6, content.left + tw);
+        const int rightX = std::min(square.right - w6, content.right - tw);
+        switch (code) {
+        case 33: at = {leftX, square.top}, h = 3, v = 1, dy = d2; break;
+        case 31: at = {leftX, square.bottom}, h = 3, v = 3, dy = -d2; break;
+        case 11: at = {rightX, square.bottom}, h = 1, v = 3, dy = -d2; break;
+        case 22: at = {(square.left + square.right) / 2, square.top}, h = 2, v = 1, dy = d2; break;
+        default: at = {rightX, square.top}, h = 1, v = 1, dy = d2; break;
+        }
+    } else {
+        const int top = std::abs(square.top - content.top) < d4 ? content.top - gap + d4 : square.top - gap;
+        const int bottom =
+            std::abs(content.bottom - square.bottom) < d4 ? content.bottom - d4 + gap : square.bottom + gap;
+        switch (code) {
+        case 33: at = {square.left, top}, h = 1, v = 3, dy = -d2; break;
+        case 31: at = {square.left, bottom}, h = 1, v = 1, dy = d2; break;
+        case 11: at = {square.right, bottom}, h = 3, v = 1, dy = d2; break;
+        case 22: at = {(square.left + square.right) / 2, top}, h = 2, v = 3, dy = -d2; break;
+        default: at = {square.right, top}, h = 3, v = 3, dy = -d2; break;
+        }
+    }
+    DrawTextAligned(dc, main, at, textColor, font, h, v, true, nullptr);
+    DrawTextAligned(dc, second, POINT{at.x, at.y + dy}, textColor, font, h, v, true, nullptr);
+}
+
+void DVIPolarFunc::DrawLatestPointLabel(Dc* dc, const CFont* font, const RECT& square, POINT point, COLORREF fill,
+                                        COLORREF outline, const QString& text) {
+    if (!dc || !font)
+        return;
+    const int s = TruncToInt(0.7 * GetFontBodyHeight(dc, font));
+    DrawPointMarker(dc, point, s, fill, outline, 1, 2, 2);
+    const int h = TruncToInt(0.5 * s);
+    const int cx = (square.left + square.right) / 2, cy = (square.top + square.bottom) / 2;
+    const bool above = point.y <= cy;
+    const bool left = point.x <= cx;
+    DrawTextAligned(dc, text, POINT{left ? point.x + h : point.x - h, above ? point.y - h : point.y + h}, fill, font,
+                    left ? 1 : 3, above ? 3 : 1, false, nullptr);
+}
+
+// ======== the common widget part ========
+
+bool DVGraphPolar::ReadPolarJson(const Json::Value& element, bool (*accept)(CDataCell*)) {
+    if (!BeginReadJson(element))
+        return false;
+    m_pCell = nullptr;
+    if (auto* getter = dynamic_cast<DVICellGetter*>(GetRoot())) {
+        CDataCell* cell = getter->GetCellById(DvReadInt(element, dvkey::kCellId).value_or(0));
+        if (cell && accept(cell))
+            m_pCell = cell;
+    }
+    const Json::Value& description = DvMember(element, dvkey::kDescription);
+    m_MainDesc = DvReadText(description, dvkey::kMain).value_or(QString());
+    m_SecondDesc = DvReadText(description, dvkey::kSecond).value_or(QString());
+    m_InnerAlign = ReadHAlign(DvReadText(element, dvkey::kInnerAlign).value_or(QString()));
+    m_InnerValign = ReadVAlign(DvReadText(element, dvkey::kInnerValign).value_or(QString()));
+    m_Configured = PolarView{};
+    m_Rotation = 0;
+    const Json::Value& scale = DvMember(element, dvkey::kScale);
+    if (!scale.isNull()) {
+        m_Configured.x = DvReadDouble(scale, dvkey::kX).value_or(0);
+        m_Configured.y = DvReadDouble(scale, dvkey::kY).value_or(0);
+        m_Configured.radius = DvReadDouble(scale, dvkey::kRadius).value_or(0);
+        m_Configured.step = DvReadDouble(scale, dvkey::kStep).value_or(0);
+        m_Rotation = ReadRotationDir(DvReadText(scale, dvkey::kRotation).value_or(QString()));
+    }
+    return true;
+}
+
+void DVGraphPolar::UpdateViews() {
+    ScalesFromValues(m_Ranges, m_Values);
+    ComputeAutoPolarView(m_Ranges, m_Configured, &m_Auto);
+}
+
+int DVGraphPolar::DrawContent(Dc* dc, const RECT* area) {
+    if (!dc || !area)
+        return 0;
+    platform::ui::DcStateGuard state(*dc);
+    platform::ui::ClipRegionGuard clip(dc, *area);
+    const CFont* font = GetFont();
+    const int fontBody = GetFontBodyHeight(dc, font);
+    const RECT content{area->left + fontBody, area->top + fontBody, area->right - fontBody,
+                       area->bottom - fontBody};
+    RECT square{};
+    GetPolarSquare(content, m_InnerAlign, m_InnerValign, &square);
+    const int mode = GetEffectiveScaleMode();
+    const PolarView view = GetPolarView(mode, m_Ranges, m_Configured, m_Auto);
+    m_LastSquare = square;
+    m_LastView = view;
+    const int cx = (square.left + square.right) / 2, cy = (square.top + square.bottom) / 2;
+    const CLinearTransform tx(view.x, view.x + view.radius, cx, square.right);
+    const CLinearTransform ty(view.y, view.y + view.radius, cy, square.top);
+    const COLORREF color = GetStyleColor();
+    const COLORREF plotBackground = GetStylePlotBackgroundColor();
+    const COLORREF grid = GetStyleGridClr();
+    const int gridLineSize = GetStyleGridLineSize();
+
+    FillEllipse(dc, square, plotBackground, false, 255);
+    DrawLineStyled(dc, POINT{cx, square.top + 1}, POINT{cx, square.bottom - 1}, grid, true, gridLineSize, PS_DOT);
+    DrawLineStyled(dc, POINT{square.left + 1, cy}, POINT{square.right - 1, cy}, grid, true, gridLineSize, PS_DOT);
+    DrawPolarGrid(dc, square, view, mode == 1 ? false : GetStyleDispGrid(), grid, gridLineSize, tx, ty,
+                  GetStyleNumberPrecision(), font, fontBody, color, plotBackground, m_Rotation, m_ValueUnit,
+                  GetGridDetection(), GetGridGapText());
+    DrawPolarLayer(dc, square, tx, ty);
+    DrawPolarDescription(dc, font, color, square, content, fontBody, m_InnerAlign, m_InnerValign, m_MainDesc,
+                         m_SecondDesc);
+    DrawAutoScaleButton(dc, font, color, content);
+    DrawPolarState(dc, square);
+    return 1;
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "dataviewer/polar/DvToolFuncs.h"
+#include "dataviewer/widgets/DVIGraph.h"
+#include "dataviewer/widgets/DvDataState.h"
+
+#include "controls/Scale.h"
+#include "core/k220/PhysicalUnit.h"
+#include "model/tree/MeasValue.h"
+#include "platform/ColorRef.h"
+#include "platform/ui/WinTypes.h"
+
+#include <QString>
+
+#include <cfloat>
+#include <vector>
+
+namespace platform::ui {
+class Dc;
+}
+class CDataCell;
+class CFont;
+class ITransform;
+
+// The data coordinates at the centre of a polar square, the data distance from the centre
+// to its edge, and the distance of two grid rings.
+struct PolarView {
+    double x = 0;
+    double y = 0;
+    double radius = 10;
+    double step = 1;
+};
+
+// The gap references a polar grid may show (the centre-line widget's).
+struct PolarGapText {
+    bool show = false;
+    double a = DBL_MAX;
+    double b = DBL_MAX;
+    double time = -DBL_MAX;
+};
+
+// The drawing of the polar widgets: the square, the view, grid, labels, rotation arrow,
+// descriptions and the newest point's label.
+class DVIPolarFunc {
+public:
+    // The largest square in the area, at the side the codes give (3 right or bottom, 1 left or
+    // top, else centred).
+    static void GetPolarSquare(const platform::ui::RECT& area, int align, int valign, platform::ui::RECT* out);
+    // Mode 2 the configured view; 3 the configured one unless the values' box reaches outside
+    // its circle; else the automatic one.
+    static PolarView GetPolarView(int scaleMode, const CScale ranges[2], const PolarView& configured,
+                                  const PolarView& automatic);
+    static void ComputeAutoPolarView(const CScale ranges[2], const PolarView& configured, PolarView* out);
+    // The configured view's number of rings, 1 to 10 (10 otherwise).
+    static int RingCount(const PolarView& configured);
+    // Rings (dashed, with the flag), centre and gap-reference texts, the axis labels and the
+    // rotation arrow. False without a context or font.
+    static bool DrawPolarGrid(platform::ui::Dc* dc, const platform::ui::RECT& square, const PolarView& view,
+                              bool rings, COLORREF gridColor, int gridLineSize, const ITransform& tx,
+                              const ITransform& ty, int precision, const CFont* font, int fontBody,
+                              COLORREF textColor, COLORREF plotBackground, int rotation,
+                              const k220::PhysicalUnit& unit, int detection, const PolarGapText& gap);
+    // The two description texts at the side of the square away from its alignment.
+    static void DrawPolarDescription(platform::ui::Dc* dc, const CFont* font, COLORREF textColor,
+                                     const platform::ui::RECT& square, const platform::ui::RECT& content, int gap,
+                                     int align, int valign, const QString& main, const QString& second);
+    // A marker on the point and the text beside it, towards the centre horizontally and away
+    // from it vertically.
+    static void DrawLatestPointLabel(platform::ui::Dc* dc, const CFont* font, const platform::ui::RECT& square,
+                                     platform::ui::POINT point, COLORREF fill, COLORREF outline,
+                                     const QString& text);
+};
+
+// What the five polar widgets share: their cell and values, the common keys and the frame of
+// their painting, into which each draws its own layer.
+class DVGraphPolar : public DVIGraph, public DVIPolarFunc, public DVToolFuncs {
+public:
+    using DVIGraph::DVIGraph;
+
+    int DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) override;
+
+    CDataCell* GetCell() const { return m_pCell; }
+    const std::vector<MeasValue>& GetValues() const { return m_Values; }
+    DVDataState GetDataState() const { return m_State; }
+    const PolarView& GetConfiguredView() const { return m_Configured; }
+    const PolarView& GetAutoView() const { return m_Auto; }
+    const CScale* GetRanges() const { return m_Ranges; }
+    int GetInnerAlign() const { return m_InnerAlign; }
+    int GetInnerValign() const { return m_InnerValign; }
+    int GetRotation() const { return m_Rotation; }
+    const k220::PhysicalUnit& GetValueUnit() const { return m_ValueUnit; }
+    // The square and view the last paint used.
+    const platform::ui::RECT& GetLastSquare() const { return m_LastSquare; }
+    const PolarView& GetLastView() const { return m_LastView; }
+
+protected:
+    // The base steps and the common keys; the cell only when accept takes it. The widget reads
+    // its own keys, then calls ReadScaleModeStyle.
+    bool ReadPolarJson(const Json::Value& element, bool (*accept)(CDataCell*));
+    // The ranges of the values and the automatic view from them.
+    void UpdateViews();
+    // The widget's points over the grid.
+    virtual void DrawPolarLayer(platform::ui::Dc*, const platform::ui::RECT&, const ITransform&,
+                                const ITransform&) {}
+    // The state over the square; most widgets box it on the square's centre.
+    virtual void DrawPolarState(platform::ui::Dc* dc, const platform::ui::RECT& square) {
+        DrawStateText(dc, square, m_State);
+    }
+    virtual int GetGridDetection() const { return 0; }
+    virtual PolarGapText GetGridGapText() const { return {}; }
+
+    CDataCell* m_pCell = nullptr;
+    std::vector<MeasValue> m_Values;
+    CScale m_Ranges[2] = {CScale(0, 1), CScale(0, 1)};
+    k220::PhysicalUnit m_ValueUnit{};
+    int m_InnerAlign = 1;
+    int m_InnerValign = 1;
+    int m_Rotation = 0;
+    QString m_MainDesc;
+    QString m_SecondDesc;
+    PolarView m_Configured;
+    PolarView m_Auto;
+    DVDataState m_State = DV_STATE_UNDEFINED;
+
+private:
+    platform::ui::RECT m_LastSquare{};
+    PolarView m_LastView;
+};
