@@ -4,6 +4,8 @@
 #include "analyser/buffers/DataBufferFactory.h"
 #include "analyser/buffers/DataBufferScalar.h"
 #include "analyser/buffers/DataBufferWave.h"
+#include "analyser/project/RecordHeader.h"
+#include "instruments/analysers/transfer/ZemoTransfers.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
@@ -11,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -160,8 +163,29 @@ bool WalkedRoute::Record(const CDataCell* cell, const std::vector<QString>& name
         return false;
     const QString folder = k220::RecordsFolderPath(m_routeFolder, int32_t(item->GetDataFileNumber()));
     for (const QString& name : names)
-        if (!QDir().mkpath(folder + u'/' + name))
+        if (!WriteRecording(folder + u'/' + name, 0.5f))
             return false;
+    return true;
+}
+
+bool WriteRecording(const QString& folder, float lengthMinutes) {
+    if (!QDir().mkpath(folder))
+        return false;
+    k220::RecordHeader header;
+    k220::InitRecordHeader(header);
+    header.acquisition.dynamicEnabled[1] = 1;
+    header.acquisition.dcEnabled[2] = 1;
+    header.acquisition.sampleRate = 32768;
+    SetRecorderLengthMinutes(header, lengthMinutes);
+    const QFileInfo where(folder);
+    if (k220::WriteRecordHeaderFile(where.path(), where.fileName(), header) != 0)
+        return false;
+    for (const char* name : {"data", "preview", "tail"}) {
+        QFile file(folder + u'/' + QLatin1String(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QByteArray(16, 'r'));
+    }
     return true;
 }
 

@@ -48,7 +48,7 @@ public:
     routetest::RoutePlant& AddPlant(const QString& name);
     CDbList& List() { return m_list; }
     CZemo4ProInstrument& Instrument() { return m_zemo; }
-    const QString& DrivePath() const { return m_drive.path(); }
+    QString DrivePath() const { return m_drive.path(); }
 
     // A machine, a one-channel point on input 0 with a sensor, in the plant.
     CBranch* Machine(const QString& name, size_t plant = 0);
@@ -69,7 +69,7 @@ public:
     // The entries of the cell's measurement into its data file, through the buffer class of its
     // setup; the default fill writes static values, spectra and waveforms.
     bool Measure(const CDataCell* cell, const std::vector<WalkedEntry>& entries, const Fill& fill = {});
-    // One empty folder per name below the item's recordings folder.
+    // One recording folder per name below the item's recordings folder.
     bool Record(const CDataCell* cell, const std::vector<QString>& names);
     // "notices/<name>" holding one notice at 2024-03-05 15:00.
     bool Notice(const QString& fileName, const QString& text);
@@ -91,6 +91,10 @@ private:
     QString m_routeFolder;
     std::vector<int32_t> m_sensorIds;
 };
+
+// A recording as the recorder leaves it: its header (channel 2 dynamic, channel 3 DC, 32768 Hz,
+// the length in minutes) and small data, preview and tail files.
+bool WriteRecording(const QString& folder, float lengthMinutes);
 
 // Counts what a progress sink is shown.
 class RecordingSink : public I_InfoWnd {
