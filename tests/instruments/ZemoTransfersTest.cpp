@@ -3,7 +3,9 @@
 // database files read back after reopening.
 #include "instruments/analysers/transfer/ZemoTransfers.h"
 
+#include "analyser/project/ProjectBalancer.h"
 #include "database/I_Db.h"
+#include "tests/analyser/BalancingImages.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/MeasParamRecords.h"
 #include "model/tree/ITreeWindowSink.h"
@@ -258,6 +260,65 @@ TEST_F(ZemoTransfers, BalancingFilesThatCannotBeReadLeaveTheEmptyCell) {
     EXPECT_TRUE(files.empty());
     // Without a window nothing is made.
     EXPECT_FALSE(refused.CreateBalancingCell(nullptr, point));
+}
+
+TEST_F(ZemoTransfers, ABalancingFileIsStoredWholeUnlessItIsTooLong) {
+    k350test::ScriptedInstrumentUi ui;
+    const QString balancer = walk.DrivePath() + QStringLiteral("/Zemo4balancer");
+    QDir().mkpath(balancer);
+    // A one-plane project of version 5 as the balancer writes it.
+    k220::BalancingData data;
+    data.bal5 = 25.0;
+    analysertest::Bytes image;
+    image.u32(5).raw(analysertest::BalancingDataBlock(data)).u32(5).u8(0);
+    for (int i = 0; i < 2; ++i)
+        image.raw(analysertest::BalancingRunBlock(k220::BalancingRun{}));
+    // The same project whose last run's block reaches over a sparse tail beyond the reading limit.
+    constexpr qint64 kLong = 100000001;
+    QByteArray longImage = image.b;
+    QByteArray lastRun = analysertest::BalancingRunBlock(k220::BalancingRun{});
+    const uint32_t lastLength = uint32_t(kLong - longImage.size());
+    std::memcpy(lastRun.data(), &lastLength, 4);
+    longImage += lastRun;
+    for (const auto& [name, bytes] : {std::pair{"good.bal", image.b}, std::pair{"long.bal", longImage}}) {
+        QFile file(balancer + u'/' + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    ASSERT_TRUE(QFile::resize(balancer + QStringLiteral("/long.bal"), kLong));
+    {
+        k220::ProjectBalancer loads;
+        ASSERT_EQ(loads.Open(balancer, QStringLiteral("long.bal")), 0);
+    }
+
+    CZemo4InstrumentBalancing good(&walk.Instrument(), QStringLiteral("good.bal"));
+    RecordingTreeSink tree;
+    point->SetAuxIntB(1); // expanded: the cell is only added
+    ASSERT_TRUE(good.CreateBalancingCell(&tree, point));
+    EXPECT_TRUE(ui.Boxes().empty());
+    EXPECT_TRUE(tree.expanded.empty());
+    ASSERT_EQ(tree.added.size(), 1u);
+    auto db = walk.Plant().OpenAgain();
+    auto* stored = dynamic_cast<CDataCellBalancing*>(db->FindCell(dynamic_cast<CDataCell*>(tree.added[0])->GetId()));
+    ASSERT_NE(stored, nullptr);
+    std::vector<BalancingFileInfo> files;
+    ASSERT_TRUE(stored->GetBalancingFiles(files));
+    ASSERT_EQ(files.size(), 1u);
+    uint8_t* bytes = nullptr;
+    int size = 0;
+    ASSERT_TRUE(stored->ReadBalancingFile(files[0].Id, bytes, size));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes), size), image.b);
+    delete[] bytes;
+
+    CZemo4InstrumentBalancing tooLong(&walk.Instrument(), QStringLiteral("long.bal"));
+    EXPECT_FALSE(tooLong.CreateBalancingCell(&tree, point));
+    const auto boxes = ui.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    const QString prefix = QStringLiteral("##Eror reading file %1 (").arg(balancer + QStringLiteral("/long.bal"));
+    EXPECT_TRUE(boxes[0].text.startsWith(prefix) && boxes[0].text.endsWith(u')') &&
+                boxes[0].text.size() > prefix.size() + 1)
+        << boxes[0].text.toStdString();
+    EXPECT_EQ(tree.added.size(), 2u);
 }
 
 } // namespace
