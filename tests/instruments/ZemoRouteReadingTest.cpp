@@ -287,6 +287,41 @@ TEST_F(RouteReading, KindsWithoutTransferStoreNothingButAreEvaluated) {
     }
 }
 
+TEST_F(RouteReading, TwoItemsOfOneCellPutItTwiceIntoTheAlarmPass) {
+    ASSERT_TRUE(WalkAll());
+    auto project = walk.ReadProject();
+    ASSERT_TRUE(project->ReadTree());
+    std::vector<CZemo4RouteItem*> items;
+    CollectRouteItems(project->GetRootItem(), items, true);
+    CZemo4RouteItem* first = nullptr;
+    for (CZemo4RouteItem* item : items)
+        if (item->Setup().body.kind == k220::Measurement && item->Setup().treeItemId == ndeVelocity->GetId())
+            first = item;
+    ASSERT_NE(first, nullptr);
+    // A second measurement of the same cell on the same point, and a Vornic one whose data file
+    // is missing.
+    auto* parent = static_cast<CZemo4RouteItem*>(first->GetParent());
+    auto* twin = new CZemo4RouteItem(first->Setup(), parent, project.get(), ZEMO_ITEM_READ);
+    twin->Setup().positionKey += 1;
+    parent->AddChild(twin, true);
+    auto* vornic = new CZemo4RouteItem(first->Setup(), parent, project.get(), ZEMO_ITEM_READ);
+    vornic->Setup().treeItemId = spectrum->GetId();
+    vornic->Setup().positionKey += 2;
+    vornic->Setup().body.measurement.params.SetDataType(7);
+    vornic->Setup().body.measurement.measOption = 3;
+    parent->AddChild(vornic, true);
+    RecordingSink sink;
+    EXPECT_NE(Read(*project, &sink), 0);
+    EXPECT_TRUE(project->GetResults().empty()) << Texts(project->GetResults()).join(u'\n').toStdString();
+    // The alarm pass: one text per found cell, the NDE cell twice.
+    int nde = 0;
+    for (const QString& text : sink.texts)
+        nde += text == QStringLiteral("Plant\\Pump\\NDE\\Velocity NDE");
+    EXPECT_EQ(nde, 2);
+    // The twin found the value stored already.
+    EXPECT_EQ(StoredValues(walk.Plant(), ndeVelocity).size(), 1u);
+}
+
 TEST_F(RouteReading, NoticesReachTheirPointByExactName) {
     ASSERT_TRUE(WalkAll());
     const int32_t deId = int32_t(walk.ItemOf(velocity)->Setup().parentNumber);
