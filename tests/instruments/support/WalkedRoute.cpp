@@ -135,10 +135,12 @@ bool WalkedRoute::WriteInfo() {
 
 bool WalkedRoute::Measure(const CDataCell* cell, const std::vector<WalkedEntry>& entries, const Fill& fill) {
     const CZemo4RouteItem* item = ItemOf(cell);
-    if (!item)
-        return false;
-    const k220::MeasSetup& setup = item->Setup();
-    const QString data = m_routeFolder + QStringLiteral("/Data");
+    return item && WriteMeasurement(m_routeFolder, item->Setup(), entries, fill);
+}
+
+bool WriteMeasurement(const QString& routeFolder, const k220::MeasSetup& setup, const std::vector<WalkedEntry>& entries,
+                      const WalkedRoute::Fill& fill) {
+    const QString data = routeFolder + QStringLiteral("/Data");
     QDir().mkpath(data);
     for (const WalkedEntry& e : entries) {
         std::unique_ptr<k220::DataBuffer> writer(k220::CreateDataBufferForSetup(&setup, nullptr));
@@ -151,7 +153,8 @@ bool WalkedRoute::Measure(const CDataCell* cell, const std::vector<WalkedEntry>&
         header.sampleCount = count;
         header.speed = e.speed;
         header.status = e.status;
-        if (!writer->AddRecord(header, true, true) || !writer->SaveToFolder(data, FileTimeAt(e.ms), m_routeFolder))
+        const FILETIME time = e.ticks ? FILETIME{uint32_t(e.ticks), uint32_t(e.ticks >> 32)} : FileTimeAt(e.ms);
+        if (!writer->AddRecord(header, true, true) || !writer->SaveToFolder(data, time, routeFolder))
             return false;
     }
     return true;

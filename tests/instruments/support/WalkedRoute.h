@@ -34,6 +34,7 @@ struct WalkedEntry {
     double value = 1.0;              // static kinds
     std::vector<double> amplitudes;  // spectra and waveforms
     std::vector<double> phases;
+    uint64_t ticks = 0; // when set, the entry's time instead of ms
 };
 
 class WalkedRoute {
@@ -91,6 +92,10 @@ private:
     QString m_routeFolder;
     std::vector<int32_t> m_sensorIds;
 };
+
+// The entries of the measurement into its data file below the route folder.
+bool WriteMeasurement(const QString& routeFolder, const k220::MeasSetup& setup, const std::vector<WalkedEntry>& entries,
+                      const WalkedRoute::Fill& fill = {});
 
 // A recording as the recorder leaves it: its header (channel 2 dynamic, channel 3 DC, 32768 Hz,
 // the length in minutes) and small data, preview and tail files.
