@@ -287,6 +287,53 @@ TEST_F(RouteReading, KindsWithoutTransferStoreNothingButAreEvaluated) {
     }
 }
 
+// At every measurement's progress line, how many of the cells' values another reader of the
+// file sees.
+class CommittedCounter : public I_InfoWnd {
+public:
+    CommittedCounter(const routetest::RoutePlant& plant, std::vector<CDataCell*> cells)
+        : m_plant(plant), m_cells(std::move(cells)) {}
+    int SetInfoText(const QString& text) override {
+        if (!text.contains(QStringLiteral("% - ")))
+            return 1;
+        auto db = m_plant.OpenAgain();
+        size_t count = 0;
+        for (const CDataCell* cell : m_cells) {
+            std::vector<MeasValue> values;
+            if (db)
+                db->ReadAllStatValues(db->FindCell(cell->GetId()), values);
+            count += values.size();
+        }
+        seen.push_back(count);
+        return 1;
+    }
+    std::vector<size_t> seen;
+
+private:
+    const routetest::RoutePlant& m_plant;
+    std::vector<CDataCell*> m_cells;
+};
+
+TEST_F(RouteReading, EveryTenthItemCommits) {
+    // Root, machine and point are items 0 to 2, the twelve measurements 3 to 14.
+    std::vector<CDataCell*> cells;
+    for (int i = 0; i < 12; ++i)
+        cells.push_back(walk.Cell(nde, 1, QStringLiteral("V%1").arg(i, 2, 10, QLatin1Char('0')), k220::UnitMmPerS));
+    ASSERT_TRUE(walk.WriteRoute(QStringLiteral("Long"), cells) && walk.WriteInfo());
+    for (CDataCell* cell : cells)
+        ASSERT_TRUE(walk.Measure(cell, {{0, 25.0, 0, 1.0}}));
+    auto project = walk.ReadProject();
+    CommittedCounter counter(walk.Plant(), cells);
+    EXPECT_NE(Read(*project, &counter), 0);
+    // Item 10's step commits the seven values of items 3 to 9 first.
+    const std::vector<size_t> expected = {0, 0, 0, 0, 0, 0, 0, 7, 7, 7, 7, 7};
+    EXPECT_EQ(counter.seen, expected);
+    size_t total = 0;
+    for (const CDataCell* cell : cells)
+        total += StoredValues(walk.Plant(), cell).size();
+    EXPECT_EQ(total, 12u);
+}
+
 TEST_F(RouteReading, TwoItemsOfOneCellPutItTwiceIntoTheAlarmPass) {
     ASSERT_TRUE(WalkAll());
     auto project = walk.ReadProject();
