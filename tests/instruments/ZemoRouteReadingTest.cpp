@@ -16,6 +16,7 @@
 #include <cfloat>
 
 using walkedtest::RecordingSink;
+using walkedtest::Texts;
 using walkedtest::TicksAt;
 using walkedtest::WalkedEntry;
 using walkedtest::WalkedRoute;
@@ -41,13 +42,6 @@ std::vector<uint64_t> StoredRecordTimes(const routetest::RoutePlant& plant, cons
         for (uint64_t i = 0; i < count; ++i)
             times.push_back(index[i].Header.Time);
     return times;
-}
-
-QStringList Texts(const TransferMessageList& messages) {
-    QStringList texts;
-    for (const TransferMessage& m : messages)
-        texts << QStringLiteral("%1|%2").arg(m.level).arg(m.text);
-    return texts;
 }
 
 // Sets the setting for the test's scope.

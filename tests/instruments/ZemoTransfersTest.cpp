@@ -20,16 +20,10 @@
 #include <cstring>
 
 using walkedtest::RecordingSink;
+using walkedtest::Texts;
 using walkedtest::WalkedRoute;
 
 namespace {
-
-QStringList Texts(const TransferMessageList& messages) {
-    QStringList texts;
-    for (const TransferMessage& m : messages)
-        texts << QStringLiteral("%1|%2").arg(m.level).arg(m.text);
-    return texts;
-}
 
 // What the tree window was told.
 class RecordingTreeSink : public ITreeWindowSink {

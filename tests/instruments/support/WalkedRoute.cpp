@@ -203,6 +203,13 @@ bool WalkedRoute::Notice(const QString& fileName, const QString& text) {
     return true;
 }
 
+QStringList Texts(const TransferMessageList& messages) {
+    QStringList texts;
+    for (const TransferMessage& m : messages)
+        texts << QStringLiteral("%1|%2").arg(m.level).arg(m.text);
+    return texts;
+}
+
 std::unique_ptr<CZemo4InstrumentRoute> WalkedRoute::ReadProject() const {
     auto project = std::make_unique<CZemo4InstrumentRoute>(const_cast<CZemo4ProInstrument*>(&m_zemo), m_routeName, true);
     return project;

@@ -13,6 +13,7 @@
 #include "tests/instruments/support/RoutePlant.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -100,6 +101,9 @@ bool WriteMeasurement(const QString& routeFolder, const k220::MeasSetup& setup, 
 // A recording as the recorder leaves it: its header (channel 2 dynamic, channel 3 DC, 32768 Hz,
 // the length in minutes) and small data, preview and tail files.
 bool WriteRecording(const QString& folder, float lengthMinutes);
+
+// "level|text" per message.
+QStringList Texts(const TransferMessageList& messages);
 
 // Counts what a progress sink is shown.
 class RecordingSink : public I_InfoWnd {
