@@ -222,6 +222,15 @@ TEST_F(ZemoTransfers, ARecorderProjectBecomesANewRecordCell) {
     CZemo4InstrumentRecord recording(&walk.Instrument(), QStringLiteral("Run 1"));
     EXPECT_EQ(recording.CreateRecordCell(nullptr, point, nullptr, 0, 100), 0);
     EXPECT_EQ(recording.TransferToCell(nullptr, velocity, nullptr, 0, 100), 0);
+    // A database that refuses the new cell: nothing is shown, and the point keeps its children.
+    const uint64_t children = point->GetChildCount();
+    walk.Plant().Db().Close();
+    RecordingTreeSink refused;
+    EXPECT_EQ(recording.CreateRecordCell(&refused, point, nullptr, 0, 100), 0);
+    CZemo4InstrumentBalancing balancing(&walk.Instrument(), QStringLiteral("rotor.bal"));
+    EXPECT_FALSE(balancing.CreateBalancingCell(&refused, point));
+    EXPECT_TRUE(refused.added.empty());
+    EXPECT_EQ(point->GetChildCount(), children);
 }
 
 TEST_F(ZemoTransfers, BalancingFilesThatCannotBeReadLeaveTheEmptyCell) {

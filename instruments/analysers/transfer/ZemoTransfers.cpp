@@ -275,7 +275,11 @@ int CZemo4InstrumentRecord::CreateRecordCell(ITreeWindowSink* tree, I_DB_TreeIte
         return 0;
     auto* cell = new CDataCellRecord(parent->GetDb(), parent);
     cell->SetName(GetName());
-    cell->InsertIntoDb();
+    // A cell the database refused is not shown: the file would lack it.
+    if (!cell->InsertIntoDb()) {
+        delete cell;
+        return 0;
+    }
     AttachNewCell(tree, parent, cell);
     const bool stored = m_zemo->StoreRecorderProject(this, cell, progress, from, to);
     if (!stored)
@@ -318,7 +322,10 @@ bool CZemo4InstrumentBalancing::CreateBalancingCell(ITreeWindowSink* tree, I_DB_
         return false;
     auto* cell = new CDataCellBalancing(parent->GetDb(), parent);
     cell->SetName(GetName());
-    cell->InsertIntoDb();
+    if (!cell->InsertIntoDb()) {
+        delete cell;
+        return false;
+    }
     AttachNewCell(tree, parent, cell);
     QString path;
     if (!GetProjectFolder(path))
