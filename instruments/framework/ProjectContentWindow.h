@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CInstrumentProject;
 class I_DB_TreeItem;
@@ -22,6 +23,12 @@ public:
     virtual void AddItemSubtree(I_TreeItem* item) { (void)item; }
     // Stores the window's items under the target item of the database tree.
     virtual bool StoreItemsToTree(ITreeWindowSink* tree, I_DB_TreeItem* target, int flags) = 0;
+    // The items the user selected, as taken on the window's own thread before a worker asks;
+    // false when the window keeps no selection.
+    virtual bool GetSelectedItems(std::vector<I_TreeItem*>& items) const {
+        (void)items;
+        return false;
+    }
 };
 
 // parent is read only by the factory (a widget of the instrument window).

@@ -92,6 +92,9 @@ public:
     // In the instrument's file code page, at most 49 bytes, never a character cut apart.
     void SetName(const QString& name);
     bool GetProjectFolder(QString& path) const;
+    // "records/Records_%05d" of the data file number below the project folder; true when it
+    // exists (transfer/ZemoTransfers.cpp).
+    bool GetRecordsFolder(QString& path) const;
 
     k220::MeasSetup& Setup() { return m_setup; }
     const k220::MeasSetup& Setup() const { return m_setup; }

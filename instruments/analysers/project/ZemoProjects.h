@@ -32,6 +32,10 @@ class ProjectAnalyser;
 class CBranch;
 class CDataCell;
 class CRoute;
+class I_DB_TreeItem;
+class I_Db;
+class I_InfoWnd;
+class ITreeWindowSink;
 
 // The content windows' class of every analyser project.
 inline constexpr char kZemoContentWindowClass[] = "Zemo4ProRouteTree";
@@ -112,6 +116,21 @@ public:
         return AddCell(cell, routeItem, route);
     }
 
+    // --- Reading the walked route back (transfer/RouteReading.cpp) ---
+    // Copies every measured item into the cell it was made from, imports the notices, evaluates
+    // the cells found and commits; the databases touched join the set. With the setting to store
+    // just the selection, shown's selected items narrow the items read. Non-zero when at least
+    // one transfer succeeded; the report lists what went wrong.
+    int ReadMeasuredRoute(I_InfoWnd* progress, double from, double to, std::set<I_Db*>& touched,
+                          IProjectContentWindow* shown);
+    bool StoreToTree(I_InfoWnd* progress, double fromPercent, double toPercent, std::set<I_Db*>& written,
+                     IProjectContentWindow* shown) override {
+        return ReadMeasuredRoute(progress, fromPercent, toPercent, written, shown) != 0;
+    }
+    // The notices files of the route's machines and points into their database items' notes.
+    void ImportNotices();
+    // --- End of reading the walked route ---
+
 protected:
     QString KindFolderName() const override;
 
@@ -169,6 +188,11 @@ public:
     bool GetProjectFolder(QString& path) override;
     bool ReadTree() override;
 
+    // A new balancing cell of the project's name below the parent, shown in the tree window,
+    // holding the balancing file; a failure is shown in a box and leaves the empty cell
+    // (transfer/ZemoTransfers.cpp).
+    bool CreateBalancingCell(ITreeWindowSink* tree, I_DB_TreeItem* parent);
+
 protected:
     QString KindFolderName() const override;
 };
@@ -180,6 +204,14 @@ public:
     bool HasMeasuredData() const override { return true; }
     bool GetProjectFolder(QString& path) override;
     bool ReadTree() override;
+
+    // The project as a new recording of the cell (transfer/ZemoTransfers.cpp); 0 without cell
+    // or tree window.
+    int TransferToCell(ITreeWindowSink* tree, CDataCell* cell, I_InfoWnd* progress, double from, double to);
+    // A new record cell of the project's name below the parent, shown in the tree window, with
+    // the project as its recording; a single recording's header sets the cell's channels,
+    // setting word and duration. The cell stays when the store fails.
+    int CreateRecordCell(ITreeWindowSink* tree, I_DB_TreeItem* parent, I_InfoWnd* progress, double from, double to);
 
 protected:
     QString KindFolderName() const override;

@@ -2,12 +2,16 @@
 
 #include "core/PrivateTempDir.h"
 #include "database/Progress.h"
+#include "instruments/analysers/TransferMessage.h"
 #include "instruments/framework/Instrument.h"
 
 #include <QString>
 
 #include <map>
 #include <memory>
+
+class CDataCell;
+class CZemo4RouteItem;
 
 // The Zemo4 Pro portable analyser as the program sees it: a removable volume, found by its
 // label, that holds one folder per kind of work. The other analysers of the family derive
@@ -79,6 +83,58 @@ public:
     bool ReceiveProjects() { return ReadProjects(); }
     bool RouteFolderExists(CInstrumentRoute* route) { return RouteExistsOnInstrument(route); }
     bool SupportsSendAsReference() { return SupportsReferenceValues(); }
+
+    // --- Transfers of measured items into data cells (transfer/ZemoTransfers.cpp) ---
+    // Each one loads the item's data file and runs the copy of its kind into the cell; the copy
+    // reports into the messages. 1 without measured data; non-zero on success.
+    int TransferStatic(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
+                       double from, double to);
+    int TransferSpeed(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
+                      double from, double to);
+    int TransferTemp(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
+                     double from, double to);
+    int TransferCenterLine(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                           I_InfoWnd* progress, double from, double to);
+    int TransferSpec(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
+                     double from, double to);
+    int TransferCepstrum(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
+                         double from, double to);
+    int TransferDensity(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
+                        double from, double to);
+    int TransferFilteredOrbit(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                              I_InfoWnd* progress, double from, double to);
+    int TransferThermo(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
+                       double from, double to);
+    int TransferImage(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
+                      double from, double to);
+    int TransferOctave(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
+                       double from, double to);
+    int TransferOrderAnalysis(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                              I_InfoWnd* progress, double from, double to);
+    int TransferUltrasound(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                           I_InfoWnd* progress, double from, double to);
+    // These give 1 whatever their copy gave: a failure shows only in the messages.
+    int TransferAps(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
+                    double from, double to);
+    int TransferDelvan(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
+                       double from, double to);
+    int TransferFreqResponse(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                             I_InfoWnd* progress, double from, double to);
+    int TransferPhaseShift(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                           I_InfoWnd* progress, double from, double to);
+    int TransferSmaxComplex(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                            I_InfoWnd* progress, double from, double to);
+    int TransferTime(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
+                     double from, double to);
+    int TransferOrbit(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
+                      double from, double to);
+    // The item's recording folders as recordings of the cell, each once; nothing is reported.
+    int TransferRecords(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
+                        double from, double to);
+    // The recorder project's folder as a new recording of the cell, timed now.
+    bool StoreRecorderProject(CInstrumentProject* project, CDataCell* cell, I_InfoWnd* progress, double from,
+                              double to);
+    // --- End of transfers ---
 
 protected:
     // After an import, whether the new routes stay before the projects read.

@@ -1,0 +1,159 @@
+// Reading a walked analyser route back: (a) CZemo4InstrumentRoute::ReadMeasuredRoute of a route
+// of 500 spectrum measurements (50 points of 10), each data file holding one entry of 1,600
+// lines, into a SQLite file, notices, alarm pass and commits included; (b) the same 500 records
+// stored with StoreSpecPhaseRecordValues into cells of the same layout in one transaction. Each
+// run writes new data files first (not timed). In the thread's CPU time: the route's commits
+// every ten items wait for the shared disk, and its fixed pause before the alarm pass waits too;
+// neither works. Median of the runs, alternately; goal: at most 1.5.
+#include "BenchDatabase.h"
+#include "BenchRatio.h"
+
+#include "analyser/buffers/DataBuffer.h"
+#include "analyser/buffers/DataBufferFactory.h"
+#include "analyser/buffers/DataBufferWave.h"
+#include "database/DbList.h"
+#include "database/DbTransaction.h"
+#include "instruments/analysers/project/ZemoProjects.h"
+#include "model/cells/DataCellBranches.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/tree/Branch.h"
+#include "instruments/support/ZemoInfoFile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <set>
+
+namespace {
+
+constexpr int kPoints = 50;
+constexpr int kSpectra = 10;
+constexpr int kLines = 1600;
+
+struct Fixture {
+    bool ok = false;
+    QTemporaryDir dir;
+    CDbList list{nullptr};
+    I_Db* db = nullptr;
+    CZemo4ProInstrument zemo;
+    std::unique_ptr<CZemo4InstrumentRoute> built;
+    std::vector<k220::MeasSetup> setups;
+    std::vector<CDataCell*> baseline;
+    std::vector<PhaseSample> lines = std::vector<PhaseSample>(kLines, PhaseSample{0.5f, 0.0f, 0});
+    QString routeFolder;
+    double base = 1.0e12;
+
+    Fixture() {
+        benchdb::EnsureCoreApp();
+        std::unique_ptr<DB_SQLite> file = benchdb::CreateAndReopen(dir.filePath(QStringLiteral("zemo.vxb")));
+        if (!file)
+            return;
+        db = file.get();
+        list.AddOpened(file.release());
+        SetProgramDbList(&list);
+        SensorRec sensor;
+        sensor.Name = QStringLiteral("Accelerometer");
+        db->StoreSensor(sensor);
+        QDir().mkpath(dir.filePath(QStringLiteral("drive")));
+        zemo.AttachToFolder(dir.filePath(QStringLiteral("drive")));
+        built.reset(static_cast<CZemo4InstrumentRoute*>(zemo.CreateRouteProject(QStringLiteral("Bench"))));
+        built->referenceKind = 1;
+        auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
+        for (int side = 0; side < 2; ++side) {
+            CBranch* machine = benchdb::AddBranch(db, root, BRANCH_MACHINE, QStringLiteral("M%1").arg(side));
+            for (int p = 0; p < kPoints; ++p) {
+                CBranch* point = benchdb::AddBranch(db, machine, BRANCH_POINT_1D, QStringLiteral("P%1").arg(p));
+                ChannelSensorRec block[kChannelSensorCount];
+                point->GetChannelSensors(block, false);
+                block[0].Channel = 0;
+                block[0].SensorId = sensor.Id;
+                point->SetChannelSensors(block, false);
+                for (int s = 0; s < kSpectra; ++s) {
+                    CDataCell* spec = CreateNewDataCell(7, db, point);
+                    spec->SetName(QStringLiteral("Spec %1").arg(s));
+                    spec->SetUnit(k220::UnitMmPerS);
+                    spec->SetViewUnit(k220::UnitMmPerS);
+                    spec->SetLines(kLines);
+                    point->InsertChildSorted(spec);
+                    db->AddCell(spec);
+                    if (side == 1) {
+                        baseline.push_back(spec);
+                        continue;
+                    }
+                    I_TreeItem* item = nullptr;
+                    if (!built->AddCell(spec, item, nullptr) || !item)
+                        return;
+                    setups.push_back(static_cast<CZemo4RouteItem*>(item)->Setup());
+                }
+            }
+        }
+        ok = zemo.TransferRoute(built.get(), nullptr, 0, 100) && zemo.BuildRouteProjectPath(built.get(), routeFolder);
+        ok = ok && zemotest::WriteInfoFile(routeFolder + QStringLiteral("/info"), zemotest::FileTimeOf(2024, 3, 5));
+    }
+
+    // One new entry a measurement, later than the last ones.
+    bool Walk() {
+        base += 1.0e6;
+        const QString data = routeFolder + QStringLiteral("/Data");
+        QDir(data).removeRecursively();
+        QDir().mkpath(data);
+        for (const k220::MeasSetup& setup : setups) {
+            std::unique_ptr<k220::DataBuffer> writer(k220::CreateDataBufferForSetup(&setup, nullptr));
+            auto* spec = dynamic_cast<k220::DataBufferSpec*>(writer.get());
+            if (!spec)
+                return false;
+            writer->AllocateSamples(kLines);
+            for (int i = 0; i < kLines; ++i) {
+                spec->amplitudes[i] = 0.5;
+                spec->phases[i] = 0.0;
+            }
+            k220::DataHeader header;
+            k220::InitDataHeader(header);
+            header.fileNumber = int32_t(setup.number);
+            header.sampleCount = kLines;
+            header.speed = 25.0;
+            const uint64_t t = MsToFileTime(base);
+            if (!writer->AddRecord(header, true, true) ||
+                !writer->SaveToFolder(data, FILETIME{uint32_t(t), uint32_t(t >> 32)}, routeFolder))
+                return false;
+        }
+        return true;
+    }
+};
+
+double Read(Fixture& f) {
+    if (!f.Walk())
+        return 0.0;
+    CZemo4InstrumentRoute project(&f.zemo, QStringLiteral("Bench"), true);
+    std::set<I_Db*> touched;
+    const double t0 = benchtime::ThreadCpuSeconds();
+    const int result = project.ReadMeasuredRoute(nullptr, 0, 100, touched, nullptr);
+    benchmark::DoNotOptimize(result);
+    return benchtime::ThreadCpuSeconds() - t0;
+}
+
+double Plain(Fixture& f) {
+    f.base += 1.0e6;
+    const double t0 = benchtime::ThreadCpuSeconds();
+    {
+        CDbTransaction transaction(f.db);
+        for (CDataCell* cell : f.baseline) {
+            int32_t id = -1;
+            cell->AsDynamic()->StoreSpecPhaseRecordValues(id, MsToFileTime(f.base), kLines, 1.0, 25.0, 2, 1,
+                                                          f.lines.data(), 0.0f, 2, 0, 0);
+        }
+    }
+    return benchtime::ThreadCpuSeconds() - t0;
+}
+
+void BM_ZemoRouteReadAgainstPlainStores(benchmark::State& state) {
+    Fixture f;
+    benchtime::MedianRatio(state, f, Read, Plain, "Zemo route read", 1.5);
+    SetProgramDbList(nullptr);
+}
+
+} // namespace
+
+BENCHMARK(BM_ZemoRouteReadAgainstPlainStores)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,430 @@
+// A walked analyser route read back into the databases it came from: the route written from
+// real cells onto a drive folder, the analyser's data files written by the analyser library,
+// and the cells checked after reopening their database files.
+#include "instruments/analysers/transfer/RouteReading.h"
+
+#include "model/cells/DataCellBranches.h"
+#include "model/tree/MeasValue.h"
+#include "model/tree/TreeNote.h"
+#include "settings/UserGlobalSettings.h"
+#include "tests/instruments/support/WalkedRoute.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+using walkedtest::RecordingSink;
+using walkedtest::Texts;
+using walkedtest::TicksAt;
+using walkedtest::WalkedEntry;
+using walkedtest::WalkedRoute;
+
+namespace {
+
+std::vector<MeasValue> StoredValues(const routetest::RoutePlant& plant, const CDataCell* cell) {
+    auto db = plant.OpenAgain();
+    std::vector<MeasValue> values;
+    if (db)
+        db->ReadAllStatValues(db->FindCell(cell->GetId()), values);
+    return values;
+}
+
+std::vector<uint64_t> StoredRecordTimes(const routetest::RoutePlant& plant, const CDataCell* cell) {
+    auto db = plant.OpenAgain();
+    std::vector<uint64_t> times;
+    CDataCell* again = db ? db->FindCell(cell->GetId()) : nullptr;
+    auto* dynamic = again ? again->AsDynamic() : nullptr;
+    std::unique_ptr<DynRecordIndexEntry[]> index;
+    uint64_t count = 0;
+    if (dynamic && dynamic->GetRecordIndexByTime(index, count))
+        for (uint64_t i = 0; i < count; ++i)
+            times.push_back(index[i].Header.Time);
+    return times;
+}
+
+// Sets the setting for the test's scope.
+class ScopedJustSelected {
+public:
+    explicit ScopedJustSelected(int32_t on) : m_old(g_UserGlobalSettings.RouteStoreJustSelected) {
+        g_UserGlobalSettings.RouteStoreJustSelected = on;
+    }
+    ~ScopedJustSelected() { g_UserGlobalSettings.RouteStoreJustSelected = m_old; }
+
+private:
+    int32_t m_old;
+};
+
+// A route tree window that answers a fixed selection.
+class SelectionWindow : public IProjectContentWindow {
+public:
+    void AddTopRow(I_TreeItem*) override {}
+    bool StoreItemsToTree(ITreeWindowSink*, I_DB_TreeItem*, int) override { return false; }
+    bool GetSelectedItems(std::vector<I_TreeItem*>& items) const override {
+        items = selected;
+        return true;
+    }
+    std::vector<I_TreeItem*> selected;
+};
+
+// Pump with two points: DE with a velocity value and a spectrum, NDE with a velocity value.
+class RouteReading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine = walk.Machine(QStringLiteral("Pump"));
+        de = walk.Point(machine, QStringLiteral("DE"));
+        nde = walk.Point(machine, QStringLiteral("NDE"));
+        velocity = walk.Cell(de, 1, QStringLiteral("Velocity"), k220::UnitMmPerS);
+        spectrum = walk.Cell(de, 7, QStringLiteral("Spectrum"), k220::UnitMmPerS);
+        ndeVelocity = walk.Cell(nde, 1, QStringLiteral("Velocity NDE"), k220::UnitMmPerS);
+        ASSERT_NE(spectrum, nullptr);
+    }
+    bool WalkAll() {
+        return walk.WriteRoute(QStringLiteral("Weekly"), {velocity, spectrum, ndeVelocity}) && walk.WriteInfo() &&
+               walk.Measure(velocity, {{0, 25.0, 0, 2.5}, {1000, 25.0, 0, 3.5}}) &&
+               walk.Measure(spectrum, {{0, 25.0, 0, 0, {1, 2, 3, 4}, {10, 20, 30, 40}}}) &&
+               walk.Measure(ndeVelocity, {{0, 25.0, 0, 1.5}});
+    }
+    int Read(CZemo4InstrumentRoute& project, I_InfoWnd* sink = nullptr, IProjectContentWindow* shown = nullptr) {
+        touched.clear();
+        return project.ReadMeasuredRoute(sink, 0, 100, touched, shown);
+    }
+
+    WalkedRoute walk;
+    CBranch* machine = nullptr;
+    CBranch* de = nullptr;
+    CBranch* nde = nullptr;
+    CDataCell* velocity = nullptr;
+    CDataCell* spectrum = nullptr;
+    CDataCell* ndeVelocity = nullptr;
+    std::set<I_Db*> touched;
+};
+
+TEST_F(RouteReading, EveryCellHoldsItsDataAndASecondReadAddsNothing) {
+    ASSERT_TRUE(WalkAll());
+    auto project = walk.ReadProject();
+    RecordingSink sink;
+    EXPECT_NE(Read(*project, &sink), 0);
+    EXPECT_TRUE(project->GetResults().empty()) << Texts(project->GetResults()).join(u'\n').toStdString();
+    EXPECT_EQ(touched, std::set<I_Db*>({&walk.Plant().Db()}));
+    EXPECT_FALSE(walk.Plant().Db().IsInTransaction());
+
+    auto check = [&] {
+        const std::vector<MeasValue> values = StoredValues(walk.Plant(), velocity);
+        ASSERT_EQ(values.size(), 2u);
+        EXPECT_DOUBLE_EQ(values[0].value1, 2.5);
+        EXPECT_DOUBLE_EQ(values[1].value1, 3.5);
+        EXPECT_EQ(values[1].time, TicksAt(1000));
+        ASSERT_EQ(StoredValues(walk.Plant(), ndeVelocity).size(), 1u);
+        EXPECT_EQ(StoredRecordTimes(walk.Plant(), spectrum), std::vector<uint64_t>({TicksAt(0)}));
+    };
+    check();
+    // The progress names each cell with its path, then the alarm pass runs from 0 to 100.
+    ASSERT_FALSE(sink.texts.empty());
+    EXPECT_TRUE(sink.texts[0].endsWith(QStringLiteral("Plant\\Pump\\DE\\Velocity"))) << sink.texts[0].toStdString();
+    EXPECT_TRUE(sink.texts[0].contains(QStringLiteral("% - "))) << sink.texts[0].toStdString();
+
+    auto again = walk.ReadProject();
+    EXPECT_NE(Read(*again), 0);
+    check();
+}
+
+TEST_F(RouteReading, JustTheSelectedPointWhenTheSettingAsks) {
+    ASSERT_TRUE(WalkAll());
+    auto project = walk.ReadProject();
+    ASSERT_TRUE(project->ReadTree());
+    CZemo4RouteItem* root = project->GetRootItem();
+    CZemo4RouteItem* ndeItem = nullptr;
+    std::vector<CZemo4RouteItem*> items;
+    for (uint64_t i = 0; i < root->GetChildCount(); ++i)
+        CollectRouteItems(root->ChildItem(size_t(i)), items, true);
+    for (CZemo4RouteItem* item : items)
+        if (item->GetName() == QStringLiteral("NDE"))
+            ndeItem = item;
+    ASSERT_NE(ndeItem, nullptr);
+    SelectionWindow window;
+    window.selected = {ndeItem};
+    {
+        // The setting off: everything.
+        ScopedJustSelected off(0);
+        auto whole = walk.ReadProject();
+        ASSERT_TRUE(whole->ReadTree());
+        SelectionWindow other;
+        EXPECT_NE(Read(*whole, nullptr, &other), 0);
+        EXPECT_EQ(StoredValues(walk.Plant(), velocity).size(), 2u);
+    }
+    // A fresh plant stands for the next walk: the selection reads only NDE.
+    WalkedRoute second;
+    CBranch* m = second.Machine(QStringLiteral("Pump"));
+    CDataCell* a = second.Cell(second.Point(m, QStringLiteral("DE")), 1, QStringLiteral("A"), k220::UnitMmPerS);
+    CDataCell* b = second.Cell(second.Point(m, QStringLiteral("NDE")), 1, QStringLiteral("B"), k220::UnitMmPerS);
+    ASSERT_TRUE(second.WriteRoute(QStringLiteral("Weekly"), {a, b}) && second.WriteInfo() &&
+                second.Measure(a, {{0, 25.0, 0, 2.0}}) && second.Measure(b, {{0, 25.0, 0, 3.0}}));
+    auto narrowed = second.ReadProject();
+    ASSERT_TRUE(narrowed->ReadTree());
+    CZemo4RouteItem* bPoint = narrowed->GetRootItem()->ChildItem(0)->ChildItem(1);
+    ASSERT_EQ(bPoint->GetName(), QStringLiteral("NDE"));
+    SelectionWindow pick;
+    pick.selected = {bPoint};
+    // The root's and machine's database missing would report them; selected away, nothing.
+    ScopedJustSelected on(1);
+    touched.clear();
+    EXPECT_NE(narrowed->ReadMeasuredRoute(nullptr, 0, 100, touched, &pick), 0);
+    EXPECT_TRUE(narrowed->GetResults().empty());
+    EXPECT_TRUE(StoredValues(second.Plant(), a).empty());
+    EXPECT_EQ(StoredValues(second.Plant(), b).size(), 1u);
+    // Without a selection, or without a window, everything.
+    pick.selected.clear();
+    auto all = second.ReadProject();
+    touched.clear();
+    EXPECT_NE(all->ReadMeasuredRoute(nullptr, 0, 100, touched, &pick), 0);
+    EXPECT_EQ(StoredValues(second.Plant(), a).size(), 1u);
+}
+
+TEST_F(RouteReading, AnUnconfiguredDatabaseReportsEveryItemWithoutProgress) {
+    ASSERT_TRUE(WalkAll());
+    const uint32_t hash = walk.Plant().Db().GetNameHash();
+    walk.List().Remove(&walk.Plant().Db());
+    auto project = walk.ReadProject();
+    RecordingSink sink;
+    EXPECT_EQ(Read(*project, &sink), 0);
+    const QStringList texts = Texts(project->GetResults());
+    // Root, machine, two points, three measurements; the root's name gives the database name.
+    ASSERT_EQ(texts.size(), 7) << texts.join(u'\n').toStdString();
+    EXPECT_EQ(texts[0], QStringLiteral("2|tree 'Plant' was not found - Weekly 'Plant'"));
+    EXPECT_TRUE(texts[2].startsWith(QStringLiteral("2|tree 'Plant' was not found - Weekly 'Plant'\\Pump\\DE")))
+        << texts[2].toStdString();
+    EXPECT_TRUE(sink.values.empty());
+    EXPECT_TRUE(touched.empty());
+
+    // A root name without one quoted part names the hash.
+    project->GetRootItem()->SetName(QStringLiteral("Weekly"));
+    EXPECT_EQ(Read(*project), 0);
+    ASSERT_FALSE(project->GetResults().empty());
+    EXPECT_EQ(project->GetResults()[0].text,
+              QStringLiteral("tree %1 was not found - Weekly").arg(int32_t(hash)));
+    walk.List().Add(&walk.Plant().Db());
+}
+
+TEST_F(RouteReading, TwoDatabasesBothCommittedAndHandedOn) {
+    routetest::RoutePlant& other = walk.AddPlant(QStringLiteral("Other"));
+    // The builder knows items by their ids: the second file's ids lie beyond the first's.
+    CBranch* spare = walk.Point(walk.Machine(QStringLiteral("Spare"), 1), QStringLiteral("S"), BRANCH_POINT_1D, 1);
+    for (int i = 0; i < 4; ++i)
+        walk.Cell(spare, 1, QStringLiteral("S%1").arg(i), k220::UnitMmPerS, 1);
+    CBranch* fan = walk.Machine(QStringLiteral("Fan"), 1);
+    CDataCell* fanValue = walk.Cell(walk.Point(fan, QStringLiteral("F1"), BRANCH_POINT_1D, 1), 1,
+                                    QStringLiteral("Fan velocity"), k220::UnitMmPerS, 1);
+    ASSERT_TRUE(walk.WriteRoute(QStringLiteral("Both"), {velocity, fanValue}) && walk.WriteInfo() &&
+                walk.Measure(velocity, {{0, 25.0, 0, 2.0}}) && walk.Measure(fanValue, {{0, 25.0, 0, 4.0}}));
+    auto project = walk.ReadProject();
+    EXPECT_NE(Read(*project), 0);
+    EXPECT_EQ(touched, std::set<I_Db*>({&walk.Plant().Db(), &other.Db()}));
+    EXPECT_EQ(StoredValues(walk.Plant(), velocity).size(), 1u);
+    const std::vector<MeasValue> fanValues = StoredValues(other, fanValue);
+    ASSERT_EQ(fanValues.size(), 1u);
+    EXPECT_DOUBLE_EQ(fanValues[0].value1, 4.0);
+    EXPECT_FALSE(other.Db().IsInTransaction());
+
+    // The second database's file gone and closed: "can't open tree", the first one's values
+    // committed.
+    walk.Measure(velocity, {{5000, 25.0, 0, 6.0}});
+    other.Db().Close();
+    QFile::remove(other.Path());
+    auto stopped = walk.ReadProject();
+    EXPECT_EQ(Read(*stopped), 0);
+    EXPECT_EQ(Texts(stopped->GetResults()), QStringList({"2|can't open tree"}));
+    EXPECT_TRUE(touched.empty());
+    EXPECT_EQ(StoredValues(walk.Plant(), velocity).size(), 2u);
+    EXPECT_FALSE(walk.Plant().Db().IsInTransaction());
+}
+
+TEST_F(RouteReading, KindsWithoutTransferStoreNothingButAreEvaluated) {
+    ASSERT_TRUE(WalkAll());
+    auto project = walk.ReadProject();
+    ASSERT_TRUE(project->ReadTree());
+    std::vector<CZemo4RouteItem*> items;
+    CollectRouteItems(project->GetRootItem(), items, true);
+    for (CZemo4RouteItem* item : items)
+        if (item->Setup().body.kind == k220::Measurement)
+            item->Setup().body.measurement.params.SetDataType(5);
+    RecordingSink sink;
+    EXPECT_EQ(Read(*project, &sink), 0);
+    EXPECT_TRUE(StoredValues(walk.Plant(), velocity).empty());
+    // The alarm pass names the three cells.
+    int named = 0;
+    for (const QString& text : sink.texts)
+        named += text.endsWith(QStringLiteral("\\Velocity")) || text.endsWith(QStringLiteral("\\Spectrum")) ||
+                 text.endsWith(QStringLiteral("\\Velocity NDE"));
+    EXPECT_GE(named, 6);
+
+    // Code 35 with the second code 6 goes to the speed transfer (marked measured, its data file
+    // gives no buffer of that kind); code 35 with 35 has none.
+    for (const int32_t second : {6, 35}) {
+        auto indirect = walk.ReadProject();
+        ASSERT_TRUE(indirect->ReadTree());
+        items.clear();
+        CollectRouteItems(indirect->GetRootItem(), items, true);
+        for (CZemo4RouteItem* item : items) {
+            k220::MeasDefinition& definition = item->Setup().body.measurement.params;
+            const bool indirectOne = item->Setup().treeItemId == velocity->GetId();
+            definition.SetDataType(indirectOne ? 35 : 5);
+            definition.SetInnerType(second);
+            if (indirectOne)
+                item->Setup().body.measurement.measOption = 3;
+        }
+        EXPECT_EQ(Read(*indirect), 0);
+        EXPECT_EQ(Texts(indirect->GetResults()),
+                  second == 6 ? QStringList({"2|Copy Speed : cannot create buffer"}) : QStringList())
+            << second;
+    }
+}
+
+// At every measurement's progress line, how many of the cells' values another reader of the
+// file sees.
+class CommittedCounter : public I_InfoWnd {
+public:
+    CommittedCounter(const routetest::RoutePlant& plant, std::vector<CDataCell*> cells)
+        : m_plant(plant), m_cells(std::move(cells)) {}
+    int SetInfoText(const QString& text) override {
+        if (!text.contains(QStringLiteral("% - ")))
+            return 1;
+        auto db = m_plant.OpenAgain();
+        size_t count = 0;
+        for (const CDataCell* cell : m_cells) {
+            std::vector<MeasValue> values;
+            if (db)
+                db->ReadAllStatValues(db->FindCell(cell->GetId()), values);
+            count += values.size();
+        }
+        seen.push_back(count);
+        return 1;
+    }
+    std::vector<size_t> seen;
+
+private:
+    const routetest::RoutePlant& m_plant;
+    std::vector<CDataCell*> m_cells;
+};
+
+TEST_F(RouteReading, EveryTenthItemCommits) {
+    // Root, machine and point are items 0 to 2, the twelve measurements 3 to 14.
+    std::vector<CDataCell*> cells;
+    for (int i = 0; i < 12; ++i)
+        cells.push_back(walk.Cell(nde, 1, QStringLiteral("V%1").arg(i, 2, 10, QLatin1Char('0')), k220::UnitMmPerS));
+    ASSERT_TRUE(walk.WriteRoute(QStringLiteral("Long"), cells) && walk.WriteInfo());
+    for (CDataCell* cell : cells)
+        ASSERT_TRUE(walk.Measure(cell, {{0, 25.0, 0, 1.0}}));
+    auto project = walk.ReadProject();
+    CommittedCounter counter(walk.Plant(), cells);
+    EXPECT_NE(Read(*project, &counter), 0);
+    // Item 10's step commits the seven values of items 3 to 9 first.
+    const std::vector<size_t> expected = {0, 0, 0, 0, 0, 0, 0, 7, 7, 7, 7, 7};
+    EXPECT_EQ(counter.seen, expected);
+    size_t total = 0;
+    for (const CDataCell* cell : cells)
+        total += StoredValues(walk.Plant(), cell).size();
+    EXPECT_EQ(total, 12u);
+}
+
+TEST_F(RouteReading, TwoItemsOfOneCellPutItTwiceIntoTheAlarmPass) {
+    ASSERT_TRUE(WalkAll());
+    auto project = walk.ReadProject();
+    ASSERT_TRUE(project->ReadTree());
+    std::vector<CZemo4RouteItem*> items;
+    CollectRouteItems(project->GetRootItem(), items, true);
+    CZemo4RouteItem* first = nullptr;
+    for (CZemo4RouteItem* item : items)
+        if (item->Setup().body.kind == k220::Measurement && item->Setup().treeItemId == ndeVelocity->GetId())
+            first = item;
+    ASSERT_NE(first, nullptr);
+    // A second measurement of the same cell on the same point, and a Vornic one whose data file
+    // is missing.
+    auto* parent = static_cast<CZemo4RouteItem*>(first->GetParent());
+    auto* twin = new CZemo4RouteItem(first->Setup(), parent, project.get(), ZEMO_ITEM_READ);
+    twin->Setup().positionKey += 1;
+    parent->AddChild(twin, true);
+    auto* vornic = new CZemo4RouteItem(first->Setup(), parent, project.get(), ZEMO_ITEM_READ);
+    vornic->Setup().treeItemId = spectrum->GetId();
+    vornic->Setup().positionKey += 2;
+    vornic->Setup().body.measurement.params.SetDataType(7);
+    vornic->Setup().body.measurement.measOption = 3;
+    parent->AddChild(vornic, true);
+    RecordingSink sink;
+    EXPECT_NE(Read(*project, &sink), 0);
+    EXPECT_TRUE(project->GetResults().empty()) << Texts(project->GetResults()).join(u'\n').toStdString();
+    // The alarm pass: one text per found cell, the NDE cell twice.
+    int nde = 0;
+    for (const QString& text : sink.texts)
+        nde += text == QStringLiteral("Plant\\Pump\\NDE\\Velocity NDE");
+    EXPECT_EQ(nde, 2);
+    // The twin found the value stored already.
+    EXPECT_EQ(StoredValues(walk.Plant(), ndeVelocity).size(), 1u);
+}
+
+TEST_F(RouteReading, NoticesReachTheirPointByExactName) {
+    ASSERT_TRUE(WalkAll());
+    const int32_t deId = int32_t(walk.ItemOf(velocity)->Setup().parentNumber);
+    const int32_t ndeId = int32_t(walk.ItemOf(ndeVelocity)->Setup().parentNumber);
+    ASSERT_TRUE(walk.Notice(QString::asprintf("Notices_%05d.txt", deId), QStringLiteral("oil leak")));
+    ASSERT_TRUE(walk.Notice(QString::asprintf("notices_%05d.txt", ndeId), QStringLiteral("case differs")));
+    auto project = walk.ReadProject();
+    EXPECT_NE(Read(*project), 0);
+    auto db = walk.Plant().OpenAgain();
+    auto* storedDe = dynamic_cast<CBranch*>(db->FindTreeItem(de->GetId()));
+    auto* storedNde = dynamic_cast<CBranch*>(db->FindTreeItem(nde->GetId()));
+    ASSERT_TRUE(storedDe && storedNde);
+    std::vector<TreeNoteRec> notes;
+    ASSERT_TRUE(storedDe->ReadOwnNotes(notes));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].text, QStringLiteral("oil leak"));
+    notes.clear();
+    storedNde->ReadOwnNotes(notes);
+    EXPECT_TRUE(notes.empty());
+}
+
+TEST_F(RouteReading, MissingRootFolderAndDrive) {
+    // Never written: the tree cannot be read.
+    auto missing = std::make_unique<CZemo4InstrumentRoute>(&walk.Instrument(), QStringLiteral("Nowhere"), false);
+    EXPECT_EQ(Read(*missing), 0);
+    ASSERT_EQ(missing->GetResults().size(), 1u);
+    EXPECT_TRUE(missing->GetResults()[0].text.startsWith(QStringLiteral("route root not found (usb disconected?) - 0 - '")))
+        << missing->GetResults()[0].text.toStdString();
+    EXPECT_EQ(missing->GetResults()[0].level, 2);
+
+    ASSERT_TRUE(WalkAll());
+    // The tree read, then the folder gone.
+    auto gone = walk.ReadProject();
+    ASSERT_TRUE(gone->ReadTree());
+    ASSERT_TRUE(QDir(walk.RouteFolder()).removeRecursively());
+    EXPECT_EQ(Read(*gone), 0);
+    EXPECT_EQ(Texts(gone->GetResults()),
+              QStringList({QStringLiteral("2|path %1 not found. (usb disconected?)").arg(walk.RouteFolder())}));
+
+    // The drive detached: no route folder can be built.
+    CZemo4ProInstrument unplugged;
+    auto detached = std::make_unique<CZemo4InstrumentRoute>(&unplugged, QStringLiteral("Weekly"), false);
+    detached->SetRootItem(std::make_unique<CZemo4RouteItem>(QStringLiteral("Weekly"), nullptr, detached.get(),
+                                                            ZEMO_ITEM_ROOT));
+    EXPECT_EQ(Read(*detached), 0);
+    EXPECT_EQ(Texts(detached->GetResults()), QStringList({"2|routepath not found"}));
+}
+
+TEST(RouteRootName, OneQuotedPartAfterABlank) {
+    const struct {
+        const char* name;
+        int result;
+        const char* database;
+    } cases[] = {
+        {"Route 1 'Plant A'", 1, "Plant A"}, {"Route 1", 0, ""},         {"Route 'A' 'B'", 0, ""},
+        {"Route'A'", 0, ""},                 {"'Plant'", 0, ""},         {"R 'x", 1, "x"},
+    };
+    for (const auto& c : cases) {
+        QString out = QStringLiteral("stale");
+        EXPECT_EQ(ParseRouteRootDatabaseName(QString::fromUtf8(c.name), out), c.result) << c.name;
+        EXPECT_EQ(out, QString::fromUtf8(c.database)) << c.name;
+    }
+}
+
+} // namespace
