@@ -4,11 +4,13 @@
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvLayouts.h"
 #include "dataviewer/layout/DvStyleValues.h"
+#include "dataviewer/trends/DvGraphTrend.h"
 #include "dataviewer/widgets/DvImageWidget.h"
 #include "dataviewer/widgets/DvTextWidgets.h"
 #include "dataviewer/widgets/DvTimeWidgets.h"
 #include "dataviewer/widgets/DvValueTable.h"
 #include "dataviewer/widgets/DvValueWidgets.h"
+#include "dataviewer/widgets/DvZoomCtrl.h"
 
 #include <utility>
 
@@ -35,6 +37,9 @@ std::vector<std::pair<std::string, DvElementConstructor>>& Table() {
         {"graph_alarm", Make<DVGraphAlarm>()},
         {"graph_alarm_text", Make<DVGraphAlarmText>()},
         {"graph_value_tbl", Make<DVGraphValueTable>()},
+        // The trends and their zoom.
+        {"graph_trend", Make<DVGraphTrend>()},
+        {"graph_zoom_ctrl", Make<DVGraphZoomCtrl>()},
     };
     return rows;
 }
