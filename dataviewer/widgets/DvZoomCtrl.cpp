@@ -91,8 +91,17 @@ COLORREF DVGraphZoomCtrl::OuterColor() const {
 }
 
 bool DVGraphZoomCtrl::ReadJson(const Json::Value& element) {
-    if (!BeginReadJson(element))
-        return false;
+    if (!GetSafeHwnd()) {
+        if (!BeginReadJson(element))
+            return false;
+    } else {
+        // Read again: the window stays and takes its new place.
+        RECT rect{};
+        if (!element.isObject() || !GetParent() || !GetParent()->GetChildRect(this, rect))
+            return false;
+        ReadStyle(element, true);
+        MoveTo(ShrinkRect(rect, GetStyleMargin()));
+    }
     const CFont* font = GetFont();
     const COLORREF text = GetStyleColor();
     const COLORREF normal = GetStyleBackgroundColor();
