@@ -4,6 +4,7 @@
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvLayouts.h"
 #include "dataviewer/layout/DvStyleValues.h"
+#include "dataviewer/trends/DvGraphOrdTrend.h"
 #include "dataviewer/trends/DvGraphTrend.h"
 #include "dataviewer/widgets/DvImageWidget.h"
 #include "dataviewer/widgets/DvTextWidgets.h"
@@ -17,7 +18,8 @@
 namespace {
 
 template <class T> DvElementConstructor Make() {
-    return [](DVObject* parent, const DvPlacement& placement) -> DVObject* { return new T(parent, placement); };
+    return
+        [](DVObject* parent, const DvPlacement& placement) -> DVObject* { return new T(parent, placement); };
 }
 
 // The classes by their "class" text; the widget families add their rows.
@@ -39,6 +41,7 @@ std::vector<std::pair<std::string, DvElementConstructor>>& Table() {
         {"graph_value_tbl", Make<DVGraphValueTable>()},
         // The trends and their zoom.
         {"graph_trend", Make<DVGraphTrend>()},
+        {"graph_ord_trend", Make<DVGraphOrdTrend>()},
         {"graph_zoom_ctrl", Make<DVGraphZoomCtrl>()},
     };
     return rows;
