@@ -1,10 +1,10 @@
 #include "dataviewer/trends/DvGraphOrdTrend.h"
 
 #include "core/JsonUtils.h"
+#include "core/NumberText.h"
 #include "core/NumericUtils.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
-#include "core/StringUtils.h"
 #include "database/I_Db.h"
 #include "dataviewer/layout/DvCellGetter.h"
 #include "dataviewer/layout/DvKeys.h"
@@ -46,9 +46,8 @@ double DVGraphOrdTrend::ReadPhaseHeight(const Json::Value& element, double def) 
     QString number = *text;
     while (number.endsWith(QLatin1Char('%')))
         number.chop(1);
-    bool ok = false;
-    const int n = number.trimmed().toInt(&ok);
-    return ok && n >= 0 && n <= 100 ? n / 100.0 : def;
+    const int n = TextToInt(number);
+    return n >= 0 && n <= 100 ? n / 100.0 : def;
 }
 
 void DVGraphOrdTrend::ReadPhaseScaleObject(const Json::Value& element) {

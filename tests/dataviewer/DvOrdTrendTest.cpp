@@ -4,6 +4,7 @@
 #include "dataviewer/trends/DvGraphOrdTrend.h"
 
 #include "controls/DrawPrimitivesFonts.h"
+#include "core/CompressedBlock.h"
 #include "core/NumericUtils.h"
 #include "dataviewer/trends/DvTrendAxes.h"
 #include "platform/ui/Dc.h"
@@ -244,6 +245,46 @@ TEST_F(DvOrdTrend, ZoomTakesTheDataLock) {
     EXPECT_NEAR(w->GetTimeAxis().from, before.to - 0.95 * (before.to - before.from), 1e-3);
     static_cast<IZoomable*>(w)->ResetZoom();
     EXPECT_NEAR(w->GetTimeAxis().from, before.from, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DvOrdTrend, AStoredRecordCutShortIsSkipped) {
+    Store(m_C1, m_Now - 120000, {{2, 10, 0, 0, 1.0f, 0}, {3, 20, 0, 0, 2.0f, 0}});
+    Store(m_C1, m_Now - 60000, {{4, 30, 0, 0, 1.0f, 0}, {5, 40, 0, 0, 2.0f, 0}});
+    // The newer record keeps its header's count of two items but only 30 bytes of them.
+    const OrderLineSample kept[2] = {{4, 30, 0, 0, 1.0f, 0}, {5, 40, 0, 0, 2.0f, 0}};
+    std::vector<uint8_t> packed(CompressBlockBound(30));
+    uint32_t packedSize = uint32_t(packed.size());
+    ASSERT_TRUE(CompressBlock(kept, 30, packed.data(), packedSize));
+    const QString hex =
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(packed.data()), packedSize).toHex());
+    const QString table = m_Db.GetDynTableName(m_C1);
+    ASSERT_EQ(m_Db.Execute(
+                  QStringLiteral("UPDATE %1 SET Data = X'%2', Size = %3 WHERE ID = (SELECT max(ID) FROM %1);")
+                      .arg(table, hex)
+                      .arg(packedSize)),
+              1);
+    m_Db.FreeRecordCache();
+    std::unique_ptr<DynRecordIndexEntry[]> index;
+    uint64_t count = 0;
+    ASSERT_TRUE(m_C1->GetRecordIndex(index, count, nullptr, 0, 0));
+    ASSERT_EQ(count, 2u);
+    DynRecordHeader hdr{};
+    std::vector<uint8_t> blob;
+    ASSERT_TRUE(m_C1->LoadDynRecordBlob(index[1].Id, hdr, blob));
+    ASSERT_EQ(hdr.ItemCount, 2);
+    ASSERT_LT(blob.size(), 2 * sizeof(OrderLineSample));
+
+    auto* w = Build<DVGraphOrdTrend>(Trend(R"J("cell_id": [21], "disp_ord": ["1", "2"])J"));
+    w->UpdateData(true);
+    EXPECT_EQ(w->GetDataState(), DV_STATE_OK);
+    ASSERT_EQ(w->GetSeries()[0].values[0].size(), 1u);
+    double a = 0;
+    GetMeasValueComponent(w->GetSeries()[0].values[0][0], 0, a);
+    EXPECT_DOUBLE_EQ(a, 2);
 }
 
 } // namespace
