@@ -94,6 +94,8 @@ private:
                       std::vector<OrderLineSample>& items) const;
     void FitValueAxes(double margin);
     bool HasAnyValue() const;
+    // True when some list holds a value and there is a font; else the no-data text in the rectangle.
+    bool PlotHasData(platform::ui::Dc* dc, const platform::ui::RECT& rect);
     bool DrawPlot(platform::ui::Dc* dc, const platform::ui::RECT& rect, const CScale& axis,
                   const k220::PhysicalUnit& unit, int detection, bool phase, bool timeLabels, int index);
     void DrawLegendTable(platform::ui::Dc* dc, const platform::ui::RECT& rect);

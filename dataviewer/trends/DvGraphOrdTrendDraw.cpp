@@ -46,6 +46,13 @@ bool DVGraphOrdTrend::HasAnyValue() const {
     return false;
 }
 
+bool DVGraphOrdTrend::PlotHasData(Dc* dc, const RECT& rect) {
+    if (HasAnyValue())
+        return GetFont() != nullptr;
+    DrawTextCentredInRect(dc, g_strCommon.NoData, rect, GetStyleColor(), GetFont(), 0);
+    return false;
+}
+
 void DVGraphOrdTrend::DrawStateMessage(Dc* dc, const RECT& area) {
     DrawTextCentredInRect(dc, GetDataStateText(m_State), area, GetStyleColor(), GetFont(), 0);
 }
@@ -102,14 +109,10 @@ void DVGraphOrdTrend::DrawCurves(Dc* dc, const RECT& plot, const ITransform& tx,
 
 bool DVGraphOrdTrend::DrawPlot(Dc* dc, const RECT& rect, const CScale& axis, const k220::PhysicalUnit& unit,
                                int detection, bool phase, bool timeLabels, int index) {
+    if (!PlotHasData(dc, rect))
+        return false;
     const CFont* font = GetFont();
     const COLORREF color = GetStyleColor();
-    if (!HasAnyValue()) {
-        DrawTextCentredInRect(dc, g_strCommon.NoData, rect, color, font, 0);
-        return false;
-    }
-    if (!font)
-        return false;
     CAreaGraph layout;
     const QFont qfont = font->GetQFont();
     if (!layout.LayoutColumns(&dc->Painter(), &qfont, ToQRect(rect), 10, true, true, 1))
@@ -197,14 +200,10 @@ void DVGraphOrdTrend::DrawCompact(Dc* dc, const RECT& area) {
 
 bool DVGraphOrdTrend::DrawCompactPlot(Dc* dc, const RECT& rect, const CScale& axis, double step,
                                       const k220::PhysicalUnit& unit, bool upper) {
+    if (!PlotHasData(dc, rect))
+        return false;
     const CFont* font = GetFont();
     const COLORREF color = GetStyleColor();
-    if (!HasAnyValue()) {
-        DrawTextCentredInRect(dc, g_strCommon.NoData, rect, color, font, 0);
-        return false;
-    }
-    if (!font)
-        return false;
     const int h = GetFontHeight(dc, font);
     const int b = GetFontBodyHeight(dc, font);
     const int half = b / 2;

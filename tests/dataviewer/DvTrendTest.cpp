@@ -185,7 +185,7 @@ TEST_F(DvTrend, TwoUnitsTwoColumnsAndAHiddenSeries) {
     StoreRamp(m_Temp, m_Start, m_End, 60, 20, 80);
     auto* w =
         Build<DVGraphTrend>(R"J({"class": "graph_trend", "cell_id": [12, 14], "cell_name": ["Fan", "Oil"],
-        "graph_prop": {"title": "Fan and oil", "legend_disp_btn": "Legend"}})J");
+        "graph_prop": {"title": "Fan and oil", "legend_disp_btn": "Legend", "grid_clr": "RGB(0,128,255)"}})J");
     w->UpdateData(true);
     QImage image = Paint(w);
     ASSERT_EQ(w->GetLastAxes().size(), 2u);
@@ -195,6 +195,16 @@ TEST_F(DvTrend, TwoUnitsTwoColumnsAndAHiddenSeries) {
     const QPoint oil = PixelOf(w, 1, t, 50);
     EXPECT_TRUE(ColorNear(image, fan.x(), fan.y(), red));
     EXPECT_TRUE(ColorNear(image, oil.x(), oil.y(), green));
+    // The grid's horizontal lines follow the second axis' ticks (0, 10, ... on the oil axis).
+    const int gridRow = PixelOf(w, 1, t, 30).y();
+    const RECT p = w->GetLastPlotRect();
+    int onRow = 0, beside = 0;
+    for (int x = p.left + 1; x < p.right - 1; ++x) {
+        onRow += (image.pixel(x, gridRow) & 0xFFFFFF) == (qRgb(0, 128, 255) & 0xFFFFFF);
+        beside += (image.pixel(x, gridRow + 3) & 0xFFFFFF) == (qRgb(0, 128, 255) & 0xFFFFFF);
+    }
+    EXPECT_GT(onRow, (p.right - p.left) / 4);
+    EXPECT_LT(beside, 10);
     // The first unit's column at the far left.
     const RECT plot = w->GetLastPlotRect();
     EXPECT_GT(plot.left, 60);
@@ -219,9 +229,14 @@ TEST_F(DvTrend, TwoUnitsTwoColumnsAndAHiddenSeries) {
     w->LegendRows(names, values, struck);
     EXPECT_EQ(struck, (std::vector<bool>{true, false}));
     dvtest::SaveArtefact(w, QStringLiteral("trend-hidden"));
-    // Beside the buttons nothing changes; on it again the series is back.
+    // Beside the buttons nothing changes but the focus, which goes to the page; on the button
+    // again the series is back.
+    m_Page.activateWindow();
+    QApplication::setActiveWindow(&m_Page);
+    m_Page.clearFocus();
     Click(w, QPoint(b0.left - 3, b0.top));
     EXPECT_FALSE(w->GetLegendItems()[0].visible);
+    EXPECT_TRUE(m_Page.hasFocus());
     Click(w, QPoint(b0.left + 2, b0.top + 2));
     EXPECT_TRUE(w->GetLegendItems()[0].visible);
     // The switch hides the legend table.
@@ -274,6 +289,44 @@ TEST_F(DvTrend, StateTextsAndTheLegendOfAnIntervalWithoutLength) {
         else
             EXPECT_GT(dark, 40);
     }
+}
+
+TEST_F(DvTrend, LimitLinesWithTheirTextsAndNoDataWithoutAnAxis) {
+    StoreRamp(m_Fan, m_Start, m_End, 40, 1, 9);
+    auto* w =
+        Build<DVGraphTrend>(R"J({"class": "graph_trend", "cell_id": [12], "graph_prop": {"scale_mode": "auto",
+        "disp_limit_value": true, "number_precision": 2}})J");
+    w->UpdateData(true);
+    ASSERT_EQ(w->GetLimitLines().size(), 2u);
+    const QImage image = Paint(w);
+    dvtest::SaveArtefact(w, QStringLiteral("trend-limits"));
+    const RECT plot = w->GetLastPlotRect();
+    for (const DVLimitLine& line : w->GetLimitLines()) {
+        SCOPED_TRACE(line.value);
+        const int y = PixelOf(w, 0, m_Start, line.value).y();
+        const QRgb color = Rgb(line.color);
+        EXPECT_EQ(dvtest::CountColorIn(image, QRect(plot.left + 1, y, plot.right - plot.left - 1, 1), color),
+                  plot.right - plot.left - 1);
+        // Its text stands above the line at the left.
+        const QRect above(plot.left + 2, y - 18, 40, 16);
+        EXPECT_GT(above.width() * above.height() - dvtest::CountColorIn(image, above, qRgb(255, 255, 255)),
+                  20);
+        EXPECT_FALSE(line.text.isEmpty());
+    }
+    // State OK but no axis (a unit that is not defined): the no-data text without a box.
+    StoreRamp(m_Bare, m_Start, m_End, 10, 1, 2);
+    w = Build<DVGraphTrend>(
+        R"J({"class": "graph_trend", "cell_id": [15], "graph_prop": {"color": "RGB(0,0,0)"}})J");
+    w->UpdateData(true);
+    EXPECT_EQ(w->GetDataState(), DV_STATE_OK);
+    const QImage empty = Paint(w);
+    // A few words' pixels in the middle, no frame's long edges.
+    const QRect middle(0, empty.height() / 2 - 20, empty.width(), 40);
+    const int inked =
+        middle.width() * middle.height() - dvtest::CountColorIn(empty, middle, qRgb(255, 255, 255));
+    EXPECT_GT(inked, 30);
+    EXPECT_LT(inked, 600);
+    EXPECT_LT(dvtest::CountColorOf(empty, qRgb(0, 0, 0)), 40);
 }
 
 TEST_F(DvTrend, CompactDrawsOneAxisFromTheScaleWithASquareGrid) {
