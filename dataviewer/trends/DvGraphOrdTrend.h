@@ -40,7 +40,6 @@ public:
     using DVIGraph::DVIGraph;
     ~DVGraphOrdTrend() override;
 
-    int GetKindCode() const override { return 4; }
     bool ReadJson(const Json::Value& element) override;
     int UpdateData(bool force) override;
     int DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) override;
