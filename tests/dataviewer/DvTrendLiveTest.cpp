@@ -55,6 +55,11 @@ protected:
         m_Db->ResetLiveBuffersOnce();
         ASSERT_TRUE(m_Db->AreUnitsStarted());
     }
+    // The widgets go first: their outstanding requests are removed from the database's cells.
+    void TearDown() override {
+        page.root.reset();
+        OnlineUnitFileTest::TearDown();
+    }
     static MeasValue Value(double ms, double v) {
         MeasValue m{};
         InitMeasValue(m);
