@@ -12,6 +12,21 @@ namespace {
 
 using namespace dvtrendtest;
 
+// A zoomable widget that records each zoom it is given into the log the test shares.
+class ZoomProbe : public DVIGraph, public IZoomable {
+public:
+    using DVIGraph::DVIGraph;
+    bool ReadJson(const Json::Value& element) override {
+        tag = QString::fromStdString(element.get("tag", "").asString());
+        return BeginReadJson(element);
+    }
+    void ZoomIn() override { log->push_back(tag + QStringLiteral(" in")); }
+    void ZoomOut() override { log->push_back(tag + QStringLiteral(" out")); }
+    void ResetZoom() override { log->push_back(tag + QStringLiteral(" reset")); }
+    QString tag;
+    static inline QStringList* log = nullptr;
+};
+
 class DvZoomCtrl : public PlantFixture {
 protected:
     void SetUp() override {
@@ -125,6 +140,28 @@ TEST_F(DvZoomCtrl, KeysZoomEveryTrendAndPressTheirButton) {
     // Any key releases all three.
     m_Page.root->OnKeyUp('A', 1, 0);
     EXPECT_FALSE(ctrl->GetButton(2)->IsKeyPressed());
+}
+
+TEST_F(DvZoomCtrl, EveryZoomableWidgetIsZoomedInTreeOrder) {
+    dvtest::RegisterTestClass<ZoomProbe>("test_zoom_probe");
+    QStringList log;
+    ZoomProbe::log = &log;
+    ASSERT_TRUE(m_Page.Build(R"J({"class": "layout_vertical", "content": [
+        {"class": "layout_horizontal", "content": [{"class": "test_zoom_probe", "tag": "A"},
+                                                   {"class": "test_zoom_probe", "tag": "B"}]},
+        {"class": "test_zoom_probe", "tag": "C"}, {"class": "graph_zoom_ctrl", "height": 30}]})J"));
+    for (uint32_t key : {platform::ui::VK_ADD, platform::ui::VK_OEM_PLUS, platform::ui::VK_SUBTRACT,
+                         platform::ui::VK_OEM_MINUS, platform::ui::VK_MULTIPLY, uint32_t('Z')}) {
+        m_Page.root->OnKeyDown(key, 1, 0);
+        m_Page.root->OnKeyUp(key, 1, 0);
+    }
+    const QStringList order{QStringLiteral("A %1"), QStringLiteral("B %1"), QStringLiteral("C %1")};
+    QStringList expected;
+    for (const char* op : {"in", "in", "out", "out", "reset"})
+        for (const QString& o : order)
+            expected.append(o.arg(QLatin1String(op)));
+    EXPECT_EQ(log, expected);
+    ZoomProbe::log = nullptr;
 }
 
 TEST_F(DvZoomCtrl, ClicksZoomAndATabWithoutTrendsStaysAsItWas) {
