@@ -18,8 +18,7 @@
 namespace {
 
 template <class T> DvElementConstructor Make() {
-    return
-        [](DVObject* parent, const DvPlacement& placement) -> DVObject* { return new T(parent, placement); };
+    return [](DVObject* parent, const DvPlacement& placement) -> DVObject* { return new T(parent, placement); };
 }
 
 // The classes by their "class" text; the widget families add their rows.

@@ -94,11 +94,7 @@ TEST(DvArrange, RowsAndColumns) {
          10,
          false,
          {"0,0..100,50", "110,0..200,50", "210,0..300,50"}},
-        {"50 % and automatic",
-         {0, 0, 400, 50},
-         {Slot(R"js({"width": "50%"})js"), Slot("{}")},
-         0,
-         false,
+        {"50 % and automatic", {0, 0, 400, 50}, {Slot(R"js({"width": "50%"})js"), Slot("{}")}, 0, false,
          {"0,0..200,50", "200,0..400,50"}},
         {"vertical thirds: the last takes the remainder",
          {0, 0, 80, 100},
@@ -149,9 +145,11 @@ TEST(DvArrange, TheRatioBox) {
         const char* box;
     };
     const Case cases[] = {
-        {{0, 0, 400, 100}, 2.0, "100,0..300,100"},  {{0, 0, 100, 400}, 2.0, "0,175..100,225"},
+        {{0, 0, 400, 100}, 2.0, "100,0..300,100"},
+        {{0, 0, 100, 400}, 2.0, "0,175..100,225"},
         {{0, 0, 400, 100}, 0.0, "150,0..250,100"}, // no usable ratio: square
-        {{0, 0, 400, 100}, -2.0, "150,0..250,100"}, {{0, 0, 400, 0}, 2.0, "0,0..0,0"},
+        {{0, 0, 400, 100}, -2.0, "150,0..250,100"},
+        {{0, 0, 400, 0}, 2.0, "0,0..0,0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Text(RatioBox(c.inner, c.ratio)), c.box) << Text(c.inner) << " at " << c.ratio;
@@ -161,8 +159,7 @@ TEST(DvArrange, TheRatioBox) {
 
 TEST(DvArrange, Positions) {
     const std::vector<DvArrangeSlot> children{
-        Slot(
-            R"js({"x": "50%", "y": "50%", "width": 100, "height": 40, "align": "center", "valign": "middle"})js"),
+        Slot(R"js({"x": "50%", "y": "50%", "width": 100, "height": 40, "align": "center", "valign": "middle"})js"),
         Slot(R"js({"x": 10, "y": 20, "width": 30, "height": 40})js"),
         Slot(R"js({"x": 10, "y": "20%", "width": 30, "height": 40})js"),
         Slot(R"js({"x": "10%", "y": "10%", "width": "50%"})js"),

@@ -45,10 +45,9 @@ public:
 
 struct RegisterProbe {
     RegisterProbe() {
-        RegisterDvElementClass("probe_graph",
-                               [](DVObject* parent, const DvPlacement& placement) -> DVObject* {
-                                   return new ProbeGraph(parent, placement);
-                               });
+        RegisterDvElementClass("probe_graph", [](DVObject* parent, const DvPlacement& placement) -> DVObject* {
+            return new ProbeGraph(parent, placement);
+        });
     }
 };
 
@@ -165,12 +164,10 @@ TEST_F(DvGraphBase, NewDataAndTheScaleSwitch) {
     EXPECT_EQ(graph->GetEffectiveScaleMode(), 2);
     graph->SetAutoScale(true);
     EXPECT_EQ(graph->GetEffectiveScaleMode(), 1);
-    for (const auto& [json, mode, on] :
-         {std::tuple{R"js({"class": "probe_graph", "scale_mode": "auto"})js", 1, true},
-          std::tuple{R"js({"class": "probe_graph", "scale_mode": "other"})js", 1, true},
-          std::tuple{R"js({"class": "probe_graph", "scale_mode": "semi",
-                                                     "disp_auto_scl_btn": false})js",
-                     3, false}}) {
+    for (const auto& [json, mode, on] : {std::tuple{R"js({"class": "probe_graph", "scale_mode": "auto"})js", 1, true},
+                                         std::tuple{R"js({"class": "probe_graph", "scale_mode": "other"})js", 1, true},
+                                         std::tuple{R"js({"class": "probe_graph", "scale_mode": "semi",
+                                                     "disp_auto_scl_btn": false})js", 3, false}}) {
         dvtest::TestPage other(100, 50);
         ProbeGraph* g = Build(other, json);
         ASSERT_NE(g, nullptr);

@@ -80,12 +80,10 @@ TEST_F(DvGraphRoutines, TheSwitchOffAndOnWithItsHitRectangle) {
         SCOPED_TRACE(on);
         dvtest::TestPage page(240, 120);
         RoutineGraph* graph = Build(page, std::string(R"js({"class": "routine_graph", "draw": "switch",
-            "font": {"size": 20}, "scale_mode": ")js") +
-                                              (on ? "auto" : "fix") + R"js("})js");
+            "font": {"size": 20}, "scale_mode": ")js") + (on ? "auto" : "fix") + R"js("})js");
         ASSERT_NE(graph, nullptr);
         const QImage image = graph->grab().toImage();
-        dvtest::SaveArtefact(graph,
-                             on ? QStringLiteral("graph-switch-on") : QStringLiteral("graph-switch-off"));
+        dvtest::SaveArtefact(graph, on ? QStringLiteral("graph-switch-on") : QStringLiteral("graph-switch-off"));
         const int h = VisualHeight(graph->GetFont());
         const int c = TruncToInt(1.1 * h);
         ASSERT_GT(h, 8);
@@ -108,8 +106,7 @@ TEST_F(DvGraphRoutines, TheSwitchOffAndOnWithItsHitRectangle) {
 
 TEST_F(DvGraphRoutines, AClickInTheSwitchFlipsIt) {
     dvtest::TestPage page(240, 120);
-    RoutineGraph* graph =
-        Build(page, R"js({"class": "routine_graph", "draw": "switch", "font": {"size": 20}})js");
+    RoutineGraph* graph = Build(page, R"js({"class": "routine_graph", "draw": "switch", "font": {"size": 20}})js");
     ASSERT_NE(graph, nullptr);
     graph->grab();
     const RECT hit = graph->GetAutoScaleHitRect();
@@ -134,20 +131,17 @@ TEST_F(DvGraphRoutines, TheDataSourceBadge) {
         int v;
         bool shown;
     };
-    const Case cases[] = {{"database", 1, 1, true},
-                          {"real_time", 3, 3, true},
-                          {"real_time", 2, 2, true},
+    const Case cases[] = {{"database", 1, 1, true}, {"real_time", 3, 3, true}, {"real_time", 2, 2, true},
                           {"database", 1, 1, false}};
     QImage db;
     QImage rt;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.source) + " " + std::to_string(c.h) + (c.shown ? "" : " hidden"));
         dvtest::TestPage page(200, 100);
-        RoutineGraph* graph =
-            Build(page, std::string(R"js({"class": "routine_graph", "draw": "badge",
+        RoutineGraph* graph = Build(page, std::string(R"js({"class": "routine_graph", "draw": "badge",
             "background_color": "RGB(0,0,0)", "font": {"size": 30}, "data_source": ")js") +
-                            c.source + R"js(", "disp_data_source": )js" + (c.shown ? "true" : "false") +
-                            ", \"h\": " + std::to_string(c.h) + ", \"v\": " + std::to_string(c.v) + "}");
+                                              c.source + R"js(", "disp_data_source": )js" + (c.shown ? "true" : "false") +
+                                              ", \"h\": " + std::to_string(c.h) + ", \"v\": " + std::to_string(c.v) + "}");
         ASSERT_NE(graph, nullptr);
         const QImage image = graph->grab().toImage();
         EXPECT_TRUE(graph->drawn);
@@ -182,10 +176,8 @@ TEST_F(DvGraphRoutines, TheStateTextBoxOnTheCentre) {
     for (const int state : {DV_STATE_NO_DATA, DV_STATE_OK}) {
         SCOPED_TRACE(state);
         dvtest::TestPage page(240, 100);
-        RoutineGraph* graph =
-            Build(page, R"js({"class": "routine_graph", "draw": "state", "color": "RGB(255,0,0)",
-            "state": )js" + std::to_string(state) +
-                            "}");
+        RoutineGraph* graph = Build(page, R"js({"class": "routine_graph", "draw": "state", "color": "RGB(255,0,0)",
+            "state": )js" + std::to_string(state) + "}");
         ASSERT_NE(graph, nullptr);
         const QImage image = graph->grab().toImage();
         EXPECT_TRUE(graph->drawn);
@@ -227,9 +219,9 @@ TEST_F(DvGraphRoutines, CellUnitsAndDetectionsByTheUnitSource) {
         int expected;
     };
     const Case cases[] = {
-        {"none", nullptr, 1, 0},       {"wide-band", &wideband, 1, 4}, {"wide-band", &wideband, 2, 4},
-        {"envelope", &envelope, 1, 5}, {"envelope", &envelope, 2, 5},  {"aps", &aps, 1, 1},
-        {"aps", &aps, 2, 3},           {"aps hz", &apsAcc, 2, 1},      {"manual", &manual, 1, 0},
+        {"none", nullptr, 1, 0},        {"wide-band", &wideband, 1, 4}, {"wide-band", &wideband, 2, 4},
+        {"envelope", &envelope, 1, 5},  {"envelope", &envelope, 2, 5},  {"aps", &aps, 1, 1},
+        {"aps", &aps, 2, 3},            {"aps hz", &apsAcc, 2, 1},      {"manual", &manual, 1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DVIGraph::GetStaticCellDetect(c.cell, c.source), c.expected) << c.name << " " << c.source;

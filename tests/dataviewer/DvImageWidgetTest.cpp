@@ -26,11 +26,9 @@ void WritePicture(const QString& path) {
 class DvImageWidget : public TabFixture {
 protected:
     DVGraphImage* OpenImage(const std::string& path) {
-        DvLayoutTab* tab =
-            Open(Write(QStringLiteral("board/images.json"),
-                       R"({"type": "layout", "version": "0.2", "content": [{"class": "graph_image",
-                                          "border_size": 1, "path": ")" +
-                           path + R"("}]})"));
+        DvLayoutTab* tab = Open(Write(QStringLiteral("board/images.json"),
+                                      R"({"type": "layout", "version": "0.2", "content": [{"class": "graph_image",
+                                          "border_size": 1, "path": ")" + path + R"("}]})"));
         return tab ? dynamic_cast<DVGraphImage*>(tab->GetRootElement()) : nullptr;
     }
 };

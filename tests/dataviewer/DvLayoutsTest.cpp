@@ -1,7 +1,7 @@
 // The four layouts built from layout JSON under a page window, offscreen: the rectangles of
 // their child windows, empty slots, and the pictures of the ratio and position layouts.
-#include "dataviewer/layout/DvLayouts.h"
 #include "dataviewer/layout/DvElementFactory.h"
+#include "dataviewer/layout/DvLayouts.h"
 
 #include "core/JsonUtils.h"
 #include "tests/dataviewer/DvTestPage.h"
@@ -57,79 +57,53 @@ TEST_F(DvLayouts, ArrangementsAsTheChildWindowsShowThem) {
         std::vector<std::string> rects;
     };
     const Case cases[] = {
-        {"horizontal 300 px with spacing 10",
-         300,
-         50,
+        {"horizontal 300 px with spacing 10", 300, 50,
          R"js({"class": "layout_horizontal", "spacing": 10, "content": [
             {"class": "test_box", "width": "100px"}, {"class": "test_box"}, {"class": "test_box"}]})js",
          {"0,0..100,50", "110,0..200,50", "210,0..300,50"}},
-        {"50 % and automatic",
-         400,
-         50,
+        {"50 % and automatic", 400, 50,
          R"js({"class": "layout_horizontal", "content": [{"class": "test_box", "width": "50%"},
             {"class": "test_box"}]})js",
          {"0,0..200,50", "200,0..400,50"}},
-        {"vertical thirds",
-         80,
-         100,
+        {"vertical thirds", 80, 100,
          R"js({"class": "layout_vertical", "content": [{"class": "test_box"}, {"class": "test_box"},
             {"class": "test_box"}]})js",
          {"0,0..80,33", "0,33..80,66", "0,66..80,100"}},
-        {"horizontal thirds",
-         100,
-         40,
+        {"horizontal thirds", 100, 40,
          R"js({"class": "layout_horizontal", "content": [{"class": "test_box"}, {"class": "test_box"},
             {"class": "test_box"}]})js",
          {"0,0..33,40", "33,0..66,40", "66,0..99,40"}},
-        {"fixed children past the edge",
-         100,
-         40,
+        {"fixed children past the edge", 100, 40,
          R"js({"class": "layout_horizontal", "content": [{"class": "test_box", "width": 80},
             {"class": "test_box", "width": 80}]})js",
          {"0,0..80,40", "80,0..160,40"}},
-        {"border overlap 2",
-         200,
-         40,
+        {"border overlap 2", 200, 40,
          R"js({"class": "layout_horizontal", "content": [{"class": "test_box", "border_size": 2},
             {"class": "test_box", "graph_prop": {"border_size": 2}}]})js",
          {"0,0..100,40", "98,0..200,40"}},
-        {"ratio 400 x 100 at 2.0",
-         400,
-         100,
+        {"ratio 400 x 100 at 2.0", 400, 100,
          R"js({"class": "layout_horizontal_ratio", "ratio": 2.0, "content": [{"class": "test_box"}]})js",
          {"100,0..300,100"}},
-        {"a ratio of 0 is 1",
-         400,
-         100,
+        {"a ratio of 0 is 1", 400, 100,
          R"js({"class": "layout_horizontal_ratio", "ratio": 0, "content": [{"class": "test_box"}]})js",
          {"150,0..250,100"}},
-        {"the centred position",
-         400,
-         200,
+        {"the centred position", 400, 200,
          R"js({"class": "layout_position", "content": [{"class": "test_box", "x": "50%", "y": "50%",
             "width": 100, "height": 40, "align": "center", "valign": "middle"}]})js",
          {"150,80..250,120"}},
-        {"an unknown class keeps an empty slot",
-         300,
-         40,
+        {"an unknown class keeps an empty slot", 300, 40,
          R"js({"class": "layout_horizontal", "content": [{"class": "test_box"}, {"class": "graph_nothing"},
             {"class": "test_box"}, 7]})js",
          {"0,0..150,40", "none", "150,0..300,40", "none"}},
-        {"a width of 120.9 is 120 pixels",
-         300,
-         40,
+        {"a width of 120.9 is 120 pixels", 300, 40,
          R"js({"class": "layout_horizontal", "content": [{"class": "test_box", "width": 120.9},
             {"class": "test_box"}]})js",
          {"0,0..120,40", "120,0..300,40"}},
-        {"a width of 1e20 opens clipped to the widget limit",
-         300,
-         40,
+        {"a width of 1e20 opens clipped to the widget limit", 300, 40,
          R"js({"class": "layout_horizontal", "content": [{"class": "test_box", "width": 1e20},
             {"class": "test_box"}]})js",
          {"0,0..16777215,40", "300,0..300,40"}},
-        {"a margin and a border inside the layout",
-         220,
-         60,
+        {"a margin and a border inside the layout", 220, 60,
          R"js({"class": "layout_horizontal", "margin": 5, "border_size": 3, "content": [{"class": "test_box"}]})js",
          {"3,3..207,47"}},
     };
@@ -142,8 +116,8 @@ TEST_F(DvLayouts, ArrangementsAsTheChildWindowsShowThem) {
 
 TEST_F(DvLayouts, ClassesNotInTheTable) {
     dvtest::TestPage page(100, 100);
-    for (const char* json :
-         {R"js({"class": "Layout_Horizontal"})js", R"js({"class": 5})js", R"js({})js", "[]", "null"}) {
+    for (const char* json : {R"js({"class": "Layout_Horizontal"})js", R"js({"class": 5})js", R"js({})js", "[]",
+                             "null"}) {
         Json::Value v;
         ASSERT_TRUE(JsonParseUtf8(json, &v));
         EXPECT_EQ(CreateDvLayoutElement(v, &page), nullptr) << json;
@@ -171,8 +145,7 @@ TEST_F(DvLayouts, PicturesOfTheRatioAndPositionLayouts) {
 
     dvtest::TestPage ratio(400, 100);
     ratio.folder = dir.path();
-    ASSERT_TRUE(
-        ratio.Build(R"js({"class": "layout_horizontal_ratio", "ratio": 2, "background_image": "./pic.png",
+    ASSERT_TRUE(ratio.Build(R"js({"class": "layout_horizontal_ratio", "ratio": 2, "background_image": "./pic.png",
         "layout_prop": {"background_color": "RGB(0,255,0)"}})js"));
     // The tab re-places its tree after the build, as on every size change.
     ASSERT_TRUE(ratio.root->UpdatePlacement());

@@ -1,7 +1,7 @@
 // The data-state texts and the limit zones of cells of a real database file: the zones of a
 // threshold pack and of the machine's group, their evaluation, conversion and limit lines.
-#include "dataviewer/widgets/DvLimits.h"
 #include "dataviewer/widgets/DvDataState.h"
+#include "dataviewer/widgets/DvLimits.h"
 
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"
@@ -40,9 +40,7 @@ protected:
             const char* name;
             COLORREF color;
             int severity;
-        } levels[] = {{1, "Good", kGreen, 0},
-                      {2, "Warning", kYellow, 1},
-                      {3, "Alarm", kRed, 2},
+        } levels[] = {{1, "Good", kGreen, 0}, {2, "Warning", kYellow, 1}, {3, "Alarm", kRed, 2},
                       {4, "Danger", kPurple, 3}};
         for (const auto& l : levels)
             ASSERT_EQ(m_Db.Execute(QStringLiteral("INSERT INTO Tbl_Severity(ID, Name, Color, Severity) "
@@ -108,7 +106,10 @@ TEST_F(DvLimitsFile, AThresholdPackGivesZonesThatValuesFallIn) {
     const Case cases[] = {
         {3, DBL_MAX, kGreen, 0}, // the good zone is entered at no limit
         {4.5, 4.5, kYellow, 1},  // a tie goes to the more severe side
-        {5, 4.5, kYellow, 1},    {7.1, 7.1, kRed, 2}, {9, 7.1, kRed, 2}, {-1e300, DBL_MAX, kGreen, 0},
+        {5, 4.5, kYellow, 1},
+        {7.1, 7.1, kRed, 2},
+        {9, 7.1, kRed, 2},
+        {-1e300, DBL_MAX, kGreen, 0},
     };
     for (const Case& c : cases) {
         double limit = 0;
@@ -303,11 +304,13 @@ TEST(DvLimits, TiesAndTheLimitAZoneIsEnteredBy) {
         int color;
     };
     const Case cases[] = {
-        {0.5, 1, 2},              // zone 0 is entered at limit 0
-        {1, 1, 2},                // the tie stays with the more severe zone below
-        {1.5, 2, 3},              // the lower neighbour is the more severe one: limit i
-        {2, 2, 4},   {2.5, 2, 4}, // the upper neighbour is the more severe one: limit i-1
-        {3, 3, 5},   {8, 3, 5},
+        {0.5, 1, 2}, // zone 0 is entered at limit 0
+        {1, 1, 2},   // the tie stays with the more severe zone below
+        {1.5, 2, 3}, // the lower neighbour is the more severe one: limit i
+        {2, 2, 4},
+        {2.5, 2, 4}, // the upper neighbour is the more severe one: limit i-1
+        {3, 3, 5},
+        {8, 3, 5},
     };
     for (const Case& c : cases) {
         double limit = 0;
@@ -371,8 +374,8 @@ TEST(DvDataState, TextsOfEveryCode) {
 }
 
 TEST(DvDataState, OnlineCodes) {
-    const std::pair<int, int> cases[] = {{0, 15}, {1, 12}, {2, 24}, {3, 13}, {4, 14}, {5, 2},
-                                         {6, 23}, {7, 6},  {8, 1},  {9, 26}, {10, 1}, {-1, 1}};
+    const std::pair<int, int> cases[] = {{0, 15}, {1, 12}, {2, 24}, {3, 13}, {4, 14}, {5, 2}, {6, 23},
+                                         {7, 6},  {8, 1},  {9, 26}, {10, 1}, {-1, 1}};
     for (auto [code, state] : cases)
         EXPECT_EQ(OnlineCodeToDataState(code), state) << code;
 }

@@ -53,8 +53,7 @@ class DvLiveRequests : public OnlineUnitFileTest {
 protected:
     void SetUp() override {
         OnlineUnitFileTest::SetUp();
-        MakeFile(
-            {{QStringLiteral("A"), kFakeUnitType, 1, 1, 0}, {QStringLiteral("B"), kFakeUnitType, 1, 1, 0}});
+        MakeFile({{QStringLiteral("A"), kFakeUnitType, 1, 1, 0}, {QStringLiteral("B"), kFakeUnitType, 1, 1, 0}});
         a = CellOf(QStringLiteral("A"));
         b = CellOf(QStringLiteral("B"));
         bare = CellOf(QString());
@@ -362,11 +361,10 @@ TEST_F(DvLiveRequests, TheLiveValueTableShowsIcpAndKeepsToTheIntervalLessAMinute
 
 TEST_F(DvLiveRequests, TheThrottleKeepsOneTimeUntilItIsReset) {
     LiveProbe probe;
-    for (auto [get, reset] :
-         {std::pair{+[](LiveProbe& p) { return p.DVIDynDatReqst::GetThrottledTime(60); },
-                    +[](LiveProbe& p) { p.DVIDynDatReqst::ResetThrottle(); }},
-          std::pair{+[](LiveProbe& p) { return p.DVIDynDatMultiReqst::GetThrottledTime(60); },
-                    +[](LiveProbe& p) { p.DVIDynDatMultiReqst::ResetThrottle(); }}}) {
+    for (auto [get, reset] : {std::pair{+[](LiveProbe& p) { return p.DVIDynDatReqst::GetThrottledTime(60); },
+                                        +[](LiveProbe& p) { p.DVIDynDatReqst::ResetThrottle(); }},
+                              std::pair{+[](LiveProbe& p) { return p.DVIDynDatMultiReqst::GetThrottledTime(60); },
+                                        +[](LiveProbe& p) { p.DVIDynDatMultiReqst::ResetThrottle(); }}}) {
         const double first = get(probe);
         EXPECT_NEAR(first, GetLocalTimeMs(), 1000);
         ASSERT_WITHIN_MS(5000, GetLocalTimeMs() > first);

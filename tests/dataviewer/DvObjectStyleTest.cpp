@@ -111,39 +111,27 @@ TEST(DvObjectStyle, ValuesAsTheWidgetSeesThem) {
         {"the palette keeps one colour", R"js({"color_palette": ["RGB(1,2,3)", 5, "red"]})js",
          [](const WidgetNode& w) { return w.GetStyleColorPalette() == std::vector<COLORREF>{0x030201}; }},
         {"12h", R"js({"time_interval": "12h"})js",
-         [](const WidgetNode& w) {
-             return w.GetStyleTimeInterval() == DvTimeInterval{DV_INTERVAL_HOURS, 12, false};
-         }},
+         [](const WidgetNode& w) { return w.GetStyleTimeInterval() == DvTimeInterval{DV_INTERVAL_HOURS, 12, false}; }},
         {"7Da", R"js({"time_interval": "7Da"})js",
-         [](const WidgetNode& w) {
-             return w.GetStyleTimeInterval() == DvTimeInterval{DV_INTERVAL_DAYS, 7, true};
-         }},
+         [](const WidgetNode& w) { return w.GetStyleTimeInterval() == DvTimeInterval{DV_INTERVAL_DAYS, 7, true}; }},
         {"0s", R"js({"time_interval": "0s"})js",
-         [](const WidgetNode& w) {
-             return w.GetStyleTimeInterval() == DvTimeInterval{DV_INTERVAL_SECONDS, 1, false};
-         }},
+         [](const WidgetNode& w) { return w.GetStyleTimeInterval() == DvTimeInterval{DV_INTERVAL_SECONDS, 1, false}; }},
         {"1y is the default year", R"js({"time_interval": "1y"})js",
-         [](const WidgetNode& w) {
-             return w.GetStyleTimeInterval() == DvTimeInterval{DV_INTERVAL_YEARS, 1, false};
-         }},
+         [](const WidgetNode& w) { return w.GetStyleTimeInterval() == DvTimeInterval{DV_INTERVAL_YEARS, 1, false}; }},
         {"white title on black", R"js({"title_bg_color": "RGB(0,0,0)"})js",
-         [](const WidgetNode& w) {
-             return w.GetStyleTitleColor() == 0xFFFFFF && w.GetStyleTitleBgColor() == 0;
-         }},
+         [](const WidgetNode& w) { return w.GetStyleTitleColor() == 0xFFFFFF && w.GetStyleTitleBgColor() == 0; }},
         {"black title on a light background given", R"js({})js",
          [](const WidgetNode& w) { return w.GetStyleTitleColor(0xF0F0F0) == 0; }},
         {"the own border size wins", R"js({"graph_prop": {"border_size": 3}, "border_size": 1})js",
          [](const WidgetNode& w) { return w.GetStyleBorderSize() == 1 && w.GetNodeBorderSize() == 1; }},
         {"graph_prop alone", R"js({"graph_prop": {"border_size": 3}})js",
          [](const WidgetNode& w) { return w.GetStyleBorderSize() == 3; }},
-        {"database", R"js({"data_source": "database"})js",
-         [](const WidgetNode& w) { return w.GetStyleDataSource() == 1; }},
+        {"database", R"js({"data_source": "database"})js", [](const WidgetNode& w) { return w.GetStyleDataSource() == 1; }},
         {"real_time", R"js({"data_source": "real_time"})js",
          [](const WidgetNode& w) { return w.GetStyleDataSource() == 2; }},
         {"another data source inherits", R"js({"data_source": "live"})js",
          [](const WidgetNode& w) { return w.GetStyleDataSource() == 2; }},
-        {"view", R"js({"unit_source": "view"})js",
-         [](const WidgetNode& w) { return w.GetStyleUnitSource() == 2; }},
+        {"view", R"js({"unit_source": "view"})js", [](const WidgetNode& w) { return w.GetStyleUnitSource() == 2; }},
         {"default", R"js({"unit_source": "default"})js",
          [](const WidgetNode& w) { return w.GetStyleUnitSource() == 1; }},
         {"another unit source", R"js({"unit_source": "View"})js",
@@ -154,10 +142,8 @@ TEST(DvObjectStyle, ValuesAsTheWidgetSeesThem) {
         {"scale mode unset", R"js({})js", [](const WidgetNode& w) { return w.GetStyleScaleMode() == 2; }},
         {"scale mode auto", R"js({"scale_mode": "auto"})js",
          [](const WidgetNode& w) { return w.GetStyleScaleMode() == 1; }},
-        {"keys are case-sensitive", R"js({"Title": "x"})js",
-         [](const WidgetNode& w) { return w.GetStyleTitle().isEmpty(); }},
-        {"the plot colour of the page", R"js({})js",
-         [](const WidgetNode& w) { return w.GetStylePlotColor() == 0x0A0B0C; }},
+        {"keys are case-sensitive", R"js({"Title": "x"})js", [](const WidgetNode& w) { return w.GetStyleTitle().isEmpty(); }},
+        {"the plot colour of the page", R"js({})js", [](const WidgetNode& w) { return w.GetStylePlotColor() == 0x0A0B0C; }},
     };
     // The page sets a colour and a real-time source; the layout a border colour and an align.
     const std::string page = R"js({"graph_prop": {"color": "RGB(12,11,10)", "data_source": "real_time"}})js";
@@ -170,8 +156,7 @@ TEST(DvObjectStyle, ValuesAsTheWidgetSeesThem) {
 
 TEST(DvObjectStyle, OwnAndInheritedSizesOfALayout) {
     Chain chain(R"js({"layout_prop": {"background_color": "RGB(0,0,64)"}})js",
-                R"js({"margin": 7, "spacing": 3, "border_size": 2, "graph_prop": {"margin": 4}})js",
-                R"js({})js");
+                R"js({"margin": 7, "spacing": 3, "border_size": 2, "graph_prop": {"margin": 4}})js", R"js({})js");
     EXPECT_EQ(chain.layout->GetLayoutMargin(), 7);
     EXPECT_EQ(chain.layout->GetNodeMargin(), 7);
     EXPECT_EQ(chain.layout->GetNodeSpacing(), 3);
@@ -187,8 +172,7 @@ TEST(DvObjectStyle, OwnAndInheritedSizesOfALayout) {
 
     // The early read of border sizes.
     LayoutNode early(&chain.page);
-    early.ReadBorderSizes(
-        Parse(R"js({"graph_prop": {"border_size": 5}, "layout_prop": {"border_size": 6}})js"));
+    early.ReadBorderSizes(Parse(R"js({"graph_prop": {"border_size": 5}, "layout_prop": {"border_size": 6}})js"));
     EXPECT_EQ(early.GetStyleBorderSize(), 5);
     EXPECT_EQ(early.GetLayoutBorderSize(), 6);
     early.ReadBorderSizes(Parse(R"js({"border_size": 1})js"));
@@ -225,8 +209,7 @@ TEST(DvObjectStyle, Fonts) {
         EXPECT_EQ(chain.widget->GetStylePlotFont(), font);
     }
     // A negative size makes no font; a font that is not an object is no value.
-    for (const char* widget :
-         {R"js({"font": {"size": -1}})js", R"js({"font": "Arial"})js", R"js({"font": null})js", "{}"}) {
+    for (const char* widget : {R"js({"font": {"size": -1}})js", R"js({"font": "Arial"})js", R"js({"font": null})js", "{}"}) {
         Chain chain(R"js({})js", R"js({})js", widget);
         EXPECT_EQ(chain.widget->GetFont(), nullptr) << widget;
     }
@@ -256,24 +239,12 @@ TEST(DvObjectStyle, KeysOfTheWrongTypeLeaveTheDefaults) {
     for (const DvStyleRow& row : DvStyleTable()) {
         Json::Value wrong;
         switch (row.kind) {
-        case DvStyleKind::Int:
-            wrong = "3";
-            break;
-        case DvStyleKind::Double:
-            wrong = true;
-            break;
-        case DvStyleKind::Bool:
-            wrong = 1;
-            break;
-        case DvStyleKind::Font:
-            wrong = "Arial";
-            break;
-        case DvStyleKind::ColorList:
-            wrong = "RGB(1,2,3)";
-            break;
-        default:
-            wrong = Json::Value(Json::arrayValue);
-            break;
+        case DvStyleKind::Int: wrong = "3"; break;
+        case DvStyleKind::Double: wrong = true; break;
+        case DvStyleKind::Bool: wrong = 1; break;
+        case DvStyleKind::Font: wrong = "Arial"; break;
+        case DvStyleKind::ColorList: wrong = "RGB(1,2,3)"; break;
+        default: wrong = Json::Value(Json::arrayValue); break;
         }
         element[row.key] = wrong;
     }
@@ -281,9 +252,8 @@ TEST(DvObjectStyle, KeysOfTheWrongTypeLeaveTheDefaults) {
     element[dvkey::kLayoutProp] = element;
     element[dvkey::kNumberPrecision] = 2.5; // a real with a fraction is no int
     Chain chain(element.toStyledString(), element.toStyledString(), element.toStyledString());
-    for (const DVObject* node :
-         {static_cast<const DVObject*>(&chain.page), static_cast<const DVObject*>(chain.layout),
-          static_cast<const DVObject*>(chain.widget)}) {
+    for (const DVObject* node : {static_cast<const DVObject*>(&chain.page), static_cast<const DVObject*>(chain.layout),
+                                 static_cast<const DVObject*>(chain.widget)}) {
         const DvStyleBlock& b = node->GetStyleBlock();
         for (const DvStyleRow& row : DvStyleTable())
             std::visit(

@@ -1,6 +1,6 @@
 // The option word readers of the layout files and the text colour on a background.
-#include "dataviewer/layout/DvOptionWords.h"
 #include "dataviewer/layout/DvKeys.h"
+#include "dataviewer/layout/DvOptionWords.h"
 
 #include <gtest/gtest.h>
 
@@ -82,13 +82,15 @@ TEST(DvOptionWords, ContrastOnLightAndDarkBackgrounds) {
     constexpr COLORREF kBlack = 0;
     constexpr COLORREF kWhite = 0xFFFFFF;
     const std::pair<COLORREF, COLORREF> cases[] = {
-        {0xFFFFFF, kBlack}, {0x000000, kWhite},
+        {0xFFFFFF, kBlack},
+        {0x000000, kWhite},
         {0x808080, kBlack}, // 1 - 128/255 lies just below one half
-        {0x7F7F7F, kWhite}, {static_cast<COLORREF>(-1), kBlack},
-        {0x0000FF, kWhite}, // red weighs 0.299
-        {0x00FF00, kBlack}, // green 0.587
-        {0xFF0000, kWhite}, // blue 0.114
-        {0x00FFFF, kBlack}, // yellow
+        {0x7F7F7F, kWhite},
+        {static_cast<COLORREF>(-1), kBlack},
+        {0x0000FF, kWhite},   // red weighs 0.299
+        {0x00FF00, kBlack},   // green 0.587
+        {0xFF0000, kWhite},   // blue 0.114
+        {0x00FFFF, kBlack},   // yellow
     };
     for (auto [background, text] : cases) {
         EXPECT_EQ(ContrastColor(background), text) << std::hex << background;

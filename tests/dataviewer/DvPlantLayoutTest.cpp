@@ -103,8 +103,7 @@ TEST(DvPlantLayout, TheSamplePlantsPumpStation) {
         EXPECT_EQ(newest.wYear, 2026);
         EXPECT_EQ(newest.wMonth, 11);
         EXPECT_EQ(newest.wDay, 30);
-        EXPECT_EQ(times[0]->GetShownText(),
-                  QStringLiteral("Pump P2\n") + FormatMsTime(times[0]->GetNewestTime(), false));
+        EXPECT_EQ(times[0]->GetShownText(), QStringLiteral("Pump P2\n") + FormatMsTime(times[0]->GetNewestTime(), false));
         EXPECT_NE(times[1]->GetShownText(), QStringLiteral("-"));
         const std::vector<DVGraphImage*> images = WidgetsOf<DVGraphImage>(tab->GetRootElement());
         ASSERT_EQ(images.size(), 1u);

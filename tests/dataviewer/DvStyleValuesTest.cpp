@@ -1,6 +1,6 @@
 // The value types of the style keys as the layout files hold them, read from parsed JSON.
-#include "dataviewer/layout/DvStyleValues.h"
 #include "dataviewer/layout/DvGlobGraphSett.h"
+#include "dataviewer/layout/DvStyleValues.h"
 
 #include "core/JsonUtils.h"
 
@@ -27,8 +27,8 @@ TEST(DvStyleValues, ColourTexts) {
         {"RGB(255,0)", true, 0x0000FF}, // the missing component counts 0
         {"RGB(1,2,3)", true, 0x030201},
         {"RGB(0,128,255)", true, 0xFF8000},
-        {"red", true, 0},        // nothing parses: black
-        {"RGB(x,5,6)", true, 0}, // the scan stops at the first component
+        {"red", true, 0},               // nothing parses: black
+        {"RGB(x,5,6)", true, 0},        // the scan stops at the first component
         {"", false, 0x123456},
     };
     for (const Case& c : cases) {

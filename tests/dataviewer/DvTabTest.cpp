@@ -111,19 +111,16 @@ TEST_F(DvTab, MakingATabFromAFile) {
 
     const QString broken = Write(QStringLiteral("broken board.json"), R"({"type": "layout", )");
     EXPECT_EQ(CreateDvTab(broken, m_Pane, error), nullptr);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Syntax error in json file broken board:\r\n\r\n")))
-        << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Syntax error in json file broken board:\r\n\r\n"))) << error.toStdString();
     EXPECT_GT(error.size(), QStringLiteral("Syntax error in json file broken board:\r\n\r\n").size());
 
     error.clear();
-    EXPECT_EQ(CreateDvTab(Write(QStringLiteral("other.json"), R"({"type": "Layout", "version": "0.2"})"),
-                          m_Pane, error),
+    EXPECT_EQ(CreateDvTab(Write(QStringLiteral("other.json"), R"({"type": "Layout", "version": "0.2"})"), m_Pane, error),
               nullptr);
     EXPECT_EQ(error, QStringLiteral("#Unknown Data Viewer tab"));
 
     // An empty name: "Layout" at creation, the empty caption once the header was read.
-    const QString unnamed =
-        Write(QStringLiteral("unnamed.json"), R"({"type": "layout", "name": "", "version": "0.2"})");
+    const QString unnamed = Write(QStringLiteral("unnamed.json"), R"({"type": "layout", "name": "", "version": "0.2"})");
     error.clear();
     std::unique_ptr<CTab> made(CreateDvTab(unnamed, m_Pane, error));
     ASSERT_NE(made, nullptr);
@@ -164,9 +161,8 @@ TEST_F(DvTab, TheFirstLoadReadsAFileRewrittenAfterTheTabWasMade) {
 
 TEST_F(DvTab, HotReloadRebuildsOnceTheFileIsNewer) {
     SetRefreshPeriodInCfgIni(30);
-    const QString path =
-        WriteAt(QStringLiteral("hot.json"), Layout("0.2", kOneCounter, R"("hot_reload": true,)"),
-                QDateTime::currentDateTime().addSecs(-60));
+    const QString path = WriteAt(QStringLiteral("hot.json"), Layout("0.2", kOneCounter, R"("hot_reload": true,)"),
+                                 QDateTime::currentDateTime().addSecs(-60));
     DvLayoutTab* tab = Open(path);
     ASSERT_NE(tab, nullptr);
     ASSERT_TRUE(tab->IsHotReload());
@@ -177,21 +173,16 @@ TEST_F(DvTab, HotReloadRebuildsOnceTheFileIsNewer) {
     EXPECT_EQ(tab->GetRootElement(), first.data());
 
     // Written with an older time: no reload.
-    WriteAt(QStringLiteral("hot.json"),
-            Layout("0.2", R"([{"class": "test_counter", "tag": "older"}])", R"("hot_reload": true,)"),
+    WriteAt(QStringLiteral("hot.json"), Layout("0.2", R"([{"class": "test_counter", "tag": "older"}])", R"("hot_reload": true,)"),
             QDateTime::currentDateTime().addSecs(-120));
     const int seen = first->refreshes;
     ASSERT_WITHIN_MS(5000, first && first->refreshes >= seen + 3)
-        << first.isNull() << " "
-        << (Counter(tab->GetRootElement()) ? Counter(tab->GetRootElement())->tag.toStdString() : "-") << " "
-        << (first ? first->refreshes : -1) << " " << seen;
+        << first.isNull() << " " << (Counter(tab->GetRootElement()) ? Counter(tab->GetRootElement())->tag.toStdString() : "-") << " " << (first ? first->refreshes : -1) << " " << seen;
     EXPECT_EQ(tab->GetRootElement(), first.data());
 
     // Saved now: rebuilt within a tick or two.
-    Write(QStringLiteral("hot.json"),
-          Layout("0.2", R"([{"class": "test_counter", "tag": "new"}])", R"("hot_reload": true,)"));
-    ASSERT_WITHIN_MS(5000, Counter(tab->GetRootElement()) &&
-                               Counter(tab->GetRootElement())->tag == QStringLiteral("new"));
+    Write(QStringLiteral("hot.json"), Layout("0.2", R"([{"class": "test_counter", "tag": "new"}])", R"("hot_reload": true,)"));
+    ASSERT_WITHIN_MS(5000, Counter(tab->GetRootElement()) && Counter(tab->GetRootElement())->tag == QStringLiteral("new"));
     EXPECT_WITHIN_MS(5000, first.isNull()); // the old tree was freed once the loop came back
 }
 
@@ -209,8 +200,7 @@ TEST_F(DvTab, WithoutHotReloadEveryTickRefreshes) {
 
 TEST_F(DvTab, ReloadChosenInTheMenuOfAWidget) {
     g_UserGlobalSettings.DvTabRefreshMs = 20;
-    const QString path =
-        Write(QStringLiteral("menu.json"), Layout("0.2", kOneCounter, R"("hot_reload": true,)"));
+    const QString path = Write(QStringLiteral("menu.json"), Layout("0.2", kOneCounter, R"("hot_reload": true,)"));
     DvLayoutTab* tab = Open(path);
     const QString otherPath = Write(QStringLiteral("other.json"), Layout("0.2", kOneCounter));
     DvLayoutTab* other = Open(otherPath);
@@ -248,15 +238,13 @@ TEST_F(DvTab, ReloadChosenInTheMenuOfAWidget) {
 
 TEST_F(DvTab, TheMenuOpensTheFilesInTheirEditor) {
     Write(QStringLiteral("styles/dark.json"), R"js({"layout_prop": {"background_color": "RGB(0,0,0)"}})js");
-    const QString path =
-        Write(QStringLiteral("board.json"), Layout("0.2", kOneCounter, R"("style": "./styles\\dark.json",)"));
+    const QString path = Write(QStringLiteral("board.json"), Layout("0.2", kOneCounter, R"("style": "./styles\\dark.json",)"));
     DvLayoutTab* tab = Open(path);
     ASSERT_NE(tab, nullptr);
     testsupport::RecordingShellLauncher launcher;
     auto lastArgument = [&] {
-        return launcher.calls.empty() || launcher.calls.back().arguments.isEmpty()
-                   ? QString()
-                   : launcher.calls.back().arguments.last();
+        return launcher.calls.empty() || launcher.calls.back().arguments.isEmpty() ? QString()
+                                                                                 : launcher.calls.back().arguments.last();
     };
     ChooseInMenu(0);
     tab->OnRButtonDown(platform::ui::POINT{20, 20});
@@ -346,17 +334,14 @@ TEST_F(DvTab, KeysReachEveryWidgetInTreeOrder) {
     QTest::keyClick(tab, Qt::Key_Plus, Qt::KeypadModifier);
     QTest::keyClick(tab, Qt::Key_Minus);
     CountingGraph::keyLog = nullptr;
-    const std::vector<std::pair<QString, uint32_t>> expected = {{"a", 187},  {"b", 187},  {"c", 187},
-                                                                {"a", 0x6B}, {"b", 0x6B}, {"c", 0x6B},
-                                                                {"a", 189},  {"b", 189},  {"c", 189}};
+    const std::vector<std::pair<QString, uint32_t>> expected = {
+        {"a", 187}, {"b", 187}, {"c", 187}, {"a", 0x6B}, {"b", 0x6B}, {"c", 0x6B}, {"a", 189}, {"b", 189}, {"c", 189}};
     EXPECT_EQ(keys, expected);
 }
 
 TEST_F(DvTab, CtrlCCopiesThePage) {
-    DvLayoutTab* tab = Open(Write(
-        QStringLiteral("copy.json"),
-        Layout("0.2",
-               R"js([{"class": "test_counter", "background_color": "RGB(0,0,255)", "margin": 20}])js")));
+    DvLayoutTab* tab = Open(Write(QStringLiteral("copy.json"),
+                                  Layout("0.2", R"js([{"class": "test_counter", "background_color": "RGB(0,0,255)", "margin": 20}])js")));
     ASSERT_NE(tab, nullptr);
     QApplication::clipboard()->clear();
     QTest::keyClick(tab, Qt::Key_C, Qt::ControlModifier);
@@ -370,13 +355,11 @@ TEST_F(DvTab, CtrlCCopiesThePage) {
 
 TEST_F(DvTab, StylesPathsBordersAndTheOneRoot) {
     // The style file beside the layout colours the page; the root's graph values reach the widget.
-    Write(QStringLiteral("styles/dark.json"),
-          R"js({"layout_prop": {"background_color": "RGB(0,0,0)", "border_size": 3,
+    Write(QStringLiteral("styles/dark.json"), R"js({"layout_prop": {"background_color": "RGB(0,0,0)", "border_size": 3,
         "border_color": "RGB(255,0,0)"}, "graph_prop": {"background_color": "RGB(0,255,0)"}})js");
-    DvLayoutTab* tab = Open(Write(
-        QStringLiteral("styled.json"),
-        Layout("0.2", R"([{"class": "test_counter", "margin": 30}])",
-               R"js("style": "./styles/dark.json", "graph_prop": {"background_color": "RGB(0,0,255)"},)js")));
+    DvLayoutTab* tab = Open(Write(QStringLiteral("styled.json"),
+                                  Layout("0.2", R"([{"class": "test_counter", "margin": 30}])",
+                                         R"js("style": "./styles/dark.json", "graph_prop": {"background_color": "RGB(0,0,255)"},)js")));
     ASSERT_NE(tab, nullptr);
     QImage image = Grab(tab);
     dvtest::SaveArtefact(tab, QStringLiteral("tab-style"));
@@ -404,8 +387,7 @@ TEST_F(DvTab, StylesPathsBordersAndTheOneRoot) {
     QString relative = QStringLiteral("styles\\dark.json");
     tab->ResolvePath(relative);
     EXPECT_EQ(relative, QStringLiteral("styles/dark.json"));
-    Write(QStringLiteral("styled.json"),
-          Layout("0.2", R"([{"class": "test_counter"}])", R"("style": "styles/dark.json",)"));
+    Write(QStringLiteral("styled.json"), Layout("0.2", R"([{"class": "test_counter"}])", R"("style": "styles/dark.json",)"));
     tab->Reload();
     EXPECT_EQ(tab->GetBackgroundColor(), 0u);
     QDir::setCurrent(saved);
@@ -416,8 +398,7 @@ TEST_F(DvTab, StylesPathsBordersAndTheOneRoot) {
     }
 
     // Two roots: the message, no dashboard.
-    Write(QStringLiteral("styled.json"),
-          Layout("0.2", R"([{"class": "test_counter"}, {"class": "test_counter"}])"));
+    Write(QStringLiteral("styled.json"), Layout("0.2", R"([{"class": "test_counter"}, {"class": "test_counter"}])"));
     tab->Reload();
     EXPECT_TRUE(tab->HasTooManyRoots());
     EXPECT_EQ(tab->GetRootElement(), nullptr);
@@ -457,8 +438,7 @@ TEST_F(DvTab, TheSavedPageReopensByItsPath) {
             stored = saved->Tabs[i];
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->FilePath, path);
-    auto* reopened =
-        dynamic_cast<DvLayoutTab*>(m_Pane->GetTabCtrl()->CreatePageFromTemplate(stored->Name, -1, stored));
+    auto* reopened = dynamic_cast<DvLayoutTab*>(m_Pane->GetTabCtrl()->CreatePageFromTemplate(stored->Name, -1, stored));
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->GetLayoutPath(), path);
     EXPECT_NE(Counter(reopened->GetRootElement()), nullptr);
@@ -469,9 +449,8 @@ TEST_F(DvTab, TheSavedPageReopensByItsPath) {
 namespace {
 
 TEST_F(DvTab, TheMinimalFileFillsTheTabAndTheFontEndsWithArial) {
-    DvLayoutTab* tab = Open(Write(
-        QStringLiteral("minimal.json"),
-        R"({"type": "layout", "version": "0.2", "content": [{"class": "graph_text", "text": "Pumps"}]})"));
+    DvLayoutTab* tab = Open(Write(QStringLiteral("minimal.json"),
+                                  R"({"type": "layout", "version": "0.2", "content": [{"class": "graph_text", "text": "Pumps"}]})"));
     ASSERT_NE(tab, nullptr);
     auto* text = dynamic_cast<QWidget*>(tab->GetRootElement());
     ASSERT_NE(text, nullptr);
@@ -492,10 +471,8 @@ TEST_F(DvTab, KeysOfTheWrongTypeAreAbsent) {
         "content": )";
     for (const std::string& content :
          {std::string("{}"), std::string("5"), std::string(R"([{"class": 5}])"),
-          std::string(
-              R"([{"class": "layout_vertical", "content": {"a": 1}, "margin": "x", "border_size": []}])"),
-          std::string(
-              R"([{"class": "graph_text", "text": 5, "margin": "x", "width": "wide", "font": 3}])")}) {
+          std::string(R"([{"class": "layout_vertical", "content": {"a": 1}, "margin": "x", "border_size": []}])"),
+          std::string(R"([{"class": "graph_text", "text": 5, "margin": "x", "width": "wide", "font": 3}])")}) {
         SCOPED_TRACE(content);
         QString error;
         const QString path = Write(QStringLiteral("wrong.json"), wrong + content + "}");

@@ -47,8 +47,7 @@ TEST(DvTextWidgets, TextFontsAndAlignments) {
     };
     const Case cases[] = {
         {R"js({"class": "graph_text", "text": "A", "text_size": -40})js", -40, -40, 2, 2},
-        {R"js({"class": "graph_text", "text": "A", "text_size": -30, "subtext_size": -10})js", -30, -10, 2,
-         2},
+        {R"js({"class": "graph_text", "text": "A", "text_size": -30, "subtext_size": -10})js", -30, -10, 2, 2},
         {R"js({"class": "graph_text", "text": "A"})js", -12, -12, 2, 2}, // the element font's own height
         {R"js({"class": "graph_text", "inner_align": "Left", "inner_valign": "bottom"})js", -12, -12, 2, 3},
         {R"js({"class": "graph_text", "inner_align": "right", "inner_valign": "top"})js", -12, -12, 3, 1},
@@ -109,8 +108,7 @@ TEST(DvTextWidgets, TheEmptyWidget) {
     EXPECT_EQ(Ink(empty->grab().toImage()).right, -1);
 
     dvtest::TestPage written(200, 80);
-    auto* withText =
-        Build<DVGraphEmpty>(written, R"js({"class": "graph_empty", "text": "Spare", "border_size": 1,
+    auto* withText = Build<DVGraphEmpty>(written, R"js({"class": "graph_empty", "text": "Spare", "border_size": 1,
         "color": "RGB(255,0,0)"})js");
     ASSERT_NE(withText, nullptr);
     const QImage shot = withText->grab().toImage();

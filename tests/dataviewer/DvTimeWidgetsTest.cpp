@@ -1,7 +1,7 @@
 // The date-time and measurement-time widgets on a page window that finds the cells of a real
 // database file by id.
-#include "dataviewer/widgets/DvTimeWidgets.h"
 #include "dataviewer/layout/DvCellGetter.h"
+#include "dataviewer/widgets/DvTimeWidgets.h"
 
 #include "core/DateTimeText.h"
 #include "core/ProgramTime.h"
@@ -68,8 +68,7 @@ protected:
 
 TEST_F(DvTimeWidgets, TheNewestMeasurementOfTheCells) {
     CellPage page;
-    DVGraphMeasTime* widget =
-        Build(page, R"js({"class": "graph_meas_time", "cell_id": [3, 4], "text": "Pump"})js");
+    DVGraphMeasTime* widget = Build(page, R"js({"class": "graph_meas_time", "cell_id": [3, 4], "text": "Pump"})js");
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->GetKindCode(), 4);
     EXPECT_EQ(widget->GetNewestTime(), m_Day);
@@ -77,9 +76,9 @@ TEST_F(DvTimeWidgets, TheNewestMeasurementOfTheCells) {
     dvtest::SaveArtefact(widget, QStringLiteral("meas-time-widget"));
 
     // No cells: a single number, an unknown id, none at all.
-    for (const char* json :
-         {R"js({"class": "graph_meas_time", "cell_id": 3})js",
-          R"js({"class": "graph_meas_time", "cell_id": [99]})js", R"js({"class": "graph_meas_time"})js"}) {
+    for (const char* json : {R"js({"class": "graph_meas_time", "cell_id": 3})js",
+                             R"js({"class": "graph_meas_time", "cell_id": [99]})js",
+                             R"js({"class": "graph_meas_time"})js"}) {
         CellPage other;
         DVGraphMeasTime* none = Build(other, json);
         ASSERT_NE(none, nullptr) << json;

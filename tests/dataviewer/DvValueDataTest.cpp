@@ -58,8 +58,7 @@ protected:
         for (CDataCellWideband* cell : {m_Wide.get(), m_Empty.get()}) {
             LimPackVect packs;
             packs.limVect.Add(
-                celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {2.0, 5.0}, {1, 3, 4}, k220::UnitMmPerS)
-                    .release());
+                celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {2.0, 5.0}, {1, 3, 4}, k220::UnitMmPerS).release());
             cell->SetLimitPacks(packs);
         }
     }
@@ -103,8 +102,8 @@ TEST_F(DvValueData, TheListFormTakesTheStaticCellsOfItsIds) {
     for (const Case& c : {Case{"[12, 99, 14]", 1}, Case{"12", 1}, Case{"\"12\"", 0}, Case{"[12, \"14\"]", 0},
                           Case{"[]", 0}}) {
         SCOPED_TRACE(c.ids);
-        DVGraphValue* widget = Build<DVGraphValue>(
-            std::string(R"({"class": "graph_value", "text": "Fan", "cell_id": )") + c.ids + "}");
+        DVGraphValue* widget =
+            Build<DVGraphValue>(std::string(R"({"class": "graph_value", "text": "Fan", "cell_id": )") + c.ids + "}");
         ASSERT_EQ(widget->GetItems().size(), c.items);
         EXPECT_EQ(widget->GetText(), QStringLiteral("Fan"));
         EXPECT_EQ(widget->GetKindCode(), 4);
@@ -207,8 +206,7 @@ TEST_F(DvValueData, TheValueListDrawsAHeadingAndALinePerCell) {
         EXPECT_EQ(lines[2], debug ? QStringLiteral("STAT:NO DATA") : QStringLiteral("-"));
 
         const QImage image = page.grab().toImage();
-        dvtest::SaveArtefact(&page,
-                             debug ? QStringLiteral("value-list-debug") : QStringLiteral("value-list"));
+        dvtest::SaveArtefact(&page, debug ? QStringLiteral("value-list-debug") : QStringLiteral("value-list"));
         // The three lines centred both ways; "DBG" in the top-left corner only when asked for.
         const QRect text = DarkIn(image, QRect(40, 0, image.width() - 40, image.height()));
         EXPECT_NEAR(text.center().x(), image.width() / 2, 6);
@@ -282,8 +280,7 @@ TEST_F(DvValueData, TheOneValueWidgetShowsItsLampOnlyWithAZoneColour) {
         EXPECT_GE(lamp.height(), 8);
         EXPECT_LE(lamp.left(), 4);
         EXPECT_EQ(image.pixel(lamp.center()) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
-        const QRect text =
-            DarkIn(image, QRect(lamp.right() + 2, 0, image.width() - lamp.right() - 2, image.height()));
+        const QRect text = DarkIn(image, QRect(lamp.right() + 2, 0, image.width() - lamp.right() - 2, image.height()));
         EXPECT_GT(text.left(), lamp.right());
         EXPECT_NEAR(text.center().y(), lamp.center().y(), 3);
     }
@@ -312,8 +309,7 @@ TEST_F(DvValueData, TheOneValueWidgetShowsItsLampOnlyWithAZoneColour) {
         dvtest::SaveArtefact(&page, QStringLiteral("alarm-text"));
         const QRect lamp = ColourIn(image, qRgb(255, 0, 0));
         ASSERT_FALSE(lamp.isEmpty());
-        const QRect text =
-            DarkIn(image, QRect(lamp.right() + 2, 0, image.width() - lamp.right() - 2, image.height()));
+        const QRect text = DarkIn(image, QRect(lamp.right() + 2, 0, image.width() - lamp.right() - 2, image.height()));
         EXPECT_GT(text.width(), 20); // "Pump"
         // Without the styles its zone is not evaluated: the crossed lamp.
         CellPage plain;
