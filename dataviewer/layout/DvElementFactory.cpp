@@ -7,11 +7,14 @@
 #include "dataviewer/polar/DvCenterLine.h"
 #include "dataviewer/records/DvGraphSpec.h"
 #include "dataviewer/records/DvGraphTime.h"
+#include "dataviewer/trends/DvGraphOrdTrend.h"
+#include "dataviewer/trends/DvGraphTrend.h"
 #include "dataviewer/widgets/DvImageWidget.h"
 #include "dataviewer/widgets/DvTextWidgets.h"
 #include "dataviewer/widgets/DvTimeWidgets.h"
 #include "dataviewer/widgets/DvValueTable.h"
 #include "dataviewer/widgets/DvValueWidgets.h"
+#include "dataviewer/widgets/DvZoomCtrl.h"
 
 #include <utility>
 
@@ -44,6 +47,10 @@ std::vector<std::pair<std::string, DvElementConstructor>>& Table() {
         // polar
         {"graph_center_line", Make<DVGraphCenterLine>()},
         {"graph_eccentricity", Make<DVGraphEccentricity>()},
+        // The trends and their zoom.
+        {"graph_trend", Make<DVGraphTrend>()},
+        {"graph_ord_trend", Make<DVGraphOrdTrend>()},
+        {"graph_zoom_ctrl", Make<DVGraphZoomCtrl>()},
     };
     return rows;
 }

@@ -1,0 +1,127 @@
+// The sample plant the build installs, copied into the test's folder, shown through a trend
+// layout of ours: pump P2's envelope with its limits, two machines' velocities, a compact
+// trend, the compressor's run-up orders and the zoom control, zoomed by the tab's keys.
+#include "dataviewer/trends/DvGraphOrdTrend.h"
+#include "dataviewer/trends/DvGraphTrend.h"
+#include "dataviewer/widgets/DvZoomCtrl.h"
+
+#include "support/WaitFor.h"
+#include "tests/dataviewer/DvTabSupport.h"
+
+using namespace dvtab;
+
+namespace {
+
+class Sink : public IDbError {
+public:
+    void OutputText(const QString&) override {}
+};
+
+template <class T> std::vector<T*> WidgetsOf(DVObject* root) {
+    std::vector<DVObject*> nodes;
+    root->CollectDescendants(nodes);
+    std::vector<T*> out;
+    for (DVObject* node : nodes)
+        if (auto* w = dynamic_cast<T*>(node))
+            out.push_back(w);
+    return out;
+}
+
+TEST(DvPlantTrends, TheSamplePlantsTrendsZoomedByTheKeys) {
+    testsupport::TempFolder folder;
+    const QString dbPath = folder.file(QStringLiteral("plant.vxb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_INSTALL_ROOT "/data/demoDbBckp.dat"), dbPath));
+    ASSERT_TRUE(QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_DV_DATA_DIR "/plant-trends.json"),
+                            folder.file(QStringLiteral("plant-trends.json"))));
+    SetSchemaPauseFunction([](int) {});
+    Sink sink;
+    DB_SQLite db(QStringLiteral("Plant"), &sink);
+    int code = 1;
+    ASSERT_TRUE(db.SetDatabaseFile(dbPath));
+    ASSERT_TRUE(db.OpenAndCheck(&code, nullptr, nullptr));
+    TestTreeHost host;
+    host.tree.root = db.GetTreeRoot();
+    RegisterDataViewerPages();
+    {
+        QWidget window;
+        window.resize(1100, 720);
+        auto* pane = new CGraphPane(&window, &db, nullptr);
+        pane->SetTreeHost(&host);
+        pane->setGeometry(window.rect());
+        window.show();
+        QApplication::processEvents();
+        auto* tab = dynamic_cast<DvLayoutTab*>(
+            pane->GetTabCtrl()->CreateLayoutPage(folder.file(QStringLiteral("plant-trends.json")), -1, true));
+        ASSERT_NE(tab, nullptr);
+        pane->GetTabCtrl()->ActivatePage(tab);
+        QApplication::processEvents();
+        ASSERT_NE(tab->GetRootElement(), nullptr);
+        const std::vector<DVGraphTrend*> trends = WidgetsOf<DVGraphTrend>(tab->GetRootElement());
+        const std::vector<DVGraphOrdTrend*> orders = WidgetsOf<DVGraphOrdTrend>(tab->GetRootElement());
+        ASSERT_EQ(trends.size(), 3u);
+        ASSERT_EQ(orders.size(), 1u);
+        ASSERT_EQ(WidgetsOf<DVGraphZoomCtrl>(tab->GetRootElement()).size(), 1u);
+        ASSERT_WITHIN_MS(10000, trends[0]->GetReadState() == DVIGraph::kReady &&
+                                    trends[1]->GetReadState() == DVIGraph::kReady &&
+                                    orders[0]->GetReadState() == DVIGraph::kReady);
+
+        // Pump P2's envelope over the year, with its limits; it ends above the first of them.
+        const DVGraphTrend* envelope = trends[0];
+        EXPECT_EQ(envelope->GetDataState(), DV_STATE_OK);
+        ASSERT_EQ(envelope->GetSeries().size(), 1u);
+        EXPECT_EQ(envelope->GetSeries()[0].values.size(), 52u);
+        ASSERT_FALSE(envelope->GetLimitLines().empty());
+        double last = 0;
+        GetMeasValueComponent(envelope->GetSeries()[0].values.back(), 0, last);
+        EXPECT_GT(last, envelope->GetLimitLines()[0].value);
+        // Two machines' velocities with their legend buttons.
+        EXPECT_EQ(trends[1]->GetSeries().size(), 2u);
+        EXPECT_EQ(trends[1]->GetValueAxes().GetCount(), 1);
+        // The run-up of orders 1 and 2.
+        const DVGraphOrdTrend* runUp = orders[0];
+        EXPECT_EQ(runUp->GetDataState(), DV_STATE_OK);
+        ASSERT_EQ(runUp->GetSeries().size(), 1u);
+        ASSERT_EQ(runUp->GetSeries()[0].values.size(), 2u);
+        EXPECT_EQ(runUp->GetSeries()[0].values[0].size(), 17u);
+        EXPECT_EQ(runUp->GetSeries()[0].values[1].size(), 17u);
+
+        tab->grab();
+        EXPECT_GT(trends[1]->GetLegendItems()[0].rect.right, 0);
+        dvtest::SaveArtefact(tab, QStringLiteral("plant-trends"));
+
+        // Keypad plus narrows every time axis from its start; the asterisk fits them again.
+        std::vector<CScale> before;
+        for (DVGraphTrend* t : trends)
+            before.push_back(t->GetTimeAxis());
+        before.push_back(runUp->GetTimeAxis());
+        const auto axes = [&] {
+            std::vector<CScale> now;
+            for (DVGraphTrend* t : trends)
+                now.push_back(t->GetTimeAxis());
+            now.push_back(runUp->GetTimeAxis());
+            return now;
+        };
+        tab->setFocus();
+        QTest::keyClick(tab, Qt::Key_Plus, Qt::KeypadModifier);
+        std::vector<CScale> zoomed = axes();
+        for (size_t i = 0; i < zoomed.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_DOUBLE_EQ(zoomed[i].to, before[i].to);
+            EXPECT_NEAR(zoomed[i].from, before[i].to - 0.95 * (before[i].to - before[i].from), 1);
+        }
+        dvtest::SaveArtefact(tab, QStringLiteral("plant-trends-zoomed"));
+        QTest::keyClick(tab, Qt::Key_Asterisk, Qt::KeypadModifier);
+        const std::vector<CScale> reset = axes();
+        for (size_t i = 0; i < reset.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(reset[i].from, before[i].from, 1);
+        }
+    }
+    SetLayoutPageFactory({});
+    db.StopCloudWorker();
+    db.CloseDatabase();
+    SetSchemaPauseFunction(nullptr);
+}
+
+} // namespace
