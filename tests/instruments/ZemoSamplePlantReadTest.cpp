@@ -151,10 +151,8 @@ TEST_F(ZemoSamplePlantRead, AWeekLaterEveryCellHoldsTheWalkAndTheDangerShows) {
     EXPECT_EQ(touched, std::set<I_Db*>({&db}));
     QStringList unexpected;
     for (const TransferMessage& m : project.GetResults())
-        // The waveform copy is not built yet; the motor current's cell has a detect type that
-        // does not map to the analyser's codes.
-        if (m.text != QStringLiteral("Copy Time : not copied") &&
-            m.text != QStringLiteral("Copy Static : unknown detect type 0"))
+        // The motor current's cell has a detect type that does not map to the analyser's codes.
+        if (m.text != QStringLiteral("Copy Static : unknown detect type 0"))
             unexpected << m.text;
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(u'\n').toStdString();
 
@@ -176,8 +174,9 @@ TEST_F(ZemoSamplePlantRead, AWeekLaterEveryCellHoldsTheWalkAndTheDangerShows) {
         // The sample's own readings are kept; the walk's is the newest.
         EXPECT_EQ(now.count, old.count + 1);
         EXPECT_EQ(now.newest, walked);
-        if (cell->IsStatic())
+        if (cell->IsStatic()) {
             EXPECT_NEAR(now.newestValue, written[id], 1e-9);
+        }
     }
     EXPECT_GT(stored, 0);
 

@@ -112,12 +112,16 @@ TEST_F(ZemoTransfers, CopiesRefusedByTheCellStillGiveOneWhereTheKindSaysSo) {
     EXPECT_EQ(zemo.TransferAps(value, velocity, messages, nullptr, 0, 100), 1);
     EXPECT_FALSE(messages.empty());
     messages.clear();
-    // The waveform copy is not built yet: its one entry reports that and succeeds as its kind does.
+    // A waveform and a density histogram copy refuse a static value's buffer: the waveform's
+    // transfer succeeds as its kind does, the density's gives the copy's result.
     EXPECT_EQ(zemo.TransferTime(value, spectrum, messages, nullptr, 0, 100), 1);
-    EXPECT_EQ(Texts(messages), QStringList({"2|Copy Time : not copied"}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(Texts(messages)[0].startsWith(QStringLiteral("2|Copy Time : "))) << Texts(messages)[0].toStdString();
     messages.clear();
     EXPECT_EQ(zemo.TransferDensity(value, spectrum, messages, nullptr, 0, 100), 0);
-    EXPECT_EQ(Texts(messages), QStringList({"2|Copy Density : not copied"}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(Texts(messages)[0].startsWith(QStringLiteral("2|Copy Density : ")))
+        << Texts(messages)[0].toStdString();
     messages.clear();
     // The static transfer stores the value.
     EXPECT_EQ(zemo.TransferStatic(value, velocity, messages, nullptr, 0, 100), 1);

@@ -15,6 +15,7 @@
 #include "database/I_Db.h"
 #include "instruments/analysers/copies/CopyFrame.h"
 #include "instruments/analysers/copies/PairCopies.h"
+#include "instruments/analysers/copies/PictureCopies.h"
 #include "instruments/analysers/copies/RatedCopies.h"
 #include "instruments/analysers/copies/RecordCopies.h"
 #include "instruments/analysers/copies/StaticCopies.h"
@@ -42,7 +43,6 @@ using CopyFn = int (*)(const k220::MeasSetup& setup, k220::DataBuffer* buffer, C
 
 struct TransferKind {
     const char* prefix;
-    // Null while the kind's copy is not built: the transfer then reports "not copied".
     CopyFn copy;
     // The copy runs without a buffer and reports "cannot create buffer" itself.
     bool copiesWithoutBuffer;
@@ -98,20 +98,20 @@ const TransferKind kTransfers[] = {
     {"Copy CL", &PairCopy<CopyCenterLine>, true, false},
     {"Copy Spec", &RecordCopy<CopySpec>, false, false},
     {"Copy Ceps", &RecordCopy<CopyCepstrum>, false, false},
-    {"Copy Density", nullptr, false, false}, // copy not built yet
+    {"Copy Density", &RecordCopy<CopyDensity>, false, false},
     {"Copy FO", &RecordCopy<CopyFilteredOrbit>, false, false},
-    {"Copy Thermo", nullptr, false, false}, // copy not built yet
-    {"Copy Image", nullptr, false, false},  // copy not built yet
-    {"Copy Octave", nullptr, false, false}, // copy not built yet
-    {"Copy OrdA", nullptr, false, false},   // copy not built yet
+    {"Copy Thermo", &RecordCopy<CopyThermo>, false, false},
+    {"Copy Image", &RecordCopy<CopyImage>, false, false},
+    {"Copy Octave", &RecordCopy<CopyOctave>, false, false},
+    {"Copy OrdA", &RecordCopy<CopyOrderAnalysis>, false, false},
     {"Copy US", &RecordCopy<CopyUltrasound>, false, false},
     {"Copy APS", &PairCopy<CopyAps>, false, true},
-    {"Copy DELVAN", nullptr, false, true}, // copy not built yet
-    {"Copy FResp", nullptr, false, true},  // copy not built yet
+    {"Copy DELVAN", &RecordCopy<CopyDelvan>, false, true},
+    {"Copy FResp", &RecordCopy<CopyFreqResponse>, false, true},
     {"Copy Phase Shift", &PairCopy<CopyPhaseShift>, false, true},
     {"Copy SMAX Complex", &PairCopy<CopySmaxComplex>, false, true},
-    {"Copy Time", nullptr, false, true},  // copy not built yet
-    {"Copy Orbit", nullptr, false, true}, // copy not built yet (the point's sensors follow it)
+    {"Copy Time", &RecordCopy<CopyTime>, false, true},
+    {"Copy Orbit", &RecordCopy<CopyOrbit>, false, true},
 };
 
 int RunTransfer(TransferId id, CZemo4ProInstrument* instrument, CZemo4RouteItem* item, CDataCell* cell,
@@ -124,12 +124,8 @@ int RunTransfer(TransferId id, CZemo4ProInstrument* instrument, CZemo4RouteItem*
     const std::unique_ptr<k220::DataBuffer> buffer(item->LoadDataBuffer());
     if (!buffer && !kind.copiesWithoutBuffer)
         return 1;
-    int result = 0;
-    if (kind.copy) {
-        result = kind.copy(setup, buffer.get(), cell, instrument->GetInstrumentType(), messages, progress, from, to);
-    } else {
-        AppendCopyFailure(messages, QString::fromLatin1(kind.prefix) + QStringLiteral(" : not copied"), cell);
-    }
+    const int result =
+        kind.copy(setup, buffer.get(), cell, instrument->GetInstrumentType(), messages, progress, from, to);
     return kind.alwaysOne ? 1 : result;
 }
 
