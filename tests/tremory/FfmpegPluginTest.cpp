@@ -3,7 +3,7 @@
 #include "VideoFixture.h"
 
 #include "core/ProgramFolders.h"
-#include "platform/PrivateProfile.h"
+#include "settings/UserGlobalSettings.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 #include "tools/gui/tremory/CompTremoryAction.h"
@@ -27,9 +27,7 @@ QString MakeProgram(const QString& folder, const QString& name) {
 }
 
 void SetNamedPath(const QString& value) {
-    QDir().mkpath(QFileInfo(GetCfgIniPath()).absolutePath());
-    ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Other_v2"), QStringLiteral("FFmpegPath"),
-                                                    value, GetCfgIniPath()));
+    g_UserGlobalSettings.FFmpegPath = value;
 }
 
 TEST(FfmpegPluginTest, NamedProgramThenPathThenTheMessage) {
