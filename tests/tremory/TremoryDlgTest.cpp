@@ -8,6 +8,7 @@
 #include "graphs/controls/TimeSlider.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/ModalDriver.h"
+#include "support/RecordingShellLauncher.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 #include "tools/gui/tremory/CvShowCtrl.h"
@@ -357,6 +358,13 @@ TEST_F(TremoryRunTest, AnExistingOutputIsReplacedOnlyOnYes) {
     EXPECT_EQ(yes[1].caption, QStringLiteral("Complete"));
     EXPECT_EQ(ProbeCodec(Output()->text()), QStringLiteral("hevc"));
     EXPECT_EQ(dlg->GetOutputVideo()->GetSourcePath(), Output()->text());
+
+    // The new output opens in the desktop's player.
+    testsupport::RecordingShellLauncher launcher;
+    ASSERT_TRUE(Enabled(TremoryDlg::IDC_OPEN_PLAYER));
+    Item<QPushButton>(dlg, TremoryDlg::IDC_OPEN_PLAYER)->click();
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].arguments, QStringList{Output()->text()});
 }
 
 TEST_F(TremoryRunTest, TheInputNamedAsOutputIsRefusedAndKept) {
