@@ -151,6 +151,7 @@ int CDBChild::OnCreate() {
     }
     StartPartitionWatch();
     SetRouteShowAltName(g_UserGlobalSettings.RouteShowAltName != 0);
+    OpenDataViewerList(false);
     return 0;
 }
 

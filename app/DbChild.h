@@ -919,6 +919,19 @@ public:
     void SelectTreeItems(const std::vector<I_DB_TreeItem*>& items) override;
     void EditItemProperties(const std::vector<I_DB_TreeItem*>& items) override { EditTreeItemProperties(items); }
     // --- end of the advisor and the assistant ---
+
+    // --- The Data Viewer (app/dbwindow/DbDataViewerCmds.cpp) ---
+public:
+    void OnDataViewerOpen();
+    void OnDataViewerOpenAll();
+    void OnDataViewerReload();
+    void OnDownloadVideoPlugin();
+    // The layouts of the database's open list as tabs; without asking, silent when the folder or
+    // the list is missing.
+    void OpenDataViewerList(bool ask);
+    // A tab for each existing file, in order; the first one opened is activated. The count opened.
+    int OpenDataViewerTabs(const std::vector<QString>& paths);
+    // --- end of the Data Viewer ---
 };
 
 // The folder of a cell's export files below the target folder for the group's item: one

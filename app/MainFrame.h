@@ -23,6 +23,9 @@
 
 class CDBChild;
 class CMyChildFrame;
+namespace Tremory {
+class TremoryDlg;
+}
 class I_Db;
 
 // What the frame's creation is made of: the window styles and the window class.
@@ -218,6 +221,9 @@ public:
     static constexpr uint32_t ID_ABOUT_INFO = 33315;
     static constexpr uint32_t ID_PELLAN_CHAT = 34602;
     static constexpr uint32_t ID_STATIC_DB_EXPORT = 34337;
+    static constexpr uint32_t ID_TREMORY = 34484;
+    // The video vibration window while it is open, else null.
+    Tremory::TremoryDlg* GetTremoryDlg() const;
     // The rows of the frame's own commands; the frame's table falls through to them.
     struct CommandsMap {
         static const platform::ui::CmdMap* GetThisCmdMap();
@@ -346,6 +352,9 @@ private:
     void OnAboutInfo();
     void OnUpdateDbAndTree(platform::ui::CmdUI& ui);
     void OnCheckUpdate();
+    // The video vibration window: opened once, forgotten when it is closed.
+    void OnTremory();
+    void OnTremoryClosed();
 
     // The worker's body: fetches, copies the result and reports to the frame.
     void RunUpdateCheck(int reportFailures, int force, int manual);
@@ -377,6 +386,7 @@ private:
     std::unique_ptr<CRibbonFavTab> m_favTab;
     FrameRibbonPointers m_ribbon;
     QPointer<CMyChildFrame> m_pWndBeforeRoute;
+    QPointer<Tremory::TremoryDlg> m_pTremoryDlg;
     std::array<int, 2> m_previewFlags{0, 0};
     std::vector<CellPreset> m_presets;
     // Auto-refresh: the timer id (0 stopped), the seconds since the last refresh and since

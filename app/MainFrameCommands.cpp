@@ -28,6 +28,8 @@
 #include "platform/ui/MessageBox.h"
 #include "settings/AiSettings.h"
 #include "settings/UserGlobalSettings.h"
+#include "tools/gui/tremory/FfmpegPlugin.h"
+#include "tools/gui/tremory/TremoryDlg.h"
 
 #include <QApplication>
 
@@ -89,6 +91,7 @@ const platform::ui::CmdMap* CMainFrame::CommandsMap::GetThisCmdMap() {
         ON_CMD(ID_ABOUT_INFO, OnAboutInfo)
         // Always enabled: no update handler.
         ON_CMD(ID_CHECK_UPDATE, OnCheckUpdate)
+        ON_CMD(ID_TREMORY, OnTremory)
         // The database window handles it; the frame only disables it without one.
         ON_UPDATE_CMD_UI(ID_STATIC_DB_EXPORT, OnUpdateDbAndTree)
         return m;
@@ -319,6 +322,42 @@ void CMainFrame::OnHelp() {
 
 void CMainFrame::OnAboutInfo() {
     ShowInfoDialog(-1);
+}
+
+// --- the video vibration window ---
+
+Tremory::TremoryDlg* CMainFrame::GetTremoryDlg() const {
+    return m_pTremoryDlg.data();
+}
+
+void CMainFrame::OnTremory() {
+    const bool suspended = SuspendAutoRefresh();
+    if (!EnsureFfmpegPlugin(this)) {
+        ResumeAutoRefresh(suspended);
+        return;
+    }
+    CopyDemoIfMissing();
+    if (!m_pTremoryDlg) {
+        auto* dialog = new Tremory::TremoryDlg(this);
+        if (dialog->Create(this)) {
+            m_pTremoryDlg = dialog;
+            QPointer<CMainFrame> self(this);
+            dialog->onClose = [self] {
+                if (self)
+                    self->OnTremoryClosed();
+            };
+            dialog->showNormal();
+        } else {
+            delete dialog;
+        }
+    }
+    ResumeAutoRefresh(suspended);
+}
+
+void CMainFrame::OnTremoryClosed() {
+    if (m_pTremoryDlg)
+        m_pTremoryDlg->DestroyWindow();
+    m_pTremoryDlg = nullptr;
 }
 
 void CMainFrame::OnUpdateDbAndTree(CmdUI& ui) {

@@ -520,6 +520,8 @@ std::vector<SectionDef> BuildTables(cUserGlobalSettings& s) {
              Text(u"AI_ChatUrl", s.AiChatUrl),
              Secret(u"AI_ChatKey", s.AiChatKey),
              Text(u"AI_ChatVectorStore", s.AiChatVectorStore),
+             // The ffmpeg program of the video tool; empty: the one on PATH.
+             Text(u"FFmpegPath", s.FFmpegPath).NotWritten(),
          }});
     t.push_back({K(u"Notify"),
                  {

@@ -602,6 +602,8 @@ public:
     QString AiChatUrl;
     QString AiChatKey;
     QString AiChatVectorStore;
+    // The ffmpeg program the video tool converts with ("Other_v2"); empty: the one on PATH.
+    QString FFmpegPath;
 
     // --- memory only ---
     // The AI service addresses of "Other_v2", read at their first use (empty until then).

@@ -424,7 +424,8 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
         return;
     }
     case 34297:
-        ui.Enable(g && IsActivePageDataViewer());
+        // A Data Viewer page holds no graph window.
+        ui.Enable(IsActivePageDataViewer());
         return;
     default:
         break;

@@ -175,6 +175,8 @@ const std::set<uint32_t> kReportOperations = {33359, 33360, 33373, 33374, 34143,
                                               34366, 34397, 34466, 34477, 34482, 34580};
 // The advisor and assistant commands.
 const std::set<uint32_t> kAdvisorOperations = {34573, 34594, 34595, 34601};
+// The Data Viewer commands and the video tool's ffmpeg.
+const std::set<uint32_t> kDataViewerOperations = {34291, 34297, 34324, 34524};
 
 } // namespace
 
@@ -196,7 +198,7 @@ TEST(DbCommandTableTest, EveryRowHasItsKindOfRuleAndOnlyTheOperationsBuiltHereRu
                               kOnlineOperations.count(id) + kOnlineUnitOperations.count(id) +
                               kGraphToolOperations.count(id) + kGraphViewOperations.count(id) +
                               kRouteLabelOperations.count(id) + kReportOperations.count(id) +
-                              kAdvisorOperations.count(id) ==
+                              kAdvisorOperations.count(id) + kDataViewerOperations.count(id) ==
                           1);
             const CmdUpdateEntry* rule = map->FindUpdate(id);
             ASSERT_EQ(rule != nullptr, row.kind != kNone);

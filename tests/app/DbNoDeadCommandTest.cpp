@@ -21,10 +21,7 @@ using platform::ui::RibbonElement;
 namespace {
 
 // Ids whose commands are still to be built; they stay enabled and run nothing until then.
-const std::map<uint32_t, const char*> kStillToBeBuilt = {
-    {34291, "Data Viewer: Open"},
-    {34324, "Data Viewer: Open All"},
-};
+const std::map<uint32_t, const char*> kStillToBeBuilt = {};
 
 // Gallery parents: pressing them opens their list, whose entries are the commands ("Add Data
 // Cell" twice, the cursor types, the band views, the graph types).

@@ -223,8 +223,8 @@ const CommandRow kCommandRows[] = {
     // The assistant's command: enabled while the assistant is on, by the database window's rule
     // or, without one, by the frame's.
     {34602, "EEEEEEE"},
-    // Commands whose actions come later have no table entry, so the router disables them.
-    {34484, "-------"},
+    // The video vibration window: always.
+    {34484, "EEEEEEE"},
     // Synchronize wants two configured databases; these situations configure none.
     {32804, "-------"},
 };

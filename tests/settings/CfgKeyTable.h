@@ -337,6 +337,7 @@ inline const CfgKey kCfgKeys[] = {
     {"Other_v2", "AI_ChatUrl", "text", "", true},
     {"Other_v2", "AI_ChatKey", "secret", "", true}, // saved only in the secret store's protected form
     {"Other_v2", "AI_ChatVectorStore", "text", "", true},
+    {"Other_v2", "FFmpegPath", "text", "", false},
 
     {"Notify", "NtfLimByEmail", "flag", "0", true},
     {"Notify", "NtfStartKX", "flag", "0", true},
@@ -438,7 +439,7 @@ inline const SectionCount kSectionCounts[] = {
     {"Unit_v2", 12},
     {"DataManip", 7},
     {"Param", 6},
-    {"Other_v2", 163},
+    {"Other_v2", 164},
     {"Notify", 11},
     {"Online", 27},
     {"KX", 13},

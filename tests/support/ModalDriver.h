@@ -92,6 +92,27 @@ inline void AnswerNextBox(BoxSeen& seen, QWidget* after,
         after);
 }
 
+// Runs the call, answering the message box it shows with the button of the role (its first
+// button when it has none) after onBox ran; what the box showed, nothing when none showed.
+inline BoxSeen AnswerBoxDuring(const std::function<void()>& call,
+                               QMessageBox::StandardButton role = QMessageBox::NoButton,
+                               const std::function<void()>& onBox = {}) {
+    BoxSeen seen;
+    QPointer<QTimer> poll = WhenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box)
+            return;
+        seen = {true, box->text(), box->windowTitle(), box->icon()};
+        if (onBox)
+            onBox();
+        QAbstractButton* button = box->button(role);
+        (button ? button : box->buttons().front())->click();
+    });
+    call();
+    delete poll.data();
+    return seen;
+}
+
 // Runs the steps in turn, one on each modal window that shows while it lives (other than
 // `after`, the one already up).
 class ModalSteps {

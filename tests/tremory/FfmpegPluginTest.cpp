@@ -3,7 +3,7 @@
 #include "VideoFixture.h"
 
 #include "core/ProgramFolders.h"
-#include "platform/PrivateProfile.h"
+#include "settings/UserGlobalSettings.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 #include "tools/gui/tremory/CompTremoryAction.h"
@@ -27,9 +27,7 @@ QString MakeProgram(const QString& folder, const QString& name) {
 }
 
 void SetNamedPath(const QString& value) {
-    QDir().mkpath(QFileInfo(GetCfgIniPath()).absolutePath());
-    ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Other_v2"), QStringLiteral("FFmpegPath"),
-                                                    value, GetCfgIniPath()));
+    g_UserGlobalSettings.FFmpegPath = value;
 }
 
 TEST(FfmpegPluginTest, NamedProgramThenPathThenTheMessage) {
@@ -77,24 +75,7 @@ TEST(FfmpegPluginTest, DemoCopiesAndTheBuiltDemoVibratesAtSevenAndAHalfHertz) {
     maker.start(QStringLiteral(ORVEX_MAKE_DEMO_VIDEO), {demo});
     ASSERT_TRUE(maker.waitForFinished(120000));
     ASSERT_EQ(maker.exitCode(), 0);
-    double fps = 0;
-    const std::vector<cv::Mat> frames = ReadAllFrames(demo, &fps);
-    ASSERT_EQ(frames.size(), 300u);
-    EXPECT_EQ(frames.front().cols, 640);
-    EXPECT_EQ(frames.front().rows, 480);
-    EXPECT_EQ(fps, 30);
-
-    CompTremoryAction a;
-    a.params.inputPath = demo.toStdString();
-    a.params.outputPath = folder.file(QStringLiteral("out.mp4")).toStdString();
-    a.params.firstFrame = 0;
-    a.params.lastFrame = 299;
-    a.params.detectFrequency = true;
-    a.params.detectPoint = cv::Point(320, 240); // the bolt pattern
-    a.Run(nullptr);
-    EXPECT_TRUE(a.succeeded) << a.errorText;
-    EXPECT_EQ(a.detectionStatus, Tremory::kDetectionFound);
-    EXPECT_NEAR(a.mainFrequency, 7.5, 0.05);
+    ExpectDemoVideo(demo, folder.file(QStringLiteral("out.mp4")));
 
     // Without a working copy the shipped one is copied; an existing one stays.
     const bool shippedThere = QFileInfo::exists(GetShippedDemoPath());

@@ -2,6 +2,7 @@
 
 // Test videos made by the test: frames drawn with OpenCV, piped as raw BGR into the system's
 // ffmpeg, which picks the container by the extension. No ffmpeg is a failure, never a skip.
+#include "tools/gui/tremory/CompTremoryAction.h"
 #include "tools/gui/tremory/VideoIoLoader.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,29 @@ inline std::vector<cv::Mat> ReadAllFrames(const QString& path, double* fps = nul
     while (reader->Read(f))
         frames.push_back(f.clone());
     return frames;
+}
+
+// The demonstration video as the build makes it: 300 frames of 640 x 480 at 30 fps, whose
+// bolt pattern vibrates at 7.5 Hz (the line of 299 frames after the reference: 7.525 Hz).
+inline void ExpectDemoVideo(const QString& demo, const QString& output) {
+    double fps = 0;
+    const std::vector<cv::Mat> frames = ReadAllFrames(demo, &fps);
+    ASSERT_EQ(frames.size(), 300u);
+    EXPECT_EQ(frames.front().cols, 640);
+    EXPECT_EQ(frames.front().rows, 480);
+    EXPECT_EQ(fps, 30);
+
+    CompTremoryAction a;
+    a.params.inputPath = demo.toStdString();
+    a.params.outputPath = output.toStdString();
+    a.params.firstFrame = 0;
+    a.params.lastFrame = 299;
+    a.params.detectFrequency = true;
+    a.params.detectPoint = cv::Point(320, 240); // the bolt pattern
+    a.Run(nullptr);
+    EXPECT_TRUE(a.succeeded) << a.errorText;
+    EXPECT_EQ(a.detectionStatus, Tremory::kDetectionFound);
+    EXPECT_NEAR(a.mainFrequency, 7.5, 0.05);
 }
 
 // The codec name ffprobe reports for the first video stream.

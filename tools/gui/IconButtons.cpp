@@ -14,6 +14,7 @@ struct IconResource {
 };
 
 constexpr IconResource kIconResources[] = {
+    {786, "media-playback-pause"},
     {819, "media-playback-start"},
     {820, "media-playback-stop"},
     {821, "audio-x-generic"},

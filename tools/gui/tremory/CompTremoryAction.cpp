@@ -16,17 +16,20 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
-
-bool IsGreyMode(int mode) {
-    return mode == 1 || mode == 3;
-}
-
-// The same file: canonical paths where the files exist, cleaned absolute paths otherwise.
 QString ComparablePath(const QString& path) {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool IsSameFile(const QString& a, const QString& b) {
+    return !a.isEmpty() && !b.isEmpty() && ComparablePath(a) == ComparablePath(b);
+}
+
+namespace {
+
+bool IsGreyMode(int mode) {
+    return mode == 1 || mode == 3;
 }
 
 // Whether the reader is asked to stop; a run without progress object never is.

@@ -43,6 +43,11 @@ struct TremoryFrameState {
 // becomes the previous frame.
 cv::Mat TremoryFrameStep(int mode, const cv::Mat& frame, TremoryFrameState& state);
 
+// The same file: canonical paths where the files exist, cleaned absolute paths otherwise;
+// case-sensitive, as the file names are.
+QString ComparablePath(const QString& path);
+bool IsSameFile(const QString& a, const QString& b);
+
 // The output's folder and title with the suffix, and its extension.
 QString MakeTempVideoPath(const QString& path, const QString& suffix);
 // mp4 and avi only, as written.

@@ -73,6 +73,9 @@ public:
     void SetCropMode(bool on);
     void ClearCrop();
     void SetStabilizationMode(bool on);
+    bool IsFrequencyMode() const { return m_bFreqMode; }
+    bool IsCropMode() const { return m_bCropMode; }
+    bool IsStabilizationMode() const { return m_bStabMode; }
     bool IsCropEmpty() const;
     // In frame coordinates: ordered and limited to the frame.
     platform::ui::RECT GetCropRect() const;

@@ -2,8 +2,8 @@
 
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
-#include "platform/PrivateProfile.h"
 #include "platform/ui/MessageBox.h"
+#include "settings/UserGlobalSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,10 +12,7 @@
 const char* const kTremoryDemoName = "tm_demo.mp4";
 
 QString GetFfmpegExePath() {
-    const QString named =
-        platform::GetPrivateProfileString(QStringLiteral("Other_v2"), QStringLiteral("FFmpegPath"), QString(),
-                                          GetCfgIniPath())
-            .trimmed();
+    const QString named = g_UserGlobalSettings.FFmpegPath.trimmed();
     if (!named.isEmpty()) {
         const QFileInfo info(named);
         if (info.isFile() && info.isExecutable())
