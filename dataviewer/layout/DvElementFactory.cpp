@@ -4,6 +4,7 @@
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvLayouts.h"
 #include "dataviewer/layout/DvStyleValues.h"
+#include "dataviewer/widgets/DvBarWidget.h"
 #include "dataviewer/widgets/DvImageWidget.h"
 #include "dataviewer/widgets/DvTextWidgets.h"
 #include "dataviewer/widgets/DvTimeWidgets.h"
@@ -35,6 +36,7 @@ std::vector<std::pair<std::string, DvElementConstructor>>& Table() {
         {"graph_alarm", Make<DVGraphAlarm>()},
         {"graph_alarm_text", Make<DVGraphAlarmText>()},
         {"graph_value_tbl", Make<DVGraphValueTable>()},
+        {"graph_bar", Make<DVGraphBar>()},
     };
     return rows;
 }

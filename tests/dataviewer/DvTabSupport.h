@@ -93,7 +93,14 @@ public:
     QWidget* GetHostWidget() override { return nullptr; }
     CMyTree* GetTreeControl() override { return &tree; }
     void SelectItems(const std::vector<I_DB_TreeItem*>&) override {}
+    bool SelectItem(I_DB_TreeItem* item) override {
+        selected.push_back(item);
+        return true;
+    }
+    void ShowItemsInPreview(const std::vector<I_DB_TreeItem*>& items) override { previewed.push_back(items); }
     TestTree tree;
+    std::vector<I_DB_TreeItem*> selected;
+    std::vector<std::vector<I_DB_TreeItem*>> previewed;
 };
 
 // A shown window with a pane whose tree is the database's; layouts go into the test's folder.
