@@ -4,6 +4,9 @@
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvLayouts.h"
 #include "dataviewer/layout/DvStyleValues.h"
+#include "dataviewer/tables/DvBarTable.h"
+#include "dataviewer/tables/DvOrderTable.h"
+#include "dataviewer/tables/DvOrderTableCtrl.h"
 #include "dataviewer/widgets/DvBarWidget.h"
 #include "dataviewer/widgets/DvImageWidget.h"
 #include "dataviewer/widgets/DvTextWidgets.h"
@@ -37,6 +40,9 @@ std::vector<std::pair<std::string, DvElementConstructor>>& Table() {
         {"graph_alarm_text", Make<DVGraphAlarmText>()},
         {"graph_value_tbl", Make<DVGraphValueTable>()},
         {"graph_bar", Make<DVGraphBar>()},
+        {"graph_ord_tbl", Make<DVGraphOrdTbl>()},
+        {"graph_ord_tbl_ctrl", Make<DVGraphOrdTblCtrl>()},
+        {"graph_bar_tbl", Make<DVGraphBarTbl>()},
     };
     return rows;
 }
