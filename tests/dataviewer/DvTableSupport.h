@@ -12,6 +12,7 @@
 
 #include <QPainter>
 
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
@@ -57,6 +58,22 @@ inline Grid GridOf(const QWidget& page, const CFont* font, std::initializer_list
 
 inline QRgb Pixel(const QImage& image, int x, int y) {
     return image.pixel(x, y) & 0xFFFFFF;
+}
+
+// The bounds of the pixels nearer the colour than white and black: a smoothed text's too.
+inline QRect TintIn(const QImage& image, const QRect& within, QRgb rgb) {
+    const auto distance = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    };
+    QRect bounds;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int d = distance(p, rgb);
+            if (d < distance(p, qRgb(255, 255, 255)) && d < distance(p, qRgb(0, 0, 0)))
+                bounds |= QRect(x, y, 1, 1);
+        }
+    return bounds;
 }
 
 } // namespace dvtest
