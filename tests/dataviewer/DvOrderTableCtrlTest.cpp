@@ -106,8 +106,9 @@ TEST_F(DvOrderTableCtrl, DifferingDefinitions) {
     dvtest::SaveArtefact(ctrl, QStringLiteral("order-table-ctrl-differ"));
     // The error text beside the buttons, which are drawn all the same.
     ASSERT_EQ(ctrl->GetButtonRects().size(), 3u);
-    const QRect text = dvtest::DarkIn(image, QRect(ctrl->GetButtonRects()[2].right + 2, 0,
-                                                   image.width() - ctrl->GetButtonRects()[2].right - 2, image.height()));
+    const QRect text =
+        dvtest::DarkIn(image, QRect(ctrl->GetButtonRects()[2].right + 2, 0,
+                                    image.width() - ctrl->GetButtonRects()[2].right - 2, image.height()));
     EXPECT_FALSE(text.isEmpty());
     // "Two" (code 4) is not among the second table's orders: it keeps its selection.
     tables[1]->SetSelectedIndex(1);
@@ -140,7 +141,8 @@ TEST_F(DvOrderTableCtrl, CutButtonsFramesAndColourKeys) {
     tables.clear();
     Open("");
     EXPECT_TRUE(dvtest::TintIn(Picture(), Picture().rect(), qRgb(0, 0, 255)).isEmpty());
-    EXPECT_EQ(dvtest::Pixel(Picture(), ctrl->GetButtonRects()[1].left + 3, ctrl->GetButtonRects()[1].top + 3), kGrey);
+    EXPECT_EQ(dvtest::Pixel(Picture(), ctrl->GetButtonRects()[1].left + 3, ctrl->GetButtonRects()[1].top + 3),
+              kGrey);
 }
 
 } // namespace
