@@ -37,8 +37,8 @@ TEST_F(DvValueData, TheListFormTakesTheStaticCellsOfItsIds) {
     for (const Case& c : {Case{"[12, 99, 14]", 1}, Case{"12", 1}, Case{"\"12\"", 0}, Case{"[12, \"14\"]", 0},
                           Case{"[]", 0}}) {
         SCOPED_TRACE(c.ids);
-        DVGraphValue* widget =
-            Build<DVGraphValue>(std::string(R"({"class": "graph_value", "text": "Fan", "cell_id": )") + c.ids + "}");
+        DVGraphValue* widget = Build<DVGraphValue>(
+            std::string(R"({"class": "graph_value", "text": "Fan", "cell_id": )") + c.ids + "}");
         ASSERT_EQ(widget->GetItems().size(), c.items);
         EXPECT_EQ(widget->GetText(), QStringLiteral("Fan"));
         EXPECT_EQ(widget->GetKindCode(), 4);
@@ -131,7 +131,8 @@ TEST_F(DvValueData, TheValueListDrawsAHeadingAndALinePerCell) {
         EXPECT_EQ(lines[2], debug ? QStringLiteral("STAT:NO DATA") : QStringLiteral("-"));
 
         const QImage image = page.grab().toImage();
-        dvtest::SaveArtefact(&page, debug ? QStringLiteral("value-list-debug") : QStringLiteral("value-list"));
+        dvtest::SaveArtefact(&page,
+                             debug ? QStringLiteral("value-list-debug") : QStringLiteral("value-list"));
         // The three lines centred both ways; "DBG" in the top-left corner only when asked for.
         const QRect text = DarkIn(image, QRect(40, 0, image.width() - 40, image.height()));
         EXPECT_NEAR(text.center().x(), image.width() / 2, 6);
@@ -190,7 +191,8 @@ TEST_F(DvValueData, TheOneValueWidgetShowsItsLampOnlyWithAZoneColour) {
         EXPECT_GE(lamp.height(), 8);
         EXPECT_LE(lamp.left(), 4);
         EXPECT_EQ(image.pixel(lamp.center()) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
-        const QRect text = DarkIn(image, QRect(lamp.right() + 2, 0, image.width() - lamp.right() - 2, image.height()));
+        const QRect text =
+            DarkIn(image, QRect(lamp.right() + 2, 0, image.width() - lamp.right() - 2, image.height()));
         EXPECT_GT(text.left(), lamp.right());
         EXPECT_NEAR(text.center().y(), lamp.center().y(), 3);
     }
@@ -219,7 +221,8 @@ TEST_F(DvValueData, TheOneValueWidgetShowsItsLampOnlyWithAZoneColour) {
         dvtest::SaveArtefact(&page, QStringLiteral("alarm-text"));
         const QRect lamp = ColourIn(image, qRgb(255, 0, 0));
         ASSERT_FALSE(lamp.isEmpty());
-        const QRect text = DarkIn(image, QRect(lamp.right() + 2, 0, image.width() - lamp.right() - 2, image.height()));
+        const QRect text =
+            DarkIn(image, QRect(lamp.right() + 2, 0, image.width() - lamp.right() - 2, image.height()));
         EXPECT_GT(text.width(), 20); // "Pump"
         // Without the styles its zone is not evaluated: the crossed lamp.
         CellPage plain;
@@ -303,6 +306,35 @@ TEST_F(DvValueData, TheValueTableShowsEveryRowInTheFirstRowsUnit) {
     dvtest::TestPage plain(240, 80);
     EXPECT_FALSE(plain.Build(R"({"class": "graph_value_tbl", "row": [{"cell_id": 12}]})"));
     EXPECT_TRUE(plain.Build(R"({"class": "graph_value_tbl", "header": "H"})"));
+}
+
+TEST_F(DvValueData, AValueInNoZoneIsShownWithoutLamp) {
+    // A cell without limits: its value lies in no zone, so the colour stays -1.
+    auto bare = std::make_unique<CDataCellWideband>(&m_Db, m_Point);
+    ASSERT_TRUE(m_Db.AddCell(bare.get()));
+    Store(bare.get(), GetLocalTimeMs() - 1000, 4.53);
+    CellPage page;
+    page.cells = {{30, bare.get()}};
+    ASSERT_TRUE(page.Build(R"js({"class": "graph_one_value", "cell_id": 30, "graph_prop": {"border_size": 0,
+        "color": "RGB(0,0,0)", "number_precision": 3, "align": "left", "valign": "top", "disp_alarm_color": true}})js"));
+    page.show();
+    auto* widget = dynamic_cast<DVGraphOneValue*>(page.root.get());
+    ASSERT_NE(widget, nullptr);
+    widget->Refresh();
+    EXPECT_EQ(widget->GetDataState(), DV_STATE_OK);
+    EXPECT_EQ(widget->GetZoneColor(), -1);
+    // The value text alone at the area's left edge, as without the style.
+    const QImage image = page.grab().toImage();
+    const QRect text = DarkIn(image, image.rect());
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_LE(text.left(), 4);
+    CellPage plain;
+    plain.cells = page.cells;
+    ASSERT_TRUE(plain.Build(R"js({"class": "graph_one_value", "cell_id": 30, "graph_prop": {"border_size": 0,
+        "color": "RGB(0,0,0)", "number_precision": 3, "align": "left", "valign": "top"}})js"));
+    plain.show();
+    plain.root->Refresh();
+    EXPECT_EQ(DarkIn(plain.grab().toImage(), image.rect()), text);
 }
 
 } // namespace
