@@ -39,14 +39,7 @@ DVGraphBarTbl::DVGraphBarTbl(DVObject* parent, const DvPlacement& placement)
 }
 
 bool DVGraphBarTbl::ReadJson(const Json::Value& element) {
-    if (!element.isObject() || !GetParent())
-        return false;
-    RECT rect{};
-    if (!GetParent()->GetChildRect(this, rect))
-        return false;
-    BeginReadJson(element);
-    ReadTableJson(element);
-    return true;
+    return ReadWidgetJson(element, [this](const Json::Value& e) { return ReadTableJson(e); });
 }
 
 bool DVGraphBarTbl::ReadTableJson(const Json::Value& element) {
@@ -70,12 +63,7 @@ bool DVGraphBarTbl::ReadTableJson(const Json::Value& element) {
     m_ValueHeader = DvReadText(element, dvkey::kColValue).value_or(QString());
     m_LimitHeader = DvReadText(element, dvkey::kColLimit).value_or(QString());
     m_ScaleTitle = DvReadText(element, dvkey::kColScale).value_or(QString());
-    const Json::Value& scale = DvMember(element, dvkey::kScale);
-    if (scale.isObject()) {
-        m_Scale.SetRange(DvReadDouble(scale, dvkey::kMin).value_or(0),
-                         DvReadDouble(scale, dvkey::kMax).value_or(1));
-        m_Step = DvReadDouble(scale, dvkey::kStep).value_or(0.25);
-    }
+    ReadScale(element);
     m_NameFraction = ReadColumnFraction(element, dvkey::kColNameWidth);
     m_ValueFraction = ReadColumnFraction(element, dvkey::kColValueWidth);
     m_LimitFraction = ReadColumnFraction(element, dvkey::kColLimitWidth);
@@ -141,6 +129,19 @@ void DVGraphBarTbl::EvaluateZone(DVValueItem& row) const {
     }
 }
 
+bool DVGraphBarTbl::TakesUnitAndDetection(DVValueItem& row, const k220::PhysicalUnit& unit) const {
+    if (!UnitsCompatible(unit, m_Unit, false)) {
+        row.state = DV_STATE_WRONG_UNIT;
+        return false;
+    }
+    const int d = row.cell->GetWidebandDetectType();
+    if (d != 0 && d != m_Detection) {
+        row.state = DV_STATE_WRONG_DETECT;
+        return false;
+    }
+    return true;
+}
+
 bool DVGraphBarTbl::LoadValueFromDb(DVValueItem& row, const DvTimeInterval& interval) {
     row.value = DBL_MAX;
     row.state = DV_STATE_UNKNOWN_ERROR;
@@ -153,15 +154,8 @@ bool DVGraphBarTbl::LoadValueFromDb(DVValueItem& row, const DvTimeInterval& inte
         return false;
     }
     const k220::PhysicalUnit cellUnit = row.cell->GetUnit();
-    if (!UnitsCompatible(cellUnit, m_Unit, false)) {
-        row.state = DV_STATE_WRONG_UNIT;
+    if (!TakesUnitAndDetection(row, cellUnit))
         return false;
-    }
-    const int d = row.cell->GetWidebandDetectType();
-    if (d != 0 && d != m_Detection) {
-        row.state = DV_STATE_WRONG_DETECT;
-        return false;
-    }
     std::vector<MeasValue> values;
     if (!row.cell->SelectStaticValues(values, kLastValues, 1, 0))
         return false;
@@ -208,15 +202,8 @@ bool DVGraphBarTbl::LoadValueLive(DVValueItem& row, const DvTimeInterval& interv
     row.state = OnlineCodeToDataState(code);
     if (row.state != DV_STATE_OK && row.state != DV_STATE_ICP_ERROR)
         return true;
-    if (!UnitsCompatible(liveUnit, m_Unit, false)) {
-        row.state = DV_STATE_WRONG_UNIT;
+    if (!TakesUnitAndDetection(row, liveUnit))
         return false;
-    }
-    const int d = row.cell->GetWidebandDetectType();
-    if (d != 0 && d != m_Detection) {
-        row.state = DV_STATE_WRONG_DETECT;
-        return false;
-    }
     row.time = GetRecordTimeMs(m);
     if (interval.anchored && row.time < GetLocalTimeMs() + 60000 - GetIntervalSpanMs(interval)) {
         row.state = DV_STATE_NO_DATA;

@@ -41,6 +41,8 @@ protected:
                                int h0) override;
 
 private:
+    // False, with the row's state, for a unit or a detection the table does not take.
+    bool TakesUnitAndDetection(DVValueItem& row, const k220::PhysicalUnit& unit) const;
     // The zone of the row's value, when the styles ask for it and the cell's limits evaluate.
     void EvaluateZone(DVValueItem& row) const;
 

@@ -62,14 +62,7 @@ DVGraphOrdTbl::~DVGraphOrdTbl() {
 }
 
 bool DVGraphOrdTbl::ReadJson(const Json::Value& element) {
-    if (!element.isObject() || !GetParent())
-        return false;
-    RECT rect{};
-    if (!GetParent()->GetChildRect(this, rect))
-        return false;
-    BeginReadJson(element);
-    ReadTableJson(element);
-    return true;
+    return ReadWidgetJson(element, [this](const Json::Value& e) { return ReadTableJson(e); });
 }
 
 bool DVGraphOrdTbl::ReadTableJson(const Json::Value& element) {
@@ -99,12 +92,7 @@ bool DVGraphOrdTbl::ReadTableJson(const Json::Value& element) {
             m_Rows.push_back(row);
         }
     m_NameHeader = DvReadText(element, dvkey::kColName).value_or(QString());
-    const Json::Value& scale = DvMember(element, dvkey::kScale);
-    if (scale.isObject()) {
-        m_Scale.SetRange(DvReadDouble(scale, dvkey::kMin).value_or(0),
-                         DvReadDouble(scale, dvkey::kMax).value_or(1));
-        m_Step = DvReadDouble(scale, dvkey::kStep).value_or(0.25);
-    }
+    ReadScale(element);
     const std::vector<QString> orders = TextsOf(element, dvkey::kOrder);
     const std::vector<QString> names = TextsOf(element, dvkey::kOrderName);
     // A name list shorter than the orders leaves the missing names empty.

@@ -7,6 +7,7 @@
 #include "controls/DrawPrimitivesToolkitText.h"
 #include "core/NumericUtils.h"
 #include "dataviewer/layout/DvArrange.h"
+#include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvStyleValues.h"
 #include "dataviewer/widgets/DvDataState.h"
 #include "platform/ui/Dc.h"
@@ -34,6 +35,25 @@ bool IsEmpty(const RECT& r) {
 double DVGraphTable::ReadColumnFraction(const Json::Value& element, const char* key) {
     const DvPlacementValue size = ParseSizeText(DvReadText(element, key).value_or(QStringLiteral("5%")));
     return size.kind == 2 ? size.value / 100 : kDefaultFraction;
+}
+
+bool DVGraphTable::ReadWidgetJson(const Json::Value& element,
+                                  const std::function<bool(const Json::Value&)>& readTable) {
+    RECT rect{};
+    if (!element.isObject() || !GetParent() || !GetParent()->GetChildRect(this, rect))
+        return false;
+    BeginReadJson(element);
+    readTable(element);
+    return true;
+}
+
+void DVGraphTable::ReadScale(const Json::Value& element) {
+    const Json::Value& scale = DvMember(element, dvkey::kScale);
+    if (!scale.isObject())
+        return;
+    m_Scale.SetRange(DvReadDouble(scale, dvkey::kMin).value_or(0),
+                     DvReadDouble(scale, dvkey::kMax).value_or(1));
+    m_Step = DvReadDouble(scale, dvkey::kStep).value_or(0.25);
 }
 
 bool DVGraphTable::DrawTable(platform::ui::Dc* dc, const RECT& a) {

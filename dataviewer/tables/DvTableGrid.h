@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <vector>
 
 // The grid that the order table and the bar table share: a header row, a name column, a value
@@ -30,6 +32,11 @@ public:
     const CLinearTransform& GetValueTransform() const { return m_Transform; }
 
 protected:
+    // The widget pattern: false for no object, no parent or no rectangle from it; else the
+    // style, the window and the table's own keys, and true whatever these gave.
+    bool ReadWidgetJson(const Json::Value& element, const std::function<bool(const Json::Value&)>& readTable);
+    // "scale": "min" and "max" (0 and 1) and "step" (0.25), when it is an object.
+    void ReadScale(const Json::Value& element);
     // The whole grid in the content area; false without a context.
     bool DrawTable(platform::ui::Dc* dc, const platform::ui::RECT& area);
 

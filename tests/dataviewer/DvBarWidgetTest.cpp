@@ -251,18 +251,7 @@ class DvBarOnTab : public dvtab::TabFixture {
 protected:
     void SetUp() override {
         TabFixture::SetUp();
-        const struct {
-            int id;
-            COLORREF color;
-            int severity;
-        } levels[] = {{1, 0x00C000, 0}, {2, 0x00FFFF, 1}, {3, 0x0000FF, 2}};
-        for (const auto& l : levels)
-            ASSERT_EQ(m_Db.Execute(QStringLiteral("INSERT INTO Tbl_Severity(ID, Name, Color, Severity) "
-                                                  "VALUES(%1, 'L%1', %2, %3);")
-                                       .arg(l.id)
-                                       .arg(l.color)
-                                       .arg(l.severity)),
-                      1);
+        dvtest::AddSeverityLevels(m_Db, {{1, 0x00C000, 0}, {2, 0x00FFFF, 1}, {3, 0x0000FF, 2}});
         m_Other = new CDataCellWideband(&m_Db, m_Point);
         m_Point->InsertChildSorted(m_Other);
         ASSERT_TRUE(m_Db.AddCell(m_Other));

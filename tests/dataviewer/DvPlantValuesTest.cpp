@@ -17,52 +17,16 @@ using namespace dvtab;
 
 namespace {
 
-class Sink : public IDbError {
-public:
-    void OutputText(const QString&) override {}
-};
-
-template <class T> std::vector<T*> WidgetsOf(DVObject* root) {
-    std::vector<DVObject*> nodes;
-    root->CollectDescendants(nodes);
-    std::vector<T*> out;
-    for (DVObject* node : nodes)
-        if (auto* w = dynamic_cast<T*>(node))
-            out.push_back(w);
-    return out;
-}
-
 constexpr QRgb kWarning = 0xFFF000; // the plant's "Warning" level, 61695
 constexpr QRgb kDanger = 0xFF0000;  // its "Danger" level, 255
 
 TEST(DvPlantValues, TheSamplePlantsValuesZonesAndRunUp) {
-    testsupport::TempFolder folder;
-    const QString dbPath = folder.file(QStringLiteral("plant.vxb"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_INSTALL_ROOT "/data/demoDbBckp.dat"), dbPath));
-    ASSERT_TRUE(QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_DV_DATA_DIR "/plant-values.json"),
-                            folder.file(QStringLiteral("plant-values.json"))));
-    SetSchemaPauseFunction([](int) {});
-    Sink sink;
-    DB_SQLite db(QStringLiteral("Plant"), &sink);
-    int code = 1;
-    ASSERT_TRUE(db.SetDatabaseFile(dbPath));
-    ASSERT_TRUE(db.OpenAndCheck(&code, nullptr, nullptr));
-    TestTreeHost host;
-    host.tree.root = db.GetTreeRoot();
-    RegisterDataViewerPages();
+    SamplePlant plant;
+    plant.Open({"plant-values.json"}, 1100, 800);
     {
-        QWidget window;
-        window.resize(1100, 800);
-        auto* pane = new CGraphPane(&window, &db, nullptr);
-        pane->SetTreeHost(&host);
-        pane->setGeometry(window.rect());
-        window.show();
-        QApplication::processEvents();
-        auto* tab = dynamic_cast<DvLayoutTab*>(
-            pane->GetTabCtrl()->CreateLayoutPage(folder.file(QStringLiteral("plant-values.json")), -1, true));
+        DvLayoutTab* tab = plant.OpenTab("plant-values.json");
         ASSERT_NE(tab, nullptr);
-        pane->GetTabCtrl()->ActivatePage(tab);
+        CGraphPane* pane = plant.pane;
         DVObject* root = tab->GetRootElement();
         ASSERT_NE(root, nullptr);
         const std::vector<DVGraphOrdTblCtrl*> ctrls = WidgetsOf<DVGraphOrdTblCtrl>(root);
@@ -111,10 +75,6 @@ TEST(DvPlantValues, TheSamplePlantsValuesZonesAndRunUp) {
             CountColor(picture, QRect(envelopeBar->mapTo(tab, QPoint(0, 0)), envelopeBar->size()), kDanger),
             50);
     }
-    SetLayoutPageFactory({});
-    db.StopCloudWorker();
-    db.CloseDatabase();
-    SetSchemaPauseFunction(nullptr);
 }
 
 } // namespace

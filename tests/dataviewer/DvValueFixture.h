@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,22 @@ inline void StoreValue(CDataCellStatic* cell, double ms, double value) {
     ASSERT_TRUE(cell->StoreStaticValues(values, nullptr, 0, 100));
 }
 
+// Severity levels of the database: id, colour, severity.
+struct SeverityLevel {
+    int id;
+    COLORREF color;
+    int severity;
+};
+inline void AddSeverityLevels(DB_SQLite& db, std::initializer_list<SeverityLevel> levels) {
+    for (const SeverityLevel& l : levels)
+        ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO Tbl_Severity(ID, Name, Color, Severity) "
+                                            "VALUES(%1, 'L%1', %2, %3);")
+                                 .arg(l.id)
+                                 .arg(l.color)
+                                 .arg(l.severity)),
+                  1);
+}
+
 class ValueFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,18 +69,7 @@ protected:
         ASSERT_TRUE(m_Db.AddCell(m_Empty.get()));
         m_Page.cells = {{12, m_Wide.get()}, {14, m_Spec.get()}, {15, m_Empty.get()}};
         // Below 2 "Good" in green, up to 5 "Alarm" in red, above "Danger" in purple.
-        const struct {
-            int id;
-            COLORREF color;
-            int severity;
-        } levels[] = {{1, kGreen, 0}, {3, kRed, 2}, {4, kPurple, 3}};
-        for (const auto& l : levels)
-            ASSERT_EQ(m_Db.Execute(QStringLiteral("INSERT INTO Tbl_Severity(ID, Name, Color, Severity) "
-                                                  "VALUES(%1, 'L%1', %2, %3);")
-                                       .arg(l.id)
-                                       .arg(l.color)
-                                       .arg(l.severity)),
-                      1);
+        AddSeverityLevels(m_Db, {{1, kGreen, 0}, {3, kRed, 2}, {4, kPurple, 3}});
         for (CDataCellWideband* cell : {m_Wide.get(), m_Empty.get()}) {
             LimPackVect packs;
             packs.limVect.Add(
