@@ -142,6 +142,19 @@ bool DVGraphBarTbl::TakesUnitAndDetection(DVValueItem& row, const k220::Physical
     return true;
 }
 
+void DVGraphBarTbl::TakeValue(DVValueItem& row, const MeasValue& m, const k220::PhysicalUnit& from,
+                              const DvTimeInterval& interval, double graceMs) const {
+    row.time = GetRecordTimeMs(m);
+    if (interval.anchored && row.time < GetLocalTimeMs() + graceMs - GetIntervalSpanMs(interval)) {
+        row.state = DV_STATE_NO_DATA;
+        return;
+    }
+    row.value = MainValueIn(m, from, m_Unit);
+    row.unit = m_Unit;
+    EvaluateZone(row);
+    row.state = DV_STATE_OK;
+}
+
 bool DVGraphBarTbl::LoadValueFromDb(DVValueItem& row, const DvTimeInterval& interval) {
     row.value = DBL_MAX;
     row.state = DV_STATE_UNKNOWN_ERROR;
@@ -163,16 +176,7 @@ bool DVGraphBarTbl::LoadValueFromDb(DVValueItem& row, const DvTimeInterval& inte
         row.state = DV_STATE_NO_DATA;
         return true;
     }
-    const MeasValue& m = values.back();
-    row.time = GetRecordTimeMs(m);
-    if (interval.anchored && row.time < GetLocalTimeMs() - GetIntervalSpanMs(interval)) {
-        row.state = DV_STATE_NO_DATA;
-        return true;
-    }
-    row.value = MainValueIn(m, cellUnit, m_Unit);
-    row.unit = m_Unit;
-    EvaluateZone(row);
-    row.state = DV_STATE_OK;
+    TakeValue(row, values.back(), cellUnit, interval, 0);
     return true;
 }
 
@@ -204,15 +208,8 @@ bool DVGraphBarTbl::LoadValueLive(DVValueItem& row, const DvTimeInterval& interv
         return true;
     if (!TakesUnitAndDetection(row, liveUnit))
         return false;
-    row.time = GetRecordTimeMs(m);
-    if (interval.anchored && row.time < GetLocalTimeMs() + 60000 - GetIntervalSpanMs(interval)) {
-        row.state = DV_STATE_NO_DATA;
-        return true;
-    }
-    row.value = MainValueIn(m, liveUnit, m_Unit);
-    row.unit = m_Unit;
-    EvaluateZone(row);
-    row.state = DV_STATE_OK;
+    // A live value may be a minute older than the interval's span.
+    TakeValue(row, m, liveUnit, interval, 60000);
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+struct MeasValue;
+
 // Static cells as a table: a row per cell with its name, its newest value, optionally the limit
 // that bounds it, and a bar from zero to the value in its zone's colour against one scale.
 class DVGraphBarTbl : public DVGraphTable {
@@ -43,6 +45,10 @@ protected:
 private:
     // False, with the row's state, for a unit or a detection the table does not take.
     bool TakesUnitAndDetection(DVValueItem& row, const k220::PhysicalUnit& unit) const;
+    // The value of the measurement in the table's unit with its zone, or "NO DATA" when it is
+    // older than the interval's span (less the grace).
+    void TakeValue(DVValueItem& row, const MeasValue& m, const k220::PhysicalUnit& from,
+                   const DvTimeInterval& interval, double graceMs) const;
     // The zone of the row's value, when the styles ask for it and the cell's limits evaluate.
     void EvaluateZone(DVValueItem& row) const;
 
