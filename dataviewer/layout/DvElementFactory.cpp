@@ -1,3 +1,4 @@
+
 #include "dataviewer/layout/DvElementFactory.h"
 
 #include "dataviewer/layout/DvArrange.h"
@@ -7,8 +8,12 @@
 #include "dataviewer/polar/DvCenterLine.h"
 #include "dataviewer/records/DvGraphSpec.h"
 #include "dataviewer/records/DvGraphTime.h"
+#include "dataviewer/tables/DvBarTable.h"
+#include "dataviewer/tables/DvOrderTable.h"
+#include "dataviewer/tables/DvOrderTableCtrl.h"
 #include "dataviewer/trends/DvGraphOrdTrend.h"
 #include "dataviewer/trends/DvGraphTrend.h"
+#include "dataviewer/widgets/DvBarWidget.h"
 #include "dataviewer/widgets/DvImageWidget.h"
 #include "dataviewer/widgets/DvTextWidgets.h"
 #include "dataviewer/widgets/DvTimeWidgets.h"
@@ -51,6 +56,11 @@ std::vector<std::pair<std::string, DvElementConstructor>>& Table() {
         {"graph_trend", Make<DVGraphTrend>()},
         {"graph_ord_trend", Make<DVGraphOrdTrend>()},
         {"graph_zoom_ctrl", Make<DVGraphZoomCtrl>()},
+        // bars and tables
+        {"graph_bar", Make<DVGraphBar>()},
+        {"graph_ord_tbl", Make<DVGraphOrdTbl>()},
+        {"graph_ord_tbl_ctrl", Make<DVGraphOrdTblCtrl>()},
+        {"graph_bar_tbl", Make<DVGraphBarTbl>()},
     };
     return rows;
 }

@@ -79,7 +79,9 @@ bool DVGraphValue::ReadJson(const Json::Value& element) {
     return true;
 }
 
-bool DVGraphOneValue::ReadJson(const Json::Value& element) {
+bool DVGraphOneValue::ReadJson(const Json::Value& element) { return ReadSingleForm(element); }
+
+bool DVGraphValue::ReadSingleForm(const Json::Value& element) {
     if (!BeginReadJson(element))
         return false;
     m_Items.clear();

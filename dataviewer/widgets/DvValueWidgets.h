@@ -57,6 +57,8 @@ public:
     int GetAlarmMode() const { return m_AlarmMode; }
 
 protected:
+    // The single form: always one item, "SOURCE ERROR" when the id names no static cell.
+    bool ReadSingleForm(const Json::Value& element);
     // The item of a cell the getter gave: null or no static cell gives none.
     static bool MakeItem(const DVIGraph& graph, CDataCell* cell, DVValueItem& item);
     // The zone of the item's value, when the cell's limits load; the item keeps its zone

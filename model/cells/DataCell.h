@@ -669,6 +669,8 @@ public:
     int32_t GetAmplitudeDetection() const;
     // The detection type of an overall value cell (types 1, 2 and 3); 0 for the others.
     int32_t GetOverallDetectType() const;
+    // The same for the tables that compare the detections of wide-band, manual and envelope cells.
+    int32_t GetWidebandDetectType() const { return GetOverallDetectType(); }
     // The band of a static cell converted from Hz; a value that does not convert stays in Hz.
     bool GetFrequencyRangeIn(float& low, float& high, const k220::PhysicalUnit& unit) const;
     // The limit below the alarm id in the first pack, converted into the unit.

@@ -10,8 +10,10 @@
 #include "dataviewer/widgets/DvValueTable.h"
 #include "dataviewer/widgets/DvValueWidgets.h"
 #include "model/cells/DataCell.h"
+#include "model/cells/LimitPacks.h"
 #include "support/WaitFor.h"
 #include "tests/dataviewer/DvTestPage.h"
+#include "tests/model/CellTestSupport.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -53,7 +55,8 @@ class DvLiveRequests : public OnlineUnitFileTest {
 protected:
     void SetUp() override {
         OnlineUnitFileTest::SetUp();
-        MakeFile({{QStringLiteral("A"), kFakeUnitType, 1, 1, 0}, {QStringLiteral("B"), kFakeUnitType, 1, 1, 0}});
+        MakeFile(
+            {{QStringLiteral("A"), kFakeUnitType, 1, 1, 0}, {QStringLiteral("B"), kFakeUnitType, 1, 1, 0}});
         a = CellOf(QStringLiteral("A"));
         b = CellOf(QStringLiteral("B"));
         bare = CellOf(QString());
@@ -361,10 +364,11 @@ TEST_F(DvLiveRequests, TheLiveValueTableShowsIcpAndKeepsToTheIntervalLessAMinute
 
 TEST_F(DvLiveRequests, TheThrottleKeepsOneTimeUntilItIsReset) {
     LiveProbe probe;
-    for (auto [get, reset] : {std::pair{+[](LiveProbe& p) { return p.DVIDynDatReqst::GetThrottledTime(60); },
-                                        +[](LiveProbe& p) { p.DVIDynDatReqst::ResetThrottle(); }},
-                              std::pair{+[](LiveProbe& p) { return p.DVIDynDatMultiReqst::GetThrottledTime(60); },
-                                        +[](LiveProbe& p) { p.DVIDynDatMultiReqst::ResetThrottle(); }}}) {
+    for (auto [get, reset] :
+         {std::pair{+[](LiveProbe& p) { return p.DVIDynDatReqst::GetThrottledTime(60); },
+                    +[](LiveProbe& p) { p.DVIDynDatReqst::ResetThrottle(); }},
+          std::pair{+[](LiveProbe& p) { return p.DVIDynDatMultiReqst::GetThrottledTime(60); },
+                    +[](LiveProbe& p) { p.DVIDynDatMultiReqst::ResetThrottle(); }}}) {
         const double first = get(probe);
         EXPECT_NEAR(first, GetLocalTimeMs(), 1000);
         ASSERT_WITHIN_MS(5000, GetLocalTimeMs() > first);
@@ -374,6 +378,42 @@ TEST_F(DvLiveRequests, TheThrottleKeepsOneTimeUntilItIsReset) {
         const double moved = get(probe);
         EXPECT_GE(moved, now);
         EXPECT_GT(moved, first);
+    }
+}
+
+TEST_F(DvLiveRequests, TheAlarmLampInRealTimeShowsItsZoneOnlyWithTheStyles) {
+    LimPackVect packs;
+    packs.limVect.Add(
+        celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {2.0, 5.0}, {1, 2, 3}, a->GetUnit()).release());
+    a->SetLimitPacks(packs);
+    for (bool styled : {false, true}) {
+        SCOPED_TRACE(styled);
+        dvtest::CellPage page;
+        page.resize(120, 80);
+        page.cells = {{1, a}};
+        auto* lamp = BuildLive<DVGraphAlarm>(
+            page,
+            std::string(R"js({"class": "graph_alarm", "cell_id": 1, "graph_prop": {"data_source": "real_time",
+                "border_size": 0, "color": "RGB(0,0,0)", "align": "center", "disp_alarm_color": )js") +
+                (styled ? "true" : "false") + "}}");
+        ASSERT_NE(lamp, nullptr);
+        ASSERT_TRUE(m_Db->AreUnitsStarted());
+        ASSERT_TRUE(m_Db->SetCellMeasureNowValue(a, 5, Value(GetLocalTimeMs() - 1000, 3.0), a->GetUnit()));
+        lamp->UpdateData(true);
+        ASSERT_EQ(lamp->GetItems()[0].state, DV_STATE_OK);
+        // Without a style the zone is not evaluated live: the lamp is crossed out.
+        EXPECT_EQ(lamp->GetZoneColor() != -1, styled);
+        page.show();
+        const QImage image = page.grab().toImage();
+        const QRgb centre = image.pixel(60, 40) & 0xFFFFFF;
+        if (styled) {
+            EXPECT_NE(centre, 0xFFFFFFu);
+            EXPECT_GT(qGray(centre), 20);
+            dvtest::SaveArtefact(&page, QStringLiteral("alarm-real-time"));
+        } else {
+            EXPECT_LT(qGray(centre), 128); // the cross lines meet at the centre
+            dvtest::SaveArtefact(&page, QStringLiteral("alarm-real-time-crossed"));
+        }
     }
 }
 

@@ -13,11 +13,6 @@ using namespace dvtab;
 
 namespace {
 
-class Sink : public IDbError {
-public:
-    void OutputText(const QString&) override {}
-};
-
 // A round blue logo with a magenta surround, which the image widget leaves out.
 void DrawLogo(const QString& path) {
     QImage logo(120, 60, QImage::Format_RGB32);
@@ -46,51 +41,14 @@ void DrawPlan(const QString& path) {
     ASSERT_TRUE(plan.save(path, "PNG"));
 }
 
-// Every widget below the node, in tree order.
-template <class T> std::vector<T*> WidgetsOf(DVObject* root) {
-    std::vector<DVObject*> nodes;
-    root->CollectDescendants(nodes);
-    std::vector<T*> out;
-    for (DVObject* node : nodes)
-        if (auto* w = dynamic_cast<T*>(node))
-            out.push_back(w);
-    return out;
-}
-
 TEST(DvPlantLayout, TheSamplePlantsPumpStation) {
-    testsupport::TempFolder folder;
-    const QString dbPath = folder.file(QStringLiteral("plant.vxb"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_INSTALL_ROOT "/data/demoDbBckp.dat"), dbPath));
-    ASSERT_TRUE(QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner));
-    for (const char* name : {"plant.json", "plant-style.json"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_DV_DATA_DIR "/") + QLatin1String(name),
-                                folder.file(QLatin1String(name))));
-    DrawLogo(folder.file(QStringLiteral("logo.png")));
-    DrawPlan(folder.file(QStringLiteral("plan.png")));
-
-    SetSchemaPauseFunction([](int) {});
-    Sink sink;
-    DB_SQLite db(QStringLiteral("Plant"), &sink);
-    int code = 1;
-    ASSERT_TRUE(db.SetDatabaseFile(dbPath));
-    ASSERT_TRUE(db.OpenAndCheck(&code, nullptr, nullptr));
-    ASSERT_NE(db.GetTreeRoot(), nullptr);
-    TestTreeHost host;
-    host.tree.root = db.GetTreeRoot();
-    RegisterDataViewerPages();
+    SamplePlant plant;
+    DrawLogo(plant.folder.file(QStringLiteral("logo.png")));
+    DrawPlan(plant.folder.file(QStringLiteral("plan.png")));
+    plant.Open({"plant.json", "plant-style.json"}, 960, 560);
     {
-        QWidget window;
-        window.resize(960, 560);
-        auto* pane = new CGraphPane(&window, &db, nullptr);
-        pane->SetTreeHost(&host);
-        pane->setGeometry(window.rect());
-        window.show();
-        QApplication::processEvents();
-        auto* tab = dynamic_cast<DvLayoutTab*>(
-            pane->GetTabCtrl()->CreateLayoutPage(folder.file(QStringLiteral("plant.json")), -1, true));
+        DvLayoutTab* tab = plant.OpenTab("plant.json");
         ASSERT_NE(tab, nullptr);
-        pane->GetTabCtrl()->ActivatePage(tab);
-        QApplication::processEvents();
         EXPECT_EQ(tab->GetTitle(), QStringLiteral("Pump station"));
         ASSERT_NE(tab->GetRootElement(), nullptr);
         // The style file's black page around the dashboard.
@@ -103,7 +61,8 @@ TEST(DvPlantLayout, TheSamplePlantsPumpStation) {
         EXPECT_EQ(newest.wYear, 2026);
         EXPECT_EQ(newest.wMonth, 11);
         EXPECT_EQ(newest.wDay, 30);
-        EXPECT_EQ(times[0]->GetShownText(), QStringLiteral("Pump P2\n") + FormatMsTime(times[0]->GetNewestTime(), false));
+        EXPECT_EQ(times[0]->GetShownText(),
+                  QStringLiteral("Pump P2\n") + FormatMsTime(times[0]->GetNewestTime(), false));
         EXPECT_NE(times[1]->GetShownText(), QStringLiteral("-"));
         const std::vector<DVGraphImage*> images = WidgetsOf<DVGraphImage>(tab->GetRootElement());
         ASSERT_EQ(images.size(), 1u);
@@ -123,10 +82,6 @@ TEST(DvPlantLayout, TheSamplePlantsPumpStation) {
         EXPECT_EQ(picture.pixel(tab->width() / 2, 0) & 0xFFFFFF, 0x5A5A5Au); // the page's border
         EXPECT_EQ(picture.pixel(tab->width() / 2, 1) & 0xFFFFFF, 0u);
     }
-    SetLayoutPageFactory({});
-    db.StopCloudWorker();
-    db.CloseDatabase();
-    SetSchemaPauseFunction(nullptr);
 }
 
 } // namespace

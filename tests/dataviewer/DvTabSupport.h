@@ -9,6 +9,7 @@
 
 #include "controls/MyTree.h"
 #include "controls/TreeHost.h"
+#include "core/ProgramFolders.h"
 #include "database/SchemaUpgrade.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "graphs/tabs/GraphPane.h"
@@ -16,7 +17,6 @@
 #include "graphs/tabs/PageFactories.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
-#include "core/ProgramFolders.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -93,7 +94,14 @@ public:
     QWidget* GetHostWidget() override { return nullptr; }
     CMyTree* GetTreeControl() override { return &tree; }
     void SelectItems(const std::vector<I_DB_TreeItem*>&) override {}
+    bool SelectItem(I_DB_TreeItem* item) override {
+        selected.push_back(item);
+        return true;
+    }
+    void ShowItemsInPreview(const std::vector<I_DB_TreeItem*>& items) override { previewed.push_back(items); }
     TestTree tree;
+    std::vector<I_DB_TreeItem*> selected;
+    std::vector<std::vector<I_DB_TreeItem*>> previewed;
 };
 
 // A shown window with a pane whose tree is the database's; layouts go into the test's folder.
@@ -157,7 +165,8 @@ protected:
     QString WriteAt(const QString& name, const std::string& text, const QDateTime& time) {
         const QString temp = Write(name + QStringLiteral(".part"), text);
         QFile file(temp);
-        EXPECT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime));
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite) &&
+                    file.setFileTime(time, QFileDevice::FileModificationTime));
         file.close();
         const QString path = m_Dir.file(name);
         QFile::remove(path);
@@ -226,5 +235,69 @@ inline int CountColor(const QImage& image, const QRect& rect, QRgb color) {
                 ++n;
     return n;
 }
+
+// Every widget below the node, in tree order.
+template <class T> std::vector<T*> WidgetsOf(DVObject* root) {
+    std::vector<DVObject*> nodes;
+    root->CollectDescendants(nodes);
+    std::vector<T*> out;
+    for (DVObject* node : nodes)
+        if (auto* w = dynamic_cast<T*>(node))
+            out.push_back(w);
+    return out;
+}
+
+// The sample plant the build installs, copied into a folder of the test's with layout files of
+// ours, open in a shown window whose pane's tree is the plant's.
+class SamplePlant {
+public:
+    // The plant and the files of tests/data/dataviewer, then the window of the size.
+    void Open(std::initializer_list<const char*> files, int width, int height) {
+        const QString path = folder.file(QStringLiteral("plant.vxb"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_INSTALL_ROOT "/data/demoDbBckp.dat"), path));
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        for (const char* name : files)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_DV_DATA_DIR "/") + QLatin1String(name),
+                                    folder.file(QLatin1String(name))));
+        SetSchemaPauseFunction([](int) {});
+        int code = 1;
+        ASSERT_TRUE(db.SetDatabaseFile(path));
+        ASSERT_TRUE(db.OpenAndCheck(&code, nullptr, nullptr));
+        ASSERT_NE(db.GetTreeRoot(), nullptr);
+        host.tree.root = db.GetTreeRoot();
+        RegisterDataViewerPages();
+        window = std::make_unique<QWidget>();
+        window->resize(width, height);
+        pane = new CGraphPane(window.get(), &db, nullptr);
+        pane->SetTreeHost(&host);
+        pane->setGeometry(window->rect());
+        window->show();
+        QApplication::processEvents();
+    }
+    // The layout page of the folder's file, activated; null when none opens.
+    DvLayoutTab* OpenTab(const char* layout) {
+        auto* tab = dynamic_cast<DvLayoutTab*>(
+            pane->GetTabCtrl()->CreateLayoutPage(folder.file(QLatin1String(layout)), -1, true));
+        if (tab) {
+            pane->GetTabCtrl()->ActivatePage(tab);
+            QApplication::processEvents();
+        }
+        return tab;
+    }
+    ~SamplePlant() {
+        window.reset();
+        SetLayoutPageFactory({});
+        db.StopCloudWorker();
+        db.CloseDatabase();
+        SetSchemaPauseFunction(nullptr);
+    }
+
+    testsupport::TempFolder folder;
+    celltest::SinkLines sink;
+    DB_SQLite db{QStringLiteral("Plant"), &sink};
+    TestTreeHost host;
+    std::unique_ptr<QWidget> window;
+    CGraphPane* pane = nullptr;
+};
 
 } // namespace dvtab

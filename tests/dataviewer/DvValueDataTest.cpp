@@ -9,7 +9,7 @@
 #include "model/cells/LimitPacks.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
-#include "tests/dataviewer/DvTestPage.h"
+#include "tests/dataviewer/DvValueFixture.h"
 #include "tests/model/CellTestSupport.h"
 
 #include <QImage>
@@ -20,79 +20,14 @@
 
 namespace {
 
-constexpr COLORREF kGreen = 0x00C000;
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kPurple = 0x800080;
-
 using dvtest::CellPage;
+using dvtest::ColourIn;
+using dvtest::DarkIn;
+using dvtest::kGreen;
+using dvtest::kPurple;
+using dvtest::kRed;
 
-class DvValueData : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SetSchemaPauseFunction([](int) {});
-        ASSERT_TRUE(m_Db.Create(m_Dir.file(QStringLiteral("plant.vxb"))));
-        ASSERT_TRUE(m_Db.CreateOrUpgradeSchema(nullptr, 0, 100));
-        m_Point = new CBranch(nullptr, m_Root.get(), BRANCH_POINT_1D);
-        m_Root->InsertChildSorted(m_Point);
-        ASSERT_TRUE(m_Db.StoreBranch(m_Point));
-        m_Wide = std::make_unique<CDataCellWideband>(&m_Db, m_Point);
-        m_Spec = std::make_unique<CDataCellSpec>(&m_Db, m_Point);
-        m_Empty = std::make_unique<CDataCellWideband>(&m_Db, m_Point);
-        ASSERT_TRUE(m_Db.AddCell(m_Wide.get()));
-        ASSERT_TRUE(m_Db.AddCell(m_Spec.get()));
-        ASSERT_TRUE(m_Db.AddCell(m_Empty.get()));
-        m_Page.cells = {{12, m_Wide.get()}, {14, m_Spec.get()}, {15, m_Empty.get()}};
-        // Below 2 "Good" in green, up to 5 "Alarm" in red, above "Danger" in purple.
-        const struct {
-            int id;
-            COLORREF color;
-            int severity;
-        } levels[] = {{1, kGreen, 0}, {3, kRed, 2}, {4, kPurple, 3}};
-        for (const auto& l : levels)
-            ASSERT_EQ(m_Db.Execute(QStringLiteral("INSERT INTO Tbl_Severity(ID, Name, Color, Severity) "
-                                                  "VALUES(%1, 'L%1', %2, %3);")
-                                       .arg(l.id)
-                                       .arg(l.color)
-                                       .arg(l.severity)),
-                      1);
-        for (CDataCellWideband* cell : {m_Wide.get(), m_Empty.get()}) {
-            LimPackVect packs;
-            packs.limVect.Add(
-                celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {2.0, 5.0}, {1, 3, 4}, k220::UnitMmPerS).release());
-            cell->SetLimitPacks(packs);
-        }
-    }
-    void TearDown() override { SetSchemaPauseFunction(nullptr); }
-
-    template <class Widget> Widget* Build(const std::string& json) {
-        Json::Value v;
-        EXPECT_TRUE(JsonParseUtf8(json, &v)) << json;
-        auto* widget = new Widget(&m_Page, DvPlacement{});
-        m_Page.root.reset(widget);
-        EXPECT_TRUE(widget->ReadJson(v)) << json;
-        return widget;
-    }
-    void Store(double ms, double value) { Store(m_Wide.get(), ms, value); }
-    static void Store(CDataCellStatic* cell, double ms, double value) {
-        MeasValue m{};
-        InitMeasValue(m);
-        SetMeasValueType(m, 1);
-        SetRecordTimeMs(m, ms);
-        SetMeasValueMain(m, value);
-        std::vector<MeasValue> values{m};
-        ASSERT_TRUE(cell->StoreStaticValues(values, nullptr, 0, 100));
-    }
-
-    testsupport::TempFolder m_Dir;
-    celltest::SinkLines m_Sink;
-    DB_SQLite m_Db{QStringLiteral("Test"), &m_Sink};
-    std::unique_ptr<CBranch> m_Root = std::make_unique<CBranch>(nullptr, nullptr, BRANCH_GENERAL);
-    CBranch* m_Point = nullptr;
-    std::unique_ptr<CDataCellWideband> m_Wide;
-    std::unique_ptr<CDataCellSpec> m_Spec;
-    std::unique_ptr<CDataCellWideband> m_Empty;
-    CellPage m_Page;
-};
+class DvValueData : public dvtest::ValueFixture {};
 
 TEST_F(DvValueData, TheListFormTakesTheStaticCellsOfItsIds) {
     struct Case {
@@ -102,8 +37,8 @@ TEST_F(DvValueData, TheListFormTakesTheStaticCellsOfItsIds) {
     for (const Case& c : {Case{"[12, 99, 14]", 1}, Case{"12", 1}, Case{"\"12\"", 0}, Case{"[12, \"14\"]", 0},
                           Case{"[]", 0}}) {
         SCOPED_TRACE(c.ids);
-        DVGraphValue* widget =
-            Build<DVGraphValue>(std::string(R"({"class": "graph_value", "text": "Fan", "cell_id": )") + c.ids + "}");
+        DVGraphValue* widget = Build<DVGraphValue>(
+            std::string(R"({"class": "graph_value", "text": "Fan", "cell_id": )") + c.ids + "}");
         ASSERT_EQ(widget->GetItems().size(), c.items);
         EXPECT_EQ(widget->GetText(), QStringLiteral("Fan"));
         EXPECT_EQ(widget->GetKindCode(), 4);
@@ -176,16 +111,6 @@ TEST_F(DvValueData, TheNewestStoredValueWithinTheInterval) {
     EXPECT_EQ(none->GetDataState(), DV_STATE_OK);
 }
 
-// The dark pixels' bounds within the rectangle (the black text on the white widget).
-QRect DarkIn(const QImage& image, const QRect& within) {
-    QRect bounds;
-    for (int y = within.top(); y <= within.bottom(); ++y)
-        for (int x = within.left(); x <= within.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
-
 TEST_F(DvValueData, TheValueListDrawsAHeadingAndALinePerCell) {
     Store(GetLocalTimeMs() - 1000, 4.53);
     const std::string element = R"js({"class": "graph_value", "cell_id": [12, 15], "text": "Fan F1",
@@ -206,7 +131,8 @@ TEST_F(DvValueData, TheValueListDrawsAHeadingAndALinePerCell) {
         EXPECT_EQ(lines[2], debug ? QStringLiteral("STAT:NO DATA") : QStringLiteral("-"));
 
         const QImage image = page.grab().toImage();
-        dvtest::SaveArtefact(&page, debug ? QStringLiteral("value-list-debug") : QStringLiteral("value-list"));
+        dvtest::SaveArtefact(&page,
+                             debug ? QStringLiteral("value-list-debug") : QStringLiteral("value-list"));
         // The three lines centred both ways; "DBG" in the top-left corner only when asked for.
         const QRect text = DarkIn(image, QRect(40, 0, image.width() - 40, image.height()));
         EXPECT_NEAR(text.center().x(), image.width() / 2, 6);
@@ -221,21 +147,6 @@ TEST_F(DvValueData, TheValueListDrawsAHeadingAndALinePerCell) {
     DVGraphValue* none = Build<DVGraphValue>(R"({"class": "graph_value"})");
     none->UpdateData(true);
     EXPECT_EQ(none->GetShownText(), QStringLiteral("No Data"));
-}
-
-// The pixels of the colour and their bounds.
-QRect ColourIn(const QImage& image, QRgb rgb, int* count = nullptr) {
-    QRect bounds;
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if ((image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF)) {
-                bounds |= QRect(x, y, 1, 1);
-                ++n;
-            }
-    if (count)
-        *count = n;
-    return bounds;
 }
 
 TEST_F(DvValueData, TheOneValueWidgetShowsItsLampOnlyWithAZoneColour) {
@@ -280,7 +191,8 @@ TEST_F(DvValueData, TheOneValueWidgetShowsItsLampOnlyWithAZoneColour) {
         EXPECT_GE(lamp.height(), 8);
         EXPECT_LE(lamp.left(), 4);
         EXPECT_EQ(image.pixel(lamp.center()) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
-        const QRect text = DarkIn(image, QRect(lamp.right() + 2, 0, image.width() - lamp.right() - 2, image.height()));
+        const QRect text =
+            DarkIn(image, QRect(lamp.right() + 2, 0, image.width() - lamp.right() - 2, image.height()));
         EXPECT_GT(text.left(), lamp.right());
         EXPECT_NEAR(text.center().y(), lamp.center().y(), 3);
     }
@@ -309,7 +221,8 @@ TEST_F(DvValueData, TheOneValueWidgetShowsItsLampOnlyWithAZoneColour) {
         dvtest::SaveArtefact(&page, QStringLiteral("alarm-text"));
         const QRect lamp = ColourIn(image, qRgb(255, 0, 0));
         ASSERT_FALSE(lamp.isEmpty());
-        const QRect text = DarkIn(image, QRect(lamp.right() + 2, 0, image.width() - lamp.right() - 2, image.height()));
+        const QRect text =
+            DarkIn(image, QRect(lamp.right() + 2, 0, image.width() - lamp.right() - 2, image.height()));
         EXPECT_GT(text.width(), 20); // "Pump"
         // Without the styles its zone is not evaluated: the crossed lamp.
         CellPage plain;
@@ -393,6 +306,35 @@ TEST_F(DvValueData, TheValueTableShowsEveryRowInTheFirstRowsUnit) {
     dvtest::TestPage plain(240, 80);
     EXPECT_FALSE(plain.Build(R"({"class": "graph_value_tbl", "row": [{"cell_id": 12}]})"));
     EXPECT_TRUE(plain.Build(R"({"class": "graph_value_tbl", "header": "H"})"));
+}
+
+TEST_F(DvValueData, AValueInNoZoneIsShownWithoutLamp) {
+    // A cell without limits: its value lies in no zone, so the colour stays -1.
+    auto bare = std::make_unique<CDataCellWideband>(&m_Db, m_Point);
+    ASSERT_TRUE(m_Db.AddCell(bare.get()));
+    Store(bare.get(), GetLocalTimeMs() - 1000, 4.53);
+    CellPage page;
+    page.cells = {{30, bare.get()}};
+    ASSERT_TRUE(page.Build(R"js({"class": "graph_one_value", "cell_id": 30, "graph_prop": {"border_size": 0,
+        "color": "RGB(0,0,0)", "number_precision": 3, "align": "left", "valign": "top", "disp_alarm_color": true}})js"));
+    page.show();
+    auto* widget = dynamic_cast<DVGraphOneValue*>(page.root.get());
+    ASSERT_NE(widget, nullptr);
+    widget->Refresh();
+    EXPECT_EQ(widget->GetDataState(), DV_STATE_OK);
+    EXPECT_EQ(widget->GetZoneColor(), -1);
+    // The value text alone at the area's left edge, as without the style.
+    const QImage image = page.grab().toImage();
+    const QRect text = DarkIn(image, image.rect());
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_LE(text.left(), 4);
+    CellPage plain;
+    plain.cells = page.cells;
+    ASSERT_TRUE(plain.Build(R"js({"class": "graph_one_value", "cell_id": 30, "graph_prop": {"border_size": 0,
+        "color": "RGB(0,0,0)", "number_precision": 3, "align": "left", "valign": "top"}})js"));
+    plain.show();
+    plain.root->Refresh();
+    EXPECT_EQ(DarkIn(plain.grab().toImage(), image.rect()), text);
 }
 
 } // namespace

@@ -1,0 +1,179 @@
+#include "dataviewer/tables/DvTableGrid.h"
+
+#include "controls/DrawPrimitives.h"
+#include "controls/DrawPrimitivesFonts.h"
+#include "controls/DrawPrimitivesTextOut.h"
+#include "controls/DrawPrimitivesToolkitShapes.h"
+#include "controls/DrawPrimitivesToolkitText.h"
+#include "core/NumericUtils.h"
+#include "dataviewer/layout/DvArrange.h"
+#include "dataviewer/layout/DvKeys.h"
+#include "dataviewer/layout/DvStyleValues.h"
+#include "dataviewer/widgets/DvDataState.h"
+#include "platform/ui/Dc.h"
+
+#include <climits>
+#include <cmath>
+
+using platform::ui::RECT;
+
+namespace {
+
+constexpr double kDefaultFraction = 0.05;
+
+RECT Intersect(const RECT& a, const RECT& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+bool IsEmpty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+} // namespace
+
+double DVGraphTable::ReadColumnFraction(const Json::Value& element, const char* key) {
+    const DvPlacementValue size = ParseSizeText(DvReadText(element, key).value_or(QStringLiteral("5%")));
+    return size.kind == 2 ? size.value / 100 : kDefaultFraction;
+}
+
+bool DVGraphTable::ReadWidgetJson(const Json::Value& element,
+                                  const std::function<bool(const Json::Value&)>& readTable) {
+    RECT rect{};
+    if (!element.isObject() || !GetParent() || !GetParent()->GetChildRect(this, rect))
+        return false;
+    BeginReadJson(element);
+    readTable(element);
+    return true;
+}
+
+void DVGraphTable::ReadScale(const Json::Value& element) {
+    const Json::Value& scale = DvMember(element, dvkey::kScale);
+    if (!scale.isObject())
+        return;
+    m_Scale.SetRange(DvReadDouble(scale, dvkey::kMin).value_or(0),
+                     DvReadDouble(scale, dvkey::kMax).value_or(1));
+    m_Step = DvReadDouble(scale, dvkey::kStep).value_or(0.25);
+}
+
+bool DVGraphTable::DrawTable(platform::ui::Dc* dc, const RECT& a) {
+    if (!dc)
+        return false;
+    const CFont* font = GetFont();
+    const COLORREF color = GetStyleColor();
+    const int border = GetStyleBorderSize();
+    const COLORREF borderColor = GetStyleBorderColor();
+    platform::ui::ClipRegionGuard clip(dc, RECT{a.left, a.top, a.right, a.bottom - border + 1}, false);
+    const int h = GetFontHeight(dc, font);
+    const int headerHeight = RoundToInt(GetStyleHdrHeightCoef() * h);
+    const int rowHeight = RoundToInt(GetStyleRowHeightCoef() * h);
+    const int pad = RoundToInt(0.3 * h);
+    const int w = a.right - a.left;
+    const auto line = [&](platform::ui::POINT from, platform::ui::POINT to) {
+        DrawLineStyled(dc, from, to, borderColor, true, border, PS_SOLID);
+    };
+
+    const RECT hd{a.left, a.top, a.right, a.top + headerHeight};
+    FillRectColor(dc, {hd.left + border, hd.top + border, hd.right - border, hd.bottom - border + 1},
+                  GetStyleHdrBgColor(GetStyleBackgroundColor()), false);
+    line({hd.left, hd.bottom}, {hd.right, hd.bottom});
+
+    // The columns' right edges: name, value and the limit column when shown.
+    std::vector<int> edges;
+    edges.push_back(a.left + RoundToInt(w * m_NameFraction));
+    edges.push_back(edges.back() + RoundToInt(w * m_ValueFraction));
+    const double limitFraction = GetLimitFraction();
+    if (limitFraction > 0)
+        edges.push_back(edges.back() + RoundToInt(w * limitFraction));
+    for (int x : edges)
+        line({x, a.top}, {x, a.bottom});
+    const auto column = [&](size_t i, int top, int bottom) {
+        return RECT{i == 0 ? a.left : edges[i - 1], top, i < edges.size() ? edges[i] : a.right, bottom};
+    };
+    const size_t textColumns = edges.size();
+    const size_t barColumn = edges.size();
+
+    for (size_t i = 0; i < textColumns; ++i)
+        DrawTextCentredInRect(dc, GetHeaderText(Column(i)), Intersect(hd, column(i, a.top, a.bottom)), color,
+                              font, 0);
+    const RECT scaleCell = Intersect(hd, column(barColumn, a.top, a.bottom));
+    int x0 = 0;
+    int x1 = 0;
+    int h0 = 0;
+    m_Ticks.clear();
+    DrawScaleHeader(dc, scaleCell, x0, x1, h0);
+    DrawScaleHeaderExtras(dc, scaleCell, x0, x1, h0);
+
+    for (int i = 0; i < GetRowCount(); ++i) {
+        const int top = hd.bottom + i * rowHeight;
+        const RECT band{a.left, top, a.right, top + rowHeight};
+        // A cell cut by the area's bottom keeps the row's height, so its texts stay in place.
+        const auto cell = [&](size_t c) {
+            RECT r = Intersect(band, column(c, a.top, a.bottom));
+            if (r.bottom - r.top < rowHeight)
+                r.bottom = r.top + rowHeight;
+            return r;
+        };
+        const RECT nameCell = Intersect(band, column(0, a.top, a.bottom));
+        const bool noName = IsEmpty(nameCell);
+        if (noName && SkipsRowWithoutName())
+            continue;
+        if (!noName)
+            DrawTextCentredInRect(dc, GetCellText(i, kNameColumn), cell(0), color, font, 0);
+        for (size_t c = 1; c < textColumns; ++c)
+            DrawTextCentredInRect(dc, GetCellText(i, Column(c)), cell(c), color, font, 0);
+        if (m_Ticks.size() < 2)
+            continue;
+        const RECT barCell = cell(barColumn);
+        const RECT strip{m_Ticks.front(), barCell.top + pad, m_Ticks.back() + 1, barCell.bottom - pad};
+        FillRectColor(dc, strip, GetStylePlotBackgroundColor(), false);
+        if (!RowAllowsBars(i)) {
+            DrawTextCentredInRect(dc, GetDataStateText(GetRowState(i)), strip, color, font, 0);
+            continue;
+        }
+        DrawRowBars(dc, i, strip);
+        for (int x : m_Ticks)
+            DrawLineSmooth(dc, {x, strip.top}, {x, strip.bottom - 1}, GetStyleGridClr(), border, 1);
+    }
+    DrawDataSourceBadge(dc, a, 3, 1);
+    return true;
+}
+
+void DVGraphTable::DrawScaleTick(platform::ui::Dc* dc, const RECT& r, int x, double value, int h0) {
+    const COLORREF color = GetStyleColor();
+    DrawLineStyled(dc, {x, r.bottom - GetStyleBorderSize()}, {x, r.bottom - h0}, color, true,
+                   GetStyleBorderSize(), PS_SOLID);
+    DrawTextAligned(dc, FormatNumber(value), {x, r.bottom - h0}, color, GetFont(), 2, 3, false, nullptr);
+}
+
+void DVGraphTable::DrawScaleHeader(platform::ui::Dc* dc, const RECT& r, int& x0, int& x1, int& h0) {
+    const CFont* font = GetFont();
+    if (!font)
+        return;
+    const int w3 = MeasureTextWidth(dc, font, QStringLiteral("000"), 0);
+    h0 = CalcTextHeight(dc, font, QStringLiteral("0"), 0) / 2;
+    x0 = r.left + w3;
+    x1 = r.right - w3;
+    const double from = m_Scale.GetFrom();
+    m_Transform = CLinearTransform(from, m_Scale.GetMax(), x0, x1);
+    // No tick for a step that is not positive or a count beyond the int range; when more ticks
+    // would come than the header has pixels, its two ends alone.
+    const double quotient = m_Scale.GetSpan() / m_Step;
+    if (!(m_Step > 0) || !std::isfinite(quotient) || std::fabs(quotient) >= double(INT_MAX))
+        return;
+    const int n = RoundToInt(quotient);
+    if (double(n) + 1 > double(x1 - x0 + 1)) {
+        for (double v : {from, m_Scale.GetMax()}) {
+            const int x = RoundToInt(m_Transform.Transform(v));
+            m_Ticks.push_back(x);
+            DrawScaleTick(dc, r, x, v, h0);
+        }
+        return;
+    }
+    for (int k = 0; k <= n; ++k) {
+        const double v = from + k * m_Step;
+        const int x = RoundToInt(m_Transform.Transform(v));
+        m_Ticks.push_back(x);
+        DrawScaleTick(dc, r, x, v, h0);
+    }
+}

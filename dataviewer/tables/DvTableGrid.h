@@ -1,0 +1,71 @@
+#pragma once
+
+#include "controls/AxisTransform.h"
+#include "controls/Scale.h"
+#include "dataviewer/widgets/DVIGraph.h"
+
+#include <QString>
+
+#include <functional>
+
+#include <vector>
+
+// The grid that the order table and the bar table share: a header row, a name column, a value
+// column, optionally a limit column, and a bar column whose header carries a numeric scale
+// and whose cells carry one plot strip per row. Everything is laid out again on every paint.
+class DVGraphTable : public DVIGraph {
+public:
+    using DVIGraph::DVIGraph;
+
+    enum Column { kNameColumn = 0, kValueColumn = 1, kLimitColumn = 2 };
+
+    // A "col_..._width" size text as a part of the width: only a per-cent text counts, every
+    // other text gives 0.05, and a missing key is read as "5%".
+    static double ReadColumnFraction(const Json::Value& element, const char* key);
+
+    double GetNameFraction() const { return m_NameFraction; }
+    double GetValueFraction() const { return m_ValueFraction; }
+    const CScale& GetScale() const { return m_Scale; }
+    double GetStep() const { return m_Step; }
+    // The tick pixels and the value transform of the last paint.
+    const std::vector<int>& GetTicks() const { return m_Ticks; }
+    const CLinearTransform& GetValueTransform() const { return m_Transform; }
+
+protected:
+    // The widget pattern: false for no object, no parent or no rectangle from it; else the
+    // style, the window and the table's own keys, and true whatever these gave.
+    bool ReadWidgetJson(const Json::Value& element, const std::function<bool(const Json::Value&)>& readTable);
+    // "scale": "min" and "max" (0 and 1) and "step" (0.25), when it is an object.
+    void ReadScale(const Json::Value& element);
+    // The whole grid in the content area; false without a context.
+    bool DrawTable(platform::ui::Dc* dc, const platform::ui::RECT& area);
+
+    virtual int GetRowCount() const = 0;
+    // The limit column's part of the width; 0 for no limit column.
+    virtual double GetLimitFraction() const { return 0; }
+    virtual QString GetHeaderText(Column column) const = 0;
+    virtual QString GetCellText(int row, Column column) const = 0;
+    // The whole row is skipped when its name cell is empty; else only the name text.
+    virtual bool SkipsRowWithoutName() const = 0;
+    // Whether the row's bars are drawn; else its state text.
+    virtual bool RowAllowsBars(int row) const = 0;
+    virtual int GetRowState(int row) const = 0;
+    // The row's bars inside its plot strip.
+    virtual void DrawRowBars(platform::ui::Dc* dc, int row, const platform::ui::RECT& strip) = 0;
+    // What the widget adds to the bar column's header after the scale: x0 and x1 the ends of
+    // the plot's pixel range, h0 half the height of a digit.
+    virtual void DrawScaleHeaderExtras(platform::ui::Dc* dc, const platform::ui::RECT& header, int x0, int x1,
+                                       int h0) = 0;
+
+    // The scale in the bar column's header cell; the ticks and transform it sets up.
+    void DrawScaleHeader(platform::ui::Dc* dc, const platform::ui::RECT& header, int& x0, int& x1, int& h0);
+    // One tick line and its label at x.
+    void DrawScaleTick(platform::ui::Dc* dc, const platform::ui::RECT& header, int x, double value, int h0);
+
+    double m_NameFraction = 0.05;
+    double m_ValueFraction = 0.05;
+    CScale m_Scale;
+    double m_Step = 0.25;
+    std::vector<int> m_Ticks;
+    CLinearTransform m_Transform;
+};

@@ -1,0 +1,80 @@
+// The sample plant's values through a layout of ours: one-value and alarm widgets for each
+// machine's overall velocity, bars, bar tables of the overall and envelope cells with their
+// limits, a value table, and an order table on the compressor's run-up with its control.
+#include "dataviewer/tables/DvBarTable.h"
+#include "dataviewer/tables/DvOrderTable.h"
+#include "dataviewer/tables/DvOrderTableCtrl.h"
+#include "dataviewer/widgets/DvBarWidget.h"
+#include "dataviewer/widgets/DvValueTable.h"
+#include "dataviewer/widgets/DvValueWidgets.h"
+
+#include "support/WaitFor.h"
+#include "tests/dataviewer/DvTabSupport.h"
+
+#include <QTabBar>
+
+using namespace dvtab;
+
+namespace {
+
+constexpr QRgb kWarning = 0xFFF000; // the plant's "Warning" level, 61695
+constexpr QRgb kDanger = 0xFF0000;  // its "Danger" level, 255
+
+TEST(DvPlantValues, TheSamplePlantsValuesZonesAndRunUp) {
+    SamplePlant plant;
+    plant.Open({"plant-values.json"}, 1100, 800);
+    {
+        DvLayoutTab* tab = plant.OpenTab("plant-values.json");
+        ASSERT_NE(tab, nullptr);
+        CGraphPane* pane = plant.pane;
+        DVObject* root = tab->GetRootElement();
+        ASSERT_NE(root, nullptr);
+        const std::vector<DVGraphOrdTblCtrl*> ctrls = WidgetsOf<DVGraphOrdTblCtrl>(root);
+        ASSERT_EQ(ctrls.size(), 1u);
+        EXPECT_WITHIN_MS(5000, !ctrls[0]->GetButtonRects().empty());
+
+        // Fan F1 in the warning zone, Pump P2's envelope in the danger zone.
+        const std::vector<DVGraphOneValue*> values = WidgetsOf<DVGraphOneValue>(root);
+        ASSERT_EQ(values.size(), 6u); // the alarm lamps are one-value widgets too
+        EXPECT_EQ(values[0]->GetZoneColor(), 61695);
+        const std::vector<DVGraphBar*> bars = WidgetsOf<DVGraphBar>(root);
+        ASSERT_EQ(bars.size(), 2u);
+        DVAlarmState envelope;
+        bars[1]->GetAlarmState(envelope);
+        EXPECT_EQ(envelope.color, 255u);
+        DVAlarmState all;
+        root->GetAlarmState(all);
+        EXPECT_EQ(all.color, 255u);
+        const std::vector<DVGraphBarTbl*> tables = WidgetsOf<DVGraphBarTbl>(root);
+        ASSERT_EQ(tables.size(), 2u);
+        for (DVGraphBarTbl* table : tables)
+            for (const DVValueItem& row : table->GetRows())
+                EXPECT_EQ(row.state, DV_STATE_OK) << row.name.toStdString();
+        const std::vector<DVGraphOrdTbl*> orders = WidgetsOf<DVGraphOrdTbl>(root);
+        ASSERT_EQ(orders.size(), 1u);
+        EXPECT_EQ(orders[0]->GetRows()[0].state, DV_STATE_OK);
+        EXPECT_EQ(ctrls[0]->GetTables().size(), 1u);
+
+        // The tab's marker in the danger colour.
+        QTabBar* tabBar = pane->GetTabCtrl()->GetTabBar();
+        const auto marker = [&] {
+            const QIcon icon = tabBar->tabIcon(pane->GetTabCtrl()->GetPageIndex(tab));
+            const QImage image = icon.isNull() ? QImage() : icon.pixmap(tabBar->iconSize()).toImage();
+            return image.isNull() ? QRgb(0) : image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFF;
+        };
+        EXPECT_EQ_WITHIN_MS(5000, marker(), kDanger);
+
+        const QImage picture = tab->grab().toImage();
+        dvtest::SaveArtefact(tab, QStringLiteral("plant-values"));
+        // The lamps: Fan F1's in the warning colour, at its centre.
+        auto* fanLamp = dynamic_cast<QWidget*>(values[1]);
+        const QPoint fanCentre = fanLamp->mapTo(tab, fanLamp->rect().center());
+        EXPECT_EQ(picture.pixel(fanCentre) & 0xFFFFFF, kWarning);
+        auto* envelopeBar = dynamic_cast<QWidget*>(bars[1]);
+        EXPECT_GT(
+            CountColor(picture, QRect(envelopeBar->mapTo(tab, QPoint(0, 0)), envelopeBar->size()), kDanger),
+            50);
+    }
+}
+
+} // namespace
