@@ -2,7 +2,7 @@
 // server, opened in a database window of the main frame as the file is: a trend and a spectrum
 // window show the same pictures on both, with their curves where the stored data puts them.
 #include "PlantGraphKindsSupport.h"
-#include "odbc/OdbcTestSupport.h"
+#include "database_server/ServerDbSupport.h"
 
 #include "database/server/DB_MySql.h"
 #include "graphs/data/ProviderLine.h"
@@ -122,12 +122,7 @@ protected:
     }
 
     std::unique_ptr<DB_MySql> NewServerObject() {
-        auto db = std::make_unique<DB_MySql>(QStringLiteral("Plant"), &m_sink);
-        db->SetServer(QStringLiteral("127.0.0.1:%1").arg(m_server->Port()));
-        db->SetServerDatabase(m_dbName);
-        db->SetUser(QStringLiteral("root"));
-        db->SetPassword(QString::fromLatin1(odbctest::MariaDbServer::kPassword));
-        return db;
+        return servertest::ServerDbObject(m_server->Port(), m_dbName, &m_sink);
     }
     std::string Reports() const {
         std::string all;
@@ -186,8 +181,8 @@ protected:
         QImage picture;
         bool curveWhereTheDataIs = false;
     };
-    // The window of the kind on the database of the open window: its picture, and whether its curve has ink at the
-    // positions that the window's own data and axes give.
+    // The window of the kind on the database of the open window: its picture, and whether its curve has ink
+    // at the positions that the window's own data and axes give.
     Shown ShowAndProbe(I_Db* db, int32_t cellType, int kind,
                        const std::function<bool(IGraphWnd*, const QImage&)>& probe) {
         Shown shown;
@@ -237,7 +232,8 @@ TEST_F(SamplePlantServerViewsTest, TheTrendAndTheSpectrumShowOnTheServerCopyAsOn
         if (points.size() < 3)
             return false;
         for (size_t i : {size_t(0), points.size() / 2, points.size() - 1}) {
-            const QPoint at(NearestPixel(painter, true, points[i].x), NearestPixel(painter, false, points[i].y));
+            const QPoint at(NearestPixel(painter, true, points[i].x),
+                            NearestPixel(painter, false, points[i].y));
             if (!InkNear(picture, window, painter, at, GraphBackground())) {
                 ADD_FAILURE() << "no trend ink at point " << i << " (" << at.x() << ", " << at.y() << ")";
                 return false;
