@@ -198,9 +198,9 @@ const StoredStatBlock* ReusableBlock(const std::vector<StoredStatBlock>* blocks,
 // stays, the others are written (from `blocks` where they are unchanged), and blocks past the
 // values go. Then the cell's flag and time. False, with the failure reported, when a write
 // fails; the caller undoes what was written.
-bool WriteBlocksOver(I_Db& db, CDataCell* cell, const std::vector<MeasValue>& values, const StatBlockHeader* stored,
-                     int n, I_InfoWnd* progress, double from, double to, const std::vector<StoredStatBlock>* blocks,
-                     bool unchanged) {
+bool WriteBlocksOver(I_Db& db, CDataCell* cell, const std::vector<MeasValue>& values,
+                     const StatBlockHeader* stored, int n, I_InfoWnd* progress, double from, double to,
+                     const std::vector<StoredStatBlock>* blocks, bool unchanged) {
     IDbError* err = db.GetErrorSink();
     const size_t total = values.size();
     ChunkBuffer buffer;
@@ -291,7 +291,6 @@ bool WriteAllBlocks(I_Db& db, CDataCell* cell, std::vector<MeasValue>& values, I
     }
     return true;
 }
-
 
 // --- appends at the cost of the new values ---
 // The end of the last block that a cell's append wrote, so that the next append into it costs
@@ -541,7 +540,8 @@ bool I_Db::AppendStatValues(CDataCell* cell, std::vector<MeasValue>& values, int
         work.insert(work.end(), values.begin(), values.end());
         NormaliseStatValues(work);
         // Over the blocks listed above, in this scope.
-        if (!cell->IsStatic() || !WriteBlocksOver(*this, cell, work, stored.get(), n, nullptr, 0, 100, nullptr, false)) {
+        if (!cell->IsStatic() ||
+            !WriteBlocksOver(*this, cell, work, stored.get(), n, nullptr, 0, 100, nullptr, false)) {
             if (m_pErr)
                 m_pErr->ReportFormat(QStringLiteral("Error stat append: put complete data"));
             return fail();
@@ -549,7 +549,8 @@ bool I_Db::AppendStatValues(CDataCell* cell, std::vector<MeasValue>& values, int
     } else if (n < 1) {
         // An empty cell: the values, normalised already, become its blocks in this scope, which
         // also writes the cell's flag and time.
-        if (!cell->IsStatic() || !WriteBlocksOver(*this, cell, values, nullptr, 0, nullptr, 0, 100, nullptr, false))
+        if (!cell->IsStatic() ||
+            !WriteBlocksOver(*this, cell, values, nullptr, 0, nullptr, 0, 100, nullptr, false))
             return fail();
     } else {
         const TailAppend atTail = AppendAtTail(*this, cell, stored[n - 1], values, m_pErr);
