@@ -54,6 +54,48 @@ inline SqlBindingList DynHeaderRowBindings(DynRecordHeaderRow& r, bool withSizeA
     return b;
 }
 
+// A record's row as an insert or an update writes it, its bindings in the order Time, Data,
+// Size, DataLength, DataStep, Min1, Min2, Max1, Max2, DC_A, DC_B, Avg, FFTWindow, Speed_Hz,
+// Flags, MaxSeverityId, Type, Instrument, XmlParams. The bindings point into the object, which
+// therefore stays where it is made.
+struct DynRecordWriteRow {
+    DynRecordWriteRow(const DynRecordHeader& hdr, const uint8_t* bytes, uint64_t length, int packFlags)
+        : time(FileTimeToSqlTimestamp(hdr.Time)), xml(DynParamXmlText(hdr)), h(hdr), data(bytes), len(length),
+          size(int32_t(length)), flags(packFlags) {}
+    DynRecordWriteRow(const DynRecordWriteRow&) = delete;
+    DynRecordWriteRow& operator=(const DynRecordWriteRow&) = delete;
+
+    SqlBindingList Bindings() {
+        return {{&time, sizeof time, COLTYPE_DATETIME},
+                {const_cast<uint8_t*>(data), len, COLTYPE_BLOB},
+                {&size, 4, COLTYPE_INT},
+                {&h.ItemCount, 4, COLTYPE_INT},
+                {&h.DataStep, 8, COLTYPE_DOUBLE},
+                {&h.Min1, 4, COLTYPE_FLOAT},
+                {&h.Min2, 4, COLTYPE_FLOAT},
+                {&h.Max1, 4, COLTYPE_FLOAT},
+                {&h.Max2, 4, COLTYPE_FLOAT},
+                {&h.DC_A, 4, COLTYPE_FLOAT},
+                {&h.DC_B, 4, COLTYPE_FLOAT},
+                {&h.Avg, 4, COLTYPE_INT},
+                {&h.FFTWindow, 4, COLTYPE_INT},
+                {&h.Speed, 8, COLTYPE_DOUBLE},
+                {&flags, 4, COLTYPE_INT},
+                {&h.MaxSeverityId, 4, COLTYPE_INT},
+                {&h.DataKind, 4, COLTYPE_INT},
+                {&h.Instrument, 4, COLTYPE_INT},
+                {&xml, 0, COLTYPE_TEXT}};
+    }
+
+    SQL_TIMESTAMP_STRUCT time;
+    QString xml;
+    DynRecordHeader h;
+    const uint8_t* data;
+    uint64_t len;
+    int32_t size;
+    int32_t flags;
+};
+
 // Every row's parameters are parsed into a node of its own: a row without them gets the
 // defaults, never the previous row's values.
 inline DynRecordHeader DynHeaderFromRow(const DynRecordHeaderRow& r) {

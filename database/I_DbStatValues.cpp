@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -31,20 +32,36 @@ SQL_TIMESTAMP_STRUCT ValueTimestamp(const MeasValue& v) {
     return MsToSqlTimestamp(ValueMs(v));
 }
 
-double ValidFromMs() {
+double YearStartMs(uint16_t year) {
     SYSTEMTIME st{};
-    st.wYear = 1990;
+    st.wYear = year;
     st.wMonth = 1;
     st.wDay = 1;
     return SystemTimeToMs(st);
 }
 
-double ValidToMs() {
-    SYSTEMTIME st{};
-    st.wYear = 2100;
-    st.wMonth = 1;
-    st.wDay = 1;
-    return SystemTimeToMs(st);
+const double kValidFromMs = YearStartMs(1990);
+const double kValidToMs = YearStartMs(2100);
+
+// FileTimeToMs as an integer, inline: the whole milliseconds the comparisons look at.
+int64_t WholeMs(uint64_t ticks) {
+    return int64_t(ticks - kProgramTimeEpochTicks) / int64_t(kFileTimeTicksPerMs);
+}
+
+// Whether normalising would leave the values as they are: every one inside the valid years,
+// each a later millisecond than the one before. Values mostly come that way, and the check
+// costs one pass.
+bool AreNormalised(const std::vector<MeasValue>& values) {
+    const int64_t from = int64_t(kValidFromMs);
+    const int64_t to = int64_t(kValidToMs);
+    int64_t previous = std::numeric_limits<int64_t>::min();
+    for (const MeasValue& v : values) {
+        const int64_t ms = WholeMs(v.time);
+        if (ms < from || ms > to || ms <= previous)
+            return false;
+        previous = ms;
+    }
+    return true;
 }
 
 // The header of one chunk of values, all but its size.
@@ -59,21 +76,35 @@ StatBlockHeader StatChunkHeader(const MeasValue* chunk, size_t n, int32_t id) {
     return hdr;
 }
 
-// The compressed block of one chunk, its length into the header; false when the buffer cannot
+// The room for compressed chunks, had once for all the chunks of a write.
+class ChunkBuffer {
+public:
+    // Room for a chunk of n values; null when it cannot be had.
+    uint8_t* Room(size_t n, uint32_t& size) {
+        size = CompressBlockBound(n * kValueBytes);
+        if (size == 0)
+            return nullptr;
+        if (size > m_size) {
+            m_data.reset(new (std::nothrow) uint8_t[size]);
+            m_size = m_data ? size : 0;
+        }
+        return m_data.get();
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> m_data;
+    uint32_t m_size = 0;
+};
+
+// The compressed block of one chunk, its length into the header; null when the buffer cannot
 // be had.
-bool PackStatChunk(const MeasValue* chunk, size_t n, StatBlockHeader& hdr, std::unique_ptr<uint8_t[]>& blob) {
-    const uint64_t bytes = n * kValueBytes;
-    const uint32_t bound = CompressBlockBound(bytes);
-    if (bound == 0)
-        return false;
-    blob.reset(new (std::nothrow) uint8_t[bound]);
-    if (!blob)
-        return false;
-    uint32_t size = bound;
-    if (!CompressBlock(chunk, bytes, blob.get(), size))
-        return false;
+const uint8_t* PackStatChunk(const MeasValue* chunk, size_t n, StatBlockHeader& hdr, ChunkBuffer& buffer) {
+    uint32_t size = 0;
+    uint8_t* room = buffer.Room(n, size);
+    if (!room || !CompressBlock(chunk, n * kValueBytes, room, size))
+        return nullptr;
     hdr.Size = int32_t(size);
-    return true;
+    return room;
 }
 
 bool SameStatBlock(const StatBlockHeader& a, const StatBlockHeader& b) {
@@ -163,29 +194,16 @@ const StoredStatBlock* ReusableBlock(const std::vector<StoredStatBlock>* blocks,
     return &block;
 }
 
-bool WriteAllBlocks(I_Db& db, CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress,
-                    double from, double to, const std::vector<StoredStatBlock>* blocks) {
-    if (!cell || !cell->IsStatic())
-        return false;
+// Writes normalised values over the n stored blocks: a block that holds its chunk already
+// stays, the others are written (from `blocks` where they are unchanged), and blocks past the
+// values go. Then the cell's flag and time. False, with the failure reported, when a write
+// fails; the caller undoes what was written.
+bool WriteBlocksOver(I_Db& db, CDataCell* cell, const std::vector<MeasValue>& values,
+                     const StatBlockHeader* stored, int n, I_InfoWnd* progress, double from, double to,
+                     const std::vector<StoredStatBlock>* blocks, bool unchanged) {
     IDbError* err = db.GetErrorSink();
-    CDbTransaction scope(&db);
-    // Blocks are only reused for values that normalising leaves exactly as they are.
-    size_t total = values.size();
-    size_t blockValues = 0;
-    if (blocks) {
-        for (const StoredStatBlock& block : *blocks)
-            blockValues += size_t(std::max(0, block.header.Count));
-    }
-    const bool ordered =
-        blocks && blockValues == total && std::is_sorted(values.begin(), values.end(), IsValueTimeEarlier);
-    NormaliseStatValues(values);
-    const bool unchanged = ordered && values.size() == total;
-    StatBlockHeader* raw = nullptr;
-    int n = 0;
-    if (!db.ReadStatBlockHeaders(cell, raw, n))
-        return false;
-    const std::unique_ptr<StatBlockHeader[]> stored(raw);
-    total = values.size();
+    const size_t total = values.size();
+    ChunkBuffer buffer;
     const size_t chunks = (total + I_Db::kStatBlockValues - 1) / I_Db::kStatBlockValues;
     const double step = (to - from) / double(total / I_Db::kStatBlockValues + 1);
     double position = from;
@@ -203,24 +221,19 @@ bool WriteAllBlocks(I_Db& db, CDataCell* cell, std::vector<MeasValue>& values, I
         StatBlockHeader hdr = StatChunkHeader(chunk, count, hasStored ? stored[j].Id : 0);
         if (hasStored && SameStatBlock(stored[j], hdr))
             continue;
-        std::unique_ptr<uint8_t[]> blob;
         const uint8_t* bytes = nullptr;
         if (const StoredStatBlock* reused = ReusableBlock(blocks, unchanged, j, hdr)) {
             hdr.Size = reused->header.Size;
             bytes = reused->data.get();
-        } else if (PackStatChunk(chunk, count, hdr, blob)) {
-            bytes = blob.get();
-        } else {
+        } else if (!(bytes = PackStatChunk(chunk, count, hdr, buffer))) {
             if (err)
                 err->ReportFormat(QStringLiteral("Error stat: failed alloc for storing comp data (%d/%d)"),
                                   int(j), n);
-            scope.Rollback();
             return false;
         }
         if (!db.WriteStatBlock(cell, hdr, bytes)) {
             if (err)
                 err->ReportFormat(QStringLiteral("Error stat: storing comp data (%d/%d)"), int(j), n);
-            scope.Rollback();
             return false;
         }
     }
@@ -231,15 +244,44 @@ bool WriteAllBlocks(I_Db& db, CDataCell* cell, std::vector<MeasValue>& values, I
             if (err)
                 err->ReportFormat(QStringLiteral("Error stat: inserting data(delete) (%d/%d)"), int(chunks),
                                   n);
-            scope.Rollback();
             return false;
         }
     }
-    const bool hadData = cell->HasData();
     cell->SetLastMeasuredIfNewer(total ? MsToSystemTime(ValueMs(values.back())) : MsToSystemTime(0));
     // The flag, the time and the modification go into the row in one write.
     cell->SetDbFlags(total != 0 ? (cell->GetDbFlags() | 1) : (cell->GetDbFlags() & ~1));
     cell->InsertIntoDb();
+    return true;
+}
+
+bool WriteAllBlocks(I_Db& db, CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress,
+                    double from, double to, const std::vector<StoredStatBlock>* blocks) {
+    if (!cell || !cell->IsStatic())
+        return false;
+    IDbError* err = db.GetErrorSink();
+    CDbTransaction scope(&db);
+    // Blocks are only reused for values that normalising leaves exactly as they are.
+    const size_t total = values.size();
+    size_t blockValues = 0;
+    if (blocks) {
+        for (const StoredStatBlock& block : *blocks)
+            blockValues += size_t(std::max(0, block.header.Count));
+    }
+    const bool ordered =
+        blocks && blockValues == total && std::is_sorted(values.begin(), values.end(), IsValueTimeEarlier);
+    NormaliseStatValues(values);
+    const bool unchanged = ordered && values.size() == total;
+    StatBlockHeader* raw = nullptr;
+    int n = 0;
+    if (!db.ReadStatBlockHeaders(cell, raw, n))
+        return false;
+    const std::unique_ptr<StatBlockHeader[]> stored(raw);
+    const bool hadData = cell->HasData();
+    if (!WriteBlocksOver(db, cell, values, stored.get(), n, progress, from, to, blocks, unchanged)) {
+        scope.Rollback();
+        return false;
+    }
+    const size_t chunks = (values.size() + I_Db::kStatBlockValues - 1) / I_Db::kStatBlockValues;
     // Only a commit that took stores the values; a failed one leaves the file as it was.
     if (!scope.Commit()) {
         cell->SetHasData(hadData);
@@ -249,7 +291,6 @@ bool WriteAllBlocks(I_Db& db, CDataCell* cell, std::vector<MeasValue>& values, I
     }
     return true;
 }
-
 
 // --- appends at the cost of the new values ---
 // The end of the last block that a cell's append wrote, so that the next append into it costs
@@ -405,11 +446,11 @@ bool WriteStatValuesFromBlocks(I_Db& db, CDataCell* cell, std::vector<MeasValue>
 bool NormaliseStatValues(std::vector<MeasValue>& values) {
     if (values.size() < 2)
         return true;
-    const double validFrom = ValidFromMs();
-    const double validTo = ValidToMs();
+    if (AreNormalised(values))
+        return true;
     std::erase_if(values, [&](const MeasValue& v) {
         const double ms = ValueMs(v);
-        return ms < validFrom || ms > validTo;
+        return ms < kValidFromMs || ms > kValidToMs;
     });
     // Stable: of several values in one millisecond the first in vector order stays. Values
     // mostly come in order already, and the sort would still move every one of them.
@@ -498,18 +539,26 @@ bool I_Db::AppendStatValues(CDataCell* cell, std::vector<MeasValue>& values, int
         }
         work.insert(work.end(), values.begin(), values.end());
         NormaliseStatValues(work);
-        if (!WriteAllStatValues(cell, work, nullptr, 0, 100)) {
+        // Over the blocks listed above, in this scope.
+        if (!cell->IsStatic() ||
+            !WriteBlocksOver(*this, cell, work, stored.get(), n, nullptr, 0, 100, nullptr, false)) {
             if (m_pErr)
                 m_pErr->ReportFormat(QStringLiteral("Error stat append: put complete data"));
             return fail();
         }
+    } else if (n < 1) {
+        // An empty cell: the values, normalised already, become its blocks in this scope, which
+        // also writes the cell's flag and time.
+        if (!cell->IsStatic() ||
+            !WriteBlocksOver(*this, cell, values, nullptr, 0, nullptr, 0, 100, nullptr, false))
+            return fail();
     } else {
-        const TailAppend atTail =
-            n >= 1 ? AppendAtTail(*this, cell, stored[n - 1], values, m_pErr) : TailAppend::NotApplicable;
+        const TailAppend atTail = AppendAtTail(*this, cell, stored[n - 1], values, m_pErr);
         if (atTail == TailAppend::Failed)
             return fail();
+        const std::vector<MeasValue>* written = &values;
         if (atTail == TailAppend::NotApplicable) {
-            if (n >= 1 && !ReadStatBlockValues(cell, stored[n - 1], work)) {
+            if (!ReadStatBlockValues(cell, stored[n - 1], work)) {
                 if (m_pErr)
                     m_pErr->ReportFormat(QStringLiteral("Error stat append: reading data id:%d l:%d"),
                                          stored[n - 1].Id, n);
@@ -517,15 +566,6 @@ bool I_Db::AppendStatValues(CDataCell* cell, std::vector<MeasValue>& values, int
             }
             work.insert(work.end(), values.begin(), values.end());
             NormaliseStatValues(work);
-        } else {
-            work = values;
-        }
-        if (atTail == TailAppend::Done) {
-            // Stored at the tail.
-        } else if (n < 1) {
-            if (!WriteAllStatValues(cell, work, nullptr, 0, 100))
-                return fail();
-        } else {
             // The last block is replaced, later chunks are new rows, each in the shape that the
             // next append extends.
             BlockTail tail;
@@ -543,11 +583,12 @@ bool I_Db::AppendStatValues(CDataCell* cell, std::vector<MeasValue>& values, int
                 }
             }
             PutTail(std::move(tail));
+            written = &work;
         }
-    }
-    if (!work.empty()) {
-        cell->SetLastMeasuredIfNewer(MsToSystemTime(ValueMs(work.back())));
-        cell->InsertIntoDb();
+        if (!written->empty()) {
+            cell->SetLastMeasuredIfNewer(MsToSystemTime(ValueMs(written->back())));
+            cell->InsertIntoDb();
+        }
     }
     // --- cloud upload queue ---
     QueueCellValuesForCloud(cell, values);

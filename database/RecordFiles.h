@@ -2,6 +2,8 @@
 
 // The recorder's four files of a recording, as the back-ends store them one blob a file.
 #include "core/FileUtils.h"
+#include "core/FormatString.h"
+#include "core/texts/StrDb.h"
 
 #include <QString>
 
@@ -28,6 +30,38 @@ inline bool RecordFileSizes(const QString& folder, std::array<uint64_t, 4>& size
         if (!GetFileSize64(RecordFile(folder, kRecordFiles[i]), sizes[i]))
             sizes[i] = 0;
         total += sizes[i];
+    }
+    return true;
+}
+
+// The sizes of a recording's files, checked before its row is written, so that an oversized
+// recording leaves nothing: false for a missing folder, and with the message for one over
+// kMaxRecordBytes.
+inline bool CheckRecordFolder(const QString& folder, std::array<uint64_t, 4>& sizes, uint64_t& total,
+                              QString& error) {
+    error.clear();
+    if (!RecordFileSizes(folder, sizes, total))
+        return false;
+    if (total > kMaxRecordBytes) {
+        error = FormatString(g_strDb.MaximumRecordSizeFmt, int(total / 1000000), 500);
+        return false;
+    }
+    return true;
+}
+
+// The four files into their columns in order through write(column, path, start, end), each with
+// its share of the progress from `from` to `to` by its size. A missing preview or tail leaves its
+// column as it was; a header or data that cannot be written fails.
+template <typename WriteFile>
+bool WriteRecordFiles(const QString& folder, const std::array<uint64_t, 4>& sizes, uint64_t total, double from,
+                      double to, WriteFile&& write) {
+    double start = from;
+    for (size_t i = 0; i < kRecordFiles.size(); ++i) {
+        const double end = total > 0 ? start + double(sizes[i]) / double(total) * (to - from) : start;
+        const bool written = write(kRecordFiles[i], RecordFile(folder, kRecordFiles[i]), start, end);
+        if (i >= 2 && !written)
+            return false;
+        start = end;
     }
     return true;
 }

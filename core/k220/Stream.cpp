@@ -196,6 +196,8 @@ bool StreamFileBuffered::Open(const QString& path, const char* mode) {
         error = StreamErrorOpen;
         return false;
     }
+    m_append = mode[0] == 'a';
+    m_position = m_append ? -1 : 0;
     return true;
 }
 
@@ -212,18 +214,25 @@ bool StreamFileBuffered::OpenWrite(const QString& path) {
 }
 
 bool StreamFileBuffered::Close() {
-    if (file) {
-        std::fclose(file);
-        file = nullptr;
-    }
-    return true;
+    m_position = -1;
+    if (!file)
+        return true;
+    // The buffered bytes go out here: a full disk shows only now.
+    const bool flushed = std::fclose(file) == 0;
+    file = nullptr;
+    if (!flushed)
+        error = StreamErrorWrite;
+    return flushed;
 }
 
 bool StreamFileBuffered::Write(const void* data, uint32_t n) {
     if (!file || std::fwrite(data, 1, n, file) != n) {
+        m_position = -1;
         error = StreamErrorWrite;
         return false;
     }
+    if (m_position >= 0 && !m_append)
+        m_position += n;
     return true;
 }
 
@@ -233,9 +242,12 @@ bool StreamFileBuffered::Read(void* buffer, uint32_t n) {
         return false;
     }
     if (std::fread(buffer, 1, n, file) != n) {
+        m_position = -1;
         error = std::feof(file) ? StreamErrorEndOfData : StreamErrorSeekRead;
         return false;
     }
+    if (m_position >= 0)
+        m_position += n;
     return true;
 }
 
@@ -244,10 +256,13 @@ int64_t StreamFileBuffered::GetLength() {
 }
 
 bool StreamFileBuffered::SeekTo(int64_t offset, int whence) {
+    m_position = -1;
     if (!file || ::fseeko(file, offset, whence) != 0) {
         error = StreamErrorSeekRead;
         return false;
     }
+    if (whence == SEEK_SET && !m_append)
+        m_position = offset;
     return true;
 }
 
@@ -268,7 +283,14 @@ bool StreamFileBuffered::Rewind() {
 }
 
 int64_t StreamFileBuffered::Tell() {
-    return file ? ::ftello(file) : -1;
+    if (!file)
+        return -1;
+    if (m_position >= 0)
+        return m_position;
+    const int64_t position = ::ftello(file);
+    if (!m_append)
+        m_position = position;
+    return position;
 }
 
 bool StreamFileBuffered::SetLength(int64_t length) {

@@ -103,6 +103,12 @@ public:
 private:
     bool Open(const QString& path, const char* mode);
     bool SeekTo(int64_t offset, int whence);
+
+    // The position as the stream's own moves left it, so that Tell asks the C runtime (a
+    // system call) only after a move it cannot follow; -1 when not known. Appended writes go
+    // to the end, wherever the position was: it is never kept then.
+    int64_t m_position = -1;
+    bool m_append = false;
 };
 
 // A stream on a memory block that it does not own; the block never grows.

@@ -52,13 +52,11 @@ bool DB_MsSql_2008::SaveRecord(CDataCell* cell, RecordingRec& rec, const QString
     // The sizes are checked before the row is written: an oversized recording leaves nothing.
     std::array<uint64_t, 4> sizes{};
     uint64_t total = 0;
-    if (!folder.isEmpty()) {
-        if (!RecordFileSizes(folder, sizes, total))
-            return false;
-        if (total > kMaxRecordBytes) {
-            ReportError(FormatString(g_strDb.MaximumRecordSizeFmt, int(total / 1000000), 500));
-            return false;
-        }
+    QString error;
+    if (!folder.isEmpty() && !CheckRecordFolder(folder, sizes, total, error)) {
+        if (!error.isEmpty())
+            ReportError(error);
+        return false;
     }
     int32_t cellId = cell->GetId();
     QStringList columns{QStringLiteral("Time"), QStringLiteral("Note"), QStringLiteral("Instrument")};
@@ -76,19 +74,13 @@ bool DB_MsSql_2008::SaveRecord(CDataCell* cell, RecordingRec& rec, const QString
     if (folder.isEmpty())
         return true;
     const QString where = QStringLiteral("ID=%1").arg(rec.Id);
-    double start = from;
-    for (size_t i = 0; i < kRecordFiles.size(); ++i) {
-        const double end = total > 0 ? start + double(sizes[i]) / double(total) * (to - from) : start;
-        if (progress)
-            progress->SetInfoValue(start);
-        const bool written = WriteBlobFromFile(Tbl_Records.name, Col(QLatin1String(kRecordFiles[i])), where,
-                                               RecordFile(folder, kRecordFiles[i]), progress, start, end);
-        // A missing preview or tail leaves its column as it was.
-        if (i >= 2 && !written)
-            return false;
-        start = end;
-    }
-    return true;
+    return WriteRecordFiles(folder, sizes, total, from, to,
+                            [&](const char* column, const QString& path, double start, double end) {
+                                if (progress)
+                                    progress->SetInfoValue(start);
+                                return WriteBlobFromFile(Tbl_Records.name, Col(QLatin1String(column)), where,
+                                                         path, progress, start, end);
+                            });
 }
 
 bool DB_MsSql_2008::DeleteRecord(CDataCell*, const std::vector<RecordingRec>& recs, I_InfoWnd* progress,

@@ -126,30 +126,8 @@ bool DB_SQLite::InsertDynRecord(CDataCell* cell, int& recordId, const DynRecordH
     if (!cell)
         return false;
     const QString table = GetDynTableName(cell);
-    SQL_TIMESTAMP_STRUCT ts = FileTimeToSqlTimestamp(hdr.Time);
-    QString xml = DynParamXmlText(hdr);
-    DynRecordHeader h = hdr;
-    int32_t size = int32_t(len);
-    int32_t flags = packFlags;
-    const SqlBindingList bindings{{&ts, sizeof ts, COLTYPE_DATETIME},
-                                  {const_cast<uint8_t*>(data), len, COLTYPE_BLOB},
-                                  {&size, 4, COLTYPE_INT},
-                                  {&h.ItemCount, 4, COLTYPE_INT},
-                                  {&h.DataStep, 8, COLTYPE_DOUBLE},
-                                  {&h.Min1, 4, COLTYPE_FLOAT},
-                                  {&h.Min2, 4, COLTYPE_FLOAT},
-                                  {&h.Max1, 4, COLTYPE_FLOAT},
-                                  {&h.Max2, 4, COLTYPE_FLOAT},
-                                  {&h.DC_A, 4, COLTYPE_FLOAT},
-                                  {&h.DC_B, 4, COLTYPE_FLOAT},
-                                  {&h.Avg, 4, COLTYPE_INT},
-                                  {&h.FFTWindow, 4, COLTYPE_INT},
-                                  {&h.Speed, 8, COLTYPE_DOUBLE},
-                                  {&flags, 4, COLTYPE_INT},
-                                  {&h.MaxSeverityId, 4, COLTYPE_INT},
-                                  {&h.DataKind, 4, COLTYPE_INT},
-                                  {&h.Instrument, 4, COLTYPE_INT},
-                                  {&xml, 0, COLTYPE_TEXT}};
+    DynRecordWriteRow row(hdr, data, len, packFlags);
+    const SqlBindingList bindings = row.Bindings();
     if (recordId > 0) {
         // A record another program removed must not count as stored.
         int64_t changed = 0;

@@ -55,13 +55,11 @@ bool DB_SQLite::SaveRecord(CDataCell* cell, RecordingRec& rec, const QString& fo
     // The sizes are checked before the row is written: an oversized recording leaves nothing.
     std::array<uint64_t, 4> sizes{};
     uint64_t total = 0;
-    if (!folder.isEmpty()) {
-        if (!RecordFileSizes(folder, sizes, total))
-            return false;
-        if (total > kMaxRecordBytes) {
-            ReportError(FormatString(g_strDb.MaximumRecordSizeFmt, int(total / 1000000), 500), -1);
-            return false;
-        }
+    QString error;
+    if (!folder.isEmpty() && !CheckRecordFolder(folder, sizes, total, error)) {
+        if (!error.isEmpty())
+            ReportError(error, -1);
+        return false;
     }
     SqlBindingList params{{&rec.Time, sizeof rec.Time, COLTYPE_DATETIME},
                           {&rec.Note, 0, COLTYPE_TEXT},
@@ -84,18 +82,11 @@ bool DB_SQLite::SaveRecord(CDataCell* cell, RecordingRec& rec, const QString& fo
     if (folder.isEmpty())
         return true;
     const QString where = FormatString("ID=%d", rec.Id);
-    double start = from;
-    bool ok = true;
-    for (size_t i = 0; i < kRecordFiles.size() && ok; ++i) {
-        const double end = total > 0 ? start + double(sizes[i]) / double(total) * (to - from) : start;
-        const bool written = WriteBlobFromFile(Tbl_Records.name, QLatin1String(kRecordFiles[i]), where,
-                                               RecordFile(folder, kRecordFiles[i]), progress, start, end);
-        // A missing preview or tail leaves its column as it was.
-        if (i >= 2 && !written)
-            ok = false;
-        start = end;
-    }
-    return ok;
+    return WriteRecordFiles(folder, sizes, total, from, to,
+                            [&](const char* column, const QString& path, double start, double end) {
+                                return WriteBlobFromFile(Tbl_Records.name, QLatin1String(column), where, path,
+                                                         progress, start, end);
+                            });
 }
 
 bool DB_SQLite::DeleteRecord(CDataCell* cell, const std::vector<RecordingRec>& recs, I_InfoWnd* progress,

@@ -108,8 +108,8 @@ TEST_F(StatBlocks, AppendToAnEmptyCellWritesCompressedCheckedBlocksOfTenThousand
               QStringLiteral("10000|1|1|00C40900|1\n10000|1|1|00C40900|1\n5000|1|1|00E20400|1"));
 
     ExpectBlocksHold(original, {10000, 10000, 5000});
-    // The rewrite saves the row once with the has-data flag and the time, the append once at its end.
-    EXPECT_EQ(m_pCell->rowSaves, 2);
+    // The row is saved once, with the has-data flag and the time together.
+    EXPECT_EQ(m_pCell->rowSaves, 1);
     EXPECT_EQ(m_pCell->GetDbFlags() & 1, 1);
 
     auto db = Reopen();
@@ -640,4 +640,57 @@ TEST_F(StatBlocks, AppendsSeeTheLastBlockAsStoredAfterOthersChangedIt) {
     expected.insert(expected.end(), fourth.begin(), fourth.end());
     EXPECT_TRUE(SameBytes(ReadBack(*Reopen(), m_pCell), expected));
     ExpectBlocksHold(expected, {expected.size()});
+}
+
+// The storage rule at its edges, for values that arrive in order (the quick check) and out of it:
+// the valid years by whole milliseconds, the first value of each millisecond, stable order.
+TEST(StatNormalising, TheValidYearsTimeOrderAndOneValuePerMillisecond) {
+    const auto yearStart = [](uint16_t year) {
+        SYSTEMTIME st{};
+        st.wYear = year;
+        st.wMonth = 1;
+        st.wDay = 1;
+        return SystemTimeToMs(st);
+    };
+    const double base = TestBaseMs();
+    // A value tagged by its main value, at a time in ms and extra ticks.
+    struct At {
+        double ms;
+        int64_t ticks;
+        double tag;
+    };
+    struct Case {
+        const char* name;
+        std::vector<At> values;
+        std::vector<double> kept;
+    };
+    const double from = yearStart(1990);
+    const double to = yearStart(2100);
+    const std::vector<Case> cases = {
+        {"in order", {{base, 0, 1}, {base + 1, 0, 2}, {base + 2, 0, 3}}, {1, 2, 3}},
+        {"the first valid millisecond", {{from, 0, 1}, {base, 0, 2}}, {1, 2}},
+        {"just before it", {{from - 1, 0, 1}, {base, 0, 2}}, {2}},
+        // Before 2000 the ticks of a fraction count toward zero, into the next millisecond.
+        {"a fraction before it", {{from - 1, 9999, 1}, {base, 0, 2}}, {1, 2}},
+        {"the last valid millisecond", {{base, 0, 1}, {to, 9999, 2}}, {1, 2}},
+        {"just after it", {{base, 0, 1}, {to + 1, 0, 2}}, {1}},
+        {"one millisecond in order", {{base, 3, 1}, {base, 9000, 2}, {base + 1, 0, 3}}, {1, 3}},
+        {"one millisecond against tick order", {{base, 9000, 1}, {base, 3, 2}}, {1}},
+        {"descending", {{base + 2, 0, 1}, {base + 1, 0, 2}, {base, 0, 3}}, {3, 2, 1}},
+        // Whole milliseconds are cut toward zero: half a millisecond either side of 2000 is one.
+        {"around the program epoch", {{-1, 5000, 1}, {0, 3000, 2}, {1, 0, 3}}, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<MeasValue> values;
+        for (const At& at : c.values) {
+            values.push_back(MakeValue(at.ms, at.tag));
+            values.back().time += uint64_t(at.ticks);
+        }
+        ASSERT_TRUE(NormaliseStatValues(values));
+        std::vector<double> kept;
+        for (const MeasValue& v : values)
+            kept.push_back(v.value1);
+        EXPECT_EQ(kept, c.kept);
+    }
 }

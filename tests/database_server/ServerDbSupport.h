@@ -18,6 +18,16 @@ namespace servertest {
 // The error sink of the tests: every report, without its time prefix.
 using odbctest::RecordingSink;
 
+// A back-end object on a database of the private server on the port, as root, not connected.
+inline std::unique_ptr<DB_MySql> ServerDbObject(int port, const QString& database, IDbError* sink) {
+    auto db = std::make_unique<DB_MySql>(QStringLiteral("Plant"), sink);
+    db->SetServer(QStringLiteral("127.0.0.1:%1").arg(port));
+    db->SetServerDatabase(database);
+    db->SetUser(QStringLiteral("root"));
+    db->SetPassword(QString::fromLatin1(odbctest::MariaDbServer::kPassword));
+    return db;
+}
+
 class ServerDbTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,12 +46,7 @@ protected:
 
     // A back-end object on the test's database, not connected.
     std::unique_ptr<DB_MySql> NewObject(const QString& database = QString()) {
-        auto db = std::make_unique<DB_MySql>(QStringLiteral("Plant"), &sink);
-        db->SetServer(QStringLiteral("127.0.0.1:%1").arg(server->Port()));
-        db->SetServerDatabase(database.isEmpty() ? dbName : database);
-        db->SetUser(QStringLiteral("root"));
-        db->SetPassword(QString::fromLatin1(odbctest::MariaDbServer::kPassword));
-        return db;
+        return ServerDbObject(server->Port(), database.isEmpty() ? dbName : database, &sink);
     }
 
     // The test's database made through the back-end, with the schema, connected.

@@ -16,15 +16,6 @@ namespace {
 // "port database cell" of the parent's server for the collector process.
 constexpr const char* kChildEnv = "ORVEX_SERVER_COLLECTOR";
 
-std::unique_ptr<DB_MySql> Connected(int port, const QString& database, IDbError* sink) {
-    auto db = std::make_unique<DB_MySql>(QStringLiteral("Plant"), sink);
-    db->SetServer(QStringLiteral("127.0.0.1:%1").arg(port));
-    db->SetServerDatabase(database);
-    db->SetUser(QStringLiteral("root"));
-    db->SetPassword(QString::fromLatin1(odbctest::MariaDbServer::kPassword));
-    return db;
-}
-
 std::vector<MeasValue> Hourly(int first, int count) {
     std::vector<MeasValue> values;
     for (int i = first; i < first + count; ++i) {
@@ -43,7 +34,7 @@ std::vector<MeasValue> Hourly(int first, int count) {
 [[noreturn]] void RunCollector() {
     const QStringList args = QString::fromLocal8Bit(qgetenv(kChildEnv)).split(u' ');
     RecordingSink sink;
-    auto db = Connected(args.value(0).toInt(), args.value(1), &sink);
+    auto db = ServerDbObject(args.value(0).toInt(), args.value(1), &sink);
     int code = 1;
     bool ok = db->Connect(&code, nullptr) && db->CheckAndLoad(&code, nullptr) &&
               db->WriteOnlineLock(QStringLiteral("COLLECTOR-PC")) == 1;
@@ -74,7 +65,7 @@ TEST(ServerTwoProcesses, TheMainProgramSeesWhatTheCollectorProcessSavedAndItsLoc
         server = odbctest::SharedServer(error);
         if (!server)
             GTEST_SKIP() << "MariaDB server could not be started: " << error.toStdString();
-        main = Connected(server->Port(), database, &sink);
+        main = ServerDbObject(server->Port(), database, &sink);
         ASSERT_TRUE(main->CreateOnServer());
         ASSERT_TRUE(main->CreateNewSchema(nullptr));
         ASSERT_TRUE(main->InitNewDatabase());

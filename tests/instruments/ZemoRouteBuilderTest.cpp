@@ -19,6 +19,23 @@
 
 namespace {
 
+// The file's database object, counting its reads of the severity levels.
+class CountingSeveritiesDb : public DB_SQLite {
+public:
+    CountingSeveritiesDb() : DB_SQLite(QStringLiteral("Plant"), nullptr) {}
+    ~CountingSeveritiesDb() override { StopCloudWorker(); }
+    bool ReadSeverities() override {
+        ++reads;
+        return DB_SQLite::ReadSeverities();
+    }
+    // The levels read at the opening forgotten, as before their first use.
+    void ForgetSeverities() {
+        m_Severities.clear();
+        reads = 0;
+    }
+    int reads = 0;
+};
+
 class ZemoRouteBuilder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -213,6 +230,23 @@ TEST_F(ZemoRouteBuilder, LimitsSentWithTheMeasurements) {
     g_UserGlobalSettings.RouteLimits = 0;
     auto off = NewRoute(m_zemo4);
     EXPECT_EQ(Add(*off, quelm)->ScriptData().limits.kind, 0);
+    {
+        // Off, the database is not even asked for its levels; on, it is, once.
+        ASSERT_TRUE(quelm->InsertIntoDb());
+        CountingSeveritiesDb counting;
+        counting.SetDatabaseFile(m_plant.Path());
+        int code = 1;
+        ASSERT_TRUE(counting.Connect(&code, nullptr) && counting.CheckAndLoad(&code, nullptr));
+        counting.ForgetSeverities();
+        CDataCell* again = counting.FindCell(quelm->GetId());
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(Add(*NewRoute(m_zemo4), again)->ScriptData().limits.kind, 0);
+        EXPECT_EQ(counting.reads, 0);
+        g_UserGlobalSettings.RouteLimits = 1;
+        EXPECT_EQ(Add(*NewRoute(m_zemo4), again)->ScriptData().limits.kind, 3);
+        EXPECT_EQ(counting.reads, 1);
+        g_UserGlobalSettings.RouteLimits = 0;
+    }
 
     g_UserGlobalSettings.RouteLimits = 1;
     auto on = NewRoute(m_zemo4);

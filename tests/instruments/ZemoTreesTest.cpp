@@ -7,13 +7,17 @@
 #include "analyser/buffers/DataBuffer.h"
 #include "analyser/buffers/DataBufferFactory.h"
 #include "core/texts/StrInstr.h"
+#include "platform/PrivateProfile.h"
+#include "settings/UserGlobalSettings.h"
 #include "support/ScopedMountedVolumes.h"
 #include "support/TestSupport.h"
 #include "tests/instruments/support/ZemoDrive.h"
 #include "tests/instruments/support/ZemoScriptFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +135,64 @@ TEST_F(ZemoTrees, MeasuredDataOfMeasurementsAndGroups) {
     runup.SetStatus(5);
     CZemo4RunupItem runupItem(Measured(5, 0, 1), nullptr, &runup, QStringLiteral("s"), Measured(5, 0, 1));
     EXPECT_FALSE(runupItem.HasMeasuredData());
+}
+
+// "RouteFixFlags" is read once in a run, so its on state is seen in a child process of this
+// program, with its own settings file.
+constexpr char kRouteFixChild[] = "ORVEX_TEST_ROUTE_FIX_CHILD";
+
+TEST(ZemoRouteFix, OnItLooksAtTheDataFolderOfNow) {
+    if (qEnvironmentVariableIsSet(kRouteFixChild))
+        GTEST_SKIP() << "this is the child";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kRouteFixChild), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ZemoRouteFixChild.*")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+class ZemoRouteFixChild : public ZemoTrees {
+protected:
+    void SetUp() override {
+        if (!qEnvironmentVariableIsSet(kRouteFixChild))
+            GTEST_SKIP() << "runs in the child process";
+        const QString ini = g_UserGlobalSettings.GetFilePath();
+        QDir().mkpath(QFileInfo(ini).path());
+        ASSERT_TRUE(platform::WritePrivateProfileString(
+            QStringLiteral("Other_v2"), QStringLiteral("RouteFixFlags"), QStringLiteral("1"), ini));
+        ASSERT_TRUE(g_UserGlobalSettings.Load());
+        ZemoTrees::SetUp();
+    }
+};
+
+TEST_F(ZemoRouteFixChild, ADataFileAddedAfterTheTreeWasReadCounts) {
+    QDir().mkpath(RouteFolder(QStringLiteral("r")));
+    CZemo4InstrumentRoute route(&m_zemo4, QStringLiteral("r"), false);
+    route.SetStatus(5);
+    ASSERT_TRUE(zemotest::WriteScriptFile(
+        RouteFolder(QStringLiteral("r")),
+        {Record(k220::Root, 0, 0, "r"), Measured(5, 0, 1), Measured(6, 0, 1), Measured(7, 0, 1)}));
+    Touch(RouteFolder(QStringLiteral("r/Data/Data_00005.bin")));
+    ASSERT_TRUE(route.ReadTree());
+    Touch(RouteFolder(QStringLiteral("r/Data/Data_00006.bin")));
+    CZemo4RouteItem* root = route.GetRootItem();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->GetChildCount(), 3u);
+    EXPECT_TRUE(root->ChildItem(0)->HasMeasuredData());
+    EXPECT_TRUE(root->ChildItem(1)->HasMeasuredData());
+    EXPECT_FALSE(root->ChildItem(2)->HasMeasuredData());
+    // The stored 1 is a one-time repair: cleared in the file at its read, kept for the run.
+    EXPECT_EQ(platform::GetPrivateProfileInt(QStringLiteral("Other_v2"), QStringLiteral("RouteFixFlags"), -1,
+                                             g_UserGlobalSettings.GetFilePath()),
+              0);
+    EXPECT_TRUE(g_UserGlobalSettings.TakeRouteFixFlags());
 }
 
 TEST_F(ZemoTrees, DataBuffersOfMeasurements) {

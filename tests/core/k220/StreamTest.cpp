@@ -1,5 +1,6 @@
 #include "core/k220/Stream.h"
 
+#include "support/ScopedFileSizeLimit.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -216,4 +217,65 @@ TEST(StreamFileBuffered, WriteAppendAndRead) {
     EXPECT_FALSE(missing.OpenRead(dir.file(QStringLiteral("missing"))));
     EXPECT_EQ(missing.error, StreamErrorOpen);
     EXPECT_EQ(missing.GetLength(), 0);
+}
+
+// Tell follows the stream's own moves without asking the C runtime, and gives what the C
+// runtime gives after each of them, also after failed moves and in appending mode.
+TEST(StreamFileBuffered, TellAgreesWithTheFileAfterEveryMove) {
+    testsupport::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("positions.bin"));
+    StreamFileBuffered f;
+    const auto agrees = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const int64_t told = f.Tell();
+        EXPECT_EQ(told, int64_t(::ftello(f.file)));
+        return told;
+    };
+    ASSERT_TRUE(f.OpenWrite(path));
+    EXPECT_EQ(agrees("opened"), 0);
+    ASSERT_TRUE(f.Write("abcdefghij", 10));
+    EXPECT_EQ(agrees("written"), 10);
+    ASSERT_TRUE(f.Seek(4));
+    EXPECT_EQ(agrees("seek"), 4);
+    ASSERT_TRUE(f.Write("XY", 2));
+    EXPECT_EQ(agrees("overwritten"), 6);
+    ASSERT_TRUE(f.Skip(-3));
+    EXPECT_EQ(agrees("skipped back"), 3);
+    ASSERT_TRUE(f.SeekFromEnd(-1));
+    EXPECT_EQ(agrees("from the end"), 9);
+    EXPECT_FALSE(f.Seek(-5));
+    agrees("failed seek");
+    ASSERT_TRUE(f.Close());
+
+    ASSERT_TRUE(f.OpenRead(path));
+    char buffer[16] = {};
+    ASSERT_TRUE(f.Read(buffer, 3));
+    EXPECT_EQ(agrees("read"), 3);
+    EXPECT_FALSE(f.Read(buffer, 16));
+    EXPECT_EQ(agrees("short read"), 10);
+    ASSERT_TRUE(f.Rewind());
+    EXPECT_EQ(agrees("rewound"), 0);
+
+    // Appended writes go to the end wherever the position was.
+    ASSERT_TRUE(f.OpenAppend(path));
+    ASSERT_TRUE(f.Seek(2));
+    ASSERT_TRUE(f.Write("kl", 2));
+    EXPECT_EQ(agrees("appended"), 12);
+    ASSERT_TRUE(f.Close());
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("abcdXYghijkl"));
+}
+
+// Bytes still in the write buffer that the disk refuses at the close make the close fail.
+TEST(StreamFileBuffered, AFailedFlushAtTheCloseIsAFailure) {
+    testsupport::TempFolder dir;
+    StreamFileBuffered f;
+    ASSERT_TRUE(f.OpenWrite(dir.file(QStringLiteral("full.bin"))));
+    ASSERT_TRUE(f.Write("0123456789", 10));
+    {
+        testsupport::ScopedFileSizeLimit limit(4);
+        EXPECT_FALSE(f.Close());
+    }
+    EXPECT_EQ(f.error, StreamErrorWrite);
+    EXPECT_EQ(f.file, nullptr);
+    EXPECT_TRUE(f.Close());
 }
