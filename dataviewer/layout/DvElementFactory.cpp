@@ -1,4 +1,3 @@
-
 #include "dataviewer/layout/DvElementFactory.h"
 
 #include "dataviewer/layout/DvArrange.h"
