@@ -51,7 +51,8 @@ bool DVToolFuncs::ProbeValuesToXY(std::vector<MeasValue>& values, double gapA, d
     return true;
 }
 
-bool DVToolFuncs::ConvertValueUnit(MeasValue& v, const k220::PhysicalUnit& from, const k220::PhysicalUnit& to) {
+bool DVToolFuncs::ConvertValueUnit(MeasValue& v, const k220::PhysicalUnit& from,
+                                   const k220::PhysicalUnit& to) {
     std::vector<MeasValue> one{v};
     if (!ConvertValuesUnit(one, from, to))
         return false;

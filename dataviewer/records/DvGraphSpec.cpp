@@ -4,6 +4,7 @@
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvStyleValues.h"
 #include "dataviewer/records/DvRecordPlot.h"
+#include "dataviewer/records/DvRecordRequest.h"
 
 #include "controls/DrawPrimitivesFonts.h"
 #include "controls/DrawPrimitivesToolkitText.h"
@@ -105,23 +106,10 @@ int DVGraphSpec::UpdateData(bool force) {
     SetReadState(kReading);
     std::lock_guard lock(m_DataLock);
     if (GetStyleDataSource() == 2) {
-        I_Db* db = m_pCell ? m_pCell->GetDb() : nullptr;
-        if (IsPending()) {
-        } else if (!m_pCell) {
-            m_State = DV_STATE_EMPTY_SOURCE;
-        } else if (!db) {
-            m_State = DV_STATE_UNKNOWN_ERROR;
-        } else {
-            bool tried = false;
-            if (DvStartLiveReading(db, tried) != DvLiveStart::Started) {
-                m_State = DV_STATE_NO_DATA;
-            } else if (!RequestDynData(m_pCell)) {
-                if (tried)
-                    ResetThrottle();
-                m_State = DV_STATE_READING_FAILED;
-            } else if (m_State == DV_STATE_UNDEFINED) {
-                m_State = DV_STATE_WAITING_REAL_TIME;
-            }
+        if (!IsPending()) {
+            const DVDataState s = DvRequestLiveRecord(*this, m_pCell);
+            if (s != DV_STATE_WAITING_REAL_TIME || m_State == DV_STATE_UNDEFINED)
+                m_State = s;
         }
     } else {
         LoadFromDatabase();

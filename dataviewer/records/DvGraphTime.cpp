@@ -4,6 +4,7 @@
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvStyleValues.h"
 #include "dataviewer/records/DvRecordPlot.h"
+#include "dataviewer/records/DvRecordRequest.h"
 
 #include "controls/DrawPrimitivesTicks.h"
 #include "controls/DrawPrimitivesToolkitText.h"
@@ -155,21 +156,14 @@ int DVGraphTime::UpdateData(bool force) {
                 ComputeSpectrum();
         }
     } else if (!IsPending()) {
-        I_Db* db = cell ? cell->GetDb() : nullptr;
-        bool tried = false;
-        if (!cell) {
-            m_Data.signal.state = DV_STATE_EMPTY_SOURCE;
-        } else if (!db) {
-            m_Data.signal.state = DV_STATE_UNKNOWN_ERROR;
-        } else if (DvStartLiveReading(db, tried) != DvLiveStart::Started) {
-            m_Data.signal.state = DV_STATE_NO_DATA;
-        } else if (RequestDynData(cell)) {
+        const DVDataState s = DvRequestLiveRecord(*this, cell);
+        if (s == DV_STATE_WAITING_REAL_TIME) {
             if (m_Data.signal.state == DV_STATE_UNDEFINED)
-                m_Data.signal.state = m_Data.spectrum.state = DV_STATE_WAITING_REAL_TIME;
+                m_Data.signal.state = m_Data.spectrum.state = s;
+        } else if (s == DV_STATE_READING_FAILED) {
+            m_Data.signal.state = m_Data.spectrum.state = s;
         } else {
-            if (tried)
-                ResetThrottle();
-            m_Data.signal.state = m_Data.spectrum.state = DV_STATE_READING_FAILED;
+            m_Data.signal.state = s;
         }
     }
     SetReadState(kReady);

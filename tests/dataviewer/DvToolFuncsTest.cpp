@@ -1,6 +1,6 @@
 // The shaft position tools: probe readings into x and y, gap references, probe angles and
 // bearing boxes from a real file's tree, unit conversion, ranges and time trimming of lists.
-#include "tests/database/OnlineUnitSupport.h"
+#include "tests/dataviewer/DvPolarTestSupport.h"
 
 #include "controls/Scale.h"
 #include "core/ProgramTime.h"
@@ -20,19 +20,13 @@ using namespace dbtest;
 namespace {
 
 MeasValue Pair(double a, double b, double ms = 0, int type = 3) {
-    MeasValue v{};
-    InitMeasValue(v);
-    SetMeasValueType(v, type);
-    SetMeasValueComponent(v, 0, a);
-    SetMeasValueComponent(v, 1, b);
-    SetRecordTimeMs(v, ms);
-    return v;
+    return dvtest::ProbeReading(a, b, ms, type);
 }
 
-#define EXPECT_XY(v, ex, ey)                                                                                    \
-    do {                                                                                                       \
-        EXPECT_NEAR(XY(v).first, ex, 1e-9);                                                                    \
-        EXPECT_NEAR(XY(v).second, ey, 1e-9);                                                                   \
+#define EXPECT_XY(v, ex, ey)                                                                                 \
+    do {                                                                                                     \
+        EXPECT_NEAR(XY(v).first, ex, 1e-9);                                                                  \
+        EXPECT_NEAR(XY(v).second, ey, 1e-9);                                                                 \
     } while (0)
 
 std::pair<double, double> XY(const MeasValue& v) {
@@ -49,8 +43,8 @@ TEST(DvToolFuncs, ProbeReadingsIntoShaftPositions) {
     const Case cases[] = {
         {1, 1, 45, 135, -1.41421, 0},
         {1, 0, 45, 135, -0.70711, -0.70711},
-        {2, 3, 30, 30, 2, 3},   // equal angles: the plain readings
-        {2, 3, 30, 210, 2, 3},  // opposite
+        {2, 3, 30, 30, 2, 3},  // equal angles: the plain readings
+        {2, 3, 30, 210, 2, 3}, // opposite
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " at " << c.angleA << "/" << c.angleB);
