@@ -75,7 +75,8 @@ bool DVGraphSpec::ReadJson(const Json::Value& element) {
     if (!BeginReadJson(element))
         return false;
     if (auto* getter = dynamic_cast<DVICellGetter*>(GetRoot())) {
-        m_pCell = dynamic_cast<CDataCellSpecType*>(getter->GetCellById(DvReadInt(element, dvkey::kCellId).value_or(0)));
+        m_pCell = dynamic_cast<CDataCellSpecType*>(
+            getter->GetCellById(DvReadInt(element, dvkey::kCellId).value_or(0)));
         if (!m_pCell)
             m_State = DV_STATE_EMPTY_SOURCE;
     }
@@ -118,8 +119,8 @@ int DVGraphSpec::UpdateData(bool force) {
     return 1;
 }
 
-bool DVGraphSpec::TakeLines(std::vector<double>&& lines, const k220::PhysicalUnit& from, double time, double f0,
-                            double df) {
+bool DVGraphSpec::TakeLines(std::vector<double>&& lines, const k220::PhysicalUnit& from, double time,
+                            double f0, double df) {
     const int unitSource = GetStyleUnitSource();
     const k220::PhysicalUnit view = GetCellUnit(m_pCell, unitSource);
     const int detection = GetCellViewDetect(m_pCell, unitSource);
@@ -159,7 +160,8 @@ void DVGraphSpec::LoadFromDatabase() {
         m_State = DV_STATE_SOURCE_ERROR;
         return;
     }
-    if (samples.empty() || hdr.ItemCount <= 0) {
+    // The lines are those the reader handed out: a packed record's header may count otherwise.
+    if (samples.empty()) {
         m_State = DV_STATE_NO_DATA;
         return;
     }
