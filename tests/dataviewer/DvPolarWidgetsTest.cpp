@@ -202,6 +202,81 @@ TEST_F(DvPolarWidgets, TheApsVectorsInTheirDetectionWithTheNewestLabelled) {
     EXPECT_TRUE(BoxAtCentre(wrong, SquareCentre(*w)));
 }
 
+// Grid-coloured pixels (RGB 200, 200, 200, smoothed) on the circle of the radius about the
+// square's centre, in its upper half away from the vertical axis.
+int GridPixelsOnCircle(const QImage& image, QPoint centre, double radius) {
+    int count = 0;
+    for (int degree = 15; degree <= 165; ++degree) {
+        if (std::abs(degree - 90) < 8)
+            continue;
+        const double a = degree * std::numbers::pi / 180;
+        const int x = RoundToInt(centre.x() + radius * std::cos(a)),
+                  y = RoundToInt(centre.y() - radius * std::sin(a));
+        bool grey = false;
+        for (int d = -1; d <= 1 && !grey; ++d) {
+            const QRgb p = image.pixel(x, y + d);
+            grey = qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) >= 150 && qRed(p) <= 215;
+        }
+        count += grey;
+    }
+    return count;
+}
+
+TEST_F(DvPolarWidgets, RingsNeedAStepAndAFixedViewAndTheCentreTextAnOffCentreView) {
+    const double now = GetLocalTimeMs();
+    StoreValues(m_Aps, {Vector(2, 200, now - 2000), Vector(4, 300, now - 1000)});
+    struct Case {
+        const char* scale;
+        const char* style;
+        bool rings, centreText;
+    };
+    const Case cases[] = {
+        {R"({"radius": 5})", R"("scale_mode": "fix")", false, false}, // no step: no rings
+        {R"({"radius": 5, "step": 1})", R"("scale_mode": "fix")", true, false},
+        {R"({"radius": 5, "step": 1})", R"("scale_mode": "semi")", true, false},
+        {R"({"radius": 5, "step": 1})", R"("scale_mode": "auto", "disp_grid": true)", false,
+         true}, // about the values' centre
+        {R"({"radius": 5, "step": 1})", R"("scale_mode": "fix", "disp_grid": false)", false, false},
+        {R"({"x": 1, "y": 1, "radius": 5, "step": 1})", R"("scale_mode": "fix", "disp_grid": false)", false,
+         true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(index);
+        auto* w = Build<DVGraphAPSPolar>(
+            std::string(R"({"class": "graph_aps_polar", "cell_id": 1, "scale": )") + c.scale +
+            R"js(, "graph_prop": {"color": "RGB(0,0,255)", )js" + c.style + "}}");
+        ASSERT_NE(w, nullptr);
+        w->UpdateData(true);
+        ASSERT_EQ(w->GetDataState(), DV_STATE_OK);
+        const QImage image = Picture(QStringLiteral("polar-grid-%1").arg(index++));
+        const RECT& s = w->GetLastSquare();
+        const PolarView& view = w->GetLastView();
+        const QPoint centre = SquareCentre(*w);
+        const double half = s.right - centre.x();
+        // The ring nearest half way out, had there been rings.
+        const double step = view.step > 0 ? view.step : view.radius / 10;
+        const int k = std::max(1, int(0.5 * view.radius / step));
+        const int onRing = GridPixelsOnCircle(image, centre, k * step / view.radius * half);
+        if (c.rings)
+            EXPECT_GT(onRing, 30);
+        else
+            EXPECT_LT(onRing, 3);
+        // The centre text below and left of the centre.
+        int text = 0;
+        for (int y = centre.y() + 8; y < centre.y() + 40; ++y)
+            for (int x = centre.x() - 90; x < centre.x() - 4; ++x) {
+                const QRgb p = image.pixel(x, y);
+                text += qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) <= 215;
+            }
+        if (c.centreText) {
+            EXPECT_GT(text, 20);
+        } else if (!c.rings) {
+            EXPECT_EQ(text, 0);
+        }
+    }
+}
+
 TEST_F(DvPolarWidgets, AnApsValueWithoutPhaseMovesTheMarkerToTheCentre) {
     const double now = GetLocalTimeMs();
     StoreValues(m_Aps, {Vector(2, 0, now - 3000), Vector(2, 90, now - 2000), Vector(1, DBL_MAX, now - 1000)});
