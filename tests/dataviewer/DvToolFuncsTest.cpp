@@ -76,6 +76,24 @@ TEST(DvToolFuncs, AMarkedRecordIsTheReferenceOfItselfAndTheLaterOnes) {
     EXPECT_TRUE(DVToolFuncs::ProbeValuesToXY(none, 0, 0, 0, 90));
 }
 
+TEST(DvToolFuncs, ReadingsInTheAmplitudePhaseFormBecomePositions) {
+    // Readings whose second value was set as a phase, as a store of x and y can leave them.
+    std::vector<MeasValue> values{Pair(-12, 48, 0, 2), Pair(-10, 50, 0, 2)};
+    ASSERT_TRUE(DVToolFuncs::ProbeValuesToXY(values, 0, 0, 30, 30)); // equal angles: plain
+    for (const MeasValue& v : values)
+        EXPECT_EQ(GetMeasValueType(v), 3);
+    CScale ranges[2];
+    ASSERT_TRUE(DVToolFuncs::ScalesFromValues(ranges, values));
+    EXPECT_EQ(ranges[0].GetFrom(), -12);
+    EXPECT_EQ(ranges[0].GetMax(), -10);
+    EXPECT_EQ(ranges[1].GetFrom(), 48);
+    EXPECT_EQ(ranges[1].GetMax(), 50);
+    MeasValue one = Pair(3, 4, 0, 2);
+    DVToolFuncs::ProbeValueToXY(one, 1, 1, 30, 30);
+    EXPECT_EQ(GetMeasValueType(one), 3);
+    EXPECT_XY(one, 2.0, 3.0);
+}
+
 TEST(DvToolFuncs, UnitsRangesAndTimeWindowsOfLists) {
     std::vector<MeasValue> values{Pair(1, 2), Pair(-0.5, 0.25)};
     EXPECT_TRUE(DVToolFuncs::ConvertValuesUnit(values, k220::UnitMillimetre, k220::UnitMicrometre));
