@@ -33,6 +33,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -258,7 +259,7 @@ double Bare(Fixture& f) {
     double spacing = 0;
     ComputeAmplitudeSpectrumDouble(f.signal.data(), int(f.signal.size()), 1000.0 / 0.0390625, true, 1, lines,
                                    count, spacing);
-    delete[] lines;
+    std::free(lines); // the spectrum comes from malloc
     for (size_t i = 0; i < 3; ++i) {
         QImage image(kWidth, kHeight, QImage::Format_RGB32);
         image.fill(Qt::white);

@@ -55,6 +55,11 @@ inline QPoint SquareCentre(const DVGraphPolar& w) {
 
 class PolarCellsTest : public dbtest::OnlineUnitFileTest {
 protected:
+    // The widgets go before the database their requests are registered with.
+    void TearDown() override {
+        m_Page.root.reset();
+        OnlineUnitFileTest::TearDown();
+    }
     // The point of a fake unit "A" with its probes' sensors at 45 and 135 degrees and a
     // bearing box 0.4 mm wide and high.
     void SetUpPoint() {

@@ -62,14 +62,6 @@ QRect BoxOf(const QImage& image, QRgb color, const QRect& within = {}) {
     return box;
 }
 
-// The topmost row holding the colour in a column, -1 for none.
-int TopOf(const QImage& image, int x, QRgb color) {
-    for (int y = 0; y < image.height(); ++y)
-        if (image.pixel(x, y) == color)
-            return y;
-    return -1;
-}
-
 class DvRecordWidgets : public OnlineUnitFileTest {
 protected:
     void SetUp() override {
@@ -84,6 +76,11 @@ protected:
         m_Time = AddRecordCell<CDataCellTime>(point, CDataCellTime::kDataType, QStringLiteral("Waveform"));
         ASSERT_TRUE(m_Spec && m_Time);
         m_Page.cells = {{kSpecId, m_Spec}, {kTimeId, m_Time}, {kStaticId, unitCell}};
+    }
+    // The widgets go before the database their requests are registered with.
+    void TearDown() override {
+        m_Page.root.reset();
+        OnlineUnitFileTest::TearDown();
     }
     template <class Cell> Cell* AddRecordCell(CBranch* point, int32_t type, const QString& name) {
         CDataCell* cell = CreateNewDataCell(type, m_Db.get(), point);
