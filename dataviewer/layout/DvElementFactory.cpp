@@ -4,7 +4,10 @@
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvLayouts.h"
 #include "dataviewer/layout/DvStyleValues.h"
+#include "dataviewer/polar/DvApsPolar.h"
 #include "dataviewer/polar/DvCenterLine.h"
+#include "dataviewer/polar/DvOrbit.h"
+#include "dataviewer/polar/DvOrdPolar.h"
 #include "dataviewer/records/DvGraphSpec.h"
 #include "dataviewer/records/DvGraphTime.h"
 #include "dataviewer/tables/DvBarTable.h"
@@ -25,7 +28,8 @@
 namespace {
 
 template <class T> DvElementConstructor Make() {
-    return [](DVObject* parent, const DvPlacement& placement) -> DVObject* { return new T(parent, placement); };
+    return
+        [](DVObject* parent, const DvPlacement& placement) -> DVObject* { return new T(parent, placement); };
 }
 
 // The classes by their "class" text; the widget families add their rows.
@@ -51,6 +55,9 @@ std::vector<std::pair<std::string, DvElementConstructor>>& Table() {
         // polar
         {"graph_center_line", Make<DVGraphCenterLine>()},
         {"graph_eccentricity", Make<DVGraphEccentricity>()},
+        {"graph_aps_polar", Make<DVGraphAPSPolar>()},
+        {"graph_orbit", Make<DVGraphOrbit>()},
+        {"graph_ord_polar", Make<DVGraphOrdPolar>()},
         // The trends and their zoom.
         {"graph_trend", Make<DVGraphTrend>()},
         {"graph_ord_trend", Make<DVGraphOrdTrend>()},

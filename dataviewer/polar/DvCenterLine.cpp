@@ -18,20 +18,9 @@ using platform::ui::Dc;
 using platform::ui::POINT;
 using platform::ui::RECT;
 
-namespace {
-
-bool IsCentreLineCell(CDataCell* cell) { return dynamic_cast<CDataCellCL*>(cell) != nullptr; }
-bool IsEccentricityCell(CDataCell* cell) { return dynamic_cast<CDataCellEccentricity_DA*>(cell) != nullptr; }
-
-} // namespace
-
 bool DVGraphCenterLine::ReadJson(const Json::Value& element) {
-    if (!element.isObject() || !GetParent())
+    if (!ReadPolarJson(element, m_IsCentreLine ? IsCellOf<CDataCellCL> : IsCellOf<CDataCellEccentricity_DA>))
         return false;
-    m_Values.clear();
-    if (!ReadPolarJson(element, m_IsCentreLine ? IsCentreLineCell : IsEccentricityCell))
-        return false;
-    m_State = DV_STATE_UNDEFINED;
     m_AngleA = m_AngleB = DBL_MAX;
     m_BearingEnabled = 0;
     if (m_pCell) {
@@ -73,8 +62,7 @@ int DVGraphCenterLine::UpdateData(bool force) {
 double DVGraphCenterLine::GetDataTime() {
     if (GetStyleDataSource() == 2)
         return GetLocalTimeMs();
-    double t = 0;
-    return m_pCell && m_pCell->ReadModifiedTime(t) ? t : -DBL_MAX;
+    return GetCellModifiedTime();
 }
 
 bool DVGraphCenterLine::ReadGapReferences(double& gapA, double& gapB) {
@@ -103,7 +91,8 @@ int DVGraphCenterLine::ReloadFromDatabase() {
     m_Values.clear();
     const DvTimeInterval interval = GetStyleTimeInterval();
     std::vector<MeasValue> list;
-    if (!m_pCell->SelectStaticValues(list, uint32_t(interval.kind), interval.count, interval.anchored ? 1 : 0)) {
+    if (!m_pCell->SelectStaticValues(list, uint32_t(interval.kind), interval.count,
+                                     interval.anchored ? 1 : 0)) {
         m_State = DV_STATE_UNKNOWN_ERROR;
         return 0;
     }
@@ -135,10 +124,7 @@ int DVGraphCenterLine::ReloadFromDatabase() {
 }
 
 int DVGraphCenterLine::ReloadRealTime() {
-    const double end = GetLocalTimeMs() + 60000;
-    double from = end, to = end;
-    GetTimeWindow(end, GetStyleTimeInterval(), from, to);
-    TrimValuesToWindow(m_Values, from, to);
+    const double end = TrimToLiveWindow();
     if (!m_pCell) {
         m_State = DV_STATE_EMPTY_SOURCE;
         return 1;
@@ -147,26 +133,9 @@ int DVGraphCenterLine::ReloadRealTime() {
         m_State = DV_STATE_SENSOR_POS_ERROR;
         return 1;
     }
-    I_Db* db = m_pCell->GetDb();
-    if (!db) {
-        m_State = DV_STATE_UNKNOWN_ERROR;
-        return 1;
-    }
-    bool tried = false;
-    if (DvStartLiveReading(db, tried) != DvLiveStart::Started) {
-        m_State = DV_STATE_NO_DATA;
-        return 1;
-    }
     MeasValue record{};
-    InitMeasValue(record);
     k220::PhysicalUnit unit{};
-    int32_t code = 0;
-    if (!db->GetMeasureNowValue(m_pCell, code, record, unit)) {
-        m_State = DV_STATE_READING_FAILED;
-        return 1;
-    }
-    m_State = OnlineCodeToDataState(code);
-    if (m_State != DV_STATE_OK && m_State != DV_STATE_ICP_ERROR)
+    if (!ReadLiveValue(record, unit))
         return 1;
     if (!m_Values.empty() && GetRecordTimeMs(m_Values.back()) == GetRecordTimeMs(record))
         m_Values.pop_back();
@@ -199,12 +168,13 @@ PolarGapText DVGraphCenterLine::GetGridGapText() const {
     return PolarGapText{m_ShowGapRef, m_GapA, m_GapB, m_GapTime};
 }
 
-void DVGraphCenterLine::DrawPolarLayer(Dc* dc, const RECT& square, const ITransform& tx, const ITransform& ty) {
+void DVGraphCenterLine::DrawPolarLayer(Dc* dc, const RECT& square, const ITransform& tx,
+                                       const ITransform& ty) {
     if (m_BearingEnabled)
         DrawBearingShape(dc, square, m_BearingX, m_BearingY, m_BearingW, m_BearingH, m_BearingColor,
                          m_BearingLineSize, &tx, &ty);
-    DrawShaftPath(dc, GetStyleColor(), GetStylePlotColor(), GetStylePlotBackgroundColor(), GetStylePlotLineSize(),
-                  GetFont(), tx, ty, square);
+    DrawShaftPath(dc, GetStyleColor(), GetStylePlotColor(), GetStylePlotBackgroundColor(),
+                  GetStylePlotLineSize(), GetFont(), tx, ty, square);
 }
 
 bool DVGraphCenterLine::DrawShaftPath(Dc* dc, COLORREF color, COLORREF plotColor, COLORREF plotBackground,

@@ -9,7 +9,8 @@
 // The twins differ in their cell class and in what they do with the gap references.
 class DVGraphCenterLine : public DVGraphPolar {
 public:
-    DVGraphCenterLine(DVObject* parent, const DvPlacement& placement) : DVGraphCenterLine(parent, placement, true) {}
+    DVGraphCenterLine(DVObject* parent, const DvPlacement& placement)
+        : DVGraphCenterLine(parent, placement, true) {}
 
     bool ReadJson(const Json::Value& element) override;
     int UpdateData(bool force) override;

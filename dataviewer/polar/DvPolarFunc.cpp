@@ -4,6 +4,7 @@
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvOptionWords.h"
 #include "dataviewer/layout/DvStyleValues.h"
+#include "dataviewer/live/DvLiveRequests.h"
 
 #include "controls/AxisTransform.h"
 #include "controls/DrawPrimitivesFonts.h"
@@ -13,9 +14,13 @@
 #include "controls/DrawPrimitivesToolkitText.h"
 #include "core/DateTimeText.h"
 #include "core/NumericUtils.h"
+#include "core/PhysicalUnitUtils.h"
+#include "core/ProgramTime.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
+#include "database/I_Db.h"
 #include "model/cells/BandQueries.h"
+#include "model/cells/DataCell.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/DcGuards.h"
 
@@ -28,7 +33,9 @@ using platform::ui::RECT;
 
 namespace {
 
-double NiceRadius(double x) { return RoundToNiceStep(x, NiceRangeValues, true); }
+double NiceRadius(double x) {
+    return RoundToNiceStep(x, NiceRangeValues, true);
+}
 
 } // namespace
 
@@ -87,11 +94,11 @@ void DVIPolarFunc::ComputeAutoPolarView(const CScale ranges[2], const PolarView&
     out->step = out->radius / RingCount(configured);
 }
 
-bool DVIPolarFunc::DrawPolarGrid(Dc* dc, const RECT& square, const PolarView& view, bool rings, COLORREF gridColor,
-                                 int gridLineSize, const ITransform& tx, const ITransform& ty, int precision,
-                                 const CFont* font, int fontBody, COLORREF textColor, COLORREF plotBackground,
-                                 int rotation, const k220::PhysicalUnit& unit, int detection,
-                                 const PolarGapText& gap) {
+bool DVIPolarFunc::DrawPolarGrid(Dc* dc, const RECT& square, const PolarView& view, bool rings,
+                                 COLORREF gridColor, int gridLineSize, const ITransform& tx,
+                                 const ITransform& ty, int precision, const CFont* font, int fontBody,
+                                 COLORREF textColor, COLORREF plotBackground, int rotation,
+                                 const k220::PhysicalUnit& unit, int detection, const PolarGapText& gap) {
     if (!dc || !font)
         return false;
     int lastRingRight = 0;
@@ -118,15 +125,15 @@ bool DVIPolarFunc::DrawPolarGrid(Dc* dc, const RECT& square, const PolarView& vi
     }
     if (gap.show && gap.a < DBL_MAX && gap.b < DBL_MAX && !(gap.a == 0 && gap.b == 0)) {
         DrawTextAligned(dc,
-                        QStringLiteral("GAP ref. [") + FormatValueText(gap.a, precision) + QStringLiteral("; ") +
-                            FormatValueText(gap.b, precision) + QLatin1Char(']'),
+                        QStringLiteral("GAP ref. [") + FormatValueText(gap.a, precision) +
+                            QStringLiteral("; ") + FormatValueText(gap.b, precision) + QLatin1Char(']'),
                         p, gridColor, font, 3, 1, true, nullptr);
         if (gap.time > -DBL_MAX)
-            DrawTextAligned(dc, FormatMsTime(gap.time, false), POINT{p.x, p.y + lineHeight}, gridColor, font, 3, 1,
-                            true, nullptr);
+            DrawTextAligned(dc, FormatMsTime(gap.time, false), POINT{p.x, p.y + lineHeight}, gridColor, font,
+                            3, 1, true, nullptr);
     }
-    const QString unitText = k220::IsUnitUndefined(unit) ? QString()
-                                                         : QLatin1Char(' ') + FormatUnitLabel(unit, detection, true);
+    const QString unitText =
+        k220::IsUnitUndefined(unit) ? QString() : QLatin1Char(' ') + FormatUnitLabel(unit, detection, true);
     auto axisLabel = [&](double value, POINT anchor, int h, int v) {
         const QString text = FormatValueText(value, precision) + unitText;
         RECT box{};
@@ -141,15 +148,16 @@ bool DVIPolarFunc::DrawPolarGrid(Dc* dc, const RECT& square, const PolarView& vi
         if (inset < 1 || inset > square.Width() / 4)
             inset = 2 * fontBody;
         const RECT arc{square.left + inset, square.top + inset, square.right - inset, square.bottom - inset};
-        DrawRotationArrow(dc, arc, textColor, TruncToInt(0.8 * fontBody), 90, 15, gridLineSize + 1, rotation == 1,
-                          rotation == 1 ? g_strCommon.RotDir_CW : g_strCommon.RotDir_CCW, font);
+        DrawRotationArrow(dc, arc, textColor, TruncToInt(0.8 * fontBody), 90, 15, gridLineSize + 1,
+                          rotation == 1, rotation == 1 ? g_strCommon.RotDir_CW : g_strCommon.RotDir_CCW,
+                          font);
     }
     return true;
 }
 
 void DVIPolarFunc::DrawPolarDescription(Dc* dc, const CFont* font, COLORREF textColor, const RECT& square,
-                                        const RECT& content, int gap, int align, int valign, const QString& main,
-                                        const QString& second) {
+                                        const RECT& content, int gap, int align, int valign,
+                                        const QString& main, const QString& second) {
     if (!dc || !font)
         return;
     const int f = GetFontBodyHeight(dc, font);
@@ -164,30 +172,50 @@ void DVIPolarFunc::DrawPolarDescription(Dc* dc, const CFont* font, COLORREF text
         const int leftX = std::max(square.left + w6, content.left + tw);
         const int rightX = std::min(square.right - w6, content.right - tw);
         switch (code) {
-        case 33: at = {leftX, square.top}, h = 3, v = 1, dy = d2; break;
-        case 31: at = {leftX, square.bottom}, h = 3, v = 3, dy = -d2; break;
-        case 11: at = {rightX, square.bottom}, h = 1, v = 3, dy = -d2; break;
-        case 22: at = {(square.left + square.right) / 2, square.top}, h = 2, v = 1, dy = d2; break;
-        default: at = {rightX, square.top}, h = 1, v = 1, dy = d2; break;
+        case 33:
+            at = {leftX, square.top}, h = 3, v = 1, dy = d2;
+            break;
+        case 31:
+            at = {leftX, square.bottom}, h = 3, v = 3, dy = -d2;
+            break;
+        case 11:
+            at = {rightX, square.bottom}, h = 1, v = 3, dy = -d2;
+            break;
+        case 22:
+            at = {(square.left + square.right) / 2, square.top}, h = 2, v = 1, dy = d2;
+            break;
+        default:
+            at = {rightX, square.top}, h = 1, v = 1, dy = d2;
+            break;
         }
     } else {
         const int top = std::abs(square.top - content.top) < d4 ? content.top - gap + d4 : square.top - gap;
         const int bottom =
             std::abs(content.bottom - square.bottom) < d4 ? content.bottom - d4 + gap : square.bottom + gap;
         switch (code) {
-        case 33: at = {square.left, top}, h = 1, v = 3, dy = -d2; break;
-        case 31: at = {square.left, bottom}, h = 1, v = 1, dy = d2; break;
-        case 11: at = {square.right, bottom}, h = 3, v = 1, dy = d2; break;
-        case 22: at = {(square.left + square.right) / 2, top}, h = 2, v = 3, dy = -d2; break;
-        default: at = {square.right, top}, h = 3, v = 3, dy = -d2; break;
+        case 33:
+            at = {square.left, top}, h = 1, v = 3, dy = -d2;
+            break;
+        case 31:
+            at = {square.left, bottom}, h = 1, v = 1, dy = d2;
+            break;
+        case 11:
+            at = {square.right, bottom}, h = 3, v = 1, dy = d2;
+            break;
+        case 22:
+            at = {(square.left + square.right) / 2, top}, h = 2, v = 3, dy = -d2;
+            break;
+        default:
+            at = {square.right, top}, h = 3, v = 3, dy = -d2;
+            break;
         }
     }
     DrawTextAligned(dc, main, at, textColor, font, h, v, true, nullptr);
     DrawTextAligned(dc, second, POINT{at.x, at.y + dy}, textColor, font, h, v, true, nullptr);
 }
 
-void DVIPolarFunc::DrawLatestPointLabel(Dc* dc, const CFont* font, const RECT& square, POINT point, COLORREF fill,
-                                        COLORREF outline, const QString& text) {
+void DVIPolarFunc::DrawLatestPointLabel(Dc* dc, const CFont* font, const RECT& square, POINT point,
+                                        COLORREF fill, COLORREF outline, const QString& text) {
     if (!dc || !font)
         return;
     const int s = TruncToInt(0.7 * GetFontBodyHeight(dc, font));
@@ -196,15 +224,19 @@ void DVIPolarFunc::DrawLatestPointLabel(Dc* dc, const CFont* font, const RECT& s
     const int cx = (square.left + square.right) / 2, cy = (square.top + square.bottom) / 2;
     const bool above = point.y <= cy;
     const bool left = point.x <= cx;
-    DrawTextAligned(dc, text, POINT{left ? point.x + h : point.x - h, above ? point.y - h : point.y + h}, fill, font,
-                    left ? 1 : 3, above ? 3 : 1, false, nullptr);
+    DrawTextAligned(dc, text, POINT{left ? point.x + h : point.x - h, above ? point.y - h : point.y + h},
+                    fill, font, left ? 1 : 3, above ? 3 : 1, false, nullptr);
 }
 
 // ======== the common widget part ========
 
 bool DVGraphPolar::ReadPolarJson(const Json::Value& element, bool (*accept)(CDataCell*)) {
+    if (!element.isObject() || !GetParent())
+        return false;
+    m_Values.clear();
     if (!BeginReadJson(element))
         return false;
+    m_State = DV_STATE_UNDEFINED;
     m_pCell = nullptr;
     if (auto* getter = dynamic_cast<DVICellGetter*>(GetRoot())) {
         CDataCell* cell = getter->GetCellById(DvReadInt(element, dvkey::kCellId).value_or(0));
@@ -258,8 +290,10 @@ int DVGraphPolar::DrawContent(Dc* dc, const RECT* area) {
     const int gridLineSize = GetStyleGridLineSize();
 
     FillEllipse(dc, square, plotBackground, false, 255);
-    DrawLineStyled(dc, POINT{cx, square.top + 1}, POINT{cx, square.bottom - 1}, grid, true, gridLineSize, PS_DOT);
-    DrawLineStyled(dc, POINT{square.left + 1, cy}, POINT{square.right - 1, cy}, grid, true, gridLineSize, PS_DOT);
+    DrawLineStyled(dc, POINT{cx, square.top + 1}, POINT{cx, square.bottom - 1}, grid, true, gridLineSize,
+                   PS_DOT);
+    DrawLineStyled(dc, POINT{square.left + 1, cy}, POINT{square.right - 1, cy}, grid, true, gridLineSize,
+                   PS_DOT);
     DrawPolarGrid(dc, square, view, mode == 1 ? false : GetStyleDispGrid(), grid, gridLineSize, tx, ty,
                   GetStyleNumberPrecision(), font, fontBody, color, plotBackground, m_Rotation, m_ValueUnit,
                   GetGridDetection(), GetGridGapText());
@@ -269,4 +303,82 @@ int DVGraphPolar::DrawContent(Dc* dc, const RECT* area) {
     DrawAutoScaleButton(dc, font, color, content);
     DrawPolarState(dc, square);
     return 1;
+}
+
+double DVGraphPolar::TrimToLiveWindow() {
+    const double end = GetLocalTimeMs() + 60000;
+    double from = end, to = end;
+    GetTimeWindow(end, GetStyleTimeInterval(), from, to);
+    TrimValuesToWindow(m_Values, from, to);
+    return end;
+}
+
+bool DVGraphPolar::ReadLiveValue(MeasValue& record, k220::PhysicalUnit& unit) {
+    I_Db* db = m_pCell ? m_pCell->GetDb() : nullptr;
+    if (!db) {
+        m_State = DV_STATE_UNKNOWN_ERROR;
+        return false;
+    }
+    bool tried = false;
+    if (DvStartLiveReading(db, tried) != DvLiveStart::Started) {
+        m_State = DV_STATE_NO_DATA;
+        return false;
+    }
+    InitMeasValue(record);
+    unit = k220::PhysicalUnit{};
+    int32_t code = 0;
+    if (!db->GetMeasureNowValue(m_pCell, code, record, unit)) {
+        m_State = DV_STATE_READING_FAILED;
+        return false;
+    }
+    m_State = OnlineCodeToDataState(code);
+    return m_State == DV_STATE_OK || m_State == DV_STATE_ICP_ERROR;
+}
+
+double DVGraphPolar::GetCellModifiedTime() const {
+    double t = 0;
+    return m_pCell && m_pCell->ReadModifiedTime(t) ? t : -DBL_MAX;
+}
+
+bool DVGraphPolar::DrawVectorPath(Dc* dc, COLORREF color, COLORREF plotColor, COLORREF plotBackground,
+                                  int plotLineSize, const CFont* font, const ITransform& tx,
+                                  const ITransform& ty, const RECT& square, double viewX, double viewY) {
+    if (!dc || !font)
+        return false;
+    if (m_Values.empty())
+        return true;
+    std::vector<POINT> path;
+    path.reserve(m_Values.size());
+    POINT newest{};
+    bool anyValid = false;
+    double amplitude = 0, phase = 0;
+    for (const MeasValue& v : m_Values) {
+        if (!IsMeasValueValid(v)) {
+            newest = POINT{RoundToInt(tx.Transform(viewX)), RoundToInt(ty.Transform(viewY))};
+            continue;
+        }
+        double xy[2] = {0, 0};
+        if (!GetMeasValueXY(v, xy))
+            return false;
+        newest = POINT{RoundToInt(tx.Transform(xy[0])), RoundToInt(ty.Transform(xy[1]))};
+        path.push_back(newest);
+        GetMeasValueComponent(v, 0, amplitude);
+        GetMeasValueComponent(v, 1, phase);
+        anyValid = true;
+    }
+    {
+        platform::ui::ClipRegionGuard disc(dc, square, true);
+        DrawPolyline(dc, path, color, plotLineSize);
+    }
+    const int precision = GetStyleNumberPrecision();
+    // With no valid value at all there is no amplitude or phase to show.
+    const QString none = QStringLiteral("-");
+    QString label = QLatin1Char('[') + (anyValid ? FormatValueText(amplitude, precision) : none) +
+                    QLatin1Char(' ') + UnitToText(m_ValueUnit) + QStringLiteral("; ") +
+                    (anyValid ? FormatValueText(phase, precision) : none) + QLatin1Char(' ') +
+                    UnitToText(k220::UnitDegree) + QLatin1Char(']');
+    if (!IsMeasValueValid(m_Values.back()))
+        label += QStringLiteral(" [") + g_strCommon.InvalidPhase + QLatin1Char(']');
+    DrawLatestPointLabel(dc, font, square, newest, plotColor, plotBackground, label);
+    return true;
 }

@@ -45,7 +45,8 @@ class DVIPolarFunc {
 public:
     // The largest square in the area, at the side the codes give (3 right or bottom, 1 left or
     // top, else centred).
-    static void GetPolarSquare(const platform::ui::RECT& area, int align, int valign, platform::ui::RECT* out);
+    static void GetPolarSquare(const platform::ui::RECT& area, int align, int valign,
+                               platform::ui::RECT* out);
     // Mode 2 the configured view; 3 the configured one unless the values' box reaches outside
     // its circle; else the automatic one.
     static PolarView GetPolarView(int scaleMode, const CScale ranges[2], const PolarView& configured,
@@ -62,13 +63,14 @@ public:
                               const k220::PhysicalUnit& unit, int detection, const PolarGapText& gap);
     // The two description texts at the side of the square away from its alignment.
     static void DrawPolarDescription(platform::ui::Dc* dc, const CFont* font, COLORREF textColor,
-                                     const platform::ui::RECT& square, const platform::ui::RECT& content, int gap,
-                                     int align, int valign, const QString& main, const QString& second);
+                                     const platform::ui::RECT& square, const platform::ui::RECT& content,
+                                     int gap, int align, int valign, const QString& main,
+                                     const QString& second);
     // A marker on the point and the text beside it, towards the centre horizontally and away
     // from it vertically.
-    static void DrawLatestPointLabel(platform::ui::Dc* dc, const CFont* font, const platform::ui::RECT& square,
-                                     platform::ui::POINT point, COLORREF fill, COLORREF outline,
-                                     const QString& text);
+    static void DrawLatestPointLabel(platform::ui::Dc* dc, const CFont* font,
+                                     const platform::ui::RECT& square, platform::ui::POINT point,
+                                     COLORREF fill, COLORREF outline, const QString& text);
 };
 
 // What the five polar widgets share: their cell and values, the common keys and the frame of
@@ -94,9 +96,12 @@ public:
     const PolarView& GetLastView() const { return m_LastView; }
 
 protected:
-    // The base steps and the common keys; the cell only when accept takes it. The widget reads
-    // its own keys, then calls ReadScaleModeStyle.
+    // The base steps (the values emptied, the state cleared) and the common keys; the cell only
+    // when accept takes it. The widget reads its own keys, then calls ReadScaleModeStyle.
     bool ReadPolarJson(const Json::Value& element, bool (*accept)(CDataCell*));
+    template <class Cell> static bool IsCellOf(CDataCell* cell) {
+        return dynamic_cast<Cell*>(cell) != nullptr;
+    }
     // The ranges of the values and the automatic view from them.
     void UpdateViews();
     // The widget's points over the grid.
@@ -108,6 +113,20 @@ protected:
     }
     virtual int GetGridDetection() const { return 0; }
     virtual PolarGapText GetGridGapText() const { return {}; }
+    // Drops the values outside the live window, which ends a minute from now; its end.
+    double TrimToLiveWindow();
+    // The cell's current value from its unit. False, with the state set, without a database,
+    // when the live reading cannot start or the read fails, and for a result other than OK or
+    // ICP error; true with the result's state.
+    bool ReadLiveValue(MeasValue& record, k220::PhysicalUnit& unit);
+    // The cell's modified time, -DBL_MAX without a cell or when it cannot be read.
+    double GetCellModifiedTime() const;
+    // The amplitude-phase path of the values (clipped to the disc) and the newest valid point's
+    // label with amplitude and phase; a value that is not valid draws nothing and moves the
+    // newest point to the view centre. False, nothing drawn, at a value of another type.
+    bool DrawVectorPath(platform::ui::Dc* dc, COLORREF color, COLORREF plotColor, COLORREF plotBackground,
+                        int plotLineSize, const CFont* font, const ITransform& tx, const ITransform& ty,
+                        const platform::ui::RECT& square, double viewX, double viewY);
 
     CDataCell* m_pCell = nullptr;
     std::vector<MeasValue> m_Values;

@@ -15,6 +15,20 @@ void DVToolFuncs::ProbesToXY(double a, double b, double angleA, double angleB, d
     ResolveTwoDirections(a, angleA, b, angleB, *x, *y);
 }
 
+namespace {
+
+// The readings as x and y of a two-value record: a reading stored in the amplitude-phase form
+// is a position once converted, and is ranged as one.
+void SetShaftPosition(MeasValue& v, double a, double b, double angleA, double angleB) {
+    double x = 0, y = 0;
+    DVToolFuncs::ProbesToXY(a, b, angleA, angleB, &x, &y);
+    SetMeasValueType(v, 3);
+    SetMeasValueComponent(v, 0, x);
+    SetMeasValueComponent(v, 1, y);
+}
+
+} // namespace
+
 bool DVToolFuncs::ProbeValueToXY(MeasValue& v, double gapA, double gapB, double angleA, double angleB) {
     double a = 0, b = 0;
     GetMeasValueComponent(v, 0, a);
@@ -26,10 +40,7 @@ bool DVToolFuncs::ProbeValueToXY(MeasValue& v, double gapA, double gapB, double 
         a -= gapA;
         b -= gapB;
     }
-    double x = 0, y = 0;
-    ProbesToXY(a, b, angleA, angleB, &x, &y);
-    SetMeasValueComponent(v, 0, x);
-    SetMeasValueComponent(v, 1, y);
+    SetShaftPosition(v, a, b, angleA, angleB);
     return true;
 }
 
@@ -43,15 +54,13 @@ bool DVToolFuncs::ProbeValuesToXY(std::vector<MeasValue>& values, double gapA, d
             gapA = a;
             gapB = b;
         }
-        double x = 0, y = 0;
-        ProbesToXY(a - gapA, b - gapB, angleA, angleB, &x, &y);
-        SetMeasValueComponent(v, 0, x);
-        SetMeasValueComponent(v, 1, y);
+        SetShaftPosition(v, a - gapA, b - gapB, angleA, angleB);
     }
     return true;
 }
 
-bool DVToolFuncs::ConvertValueUnit(MeasValue& v, const k220::PhysicalUnit& from, const k220::PhysicalUnit& to) {
+bool DVToolFuncs::ConvertValueUnit(MeasValue& v, const k220::PhysicalUnit& from,
+                                   const k220::PhysicalUnit& to) {
     std::vector<MeasValue> one{v};
     if (!ConvertValuesUnit(one, from, to))
         return false;

@@ -33,13 +33,14 @@ public:
     // references, or for a unit the cell's does not convert into.
     static bool GetGapReference(CDataCell* cell, double* gapA, double* gapB, const k220::PhysicalUnit& unit,
                                 double* time);
-    static bool GetGapReferenceValues(CDataCell* cell, double* gapA, double* gapB, const k220::PhysicalUnit& unit);
+    static bool GetGapReferenceValues(CDataCell* cell, double* gapA, double* gapB,
+                                      const k220::PhysicalUnit& unit);
     // The angles of the sensors of the cell's two channels on its point or above; false (both
     // 0) when one is missing or unset or both are equal.
     static bool GetProbeAngles(CDataCell* cell, double* angleA, double* angleB);
     // The bearing clearance box of the cell's point in the unit.
-    static bool GetBearingRect(CDataCell* cell, const k220::PhysicalUnit& unit, int* enabled, double* x, double* y,
-                               double* width, double* height);
+    static bool GetBearingRect(CDataCell* cell, const k220::PhysicalUnit& unit, int* enabled, double* x,
+                               double* y, double* width, double* height);
     // The x and y extremes of the amplitude-phase (type 2) and x-y (type 3) records into the
     // two ranges, each only when some record gives one; false, both (0, 0), for an empty list.
     static bool ScalesFromValues(CScale ranges[2], const std::vector<MeasValue>& values);

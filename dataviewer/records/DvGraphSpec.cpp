@@ -4,6 +4,7 @@
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvStyleValues.h"
 #include "dataviewer/records/DvRecordPlot.h"
+#include "dataviewer/records/DvRecordRequest.h"
 
 #include "controls/DrawPrimitivesFonts.h"
 #include "controls/DrawPrimitivesToolkitText.h"
@@ -74,7 +75,8 @@ bool DVGraphSpec::ReadJson(const Json::Value& element) {
     if (!BeginReadJson(element))
         return false;
     if (auto* getter = dynamic_cast<DVICellGetter*>(GetRoot())) {
-        m_pCell = dynamic_cast<CDataCellSpecType*>(getter->GetCellById(DvReadInt(element, dvkey::kCellId).value_or(0)));
+        m_pCell = dynamic_cast<CDataCellSpecType*>(
+            getter->GetCellById(DvReadInt(element, dvkey::kCellId).value_or(0)));
         if (!m_pCell)
             m_State = DV_STATE_EMPTY_SOURCE;
     }
@@ -105,23 +107,10 @@ int DVGraphSpec::UpdateData(bool force) {
     SetReadState(kReading);
     std::lock_guard lock(m_DataLock);
     if (GetStyleDataSource() == 2) {
-        I_Db* db = m_pCell ? m_pCell->GetDb() : nullptr;
-        if (IsPending()) {
-        } else if (!m_pCell) {
-            m_State = DV_STATE_EMPTY_SOURCE;
-        } else if (!db) {
-            m_State = DV_STATE_UNKNOWN_ERROR;
-        } else {
-            bool tried = false;
-            if (DvStartLiveReading(db, tried) != DvLiveStart::Started) {
-                m_State = DV_STATE_NO_DATA;
-            } else if (!RequestDynData(m_pCell)) {
-                if (tried)
-                    ResetThrottle();
-                m_State = DV_STATE_READING_FAILED;
-            } else if (m_State == DV_STATE_UNDEFINED) {
-                m_State = DV_STATE_WAITING_REAL_TIME;
-            }
+        if (!IsPending()) {
+            const DVDataState s = DvRequestLiveRecord(*this, m_pCell);
+            if (s != DV_STATE_WAITING_REAL_TIME || m_State == DV_STATE_UNDEFINED)
+                m_State = s;
         }
     } else {
         LoadFromDatabase();
@@ -130,8 +119,8 @@ int DVGraphSpec::UpdateData(bool force) {
     return 1;
 }
 
-bool DVGraphSpec::TakeLines(std::vector<double>&& lines, const k220::PhysicalUnit& from, double time, double f0,
-                            double df) {
+bool DVGraphSpec::TakeLines(std::vector<double>&& lines, const k220::PhysicalUnit& from, double time,
+                            double f0, double df) {
     const int unitSource = GetStyleUnitSource();
     const k220::PhysicalUnit view = GetCellUnit(m_pCell, unitSource);
     const int detection = GetCellViewDetect(m_pCell, unitSource);
@@ -171,7 +160,8 @@ void DVGraphSpec::LoadFromDatabase() {
         m_State = DV_STATE_SOURCE_ERROR;
         return;
     }
-    if (samples.empty() || hdr.ItemCount <= 0) {
+    // The lines are those the reader handed out: a packed record's header may count otherwise.
+    if (samples.empty()) {
         m_State = DV_STATE_NO_DATA;
         return;
     }

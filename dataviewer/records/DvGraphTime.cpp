@@ -4,6 +4,7 @@
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvStyleValues.h"
 #include "dataviewer/records/DvRecordPlot.h"
+#include "dataviewer/records/DvRecordRequest.h"
 
 #include "controls/DrawPrimitivesTicks.h"
 #include "controls/DrawPrimitivesToolkitText.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -96,7 +98,8 @@ bool DVGraphTime::ReadJson(const Json::Value& element) {
     if (!BeginReadJson(element))
         return false;
     if (auto* getter = dynamic_cast<DVICellGetter*>(GetRoot())) {
-        m_Data.cell = dynamic_cast<CDataCellTime*>(getter->GetCellById(DvReadInt(element, dvkey::kCellId).value_or(0)));
+        m_Data.cell =
+            dynamic_cast<CDataCellTime*>(getter->GetCellById(DvReadInt(element, dvkey::kCellId).value_or(0)));
         if (!m_Data.cell)
             m_Data.signal.state = DV_STATE_EMPTY_SOURCE;
     }
@@ -107,7 +110,8 @@ bool DVGraphTime::ReadJson(const Json::Value& element) {
         const double from = DvReadDouble(scale, dvkey::kMin).value_or(0);
         const double to = DvReadDouble(scale, dvkey::kMax).value_or(1);
         m_Data.signal.valueRange.SetRange(from, to);
-        m_Data.signal.step = DvReadDouble(scale, dvkey::kStep).value_or(RoundUpToNiceStep(std::fabs(to - from) / 10));
+        m_Data.signal.step =
+            DvReadDouble(scale, dvkey::kStep).value_or(RoundUpToNiceStep(std::fabs(to - from) / 10));
     }
     m_Data.displayType = DisplayTypeOf(DvReadText(element, dvkey::kDispGraphType).value_or(QString()));
     const Json::Value& spectrum = DvMember(element, dvkey::kSpectrum);
@@ -155,21 +159,14 @@ int DVGraphTime::UpdateData(bool force) {
                 ComputeSpectrum();
         }
     } else if (!IsPending()) {
-        I_Db* db = cell ? cell->GetDb() : nullptr;
-        bool tried = false;
-        if (!cell) {
-            m_Data.signal.state = DV_STATE_EMPTY_SOURCE;
-        } else if (!db) {
-            m_Data.signal.state = DV_STATE_UNKNOWN_ERROR;
-        } else if (DvStartLiveReading(db, tried) != DvLiveStart::Started) {
-            m_Data.signal.state = DV_STATE_NO_DATA;
-        } else if (RequestDynData(cell)) {
+        const DVDataState s = DvRequestLiveRecord(*this, cell);
+        if (s == DV_STATE_WAITING_REAL_TIME) {
             if (m_Data.signal.state == DV_STATE_UNDEFINED)
-                m_Data.signal.state = m_Data.spectrum.state = DV_STATE_WAITING_REAL_TIME;
+                m_Data.signal.state = m_Data.spectrum.state = s;
+        } else if (s == DV_STATE_READING_FAILED) {
+            m_Data.signal.state = m_Data.spectrum.state = s;
         } else {
-            if (tried)
-                ResetThrottle();
-            m_Data.signal.state = m_Data.spectrum.state = DV_STATE_READING_FAILED;
+            m_Data.signal.state = s;
         }
     }
     SetReadState(kReady);
@@ -308,13 +305,13 @@ bool DVGraphTime::ComputeSpectrum() {
     int lineCount = 0;
     double lineSpacing = 0;
     p.amplitudes.clear();
-    if (ComputeAmplitudeSpectrumDouble(s.samples.data(), int(s.samples.size()), 1000.0 / s.spacing, true, 1, lines,
-                                       lineCount, lineSpacing) &&
+    if (ComputeAmplitudeSpectrumDouble(s.samples.data(), int(s.samples.size()), 1000.0 / s.spacing, true, 1,
+                                       lines, lineCount, lineSpacing) &&
         lines && lineCount > 0)
         p.amplitudes.assign(lines, lines + lineCount);
     else
         lineCount = 0;
-    delete[] lines;
+    std::free(lines); // the spectrum comes from malloc
     p.lineSpacing = lineSpacing;
     p.firstLine = 0;
     p.minimum = 0;

@@ -1,7 +1,7 @@
 // The polar frame's square and views, and the centre-line and eccentricity widgets on a real
 // file: probe angles, gap references, the path from the stored values and live, and their
 // pictures probed at the computed pixels.
-#include "tests/database/OnlineUnitSupport.h"
+#include "tests/dataviewer/DvPolarTestSupport.h"
 
 #include "controls/Scale.h"
 #include "core/NumericUtils.h"
@@ -12,7 +12,6 @@
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
 #include "support/WaitFor.h"
-#include "tests/dataviewer/DvTestPage.h"
 
 #include <QImage>
 
@@ -42,7 +41,8 @@ TEST(DvPolarFrame, TheSquareSitsWhereItsAlignmentSays) {
     for (const Case& c : cases) {
         RECT out{};
         DVIPolarFunc::GetPolarSquare(c.area, c.align, c.valign, &out);
-        EXPECT_EQ(out, c.square) << c.align << "/" << c.valign << " in " << c.area.Width() << "x" << c.area.Height();
+        EXPECT_EQ(out, c.square) << c.align << "/" << c.valign << " in " << c.area.Width() << "x"
+                                 << c.area.Height();
     }
 }
 
@@ -69,7 +69,7 @@ TEST(DvPolarFrame, ViewsByScaleMode) {
     const Case cases[] = {
         {1, configured, 1, 1, 3, 0.3},
         {2, PolarView{0, 0, 2, 0.5}, 0, 0, 2, 0.5},
-        {3, configured, 0, 0, 10, 1},            // the box stays inside the circle of 10
+        {3, configured, 0, 0, 10, 1},             // the box stays inside the circle of 10
         {3, PolarView{0, 0, 2, 0.5}, 0, 0, 4, 1}, // corner (3, 2) at 3.6: radius 4, four rings
     };
     for (const Case& c : cases) {
@@ -82,63 +82,26 @@ TEST(DvPolarFrame, ViewsByScaleMode) {
     }
 }
 
-constexpr QRgb kPath = 0xFF0000FF;    // "RGB(0,0,255)"
-constexpr QRgb kMarker = 0xFFFF0000;  // "RGB(255,0,0)"
-constexpr QRgb kBearing = 0xFF00A000; // "RGB(0,160,0)"
-constexpr QRgb kDisc = 0xFFFFFFC0;    // "RGB(255,255,192)"
+using dvtest::ColourNear;
+constexpr QRgb kPath = dvtest::kPolarPath;
+constexpr QRgb kMarker = dvtest::kPolarMarker;
+constexpr QRgb kBearing = dvtest::kPolarBearing;
+constexpr QRgb kDisc = dvtest::kPolarDisc;
 
 MeasValue Reading(double a, double b, double ms) {
-    MeasValue v{};
-    InitMeasValue(v);
-    SetMeasValueType(v, 3);
-    SetMeasValueComponent(v, 0, a);
-    SetMeasValueComponent(v, 1, b);
-    SetRecordTimeMs(v, ms);
-    return v;
-}
-
-bool ColourNear(const QImage& image, int x, int y, QRgb color, int radius = 1) {
-    for (int dy = -radius; dy <= radius; ++dy)
-        for (int dx = -radius; dx <= radius; ++dx)
-            if (image.valid(x + dx, y + dy) && image.pixel(x + dx, y + dy) == color)
-                return true;
-    return false;
+    return dvtest::ProbeReading(a, b, ms);
 }
 
 // A centre-line and an eccentricity cell under a point of a fake unit, their probes on inputs
 // 1 and 2 of sensors at 45 and 135 degrees, the point's bearing box 0.4 mm wide and high.
-class DvCenterLineTest : public OnlineUnitFileTest {
+class DvCenterLineTest : public dvtest::PolarCellsTest {
 protected:
     void SetUp() override {
-        OnlineUnitFileTest::SetUp();
-        MakeFile({{QStringLiteral("A"), kFakeUnitType, 1, 1, 0}});
-        CDataCell* unitCell = CellOf(QStringLiteral("A"));
-        ASSERT_NE(unitCell, nullptr);
-        m_Point = dynamic_cast<CBranch*>(unitCell->GetParent());
-        ASSERT_NE(m_Point, nullptr);
+        PolarCellsTest::SetUp();
+        SetUpPoint();
         m_Cl = AddCell(CDataCellCL::kDataType);
         m_Ecc = AddCell(CDataCellEccentricity_DA::kDataType);
-        SetAngles(45, 135);
-        ASSERT_TRUE(m_Point->SetBrgRect(1, k220::UnitMillimetre, 0, 0, 0.4, 0.4));
-        m_Page.cells = {{1, m_Cl}, {2, m_Ecc}, {3, unitCell}};
-    }
-    CDataCell* AddCell(int32_t type) {
-        CDataCell* cell = CreateNewDataCell(type, m_Db.get(), m_Point);
-        cell->SetUnit(k220::UnitMillimetre);
-        cell->SetInput(1, 0);
-        cell->SetInput(2, 1);
-        m_Point->InsertChildSorted(cell);
-        EXPECT_TRUE(m_Db->AddCell(cell));
-        return cell;
-    }
-    void SetAngles(double a, double b) {
-        ChannelSensorRec block[kChannelSensorCount];
-        ResetChannelSensors6(block);
-        block[0].SensorId = 5;
-        block[0].Angle = a;
-        block[1].SensorId = 5;
-        block[1].Angle = b;
-        ASSERT_TRUE(m_Point->SetChannelSensors(block, false));
+        m_Page.cells = {{1, m_Cl}, {2, m_Ecc}, {3, m_UnitCell}};
     }
     void Store(CDataCell* cell, std::vector<MeasValue> values) {
         ASSERT_TRUE(dynamic_cast<CDataCellStatic*>(cell)->StoreStaticValues(values, nullptr, 0, 100));
@@ -150,32 +113,10 @@ protected:
         p->GapB = b;
         p->GapDt = ms;
     }
-    template <class Widget> Widget* Build(const std::string& json) {
-        EXPECT_TRUE(m_Page.Build(json)) << json;
-        auto* w = dynamic_cast<Widget*>(m_Page.root.get());
-        EXPECT_NE(w, nullptr);
-        return w;
-    }
-    QImage Picture(const QString& name) {
-        m_Page.root->Refresh();
-        dvtest::SaveArtefact(&m_Page, name);
-        return m_Page.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
-    // The pixel of a shaft position in the view the last paint used.
-    static QPoint PixelOf(const DVGraphPolar& w, double x, double y) {
-        const RECT& s = w.GetLastSquare();
-        const PolarView& v = w.GetLastView();
-        const double cx = (s.left + s.right) / 2, cy = (s.top + s.bottom) / 2;
-        return QPoint(RoundToInt(cx + (x - v.x) / v.radius * (s.right - cx)),
-                      RoundToInt(cy - (y - v.y) / v.radius * (cy - s.top)));
-    }
+    static QPoint PixelOf(const DVGraphPolar& w, double x, double y) { return dvtest::PolarPixelOf(w, x, y); }
 
-    CBranch* m_Point = nullptr;
     CDataCell* m_Cl = nullptr;
     CDataCell* m_Ecc = nullptr;
-    struct Page : dvtest::CellPage {
-        Page() { resize(400, 300); }
-    } m_Page;
 };
 
 const std::string kStyle = R"js("graph_prop": {"color": "RGB(0,0,255)", "plot_color": "RGB(255,0,0)",
@@ -192,7 +133,8 @@ std::string ClJson(int id, const std::string& extra = {}) {
 TEST_F(DvCenterLineTest, TheStoredPathFromTheGapReferenceInItsBearingBox) {
     const double now = GetLocalTimeMs();
     // Probes at 45 and 135 degrees; readings less the gap references of 1 mm each.
-    Store(m_Cl, {Reading(0.9, 0.9, now - 4000), Reading(1.1, 1.0, now - 3000), Reading(1.2, 1.2, now - 2000)});
+    Store(m_Cl,
+          {Reading(0.9, 0.9, now - 4000), Reading(1.1, 1.0, now - 3000), Reading(1.2, 1.2, now - 2000)});
     SetGapReference(m_Cl, 1, 1, now - 3500);
     auto* w = Build<DVGraphCenterLine>(ClJson(1, R"(, "disp_gap_ref": true)"));
     ASSERT_NE(w, nullptr);
@@ -214,7 +156,8 @@ TEST_F(DvCenterLineTest, TheStoredPathFromTheGapReferenceInItsBearingBox) {
 
     const QImage image = Picture(QStringLiteral("center-line"));
     const RECT& s = w->GetLastSquare();
-    EXPECT_TRUE(ColourNear(image, (s.left + s.right) / 2, (s.top + s.bottom) / 2 + (s.bottom - s.top) / 4, kDisc));
+    EXPECT_TRUE(
+        ColourNear(image, (s.left + s.right) / 2, (s.top + s.bottom) / 2 + (s.bottom - s.top) / 4, kDisc));
     // The newest point's marker and the bearing lens through the box's ends (0.2 mm out).
     const QPoint newest = PixelOf(*w, x, y);
     EXPECT_TRUE(ColourNear(image, newest.x(), newest.y(), kMarker)) << newest.x() << "," << newest.y();
@@ -240,7 +183,8 @@ TEST_F(DvCenterLineTest, SensorAnglesGapReferencesAndStates) {
     auto* cl = Build<DVGraphCenterLine>(ClJson(1));
     cl->UpdateData(true);
     EXPECT_EQ(cl->GetDataState(), DV_STATE_BEFORE_GAP_REF);
-    auto* ecc = Build<DVGraphEccentricity>(R"({"class": "graph_eccentricity", "cell_id": 2, )" + kStyle + "}");
+    auto* ecc =
+        Build<DVGraphEccentricity>(R"({"class": "graph_eccentricity", "cell_id": 2, )" + kStyle + "}");
     ecc->UpdateData(true);
     EXPECT_EQ(ecc->GetDataState(), DV_STATE_OK);
     EXPECT_EQ(ecc->GetValues().size(), 2u);
@@ -252,7 +196,8 @@ TEST_F(DvCenterLineTest, SensorAnglesGapReferencesAndStates) {
 
     // A marked record in the middle restarts the path at the origin.
     SetGapReference(m_Cl, 0, 0, -DBL_MAX);
-    std::vector<MeasValue> values{Reading(3, 3, now - 1500), Reading(4, 4, now - 1000), Reading(5, 6, now - 500)};
+    std::vector<MeasValue> values{Reading(3, 3, now - 1500), Reading(4, 4, now - 1000),
+                                  Reading(5, 6, now - 500)};
     SetMeasValueFlag5(values[1], true);
     Store(m_Cl, values);
     cl = Build<DVGraphCenterLine>(ClJson(1));

@@ -28,7 +28,7 @@ namespace {
 constexpr int kSpecId = 1;
 constexpr int kTimeId = 2;
 constexpr int kStaticId = 3;
-constexpr QRgb kCurve = 0xFFFF0000;     // "RGB(255,0,0)"
+constexpr QRgb kCurve = 0xFFFF0000;    // "RGB(255,0,0)"
 constexpr QRgb kPlotFill = 0xFFFFFFC0; // "RGB(255,255,192)"
 
 // A page of the size the picture needs.
@@ -62,14 +62,6 @@ QRect BoxOf(const QImage& image, QRgb color, const QRect& within = {}) {
     return box;
 }
 
-// The topmost row holding the colour in a column, -1 for none.
-int TopOf(const QImage& image, int x, QRgb color) {
-    for (int y = 0; y < image.height(); ++y)
-        if (image.pixel(x, y) == color)
-            return y;
-    return -1;
-}
-
 class DvRecordWidgets : public OnlineUnitFileTest {
 protected:
     void SetUp() override {
@@ -79,10 +71,16 @@ protected:
         ASSERT_NE(unitCell, nullptr);
         auto* point = dynamic_cast<CBranch*>(unitCell->GetParent());
         ASSERT_NE(point, nullptr);
-        m_Spec = AddRecordCell<CDataCellSpecType>(point, CDataCellSpec::kDataType, QStringLiteral("Spectrum"));
+        m_Spec =
+            AddRecordCell<CDataCellSpecType>(point, CDataCellSpec::kDataType, QStringLiteral("Spectrum"));
         m_Time = AddRecordCell<CDataCellTime>(point, CDataCellTime::kDataType, QStringLiteral("Waveform"));
         ASSERT_TRUE(m_Spec && m_Time);
         m_Page.cells = {{kSpecId, m_Spec}, {kTimeId, m_Time}, {kStaticId, unitCell}};
+    }
+    // The widgets go before the database their requests are registered with.
+    void TearDown() override {
+        m_Page.root.reset();
+        OnlineUnitFileTest::TearDown();
     }
     template <class Cell> Cell* AddRecordCell(CBranch* point, int32_t type, const QString& name) {
         CDataCell* cell = CreateNewDataCell(type, m_Db.get(), point);
@@ -120,7 +118,10 @@ protected:
     // A live record of the fake unit, delivered on a thread of its own as a unit does.
     void Deliver(CDataCell* cell, int32_t code, const DynRecordHeader& h, const std::vector<uint8_t>& bytes) {
         bool stored = false;
-        std::thread unit([&] { stored = m_Db->SetCellMeasureNowRecord(cell, code, h, m_MmPerS, bytes.data(), int32_t(bytes.size())); });
+        std::thread unit([&] {
+            stored =
+                m_Db->SetCellMeasureNowRecord(cell, code, h, m_MmPerS, bytes.data(), int32_t(bytes.size()));
+        });
         unit.join();
         EXPECT_TRUE(stored);
     }
@@ -154,11 +155,13 @@ const char* const kColors = R"js("color": "RGB(0,0,0)", "plot_color": "RGB(255,0
     "plot_background_color": "RGB(255,255,192)", "disp_data_source": false)js";
 
 std::string SpecJson(const std::string& extra, const std::string& style = {}) {
-    return R"({"class": "graph_spec", "cell_id": 1)" + extra + R"(, "graph_prop": {)" + kColors + style + "}}";
+    return R"({"class": "graph_spec", "cell_id": 1)" + extra + R"(, "graph_prop": {)" + kColors + style +
+           "}}";
 }
 
 std::string TimeJson(const std::string& extra, const std::string& style = {}) {
-    return R"({"class": "graph_time", "cell_id": 2)" + extra + R"(, "graph_prop": {)" + kColors + style + "}}";
+    return R"({"class": "graph_time", "cell_id": 2)" + extra + R"(, "graph_prop": {)" + kColors + style +
+           "}}";
 }
 
 TEST_F(DvRecordWidgets, TheSpectrumsSettingsAndSources) {
@@ -169,7 +172,8 @@ TEST_F(DvRecordWidgets, TheSpectrumsSettingsAndSources) {
     };
     const Case cases[] = {
         {SpecJson(""), 0, 1, 0.1, DV_STATE_UNDEFINED},
-        {SpecJson(R"(, "scale": {"min": 0, "max": 20})", R"(, "compact": true)"), 0, 20, 2, DV_STATE_UNDEFINED},
+        {SpecJson(R"(, "scale": {"min": 0, "max": 20})", R"(, "compact": true)"), 0, 20, 2,
+         DV_STATE_UNDEFINED},
         {SpecJson(R"(, "scale": {"min": 0, "max": 20, "step": 5})", R"(, "compact": true)"), 0, 20, 5,
          DV_STATE_UNDEFINED},
         {SpecJson(R"(, "scale": {"max": "x"})"), 0, 1, 0.1, DV_STATE_UNDEFINED},
@@ -222,7 +226,8 @@ TEST_F(DvRecordWidgets, TheStoredSpectrumOnItsAxesAndItsPeakInItsColumn) {
     // The compact form draws in "plot_color" on the axis of 0 to 20; its highest point lies
     // in the column of the peak.
     RecordPage compact(400, 300);
-    auto* c = Build<DVGraphSpec>(SpecJson(R"(, "scale": {"min": 0, "max": 20})", R"(, "compact": true)"), &compact);
+    auto* c =
+        Build<DVGraphSpec>(SpecJson(R"(, "scale": {"min": 0, "max": 20})", R"(, "compact": true)"), &compact);
     ASSERT_NE(c, nullptr);
     c->UpdateData(true);
     const QImage small = Picture(compact, QStringLiteral("spectrum-compact"));
@@ -340,7 +345,8 @@ TEST_F(DvRecordWidgets, TheStoredSignalItsRangesAndItsSpectrum) {
             Picture(m_Page, QStringLiteral("time-type3"));
         }
     }
-    auto* compact = Build<DVGraphTime>(TimeJson(R"(, "scale": {"min": -4, "max": 4})", R"(, "compact": true)"));
+    auto* compact =
+        Build<DVGraphTime>(TimeJson(R"(, "scale": {"min": -4, "max": 4})", R"(, "compact": true)"));
     ASSERT_NE(compact, nullptr);
     compact->UpdateData(true);
     EXPECT_EQ(compact->GetData().signal.valueRange.GetMax(), 4);
@@ -408,6 +414,46 @@ TEST_F(DvRecordWidgets, LiveSpectraAndSignalsTakeTheStatesOfTheirRecords) {
     EXPECT_TRUE(spec->GetLines().empty());
     EXPECT_EQ(time->GetData().signal.state, DV_STATE_READING_FAILED);
     EXPECT_TRUE(time->GetData().signal.samples.empty());
+}
+
+TEST_F(DvRecordWidgets, StoredRecordsShorterThanTheirHeadersAreRefused) {
+    StoreSpectrum(Lines(201, 50, 0.5f), 5.0, GetLocalTimeMs() - 2000);
+    StoreSignal(Sine(512, 1.0, 50, 2), 1.0, GetLocalTimeMs() - 2000);
+    int spec = 0, time = 0;
+    ASSERT_TRUE(m_Spec->GetLastRecordId(spec));
+    ASSERT_TRUE(m_Time->GetLastRecordId(time));
+    // Each header claims more items than its data hold.
+    for (int id : {spec, time})
+        ASSERT_EQ(m_Db->Execute(
+                      QStringLiteral("UPDATE Tbl_Cell_Dyns SET DataLength = DataLength + 50 WHERE ID = %1;")
+                          .arg(id)),
+                  1);
+    m_Db->FreeRecordCache();
+    auto* s = Build<DVGraphSpec>(SpecJson(""));
+    RecordPage timePage(400, 300);
+    auto* t = Build<DVGraphTime>(TimeJson(R"(, "disp_graph_type": "amplitude_spectrum")"), &timePage);
+    ASSERT_TRUE(s && t);
+    s->UpdateData(true);
+    t->UpdateData(true);
+    EXPECT_EQ(s->GetDataState(), DV_STATE_SOURCE_ERROR);
+    EXPECT_TRUE(s->GetLines().empty());
+    EXPECT_EQ(t->GetData().signal.state, DV_STATE_SOURCE_ERROR);
+    EXPECT_TRUE(t->GetData().signal.samples.empty());
+    Picture(m_Page, QStringLiteral("spectrum-cut"));
+    Picture(timePage, QStringLiteral("time-cut"));
+
+    // A packed spectrum whose header counts no lines is shown with the lines it unpacks to.
+    {
+        DynRecordPackingScope packing(true);
+        StoreSpectrum(Lines(201, 50, 0.5f), 5.0, GetLocalTimeMs() - 1000);
+    }
+    ASSERT_TRUE(m_Spec->GetLastRecordId(spec));
+    ASSERT_EQ(
+        m_Db->Execute(QStringLiteral("UPDATE Tbl_Cell_Dyns SET DataLength = 0 WHERE ID = %1;").arg(spec)), 1);
+    m_Db->FreeRecordCache();
+    s->UpdateData(true);
+    EXPECT_EQ(s->GetDataState(), DV_STATE_OK);
+    EXPECT_EQ(s->GetLines().size(), 201u);
 }
 
 TEST_F(DvRecordWidgets, ALiveSpectrumWithPhasesIsReadThroughTheComplexReader) {

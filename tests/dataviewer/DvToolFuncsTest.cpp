@@ -1,6 +1,6 @@
 // The shaft position tools: probe readings into x and y, gap references, probe angles and
 // bearing boxes from a real file's tree, unit conversion, ranges and time trimming of lists.
-#include "tests/database/OnlineUnitSupport.h"
+#include "tests/dataviewer/DvPolarTestSupport.h"
 
 #include "controls/Scale.h"
 #include "core/ProgramTime.h"
@@ -20,19 +20,13 @@ using namespace dbtest;
 namespace {
 
 MeasValue Pair(double a, double b, double ms = 0, int type = 3) {
-    MeasValue v{};
-    InitMeasValue(v);
-    SetMeasValueType(v, type);
-    SetMeasValueComponent(v, 0, a);
-    SetMeasValueComponent(v, 1, b);
-    SetRecordTimeMs(v, ms);
-    return v;
+    return dvtest::ProbeReading(a, b, ms, type);
 }
 
-#define EXPECT_XY(v, ex, ey)                                                                                    \
-    do {                                                                                                       \
-        EXPECT_NEAR(XY(v).first, ex, 1e-9);                                                                    \
-        EXPECT_NEAR(XY(v).second, ey, 1e-9);                                                                   \
+#define EXPECT_XY(v, ex, ey)                                                                                 \
+    do {                                                                                                     \
+        EXPECT_NEAR(XY(v).first, ex, 1e-9);                                                                  \
+        EXPECT_NEAR(XY(v).second, ey, 1e-9);                                                                 \
     } while (0)
 
 std::pair<double, double> XY(const MeasValue& v) {
@@ -49,8 +43,8 @@ TEST(DvToolFuncs, ProbeReadingsIntoShaftPositions) {
     const Case cases[] = {
         {1, 1, 45, 135, -1.41421, 0},
         {1, 0, 45, 135, -0.70711, -0.70711},
-        {2, 3, 30, 30, 2, 3},   // equal angles: the plain readings
-        {2, 3, 30, 210, 2, 3},  // opposite
+        {2, 3, 30, 30, 2, 3},  // equal angles: the plain readings
+        {2, 3, 30, 210, 2, 3}, // opposite
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " at " << c.angleA << "/" << c.angleB);
@@ -80,6 +74,24 @@ TEST(DvToolFuncs, AMarkedRecordIsTheReferenceOfItselfAndTheLaterOnes) {
     EXPECT_XY(values[3], 1.0, 3.0);
     std::vector<MeasValue> none;
     EXPECT_TRUE(DVToolFuncs::ProbeValuesToXY(none, 0, 0, 0, 90));
+}
+
+TEST(DvToolFuncs, ReadingsInTheAmplitudePhaseFormBecomePositions) {
+    // Readings whose second value was set as a phase, as a store of x and y can leave them.
+    std::vector<MeasValue> values{Pair(-12, 48, 0, 2), Pair(-10, 50, 0, 2)};
+    ASSERT_TRUE(DVToolFuncs::ProbeValuesToXY(values, 0, 0, 30, 30)); // equal angles: plain
+    for (const MeasValue& v : values)
+        EXPECT_EQ(GetMeasValueType(v), 3);
+    CScale ranges[2];
+    ASSERT_TRUE(DVToolFuncs::ScalesFromValues(ranges, values));
+    EXPECT_EQ(ranges[0].GetFrom(), -12);
+    EXPECT_EQ(ranges[0].GetMax(), -10);
+    EXPECT_EQ(ranges[1].GetFrom(), 48);
+    EXPECT_EQ(ranges[1].GetMax(), 50);
+    MeasValue one = Pair(3, 4, 0, 2);
+    DVToolFuncs::ProbeValueToXY(one, 1, 1, 30, 30);
+    EXPECT_EQ(GetMeasValueType(one), 3);
+    EXPECT_XY(one, 2.0, 3.0);
 }
 
 TEST(DvToolFuncs, UnitsRangesAndTimeWindowsOfLists) {

@@ -1,0 +1,188 @@
+// The sample plant's records through a layout of ours: pump P2's envelope spectrum with its
+// bearing's outer-race line, an acceleration waveform with its spectrum, and compressor C1's
+// orbit, centre line, run-up order vectors and 1x amplitude-phase values.
+#include "dataviewer/polar/DvApsPolar.h"
+#include "dataviewer/polar/DvCenterLine.h"
+#include "dataviewer/polar/DvOrbit.h"
+#include "dataviewer/polar/DvOrdPolar.h"
+#include "dataviewer/records/DvGraphSpec.h"
+#include "dataviewer/records/DvGraphTime.h"
+
+#include "database/DbRecords.h"
+#include "support/WaitFor.h"
+#include "tests/dataviewer/DvPolarTestSupport.h"
+#include "tests/dataviewer/DvTabSupport.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace dvtab;
+
+namespace {
+
+class Sink : public IDbError {
+public:
+    void OutputText(const QString&) override {}
+};
+
+constexpr double kBpfoOrders = 3.58; // the pump bearing's outer-race defect frequency
+constexpr QRgb kPlotFill = 0xFFFFFFE0;
+constexpr QRgb kMarker = 0xFFC80000;
+
+template <class T> T* WidgetOf(DVObject* root) {
+    std::vector<DVObject*> nodes;
+    root->CollectDescendants(nodes);
+    for (DVObject* node : nodes)
+        if (auto* w = dynamic_cast<T*>(node))
+            return w;
+    return nullptr;
+}
+
+// The bounding box of the plot fill within the rectangle.
+QRect FillBox(const QImage& image, const QRect& within) {
+    QRect box;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (image.pixel(x, y) == kPlotFill)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST(DvPlantRecords, TheSamplePlantsRecordsAndVectors) {
+    testsupport::TempFolder folder;
+    const QString dbPath = folder.file(QStringLiteral("plant.vxb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_INSTALL_ROOT "/data/demoDbBckp.dat"), dbPath));
+    ASSERT_TRUE(QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_DV_DATA_DIR "/plant-records.json"),
+                            folder.file(QStringLiteral("plant-records.json"))));
+
+    SetSchemaPauseFunction([](int) {});
+    Sink sink;
+    DB_SQLite db(QStringLiteral("Plant"), &sink);
+    int code = 1;
+    ASSERT_TRUE(db.SetDatabaseFile(dbPath));
+    ASSERT_TRUE(db.OpenAndCheck(&code, nullptr, nullptr));
+    TestTreeHost host;
+    host.tree.root = db.GetTreeRoot();
+    // The sample's centre-line cell names no probe inputs: it takes those of the orbit cell
+    // on the same journal, whose sensors sit at 45 and 135 degrees.
+    CDataCell* centreLine = db.FindCell(78);
+    ASSERT_NE(centreLine, nullptr);
+    ASSERT_EQ(centreLine->GetSensorPosition(0), centreLine->GetSensorPosition(1));
+    centreLine->SetInput(1, 0);
+    centreLine->SetInput(2, 1);
+    RegisterDataViewerPages();
+    {
+        QWidget window;
+        window.resize(1200, 720);
+        auto* pane = new CGraphPane(&window, &db, nullptr);
+        pane->SetTreeHost(&host);
+        pane->setGeometry(window.rect());
+        window.show();
+        QApplication::processEvents();
+        auto* tab = dynamic_cast<DvLayoutTab*>(pane->GetTabCtrl()->CreateLayoutPage(
+            folder.file(QStringLiteral("plant-records.json")), -1, true));
+        ASSERT_NE(tab, nullptr);
+        pane->GetTabCtrl()->ActivatePage(tab);
+        DVObject* root = tab->GetRootElement();
+        ASSERT_NE(root, nullptr);
+        auto* spec = WidgetOf<DVGraphSpec>(root);
+        auto* time = WidgetOf<DVGraphTime>(root);
+        auto* orbit = WidgetOf<DVGraphOrbit>(root);
+        auto* line = WidgetOf<DVGraphCenterLine>(root);
+        auto* order = WidgetOf<DVGraphOrdPolar>(root);
+        auto* aps = WidgetOf<DVGraphAPSPolar>(root);
+        ASSERT_TRUE(spec && time && orbit && line && order && aps);
+        // The tab reads its widgets when it is shown.
+        auto allRead = [&] {
+            return spec->GetDataState() == DV_STATE_OK && time->GetData().spectrum.state == DV_STATE_OK &&
+                   orbit->GetDataState() == DV_STATE_OK && line->GetDataState() == DV_STATE_OK &&
+                   order->GetDataState() == DV_STATE_OK && aps->GetDataState() == DV_STATE_OK;
+        };
+        (void)QTest::qWaitFor(allRead, 10000);
+        EXPECT_EQ(spec->GetDataState(), DV_STATE_OK);
+        EXPECT_EQ(time->GetData().signal.state, DV_STATE_OK);
+        EXPECT_EQ(time->GetData().spectrum.state, DV_STATE_OK);
+        EXPECT_EQ(orbit->GetDataState(), DV_STATE_OK);
+        EXPECT_EQ(line->GetDataState(), DV_STATE_OK);
+        EXPECT_EQ(order->GetDataState(), DV_STATE_OK);
+        EXPECT_EQ(aps->GetDataState(), DV_STATE_OK);
+        ASSERT_TRUE(allRead());
+        QApplication::processEvents();
+        const QImage picture = tab->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        dvtest::SaveArtefact(tab, QStringLiteral("plant-records"));
+
+        // The envelope spectrum's highest line lies at the outer-race frequency of the pump's
+        // running speed, and so does the curve's highest pixel.
+        auto* cell = dynamic_cast<CDataCellDynamic*>(spec->GetCell());
+        ASSERT_NE(cell, nullptr);
+        int id = 0;
+        DynRecordHeader hdr{};
+        ASSERT_TRUE(cell->GetLastRecordId(id));
+        ASSERT_TRUE(cell->ReadDynRecordHeader(id, hdr));
+        const std::vector<double>& lines = spec->GetLines();
+        ASSERT_FALSE(lines.empty());
+        const size_t peak = size_t(std::max_element(lines.begin(), lines.end()) - lines.begin());
+        const double bpfo = kBpfoOrders * hdr.Speed;
+        const CScale axis = spec->GetFrequencyAxis();
+        const QRect area(spec->mapTo(tab, QPoint(0, 0)), spec->size());
+        const QRect plot = FillBox(picture, area);
+        ASSERT_FALSE(plot.isEmpty());
+        const double hzPerColumn = (axis.GetMax() - axis.GetFrom()) / (plot.width() - 1);
+        EXPECT_NEAR(spec->GetStartFrequency() + double(peak) * spec->GetLineSpacing(), bpfo, hzPerColumn);
+        // Below the description's box in the plot's upper corner.
+        int top = plot.bottom(), topColumn = -1;
+        for (int x = plot.left(); x <= plot.right(); ++x)
+            for (int y = plot.top() + plot.height() / 5; y < top; ++y)
+                if (qGray(picture.pixel(x, y)) < 100) {
+                    top = y;
+                    topColumn = x;
+                    break;
+                }
+        const double bpfoColumn = plot.left() + (bpfo - axis.GetFrom()) / hzPerColumn;
+        EXPECT_NEAR(topColumn, bpfoColumn, 1.5);
+
+        // The waveform in its two halves, its spectrum computed.
+        EXPECT_EQ(time->GetData().displayType, 2);
+        EXPECT_EQ(time->GetData().signal.samples.size(), 4096u);
+        const QRect timeArea(time->mapTo(tab, QPoint(0, 0)), time->size());
+        const QRect upper = FillBox(picture, timeArea.adjusted(0, 0, 0, -timeArea.height() / 2));
+        const QRect lower = FillBox(picture, timeArea.adjusted(0, timeArea.height() / 2, 0, 0));
+        EXPECT_FALSE(upper.isEmpty());
+        EXPECT_FALSE(lower.isEmpty());
+
+        // Compressor C1: the orbit record's samples, the centre line's values, a vector of
+        // the run-up's first order from each record of its day, the 1x values.
+        EXPECT_EQ(orbit->GetValues().size(), 512u);
+        EXPECT_FALSE(line->GetValues().empty());
+        EXPECT_EQ(order->GetOrderCode(), 3);
+        EXPECT_EQ(order->GetValues().size(), 17u);
+        EXPECT_FALSE(aps->GetValues().empty());
+        // The newest positions and vectors carry their markers in the plot colour.
+        for (DVGraphPolar* w : std::initializer_list<DVGraphPolar*>{line, order, aps}) {
+            const MeasValue& newest = w->GetValues().back();
+            double xy[2] = {0, 0};
+            if (GetMeasValueType(newest) == 2) {
+                ASSERT_TRUE(GetMeasValueXY(newest, xy));
+            } else {
+                GetMeasValueComponent(newest, 0, xy[0]);
+                GetMeasValueComponent(newest, 1, xy[1]);
+            }
+            const QPoint at = w->mapTo(tab, dvtest::PolarPixelOf(*w, xy[0], xy[1]));
+            EXPECT_TRUE(dvtest::ColourNear(picture, at.x(), at.y(), kMarker)) << at.x() << "," << at.y();
+        }
+        // Each polar square's disc in the plot background.
+        for (DVGraphPolar* w : std::initializer_list<DVGraphPolar*>{orbit, line, order, aps}) {
+            const RECT& s = w->GetLastSquare();
+            const QPoint inDisc = w->mapTo(tab, QPoint((s.left + s.right) / 2 + (s.right - s.left) / 5,
+                                                       (s.top + s.bottom) / 2 + (s.bottom - s.top) / 5));
+            EXPECT_EQ(picture.pixel(inDisc), kPlotFill) << inDisc.x() << "," << inDisc.y();
+        }
+    }
+    SetLayoutPageFactory({});
+    db.StopCloudWorker();
+    db.CloseDatabase();
+    SetSchemaPauseFunction(nullptr);
+}
+
+} // namespace
