@@ -467,4 +467,39 @@ TEST_F(ZemoTransfers, AnOrbitGivesATwoChannelPointItsSensorsOnce) {
     expectWritten(sensors(shaft));
 }
 
+// The data file that the has-data test loaded serves the copy of the same step only: outside
+// the step every load reads the file as it is then.
+TEST_F(ZemoTransfers, AProbedDataFileIsKeptForItsStepOnly) {
+    ASSERT_TRUE(walk.Measure(velocity, {{0, 25.0, 0, 2.0}}));
+    const auto records = [](k220::DataBuffer* loaded) {
+        const std::unique_ptr<k220::DataBuffer> buffer(loaded);
+        return buffer ? int(buffer->RecordCount()) : -1;
+    };
+    CZemo4RouteItem* item = Item(velocity);
+    ASSERT_NE(item, nullptr);
+    item->KeepProbedBuffer(true);
+    ASSERT_TRUE(item->HasMeasuredData());
+    // A later entry does not reach the buffer already loaded.
+    ASSERT_TRUE(walk.Measure(velocity, {{1000, 25.0, 0, 3.0}}));
+    EXPECT_EQ(records(item->LoadDataBuffer()), 1);
+    EXPECT_EQ(records(item->LoadDataBuffer()), 2);
+    item->KeepProbedBuffer(false);
+
+    // Dropped when the step ends without a load, and never kept outside a step.
+    project = walk.ReadProject();
+    ASSERT_TRUE(project->ReadTree());
+    item = Item(velocity);
+    item->KeepProbedBuffer(true);
+    ASSERT_TRUE(item->HasMeasuredData());
+    item->KeepProbedBuffer(false);
+    ASSERT_TRUE(walk.Measure(velocity, {{2000, 25.0, 0, 4.0}}));
+    EXPECT_EQ(records(item->LoadDataBuffer()), 3);
+    project = walk.ReadProject();
+    ASSERT_TRUE(project->ReadTree());
+    item = Item(velocity);
+    ASSERT_TRUE(item->HasMeasuredData());
+    ASSERT_TRUE(walk.Measure(velocity, {{3000, 25.0, 0, 5.0}}));
+    EXPECT_EQ(records(item->LoadDataBuffer()), 4);
+}
+
 } // namespace
