@@ -24,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <set>
 
 namespace {
@@ -44,6 +46,8 @@ struct Fixture {
     std::vector<PhaseSample> lines = std::vector<PhaseSample>(kLines, PhaseSample{0.5f, 0.0f, 0});
     QString routeFolder;
     double base = 1.0e12;
+    // Wall times of the timed parts, shown beside the CPU times.
+    std::vector<double> readWall, plainWall;
 
     Fixture() {
         benchdb::EnsureCoreApp();
@@ -128,14 +132,18 @@ double Read(Fixture& f) {
         return 0.0;
     CZemo4InstrumentRoute project(&f.zemo, QStringLiteral("Bench"), true);
     std::set<I_Db*> touched;
+    const auto w0 = std::chrono::steady_clock::now();
     const double t0 = benchtime::ThreadCpuSeconds();
     const int result = project.ReadMeasuredRoute(nullptr, 0, 100, touched, nullptr);
     benchmark::DoNotOptimize(result);
-    return benchtime::ThreadCpuSeconds() - t0;
+    const double cpu = benchtime::ThreadCpuSeconds() - t0;
+    f.readWall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count());
+    return cpu;
 }
 
 double Plain(Fixture& f) {
     f.base += 1.0e6;
+    const auto w0 = std::chrono::steady_clock::now();
     const double t0 = benchtime::ThreadCpuSeconds();
     {
         CDbTransaction transaction(f.db);
@@ -145,12 +153,17 @@ double Plain(Fixture& f) {
                                                           f.lines.data(), 0.0f, 2, 0, 0);
         }
     }
-    return benchtime::ThreadCpuSeconds() - t0;
+    const double cpu = benchtime::ThreadCpuSeconds() - t0;
+    f.plainWall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count());
+    return cpu;
 }
 
 void BM_ZemoRouteReadAgainstPlainStores(benchmark::State& state) {
     Fixture f;
-    benchtime::MedianRatio(state, f, Read, Plain, "Zemo route read", 1.5);
+    if (benchtime::MedianRatio(state, f, Read, Plain, "Zemo route read", 1.5))
+        std::printf("Zemo route read, wall time: ratio %.3f, %.3f ms against %.3f ms\n",
+                    benchtime::Median(f.readWall) / benchtime::Median(f.plainWall),
+                    benchtime::Median(f.readWall) * 1000, benchtime::Median(f.plainWall) * 1000);
     SetProgramDbList(nullptr);
 }
 

@@ -3,6 +3,8 @@
 // and the cells checked after reopening their database files.
 #include "instruments/analysers/transfer/RouteReading.h"
 
+#include "database/gui/PictureCodecQt.h"
+#include "model/cells/CellBinaries.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/tree/MeasValue.h"
 #include "model/tree/TreeNote.h"
@@ -10,6 +12,8 @@
 #include "tests/instruments/support/WalkedRoute.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +129,80 @@ TEST_F(RouteReading, EveryCellHoldsItsDataAndASecondReadAddsNothing) {
     EXPECT_TRUE(sink.texts[0].endsWith(QStringLiteral("Plant\\Pump\\DE\\Velocity"))) << sink.texts[0].toStdString();
     EXPECT_TRUE(sink.texts[0].contains(QStringLiteral("% - "))) << sink.texts[0].toStdString();
 
+    auto again = walk.ReadProject();
+    EXPECT_NE(Read(*again), 0);
+    check();
+}
+
+// A waveform, two photos and a thermal camera shot with its photo, walked with the rest of the
+// route: each reaches its cell, and a second read adds nothing.
+TEST(RouteReadingPictures, WaveformsAndPicturesReachTheirCells) {
+    WalkedRoute walk(walkedtest::Walker::Zemo5Pro);
+    CBranch* de = walk.Point(walk.Machine(QStringLiteral("Pump")), QStringLiteral("DE"));
+    CDataCell* velocity = walk.Cell(de, 1, QStringLiteral("Velocity"), k220::UnitMmPerS);
+    std::set<I_Db*> touched;
+    const auto Read = [&](CZemo4InstrumentRoute& project) { return project.ReadMeasuredRoute(nullptr, 0, 100, touched, nullptr); };
+    CPictureCodecQt qt;
+    IPictureCodec* const previous = GetPictureCodec();
+    SetPictureCodec(&qt);
+    const auto restore = qScopeGuard([previous] { SetPictureCodec(previous); });
+    CDataCell* waveform = walk.Cell(de, 9, QStringLiteral("Waveform"), k220::UnitG);
+    CDataCell* photos = walk.Cell(de, 19, QStringLiteral("Photos"), k220::UnitNone);
+    CDataCell* thermal = walk.Cell(de, 31, QStringLiteral("Thermal"), k220::UnitNone);
+    ASSERT_TRUE(waveform && photos && thermal);
+    ASSERT_TRUE(walk.WriteRoute(QStringLiteral("Weekly"), {velocity, waveform, photos, thermal}) && walk.WriteInfo());
+    const thermaltest::ThermalFile camera{2, 3, 20, 10, 2, {30.5f, 31.0f, 32.5f, 33.0f}};
+    WalkedEntry wave{0, 25.0, 0, 0, {0.5, -0.25, 1.0}};
+    WalkedEntry shots{0};
+    shots.files = {walk.Picture(QStringLiteral("front.png"), 40, 30), walk.Picture(QStringLiteral("side.jpg"), 24, 16)};
+    WalkedEntry heat{0};
+    heat.files = {walk.ThermalPicture(QStringLiteral("IR_0001.THM"), camera),
+                  walk.Picture(QStringLiteral("IR_0001.JPG"), 32, 24)};
+    for (const WalkedEntry* e : {&shots, &heat})
+        for (const QString& file : e->files)
+            ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(walk.Measure(velocity, {{0, 25.0, 0, 2.5}}) && walk.Measure(waveform, {wave}) &&
+                walk.Measure(photos, {shots}) && walk.Measure(thermal, {heat}));
+
+    const auto check = [&] {
+        auto db = walk.Plant().OpenAgain();
+        ASSERT_NE(db, nullptr);
+        const auto records = walkedtest::StoredWaveforms(*db, waveform->GetId());
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].first.Time, TicksAt(0));
+        ASSERT_EQ(records[0].second.size(), 3u);
+        const float expected[] = {0.5f, -0.25f, 1.0f};
+        for (size_t s = 0; s < 3; ++s)
+            EXPECT_FLOAT_EQ(records[0].second[s].value, expected[s]) << s;
+
+        std::vector<ImageItemInfo> images;
+        ASSERT_TRUE(db->FindCell(photos->GetId())->LoadImageInfoList(images));
+        ASSERT_EQ(images.size(), 2u);
+        std::sort(images.begin(), images.end(), [](const auto& a, const auto& b) { return a.width > b.width; });
+        EXPECT_TRUE(images[0].name.endsWith(QStringLiteral("/front.png"))) << images[0].name.toStdString();
+        EXPECT_EQ(QSize(images[0].width, images[0].height), QSize(40, 30));
+        EXPECT_EQ(QSize(images[1].width, images[1].height), QSize(24, 16));
+        // The stored name is the file in the route's picture folder, which the buffer copied.
+        EXPECT_TRUE(images[0].name.startsWith(walk.RouteFolder())) << images[0].name.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(images[0].name));
+
+        CDataCell* again = db->FindCell(thermal->GetId());
+        std::vector<ThermalItemInfo> items;
+        ASSERT_TRUE(again->LoadBinaryItemList(items));
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].note, QStringLiteral("ir_0001"));
+        EXPECT_EQ(items[0].resx, 2);
+        EXPECT_EQ(items[0].resy, 2);
+        std::vector<ThermalLayer> layers;
+        ASSERT_TRUE(again->LoadThermalLayers(items[0], layers));
+        ASSERT_EQ(layers.size(), 1u);
+        EXPECT_EQ(layers[0].temperatures, camera.temperatures);
+        EXPECT_EQ(QImage::fromData(layers[0].picture).size(), QSize(32, 24));
+    };
+    auto project = walk.ReadProject();
+    EXPECT_NE(Read(*project), 0);
+    EXPECT_TRUE(project->GetResults().empty()) << Texts(project->GetResults()).join(u'\n').toStdString();
+    check();
     auto again = walk.ReadProject();
     EXPECT_NE(Read(*again), 0);
     check();

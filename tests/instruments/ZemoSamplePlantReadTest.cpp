@@ -1,6 +1,7 @@
-// The sample plant's weekly pump route written for the Zemo4 Pro, walked a week after the
-// sample's last reading with one new overall value, spectrum and waveform per measurement, and
-// read back into a copy of the database the build made.
+// The sample plant's weekly pump route written for the Zemo4 Pro with the spectra and waveforms
+// of the points it visits, walked a week after the sample's last reading with one new overall
+// value, spectrum and waveform per measurement, and read back into a copy of the database the
+// build made.
 #include "instruments/analysers/project/ZemoProjects.h"
 
 #include "analyser/MeasDefinition.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -101,6 +103,20 @@ TEST_F(ZemoSamplePlantRead, AWeekLaterEveryCellHoldsTheWalkAndTheDangerShows) {
     I_Db& db = *sample.Db();
     std::unique_ptr<CInstrumentRoute> made(m_zemo4.CreateRouteProject(QStringLiteral("Pump station weekly")));
     made->referenceKind = 1;
+    // The stored route holds the overall values; the walk also takes the velocity spectra and
+    // acceleration waveforms of the points it visits (cell types 7 and 9), added to the route in
+    // memory only.
+    std::set<I_TreeItem*> visited;
+    for (CDataCell* cell : sample.Weekly()->GetItems())
+        visited.insert(cell->GetParent());
+    int added = 0;
+    for (I_TreeItem* point : visited)
+        for (uint64_t i = 0; point && i < point->GetChildCount(); ++i) {
+            auto* cell = dynamic_cast<CDataCell*>(point->GetChild(i));
+            if (cell && (cell->GetDataType() == 7 || cell->GetDataType() == 9) && sample.Weekly()->AddItem(cell))
+                ++added;
+        }
+    ASSERT_GT(added, 0);
     made->AddRoute(sample.Weekly());
     ASSERT_TRUE(m_zemo4.TransferRoute(made.get(), nullptr, 0, 100)) << m_zemo4.GetMessageLines().toStdString();
     auto* route = static_cast<CZemo4InstrumentRoute*>(made.get());
@@ -129,6 +145,7 @@ TEST_F(ZemoSamplePlantRead, AWeekLaterEveryCellHoldsTheWalkAndTheDangerShows) {
 
     // Pump P2's overall values lie in the danger range; everything else is quiet.
     std::map<int32_t, double> written;
+    std::map<int32_t, size_t> samples;
     ASSERT_TRUE(zemotest::WriteInfoFile(folder + QStringLiteral("/info"), walked));
     for (CZemo4RouteItem* item : measurements) {
         CDataCell* cell = db.FindCell(item->Setup().treeItemId);
@@ -143,6 +160,7 @@ TEST_F(ZemoSamplePlantRead, AWeekLaterEveryCellHoldsTheWalkAndTheDangerShows) {
         entry.phases.assign(entry.amplitudes.size(), 0.0);
         ASSERT_TRUE(walkedtest::WriteMeasurement(folder, item->Setup(), {entry})) << cell->GetName().toStdString();
         written[cell->GetId()] = entry.value;
+        samples[cell->GetId()] = entry.amplitudes.size();
     }
 
     CZemo4InstrumentRoute project(&m_zemo4, QStringLiteral("Pump station weekly"), true);
@@ -159,6 +177,8 @@ TEST_F(ZemoSamplePlantRead, AWeekLaterEveryCellHoldsTheWalkAndTheDangerShows) {
     std::unique_ptr<DB_SQLite> again = sample.OpenAgain();
     ASSERT_NE(again, nullptr);
     int stored = 0;
+    int waveforms = 0;
+    int spectra = 0;
     for (CZemo4RouteItem* item : measurements) {
         const int32_t id = item->Setup().treeItemId;
         CDataCell* cell = again->FindCell(id);
@@ -166,19 +186,36 @@ TEST_F(ZemoSamplePlantRead, AWeekLaterEveryCellHoldsTheWalkAndTheDangerShows) {
         const Stored now = StoredIn(*again, id);
         const Stored& old = before[id];
         const bool refused = cell->GetName() == QStringLiteral("Motor current");
-        if (cell->IsTimeType() || refused) {
+        if (refused) {
             EXPECT_EQ(now.count, old.count);
             continue;
         }
         ++stored;
+        waveforms += cell->IsTimeType() ? 1 : 0;
+        spectra += cell->IsSpecType() ? 1 : 0;
         // The sample's own readings are kept; the walk's is the newest.
         EXPECT_EQ(now.count, old.count + 1);
         EXPECT_EQ(now.newest, walked);
         if (cell->IsStatic()) {
             EXPECT_NEAR(now.newestValue, written[id], 1e-9);
         }
+        if (cell->IsTimeType()) {
+            // The walked waveform: as many samples as written, all of the written level.
+            const auto records = walkedtest::StoredWaveforms(*again, id);
+            ASSERT_FALSE(records.empty());
+            const auto& newest = *std::max_element(records.begin(), records.end(), [](const auto& a, const auto& b) {
+                return a.first.Time < b.first.Time;
+            });
+            EXPECT_EQ(newest.first.Time, walked);
+            ASSERT_EQ(newest.second.size(), samples[id]);
+            for (const DynSample& sample : newest.second)
+                EXPECT_FLOAT_EQ(sample.value, newest.second[0].value);
+            EXPECT_GT(newest.second[0].value, 0.0f);
+        }
     }
     EXPECT_GT(stored, 0);
+    EXPECT_GT(waveforms, 0);
+    EXPECT_GT(spectra, 0);
 
     // The danger level: the highest severity of the database's levels.
     const std::vector<SeverityRec> levels = again->GetSeverityLevels();

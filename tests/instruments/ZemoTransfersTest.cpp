@@ -3,12 +3,14 @@
 // database files read back after reopening.
 #include "instruments/analysers/transfer/ZemoTransfers.h"
 
+#include "analyser/buffers/DataBufferWave.h"
 #include "analyser/project/ProjectBalancer.h"
 #include "database/I_Db.h"
 #include "tests/analyser/BalancingImages.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/MeasParamRecords.h"
 #include "model/tree/ITreeWindowSink.h"
+#include "model/tree/SensorSettings.h"
 #include "tests/instruments/support/ScriptedInstrumentUi.h"
 #include "tests/instruments/support/WalkedRoute.h"
 
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstring>
 
 using walkedtest::RecordingSink;
@@ -326,6 +329,177 @@ TEST_F(ZemoTransfers, ABalancingFileIsStoredWholeUnlessItIsTooLong) {
                 boxes[0].text.size() > prefix.size() + 1)
         << boxes[0].text.toStdString();
     EXPECT_EQ(tree.added.size(), 2u);
+}
+
+// An orbit's point of two channels takes its two sensors from the measurement's channel records
+// when neither is chosen yet; any other point, or a second transfer, leaves the sensors alone.
+TEST_F(ZemoTransfers, AnOrbitGivesATwoChannelPointItsSensorsOnce) {
+    // The orbit's inputs at positions 2 and 3, with no sensor chosen there.
+    const auto freePositions = [&](CBranch* p, int first) {
+        ChannelSensorRec block[kChannelSensorCount];
+        ASSERT_TRUE(p->GetChannelSensors(block, false));
+        for (int k = 1; k < kChannelSensorCount; ++k) {
+            block[k].Channel = first + k - 1;
+            block[k].SensorId = 0;
+        }
+        ASSERT_TRUE(p->SetChannelSensors(block, false));
+    };
+    const auto orbitCell = [&](CBranch* p, const QString& name, int position) {
+        return walk.Plant().AddCell(p, 12, name, [&](CDataCell* c) {
+            c->SetUnit(k220::UnitMicrometre);
+            c->SetViewUnit(k220::UnitMicrometre);
+            MeasParamBlock block{};
+            c->GetMeasParamBlock(block);
+            const int32_t positions[2] = {position, position + 1};
+            std::memcpy(block.data() + 4, positions, sizeof positions);
+            c->SetMeasParamBlock(block);
+        });
+    };
+    CBranch* shaft = walk.Point(machine, QStringLiteral("Shaft"), BRANCH_POINT_2D);
+    CBranch* housing = walk.Point(machine, QStringLiteral("Housing"), BRANCH_POINT_3D);
+    for (CBranch* p : {shaft, housing, point})
+        freePositions(p, 1);
+    CDataCell* orbit = orbitCell(shaft, QStringLiteral("Orbit"), 2);
+    CDataCell* spatial = orbitCell(housing, QStringLiteral("Spatial"), 4);
+    CDataCell* flat = orbitCell(point, QStringLiteral("Flat"), 1);
+    ASSERT_TRUE(orbit && spatial && flat);
+    ASSERT_TRUE(walk.WriteRoute(QStringLiteral("Orbits"), {orbit}) && walk.WriteInfo());
+
+    // Each channel record of the entry: sensitivity, mounting angle (its range) and unit.
+    struct Channel {
+        float sensitivity, range;
+        k220::PhysicalUnit unit;
+    };
+    const auto measure = [&](double ms, const std::vector<Channel>& channels) {
+        return walk.Measure(orbit, {{ms, 25.0}}, [&](k220::DataBuffer& writer, const walkedtest::WalkedEntry&,
+                                                      uint32_t& count) {
+            auto* buffer = dynamic_cast<k220::DataBufferOrbit*>(&writer);
+            if (!buffer)
+                return false;
+            count = 3;
+            buffer->AllocateSamples(count);
+            for (uint32_t s = 0; s < count; ++s) {
+                buffer->x[s] = double(s);
+                buffer->y[s] = -double(s);
+                buffer->flags[s] = 0;
+            }
+            writer.unitLists.channelSetups.resize(channels.size());
+            for (size_t c = 0; c < channels.size(); ++c) {
+                writer.unitLists.channelSetups[c].sensitivity = channels[c].sensitivity;
+                writer.unitLists.channelSetups[c].range = channels[c].range;
+                writer.unitLists.channelSetups[c].unit = channels[c].unit;
+            }
+            return true;
+        });
+    };
+    ASSERT_TRUE(measure(0, {{8.0f, 45.0f, k220::UnitMicrometre}, {7.5f, 135.0f, k220::UnitMPerS}}));
+    project = walk.ReadProject();
+    ASSERT_TRUE(project->ReadTree());
+    CZemo4RouteItem* item = Item(orbit);
+    ASSERT_NE(item, nullptr);
+    uint8_t inputs[2] = {};
+    ASSERT_TRUE(k220::GetSetupInputChannel(item->Setup().body.measurement.params, inputs[0]));
+    ASSERT_TRUE(k220::GetSetupSecondInputChannel(item->Setup().body.measurement.params, inputs[1]));
+    ASSERT_NE(inputs[0], inputs[1]);
+
+    CZemo4ProInstrument& zemo = walk.Instrument();
+    EXPECT_EQ(zemo.TransferOrbit(item, orbit, messages, nullptr, 0, 100), 1);
+    EXPECT_TRUE(messages.empty()) << Texts(messages).join(u'\n').toStdString();
+    // The other points' cells take the same records, not the sensors.
+    EXPECT_EQ(zemo.TransferOrbit(item, spatial, messages, nullptr, 0, 100), 1);
+    EXPECT_EQ(zemo.TransferOrbit(item, flat, messages, nullptr, 0, 100), 1);
+    EXPECT_TRUE(messages.empty()) << Texts(messages).join(u'\n').toStdString();
+
+    // The sensors of a branch and the record count of a cell, read from the reopened file.
+    const auto sensors = [&](const CBranch* p) {
+        std::vector<ChannelSensorRec> out(kChannelSensorCount);
+        auto db = walk.Plant().OpenAgain();
+        auto* again = db ? dynamic_cast<CBranch*>(routetest::FindByName(db->GetTreeRoot(), p->GetName())) : nullptr;
+        if (!again || !again->GetChannelSensors(out.data(), true))
+            out.clear();
+        return out;
+    };
+    const auto recordCount = [&](const CDataCell* cell) {
+        auto db = walk.Plant().OpenAgain();
+        CDataCell* again = db ? db->FindCell(cell->GetId()) : nullptr;
+        std::unique_ptr<DynRecordIndexEntry[]> index;
+        uint64_t count = 0;
+        if (!again || !again->AsDynamic() || !again->AsDynamic()->GetRecordIndexByTime(index, count))
+            return -1;
+        return int(count);
+    };
+    const auto expectWritten = [&](const std::vector<ChannelSensorRec>& block) {
+        ASSERT_EQ(block.size(), size_t(kChannelSensorCount));
+        const struct {
+            int position;
+            uint8_t input;
+            double sensitivity, angle;
+            k220::PhysicalUnit unit;
+        } expected[] = {{2, inputs[0], 8.0, 45.0, k220::UnitMicrometre}, {3, inputs[1], 7.5, 135.0, k220::UnitMPerS}};
+        for (const auto& e : expected) {
+            const ChannelSensorRec& s = block[size_t(e.position - 1)];
+            EXPECT_EQ(s.Channel, e.input) << e.position;
+            EXPECT_EQ(s.SensorId, -1) << e.position;
+            EXPECT_DOUBLE_EQ(s.Sensor.K, e.sensitivity) << e.position;
+            EXPECT_EQ(s.Sensor.Q, DBL_MAX) << e.position;
+            EXPECT_DOUBLE_EQ(s.Angle, e.angle) << e.position;
+            EXPECT_EQ(std::memcmp(&s.Sensor.Unit, &e.unit, sizeof e.unit), 0) << e.position;
+        }
+    };
+    expectWritten(sensors(shaft));
+    for (const CBranch* p : {housing, point}) {
+        const auto block = sensors(p);
+        ASSERT_EQ(block.size(), size_t(kChannelSensorCount));
+        for (int k = 1; k < kChannelSensorCount; ++k) {
+            EXPECT_EQ(block[size_t(k)].SensorId, 0) << p->GetName().toStdString() << k;
+            EXPECT_EQ(block[size_t(k)].Angle, DBL_MAX) << p->GetName().toStdString() << k;
+        }
+    }
+    for (const CDataCell* cell : {orbit, spatial, flat})
+        EXPECT_EQ(recordCount(cell), 1) << cell->GetName().toStdString();
+
+    // A later orbit with other channel records: its record is stored, the sensors stay.
+    ASSERT_TRUE(measure(1000, {{2.0f, 90.0f, k220::UnitG}, {3.0f, 180.0f, k220::UnitG}}));
+    project = walk.ReadProject();
+    ASSERT_TRUE(project->ReadTree());
+    EXPECT_EQ(zemo.TransferOrbit(Item(orbit), orbit, messages, nullptr, 0, 100), 1);
+    EXPECT_EQ(recordCount(orbit), 2);
+    expectWritten(sensors(shaft));
+}
+
+// The data file that the has-data test loaded serves the copy of the same step only: outside
+// the step every load reads the file as it is then.
+TEST_F(ZemoTransfers, AProbedDataFileIsKeptForItsStepOnly) {
+    ASSERT_TRUE(walk.Measure(velocity, {{0, 25.0, 0, 2.0}}));
+    const auto records = [](k220::DataBuffer* loaded) {
+        const std::unique_ptr<k220::DataBuffer> buffer(loaded);
+        return buffer ? int(buffer->RecordCount()) : -1;
+    };
+    CZemo4RouteItem* item = Item(velocity);
+    ASSERT_NE(item, nullptr);
+    item->KeepProbedBuffer(true);
+    ASSERT_TRUE(item->HasMeasuredData());
+    // A later entry does not reach the buffer already loaded.
+    ASSERT_TRUE(walk.Measure(velocity, {{1000, 25.0, 0, 3.0}}));
+    EXPECT_EQ(records(item->LoadDataBuffer()), 1);
+    EXPECT_EQ(records(item->LoadDataBuffer()), 2);
+    item->KeepProbedBuffer(false);
+
+    // Dropped when the step ends without a load, and never kept outside a step.
+    project = walk.ReadProject();
+    ASSERT_TRUE(project->ReadTree());
+    item = Item(velocity);
+    item->KeepProbedBuffer(true);
+    ASSERT_TRUE(item->HasMeasuredData());
+    item->KeepProbedBuffer(false);
+    ASSERT_TRUE(walk.Measure(velocity, {{2000, 25.0, 0, 4.0}}));
+    EXPECT_EQ(records(item->LoadDataBuffer()), 3);
+    project = walk.ReadProject();
+    ASSERT_TRUE(project->ReadTree());
+    item = Item(velocity);
+    ASSERT_TRUE(item->HasMeasuredData());
+    ASSERT_TRUE(walk.Measure(velocity, {{3000, 25.0, 0, 5.0}}));
+    EXPECT_EQ(records(item->LoadDataBuffer()), 4);
 }
 
 } // namespace

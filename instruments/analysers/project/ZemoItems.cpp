@@ -178,11 +178,21 @@ bool CZemo4RouteItem::HasMeasuredData() {
     } else {
         std::unique_ptr<k220::DataBuffer> buffer(LoadDataBuffer());
         m_hasData = buffer && buffer->RecordCount() > 0;
+        if (m_hasData && m_keepProbed)
+            m_probed = std::move(buffer);
     }
     return m_hasData;
 }
 
+void CZemo4RouteItem::KeepProbedBuffer(bool on) {
+    m_keepProbed = on;
+    if (!on)
+        m_probed.reset();
+}
+
 k220::DataBuffer* CZemo4RouteItem::LoadDataBuffer() const {
+    if (m_probed)
+        return m_probed.release();
     if (m_setup.body.kind != k220::Measurement)
         return nullptr;
     QString dataFolder;

@@ -86,6 +86,9 @@ public:
     virtual bool HasMeasuredData();
     // A new buffer of the measurement's data (the caller owns it), or null.
     virtual k220::DataBuffer* LoadDataBuffer() const;
+    // While on, the buffer that HasMeasuredData loads to look for records is kept and handed to
+    // the next LoadDataBuffer instead of loading the file again; off drops a buffer still kept.
+    void KeepProbedBuffer(bool on);
 
     // Takes the child; with sortOnly the sort positions alone decide its place.
     void AddChild(CZemo4RouteItem* child, bool sortOnly);
@@ -119,6 +122,8 @@ protected:
     int32_t m_expanded = 0;
     bool m_hasData = false;
     bool m_hasDataKnown = false;
+    bool m_keepProbed = false;
+    mutable std::unique_ptr<k220::DataBuffer> m_probed;
     int32_t m_depth;
     CInstrumentProject* m_project;
     int32_t m_role;

@@ -96,6 +96,18 @@ private:
     I_Db* m_db;
 };
 
+// For one item's step: the data file that the has-data test loads is the one the copy reads.
+class ScopedProbedBuffer {
+public:
+    explicit ScopedProbedBuffer(CZemo4RouteItem* item) : m_item(item) { m_item->KeepProbedBuffer(true); }
+    ~ScopedProbedBuffer() { m_item->KeepProbedBuffer(false); }
+    ScopedProbedBuffer(const ScopedProbedBuffer&) = delete;
+    ScopedProbedBuffer& operator=(const ScopedProbedBuffer&) = delete;
+
+private:
+    CZemo4RouteItem* m_item;
+};
+
 CZemo4RouteItem* AsRouteItem(I_TreeItem* item) {
     return static_cast<CZemo4RouteItem*>(item);
 }
@@ -220,6 +232,7 @@ int CZemo4InstrumentRoute::ReadMeasuredRoute(I_InfoWnd* progress, double from, d
         if (!db->IsInTransaction())
             db->BeginTransaction();
         const ScopedSkipExisting skip(db);
+        const ScopedProbedBuffer probed(item);
         if (i % 10 == 0 && db->IsInTransaction()) {
             db->CommitTransaction();
             db->BeginTransaction();

@@ -23,9 +23,12 @@
 #include "instruments/framework/InstrumentUi.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/MeasParamRecords.h"
+#include "model/tree/Branch.h"
 #include "model/tree/ITreeWindowSink.h"
+#include "model/tree/SensorSettings.h"
 
 #include <bit>
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -114,8 +117,12 @@ const TransferKind kTransfers[] = {
     {"Copy Orbit", &RecordCopy<CopyOrbit>, false, true},
 };
 
+// Runs after a copy that gave non-zero, with the buffer it copied.
+using AfterCopyFn = void (*)(const k220::MeasSetup& setup, k220::DataBuffer& buffer, CDataCell* cell);
+
 int RunTransfer(TransferId id, CZemo4ProInstrument* instrument, CZemo4RouteItem* item, CDataCell* cell,
-                TransferMessageList& messages, I_InfoWnd* progress, double from, double to) {
+                TransferMessageList& messages, I_InfoWnd* progress, double from, double to,
+                AfterCopyFn afterCopy = nullptr) {
     if (!item || !item->HasMeasuredData())
         return 1;
     const TransferKind& kind = kTransfers[id];
@@ -126,7 +133,47 @@ int RunTransfer(TransferId id, CZemo4ProInstrument* instrument, CZemo4RouteItem*
         return 1;
     const int result =
         kind.copy(setup, buffer.get(), cell, instrument->GetInstrumentType(), messages, progress, from, to);
+    if (result != 0 && afterCopy && buffer)
+        afterCopy(setup, *buffer, cell);
     return kind.alwaysOne ? 1 : result;
+}
+
+// The buffer's channel record of the index, in the list of the record it holds; the list grows
+// when shorter.
+const k220::ChannelSetup& ChannelRecord(k220::DataBuffer& buffer, size_t index) {
+    std::vector<k220::ChannelSetup>& list =
+        buffer.currentChannelSetups ? *buffer.currentChannelSetups : buffer.unitLists.channelSetups;
+    if (list.size() <= index)
+        list.resize(index + 1);
+    return list[index];
+}
+
+// A two-channel point whose two sensors are not chosen yet takes them from the orbit's channel
+// records; anything else keeps its sensors.
+void TakeOrbitChannelSensors(const k220::MeasSetup& setup, k220::DataBuffer& buffer, CDataCell* cell) {
+    auto* point = cell ? dynamic_cast<CBranch*>(cell->GetParent()) : nullptr;
+    if (!point || point->GetType() != BRANCH_POINT_2D)
+        return;
+    ChannelSensorRec block[kChannelSensorCount];
+    ResetChannelSensors6(block);
+    if (!point->GetChannelSensors(block, false) || block[1].SensorId != 0 || block[2].SensorId != 0)
+        return;
+    const k220::MeasDefinition& definition = setup.body.measurement.params;
+    uint8_t channels[2] = {};
+    if (!k220::GetSetupInputChannel(definition, channels[0]) ||
+        !k220::GetSetupSecondInputChannel(definition, channels[1]))
+        return;
+    for (size_t c = 0; c < 2; ++c) {
+        const k220::ChannelSetup& record = ChannelRecord(buffer, c);
+        ChannelSensorRec& sensor = block[1 + c];
+        sensor.Channel = channels[c];
+        sensor.SensorId = -1;
+        sensor.Angle = double(record.range);
+        sensor.Sensor.Unit = record.unit;
+        sensor.Sensor.K = double(record.sensitivity);
+        sensor.Sensor.Q = DBL_MAX;
+    }
+    point->SetChannelSensors(block, false);
 }
 
 // The header of a new recording: no id yet, no text.
@@ -182,8 +229,12 @@ ORVEX_ZEMO_TRANSFER(TransferFreqResponse, T_FRESP)
 ORVEX_ZEMO_TRANSFER(TransferPhaseShift, T_PHASE_SHIFT)
 ORVEX_ZEMO_TRANSFER(TransferSmaxComplex, T_SMAX_COMPLEX)
 ORVEX_ZEMO_TRANSFER(TransferTime, T_TIME)
-ORVEX_ZEMO_TRANSFER(TransferOrbit, T_ORBIT)
 #undef ORVEX_ZEMO_TRANSFER
+
+int CZemo4ProInstrument::TransferOrbit(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                                       I_InfoWnd* progress, double from, double to) {
+    return RunTransfer(T_ORBIT, this, item, cell, messages, progress, from, to, &TakeOrbitChannelSensors);
+}
 
 bool CZemo4RouteItem::GetRecordsFolder(QString& path) const {
     QString folder;

@@ -2,18 +2,21 @@
 
 #include "analyser/AnalyserPaths.h"
 #include "analyser/buffers/DataBufferFactory.h"
+#include "analyser/buffers/DataBufferRecordImage.h"
 #include "analyser/buffers/DataBufferScalar.h"
 #include "analyser/buffers/DataBufferWave.h"
 #include "analyser/project/RecordHeader.h"
 #include "instruments/analysers/transfer/ZemoTransfers.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCell.h"
+#include "model/cells/DataCellBranches.h"
 #include "model/tree/Branch.h"
 #include "tests/instruments/support/ZemoInfoFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <algorithm>
 
@@ -23,11 +26,16 @@ namespace {
 
 constexpr uint64_t kBase = 116444736000000000ull + 1709647629250ull * 10000ull;
 
-// Static values, spectra, cepstra and waveforms.
+// Static values, spectra, cepstra, waveforms and pictures (the buffer copies the files).
 bool DefaultFill(k220::DataBuffer& writer, const WalkedEntry& e, uint32_t& count) {
     if (auto* scalar = dynamic_cast<k220::DataBufferStatic*>(&writer)) {
         scalar->value = e.value;
         count = 1;
+        return true;
+    }
+    if (auto* images = dynamic_cast<k220::DataBufferImage*>(&writer)) {
+        images->imageFiles = e.files;
+        count = 0;
         return true;
     }
     count = uint32_t(e.amplitudes.size());
@@ -55,9 +63,14 @@ FILETIME FileTimeAt(double ms) {
     return FILETIME{uint32_t(t), uint32_t(t >> 32)};
 }
 
-WalkedRoute::WalkedRoute() {
-    m_volumes.Add(m_drive.path(), QStringLiteral("Zemo4_W"), true);
-    m_zemo.Connect();
+WalkedRoute::WalkedRoute(Walker walker) {
+    if (walker == Walker::Zemo5Pro)
+        m_zemo = std::make_unique<CZemo5Instrument>();
+    else
+        m_zemo = std::make_unique<CZemo4ProInstrument>();
+    m_volumes.Add(m_drive.path(), walker == Walker::Zemo5Pro ? QStringLiteral("Zemo5_W") : QStringLiteral("Zemo4_W"),
+                  true);
+    m_zemo->Connect();
     m_previousList = GetProgramDbList();
     SetProgramDbList(&m_list);
     AddPlant(QStringLiteral("Plant"));
@@ -110,7 +123,7 @@ CDataCell* WalkedRoute::Cell(CBranch* point, int32_t type, const QString& name, 
 
 bool WalkedRoute::WriteRoute(const QString& name, const std::vector<CDataCell*>& cells) {
     m_items.clear();
-    m_built.reset(static_cast<CZemo4InstrumentRoute*>(m_zemo.CreateRouteProject(name)));
+    m_built.reset(static_cast<CZemo4InstrumentRoute*>(m_zemo->CreateRouteProject(name)));
     m_built->referenceKind = 1;
     for (CDataCell* cell : cells) {
         I_TreeItem* made = nullptr;
@@ -119,9 +132,9 @@ bool WalkedRoute::WriteRoute(const QString& name, const std::vector<CDataCell*>&
         m_items[cell] = static_cast<CZemo4RouteItem*>(made);
     }
     m_routeName = name;
-    if (!m_zemo.TransferRoute(m_built.get(), nullptr, 0, 100))
+    if (!m_zemo->TransferRoute(m_built.get(), nullptr, 0, 100))
         return false;
-    return m_zemo.BuildRouteProjectPath(m_built.get(), m_routeFolder);
+    return m_zemo->BuildRouteProjectPath(m_built.get(), m_routeFolder);
 }
 
 CZemo4RouteItem* WalkedRoute::ItemOf(const CDataCell* cell) const {
@@ -158,6 +171,18 @@ bool WriteMeasurement(const QString& routeFolder, const k220::MeasSetup& setup, 
             return false;
     }
     return true;
+}
+
+QString WalkedRoute::Picture(const QString& name, int width, int height) {
+    const QString path = m_camera.path() + u'/' + name;
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(30, 120, 200));
+    return image.save(path) ? path : QString();
+}
+
+QString WalkedRoute::ThermalPicture(const QString& name, const thermaltest::ThermalFile& content) {
+    const QString path = m_camera.path() + u'/' + name;
+    return thermaltest::WriteThermalFile(path, content) ? path : QString();
 }
 
 bool WalkedRoute::Record(const CDataCell* cell, const std::vector<QString>& names) {
@@ -203,6 +228,22 @@ bool WalkedRoute::Notice(const QString& fileName, const QString& text) {
     return true;
 }
 
+std::vector<std::pair<DynRecordHeader, std::vector<DynSample>>> StoredWaveforms(I_Db& db, int32_t cellId) {
+    std::vector<std::pair<DynRecordHeader, std::vector<DynSample>>> out;
+    auto* cell = dynamic_cast<CDataCellTimeType*>(db.FindCell(cellId));
+    std::unique_ptr<DynRecordIndexEntry[]> index;
+    uint64_t count = 0;
+    if (!cell || !cell->GetRecordIndexByTime(index, count))
+        return out;
+    for (uint64_t i = 0; i < count; ++i) {
+        DynRecordHeader header;
+        std::vector<DynSample> samples;
+        if (cell->ReadTimeRecord(index[i].Id, header, samples))
+            out.emplace_back(header, std::move(samples));
+    }
+    return out;
+}
+
 QStringList Texts(const TransferMessageList& messages) {
     QStringList texts;
     for (const TransferMessage& m : messages)
@@ -211,7 +252,7 @@ QStringList Texts(const TransferMessageList& messages) {
 }
 
 std::unique_ptr<CZemo4InstrumentRoute> WalkedRoute::ReadProject() const {
-    auto project = std::make_unique<CZemo4InstrumentRoute>(const_cast<CZemo4ProInstrument*>(&m_zemo), m_routeName, true);
+    auto project = std::make_unique<CZemo4InstrumentRoute>(m_zemo.get(), m_routeName, true);
     return project;
 }
 

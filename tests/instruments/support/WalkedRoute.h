@@ -8,9 +8,11 @@
 #include "core/I_InfoWnd.h"
 #include "database/DbList.h"
 #include "instruments/analysers/project/ZemoProjects.h"
+#include "instruments/analysers/zemo/ZemoModels.h"
 #include "support/ScopedMountedVolumes.h"
 #include "support/TestSupport.h"
 #include "tests/instruments/support/RoutePlant.h"
+#include "tests/instruments/support/ThermalFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,12 +37,16 @@ struct WalkedEntry {
     double value = 1.0;              // static kinds
     std::vector<double> amplitudes;  // spectra and waveforms
     std::vector<double> phases;
+    std::vector<QString> files;      // pictures: the camera's files of the entry
     uint64_t ticks = 0; // when set, the entry's time instead of ms
 };
 
+// The analyser that walks the route: only the Zemo5 Pro takes pictures.
+enum class Walker { Zemo4Pro, Zemo5Pro };
+
 class WalkedRoute {
 public:
-    WalkedRoute();
+    explicit WalkedRoute(Walker walker = Walker::Zemo4Pro);
     ~WalkedRoute();
     WalkedRoute(const WalkedRoute&) = delete;
     WalkedRoute& operator=(const WalkedRoute&) = delete;
@@ -49,7 +55,7 @@ public:
     routetest::RoutePlant& Plant(size_t index = 0);
     routetest::RoutePlant& AddPlant(const QString& name);
     CDbList& List() { return m_list; }
-    CZemo4ProInstrument& Instrument() { return m_zemo; }
+    CZemo4ProInstrument& Instrument() { return *m_zemo; }
     QString DrivePath() const { return m_drive.path(); }
 
     // A machine, a one-channel point on input 0 with a sensor, in the plant.
@@ -69,8 +75,12 @@ public:
     bool WriteInfo();
     using Fill = std::function<bool(k220::DataBuffer& writer, const WalkedEntry& entry, uint32_t& count)>;
     // The entries of the cell's measurement into its data file, through the buffer class of its
-    // setup; the default fill writes static values, spectra and waveforms.
+    // setup; the default fill writes static values, spectra, waveforms and pictures.
     bool Measure(const CDataCell* cell, const std::vector<WalkedEntry>& entries, const Fill& fill = {});
+    // A camera's files, apart from the route until a measurement takes them: a picture of one
+    // colour in the format its suffix names, and a thermal camera file.
+    QString Picture(const QString& name, int width, int height);
+    QString ThermalPicture(const QString& name, const thermaltest::ThermalFile& content);
     // One recording folder per name below the item's recordings folder.
     bool Record(const CDataCell* cell, const std::vector<QString>& names);
     // "notices/<name>" holding one notice at 2024-03-05 15:00.
@@ -82,11 +92,12 @@ public:
 private:
     testsupport::TempFolder m_drive;
     testsupport::TempFolder m_data;
+    testsupport::TempFolder m_camera;
     testsupport::ScopedMountedVolumes m_volumes;
     std::vector<std::unique_ptr<routetest::RoutePlant>> m_plants;
     CDbList m_list{nullptr};
     CDbList* m_previousList = nullptr;
-    CZemo4ProInstrument m_zemo;
+    std::unique_ptr<CZemo4ProInstrument> m_zemo;
     std::unique_ptr<CZemo4InstrumentRoute> m_built;
     std::map<const CDataCell*, CZemo4RouteItem*> m_items;
     QString m_routeName;
@@ -101,6 +112,9 @@ bool WriteMeasurement(const QString& routeFolder, const k220::MeasSetup& setup, 
 // A recording as the recorder leaves it: its header (channel 2 dynamic, channel 3 DC, 32768 Hz,
 // the length in minutes) and small data, preview and tail files.
 bool WriteRecording(const QString& folder, float lengthMinutes);
+
+// The waveform records of a time cell with their samples, by time; empty for another cell.
+std::vector<std::pair<DynRecordHeader, std::vector<DynSample>>> StoredWaveforms(I_Db& db, int32_t cellId);
 
 // "level|text" per message.
 QStringList Texts(const TransferMessageList& messages);
