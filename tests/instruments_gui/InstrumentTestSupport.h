@@ -5,10 +5,49 @@
 #include "instruments/framework/Instrument.h"
 #include "instruments/gui/InstrumentWnd.h"
 
+#include "core/I_InfoWnd.h"
+#include "database/Progress.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QtCore/qtestsupport_core.h>
+
 #include <atomic>
 #include <functional>
+#include <thread>
 
 namespace instrtest {
+
+// The progress window of the program as the jobs reach it: the boxes a worker asks come up on
+// the GUI thread; the job's worker runs on a thread while the GUI thread serves its events.
+class BoxingProgress : public I_InfoWnd {
+public:
+    int ShowMessageBox(const QString& text, const QString& caption, uint32_t style) override {
+        return platform::ui::ShowMessageBox(nullptr, text, caption, style);
+    }
+};
+
+class ScopedProgressRunner {
+public:
+    ScopedProgressRunner() {
+        SetProgressRunner([](CProgress& owner, ProgressJob& job) {
+            BoxingProgress window;
+            owner.SetProgressWindow(&window);
+            std::atomic<bool> done{false};
+            ProgressJob copy = job;
+            std::thread worker([&] {
+                if (copy.worker)
+                    copy.worker(&copy);
+                done = true;
+            });
+            QTest::qWaitFor([&] { return done.load(); }, 60000);
+            worker.join();
+            owner.SetProgressWindow(nullptr);
+        });
+    }
+    ~ScopedProgressRunner() { SetProgressRunner(nullptr); }
+    ScopedProgressRunner(const ScopedProgressRunner&) = delete;
+    ScopedProgressRunner& operator=(const ScopedProgressRunner&) = delete;
+};
 
 class FakeRoute : public CInstrumentRoute {
 public:
