@@ -258,12 +258,18 @@ bool CMyTree::RowIndexMatches() const {
     return true;
 }
 
+I_TreeItem* CMyTree::ShownParent(const I_TreeItem* item) {
+    // A parent that is never shown (a project's own root) leaves its children at the top.
+    I_TreeItem* parent = item ? item->GetParent() : nullptr;
+    return parent && parent->GetAuxIntC() != 0 ? parent : nullptr;
+}
+
 int CMyTree::AddItem(I_TreeItem* item, bool keepExpanded) {
     if (!item || item->GetAuxIntC() == 0)
         return -1;
     if (!keepExpanded)
         item->SetAuxIntB(0);
-    I_TreeItem* parent = item->GetParent();
+    I_TreeItem* parent = ShownParent(item);
     if (!parent || parent->GetAuxIntB())
         InsertItemRow(item, keepExpanded);
     return 1;
@@ -297,7 +303,7 @@ int CMyTree::InsertItemRow(I_TreeItem* item, bool keepExpanded) {
         return -1;
     int depth = 0;
     size_t position = m_Rows.size();
-    if (const I_TreeItem* parent = item->GetParent()) {
+    if (const I_TreeItem* parent = ShownParent(item)) {
         const int parentRow = RowOfItem(parent);
         if (parentRow < 0)
             return -1;

@@ -55,6 +55,8 @@ public:
     // shown, removed with one index rebuild; true when a row went.
     bool RemoveHiddenRows(const I_TreeItem* item);
     int RowOfItem(const I_TreeItem* item) const;
+    // The item's parent, or null when it has none that is ever shown.
+    static I_TreeItem* ShownParent(const I_TreeItem* item);
     I_TreeItem* GetCaretItem() const;
     I_TreeItem* HitTestRow(platform::ui::POINT point, int* row = nullptr) const;
     // The next row below with the same parent, past the item's own block; null when

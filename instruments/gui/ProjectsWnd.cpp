@@ -27,10 +27,11 @@ CProjectsWnd::CProjectsWnd(CInstrument* instrument, QWidget* parent)
 
 CProjectsWnd::~CProjectsWnd() {
     // Content windows belong to their projects: they leave this window before it goes.
-    if (QWidget* shown = m_split->GetSecondPane(); shown && shown != m_empty) {
-        shown->hide();
-        shown->setParent(nullptr);
-    }
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (dynamic_cast<IProjectContentWindow*>(child)) {
+            child->hide();
+            child->setParent(nullptr);
+        }
 }
 
 void CProjectsWnd::resizeEvent(QResizeEvent* event) {
