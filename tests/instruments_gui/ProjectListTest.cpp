@@ -7,6 +7,7 @@
 #include "controls/GraphHost.h"
 #include "controls/GraphStyleSet.h"
 #include "core/texts/StrInstr.h"
+#include "database/Route.h"
 #include "instruments/gui/InstrumentRefValuesDlg.h"
 #include "instruments/gui/ProjectsWnd.h"
 #include "settings/UserGlobalSettings.h"
@@ -402,4 +403,53 @@ TEST_F(ProjectListTest, RowsColumnsAndIconsAreDrawnAsTheListSays) {
     EXPECT_NEAR(gray.blue(), g_FixedGdiSet.clrGray128.blue(), 10);
     EXPECT_LT(darkest(1).lightness(), 60);
     EXPECT_LT(darkest(0).lightness(), 60);
+}
+
+TEST_F(ProjectListTest, ARouteDropMakesTheNewRoutesFirstAndThenAsksAboutTheExistingName) {
+    ScopedInt noDialog(g_UserGlobalSettings.DispRouteParDlg, 0);
+    CRoute* alpha = CreateNewRoute(&plant.Db(), QStringLiteral("Alpha")).release();
+    CRoute* beta = CreateNewRoute(&plant.Db(), QStringLiteral("Beta")).release();
+    ASSERT_TRUE(plant.Db().StoreRoute(alpha));
+    ASSERT_TRUE(plant.Db().StoreRoute(beta));
+    FakeRoute* old = Fake().Add(QStringLiteral("Beta"));
+    List()->Refill();
+    const auto drop = [&] {
+        IdListPayload payload;
+        payload.window = platform::ui::HandleOf(&tree).value();
+        payload.ids = {beta->GetDbId(), alpha->GetDbId()};
+        QMimeData data;
+        EXPECT_TRUE(SetDragPayload(data, QStringLiteral("Route"), EncodeRoute(payload)));
+        const QPoint at(20, 20);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(List()->viewport(), &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::NoButton, {});
+        QApplication::sendEvent(List()->viewport(), &dropped);
+    };
+    QStringList namesWhenAsked;
+    QString question;
+    {
+        modaltest::ModalSteps steps({[&](QWidget* box) {
+            namesWhenAsked = Names();
+            AnswerBox(box, QMessageBox::No, &question);
+        }});
+        drop();
+        EXPECT_EQ(steps.done, 1u);
+    }
+    EXPECT_EQ(question, QStringLiteral("Overwrite route 'Beta'?"));
+    EXPECT_EQ(namesWhenAsked, QStringList({"Beta", "Alpha"}));
+    EXPECT_EQ(Names(), QStringList({"Beta", "Alpha"}));
+    EXPECT_EQ(Fake().projects.front().get(), old);
+    // The first dropped route's row is selected.
+    ASSERT_EQ(List()->GetSelectedProjects().size(), 1u);
+    EXPECT_EQ(List()->GetSelectedProjects().front()->GetName(), QStringLiteral("Beta"));
+
+    // Yes replaces it; a route made so is asked about on the instrument when sent.
+    Fake().projects.pop_back();
+    List()->Refill();
+    modaltest::ModalSteps steps({[&](QWidget* box) { AnswerBox(box, QMessageBox::Yes); }});
+    drop();
+    ASSERT_EQ(Names(), QStringList({"Alpha", "Beta"}));
+    auto* made = static_cast<CInstrumentRoute*>(Fake().projects.back().get());
+    EXPECT_NE(static_cast<CInstrumentProject*>(made), static_cast<CInstrumentProject*>(old));
+    EXPECT_FALSE(made->overwriteConfirmed);
 }
