@@ -258,10 +258,8 @@ bool CMyTree::RowIndexMatches() const {
     return true;
 }
 
-I_TreeItem* CMyTree::ShownParent(const I_TreeItem* item) {
-    // A parent that is never shown (a project's own root) leaves its children at the top.
-    I_TreeItem* parent = item ? item->GetParent() : nullptr;
-    return parent && parent->GetAuxIntC() != 0 ? parent : nullptr;
+I_TreeItem* CMyTree::GetRowParent(const I_TreeItem* item) const {
+    return item ? item->GetParent() : nullptr;
 }
 
 int CMyTree::AddItem(I_TreeItem* item, bool keepExpanded) {
@@ -269,7 +267,7 @@ int CMyTree::AddItem(I_TreeItem* item, bool keepExpanded) {
         return -1;
     if (!keepExpanded)
         item->SetAuxIntB(0);
-    I_TreeItem* parent = ShownParent(item);
+    I_TreeItem* parent = GetRowParent(item);
     if (!parent || parent->GetAuxIntB())
         InsertItemRow(item, keepExpanded);
     return 1;
@@ -303,7 +301,7 @@ int CMyTree::InsertItemRow(I_TreeItem* item, bool keepExpanded) {
         return -1;
     int depth = 0;
     size_t position = m_Rows.size();
-    if (const I_TreeItem* parent = ShownParent(item)) {
+    if (const I_TreeItem* parent = GetRowParent(item)) {
         const int parentRow = RowOfItem(parent);
         if (parentRow < 0)
             return -1;

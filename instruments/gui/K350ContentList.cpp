@@ -130,6 +130,11 @@ void StorePoint(CK350MeasPoint& point, I_DB_TreeItem* target, ITreeWindowSink* t
 CK350ContentList::CK350ContentList(CInstrumentProject* project, QWidget* parent)
     : CProjectContentWnd(project, parent) {}
 
+I_TreeItem* CK350ContentList::GetRowParent(const I_TreeItem* item) const {
+    I_TreeItem* parent = item ? item->GetParent() : nullptr;
+    return parent && parent->GetAuxIntC() != 0 ? parent : nullptr;
+}
+
 int CK350ContentList::OnTreeCreated() {
     if (!IsDropTargetRegistered()) {
         RegisterDropTarget(viewport());

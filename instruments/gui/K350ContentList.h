@@ -24,6 +24,9 @@ public:
     bool Drop(const QString& format, const QByteArray& data, uint32_t effect,
               platform::ui::POINT point) override;
 
+    // The analyser project itself is no row: its points are the top rows.
+    I_TreeItem* GetRowParent(const I_TreeItem* item) const override;
+
 protected:
     void DrawRowContent(platform::ui::Dc& dc, const platform::ui::RECT& rect, I_TreeItem* item) override;
     int GetRowHeight(I_TreeItem* item) override;
