@@ -121,7 +121,7 @@ public:
     int GetWindowKind() const override { return kDatabaseWindow; }
     int IsDbWindow() const { return 1; }
 
-    I_Db* GetDb() const { return m_pDb; }
+    I_Db* GetDb() const override { return m_pDb; }
     bool IsClosing() const { return m_bClosing != 0; }
     // I_Db::IsOnlineDatabase of the database, 0 without one.
     int IsOnlineDb() const;

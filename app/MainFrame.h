@@ -22,6 +22,7 @@
 #include <vector>
 
 class CDBChild;
+class CInstrumentWnd;
 class CMyChildFrame;
 namespace Tremory {
 class TremoryDlg;
@@ -278,6 +279,18 @@ public:
     // The back-ends under "New", for two or more.
     void RebuildNewDatabaseMenu();
 
+    // --- instrument commands (MainFrameInstruments.cpp) ---
+    static constexpr uint32_t ID_INSTRUMENT_FIRST = 32865;
+    static constexpr uint32_t ID_INSTRUMENT_LAST = 32884;
+    struct InstrumentCommandsMap {
+        static const platform::ui::CmdMap* GetThisCmdMap();
+    };
+    // The topmost instrument window is the one of the command's model.
+    bool IsInstrumentWindowOpen(uint32_t id) const;
+    // The close callback of the instrument windows: the last one going puts the database
+    // windows back where they were.
+    void OnInstrumentWindowClosed(CInstrumentWnd* closing);
+
     // --- database commands (MainFrameDbCommands.cpp) ---
     static constexpr uint32_t ID_DB_BACKUP = 32798;
     static constexpr uint32_t ID_DB_RESTORE = 32800;
@@ -359,6 +372,10 @@ private:
     // The worker's body: fetches, copies the result and reports to the frame.
     void RunUpdateCheck(int reportFailures, int force, int manual);
     void InstallUpdate();
+
+    // --- instrument commands (MainFrameInstruments.cpp) ---
+    void OnInstrumentCommand(uint32_t id);
+    void OnUpdateInstrumentCommand(platform::ui::CmdUI& ui);
 
     // --- database commands (MainFrameDbCommands.cpp) ---
     CDBChild* ActiveDbChild() const;

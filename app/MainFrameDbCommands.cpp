@@ -83,7 +83,7 @@ const platform::ui::CmdMap* CMainFrame::DbCommandsMap::GetThisCmdMap() {
     using ThisClass = CMainFrame;
     static const platform::ui::CmdMap map = [] {
         platform::ui::CmdMap m;
-        m.base = platform::ui::CmdTarget::GetThisCmdMap();
+        m.base = CMainFrame::InstrumentCommandsMap::GetThisCmdMap();
         ON_CMD(ID_NEW_DB, OnNewDatabase)
         ON_CMD(ID_OPEN_DB, OnOpenDatabase)
         for (uint32_t id : kBackendIds)

@@ -36,6 +36,8 @@ public:
     virtual bool ReloadGraphs() = 0;
 
     // --- Tree ---
+    // The window's database; windows of other floors reach it from a drag source's widget.
+    virtual I_Db* GetDb() const { return nullptr; }
     virtual CDBTree* GetTree() const = 0;
     // The window's tree control, or null.
     virtual CMyTree* GetTreeWindow() const = 0;

@@ -258,12 +258,16 @@ bool CMyTree::RowIndexMatches() const {
     return true;
 }
 
+I_TreeItem* CMyTree::GetRowParent(const I_TreeItem* item) const {
+    return item ? item->GetParent() : nullptr;
+}
+
 int CMyTree::AddItem(I_TreeItem* item, bool keepExpanded) {
     if (!item || item->GetAuxIntC() == 0)
         return -1;
     if (!keepExpanded)
         item->SetAuxIntB(0);
-    I_TreeItem* parent = item->GetParent();
+    I_TreeItem* parent = GetRowParent(item);
     if (!parent || parent->GetAuxIntB())
         InsertItemRow(item, keepExpanded);
     return 1;
@@ -297,7 +301,7 @@ int CMyTree::InsertItemRow(I_TreeItem* item, bool keepExpanded) {
         return -1;
     int depth = 0;
     size_t position = m_Rows.size();
-    if (const I_TreeItem* parent = item->GetParent()) {
+    if (const I_TreeItem* parent = GetRowParent(item)) {
         const int parentRow = RowOfItem(parent);
         if (parentRow < 0)
             return -1;

@@ -55,6 +55,9 @@ public:
     // shown, removed with one index rebuild; true when a row went.
     bool RemoveHiddenRows(const I_TreeItem* item);
     int RowOfItem(const I_TreeItem* item) const;
+    // The parent whose row a new row of the item goes under; null makes it a top row. A tree
+    // whose top items have a parent of their own that is no row says so here.
+    virtual I_TreeItem* GetRowParent(const I_TreeItem* item) const;
     I_TreeItem* GetCaretItem() const;
     I_TreeItem* HitTestRow(platform::ui::POINT point, int* row = nullptr) const;
     // The next row below with the same parent, past the item's own block; null when

@@ -1,5 +1,7 @@
 #include "platform/PtySerialBackend.h"
 
+#include "platform/UsbDeviceWatch.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -157,20 +159,31 @@ int PtySerialBackend::AddDevice(const std::string& description) {
     }
     ::cfmakeraw(&raw);
     ::tcsetattr(keeper, TCSANOW, &raw);
-    std::lock_guard lock(mutex_);
-    devices_[description] = Pty{master, keeper, name};
+    {
+        std::lock_guard lock(mutex_);
+        devices_[description] = Pty{master, keeper, name};
+    }
+    RaiseDeviceEvent("add");
     return master;
 }
 
 void PtySerialBackend::RemoveDevice(const std::string& description) {
-    std::lock_guard lock(mutex_);
-    auto it = devices_.find(description);
-    if (it == devices_.end())
-        return;
-    // The keeper goes first, so that nothing holds the line up once the master is gone.
-    ::close(it->second.keeper);
-    ::close(it->second.master);
-    devices_.erase(it);
+    {
+        std::lock_guard lock(mutex_);
+        auto it = devices_.find(description);
+        if (it == devices_.end())
+            return;
+        // The keeper goes first, so that nothing holds the line up once the master is gone.
+        ::close(it->second.keeper);
+        ::close(it->second.master);
+        devices_.erase(it);
+    }
+    RaiseDeviceEvent("remove");
+}
+
+void PtySerialBackend::RaiseDeviceEvent(const char* action) {
+    RaiseUsbEventForTesting(FormatUsbDeviceEvent(action, "/devices/pci0000:00/0000:00:14.0/usb1/1-1", "usb",
+                                                 "usb_device", "403/6001/600"));
 }
 
 uint32_t PtySerialBackend::OpenByDescription(const std::string& description,

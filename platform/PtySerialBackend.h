@@ -18,6 +18,8 @@ public:
     PtySerialBackend(const PtySerialBackend&) = delete;
     PtySerialBackend& operator=(const PtySerialBackend&) = delete;
 
+    // Adding and pulling raise an FTDI device's event in the device watch's test source, as the
+    // kernel does when a real collector is plugged in or pulled out.
     // Makes a device of that description; gives the master side's descriptor, which stays
     // the back-end's, or -1 when no pseudo-terminal could be made.
     int AddDevice(const std::string& description);
@@ -39,6 +41,8 @@ public:
     void Record(const std::string& call);
 
 private:
+    static void RaiseDeviceEvent(const char* action);
+
     struct Pty {
         int master = -1;
         // Held open so that the master side never sees a hang-up between two opens.

@@ -15,6 +15,7 @@
 #include "graphs/windows/GraphWnd_Spec.h"
 #include "graphs/windows/GraphWnd_Static.h"
 #include "importexport/gui/ExportDataDlg.h"
+#include "instruments/gui/InstrumentWindows.h"
 #include "model/cells/DataCell.h"
 #include "online/units/OnlineUnitTypes.h"
 #include "reports/HTMLTab.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
         });
     // The graph pages find their database window through it.
     RegisterDbWindowFinder();
+    RegisterInstrumentWindows();
     // Before any page makes a graph window.
     RegisterGraphWindowClasses();
     // The spectrum painters lay out and draw the harmonic families through it.

@@ -18,6 +18,7 @@
 #include "core/texts/StrOnline.h"
 #include "core/texts/StrProperties.h"
 #include "core/texts/StrTreeFilterDlg.h"
+#include "instruments/k350/K350Instrument.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QWidget>
@@ -301,7 +302,7 @@ void BuildRouteTab(TabBuilder& b, RibbonBuildContext& ctx) {
         ctx.setAltNameButton(ctx.altName);
 
     b.Panel(g_strMenu.Instrument);
-    b.Button(32867, QStringLiteral("K350 Corrin M"), 5, 5);
+    b.Button(32867, GetK350ModelName(), 5, 5);
     b.Button(32868, QStringLiteral("K360 Sloam"), 7, 7);
     b.Button(32866, QStringLiteral("K210 Zemo3 Pro"), 6, 6);
     b.Button(32865, QStringLiteral("K220 Zemo4 Pro"), 4, 4);

@@ -406,6 +406,9 @@ public:
     // The tree a "TreeLB" payload names, with its items that still resolve, in drag order;
     // null when the payload is bad or its window is gone.
     static CDBTree* ResolveDragPayload(const QByteArray& payload, std::vector<I_DB_TreeItem*>& items);
+    // The instrument windows' formats over the item: the effect, and the drop.
+    uint32_t InstrumentDropEffect(const QString& format, const QByteArray& payload, I_DB_TreeItem* t);
+    int DropInstrumentData(const QString& format, const QByteArray& payload, I_DB_TreeItem* t);
     // The drag-over state: the item last opened by hovering, the last cursor point, the
     // times of the last scroll step and of the cursor's coming to rest.
     I_DB_TreeItem* m_pHoverExpanded = nullptr;

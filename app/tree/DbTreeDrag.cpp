@@ -6,6 +6,9 @@
 #include "app/tree/DBTree.h"
 #include "app/tree/TreeCopyEngine.h"
 #include "controls/DragFormats.h"
+#include "instruments/framework/Instrument.h"
+#include "instruments/gui/K350ContentList.h"
+#include "instruments/gui/ProjectsWnd.h"
 #include "core/TickSource.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCell.h"
@@ -94,6 +97,72 @@ void CDBTree::ActivateFrame() {
     }
 }
 
+namespace {
+
+template <class T> T* InstrumentWindowOf(uint64_t handle) {
+    platform::ui::WndBase* window = platform::ui::FromHandle(platform::ui::HWnd(uintptr_t(handle)));
+    return window ? dynamic_cast<T*>(window->GetWidget()) : nullptr;
+}
+
+} // namespace
+
+uint32_t CDBTree::InstrumentDropEffect(const QString& format, const QByteArray& payload, I_DB_TreeItem* t) {
+    const bool branch = t->GetItemKind() == TREE_ITEM_BRANCH;
+    if (format == QLatin1String("K350Tree")) {
+        uint64_t handle = 0;
+        auto* list = DecodeWindowPayload(payload, handle) ? InstrumentWindowOf<CK350ContentList>(handle) : nullptr;
+        if (!list)
+            return DROPEFFECT_NONE;
+        if (branch)
+            return DROPEFFECT_COPY;
+        auto* cell = dynamic_cast<CDataCell*>(t);
+        return cell && list->CanStoreToCell(m_pOwner ? m_pOwner->GetTreeSink() : nullptr, cell) ? DROPEFFECT_COPY
+                                                                                                : DROPEFFECT_NONE;
+    }
+    if (format == QLatin1String("InstrProj")) {
+        IdListPayload projects;
+        const bool known =
+            DecodeInstrProj(payload, projects) && InstrumentWindowOf<CProjectsWnd>(projects.window) != nullptr;
+        return known && branch ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    }
+    // "Zemo4Tree": the analyser route window's drops are not taken yet.
+    return DROPEFFECT_NONE;
+}
+
+int CDBTree::DropInstrumentData(const QString& format, const QByteArray& payload, I_DB_TreeItem* t) {
+    ITreeWindowSink* sink = m_pOwner ? m_pOwner->GetTreeSink() : nullptr;
+    const bool branch = t->GetItemKind() == TREE_ITEM_BRANCH;
+    if (format == QLatin1String("K350Tree")) {
+        uint64_t handle = 0;
+        auto* list = DecodeWindowPayload(payload, handle) ? InstrumentWindowOf<CK350ContentList>(handle) : nullptr;
+        if (!list)
+            return 0;
+        if (branch)
+            return list->StoreItemsToTree(sink, t, 1) ? 1 : 0;
+        if (auto* cell = dynamic_cast<CDataCell*>(t))
+            return list->StoreSelectedToCell(sink, cell);
+        return 0;
+    }
+    if (format == QLatin1String("InstrProj")) {
+        IdListPayload projects;
+        CProjectsWnd* window = DecodeInstrProj(payload, projects) ? InstrumentWindowOf<CProjectsWnd>(projects.window)
+                                                                  : nullptr;
+        InstrumentProjectList* list =
+            window && window->GetInstrument() ? window->GetInstrument()->GetProjects() : nullptr;
+        if (!list || !branch)
+            return 0;
+        // The rows resolve through the window's list now; rows that are gone are left out.
+        std::vector<CInstrumentProject*> dragged;
+        for (int32_t row : projects.ids)
+            if (row >= 0 && size_t(row) < list->size())
+                dragged.push_back((*list)[size_t(row)].get());
+        for (CInstrumentProject* project : dragged)
+            project->StoreContentToTree(sink, t, window);
+        return 0;
+    }
+    return 0;
+}
+
 uint32_t CDBTree::GetDropEffect(const QString& format, const QByteArray& payload, uint32_t keyState,
                                 POINT point) {
     ActivateFrame();
@@ -101,9 +170,10 @@ uint32_t CDBTree::GetDropEffect(const QString& format, const QByteArray& payload
         return DROPEFFECT_NONE;
     I_TreeItem* under = ItemFromPoint(point);
     I_DB_TreeItem* t = under ? under->AsDbItem() : nullptr;
-    // The instrument windows' formats take nothing until those windows exist.
-    if (!t || format != QLatin1String("TreeLB"))
+    if (!t)
         return DROPEFFECT_NONE;
+    if (format != QLatin1String("TreeLB"))
+        return InstrumentDropEffect(format, payload, t);
 
     std::vector<I_DB_TreeItem*> items;
     if (!ResolveDragPayload(payload, items) || items.empty())
@@ -174,8 +244,10 @@ int CDBTree::DropData(const QString& format, const QByteArray& payload, uint32_t
         return 0;
     I_TreeItem* under = ItemFromPoint(point);
     I_DB_TreeItem* t = under ? under->AsDbItem() : nullptr;
-    if (!t || format != QLatin1String("TreeLB"))
+    if (!t)
         return 0;
+    if (format != QLatin1String("TreeLB"))
+        return DropInstrumentData(format, payload, t);
     std::vector<I_DB_TreeItem*> items;
     CDBTree* source = ResolveDragPayload(payload, items);
     if (!source || items.empty())

@@ -292,7 +292,7 @@ CK350MeasPoint::CK350MeasPoint(const QString& name, CK350Machine* machine, int i
 CK350MeasPoint::~CK350MeasPoint() = default;
 
 int32_t CK350MeasPoint::GetAuxIntA() const {
-    return m_machine ? m_machine->GetAuxIntA() + 1 : 0;
+    return m_machine && m_machine->GetAuxIntC() ? m_machine->GetAuxIntA() + 1 : 0;
 }
 
 I_TreeItem* CK350MeasPoint::GetParent() const {

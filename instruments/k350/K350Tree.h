@@ -221,6 +221,8 @@ public:
     int GetProjectType() const override { return PROJECT_ANALYSER; }
     bool CreateContentWindow(QObject* parent) override;
     bool HasMeasuredData() const override { return HasAnyValues(); }
+    // The project itself is no row: its points are the content list's top rows.
+    int32_t GetAuxIntC() const override { return 0; }
 };
 
 // The database of a node's key in the program's list, when it is ready; null otherwise.

@@ -212,6 +212,20 @@ constexpr StripImage kSingleStripImages[] = {
     {485, 0, "preferences-desktop-font"},  {485, 1, "format-text-bold"},
     {485, 2, "format-text-italic"},        {485, 3, "format-text-underline"},
     {485, 4, "format-text-strikethrough"},
+    // The instrument windows' toolbars: the K350 (474) and K360 (594) collectors, the Zemo4 Pro
+    // (364), Zemo3 (547) and Zemo5 (742) analysers and the virtual unit (628).
+    {474, 1, "media-eject"}, {474, 2, "download"}, {474, 3, "document-send"}, {474, 4, "edit-delete"},
+    {474, 5, "document-save"}, {474, 7, "document-import"}, {474, 8, "document-export"},
+    {594, 1, "media-eject"}, {594, 2, "download"}, {594, 3, "document-send"}, {594, 4, "edit-delete"},
+    {594, 5, "document-save"}, {594, 7, "document-import"}, {594, 8, "document-export"},
+#define ORVEX_ANALYSER_STRIP(strip)                                                                              \
+    {strip, 0, "network-connect"}, {strip, 1, "media-eject"}, {strip, 2, "edit-find"}, {strip, 3, "download"},   \
+        {strip, 4, "document-send"}, {strip, 5, "document-save"}, {strip, 7, "document-import"},                \
+        {strip, 8, "document-export"}, {strip, 9, "media-record"}, {strip, 10, "media-playback-stop"}
+    ORVEX_ANALYSER_STRIP(364), ORVEX_ANALYSER_STRIP(547), ORVEX_ANALYSER_STRIP(742),
+#undef ORVEX_ANALYSER_STRIP
+    {628, 0, "download"}, {628, 1, "document-send"}, {628, 2, "document-save"}, {628, 3, "system-run"},
+    {628, 9, "media-record"}, {628, 10, "media-playback-stop"},
 };
 
 const std::vector<StripImage>& FlatTable() {

@@ -80,19 +80,7 @@ void WaitUntil(const std::function<bool()>& condition) {
         QTest::qWait(10);
 }
 
-// The accounts of a fresh data folder: the built-in ones, switched off.
-struct Accounts {
-    testsupport::TempFolder folder;
-    Accounts() {
-        g_UserAccounts = CUserAccounts();
-        g_UserAccounts.Load(folder.path());
-    }
-    ~Accounts() { g_UserAccounts = CUserAccounts(); }
-    void On(const char* user) {
-        g_UserAccounts.SetAccountsOn(true);
-        g_UserAccounts.SetLoggedUser(user ? g_UserAccounts.FindAccount(QString::fromLatin1(user)) : nullptr);
-    }
-};
+using frametest::Accounts;
 
 // A built and shown frame with its Online tab shown; the special functions on, so that the
 // settings-file buttons exist.

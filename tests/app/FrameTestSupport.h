@@ -2,8 +2,10 @@
 
 // What the frame tests share: a setting changed for a scope, an instrument window,
 // and a real database file opened in a folder.
+#include "app/accounts/UserAccounts.h"
 #include "controls/ChildFrame.h"
 #include "database/sqlite/DB_SQLite.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,5 +40,19 @@ inline std::unique_ptr<DB_SQLite> OpenNewDatabase(const QString& folder, const Q
         db->SetOnlineDatabase(1);
     return db;
 }
+
+// The accounts of a fresh data folder: the built-in ones, switched off.
+struct Accounts {
+    testsupport::TempFolder folder;
+    Accounts() {
+        g_UserAccounts = CUserAccounts();
+        g_UserAccounts.Load(folder.path());
+    }
+    ~Accounts() { g_UserAccounts = CUserAccounts(); }
+    void On(const char* user) {
+        g_UserAccounts.SetAccountsOn(true);
+        g_UserAccounts.SetLoggedUser(user ? g_UserAccounts.FindAccount(QString::fromLatin1(user)) : nullptr);
+    }
+};
 
 } // namespace frametest

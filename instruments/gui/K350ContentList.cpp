@@ -1,0 +1,314 @@
+#include "instruments/gui/K350ContentList.h"
+
+#include "controls/DragFormats.h"
+#include "controls/GraphStyleSet.h"
+#include "core/FormatString.h"
+#include "core/I_InfoWnd.h"
+#include "core/gui/FontUtils.h"
+#include "database/DbTransaction.h"
+#include "database/I_Db.h"
+#include "instruments/framework/InstrumentProject.h"
+#include "instruments/framework/InstrumentUi.h"
+#include "instruments/gui/ProjectList.h"
+#include "instruments/k350/K350Tree.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/Branch.h"
+#include "model/tree/ITreeWindowSink.h"
+
+#include <QImage>
+#include <QPainter>
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr int kCellSortStep = 1000;
+constexpr int kRouteEntryMeasured = 2;
+
+QWidget* WidgetOfHandle(uint64_t handle) {
+    WndBase* window = FromHandle(HWnd(uintptr_t(handle)));
+    return window ? window->GetWidget() : nullptr;
+}
+
+bool IsPointBranch(const I_DB_TreeItem* item) {
+    const auto* branch = dynamic_cast<const CBranch*>(item);
+    return branch && branch->IsMeasPoint();
+}
+
+// A new branch of the type under the parent, written and linked in, its row shown.
+CBranch* NewBranch(I_DB_TreeItem* parent, int32_t type, const QString& name, ITreeWindowSink* tree) {
+    I_Db* db = parent->GetDb();
+    auto* branch = new CBranch(db, parent, type);
+    branch->SetName(name);
+    branch->InsertIntoDb();
+    {
+        auto lock = db->LockTree();
+        branch->SetParent(parent);
+        parent->InsertChildSorted(branch);
+    }
+    if (tree)
+        tree->AddItemAndRedraw(branch);
+    return branch;
+}
+
+// A new cell of the measurement under the parent, 1000 above its siblings, with the values.
+CDataCell* NewCell(const CK350Meas& meas, I_DB_TreeItem* parent, ITreeWindowSink* tree) {
+    I_Db* db = parent->GetDb();
+    CDataCell* cell = meas.CreateCell(db, parent);
+    if (!cell)
+        return nullptr;
+    cell->SetRouteEntry(kRouteEntryMeasured);
+    cell->SetSortId(parent->GetMaxChildSortId() + kCellSortStep);
+    cell->InsertIntoDb();
+    meas.StoreToCell(db, cell, false);
+    {
+        auto lock = db->LockTree();
+        cell->SetParent(parent);
+        parent->InsertChildSorted(cell);
+    }
+    if (tree)
+        tree->AddItemAndRedraw(cell);
+    return cell;
+}
+
+// The values written with the database's duplicate check on, so that a record already stored
+// is not stored twice.
+void StoreSkippingDuplicates(const CK350Meas& meas, CDataCell* cell) {
+    I_Db* db = cell->GetDb();
+    const bool skipping = db->GetSkipExistingRecords();
+    db->SetSkipExistingRecords(true);
+    meas.StoreToCell(db, cell, false);
+    db->SetSkipExistingRecords(skipping);
+}
+
+std::vector<CK350Meas*> ActiveMeasWithValues(const CK350MeasPoint& point) {
+    std::vector<CK350Meas*> list;
+    for (const auto& meas : point.active)
+        if (meas->HasValues())
+            list.push_back(meas.get());
+    return list;
+}
+
+void StoreMachine(CK350Machine& machine, I_DB_TreeItem* target, ITreeWindowSink* tree) {
+    CBranch* machineBranch = NewBranch(target, BRANCH_MACHINE, machine.GetName(), tree);
+    for (const auto& point : machine.points) {
+        CBranch* pointBranch = NewBranch(machineBranch, BRANCH_POINT_1D, point->GetName(), tree);
+        for (CK350Meas* meas : ActiveMeasWithValues(*point))
+            if (CDataCell* cell = NewCell(*meas, pointBranch, nullptr)) {
+                if (tree)
+                    tree->AddItemAndRedraw(cell);
+                cell->EvaluateAlarms(nullptr, 0, 100);
+            }
+    }
+}
+
+void StorePoint(CK350MeasPoint& point, I_DB_TreeItem* target, ITreeWindowSink* tree) {
+    I_DB_TreeItem* pointBranch =
+        IsPointBranch(target) ? target : NewBranch(target, BRANCH_POINT_1D, point.GetName(), tree);
+    std::vector<CDataCell*> cells;
+    pointBranch->CollectCells(cells);
+    for (CK350Meas* meas : ActiveMeasWithValues(point)) {
+        CDataCell* destination = nullptr;
+        for (CDataCell* cell : cells)
+            if (CK350Meas* match = point.MatchCell(cell, false, nullptr);
+                match && match->GetTypeIndex() == meas->GetTypeIndex()) {
+                destination = cell;
+                break;
+            }
+        if (!destination) {
+            destination = NewCell(*meas, pointBranch, tree);
+            if (!destination)
+                continue;
+        }
+        StoreSkippingDuplicates(*meas, destination);
+        destination->EvaluateAlarms(nullptr, 0, 100);
+    }
+}
+
+} // namespace
+
+CK350ContentList::CK350ContentList(CInstrumentProject* project, QWidget* parent)
+    : CProjectContentWnd(project, parent) {}
+
+I_TreeItem* CK350ContentList::GetRowParent(const I_TreeItem* item) const {
+    I_TreeItem* parent = item ? item->GetParent() : nullptr;
+    return parent && parent->GetAuxIntC() != 0 ? parent : nullptr;
+}
+
+int CK350ContentList::OnTreeCreated() {
+    if (!IsDropTargetRegistered()) {
+        RegisterDropTarget(viewport());
+        AddDropFormat(QStringLiteral("TreeLB"));
+    }
+    return 0;
+}
+
+void CK350ContentList::DrawRowContent(Dc& dc, const RECT& rect, I_TreeItem* item) {
+    if (!item)
+        return;
+    const int kind = GetNodeKind(item);
+    const QFont old = dc.Painter().font();
+    dc.SelectFont(kind == K350_NODE_MEAS ? g_GraphStyleSet.fntTreeDtCell.GetQFont()
+                                         : g_GraphStyleSet.fntTreeBranch.GetQFont());
+    const QColor oldColour = dc.SetTextColor(
+        IsItemSelected(item) ? g_FixedGdiSet.clrWhite
+                             : ColorFromRef(kind == K350_NODE_MEAS ? g_GraphStyleSet.clrTreeDtCell
+                                                                   : g_GraphStyleSet.clrTreeBranch));
+    if (kind == K350_NODE_MACHINE || kind == K350_NODE_POINT) {
+        dc.TextOut(rect.left, rect.top, item->GetName());
+    } else if (kind == K350_NODE_MEAS) {
+        if (!IsItemSelected(item)) {
+            const auto* meas = dynamic_cast<const CK350Meas*>(item);
+            dc.SetTextColor(meas && meas->HasValues() ? ColorFromRef(g_GraphStyleSet.clrTreeDtCell)
+                                                      : g_FixedGdiSet.clrGray128);
+        }
+        dc.TextOut(rect.left, rect.top, item->GetName());
+    }
+    dc.SetTextColor(oldColour);
+    dc.SelectFont(old);
+}
+
+int CK350ContentList::GetRowHeight(I_TreeItem* item) {
+    // The window's own device cannot be painted on outside its paint.
+    QImage device(1, 1, QImage::Format_ARGB32);
+    QPainter painter(&device);
+    return GetFontTextHeight(painter, GetNodeKind(item) == K350_NODE_MEAS && item
+                                          ? g_GraphStyleSet.fntTreeDtCell
+                                          : g_GraphStyleSet.fntTreeBranch);
+}
+
+void CK350ContentList::BeginDrag() {
+    BeginOleDrag(*this, QStringLiteral("K350Tree"), DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK,
+                 EncodeWindowPayload(HandleOf(this).value()));
+}
+
+bool CK350ContentList::IsRouteList() const {
+    return m_project && m_project->GetProjectType() == PROJECT_ROUTE;
+}
+
+std::vector<CDataCell*> CK350ContentList::DraggedCells(const QByteArray& data) const {
+    std::vector<CDataCell*> cells;
+    TreeLBPayload payload;
+    if (!DecodeTreeLB(data, payload))
+        return cells;
+    I_Db* db = FindDragSourceDb(WidgetOfHandle(payload.sourceTree));
+    if (!db)
+        return cells;
+    for (const TreeDragItem& dragged : payload.items) {
+        I_DB_TreeItem* item = dragged.kind == 1
+                                  ? static_cast<I_DB_TreeItem*>(db->FindCell(dragged.treeId))
+                                  : static_cast<I_DB_TreeItem*>(db->FindTreeItem(dragged.treeId));
+        if (item)
+            item->CollectCells(cells);
+    }
+    return cells;
+}
+
+uint32_t CK350ContentList::CanDrop(const QString& format, const QByteArray& data, uint32_t keyState,
+                                   POINT point) {
+    (void)keyState, (void)point;
+    if (!IsRouteList() || format != QLatin1String("TreeLB"))
+        return DROPEFFECT_NONE;
+    if (QWidget* frame = window()) {
+        frame->raise();
+        frame->activateWindow();
+    }
+    return DraggedCells(data).empty() ? DROPEFFECT_NONE : DROPEFFECT_COPY;
+}
+
+bool CK350ContentList::Drop(const QString& format, const QByteArray& data, uint32_t effect, POINT point) {
+    (void)effect, (void)point;
+    if (!IsRouteList() || format != QLatin1String("TreeLB"))
+        return false;
+    const std::vector<CDataCell*> cells = DraggedCells(data);
+    if (cells.empty())
+        return false;
+    auto* route = dynamic_cast<CInstrumentRoute*>(m_project);
+    if (!route)
+        return false;
+    for (CDataCell* cell : cells) {
+        I_TreeItem* added = nullptr;
+        route->CheckAndAddCell(cell, added, nullptr);
+        auto* meas = dynamic_cast<CK350Meas*>(added);
+        if (!meas || !meas->GetPoint() || !meas->GetPoint()->GetMachine())
+            continue;
+        AddItem(meas->GetPoint()->GetMachine(), true);
+        AddItem(meas->GetPoint(), true);
+        AddItem(meas, true);
+    }
+    viewport()->repaint();
+    return true;
+}
+
+bool CK350ContentList::StoreItemsToTree(ITreeWindowSink* tree, I_DB_TreeItem* target, int flags) {
+    if (!target || !target->GetDb())
+        return false;
+    std::vector<I_TreeItem*> items;
+    if (flags)
+        GetSelectedItems(items);
+    else
+        for (int row = 0; row < GetRowCount(); ++row)
+            if (I_TreeItem* item = GetRowItem(row); item && !item->GetParent())
+                items.push_back(item);
+    if (items.empty())
+        return false;
+    CDbTransaction transaction(target->GetDb());
+    const double step = 100.0 / double(items.size());
+    double percent = 0;
+    std::unique_ptr<I_InfoWnd> progress = InstrumentNewInfoWindow(QString(), QString());
+    for (I_TreeItem* item : items) {
+        switch (GetNodeKind(item)) {
+        case K350_NODE_MACHINE:
+            if (auto* machine = dynamic_cast<CK350Machine*>(item))
+                StoreMachine(*machine, target, tree);
+            break;
+        case K350_NODE_POINT:
+            if (auto* point = dynamic_cast<CK350MeasPoint*>(item))
+                StorePoint(*point, target, tree);
+            break;
+        case K350_NODE_MEAS:
+            if (auto* meas = dynamic_cast<CK350Meas*>(item))
+                NewCell(*meas, target, tree);
+            break;
+        default:
+            break;
+        }
+        if (progress)
+            progress->SetInfoText(FormatString(QStringLiteral("%2.1f%%"), percent));
+        percent += step;
+    }
+    progress.reset();
+    if (tree) {
+        tree->ExpandItem(target);
+        tree->Repaint();
+    }
+    transaction.Commit();
+    return false;
+}
+
+bool CK350ContentList::CanStoreToCell(ITreeWindowSink* tree, CDataCell* cell) {
+    (void)tree;
+    std::vector<I_TreeItem*> selected;
+    GetSelectedItems(selected);
+    if (selected.size() != 1 || GetNodeKind(selected.front()) != K350_NODE_MEAS || !cell)
+        return false;
+    auto* meas = dynamic_cast<CK350Meas*>(selected.front());
+    if (!meas || !meas->GetPoint())
+        return false;
+    CK350Meas* match = meas->GetPoint()->MatchCell(cell, false, nullptr);
+    return match && match->GetTypeIndex() == meas->GetTypeIndex();
+}
+
+int CK350ContentList::StoreSelectedToCell(ITreeWindowSink* tree, CDataCell* cell) {
+    std::vector<I_TreeItem*> selected;
+    GetSelectedItems(selected);
+    if (selected.size() != 1 || GetNodeKind(selected.front()) != K350_NODE_MEAS || !cell || !cell->GetDb())
+        return 0;
+    if (auto* meas = dynamic_cast<CK350Meas*>(selected.front())) {
+        StoreSkippingDuplicates(*meas, cell);
+        cell->EvaluateAlarms(nullptr, 0, 100);
+    }
+    if (tree)
+        tree->Repaint();
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "controls/MyTree.h"
+#include "instruments/framework/ProjectContentWindow.h"
+
+class CInstrumentProject;
+
+// The tree view of one project's content in the instrument window's right pane. Owned by its
+// project; the projects window only shows and hides it.
+class CProjectContentWnd : public CMyTree, public IProjectContentWindow {
+public:
+    explicit CProjectContentWnd(CInstrumentProject* project, QWidget* parent = nullptr);
+
+    CInstrumentProject* GetProject() const { return m_project; }
+
+    void AddTopRow(I_TreeItem* item) override { AddItem(item, true); }
+    void AddItemSubtree(I_TreeItem* item) override { AddItemTree(item); }
+    // Stores nothing here.
+    bool StoreItemsToTree(ITreeWindowSink* tree, I_DB_TreeItem* target, int flags) override;
+
+protected:
+    CInstrumentProject* m_project; // not owned
+};

@@ -1,0 +1,106 @@
+// The analyser windows: their toolbars with and without the record toggle, and the virtual
+// unit's binding to its data folder, a folder of the test.
+#include "instruments/gui/AnalyserInstrumentWnds.h"
+
+#include "instruments/analysers/zemo/ZemoModels.h"
+#include "instruments/gui/ProjectList.h"
+#include "settings/UserGlobalSettings.h"
+#include "tests/instruments/support/ScriptedInstrumentUi.h"
+#include "tests/instruments/support/ZemoScriptFile.h"
+
+#include "support/TestSupport.h"
+#include "support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QToolBar>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct ScopedText {
+    QString& field;
+    QString saved;
+    ScopedText(QString& f, const QString& value) : field(f), saved(f) { field = value; }
+    ~ScopedText() { field = saved; }
+};
+
+struct ScopedInt {
+    int32_t& field;
+    int32_t saved;
+    ScopedInt(int32_t& f, int32_t value) : field(f), saved(f) { field = value; }
+    ~ScopedInt() { field = saved; }
+};
+
+std::vector<uint32_t> Ids(const CInstrumentWnd& wnd) {
+    std::vector<uint32_t> ids;
+    for (QAction* action : wnd.GetToolBar()->actions())
+        ids.push_back(action->isSeparator() ? 0u : platform::ui::CmdRouter::GetActionCommand(action));
+    return ids;
+}
+
+// A route project folder of the drive's kind folder.
+void AddRoute(const QString& drive, const char* name) {
+    ASSERT_TRUE(zemotest::WriteScriptFile(drive + QStringLiteral("/Zemo4route/") + QString::fromLatin1(name),
+                                          {zemotest::Record(k220::Root, 0, 0, name)}));
+}
+
+} // namespace
+
+TEST(AnalyserWnd, TheRecordToggleIsTheLastButtonAfterASeparatorUnderItsSetting) {
+    const std::vector<uint32_t> analyser = {32885, 34138, 32948, 32841, 32840, 32853, 0, 33953, 33954};
+    const std::vector<uint32_t> virtualUnit = {32841, 32840, 32853, 34121};
+    const std::vector<std::pair<std::function<CInstrumentWnd*()>, std::vector<uint32_t>>> windows = {
+        {[] { return new CZemo4ProInstrumentWnd; }, analyser},
+        {[] { return new CZemo3InstrumentWnd; }, analyser},
+        {[] { return new CZemo5InstrumentWnd; }, analyser},
+        {[] { return new CVirtualUnitWnd; }, virtualUnit},
+    };
+    ScopedText noData(g_UserGlobalSettings.VirtUnitZemo4DataDir, QString());
+    for (int32_t toggle : {0, 1}) {
+        ScopedInt setting(g_UserGlobalSettings.ShowSkipRecords, toggle);
+        for (const auto& [make, buttons] : windows) {
+            std::unique_ptr<CInstrumentWnd> wnd(make());
+            ASSERT_TRUE(wnd->CreateFrame());
+            SCOPED_TRACE(wnd->windowTitle().toStdString() + (toggle ? " with the toggle" : ""));
+            std::vector<uint32_t> want = buttons;
+            if (toggle) {
+                want.push_back(0);
+                want.push_back(34431);
+            }
+            EXPECT_EQ(Ids(*wnd), want);
+            EXPECT_EQ(wnd->GetRecordsAction() != nullptr, toggle == 1);
+        }
+    }
+}
+
+TEST(AnalyserWnd, TheVirtualUnitReadsItsDataFolderOnOpeningAndAgainWhenShownAfterAnImport) {
+    k350test::ScriptedInstrumentUi ui;
+    testsupport::TempFolder data;
+    testsupport::TempFolder staging;
+    AddRoute(data.path(), "Weekly");
+    AddRoute(data.path(), "Monthly");
+    ScopedText folder(g_UserGlobalSettings.VirtUnitZemo4DataDir, data.path());
+
+    CVirtualUnitWnd wnd;
+    ASSERT_TRUE(wnd.CreateFrame());
+    wnd.resize(600, 400);
+    wnd.show();
+    CProjectList* list = wnd.GetProjectList();
+    // Read without any command, once the creation is over.
+    EXPECT_WITHIN_MS(10000, list->GetModel()->rowCount() == 2);
+
+    // An exchange import points the instrument at its staging folder ...
+    auto* unit = static_cast<CZemo4ProInstrument*>(wnd.GetInstrument());
+    unit->AttachToFolder(staging.path());
+    wnd.RunCommand(ID_INSTR_RECEIVE);
+    EXPECT_EQ(list->GetModel()->rowCount(), 0);
+    // ... and hiding and showing the window binds it to the data folder again and reads it.
+    wnd.hide();
+    wnd.show();
+    EXPECT_EQ(unit->GetDriveRoot(), data.path() + u'/');
+    EXPECT_WITHIN_MS(10000, list->GetModel()->rowCount() == 2);
+}

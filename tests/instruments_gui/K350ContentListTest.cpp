@@ -1,0 +1,201 @@
+// The K350 content list over the analyser project of a collector: the rows' colours, and its
+// rows written into a real database whose file is read again afterwards.
+#include "instruments/gui/K350ContentList.h"
+
+#include "controls/GraphStyleSet.h"
+#include "database/I_Db.h"
+#include "instruments/k350/K350Instrument.h"
+#include "instruments/k350/K350MeasTypes.h"
+#include "instruments/k350/K350Tree.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/Branch.h"
+#include "model/tree/ITreeWindowSink.h"
+#include "tests/instruments/support/RoutePlant.h"
+#include "tests/instruments/support/ScriptedInstrumentUi.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+
+using routetest::FindByName;
+
+namespace {
+
+FILETIME At(double ms) {
+    const uint64_t t = MsToFileTime(ms);
+    FILETIME f;
+    f.dwLowDateTime = uint32_t(t);
+    f.dwHighDateTime = uint32_t(t >> 32);
+    return f;
+}
+
+struct RecordingTree : ITreeWindowSink {
+    QStringList shown;
+    int expanded = 0;
+    void AddItemAndRedraw(I_DB_TreeItem* item) override { shown << item->GetName(); }
+    void ExpandItem(I_DB_TreeItem*) override { ++expanded; }
+};
+
+class K350ContentListTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        g_FixedGdiSet.Init();
+        g_GraphStyleSet.Load();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(plant.IsOpen());
+        point = Point(QStringLiteral("Bearing 1"));
+        withValues = Activate(*point, "CK350StatMeas_Vel_RMS", 3.5);
+        empty = Activate(*point, "CK350StatMeas_Acc_RMS", -1);
+        ASSERT_TRUE(withValues && empty);
+        ASSERT_TRUE(list.Create(nullptr, platform::ui::RECT{}, 0, 0));
+        list.AddTopRow(point);
+        list.ExpandItem(point, false, false);
+        list.resize(300, 200);
+        list.show();
+    }
+    CK350MeasPoint* Point(const QString& name) {
+        analyser.points.push_back(std::make_unique<CK350MeasPoint>(name, &analyser, INSTRUMENT_K350));
+        return analyser.points.back().get();
+    }
+    // The point's measurement of the class, active, with a value unless value < 0.
+    static CK350Meas* Activate(CK350MeasPoint& p, const char* className, double value) {
+        for (const auto& m : p.pool)
+            if (&m->Type() == FindK350MeasType(className)) {
+                CK350Meas* meas = m.get();
+                p.ActivateMeas(meas);
+                if (value >= 0) {
+                    auto* v = new CK350StaticValue;
+                    v->value = value;
+                    v->time = At(5000.0);
+                    meas->values.emplace_back(v);
+                }
+                return meas;
+            }
+        return nullptr;
+    }
+
+    testsupport::TempFolder folder;
+    routetest::RoutePlant plant{folder.path()};
+    k350test::ScriptedInstrumentUi ui;
+    CK350Instrument k350;
+    CK350Analyser analyser{&k350};
+    CK350MeasPoint* point = nullptr;
+    CK350Meas* withValues = nullptr;
+    CK350Meas* empty = nullptr;
+    CK350ContentList list{&analyser};
+};
+
+} // namespace
+
+TEST_F(K350ContentListTest, AMeasurementWithoutValuesIsGreyUnlessSelected) {
+    ASSERT_EQ(list.GetRowCount(), 3);
+    const auto glyphs = [&](const I_TreeItem* item) {
+        const QImage picture = list.viewport()->grab().toImage();
+        const platform::ui::RECT r = list.GetItemRect(list.RowOfItem(item));
+        QColor darkest = Qt::white;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < std::min(r.right, r.left + 200); ++x)
+                if (const QColor c = picture.pixelColor(x, y); c.lightness() < darkest.lightness())
+                    darkest = c;
+        return darkest;
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 10 && std::abs(a.green() - b.green()) <= 10 &&
+               std::abs(a.blue() - b.blue()) <= 10;
+    };
+    QDir().mkpath(ORVEX_ARTEFACT_DIR);
+    list.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/k350-content-list.png"));
+    EXPECT_TRUE(near(glyphs(empty), g_FixedGdiSet.clrGray128)) << glyphs(empty).name().toStdString();
+    const QColor measured = platform::ui::ColorFromRef(g_GraphStyleSet.clrTreeDtCell);
+    EXPECT_TRUE(near(glyphs(withValues), measured)) << glyphs(withValues).name().toStdString();
+    EXPECT_FALSE(near(measured, g_FixedGdiSet.clrGray128));
+    // Selected, it is drawn in the selected rows' colour.
+    list.SelectOnlyItem(empty);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(near(glyphs(empty), g_FixedGdiSet.clrGray128));
+}
+
+TEST_F(K350ContentListTest, APointDroppedOnAMatchingPointWritesItsCellsOnce) {
+    CBranch* machine = plant.AddMachine(QStringLiteral("Pump"));
+    CBranch* dbPoint = plant.AddPoint(machine, QStringLiteral("DE"));
+    CDataCell* velocity = plant.AddCell(dbPoint, 1, QStringLiteral("Velocity"),
+                                        [](CDataCell* c) { c->SetUnit(k220::UnitMmPerS); });
+    ASSERT_TRUE(velocity);
+    list.SelectOnlyItem(point);
+    RecordingTree tree;
+    EXPECT_FALSE(list.StoreItemsToTree(&tree, dbPoint, 1));
+    EXPECT_FALSE(list.StoreItemsToTree(&tree, dbPoint, 1));
+    auto again = plant.OpenAgain();
+    ASSERT_TRUE(again);
+    std::vector<MeasValue> values;
+    again->ReadAllStatValues(again->FindCell(velocity->GetId()), values);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_NEAR(values[0].value1, 3.5, 1e-9);
+    // No new cell for the measured velocity; the empty acceleration makes none either.
+    EXPECT_EQ(again->FindTreeItem(dbPoint->GetId())->GetChildCount(), 1u);
+    EXPECT_EQ(tree.expanded, 2);
+}
+
+TEST_F(K350ContentListTest, AMachineDroppedOnADatabaseMachineMakesNewBranchesAndCells) {
+    CK350Machine route(&k350);
+    route.name = QStringLiteral("Fan");
+    route.points.push_back(std::make_unique<CK350MeasPoint>(QStringLiteral("NDE"), &route, INSTRUMENT_K350));
+    Activate(*route.points.back(), "CK350StatMeas_Vel_RMS", 2.0);
+    Activate(*route.points.back(), "CK350StatMeas_Acc_RMS", 4.0);
+    CK350ContentList routeList(&analyser);
+    ASSERT_TRUE(routeList.Create(nullptr, platform::ui::RECT{}, 0, 0));
+    routeList.AddTopRow(&route);
+    routeList.SelectOnlyItem(&route);
+    CBranch* target = plant.AddMachine(QStringLiteral("Target"));
+    RecordingTree tree;
+    routeList.StoreItemsToTree(&tree, target, 1);
+    EXPECT_EQ(tree.shown, QStringList({"Fan", "NDE", "Vel_RMS", "Acc_RMS"}))
+        << tree.shown.join(',').toStdString();
+    EXPECT_EQ(ui.InfoTexts().filter(QStringLiteral("%")), QStringList({"0.0%"}));
+
+    auto again = plant.OpenAgain();
+    ASSERT_TRUE(again);
+    auto* fan =
+        dynamic_cast<CBranch*>(FindByName(again->FindTreeItem(target->GetId()), QStringLiteral("Fan")));
+    ASSERT_TRUE(fan);
+    EXPECT_EQ(fan->GetType(), BRANCH_MACHINE);
+    auto* nde = dynamic_cast<CBranch*>(FindByName(fan, QStringLiteral("NDE")));
+    ASSERT_TRUE(nde);
+    EXPECT_EQ(nde->GetType(), BRANCH_POINT_1D);
+    ASSERT_EQ(nde->GetChildCount(), 2u);
+    const int32_t first = nde->GetChild(0)->GetSortId();
+    EXPECT_EQ(nde->GetChild(1)->GetSortId(), first + 1000);
+    for (uint64_t i = 0; i < 2; ++i)
+        EXPECT_EQ(static_cast<CDataCell*>(nde->GetChild(i))->GetRouteEntry(), 2);
+}
+
+TEST_F(K350ContentListTest, TwoRowsShowTheirShareOfTheProgress) {
+    CK350MeasPoint* second = Point(QStringLiteral("Bearing 2"));
+    Activate(*second, "CK350StatMeas_Vel_RMS", 1.0);
+    list.AddTopRow(second);
+    ASSERT_TRUE(list.SelectItemRows({point, second}));
+    CBranch* target = plant.AddMachine(QStringLiteral("Target"));
+    list.StoreItemsToTree(nullptr, target, 1);
+    EXPECT_EQ(ui.InfoTexts().filter(QStringLiteral("%")), QStringList({"0.0%", "50.0%"}))
+        << ui.InfoTexts().join(u'|').toStdString();
+}
+
+TEST_F(K350ContentListTest, OneMeasurementFitsOnlyACellOfItsType) {
+    CBranch* machine = plant.AddMachine(QStringLiteral("Pump"));
+    CBranch* dbPoint = plant.AddPoint(machine, QStringLiteral("DE"));
+    CDataCell* velocity = plant.AddCell(dbPoint, 1, QStringLiteral("Velocity"),
+                                        [](CDataCell* c) { c->SetUnit(k220::UnitMmPerS); });
+    CDataCell* spectrum = plant.AddCell(dbPoint, 7, QStringLiteral("Spectrum"),
+                                        [](CDataCell* c) { c->SetUnit(k220::UnitMmPerS); });
+    list.SelectOnlyItem(withValues);
+    EXPECT_TRUE(list.CanStoreToCell(nullptr, velocity));
+    EXPECT_FALSE(list.CanStoreToCell(nullptr, spectrum));
+    // Database items dropped on an analyser's list do nothing.
+    EXPECT_EQ(list.CanDrop(QStringLiteral("TreeLB"), QByteArray(), 0, {}), 0u);
+    EXPECT_FALSE(list.Drop(QStringLiteral("TreeLB"), QByteArray(), 1, {}));
+}
