@@ -15,6 +15,8 @@ public:
 
     void AddTopRow(I_TreeItem* item) override { AddItem(item, true); }
     void AddItemSubtree(I_TreeItem* item) override { AddItemTree(item); }
+    // The tree's selection, which the engine's workers ask for.
+    bool GetSelectedItems(std::vector<I_TreeItem*>& items) const override { return CMyTree::GetSelectedItems(items); }
     // Stores nothing here.
     bool StoreItemsToTree(ITreeWindowSink* tree, I_DB_TreeItem* target, int flags) override;
 
