@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr COLORREF kGreen = 0x00C000;
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kPurple = 0x800080;
+constexpr COLORREF kDvValueDataGreen = 0x00C000;
+constexpr COLORREF kDvValueDataRed = 0x0000FF;
+constexpr COLORREF kDvValueDataPurple = 0x800080;
 
 using dvtest::CellPage;
 
@@ -47,7 +47,7 @@ protected:
             int id;
             COLORREF color;
             int severity;
-        } levels[] = {{1, kGreen, 0}, {3, kRed, 2}, {4, kPurple, 3}};
+        } levels[] = {{1, kDvValueDataGreen, 0}, {3, kDvValueDataRed, 2}, {4, kDvValueDataPurple, 3}};
         for (const auto& l : levels)
             ASSERT_EQ(m_Db.Execute(QStringLiteral("INSERT INTO Tbl_Severity(ID, Name, Color, Severity) "
                                                   "VALUES(%1, 'L%1', %2, %3);")
@@ -272,7 +272,7 @@ TEST_F(DvValueData, TheOneValueWidgetShowsItsLampOnlyWithAZoneColour) {
         const QImage image = open(page, "graph_one_value", 12, true);
         dvtest::SaveArtefact(&page, QStringLiteral("one-value-lamp"));
         auto* widget = dynamic_cast<DVGraphOneValue*>(page.root.get());
-        EXPECT_EQ(widget->GetZoneColor(), int(kRed));
+        EXPECT_EQ(widget->GetZoneColor(), int(kDvValueDataRed));
         EXPECT_EQ(widget->GetItems()[0].severity, 2);
         const QRect lamp = ColourIn(image, qRgb(255, 0, 0));
         ASSERT_FALSE(lamp.isEmpty());
@@ -377,7 +377,7 @@ TEST_F(DvValueData, TheValueTableShowsEveryRowInTheFirstRowsUnit) {
     }
     EXPECT_NEAR(table->GetRows()[2].value, 6.0, 1e-9);
     // Values in the red zone are written in red.
-    EXPECT_EQ(table->GetRows()[0].color, int(kRed));
+    EXPECT_EQ(table->GetRows()[0].color, int(kDvValueDataRed));
     const QImage image = page.grab().toImage();
     dvtest::SaveArtefact(&page, QStringLiteral("value-table"));
     EXPECT_FALSE(ColourIn(image, qRgb(255, 0, 0)).isEmpty());
