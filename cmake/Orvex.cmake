@@ -52,6 +52,12 @@ function(orvex_add_test folder)
     # Test code needs line tables for a failure's stack, not the programs' full debug information
     # and optimisation: a third less compile time.
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+    # A batch parses the test headers once for several files. GCC takes a file-local fixture as
+    # the base of a test class for a header's fault once the file is included in a batch.
+    if(ORVEX_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVEX_UNITY_BATCH_SIZE})
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
     if(ARG_LOCK_FILTER)
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
             TEST_FILTER "-${ARG_LOCK_FILTER}" PROPERTIES TIMEOUT 300 LABELS ${folder})

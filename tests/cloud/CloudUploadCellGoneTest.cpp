@@ -6,8 +6,8 @@ using namespace cloudtest;
 
 namespace {
 
-constexpr uint64_t kSecond = 10000000ull;
-const uint64_t kStart = dbtest::LocalTicks(2024, 5, 1, 8, 0);
+constexpr uint64_t kOneSecond = 10000000ull;
+const uint64_t kFirstUpload = dbtest::LocalTicks(2024, 5, 1, 8, 0);
 
 } // namespace
 
@@ -19,11 +19,11 @@ TEST_F(CloudLinkTest, TheElementsOfACellDeletedMeanwhileAreDroppedUnsent) {
     const std::string items = "/api/workspaces/ws-1/projects/" + projectId + "/tree/nodes/orvexmeas/";
     // The thread waits for the service with A's first element while the rest pile up.
     Delay("GET", items + std::to_string(a), 1.5);
-    db->QueueCellValuesForCloud(cellOf.at("A"), {ValueAt(kStart, 1)});
+    db->QueueCellValuesForCloud(cellOf.at("A"), {ValueAt(kFirstUpload, 1)});
     ASSERT_TRUE(WaitFor([&] { return db->GetCloudQueueLength() == 0; }));
     for (int i = 1; i <= 3; ++i)
-        db->QueueCellValuesForCloud(cellOf.at("B"), {ValueAt(kStart + uint64_t(i) * 60 * kSecond, 10 + i)});
-    db->QueueCellValuesForCloud(cellOf.at("A"), {ValueAt(kStart + 60 * kSecond, 2)});
+        db->QueueCellValuesForCloud(cellOf.at("B"), {ValueAt(kFirstUpload + uint64_t(i) * 60 * kOneSecond, 10 + i)});
+    db->QueueCellValuesForCloud(cellOf.at("A"), {ValueAt(kFirstUpload + 60 * kOneSecond, 2)});
     ASSERT_EQ(db->GetCloudQueueLength(), 4u);
     {
         auto tree = db->LockTree();

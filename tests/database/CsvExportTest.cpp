@@ -23,9 +23,9 @@ using namespace dbtest;
 namespace {
 
 // Records every position; answers cancelled from the k-th question on (never with k = 0).
-class RecordingProgress : public IActionProgressObj {
+class ExportProgress : public IActionProgressObj {
 public:
-    explicit RecordingProgress(int cancelAfter = 0) : m_CancelAfter(cancelAfter) {}
+    explicit ExportProgress(int cancelAfter = 0) : m_CancelAfter(cancelAfter) {}
     void SetPosition(float position) override { positions.push_back(position); }
     bool IsCancelled() override { return m_CancelAfter > 0 && ++m_Asked >= m_CancelAfter; }
     std::vector<float> positions;
@@ -35,7 +35,7 @@ private:
     int m_Asked = 0;
 };
 
-std::string Bytes(const QString& path) {
+std::string ExportBytes(const QString& path) {
     return testsupport::ReadBytes(path).toStdString();
 }
 
@@ -148,7 +148,7 @@ TEST(CsvWriterFile, EightBitBytesAndCrLf) {
     EXPECT_TRUE(w.Write(QStringLiteral("N\u22C5m\nend")));
     EXPECT_TRUE(w.Write("; 1.5\n", 6));
     EXPECT_TRUE(w.Close());
-    EXPECT_EQ(Bytes(path), "phase[\xB0]; x[\xB5m]; \r\nN?m\r\nend; 1.5\r\n");
+    EXPECT_EQ(ExportBytes(path), "phase[\xB0]; x[\xB5m]; \r\nN?m\r\nend; 1.5\r\n");
     EXPECT_FALSE(w.Write(QStringLiteral("closed")));
 }
 
@@ -265,22 +265,22 @@ TEST_P(CsvExportBytes, DynamicFiles) {
     const auto a = [pp](const char* rms, const char* peakToPeak) {
         return std::string(pp ? peakToPeak : rms);
     };
-    RecordingProgress progress;
+    ExportProgress progress;
     uint32_t count = 0;
 
     ASSERT_EQ(Export(m_Spec0, progress, count), 1);
     EXPECT_EQ(count, 1u);
-    EXPECT_EQ(Bytes(RecordFile(m_Spec0, 1)), "// " + User() + "; date:" + Stamp(1) + "; sample:2; \r\n" +
+    EXPECT_EQ(ExportBytes(RecordFile(m_Spec0, 1)), "// " + User() + "; date:" + Stamp(1) + "; sample:2; \r\n" +
                                                  "frequency[Hz]; amplitude[mm/s " + det + "]; \r\n" +
                                                  "0.5; " + a("1", "2.8284") + "; \r\n" + "1.75; " +
                                                  a("2.5", "7.0711") + "; \r\n");
     ASSERT_EQ(Export(m_Spec1, progress, count), 1);
-    EXPECT_EQ(Bytes(RecordFile(m_Spec1, 2)), "// " + User() + "; date:" + Stamp(2) + "; sample:2; \r\n" +
+    EXPECT_EQ(ExportBytes(RecordFile(m_Spec1, 2)), "// " + User() + "; date:" + Stamp(2) + "; sample:2; \r\n" +
                                                  "frequency[Hz]; amplitude[mm/s " + det +
                                                  "]; phase[\xB0]; \r\n" + "0.0; " + a("1", "2.8284") +
                                                  "; 10; \r\n" + "2; " + a("2", "5.6569") + "; -45.5; \r\n");
     ASSERT_EQ(Export(m_Spec2, progress, count), 1);
-    EXPECT_EQ(Bytes(RecordFile(m_Spec2, 3)), "// " + User() + "; date:" + Stamp(3) + "; sample:1; \r\n" +
+    EXPECT_EQ(ExportBytes(RecordFile(m_Spec2, 3)), "// " + User() + "; date:" + Stamp(3) + "; sample:1; \r\n" +
                                                  "frequency[Hz]; amplitude[mm/s " + det +
                                                  "]; amplitude2[mm/s " + det + "]; amplitude3[mm/s " + det +
                                                  "]; phase[\xB0]; \r\n" + "10; " + a("1", "2.8284") + "; " +
@@ -290,15 +290,15 @@ TEST_P(CsvExportBytes, DynamicFiles) {
     ASSERT_EQ(Export(m_Wave, progress, count), 1);
     EXPECT_EQ(count, 2u);
     const std::string waveRows = "time[ms]; amplitude[mm/s]; \r\n0.0; 1; \r\n0.5; -0.5; \r\n1; 0.25; \r\n";
-    EXPECT_EQ(Bytes(RecordFile(m_Wave, 4)),
+    EXPECT_EQ(ExportBytes(RecordFile(m_Wave, 4)),
               "// " + User() + "; date:" + Stamp(4) + "; sample:3; speedHz:24.5; \r\n" + waveRows);
-    EXPECT_EQ(Bytes(RecordFile(m_Wave, 5)),
+    EXPECT_EQ(ExportBytes(RecordFile(m_Wave, 5)),
               "// " + User() + "; date:" + Stamp(5) + "; sample:3; \r\n" + waveRows);
 
     // One file for the cell, straight in the folder.
     ASSERT_EQ(Export(m_Ultra, progress, count), 1);
     EXPECT_EQ(count, 2u);
-    EXPECT_EQ(Bytes(CsvCellFilePath(m_Ultra, m_Out)),
+    EXPECT_EQ(ExportBytes(CsvCellFilePath(m_Ultra, m_Out)),
               "// " + User() +
                   "; sample:2; \r\ndate[YYYY-MM-DD hh:mm:ss.ms]; Level[dB]; Shock Factor[]; \r\n" + Stamp(6) +
                   "; 42.5; 3.25; \r\n" + Stamp(7) + "; 40; 2; \r\n");
@@ -313,13 +313,13 @@ TEST_F(CsvExport, LanguageTextsNameTheUltrasoundColumns) {
     const QString shock = g_strCommon.ShockFactor;
     g_strCommon.Level = QStringLiteral("Pegel");
     g_strCommon.ShockFactor = QStringLiteral("Stoßfaktor");
-    RecordingProgress progress;
+    ExportProgress progress;
     uint32_t count = 0;
     const int result = Export(m_Ultra, progress, count);
     g_strCommon.Level = level;
     g_strCommon.ShockFactor = shock;
     ASSERT_EQ(result, 1);
-    const std::string bytes = Bytes(CsvCellFilePath(m_Ultra, m_Out));
+    const std::string bytes = ExportBytes(CsvCellFilePath(m_Ultra, m_Out));
     EXPECT_NE(bytes.find("\r\ndate[YYYY-MM-DD hh:mm:ss.ms]; Pegel[dB]; Sto\xDF"
                          "faktor[]; \r\n"),
               std::string::npos)
@@ -398,11 +398,11 @@ TEST_F(CsvExport, StaticFormats) {
                     "; 1.5; -30; 0.875; \r\n"},
     };
     for (const Case& c : cases) {
-        RecordingProgress progress;
+        ExportProgress progress;
         uint32_t count = 0;
         ASSERT_EQ(c.cell->ExportCsv(m_Out, CsvExportRange{}, &progress, 10, 30, count), 1)
             << c.cell->GetName().toStdString();
-        EXPECT_EQ(Bytes(CsvCellFilePath(c.cell, m_Out)), c.bytes) << c.cell->GetName().toStdString();
+        EXPECT_EQ(ExportBytes(CsvCellFilePath(c.cell, m_Out)), c.bytes) << c.cell->GetName().toStdString();
         ASSERT_FALSE(progress.positions.empty());
         EXPECT_FLOAT_EQ(progress.positions.back(), 30.f);
     }
@@ -443,24 +443,24 @@ TEST_F(CsvExport, StaticWriterEdgeCases) {
     for (const Case& c : cases) {
         CsvWriter file;
         ASSERT_TRUE(file.Open(path));
-        RecordingProgress progress(c.cancelAfter);
+        ExportProgress progress(c.cancelAfter);
         EXPECT_EQ(manual->WriteCsvValues(&file, CsvSeparator, c.indices, &progress, 5, 100, 2, values), 1)
             << c.what;
         EXPECT_TRUE(file.Close());
-        EXPECT_EQ(Bytes(path), c.bytes) << c.what;
+        EXPECT_EQ(ExportBytes(path), c.bytes) << c.what;
         EXPECT_EQ(progress.positions, c.positions) << c.what;
     }
     // Missing arguments, and the base without a format, write nothing.
     CsvWriter file;
     ASSERT_TRUE(file.Open(path));
-    RecordingProgress progress;
+    ExportProgress progress;
     EXPECT_EQ(manual->WriteCsvValues(nullptr, CsvSeparator, &all, &progress, 0, 1, 1, values), 0);
     EXPECT_EQ(manual->WriteCsvValues(&file, CsvSeparator, nullptr, &progress, 0, 1, 1, values), 0);
     EXPECT_EQ(manual->WriteCsvValues(&file, CsvSeparator, &all, nullptr, 0, 1, 1, values), 0);
     EXPECT_EQ(manual->CDataCellStatic::WriteCsvValues(&file, CsvSeparator, &all, &progress, 0, 1, 1, values),
               0);
     EXPECT_TRUE(file.Close());
-    EXPECT_EQ(Bytes(path), "");
+    EXPECT_EQ(ExportBytes(path), "");
 }
 
 TEST_F(CsvExport, Selection) {
@@ -480,7 +480,7 @@ TEST_F(CsvExport, Selection) {
     CsvExportRange window;
     window.kind = 3;
 
-    RecordingProgress progress;
+    ExportProgress progress;
     uint32_t count = 7;
     // No records selected: 1, count 0, no folder.
     last.lastCount = 0;
@@ -534,7 +534,7 @@ TEST_F(CsvExport, Selection) {
     last.lastCount = 1;
     EXPECT_EQ(manual->ExportCsv(m_Out, last, &progress, 0, 100, count), 1);
     EXPECT_EQ(count, 1u);
-    EXPECT_EQ(Bytes(CsvCellFilePath(manual, m_Out)), "// " + User() +
+    EXPECT_EQ(ExportBytes(CsvCellFilePath(manual, m_Out)), "// " + User() +
                                                          "; sample:1; \r\ndate[YYYY-MM-DD hh:mm:ss.ms]; "
                                                          "amplitude[mm/s]; \r\n" +
                                                          Stamp(11) + "; 2; \r\n");
@@ -547,11 +547,11 @@ TEST_F(CsvExport, ReplacesAnExistingFileAndSameTimesShareOne) {
     const QString path = RecordFile(spec, 100);
     ASSERT_TRUE(QDir().mkpath(CsvJoinPath(m_Out, DynamicCellExportName(spec))));
     ASSERT_TRUE(testsupport::WriteBytes(path, QByteArray(5000, 'x')));
-    RecordingProgress progress;
+    ExportProgress progress;
     uint32_t count = 0;
     ASSERT_EQ(Export(spec, progress, count), 1);
     EXPECT_EQ(count, 2u);
-    EXPECT_EQ(Bytes(path),
+    EXPECT_EQ(ExportBytes(path),
               "// " + User() + "; date:" + Stamp(100) +
                   "; sample:2; \r\nfrequency[Hz]; amplitude[mm/s RMS]; \r\n1; 3; \r\n2; 4; \r\n");
 }
@@ -563,7 +563,7 @@ TEST_F(CsvExport, ProgressAndCancellation) {
     if (HasFatalFailure())
         return;
     {
-        RecordingProgress progress;
+        ExportProgress progress;
         uint32_t count = 0;
         ASSERT_EQ(spec->ExportCsv(m_Out, CsvExportRange{}, &progress, 10, 40, count), 1);
         ASSERT_FALSE(progress.positions.empty());
@@ -575,14 +575,14 @@ TEST_F(CsvExport, ProgressAndCancellation) {
     ASSERT_TRUE(DeletePathSilently(CsvJoinPath(m_Out, DynamicCellExportName(spec))));
     // Questions: 3 while selecting, then per record one before the file, one in the writer's
     // first step and one before each of its two rows. The 10th is the second record's first row.
-    RecordingProgress progress(10);
+    ExportProgress progress(10);
     uint32_t count = 0;
     ASSERT_EQ(spec->ExportCsv(m_Out, CsvExportRange{}, &progress, 0, 30, count), 1);
     EXPECT_EQ(count, 3u);
     const std::string head = "frequency[Hz]; amplitude[mm/s RMS]; \r\n";
-    EXPECT_EQ(Bytes(RecordFile(spec, 100)),
+    EXPECT_EQ(ExportBytes(RecordFile(spec, 100)),
               "// " + User() + "; date:" + Stamp(100) + "; sample:2; \r\n" + head + "1; 1; \r\n2; 2; \r\n");
-    EXPECT_EQ(Bytes(RecordFile(spec, 101)),
+    EXPECT_EQ(ExportBytes(RecordFile(spec, 101)),
               "// " + User() + "; date:" + Stamp(101) + "; sample:2; \r\n" + head);
     EXPECT_FALSE(FileExists(RecordFile(spec, 102)));
 }
@@ -600,7 +600,7 @@ TEST_F(CsvExport, AFullDiskAnswersZero) {
     StoreValues(manual, many);
     if (HasFatalFailure())
         return;
-    RecordingProgress progress;
+    ExportProgress progress;
     uint32_t count = 0;
     testsupport::ScopedFileSizeLimit limit(64 * 1024);
     EXPECT_EQ(Export(spec, progress, count), 0);
@@ -620,7 +620,7 @@ TEST_F(CsvExport, UnreadableRecords) {
               "");
     m_File.db->FreeRecordCache();
     m_Spec0->ResetDataCache(-1);
-    RecordingProgress progress;
+    ExportProgress progress;
     uint32_t count = 0;
     EXPECT_EQ(Export(m_Spec0, progress, count), 0);
     EXPECT_EQ(count, 1u);
@@ -635,7 +635,7 @@ TEST_F(CsvExport, UnreadableRecords) {
     m_File.db->FreeRecordCache();
     m_Ultra->ResetDataCache(-1);
     ASSERT_EQ(Export(m_Ultra, progress, count), 1);
-    EXPECT_EQ(Bytes(CsvCellFilePath(m_Ultra, m_Out)),
+    EXPECT_EQ(ExportBytes(CsvCellFilePath(m_Ultra, m_Out)),
               "// " + User() +
                   "; sample:2; \r\ndate[YYYY-MM-DD hh:mm:ss.ms]; Level[dB]; Shock Factor[]; \r\n" + Stamp(6) +
                   "; 42.5; 3.25; \r\n");

@@ -23,7 +23,7 @@ namespace {
 using namespace dbtest;
 
 // Records every position and message it is given.
-class RecordingProgress : public IActionProgressObj {
+class ImportProgress : public IActionProgressObj {
 public:
     void SetPosition(float position) override { positions.push_back(position); }
     bool IsCancelled() override { return false; }
@@ -141,7 +141,7 @@ TEST_F(CsvImport, AHeadedFileGivesTheRecordItDescribes) {
     for (const bool comma : {false, true}) {
         UserNumbers user(comma);
         const QString path = Write(QStringLiteral("headed.csv"), kComment + kColumns + kData);
-        RecordingProgress progress;
+        ImportProgress progress;
         int32_t id = -1;
         ASSERT_TRUE(m_Time->ImportCsvRecords(path, id, &progress, 10, 40));
         EXPECT_GT(id, 0);
@@ -208,7 +208,7 @@ TEST_F(CsvImport, EveryRefusalGivesItsOneMessageAndStoresNothing) {
         {"0; 1\n1; 2\n5\n", "#Read line 2 error. No parse two columns."},
     };
     for (const Case& c : cases) {
-        RecordingProgress progress;
+        ImportProgress progress;
         int32_t id = 0;
         EXPECT_FALSE(m_Time->ImportCsvRecords(Write(QStringLiteral("bad.csv"), c.file), id, &progress, 0, 50))
             << c.message.toStdString();
@@ -223,7 +223,7 @@ TEST_F(CsvImport, EveryRefusalGivesItsOneMessageAndStoresNothing) {
     const ShortBusyWait shortWait;
     QProcess holder;
     Hold(holder);
-    RecordingProgress progress;
+    ImportProgress progress;
     int32_t id = 0;
     EXPECT_FALSE(m_Time->ImportCsvRecords(Write(QStringLiteral("good.csv"), kComment + kColumns + kData), id,
                                           &progress, 0, 50));
@@ -235,7 +235,7 @@ TEST_F(CsvImport, EveryRefusalGivesItsOneMessageAndStoresNothing) {
 
 TEST_F(CsvImport, ADifferentUnitIsRefused) {
     m_Time->SetUnit(k220::UnitG);
-    RecordingProgress progress;
+    ImportProgress progress;
     int32_t id = 0;
     EXPECT_FALSE(m_Time->ImportCsvRecords(Write(QStringLiteral("v.csv"), kComment + kColumns + kData), id,
                                           &progress, 0, 100));
@@ -248,7 +248,7 @@ TEST_F(CsvImport, ADifferentUnitIsRefused) {
 TEST_F(CsvImport, AHeaderlessFileIsAllData) {
     const double before = GetLocalTimeMs();
     int32_t id = 0;
-    RecordingProgress progress;
+    ImportProgress progress;
     ASSERT_TRUE(m_Time->ImportCsvRecords(Write(QStringLiteral("plain.csv"), "0;1.5\n2;1.7\n4;1.9\n"), id,
                                          &progress, 0, 100));
     const double after = GetLocalTimeMs();
@@ -273,7 +273,7 @@ TEST_F(CsvImport, ALongFileIsCutIntoRecordsOfTheLength) {
     const double start = SystemTimeToMs(st);
     EXPECT_FALSE(m_Time->ParseCsvColumns(path, start, 2, nullptr, 0, 100));
     EXPECT_EQ(Records(m_Time->GetId()), 0);
-    RecordingProgress progress;
+    ImportProgress progress;
     ASSERT_TRUE(m_Time->ParseCsvColumns(path, start, 1000, &progress, 0, 100));
     EXPECT_EQ(Records(m_Time->GetId()), 2);
     ASSERT_EQ(progress.positions.size(), 2u);
@@ -293,7 +293,7 @@ TEST_F(CsvImport, ALongFileStopsAtALineOfOneFieldOrAFailedStore) {
     QByteArray text;
     for (int i = 0; i < 7; ++i)
         text += QByteArray::number(i) + ";1\n";
-    RecordingProgress progress;
+    ImportProgress progress;
     EXPECT_FALSE(m_Time->ParseCsvColumns(Write(QStringLiteral("cut.csv"), text + "9\n1;2\n"), 0, 3, &progress,
                                          0, 100));
     EXPECT_EQ(progress.messages, QStringList{QStringLiteral("Parse error. Expect two columns.")});
@@ -301,7 +301,7 @@ TEST_F(CsvImport, ALongFileStopsAtALineOfOneFieldOrAFailedStore) {
 
     QProcess holder;
     Hold(holder);
-    RecordingProgress locked;
+    ImportProgress locked;
     EXPECT_FALSE(m_Time->ParseCsvColumns(Write(QStringLiteral("ok.csv"), text), 0, 3, &locked, 0, 100));
     Release(holder);
     EXPECT_EQ(locked.messages, QStringList{QStringLiteral("#Put data failed!")});
@@ -377,7 +377,7 @@ TEST_F(CsvImport, TheProgramsOwnTimeExportComesBack) {
         UserNumbers user(comma);
         const QString folder = m_Dir.file(comma ? QStringLiteral("de") : QStringLiteral("en"));
         ASSERT_TRUE(QDir().mkpath(folder));
-        RecordingProgress progress;
+        ImportProgress progress;
         uint32_t count = 0;
         ASSERT_EQ(source->ExportCsv(folder, CsvExportRange{}, &progress, 0, 100, count), 1);
         QDirIterator it(folder, {QStringLiteral("*.csv")}, QDir::Files, QDirIterator::Subdirectories);
@@ -406,7 +406,7 @@ TEST_F(CsvImport, TheProgramsOwnTimeExportComesBack) {
 
         // Into a cell of another unit: refused, nothing stored.
         const int before = Records(other->GetId());
-        RecordingProgress refused;
+        ImportProgress refused;
         int32_t none = 0;
         EXPECT_FALSE(other->ImportCsvRecords(file, none, &refused, 0, 100));
         EXPECT_EQ(refused.messages,

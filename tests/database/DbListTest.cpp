@@ -19,7 +19,7 @@ namespace {
 using dbtest::MakeSqliteFile;
 
 // The bytes of an ini text as the program writes it: BOM, UTF-16LE, CR LF.
-QByteArray Utf16Ini(const QStringList& lines) {
+QByteArray Utf16ListIni(const QStringList& lines) {
     const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     QByteArray bytes("\xFF\xFE", 2);
     bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
@@ -40,7 +40,7 @@ protected:
         QFile::remove(GetLegacyDbIniPath());
     }
     void WriteIni(const QStringList& lines) {
-        ASSERT_TRUE(testsupport::WriteBytes(GetDbIniPath(), Utf16Ini(lines)));
+        ASSERT_TRUE(testsupport::WriteBytes(GetDbIniPath(), Utf16ListIni(lines)));
     }
     QStringList Sections() const { return platform::GetPrivateProfileSectionNames(GetDbIniPath()); }
 
@@ -157,7 +157,7 @@ TEST_F(DbListTest, MissingFileIsCreatedOrTakenFromTheOldLocation) {
     QFile::remove(GetDbIniPath());
     QDir().mkpath(QFileInfo(GetLegacyDbIniPath()).path());
     ASSERT_TRUE(testsupport::WriteBytes(
-        GetLegacyDbIniPath(), Utf16Ini({QStringLiteral("[General]"), QStringLiteral("Version=2"),
+        GetLegacyDbIniPath(), Utf16ListIni({QStringLiteral("[General]"), QStringLiteral("Version=2"),
                                         QStringLiteral("[Old]"), QStringLiteral("Type=SQLite"),
                                         QStringLiteral("Dbase=Old"), QStringLiteral("DbFile=") + m_vxb})));
     CDbList list(nullptr);

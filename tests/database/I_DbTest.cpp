@@ -22,9 +22,9 @@
 
 namespace {
 
-class TestCell : public CDataCell {
+class DbTestCell : public CDataCell {
 public:
-    TestCell(I_Db* db, int32_t id) : CDataCell(db, nullptr) { SetId(id); }
+    DbTestCell(I_Db* db, int32_t id) : CDataCell(db, nullptr) { SetId(id); }
 };
 
 // Reaches the state the later operations fill.
@@ -34,7 +34,7 @@ public:
     bool Disconnect() override { return m_disconnects++ >= 0 && m_canDisconnect; }
     void SetLastMeasureNowEnd(uint64_t tick) { m_LastMeasureNowEnd = tick; }
     void Load() {
-        m_pTreeRoot = std::make_unique<TestCell>(this, 1);
+        m_pTreeRoot = std::make_unique<DbTestCell>(this, 1);
         m_Cells[7] = nullptr;
         m_TabTemplates.push_back(std::make_shared<Protocol>());
         m_TreeNotes[3].notes.push_back(TreeNoteRec{});
@@ -88,7 +88,7 @@ TEST(I_DbNames, DisplayName) {
 
 TEST(I_DbNames, CellTableNamesOfBothLayouts) {
     I_Db db(QStringLiteral("Plant"), nullptr);
-    TestCell cell17(&db, 17), cell0(&db, 0), cellNeg(&db, -3);
+    DbTestCell cell17(&db, 17), cell0(&db, 0), cellNeg(&db, -3);
     EXPECT_EQ(db.GetSharedStatTableName(), QStringLiteral("Tbl_Cell_Stats"));
     EXPECT_EQ(db.GetSharedDynTableName(), QStringLiteral("Tbl_Cell_Dyns"));
     EXPECT_EQ(db.GetCellStatTableName(&cell17), QStringLiteral("Tbl_Cell_Stat_17"));

@@ -53,7 +53,7 @@ INSERT INTO Tbl_GraphMarks(IDGraph, IDData, IDDataCell, IDUnitType, TextPosX, Te
 )sql";
 
 // One legacy value record.
-QByteArray LegacyRecord(uint64_t time, double re, double im, double speed, double c1, double c2,
+QByteArray LegacyDataRecord(uint64_t time, double re, double im, double speed, double c1, double c2,
                         uint8_t flags, int32_t severity, uint8_t instr) {
     QByteArray rec(64, '\0');
     char* p = rec.data();
@@ -109,7 +109,7 @@ TEST_F(LegacyData, ValueRecordsConvertByKind) {
     const uint64_t t = MsToFileTime(TestBaseMs());
     auto* aps = Attach<CDataCellAPS>(7);
     QByteArray block =
-        LegacyRecord(t, -3, 0, 25, 0, 0, 0xA0, 13, 4) + LegacyRecord(t + 1, 3, 4, 25, 0, 0, 0, 0, 40);
+        LegacyDataRecord(t, -3, 0, 25, 0, 0, 0xA0, 13, 4) + LegacyDataRecord(t + 1, 3, 4, 25, 0, 0, 0, 0, 40);
     block += QByteArray(10, '\x7f'); // a partial record is left out
     std::vector<MeasValue> out;
     ASSERT_EQ(aps->ConvertLegacyStaticValues(reinterpret_cast<const uint8_t*>(block.constData()),
@@ -131,7 +131,7 @@ TEST_F(LegacyData, ValueRecordsConvertByKind) {
 
     CDataCellCL cl(&m_Db, m_Point);
     out.clear();
-    const QByteArray clRec = LegacyRecord(t, 1, 2, 0, 7.5, 8.5, 0, 0, 0);
+    const QByteArray clRec = LegacyDataRecord(t, 1, 2, 0, 7.5, 8.5, 0, 0, 0);
     ASSERT_EQ(cl.ConvertLegacyStaticValues(reinterpret_cast<const uint8_t*>(clRec.constData()), 64, out), 1);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(GetMeasValueType(out[0]), 3);
@@ -150,7 +150,7 @@ TEST_F(LegacyData, ReferenceValuesAreConvertedInPlace) {
     auto* cell = Attach<CDataCellWideband>(5);
     const uint64_t t = MsToFileTime(TestBaseMs());
     const QByteArray refs =
-        LegacyRecord(t, 2.5, 0, 10, 0, 0, 0, 0, 0) + LegacyRecord(t + 10, 3.5, 0, 10, 0, 0, 0, 0, 0);
+        LegacyDataRecord(t, 2.5, 0, 10, 0, 0, 0, 0, 0) + LegacyDataRecord(t + 10, 3.5, 0, 10, 0, 0, 0, 0, 0);
     ASSERT_TRUE(
         m_Db.WriteCellReference(cell, reinterpret_cast<const uint8_t*>(refs.constData()), int(refs.size())));
     std::vector<MeasValue> out;

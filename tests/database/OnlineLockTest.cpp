@@ -11,7 +11,7 @@ using namespace dbtest;
 
 namespace {
 
-class FakeUnit : public IOnlineUnit {
+class FakeLockUnit : public IOnlineUnit {
 public:
     int GetUnitType() const override { return OnlineUnitType::T516; }
     int IsEnabled() const override { return true; }
@@ -30,7 +30,7 @@ public:
             units.push_back(&unit);
     }
     bool hasUnit = true;
-    FakeUnit unit;
+    FakeLockUnit unit;
 };
 
 class OnlineLock : public SchemaFileTest {

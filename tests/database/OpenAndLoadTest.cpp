@@ -32,7 +32,7 @@ namespace {
 using dbtest::TracedSqliteDb;
 
 // A progress window whose message boxes answer from a script (Cancel when it runs out).
-class ScriptedWindow : public I_InfoWnd {
+class ScriptedInfoWnd : public I_InfoWnd {
 public:
     struct Box {
         QString text;
@@ -104,7 +104,7 @@ TEST_F(OpenAndLoad, ANewerVersionIsRefusedAndTheFileStaysAsItWas) {
     const QByteArray before = Bytes();
     auto db = Fresh();
     int code = 1;
-    ScriptedWindow window;
+    ScriptedInfoWnd window;
     EXPECT_FALSE(db->OpenAndCheck(&code, nullptr, &window));
     EXPECT_EQ(code, 4);
     EXPECT_EQ(db->GetTreeRoot(), nullptr);
@@ -119,7 +119,7 @@ TEST_F(OpenAndLoad, OlderVersionsAskAndAreConvertedToTheCurrentOne) {
         PutSmallTree();
         auto db = Fresh();
         int code = 1;
-        ScriptedWindow window;
+        ScriptedInfoWnd window;
         window.answers = {7};
         EXPECT_TRUE(db->OpenAndCheck(&code, nullptr, &window)) << version;
         EXPECT_EQ(window.boxes.size(), 1u);
@@ -210,7 +210,7 @@ TEST_F(OpenAndLoad, AnOlderVersionAsksAndBacksUpByTheOnlineBackup) {
 
     {
         auto db = Fresh();
-        ScriptedWindow window;
+        ScriptedInfoWnd window;
         window.answers = {2};
         int code = 1;
         EXPECT_FALSE(db->OpenAndCheck(&code, nullptr, &window));
@@ -226,7 +226,7 @@ TEST_F(OpenAndLoad, AnOlderVersionAsksAndBacksUpByTheOnlineBackup) {
     ASSERT_TRUE(testsupport::WriteBytes(bkp, QByteArray("older copy")));
     {
         auto db = Fresh();
-        ScriptedWindow window;
+        ScriptedInfoWnd window;
         window.answers = {6};
         int code = 1;
         EXPECT_TRUE(db->OpenAndCheck(&code, nullptr, &window));
@@ -245,7 +245,7 @@ TEST_F(OpenAndLoad, AnOlderVersionAsksAndBacksUpByTheOnlineBackup) {
     Stamp(24, 3000000);
     {
         auto db = Fresh();
-        ScriptedWindow window;
+        ScriptedInfoWnd window;
         window.answers = {7};
         int code = 1;
         EXPECT_TRUE(db->OpenAndCheck(&code, nullptr, &window));
@@ -262,7 +262,7 @@ TEST_F(OpenAndLoad, AFileGoneAfterConnectingCannotBeBackedUp) {
     int code = 1;
     ASSERT_TRUE(db->Connect(&code, nullptr));
     ASSERT_TRUE(QFile::remove(m_Path));
-    ScriptedWindow window;
+    ScriptedInfoWnd window;
     window.answers = {6};
     EXPECT_FALSE(db->CheckAndLoad(&code, &window));
     EXPECT_EQ(code, 0);
@@ -280,7 +280,7 @@ TEST_F(OpenAndLoad, DisabledConversionWarnsWithAWindowAndRefusesSilentlyWithout)
     }
     const QByteArray before = Bytes();
     auto db = Fresh();
-    ScriptedWindow window;
+    ScriptedInfoWnd window;
     int code = 1;
     EXPECT_FALSE(db->OpenAndCheck(&code, nullptr, &window));
     EXPECT_EQ(code, 4);
@@ -309,7 +309,7 @@ TEST_F(OpenAndLoad, TheOnlineLockStopsOnlyOtherBackEndsAndTheirQuestionNeedsYes)
         auto db = Fresh<OtherTypeDb>();
         m_Sink.Clear();
         int code = 1;
-        ScriptedWindow window;
+        ScriptedInfoWnd window;
         EXPECT_FALSE(db->OpenAndCheck(&code, nullptr, &window));
         EXPECT_EQ(code, 8);
         EXPECT_TRUE(window.boxes.empty());
@@ -322,7 +322,7 @@ TEST_F(OpenAndLoad, TheOnlineLockStopsOnlyOtherBackEndsAndTheirQuestionNeedsYes)
     for (int answer : {7, 2, 0}) {
         auto db = Fresh<OtherTypeDb>();
         int code = 1;
-        ScriptedWindow window;
+        ScriptedInfoWnd window;
         window.answers = {answer};
         EXPECT_FALSE(db->OpenAndCheck(&code, nullptr, &window)) << answer;
         EXPECT_EQ(code, 7);
@@ -335,7 +335,7 @@ TEST_F(OpenAndLoad, TheOnlineLockStopsOnlyOtherBackEndsAndTheirQuestionNeedsYes)
     // The SQLite back-end itself is never held by the lock.
     auto db = Fresh();
     int code = 1;
-    ScriptedWindow window;
+    ScriptedInfoWnd window;
     window.answers = {7};
     EXPECT_TRUE(db->OpenAndCheck(&code, nullptr, &window));
     EXPECT_EQ(code, 1);
@@ -346,11 +346,11 @@ TEST_F(OpenAndLoad, TheCreateFlowsStepShowsWhyItFailed) {
     struct Run {
         bool done;
         int code;
-        std::vector<ScriptedWindow::Box> boxes;
+        std::vector<ScriptedInfoWnd::Box> boxes;
     };
     // Through the progress runner, as the flows start it.
     auto run = [this](I_Db& db) {
-        ScriptedWindow window;
+        ScriptedInfoWnd window;
         SetProgressRunner([&window](CProgress& owner, ProgressJob& job) {
             owner.SetProgressWindow(&window);
             job.worker(&job);

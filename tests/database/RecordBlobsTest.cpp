@@ -26,7 +26,7 @@ QByteArray HeaderBlob(uint32_t version, k220::RecordHeader header) {
     return bytes;
 }
 
-int Parse(const QByteArray& blob, k220::RecordHeader& out) {
+int ParseBlob(const QByteArray& blob, k220::RecordHeader& out) {
     return ParseRecordHeaderBlob(reinterpret_cast<const uint8_t*>(blob.constData()), int(blob.size()), &out);
 }
 
@@ -50,7 +50,7 @@ TEST(RecordBlobs, HeaderBlobReadsBackOnlyBehindVersionFive) {
     header.channelSetup.dynamicChannels[1].unit = k220::UnitMPerS2;
 
     k220::RecordHeader back;
-    ASSERT_EQ(Parse(HeaderBlob(5, header), back), 1);
+    ASSERT_EQ(ParseBlob(HeaderBlob(5, header), back), 1);
     const k220::RecordChannelSetup& s = back.channelSetup;
     EXPECT_TRUE(k220::RecordAcquisitionEqual(s.acquisition, header.channelSetup.acquisition));
     EXPECT_EQ(s.groupsPerBlock, 512u);
@@ -61,7 +61,7 @@ TEST(RecordBlobs, HeaderBlobReadsBackOnlyBehindVersionFive) {
     EXPECT_TRUE(k220::UnitsEqual(s.dynamicChannels[1].unit, k220::UnitMPerS2));
 
     for (uint32_t version : {4u, 6u})
-        EXPECT_EQ(Parse(HeaderBlob(version, header), back), 0) << version;
+        EXPECT_EQ(ParseBlob(HeaderBlob(version, header), back), 0) << version;
     EXPECT_EQ(ParseRecordHeaderBlob(nullptr, 100, &back), 0);
     const QByteArray blob = HeaderBlob(5, header);
     EXPECT_EQ(ParseRecordHeaderBlob(reinterpret_cast<const uint8_t*>(blob.constData()), 0, &back), 0);
@@ -75,9 +75,9 @@ TEST(RecordBlobs, HeaderBlobReadsBackOnlyBehindVersionFive) {
     empty.Read(&none, 1);
     k220::RecordHeader reference;
     const int expected = k220::ReadRecorderHeader(reference, empty) ? 1 : 0;
-    EXPECT_EQ(Parse(blob.left(4), back), expected);
+    EXPECT_EQ(ParseBlob(blob.left(4), back), expected);
     // A blob cut inside the header fails.
-    EXPECT_EQ(Parse(blob.left(blob.size() / 2), back), 0);
+    EXPECT_EQ(ParseBlob(blob.left(blob.size() / 2), back), 0);
 }
 
 // Rows of speed, analog 0 and 2, pair 1, laid out by hand: 20 bytes a row.

@@ -15,8 +15,8 @@ using namespace dbtest;
 
 namespace {
 
-constexpr double kMinute = 60.0 * 1000;
-constexpr double kHour = 60 * kMinute;
+constexpr double kMinuteMs = 60.0 * 1000;
+constexpr double kHour = 60 * kMinuteMs;
 constexpr double kDay = 24 * kHour;
 
 ReductionRule Rule(bool enabled, double change, double olderThan, double minDistance) {
@@ -134,7 +134,7 @@ TEST_F(Reduction, StaticValuesCloserThanTheIntervalGoExceptCentreLineReferences)
     }
     ASSERT_TRUE(cell->StoreStaticValues(values, nullptr, 0, 100));
     int removed = 0;
-    EXPECT_TRUE(m_File.db->ReduceStaticCell(cell, Reference(), Rule(true, 0, 30 * kDay, 3 * kMinute),
+    EXPECT_TRUE(m_File.db->ReduceStaticCell(cell, Reference(), Rule(true, 0, 30 * kDay, 3 * kMinuteMs),
                                             Rule(false, 0, 0, 0), nullptr, 0, 100, removed));
     // 0 kept; 1, 2 too close; 3 a reference; 4, 5 too close to 3.
     EXPECT_EQ(removed, 4);

@@ -18,7 +18,7 @@ using dbtest::SqliteTool;
 using dbtest::TracedSqliteDb;
 
 // The text of one of our SQL scripts, for the sqlite3 tool to run.
-QString DataScript(const char* name) {
+QString UpgradeScript(const char* name) {
     QFile file(QStringLiteral(ORVEX_TEST_DATA) + QLatin1Char('/') + QLatin1String(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     // A leading newline: the tool takes an argument that starts with "-" for an option.
@@ -48,7 +48,7 @@ protected:
     void TearDown() override { SetSchemaPauseFunction(nullptr); }
     // A file made by one of our scripts, opened.
     void OpenScripted(const char* script) {
-        ASSERT_EQ(SqliteTool(m_Path, DataScript(script) + QStringLiteral("\nSELECT 'made';")),
+        ASSERT_EQ(SqliteTool(m_Path, UpgradeScript(script) + QStringLiteral("\nSELECT 'made';")),
                   QStringLiteral("made"));
         ASSERT_TRUE(m_Db.CSqliteDb::Open(m_Path, 1000));
     }

@@ -10,7 +10,7 @@ using namespace dbtest;
 
 namespace {
 
-constexpr double kMinuteMs = 60000.0;
+constexpr double kSqliteStatSelectionMinuteMs = 60000.0;
 constexpr double kDayMs = 86400000.0;
 
 // A cell with three blocks (10000, 10000 and 5000 values, two minutes apart) and a cell with
@@ -25,7 +25,7 @@ protected:
         m_pCell = m_Tree.AddCell(5, QStringLiteral("Three blocks"));
         m_pSmall = m_Tree.AddCell(6, QStringLiteral("One block"));
         m_pEmpty = m_Tree.AddCell(8, QStringLiteral("Empty"));
-        m_Values = MakeValues(25000, TestBaseMs(), 2 * kMinuteMs);
+        m_Values = MakeValues(25000, TestBaseMs(), 2 * kSqliteStatSelectionMinuteMs);
         std::vector<MeasValue> copy = m_Values;
         ASSERT_TRUE(m_Db.WriteAllStatValues(m_pCell, copy));
         m_Small = MakeValues(5, TestBaseMs(), 1000);
@@ -91,7 +91,7 @@ TEST_F(StatSelection, TimeSpansBackFromTheEndOfTheData) {
     out.clear();
     m_Db.StartTrace();
     ASSERT_TRUE(m_Db.ReadStatValueSelection(m_pCell, out, 7,
-                                            int32_t((TimeOf(24999) - TimeOf(9999)) / kMinuteMs) - 1, 0));
+                                            int32_t((TimeOf(24999) - TimeOf(9999)) / kSqliteStatSelectionMinuteMs) - 1, 0));
     m_Db.StopTrace();
     ASSERT_EQ(out.size(), 15000u);
     EXPECT_EQ(out.front().value1, 10000.0);
@@ -110,7 +110,7 @@ TEST_F(StatSelection, TimeSpansBackFromNow) {
     // The newest value is a week old: the last two hours hold nothing.
     Tool(QStringLiteral("INSERT INTO Tbl_Cell(ID) VALUES(9);"));
     TestStatCell* cell = m_Tree.AddCell(9, QStringLiteral("Week old"));
-    std::vector<MeasValue> values = MakeValues(10, GetLocalTimeMs() - 7 * kDayMs - 10 * kMinuteMs, kMinuteMs);
+    std::vector<MeasValue> values = MakeValues(10, GetLocalTimeMs() - 7 * kDayMs - 10 * kSqliteStatSelectionMinuteMs, kSqliteStatSelectionMinuteMs);
     ASSERT_TRUE(m_Db.WriteAllStatValues(cell, values));
     std::vector<MeasValue> out;
     EXPECT_TRUE(m_Db.ReadStatValueSelection(cell, out, 6, 2, 1));

@@ -15,7 +15,7 @@
 
 namespace {
 
-Json::Value Parse(const std::string& text) {
+Json::Value DvObjectStyleParse(const std::string& text) {
     Json::Value v;
     EXPECT_TRUE(JsonParseUtf8(text, &v)) << text;
     return v;
@@ -89,9 +89,9 @@ struct Chain {
         auto w = std::make_unique<WidgetNode>(layout);
         widget = w.get();
         layout->children.push_back(std::move(w));
-        page.ReadStyle(Parse(pageJson), true);
-        layout->ReadStyle(Parse(layoutJson), true);
-        widget->ReadStyle(Parse(widgetJson), true);
+        page.ReadStyle(DvObjectStyleParse(pageJson), true);
+        layout->ReadStyle(DvObjectStyleParse(layoutJson), true);
+        widget->ReadStyle(DvObjectStyleParse(widgetJson), true);
     }
 };
 
@@ -172,13 +172,13 @@ TEST(DvObjectStyle, OwnAndInheritedSizesOfALayout) {
 
     // The early read of border sizes.
     LayoutNode early(&chain.page);
-    early.ReadBorderSizes(Parse(R"js({"graph_prop": {"border_size": 5}, "layout_prop": {"border_size": 6}})js"));
+    early.ReadBorderSizes(DvObjectStyleParse(R"js({"graph_prop": {"border_size": 5}, "layout_prop": {"border_size": 6}})js"));
     EXPECT_EQ(early.GetStyleBorderSize(), 5);
     EXPECT_EQ(early.GetLayoutBorderSize(), 6);
-    early.ReadBorderSizes(Parse(R"js({"border_size": 1})js"));
+    early.ReadBorderSizes(DvObjectStyleParse(R"js({"border_size": 1})js"));
     EXPECT_EQ(early.GetLayoutBorderSize(), 1);
     WidgetNode w(&early);
-    w.ReadBorderSizes(Parse(R"js({"graph_prop": {"border_size": 3}, "border_size": 1})js"));
+    w.ReadBorderSizes(DvObjectStyleParse(R"js({"graph_prop": {"border_size": 3}, "border_size": 1})js"));
     EXPECT_EQ(w.GetStyleBorderSize(), 1);
 }
 
@@ -292,10 +292,10 @@ TEST(DvObjectStyle, KeysOfTheWrongTypeLeaveTheDefaults) {
 TEST(DvObjectStyle, ClearFirstStartsAgain) {
     Chain chain(R"js({})js", R"js({})js", R"js({"title": "Pump", "small_val": true})js");
     EXPECT_EQ(chain.widget->GetStyleTitle(), QStringLiteral("Pump"));
-    chain.widget->ReadStyle(Parse(R"js({"number_precision": 4})js"), false);
+    chain.widget->ReadStyle(DvObjectStyleParse(R"js({"number_precision": 4})js"), false);
     EXPECT_EQ(chain.widget->GetStyleTitle(), QStringLiteral("Pump"));
     EXPECT_EQ(chain.widget->GetStyleNumberPrecision(), 4);
-    chain.widget->ReadStyle(Parse(R"js({"number_precision": 3})js"), true);
+    chain.widget->ReadStyle(DvObjectStyleParse(R"js({"number_precision": 3})js"), true);
     EXPECT_TRUE(chain.widget->GetStyleTitle().isEmpty());
     EXPECT_FALSE(chain.widget->GetStyleSmallVal());
     EXPECT_EQ(chain.widget->GetStyleNumberPrecision(), 3);

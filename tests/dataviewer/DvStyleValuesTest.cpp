@@ -10,7 +10,7 @@
 
 namespace {
 
-Json::Value Parse(const char* text) {
+Json::Value ParseStyle(const char* text) {
     Json::Value v;
     EXPECT_TRUE(JsonParseUtf8(text, &v)) << text;
     return v;
@@ -39,7 +39,7 @@ TEST(DvStyleValues, ColourTexts) {
 }
 
 TEST(DvStyleValues, MembersOfTheWrongTypeAreNoValue) {
-    const Json::Value o = Parse(R"js({"i": 3, "r": 4.0, "f": 4.5, "big": 1e20, "neg": -7, "s": "3", "b": true,
+    const Json::Value o = ParseStyle(R"js({"i": 3, "r": 4.0, "f": 4.5, "big": 1e20, "neg": -7, "s": "3", "b": true,
         "n": null, "a": [1], "o": {}, "c": "RGB(0,0,9)", "e": "", "cn": 5})js");
     EXPECT_EQ(DvReadInt(o, "i"), 3);
     EXPECT_EQ(DvReadInt(o, "r"), 4); // a real without fraction
@@ -64,7 +64,7 @@ TEST(DvStyleValues, MembersOfTheWrongTypeAreNoValue) {
 
     // A value that is no object is asked nothing, and nothing throws.
     for (const char* text : {"[1, 2]", "5", "\"RGB(1,2,3)\"", "null"}) {
-        const Json::Value v = Parse(text);
+        const Json::Value v = ParseStyle(text);
         EXPECT_FALSE(DvReadInt(v, "i").has_value()) << text;
         EXPECT_FALSE(DvReadColorList(v, "p").has_value()) << text;
         EXPECT_EQ(DvJsonGetColor(v, "c", 7), COLORREF(7)) << text;
@@ -73,11 +73,11 @@ TEST(DvStyleValues, MembersOfTheWrongTypeAreNoValue) {
 
 TEST(DvStyleValues, ColourLists) {
     const Json::Value o =
-        Parse(R"js({"p": ["RGB(1,2,3)", 5, "red", "RGB(0,0,255)"], "empty": [], "text": "RGB(1,2,3)"})js");
+        ParseStyle(R"js({"p": ["RGB(1,2,3)", 5, "red", "RGB(0,0,255)"], "empty": [], "text": "RGB(1,2,3)"})js");
     EXPECT_EQ(DvReadColorList(o, "p"), (std::vector<COLORREF>{0x030201, 0xFF0000}));
     EXPECT_EQ(DvReadColorList(o, "empty"), std::vector<COLORREF>{});
     EXPECT_FALSE(DvReadColorList(o, "text").has_value());
-    const Json::Value one = Parse(R"js({"p": ["RGB(1,2,3)", 5, "red"]})js");
+    const Json::Value one = ParseStyle(R"js({"p": ["RGB(1,2,3)", 5, "red"]})js");
     EXPECT_EQ(DvReadColorList(one, "p"), (std::vector<COLORREF>{0x030201}));
 }
 
@@ -167,14 +167,14 @@ TEST(DvGlobGraphSett, ReadWithItsResetValues) {
     EXPECT_EQ(sett.borderSize, 1);
 
     // An empty object: the read defaults, not the reset ones.
-    ASSERT_TRUE(sett.Read(Parse("{}")));
+    ASSERT_TRUE(sett.Read(ParseStyle("{}")));
     EXPECT_EQ(sett.borderColor, 0xFFFFFFu);
     EXPECT_EQ(sett.borderSize, 2);
     EXPECT_EQ(sett.color, 0xFFFFFFu);
     EXPECT_EQ(sett.numberPrecision, 5);
     EXPECT_EQ(sett.font, nullptr);
 
-    ASSERT_TRUE(sett.Read(Parse(R"js({"border_color": "RGB(1,0,0)", "border_size": 4, "color": "RGB(0,2,0)",
+    ASSERT_TRUE(sett.Read(ParseStyle(R"js({"border_color": "RGB(1,0,0)", "border_size": 4, "color": "RGB(0,2,0)",
         "background_color": "RGB(0,0,3)", "number_precision": 3, "color_palette": ["RGB(9,9,9)"],
         "font": {"name": "DejaVu Sans", "size": 15, "bold": "bold", "color": "RGB(4,5,6)"}})js")));
     EXPECT_EQ(sett.borderColor, 0x000001u);
@@ -192,7 +192,7 @@ TEST(DvGlobGraphSett, ReadWithItsResetValues) {
     EXPECT_EQ(lf.lfWeight, 700);
 
     // "auto": no font, the automatic size; every member read anew.
-    ASSERT_TRUE(sett.Read(Parse(R"js({"font": "auto", "border_size": "4"})js")));
+    ASSERT_TRUE(sett.Read(ParseStyle(R"js({"font": "auto", "border_size": "4"})js")));
     EXPECT_EQ(sett.font, nullptr);
     EXPECT_EQ(sett.fontSize, -1);
     EXPECT_EQ(sett.borderSize, 2);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kDvTextWidgetsWhite = 0xFFFFFFFF;
 
 // The rows and columns of the picture that hold anything but white.
 struct InkBox {
@@ -19,7 +19,7 @@ InkBox Ink(const QImage& image) {
     InkBox box;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != kWhite) {
+            if (image.pixel(x, y) != kDvTextWidgetsWhite) {
                 box.left = std::min(box.left, x);
                 box.right = std::max(box.right, x);
                 box.top = std::min(box.top, y);

@@ -18,7 +18,7 @@ using k350test::SimK350;
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& text) {
+std::vector<uint8_t> ProtocolBytes(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
@@ -154,7 +154,7 @@ TEST_F(K350Protocol, RepliesAreTakenFromTheBytesReceivedOnly) {
     sim->Script("TXD;", k350test::Serving("BLK:0000000000A1", image));
     std::vector<uint8_t> data;
     ASSERT_TRUE(k350.DownloadBlock("TXD;", data, "Reading data", 10, 80));
-    EXPECT_EQ(data, Bytes(image));
+    EXPECT_EQ(data, ProtocolBytes(image));
 }
 
 TEST_F(K350Protocol, DownloadsOfEmptyShortAndHugeImages) {

@@ -18,7 +18,7 @@ using routetest::RoutePlant;
 
 namespace {
 
-FILETIME At(uint32_t low) {
+FILETIME TimeAt(uint32_t low) {
     FILETIME t;
     t.dwLowDateTime = low;
     return t;
@@ -104,9 +104,9 @@ TEST(K350Tree, TheLastValueTimeIgnoresInactiveMeasurements) {
     K350Point k;
     CK350Meas* vel = PoolMeas(*k.point, "CK350StatMeas_Vel_RMS");
     auto* value = new CK350StaticValue;
-    value->time = At(500);
+    value->time = TimeAt(500);
     vel->values.emplace_back(value);
-    FILETIME t = At(1);
+    FILETIME t = TimeAt(1);
     EXPECT_FALSE(k.machine.GetLastValueTime(t));
     EXPECT_EQ(t.dwLowDateTime, 1u);
     EXPECT_FALSE(k.machine.HasAnyValues());
@@ -114,7 +114,7 @@ TEST(K350Tree, TheLastValueTimeIgnoresInactiveMeasurements) {
     CK350Meas* acc = PoolMeas(*k.point, "CK350StatMeas_Acc_RMS");
     k.point->ActivateMeas(acc);
     auto* later = new CK350StaticValue;
-    later->time = At(900);
+    later->time = TimeAt(900);
     acc->values.emplace_back(later);
     EXPECT_TRUE(k.machine.GetLastValueTime(t));
     EXPECT_EQ(t.dwLowDateTime, 900u);

@@ -17,7 +17,7 @@
 
 namespace {
 
-SYSTEMTIME At(int hour) {
+SYSTEMTIME NoticeAt(int hour) {
     SYSTEMTIME time{};
     time.wYear = 2024;
     time.wMonth = 5;
@@ -31,7 +31,7 @@ TEST(ZemoNotices, NoticesBecomeUnconfirmedNotesOnceEach) {
     routetest::RoutePlant plant(temp.path());
     ASSERT_TRUE(plant.IsOpen());
     CBranch* point = plant.AddPoint(plant.AddMachine(QStringLiteral("Pump")), QStringLiteral("DE"));
-    ASSERT_TRUE(AddAnalyserNotice(point, At(8), QStringLiteral("already there")));
+    ASSERT_TRUE(AddAnalyserNotice(point, NoticeAt(8), QStringLiteral("already there")));
     const QString path = temp.file(QStringLiteral("notes.json"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -58,7 +58,7 @@ TEST(ZemoNotices, NoticesBecomeUnconfirmedNotesOnceEach) {
         EXPECT_EQ(note.type, 3);
         EXPECT_EQ(note.confirmTime, note.time);
     }
-    EXPECT_EQ(notes[1].time, SystemTimeToFileTimeValue(At(9)));
+    EXPECT_EQ(notes[1].time, SystemTimeToFileTimeValue(NoticeAt(9)));
 }
 
 } // namespace

@@ -17,7 +17,7 @@ using namespace onlinetest;
 
 namespace {
 
-const QString kGuid = QStringLiteral("6f0c2a51-7d3e-4b8a-9c1f-2e5d7a9b0c31");
+const QString kKilledWhileSavingGuid = QStringLiteral("6f0c2a51-7d3e-4b8a-9c1f-2e5d7a9b0c31");
 
 class KilledWhileSaving : public QueueFileTest {
 protected:
@@ -26,7 +26,7 @@ protected:
             m_Statics.push_back(AddCell<CDataCellWideband>(QStringLiteral("Static %1").arg(i))->GetId());
         for (int i = 0; i < 20; ++i)
             m_Spectra.push_back(AddCell<CDataCellSpec>(QStringLiteral("Spectrum %1").arg(i))->GetId());
-        m_Point->SetOnlineInstrumentGuid(kGuid);
+        m_Point->SetOnlineInstrumentGuid(kKilledWhileSavingGuid);
         ASSERT_TRUE(m_Point->InsertIntoDb());
         // A stored unit row, which saving must not touch.
         m_Db.reset();
@@ -42,7 +42,7 @@ protected:
     // Starts the probe on the file and waits for its ready line.
     bool Start(QProcess& p, const QString& path) {
         p.setProcessChannelMode(QProcess::SeparateChannels);
-        p.start(QStringLiteral(ORVEX_ONLINE_SAVE_PROBE), {path, kGuid});
+        p.start(QStringLiteral(ORVEX_ONLINE_SAVE_PROBE), {path, kKilledWhileSavingGuid});
         if (!p.waitForStarted(10000))
             return false;
         while (!p.canReadLine()) {

@@ -42,7 +42,7 @@ QByteArray HeaderWith(int32_t count, uint32_t status = 0) {
     return h;
 }
 
-template <typename T> QByteArray Bytes(std::initializer_list<T> values) {
+template <typename T> QByteArray RecordBytes(std::initializer_list<T> values) {
     QByteArray b;
     for (T v : values) {
         char x[sizeof(T)];
@@ -71,7 +71,7 @@ TEST(Records, NewObjectAndValueBlocks) {
     EXPECT_EQ(m.GetDataSize(), 0);
     EXPECT_EQ(m.GetStatus(), 0x2000u);
     // A full block comes back as it went in.
-    const QByteArray full = Block(HeaderWith(2, 0x80), Bytes<float>({1.0f, 2.0f}));
+    const QByteArray full = Block(HeaderWith(2, 0x80), RecordBytes<float>({1.0f, 2.0f}));
     ASSERT_TRUE(m.SetValueBlob(full));
     ASSERT_TRUE(m.GetValueBlob(blob));
     EXPECT_EQ(blob, full);
@@ -83,14 +83,14 @@ TEST(Records, NewObjectAndValueBlocks) {
 
 TEST(Records, InconsistentBlocksAreRefusedWithNothingChanged) {
     CT500ClientMeas m(NamedSetup("M"));
-    const QByteArray good = Block(HeaderWith(1, 0x4), Bytes<double>({2.5}));
+    const QByteArray good = Block(HeaderWith(1, 0x4), RecordBytes<double>({2.5}));
     ASSERT_TRUE(m.SetValueBlob(good));
     const QByteArray bad[] = {
         QByteArray(3, '\0'),                                   // shorter than the header length
-        Block(HeaderWith(1), Bytes<double>({1.0}), 9),         // data size past the end
+        Block(HeaderWith(1), RecordBytes<double>({1.0}), 9),         // data size past the end
         Block(HeaderWith(1), {}).left(100),                    // header past the end
         Block(HeaderWith(1) + QByteArray(1, 'x'), {}),         // a header of 132 bytes
-        Block(HeaderWith(1), Bytes<double>({1.0})).chopped(9), // no data size
+        Block(HeaderWith(1), RecordBytes<double>({1.0})).chopped(9), // no data size
     };
     for (const QByteArray& block : bad) {
         EXPECT_FALSE(m.SetValueBlob(block));
@@ -199,50 +199,50 @@ TEST(Records, DecodersBySizeRule) {
     uint64_t aux = 0;
 
     // Slot 6
-    set(0, Bytes<double>({2.25}));
+    set(0, RecordBytes<double>({2.25}));
     EXPECT_TRUE(m.GetScalar(a) && a == 2.25);
-    set(0, Bytes<float>({FLT_MAX}));
+    set(0, RecordBytes<float>({FLT_MAX}));
     EXPECT_TRUE(m.GetScalar(a) && a == DBL_MAX);
     set(0, QByteArray(1, '\x07'));
     EXPECT_TRUE(m.GetScalar(a) && a == 7.0);
     set(0, QByteArray(3, '\0'));
     EXPECT_FALSE(m.GetScalar(a));
     // Slot 7
-    set(0, Bytes<float>({1.5f, -FLT_MAX}));
+    set(0, RecordBytes<float>({1.5f, -FLT_MAX}));
     EXPECT_TRUE(m.GetValuePair(true, a, b) && a == 1.5 && b == -DBL_MAX);
-    set(0, Bytes<float>({1.5f}));
+    set(0, RecordBytes<float>({1.5f}));
     EXPECT_TRUE(m.GetValuePair(true, a, b) && a == 1.5 && b == DBL_MAX);
-    set(0, Bytes<double>({1.25, 2.5}));
+    set(0, RecordBytes<double>({1.25, 2.5}));
     EXPECT_TRUE(m.GetValuePair(false, a, b) && a == 1.25 && b == 2.5);
-    set(0, Bytes<double>({4.5}));
+    set(0, RecordBytes<double>({4.5}));
     a = b = 0;
     EXPECT_FALSE(m.GetValuePair(false, a, b)); // stored, yet false
     EXPECT_EQ(a, 4.5);
     EXPECT_EQ(b, DBL_MAX);
     EXPECT_FALSE(m.GetValuePair(true, a, b) && false);
     // Slot 8
-    set(0, Bytes<float>({1, 2, 3}));
+    set(0, RecordBytes<float>({1, 2, 3}));
     EXPECT_TRUE(m.GetThreeFloats(f1, f2, f3) && f1 == 1 && f2 == 2 && f3 == 3);
     // Slot 9: N > 2 and 12N
-    set(3, Bytes<float>({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    set(3, RecordBytes<float>({1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_TRUE(m.GetThreeFloatArrays(va, vb, vc, n) && n == 3);
     EXPECT_EQ(vb, (std::vector<float>{4, 5, 6}));
     EXPECT_EQ(vc, (std::vector<float>{7, 8, 9}));
-    set(2, Bytes<float>({1, 2, 3, 4, 5, 6}));
+    set(2, RecordBytes<float>({1, 2, 3, 4, 5, 6}));
     EXPECT_FALSE(m.GetThreeFloatArrays(va, vb, vc, n));
     // Slot 10
-    set(0, Bytes<float>({FLT_MIN, 2}));
+    set(0, RecordBytes<float>({FLT_MIN, 2}));
     EXPECT_TRUE(m.GetWidenedPair(a, b) && a == DBL_MIN && b == 2);
-    set(0, Bytes<double>({3, 4}));
+    set(0, RecordBytes<double>({3, 4}));
     EXPECT_TRUE(m.GetWidenedPair(a, b) && a == 3 && b == 4);
     // Slot 11: N > 1 and 5N
-    set(2, Bytes<float>({1, 2}) + QByteArray("\x05\x06", 2));
+    set(2, RecordBytes<float>({1, 2}) + QByteArray("\x05\x06", 2));
     EXPECT_TRUE(m.GetFloatsAndBytes(va, bytes, n) && n == 2);
     EXPECT_EQ(bytes, (std::vector<uint8_t>{5, 6}));
-    set(1, Bytes<float>({1}) + QByteArray(1, '\x05'));
+    set(1, RecordBytes<float>({1}) + QByteArray(1, '\x05'));
     EXPECT_FALSE(m.GetFloatsAndBytes(va, bytes, n));
     // Slot 12: N > 1 and 9N
-    set(2, QByteArray(1, '\x01') + Bytes<double>({1.5}) + QByteArray(1, '\x02') + Bytes<double>({2.5}));
+    set(2, QByteArray(1, '\x01') + RecordBytes<double>({1.5}) + QByteArray(1, '\x02') + RecordBytes<double>({2.5}));
     EXPECT_TRUE(m.GetByteDoublePairs(da, bytes, n) && n == 2);
     EXPECT_EQ(da, (std::vector<double>{1.5, 2.5}));
     EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2}));
@@ -259,7 +259,7 @@ TEST(Records, DecodersBySizeRule) {
     for (const Channels& c : channels) {
         QByteArray data;
         for (int i = 0; i < 2 * c.words; ++i)
-            data += Bytes<float>({float(i + 1)});
+            data += RecordBytes<float>({float(i + 1)});
         QByteArray h = HeaderWith(2);
         qToLittleEndian<uint64_t>(0x1122334455667788ull, h.data() + 73);
         ASSERT_TRUE(m.SetValueBlob(Block(h, data)));
@@ -274,39 +274,39 @@ TEST(Records, DecodersBySizeRule) {
     set(2, {});
     EXPECT_FALSE(m.GetFloatChannels(va, vb, vc, vd, n, aux));
     // Slot 14: 4(N + 3)
-    set(2, Bytes<float>({9, 8, 0, 1, 2}));
+    set(2, RecordBytes<float>({9, 8, 0, 1, 2}));
     EXPECT_TRUE(m.GetTwoFloatsAndArray(f1, f2, va, n) && f1 == 9 && f2 == 8 && n == 2);
     EXPECT_EQ(va, (std::vector<float>{1, 2}));
     // Slot 15: 8N plain, at least 16N complex
-    set(2, Bytes<double>({1, 2}));
+    set(2, RecordBytes<double>({1, 2}));
     EXPECT_TRUE(m.GetDoubleArray(da, n, flag) && n == 2 && flag == 0 && da.size() == 2u);
-    set(2, Bytes<double>({1, 2, 3, 4}));
+    set(2, RecordBytes<double>({1, 2, 3, 4}));
     EXPECT_TRUE(m.GetDoubleArray(da, n, flag) && n == 2 && flag == 1);
     EXPECT_EQ(da, (std::vector<double>{1, 2, 3, 4}));
-    set(2, Bytes<double>({1, 2, 3}));
+    set(2, RecordBytes<double>({1, 2, 3}));
     EXPECT_FALSE(m.GetDoubleArray(da, n, flag));
     // Slot 16: 9N
-    set(2, Bytes<float>({1, 2, 3, 4}) + QByteArray("\x07\x08", 2));
+    set(2, RecordBytes<float>({1, 2, 3, 4}) + QByteArray("\x07\x08", 2));
     EXPECT_TRUE(m.GetTwoFloatArraysAndBytes(va, vb, bytes, n) && n == 2);
     EXPECT_EQ(vb, (std::vector<float>{3, 4}));
     EXPECT_EQ(bytes, (std::vector<uint8_t>{7, 8}));
     // Slot 17: 18N
-    set(1, QByteArray(1, '\x03') + Bytes<double>({1.5}) + QByteArray(1, '\x04') + Bytes<double>({2.5}));
+    set(1, QByteArray(1, '\x03') + RecordBytes<double>({1.5}) + QByteArray(1, '\x04') + RecordBytes<double>({2.5}));
     EXPECT_TRUE(m.GetTwoByteDoubleSeries(da, db, bytes, n) && n == 1);
     EXPECT_EQ(da, std::vector<double>{1.5});
     EXPECT_EQ(db, std::vector<double>{2.5});
     EXPECT_EQ(bytes, std::vector<uint8_t>{3});
     // Slot 18: 8N, 16N
-    set(1, Bytes<float>({1, 2, 3, 4}));
+    set(1, RecordBytes<float>({1, 2, 3, 4}));
     va.clear(), vb.clear(), vc.clear(), vd.clear();
     EXPECT_TRUE(m.GetFloatQuad(va, vb, vc, vd, n) && n == 1);
     EXPECT_EQ(vb, std::vector<float>{3});
     EXPECT_EQ(vc, std::vector<float>{4});
     EXPECT_EQ(vd, std::vector<float>{2});
-    set(1, Bytes<float>({1, 2, 3}));
+    set(1, RecordBytes<float>({1, 2, 3}));
     EXPECT_FALSE(m.GetFloatQuad(va, vb, vc, vd, n));
     // Slot 19: at least 16N
-    set(1, Bytes<double>({1, 2, 3}));
+    set(1, RecordBytes<double>({1, 2, 3}));
     EXPECT_TRUE(m.GetDoublePairs(da, n) && n == 1);
     EXPECT_EQ(da, (std::vector<double>{1, 2}));
     // Slot 20: 16N

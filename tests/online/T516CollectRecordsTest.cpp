@@ -20,7 +20,7 @@ namespace {
 
 using namespace unittest;
 
-uint64_t Ticks(double seconds) {
+uint64_t RecordTicks(double seconds) {
     SYSTEMTIME st{};
     st.wYear = 2024;
     st.wMonth = 3;
@@ -28,9 +28,9 @@ uint64_t Ticks(double seconds) {
     return MsToFileTime(SystemTimeToMs(st) + seconds * 1000.0);
 }
 
-QByteArray Result(uint32_t status, const QByteArray& data, int32_t count, float aux1 = 0) {
+QByteArray T516CollectRecordsResult(uint32_t status, const QByteArray& data, int32_t count, float aux1 = 0) {
     QByteArray block = ValueBlock(int32_t(status), data);
-    qToLittleEndian<uint64_t>(Ticks(10), block.data() + 4 + 12);
+    qToLittleEndian<uint64_t>(RecordTicks(10), block.data() + 4 + 12);
     qToLittleEndian<float>(aux1, block.data() + 4 + 65);
     qToLittleEndian<int32_t>(count, block.data() + 4 + 53);
     return block;
@@ -42,7 +42,7 @@ QByteArray WithSpeed(QByteArray block, double hz) {
     return block;
 }
 
-template <typename T> QByteArray Bytes(std::initializer_list<T> values) {
+template <typename T> QByteArray T516CollectRecordsBytes(std::initializer_list<T> values) {
     QByteArray out;
     for (T v : values) {
         char b[sizeof(T)];
@@ -52,7 +52,7 @@ template <typename T> QByteArray Bytes(std::initializer_list<T> values) {
     return out;
 }
 
-QByteArray Item(const QByteArray& name, const QByteArray& result) {
+QByteArray T516CollectRecordsItem(const QByteArray& name, const QByteArray& result) {
     QByteArray item(4, '\0');
     qToLittleEndian<int32_t>(int32_t(128 + result.size()), item.data());
     return item + Field(name, 128) + result;
@@ -91,7 +91,7 @@ protected:
         entry->valueCell = cell;
         unit->Assignments().push_back(std::move(entry));
         sim.With([&](sim::State& s) {
-            s.queue = {Item("M", result)};
+            s.queue = {T516CollectRecordsItem("M", result)};
             return 0;
         });
         EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
@@ -164,7 +164,7 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
         cell.GetMeasPoint()->SetSpeedFactor(1);
     };
     const std::vector<Case> cases = {
-        {"a speed cell times its ratio", 6, Result(0, Bytes<double>({12.0}), 1),
+        {"a speed cell times its ratio", 6, T516CollectRecordsResult(0, T516CollectRecordsBytes<double>({12.0}), 1),
          [&](const Stored& s) {
              EXPECT_EQ(ratio, 2.0);
              ASSERT_EQ(s.values.size(), 1u);
@@ -172,19 +172,19 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
              EXPECT_EQ(s.values[0].instrType, 7);
          },
          geared},
-        {"a spectrum at the cell's speed", 7, WithSpeed(Result(0, Bytes<float>({1, 2}), 2), 10),
+        {"a spectrum at the cell's speed", 7, WithSpeed(T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({1, 2}), 2), 10),
          [](const Stored& s) {
              ASSERT_EQ(s.headers.size(), 1u);
              EXPECT_EQ(testsupport::Unpacked(s.headers[0].Speed), 20.0);
          },
          geared},
-        {"an order spectrum at the result's speed", 29, WithSpeed(Result(0, Bytes<float>({1, 2}), 2), 10),
+        {"an order spectrum at the result's speed", 29, WithSpeed(T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({1, 2}), 2), 10),
          [](const Stored& s) {
              ASSERT_EQ(s.headers.size(), 1u);
              EXPECT_EQ(testsupport::Unpacked(s.headers[0].Speed), 10.0);
          },
          geared},
-        {"amplitude and phase without a phase", 14, Result(0, Bytes<float>({3.5f}), 1),
+        {"amplitude and phase without a phase", 14, T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({3.5f}), 1),
          [](const Stored& s) {
              ASSERT_EQ(s.values.size(), 1u);
              EXPECT_EQ(GetMeasValueType(s.values[0]), 2);
@@ -193,7 +193,7 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
              EXPECT_NE(s.values[0].flags & MEAS_FLAG_INVALID, 0);
          }},
         {"amplitude and a phase of the largest float, raw speed", 14,
-         WithSpeed(Result(0, Bytes<float>({3.5f, FLT_MAX}), 1), 10),
+         WithSpeed(T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({3.5f, FLT_MAX}), 1), 10),
          [](const Stored& s) {
              ASSERT_EQ(s.values.size(), 1u);
              EXPECT_EQ(s.values[0].value2, 0.0);
@@ -201,7 +201,7 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
              EXPECT_EQ(s.values[0].speed, 10.0);
          },
          geared},
-        {"amplitude and phase at the cell's speed", 34, WithSpeed(Result(0, Bytes<float>({3.5f, 90}), 1), 10),
+        {"amplitude and phase at the cell's speed", 34, WithSpeed(T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({3.5f, 90}), 1), 10),
          [](const Stored& s) {
              ASSERT_EQ(s.values.size(), 1u);
              EXPECT_EQ(s.values[0].value1, 3.5);
@@ -210,26 +210,26 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
              EXPECT_EQ(s.values[0].speed, 20.0);
          },
          geared},
-        {"a spectrum without limits", 7, Result(0, Bytes<float>({1, 2, 3, 4}), 4),
+        {"a spectrum without limits", 7, T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({1, 2, 3, 4}), 4),
          [](const Stored& s) {
              ASSERT_EQ(s.headers.size(), 1u);
-             EXPECT_EQ(s.headers[0].Time, Ticks(10));
+             EXPECT_EQ(s.headers[0].Time, RecordTicks(10));
              EXPECT_EQ(s.headers[0].ItemCount, 4);
              EXPECT_EQ(testsupport::Unpacked(s.headers[0].MaxSeverityId), -1);
              EXPECT_EQ(s.headers[0].Instrument, 7);
              EXPECT_EQ(s.data[0].size(), 4u * 5u);
          }},
-        {"a spectrum with phase, phase not kept", 7, Result(0, Bytes<float>({1, 2, 90, 180}), 2),
+        {"a spectrum with phase, phase not kept", 7, T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({1, 2, 90, 180}), 2),
          [](const Stored& s) {
              ASSERT_EQ(s.headers.size(), 1u);
              EXPECT_EQ(s.data[0].size(), 2u * 5u);
          }},
-        {"a full spectrum keeps its phase", 50, Result(0, Bytes<float>({1, 2, 90, 180}), 2),
+        {"a full spectrum keeps its phase", 50, T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({1, 2, 90, 180}), 2),
          [](const Stored& s) {
              ASSERT_EQ(s.headers.size(), 1u);
              EXPECT_EQ(s.data[0].size(), 2u * 9u);
          }},
-        {"a time waveform", 9, Result(0, Bytes<float>({1, 2, 3}) + QByteArray("\x01\x00\x01", 3), 3, 0.75f),
+        {"a time waveform", 9, T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({1, 2, 3}) + QByteArray("\x01\x00\x01", 3), 3, 0.75f),
          [](const Stored& s) {
              ASSERT_EQ(s.headers.size(), 1u);
              EXPECT_EQ(s.headers[0].DC_A, 0.75f);
@@ -238,9 +238,9 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
              EXPECT_EQ(s.data[0][4], 1);
              EXPECT_EQ(s.data[0][9], 0);
          }},
-        {"an order analysis of no amplitudes", 13, Result(0, Bytes<float>({FLT_MAX, FLT_MAX, 0, 0}), 2),
+        {"an order analysis of no amplitudes", 13, T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({FLT_MAX, FLT_MAX, 0, 0}), 2),
          [](const Stored& s) { EXPECT_TRUE(s.headers.empty()); }},
-        {"a fault-source block", 23, Result(0, faultSource, 1),
+        {"a fault-source block", 23, T516CollectRecordsResult(0, faultSource, 1),
          [](const Stored& s) {
              ASSERT_EQ(s.headers.size(), 1u);
              ASSERT_GE(s.data[0].size(), 164u);
@@ -253,7 +253,7 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
              EXPECT_EQ(at124, 0.2);
          }},
         {"a frequency response without the point's sensors", 22,
-         Result(0, Bytes<float>({1, 2, 3, 10, 20, 30, 0.5f, 0.6f, 0.7f}), 3),
+         T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({1, 2, 3, 10, 20, 30, 0.5f, 0.6f, 0.7f}), 3),
          [](const Stored& s) {
              ASSERT_EQ(s.headers.size(), 1u);
              EXPECT_EQ(s.headers[0].ItemCount, 3);
@@ -266,11 +266,11 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
              EXPECT_EQ(std::memcmp(&first, &kUndefinedUnit, sizeof first), 0);
              EXPECT_EQ(std::memcmp(&second, &kUndefinedUnit, sizeof second), 0);
          }},
-        {"a density record", 35, Result(0, densityChunk, 1),
+        {"a density record", 35, T516CollectRecordsResult(0, densityChunk, 1),
          [&](const Stored& s) {
              ASSERT_EQ(s.headers.size(), 1u);
              EXPECT_EQ(s.headers[0].Instrument, 7);
-             EXPECT_EQ(s.headers[0].Time, Ticks(10));
+             EXPECT_EQ(s.headers[0].Time, RecordTicks(10));
          }},
     };
     for (const Case& k : cases) {
@@ -284,10 +284,10 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
 }
 
 TEST_F(T516CollectRecords, FailedAndUnknownKindsAreLogged) {
-    SaveOne(13, Result(0, Bytes<float>({FLT_MAX, FLT_MAX, 0, 0}), 2));
+    SaveOne(13, T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({FLT_MAX, FLT_MAX, 0, 0}), 2));
     EXPECT_TRUE(m_Sink.Messages().contains(QStringLiteral("ErrSaving 1 dyn values")));
     m_Sink.Clear();
-    SaveOne(3, Result(0, Bytes<double>({1.0}), 1));
+    SaveOne(3, T516CollectRecordsResult(0, T516CollectRecordsBytes<double>({1.0}), 1));
     EXPECT_TRUE(m_Sink.Messages().contains(QStringLiteral("Saving C3 not implemented(3)")))
         << m_Sink.Messages().join('\n').toStdString();
 }
@@ -323,9 +323,9 @@ TEST_F(T516CollectRecords, ValuesWithoutTheUnitsSpeedTakeTheirMachinesSpeed) {
     }
     // Alternating, in one queue element: the speed of the first cell must not stick.
     for (int i = 0; i < 4; ++i) {
-        QByteArray result = Result(0, Bytes<double>({1.0 + i}), 1);
-        qToLittleEndian<uint64_t>(Ticks(10 + i), result.data() + 4 + 12);
-        block += Item("M" + QByteArray::number(i % 2), result);
+        QByteArray result = T516CollectRecordsResult(0, T516CollectRecordsBytes<double>({1.0 + i}), 1);
+        qToLittleEndian<uint64_t>(RecordTicks(10 + i), result.data() + 4 + 12);
+        block += T516CollectRecordsItem("M" + QByteArray::number(i % 2), result);
     }
     sim.With([&](sim::State& s) {
         s.queue = {block};
@@ -380,7 +380,7 @@ TEST_F(T516CollectRecords, DataStepAndKindFromTheDefinition) {
         double step;
         int32_t kind; // header offset 64; -1 not looked at
     };
-    const QByteArray wave = Result(0, Bytes<float>({1, 2}) + QByteArray("\0\0", 2), 2);
+    const QByteArray wave = T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({1, 2}) + QByteArray("\0\0", 2), 2);
     const std::vector<Case> cases = {
         // 5120 samples a second given, whatever the band: 1/5120 s, stored in ms.
         {"a waveform at its given rate", 9, wave,
@@ -388,20 +388,20 @@ TEST_F(T516CollectRecords, DataStepAndKindFromTheDefinition) {
              Define(d, 2, {{84, 5120.f}, {88, 1000.f}}, {});
          },
          1000.0 / 5120, -1},
-        {"a spectrum of 1000 Hz in 400 lines, window of kind 1", 7, Result(0, Bytes<float>({1, 2}), 2),
+        {"a spectrum of 1000 Hz in 400 lines, window of kind 1", 7, T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({1, 2}), 2),
          [&](k220::MeasDefinition& d) {
              Define(d, 4, {{24, 1000.f}}, {{spectrum->lines.offset, 400}});
              window(d, spectrum->window.offset, 1);
          },
          2.5, 1},
-        {"a spectrum with a window of another kind", 7, Result(0, Bytes<float>({1, 2}), 2),
+        {"a spectrum with a window of another kind", 7, T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({1, 2}), 2),
          [&](k220::MeasDefinition& d) {
              Define(d, 4, {{24, 1000.f}}, {{spectrum->lines.offset, 400}});
              window(d, spectrum->window.offset, 3);
          },
          2.5, 2},
         // An order spectrum of 10 orders in 100 lines at 25 Hz: 0.1 order a line, 2.5 Hz.
-        {"an order spectrum at 25 Hz", 29, WithSpeed(Result(0, Bytes<float>({1, 2}), 2), 25),
+        {"an order spectrum at 25 Hz", 29, WithSpeed(T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({1, 2}), 2), 25),
          [&](k220::MeasDefinition& d) {
              Define(d, 29, {{68, 10.f}}, {{orders->lines.offset, 100}});
          },
@@ -441,7 +441,7 @@ protected:
 TEST_F(T516CollectGraded, OctaveRecordsCarryTheirCentresAndGrade) {
     // Third octaves of the full range, A weighting (2); the overall levels 70.5 and 68.25.
     const auto define = [](k220::MeasDefinition& d) { Define(d, 19, {}, {{24, 1}, {28, 0}, {32, 2}}); };
-    const QByteArray result = Result(0, Bytes<float>({70.5f, 68.25f, 0, 1, 5, 3}), 3);
+    const QByteArray result = T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({70.5f, 68.25f, 0, 1, 5, 3}), 3);
     for (const bool limited : {false, true}) {
         SCOPED_TRACE(limited);
         const Stored s = SaveOne(
@@ -477,7 +477,7 @@ TEST_F(T516CollectGraded, OctaveRecordsCarryTheirCentresAndGrade) {
 // The entry of order 1 lies between the cell's order limits of that order: grade 2.
 TEST_F(T516CollectGraded, OrderRecordsAreGradedByTheirOrderLimits) {
     // Amplitudes 1 (order 0.5) and 3 (order 1), phases 0.
-    const QByteArray result = Result(0, Bytes<float>({1, 3, 0, 0}), 2);
+    const QByteArray result = T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({1, 3, 0, 0}), 2);
     for (const bool limited : {false, true}) {
         SCOPED_TRACE(limited);
         const Stored s = SaveOne(13, result, [&](CDataCell& cell) {
@@ -514,7 +514,7 @@ TEST_F(T516CollectRecords, FrequencyResponseUnitsNeedBothChannelSensors) {
         {"only the first", true, false, kUndefinedUnit, kUndefinedUnit},
         {"only the second", false, true, kUndefinedUnit, kUndefinedUnit},
     };
-    const QByteArray result = Result(0, Bytes<float>({1, 2, 3, 10, 20, 30, 0.5f, 0.6f, 0.7f}), 3);
+    const QByteArray result = T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({1, 2, 3, 10, 20, 30, 0.5f, 0.6f, 0.7f}), 3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto* root = dynamic_cast<CBranch*>(m_File.db->GetTreeRoot());
@@ -565,7 +565,7 @@ TEST_F(T516CollectRecords, SpectrumPhaseKeptByTypeAndSetting) {
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("SaveSpecPhase %1, type %2").arg(c.setting).arg(c.type).toStdString());
         g_UserGlobalSettings.SaveSpecPhase = c.setting;
-        const Stored s = SaveOne(c.type, Result(0, Bytes<float>({1, 2, 90, 270}), 2));
+        const Stored s = SaveOne(c.type, T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({1, 2, 90, 270}), 2));
         ASSERT_EQ(s.headers.size(), 1u) << m_Sink.Messages().join('\n').toStdString();
         ASSERT_EQ(s.data[0].size(), 2 * c.sampleBytes);
         if (c.sampleBytes == 9) {
@@ -587,7 +587,7 @@ TEST_F(T516CollectRecords, TimeWaveformScaledToTheCellsUnit) {
     const k220::MeasDefinitionLayout* layout = k220::GetMeasDefinitionLayout(2);
     ASSERT_TRUE(layout && layout->unit.present());
     k220::PhysicalUnit cellUnit{}, setupUnit{};
-    const QByteArray wave = Result(0, Bytes<float>({1, 2}) + QByteArray("\1\0", 2), 2, 0.75f);
+    const QByteArray wave = T516CollectRecordsResult(0, T516CollectRecordsBytes<float>({1, 2}) + QByteArray("\1\0", 2), 2, 0.75f);
     const Stored s = SaveOne(
         9, wave,
         [&](CDataCell& cell) {

@@ -15,7 +15,7 @@ namespace {
 using namespace unittest;
 
 // 2024-03-01 00:00 local plus seconds, as FILETIME ticks.
-uint64_t Ticks(double seconds) {
+uint64_t T516CollectTicks(double seconds) {
     SYSTEMTIME st{};
     st.wYear = 2024;
     st.wMonth = 3;
@@ -24,9 +24,9 @@ uint64_t Ticks(double seconds) {
 }
 
 // A value block of the unit: status, local and UTC time and the element count.
-QByteArray Result(uint32_t status, double seconds, const QByteArray& data, int32_t count = 1) {
+QByteArray CollectResult(uint32_t status, double seconds, const QByteArray& data, int32_t count = 1) {
     QByteArray block = ValueBlock(int32_t(status), data);
-    qToLittleEndian<uint64_t>(Ticks(seconds), block.data() + 4 + 12);
+    qToLittleEndian<uint64_t>(T516CollectTicks(seconds), block.data() + 4 + 12);
     qToLittleEndian<int32_t>(count, block.data() + 4 + 53);
     return block;
 }
@@ -38,7 +38,7 @@ QByteArray F64(double v) {
 }
 
 // One queue item: length, the 128-byte name and the result.
-QByteArray Item(const QByteArray& name, const QByteArray& result) {
+QByteArray T516CollectItem(const QByteArray& name, const QByteArray& result) {
     QByteArray item(4, '\0');
     qToLittleEndian<int32_t>(int32_t(128 + result.size()), item.data());
     return item + Field(name, 128) + result;
@@ -101,9 +101,9 @@ TEST_F(T516Collect, AnEmptyQueueAsksForNoData) {
 }
 
 TEST_F(T516Collect, StaticValuesAreStoredAndThePassAcknowledged) {
-    Queue({Item("Overall", Result(0, 10, F64(1.5))), Item("Nope", Result(0, 11, F64(9.0))),
-           Item("Overall", Result(0, 20, F64(2.5))), Item("Overall", Result(0x2000, 30, F64(7.0))),
-           Item("Overall", Result(0x04, 40, F64(8.0)))});
+    Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5))), T516CollectItem("Nope", CollectResult(0, 11, F64(9.0))),
+           T516CollectItem("Overall", CollectResult(0, 20, F64(2.5))), T516CollectItem("Overall", CollectResult(0x2000, 30, F64(7.0))),
+           T516CollectItem("Overall", CollectResult(0x04, 40, F64(8.0)))});
     // The collector keeps a transaction open; what the unit drops must be in the file already.
     ASSERT_TRUE(Db()->BeginTransaction());
     EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
@@ -135,9 +135,9 @@ TEST_F(T516Collect, AMalformedBlockEndsTheItemsAndAcknowledgesThoseRead) {
         QString line;
         int32_t acked;
     };
-    const QByteArray good = Item("Overall", Result(0, 10, F64(1.5)));
+    const QByteArray good = T516CollectItem("Overall", CollectResult(0, 10, F64(1.5)));
     const int size = int(good.size());
-    QByteArray pastEnd = Item("Overall", Result(0, 20, F64(2.5)));
+    QByteArray pastEnd = T516CollectItem("Overall", CollectResult(0, 20, F64(2.5)));
     pastEnd.chop(3);
     const std::vector<Case> cases = {
         {"the last item runs past the end", pastEnd,
@@ -172,7 +172,7 @@ TEST_F(T516Collect, AMalformedBlockEndsTheItemsAndAcknowledgesThoseRead) {
 }
 
 TEST_F(T516Collect, FailedRequestsAcknowledgeNothing) {
-    Queue({Item("Overall", Result(0, 10, F64(1.5)))});
+    Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5)))});
     // The measuring engine is not running: true, the items stay.
     sim.With([](sim::State& s) { return s.status[29] = 6; });
     EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
@@ -185,7 +185,7 @@ TEST_F(T516Collect, FailedRequestsAcknowledgeNothing) {
     EXPECT_EQ(Acks(), std::vector<int32_t>{1});
 
     // Both channels fail: false, the new item stays.
-    Queue({Item("Overall", Result(0, 20, F64(2.5)))});
+    Queue({T516CollectItem("Overall", CollectResult(0, 20, F64(2.5)))});
     sim.With([](sim::State& s) { return s.packetError[1] = true; });
     m_Sink.Clear();
     EXPECT_FALSE(unit->SaveData(nullptr, nullptr));
@@ -201,7 +201,7 @@ TEST_F(T516Collect, ItemsStayInTheUnitWhenTheScriptCannotBeBuilt) {
     DefinitionFields f;
     f.netId = sim.Address();
     CT516_Unit lost(Definition(f), &closed);
-    Queue({Item("Overall", Result(0, 10, F64(1.5)))});
+    Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5)))});
     EXPECT_FALSE(lost.SaveData(nullptr, nullptr));
     EXPECT_TRUE(Logged(QStringLiteral("Data kept")));
     EXPECT_EQ(CountRequests(29), 0);
@@ -216,7 +216,7 @@ TEST_F(T516Collect, ItemsStayInTheUnitWhenTheScriptCannotBeBuilt) {
 }
 
 TEST_F(T516Collect, AStopBeforeTheItemsAcknowledgesNothing) {
-    Queue({Item("Overall", Result(0, 10, F64(1.5)))});
+    Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5)))});
     std::atomic<int> stop{1};
     // The flag is read before the first pass: the call ends at once.
     EXPECT_TRUE(unit->SaveData(&stop, nullptr));
@@ -238,7 +238,7 @@ TEST_F(T516Collect, AConnectionLostInAnyFrameLosesNoItem) {
         for (int i = 0; i < 3; ++i) {
             second += 1;
             expected.push_back(second);
-            Queue({Item("Overall", Result(0, second, F64(second)))});
+            Queue({T516CollectItem("Overall", CollectResult(0, second, F64(second)))});
         }
         sim.SetFault({.frame = sim::FrameFault::CloseAfter, .command = k.command, .param = 6});
         unit->SaveData(nullptr, nullptr);
@@ -254,7 +254,7 @@ TEST_F(T516Collect, AConnectionLostInAnyFrameLosesNoItem) {
 }
 
 TEST_F(T516Collect, AStopAmongTheItemsEndsTheCallUnacknowledged) {
-    Queue({Item("Overall", Result(0, 10, F64(1.5))), Item("Overall", Result(0, 20, F64(2.5)))});
+    Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5))), T516CollectItem("Overall", CollectResult(0, 20, F64(2.5)))});
     std::atomic<int> stop{0};
     QStringList progress;
     // The progress of the first item asks for the stop.
@@ -296,7 +296,7 @@ public:
 };
 
 TEST_F(T516Collect, ADatabaseNotReadyAtTheEndOfAPassKeepsTheItems) {
-    Queue({Item("Overall", Result(0, 10, F64(1.5)))});
+    Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5)))});
     const int32_t id = overall->GetId();
     overall = nullptr;
     unit.reset();

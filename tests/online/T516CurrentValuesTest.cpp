@@ -31,9 +31,9 @@ using namespace unittest;
 
 namespace {
 
-const QString kGuid = QStringLiteral("0A1B2C3D-0000-0000-0000-000000000001");
+const QString kT516CurrentValuesGuid = QStringLiteral("0A1B2C3D-0000-0000-0000-000000000001");
 
-QByteArray F64(double v) {
+QByteArray T516CurrentValuesF64(double v) {
     QByteArray bytes(8, '\0');
     qToLittleEndian<double>(v, bytes.data());
     return bytes;
@@ -50,7 +50,7 @@ QByteArray F32s(std::initializer_list<float> values) {
 }
 
 // A value block with the element count and a speed in Hz.
-QByteArray Result(uint32_t status, const QByteArray& data, int32_t count = 1, double speedHz = 0) {
+QByteArray T516CurrentValuesResult(uint32_t status, const QByteArray& data, int32_t count = 1, double speedHz = 0) {
     QByteArray block = ValueBlock(int32_t(status), data);
     qToLittleEndian<int32_t>(count, block.data() + 4 + 53);
     qToLittleEndian<double>(speedHz, block.data() + 4 + 41);
@@ -109,7 +109,7 @@ protected:
                                                         QStringLiteral("200"), GetCfgIniPath()));
         ASSERT_EQ(g_UserGlobalSettings.GetOnlineRefreshMsec(), 200);
         RegisterOnlineUnitTypes();
-        m_File.point->SetOnlineInstrumentGuid(kGuid);
+        m_File.point->SetOnlineInstrumentGuid(kT516CurrentValuesGuid);
         ASSERT_TRUE(m_File.point->InsertIntoDb());
     }
     void TearDown() override {
@@ -137,7 +137,7 @@ protected:
         m_File.db.reset();
         m_File.Tool(QStringLiteral("INSERT INTO Tbl_OnlineUnits(Params) VALUES('%1');").arg(definition));
         Reopen(m_File);
-        m_Unit = dynamic_cast<CT516_Unit*>(m_File.db->FindOnlineUnit(kGuid));
+        m_Unit = dynamic_cast<CT516_Unit*>(m_File.db->FindOnlineUnit(kT516CurrentValuesGuid));
         ASSERT_NE(m_Unit, nullptr);
     }
     CDataCell* Find(const QString& name) { return m_File.db->FindCell(m_Ids.at(name)); }
@@ -183,12 +183,12 @@ TEST_F(T516Current, StatusWordsAndScalarValuesPublished) {
     Cell(14, QStringLiteral("Other"));
     Cell(7, QStringLiteral("Spectrum"));
     Register();
-    Values({{"Overall", Result(0, F64(4.25))},
-            {"Bit13", Result(0x2000, F64(1.0))},
-            {"Icp", Result(0x20000, F64(3.5))},
-            {"Other", Result(0x40, F32s({2.0f, 1.0f}))},
-            {"Scalar40", Result(0x40, F64(2.0))},
-            {"Spectrum", Result(0, F32s({1, 2, 3}), 3)}});
+    Values({{"Overall", T516CurrentValuesResult(0, T516CurrentValuesF64(4.25))},
+            {"Bit13", T516CurrentValuesResult(0x2000, T516CurrentValuesF64(1.0))},
+            {"Icp", T516CurrentValuesResult(0x20000, T516CurrentValuesF64(3.5))},
+            {"Other", T516CurrentValuesResult(0x40, F32s({2.0f, 1.0f}))},
+            {"Scalar40", T516CurrentValuesResult(0x40, T516CurrentValuesF64(2.0))},
+            {"Spectrum", T516CurrentValuesResult(0, F32s({1, 2, 3}), 3)}});
     // "Missing" has no result and is not listed.
     ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
     CDataCell* overall = Find(QStringLiteral("Overall"));
@@ -235,7 +235,7 @@ TEST_F(T516Current, BeforeTheListIsKnownEveryNameIsRequested) {
     Cell(1, QStringLiteral("Overall"));
     Cell(1, QStringLiteral("Unlisted"));
     Register();
-    Values({{"Overall", Result(0, F64(1.0))}});
+    Values({{"Overall", T516CurrentValuesResult(0, T516CurrentValuesF64(1.0))}});
     // The list cannot be read: the names stay unknown.
     sim.With([](sim::State& s) { return s.status[17] = 1; });
     ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
@@ -256,10 +256,10 @@ TEST_F(T516Current, RecordsOfWaitedForCellsAndPairValues) {
     QByteArray wave = F32s({3, -1, 2});
     wave.append("\x01\x00\x02", 3);
     // Orders: amplitudes 1, FLT_MAX, 2 and phases 370, 0, FLT_MAX.
-    Values({{"Spectrum", Result(0, F32s({1, 4, 2, 90, -90, 400}), 3, 25)},
-            {"Orders", Result(0, F32s({1, FLT_MAX, 2, 370, 0, FLT_MAX}), 3, 25)},
-            {"AmpPhase", Result(0, F32s({6.5}), 1, 25)},
-            {"Wave", Result(0, wave, 3, 25)}});
+    Values({{"Spectrum", T516CurrentValuesResult(0, F32s({1, 4, 2, 90, -90, 400}), 3, 25)},
+            {"Orders", T516CurrentValuesResult(0, F32s({1, FLT_MAX, 2, 370, 0, FLT_MAX}), 3, 25)},
+            {"AmpPhase", T516CurrentValuesResult(0, F32s({6.5}), 1, 25)},
+            {"Wave", T516CurrentValuesResult(0, wave, 3, 25)}});
     ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
     ASSERT_TRUE(WaitFor([&] { return m_Unit->IsConnected(); }));
 
@@ -360,7 +360,7 @@ TEST_F(T516Current, WaitersAreCalledWithoutTheUnitLock) {
     Cell(7, QStringLiteral("Spectrum"));
     Cell(7, QStringLiteral("Unlisted"));
     Register();
-    Values({{"Spectrum", Result(0, F32s({1, 4, 2, 90, -90, 400}), 3, 25)}});
+    Values({{"Spectrum", T516CurrentValuesResult(0, F32s({1, 4, 2, 90, -90, 400}), 3, 25)}});
     ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
     ASSERT_TRUE(WaitFor([&] { return m_Unit->IsConnected(); }));
     for (const char* name : {"Spectrum", "Unlisted"}) {
@@ -411,7 +411,7 @@ Seen WaitForRecord(CDataCell* cell) {
 // with two channels.
 TEST_F(T516Current, AT600UnitPublishesScalarsAndOrbits) {
     CBranch* xy = AddBranch(*m_File.db, m_File.machine, BRANCH_POINT_2D, QStringLiteral("XY"));
-    xy->SetOnlineInstrumentGuid(kGuid);
+    xy->SetOnlineInstrumentGuid(kT516CurrentValuesGuid);
     std::array<ChannelSensorRec, kChannelSensorCount> block{};
     ASSERT_TRUE(xy->GetChannelSensors(block.data(), false));
     for (uint32_t i = 0; i < 2; ++i) {
@@ -435,7 +435,7 @@ TEST_F(T516Current, AT600UnitPublishesScalarsAndOrbits) {
     // X 1, -2, 3; Y 0.5, 4, -1; flag bytes 1, 0, 2.
     QByteArray xyData = F32s({1, -2, 3, 0.5f, 4, -1});
     xyData.append("\x01\x00\x02", 3);
-    Values({{"Overall", Result(0, F64(2.5))}, {"Orbit", Result(0, xyData, 3, 25)}});
+    Values({{"Overall", T516CurrentValuesResult(0, T516CurrentValuesF64(2.5))}, {"Orbit", T516CurrentValuesResult(0, xyData, 3, 25)}});
     ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
     CDataCell* overall = Find(QStringLiteral("Overall"));
     ASSERT_TRUE(WaitFor([&] { return StateOf(overall).state == 5; }));
@@ -517,7 +517,7 @@ TEST_F(T516Current, AnUnreachableUnitAndTheStop) {
     Cell(1, QStringLiteral("Overall"));
     Cell(7, QStringLiteral("Spectrum"));
     Register();
-    Values({{"Overall", Result(0, F64(1.0))}, {"Spectrum", Result(0, F32s({1, 2}), 2)}});
+    Values({{"Overall", T516CurrentValuesResult(0, T516CurrentValuesF64(1.0))}, {"Spectrum", T516CurrentValuesResult(0, F32s({1, 2}), 2)}});
     ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
     CDataCell* overall = Find(QStringLiteral("Overall"));
     CDataCell* spectrum = Find(QStringLiteral("Spectrum"));

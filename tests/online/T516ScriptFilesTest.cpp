@@ -21,7 +21,7 @@ using namespace unittest;
 
 namespace {
 
-const QString kGuid = QStringLiteral("0A1B2C3D-0000-0000-0000-000000000001");
+const QString kT516ScriptFilesGuid = QStringLiteral("0A1B2C3D-0000-0000-0000-000000000001");
 
 QString Utf16(const QByteArray& bytes) {
     return QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         UnitTest::SetUp();
         RegisterOnlineUnitTypes();
-        m_File.point->SetOnlineInstrumentGuid(kGuid);
+        m_File.point->SetOnlineInstrumentGuid(kT516ScriptFilesGuid);
         ASSERT_TRUE(m_File.point->InsertIntoDb());
         m_Static = AddCell(m_File, 1, QStringLiteral("Velocity"));
         m_Static->SetEnableInOnline(1);
@@ -58,7 +58,7 @@ protected:
         Reopen(m_File);
         m_Static = m_File.db->FindCell(a);
         m_Second = m_File.db->FindCell(b);
-        m_Unit = dynamic_cast<CT516_Unit*>(m_File.db->FindOnlineUnit(kGuid));
+        m_Unit = dynamic_cast<CT516_Unit*>(m_File.db->FindOnlineUnit(kT516ScriptFilesGuid));
         ASSERT_NE(m_Unit, nullptr);
     }
     void AddThresholdPack(CDataCell* cell, std::vector<double> levels) {

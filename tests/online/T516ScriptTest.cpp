@@ -24,13 +24,13 @@ using namespace unittest;
 
 namespace {
 
-const QString kGuid = QStringLiteral("0A1B2C3D-0000-0000-0000-000000000001");
+const QString kT516ScriptGuid = QStringLiteral("0A1B2C3D-0000-0000-0000-000000000001");
 
 class T516Script : public UnitTest {
 protected:
     void SetUp() override {
         UnitTest::SetUp();
-        m_File.point->SetOnlineInstrumentGuid(kGuid);
+        m_File.point->SetOnlineInstrumentGuid(kT516ScriptGuid);
         ASSERT_TRUE(m_File.point->InsertIntoDb());
     }
     CDataCell* Cell(int32_t type, const QString& name, CBranch* parent = nullptr) {
@@ -254,11 +254,11 @@ TEST_F(T516Script, NewTypeParametersOfAnExistingUnitShapeItsNextScript) {
     Cell(1, QStringLiteral("Velocity"));
     COnlineUnitList* list = m_File.db->GetOnlineUnitManager();
     const auto addOrUpdate = [&](const T516TypeParam& params) {
-        return list->AddOrUpdateUnit(kGuid, QStringLiteral("Unit A"), OnlineUnitType::T516, sim.Address(), 1,
+        return list->AddOrUpdateUnit(kT516ScriptGuid, QStringLiteral("Unit A"), OnlineUnitType::T516, sim.Address(), 1,
                                      0, QString(), 0, params.ToText());
     };
     ASSERT_TRUE(addOrUpdate(T516TypeParam()));
-    auto* unit = dynamic_cast<CT516_Unit*>(list->FindUnit(kGuid));
+    auto* unit = dynamic_cast<CT516_Unit*>(list->FindUnit(kT516ScriptGuid));
     ASSERT_NE(unit, nullptr);
     Build before = Run(*unit);
     ASSERT_TRUE(before.ok);
@@ -269,7 +269,7 @@ TEST_F(T516Script, NewTypeParametersOfAnExistingUnitShapeItsNextScript) {
     params.MPXTime = 30;
     params.MPXTrigTout = 4;
     ASSERT_TRUE(addOrUpdate(params));
-    ASSERT_EQ(list->FindUnit(kGuid), unit);
+    ASSERT_EQ(list->FindUnit(kT516ScriptGuid), unit);
     Build after = Run(*unit);
     ASSERT_TRUE(after.ok);
     EXPECT_EQ(Lines(after).mid(0, 2),
@@ -347,7 +347,7 @@ TEST_F(T516Script, PointSpeedsAndSettlingOfOneModule) {
     std::vector<CBranch*> points{m_File.point};
     for (const char* name : {"P2", "P3"}) {
         CBranch* p = AddBranch(*m_File.db, m_File.machine, BRANCH_POINT_1D, QString::fromLatin1(name));
-        p->SetOnlineInstrumentGuid(kGuid);
+        p->SetOnlineInstrumentGuid(kT516ScriptGuid);
         ASSERT_TRUE(p->InsertIntoDb());
         points.push_back(p);
     }
@@ -561,7 +561,7 @@ TEST_F(T516Script, ThresholdTextsAndLinksAfterReopening) {
     Cell(1, QStringLiteral("A"));
     CBranch* pump2 = AddBranch(*m_File.db, root, BRANCH_MACHINE, QStringLiteral("Pump2"));
     CBranch* p = AddBranch(*m_File.db, pump2, BRANCH_POINT_1D, QStringLiteral("P"));
-    p->SetOnlineInstrumentGuid(kGuid);
+    p->SetOnlineInstrumentGuid(kT516ScriptGuid);
     ASSERT_TRUE(p->InsertIntoDb());
     CBranch* q = AddBranch(*m_File.db, pump2, BRANCH_POINT_1D, QStringLiteral("Q"));
     CDataCell* run2 = Cell(1, QStringLiteral("Run2"), q);
@@ -648,7 +648,7 @@ TEST_F(T516Script, SpeedChannelAndButtonTrigger) {
 
 TEST_F(T516Script, TwoChannelMeasurementInTwoModulesIsRefused) {
     CBranch* point = AddBranch(*m_File.db, m_File.machine, BRANCH_POINT_2D, QStringLiteral("XY"));
-    point->SetOnlineInstrumentGuid(kGuid);
+    point->SetOnlineInstrumentGuid(kT516ScriptGuid);
     ASSERT_TRUE(point->InsertIntoDb());
     for (const auto& [channels, refused] :
          std::vector<std::pair<std::array<int32_t, 2>, bool>>{{{0, 1}, false}, {{1, 5}, true}}) {

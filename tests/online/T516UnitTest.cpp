@@ -23,8 +23,8 @@ using namespace unittest;
 
 namespace {
 
-const QString kCompLock = QStringLiteral("C:\\T516\\data\\lock_comp.btx");
-const QString kDbLock = QStringLiteral("C:\\T516\\data\\lock_db.btx");
+const QString kT516UnitCompLock = QStringLiteral("C:\\T516\\data\\lock_comp.btx");
+const QString kT516UnitDbLock = QStringLiteral("C:\\T516\\data\\lock_db.btx");
 
 using T516 = UnitTest;
 
@@ -235,9 +235,9 @@ TEST_F(T516, ReadLocksByWhatTheUnitHolds) {
         SCOPED_TRACE(row.what);
         sim.With([](sim::State& s) { return s.files.clear(), 0; });
         if (row.comp)
-            sim.PutFile(kCompLock, *row.comp);
+            sim.PutFile(kT516UnitCompLock, *row.comp);
         if (row.db)
-            sim.PutFile(kDbLock, *row.db);
+            sim.PutFile(kT516UnitDbLock, *row.db);
         auto unit = MakeUnit();
         EXPECT_EQ(unit->ReadLocks(), row.result);
         EXPECT_EQ(unit->GetComputerLock(), QString::fromUtf16(row.compText));
@@ -266,9 +266,9 @@ TEST_F(T516, CheckUnitLockNamesTheHolder) {
         SCOPED_TRACE(row.what);
         sim.With([](sim::State& s) { return s.files.clear(), 0; });
         if (!row.comp.isEmpty())
-            sim.PutFile(kCompLock, platform::ToUtf16Le(row.comp));
+            sim.PutFile(kT516UnitCompLock, platform::ToUtf16Le(row.comp));
         if (!row.db.isEmpty())
-            sim.PutFile(kDbLock, platform::ToUtf16Le(row.db));
+            sim.PutFile(kT516UnitDbLock, platform::ToUtf16Le(row.db));
         auto unit = MakeUnit();
         QString message;
         EXPECT_EQ(unit->CheckUnitLock(message), row.result);
@@ -286,14 +286,14 @@ TEST_F(T516, LockAndUnlockWriteAndDeleteTheFiles) {
     const QString host = GetCachedComputerName();
     ASSERT_TRUE(unit->LockByComputer(host));
     ASSERT_TRUE(unit->LockByDatabase(QStringLiteral("Plant \u00c4")));
-    EXPECT_EQ(sim.GetFile(kCompLock), platform::ToUtf16Le(host));
-    EXPECT_EQ(sim.GetFile(kDbLock), QByteArray("P\0l\0a\0n\0t\0 \0\xc4\0", 14));
+    EXPECT_EQ(sim.GetFile(kT516UnitCompLock), platform::ToUtf16Le(host));
+    EXPECT_EQ(sim.GetFile(kT516UnitDbLock), QByteArray("P\0l\0a\0n\0t\0 \0\xc4\0", 14));
     ASSERT_TRUE(unit->ReadLocks());
     EXPECT_EQ(unit->GetDatabaseLock(), QStringLiteral("Plant \u00c4"));
     EXPECT_TRUE(unit->UnlockComputer());
     EXPECT_TRUE(unit->RemoveDatabaseLock());
-    EXPECT_FALSE(sim.GetFile(kCompLock).has_value());
-    EXPECT_FALSE(sim.GetFile(kDbLock).has_value());
+    EXPECT_FALSE(sim.GetFile(kT516UnitCompLock).has_value());
+    EXPECT_FALSE(sim.GetFile(kT516UnitDbLock).has_value());
     // Nothing left to delete.
     EXPECT_FALSE(unit->UnlockComputer());
 }
@@ -410,7 +410,7 @@ TEST_F(T516, UnitCommandsEngineStateAndVersions) {
 }
 
 // An item: its size L, then L - 4 bytes of the given value.
-QByteArray Item(uint32_t length, char fill) {
+QByteArray UnitItem(uint32_t length, char fill) {
     QByteArray item(4, '\0');
     qToLittleEndian<uint32_t>(length, item.data());
     return item + QByteArray(qsizetype(length) - 4, fill);
@@ -428,7 +428,7 @@ TEST_F(T516, ItemTableReadsAreThrottledAndCompleteOnlyWhole) {
     g_Tick = 1000000;
     auto unit = MakeUnit();
     // Three items announced, the second one's size running past the end.
-    QByteArray items = Item(33, 'a');
+    QByteArray items = UnitItem(33, 'a');
     QByteArray second(4, '\0');
     qToLittleEndian<uint32_t>(40, second.data());
     items += second + QByteArray(6, 'b');
@@ -443,7 +443,7 @@ TEST_F(T516, ItemTableReadsAreThrottledAndCompleteOnlyWhole) {
     EXPECT_FALSE(unit->ReadItemTable());
     EXPECT_EQ(CountRequests(7), 1);
     // After it, the unit is asked again; a whole table completes, longer items cut to 33 bytes.
-    sim.With([&](sim::State& s) { return s.itemTable = ItemTable(2, Item(40, 'c') + Item(10, 'd')), 0; });
+    sim.With([&](sim::State& s) { return s.itemTable = ItemTable(2, UnitItem(40, 'c') + UnitItem(10, 'd')), 0; });
     g_Tick += 1;
     EXPECT_TRUE(unit->ReadItemTable());
     EXPECT_EQ(CountRequests(7), 2);
@@ -465,7 +465,7 @@ TEST_F(T516, ItemTableReadsAreThrottledAndCompleteOnlyWhole) {
     const Row rows[] = {
         {"3 bytes", QByteArray(3, '\0')},
         {"header past the end", ItemTable(0, {}).left(10)},
-        {"item below 4 bytes", ItemTable(2, Item(4, 'e') + QByteArray("\2\0\0\0\0\0", 6))},
+        {"item below 4 bytes", ItemTable(2, UnitItem(4, 'e') + QByteArray("\2\0\0\0\0\0", 6))},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -485,7 +485,7 @@ TEST_F(T516, AnItemCountTheReplyCannotHoldIsRefusedBeforeTheTableGrows) {
     SetTickSource(&TestTick);
     g_Tick = 2000000;
     auto unit = MakeUnit();
-    sim.With([&](sim::State& s) { return s.itemTable = ItemTable(0x80000000u, Item(33, 'a')), 0; });
+    sim.With([&](sim::State& s) { return s.itemTable = ItemTable(0x80000000u, UnitItem(33, 'a')), 0; });
     const long before = MaxRssKb();
     EXPECT_FALSE(unit->ReadItemTable());
     EXPECT_TRUE(unit->GetItems().empty());
@@ -570,7 +570,7 @@ TEST_F(T516, ExtendedLogNeedsTheSettingAndTheParameter) {
 
 TEST_F(T516, TwoThreadsNeverOverlapRequestsOfOneClient) {
     sim.With([](sim::State& s) { return s.measList.push_back(SetupRecord("M1")), 0; });
-    sim.PutFile(kCompLock, platform::ToUtf16Le(u"PC"));
+    sim.PutFile(kT516UnitCompLock, platform::ToUtf16Le(u"PC"));
     auto unit = MakeUnit();
     std::atomic<bool> stop{false};
     std::atomic<int> failures{0};

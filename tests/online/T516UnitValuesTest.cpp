@@ -23,7 +23,7 @@ std::unique_ptr<T516Assignment> Entry(const char* name, CDataCell* cell = nullpt
     return entry;
 }
 
-QByteArray F64(double v) {
+QByteArray T516UnitValuesF64(double v) {
     QByteArray bytes(8, '\0');
     qToLittleEndian<double>(v, bytes.data());
     return bytes;
@@ -31,8 +31,8 @@ QByteArray F64(double v) {
 
 TEST_F(T516Values, ResultsOfTheEntriesComeInOneRequest) {
     sim.With([](sim::State& s) {
-        s.values["Fan DE"] = ValueBlock(0, F64(2.5));
-        s.values["Motor"] = ValueBlock(0, F64(-1.0));
+        s.values["Fan DE"] = ValueBlock(0, T516UnitValuesF64(2.5));
+        s.values["Motor"] = ValueBlock(0, T516UnitValuesF64(-1.0));
         return 0;
     });
     auto unit = MakeUnit();
@@ -63,7 +63,7 @@ TEST_F(T516Values, StaticCurrentValuesOfScalarCellsOnly) {
     CDataCell* scalarCell = AddCell(m_File, 1, QStringLiteral("Overall"));
     ASSERT_NE(scalarCell, nullptr);
     auto entry = Entry("Overall", scalarCell);
-    QByteArray block = ValueBlock(0, F64(4.25));
+    QByteArray block = ValueBlock(0, T516UnitValuesF64(4.25));
     // Speed 1500 in unit 14 (per minute): 25 Hz.
     qToLittleEndian<double>(1500.0, block.data() + 4 + 41);
     qToLittleEndian<int32_t>(14, block.data() + 4 + 49);

@@ -20,7 +20,7 @@ namespace {
 
 using namespace reports_test;
 
-const QString kNbsp = QStringLiteral("\u00A0");
+const QString kDelvanTableNbsp = QStringLiteral("\u00A0");
 
 QStringList RowTexts(const QJsonArray& rows, int row) {
     QStringList texts;
@@ -29,7 +29,7 @@ QStringList RowTexts(const QJsonArray& rows, int row) {
     return texts;
 }
 
-QJsonArray TableRows(const QString& html) {
+QJsonArray DelvanRows(const QString& html) {
     const QJsonArray tables = ParseReport(html)[QStringLiteral("tables")].toArray();
     EXPECT_EQ(tables.size(), 1);
     if (tables.isEmpty())
@@ -128,7 +128,7 @@ TEST_F(DelvanTableTest, IntervalLineAndHeaderOfTheChosenColumns) {
     }
 
     // Every code's header in the chosen order; an unknown code is "Undefined".
-    QJsonArray rows = TableRows(Report({2, 8, 0, 1, 3, 4, 5, 6, 7, 12}));
+    QJsonArray rows = DelvanRows(Report({2, 8, 0, 1, 3, 4, 5, 6, 7, 12}));
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_EQ(RowTexts(rows, 0), (QStringList{"Speed", "Other", "Name", "Date", "Machine", "Bearing",
                                               "Unbalance", "Misalignment", "Looseness", "Undefined"}));
@@ -140,16 +140,16 @@ TEST_F(DelvanTableTest, IntervalLineAndHeaderOfTheChosenColumns) {
 
 TEST_F(DelvanTableTest, RowsOfMachinesCellsAndReadings) {
     const QString date = g_strHTML_Protocol.Alarm_LastValTime;
-    QJsonArray rows = TableRows(Report({0, 1}));
+    QJsonArray rows = DelvanRows(Report({0, 1}));
     // Header; Pump P1: separator, machine, two readings, no data; Pump P2: separator, machine, one reading.
     ASSERT_EQ(rows.size(), 9);
     EXPECT_EQ(RowTexts(rows, 0), (QStringList{g_strHTML_Protocol.Alarm_DataCellName, date}));
     const QJsonObject separator = rows[1].toArray()[0].toObject();
     EXPECT_EQ(rows[1].toArray().size(), 1);
     EXPECT_EQ(separator[QStringLiteral("colspan")].toInt(), 2);
-    EXPECT_EQ(separator[QStringLiteral("text")].toString(), kNbsp);
+    EXPECT_EQ(separator[QStringLiteral("text")].toString(), kDelvanTableNbsp);
     const QString p1 = GetTreeItemPath(Branch({"Pump station", "Pump P1"}), true) + "/Pump P1";
-    EXPECT_EQ(RowTexts(rows, 2), (QStringList{p1, kNbsp}));
+    EXPECT_EQ(RowTexts(rows, 2), (QStringList{p1, kDelvanTableNbsp}));
     EXPECT_EQ(RowTexts(rows, 3),
               (QStringList{"Motor DE H\\Delvan <DE>", FormatMsTime(PlantHour(60), false)}));
     EXPECT_EQ(RowTexts(rows, 4),
@@ -161,13 +161,13 @@ TEST_F(DelvanTableTest, RowsOfMachinesCellsAndReadings) {
     EXPECT_TRUE(html.contains(QStringLiteral("<td><b>") + EscapeHtmlText(p1) + QStringLiteral("</b></td>")));
 
     // Other ids: the text row's cells stay empty; id 12 is empty in every row.
-    rows = TableRows(Report({1, 12, 0, 7}));
+    rows = DelvanRows(Report({1, 12, 0, 7}));
     ASSERT_EQ(rows.size(), 9);
-    EXPECT_EQ(RowTexts(rows, 2), (QStringList{kNbsp, kNbsp, p1, kNbsp}));
-    EXPECT_EQ(RowTexts(rows, 5), (QStringList{g_strCommon.NoData, kNbsp, "Pump DE H\\Delvan", kNbsp}));
+    EXPECT_EQ(RowTexts(rows, 2), (QStringList{kDelvanTableNbsp, kDelvanTableNbsp, p1, kDelvanTableNbsp}));
+    EXPECT_EQ(RowTexts(rows, 5), (QStringList{g_strCommon.NoData, kDelvanTableNbsp, "Pump DE H\\Delvan", kDelvanTableNbsp}));
     const QStringList reading = RowTexts(rows, 3);
     ASSERT_EQ(reading.size(), 4);
-    EXPECT_EQ(reading[1], kNbsp);
+    EXPECT_EQ(reading[1], kDelvanTableNbsp);
     EXPECT_EQ(reading[2], QStringLiteral("Motor DE H\\Delvan <DE>"));
     EXPECT_EQ(reading[3], QStringLiteral("70 %"));
 }
@@ -207,7 +207,7 @@ TEST_F(DelvanTableTest, ValuesAndSharesInTheUserUnitsAndDigits) {
             report.ApplyFilter();
             QString html;
             ASSERT_TRUE(report.Generate(html));
-            rows = TableRows(html);
+            rows = DelvanRows(html);
         }
         ASSERT_EQ(rows.size(), 4);
         EXPECT_EQ(RowTexts(rows, 3), k.cells) << k.reportPrec;
@@ -238,7 +238,7 @@ class DelvanPageTest : public DelvanPlant<ReportPageTest> {};
 
 TEST_F(DelvanPageTest, ReadingsOnTheirPage) {
     const QString html = Report(DelvanReportFilter{}.columns);
-    const QJsonArray rows = TableRows(html);
+    const QJsonArray rows = DelvanRows(html);
     ASSERT_EQ(rows.size(), 9);
     EXPECT_EQ(rows[3].toArray().size(), 9);
     CPureDelvanReport report;

@@ -22,7 +22,7 @@ namespace {
 
 using reports_test::ParseReport;
 
-constexpr int kLines = 1600;
+constexpr int kSpectrumLines = 1600;
 constexpr double kDf = 0.625;
 constexpr double kHann = 3.7693699432470793; // noise bandwidth of window type 5
 
@@ -43,8 +43,8 @@ class BandFixture {
 protected:
     // Small lines everywhere, 1 at 100 Hz and 2 at 200 Hz.
     static std::vector<DynSample> Lines() {
-        std::vector<DynSample> lines(kLines, DynSample{0, 0});
-        for (int i = 0; i < kLines; ++i)
+        std::vector<DynSample> lines(kSpectrumLines, DynSample{0, 0});
+        for (int i = 0; i < kSpectrumLines; ++i)
             lines[size_t(i)].value = 0.01f * float(i % 7);
         lines[160].value = 1.0f;
         lines[320].value = 2.0f;
@@ -63,7 +63,7 @@ protected:
         ASSERT_NE(dynamic, nullptr);
         const std::vector<DynSample> lines = Lines();
         int32_t id = 0;
-        ASSERT_TRUE(dynamic->StoreDynRecordValues(id, MsToFileTime(ms), kLines, kDf, speed, 5, 1,
+        ASSERT_TRUE(dynamic->StoreDynRecordValues(id, MsToFileTime(ms), kSpectrumLines, kDf, speed, 5, 1,
                                                   lines.data(), 1.0f, 0, 0));
     }
 };
@@ -118,8 +118,8 @@ TEST_F(SpecAnalysisReportTest, ColumnValuesFromTheStoredLines) {
          text(rms * 2 * std::sqrt(2.0))},
         {Column("100", 1, 0, 0, 100), "100 RMS", text(Rms(159, 161)), text(Rms(159, 161))},
         {Column("0", 1, 0, 0, 0), "0 RMS", text(Rms(0, 1)), text(Rms(0, 1))},
-        {Column("top", 1, 1, 0, 0, 900, 2000), "top RMS", text(Rms(1440, kLines - 1)),
-         text(Rms(1440, kLines - 1))},
+        {Column("top", 1, 1, 0, 0, 900, 2000), "top RMS", text(Rms(1440, kSpectrumLines - 1)),
+         text(Rms(1440, kSpectrumLines - 1))},
         {Column("4x", 0, 0, 0, 4), "4x RMS", text(Rms(159, 161)), "-no speed-"},
         {Column("rpm", 2, 0, 0, 6000), "rpm RMS", text(Rms(159, 161)), text(Rms(159, 161))},
         {Column("cpm", 4, 1, 0, 0, 5400, 6600), "cpm RMS", text(rms), text(rms)},

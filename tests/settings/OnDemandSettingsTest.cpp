@@ -8,7 +8,7 @@
 
 namespace {
 
-std::map<QString, QString> RunProbe(const char* command) {
+std::map<QString, QString> OnDemandSettingsRunProbe(const char* command) {
     QProcess p;
     p.start(QStringLiteral(ORVEX_SETTINGS_PROBE), {QString::fromLatin1(command)});
     EXPECT_TRUE(p.waitForFinished(30000));
@@ -24,7 +24,7 @@ std::map<QString, QString> RunProbe(const char* command) {
 
 using Expect = std::map<QString, QString>;
 
-void ExpectValues(const std::map<QString, QString>& got, const Expect& expected) {
+void ExpectOnDemandValues(const std::map<QString, QString>& got, const Expect& expected) {
     for (const auto& [name, value] : expected) {
         const auto it = got.find(name);
         ASSERT_NE(it, got.end()) << name.toStdString();
@@ -33,7 +33,7 @@ void ExpectValues(const std::map<QString, QString>& got, const Expect& expected)
 }
 
 TEST_F(CfgIniTest, OnDemandGettersWithoutAFileGiveTheirDefaults) {
-    ExpectValues(RunProbe("getters"), {{"VirtualUnitMaxChannels", "4"},
+    ExpectOnDemandValues(OnDemandSettingsRunProbe("getters"), {{"VirtualUnitMaxChannels", "4"},
                                        {"QTXStatusRefreshMsec", "5000"},
                                        {"TrexManualMaSCompat", "0"},
                                        {"ShowQTXMPX", "0"},
@@ -84,7 +84,7 @@ TEST_F(CfgIniTest, OnDemandGettersApplyTheirCorrections) {
                        "[All_Graph_v2]\nMinGraphHeight=-5\nMinGraphWidth=0\n[Notify]\nNtfCurlAuth=PLAIN\n"
                        "[KX]\nExp_Enabled=2\nReduceShrink=1\n[Cloud]\nDefPath=https://cloud.example/api\n"
                        "DeleteDataOlderThanMaxCount=50\n[Trend_Graph_v2]\nBearingShape_CL=3\n"));
-    ExpectValues(RunProbe("getters"), {{"VirtualUnitMaxChannels", "4"},
+    ExpectOnDemandValues(OnDemandSettingsRunProbe("getters"), {{"VirtualUnitMaxChannels", "4"},
                                        {"AdvisorCsv", "0"},
                                        {"AdvisorDebug", "1"},
                                        {"ApplyGearRatioState", "1"},
@@ -102,13 +102,13 @@ TEST_F(CfgIniTest, OnDemandGettersApplyTheirCorrections) {
                                        {"CloudDeleteMaxCount", "50"},
                                        {"BearingShapeCL", "3"}});
     WriteCfg(QStringLiteral("[Other_v2]\nVirtualUnitMaxChannel=100\n[Online]\nQTXStatusRefreshTime=0\n"));
-    ExpectValues(RunProbe("getters"), {{"VirtualUnitMaxChannels", "64"}, {"QTXStatusRefreshMsec", "1000"}});
+    ExpectOnDemandValues(OnDemandSettingsRunProbe("getters"), {{"VirtualUnitMaxChannels", "64"}, {"QTXStatusRefreshMsec", "1000"}});
 }
 
 TEST_F(CfgIniTest, KeptValuesStayWhenTheFileChangesAndOthersFollowIt) {
     WriteCfg(QStringLiteral("[Online]\nQTXStatusRefreshTime=0\nOSTREL=0\n[KX]\nReduceMaxTime_Minutes=45\n"));
-    const auto v = RunProbe("keep");
-    ExpectValues(v, {{"again.VirtualUnitMaxChannels", "4"},
+    const auto v = OnDemandSettingsRunProbe("keep");
+    ExpectOnDemandValues(v, {{"again.VirtualUnitMaxChannels", "4"},
                      {"again.QTXStatusRefreshMsec", "1000"}, // 0 gave 1000 and is not read again
                      {"again.AdvisorCsv", "1"},
                      {"again.NimbetTimeoutSec", "120"},
@@ -123,13 +123,13 @@ TEST_F(CfgIniTest, KeptValuesStayWhenTheFileChangesAndOthersFollowIt) {
 
 TEST_F(CfgIniTest, RouteFixFlagsRepairOncePerStoredOne) {
     WriteCfg(QStringLiteral("[Other_v2]\nRouteFixFlags=1\n"));
-    ExpectValues(RunProbe("routefix"), {{"first", "1"}, {"second", "1"}});
+    ExpectOnDemandValues(OnDemandSettingsRunProbe("routefix"), {{"first", "1"}, {"second", "1"}});
     EXPECT_EQ(Value(QStringLiteral("Other_v2"), QStringLiteral("RouteFixFlags")), QStringLiteral("0"));
-    ExpectValues(RunProbe("routefix"), {{"first", "0"}, {"second", "0"}});
+    ExpectOnDemandValues(OnDemandSettingsRunProbe("routefix"), {{"first", "0"}, {"second", "0"}});
 }
 
 TEST_F(CfgIniTest, LeastGraphSizesAreSavedOnlyOnceAsked) {
-    ExpectValues(RunProbe("mingraph"), {{"writtenBeforeAsked", "0"}, {"width", "200"}, {"height", "100"}});
+    ExpectOnDemandValues(OnDemandSettingsRunProbe("mingraph"), {{"writtenBeforeAsked", "0"}, {"width", "200"}, {"height", "100"}});
     EXPECT_EQ(Value(QStringLiteral("All_Graph_v2"), QStringLiteral("MinGraphWidth")), QStringLiteral("200"));
     EXPECT_EQ(Value(QStringLiteral("All_Graph_v2"), QStringLiteral("MinGraphHeight")), QStringLiteral("100"));
 }

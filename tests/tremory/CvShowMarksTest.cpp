@@ -18,7 +18,7 @@ using Tremory::CvShowCtrl;
 
 namespace {
 
-constexpr int kPlaceholder = 2201;
+constexpr int kMarksPlaceholder = 2201;
 const QColor kBlack(0, 0, 0);
 
 class CvShowMarksTest : public ::testing::Test {
@@ -26,12 +26,12 @@ protected:
     void SetUp() override {
         dialog.resize(420, 320);
         auto* placeholder = new QWidget(&dialog);
-        placeholder->setObjectName(QString::number(kPlaceholder));
+        placeholder->setObjectName(QString::number(kMarksPlaceholder));
         placeholder->setGeometry(10, 10, 400, 300);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         ctrl = new CvShowCtrl;
-        ctrl->CreateControl(&dialog, kPlaceholder);
+        ctrl->CreateControl(&dialog, kMarksPlaceholder);
         // A grey picture, so that the marks and their shadows stand out.
         const QString clip = m_Folder.file(QStringLiteral("grey.mp4"));
         ASSERT_TRUE(WriteClip(clip, 400, 300, 30, 5,

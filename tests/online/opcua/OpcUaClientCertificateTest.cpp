@@ -32,12 +32,12 @@ Openssl RunOpenssl(const QStringList& args) {
     return r;
 }
 
-QByteArray ReadAll(const QString& path) {
+QByteArray ReadFileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void WriteAll(const QString& path, const QByteArray& bytes) {
+void WriteFileBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -138,13 +138,13 @@ TEST_F(ClientCertificate, MadeAsOpensslReadsIt) {
 TEST_F(ClientCertificate, SecondPairDiffersOnlyWhereItMust) {
     ScriptedAsker asker;
     ASSERT_TRUE(CreateClientCertificateIn(m_ua, m_start, m_end, &asker));
-    const QByteArray cert1 = ReadAll(m_cert), key1 = ReadAll(m_key);
+    const QByteArray cert1 = ReadFileBytes(m_cert), key1 = ReadFileBytes(m_key);
     const QString text1 = X509Text(m_cert);
     asker.shown.clear();
     ASSERT_TRUE(CreateClientCertificateIn(m_ua, m_start, m_end, &asker));
     EXPECT_EQ(asker.shown, (QStringList{"ask:Overwrite certificate?|Question",
                                         "created:#Certificate was created|Orvex 2026"}));
-    const QByteArray cert2 = ReadAll(m_cert), key2 = ReadAll(m_key);
+    const QByteArray cert2 = ReadFileBytes(m_cert), key2 = ReadFileBytes(m_key);
     const QString text2 = X509Text(m_cert);
     EXPECT_NE(key1, key2);
     EXPECT_NE(cert1, cert2);
@@ -193,27 +193,27 @@ TEST_F(ClientCertificate, ExistingFilesAndFailures) {
         QDir(m_ua).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(m_ua));
         if (c.certBefore)
-            WriteAll(m_cert, "old certificate");
+            WriteFileBytes(m_cert, "old certificate");
         if (c.keyBefore)
-            WriteAll(m_key, "old key");
+            WriteFileBytes(m_key, "old key");
         if (c.keyIsFolder) {
             ASSERT_TRUE(QDir().mkpath(m_key));
-            WriteAll(m_key + "/inside", "x");
+            WriteFileBytes(m_key + "/inside", "x");
         }
         ScriptedAsker asker;
         asker.answer = c.answer;
         EXPECT_EQ(CreateClientCertificateIn(m_ua, m_start, m_end, c.useAsker ? &asker : nullptr), c.result);
         EXPECT_EQ(asker.shown, c.shown);
         if (c.filesChange) {
-            EXPECT_EQ(ReadAll(m_key).left(1), QByteArray("\x30"));
+            EXPECT_EQ(ReadFileBytes(m_key).left(1), QByteArray("\x30"));
             EXPECT_TRUE(RunOpenssl({"rsa", "-inform", "DER", "-in", m_key, "-check", "-noout"}).ok);
             EXPECT_TRUE(RunOpenssl({"x509", "-inform", "DER", "-in", m_cert, "-noout"}).ok);
         } else {
-            EXPECT_EQ(ReadAll(m_cert), c.certBefore ? QByteArray("old certificate") : QByteArray());
+            EXPECT_EQ(ReadFileBytes(m_cert), c.certBefore ? QByteArray("old certificate") : QByteArray());
             if (c.keyIsFolder)
-                EXPECT_EQ(ReadAll(m_key + "/inside"), QByteArray("x"));
+                EXPECT_EQ(ReadFileBytes(m_key + "/inside"), QByteArray("x"));
             else
-                EXPECT_EQ(ReadAll(m_key), c.keyBefore ? QByteArray("old key") : QByteArray());
+                EXPECT_EQ(ReadFileBytes(m_key), c.keyBefore ? QByteArray("old key") : QByteArray());
         }
         // No temporary file stays behind.
         for (const QString& name :

@@ -25,7 +25,7 @@ QJsonObject Folder(const QString& nodeId, const QString& browseName, const QStri
 }
 
 // The address space of the reader cases: an Ostrel-like rack, a generic value and a few odd ones.
-QJsonObject ServerConfig() {
+QJsonObject OpcUaReadersServerConfig() {
     QJsonArray nodes{
         UaVariableNode("ns=2;s=Speed", "Speed", "Double", 1500),
         UaVariableNode("ns=2;s=Gen.Value", "GenValue", "Double", 10),
@@ -60,7 +60,7 @@ QJsonObject ServerConfig() {
     return QJsonObject{{"nodes", nodes}, {"maxReferencesPerNode", 4}};
 }
 
-struct Line {
+struct ReaderLine {
     int type;
     const char* text;
 };
@@ -86,11 +86,11 @@ MeasValue ReadingOf(ODQ_Cell* cell) {
     return mv;
 }
 
-class OpcUaReaders : public UaReaderSuite<ServerConfig> {
+class OpcUaReaders : public UaReaderSuite<OpcUaReadersServerConfig> {
 protected:
-    template <class Cell> Cell* AddCellWithLines(const QString& name, std::initializer_list<Line> lines) {
+    template <class Cell> Cell* AddCellWithLines(const QString& name, std::initializer_list<ReaderLine> lines) {
         Cell* cell = AddCell<Cell>(name);
-        for (const Line& l : lines) {
+        for (const ReaderLine& l : lines) {
             auto* line = new XmlOpcLine;
             line->Type = l.type;
             line->Line = QString::fromUtf8(l.text);
@@ -120,7 +120,7 @@ TEST_F(OpcUaReaders, BindRulesAndReadLists) {
     struct Case {
         const char* name;
         int kind; // 3 generic, 1 Ostrel value, 14 amplitude and phase, 17 centre line
-        std::vector<Line> lines;
+        std::vector<ReaderLine> lines;
         bool bound;
         QString error;    // after a start of "unchanged"
         QStringList list; // paths of the read list, "NA" for an empty entry
@@ -198,7 +198,7 @@ TEST_F(OpcUaReaders, BindRulesAndReadLists) {
         default:
             cell = AddCellWithLines<CDataCellCL>(c.name, {});
         }
-        for (const Line& l : c.lines) {
+        for (const ReaderLine& l : c.lines) {
             auto* line = new XmlOpcLine;
             line->Type = l.type;
             line->Line = QString::fromUtf8(l.text);
@@ -259,7 +259,7 @@ TEST_F(OpcUaReaders, DecodedReadingsOfEveryStaticKind) {
                                                        {3, "root\\Rack1\\Slot2\\Channel1\\Peak"},
                                                        {4, "root\\Rack1\\Slot2\\Channel1\\Phase"},
                                                        {2, "root\\Rack1\\Slot2\\Speed"}});
-    const std::initializer_list<Line> clLines{{13, kOk},
+    const std::initializer_list<ReaderLine> clLines{{13, kOk},
                                               {14, kOk},
                                               {15, "root\\Rack1\\Slot2\\Channel1\\Gap1"},
                                               {16, "root\\Rack1\\Slot2\\Channel1\\Gap2"}};
@@ -503,7 +503,7 @@ TEST_F(OpcUaReaders, TwoThreadsBindIntoUnloadedFolders) {
         for (int i = 0; i < 30; ++i) {
             const QByteArray base = "root\\Wide\\C" + QByteArray::number(i);
             auto* cell = AddCellWithLines<CDataCellWideband>(QStringLiteral("W%1-%2").arg(t).arg(i), {});
-            for (const Line& l : {Line{13, nullptr}, Line{1, nullptr}}) {
+            for (const ReaderLine& l : {ReaderLine{13, nullptr}, ReaderLine{1, nullptr}}) {
                 auto* line = new XmlOpcLine;
                 line->Type = l.type;
                 line->Line = QString::fromUtf8(base + (l.type == 13 ? "\\ChannelOK" : "\\Value"));

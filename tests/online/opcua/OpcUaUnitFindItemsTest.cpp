@@ -10,7 +10,7 @@ using namespace uarun;
 namespace {
 
 // Objects: A (folder) with X and B (folder) with Y; Top beside A; B organizes A again.
-QJsonObject Space() {
+QJsonObject OpcUaUnitFindItemsSpace() {
     return QJsonObject{{"nodes",
                         QJsonArray{
                             Folder("ns=2;s=A", "A"),
@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(OpcUaUnitFindItems, PatternsMatchWholePathsCaseSensitiveInBreadthFirstOrder) {
-    auto server = StartServer(Space());
+    auto server = StartServer(OpcUaUnitFindItemsSpace());
     const QString name = "find";
     WriteConfig(name);
     COPCUA_Unit* unit = MakeUnit(name, server->Url());
@@ -70,7 +70,7 @@ TEST_F(OpcUaUnitFindItems, PatternsMatchWholePathsCaseSensitiveInBreadthFirstOrd
 
 // A live view's reconnects replace the node tree: never under a walk.
 TEST_F(OpcUaUnitFindItems, AnotherThreadReconnectingDuringTheWalkChangesNothing) {
-    auto server = StartServer(Space());
+    auto server = StartServer(OpcUaUnitFindItemsSpace());
     const QString name = "reconnecting";
     WriteConfig(name);
     Cell(3, "x", {{1, "root\\A\\X"}});
@@ -109,7 +109,7 @@ TEST_F(OpcUaUnitFindItems, AClosedPortCannotBeConnected) {
 }
 
 TEST_F(OpcUaUnitFindItems, ARunningTestCollectionIsStoppedAndCanRunAgain) {
-    auto server = StartServer(Space());
+    auto server = StartServer(OpcUaUnitFindItemsSpace());
     const QString name = "collecting";
     WriteConfig(name);
     Cell(3, "x", {{1, "root\\A\\X"}});

@@ -40,10 +40,8 @@ struct Line {
     QString text;
 };
 
-inline QJsonObject Var(const QString& nodeId, const QString& browseName, const char* type,
-                       const QJsonValue& value, const QString& parent = {}, const char* status = nullptr) {
-    return UaVariableNode(nodeId, browseName, type, value, parent, status);
-}
+// The same entry as the unit tests' own, so that files using both namespaces see one.
+using uaunit::Var;
 inline QJsonObject Folder(const QString& nodeId, const QString& browseName, const QString& parent = {}) {
     return UaFolderNode(nodeId, browseName, parent, "object");
 }

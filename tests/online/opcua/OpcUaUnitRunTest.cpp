@@ -24,7 +24,7 @@ using namespace uarun;
 namespace {
 
 // A channel of an Ostrel-like system and a generic value; Bulk holds twelve more values.
-QJsonObject Space(int maxNodesPerRead = 0) {
+QJsonObject OpcUaUnitRunSpace(int maxNodesPerRead = 0) {
     QJsonArray nodes{
         Folder("ns=2;s=Ch1", "Ch1"),
         Var("ns=2;s=Ch1.ChannelOK", "ChannelOK", "Boolean", true, "ns=2;s=Ch1"),
@@ -58,8 +58,8 @@ QJsonObject Space(int maxNodesPerRead = 0) {
     return config;
 }
 
-const std::vector<Line> kOverall{{13, "root\\Ch1\\ChannelOK"}, {1, "root\\Ch1\\Value"}};
-const std::vector<Line> kGeneric{{1, "root\\Gen\\Value"}};
+const std::vector<Line> kOpcUaUnitRunOverall{{13, "root\\Ch1\\ChannelOK"}, {1, "root\\Ch1\\Value"}};
+const std::vector<Line> kOpcUaUnitRunGeneric{{1, "root\\Gen\\Value"}};
 
 // The unit of the gap sensors: mm.
 k220::PhysicalUnit MilliMetre() {
@@ -112,7 +112,7 @@ protected:
 };
 
 TEST_F(OpcUaUnitRun, ConnectMakesTheReaderOfEveryCellTypeOnce) {
-    auto server = StartServer(Space());
+    auto server = StartServer(OpcUaUnitRunSpace());
     const QString name = "connect";
     WriteConfig(name);
     struct Case {
@@ -130,10 +130,10 @@ TEST_F(OpcUaUnitRun, ConnectMakesTheReaderOfEveryCellTypeOnce) {
     };
     std::map<CDataCell*, const std::type_info*> expected;
     for (const Case& c : cases)
-        expected[Cell(c.type, QStringLiteral("T%1").arg(c.type), c.type == 3 ? kGeneric : kOverall)] =
+        expected[Cell(c.type, QStringLiteral("T%1").arg(c.type), c.type == 3 ? kOpcUaUnitRunGeneric : kOpcUaUnitRunOverall)] =
             &c.reader;
-    CDataCell* spectrum = Cell(7, "Spectrum", kOverall);
-    CDataCell* disabled = Cell(1, "Disabled", kOverall, 0);
+    CDataCell* spectrum = Cell(7, "Spectrum", kOpcUaUnitRunOverall);
+    CDataCell* disabled = Cell(1, "Disabled", kOpcUaUnitRunOverall, 0);
     CDataCell* unbound = Cell(3, "Unbound", {{1, "root\\Gen\\Missing"}});
     for (CDataCell* c : {spectrum, disabled, unbound})
         c->SetCurrentStatus(5, "before", kUndefinedUnit);
@@ -171,7 +171,7 @@ TEST_F(OpcUaUnitRun, ConnectMakesTheReaderOfEveryCellTypeOnce) {
 TEST_F(OpcUaUnitRun, CyclesReadOncePerBatchAndStoreEveryCellWithTheCycleTimeAndTheVariantsCode) {
     for (const bool ostrel : {false, true}) {
         SCOPED_TRACE(ostrel);
-        auto server = StartServer(Space());
+        auto server = StartServer(OpcUaUnitRunSpace());
         const QString name = ostrel ? "cycles-ostrel" : "cycles-generic";
         WriteConfig(name, "MaxBatchSize=3\n");
         NewPoint(name);
@@ -190,9 +190,9 @@ TEST_F(OpcUaUnitRun, CyclesReadOncePerBatchAndStoreEveryCellWithTheCycleTimeAndT
         ASSERT_TRUE(m_File.point->SetChannelSensors(sensors, true));
 
         // A cell of every reader kind; two cells on one variable both decode it.
-        const int32_t overall = Cell(1, name + "-overall", kOverall)->GetId();
-        const int32_t a = Cell(3, name + "-a", kGeneric)->GetId();
-        const int32_t b = Cell(3, name + "-b", kGeneric)->GetId();
+        const int32_t overall = Cell(1, name + "-overall", kOpcUaUnitRunOverall)->GetId();
+        const int32_t a = Cell(3, name + "-a", kOpcUaUnitRunGeneric)->GetId();
+        const int32_t b = Cell(3, name + "-b", kOpcUaUnitRunGeneric)->GetId();
         const int32_t speed =
             Cell(6, name + "-speed", {{13, "root\\Ch1\\ChannelOK"}, {1, "root\\Ch1\\RotationSpeed"}})
                 ->GetId();
@@ -210,7 +210,7 @@ TEST_F(OpcUaUnitRun, CyclesReadOncePerBatchAndStoreEveryCellWithTheCycleTimeAndT
         cl->SetInput(3, 1);
         ASSERT_TRUE(cl->InsertIntoDb());
         const int32_t centre = cl->GetId();
-        const int32_t eccentricity = Cell(46, name + "-ecc", kOverall)->GetId();
+        const int32_t eccentricity = Cell(46, name + "-ecc", kOpcUaUnitRunOverall)->GetId();
         const int32_t wave =
             Cell(9, name + "-wave", {{13, "root\\Ch1\\ChannelOK"}, {1, "root\\Ch1\\Wave"}})->GetId();
         const int32_t orbit =
@@ -344,7 +344,7 @@ TEST_F(OpcUaUnitRun, ReadErrorsHalveTheBatchAndDisconnectAfterTheToleratedOnes) 
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.maxNodesPerRead);
-        auto server = StartServer(Space(c.maxNodesPerRead));
+        auto server = StartServer(OpcUaUnitRunSpace(c.maxNodesPerRead));
         const QString name = QStringLiteral("errors-%1").arg(n++);
         WriteConfig(name, c.settings);
         if (n == 1)
@@ -384,12 +384,12 @@ TEST_F(OpcUaUnitRun, CyclesWithoutValuesDisconnectAfterTheTimeOut) {
     const Case cases[] = {{"bad-1", true, 1}, {"bad-0", true, 0}, {"empty-1", false, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto server = StartServer(Space());
+        auto server = StartServer(OpcUaUnitRunSpace());
         WriteConfig(c.name, "RecvDataToutSec=" + QByteArray::number(c.timeoutSec) + "\n");
         NewPoint(c.name);
         if (c.cells) {
-            Cell(1, QStringLiteral("%1-o").arg(c.name), kOverall);
-            Cell(3, QStringLiteral("%1-g").arg(c.name), kGeneric);
+            Cell(1, QStringLiteral("%1-o").arg(c.name), kOpcUaUnitRunOverall);
+            Cell(3, QStringLiteral("%1-g").arg(c.name), kOpcUaUnitRunGeneric);
         }
         COPCUA_Unit* unit = MakeUnit(c.name, server->Url());
         ASSERT_TRUE(unit->Connect());
@@ -435,10 +435,10 @@ TEST_F(OpcUaUnitRun, CyclesWithoutValuesDisconnectAfterTheTimeOut) {
 }
 
 TEST_F(OpcUaUnitRun, AFullQueueIsReducedAndAStopDuringTheSessionCheckEndsTheRun) {
-    auto server = StartServer(Space());
+    auto server = StartServer(OpcUaUnitRunSpace());
     const QString name = "limit";
     WriteConfig(name, "TotalIterateTimeoutMs=20000\n");
-    Cell(3, "g", kGeneric);
+    Cell(3, "g", kOpcUaUnitRunGeneric);
     COPCUA_Unit* unit = MakeUnit(name, server->Url());
     ASSERT_TRUE(unit->Connect());
     unit->QueueLimit.store(1);
@@ -478,10 +478,10 @@ TEST_F(OpcUaUnitRun, AStopKeepsTheQueuedValuesForTheSaveAfterIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto server = StartServer(Space());
+        auto server = StartServer(OpcUaUnitRunSpace());
         WriteConfig(c.name, c.settings);
         NewPoint(c.name);
-        const int32_t id = Cell(3, QStringLiteral("%1-g").arg(c.name), kGeneric)->GetId();
+        const int32_t id = Cell(3, QStringLiteral("%1-g").arg(c.name), kOpcUaUnitRunGeneric)->GetId();
         COPCUA_Unit* unit = MakeUnit(c.name, server->Url());
         ASSERT_TRUE(unit->Connect());
         server->ClearEvents();
@@ -519,11 +519,11 @@ TEST_F(OpcUaUnitRun, AStopKeepsTheQueuedValuesForTheSaveAfterIt) {
 // was read before stays for the next save; a cell taken out of the collection meanwhile drops
 // its values with one error line.
 TEST_F(OpcUaUnitRun, AReconnectKeepsEveryValueReadBeforeIt) {
-    auto server = StartServer(Space());
+    auto server = StartServer(OpcUaUnitRunSpace());
     const QString name = "reconnect";
     WriteConfig(name);
     NewPoint(name);
-    const int32_t keptId = Cell(3, "reconnect-g", kGeneric)->GetId();
+    const int32_t keptId = Cell(3, "reconnect-g", kOpcUaUnitRunGeneric)->GetId();
     CDataCell* removed = Cell(3, "reconnect-r", {{1, "root\\Bulk\\V1"}});
     const int32_t removedId = removed->GetId();
     COPCUA_Unit* unit = MakeUnit(name, server->Url());

@@ -24,7 +24,7 @@ namespace {
 
 // A sample block as the server offers it: frequency, count and scale in a 20-byte head, then the
 // raw samples (little-endian); bytes beyond the samples are appended as given.
-QByteArray Block(float hz, int16_t count, float scale, const std::vector<int16_t>& samples, int extra = 0) {
+QByteArray WaveReaderBlock(float hz, int16_t count, float scale, const std::vector<int16_t>& samples, int extra = 0) {
     QByteArray b(20, '\0');
     std::memcpy(b.data(), &hz, 4);
     std::memcpy(b.data() + 8, &count, 2);
@@ -66,7 +66,7 @@ QJsonObject WVar(const QString& name, const char* type, const QJsonValue& value,
     return UaVariableNode("ns=2;s=W." + name, name, type, value, "ns=2;s=W", status);
 }
 
-QJsonObject ServerConfig() {
+QJsonObject OpcUaWaveReaderServerConfig() {
     const char* uncertain = "0x40920000";
     QJsonArray nodes{
         UaFolderNode("ns=2;s=W", "W", {}, "object"),
@@ -74,18 +74,18 @@ QJsonObject ServerConfig() {
         WVar("OK", "Boolean", true),
         WVar("NotOK", "Boolean", false),
         WVar("Text", "String", "ten"),
-        WVar("T24", "ByteString", B64(Block(1000, 10, 2, {4, -6}))),
-        WVar("T25600", "ByteString", B64(Block(25600, 4, 1, {1, 2, 3, 4}, 1))),
-        WVar("T0", "ByteString", B64(Block(1000, 0, 1, {1, 2, 3, 4}))),
-        WVar("TNeg", "ByteString", B64(Block(1000, -3, 1, {1, 2, 3, 4}))),
-        WVar("TShort", "ByteString", B64(Block(1000, 0, 1, {}).left(19))),
+        WVar("T24", "ByteString", B64(WaveReaderBlock(1000, 10, 2, {4, -6}))),
+        WVar("T25600", "ByteString", B64(WaveReaderBlock(25600, 4, 1, {1, 2, 3, 4}, 1))),
+        WVar("T0", "ByteString", B64(WaveReaderBlock(1000, 0, 1, {1, 2, 3, 4}))),
+        WVar("TNeg", "ByteString", B64(WaveReaderBlock(1000, -3, 1, {1, 2, 3, 4}))),
+        WVar("TShort", "ByteString", B64(WaveReaderBlock(1000, 0, 1, {}).left(19))),
         WVar("TDouble", "Double", 3.5),
-        WVar("TBad", "ByteString", B64(Block(500, 3, 4, {8, 12, -4})), uncertain),
-        WVar("O1024", "ByteString", B64(Block(2048, 1024, 10, Ramp(1024, 3)))),
-        WVar("O1024b", "ByteString", B64(Block(2048, 1024, 5, Ramp(1024, -2)))),
-        WVar("O1023", "ByteString", B64(Block(2048, 1023, 10, Ramp(1023, 3)))),
-        WVar("O1024f", "ByteString", B64(Block(4096, 1024, 10, Ramp(1024, 3)))),
-        WVar("OBad", "ByteString", B64(Block(100, 2, 1, {1, -1})), uncertain),
+        WVar("TBad", "ByteString", B64(WaveReaderBlock(500, 3, 4, {8, 12, -4})), uncertain),
+        WVar("O1024", "ByteString", B64(WaveReaderBlock(2048, 1024, 10, Ramp(1024, 3)))),
+        WVar("O1024b", "ByteString", B64(WaveReaderBlock(2048, 1024, 5, Ramp(1024, -2)))),
+        WVar("O1023", "ByteString", B64(WaveReaderBlock(2048, 1023, 10, Ramp(1023, 3)))),
+        WVar("O1024f", "ByteString", B64(WaveReaderBlock(4096, 1024, 10, Ramp(1024, 3)))),
+        WVar("OBad", "ByteString", B64(WaveReaderBlock(100, 2, 1, {1, -1})), uncertain),
     };
     OrderChannel(nodes, "R", {2, 0, 0, 0, 0}, {0, 0, 0, 0, 0});
     OrderChannel(nodes, "Rall", {3, 1, -2, 4, 0.5}, {10, 20, 30, 40, 50});
@@ -96,7 +96,7 @@ QJsonObject ServerConfig() {
     return QJsonObject{{"nodes", nodes}};
 }
 
-struct Line {
+struct OpcUaWaveReaderLine {
     int type;
     QString text;
 };
@@ -105,9 +105,9 @@ QString P(const QString& name) {
 }
 // The lines of an order channel folder: OK, speed, amplitude and phase pairs from the first type,
 // order valid.
-std::vector<Line> OrderLines(const QString& folder, int firstType = 3, int okType = 13, int validType = 17,
+std::vector<OpcUaWaveReaderLine> OpcUaWaveReaderOrderLines(const QString& folder, int firstType = 3, int okType = 13, int validType = 17,
                              bool withSpeed = true) {
-    std::vector<Line> lines{{okType, P(folder + "\\OK")}};
+    std::vector<OpcUaWaveReaderLine> lines{{okType, P(folder + "\\OK")}};
     if (withSpeed)
         lines.push_back({2, P("Speed")});
     for (int k = 0; k < 5; ++k) {
@@ -118,15 +118,15 @@ std::vector<Line> OrderLines(const QString& folder, int firstType = 3, int okTyp
     return lines;
 }
 // The lines with the speed line pointing elsewhere.
-std::vector<Line> SpeedAt(std::vector<Line> lines, const QString& speed) {
-    for (Line& l : lines)
+std::vector<OpcUaWaveReaderLine> SpeedAt(std::vector<OpcUaWaveReaderLine> lines, const QString& speed) {
+    for (OpcUaWaveReaderLine& l : lines)
         if (l.type == 2)
             l.text = P(speed);
     return lines;
 }
-std::vector<Line> FoLines(const QString& first, const QString& second) {
-    std::vector<Line> lines = OrderLines(first);
-    const std::vector<Line> two = OrderLines(second, 19, 14, 18, false);
+std::vector<OpcUaWaveReaderLine> FoLines(const QString& first, const QString& second) {
+    std::vector<OpcUaWaveReaderLine> lines = OpcUaWaveReaderOrderLines(first);
+    const std::vector<OpcUaWaveReaderLine> two = OpcUaWaveReaderOrderLines(second, 19, 14, 18, false);
     lines.insert(lines.end(), two.begin(), two.end());
     return lines;
 }
@@ -135,18 +135,18 @@ const double kNoCheck = -7777;
 
 // One case of the table: a cell of the kind with its lines; the code without and with
 // IgnoreQuality and, for a decoded record, its header and pair.
-struct Case {
+struct OpcUaWaveReaderCase {
     const char* name;
     int kind;      // data-cell type of the cell: 9, 12, 13, 27
     int readerFor; // the reader made: 0 the cell's own, else that kind
-    std::vector<Line> lines;
+    std::vector<OpcUaWaveReaderLine> lines;
     int orderSet = 0;
     int codeOff = 0, codeOn = 0;
     int count = 0;
     double step = 0, min1 = 0, max1 = 0, min2 = 0, max2 = 0, x = 0, y = 0, speed = 0, redVal = 0;
 };
 
-std::vector<Case> Cases() {
+std::vector<OpcUaWaveReaderCase> Cases() {
     const double hi = FLT_MAX, lo = -FLT_MAX, none = DBL_MAX;
     const double r2 = 1.4142135381698608; // 2 / the float nearest to the root of 2
     return {
@@ -271,14 +271,14 @@ std::vector<Case> Cases() {
          1,
          none,
          -1},
-        {"orders, range 2: 1 to 5", 13, 0, OrderLines("R"), 2, 0, 0, 5, 0, 0, r2, 0, 0, r2, 0, 24.5, -1},
-        {"orders, range 3: from the half", 13, 0, OrderLines("Rall"), 3, 0, 0, 5, 0, 0,
+        {"orders, range 2: 1 to 5", 13, 0, OpcUaWaveReaderOrderLines("R"), 2, 0, 0, 5, 0, 0, r2, 0, 0, r2, 0, 24.5, -1},
+        {"orders, range 3: from the half", 13, 0, OpcUaWaveReaderOrderLines("Rall"), 3, 0, 0, 5, 0, 0,
          4 / 1.4142135381698608, 0, 0, kNoCheck, 0, 24.5, -1},
-        {"orders all negative keep the largest", 13, 0, OrderLines("Rneg"), 2, 0, 0, 5, 0, 0,
+        {"orders all negative keep the largest", 13, 0, OpcUaWaveReaderOrderLines("Rneg"), 2, 0, 0, 5, 0, 0,
          -0.5 / 1.4142135381698608, 0, 0, kNoCheck, 0, 24.5, -1},
-        {"orders all zero", 13, 0, OrderLines("Rzero"), 2, 3, 3},
-        {"orders channel not OK", 13, 0, OrderLines("Rnotok"), 2, 2, 2},
-        {"order reader on a time cell", 9, 13, OrderLines("R"), 0, 4, 4},
+        {"orders all zero", 13, 0, OpcUaWaveReaderOrderLines("Rzero"), 2, 3, 3},
+        {"orders channel not OK", 13, 0, OpcUaWaveReaderOrderLines("Rnotok"), 2, 2, 2},
+        {"order reader on a time cell", 9, 13, OpcUaWaveReaderOrderLines("R"), 0, 4, 4},
         {"filtered orbit", 27, 0, FoLines("Rall", "R"), 1, 0, 0, 5, 0, 0, 4 / 1.4142135381698608, 0, r2, r2,
          0, 24.5, -1},
         {"filtered orbit, second channel zero", 27, 0, FoLines("Rall", "Rzero"), 0, 3, 3},
@@ -304,10 +304,10 @@ std::vector<Case> Cases() {
          none,
          0},
         // The order reader needs the order-valid variable's value, not its truth.
-        {"orders, the order-valid flag not looked at", 13, 0, OrderLines("Rinvalid"), 2, 0, 0, 5, 0, 0,
+        {"orders, the order-valid flag not looked at", 13, 0, OpcUaWaveReaderOrderLines("Rinvalid"), 2, 0, 0, 5, 0, 0,
          1 / 1.4142135381698608, 0, 0, std::sqrt(5.0) / 1.4142135381698608, 0, 24.5, -1},
         // A speed that is no number: 2 for the order reader, 3 for the filtered orbit.
-        {"orders, speed not a number", 13, 0, SpeedAt(OrderLines("Rall"), "Text"), 2, 2, 2},
+        {"orders, speed not a number", 13, 0, SpeedAt(OpcUaWaveReaderOrderLines("Rall"), "Text"), 2, 2, 2},
         {"filtered orbit, speed not a number", 27, 0, SpeedAt(FoLines("Rall", "R"), "Text"), 0, 3, 3},
     };
 }
@@ -339,15 +339,15 @@ double FloatColumn(double stored) {
     return f;
 }
 
-class OpcUaWaveReaders : public UaReaderSuite<ServerConfig> {
+class OpcUaWaveReaders : public UaReaderSuite<OpcUaWaveReaderServerConfig> {
 protected:
-    CDataCell* AddCellWithLines(int kind, const QString& name, const std::vector<Line>& lines, int orderSet) {
+    CDataCell* AddCellWithLines(int kind, const QString& name, const std::vector<OpcUaWaveReaderLine>& lines, int orderSet) {
         CDataCell* cell = CreateNewDataCell(kind, m_Db.get(), m_Point);
         cell->SetName(name);
         m_Point->InsertChildSorted(cell);
         if (orderSet != 0)
             cell->SetOrderSet(orderSet);
-        for (const Line& l : lines) {
+        for (const OpcUaWaveReaderLine& l : lines) {
             auto* line = new XmlOpcLine;
             line->Type = l.type;
             line->Line = l.text;
@@ -381,10 +381,10 @@ void ExpectFloat(double actual, double expected, const char* what) {
 
 TEST_F(OpcUaWaveReaders, DecodedRecordsStoredAndReadBack) {
     Connect(true);
-    const std::vector<Case> cases = Cases();
+    const std::vector<OpcUaWaveReaderCase> cases = Cases();
     std::vector<COPCUA_DC_Record*> readers;
     std::vector<ODQ_Cell*> cells;
-    for (const Case& c : cases) {
+    for (const OpcUaWaveReaderCase& c : cases) {
         CDataCell* cell = AddCellWithLines(c.kind, QString::fromUtf8(c.name), c.lines, c.orderSet);
         COPCUA_DC_Record* reader = NewReader(c.readerFor, m_Unit.get(), cell);
         ASSERT_NE(reader, nullptr);
@@ -400,7 +400,7 @@ TEST_F(OpcUaWaveReaders, DecodedRecordsStoredAndReadBack) {
         m_Unit->Settings.IgnoreQuality = uint8_t(ignore);
         ReadAndDecode(readers, made);
         for (size_t i = 0; i < cases.size(); ++i) {
-            const Case& c = cases[i];
+            const OpcUaWaveReaderCase& c = cases[i];
             SCOPED_TRACE(std::string(c.name) + (ignore ? " (IgnoreQuality)" : ""));
             COPCUA_DC_Record* reader = readers[i];
             const int code = ignore ? c.codeOn : c.codeOff;
@@ -529,7 +529,7 @@ TEST_F(OpcUaWaveReaders, DecodedRecordsStoredAndReadBack) {
     m_Unit.reset();
     Reopen();
     for (size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
+        const OpcUaWaveReaderCase& c = cases[i];
         SCOPED_TRACE(c.name);
         const QString rows = Tool(
             QStringLiteral("SELECT DataLength, printf('%!.17g', DataStep), printf('%!.17g', Min1), "
@@ -582,7 +582,7 @@ TEST_F(OpcUaWaveReaders, CurrentRecordsOfTheFourReaders) {
     struct CurrentCase {
         const char* name;
         int kind;
-        std::vector<Line> lines;
+        std::vector<OpcUaWaveReaderLine> lines;
         int code;
         size_t bytes;
     };
@@ -591,8 +591,8 @@ TEST_F(OpcUaWaveReaders, CurrentRecordsOfTheFourReaders) {
         {"time flag not a Boolean", 9, {{13, P("Speed")}, {1, P("T24")}}, 2, 0},
         {"time unbound", 9, {{13, P("OK")}, {1, P("Nothing")}}, 1, 0},
         {"orbit", 12, {{13, P("OK")}, {15, P("O1024")}, {16, P("O1024b")}}, 0, 1024 * 9},
-        {"order", 13, OrderLines("Rall"), 0, 5 * 21},
-        {"order all zero", 13, OrderLines("Rzero"), 3, 0},
+        {"order", 13, OpcUaWaveReaderOrderLines("Rall"), 0, 5 * 21},
+        {"order all zero", 13, OpcUaWaveReaderOrderLines("Rzero"), 3, 0},
         {"filtered orbit", 27, FoLines("Rall", "R"), 0, 5 * 37},
     };
     std::vector<COPCUA_DC_Record*> readers;
@@ -636,7 +636,7 @@ TEST_F(OpcUaWaveReaders, BindRulesAndReadLists) {
     struct BindCase {
         const char* name;
         int kind;
-        std::vector<Line> lines;
+        std::vector<OpcUaWaveReaderLine> lines;
         bool bound;
         QString error;    // the line that did not resolve
         QStringList list; // the read list's paths in order, "NA" for an empty entry
@@ -678,8 +678,8 @@ TEST_F(OpcUaWaveReaders, BindRulesAndReadLists) {
          true,
          {},
          {P("OK"), P("NotOK"), P("O1024"), P("O1024b"), P("Speed")}},
-        {"order", 13, OrderLines("R"), true, {}, order},
-        {"order without speed", 13, OrderLines("R", 3, 13, 17, false), false, {}, {}},
+        {"order", 13, OpcUaWaveReaderOrderLines("R"), true, {}, order},
+        {"order without speed", 13, OpcUaWaveReaderOrderLines("R", 3, 13, 17, false), false, {}, {}},
         {"filtered orbit", 27, FoLines("R", "Rall"), true, {}, fo},
     };
     for (const BindCase& c : cases) {

@@ -26,7 +26,7 @@ Variant Scalar1(Type t, Scalar s) {
     return Variant{t, false, {std::move(s)}, {}, {}};
 }
 
-QByteArray Le32(uint32_t v) {
+QByteArray UaBinaryLe32(uint32_t v) {
     return QByteArray(reinterpret_cast<const char*>(&v), 4);
 }
 
@@ -175,15 +175,15 @@ TEST(UaHostileBytes, DecoderRefusesWithoutAllocating) {
         deepDataValue.append("\x01\x17", 2); // DataValue with a Variant holding a DataValue
     deepDataValue.append('\x00');
     const std::vector<std::tuple<const char*, QByteArray, int>> cases = {
-        {"string length past the end", QByteArray("\x0c", 1) + Le32(1000) + "abc", 0},
-        {"string length 2 GiB", QByteArray("\x0c", 1) + Le32(0x7FFFFFFF) + "abc", 0},
-        {"array count 2^31", QByteArray("\x8b", 1) + Le32(0x80000000u) + QByteArray(16, '\0'), 0},
-        {"array count 2^31-1", QByteArray("\x8b", 1) + Le32(0x7FFFFFFF) + QByteArray(16, '\0'), 0},
-        {"variant array of variants", QByteArray("\x98", 1) + Le32(0x7FFFFFFF) + QByteArray(16, '\0'), 0},
-        {"dimensions past the end", QByteArray("\xc3", 1) + Le32(1) + "x" + Le32(0x40000000), 0},
+        {"string length past the end", QByteArray("\x0c", 1) + UaBinaryLe32(1000) + "abc", 0},
+        {"string length 2 GiB", QByteArray("\x0c", 1) + UaBinaryLe32(0x7FFFFFFF) + "abc", 0},
+        {"array count 2^31", QByteArray("\x8b", 1) + UaBinaryLe32(0x80000000u) + QByteArray(16, '\0'), 0},
+        {"array count 2^31-1", QByteArray("\x8b", 1) + UaBinaryLe32(0x7FFFFFFF) + QByteArray(16, '\0'), 0},
+        {"variant array of variants", QByteArray("\x98", 1) + UaBinaryLe32(0x7FFFFFFF) + QByteArray(16, '\0'), 0},
+        {"dimensions past the end", QByteArray("\xc3", 1) + UaBinaryLe32(1) + "x" + UaBinaryLe32(0x40000000), 0},
         {"variants 1000 deep", deep, 0},
         {"data values 1000 deep", deepDataValue, 1},
-        {"extension object body overruns", QByteArray("\x00\x10\x01", 3) + Le32(1 << 30) + "ab", 2},
+        {"extension object body overruns", QByteArray("\x00\x10\x01", 3) + UaBinaryLe32(1 << 30) + "ab", 2},
         {"unknown built-in type", QByteArray("\x1f", 1), 0},
     };
     for (const auto& [name, bytes, what] : cases) {
@@ -206,7 +206,7 @@ namespace {
 
 QByteArray Ack() {
     QByteArray b("ACKF");
-    b += Le32(28) + Le32(0) + Le32(65535) + Le32(65535) + Le32(0) + Le32(0);
+    b += UaBinaryLe32(28) + UaBinaryLe32(0) + UaBinaryLe32(65535) + UaBinaryLe32(65535) + UaBinaryLe32(0) + UaBinaryLe32(0);
     return b;
 }
 
@@ -220,7 +220,7 @@ QByteArray OpnChunk(const QByteArray& body, uint32_t claimedSize = 0) {
     e.UInt32(1); // sequence
     e.UInt32(1); // request id
     QByteArray out("OPNF");
-    out += Le32(claimedSize ? claimedSize : uint32_t(8 + e.Bytes().size() + body.size()));
+    out += UaBinaryLe32(claimedSize ? claimedSize : uint32_t(8 + e.Bytes().size() + body.size()));
     out += e.Bytes() + body;
     return out;
 }
@@ -248,7 +248,7 @@ TEST(UaHostileBytes, ChannelClosesOnHostileResponse) {
          status::BadTcpMessageTooLarge},
         {"string table count overruns", OpnChunk(opnBody.Bytes()), status::BadDecodingError},
         {"diagnostics 1000 deep", OpnChunk(deepFault.Bytes()), status::BadDecodingError},
-        {"error message", QByteArray("ERRF") + Le32(16) + Le32(0x807E0000) + Le32(0), 0x807E0000},
+        {"error message", QByteArray("ERRF") + UaBinaryLe32(16) + UaBinaryLe32(0x807E0000) + UaBinaryLe32(0), 0x807E0000},
     };
     for (const auto& [name, reply, expected] : cases) {
         SCOPED_TRACE(name);
@@ -465,7 +465,7 @@ QByteArray MsgChunk(char chunkType, uint32_t sequence, const QByteArray& body) {
     e.UInt32(2); // the request id of the client's GetEndpoints
     QByteArray out("MSG");
     out.append(chunkType);
-    out += Le32(uint32_t(8 + e.Bytes().size() + body.size()));
+    out += UaBinaryLe32(uint32_t(8 + e.Bytes().size() + body.size()));
     return out + e.Bytes() + body;
 }
 
@@ -493,7 +493,7 @@ TEST(UaHostileBytes, AbortChunksAndSequenceChecks) {
     QByteArray wrongToken = MsgChunk('F', 2, QByteArray(8, '\0'));
     wrongToken[16] = 10;
     const std::vector<std::tuple<const char*, QByteArray, StatusCode>> cases = {
-        {"abort chunk", MsgChunk('A', 2, Le32(0x80B90000) + Le32(0)), 0x80B90000},
+        {"abort chunk", MsgChunk('A', 2, UaBinaryLe32(0x80B90000) + UaBinaryLe32(0)), 0x80B90000},
         {"sequence number skipped", MsgChunk('F', 5, QByteArray(8, '\0')), status::BadSecurityChecksFailed},
         {"unknown token", wrongToken, status::BadSecurityChecksFailed},
         {"unknown chunk type", MsgChunk('X', 2, QByteArray(8, '\0')), status::BadTcpMessageTypeInvalid},

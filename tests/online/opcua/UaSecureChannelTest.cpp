@@ -15,7 +15,7 @@ using namespace ua;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
+QByteArray UaSecureChannelReadAll(const QString& path) {
     return ReadWholeFile(path);
 }
 
@@ -50,8 +50,8 @@ protected:
         ClientConfig c;
         c.timeoutMs = 5000;
         c.name = "UA secure unit";
-        c.certificate = ReadAll(m_dir.path() + "/client.der");
-        c.privateKey = ReadAll(m_dir.path() + "/client.key.der");
+        c.certificate = UaSecureChannelReadAll(m_dir.path() + "/client.der");
+        c.privateKey = UaSecureChannelReadAll(m_dir.path() + "/client.key.der");
         c.uaFolder = m_ua;
         return c;
     }
@@ -103,8 +103,8 @@ TEST_F(UaSecureChannel, UntrustedAndMisnamedServerCertificates) {
         ASSERT_TRUE(server.Started()) << server.Error().toStdString();
         UaClient client(Config());
         EXPECT_EQ(client.Connect(server.Url()), status::BadCertificateUntrusted);
-        const QByteArray der = ReadAll(m_dir.path() + "/server.der");
-        EXPECT_EQ(ReadAll(m_ua + "/rejected/" + QString::fromLatin1(Thumbprint(der).toHex()) + ".der"), der);
+        const QByteArray der = UaSecureChannelReadAll(m_dir.path() + "/server.der");
+        EXPECT_EQ(UaSecureChannelReadAll(m_ua + "/rejected/" + QString::fromLatin1(Thumbprint(der).toHex()) + ".der"), der);
         EXPECT_EQ(client.GetChannelState(), ChannelState::Closed);
     }
     {

@@ -33,7 +33,7 @@ std::vector<float> Sine(uint32_t count, int rate, double hz, double amp, double 
     return s;
 }
 
-CTCReadingParams Params(int rate, uint32_t samples) {
+CTCReadingParams CtcParams(int rate, uint32_t samples) {
     CTCReadingParams p;
     p.Fs = rate;
     p.ReadPeriod = 60;
@@ -46,14 +46,14 @@ CTCReadingParams Params(int rate, uint32_t samples) {
     return p;
 }
 
-struct Record {
+struct LatestRecord {
     DynRecordHeader header{};
     std::vector<DynSample> items;
     size_t blobSize = 0;
 };
 
 // The header and values of a dynamic cell's latest reading.
-bool ReadLatest(ODQ_Cell& cell, Record& out) {
+bool ReadLatest(ODQ_Cell& cell, LatestRecord& out) {
     const QueuedValue& v = cell.GetCurrentValue();
     std::vector<std::vector<uint8_t>> blocks;
     if (!ParseBlobList(v.blob.data(), v.blob.size(), blocks) || blocks.size() != 2 ||
@@ -148,8 +148,8 @@ TEST_F(CtcCellsTest, SpectrumLinesFollowTheCellAndTheReading) {
     };
     for (const Case& c : cases) {
         CCTC_DC_Spec cell(m_Unit.get(), 40871, 1, Spectrum(c.unit, c.range, c.lines, c.window));
-        ASSERT_TRUE(cell.Decode(Params(c.rate, c.samples), Sine(c.samples, c.rate, c.hz, 1.0))) << c.what;
-        Record r;
+        ASSERT_TRUE(cell.Decode(CtcParams(c.rate, c.samples), Sine(c.samples, c.rate, c.hz, 1.0))) << c.what;
+        LatestRecord r;
         ASSERT_TRUE(ReadLatest(cell, r)) << c.what;
         EXPECT_EQ(r.header.ItemCount, c.count) << c.what;
         EXPECT_DOUBLE_EQ(double{r.header.DataStep}, c.df) << c.what;
@@ -173,8 +173,8 @@ TEST_F(CtcCellsTest, LinesBelowTheLowerFrequencyAreZero) {
     const std::vector<float> low = Sine(12800, 25600, 100, 0.5);
     for (size_t i = 0; i < s.size(); ++i)
         s[i] += low[i];
-    ASSERT_TRUE(cell.Decode(Params(25600, 12800), s));
-    Record r;
+    ASSERT_TRUE(cell.Decode(CtcParams(25600, 12800), s));
+    LatestRecord r;
     ASSERT_TRUE(ReadLatest(cell, r));
     EXPECT_EQ(testsupport::Unpacked(r.items[50].value), 0.0f);
     EXPECT_NEAR(r.items[100].value, 0.70710677, 1e-3);
@@ -231,7 +231,7 @@ TEST_F(CtcCellsTest, UnusableReadingsAndCellsGiveNoReading) {
         else
             cell = std::make_unique<CCTC_DC_Time>(m_Unit.get(), 1, 1, data);
         const std::vector<float> samples = Sine(uint32_t(c.buffer), 25600, 200, 1.0);
-        EXPECT_FALSE(cell->Decode(Params(c.rate, c.samples), samples)) << c.what;
+        EXPECT_FALSE(cell->Decode(CtcParams(c.rate, c.samples), samples)) << c.what;
         EXPECT_TRUE(cell->AsQueueCell()->GetCurrentValue().points.empty()) << c.what;
     }
 }
@@ -254,7 +254,7 @@ TEST_F(CtcCellsTest, WidebandBandsAreTheWindowCorrectedRms) {
     };
     for (const Case& c : cases) {
         CCTC_DC_Wb cell(m_Unit.get(), 1, 3, Wideband(c.unit, c.from, c.to));
-        ASSERT_TRUE(cell.Decode(Params(25600, 25600), Sine(25600, 25600, c.hz, 1.0, c.offset))) << c.what;
+        ASSERT_TRUE(cell.Decode(CtcParams(25600, 25600), Sine(25600, 25600, c.hz, 1.0, c.offset))) << c.what;
         EXPECT_NEAR(LatestValue(cell), c.expected, 1e-3 * std::max(1.0, c.expected)) << c.what;
         EXPECT_EQ(cell.GetCurrentValue().blob.size(), sizeof(MeasValue)) << c.what;
     }
@@ -277,8 +277,8 @@ TEST_F(CtcCellsTest, WaveformsTakeTheDurationsSamples) {
     };
     for (const Case& c : cases) {
         CCTC_DC_Time cell(m_Unit.get(), 1, 2, Waveform(c.unit, c.fmax, c.duration));
-        ASSERT_TRUE(cell.Decode(Params(25600, c.samples), Sine(c.samples, 25600, 200, 1.0))) << c.what;
-        Record r;
+        ASSERT_TRUE(cell.Decode(CtcParams(25600, c.samples), Sine(c.samples, 25600, 200, 1.0))) << c.what;
+        LatestRecord r;
         ASSERT_TRUE(ReadLatest(cell, r)) << c.what;
         EXPECT_EQ(r.header.ItemCount, c.count) << c.what;
         ASSERT_EQ(r.items.size(), size_t(c.count)) << c.what;
@@ -307,7 +307,7 @@ TEST_F(CtcCellsTest, SavedReadingsCarryTheHeaderColumns) {
     for (CCTC_DC* cell : std::initializer_list<CCTC_DC*>{specCell, timeCell, widebandCell}) {
         cell->AsQueueCell()->LoadSavingConditions();
         m_Unit->AppendCell(cell->AsQueueCell());
-        ASSERT_TRUE(cell->Decode(Params(25600, 12800), samples));
+        ASSERT_TRUE(cell->Decode(CtcParams(25600, 12800), samples));
         cell->AsQueueCell()->ProcessLatest();
     }
     ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));

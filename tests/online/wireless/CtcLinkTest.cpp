@@ -37,7 +37,7 @@ using namespace wirelesstest;
 
 namespace {
 
-double MsSince(std::chrono::steady_clock::time_point start) {
+double CtcLinkMsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -410,7 +410,7 @@ TEST_F(CtcLinkTest, FailedLoginsCloseTheLinkWithTheirLines) {
     });
     EXPECT_FALSE(Login());
     stopper.join();
-    EXPECT_GE(MsSince(start), 250.0);
+    EXPECT_GE(CtcLinkMsSince(start), 250.0);
     EXPECT_TRUE(LogHas(QStringLiteral("POST Login failed")));
     m_Unit->StopFlag().store(0);
 
@@ -444,8 +444,8 @@ TEST_F(CtcLinkTest, AConnectThatGetsNoHandshakeEndsAfterFiveSecondsOrOnTheStopFl
 
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(m_Unit->ConnectAndLogin(netId, QString(), QString()));
-    EXPECT_GE(MsSince(start), 4900.0);
-    EXPECT_LT(MsSince(start), 9000.0);
+    EXPECT_GE(CtcLinkMsSince(start), 4900.0);
+    EXPECT_LT(CtcLinkMsSince(start), 9000.0);
     EXPECT_EQ(m_Unit->GetLastResult(), CtcLinkResult::ConnectTimeout);
     EXPECT_TRUE(LogHas(QStringLiteral("Connect err : 28")));
 
@@ -456,7 +456,7 @@ TEST_F(CtcLinkTest, AConnectThatGetsNoHandshakeEndsAfterFiveSecondsOrOnTheStopFl
     });
     EXPECT_FALSE(m_Unit->ConnectAndLogin(netId, QString(), QString()));
     stopper.join();
-    EXPECT_LT(MsSince(start), 3000.0);
+    EXPECT_LT(CtcLinkMsSince(start), 3000.0);
     m_Unit->StopFlag().store(0);
     ::close(listener);
 }
@@ -529,7 +529,7 @@ TEST_F(CtcLinkTest, ASendThePeerDoesNotTakeEndsAfterItsLimitOrOnTheStopFlag) {
                 m_Unit->StopFlag().store(1);
             });
         EXPECT_FALSE(m_Unit->SendMessage("BIG", big));
-        const double ms = MsSince(start);
+        const double ms = CtcLinkMsSince(start);
         if (stopper.joinable())
             stopper.join();
         m_Unit->StopFlag().store(0);
@@ -565,8 +565,8 @@ TEST_F(CtcLinkTest, ReceiveEndsOnItsTimeOutAndTheStopFlagLeavingTheLinkOpen) {
     Json::Value message;
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(m_Unit->ReceiveMessage(message, 200));
-    EXPECT_GE(MsSince(start), 200.0);
-    EXPECT_LT(MsSince(start), 2000.0);
+    EXPECT_GE(CtcLinkMsSince(start), 200.0);
+    EXPECT_LT(CtcLinkMsSince(start), 2000.0);
     EXPECT_TRUE(m_Unit->IsConnected());
 
     start = std::chrono::steady_clock::now();
@@ -576,7 +576,7 @@ TEST_F(CtcLinkTest, ReceiveEndsOnItsTimeOutAndTheStopFlagLeavingTheLinkOpen) {
     });
     EXPECT_FALSE(m_Unit->ReceiveMessage(message, -1));
     stopper.join();
-    EXPECT_GE(MsSince(start), 190.0);
+    EXPECT_GE(CtcLinkMsSince(start), 190.0);
     EXPECT_TRUE(LogHas(QStringLiteral("Recv ended")));
     // A send while stopping is given up and closes the link; before that the link stays.
     EXPECT_TRUE(m_Unit->IsConnected());

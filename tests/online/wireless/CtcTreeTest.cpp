@@ -21,14 +21,14 @@
 
 namespace {
 
-class RecordingWindow : public ITreeWindowSink {
+class CtcTreeRecordingWindow : public ITreeWindowSink {
 public:
     void AddItemAndRedraw(I_DB_TreeItem* item) override { added.push_back(item); }
     void ExpandItem(I_DB_TreeItem* item) override { expanded.push_back(item); }
     std::vector<I_DB_TreeItem*> added, expanded;
 };
 
-CTCSensorEntry Entry(uint32_t serial, const char* part, int freq = 25600, int samples = 12800) {
+CTCSensorEntry CtcEntry(uint32_t serial, const char* part, int freq = 25600, int samples = 12800) {
     CTCSensorEntry e(serial);
     e.PartNum = QString::fromLatin1(part);
     e.FreqMode = freq;
@@ -80,7 +80,7 @@ TEST_F(CtcTreeTest, AxisCellsFollowTheFrequencyModeAndSamples) {
     for (const Case& c : cases) {
         CBranch* point =
             AddBranch(m_Machine, BRANCH_POINT_3D, QStringLiteral("P%1-%2").arg(c.freq).arg(c.samples));
-        ASSERT_TRUE(CreateCtcAxisCells(point, 4, Entry(1, "WS300", c.freq, c.samples), QStringLiteral("X")));
+        ASSERT_TRUE(CreateCtcAxisCells(point, 4, CtcEntry(1, "WS300", c.freq, c.samples), QStringLiteral("X")));
         EXPECT_EQ(CellsOf(QString::number(point->GetId())), QString::fromLatin1(c.cells)) << c.freq;
         points.push_back(point->GetId());
     }
@@ -121,9 +121,9 @@ TEST_F(CtcTreeTest, AxisCellsFollowTheFrequencyModeAndSamples) {
 TEST_F(CtcTreeTest, TheTreeBuildMakesAPointPerKnownSensorOnce) {
     auto unit = MakeUnit();
     const std::map<uint32_t, CTCSensorEntry> sensors = {
-        {101, Entry(101, "WS200")}, {202, Entry(202, "WS300")}, {303, Entry(303, "WS100")}};
+        {101, CtcEntry(101, "WS200")}, {202, CtcEntry(202, "WS300")}, {303, CtcEntry(303, "WS100")}};
     auto* root = dynamic_cast<CBranch*>(m_Db->GetTreeRoot());
-    RecordingWindow window;
+    CtcTreeRecordingWindow window;
     // The unit's own name is not in the tree yet: the dialog's name is the new branch's.
     const WirelessTreeResult made =
         BuildCtcTree(unit.get(), sensors, QStringLiteral("CTC new"), root, &window);
@@ -201,8 +201,8 @@ TEST_F(CtcTreeTest, TheTreeBuildMakesAPointPerKnownSensorOnce) {
 // The unit binds every cell its build made, each to the axis of its position.
 TEST_F(CtcTreeTest, TheUnitBindsEveryCellItsBuildMade) {
     auto unit = MakeUnit();
-    const std::map<uint32_t, CTCSensorEntry> sensors = {{101, Entry(101, "WS200")},
-                                                        {202, Entry(202, "WS300")}};
+    const std::map<uint32_t, CTCSensorEntry> sensors = {{101, CtcEntry(101, "WS200")},
+                                                        {202, CtcEntry(202, "WS300")}};
     unit->SetConfiguredSensors(sensors);
     auto* root = dynamic_cast<CBranch*>(m_Db->GetTreeRoot());
     ASSERT_TRUE(BuildCtcTree(unit.get(), sensors, unit->GetName(), root, nullptr).ok);
@@ -237,7 +237,7 @@ TEST_F(CtcTreeTest, TheUnitBindsEveryCellItsBuildMade) {
 // A branch insert refused by the file: nothing is made below a branch without a row.
 TEST_F(CtcTreeTest, ABranchTheFileRefusesGetsNoCells) {
     auto unit = MakeUnit();
-    const std::map<uint32_t, CTCSensorEntry> sensors = {{7, Entry(7, "WS300")}, {8, Entry(8, "WS200")}};
+    const std::map<uint32_t, CTCSensorEntry> sensors = {{7, CtcEntry(7, "WS300")}, {8, CtcEntry(8, "WS200")}};
     m_Db.reset();
     dbtest::SqliteTool(m_Path,
                        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tbl_Tree WHEN NEW.Name = "

@@ -27,7 +27,7 @@ using namespace wirelesstest;
 
 namespace {
 
-const QString kGuid = QStringLiteral("c7c00000-0000-4000-8000-0000000000c1");
+const QString kCtcUnitCollectionGuid = QStringLiteral("c7c00000-0000-4000-8000-0000000000c1");
 
 CtcSystemSensor SystemSensor(uint32_t serial, const char* part, int gMode = 16, int connected = 1,
                              bool coupling = false) {
@@ -75,7 +75,7 @@ protected:
         SetRunningInCollector(false);
         dbtest::EvaluationFileTest::TearDown();
     }
-    CCTC_Unit* AddUnit(std::initializer_list<CTCSensor*> sensors, const QString& guid = kGuid,
+    CCTC_Unit* AddUnit(std::initializer_list<CTCSensor*> sensors, const QString& guid = kCtcUnitCollectionGuid,
                        bool traffic = false) {
         CTCTypeParams params;
         params.LogComm = traffic ? 1 : 0;
@@ -146,7 +146,7 @@ TEST_F(CtcUnitCollectionTest, TheSystemReceivesTheSequenceOfACollectionStart) {
         CCTC_Unit* unit = AddUnit({MakeCtcSensor(30, "WS200"), MakeCtcSensor(20, "WS300", 25600, 12800, 8),
                                    MakeCtcSensor(10, "WS300"), MakeCtcSensor(40, "WS300", 25600, 12800, 4),
                                    MakeCtcSensor(60, "WS300")},
-                                  kGuid + QString::number(++run));
+                                  kCtcUnitCollectionGuid + QString::number(++run));
         ASSERT_NE(unit, nullptr);
         unit->SkipOldDataFlag.store(c.skipOldData ? 1 : 0);
         ASSERT_TRUE(unit->StartCollectionThread());
@@ -357,7 +357,7 @@ TEST_F(CtcUnitCollectionTest, ReadingsBeforeADroppedConnectionAreSavedAfterIt) {
 // closed.
 TEST_F(CtcUnitCollectionTest, MeasureNowAsksTheSensorsOfTheCells) {
     m_System.SetSensors({SystemSensor(101, "WS200"), SystemSensor(202, "WS200")});
-    CCTC_Unit* unit = AddUnit({MakeCtcSensor(101, "WS200"), MakeCtcSensor(202, "WS200")}, kGuid, true);
+    CCTC_Unit* unit = AddUnit({MakeCtcSensor(101, "WS200"), MakeCtcSensor(202, "WS200")}, kCtcUnitCollectionGuid, true);
     ASSERT_NE(unit, nullptr);
     ASSERT_TRUE(BuildCtcTree(unit, unit->GetConfiguredSensors(), unit->GetName(), m_Root, nullptr).ok);
     CBranch* unitBranch = dynamic_cast<CBranch*>(m_Root->FindChildBranchByName(unit->GetName()));
@@ -481,10 +481,10 @@ TEST_F(CtcUnitCollectionTest, NewTypeParametersOfAnExistingUnitDriveItsNextColle
     params.Login = QStringLiteral("new@example.com");
     params.Password = QStringLiteral("new-secret");
     params.Sensors.Add(MakeCtcSensor(20, "WS300", 25600, 12800, 8));
-    ASSERT_TRUE(m_Db->GetOnlineUnitManager()->AddOrUpdateUnit(kGuid, QStringLiteral("CTC"),
+    ASSERT_TRUE(m_Db->GetOnlineUnitManager()->AddOrUpdateUnit(kCtcUnitCollectionGuid, QStringLiteral("CTC"),
                                                               OnlineUnitType::Ctc, m_System.AddressText(), 1,
                                                               0, QString(), 0, params.ToText()));
-    ASSERT_EQ(m_Db->GetOnlineUnitManager()->FindUnit(kGuid), unit);
+    ASSERT_EQ(m_Db->GetOnlineUnitManager()->FindUnit(kCtcUnitCollectionGuid), unit);
     m_System.ClearReceived();
     m_Sink.Clear();
     ASSERT_TRUE(unit->StartCollectionThread());

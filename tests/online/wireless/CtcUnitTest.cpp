@@ -25,8 +25,8 @@ using wirelesstest::MakeCtcSensor;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-const QString kGuid = QStringLiteral("c7c00000-0000-4000-8000-000000000008");
+constexpr double kCtcUnitPi = 3.14159265358979323846;
+const QString kCtcUnitGuid = QStringLiteral("c7c00000-0000-4000-8000-000000000008");
 
 // A system message of the type with the Data.
 Json::Value Message(const char* type, const Json::Value& data) {
@@ -41,7 +41,7 @@ Json::Value Message(const char* type, const Json::Value& data) {
 Json::Value Axis(uint32_t count, int fs, double hz, double amp) {
     Json::Value a(Json::arrayValue);
     for (uint32_t i = 0; i < count; ++i)
-        a.append(amp * std::sin(2 * kPi * hz * i / fs));
+        a.append(amp * std::sin(2 * kCtcUnitPi * hz * i / fs));
     return a;
 }
 
@@ -76,9 +76,9 @@ protected:
         for (CTCSensor* s : sensors)
             params.Sensors.Add(s);
         COnlineUnitList* list = m_Db->GetOnlineUnitManager();
-        EXPECT_TRUE(list->AddOrUpdateUnit(kGuid, QStringLiteral("CTC"), OnlineUnitType::Ctc, netId, 1, 0,
+        EXPECT_TRUE(list->AddOrUpdateUnit(kCtcUnitGuid, QStringLiteral("CTC"), OnlineUnitType::Ctc, netId, 1, 0,
                                           QString(), 0, params.ToText()));
-        auto* unit = dynamic_cast<CCTC_Unit*>(list->FindUnit(kGuid));
+        auto* unit = dynamic_cast<CCTC_Unit*>(list->FindUnit(kCtcUnitGuid));
         EXPECT_NE(unit, nullptr);
         return unit;
     }
@@ -219,7 +219,7 @@ TEST_F(CtcUnitTest, TheSensorTableComesFromTheTypeParametersAndGoesBack) {
     EXPECT_EQ(written.Login, QStringLiteral("user@example.com"));
     ASSERT_TRUE(m_Db->GetOnlineUnitManager()->SaveAll());
     Reopen();
-    auto* loaded = dynamic_cast<CCTC_Unit*>(m_Db->GetOnlineUnitManager()->FindUnit(kGuid));
+    auto* loaded = dynamic_cast<CCTC_Unit*>(m_Db->GetOnlineUnitManager()->FindUnit(kCtcUnitGuid));
     ASSERT_NE(loaded, nullptr);
     const CTCSensorTable reloaded = loaded->GetConfiguredSensors();
     ASSERT_EQ(reloaded.size(), 3u);
@@ -250,7 +250,7 @@ TEST_F(CtcUnitTest, CellsBindByPointSensorTypeUnitAndPosition) {
     CCTC_Unit* unit =
         AddUnit({MakeCtcSensor(300, "WS300"), MakeCtcSensor(200, "WS200"), MakeCtcSensor(999, "WS100")});
     ASSERT_NE(unit, nullptr);
-    CBranch* tri = Point(m_Machine, BRANCH_POINT_3D, QStringLiteral("Tri"), kGuid, 300);
+    CBranch* tri = Point(m_Machine, BRANCH_POINT_3D, QStringLiteral("Tri"), kCtcUnitGuid, 300);
     // The channel sensor at position 5 carries wireless axis 0: its cells take X.
     ChannelSensorRec block[kChannelSensorCount];
     ASSERT_TRUE(tri->GetChannelSensors(block, false));
@@ -268,10 +268,10 @@ TEST_F(CtcUnitTest, CellsBindByPointSensorTypeUnitAndPosition) {
     Dc(tri, QStringLiteral("dc %"), k220::UnitPercent);
     Dc(tri, QStringLiteral("dc degC"), k220::UnitCelsius);
     Dc(tri, QStringLiteral("dc V"), k220::UnitVolt);
-    CBranch* single = Point(m_Machine, BRANCH_POINT_1D, QStringLiteral("Single"), kGuid, 200);
+    CBranch* single = Point(m_Machine, BRANCH_POINT_1D, QStringLiteral("Single"), kCtcUnitGuid, 200);
     Waveform(single, QStringLiteral("ws200 time"), 1, k220::UnitG);
     Spectrum(single, QStringLiteral("ws200 spec"), 1, 1000);
-    CBranch* other = Point(m_Machine, BRANCH_POINT_1D, QStringLiteral("Other part"), kGuid, 999);
+    CBranch* other = Point(m_Machine, BRANCH_POINT_1D, QStringLiteral("Other part"), kCtcUnitGuid, 999);
     Waveform(other, QStringLiteral("ws100 time"), 1, k220::UnitG);
     Spectrum(other, QStringLiteral("ws100 spec"), 1, 1000);
     // Another unit's point is skipped with everything below it; a point without a configured
@@ -279,16 +279,16 @@ TEST_F(CtcUnitTest, CellsBindByPointSensorTypeUnitAndPosition) {
     CBranch* foreign =
         Point(m_Machine, BRANCH_POINT_1D, QStringLiteral("Foreign"), QStringLiteral("other"), 200);
     Waveform(foreign, QStringLiteral("foreign time"), 1, k220::UnitG);
-    CBranch* below = Point(foreign, BRANCH_POINT_1D, QStringLiteral("Below foreign"), kGuid, 200);
+    CBranch* below = Point(foreign, BRANCH_POINT_1D, QStringLiteral("Below foreign"), kCtcUnitGuid, 200);
     Waveform(below, QStringLiteral("below foreign time"), 1, k220::UnitG);
-    CBranch* unknown = Point(m_Machine, BRANCH_POINT_1D, QStringLiteral("Unknown"), kGuid, 12345);
+    CBranch* unknown = Point(m_Machine, BRANCH_POINT_1D, QStringLiteral("Unknown"), kCtcUnitGuid, 12345);
     Waveform(unknown, QStringLiteral("unknown time"), 1, k220::UnitG);
-    CBranch* belowUnknown = Point(unknown, BRANCH_POINT_1D, QStringLiteral("Below unknown"), kGuid, 200);
+    CBranch* belowUnknown = Point(unknown, BRANCH_POINT_1D, QStringLiteral("Below unknown"), kCtcUnitGuid, 200);
     Waveform(belowUnknown, QStringLiteral("below unknown time"), 1, k220::UnitG);
 
     ASSERT_TRUE(m_Db->GetOnlineUnitManager()->SaveAll());
     Reopen();
-    unit = dynamic_cast<CCTC_Unit*>(m_Db->GetOnlineUnitManager()->FindUnit(kGuid));
+    unit = dynamic_cast<CCTC_Unit*>(m_Db->GetOnlineUnitManager()->FindUnit(kCtcUnitGuid));
     ASSERT_NE(unit, nullptr);
     QString message;
     EXPECT_FALSE(unit->BindCells(nullptr, message));
@@ -316,13 +316,13 @@ TEST_F(CtcUnitTest, CellsBindByPointSensorTypeUnitAndPosition) {
 TEST_F(CtcUnitTest, MessagesOfTheSystemReachTheFile) {
     CCTC_Unit* unit = AddUnit({MakeCtcSensor(40871, "WS300"), MakeCtcSensor(200, "WS200")});
     ASSERT_NE(unit, nullptr);
-    CBranch* tri = Point(m_Machine, BRANCH_POINT_3D, QStringLiteral("Tri"), kGuid, 40871);
+    CBranch* tri = Point(m_Machine, BRANCH_POINT_3D, QStringLiteral("Tri"), kCtcUnitGuid, 40871);
     CDataCell* specX = Spectrum(tri, QStringLiteral("spec X"), 4, 1000);
     CDataCell* wbY = Wideband(tri, QStringLiteral("wb Y"), 5, k220::UnitG);
     CDataCell* timeZ = Waveform(tri, QStringLiteral("time Z"), 6, k220::UnitG);
     CDataCell* battery = Dc(tri, QStringLiteral("Battery"), k220::UnitPercent);
     CDataCell* temperature = Dc(tri, QStringLiteral("Temperature"), k220::UnitCelsius);
-    CBranch* single = Point(m_Machine, BRANCH_POINT_1D, QStringLiteral("Single"), kGuid, 200);
+    CBranch* single = Point(m_Machine, BRANCH_POINT_1D, QStringLiteral("Single"), kCtcUnitGuid, 200);
     CDataCell* wbSingle = Wideband(single, QStringLiteral("wb single"), 1, k220::UnitG);
     QString message;
     ASSERT_TRUE(unit->BindCells(m_Db->GetTreeRoot(), message));
@@ -401,9 +401,9 @@ TEST_F(CtcUnitTest, MessagesOfTheSystemReachTheFile) {
 TEST_F(CtcUnitTest, SensorStatesGoIntoThePointNotes) {
     CCTC_Unit* unit = AddUnit({MakeCtcSensor(40871, "WS200"), MakeCtcSensor(7, "WS200")});
     ASSERT_NE(unit, nullptr);
-    CBranch* point = Point(m_Machine, BRANCH_POINT_1D, QStringLiteral("P"), kGuid, 40871);
+    CBranch* point = Point(m_Machine, BRANCH_POINT_1D, QStringLiteral("P"), kCtcUnitGuid, 40871);
     Waveform(point, QStringLiteral("time"), 1, k220::UnitG);
-    CBranch* quiet = Point(m_Machine, BRANCH_POINT_1D, QStringLiteral("Q"), kGuid, 7);
+    CBranch* quiet = Point(m_Machine, BRANCH_POINT_1D, QStringLiteral("Q"), kCtcUnitGuid, 7);
     Waveform(quiet, QStringLiteral("time"), 1, k220::UnitG);
     QString message;
     ASSERT_TRUE(unit->BindCells(m_Db->GetTreeRoot(), message));

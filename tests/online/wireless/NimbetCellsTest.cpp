@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kNimbetCellsPi = 3.14159265358979323846;
 constexpr k220::PhysicalUnit kMilliVolt{36, 12, 5, {}, 0};
 
-Json::Value Reading(int rate, int count, double hz, double amp) {
+Json::Value NimbetReading(int rate, int count, double hz, double amp) {
     Json::Value r(Json::objectValue);
     r["time"] = "2024-03-01T10:00:00Z";
     r["rate"] = rate;
@@ -30,7 +30,7 @@ Json::Value Reading(int rate, int count, double hz, double amp) {
     for (const char* axis : {"value", "value_y", "value_z"}) {
         Json::Value values(Json::arrayValue);
         for (int i = 0; i < count; ++i)
-            values.append(int(std::lround(amp * std::sin(2 * kPi * hz * i / rate) / 1e-4)));
+            values.append(int(std::lround(amp * std::sin(2 * kNimbetCellsPi * hz * i / rate) / 1e-4)));
         r[axis] = values;
     }
     for (const char* c : {"calibration", "calibration_y", "calibration_z"})
@@ -148,7 +148,7 @@ TEST_F(NimbetCellsTest, DataCellsBindByTypeUnitPointAndPosition) {
 }
 
 TEST_F(NimbetCellsTest, SingleValuesAreConvertedToTheCellUnit) {
-    const Json::Value reading = Reading(256, 256, 10, 1.0);
+    const Json::Value reading = NimbetReading(256, 256, 10, 1.0);
     auto* mv = Make<CDataCellDC>(m_Tri, [](CDataCellDC* c) { c->SetUnit(kMilliVolt); });
     auto* hz = Make<CDataCellDC>(m_Tri, [](CDataCellDC* c) { c->SetUnit(k220::UnitHz); });
     auto* celsius = Make<CDataCellDC>(m_Tri, [](CDataCellDC* c) { c->SetUnit(k220::UnitCelsius); });
@@ -181,11 +181,11 @@ TEST_F(NimbetCellsTest, WidebandAndTimeCellsDecodeKnownSines) {
         c->SetInput(4, 0);
     });
     CNimbet_Cell_Wideband wideband(m_Unit.get(), 1, line);
-    ASSERT_TRUE(wideband.Decode(Reading(25600, 25600, 200, 1.0)));
+    ASSERT_TRUE(wideband.Decode(NimbetReading(25600, 25600, 200, 1.0)));
     EXPECT_NEAR(Value(&wideband), 0.70710677 / std::sqrt(1.5), 1e-3);
     // Too few samples for the cell's duration, or no rate.
-    EXPECT_FALSE(wideband.Decode(Reading(25600, 256, 200, 1.0)));
-    Json::Value noRate = Reading(25600, 25600, 200, 1.0);
+    EXPECT_FALSE(wideband.Decode(NimbetReading(25600, 256, 200, 1.0)));
+    Json::Value noRate = NimbetReading(25600, 25600, 200, 1.0);
     noRate.removeMember("rate");
     EXPECT_FALSE(wideband.Decode(noRate));
 
@@ -196,8 +196,8 @@ TEST_F(NimbetCellsTest, WidebandAndTimeCellsDecodeKnownSines) {
         c->SetInput(6, 0);
     });
     CNimbet_Cell_Time time(m_Unit.get(), 3, waveform);
-    EXPECT_FALSE(time.Decode(Reading(12800, 12800, 200, 1.0))) << "10000 Hz is not within 5 % of 5000";
-    ASSERT_TRUE(time.Decode(Reading(25600, 25600, 200, 1.0)));
+    EXPECT_FALSE(time.Decode(NimbetReading(12800, 12800, 200, 1.0))) << "10000 Hz is not within 5 % of 5000";
+    ASSERT_TRUE(time.Decode(NimbetReading(25600, 25600, 200, 1.0)));
     EXPECT_NEAR(Value(&time), 0.70710677, 1e-3); // the RMS of the samples
     std::vector<std::vector<uint8_t>> blocks;
     const QueuedValue& v = time.GetCurrentValue();
@@ -217,7 +217,7 @@ TEST_F(NimbetCellsTest, WidebandAndTimeCellsDecodeKnownSines) {
         c->SetDuration(0.5f);
     });
     CNimbet_Cell_Time notAcceleration(m_Unit.get(), 3, velocity);
-    EXPECT_FALSE(notAcceleration.Decode(Reading(25600, 25600, 200, 1.0)));
+    EXPECT_FALSE(notAcceleration.Decode(NimbetReading(25600, 25600, 200, 1.0)));
 }
 
 } // namespace

@@ -23,7 +23,7 @@ using namespace wirelesstest;
 
 namespace {
 
-double MsSince(std::chrono::steady_clock::time_point start) {
+double NimbetClientMsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -201,7 +201,7 @@ TEST_F(NimbetClientTest, SensorsAreFetchedInParallel) {
     }
     const auto start = std::chrono::steady_clock::now();
     const SensorResponses responses = m_Unit->FetchForSensors("measurement/latest", sensors);
-    EXPECT_LT(MsSince(start), 600.0);
+    EXPECT_LT(NimbetClientMsSince(start), 600.0);
     ASSERT_EQ(responses.size(), 20u);
     for (int i = 0; i < 20; ++i) {
         const HttpResponse& r = responses.at("sensor-" + std::to_string(i));
@@ -214,7 +214,7 @@ TEST_F(NimbetClientTest, SensorsAreFetchedInParallel) {
     m_Gateway.ClearRequests();
     const auto emptyStart = std::chrono::steady_clock::now();
     EXPECT_TRUE(m_Unit->FetchForSensors("cache/latest", {}).empty());
-    EXPECT_LT(MsSince(emptyStart), 50.0);
+    EXPECT_LT(NimbetClientMsSince(emptyStart), 50.0);
     EXPECT_TRUE(m_Gateway.Requests().empty());
 }
 
@@ -256,7 +256,7 @@ TEST_F(NimbetClientTest, TheOverallTimeOutEndsTheWaitButNotTheRequests) {
     }
     const auto start = std::chrono::steady_clock::now();
     const SensorResponses responses = m_Unit->FetchForSensors("measurement/latest", sensors);
-    const double ms = MsSince(start);
+    const double ms = NimbetClientMsSince(start);
     EXPECT_GE(ms, 1450.0);
     ASSERT_EQ(responses.size(), 3u);
     for (const auto& [uuid, r] : responses) {

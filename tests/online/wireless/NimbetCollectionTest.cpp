@@ -24,14 +24,14 @@ using namespace wirelesstest;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kNimbetCollectionPi = 3.14159265358979323846;
 
 std::string SineArray(int count, int rate, double hz, double amp, double calibration) {
     std::string out = "[";
     for (int i = 0; i < count; ++i) {
         if (i)
             out += ',';
-        out += std::to_string(std::lround(amp * std::sin(2 * kPi * hz * i / rate) / calibration));
+        out += std::to_string(std::lround(amp * std::sin(2 * kNimbetCollectionPi * hz * i / rate) / calibration));
     }
     return out + "]";
 }

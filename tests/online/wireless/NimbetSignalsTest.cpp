@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kNimbetSignalsPi = 3.14159265358979323846;
 
 // A reading whose axes hold sines of the amplitudes (in g) at the frequency; calibration 1e-4
 // g per raw step.
@@ -33,7 +33,7 @@ Json::Value SineReading(int rate, int count, double hz, double ampX, double ampY
     for (int axis = 0; axis < 3; ++axis) {
         Json::Value values(Json::arrayValue);
         for (int i = 0; i < count; ++i)
-            values.append(int(std::lround(amps[axis] * std::sin(2 * kPi * hz * i / rate) / 1e-4)));
+            values.append(int(std::lround(amps[axis] * std::sin(2 * kNimbetSignalsPi * hz * i / rate) / 1e-4)));
         r[names[axis]] = values;
         r[calibrations[axis]] = 1e-4;
     }
@@ -98,7 +98,7 @@ TEST(NimbetSignalsTest, ASineOfOneGShowsItsRmsAtItsLine) {
     int32_t n = 0;
     double df = 0;
     ASSERT_TRUE(ComputeNimbetSpectrum(reading, 1, k220::UnitMmPerS, false, 1.0, spectrum, n, df));
-    EXPECT_NEAR(Lines(spectrum)[200], 9806.65 / (2 * kPi * 200) * 0.70710678, 0.01);
+    EXPECT_NEAR(Lines(spectrum)[200], 9806.65 / (2 * kNimbetSignalsPi * 200) * 0.70710678, 0.01);
 }
 
 TEST(NimbetSignalsTest, TheTransformTakesTheSamplesOfTheRequestedResolution) {
@@ -218,7 +218,7 @@ TEST(NimbetSignalsTest, APrimeLengthNearTheLargestIsTransformedInBoundedTime) {
         std::complex<double> sum = 0;
         for (int64_t j = 0; j < kPrime; ++j)
             sum += double(samples[size_t(j)].r) *
-                   std::polar(1.0, -2 * kPi * double(j * k % kPrime) / double(kPrime));
+                   std::polar(1.0, -2 * kNimbetSignalsPi * double(j * k % kPrime) / double(kPrime));
         sum /= double(kPrime);
         EXPECT_NEAR(spectrum[size_t(k)].r, sum.real(), 1e-6 * total / kPrime);
         EXPECT_NEAR(spectrum[size_t(k)].i, sum.imag(), 1e-6 * total / kPrime);

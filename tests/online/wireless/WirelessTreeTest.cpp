@@ -23,7 +23,7 @@ using namespace wirelesstest;
 
 namespace {
 
-class RecordingWindow : public ITreeWindowSink {
+class WirelessTreeRecordingWindow : public ITreeWindowSink {
 public:
     void AddItemAndRedraw(I_DB_TreeItem* item) override { added.push_back(item); }
     void ExpandItem(I_DB_TreeItem* item) override { expanded.push_back(item); }
@@ -103,7 +103,7 @@ TEST_F(WirelessTreeTest, TheTreeBuildMakesAPointPerNewSensorOnce) {
         {"uuid": "u-2", "name": "Pump NDE", "fs": 2559, "cnt": 4096, "wks": 60}]})"));
     m_Gateway.SetReply("/device/all/header", GatewayReply{500, "", 0, false, {}});
     auto* root = dynamic_cast<CBranch*>(m_Db->GetTreeRoot());
-    RecordingWindow window;
+    WirelessTreeRecordingWindow window;
     const WirelessTreeResult failed = BuildNimbetTree(unit.get(), root, &window);
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.error, QStringLiteral("#Err get sensors"));
