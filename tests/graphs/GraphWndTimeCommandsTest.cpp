@@ -602,7 +602,7 @@ TEST_P(TimeWndCommandsTest, DoubleClickAsksToShowTheLabelsThenAdds) {
 
 // The labels read again while the Delete question is open free the one that was right-clicked:
 // the label now at its place is the one deleted, the other stays.
-TEST_P(TimeWndCommandsTest, DeleteWhileAnUpdateRunsTakesTheLabelAtTheClickedPlace) {
+TEST_P(TimeWndCommandsTest, DeleteAfterTheLabelsAreReadAgainTakesTheOneAtTheClickedPlace) {
     const int32_t cell = AddRecords(QStringLiteral("T"), 2);
     MakeWindow({cell});
     m_Window->SetShowMarks(true);
