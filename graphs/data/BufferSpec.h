@@ -141,7 +141,8 @@ protected:
 
     ICCursor* m_pCursor;
     ISpectrumBufferOwner* m_pSpecOwner;
-    int m_Decimated = 0;
+    // Set by the worker as it builds the shown list, read by the GUI thread's captions.
+    std::atomic<int> m_Decimated = 0;
     int m_EditRights;
     std::unique_ptr<CBufferNTrendGenData> m_pNTrend;
 };

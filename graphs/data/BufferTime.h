@@ -238,7 +238,8 @@ protected:
     // The thinned list's entry step places from the active record.
     bool SelectInThinnedList(int step);
 
-    int m_Decimated = 0;
+    // Set by the worker as it builds the shown list, read by the GUI thread's captions.
+    std::atomic<int> m_Decimated = 0;
     ICCursor* m_pCursor;
     std::unique_ptr<INTrendProvider> m_pTrend;
     std::function<INTrendProvider*(CBuffer_Time*)> m_TrendFactory;

@@ -659,8 +659,25 @@ void CGraphSpecWaterfall::OnLButtonUp(uint32_t flags, POINT point) {
 void CGraphSpecWaterfall::OnMouseMove(uint32_t flags, POINT point) {
     if (m_pOwner)
         m_pOwner->OnPainterMouseMove(flags, point);
-    if (((flags & MK_SHIFT) && (flags & MK_MBUTTON)) || !LayoutMatches())
+    if ((flags & MK_SHIFT) && (flags & MK_MBUTTON))
         return;
+    if (flags & MK_MBUTTON) {
+        // The pan waits for the worker first, which takes the lock below while it draws.
+        if (m_pOwner)
+            m_pOwner->FinishPendingUpdate();
+    }
+    int level = 1;
+    {
+        // The worker lays the records out again (and frees the old layout) under the lock.
+        QMutexLocker guard(&m_Lock);
+        if (!LayoutMatches())
+            return;
+        level = TrackMouseMove(flags, point);
+    }
+    RequestLevel(level);
+}
+
+int CGraphSpecWaterfall::TrackMouseMove(uint32_t flags, POINT point) {
     int index = -1;
     IProviderSpecLine* active = FindActiveProvider(&index);
     RECT rect{0, 0, 0, 0};
@@ -686,8 +703,6 @@ void CGraphSpecWaterfall::OnMouseMove(uint32_t flags, POINT point) {
             level = 6;
         }
     } else if (flags & MK_MBUTTON) {
-        if (m_pOwner)
-            m_pOwner->FinishPendingUpdate();
         const ITransform* fx = nullptr;
         const ITransform* fy = nullptr;
         if (GetEntry(0, nullptr, &fx, &fy) &&
@@ -704,14 +719,11 @@ void CGraphSpecWaterfall::OnMouseMove(uint32_t flags, POINT point) {
             level = 6;
         // The depth labels only this painter holds: the nearest one under the mouse lights up,
         // without a depth band together with the front and back labels.
-        QMutexLocker guard(&m_Lock);
         if (HoverDepthLabels(m_DepthLabels, point, m_DepthBand))
             level = 6;
     }
-    RequestLevel(level);
+    return level;
 }
-
-
 
 int CGraphSpecWaterfall::OnCreate() {
     IGraphSpec::OnCreate();

@@ -78,6 +78,8 @@ protected:
 
 private:
     void CreateExtraImage(int width, int height);
+    // The mouse move's work on the layout, under the painter's lock; the level to ask for.
+    int TrackMouseMove(uint32_t flags, POINT point);
     // The layout of the records matches the lines given.
     bool LayoutMatches() const { return m_RecordLayout.Count() == int(m_LineProviders.size()); }
     bool GetEntry(int index, RECT* rect, const ITransform** x, const ITransform** y) const;

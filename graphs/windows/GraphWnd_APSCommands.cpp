@@ -143,11 +143,11 @@ void GraphWnd_APS::AddCursorMarks() {
 
 void GraphWnd_APS::EditHitLabel() {
     FinishPendingUpdate();
-    NTrendCommandOps::EditLabel(*this, hitOverlay, activePainter, true);
+    NTrendCommandOps::EditLabel(*this, hitOverlay, true);
 }
 
 void GraphWnd_APS::DeleteHitLabel() {
-    NTrendCommandOps::DeleteLabel(*this, hitOverlay, activePainter, [this] { FocusFirstPainter(); });
+    NTrendCommandOps::DeleteLabel(*this, hitOverlay, [this] { FocusFirstPainter(); });
 }
 
 void GraphWnd_APS::DeleteAllUserLabels() {
@@ -188,10 +188,12 @@ void GraphWnd_APS::OnPainterDoubleClick(uint32_t, POINT point, IGraph* painter, 
     }
     clickPoint = point;
     activePainter = painter;
-    hitOverlay = movable;
+    // Held by its place: the question below lets updates rebuild the labels.
+    WaitUntilIdle();
+    hitOverlay.Set(painter, movable);
     if (!buffer || !NTrendCommandOps::AskToShowUserLabels(*this) || !painter)
         return;
-    auto* label = dynamic_cast<CMovableLabel*>(movable);
+    auto* label = dynamic_cast<CMovableLabel*>(NTrendCommandOps::HitOverlayOf(*this, hitOverlay));
     if (label && label->m_LabelType == CMovableLabel::kUserLabel) {
         if (dynamic_cast<CGraphNStatic*>(painter) && NTrendCommandOps::LabelSeriesOf(painter))
             EditHitLabel();

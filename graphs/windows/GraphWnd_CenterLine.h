@@ -3,6 +3,7 @@
 #include "core/k220/PhysicalUnit.h"
 #include "graphs/common/UnitScales.h"
 #include "graphs/windows/NTrendWnd.h"
+#include "graphs/windows/OverlayRef.h"
 
 #include <functional>
 #include <vector>
@@ -127,7 +128,8 @@ public:
     INTrendProvider* providerB = nullptr;    // the buffer's
     IProviderPolar* polarProvider = nullptr; // the buffer's
     POINT menuPoint{-1, -1};
-    IMovable* menuOverlay = nullptr;
+    // The overlay of the last click, found again when a command works on it.
+    COverlayRef menuOverlay;
     std::vector<CSimpleLabel*> speedLabels; // owned
 
 protected:

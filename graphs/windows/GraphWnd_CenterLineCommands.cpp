@@ -19,6 +19,17 @@
 
 using namespace platform::ui;
 
+namespace {
+
+// The active series of a trend painter; a polar painter's labels are not edited by a double
+// click.
+INTrendProvider* TrendSeriesOf(IGraph* painter) {
+    auto* trend = dynamic_cast<CGraphNStatic*>(painter);
+    return trend ? trend->GetActiveProvider() : nullptr;
+}
+
+} // namespace
+
 INTrendProvider* GraphWnd_CenterLine::LabelProviderOf(IGraph* painter) {
     return NTrendCommandOps::LabelSeriesOf(painter);
 }
@@ -31,7 +42,7 @@ bool GraphWnd_CenterLine::RunLabelDialog(const CMovableLabel* label, const QStri
 void GraphWnd_CenterLine::ClearMenuState() {
     menuPoint = POINT{-1, -1};
     activePainter = nullptr;
-    menuOverlay = nullptr;
+    menuOverlay.Reset();
 }
 
 // ======== Labels ========
@@ -57,11 +68,11 @@ void GraphWnd_CenterLine::EditMenuLabel() {
     FinishPendingUpdate();
     if (!buffer)
         return;
-    NTrendCommandOps::EditLabel(*this, menuOverlay, activePainter, true);
+    NTrendCommandOps::EditLabel(*this, menuOverlay, true);
 }
 
 void GraphWnd_CenterLine::DeleteMenuLabel() {
-    NTrendCommandOps::DeleteLabel(*this, menuOverlay, activePainter, [this] { setFocus(); });
+    NTrendCommandOps::DeleteLabel(*this, menuOverlay, [this] { setFocus(); });
 }
 
 NTrendWindowOps::LabelEditFn GraphWnd_CenterLine::EditDialog() {
@@ -104,18 +115,19 @@ void GraphWnd_CenterLine::OnPainterDoubleClick(uint32_t, POINT point, IGraph* pa
     if (CanUseRecordCommands()) {
         menuPoint = point;
         activePainter = painter;
-        menuOverlay = movable;
+        // Held by its place: the question below lets updates rebuild the labels.
+        WaitUntilIdle();
+        menuOverlay.Set(painter, movable);
         if (buffer && !NTrendCommandOps::AskToShowUserLabels(*this)) {
             ClearMenuState();
             return;
         }
         if (painter) {
-            auto* label = dynamic_cast<CMovableLabel*>(movable);
-            auto* trend = dynamic_cast<CGraphNStatic*>(painter);
+            auto* label = dynamic_cast<CMovableLabel*>(NTrendCommandOps::HitOverlayOf(*this, menuOverlay));
             if (label && label->m_LabelType == CMovableLabel::kUserLabel) {
-                // Edited where it is: the focus stays.
-                NTrendWindowOps::EditUserLabel(this, label, trend ? trend->GetActiveProvider() : nullptr,
-                                               EditDialog(), {});
+                // Edited where it is: the focus stays. Only a trend's labels are edited here.
+                NTrendWindowOps::EditUserLabel(
+                    this, NTrendCommandOps::HitLabelOf(*this, menuOverlay, &TrendSeriesOf), EditDialog(), {});
             } else {
                 AddLabel();
             }
@@ -162,10 +174,10 @@ void GraphWnd_CenterLine::ShowContextMenu() {
     CSubMenu axis(this);
     FillXAxisMenu<GraphWnd_CenterLine>(axis, buffer->GetXAxisKind());
 
-    if (menuOverlay) {
-        if (menuOverlay->GetType() == kMovableLabel)
+    if (IMovable* hit = HitOverlayOf(*this, menuOverlay)) {
+        if (hit->GetType() == kMovableLabel)
             AppendLabelItems<GraphWnd_CenterLine>(menu);
-        else if (menuOverlay->GetType() == kMovableLegend)
+        else if (hit->GetType() == kMovableLegend)
             AddLegendPositionMenu(&menu);
         menu.TrackAtCursor();
         return;

@@ -4,6 +4,7 @@
 #include "graphs/base/GraphWnd.h"
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/CursorPolar.h"
+#include "graphs/windows/OverlayRef.h"
 
 #include <QRecursiveMutex>
 
@@ -133,7 +134,8 @@ public:
     CScale timeScale;
     CCursorStatPolar cursor;
     int64_t menuPoint = 0;
-    IMovable* menuOverlay = nullptr;
+    // The overlay of the last click, found again when the menu is built.
+    COverlayRef menuOverlay;
     CMovableLegend* legend = nullptr; // owned
 
 protected:

@@ -91,7 +91,8 @@ void GraphWnd_Delvan::StepTrendLine(int step) {
 // ======== Context menu ========
 
 void GraphWnd_Delvan::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
-    menuOverlay = movable;
+    WaitUntilIdle();
+    menuOverlay.Set(painter, movable);
     menuPoint = int64_t(point.x);
     activePainter = painter;
     ShowContextMenu();
@@ -119,8 +120,10 @@ void GraphWnd_Delvan::ShowContextMenu() {
     CSubMenu legendPosition(this);
     AddLegendPositionMenu(&legendPosition);
 
-    if (menuOverlay) {
-        if (menuOverlay->GetType() == kMovableLegend)
+    // The overlays are rebuilt by the worker: the clicked one is looked up once it is idle.
+    WaitUntilIdle();
+    if (IMovable* hit = menuOverlay.Get()) {
+        if (hit->GetType() == kMovableLegend)
             AddLegendPositionMenu(&menu);
         menu.TrackAtCursor();
         return;

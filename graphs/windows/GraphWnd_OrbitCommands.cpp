@@ -65,7 +65,7 @@ bool GraphWnd_Orbit::OnWindowCommand(uint32_t command) {
         return true;
     case ID_LABEL_EDIT:
         FinishPendingUpdate();
-        EditLabel(AsLabel(menuOverlay), commandPainter);
+        EditLabel(AsLabel(MenuOverlay()), commandPainter);
         return true;
     case ID_LABEL_TOGGLE_DISPLAY:
         SetShowMarks(!GetShowMarks());
@@ -140,10 +140,11 @@ bool GraphWnd_Orbit::EditLabel(CMovableLabel* label, IGraph* painter) {
 bool GraphWnd_Orbit::DeleteMenuLabel() {
     if (ShowMessageBox(g_strCommon.msgReallyDelete, g_strCommon.Delete, kAskStyle) != IDOK)
         return false;
-    CMovableLabel* label = AsLabel(menuOverlay);
+    FinishPendingUpdate();
+    // The box let updates run: the label is the one now at the clicked place.
+    CMovableLabel* label = AsLabel(MenuOverlay());
     if (!label || !buffer)
         return false;
-    FinishPendingUpdate();
     COrbitTimeLine* line = GetPainterLine(commandPainter);
     bool deleted = false;
     if (line)
@@ -152,7 +153,7 @@ bool GraphWnd_Orbit::DeleteMenuLabel() {
         deleted = orbitProvider->DeleteLabel(static_cast<IMovable*>(label));
     if (!deleted)
         return false;
-    menuOverlay = nullptr;
+    menuOverlay.Reset();
     TryRequestUpdate(5);
     return true;
 }
@@ -171,7 +172,7 @@ bool GraphWnd_Orbit::DeleteAllUserLabels() {
         deleted = orbitProvider->DeleteUserLabels();
     if (!deleted)
         return false;
-    menuOverlay = nullptr;
+    menuOverlay.Reset();
     TryRequestUpdate(5);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/CursorPolar.h"
+#include "graphs/windows/OverlayRef.h"
 #include "graphs/windows/TimeFamilyWnd.h"
 
 #include <QString>
@@ -218,7 +219,9 @@ public:
     std::vector<CScale*> trendScales; // owned
     CNUnitScales trendUnitScales;
     double contextX = 0;
-    IMovable* contextOverlay = nullptr;
+    // The overlay of the last click, found again when a command works on it: the menu, a box
+    // or a dialog lets an update rebuild the labels.
+    COverlayRef contextOverlay;
     POINT contextPoint{0, 0};
     std::vector<CSimpleLabel*> speedLabels; // owned
 
@@ -236,7 +239,10 @@ private:
     void ToggleMachineLabels(int code);
     void SetPhaseType(int type);
     bool AddLabelAtClick();
-    bool EditLabel(IProviderOrdALine* line, CMovableLabel* label);
+    // The clicked overlay as a label, once the worker is idle; null when it is gone.
+    CMovableLabel* ContextLabel();
+    // Edits the clicked user label of the painter, looked up again after the dialog.
+    bool EditLabel(IGraph* painter);
     bool DeleteLabelUnderMenu() override;
     bool DeleteAllUserLabels() override;
     bool SaveLabelAsUser();

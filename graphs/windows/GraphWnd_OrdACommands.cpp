@@ -100,10 +100,8 @@ bool GraphWnd_OrdA::OnCommand(int id, int code) {
         AddLabelAtClick();
         break;
     case ID_LABEL_EDIT:
-        if (CMovableLabel* label = AsLabel(contextOverlay)) {
-            FinishPendingUpdate();
-            EditLabel(GetPainterLine(activePainter), label);
-        }
+        FinishPendingUpdate();
+        EditLabel(activePainter);
         break;
     case ID_DETECT_RMS:
     case ID_DETECT_0P:
@@ -436,7 +434,8 @@ void GraphWnd_OrdA::SelectData() {
 // ======== Context menu ========
 
 void GraphWnd_OrdA::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
-    contextOverlay = movable;
+    WaitUntilIdle();
+    contextOverlay.Set(painter, movable);
     contextPoint = point;
     activePainter = painter;
     double y = 0;
@@ -447,7 +446,7 @@ void GraphWnd_OrdA::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter,
 }
 
 void GraphWnd_OrdA::ShowContextMenu() {
-    if (TrackMenuWithoutData() || TrackLabelMenu(contextOverlay))
+    if (TrackMenuWithoutData() || TrackLabelMenu(ContextLabel()))
         return;
     CPopupMenu menu(this);
     CSubMenu position(this);
@@ -547,11 +546,24 @@ void GraphWnd_OrdA::AddCursorMarks() {
     AddCursorLabel(amplitudePainter, amplitudeLine, xCursor.GetPosition());
 }
 
-bool GraphWnd_OrdA::EditLabel(IProviderOrdALine* line, CMovableLabel* label) {
-    if (!line || !label)
+CMovableLabel* GraphWnd_OrdA::ContextLabel() {
+    // The overlays are rebuilt by the worker: they are looked up once it is idle.
+    WaitUntilIdle();
+    return AsLabel(contextOverlay.Get());
+}
+
+bool GraphWnd_OrdA::EditLabel(IGraph* painter) {
+    CMovableLabel* label = ContextLabel();
+    if (!GetPainterLine(painter) || !label)
         return false;
     CLabelAddOrEditDlg dialog(label, this);
     if (dialog.DoModal() != IDOK)
+        return false;
+    // The dialog let updates run: the label and its line are looked up again, between updates.
+    FinishPendingUpdate();
+    IProviderOrdALine* line = GetPainterLine(painter);
+    label = ContextLabel();
+    if (!line || !label)
         return false;
     if (line->SetLabelText(label, dialog.GetText(), dialog.GetLink()))
         TryRequestUpdate(5);
@@ -560,16 +572,17 @@ bool GraphWnd_OrdA::EditLabel(IProviderOrdALine* line, CMovableLabel* label) {
 }
 
 bool GraphWnd_OrdA::DeleteLabelUnderMenu() {
-    CMovableLabel* label = AsLabel(contextOverlay);
     if (ShowMessageBox(g_strCommon.msgReallyDelete, g_strCommon.Delete, kAskOkCancel) != IDOK)
         return false;
+    // The box let updates run: the label is the one now at the clicked place.
+    FinishPendingUpdate();
     IProviderOrdALine* line = GetPainterLine(activePainter);
+    CMovableLabel* label = ContextLabel();
     if (!label || !line)
         return false;
-    FinishPendingUpdate();
     if (!line->DeleteLabel(label))
         return false;
-    contextOverlay = nullptr;
+    contextOverlay.Reset();
     TryRequestUpdate(5);
     return true;
 }
@@ -588,8 +601,7 @@ bool GraphWnd_OrdA::DeleteAllUserLabels() {
 }
 
 bool GraphWnd_OrdA::SaveLabelAsUser() {
-    if (!AddUserCopyOfLabel(AsLabel(contextOverlay), GetPainterLine(activePainter),
-                            [this] { FinishPendingUpdate(); }))
+    if (!AddUserCopyOfLabel(ContextLabel(), GetPainterLine(activePainter), [this] { FinishPendingUpdate(); }))
         return false;
     TryRequestUpdate(5);
     return true;
@@ -606,6 +618,9 @@ void GraphWnd_OrdA::OnPainterDoubleClick(uint32_t, POINT point, IGraph* painter,
             ToggleSpeedLabel(painter, point);
         return;
     }
+    // Held by its place: the box and the reload below rebuild the labels.
+    WaitUntilIdle();
+    contextOverlay.Set(painter, movable);
     if (!GetShowMarks()) {
         if (ShowMessageBox(g_strLabel.Msg_UsrLblNoDisp_DispAndAdd, g_strLabel.Msg_AddUSerLabelQ,
                            kAskOkCancel) != IDOK)
@@ -613,13 +628,13 @@ void GraphWnd_OrdA::OnPainterDoubleClick(uint32_t, POINT point, IGraph* painter,
         buffer->SetDisplayUserLabel(1);
         TryRequestUpdate(2);
     }
+    FinishPendingUpdate();
     IProviderOrdALine* line = GetPainterLine(painter);
     if (!painter || !line)
         return;
-    FinishPendingUpdate();
-    CMovableLabel* label = AsLabel(movable);
+    CMovableLabel* label = ContextLabel();
     if (label && label->m_LabelType == CMovableLabel::kUserLabel) {
-        EditLabel(line, label);
+        EditLabel(painter);
         return;
     }
     double x = 0;

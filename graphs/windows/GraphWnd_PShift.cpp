@@ -99,7 +99,7 @@ GraphWnd_PShift::GraphWnd_PShift(GraphParams* graphParams, I_Db* database)
     if (!graphParams || !database)
         return;
     clickPoint = POINT{0, 0};
-    hitOverlay = nullptr;
+    hitOverlay.Reset();
     activePainter = nullptr;
     timeScale.SetRange(0, 1);
     timeScale.SetAutoFit(1);

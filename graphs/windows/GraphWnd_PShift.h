@@ -3,6 +3,7 @@
 #include "graphs/common/UnitScales.h"
 #include "graphs/painters/GraphNStatic.h"
 #include "graphs/windows/NTrendWnd.h"
+#include "graphs/windows/OverlayRef.h"
 
 #include <vector>
 
@@ -103,7 +104,8 @@ public:
     std::vector<INTrendProvider*> ratioSeries;     // the buffer's
     std::vector<INTrendProvider*> coherenceSeries; // the buffer's
     POINT clickPoint{0, 0};
-    IMovable* hitOverlay = nullptr;
+    // The overlay of the last click, found again when a command works on it.
+    COverlayRef hitOverlay;
 
 protected:
     bool OnCommand(int id, int code) override;

@@ -75,9 +75,9 @@ void GraphWnd_PShift::ShowContextMenu() {
     AddZOrderMenu(&position);
     if (ShowNoDataMenu(*this, menu, position))
         return;
-    if (hitOverlay) {
+    if (IMovable* hit = HitOverlayOf(*this, hitOverlay)) {
         // Only a label has a menu of its own; no other overlay raises one.
-        if (hitOverlay->GetType() != kMovableLabel)
+        if (hit->GetType() != kMovableLabel)
             return;
         AppendLabelItems<GraphWnd_PShift>(menu);
         menu.TrackAtCursor();
@@ -137,13 +137,13 @@ void GraphWnd_PShift::EditHitLabel(bool moveFocus) {
     FinishPendingUpdate();
     if (!activePainter || !buffer)
         return;
-    NTrendCommandOps::EditLabel(*this, hitOverlay, activePainter, moveFocus);
+    NTrendCommandOps::EditLabel(*this, hitOverlay, moveFocus);
 }
 
 void GraphWnd_PShift::DeleteHitLabel() {
     if (!activePainter)
         return;
-    NTrendCommandOps::DeleteLabel(*this, hitOverlay, activePainter, [this] { FocusFirstPainter(); });
+    NTrendCommandOps::DeleteLabel(*this, hitOverlay, [this] { FocusFirstPainter(); });
 }
 
 void GraphWnd_PShift::DeleteAllUserLabels() {
@@ -156,10 +156,12 @@ void GraphWnd_PShift::DeleteAllUserLabels() {
 void GraphWnd_PShift::OnPainterDoubleClick(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
     clickPoint = point;
     activePainter = painter;
-    hitOverlay = movable;
+    // Held by its place: the question below lets updates rebuild the labels.
+    WaitUntilIdle();
+    hitOverlay.Set(painter, movable);
     if (!buffer || GetViewType() != 1 || !NTrendCommandOps::AskToShowUserLabels(*this) || !painter)
         return;
-    auto* label = dynamic_cast<CMovableLabel*>(movable);
+    auto* label = dynamic_cast<CMovableLabel*>(NTrendCommandOps::HitOverlayOf(*this, hitOverlay));
     if (label && label->m_LabelType == CMovableLabel::kUserLabel)
         EditHitLabel(false);
     else

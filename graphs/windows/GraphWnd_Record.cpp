@@ -91,7 +91,6 @@ GraphWnd_Record::GraphWnd_Record(GraphParams* graphParams, I_Db* database)
     dcScales.SetAutoFitAll(1);
     acScales.SetAutoFitAll(1);
     clickPoint = POINT{0, 0};
-    hitOverlay = nullptr;
     activePainter = nullptr;
 }
 
@@ -474,8 +473,8 @@ void GraphWnd_Record::DrawPainterOverlays() {
 
 // ======== Menu, commands and keys ========
 
-void GraphWnd_Record::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
-    hitOverlay = movable;
+void GraphWnd_Record::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter, IMovable*) {
+    // No command of the menu works on a clicked overlay: none is kept.
     clickPoint = point;
     activePainter = painter;
     ShowContextMenu();

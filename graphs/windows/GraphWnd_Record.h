@@ -97,7 +97,6 @@ public:
     CNUnitScales acScales;
     CScale timeScale;
     POINT clickPoint{0, 0};
-    IMovable* hitOverlay = nullptr;
 
 protected:
     bool OnCommand(int id, int code) override;

@@ -118,11 +118,11 @@ void GraphWnd_SMAX::AddCursorMarks() {
 
 void GraphWnd_SMAX::EditHitLabel() {
     FinishPendingUpdate();
-    NTrendCommandOps::EditLabel(*this, hitOverlay, activePainter, true);
+    NTrendCommandOps::EditLabel(*this, hitOverlay, true);
 }
 
 void GraphWnd_SMAX::DeleteHitLabel() {
-    NTrendCommandOps::DeleteLabel(*this, hitOverlay, activePainter, [this] { FocusFirstPainter(); });
+    NTrendCommandOps::DeleteLabel(*this, hitOverlay, [this] { FocusFirstPainter(); });
 }
 
 void GraphWnd_SMAX::DeleteAllUserLabels() {
@@ -135,10 +135,12 @@ void GraphWnd_SMAX::DeleteAllUserLabels() {
 void GraphWnd_SMAX::OnPainterDoubleClick(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
     clickPoint = point;
     activePainter = painter;
-    hitOverlay = movable;
+    // Held by its place: the question below lets updates rebuild the labels.
+    WaitUntilIdle();
+    hitOverlay.Set(painter, movable);
     if (!buffer || !CanUseRecordCommands() || !NTrendCommandOps::AskToShowUserLabels(*this) || !painter)
         return;
-    auto* label = dynamic_cast<CMovableLabel*>(movable);
+    auto* label = dynamic_cast<CMovableLabel*>(NTrendCommandOps::HitOverlayOf(*this, hitOverlay));
     if (label && label->m_LabelType == CMovableLabel::kUserLabel && dynamic_cast<CGraphNStatic*>(painter) &&
         NTrendCommandOps::LabelSeriesOf(painter)) {
         EditHitLabel();

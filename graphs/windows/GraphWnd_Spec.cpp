@@ -401,10 +401,11 @@ IProviderSpecLine* GraphWnd_Spec::GetActiveAmplitudeProvider() {
     const int mode = GetViewMode();
     if (mode < 1 || mode > 9)
         return nullptr;
+    // The worker's reload sets the providers anew under the lock.
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     if (mode == kViewAmplitude || mode == kViewAmplitudePhase || mode == kViewAmplitudeTrend ||
         mode == kViewAmplitudeTrendAmplSpd)
         return ampProvider;
-    std::lock_guard<QRecursiveMutex> guard(providerLock);
     for (IProviderSpecLine* provider : recordAmpProviders)
         if (provider && provider->IsActiveRecord())
             return provider;

@@ -53,6 +53,8 @@ bool Lists(const std::vector<IProviderSpecLine*>& providers, IDataProvider* prov
 int GraphWnd_Spec::GetMovablesForPainter(IDataProvider* provider, std::vector<IMovable*>& list) {
     if (!provider || !dataBuffer)
         return 0;
+    // A click asks on the GUI thread while the worker's reload sets the providers anew.
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     switch (GetViewMode()) {
     case kViewAmplitude:
     case kViewAmplitudeTrend:
@@ -73,21 +75,18 @@ int GraphWnd_Spec::GetMovablesForPainter(IDataProvider* provider, std::vector<IM
         }
         return 0;
     case kViewWaterfall: {
-        std::lock_guard<QRecursiveMutex> guard(providerLock);
         if (!Lists(recordAmpProviders, provider))
             return 0;
         AppendBands(dynamic_cast<IProviderSpecLine*>(provider), list, nullptr);
         return 1;
     }
     case kViewAmplitudeStacked: {
-        std::lock_guard<QRecursiveMutex> guard(providerLock);
         if (!Lists(recordAmpProviders, provider))
             return 0;
         CollectStackOverlays(dynamic_cast<IProviderSpecLine*>(provider), list);
         return 1;
     }
     case kViewOverlay: {
-        std::lock_guard<QRecursiveMutex> guard(providerLock);
         for (IProviderSpecLine* p : recordAmpProviders)
             if (p && static_cast<IDataProvider*>(p) == provider && dynamic_cast<CProviderAmplitude*>(p))
                 CollectRecordLabels(p, list);

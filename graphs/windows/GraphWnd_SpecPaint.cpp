@@ -331,17 +331,22 @@ bool GraphWnd_Spec::LoadActiveAmplitude() {
     CProviderSpecAmplitude* provider = nullptr;
     if (!dataBuffer->GetShownAmplitudeProvider(0, provider))
         return false;
+    // A click on the GUI thread reads it under the lock.
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     ampProvider = provider;
     return true;
 }
 
 void GraphWnd_Spec::LoadActiveCompanions() {
-    CProviderSpecAmplitude* provider = nullptr;
-    if (dataBuffer->GetShownAmplitudeBProvider(0, provider))
-        companionProviderA = provider;
-    provider = nullptr;
-    if (dataBuffer->GetShownAmplitudeCProvider(0, provider))
-        companionProviderB = provider;
+    CProviderSpecAmplitude* b = nullptr;
+    CProviderSpecAmplitude* c = nullptr;
+    const bool hasB = dataBuffer->GetShownAmplitudeBProvider(0, b);
+    const bool hasC = dataBuffer->GetShownAmplitudeCProvider(0, c);
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
+    if (hasB)
+        companionProviderA = b;
+    if (hasC)
+        companionProviderB = c;
 }
 
 void GraphWnd_Spec::ForgetProviders() {
@@ -372,10 +377,14 @@ int GraphWnd_Spec::LoadGraphData() {
         CProvideSpecLineFlag* flags = nullptr;
         if (!dataBuffer->GetActiveFlagProvider(flags))
             return 0;
-        lineFlagProvider = flags;
+        {
+            std::lock_guard<QRecursiveMutex> guard(providerLock);
+            lineFlagProvider = flags;
+        }
         if (GetViewMode() == kViewAmplitudePhase) {
             CProviderSpecPhase* phase = nullptr;
             dataBuffer->GetActivePhaseProvider(phase);
+            std::lock_guard<QRecursiveMutex> guard(providerLock);
             phaseProvider = phase;
         }
         LoadActiveCompanions();
@@ -396,7 +405,10 @@ int GraphWnd_Spec::LoadGraphData() {
         }
         CProvideSpecLineFlag* flags = nullptr;
         const bool ok = dataBuffer->GetActiveFlagProvider(flags);
-        lineFlagProvider = flags;
+        {
+            std::lock_guard<QRecursiveMutex> guard(providerLock);
+            lineFlagProvider = flags;
+        }
         return ok ? 1 : 0;
     }
     case kViewWaterfall:

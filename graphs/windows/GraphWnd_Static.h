@@ -5,6 +5,7 @@
 #include "graphs/base/GraphWnd.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/painters/UnitGroups.h"
+#include "graphs/windows/OverlayRef.h"
 
 #include <QRecursiveMutex>
 
@@ -176,6 +177,9 @@ public:
     // ======== Commands, labels, legend and dialogs (GraphWnd_StaticCommands.cpp) ========
     void ShowContextMenu();
     void AddLabelAtPoint();
+    // The clicked overlay as a user label of the active painter's series, once the worker is
+    // idle; null when it is gone. The series is given back.
+    CMovableLabel* MenuLabel(IProviderTrend*& series);
     void EditLabel();
     void DeleteLabel();
     void DeleteAllLabels();
@@ -204,7 +208,9 @@ public:
     std::vector<CScale*> valueScalePointers;
     CMovableLegend* legend = nullptr; // owned
     POINT menuPoint{0, 0};
-    IMovable* menuItem = nullptr;
+    // The overlay of the last click, found again when a command works on it: the menu, a box
+    // or a dialog lets an update rebuild the labels.
+    COverlayRef menuItem;
     std::vector<UnitGroup> unitGroups;
 
 protected:

@@ -140,7 +140,8 @@ bool GraphWnd_Static::OnCommand(int id, int code) {
 // ======== Context menu ========
 
 void GraphWnd_Static::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
-    menuItem = movable;
+    WaitUntilIdle();
+    menuItem.Set(painter, movable);
     menuPoint = point;
     activePainter = painter;
     ShowContextMenu();
@@ -158,8 +159,10 @@ void GraphWnd_Static::ShowContextMenu() {
         menu.TrackAtCursor();
         return;
     }
-    if (menuItem) {
-        if (menuItem->GetType() == kMovableLabel) {
+    // The overlays are rebuilt by the worker: the clicked one is looked up once it is idle.
+    WaitUntilIdle();
+    if (IMovable* hit = menuItem.Get()) {
+        if (hit->GetType() == kMovableLabel) {
             menu.AppendItem(g_strCommon.Edit, ID_EDIT_LABEL);
             menu.AppendItem(g_strCommon.Delete, ID_DELETE_LABEL);
         }
@@ -335,15 +338,28 @@ void GraphWnd_Static::AddCursorMarks() {
     TryRequestUpdate(5);
 }
 
+CMovableLabel* GraphWnd_Static::MenuLabel(IProviderTrend*& series) {
+    // Between the worker's updates, and only a label the painter's series still holds.
+    WaitUntilIdle();
+    series = buffer ? GetPainterSeries(activePainter) : nullptr;
+    CMovableLabel* label = AsLabel(menuItem.Get());
+    return activePainter && label && series && SeriesHoldsLabel(series, label) ? label : nullptr;
+}
+
 void GraphWnd_Static::EditLabel() {
     FinishPendingUpdate();
-    CMovableLabel* label = AsLabel(menuItem);
-    IProviderTrend* series = buffer ? GetPainterSeries(activePainter) : nullptr;
-    if (!activePainter || !label || !series || !SeriesHoldsLabel(series, label))
+    IProviderTrend* series = nullptr;
+    CMovableLabel* label = MenuLabel(series);
+    if (!label)
         return;
     QString text;
     int link = 1;
     if (!RunLabelDialog(label, QString(), text, link))
+        return;
+    // The dialog let updates run: the label is the one now at the clicked place.
+    FinishPendingUpdate();
+    label = MenuLabel(series);
+    if (!label)
         return;
     label->SetText(text, link ? CMovableLabel::kShowAll : CMovableLabel::kShowBox);
     label->SetHitState(0);
@@ -352,13 +368,16 @@ void GraphWnd_Static::EditLabel() {
 }
 
 void GraphWnd_Static::DeleteLabel() {
-    CMovableLabel* label = AsLabel(menuItem);
-    IProviderTrend* series = buffer ? GetPainterSeries(activePainter) : nullptr;
-    if (!activePainter || !label || !series || !SeriesHoldsLabel(series, label))
+    IProviderTrend* series = nullptr;
+    if (!MenuLabel(series))
         return;
     if (ShowMessageBox(g_strCommon.msgReallyDelete, g_strCommon.Delete, kAskStyle) != platform::ui::IDOK)
         return;
-    menuItem = nullptr;
+    // The box let updates run: the label is the one now at the clicked place.
+    CMovableLabel* label = MenuLabel(series);
+    menuItem.Reset();
+    if (!label)
+        return;
     series->DeleteLabel(label->m_Identity);
     TryRequestUpdate(5);
 }
@@ -369,7 +388,7 @@ void GraphWnd_Static::DeleteAllLabels() {
         return;
     if (ShowMessageBox(g_strLabel.Msg_ReallyDelUsrLbl, g_strCommon.Delete, kAskStyle) != platform::ui::IDOK)
         return;
-    menuItem = nullptr;
+    menuItem.Reset();
     if (series->DeleteAllLabels())
         TryRequestUpdate(5);
 }
@@ -395,7 +414,9 @@ void GraphWnd_Static::SetShowMarks(bool show) {
 void GraphWnd_Static::OnPainterDoubleClick(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
     menuPoint = point;
     activePainter = painter;
-    menuItem = movable;
+    // Held by its place: the box and the reload below rebuild the labels.
+    WaitUntilIdle();
+    menuItem.Set(painter, movable);
     if (!buffer)
         return;
     if (!GetShowMarks()) {
@@ -407,7 +428,8 @@ void GraphWnd_Static::OnPainterDoubleClick(uint32_t, POINT point, IGraph* painte
     }
     if (!painter)
         return;
-    CMovableLabel* label = AsLabel(movable);
+    WaitUntilIdle();
+    CMovableLabel* label = AsLabel(menuItem.Get());
     if (label && label->m_LabelType == CMovableLabel::kUserLabel)
         EditLabel();
     else

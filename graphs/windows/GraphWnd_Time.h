@@ -6,6 +6,7 @@
 #include "graphs/data/Cursor.h"
 #include "graphs/data/CursorPolar.h"
 #include "graphs/labels/MachLblDlg_Time.h"
+#include "graphs/windows/OverlayRef.h"
 #include "graphs/windows/TimeFamilyWnd.h"
 
 #include <QString>
@@ -213,7 +214,9 @@ public:
     CScale circularScaleX;
     CScale circularScaleY;
     POINT menuPoint{0, 0};
-    IMovable* menuItem = nullptr;
+    // The overlay of the last click, found again when a command works on it: the menu, a box
+    // or a dialog lets an update rebuild the labels.
+    COverlayRef menuItem;
     CMachLblDlg_Time* machineLabelDlg = nullptr; // owned
 
 protected:
@@ -229,7 +232,10 @@ private:
     void SetOffsetMode(int mode);
     void SetAutocorrelation(int mode);
     bool AddLabelAtPoint(IGraph* painter, POINT point);
-    bool EditLabel(IGraph* painter, CMovableLabel* label);
+    // The clicked overlay as a label, once the worker is idle; null when it is gone.
+    CMovableLabel* MenuLabel();
+    // Edits the clicked user label of the painter, looked up again after the dialog.
+    bool EditLabel(IGraph* painter);
     // A copy of the machine label under the menu kept as the user's own label.
     bool SaveLabelAsUser();
     bool DeleteLabelUnderMenu() override;

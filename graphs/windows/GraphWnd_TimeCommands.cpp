@@ -93,8 +93,7 @@ bool GraphWnd_Time::OnCommand(int id, int code) {
         break;
     case ID_LABEL_EDIT:
         FinishPendingUpdate();
-        if (CMovableLabel* label = AsLabel(menuItem))
-            EditLabel(activePainter, label);
+        EditLabel(activePainter);
         break;
     case ID_LABEL_SAVE_AS_USER:
         SaveLabelAsUser();
@@ -344,14 +343,15 @@ void GraphWnd_Time::PlaySignal(int loop, double speedFactor) {
 // ======== Context menu ========
 
 void GraphWnd_Time::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
-    menuItem = movable;
+    WaitUntilIdle();
+    menuItem.Set(painter, movable);
     menuPoint = point;
     activePainter = painter;
     ShowContextMenu();
 }
 
 void GraphWnd_Time::ShowContextMenu() {
-    if (TrackMenuWithoutData() || TrackLabelMenu(menuItem))
+    if (TrackMenuWithoutData() || TrackLabelMenu(MenuLabel()))
         return;
     CPopupMenu menu(this);
     CSubMenu position(this);
@@ -431,16 +431,19 @@ void GraphWnd_Time::SetShowMarks(bool show) {
 void GraphWnd_Time::OnPainterDoubleClick(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
     if (!buffer || !CanUseRecordCommands() || !GetPainterTimeLine(painter))
         return;
+    // Held by its place: the box and the reload below rebuild the labels.
+    WaitUntilIdle();
+    menuItem.Set(painter, movable);
     if (!GetShowMarks()) {
         if (ShowMessageBox(g_strLabel.Msg_UsrLblNoDisp_DispAndAdd, g_strLabel.AddLabel, kAskOkCancel) != IDOK)
             return;
         buffer->SetDisplayUserLabel(1);
         TryRequestUpdate(2);
     }
-    CMovableLabel* label = AsLabel(movable);
+    FinishPendingUpdate();
+    CMovableLabel* label = MenuLabel();
     if (label && label->m_LabelType == CMovableLabel::kUserLabel) {
-        FinishPendingUpdate();
-        EditLabel(painter, label);
+        EditLabel(painter);
     } else {
         AddLabelAtPoint(painter, point);
     }
@@ -466,12 +469,24 @@ void GraphWnd_Time::AddCursorMarks() {
     AddCursorLabel(painter, line, timeCursor.GetPosition());
 }
 
-bool GraphWnd_Time::EditLabel(IGraph* painter, CMovableLabel* label) {
-    IProviderTimeLine* line = GetPainterTimeLine(painter);
-    if (!line || !label)
+CMovableLabel* GraphWnd_Time::MenuLabel() {
+    // The overlays are rebuilt by the worker: they are looked up once it is idle.
+    WaitUntilIdle();
+    return AsLabel(menuItem.Get());
+}
+
+bool GraphWnd_Time::EditLabel(IGraph* painter) {
+    CMovableLabel* label = MenuLabel();
+    if (!GetPainterTimeLine(painter) || !label)
         return false;
     CLabelAddOrEditDlg dialog(label, this);
     if (dialog.DoModal() != IDOK)
+        return false;
+    // The dialog let updates run: the label and its line are looked up again, between updates.
+    FinishPendingUpdate();
+    IProviderTimeLine* line = GetPainterTimeLine(painter);
+    label = MenuLabel();
+    if (!line || !label)
         return false;
     label->SetText(dialog.GetText(),
                    dialog.GetLink() == 0 ? CMovableLabel::kShowBox : CMovableLabel::kShowAll);
@@ -482,7 +497,7 @@ bool GraphWnd_Time::EditLabel(IGraph* painter, CMovableLabel* label) {
 }
 
 bool GraphWnd_Time::SaveLabelAsUser() {
-    if (!AddUserCopyOfLabel(AsLabel(menuItem), GetPainterTimeLine(activePainter),
+    if (!AddUserCopyOfLabel(MenuLabel(), GetPainterTimeLine(activePainter),
                             [this] { FinishPendingUpdate(); }))
         return false;
     TryRequestUpdate(5);
@@ -490,15 +505,17 @@ bool GraphWnd_Time::SaveLabelAsUser() {
 }
 
 bool GraphWnd_Time::DeleteLabelUnderMenu() {
-    CMovableLabel* label = AsLabel(menuItem);
-    IProviderTimeLine* line = GetPainterTimeLine(activePainter);
-    if (!label || !line)
+    if (!MenuLabel() || !GetPainterTimeLine(activePainter))
         return false;
     if (ShowMessageBox(g_strCommon.msgReallyDelete, g_strCommon.Delete, kAskOkCancel) != IDOK)
         return false;
-    if (!line->DeleteLabel(label))
+    // The box let updates run: the label is the one now at the clicked place.
+    FinishPendingUpdate();
+    CMovableLabel* label = MenuLabel();
+    IProviderTimeLine* line = GetPainterTimeLine(activePainter);
+    if (!label || !line || !line->DeleteLabel(label))
         return false;
-    menuItem = nullptr;
+    menuItem.Reset();
     TryRequestUpdate(5);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "graphs/painters/GraphPolar.h"
 #include "graphs/windows/NTrendWindowOps.h"
 #include "graphs/windows/NTrendWnd.h"
+#include "graphs/windows/OverlayRef.h"
 
 #include <vector>
 
@@ -101,7 +102,8 @@ public:
     std::vector<INTrendProvider*> phaseBySpeed;
     std::vector<IProviderPolar*> polarSeries;
     POINT clickPoint{0, 0};
-    IMovable* hitOverlay = nullptr;
+    // The overlay of the last click, found again when a command works on it.
+    COverlayRef hitOverlay;
     CMovableLegend* trendLegend = nullptr; // owned
 
 protected:

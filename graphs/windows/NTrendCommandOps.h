@@ -12,6 +12,7 @@
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/overlays/ZoomDlg.h"
 #include "graphs/windows/NTrendWindowOps.h"
+#include "graphs/windows/OverlayRef.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QString>
@@ -69,27 +70,46 @@ template <class W> int AddLabel(W& w, IGraph* painter, platform::ui::POINT click
     return NTrendWindowOps::AddUserLabel(request);
 }
 
-// The hit user label of the painter's series edited; with moveFocus the painters get the
+// The clicked overlay once the worker is idle: null when an update took its place away.
+template <class W> IMovable* HitOverlayOf(W& w, const COverlayRef& hit) {
+    w.WaitUntilIdle();
+    return hit.Get();
+}
+
+// The clicked user label of the clicked painter's series, looked up between the worker's
+// updates each time it is asked for; seriesOf gives the series of the painter (by default
+// LabelSeriesOf). Nothing once the painter has been made again.
+template <class W>
+NTrendWindowOps::HitLabelFn HitLabelOf(W& w, const COverlayRef& hit,
+                                       INTrendProvider* (*seriesOf)(IGraph*) = &LabelSeriesOf) {
+    return [&w, &hit, seriesOf]() {
+        IMovable* overlay = HitOverlayOf(w, hit);
+        IGraph* painter = hit.Painter();
+        INTrendProvider* series = painter ? seriesOf(painter) : nullptr;
+        return NTrendWindowOps::HitLabel{NTrendWindowOps::UserLabelOf(overlay, series), series};
+    };
+}
+
+// The hit user label of the clicked painter's series edited; with moveFocus the painters get the
 // focus on OK.
-template <class W> void EditLabel(W& w, IMovable* hit, IGraph* painter, bool moveFocus) {
+template <class W> void EditLabel(W& w, const COverlayRef& hit, bool moveFocus) {
     std::function<void()> focus;
     if (moveFocus)
         focus = [&w] { w.FocusFirstPainter(); };
-    NTrendWindowOps::EditUserLabel(&w, hit, LabelSeriesOf(painter), EditDialogOf(w), focus);
+    NTrendWindowOps::EditUserLabel(&w, HitLabelOf(w, hit), EditDialogOf(w), focus);
 }
 
-// The hit user label of the painter's series deleted after the question; the hit overlay is
+// The hit user label of the clicked painter's series deleted after the question; the hit overlay is
 // then forgotten.
-template <class W>
-void DeleteLabel(W& w, IMovable*& hit, IGraph* painter, const std::function<void()>& focus) {
-    if (NTrendWindowOps::DeleteUserLabel(&w, hit, LabelSeriesOf(painter), focus))
-        hit = nullptr;
+template <class W> void DeleteLabel(W& w, COverlayRef& hit, const std::function<void()>& focus) {
+    if (NTrendWindowOps::DeleteUserLabel(&w, HitLabelOf(w, hit), focus))
+        hit.Reset();
 }
 
 // All user labels of the generator deleted after the question, with a painter active; the
 // hit overlay is forgotten.
 template <class W>
-void DeleteAllLabels(W& w, CINTrendGen_StaticDC* generator, IMovable*& hit,
+void DeleteAllLabels(W& w, CINTrendGen_StaticDC* generator, COverlayRef& hit,
                      const std::function<void()>& focus) {
     if (!w.activePainter || !generator)
         return;
@@ -97,7 +117,7 @@ void DeleteAllLabels(W& w, CINTrendGen_StaticDC* generator, IMovable*& hit,
         platform::ui::IDOK)
         return;
     focus();
-    hit = nullptr;
+    hit.Reset();
     generator->DeleteAllLabels();
     w.TryRequestUpdate(5);
 }
@@ -221,9 +241,11 @@ template <class W> bool RunPolarTrendCommand(W& w, uint32_t id) {
 
 // The overlay, point and painter of a right click remembered, then the window's menu shown.
 template <class W>
-void OpenContextMenu(W& w, IMovable*& overlay, platform::ui::POINT& at, platform::ui::POINT point,
+void OpenContextMenu(W& w, COverlayRef& overlay, platform::ui::POINT& at, platform::ui::POINT point,
                      IGraph* painter, IMovable* movable) {
-    overlay = movable;
+    // Held by its place: the menu lets updates rebuild the overlays before its command runs.
+    w.WaitUntilIdle();
+    overlay.Set(painter, movable);
     at = point;
     w.activePainter = painter;
     w.ShowContextMenu();
@@ -287,8 +309,8 @@ template <class W> void ShowPolarTrendMenu(W& w, const PolarTrendMenuItems& item
     w.AddZOrderMenu(&position);
     if (ShowNoDataMenu(w, menu, position))
         return;
-    if (w.hitOverlay) {
-        switch (w.hitOverlay->GetType()) {
+    if (IMovable* hit = HitOverlayOf(w, w.hitOverlay)) {
+        switch (hit->GetType()) {
         case kMovableLabel:
             AppendLabelItems<W>(menu);
             break;

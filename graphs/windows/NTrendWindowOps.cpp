@@ -402,46 +402,51 @@ int AddUserLabel(const LabelRequest& request) {
     return 1;
 }
 
-namespace {
-
 CMovableLabel* UserLabelOf(IMovable* hit, INTrendProvider* series) {
-    auto* label = hit && hit->GetType() == kMovableLabel ? static_cast<CMovableLabel*>(hit) : nullptr;
-    // The label must still belong to the series: a reload may have replaced its labels.
-    const std::vector<CMovableLabel*>* list = series ? series->GetLabelList(0, 0) : nullptr;
-    return label && list && std::find(list->begin(), list->end(), label) != list->end() ? label : nullptr;
+    // Only an overlay the series still lists is read: a reload may have replaced its labels.
+    const std::vector<CMovableLabel*>* list = series && hit ? series->GetLabelList(0, 0) : nullptr;
+    if (!list || std::find(list->begin(), list->end(), hit) == list->end())
+        return nullptr;
+    return hit->GetType() == kMovableLabel ? static_cast<CMovableLabel*>(hit) : nullptr;
 }
 
-} // namespace
-
-bool EditUserLabel(IGraphWnd* window, IMovable* hit, INTrendProvider* series, const LabelEditFn& runDialog,
+bool EditUserLabel(IGraphWnd* window, const HitLabelFn& findLabel, const LabelEditFn& runDialog,
                    const std::function<void()>& focusFirstPainter) {
-    CMovableLabel* label = UserLabelOf(hit, series);
+    if (!window || !findLabel || !runDialog)
+        return false;
+    HitLabel hit = findLabel();
     QString text;
     int link = 1;
-    if (!window || !label || !runDialog || !runDialog(label, text, link))
+    if (!hit.label || !runDialog(hit.label, text, link))
         return false;
     if (focusFirstPainter)
         focusFirstPainter();
-    label->SetText(text, link ? CMovableLabel::kShowAll : CMovableLabel::kShowBox);
-    label->SetHitState(0);
-    if (series->SaveLabels(0, 0))
+    // The dialog let updates run: the edited label is the one now at the clicked place.
+    hit = findLabel();
+    if (!hit.label)
+        return false;
+    hit.label->SetText(text, link ? CMovableLabel::kShowAll : CMovableLabel::kShowBox);
+    hit.label->SetHitState(0);
+    if (hit.series->SaveLabels(0, 0))
         window->TryRequestUpdate(5);
     return true;
 }
 
-bool DeleteUserLabel(IGraphWnd* window, IMovable* hit, INTrendProvider* series,
+bool DeleteUserLabel(IGraphWnd* window, const HitLabelFn& findLabel,
                      const std::function<void()>& focusFirstPainter) {
-    CMovableLabel* label = UserLabelOf(hit, series);
     // MB_OKCANCEL | MB_ICONQUESTION.
     constexpr uint32_t kAskStyle = 0x21;
-    if (!window || !label ||
+    if (!window || !findLabel || !findLabel().label ||
         window->ShowMessageBox(g_strCommon.msgReallyDelete, g_strCommon.Delete, kAskStyle) !=
             platform::ui::IDOK)
         return false;
     if (focusFirstPainter)
         focusFirstPainter();
-    const QString name = label->m_Identity;
-    series->DeleteLabel(name);
+    const HitLabel hit = findLabel();
+    if (!hit.label)
+        return false;
+    const QString name = hit.label->m_Identity;
+    hit.series->DeleteLabel(name);
     window->TryRequestUpdate(5);
     return true;
 }

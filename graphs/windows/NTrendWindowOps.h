@@ -102,15 +102,27 @@ void PlaceLabel(const CScale& xRange, const CScale& yRange, double x, double& pl
 // 0 when no point was found or the series refused the label, 1 otherwise (Cancel included).
 int AddUserLabel(const LabelRequest& request);
 
-// Edits the hit user label of the series through the dialog (opened on the label): on OK the
-// painters get the focus, the new text and anchor are stored with the series' labels and
-// level 5 is asked for. False when the overlay is not one of the series' labels or on Cancel.
+// The clicked user label and the series that holds it, looked up anew each time it is asked
+// for (between the worker's updates): a reload frees the labels of the series it replaces. A
+// null label when the click's place holds no user label of the series any more.
+struct HitLabel {
+    CMovableLabel* label = nullptr;
+    INTrendProvider* series = nullptr;
+};
+using HitLabelFn = std::function<HitLabel()>;
+// The overlay as a label of the series' label list; null otherwise.
+CMovableLabel* UserLabelOf(IMovable* hit, INTrendProvider* series);
+
+// Edits the hit user label through the dialog (opened on the label): on OK the painters get
+// the focus, the label is looked up again, and the new text and anchor are stored with the
+// series' labels and level 5 is asked for. False when there is no such label (also once the
+// dialog has closed) or on Cancel.
 using LabelEditFn = std::function<bool(const CMovableLabel* label, QString& text, int& link)>;
-bool EditUserLabel(IGraphWnd* window, IMovable* hit, INTrendProvider* series, const LabelEditFn& runDialog,
+bool EditUserLabel(IGraphWnd* window, const HitLabelFn& findLabel, const LabelEditFn& runDialog,
                    const std::function<void()>& focusFirstPainter);
-// Deletes the hit user label of the series after the question; false when it is not one of the
-// series' labels or the user declined.
-bool DeleteUserLabel(IGraphWnd* window, IMovable* hit, INTrendProvider* series,
+// Deletes the hit user label after the question, looked up again once it is answered; false
+// when there is no such label or the user declined.
+bool DeleteUserLabel(IGraphWnd* window, const HitLabelFn& findLabel,
                      const std::function<void()>& focusFirstPainter);
 // The window's picture to the clipboard, with the legend lines below it or plain; the windows
 // that draw for the screen only are redrawn without their decorations around the copy. 1.

@@ -557,7 +557,8 @@ template <class Buffer, class OrbitProvider>
 void OrbitGraphWnd<Buffer, OrbitProvider>::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter,
                                                                 IMovable* movable) {
     menuPoint = point;
-    menuOverlay = movable;
+    WaitUntilIdle();
+    menuOverlay.Set(painter, movable);
     commandPainter = painter;
     ShowContextMenu();
 }
@@ -567,7 +568,7 @@ template <class Buffer, class OrbitProvider> void OrbitGraphWnd<Buffer, OrbitPro
     CSubMenu position(this);
     if (OrbitWindowOps::ShowNoRecordsMenu(this, menu, position))
         return;
-    if (menuOverlay && menuOverlay->GetType() == kMovableLabel) {
+    if (IMovable* hit = MenuOverlay(); hit && hit->GetType() == kMovableLabel) {
         ShowLabelMenu(menu);
         return;
     }

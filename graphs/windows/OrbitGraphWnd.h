@@ -4,6 +4,7 @@
 #include "core/k220/PhysicalUnit.h"
 #include "graphs/base/GraphWnd.h"
 #include "graphs/data/CursorPolar.h"
+#include "graphs/windows/OverlayRef.h"
 
 #include <QMutex>
 #include <QString>
@@ -110,6 +111,11 @@ public:
     CCursorbar* GetCursorbar();
     Buffer* GetBuffer() const { return buffer; }
     void ShowContextMenu();
+    // The clicked overlay once the worker is idle; null when an update took it away.
+    IMovable* MenuOverlay() {
+        WaitUntilIdle();
+        return menuOverlay.Get();
+    }
     void SetSortDirection(int direction);
     void SetSortKey(int key);
     void StepRecordByKey(uint32_t key);
@@ -124,7 +130,9 @@ public:
     CScale orbitXScale;
     CScale orbitYScale;
     POINT menuPoint{0, 0};
-    IMovable* menuOverlay = nullptr;
+    // The overlay of the last right click, found again when a command works on it: the menu
+    // and the boxes it opens let an update rebuild the labels.
+    COverlayRef menuOverlay;
     IGraph* commandPainter = nullptr;
     // A view change that leaves the focus where it is (the start of the filtered orbit).
     bool noFocus = false;

@@ -29,13 +29,18 @@ void COverlayRef::Set(IGraph* painter, IMovable* overlay) {
 }
 
 void COverlayRef::Reset() {
-    *this = COverlayRef();
+    m_Painter.clear();
+    m_Index = -1;
+    m_Type = 0;
+    m_HitPart = 0;
+    m_SelectedLevel = -1;
+    m_Unlisted = nullptr;
 }
 
 IMovable* COverlayRef::Get() const {
     if (m_Unlisted)
         return m_Unlisted;
-    if (!m_Painter || m_Index < 0)
+    if (m_Painter.isNull() || m_Index < 0)
         return nullptr;
     std::vector<IMovable*> list;
     m_Painter->GetMovables(list);

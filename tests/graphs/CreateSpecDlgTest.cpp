@@ -144,14 +144,14 @@ TEST_F(CreateSpecDlgTest, DefaultInputLandsOnItsLinesWithoutWarning) {
     std::vector<DynSample> lines;
     ASSERT_TRUE(ReadBack(cellId, hdr, lines));
     ASSERT_EQ(lines.size(), 400u);
-    EXPECT_EQ(hdr.ItemCount, 400);
+    EXPECT_EQ(int32_t(hdr.ItemCount), 400);
     EXPECT_EQ(double(hdr.DataStep), double(1000.0f / 400.0f));
-    EXPECT_EQ(hdr.Avg, 1);
-    EXPECT_EQ(hdr.FFTWindow, 2);
+    EXPECT_EQ(int32_t(hdr.Avg), 1);
+    EXPECT_EQ(int32_t(hdr.FFTWindow), 2);
     EXPECT_EQ(double(hdr.Speed), 50.0);
     // The -1.0 the header starts with is replaced by the store's overall value.
     EXPECT_GT(double(hdr.RedVal), 0.0);
-    EXPECT_EQ(hdr.DataKind, 0);
+    EXPECT_EQ(int32_t(hdr.DataKind), 0);
     // The picker's date with the time of day, milliseconds included.
     SYSTEMTIME st{};
     st.wYear = 2024;
@@ -161,7 +161,7 @@ TEST_F(CreateSpecDlgTest, DefaultInputLandsOnItsLinesWithoutWarning) {
     st.wMinute = 20;
     st.wSecond = 30;
     st.wMilliseconds = 456;
-    EXPECT_EQ(hdr.Time, SystemTimeToFileTimeValue(st));
+    EXPECT_EQ(uint64_t(hdr.Time), SystemTimeToFileTimeValue(st));
     EXPECT_DOUBLE_EQ(m_Time, SystemTimeToMs(st));
     const std::map<int, float> expected{{10, 0.7f}, {20, 1.9f}, {40, 0.6f}, {60, 0.4f}, {80, 0.5f}};
     for (int k = 0; k < 400; ++k) {

@@ -322,12 +322,12 @@ TEST_F(GraphWndAPSCommandsTest, LabelsProposedPlacedEditedDeletedAndReadBack) {
 
     // Edited from the menu, then deleted.
     m_Window->activePainter = Painter(0);
-    m_Window->hitOverlay = LabelsOf(amplitude)->front();
+    m_Window->hitOverlay.Set(m_Window->activePainter, LabelsOf(amplitude)->front());
     Driven({LabelDialog(nullptr, QStringLiteral("edited"))},
            [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_APS::ID_EDIT_LABEL, 0); });
     EXPECT_EQ(LabelsOf(amplitude)->front()->m_Text, QStringLiteral("edited"));
     m_Window->activePainter = Painter(0);
-    m_Window->hitOverlay = LabelsOf(amplitude)->back();
+    m_Window->hitOverlay.Set(m_Window->activePainter, LabelsOf(amplitude)->back());
     BoxSeen sure;
     Driven({AnswerBox(sure, QMessageBox::Ok)},
            [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_APS::ID_DELETE_LABEL, 0); });
@@ -348,6 +348,16 @@ TEST_F(GraphWndAPSCommandsTest, LabelsProposedPlacedEditedDeletedAndReadBack) {
     CloseWindow();
     MakeViewWindow({a}, 1);
     EXPECT_TRUE(LabelsOf(m_Window->amplitudeSeries[0])->empty());
+}
+
+// A refresh on new values between the click and the command (the menu, the dialog) makes the
+// series and painters again and frees the clicked label.
+TEST_F(GraphWndAPSCommandsTest, ALabelFreedByAReloadBeforeItsCommandIsLeftAlone) {
+    MakeViewWindow({Cell(QStringLiteral("A"))}, 1);
+    CheckLabelCommandsOverAReload(
+        [&] { return Painter(0); },
+        [&] { return m_Window->amplitudeSeries.empty() ? nullptr : m_Window->amplitudeSeries[0]; },
+        GraphWnd_APS::ID_EDIT_LABEL, GraphWnd_APS::ID_DELETE_LABEL);
 }
 
 TEST_F(GraphWndAPSCommandsTest, LabelsOverSpeedProposeBothAxesAndHiddenLabelsAsk) {

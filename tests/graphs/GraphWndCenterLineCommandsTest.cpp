@@ -203,6 +203,15 @@ TEST_F(CentreLineWndTest, LabelsAreAddedEditedAndDeletedAndReadBack) {
     EXPECT_TRUE(LabelsOf(m_Window->providerA).empty());
 }
 
+// A refresh on new values between the click and the command (the menu, the dialog) makes the
+// series and painters again and frees the clicked label.
+TEST_F(CentreLineWndTest, ALabelFreedByAReloadBeforeItsCommandIsLeftAlone) {
+    MakeViewWindow({Path(QStringLiteral("Shaft"), kPath)}, 2);
+    CheckLabelCommandsOverAReload([&] { return static_cast<IGraph*>(m_Window->painterA); },
+                                  [&] { return m_Window->providerA; }, GraphWnd_CenterLine::ID_EDIT_LABEL,
+                                  GraphWnd_CenterLine::ID_DELETE_LABEL);
+}
+
 TEST_F(CentreLineWndTest, HiddenLabelsAskBeforeTheDoubleClickAddsOne) {
     const int32_t a = Path(QStringLiteral("Shaft"), kPath);
     MakeViewWindow({a}, 2, [](GraphView* v) { v->DisplayUserLabel = 0; });
@@ -224,7 +233,7 @@ TEST_F(CentreLineWndTest, HiddenLabelsAskBeforeTheDoubleClickAddsOne) {
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_DOUBLE_EQ(labels[0]->m_LinkX, At(60));
     EXPECT_DOUBLE_EQ(labels[0]->m_LinkY, kPath[1].second);
-    EXPECT_EQ(m_Window->menuOverlay, nullptr);
+    EXPECT_FALSE(m_Window->menuOverlay.IsSet());
 }
 
 TEST_F(CentreLineWndTest, DoubleClickOnThePathTogglesItsSpeedLabel) {

@@ -199,11 +199,53 @@ TEST_F(GraphWndOrbitCommandsTest, DoubleClickAsksWhileLabelsAreHidden) {
     EXPECT_EQ(label->m_Text, QStringLiteral("edited"));
     // "Delete" asks, then removes it.
     modaltest::BoxSeen asked;
-    w->menuOverlay = label;
+    w->menuOverlay.Set(w->orbitPainter, label);
     w->commandPainter = w->orbitPainter;
     Driven({controlstest::AnswerBox(asked, QMessageBox::Ok)}, [&] { w->DeleteMenuLabel(); });
     EXPECT_EQ(asked.text, g_strCommon.msgReallyDelete);
     EXPECT_TRUE(w->orbitProvider->GetLabelList()->empty());
+}
+
+// An update while the Delete question is open reads the labels again and frees the one that
+// was right-clicked: the label now at its place is the one deleted.
+TEST_F(GraphWndOrbitCommandsTest, DeleteAfterAnUpdateRebuiltTheLabelsTakesTheOneAtTheClickedPlace) {
+    const int32_t cell = AddCircleCell();
+    OrbitWnd* w = MakeWindow<OrbitWnd>({cell}, 4);
+    const QPoint first = PixelOf(*w->orbitPainter, 0.0, 0.0);
+    const QPoint second = first + QPoint(20, 20);
+    modaltest::BoxSeen shown;
+    Driven({controlstest::AnswerBox(shown, QMessageBox::Ok), LabelDialog(nullptr, QStringLiteral("one"))},
+           [&] {
+               w->OnPainterDblClk(0, {first.x(), first.y()}, w->orbitPainter, nullptr);
+           });
+    Driven({LabelDialog(nullptr, QStringLiteral("two"))}, [&] {
+        w->OnPainterDblClk(0, {second.x(), second.y()}, w->orbitPainter, nullptr);
+    });
+    const auto texts = [&] {
+        std::vector<QString> out;
+        for (const CMovableLabel* label : *w->orbitProvider->GetLabelList())
+            out.push_back(label->m_Text);
+        return out;
+    };
+    ASSERT_EQ(texts(), (std::vector<QString>{QStringLiteral("one"), QStringLiteral("two")}));
+    {
+        QPointer<QTimer> poll = controlstest::WhenPopupMenu([](QMenu* menu) { menu->close(); });
+        w->OnPainterContextMenu(0, {second.x(), second.y()}, w->orbitPainter,
+                                w->orbitProvider->GetLabelList()->back());
+        delete poll.data();
+    }
+    modaltest::BoxSeen asked;
+    Driven({[&](QWidget* box) {
+               w->RequestUpdate(2);
+               w->WaitUntilIdle();
+               controlstest::AnswerBox(asked, QMessageBox::Ok)(box);
+           }},
+           [&] { w->SendMessage(WM_COMMAND, GraphWnd_Orbit::ID_LABEL_DELETE, 0); });
+    EXPECT_EQ(asked.text, g_strCommon.msgReallyDelete);
+    EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("one")});
+    w->RequestUpdate(2);
+    Idle();
+    EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("one")});
 }
 
 TEST_F(GraphWndOrbitCommandsTest, UpOnTheFirstRecordStays) {

@@ -390,7 +390,7 @@ TEST_F(GraphWndPShiftTest, LabelsProposedPlacedEditedDeletedAndReadBack) {
     // From the menu on the label: only Edit and Delete; edited, then read back after reopening.
     EXPECT_EQ(Texts(ContextMenu(label)), (QStringList{g_strCommon.Edit, g_strCommon.Delete}));
     m_Window->activePainter = phasePainter;
-    m_Window->hitOverlay = label;
+    m_Window->hitOverlay.Set(m_Window->activePainter, label);
     Driven({LabelDialog(nullptr, QStringLiteral("edited"))},
            [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_PShift::ID_EDIT_LABEL, 0); });
     EXPECT_EQ(LabelsOf(phase).front()->m_Text, QStringLiteral("edited"));
@@ -403,7 +403,7 @@ TEST_F(GraphWndPShiftTest, LabelsProposedPlacedEditedDeletedAndReadBack) {
 
     // Deleted after the question.
     m_Window->activePainter = phasePainter;
-    m_Window->hitOverlay = LabelsOf(phase).front();
+    m_Window->hitOverlay.Set(m_Window->activePainter, LabelsOf(phase).front());
     BoxSeen sure;
     Driven({AnswerBox(sure, QMessageBox::Ok)},
            [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_PShift::ID_DELETE_LABEL, 0); });
@@ -426,6 +426,16 @@ TEST_F(GraphWndPShiftTest, LabelsProposedPlacedEditedDeletedAndReadBack) {
     CloseWindow();
     MakeViewWindow({a}, 1);
     EXPECT_TRUE(LabelsOf(m_Window->phaseSeries[0]).empty());
+}
+
+// A refresh on new values between the click and the command (the menu, the dialog) makes the
+// series and painters again and frees the clicked label.
+TEST_F(GraphWndPShiftTest, ALabelFreedByAReloadBeforeItsCommandIsLeftAlone) {
+    MakeViewWindow({AddPhaseShift(QStringLiteral("Shift"), kShift)}, 1);
+    CheckLabelCommandsOverAReload(
+        [&] { return m_Window->painters.empty() ? nullptr : m_Window->painters[0]; },
+        [&] { return m_Window->phaseSeries.empty() ? nullptr : m_Window->phaseSeries[0]; },
+        GraphWnd_PShift::ID_EDIT_LABEL, GraphWnd_PShift::ID_DELETE_LABEL);
 }
 
 TEST_F(GraphWndPShiftTest, HiddenLabelsAskAndOrderAddsNone) {
@@ -576,7 +586,8 @@ TEST_F(GraphWndPShiftTest, ReloadsOnTheWorkerLeaveTheListsTheGuiReadsWhole) {
     Command(GraphWnd_PShift::ID_CURSOR_SINGLE);
     Idle();
     reloadrace_test::ReloadWhileReading(m_Window, m_Window->seriesLock, [&] {
-        for (const auto* list : {&m_Window->phaseSeries, &m_Window->ratioSeries, &m_Window->coherenceSeries}) {
+        for (const auto* list :
+             {&m_Window->phaseSeries, &m_Window->ratioSeries, &m_Window->coherenceSeries}) {
             ASSERT_EQ(list->size(), 2u);
             for (INTrendProvider* series : *list)
                 ASSERT_TRUE(series && series->GetGenerator());

@@ -291,7 +291,7 @@ TEST_F(GraphWndSMAXCommandsTest, DoubleClicksAskWhileLabelsAreHiddenThenAddEditA
     ASSERT_EQ(LabelsOf(amplitude)->size(), 1u);
     EXPECT_EQ(LabelsOf(amplitude)->front()->m_Text, QStringLiteral("edited"));
     m_Window->activePainter = Painter(0);
-    m_Window->hitOverlay = LabelsOf(amplitude)->front();
+    m_Window->hitOverlay.Set(m_Window->activePainter, LabelsOf(amplitude)->front());
     BoxSeen sure;
     Driven({AnswerBox(sure, QMessageBox::Ok)},
            [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_SMAX::ID_DELETE_LABEL, 0); });
@@ -299,6 +299,16 @@ TEST_F(GraphWndSMAXCommandsTest, DoubleClicksAskWhileLabelsAreHiddenThenAddEditA
     CloseWindow();
     MakeViewWindow({a}, 5);
     EXPECT_TRUE(LabelsOf(m_Window->amplitudeSeries.at(0))->empty());
+}
+
+// A refresh on new values between the click and the command (the menu, the dialog) makes the
+// series and painters again and frees the clicked label.
+TEST_F(GraphWndSMAXCommandsTest, ALabelFreedByAReloadBeforeItsCommandIsLeftAlone) {
+    MakeViewWindow({Cell(QStringLiteral("A"))}, 5);
+    CheckLabelCommandsOverAReload(
+        [&] { return Painter(0); },
+        [&] { return m_Window->amplitudeSeries.empty() ? nullptr : m_Window->amplitudeSeries[0]; },
+        GraphWnd_SMAX::ID_EDIT_LABEL, GraphWnd_SMAX::ID_DELETE_LABEL);
 }
 
 TEST_F(GraphWndSMAXCommandsTest, MarksAtTheCursorOverTimeOnlyAndNoneOverOrder) {

@@ -109,6 +109,46 @@ TEST_F(GraphWndStaticCommandsTest, SeveralCellsInOneGraphHaveNoLabelsAndTheLegen
     EXPECT_TRUE(Find(menu, g_strCommon.LegendPos)->sub[3].checked);
 }
 
+// The labels read again while the label dialog or the Delete question is open free the one that
+// was right-clicked: the command works on the label now at its place.
+TEST_F(GraphWndStaticCommandsTest, LabelCommandsTakeTheLabelAtTheClickedPlaceAfterTheLabelsAreReadAgain) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3, 4, 5});
+    MakeWindow({a});
+    m_Window->activePainter = Painter();
+    ASSERT_TRUE(Provider(0)->AddLabel(QStringLiteral("one"), At(60), 2, 1, At(60), 2));
+    ASSERT_TRUE(Provider(0)->AddLabel(QStringLiteral("two"), At(180), 4, 1, At(180), 4));
+    Idle();
+    const auto texts = [&] {
+        std::vector<QString> out;
+        for (const CMovableLabel* label : Labels())
+            out.push_back(label->m_Text);
+        return out;
+    };
+    ASSERT_EQ(texts(), (std::vector<QString>{QStringLiteral("one"), QStringLiteral("two")}));
+    const auto readAgain = [&] {
+        m_Window->SetShowMarks(false);
+        m_Window->SetShowMarks(true);
+        m_Window->WaitUntilIdle();
+    };
+    ContextMenu(Labels().front());
+    Driven({[&](QWidget* modal) {
+               readAgain();
+               LabelDialog(nullptr, QStringLiteral("edited"))(modal);
+           }},
+           [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static::ID_EDIT_LABEL, 0); });
+    EXPECT_EQ(texts(), (std::vector<QString>{QStringLiteral("edited"), QStringLiteral("two")}));
+    ContextMenu(Labels().back());
+    BoxSeen seen;
+    Driven({[&](QWidget* modal) {
+               readAgain();
+               AnswerBox(seen, QMessageBox::Ok)(modal);
+           }},
+           [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static::ID_DELETE_LABEL, 0); });
+    EXPECT_EQ(seen.text, g_strCommon.msgReallyDelete);
+    readAgain();
+    EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("edited")});
+}
+
 TEST_F(GraphWndStaticCommandsTest, LabelsAddedEditedAndDeletedAreStoredInTheCell) {
     const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
     MakeWindow({a});
@@ -143,7 +183,7 @@ TEST_F(GraphWndStaticCommandsTest, LabelsAddedEditedAndDeletedAreStoredInTheCell
     ASSERT_EQ(Labels().size(), 2u);
     const QString kept = Labels().front()->m_Identity;
     const QString gone = Labels().back()->m_Identity;
-    m_Window->menuItem = Labels().back();
+    m_Window->menuItem.Set(m_Window->activePainter, Labels().back());
     BoxSeen seen;
     Driven({AnswerBox(seen, QMessageBox::Ok)},
            [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static::ID_DELETE_LABEL, 0); });
@@ -153,7 +193,7 @@ TEST_F(GraphWndStaticCommandsTest, LabelsAddedEditedAndDeletedAreStoredInTheCell
     EXPECT_EQ(Labels().front()->m_Identity, kept);
 
     // Edited in the dialog.
-    m_Window->menuItem = Labels().front();
+    m_Window->menuItem.Set(m_Window->activePainter, Labels().front());
     Driven({LabelDialog(nullptr, QStringLiteral("Edited"))},
            [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static::ID_EDIT_LABEL, 0); });
     EXPECT_EQ(Labels().front()->m_Text, QStringLiteral("Edited"));

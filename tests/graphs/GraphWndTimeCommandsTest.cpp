@@ -265,8 +265,8 @@ TEST_P(TimeWndCommandsTest, SaveAsUserCopiesTheMachineLabel) {
     const int32_t cell = AddRecords(QStringLiteral("T"), 2);
     MakeWindow({cell});
     CMovableLabel machine;
-    machine.Setup(QStringLiteral("1x"), QStringLiteral("1x"), 0.012, 0.4, 0.01, 0.2, 1, CMovableLabel::kPlacedLabel,
-                  1);
+    machine.Setup(QStringLiteral("1x"), QStringLiteral("1x"), 0.012, 0.4, 0.01, 0.2, 1,
+                  CMovableLabel::kPlacedLabel, 1);
     ASSERT_EQ(ContextMenu(&machine).size(), 1u);
     IProviderTimeLine* line = m_Window->GetActiveTimeLine();
     ASSERT_NE(line, nullptr);
@@ -598,6 +598,46 @@ TEST_P(TimeWndCommandsTest, DoubleClickAsksToShowTheLabelsThenAdds) {
     ASSERT_NE(line->GetLabelList(), nullptr);
     EXPECT_EQ(line->GetLabelList()->size(), 1u);
     EXPECT_TRUE(line->HasUserLabels());
+}
+
+// The labels read again while the Delete question is open free the one that was right-clicked:
+// the label now at its place is the one deleted, the other stays.
+TEST_P(TimeWndCommandsTest, DeleteAfterTheLabelsAreReadAgainTakesTheOneAtTheClickedPlace) {
+    const int32_t cell = AddRecords(QStringLiteral("T"), 2);
+    MakeWindow({cell});
+    m_Window->SetShowMarks(true);
+    Idle();
+    IProviderTimeLine* line = m_Window->GetActiveTimeLine();
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->AddLabel(QStringLiteral("one"), 0.01, 0.2, 1, 0.01, 0.2));
+    ASSERT_TRUE(line->AddLabel(QStringLiteral("two"), 0.02, 0.4, 1, 0.02, 0.4));
+    m_Window->RequestUpdate(2);
+    Idle();
+    const auto texts = [&] {
+        std::vector<QString> out;
+        IProviderTimeLine* now = m_Window->GetActiveTimeLine();
+        if (std::vector<CMovableLabel*>* list = now ? now->GetLabelList() : nullptr)
+            for (const CMovableLabel* label : *list)
+                out.push_back(label->m_Text);
+        return out;
+    };
+    ASSERT_EQ(texts(), (std::vector<QString>{QStringLiteral("one"), QStringLiteral("two")}));
+    ContextMenu(m_Window->GetActiveTimeLine()->GetLabelList()->back());
+    modaltest::BoxSeen asked;
+    controlstest::ModalSequence boxes({[&](QWidget* box) {
+        // The labels read again from the file, as showing them does.
+        m_Window->SetShowMarks(false);
+        m_Window->SetShowMarks(true);
+        m_Window->WaitUntilIdle();
+        controlstest::AnswerBox(asked, QMessageBox::Ok)(box);
+    }});
+    m_Window->SendMessage(platform::ui::WM_COMMAND, GraphWnd_Time::ID_LABEL_DELETE, 0);
+    Idle();
+    EXPECT_EQ(asked.text, g_strCommon.msgReallyDelete);
+    EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("one")});
+    m_Window->RequestUpdate(2);
+    Idle();
+    EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("one")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Plain, TimeWndCommandsTest, ::testing::Values(false));

@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QImage>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 #include <cfloat>
 #include <vector>
@@ -106,6 +109,81 @@ protected:
                     prepare(v);
             },
             rect);
+    }
+    // Two user labels of a series; a refresh on new values (the series and the painters made
+    // again) frees the clicked label while its edit dialog is open, or between the menu and its
+    // Delete command: neither command touches freed memory, and with the clicked painter gone
+    // neither changes a label. The same commands without a refresh work. `series` finds the
+    // painter's labelled series anew.
+    void CheckLabelCommandsOverAReload(const std::function<IGraph*()>& painter,
+                                       const std::function<INTrendProvider*()>& series, uint32_t editId,
+                                       uint32_t deleteId) {
+        const auto labels = [&] {
+            std::vector<QString> texts;
+            INTrendProvider* now = series();
+            if (std::vector<CMovableLabel*>* list = now ? now->GetLabelList(0, 0) : nullptr)
+                for (const CMovableLabel* label : *list)
+                    texts.push_back(label->m_Text);
+            return texts;
+        };
+        const auto label = [&](size_t i) {
+            std::vector<CMovableLabel*>* list = series() ? series()->GetLabelList(0, 0) : nullptr;
+            return list && i < list->size() ? (*list)[i] : nullptr;
+        };
+        const auto reload = [this] {
+            this->m_Window->ReloadData(1, 1);
+            this->m_Window->WaitUntilIdle();
+        };
+        const auto rightClick = [&](CMovableLabel* on) {
+            QPointer<QTimer> poll = controlstest::WhenPopupMenu([](QMenu* menu) { menu->close(); });
+            this->m_Window->OnPainterContextMenu(0, {100, 100}, painter(), on);
+            delete poll.data();
+        };
+        // The command, with the modal window it raises answered; the reload runs before the
+        // command, while its modal window is open, or not at all. True when it raised one.
+        enum class Reload { BeforeCommand, InModal, None };
+        const auto command = [&](uint32_t id, Reload when, const std::function<void(QWidget*)>& answer) {
+            bool raised = false;
+            this->Driven({[&](QWidget* modal) {
+                             raised = true;
+                             if (when == Reload::InModal)
+                                 reload();
+                             answer(modal);
+                         }},
+                         [&] {
+                             if (when == Reload::BeforeCommand)
+                                 reload();
+                             this->m_Window->SendMessage(platform::ui::WM_COMMAND, id, 0);
+                         });
+            return raised;
+        };
+        controlstest::BoxSeen box;
+        const auto sure = controlstest::AnswerBox(box, QMessageBox::Ok);
+        const auto edit = LabelDialog(nullptr, QStringLiteral("edited"));
+        const std::vector<QString> both{QStringLiteral("first"), QStringLiteral("second")};
+        ASSERT_NE(series(), nullptr);
+        ASSERT_TRUE(series()->AddLabel(both[0], this->At(0), 1, 1, this->At(0), 1));
+        ASSERT_TRUE(series()->AddLabel(both[1], this->At(120), 1, 1, this->At(120), 1));
+        reload();
+        ASSERT_EQ(labels(), both);
+
+        rightClick(label(0));
+        EXPECT_TRUE(command(editId, Reload::InModal, edit));
+        reload();
+        EXPECT_EQ(labels(), both);
+        rightClick(label(1));
+        // The label is gone before the command runs: nothing is asked.
+        EXPECT_FALSE(command(deleteId, Reload::BeforeCommand, sure));
+        EXPECT_EQ(labels(), both);
+
+        rightClick(label(0));
+        EXPECT_TRUE(command(editId, Reload::None, edit));
+        reload();
+        EXPECT_EQ(labels(), (std::vector<QString>{QStringLiteral("edited"), both[1]}));
+        rightClick(label(1));
+        EXPECT_TRUE(command(deleteId, Reload::None, sure));
+        reload();
+        EXPECT_EQ(labels(), (std::vector<QString>{QStringLiteral("edited")}));
     }
     // The picture of the window as the screen shows it, saved under the name.
     QImage Picture(const QString& name) {

@@ -374,7 +374,7 @@ TEST_F(SpecAmplitudeTest, ReplacedAndSmoothedLinesReadBack) {
     EXPECT_EQ(float(items[2].value), 9.f);
     for (const DynSample& item : items)
         EXPECT_EQ(item.flag, 0);
-    EXPECT_EQ(header.ItemCount, 3);
+    EXPECT_EQ(int32_t(header.ItemCount), 3);
     EXPECT_EQ(double(header.DataStep), 2.5);
     // The other record is untouched.
     EXPECT_EQ(float(StoredItems(cellId, smoothId)[3].value), 50.f);

@@ -127,7 +127,7 @@ TEST_F(SpecMachineLabelsTest, RewritesKeepPhasesAndTheOtherValues) {
             EXPECT_EQ(float(samples[7].amplitude), 16.f);
             EXPECT_EQ(samples[3].flag, 1);
         }
-        EXPECT_EQ(header.DataKind, type);
+        EXPECT_EQ(int32_t(header.DataKind), type);
     }
 }
 

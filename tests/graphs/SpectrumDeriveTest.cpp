@@ -35,14 +35,14 @@ TEST(SpectrumDeriveTest, TimeRecordGivesTheRmsSpectrumWithItsLineCountAndHeader)
         DynRecordHeader hdr{};
         ASSERT_TRUE(TimeRecordToSpectrum(Sine(c.samples, 2.0, 100), timeHdr, lines, hdr));
         ASSERT_EQ(int(lines.size()), c.lines);
-        EXPECT_EQ(hdr.ItemCount, c.lines);
+        EXPECT_EQ(int32_t(hdr.ItemCount), c.lines);
         EXPECT_DOUBLE_EQ(hdr.DataStep, 2000.0 / c.samples);
-        EXPECT_EQ(hdr.Time, timeHdr.Time);
+        EXPECT_EQ(uint64_t(hdr.Time), uint64_t(timeHdr.Time));
         EXPECT_EQ(double(hdr.Speed), 24.5);
-        EXPECT_EQ(hdr.Avg, 1);
-        EXPECT_EQ(hdr.FFTWindow, 2);
-        EXPECT_EQ(hdr.Instrument, 0);
-        EXPECT_EQ(hdr.DataKind, 0);
+        EXPECT_EQ(int32_t(hdr.Avg), 1);
+        EXPECT_EQ(int32_t(hdr.FFTWindow), 2);
+        EXPECT_EQ(int32_t(hdr.Instrument), 0);
+        EXPECT_EQ(int32_t(hdr.DataKind), 0);
         // 100 cycles a record lie on line 100: the RMS of an amplitude of 2.
         const auto peak =
             std::max_element(lines.begin(), lines.end(),
@@ -84,16 +84,16 @@ TEST(SpectrumDeriveTest, DecimationTakesTheLargestLineAroundEachNewLine) {
     EXPECT_EQ(float(lines[10].value), 7.f);
     EXPECT_EQ(float(lines[11].value), 9.f); // c = 88: lines 84..91
     EXPECT_EQ(float(lines[49].value), 1.f); // c = 392: lines 388..395
-    EXPECT_EQ(hdr.ItemCount, 50);
+    EXPECT_EQ(int32_t(hdr.ItemCount), 50);
     EXPECT_DOUBLE_EQ(hdr.DataStep, 16.0);
     EXPECT_DOUBLE_EQ(50 * hdr.DataStep, 400 * source.DataStep);
-    EXPECT_EQ(hdr.Max1, 9.f);
-    EXPECT_EQ(hdr.Time, 99u);
+    EXPECT_EQ(float(hdr.Max1), 9.f);
+    EXPECT_EQ(uint64_t(hdr.Time), 99u);
     EXPECT_EQ(double(hdr.Speed), 12.5);
-    EXPECT_EQ(hdr.FFTWindow, 3);
-    EXPECT_EQ(hdr.Avg, 1);
-    EXPECT_EQ(hdr.Instrument, 0);
-    EXPECT_EQ(hdr.Min1, 0.f);
+    EXPECT_EQ(int32_t(hdr.FFTWindow), 3);
+    EXPECT_EQ(int32_t(hdr.Avg), 1);
+    EXPECT_EQ(int32_t(hdr.Instrument), 0);
+    EXPECT_EQ(float(hdr.Min1), 0.f);
 
     // Fewer old lines than new ones: half-width 0 takes old line c itself.
     std::vector<DynSample> few{{0.f, 0}, {3.f, 0}, {5.f, 0}, {4.f, 0}};

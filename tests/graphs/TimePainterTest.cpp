@@ -616,13 +616,16 @@ TEST_F(TimePainterTest, MouseOnTheGuiThreadWhileTheWorkerDrawsNeitherBlocksNorLo
     CGraphTime* painter = owner->painter;
     ASSERT_NE(painter, nullptr);
     // Presses, drags and releases come while the worker draws what the last one asked for:
-    // zooms, fits and clicks that place the cursor.
-    for (int i = 0; i < 20; ++i) {
-        const QPoint a = PixelOf(*painter, 0.4 + 0.01 * i, 1.0);
-        const QPoint b = PixelOf(*painter, 1.6, -1.0);
+    // zooms, fits and clicks that place the cursor. Their points are taken from the first
+    // picture, while the worker is idle: it makes the transforms again for each drawing.
+    std::vector<QPoint> starts;
+    for (int i = 0; i < 20; ++i)
+        starts.push_back(PixelOf(*painter, 0.4 + 0.01 * i, 1.0));
+    const QPoint b = PixelOf(*painter, 1.6, -1.0);
+    const QPoint c = PixelOf(*painter, 1.0, 0.0);
+    for (const QPoint& a : starts) {
         Drag(painter, a, b);
         Drag(painter, b, a);
-        const QPoint c = PixelOf(*painter, 1.0, 0.0);
         Press(painter, c);
         Release(painter, c, 50);
         QCoreApplication::processEvents();

@@ -139,6 +139,8 @@ double HighestFamilyFrequency(const Family::CHarmFamilies& set) {
 } // namespace
 
 void GraphWnd_Spec::FindFamilies() {
+    // The provider is the one a pending reload leaves: it is asked for once the worker is idle.
+    WaitUntilIdle();
     IProviderSpecLine* provider = dataBuffer ? GetActiveAmplitudeProvider() : nullptr;
     if (!provider)
         return;
