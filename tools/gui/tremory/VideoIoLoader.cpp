@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QLibrary>
 
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -14,8 +16,9 @@ using MakeWriter = IVideoWriter* (*)();
 struct ModuleState {
     std::mutex lock;
     QString path;
-    // The module stays loaded: the objects it made live on in the callers.
-    QLibrary* library = nullptr;
+    // Every module opened stays loaded (a QLibrary's end does not unload it): the objects it
+    // made live on in the callers, also after the path changed.
+    std::vector<std::unique_ptr<QLibrary>> libraries;
     MakeReader makeReader = nullptr;
     MakeWriter makeWriter = nullptr;
 };
@@ -36,20 +39,18 @@ bool Load(ModuleState& s, QString& error) {
     if (s.makeReader && s.makeWriter)
         return true;
     const QString path = s.path.isEmpty() ? DefaultPath() : s.path;
-    auto* library = new QLibrary(path);
+    auto library = std::make_unique<QLibrary>(path);
     if (!library->load()) {
         error = library->errorString();
-        delete library;
         return false;
     }
     auto reader = reinterpret_cast<MakeReader>(library->resolve("orvex_video_io_make_reader"));
     auto writer = reinterpret_cast<MakeWriter>(library->resolve("orvex_video_io_make_writer"));
     if (!reader || !writer) {
         error = library->errorString();
-        delete library;
         return false;
     }
-    s.library = library;
+    s.libraries.push_back(std::move(library));
     s.makeReader = reader;
     s.makeWriter = writer;
     return true;
@@ -66,7 +67,6 @@ void SetVideoIoModulePath(const QString& path) {
     // The old library stays loaded for the objects it made; the next creation loads the new one.
     s.makeReader = nullptr;
     s.makeWriter = nullptr;
-    s.library = nullptr;
 }
 
 QString GetVideoIoModulePath() {
