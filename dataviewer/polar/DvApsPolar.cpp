@@ -38,17 +38,15 @@ double DVGraphAPSPolar::GetDataTime() {
 }
 
 int DVGraphAPSPolar::UpdateData(bool force) {
-    if (HasNewData(force)) {
-        SetReadState(kReading);
-        if (GetStyleDataSource() == 2)
-            ReloadRealTime();
-        else if (!m_pCell)
-            m_State = DV_STATE_SOURCE_ERROR;
-        else
-            ReloadFromDatabase();
-    }
-    SetReadState(kReady);
-    return 1;
+    return ReloadBySource(
+        force,
+        [this] {
+            if (!m_pCell)
+                m_State = DV_STATE_SOURCE_ERROR;
+            else
+                ReloadFromDatabase();
+        },
+        [this] { ReloadRealTime(); });
 }
 
 bool DVGraphAPSPolar::ConvertToDisplay(MeasValue& v, const k220::PhysicalUnit& from,

@@ -48,15 +48,7 @@ bool DVGraphCenterLine::ReadJson(const Json::Value& element) {
 }
 
 int DVGraphCenterLine::UpdateData(bool force) {
-    if (HasNewData(force)) {
-        SetReadState(kReading);
-        if (GetStyleDataSource() == 2)
-            ReloadRealTime();
-        else
-            ReloadFromDatabase();
-    }
-    SetReadState(kReady);
-    return 1;
+    return ReloadBySource(force, [this] { ReloadFromDatabase(); }, [this] { ReloadRealTime(); });
 }
 
 double DVGraphCenterLine::GetDataTime() {

@@ -46,6 +46,20 @@ public:
     int GetReadState() const { return m_ReadState; }
     // True, the time kept, when the data time is newer than the last one seen, or when forced.
     bool HasNewData(bool force);
+    // With new data, the reading state while the reload of the style's data source runs; ready
+    // after. 1.
+    template <class FromDatabase, class RealTime>
+    int ReloadBySource(bool force, FromDatabase&& fromDatabase, RealTime&& realTime) {
+        if (HasNewData(force)) {
+            SetReadState(kReading);
+            if (GetStyleDataSource() == 2)
+                realTime();
+            else
+                fromDatabase();
+        }
+        SetReadState(kReady);
+        return 1;
+    }
     double GetLastDataTime() const { return m_LastDataTime; }
     // The number in the style's significant digits and small-value rule, the locale's separators.
     QString FormatNumber(double x) const;

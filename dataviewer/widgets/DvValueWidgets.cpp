@@ -101,15 +101,7 @@ bool DVGraphValue::ReadSingleForm(const Json::Value& element) {
 }
 
 int DVGraphValue::UpdateData(bool force) {
-    if (HasNewData(force)) {
-        SetReadState(kReading);
-        if (GetStyleDataSource() == 2)
-            ReloadRealTime();
-        else
-            ReloadFromDatabase();
-    }
-    SetReadState(kReady);
-    return 1;
+    return ReloadBySource(force, [this] { ReloadFromDatabase(); }, [this] { ReloadRealTime(); });
 }
 
 double DvItemsDataTime(const DVIGraph& graph, const std::vector<DVValueItem>& items) {

@@ -45,7 +45,6 @@ using CopyFn = int (*)(const k220::MeasSetup& setup, k220::DataBuffer* buffer, C
                        double to);
 
 struct TransferKind {
-    const char* prefix;
     CopyFn copy;
     // The copy runs without a buffer and reports "cannot create buffer" itself.
     bool copiesWithoutBuffer;
@@ -95,26 +94,26 @@ enum TransferId {
 };
 
 const TransferKind kTransfers[] = {
-    {"Copy Static", &StaticCopy<CopyStatic>, true, false},
-    {"Copy Speed", &StaticCopy<CopySpeed>, true, false},
-    {"Copy Temp", &StaticCopy<CopyTemp>, true, false},
-    {"Copy CL", &PairCopy<CopyCenterLine>, true, false},
-    {"Copy Spec", &RecordCopy<CopySpec>, false, false},
-    {"Copy Ceps", &RecordCopy<CopyCepstrum>, false, false},
-    {"Copy Density", &RecordCopy<CopyDensity>, false, false},
-    {"Copy FO", &RecordCopy<CopyFilteredOrbit>, false, false},
-    {"Copy Thermo", &RecordCopy<CopyThermo>, false, false},
-    {"Copy Image", &RecordCopy<CopyImage>, false, false},
-    {"Copy Octave", &RecordCopy<CopyOctave>, false, false},
-    {"Copy OrdA", &RecordCopy<CopyOrderAnalysis>, false, false},
-    {"Copy US", &RecordCopy<CopyUltrasound>, false, false},
-    {"Copy APS", &PairCopy<CopyAps>, false, true},
-    {"Copy DELVAN", &RecordCopy<CopyDelvan>, false, true},
-    {"Copy FResp", &RecordCopy<CopyFreqResponse>, false, true},
-    {"Copy Phase Shift", &PairCopy<CopyPhaseShift>, false, true},
-    {"Copy SMAX Complex", &PairCopy<CopySmaxComplex>, false, true},
-    {"Copy Time", &RecordCopy<CopyTime>, false, true},
-    {"Copy Orbit", &RecordCopy<CopyOrbit>, false, true},
+    {&StaticCopy<CopyStatic>, true, false},
+    {&StaticCopy<CopySpeed>, true, false},
+    {&StaticCopy<CopyTemp>, true, false},
+    {&PairCopy<CopyCenterLine>, true, false},
+    {&RecordCopy<CopySpec>, false, false},
+    {&RecordCopy<CopyCepstrum>, false, false},
+    {&RecordCopy<CopyDensity>, false, false},
+    {&RecordCopy<CopyFilteredOrbit>, false, false},
+    {&RecordCopy<CopyThermo>, false, false},
+    {&RecordCopy<CopyImage>, false, false},
+    {&RecordCopy<CopyOctave>, false, false},
+    {&RecordCopy<CopyOrderAnalysis>, false, false},
+    {&RecordCopy<CopyUltrasound>, false, false},
+    {&PairCopy<CopyAps>, false, true},
+    {&RecordCopy<CopyDelvan>, false, true},
+    {&RecordCopy<CopyFreqResponse>, false, true},
+    {&PairCopy<CopyPhaseShift>, false, true},
+    {&PairCopy<CopySmaxComplex>, false, true},
+    {&RecordCopy<CopyTime>, false, true},
+    {&RecordCopy<CopyOrbit>, false, true},
 };
 
 // Runs after a copy that gave non-zero, with the buffer it copied.
