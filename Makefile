@@ -44,16 +44,9 @@ $(FUZZ_DIR)/build.ninja:
 fuzz-build: $(FUZZ_DIR)/build.ninja
 	cmake --build --preset fuzz -j $(JOBS)
 
-# $(call FUZZ_RUN,<options>,<folder>): each harness over its seeds (tests/fuzz/corpus/<Name>,
-# left as they are) and <folder>/<Name>, where the inputs it finds go; a crash is kept in
-# build-fuzz/artifacts/ and fails the target.
-FUZZ_RUN = for n in $$(cat $(FUZZ_DIR)/fuzz/harnesses.txt); do \
-	mkdir -p $(2)/$$n $(FUZZ_DIR)/artifacts; \
-	$(FUZZ_DIR)/fuzz/fuzz_$$n $(2)/$$n tests/fuzz/corpus/$$n $(1) \
-		-artifact_prefix=$(FUZZ_DIR)/artifacts/$$n- >$(FUZZ_DIR)/fuzz_$$n.log 2>&1 \
-		|| { tail -n 60 $(FUZZ_DIR)/fuzz_$$n.log; echo "fuzz_$$n failed"; exit 1; }; \
-	echo "fuzz_$$n: $$(grep -h '^Done' $(FUZZ_DIR)/fuzz_$$n.log)"; \
-	done
+# $(call FUZZ_RUN,<options>,<folder>): each harness over its seeds and <folder>/<Name>, several
+# at once (scripts/fuzz-run.sh); a crash is kept in build-fuzz/artifacts/ and fails the target.
+FUZZ_RUN = bash scripts/fuzz-run.sh $(FUZZ_DIR) $(2) $(JOBS) $(1)
 
 # Runs each harness for FUZZ_SECONDS, keeping what it finds in build-fuzz/corpus/.
 fuzz: fuzz-build
