@@ -8,6 +8,7 @@
 #include "BenchDatabase.h"
 #include "BenchRatio.h"
 
+#include "analyser/AnalyserPaths.h"
 #include "analyser/buffers/DataBuffer.h"
 #include "analyser/buffers/DataBufferFactory.h"
 #include "analyser/buffers/DataBufferWave.h"
@@ -20,6 +21,7 @@
 #include "instruments/support/ZemoInfoFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -48,6 +50,8 @@ struct Fixture {
     double base = 1.0e12;
     // Wall times of the timed parts, shown beside the CPU times.
     std::vector<double> readWall, plainWall;
+    // The same stores committed every ten, as the route commits: the least the route can cost.
+    std::vector<double> floorCpu, floorWall, plainCpu;
 
     Fixture() {
         benchdb::EnsureCoreApp();
@@ -101,7 +105,8 @@ struct Fixture {
     bool Walk() {
         base += 1.0e6;
         const QString data = routeFolder + QStringLiteral("/Data");
-        QDir(data).removeRecursively();
+        // The files are emptied, not deleted: the file system would otherwise pay, in every file
+        // the timed part creates (each transaction's journal), for the 500 inodes just freed.
         QDir().mkpath(data);
         for (const k220::MeasSetup& setup : setups) {
             std::unique_ptr<k220::DataBuffer> writer(k220::CreateDataBufferForSetup(&setup, nullptr));
@@ -118,6 +123,9 @@ struct Fixture {
             header.fileNumber = int32_t(setup.number);
             header.sampleCount = kLines;
             header.speed = 25.0;
+            const QString name = k220::FormatDataFileName(data, int32_t(setup.number));
+            if (QFile::exists(name) && !QFile(name).resize(0))
+                return false;
             const uint64_t t = MsToFileTime(base);
             if (!writer->AddRecord(header, true, true) ||
                 !writer->SaveToFolder(data, FILETIME{uint32_t(t), uint32_t(t >> 32)}, routeFolder))
@@ -158,12 +166,45 @@ double Plain(Fixture& f) {
     return cpu;
 }
 
+// Not timed against the goal: the plain stores with a commit after every tenth, beside the rest.
+void PlainWithRouteCommits(Fixture& f) {
+    f.base += 1.0e6;
+    const auto w0 = std::chrono::steady_clock::now();
+    const double t0 = benchtime::ThreadCpuSeconds();
+    f.db->BeginTransaction();
+    for (size_t i = 0; i < f.baseline.size(); ++i) {
+        if (i % 10 == 0) {
+            f.db->CommitTransaction();
+            f.db->BeginTransaction();
+        }
+        int32_t id = -1;
+        f.baseline[i]->AsDynamic()->StoreSpecPhaseRecordValues(id, MsToFileTime(f.base), kLines, 1.0, 25.0, 2, 1,
+                                                               f.lines.data(), 0.0f, 2, 0, 0);
+    }
+    f.db->CommitTransaction();
+    f.floorCpu.push_back(benchtime::ThreadCpuSeconds() - t0);
+    f.floorWall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count());
+}
+
+double PlainThenFloor(Fixture& f) {
+    const double cpu = Plain(f);
+    f.plainCpu.push_back(cpu);
+    PlainWithRouteCommits(f);
+    return cpu;
+}
+
 void BM_ZemoRouteReadAgainstPlainStores(benchmark::State& state) {
     Fixture f;
-    if (benchtime::MedianRatio(state, f, Read, Plain, "Zemo route read", 1.5))
+    if (benchtime::MedianRatio(state, f, Read, PlainThenFloor, "Zemo route read", 1.5)) {
         std::printf("Zemo route read, wall time: ratio %.3f, %.3f ms against %.3f ms\n",
                     benchtime::Median(f.readWall) / benchtime::Median(f.plainWall),
                     benchtime::Median(f.readWall) * 1000, benchtime::Median(f.plainWall) * 1000);
+        std::printf("Plain stores committed every ten against one transaction: CPU ratio %.3f (%.3f ms), "
+                    "wall ratio %.3f (%.3f ms)\n",
+                    benchtime::Median(f.floorCpu) / benchtime::Median(f.plainCpu), benchtime::Median(f.floorCpu) * 1000,
+                    benchtime::Median(f.floorWall) / benchtime::Median(f.plainWall),
+                    benchtime::Median(f.floorWall) * 1000);
+    }
     SetProgramDbList(nullptr);
 }
 

@@ -279,8 +279,20 @@ bool DB_SQLite::WriteDynSeverities(CDataCell* cell, const std::vector<DynSeverit
         return true;
     if (!cell)
         return false;
-    for (const QString& sql :
-         DynSeverityStatements(GetDynTableName(cell), pairs, UsesSharedTables() ? cell->GetId() : 0)) {
+    const bool shared = UsesSharedTables();
+    if (pairs.size() == 1) {
+        // The usual case after a new record: one kept statement, not a text prepared per cell.
+        int32_t severity = pairs[0].SeverityId;
+        int32_t recordId = pairs[0].RecordId;
+        int32_t cellId = cell->GetId();
+        const QString table = GetDynTableName(cell);
+        return shared ? ExecuteBound(FormatString("UPDATE %s SET MaxSeverityId = ? WHERE CellId = ? AND Id = ?;", table),
+                                     {{&severity, 4, COLTYPE_INT}, {&cellId, 4, COLTYPE_INT},
+                                      {&recordId, 4, COLTYPE_INT}}) == 1
+                      : ExecuteBound(FormatString("UPDATE %s SET MaxSeverityId = ? WHERE Id = ?;", table),
+                                     {{&severity, 4, COLTYPE_INT}, {&recordId, 4, COLTYPE_INT}}) == 1;
+    }
+    for (const QString& sql : DynSeverityStatements(GetDynTableName(cell), pairs, shared ? cell->GetId() : 0)) {
         if (Execute(sql) != 1)
             return false;
     }

@@ -350,9 +350,12 @@ CBranch* CBranch::FindTachoBranch() {
     for (I_TreeItem* child : m_Children) {
         if (!child)
             break;
-        if (auto* branch = dynamic_cast<CBranch*>(child))
-            if (CBranch* found = branch->FindTachoBranch())
-                return found;
+        // Asked once a stored record: the item kind tells a branch without the cost of a cast.
+        const I_DB_TreeItem* item = child->AsDbItem();
+        if (!item || item->GetItemKind() != TREE_ITEM_BRANCH)
+            continue;
+        if (CBranch* found = static_cast<CBranch*>(child)->FindTachoBranch())
+            return found;
     }
     return nullptr;
 }

@@ -452,6 +452,32 @@ TEST_F(SqliteDynRecords, SeveritiesOfUncachedRecordsChangeOnlyTheFileAndGoInChun
     EXPECT_EQ(updates[2].count(QStringLiteral("WHEN ")), 500);
 }
 
+TEST_F(SqliteDynRecords, OneSeverityChangesOnlyItsRecordOfItsCell) {
+    // Shared record table, then one table a cell.
+    for (const int format : {1, 0}) {
+        m_Db.SetRouteFormat(format);
+        TestDataCell* cell = AddCell(10 + format);
+        TestDataCell* second = AddCell(20 + format);
+        uint64_t count = 0;
+        ASSERT_TRUE(m_Db.CountDynRecords(cell, count) && m_Db.CountDynRecords(second, count)); // makes own tables
+        const int first = SaveRaw(cell, 1.0, {1});
+        const int next = SaveRaw(cell, 2.0, {2});
+        const int other = SaveRaw(second, 1.0, {3});
+        ASSERT_TRUE(m_Db.WriteDynSeverities(cell, {{next, 7}})) << format;
+        ASSERT_TRUE(m_Db.WriteDynSeverities(second, {{other, -1}})) << format;
+        if (format == 1) // not a record of that cell
+            ASSERT_TRUE(m_Db.WriteDynSeverities(second, {{next, 9}}));
+        const auto severities = [&](TestDataCell* c) {
+            return Tool(QStringLiteral("SELECT group_concat(Id || ':' || MaxSeverityId) FROM (SELECT Id, "
+                                       "MaxSeverityId FROM %1 WHERE %2 ORDER BY Id);")
+                            .arg(m_Db.GetDynTableName(c), format == 1 ? QStringLiteral("CellId = %1").arg(c->GetId())
+                                                                      : QStringLiteral("1")));
+        };
+        EXPECT_EQ(severities(cell), QStringLiteral("%1:0,%2:7").arg(first).arg(next)) << format;
+        EXPECT_EQ(severities(second), QStringLiteral("%1:-1").arg(other)) << format;
+    }
+}
+
 TEST_F(SqliteDynRecords, DeletesKeepLastMeasuredAndDropCacheEntries) {
     for (int i = 0; i < 8; ++i)
         SaveRaw(m_Cell, 1000.0 * (i + 1), {uint8_t(i)});

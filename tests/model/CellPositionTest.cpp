@@ -112,6 +112,25 @@ TEST_F(Position, SpeedRatioThroughTheGearStagesToTheTacho) {
     }
 }
 
+TEST_F(Position, TheTachoIsFoundBehindTheCellsAndPointsBeforeIt) {
+    // machine > cells, a point with cells, then a gear stage (factor 4) > point with the tacho.
+    CBranch* machine = Branch(root, BRANCH_MACHINE);
+    CDataCell* underMachine = AddCell(machine);
+    AddCell<CDataCellSpec>(machine);
+    CBranch* plain = Branch(machine, BRANCH_POINT_1D);
+    CDataCell* underPlain = AddCell(plain);
+    AddCell<CDataCellSpec>(plain);
+    CBranch* stage = Branch(machine, BRANCH_GENERAL, 4);
+    CBranch* tacho = Branch(stage, BRANCH_POINT_1D, 1, 1);
+    AddCell(tacho);
+    EXPECT_EQ(machine->FindTachoBranch(), tacho);
+    EXPECT_DOUBLE_EQ(underMachine->GetSpeedRatioToMachine(), 0.25);
+    EXPECT_DOUBLE_EQ(underPlain->MachineSpeedToCellSpeed(20), 5);
+    tacho->GetParams()->TachoHere = 0;
+    EXPECT_EQ(machine->FindTachoBranch(), nullptr);
+    EXPECT_DOUBLE_EQ(underPlain->GetSpeedRatioToMachine(), 1);
+}
+
 TEST_F(Position, TachoAtTheMachinesInputMovesTheReferenceToItsParent) {
     // Without a parent branch there is no input side: ratio 1.
     CBranch top(&db, nullptr, BRANCH_MACHINE);
