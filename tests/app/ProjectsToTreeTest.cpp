@@ -1,0 +1,155 @@
+// Projects of a collector's project list dragged out with the mouse and dropped on a branch of
+// the database tree: the drag's payload as the list offers it, and the stored branches and cells
+// read back from the file after reopening.
+#include "TreeTestSupport.h"
+#include "controls/DragDrop.h"
+#include "controls/DragFormats.h"
+#include "instruments/gui/InstrumentWindows.h"
+#include "instruments/gui/ProjectList.h"
+#include "instruments/gui/ProjectsWnd.h"
+#include "instruments/k350/K350Instrument.h"
+#include "instruments/k350/K350MeasTypes.h"
+#include "instruments/k350/K350Tree.h"
+#include "model/tree/MeasValue.h"
+#include "tests/instruments/support/ScriptedInstrumentUi.h"
+
+#include <QDrag>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTimer>
+
+namespace projects_to_tree_test {
+
+FILETIME FileTimeAtMs(double ms) {
+    const uint64_t t = MsToFileTime(ms);
+    return FILETIME{uint32_t(t), uint32_t(t >> 32)};
+}
+
+class ProjectsToTree : public treetest::TreeWindowTest<CDBChild> {
+protected:
+    void SetUp() override {
+        static const bool once = [] {
+            RegisterDragFormats();
+            RegisterProjectContentWindows();
+            return true;
+        }();
+        (void)once;
+        TreeWindowTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ExpandAll();
+        // Two off-route projects of the collector, a point with a velocity value each.
+        AddAnalyser(QStringLiteral("Gearbox in"), 4.5, 7000.0);
+        AddAnalyser(QStringLiteral("Gearbox out"), 6.25, 9000.0);
+        projects = std::make_unique<CProjectsWnd>(&k350);
+        projects->resize(700, 300);
+        projects->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(projects.get()));
+        list = projects->GetProjectList();
+        list->Refill();
+        ASSERT_EQ(list->GetModel()->rowCount(), 2);
+    }
+    void TearDown() override {
+        projects.reset();
+        TreeWindowTest::TearDown();
+    }
+    void AddAnalyser(const QString& pointName, double value, double ms) {
+        auto analyser = std::make_unique<CK350Analyser>(&k350);
+        auto point = std::make_unique<CK350MeasPoint>(pointName, analyser.get(), INSTRUMENT_K350);
+        CK350Meas* velocity = nullptr;
+        for (const auto& m : point->pool)
+            if (&m->Type() == FindK350MeasType("CK350StatMeas_Vel_RMS"))
+                velocity = m.get();
+        ASSERT_NE(velocity, nullptr);
+        point->ActivateMeas(velocity);
+        auto* stored = new CK350StaticValue;
+        stored->value = value;
+        stored->time = FileTimeAtMs(ms);
+        velocity->values.emplace_back(stored);
+        analyser->points.push_back(std::move(point));
+        analyser->SetStatus(PROJECT_STATUS_MEASURED);
+        k350.GetProjects()->push_back(std::move(analyser));
+        expected[pointName] = value;
+    }
+    QPoint RowCentre(int row) const { return list->visualRect(list->GetModel()->index(row, 0)).center(); }
+
+    k350test::ScriptedInstrumentUi ui;
+    CK350Instrument k350;
+    std::unique_ptr<CProjectsWnd> projects;
+    CProjectList* list = nullptr;
+    std::map<QString, double> expected;
+};
+
+TEST_F(ProjectsToTree, TwoProjectsDraggedFromTheListAreStoredOnTheBranchAndStayAfterReopening) {
+    // The user clicks the first row, then presses Shift on the second and moves the mouse.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowCentre(0));
+    QByteArray offered;
+    Qt::DropActions actions;
+    int drags = 0;
+    SetDragStartObserver([&](QDrag& drag, Qt::DropActions allowed) {
+        ++drags;
+        actions = allowed;
+        GetDragPayload(drag.mimeData(), QStringLiteral("InstrProj"), offered);
+        // Escape ends the drag loop.
+        QTimer::singleShot(0, [] {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(qApp, &escape);
+        });
+    });
+    const QPoint press = RowCentre(1);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, press);
+    ASSERT_EQ(list->GetSelectedProjects().size(), 2u);
+    QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(12, 3)), list->viewport()->mapToGlobal(QPointF(press)),
+                     Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(list->viewport(), &move);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, press + QPoint(12, 3));
+    SetDragStartObserver({});
+    ASSERT_EQ(drags, 1);
+    EXPECT_TRUE(actions & Qt::CopyAction);
+    IdListPayload payload;
+    ASSERT_TRUE(DecodeInstrProj(offered, payload));
+    EXPECT_EQ(payload.window, platform::ui::HandleOf(projects.get()).value());
+    EXPECT_EQ(payload.ids, (std::vector<int32_t>{0, 1}));
+
+    // The same payload dropped on the area "North" of the database tree.
+    QMimeData data;
+    ASSERT_TRUE(SetDragPayload(data, QStringLiteral("InstrProj"), offered));
+    const QRect row = RowRect(plant.north);
+    const QPoint at(row.left() + 30, row.center().y());
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(tree->viewport(), &enter);
+    QDragMoveEvent over(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(tree->viewport(), &over);
+    ASSERT_EQ(tree->GetDropTarget()->LastEffect(), DROPEFFECT_COPY);
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::NoButton, {});
+    QApplication::sendEvent(tree->viewport(), &drop);
+    QCoreApplication::processEvents();
+
+    // Read back from the file: a point per project below North, its velocity cell holding the value.
+    const int32_t northId = plant.north->GetId();
+    child->close();
+    child = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::unique_ptr<DB_SQLite> again = treetest::TreePlant::Open(plant.path);
+    ASSERT_NE(again, nullptr);
+    I_DB_TreeItem* north = again->FindTreeItem(northId);
+    ASSERT_NE(north, nullptr);
+    std::map<QString, double> found;
+    for (uint64_t i = 0; i < north->GetChildCount(); ++i) {
+        I_DB_TreeItem* point = north->GetDbChild(i);
+        if (!expected.count(point->GetName()))
+            continue;
+        std::vector<CDataCell*> cells;
+        point->CollectCells(cells);
+        ASSERT_EQ(cells.size(), 1u) << point->GetName().toStdString();
+        std::vector<MeasValue> values;
+        ASSERT_TRUE(again->ReadAllStatValues(cells[0], values));
+        ASSERT_EQ(values.size(), 1u);
+        found[point->GetName()] = values[0].value1;
+    }
+    ASSERT_EQ(found.size(), expected.size());
+    for (const auto& [name, value] : expected)
+        EXPECT_NEAR(found[name], value, 1e-9) << name.toStdString();
+}
+
+} // namespace projects_to_tree_test
