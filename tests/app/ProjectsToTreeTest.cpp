@@ -1,10 +1,12 @@
 // Projects of a collector's project list dragged out with the mouse and dropped on a branch of
-// the database tree: the drag's payload as the list offers it, and the stored branches and cells
-// read back from the file after reopening.
+// the database tree, and a point of a project's content list dropped on a database point: the
+// drag's payload as the list offers it, and the stored branches and cells read back from the
+// file after reopening.
 #include "TreeTestSupport.h"
 #include "controls/DragDrop.h"
 #include "controls/DragFormats.h"
 #include "instruments/gui/InstrumentWindows.h"
+#include "instruments/gui/K350ContentList.h"
 #include "instruments/gui/ProjectList.h"
 #include "instruments/gui/ProjectsWnd.h"
 #include "instruments/k350/K350Instrument.h"
@@ -18,6 +20,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTimer>
+
+#include <set>
 
 namespace projects_to_tree_test {
 
@@ -150,6 +154,52 @@ TEST_F(ProjectsToTree, TwoProjectsDraggedFromTheListAreStoredOnTheBranchAndStayA
     ASSERT_EQ(found.size(), expected.size());
     for (const auto& [name, value] : expected)
         EXPECT_NEAR(found[name], value, 1e-9) << name.toStdString();
+}
+
+TEST_F(ProjectsToTree, AContentListPointDroppedOnADatabasePointAddsItsCellAboveTheSiblings) {
+    CInstrumentProject* project = k350.GetProjects()->front().get();
+    ASSERT_TRUE(project->CreateContentWindow(nullptr));
+    auto* content = dynamic_cast<CK350ContentList*>(project->GetContentWindow());
+    ASSERT_NE(content, nullptr);
+    ASSERT_GE(content->GetRowCount(), 1);
+    ASSERT_TRUE(content->SelectOnlyItem(content->GetRowItem(0)));
+    // The press's point holds no velocity cell: the measurement makes one.
+    int32_t highest = 0;
+    std::set<int32_t> before;
+    for (uint64_t i = 0; i < plant.pP1->GetChildCount(); ++i) {
+        highest = std::max(highest, plant.pP1->GetDbChild(i)->GetSortId());
+        before.insert(plant.pP1->GetDbChild(i)->GetId());
+    }
+    QMimeData data;
+    ASSERT_TRUE(SetDragPayload(data, QStringLiteral("K350Tree"),
+                               EncodeWindowPayload(platform::ui::HandleOf(content).value())));
+    const QRect row = RowRect(plant.pP1);
+    const QPoint at(row.left() + 30, row.center().y());
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(tree->viewport(), &enter);
+    QDragMoveEvent over(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(tree->viewport(), &over);
+    ASSERT_EQ(tree->GetDropTarget()->LastEffect(), DROPEFFECT_COPY);
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::NoButton, {});
+    QApplication::sendEvent(tree->viewport(), &drop);
+    QCoreApplication::processEvents();
+
+    std::unique_ptr<DB_SQLite> again = treetest::TreePlant::Open(plant.path);
+    ASSERT_NE(again, nullptr);
+    I_DB_TreeItem* point = again->FindTreeItem(plant.pP1->GetId());
+    ASSERT_NE(point, nullptr);
+    std::vector<I_DB_TreeItem*> added;
+    for (uint64_t i = 0; i < point->GetChildCount(); ++i)
+        if (!before.count(point->GetDbChild(i)->GetId()))
+            added.push_back(point->GetDbChild(i));
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0]->GetSortId(), highest + 1000);
+    auto* cell = dynamic_cast<CDataCell*>(added[0]);
+    ASSERT_NE(cell, nullptr);
+    std::vector<MeasValue> values;
+    ASSERT_TRUE(again->ReadAllStatValues(cell, values));
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_NEAR(values[0].value1, 4.5, 1e-9);
 }
 
 } // namespace projects_to_tree_test
