@@ -121,8 +121,8 @@ TEST(K350WindowPicture, AReceivedRouteAndTheAnalyserAsTheWindowShowsThem) {
         for (int row = 0; row < content->GetRowCount(); ++row)
             rows << content->GetRowItem(row)->GetName();
         QCoreApplication::processEvents();
-        // The measured velocity under the drive end; the received route lists no measurement
-        // under the free end, which took no value.
+        // The measured velocity under the drive end; a received route keeps only the
+        // measurements that took values, so the free end has none.
         EXPECT_EQ(rows, QStringList({"Pump 3", "Drive end", "Velocity", "Free end"}));
         wnd.UpdateToolbar();
         EXPECT_TRUE(wnd.FindToolbarAction(ID_INSTR_STORE)->isEnabled());
