@@ -75,6 +75,23 @@ protected:
         k350.GetProjects()->push_back(std::move(analyser));
         expected[pointName] = value;
     }
+    // Moved over the item's row and dropped there, as a drag from another window is; the
+    // effect shown.
+    uint32_t DropOnTree(const QString& format, const QByteArray& payload, const I_TreeItem* item) {
+        QMimeData data;
+        EXPECT_TRUE(SetDragPayload(data, format, payload));
+        const QRect row = RowRect(item);
+        const QPoint at(row.left() + 30, row.center().y());
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &enter);
+        QDragMoveEvent over(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &over);
+        const uint32_t effect = tree->GetDropTarget()->LastEffect();
+        QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::NoButton, {});
+        QApplication::sendEvent(tree->viewport(), &drop);
+        QCoreApplication::processEvents();
+        return effect;
+    }
     QPoint RowCentre(int row) const { return list->visualRect(list->GetModel()->index(row, 0)).center(); }
 
     k350test::ScriptedInstrumentUi ui;
@@ -116,18 +133,7 @@ TEST_F(ProjectsToTree, TwoProjectsDraggedFromTheListAreStoredOnTheBranchAndStayA
     EXPECT_EQ(payload.ids, (std::vector<int32_t>{0, 1}));
 
     // The same payload dropped on the area "North" of the database tree.
-    QMimeData data;
-    ASSERT_TRUE(SetDragPayload(data, QStringLiteral("InstrProj"), offered));
-    const QRect row = RowRect(plant.north);
-    const QPoint at(row.left() + 30, row.center().y());
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(tree->viewport(), &enter);
-    QDragMoveEvent over(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(tree->viewport(), &over);
-    ASSERT_EQ(tree->GetDropTarget()->LastEffect(), DROPEFFECT_COPY);
-    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::NoButton, {});
-    QApplication::sendEvent(tree->viewport(), &drop);
-    QCoreApplication::processEvents();
+    ASSERT_EQ(DropOnTree(QStringLiteral("InstrProj"), offered, plant.north), DROPEFFECT_COPY);
 
     // Read back from the file: a point per project below North, its velocity cell holding the value.
     const int32_t northId = plant.north->GetId();
@@ -170,19 +176,9 @@ TEST_F(ProjectsToTree, AContentListPointDroppedOnADatabasePointAddsItsCellAboveT
         highest = std::max(highest, plant.pP1->GetDbChild(i)->GetSortId());
         before.insert(plant.pP1->GetDbChild(i)->GetId());
     }
-    QMimeData data;
-    ASSERT_TRUE(SetDragPayload(data, QStringLiteral("K350Tree"),
-                               EncodeWindowPayload(platform::ui::HandleOf(content).value())));
-    const QRect row = RowRect(plant.pP1);
-    const QPoint at(row.left() + 30, row.center().y());
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(tree->viewport(), &enter);
-    QDragMoveEvent over(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(tree->viewport(), &over);
-    ASSERT_EQ(tree->GetDropTarget()->LastEffect(), DROPEFFECT_COPY);
-    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::NoButton, {});
-    QApplication::sendEvent(tree->viewport(), &drop);
-    QCoreApplication::processEvents();
+    ASSERT_EQ(DropOnTree(QStringLiteral("K350Tree"), EncodeWindowPayload(platform::ui::HandleOf(content).value()),
+                         plant.pP1),
+              DROPEFFECT_COPY);
 
     std::unique_ptr<DB_SQLite> again = treetest::TreePlant::Open(plant.path);
     ASSERT_NE(again, nullptr);
