@@ -1,6 +1,7 @@
 // The frame's instrument commands: one button per portable instrument model, which opens that
 // model's window in place of the instrument window open before.
 #include "app/MainFrame.h"
+#include "app/ProgramIcon.h"
 #include "app/accounts/UserAccounts.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrMenu.h"
@@ -146,6 +147,9 @@ void CMainFrame::OnInstrumentCommand(uint32_t id) {
         delete wnd;
         return;
     }
+    // The application object has no icon of its own: the window takes the program's, as the
+    // database windows do.
+    wnd->setWindowIcon(GetProgramIcon());
     wnd->SetCloseNotification([this](CInstrumentWnd* closing) { OnInstrumentWindowClosed(closing); });
     wnd->show();
     MDIActivate(wnd);

@@ -248,7 +248,8 @@ bool CK350ContentList::StoreItemsToTree(ITreeWindowSink* tree, I_DB_TreeItem* ta
         GetSelectedItems(items);
     else
         for (int row = 0; row < GetRowCount(); ++row)
-            if (I_TreeItem* item = GetRowItem(row); item && !item->GetParent())
+            // The list's own top rows: an analyser's points have the analyser as parent.
+            if (I_TreeItem* item = GetRowItem(row); item && !GetRowParent(item))
                 items.push_back(item);
     if (items.empty())
         return false;

@@ -6,6 +6,7 @@
 #include "instruments/gui/InstrumentWnd.h"
 
 #include "core/I_InfoWnd.h"
+#include "core/texts/StrInstr.h"
 #include "database/Progress.h"
 #include "platform/ui/MessageBox.h"
 
@@ -140,11 +141,25 @@ public:
 class TestInstrumentWnd : public CInstrumentWnd {
 public:
     CInstrument* CreateInstrument() override { return new FakeInstrument; }
+    // The buttons look as in the real windows: the analyser's strip, the collector's Delete, the
+    // virtual unit's Run, "Diag" in text alone.
     void BuildToolbar() override {
-        for (uint32_t id : {ID_INSTR_CONNECT, ID_INSTR_RECEIVE, ID_INSTR_FIND, ID_INSTR_SEND, ID_INSTR_STORE,
-                            ID_INSTR_DELETE, ID_INSTR_DIAGNOSE, ID_INSTR_RUN, ID_INSTR_SAFE_REMOVE,
-                            ID_INSTR_BDL_IMPORT, ID_INSTR_BDL_EXPORT})
-            AddToolbarButton(id, -1, -1, QString::number(id));
+        struct Button {
+            uint32_t id;
+            int strip, image;
+            const QString& text;
+        };
+        static const QString diag = QStringLiteral("Diag");
+        const Button buttons[] = {
+            {ID_INSTR_CONNECT, 364, 0, g_strInstr.Connect},     {ID_INSTR_RECEIVE, 364, 3, g_strInstr.Receive},
+            {ID_INSTR_FIND, 364, 2, g_strInstr.Find},           {ID_INSTR_SEND, 364, 4, g_strInstr.Send},
+            {ID_INSTR_STORE, 364, 5, g_strInstr.Store},         {ID_INSTR_DELETE, 474, 4, g_strInstr.Delete},
+            {ID_INSTR_DIAGNOSE, -1, -1, diag},                  {ID_INSTR_RUN, 628, 3, g_strInstr.Run},
+            {ID_INSTR_SAFE_REMOVE, 364, 1, g_strInstr.SafelyRemove},
+            {ID_INSTR_BDL_IMPORT, 364, 7, g_strInstr.BDLImport}, {ID_INSTR_BDL_EXPORT, 364, 8, g_strInstr.BDLExport},
+        };
+        for (const Button& b : buttons)
+            AddToolbarButton(b.id, b.strip, b.image, b.text);
         if (withRecords)
             AddRecordsToggle(364);
     }
