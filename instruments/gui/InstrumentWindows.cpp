@@ -2,9 +2,11 @@
 
 #include "controls/InfoWindow.h"
 #include "core/gui/FileDialogs.h"
+#include "instruments/analysers/project/ZemoProjects.h"
 #include "instruments/framework/InstrumentProject.h"
 #include "instruments/framework/InstrumentUi.h"
 #include "instruments/gui/K350ContentList.h"
+#include "instruments/gui/Zemo4ProRouteTreeWnd.h"
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 
@@ -45,19 +47,22 @@ public:
 };
 
 // The window is the project's; the projects window takes it as a child when it shows it.
-std::unique_ptr<IProjectContentWindow> NewK350ContentList(CInstrumentProject& project, QObject* parent) {
+template <class Window>
+std::unique_ptr<IProjectContentWindow> NewContentWindow(CInstrumentProject& project, QObject* parent) {
     (void)parent;
-    auto list = std::make_unique<CK350ContentList>(&project);
-    if (!list->Create(nullptr, platform::ui::RECT{}, 0, 0))
+    auto window = std::make_unique<Window>(&project);
+    if (!window->Create(nullptr, platform::ui::RECT{}, 0, 0))
         return nullptr;
-    return list;
+    return window;
 }
 
 } // namespace
 
 void RegisterProjectContentWindows() {
-    SetProjectContentWindowFactory(QStringLiteral("K350Route"), NewK350ContentList);
-    SetProjectContentWindowFactory(QStringLiteral("K350Analyser"), NewK350ContentList);
+    SetProjectContentWindowFactory(QStringLiteral("K350Route"), NewContentWindow<CK350ContentList>);
+    SetProjectContentWindowFactory(QStringLiteral("K350Analyser"), NewContentWindow<CK350ContentList>);
+    SetProjectContentWindowFactory(QString::fromLatin1(kZemoContentWindowClass),
+                                   NewContentWindow<CZemo4ProRouteTreeWnd>);
 }
 
 void RegisterInstrumentWindows() {

@@ -82,6 +82,15 @@ void CZemo4RouteItem::SetName(const QString& name) {
     std::memcpy(m_setup.name, bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+void CZemo4RouteItem::SetInputChannel(uint8_t channel) {
+    if (m_setup.body.kind == k220::Measurement) {
+        k220::SetSetupInputChannel(m_setup.body.measurement.params, channel);
+        return;
+    }
+    for (const auto& child : m_children)
+        child->SetInputChannel(channel);
+}
+
 I_TreeItem* CZemo4RouteItem::GetChild(uint64_t index) const {
     return index < m_children.size() ? m_children[index].get() : nullptr;
 }

@@ -95,6 +95,8 @@ public:
     // In the instrument's file code page, at most 49 bytes, never a character cut apart.
     void SetName(const QString& name);
     bool GetProjectFolder(QString& path) const;
+    // The first input channel of a measurement; of every measurement below any other item.
+    void SetInputChannel(uint8_t channel);
     // "records/Records_%05d" of the data file number below the project folder; true when it
     // exists (transfer/ZemoTransfers.cpp).
     bool GetRecordsFolder(QString& path) const;

@@ -115,6 +115,12 @@ public:
     bool AddCellToRoute(CDataCell* cell, I_TreeItem*& routeItem, CRoute* route) {
         return AddCell(cell, routeItem, route);
     }
+    // Takes the item and its subtree out of the route and out of the indexes, and deletes it
+    // (a root only loses its children); 1.
+    int RemoveItem(CZemo4RouteItem* item);
+    // The route items by database id: machines and points, and measurements.
+    const std::map<int32_t, CZemo4RouteItem*>& GetBranchIndex() const { return m_items; }
+    const std::map<int32_t, CZemo4RouteItem*>& GetMeasurementIndex() const { return m_measurements; }
 
     // --- Reading the walked route back (transfer/RouteReading.cpp) ---
     // Copies every measured item into the cell it was made from, imports the notices, evaluates

@@ -88,6 +88,22 @@ void CZemo4InstrumentRoute::ClearTree() {
     CZemo4InstrumentTreeProject::ClearTree();
 }
 
+int CZemo4InstrumentRoute::RemoveItem(CZemo4RouteItem* item) {
+    if (!item)
+        return 1;
+    auto& index = item->Setup().body.kind == k220::Measurement ? m_measurements : m_items;
+    if (const auto found = index.find(item->Setup().treeItemId); found != index.end() && found->second == item)
+        index.erase(found);
+    // A group goes with its machine; the builder must not find it again.
+    for (auto group = m_groups.begin(); group != m_groups.end();)
+        group = group->second == item ? m_groups.erase(group) : std::next(group);
+    while (item->GetChildCount() > 0)
+        RemoveItem(item->ChildItem(0));
+    if (I_TreeItem* parent = item->GetParent())
+        parent->RemoveChild(item);
+    return 1;
+}
+
 void CZemo4InstrumentRoute::Show(CZemo4RouteItem* item) {
     if (m_content)
         m_content->AddTopRow(item);
