@@ -173,17 +173,6 @@ int RunRecordCopy(k220::DataBuffer& buffer, CDataCell& cell, const QString& stat
     return 1;
 }
 
-float ClampToFloat(double x) {
-    if (std::isnan(x))
-        return 0.0f;
-    const double magnitude = std::fabs(x);
-    if (magnitude < double(FLT_MIN))
-        return 0.0f;
-    if (magnitude > double(FLT_MAX))
-        return x < 0 ? -FLT_MAX : FLT_MAX;
-    return static_cast<float>(x);
-}
-
 int MapWindowCode(const k220::MeasDefinition& definition) {
     k220::WindowDefinition window;
     if (!k220::GetSetupWindow(definition, window))

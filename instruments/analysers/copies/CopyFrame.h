@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -111,8 +113,17 @@ int RunRecordCopy(k220::DataBuffer& buffer, CDataCell& cell, const QString& stat
                   const EntryFilterFn& filter = {});
 
 // The float of a stored sample: NaN and values below the smallest normal float give 0, values
-// beyond the largest float give that float with their sign.
-float ClampToFloat(double x);
+// beyond the largest float give that float with their sign. Inline: it runs once a stored line.
+inline float ClampToFloat(double x) {
+    if (std::isnan(x))
+        return 0.0f;
+    const double magnitude = std::fabs(x);
+    if (magnitude < double(FLT_MIN))
+        return 0.0f;
+    if (magnitude > double(FLT_MAX))
+        return x < 0 ? -FLT_MAX : FLT_MAX;
+    return static_cast<float>(x);
+}
 
 // The record's window code of a spectral definition: 1 without a window.
 int MapWindowCode(const k220::MeasDefinition& definition);
