@@ -276,6 +276,7 @@ TEST_F(Zemo4RouteStore, CellsOfTheStoreJobByDefinitionAndTheirReport) {
     ASSERT_TRUE(storedManual);
     EXPECT_EQ(storedManual->GetDataType(), 3);
     EXPECT_EQ(storedManual->GetRouteEntry(), 3);
+    EXPECT_EQ(ValuesOf(storedManual), std::vector<double>({3.5, 4.5})) << report.join(u'\n').toStdString();
     auto* storedVelocity = dynamic_cast<CDataCell*>(FindByName(storedDe, QStringLiteral("Velocity")));
     ASSERT_TRUE(storedVelocity);
     EXPECT_EQ(storedVelocity->GetRouteEntry(), 2);
@@ -283,6 +284,30 @@ TEST_F(Zemo4RouteStore, CellsOfTheStoreJobByDefinitionAndTheirReport) {
     // an unknown type: the point holds only its velocity.
     EXPECT_EQ(ChildNames(FindByName(Stored(target, QStringLiteral("Target")), QStringLiteral("NDE"))),
               QStringList({"NDE velocity"}));
+}
+
+TEST_F(Zemo4RouteStore, AChildOfAnItemThatMadeNothingLandsUnderTheTarget) {
+    ASSERT_TRUE(Walk({velocity, ndeVelocity}));
+    CBranch* target = walk.Plant().AddBranch(walk.Plant().Root(), BRANCH_GENERAL, QStringLiteral("Target"));
+    // The DE measurement becomes a type without a cell and carries a copy of the NDE one.
+    CZemo4RouteItem* unknown = ItemOf(velocity);
+    ASSERT_TRUE(unknown && ItemOf(ndeVelocity));
+    {
+        k220::MeasSetup setup;
+        k220::AssignMeasSetup(setup, ItemOf(ndeVelocity)->Setup());
+        setup.number += 100;
+        auto* child = new CZemo4RouteItem(setup, unknown, project.get(), ZEMO_ITEM_MEASUREMENT);
+        child->SetName(QStringLiteral("Orphan velocity"));
+        unknown->AddChild(child, false);
+    }
+    unknown->Setup().body.measurement.params.SetDataType(5);
+
+    ASSERT_TRUE(Store({PointItemOf(de)}, target));
+    I_DB_TreeItem* storedTarget = Stored(target, QStringLiteral("Target"));
+    ASSERT_TRUE(storedTarget);
+    EXPECT_EQ(ChildNames(storedTarget), QStringList({"DE", "Orphan velocity"}));
+    EXPECT_TRUE(dynamic_cast<CDataCell*>(FindByName(storedTarget, QStringLiteral("Orphan velocity"))));
+    EXPECT_TRUE(ChildNames(FindByName(storedTarget, QStringLiteral("DE"))).isEmpty());
 }
 
 TEST_F(Zemo4RouteStore, FourMeasurementsShareTheRangeInQuarters) {
