@@ -235,6 +235,31 @@ TEST_F(Zemo4RouteStore, TheRouteRootBecomesAFolderAndItsPointsTakeBumpTestAndCha
     EXPECT_EQ(ChildNames(storedNde), QStringList({"NDE velocity", "NDE second"}));
 }
 
+TEST_F(Zemo4RouteStore, OneTwoChannelMeasurementLeavesThePointsSensorAsMade) {
+    ASSERT_TRUE(Walk({velocity, spectrum}));
+    CBranch* target = walk.Plant().AddBranch(walk.Plant().Root(), BRANCH_GENERAL, QStringLiteral("Target"));
+    CZemo4RouteItem* deItem = PointItemOf(de);
+    deItem->SetInputChannel(2);
+    // The spectrum becomes an orbit, on inputs 2 and the one after.
+    CZemo4RouteItem* orbit = ItemOf(spectrum);
+    orbit->Setup().body.measurement.params.SetDataType(3);
+    orbit->SetInputChannel(2);
+    ASSERT_EQ(k220::GetSetupChannelCount(orbit->Setup().body.measurement.params), 2);
+    uint8_t orbitFirst = 0;
+    ASSERT_TRUE(k220::GetSetupInputChannel(orbit->Setup().body.measurement.params, orbitFirst));
+    ASSERT_EQ(orbitFirst, 2);
+
+    ASSERT_TRUE(Store({deItem}, target));
+    auto* storedDe = dynamic_cast<CBranch*>(Stored(target, QStringLiteral("DE")));
+    ASSERT_TRUE(storedDe);
+    ChannelSensorRec first;
+    ASSERT_TRUE(storedDe->GetChannelSensor(1, first));
+    ChannelSensorRec made[kChannelSensorCount];
+    InitNewBranchChannelSensors(made);
+    ASSERT_NE(made[0].Channel, 2);
+    EXPECT_EQ(first.Channel, made[0].Channel);
+}
+
 TEST_F(Zemo4RouteStore, CellsOfTheStoreJobByDefinitionAndTheirReport) {
     CDataCell* manual = walk.Plant().AddCell(de, 3, QStringLiteral("Manual"), [](CDataCell* c) {
         c->SetUnit(k220::UnitMmPerS);
