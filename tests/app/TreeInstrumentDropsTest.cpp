@@ -202,6 +202,7 @@ TEST_F(TreeInstrumentDrops, TheEffectsFollowTheFormatAndTheRowUnderTheDrop) {
         {"K350 over a spectrum cell", k350, K350Payload(), On(plant.spec1H), DROPEFFECT_NONE},
         {"projects over a branch", projectsFormat, ProjectsPayload({0, 1}), On(plant.north), DROPEFFECT_COPY},
         {"projects over a cell", projectsFormat, ProjectsPayload({0}), On(velocity), DROPEFFECT_NONE},
+        {"projects over a spectrum cell", projectsFormat, ProjectsPayload({0}), On(plant.spec1H), DROPEFFECT_NONE},
         {"analyser route over a branch", zemo, ZemoPayload(), On(plant.pump), DROPEFFECT_COPY},
         {"analyser measurement over a matching cell", zemo, ZemoPayload(), On(velocity), DROPEFFECT_COPY},
         {"analyser measurement over a spectrum cell", zemo, ZemoPayload(), On(plant.spec1H), DROPEFFECT_NONE},
