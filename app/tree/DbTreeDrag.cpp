@@ -6,9 +6,11 @@
 #include "app/tree/DBTree.h"
 #include "app/tree/TreeCopyEngine.h"
 #include "controls/DragFormats.h"
+#include "controls/InfoWindow.h"
 #include "instruments/framework/Instrument.h"
 #include "instruments/gui/K350ContentList.h"
 #include "instruments/gui/ProjectsWnd.h"
+#include "instruments/gui/Zemo4ProRouteTreeWnd.h"
 #include "core/TickSource.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCell.h"
@@ -125,7 +127,17 @@ uint32_t CDBTree::InstrumentDropEffect(const QString& format, const QByteArray& 
             DecodeInstrProj(payload, projects) && InstrumentWindowOf<CProjectsWnd>(projects.window) != nullptr;
         return known && branch ? DROPEFFECT_COPY : DROPEFFECT_NONE;
     }
-    // "Zemo4Tree": the analyser route window's drops are not taken yet.
+    if (format == QLatin1String("Zemo4Tree")) {
+        uint64_t handle = 0;
+        auto* source =
+            DecodeWindowPayload(payload, handle) ? InstrumentWindowOf<CZemo4ProRouteTreeWnd>(handle) : nullptr;
+        if (!source)
+            return DROPEFFECT_NONE;
+        if (branch)
+            return DROPEFFECT_COPY;
+        auto* cell = dynamic_cast<CDataCell*>(t);
+        return cell && source->CanDropOnCell(cell) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    }
     return DROPEFFECT_NONE;
 }
 
@@ -142,6 +154,25 @@ int CDBTree::DropInstrumentData(const QString& format, const QByteArray& payload
         if (auto* cell = dynamic_cast<CDataCell*>(t))
             return list->StoreSelectedToCell(sink, cell);
         return 0;
+    }
+    if (format == QLatin1String("Zemo4Tree")) {
+        uint64_t handle = 0;
+        auto* source =
+            DecodeWindowPayload(payload, handle) ? InstrumentWindowOf<CZemo4ProRouteTreeWnd>(handle) : nullptr;
+        if (!source)
+            return 0;
+        if (auto* cell = dynamic_cast<CDataCell*>(t)) {
+            CInfoWindow progress{QString(), QString()};
+            return source->CopyRouteItemIntoCell(sink, cell, &progress, 0, 100.0, nullptr);
+        }
+        if (!branch)
+            return 0;
+        // The rows come one by one from the store's worker; the tree is drawn once at the end.
+        setUpdatesEnabled(false);
+        const bool stored = source->StoreContent(sink, t, true);
+        setUpdatesEnabled(true);
+        viewport()->update();
+        return stored ? 1 : 0;
     }
     if (format == QLatin1String("InstrProj")) {
         IdListPayload projects;

@@ -236,12 +236,32 @@ bool StreamFileBuffered::Write(const void* data, uint32_t n) {
     return true;
 }
 
+namespace {
+constexpr uint32_t kSmallRead = 8;
+} // namespace
+
 bool StreamFileBuffered::Read(void* buffer, uint32_t n) {
     if (!file) {
         error = StreamErrorSeekRead;
         return false;
     }
-    if (std::fread(buffer, 1, n, file) != n) {
+    // The stream is one thread's at a time: the records' many small fields skip the C runtime's
+    // lock, and the smallest its call as well.
+    bool read = true;
+    if (n <= kSmallRead) {
+        auto* bytes = static_cast<unsigned char*>(buffer);
+        for (uint32_t i = 0; i < n; ++i) {
+            const int c = getc_unlocked(file);
+            if (c == EOF) {
+                read = false;
+                break;
+            }
+            bytes[i] = static_cast<unsigned char>(c);
+        }
+    } else {
+        read = ::fread_unlocked(buffer, 1, n, file) == n;
+    }
+    if (!read) {
         m_position = -1;
         error = std::feof(file) ? StreamErrorEndOfData : StreamErrorSeekRead;
         return false;
@@ -256,6 +276,10 @@ int64_t StreamFileBuffered::GetLength() {
 }
 
 bool StreamFileBuffered::SeekTo(int64_t offset, int whence) {
+    // Already there: the C runtime would throw its buffer away and ask the system again, which
+    // a block reader's end of every block pays for.
+    if (file && whence == SEEK_SET && m_position >= 0 && offset == m_position)
+        return true;
     m_position = -1;
     if (!file || ::fseeko(file, offset, whence) != 0) {
         error = StreamErrorSeekRead;

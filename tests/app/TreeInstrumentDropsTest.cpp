@@ -4,11 +4,14 @@
 #include "TreeTestSupport.h"
 #include "controls/DragFormats.h"
 #include "instruments/framework/InstrumentUi.h"
+#include "instruments/gui/InstrumentWindows.h"
 #include "instruments/gui/K350ContentList.h"
 #include "instruments/gui/ProjectsWnd.h"
+#include "instruments/gui/Zemo4ProRouteTreeWnd.h"
 #include "instruments/k350/K350Instrument.h"
 #include "instruments/k350/K350MeasTypes.h"
 #include "instruments/k350/K350Tree.h"
+#include "tests/instruments/support/WalkedRoute.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -91,6 +94,8 @@ protected:
         projects = std::make_unique<CProjectsWnd>(&projectsInstrument);
     }
     void TearDown() override {
+        route.reset();
+        walk.reset();
         projects.reset();
         list.reset();
         TreeWindowTest::TearDown();
@@ -119,6 +124,40 @@ protected:
         QCoreApplication::processEvents();
     }
     QByteArray K350Payload() const { return EncodeWindowPayload(platform::ui::HandleOf(list.get()).value()); }
+    // A walked analyser route of one point with an overall value and a spectrum, read back
+    // from the drive and shown in its route tree window, the point's rows expanded.
+    void WalkAnalyserRoute() {
+        RegisterProjectContentWindows();
+        walk = std::make_unique<walkedtest::WalkedRoute>();
+        CBranch* machine = walk->Machine(QStringLiteral("Press P7"));
+        CBranch* walkedPoint = walk->Point(machine, QStringLiteral("DE"));
+        CDataCell* walkedValue = walk->Cell(walkedPoint, 1, QStringLiteral("Walked velocity"), k220::UnitMmPerS);
+        CDataCell* walkedSpectrum = walk->Cell(walkedPoint, 7, QStringLiteral("Walked spectrum"), k220::UnitMmPerS);
+        ASSERT_TRUE(walk->WriteRoute(QStringLiteral("Weekly"), {walkedValue, walkedSpectrum}) && walk->WriteInfo());
+        walkedtest::WalkedEntry first, second;
+        first.value = 2.5;
+        second.ms = 1000;
+        second.value = 3.5;
+        ASSERT_TRUE(walk->Measure(walkedValue, {first, second}));
+        route = walk->ReadProject();
+        ASSERT_TRUE(route->CreateContentWindow(nullptr));
+        zemoWnd = dynamic_cast<CZemo4ProRouteTreeWnd*>(route->GetContentWindow());
+        ASSERT_TRUE(zemoWnd);
+        zemoWnd->ExpandItemFully(route->GetRootItem());
+        zemoValue = FindRouteItem(route->GetRootItem(), walkedValue->GetId());
+        zemoPoint = zemoValue ? zemoValue->GetParent() : nullptr;
+        ASSERT_TRUE(zemoPoint);
+        zemoWnd->SelectOnlyItem(zemoValue);
+    }
+    static CZemo4RouteItem* FindRouteItem(CZemo4RouteItem* item, int32_t cellId) {
+        if (item->Setup().body.kind == k220::Measurement && item->Setup().treeItemId == cellId)
+            return item;
+        for (uint64_t i = 0; i < item->GetChildCount(); ++i)
+            if (CZemo4RouteItem* found = FindRouteItem(item->ChildItem(size_t(i)), cellId))
+                return found;
+        return nullptr;
+    }
+    QByteArray ZemoPayload() const { return EncodeWindowPayload(platform::ui::HandleOf(zemoWnd).value()); }
     QByteArray ProjectsPayload(std::vector<int32_t> rows) const {
         IdListPayload payload;
         payload.window = platform::ui::HandleOf(projects.get()).value();
@@ -135,11 +174,18 @@ protected:
     ProjectsInstrument projectsInstrument;
     std::unique_ptr<CProjectsWnd> projects;
     std::vector<std::unique_ptr<QMimeData>> m_data;
+    std::unique_ptr<walkedtest::WalkedRoute> walk;
+    std::unique_ptr<CZemo4InstrumentRoute> route;
+    CZemo4ProRouteTreeWnd* zemoWnd = nullptr;
+    CZemo4RouteItem* zemoValue = nullptr;
+    I_TreeItem* zemoPoint = nullptr;
 };
 
 } // namespace
 
 TEST_F(TreeInstrumentDrops, TheEffectsFollowTheFormatAndTheRowUnderTheDrop) {
+    WalkAnalyserRoute();
+    ASSERT_FALSE(HasFatalFailure());
     struct Case {
         const char* what;
         QString format;
@@ -156,7 +202,12 @@ TEST_F(TreeInstrumentDrops, TheEffectsFollowTheFormatAndTheRowUnderTheDrop) {
         {"K350 over a spectrum cell", k350, K350Payload(), On(plant.spec1H), DROPEFFECT_NONE},
         {"projects over a branch", projectsFormat, ProjectsPayload({0, 1}), On(plant.north), DROPEFFECT_COPY},
         {"projects over a cell", projectsFormat, ProjectsPayload({0}), On(velocity), DROPEFFECT_NONE},
-        {"analyser route over a branch", zemo, EncodeWindowPayload(1), On(plant.pump), DROPEFFECT_NONE},
+        {"projects over a spectrum cell", projectsFormat, ProjectsPayload({0}), On(plant.spec1H), DROPEFFECT_NONE},
+        {"analyser route over a branch", zemo, ZemoPayload(), On(plant.pump), DROPEFFECT_COPY},
+        {"analyser measurement over a matching cell", zemo, ZemoPayload(), On(velocity), DROPEFFECT_COPY},
+        {"analyser measurement over a spectrum cell", zemo, ZemoPayload(), On(plant.spec1H), DROPEFFECT_NONE},
+        {"analyser route window that is gone", zemo, EncodeWindowPayload(1), On(plant.pump), DROPEFFECT_NONE},
+        {"K350 list that is gone", k350, EncodeWindowPayload(1), On(plant.pump), DROPEFFECT_NONE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,6 +220,7 @@ TEST_F(TreeInstrumentDrops, TheEffectsFollowTheFormatAndTheRowUnderTheDrop) {
     ASSERT_FALSE(tree->ItemFromPoint(platform::ui::POINT{nowhere.x(), nowhere.y()}));
     EXPECT_EQ(Over(Data(k350, K350Payload()), nowhere), DROPEFFECT_NONE);
     EXPECT_EQ(Over(Data(projectsFormat, ProjectsPayload({0})), nowhere), DROPEFFECT_NONE);
+    EXPECT_EQ(Over(Data(zemo, ZemoPayload()), nowhere), DROPEFFECT_NONE);
     tree->ExpandItemFully(plant.root);
     QCoreApplication::processEvents();
     // Without the right to edit the tree nothing is taken.
@@ -177,6 +229,12 @@ TEST_F(TreeInstrumentDrops, TheEffectsFollowTheFormatAndTheRowUnderTheDrop) {
     ASSERT_FALSE(g_UserAccounts.CanEditTree());
     EXPECT_EQ(Over(Data(k350, K350Payload()), On(plant.pump)), DROPEFFECT_NONE);
     EXPECT_EQ(Over(Data(projectsFormat, ProjectsPayload({0})), On(plant.north)), DROPEFFECT_NONE);
+    EXPECT_EQ(Over(Data(zemo, ZemoPayload()), On(plant.pump)), DROPEFFECT_NONE);
+    g_UserAccounts.SetAccountsOn(false);
+    // Two analyser rows selected: no single measurement for a cell, a branch still takes them.
+    zemoWnd->SelectItemRow(zemoPoint);
+    EXPECT_EQ(Over(Data(zemo, ZemoPayload()), On(velocity)), DROPEFFECT_NONE);
+    EXPECT_EQ(Over(Data(zemo, ZemoPayload()), On(plant.pump)), DROPEFFECT_COPY);
 }
 
 TEST_F(TreeInstrumentDrops, AMeasurementDroppedOnACellWritesItsValues) {
@@ -200,10 +258,73 @@ TEST_F(TreeInstrumentDrops, ProjectsDroppedOnABranchStoreTheirContentThere) {
 }
 
 TEST_F(TreeInstrumentDrops, APayloadOfAWindowThatIsGoneIsRefused) {
+    WalkAnalyserRoute();
+    ASSERT_FALSE(HasFatalFailure());
     const QByteArray k350 = K350Payload();
     const QByteArray rows = ProjectsPayload({0});
+    const QByteArray zemo = ZemoPayload();
     list.reset();
     projects.reset();
+    // The project takes its route tree window with it.
+    route.reset();
+    zemoWnd = nullptr;
+    const uint64_t pumpChildren = plant.pump->GetChildCount();
     EXPECT_EQ(Over(Data(QStringLiteral("K350Tree"), k350), On(plant.pump)), DROPEFFECT_NONE);
     EXPECT_EQ(Over(Data(QStringLiteral("InstrProj"), rows), On(plant.north)), DROPEFFECT_NONE);
+    EXPECT_EQ(Over(Data(QStringLiteral("Zemo4Tree"), zemo), On(plant.pump)), DROPEFFECT_NONE);
+    EXPECT_EQ(Over(Data(QStringLiteral("Zemo4Tree"), zemo), On(velocity)), DROPEFFECT_NONE);
+    // A drop that comes anyway stores nothing.
+    const QPoint atPump = On(plant.pump);
+    const QPoint atCell = On(velocity);
+    EXPECT_EQ(tree->DropData(QStringLiteral("Zemo4Tree"), zemo, DROPEFFECT_COPY, {atPump.x(), atPump.y()}), 0);
+    EXPECT_EQ(tree->DropData(QStringLiteral("Zemo4Tree"), zemo, DROPEFFECT_COPY, {atCell.x(), atCell.y()}), 0);
+    EXPECT_EQ(tree->DropData(QStringLiteral("K350Tree"), k350, DROPEFFECT_COPY, {atCell.x(), atCell.y()}), 0);
+    EXPECT_EQ(plant.pump->GetChildCount(), pumpChildren);
+    std::vector<MeasValue> values;
+    plant.db->ReadAllStatValues(velocity, values);
+    EXPECT_TRUE(values.empty());
+}
+
+TEST_F(TreeInstrumentDrops, AnAnalyserMeasurementOnACellCopiesAndAnalyserRowsOnABranchAreStored) {
+    WalkAnalyserRoute();
+    ASSERT_FALSE(HasFatalFailure());
+    DropAt(Data(QStringLiteral("Zemo4Tree"), ZemoPayload()), On(velocity));
+    {
+        std::unique_ptr<DB_SQLite> again = treetest::TreePlant::Open(plant.path);
+        ASSERT_TRUE(again);
+        std::vector<MeasValue> values;
+        again->ReadAllStatValues(again->FindCell(velocity->GetId()), values);
+        ASSERT_EQ(values.size(), 2u);
+        EXPECT_DOUBLE_EQ(values[0].value1, 2.5);
+        EXPECT_DOUBLE_EQ(values[1].value1, 3.5);
+    }
+    // Dropped again: the records it holds already are not stored twice.
+    DropAt(Data(QStringLiteral("Zemo4Tree"), ZemoPayload()), On(velocity));
+    std::vector<MeasValue> values;
+    plant.db->ReadAllStatValues(velocity, values);
+    EXPECT_EQ(values.size(), 2u);
+
+    // The point row on a branch: a new point with both measurements, shown in the tree.
+    zemoWnd->SelectOnlyItem(zemoPoint);
+    DropAt(Data(QStringLiteral("Zemo4Tree"), ZemoPayload()), On(plant.fan));
+    EXPECT_TRUE(tree->updatesEnabled());
+    std::unique_ptr<DB_SQLite> again = treetest::TreePlant::Open(plant.path);
+    ASSERT_TRUE(again);
+    I_DB_TreeItem* fan = again->FindTreeItem(plant.fan->GetId());
+    ASSERT_TRUE(fan);
+    auto* point = dynamic_cast<CBranch*>(treetest::FindByName(fan, QStringLiteral("DE")));
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->GetType(), BRANCH_POINT_1D);
+    auto* stored = dynamic_cast<CDataCell*>(treetest::FindByName(point, QStringLiteral("Walked velocity")));
+    ASSERT_TRUE(stored);
+    values.clear();
+    again->ReadAllStatValues(stored, values);
+    EXPECT_EQ(values.size(), 2u);
+    EXPECT_TRUE(treetest::FindByName(point, QStringLiteral("Walked spectrum")));
+    I_DB_TreeItem* shown = nullptr;
+    for (uint64_t i = 0; i < plant.fan->GetChildCount(); ++i)
+        if (plant.fan->GetDbChild(i)->GetName() == QStringLiteral("DE"))
+            shown = plant.fan->GetDbChild(i);
+    ASSERT_TRUE(shown);
+    EXPECT_GE(tree->RowOfItem(shown), 0);
 }

@@ -169,9 +169,7 @@ TEST_F(ZemoSamplePlantRead, AWeekLaterEveryCellHoldsTheWalkAndTheDangerShows) {
     EXPECT_EQ(touched, std::set<I_Db*>({&db}));
     QStringList unexpected;
     for (const TransferMessage& m : project.GetResults())
-        // The motor current's cell has a detect type that does not map to the analyser's codes.
-        if (m.text != QStringLiteral("Copy Static : unknown detect type 0"))
-            unexpected << m.text;
+        unexpected << m.text;
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(u'\n').toStdString();
 
     std::unique_ptr<DB_SQLite> again = sample.OpenAgain();
@@ -185,11 +183,6 @@ TEST_F(ZemoSamplePlantRead, AWeekLaterEveryCellHoldsTheWalkAndTheDangerShows) {
         SCOPED_TRACE(GetTreeItemPath(cell, true).toStdString());
         const Stored now = StoredIn(*again, id);
         const Stored& old = before[id];
-        const bool refused = cell->GetName() == QStringLiteral("Motor current");
-        if (refused) {
-            EXPECT_EQ(now.count, old.count);
-            continue;
-        }
         ++stored;
         waveforms += cell->IsTimeType() ? 1 : 0;
         spectra += cell->IsSpecType() ? 1 : 0;
@@ -230,6 +223,7 @@ TEST_F(ZemoSamplePlantRead, AWeekLaterEveryCellHoldsTheWalkAndTheDangerShows) {
         CDataCell* cell = again->FindCell(item->Setup().treeItemId);
         std::vector<LimitsPackPtr> packs;
         cell->GetLimitPacks(packs, true);
+        // The motor current's limits lie about its running current, far from the levels written.
         if (!cell->IsStatic() || packs.empty() || cell->GetName() == QStringLiteral("Motor current"))
             continue;
         const bool danger = GetTreeItemPath(cell, false).contains(QStringLiteral("Pump P2"));

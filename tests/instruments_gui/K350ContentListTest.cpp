@@ -2,16 +2,19 @@
 // rows written into a real database whose file is read again afterwards.
 #include "instruments/gui/K350ContentList.h"
 
+#include "controls/DragFormats.h"
 #include "controls/GraphStyleSet.h"
 #include "database/I_Db.h"
 #include "instruments/k350/K350Instrument.h"
 #include "instruments/k350/K350MeasTypes.h"
+#include "instruments/k350/K350Route.h"
 #include "instruments/k350/K350Tree.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "model/tree/ITreeWindowSink.h"
 #include "tests/instruments/support/RoutePlant.h"
 #include "tests/instruments/support/ScriptedInstrumentUi.h"
+#include "tests/instruments_gui/ZemoRouteTreeSupport.h"
 
 #include "support/TestSupport.h"
 
@@ -198,4 +201,31 @@ TEST_F(K350ContentListTest, OneMeasurementFitsOnlyACellOfItsType) {
     // Database items dropped on an analyser's list do nothing.
     EXPECT_EQ(list.CanDrop(QStringLiteral("TreeLB"), QByteArray(), 0, {}), 0u);
     EXPECT_FALSE(list.Drop(QStringLiteral("TreeLB"), QByteArray(), 1, {}));
+}
+
+TEST_F(K350ContentListTest, DatabaseItemsJoinARouteButNotTheAnalysersList) {
+    CBranch* machine = plant.AddMachine(QStringLiteral("Pump"));
+    CBranch* dbPoint = plant.AddPoint(machine, QStringLiteral("DE"));
+    plant.AddCell(dbPoint, 1, QStringLiteral("Velocity"), [](CDataCell* c) { c->SetUnit(k220::UnitMmPerS); });
+    // The machine dragged from a tree inside a database window.
+    zemoroutetree::DatabaseHost host(&plant.Db());
+    zemoroutetree::DragSourceTree source(&host);
+    TreeLBPayload payload;
+    payload.sourceTree = platform::ui::HandleOf(&source).value();
+    payload.items.push_back({0, machine->GetId()});
+    const QByteArray data = EncodeTreeLB(payload);
+
+    const int rows = list.GetRowCount();
+    EXPECT_EQ(list.CanDrop(QStringLiteral("TreeLB"), data, 0, {}), 0u);
+    EXPECT_FALSE(list.Drop(QStringLiteral("TreeLB"), data, DROPEFFECT_COPY, {}));
+    EXPECT_EQ(list.GetRowCount(), rows);
+    EXPECT_EQ(analyser.points.size(), 1u);
+
+    // A route's list takes the same payload: the refusal is the analyser project's.
+    CK350Route route(&k350, false, QStringLiteral("Weekly"));
+    CK350ContentList routeList(&route);
+    ASSERT_TRUE(routeList.Create(nullptr, platform::ui::RECT{}, 0, 0));
+    EXPECT_EQ(routeList.CanDrop(QStringLiteral("TreeLB"), data, 0, {}), uint32_t(DROPEFFECT_COPY));
+    EXPECT_TRUE(routeList.Drop(QStringLiteral("TreeLB"), data, DROPEFFECT_COPY, {}));
+    EXPECT_GT(routeList.GetRowCount(), 0);
 }

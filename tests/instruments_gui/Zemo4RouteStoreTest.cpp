@@ -235,6 +235,31 @@ TEST_F(Zemo4RouteStore, TheRouteRootBecomesAFolderAndItsPointsTakeBumpTestAndCha
     EXPECT_EQ(ChildNames(storedNde), QStringList({"NDE velocity", "NDE second"}));
 }
 
+TEST_F(Zemo4RouteStore, OneTwoChannelMeasurementLeavesThePointsSensorAsMade) {
+    ASSERT_TRUE(Walk({velocity, spectrum}));
+    CBranch* target = walk.Plant().AddBranch(walk.Plant().Root(), BRANCH_GENERAL, QStringLiteral("Target"));
+    CZemo4RouteItem* deItem = PointItemOf(de);
+    deItem->SetInputChannel(2);
+    // The spectrum becomes an orbit, on inputs 2 and the one after.
+    CZemo4RouteItem* orbit = ItemOf(spectrum);
+    orbit->Setup().body.measurement.params.SetDataType(3);
+    orbit->SetInputChannel(2);
+    ASSERT_EQ(k220::GetSetupChannelCount(orbit->Setup().body.measurement.params), 2);
+    uint8_t orbitFirst = 0;
+    ASSERT_TRUE(k220::GetSetupInputChannel(orbit->Setup().body.measurement.params, orbitFirst));
+    ASSERT_EQ(orbitFirst, 2);
+
+    ASSERT_TRUE(Store({deItem}, target));
+    auto* storedDe = dynamic_cast<CBranch*>(Stored(target, QStringLiteral("DE")));
+    ASSERT_TRUE(storedDe);
+    ChannelSensorRec first;
+    ASSERT_TRUE(storedDe->GetChannelSensor(1, first));
+    ChannelSensorRec made[kChannelSensorCount];
+    InitNewBranchChannelSensors(made);
+    ASSERT_NE(made[0].Channel, 2);
+    EXPECT_EQ(first.Channel, made[0].Channel);
+}
+
 TEST_F(Zemo4RouteStore, CellsOfTheStoreJobByDefinitionAndTheirReport) {
     CDataCell* manual = walk.Plant().AddCell(de, 3, QStringLiteral("Manual"), [](CDataCell* c) {
         c->SetUnit(k220::UnitMmPerS);
@@ -276,6 +301,7 @@ TEST_F(Zemo4RouteStore, CellsOfTheStoreJobByDefinitionAndTheirReport) {
     ASSERT_TRUE(storedManual);
     EXPECT_EQ(storedManual->GetDataType(), 3);
     EXPECT_EQ(storedManual->GetRouteEntry(), 3);
+    EXPECT_EQ(ValuesOf(storedManual), std::vector<double>({3.5, 4.5})) << report.join(u'\n').toStdString();
     auto* storedVelocity = dynamic_cast<CDataCell*>(FindByName(storedDe, QStringLiteral("Velocity")));
     ASSERT_TRUE(storedVelocity);
     EXPECT_EQ(storedVelocity->GetRouteEntry(), 2);
@@ -283,6 +309,30 @@ TEST_F(Zemo4RouteStore, CellsOfTheStoreJobByDefinitionAndTheirReport) {
     // an unknown type: the point holds only its velocity.
     EXPECT_EQ(ChildNames(FindByName(Stored(target, QStringLiteral("Target")), QStringLiteral("NDE"))),
               QStringList({"NDE velocity"}));
+}
+
+TEST_F(Zemo4RouteStore, AChildOfAnItemThatMadeNothingLandsUnderTheTarget) {
+    ASSERT_TRUE(Walk({velocity, ndeVelocity}));
+    CBranch* target = walk.Plant().AddBranch(walk.Plant().Root(), BRANCH_GENERAL, QStringLiteral("Target"));
+    // The DE measurement becomes a type without a cell and carries a copy of the NDE one.
+    CZemo4RouteItem* unknown = ItemOf(velocity);
+    ASSERT_TRUE(unknown && ItemOf(ndeVelocity));
+    {
+        k220::MeasSetup setup;
+        k220::AssignMeasSetup(setup, ItemOf(ndeVelocity)->Setup());
+        setup.number += 100;
+        auto* child = new CZemo4RouteItem(setup, unknown, project.get(), ZEMO_ITEM_MEASUREMENT);
+        child->SetName(QStringLiteral("Orphan velocity"));
+        unknown->AddChild(child, false);
+    }
+    unknown->Setup().body.measurement.params.SetDataType(5);
+
+    ASSERT_TRUE(Store({PointItemOf(de)}, target));
+    I_DB_TreeItem* storedTarget = Stored(target, QStringLiteral("Target"));
+    ASSERT_TRUE(storedTarget);
+    EXPECT_EQ(ChildNames(storedTarget), QStringList({"DE", "Orphan velocity"}));
+    EXPECT_TRUE(dynamic_cast<CDataCell*>(FindByName(storedTarget, QStringLiteral("Orphan velocity"))));
+    EXPECT_TRUE(ChildNames(FindByName(storedTarget, QStringLiteral("DE"))).isEmpty());
 }
 
 TEST_F(Zemo4RouteStore, FourMeasurementsShareTheRangeInQuarters) {

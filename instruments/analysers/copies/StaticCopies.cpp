@@ -33,6 +33,10 @@ const StaticCopyTexts& TextsOf(StaticKind kind) {
 
 // The detect codes of measurement and cell agree, or the cell has none to compare.
 bool DetectCodesAgree(const k220::MeasDefinition& definition, CDataCell* cell, TransferMessageList& messages) {
+    // A value typed in on the route was never detected: the definition carries no detection of
+    // the cell's (a manual cell has none, 0), so there is nothing to agree on.
+    if (definition.EntryMode() == k220::EntryModeManual)
+        return true;
     int32_t measured = 0;
     if (!k220::GetSetupDetectCode(definition, measured) || !cell->HasDetectType())
         return true;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 using namespace k220;
 
@@ -263,6 +265,41 @@ TEST(StreamFileBuffered, TellAgreesWithTheFileAfterEveryMove) {
     EXPECT_EQ(agrees("appended"), 12);
     ASSERT_TRUE(f.Close());
     EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("abcdXYghijkl"));
+}
+
+// A seek to where the stream stands, and reads of a few bytes, keep the bytes in order; a short
+// small read copies what is left and ends the data, as a long one does.
+TEST(StreamFileBuffered, SeeksInPlaceAndSmallReadsKeepTheBytesInOrder) {
+    testsupport::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("small.bin"));
+    StreamFileBuffered f;
+    ASSERT_TRUE(f.OpenWrite(path));
+    ASSERT_TRUE(f.Write("abc", 3));
+    ASSERT_TRUE(f.Seek(3));
+    ASSERT_TRUE(f.Write("defghij", 7));
+    ASSERT_TRUE(f.Close());
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("abcdefghij"));
+
+    ASSERT_TRUE(f.OpenRead(path));
+    char buffer[8] = {};
+    ASSERT_TRUE(f.Read(buffer, 3));
+    EXPECT_EQ(QByteArray(buffer, 3), QByteArray("abc"));
+    ASSERT_TRUE(f.Seek(3));
+    EXPECT_EQ(f.Tell(), int64_t(::ftello(f.file)));
+    ASSERT_TRUE(f.Read(buffer, 1));
+    EXPECT_EQ(buffer[0], 'd');
+    ASSERT_TRUE(f.Read(buffer, 4));
+    EXPECT_EQ(QByteArray(buffer, 4), QByteArray("efgh"));
+    ASSERT_TRUE(f.Seek(8));
+    std::fill(std::begin(buffer), std::end(buffer), 'z');
+    EXPECT_FALSE(f.Read(buffer, 4));
+    EXPECT_EQ(f.error, StreamErrorEndOfData);
+    EXPECT_EQ(QByteArray(buffer, 4), QByteArray("ijzz"));
+    EXPECT_EQ(f.Tell(), 10);
+    // The end of the data is left by a real seek.
+    ASSERT_TRUE(f.Seek(9));
+    ASSERT_TRUE(f.Read(buffer, 1));
+    EXPECT_EQ(buffer[0], 'j');
 }
 
 // Bytes still in the write buffer that the disk refuses at the close make the close fail.
