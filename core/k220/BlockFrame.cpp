@@ -35,8 +35,7 @@ bool BlockReader::End() {
         stream->error = StreamErrorSeekRead;
         return false;
     }
-    // Already at the end after the last field: a seek would cost a system call for nothing.
-    const bool sought = position == end || stream->Seek(end);
+    const bool sought = stream->Seek(end);
     if (position > end) {
         stream->error = StreamErrorBlockBroken;
         return false;
