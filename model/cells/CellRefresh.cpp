@@ -16,13 +16,30 @@ uint32_t CellTick(const I_Db* db) {
     return uint32_t(db->GetTick());
 }
 
+// The cell of this thread's innermost CCellRowCheckScope, and whether its row was read in it.
+thread_local const CDataCell* t_scopeCell = nullptr;
+thread_local bool t_scopeChecked = false;
+
 } // namespace
+
+CCellRowCheckScope::CCellRowCheckScope(const CDataCell* cell)
+    : m_previousCell(t_scopeCell), m_previousChecked(t_scopeChecked) {
+    t_scopeCell = cell;
+    t_scopeChecked = false;
+}
+
+CCellRowCheckScope::~CCellRowCheckScope() {
+    t_scopeCell = m_previousCell;
+    t_scopeChecked = m_previousChecked;
+}
 
 int CDataCell::RefreshIfModifiedInDb(int& changed, int force) {
     I_Db* db = GetDb();
     if (!db)
         return 0;
-    if (!force && uint32_t(CellTick(db) - m_LastCheckTick.load()) <= kCheckIntervalMs) {
+    const bool inScope = t_scopeCell == this;
+    if ((!force && uint32_t(CellTick(db) - m_LastCheckTick.load()) <= kCheckIntervalMs) ||
+        (inScope && t_scopeChecked)) {
         changed = 0;
         return 1;
     }
@@ -30,13 +47,16 @@ int CDataCell::RefreshIfModifiedInDb(int& changed, int force) {
     SYSTEMTIME stored{};
     if (!db->ReadCellModified(this, stored))
         return 0;
-    if (std::fabs(SystemTimeToMs(stored) - SystemTimeToMs(GetModified())) <= kSameModifiedMs) {
+    if (std::fabs(SystemTimeToMs(stored) - SystemTimeToMs(GetModified())) > kSameModifiedMs) {
+        if (!ReloadFromDb(stored))
+            return 0;
+        changed = 1;
+    } else {
         changed = 0;
-        return 1;
     }
-    if (!ReloadFromDb(stored))
-        return 0;
-    changed = 1;
+    // Only a read that succeeded is trusted by the scope's later checks.
+    if (inScope)
+        t_scopeChecked = true;
     return 1;
 }
 

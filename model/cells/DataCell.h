@@ -1181,6 +1181,21 @@ protected:
     std::atomic<uint64_t> m_Modified{0};
 };
 
+// For one step over one cell on this thread (a measured item's copy, the cell's alarm pass): the
+// first forced check of its row reads it, the later ones trust that read instead of asking the
+// file again. A change by another program shows at the next step's first check. Nests.
+class CCellRowCheckScope {
+public:
+    explicit CCellRowCheckScope(const CDataCell* cell);
+    ~CCellRowCheckScope();
+    CCellRowCheckScope(const CCellRowCheckScope&) = delete;
+    CCellRowCheckScope& operator=(const CCellRowCheckScope&) = delete;
+
+private:
+    const CDataCell* m_previousCell;
+    bool m_previousChecked;
+};
+
 // Appends ", " and the text when the target is not empty, else the text alone.
 void JoinTexts(QString& target, const QString& text);
 

@@ -73,6 +73,54 @@ TEST_F(CellRefresh, ThrottleToleranceAndReRead) {
     EXPECT_EQ(m_Cell->GetName(), QStringLiteral("Renamed"));
 }
 
+TEST_F(CellRefresh, ARowCheckScopeReadsTheRowOnceForItsCellOnly) {
+    int changed = 9;
+    CDataCellSpec other(&m_Db, nullptr);
+    other.SetId(9);
+    m_Db.StartTrace();
+    {
+        const CCellRowCheckScope scope(m_Cell);
+        // A change before the scope's first check is seen by it.
+        SetModified(900009000);
+        ASSERT_EQ(m_Cell->RefreshIfModifiedInDb(changed, 1), 1);
+        EXPECT_EQ(changed, 1);
+        const qsizetype afterFirst = m_Db.statements.size();
+        EXPECT_GE(afterFirst, 1);
+        Tool(QStringLiteral("UPDATE Tbl_Cell SET Name = 'Renamed', Modified = 900019000 WHERE ID = 8;"));
+        ASSERT_EQ(m_Cell->RefreshIfModifiedInDb(changed, 1), 1);
+        EXPECT_EQ(changed, 0);
+        EXPECT_EQ(m_Db.statements.size(), afterFirst);
+        {
+            // Another cell's scope inside: this cell's checks read again, and the outer scope
+            // trusts its read once more after it.
+            const CCellRowCheckScope inner(&other);
+            ASSERT_EQ(m_Cell->RefreshIfModifiedInDb(changed, 1), 1);
+            EXPECT_EQ(changed, 1);
+            EXPECT_EQ(m_Cell->GetName(), QStringLiteral("Renamed"));
+        }
+        const qsizetype afterInner = m_Db.statements.size();
+        EXPECT_GT(afterInner, afterFirst);
+        SetModified(900029000);
+        ASSERT_EQ(m_Cell->RefreshIfModifiedInDb(changed, 1), 1);
+        EXPECT_EQ(changed, 0);
+        EXPECT_EQ(m_Db.statements.size(), afterInner);
+    }
+    // After the scope every forced check reads.
+    const qsizetype afterScope = m_Db.statements.size();
+    ASSERT_EQ(m_Cell->RefreshIfModifiedInDb(changed, 1), 1);
+    EXPECT_EQ(changed, 1);
+    EXPECT_GT(m_Db.statements.size(), afterScope);
+
+    // A failed read is not trusted: the next check in the scope reads again.
+    const CCellRowCheckScope scope(m_Cell);
+    m_Cell->SetId(999);
+    EXPECT_EQ(m_Cell->RefreshIfModifiedInDb(changed, 1), 0);
+    m_Cell->SetId(8);
+    SetModified(900039000);
+    ASSERT_EQ(m_Cell->RefreshIfModifiedInDb(changed, 1), 1);
+    EXPECT_EQ(changed, 1);
+}
+
 TEST_F(CellRefresh, AReReadSeverityRollsUpToTheBranch) {
     Tool(QStringLiteral("INSERT INTO Tbl_Severity(ID, Name, Color, Severity) VALUES(3, 'alarm', 30, 9);"
                         "UPDATE Tbl_Cell SET MaxSeverityId = 3, Modified = 900009000 WHERE ID = 8;"));

@@ -256,6 +256,8 @@ int CZemo4InstrumentRoute::ReadMeasuredRoute(I_InfoWnd* progress, double from, d
             position += step;
             continue;
         }
+        // The copy's index load and its stores check the cell's row: one read does for the item.
+        const CCellRowCheckScope rowChecks(cell);
         k220::MeasSetup copy;
         k220::CopyMeasSetup(copy, setup);
         if (cell->IsStatic())
@@ -282,6 +284,7 @@ int CZemo4InstrumentRoute::ReadMeasuredRoute(I_InfoWnd* progress, double from, d
                 progress->SetInfoValue(p);
                 progress->SetInfoText(GetTreeItemPath(cell, true));
             }
+            const CCellRowCheckScope rowChecks(cell);
             cell->EvaluateAlarms(progress, p, p + share);
             p += share;
         }
