@@ -67,6 +67,40 @@ private:
     int m_stages = 0;
 };
 
+TEST_F(SignalCopies, EveryEntryOfOneCopyTakesTheGearRatio) {
+    // The first entry has no speed: the later ones still find the ratio of the gear stage.
+    std::vector<Signal> entries(3);
+    const double speeds[] = {0.0, 25.0, 30.0};
+    for (size_t e = 0; e < entries.size(); ++e) {
+        entries[e].ms = 100.0 * double(e);
+        entries[e].speed = speeds[e];
+        entries[e].values = {0.001, 0.001};
+    }
+    struct Case {
+        const char* name;
+        int32_t cellType;
+        k220::MeasSetup setup;
+        int (*copy)(const k220::MeasSetup*, k220::DataBuffer*, CDataCell*, int32_t, TransferMessageList&,
+                    I_InfoWnd*, double, double);
+    };
+    const Case cases[] = {
+        {"spectrum", 7, Spectrum(k220::UnitMmPerS, 2, 100.0f), &CopySpec},
+        {"time", 9, Sampled(2, k220::UnitMmPerS, 10000.0f), &CopyTime},
+    };
+    for (const Case& c : cases) {
+        CDataCell* cell = Cell(c.cellType, k220::UnitMmPerS, PointBehindGear(2.0));
+        auto buffer = Signals(c.setup, entries);
+        ASSERT_NE(buffer, nullptr) << c.name;
+        ASSERT_EQ(c.copy(&c.setup, buffer.get(), cell, 2, messages, nullptr, 0, 100), 1) << c.name;
+        EXPECT_TRUE(messages.empty()) << c.name;
+        const auto records = Raw(cell);
+        ASSERT_EQ(records.size(), 3u) << c.name;
+        EXPECT_EQ(records[0].first.Speed, DBL_MAX) << c.name; // none measured, none in the tree
+        EXPECT_DOUBLE_EQ(records[1].first.Speed, 50.0) << c.name;
+        EXPECT_DOUBLE_EQ(records[2].first.Speed, 60.0) << c.name;
+    }
+}
+
 TEST_F(SignalCopies, TimeWaveformsWithTheirStartMarksAndChannelValue) {
     CDataCell* direct = Cell(9, k220::UnitMmPerS, PointBehindGear(1.0));
     CDataCell* geared = Cell(9, k220::UnitMmPerS, PointBehindGear(2.0));

@@ -173,6 +173,17 @@ int RunRecordCopy(k220::DataBuffer& buffer, CDataCell& cell, const QString& stat
     return 1;
 }
 
+double CellSpeedOfMachine::operator()(double machineHz) {
+    // No speed and none measured take the tree's speed, without the ratio.
+    if (machineHz <= 0 || machineHz == DBL_MAX)
+        return m_cell.MachineSpeedToCellSpeed(machineHz);
+    if (!m_ratioKnown) {
+        m_ratio = m_cell.GetSpeedRatioToMachine();
+        m_ratioKnown = true;
+    }
+    return machineHz * m_ratio;
+}
+
 int MapWindowCode(const k220::MeasDefinition& definition) {
     k220::WindowDefinition window;
     if (!k220::GetSetupWindow(definition, window))

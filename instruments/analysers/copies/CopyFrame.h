@@ -112,6 +112,20 @@ int RunRecordCopy(k220::DataBuffer& buffer, CDataCell& cell, const QString& stat
                   double end, TransferMessageList& messages, const StoreEntryFn& store,
                   const EntryFilterFn& filter = {});
 
+// The cell's speed of a measured machine speed, as CDataCell::MachineSpeedToCellSpeed gives it,
+// for every entry of one copy: the speed ratio, a search of the machine's tree for its tacho, is
+// looked up once, at the first entry that needs it.
+class CellSpeedOfMachine {
+public:
+    explicit CellSpeedOfMachine(const CDataCell& cell) : m_cell(cell) {}
+    double operator()(double machineHz);
+
+private:
+    const CDataCell& m_cell;
+    double m_ratio = 1.0;
+    bool m_ratioKnown = false;
+};
+
 // The float of a stored sample: NaN and values below the smallest normal float give 0, values
 // beyond the largest float give that float with their sign. Inline: it runs once a stored line.
 inline float ClampToFloat(double x) {

@@ -133,7 +133,8 @@ private:
 };
 
 // `convertedSpeed`: a conversion to the cell's shaft that gives 0 or no speed stores no speed.
-SpectralHeader SpectralHeaderOf(const k220::RecordEntry& entry, CDataCell* cell, bool noSpeedForZero) {
+SpectralHeader SpectralHeaderOf(const k220::RecordEntry& entry, CDataCell* cell,
+                                CellSpeedOfMachine& cellSpeed, bool noSpeedForZero) {
     SpectralHeader h;
     h.time = EntryTicks(entry.header.recordTime);
     const k220::MeasDefinition& own = entry.parameters.get();
@@ -148,7 +149,7 @@ SpectralHeader SpectralHeaderOf(const k220::RecordEntry& entry, CDataCell* cell,
         h.speed = speed;
         h.scale = speed;
     } else {
-        h.speed = cell->MachineSpeedToCellSpeed(speed == 0.0 ? DBL_MAX : speed);
+        h.speed = cellSpeed(speed == 0.0 ? DBL_MAX : speed);
         if (noSpeedForZero && h.speed == 0.0)
             h.speed = DBL_MAX;
     }
@@ -176,10 +177,11 @@ int CopySpec(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* 
     CDataCellDynamic* dynamic = cell->AsDynamic();
     const int32_t window = MapWindowCode(definition);
     OlderDataWarning older(prefix, checks, cell);
+    CellSpeedOfMachine cellSpeed(*cell);
     return RunRecordCopy(
-        *buffer, *cell, QStringLiteral("Copy SPEC"), checks.index.get(), checks.indexCount, progress, from, to,
-        messages, [&](uint32_t i, const k220::RecordEntry& entry) {
-            const SpectralHeader h = SpectralHeaderOf(entry, cell, true);
+        *buffer, *cell, QStringLiteral("Copy SPEC"), checks.index.get(), checks.indexCount, progress, from,
+        to, messages, [&](uint32_t i, const k220::RecordEntry& entry) {
+            const SpectralHeader h = SpectralHeaderOf(entry, cell, cellSpeed, true);
             older.Check(h.time, messages);
             const uint32_t n = HeldCount(spectrum->GetLineCount(), spectrum->capacity);
             const bool phases = entry.header.dataLength >= uint64_t(16) * n;
@@ -264,9 +266,10 @@ int CopyCepstrum(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCe
     CDataCellDynamic* dynamic = cell->AsDynamic();
     const int32_t window = MapWindowCode(definition);
     OlderDataWarning older(prefix, checks, cell);
+    CellSpeedOfMachine cellSpeed(*cell);
     return RunRecordCopy(*buffer, *cell, QStringLiteral("Copy CEPS"), checks.index.get(), checks.indexCount,
                          progress, from, to, messages, [&](uint32_t i, const k220::RecordEntry& entry) {
-                             const SpectralHeader h = SpectralHeaderOf(entry, cell, false);
+                             const SpectralHeader h = SpectralHeaderOf(entry, cell, cellSpeed, false);
                              older.Check(h.time, messages);
                              // The unit check only guards compatibility: samples go in as measured.
                              const uint32_t n = HeldCount(cepstrum->GetLineCount(), cepstrum->capacity);
@@ -323,6 +326,7 @@ int CopyVornic(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell
         return 0;
     }
     const float step = 1000.0f / rate;
+    CellSpeedOfMachine cellSpeed(*cell);
     return RunRecordCopy(*buffer, *cell, QStringLiteral("Copy VORNIC"), checks.index.get(), checks.indexCount,
                          progress, from, to, messages, [&](uint32_t i, const k220::RecordEntry& entry) {
                              const uint32_t n = HeldCount(wave->GetLineCount(), wave->capacity);
@@ -334,7 +338,7 @@ int CopyVornic(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell
                              header.Time = EntryTicks(entry.header.recordTime);
                              header.ItemCount = int32_t(n);
                              header.DataStep = double(step);
-                             header.Speed = cell->MachineSpeedToCellSpeed(speed == 0.0 ? DBL_MAX : speed);
+                             header.Speed = cellSpeed(speed == 0.0 ? DBL_MAX : speed);
                              header.Instrument = instrumentType;
                              header.Flags[5] = k220::GetPhaseSignFlag(entry.header) ? 1 : 0;
                              header.Flags[0] = IsIcpStatus(uint32_t(entry.header.status)) ? 1 : 0;
@@ -349,8 +353,8 @@ int CopyVornic(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell
 namespace {
 
 // The cell's speed for an entry's: 0 and no speed both pass as no speed.
-double CellSpeedOf(CDataCell* cell, double speed) {
-    return cell->MachineSpeedToCellSpeed(speed == 0.0 || speed == DBL_MAX ? DBL_MAX : speed);
+double CellSpeedOf(CellSpeedOfMachine& cellSpeed, double speed) {
+    return cellSpeed(speed == 0.0 || speed == DBL_MAX ? DBL_MAX : speed);
 }
 
 int32_t SetupAveragesOr1(const k220::MeasDefinition& definition) {
@@ -391,11 +395,12 @@ int CopyTime(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* 
         return 0;
     }
     const int32_t averages = SetupAveragesOr1(definition);
+    CellSpeedOfMachine cellSpeed(*cell);
     return RunRecordCopy(
         *buffer, *cell, QStringLiteral("Copy TIME"), checks.index.get(), checks.indexCount, progress, from, to,
         messages, [&](uint32_t i, const k220::RecordEntry& entry) {
             const uint32_t n = HeldCount(wave->GetLineCount(), wave->capacity);
-            const double speed = CellSpeedOf(cell, entry.header.speed);
+            const double speed = CellSpeedOf(cellSpeed, entry.header.speed);
             // Marks of the shaft that was measured mean nothing behind a gearbox.
             const bool marks = wave->flags && speed == entry.header.speed;
             std::vector<DynSample> items(n);
@@ -560,6 +565,7 @@ int CopyFreqResponse(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDa
     // The result kind whose first channel has no unit.
     const bool firstWithoutUnit =
         layout && layout->responseKind.present() && k220::GetDefFieldValue(definition, layout->responseKind) == 3.0;
+    CellSpeedOfMachine cellSpeed(*cell);
     return RunRecordCopy(
         *buffer, *cell, QStringLiteral("Copy FResp"), checks.index.get(), checks.indexCount, progress, from, to,
         messages, [&](uint32_t i, const k220::RecordEntry& entry) {
@@ -591,7 +597,7 @@ int CopyFreqResponse(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDa
             header.ItemCount = int32_t(n);
             header.DataStep = k220::GetAbscissaStepOf(entry.parameters.get()).first;
             header.Avg = averages;
-            header.Speed = CellSpeedOf(cell, entry.header.speed);
+            header.Speed = CellSpeedOf(cellSpeed, entry.header.speed);
             header.RedVal = -1;
             header.Instrument = instrumentType;
             header.Flags[5] = k220::GetPhaseSignFlag(entry.header) ? 1 : 0;
