@@ -40,9 +40,30 @@ std::unique_ptr<QImage> LoadDvPicture(const QString& path) {
     return image;
 }
 
+void FillDvRect(platform::ui::Dc* dc, const RECT& rect, COLORREF color) {
+    // A fill changes no state of the painter: nothing to save around it. Every element of a
+    // dashboard fills its window at each paint.
+    if (dc)
+        dc->Painter().fillRect(rect.ToQRect(), platform::ui::ColorFromRef(color));
+}
+
 void DrawBorderLines(platform::ui::Dc* dc, RECT rect, COLORREF color, int width) {
-    if (dc && width > 0)
-        DrawNestedFrames(dc, rect, color, false, width);
+    if (!dc || width <= 0)
+        return;
+    // The outlines as the strips of their pixels, without the pen and the saved painter state
+    // of the general frame drawing, which cost more than the strips themselves.
+    if (dc->Painter().worldTransform().isIdentity()) {
+        const QBrush brush(platform::ui::ColorFromRef(color));
+        for (; width > 0; --width) {
+            if (rect.right - rect.left < 2 || rect.bottom - rect.top < 2)
+                break;
+            dc->FrameRect(rect, brush);
+            rect = ShrinkRect(rect, 1);
+        }
+        if (width == 0)
+            return;
+    }
+    DrawNestedFrames(dc, rect, color, false, width);
 }
 
 // --- DVILayout ---
@@ -149,7 +170,7 @@ std::vector<DvArrangeSlot> DVILayout::Slots() const {
 }
 
 void DVILayout::PaintFrame(platform::ui::Dc& dc) {
-    FillRectColor(&dc, ClientRect(), GetLayoutBackgroundColor(), false);
+    FillDvRect(&dc, ClientRect(), GetLayoutBackgroundColor());
     DrawBorderLines(&dc, ClientRect(), GetLayoutBorderColor(), GetLayoutBorderSize());
 }
 
