@@ -72,6 +72,8 @@ void DrawBorderLines(platform::ui::Dc* dc, RECT rect, COLORREF color, int width)
 DVILayout::DVILayout(DVObject* parent, const DvPlacement& placement)
     : platform::ui::Wnd<QWidget>(DvWindowOf(parent)), DVObject(parent, placement) {
     setFocusPolicy(Qt::ClickFocus);
+    // The frame fills the whole window: what lies under it is not drawn.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 DVILayout::~DVILayout() {
@@ -236,6 +238,8 @@ bool DVLayoutPos::ReadJson(const Json::Value& element) {
     m_ImageX = DvReadInt(element, dvkey::kBackgroundImageX).value_or(0);
     m_ImageY = DvReadInt(element, dvkey::kBackgroundImageY).value_or(0);
     m_BackgroundDraw = DvReadBool(element, dvkey::kBackgroundDraw).value_or(true);
+    // Without its frame the parent shows through.
+    setAttribute(Qt::WA_OpaquePaintEvent, m_BackgroundDraw);
     return made;
 }
 

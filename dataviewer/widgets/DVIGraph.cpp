@@ -38,6 +38,8 @@ DVIGraph::DVIGraph(DVObject* parent, const DvPlacement& placement)
       m_AutoScaleLabel(g_strCommon.AutoScale) {
     // The focus belongs to the tab, which hands the keys on.
     setFocusPolicy(Qt::NoFocus);
+    // Every paint fills the whole window first: what lies under it is not drawn.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 DVIGraph::~DVIGraph() = default;
