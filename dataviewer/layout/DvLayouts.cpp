@@ -91,22 +91,28 @@ bool DVILayout::ReadJson(const Json::Value& element) {
         return false;
     ReadStyle(element, true);
     rect = ShrinkRect(rect, GetLayoutMargin());
-    if (!Create(GetParentWnd(), ClampToWidgetLimit(rect), kChildWindowStyle, 0))
+    // The topmost layout shows once its tree stands: each window shown into a visible parent
+    // would be announced and laid out on its own.
+    const bool topmost = !parent->GetParent();
+    const uint32_t style = topmost ? kChildWindowStyle & ~platform::ui::WS_VISIBLE : kChildWindowStyle;
+    if (!Create(GetParentWnd(), ClampToWidgetLimit(rect), style, 0))
         return false;
     MoveTo(rect);
     const Json::Value& content = DvMember(element, dvkey::kContent);
-    if (!content.isArray())
-        return true;
-    for (const Json::Value& entry : content) {
-        DVObject* child = CreateDvLayoutElement(entry, this);
-        if (child)
-            child->ReadBorderSizes(entry);
-        m_Children.emplace_back(child);
+    if (content.isArray()) {
+        for (const Json::Value& entry : content) {
+            DVObject* child = CreateDvLayoutElement(entry, this);
+            if (child)
+                child->ReadBorderSizes(entry);
+            m_Children.emplace_back(child);
+        }
+        Arrange();
+        for (Json::ArrayIndex i = 0; i < content.size() && i < m_Children.size(); ++i)
+            if (m_Children[i])
+                m_Children[i]->ReadJson(content[i]);
     }
-    Arrange();
-    for (Json::ArrayIndex i = 0; i < content.size() && i < m_Children.size(); ++i)
-        if (m_Children[i])
-            m_Children[i]->ReadJson(content[i]);
+    if (topmost)
+        show();
     return true;
 }
 
