@@ -52,12 +52,18 @@ void DrawBorderLines(platform::ui::Dc* dc, RECT rect, COLORREF color, int width)
         return;
     // The outlines as the strips of their pixels, without the pen and the saved painter state
     // of the general frame drawing, which cost more than the strips themselves.
-    if (dc->Painter().worldTransform().isIdentity()) {
-        const QBrush brush(platform::ui::ColorFromRef(color));
+    QPainter& painter = dc->Painter();
+    if (painter.worldTransform().isIdentity()) {
+        const QColor fill = platform::ui::ColorFromRef(color);
         for (; width > 0; --width) {
-            if (rect.right - rect.left < 2 || rect.bottom - rect.top < 2)
+            const int w = rect.right - rect.left;
+            const int h = rect.bottom - rect.top;
+            if (w < 2 || h < 2)
                 break;
-            dc->FrameRect(rect, brush);
+            painter.fillRect(QRect(rect.left, rect.top, w, 1), fill);
+            painter.fillRect(QRect(rect.left, rect.bottom - 1, w, 1), fill);
+            painter.fillRect(QRect(rect.left, rect.top + 1, 1, h - 2), fill);
+            painter.fillRect(QRect(rect.right - 1, rect.top + 1, 1, h - 2), fill);
             rect = ShrinkRect(rect, 1);
         }
         if (width == 0)
