@@ -19,6 +19,8 @@ int CachedCalcRect(platform::ui::Dc& dc, const QString& text, platform::ui::RECT
 // dc.DrawText(text, rect, format) without the measure it does first, whose result the caller
 // has from CachedCalcRect. Only the background mode TRANSPARENT and the formats DT_CENTER,
 // DT_RIGHT, DT_SINGLELINE and DT_WORDBREAK take the short way; others go through dc.DrawText.
+// On the short way a plain text is drawn from its lines as laid out the last time it was drawn
+// in the same font and box.
 void DrawMeasuredText(platform::ui::Dc& dc, const QString& text, const platform::ui::RECT& rect, uint32_t format);
 // font.GetQFont(), made once per description and application font rather than on every call.
 QFont CachedQFont(const CFont& font);

@@ -297,14 +297,15 @@ std::string JsonValueToUtf8(const Json::Value& value, bool styled) {
 // --- Files ---
 
 bool ReadJsonFile(const QString& path, Json::Value& out) {
-    std::ifstream in(NativePath(path), std::ios::binary);
-    char bom[3] = {};
-    in.read(bom, 3);
-    if (in.gcount() != 3 || bom[0] != '\xEF' || bom[1] != '\xBB' || bom[2] != '\xBF') {
-        in.clear();
-        in.seekg(0);
-    }
-    in >> out;
+    // Read whole and parsed in place, as reading through a stream would copy the text twice;
+    // a file that can't be read parses as empty, and a failure throws as the stream's reading.
+    QFile file(platform::NormalizeSeparators(path));
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const qsizetype skip = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    Json::String errors;
+    if (!reader->parse(bytes.constData() + skip, bytes.constData() + bytes.size(), &out, &errors))
+        Json::throwRuntimeError(errors);
     return true;
 }
 

@@ -40,9 +40,36 @@ std::unique_ptr<QImage> LoadDvPicture(const QString& path) {
     return image;
 }
 
+void FillDvRect(platform::ui::Dc* dc, const RECT& rect, COLORREF color) {
+    // A fill changes no state of the painter: nothing to save around it. Every element of a
+    // dashboard fills its window at each paint.
+    if (dc)
+        dc->Painter().fillRect(rect.ToQRect(), platform::ui::ColorFromRef(color));
+}
+
 void DrawBorderLines(platform::ui::Dc* dc, RECT rect, COLORREF color, int width) {
-    if (dc && width > 0)
-        DrawNestedFrames(dc, rect, color, false, width);
+    if (!dc || width <= 0)
+        return;
+    // The outlines as the strips of their pixels, without the pen and the saved painter state
+    // of the general frame drawing, which cost more than the strips themselves.
+    QPainter& painter = dc->Painter();
+    if (painter.worldTransform().isIdentity()) {
+        const QColor fill = platform::ui::ColorFromRef(color);
+        for (; width > 0; --width) {
+            const int w = rect.right - rect.left;
+            const int h = rect.bottom - rect.top;
+            if (w < 2 || h < 2)
+                break;
+            painter.fillRect(QRect(rect.left, rect.top, w, 1), fill);
+            painter.fillRect(QRect(rect.left, rect.bottom - 1, w, 1), fill);
+            painter.fillRect(QRect(rect.left, rect.top + 1, 1, h - 2), fill);
+            painter.fillRect(QRect(rect.right - 1, rect.top + 1, 1, h - 2), fill);
+            rect = ShrinkRect(rect, 1);
+        }
+        if (width == 0)
+            return;
+    }
+    DrawNestedFrames(dc, rect, color, false, width);
 }
 
 // --- DVILayout ---
@@ -51,6 +78,8 @@ void DrawBorderLines(platform::ui::Dc* dc, RECT rect, COLORREF color, int width)
 DVILayout::DVILayout(DVObject* parent, const DvPlacement& placement)
     : platform::ui::Wnd<QWidget>(DvWindowOf(parent)), DVObject(parent, placement) {
     setFocusPolicy(Qt::ClickFocus);
+    // The frame fills the whole window: what lies under it is not drawn.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 DVILayout::~DVILayout() {
@@ -68,22 +97,28 @@ bool DVILayout::ReadJson(const Json::Value& element) {
         return false;
     ReadStyle(element, true);
     rect = ShrinkRect(rect, GetLayoutMargin());
-    if (!Create(GetParentWnd(), ClampToWidgetLimit(rect), kChildWindowStyle, 0))
+    // The topmost layout shows once its tree stands: each window shown into a visible parent
+    // would be announced and laid out on its own.
+    const bool topmost = !parent->GetParent();
+    const uint32_t style = topmost ? kChildWindowStyle & ~platform::ui::WS_VISIBLE : kChildWindowStyle;
+    if (!Create(GetParentWnd(), ClampToWidgetLimit(rect), style, 0))
         return false;
     MoveTo(rect);
     const Json::Value& content = DvMember(element, dvkey::kContent);
-    if (!content.isArray())
-        return true;
-    for (const Json::Value& entry : content) {
-        DVObject* child = CreateDvLayoutElement(entry, this);
-        if (child)
-            child->ReadBorderSizes(entry);
-        m_Children.emplace_back(child);
+    if (content.isArray()) {
+        for (const Json::Value& entry : content) {
+            DVObject* child = CreateDvLayoutElement(entry, this);
+            if (child)
+                child->ReadBorderSizes(entry);
+            m_Children.emplace_back(child);
+        }
+        Arrange();
+        for (Json::ArrayIndex i = 0; i < content.size() && i < m_Children.size(); ++i)
+            if (m_Children[i])
+                m_Children[i]->ReadJson(content[i]);
     }
-    Arrange();
-    for (Json::ArrayIndex i = 0; i < content.size() && i < m_Children.size(); ++i)
-        if (m_Children[i])
-            m_Children[i]->ReadJson(content[i]);
+    if (topmost)
+        show();
     return true;
 }
 
@@ -149,7 +184,7 @@ std::vector<DvArrangeSlot> DVILayout::Slots() const {
 }
 
 void DVILayout::PaintFrame(platform::ui::Dc& dc) {
-    FillRectColor(&dc, ClientRect(), GetLayoutBackgroundColor(), false);
+    FillDvRect(&dc, ClientRect(), GetLayoutBackgroundColor());
     DrawBorderLines(&dc, ClientRect(), GetLayoutBorderColor(), GetLayoutBorderSize());
 }
 
@@ -215,6 +250,8 @@ bool DVLayoutPos::ReadJson(const Json::Value& element) {
     m_ImageX = DvReadInt(element, dvkey::kBackgroundImageX).value_or(0);
     m_ImageY = DvReadInt(element, dvkey::kBackgroundImageY).value_or(0);
     m_BackgroundDraw = DvReadBool(element, dvkey::kBackgroundDraw).value_or(true);
+    // Without its frame the parent shows through.
+    setAttribute(Qt::WA_OpaquePaintEvent, m_BackgroundDraw);
     return made;
 }
 

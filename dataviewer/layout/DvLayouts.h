@@ -105,6 +105,8 @@ private:
     bool m_BackgroundDraw = true;
 };
 
+// The rectangle filled with the colour.
+void FillDvRect(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color);
 // A border of width pixels inside the rectangle, one-pixel outlines shrinking inwards.
 void DrawBorderLines(platform::ui::Dc* dc, platform::ui::RECT rect, COLORREF color, int width);
 

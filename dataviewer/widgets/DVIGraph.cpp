@@ -1,5 +1,6 @@
 #include "dataviewer/widgets/DVIGraph.h"
 
+#include "dataviewer/layout/DvLayouts.h"
 #include "dataviewer/live/DvLiveRequests.h"
 
 #include "controls/DrawPrimitives.h"
@@ -37,6 +38,8 @@ DVIGraph::DVIGraph(DVObject* parent, const DvPlacement& placement)
       m_AutoScaleLabel(g_strCommon.AutoScale) {
     // The focus belongs to the tab, which hands the keys on.
     setFocusPolicy(Qt::NoFocus);
+    // Every paint fills the whole window first: what lies under it is not drawn.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 DVIGraph::~DVIGraph() = default;
@@ -130,7 +133,7 @@ void DVIGraph::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     platform::ui::Dc dc(painter);
     const RECT client{0, 0, width(), height()};
-    FillRectColor(&dc, client, GetStyleBackgroundColor(), false);
+    FillDvRect(&dc, client, GetStyleBackgroundColor());
     if (m_ReadState != kReady) {
         DrawTextCentredWrapped(&dc, ReadStateText(m_ReadState), client, GetStyleColor(), GetFont(), 0);
         return;
@@ -139,11 +142,14 @@ void DVIGraph::paintEvent(QPaintEvent*) {
     const QString title = GetStyleTitle();
     if (!title.isEmpty()) {
         const CFont* font = GetStyleTitleFont();
-        const double h = GetTextSize(&dc, font, QStringLiteral("TITLE")).height();
+        // The line height of the font: what the height of a measured text would be, without measuring one.
+        int lineHeight = 0;
+        QueryFontLineHeight(&dc, font, lineHeight);
+        const double h = lineHeight;
         RECT bar = client;
         bar.bottom = bar.top + RoundToInt(1.5 * h);
         const COLORREF background = GetStyleTitleBgColor();
-        FillRectColor(&dc, bar, background, false);
+        FillDvRect(&dc, bar, background);
         content.top = bar.bottom;
         bar.left += RoundToInt(0.3 * h);
         DrawTextInRect(&dc, title, bar, GetStyleTitleColor(background), font, 0, GetStyleTitleAlign(), 2, false,
@@ -151,8 +157,7 @@ void DVIGraph::paintEvent(QPaintEvent*) {
     }
     DrawContent(&dc, &content);
     const int border = GetStyleBorderSize();
-    if (border > 0)
-        DrawNestedFrames(&dc, client, GetStyleBorderColor(), false, border);
+    DrawBorderLines(&dc, client, GetStyleBorderColor(), border);
 }
 
 void DVIGraph::mousePressEvent(QMouseEvent* event) {

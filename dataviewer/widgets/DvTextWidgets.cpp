@@ -77,9 +77,11 @@ int DVGraphText::DrawContent(platform::ui::Dc* dc, const RECT* area) {
     dc->Painter().setClipRect(QRect(area->left, area->top, area->right - area->left, area->bottom - area->top));
     const int g = GetFontBodyHeight(dc, m_pTextFont.get());
     const int tw = MeasureTextWidth(dc, m_pTextFont.get(), m_Text, 0);
-    const int e = GetFontBodyHeight(dc, m_pSubtextFont.get());
-    const int sw = MeasureTextWidth(dc, m_pSubtextFont.get(), m_Subtext, 0);
-    const int h = m_Subtext.isEmpty() ? g : g + int(0.5 * g) + e;
+    // The second line is measured only when there is one.
+    const bool sub = !m_Subtext.isEmpty();
+    const int e = sub ? GetFontBodyHeight(dc, m_pSubtextFont.get()) : 0;
+    const int sw = sub ? MeasureTextWidth(dc, m_pSubtextFont.get(), m_Subtext, 0) : 0;
+    const int h = sub ? g + int(0.5 * g) + e : g;
     int y = area->top;
     if (m_InnerVAlign == 2)
         y = int((area->top + area->bottom) / 2 - 0.5 * h);
@@ -92,7 +94,7 @@ int DVGraphText::DrawContent(platform::ui::Dc* dc, const RECT* area) {
     };
     const COLORREF color = GetStyleColor();
     DrawTextAligned(dc, m_Text, {left(tw), y}, color, m_pTextFont.get(), 1, 1, true, nullptr);
-    if (!m_Subtext.isEmpty())
+    if (sub)
         DrawTextAligned(dc, m_Subtext, {left(sw), y + g + int(0.5 * g)}, color, m_pSubtextFont.get(), 1, 1, true,
                         nullptr);
     return 1;

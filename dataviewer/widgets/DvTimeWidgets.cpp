@@ -4,6 +4,7 @@
 #include "controls/DrawPrimitivesToolkitText.h"
 #include "core/DateTimeText.h"
 #include "core/ProgramTime.h"
+#include "core/RegionalSettings.h"
 #include "dataviewer/layout/DvCellGetter.h"
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvStyleValues.h"
@@ -23,6 +24,21 @@ namespace {
 
 QString WithHeading(const QString& heading, const QString& time) {
     return heading.isEmpty() ? time : heading + QLatin1Char('\n') + time;
+}
+
+// The time's text. The widgets of one refresh mostly show the same time, so the last text is
+// kept, with the regional settings it was written in.
+QString TimeText(double ms) {
+    struct Last {
+        double ms = 0;
+        uint64_t generation = 0;
+        QString text;
+    };
+    thread_local Last last;
+    const uint64_t generation = RegionalSettingsGeneration();
+    if (last.text.isNull() || ms != last.ms || generation != last.generation)
+        last = Last{ms, generation, FormatMsTime(ms, false)};
+    return last.text;
 }
 
 void DrawTimeText(DVIGraph& graph, platform::ui::Dc* dc, const RECT& area, const QString& text) {
@@ -47,7 +63,7 @@ int DVGraphDateTime::UpdateData(bool) {
     return 1;
 }
 
-QString DVGraphDateTime::GetShownText() const { return WithHeading(m_Text, FormatMsTime(m_Now, false)); }
+QString DVGraphDateTime::GetShownText() const { return WithHeading(m_Text, TimeText(m_Now)); }
 
 int DVGraphDateTime::DrawContent(platform::ui::Dc* dc, const RECT* area) {
     if (dc && area)
@@ -115,7 +131,7 @@ int DVGraphMeasTime::UpdateData(bool force) {
 
 QString DVGraphMeasTime::GetShownText() const {
     const bool none = m_Newest <= -DBL_MAX || m_Newest >= DBL_MAX;
-    return WithHeading(m_Text, none ? QStringLiteral("-") : FormatMsTime(m_Newest, false));
+    return WithHeading(m_Text, none ? QStringLiteral("-") : TimeText(m_Newest));
 }
 
 int DVGraphMeasTime::DrawContent(platform::ui::Dc* dc, const RECT* area) {

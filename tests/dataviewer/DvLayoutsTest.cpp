@@ -182,4 +182,45 @@ TEST_F(DvLayouts, PicturesOfTheRatioAndPositionLayouts) {
     EXPECT_EQ(shotPos.pixelColor(199, 50), QColor(Qt::black));
 }
 
+TEST_F(DvLayouts, OpaqueWindowsLeaveThePictureAsItWas) {
+    // Layouts with spacing, margins and borders around widgets, and a position layout that
+    // draws no background of its own.
+    dvtest::TestPage page(400, 240);
+    ASSERT_TRUE(page.Build(R"js({"class": "layout_vertical", "spacing": 6, "border_size": 2,
+        "border_color": "RGB(90,0,0)", "background_color": "RGB(200,220,255)", "content": [
+        {"class": "layout_horizontal", "spacing": 8, "margin": 4, "background_color": "RGB(255,240,200)",
+         "graph_prop": {"border_size": 1, "border_color": "RGB(0,0,120)"}, "content": [
+            {"class": "graph_text", "text": "P1", "subtext": "bar", "background_color": "RGB(230,255,230)"},
+            {"class": "graph_empty", "text": "E2", "title": "Empty", "title_bg_color": "RGB(40,40,40)"},
+            {"class": "graph_text", "text": "P3", "margin": 5}]},
+        {"class": "layout_position", "background_draw": false, "content": [
+            {"class": "graph_empty", "text": "E4", "x": 20, "y": 10, "width": 120, "height": 60}]}]})js"));
+    ASSERT_TRUE(page.root->UpdatePlacement());
+    page.root->Refresh();
+    page.show();
+    std::vector<DVObject*> nodes;
+    page.root->CollectDescendants(nodes);
+    nodes.push_back(page.root.get());
+    int opaque = 0;
+    for (DVObject* node : nodes) {
+        auto* wnd = dynamic_cast<QWidget*>(node);
+        ASSERT_NE(wnd, nullptr);
+        const bool bare = dynamic_cast<DVLayoutPos*>(node) != nullptr;
+        EXPECT_EQ(wnd->testAttribute(Qt::WA_OpaquePaintEvent), !bare) << Rect(wnd);
+        opaque += wnd->testAttribute(Qt::WA_OpaquePaintEvent) ? 1 : 0;
+    }
+    EXPECT_EQ(opaque, 6);
+    for (DVObject* node : nodes)
+        dynamic_cast<QWidget*>(node)->update();
+    const QImage shot = page.grab().toImage();
+    dvtest::SaveArtefact(&page, QStringLiteral("opaque-layouts"));
+    // The same picture with every window drawn over its parent's background.
+    for (DVObject* node : nodes)
+        dynamic_cast<QWidget*>(node)->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    const QImage layered = page.grab().toImage();
+    EXPECT_EQ(shot, layered);
+    // The column's background through the position layout, beside its widget.
+    EXPECT_EQ(shot.pixelColor(300, 200), QColor(200, 220, 255));
+}
+
 } // namespace

@@ -465,6 +465,35 @@ TEST_F(DvTab, TheMinimalFileFillsTheTabAndTheFontEndsWithArial) {
     EXPECT_EQ(tab->GetFont(), tab->GetDefaultFont());
 }
 
+TEST_F(DvTab, ANestedDashboardShowsWholeAfterEveryLoad) {
+    const std::string nested =
+        R"js([{"class": "layout_vertical", "content": [
+            {"class": "layout_horizontal", "spacing": 4, "content": [
+                {"class": "graph_empty", "background_color": "RGB(255,0,0)"},
+                {"class": "layout_vertical", "content": [{"class": "graph_empty", "background_color": "RGB(0,0,255)"}]}]},
+            {"class": "graph_empty", "background_color": "RGB(0,160,0)"}]}])js";
+    DvLayoutTab* tab = Open(Write(QStringLiteral("nested.json"), Layout("0.2", nested)));
+    ASSERT_NE(tab, nullptr);
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_NE(tab->GetRootElement(), nullptr);
+        std::vector<DVObject*> nodes{tab->GetRootElement()};
+        tab->GetRootElement()->CollectDescendants(nodes);
+        EXPECT_EQ(nodes.size(), 6u);
+        for (DVObject* node : nodes)
+            EXPECT_TRUE(dynamic_cast<QWidget*>(node)->isVisible()) << load;
+        QApplication::processEvents();
+        // Red at the upper left, blue at the upper right, green below.
+        const QImage shot = Grab(tab);
+        const int w = shot.width();
+        const int h = shot.height();
+        EXPECT_EQ(shot.pixelColor(w / 4, h / 4), QColor(255, 0, 0)) << load;
+        EXPECT_EQ(shot.pixelColor(3 * w / 4, h / 4), QColor(0, 0, 255)) << load;
+        EXPECT_EQ(shot.pixelColor(w / 2, 3 * h / 4), QColor(0, 160, 0)) << load;
+        dvtest::SaveArtefact(tab, QStringLiteral("tab-nested"));
+        tab->Reload();
+    }
+}
+
 TEST_F(DvTab, KeysOfTheWrongTypeAreAbsent) {
     const std::string wrong = R"({"type": "layout", "version": "0.2", "hot_reload": "yes", "name": 5,
         "alarm_in_tab": "no", "style": 7, "all_graph_settings": "x", "graph_prop": [1], "layout_prop": "x",

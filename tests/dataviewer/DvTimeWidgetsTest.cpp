@@ -7,6 +7,7 @@
 #include "core/ProgramTime.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
+#include "tests/core/LocaleTestSupport.h"
 #include "tests/dataviewer/DvTestPage.h"
 #include "tests/model/CellTestSupport.h"
 
@@ -83,6 +84,26 @@ TEST_F(DvTimeWidgets, TheNewestMeasurementOfTheCells) {
         DVGraphMeasTime* none = Build(other, json);
         ASSERT_NE(none, nullptr) << json;
         EXPECT_EQ(none->GetShownText(), QStringLiteral("-")) << json;
+    }
+}
+
+TEST_F(DvTimeWidgets, TheTimeFollowsTheRegionalSettingsOfTheMoment) {
+    CellPage page;
+    DVGraphMeasTime* widget =
+        Build(page, R"js({"class": "graph_meas_time", "cell_id": [3], "text": "Pump"})js");
+    ASSERT_NE(widget, nullptr);
+    // The same time shown again after the settings changed, as a widget repainted without a refresh.
+    RegionalSettings iso = GermanSettings();
+    iso.shortDateFormat = QStringLiteral("yyyy-MM-dd");
+    const std::pair<RegionalSettings, QString> cases[] = {
+        {GermanSettings(), QStringLiteral("Pump\n30.11.2026 14:05:00")},
+        {iso, QStringLiteral("Pump\n2026-11-30 14:05:00")},
+        {GermanSettings(), QStringLiteral("Pump\n30.11.2026 14:05:00")},
+    };
+    for (const auto& [settings, expected] : cases) {
+        ScopedRegionalSettings scoped(settings);
+        EXPECT_EQ(widget->GetShownText(), expected);
+        EXPECT_EQ(widget->GetShownText(), expected);
     }
 }
 

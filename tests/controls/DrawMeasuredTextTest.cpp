@@ -1,0 +1,123 @@
+// The measured text's drawing against the context's own DrawText: the same pixels for every font,
+// format and box, the first time and again from the lines it keeps.
+#include "controls/DrawPrimitivesTextCache.h"
+
+#include "core/gui/FontUtils.h"
+#include "platform/LogFont.h"
+#include "platform/ui/Dc.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+#include <vector>
+
+using platform::ui::Dc;
+using platform::ui::RECT;
+namespace ui = platform::ui;
+
+namespace {
+
+struct MeasuredFont {
+    const char* face;
+    int height; // lfHeight: negative the character height, positive the cell height
+    int weight;
+    bool italic;
+};
+
+QImage MeasuredTextPicture(const MeasuredFont& spec, const QString& text, uint32_t format, int widthCut,
+                           int heightCut, bool measuredWay, int times) {
+    QImage image(260, 120, QImage::Format_RGB32);
+    image.fill(QColor(250, 245, 230));
+    QPainter painter(&image);
+    Dc dc(painter);
+    LOGFONTW lf{};
+    lf.lfHeight = spec.height;
+    lf.lfWeight = spec.weight;
+    lf.lfItalic = spec.italic ? 1 : 0;
+    platform::SetLogFontFaceName(lf, QString::fromLatin1(spec.face));
+    CFont font;
+    font.CreateFontIndirect(lf);
+    dc.SelectFont(CachedQFont(font));
+    dc.SetTextColor(QColor(20, 40, 160));
+    dc.SetBkMode(ui::TRANSPARENT);
+    // Words wrap at 150 pixels.
+    RECT box{7, 5, 157, 5};
+    CachedCalcRect(dc, text, box, format);
+    box.right -= widthCut;
+    box.bottom -= heightCut;
+    for (int i = 0; i < times; ++i) {
+        if (measuredWay) {
+            DrawMeasuredText(dc, text, box, format);
+        } else {
+            RECT drawn = box;
+            dc.DrawText(text, drawn, format);
+        }
+    }
+    return image;
+}
+
+TEST(DrawMeasuredText, DrawsTheContextsPixelsFirstAndFromTheKeptLines) {
+    const MeasuredFont fonts[] = {
+        {"Liberation Sans", -14, 400, false},
+        {"DejaVu Serif", -11, 700, false},
+        {"Arial", -23, 400, true},
+        {"DejaVu Sans", 15, 400, false},
+    };
+    const QString texts[] = {
+        QStringLiteral("P12"),
+        QStringLiteral("31.12.2026 17:40:01"),
+        QStringLiteral("Bearing outboard velocity of the pump"),
+        QStringLiteral("First line\nsecond line"),
+        QStringLiteral("  spaced  out  "),
+        QStringLiteral("\u00DCberdruck \u0159 \u00DF"),
+    };
+    const uint32_t formats[] = {
+        ui::DT_SINGLELINE,
+        ui::DT_SINGLELINE | ui::DT_CENTER,
+        ui::DT_RIGHT,
+        0,
+        ui::DT_WORDBREAK,
+        ui::DT_WORDBREAK | ui::DT_CENTER,
+        ui::DT_WORDBREAK | ui::DT_RIGHT,
+    };
+    // The measured box, narrower (words wrap, a line is cut), lower (lines are left out).
+    const std::pair<int, int> cuts[] = {{0, 0}, {17, 0}, {0, 9}};
+    std::vector<QImage> failures;
+    for (const MeasuredFont& font : fonts)
+        for (const QString& text : texts)
+            for (uint32_t format : formats)
+                for (const auto& [widthCut, heightCut] : cuts) {
+                    const QImage expected =
+                        MeasuredTextPicture(font, text, format, widthCut, heightCut, false, 1);
+                    const QImage first = MeasuredTextPicture(font, text, format, widthCut, heightCut, true, 1);
+                    // Drawn twice over itself: the kept lines in the same place.
+                    const QImage again = MeasuredTextPicture(font, text, format, widthCut, heightCut, true, 2);
+                    const QImage twice = MeasuredTextPicture(font, text, format, widthCut, heightCut, false, 2);
+                    const std::string where = std::string(font.face) + " " + std::to_string(font.height) + " \"" +
+                                              text.toStdString() + "\" format " + std::to_string(format) +
+                                              " cut " + std::to_string(widthCut) + "," + std::to_string(heightCut);
+                    EXPECT_EQ(first, expected) << where;
+                    EXPECT_EQ(again, twice) << where;
+                    if (first != expected && failures.empty()) {
+                        failures.push_back(expected);
+                        failures.push_back(first);
+                    }
+                }
+    // A picture of the measured texts for a look, with the first difference below it.
+    QImage sheet(260, int(120 * (1 + failures.size())), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        painter.drawImage(0, 0,
+                          MeasuredTextPicture(fonts[2], texts[2], ui::DT_WORDBREAK | ui::DT_CENTER, 17, 0, true, 1));
+        for (size_t i = 0; i < failures.size(); ++i)
+            painter.drawImage(0, int(120 * (i + 1)), failures[i]);
+    }
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    sheet.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/controls-measured-text.png"));
+}
+
+} // namespace
