@@ -54,7 +54,7 @@ public:
     }
 };
 
-std::unique_ptr<CountingDb> OpenFile(const QString& path) {
+std::unique_ptr<CountingDb> ImagesDlgOpenFile(const QString& path) {
     auto db = std::make_unique<CountingDb>("Plant", nullptr);
     int code = 1;
     if (!db->SetDatabaseFile(path) || !db->OpenAndCheck(&code, nullptr, nullptr))
@@ -182,7 +182,7 @@ protected:
         g_UserGlobalSettings.MaxTreeIcoSize = 128;
         m_path = m_dir.filePath("plant.vxb");
         delete DB_SQLite::CreateDatabaseAt("Plant", m_path);
-        std::unique_ptr<CountingDb> db = OpenFile(m_path);
+        std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
         ASSERT_TRUE(db);
         // Only the test's own images: a new file comes with default icons.
         db->DeleteImagesOfType(1);
@@ -220,7 +220,7 @@ protected:
 
     // The stored images of the type after opening the file again, by name.
     std::map<QString, tImage> Stored(int type) {
-        std::unique_ptr<CountingDb> db = OpenFile(m_path);
+        std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
         std::map<QString, tImage> found;
         std::vector<tImage*> list;
         EXPECT_TRUE(db->ReadImagesOfType(&list, type));
@@ -244,7 +244,7 @@ protected:
 };
 
 TEST_F(ImagesDlgTest, OpeningSelectsTheCallersIconOrTheFirstOrNothing) {
-    std::unique_ptr<CountingDb> db = OpenFile(m_path);
+    std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
     struct Case {
         int32_t id;
         std::vector<int> selected;
@@ -293,7 +293,7 @@ TEST_F(ImagesDlgTest, AddedFilesAreReducedNamedAndStoredAndTheNewIdReturned) {
     bad.write("plain text");
     bad.close();
 
-    std::unique_ptr<CountingDb> db = OpenFile(m_path);
+    std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
     int32_t iconId = m_alpha;
     ImagesDlg dialog(nullptr, db.get(), nullptr, &iconId, true, "Icons", -1);
     modaltest::BoxSeen warning;
@@ -349,7 +349,7 @@ void RightClickAndPick(QTreeWidget* list, int row, MenuSeen& seen, int downs) {
 }
 
 TEST_F(ImagesDlgTest, DefaultMarksAreHeldByOneIconAndRenamingTakesTheTypedName) {
-    std::unique_ptr<CountingDb> db = OpenFile(m_path);
+    std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
     int32_t iconId = 0;
     ImagesDlg dialog(nullptr, db.get(), nullptr, &iconId, true, QString(), -1);
     MenuSeen menu;
@@ -396,7 +396,7 @@ TEST_F(ImagesDlgTest, DefaultMarksAreHeldByOneIconAndRenamingTakesTheTypedName) 
 
 TEST_F(ImagesDlgTest, DeletedIconsLeaveTheTableAndEveryBranchThatUsedThem) {
     const QString extra = WriteFile("extra.png", Picture(20, 20, Qt::cyan));
-    std::unique_ptr<CountingDb> db = OpenFile(m_path);
+    std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
     TestTreeWindow window;
     I_TreeItem* root = db->GetTreeRoot();
     ASSERT_EQ(window.tree.AddItem(root), 1);
@@ -424,7 +424,7 @@ TEST_F(ImagesDlgTest, DeletedIconsLeaveTheTableAndEveryBranchThatUsedThem) {
     EXPECT_EQ(stored.size(), 2u);
     EXPECT_FALSE(stored.count("Beta"));
     EXPECT_FALSE(stored.count("extra"));
-    std::unique_ptr<CountingDb> reopened = OpenFile(m_path);
+    std::unique_ptr<CountingDb> reopened = ImagesDlgOpenFile(m_path);
     for (int32_t id : {m_machine, m_motor}) {
         SCOPED_TRACE(id);
         ASSERT_TRUE(reopened->GetTreeItemMap().count(id));
@@ -433,7 +433,7 @@ TEST_F(ImagesDlgTest, DeletedIconsLeaveTheTableAndEveryBranchThatUsedThem) {
 }
 
 TEST_F(ImagesDlgTest, OkWithoutChangesWritesNothingAndReturnsTheSelection) {
-    std::unique_ptr<CountingDb> db = OpenFile(m_path);
+    std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
     int32_t iconId = m_beta;
     ImagesDlg dialog(nullptr, db.get(), nullptr, &iconId, false, QString(), -1);
     EXPECT_EQ(RunDriven(dialog,
@@ -455,7 +455,7 @@ TEST_F(ImagesDlgTest, ThirtyIconFilesWithLongNamesAreAllAdded) {
             WriteFile(QStringLiteral("icon_%1_%2.png").arg(i, 2, 10, QChar('0')).arg(QString(40, 'n')),
                       Picture(16, 16, Qt::darkGreen)));
     ASSERT_GT(names.join(' ').size(), 1024);
-    std::unique_ptr<CountingDb> db = OpenFile(m_path);
+    std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
     int32_t iconId = 0;
     ImagesDlg dialog(nullptr, db.get(), nullptr, &iconId, true, QString(), -1);
     int rows = 0;
@@ -467,7 +467,7 @@ TEST_F(ImagesDlgTest, ThirtyIconFilesWithLongNamesAreAllAdded) {
 }
 
 TEST_F(ImagesDlgTest, PictureDialogPreviewsConfirmsAndTakesLongNames) {
-    std::unique_ptr<CountingDb> db = OpenFile(m_path);
+    std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
     {
         // No match selects nothing; a double click into empty space confirms with 0.
         ImageListDlg dialog(nullptr, db.get(), "Select Image", 12345, nullptr);

@@ -12,7 +12,7 @@ using namespace dvtab;
 
 namespace {
 
-class Sink : public IDbError {
+class DvPlantTrendsSink : public IDbError {
 public:
     void OutputText(const QString&) override {}
 };
@@ -35,7 +35,7 @@ TEST(DvPlantTrends, TheSamplePlantsTrendsZoomedByTheKeys) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_DV_DATA_DIR "/plant-trends.json"),
                             folder.file(QStringLiteral("plant-trends.json"))));
     SetSchemaPauseFunction([](int) {});
-    Sink sink;
+    DvPlantTrendsSink sink;
     DB_SQLite db(QStringLiteral("Plant"), &sink);
     int code = 1;
     ASSERT_TRUE(db.SetDatabaseFile(dbPath));

@@ -32,7 +32,7 @@ void Choose(QWidget* modal, int id, const QString& text) {
     combo->setCurrentIndex(combo->findText(text));
 }
 
-void Type(QWidget* modal, int id, const QString& text) {
+void DlgNotesType(QWidget* modal, int id, const QString& text) {
     auto* combo = Item<QComboBox>(modal, id);
     combo->lineEdit()->selectAll();
     QTest::keyClicks(combo->lineEdit(), text);
@@ -161,8 +161,8 @@ TEST_F(DlgNotesTest, OkChecksFailureAndSeverityAndStoresTheChoice) {
          {}},
         {"typed failure, typed 45%",
          [](QWidget* m) {
-             Type(m, CDlgNotes::IDC_FAILURE, "Belt slip");
-             Type(m, CDlgNotes::IDC_SEVERITY, "45%");
+             DlgNotesType(m, CDlgNotes::IDC_FAILURE, "Belt slip");
+             DlgNotesType(m, CDlgNotes::IDC_SEVERITY, "45%");
          },
          {},
          2,
@@ -171,7 +171,7 @@ TEST_F(DlgNotesTest, OkChecksFailureAndSeverityAndStoresTheChoice) {
         {"typed 45%%",
          [](QWidget* m) {
              Choose(m, CDlgNotes::IDC_FAILURE, "Looseness");
-             Type(m, CDlgNotes::IDC_SEVERITY, "45%%");
+             DlgNotesType(m, CDlgNotes::IDC_SEVERITY, "45%%");
          },
          {},
          4,
@@ -180,7 +180,7 @@ TEST_F(DlgNotesTest, OkChecksFailureAndSeverityAndStoresTheChoice) {
         {"typed 150 is none",
          [](QWidget* m) {
              Choose(m, CDlgNotes::IDC_FAILURE, "Looseness");
-             Type(m, CDlgNotes::IDC_SEVERITY, "150");
+             DlgNotesType(m, CDlgNotes::IDC_SEVERITY, "150");
          },
          enterSeverity,
          1,
@@ -189,19 +189,19 @@ TEST_F(DlgNotesTest, OkChecksFailureAndSeverityAndStoresTheChoice) {
         {"typed -5 is none",
          [](QWidget* m) {
              Choose(m, CDlgNotes::IDC_FAILURE, "Misalignment");
-             Type(m, CDlgNotes::IDC_SEVERITY, "-5");
+             DlgNotesType(m, CDlgNotes::IDC_SEVERITY, "-5");
          },
          enterSeverity,
          1,
          0,
          {}},
         {"blank severity",
-         [](QWidget* m) { Type(m, CDlgNotes::IDC_SEVERITY, "  "); },
+         [](QWidget* m) { DlgNotesType(m, CDlgNotes::IDC_SEVERITY, "  "); },
          enterSeverity,
          1,
          0,
          {}},
-        {"blank failure", [](QWidget* m) { Type(m, CDlgNotes::IDC_FAILURE, " "); }, enterFailure, 1, 0, {}},
+        {"blank failure", [](QWidget* m) { DlgNotesType(m, CDlgNotes::IDC_FAILURE, " "); }, enterFailure, 1, 0, {}},
         {"empty text", [](QWidget* m) { SetText(m, " \n "); }, g_strTreeNotesDlg.EmptyNote, 1, 0, {}},
     };
     for (const Case& c : cases) {

@@ -48,7 +48,7 @@ int Darkest(QWidget* widget) {
     return darkest;
 }
 
-QStringList Texts(QComboBox* combo) {
+QStringList FailureFilterDlgTexts(QComboBox* combo) {
     QStringList texts;
     for (int i = 0; i < combo->count(); ++i)
         texts << combo->itemText(i);
@@ -118,9 +118,9 @@ TEST_F(FailureFilterTest, FirstOpeningIsClearedAndListsTheFailuresByTheCollator)
                 anyEnabled = anyEnabled || modal->findChild<QWidget*>(QString::number(id))->isEnabled();
             from = Item<QDateEdit>(modal, IDC_FROM)->date();
             to = Item<QDateEdit>(modal, IDC_TO)->date();
-            failures = Texts(Item<QComboBox>(modal, IDC_FAILURE));
-            severities = Texts(Item<QComboBox>(modal, IDC_SEVERITY));
-            confirm = Texts(Item<QComboBox>(modal, IDC_CONFIRM));
+            failures = FailureFilterDlgTexts(Item<QComboBox>(modal, IDC_FAILURE));
+            severities = FailureFilterDlgTexts(Item<QComboBox>(modal, IDC_SEVERITY));
+            confirm = FailureFilterDlgTexts(Item<QComboBox>(modal, IDC_CONFIRM));
             failureText = Item<QComboBox>(modal, IDC_FAILURE)->currentText();
             Check(modal, IDC_SOURCE_NOTE, true);
             // Set pickers mean nothing while their boxes are cleared.
@@ -292,7 +292,7 @@ TEST_F(FailureFilterTest, AUserFailureIsFoundAgainByItsNameUntilItIsRenamed) {
     QStringList failures;
     Run([&](QWidget* modal) {
         shown = Item<QComboBox>(modal, IDC_FAILURE)->currentText();
-        failures = Texts(Item<QComboBox>(modal, IDC_FAILURE));
+        failures = FailureFilterDlgTexts(Item<QComboBox>(modal, IDC_FAILURE));
     });
     EXPECT_TRUE(failures.contains(QStringLiteral("Oil whip")));
     EXPECT_EQ(shown, QStringLiteral("None"));

@@ -31,14 +31,14 @@ QColor Colour(COLORREF c) {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
-QImage SaveArtefact(QWidget* widget, const QString& name) {
+QImage StatisticsLimDlgSaveArtefact(QWidget* widget, const QString& name) {
     QImage picture = widget->grab().toImage();
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/%1.png").arg(name));
     return picture;
 }
 
-QString Text(QWidget* w, int id) {
+QString StatisticsLimDlgText(QWidget* w, int id) {
     return Item<QLabel>(w, id)->text();
 }
 
@@ -87,17 +87,17 @@ TEST_F(StatisticsLimDlgTest, TextsShowTheStatisticsWithTheUnitInBrackets) {
         SCOPED_TRACE(c.brackets.toStdString());
         RunDialog(c.unit, [&](StatisticsLimDlg* w) {
             EXPECT_EQ(w->windowTitle(), "Set Limits by Statistics");
-            EXPECT_EQ(Text(w, 1883), "Warning " + c.brackets + ":");
-            EXPECT_EQ(Text(w, 1885), "Danger " + c.brackets + ":");
-            EXPECT_EQ(Text(w, 1880), "Median: 2.3  " + c.brackets);
-            EXPECT_EQ(Text(w, 1877), QString::fromUtf8("Var.(σ²): 0.5  ") + c.brackets);
-            EXPECT_EQ(Text(w, 1881), "Mod. Range (min;max): (0.5; 7.1)  " + c.brackets);
+            EXPECT_EQ(StatisticsLimDlgText(w, 1883), "Warning " + c.brackets + ":");
+            EXPECT_EQ(StatisticsLimDlgText(w, 1885), "Danger " + c.brackets + ":");
+            EXPECT_EQ(StatisticsLimDlgText(w, 1880), "Median: 2.3  " + c.brackets);
+            EXPECT_EQ(StatisticsLimDlgText(w, 1877), QString::fromUtf8("Var.(σ²): 0.5  ") + c.brackets);
+            EXPECT_EQ(StatisticsLimDlgText(w, 1881), "Mod. Range (min;max): (0.5; 7.1)  " + c.brackets);
             EXPECT_EQ(Item<QPushButton>(w, IDOK)->text(), "Apply");
             EXPECT_EQ(Edit(w, 1884)->text(), "4");
             EXPECT_EQ(Edit(w, 1886)->text(), "6");
             EXPECT_EQ(Edit(w, 1884)->selectedText(), "4");
             if (c.brackets == "[mm/s]")
-                SaveArtefact(w, "682-limits-by-statistics");
+                StatisticsLimDlgSaveArtefact(w, "682-limits-by-statistics");
             Cancel(w);
         });
     }
@@ -173,7 +173,7 @@ TEST_F(StatisticsLimDlgTest, ThePictureShowsTheBandsTheBordersTheTrendAndFollows
     RunDialog(k220::UnitMmPerS, [](StatisticsLimDlg* w) {
         CLimitInfo* picture = w->GetPicture();
         ASSERT_NE(picture, nullptr);
-        const QImage image = SaveArtefact(picture, "682-limit-info");
+        const QImage image = StatisticsLimDlgSaveArtefact(picture, "682-limit-info");
         const int width = image.width(), height = image.height();
 
         // The plot starts right of the room for the numbers.

@@ -30,7 +30,7 @@ using platform::ui::IDOK;
 
 namespace {
 
-QCheckBox* Check(CTreeDlg& dlg, int id) {
+QCheckBox* TreeDlgCheck(CTreeDlg& dlg, int id) {
     return modaltest::Item<QCheckBox>(&dlg, id);
 }
 QRadioButton* Radio(CTreeDlg& dlg, int id) {
@@ -48,11 +48,11 @@ QStringList TabTitles(CTreeDlg& dlg) {
     return titles;
 }
 
-void Click(QWidget* button) {
+void TreeDlgClick(QWidget* button) {
     modaltest::ClickIndicator(button);
 }
 
-void PressOk(CTreeDlg& dlg) {
+void TreeDlgPressOk(CTreeDlg& dlg) {
     QTest::mouseClick(modaltest::Item<QPushButton>(&dlg, IDOK), Qt::LeftButton);
 }
 void PressCancel(CTreeDlg& dlg) {
@@ -63,7 +63,7 @@ void PressCancel(CTreeDlg& dlg) {
 BoxSeen OkWithBox(CTreeDlg& dlg) {
     BoxSeen seen;
     modaltest::AnswerNextBox(seen, &dlg);
-    PressOk(dlg);
+    TreeDlgPressOk(dlg);
     return seen;
 }
 
@@ -121,7 +121,7 @@ TEST_F(TreeDlgTest, SeveralItemsShareATypedNameAndKeepTheirOwnOnTheDefault) {
                           shown = NameEdit(dlg)->text();
                           if (!c.typed.isNull())
                               NameEdit(dlg)->setText(c.typed);
-                          PressOk(dlg);
+                          TreeDlgPressOk(dlg);
                       }),
                   IDOK);
         EXPECT_EQ(shown, QStringLiteral("---"));
@@ -147,11 +147,11 @@ TEST_F(TreeDlgTest, ItemsOfDifferentKindsShowIndeterminateBoxesAndKeepTheirTypes
     EXPECT_EQ(Run({B("Fan"), B("P2"), B("Hall")}, 0,
                   [&](CTreeDlg& dlg) {
                       kind = dlg.GetKind();
-                      machine = Check(dlg, 1014)->checkState();
-                      point = Check(dlg, 1015)->checkState();
+                      machine = TreeDlgCheck(dlg, 1014)->checkState();
+                      point = TreeDlgCheck(dlg, 1015)->checkState();
                       for (int d = 0; d < 3; ++d)
                           dims[d] = Radio(dlg, 1042 + d)->isChecked();
-                      PressOk(dlg);
+                      TreeDlgPressOk(dlg);
                   }),
               IDOK);
     EXPECT_EQ(kind, CTreeDlg::KIND_VARIOUS);
@@ -179,14 +179,14 @@ TEST_F(TreeDlgTest, UncheckingMachineMakesAPlainBranchWithThePlainBranchPicture)
     } seen;
     EXPECT_EQ(Run({B("Fan")}, 0,
                   [&](CTreeDlg& dlg) {
-                      seen.running = Check(dlg, 1016)->checkState();
+                      seen.running = TreeDlgCheck(dlg, 1016)->checkState();
                       seen.pictureBefore = dlg.GetImageButton()->HasImage();
-                      Click(Check(dlg, 1014));
+                      TreeDlgClick(TreeDlgCheck(dlg, 1014));
                       seen.kind = dlg.GetKind();
                       seen.image = dlg.GetImageId();
                       seen.pictureAfter = dlg.GetImageButton()->HasImage();
                       SavePicture(&dlg, QStringLiteral("tree-dialog-machine-unchecked"));
-                      PressOk(dlg);
+                      TreeDlgPressOk(dlg);
                   }),
               IDOK);
     EXPECT_EQ(seen.running, Qt::Checked);
@@ -205,7 +205,7 @@ TEST_F(TreeDlgTest, ATwoAxisPointShowsOnlyItsSensorTabAndTheTwoDimensionalSettin
     EXPECT_EQ(Run({B("P2")}, 0,
                   [&](CTreeDlg& dlg) {
                       before = TabTitles(dlg);
-                      Click(Radio(dlg, 1044));
+                      TreeDlgClick(Radio(dlg, 1044));
                       after = TabTitles(dlg);
                       page3Shown = dlg.GetSensorPage(3) && dlg.GetTabCtrl()->HasPage(dlg.GetSensorPage(3));
                       PressCancel(dlg);
@@ -271,9 +271,9 @@ TEST_F(TreeDlgTest, ANewBranchKeepsTheFirstTabAndItsSensorsAreWrittenUnderItsNew
                   [&](CTreeDlg& dlg) {
                       currentTabs.push_back(dlg.GetTabCtrl()->GetTabBar()->currentIndex());
                       dlg.GetTabCtrl()->SelectPage(1);
-                      Click(Radio(dlg, 1043));
+                      TreeDlgClick(Radio(dlg, 1043));
                       currentTabs.push_back(dlg.GetTabCtrl()->GetTabBar()->currentIndex());
-                      Click(Radio(dlg, 1042));
+                      TreeDlgClick(Radio(dlg, 1042));
                       currentTabs.push_back(dlg.GetTabCtrl()->GetTabBar()->currentIndex());
                       // The library sensor chosen in the sensor list, as the grid's combo does.
                       TreeSensorsG3Dlg* page = dlg.GetSensorPage(1);
@@ -284,7 +284,7 @@ TEST_F(TreeDlgTest, ANewBranchKeepsTheFirstTabAndItsSensorsAreWrittenUnderItsNew
                       ASSERT_LT(size_t(list->SelectValue(sensor)), list->m_options.size());
                       page->OnItemChanged(list);
                       EXPECT_TRUE(page->GetSensitivityValue(1, shownSensitivity));
-                      PressOk(dlg);
+                      TreeDlgPressOk(dlg);
                   }),
               IDOK);
     EXPECT_EQ(currentTabs, std::vector<int>({0, 0, 0}));
@@ -313,7 +313,7 @@ TEST_F(TreeDlgTest, ABumpTestPointLocksItsKind) {
     Run({B("P1")}, 0, [&](CTreeDlg& dlg) {
         title = dlg.windowTitle();
         for (int id : {1014, 1015})
-            enabled.push_back(Check(dlg, id)->isEnabled());
+            enabled.push_back(TreeDlgCheck(dlg, id)->isEnabled());
         for (int id : {1042, 1043, 1044})
             enabled.push_back(Radio(dlg, id)->isEnabled());
         PressCancel(dlg);
@@ -417,7 +417,7 @@ TEST_F(TreeDlgTest, AMachineAboveOrNestedItemsRefuseTheMachineBox) {
             // The box may be disabled for the refusal: the handler is what a click runs.
             dlg.OnMachineClicked();
             kindAfter = dlg.GetKind();
-            after = Check(dlg, 1014)->checkState();
+            after = TreeDlgCheck(dlg, 1014)->checkState();
             PressCancel(dlg);
         });
         EXPECT_TRUE(box.shown);
@@ -497,10 +497,10 @@ TEST_F(TreeDlgTest, CheckingMachineOnAPlainBranchTakesTheDefaultMachinePicture) 
     int32_t image = 0;
     bool picture = false;
     Run({B("Hall")}, 0, [&](CTreeDlg& dlg) {
-        Click(Check(dlg, 1014));
+        TreeDlgClick(TreeDlgCheck(dlg, 1014));
         image = dlg.GetImageId();
         picture = dlg.GetImageButton()->HasImage();
-        PressOk(dlg);
+        TreeDlgPressOk(dlg);
     });
     EXPECT_EQ(image, m_ImageIds[1]);
     EXPECT_TRUE(picture);
@@ -515,8 +515,8 @@ TEST_F(TreeDlgTest, CancelWritesNothing) {
     EXPECT_EQ(Run({B("P1")}, 0,
                   [&](CTreeDlg& dlg) {
                       NameEdit(dlg)->setText(QStringLiteral("Changed"));
-                      Click(Radio(dlg, 1044));
-                      Click(Check(dlg, 1015));
+                      TreeDlgClick(Radio(dlg, 1044));
+                      TreeDlgClick(TreeDlgCheck(dlg, 1015));
                       PressCancel(dlg);
                   }),
               IDCANCEL);
@@ -531,7 +531,7 @@ TEST_F(TreeDlgTest, CancelWritesNothing) {
 }
 
 TEST_F(TreeDlgTest, EveryOkRepaintsTheDatabaseWindowOnce) {
-    Run({B("Hall")}, 0, [&](CTreeDlg& dlg) { PressOk(dlg); });
+    Run({B("Hall")}, 0, [&](CTreeDlg& dlg) { TreeDlgPressOk(dlg); });
     EXPECT_EQ(m_Host.Count(QStringLiteral("RepaintPanes")), 1);
     EXPECT_EQ(m_Host.Count(QStringLiteral("UpdateTabSeverityIcons")), 0);
 }
@@ -685,7 +685,7 @@ TEST_F(TreeDlgTest, ANewMachineSpeedEvaluatesTheSpeedLimitedCellsAgainAndAnUncha
             if (!speed.isNull()) {
                 TypeSpeedRow(dlg, dlg.GetSpeedPage()->SpeedLabel(), speed);
             }
-            PressOk(dlg);
+            TreeDlgPressOk(dlg);
             runs = dlg.GetReevaluationRuns();
         });
         EXPECT_EQ(runs, speed.isNull() ? 0 : 1);

@@ -14,7 +14,7 @@ namespace {
 
 class TreeSensorsPageTest : public SensorPageFixture {};
 
-QStringList Headers(CPropertyGridMultiColCtrl* grid) {
+QStringList TreeSensorsPageHeaders(CPropertyGridMultiColCtrl* grid) {
     QStringList headers;
     for (int c = 0; c < grid->GetHeaderItemCount(); ++c)
         headers << grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -55,7 +55,7 @@ TEST_F(TreeSensorsPageTest, EachDimensionBuildsItsColumnsRowsAndLibraryChoice) {
         SCOPED_TRACE(c.point);
         RunPage({B(c.point)}, c.dimension, [&](TreeSensorsG3Dlg& page, CTreeDlg&) {
             CPropertyGridMultiColCtrl* grid = page.GetGrid();
-            EXPECT_EQ(Headers(grid), c.headers);
+            EXPECT_EQ(TreeSensorsPageHeaders(grid), c.headers);
             const int available = grid->width() - platform::ui::GetSystemMetrics(platform::ui::SM_CXVSCROLL);
             for (size_t i = 0; i < c.shares.size(); ++i)
                 EXPECT_NEAR(grid->GetColumnWidth(int(i)), available * c.shares[i], 1.0) << i;

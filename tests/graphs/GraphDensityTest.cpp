@@ -27,8 +27,8 @@ double Edge(int k) {
 }
 
 // A line without a record: classes 0, 5 and 10 with 25, 50 and 25 %.
-struct Line {
-    Line() {
+struct GraphDensityLine {
+    GraphDensityLine() {
         std::vector<DensityClass> classes = {
             {0, 5, 25, Edge(0), Edge(1)}, {5, 10, 50, Edge(5), Edge(6)}, {10, 5, 25, Edge(10), Edge(11)}};
         provider.SetClasses(classes.data(), int(classes.size()));
@@ -56,7 +56,7 @@ protected:
         return painter;
     }
 
-    Line m_Line;
+    GraphDensityLine m_Line;
     GraphView m_View;
     CScale m_X;
     CScale m_Y;

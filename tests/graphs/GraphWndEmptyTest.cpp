@@ -56,7 +56,7 @@ bool IsNear(const QImage& image, int x, int y, COLORREF color, int tolerance) {
 }
 
 // The box of the pixels that differ from the background.
-QRect InkBox(const QImage& image, COLORREF background) {
+QRect GraphWndEmptyInkBox(const QImage& image, COLORREF background) {
     QRect box;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -120,7 +120,7 @@ TEST_F(GraphWndEmptyTest, TheMessageStandsOnTheClientCentreInTheAxisFontAndColou
     const QImage picture = m_Window->GetPicture().GetBitmap().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(picture.size(), QSize(400, 240));
     // The filled rectangle leaves out the last column and row; its centre is (199, 119).
-    const QRect ink = InkBox(picture.copy(0, 0, 399, 239), kBackground);
+    const QRect ink = GraphWndEmptyInkBox(picture.copy(0, 0, 399, 239), kBackground);
     ASSERT_FALSE(ink.isEmpty());
     const QFontMetrics metrics(g_GraphStyleSet.fntAxis.GetQFont());
     const int textWidth = metrics.horizontalAdvance(g_strCommon.NoCompatibleCellsFound);
@@ -198,7 +198,7 @@ TEST_F(GraphWndEmptyTest, PaintToStretchesThePictureIntoATwiceAsLargeRectangle) 
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(target.pixel(49, 39), qRgb(0, 0, 0));
     EXPECT_EQ(target.pixel(650, 360), qRgb(0, 0, 0));
-    const QRect ink = InkBox(target.copy(50, 40, 600, 320), kBackground);
+    const QRect ink = GraphWndEmptyInkBox(target.copy(50, 40, 600, 320), kBackground);
     EXPECT_NEAR(ink.bottom(), 2 * 79 + 1, 2);
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr COLORREF kBg = 0xE0E0F0;    // (240, 224, 224)
-constexpr COLORREF kAxis = 0x000000;  // black
+constexpr COLORREF kPrevGraphAxis = 0x000000;  // black
 constexpr COLORREF kCurve = 0xC80000; // (0, 0, 200)
 const QColor kUnpainted(255, 0, 255);
 
@@ -35,7 +35,7 @@ protected:
         m_Style = g_GraphStyleSet;
         m_Settings = g_UserGlobalSettings;
         g_GraphStyleSet.clrCursorBarBg = kBg;
-        g_GraphStyleSet.SetAxis(kAxis, overlay_test::PinnedFont());
+        g_GraphStyleSet.SetAxis(kPrevGraphAxis, overlay_test::PinnedFont());
         g_GraphStyleSet.SetSignal(1, kCurve);
         g_UserGlobalSettings.ValPrec = 3;
         graph = CreatePreviewGraph(nullptr, platform::ui::RECT{0, 0, 300, 150});
@@ -123,12 +123,12 @@ TEST_F(PrevGraphTest, AxesTicksBackgroundAndTheUnerasedEdge) {
     graphwnd_test::SaveArtefact(image, QStringLiteral("PrevGraph_single.png"));
     const Axes a = AxesFor(0, 1);
     for (int y = a.t; y < a.b; ++y)
-        ASSERT_EQ(image.pixelColor(a.x0, y), Rgb(kAxis)) << y;
+        ASSERT_EQ(image.pixelColor(a.x0, y), Rgb(kPrevGraphAxis)) << y;
     for (int x = a.x0; x <= a.r; ++x)
-        ASSERT_EQ(image.pixelColor(x, a.b), Rgb(kAxis)) << x;
+        ASSERT_EQ(image.pixelColor(x, a.b), Rgb(kPrevGraphAxis)) << x;
     for (int x = a.x0 - a.k + 1; x <= a.x0; ++x) {
-        EXPECT_EQ(image.pixelColor(x, a.t), Rgb(kAxis)) << x;
-        EXPECT_EQ(image.pixelColor(x, a.b), Rgb(kAxis)) << x;
+        EXPECT_EQ(image.pixelColor(x, a.t), Rgb(kPrevGraphAxis)) << x;
+        EXPECT_EQ(image.pixelColor(x, a.b), Rgb(kPrevGraphAxis)) << x;
     }
     EXPECT_EQ(image.pixelColor(a.x0 - a.k - 1, a.t + 1), Rgb(kBg));
     EXPECT_EQ(image.pixelColor(a.x0 + 3, a.t + 3), Rgb(kBg));
