@@ -37,7 +37,7 @@ namespace {
 
 // Spins the event loop until the condition holds or the time is up (generous: the sanitizer
 // builds run many times slower).
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 60000) {
+bool GraphPainterWaitFor(const std::function<bool()>& condition, int timeoutMs = 60000) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
@@ -217,7 +217,7 @@ protected:
         return m_Window;
     }
     void WaitIdle() {
-        ASSERT_TRUE(WaitFor([this] { return m_Window->pendingLevel.load() <= 1; }));
+        ASSERT_TRUE(GraphPainterWaitFor([this] { return m_Window->pendingLevel.load() <= 1; }));
         QCoreApplication::processEvents();
     }
     // A painter of its own, without owner.
@@ -394,7 +394,7 @@ TEST_F(GraphPainterTest, DrawingTimerStartedOnTheWorkerTicksOnTheGuiThreadTwiceA
     const qint64 requested = QDateTime::currentMSecsSinceEpoch();
     ASSERT_EQ(window->TryRequestUpdate(4), 1);
     ASSERT_TRUE(painter->WaitUntilHeld());
-    ASSERT_TRUE(WaitFor([&] { return painter->tickTimes.size() >= 2; }));
+    ASSERT_TRUE(GraphPainterWaitFor([&] { return painter->tickTimes.size() >= 2; }));
     // Half a second after the start, then half a second apart (a little slack for the clock).
     EXPECT_GE(painter->tickTimes[0] - requested, IGraph::kDrawTimerMs - 20);
     EXPECT_GE(painter->tickTimes[1] - painter->tickTimes[0], IGraph::kDrawTimerMs - 20);
@@ -596,7 +596,7 @@ TEST_F(GraphPainterTest, PostedRequestsArriveOnTheGuiThreadAndAreDroppedOnceTheP
         painter->InvalidateLocked();
         painter->SetMouseCursor(kCursorCross);
     }).join();
-    ASSERT_TRUE(WaitFor([&] { return painter->paints > paints; }));
+    ASSERT_TRUE(GraphPainterWaitFor([&] { return painter->paints > paints; }));
     EXPECT_EQ(painter->cursor().shape(), Qt::CrossCursor);
 
     // Posted from the worker, then the painter goes before the queue runs.

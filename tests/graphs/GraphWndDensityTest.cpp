@@ -50,7 +50,7 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr COLORREF kSignal = painter_test::kSignal;
+constexpr COLORREF kGraphWndDensitySignal = painter_test::kSignal;
 
 // One entry of a built menu.
 struct GraphWndDensityMenuEntry {
@@ -140,7 +140,7 @@ protected:
         // The fixed colours as the program has them from its start, whatever ran before.
         m_FixedGdi = g_FixedGdiSet;
         g_FixedGdiSet.Init();
-        g_GraphStyleSet.SetSignal(1, kSignal);
+        g_GraphStyleSet.SetSignal(1, kGraphWndDensitySignal);
         g_GraphStyleSet.SetGrid(painter_test::kGrid);
         g_GraphStyleSet.SetBackground(painter_test::kBackground);
         g_GraphStyleSet.SetCursor(painter_test::kCursor);
@@ -278,7 +278,7 @@ TEST_F(DensityWndTest, ViewOneDrawsABarPerClassUpToItsPercent) {
     const ITransform* ty = nullptr;
     m_Window->densityPainter->GetTransforms(&tx, &ty);
     ASSERT_TRUE(tx && ty);
-    const QColor signal = painter_test::ToQColor(kSignal);
+    const QColor signal = painter_test::ToQColor(kGraphWndDensitySignal);
     const QColor background = painter_test::ToQColor(painter_test::kBackground);
     struct Bar {
         int k;
@@ -504,7 +504,7 @@ TEST_F(DensityWndTest, ViewsTwoAndThreeShowTheTrendAndTheWaterfall) {
     }
     graphwnd_test::SaveArtefact(print, QStringLiteral("graphs-density-print.png"));
     // The 1-pixel outlines come out blended from the stretch.
-    EXPECT_TRUE(painter_test::AnyColorIn(print, QRect(0, 0, 800, 300), painter_test::ToQColor(kSignal), 110));
+    EXPECT_TRUE(painter_test::AnyColorIn(print, QRect(0, 0, 800, 300), painter_test::ToQColor(kGraphWndDensitySignal), 110));
 
     Command(33742);
     ASSERT_NE(m_Window->waterfallPainter, nullptr);
@@ -527,7 +527,7 @@ TEST_F(DensityWndTest, ViewsTwoAndThreeShowTheTrendAndTheWaterfall) {
     ASSERT_TRUE(fx && fy);
     const int mid = painter_test::PixelOf(fx, 0.5 * (graphtest::Edge(5) + graphtest::Edge(6)));
     const int top = painter_test::PixelOf(fy, 50);
-    EXPECT_GT(painter_test::CountInColumn(waterfall, mid, top - 1, top + 1, painter_test::ToQColor(kSignal)),
+    EXPECT_GT(painter_test::CountInColumn(waterfall, mid, top - 1, top + 1, painter_test::ToQColor(kGraphWndDensitySignal)),
               0);
     graphwnd_test::SaveArtefact(m_Window->grab().toImage(), QStringLiteral("graphs-density-view3.png"));
     std::vector<GraphCursorMode> modes;
@@ -560,7 +560,7 @@ TEST_F(DensityWndTest, WaterfallRecordsOutsideTheDepthScaleKeepTheirPlace) {
     const int mid =
         painter_test::PixelOf(back.transformX.get(), 0.5 * (graphtest::Edge(5) + graphtest::Edge(6)));
     const int top = painter_test::PixelOf(back.transformY.get(), 50);
-    EXPECT_EQ(painter_test::CountInColumn(image, mid, top - 1, top + 1, painter_test::ToQColor(kSignal)), 0);
+    EXPECT_EQ(painter_test::CountInColumn(image, mid, top - 1, top + 1, painter_test::ToQColor(kGraphWndDensitySignal)), 0);
     EXPECT_EQ(before.size(), 4u);
 }
 

@@ -157,9 +157,9 @@ struct FRespPage {
     }
 };
 
-constexpr COLORREF kGrid = 0xBEBEBE;   // (190, 190, 190)
+constexpr COLORREF kGraphWndFRespGrid = 0xBEBEBE;   // (190, 190, 190)
 constexpr COLORREF kGraphWndFRespSignal = 0xC80000; // (0, 0, 200)
-constexpr COLORREF kCursor = 0x00C800; // (0, 200, 0)
+constexpr COLORREF kGraphWndFRespCursor = 0x00C800; // (0, 200, 0)
 
 class FRespWndTest : public graphtest::GraphDbTest {
 protected:
@@ -184,9 +184,9 @@ protected:
         g_GraphStyleSet.SetBackground(overlay_test::kWhite);
         g_GraphStyleSet.SetAxis(overlay_test::kBlack, overlay_test::PinnedFont());
         g_GraphStyleSet.SetLabelFont(overlay_test::kBlack, overlay_test::PinnedFont());
-        g_GraphStyleSet.SetGrid(kGrid);
+        g_GraphStyleSet.SetGrid(kGraphWndFRespGrid);
         g_GraphStyleSet.SetSignal(1, kGraphWndFRespSignal);
-        g_GraphStyleSet.SetCursor(kCursor);
+        g_GraphStyleSet.SetCursor(kGraphWndFRespCursor);
         SetRegionalSettingsProvider([] {
             RegionalSettings r;
             r.decimalSeparator = QStringLiteral(".");
@@ -315,7 +315,7 @@ bool CursorDrawnAt(GraphWnd_FResp* w, const QImage& picture, int pane, double x)
         return false;
     const QRect g = painter->geometry();
     const int column = g.left() + int(std::lround(painter->GetXTransform()->Transform(x)));
-    const QColor cursor = ColorFromRef(kCursor);
+    const QColor cursor = ColorFromRef(kGraphWndFRespCursor);
     for (int cx = column - 1; cx <= column + 1; ++cx)
         for (int y = g.top() + g.height() / 4; y < g.top() + 3 * g.height() / 4; ++y)
             if (picture.pixelColor(cx, y) == cursor)
@@ -691,7 +691,7 @@ TEST_F(FRespWndTest, PaintToStretchesTheViewAndSaveViewStoresItInTheCell) {
     bool cursorSeen = false;
     for (int y = 0; y < target.height() && !cursorSeen; y += 2)
         for (int x = 0; x < target.width() && !cursorSeen; ++x)
-            cursorSeen = target.pixelColor(x, y) == ColorFromRef(kCursor);
+            cursorSeen = target.pixelColor(x, y) == ColorFromRef(kGraphWndFRespCursor);
     EXPECT_TRUE(cursorSeen);
     Idle(w);
 

@@ -234,7 +234,7 @@ TEST_F(GraphWndPShiftTest, ThreeCellsThreeLinesColouredItemsCellStepsWrapAndPlai
     EXPECT_DOUBLE_EQ(ratio.from, 0);
     EXPECT_GE(ratio.to, 0.75);
     // Next and previous cell head the menu.
-    const std::vector<MenuEntry> menu = ContextMenu();
+    const std::vector<ntrendwnd_test::MenuEntry> menu = ContextMenu();
     ASSERT_GE(menu.size(), 3u);
     EXPECT_EQ(menu[0].text, g_strCommon.NextDC);
     EXPECT_EQ(menu[1].text, g_strCommon.PrevDC);
@@ -302,22 +302,22 @@ TEST_F(GraphWndPShiftTest, AxesFromTheRatioAndCoherenceRules) {
 TEST_F(GraphWndPShiftTest, MenuInItsOrderAndTheViewCommands) {
     const int32_t a = AddPhaseShift(QStringLiteral("Shift"), kShift);
     MakeViewWindow({a}, 1, [](GraphView* v) { v->PhaseType = 1; });
-    const std::vector<MenuEntry> menu = ContextMenu();
+    const std::vector<ntrendwnd_test::MenuEntry> menu = ContextMenu();
     EXPECT_EQ(Texts(menu),
               (QStringList{g_strCommon.Cursor, "-", g_strCommon.AxisXType, g_strCommon.PhaseType, "-",
                            g_strCommon.AutoScale, g_strCommon.Zoom, "-", g_strCommon.Labels, g_strCommon.Grid,
                            "-", g_strCommon.ExportPrint, "-", g_strPageItems.Position, g_strCommon.Close}));
-    const MenuEntry* phase = Find(menu, g_strCommon.PhaseType);
+    const ntrendwnd_test::MenuEntry* phase = Find(menu, g_strCommon.PhaseType);
     ASSERT_NE(phase, nullptr);
     ASSERT_EQ(phase->sub.size(), 2u);
     EXPECT_EQ(phase->sub[0].id, GraphWnd_PShift::ID_PHASE_180);
     EXPECT_FALSE(phase->sub[0].checked);
     EXPECT_TRUE(phase->sub[1].checked);
-    const MenuEntry* axis = Find(menu, g_strCommon.AxisXType);
+    const ntrendwnd_test::MenuEntry* axis = Find(menu, g_strCommon.AxisXType);
     ASSERT_NE(axis, nullptr);
     ASSERT_EQ(axis->sub.size(), 2u);
     EXPECT_TRUE(axis->sub[0].checked);
-    const MenuEntry* labels = Find(menu, g_strCommon.Labels);
+    const ntrendwnd_test::MenuEntry* labels = Find(menu, g_strCommon.Labels);
     ASSERT_NE(labels, nullptr);
     EXPECT_EQ(Texts(labels->sub),
               (QStringList{g_strLabel.AddLabel, g_strLabel.DeleteAllLbl, "-", g_strLabel.DisplayUser}));

@@ -23,10 +23,10 @@ struct NTrendLabelStoredLabel {
     int displayPart = 0;
 };
 
-class NTrendLabelTest : public NTrendDbTest {
+class NTrendLabelTest : public graphtest::NTrendDbTest {
 protected:
     void SetUp() override {
-        NTrendDbTest::SetUp();
+        graphtest::NTrendDbTest::SetUp();
         m_Cell = AddStatic(CDataCellAPS::kDataType, QStringLiteral("APS"), k220::UnitMPerS);
         Store(m_Cell, {{0, 0.002, 10, 25}, {10, 0.003, 20, 26}});
         m_Buffer = std::make_unique<CBufferNTrendCells>(m_Db.get(), &m_Params, &m_Stop, 1);
@@ -40,7 +40,7 @@ protected:
     void TearDown() override {
         m_Gen.reset();
         m_Buffer.reset();
-        NTrendDbTest::TearDown();
+        graphtest::NTrendDbTest::TearDown();
     }
     // The cell's labels as its row holds them, on a connection of its own.
     std::vector<NTrendLabelStoredLabel> Row() {

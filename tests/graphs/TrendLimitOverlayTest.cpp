@@ -346,9 +346,9 @@ TEST_F(TrendLimitOverlayTest, TheLimitPrimitivesDrawTheOverlay) {
     DrawLimitLines(lines.dc.get(), &axes.y, &axes.plot, &limit, &limit);
     const QImage& lineImage = lines.Done();
     EXPECT_TRUE(overlay_test::AnyOfColor(lineImage, 100, Axes::Row(3) - 1, 100, Axes::Row(3) + 1,
-                                         ToQColor(kWarningColour), 10));
+                                         leveltest::ToQColor(kWarningColour), 10));
     EXPECT_TRUE(overlay_test::AnyOfColor(lineImage, 100, Axes::Row(7) - 1, 100, Axes::Row(7) + 1,
-                                         ToQColor(kDangerColour), 10));
+                                         leveltest::ToQColor(kDangerColour), 10));
     EXPECT_TRUE(overlay_test::IsWhite(lineImage, 100, Axes::Row(5)));
 
     overlay_test::Canvas canvas(900, 440);
@@ -366,9 +366,9 @@ TEST_F(TrendLimitOverlayTest, TheLimitPrimitivesDrawTheOverlay) {
     const QImage& image = canvas.Done();
     overlay_test::SaveArtefact(image, "graphs-trend-limits.png");
 
-    EXPECT_EQ(image.pixelColor(100, Axes::Row(1)), ToQColor(kOkColour));
-    EXPECT_EQ(image.pixelColor(100, Axes::Row(5)), ToQColor(kWarningColour));
-    EXPECT_EQ(image.pixelColor(100, Axes::Row(9)), ToQColor(kDangerColour));
+    EXPECT_EQ(image.pixelColor(100, Axes::Row(1)), leveltest::ToQColor(kOkColour));
+    EXPECT_EQ(image.pixelColor(100, Axes::Row(5)), leveltest::ToQColor(kWarningColour));
+    EXPECT_EQ(image.pixelColor(100, Axes::Row(9)), leveltest::ToQColor(kDangerColour));
     const auto [left, right] = TextBoxColumns(image, Axes::Row(7), 60, 840);
     EXPECT_NEAR(right - left + 1, width, 3);
     EXPECT_NEAR((left + right) / 2, 450, 2) << "centred on the plot";
