@@ -15,9 +15,9 @@ namespace {
 
 constexpr COLORREF kDrawPrimitivesRed = 0x0000FF;
 
-struct Canvas {
+struct DrawPrimitivesCanvas {
     QImage image{30, 30, QImage::Format_RGB32};
-    Canvas() { image.fill(Qt::white); }
+    DrawPrimitivesCanvas() { image.fill(Qt::white); }
     // Pixels that are no longer white.
     int Painted() const {
         int n = 0;
@@ -30,7 +30,7 @@ struct Canvas {
 };
 
 // Runs the drawing on a painter with a known state and checks that state afterwards.
-void Draw(Canvas& canvas, const std::function<void(Dc&)>& draw) {
+void Draw(DrawPrimitivesCanvas& canvas, const std::function<void(Dc&)>& draw) {
     QPainter painter(&canvas.image);
     const QPen pen(Qt::green, 3, Qt::DashLine);
     const QBrush brush(Qt::blue, Qt::Dense4Pattern);
@@ -122,7 +122,7 @@ TEST(DrawPrimitivesTest, RectanglesColourTheirEdgesAsEachRuleSays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Canvas canvas;
+        DrawPrimitivesCanvas canvas;
         Draw(canvas, c.draw);
         EXPECT_EQ(canvas.Painted(), c.painted);
         for (auto [x, y] : c.in)
@@ -133,7 +133,7 @@ TEST(DrawPrimitivesTest, RectanglesColourTheirEdgesAsEachRuleSays) {
 }
 
 TEST(DrawPrimitivesTest, SmoothShapesAndANullContext) {
-    Canvas canvas;
+    DrawPrimitivesCanvas canvas;
     Draw(canvas, [](Dc& dc) {
         DrawSmoothLine(&dc, {2, 20}, {25, 20}, kDrawPrimitivesRed, 2.0f);
         DrawFilledCircle(&dc, kDrawPrimitivesRed, kDrawPrimitivesRed, {10, 8}, 4, 1);
@@ -153,7 +153,7 @@ TEST(DrawPrimitivesTest, SmoothShapesAndANullContext) {
 }
 
 TEST(DrawPrimitivesTest, MeasureTextExtent) {
-    Canvas canvas;
+    DrawPrimitivesCanvas canvas;
     QPainter painter(&canvas.image);
     Dc dc(painter);
     QFont font(QStringLiteral("Liberation Sans"));

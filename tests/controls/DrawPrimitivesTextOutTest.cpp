@@ -54,14 +54,14 @@ const CFont* const kNoFont = nullptr;
 const CFont kEmptyFont;
 
 // The cell TextOut fills: the advance by the ascent and descent.
-QSize Cell(const QString& text) {
+QSize DrawPrimitivesTextOutCell(const QString& text) {
     const QFontMetrics metrics(DrawPrimitivesTextOutPinnedFont().GetQFont());
     return {metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent()};
 }
 
 std::vector<Primitive> DrawPrimitivesTextOutTable() {
     const QSize e = Extent(kText);
-    const QSize cell = Cell(kText);
+    const QSize cell = DrawPrimitivesTextOutCell(kText);
     const int w = e.width();
     const int h = e.height();
     const CFont* f = &DrawPrimitivesTextOutPinnedFont();

@@ -29,9 +29,9 @@ QImage Drawn(const std::function<void(Dc&)>& draw, int width = 200, int height =
     return DrawnImage(draw, width, height);
 }
 
-struct Geometry {
+struct DvToolkitAxesGeometry {
     int L = 0, G = 0, K = 0;
-    Geometry() {
+    DvToolkitAxesGeometry() {
         Drawn([this](Dc& dc) {
             L = TickLength(&dc, &Pinned());
             G = TickLabelGap(&dc, &Pinned());
@@ -51,7 +51,7 @@ QImage LabelAt(const QString& text, POINT at, int h, int v, bool correction = tr
 }
 
 TEST(DvToolkitAxesTest, AxisBelowHangsLabelsTickLengthAndGapBelowTheLine) {
-    const Geometry g;
+    const DvToolkitAxesGeometry g;
     const RECT axis{10, 10, 190, 60};
     const RECT clip{0, 0, 200, 100};
     const std::vector<AxisTick> ticks{{QStringLiteral("0"), 0, 30},
@@ -76,7 +76,7 @@ TEST(DvToolkitAxesTest, AxisBelowHangsLabelsTickLengthAndGapBelowTheLine) {
 }
 
 TEST(DvToolkitAxesTest, AxisBelowKeepsItsLastLabelsInsideTheClip) {
-    const Geometry g;
+    const DvToolkitAxesGeometry g;
     const RECT axis{0, 10, 200, 60};
     const RECT clip{0, 0, 190, 100};
     const int top = axis.top + g.L + g.G;
@@ -128,7 +128,7 @@ TEST(DvToolkitAxesTest, AxisBelowKeepsItsLastLabelsInsideTheClip) {
 }
 
 TEST(DvToolkitAxesTest, AxisAboveKeepsItsEndLabelsInsideTheClip) {
-    const Geometry g;
+    const DvToolkitAxesGeometry g;
     const RECT axis{20, 10, 180, 60};
     const int base = axis.bottom - g.L - g.G;
     const std::vector<AxisTick> ticks{
@@ -158,7 +158,7 @@ TEST(DvToolkitAxesTest, AxisAboveKeepsItsEndLabelsInsideTheClip) {
 }
 
 TEST(DvToolkitAxesTest, AxisLeftEndsLabelsTickLengthAndGapLeftOfTheLine) {
-    const Geometry g;
+    const DvToolkitAxesGeometry g;
     const RECT axis{60, 40, 100, 190};
     const std::vector<AxisTick> ticks{{QStringLiteral("10"), 10, 60}, {QStringLiteral("200"), 20, 120}};
     const QString unit = QStringLiteral("mm/s");
@@ -196,7 +196,7 @@ TEST(DvToolkitAxesTest, AxisLeftEndsLabelsTickLengthAndGapLeftOfTheLine) {
 }
 
 TEST(DvToolkitAxesTest, TimeAxisShowsItsRangeEndsWhenThereIsRoom) {
-    const Geometry g;
+    const DvToolkitAxesGeometry g;
     const std::vector<TimeAxisTick> ticks{{QStringLiteral("12:00"), 60}};
     const double start = 8.0e11;
     const double end = start + 3600e3;

@@ -136,7 +136,7 @@ QTreeWidget* ListOf(QWidget* modal, int id) {
     return Item<QTreeWidget>(modal, id);
 }
 
-std::vector<int> SelectedRows(QTreeWidget* list) {
+std::vector<int> ImagesDlgSelectedRows(QTreeWidget* list) {
     std::vector<int> rows;
     for (int row = 0; row < list->topLevelItemCount(); ++row)
         if (list->topLevelItem(row)->isSelected())
@@ -259,7 +259,7 @@ TEST_F(ImagesDlgTest, OpeningSelectsTheCallersIconOrTheFirstOrNothing) {
         QString caption;
         RunDriven(dialog, [&](QWidget* modal) {
             caption = modal->windowTitle();
-            selected = SelectedRows(ListOf(modal, IDC_ICON_LIST));
+            selected = ImagesDlgSelectedRows(ListOf(modal, IDC_ICON_LIST));
             canvas = CanvasOf(modal)->GetMemoryImage();
             if (c.id == m_gamma)
                 SaveArtefact(modal, "icon_dialog");
@@ -308,7 +308,7 @@ TEST_F(ImagesDlgTest, AddedFilesAreReducedNamedAndStoredAndTheNewIdReturned) {
             rowNames.append(list->topLevelItem(row)->text(0));
             sizes.append(list->topLevelItem(row)->text(2));
         }
-        EXPECT_EQ(SelectedRows(list), std::vector<int>{list->topLevelItemCount() - 1});
+        EXPECT_EQ(ImagesDlgSelectedRows(list), std::vector<int>{list->topLevelItemCount() - 1});
         ClickButton(modal, IDOK);
     });
     EXPECT_EQ(result, IDOK);
@@ -331,11 +331,11 @@ TEST_F(ImagesDlgTest, AddedFilesAreReducedNamedAndStoredAndTheNewIdReturned) {
 }
 
 // The menu's items with their checks while it is up, then the one picked by keys.
-struct MenuSeen {
+struct ImagesDlgMenuSeen {
     std::vector<std::pair<QString, bool>> items;
 };
 
-void RightClickAndPick(QTreeWidget* list, int row, MenuSeen& seen, int downs) {
+void RightClickAndPick(QTreeWidget* list, int row, ImagesDlgMenuSeen& seen, int downs) {
     WhenPopupMenu([&seen, downs](QMenu* menu) {
         for (QAction* action : menu->actions())
             seen.items.emplace_back(action->text(), action->isChecked());
@@ -352,7 +352,7 @@ TEST_F(ImagesDlgTest, DefaultMarksAreHeldByOneIconAndRenamingTakesTheTypedName) 
     std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
     int32_t iconId = 0;
     ImagesDlg dialog(nullptr, db.get(), nullptr, &iconId, true, QString(), -1);
-    MenuSeen menu;
+    ImagesDlgMenuSeen menu;
     QStringList types;
     RunDriven(dialog, [&](QWidget* modal) {
         QTreeWidget* list = ListOf(modal, IDC_ICON_LIST);
@@ -412,7 +412,7 @@ TEST_F(ImagesDlgTest, DeletedIconsLeaveTheTableAndEveryBranchThatUsedThem) {
         ClickRow(list, RowNamed(list, "Beta"));
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Delete);
-        EXPECT_EQ(SelectedRows(list), std::vector<int>{0});
+        EXPECT_EQ(ImagesDlgSelectedRows(list), std::vector<int>{0});
         ClickButton(modal, IDOK);
     });
     EXPECT_EQ(db->deletes, 1);
@@ -474,7 +474,7 @@ TEST_F(ImagesDlgTest, PictureDialogPreviewsConfirmsAndTakesLongNames) {
         bool okEnabled = true;
         const int result = RunDriven(dialog, [&](QWidget* modal) {
             QTreeWidget* list = ListOf(modal, IDC_PICTURE_LIST);
-            EXPECT_TRUE(SelectedRows(list).empty());
+            EXPECT_TRUE(ImagesDlgSelectedRows(list).empty());
             okEnabled = Item<QPushButton>(modal, IDOK)->isEnabled();
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                                QPoint(20, list->viewport()->height() - 10));
@@ -491,7 +491,7 @@ TEST_F(ImagesDlgTest, PictureDialogPreviewsConfirmsAndTakesLongNames) {
     QStringList rowNames;
     const int result = RunDriven(dialog, [&](QWidget* modal) {
         QTreeWidget* list = ListOf(modal, IDC_PICTURE_LIST);
-        EXPECT_EQ(SelectedRows(list), std::vector<int>{0});
+        EXPECT_EQ(ImagesDlgSelectedRows(list), std::vector<int>{0});
         auto* button = ChildOfType<CMyImageButton>(modal);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->objectName(), "256");
@@ -500,7 +500,7 @@ TEST_F(ImagesDlgTest, PictureDialogPreviewsConfirmsAndTakesLongNames) {
         AddThroughFileDialog(modal, IDC_PICTURE_ADD, m_files.path(), names);
         for (int row = 0; row < list->topLevelItemCount(); ++row)
             rowNames.append(list->topLevelItem(row)->text(0).left(3));
-        EXPECT_EQ(SelectedRows(list), std::vector<int>{3});
+        EXPECT_EQ(ImagesDlgSelectedRows(list), std::vector<int>{3});
         ClickButton(modal, IDOK);
     });
     EXPECT_EQ(result, IDOK);

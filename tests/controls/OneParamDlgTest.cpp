@@ -41,7 +41,7 @@ struct OkSeen {
     QString kept;
 };
 
-OkSeen PressOk(QWidget* modal, int editId) {
+OkSeen OneParamDlgPressOk(QWidget* modal, int editId) {
     OkSeen seen;
     seen.box = ClickAnswering(modal, IDOK);
     seen.stayed = modal->isVisible();
@@ -146,7 +146,7 @@ TEST_F(OneValueDlgTest, IntegerDialogTakesOnlyNumbersWithinTheBounds) {
             TypeInto(modal, ONE_PARAM_DLG_IDC_EDIT, c.typed);
             okEnabled = OkEnabled(modal);
             if (okEnabled)
-                seen = PressOk(modal, ONE_PARAM_DLG_IDC_EDIT);
+                seen = OneParamDlgPressOk(modal, ONE_PARAM_DLG_IDC_EDIT);
         });
         EXPECT_EQ(opened, "50");
         EXPECT_EQ(result, c.taken ? IDOK : IDCANCEL);
@@ -219,7 +219,7 @@ TEST_F(OneValueDlgTest, TwoIntegersCheckEachAgainstItsOwnBounds) {
                 TypeInto(modal, IDC_EDIT1, c.first);
                 TypeInto(modal, IDC_EDIT2, c.second);
             }
-            seen = PressOk(modal, IDC_EDIT1);
+            seen = OneParamDlgPressOk(modal, IDC_EDIT1);
         });
         if (*c.message) {
             ExpectWarning(seen.box, c.message);
@@ -267,7 +267,7 @@ TEST_F(OneValueDlgTest, RealNumberDialogRefusesEmptyAndNonNumbers) {
             unit = TextOf(modal, ONE_PARAM_DLG_IDC_UNIT);
             TypeInto(modal, ONE_PARAM_DLG_IDC_EDIT, c.typed);
             okEnabled = OkEnabled(modal);
-            seen = PressOk(modal, ONE_PARAM_DLG_IDC_EDIT);
+            seen = OneParamDlgPressOk(modal, ONE_PARAM_DLG_IDC_EDIT);
         });
         EXPECT_EQ(unit, "rpm");
         EXPECT_TRUE(okEnabled);
