@@ -27,7 +27,7 @@ QStringList Texts(const QComboBox* combo) {
     return texts;
 }
 
-void Choose(QWidget* modal, int id, const QString& text) {
+void DlgNotesChoose(QWidget* modal, int id, const QString& text) {
     auto* combo = Item<QComboBox>(modal, id);
     combo->setCurrentIndex(combo->findText(text));
 }
@@ -139,22 +139,22 @@ TEST_F(DlgNotesTest, OkChecksFailureAndSeverityAndStoresTheChoice) {
     const QString enterFailure = g_strTreeNotesDlg.Msg_EnterFailure;
     const std::vector<Case> cases = {
         {"unbalance without severity",
-         [](QWidget* m) { Choose(m, CDlgNotes::IDC_FAILURE, "Unbalance"); },
+         [](QWidget* m) { DlgNotesChoose(m, CDlgNotes::IDC_FAILURE, "Unbalance"); },
          enterSeverity,
          1,
          0,
          {}},
         {"unbalance at 30%",
          [](QWidget* m) {
-             Choose(m, CDlgNotes::IDC_FAILURE, "Unbalance");
-             Choose(m, CDlgNotes::IDC_SEVERITY, "30%");
+             DlgNotesChoose(m, CDlgNotes::IDC_FAILURE, "Unbalance");
+             DlgNotesChoose(m, CDlgNotes::IDC_SEVERITY, "30%");
          },
          {},
          3,
          30,
          {}},
         {"severity without failure",
-         [](QWidget* m) { Choose(m, CDlgNotes::IDC_SEVERITY, "50%"); },
+         [](QWidget* m) { DlgNotesChoose(m, CDlgNotes::IDC_SEVERITY, "50%"); },
          enterFailure,
          1,
          0,
@@ -170,7 +170,7 @@ TEST_F(DlgNotesTest, OkChecksFailureAndSeverityAndStoresTheChoice) {
          "Belt slip"},
         {"typed 45%%",
          [](QWidget* m) {
-             Choose(m, CDlgNotes::IDC_FAILURE, "Looseness");
+             DlgNotesChoose(m, CDlgNotes::IDC_FAILURE, "Looseness");
              DlgNotesType(m, CDlgNotes::IDC_SEVERITY, "45%%");
          },
          {},
@@ -179,7 +179,7 @@ TEST_F(DlgNotesTest, OkChecksFailureAndSeverityAndStoresTheChoice) {
          {}},
         {"typed 150 is none",
          [](QWidget* m) {
-             Choose(m, CDlgNotes::IDC_FAILURE, "Looseness");
+             DlgNotesChoose(m, CDlgNotes::IDC_FAILURE, "Looseness");
              DlgNotesType(m, CDlgNotes::IDC_SEVERITY, "150");
          },
          enterSeverity,
@@ -188,7 +188,7 @@ TEST_F(DlgNotesTest, OkChecksFailureAndSeverityAndStoresTheChoice) {
          {}},
         {"typed -5 is none",
          [](QWidget* m) {
-             Choose(m, CDlgNotes::IDC_FAILURE, "Misalignment");
+             DlgNotesChoose(m, CDlgNotes::IDC_FAILURE, "Misalignment");
              DlgNotesType(m, CDlgNotes::IDC_SEVERITY, "-5");
          },
          enterSeverity,
@@ -297,7 +297,7 @@ TEST_F(DlgNotesTest, CancelLeavesTheRecordAsItWas) {
     CDlgNotes dialog(nullptr, &note, m_Db.get(), 4096);
     WhenModal([&](QWidget* m) {
         SetText(m, QStringLiteral("changed"));
-        Choose(m, CDlgNotes::IDC_FAILURE, "Unbalance");
+        DlgNotesChoose(m, CDlgNotes::IDC_FAILURE, "Unbalance");
         Key(m, Qt::Key_Escape);
     });
     EXPECT_EQ(dialog.DoModal(), platform::ui::IDCANCEL);

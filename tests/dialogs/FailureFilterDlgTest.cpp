@@ -61,7 +61,7 @@ void Check(QWidget* modal, int id, bool on) {
         ClickIndicator(box);
 }
 
-void TypeInto(QComboBox* combo, const QString& text) {
+void FailureFilterDlgTypeInto(QComboBox* combo, const QString& text) {
     combo->lineEdit()->selectAll();
     QTest::keyClicks(combo->lineEdit(), text);
 }
@@ -195,9 +195,9 @@ TEST_F(FailureFilterTest, SeverityFromTheTextAndRememberedFromTheEntry) {
         const char* nextOpening;
     };
     const Case cases[] = {
-        {"typed", [](QComboBox* c) { TypeInto(c, QStringLiteral("35 %")); }, 35, 35, "None"},
+        {"typed", [](QComboBox* c) { FailureFilterDlgTypeInto(c, QStringLiteral("35 %")); }, 35, 35, "None"},
         {"entry", [](QComboBox* c) { c->setCurrentIndex(4); }, 40, 40, "40%"},
-        {"typed like an entry", [](QComboBox* c) { TypeInto(c, QStringLiteral("70%")); }, 70, 70, "70%"},
+        {"typed like an entry", [](QComboBox* c) { FailureFilterDlgTypeInto(c, QStringLiteral("70%")); }, 70, 70, "70%"},
     };
     for (const Case& c : cases) {
         FailureFilterRecord record;
@@ -326,7 +326,7 @@ TEST_F(FailureFilterTest, ABuiltInKindByCodeATypedTextIsNoEntryAndCancelKeepsThe
             shown = Item<QComboBox>(modal, IDC_FAILURE)->currentText();
             failureOn = Item<QCheckBox>(modal, IDC_FAILURE_ON)->isChecked();
             noteSource = Item<QCheckBox>(modal, IDC_SOURCE_NOTE)->isChecked();
-            TypeInto(Item<QComboBox>(modal, IDC_FAILURE), QStringLiteral("Cavitation"));
+            FailureFilterDlgTypeInto(Item<QComboBox>(modal, IDC_FAILURE), QStringLiteral("Cavitation"));
         },
         &record);
     EXPECT_EQ(shown, QStringLiteral("Misalignment"));

@@ -26,7 +26,7 @@ void RichEditDlgSettle() {
         QApplication::processEvents();
 }
 
-void SaveArtefact(QWidget* widget, const char* name) {
+void RichEditDlgSaveArtefact(QWidget* widget, const char* name) {
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     widget->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/418-%1.png").arg(QLatin1String(name)));
 }
@@ -103,7 +103,7 @@ TEST(RichEditDlgTest, EmptyTextOpensEmptyUnderItsToolbarAndOkStoresAnEmptyDocume
             EXPECT_TRUE(action->isEnabled());
             EXPECT_FALSE(action->icon().isNull());
         }
-        SaveArtefact(modal, "empty");
+        RichEditDlgSaveArtefact(modal, "empty");
         modaltest::PressOk(modal);
     });
     EXPECT_EQ(result, IDOK);
@@ -194,7 +194,7 @@ TEST(RichEditDlgTest, EffectsApplyOnlyWhereUniformOverTheSelection) {
         dialog.m_SizeList->setCurrentIndex(4);
         dialog.m_SizeList->activated(4);
         RichEditDlgSettle();
-        SaveArtefact(modal, "formatted");
+        RichEditDlgSaveArtefact(modal, "formatted");
         modaltest::PressOk(modal);
     });
     EXPECT_TRUE(text.contains("\\fs72"));
@@ -268,7 +268,7 @@ TEST(RichEditDlgTest, ColouredTextShowsInItsColourOnTheFirstLine) {
     CEditMyRichEdit dialog(&text);
     RichEditDlgRunEditor(dialog, [&](QWidget* modal) {
         QTextEdit* edit = dialog.m_RichEdit;
-        SaveArtefact(modal, "coloured");
+        RichEditDlgSaveArtefact(modal, "coloured");
         const QImage picture = edit->viewport()->grab().toImage();
         QTextCursor at(edit->document());
         const auto columnOf = [&](int position) {

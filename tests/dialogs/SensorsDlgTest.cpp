@@ -46,7 +46,7 @@ QStringList Headers(const QTreeView* view) {
     return texts;
 }
 
-QStringList Column(const QTreeWidget* list, int column) {
+QStringList SensorsDlgColumn(const QTreeWidget* list, int column) {
     QStringList texts;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         texts << list->topLevelItem(i)->text(column);
@@ -407,8 +407,8 @@ TEST_F(SensorListTest, AddedSensorsGoOnTopOfTheirTabAndIntoTheTable) {
         InSensorDialog(main, QStringLiteral("Triax A"), add,
                        [&](Grid& g) { threeAxisGrid = Headers(g.grid); });
         InSensorDialog(main, QStringLiteral("Triax B"), add);
-        names3d = Column(main->GetList(2), 0);
-        summaries3d = Column(main->GetList(2), 1);
+        names3d = SensorsDlgColumn(main->GetList(2), 0);
+        summaries3d = SensorsDlgColumn(main->GetList(2), 1);
         editAfter = Item<QPushButton>(main, IDC_EDIT)->isEnabled();
         main->GetTabs()->setCurrentIndex(3);
         InSensorDialog(main, QStringLiteral("Node 7"), add, [&](Grid& g) {
@@ -416,7 +416,7 @@ TEST_F(SensorListTest, AddedSensorsGoOnTopOfTheirTabAndIntoTheTable) {
                 wirelessRows << row->m_key;
             g.Type(0, 1, QStringLiteral("4711"));
         });
-        wireless = Column(main->GetList(3), 1);
+        wireless = SensorsDlgColumn(main->GetList(3), 1);
         dlgtest::SaveArtefact(main, QStringLiteral("17116-sensors-wireless"));
         // The first row in the stripe colour, right of its settings text.
         MyMFCListCtrlZebra* list = main->GetList(3);
@@ -454,7 +454,7 @@ TEST_F(SensorListTest, RemoveDeletesAtOnceAndAStoredDimensionOfSevenIsOneAxis) {
     QStringList oneAxis, afterRemove;
     bool removeEnabled = false, extraWindow = false;
     Run([&](CSensorsMain* main) {
-        oneAxis = Column(main->GetList(0), 0);
+        oneAxis = SensorsDlgColumn(main->GetList(0), 0);
         SelectRow(main->GetList(0), 0); // the newest: "Old probe"
         removeEnabled = Item<QPushButton>(main, IDC_REMOVE)->isEnabled();
         // No question may come up.
@@ -462,7 +462,7 @@ TEST_F(SensorListTest, RemoveDeletesAtOnceAndAStoredDimensionOfSevenIsOneAxis) {
         Click(main, IDC_REMOVE);
         SensorsDlgSettle();
         delete extra.data();
-        afterRemove = Column(main->GetList(0), 0);
+        afterRemove = SensorsDlgColumn(main->GetList(0), 0);
         Click(main, IDC_CLOSE);
     });
     EXPECT_TRUE(removeEnabled);
@@ -518,7 +518,7 @@ TEST_F(SensorListTest, ARefusedStoreLeavesTheListAsItWasWithoutAMessage) {
     Run([&](CSensorsMain* main) {
         InSensorDialog(
             main, QStringLiteral("Refused"), [&] { Click(main, IDC_ADD); }, {}, &extraWindow);
-        names = Column(main->GetList(0), 0);
+        names = SensorsDlgColumn(main->GetList(0), 0);
         Click(main, IDC_CLOSE);
     });
     EXPECT_FALSE(extraWindow);

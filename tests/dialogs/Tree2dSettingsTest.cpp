@@ -37,7 +37,7 @@ QString Tree2dSettingsText(T2* page, int id) {
     return QStringLiteral("#missing");
 }
 
-bool Enabled(T2* page, int id) {
+bool Tree2dSettingsEnabled(T2* page, int id) {
     return page->GetGrid()->FindItemById(id)->IsEnabled() != 0;
 }
 
@@ -48,7 +48,7 @@ void Tree2dSettingsChoose(T2* page, int id, const QString& text) {
     item->NotifyValueChanged();
 }
 
-void PressOk(CTreeDlg& dlg) {
+void Tree2dSettingsPressOk(CTreeDlg& dlg) {
     QTest::mouseClick(modaltest::Item<QPushButton>(&dlg, IDOK), Qt::LeftButton);
 }
 
@@ -90,14 +90,14 @@ TEST_F(Tree2dSettingsTest, ADefaultPointShowsItsBoxAndTheDisplaySwitchEnablesThe
         for (int id = 0; id < 4; ++id)
             names << page->GetGrid()->FindItemById(id)->GetName();
         for (int id = 0; id < 4; ++id)
-            before[id] = Enabled(page, id);
+            before[id] = Tree2dSettingsEnabled(page, id);
         Tree2dSettingsChoose(page, T2::ID_DISPLAY, QStringLiteral("Yes"));
         for (int id = 0; id < 4; ++id)
-            afterYes[id] = Enabled(page, id);
+            afterYes[id] = Tree2dSettingsEnabled(page, id);
         SavePicture(&dlg, QStringLiteral("tree-2d-settings-page"));
         Tree2dSettingsChoose(page, T2::ID_DISPLAY, QStringLiteral("No"));
         for (int id = 0; id < 4; ++id)
-            afterNo[id] = Enabled(page, id);
+            afterNo[id] = Tree2dSettingsEnabled(page, id);
         dlg.reject();
     });
     const QString zero = FormatValueText(0, g_UserGlobalSettings.ValPrec);
@@ -123,7 +123,7 @@ TEST_F(Tree2dSettingsTest, DifferingValuesShowVariousOnlyThereAndOkKeepsEachPoin
         T2* page = Page2d(dlg);
         for (int id : {T2::ID_CENTER_X, T2::ID_CENTER_Y, T2::ID_WIDTH, T2::ID_HEIGHT, T2::ID_DIRECTION})
             shown << Tree2dSettingsText(page, id);
-        PressOk(dlg);
+        Tree2dSettingsPressOk(dlg);
     });
     EXPECT_EQ(shown, (QStringList{"1", "< Various >", "200", "100", "< Various >"}));
     Reopen();
@@ -144,7 +144,7 @@ TEST_F(Tree2dSettingsTest, ABoxInMillimetresIsShownAndStoredInMicrometres) {
         T2* page = Page2d(dlg);
         for (int id = 0; id < 4; ++id)
             shown << Tree2dSettingsText(page, id);
-        PressOk(dlg);
+        Tree2dSettingsPressOk(dlg);
     });
     EXPECT_EQ(shown, (QStringList{"500", "250", "200", "100"}));
     Reopen();
@@ -162,7 +162,7 @@ TEST_F(Tree2dSettingsTest, TypedNoneClearsAValueAndTextThatIsNoNumberKeepsEachPo
         Tree2dSettingsChoose(page, T2::ID_CENTER_X, QStringLiteral("5"));
         Tree2dSettingsChoose(page, T2::ID_WIDTH, QStringLiteral("abc"));
         Tree2dSettingsChoose(page, T2::ID_HEIGHT, QStringLiteral("< None >"));
-        PressOk(dlg);
+        Tree2dSettingsPressOk(dlg);
     });
     Reopen();
     const Box p = Read("P2"), q = Read("Q2");

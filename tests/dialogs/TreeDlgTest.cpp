@@ -40,7 +40,7 @@ QLineEdit* NameEdit(CTreeDlg& dlg) {
     return modaltest::Item<QLineEdit>(&dlg, 1013);
 }
 
-QStringList TabTitles(CTreeDlg& dlg) {
+QStringList TreeDlgTabTitles(CTreeDlg& dlg) {
     QStringList titles;
     QTabBar* bar = dlg.GetTabCtrl()->GetTabBar();
     for (int i = 0; i < bar->count(); ++i)
@@ -55,7 +55,7 @@ void TreeDlgClick(QWidget* button) {
 void TreeDlgPressOk(CTreeDlg& dlg) {
     QTest::mouseClick(modaltest::Item<QPushButton>(&dlg, IDOK), Qt::LeftButton);
 }
-void PressCancel(CTreeDlg& dlg) {
+void TreeDlgPressCancel(CTreeDlg& dlg) {
     QTest::mouseClick(modaltest::Item<QPushButton>(&dlg, IDCANCEL), Qt::LeftButton);
 }
 
@@ -204,11 +204,11 @@ TEST_F(TreeDlgTest, ATwoAxisPointShowsOnlyItsSensorTabAndTheTwoDimensionalSettin
     bool page3Shown = false;
     EXPECT_EQ(Run({B("P2")}, 0,
                   [&](CTreeDlg& dlg) {
-                      before = TabTitles(dlg);
+                      before = TreeDlgTabTitles(dlg);
                       TreeDlgClick(Radio(dlg, 1044));
-                      after = TabTitles(dlg);
+                      after = TreeDlgTabTitles(dlg);
                       page3Shown = dlg.GetSensorPage(3) && dlg.GetTabCtrl()->HasPage(dlg.GetSensorPage(3));
-                      PressCancel(dlg);
+                      TreeDlgPressCancel(dlg);
                   }),
               IDCANCEL);
     // A point of a machine also has the advisor.
@@ -242,7 +242,7 @@ TEST_F(TreeDlgTest, BlankNamesAreRefusedAndOnlySpacesAreTrimmed) {
             if (box.shown) {
                 focused = NameEdit(dlg)->hasFocus() || dlg.focusWidget() == NameEdit(dlg);
                 selected = NameEdit(dlg)->selectedText();
-                PressCancel(dlg);
+                TreeDlgPressCancel(dlg);
             }
         });
         EXPECT_EQ(box.shown, c.refused);
@@ -316,7 +316,7 @@ TEST_F(TreeDlgTest, ABumpTestPointLocksItsKind) {
             enabled.push_back(TreeDlgCheck(dlg, id)->isEnabled());
         for (int id : {1042, 1043, 1044})
             enabled.push_back(Radio(dlg, id)->isEnabled());
-        PressCancel(dlg);
+        TreeDlgPressCancel(dlg);
     });
     EXPECT_EQ(title, QStringLiteral("Tree Item Properties - Bump Test"));
     EXPECT_EQ(enabled, std::vector<bool>(5, false));
@@ -341,7 +341,7 @@ TEST_F(TreeDlgTest, TheStartPageFollowsTheSelectorAndTheLastTitle) {
         QString current;
         Run({B(c.item)}, c.selector, [&](CTreeDlg& dlg) {
             current = dlg.GetTabCtrl()->GetCurrentPageTitle();
-            PressCancel(dlg);
+            TreeDlgPressCancel(dlg);
         });
         EXPECT_EQ(current, c.current);
     }
@@ -349,13 +349,13 @@ TEST_F(TreeDlgTest, TheStartPageFollowsTheSelectorAndTheLastTitle) {
     CTreeDlg::SetLastPageTitle(QString());
     Run({B("P1")}, 0, [&](CTreeDlg& dlg) {
         dlg.GetTabCtrl()->SelectPageByTitle(QStringLiteral("Speed"));
-        PressCancel(dlg);
+        TreeDlgPressCancel(dlg);
     });
     EXPECT_EQ(CTreeDlg::GetLastPageTitle(), QStringLiteral("Speed"));
     QString next;
     Run({B("Q1")}, 0, [&](CTreeDlg& dlg) {
         next = dlg.GetTabCtrl()->GetCurrentPageTitle();
-        PressCancel(dlg);
+        TreeDlgPressCancel(dlg);
     });
     EXPECT_EQ(next, QStringLiteral("Speed"));
 }
@@ -363,7 +363,7 @@ TEST_F(TreeDlgTest, TheStartPageFollowsTheSelectorAndTheLastTitle) {
 // A machine lists the sensor pages first, for the points below it; it still opens on its own
 // first page, also right after a point's dialog was closed on its sensor page.
 TEST_F(TreeDlgTest, AMachineOpensOnItsOwnFirstPageNotOnAPointsSensorPage) {
-    Run({B("P1")}, 1, [&](CTreeDlg& dlg) { PressCancel(dlg); });
+    Run({B("P1")}, 1, [&](CTreeDlg& dlg) { TreeDlgPressCancel(dlg); });
     ASSERT_EQ(CTreeDlg::GetLastPageTitle(), QStringLiteral("1D"));
     struct Case {
         const char* what;
@@ -384,10 +384,10 @@ TEST_F(TreeDlgTest, AMachineOpensOnItsOwnFirstPageNotOnAPointsSensorPage) {
         QStringList titles;
         Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
             current = dlg.GetTabCtrl()->GetCurrentPageTitle();
-            titles = TabTitles(dlg);
+            titles = TreeDlgTabTitles(dlg);
             if (c.lastTitle == QStringLiteral("1D"))
                 SavePicture(&dlg, QStringLiteral("tree-dialog-machine-start-page"));
-            PressCancel(dlg);
+            TreeDlgPressCancel(dlg);
         });
         EXPECT_EQ(titles.value(0), QStringLiteral("1D"));
         EXPECT_EQ(current, c.current);
@@ -418,7 +418,7 @@ TEST_F(TreeDlgTest, AMachineAboveOrNestedItemsRefuseTheMachineBox) {
             dlg.OnMachineClicked();
             kindAfter = dlg.GetKind();
             after = TreeDlgCheck(dlg, 1014)->checkState();
-            PressCancel(dlg);
+            TreeDlgPressCancel(dlg);
         });
         EXPECT_TRUE(box.shown);
         EXPECT_EQ(box.text, FormatString(g_strTreeDlg.MsgErrMachine, c.path));
@@ -445,7 +445,7 @@ TEST_F(TreeDlgTest, ADimensionWhereNoPointIsAllowedChangesNothingShown) {
         image = dlg.GetImageId() - imageBefore;
         for (int id : {1042, 1043, 1044})
             checked.push_back(Radio(dlg, id)->isChecked());
-        PressCancel(dlg);
+        TreeDlgPressCancel(dlg);
     });
     EXPECT_FALSE(boxShown);
     EXPECT_EQ(kind, BRANCH_MACHINE);
@@ -462,7 +462,7 @@ TEST_F(TreeDlgTest, AnOnlineLockStopsOkWithAWarningAndWritesNothing) {
                       NameEdit(dlg)->setText(QStringLiteral("Renamed"));
                       box = OkWithBox(dlg);
                       stillOpen = dlg.isVisible();
-                      PressCancel(dlg);
+                      TreeDlgPressCancel(dlg);
                   }),
               IDCANCEL);
     EXPECT_EQ(box.text, g_strCommon.msgNoModifyTreeRunKx);
@@ -517,7 +517,7 @@ TEST_F(TreeDlgTest, CancelWritesNothing) {
                       NameEdit(dlg)->setText(QStringLiteral("Changed"));
                       TreeDlgClick(Radio(dlg, 1044));
                       TreeDlgClick(TreeDlgCheck(dlg, 1015));
-                      PressCancel(dlg);
+                      TreeDlgPressCancel(dlg);
                   }),
               IDCANCEL);
     EXPECT_TRUE(m_Host.calls.empty());
@@ -644,7 +644,7 @@ TEST_F(TreeDlgTest, ThePictureButtonOpensTheIconDialogOnTheHostsTreeWindow) {
             },
             &dlg);
         QTest::mouseClick(dlg.GetImageButton(), Qt::LeftButton);
-        PressCancel(dlg);
+        TreeDlgPressCancel(dlg);
     });
     EXPECT_EQ(caption, QStringLiteral("Fan - Icon Setting"));
 }
@@ -653,7 +653,7 @@ TEST_F(TreeDlgTest, TheDialogWithItsSensorSpeedOtherAndTwoDimensionalPages) {
     QStringList tabs;
     int32_t kind = 0;
     Run({B("P2")}, 0, [&](CTreeDlg& dlg) {
-        tabs = TabTitles(dlg);
+        tabs = TreeDlgTabTitles(dlg);
         kind = dlg.GetKind();
         dlg.GetTabCtrl()->SelectPage(0);
         QTest::qWait(20);
@@ -663,7 +663,7 @@ TEST_F(TreeDlgTest, TheDialogWithItsSensorSpeedOtherAndTwoDimensionalPages) {
         const QPoint inGrid = grid->mapTo(&dlg, QPoint(grid->width() / 2, grid->height() / 2));
         EXPECT_TRUE(grid->isVisible());
         EXPECT_NE(picture.pixelColor(inGrid), picture.pixelColor(2, 2));
-        PressCancel(dlg);
+        TreeDlgPressCancel(dlg);
     });
     EXPECT_EQ(kind, BRANCH_POINT_2D);
     EXPECT_EQ(tabs, QStringList({"2D", "Speed", "Bearings", "Labels", "Bands", "2D Settings", "Other",

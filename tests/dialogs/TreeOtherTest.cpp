@@ -31,7 +31,7 @@ IPropertyItem* TreeOtherItem(CTreeOther* page, const QString& name) {
 }
 
 // What a cell shows: the text of its chosen option or its text.
-QString Shown(IPropertyItem* item) {
+QString TreeOtherShown(IPropertyItem* item) {
     if (!item)
         return QStringLiteral("#missing");
     if (auto* c = dynamic_cast<CComboTextProperty*>(item))
@@ -77,7 +77,7 @@ TEST_F(TreeOtherTest, APlainItemShowsAllEightRowsAndAMachineLosesTheRoutePathRow
     Run({B("Hall")}, 0, [&](CTreeDlg& dlg) {
         CTreeOther* page = OtherPage(dlg);
         for (const QString& name : names)
-            shown << Shown(TreeOtherItem(page, name));
+            shown << TreeOtherShown(TreeOtherItem(page, name));
         for (const PropertyGridRow* row : page->GetGrid()->Rows())
             labels << dynamic_cast<CStaticProperty*>(row->m_cells.front())->m_text;
         SavePicture(&dlg, QStringLiteral("tree-other-page"));
@@ -114,7 +114,7 @@ TEST_F(TreeOtherTest, DifferentShortNamesShowVariousAndAreSetOnlyByADefiniteText
         QString shown;
         Run({B("P1"), B("Q1")}, 0, [&](CTreeDlg& dlg) {
             IPropertyItem* item = TreeOtherItem(OtherPage(dlg), CTreeOther::ShortNameName());
-            shown = Shown(item);
+            shown = TreeOtherShown(item);
             if (c.typed)
                 item->SetValueText(QString::fromLatin1(c.typed));
             TreeOtherPressOk(dlg);
@@ -137,7 +137,7 @@ TEST_F(TreeOtherTest, DifferentRouteModesShowVariousAndOkKeepsBoth) {
     Run({B("P1"), B("Q1")}, 0, [&](CTreeDlg& dlg) {
         auto* mode = dynamic_cast<CComboTextDataProperty*>(TreeOtherItem(OtherPage(dlg), CTreeOther::RouteModeName()));
         ASSERT_NE(mode, nullptr);
-        shown = Shown(mode);
+        shown = TreeOtherShown(mode);
         value = mode->GetValue();
         TreeOtherPressOk(dlg);
     });
@@ -159,7 +159,7 @@ TEST_F(TreeOtherTest, OddPolesAreRefusedAndTheMotorRowsAreWrittenOnlyForMachines
         modaltest::AnswerNextBox(box, &dlg);
         poles->SetValueText(QStringLiteral("3"));
         EXPECT_TRUE(box.shown); // the box is modal: answered before the choice returns
-        afterOdd = Shown(poles);
+        afterOdd = TreeOtherShown(poles);
         poles->SetValueText(QStringLiteral("4"));
         TreeOtherItem(OtherPage(dlg), CTreeOther::LineFrequencyName())->SetValueText(QStringLiteral("60"));
         TreeOtherPressOk(dlg);

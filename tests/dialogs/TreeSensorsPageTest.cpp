@@ -21,7 +21,7 @@ QStringList TreeSensorsPageHeaders(CPropertyGridMultiColCtrl* grid) {
     return headers;
 }
 
-QStringList OptionTexts(CPropertyGridMultiColCtrl* grid, const QString& name) {
+QStringList TreeSensorsPageOptionTexts(CPropertyGridMultiColCtrl* grid, const QString& name) {
     QStringList texts;
     if (auto* item = ItemOf<CComboTextDataProperty>(grid, name))
         for (const TextDataOption& o : item->m_options)
@@ -76,7 +76,7 @@ TEST_F(TreeSensorsPageTest, EachDimensionBuildsItsColumnsRowsAndLibraryChoice) {
             ASSERT_TRUE(Locate(grid, QStringLiteral("SLIST_INHER_STAT"), r, column));
             EXPECT_EQ(column, c.dimension + 1);
             EXPECT_EQ(FlagsOf(grid, QStringLiteral("SLIST_INHER_STAT")).enabled, false);
-            QStringList offered = OptionTexts(grid, QStringLiteral("SLIST_COMBO_1"));
+            QStringList offered = TreeSensorsPageOptionTexts(grid, QStringLiteral("SLIST_COMBO_1"));
             EXPECT_EQ(offered.mid(0, 2), QStringList({"< None >", "< User >"}));
             EXPECT_EQ(offered.mid(2), c.library);
         });
@@ -182,7 +182,7 @@ TEST_F(TreeSensorsPageTest, UserSensorsThatDifferOfferVariousButStartOnUser) {
         {B("P3"), B("P3b")}, 3,
         [&](TreeSensorsG3Dlg& page, CTreeDlg&) {
             CPropertyGridMultiColCtrl* grid = page.GetGrid();
-            EXPECT_EQ(OptionTexts(grid, QStringLiteral("SLIST_COMBO_1")).mid(0, 3),
+            EXPECT_EQ(TreeSensorsPageOptionTexts(grid, QStringLiteral("SLIST_COMBO_1")).mid(0, 3),
                       QStringList({"< Various >", "< None >", "< User >"}));
             EXPECT_EQ(TextOfData(grid, QStringLiteral("SLIST_COMBO_1")), "< User >");
             auto* axis2 = ItemOf<CComboDblTextProperty>(grid, QStringLiteral("SSENSIT_EDIT_2"));
