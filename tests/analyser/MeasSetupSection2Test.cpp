@@ -18,7 +18,7 @@ FILETIME Ticks(uint64_t t) {
     return platform::TicksToFileTime(t);
 }
 
-MeasSetupSection2 FullSection() {
+MeasSetupSection2 MeasSetupSection2FullSection() {
     MeasSetupSection2 s;
     s.measOption = 3;
     s.params = DefaultSpectrumDefinition();
@@ -63,7 +63,7 @@ QByteArray ExtensionImage() {
         .b;
 }
 
-QByteArray FullSectionImage() {
+QByteArray MeasSetupSection2FullSectionImage() {
     Section2Variant v;
     v.measOption = 3;
     v.params = DefaultSpectrumDefinition();
@@ -126,8 +126,8 @@ TEST(MeasSetupSection2, RecordImages) {
 }
 
 TEST(MeasSetupSection2, FullSection) {
-    const MeasSetupSection2 section = FullSection();
-    const QByteArray image = FullSectionImage();
+    const MeasSetupSection2 section = MeasSetupSection2FullSection();
+    const QByteArray image = MeasSetupSection2FullSectionImage();
     EXPECT_EQ(MeasSetupSection2Size(section), static_cast<uint32_t>(image.size()));
     EXPECT_EQ(WriteToBytes([&](Stream& s) { return WriteMeasSetupSection2(section, s); }), image);
     MeasSetupSection2 back;
@@ -165,7 +165,7 @@ TEST(MeasSetupSection2, FullSection) {
 
 TEST(MeasSetupSection2, OlderBlocksStampsAndOptions) {
     // A section that ends after measOption keeps every later initial value.
-    MeasSetupSection2 s = FullSection();
+    MeasSetupSection2 s = MeasSetupSection2FullSection();
     ASSERT_TRUE(
         ReadAll(Bytes().u32(6).u8(0).u8(4).b, [&](Stream& st) { return ReadMeasSetupSection2(s, st); }));
     EXPECT_EQ(s.keepWithoutData, 0);
@@ -227,7 +227,7 @@ TEST(MeasSetupSection2, OlderBlocksStampsAndOptions) {
 }
 
 TEST(MeasSetupSection2, StampOperations) {
-    MeasSetupSection2 s = FullSection();
+    MeasSetupSection2 s = MeasSetupSection2FullSection();
     StampedRecord record;
     FillStampedRecord(record, Ticks(9), 1.0, 2.0, 3.0, 4.0, 1);
     SetStampB(s, record);

@@ -19,7 +19,7 @@ using testsupport::WriteBytes;
 
 namespace {
 
-MeasSetup Node(uint32_t kind, uint32_t number, uint32_t parent) {
+MeasSetup ProjectAnalyserNode(uint32_t kind, uint32_t number, uint32_t parent) {
     MeasSetup s;
     InitMeasSetup(s);
     s.recordSize = 3896;
@@ -47,8 +47,8 @@ QByteArray ScriptImage(const std::vector<MeasSetup>& nodes, uint32_t version = 5
 
 // Root 1; machine 2 with points 3 and 4, measurement 7 under 3; machine 5 with point 6.
 std::vector<MeasSetup> Tree() {
-    return {Node(Root, 1, 1),      Node(Machine, 2, 1), Node(MeasPoint, 3, 2), Node(Measurement, 7, 3),
-            Node(MeasPoint, 4, 2), Node(Machine, 5, 1), Node(MeasPoint, 6, 5)};
+    return {ProjectAnalyserNode(Root, 1, 1),      ProjectAnalyserNode(Machine, 2, 1), ProjectAnalyserNode(MeasPoint, 3, 2), ProjectAnalyserNode(Measurement, 7, 3),
+            ProjectAnalyserNode(MeasPoint, 4, 2), ProjectAnalyserNode(Machine, 5, 1), ProjectAnalyserNode(MeasPoint, 6, 5)};
 }
 
 std::vector<uint32_t> Numbers(const std::vector<MeasSetup*>& nodes) {
@@ -99,7 +99,7 @@ TEST(ProjectAnalyser, LockAndVersions) {
 
 TEST(ProjectAnalyser, DamagedScriptFallsBackOnTheBackup) {
     ProjectFolder folder;
-    const QByteArray twoRoots = ScriptImage({Node(Root, 1, 1), Node(Root, 2, 2)});
+    const QByteArray twoRoots = ScriptImage({ProjectAnalyserNode(Root, 1, 1), ProjectAnalyserNode(Root, 2, 2)});
     ProjectAnalyser project;
 
     // Without a backup the damaged list is set aside and the error stays.
@@ -110,7 +110,7 @@ TEST(ProjectAnalyser, DamagedScriptFallsBackOnTheBackup) {
     EXPECT_EQ(ReadBytes(folder.file("script.damaged")), twoRoots);
     EXPECT_FALSE(QFile::exists(folder.file("script")));
 
-    const std::vector<MeasSetup> backupNodes = {Node(Root, 1, 1), Node(Machine, 2, 1)};
+    const std::vector<MeasSetup> backupNodes = {ProjectAnalyserNode(Root, 1, 1), ProjectAnalyserNode(Machine, 2, 1)};
     const QByteArray backup = ScriptImage(backupNodes);
     folder.Write("script", twoRoots);
     folder.Write("script.damaged", "older");
@@ -148,8 +148,8 @@ TEST(ProjectAnalyser, MissingOrShortScript) {
 
 TEST(ProjectAnalyser, MeasurementsWithoutDataAreDropped) {
     ProjectFolder folder;
-    std::vector<MeasSetup> nodes = {Node(Root, 1, 1), Node(Machine, 2, 1), Node(MeasPoint, 3, 2),
-                                    Node(Measurement, 7, 3), Node(Measurement, 8, 3)};
+    std::vector<MeasSetup> nodes = {ProjectAnalyserNode(Root, 1, 1), ProjectAnalyserNode(Machine, 2, 1), ProjectAnalyserNode(MeasPoint, 3, 2),
+                                    ProjectAnalyserNode(Measurement, 7, 3), ProjectAnalyserNode(Measurement, 8, 3)};
     nodes[3].body.measurement.keepWithoutData = 0;
     folder.Write("script", ScriptImage(nodes));
     const QString data = ProjectDataFilePath(folder.path(), 7);
@@ -176,7 +176,7 @@ TEST(ProjectAnalyser, MeasurementsWithoutDataAreDropped) {
 
 TEST(ProjectAnalyser, ScriptEndingInsideTheThirdNode) {
     ProjectFolder folder;
-    const std::vector<MeasSetup> nodes = {Node(Root, 1, 1), Node(Machine, 2, 1), Node(MeasPoint, 3, 2)};
+    const std::vector<MeasSetup> nodes = {ProjectAnalyserNode(Root, 1, 1), ProjectAnalyserNode(Machine, 2, 1), ProjectAnalyserNode(MeasPoint, 3, 2)};
     const QByteArray whole = ScriptImage(nodes);
     folder.Write("script", whole.left(whole.size() - 10));
     ProjectAnalyser project;
@@ -240,7 +240,7 @@ TEST(ProjectAnalyser, UpdateNodeChecks) {
     ASSERT_EQ(project.Open(folder.dir.path(), folder.name, false), 0);
 
     // An equal node changes nothing.
-    MeasSetup same = Node(Measurement, 7, 3);
+    MeasSetup same = ProjectAnalyserNode(Measurement, 7, 3);
     EXPECT_EQ(project.UpdateNode(same, false), 0);
     EXPECT_FALSE(project.nodesModified);
     EXPECT_FALSE(project.listModified);
@@ -250,12 +250,12 @@ TEST(ProjectAnalyser, UpdateNodeChecks) {
         MeasSetup node;
         int32_t result;
     };
-    MeasSetup spectrum = Node(Measurement, 7, 3);
+    MeasSetup spectrum = ProjectAnalyserNode(Measurement, 7, 3);
     spectrum.body.measurement.params = DefaultSpectrumDefinition();
     Case refused[] = {
-        {"unknown number", Node(Measurement, 70, 3), ProjectNoSuchNode},
-        {"another kind", Node(MeasPoint, 7, 3), ProjectKindChanged},
-        {"another parent", Node(Measurement, 7, 4), ProjectParentChanged},
+        {"unknown number", ProjectAnalyserNode(Measurement, 70, 3), ProjectNoSuchNode},
+        {"another kind", ProjectAnalyserNode(MeasPoint, 7, 3), ProjectKindChanged},
+        {"another parent", ProjectAnalyserNode(Measurement, 7, 4), ProjectParentChanged},
     };
     for (const Case& c : refused) {
         EXPECT_EQ(project.UpdateNode(c.node, false), c.result) << c.what;

@@ -15,11 +15,11 @@ using testsupport::WriteBytes;
 
 namespace {
 
-constexpr uint64_t T = 133000000000000000ull;
+constexpr uint64_t RecordIndexT = 133000000000000000ull;
 
 struct HeaderFields {
     int32_t fileNumber = 1;
-    uint64_t time = T;
+    uint64_t time = RecordIndexT;
     uint8_t count8 = 0;
     uint8_t params = 0, channel1 = 0, channel2 = 0;
     uint32_t dataLength = 0;
@@ -97,19 +97,19 @@ TEST(RecordIndex, EmptyFileAndTimeOrder) {
     EXPECT_TRUE(empty.index.entries.empty());
 
     const QByteArray file =
-        Bytes().raw(StaticRecord(T, 1.0)).raw(StaticRecord(T, 2.0)).raw(StaticRecord(T - 10, 3.0)).b;
+        Bytes().raw(StaticRecord(RecordIndexT, 1.0)).raw(StaticRecord(RecordIndexT, 2.0)).raw(StaticRecord(RecordIndexT - 10, 3.0)).b;
     Scanned s = ScanFile(file, params);
     ASSERT_TRUE(s.ok);
     ASSERT_EQ(s.index.entries.size(), 3u);
-    EXPECT_EQ(TimeOf(s.index.entries[0]), T - 10);
-    EXPECT_EQ(TimeOf(s.index.entries[1]), T);
-    EXPECT_EQ(TimeOf(s.index.entries[2]), T + 1);
+    EXPECT_EQ(TimeOf(s.index.entries[0]), RecordIndexT - 10);
+    EXPECT_EQ(TimeOf(s.index.entries[1]), RecordIndexT);
+    EXPECT_EQ(TimeOf(s.index.entries[2]), RecordIndexT + 1);
     EXPECT_EQ(s.index.entries[0].values, std::vector<double>{3.0});
     EXPECT_EQ(s.index.entries[0].recordOffset, 2 * 139);
     EXPECT_EQ(s.index.entries[1].recordOffset + s.index.entries[2].recordOffset, 139);
 
     // Another file number ends the scan with false; the earlier entries stay.
-    const QByteArray foreign = Bytes().raw(StaticRecord(T, 1.0)).raw(StaticRecord(T + 5, 2.0, 2)).b;
+    const QByteArray foreign = Bytes().raw(StaticRecord(RecordIndexT, 1.0)).raw(StaticRecord(RecordIndexT + 5, 2.0, 2)).b;
     Scanned f = ScanFile(foreign, params);
     EXPECT_FALSE(f.ok);
     EXPECT_EQ(f.index.entries.size(), 1u);
@@ -135,7 +135,7 @@ TEST(RecordIndex, ParametersAndChannelSetupsAreInherited) {
     first.params = first.channel1 = 1;
     first.dataLength = 12;
     HeaderFields second;
-    second.time = T + 100;
+    second.time = RecordIndexT + 100;
     second.dataLength = 4;
     const QByteArray head1 = Bytes().raw(Header(first)).raw(ParamsBlock(stored)).raw(ChannelBlock(channel)).b;
     const QByteArray file = Bytes().raw(head1).zeros(12).raw(Header(second)).zeros(4).b;
@@ -184,7 +184,7 @@ TEST(RecordIndex, NewSetupsReachLaterEntriesAndCopiesStayApart) {
     Bytes file;
     for (int i = 0; i < 4; ++i) {
         HeaderFields h;
-        h.time = T + uint64_t(i);
+        h.time = RecordIndexT + uint64_t(i);
         h.dataLength = 4;
         h.params = h.channel1 = (i % 2 == 0) ? 1 : 0;
         file.raw(Header(h));
@@ -241,7 +241,7 @@ TEST(RecordIndex, ValueListsAndTheSingleByte) {
     HeaderFields shortData;
     shortData.dataLength = 16;
     HeaderFields longData;
-    longData.time = T + 1;
+    longData.time = RecordIndexT + 1;
     longData.dataLength = 40;
     const QByteArray file = Bytes()
                                 .raw(Header(shortData))
@@ -267,7 +267,7 @@ TEST(RecordIndex, ValueListsAndTheSingleByte) {
     HeaderFields b1;
     b1.dataLength = 1;
     HeaderFields b2;
-    b2.time = T + 1;
+    b2.time = RecordIndexT + 1;
     b2.dataLength = 1;
     Scanned bytes = ScanFile(Bytes().raw(Header(b1)).u8(0x5A).raw(Header(b2)).u8(0xA5).b, byteType);
     ASSERT_TRUE(bytes.ok);
@@ -281,7 +281,7 @@ TEST(RecordIndex, DataPastTheEndEndsTheScan) {
     HeaderFields good;
     good.dataLength = 8;
     HeaderFields damaged;
-    damaged.time = T + 1;
+    damaged.time = RecordIndexT + 1;
     damaged.dataLength = 0x7FFFFFF0;
     const QByteArray file = Bytes().raw(Header(good)).zeros(8).raw(Header(damaged)).zeros(100).b;
     Scanned s = ScanFile(file, params, {ChannelSetup{}});
@@ -382,7 +382,7 @@ TEST(RecordIndex, DamagedFilesNeverReachBeyondTheirEnd) {
     first.params = first.channel1 = 1;
     first.dataLength = 16;
     HeaderFields second;
-    second.time = T - 5;
+    second.time = RecordIndexT - 5;
     second.dataLength = 24;
     second.channel1 = 1;
     const QByteArray valid = Bytes()

@@ -26,7 +26,7 @@ FILETIME Time(uint64_t ticks) {
 
 // The 131-byte reference header of the table: times at 4 and 12, flags at 29 to 31, the value
 // at 41, the count at 53, the 1 at 127.
-QByteArray HeaderImage(uint64_t time, double headerValue, uint32_t count, uint8_t hasParams = 1,
+QByteArray ReferenceHeaderImage(uint64_t time, double headerValue, uint32_t count, uint8_t hasParams = 1,
                        uint8_t channel1 = 0, uint8_t channel2 = 0) {
     Bytes b;
     b.zeros(4).put(time).put(time).zeros(9).u8(hasParams).u8(channel1).u8(channel2).zeros(9);
@@ -39,7 +39,7 @@ QByteArray ParamsImage(const MeasParams& params) {
     return WriteToBytes([&](Stream& s) { return WriteMeasParams(params, s); });
 }
 
-MeasParams SpectrumParams(int32_t lines) {
+MeasParams ReferenceSpectrumParams(int32_t lines) {
     MeasParams p = DefaultSpectrumDefinition();
     p.Set(GetMeasDefinitionLayout(4)->lines.offset, lines);
     return p;
@@ -75,7 +75,7 @@ TEST(Reference, FileOfThreeNodesAndItsIndex) {
     const QByteArray block = ParamsImage(params);
     Bytes records;
     for (const uint32_t number : {5u, 2u, 9u})
-        records.raw(HeaderImage(1000 + number, 25.0, 1)).raw(block).f64(number * 1.5);
+        records.raw(ReferenceHeaderImage(1000 + number, 25.0, 1)).raw(block).f64(number * 1.5);
     const int64_t recordSize = 131 + block.size() + 8;
     const int64_t indexPosition = 8 + records.size();
     Bytes expected;
@@ -140,7 +140,7 @@ TEST(Reference, IndexEdgeCases) {
 
 TEST(Reference, SpectrumAsFloatsInTheFileAndAsDoublesAlone) {
     TempFolder dir;
-    const MeasParams params = SpectrumParams(400);
+    const MeasParams params = ReferenceSpectrumParams(400);
     ASSERT_EQ(ReferenceValueCount(params), 400u);
     std::vector<double> values(400);
     for (size_t i = 0; i < values.size(); ++i)
@@ -175,7 +175,7 @@ TEST(Reference, SpectrumAsFloatsInTheFileAndAsDoublesAlone) {
     }
     const QByteArray bytes = ReadBytes(own);
     ASSERT_EQ(bytes.size(), 131 + block + 3200);
-    EXPECT_EQ(bytes.left(131), HeaderImage(7, 0.0, 400));
+    EXPECT_EQ(bytes.left(131), ReferenceHeaderImage(7, 0.0, 400));
     EXPECT_EQ(std::memcmp(bytes.constData() + 131 + block, values.data(), 3200), 0);
     MemReader reader(bytes);
     ReferenceSpectrum alone;
@@ -192,7 +192,7 @@ TEST(Reference, SpectrumAsFloatsInTheFileAndAsDoublesAlone) {
 
 TEST(Reference, HeadersWithoutParametersAndWithChannelSetups) {
     const MeasParams params = DefaultMeasDefinition();
-    const QByteArray bare = Bytes().raw(HeaderImage(3, 0.0, 1, 0)).f64(42.0).b;
+    const QByteArray bare = Bytes().raw(ReferenceHeaderImage(3, 0.0, 1, 0)).f64(42.0).b;
     ReferenceValue value;
     EXPECT_FALSE(ReadAll(bare, [&](Stream& s) { return value.Read(s, nullptr); }));
     EXPECT_TRUE(ReadAll(bare, [&](Stream& s) { return value.Read(s, &params); }));
@@ -206,15 +206,15 @@ TEST(Reference, HeadersWithoutParametersAndWithChannelSetups) {
     channel.gain = 3.0f;
     const QByteArray dcBlock = WriteToBytes([&](Stream& s) { return WriteDcChannelSetup(channel, s); });
     const QByteArray withDc =
-        Bytes().raw(HeaderImage(3, 0.0, 1, 1, 1)).raw(ParamsImage(dc)).raw(dcBlock).f64(7.5).b;
+        Bytes().raw(ReferenceHeaderImage(3, 0.0, 1, 1, 1)).raw(ParamsImage(dc)).raw(dcBlock).f64(7.5).b;
     ASSERT_TRUE(ReadAll(withDc, [&](Stream& s) { return value.Read(s, nullptr); }));
     EXPECT_EQ(value.value, 7.5);
 
     // Both announced before a dynamic one: two ChannelSetup blocks.
-    const MeasParams spectrum = SpectrumParams(2);
+    const MeasParams spectrum = ReferenceSpectrumParams(2);
     const QByteArray dynamic = WriteToBytes([](Stream& s) { return WriteChannelSetup(ChannelSetup{}, s); });
     const QByteArray withTwo = Bytes()
-                                   .raw(HeaderImage(3, 0.0, 2, 1, 1, 1))
+                                   .raw(ReferenceHeaderImage(3, 0.0, 2, 1, 1, 1))
                                    .raw(ParamsImage(spectrum))
                                    .raw(dynamic)
                                    .raw(dynamic)
@@ -227,15 +227,15 @@ TEST(Reference, HeadersWithoutParametersAndWithChannelSetups) {
 
     // A channel setup announced for a type that reads no channel fails the read.
     const QByteArray noChannel =
-        Bytes().raw(HeaderImage(3, 0.0, 1, 1, 1)).raw(ParamsImage(TypeParams(18))).raw(dcBlock).f64(1.0).b;
+        Bytes().raw(ReferenceHeaderImage(3, 0.0, 1, 1, 1)).raw(ParamsImage(TypeParams(18))).raw(dcBlock).f64(1.0).b;
     EXPECT_FALSE(ReadAll(noChannel, [&](Stream& s) { return value.Read(s, nullptr); }));
 }
 
 TEST(Reference, StoredCountBeyondTheDataFailsBeforeSizing) {
-    const MeasParams params = SpectrumParams(4);
+    const MeasParams params = ReferenceSpectrumParams(4);
     for (const uint32_t count : {0xFFFFFFFFu, 5u}) {
         const QByteArray image =
-            Bytes().raw(HeaderImage(3, 0.0, count)).raw(ParamsImage(params)).f64(1).f64(2).f64(3).f64(4).b;
+            Bytes().raw(ReferenceHeaderImage(3, 0.0, count)).raw(ParamsImage(params)).f64(1).f64(2).f64(3).f64(4).b;
         ReferenceSpectrum spectrum;
         spectrum.values = {9.0};
         int32_t error = 0;
@@ -251,6 +251,6 @@ TEST(Reference, StoredCountBeyondTheDataFailsBeforeSizing) {
     // A header cut short fails and leaves no values.
     ReferenceSpectrum cut;
     EXPECT_FALSE(
-        ReadAll(HeaderImage(3, 0.0, 0).left(130), [&](Stream& s) { return cut.ReadDoubles(s, nullptr); }));
+        ReadAll(ReferenceHeaderImage(3, 0.0, 0).left(130), [&](Stream& s) { return cut.ReadDoubles(s, nullptr); }));
     EXPECT_TRUE(cut.values.empty());
 }

@@ -14,7 +14,7 @@ using testsupport::WriteBytes;
 namespace {
 
 // The header fields in file order: 4, 4, 36, 1, 8, 8, 4, 4, 4, 4 bytes.
-QByteArray HeaderFields(uint8_t flag = 1) {
+QByteArray ThermalImageHeaderFields(uint8_t flag = 1) {
     return Bytes()
         .f32(0.5f)
         .i32(7)
@@ -54,7 +54,7 @@ int32_t ReadFrom(const QByteArray& bytes, ThermalImage& image) {
 TEST(ThermalImage, WholeFileAndItsEdgeCases) {
     ThermalImage image;
     const std::vector<uint32_t> pixels = {1, 2, 3, 0xFFFFFFFF, 5, 6};
-    const QByteArray header = Bytes().block(HeaderFields(5)).b;
+    const QByteArray header = Bytes().block(ThermalImageHeaderFields(5)).b;
     ASSERT_EQ(ReadFrom(File(header + ImageBlock(3, 6, pixels)), image), 0);
     EXPECT_EQ(image.header.coefficient, 0.5f);
     EXPECT_EQ(image.header.parameter, 7);
@@ -73,7 +73,7 @@ TEST(ThermalImage, WholeFileAndItsEdgeCases) {
     EXPECT_EQ(image.header.height, 40);
 
     // A header block that ends after the unit keeps the other defaults.
-    ASSERT_EQ(ReadFrom(File(Bytes().block(HeaderFields().left(44)).b), image), 0);
+    ASSERT_EQ(ReadFrom(File(Bytes().block(ThermalImageHeaderFields().left(44)).b), image), 0);
     EXPECT_TRUE(UnitsEqual(image.header.unit, UnitKelvin));
     EXPECT_EQ(image.header.flag, 0);
     EXPECT_EQ(image.header.lowerLimit, 273.15);
@@ -89,7 +89,7 @@ TEST(ThermalImage, WholeFileAndItsEdgeCases) {
 
 TEST(ThermalImage, Failures) {
     ThermalImage image;
-    const QByteArray header = Bytes().block(HeaderFields()).b;
+    const QByteArray header = Bytes().block(ThermalImageHeaderFields()).b;
     EXPECT_EQ(ReadFrom(File(header, 0xA101), image), StreamErrorWrongFileKind);
     EXPECT_EQ(image.header.coefficient, 0.95f);
 

@@ -43,14 +43,14 @@ constexpr int IDC_ADMIN_NAME = 1577, IDC_ADMIN_PASSWORD = 1576;
 constexpr int IDC_POWER_NAME = 1574, IDC_POWER_PASSWORD = 1575;
 constexpr int IDC_ROUTE_NAME = 1579, IDC_ROUTE_PASSWORD = 1578;
 
-QByteArray Scrambled(const QString& text) {
+QByteArray AccountDialogsScrambled(const QString& text) {
     QByteArray body = platform::ToUtf16Le(text);
     for (char& c : body)
         c = char(uint8_t(c) ^ CUserAccounts::kScrambleByte);
     return QByteArray(1, char(1)) + body;
 }
 
-QString Block(const QString& name, const QString& password, int admin = 0) {
+QString AccountDialogsBlock(const QString& name, const QString& password, int admin = 0) {
     return QStringLiteral("{name=%1;password=%2;fullName=Full %1;isAdmin=%3;"
                           "[ACCNT#2;DTBASE#4;DATA#4;TREE#4;ROUTE#4;ONLINE#4;]};")
         .arg(name, password)
@@ -74,7 +74,7 @@ protected:
     // Loads the accounts from a file of this text; a null text loads the built-in ones.
     void LoadAccounts(const QString& text) {
         if (!text.isNull()) {
-            ASSERT_TRUE(WriteBytes(FilePath(), Scrambled(text)));
+            ASSERT_TRUE(WriteBytes(FilePath(), AccountDialogsScrambled(text)));
         }
         ASSERT_TRUE(g_UserAccounts.Load(m_dir.path()));
     }
@@ -83,13 +83,13 @@ protected:
     int m_titleRefreshes = 0;
 };
 
-void Type(QWidget* modal, int id, const QString& text) {
+void AccountDialogsType(QWidget* modal, int id, const QString& text) {
     auto* edit = Item<QLineEdit>(modal, id);
     edit->clear();
     QTest::keyClicks(edit, text);
 }
 
-void Click(QWidget* modal, int id) {
+void AccountDialogsClick(QWidget* modal, int id) {
     QTest::mouseClick(Item<QPushButton>(modal, id), Qt::LeftButton);
 }
 
@@ -97,8 +97,8 @@ void Click(QWidget* modal, int id) {
 
 TEST_F(DialogsTest, LogInListOpensOnTheLastLoggedUser) {
     // "op" twice: the last of them is chosen.
-    LoadAccounts("enableAcc=1;" + Block("admin", "", 1) + Block("op", "") + Block("view", "") +
-                 Block("op", ""));
+    LoadAccounts("enableAcc=1;" + AccountDialogsBlock("admin", "", 1) + AccountDialogsBlock("op", "") + AccountDialogsBlock("view", "") +
+                 AccountDialogsBlock("op", ""));
     struct Case {
         const char* last;
         int selected;
@@ -138,20 +138,20 @@ TEST_F(DialogsTest, LogInListOpensOnTheLastLoggedUser) {
 }
 
 TEST_F(DialogsTest, ViewLogsInWithTheEmptyPassword) {
-    LoadAccounts("enableAcc=1;" + Block("admin", "8906", 1) + Block("op", "") + Block("view", ""));
+    LoadAccounts("enableAcc=1;" + AccountDialogsBlock("admin", "8906", 1) + AccountDialogsBlock("op", "") + AccountDialogsBlock("view", ""));
     LogInDlg dlg;
     QString passwordAfter;
     bool enabledAfter = true;
     QString buttonText;
     WhenModal([&](QWidget* modal) {
         buttonText = Item<QPushButton>(modal, IDC_LOGIN)->text();
-        Type(modal, IDC_PASSWORD, QStringLiteral("typed"));
+        AccountDialogsType(modal, IDC_PASSWORD, QStringLiteral("typed"));
         auto* list = Item<QComboBox>(modal, IDC_ACCOUNT);
         QTest::keyClick(list, Qt::Key_Down); // "op"
         QTest::keyClick(list, Qt::Key_Down); // "view"
         passwordAfter = Item<QLineEdit>(modal, IDC_PASSWORD)->text();
         enabledAfter = Item<QLineEdit>(modal, IDC_PASSWORD)->isEnabled();
-        Click(modal, IDC_LOGIN);
+        AccountDialogsClick(modal, IDC_LOGIN);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(buttonText, QStringLiteral("Log in"));
@@ -163,20 +163,20 @@ TEST_F(DialogsTest, ViewLogsInWithTheEmptyPassword) {
 }
 
 TEST_F(DialogsTest, WrongPasswordKeepsTheDialogOpen) {
-    LoadAccounts("enableAcc=1;" + Block("admin", "8906", 1) + Block("view", ""));
+    LoadAccounts("enableAcc=1;" + AccountDialogsBlock("admin", "8906", 1) + AccountDialogsBlock("view", ""));
     LogInDlg dlg;
     BoxSeen seen;
     bool stayed = false;
     QString kept;
     UserAccount* loggedMeanwhile = reinterpret_cast<UserAccount*>(1);
     WhenModal([&](QWidget* modal) {
-        Type(modal, IDC_PASSWORD, QStringLiteral("8907"));
+        AccountDialogsType(modal, IDC_PASSWORD, QStringLiteral("8907"));
         AnswerNextBox(seen, modal);
         Key(modal, Qt::Key_Return);
         stayed = modal->isVisible();
         kept = Item<QLineEdit>(modal, IDC_PASSWORD)->text();
         loggedMeanwhile = g_UserAccounts.GetLoggedUser();
-        Type(modal, IDC_PASSWORD, QStringLiteral("8906"));
+        AccountDialogsType(modal, IDC_PASSWORD, QStringLiteral("8906"));
         Key(modal, Qt::Key_Return); // Enter logs in as the button does
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -198,7 +198,7 @@ TEST_F(DialogsTest, EmptyListEndsWithOkAndNobodyLoggedIn) {
     BoxSeen seen;
     WhenModal([&](QWidget* modal) {
         AnswerNextBox(seen, modal);
-        Click(modal, IDC_LOGIN);
+        AccountDialogsClick(modal, IDC_LOGIN);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(seen.text, QStringLiteral("#Log in failed error #noSelPtr"));
@@ -225,7 +225,7 @@ TEST_F(DialogsTest, UserPermissionsTakesTheWidthOfItsTexts) {
         }
         QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
         modal->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/user-permissions-dialog.png"));
-        Click(modal, IDCANCEL);
+        AccountDialogsClick(modal, IDCANCEL);
     });
     dlg.DoModal();
 }
@@ -256,7 +256,7 @@ TEST_F(DialogsTest, SwitchingAccountsOnLogsInAdmin) {
         shown.enabledAfter = Item<QLineEdit>(modal, IDC_ADMIN_PASSWORD)->isEnabled() &&
                              Item<QLabel>(modal, IDC_ROUTE_NAME)->isEnabled();
         AnswerNextBox(seen, modal);
-        Click(modal, IDOK);
+        AccountDialogsClick(modal, IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_FALSE(shown.checked);
@@ -282,8 +282,8 @@ TEST_F(DialogsTest, SwitchingAccountsOnLogsInAdmin) {
 }
 
 TEST_F(DialogsTest, PasswordRulesWhenSwitchingOn) {
-    const QString withoutRoute = "enableAcc=0;" + Block("admin", "8906", 1) + Block("poweruser", "8906");
-    const QString routeWithout = withoutRoute + Block("route", "");
+    const QString withoutRoute = "enableAcc=0;" + AccountDialogsBlock("admin", "8906", 1) + AccountDialogsBlock("poweruser", "8906");
+    const QString routeWithout = withoutRoute + AccountDialogsBlock("route", "");
     struct Case {
         const char* name;
         QString accounts; // null: the built-in ones
@@ -311,12 +311,12 @@ TEST_F(DialogsTest, PasswordRulesWhenSwitchingOn) {
             ClickIndicator(Item<QCheckBox>(modal, IDC_ENABLE));
             const int boxes[] = {IDC_ADMIN_PASSWORD, IDC_POWER_PASSWORD, IDC_ROUTE_PASSWORD};
             for (int i = 0; i < 3; ++i)
-                Type(modal, boxes[i], c.boxes[i]);
+                AccountDialogsType(modal, boxes[i], c.boxes[i]);
             AnswerNextBox(seen, modal);
-            Click(modal, IDOK);
+            AccountDialogsClick(modal, IDOK);
             stayed = modal->isVisible();
             if (stayed)
-                Click(modal, IDCANCEL);
+                AccountDialogsClick(modal, IDCANCEL);
         });
         const int result = dlg.DoModal();
         if (c.accepted) {
@@ -345,8 +345,8 @@ TEST_F(DialogsTest, PasswordRulesWhenSwitchingOn) {
 }
 
 TEST_F(DialogsTest, SwitchingOffLogsOut) {
-    LoadAccounts("enableAcc=1;" + Block("admin", "8906", 1) + Block("poweruser", "8906") +
-                 Block("route", "8906"));
+    LoadAccounts("enableAcc=1;" + AccountDialogsBlock("admin", "8906", 1) + AccountDialogsBlock("poweruser", "8906") +
+                 AccountDialogsBlock("route", "8906"));
     ASSERT_TRUE(g_UserAccounts.LogIn(QStringLiteral("poweruser"), QStringLiteral("8906")));
     UserAccountsDlg dlg;
     bool checked = false;
@@ -366,16 +366,16 @@ TEST_F(DialogsTest, SwitchingOffLogsOut) {
 }
 
 TEST_F(DialogsTest, CancelChangesNothing) {
-    LoadAccounts("enableAcc=1;" + Block("admin", "8906", 1) + Block("poweruser", "8906") +
-                 Block("route", "8906"));
+    LoadAccounts("enableAcc=1;" + AccountDialogsBlock("admin", "8906", 1) + AccountDialogsBlock("poweruser", "8906") +
+                 AccountDialogsBlock("route", "8906"));
     ASSERT_TRUE(g_UserAccounts.LogIn(QStringLiteral("route"), QStringLiteral("8906")));
     UserAccount* logged = g_UserAccounts.GetLoggedUser();
     const QByteArray before = ReadBytes(FilePath());
     UserAccountsDlg dlg;
     WhenModal([&](QWidget* modal) {
         ClickIndicator(Item<QCheckBox>(modal, IDC_ENABLE));
-        Type(modal, IDC_ADMIN_PASSWORD, QStringLiteral("zzzz"));
-        Click(modal, IDCANCEL);
+        AccountDialogsType(modal, IDC_ADMIN_PASSWORD, QStringLiteral("zzzz"));
+        AccountDialogsClick(modal, IDCANCEL);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(g_UserAccounts.IsAccountsOn());
@@ -387,7 +387,7 @@ TEST_F(DialogsTest, CancelChangesNothing) {
     // The login dialog's Esc, likewise.
     LogInDlg login;
     WhenModal([&](QWidget* modal) {
-        Type(modal, IDC_PASSWORD, QStringLiteral("8906"));
+        AccountDialogsType(modal, IDC_PASSWORD, QStringLiteral("8906"));
         QTest::keyClick(modal, Qt::Key_Escape);
     });
     EXPECT_EQ(login.DoModal(), IDCANCEL);

@@ -19,7 +19,7 @@
 
 namespace {
 
-class RecordingLauncher : public platform::IShellLauncher {
+class AiSettingsStoreRecordingLauncher : public platform::IShellLauncher {
 public:
     bool StartDetached(const QString& program, const QStringList& arguments) override {
         calls << (QStringList{program} + arguments);
@@ -35,9 +35,9 @@ public:
 
 // Answers every message box that comes up with the button of the given role, noting its
 // caption and text.
-class BoxAnswerer {
+class AiSettingsStoreBoxAnswerer {
 public:
-    explicit BoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer) {
+    explicit AiSettingsStoreBoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer) {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
@@ -71,19 +71,19 @@ protected:
         SetAiElevationQuery({});
         ResetAiEnabledKept();
     }
-    RecordingLauncher m_launcher;
+    AiSettingsStoreRecordingLauncher m_launcher;
     platform::IShellLauncher* m_previous = nullptr;
 };
 
 TEST_F(StoreAiSettingsTest, UnchangedMachineValuesStartNothing) {
-    BoxAnswerer answerer(QMessageBox::Ok);
+    AiSettingsStoreBoxAnswerer answerer(QMessageBox::Ok);
     StoreAiSettings(g_UserGlobalSettings, 1, 1, 0);
     EXPECT_TRUE(answerer.boxes.isEmpty());
     EXPECT_TRUE(m_launcher.calls.isEmpty());
 }
 
 TEST_F(StoreAiSettingsTest, CancellingTheQuestionStartsNothing) {
-    BoxAnswerer answerer(QMessageBox::Cancel);
+    AiSettingsStoreBoxAnswerer answerer(QMessageBox::Cancel);
     StoreAiSettings(g_UserGlobalSettings, 0, 1, 1);
     ASSERT_EQ(answerer.boxes.size(), 1);
     EXPECT_EQ(answerer.boxes[0],
@@ -110,7 +110,7 @@ TEST_F(StoreAiSettingsTest, TheElevatedInstanceAndItsOutcome) {
         ResetAiEnabledKept();
         m_launcher.calls.clear();
         m_launcher.exitCode = c.pkexecCode;
-        BoxAnswerer answerer(QMessageBox::Ok);
+        AiSettingsStoreBoxAnswerer answerer(QMessageBox::Ok);
         StoreAiSettings(g_UserGlobalSettings, 0, 0, 3);
         ASSERT_EQ(m_launcher.calls.size(), 1);
         EXPECT_EQ(m_launcher.calls[0], QStringList({"pkexec", GetModuleFilePath(), "-ai(0, 0,3)"}));
@@ -123,14 +123,14 @@ TEST_F(StoreAiSettingsTest, TheElevatedInstanceAndItsOutcome) {
 }
 
 TEST_F(StoreAiSettingsTest, TheOptionCarriesTheThreeValues) {
-    BoxAnswerer answerer(QMessageBox::Ok);
+    AiSettingsStoreBoxAnswerer answerer(QMessageBox::Ok);
     StoreAiSettings(g_UserGlobalSettings, 1, 0, 3);
     ASSERT_EQ(m_launcher.calls.size(), 1);
     EXPECT_EQ(m_launcher.calls[0].mid(1), QStringList({GetModuleFilePath(), "-ai(1, 0,3)"}));
 }
 
 TEST(ShellVerbs, OpenSplitsTheParametersAndRunasGoesThroughPkexecWithTheDisplay) {
-    RecordingLauncher launcher;
+    AiSettingsStoreRecordingLauncher launcher;
     platform::IShellLauncher* previous = platform::SetShellLauncher(&launcher);
     testsupport::ScopedEnv display("DISPLAY", ":7");
     RunProgram(QStringLiteral("/opt/x/tool"), QStringLiteral("-a \"two words\" b"), false);
@@ -147,7 +147,7 @@ TEST(StoreAiSettingsElevated, Child) {
     if (qEnvironmentVariableIsEmpty("ORVEX_AI_ELEVATED_CHILD"))
         GTEST_SKIP() << "runs only in the copied program";
     SetAiElevationQuery([] { return true; });
-    BoxAnswerer answerer(QMessageBox::Cancel);
+    AiSettingsStoreBoxAnswerer answerer(QMessageBox::Cancel);
     StoreAiSettings(g_UserGlobalSettings, 0, 0, 0);
     EXPECT_TRUE(answerer.boxes.isEmpty());
     EXPECT_FALSE(IsAiEnabled());

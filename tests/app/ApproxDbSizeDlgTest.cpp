@@ -33,7 +33,7 @@ private:
     int64_t m_Plain, m_Packed;
 };
 
-struct Seen {
+struct ApproxDbSizeDlgSeen {
     QStringList months;
     QStringList lines;
 };
@@ -44,8 +44,8 @@ void Activate(QWidget* modal) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
 }
 
-Seen Read(QWidget* modal) {
-    Seen seen;
+ApproxDbSizeDlgSeen Read(QWidget* modal) {
+    ApproxDbSizeDlgSeen seen;
     for (int id : kMonthIds)
         seen.months << Item<QLineEdit>(modal, id)->text();
     for (int id : kLines)
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(ApproxDbSizeDlgTest, ATypedIntervalCopiesIntoTheLaterMonthsOnly) {
     ApproxDbSizeDlg dialog(Cells());
-    Seen opened, third, last;
+    ApproxDbSizeDlgSeen opened, third, last;
     RunDriven(dialog, [&](QWidget* modal) {
         Activate(modal);
         opened = Read(modal);
@@ -100,7 +100,7 @@ TEST_F(ApproxDbSizeDlgTest, TheYearlySizesInTheUsersNumberFormat) {
     for (const Case& c : cases) {
         ScopedRegionalSettings format(c.settings);
         ApproxDbSizeDlg dialog(Cells());
-        Seen seen;
+        ApproxDbSizeDlgSeen seen;
         RunDriven(dialog, [&](QWidget* modal) {
             Activate(modal);
             TypeInto(modal, kMonthIds[0], "60");
@@ -117,7 +117,7 @@ TEST_F(ApproxDbSizeDlgTest, TheYearlySizesInTheUsersNumberFormat) {
 
 TEST_F(ApproxDbSizeDlgTest, MonthlyCountsAreTruncatedOnTheirOwnAndAnEmptyBoxKeepsTheLines) {
     ApproxDbSizeDlg dialog(Cells());
-    Seen beforeEmpty, afterEmpty;
+    ApproxDbSizeDlgSeen beforeEmpty, afterEmpty;
     int64_t plain = 0, bit = 0, interval = 0;
     RunDriven(dialog, [&](QWidget* modal) {
         Activate(modal);

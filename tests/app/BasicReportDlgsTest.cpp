@@ -37,16 +37,16 @@ using namespace modaltest;
 
 namespace {
 
-constexpr int IDC_READINGS = 1978;
-constexpr int IDC_ROWS = 1265;
+constexpr int BASIC_REPORT_DLGS_IDC_READINGS = 1978;
+constexpr int BASIC_REPORT_DLGS_IDC_ROWS = 1265;
 constexpr int IDC_COLUMNS = 1266;
 constexpr int IDC_LAST_READ = 1942;
 constexpr int IDC_LAST_DAYS = 1832;
 constexpr int IDC_LAST_DAYS_EDIT = 1833;
 constexpr int IDC_DATE_INT = 1795;
-constexpr int IDC_FROM = 1601;
-constexpr int IDC_TO = 1271;
-constexpr int IDC_FROM_DATE = 1496;
+constexpr int BASIC_REPORT_DLGS_IDC_FROM = 1601;
+constexpr int BASIC_REPORT_DLGS_IDC_TO = 1271;
+constexpr int BASIC_REPORT_DLGS_IDC_FROM_DATE = 1496;
 constexpr int IDC_PCT = 1990;
 constexpr int IDC_COLUMNS_ORDER = 2257;
 constexpr int IDC_ORDER_PREVIEW = 2256;
@@ -63,14 +63,14 @@ QString Cfg(const char* key) {
                                              QStringLiteral("<missing>"), GetCfgIniPath());
 }
 
-QString Sqlite(const QString& path, const QString& sql) {
+QString BasicReportDlgsSqlite(const QString& path, const QString& sql) {
     QProcess tool;
     tool.start(QStringLiteral("sqlite3"), {path, sql});
     tool.waitForFinished(10000);
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
-void Click(QWidget* modal, int id) {
+void BasicReportDlgsClick(QWidget* modal, int id) {
     QTest::mouseClick(Item<QPushButton>(modal, id), Qt::LeftButton);
 }
 
@@ -80,7 +80,7 @@ void SetText(QWidget* modal, int id, const QString& text) {
     QTest::keyClicks(edit, text);
 }
 
-void SaveArtefact(QWidget* widget, const char* name) {
+void BasicReportDlgsSaveArtefact(QWidget* widget, const char* name) {
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     widget->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/%1.png").arg(QLatin1String(name)));
 }
@@ -136,7 +136,7 @@ TEST_F(ReportDlgTest, OpensFromTheSettingsWithTheFixedBoxesDisabled) {
     QString preview;
     QString caption;
     RunBasic(dialog, [&](QWidget* modal) {
-        SaveArtefact(modal, "basic-report-settings");
+        BasicReportDlgsSaveArtefact(modal, "basic-report-settings");
         caption = modal->windowTitle();
         for (int id : {IDC_LAST_READ, IDC_LAST_DAYS, IDC_DATE_INT})
             if (Item<QRadioButton>(modal, id)->isChecked())
@@ -149,7 +149,7 @@ TEST_F(ReportDlgTest, OpensFromTheSettingsWithTheFixedBoxesDisabled) {
         }
         preview = Item<QLabel>(modal, IDC_ORDER_PREVIEW)->text();
         EXPECT_FALSE(Item<QLineEdit>(modal, IDC_LAST_DAYS_EDIT)->isEnabled());
-        EXPECT_FALSE(Item<QCheckBox>(modal, IDC_FROM)->isEnabled());
+        EXPECT_FALSE(Item<QCheckBox>(modal, BASIC_REPORT_DLGS_IDC_FROM)->isEnabled());
         Key(modal, Qt::Key_Escape);
     });
     EXPECT_EQ(caption, QStringLiteral("Settings of Basic Report"));
@@ -173,7 +173,7 @@ TEST_F(ReportDlgTest, RowsDisablesAndClearsThePercentColumn) {
         auto* pct = Item<QCheckBox>(modal, IDC_PCT);
         ClickIndicator(pct);
         ASSERT_TRUE(pct->isChecked());
-        ClickIndicator(Item<QRadioButton>(modal, IDC_ROWS));
+        ClickIndicator(Item<QRadioButton>(modal, BASIC_REPORT_DLGS_IDC_ROWS));
         clearedOnRows = !pct->isChecked();
         enabledOnRows = pct->isEnabled();
         ClickIndicator(Item<QRadioButton>(modal, IDC_COLUMNS));
@@ -196,16 +196,16 @@ TEST_F(ReportDlgTest, OkWritesTheNineKeysAndTakesFromInAnyMode) {
     bool toChecked = true;
     EXPECT_EQ(RunBasic(dialog,
                        [&](QWidget* modal) {
-                           fromChecked = Item<QCheckBox>(modal, IDC_FROM)->isChecked();
-                           toChecked = Item<QCheckBox>(modal, IDC_TO)->isChecked();
-                           SetText(modal, IDC_READINGS, QStringLiteral("1,000"));
+                           fromChecked = Item<QCheckBox>(modal, BASIC_REPORT_DLGS_IDC_FROM)->isChecked();
+                           toChecked = Item<QCheckBox>(modal, BASIC_REPORT_DLGS_IDC_TO)->isChecked();
+                           SetText(modal, BASIC_REPORT_DLGS_IDC_READINGS, QStringLiteral("1,000"));
                            ClickIndicator(Item<QRadioButton>(modal, IDC_LAST_DAYS));
                            SetText(modal, IDC_LAST_DAYS_EDIT, QStringLiteral("5000"));
                            ClickIndicator(Item<QRadioButton>(modal, IDC_LAST_READ));
                            ClickIndicator(Item<QCheckBox>(modal, 1993)); // Detect
-                           ClickIndicator(Item<QRadioButton>(modal, IDC_ROWS));
+                           ClickIndicator(Item<QRadioButton>(modal, BASIC_REPORT_DLGS_IDC_ROWS));
                            ClickIndicator(Item<QCheckBox>(modal, 1272)); // open in browser
-                           Click(modal, IDOK);
+                           BasicReportDlgsClick(modal, IDOK);
                        }),
               IDOK);
     EXPECT_TRUE(fromChecked);
@@ -266,12 +266,12 @@ TEST_F(ReportDlgTest, OkRefusesCountsOutOfRangeAndAReversedIntervalAndCancelWrit
         BoxSeen box;
         bool stayed = false;
         const int result = RunBasic(dialog, [&](QWidget* modal) {
-            SetText(modal, IDC_READINGS, QString::fromUtf8(c.readings));
+            SetText(modal, BASIC_REPORT_DLGS_IDC_READINGS, QString::fromUtf8(c.readings));
             ClickIndicator(Item<QRadioButton>(modal, IDC_LAST_DAYS));
             SetText(modal, IDC_LAST_DAYS_EDIT, QString::fromUtf8(c.days));
             ClickIndicator(Item<QRadioButton>(modal, c.mode));
             AnswerNextBox(box, modal);
-            Click(modal, IDOK);
+            BasicReportDlgsClick(modal, IDOK);
             EXPECT_WITHIN_MS(5000, box.shown);
             stayed = modal->isVisible();
             Key(modal, Qt::Key_Escape);
@@ -292,16 +292,16 @@ TEST_F(ReportDlgTest, ColumnOrderArrowsMoveTheSelectionAndDoNothingAtTheEnds) {
     WhenModal([&](QWidget* modal) {
         auto* list = Item<QListWidget>(modal, 1037);
         EXPECT_EQ(list->currentRow(), 0);
-        Click(modal, 2258); // up at the top
+        BasicReportDlgsClick(modal, 2258); // up at the top
         EXPECT_EQ(list->currentRow(), 0);
-        Click(modal, 1057); // down
+        BasicReportDlgsClick(modal, 1057); // down
         EXPECT_EQ(list->currentRow(), 1);
-        Click(modal, 1057); // down to the end
-        Click(modal, 1057); // nothing past it
+        BasicReportDlgsClick(modal, 1057); // down to the end
+        BasicReportDlgsClick(modal, 1057); // nothing past it
         EXPECT_EQ(list->currentRow(), 2);
         for (int i = 0; i < list->count(); ++i)
             lines << list->item(i)->text();
-        Click(modal, IDOK);
+        BasicReportDlgsClick(modal, IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(lines, (QStringList{"Date/Time", "Value", "Name"}));
@@ -315,19 +315,19 @@ TEST_F(ReportDlgTest, ColumnOrderOkUpdatesThePreviewAndCancelKeepsIt) {
     RunBasic(dialog, [&](QWidget* modal) {
         WhenModal(
             [&](QWidget* sort) {
-                Click(sort, 1057);
-                Click(sort, IDOK);
+                BasicReportDlgsClick(sort, 1057);
+                BasicReportDlgsClick(sort, IDOK);
             },
             modal);
-        Click(modal, IDC_COLUMNS_ORDER);
+        BasicReportDlgsClick(modal, IDC_COLUMNS_ORDER);
         afterOk = Item<QLabel>(modal, IDC_ORDER_PREVIEW)->text();
         WhenModal(
             [&](QWidget* sort) {
-                Click(sort, 1057);
+                BasicReportDlgsClick(sort, 1057);
                 Key(sort, Qt::Key_Escape);
             },
             modal);
-        Click(modal, IDC_COLUMNS_ORDER);
+        BasicReportDlgsClick(modal, IDC_COLUMNS_ORDER);
         afterCancel = Item<QLabel>(modal, IDC_ORDER_PREVIEW)->text();
         Key(modal, Qt::Key_Escape);
     });
@@ -335,7 +335,7 @@ TEST_F(ReportDlgTest, ColumnOrderOkUpdatesThePreviewAndCancelKeepsIt) {
     EXPECT_EQ(afterCancel, afterOk);
 }
 
-SeverityRec Level(int id, const char* name, int severity) {
+SeverityRec BasicReportDlgsLevel(int id, const char* name, int severity) {
     SeverityRec level;
     level.Id = id;
     level.Name = QString::fromUtf8(name);
@@ -343,7 +343,7 @@ SeverityRec Level(int id, const char* name, int severity) {
     return level;
 }
 
-QStringList Lines(QListWidget* list) {
+QStringList BasicReportDlgsLines(QListWidget* list) {
     QStringList lines;
     for (int i = 0; i < list->count(); ++i)
         lines << list->item(i)->text() + "=" + list->item(i)->data(Qt::UserRole).toString();
@@ -353,14 +353,14 @@ QStringList Lines(QListWidget* list) {
 TEST_F(ReportDlgTest, AlarmLevelsMoveInSeverityOrderAndOneStaysShown) {
     {
         SCOPED_TRACE("equal severity goes after");
-        CRepSelAlrmsDlg dialog({Level(5, "B", 20)}, {Level(3, "C", 30), Level(4, "A", 20)});
+        CRepSelAlrmsDlg dialog({BasicReportDlgsLevel(5, "B", 20)}, {BasicReportDlgsLevel(3, "C", 30), BasicReportDlgsLevel(4, "A", 20)});
         QStringList shown;
         bool hideEnabled = true;
         WhenModal([&](QWidget* modal) {
-            Click(modal, 1057);
-            shown = Lines(Item<QListWidget>(modal, 2262));
+            BasicReportDlgsClick(modal, 1057);
+            shown = BasicReportDlgsLines(Item<QListWidget>(modal, 2262));
             hideEnabled = Item<QPushButton>(modal, 1057)->isEnabled();
-            Click(modal, IDOK);
+            BasicReportDlgsClick(modal, IDOK);
         });
         EXPECT_EQ(dialog.DoModal(), IDOK);
         EXPECT_EQ(shown, (QStringList{"A=4", "B=5", "C=3"}));
@@ -371,16 +371,16 @@ TEST_F(ReportDlgTest, AlarmLevelsMoveInSeverityOrderAndOneStaysShown) {
     }
     {
         SCOPED_TRACE("the last shown level stays");
-        CRepSelAlrmsDlg dialog({Level(5, "B", 20)}, {Level(3, "C", 30)});
+        CRepSelAlrmsDlg dialog({BasicReportDlgsLevel(5, "B", 20)}, {BasicReportDlgsLevel(3, "C", 30)});
         BoxSeen box;
         QStringList shown;
         WhenModal([&](QWidget* modal) {
             Item<QListWidget>(modal, 2262)->setCurrentRow(0);
             AnswerNextBox(box, modal);
-            Click(modal, 2263);
+            BasicReportDlgsClick(modal, 2263);
             EXPECT_WITHIN_MS(5000, box.shown);
-            shown = Lines(Item<QListWidget>(modal, 2262));
-            Click(modal, IDOK);
+            shown = BasicReportDlgsLines(Item<QListWidget>(modal, 2262));
+            BasicReportDlgsClick(modal, IDOK);
         });
         EXPECT_EQ(dialog.DoModal(), IDOK);
         EXPECT_EQ(box.text, QStringLiteral("At least one alarm must be shown."));
@@ -399,7 +399,7 @@ protected:
         m_path = m_dir.filePath(QStringLiteral("Plant.vxb"));
         delete DB_SQLite::CreateDatabaseAt(QStringLiteral("Plant"), m_path);
         ASSERT_EQ(
-            Sqlite(m_path, QStringLiteral("DELETE FROM Tbl_Severity; "
+            BasicReportDlgsSqlite(m_path, QStringLiteral("DELETE FROM Tbl_Severity; "
                                           "INSERT INTO Tbl_Severity(ID, Name, Color, Severity) VALUES "
                                           "(1, 'None', 0, 0), (2, 'Warn', 255, 20), (3, 'Alarm', 65280, 30); "
                                           "SELECT count(*) FROM Tbl_Severity;")),
@@ -427,14 +427,14 @@ TEST_F(ReportLevelsTest, WithNoneStoredEveryLevelButTheFirstIsShownAndStored) {
             text = Item<QLabel>(modal, IDC_ALARMS_TEXT)->text();
             WhenModal(
                 [&](QWidget* levels) {
-                    hidden = Lines(Item<QListWidget>(levels, 1002));
-                    shown = Lines(Item<QListWidget>(levels, 2262));
+                    hidden = BasicReportDlgsLines(Item<QListWidget>(levels, 1002));
+                    shown = BasicReportDlgsLines(Item<QListWidget>(levels, 2262));
                     Item<QListWidget>(levels, 2262)->setCurrentRow(0);
-                    Click(levels, 2263); // Warn to the hidden side
-                    Click(levels, IDOK);
+                    BasicReportDlgsClick(levels, 2263); // Warn to the hidden side
+                    BasicReportDlgsClick(levels, IDOK);
                 },
                 modal);
-            Click(modal, IDC_SHOW_ALARMS);
+            BasicReportDlgsClick(modal, IDC_SHOW_ALARMS);
             Key(modal, Qt::Key_Escape); // the levels stay stored without the settings' OK
         });
         EXPECT_EQ(text, QStringLiteral("Warn, Alarm"));
@@ -442,7 +442,7 @@ TEST_F(ReportLevelsTest, WithNoneStoredEveryLevelButTheFirstIsShownAndStored) {
         EXPECT_EQ(shown, (QStringList{"Warn=2", "Alarm=3"}));
         EXPECT_EQ(dialog.m_Displayed.size(), 1u);
     }
-    EXPECT_TRUE(Sqlite(m_path, QStringLiteral("SELECT * FROM Tbl_Info;"))
+    EXPECT_TRUE(BasicReportDlgsSqlite(m_path, QStringLiteral("SELECT * FROM Tbl_Info;"))
                     .contains(QStringLiteral("ReportDispAlarm")));
     auto db = Open();
     std::vector<int> ids;
@@ -480,11 +480,11 @@ AlarmRun RunAlarm(std::vector<int32_t> columns, std::vector<int32_t> fixed, int3
         action(modal);
         if (expectBox) {
             AnswerNextBox(run.box, modal);
-            Click(modal, 1459);
+            BasicReportDlgsClick(modal, 1459);
             EXPECT_WITHIN_MS(5000, run.box.shown);
-            Click(modal, 1460);
+            BasicReportDlgsClick(modal, 1460);
         } else {
-            Click(modal, 1459);
+            BasicReportDlgsClick(modal, 1459);
         }
     });
     run.result = dialog.DoModal();
@@ -497,7 +497,7 @@ TEST_F(ReportDlgTest, AlarmColumnsKeepOnlyTheirBoxesAndFixedTickedCodes) {
     bool nameEnabled = true;
     QString readings;
     const AlarmRun run = RunAlarm({0, 1, 4, 6}, {0, 4, 6}, 2, [&](QWidget* modal) {
-        SaveArtefact(modal, "alarm-report-columns");
+        BasicReportDlgsSaveArtefact(modal, "alarm-report-columns");
         nameEnabled = Item<QCheckBox>(modal, 1639)->isEnabled();
         readings = Item<QLineEdit>(modal, 1723)->text();
         ClickIndicator(Item<QCheckBox>(modal, 1488));

@@ -17,11 +17,11 @@ public:
     int GetWindowKind() const override { return kInstrumentWindow; }
 };
 
-struct Frame {
+struct ChildFrameFrame {
     MdiFrame frame;
     CMyChildFrame* child = new CMyChildFrame;
 
-    Frame() {
+    ChildFrameFrame() {
         frame.resize(800, 600);
         frame.AddChild(child);
         child->setWidget(new QWidget);
@@ -33,7 +33,7 @@ struct Frame {
 } // namespace
 
 TEST(ChildFrameTest, RestoringWithoutASavedPlacementDoesNothing) {
-    Frame f;
+    ChildFrameFrame f;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
     const QRect normal(20, 30, 300, 200);
     f.child->setGeometry(normal);
@@ -49,7 +49,7 @@ TEST(ChildFrameTest, RestoringWithoutASavedPlacementDoesNothing) {
 }
 
 TEST(ChildFrameTest, SavedPlacementComesBackAfterTheFrameRearranged) {
-    Frame f;
+    ChildFrameFrame f;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
     const QRect normal(20, 30, 300, 200);
     f.child->setGeometry(normal);
@@ -80,7 +80,7 @@ TEST(ChildFrameTest, KindIsPlainUnlessADerivedFrameSaysOtherwise) {
 }
 
 TEST(ChildFrameTest, ContentHasNoFrameEdge) {
-    Frame f;
+    ChildFrameFrame f;
     auto* edit = new QTextEdit;
     ASSERT_NE(edit->frameShape(), QFrame::NoFrame);
     f.child->setWidget(edit);

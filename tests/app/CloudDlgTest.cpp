@@ -43,7 +43,7 @@ constexpr int IDC_DELETE_DATABASE = 1012;
 constexpr int IDC_ERASE_ALL = 1532;
 constexpr int IDC_ERASE_SELECTED = 1533;
 
-QString Sqlite(const QString& path, const QString& sql) {
+QString CloudDlgSqlite(const QString& path, const QString& sql) {
     QProcess tool;
     tool.start(QStringLiteral("sqlite3"), {path, sql});
     tool.waitForFinished(30000);
@@ -140,7 +140,7 @@ protected:
         EXPECT_TRUE(db && db->Connect(&code, nullptr) && db->CheckAndLoad(&code, nullptr));
         return db;
     }
-    QString StoredXml() { return Sqlite(m_Path, QStringLiteral("SELECT XmlInfo FROM Tbl_Info;")); }
+    QString StoredXml() { return CloudDlgSqlite(m_Path, QStringLiteral("SELECT XmlInfo FROM Tbl_Info;")); }
     // The cells of the stored tree with these names.
     std::vector<CDataCell*> Cells(const QStringList& names) {
         std::vector<CDataCell*> cells;
@@ -351,7 +351,7 @@ TEST_F(CloudDlgTest, DeletingAndErasingReportTheirOutcome) {
 TEST_F(CloudDlgTest, WithoutInformationParametersTheListIsEmptyAndTheCommandsAreOff) {
     MakeFile(true);
     m_Db.reset();
-    ASSERT_EQ(Sqlite(m_Path, QStringLiteral("DROP TABLE Tbl_Info; SELECT 'ok';")), QStringLiteral("ok"));
+    ASSERT_EQ(CloudDlgSqlite(m_Path, QStringLiteral("DROP TABLE Tbl_Info; SELECT 'ok';")), QStringLiteral("ok"));
     DB_SQLite prototype(QString(), nullptr);
     m_Db.reset(prototype.CreateFromFile(nullptr, QStringLiteral("Plant"), m_Path));
     int code = 1;

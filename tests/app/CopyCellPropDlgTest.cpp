@@ -34,7 +34,7 @@ constexpr int IDC_COPY_INFO = 1876;
 constexpr int IDC_COPY_REFERENCE = 1873;
 constexpr int IDC_COPY_LIMITS = 1482;
 
-class InProcessApp : public App {};
+class CopyCellPropDlgInProcessApp : public App {};
 
 // A database window whose tree selection is what the test sets, and which records the
 // dialog's message.
@@ -125,7 +125,7 @@ protected:
     }
 
     static constexpr int32_t kOverallType = 1;
-    InProcessApp m_app;
+    CopyCellPropDlgInProcessApp m_app;
     testsupport::TempFolder m_folder;
     CMainFrame m_frame;
     std::unique_ptr<DB_SQLite> m_db;

@@ -75,7 +75,7 @@ bool Refuse(const QString& file, const QString& tableLike, const QString& what, 
 }
 
 // The static values of the cell as a second connection reads them from the file.
-std::vector<MeasValue> StoredValues(const QString& file, int32_t cellId) {
+std::vector<MeasValue> DataListCommandsStoredValues(const QString& file, int32_t cellId) {
     DB_SQLite prototype(QString(), nullptr);
     std::unique_ptr<DB_SQLite> db(dynamic_cast<DB_SQLite*>(prototype.CreateFromFile(nullptr, "again", file)));
     int code = 0;
@@ -164,9 +164,9 @@ protected:
 TEST_F(DataListCommandsTest, InsertProposesNowARowsMinuteLaterOrTheCopiedTime) {
     CDataCellStatic* cell = StaticCell(2);
     // The value stored since the last look, read back from the file.
-    std::vector<MeasValue> seen = StoredValues(m_Plant.path, cell->GetId());
+    std::vector<MeasValue> seen = DataListCommandsStoredValues(m_Plant.path, cell->GetId());
     const auto added = [&] {
-        std::vector<MeasValue> now = StoredValues(m_Plant.path, cell->GetId());
+        std::vector<MeasValue> now = DataListCommandsStoredValues(m_Plant.path, cell->GetId());
         EXPECT_EQ(now.size(), seen.size() + 1);
         MeasValue found{};
         for (const MeasValue& v : now)
@@ -285,7 +285,7 @@ TEST_F(DataListCommandsTest, DeleteRemovesTheSelectedValuesOfASortedListAndEvalu
     m_List.OnCommand(CLBDataList::ID_DATALIST_DELETE);
     EXPECT_EQ(box.text, g_strCommon.msgReallyDelete);
     std::vector<double> left;
-    for (const MeasValue& v : StoredValues(m_Plant.path, cell->GetId()))
+    for (const MeasValue& v : DataListCommandsStoredValues(m_Plant.path, cell->GetId()))
         left.push_back(v.value1);
     EXPECT_EQ(left, (std::vector<double>{1, 3, 6}));
     EXPECT_TRUE(progressTitles.isEmpty());
@@ -295,7 +295,7 @@ TEST_F(DataListCommandsTest, DeleteRemovesTheSelectedValuesOfASortedListAndEvalu
     Select({0});
     modaltest::AnswerNextBox(box, nullptr, QMessageBox::No);
     m_List.OnCommand(CLBDataList::ID_DATALIST_DELETE);
-    EXPECT_EQ(StoredValues(m_Plant.path, cell->GetId()).size(), 3u);
+    EXPECT_EQ(DataListCommandsStoredValues(m_Plant.path, cell->GetId()).size(), 3u);
 
     // With limits the evaluation runs, and the list is refilled even when the delete fails.
     const std::vector<SeverityRec> levels = m_Plant.db->GetSeverityLevels();
@@ -315,7 +315,7 @@ TEST_F(DataListCommandsTest, DeleteRemovesTheSelectedValuesOfASortedListAndEvalu
     modaltest::AnswerNextBox(box, nullptr, QMessageBox::Yes);
     m_List.OnCommand(CLBDataList::ID_DATALIST_DELETE);
     EXPECT_EQ(progressTitles, QStringList{g_strCommon.Evaluation});
-    EXPECT_EQ(StoredValues(m_Plant.path, cell->GetId()).size(), 4u);
+    EXPECT_EQ(DataListCommandsStoredValues(m_Plant.path, cell->GetId()).size(), 4u);
     EXPECT_EQ(m_List.GetRows().size(), 4u);
 }
 
@@ -333,7 +333,7 @@ TEST_F(DataListCommandsTest, EditingTheSpeedOfSeveralValuesKeepsTheirValuesAndTi
                 QTest::keyClicks(edit, QStringLiteral("33"));
                 PressOk(w);
             }});
-    const std::vector<MeasValue> values = StoredValues(m_Plant.path, cell->GetId());
+    const std::vector<MeasValue> values = DataListCommandsStoredValues(m_Plant.path, cell->GetId());
     ASSERT_EQ(values.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -457,7 +457,7 @@ TEST_F(DataListCommandsTest, ChangeInstrumentOffersTheNineInstrumentsAndStoresTh
     for (int code : {1, 2, 6, 3, 4, 5, 7, 15, 16})
         expected << GetInstrumentTypeText(code);
     EXPECT_EQ(offered, expected);
-    const std::vector<MeasValue> values = StoredValues(m_Plant.path, cell->GetId());
+    const std::vector<MeasValue> values = DataListCommandsStoredValues(m_Plant.path, cell->GetId());
     ASSERT_EQ(values.size(), 3u);
     EXPECT_EQ(values[0].instrType, 6);
     EXPECT_EQ(values[1].instrType, 0);
@@ -479,7 +479,7 @@ TEST_F(DataListCommandsTest, GeneratedTimesRefreshTheListAlsoAfterCancel) {
             }});
     EXPECT_TRUE(shown);
     EXPECT_EQ(m_List.GetRows().size(), 3u);
-    EXPECT_EQ(StoredValues(m_Plant.path, cell->GetId()).size(), 3u);
+    EXPECT_EQ(DataListCommandsStoredValues(m_Plant.path, cell->GetId()).size(), 3u);
 }
 
 TEST_F(DataListCommandsTest, OpeningAFileItemWritesOnlyItsFileNameIntoTheTemporaryFolder) {

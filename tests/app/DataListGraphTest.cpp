@@ -28,7 +28,7 @@ using namespace datalisttest;
 namespace {
 
 // A graph window whose answers the test sets and whose calls it records.
-class TestGraph : public IDbGraphWnd {
+class DataListGraphTestGraph : public IDbGraphWnd {
 public:
     CDataCell* cell = nullptr;
     bool usesCell = true;
@@ -142,7 +142,7 @@ protected:
     int32_t m_SavedAlign = 0;
     PlantDb m_Plant;
     PageOwner m_Owner;
-    TestGraph m_Graph;
+    DataListGraphTestGraph m_Graph;
     QWidget m_Parent;
     CommandList m_List{&m_Owner};
 };
@@ -243,7 +243,7 @@ TEST_F(DataListGraphTest, RefreshSelectsTheRowAtTheCursorAndClicksMoveTheCursor)
     EXPECT_EQ(Selected(), std::vector<int>{1}) << "the descending order puts 40 s second";
 
     // A click moves the graph's cursor; with "AlignTime" every window of the page moves.
-    TestGraph other;
+    DataListGraphTestGraph other;
     m_Owner.page = {&m_Graph, &other};
     Click(3);
     EXPECT_EQ(m_Graph.cursorMoves, std::vector<double>{At(20)});

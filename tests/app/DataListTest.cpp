@@ -53,7 +53,7 @@ protected:
     CLBDataList m_List{nullptr};
 };
 
-std::vector<DataListColumnKind> Kinds(const CLBDataList& list) {
+std::vector<DataListColumnKind> DataListKinds(const CLBDataList& list) {
     std::vector<DataListColumnKind> out;
     for (const DataListColumn& c : list.GetColumns())
         out.push_back(c.kind);
@@ -122,7 +122,7 @@ TEST_F(DataListTest, ColumnsFollowTheCellKindAndWhatItsItemsCarry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell->GetName().toStdString());
         m_List.SetCell(c.cell, false);
-        EXPECT_EQ(Kinds(m_List), c.kinds);
+        EXPECT_EQ(DataListKinds(m_List), c.kinds);
         ASSERT_EQ(m_List.model()->rowCount(), c.rows);
         EXPECT_EQ(m_List.GetSortColumn(), c.kinds.empty() ? -1 : 1);
         if (c.rows > 0) {
@@ -306,7 +306,7 @@ TEST_F(DataListTest, HeaderClicksSortEveryColumnKind) {
     }
     m_Plant.Store(cell, values);
     m_List.SetCell(cell, false);
-    ASSERT_EQ(Kinds(m_List), (std::vector<DataListColumnKind>{DLC_Number, DLC_DateTime, DLC_Value, DLC_Speed,
+    ASSERT_EQ(DataListKinds(m_List), (std::vector<DataListColumnKind>{DLC_Number, DLC_DateTime, DLC_Value, DLC_Speed,
                                                               DLC_Alarm, DLC_Instrument}));
     EXPECT_FALSE(m_List.horizontalHeader()->isSortIndicatorShown()) << "no arrow after a fill";
 

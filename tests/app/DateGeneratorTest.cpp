@@ -35,7 +35,7 @@ SYSTEMTIME Time(int year, int month, int day, int hour, int minute = 0, int seco
     return st;
 }
 
-QString Text(const SYSTEMTIME& st) {
+QString DateGeneratorText(const SYSTEMTIME& st) {
     return QStringLiteral("%1-%2-%3 %4:%5:%6")
         .arg(st.wYear)
         .arg(st.wMonth, 2, 10, QLatin1Char('0'))
@@ -54,11 +54,11 @@ std::vector<QString> Generate(double frequency, double deviation, int count, uin
     dialog.GenerateTimes(count);
     std::vector<QString> texts;
     for (const SYSTEMTIME& st : dialog.GetTimes())
-        texts.push_back(Text(st));
+        texts.push_back(DateGeneratorText(st));
     return texts;
 }
 
-void SaveArtefact(QWidget* widget, const char* name) {
+void DateGeneratorSaveArtefact(QWidget* widget, const char* name) {
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     widget->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/%1.png").arg(QLatin1String(name)));
 }
@@ -107,7 +107,7 @@ TEST(DateGeneratorTest, TheDialogOpensWithItsProposalAndOkReadsTheTexts) {
     QString frequency, deviation, caption;
     QDate shown;
     WhenModal([&](QWidget* modal) {
-        SaveArtefact(modal, "date-generator");
+        DateGeneratorSaveArtefact(modal, "date-generator");
         caption = modal->windowTitle();
         frequency = Item<QLineEdit>(modal, 1751)->text();
         deviation = Item<QLineEdit>(modal, 1752)->text();

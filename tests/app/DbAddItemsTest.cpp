@@ -58,7 +58,7 @@ public:
     ~PumpingRunner() { SetProgressRunner(nullptr); }
 };
 
-bool RunSql(const QString& file, const QString& sql) {
+bool DbAddItemsRunSql(const QString& file, const QString& sql) {
     QProcess sqlite;
     sqlite.start(QStringLiteral("sqlite3"), {file, sql});
     return sqlite.waitForFinished(10000) && sqlite.exitCode() == 0;
@@ -170,7 +170,7 @@ TEST_F(DbAddItemsTest, NoMachinesOrNoPoints) {
 
 TEST_F(DbAddItemsTest, AStoreFailingAtTheSecondMachineEndsTheRun) {
     ASSERT_TRUE(
-        RunSql(plant.path, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tbl_Tree WHEN NEW.Name "
+        DbAddItemsRunSql(plant.path, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tbl_Tree WHEN NEW.Name "
                                           "= 'M2' BEGIN SELECT RAISE(ABORT, 'refused'); END;")));
     ValueRecorder progress;
     PumpingRunner runner(progress);

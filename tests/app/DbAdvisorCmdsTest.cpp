@@ -30,8 +30,8 @@ using modaltest::BoxAnswerer;
 using modaltest::Item;
 using modaltest::WhenModal;
 
-const QStringList kP1{"Pump station", "Pump P1"};
-const QStringList kP1Point{"Pump station", "Pump P1", "Motor NDE H"};
+const QStringList kDbAdvisorCmdsP1{"Pump station", "Pump P1"};
+const QStringList kDbAdvisorCmdsP1Point{"Pump station", "Pump P1", "Motor NDE H"};
 const QStringList kC1{"Air handling", "Compressor C1"};
 
 class DbAdvisorCmdsTest : public sampleplant::SamplePlantWindowTest {
@@ -93,7 +93,7 @@ QStringList Keys(const AssistantParams& params) {
     return keys;
 }
 
-QString Value(const AssistantParams& params, const char* key) {
+QString DbAdvisorCmdsValue(const AssistantParams& params, const char* key) {
     for (const auto& [k, v] : params)
         if (k == QLatin1String(key))
             return v;
@@ -101,7 +101,7 @@ QString Value(const AssistantParams& params, const char* key) {
 }
 
 TEST_F(DbAdvisorCmdsTest, AdvisorAndChatRefuseASelectionThatIsNotAllMachines) {
-    const std::vector<std::vector<QStringList>> selections = {{kP1, kP1Point}, {{"Pump station"}}};
+    const std::vector<std::vector<QStringList>> selections = {{kDbAdvisorCmdsP1, kDbAdvisorCmdsP1Point}, {{"Pump station"}}};
     for (uint32_t id : {34594u, 34595u})
         for (const std::vector<QStringList>& paths : selections) {
             SCOPED_TRACE(id);
@@ -128,31 +128,31 @@ TEST_F(DbAdvisorCmdsTest, AdvisorAndChatRefuseASelectionThatIsNotAllMachines) {
 }
 
 TEST_F(DbAdvisorCmdsTest, ChatWithoutSharingHasNoMachineData) {
-    Select({At(kP1), At(kC1)});
+    Select({At(kDbAdvisorCmdsP1), At(kC1)});
     CWebView2Child* window = RunChat();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Pellan Pro"));
     EXPECT_EQ(window->Url(), GetAiUrlPro(g_UserGlobalSettings));
     EXPECT_EQ(Keys(window->Params()),
               (QStringList{"pellan_version", "launch_surface", "question", "user", "user_allowed_data"}));
-    EXPECT_EQ(Value(window->Params(), "pellan_version"), QStringLiteral("1.1"));
-    EXPECT_EQ(Value(window->Params(), "launch_surface"), QStringLiteral("orvex_advisor_ai_chat"));
-    EXPECT_EQ(Value(window->Params(), "question"), QStringLiteral("Pellan PRO"));
-    EXPECT_EQ(Value(window->Params(), "user_allowed_data"), QStringLiteral("false"));
+    EXPECT_EQ(DbAdvisorCmdsValue(window->Params(), "pellan_version"), QStringLiteral("1.1"));
+    EXPECT_EQ(DbAdvisorCmdsValue(window->Params(), "launch_surface"), QStringLiteral("orvex_advisor_ai_chat"));
+    EXPECT_EQ(DbAdvisorCmdsValue(window->Params(), "question"), QStringLiteral("Pellan PRO"));
+    EXPECT_EQ(DbAdvisorCmdsValue(window->Params(), "user_allowed_data"), QStringLiteral("false"));
     // Not modal: the command came back with the window open.
     EXPECT_FALSE(window->isModal());
 }
 
 TEST_F(DbAdvisorCmdsTest, ChatWithSharingDescribesEachMachineByItsPath) {
     UseAi(true);
-    Select({At(kP1), At(kC1)});
+    Select({At(kDbAdvisorCmdsP1), At(kC1)});
     CWebView2Child* window = RunChat();
     ASSERT_NE(window, nullptr);
     const AssistantParams& p = window->Params();
     EXPECT_EQ(Keys(p), (QStringList{"pellan_version", "launch_surface", "question", "data", "user",
                                     "user_allowed_data"}));
-    EXPECT_EQ(Value(p, "user_allowed_data"), QStringLiteral("true"));
-    const QString text = Value(p, "data");
+    EXPECT_EQ(DbAdvisorCmdsValue(p, "user_allowed_data"), QStringLiteral("true"));
+    const QString text = DbAdvisorCmdsValue(p, "data");
     EXPECT_FALSE(text.contains(QLatin1Char('\n')));
     Json::Value data;
     std::string errors;
@@ -276,7 +276,7 @@ TEST_F(DbAdvisorCmdsTest, ChatDialogShowsModallyOverTheWindow) {
 }
 
 TEST_F(DbAdvisorCmdsTest, AdvisorStartsOnTheSelectedMachines) {
-    Select({At(kP1), At(kC1)});
+    Select({At(kDbAdvisorCmdsP1), At(kC1)});
     QString shownClass;
     QWidget* owner = nullptr;
     WhenModal([&](QWidget* modal) {
@@ -293,7 +293,7 @@ TEST_F(DbAdvisorCmdsTest, AdvisorStartsOnTheSelectedMachines) {
 TEST_F(DbAdvisorCmdsTest, PropertiesForTheAdvisorNeedTheDataRight) {
     IAdvisorHost& host = *m_child;
     EXPECT_EQ(host.GetAdvisorDb(), m_db.get());
-    host.SelectTreeItems({At(kP1), At(kC1)});
+    host.SelectTreeItems({At(kDbAdvisorCmdsP1), At(kC1)});
     std::vector<I_DB_TreeItem*> selected;
     m_tree->GetSelectedDbItems(selected);
     EXPECT_EQ(selected.size(), 2u);
@@ -304,7 +304,7 @@ TEST_F(DbAdvisorCmdsTest, PropertiesForTheAdvisorNeedTheDataRight) {
         dialog = dynamic_cast<CTreeDlg*>(modal);
         modal->close();
     });
-    host.EditItemProperties({At(kP1)});
+    host.EditItemProperties({At(kDbAdvisorCmdsP1)});
     EXPECT_NE(dialog, nullptr);
 
     // Without it: the access message and no dialog.
@@ -315,7 +315,7 @@ TEST_F(DbAdvisorCmdsTest, PropertiesForTheAdvisorNeedTheDataRight) {
         otherWindow = true;
         modal->close();
     };
-    host.EditItemProperties({At(kP1)});
+    host.EditItemProperties({At(kDbAdvisorCmdsP1)});
     g_UserAccounts.SetAccountsOn(false);
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, QStringLiteral("Access denied! Insufficient access rights."));

@@ -91,7 +91,7 @@ TEST_F(StatLimitsTest, CellsIndividuallyDropsTheOutlierAndStoresOnePackPerCell) 
     CDataCell* spectrum = plant.AddCell(point, 7, QStringLiteral("S"));
     Show();
     tree->SelectItems({point});
-    Answerer answers({QMessageBox::Yes, QMessageBox::No});
+    redtest::Answerer answers({QMessageBox::Yes, QMessageBox::No});
     tree->OnCommand(34261, 0);
     ASSERT_EQ(answers.boxes.size(), 2u);
     EXPECT_EQ(answers.boxes[1].text, QStringLiteral("Limits have been set. Do you want to see details?"));
@@ -117,7 +117,7 @@ TEST_F(StatLimitsTest, ACellWithoutUnitStopsTheLoopButTheCellsDoneAreStored) {
     ASSERT_TRUE(k220::IsUnitUndefined(c->GetUnit()));
     Show();
     tree->SelectItems({point});
-    Answerer answers({QMessageBox::Yes});
+    redtest::Answerer answers({QMessageBox::Yes});
     tree->OnCommand(34261, 0);
     // Only the confirmation: the detail question is not asked after an early stop.
     ASSERT_EQ(answers.boxes.size(), 1u);
@@ -139,7 +139,7 @@ TEST_F(StatLimitsTest, ThreeSeverityLevelsRefuseBothCommandsAndFiveUseLevelsZero
     }
     for (uint32_t id : {34260u, 34261u}) {
         tree->SelectItems({a});
-        Answerer answers;
+        redtest::Answerer answers;
         tree->OnCommand(int(id), 0);
         ASSERT_EQ(answers.boxes.size(), 1u) << id;
         EXPECT_EQ(answers.boxes[0].text, QStringLiteral("#Four alarms must be defined!"));
@@ -159,7 +159,7 @@ TEST_F(StatLimitsTest, ThreeSeverityLevelsRefuseBothCommandsAndFiveUseLevelsZero
     const std::vector<SeverityRec> five = plant.db->GetSeverityLevels();
     ASSERT_EQ(five.size(), 5u);
     tree->SelectItems({a});
-    Answerer answers({QMessageBox::Yes, QMessageBox::No});
+    redtest::Answerer answers({QMessageBox::Yes, QMessageBox::No});
     tree->OnCommand(34261, 0);
     EXPECT_EQ(StoredPack(a).alarmIds, (std::vector<int32_t>{five[0].Id, five[1].Id, five[3].Id}));
 }
@@ -171,14 +171,14 @@ TEST_F(StatLimitsTest, AllCellsTogetherWantsCellsOfOneUnitAndWritesTheDialogsLim
     Show();
     {
         tree->SelectItems({point});
-        Answerer answers;
+        redtest::Answerer answers;
         tree->OnCommand(34260, 0);
         ASSERT_EQ(answers.boxes.size(), 1u);
         EXPECT_EQ(answers.boxes[0].text, g_strCommon.msgSelCellNoSameUnit);
     }
     tree->SelectItems({a, b});
     QString shownWarning;
-    Answerer answers({}, {[&](QWidget* modal) {
+    redtest::Answerer answers({}, {[&](QWidget* modal) {
                          auto* dialog = dynamic_cast<StatisticsLimDlg*>(modal);
                          ASSERT_NE(dialog, nullptr);
                          PressOk(modal);
@@ -198,7 +198,7 @@ TEST_F(StatLimitsTest, TheRibbonButtonFollowsTheSetting) {
     Show();
     tree->SelectItems({a});
     ScopedSetting off(g_UserGlobalSettings.DefLimByStatTp, 0);
-    Answerer answers;
+    redtest::Answerer answers;
     tree->OnCommand(34259, 0);
     QTest::qWait(50);
     EXPECT_TRUE(answers.boxes.empty());
@@ -219,7 +219,7 @@ protected:
     }
     // Runs the command: OK on the rule dialog (its question answered yes), then the task link.
     void RunReduce(int link, ReductionRuleSet& shown) {
-        Answerer answers({QMessageBox::Yes},
+        redtest::Answerer answers({QMessageBox::Yes},
                          {[&shown](QWidget* modal) {
                               auto* dialog = dynamic_cast<ReduceExDlg*>(modal);
                               ASSERT_NE(dialog, nullptr);
@@ -384,7 +384,7 @@ TEST_F(GapReferenceTest, SetsTheNearestValueAndCountsTheCellsNotSet) {
     tree->ReloadRows();
     ExpandAll();
     tree->SelectItems({point});
-    Answerer answers({}, {Answer(At(70), 30)});
+    redtest::Answerer answers({}, {Answer(At(70), 30)});
     tree->OnCommand(34369, 0);
     ASSERT_EQ(answers.dialogsSeen, 1u);
     ASSERT_EQ(answers.boxes.size(), 1u);
@@ -402,7 +402,7 @@ TEST_F(GapReferenceTest, SetsTheNearestValueAndCountsTheCellsNotSet) {
 
 TEST_F(GapReferenceTest, NoCentreLineCellShowsNothing) {
     tree->SelectItems({plant.overall});
-    Answerer answers({}, {Answer(At(70), 30)});
+    redtest::Answerer answers({}, {Answer(At(70), 30)});
     tree->OnCommand(34369, 0);
     EXPECT_EQ(answers.dialogsSeen, 1u);
     EXPECT_TRUE(answers.boxes.empty());

@@ -26,7 +26,7 @@ namespace {
 
 enum RuleKind { kShared, kEmpty, kNone, kFamily };
 
-struct Row {
+struct DbCommandTableRow {
     uint32_t first;
     uint32_t last;
     RuleKind kind;
@@ -46,7 +46,7 @@ std::vector<uint32_t> CreateCellIds() {
 }
 
 // The rows in the table's order.
-const Row kRows[] = {
+const DbCommandTableRow kRows[] = {
     {33322, 33322, kNone},   {32939, 32939, kFamily}, {32943, 32943, kShared}, {32944, 32944, kShared},
     {32945, 32945, kShared}, {32946, 32946, kShared}, {33014, 33014, kFamily}, {33016, 33016, kFamily},
     {33143, 33143, kFamily}, {33179, 33179, kFamily}, {33180, 33180, kFamily}, {33181, 33181, kFamily},
@@ -190,7 +190,7 @@ TEST(DbCommandTableTest, EveryRowHasItsKindOfRuleAndOnlyTheOperationsBuiltHereRu
     ASSERT_TRUE(frame.AddDatabaseWindow(child));
     const CmdMap* map = CDBChild::GetThisCmdMap();
     const CmdMap* frameMap = frame.GetCmdMap();
-    for (const Row& row : kRows) {
+    for (const DbCommandTableRow& row : kRows) {
         for (uint32_t id : {row.first, row.last}) {
             SCOPED_TRACE(id);
             EXPECT_EQ(map->FindEntry(id) != nullptr,

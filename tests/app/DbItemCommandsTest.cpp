@@ -31,9 +31,9 @@ using modaltest::Item;
 using treetest::TreePlant;
 
 // A back-end as a collector's database appears: an online lock can hold it.
-class LockableDb : public DB_SQLite {
+class DbItemCommandsLockableDb : public DB_SQLite {
 public:
-    LockableDb() : DB_SQLite(QStringLiteral("Plant"), nullptr) {}
+    DbItemCommandsLockableDb() : DB_SQLite(QStringLiteral("Plant"), nullptr) {}
     int GetTypeId() override { return DB_SQLite::kTypeId + 1000; }
     bool ReadOnlineLock(QString& text) override {
         text = lock;
@@ -52,7 +52,7 @@ protected:
 
 TEST_F(DbItemCommandsTest, CutIsRefusedWhileTheOnlineLockIsHeld) {
     // The plant's file as an online database of a collector, in a window of its own.
-    auto db = std::make_unique<LockableDb>();
+    auto db = std::make_unique<DbItemCommandsLockableDb>();
     db->SetDatabaseFile(plant.path);
     int code = 0;
     ASSERT_TRUE(db->Connect(&code, nullptr) && db->CheckAndLoad(&code, nullptr));

@@ -45,7 +45,7 @@ using namespace platform::ui;
 
 namespace {
 
-QString Sqlite(const QString& file, const QString& sql) {
+QString DbMaintenanceSqlite(const QString& file, const QString& sql) {
     QProcess process;
     process.start(QStringLiteral("sqlite3"), {file, sql});
     process.waitForFinished(30000);
@@ -221,7 +221,7 @@ protected:
         EXPECT_TRUE(made);
         made.reset();
         if (freeMB > 0)
-            Sqlite(m_path, QStringLiteral("CREATE TABLE junk(b BLOB); INSERT INTO junk VALUES(zeroblob(%1)); "
+            DbMaintenanceSqlite(m_path, QStringLiteral("CREATE TABLE junk(b BLOB); INSERT INTO junk VALUES(zeroblob(%1)); "
                                           "DROP TABLE junk;")
                                .arg(freeMB * 1048576));
         m_db = std::make_unique<ScriptedFileDb>(typeId);
@@ -232,7 +232,7 @@ protected:
         EXPECT_TRUE(s_frame->AddDatabaseWindow(m_child));
         return *m_db;
     }
-    int PageCount() const { return Sqlite(m_path, QStringLiteral("PRAGMA page_count;")).toInt(); }
+    int PageCount() const { return DbMaintenanceSqlite(m_path, QStringLiteral("PRAGMA page_count;")).toInt(); }
 
     static platform::ui::App* s_app;
     static CMainFrame* s_frame;
@@ -397,7 +397,7 @@ TEST_F(DbMaintenanceTest, CompressionPacksTheRecordsAndAFailureLeavesTheFileAsIt
                                                25.0, 0, 0, s, 1.f, 3, 0));
     }
     const QString unpacked = QStringLiteral("SELECT count(*) FROM Tbl_Cell_Dyns WHERE Flags & 1 = 0;");
-    ASSERT_EQ(Sqlite(m_path, unpacked), QStringLiteral("3"));
+    ASSERT_EQ(DbMaintenanceSqlite(m_path, unpacked), QStringLiteral("3"));
 
     // The second store fails: the first one's packing goes back with it, and the user is told.
     db.refuseStore = db.stores + 2;
@@ -407,14 +407,14 @@ TEST_F(DbMaintenanceTest, CompressionPacksTheRecordsAndAFailureLeavesTheFileAsIt
         m_child->CompressDynamicData();
         EXPECT_EQ(script.seen, QStringList{g_strCommon.MsgActionFailed});
     }
-    EXPECT_EQ(Sqlite(m_path, unpacked), QStringLiteral("3"));
+    EXPECT_EQ(DbMaintenanceSqlite(m_path, unpacked), QStringLiteral("3"));
 
     db.refuseStore = 0;
     ModalScript script;
     m_child->CompressDynamicData();
     EXPECT_TRUE(script.seen.isEmpty()) << script.seen.join('|').toStdString();
-    EXPECT_EQ(Sqlite(m_path, unpacked), QStringLiteral("0"));
-    EXPECT_EQ(Sqlite(m_path, QStringLiteral("SELECT count(*) FROM Tbl_Cell_Dyns;")), QStringLiteral("3"));
+    EXPECT_EQ(DbMaintenanceSqlite(m_path, unpacked), QStringLiteral("0"));
+    EXPECT_EQ(DbMaintenanceSqlite(m_path, QStringLiteral("SELECT count(*) FROM Tbl_Cell_Dyns;")), QStringLiteral("3"));
 }
 
 TEST_F(DbMaintenanceTest, RouteFormatConversionAsksItsQuestionFirst) {

@@ -40,8 +40,8 @@ protected:
     void Select(const std::vector<I_DB_TreeItem*>& items) { tree->SelectItemList(items, true); }
     // The command run; the interval question, when one comes, answered with the text (Cancel
     // for an empty one).
-    Answerer& Command(uint32_t id, const QString& interval = QString()) {
-        answerer = std::make_unique<Answerer>(QMessageBox::Ok);
+    onlinecmdtest::Answerer& Command(uint32_t id, const QString& interval = QString()) {
+        answerer = std::make_unique<onlinecmdtest::Answerer>(QMessageBox::Ok);
         answerer->onOther = [this, interval](QWidget* modal) {
             if (auto* dlg = dynamic_cast<TimeIntLenDlg*>(modal)) {
                 questions << dlg->windowTitle();
@@ -59,7 +59,7 @@ protected:
     }
     RecordingUnit* pumpUnit = nullptr;
     RecordingUnit* fanUnit = nullptr;
-    std::unique_ptr<Answerer> answerer;
+    std::unique_ptr<onlinecmdtest::Answerer> answerer;
     QStringList questions;
 };
 

@@ -19,7 +19,7 @@ namespace {
 using namespace newcells;
 
 // The window that records the cells handed to the routes, in the batch's order.
-class RecordingChild : public CDBChild {
+class DbNewCellsRecordingChild : public CDBChild {
 public:
     using CDBChild::CDBChild;
     void AddCellsToMatchingRoutes(const std::vector<CDataCell*>& cells) override {
@@ -39,7 +39,7 @@ public:
 
 using treetest::ScopedSetting;
 
-class DbNewCellsTest : public NewCellsFixture<RecordingChild> {
+class DbNewCellsTest : public NewCellsFixture<DbNewCellsRecordingChild> {
 protected:
     void SetUp() override {
         RegisterCellDlgPages();

@@ -28,7 +28,7 @@ constexpr int IDC_PART_SIZE = 2140;
 constexpr int IDC_RESET = 2155;
 constexpr int IDC_PART_LIST = 1001;
 
-QString Sqlite(const QString& file, const QString& sql) {
+QString DbPartDlgsSqlite(const QString& file, const QString& sql) {
     QProcess process;
     process.start(QStringLiteral("sqlite3"), {file, sql});
     process.waitForFinished(30000);
@@ -82,7 +82,7 @@ TEST(DbPartDlgsTest, ThePartitionSizeIsReadInTheUsersFormatAndRefusedBelow100) {
     RunDriven(dialog, [&](QWidget* modal) {
         modaltest::ClickIndicator(Item<QCheckBox>(modal, IDC_PART_ENABLED));
         afterClick = Item<QLineEdit>(modal, IDC_PART_SIZE)->isEnabled();
-        ClickButton(modal, IDOK);
+        controlstest::ClickButton(modal, IDOK);
     });
     EXPECT_TRUE(afterClick);
     EXPECT_TRUE(dialog.m_Enabled);
@@ -113,7 +113,7 @@ TEST(DbPartDlgsTest, ResettingClearsOnlyTheDynamicMarksThatWereSet) {
         ASSERT_TRUE(made);
     }
     // A machine with one cell of every type, every other one marked as having data.
-    Sqlite(path, "INSERT INTO Tbl_Tree(ID, Name, Parent, SortId, Type) VALUES(2, 'Fan', 1, 1, 2);"
+    DbPartDlgsSqlite(path, "INSERT INTO Tbl_Tree(ID, Name, Parent, SortId, Type) VALUES(2, 'Fan', 1, 1, 2);"
                  "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 50) "
                  "INSERT INTO Tbl_Cell(ID, Name, Parent, DataType, SortId, DbFlags, MeasConditions) "
                  "SELECT 100 + x, 'c' || x, 2, x, x, x % 2, zeroblob(2052) FROM n;");
@@ -136,7 +136,7 @@ TEST(DbPartDlgsTest, ResettingClearsOnlyTheDynamicMarksThatWereSet) {
 
     db.StartTrace();
     DbRestoreToolsDlg dialog(&db);
-    const int result = RunDriven(dialog, [&](QWidget* modal) { ClickButton(modal, IDC_RESET); });
+    const int result = RunDriven(dialog, [&](QWidget* modal) { controlstest::ClickButton(modal, IDC_RESET); });
     db.StopTrace();
     EXPECT_EQ(result, IDOK);
     const int updates =
@@ -146,7 +146,7 @@ TEST(DbPartDlgsTest, ResettingClearsOnlyTheDynamicMarksThatWereSet) {
         }));
     EXPECT_EQ(updates, changed) << db.statements.join('\n').toStdString();
     db.CloseDatabase();
-    EXPECT_EQ(Sqlite(
+    EXPECT_EQ(DbPartDlgsSqlite(
                   path, "SELECT ID || '|' || DbFlags FROM Tbl_Cell WHERE ID IN (" +
                             [&] {
                                 QStringList ids;
@@ -169,7 +169,7 @@ TEST(DbPartDlgsTest, ThePartitionChoiceIsSortedAndAnEmptyListRefusesOpen) {
             shown << list->item(i)->text();
         current = list->currentRow();
         list->setCurrentRow(1);
-        ClickButton(modal, IDOK);
+        controlstest::ClickButton(modal, IDOK);
     });
     EXPECT_EQ(shown, (QStringList{"Plant_2022", "plant_2023", "plant_2024"}));
     EXPECT_EQ(current, 0);

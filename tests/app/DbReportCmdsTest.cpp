@@ -23,6 +23,7 @@
 #include "reports/HTMLEditor.h"
 #include "reports/HTMLTab.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/QStringPrinter.h"
 #include "support/RecordingShellLauncher.h"
 #include "support/WaitFor.h"
 
@@ -39,12 +40,6 @@
 #include <QTest>
 
 #include <sys/stat.h>
-
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -35,7 +35,7 @@ protected:
     // Answers the save dialog with the file name (Cancel for an empty one), recording the name
     // it proposed.
     void SaveAs(const QString& name) {
-        answerer = std::make_unique<Answerer>(QMessageBox::Yes);
+        answerer = std::make_unique<onlinecmdtest::Answerer>(QMessageBox::Yes);
         answerer->onOther = [this, name](QWidget* modal) {
             auto* files = qobject_cast<QFileDialog*>(modal);
             if (!files)
@@ -50,7 +50,7 @@ protected:
             QMetaObject::invokeMethod(files, &QDialog::accept, Qt::QueuedConnection);
         };
     }
-    std::unique_ptr<Answerer> answerer;
+    std::unique_ptr<onlinecmdtest::Answerer> answerer;
     QString proposed;
 };
 

@@ -41,7 +41,7 @@ public:
                 modaltest::PressOk(dlg);
         };
     }
-    Answerer answerer{QMessageBox::Ok};
+    onlinecmdtest::Answerer answerer{QMessageBox::Ok};
     QStringList titles, texts;
 };
 

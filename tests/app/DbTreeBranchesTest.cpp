@@ -18,7 +18,7 @@ public:
     using CDBChild::CDBChild;
 };
 
-bool RunSql(const QString& file, const QString& sql) {
+bool DbTreeBranchesRunSql(const QString& file, const QString& sql) {
     QProcess sqlite;
     sqlite.start(QStringLiteral("sqlite3"), {file, sql});
     return sqlite.waitForFinished(10000) && sqlite.exitCode() == 0;
@@ -74,7 +74,7 @@ TEST_F(DbTreeBranchesTest, CancelAndARefusedInsertLeaveNoBranch) {
     EXPECT_EQ(plant.south->GetChildCount(), children);
 
     ASSERT_TRUE(
-        RunSql(plant.path, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tbl_Tree WHEN NEW.Parent "
+        DbTreeBranchesRunSql(plant.path, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tbl_Tree WHEN NEW.Parent "
                                           "= %1 BEGIN SELECT RAISE(ABORT, 'refused'); END;")
                                .arg(plant.south->GetId())));
     const int rows = tree->GetRowCount();

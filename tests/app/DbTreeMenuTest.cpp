@@ -84,7 +84,7 @@ QString Describe(const QAction* action) {
     return line;
 }
 
-QStringList Lines(const QMenu* menu) {
+QStringList DbTreeMenuLines(const QMenu* menu) {
     QStringList lines;
     for (const QAction* action : menu->actions())
         lines << Describe(action);
@@ -172,7 +172,7 @@ TEST_F(DbTreeMenuTest, OneMachineGetsTheEntriesInOrder) {
         "-",
         "Properties|32779",
     };
-    EXPECT_EQ(Lines(m.menu->GetMenu()), expected);
+    EXPECT_EQ(DbTreeMenuLines(m.menu->GetMenu()), expected);
     // The data-cell kinds a machine may hold are the ones any branch may hold; the templates
     // want measuring points.
     const QMenu* addCell = FindText(m.menu->GetMenu(), "Add Data Cell")->menu();
@@ -358,7 +358,7 @@ TEST_F(DbTreeMenuTest, ServiceEntriesOnlyWithTheKeyLeftOfOneOrTheSetting) {
 }
 
 // A tree of its own that counts its selection changes.
-class CountingTree : public CDBTree {
+class DbTreeMenuCountingTree : public CDBTree {
 public:
     using CDBTree::CDBTree;
     void OnSelectionChanged() override {
@@ -369,7 +369,7 @@ public:
 };
 
 TEST_F(DbTreeMenuTest, ARightClickFirstBringsTheGraphsToTheSelection) {
-    CountingTree own(plant.root, nullptr);
+    DbTreeMenuCountingTree own(plant.root, nullptr);
     own.resize(400, 600);
     own.show();
     own.ReloadRows();

@@ -31,7 +31,7 @@ using treetest::ScopedSetting;
 using treetest::TreePlant;
 
 // A window that counts what the tree asks of it.
-class CountingChild : public CDBChild {
+class DbTreeCountingChild : public CDBChild {
 public:
     using CDBChild::CDBChild;
     void OnCellRemoved(CDataCell* cell) override {
@@ -44,7 +44,7 @@ public:
     std::vector<CDataCell*> focused;
 };
 
-class DbTreeTest : public treetest::TreeWindowTest<CountingChild> {
+class DbTreeTest : public treetest::TreeWindowTest<DbTreeCountingChild> {
 protected:
     QImage Grab() {
         QCoreApplication::processEvents();
@@ -478,7 +478,7 @@ TEST_F(DbTreeTest, TabMovesToLikeItemsAndDoubleClickFocusesGraphs) {
 
 namespace {
 
-class DbTreeSelectionTest : public treetest::TreeWindowTest<CountingChild> {};
+class DbTreeSelectionTest : public treetest::TreeWindowTest<DbTreeCountingChild> {};
 
 TEST_F(DbTreeSelectionTest, CollectedCellsOfAMachineAndOneOfItsCells) {
     ExpandAll();

@@ -33,7 +33,7 @@ using namespace modaltest;
 namespace {
 
 // The database window with the calls of the tree into it counted.
-class CountingDbChild : public CDBChild {
+class DbTreeViewsCountingDbChild : public CDBChild {
 public:
     using CDBChild::CDBChild;
     int activations = 0;
@@ -80,7 +80,7 @@ public:
     }
 };
 
-class DbTreeViewsTest : public TreeWindowTest<CountingDbChild> {
+class DbTreeViewsTest : public TreeWindowTest<DbTreeViewsCountingDbChild> {
 protected:
     void SetUp() override {
         // The program's window classes come with their own issues; test windows stand in.

@@ -53,7 +53,7 @@ using frametest::ScopedSetting;
 
 namespace {
 
-class InProcessApp : public App {};
+class DbWindowInProcessApp : public App {};
 
 // A float setting changed for a scope.
 struct ScopedShare {
@@ -239,7 +239,7 @@ protected:
         EXPECT_TRUE(guard.isNull());
     }
 
-    InProcessApp m_app;
+    DbWindowInProcessApp m_app;
     testsupport::TempFolder m_folder;
     CMainFrame m_frame;
     std::vector<std::unique_ptr<DB_SQLite>> m_dbs;
@@ -273,8 +273,8 @@ QRect GeometryIn(QWidget* widget, QWidget* ancestor) {
 // --- Composition ---
 
 TEST_F(DbWindowTest, ChildrenTakeTheirIdsAndPlaces) {
-    ScopedSetting statusBar(g_UserGlobalSettings.DisplayStatusBar, 1);
-    ScopedSetting dataList(g_UserGlobalSettings.DisplayDataList, 1);
+    frametest::ScopedSetting statusBar(g_UserGlobalSettings.DisplayStatusBar, 1);
+    frametest::ScopedSetting dataList(g_UserGlobalSettings.DisplayDataList, 1);
     ScopedShare treeShare(g_UserGlobalSettings.TreeWndRelSize, 0.3f);
     ScopedShare listShare(g_UserGlobalSettings.DataListWndRelSize, 0.666f);
     PlaceRecordingChild* child = Open(Database("plant", true));
@@ -340,7 +340,7 @@ TEST_F(DbWindowTest, StatusBarOnlyForAnOnlineDatabaseWithTheSetting) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(n);
-        ScopedSetting statusBar(g_UserGlobalSettings.DisplayStatusBar, c.setting);
+        frametest::ScopedSetting statusBar(g_UserGlobalSettings.DisplayStatusBar, c.setting);
         PlaceRecordingChild* child = Open(Database(QStringLiteral("db%1").arg(n++), c.online));
         EXPECT_EQ(child->GetStatBarContnr()->GetStatusBar() != nullptr, c.bar);
         EXPECT_EQ(child->SetStatusTexts("a", "b"), c.bar);
@@ -350,7 +350,7 @@ TEST_F(DbWindowTest, StatusBarOnlyForAnOnlineDatabaseWithTheSetting) {
 }
 
 TEST_F(DbWindowTest, WindowOpenedDuringACountdownShowsIt) {
-    ScopedSetting statusBar(g_UserGlobalSettings.DisplayStatusBar, 1);
+    frametest::ScopedSetting statusBar(g_UserGlobalSettings.DisplayStatusBar, 1);
     m_frame.SetDbWindowsPaneText(CMainFrame::kAutoRefreshPane, QStringLiteral("Refresh in 7 s"));
     PlaceRecordingChild* child = Open(Database("plant", true));
     CStatusBarEx* bar = child->GetStatBarContnr()->GetStatusBar();
@@ -384,7 +384,7 @@ TEST_F(DbWindowTest, SharesStartClampedAndAreStoredClamped) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(n);
-        ScopedSetting dataList(g_UserGlobalSettings.DisplayDataList, c.displayDataList);
+        frametest::ScopedSetting dataList(g_UserGlobalSettings.DisplayDataList, c.displayDataList);
         ScopedShare treeWnd(g_UserGlobalSettings.TreeWndRelSize, c.treeWnd);
         ScopedShare listWnd(g_UserGlobalSettings.DataListWndRelSize, c.dataList);
         StoreShare("DataListWndRelSize", c.dataList);
@@ -458,7 +458,7 @@ TEST_F(DbWindowTest, WindowThatNeverGotItsWindowsStillClosesItsDatabase) {
 // --- Right pane, page keys, command entry ---
 
 TEST_F(DbWindowTest, RightPaneSwapsBetweenRouteAndGraphPlaces) {
-    ScopedSetting fastview(g_UserGlobalSettings.DisplayDataList, 1);
+    frametest::ScopedSetting fastview(g_UserGlobalSettings.DisplayDataList, 1);
     PlaceRecordingChild* child = Open(Database("plant", false));
     const QRect graph = child->GetGraphPlace()->geometry();
     child->ShowRouteWnd();
@@ -614,7 +614,7 @@ TEST_F(DbWindowTest, PageSetsAreFoundByNameAndOpenedAtStartLastFirst) {
         pageSet->bOpenOnStart = pageSet->m_Name != "Second";
         ASSERT_TRUE(db->StoreTabTemplate(pageSet));
     }
-    ScopedSetting altName(g_UserGlobalSettings.RouteShowAltName, 1);
+    frametest::ScopedSetting altName(g_UserGlobalSettings.RouteShowAltName, 1);
     PlaceRecordingChild* child = Open(db);
     // The creation's steps that ask the places.
     EXPECT_EQ(child->openedPageSets, (QStringList{"Third", "First"}));
@@ -745,7 +745,7 @@ TEST_F(DbWindowTest, CellDialogServicesNameTheDatabaseAndPassTheItemToTheRouteLi
 }
 
 TEST_F(DbWindowTest, RecordListServicesActOnlyOnWhatTheListShows) {
-    ScopedSetting dataList(g_UserGlobalSettings.DisplayDataList, 1);
+    frametest::ScopedSetting dataList(g_UserGlobalSettings.DisplayDataList, 1);
     ScopedShare listShare(g_UserGlobalSettings.DataListWndRelSize, 0.5f);
     ScopedShare treeShare(g_UserGlobalSettings.TreeWndRelSize, 0.4f);
     datalisttest::PlantDb plant;
@@ -811,7 +811,7 @@ TEST_F(DbWindowTest, RecordListServicesActOnlyOnWhatTheListShows) {
 }
 
 TEST_F(DbWindowTest, DataListSettingHidesAndBringsBackTheList) {
-    ScopedSetting dataList(g_UserGlobalSettings.DisplayDataList, 1);
+    frametest::ScopedSetting dataList(g_UserGlobalSettings.DisplayDataList, 1);
     ScopedShare listShare(g_UserGlobalSettings.DataListWndRelSize, 0.6f);
     PlaceRecordingChild* child = Open(Database("plant", false));
     CTreeSplit* split = child->GetTreeSplit();
@@ -885,7 +885,7 @@ TEST_F(DbWindowTest, OnlineStartRuleAndCurrentValues) {
 
     // "ViewActual" opens the page as the window is made.
     {
-        ScopedSetting viewActual(g_UserGlobalSettings.ViewActual, 1);
+        frametest::ScopedSetting viewActual(g_UserGlobalSettings.ViewActual, 1);
         PlaceRecordingChild* shown = Open(Database("hall", true));
         EXPECT_EQ(shown->actualOpened, 1);
         EXPECT_EQ(shown->rebuilds, std::vector<bool>{false});

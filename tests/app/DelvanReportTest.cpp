@@ -31,7 +31,7 @@ constexpr int IDC_TO_DATE = 1497;
 constexpr int kColumnBoxes[] = {1639, 2153, 2147, 2148, 2149, 2150, 2151, 2152, 1482};
 constexpr double kDayMs = 86'400'000.0;
 
-void SaveArtefact(QWidget* widget, const char* name) {
+void DelvanReportSaveArtefact(QWidget* widget, const char* name) {
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     widget->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/%1.png").arg(QLatin1String(name)));
 }
@@ -74,7 +74,7 @@ TEST(DelvanFilterTest, FromWithoutToRoundTripsAndTheColumnsReadInBoxOrder) {
     FilterSeen seen;
     QString readings;
     const DelvanReportFilter result = RunFilter(filter, seen, [&](QWidget* modal) {
-        SaveArtefact(modal, "delvan-filter");
+        DelvanReportSaveArtefact(modal, "delvan-filter");
         readings = Item<QLineEdit>(modal, 1978)->text();
     });
     EXPECT_EQ(seen.caption, QStringLiteral("Delvan Report"));

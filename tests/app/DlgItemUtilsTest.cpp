@@ -36,13 +36,13 @@ using platform::ui::RECT;
 namespace {
 
 // A dialog with an edit directly in it and a check box inside a group box.
-struct Dialog {
+struct DlgItemUtilsDialog {
     QWidget dialog;
     QGroupBox* group = new QGroupBox(QStringLiteral("Group"), &dialog);
     QLineEdit* edit = new QLineEdit(&dialog);
     QCheckBox* check = new QCheckBox(QStringLiteral("Check"), group);
 
-    Dialog() {
+    DlgItemUtilsDialog() {
         dialog.resize(300, 200);
         group->setGeometry(20, 30, 200, 100);
         edit->setGeometry(10, 5, 120, 20);
@@ -80,7 +80,7 @@ LOGFONTW LogFontOfHeight(int height) {
 } // namespace
 
 TEST(DlgItemUtilsTest, ControlsByIdAndFalseForAMissingOne) {
-    Dialog d;
+    DlgItemUtilsDialog d;
     EXPECT_TRUE(SetDialogItemText(&d.dialog, 1001, QStringLiteral("12.5")));
     EXPECT_EQ(d.edit->text(), QStringLiteral("12.5"));
     EXPECT_DOUBLE_EQ(GetWindowTextDouble(d.edit), 12.5);
@@ -216,7 +216,7 @@ TEST(DlgItemUtilsTest, EndOfTodayAndStartOfYesterday) {
 }
 
 TEST(DlgItemUtilsTest, GeometryFunctions) {
-    Dialog d;
+    DlgItemUtilsDialog d;
     d.dialog.move(100, 100);
     d.dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d.dialog));

@@ -101,7 +101,7 @@ Seen Look(QWidget* modal) {
 }
 
 // A choice as the user makes it: the entry becomes current and the box says so.
-void Choose(QWidget* modal, int comboId, const QString& text) {
+void FirstRunDlgChoose(QWidget* modal, int comboId, const QString& text) {
     auto* combo = Item<QComboBox>(modal, comboId);
     const int index = combo->findText(text);
     ASSERT_GE(index, 0) << text.toStdString();
@@ -243,8 +243,8 @@ TEST_F(FirstRunDlgTest, ChoicesAreKeptPerLanguageAndOkStoresThem) {
     Seen czech;
     Seen english;
     WhenModal([&](QWidget* modal) {
-        Choose(modal, IDC_UNIT_SYS, QStringLiteral("Imperial"));
-        Choose(modal, IDC_POWER_FREQ, QStringLiteral("60"));
+        FirstRunDlgChoose(modal, IDC_UNIT_SYS, QStringLiteral("Imperial"));
+        FirstRunDlgChoose(modal, IDC_POWER_FREQ, QStringLiteral("60"));
         SelectLanguage(modal, 0);
         czech = Look(modal);
         SelectLanguage(modal, 1);
@@ -275,7 +275,7 @@ TEST_F(FirstRunDlgTest, MetricStoresMetricUnitsAndBothLeavesThem) {
         g_UserGlobalSettings.SetImperialUnits();
         FSet::InitSettingsDlg dialog(nullptr, m_folder.path());
         WhenModal([choice](QWidget* modal) {
-            Choose(modal, IDC_UNIT_SYS, QString::fromUtf8(choice));
+            FirstRunDlgChoose(modal, IDC_UNIT_SYS, QString::fromUtf8(choice));
             QTest::mouseClick(Item<QPushButton>(modal, IDC_OK), Qt::LeftButton);
         });
         EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -306,21 +306,21 @@ TEST_F(FirstRunDlgTest, EscEnterAndAVanishedFileStoreNothing) {
     const Case cases[] = {
         {"esc",
          [](QWidget* modal) {
-             Choose(modal, IDC_UNIT_SYS, QStringLiteral("Imperial"));
+             FirstRunDlgChoose(modal, IDC_UNIT_SYS, QStringLiteral("Imperial"));
              Key(modal, Qt::Key_Escape);
          },
          IDCANCEL},
         {"enter on the list ends with OK by the default handler",
          [](QWidget* modal) {
              List(modal)->setFocus();
-             Choose(modal, IDC_POWER_FREQ, QStringLiteral("60"));
+             FirstRunDlgChoose(modal, IDC_POWER_FREQ, QStringLiteral("60"));
              QTest::keyClick(List(modal), Qt::Key_Return);
          },
          IDOK},
         {"the selected file vanished: OK does nothing",
          [english](QWidget* modal) {
              QFile::remove(english);
-             Choose(modal, IDC_UNIT_SYS, QStringLiteral("Imperial"));
+             FirstRunDlgChoose(modal, IDC_UNIT_SYS, QStringLiteral("Imperial"));
              QTest::mouseClick(Item<QPushButton>(modal, IDC_OK), Qt::LeftButton);
              EXPECT_TRUE(modal->isVisible()) << "the dialog stays";
              Key(modal, Qt::Key_Escape);

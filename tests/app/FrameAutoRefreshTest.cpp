@@ -24,7 +24,7 @@ using namespace platform::ui;
 
 namespace {
 
-class InProcessApp : public App {};
+class FrameAutoRefreshInProcessApp : public App {};
 
 // A database window that counts the refresh calls and keeps the pane texts it is given.
 class RefreshCountingDbChild : public CDBChild {
@@ -57,8 +57,8 @@ public:
 
 using frametest::ScopedSetting;
 
-struct Fixture {
-    InProcessApp app;
+struct FrameAutoRefreshFixture {
+    FrameAutoRefreshInProcessApp app;
     testsupport::TempFolder folder;
     ScopedSetting autoOn{g_UserGlobalSettings.AutoResfresh, 0};
     ScopedSetting interval{g_UserGlobalSettings.AutoRefreshInt, 90};
@@ -67,7 +67,7 @@ struct Fixture {
     std::vector<std::unique_ptr<DB_SQLite>> databases;
     CMainFrame frame;
 
-    Fixture() {
+    FrameAutoRefreshFixture() {
         EXPECT_TRUE(frame.LoadFrame(WS_OVERLAPPEDWINDOW));
         frame.resize(1000, 700);
         frame.show();
@@ -75,7 +75,7 @@ struct Fixture {
         app.SetMainWnd(&frame);
     }
     // The main window's end would end the test program's event loops.
-    ~Fixture() { app.SetMainWnd(nullptr); }
+    ~FrameAutoRefreshFixture() { app.SetMainWnd(nullptr); }
     DB_SQLite* Database(const QString& name, bool online) {
         databases.push_back(frametest::OpenNewDatabase(folder.path(), name, online));
         return databases.back().get();
@@ -99,7 +99,7 @@ QString PauseText(int n) {
 } // namespace
 
 TEST(FrameAutoRefreshTest, CountsDownFromTheIntervalAndRefreshesOnlineWindowsOnZero) {
-    Fixture f;
+    FrameAutoRefreshFixture f;
     RefreshCountingDbChild* online = f.AddDb("line", true);
     RefreshCountingDbChild* offline = f.AddDb("plant", false);
     EXPECT_FALSE(f.frame.IsAutoRefreshRunning());
@@ -145,7 +145,7 @@ TEST(FrameAutoRefreshTest, CountsDownFromTheIntervalAndRefreshesOnlineWindowsOnZ
 }
 
 TEST(FrameAutoRefreshTest, PauseHoldsTheRefreshAndItsEndRefreshesOnTheNextTick) {
-    Fixture f;
+    FrameAutoRefreshFixture f;
     RefreshCountingDbChild* online = f.AddDb("line", true);
     f.frame.GetRouter().Dispatch(CMainFrame::ID_AUTO_REFRESH);
     for (int tick = 0; tick < 10; ++tick)
@@ -175,7 +175,7 @@ TEST(FrameAutoRefreshTest, PauseHoldsTheRefreshAndItsEndRefreshesOnTheNextTick) 
 }
 
 TEST(FrameAutoRefreshTest, PauseNeedsPausingOnAndTheRefreshOn) {
-    Fixture f;
+    FrameAutoRefreshFixture f;
     EXPECT_FALSE(f.frame.PauseAutoRefresh()) << "auto-refresh off";
     g_UserGlobalSettings.AutoResfresh = 1;
     f.frame.StartAutoRefresh();
@@ -192,7 +192,7 @@ TEST(FrameAutoRefreshTest, PauseNeedsPausingOnAndTheRefreshOn) {
 }
 
 TEST(FrameAutoRefreshTest, SuspendStopsOnlyARunningRefreshAndResumeStartsFromZero) {
-    Fixture f;
+    FrameAutoRefreshFixture f;
     f.AddDb("line", true);
     // Off: nothing to suspend, and nothing starts afterwards.
     EXPECT_FALSE(SuspendAutoRefresh());
@@ -221,7 +221,7 @@ TEST(FrameAutoRefreshTest, SuspendStopsOnlyARunningRefreshAndResumeStartsFromZer
 }
 
 TEST(FrameAutoRefreshTest, TimerFiveDrivesTheTickAndTheTreeTabBuildStartsIt) {
-    InProcessApp app;
+    FrameAutoRefreshInProcessApp app;
     ScopedSetting autoOn(g_UserGlobalSettings.AutoResfresh, 1);
     ScopedSetting interval(g_UserGlobalSettings.AutoRefreshInt, 90);
     CMainFrame frame;
@@ -239,7 +239,7 @@ TEST(FrameAutoRefreshTest, TimerFiveDrivesTheTickAndTheTreeTabBuildStartsIt) {
 }
 
 TEST(FrameAutoRefreshTest, RefreshNowReloadsEveryDatabaseWindow) {
-    Fixture f;
+    FrameAutoRefreshFixture f;
     RefreshCountingDbChild* online = f.AddDb("line", true);
     RefreshCountingDbChild* offline = f.AddDb("plant", false);
     ASSERT_TRUE(f.frame.GetRouter().Dispatch(CMainFrame::ID_MANUAL_REFRESH));
@@ -252,7 +252,7 @@ TEST(FrameAutoRefreshTest, RefreshNowReloadsEveryDatabaseWindow) {
 }
 
 TEST(FrameAutoRefreshTest, PaneTextAnswersFalseWithoutAStatusBar) {
-    Fixture f;
+    FrameAutoRefreshFixture f;
     auto* plain = new CDBChild(f.Database("plant", false));
     ASSERT_TRUE(f.frame.AddDatabaseWindow(plain, false));
     EXPECT_FALSE(f.frame.SetDbWindowsPaneText(CMainFrame::kAutoRefreshPane, QStringLiteral("x")));
@@ -262,7 +262,7 @@ TEST(FrameAutoRefreshTest, PaneTextAnswersFalseWithoutAStatusBar) {
 }
 
 TEST(FrameAutoRefreshTest, TitleCarriesTheVersionAndTheLoggedInUser) {
-    Fixture f;
+    FrameAutoRefreshFixture f;
     testsupport::TempFolder accountsFolder;
     g_UserAccounts = CUserAccounts();
     g_UserAccounts.Load(accountsFolder.path());
@@ -288,7 +288,7 @@ TEST(FrameAutoRefreshTest, TitleCarriesTheVersionAndTheLoggedInUser) {
 }
 
 TEST(FrameAutoRefreshTest, CloseKeepsEverythingWhileADatabaseWindowRefuses) {
-    Fixture f;
+    FrameAutoRefreshFixture f;
     RefreshCountingDbChild* refusing = f.AddDb("line", true);
     QPointer<RefreshCountingDbChild> other = f.AddDb("plant", false);
     refusing->refuseClose = true;
@@ -329,7 +329,7 @@ TEST(FrameAutoRefreshTest, HandOverTakesTheFileArgumentsPathOnly) {
 }
 
 TEST(FrameAutoRefreshTest, HandOverRestoresAMinimisedFrame) {
-    Fixture f;
+    FrameAutoRefreshFixture f;
     f.AddDb("plant", false);
     const QString path = f.folder.file("other.vxb");
     const QByteArray bytes(reinterpret_cast<const char*>(path.utf16()), path.size() * 2);

@@ -58,7 +58,7 @@ struct Frame {
 };
 
 // Turns the event loop until the condition holds, at most two seconds.
-void WaitUntil(const std::function<bool()>& condition) {
+void FrameCommandsWaitUntil(const std::function<bool()>& condition) {
     QElapsedTimer clock;
     clock.start();
     while (!condition() && clock.elapsed() < 2000)
@@ -149,7 +149,7 @@ TEST(FrameCommandsTest, StyleBlueRecolorsTheRibbonAndIsStoredInTheProfile) {
             menu->close();
         });
         QTest::mouseClick(style, Qt::LeftButton);
-        WaitUntil([&] { return f.frame.GetAppLook().GetLook() == 215; });
+        FrameCommandsWaitUntil([&] { return f.frame.GetAppLook().GetLook() == 215; });
         ASSERT_EQ(f.frame.GetAppLook().GetLook(), 215);
         EXPECT_EQ(app.GetProfileInt(CMainFrame::kPlacementSection, CMainFrame::kLookEntry, 0), 215);
 
@@ -373,7 +373,7 @@ TEST(FrameCommandsTest, StyleThenBlueClickedOnTheBuiltRibbonRecolorsTheGrabbedTa
             ClickAction(menu, ActionOf(menu, 215));
         });
         EXPECT_EQ(offered, QStringList({"Default", "Blue", "Silver"}));
-        WaitUntil([&] { return f.frame.GetAppLook().GetLook() == 215; });
+        FrameCommandsWaitUntil([&] { return f.frame.GetAppLook().GetLook() == 215; });
         ASSERT_EQ(f.frame.GetAppLook().GetLook(), 215);
         EXPECT_EQ(app.GetProfileInt(CMainFrame::kPlacementSection, CMainFrame::kLookEntry, 0), 215);
         EXPECT_EQ(TabRowColour(f.frame).rgb(), blue.rgb());
@@ -406,7 +406,7 @@ TEST(FrameCommandsTest, LiveSplitButtonRunsItsCommandAboveAndOpensItsMenuOnTheAr
     ASSERT_EQ(button->popupMode(), QToolButton::MenuButtonPopup);
 
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
-    WaitUntil([&] { return !target.ran.empty(); });
+    FrameCommandsWaitUntil([&] { return !target.ran.empty(); });
     EXPECT_EQ(target.ran, std::vector<uint32_t>{33879}) << "the upper part runs the command";
 
     target.ran.clear();
@@ -418,7 +418,7 @@ TEST(FrameCommandsTest, LiveSplitButtonRunsItsCommandAboveAndOpensItsMenuOnTheAr
         ClickAction(menu, ActionOf(menu, 33965));
     });
     EXPECT_EQ(offered, QStringList{"33965"});
-    WaitUntil([&] { return !target.ran.empty(); });
+    FrameCommandsWaitUntil([&] { return !target.ran.empty(); });
     EXPECT_EQ(target.ran, std::vector<uint32_t>{33965}) << "the chosen item runs after the menu closed";
 }
 
@@ -444,7 +444,7 @@ TEST(FrameCommandsTest, LiveCombinedButtonOpensItsMenuAlsoOnItsLeftHalf) {
         ClickAction(menu, ActionOf(menu, CMainFrame::ID_WINDOW_TILE_HORZ));
     });
     EXPECT_EQ(offered, QStringList({"33834", "33833", "33835"}));
-    WaitUntil([&] { return b->geometry() == QRect(0, 0, area.width(), area.height() / 2); });
+    FrameCommandsWaitUntil([&] { return b->geometry() == QRect(0, 0, area.width(), area.height() / 2); });
     EXPECT_EQ(b->geometry(), QRect(0, 0, area.width(), area.height() / 2));
     EXPECT_EQ(a->geometry().top(), area.height() / 2);
 }

@@ -51,7 +51,7 @@ using namespace controlstest;
 
 namespace {
 
-QString Sqlite(const QString& file, const QString& sql) {
+QString FrameDbCommandsSqlite(const QString& file, const QString& sql) {
     QProcess process;
     process.start(QStringLiteral("sqlite3"), {file, sql});
     process.waitForFinished(30000);
@@ -60,9 +60,9 @@ QString Sqlite(const QString& file, const QString& sql) {
 
 // Answers every message box with the role where it has it (else its first button) and the
 // file dialogs with the files (of one folder), keeping what the boxes showed.
-class Answerer {
+class FrameDbCommandsAnswerer {
 public:
-    explicit Answerer(QMessageBox::StandardButton role = QMessageBox::Yes, QStringList files = {})
+    explicit FrameDbCommandsAnswerer(QMessageBox::StandardButton role = QMessageBox::Yes, QStringList files = {})
         : m_role(role), m_files(std::move(files)) {
         QObject::connect(&m_poll, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
@@ -189,7 +189,7 @@ TEST_F(FrameDbCommandsTest, NewWithOnlySqliteCreatesADatabaseAndItsWindowAtOnce)
     CAppDbDialogs dialogs([this] { return &List(); });
     SetDbDialogs(&dialogs);
     ASSERT_EQ(List().GetOffered().size(), 1u);
-    Answerer answerer;
+    FrameDbCommandsAnswerer answerer;
     answerer.onOther = [](QWidget* modal) {
         if (!dynamic_cast<CNewDbSQLiteDlg*>(modal))
             return;
@@ -217,7 +217,7 @@ TEST_F(FrameDbCommandsTest, OpenRunsTheDialogAndIsDeniedWithoutTheReadRight) {
     CMainFrame& frame = Start();
     bool dialogShown = false;
     {
-        Answerer answerer;
+        FrameDbCommandsAnswerer answerer;
         answerer.onOther = [&](QWidget* modal) {
             dialogShown = dynamic_cast<COpenDbDlg*>(modal) != nullptr;
             if (dialogShown)
@@ -230,7 +230,7 @@ TEST_F(FrameDbCommandsTest, OpenRunsTheDialogAndIsDeniedWithoutTheReadRight) {
 
     g_UserAccounts.SetAccountsOn(true);
     g_UserAccounts.SetLoggedUser(nullptr);
-    Answerer denied;
+    FrameDbCommandsAnswerer denied;
     bool shownAgain = false;
     denied.onOther = [&](QWidget* modal) {
         shownAgain = true;
@@ -254,9 +254,9 @@ TEST_F(FrameDbCommandsTest, TheBackupIsProposedInTheDatabaseFolderAtTheLocalTime
 
 // Three rows of measured data beside the tree of a new database.
 void AddMeasuredRows(const QString& path) {
-    Sqlite(path, "INSERT INTO Tbl_Cell_Stats(CellId, TimeFrom, TimeTo, Size, Count) VALUES"
+    FrameDbCommandsSqlite(path, "INSERT INTO Tbl_Cell_Stats(CellId, TimeFrom, TimeTo, Size, Count) VALUES"
                  "(1, 45000, 45001, 8, 1), (1, 45001, 45002, 8, 1), (1, 45002, 45003, 8, 1);");
-    ASSERT_EQ(Sqlite(path, "SELECT count(*) FROM Tbl_Cell_Stats;"), "3");
+    ASSERT_EQ(FrameDbCommandsSqlite(path, "SELECT count(*) FROM Tbl_Cell_Stats;"), "3");
 }
 
 TEST_F(FrameDbCommandsTest, BackupCopiesTheTreeWithOrWithoutTheMeasuredDataAsAnswered) {
@@ -271,7 +271,7 @@ TEST_F(FrameDbCommandsTest, BackupCopiesTheTreeWithOrWithoutTheMeasuredDataAsAns
     AddMeasuredRows(MakeDatabase("Plant"));
     CMainFrame& frame = Start();
     OpenCounting("Plant");
-    const QString treeRows = Sqlite(m_Folder.file("Plant.vxb"), "SELECT count(*) FROM Tbl_Tree;");
+    const QString treeRows = FrameDbCommandsSqlite(m_Folder.file("Plant.vxb"), "SELECT count(*) FROM Tbl_Tree;");
     const struct {
         QMessageBox::StandardButton answer;
         const char* file;
@@ -284,7 +284,7 @@ TEST_F(FrameDbCommandsTest, BackupCopiesTheTreeWithOrWithoutTheMeasuredDataAsAns
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const QString target = m_Folder.file(c.file);
-        Answerer answerer(c.answer, {target});
+        FrameDbCommandsAnswerer answerer(c.answer, {target});
         frame.GetRouter().Dispatch(CMainFrame::ID_DB_BACKUP);
         EXPECT_EQ(answerer.proposed, CMainFrame::ProposedBackupPath("Plant"));
         ASSERT_FALSE(answerer.boxes.empty());
@@ -296,10 +296,10 @@ TEST_F(FrameDbCommandsTest, BackupCopiesTheTreeWithOrWithoutTheMeasuredDataAsAns
         }
         EXPECT_EQ(answerer.Texts().last(),
                   FormatString(g_strCommon.msgTreeBackuped, QString("Plant"), target));
-        EXPECT_EQ(Sqlite(target, "SELECT count(*) FROM Tbl_Cell_Stats;"), c.dataRows);
-        EXPECT_EQ(Sqlite(target, "SELECT count(*) FROM Tbl_Tree;"), treeRows);
+        EXPECT_EQ(FrameDbCommandsSqlite(target, "SELECT count(*) FROM Tbl_Cell_Stats;"), c.dataRows);
+        EXPECT_EQ(FrameDbCommandsSqlite(target, "SELECT count(*) FROM Tbl_Tree;"), treeRows);
     }
-    EXPECT_EQ(Sqlite(m_Folder.file("Plant.vxb"), "SELECT count(*) FROM Tbl_Cell_Stats;"), "3");
+    EXPECT_EQ(FrameDbCommandsSqlite(m_Folder.file("Plant.vxb"), "SELECT count(*) FROM Tbl_Cell_Stats;"), "3");
 }
 
 TEST_F(FrameDbCommandsTest, BackupIntoTheFileOfAnotherConfiguredDatabaseIsRefusedAndLeavesItAlone) {
@@ -313,7 +313,7 @@ TEST_F(FrameDbCommandsTest, BackupIntoTheFileOfAnotherConfiguredDatabaseIsRefuse
     OpenCounting("Plant");
     for (const QString& target : {other, link}) {
         SCOPED_TRACE(target.toStdString());
-        Answerer answerer(QMessageBox::Yes, {target});
+        FrameDbCommandsAnswerer answerer(QMessageBox::Yes, {target});
         frame.GetRouter().Dispatch(CMainFrame::ID_DB_BACKUP);
         ASSERT_FALSE(answerer.boxes.empty());
         EXPECT_EQ(answerer.Texts().last(),
@@ -321,11 +321,11 @@ TEST_F(FrameDbCommandsTest, BackupIntoTheFileOfAnotherConfiguredDatabaseIsRefuse
         EXPECT_FALSE(answerer.Texts().contains(g_strCommon.qryBackupWithData));
         EXPECT_EQ(testsupport::ReadBytes(other), before);
     }
-    EXPECT_EQ(Sqlite(other, "SELECT count(*) FROM Tbl_Cell_Stats;"), "3");
+    EXPECT_EQ(FrameDbCommandsSqlite(other, "SELECT count(*) FROM Tbl_Cell_Stats;"), "3");
 }
 
 // A database window that will not close.
-class StubbornChild : public CDBChild {
+class FrameDbCommandsStubbornChild : public CDBChild {
 public:
     using CDBChild::CDBChild;
 
@@ -341,8 +341,8 @@ protected:
         m_Plant = MakeDatabase("Plant");
         m_Backup = m_Folder.file("plant.bkp");
         ASSERT_TRUE(QFile::copy(m_Plant, m_Backup));
-        Sqlite(m_Backup, "INSERT INTO Tbl_Tree(Name, Parent, SortId, Type) VALUES('Pump 7', 1, 9, 2);");
-        ASSERT_EQ(Sqlite(m_Backup, "SELECT count(*) FROM Tbl_Tree WHERE Name = 'Pump 7';"), "1");
+        FrameDbCommandsSqlite(m_Backup, "INSERT INTO Tbl_Tree(Name, Parent, SortId, Type) VALUES('Pump 7', 1, 9, 2);");
+        ASSERT_EQ(FrameDbCommandsSqlite(m_Backup, "SELECT count(*) FROM Tbl_Tree WHERE Name = 'Pump 7';"), "1");
         Start();
         m_Db = List().FindByName("Plant");
         ASSERT_TRUE(m_Db);
@@ -351,12 +351,12 @@ protected:
     CDBChild* OpenWindow(bool stubborn = false) {
         int code = 0;
         EXPECT_TRUE(m_Db->OpenAndCheck(&code, nullptr, nullptr));
-        CDBChild* child = stubborn ? new StubbornChild(m_Db) : new CDBChild(m_Db);
+        CDBChild* child = stubborn ? new FrameDbCommandsStubbornChild(m_Db) : new CDBChild(m_Db);
         m_frame->AddDatabaseWindow(child);
         return child;
     }
     QStringList Restore(const QStringList& files) {
-        Answerer answerer(QMessageBox::Yes, files);
+        FrameDbCommandsAnswerer answerer(QMessageBox::Yes, files);
         m_frame->GetRouter().Dispatch(CMainFrame::ID_DB_RESTORE);
         QApplication::processEvents();
         return answerer.Texts();
@@ -374,7 +374,7 @@ protected:
         return false;
     }
     QString PumpsInFile() const {
-        return Sqlite(m_Plant, "SELECT count(*) FROM Tbl_Tree WHERE Name = 'Pump 7';");
+        return FrameDbCommandsSqlite(m_Plant, "SELECT count(*) FROM Tbl_Tree WHERE Name = 'Pump 7';");
     }
 
     QString m_Plant, m_Backup;
@@ -462,7 +462,7 @@ TEST_F(FrameDbCommandsTest, OnlineReductionMovesTheSettingsIntoADatabaseThatHold
     for (bool held : {false, true}) {
         SCOPED_TRACE(held ? "held" : "not held");
         QString interval;
-        Answerer answerer(QMessageBox::Yes);
+        FrameDbCommandsAnswerer answerer(QMessageBox::Yes);
         answerer.onOther = [&](QWidget* modal) {
             if (!dynamic_cast<ReduceDMDlg*>(modal))
                 return;
@@ -508,13 +508,13 @@ TEST_F(FrameDbCommandsTest, TheReductionCommandsReachTheWindowAndFollowItsRules)
     frame.GetRouter().Dispatch(CMainFrame::ID_REDUCE_DATA);
     frame.GetRouter().Dispatch(CMainFrame::ID_ROUTE_FORMAT);
     {
-        Answerer no(QMessageBox::No);
+        FrameDbCommandsAnswerer no(QMessageBox::No);
         frame.GetRouter().Dispatch(CMainFrame::ID_BIT_COMPRESS);
         EXPECT_EQ(no.Texts(), QStringList{g_strCommon.msgBitCompress});
     }
     EXPECT_EQ(child->compressed, 0);
     {
-        Answerer yes(QMessageBox::Yes);
+        FrameDbCommandsAnswerer yes(QMessageBox::Yes);
         frame.GetRouter().Dispatch(CMainFrame::ID_BIT_COMPRESS);
     }
     EXPECT_EQ(child->reduced, 1);
@@ -548,7 +548,7 @@ private:
     bool m_sessionEnded = false;
 };
 
-class TestServerBackend : public DB_SQLite {
+class FrameDbCommandsTestServerBackend : public DB_SQLite {
 public:
     static constexpr int kTypeId = 32794;
     using DB_SQLite::DB_SQLite;
@@ -572,7 +572,7 @@ protected:
         // Once a process, before the lists that make their prototypes when they are made.
         static const bool registered = [] {
             RegisterDbPrototype(DbPrototypeGroup::WhenAvailable, [](const QString& name, IDbError* sink) {
-                return static_cast<I_Db*>(new TestServerBackend(name, sink));
+                return static_cast<I_Db*>(new FrameDbCommandsTestServerBackend(name, sink));
             });
             return true;
         }();
@@ -603,7 +603,7 @@ TEST_F(FrameTwoBackendsTest, NewOffersBothAndTheChosenBackendsDatabaseThatDoesNo
         QTest::keyClick(menu, Qt::Key_Return);
     });
     menuPoll.start(10);
-    Answerer answerer;
+    FrameDbCommandsAnswerer answerer;
     frame.GetRouter().Dispatch(CMainFrame::ID_NEW_DB);
     // The choice is posted as the back-end's command.
     EXPECT_EQ_WITHIN_MS(10000, answerer.boxes.size(), size_t(1));
@@ -615,7 +615,7 @@ TEST_F(FrameTwoBackendsTest, NewOffersBothAndTheChosenBackendsDatabaseThatDoesNo
     EXPECT_EQ(frame.FindDbChild(served), nullptr);
     EXPECT_FALSE(served->IsConnected());
     EXPECT_EQ(platform::GetPrivateProfileString("Served", "DbFile", "", GetDbIniPath()), g_testServerFile);
-    EXPECT_GT(Sqlite(g_testServerFile, "SELECT count(*) FROM sqlite_master WHERE type='table'").toInt(), 0)
+    EXPECT_GT(FrameDbCommandsSqlite(g_testServerFile, "SELECT count(*) FROM sqlite_master WHERE type='table'").toInt(), 0)
         << "the file has the new database's content";
 }
 

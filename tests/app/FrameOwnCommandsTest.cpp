@@ -45,7 +45,7 @@ using namespace platform::ui;
 
 namespace {
 
-class InProcessApp : public App {};
+class FrameOwnCommandsInProcessApp : public App {};
 
 using frametest::CInstrumentFrame;
 
@@ -73,7 +73,7 @@ public:
 
 using frametest::ScopedSetting;
 
-void WaitUntil(const std::function<bool()>& condition) {
+void FrameOwnCommandsWaitUntil(const std::function<bool()>& condition) {
     QElapsedTimer clock;
     clock.start();
     while (!condition() && clock.elapsed() < 3000)
@@ -121,7 +121,7 @@ struct ShownState {
 };
 
 // The element's state as its widget shows it, after an update with its tab in front.
-ShownState Shown(CMainFrame& frame, uint32_t id) {
+ShownState FrameOwnCommandsShown(CMainFrame& frame, uint32_t id) {
     RibbonBar* ribbon = frame.GetRibbonBar();
     RibbonElement* element = ribbon->FindByID(id);
     EXPECT_NE(element, nullptr) << id;
@@ -144,14 +144,14 @@ ShownState Shown(CMainFrame& frame, uint32_t id) {
 }
 
 // The application's table: the commands it counts.
-class CountingTarget : public CmdTarget {
+class FrameOwnCommandsCountingTarget : public CmdTarget {
     DECLARE_CMD_MAP()
 public:
     void OnCommand(uint32_t id) { ran.push_back(id); }
     std::vector<uint32_t> ran;
 };
 
-BEGIN_CMD_MAP(CountingTarget, CmdTarget)
+BEGIN_CMD_MAP(FrameOwnCommandsCountingTarget, CmdTarget)
 ON_CMD(33339, OnCommand)
 END_CMD_MAP()
 
@@ -220,7 +220,7 @@ const CommandRow kCommandRows[] = {
 } // namespace
 
 TEST(FrameOwnCommandsTest, EnabledStatesFollowWindowsAndAccounts) {
-    InProcessApp app;
+    FrameOwnCommandsInProcessApp app;
     for (int s = 0; s < kSituations; ++s) {
         SCOPED_TRACE(kSituationNames[s]);
         Accounts accounts;
@@ -255,14 +255,14 @@ TEST(FrameOwnCommandsTest, EnabledStatesFollowWindowsAndAccounts) {
             break;
         }
         for (const CommandRow& row : kCommandRows) {
-            const ShownState state = Shown(f.frame, row.id);
+            const ShownState state = FrameOwnCommandsShown(f.frame, row.id);
             EXPECT_EQ(state.enabled, row.enabled[s] == 'E') << row.id;
         }
     }
 }
 
 TEST(FrameOwnCommandsTest, CheckMarksShowTheSettings) {
-    InProcessApp app;
+    FrameOwnCommandsInProcessApp app;
     Accounts accounts;
     struct CheckRow {
         uint32_t id;
@@ -279,16 +279,16 @@ TEST(FrameOwnCommandsTest, CheckMarksShowTheSettings) {
         for (const int32_t value : {0, 1}) {
             SCOPED_TRACE(testing::Message() << row.id << " = " << value);
             ScopedSetting setting(*row.setting, value);
-            EXPECT_EQ(Shown(f.frame, row.id).checked, value);
+            EXPECT_EQ(FrameOwnCommandsShown(f.frame, row.id).checked, value);
         }
     // 2 is not "on" for the auto-refresh mark.
     ScopedSetting odd(s.AutoResfresh, 2);
-    EXPECT_EQ(Shown(f.frame, 33922).checked, 0);
+    EXPECT_EQ(FrameOwnCommandsShown(f.frame, 33922).checked, 0);
     f.frame.StopAutoRefresh();
 }
 
 TEST(FrameOwnCommandsTest, ViewSwitchesFlipTheirSettingsAndReachEveryDatabaseWindow) {
-    InProcessApp app;
+    FrameOwnCommandsInProcessApp app;
     Accounts accounts;
     cUserGlobalSettings& s = g_UserGlobalSettings;
     ScopedSetting notes(s.NotesTab, 0), list(s.DisplayDataList, 1), confirm(s.DispConfirm, 1),
@@ -335,7 +335,7 @@ TEST(FrameOwnCommandsTest, ViewSwitchesFlipTheirSettingsAndReachEveryDatabaseWin
 }
 
 TEST(FrameOwnCommandsTest, RouteNameSwitchChangesItsButtonTextAndImage) {
-    InProcessApp app;
+    FrameOwnCommandsInProcessApp app;
     Accounts accounts;
     ScopedSetting alt(g_UserGlobalSettings.RouteShowAltName, 0);
     FrameFixture f;
@@ -359,7 +359,7 @@ TEST(FrameOwnCommandsTest, RouteNameSwitchChangesItsButtonTextAndImage) {
 }
 
 TEST(FrameOwnCommandsTest, LogOutAsksClosesTheDatabaseWindowsAndRefreshesTheTitle) {
-    InProcessApp app;
+    FrameOwnCommandsInProcessApp app;
     Accounts accounts;
     FrameFixture f;
     accounts.On("admin");
@@ -386,13 +386,13 @@ TEST(FrameOwnCommandsTest, LogOutAsksClosesTheDatabaseWindowsAndRefreshesTheTitl
     EXPECT_TRUE(yes.shown);
     EXPECT_EQ(g_UserAccounts.GetLoggedUser(), nullptr);
     EXPECT_TRUE(f.frame.GetDbChildren().isEmpty());
-    WaitUntil([&] { return a.isNull() && b.isNull(); });
+    FrameOwnCommandsWaitUntil([&] { return a.isNull() && b.isNull(); });
     EXPECT_TRUE(a.isNull() && b.isNull());
     EXPECT_FALSE(f.frame.windowTitle().contains(QStringLiteral("admin")));
 }
 
 TEST(FrameOwnCommandsTest, HelpOpensTheLanguagePageOrTheEnglishOneOrSaysWhatIsMissing) {
-    InProcessApp app;
+    FrameOwnCommandsInProcessApp app;
     Accounts accounts;
     const QString help = GetHelpFolder();
     ASSERT_FALSE(QFileInfo::exists(help)) << "the installation's help is not shipped with the build";
@@ -481,7 +481,7 @@ TEST(FrameOwnCommandsTest, HelpOpensTheLanguagePageOrTheEnglishOneOrSaysWhatIsMi
 }
 
 TEST(FrameOwnCommandsTest, SettingsFileOpensWhenItExistsAndReloadReadsItAgain) {
-    InProcessApp app;
+    FrameOwnCommandsInProcessApp app;
     Accounts accounts;
     const QString path = g_UserGlobalSettings.GetFilePath();
     const QByteArray before = testsupport::ReadBytes(path);
@@ -524,7 +524,7 @@ TEST(FrameOwnCommandsTest, SettingsFileOpensWhenItExistsAndReloadReadsItAgain) {
 }
 
 TEST(FrameOwnCommandsTest, AssignedKeyIsStoredAndDispatchesInAFrameMadeAgain) {
-    InProcessApp app;
+    FrameOwnCommandsInProcessApp app;
     app.RemoveProfileSection(kKeyboardProfileSection);
     Accounts accounts;
     const QKeySequence key(QStringLiteral("Ctrl+Shift+K"));
@@ -589,7 +589,7 @@ TEST(FrameOwnCommandsTest, AssignedKeyIsStoredAndDispatchesInAFrameMadeAgain) {
         bound.push_back(accelerator.id);
     std::sort(bound.begin(), bound.end());
     EXPECT_EQ(ran, bound);
-    CountingTarget counting;
+    FrameOwnCommandsCountingTarget counting;
     f.frame.GetRouter().SetApplicationTarget(&counting);
     f.frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
@@ -599,7 +599,7 @@ TEST(FrameOwnCommandsTest, AssignedKeyIsStoredAndDispatchesInAFrameMadeAgain) {
 }
 
 TEST(FrameOwnCommandsTest, KeyBindingsMoveKeysAndKeepARemovedDefault) {
-    InProcessApp app;
+    FrameOwnCommandsInProcessApp app;
     app.RemoveProfileSection(kKeyboardProfileSection);
     EXPECT_EQ(LoadKeyBindings(app), DefaultKeyBindings());
 
@@ -615,7 +615,7 @@ TEST(FrameOwnCommandsTest, KeyBindingsMoveKeysAndKeepARemovedDefault) {
 }
 
 TEST(FrameOwnCommandsTest, DialogCommandsOpenTheirDialogsWithoutOwner) {
-    InProcessApp app;
+    FrameOwnCommandsInProcessApp app;
     Accounts accounts;
     FrameFixture f;
     struct DialogCase {
@@ -657,7 +657,7 @@ TEST(FrameOwnCommandsTest, DialogCommandsOpenTheirDialogsWithoutOwner) {
 #include "support/ScopedProgramFolder.h"
 
 TEST(FrameOwnCommandsTest, PellanOpensTheAssistantWithoutMachineData) {
-    InProcessApp app;
+    FrameOwnCommandsInProcessApp app;
     const testsupport::ScopedProgramFolder programFolder; // ai.ini of this test alone
     FrameFixture f;
     for (int enabled : {0, 1}) {
@@ -665,7 +665,7 @@ TEST(FrameOwnCommandsTest, PellanOpensTheAssistantWithoutMachineData) {
         ASSERT_TRUE(testsupport::WriteBytes(GetAiIniPath(), QByteArray("[ai]\r\nenabled=") +
                                                                 QByteArray::number(enabled) + "\r\n"));
         ResetAiEnabledKept();
-        EXPECT_EQ(Shown(f.frame, CMainFrame::ID_PELLAN_CHAT).enabled, enabled == 1);
+        EXPECT_EQ(FrameOwnCommandsShown(f.frame, CMainFrame::ID_PELLAN_CHAT).enabled, enabled == 1);
     }
     testsupport::RecordingShellLauncher launcher;
     CWebView2Child::ForceFallbackForTest() = true;

@@ -25,10 +25,10 @@ using namespace settingstest;
 
 namespace {
 
-class InProcessApp : public App {};
+class FrameSettingsCommandInProcessApp : public App {};
 
 // A database window that counts the services the command calls.
-class CountingDbChild : public CDBChild {
+class FrameSettingsCommandCountingDbChild : public CDBChild {
 public:
     using CDBChild::CDBChild;
     void UpdateAllGraphs(int reload, int keepCursor) override {
@@ -75,7 +75,7 @@ void Pick(ISettingsDlg* page, const QString& label, const QString& option) {
     Choose(page->m_pGrid, page->FindRow<IPropertyItem>(label), option);
 }
 
-void Enter(ISettingsDlg* page, const QString& label, const QString& text) {
+void FrameSettingsCommandEnter(ISettingsDlg* page, const QString& label, const QString& text) {
     Type(page->m_pGrid, page->FindRow<IPropertyItem>(label), text);
 }
 
@@ -90,8 +90,8 @@ struct Fixture {
     testsupport::TempFolder dbFolder;
     std::vector<std::unique_ptr<I_Db>> databases;
     CountingFrame frame;
-    CountingDbChild* writable = nullptr;
-    CountingDbChild* viewOnly = nullptr;
+    FrameSettingsCommandCountingDbChild* writable = nullptr;
+    FrameSettingsCommandCountingDbChild* viewOnly = nullptr;
     Fixture() {
         EXPECT_TRUE(frame.LoadFrame(WS_OVERLAPPEDWINDOW));
         frame.resize(1200, 700);
@@ -100,7 +100,7 @@ struct Fixture {
         writable = Add(QStringLiteral("plant"), false);
         viewOnly = Add(QStringLiteral("archive"), true);
     }
-    CountingDbChild* Add(const QString& name, bool readOnly) {
+    FrameSettingsCommandCountingDbChild* Add(const QString& name, bool readOnly) {
         databases.push_back(frametest::OpenNewDatabase(dbFolder.path(), name, false));
         if (readOnly) {
             // The same file again, opened by its name.
@@ -111,7 +111,7 @@ struct Fixture {
             EXPECT_TRUE(db->Connect(&code, nullptr));
             databases.back() = std::move(db);
         }
-        auto* child = new CountingDbChild(databases.back().get());
+        auto* child = new FrameSettingsCommandCountingDbChild(databases.back().get());
         EXPECT_TRUE(frame.AddDatabaseWindow(child, false));
         return child;
     }
@@ -192,7 +192,7 @@ QString StoredSeverity(const QString& file, int32_t cellId) {
 } // namespace
 
 TEST(FrameSettingsCommandTest, WindowServicesAfterOk) {
-    InProcessApp app;
+    FrameSettingsCommandInProcessApp app;
     Fixture f;
     ASSERT_TRUE(f.viewOnly->GetDb()->IsViewOnly());
 
@@ -212,7 +212,7 @@ TEST(FrameSettingsCommandTest, WindowServicesAfterOk) {
         const int graphs = f.writable->graphs;
         const int32_t next = g_UserGlobalSettings.MaxPrevGrphCnt == 30 ? 40 : 30;
         f.Settings([&](ISettingsDlg* page) {
-            Enter(page, "Maximum Count of Preview Graphs", QString::number(next));
+            FrameSettingsCommandEnter(page, "Maximum Count of Preview Graphs", QString::number(next));
         });
         EXPECT_EQ(g_UserGlobalSettings.MaxPrevGrphCnt, next);
         EXPECT_EQ(f.writable->graphs, graphs + (answer ? 0 : 1)) << answer;
@@ -229,13 +229,13 @@ TEST(FrameSettingsCommandTest, WindowServicesAfterOk) {
 
     // Cancel: nothing.
     const int graphs = f.writable->graphs;
-    f.Settings([](ISettingsDlg* page) { Enter(page, "Maximum Count of Preview Graphs", "77"); }, false);
+    f.Settings([](ISettingsDlg* page) { FrameSettingsCommandEnter(page, "Maximum Count of Preview Graphs", "77"); }, false);
     EXPECT_EQ(f.writable->graphs, graphs);
     EXPECT_EQ(f.writable->rebuilt, 2);
 }
 
 TEST(FrameSettingsCommandTest, NewMenuTooltipsAndFavourites) {
-    InProcessApp app;
+    FrameSettingsCommandInProcessApp app;
     Fixture f;
     RibbonElement* newDb = f.frame.GetRibbonBar()->FindByID(CMainFrame::ID_NEW_DB);
     ASSERT_NE(newDb, nullptr);
@@ -257,9 +257,9 @@ TEST(FrameSettingsCommandTest, NewMenuTooltipsAndFavourites) {
     EXPECT_TRUE(f.frame.GetRibbonBar()->AreToolTipsEnabled());
 
     // Each favourites setting counts; Cancel posts nothing.
-    f.Settings([](ISettingsDlg* page) { Enter(page, "Custom Fav Tab Name", "Other"); }, false);
+    f.Settings([](ISettingsDlg* page) { FrameSettingsCommandEnter(page, "Custom Fav Tab Name", "Other"); }, false);
     EXPECT_EQ(f.frame.favourites, 0);
-    f.Settings([](ISettingsDlg* page) { Enter(page, "Custom Fav Tab Name", "Mine"); });
+    f.Settings([](ISettingsDlg* page) { FrameSettingsCommandEnter(page, "Custom Fav Tab Name", "Mine"); });
     EXPECT_EQ(g_UserGlobalSettings.ShowFavName, "Mine");
     EXPECT_EQ(f.frame.favourites, 1);
     f.Settings([](ISettingsDlg* page) { Pick(page, "Fav Tab Position", "Last"); });
@@ -269,7 +269,7 @@ TEST(FrameSettingsCommandTest, NewMenuTooltipsAndFavourites) {
 }
 
 TEST(FrameSettingsCommandTest, AChangedEvaluationTypeStoresTheNewSeverityOfTheWritableTree) {
-    InProcessApp app;
+    FrameSettingsCommandInProcessApp app;
     Fixture f;
     const int32_t savedType = g_UserGlobalSettings.AlarmEvalType;
     g_UserGlobalSettings.AlarmEvalType = 1;

@@ -24,7 +24,7 @@ using frametest::ScopedSetting;
 
 namespace {
 
-class InProcessApp : public App {};
+class GraphHostInProcessApp : public App {};
 
 class CellGraph : public IDbGraphWnd {
 public:
@@ -44,7 +44,7 @@ public:
 } // namespace
 
 TEST(GraphHostTest, GraphWindowsReachTheRecordListTreeAndFrameThroughTheHost) {
-    InProcessApp app;
+    GraphHostInProcessApp app;
     ScopedSetting dataList(g_UserGlobalSettings.DisplayDataList, 1);
     ScopedSetting autoOn(g_UserGlobalSettings.AutoResfresh, 1);
     ScopedSetting pause(g_UserGlobalSettings.PauseRefresh, 1);

@@ -27,7 +27,7 @@ LOGFONTW Description(const CFont& font) {
     return lf;
 }
 
-QString Value(const char* section, const char* key) {
+QString GraphStyleSetValue(const char* section, const char* key) {
     return platform::GetPrivateProfileString(QString::fromLatin1(section), QString::fromLatin1(key),
                                              QStringLiteral("<missing>"), GetCfgIniPath());
 }
@@ -185,13 +185,13 @@ TEST_F(GraphStyleTest, SaveThenLoadGivesBackEverySavedMember) {
     s.limitBandAlpha = 77;
     s.Save();
 
-    EXPECT_EQ(Value("Color_v2", "signal"), QStringLiteral("RGB(7,8,9)"));
-    EXPECT_EQ(Value("Pen_v2", "grid"), QStringLiteral("PS_DOT"));
-    EXPECT_EQ(Value("Font_v2", "controls"),
+    EXPECT_EQ(GraphStyleSetValue("Color_v2", "signal"), QStringLiteral("RGB(7,8,9)"));
+    EXPECT_EQ(GraphStyleSetValue("Pen_v2", "grid"), QStringLiteral("PS_DOT"));
+    EXPECT_EQ(GraphStyleSetValue("Font_v2", "controls"),
               QStringLiteral("-12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, Arial"));
     for (const auto& [section, key] : {std::pair{"Font_v2", "txtWnd"}, std::pair{"Font_v2", "graphValue"},
                                        std::pair{"Color_v2", "shadowSignal"}})
-        EXPECT_EQ(Value(section, key), QStringLiteral("<missing>")) << key;
+        EXPECT_EQ(GraphStyleSetValue(section, key), QStringLiteral("<missing>")) << key;
 
     CGraphStyleSet saved = s;
     s.FreeGdiObjects();
@@ -242,7 +242,7 @@ TEST_F(GraphStyleTest, TheSettingsSaveEndsInTheStyleSave) {
     s.SetGrid(MakeColorRef(0, 0, 153));
     InstallSettingsHooks();
     g_UserGlobalSettings.Save();
-    EXPECT_EQ(Value("Color_v2", "grid"), QStringLiteral("RGB(0,0,153)"));
+    EXPECT_EQ(GraphStyleSetValue("Color_v2", "grid"), QStringLiteral("RGB(0,0,153)"));
     const QString text = QString::fromUtf16(
         reinterpret_cast<const char16_t*>(testsupport::ReadBytes(GetCfgIniPath()).constData() + 2));
     EXPECT_TRUE(text.contains(QStringLiteral("axe=-12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, Arial")));

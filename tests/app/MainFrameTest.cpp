@@ -35,7 +35,7 @@ namespace {
 using frametest::CInstrumentFrame;
 
 // A database window that counts the services the frame calls.
-class CountingDbChild : public CDBChild {
+class MainFrameCountingDbChild : public CDBChild {
 public:
     using CDBChild::CDBChild;
     void ShowRouteWnd() override { ++routeShown; }
@@ -51,9 +51,9 @@ public:
 using frametest::ScopedSetting;
 
 // A built frame, shown, with its Tree tab active.
-struct FrameFixture {
+struct MainFrameFrameFixture {
     CMainFrame frame;
-    FrameFixture() {
+    MainFrameFrameFixture() {
         EXPECT_TRUE(frame.LoadFrame(WS_OVERLAPPEDWINDOW));
         FrameRibbonPointers& p = frame.GetRibbonPointers();
         EXPECT_TRUE(p.tree && p.route && p.online);
@@ -186,7 +186,7 @@ TEST(MainFrameTest, StartupPreviewFlagsFollowPevTypeOnStartup) {
 }
 
 TEST(MainFrameTest, ChildWalksFollowTheZOrderAndKinds) {
-    FrameFixture f;
+    MainFrameFrameFixture f;
     EXPECT_EQ(f.frame.GetTopMdiChild(), nullptr);
     EXPECT_EQ(f.frame.CountMdiChildren(), 0);
     EXPECT_EQ(f.frame.GetTopDbChild(), nullptr);
@@ -212,7 +212,7 @@ TEST(MainFrameTest, ChildWalksFollowTheZOrderAndKinds) {
 
 TEST(MainFrameTest, ArrangeWindowsPutsDatabaseWindowsAboveInstrumentWindows) {
     ScopedSetting on(g_UserGlobalSettings.SetInstrumentWindowPos, 1);
-    FrameFixture f;
+    MainFrameFrameFixture f;
     const QSize area = f.frame.GetMdiArea()->viewport()->size();
 
     // Two database windows and no instrument window: nothing moves.
@@ -250,9 +250,9 @@ TEST(MainFrameTest, ArrangeWindowsPutsDatabaseWindowsAboveInstrumentWindows) {
 
 TEST(MainFrameTest, RouteTabSavesAndRestoresOnlyTheWindowsNotMinimised) {
     ScopedSetting on(g_UserGlobalSettings.SetInstrumentWindowPos, 1);
-    FrameFixture f;
-    auto* db1 = f.Add(new CountingDbChild, QRect(10, 10, 300, 200));
-    auto* db2 = f.Add(new CountingDbChild, QRect(40, 40, 300, 200));
+    MainFrameFrameFixture f;
+    auto* db1 = f.Add(new MainFrameCountingDbChild, QRect(10, 10, 300, 200));
+    auto* db2 = f.Add(new MainFrameCountingDbChild, QRect(40, 40, 300, 200));
     db2->showMinimized();
     f.frame.MDIActivate(db1);
     const QRect db2Minimised = db2->geometry();
@@ -285,7 +285,7 @@ TEST(MainFrameTest, RouteTabSavesAndRestoresOnlyTheWindowsNotMinimised) {
 }
 
 TEST(MainFrameTest, OnlineTabHidesToTheTreeTab) {
-    FrameFixture f;
+    MainFrameFrameFixture f;
     FrameRibbonPointers& p = f.frame.GetRibbonPointers();
     RibbonBar* bar = f.frame.GetRibbonBar();
     EXPECT_FALSE(p.online->IsVisible()) << "hidden right after the build";
@@ -361,7 +361,7 @@ TEST(MainFrameTest, DestructorSavesTheSettings) {
 }
 
 TEST(MainFrameTest, BuiltFrameShowsTheTreeTabsImagesAndTheActiveTab) {
-    FrameFixture f;
+    MainFrameFrameFixture f;
     QApplication::processEvents();
     // The start-up case keeps the artefact; this frame is only looked at.
     ExpectTreePanelImagesAndActiveTab(f.frame, f.frame.grab().toImage());

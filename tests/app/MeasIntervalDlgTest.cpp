@@ -30,7 +30,7 @@ constexpr int IDC_INTERVAL = 1802;
 constexpr int IDC_COUNT = 2078;
 constexpr int IDC_UNIT = 2077;
 
-struct Seen {
+struct MeasIntervalDlgSeen {
     int checkedRadio = 0; // the id, 0 for none
     QString count;
     QString unit;
@@ -38,8 +38,8 @@ struct Seen {
     bool unitEnabled = false;
 };
 
-Seen Look(QWidget* modal) {
-    Seen seen;
+MeasIntervalDlgSeen MeasIntervalDlgLook(QWidget* modal) {
+    MeasIntervalDlgSeen seen;
     for (int id : {IDC_NEVER, IDC_EVERYTIME, IDC_INTERVAL})
         if (Item<QRadioButton>(modal, id)->isChecked())
             seen.checkedRadio = id;
@@ -54,7 +54,7 @@ void ClickOption(QWidget* modal, int id) {
     ClickIndicator(Item<QRadioButton>(modal, id));
 }
 
-void ClickOk(QWidget* modal) {
+void MeasIntervalDlgClickOk(QWidget* modal) {
     QTest::mouseClick(Item<QPushButton>(modal, IDOK), Qt::LeftButton);
 }
 
@@ -91,11 +91,11 @@ TEST_F(IntervalDlgTest, ShowsTheProposalByMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CIntervalDlg dialog(c.proposal);
-        Seen seen;
+        MeasIntervalDlgSeen seen;
         QString caption;
         QStringList units;
         WhenModal([&](QWidget* modal) {
-            seen = Look(modal);
+            seen = MeasIntervalDlgLook(modal);
             caption = modal->windowTitle();
             auto* combo = Item<QComboBox>(modal, IDC_UNIT);
             for (int i = 0; i < combo->count(); ++i)
@@ -130,7 +130,7 @@ TEST_F(IntervalDlgTest, OkTakesCountsOfZeroAndMoreWithTheUsersSeparator) {
         WhenModal([&](QWidget* modal) {
             SetCount(modal, QString::fromUtf8(c.typed));
             Item<QComboBox>(modal, IDC_UNIT)->setCurrentIndex(c.unitIndex);
-            ClickOk(modal);
+            MeasIntervalDlgClickOk(modal);
         });
         EXPECT_EQ(dialog.DoModal(), IDOK);
         EXPECT_EQ(dialog.m_MeasInterval, c.result);
@@ -148,7 +148,7 @@ TEST_F(IntervalDlgTest, AnInvalidCountIsRefusedAndTheDialogStays) {
         WhenModal([&](QWidget* modal) {
             SetCount(modal, QString::fromUtf8(typed));
             AnswerNextBox(box, modal);
-            ClickOk(modal);
+            MeasIntervalDlgClickOk(modal);
             stayed = modal->isVisible() && QApplication::activeModalWidget() == modal;
             auto* edit = Item<QLineEdit>(modal, IDC_COUNT);
             selected = edit->selectedText();
@@ -173,11 +173,11 @@ TEST_F(IntervalDlgTest, AMissingUnitIsRefusedAndTheDialogStays) {
     bool stayed = false;
     WhenModal([&](QWidget* modal) {
         AnswerNextBox(box, modal);
-        ClickOk(modal);
+        MeasIntervalDlgClickOk(modal);
         stayed = modal->isVisible();
         // Choosing the unit then lets OK through.
         Item<QComboBox>(modal, IDC_UNIT)->setCurrentIndex(1);
-        ClickOk(modal);
+        MeasIntervalDlgClickOk(modal);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(box.text, QStringLiteral("#Err combo"));
@@ -192,7 +192,7 @@ TEST_F(IntervalDlgTest, NoOptionCheckedEndsCancelledAfterTheMessage) {
     BoxSeen box;
     WhenModal([&](QWidget* modal) {
         AnswerNextBox(box, modal);
-        ClickOk(modal);
+        MeasIntervalDlgClickOk(modal);
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(box.text, QStringLiteral("? btn"));
@@ -205,14 +205,14 @@ TEST_F(IntervalDlgTest, TheOptionsSwitchTheCountAndUnitAndOkTakesTheMode) {
     std::vector<bool> enabled;
     WhenModal([&](QWidget* modal) {
         ClickOption(modal, IDC_NEVER);
-        enabled.push_back(Look(modal).countEnabled || Look(modal).unitEnabled);
+        enabled.push_back(MeasIntervalDlgLook(modal).countEnabled || MeasIntervalDlgLook(modal).unitEnabled);
         ClickOption(modal, IDC_INTERVAL);
-        enabled.push_back(Look(modal).countEnabled && Look(modal).unitEnabled);
+        enabled.push_back(MeasIntervalDlgLook(modal).countEnabled && MeasIntervalDlgLook(modal).unitEnabled);
         ClickOption(modal, IDC_EVERYTIME);
-        enabled.push_back(Look(modal).countEnabled || Look(modal).unitEnabled);
+        enabled.push_back(MeasIntervalDlgLook(modal).countEnabled || MeasIntervalDlgLook(modal).unitEnabled);
         // An invalid count does not matter for "every time".
         SetCount(modal, QStringLiteral("x"));
-        ClickOk(modal);
+        MeasIntervalDlgClickOk(modal);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(enabled, (std::vector<bool>{false, true, false}));
@@ -231,7 +231,7 @@ TEST_F(IntervalDlgTest, EditMeasureIntervalCopiesBackOnlyOnOk) {
     WhenModal([](QWidget* modal) {
         SetCount(modal, QStringLiteral("3"));
         Item<QComboBox>(modal, IDC_UNIT)->setCurrentIndex(1);
-        ClickOk(modal);
+        MeasIntervalDlgClickOk(modal);
     });
     EXPECT_TRUE(EditMeasureInterval(interval));
     EXPECT_EQ(interval, (MeasureInterval{2, 3, 1}));

@@ -46,7 +46,7 @@ void EndBy(QWidget* modal, End end) {
     }
 }
 
-struct Shown {
+struct MessageBoxCheckShown {
     QString caption;
     QString text;
     QString checkText;
@@ -56,8 +56,8 @@ struct Shown {
 };
 
 // What the dialog shows; then the check box is clicked when asked and the dialog ended.
-Shown LookToggleAndEnd(QWidget* modal, bool toggle, End end) {
-    Shown shown;
+MessageBoxCheckShown LookToggleAndEnd(QWidget* modal, bool toggle, End end) {
+    MessageBoxCheckShown shown;
     shown.caption = modal->windowTitle();
     shown.text = Item<QLabel>(modal, IDC_TEXT)->text();
     auto* check = Item<QCheckBox>(modal, IDC_CHECK);
@@ -96,7 +96,7 @@ TEST(MessageWithCheckTest, ShowsTheTextsAndHandsBackTheCheckStateOnOk) {
         MessageWithCheck dialog(nullptr, QStringLiteral("Info"),
                                 QStringLiteral("No Data Cells containing data found!"),
                                 QStringLiteral("Do not show this message again"), c.initial);
-        Shown shown;
+        MessageBoxCheckShown shown;
         WhenModal([&](QWidget* modal) { shown = LookToggleAndEnd(modal, c.toggle, c.end); });
         EXPECT_EQ(dialog.DoModal(), c.result);
         EXPECT_EQ(dialog.m_bChecked, c.checked);
@@ -131,7 +131,7 @@ TEST(MessageWithCheckTest, YesNoGivesTheAnswerAndTheCheckState) {
                                      QStringLiteral("Defragment database file x?"),
                                      QStringLiteral("Don't ask me again"), c.initial);
         EXPECT_EQ(dialog.m_nAnswer, -1);
-        Shown shown;
+        MessageBoxCheckShown shown;
         WhenModal([&](QWidget* modal) { shown = LookToggleAndEnd(modal, c.toggle, c.end); });
         EXPECT_EQ(dialog.DoModal(), c.result);
         EXPECT_EQ(dialog.m_nAnswer, c.answer);

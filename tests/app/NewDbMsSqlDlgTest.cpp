@@ -33,7 +33,7 @@ constexpr int IDC_SERVER = 1017;
 constexpr int IDC_ENCRYPT = 1483;
 constexpr int IDC_TRUSTED = 1482;
 constexpr int IDC_USER = 1006;
-constexpr int IDC_PASSWORD = 1007;
+constexpr int NEW_DB_MS_SQL_DLG_IDC_PASSWORD = 1007;
 constexpr int IDC_TYPE = 1611;
 constexpr int IDC_ROUTE = 1265;
 constexpr int IDC_ONLINE = 1266;
@@ -81,7 +81,7 @@ protected:
         TypeInto(modal, IDC_DB_NAME, dbName);
         Item<QComboBox>(modal, IDC_SERVER)->setEditText(server);
         TypeInto(modal, IDC_USER, user);
-        TypeInto(modal, IDC_PASSWORD, password);
+        TypeInto(modal, NEW_DB_MS_SQL_DLG_IDC_PASSWORD, password);
         AnswerNextBox(box, modal);
         ClickButton(modal, IDOK);
         return modal->isVisible();

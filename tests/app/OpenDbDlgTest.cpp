@@ -60,20 +60,20 @@ constexpr int IDC_SHRINK = 1014;
 constexpr int IDC_IMPORT_PARVO = 1166;
 constexpr int IDC_STATUS = 1524;
 
-QString DbIni(const QString& section, const QString& key) {
+QString OpenDbDlgDbIni(const QString& section, const QString& key) {
     return platform::GetPrivateProfileString(section, key, QStringLiteral("<missing>"), GetDbIniPath());
 }
 
-QString Sqlite(const QString& file, const QString& sql) {
+QString OpenDbDlgSqlite(const QString& file, const QString& sql) {
     QProcess process;
     process.start(QStringLiteral("sqlite3"), {file, sql});
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-uint64_t g_tick = 100000;
-uint64_t TestTick() {
-    return g_tick;
+uint64_t g_openDbDlgTick = 100000;
+uint64_t OpenDbDlgTestTick() {
+    return g_openDbDlgTick;
 }
 
 // A database window that will not close.
@@ -283,7 +283,7 @@ TEST_F(OpenDbDlgTest, RowsShowDefaultSizesAndTheSelectedLocation) {
     MakeDatabase("plant");
     MakeDatabase("mill");
     const QString big = MakeDatabase("big");
-    Sqlite(big, "CREATE TABLE filler(b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+    OpenDbDlgSqlite(big, "CREATE TABLE filler(b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
                 "WHERE i < 400) INSERT INTO filler SELECT zeroblob(8000) FROM n;");
     ASSERT_EQ(QFileInfo(big).size() >> 20, 3);
     platform::WritePrivateProfileString("General", "DefaultDB", "mill", GetDbIniPath());
@@ -414,20 +414,20 @@ TEST_F(OpenDbDlgTest, TypedLettersWithinHalfASecondSelectTheFirstMatchingName) {
     Start();
     for (const char* name : {"Alpha", "abacus", "Abbey", "mill", "Saw"})
         List().Add(new DB_SQLite(name, nullptr));
-    SetTickSource(&TestTick);
+    SetTickSource(&OpenDbDlgTestTick);
     QStringList afterAB, afterPause, afterS;
     int shrinkBoxes = 0;
     Run([&](QWidget* modal) {
         QTreeWidget* list = ListOf(modal);
         list->setFocus();
         QTest::keyClick(list, Qt::Key_A);
-        g_tick += 300;
+        g_openDbDlgTick += 300;
         QTest::keyClick(list, Qt::Key_B);
         afterAB = Selected(modal);
-        g_tick += 600;
+        g_openDbDlgTick += 600;
         QTest::keyClick(list, Qt::Key_M);
         afterPause = Selected(modal);
-        g_tick += 600;
+        g_openDbDlgTick += 600;
         QTest::keyClick(list, Qt::Key_S);
         afterS = Selected(modal);
         // Ctrl+S shrinks: its question comes.
@@ -451,14 +451,14 @@ TEST_F(OpenDbDlgTest, SetAsDefaultTogglesTheMarkAndDbIni) {
         SelectNames(modal, {"plant"});
         QTest::mouseClick(Item<QPushButton>(modal, IDC_SET_DEFAULT), Qt::LeftButton);
         first = Column(modal, 0);
-        stored = DbIni("General", "DefaultDB");
+        stored = OpenDbDlgDbIni("General", "DefaultDB");
         QTest::mouseClick(Item<QPushButton>(modal, IDC_SET_DEFAULT), Qt::LeftButton);
         second = Column(modal, 0);
     });
     EXPECT_EQ(first, QStringList{"*"});
     EXPECT_EQ(stored, "plant");
     EXPECT_EQ(second, QStringList{""});
-    EXPECT_EQ(DbIni("General", "DefaultDB"), "");
+    EXPECT_EQ(OpenDbDlgDbIni("General", "DefaultDB"), "");
 }
 
 TEST_F(OpenDbDlgTest, RemoveNamesTheTreesClearsTheDefaultAndKeepsTheFiles) {
@@ -478,8 +478,8 @@ TEST_F(OpenDbDlgTest, RemoveNamesTheTreesClearsTheDefaultAndKeepsTheFiles) {
     EXPECT_EQ(boxes[0].text, "Do you really want to remove following tree(s)?\r\n\r\nplant\r\nsaw\r\n");
     EXPECT_EQ(boxes[0].caption, "Confirm");
     EXPECT_EQ(left, QStringList{"mill"});
-    EXPECT_EQ(DbIni("General", "DefaultDB"), "");
-    EXPECT_EQ(DbIni("plant", "Type"), "<missing>");
+    EXPECT_EQ(OpenDbDlgDbIni("General", "DefaultDB"), "");
+    EXPECT_EQ(OpenDbDlgDbIni("plant", "Type"), "<missing>");
     EXPECT_TRUE(QFile::exists(plant));
 }
 
@@ -507,7 +507,7 @@ TEST_F(OpenDbDlgTest, DeleteDropsFilesButLeavesBusyAndStillShownDatabases) {
     EXPECT_EQ(boxes[1].text, "Can't delete tree, online data collection is running.\r\nbusy");
     EXPECT_EQ(boxes[2].text, "Failed to delete tree(s):\r\nkept\r\nbusy\r\n");
     EXPECT_FALSE(QFile::exists(plant));
-    EXPECT_EQ(DbIni("plant", "Type"), "<missing>");
+    EXPECT_EQ(OpenDbDlgDbIni("plant", "Type"), "<missing>");
     EXPECT_TRUE(QFile::exists(kept));
     EXPECT_EQ(left, (QStringList{"kept", "busy"}));
     EXPECT_EQ(frame.FindDbChild(keptDb), stubborn);
@@ -563,7 +563,7 @@ TEST_F(OpenDbDlgTest, ShrinkReportsBothSizesOrThatNothingIsToGain) {
         return boxes;
     };
     // Freed pages: a big table dropped.
-    Sqlite(plant, "CREATE TABLE filler(b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+    OpenDbDlgSqlite(plant, "CREATE TABLE filler(b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
                   "WHERE i < 400) INSERT INTO filler SELECT zeroblob(8000) FROM n; DROP TABLE filler;");
     const qint64 before = QFileInfo(plant).size();
     std::vector<BoxSeen> boxes = shrink();
@@ -634,7 +634,7 @@ TEST_F(OpenDbDlgTest, TheHiddenForeignImportWithoutAFileLeavesTheNewDatabaseList
     EXPECT_EQ(m_dialogs.newShown, 1);
     EXPECT_TRUE(names.isEmpty()) << "the list is not refilled";
     ASSERT_TRUE(List().FindByName("parvo"));
-    EXPECT_EQ(DbIni("parvo", "DbFile"), m_folder.file("parvo.vxb"));
+    EXPECT_EQ(OpenDbDlgDbIni("parvo", "DbFile"), m_folder.file("parvo.vxb"));
     EXPECT_TRUE(QFile::exists(m_folder.file("parvo.vxb")));
 }
 
@@ -678,7 +678,7 @@ TEST_F(OpenDbDlgTest, AddWithTheOneBackEndAttachesAtOnceAndListsTheFile) {
         names = Column(modal, 1);
     });
     EXPECT_EQ(names, (QStringList{"plant", "attached"}));
-    EXPECT_EQ(DbIni("attached", "DbFile"), other);
+    EXPECT_EQ(OpenDbDlgDbIni("attached", "DbFile"), other);
 }
 
 TEST_F(OpenDbDlgTest, WithTheKeyLeftOfOneHeldTheMenuSwitchesTheConversionFlag) {
@@ -716,7 +716,7 @@ TEST_F(OpenDbDlgTest, WithTheKeyLeftOfOneHeldTheMenuSwitchesTheConversionFlag) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].text.startsWith("Database conversion to a newer format has been DISABLED."));
     EXPECT_EQ(boxes[0].caption, "Info");
-    EXPECT_TRUE(Sqlite(plant, ".dump").contains("<CanConvertDb>0</CanConvertDb>"));
+    EXPECT_TRUE(OpenDbDlgSqlite(plant, ".dump").contains("<CanConvertDb>0</CanConvertDb>"));
 }
 
 TEST_F(OpenDbDlgTest, RemoveLeavesADatabaseWhoseWindowStaysOpenAndGoesOnWithTheNext) {
@@ -735,8 +735,8 @@ TEST_F(OpenDbDlgTest, RemoveLeavesADatabaseWhoseWindowStaysOpenAndGoesOnWithTheN
         left = Column(modal, 1);
     });
     EXPECT_EQ(left, QStringList{"kept"});
-    EXPECT_EQ(DbIni("mill", "Type"), "<missing>");
-    EXPECT_EQ(DbIni("kept", "Type"), "SQLite");
+    EXPECT_EQ(OpenDbDlgDbIni("mill", "Type"), "<missing>");
+    EXPECT_EQ(OpenDbDlgDbIni("kept", "Type"), "SQLite");
     EXPECT_EQ(frame.FindDbChild(keptDb), stubborn);
     EXPECT_TRUE(keptDb->IsReady());
 }

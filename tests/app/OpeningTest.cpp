@@ -44,7 +44,7 @@ QString DbIni(const QString& section, const QString& key) {
     return platform::GetPrivateProfileString(section, key, QStringLiteral("<missing>"), GetDbIniPath());
 }
 
-QString Sqlite(const QString& file, const QString& sql) {
+QString OpeningSqlite(const QString& file, const QString& sql) {
     QProcess process;
     process.start(QStringLiteral("sqlite3"), {file, sql});
     process.waitForFinished(30000);
@@ -61,9 +61,9 @@ void ReadingWorker(ProgressJob* job) {
 
 // Answers every message box while it lives, with Cancel where there is one, else with the
 // first button, and keeps what they showed.
-class BoxAnswerer {
+class OpeningBoxAnswerer {
 public:
-    BoxAnswerer() {
+    OpeningBoxAnswerer() {
         QObject::connect(&m_poll, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || box == m_handled || !box->isVisible())
@@ -280,7 +280,7 @@ TEST_F(OpeningTest, DefaultDatabaseIsClearedWhileItOpensAndStoredAgainAfterwards
     // A default that fails to open stays the default.
     ASSERT_TRUE(testsupport::WriteBytes(plant, QByteArray(8192, 'x')));
     CMainFrame& again = Start();
-    BoxAnswerer answerer;
+    OpeningBoxAnswerer answerer;
     EXPECT_FALSE(again.OpenDefaultDatabase());
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, g_strDb.FailToConnect);
@@ -292,9 +292,9 @@ TEST_F(OpeningTest, FailuresOfTheOpeningAndTheirMessages) {
     const QString garbage = MakeDatabase("garbage");
     ASSERT_TRUE(testsupport::WriteBytes(garbage, QByteArray(4096, '\x17')));
     const QString newer = MakeDatabase("newer");
-    Sqlite(newer, "UPDATE Tbl_Info SET Version=26, Orvex_Version=4020003;");
+    OpeningSqlite(newer, "UPDATE Tbl_Info SET Version=26, Orvex_Version=4020003;");
     const QString older = MakeDatabase("older");
-    Sqlite(older, "UPDATE Tbl_Info SET Version=24;");
+    OpeningSqlite(older, "UPDATE Tbl_Info SET Version=24;");
     CMainFrame& frame = Start();
 
     struct Case {
@@ -309,7 +309,7 @@ TEST_F(OpeningTest, FailuresOfTheOpeningAndTheirMessages) {
         {"older", QString()},
     };
     for (const Case& c : cases) {
-        BoxAnswerer answerer;
+        OpeningBoxAnswerer answerer;
         COpenDbDlg dialog(&frame);
         EXPECT_FALSE(OpenDatabaseWindow(&dialog, List().FindByName(c.name), true)) << c.name;
         EXPECT_TRUE(DbWindows().isEmpty()) << c.name;
@@ -324,7 +324,7 @@ TEST_F(OpeningTest, FailuresOfTheOpeningAndTheirMessages) {
             EXPECT_EQ(errors[0].icon, QMessageBox::Critical);
         }
     }
-    EXPECT_EQ(Sqlite(older, "SELECT Version FROM Tbl_Info;"), QStringLiteral("24")) << "not converted";
+    EXPECT_EQ(OpeningSqlite(older, "SELECT Version FROM Tbl_Info;"), QStringLiteral("24")) << "not converted";
 }
 
 TEST_F(OpeningTest, QuickListFollowsTheDatabaseList) {
@@ -418,7 +418,7 @@ TEST_F(OpeningTest, WithoutTheReadRightTheQuickListDeniesAndAFileIsNotOpened) {
     g_UserAccounts.SetLoggedUser(nullptr);
     ASSERT_FALSE(g_UserAccounts.CanReadDatabase());
     {
-        BoxAnswerer answerer;
+        OpeningBoxAnswerer answerer;
         frame.GetRouter().Dispatch(57616);
         ASSERT_EQ(answerer.boxes.size(), 1u);
         EXPECT_EQ(answerer.boxes[0].text, g_strCommon.msgNoPremision);

@@ -21,11 +21,11 @@ using namespace controlstest;
 
 namespace {
 
-constexpr int IDC_ENABLE = 2062;
+constexpr int READABLE_STATICS_DLG_IDC_ENABLE = 2062;
 constexpr int IDC_EXPORT_ALL = 2063;
 constexpr int IDC_DELETE_ALL = 2064;
 
-QString Sqlite(const QString& file, const QString& sql) {
+QString ReadableStaticsDlgSqlite(const QString& file, const QString& sql) {
     QProcess process;
     process.start(QStringLiteral("sqlite3"), {file, sql});
     process.waitForFinished(30000);
@@ -92,7 +92,7 @@ protected:
             }
     }
     QString Rows() {
-        return Sqlite(m_Path, "SELECT CellId || '|' || Time || '|' || Value1 FROM Tbl_StaticData_Readable "
+        return ReadableStaticsDlgSqlite(m_Path, "SELECT CellId || '|' || Time || '|' || Value1 FROM Tbl_StaticData_Readable "
                               "ORDER BY CellId, Time;");
     }
 
@@ -121,27 +121,27 @@ TEST_F(ReadableStaticsDlgTest, ExportingTwiceGivesTheRowsOfTheExportedStaticCell
     // The delete button empties the table at once.
     CReadableStaticsDlg again(m_Db.get());
     RunDriven(again, [&](QWidget* modal) { ClickButton(modal, IDC_DELETE_ALL); });
-    EXPECT_EQ(Sqlite(m_Path, "SELECT count(*) FROM Tbl_StaticData_Readable;"), "0");
+    EXPECT_EQ(ReadableStaticsDlgSqlite(m_Path, "SELECT count(*) FROM Tbl_StaticData_Readable;"), "0");
 }
 
 TEST_F(ReadableStaticsDlgTest, WithoutExportedCellsTheTableEndsEmpty) {
     AddCells(false);
     CReadableStaticsDlg dialog(m_Db.get());
     RunDriven(dialog, [&](QWidget* modal) { ClickButton(modal, IDC_EXPORT_ALL); });
-    EXPECT_EQ(Sqlite(m_Path, "SELECT count(*) FROM Tbl_StaticData_Readable;"), "0");
+    EXPECT_EQ(ReadableStaticsDlgSqlite(m_Path, "SELECT count(*) FROM Tbl_StaticData_Readable;"), "0");
 }
 
 TEST_F(ReadableStaticsDlgTest, TheSwitchIsStoredAtOnceWhateverClosesTheDialog) {
     ASSERT_EQ(m_Db->SetReadableStaticsEnabled(1), 1);
     auto stored = [this] {
-        return Sqlite(m_Path, "SELECT XmlInfo FROM Tbl_Info;").contains("<ReadableStaticsEnabled>1<");
+        return ReadableStaticsDlgSqlite(m_Path, "SELECT XmlInfo FROM Tbl_Info;").contains("<ReadableStaticsEnabled>1<");
     };
     ASSERT_TRUE(stored());
     CReadableStaticsDlg dialog(m_Db.get());
     bool checked = false, storedInside = true;
     const int result = RunDriven(dialog, [&](QWidget* modal) {
-        checked = Item<QCheckBox>(modal, IDC_ENABLE)->isChecked();
-        modaltest::ClickIndicator(Item<QCheckBox>(modal, IDC_ENABLE));
+        checked = Item<QCheckBox>(modal, READABLE_STATICS_DLG_IDC_ENABLE)->isChecked();
+        modaltest::ClickIndicator(Item<QCheckBox>(modal, READABLE_STATICS_DLG_IDC_ENABLE));
         storedInside = stored();
         modal->close();
     });

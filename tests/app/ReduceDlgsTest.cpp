@@ -26,7 +26,7 @@ constexpr int kDynLongOn = 2106, kDynLongOlder = 2114, kDynLongMin = 2105;
 constexpr int kInterval = 2164, kMaxTime = 2165, kShrink = 2161, kGroup = 2162;
 constexpr double kDay = 86400000.0;
 
-QString Text(QWidget* modal, int id) {
+QString ReduceDlgsText(QWidget* modal, int id) {
     return Item<QLineEdit>(modal, id)->text();
 }
 
@@ -45,7 +45,7 @@ BoxSeen TypeAndLeave(QWidget* modal, int id, const QString& text) {
 }
 
 // OK, answering the confirmation with the role; the order message when one came instead.
-BoxSeen PressOk(QWidget* modal, QMessageBox::StandardButton answer) {
+BoxSeen ReduceDlgsPressOk(QWidget* modal, QMessageBox::StandardButton answer) {
     return ClickAnswering(modal, IDOK, answer);
 }
 
@@ -60,7 +60,7 @@ TEST(ReduceDlgsTest, TheDefaultRulesShowAsDurationsAndPercentages) {
         for (int id :
              {kStatShortChange, kStatShortOlder, kStatShortMin, kStatLongChange, kStatLongOlder, kStatLongMin,
               kDynShortOlder, kDynShortMin, kDynLongOlder, kDynLongMin, kInterval, kMaxTime})
-            shown << Text(modal, id);
+            shown << ReduceDlgsText(modal, id);
         SaveArtefact(modal, "reduce-online-settings");
     });
     EXPECT_EQ(caption, "Data Reduction");
@@ -90,7 +90,7 @@ TEST(ReduceDlgsTest, ShortRulesMustEndBeforeTheirLongRules) {
             if (c.longEnabled)
                 modaltest::ClickIndicator(Item<QCheckBox>(modal, c.longOn));
             TypeAndLeave(modal, c.shortOlder, "20D");
-            first = PressOk(modal, QMessageBox::Yes);
+            first = ReduceDlgsPressOk(modal, QMessageBox::Yes);
         });
         const bool isStatic = c.shortOn == kStatShortOn;
         const QString order =
@@ -134,9 +134,9 @@ TEST(ReduceDlgsTest, FieldsAreCheckedWhenTheyLoseTheFocus) {
         const int result = RunDriven(dialog, [&](QWidget* modal) {
             modaltest::ClickIndicator(Item<QCheckBox>(modal, kStatShortOn));
             box = TypeAndLeave(modal, c.field, c.typed);
-            after = Text(modal, c.field);
+            after = ReduceDlgsText(modal, c.field);
             if (!c.refused)
-                PressOk(modal, QMessageBox::Yes);
+                ReduceDlgsPressOk(modal, QMessageBox::Yes);
         });
         EXPECT_EQ(box.shown, c.refused) << c.typed;
         if (c.refused) {
@@ -175,11 +175,11 @@ TEST(ReduceDlgsTest, EnterAndNoAtTheConfirmationKeepTheDialogAndItsValues) {
         QTest::keyClick(Item<QLineEdit>(modal, kMaxTime), Qt::Key_Enter);
         openAfterEnter = modal->isVisible();
         for (int id : {kStatShortOlder, kStatLongChange, kDynLongMin, kInterval, kMaxTime})
-            before << Text(modal, id);
-        confirmation = PressOk(modal, QMessageBox::No);
+            before << ReduceDlgsText(modal, id);
+        confirmation = ReduceDlgsPressOk(modal, QMessageBox::No);
         openAfterNo = modal->isVisible();
         for (int id : {kStatShortOlder, kStatLongChange, kDynLongMin, kInterval, kMaxTime})
-            after << Text(modal, id);
+            after << ReduceDlgsText(modal, id);
         after << QString::number(Item<QCheckBox>(modal, kDynLongOn)->isChecked());
     });
     EXPECT_TRUE(openAfterEnter);
@@ -202,7 +202,7 @@ TEST(ReduceDlgsTest, ADatabaseThatCannotShrinkHidesTheBoxAndKeepsTheFlag) {
             groupBottom = Item<QGroupBox>(modal, kGroup)->geometry().bottom() + 1;
             if (flag)
                 SaveArtefact(modal, "reduce-online-settings-no-shrink");
-            PressOk(modal, QMessageBox::Yes);
+            ReduceDlgsPressOk(modal, QMessageBox::Yes);
         });
         ASSERT_EQ(result, IDOK);
         EXPECT_FALSE(visible);

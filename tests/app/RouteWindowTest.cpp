@@ -34,7 +34,7 @@ using treetest::ScopedSetting;
 using treetest::TreePlant;
 
 // What the sqlite3 tool prints for the query on the file.
-QString Sqlite(const QString& file, const QString& sql) {
+QString RouteWindowSqlite(const QString& file, const QString& sql) {
     QProcess tool;
     tool.start(QStringLiteral("sqlite3"), {file, sql});
     if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
@@ -45,7 +45,7 @@ QString Sqlite(const QString& file, const QString& sql) {
 // The cell ids of the route's stored list, read with the sqlite3 tool.
 std::vector<int32_t> StoredCellIds(const QString& file, int32_t routeId) {
     const QString hex =
-        Sqlite(file, QStringLiteral("SELECT hex(CellList) FROM Tbl_Routes WHERE ID = %1;").arg(routeId));
+        RouteWindowSqlite(file, QStringLiteral("SELECT hex(CellList) FROM Tbl_Routes WHERE ID = %1;").arg(routeId));
     const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
     std::vector<int32_t> ids;
     for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4) {
@@ -275,7 +275,7 @@ TEST_F(RouteWindowTest, RenamingToTheSameNameIsRefusedAndCancelStoresNothing) {
     CRoute* route = AddRoute(QStringLiteral("Tour"), {plant.overall});
     list->SelectRoute(route);
     const QString before =
-        Sqlite(plant.path, QStringLiteral("SELECT Name, Guid, CellCount FROM Tbl_Routes;"));
+        RouteWindowSqlite(plant.path, QStringLiteral("SELECT Name, Guid, CellCount FROM Tbl_Routes;"));
 
     QString firstSeen, secondSeen;
     modaltest::BoxSeen box;
@@ -304,14 +304,14 @@ TEST_F(RouteWindowTest, RenamingToTheSameNameIsRefusedAndCancelStoresNothing) {
     EXPECT_EQ(box.caption, QStringLiteral("Error"));
     EXPECT_EQ(secondSeen, QStringLiteral("Tour"));
     EXPECT_EQ(route->GetName(), QStringLiteral("Tour"));
-    EXPECT_EQ(Sqlite(plant.path, QStringLiteral("SELECT Name, Guid, CellCount FROM Tbl_Routes;")), before);
-    EXPECT_EQ(Sqlite(plant.path, QStringLiteral("SELECT Name FROM Tbl_Routes;")), QStringLiteral("Tour"));
+    EXPECT_EQ(RouteWindowSqlite(plant.path, QStringLiteral("SELECT Name, Guid, CellCount FROM Tbl_Routes;")), before);
+    EXPECT_EQ(RouteWindowSqlite(plant.path, QStringLiteral("SELECT Name FROM Tbl_Routes;")), QStringLiteral("Tour"));
 
     // A new name is taken and stored.
     const QString typed = QStringLiteral("Tour 2");
     AnswerNameDialog(nullptr, &typed, true);
     panel->RenameRoute();
-    EXPECT_EQ(Sqlite(plant.path, QStringLiteral("SELECT Name FROM Tbl_Routes;")), typed);
+    EXPECT_EQ(RouteWindowSqlite(plant.path, QStringLiteral("SELECT Name FROM Tbl_Routes;")), typed);
     EXPECT_EQ(list->GetSelectedRoutes(), std::vector<CRoute*>{route});
 }
 
@@ -377,7 +377,7 @@ TEST_F(RouteWindowTest, ItemsOfAnotherDatabaseOnlyMakeAnEmptyRoute) {
             made = r.get();
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->GetItems().empty());
-    EXPECT_EQ(Sqlite(plant.path, QStringLiteral("SELECT CellCount FROM Tbl_Routes WHERE Name = 'Pump';")),
+    EXPECT_EQ(RouteWindowSqlite(plant.path, QStringLiteral("SELECT CellCount FROM Tbl_Routes WHERE Name = 'Pump';")),
               QStringLiteral("0"));
 }
 
@@ -398,7 +398,7 @@ TEST_F(RouteWindowTest, DeletingTheShownRouteEmptiesTheTreeFirst) {
     EXPECT_FALSE(rtree->HasRows());
     EXPECT_EQ(rtree->GetRowCount(), 0);
     EXPECT_EQ(RowNames(), QStringList{"Stays"});
-    EXPECT_EQ(Sqlite(plant.path, QStringLiteral("SELECT Name FROM Tbl_Routes;")), QStringLiteral("Stays"));
+    EXPECT_EQ(RouteWindowSqlite(plant.path, QStringLiteral("SELECT Name FROM Tbl_Routes;")), QStringLiteral("Stays"));
 }
 
 TEST_F(RouteWindowTest, RouteTreeShowsMachinesPointsAndCells) {
@@ -573,7 +573,7 @@ TEST_F(RouteWindowTest, FirstMachineDragSwitchesToTheRoutesOwnOrder) {
         DragAndDrop(rtree, QStringLiteral("RouteMachine"), EncodeRouteMachine(foreign), QPoint(5, 5)).first,
         DROPEFFECT_NONE);
 
-    const QString params = Sqlite(plant.path, QStringLiteral("SELECT Params FROM Tbl_Routes;"));
+    const QString params = RouteWindowSqlite(plant.path, QStringLiteral("SELECT Params FROM Tbl_Routes;"));
     EXPECT_TRUE(params.contains(QStringLiteral("RouteSrt"))) << params.toStdString();
     const int32_t pumpId = plant.pump->GetId(), pressId = plant.press->GetId(), fanId = plant.fan->GetId();
     Reopened file = Reopen();

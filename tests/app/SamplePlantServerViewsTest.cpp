@@ -210,7 +210,7 @@ QColor GraphBackground() {
     return platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground);
 }
 
-void SavePicture(const QImage& picture, const QString& name) {
+void SamplePlantServerViewsSavePicture(const QImage& picture, const QString& name) {
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     EXPECT_TRUE(picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/%1.png").arg(name)));
 }
@@ -296,8 +296,8 @@ TEST_F(SamplePlantServerViewsTest, TheTrendAndTheSpectrumShowOnTheServerCopyAsOn
         const QImage& file = onFile[i].picture;
         const QImage& server = onServer[i].picture;
         ASSERT_FALSE(server.isNull());
-        SavePicture(file, QStringLiteral("sample-plant-file-%1").arg(name));
-        SavePicture(server, QStringLiteral("sample-plant-server-%1").arg(name));
+        SamplePlantServerViewsSavePicture(file, QStringLiteral("sample-plant-file-%1").arg(name));
+        SamplePlantServerViewsSavePicture(server, QStringLiteral("sample-plant-server-%1").arg(name));
         EXPECT_TRUE(onFile[i].curveWhereTheDataIs);
         EXPECT_TRUE(onServer[i].curveWhereTheDataIs);
         ASSERT_EQ(server.size(), file.size());

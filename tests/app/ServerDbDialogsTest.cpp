@@ -38,7 +38,7 @@ namespace {
 using modaltest::BoxSeen;
 using modaltest::Item;
 
-void TypeInto(QWidget* window, int id, const QString& text) {
+void ServerDbDialogsTypeInto(QWidget* window, int id, const QString& text) {
     auto* edit = Item<QLineEdit>(window, id);
     ASSERT_NE(edit, nullptr) << id;
     edit->setFocus();
@@ -49,7 +49,7 @@ void TypeInto(QWidget* window, int id, const QString& text) {
 
 // The window's picture in the artefact folder; the count of dark pixels inside the child's
 // rectangle (its text), read from that picture.
-int SavePicture(QWidget* window, QWidget* child, const QString& name) {
+int ServerDbDialogsSavePicture(QWidget* window, QWidget* child, const QString& name) {
     const QString folder = QStringLiteral(ORVEX_ARTEFACT_DIR);
     QDir().mkpath(folder);
     const QImage picture = window->grab().toImage();
@@ -136,14 +136,14 @@ TEST_F(ServerDbDialogsTest, NewMySqlDatabaseFromTheFrameIsMadeOnTheServerAndOpen
     modaltest::ModalSteps steps(
         {[&](QWidget* modal) {
              caption = modal->windowTitle();
-             TypeInto(modal, 1609, QStringLiteral("Served plant"));
-             TypeInto(modal, 1844, dbName);
-             TypeInto(modal, 1023, ServerText());
-             TypeInto(modal, 1621, QStringLiteral("root"));
-             TypeInto(modal, 1578, QString::fromLatin1(odbctest::MariaDbServer::kPassword));
+             ServerDbDialogsTypeInto(modal, 1609, QStringLiteral("Served plant"));
+             ServerDbDialogsTypeInto(modal, 1844, dbName);
+             ServerDbDialogsTypeInto(modal, 1023, ServerText());
+             ServerDbDialogsTypeInto(modal, 1621, QStringLiteral("root"));
+             ServerDbDialogsTypeInto(modal, 1578, QString::fromLatin1(odbctest::MariaDbServer::kPassword));
              // The typed name and the masked password show.
-             EXPECT_GT(SavePicture(modal, Item<QLineEdit>(modal, 1609), QStringLiteral("ServerDbNewMySqlDlg.png")), 20);
-             EXPECT_GT(SavePicture(modal, Item<QLineEdit>(modal, 1578), QStringLiteral("ServerDbNewMySqlDlgPwd.png")),
+             EXPECT_GT(ServerDbDialogsSavePicture(modal, Item<QLineEdit>(modal, 1609), QStringLiteral("ServerDbNewMySqlDlg.png")), 20);
+             EXPECT_GT(ServerDbDialogsSavePicture(modal, Item<QLineEdit>(modal, 1578), QStringLiteral("ServerDbNewMySqlDlgPwd.png")),
                        20);
              QTest::mouseClick(Item<QPushButton>(modal, platform::ui::IDOK), Qt::LeftButton);
          },
@@ -163,7 +163,7 @@ TEST_F(ServerDbDialogsTest, NewMySqlDatabaseFromTheFrameIsMadeOnTheServerAndOpen
     CDBChild* shown = frame.FindDbChild(made);
     QCoreApplication::processEvents();
     // The window shows the new database's root in its tree.
-    EXPECT_GT(SavePicture(&frame, shown->GetTree(), QStringLiteral("ServerDbFrame.png")), 20);
+    EXPECT_GT(ServerDbDialogsSavePicture(&frame, shown->GetTree(), QStringLiteral("ServerDbFrame.png")), 20);
     EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("Served plant"), QStringLiteral("Type"),
                                                 QString(), GetDbIniPath()),
               QStringLiteral("MySQL ODBC 5.3 Unicode Driver"));

@@ -48,7 +48,7 @@ public:
     QStringList texts;
 };
 
-QString Sqlite(const QString& file, const QString& sql) {
+QString SqliteDbDlgsSqlite(const QString& file, const QString& sql) {
     QProcess process;
     process.start(QStringLiteral("sqlite3"), {file, sql});
     process.waitForFinished(30000);
@@ -269,7 +269,7 @@ TEST_F(SqliteDbDlgsTest, CreationShowsTheDialogAgainAfterAnExistingFileAndThenRe
     EXPECT_TRUE(againOther);
     EXPECT_EQ(m_List.FindByName("Mill"), created);
     EXPECT_EQ(platform::GetPrivateProfileString("Mill", "DbFile", "", GetDbIniPath()), fresh);
-    EXPECT_EQ(Sqlite(fresh, "SELECT count(*) FROM Tbl_SubTypes;"), "15");
+    EXPECT_EQ(SqliteDbDlgsSqlite(fresh, "SELECT count(*) FROM Tbl_SubTypes;"), "15");
     EXPECT_EQ(testsupport::ReadBytes(taken), QByteArray("mine"));
     SetProgressRunner(nullptr);
 }

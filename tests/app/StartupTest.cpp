@@ -99,7 +99,7 @@ bool TestCanTakeInstanceLock() {
 
 // ---- The copy's side ----
 
-struct BoxSeen {
+struct StartupBoxSeen {
     QString text;
     QString caption;
     bool frameShown = false;
@@ -107,7 +107,7 @@ struct BoxSeen {
 
 // What the driver saw during the start-up.
 struct Observed {
-    std::vector<BoxSeen> boxes;
+    std::vector<StartupBoxSeen> boxes;
     bool firstRunShown = false;
     bool infoWindowShown = false;
     bool openDialogShown = false;
@@ -192,7 +192,7 @@ int RunProgram(const QStringList& arguments = {}) {
 }
 
 // A launcher that records the detached starts, and whether the lock was free at that moment.
-class RecordingLauncher : public platform::IShellLauncher {
+class StartupRecordingLauncher : public platform::IShellLauncher {
 public:
     bool StartDetached(const QString& program, const QStringList& arguments) override {
         calls.push_back(QStringList{program} + arguments);
@@ -205,7 +205,7 @@ public:
     std::vector<bool> lockFreeAtStart;
 };
 
-QString CfgValue(const QString& section, const QString& key) {
+QString StartupCfgValue(const QString& section, const QString& key) {
     return platform::GetPrivateProfileString(section, key, QStringLiteral("<missing>"), GetCfgIniPath());
 }
 
@@ -234,7 +234,7 @@ STARTUP_CASE(FreshInstallation) {
     EXPECT_EQ(QDir(GetDatabaseFolder()).entryList(QDir::Files), QStringList{"Orvex.vxb"});
 
     // The dialog's choice is in cfg.ini and, loaded again, in the settings in use.
-    EXPECT_EQ(CfgValue("Param", "PowerLineFreqHz").toDouble(), 60.0);
+    EXPECT_EQ(StartupCfgValue("Param", "PowerLineFreqHz").toDouble(), 60.0);
     EXPECT_EQ(g_UserGlobalSettings.PowerLineFreqHz, 60.0);
     EXPECT_EQ(g_UserGlobalSettings.Language, (TextPair{"English", "eng.lng"}));
 }
@@ -244,7 +244,7 @@ STARTUP_CASE(MissingLanguageFileFallsBackToEnglish) {
     EXPECT_TRUE(g_seen.loopRan);
     EXPECT_TRUE(g_seen.boxes.empty()) << g_seen.boxes.front().text.toStdString();
     EXPECT_EQ(g_UserGlobalSettings.Language, (TextPair{"English", "eng.lng"}));
-    EXPECT_EQ(CfgValue("Param", "Language"), QStringLiteral("English;eng.lng"));
+    EXPECT_EQ(StartupCfgValue("Param", "Language"), QStringLiteral("English;eng.lng"));
     EXPECT_EQ(g_strManager.GetLanguageFile(), GetLanguageFolder() + "/eng.lng");
 }
 
@@ -258,7 +258,7 @@ STARTUP_CASE(WithoutEnglishFileEndsWithCode0) {
     ASSERT_EQ(g_seen.boxes.size(), 2u);
     EXPECT_EQ(g_seen.boxes[0].text, "Language file '" + english + "' not found! Using english.");
     EXPECT_EQ(g_seen.boxes[1].text, "Language file '" + english + "' for found!");
-    for (const BoxSeen& box : g_seen.boxes) {
+    for (const StartupBoxSeen& box : g_seen.boxes) {
         EXPECT_EQ(box.caption, QStringLiteral("Error"));
         EXPECT_FALSE(box.frameShown);
     }
@@ -266,7 +266,7 @@ STARTUP_CASE(WithoutEnglishFileEndsWithCode0) {
     EXPECT_FALSE(g_seen.loopRan);
     // The setting says no language, and is stored.
     EXPECT_EQ(g_UserGlobalSettings.Language, (TextPair{"---", ""}));
-    EXPECT_EQ(CfgValue("Param", "Language"), QStringLiteral("---;"));
+    EXPECT_EQ(StartupCfgValue("Param", "Language"), QStringLiteral("---;"));
 }
 
 STARTUP_CASE(DpiAwareness) {
@@ -312,7 +312,7 @@ STARTUP_CASE(OneInstanceOffHoldsNoLock) {
 }
 
 STARTUP_CASE(ElevatedRestartStartsAfterTheLockIsFree) {
-    RecordingLauncher launcher;
+    StartupRecordingLauncher launcher;
     platform::SetShellLauncher(&launcher);
     std::optional<bool> holds, testTakesLock, hidden;
     g_whenRunning = [&](CPallixApp& app) {

@@ -78,9 +78,9 @@ TEST(SupportExchangeListingTest, OnlyPlainFolderEntriesAreNamed) {
 }
 
 // Answers every message box that shows with its first button and keeps its text.
-class BoxRecorder {
+class SupportExchangeBoxRecorder {
 public:
-    BoxRecorder() {
+    SupportExchangeBoxRecorder() {
         QObject::connect(&m_poll, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
@@ -210,7 +210,7 @@ TEST_F(SupportExchangeTest, SendUploadsTheMachineTheCommentAndTheSettings) {
     QTest::mouseClick(ok, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsSending(); }, 30000));
     QTest::qWait(50);
-    SaveArtefact(&dialog, QStringLiteral("SupportSendDialog"));
+    treetest::SaveArtefact(&dialog, QStringLiteral("SupportSendDialog"));
     EXPECT_EQ(dialog.GetProgressBar()->value(), 100);
     EXPECT_EQ(okDisabled.disabled, 1);
     EXPECT_EQ(cancelDisabled.disabled, 1);
@@ -279,7 +279,7 @@ TEST_F(SupportExchangeTest, ReceiveListsUnpacksAndOpensTheParcel) {
     PutParcel(QStringLiteral("20240131-235959"), "database bytes");
     ASSERT_TRUE(QDir().mkpath(s_server->root() + QStringLiteral("/20240101-000000")));
     testsupport::RecordingShellLauncher launcher;
-    BoxRecorder boxes;
+    SupportExchangeBoxRecorder boxes;
     CReceiveFromQuelmDlg dialog;
     ASSERT_TRUE(dialog.Create());
     dialog.show();
@@ -288,7 +288,7 @@ TEST_F(SupportExchangeTest, ReceiveListsUnpacksAndOpensTheParcel) {
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("20240101-000000"));
     EXPECT_EQ(list->item(1)->text(), QStringLiteral("20240131-235959"));
-    SaveArtefact(&dialog, QStringLiteral("SupportReceiveDialog"));
+    treetest::SaveArtefact(&dialog, QStringLiteral("SupportReceiveDialog"));
 
     // Nothing chosen.
     QTest::mouseClick(modaltest::Item<QPushButton>(&dialog, platform::ui::IDOK), Qt::LeftButton);
@@ -314,7 +314,7 @@ TEST_F(SupportExchangeTest, AnArchiveThatDoesNotUnpackIsRemovedAndTheOpeningStil
     ASSERT_TRUE(testsupport::WriteBytes(s_server->root() + u'/' + folder + QStringLiteral("/export.az"),
                                         "not an archive"));
     testsupport::RecordingShellLauncher launcher;
-    BoxRecorder boxes;
+    SupportExchangeBoxRecorder boxes;
     CReceiveFromQuelmDlg dialog;
     ASSERT_TRUE(dialog.Create());
     dialog.show();
@@ -332,7 +332,7 @@ TEST_F(SupportExchangeTest, AnEmptyParcelFolderFailsToLoadAndIsDeleted) {
     ASSERT_TRUE(QDir().mkpath(s_server->root() + QStringLiteral("/20240101-000000")));
     PutParcel(QStringLiteral("20240131-235959"), "kept");
     testsupport::RecordingShellLauncher launcher;
-    BoxRecorder boxes;
+    SupportExchangeBoxRecorder boxes;
     CReceiveFromQuelmDlg dialog;
     ASSERT_TRUE(dialog.Create());
     dialog.show();
@@ -366,7 +366,7 @@ TEST_F(SupportExchangeTest, WithoutHostNothingConnects) {
     TreePlant plant;
     ASSERT_TRUE(plant.root);
     WriteSettings(QString());
-    BoxRecorder boxes;
+    SupportExchangeBoxRecorder boxes;
     CReceiveFromQuelmDlg dialog;
     ASSERT_TRUE(dialog.Create());
     dialog.show();
@@ -404,7 +404,7 @@ TEST_F(SupportCommandsTest, TheWindowSendsTheMachineOfTheItemAndTheFrameReceives
 
     // No host set: the error, then the empty list.
     shown.clear();
-    BoxRecorder boxes;
+    SupportExchangeBoxRecorder boxes;
     // The error box comes first, from the dialog's start: the dialog is closed once it shows.
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&shown] {

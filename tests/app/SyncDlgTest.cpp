@@ -139,7 +139,7 @@ QString SelectionText(QWidget* dialog) {
     return label ? label->text() : QString();
 }
 
-void Choose(QWidget* dialog, int comboId, const QString& name) {
+void SyncDlgChoose(QWidget* dialog, int comboId, const QString& name) {
     auto* combo = modaltest::Item<QComboBox>(dialog, comboId);
     ASSERT_NE(combo, nullptr);
     const int index = combo->findText(name);
@@ -249,13 +249,13 @@ TEST_F(SyncDlgTest, CompareListsWhatTheDestinationLacksAndSynchronizeCopiesTheCh
         // The source is the first by name, the destination the given database.
         EXPECT_EQ(modaltest::Item<QComboBox>(modal, CSyncDlg::IDC_SOURCE)->currentText(), "A");
         EXPECT_EQ(modaltest::Item<QComboBox>(modal, CSyncDlg::IDC_DESTINATION)->currentText(), "B");
-        Choose(modal, CSyncDlg::IDC_SOURCE, "B");
+        SyncDlgChoose(modal, CSyncDlg::IDC_SOURCE, "B");
         compareWithSelf = modaltest::Item<QPushButton>(modal, CSyncDlg::IDC_COMPARE)->isEnabled();
-        Choose(modal, CSyncDlg::IDC_SOURCE, "A");
+        SyncDlgChoose(modal, CSyncDlg::IDC_SOURCE, "A");
         ClickButton(modal, CSyncDlg::IDC_COMPARE);
         compared = Rows(modal);
         selectedAtStart = SelectionText(modal);
-        SaveArtefact(modal, "sync-dialog-compared");
+        controlstest::SaveArtefact(modal, "sync-dialog-compared");
         // The first row is striped, the second is not.
         auto* list = modaltest::Item<QTreeWidget>(modal, CSyncDlg::IDC_LIST);
         const QImage picture = list->viewport()->grab().toImage();

@@ -23,7 +23,7 @@ using modaltest::Item;
 
 namespace {
 
-void Type(QWidget* dlg, int id, const QString& text) {
+void TestTwfDlgType(QWidget* dlg, int id, const QString& text) {
     auto* edit = Item<QLineEdit>(dlg, id);
     ASSERT_NE(edit, nullptr);
     edit->selectAll();
@@ -182,8 +182,8 @@ TEST_F(TestTwfDlgTest, TheBoxesReadTheUsersDecimalCommaAndRefuseValuesWithoutASt
     {
         CTESTTWFDlgDlg dlg;
         modaltest::RunModalSteps<CTESTTWFDlgDlg>(dlg, [](CTESTTWFDlgDlg& w) {
-            Type(&w, CTESTTWFDlgDlg::IDC_SENSITIVITY, QStringLiteral("1,5"));
-            Type(&w, CTESTTWFDlgDlg::IDC_BITS, QStringLiteral("8,9"));
+            TestTwfDlgType(&w, CTESTTWFDlgDlg::IDC_SENSITIVITY, QStringLiteral("1,5"));
+            TestTwfDlgType(&w, CTESTTWFDlgDlg::IDC_BITS, QStringLiteral("8,9"));
             modaltest::PressOk(&w);
         });
         EXPECT_DOUBLE_EQ(dlg.sensitivity, 1.5);
@@ -209,7 +209,7 @@ TEST_F(TestTwfDlgTest, TheBoxesReadTheUsersDecimalCommaAndRefuseValuesWithoutASt
         QWidget* focused = nullptr;
         QString selected;
         modaltest::RunModalSteps<CTESTTWFDlgDlg>(dlg, [&](CTESTTWFDlgDlg& w) {
-            Type(&w, c.id, c.typed);
+            TestTwfDlgType(&w, c.id, c.typed);
             modaltest::AnswerNextBox(box, &w);
             modaltest::PressOk(&w);
             stillOpen = w.isVisible();

@@ -72,7 +72,7 @@ SYSTEMTIME Pinned(int hour, int minute, int second) {
     return st;
 }
 
-QString Text(QWidget* dialog, int id) {
+QString TimeIntervalExportDlgText(QWidget* dialog, int id) {
     return Item<QLineEdit>(dialog, id)->text();
 }
 
@@ -87,7 +87,7 @@ void Check(QWidget* dialog, int id, bool on) {
     Item<QCheckBox>(dialog, id)->setChecked(on);
 }
 
-void Click(QWidget* dialog, int id) {
+void TimeIntervalExportDlgClick(QWidget* dialog, int id) {
     QTest::mouseClick(Item<QPushButton>(dialog, id), Qt::LeftButton);
 }
 
@@ -219,13 +219,13 @@ TEST_F(TimeIntervalExportTest, DefaultNameDropsTheSecondsOnlyWhenBothStampsEndIn
         platform::SetFixedLocalTime(&c.from);
         const int result = Run([&](QWidget* dialog) {
             EXPECT_EQ(dialog->windowTitle(), "Time Interval Export");
-            EXPECT_EQ(Text(dialog, Dlg::IDC_SOURCE_NAME), "Plant");
+            EXPECT_EQ(TimeIntervalExportDlgText(dialog, Dlg::IDC_SOURCE_NAME), "Plant");
             EXPECT_FALSE(Item<QLineEdit>(dialog, Dlg::IDC_SOURCE_NAME)->isEnabled());
             auto* export_ = static_cast<Dlg*>(dialog);
             EXPECT_EQ(export_->GetIntervalStart(), SystemTimeToMs(c.from));
             EXPECT_EQ(export_->GetIntervalEnd(), SystemTimeToMs(c.from));
-            EXPECT_EQ(Text(dialog, Dlg::IDC_EXPORT_NAME), c.name);
-            EXPECT_EQ(Text(dialog, Dlg::IDC_EXPORT_PATH), GetDatabaseFolder() + "/" + c.name + ".vxb");
+            EXPECT_EQ(TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_NAME), c.name);
+            EXPECT_EQ(TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_PATH), GetDatabaseFolder() + "/" + c.name + ".vxb");
             for (int id : {Dlg::IDC_DELETE_EXPORTED, Dlg::IDC_SELECTED_ONLY, Dlg::IDC_KEEP_EMPTY})
                 EXPECT_FALSE(Item<QCheckBox>(dialog, id)->isChecked());
             if (i == 0) {
@@ -233,7 +233,7 @@ TEST_F(TimeIntervalExportTest, DefaultNameDropsTheSecondsOnlyWhenBothStampsEndIn
                 QDir().mkpath(ORVEX_ARTEFACT_DIR "/../screens");
                 dialog->grab().save(ORVEX_ARTEFACT_DIR "/../screens/time-interval-export.png");
             }
-            Click(dialog, Dlg::IDC_CANCEL);
+            TimeIntervalExportDlgClick(dialog, Dlg::IDC_CANCEL);
         });
         EXPECT_EQ(result, IDCANCEL);
     }
@@ -253,13 +253,13 @@ TEST_F(TimeIntervalExportTest, TypedNameNamesTheDatabaseAndItsSafeFormTheFileInT
         Item<QTimeEdit>(dialog, Dlg::IDC_TO_TIME)->setTime(QTime(23, 59, 1));
         const QString defaultName = static_cast<Dlg*>(dialog)->MakeDefaultExportName();
         EXPECT_TRUE(defaultName.endsWith("235901")) << defaultName.toStdString();
-        EXPECT_EQ(Text(dialog, Dlg::IDC_EXPORT_NAME), defaultName);
+        EXPECT_EQ(TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_NAME), defaultName);
 
         SetInterval(dialog, At(0), At(120));
         Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_PATH)->setText(folder + "/old.db3");
         Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_NAME)->setText(name);
-        EXPECT_EQ(Text(dialog, Dlg::IDC_EXPORT_PATH), path);
-        Click(dialog, Dlg::IDC_OK);
+        EXPECT_EQ(TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_PATH), path);
+        TimeIntervalExportDlgClick(dialog, Dlg::IDC_OK);
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.Texts().join('|').toStdString();
@@ -288,8 +288,8 @@ TEST_F(TimeIntervalExportTest, CommandCopiesTheIntervalDeletesWhatItCopiedAndPau
         // Values stamped at the start stay outside, records stamped there inside.
         SetInterval(dialog, At(0), At(120));
         Check(dialog, Dlg::IDC_DELETE_EXPORTED, true);
-        name = Text(dialog, Dlg::IDC_EXPORT_NAME);
-        Click(dialog, Dlg::IDC_OK);
+        name = TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_NAME);
+        TimeIntervalExportDlgClick(dialog, Dlg::IDC_OK);
     });
     InitLog();
     frame->GetRouter().Dispatch(CMainFrame::ID_TIME_INTERVAL_EXPORT);
@@ -334,10 +334,10 @@ TEST_F(TimeIntervalExportTest, SelectionRestrictsTheCopyAndNoSelectionCopiesTheW
             // No data in the interval: the kept cells are empty.
             SetInterval(dialog, At(-7200), At(-3600));
             Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_NAME)->setText(pressSelected ? "Selected" : "Whole");
-            name = Text(dialog, Dlg::IDC_EXPORT_NAME);
+            name = TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_NAME);
             Check(dialog, Dlg::IDC_SELECTED_ONLY, true);
             Check(dialog, Dlg::IDC_KEEP_EMPTY, true);
-            Click(dialog, Dlg::IDC_OK);
+            TimeIntervalExportDlgClick(dialog, Dlg::IDC_OK);
         });
         EXPECT_EQ(result, IDOK);
         std::unique_ptr<DB_SQLite> copy = ReopenExport(name);
@@ -364,8 +364,8 @@ TEST_F(TimeIntervalExportTest, NothingInTheIntervalEndsWithTheMessageAndLeavesNo
     QString path;
     const int result = Run([&](QWidget* dialog) {
         SetInterval(dialog, At(-7200), At(-3600));
-        path = Text(dialog, Dlg::IDC_EXPORT_PATH);
-        Click(dialog, Dlg::IDC_OK);
+        path = TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_PATH);
+        TimeIntervalExportDlgClick(dialog, Dlg::IDC_OK);
     });
     EXPECT_EQ(result, IDOK);
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -393,9 +393,9 @@ TEST_F(TimeIntervalExportTest, ExistingFileAnsweredNoStaysAndADatabasesFileIsNev
     auto no = std::make_unique<BoxRecorder>(QMessageBox::No);
     const int result = Run([&](QWidget* dialog) {
         Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_PATH)->setText(path);
-        Click(dialog, Dlg::IDC_OK);
+        TimeIntervalExportDlgClick(dialog, Dlg::IDC_OK);
         openAfterNo = dialog->isVisible();
-        Click(dialog, Dlg::IDC_CANCEL);
+        TimeIntervalExportDlgClick(dialog, Dlg::IDC_CANCEL);
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(no->Texts(), QStringList{"File " + path + " already exists. Do you want overwrite the file?"});
@@ -413,9 +413,9 @@ TEST_F(TimeIntervalExportTest, ExistingFileAnsweredNoStaysAndADatabasesFileIsNev
     BoxRecorder yes(QMessageBox::Yes);
     Run([&](QWidget* dialog) {
         Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_PATH)->setText(plant.path);
-        Click(dialog, Dlg::IDC_OK);
+        TimeIntervalExportDlgClick(dialog, Dlg::IDC_OK);
         openAfterRefusal = dialog->isVisible();
-        Click(dialog, Dlg::IDC_CANCEL);
+        TimeIntervalExportDlgClick(dialog, Dlg::IDC_CANCEL);
     });
     EXPECT_TRUE(openAfterRefusal);
     ASSERT_EQ(yes.boxes.size(), 2u);
@@ -437,9 +437,9 @@ TEST_F(TimeIntervalExportTest, TheNameOfAConfiguredDatabaseIsRefusedAndItsEntryK
         Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_NAME)->setText("other");
         // Refused before any file is offered for overwriting, even the other database's own.
         Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_PATH)->setText(otherPath);
-        Click(dialog, Dlg::IDC_OK);
+        TimeIntervalExportDlgClick(dialog, Dlg::IDC_OK);
         open = dialog->isVisible();
-        Click(dialog, Dlg::IDC_CANCEL);
+        TimeIntervalExportDlgClick(dialog, Dlg::IDC_CANCEL);
     });
     EXPECT_TRUE(open);
     EXPECT_EQ(boxes.Texts(), QStringList{g_strDb.AlreadyExists});
@@ -473,10 +473,10 @@ TEST_F(TimeIntervalExportTest, AFileThatCannotBeMadeFailsTheExportAndKeepsTheDia
     Run([&](QWidget* dialog) {
         // A file cannot stand in for a folder.
         Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_PATH)->setText(plant.path + "/export.vxb");
-        name = Text(dialog, Dlg::IDC_EXPORT_NAME);
-        Click(dialog, Dlg::IDC_OK);
+        name = TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_NAME);
+        TimeIntervalExportDlgClick(dialog, Dlg::IDC_OK);
         open = dialog->isVisible();
-        Click(dialog, Dlg::IDC_CANCEL);
+        TimeIntervalExportDlgClick(dialog, Dlg::IDC_CANCEL);
     });
     EXPECT_TRUE(open);
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -506,10 +506,10 @@ TEST_F(TimeIntervalExportTest, BrowseProposesTheDefaultNameAndSetsOnlyThePath) {
     Run([&](QWidget* dialog) {
         Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_NAME)->setText("typed");
         defaultName = static_cast<Dlg*>(dialog)->MakeDefaultExportName();
-        Click(dialog, Dlg::IDC_BROWSE);
-        nameAfter = Text(dialog, Dlg::IDC_EXPORT_NAME);
-        pathAfter = Text(dialog, Dlg::IDC_EXPORT_PATH);
-        Click(dialog, Dlg::IDC_CANCEL);
+        TimeIntervalExportDlgClick(dialog, Dlg::IDC_BROWSE);
+        nameAfter = TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_NAME);
+        pathAfter = TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_PATH);
+        TimeIntervalExportDlgClick(dialog, Dlg::IDC_CANCEL);
     });
     EXPECT_TRUE(proposed == defaultName || proposed == defaultName + ".vxb") << proposed.toStdString();
     EXPECT_EQ(nameAfter, "typed");
@@ -523,7 +523,7 @@ TEST_F(TimeIntervalExportTest, CommandCancelledWithTheRefreshOffLeavesItOffAndTh
     bool shown = false;
     modaltest::WhenModal([&](QWidget* dialog) {
         shown = dynamic_cast<Dlg*>(dialog) != nullptr;
-        Click(dialog, Dlg::IDC_CANCEL);
+        TimeIntervalExportDlgClick(dialog, Dlg::IDC_CANCEL);
     });
     frame->GetRouter().Dispatch(CMainFrame::ID_TIME_INTERVAL_EXPORT);
     EXPECT_TRUE(shown);

@@ -36,7 +36,7 @@ std::function<void(QWidget*)> Prompt(QString* shown, const QString& typed) {
     };
 }
 
-MeasValue Value(double seconds, double main, double speed) {
+MeasValue TreeCorrectionsValue(double seconds, double main, double speed) {
     MeasValue v = StaticValue(seconds, main);
     v.speed = speed;
     return v;
@@ -60,9 +60,9 @@ protected:
         speed = plant.AddCell(plant.p1H, 6, QStringLiteral("Speed"));
         speed->SetUnit(k220::UnitRpm);
         ASSERT_TRUE(speed->InsertIntoDb());
-        Store(plant.overall, {Value(0, 1, 5), Value(60, 2, DBL_MAX), Value(120, 3, DBL_MAX)});
-        Store(speed, {Value(0, 300, 5), Value(60, 7, DBL_MAX)});
-        Store(plant.env, {Value(0, 420, 7), Value(60, 480, 8)});
+        Store(plant.overall, {TreeCorrectionsValue(0, 1, 5), TreeCorrectionsValue(60, 2, DBL_MAX), TreeCorrectionsValue(120, 3, DBL_MAX)});
+        Store(speed, {TreeCorrectionsValue(0, 300, 5), TreeCorrectionsValue(60, 7, DBL_MAX)});
+        Store(plant.env, {TreeCorrectionsValue(0, 420, 7), TreeCorrectionsValue(60, 480, 8)});
         ExpandAll();
     }
     void Store(CDataCell* cell, std::vector<MeasValue> values) {
@@ -174,9 +174,9 @@ TEST_F(TreeCorrectionsTest, ShiftDatesMovesStaticAndDynamicReadings) {
         ModalSteps steps({Prompt(nullptr, c.offset)});
         tree->OnCommand(34471, 0);
         total += c.shiftS;
-        EXPECT_EQ(staticTimes(), (std::vector<double>{At(total), At(60 + total), At(120 + total)}))
+        EXPECT_EQ(staticTimes(), (std::vector<double>{treetest::At(total), treetest::At(60 + total), treetest::At(120 + total)}))
             << c.offset.toStdString();
-        EXPECT_EQ(dynTimes(), (std::vector<double>{At(total)})) << c.offset.toStdString();
+        EXPECT_EQ(dynTimes(), (std::vector<double>{treetest::At(total)})) << c.offset.toStdString();
         EXPECT_EQ(Mains(plant.overall), (std::vector<double>{1, 2, 3}));
     }
     // A text that is no number does nothing, and so does the time-stamp precision command on
@@ -184,7 +184,7 @@ TEST_F(TreeCorrectionsTest, ShiftDatesMovesStaticAndDynamicReadings) {
     ModalSteps steps({Prompt(nullptr, QStringLiteral("later"))});
     tree->OnCommand(34471, 0);
     tree->OnCommand(34377, 0);
-    EXPECT_EQ(staticTimes(), (std::vector<double>{At(total), At(60 + total), At(120 + total)}));
+    EXPECT_EQ(staticTimes(), (std::vector<double>{treetest::At(total), treetest::At(60 + total), treetest::At(120 + total)}));
 }
 
 } // namespace

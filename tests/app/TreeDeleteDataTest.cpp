@@ -40,7 +40,7 @@ constexpr int IDC_MEAS_OK = 1459;
 constexpr int IDC_MEAS_CANCEL = 1460;
 
 // A wide-band value cell that counts how it is stored again.
-class CountingCell : public CDataCellWideband {
+class TreeDeleteDataCountingCell : public CDataCellWideband {
 public:
     using CDataCellWideband::CDataCellWideband;
     bool EvaluateAlarms(I_InfoWnd* progress, double from, double to) override {
@@ -89,11 +89,11 @@ protected:
             int32_t id = 0;
             DynSample s[2] = {{1.f + i, 0}, {2.f, 0}};
             ASSERT_TRUE(
-                spec->StoreDynRecordValues(id, MsToFileTime(At(60.0 * i)), 2, 1.0, 25, 0, 0, s, 1.f, 0, 0));
+                spec->StoreDynRecordValues(id, MsToFileTime(treetest::At(60.0 * i)), 2, 1.0, 25, 0, 0, s, 1.f, 0, 0));
         }
         for (int i = 0; i < 2; ++i) {
             CellBinaryRec item;
-            item.DateTime = MsToSqlTimestamp(At(60.0 * i));
+            item.DateTime = MsToSqlTimestamp(treetest::At(60.0 * i));
             item.Data.reset(new uint8_t[2]{uint8_t('a' + i), 0});
             item.Size = 2;
             ASSERT_TRUE(plant.db->SaveCellBinaryItem(plant.txt->GetId(), item));
@@ -226,8 +226,8 @@ TEST_F(TreeDeleteDataTest, AnIntervalKeepsTheReadingsOutsideItAndNoDeclinedConfi
             answers.onInterval = [](TmIntMeasTpDlg* dlg) {
                 SetTicked(dlg, IDC_FROM_CHECK, true);
                 SetTicked(dlg, IDC_TO_CHECK, true);
-                DateBound::From(dlg).Show(At(60));
-                DateBound::To(dlg).Show(At(120));
+                DateBound::From(dlg).Show(treetest::At(60));
+                DateBound::To(dlg).Show(treetest::At(120));
                 SetTicked(dlg, IDC_STATIC_CHECK, true);
                 SetTicked(dlg, IDC_DYNAMIC_CHECK, true);
                 PressMeasOk(dlg);
@@ -243,7 +243,7 @@ TEST_F(TreeDeleteDataTest, AnIntervalKeepsTheReadingsOutsideItAndNoDeclinedConfi
         again.buttons = {QMessageBox::Yes, QMessageBox::Ok};
         Command(34326);
     }
-    EXPECT_EQ(StaticTimes(plant.overall), (std::vector<double>{At(0)}));
+    EXPECT_EQ(StaticTimes(plant.overall), (std::vector<double>{treetest::At(0)}));
     EXPECT_EQ(StoredCount(plant.spec2V), 2);
 }
 
@@ -292,7 +292,7 @@ TEST_F(TreeDeleteDataTest, BinaryItemCellsCountForTheIntervalButNotForTheNthChec
         answers.buttons = {QMessageBox::Yes, QMessageBox::Ok};
         Command(34375);
         EXPECT_EQ(StoredCount(plant.txt), 1);
-        EXPECT_EQ(StaticTimes(plant.overall), (std::vector<double>{At(60)}));
+        EXPECT_EQ(StaticTimes(plant.overall), (std::vector<double>{treetest::At(60)}));
         // The thinning leaves the record list alone.
         EXPECT_EQ(child->listRefreshes, 0);
         EXPECT_EQ(child->reloaded.size(), 2u);
@@ -332,7 +332,7 @@ TEST_F(TreeDeleteDataTest, NthTwoRemovesThePositionsZeroTwoAndFour) {
     answers.promptTexts = {QStringLiteral("2")};
     answers.buttons = {QMessageBox::Yes, QMessageBox::Ok};
     Command(34375);
-    EXPECT_EQ(StaticTimes(plant.overall), (std::vector<double>{At(60), At(180)}));
+    EXPECT_EQ(StaticTimes(plant.overall), (std::vector<double>{treetest::At(60), treetest::At(180)}));
 }
 
 TEST_F(TreeDeleteDataTest, CancelThroughTheDialogsFlagShowsTheAbortMessage) {
@@ -372,9 +372,9 @@ TEST_F(TreeDeleteDataTest, ACancelAfterTheFirstCellKeepsItsDeletion) {
 }
 
 TEST_F(TreeDeleteDataTest, ACellWithActiveLimitsIsEvaluatedAgainAndOneWithoutOnlyStored) {
-    auto* limited = new CountingCell(plant.db.get(), plant.w1);
-    auto* plain = new CountingCell(plant.db.get(), plant.w1);
-    for (CountingCell* cell : {limited, plain}) {
+    auto* limited = new TreeDeleteDataCountingCell(plant.db.get(), plant.w1);
+    auto* plain = new TreeDeleteDataCountingCell(plant.db.get(), plant.w1);
+    for (TreeDeleteDataCountingCell* cell : {limited, plain}) {
         cell->SetName(cell == limited ? QStringLiteral("Limited") : QStringLiteral("Plain"));
         plant.w1->InsertChildSorted(cell);
         ASSERT_TRUE(plant.db->AddCell(cell));

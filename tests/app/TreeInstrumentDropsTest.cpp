@@ -18,7 +18,7 @@
 
 namespace {
 
-FILETIME At(double ms) {
+FILETIME TreeInstrumentDropsAt(double ms) {
     const uint64_t t = MsToFileTime(ms);
     return FILETIME{uint32_t(t), uint32_t(t >> 32)};
 }
@@ -81,7 +81,7 @@ protected:
         point->ActivateMeas(meas);
         auto* value = new CK350StaticValue;
         value->value = 4.5;
-        value->time = At(7000.0);
+        value->time = TreeInstrumentDropsAt(7000.0);
         meas->values.emplace_back(value);
         ASSERT_TRUE(list->Create(nullptr, platform::ui::RECT{}, 0, 0));
         list->AddTopRow(point.get());

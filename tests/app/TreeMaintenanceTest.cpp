@@ -193,7 +193,7 @@ TEST_F(TreeFlagsTest, NewDataSavingSystemSetsDefaultsOfEveryCell) {
 }
 
 // The severity column of a table, by the sqlite3 tool; "" when it fails.
-QString Sqlite(const QString& file, const QString& sql) {
+QString TreeMaintenanceSqlite(const QString& file, const QString& sql) {
     QProcess sqlite;
     sqlite.start(QStringLiteral("sqlite3"), {file, sql});
     if (!sqlite.waitForFinished(10000) || sqlite.exitCode() != 0)
@@ -221,7 +221,7 @@ TEST_F(TreeFlagsTest, ResetSeverityIdsOfSelectedCells) {
     ASSERT_TRUE(plant.overall->InsertIntoDb());
     const QString records = QStringLiteral("SELECT MaxSeverityId FROM %1 WHERE CellId = %2;");
     const QString dynTable = plant.db->GetDynTableName(plant.spec1H);
-    ASSERT_EQ(Sqlite(plant.path, QStringLiteral("UPDATE %1 SET MaxSeverityId = 3 WHERE CellId = %2;")
+    ASSERT_EQ(TreeMaintenanceSqlite(plant.path, QStringLiteral("UPDATE %1 SET MaxSeverityId = 3 WHERE CellId = %2;")
                                      .arg(dynTable)
                                      .arg(plant.spec1H->GetId())),
               QString());
@@ -231,15 +231,15 @@ TEST_F(TreeFlagsTest, ResetSeverityIdsOfSelectedCells) {
     Command(34445);
 
     const QString cellSql = QStringLiteral("SELECT MaxSeverityId FROM Tbl_Cell WHERE ID = %1;");
-    EXPECT_EQ(Sqlite(plant.path, cellSql.arg(plant.env->GetId())), QStringLiteral("0"));
-    EXPECT_EQ(Sqlite(plant.path, cellSql.arg(plant.wave->GetId())), QStringLiteral("-1"));
-    EXPECT_EQ(Sqlite(plant.path, cellSql.arg(plant.overall->GetId())), QString::number(overallLevel));
-    EXPECT_EQ(Sqlite(plant.path, cellSql.arg(plant.spec1H->GetId())), QStringLiteral("-1"));
-    EXPECT_EQ(Sqlite(plant.path, records.arg(dynTable).arg(plant.spec1H->GetId())), QStringLiteral("-1"));
+    EXPECT_EQ(TreeMaintenanceSqlite(plant.path, cellSql.arg(plant.env->GetId())), QStringLiteral("0"));
+    EXPECT_EQ(TreeMaintenanceSqlite(plant.path, cellSql.arg(plant.wave->GetId())), QStringLiteral("-1"));
+    EXPECT_EQ(TreeMaintenanceSqlite(plant.path, cellSql.arg(plant.overall->GetId())), QString::number(overallLevel));
+    EXPECT_EQ(TreeMaintenanceSqlite(plant.path, cellSql.arg(plant.spec1H->GetId())), QStringLiteral("-1"));
+    EXPECT_EQ(TreeMaintenanceSqlite(plant.path, records.arg(dynTable).arg(plant.spec1H->GetId())), QStringLiteral("-1"));
 }
 
 // The edit box of a one-value dialog: what it offered, the typed text (none: left as it is), OK.
-std::function<void(QWidget*)> TypeAndOk(int editId, const QString& typed, QString* shown = nullptr) {
+std::function<void(QWidget*)> TreeMaintenanceTypeAndOk(int editId, const QString& typed, QString* shown = nullptr) {
     return [=](QWidget* modal) {
         auto* edit = modaltest::Item<QLineEdit>(modal, editId);
         ASSERT_NE(edit, nullptr);
@@ -284,7 +284,7 @@ TEST_F(TreeMaintenanceTest, GroupRenamePatterns) {
         }
         Select({plant.p1H, plant.p2V, plant.hit});
         QString offered;
-        ModalSteps steps({TypeAndOk(kOneParamEdit, c.typed, &offered)});
+        ModalSteps steps({TreeMaintenanceTypeAndOk(kOneParamEdit, c.typed, &offered)});
         Command(34023);
         ASSERT_EQ(steps.done, 1u);
         EXPECT_EQ(offered, QStringLiteral("Pump [%d;1]"));
@@ -356,7 +356,7 @@ TEST_F(TreeMaintenanceTest, ChangeInstrumentRewritesValuesAndRecordHeaders) {
 TEST_F(TreeMaintenanceTest, SetChannelsFromWrapsAfterSixteen) {
     // 1H and W1 own their sensor, Hit inherits the machine's.
     Select({plant.p1H, plant.p2V, plant.hit, plant.w1});
-    ModalSteps steps({TypeAndOk(kOneParamEdit, QStringLiteral("15"))});
+    ModalSteps steps({TreeMaintenanceTypeAndOk(kOneParamEdit, QStringLiteral("15"))});
     Command(33959);
     ASSERT_EQ(steps.done, 1u);
     std::unique_ptr<DB_SQLite> reopened = TreePlant::Open(plant.path);

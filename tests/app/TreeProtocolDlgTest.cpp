@@ -24,14 +24,14 @@ using modaltest::Item;
 using treetest::CountRows;
 using treetest::TreePlant;
 
-constexpr int IDC_LIST = 1217;
+constexpr int TREE_PROTOCOL_DLG_IDC_LIST = 1217;
 constexpr int IDC_ACTION = 1382;
-constexpr int IDC_IMPORT = 34416;
+constexpr int TREE_PROTOCOL_DLG_IDC_IMPORT = 34416;
 constexpr int IDC_EXPORT = 2156;
 constexpr int IDC_DESC = 1676;
 
 // The picture among the artefacts and the screens.
-void SaveScreen(QWidget* widget, const QString& name) {
+void TreeProtocolDlgSaveScreen(QWidget* widget, const QString& name) {
     treetest::SaveArtefact(widget, name);
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR "/../screens"));
     widget->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/../screens/%1.png").arg(name));
@@ -100,7 +100,7 @@ protected:
         TreeProtocolDlg dlg(plant.db.get(), TabCtrl(), mode, child);
         modaltest::RunModalSteps(dlg, steps);
     }
-    static QTreeWidget* List(TreeProtocolDlg& dlg) { return Item<QTreeWidget>(&dlg, IDC_LIST); }
+    static QTreeWidget* List(TreeProtocolDlg& dlg) { return Item<QTreeWidget>(&dlg, TREE_PROTOCOL_DLG_IDC_LIST); }
     static void Click(TreeProtocolDlg& dlg, int id) {
         QTest::mouseClick(Item<QPushButton>(&dlg, id), Qt::LeftButton);
     }
@@ -146,7 +146,7 @@ TEST_F(TreeProtocolDlgTest, OpenModeListsMarksNamesAndTypes) {
     Run(TreeProtocolDlg::kOpenMode, [&](TreeProtocolDlg& dlg) {
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Open"));
         EXPECT_EQ(Item<QPushButton>(&dlg, IDC_ACTION)->text(), QStringLiteral("Open"));
-        EXPECT_TRUE(Item<QPushButton>(&dlg, IDC_IMPORT)->isVisible());
+        EXPECT_TRUE(Item<QPushButton>(&dlg, TREE_PROTOCOL_DLG_IDC_IMPORT)->isVisible());
         EXPECT_TRUE(Item<QPushButton>(&dlg, IDC_EXPORT)->isVisible());
         EXPECT_EQ(platform::ui::GetWindowTextOf(dlg.GetDlgItem(IDC_DESC)),
                   QStringLiteral("X = Open on start"));
@@ -168,7 +168,7 @@ TEST_F(TreeProtocolDlgTest, OpenModeListsMarksNamesAndTypes) {
         EXPECT_FALSE(Item<QPushButton>(&dlg, IDC_EXPORT)->isEnabled());
         SelectRows(dlg, {1});
         EXPECT_TRUE(Item<QPushButton>(&dlg, IDC_EXPORT)->isEnabled());
-        SaveScreen(&dlg, QStringLiteral("protocol-pages"));
+        TreeProtocolDlgSaveScreen(&dlg, QStringLiteral("protocol-pages"));
         // The check mark of the page that opens on start is drawn in its first cell only.
         const QImage rows = list->viewport()->grab().toImage();
         auto darkPixels = [&](int row) {
@@ -214,7 +214,7 @@ TEST_F(TreeProtocolDlgTest, ADoubleClickOpensTheRow) {
 TEST_F(TreeProtocolDlgTest, DeleteModeAsksOnceAndDeletesTheSelectedPages) {
     Run(TreeProtocolDlg::kDeleteMode, [&](TreeProtocolDlg& dlg) {
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Delete"));
-        EXPECT_FALSE(Item<QPushButton>(&dlg, IDC_IMPORT)->isVisible());
+        EXPECT_FALSE(Item<QPushButton>(&dlg, TREE_PROTOCOL_DLG_IDC_IMPORT)->isVisible());
         QTreeWidget* list = List(dlg);
         ASSERT_EQ(list->columnCount(), 2);
         EXPECT_EQ(list->topLevelItem(2)->text(1), QStringLiteral("Template"));
@@ -345,7 +345,7 @@ TEST_F(TreeProtocolDlgTest, ExportAndImportThroughTheDialogAskUntilTheNameIsFree
                                           modaltest::PressOk(prompt);
                                       },
                                   });
-        ClickAnsweringFile(dlg, IDC_IMPORT, path);
+        ClickAnsweringFile(dlg, TREE_PROTOCOL_DLG_IDC_IMPORT, path);
         EXPECT_EQ(offered, (QStringList{QStringLiteral("Plots"), QStringLiteral("Templ")}));
         ASSERT_EQ(List(dlg)->topLevelItemCount(), 4);
         EXPECT_EQ(List(dlg)->topLevelItem(3)->text(1), QStringLiteral("Plots copy"));
@@ -365,7 +365,7 @@ TEST_F(TreeProtocolDlgTest, ImportCancelledAtTheNameStoresNothing) {
         PromptAnswers steps(&dlg, {
                                       [](QWidget* prompt) { static_cast<QDialog*>(prompt)->reject(); },
                                   });
-        ClickAnsweringFile(dlg, IDC_IMPORT, path);
+        ClickAnsweringFile(dlg, TREE_PROTOCOL_DLG_IDC_IMPORT, path);
         EXPECT_EQ(List(dlg)->topLevelItemCount(), 3);
     });
     EXPECT_EQ(CountRows(plant.path, QStringLiteral("Tbl_TabTempl")), 3);

@@ -40,7 +40,7 @@ int RowsWithId(const QString& file, int32_t id) {
 
 constexpr int IDC_LIST = 1821;
 constexpr int IDC_USE = 1823;
-constexpr int IDC_DELETE = 1261;
+constexpr int TREE_SELECTION_LIST_IDC_DELETE = 1261;
 constexpr int IDC_RENAME = 1262;
 constexpr int IDC_CLOSE = 1529;
 constexpr int IDC_UP = 1221;
@@ -264,7 +264,7 @@ TEST_F(TreeSelDlgTest, AnEmptyListLeavesTheRowButtonsOffAndCloseWritesNothing) {
         EXPECT_EQ(List(dlg)->model()->rowCount(), 0);
         EXPECT_FALSE(Item<QPushButton>(&dlg, IDC_USE)->isEnabled());
         EXPECT_FALSE(Item<QPushButton>(&dlg, IDC_RENAME)->isEnabled());
-        EXPECT_FALSE(Item<QPushButton>(&dlg, IDC_DELETE)->isEnabled());
+        EXPECT_FALSE(Item<QPushButton>(&dlg, TREE_SELECTION_LIST_IDC_DELETE)->isEnabled());
         EXPECT_TRUE(Item<QPushButton>(&dlg, IDC_CLOSE)->isEnabled());
         EXPECT_TRUE(Item<QPushButton>(&dlg, IDC_UP)->isVisible());
         Click(dlg, IDC_CLOSE);
@@ -304,7 +304,7 @@ TEST_F(TreeSelDlgTest, ListShowsNamesAndCountsAndUseAppliesTheLowestSelectedRow)
 
         BoxSeen seen;
         AnswerNextBox(seen, &dlg, QMessageBox::Yes);
-        Click(dlg, IDC_DELETE);
+        Click(dlg, TREE_SELECTION_LIST_IDC_DELETE);
         EXPECT_EQ(seen.text, QStringLiteral("Do you really want to delete it?"));
         EXPECT_EQ(seen.caption, QStringLiteral("Warning"));
         ASSERT_EQ(view->model()->rowCount(), 1);
@@ -421,7 +421,7 @@ TEST_F(TreeSelDlgTest, EscapeWritesNothing) {
     Run([&](TreeSelDlg& dlg) {
         BoxSeen seen;
         AnswerNextBox(seen, &dlg, QMessageBox::Yes);
-        Click(dlg, IDC_DELETE);
+        Click(dlg, TREE_SELECTION_LIST_IDC_DELETE);
         modaltest::Key(&dlg, Qt::Key_Escape);
         EXPECT_FALSE(dlg.isVisible());
     });

@@ -25,7 +25,7 @@ using treecmdtest::ScopedRecordingRunner;
 namespace {
 
 // The prompts a command showed: their titles and initial texts.
-struct Seen {
+struct TreeSpectraSeen {
     std::vector<QString> titles;
     std::vector<QString> shown;
 };
@@ -53,7 +53,7 @@ protected:
             s[i] = {values[i], 0};
         int32_t id = 0;
         ASSERT_TRUE(dynamic_cast<CDataCellDynamic*>(cell)->StoreDynRecordValues(
-            id, MsToFileTime(At(seconds)), int32_t(values.size()), step, 25, 0, 0, s.data(), 1.f, 0, 0));
+            id, MsToFileTime(treetest::At(seconds)), int32_t(values.size()), step, 25, 0, 0, s.data(), 1.f, 0, 0));
     }
     // Line k holds k + 1.
     static std::vector<float> Rising(int n) {
@@ -90,7 +90,7 @@ protected:
         return nullptr;
     }
     // The median command with its four answers on the 2V spectrum; its new cell.
-    CDataCell* RunMedian(std::deque<QString> texts, Seen* seen = nullptr) {
+    CDataCell* RunMedian(std::deque<QString> texts, TreeSpectraSeen* seen = nullptr) {
         tree->SelectItems({plant.spec2V});
         Answerer answers;
         answers.promptTexts = std::move(texts);
@@ -120,7 +120,7 @@ protected:
 TEST_F(TreeSpectraTest, MedianSpecAsksFourValuesAndMakesAnUnroutedCellOfTheSourcesUnit) {
     StoreSpec(plant.spec2V, 0, Rising(1201));
     StoreSpec(plant.spec2V, 60, Rising(1201));
-    Seen seen;
+    TreeSpectraSeen seen;
     CDataCell* created = RunMedian({"0", "30000", "0", "0"}, &seen);
     EXPECT_EQ(seen.titles, (std::vector<QString>{"Fmin (Hz)", "Fmax (Hz)", "Fill Missing", "Median Coef."}));
     EXPECT_EQ(seen.shown, (std::vector<QString>{FormatValueText(0, 3), FormatValueText(25600, 3), "1",
@@ -144,7 +144,7 @@ TEST_F(TreeSpectraTest, MedianSpecAsksFourValuesAndMakesAnUnroutedCellOfTheSourc
     // beyond the range keeps the top.
     const std::vector<Record> records = Records(created->GetId());
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].hdr.Time, MsToFileTime(At(0)));
+    EXPECT_EQ(records[0].hdr.Time, MsToFileTime(treetest::At(0)));
     ASSERT_EQ(records[0].values.size(), 1201u);
     EXPECT_EQ(records[0].values[500], 0.f);
     EXPECT_EQ(records[0].values[501], 2.f);
@@ -222,7 +222,7 @@ TEST_F(TreeSpectraTest, SumSpecAddsTheRecordsLineByLineIntoANewRecordOfTheCell) 
     EXPECT_EQ(records[3].values, (std::vector<float>{111, 222, 333, 40, 50}));
     EXPECT_EQ(records[3].hdr.ItemCount, 5);
     EXPECT_EQ(records[3].hdr.DataStep, 1.0);
-    EXPECT_GT(records[3].hdr.Time, MsToFileTime(At(120)));
+    EXPECT_GT(records[3].hdr.Time, MsToFileTime(treetest::At(120)));
     EXPECT_EQ(child->reloaded, (std::vector<CDataCell*>{plant.spec2V}));
     EXPECT_EQ(child->listRefreshes, 1);
 
@@ -296,7 +296,7 @@ void StoreFResp(CDataCell* cell, double seconds, double step, const std::vector<
     std::memcpy(params.data(), &first, sizeof first);
     std::memcpy(params.data() + sizeof first, &second, sizeof second);
     DynRecordHeader h{};
-    h.Time = MsToFileTime(At(seconds));
+    h.Time = MsToFileTime(treetest::At(seconds));
     h.ItemCount = int32_t(items.size());
     h.DataStep = step;
     int id = -1;
@@ -333,7 +333,7 @@ TEST_F(TreeSpectraTest, FrfExportMakesASpecCellOfAmplitudeAndFoldedPhase) {
     const double seconds[3] = {0, 60, 120};
     const double steps[3] = {0.5, 0.25, 1.0};
     for (uint64_t i = 0; i < n; ++i) {
-        EXPECT_EQ(entries[i].Header.Time, MsToFileTime(At(seconds[i])));
+        EXPECT_EQ(entries[i].Header.Time, MsToFileTime(treetest::At(seconds[i])));
         EXPECT_EQ(entries[i].Header.DataStep, steps[i]);
     }
     DynRecordHeader hdr{};

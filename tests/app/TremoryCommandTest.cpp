@@ -30,7 +30,7 @@ using Tremory::TremoryDlg;
 
 namespace {
 
-class InProcessApp : public App {};
+class TremoryCommandInProcessApp : public App {};
 
 using frametest::ScopedSetting;
 
@@ -42,16 +42,16 @@ QString MakeProgram(const QString& folder, const QString& name) {
     return path;
 }
 
-struct Fixture {
-    InProcessApp app;
+struct TremoryCommandFixture {
+    TremoryCommandInProcessApp app;
     testsupport::ScopedProgramFolder program;
     testsupport::TempFolder bin;
     testsupport::TempFolder emptyBin;
-    ScopedSetting autoOff{g_UserGlobalSettings.AutoResfresh, 0};
+    frametest::ScopedSetting autoOff{g_UserGlobalSettings.AutoResfresh, 0};
     QString namedBefore = g_UserGlobalSettings.FFmpegPath;
     CMainFrame frame;
 
-    Fixture() {
+    TremoryCommandFixture() {
         g_UserGlobalSettings.FFmpegPath.clear();
         QFile::remove(GetDemoPath());
         EXPECT_TRUE(frame.LoadFrame(WS_OVERLAPPEDWINDOW));
@@ -60,7 +60,7 @@ struct Fixture {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
         app.SetMainWnd(&frame);
     }
-    ~Fixture() {
+    ~TremoryCommandFixture() {
         if (TremoryDlg* dlg = frame.GetTremoryDlg())
             dlg->DestroyWindow();
         app.SetMainWnd(nullptr);
@@ -79,7 +79,7 @@ struct Fixture {
 } // namespace
 
 TEST(TremoryCommandTest, FfmpegOnPathOrNamedOpensTheWindowAndWithoutOneTheMessage) {
-    Fixture f;
+    TremoryCommandFixture f;
     {
         testsupport::ScopedEnv path("PATH", f.bin.path().toUtf8());
         MakeProgram(f.bin.path(), QStringLiteral("ffmpeg"));
@@ -126,8 +126,8 @@ TEST(TremoryCommandTest, FfmpegOnPathOrNamedOpensTheWindowAndWithoutOneTheMessag
 }
 
 TEST(TremoryCommandTest, TheAutoRefreshStopsWhileTheCommandRuns) {
-    Fixture f;
-    ScopedSetting autoOn(g_UserGlobalSettings.AutoResfresh, 1);
+    TremoryCommandFixture f;
+    frametest::ScopedSetting autoOn(g_UserGlobalSettings.AutoResfresh, 1);
     ASSERT_TRUE(f.frame.GetRouter().Dispatch(CMainFrame::ID_AUTO_REFRESH)); // 1 -> 0, stopped
     ASSERT_TRUE(f.frame.GetRouter().Dispatch(CMainFrame::ID_AUTO_REFRESH)); // 0 -> 1, started
     ASSERT_TRUE(f.frame.IsAutoRefreshRunning());
@@ -138,7 +138,7 @@ TEST(TremoryCommandTest, TheAutoRefreshStopsWhileTheCommandRuns) {
 }
 
 TEST(TremoryCommandTest, TheShippedDemoIsCopiedAndOffered) {
-    Fixture f;
+    TremoryCommandFixture f;
     testsupport::ScopedEnv path("PATH", f.bin.path().toUtf8());
     MakeProgram(f.bin.path(), QStringLiteral("ffmpeg"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(GetShippedDemoPath()).absolutePath()));

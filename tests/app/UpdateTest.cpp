@@ -32,11 +32,11 @@ namespace {
 
 using namespace platform::ui;
 
-const QString kArtefactDir = QStringLiteral(ORVEX_ARTEFACT_DIR);
+const QString kUpdateArtefactDir = QStringLiteral(ORVEX_ARTEFACT_DIR);
 
-void SaveArtefact(QWidget* window, const QString& name) {
-    QDir().mkpath(kArtefactDir);
-    EXPECT_TRUE(window->grab().save(kArtefactDir + "/" + name));
+void UpdateSaveArtefact(QWidget* window, const QString& name) {
+    QDir().mkpath(kUpdateArtefactDir);
+    EXPECT_TRUE(window->grab().save(kUpdateArtefactDir + "/" + name));
 }
 
 QByteArray UpdateXml(const QString& version, const QString& link, const QByteArray& extra = {},
@@ -199,7 +199,7 @@ TEST_F(DownloadServerTest, DialogThrottlesItsProgressAndCancelStopsTheTransfer) 
         QTimer::singleShot(1700, window, [&, window] {
             label = modaltest::Item<QLabel>(window, 1785)->text();
             bar = modaltest::Item<QProgressBar>(window, 1401)->value();
-            SaveArtefact(window, "update-download.png");
+            UpdateSaveArtefact(window, "update-download.png");
             // The bar's picture: filled left of its value, empty right of it.
             auto* progress = modaltest::Item<QProgressBar>(window, 1401);
             const QImage picture = window->grab().toImage();
@@ -250,7 +250,7 @@ TEST(UpdateDlgTest, ShowsTheOfferAndItsNotesAndGivesTheChoice) {
             EXPECT_TRUE(
                 modaltest::Item<QLabel>(window, 1770)->text().startsWith("Orvex 9.1.0.0 is now available"));
             if (id == 1771) {
-                SaveArtefact(window, "update-offer.png");
+                UpdateSaveArtefact(window, "update-offer.png");
                 // The picture: the blue disc around the white arrow, at the button's centre line.
                 auto* picture = modaltest::Item<QWidget>(window, 1782);
                 const QImage shot = window->grab().toImage();
@@ -278,7 +278,7 @@ TEST(UpdateDlgTest, ShowsTheOfferAndItsNotesAndGivesTheChoice) {
 
 // --- the frame's check ---
 
-class CountingFrame : public CMainFrame {
+class UpdateCountingFrame : public CMainFrame {
 public:
     void OnUpdateCheckDone() override {
         CMainFrame::OnUpdateCheckDone();
@@ -383,7 +383,7 @@ protected:
     testsupport::UpdateServer m_server;
     testsupport::TempFolder m_keys;
     ScopedText m_host{g_UserGlobalSettings.QuelmServer, m_server.Host()};
-    CountingFrame m_frame;
+    UpdateCountingFrame m_frame;
     QByteArray m_installer;
 };
 

@@ -26,7 +26,7 @@ constexpr int kPromptEdit = 1384;
 
 using Step = std::function<void(QWidget*)>;
 
-Step TypeAndOk(const QString& text) {
+Step UserFailureDlgTypeAndOk(const QString& text) {
     return [text](QWidget* prompt) {
         auto* edit = Item<QLineEdit>(prompt, kPromptEdit);
         ASSERT_NE(edit, nullptr);
@@ -56,7 +56,7 @@ Step CancelPrompt(QString* text) {
     };
 }
 
-void Click(QWidget* dialog, int id) {
+void UserFailureDlgClick(QWidget* dialog, int id) {
     auto* button = Item<QPushButton>(dialog, id);
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -66,7 +66,7 @@ void Click(QWidget* dialog, int id) {
 void ClickThrough(QWidget* dialog, int id, std::vector<Step> steps) {
     const size_t count = steps.size();
     ModalSteps driver(std::move(steps));
-    Click(dialog, id);
+    UserFailureDlgClick(dialog, id);
     EXPECT_EQ(driver.done, count);
 }
 
@@ -75,7 +75,7 @@ bool Enabled(QWidget* dialog, int id) {
     return button && button->isEnabled();
 }
 
-QStringList Column(QTreeWidget* list, int column) {
+QStringList UserFailureDlgColumn(QTreeWidget* list, int column) {
     QStringList out;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         out << list->topLevelItem(i)->text(column);
@@ -132,14 +132,14 @@ TEST_F(UserFailureDlgTest, OpensSortedWithNumberedRowsAndNothingSelected) {
     bool edit = true, del = true;
     QString caption;
     Run([&](UserFailureDlg& dlg) {
-        numbers = Column(dlg.GetList(), 0);
-        names = Column(dlg.GetList(), 1);
+        numbers = UserFailureDlgColumn(dlg.GetList(), 0);
+        names = UserFailureDlgColumn(dlg.GetList(), 1);
         edit = Enabled(&dlg, UserFailureDlg::IDC_EDIT);
         del = Enabled(&dlg, UserFailureDlg::IDC_DELETE);
         caption = dlg.windowTitle();
         EXPECT_EQ(dlg.GetList()->objectName(), QStringLiteral("1037"));
         EXPECT_EQ(dlg.GetList()->headerItem()->text(1), QStringLiteral("Name"));
-        Click(&dlg, IDCANCEL);
+        UserFailureDlgClick(&dlg, IDCANCEL);
     });
     EXPECT_EQ(caption, QStringLiteral("Failures"));
     EXPECT_EQ(numbers, (QStringList{"1", "2", "3"}));
@@ -155,21 +155,21 @@ TEST_F(UserFailureDlgTest, ShortAndTakenNamesAreAskedAgainWhileOneDifferingInCas
     std::vector<int> selected;
     EXPECT_EQ(Run([&](UserFailureDlg& dlg) {
                   ClickThrough(&dlg, UserFailureDlg::IDC_ADD,
-                               {TypeAndOk("Gap"), RecordBox(tooShort), CancelPrompt(&shortAgain)});
+                               {UserFailureDlgTypeAndOk("Gap"), RecordBox(tooShort), CancelPrompt(&shortAgain)});
                   ClickThrough(&dlg, UserFailureDlg::IDC_ADD,
-                               {TypeAndOk("Cavitation"), RecordBox(taken), CancelPrompt(&takenAgain)});
+                               {UserFailureDlgTypeAndOk("Cavitation"), RecordBox(taken), CancelPrompt(&takenAgain)});
                   EXPECT_EQ(dlg.GetWorkingList().size(), 3u);
                   // Four characters, and a name sorting between two others.
-                  ClickThrough(&dlg, UserFailureDlg::IDC_ADD, {TypeAndOk("Drip")});
+                  ClickThrough(&dlg, UserFailureDlg::IDC_ADD, {UserFailureDlgTypeAndOk("Drip")});
                   GetSelectedItems(dlg.GetList(), selected);
-                  ClickThrough(&dlg, UserFailureDlg::IDC_ADD, {TypeAndOk("cavitation")});
+                  ClickThrough(&dlg, UserFailureDlg::IDC_ADD, {UserFailureDlgTypeAndOk("cavitation")});
                   // Edit and OK without a change: the own name counts as taken.
                   Select(dlg.GetList(), {0});
                   ClickThrough(&dlg, UserFailureDlg::IDC_EDIT,
                                {modaltest::PressOk, RecordBox(unchanged), CancelPrompt(&unchangedAgain)});
-                  names = Column(dlg.GetList(), 1);
-                  numbers = Column(dlg.GetList(), 0);
-                  Click(&dlg, IDOK);
+                  names = UserFailureDlgColumn(dlg.GetList(), 1);
+                  numbers = UserFailureDlgColumn(dlg.GetList(), 0);
+                  UserFailureDlgClick(&dlg, IDOK);
               }),
               IDOK);
     EXPECT_EQ(tooShort.text, QStringLiteral("Name is too short"));
@@ -206,10 +206,10 @@ TEST_F(UserFailureDlgTest, TwoRowsEnableDeleteOnlyAndDeleteRemovesBoth) {
         Select(dlg.GetList(), {0, 2});
         edit2 = Enabled(&dlg, UserFailureDlg::IDC_EDIT);
         del2 = Enabled(&dlg, UserFailureDlg::IDC_DELETE);
-        Click(&dlg, UserFailureDlg::IDC_DELETE);
-        left = Column(dlg.GetList(), 1);
+        UserFailureDlgClick(&dlg, UserFailureDlg::IDC_DELETE);
+        left = UserFailureDlgColumn(dlg.GetList(), 1);
         EXPECT_FALSE(Enabled(&dlg, UserFailureDlg::IDC_DELETE));
-        Click(&dlg, IDOK);
+        UserFailureDlgClick(&dlg, IDOK);
     });
     EXPECT_TRUE(edit1);
     EXPECT_TRUE(del1);
@@ -224,10 +224,10 @@ TEST_F(UserFailureDlgTest, ARenameGoesByCodeUnitsAndKeepsItsIdAndXml) {
     std::vector<int> selected;
     Run([&](UserFailureDlg& dlg) {
         Select(dlg.GetList(), {0});
-        ClickThrough(&dlg, UserFailureDlg::IDC_EDIT, {TypeAndOk("bearing wear")});
-        names = Column(dlg.GetList(), 1);
+        ClickThrough(&dlg, UserFailureDlg::IDC_EDIT, {UserFailureDlgTypeAndOk("bearing wear")});
+        names = UserFailureDlgColumn(dlg.GetList(), 1);
         GetSelectedItems(dlg.GetList(), selected);
-        Click(&dlg, IDOK);
+        UserFailureDlgClick(&dlg, IDOK);
     });
     // A lower-case letter follows every capital by code unit.
     EXPECT_EQ(names, (QStringList{"Cavitation", "Misalignment", "bearing wear"}));
@@ -238,9 +238,9 @@ TEST_F(UserFailureDlgTest, ARenameGoesByCodeUnitsAndKeepsItsIdAndXml) {
 TEST_F(UserFailureDlgTest, DeletingAndAddingTheSameNameBeforeOkStoresANewRow) {
     Run([&](UserFailureDlg& dlg) {
         Select(dlg.GetList(), {0});
-        Click(&dlg, UserFailureDlg::IDC_DELETE);
-        ClickThrough(&dlg, UserFailureDlg::IDC_ADD, {TypeAndOk("Bearing wear")});
-        EXPECT_EQ(Column(dlg.GetList(), 1), (QStringList{"Bearing wear", "Cavitation", "Misalignment"}));
+        UserFailureDlgClick(&dlg, UserFailureDlg::IDC_DELETE);
+        ClickThrough(&dlg, UserFailureDlg::IDC_ADD, {UserFailureDlgTypeAndOk("Bearing wear")});
+        EXPECT_EQ(UserFailureDlgColumn(dlg.GetList(), 1), (QStringList{"Bearing wear", "Cavitation", "Misalignment"}));
         QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR "/../screens"));
         dlg.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/../screens/failure-list.png"));
         SaveArtefact(&dlg, QStringLiteral("failure-list"));
@@ -254,7 +254,7 @@ TEST_F(UserFailureDlgTest, DeletingAndAddingTheSameNameBeforeOkStoresANewRow) {
         };
         EXPECT_EQ(background(1), GetListColourSet().clrRowOdd);
         EXPECT_EQ(background(2), GetListColourSet().clrRowEven);
-        Click(&dlg, IDOK);
+        UserFailureDlgClick(&dlg, IDOK);
     });
     const QStringList stored = Stored();
     ASSERT_EQ(stored.size(), 3);
@@ -268,12 +268,12 @@ TEST_F(UserFailureDlgTest, DeletingAndAddingTheSameNameBeforeOkStoresANewRow) {
 
 TEST_F(UserFailureDlgTest, CancelAfterEditsLeavesTheCatalogueAsItWas) {
     EXPECT_EQ(Run([&](UserFailureDlg& dlg) {
-                  ClickThrough(&dlg, UserFailureDlg::IDC_ADD, {TypeAndOk("Looseness")});
+                  ClickThrough(&dlg, UserFailureDlg::IDC_ADD, {UserFailureDlgTypeAndOk("Looseness")});
                   Select(dlg.GetList(), {0});
-                  Click(&dlg, UserFailureDlg::IDC_DELETE);
+                  UserFailureDlgClick(&dlg, UserFailureDlg::IDC_DELETE);
                   Select(dlg.GetList(), {0});
-                  ClickThrough(&dlg, UserFailureDlg::IDC_EDIT, {TypeAndOk("Renamed one")});
-                  Click(&dlg, IDCANCEL);
+                  ClickThrough(&dlg, UserFailureDlg::IDC_EDIT, {UserFailureDlgTypeAndOk("Renamed one")});
+                  UserFailureDlgClick(&dlg, IDCANCEL);
               }),
               IDCANCEL);
     EXPECT_EQ(Stored(), m_Before);
@@ -285,7 +285,7 @@ TEST_F(UserFailureDlgTest, WithoutADatabaseOnlyTheButtonsShowAndOkWritesNothing)
     WhenModal([&](QWidget*) {
         add = Item<QPushButton>(&dlg, UserFailureDlg::IDC_ADD)->text();
         EXPECT_EQ(dlg.GetList(), nullptr);
-        Click(&dlg, IDOK);
+        UserFailureDlgClick(&dlg, IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(add, QStringLiteral("Add"));

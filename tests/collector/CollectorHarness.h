@@ -163,7 +163,7 @@ inline void ExpectRefused(const CollectorRoot& root, const QString& db,
 inline Json::Value ParseJson(const std::string& text);
 
 // A console's "dbinfo" of a database, parsed; a null value when it fails or does not parse.
-inline Json::Value DbInfo(servicetest::Console& console, const QString& db) {
+inline Json::Value ServiceDbInfo(servicetest::Console& console, const QString& db) {
     ServiceMessage reply = console.Send(QStringLiteral("dbinfo"), db);
     if (!console.lastOk() || !reply.IsResultOk())
         return Json::Value();
@@ -234,9 +234,9 @@ public:
             return false;
         console = std::make_unique<servicetest::Console>(root.port());
         return console->ok() &&
-               WaitUntil([&] { return DbInfo(*console, QStringLiteral("Plant")).isObject(); }, 15000);
+               WaitUntil([&] { return ServiceDbInfo(*console, QStringLiteral("Plant")).isObject(); }, 15000);
     }
-    Json::Value Info() { return DbInfo(*console, QStringLiteral("Plant")); }
+    Json::Value Info() { return ServiceDbInfo(*console, QStringLiteral("Plant")); }
     QString DbLogText() const { return LogText(data.file(QStringLiteral("Plant.log"))); }
 
     CollectorRoot root;

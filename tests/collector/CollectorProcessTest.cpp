@@ -90,7 +90,7 @@ protected:
         return false;
     }
     std::string State(servicetest::Console& console, const QString& db) {
-        const Json::Value info = collectortest::DbInfo(console, db);
+        const Json::Value info = collectortest::ServiceDbInfo(console, db);
         return info.isObject() ? info["state"].asString() : std::string();
     }
 

@@ -14,13 +14,13 @@ using collectortest::CollectorRoot;
 
 namespace {
 
-const QByteArray kBom("\xFF\xFE", 2);
+const QByteArray kLogProcessBom("\xFF\xFE", 2);
 
 // The lines of a log file after its one mark; fails the test on a second mark.
 QStringList FileLines(const QString& path) {
     const QByteArray bytes = testsupport::ReadBytes(path);
-    EXPECT_TRUE(bytes.startsWith(kBom)) << path.toStdString();
-    EXPECT_FALSE(bytes.mid(2).startsWith(kBom)) << path.toStdString();
+    EXPECT_TRUE(bytes.startsWith(kLogProcessBom)) << path.toStdString();
+    EXPECT_FALSE(bytes.mid(2).startsWith(kLogProcessBom)) << path.toStdString();
     QString text = testsupport::ReadUtf16LeText(path);
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n"))) << path.toStdString();
     text.chop(2);
@@ -44,7 +44,7 @@ TEST(CollectorLogProcessTest, TwoCollectorsAndThreeWritersKeepEveryLineThroughAR
     {
         QFile f(log);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kBom);
+        f.write(kLogProcessBom);
         const QString filler = QStringLiteral("filler %1\r\n").arg(QString(400, u'x'));
         const QByteArray line(reinterpret_cast<const char*>(filler.utf16()), filler.size() * 2);
         while (f.size() < 52428800 - 1500000)

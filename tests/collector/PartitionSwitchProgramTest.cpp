@@ -49,7 +49,7 @@ TEST(PartitionSwitchProgram, TheServiceFindsTheCollectorUnderTheNewPartition) {
     ASSERT_TRUE(WaitUntil(
         [&] { return LogText(log).contains(QLatin1String("DbThread : DB Size : 0MB Lim : 1MB")); }, 20000));
     ASSERT_TRUE(
-        WaitUntil([&] { return collectortest::DbInfo(console, QStringLiteral("Plant")).isObject(); }, 10000));
+        WaitUntil([&] { return collectortest::ServiceDbInfo(console, QStringLiteral("Plant")).isObject(); }, 10000));
     const std::vector<pid_t> pids = root.CollectorPids();
     ASSERT_EQ(pids.size(), 1u);
 
@@ -70,7 +70,7 @@ TEST(PartitionSwitchProgram, TheServiceFindsTheCollectorUnderTheNewPartition) {
     Json::Value info;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            info = collectortest::DbInfo(console, QStringLiteral("Plant_2"));
+            info = collectortest::ServiceDbInfo(console, QStringLiteral("Plant_2"));
             return info.isObject() && info["db_name"].asString() == "Plant_2";
         },
         10000));

@@ -17,6 +17,7 @@
 #include "database/OnlineUnitList.h"
 #include "model/alarms/AlarmNotifier.h"
 #include "online/units/OnlineUnitTypes.h"
+#include "service/ServiceHarness.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
 
@@ -403,14 +404,7 @@ inline bool EnableCloud(I_Db& db) {
 }
 // --- end cloud settings ---
 
-inline bool WaitUntil(const std::function<bool()>& done, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+// One wait for the worker and the program tests, which share unity batches.
+using servicetest::WaitUntil;
 
 } // namespace collectortest

@@ -50,7 +50,7 @@ bool Enabled(QWidget* modal, int id) {
     return modaltest::Item<QPushButton>(modal, id)->isEnabled();
 }
 
-void Click(QWidget* modal, int id) {
+void ColorListDlgClick(QWidget* modal, int id) {
     QTest::mouseClick(modaltest::Item<QPushButton>(modal, id), Qt::LeftButton);
     Settle();
 }
@@ -68,7 +68,7 @@ int RunList(const std::vector<COLORREF>& colours, int minimum, int maximum,
         Settle();
         drive(modal);
         if (modal->isVisible())
-            Click(modal, CColorListDlg::IDC_CANCEL);
+            ColorListDlgClick(modal, CColorListDlg::IDC_CANCEL);
     });
     const int code = dialog.DoModal();
     if (result)
@@ -108,12 +108,12 @@ TEST(ColorListDlgTest, AddingDeletingAndEditing) {
     EXPECT_EQ(RunList(
                   {}, 0, 16,
                   [&](QWidget* modal) {
-                      Click(modal, CColorListDlg::IDC_ADD);
-                      Click(modal, CColorListDlg::IDC_ADD);
+                      ColorListDlgClick(modal, CColorListDlg::IDC_ADD);
+                      ColorListDlgClick(modal, CColorListDlg::IDC_ADD);
                       EXPECT_EQ(StripOf(modal)->m_selected, -1);
                       EXPECT_TRUE(Enabled(modal, CColorListDlg::IDC_ADD));
                       EXPECT_FALSE(Enabled(modal, CColorListDlg::IDC_EDIT));
-                      Click(modal, CColorListDlg::IDC_OK);
+                      ColorListDlgClick(modal, CColorListDlg::IDC_OK);
                   },
                   &result),
               IDOK);
@@ -129,17 +129,17 @@ TEST(ColorListDlgTest, AddingDeletingAndEditing) {
         [&](QWidget* modal) {
             CColorArray* strip = StripOf(modal);
             EXPECT_EQ(strip->m_selected, 1);
-            Click(modal, CColorListDlg::IDC_ADD);
+            ColorListDlgClick(modal, CColorListDlg::IDC_ADD);
             EXPECT_EQ(strip->m_colors.size(), 3u);
             EXPECT_EQ(strip->m_selected, 2);
-            Click(modal, CColorListDlg::IDC_DELETE);
+            ColorListDlgClick(modal, CColorListDlg::IDC_DELETE);
             EXPECT_EQ(strip->m_selected, 1);
-            Click(modal, CColorListDlg::IDC_DELETE);
-            Click(modal, CColorListDlg::IDC_DELETE);
+            ColorListDlgClick(modal, CColorListDlg::IDC_DELETE);
+            ColorListDlgClick(modal, CColorListDlg::IDC_DELETE);
             EXPECT_TRUE(strip->m_colors.empty());
             EXPECT_EQ(strip->m_selected, -1);
             EXPECT_FALSE(Enabled(modal, CColorListDlg::IDC_DELETE));
-            Click(modal, CColorListDlg::IDC_CANCEL);
+            ColorListDlgClick(modal, CColorListDlg::IDC_CANCEL);
         },
         &result);
     EXPECT_EQ(Chooser::started, std::vector<COLORREF>{MakeColorRef(8, 8, 8)});
@@ -161,8 +161,8 @@ TEST(ColorListDlgTest, AddingDeletingAndEditing) {
                       Settle();
                       EXPECT_EQ(strip->m_selected, 0);
                       Chooser::ok = false;
-                      Click(modal, CColorListDlg::IDC_EDIT);
-                      Click(modal, CColorListDlg::IDC_OK);
+                      ColorListDlgClick(modal, CColorListDlg::IDC_EDIT);
+                      ColorListDlgClick(modal, CColorListDlg::IDC_OK);
                   },
                   &result),
               IDOK);

@@ -45,7 +45,7 @@ double TodayStart() {
 }
 
 // What the two pickers of a bound show, as program time.
-double Shown(QWidget* modal, int dateId, int timeId) {
+double DateIntervalDlgsShown(QWidget* modal, int dateId, int timeId) {
     const QDate d = Item<QDateEdit>(modal, dateId)->date();
     const QTime t = Item<QTimeEdit>(modal, timeId)->time();
     return ProgramMs(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
@@ -70,7 +70,7 @@ TEST_F(IntervalDlgsTest, DateIntervalOpenBoundsShowTodayInDisabledPickersAndCome
     WhenModal([&](QWidget* modal) {
         controlstest::SaveArtefact(modal, "DateIntervalDlg");
         expectedFrom = TodayStart();
-        fromShown = Shown(modal, IDC_FROM_DATE, IDC_FROM_TIME);
+        fromShown = DateIntervalDlgsShown(modal, IDC_FROM_DATE, IDC_FROM_TIME);
         fromEnabled = PickersEnabled(modal, IDC_FROM_DATE, IDC_FROM_TIME);
         fromText = Item<QCheckBox>(modal, IDC_FROM_CHECK)->text();
         okText = Item<QPushButton>(modal, 1459)->text();

@@ -23,8 +23,8 @@ const CLinearTransform kTy(0, 100, 95, 5);
 // 100 lines, one a column.
 const CLinearTransform kTx100(0, 99, 10, 109);
 const QPen kBlackPen(Qt::black, 1);
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kBlue = 0xFF0000;
+constexpr COLORREF kDrawPrimitivesCurvesRed = 0x0000FF;
+constexpr COLORREF kDrawPrimitivesCurvesBlue = 0xFF0000;
 
 // Flat at 10 with one line at 90.
 std::vector<float> Peak(int count, int at) {
@@ -45,7 +45,7 @@ const std::vector<float>& PeakSeries() {
     return values;
 }
 
-const std::vector<Primitive>& Cases() {
+const std::vector<Primitive>& DrawPrimitivesCurvesCases() {
     static const std::vector<uint8_t> maskPeak = [] {
         std::vector<uint8_t> mask(kLines, 0);
         mask[5050] = 1;
@@ -165,7 +165,7 @@ const std::vector<Primitive>& Cases() {
         {"column polyline",
          [](Dc* dc) {
              std::vector<POINT> points = {{10, 50}, {10, 20}, {10, 60}, {20, 40}, {30, 40}};
-             DrawColumnPolyline(dc, points, kRed);
+             DrawColumnPolyline(dc, points, kDrawPrimitivesCurvesRed);
              EXPECT_EQ(points.empty(), dc != nullptr);
          },
          [](const Canvas& c) {
@@ -176,8 +176,8 @@ const std::vector<Primitive>& Cases() {
          }},
         {"area closes one below the baseline",
          [](Dc* dc) {
-             FillSpectrumArea(dc, &kTx100, &kTy, flat100.data(), 100, 0, 99, 1.0, 0.0, &kBlackPen, kRed,
-                              kBlue, false, false, nullptr, 0, 0.0);
+             FillSpectrumArea(dc, &kTx100, &kTy, flat100.data(), 100, 0, 99, 1.0, 0.0, &kBlackPen, kDrawPrimitivesCurvesRed,
+                              kDrawPrimitivesCurvesBlue, false, false, nullptr, 0, 0.0);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Pixel(60, 70), qRgb(255, 0, 0));
@@ -194,8 +194,8 @@ const std::vector<Primitive>& Cases() {
                      m[size_t(i)] = 1;
                  return m;
              }();
-             FillSpectrumArea(dc, &kTx100, &kTy, flat100.data(), 100, -3, 200, 1.0, 0.0, &kBlackPen, kRed,
-                              kBlue, true, true, mask.data(), 100, 0.0);
+             FillSpectrumArea(dc, &kTx100, &kTy, flat100.data(), 100, -3, 200, 1.0, 0.0, &kBlackPen, kDrawPrimitivesCurvesRed,
+                              kDrawPrimitivesCurvesBlue, true, true, mask.data(), 100, 0.0);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Pixel(30, 70), qRgb(0, 0, 255));
@@ -209,7 +209,7 @@ const std::vector<Primitive>& Cases() {
              static const CLinearTransform tx(0, 100, 0, 100);
              static const RangeBarRecord bars[] = {{0, 0.0, 20, 30}, {0, 50.0, 40, 50}, {0, 30.0, 70, 70}};
              const RECT plot{0, 0, 119, 99};
-             DrawRangeBars(dc, &plot, &tx, &kTy, bars, 3, 0, 5, &kBlackPen, kRed, kBlue, false);
+             DrawRangeBars(dc, &plot, &tx, &kTy, bars, 3, 0, 5, &kBlackPen, kDrawPrimitivesCurvesRed, kDrawPrimitivesCurvesBlue, false);
          },
          [](const Canvas& c) {
              EXPECT_EQ(ColumnSpan(c, 25), std::pair(93, 95));
@@ -223,7 +223,7 @@ const std::vector<Primitive>& Cases() {
          [](Dc* dc) {
              static const CLinearTransform tx(0, 1, 0, 20);
              static const CenteredBarRecord bars[] = {{50.0, 3.0}};
-             DrawCenteredBars(dc, &tx, &kTy, bars, 1, 0, 0, &kBlackPen, kRed, kBlue, false);
+             DrawCenteredBars(dc, &tx, &kTy, bars, 1, 0, 0, &kBlackPen, kDrawPrimitivesCurvesRed, kDrawPrimitivesCurvesBlue, false);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.InRow(70, 0, 119), 10);
@@ -235,7 +235,7 @@ const std::vector<Primitive>& Cases() {
          [](Dc* dc) {
              static const CLinearTransform tx(0, 1, 0, 500);
              static const CenteredBarRecord bars[] = {{50.0, 0.1}};
-             DrawCenteredBars(dc, &tx, &kTy, bars, 1, 0, 0, &kBlackPen, kRed, kBlue, true);
+             DrawCenteredBars(dc, &tx, &kTy, bars, 1, 0, 0, &kBlackPen, kDrawPrimitivesCurvesRed, kDrawPrimitivesCurvesBlue, true);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.InRow(70, 0, 119), 30);
@@ -246,7 +246,7 @@ const std::vector<Primitive>& Cases() {
              static const CLinearTransform tx(0, 1, 0, 20);
              static const CenteredBandRecord bars[] = {{2.0f, 40.0f, 30.0f, 80.0f},
                                                        {4.0f, 40.0f, -1.0f, 80.0f}};
-             DrawCenteredBarsWithRange(dc, &tx, &kTy, bars, 2, 0, 1, &kBlackPen, kRed, kBlue, false);
+             DrawCenteredBarsWithRange(dc, &tx, &kTy, bars, 2, 0, 1, &kBlackPen, kDrawPrimitivesCurvesRed, kDrawPrimitivesCurvesBlue, false);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Pixel(40, 80), qRgb(255, 0, 0));
@@ -257,7 +257,7 @@ const std::vector<Primitive>& Cases() {
          }},
         {"area with a gradient, blue at the top to red at the bottom",
          [](Dc* dc) {
-             static const std::vector<COLORREF> colours = {kBlue, kRed};
+             static const std::vector<COLORREF> colours = {kDrawPrimitivesCurvesBlue, kDrawPrimitivesCurvesRed};
              const RECT plot{10, 5, 109, 95};
              static const std::vector<float> high(100, 90.0f);
              FillSpectrumAreaGradient(dc, &plot, &kTx100, &kTy, high.data(), 100, 0, 99, 1.0, 0.0, false,
@@ -275,7 +275,7 @@ const std::vector<Primitive>& Cases() {
         {"centred bars with a gradient",
          [](Dc* dc) {
              static const CLinearTransform tx(0, 1, 0, 20);
-             static const std::vector<COLORREF> colours = {kBlue, kRed};
+             static const std::vector<COLORREF> colours = {kDrawPrimitivesCurvesBlue, kDrawPrimitivesCurvesRed};
              static const GradientBarRecord bars[] = {{3.0f, 90.0f}};
              const RECT plot{10, 5, 109, 95};
              DrawCenteredBarsGradient(dc, &plot, &tx, &kTy, bars, 1, 0, 0, 0, &colours, false);
@@ -310,7 +310,7 @@ const std::vector<Primitive>& Cases() {
 } // namespace
 
 TEST(DrawPrimitivesCurvesTest, EachPrimitiveColoursThePixelsOfItsRuleAndLeavesTheContextAsFound) {
-    RunPrimitiveTable(Cases(), "graphs-primitives-curves.png", 120, 100);
+    RunPrimitiveTable(DrawPrimitivesCurvesCases(), "graphs-primitives-curves.png", 120, 100);
 }
 
 TEST(DrawPrimitivesCurvesTest, TheDrawingCallsFollowThePlotWidthNotTheSeriesLength) {
@@ -327,7 +327,7 @@ TEST(DrawPrimitivesCurvesTest, TheDrawingCallsFollowThePlotWidthNotTheSeriesLeng
     EXPECT_EQ(CountCalls(120, 100,
                          [&](Dc* dc) {
                              FillSpectrumArea(dc, &tx, &kTy, wave.data(), lines, 0, lines - 1, 1.0, 0.0,
-                                              &kBlackPen, kRed, kBlue, false, false, nullptr, 0, 0.0);
+                                              &kBlackPen, kDrawPrimitivesCurvesRed, kDrawPrimitivesCurvesBlue, false, false, nullptr, 0, 0.0);
                          }),
               2);
 }

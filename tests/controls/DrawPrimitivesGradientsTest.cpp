@@ -16,16 +16,16 @@ using namespace primitivetest;
 
 namespace {
 
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kGreen = 0x00FF00;
-constexpr COLORREF kBlue = 0xFF0000;
+constexpr COLORREF kDrawPrimitivesGradientsRed = 0x0000FF;
+constexpr COLORREF kDrawPrimitivesGradientsGreen = 0x00FF00;
+constexpr COLORREF kDrawPrimitivesGradientsBlue = 0xFF0000;
 constexpr COLORREF kYellow = 0x00FFFF;
 constexpr COLORREF kGray = 0xC0C0C0;
 constexpr COLORREF kBlack = 0x000000;
 constexpr int kW = 160;
 constexpr int kH = 100;
-const COLORREF kBarColors[] = {kRed, kRed, kRed, kRed, kRed};
-const QPen kBlackPen(Qt::black, 1);
+const COLORREF kBarColors[] = {kDrawPrimitivesGradientsRed, kDrawPrimitivesGradientsRed, kDrawPrimitivesGradientsRed, kDrawPrimitivesGradientsRed, kDrawPrimitivesGradientsRed};
+const QPen kDrawPrimitivesGradientsBlackPen(Qt::black, 1);
 
 bool Reddish(QRgb rgb) {
     return qRed(rgb) > 150 && qBlue(rgb) < 110 && qGreen(rgb) < 110;
@@ -74,7 +74,7 @@ std::vector<Primitive> Table() {
     std::vector<Primitive> table = {
         {"gradient of two colours",
          [](Dc* dc) {
-             FillRectGradient(dc, {10, 10, 40, 90}, {kRed, kBlue}, kBlack, false);
+             FillRectGradient(dc, {10, 10, 40, 90}, {kDrawPrimitivesGradientsRed, kDrawPrimitivesGradientsBlue}, kBlack, false);
          },
          [](const Canvas& c) {
              EXPECT_TRUE(Reddish(c.Pixel(25, 12)));
@@ -87,7 +87,7 @@ std::vector<Primitive> Table() {
          }},
         {"gradient of three colours",
          [](Dc* dc) {
-             FillRectGradient(dc, {10, 10, 40, 90}, {kRed, kGreen, kBlue}, kBlack, false);
+             FillRectGradient(dc, {10, 10, 40, 90}, {kDrawPrimitivesGradientsRed, kDrawPrimitivesGradientsGreen, kDrawPrimitivesGradientsBlue}, kBlack, false);
          },
          [](const Canvas& c) {
              EXPECT_TRUE(Reddish(c.Pixel(25, 11)));
@@ -96,7 +96,7 @@ std::vector<Primitive> Table() {
          }},
         {"log gradient of three colours, reversed",
          [](Dc* dc) {
-             FillRectGradient(dc, {10, 10, 40, 90}, {kRed, kGreen, kBlue}, kBlack, true);
+             FillRectGradient(dc, {10, 10, 40, 90}, {kDrawPrimitivesGradientsRed, kDrawPrimitivesGradientsGreen, kDrawPrimitivesGradientsBlue}, kBlack, true);
          },
          [](const Canvas& c) {
              EXPECT_TRUE(Bluish(c.Pixel(25, 11)));
@@ -142,7 +142,7 @@ std::vector<Primitive> Table() {
          [](const Canvas& c) { EXPECT_EQ(c.InRow(89, 10, 22), 13); }},
         {"colour scale columns",
          [](Dc* dc) {
-             FillColorScaleColumns(dc, {10, 10, 50, 50}, {kRed, kBlue});
+             FillColorScaleColumns(dc, {10, 10, 50, 50}, {kDrawPrimitivesGradientsRed, kDrawPrimitivesGradientsBlue});
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Pixel(10, 30), qRgb(255, 0, 0));
@@ -152,8 +152,8 @@ std::vector<Primitive> Table() {
          }},
         {"colour scale rows",
          [](Dc* dc) {
-             FillColorScaleRows(dc, {10, 10, 50, 50}, {kRed, kBlue}, nullptr);
-             FillColorScaleRows(dc, {60, 10, 100, 50}, {kRed, kBlue}, &kBlackPen);
+             FillColorScaleRows(dc, {10, 10, 50, 50}, {kDrawPrimitivesGradientsRed, kDrawPrimitivesGradientsBlue}, nullptr);
+             FillColorScaleRows(dc, {60, 10, 100, 50}, {kDrawPrimitivesGradientsRed, kDrawPrimitivesGradientsBlue}, &kDrawPrimitivesGradientsBlackPen);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Pixel(30, 10), qRgb(255, 0, 0));
@@ -169,7 +169,7 @@ std::vector<Primitive> Table() {
              for (int k = 0; k < 40; ++k)
                  values.push_back(float(k));
              static CColorTransform colors;
-             colors.SetPalette({kRed, kBlue}, 0, 39);
+             colors.SetPalette({kDrawPrimitivesGradientsRed, kDrawPrimitivesGradientsBlue}, 0, 39);
              DrawSpectrogramRows(dc, {10, 20, 40, 60}, 0, 99, values.data(), 40, 5, &colors);
          },
          [](const Canvas& c) {
@@ -186,7 +186,7 @@ std::vector<Primitive> Table() {
          [](Dc* dc) {
              static const float values[] = {1, 2, 3};
              static CColorTransform colors;
-             colors.SetPalette({kRed, kBlue}, 0, 3);
+             colors.SetPalette({kDrawPrimitivesGradientsRed, kDrawPrimitivesGradientsBlue}, 0, 3);
              DrawSpectrogramRows(dc, {10, 20, 40, 60}, 61, 99, values, 3, 5, &colors);
              DrawSpectrogramRows(dc, {10, 20, 40, 60}, 0, 19, values, 3, 5, &colors);
              DrawSpectrogramRows(dc, {10, 20, 40, 60}, 0, 99, values, 3, 5, nullptr);
@@ -195,7 +195,7 @@ std::vector<Primitive> Table() {
          [](const Canvas& c) { EXPECT_EQ(c.Painted(), 0); }},
         {"status box with icon, title and bars",
          [](Dc* dc) {
-             DrawIconLabelBox(dc, {10, 10, 150, 90}, 50, &kBlackPen, 5, kBarColors, kGray, "Pump", &BoxFont(),
+             DrawIconLabelBox(dc, {10, 10, 150, 90}, 50, &kDrawPrimitivesGradientsBlackPen, 5, kBarColors, kGray, "Pump", &BoxFont(),
                               kBlack, 9001, false, 0);
          },
          [](const Canvas& c) {
@@ -210,7 +210,7 @@ std::vector<Primitive> Table() {
          }},
         {"status box whose icon is too tall",
          [](Dc* dc) {
-             DrawIconLabelBox(dc, {10, 10, 150, 90}, 50, &kBlackPen, 5, kBarColors, kGray, "Pump", &BoxFont(),
+             DrawIconLabelBox(dc, {10, 10, 150, 90}, 50, &kDrawPrimitivesGradientsBlackPen, 5, kBarColors, kGray, "Pump", &BoxFont(),
                               kBlack, 9002, false, 0);
          },
          [](const Canvas& c) {
@@ -220,9 +220,9 @@ std::vector<Primitive> Table() {
          }},
         {"icon text box, highlighted",
          [](Dc* dc) {
-             DrawIconTextBox(dc, {10, 10, 150, 90}, 9001, "Pump", &BoxFont(), kBlack, &kBlackPen, true,
-                             kBlue);
-             DrawIconTextBox(dc, {10, 10, 150, 90}, 9001, "Pump", nullptr, kBlack, &kBlackPen, true, kBlue);
+             DrawIconTextBox(dc, {10, 10, 150, 90}, 9001, "Pump", &BoxFont(), kBlack, &kDrawPrimitivesGradientsBlackPen, true,
+                             kDrawPrimitivesGradientsBlue);
+             DrawIconTextBox(dc, {10, 10, 150, 90}, 9001, "Pump", nullptr, kBlack, &kDrawPrimitivesGradientsBlackPen, true, kDrawPrimitivesGradientsBlue);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Pixel(8, 50), qRgb(0, 0, 255)) << "the wide frame round the box";
@@ -243,7 +243,7 @@ std::vector<Primitive> Table() {
                         (s.sideTop ? "top" : "bottom"));
         table.push_back({names.back().c_str(),
                          [s](Dc* dc) {
-                             DrawIconLabelBoxSplit(dc, {10, 10, 150, 90}, 50, &kBlackPen, 5, kBarColors,
+                             DrawIconLabelBoxSplit(dc, {10, 10, 150, 90}, 50, &kDrawPrimitivesGradientsBlackPen, 5, kBarColors,
                                                    kGray, "P", &BoxFont(), kBlack, 9001, kYellow, s.iconLeft,
                                                    s.sideTop, 0.3, false, 0);
                          },
@@ -272,17 +272,17 @@ TEST(DrawPrimitivesGradientsTest, GradientBrushesPlaceTheirStopsAndAreMadeOnlyOn
         QGradientStops stops;
     } const cases[] = {
         {"empty", {}, false, {{0, QColor(255, 0, 0)}, {1, QColor(0, 0, 255)}}},
-        {"one colour", {kGreen}, false, {{0, QColor(255, 0, 0)}, {1, QColor(0, 0, 255)}}},
-        {"two colours", {kGreen, kYellow}, false, {{0, QColor(0, 255, 0)}, {1, QColor(255, 255, 0)}}},
+        {"one colour", {kDrawPrimitivesGradientsGreen}, false, {{0, QColor(255, 0, 0)}, {1, QColor(0, 0, 255)}}},
+        {"two colours", {kDrawPrimitivesGradientsGreen, kYellow}, false, {{0, QColor(0, 255, 0)}, {1, QColor(255, 255, 0)}}},
         {"three colours",
-         {kRed, kGreen, kBlue},
+         {kDrawPrimitivesGradientsRed, kDrawPrimitivesGradientsGreen, kDrawPrimitivesGradientsBlue},
          false,
          {{0, QColor(255, 0, 0)}, {0.5, QColor(0, 255, 0)}, {1, QColor(0, 0, 255)}}},
         {"log, three colours",
-         {kRed, kGreen, kBlue},
+         {kDrawPrimitivesGradientsRed, kDrawPrimitivesGradientsGreen, kDrawPrimitivesGradientsBlue},
          true,
          {{0, QColor(0, 0, 255)}, {std::log10(5.5), QColor(0, 255, 0)}, {1, QColor(255, 0, 0)}}},
-        {"log, two colours", {kGreen, kYellow}, true, {{0, QColor(0, 255, 0)}, {1, QColor(255, 255, 0)}}},
+        {"log, two colours", {kDrawPrimitivesGradientsGreen, kYellow}, true, {{0, QColor(0, 255, 0)}, {1, QColor(255, 255, 0)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,7 +358,7 @@ TEST(DrawPrimitivesGradientsTest, SpectrogramRowsOnAnImageKeepToThePaintersClip)
     Canvas canvas(kW, kH);
     std::vector<float> values(40, 1.0f);
     CColorTransform colors;
-    colors.SetPalette({kRed, kBlue}, 0, 1);
+    colors.SetPalette({kDrawPrimitivesGradientsRed, kDrawPrimitivesGradientsBlue}, 0, 1);
     {
         QPainter painter(&canvas.image);
         painter.setClipRect(QRect(0, 0, 30, 40));

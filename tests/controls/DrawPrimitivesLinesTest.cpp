@@ -21,10 +21,10 @@ using namespace primitivetest;
 
 namespace {
 
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kBlue = 0xFF0000;
-constexpr COLORREF kBlack = 0x000000;
-constexpr COLORREF kYellow = 0x00FFFF;
+constexpr COLORREF kDrawPrimitivesLinesRed = 0x0000FF;
+constexpr COLORREF kDrawPrimitivesLinesBlue = 0xFF0000;
+constexpr COLORREF kDrawPrimitivesLinesBlack = 0x000000;
+constexpr COLORREF kDrawPrimitivesLinesYellow = 0x00FFFF;
 
 const QPen kThinBlack(Qt::black, 1);
 const QPen kThinRed(Qt::red, 1);
@@ -76,7 +76,7 @@ const std::vector<Primitive>& Primitives() {
          }},
         {"line with colour",
          [](Dc* dc) {
-             DrawLineWithColor(dc, {10, 10}, {20, 15}, kBlue);
+             DrawLineWithColor(dc, {10, 10}, {20, 15}, kDrawPrimitivesLinesBlue);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Painted(), 11);
@@ -160,7 +160,7 @@ const std::vector<Primitive>& Primitives() {
          }},
         {"rectangle fill (0,0,9,9)",
          [](Dc* dc) {
-             FillRectWithColor(dc, {0, 0, 9, 9}, kRed);
+             FillRectWithColor(dc, {0, 0, 9, 9}, kDrawPrimitivesLinesRed);
          },
          [](const Canvas& c) { EXPECT_EQ(c.Painted(), 100); }},
         {"rectangle with pen and brush",
@@ -171,17 +171,17 @@ const std::vector<Primitive>& Primitives() {
              EXPECT_EQ(c.Painted(), 25);
              EXPECT_EQ(c.Pixel(4, 4), qRgb(255, 0, 0));
          }},
-        {"area frame", [](Dc* dc) { DrawAreaFrame(dc, &area, kRed); },
+        {"area frame", [](Dc* dc) { DrawAreaFrame(dc, &area, kDrawPrimitivesLinesRed); },
          [](const Canvas& c) {
              EXPECT_EQ(c.InkBox(), QRect(5, 5, 30, 20)) << "on the area's own edge pixels";
              EXPECT_EQ(c.Painted(), 2 * 30 + 2 * 18);
              EXPECT_EQ(c.Pixel(34, 24), qRgb(255, 0, 0));
          }},
-        {"area frame without an area", [](Dc* dc) { DrawAreaFrame(dc, nullptr, kRed); },
+        {"area frame without an area", [](Dc* dc) { DrawAreaFrame(dc, nullptr, kDrawPrimitivesLinesRed); },
          [](const Canvas& c) { EXPECT_EQ(c.Painted(), 0); }},
         {"filled rectangle with border",
          [](Dc* dc) {
-             DrawFilledRectWithBorder(dc, {2, 2, 6, 6}, kBlack, kYellow);
+             DrawFilledRectWithBorder(dc, {2, 2, 6, 6}, kDrawPrimitivesLinesBlack, kDrawPrimitivesLinesYellow);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Painted(), 25);
@@ -191,7 +191,7 @@ const std::vector<Primitive>& Primitives() {
          }},
         {"filled rectangle with pen",
          [](Dc* dc) {
-             DrawFilledRectWithPen(dc, {10, 10, 14, 12}, &kThinRed, kBlue);
+             DrawFilledRectWithPen(dc, {10, 10, 14, 12}, &kThinRed, kDrawPrimitivesLinesBlue);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Painted(), 15);
@@ -200,12 +200,12 @@ const std::vector<Primitive>& Primitives() {
          }},
         {"filled rectangle with a null pen",
          [](Dc* dc) {
-             DrawFilledRectWithPen(dc, {10, 10, 14, 12}, nullptr, kBlue);
+             DrawFilledRectWithPen(dc, {10, 10, 14, 12}, nullptr, kDrawPrimitivesLinesBlue);
          },
          [](const Canvas& c) { EXPECT_EQ(c.Painted(), 0); }},
         {"alpha fill (0,0,9,9)",
          [](Dc* dc) {
-             FillRectAlpha(dc, {0, 0, 9, 9}, kRed, 128);
+             FillRectAlpha(dc, {0, 0, 9, 9}, kDrawPrimitivesLinesRed, 128);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Painted(), 81);
@@ -216,7 +216,7 @@ const std::vector<Primitive>& Primitives() {
          }},
         {"alpha fill, rectangle last",
          [](Dc* dc) {
-             FillRectAlpha(dc, kBlue, 255, {20, 20, 25, 22});
+             FillRectAlpha(dc, kDrawPrimitivesLinesBlue, 255, {20, 20, 25, 22});
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Painted(), 10);
@@ -224,7 +224,7 @@ const std::vector<Primitive>& Primitives() {
          }},
         {"shadowed box (10,10,20,18)",
          [](Dc* dc) {
-             DrawShadowedBox(dc, kBlack, kYellow, {10, 10, 20, 18});
+             DrawShadowedBox(dc, kDrawPrimitivesLinesBlack, kDrawPrimitivesLinesYellow, {10, 10, 20, 18});
          },
          [](const Canvas& c) {
              // The shadow is black at alpha 60 over white.
@@ -244,7 +244,7 @@ const std::vector<Primitive>& Primitives() {
         {"selection box without a frame",
          [](Dc* dc) {
              static const int companion = 0;
-             DrawSelectionBox(dc, &companion, &companion, kBlack, kBlue, QRect(10, 10, 20, 15), nullptr);
+             DrawSelectionBox(dc, &companion, &companion, kDrawPrimitivesLinesBlack, kDrawPrimitivesLinesBlue, QRect(10, 10, 20, 15), nullptr);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.InkBox(), QRect(10, 10, 21, 16)) << "no leader lines";
@@ -256,7 +256,7 @@ const std::vector<Primitive>& Primitives() {
          [](Dc* dc) {
              static const int companion = 0;
              const RECT frame{2, 2, 55, 50};
-             DrawSelectionBox(dc, &companion, &companion, kRed, kBlue, QRect(20, 10, 20, 15), &frame);
+             DrawSelectionBox(dc, &companion, &companion, kDrawPrimitivesLinesRed, kDrawPrimitivesLinesBlue, QRect(20, 10, 20, 15), &frame);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Pixel(30, 17), qRgb(235, 235, 255));
@@ -277,11 +277,11 @@ const std::vector<Primitive>& Primitives() {
         {"selection box with one companion missing",
          [](Dc* dc) {
              static const int companion = 0;
-             DrawSelectionBox(dc, &companion, nullptr, kBlack, kBlue, QRect(10, 10, 20, 15), nullptr);
-             DrawSelectionBox(dc, nullptr, &companion, kBlack, kBlue, QRect(10, 10, 20, 15), nullptr);
+             DrawSelectionBox(dc, &companion, nullptr, kDrawPrimitivesLinesBlack, kDrawPrimitivesLinesBlue, QRect(10, 10, 20, 15), nullptr);
+             DrawSelectionBox(dc, nullptr, &companion, kDrawPrimitivesLinesBlack, kDrawPrimitivesLinesBlue, QRect(10, 10, 20, 15), nullptr);
          },
          [](const Canvas& c) { EXPECT_EQ(c.Painted(), 0); }},
-        {"translucent polygon", [](Dc* dc) { DrawTranslucentPolygon(dc, kTriangle, 3, kBlack, kRed); },
+        {"translucent polygon", [](Dc* dc) { DrawTranslucentPolygon(dc, kTriangle, 3, kDrawPrimitivesLinesBlack, kDrawPrimitivesLinesRed); },
          [](const Canvas& c) {
              // Red at alpha 100 over white: 255 x 155 / 255.
              EXPECT_EQ(c.Pixel(15, 15), qRgb(255, 155, 155));
@@ -292,13 +292,13 @@ const std::vector<Primitive>& Primitives() {
          }},
         {"translucent polygon without points",
          [](Dc* dc) {
-             DrawTranslucentPolygon(dc, nullptr, 3, kBlack, kRed);
-             DrawTranslucentPolygon(dc, kTriangle, 0, kBlack, kRed);
+             DrawTranslucentPolygon(dc, nullptr, 3, kDrawPrimitivesLinesBlack, kDrawPrimitivesLinesRed);
+             DrawTranslucentPolygon(dc, kTriangle, 0, kDrawPrimitivesLinesBlack, kDrawPrimitivesLinesRed);
          },
          [](const Canvas& c) { EXPECT_EQ(c.Painted(), 0); }},
         {"alpha polygon, smoothed",
          [](Dc* dc) {
-             FillPolygonAlpha(dc, {{10, 10}, {40, 10}, {10, 40}}, kBlue, 128);
+             FillPolygonAlpha(dc, {{10, 10}, {40, 10}, {10, 40}}, kDrawPrimitivesLinesBlue, 128);
          },
          [](const Canvas& c) {
              EXPECT_EQ(QColor(c.Pixel(15, 15)).blue(), 255);
@@ -312,7 +312,7 @@ const std::vector<Primitive>& Primitives() {
              EXPECT_GT(partial, 5);
              EXPECT_FALSE(c.At(30, 30));
          }},
-        {"alpha polygon without points", [](Dc* dc) { FillPolygonAlpha(dc, {}, kBlue, 128); },
+        {"alpha polygon without points", [](Dc* dc) { FillPolygonAlpha(dc, {}, kDrawPrimitivesLinesBlue, 128); },
          [](const Canvas& c) { EXPECT_EQ(c.Painted(), 0); }},
         {"circle with pen and brush",
          [](Dc* dc) {
@@ -349,10 +349,10 @@ TEST(DrawPrimitivesLinesTest, TheOlderPrimitivesLeaveTheContextAsTheyFoundIt) {
         Dc dc(painter);
         state.Apply(painter, dc);
         const QRegion clip = painter.clipRegion();
-        DrawSmoothLine(&dc, {2, 20}, {25, 20}, kRed, 2.0f);
-        DrawFilledCircle(&dc, kRed, kRed, {10, 8}, 4, 1);
-        FillRectColor(&dc, {0, 0, 10, 10}, kRed, true);
-        DrawRectFrame(&dc, {0, 0, 10, 10}, kRed, false, 2);
+        DrawSmoothLine(&dc, {2, 20}, {25, 20}, kDrawPrimitivesLinesRed, 2.0f);
+        DrawFilledCircle(&dc, kDrawPrimitivesLinesRed, kDrawPrimitivesLinesRed, {10, 8}, 4, 1);
+        FillRectColor(&dc, {0, 0, 10, 10}, kDrawPrimitivesLinesRed, true);
+        DrawRectFrame(&dc, {0, 0, 10, 10}, kDrawPrimitivesLinesRed, false, 2);
         state.Check(painter, dc, clip);
     }
 }
@@ -384,7 +384,7 @@ TEST(DrawPrimitivesLinesTest, CreatedPensFollowTheWindowsStylesAndStayThinUnderA
         QPainter painter(&canvas.image);
         painter.setWorldTransform(QTransform::fromScale(3, 3));
         Dc dc(painter);
-        DrawLineWithColor(&dc, {2, 2}, {10, 2}, kRed);
+        DrawLineWithColor(&dc, {2, 2}, {10, 2}, kDrawPrimitivesLinesRed);
     }
     EXPECT_EQ(canvas.InkBox(), QRect(6, 6, 25, 1));
     EXPECT_EQ(canvas.Pixel(30, 6), qRgb(255, 0, 0));

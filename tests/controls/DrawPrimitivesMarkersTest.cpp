@@ -19,9 +19,9 @@ using namespace primitivetest;
 
 namespace {
 
-constexpr COLORREF kBlack = 0x000000;
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kBlue = 0xFF0000;
+constexpr COLORREF kDrawPrimitivesMarkersBlack = 0x000000;
+constexpr COLORREF kDrawPrimitivesMarkersRed = 0x0000FF;
+constexpr COLORREF kDrawPrimitivesMarkersBlue = 0xFF0000;
 constexpr int kSize = 100;
 
 // The ink's edges each within a pixel of the box's.
@@ -33,10 +33,10 @@ void ExpectInkNear(const Canvas& c, const QRect& box) {
     EXPECT_NEAR(ink.bottom(), box.bottom(), 1) << "bottom";
 }
 
-bool Reddish(QRgb rgb) {
+bool DrawPrimitivesMarkersReddish(QRgb rgb) {
     return qRed(rgb) > 150 && qBlue(rgb) < 120 && qGreen(rgb) < 120;
 }
-bool Bluish(QRgb rgb) {
+bool DrawPrimitivesMarkersBluish(QRgb rgb) {
     return qBlue(rgb) > 150 && qRed(rgb) < 120 && qGreen(rgb) < 120;
 }
 
@@ -63,7 +63,7 @@ struct Marker {
     QPoint filled;
 };
 
-std::vector<Primitive> Table() {
+std::vector<Primitive> DrawPrimitivesMarkersTable() {
     std::vector<Primitive> table;
     // Size 5 at (30, 30): half 2, the cross's arms 3 (2.5 rounded away from zero).
     static const Marker markers[] = {
@@ -85,18 +85,18 @@ std::vector<Primitive> Table() {
         names.push_back("marker " + std::to_string(m.code));
         table.push_back({names.back().c_str(),
                          [code = m.code](Dc* dc) {
-                             DrawMarkerShape(dc, code, {30, 30}, 5, kBlack, kRed, 1.0f);
+                             DrawMarkerShape(dc, code, {30, 30}, 5, kDrawPrimitivesMarkersBlack, kDrawPrimitivesMarkersRed, 1.0f);
                          },
                          [m](const Canvas& c) {
                              ExpectInkNear(c, m.box);
                              if (!m.filled.isNull()) {
-                                 EXPECT_TRUE(Reddish(c.Pixel(m.filled.x(), m.filled.y())));
+                                 EXPECT_TRUE(DrawPrimitivesMarkersReddish(c.Pixel(m.filled.x(), m.filled.y())));
                              }
                          }});
     }
     table.push_back({"marker 13 of size 5 starts at (x - 2, y - 2)",
                      [](Dc* dc) {
-                         DrawMarkerShape(dc, 13, {30, 30}, 5, kRed, kRed, 1.0f);
+                         DrawMarkerShape(dc, 13, {30, 30}, 5, kDrawPrimitivesMarkersRed, kDrawPrimitivesMarkersRed, 1.0f);
                      },
                      [](const Canvas& c) {
                          EXPECT_TRUE(c.At(28, 30));
@@ -107,13 +107,13 @@ std::vector<Primitive> Table() {
     table.push_back({"markers 0, 3 and 14 draw nothing",
                      [](Dc* dc) {
                          for (int code : {0, 3, 14, -1})
-                             DrawMarkerShape(dc, code, {30, 30}, 5, kBlack, kRed, 1.0f);
+                             DrawMarkerShape(dc, code, {30, 30}, 5, kDrawPrimitivesMarkersBlack, kDrawPrimitivesMarkersRed, 1.0f);
                      },
                      [](const Canvas& c) { EXPECT_EQ(c.Painted(), 0); }});
     table.push_back({"marker 5 in one colour has no outline",
                      [](Dc* dc) {
-                         DrawMarkerShape(dc, 5, {30, 30}, 10, kRed, kRed, 3.0f);
-                         DrawMarkerShape(dc, 5, {70, 30}, 10, kBlack, kRed, 3.0f);
+                         DrawMarkerShape(dc, 5, {30, 30}, 10, kDrawPrimitivesMarkersRed, kDrawPrimitivesMarkersRed, 3.0f);
+                         DrawMarkerShape(dc, 5, {70, 30}, 10, kDrawPrimitivesMarkersBlack, kDrawPrimitivesMarkersRed, 3.0f);
                      },
                      [](const Canvas& c) {
                          // The wide outline lies over the top edge, y = 20, of the second only.
@@ -123,11 +123,11 @@ std::vector<Primitive> Table() {
                      }});
     table.push_back({"circle in the rectangle's square",
                      [](Dc* dc) {
-                         DrawFilledCircleInRect(dc, {20, 20, 60, 90}, kBlack, kRed);
+                         DrawFilledCircleInRect(dc, {20, 20, 60, 90}, kDrawPrimitivesMarkersBlack, kDrawPrimitivesMarkersRed);
                      },
                      [](const Canvas& c) {
                          ExpectInkNear(c, QRect(QPoint(20, 20), QPoint(60, 60)));
-                         EXPECT_TRUE(Reddish(c.Pixel(40, 40)));
+                         EXPECT_TRUE(DrawPrimitivesMarkersReddish(c.Pixel(40, 40)));
                      }});
     table.push_back({"arrow, 0.5 rad and 8",
                      [](Dc* dc) {
@@ -152,10 +152,10 @@ std::vector<Primitive> Table() {
                      [](const Canvas& c) {
                          // The square (10, 10)-(90, 90): the first slice from twelve o'clock
                          // counter-clockwise, the upper-left quarter.
-                         EXPECT_TRUE(Reddish(c.Pixel(35, 35)));
-                         EXPECT_TRUE(Bluish(c.Pixel(65, 35)));
-                         EXPECT_TRUE(Bluish(c.Pixel(35, 65)));
-                         EXPECT_TRUE(Bluish(c.Pixel(65, 65)));
+                         EXPECT_TRUE(DrawPrimitivesMarkersReddish(c.Pixel(35, 35)));
+                         EXPECT_TRUE(DrawPrimitivesMarkersBluish(c.Pixel(65, 35)));
+                         EXPECT_TRUE(DrawPrimitivesMarkersBluish(c.Pixel(35, 65)));
+                         EXPECT_TRUE(DrawPrimitivesMarkersBluish(c.Pixel(65, 65)));
                          // The pie's one-pixel offset turns with the flipped axis.
                          ExpectInkNear(c, QRect(QPoint(10, 10), QPoint(90, 90)));
                      }});
@@ -166,7 +166,7 @@ std::vector<Primitive> Table() {
                      },
                      [](const Canvas& c) {
                          for (QPoint p : {QPoint(30, 30), QPoint(70, 30), QPoint(30, 70), QPoint(70, 70)})
-                             EXPECT_TRUE(Reddish(c.Pixel(p.x(), p.y())));
+                             EXPECT_TRUE(DrawPrimitivesMarkersReddish(c.Pixel(p.x(), p.y())));
                      }});
     table.push_back({"pie of no shares",
                      [](Dc* dc) {
@@ -182,35 +182,35 @@ std::vector<Primitive> Table() {
                          int red = 0;
                          for (int y = 0; y < kSize; ++y)
                              for (int x = 0; x < kSize; ++x)
-                                 red += Reddish(c.Pixel(x, y));
+                                 red += DrawPrimitivesMarkersReddish(c.Pixel(x, y));
                          EXPECT_EQ(red, 0);
                      }});
     table.push_back(
         {"scaled ellipse, clipped",
          [](Dc* dc) {
              const RECT clip{0, 0, 50, 100};
-             DrawScaledEllipse(dc, kBlack, 1.0f, {10, 10, 90, 90}, &Identity(), &Identity(), &clip);
-             DrawScaledEllipse(dc, kBlack, 1.0f, {10, 10, 90, 90}, &Identity(), nullptr, &clip);
-             DrawScaledEllipse(dc, kBlack, 1.0f, {10, 10, 90, 90}, &Identity(), &Identity(), nullptr);
+             DrawScaledEllipse(dc, kDrawPrimitivesMarkersBlack, 1.0f, {10, 10, 90, 90}, &Identity(), &Identity(), &clip);
+             DrawScaledEllipse(dc, kDrawPrimitivesMarkersBlack, 1.0f, {10, 10, 90, 90}, &Identity(), nullptr, &clip);
+             DrawScaledEllipse(dc, kDrawPrimitivesMarkersBlack, 1.0f, {10, 10, 90, 90}, &Identity(), &Identity(), nullptr);
          },
          [](const Canvas& c) { ExpectInkNear(c, QRect(QPoint(10, 10), QPoint(49, 90))); }});
     table.push_back(
         {"scaled arc 0 over 90: clockwise, three to six o'clock",
          [](Dc* dc) {
              const RECT clip{0, 0, 100, 100};
-             DrawScaledArc(dc, kBlack, 1.0f, {10, 10, 90, 90}, 0, 90, &Identity(), &Identity(), &clip);
+             DrawScaledArc(dc, kDrawPrimitivesMarkersBlack, 1.0f, {10, 10, 90, 90}, 0, 90, &Identity(), &Identity(), &clip);
          },
          [](const Canvas& c) { ExpectInkNear(c, QRect(QPoint(50, 50), QPoint(90, 90))); }});
     table.push_back(
         {"scaled arc, clipped",
          [](Dc* dc) {
              const RECT clip{0, 0, 100, 70};
-             DrawScaledArc(dc, kBlack, 1.0f, {10, 10, 90, 90}, 0, 90, &Identity(), &Identity(), &clip);
+             DrawScaledArc(dc, kDrawPrimitivesMarkersBlack, 1.0f, {10, 10, 90, 90}, 0, 90, &Identity(), &Identity(), &clip);
          },
          [](const Canvas& c) { EXPECT_EQ(c.InRow(75, 0, 99) + c.InRow(85, 0, 99), 0); }});
     table.push_back({"arc with label and arrow at the end",
                      [](Dc* dc) {
-                         DrawArcWithLabel(dc, {0, 0, 100, 100}, {20, 20, 80, 80}, kRed, 0, 90, 0, "A");
+                         DrawArcWithLabel(dc, {0, 0, 100, 100}, {20, 20, 80, 80}, kDrawPrimitivesMarkersRed, 0, 90, 0, "A");
                      },
                      [](const Canvas& c) {
                          // The label right of the arc's middle at 45 degrees: (50 + 26, 50 + 26).
@@ -236,13 +236,13 @@ std::vector<Primitive> Table() {
         {"circles at trend points, coloured by x",
          [](Dc* dc) {
              static CColorTransform colors;
-             colors.SetPalette({kRed, kBlue}, 0, 10);
+             colors.SetPalette({kDrawPrimitivesMarkersRed, kDrawPrimitivesMarkersBlue}, 0, 10);
              static const NTrendPoint points[] = {Point(0, 30, 30), Point(10, 70, 70), Point(10, 88, 30)};
              DrawTrendPointCircles(dc, &Identity(), &Identity(), &colors, points, 3, 1, 10, {0, 0, 90, 100});
          },
          [](const Canvas& c) {
-             EXPECT_TRUE(Reddish(c.Pixel(25, 30)));
-             EXPECT_TRUE(Bluish(c.Pixel(65, 70)));
+             EXPECT_TRUE(DrawPrimitivesMarkersReddish(c.Pixel(25, 30)));
+             EXPECT_TRUE(DrawPrimitivesMarkersBluish(c.Pixel(65, 70)));
              EXPECT_FALSE(c.At(30, 30)) << "hollow";
              // The clip takes the rectangle's last column, 90, in.
              EXPECT_EQ(c.InkBox(), QRect(QPoint(25, 25), QPoint(90, 74))) << "clipped after 90";
@@ -250,7 +250,7 @@ std::vector<Primitive> Table() {
     table.push_back({"smoothed circles: at least 2 across",
                      [](Dc* dc) {
                          static CColorTransform colors;
-                         colors.SetPalette({kRed, kBlue}, 0, 10);
+                         colors.SetPalette({kDrawPrimitivesMarkersRed, kDrawPrimitivesMarkersBlue}, 0, 10);
                          static const NTrendPoint points[] = {Point(0, 30, 30), Point(10, 70, 70)};
                          DrawTrendPointCirclesSmooth(dc, &Identity(), &Identity(), &colors, points, 1, 1, 0,
                                                      {0, 0, 100, 100});
@@ -263,7 +263,7 @@ std::vector<Primitive> Table() {
                          EXPECT_GE(small.width(), 3);
                          EXPECT_LE(small.width(), 4);
                          EXPECT_NEAR(small.center().x(), 30, 1);
-                         EXPECT_TRUE(Bluish(c.Pixel(64, 70)));
+                         EXPECT_TRUE(DrawPrimitivesMarkersBluish(c.Pixel(64, 70)));
                      }});
     return table;
 }
@@ -273,7 +273,7 @@ std::vector<Primitive> Table() {
 TEST(DrawPrimitivesMarkersTest, EachShapeLightsThePixelsOfItsGeometryAndTheContextIsKept) {
     g_GraphStyleSet.fntAxis.DeleteObject();
     g_GraphStyleSet.fntAxis = MakeFont();
-    RunPrimitiveTable(Table(), "graphs-primitives-markers.png", kSize, kSize);
+    RunPrimitiveTable(DrawPrimitivesMarkersTable(), "graphs-primitives-markers.png", kSize, kSize);
 }
 
 TEST(DrawPrimitivesMarkersTest, GdiPlusAnglesTurnIntoQtSixteenthsOfTheSameDirection) {
@@ -310,13 +310,13 @@ TEST(DrawPrimitivesMarkersTest, TextAlongALineOnlyTurnsWhenItCanAndStaysInTheAre
     area.Layout(QRect(0, 0, 200, 100), painter, QStringLiteral("000"), false, 1, QString());
     const int shift = area.GetGraphUnitRect().right() - area.GetGraphRect().right();
     const QString text = QStringLiteral("Route");
-    EXPECT_FALSE(DrawTextAlongLine(&dc, text, {100, 50}, {50, 50}, &area, &font, kBlack)) << "angle 0";
-    EXPECT_FALSE(DrawTextAlongLine(&dc, text, {50, 50}, {50, 50}, &area, &font, kBlack)) << "no length";
-    EXPECT_FALSE(DrawTextAlongLine(&dc, text, {50, 50}, {150, 50}, nullptr, &font, kBlack));
-    EXPECT_FALSE(DrawTextAlongLine(&dc, text, {50, 50}, {150, 50}, &area, nullptr, kBlack));
+    EXPECT_FALSE(DrawTextAlongLine(&dc, text, {100, 50}, {50, 50}, &area, &font, kDrawPrimitivesMarkersBlack)) << "angle 0";
+    EXPECT_FALSE(DrawTextAlongLine(&dc, text, {50, 50}, {50, 50}, &area, &font, kDrawPrimitivesMarkersBlack)) << "no length";
+    EXPECT_FALSE(DrawTextAlongLine(&dc, text, {50, 50}, {150, 50}, nullptr, &font, kDrawPrimitivesMarkersBlack));
+    EXPECT_FALSE(DrawTextAlongLine(&dc, text, {50, 50}, {150, 50}, &area, nullptr, kDrawPrimitivesMarkersBlack));
     EXPECT_EQ(canvas.Painted(), 0);
     // Angle 180: upside down, the text and its underline above the line, centred on it.
-    EXPECT_TRUE(DrawTextAlongLine(&dc, text, {50, 50}, {150, 50}, &area, &font, kBlack));
+    EXPECT_TRUE(DrawTextAlongLine(&dc, text, {50, 50}, {150, 50}, &area, &font, kDrawPrimitivesMarkersBlack));
     const QRect ink = canvas.InkBox();
     EXPECT_LE(ink.bottom(), 50);
     EXPECT_GE(ink.top(), 50 - QFontMetrics(font.GetQFont()).height() - 5);
@@ -331,7 +331,7 @@ TEST(DrawPrimitivesMarkersTest, TextAlongALineOnlyTurnsWhenItCanAndStaysInTheAre
     Canvas outside(200, 100);
     QPainter outsidePainter(&outside.image);
     Dc outsideDc(outsidePainter);
-    EXPECT_TRUE(DrawTextAlongLine(&outsideDc, text, {50, 5}, {150, 5}, &area, &font, kBlack));
+    EXPECT_TRUE(DrawTextAlongLine(&outsideDc, text, {50, 5}, {150, 5}, &area, &font, kDrawPrimitivesMarkersBlack));
     EXPECT_EQ(outside.Painted(), 0);
     painter.end();
     canvas.image.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/graphs-primitives-markers-along-line.png"));
@@ -347,7 +347,7 @@ TEST(DrawPrimitivesMarkersTest, GdiShapesStayUnsmoothedAndGdiPlusClipsStayWithin
         const QPen pen(Qt::black, 1);
         DrawArrow(&dc, 0.5f, 8, {10, 15}, {90, 17}, &pen);
         const RECT clip{0, 0, 50, 100};
-        DrawScaledEllipse(&dc, kBlack, 1.0f, {10, 10, 90, 90}, &Identity(), &Identity(), &clip);
+        DrawScaledEllipse(&dc, kDrawPrimitivesMarkersBlack, 1.0f, {10, 10, 90, 90}, &Identity(), &Identity(), &clip);
     }
     int grey = 0;
     for (int y = 0; y < kSize; ++y)

@@ -18,11 +18,11 @@ namespace {
 
 const CLinearTransform kIdentity(0, 100, 0, 100);
 // Values 0..100 over the rows 95..5.
-const CLinearTransform kTy(0, 100, 95, 5);
-const QPen kBlackPen(Qt::black, 1);
+const CLinearTransform kDrawPrimitivesMarksTy(0, 100, 95, 5);
+const QPen kDrawPrimitivesMarksBlackPen(Qt::black, 1);
 const QPen kBluePen(QColor(0, 0, 255), 1);
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kGreen = 0x00FF00;
+constexpr COLORREF kDrawPrimitivesMarksRed = 0x0000FF;
+constexpr COLORREF kDrawPrimitivesMarksGreen = 0x00FF00;
 constexpr COLORREF kWhiteRef = 0xFFFFFF;
 const int kReference = 0;
 
@@ -31,11 +31,11 @@ const CFont& SmallFont() {
     return font;
 }
 
-QSize TextSize(const QString& text) {
+QSize DrawPrimitivesMarksTextSize(const QString& text) {
     return TextExtentIn(SmallFont(), text);
 }
 
-bool InkIn(const Canvas& c, const QRect& r) {
+bool DrawPrimitivesMarksInkIn(const Canvas& c, const QRect& r) {
     for (int y = std::max(0, r.top()); y <= std::min(c.image.height() - 1, r.bottom()); ++y)
         for (int x = std::max(0, r.left()); x <= std::min(c.image.width() - 1, r.right()); ++x)
             if (c.At(x, y))
@@ -51,15 +51,15 @@ public:
         if (i == 1)
             return false;
         value = i == 0 ? 20 : 70;
-        colour = i == 0 ? kRed : kGreen;
+        colour = i == 0 ? kDrawPrimitivesMarksRed : kDrawPrimitivesMarksGreen;
         return true;
     }
     int GetZoneCount() const override { return 4; }
     bool GetSeverityZone(int i, SeverityZone& zone) const override {
-        static const SeverityZone zones[] = {{120, 150, 1, 1, int(kGreen)},
-                                             {80, 130, 2, 2, int(kRed)},
+        static const SeverityZone zones[] = {{120, 150, 1, 1, int(kDrawPrimitivesMarksGreen)},
+                                             {80, 130, 2, 2, int(kDrawPrimitivesMarksRed)},
                                              {0, 0, 0, 0, 0},
-                                             {10, 30, 3, 3, int(kGreen)}};
+                                             {10, 30, 3, 3, int(kDrawPrimitivesMarksGreen)}};
         if (i == 2)
             return false;
         zone = zones[i];
@@ -74,7 +74,7 @@ std::vector<QString> Texts(int n, const char* stem) {
     return texts;
 }
 
-const std::vector<Primitive>& Cases() {
+const std::vector<Primitive>& DrawPrimitivesMarksCases() {
     static const Levels levels;
     static const std::vector<int32_t> marksX = {10, 30, 50, 70, 90, 110};
     static const std::vector<bool> noFlags(6, false);
@@ -83,8 +83,8 @@ const std::vector<Primitive>& Cases() {
         {"limit lines, a refused index skipped",
          [](Dc* dc) {
              const RECT plot{10, 5, 110, 95};
-             DrawLimitLines(dc, &kTy, &plot, &levels, &kReference);
-             DrawLimitLines(dc, &kTy, &plot, &levels, nullptr);
+             DrawLimitLines(dc, &kDrawPrimitivesMarksTy, &plot, &levels, &kReference);
+             DrawLimitLines(dc, &kDrawPrimitivesMarksTy, &plot, &levels, nullptr);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.InRow(77, 0, 119), 101);
@@ -96,7 +96,7 @@ const std::vector<Primitive>& Cases() {
          [](Dc* dc) {
              static const CScale scale(0, 100);
              const RECT plot{10, 5, 110, 95};
-             DrawLimitBands(dc, &kIdentity, &kTy, &plot, &levels, &scale);
+             DrawLimitBands(dc, &kIdentity, &kDrawPrimitivesMarksTy, &plot, &levels, &scale);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Pixel(50, 5), qRgb(255, 0, 0)) << "cut at the scale's top, ty(100)";
@@ -109,35 +109,35 @@ const std::vector<Primitive>& Cases() {
         {"value marker inside the plot",
          [](Dc* dc) {
              const RECT plot{10, 5, 110, 95};
-             DrawValueMarker(dc, &plot, &kIdentity, 60, kRed, kWhiteRef, QStringLiteral("Mark"), &SmallFont(),
+             DrawValueMarker(dc, &plot, &kIdentity, 60, kDrawPrimitivesMarksRed, kWhiteRef, QStringLiteral("Mark"), &SmallFont(),
                              nullptr);
          },
          [](const Canvas& c) {
-             const int h = TextSize(QStringLiteral("Mark")).height();
+             const int h = DrawPrimitivesMarksTextSize(QStringLiteral("Mark")).height();
              const int d = int(2.5 * h);
              EXPECT_EQ(c.InColumn(60, 5 + d + 5, 94), 95 - (5 + d + 5)) << "the line below the triangle";
-             EXPECT_TRUE(InkIn(c, QRect(50, 5 + d - 10 - h, 20, h))) << "the text above it";
+             EXPECT_TRUE(DrawPrimitivesMarksInkIn(c, QRect(50, 5 + d - 10 - h, 20, h))) << "the text above it";
          }},
         {"value marker below a zero-span scale: left arrow and date",
          [](Dc* dc) {
              static const CScale scale(50, 50);
              const RECT plot{10, 5, 110, 95};
-             DrawValueMarker(dc, &plot, &kIdentity, 10, kRed, kWhiteRef, QStringLiteral("Mark"), &SmallFont(),
+             DrawValueMarker(dc, &plot, &kIdentity, 10, kDrawPrimitivesMarksRed, kWhiteRef, QStringLiteral("Mark"), &SmallFont(),
                              &scale);
          },
          [](const Canvas& c) {
-             const int h = TextSize(QStringLiteral("Mark")).height();
+             const int h = DrawPrimitivesMarksTextSize(QStringLiteral("Mark")).height();
              const int base = 5 + int(2.5 * h) - 10;
-             EXPECT_TRUE(InkIn(c, QRect(12, base - h + 2, 20, h - 2))) << "the text at the left edge";
+             EXPECT_TRUE(DrawPrimitivesMarksInkIn(c, QRect(12, base - h + 2, 20, h - 2))) << "the text at the left edge";
              const int dateBase = base + int(1.1 * h);
-             EXPECT_TRUE(InkIn(c, QRect(12, dateBase - h + 2, 40, h - 2))) << "the date below it";
-             EXPECT_TRUE(InkIn(c, QRect(12, dateBase + 6, 8, 8))) << "the left arrow";
-             EXPECT_FALSE(InkIn(c, QRect(9, dateBase + 20, 110, 70))) << "no marker line";
+             EXPECT_TRUE(DrawPrimitivesMarksInkIn(c, QRect(12, dateBase - h + 2, 40, h - 2))) << "the date below it";
+             EXPECT_TRUE(DrawPrimitivesMarksInkIn(c, QRect(12, dateBase + 6, 8, 8))) << "the left arrow";
+             EXPECT_FALSE(DrawPrimitivesMarksInkIn(c, QRect(9, dateBase + 20, 110, 70))) << "no marker line";
          }},
         {"time marks in a low rectangle: unlabelled full lines",
          [](Dc* dc) {
              DrawTimeMarks(dc, {0, 10, 119, 40}, marksX, 100, Texts(6, "T"), someFlags, &SmallFont(),
-                           &kBlackPen, &kBluePen, kRed, kGreen);
+                           &kDrawPrimitivesMarksBlackPen, &kBluePen, kDrawPrimitivesMarksRed, kDrawPrimitivesMarksGreen);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.InColumn(10, 0, 99), 30);
@@ -147,12 +147,12 @@ const std::vector<Primitive>& Cases() {
         {"time marks labelled",
          [](Dc* dc) {
              DrawTimeMarks(dc, {0, 0, 119, 99}, marksX, 100, Texts(6, "T"), someFlags, &SmallFont(),
-                           &kBlackPen, &kBluePen, kRed, kGreen);
+                           &kDrawPrimitivesMarksBlackPen, &kBluePen, kDrawPrimitivesMarksRed, kDrawPrimitivesMarksGreen);
          },
          [](const Canvas& c) {
-             const int h = TextSize(QStringLiteral("T5")).height();
+             const int h = DrawPrimitivesMarksTextSize(QStringLiteral("T5")).height();
              EXPECT_EQ(c.InColumn(50, 2 * h, 99), 99 - 2 * h) << "the bottom left out";
-             EXPECT_TRUE(InkIn(c, QRect(44, 2 * h - h / 2 - h, 12, h))) << "its text above";
+             EXPECT_TRUE(DrawPrimitivesMarksInkIn(c, QRect(44, 2 * h - h / 2 - h, 12, h))) << "its text above";
              EXPECT_FALSE(c.At(50, 2 * h - 1));
          }},
         {"time marks, sparse: first and last labelled",
@@ -161,54 +161,54 @@ const std::vector<Primitive>& Cases() {
                                                         58, 64, 70, 76, 82, 88, 94, 100};
              static const std::vector<bool> flags(dense.size(), false);
              DrawTimeMarksSparse(dc, {0, 0, 119, 99}, dense, 100, Texts(int(dense.size()), "I"), flags,
-                                 &SmallFont(), &kBlackPen, &kBluePen, kRed, kGreen);
+                                 &SmallFont(), &kDrawPrimitivesMarksBlackPen, &kBluePen, kDrawPrimitivesMarksRed, kDrawPrimitivesMarksGreen);
          },
          [](const Canvas& c) {
-             const QSize s = TextSize(QStringLiteral("I15"));
+             const QSize s = DrawPrimitivesMarksTextSize(QStringLiteral("I15"));
              const int top = 2 * s.height() - s.height() / 2 - s.height();
-             EXPECT_TRUE(InkIn(c, QRect(10 - s.width() / 2, top, s.width(), s.height()))) << "the first";
-             EXPECT_TRUE(InkIn(c, QRect(100 - s.width() / 2, top, s.width(), s.height()))) << "the last";
-             EXPECT_FALSE(InkIn(c, QRect(16, top, 6, s.height()))) << "a mark too close is not labelled";
+             EXPECT_TRUE(DrawPrimitivesMarksInkIn(c, QRect(10 - s.width() / 2, top, s.width(), s.height()))) << "the first";
+             EXPECT_TRUE(DrawPrimitivesMarksInkIn(c, QRect(100 - s.width() / 2, top, s.width(), s.height()))) << "the last";
+             EXPECT_FALSE(DrawPrimitivesMarksInkIn(c, QRect(16, top, 6, s.height()))) << "a mark too close is not labelled";
          }},
         {"range annotation kind 4 near the right edge: text left of the range",
          [](Dc* dc) {
-             DrawRangeAnnotation(dc, &kIdentity, &kTy, {0, 0, 119, 99}, 80, 110, 50, QString(), &SmallFont(),
-                                 &kBlackPen, 0, kWhiteRef, 4, 0);
+             DrawRangeAnnotation(dc, &kIdentity, &kDrawPrimitivesMarksTy, {0, 0, 119, 99}, 80, 110, 50, QString(), &SmallFont(),
+                                 &kDrawPrimitivesMarksBlackPen, 0, kWhiteRef, 4, 0);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.InRow(50, 81, 109), 29) << "the level line";
-             EXPECT_TRUE(InkIn(c, QRect(20, 44, 48, 12))) << "the text left of the range";
-             EXPECT_FALSE(InkIn(c, QRect(112, 40, 7, 20)));
+             EXPECT_TRUE(DrawPrimitivesMarksInkIn(c, QRect(20, 44, 48, 12))) << "the text left of the range";
+             EXPECT_FALSE(DrawPrimitivesMarksInkIn(c, QRect(112, 40, 7, 20)));
          }},
         {"range annotation kind 4 in a narrow rectangle: above and below the centre",
          [](Dc* dc) {
-             DrawRangeAnnotation(dc, &kIdentity, &kTy, {0, 0, 50, 99}, 10, 40, 50, QString(), &SmallFont(),
-                                 &kBlackPen, 0, kWhiteRef, 4, 0);
+             DrawRangeAnnotation(dc, &kIdentity, &kDrawPrimitivesMarksTy, {0, 0, 50, 99}, 10, 40, 50, QString(), &SmallFont(),
+                                 &kDrawPrimitivesMarksBlackPen, 0, kWhiteRef, 4, 0);
          },
          [](const Canvas& c) {
-             EXPECT_TRUE(InkIn(c, QRect(20, 30, 10, 12))) << "the triangle above";
-             EXPECT_TRUE(InkIn(c, QRect(20, 58, 10, 12))) << "the triangle below";
+             EXPECT_TRUE(DrawPrimitivesMarksInkIn(c, QRect(20, 30, 10, 12))) << "the triangle above";
+             EXPECT_TRUE(DrawPrimitivesMarksInkIn(c, QRect(20, 58, 10, 12))) << "the triangle below";
          }},
         {"range annotation kind 1 with its fill, arrows and values",
          [](Dc* dc) {
-             DrawRangeAnnotation(dc, &kIdentity, &kTy, {0, 0, 119, 99}, 40, 80, 50, QString(), &SmallFont(),
-                                 &kBlackPen, 0, kWhiteRef, 1, 0);
+             DrawRangeAnnotation(dc, &kIdentity, &kDrawPrimitivesMarksTy, {0, 0, 119, 99}, 40, 80, 50, QString(), &SmallFont(),
+                                 &kDrawPrimitivesMarksBlackPen, 0, kWhiteRef, 1, 0);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.InColumn(40, 51, 94), 44) << "the extension line";
              EXPECT_TRUE(c.At(36, 46)) << "an arrow stroke";
              const QRgb fill = c.Pixel(60, 70);
              EXPECT_NEAR(qRed(fill), 255 - (255 - 153) * 30 / 255, 2) << "the fill at alpha 30";
-             EXPECT_TRUE(InkIn(c, QRect(0, 38, 30, 12))) << "the from value";
+             EXPECT_TRUE(DrawPrimitivesMarksInkIn(c, QRect(0, 38, 30, 12))) << "the from value";
          }},
         {"range annotation kind 2 and 3 fills beside the range",
          [](Dc* dc) {
-             DrawRangeAnnotation(dc, &kIdentity, &kTy, {0, 0, 119, 99}, 40, 80, 50, QString(), &SmallFont(),
-                                 &kBlackPen, 0, kWhiteRef, 2, 0);
-             DrawRangeAnnotation(dc, &kIdentity, &kTy, {0, 0, 119, 99}, 40, 80, 50, QString(), &SmallFont(),
-                                 &kBlackPen, 0, kWhiteRef, 3, 0);
-             DrawRangeAnnotation(dc, &kIdentity, &kTy, {0, 0, 119, 99}, 40, 80, 50, QString(), &SmallFont(),
-                                 &kBlackPen, 0, kWhiteRef, 5, 0);
+             DrawRangeAnnotation(dc, &kIdentity, &kDrawPrimitivesMarksTy, {0, 0, 119, 99}, 40, 80, 50, QString(), &SmallFont(),
+                                 &kDrawPrimitivesMarksBlackPen, 0, kWhiteRef, 2, 0);
+             DrawRangeAnnotation(dc, &kIdentity, &kDrawPrimitivesMarksTy, {0, 0, 119, 99}, 40, 80, 50, QString(), &SmallFont(),
+                                 &kDrawPrimitivesMarksBlackPen, 0, kWhiteRef, 3, 0);
+             DrawRangeAnnotation(dc, &kIdentity, &kDrawPrimitivesMarksTy, {0, 0, 119, 99}, 40, 80, 50, QString(), &SmallFont(),
+                                 &kDrawPrimitivesMarksBlackPen, 0, kWhiteRef, 5, 0);
          },
          [](const Canvas& c) {
              EXPECT_LT(qRed(c.Pixel(35, 70)), 255) << "kind 2 left of from";
@@ -217,34 +217,34 @@ const std::vector<Primitive>& Cases() {
          }},
         {"band label with two entries stacked above the band",
          [](Dc* dc) {
-             static const std::vector<LegendEntry> entries = {{QStringLiteral("One"), kRed},
-                                                              {QStringLiteral("Two"), kGreen}};
-             DrawBandLabel(dc, {20, 70, 100, 95}, QStringLiteral("Band"), &SmallFont(), 0, &kBlackPen,
+             static const std::vector<LegendEntry> entries = {{QStringLiteral("One"), kDrawPrimitivesMarksRed},
+                                                              {QStringLiteral("Two"), kDrawPrimitivesMarksGreen}};
+             DrawBandLabel(dc, {20, 70, 100, 95}, QStringLiteral("Band"), &SmallFont(), 0, &kDrawPrimitivesMarksBlackPen,
                            0xCCCCCC, kWhiteRef, true, &entries);
          },
          [](const Canvas& c) {
-             const int h = TextSize(QStringLiteral("Band")).height();
+             const int h = DrawPrimitivesMarksTextSize(QStringLiteral("Band")).height();
              const int y = 70 - 3 * h - 4;
              const int m = int(0.7 * h);
              EXPECT_EQ(c.Pixel(24 + m / 2, y + m / 2 + 2), qRgb(255, 0, 0)) << "the first entry's marker";
              EXPECT_EQ(c.Pixel(24 + m / 2, y + h + m / 2 + 2), qRgb(0, 255, 0))
                  << "the second's, a row below";
-             EXPECT_TRUE(InkIn(c, QRect(24, y + 2 * h, 30, h))) << "the title under them";
+             EXPECT_TRUE(DrawPrimitivesMarksInkIn(c, QRect(24, y + 2 * h, 30, h))) << "the title under them";
              EXPECT_EQ(c.Pixel(60, 80), qRgb(204, 204, 204));
              EXPECT_EQ(c.Pixel(100, 95), qRgb(0, 0, 0));
          }},
         {"legend label above a point",
          [](Dc* dc) {
-             static const std::vector<LegendEntry> entries = {{QStringLiteral("Alpha"), kRed}};
+             static const std::vector<LegendEntry> entries = {{QStringLiteral("Alpha"), kDrawPrimitivesMarksRed}};
              DrawLegendLabel(dc, {20, 80}, QStringLiteral("Title"), &SmallFont(), 0, kWhiteRef, &entries);
          },
          [](const Canvas& c) {
-             const int h = TextSize(QStringLiteral("Title")).height();
+             const int h = DrawPrimitivesMarksTextSize(QStringLiteral("Title")).height();
              const int m = int(0.7 * h);
              const int y = 80 - 2 * h - m;
              EXPECT_EQ(c.Pixel(20 + m / 2, y + m / 2 + 2), qRgb(255, 0, 0));
              EXPECT_FALSE(
-                 InkIn(c, QRect(int(1.5 * m + 20) + TextSize(QStringLiteral(" Alp")).width() + 2, y, 30, h)))
+                 DrawPrimitivesMarksInkIn(c, QRect(int(1.5 * m + 20) + DrawPrimitivesMarksTextSize(QStringLiteral(" Alp")).width() + 2, y, 30, h)))
                  << "three characters only";
          }},
         {"event marks: a triangle with its text and a line; unequal counts draw nothing",
@@ -252,24 +252,24 @@ const std::vector<Primitive>& Cases() {
              static const std::vector<int32_t> xs = {30, 80};
              static const std::vector<int32_t> ys = {90, 90};
              static const std::vector<bool> flags = {true, false};
-             DrawEventMarks(dc, {0, 0, 119, 99}, xs, ys, Texts(2, "E"), flags, &SmallFont(), &kBlackPen,
-                            &kReference, 0, kRed);
+             DrawEventMarks(dc, {0, 0, 119, 99}, xs, ys, Texts(2, "E"), flags, &SmallFont(), &kDrawPrimitivesMarksBlackPen,
+                            &kReference, 0, kDrawPrimitivesMarksRed);
              DrawEventMarks(dc, {0, 0, 119, 99}, {20, 40}, ys, Texts(1, "E"), {true, true}, &SmallFont(),
-                            &kBlackPen, &kReference, 0, kRed);
+                            &kDrawPrimitivesMarksBlackPen, &kReference, 0, kDrawPrimitivesMarksRed);
          },
          [](const Canvas& c) {
-             const int h = TextSize(QStringLiteral("E1")).height();
+             const int h = DrawPrimitivesMarksTextSize(QStringLiteral("E1")).height();
              EXPECT_EQ(c.InColumn(80, 0, 99), 99 - 2 * h);
              EXPECT_EQ(c.Pixel(30, 90 - h + 1), qRgb(255, 0, 0)) << "the triangle's fill";
-             EXPECT_TRUE(InkIn(c, QRect(30, 40, 12, 45))) << "the text upwards";
-             EXPECT_FALSE(InkIn(c, QRect(15, 0, 10, 99)));
+             EXPECT_TRUE(DrawPrimitivesMarksInkIn(c, QRect(30, 40, 12, 45))) << "the text upwards";
+             EXPECT_FALSE(DrawPrimitivesMarksInkIn(c, QRect(15, 0, 10, 99)));
          }},
         {"hatched band with its fills, side lines and title",
          [](Dc* dc) {
-             static const std::vector<BandFill> fills = {{{0, 90, 20, 99}, kGreen}};
+             static const std::vector<BandFill> fills = {{{0, 90, 20, 99}, kDrawPrimitivesMarksGreen}};
              const RECT band{30, 50, 90, 70};
              const RECT reference{0, 10, 119, 99};
-             DrawHatchedBand(dc, &fills, &band, &SmallFont(), 0, &kBlackPen, true, 4, 0xFFFF0000, &reference,
+             DrawHatchedBand(dc, &fills, &band, &SmallFont(), 0, &kDrawPrimitivesMarksBlackPen, true, 4, 0xFFFF0000, &reference,
                              QStringLiteral("Hatch"), kWhiteRef);
          },
          [](const Canvas& c) {
@@ -281,7 +281,7 @@ const std::vector<Primitive>& Cases() {
              EXPECT_LT(hatched, 50) << "on a transparent background";
              EXPECT_EQ(c.InColumn(30, 11, 70), 60) << "up to the reference's top";
              EXPECT_EQ(c.InRow(50, 30, 89), 60);
-             EXPECT_TRUE(InkIn(c, QRect(34, 30, 30, 16))) << "the title";
+             EXPECT_TRUE(DrawPrimitivesMarksInkIn(c, QRect(34, 30, 30, 16))) << "the title";
          }},
     };
     return cases;
@@ -296,5 +296,5 @@ TEST(DrawPrimitivesMarksTest, EachPrimitiveColoursThePixelsOfItsRuleAndLeavesThe
         SmallFont().GetLogFont(lf);
         g_GraphStyleSet.fntAxis.CreateFontIndirect(lf);
     }
-    RunPrimitiveTable(Cases(), "graphs-primitives-marks.png", 120, 100);
+    RunPrimitiveTable(DrawPrimitivesMarksCases(), "graphs-primitives-marks.png", 120, 100);
 }

@@ -13,11 +13,11 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kDrawPrimitivesRed = 0x0000FF;
 
-struct Canvas {
+struct DrawPrimitivesCanvas {
     QImage image{30, 30, QImage::Format_RGB32};
-    Canvas() { image.fill(Qt::white); }
+    DrawPrimitivesCanvas() { image.fill(Qt::white); }
     // Pixels that are no longer white.
     int Painted() const {
         int n = 0;
@@ -30,7 +30,7 @@ struct Canvas {
 };
 
 // Runs the drawing on a painter with a known state and checks that state afterwards.
-void Draw(Canvas& canvas, const std::function<void(Dc&)>& draw) {
+void Draw(DrawPrimitivesCanvas& canvas, const std::function<void(Dc&)>& draw) {
     QPainter painter(&canvas.image);
     const QPen pen(Qt::green, 3, Qt::DashLine);
     const QBrush brush(Qt::blue, Qt::Dense4Pattern);
@@ -72,7 +72,7 @@ TEST(DrawPrimitivesTest, RectanglesColourTheirEdgesAsEachRuleSays) {
          {{10, 10}, {5, 5}}},
         {"fill of (0,0,9,9): 100 pixels",
          [](Dc& dc) {
-             FillRectWithColor(&dc, {0, 0, 9, 9}, kRed);
+             FillRectWithColor(&dc, {0, 0, 9, 9}, kDrawPrimitivesRed);
          },
          100,
          {{9, 9}},
@@ -93,28 +93,28 @@ TEST(DrawPrimitivesTest, RectanglesColourTheirEdgesAsEachRuleSays) {
          {}},
         {"FillRectColor extended: 11 x 11",
          [](Dc& dc) {
-             FillRectColor(&dc, {0, 0, 10, 10}, kRed, true);
+             FillRectColor(&dc, {0, 0, 10, 10}, kDrawPrimitivesRed, true);
          },
          121,
          {{10, 10}},
          {{11, 11}}},
         {"FillRectColor plain: 10 x 10",
          [](Dc& dc) {
-             FillRectColor(&dc, {0, 0, 10, 10}, kRed, false);
+             FillRectColor(&dc, {0, 0, 10, 10}, kDrawPrimitivesRed, false);
          },
          100,
          {{9, 9}},
          {{10, 10}}},
         {"DrawRectFrame plain: right edge on right - 1",
          [](Dc& dc) {
-             DrawRectFrame(&dc, {0, 0, 10, 10}, kRed, false, 1);
+             DrawRectFrame(&dc, {0, 0, 10, 10}, kDrawPrimitivesRed, false, 1);
          },
          36,
          {{9, 5}, {5, 9}},
          {{10, 5}, {5, 5}}},
         {"DrawRectFrame extended: right edge on right",
          [](Dc& dc) {
-             DrawRectFrame(&dc, {0, 0, 10, 10}, kRed, true, 1);
+             DrawRectFrame(&dc, {0, 0, 10, 10}, kDrawPrimitivesRed, true, 1);
          },
          40,
          {{10, 5}, {5, 10}},
@@ -122,7 +122,7 @@ TEST(DrawPrimitivesTest, RectanglesColourTheirEdgesAsEachRuleSays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Canvas canvas;
+        DrawPrimitivesCanvas canvas;
         Draw(canvas, c.draw);
         EXPECT_EQ(canvas.Painted(), c.painted);
         for (auto [x, y] : c.in)
@@ -133,10 +133,10 @@ TEST(DrawPrimitivesTest, RectanglesColourTheirEdgesAsEachRuleSays) {
 }
 
 TEST(DrawPrimitivesTest, SmoothShapesAndANullContext) {
-    Canvas canvas;
+    DrawPrimitivesCanvas canvas;
     Draw(canvas, [](Dc& dc) {
-        DrawSmoothLine(&dc, {2, 20}, {25, 20}, kRed, 2.0f);
-        DrawFilledCircle(&dc, kRed, kRed, {10, 8}, 4, 1);
+        DrawSmoothLine(&dc, {2, 20}, {25, 20}, kDrawPrimitivesRed, 2.0f);
+        DrawFilledCircle(&dc, kDrawPrimitivesRed, kDrawPrimitivesRed, {10, 8}, 4, 1);
     });
     EXPECT_EQ(canvas.image.pixelColor(12, 20).red(), 255);
     EXPECT_LT(canvas.image.pixelColor(12, 20).green(), 60);
@@ -145,15 +145,15 @@ TEST(DrawPrimitivesTest, SmoothShapesAndANullContext) {
 
     const QPen black(Qt::black, 1);
     DrawRectOutline(nullptr, {0, 0, 9, 9}, &black);
-    FillRectWithColor(nullptr, {0, 0, 9, 9}, kRed);
-    DrawSmoothLine(nullptr, {0, 0}, {5, 5}, kRed, 1.0f);
-    DrawFilledCircle(nullptr, kRed, kRed, {5, 5}, 3, 1);
-    EXPECT_FALSE(FillRectColor(nullptr, {0, 0, 9, 9}, kRed, true));
-    EXPECT_FALSE(DrawRectFrame(nullptr, {0, 0, 9, 9}, kRed, true, 1));
+    FillRectWithColor(nullptr, {0, 0, 9, 9}, kDrawPrimitivesRed);
+    DrawSmoothLine(nullptr, {0, 0}, {5, 5}, kDrawPrimitivesRed, 1.0f);
+    DrawFilledCircle(nullptr, kDrawPrimitivesRed, kDrawPrimitivesRed, {5, 5}, 3, 1);
+    EXPECT_FALSE(FillRectColor(nullptr, {0, 0, 9, 9}, kDrawPrimitivesRed, true));
+    EXPECT_FALSE(DrawRectFrame(nullptr, {0, 0, 9, 9}, kDrawPrimitivesRed, true, 1));
 }
 
 TEST(DrawPrimitivesTest, MeasureTextExtent) {
-    Canvas canvas;
+    DrawPrimitivesCanvas canvas;
     QPainter painter(&canvas.image);
     Dc dc(painter);
     QFont font(QStringLiteral("Liberation Sans"));

@@ -15,17 +15,17 @@ using namespace primitivetest;
 
 namespace {
 
-constexpr COLORREF kBlack = 0x000000;
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kYellow = 0x00FFFF;
+constexpr COLORREF kDrawPrimitivesTextOutBlack = 0x000000;
+constexpr COLORREF kDrawPrimitivesTextOutRed = 0x0000FF;
+constexpr COLORREF kDrawPrimitivesTextOutYellow = 0x00FFFF;
 const QString kText = QStringLiteral("Wgh40");
 
-CFont MakeFont(int height = -14) {
+CFont DrawPrimitivesTextOutMakeFont(int height = -14) {
     return MakePinnedFont(height);
 }
 
-const CFont& PinnedFont() {
-    static const CFont font = MakeFont();
+const CFont& DrawPrimitivesTextOutPinnedFont() {
+    static const CFont font = DrawPrimitivesTextOutMakeFont();
     return font;
 }
 
@@ -34,7 +34,7 @@ QSize Extent(const QString& text) {
     Canvas canvas(200, 100);
     QPainter painter(&canvas.image);
     Dc dc(painter);
-    dc.SelectFont(PinnedFont().GetQFont());
+    dc.SelectFont(DrawPrimitivesTextOutPinnedFont().GetQFont());
     RECT box{0, 0, 0, 0};
     dc.DrawText(text, box, DT_CALCRECT);
     return {box.right - box.left, box.bottom - box.top};
@@ -54,21 +54,21 @@ const CFont* const kNoFont = nullptr;
 const CFont kEmptyFont;
 
 // The cell TextOut fills: the advance by the ascent and descent.
-QSize Cell(const QString& text) {
-    const QFontMetrics metrics(PinnedFont().GetQFont());
+QSize DrawPrimitivesTextOutCell(const QString& text) {
+    const QFontMetrics metrics(DrawPrimitivesTextOutPinnedFont().GetQFont());
     return {metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent()};
 }
 
-std::vector<Primitive> Table() {
+std::vector<Primitive> DrawPrimitivesTextOutTable() {
     const QSize e = Extent(kText);
-    const QSize cell = Cell(kText);
+    const QSize cell = DrawPrimitivesTextOutCell(kText);
     const int w = e.width();
     const int h = e.height();
-    const CFont* f = &PinnedFont();
+    const CFont* f = &DrawPrimitivesTextOutPinnedFont();
     return {
         {"transparent, right bottom",
          [f](Dc* dc) {
-             DrawTextTransparent(dc, kText, {150, 60}, TA_RIGHT | TA_BOTTOM, f, kRed);
+             DrawTextTransparent(dc, kText, {150, 60}, TA_RIGHT | TA_BOTTOM, f, kDrawPrimitivesTextOutRed);
          },
          [=](const Canvas& c) {
              ExpectInkFills(c, QRect(150 - w, 60 - h, w, h));
@@ -76,7 +76,7 @@ std::vector<Primitive> Table() {
          }},
         {"opaque, centre top",
          [f](Dc* dc) {
-             DrawTextOpaque(dc, kText, {100, 20}, TA_CENTER | TA_TOP, f, kBlack, kYellow);
+             DrawTextOpaque(dc, kText, {100, 20}, TA_CENTER | TA_TOP, f, kDrawPrimitivesTextOutBlack, kDrawPrimitivesTextOutYellow);
          },
          [=](const Canvas& c) {
              const int cw = cell.width();
@@ -85,7 +85,7 @@ std::vector<Primitive> Table() {
          }},
         {"in a filled rectangle, centred",
          [f](Dc* dc) {
-             DrawTextInFilledRect(dc, kText, {20, 20, 181, 81}, TA_CENTER | TA_BASELINE, f, kBlack, kYellow);
+             DrawTextInFilledRect(dc, kText, {20, 20, 181, 81}, TA_CENTER | TA_BASELINE, f, kDrawPrimitivesTextOutBlack, kDrawPrimitivesTextOutYellow);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.InkBox(), QRect(20, 20, 162, 62)) << "right and bottom filled";
@@ -100,12 +100,12 @@ std::vector<Primitive> Table() {
          }},
         {"centred in a rectangle",
          [f](Dc* dc) {
-             DrawTextCenteredInRect(dc, kText, {0, 0, 200, 100}, f, kBlack);
+             DrawTextCenteredInRect(dc, kText, {0, 0, 200, 100}, f, kDrawPrimitivesTextOutBlack);
          },
          [=](const Canvas& c) { ExpectInkFills(c, QRect((200 - w) / 2, (100 - h) / 2, w + 1, h + 1)); }},
         {"in a rectangle with flags, right",
          [f](Dc* dc) {
-             DrawTextInRectWithFlags(dc, kText, {0, 10, 190, 90}, f, kBlack, kYellow, DT_RIGHT);
+             DrawTextInRectWithFlags(dc, kText, {0, 10, 190, 90}, f, kDrawPrimitivesTextOutBlack, kDrawPrimitivesTextOutYellow, DT_RIGHT);
          },
          [=](const Canvas& c) {
              ExpectInkFills(c, QRect(190 - w, 10, w, h));
@@ -114,22 +114,22 @@ std::vector<Primitive> Table() {
          }},
         {"beside the point",
          [f](Dc* dc) {
-             DrawTextBesidePoint(dc, kText, {100, 50}, false, f, kBlack);
+             DrawTextBesidePoint(dc, kText, {100, 50}, false, f, kDrawPrimitivesTextOutBlack);
          },
          [=](const Canvas& c) { ExpectInkFills(c, QRect(100, 50 - h / 2, w, h)); }},
         {"beside the point, right-anchored",
          [f](Dc* dc) {
-             DrawTextBesidePoint(dc, kText, {100, 50}, true, f, kBlack);
+             DrawTextBesidePoint(dc, kText, {100, 50}, true, f, kDrawPrimitivesTextOutBlack);
          },
          [=](const Canvas& c) { ExpectInkFills(c, QRect(100 - w, 50 - h / 2, w, h)); }},
         {"beside the point on the brush, right-anchored",
          [f](Dc* dc) {
-             DrawTextBesidePointOnBrush(dc, kText, {100, 50}, true, f, kBlack, kRed);
+             DrawTextBesidePointOnBrush(dc, kText, {100, 50}, true, f, kDrawPrimitivesTextOutBlack, kDrawPrimitivesTextOutRed);
          },
          [=](const Canvas& c) { ExpectInkFills(c, QRect(100 - w, 50 - h / 2, w, h)); }},
         {"centred horizontally",
          [f](Dc* dc) {
-             DrawTextHCenteredInRect(dc, kText, {0, 30, 200, 90}, f, kBlack, kYellow);
+             DrawTextHCenteredInRect(dc, kText, {0, 30, 200, 90}, f, kDrawPrimitivesTextOutBlack, kDrawPrimitivesTextOutYellow);
          },
          [=](const Canvas& c) {
              ExpectInkFills(c, QRect((200 - w) / 2, 30, w + 1, h));
@@ -137,17 +137,17 @@ std::vector<Primitive> Table() {
          }},
         {"centred at the point",
          [f](Dc* dc) {
-             DrawTextCenteredAtPoint(dc, {100, 50}, f, kBlack, kText);
+             DrawTextCenteredAtPoint(dc, {100, 50}, f, kDrawPrimitivesTextOutBlack, kText);
          },
          [=](const Canvas& c) { ExpectInkFills(c, QRect(100 - w / 2 + 1, 50 - h / 2, w, h)); }},
         {"centred on the point",
          [f](Dc* dc) {
-             DrawTextCenteredOnPoint(dc, kText, {100, 50}, f, kBlack);
+             DrawTextCenteredOnPoint(dc, kText, {100, 50}, f, kDrawPrimitivesTextOutBlack);
          },
          [=](const Canvas& c) { ExpectInkFills(c, QRect(100 - w / 2, 50 + h / 2 - h, w, h)); }},
         {"centred on the point, opaque",
          [f](Dc* dc) {
-             DrawTextCenteredOnPointOpaque(dc, kText, {100, 50}, f, kBlack, kYellow);
+             DrawTextCenteredOnPointOpaque(dc, kText, {100, 50}, f, kDrawPrimitivesTextOutBlack, kDrawPrimitivesTextOutYellow);
          },
          [=](const Canvas& c) {
              const int cw = cell.width();
@@ -156,20 +156,20 @@ std::vector<Primitive> Table() {
          }},
         {"rotated by 90, upward",
          [f](Dc* dc) {
-             DrawRotatedText(dc, kText, {100, 90}, f, kRed, 90);
+             DrawRotatedText(dc, kText, {100, 90}, f, kDrawPrimitivesTextOutRed, 90);
          },
          [=](const Canvas& c) {
              const QRect ink = c.InkBox();
              // Upward from the point, the ascent left of it on the baseline x = 100.
              EXPECT_NEAR(ink.bottom(), 90, 2);
              EXPECT_NEAR(ink.top(), 90 - w, 2);
-             EXPECT_LE(ink.right(), 100 + QFontMetrics(PinnedFont().GetQFont()).descent());
+             EXPECT_LE(ink.right(), 100 + QFontMetrics(DrawPrimitivesTextOutPinnedFont().GetQFont()).descent());
              EXPECT_LT(ink.left(), 90);
              EXPECT_GT(ink.height(), ink.width());
          }},
         {"rotated, empty text",
          [f](Dc* dc) {
-             DrawRotatedText(dc, QString(), {100, 90}, f, kRed, 90);
+             DrawRotatedText(dc, QString(), {100, 90}, f, kDrawPrimitivesTextOutRed, 90);
          },
          [](const Canvas& c) { EXPECT_EQ(c.Painted(), 0); }},
         {"measured at the point",
@@ -187,7 +187,7 @@ std::vector<Primitive> Table() {
          [](const Canvas& c) { EXPECT_EQ(c.Painted(), 0); }},
         {"aligned, centre middle, odd width",
          [f](Dc* dc) {
-             DrawTextAligned(dc, QStringLiteral("i"), {100, 50}, kBlack, f, 2, 2, false, nullptr);
+             DrawTextAligned(dc, QStringLiteral("i"), {100, 50}, kDrawPrimitivesTextOutBlack, f, 2, 2, false, nullptr);
          },
          [](const Canvas& c) {
              const QSize s = Extent(QStringLiteral("i"));
@@ -195,7 +195,7 @@ std::vector<Primitive> Table() {
          }},
         {"aligned, right bottom with descent: the baseline on the point",
          [f](Dc* dc) {
-             DrawTextAligned(dc, QStringLiteral("WWW"), {150, 50}, kBlack, f, 3, 3, true, nullptr);
+             DrawTextAligned(dc, QStringLiteral("WWW"), {150, 50}, kDrawPrimitivesTextOutBlack, f, 3, 3, true, nullptr);
          },
          [](const Canvas& c) {
              const QRect ink = c.InkBox();
@@ -205,22 +205,22 @@ std::vector<Primitive> Table() {
         {"every text primitive without a font",
          [](Dc* dc) {
              for (const CFont* none : {kNoFont, &kEmptyFont}) {
-                 DrawTextTransparent(dc, kText, {50, 50}, 0, none, kBlack);
-                 DrawTextOpaque(dc, kText, {50, 50}, 0, none, kBlack, kYellow);
-                 DrawTextInFilledRect(dc, kText, {0, 0, 50, 50}, 0, none, kBlack, kYellow);
-                 DrawTextCenteredInRect(dc, kText, {0, 0, 50, 50}, none, kBlack);
-                 DrawTextInRectWithFlags(dc, kText, {0, 0, 50, 50}, none, kBlack, kYellow, 0);
-                 DrawTextBesidePoint(dc, kText, {50, 50}, false, none, kBlack);
-                 DrawTextBesidePointOnBrush(dc, kText, {50, 50}, false, none, kBlack, kBlack);
-                 DrawTextHCenteredInRect(dc, kText, {0, 0, 50, 50}, none, kBlack, kYellow);
-                 DrawTextCenteredAtPoint(dc, {50, 50}, none, kBlack, kText);
-                 DrawTextCenteredOnPoint(dc, kText, {50, 50}, none, kBlack);
-                 DrawTextCenteredOnPointOpaque(dc, kText, {50, 50}, none, kBlack, kYellow);
-                 DrawRotatedText(dc, kText, {50, 50}, none, kBlack, 30);
+                 DrawTextTransparent(dc, kText, {50, 50}, 0, none, kDrawPrimitivesTextOutBlack);
+                 DrawTextOpaque(dc, kText, {50, 50}, 0, none, kDrawPrimitivesTextOutBlack, kDrawPrimitivesTextOutYellow);
+                 DrawTextInFilledRect(dc, kText, {0, 0, 50, 50}, 0, none, kDrawPrimitivesTextOutBlack, kDrawPrimitivesTextOutYellow);
+                 DrawTextCenteredInRect(dc, kText, {0, 0, 50, 50}, none, kDrawPrimitivesTextOutBlack);
+                 DrawTextInRectWithFlags(dc, kText, {0, 0, 50, 50}, none, kDrawPrimitivesTextOutBlack, kDrawPrimitivesTextOutYellow, 0);
+                 DrawTextBesidePoint(dc, kText, {50, 50}, false, none, kDrawPrimitivesTextOutBlack);
+                 DrawTextBesidePointOnBrush(dc, kText, {50, 50}, false, none, kDrawPrimitivesTextOutBlack, kDrawPrimitivesTextOutBlack);
+                 DrawTextHCenteredInRect(dc, kText, {0, 0, 50, 50}, none, kDrawPrimitivesTextOutBlack, kDrawPrimitivesTextOutYellow);
+                 DrawTextCenteredAtPoint(dc, {50, 50}, none, kDrawPrimitivesTextOutBlack, kText);
+                 DrawTextCenteredOnPoint(dc, kText, {50, 50}, none, kDrawPrimitivesTextOutBlack);
+                 DrawTextCenteredOnPointOpaque(dc, kText, {50, 50}, none, kDrawPrimitivesTextOutBlack, kDrawPrimitivesTextOutYellow);
+                 DrawRotatedText(dc, kText, {50, 50}, none, kDrawPrimitivesTextOutBlack, 30);
                  RECT rect{1, 2, 3, 4};
                  MeasureTextRectAt(dc, kText, {50, 50}, none, &rect);
                  EXPECT_EQ(rect.right, 3);
-                 EXPECT_EQ(DrawTextAligned(dc, kText, {50, 50}, kBlack, none, 1, 1, true, nullptr), 0);
+                 EXPECT_EQ(DrawTextAligned(dc, kText, {50, 50}, kDrawPrimitivesTextOutBlack, none, 1, 1, true, nullptr), 0);
              }
          },
          [](const Canvas& c) { EXPECT_EQ(c.Painted(), 0); }},
@@ -230,7 +230,7 @@ std::vector<Primitive> Table() {
 } // namespace
 
 TEST(DrawPrimitivesTextOutTest, EachTextStandsWhereItsRulePutsItAndTheContextIsKept) {
-    RunPrimitiveTable(Table(), "graphs-primitives-text.png", 200, 100);
+    RunPrimitiveTable(DrawPrimitivesTextOutTable(), "graphs-primitives-text.png", 200, 100);
 }
 
 TEST(DrawPrimitivesTextOutTest, RotatedTextPutsTheFormerFontBack) {
@@ -239,7 +239,7 @@ TEST(DrawPrimitivesTextOutTest, RotatedTextPutsTheFormerFontBack) {
     Dc dc(painter);
     const QFont before = Font("Liberation Mono", 9);
     dc.SelectFont(before);
-    DrawRotatedText(&dc, kText, {50, 90}, &PinnedFont(), kRed, 90);
+    DrawRotatedText(&dc, kText, {50, 90}, &DrawPrimitivesTextOutPinnedFont(), kDrawPrimitivesTextOutRed, 90);
     EXPECT_EQ(painter.font(), before);
     EXPECT_GT(canvas.Painted(), 0);
 }
@@ -271,7 +271,7 @@ TEST(DrawPrimitivesTextOutTest, DrawTextMeasuresWidthAndHeightWithWordBreaking) 
     Canvas canvas(200, 100);
     QPainter painter(&canvas.image);
     Dc dc(painter);
-    const CFont* f = &PinnedFont();
+    const CFont* f = &DrawPrimitivesTextOutPinnedFont();
     const QString two = QStringLiteral("alpha beta");
     EXPECT_EQ(MeasureDrawTextWidth(nullptr, f, two, 0), -1);
     EXPECT_EQ(MeasureDrawTextWidth(&dc, nullptr, two, 0), -1);
@@ -304,11 +304,11 @@ TEST(DrawPrimitivesTextOutTest, AlignedTextWithAnOutRectangleOnlyMeasures) {
         {7, 0, QRect(100, 50, s.width(), s.height())},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(DrawTextAligned(&dc, kText, {100, 50}, kBlack, &PinnedFont(), c.h, c.v, false, &out), 1);
+        ASSERT_EQ(DrawTextAligned(&dc, kText, {100, 50}, kDrawPrimitivesTextOutBlack, &DrawPrimitivesTextOutPinnedFont(), c.h, c.v, false, &out), 1);
         EXPECT_EQ(QRect(out.left, out.top, out.right - out.left, out.bottom - out.top), c.box) << c.h << c.v;
     }
-    const int descent = QFontMetrics(PinnedFont().GetQFont(), &canvas.image).descent();
-    DrawTextAligned(&dc, kText, {100, 50}, kBlack, &PinnedFont(), 1, 1, true, &out);
+    const int descent = QFontMetrics(DrawPrimitivesTextOutPinnedFont().GetQFont(), &canvas.image).descent();
+    DrawTextAligned(&dc, kText, {100, 50}, kDrawPrimitivesTextOutBlack, &DrawPrimitivesTextOutPinnedFont(), 1, 1, true, &out);
     EXPECT_EQ(out.top, 50 - descent);
     EXPECT_EQ(canvas.Painted(), 0);
 }

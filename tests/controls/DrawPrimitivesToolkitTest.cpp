@@ -11,20 +11,20 @@ using namespace primitivetest;
 
 namespace {
 
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kBlue = 0xFF0000;
+constexpr COLORREF kDrawPrimitivesToolkitRed = 0x0000FF;
+constexpr COLORREF kDrawPrimitivesToolkitBlue = 0xFF0000;
 const QRgb kRedRgb = qRgb(255, 0, 0);
 
-const CFont& PinnedFont() {
+const CFont& DrawPrimitivesToolkitPinnedFont() {
     static const CFont font = MakePinnedFont(-14);
     return font;
 }
 
-std::vector<Primitive> Table() {
+std::vector<Primitive> DrawPrimitivesToolkitTable() {
     return {
         {"FillRoundRect radius 8: corners cut, sides and inside full",
          [](Dc* dc) {
-             FillRoundRect(dc, {10, 10, 90, 50}, kRed, 8, 255);
+             FillRoundRect(dc, {10, 10, 90, 50}, kDrawPrimitivesToolkitRed, 8, 255);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Pixel(50, 30), kRedRgb);
@@ -38,7 +38,7 @@ std::vector<Primitive> Table() {
          }},
         {"FillRoundRect radius 0: a plain rectangle",
          [](Dc* dc) {
-             FillRoundRect(dc, {10, 10, 90, 50}, kRed, 0, 255);
+             FillRoundRect(dc, {10, 10, 90, 50}, kDrawPrimitivesToolkitRed, 0, 255);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Pixel(10, 10), kRedRgb);
@@ -47,7 +47,7 @@ std::vector<Primitive> Table() {
          }},
         {"FillRoundRect alpha 128 blends over white",
          [](Dc* dc) {
-             FillRoundRect(dc, {10, 10, 90, 50}, kRed, 2, 128);
+             FillRoundRect(dc, {10, 10, 90, 50}, kDrawPrimitivesToolkitRed, 2, 128);
          },
          [](const Canvas& c) {
              const QColor mid = QColor::fromRgb(c.Pixel(50, 30));
@@ -57,7 +57,7 @@ std::vector<Primitive> Table() {
          }},
         {"DrawLineSegment with the end pixel",
          [](Dc* dc) {
-             DrawLineSegment(dc, {5, 20}, {60, 20}, kBlue, true, 1, PS_SOLID);
+             DrawLineSegment(dc, {5, 20}, {60, 20}, kDrawPrimitivesToolkitBlue, true, 1, PS_SOLID);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.InRow(20, 0, 119), 56);
@@ -65,7 +65,7 @@ std::vector<Primitive> Table() {
          }},
         {"DrawLineSegment without it leaves the end out",
          [](Dc* dc) {
-             DrawLineSegment(dc, {5, 20}, {60, 20}, kBlue, false, 1, PS_SOLID);
+             DrawLineSegment(dc, {5, 20}, {60, 20}, kDrawPrimitivesToolkitBlue, false, 1, PS_SOLID);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.InRow(20, 0, 119), 55);
@@ -74,12 +74,12 @@ std::vector<Primitive> Table() {
          }},
         {"DrawLineSegment 3 wide",
          [](Dc* dc) {
-             DrawLineSegment(dc, {30, 10}, {30, 60}, kBlue, false, 3, PS_SOLID);
+             DrawLineSegment(dc, {30, 10}, {30, 60}, kDrawPrimitivesToolkitBlue, false, 3, PS_SOLID);
          },
          [](const Canvas& c) { EXPECT_EQ(c.InRow(30, 0, 119), 3); }},
         {"DrawLineSegment dashed",
          [](Dc* dc) {
-             DrawLineSegment(dc, {5, 20}, {100, 20}, kBlue, false, 1, PS_DASH);
+             DrawLineSegment(dc, {5, 20}, {100, 20}, kDrawPrimitivesToolkitBlue, false, 1, PS_DASH);
          },
          [](const Canvas& c) {
              const int painted = c.InRow(20, 5, 99);
@@ -88,7 +88,7 @@ std::vector<Primitive> Table() {
          }},
         {"DrawTextInRect right and bottom, margin 4",
          [](Dc* dc) {
-             DrawTextInRect(dc, QStringLiteral("Wgh40"), {10, 10, 110, 70}, kRed, &PinnedFont(), 4, 3, 3,
+             DrawTextInRect(dc, QStringLiteral("Wgh40"), {10, 10, 110, 70}, kDrawPrimitivesToolkitRed, &DrawPrimitivesToolkitPinnedFont(), 4, 3, 3,
                             false, nullptr);
          },
          [](const Canvas& c) {
@@ -101,7 +101,7 @@ std::vector<Primitive> Table() {
          }},
         {"DrawTextInRect centre and middle",
          [](Dc* dc) {
-             DrawTextInRect(dc, QStringLiteral("Wgh40"), {10, 10, 110, 70}, kRed, &PinnedFont(), 0, 2, 2,
+             DrawTextInRect(dc, QStringLiteral("Wgh40"), {10, 10, 110, 70}, kDrawPrimitivesToolkitRed, &DrawPrimitivesToolkitPinnedFont(), 0, 2, 2,
                             false, nullptr);
          },
          [](const Canvas& c) {
@@ -114,17 +114,17 @@ std::vector<Primitive> Table() {
 }
 
 TEST(DrawPrimitivesToolkitTest, ShapesAndTextsDrawWhereAskedAndLeaveTheContext) {
-    RunPrimitiveTable(Table(), "app-controls-primitives-toolkit.png", 120, 80);
+    RunPrimitiveTable(DrawPrimitivesToolkitTable(), "app-controls-primitives-toolkit.png", 120, 80);
 }
 
 TEST(DrawPrimitivesToolkitTest, NullContextOrFontDrawsNothing) {
-    EXPECT_FALSE(FillRoundRect(nullptr, {0, 0, 9, 9}, kRed, 2, 255));
-    EXPECT_FALSE(DrawLineSegment(nullptr, {0, 0}, {9, 9}, kRed, true, 1, PS_SOLID));
+    EXPECT_FALSE(FillRoundRect(nullptr, {0, 0, 9, 9}, kDrawPrimitivesToolkitRed, 2, 255));
+    EXPECT_FALSE(DrawLineSegment(nullptr, {0, 0}, {9, 9}, kDrawPrimitivesToolkitRed, true, 1, PS_SOLID));
     RECT out{1, 2, 3, 4};
-    EXPECT_FALSE(DrawTextInRect(nullptr, QStringLiteral("x"), {0, 0, 50, 50}, kRed, &PinnedFont(), 0, 1, 1,
+    EXPECT_FALSE(DrawTextInRect(nullptr, QStringLiteral("x"), {0, 0, 50, 50}, kDrawPrimitivesToolkitRed, &DrawPrimitivesToolkitPinnedFont(), 0, 1, 1,
                                 false, &out));
     EXPECT_EQ(out.left, 1);
-    EXPECT_EQ(GetTextSize(nullptr, &PinnedFont(), QStringLiteral("x")), QSize(0, 0));
+    EXPECT_EQ(GetTextSize(nullptr, &DrawPrimitivesToolkitPinnedFont(), QStringLiteral("x")), QSize(0, 0));
 
     Canvas canvas;
     {
@@ -132,9 +132,9 @@ TEST(DrawPrimitivesToolkitTest, NullContextOrFontDrawsNothing) {
         Dc dc(painter);
         const CFont empty;
         EXPECT_FALSE(
-            DrawTextInRect(&dc, QStringLiteral("x"), {0, 0, 50, 50}, kRed, nullptr, 0, 1, 1, false, nullptr));
+            DrawTextInRect(&dc, QStringLiteral("x"), {0, 0, 50, 50}, kDrawPrimitivesToolkitRed, nullptr, 0, 1, 1, false, nullptr));
         EXPECT_FALSE(
-            DrawTextInRect(&dc, QStringLiteral("x"), {0, 0, 50, 50}, kRed, &empty, 0, 1, 1, false, nullptr));
+            DrawTextInRect(&dc, QStringLiteral("x"), {0, 0, 50, 50}, kDrawPrimitivesToolkitRed, &empty, 0, 1, 1, false, nullptr));
         EXPECT_EQ(GetTextSize(&dc, nullptr, QStringLiteral("x")), QSize(0, 0));
     }
     EXPECT_EQ(canvas.Painted(), 0);
@@ -143,7 +143,7 @@ TEST(DrawPrimitivesToolkitTest, NullContextOrFontDrawsNothing) {
 // Where the placed box lies for each alignment; with an out rectangle nothing is drawn.
 TEST(DrawPrimitivesToolkitTest, TextInRectPlacesTheMeasuredBox) {
     const QString text = QStringLiteral("Wgh40");
-    const QSize extent = TextExtentIn(PinnedFont(), text);
+    const QSize extent = TextExtentIn(DrawPrimitivesToolkitPinnedFont(), text);
     const RECT rect{10, 20, 150, 120};
     const int margin = 5;
     const int th = extent.height();
@@ -163,7 +163,7 @@ TEST(DrawPrimitivesToolkitTest, TextInRectPlacesTheMeasuredBox) {
         {
             QPainter painter(&canvas.image);
             Dc dc(painter);
-            ASSERT_TRUE(DrawTextInRect(&dc, text, rect, kRed, &PinnedFont(), margin, c.horizontal, c.vertical,
+            ASSERT_TRUE(DrawTextInRect(&dc, text, rect, kDrawPrimitivesToolkitRed, &DrawPrimitivesToolkitPinnedFont(), margin, c.horizontal, c.vertical,
                                        false, &out));
         }
         EXPECT_EQ(canvas.Painted(), 0);
@@ -177,8 +177,8 @@ TEST(DrawPrimitivesToolkitTest, TextInRectPlacesTheMeasuredBox) {
     QPainter painter(&canvas.image);
     Dc dc(painter);
     RECT out{};
-    ASSERT_TRUE(DrawTextInRect(&dc, QStringLiteral("one two three four"), {0, 0, 50, 120}, kRed,
-                               &PinnedFont(), 0, 1, 1, true, &out));
+    ASSERT_TRUE(DrawTextInRect(&dc, QStringLiteral("one two three four"), {0, 0, 50, 120}, kDrawPrimitivesToolkitRed,
+                               &DrawPrimitivesToolkitPinnedFont(), 0, 1, 1, true, &out));
     EXPECT_GE(out.bottom - out.top, 2 * th);
 }
 
@@ -187,11 +187,11 @@ TEST(DrawPrimitivesToolkitTest, TextSizeIsTheExtentAndHeldObjectsAreDeleted) {
     QPainter painter(&canvas.image);
     Dc dc(painter);
     const QFont before = painter.font();
-    EXPECT_EQ(GetTextSize(&dc, &PinnedFont(), QStringLiteral("Wgh40")),
-              TextExtentIn(PinnedFont(), QStringLiteral("Wgh40")));
+    EXPECT_EQ(GetTextSize(&dc, &DrawPrimitivesToolkitPinnedFont(), QStringLiteral("Wgh40")),
+              TextExtentIn(DrawPrimitivesToolkitPinnedFont(), QStringLiteral("Wgh40")));
     EXPECT_EQ(painter.font(), before);
-    EXPECT_GT(GetTextSize(&dc, &PinnedFont(), QStringLiteral("WW")).width(),
-              GetTextSize(&dc, &PinnedFont(), QStringLiteral("W")).width());
+    EXPECT_GT(GetTextSize(&dc, &DrawPrimitivesToolkitPinnedFont(), QStringLiteral("WW")).width(),
+              GetTextSize(&dc, &DrawPrimitivesToolkitPinnedFont(), QStringLiteral("W")).width());
 
     auto* font = new CFont;
     CFont* held = font;

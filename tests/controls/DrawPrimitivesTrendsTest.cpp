@@ -15,12 +15,12 @@ using namespace curvetest;
 namespace {
 
 // z 0..100 over the columns 10..110, y 0..100 over the rows 95..5.
-const CLinearTransform kTx(0, 100, 10, 110);
-const CLinearTransform kTy(0, 100, 95, 5);
+const CLinearTransform kDrawPrimitivesTrendsTx(0, 100, 10, 110);
+const CLinearTransform kDrawPrimitivesTrendsTy(0, 100, 95, 5);
 const RECT kClip{0, 0, 119, 99};
 const QPen kTemplate(Qt::black, 1);
-constexpr COLORREF kBlack = 0;
-constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kDrawPrimitivesTrendsBlack = 0;
+constexpr COLORREF kDrawPrimitivesTrendsRed = 0x0000FF;
 const QRgb kRgbBlack = qRgb(0, 0, 0);
 
 NTrendPoint Plain(double z, double y) {
@@ -49,14 +49,14 @@ NTrendPoint Aggregate(double z1, double z2, double y1, double y2, int severity =
 
 void Curve(Dc* dc, const std::vector<NTrendPoint>& points, bool markers = false, bool defaultColour = false,
            int radius = 4) {
-    DrawTrendCurve(dc, &kTx, &kTy, &kClip, points.data(), int(points.size()), &kTemplate, 0,
-                   int(points.size()) - 1, radius, markers, kBlack, false, defaultColour);
+    DrawTrendCurve(dc, &kDrawPrimitivesTrendsTx, &kDrawPrimitivesTrendsTy, &kClip, points.data(), int(points.size()), &kTemplate, 0,
+                   int(points.size()) - 1, radius, markers, kDrawPrimitivesTrendsBlack, false, defaultColour);
 }
 
-const std::vector<Primitive>& Cases() {
+const std::vector<Primitive>& DrawPrimitivesTrendsCases() {
     static const std::vector<NTrendPoint> gaps = {Plain(10, 50), Gap(20),       Plain(30, 50),
                                                   Gap(40),       Plain(50, 50), Plain(60, 50)};
-    static const std::vector<NTrendPoint> box = {Plain(10, 50), Aggregate(20, 45, 30, 60, 2, kRed), Gap(70)};
+    static const std::vector<NTrendPoint> box = {Plain(10, 50), Aggregate(20, 45, 30, 60, 2, kDrawPrimitivesTrendsRed), Gap(70)};
     static const std::vector<NTrendPoint> thin = {Plain(10, 50), Aggregate(20, 22, 30, 60)};
     static const std::vector<NTrendPoint> capped = {Aggregate(20, 32, 30, 60), Gap(70)};
     static const std::vector<NTrendPoint> column = {Plain(10, 50), Plain(10.2, 80), Plain(10.4, 20),
@@ -64,7 +64,7 @@ const std::vector<Primitive>& Cases() {
     static const std::vector<NTrendPoint> marked = [] {
         std::vector<NTrendPoint> v = {Plain(20, 50), Plain(40, 50), Plain(60, 50), Plain(80, 50)};
         v[1].severity = 3;
-        v[1].colour = kRed;
+        v[1].colour = kDrawPrimitivesTrendsRed;
         return v;
     }();
     static const std::vector<Primitive> cases = {
@@ -128,8 +128,8 @@ const std::vector<Primitive>& Cases() {
         {"line with markers, clipped, bold",
          [](Dc* dc) {
              static const RECT clip{0, 0, 60, 99};
-             DrawTrendLineWithMarkers(dc, &kTx, &kTy, &clip, marked.data(), 4, &kTemplate, -2, 10, 3, true,
-                                      kRed, true, false);
+             DrawTrendLineWithMarkers(dc, &kDrawPrimitivesTrendsTx, &kDrawPrimitivesTrendsTy, &clip, marked.data(), 4, &kTemplate, -2, 10, 3, true,
+                                      kDrawPrimitivesTrendsRed, true, false);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Pixel(40, 50), qRgb(255, 0, 0));
@@ -158,7 +158,7 @@ const std::vector<Primitive>& Cases() {
         {"points line",
          [](Dc* dc) {
              static const int reference = 0;
-             DrawTrendPointsLine(dc, &reference, &kTx, &kTy, marked.data(), 4, &kTemplate, 0, 3);
+             DrawTrendPointsLine(dc, &reference, &kDrawPrimitivesTrendsTx, &kDrawPrimitivesTrendsTy, marked.data(), 4, &kTemplate, 0, 3);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.InRow(50, 30, 89), 60);
@@ -167,7 +167,7 @@ const std::vector<Primitive>& Cases() {
         {"points line, one point is a circle",
          [](Dc* dc) {
              static const int reference = 0;
-             DrawTrendPointsLine(dc, &reference, &kTx, &kTy, marked.data(), 1, &kTemplate, 0, 0);
+             DrawTrendPointsLine(dc, &reference, &kDrawPrimitivesTrendsTx, &kDrawPrimitivesTrendsTy, marked.data(), 1, &kTemplate, 0, 0);
          },
          [](const Canvas& c) {
              EXPECT_TRUE(c.At(25, 50));
@@ -177,8 +177,8 @@ const std::vector<Primitive>& Cases() {
         {"points line with first = last, or no reference, draws nothing",
          [](Dc* dc) {
              static const int reference = 0;
-             DrawTrendPointsLine(dc, &reference, &kTx, &kTy, marked.data(), 4, &kTemplate, 2, 2);
-             DrawTrendPointsLine(dc, nullptr, &kTx, &kTy, marked.data(), 4, &kTemplate, 0, 3);
+             DrawTrendPointsLine(dc, &reference, &kDrawPrimitivesTrendsTx, &kDrawPrimitivesTrendsTy, marked.data(), 4, &kTemplate, 2, 2);
+             DrawTrendPointsLine(dc, nullptr, &kDrawPrimitivesTrendsTx, &kDrawPrimitivesTrendsTy, marked.data(), 4, &kTemplate, 0, 3);
          },
          [](const Canvas& c) { EXPECT_EQ(c.Painted(), 0); }},
     };
@@ -188,17 +188,17 @@ const std::vector<Primitive>& Cases() {
 } // namespace
 
 TEST(DrawPrimitivesTrendsTest, EachPrimitiveColoursThePixelsOfItsRuleAndLeavesTheContextAsFound) {
-    RunPrimitiveTable(Cases(), "graphs-primitives-trends.png", 120, 100);
+    RunPrimitiveTable(DrawPrimitivesTrendsCases(), "graphs-primitives-trends.png", 120, 100);
 }
 
 TEST(DrawPrimitivesTrendsTest, APenIsMadeOnlyFromATemplate) {
     QPen pen;
-    EXPECT_FALSE(CreatePenFromTemplate(nullptr, &pen, kRed, 3));
-    ASSERT_TRUE(CreatePenFromTemplate(&kTemplate, &pen, kRed, 3));
+    EXPECT_FALSE(CreatePenFromTemplate(nullptr, &pen, kDrawPrimitivesTrendsRed, 3));
+    ASSERT_TRUE(CreatePenFromTemplate(&kTemplate, &pen, kDrawPrimitivesTrendsRed, 3));
     EXPECT_EQ(pen.color(), QColor(255, 0, 0));
     EXPECT_EQ(pen.width(), 3);
     const QPen dashed(Qt::black, 1, Qt::DashLine);
-    ASSERT_TRUE(CreatePenFromTemplate(&dashed, &pen, kRed, 1));
+    ASSERT_TRUE(CreatePenFromTemplate(&dashed, &pen, kDrawPrimitivesTrendsRed, 1));
     EXPECT_EQ(pen.style(), Qt::DashLine);
 }
 
@@ -212,8 +212,8 @@ TEST(DrawPrimitivesTrendsTest, TheDrawingCallsFollowThePlotWidthNotTheSeriesLeng
     const CLinearTransform tx(0, 100, 10, 510);
     const RECT clip{0, 0, 519, 99};
     const int calls = CountCalls(520, 100, [&](Dc* dc) {
-        DrawTrendCurve(dc, &tx, &kTy, &clip, points.data(), kPoints, &kTemplate, 0, kPoints - 1, 4, false,
-                       kBlack, false, false);
+        DrawTrendCurve(dc, &tx, &kDrawPrimitivesTrendsTy, &clip, points.data(), kPoints, &kTemplate, 0, kPoints - 1, 4, false,
+                       kDrawPrimitivesTrendsBlack, false, false);
     });
     EXPECT_LE(calls, 3 * 500 + 1);
     EXPECT_GE(calls, 250);

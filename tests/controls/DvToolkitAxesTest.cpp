@@ -15,10 +15,10 @@ using namespace dvtoolkittest;
 
 namespace {
 
-constexpr COLORREF kBlack = 0x000000;
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kBlue = 0xFF0000;
-const QRgb kRedRgb = qRgb(255, 0, 0);
+constexpr COLORREF kDvToolkitAxesBlack = 0x000000;
+constexpr COLORREF kDvToolkitAxesRed = 0x0000FF;
+constexpr COLORREF kDvToolkitAxesBlue = 0xFF0000;
+const QRgb kDvToolkitAxesRedRgb = qRgb(255, 0, 0);
 
 const CFont& Pinned() {
     static const CFont font = MakePinnedFont(-12);
@@ -29,9 +29,9 @@ QImage Drawn(const std::function<void(Dc&)>& draw, int width = 200, int height =
     return DrawnImage(draw, width, height);
 }
 
-struct Geometry {
+struct DvToolkitAxesGeometry {
     int L = 0, G = 0, K = 0;
-    Geometry() {
+    DvToolkitAxesGeometry() {
         Drawn([this](Dc& dc) {
             L = TickLength(&dc, &Pinned());
             G = TickLabelGap(&dc, &Pinned());
@@ -47,18 +47,18 @@ bool SameIn(const QImage& a, const QImage& b, const QRect& area) {
 
 QImage LabelAt(const QString& text, POINT at, int h, int v, bool correction = true) {
     return Drawn(
-        [&](Dc& dc) { DrawTextAligned(&dc, text, at, kBlack, &Pinned(), h, v, correction, nullptr); });
+        [&](Dc& dc) { DrawTextAligned(&dc, text, at, kDvToolkitAxesBlack, &Pinned(), h, v, correction, nullptr); });
 }
 
 TEST(DvToolkitAxesTest, AxisBelowHangsLabelsTickLengthAndGapBelowTheLine) {
-    const Geometry g;
+    const DvToolkitAxesGeometry g;
     const RECT axis{10, 10, 190, 60};
     const RECT clip{0, 0, 200, 100};
     const std::vector<AxisTick> ticks{{QStringLiteral("0"), 0, 30},
                                       {QStringLiteral("50"), 50, 100},
                                       {QStringLiteral("100"), 100, 160},
                                       {QStringLiteral("x"), 200, 195}};
-    const QImage image = Drawn([&](Dc& dc) { DrawAxisBelow(&dc, axis, clip, ticks, kBlack, &Pinned(), 1); });
+    const QImage image = Drawn([&](Dc& dc) { DrawAxisBelow(&dc, axis, clip, ticks, kDvToolkitAxesBlack, &Pinned(), 1); });
     const Canvas c = AsCanvas(image);
     EXPECT_EQ(c.InRow(10, 10, 189), 180);
     EXPECT_FALSE(c.At(190, 10));
@@ -76,23 +76,23 @@ TEST(DvToolkitAxesTest, AxisBelowHangsLabelsTickLengthAndGapBelowTheLine) {
 }
 
 TEST(DvToolkitAxesTest, AxisBelowKeepsItsLastLabelsInsideTheClip) {
-    const Geometry g;
+    const DvToolkitAxesGeometry g;
     const RECT axis{0, 10, 200, 60};
     const RECT clip{0, 0, 190, 100};
     const int top = axis.top + g.L + g.G;
     const QString last = QStringLiteral("200");
     // A single tick is never shifted, however far it sticks out.
     const std::vector<AxisTick> single{{last, 0, 185}};
-    const QImage alone = Drawn([&](Dc& dc) { DrawAxisBelow(&dc, axis, clip, single, kBlack, &Pinned(), 1); });
+    const QImage alone = Drawn([&](Dc& dc) { DrawAxisBelow(&dc, axis, clip, single, kDvToolkitAxesBlack, &Pinned(), 1); });
     EXPECT_TRUE(SameIn(alone, LabelAt(last, {185, top}, 2, 1), QRect(150, axis.top + g.L + 1, 50, 30)));
 
     // With a label before it the last one moves left by 2 + its overhang v.
     RECT c{};
-    Drawn([&](Dc& dc) { DrawTextAligned(&dc, last, {185, top}, kBlack, &Pinned(), 2, 1, true, &c); });
+    Drawn([&](Dc& dc) { DrawTextAligned(&dc, last, {185, top}, kDvToolkitAxesBlack, &Pinned(), 2, 1, true, &c); });
     const int v = c.right - clip.right;
     ASSERT_GT(v, 0);
     const std::vector<AxisTick> two{{QStringLiteral("10"), 0, 100}, {last, 0, 185}};
-    const QImage shifted = Drawn([&](Dc& dc) { DrawAxisBelow(&dc, axis, clip, two, kBlack, &Pinned(), 1); });
+    const QImage shifted = Drawn([&](Dc& dc) { DrawAxisBelow(&dc, axis, clip, two, kDvToolkitAxesBlack, &Pinned(), 1); });
     EXPECT_TRUE(
         SameIn(shifted, LabelAt(last, {185 - 2 - v, top}, 2, 1), QRect(150, axis.top + g.L + 1, 50, 30)));
     EXPECT_TRUE(SameIn(shifted, LabelAt(QStringLiteral("10"), {100, top}, 2, 1),
@@ -101,13 +101,13 @@ TEST(DvToolkitAxesTest, AxisBelowKeepsItsLastLabelsInsideTheClip) {
     // The second-to-last label goes when it would touch the last one right-aligned on the clip.
     const std::vector<AxisTick> crowded{{QStringLiteral("100"), 0, 160}, {last, 0, 180}};
     const QImage dropped =
-        Drawn([&](Dc& dc) { DrawAxisBelow(&dc, axis, clip, crowded, kBlack, &Pinned(), 1); });
+        Drawn([&](Dc& dc) { DrawAxisBelow(&dc, axis, clip, crowded, kDvToolkitAxesBlack, &Pinned(), 1); });
     RECT a{};
     Drawn([&](Dc& dc) {
-        DrawTextAligned(&dc, QStringLiteral("100"), {160, top}, kBlack, &Pinned(), 2, 1, true, &a);
+        DrawTextAligned(&dc, QStringLiteral("100"), {160, top}, kDvToolkitAxesBlack, &Pinned(), 2, 1, true, &a);
     });
     RECT lastBox{};
-    Drawn([&](Dc& dc) { DrawTextAligned(&dc, last, {180, top}, kBlack, &Pinned(), 2, 1, true, &lastBox); });
+    Drawn([&](Dc& dc) { DrawTextAligned(&dc, last, {180, top}, kDvToolkitAxesBlack, &Pinned(), 2, 1, true, &lastBox); });
     EXPECT_EQ(AsCanvas(dropped).InkBoxIn(QRect(a.left, axis.top + g.L + 1, lastBox.left - a.left, 30)),
               QRect());
     EXPECT_FALSE(
@@ -115,7 +115,7 @@ TEST(DvToolkitAxesTest, AxisBelowKeepsItsLastLabelsInsideTheClip) {
 
     // "^1/_2" is drawn with its markup.
     const std::vector<AxisTick> half{{QStringLiteral("^1/_2"), 0.5, 60}};
-    const QImage marked = Drawn([&](Dc& dc) { DrawAxisBelow(&dc, axis, clip, half, kBlack, &Pinned(), 1); });
+    const QImage marked = Drawn([&](Dc& dc) { DrawAxisBelow(&dc, axis, clip, half, kDvToolkitAxesBlack, &Pinned(), 1); });
     const QImage reference = Drawn([&](Dc& dc) {
         RECT m{0, 0, 0, 0};
         CalcTextRect(&dc, &Pinned(), QStringLiteral("^1/_2"), m, false);
@@ -128,7 +128,7 @@ TEST(DvToolkitAxesTest, AxisBelowKeepsItsLastLabelsInsideTheClip) {
 }
 
 TEST(DvToolkitAxesTest, AxisAboveKeepsItsEndLabelsInsideTheClip) {
-    const Geometry g;
+    const DvToolkitAxesGeometry g;
     const RECT axis{20, 10, 180, 60};
     const int base = axis.bottom - g.L - g.G;
     const std::vector<AxisTick> ticks{
@@ -137,14 +137,14 @@ TEST(DvToolkitAxesTest, AxisAboveKeepsItsEndLabelsInsideTheClip) {
         const RECT limit = clip.right > clip.left ? clip : axis;
         SCOPED_TRACE(limit.left);
         const QImage image =
-            Drawn([&](Dc& dc) { DrawAxisAbove(&dc, axis, ticks, kBlack, &Pinned(), 1, clip); });
+            Drawn([&](Dc& dc) { DrawAxisAbove(&dc, axis, ticks, kDvToolkitAxesBlack, &Pinned(), 1, clip); });
         const Canvas c = AsCanvas(image);
         EXPECT_EQ(c.InRow(60, 20, 179), 160);
         EXPECT_EQ(c.InColumn(100, 60 - g.L, 60), g.L + 1);
         const QRect labels(0, 0, 200, base + 1);
         RECT first{};
         Drawn([&](Dc& dc) {
-            DrawTextAligned(&dc, ticks[0].label, {22, base}, kBlack, &Pinned(), 2, 3, true, &first);
+            DrawTextAligned(&dc, ticks[0].label, {22, base}, kDvToolkitAxesBlack, &Pinned(), 2, 3, true, &first);
         });
         const QImage firstRef = limit.left < first.left
                                     ? LabelAt(ticks[0].label, {22, base}, 2, 3)
@@ -158,13 +158,13 @@ TEST(DvToolkitAxesTest, AxisAboveKeepsItsEndLabelsInsideTheClip) {
 }
 
 TEST(DvToolkitAxesTest, AxisLeftEndsLabelsTickLengthAndGapLeftOfTheLine) {
-    const Geometry g;
+    const DvToolkitAxesGeometry g;
     const RECT axis{60, 40, 100, 190};
     const std::vector<AxisTick> ticks{{QStringLiteral("10"), 10, 60}, {QStringLiteral("200"), 20, 120}};
     const QString unit = QStringLiteral("mm/s");
     const QString extra = QStringLiteral("rms");
     const QImage image = Drawn(
-        [&](Dc& dc) { DrawAxisLeft(&dc, axis, ticks, kBlack, &Pinned(), 1, true, unit, extra); }, 200, 200);
+        [&](Dc& dc) { DrawAxisLeft(&dc, axis, ticks, kDvToolkitAxesBlack, &Pinned(), 1, true, unit, extra); }, 200, 200);
     const Canvas c = AsCanvas(image);
     EXPECT_EQ(c.InColumn(100, 40, 190), 151);
     const int end = axis.right - g.L - g.G;
@@ -187,16 +187,16 @@ TEST(DvToolkitAxesTest, AxisLeftEndsLabelsTickLengthAndGapLeftOfTheLine) {
     // A unit too wide for the room: one text from left + K.
     const QString wide = QStringLiteral("a very wide unit");
     const QImage joined = Drawn(
-        [&](Dc& dc) { DrawAxisLeft(&dc, axis, {}, kBlack, &Pinned(), 1, true, wide, extra); }, 200, 200);
+        [&](Dc& dc) { DrawAxisLeft(&dc, axis, {}, kDvToolkitAxesBlack, &Pinned(), 1, true, wide, extra); }, 200, 200);
     EXPECT_TRUE(
         SameIn(joined, LabelAt(wide + QStringLiteral(" ") + extra, {60 + g.K, baseline}, 1, 3), titleRows));
     const QImage noExtra = Drawn(
-        [&](Dc& dc) { DrawAxisLeft(&dc, axis, {}, kBlack, &Pinned(), 1, true, wide, QString()); }, 200, 200);
+        [&](Dc& dc) { DrawAxisLeft(&dc, axis, {}, kDvToolkitAxesBlack, &Pinned(), 1, true, wide, QString()); }, 200, 200);
     EXPECT_TRUE(SameIn(noExtra, LabelAt(wide, {60 + g.K, baseline}, 1, 3), titleRows));
 }
 
 TEST(DvToolkitAxesTest, TimeAxisShowsItsRangeEndsWhenThereIsRoom) {
-    const Geometry g;
+    const DvToolkitAxesGeometry g;
     const std::vector<TimeAxisTick> ticks{{QStringLiteral("12:00"), 60}};
     const double start = 8.0e11;
     const double end = start + 3600e3;
@@ -204,7 +204,7 @@ TEST(DvToolkitAxesTest, TimeAxisShowsItsRangeEndsWhenThereIsRoom) {
         SCOPED_TRACE(width);
         const RECT axis{5, 10, 5 + width, 60};
         const QImage image = Drawn(
-            [&](Dc& dc) { DrawTimeAxisBelow(&dc, axis, ticks, kBlack, &Pinned(), 1, true, start, end); }, 400,
+            [&](Dc& dc) { DrawTimeAxisBelow(&dc, axis, ticks, kDvToolkitAxesBlack, &Pinned(), 1, true, start, end); }, 400,
             70);
         const Canvas c = AsCanvas(image);
         EXPECT_EQ(c.InRow(10, 5, 5 + width), width + 1); // the end pixel is set
@@ -229,7 +229,7 @@ TEST(DvToolkitAxesTest, TimeAxisShowsItsRangeEndsWhenThereIsRoom) {
     // Without the flag or with an open range only the ticks.
     const RECT axis{5, 10, 395, 60};
     const Canvas none = AsCanvas(
-        Drawn([&](Dc& dc) { DrawTimeAxisBelow(&dc, axis, ticks, kBlack, &Pinned(), 1, true, -DBL_MAX, end); },
+        Drawn([&](Dc& dc) { DrawTimeAxisBelow(&dc, axis, ticks, kDvToolkitAxesBlack, &Pinned(), 1, true, -DBL_MAX, end); },
               400, 70));
     EXPECT_EQ(none.InkBoxIn(QRect(300, 45, 100, 15)), QRect());
 }
@@ -239,15 +239,15 @@ TEST(DvToolkitAxesTest, MarkersAndLevelLinesAtTheirValues) {
     const RECT rect{10, 10, 90, 90};
     // One pixel above the rectangle: skipped.
     const Canvas above = AsCanvas(Drawn([&](Dc& dc) {
-        DrawRightMarkers(&dc, rect, &Pinned(), &identity, kBlack, {{9, kRed, QString()}});
-        DrawLevelLines(&dc, &Pinned(), rect, &identity, {{9, kRed, QString()}}, 1);
+        DrawRightMarkers(&dc, rect, &Pinned(), &identity, kDvToolkitAxesBlack, {{9, kDvToolkitAxesRed, QString()}});
+        DrawLevelLines(&dc, &Pinned(), rect, &identity, {{9, kDvToolkitAxesRed, QString()}}, 1);
     }));
     EXPECT_EQ(above.Painted(), 0);
     int side = 0;
     Drawn([&](Dc& dc) { side = int(0.5 * FontLineHeight(&dc, &Pinned())); });
     const Canvas right = AsCanvas(Drawn([&](Dc& dc) {
-        DrawRightMarkers(&dc, rect, &Pinned(), &identity, kBlack,
-                         {{10, kRed, QString()}, {50, kBlue, QString()}});
+        DrawRightMarkers(&dc, rect, &Pinned(), &identity, kDvToolkitAxesBlack,
+                         {{10, kDvToolkitAxesRed, QString()}, {50, kDvToolkitAxesBlue, QString()}});
     }));
     const QRect at50 = right.InkBoxIn(QRect(60, 30, 40, 40));
     EXPECT_NEAR(at50.right(), 89, 1);
@@ -255,22 +255,22 @@ TEST(DvToolkitAxesTest, MarkersAndLevelLinesAtTheirValues) {
     EXPECT_NEAR(at50.height(), side, 2);
     EXPECT_FALSE(right.InkBoxIn(QRect(60, 0, 40, 20)).isEmpty());
     const Canvas bottom = AsCanvas(Drawn([&](Dc& dc) {
-        DrawBottomMarkers(&dc, rect, &Pinned(), &identity, kBlack,
-                          {{40, kRed, QString()}, {200, kRed, QString()}});
+        DrawBottomMarkers(&dc, rect, &Pinned(), &identity, kDvToolkitAxesBlack,
+                          {{40, kDvToolkitAxesRed, QString()}, {200, kDvToolkitAxesRed, QString()}});
     }));
     const QRect at40 = bottom.InkBoxIn(QRect(0, 0, 100, 100));
     EXPECT_NEAR(at40.bottom(), 89, 1);
     EXPECT_NEAR(at40.center().x(), 40, 1);
     const Canvas levels = AsCanvas(Drawn([&](Dc& dc) {
-        DrawLevelLines(&dc, &Pinned(), rect, &identity, {{30, kRed, QString()}, {95, kRed, QString()}}, 1);
+        DrawLevelLines(&dc, &Pinned(), rect, &identity, {{30, kDvToolkitAxesRed, QString()}, {95, kDvToolkitAxesRed, QString()}}, 1);
     }));
     EXPECT_EQ(levels.InRow(30, 0, 99), 81);
-    EXPECT_EQ(levels.Pixel(90, 30), kRedRgb);
+    EXPECT_EQ(levels.Pixel(90, 30), kDvToolkitAxesRedRgb);
     EXPECT_EQ(levels.Painted(), 81);
     // Nothing without a transform.
     EXPECT_EQ(AsCanvas(Drawn([&](Dc& dc) {
-                  DrawBottomMarkers(&dc, rect, &Pinned(), nullptr, kBlack, {{40, kRed, QString()}});
-                  DrawLevelLines(&dc, &Pinned(), rect, nullptr, {{40, kRed, QString()}}, 1);
+                  DrawBottomMarkers(&dc, rect, &Pinned(), nullptr, kDvToolkitAxesBlack, {{40, kDvToolkitAxesRed, QString()}});
+                  DrawLevelLines(&dc, &Pinned(), rect, nullptr, {{40, kDvToolkitAxesRed, QString()}}, 1);
               })).Painted(),
               0);
 }
@@ -279,17 +279,17 @@ TEST(DvToolkitAxesTest, GridLinesDottedAtWidthOneSolidWider) {
     const RECT rect{10, 10, 90, 90};
     const std::vector<AxisTick> x{{QString(), 0, 30}, {QString(), 0, 95}};
     const std::vector<AxisTick> y{{QString(), 0, 50}};
-    const Canvas thin = AsCanvas(Drawn([&](Dc& dc) { DrawGridLines(&dc, 1, kBlue, x, y, rect); }));
+    const Canvas thin = AsCanvas(Drawn([&](Dc& dc) { DrawGridLines(&dc, 1, kDvToolkitAxesBlue, x, y, rect); }));
     const int column = thin.InColumn(30, 10, 89);
     EXPECT_GT(column, 20);
     EXPECT_LT(column, 60);
     EXPECT_TRUE(thin.At(30, 90)); // the end pixel
     EXPECT_TRUE(thin.At(90, 50));
     EXPECT_EQ(thin.InColumn(95, 0, 99), 0);
-    const Canvas wide = AsCanvas(Drawn([&](Dc& dc) { DrawGridLines(&dc, 2, kBlue, x, y, rect); }));
+    const Canvas wide = AsCanvas(Drawn([&](Dc& dc) { DrawGridLines(&dc, 2, kDvToolkitAxesBlue, x, y, rect); }));
     EXPECT_EQ(wide.InColumn(30, 10, 90) + wide.InColumn(29, 10, 90) + wide.InColumn(31, 10, 90) >= 81, true);
     EXPECT_GE(wide.InRow(50, 10, 90) + wide.InRow(49, 10, 90) + wide.InRow(51, 10, 90), 81);
-    const Canvas rows = AsCanvas(Drawn([&](Dc& dc) { DrawHorizontalGridLines(&dc, 1, kBlue, y, rect); }));
+    const Canvas rows = AsCanvas(Drawn([&](Dc& dc) { DrawHorizontalGridLines(&dc, 1, kDvToolkitAxesBlue, y, rect); }));
     EXPECT_EQ(rows.InkBox(), QRect(10, 50, 81, 1)); // only the row, its end pixel set
     EXPECT_GT(rows.InRow(50, 10, 90), 20);
 }
@@ -302,37 +302,37 @@ TEST(DvToolkitAxesTest, AxesDrawAndLeaveTheContext) {
     std::vector<Primitive> table = {
         {"DrawAxisBelow",
          [](Dc* dc) {
-             DrawAxisBelow(dc, {20, 20, 180, 60}, {0, 0, 200, 100}, xTicks, kBlack, &Pinned(), 1);
+             DrawAxisBelow(dc, {20, 20, 180, 60}, {0, 0, 200, 100}, xTicks, kDvToolkitAxesBlack, &Pinned(), 1);
          },
          [](const Canvas& c) { EXPECT_TRUE(c.At(100, 21)); }},
         {"DrawAxisAbove",
          [](Dc* dc) {
-             DrawAxisAbove(dc, {20, 20, 180, 80}, xTicks, kBlack, &Pinned(), 2, {0, 0, 200, 100});
+             DrawAxisAbove(dc, {20, 20, 180, 80}, xTicks, kDvToolkitAxesBlack, &Pinned(), 2, {0, 0, 200, 100});
          },
          [](const Canvas& c) { EXPECT_TRUE(c.At(100, 79)); }},
         {"DrawTimeAxisBelow",
          [](Dc* dc) {
-             DrawTimeAxisBelow(dc, {5, 20, 195, 90}, {{QStringLiteral("12:00"), 100}}, kBlack, &Pinned(), 1,
+             DrawTimeAxisBelow(dc, {5, 20, 195, 90}, {{QStringLiteral("12:00"), 100}}, kDvToolkitAxesBlack, &Pinned(), 1,
                                true, 8.0e11, 8.0e11 + 6e5);
          },
          [](const Canvas& c) { EXPECT_TRUE(c.At(195, 20)); }},
         {"DrawAxisLeft with title",
          [](Dc* dc) {
-             DrawAxisLeft(dc, {40, 20, 100, 95}, yTicks, kBlack, &Pinned(), 1, true, QStringLiteral("mm/s"),
+             DrawAxisLeft(dc, {40, 20, 100, 95}, yTicks, kDvToolkitAxesBlack, &Pinned(), 1, true, QStringLiteral("mm/s"),
                           QStringLiteral("rms"));
          },
          [](const Canvas& c) { EXPECT_TRUE(c.At(100, 50)); }},
         {"DrawGridLines and DrawHorizontalGridLines",
          [](Dc* dc) {
-             DrawGridLines(dc, 1, kBlue, xTicks, yTicks, {10, 10, 190, 90});
-             DrawHorizontalGridLines(dc, 2, kRed, {{QString(), 0, 50}}, {10, 10, 190, 90});
+             DrawGridLines(dc, 1, kDvToolkitAxesBlue, xTicks, yTicks, {10, 10, 190, 90});
+             DrawHorizontalGridLines(dc, 2, kDvToolkitAxesRed, {{QString(), 0, 50}}, {10, 10, 190, 90});
          },
          [](const Canvas& c) { EXPECT_TRUE(c.At(20, 90)); }},
         {"Markers and level lines",
          [](Dc* dc) {
-             DrawBottomMarkers(dc, {10, 10, 190, 90}, &Pinned(), &identity, kBlack, {{60, kRed, QString()}});
-             DrawRightMarkers(dc, {10, 10, 190, 90}, &Pinned(), &identity, kBlack, {{40, kBlue, QString()}});
-             DrawLevelLines(dc, &Pinned(), {10, 10, 190, 90}, &identity, {{70, kRed, QString()}}, 2);
+             DrawBottomMarkers(dc, {10, 10, 190, 90}, &Pinned(), &identity, kDvToolkitAxesBlack, {{60, kDvToolkitAxesRed, QString()}});
+             DrawRightMarkers(dc, {10, 10, 190, 90}, &Pinned(), &identity, kDvToolkitAxesBlack, {{40, kDvToolkitAxesBlue, QString()}});
+             DrawLevelLines(dc, &Pinned(), {10, 10, 190, 90}, &identity, {{70, kDvToolkitAxesRed, QString()}}, 2);
          },
          [](const Canvas& c) {
              EXPECT_TRUE(c.At(60, 88));

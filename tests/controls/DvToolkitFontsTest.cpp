@@ -15,7 +15,7 @@ using namespace primitivetest;
 
 namespace {
 
-constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kDvToolkitFontsBlack = 0x000000;
 
 LOGFONTW LogOf(const CFont* font) {
     LOGFONTW lf{};
@@ -196,7 +196,7 @@ TEST(DvToolkitFontsTest, MadeFontsDrawAndMeasuresLeaveTheContext) {
     std::vector<Primitive> table = {
         {"normal 20 px",
          [](Dc* dc) {
-             DrawTextAligned(dc, QStringLiteral("Wgh"), {5, 10}, kBlack, normal, 1, 1, false, nullptr);
+             DrawTextAligned(dc, QStringLiteral("Wgh"), {5, 10}, kDvToolkitFontsBlack, normal, 1, 1, false, nullptr);
          },
          [&](const Canvas& c) {
              normalWidth = inkWidth(c);
@@ -205,12 +205,12 @@ TEST(DvToolkitFontsTest, MadeFontsDrawAndMeasuresLeaveTheContext) {
          }},
         {"bold 20 px: wider ink",
          [](Dc* dc) {
-             DrawTextAligned(dc, QStringLiteral("Wgh"), {5, 10}, kBlack, bold, 1, 1, false, nullptr);
+             DrawTextAligned(dc, QStringLiteral("Wgh"), {5, 10}, kDvToolkitFontsBlack, bold, 1, 1, false, nullptr);
          },
          [&](const Canvas& c) { EXPECT_GT(inkWidth(c), normalWidth); }},
         {"struck out: ink across the middle",
          [](Dc* dc) {
-             DrawTextAligned(dc, QStringLiteral("ooo"), {5, 10}, kBlack, struck, 1, 1, false, nullptr);
+             DrawTextAligned(dc, QStringLiteral("ooo"), {5, 10}, kDvToolkitFontsBlack, struck, 1, 1, false, nullptr);
          },
          [](const Canvas& c) {
              // The strike line crosses the gaps between the letters.

@@ -21,27 +21,27 @@ using namespace dvtoolkittest;
 
 namespace {
 
-constexpr COLORREF kBlue = 0xFF0000;
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kYellow = 0x00FFFF;
+constexpr COLORREF kDvToolkitSeriesBlue = 0xFF0000;
+constexpr COLORREF kDvToolkitSeriesRed = 0x0000FF;
+constexpr COLORREF kDvToolkitSeriesYellow = 0x00FFFF;
 const QRgb kBlueRgb = qRgb(0, 0, 255);
 const QRgb kYellowRgb = qRgb(255, 255, 0);
 
-const CFont& Pinned() {
+const CFont& DvToolkitSeriesPinned() {
     static const CFont font = MakePinnedFont(-12);
     return font;
 }
 
-const CLinearTransform& Identity() {
+const CLinearTransform& DvToolkitSeriesIdentity() {
     static const CLinearTransform t(0, 100, 0, 100);
     return t;
 }
 
-QImage Drawn(const std::function<void(Dc&)>& draw, int width = 100, int height = 100) {
+QImage DvToolkitSeriesDrawn(const std::function<void(Dc&)>& draw, int width = 100, int height = 100) {
     return DrawnImage(draw, width, height);
 }
 
-MeasValue Record(double ms, double main, double second, bool valid) {
+MeasValue DvToolkitSeriesRecord(double ms, double main, double second, bool valid) {
     MeasValue r{};
     r.valueType = 3;
     r.value1 = main;
@@ -53,12 +53,12 @@ MeasValue Record(double ms, double main, double second, bool valid) {
 }
 
 void Series(Dc& dc, const std::vector<double>& y, double dx, double x0, const RECT& clip = {0, 0, 99, 99}) {
-    DrawSampledSeries(&dc, clip, &Identity(), &Identity(), kBlue, 1, y.data(), int(y.size()), dx, x0);
+    DrawSampledSeries(&dc, clip, &DvToolkitSeriesIdentity(), &DvToolkitSeriesIdentity(), kDvToolkitSeriesBlue, 1, y.data(), int(y.size()), dx, x0);
 }
 
 TEST(DvToolkitSeriesTest, SampledSeriesDrawsOneStrokePerColumnItLeaves) {
     // One sample: one pixel.
-    const Canvas one = AsCanvas(Drawn([](Dc& dc) { Series(dc, {40}, 1, 30); }));
+    const Canvas one = AsCanvas(DvToolkitSeriesDrawn([](Dc& dc) { Series(dc, {40}, 1, 30); }));
     EXPECT_EQ(one.Painted(), 1);
     EXPECT_EQ(one.Pixel(30, 40), kBlueRgb);
 
@@ -66,7 +66,7 @@ TEST(DvToolkitSeriesTest, SampledSeriesDrawsOneStrokePerColumnItLeaves) {
     const std::vector<double> column{30, 90, 10, 50, 60, 40, 70, 20, 80, 55};
     std::vector<double> withNext = column;
     withNext.push_back(35);
-    const Canvas spread = AsCanvas(Drawn([&](Dc& dc) { Series(dc, withNext, 0.05, 20); }));
+    const Canvas spread = AsCanvas(DvToolkitSeriesDrawn([&](Dc& dc) { Series(dc, withNext, 0.05, 20); }));
     EXPECT_EQ(spread.InColumn(20, 0, 99), 81); // lowest to highest and back to the last
     EXPECT_FALSE(spread.At(20, 9));
     EXPECT_FALSE(spread.At(20, 91));
@@ -75,21 +75,21 @@ TEST(DvToolkitSeriesTest, SampledSeriesDrawsOneStrokePerColumnItLeaves) {
 
     // The same column with nothing after it: its spread is not drawn, only the line from the
     // first value to the last and the last pixel.
-    const Canvas open = AsCanvas(Drawn([&](Dc& dc) { Series(dc, column, 0.05, 20); }));
+    const Canvas open = AsCanvas(DvToolkitSeriesDrawn([&](Dc& dc) { Series(dc, column, 0.05, 20); }));
     EXPECT_EQ(open.InColumn(20, 0, 99), 26);
     EXPECT_EQ(open.InkBox(), QRect(20, 30, 1, 26));
 
     // No samples, no step: nothing.
-    EXPECT_EQ(AsCanvas(Drawn([](Dc& dc) { Series(dc, {}, 1, 0); })).Painted(), 0);
-    EXPECT_EQ(AsCanvas(Drawn([](Dc& dc) { Series(dc, {10, 20, 30}, 0, 10); })).Painted(), 0);
-    EXPECT_EQ(AsCanvas(Drawn([](Dc& dc) { Series(dc, {10, 20, 30}, -1, 10); })).Painted(), 0);
+    EXPECT_EQ(AsCanvas(DvToolkitSeriesDrawn([](Dc& dc) { Series(dc, {}, 1, 0); })).Painted(), 0);
+    EXPECT_EQ(AsCanvas(DvToolkitSeriesDrawn([](Dc& dc) { Series(dc, {10, 20, 30}, 0, 10); })).Painted(), 0);
+    EXPECT_EQ(AsCanvas(DvToolkitSeriesDrawn([](Dc& dc) { Series(dc, {10, 20, 30}, -1, 10); })).Painted(), 0);
 }
 
 TEST(DvToolkitSeriesTest, SampledSeriesKeepsToItsClip) {
     std::vector<double> wave;
     for (int i = 0; i < 200; ++i)
         wave.push_back(50 + 45 * std::sin(i * 0.1));
-    const Canvas clipped = AsCanvas(Drawn([&](Dc& dc) { Series(dc, wave, 0.5, 0, {20, 20, 60, 60}); }));
+    const Canvas clipped = AsCanvas(DvToolkitSeriesDrawn([&](Dc& dc) { Series(dc, wave, 0.5, 0, {20, 20, 60, 60}); }));
     const QRect ink = clipped.InkBox();
     EXPECT_GE(ink.left(), 20);
     EXPECT_LE(ink.right(), 60);
@@ -101,7 +101,7 @@ TEST(DvToolkitSeriesTest, SampledSeriesKeepsToItsClip) {
     // stroke reaches the clip's edge, and the call comes back at once.
     QElapsedTimer timer;
     timer.start();
-    const Canvas far = AsCanvas(Drawn([](Dc& dc) { Series(dc, {50, 1e300, 60}, 10, 20, {10, 10, 90, 90}); }));
+    const Canvas far = AsCanvas(DvToolkitSeriesDrawn([](Dc& dc) { Series(dc, {50, 1e300, 60}, 10, 20, {10, 10, 90, 90}); }));
     EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_TRUE(InkNear(far, 20, 10));
     EXPECT_TRUE(InkNear(far, 20, 40));
@@ -114,27 +114,27 @@ TEST(DvToolkitSeriesTest, RecordLinesTakeTheAskedValue) {
     const CLinearTransform tx(0, 2000, 10, 90);
     const CLinearTransform ty(0, 100, 90, 10);
     // No records: the background is still filled and framed, one pixel wider and higher.
-    const Canvas empty = AsCanvas(Drawn([&](Dc& dc) {
-        DrawMeasValueLine(&dc, {10, 10, 60, 60}, &tx, &ty, kBlue, kYellow, {}, 1, true, false);
+    const Canvas empty = AsCanvas(DvToolkitSeriesDrawn([&](Dc& dc) {
+        DrawMeasValueLine(&dc, {10, 10, 60, 60}, &tx, &ty, kDvToolkitSeriesBlue, kDvToolkitSeriesYellow, {}, 1, true, false);
     }));
     EXPECT_EQ(empty.Pixel(10, 30), kBlueRgb);
     EXPECT_EQ(empty.Pixel(60, 30), kBlueRgb);
     EXPECT_EQ(empty.Pixel(35, 60), kBlueRgb);
     EXPECT_EQ(empty.Pixel(35, 35), kYellowRgb);
     EXPECT_FALSE(empty.At(61, 30));
-    EXPECT_EQ(AsCanvas(Drawn([&](Dc& dc) {
-                  DrawMeasValueLine(&dc, {10, 10, 60, 60}, &tx, &ty, kBlue, kYellow, {}, 0, true, false);
+    EXPECT_EQ(AsCanvas(DvToolkitSeriesDrawn([&](Dc& dc) {
+                  DrawMeasValueLine(&dc, {10, 10, 60, 60}, &tx, &ty, kDvToolkitSeriesBlue, kDvToolkitSeriesYellow, {}, 0, true, false);
               })).Painted(),
               0);
 
-    const std::vector<MeasValue> records{Record(0, 50, 20, true), Record(1000, 50, 70, false),
-                                         Record(2000, 50, 40, true)};
-    const Canvas main = AsCanvas(Drawn([&](Dc& dc) {
-        DrawMeasValueLine(&dc, {0, 0, 99, 99}, &tx, &ty, kBlue, kYellow, records, 1, false, false);
+    const std::vector<MeasValue> records{DvToolkitSeriesRecord(0, 50, 20, true), DvToolkitSeriesRecord(1000, 50, 70, false),
+                                         DvToolkitSeriesRecord(2000, 50, 40, true)};
+    const Canvas main = AsCanvas(DvToolkitSeriesDrawn([&](Dc& dc) {
+        DrawMeasValueLine(&dc, {0, 0, 99, 99}, &tx, &ty, kDvToolkitSeriesBlue, kDvToolkitSeriesYellow, records, 1, false, false);
     }));
     EXPECT_EQ(main.InkBox(), QRect(10, 50, 80, 1)); // the main values, last point left out
-    const Canvas second = AsCanvas(Drawn([&](Dc& dc) {
-        DrawMeasValueLine(&dc, {0, 0, 99, 99}, &tx, &ty, kBlue, kYellow, records, 1, false, true);
+    const Canvas second = AsCanvas(DvToolkitSeriesDrawn([&](Dc& dc) {
+        DrawMeasValueLine(&dc, {0, 0, 99, 99}, &tx, &ty, kDvToolkitSeriesBlue, kDvToolkitSeriesYellow, records, 1, false, true);
     }));
     EXPECT_TRUE(InkNear(second, 10, 74));
     EXPECT_TRUE(InkNear(second, 50, 90)); // the invalid record at 0
@@ -142,16 +142,16 @@ TEST(DvToolkitSeriesTest, RecordLinesTakeTheAskedValue) {
     EXPECT_TRUE(InkNear(second, 89, 58));
 
     // Crosses on the zero line at the invalid ones among the last N.
-    const std::vector<MeasValue> invalid{Record(0, 50, 0, false), Record(1000, 50, 0, false),
-                                         Record(2000, 50, 0, false)};
+    const std::vector<MeasValue> invalid{DvToolkitSeriesRecord(0, 50, 0, false), DvToolkitSeriesRecord(1000, 50, 0, false),
+                                         DvToolkitSeriesRecord(2000, 50, 0, false)};
     const struct {
         int lastN;
         bool at10, at50, at90;
     } cases[] = {{5, true, true, true}, {2, false, true, true}, {0, false, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lastN);
-        const Canvas crosses = AsCanvas(Drawn([&](Dc& dc) {
-            DrawInvalidValueCrosses(&dc, {0, 0, 99, 99}, &tx, &ty, kRed, invalid, 3, 1, c.lastN, true);
+        const Canvas crosses = AsCanvas(DvToolkitSeriesDrawn([&](Dc& dc) {
+            DrawInvalidValueCrosses(&dc, {0, 0, 99, 99}, &tx, &ty, kDvToolkitSeriesRed, invalid, 3, 1, c.lastN, true);
         }));
         EXPECT_EQ(crosses.At(10, 90), c.at10);
         EXPECT_EQ(crosses.At(50, 90), c.at50);
@@ -161,8 +161,8 @@ TEST(DvToolkitSeriesTest, RecordLinesTakeTheAskedValue) {
             EXPECT_FALSE(crosses.At(50, 86));
         }
     }
-    EXPECT_EQ(AsCanvas(Drawn([&](Dc& dc) {
-                  DrawInvalidValueCrosses(&dc, {0, 0, 99, 99}, &tx, &ty, kRed, invalid, 3, 1, 5, false);
+    EXPECT_EQ(AsCanvas(DvToolkitSeriesDrawn([&](Dc& dc) {
+                  DrawInvalidValueCrosses(&dc, {0, 0, 99, 99}, &tx, &ty, kDvToolkitSeriesRed, invalid, 3, 1, 5, false);
               })).Painted(),
               0);
 }
@@ -170,9 +170,9 @@ TEST(DvToolkitSeriesTest, RecordLinesTakeTheAskedValue) {
 TEST(DvToolkitSeriesTest, ValueDotIsSixTenthsOfTheVisualHeight) {
     const CFont big = MakePinnedFont(-30);
     int visual = 0;
-    const Canvas dot = AsCanvas(Drawn([&](Dc& dc) {
+    const Canvas dot = AsCanvas(DvToolkitSeriesDrawn([&](Dc& dc) {
         visual = FontVisualHeight(&dc, &big);
-        DrawMeasValueDot(&dc, &big, {0, 0, 99, 99}, &Identity(), &Identity(), kBlue, Record(50, 40, 0, true),
+        DrawMeasValueDot(&dc, &big, {0, 0, 99, 99}, &DvToolkitSeriesIdentity(), &DvToolkitSeriesIdentity(), kDvToolkitSeriesBlue, DvToolkitSeriesRecord(50, 40, 0, true),
                          1);
     }));
     const int d = int(0.6 * visual);
@@ -183,11 +183,11 @@ TEST(DvToolkitSeriesTest, ValueDotIsSixTenthsOfTheVisualHeight) {
     EXPECT_NEAR(ink.center().y(), 40, 1);
     EXPECT_EQ(dot.Pixel(50, 40), kBlueRgb);
     // Nothing without a font or for a pen width below 1.
-    EXPECT_EQ(AsCanvas(Drawn([&](Dc& dc) {
-                  DrawMeasValueDot(&dc, nullptr, {0, 0, 99, 99}, &Identity(), &Identity(), kBlue,
-                                   Record(50, 40, 0, true), 1);
-                  DrawMeasValueDot(&dc, &big, {0, 0, 99, 99}, &Identity(), &Identity(), kBlue,
-                                   Record(50, 40, 0, true), 0);
+    EXPECT_EQ(AsCanvas(DvToolkitSeriesDrawn([&](Dc& dc) {
+                  DrawMeasValueDot(&dc, nullptr, {0, 0, 99, 99}, &DvToolkitSeriesIdentity(), &DvToolkitSeriesIdentity(), kDvToolkitSeriesBlue,
+                                   DvToolkitSeriesRecord(50, 40, 0, true), 1);
+                  DrawMeasValueDot(&dc, &big, {0, 0, 99, 99}, &DvToolkitSeriesIdentity(), &DvToolkitSeriesIdentity(), kDvToolkitSeriesBlue,
+                                   DvToolkitSeriesRecord(50, 40, 0, true), 0);
               })).Painted(),
               0);
 }
@@ -198,23 +198,23 @@ struct LegendProbe {
 
 LegendProbe Measure(const DVLegendData& legend) {
     LegendProbe p;
-    Drawn([&](Dc& dc) {
+    DvToolkitSeriesDrawn([&](Dc& dc) {
         QStringList names, seconds, thirds;
         legend.CopyNames(names);
         legend.CopySeconds(seconds);
         legend.CopyThirds(thirds);
-        p.w1 = MaxTextWidth(&dc, &Pinned(), names);
-        p.w2 = MaxTextWidth(&dc, &Pinned(), seconds);
-        p.w3 = MaxTextWidth(&dc, &Pinned(), thirds);
-        p.h = FontVisualHeight(&dc, &Pinned());
+        p.w1 = MaxTextWidth(&dc, &DvToolkitSeriesPinned(), names);
+        p.w2 = MaxTextWidth(&dc, &DvToolkitSeriesPinned(), seconds);
+        p.w3 = MaxTextWidth(&dc, &DvToolkitSeriesPinned(), thirds);
+        p.h = FontVisualHeight(&dc, &DvToolkitSeriesPinned());
     });
     return p;
 }
 
 Canvas LegendOf(const DVLegendData& legend, bool offset = false) {
-    return AsCanvas(Drawn(
+    return AsCanvas(DvToolkitSeriesDrawn(
         [&](Dc& dc) {
-            DrawLegend(&dc, &Pinned(), {5, 5}, {}, legend, kYellow, kBlue, 1, offset);
+            DrawLegend(&dc, &DvToolkitSeriesPinned(), {5, 5}, {}, legend, kDvToolkitSeriesYellow, kDvToolkitSeriesBlue, 1, offset);
         },
         300, 140));
 }
@@ -224,7 +224,7 @@ const QStringList kNames{QStringLiteral("Motor"), QStringLiteral("Pump side"), Q
 TEST(DvToolkitSeriesTest, LegendBoxIsSizedByItsColumns) {
     DVLegendData names;
     names.SetColumns2(kNames, {QStringLiteral("1.5"), QStringLiteral("2.25"), QStringLiteral("3")});
-    names.SetColors({kRed});
+    names.SetColors({kDvToolkitSeriesRed});
     DVLegendData plain;
     plain.SetColumns3({QStringLiteral("a")}, {QStringLiteral("b")}, {QStringLiteral("c")});
     plain.SetColumns2(kNames, kNames); // three names, two columns; the old third column has one text
@@ -302,13 +302,13 @@ TEST(DvToolkitSeriesTest, LegendRowsTakeTheirColoursAndStrikeOut) {
         }
         return longest;
     };
-    const int pumpWidth = TextExtentIn(Pinned(), kNames[1]).width();
+    const int pumpWidth = TextExtentIn(DvToolkitSeriesPinned(), kNames[1]).width();
     EXPECT_GE(longestRun(black, 1), pumpWidth - 3);
     EXPECT_LT(longestRun(plain, 1), pumpWidth - 3);
-    EXPECT_LT(longestRun(black, 0), TextExtentIn(Pinned(), kNames[0]).width() - 3);
+    EXPECT_LT(longestRun(black, 0), TextExtentIn(DvToolkitSeriesPinned(), kNames[0]).width() - 3);
 
     // One colour serves every row; a list gives each its own.
-    legend.SetColors({kRed, kBlue, kRed});
+    legend.SetColors({kDvToolkitSeriesRed, kDvToolkitSeriesBlue, kDvToolkitSeriesRed});
     const Canvas coloured = LegendOf(legend);
     const auto hasColour = [](const std::set<QRgb>& colours, int r, int b) {
         for (const QRgb c : colours)
@@ -320,15 +320,15 @@ TEST(DvToolkitSeriesTest, LegendRowsTakeTheirColoursAndStrikeOut) {
     EXPECT_TRUE(hasColour(RowColours(coloured, p.h, 2, 6, 5 + p.w1 + 2 * p.h - 1), 255, 0));
 
     // The text legend: one row in the text colour.
-    const Canvas text = AsCanvas(Drawn(
+    const Canvas text = AsCanvas(DvToolkitSeriesDrawn(
         [&](Dc& dc) {
-            DrawTextLegend(&dc, &Pinned(), {5, 5}, {}, QStringLiteral("Motor"), kRed, kYellow, kBlue, 1,
+            DrawTextLegend(&dc, &DvToolkitSeriesPinned(), {5, 5}, {}, QStringLiteral("Motor"), kDvToolkitSeriesRed, kDvToolkitSeriesYellow, kDvToolkitSeriesBlue, 1,
                            false);
         },
         200, 140));
-    const int w = TextExtentIn(Pinned(), QStringLiteral("Motor")).width();
+    const int w = TextExtentIn(DvToolkitSeriesPinned(), QStringLiteral("Motor")).width();
     int motorWidth = 0;
-    Drawn([&](Dc& dc) { motorWidth = MeasureTextWidth(&dc, &Pinned(), QStringLiteral("Motor"), 0); });
+    DvToolkitSeriesDrawn([&](Dc& dc) { motorWidth = MeasureTextWidth(&dc, &DvToolkitSeriesPinned(), QStringLiteral("Motor"), 0); });
     EXPECT_EQ(text.InkBox(), QRect(5, 5, motorWidth + 2 * p.h, 3 * p.h));
     EXPECT_GT(w, 0);
     EXPECT_TRUE(hasColour(RowColours(text, p.h, 0, 6, 5 + motorWidth + 2 * p.h - 1), 255, 0));
@@ -338,12 +338,12 @@ TEST(DvToolkitSeriesTest, SeriesAndLegendsDrawAndLeaveTheContext) {
     static std::vector<double> wave;
     for (int i = 0; i < 500; ++i)
         wave.push_back(40 + 30 * std::sin(i * 0.05));
-    static const std::vector<MeasValue> records{Record(10, 20, 10, true), Record(50, 60, 0, false),
-                                                Record(90, 30, 5, true)};
+    static const std::vector<MeasValue> records{DvToolkitSeriesRecord(10, 20, 10, true), DvToolkitSeriesRecord(50, 60, 0, false),
+                                                DvToolkitSeriesRecord(90, 30, 5, true)};
     std::vector<Primitive> table = {
         {"DrawSampledSeries 500 samples on 100 columns",
          [](Dc* dc) {
-             DrawSampledSeries(dc, {5, 5, 95, 75}, &Identity(), &Identity(), kBlue, 1, wave.data(),
+             DrawSampledSeries(dc, {5, 5, 95, 75}, &DvToolkitSeriesIdentity(), &DvToolkitSeriesIdentity(), kDvToolkitSeriesBlue, 1, wave.data(),
                                int(wave.size()), 0.2, 0);
          },
          [](const Canvas& c) {
@@ -353,9 +353,9 @@ TEST(DvToolkitSeriesTest, SeriesAndLegendsDrawAndLeaveTheContext) {
         {"DrawMeasValueLine, dot and invalid crosses",
          [](Dc* dc) {
              static const CLinearTransform up(-10, 100, 75, 5);
-             DrawMeasValueLine(dc, {5, 5, 95, 75}, &Identity(), &up, kBlue, kYellow, records, 2, true, false);
-             DrawInvalidValueCrosses(dc, {5, 5, 95, 75}, &Identity(), &up, kRed, records, 3, 1, 3, true);
-             DrawMeasValueDot(dc, &Pinned(), {5, 5, 95, 75}, &Identity(), &up, kRed, records.back(), 1);
+             DrawMeasValueLine(dc, {5, 5, 95, 75}, &DvToolkitSeriesIdentity(), &up, kDvToolkitSeriesBlue, kDvToolkitSeriesYellow, records, 2, true, false);
+             DrawInvalidValueCrosses(dc, {5, 5, 95, 75}, &DvToolkitSeriesIdentity(), &up, kDvToolkitSeriesRed, records, 3, 1, 3, true);
+             DrawMeasValueDot(dc, &DvToolkitSeriesPinned(), {5, 5, 95, 75}, &DvToolkitSeriesIdentity(), &up, kDvToolkitSeriesRed, records.back(), 1);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Pixel(30, 20), kYellowRgb);
@@ -372,13 +372,13 @@ TEST(DvToolkitSeriesTest, SeriesAndLegendsDrawAndLeaveTheContext) {
              legend.SetColumns2AndFlags({false, true, false},
                                         {QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("ef")},
                                         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
-             legend.SetColors({kRed, kBlue});
-             DrawLegend(dc, &Pinned(), {5, 5}, {}, legend, kYellow, kBlue, 2, true);
+             legend.SetColors({kDvToolkitSeriesRed, kDvToolkitSeriesBlue});
+             DrawLegend(dc, &DvToolkitSeriesPinned(), {5, 5}, {}, legend, kDvToolkitSeriesYellow, kDvToolkitSeriesBlue, 2, true);
          },
          [](const Canvas& c) { EXPECT_FALSE(c.InkBox().isEmpty()); }},
         {"DrawTextLegend",
          [](Dc* dc) {
-             DrawTextLegend(dc, &Pinned(), {10, 10}, {}, QStringLiteral("Motor"), kRed, kYellow, kBlue, 1,
+             DrawTextLegend(dc, &DvToolkitSeriesPinned(), {10, 10}, {}, QStringLiteral("Motor"), kDvToolkitSeriesRed, kDvToolkitSeriesYellow, kDvToolkitSeriesBlue, 1,
                             false);
          },
          [](const Canvas& c) { EXPECT_EQ(c.InkBox().topLeft(), QPoint(10, 10)); }},

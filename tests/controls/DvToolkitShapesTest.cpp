@@ -19,13 +19,13 @@ using namespace dvtoolkittest;
 
 namespace {
 
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kBlue = 0xFF0000;
-constexpr COLORREF kGreen = 0x00FF00;
-const QRgb kRedRgb = qRgb(255, 0, 0);
-const QRgb kBlueRgb = qRgb(0, 0, 255);
+constexpr COLORREF kDvToolkitShapesRed = 0x0000FF;
+constexpr COLORREF kDvToolkitShapesBlue = 0xFF0000;
+constexpr COLORREF kDvToolkitShapesGreen = 0x00FF00;
+const QRgb kDvToolkitShapesRedRgb = qRgb(255, 0, 0);
+const QRgb kDvToolkitShapesBlueRgb = qRgb(0, 0, 255);
 
-const CFont& Pinned() {
+const CFont& DvToolkitShapesPinned() {
     static const CFont font = MakePinnedFont(-12);
     return font;
 }
@@ -40,14 +40,14 @@ const CLinearTransform& Ty() {
     return t;
 }
 
-int InkIn(const Canvas& c, const QRect& area) {
+int DvToolkitShapesInkIn(const Canvas& c, const QRect& area) {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         n += c.InRow(y, area.left(), area.right());
     return n;
 }
 
-QImage Drawn(const std::function<void(Dc&)>& draw, int size = 100) {
+QImage DvToolkitShapesDrawn(const std::function<void(Dc&)>& draw, int size = 100) {
     return DrawnImage(draw, size, size);
 }
 
@@ -61,11 +61,11 @@ QImage KeyedPicture() {
     return image;
 }
 
-std::vector<Primitive> Table() {
+std::vector<Primitive> DvToolkitShapesTable() {
     return {
         {"FillRectColor extend: 11 x 11",
          [](Dc* dc) {
-             FillRectColor(dc, {0, 0, 10, 10}, kRed, true);
+             FillRectColor(dc, {0, 0, 10, 10}, kDvToolkitShapesRed, true);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.InkBox(), QRect(0, 0, 11, 11));
@@ -73,7 +73,7 @@ std::vector<Primitive> Table() {
          }},
         {"FillRectAlpha extend, alpha 128",
          [](Dc* dc) {
-             FillRectAlpha(dc, {10, 10, 40, 40}, kRed, true, uint8_t(128));
+             FillRectAlpha(dc, {10, 10, 40, 40}, kDvToolkitShapesRed, true, uint8_t(128));
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.InkBox(), QRect(10, 10, 31, 31));
@@ -81,8 +81,8 @@ std::vector<Primitive> Table() {
          }},
         {"DrawRectFrame: without and with extend",
          [](Dc* dc) {
-             DrawRectFrame(dc, {10, 10, 40, 40}, kBlue, false, 1);
-             DrawRectFrame(dc, {50, 50, 80, 80}, kBlue, true, 1);
+             DrawRectFrame(dc, {10, 10, 40, 40}, kDvToolkitShapesBlue, false, 1);
+             DrawRectFrame(dc, {50, 50, 80, 80}, kDvToolkitShapesBlue, true, 1);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.InColumn(39, 10, 39), 30);
@@ -94,20 +94,20 @@ std::vector<Primitive> Table() {
          }},
         {"DrawRectFrame width 3: centred on the outline",
          [](Dc* dc) {
-             DrawRectFrame(dc, {20, 20, 70, 60}, kBlue, false, 3);
+             DrawRectFrame(dc, {20, 20, 70, 60}, kDvToolkitShapesBlue, false, 3);
          },
          [](const Canvas& c) {
              for (const int x : {19, 20, 21, 68, 69, 70})
-                 EXPECT_EQ(c.Pixel(x, 40), kBlueRgb) << x;
+                 EXPECT_EQ(c.Pixel(x, 40), kDvToolkitShapesBlueRgb) << x;
              for (const int x : {18, 22, 67, 71})
                  EXPECT_FALSE(c.At(x, 40)) << x;
              for (const int y : {19, 20, 21, 58, 59, 60})
-                 EXPECT_EQ(c.Pixel(45, y), kBlueRgb) << y;
+                 EXPECT_EQ(c.Pixel(45, y), kDvToolkitShapesBlueRgb) << y;
              EXPECT_FALSE(c.At(45, 61));
          }},
         {"DrawNestedFrames 3: right edges 19, 18, 17",
          [](Dc* dc) {
-             DrawNestedFrames(dc, {0, 0, 20, 20}, kRed, false, 3);
+             DrawNestedFrames(dc, {0, 0, 20, 20}, kDvToolkitShapesRed, false, 3);
          },
          [](const Canvas& c) {
              for (const int at : {19, 18, 17}) {
@@ -121,8 +121,8 @@ std::vector<Primitive> Table() {
          }},
         {"DrawNestedFrames keep edges, count 0 draws nothing",
          [](Dc* dc) {
-             DrawNestedFrames(dc, {10, 10, 30, 30}, kRed, true, 2);
-             DrawNestedFrames(dc, {50, 50, 90, 90}, kRed, true, 0);
+             DrawNestedFrames(dc, {10, 10, 30, 30}, kDvToolkitShapesRed, true, 2);
+             DrawNestedFrames(dc, {50, 50, 90, 90}, kDvToolkitShapesRed, true, 0);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.InColumn(30, 0, 99), 21);
@@ -132,9 +132,9 @@ std::vector<Primitive> Table() {
          }},
         {"DrawEllipseOutline widths 1, 3, 4: kept inside",
          [](Dc* dc) {
-             DrawEllipseOutline(dc, {5, 5, 45, 45}, kBlue, false, 1, 0);
-             DrawEllipseOutline(dc, {55, 5, 95, 45}, kBlue, false, 3, 0);
-             DrawEllipseOutline(dc, {5, 55, 45, 95}, kBlue, false, 4, 1);
+             DrawEllipseOutline(dc, {5, 5, 45, 45}, kDvToolkitShapesBlue, false, 1, 0);
+             DrawEllipseOutline(dc, {55, 5, 95, 45}, kDvToolkitShapesBlue, false, 3, 0);
+             DrawEllipseOutline(dc, {5, 55, 45, 95}, kDvToolkitShapesBlue, false, 4, 1);
          },
          [](const Canvas& c) {
              // Width 1 on the rectangle; 3 and 4 shrunk by 2, so the stroke ends inside.
@@ -154,7 +154,7 @@ std::vector<Primitive> Table() {
          }},
         {"FillEllipseAlpha extend",
          [](Dc* dc) {
-             FillEllipseAlpha(dc, {20, 20, 80, 60}, kGreen, true, 255);
+             FillEllipseAlpha(dc, {20, 20, 80, 60}, kDvToolkitShapesGreen, true, 255);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Pixel(50, 40), qRgb(0, 255, 0));
@@ -163,7 +163,7 @@ std::vector<Primitive> Table() {
          }},
         {"DrawRoundRectOutline radius 10, width 2",
          [](Dc* dc) {
-             DrawRoundRectOutline(dc, {10, 10, 90, 70}, kRed, 10, 2);
+             DrawRoundRectOutline(dc, {10, 10, 90, 70}, kDvToolkitShapesRed, 10, 2);
          },
          [](const Canvas& c) {
              EXPECT_FALSE(c.At(10, 10));
@@ -177,8 +177,8 @@ std::vector<Primitive> Table() {
          }},
         {"DrawLineSegment dotted: width 1 dotted, width 2 solid",
          [](Dc* dc) {
-             DrawLineSegment(dc, {5, 20}, {95, 20}, kBlue, false, 1, PS_DOT);
-             DrawLineSegment(dc, {5, 60}, {95, 60}, kBlue, false, 2, PS_DOT);
+             DrawLineSegment(dc, {5, 20}, {95, 20}, kDvToolkitShapesBlue, false, 1, PS_DOT);
+             DrawLineSegment(dc, {5, 60}, {95, 60}, kDvToolkitShapesBlue, false, 2, PS_DOT);
          },
          [](const Canvas& c) {
              const int dotted = c.InRow(20, 5, 94);
@@ -188,7 +188,7 @@ std::vector<Primitive> Table() {
          }},
         {"DrawDashedLine dash-dot, width 2",
          [](Dc* dc) {
-             DrawDashedLine(dc, {5, 50}, {95, 50}, kRed, 7, 2, 3);
+             DrawDashedLine(dc, {5, 50}, {95, 50}, kDvToolkitShapesRed, 7, 2, 3);
          },
          [](const Canvas& c) {
              const int painted = c.InRow(50, 5, 94) + c.InRow(49, 5, 94);
@@ -197,8 +197,8 @@ std::vector<Primitive> Table() {
          }},
         {"DrawPolyline: last point left out",
          [](Dc* dc) {
-             DrawPolyline(dc, {{10, 10}, {50, 10}, {50, 50}}, kRed, 1);
-             DrawPolyline(dc, {}, kRed, 1);
+             DrawPolyline(dc, {{10, 10}, {50, 10}, {50, 50}}, kDvToolkitShapesRed, 1);
+             DrawPolyline(dc, {}, kDvToolkitShapesRed, 1);
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.InRow(10, 0, 99), 41);
@@ -207,7 +207,7 @@ std::vector<Primitive> Table() {
          }},
         {"DrawFilledEllipse 20 centred and middle on (50, 50)",
          [](Dc* dc) {
-             DrawFilledEllipse(dc, {50, 50}, 20, kGreen, kBlue, 1, 2, 2);
+             DrawFilledEllipse(dc, {50, 50}, 20, kDvToolkitShapesGreen, kDvToolkitShapesBlue, 1, 2, 2);
          },
          [](const Canvas& c) {
              const QRect ink = c.InkBox();
@@ -218,7 +218,7 @@ std::vector<Primitive> Table() {
          }},
         {"DrawCross size 5: g = 7",
          [](Dc* dc) {
-             DrawCross(dc, {50, 50}, 5, kRed, 1);
+             DrawCross(dc, {50, 50}, 5, kDvToolkitShapesRed, 1);
          },
          [](const Canvas& c) {
              const QRect ink = c.InkBox();
@@ -231,9 +231,9 @@ std::vector<Primitive> Table() {
          }},
         {"DrawTriangleMarker a = 10 at 90 (down) and 0 (right)",
          [](Dc* dc) {
-             DrawTriangleMarker(dc, {30, 40}, 10, kRed, kBlue, 90);
-             DrawTriangleMarker(dc, {80, 40}, 10, kRed, kBlue, 0);
-             DrawTriangleMarker(dc, {50, 80}, 1, kRed, kBlue, 0);
+             DrawTriangleMarker(dc, {30, 40}, 10, kDvToolkitShapesRed, kDvToolkitShapesBlue, 90);
+             DrawTriangleMarker(dc, {80, 40}, 10, kDvToolkitShapesRed, kDvToolkitShapesBlue, 0);
+             DrawTriangleMarker(dc, {50, 80}, 1, kDvToolkitShapesRed, kDvToolkitShapesBlue, 0);
          },
          [](const Canvas& c) {
              // Height 9 (sqrt(75) rounded), half 5: tip below its base, and right of it.
@@ -242,7 +242,7 @@ std::vector<Primitive> Table() {
              EXPECT_NEAR(down.top(), 31, 1);
              EXPECT_NEAR(down.left(), 25, 1);
              EXPECT_NEAR(down.right(), 35, 1);
-             EXPECT_EQ(c.Pixel(30, 34), kRedRgb);
+             EXPECT_EQ(c.Pixel(30, 34), kDvToolkitShapesRedRgb);
              const QRect right = c.InkBoxIn(QRect(50, 0, 50, 60));
              EXPECT_NEAR(right.right(), 80, 1);
              EXPECT_NEAR(right.left(), 71, 1);
@@ -258,12 +258,12 @@ std::vector<Primitive> Table() {
              EXPECT_EQ(c.InRow(75, 0, 99), 0);
              EXPECT_EQ(c.InRow(26, 0, 99), 100);
              EXPECT_EQ(c.InRow(73, 0, 99), 100);
-             EXPECT_EQ(c.Pixel(10, 50), kBlueRgb);
+             EXPECT_EQ(c.Pixel(10, 50), kDvToolkitShapesBlueRgb);
              EXPECT_FALSE(c.At(50, 50)); // the magenta square shows the white beneath
          }},
         {"DrawValueLens wide: arcs meet at L and R",
          [](Dc* dc) {
-             DrawValueLens(dc, {0, 0, 100, 100}, 50, 50, 60, 30, kBlue, 1, &Tx(), &Ty());
+             DrawValueLens(dc, {0, 0, 100, 100}, 50, 50, 60, 30, kDvToolkitShapesBlue, 1, &Tx(), &Ty());
          },
          [](const Canvas& c) {
              EXPECT_TRUE(InkNear(c, 20, 50));
@@ -275,7 +275,7 @@ std::vector<Primitive> Table() {
          }},
         {"DrawValueLens tall: arcs meet at T and B",
          [](Dc* dc) {
-             DrawValueLens(dc, {0, 0, 100, 100}, 50, 50, 30, 60, kBlue, 1, &Tx(), &Ty());
+             DrawValueLens(dc, {0, 0, 100, 100}, 50, 50, 30, 60, kDvToolkitShapesBlue, 1, &Tx(), &Ty());
          },
          [](const Canvas& c) {
              EXPECT_TRUE(InkNear(c, 50, 20));
@@ -286,8 +286,8 @@ std::vector<Primitive> Table() {
          }},
         {"DrawValueArc lower half, DrawValueEllipse",
          [](Dc* dc) {
-             DrawValueArc(dc, {0, 0, 100, 100}, kRed, 1, {10, 90, 50, 50}, 0, 180, &Tx(), &Ty());
-             DrawValueEllipse(dc, {}, kBlue, 1, {60, 40, 90, 10}, &Tx(), &Ty());
+             DrawValueArc(dc, {0, 0, 100, 100}, kDvToolkitShapesRed, 1, {10, 90, 50, 50}, 0, 180, &Tx(), &Ty());
+             DrawValueEllipse(dc, {}, kDvToolkitShapesBlue, 1, {60, 40, 90, 10}, &Tx(), &Ty());
          },
          [](const Canvas& c) {
              EXPECT_TRUE(InkNear(c, 30, 50)); // the bottom of the arc's circle
@@ -297,19 +297,19 @@ std::vector<Primitive> Table() {
          }},
         {"DrawArcArrow: head at the end, label at the start",
          [](Dc* dc) {
-             DrawArcArrow(dc, {10, 10, 90, 90}, kRed, 6, 0, 90, 2, true, QStringLiteral("12"), &Pinned());
+             DrawArcArrow(dc, {10, 10, 90, 90}, kDvToolkitShapesRed, 6, 0, 90, 2, true, QStringLiteral("12"), &DvToolkitShapesPinned());
          },
          [](const Canvas& c) { EXPECT_GT(c.Painted(), 100); }},
         {"DrawArcArrow: head at the start",
          [](Dc* dc) {
-             DrawArcArrow(dc, {10, 10, 90, 90}, kRed, 6, 0, 90, 2, false, QStringLiteral("12"), &Pinned());
+             DrawArcArrow(dc, {10, 10, 90, 90}, kDvToolkitShapesRed, 6, 0, 90, 2, false, QStringLiteral("12"), &DvToolkitShapesPinned());
          },
          [](const Canvas& c) { EXPECT_GT(c.Painted(), 100); }},
     };
 }
 
 TEST(DvToolkitShapesTest, ShapesDrawWhereTheirRulesSayAndLeaveTheContext) {
-    RunPrimitiveTable(Table(), "dv-toolkit-shapes.png", 100, 100);
+    RunPrimitiveTable(DvToolkitShapesTable(), "dv-toolkit-shapes.png", 100, 100);
 }
 
 TEST(DvToolkitShapesTest, ArcArrowHeadsAndLabelSitAtTheirEnds) {
@@ -317,8 +317,8 @@ TEST(DvToolkitShapesTest, ArcArrowHeadsAndLabelSitAtTheirEnds) {
     // -45 to +45 degrees; the head is 6 x 0.5 x 2 = 6 pixels.
     const auto arrow = [](bool atEnd, const QString& label) {
         Canvas c(100, 100);
-        c.image = Drawn([&](Dc& dc) {
-            DrawArcArrow(&dc, {10, 10, 90, 90}, kRed, 6, 0, 90, 2, atEnd, label, &Pinned());
+        c.image = DvToolkitShapesDrawn([&](Dc& dc) {
+            DrawArcArrow(&dc, {10, 10, 90, 90}, kDvToolkitShapesRed, 6, 0, 90, 2, atEnd, label, &DvToolkitShapesPinned());
         });
         return c;
     };
@@ -330,12 +330,12 @@ TEST(DvToolkitShapesTest, ArcArrowHeadsAndLabelSitAtTheirEnds) {
     const Canvas plainStart = arrow(false, QString());
     const QRect aroundEnd(end.x() - 6, end.y() - 6, 13, 13);
     const QRect aroundStart(start.x() - 6, start.y() - 6, 13, 13);
-    EXPECT_GT(InkIn(plainEnd, aroundEnd), InkIn(plainStart, aroundEnd) + 6);
-    EXPECT_GT(InkIn(plainStart, aroundStart), InkIn(plainEnd, aroundStart) + 6);
+    EXPECT_GT(DvToolkitShapesInkIn(plainEnd, aroundEnd), DvToolkitShapesInkIn(plainStart, aroundEnd) + 6);
+    EXPECT_GT(DvToolkitShapesInkIn(plainStart, aroundStart), DvToolkitShapesInkIn(plainEnd, aroundStart) + 6);
     // The label stands at the start angle (0) inside the arc: right-aligned on the radius less the
     // font's visual height, centred on the centre's row.
     int visual = 0;
-    Drawn([&](Dc& dc) { visual = FontVisualHeight(&dc, &Pinned()); });
+    DvToolkitShapesDrawn([&](Dc& dc) { visual = FontVisualHeight(&dc, &DvToolkitShapesPinned()); });
     const int labelX = int(RoundHalfAway(50 + (40 - visual)));
     const Canvas labelled = arrow(true, QStringLiteral("12"));
     const QRect label = labelled.InkBoxIn(QRect(20, 35, labelX - 20 + 1, 30));
@@ -346,17 +346,17 @@ TEST(DvToolkitShapesTest, ArcArrowHeadsAndLabelSitAtTheirEnds) {
 }
 
 TEST(DvToolkitShapesTest, LensOfEqualSidesIsTheEllipse) {
-    const QImage lens = Drawn([](Dc& dc) {
-        DrawValueLens(&dc, {0, 0, 100, 100}, 50, 50, 40, 40, kBlue, 2, &Tx(), &Ty());
+    const QImage lens = DvToolkitShapesDrawn([](Dc& dc) {
+        DrawValueLens(&dc, {0, 0, 100, 100}, 50, 50, 40, 40, kDvToolkitShapesBlue, 2, &Tx(), &Ty());
     });
-    const QImage ellipse = Drawn([](Dc& dc) {
-        DrawValueEllipse(&dc, {}, kBlue, 2, {30, 70, 70, 30}, &Tx(), &Ty());
+    const QImage ellipse = DvToolkitShapesDrawn([](Dc& dc) {
+        DrawValueEllipse(&dc, {}, kDvToolkitShapesBlue, 2, {30, 70, 70, 30}, &Tx(), &Ty());
     });
     EXPECT_EQ(lens, ellipse);
     // The clip holds for the whole call.
     Canvas clipped(100, 100);
-    clipped.image = Drawn([](Dc& dc) {
-        DrawValueLens(&dc, {0, 0, 50, 100}, 50, 50, 60, 30, kBlue, 1, &Tx(), &Ty());
+    clipped.image = DvToolkitShapesDrawn([](Dc& dc) {
+        DrawValueLens(&dc, {0, 0, 50, 100}, 50, 50, 60, 30, kDvToolkitShapesBlue, 1, &Tx(), &Ty());
     });
     EXPECT_EQ(clipped.InRow(50, 52, 99), 0);
     EXPECT_TRUE(InkNear(clipped, 20, 50));
@@ -417,14 +417,14 @@ TEST(DvToolkitShapesTest, RectanglesAlignAtAnchorsAndInOthers) {
 }
 
 TEST(DvToolkitShapesTest, NullContextAnswersFalse) {
-    EXPECT_FALSE(FillRectAlpha(nullptr, {0, 0, 9, 9}, kRed, true, uint8_t(10)));
-    EXPECT_FALSE(DrawRoundRectOutline(nullptr, {0, 0, 9, 9}, kRed, 2, 1));
-    EXPECT_FALSE(DrawNestedFrames(nullptr, {0, 0, 9, 9}, kRed, true, 1));
-    EXPECT_FALSE(DrawEllipseOutline(nullptr, {0, 0, 9, 9}, kRed, true, 1, 0));
-    EXPECT_FALSE(FillEllipseAlpha(nullptr, {0, 0, 9, 9}, kRed, true, 1));
-    EXPECT_FALSE(DrawDashedLine(nullptr, {0, 0}, {9, 9}, kRed, 0, 1, 1));
-    EXPECT_FALSE(DrawPolyline(nullptr, {{0, 0}, {9, 9}}, kRed, 1));
-    EXPECT_FALSE(DrawRectFrame(nullptr, {0, 0, 9, 9}, kRed, true, 3));
+    EXPECT_FALSE(FillRectAlpha(nullptr, {0, 0, 9, 9}, kDvToolkitShapesRed, true, uint8_t(10)));
+    EXPECT_FALSE(DrawRoundRectOutline(nullptr, {0, 0, 9, 9}, kDvToolkitShapesRed, 2, 1));
+    EXPECT_FALSE(DrawNestedFrames(nullptr, {0, 0, 9, 9}, kDvToolkitShapesRed, true, 1));
+    EXPECT_FALSE(DrawEllipseOutline(nullptr, {0, 0, 9, 9}, kDvToolkitShapesRed, true, 1, 0));
+    EXPECT_FALSE(FillEllipseAlpha(nullptr, {0, 0, 9, 9}, kDvToolkitShapesRed, true, 1));
+    EXPECT_FALSE(DrawDashedLine(nullptr, {0, 0}, {9, 9}, kDvToolkitShapesRed, 0, 1, 1));
+    EXPECT_FALSE(DrawPolyline(nullptr, {{0, 0}, {9, 9}}, kDvToolkitShapesRed, 1));
+    EXPECT_FALSE(DrawRectFrame(nullptr, {0, 0, 9, 9}, kDvToolkitShapesRed, true, 3));
 }
 
 } // namespace

@@ -18,26 +18,26 @@ using namespace dvtoolkittest;
 
 namespace {
 
-constexpr COLORREF kBlack = 0x000000;
-constexpr COLORREF kBlue = 0xFF0000;
-constexpr COLORREF kYellow = 0x00FFFF;
-const QRgb kBlueRgb = qRgb(0, 0, 255);
-const QRgb kYellowRgb = qRgb(255, 255, 0);
+constexpr COLORREF kDvToolkitTextsBlack = 0x000000;
+constexpr COLORREF kDvToolkitTextsBlue = 0xFF0000;
+constexpr COLORREF kDvToolkitTextsYellow = 0x00FFFF;
+const QRgb kDvToolkitTextsBlueRgb = qRgb(0, 0, 255);
+const QRgb kDvToolkitTextsYellowRgb = qRgb(255, 255, 0);
 
-const CFont& Pinned() {
+const CFont& DvToolkitTextsPinned() {
     static const CFont font = MakePinnedFont(-14);
     return font;
 }
 
 // A picture of one drawing on a white canvas.
-QImage Drawn(const std::function<void(Dc&)>& draw, int width = 160, int height = 60) {
+QImage DvToolkitTextsDrawn(const std::function<void(Dc&)>& draw, int width = 160, int height = 60) {
     return DrawnImage(draw, width, height);
 }
 
 // The single-line width DrawText measures.
 int LineWidth(const CFont& font, const QString& text) {
     int width = 0;
-    Drawn([&](Dc& dc) { width = MeasureTextWidth(&dc, &font, text, 0); });
+    DvToolkitTextsDrawn([&](Dc& dc) { width = MeasureTextWidth(&dc, &font, text, 0); });
     return width;
 }
 
@@ -59,13 +59,13 @@ TEST(DvToolkitTextsTest, OutRectanglesDrawNothingAndHoldTheInk) {
     for (const auto& c : aligned) {
         SCOPED_TRACE(testing::Message() << c.horizontal << "/" << c.vertical << "/" << c.correction);
         RECT out{};
-        const QImage measured = Drawn([&](Dc& dc) {
-            DrawTextAligned(&dc, text, {80, 30}, kBlack, &Pinned(), c.horizontal, c.vertical, c.correction,
+        const QImage measured = DvToolkitTextsDrawn([&](Dc& dc) {
+            DrawTextAligned(&dc, text, {80, 30}, kDvToolkitTextsBlack, &DvToolkitTextsPinned(), c.horizontal, c.vertical, c.correction,
                             &out);
         });
         EXPECT_EQ(AsCanvas(measured).Painted(), 0);
-        const QImage drawn = Drawn([&](Dc& dc) {
-            DrawTextAligned(&dc, text, {80, 30}, kBlack, &Pinned(), c.horizontal, c.vertical, c.correction,
+        const QImage drawn = DvToolkitTextsDrawn([&](Dc& dc) {
+            DrawTextAligned(&dc, text, {80, 30}, kDvToolkitTextsBlack, &DvToolkitTextsPinned(), c.horizontal, c.vertical, c.correction,
                             nullptr);
         });
         const QRect ink = AsCanvas(drawn).InkBox();
@@ -73,21 +73,21 @@ TEST(DvToolkitTextsTest, OutRectanglesDrawNothingAndHoldTheInk) {
         EXPECT_TRUE(out.ToQRect().contains(ink));
         EXPECT_LE(std::abs(ink.left() - out.left), 2);
         EXPECT_LE(std::abs(ink.right() + 1 - out.right), 2);
-        EXPECT_EQ(out.Width(), LineWidth(Pinned(), text));
+        EXPECT_EQ(out.Width(), LineWidth(DvToolkitTextsPinned(), text));
     }
     for (const int vertical : {1, 2, 3}) {
         SCOPED_TRACE(vertical);
         RECT out{};
         const RECT rect{10, 5, 150, 55};
-        const QImage measured = Drawn(
-            [&](Dc& dc) { DrawTextInRect(&dc, text, rect, kBlack, &Pinned(), 3, 2, vertical, false, &out); });
+        const QImage measured = DvToolkitTextsDrawn(
+            [&](Dc& dc) { DrawTextInRect(&dc, text, rect, kDvToolkitTextsBlack, &DvToolkitTextsPinned(), 3, 2, vertical, false, &out); });
         EXPECT_EQ(AsCanvas(measured).Painted(), 0);
-        const QImage drawn = Drawn([&](Dc& dc) {
-            DrawTextInRect(&dc, text, rect, kBlack, &Pinned(), 3, 2, vertical, false, nullptr);
+        const QImage drawn = DvToolkitTextsDrawn([&](Dc& dc) {
+            DrawTextInRect(&dc, text, rect, kDvToolkitTextsBlack, &DvToolkitTextsPinned(), 3, 2, vertical, false, nullptr);
         });
         const QRect ink = AsCanvas(drawn).InkBox();
         EXPECT_TRUE(out.ToQRect().contains(ink));
-        EXPECT_EQ(out.Height(), MetricsOf(Pinned()).height);
+        EXPECT_EQ(out.Height(), MetricsOf(DvToolkitTextsPinned()).height);
     }
 }
 
@@ -101,24 +101,24 @@ TEST(DvToolkitTextsTest, FittedTextTakesTheFirstCandidateThatFits) {
                                     QStringLiteral("ab..."),
                                     QStringLiteral("a..."),
                                     QStringLiteral("...")};
-    const int lineHeight = MetricsOf(Pinned()).height;
+    const int lineHeight = MetricsOf(DvToolkitTextsPinned()).height;
     for (const int width : {200, 80, 60, 45, 35, 28, 22, 18}) {
         SCOPED_TRACE(width);
         const RECT rect{5, 10, 5 + width, 10 + lineHeight + 4};
         int expected = -1;
         for (int i = 0; i < candidates.size() && expected < 0; ++i)
-            if (LineWidth(Pinned(), candidates[i]) < width)
+            if (LineWidth(DvToolkitTextsPinned(), candidates[i]) < width)
                 expected = i;
         ASSERT_GE(expected, 0);
         bool answer = false;
         const QImage fitted =
-            Drawn([&](Dc& dc) { answer = DrawTextFitted(&dc, word, rect, kBlack, &Pinned()); }, 220);
+            DvToolkitTextsDrawn([&](Dc& dc) { answer = DrawTextFitted(&dc, word, rect, kDvToolkitTextsBlack, &DvToolkitTextsPinned()); }, 220);
         EXPECT_TRUE(answer);
         for (int i = 0; i < candidates.size(); ++i) {
             // The candidate alone, centred as the fitted text is.
-            const QImage alone = Drawn(
+            const QImage alone = DvToolkitTextsDrawn(
                 [&](Dc& dc) {
-                    dc.SelectFont(Pinned().GetQFont());
+                    dc.SelectFont(DvToolkitTextsPinned().GetQFont());
                     dc.SetBkMode(TRANSPARENT);
                     const int top = (rect.top + rect.bottom) / 2 - lineHeight / 2;
                     RECT at{rect.left, top, rect.right, top + lineHeight};
@@ -130,16 +130,16 @@ TEST(DvToolkitTextsTest, FittedTextTakesTheFirstCandidateThatFits) {
     }
     // Dots only that do not fit: false, nothing drawn.
     bool answer = true;
-    const QImage dots = Drawn([&](Dc& dc) {
-        answer = DrawTextFitted(&dc, QStringLiteral("............"), {5, 10, 9, 10 + lineHeight}, kBlack,
-                                &Pinned());
+    const QImage dots = DvToolkitTextsDrawn([&](Dc& dc) {
+        answer = DrawTextFitted(&dc, QStringLiteral("............"), {5, 10, 9, 10 + lineHeight}, kDvToolkitTextsBlack,
+                                &DvToolkitTextsPinned());
     });
     EXPECT_FALSE(answer);
     EXPECT_EQ(AsCanvas(dots).Painted(), 0);
     // A tall rectangle takes several lines when they fit.
-    const QImage lines = Drawn([&](Dc& dc) {
+    const QImage lines = DvToolkitTextsDrawn([&](Dc& dc) {
         answer = DrawTextFitted(&dc, QStringLiteral("one two three"), {5, 2, 60, 2 + 3 * lineHeight + 4},
-                                kBlack, &Pinned());
+                                kDvToolkitTextsBlack, &DvToolkitTextsPinned());
     });
     EXPECT_TRUE(answer);
     EXPECT_GT(AsCanvas(lines).InkBox().height(), lineHeight + 2);
@@ -149,13 +149,13 @@ TEST(DvToolkitTextsTest, TextBoxIsTheExtentGrownByHalfALine) {
     const QString text = QStringLiteral("Box 7");
     const POINT centre{70, 30};
     int w = 0, h = 0, half = 0;
-    const QImage image = Drawn([&](Dc& dc) {
+    const QImage image = DvToolkitTextsDrawn([&](Dc& dc) {
         RECT r{0, 0, 0, 0};
-        CalcTextRect(&dc, &Pinned(), text, r, false);
+        CalcTextRect(&dc, &DvToolkitTextsPinned(), text, r, false);
         w = r.Width();
         h = r.Height();
-        half = HalfLineHeight(&dc, &Pinned());
-        DrawTextBox(&dc, text, centre, kBlue, kYellow, &Pinned());
+        half = HalfLineHeight(&dc, &DvToolkitTextsPinned());
+        DrawTextBox(&dc, text, centre, kDvToolkitTextsBlue, kDvToolkitTextsYellow, &DvToolkitTextsPinned());
     });
     const int left = int(RoundHalfAway(centre.x - 0.5 * w)) - half;
     const int top = int(RoundHalfAway(centre.y - 0.5 * h)) - half;
@@ -163,12 +163,12 @@ TEST(DvToolkitTextsTest, TextBoxIsTheExtentGrownByHalfALine) {
     const int bottom = top + h + 2 * half;
     const Canvas c = AsCanvas(image);
     EXPECT_EQ(c.InkBox(), QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
-    EXPECT_EQ(c.Pixel(left, (top + bottom) / 2), kBlueRgb); // the frame
-    EXPECT_EQ(c.Pixel(right - 1, (top + bottom) / 2), kBlueRgb);
-    EXPECT_EQ(c.Pixel((left + right) / 2, top), kBlueRgb);
-    EXPECT_EQ(c.Pixel((left + right) / 2, bottom - 1), kBlueRgb);
-    EXPECT_EQ(c.Pixel(left + 1, top + 1), kYellowRgb); // the fill
-    EXPECT_EQ(c.Pixel(right - 2, bottom - 2), kYellowRgb);
+    EXPECT_EQ(c.Pixel(left, (top + bottom) / 2), kDvToolkitTextsBlueRgb); // the frame
+    EXPECT_EQ(c.Pixel(right - 1, (top + bottom) / 2), kDvToolkitTextsBlueRgb);
+    EXPECT_EQ(c.Pixel((left + right) / 2, top), kDvToolkitTextsBlueRgb);
+    EXPECT_EQ(c.Pixel((left + right) / 2, bottom - 1), kDvToolkitTextsBlueRgb);
+    EXPECT_EQ(c.Pixel(left + 1, top + 1), kDvToolkitTextsYellowRgb); // the fill
+    EXPECT_EQ(c.Pixel(right - 2, bottom - 2), kDvToolkitTextsYellowRgb);
     // The text inside, in the text colour.
     int blueInside = 0;
     for (int y = top + 2; y < bottom - 2; ++y)
@@ -184,18 +184,18 @@ struct Markup {
     QFont small;
     Markup() {
         LOGFONTW lf;
-        Pinned().GetLogFont(lf);
+        DvToolkitTextsPinned().GetLogFont(lf);
         h3 = lf.lfHeight / 3;
         h6 = lf.lfHeight / 6;
         LOGFONTW sl = lf;
         sl.lfHeight = h3 * 2;
         small = QFontFromLogFont(sl);
-        const int m = MetricsOf(Pinned()).height;
+        const int m = MetricsOf(DvToolkitTextsPinned()).height;
         y = rect.top + (2 * h6 + m) / 2 + (rect.bottom - rect.top) / 2;
     }
     // The text in the small font with its cell bottom at (x, bottom).
     QImage SmallAt(const QString& text, int x, int bottom) const {
-        return Drawn([&](Dc& dc) {
+        return DvToolkitTextsDrawn([&](Dc& dc) {
             dc.SelectFont(small);
             dc.SetBkMode(TRANSPARENT);
             dc.SetTextAlign(TA_BOTTOM);
@@ -203,22 +203,22 @@ struct Markup {
         });
     }
     QImage MainAt(const QString& text) const {
-        return Drawn([&](Dc& dc) {
-            dc.SelectFont(Pinned().GetQFont());
+        return DvToolkitTextsDrawn([&](Dc& dc) {
+            dc.SelectFont(DvToolkitTextsPinned().GetQFont());
             dc.SetBkMode(TRANSPARENT);
             dc.SetTextAlign(TA_BOTTOM);
             dc.TextOut(rect.left, y, text);
         });
     }
     QImage Marked(const QString& text, int placement = 0) const {
-        return Drawn([&](Dc& dc) { DrawMarkupText(&dc, &Pinned(), text, rect, placement); });
+        return DvToolkitTextsDrawn([&](Dc& dc) { DrawMarkupText(&dc, &DvToolkitTextsPinned(), text, rect, placement); });
     }
 };
 
 TEST(DvToolkitTextsTest, MarkupRaisesAndLowersOneCharacter) {
     const Markup m;
     ASSERT_LT(m.h3, 0);
-    const int xWidth = TextExtentIn(Pinned(), QStringLiteral("x")).width();
+    const int xWidth = TextExtentIn(DvToolkitTextsPinned(), QStringLiteral("x")).width();
     // "x^2": the 2 stands |H3| higher than in its own cell on the baseline.
     const Canvas squared = AsCanvas(m.Marked(QStringLiteral("x^2")));
     const QRect twoArea(m.rect.left + xWidth, 0, 40, 60);
@@ -232,7 +232,7 @@ TEST(DvToolkitTextsTest, MarkupRaisesAndLowersOneCharacter) {
     QImage smallImage(4, 4, QImage::Format_RGB32);
     const QFontMetrics smallMetrics(m.small, &smallImage);
     const int oneWidth = smallMetrics.horizontalAdvance(u'1');
-    const int slashWidth = TextExtentIn(Pinned(), QStringLiteral("/")).width();
+    const int slashWidth = TextExtentIn(DvToolkitTextsPinned(), QStringLiteral("/")).width();
     const Canvas half = AsCanvas(m.Marked(QStringLiteral("^1/_2")));
     const int x0 = m.rect.left;
     const QRect one = half.InkBoxIn(QRect(x0, 0, oneWidth, 60));
@@ -252,7 +252,7 @@ TEST(DvToolkitTextsTest, MarkupRaisesAndLowersOneCharacter) {
     EXPECT_EQ(AsCanvas(m.Marked(QString())).Painted(), 0);
     EXPECT_EQ(AsCanvas(m.Marked(QStringLiteral("^"))).Painted(), 0);
     // Centred and right placements move the whole text.
-    const int total = TextExtentIn(Pinned(), QStringLiteral("abc")).width();
+    const int total = TextExtentIn(DvToolkitTextsPinned(), QStringLiteral("abc")).width();
     const QRect centred = AsCanvas(m.Marked(QStringLiteral("abc"), 1)).InkBox();
     const QRect right = AsCanvas(m.Marked(QStringLiteral("abc"), 2)).InkBox();
     EXPECT_NEAR(centred.left(), m.rect.left + (m.rect.right - m.rect.left) / 2 - total / 2, 2);
@@ -261,7 +261,7 @@ TEST(DvToolkitTextsTest, MarkupRaisesAndLowersOneCharacter) {
 
 TEST(DvToolkitTextsTest, SourceMarksAreScaledLabels) {
     LOGFONTW lf;
-    Pinned().GetLogFont(lf);
+    DvToolkitTextsPinned().GetLogFont(lf);
     lf.lfHeight = int(lf.lfHeight * 0.6);
     CFont scaled;
     scaled.CreateFontIndirect(lf);
@@ -271,11 +271,11 @@ TEST(DvToolkitTextsTest, SourceMarksAreScaledLabels) {
     } cases[] = {{1, "DB"}, {2, "RT"}, {0, "?"}, {7, "?"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        const QImage mark = Drawn([&](Dc& dc) {
-            DrawSourceMark(&dc, &Pinned(), 0.6, {40, 30}, kBlue, c.kind, 2, 3);
+        const QImage mark = DvToolkitTextsDrawn([&](Dc& dc) {
+            DrawSourceMark(&dc, &DvToolkitTextsPinned(), 0.6, {40, 30}, kDvToolkitTextsBlue, c.kind, 2, 3);
         });
-        const QImage label = Drawn([&](Dc& dc) {
-            DrawTextAligned(&dc, QString::fromLatin1(c.text), {40, 30}, kBlue, &scaled, 2, 3, true, nullptr);
+        const QImage label = DvToolkitTextsDrawn([&](Dc& dc) {
+            DrawTextAligned(&dc, QString::fromLatin1(c.text), {40, 30}, kDvToolkitTextsBlue, &scaled, 2, 3, true, nullptr);
         });
         EXPECT_EQ(mark, label);
         EXPECT_GT(AsCanvas(mark).Painted(), 0);
@@ -285,12 +285,12 @@ TEST(DvToolkitTextsTest, SourceMarksAreScaledLabels) {
 TEST(DvToolkitTextsTest, AngleLabelsTakeTheirSideOfTheCircle) {
     const POINT at{80, 30};
     const auto label = [&](double angle, bool side) {
-        return Drawn(
-            [&](Dc& dc) { DrawAngleLabel(&dc, &Pinned(), kBlack, QStringLiteral("45"), at, angle, side); });
+        return DvToolkitTextsDrawn(
+            [&](Dc& dc) { DrawAngleLabel(&dc, &DvToolkitTextsPinned(), kDvToolkitTextsBlack, QStringLiteral("45"), at, angle, side); });
     };
     const auto aligned = [&](int h, int v) {
-        return Drawn([&](Dc& dc) {
-            DrawTextAligned(&dc, QStringLiteral("45"), at, kBlack, &Pinned(), h, v, true, nullptr);
+        return DvToolkitTextsDrawn([&](Dc& dc) {
+            DrawTextAligned(&dc, QStringLiteral("45"), at, kDvToolkitTextsBlack, &DvToolkitTextsPinned(), h, v, true, nullptr);
         });
     };
     const struct {
@@ -318,17 +318,17 @@ TEST(DvToolkitTextsTest, MeasuresTakeTheWidestLine) {
     Canvas canvas;
     QPainter painter(&canvas.image);
     Dc dc(painter);
-    const int abcd = MeasureTextWidth(&dc, &Pinned(), QStringLiteral("abcd"), 0);
-    EXPECT_EQ(MeasureTextWidth(&dc, &Pinned(), QStringLiteral("ab\nabcd"), 0), abcd);
-    EXPECT_EQ(MeasureTextWidth(&dc, &Pinned(), QStringLiteral("abcd"), -1), -1);
+    const int abcd = MeasureTextWidth(&dc, &DvToolkitTextsPinned(), QStringLiteral("abcd"), 0);
+    EXPECT_EQ(MeasureTextWidth(&dc, &DvToolkitTextsPinned(), QStringLiteral("ab\nabcd"), 0), abcd);
+    EXPECT_EQ(MeasureTextWidth(&dc, &DvToolkitTextsPinned(), QStringLiteral("abcd"), -1), -1);
     EXPECT_EQ(MeasureTextWidth(&dc, nullptr, QStringLiteral("abcd"), 0), -1);
-    const QFontMetrics fm(Pinned().GetQFont(), &canvas.image);
-    EXPECT_NEAR(MeasureTextHeight(&dc, &Pinned(), QStringLiteral("a\nb"), 0), fm.lineSpacing() + fm.height(),
+    const QFontMetrics fm(DvToolkitTextsPinned().GetQFont(), &canvas.image);
+    EXPECT_NEAR(MeasureTextHeight(&dc, &DvToolkitTextsPinned(), QStringLiteral("a\nb"), 0), fm.lineSpacing() + fm.height(),
                 1);
-    EXPECT_EQ(MeasureTextHeight(&dc, &Pinned(), QStringLiteral("a"), -3), -1);
-    EXPECT_EQ(MaxTextWidth(&dc, &Pinned(), {QStringLiteral("ab"), QStringLiteral("abcd"), QString()}), abcd);
-    EXPECT_EQ(MaxTextWidth(&dc, &Pinned(), {}), 0);
-    EXPECT_EQ(MaxTextWidth(nullptr, &Pinned(), {QStringLiteral("ab")}), 0);
+    EXPECT_EQ(MeasureTextHeight(&dc, &DvToolkitTextsPinned(), QStringLiteral("a"), -3), -1);
+    EXPECT_EQ(MaxTextWidth(&dc, &DvToolkitTextsPinned(), {QStringLiteral("ab"), QStringLiteral("abcd"), QString()}), abcd);
+    EXPECT_EQ(MaxTextWidth(&dc, &DvToolkitTextsPinned(), {}), 0);
+    EXPECT_EQ(MaxTextWidth(nullptr, &DvToolkitTextsPinned(), {QStringLiteral("ab")}), 0);
 
     // The four rectangle measures, each called once on one line of text.
     const QString text = QStringLiteral("Wgh40");
@@ -336,14 +336,14 @@ TEST(DvToolkitTextsTest, MeasuresTakeTheWidestLine) {
     RECT landedAlone{3, 4, 3, 4};
     RECT calc{3, 4, 3, 4};
     RECT forwarded{3, 4, 3, 4};
-    EXPECT_EQ(MeasureTextRect(&dc, &Pinned(), text, &landedWithContext), 1);
-    EXPECT_EQ(CalcTextRect(&Pinned(), text, &landedAlone), 1);
-    EXPECT_TRUE(CalcTextRect(&dc, &Pinned(), text, calc, false));
-    EXPECT_TRUE(MeasureTextRect(&dc, &Pinned(), text, forwarded, false));
+    EXPECT_EQ(MeasureTextRect(&dc, &DvToolkitTextsPinned(), text, &landedWithContext), 1);
+    EXPECT_EQ(CalcTextRect(&DvToolkitTextsPinned(), text, &landedAlone), 1);
+    EXPECT_TRUE(CalcTextRect(&dc, &DvToolkitTextsPinned(), text, calc, false));
+    EXPECT_TRUE(MeasureTextRect(&dc, &DvToolkitTextsPinned(), text, forwarded, false));
     // The landed form with a context measures the one line's advance, the others DrawText's box.
-    const QSize extent = TextExtentIn(Pinned(), text);
+    const QSize extent = TextExtentIn(DvToolkitTextsPinned(), text);
     EXPECT_EQ(landedWithContext.Width(), extent.width());
-    const int drawTextWidth = MeasureTextWidth(&dc, &Pinned(), text, 0);
+    const int drawTextWidth = MeasureTextWidth(&dc, &DvToolkitTextsPinned(), text, 0);
     for (const RECT& r : {landedWithContext, landedAlone, calc, forwarded}) {
         EXPECT_EQ(r.left, 3);
         EXPECT_EQ(r.top, 4);
@@ -352,7 +352,7 @@ TEST(DvToolkitTextsTest, MeasuresTakeTheWidestLine) {
     for (const RECT& r : {landedAlone, calc, forwarded})
         EXPECT_EQ(r.Width(), drawTextWidth);
     RECT wrapped{0, 0, 30, 0};
-    EXPECT_TRUE(CalcTextRect(&dc, &Pinned(), QStringLiteral("one two three"), wrapped, true));
+    EXPECT_TRUE(CalcTextRect(&dc, &DvToolkitTextsPinned(), QStringLiteral("one two three"), wrapped, true));
     EXPECT_GE(wrapped.Height(), 2 * extent.height());
     EXPECT_FALSE(CalcTextRect(&dc, nullptr, text, wrapped, true));
 }
@@ -362,18 +362,18 @@ TEST(DvToolkitTextsTest, TextsDrawAndLeaveTheContext) {
     std::vector<Primitive> table = {
         {"DrawTextCentredWrapped",
          [](Dc* dc) {
-             DrawTextCentredWrapped(dc, QStringLiteral("one two three four"), {10, 5, 70, 75}, kBlue,
-                                    &Pinned(), 2);
+             DrawTextCentredWrapped(dc, QStringLiteral("one two three four"), {10, 5, 70, 75}, kDvToolkitTextsBlue,
+                                    &DvToolkitTextsPinned(), 2);
          },
          [](const Canvas& c) {
              const QRect ink = c.InkBox();
              EXPECT_NEAR(ink.center().x(), 40, 3);
              EXPECT_NEAR(ink.center().y(), 40, 4);
-             EXPECT_GT(ink.height(), 2 * MetricsOf(Pinned()).height);
+             EXPECT_GT(ink.height(), 2 * MetricsOf(DvToolkitTextsPinned()).height);
          }},
         {"DrawTextFitted: abcdefghij in 40",
          [](Dc* dc) {
-             DrawTextFitted(dc, QStringLiteral("abcdefghij"), {20, 30, 60, 50}, kBlack, &Pinned());
+             DrawTextFitted(dc, QStringLiteral("abcdefghij"), {20, 30, 60, 50}, kDvToolkitTextsBlack, &DvToolkitTextsPinned());
          },
          [](const Canvas& c) {
              const QRect ink = c.InkBox();
@@ -382,15 +382,15 @@ TEST(DvToolkitTextsTest, TextsDrawAndLeaveTheContext) {
          }},
         {"DrawTextBox",
          [](Dc* dc) {
-             DrawTextBox(dc, QStringLiteral("Box"), {40, 40}, kBlue, kYellow, &Pinned());
+             DrawTextBox(dc, QStringLiteral("Box"), {40, 40}, kDvToolkitTextsBlue, kDvToolkitTextsYellow, &DvToolkitTextsPinned());
          },
          [](const Canvas& c) {
-             EXPECT_EQ(c.Pixel(40, 40 - MetricsOf(Pinned()).height / 2 - 2), kYellowRgb);
+             EXPECT_EQ(c.Pixel(40, 40 - MetricsOf(DvToolkitTextsPinned()).height / 2 - 2), kDvToolkitTextsYellowRgb);
          }},
         {"DrawMarkupText x^2 and ^1/_2",
          [](Dc* dc) {
-             DrawMarkupText(dc, &Pinned(), QStringLiteral("x^2"), {5, 5, 75, 35}, 1);
-             DrawMarkupText(dc, &Pinned(), QStringLiteral("^1/_2"), {5, 40, 75, 70}, 1);
+             DrawMarkupText(dc, &DvToolkitTextsPinned(), QStringLiteral("x^2"), {5, 5, 75, 35}, 1);
+             DrawMarkupText(dc, &DvToolkitTextsPinned(), QStringLiteral("^1/_2"), {5, 40, 75, 70}, 1);
          },
          [](const Canvas& c) {
              EXPECT_GT(c.InkBoxIn(QRect(0, 0, 80, 38)).width(), 5);
@@ -398,7 +398,7 @@ TEST(DvToolkitTextsTest, TextsDrawAndLeaveTheContext) {
          }},
         {"DrawSourceMark DB at 0.6",
          [](Dc* dc) {
-             DrawSourceMark(dc, &Pinned(), 0.6, {40, 40}, kBlue, 1, 2, 2);
+             DrawSourceMark(dc, &DvToolkitTextsPinned(), 0.6, {40, 40}, kDvToolkitTextsBlue, 1, 2, 2);
          },
          [](const Canvas& c) { EXPECT_NEAR(c.InkBox().center().x(), 40, 2); }},
         {"DrawAngleLabel 0..315 by 45 on a circle of 20 about (40, 40)",
@@ -409,7 +409,7 @@ TEST(DvToolkitTextsTest, TextsDrawAndLeaveTheContext) {
                                int(RoundHalfAway(40 + 20 * std::sin(r)))};
                  if (dc)
                      dc->SetPixel(p.x, p.y, Qt::red);
-                 DrawAngleLabel(dc, &Pinned(), kBlack, QString::number(a / 45), p, a, false);
+                 DrawAngleLabel(dc, &DvToolkitTextsPinned(), kDvToolkitTextsBlack, QString::number(a / 45), p, a, false);
              }
          },
          [](const Canvas& c) {
@@ -419,10 +419,10 @@ TEST(DvToolkitTextsTest, TextsDrawAndLeaveTheContext) {
         {"measures draw nothing",
          [](Dc* dc) {
              RECT r{0, 0, 0, 0};
-             CalcTextRect(dc, &Pinned(), QStringLiteral("ab"), r, true);
-             MeasureTextHeight(dc, &Pinned(), QStringLiteral("ab"), 10);
-             MeasureTextWidth(dc, &Pinned(), QStringLiteral("ab"), 0);
-             MaxTextWidth(dc, &Pinned(), {QStringLiteral("ab")});
+             CalcTextRect(dc, &DvToolkitTextsPinned(), QStringLiteral("ab"), r, true);
+             MeasureTextHeight(dc, &DvToolkitTextsPinned(), QStringLiteral("ab"), 10);
+             MeasureTextWidth(dc, &DvToolkitTextsPinned(), QStringLiteral("ab"), 0);
+             MaxTextWidth(dc, &DvToolkitTextsPinned(), {QStringLiteral("ab")});
          },
          [](const Canvas& c) { EXPECT_EQ(c.Painted(), 0); }},
     };

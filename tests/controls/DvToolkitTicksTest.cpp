@@ -17,12 +17,12 @@ using namespace primitivetest;
 
 namespace {
 
-const CFont& Pinned() {
+const CFont& DvToolkitTicksPinned() {
     static const CFont font = MakePinnedFont(-12);
     return font;
 }
 
-struct Measuring {
+struct DvToolkitTicksMeasuring {
     QImage image{10, 10, QImage::Format_RGB32};
     QPainter painter{&image};
     Dc dc{painter};
@@ -42,7 +42,7 @@ std::vector<double> Values(const std::vector<AxisTick>& ticks) {
     return values;
 }
 
-std::vector<QString> Texts(std::initializer_list<const char*> texts) {
+std::vector<QString> DvToolkitTicksTexts(std::initializer_list<const char*> texts) {
     std::vector<QString> out;
     for (const char* t : texts)
         out.push_back(QString::fromUtf8(t));
@@ -107,13 +107,13 @@ TEST(DvToolkitTicksTest, LabelsShareTheirDecimals) {
     for (const double v : {0.0, 2.5, 5.0, 7.5, 10.0})
         quarters.push_back({QString(), v, 0});
     FormatTickLabels(quarters, CScale(0, 10), 2.5);
-    EXPECT_EQ(Labels(quarters), Texts({"0.0", "2.5", "5.0", "7.5", "10.0"}));
+    EXPECT_EQ(Labels(quarters), DvToolkitTicksTexts({"0.0", "2.5", "5.0", "7.5", "10.0"}));
     std::vector<AxisTick> whole{{QString(), 0, 0}, {QString(), 1, 0}, {QString(), 2, 0}};
     FormatTickLabels(whole, CScale(0, 2), 1);
-    EXPECT_EQ(Labels(whole), Texts({"0", "1", "2"}));
+    EXPECT_EQ(Labels(whole), DvToolkitTicksTexts({"0", "1", "2"}));
     std::vector<AxisTick> tenths{{QString(), 0.1, 0}, {QString(), 0.2, 0}};
     FormatTickLabels(tenths, CScale(0.1, 0.2), 0.1);
-    EXPECT_EQ(Labels(tenths), Texts({"0.1", "0.2"}));
+    EXPECT_EQ(Labels(tenths), DvToolkitTicksTexts({"0.1", "0.2"}));
 }
 
 // Every value on one pixel: labels are always too dense. Records the values it maps.
@@ -134,13 +134,13 @@ private:
 
 TEST(DvToolkitTicksTest, AutoTicksTryEverLargerSteps) {
     ScopedRegionalSettings settings(EnglishSettings());
-    Measuring m;
-    const int gap = LabelSpacing(&m.dc, &Pinned());
+    DvToolkitTicksMeasuring m;
+    const int gap = LabelSpacing(&m.dc, &DvToolkitTicksPinned());
     // The gap is worth 13 in values: the attempts take 15, 20, 25, 40 and 50, then 100 is the
     // span and the answer false.
     const FlatTransform flat(13.0 / gap);
     std::vector<AxisTick> ticks;
-    EXPECT_FALSE(ComputeAutoTicks(&m.dc, &Pinned(), flat, CScale(0, 100), ticks));
+    EXPECT_FALSE(ComputeAutoTicks(&m.dc, &DvToolkitTicksPinned(), flat, CScale(0, 100), ticks));
     std::vector<double> steps;
     for (size_t i = 1; i < flat.mapped.size(); ++i)
         if (flat.mapped[i - 1] == 0)
@@ -150,91 +150,91 @@ TEST(DvToolkitTicksTest, AutoTicksTryEverLargerSteps) {
     // A real axis of 400 pixels finds a step whose labels keep apart.
     const CLinearTransform axis(0, 100, 0, 400);
     ticks.clear();
-    ASSERT_TRUE(ComputeAutoTicks(&m.dc, &Pinned(), axis, CScale(0, 100), ticks));
+    ASSERT_TRUE(ComputeAutoTicks(&m.dc, &DvToolkitTicksPinned(), axis, CScale(0, 100), ticks));
     ASSERT_GE(ticks.size(), 3u);
     EXPECT_EQ(ticks.front().value, 0);
     EXPECT_EQ(ticks.front().label, QStringLiteral("0"));
     for (size_t i = 1; i < ticks.size(); ++i) {
         EXPECT_GT(ticks[i].pixel - ticks[i - 1].pixel -
-                      MeasureTextWidth(&m.dc, &Pinned(), ticks[i - 1].label, 0),
+                      MeasureTextWidth(&m.dc, &DvToolkitTicksPinned(), ticks[i - 1].label, 0),
                   gap);
         EXPECT_EQ(ticks[i].pixel, RoundToInt(axis.Transform(ticks[i].value)));
     }
-    EXPECT_FALSE(ComputeAutoTicks(&m.dc, &Pinned(), axis, CScale(5, 5), ticks));
+    EXPECT_FALSE(ComputeAutoTicks(&m.dc, &DvToolkitTicksPinned(), axis, CScale(5, 5), ticks));
     // A transform that gives no value width has no step; a step too small to move the values
     // ends the list instead of running on.
-    EXPECT_FALSE(ComputeAutoTicks(&m.dc, &Pinned(), FlatTransform(std::nan("")), CScale(0, 100), ticks));
+    EXPECT_FALSE(ComputeAutoTicks(&m.dc, &DvToolkitTicksPinned(), FlatTransform(std::nan("")), CScale(0, 100), ticks));
     ASSERT_TRUE(
-        ComputeAutoTicks(&m.dc, &Pinned(), FlatTransform(0.5 / gap), CScale(1e20, 1e20 + 1e6), ticks));
+        ComputeAutoTicks(&m.dc, &DvToolkitTicksPinned(), FlatTransform(0.5 / gap), CScale(1e20, 1e20 + 1e6), ticks));
     EXPECT_EQ(Values(ticks), (std::vector<double>{1e20}));
     EXPECT_FALSE(ComputeAutoTicks(&m.dc, nullptr, axis, CScale(0, 5), ticks));
 }
 
 TEST(DvToolkitTicksTest, DividingTicksSplitTheRangeExactly) {
     ScopedRegionalSettings settings(EnglishSettings());
-    Measuring m;
-    const int gap = LabelSpacing(&m.dc, &Pinned());
+    DvToolkitTicksMeasuring m;
+    const int gap = LabelSpacing(&m.dc, &DvToolkitTicksPinned());
     // Upwards, the gap worth 3: 4 does not divide 10, 5 does.
     const double k = gap / 3.0;
     const CLinearTransform up(0, 10, 10 * k, 0);
     std::vector<AxisTick> ticks;
-    ASSERT_TRUE(ComputeDividingTicks(&m.dc, &Pinned(), up, CScale(0, 10), ticks, false));
+    ASSERT_TRUE(ComputeDividingTicks(&m.dc, &DvToolkitTicksPinned(), up, CScale(0, 10), ticks, false));
     EXPECT_EQ(Values(ticks), (std::vector<double>{0, 5, 10}));
-    EXPECT_EQ(Labels(ticks), Texts({"0", "5", "10"}));
+    EXPECT_EQ(Labels(ticks), DvToolkitTicksTexts({"0", "5", "10"}));
     EXPECT_EQ(ticks[1].pixel, RoundToInt(up.Transform(5)));
     // The other table: 4, 4.5 and 9 do not divide 10, 10 does, and leaves only the ends.
     ticks.clear();
-    ASSERT_TRUE(ComputeDividingTicks(&m.dc, &Pinned(), up, CScale(0, 10), ticks, true));
+    ASSERT_TRUE(ComputeDividingTicks(&m.dc, &DvToolkitTicksPinned(), up, CScale(0, 10), ticks, true));
     EXPECT_EQ(Values(ticks), (std::vector<double>{0, 10}));
     // No room for two labels.
     const CLinearTransform tiny(0, 10, 10, 0);
     ticks.clear();
-    EXPECT_FALSE(ComputeDividingTicks(&m.dc, &Pinned(), tiny, CScale(0, 10), ticks, false));
+    EXPECT_FALSE(ComputeDividingTicks(&m.dc, &DvToolkitTicksPinned(), tiny, CScale(0, 10), ticks, false));
     // A step that runs away from `to` adds nothing between the ends, and the call ends.
     const CLinearTransform right(0, 10, 0, 10 * k);
     ticks.clear();
-    ASSERT_TRUE(ComputeDividingTicks(&m.dc, &Pinned(), right, CScale(0, 10), ticks, false));
+    ASSERT_TRUE(ComputeDividingTicks(&m.dc, &DvToolkitTicksPinned(), right, CScale(0, 10), ticks, false));
     EXPECT_EQ(Values(ticks), (std::vector<double>{0, 10}));
 }
 
 TEST(DvToolkitTicksTest, FixedStepTicksWithZeroAndEnd) {
     ScopedRegionalSettings settings(EnglishSettings());
-    Measuring m;
+    DvToolkitTicksMeasuring m;
     const CLinearTransform axis(-2.5, 2.5, 0, 500);
     std::vector<AxisTick> ticks;
-    ASSERT_TRUE(ComputeFixedStepTicksNoEnd(&m.dc, &Pinned(), axis, CScale(-2.5, 2.5), 2, 500, true, ticks));
+    ASSERT_TRUE(ComputeFixedStepTicksNoEnd(&m.dc, &DvToolkitTicksPinned(), axis, CScale(-2.5, 2.5), 2, 500, true, ticks));
     EXPECT_EQ(Values(ticks), (std::vector<double>{-2.5, -0.5, 0, 1.5}));
-    EXPECT_EQ(Labels(ticks), Texts({"-2.5", "-0.5", "0.0", "1.5"}));
+    EXPECT_EQ(Labels(ticks), DvToolkitTicksTexts({"-2.5", "-0.5", "0.0", "1.5"}));
     EXPECT_EQ(ticks[2].pixel, 250);
     ticks.clear();
-    ASSERT_TRUE(ComputeFixedStepTicks(&m.dc, &Pinned(), axis, CScale(-2.5, 2.5), 2, 500, true, true, ticks));
+    ASSERT_TRUE(ComputeFixedStepTicks(&m.dc, &DvToolkitTicksPinned(), axis, CScale(-2.5, 2.5), 2, 500, true, true, ticks));
     EXPECT_EQ(Values(ticks), (std::vector<double>{-2.5, -0.5, 0, 1.5, 2.5}));
     ticks.clear();
     ASSERT_TRUE(
-        ComputeFixedStepTicks(&m.dc, &Pinned(), axis, CScale(-2.5, 2.5), 2, 500, false, false, ticks));
+        ComputeFixedStepTicks(&m.dc, &DvToolkitTicksPinned(), axis, CScale(-2.5, 2.5), 2, 500, false, false, ticks));
     EXPECT_EQ(Values(ticks), (std::vector<double>{-2.5, -0.5, 1.5}));
     EXPECT_FALSE(ComputeFixedStepTicks(&m.dc, nullptr, axis, CScale(-2.5, 2.5), 2, 500, false, false, ticks));
 }
 
 // Steps that layout files can give: no ticks for none, the ends for far too many.
 TEST(DvToolkitTicksTest, FixedStepsOutOfRangeGiveNoneOrTheEnds) {
-    Measuring m;
+    DvToolkitTicksMeasuring m;
     const CLinearTransform axis(0, 1000, 0, 200);
     for (const double step : {0.0, -1.0, std::nan("")}) {
         SCOPED_TRACE(step);
         std::vector<AxisTick> ticks;
         EXPECT_TRUE(
-            ComputeFixedStepTicks(&m.dc, &Pinned(), axis, CScale(0, 1), step, 200, true, true, ticks));
+            ComputeFixedStepTicks(&m.dc, &DvToolkitTicksPinned(), axis, CScale(0, 1), step, 200, true, true, ticks));
         EXPECT_TRUE(ticks.empty());
     }
     const struct { double from, to, step; } tooMany[] = {{0, 1, 1e-300}, {0, 1000, 1e-6}, {0, 1000, 1}};
     for (const auto& c : tooMany) {
         SCOPED_TRACE(c.step);
         std::vector<AxisTick> ticks;
-        ASSERT_TRUE(ComputeFixedStepTicks(&m.dc, &Pinned(), axis, CScale(c.from, c.to), c.step, 200, true,
+        ASSERT_TRUE(ComputeFixedStepTicks(&m.dc, &DvToolkitTicksPinned(), axis, CScale(c.from, c.to), c.step, 200, true,
                                           true, ticks));
         EXPECT_EQ(Values(ticks), (std::vector<double>{c.from, c.to}));
-        EXPECT_EQ(Labels(ticks), Texts({"", ""}));
+        EXPECT_EQ(Labels(ticks), DvToolkitTicksTexts({"", ""}));
     }
 }
 
@@ -260,7 +260,7 @@ TEST(DvToolkitTicksTest, TickListsDrawAtTheirPixelsAndLeaveTheContext) {
     const auto drawTicks = [](Dc* dc) {
         for (const AxisTick& t : drawn) {
             DrawLineSegment(dc, {t.pixel, 2}, {t.pixel, 8}, 0, true, 1, PS_SOLID);
-            DrawTextAligned(dc, t.label, {t.pixel, 10}, 0, &Pinned(), 2, 1, true, nullptr);
+            DrawTextAligned(dc, t.label, {t.pixel, 10}, 0, &DvToolkitTicksPinned(), 2, 1, true, nullptr);
         }
     };
     const auto checkTicks = [](const Canvas& c) {
@@ -273,16 +273,16 @@ TEST(DvToolkitTicksTest, TickListsDrawAtTheirPixelsAndLeaveTheContext) {
         {"ComputeAutoTicks 0..100 on 180 px",
          [drawTicks](Dc* dc) {
              drawn.clear();
-             if (!ComputeAutoTicks(dc, &Pinned(), axis, CScale(0, 100), drawn))
+             if (!ComputeAutoTicks(dc, &DvToolkitTicksPinned(), axis, CScale(0, 100), drawn))
                  drawn.clear();
-             MaxTickLabelWidth(dc, &Pinned(), drawn);
+             MaxTickLabelWidth(dc, &DvToolkitTicksPinned(), drawn);
              drawTicks(dc);
          },
          checkTicks},
         {"ComputeFixedStepTicks 0..100 by 20, zero and end",
          [drawTicks](Dc* dc) {
              drawn.clear();
-             ComputeFixedStepTicks(dc, &Pinned(), axis, CScale(0, 100), 20, 180, true, true, drawn);
+             ComputeFixedStepTicks(dc, &DvToolkitTicksPinned(), axis, CScale(0, 100), 20, 180, true, true, drawn);
              drawTicks(dc);
          },
          checkTicks},
@@ -290,7 +290,7 @@ TEST(DvToolkitTicksTest, TickListsDrawAtTheirPixelsAndLeaveTheContext) {
          [drawTicks](Dc* dc) {
              drawn.clear();
              static const CLinearTransform up(0, 100, 190, 10);
-             ComputeDividingTicks(dc, &Pinned(), up, CScale(0, 100), drawn, false);
+             ComputeDividingTicks(dc, &DvToolkitTicksPinned(), up, CScale(0, 100), drawn, false);
              for (AxisTick& t : drawn)
                  t.pixel = RoundToInt(axis.Transform(t.value));
              drawTicks(dc);
@@ -298,12 +298,12 @@ TEST(DvToolkitTicksTest, TickListsDrawAtTheirPixelsAndLeaveTheContext) {
          checkTicks},
     };
     RunPrimitiveTable(table, "dv-toolkit-ticks.png", 200, 30);
-    Measuring m;
-    EXPECT_EQ(MaxTickLabelWidth(&m.dc, &Pinned(), {}), 0);
+    DvToolkitTicksMeasuring m;
+    EXPECT_EQ(MaxTickLabelWidth(&m.dc, &DvToolkitTicksPinned(), {}), 0);
     EXPECT_EQ(MaxTickLabelWidth(&m.dc, nullptr, {{QStringLiteral("12"), 0, 0}}), 0);
     EXPECT_EQ(
-        MaxTickLabelWidth(&m.dc, &Pinned(), {{QStringLiteral("1"), 0, 0}, {QStringLiteral("1234"), 0, 0}}),
-        MeasureTextWidth(&m.dc, &Pinned(), QStringLiteral("1234"), 0));
+        MaxTickLabelWidth(&m.dc, &DvToolkitTicksPinned(), {{QStringLiteral("1"), 0, 0}, {QStringLiteral("1234"), 0, 0}}),
+        MeasureTextWidth(&m.dc, &DvToolkitTicksPinned(), QStringLiteral("1234"), 0));
 }
 
 } // namespace

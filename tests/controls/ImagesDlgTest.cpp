@@ -54,7 +54,7 @@ public:
     }
 };
 
-std::unique_ptr<CountingDb> OpenFile(const QString& path) {
+std::unique_ptr<CountingDb> ImagesDlgOpenFile(const QString& path) {
     auto db = std::make_unique<CountingDb>("Plant", nullptr);
     int code = 1;
     if (!db->SetDatabaseFile(path) || !db->OpenAndCheck(&code, nullptr, nullptr))
@@ -136,7 +136,7 @@ QTreeWidget* ListOf(QWidget* modal, int id) {
     return Item<QTreeWidget>(modal, id);
 }
 
-std::vector<int> SelectedRows(QTreeWidget* list) {
+std::vector<int> ImagesDlgSelectedRows(QTreeWidget* list) {
     std::vector<int> rows;
     for (int row = 0; row < list->topLevelItemCount(); ++row)
         if (list->topLevelItem(row)->isSelected())
@@ -182,7 +182,7 @@ protected:
         g_UserGlobalSettings.MaxTreeIcoSize = 128;
         m_path = m_dir.filePath("plant.vxb");
         delete DB_SQLite::CreateDatabaseAt("Plant", m_path);
-        std::unique_ptr<CountingDb> db = OpenFile(m_path);
+        std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
         ASSERT_TRUE(db);
         // Only the test's own images: a new file comes with default icons.
         db->DeleteImagesOfType(1);
@@ -220,7 +220,7 @@ protected:
 
     // The stored images of the type after opening the file again, by name.
     std::map<QString, tImage> Stored(int type) {
-        std::unique_ptr<CountingDb> db = OpenFile(m_path);
+        std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
         std::map<QString, tImage> found;
         std::vector<tImage*> list;
         EXPECT_TRUE(db->ReadImagesOfType(&list, type));
@@ -244,7 +244,7 @@ protected:
 };
 
 TEST_F(ImagesDlgTest, OpeningSelectsTheCallersIconOrTheFirstOrNothing) {
-    std::unique_ptr<CountingDb> db = OpenFile(m_path);
+    std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
     struct Case {
         int32_t id;
         std::vector<int> selected;
@@ -259,7 +259,7 @@ TEST_F(ImagesDlgTest, OpeningSelectsTheCallersIconOrTheFirstOrNothing) {
         QString caption;
         RunDriven(dialog, [&](QWidget* modal) {
             caption = modal->windowTitle();
-            selected = SelectedRows(ListOf(modal, IDC_ICON_LIST));
+            selected = ImagesDlgSelectedRows(ListOf(modal, IDC_ICON_LIST));
             canvas = CanvasOf(modal)->GetMemoryImage();
             if (c.id == m_gamma)
                 SaveArtefact(modal, "icon_dialog");
@@ -293,7 +293,7 @@ TEST_F(ImagesDlgTest, AddedFilesAreReducedNamedAndStoredAndTheNewIdReturned) {
     bad.write("plain text");
     bad.close();
 
-    std::unique_ptr<CountingDb> db = OpenFile(m_path);
+    std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
     int32_t iconId = m_alpha;
     ImagesDlg dialog(nullptr, db.get(), nullptr, &iconId, true, "Icons", -1);
     modaltest::BoxSeen warning;
@@ -308,7 +308,7 @@ TEST_F(ImagesDlgTest, AddedFilesAreReducedNamedAndStoredAndTheNewIdReturned) {
             rowNames.append(list->topLevelItem(row)->text(0));
             sizes.append(list->topLevelItem(row)->text(2));
         }
-        EXPECT_EQ(SelectedRows(list), std::vector<int>{list->topLevelItemCount() - 1});
+        EXPECT_EQ(ImagesDlgSelectedRows(list), std::vector<int>{list->topLevelItemCount() - 1});
         ClickButton(modal, IDOK);
     });
     EXPECT_EQ(result, IDOK);
@@ -331,11 +331,11 @@ TEST_F(ImagesDlgTest, AddedFilesAreReducedNamedAndStoredAndTheNewIdReturned) {
 }
 
 // The menu's items with their checks while it is up, then the one picked by keys.
-struct MenuSeen {
+struct ImagesDlgMenuSeen {
     std::vector<std::pair<QString, bool>> items;
 };
 
-void RightClickAndPick(QTreeWidget* list, int row, MenuSeen& seen, int downs) {
+void RightClickAndPick(QTreeWidget* list, int row, ImagesDlgMenuSeen& seen, int downs) {
     WhenPopupMenu([&seen, downs](QMenu* menu) {
         for (QAction* action : menu->actions())
             seen.items.emplace_back(action->text(), action->isChecked());
@@ -349,10 +349,10 @@ void RightClickAndPick(QTreeWidget* list, int row, MenuSeen& seen, int downs) {
 }
 
 TEST_F(ImagesDlgTest, DefaultMarksAreHeldByOneIconAndRenamingTakesTheTypedName) {
-    std::unique_ptr<CountingDb> db = OpenFile(m_path);
+    std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
     int32_t iconId = 0;
     ImagesDlg dialog(nullptr, db.get(), nullptr, &iconId, true, QString(), -1);
-    MenuSeen menu;
+    ImagesDlgMenuSeen menu;
     QStringList types;
     RunDriven(dialog, [&](QWidget* modal) {
         QTreeWidget* list = ListOf(modal, IDC_ICON_LIST);
@@ -396,7 +396,7 @@ TEST_F(ImagesDlgTest, DefaultMarksAreHeldByOneIconAndRenamingTakesTheTypedName) 
 
 TEST_F(ImagesDlgTest, DeletedIconsLeaveTheTableAndEveryBranchThatUsedThem) {
     const QString extra = WriteFile("extra.png", Picture(20, 20, Qt::cyan));
-    std::unique_ptr<CountingDb> db = OpenFile(m_path);
+    std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
     TestTreeWindow window;
     I_TreeItem* root = db->GetTreeRoot();
     ASSERT_EQ(window.tree.AddItem(root), 1);
@@ -412,7 +412,7 @@ TEST_F(ImagesDlgTest, DeletedIconsLeaveTheTableAndEveryBranchThatUsedThem) {
         ClickRow(list, RowNamed(list, "Beta"));
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Delete);
-        EXPECT_EQ(SelectedRows(list), std::vector<int>{0});
+        EXPECT_EQ(ImagesDlgSelectedRows(list), std::vector<int>{0});
         ClickButton(modal, IDOK);
     });
     EXPECT_EQ(db->deletes, 1);
@@ -424,7 +424,7 @@ TEST_F(ImagesDlgTest, DeletedIconsLeaveTheTableAndEveryBranchThatUsedThem) {
     EXPECT_EQ(stored.size(), 2u);
     EXPECT_FALSE(stored.count("Beta"));
     EXPECT_FALSE(stored.count("extra"));
-    std::unique_ptr<CountingDb> reopened = OpenFile(m_path);
+    std::unique_ptr<CountingDb> reopened = ImagesDlgOpenFile(m_path);
     for (int32_t id : {m_machine, m_motor}) {
         SCOPED_TRACE(id);
         ASSERT_TRUE(reopened->GetTreeItemMap().count(id));
@@ -433,7 +433,7 @@ TEST_F(ImagesDlgTest, DeletedIconsLeaveTheTableAndEveryBranchThatUsedThem) {
 }
 
 TEST_F(ImagesDlgTest, OkWithoutChangesWritesNothingAndReturnsTheSelection) {
-    std::unique_ptr<CountingDb> db = OpenFile(m_path);
+    std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
     int32_t iconId = m_beta;
     ImagesDlg dialog(nullptr, db.get(), nullptr, &iconId, false, QString(), -1);
     EXPECT_EQ(RunDriven(dialog,
@@ -455,7 +455,7 @@ TEST_F(ImagesDlgTest, ThirtyIconFilesWithLongNamesAreAllAdded) {
             WriteFile(QStringLiteral("icon_%1_%2.png").arg(i, 2, 10, QChar('0')).arg(QString(40, 'n')),
                       Picture(16, 16, Qt::darkGreen)));
     ASSERT_GT(names.join(' ').size(), 1024);
-    std::unique_ptr<CountingDb> db = OpenFile(m_path);
+    std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
     int32_t iconId = 0;
     ImagesDlg dialog(nullptr, db.get(), nullptr, &iconId, true, QString(), -1);
     int rows = 0;
@@ -467,14 +467,14 @@ TEST_F(ImagesDlgTest, ThirtyIconFilesWithLongNamesAreAllAdded) {
 }
 
 TEST_F(ImagesDlgTest, PictureDialogPreviewsConfirmsAndTakesLongNames) {
-    std::unique_ptr<CountingDb> db = OpenFile(m_path);
+    std::unique_ptr<CountingDb> db = ImagesDlgOpenFile(m_path);
     {
         // No match selects nothing; a double click into empty space confirms with 0.
         ImageListDlg dialog(nullptr, db.get(), "Select Image", 12345, nullptr);
         bool okEnabled = true;
         const int result = RunDriven(dialog, [&](QWidget* modal) {
             QTreeWidget* list = ListOf(modal, IDC_PICTURE_LIST);
-            EXPECT_TRUE(SelectedRows(list).empty());
+            EXPECT_TRUE(ImagesDlgSelectedRows(list).empty());
             okEnabled = Item<QPushButton>(modal, IDOK)->isEnabled();
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                                QPoint(20, list->viewport()->height() - 10));
@@ -491,7 +491,7 @@ TEST_F(ImagesDlgTest, PictureDialogPreviewsConfirmsAndTakesLongNames) {
     QStringList rowNames;
     const int result = RunDriven(dialog, [&](QWidget* modal) {
         QTreeWidget* list = ListOf(modal, IDC_PICTURE_LIST);
-        EXPECT_EQ(SelectedRows(list), std::vector<int>{0});
+        EXPECT_EQ(ImagesDlgSelectedRows(list), std::vector<int>{0});
         auto* button = ChildOfType<CMyImageButton>(modal);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->objectName(), "256");
@@ -500,7 +500,7 @@ TEST_F(ImagesDlgTest, PictureDialogPreviewsConfirmsAndTakesLongNames) {
         AddThroughFileDialog(modal, IDC_PICTURE_ADD, m_files.path(), names);
         for (int row = 0; row < list->topLevelItemCount(); ++row)
             rowNames.append(list->topLevelItem(row)->text(0).left(3));
-        EXPECT_EQ(SelectedRows(list), std::vector<int>{3});
+        EXPECT_EQ(ImagesDlgSelectedRows(list), std::vector<int>{3});
         ClickButton(modal, IDOK);
     });
     EXPECT_EQ(result, IDOK);

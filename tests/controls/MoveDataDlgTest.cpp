@@ -31,7 +31,7 @@ namespace {
 constexpr int IDC_SOURCE = 2022;
 constexpr int IDC_DESTINATION = 2023;
 constexpr int IDC_LAST_N = 1266;
-constexpr int IDC_COUNT = 1723;
+constexpr int MOVE_DATA_DLG_IDC_COUNT = 1723;
 constexpr int IDC_DATE_INTERVAL = 1795;
 constexpr int IDC_COPY = 2025;
 
@@ -111,7 +111,7 @@ TEST_F(MoveDataDlgTest, ADateIntervalWithoutBoundsGivesTheExtremeDoubles) {
     MoveDataDlg dialog(m_Cell, m_Cell2, 2, 0, -DBL_MAX, DBL_MAX, true);
     bool countEnabled = true, boundsEnabled = false;
     WhenModal([&](QWidget* modal) {
-        countEnabled = Item<QLineEdit>(modal, IDC_COUNT)->isEnabled();
+        countEnabled = Item<QLineEdit>(modal, MOVE_DATA_DLG_IDC_COUNT)->isEnabled();
         boundsEnabled = Item<QCheckBox>(modal, IDC_FROM_CHECK)->isEnabled();
         ClickButton(modal, IDOK);
     });
@@ -139,7 +139,7 @@ TEST_F(MoveDataDlgTest, ACountOfZeroIsRefusedAndTheBoundsAreReadAlsoInLastNMode)
         AnswerNextBox(box, modal);
         ClickButton(modal, IDOK);
         stayed = modal->isVisible();
-        auto* count = Item<QLineEdit>(modal, IDC_COUNT);
+        auto* count = Item<QLineEdit>(modal, MOVE_DATA_DLG_IDC_COUNT);
         countFocused = modal->focusWidget() == count;
         count->clear();
         QTest::keyClicks(count, "3");

@@ -15,7 +15,7 @@ using namespace controlstest;
 namespace {
 
 constexpr int IDC_PROMPT = 1399;
-constexpr int IDC_COMBO = 1400;
+constexpr int ONE_PARAM_COMBO_DLG_IDC_COMBO = 1400;
 constexpr int IDC_COMBO2 = 1827;
 
 class ChoiceDlgTest : public ::testing::Test {
@@ -66,7 +66,7 @@ TEST_F(ChoiceDlgTest, TextListsPreselectTheLastEqualEntryElseTheFirst) {
         SCOPED_TRACE(c.preselected);
         OneParamComboDlg withPrompt("Machine", "Kind:", &list, nullptr, c.preselected);
         const Opened seen =
-            OpenAndConfirm(withPrompt, IDC_COMBO, c.index == 3 ? "OneParamComboDlg" : QString());
+            OpenAndConfirm(withPrompt, ONE_PARAM_COMBO_DLG_IDC_COMBO, c.index == 3 ? "OneParamComboDlg" : QString());
         EXPECT_EQ(seen.index, c.index);
         EXPECT_EQ(seen.entries, QStringList({"Pump", "Fan", "Motor", "Fan", "fan"}));
         EXPECT_EQ(withPrompt.m_Selected, list[c.index]);
@@ -81,11 +81,11 @@ TEST_F(ChoiceDlgTest, TextListsPreselectTheLastEqualEntryElseTheFirst) {
 
 TEST_F(ChoiceDlgTest, AbsentListsGiveEmptyResults) {
     OneParamComboDlg texts("Machine", "Kind:", nullptr, nullptr, "Fan");
-    EXPECT_EQ(OpenAndConfirm(texts, IDC_COMBO).index, -1);
+    EXPECT_EQ(OpenAndConfirm(texts, ONE_PARAM_COMBO_DLG_IDC_COMBO).index, -1);
     EXPECT_EQ(texts.m_Selected, "");
 
     OneParamComboStrIntDlg pairs("Unit", "Unit:", nullptr, 20);
-    EXPECT_EQ(OpenAndConfirm(pairs, IDC_COMBO).index, -1);
+    EXPECT_EQ(OpenAndConfirm(pairs, ONE_PARAM_COMBO_DLG_IDC_COMBO).index, -1);
     EXPECT_EQ(pairs.m_Chosen, -1);
     EXPECT_EQ(pairs.m_ChosenText, "");
 }
@@ -99,7 +99,7 @@ TEST_F(ChoiceDlgTest, PairListGivesTheChosenIntegerAndText) {
         SaveArtefact(modal, "OneParamComboStrIntDlg");
         caption = modal->windowTitle();
         prompt = GetWindowTextOf(modal->findChild<QWidget*>(QString::number(IDC_PROMPT)));
-        seen = Look(modal, IDC_COMBO);
+        seen = Look(modal, ONE_PARAM_COMBO_DLG_IDC_COMBO);
         ClickButton(modal, IDOK);
     });
     EXPECT_EQ(caption, "Unit");
@@ -111,8 +111,8 @@ TEST_F(ChoiceDlgTest, PairListGivesTheChosenIntegerAndText) {
     // An integer in none of the pairs preselects the first; a choice by the user is taken.
     OneParamComboStrIntDlg other("Unit", "Unit:", &list, 99);
     RunDriven(other, [&](QWidget* modal) {
-        seen = Look(modal, IDC_COMBO);
-        auto* combo = Item<QComboBox>(modal, IDC_COMBO);
+        seen = Look(modal, ONE_PARAM_COMBO_DLG_IDC_COMBO);
+        auto* combo = Item<QComboBox>(modal, ONE_PARAM_COMBO_DLG_IDC_COMBO);
         combo->setFocus();
         QTest::keyClick(combo, Qt::Key_Down);
         QTest::keyClick(combo, Qt::Key_Down);
@@ -142,8 +142,8 @@ TEST_F(ChoiceDlgTest, EditableComboTakesListEntriesExactlyOrNonNegativeNumbers) 
         const int result = RunDriven(dialog, [&](QWidget* modal) {
             if (QString(c.typed) == "Auto")
                 SaveArtefact(modal, "OneParamEditComboDlg");
-            opened = Look(modal, IDC_COMBO);
-            auto* combo = Item<QComboBox>(modal, IDC_COMBO);
+            opened = Look(modal, ONE_PARAM_COMBO_DLG_IDC_COMBO);
+            auto* combo = Item<QComboBox>(modal, ONE_PARAM_COMBO_DLG_IDC_COMBO);
             combo->setFocus();
             combo->lineEdit()->selectAll();
             QTest::keyClick(combo->lineEdit(), Qt::Key_Delete);
@@ -170,7 +170,7 @@ TEST_F(ChoiceDlgTest, EditableComboTakesListEntriesExactlyOrNonNegativeNumbers) 
 TEST_F(ChoiceDlgTest, EditableComboChosenEntryIsTaken) {
     OneParamEditComboDlg dialog("Lines", "Count:", {"Auto", "100"}, "7");
     RunDriven(dialog, [&](QWidget* modal) {
-        auto* combo = Item<QComboBox>(modal, IDC_COMBO);
+        auto* combo = Item<QComboBox>(modal, ONE_PARAM_COMBO_DLG_IDC_COMBO);
         combo->setCurrentIndex(0);
         ClickButton(modal, IDOK);
     });
@@ -191,7 +191,7 @@ TEST_F(ChoiceDlgTest, SecondEditableComboRefusesEmptyOnlyWithItsFlag) {
         const int result = RunDriven(dialog, [&](QWidget* modal) {
             if (c.focus)
                 SaveArtefact(modal, "OneParamEditCombo2Dlg");
-            auto* combo = Item<QComboBox>(modal, IDC_COMBO);
+            auto* combo = Item<QComboBox>(modal, ONE_PARAM_COMBO_DLG_IDC_COMBO);
             opened = combo->currentText();
             focused = modal->focusWidget() == combo || modal->focusWidget() == combo->lineEdit();
             combo->setEditText("");

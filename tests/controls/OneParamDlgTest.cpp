@@ -15,9 +15,9 @@ using namespace controlstest;
 
 namespace {
 
-constexpr int IDC_PROMPT = 1383;
-constexpr int IDC_EDIT = 1384;
-constexpr int IDC_UNIT = 1498;
+constexpr int ONE_PARAM_DLG_IDC_PROMPT = 1383;
+constexpr int ONE_PARAM_DLG_IDC_EDIT = 1384;
+constexpr int ONE_PARAM_DLG_IDC_UNIT = 1498;
 constexpr int IDC_EDIT1 = 2179;
 constexpr int IDC_EDIT2 = 1385;
 
@@ -41,7 +41,7 @@ struct OkSeen {
     QString kept;
 };
 
-OkSeen PressOk(QWidget* modal, int editId) {
+OkSeen OneParamDlgPressOk(QWidget* modal, int editId) {
     OkSeen seen;
     seen.box = ClickAnswering(modal, IDOK);
     seen.stayed = modal->isVisible();
@@ -65,8 +65,8 @@ template <class D> void CheckTextDialog(D& dialog, const QString& name, bool has
         SaveArtefact(modal, name);
         caption = modal->windowTitle();
         if (hasPrompt)
-            prompt = TextOf(modal, IDC_PROMPT);
-        auto* edit = Item<QLineEdit>(modal, IDC_EDIT);
+            prompt = TextOf(modal, ONE_PARAM_DLG_IDC_PROMPT);
+        auto* edit = Item<QLineEdit>(modal, ONE_PARAM_DLG_IDC_EDIT);
         focused = modal->focusWidget() == edit ? "edit" : "other";
         enabled.push_back(OkEnabled(modal));
         QTest::keyClick(edit, Qt::Key_A);
@@ -105,7 +105,7 @@ TEST_F(OneValueDlgTest, TextDialogOpensWithItsValueSelectedAndCancelKeepsNothing
     QString selected;
     bool okEnabled = false;
     const int result = RunDriven(dialog, [&](QWidget* modal) {
-        selected = Item<QLineEdit>(modal, IDC_EDIT)->selectedText();
+        selected = Item<QLineEdit>(modal, ONE_PARAM_DLG_IDC_EDIT)->selectedText();
         okEnabled = OkEnabled(modal);
         ClickButton(modal, IDCANCEL);
     });
@@ -121,7 +121,7 @@ TEST_F(OneValueDlgTest, IntegerDialogSwapsReversedBoundsAndClampsTheValue) {
     EXPECT_EQ(dialog.m_Value, 1);
     EXPECT_EQ(OneIntValDlg("Count", "", 2500, 1, 100).m_Value, 100);
     QString shown;
-    RunDriven(dialog, [&](QWidget* modal) { shown = Item<QLineEdit>(modal, IDC_EDIT)->text(); });
+    RunDriven(dialog, [&](QWidget* modal) { shown = Item<QLineEdit>(modal, ONE_PARAM_DLG_IDC_EDIT)->text(); });
     EXPECT_EQ(shown, "1");
 }
 
@@ -142,11 +142,11 @@ TEST_F(OneValueDlgTest, IntegerDialogTakesOnlyNumbersWithinTheBounds) {
         QString opened;
         bool okEnabled = true;
         const int result = RunDriven(dialog, [&](QWidget* modal) {
-            opened = Item<QLineEdit>(modal, IDC_EDIT)->text();
-            TypeInto(modal, IDC_EDIT, c.typed);
+            opened = Item<QLineEdit>(modal, ONE_PARAM_DLG_IDC_EDIT)->text();
+            TypeInto(modal, ONE_PARAM_DLG_IDC_EDIT, c.typed);
             okEnabled = OkEnabled(modal);
             if (okEnabled)
-                seen = PressOk(modal, IDC_EDIT);
+                seen = OneParamDlgPressOk(modal, ONE_PARAM_DLG_IDC_EDIT);
         });
         EXPECT_EQ(opened, "50");
         EXPECT_EQ(result, c.taken ? IDOK : IDCANCEL);
@@ -166,7 +166,7 @@ TEST_F(OneValueDlgTest, IntegerDialogShowsTheValueGrouped) {
     QString shown;
     RunDriven(dialog, [&](QWidget* modal) {
         SaveArtefact(modal, "OneIntValDlg");
-        shown = Item<QLineEdit>(modal, IDC_EDIT)->text();
+        shown = Item<QLineEdit>(modal, ONE_PARAM_DLG_IDC_EDIT)->text();
         ClickButton(modal, IDOK);
     });
     EXPECT_EQ(shown, "2,500,000");
@@ -219,7 +219,7 @@ TEST_F(OneValueDlgTest, TwoIntegersCheckEachAgainstItsOwnBounds) {
                 TypeInto(modal, IDC_EDIT1, c.first);
                 TypeInto(modal, IDC_EDIT2, c.second);
             }
-            seen = PressOk(modal, IDC_EDIT1);
+            seen = OneParamDlgPressOk(modal, IDC_EDIT1);
         });
         if (*c.message) {
             ExpectWarning(seen.box, c.message);
@@ -264,10 +264,10 @@ TEST_F(OneValueDlgTest, RealNumberDialogRefusesEmptyAndNonNumbers) {
         const int result = RunDriven(dialog, [&](QWidget* modal) {
             if (!c.german)
                 SaveArtefact(modal, "SetValueDlg");
-            unit = TextOf(modal, IDC_UNIT);
-            TypeInto(modal, IDC_EDIT, c.typed);
+            unit = TextOf(modal, ONE_PARAM_DLG_IDC_UNIT);
+            TypeInto(modal, ONE_PARAM_DLG_IDC_EDIT, c.typed);
             okEnabled = OkEnabled(modal);
-            seen = PressOk(modal, IDC_EDIT);
+            seen = OneParamDlgPressOk(modal, ONE_PARAM_DLG_IDC_EDIT);
         });
         EXPECT_EQ(unit, "rpm");
         EXPECT_TRUE(okEnabled);

@@ -185,7 +185,7 @@ TEST_F(PellanSpeedDlgTest, InvalidSpeedsAreRefused) {
 
 // The picture ---------------------------------------------------------------------------------
 
-struct Picture {
+struct PellanSpeedDlgPicture {
     PellanSpeedRequest request;
     CMyPictureCtrl control;
     QImage image;
@@ -225,7 +225,7 @@ struct Picture {
 
 TEST_F(PellanSpeedDlgTest, TheSpectrumPicture) {
     // Five lines 0..4 Hz with the peak at 2 Hz; inner area 10..190 x 10..140.
-    Picture p;
+    PellanSpeedDlgPicture p;
     p.request.spectrum = {0, 1, 4, 2, 0};
     p.request.lineStep = 1;
     p.request.firstLine = 0;
@@ -239,36 +239,36 @@ TEST_F(PellanSpeedDlgTest, TheSpectrumPicture) {
         EXPECT_TRUE(p.RedNear(x, y)) << "line " << i << " at " << x << "," << y;
     }
     // The bracket under the area, and the labels below the inner bottom.
-    EXPECT_EQ(p.image.pixelColor(left, Picture::kH - 9), QColor(Qt::black));
-    EXPECT_EQ(p.image.pixelColor(100, Picture::kH - 9), QColor(Qt::black));
+    EXPECT_EQ(p.image.pixelColor(left, PellanSpeedDlgPicture::kH - 9), QColor(Qt::black));
+    EXPECT_EQ(p.image.pixelColor(100, PellanSpeedDlgPicture::kH - 9), QColor(Qt::black));
     EXPECT_TRUE(p.InkIn(QRect(left + 2, bottom + 2, 12, 8))) << "the left label from inner left + 2";
     EXPECT_FALSE(p.InkIn(QRect(left - 9, bottom + 2, 9, 8))) << "nothing left of it";
-    EXPECT_TRUE(p.InkIn(QRect(Picture::kW - 2 - 12, bottom + 2, 12, 8))) << "the right label";
-    EXPECT_FALSE(p.InkIn(QRect(Picture::kW - 2, bottom + 2, 2, 8))) << "ending 2 pixels in";
+    EXPECT_TRUE(p.InkIn(QRect(PellanSpeedDlgPicture::kW - 2 - 12, bottom + 2, 12, 8))) << "the right label";
+    EXPECT_FALSE(p.InkIn(QRect(PellanSpeedDlgPicture::kW - 2, bottom + 2, 2, 8))) << "ending 2 pixels in";
 
     // Without values: the white area and the bracket only.
-    Picture empty;
+    PellanSpeedDlgPicture empty;
     empty.Paint();
     EXPECT_EQ(empty.RedCount(), 0);
-    EXPECT_FALSE(empty.InkIn(QRect(0, 0, Picture::kW, Picture::kH - 10)));
-    EXPECT_TRUE(empty.InkIn(QRect(0, Picture::kH - 9, Picture::kW, 3)));
+    EXPECT_FALSE(empty.InkIn(QRect(0, 0, PellanSpeedDlgPicture::kW, PellanSpeedDlgPicture::kH - 10)));
+    EXPECT_TRUE(empty.InkIn(QRect(0, PellanSpeedDlgPicture::kH - 9, PellanSpeedDlgPicture::kW, 3)));
     EXPECT_FALSE(empty.InkIn(QRect(left + 2, bottom + 2, right - left - 4, 8))) << "no labels";
 
     // One value, a zero step: no line, but the labels; zeros: the line on the inner bottom.
-    Picture one;
+    PellanSpeedDlgPicture one;
     one.request.spectrum = {3};
     one.request.lineStep = 1;
     one.request.topFrequency = 10;
     one.Paint();
     EXPECT_EQ(one.RedCount(), 0);
     EXPECT_TRUE(one.InkIn(QRect(left + 2, bottom + 2, 12, 8)));
-    Picture flat;
+    PellanSpeedDlgPicture flat;
     flat.request.spectrum = {1, 2, 3};
     flat.request.lineStep = 0;
     flat.request.topFrequency = 10;
     flat.Paint();
     EXPECT_EQ(flat.RedCount(), 0);
-    Picture zeros;
+    PellanSpeedDlgPicture zeros;
     zeros.request.spectrum = {0, 0, 0};
     zeros.request.lineStep = 1;
     zeros.request.topFrequency = 10;

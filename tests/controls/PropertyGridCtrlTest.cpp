@@ -19,7 +19,7 @@ using namespace gridtest;
 namespace {
 
 const QColor kLightYellow(255, 250, 205);
-const QColor kWhite(255, 255, 255);
+const QColor kPropertyGridCtrlWhite(255, 255, 255);
 
 // A static item that counts its deletion.
 class CountedItem : public CStaticProperty {
@@ -91,8 +91,8 @@ TEST(PropertyGridCtrlTest, RowsAreStripedFromTheTopAndFromEachSeparator) {
     f.grid->AddItem(new CStaticProperty(f.grid, "Hill", "d", 0, 1));
     QImage picture = GrabViewport(f.grid);
     controlstest::SaveArtefact(&f.dialog, "PropertyGridStripes");
-    const QColor expected[] = {kLightYellow, kWhite, ColorFromRef(GetSysColor(COLOR_BTNFACE)),
-                               kLightYellow, kWhite, kLightYellow};
+    const QColor expected[] = {kLightYellow, kPropertyGridCtrlWhite, ColorFromRef(GetSysColor(COLOR_BTNFACE)),
+                               kLightYellow, kPropertyGridCtrlWhite, kLightYellow};
     for (int row = 0; row < 6; ++row) {
         const RECT cell = Cell(f.grid, row, 1);
         EXPECT_EQ(Pixel(picture, cell.right - 5, (cell.top + cell.bottom) / 2), expected[row]) << row;

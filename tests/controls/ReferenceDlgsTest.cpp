@@ -26,7 +26,7 @@ constexpr int IDC_DONT_ASK = 1675;
 constexpr int IDC_VALUE_EDIT = 1464;
 constexpr int IDC_UNIT_LABEL = 1383;
 
-QString TextOf(QWidget* modal, int id) {
+QString ReferenceDlgsTextOf(QWidget* modal, int id) {
     return GetWindowTextOf(modal->findChild<QWidget*>(QString::number(id)));
 }
 
@@ -44,10 +44,10 @@ TEST_F(ReferenceDlgTest, SpecShowsUnitsAndTakesZeroTolerances) {
     const int result = RunDriven(dialog, [&](QWidget* modal) {
         SaveArtefact(modal, "reference-spectrum");
         caption = modal->windowTitle();
-        hor = TextOf(modal, IDC_HOR_LABEL);
-        ver = TextOf(modal, IDC_VER_LABEL);
-        horText = TextOf(modal, IDC_HOR_EDIT);
-        verText = TextOf(modal, IDC_VER_EDIT);
+        hor = ReferenceDlgsTextOf(modal, IDC_HOR_LABEL);
+        ver = ReferenceDlgsTextOf(modal, IDC_VER_LABEL);
+        horText = ReferenceDlgsTextOf(modal, IDC_HOR_EDIT);
+        verText = ReferenceDlgsTextOf(modal, IDC_VER_EDIT);
         checked = Item<QCheckBox>(modal, IDC_DONT_ASK)->isChecked();
         TypeInto(modal, IDC_HOR_EDIT, QStringLiteral("0"));
         TypeInto(modal, IDC_VER_EDIT, QStringLiteral("0"));
@@ -79,12 +79,12 @@ TEST_F(ReferenceDlgTest, SpecWithoutUnitsHasNoBracketsAndRefusesNegatives) {
         bool stayed = false;
         QString kept;
         const int result = RunDriven(dialog, [&](QWidget* modal) {
-            hor = TextOf(modal, IDC_HOR_LABEL);
-            ver = TextOf(modal, IDC_VER_LABEL);
+            hor = ReferenceDlgsTextOf(modal, IDC_HOR_LABEL);
+            ver = ReferenceDlgsTextOf(modal, IDC_VER_LABEL);
             TypeInto(modal, edit, QStringLiteral("-1"));
             box = ClickAnswering(modal, IDOK);
             stayed = modal->isVisible();
-            kept = TextOf(modal, edit);
+            kept = ReferenceDlgsTextOf(modal, edit);
             ClickButton(modal, IDCANCEL);
         });
         EXPECT_EQ(result, IDCANCEL);
@@ -126,9 +126,9 @@ TEST_F(ReferenceDlgTest, StatShowsTheValueWithThePrecisionAndTheUsersSeparator) 
             if (c.region.decimalSeparator == QStringLiteral("."))
                 SaveArtefact(modal, "reference-value");
             caption = modal->windowTitle();
-            shown = TextOf(modal, IDC_VALUE_EDIT);
-            unit = TextOf(modal, IDC_UNIT_LABEL);
-            box = TextOf(modal, IDC_DONT_ASK);
+            shown = ReferenceDlgsTextOf(modal, IDC_VALUE_EDIT);
+            unit = ReferenceDlgsTextOf(modal, IDC_UNIT_LABEL);
+            box = ReferenceDlgsTextOf(modal, IDC_DONT_ASK);
             TypeInto(modal, IDC_VALUE_EDIT, QString::fromUtf8(c.typed));
             ClickButton(modal, IDOK);
         });
@@ -145,8 +145,8 @@ TEST_F(ReferenceDlgTest, StatWithoutAUnitShowsThePlaceholderAndReadsTextAsZero) 
     ReferenceStatDlg dialog;
     QString unit, shown;
     RunDriven(dialog, [&](QWidget* modal) {
-        unit = TextOf(modal, IDC_UNIT_LABEL);
-        shown = TextOf(modal, IDC_VALUE_EDIT);
+        unit = ReferenceDlgsTextOf(modal, IDC_UNIT_LABEL);
+        shown = ReferenceDlgsTextOf(modal, IDC_VALUE_EDIT);
         TypeInto(modal, IDC_VALUE_EDIT, QStringLiteral("abc"));
         ClickButton(modal, IDOK);
     });

@@ -17,10 +17,10 @@ using namespace controlstest;
 
 namespace {
 
-constexpr int IDC_PROMPT = 1408;
+constexpr int TEXT_VIEWER_AND_INTERVAL_DLG_IDC_PROMPT = 1408;
 constexpr int IDC_VALUE = 1409;
-constexpr int IDC_UNIT = 2203;
-constexpr int IDC_TEXT = 1458;
+constexpr int TEXT_VIEWER_AND_INTERVAL_DLG_IDC_UNIT = 2203;
+constexpr int TEXT_VIEWER_AND_INTERVAL_DLG_IDC_TEXT = 1458;
 
 class IntervalDlgTest : public ::testing::Test {
 protected:
@@ -32,9 +32,9 @@ TEST_F(IntervalDlgTest, OpensWithItsTextsAndTheGroupedValue) {
                       QStringLiteral("Set required interval:"), 1200, 1440, QStringLiteral("minutes"));
     RunDriven(dlg, [](QWidget* modal) {
         EXPECT_EQ(modal->windowTitle(), QStringLiteral("Start data collection (manual)"));
-        EXPECT_EQ(Item<QLabel>(modal, IDC_PROMPT)->text(), QStringLiteral("Set required interval:"));
+        EXPECT_EQ(Item<QLabel>(modal, TEXT_VIEWER_AND_INTERVAL_DLG_IDC_PROMPT)->text(), QStringLiteral("Set required interval:"));
         EXPECT_EQ(Item<QLineEdit>(modal, IDC_VALUE)->text(), QStringLiteral("1,200"));
-        EXPECT_EQ(Item<QLabel>(modal, IDC_UNIT)->text(), QStringLiteral("minutes"));
+        EXPECT_EQ(Item<QLabel>(modal, TEXT_VIEWER_AND_INTERVAL_DLG_IDC_UNIT)->text(), QStringLiteral("minutes"));
         SaveArtefact(modal, QStringLiteral("time-interval-length"));
     });
     EXPECT_EQ(dlg.GetValue(), 1200); // cancelled: the initial value
@@ -83,7 +83,7 @@ TEST(TextViewerDlgTest, ShowsTheTextUnwrappedAndNeverWritesItBack) {
     CTextViewerDlg dlg(&text, QStringLiteral("Unit status"));
     RunDriven(dlg, [&](QWidget* modal) {
         EXPECT_EQ(modal->windowTitle(), QStringLiteral("Unit status"));
-        auto* edit = Item<QPlainTextEdit>(modal, IDC_TEXT);
+        auto* edit = Item<QPlainTextEdit>(modal, TEXT_VIEWER_AND_INTERVAL_DLG_IDC_TEXT);
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->toPlainText(), text);
         EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
@@ -104,7 +104,7 @@ TEST(TextViewerDlgTest, ShowsTheTextUnwrappedAndNeverWritesItBack) {
 TEST(TextViewerDlgTest, NoTextShowsAnEmptyBox) {
     CTextViewerDlg dlg(nullptr, QStringLiteral("Empty"));
     const int result = RunDriven(dlg, [](QWidget* modal) {
-        auto* edit = Item<QPlainTextEdit>(modal, IDC_TEXT);
+        auto* edit = Item<QPlainTextEdit>(modal, TEXT_VIEWER_AND_INTERVAL_DLG_IDC_TEXT);
         ASSERT_NE(edit, nullptr);
         EXPECT_TRUE(edit->toPlainText().isEmpty());
         QTest::keyClicks(edit, QStringLiteral("abc"));

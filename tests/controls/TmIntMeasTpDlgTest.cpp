@@ -33,11 +33,11 @@ constexpr int IDC_DYNAMIC_CHECK = 2052;
 constexpr int IDC_OK = 1459;
 constexpr int IDC_CANCEL = 1460;
 
-bool PickersEnabled(QWidget* modal, int dateId, int timeId) {
+bool TmIntMeasTpDlgPickersEnabled(QWidget* modal, int dateId, int timeId) {
     return Item<QDateEdit>(modal, dateId)->isEnabled() && Item<QTimeEdit>(modal, timeId)->isEnabled();
 }
 
-double Shown(QWidget* modal, int dateId, int timeId) {
+double TmIntMeasTpDlgShown(QWidget* modal, int dateId, int timeId) {
     const QDate d = Item<QDateEdit>(modal, dateId)->date();
     const QTime t = Item<QTimeEdit>(modal, timeId)->time();
     return ProgramMs(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
@@ -91,17 +91,17 @@ TEST_F(TmIntMeasTpDlgTest, OpenEndsPassAndTheBoxesSwitchTheirPickers) {
               << Item<QCheckBox>(modal, IDC_STATIC_CHECK)->text()
               << Item<QCheckBox>(modal, IDC_DYNAMIC_CHECK)->text() << Item<QPushButton>(modal, IDC_OK)->text()
               << Item<QPushButton>(modal, IDC_CANCEL)->text();
-        fromEnabled = PickersEnabled(modal, IDC_FROM_DATE, IDC_FROM_TIME);
-        toEnabled = PickersEnabled(modal, IDC_TO_DATE, IDC_TO_TIME);
+        fromEnabled = TmIntMeasTpDlgPickersEnabled(modal, IDC_FROM_DATE, IDC_FROM_TIME);
+        toEnabled = TmIntMeasTpDlgPickersEnabled(modal, IDC_TO_DATE, IDC_TO_TIME);
         staticChecked = Checked(modal, IDC_STATIC_CHECK);
         dynamicChecked = Checked(modal, IDC_DYNAMIC_CHECK);
         ClickIndicator(Item<QCheckBox>(modal, IDC_FROM_CHECK));
-        fromAfterTick = PickersEnabled(modal, IDC_FROM_DATE, IDC_FROM_TIME);
+        fromAfterTick = TmIntMeasTpDlgPickersEnabled(modal, IDC_FROM_DATE, IDC_FROM_TIME);
         enabledText = Darkest(modal->grab().toImage(), modal, Item<QDateEdit>(modal, IDC_FROM_DATE));
         ClickIndicator(Item<QCheckBox>(modal, IDC_TO_CHECK));
-        toAfterTick = PickersEnabled(modal, IDC_TO_DATE, IDC_TO_TIME);
+        toAfterTick = TmIntMeasTpDlgPickersEnabled(modal, IDC_TO_DATE, IDC_TO_TIME);
         ClickIndicator(Item<QCheckBox>(modal, IDC_FROM_CHECK));
-        fromAfterUntick = PickersEnabled(modal, IDC_FROM_DATE, IDC_FROM_TIME);
+        fromAfterUntick = TmIntMeasTpDlgPickersEnabled(modal, IDC_FROM_DATE, IDC_FROM_TIME);
         ClickIndicator(Item<QCheckBox>(modal, IDC_TO_CHECK));
         ClickButton(modal, IDC_OK);
     });
@@ -131,10 +131,10 @@ TEST_F(TmIntMeasTpDlgTest, GivenEndsShowAndAnUncheckedStartIgnoresItsPickers) {
     double fromShown = 0, toShown = 0;
     bool bothChecked = false;
     WhenModal([&](QWidget* modal) {
-        fromShown = Shown(modal, IDC_FROM_DATE, IDC_FROM_TIME);
-        toShown = Shown(modal, IDC_TO_DATE, IDC_TO_TIME);
+        fromShown = TmIntMeasTpDlgShown(modal, IDC_FROM_DATE, IDC_FROM_TIME);
+        toShown = TmIntMeasTpDlgShown(modal, IDC_TO_DATE, IDC_TO_TIME);
         bothChecked = Checked(modal, IDC_FROM_CHECK) && Checked(modal, IDC_TO_CHECK) &&
-                      PickersEnabled(modal, IDC_FROM_DATE, IDC_FROM_TIME);
+                      TmIntMeasTpDlgPickersEnabled(modal, IDC_FROM_DATE, IDC_FROM_TIME);
         // A start after the end in the pickers does not matter once "From" is unchecked.
         Item<QDateEdit>(modal, IDC_FROM_DATE)->setDate(QDate(2030, 1, 1));
         ClickIndicator(Item<QCheckBox>(modal, IDC_FROM_CHECK));
@@ -181,8 +181,8 @@ TEST_F(TmIntMeasTpDlgTest, NoKindCheckedInformsAndKeepsTheInput) {
         ClickButton(modal, IDC_OK);
         stayed = modal->isVisible();
         inputKept = !Checked(modal, IDC_STATIC_CHECK) && !Checked(modal, IDC_DYNAMIC_CHECK) &&
-                    Checked(modal, IDC_FROM_CHECK) && Shown(modal, IDC_FROM_DATE, IDC_FROM_TIME) == m_To &&
-                    Shown(modal, IDC_TO_DATE, IDC_TO_TIME) == m_From;
+                    Checked(modal, IDC_FROM_CHECK) && TmIntMeasTpDlgShown(modal, IDC_FROM_DATE, IDC_FROM_TIME) == m_To &&
+                    TmIntMeasTpDlgShown(modal, IDC_TO_DATE, IDC_TO_TIME) == m_From;
         ClickIndicator(Item<QCheckBox>(modal, IDC_DYNAMIC_CHECK));
         AnswerNextBox(orderBox, modal);
         ClickButton(modal, IDC_OK);

@@ -21,7 +21,7 @@ using namespace platform::ui;
 
 namespace {
 
-const QColor kLightYellow(255, 250, 205);
+const QColor kZebraListLightYellow(255, 250, 205);
 
 class CopyParent : public Wnd<QWidget> {
 public:
@@ -87,11 +87,11 @@ TEST_F(ZebraListTest, RowsAreStripedAndSelectedRowsHighlighted) {
     plain->selectionModel()->clearCurrentIndex();
 
     QImage picture = plain->viewport()->grab().toImage();
-    EXPECT_EQ(RowColour(plain, picture, 0), kLightYellow);
+    EXPECT_EQ(RowColour(plain, picture, 0), kZebraListLightYellow);
     EXPECT_EQ(RowColour(plain, picture, 1), QColor(Qt::white));
-    EXPECT_EQ(RowColour(plain, picture, 2), kLightYellow);
+    EXPECT_EQ(RowColour(plain, picture, 2), kZebraListLightYellow);
     const QRect second = plain->visualRect(plain->model()->index(0, 1));
-    EXPECT_EQ(picture.pixelColor(second.right() - 3, second.center().y()), kLightYellow) << "every cell";
+    EXPECT_EQ(picture.pixelColor(second.right() - 3, second.center().y()), kZebraListLightYellow) << "every cell";
 
     plain->setCurrentItem(plain->topLevelItem(1));
     picture = plain->viewport()->grab().toImage();
@@ -101,12 +101,12 @@ TEST_F(ZebraListTest, RowsAreStripedAndSelectedRowsHighlighted) {
     EXPECT_LE(std::abs(shown.red() - highlight.red()) + std::abs(shown.green() - highlight.green()) +
                   std::abs(shown.blue() - highlight.blue()),
               6);
-    EXPECT_EQ(RowColour(plain, picture, 2), kLightYellow);
+    EXPECT_EQ(RowColour(plain, picture, 2), kZebraListLightYellow);
 
     const QImage customPicture = custom->viewport()->grab().toImage();
-    EXPECT_EQ(RowColour(custom, customPicture, 0), kLightYellow);
+    EXPECT_EQ(RowColour(custom, customPicture, 0), kZebraListLightYellow);
     EXPECT_EQ(RowColour(custom, customPicture, 1), QColor(Qt::red));
-    EXPECT_EQ(RowColour(custom, customPicture, 2), kLightYellow);
+    EXPECT_EQ(RowColour(custom, customPicture, 2), kZebraListLightYellow);
     controlstest::SaveArtefact(&window, "striped_list");
 }
 

@@ -8,7 +8,7 @@
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+const double kNiceNumbersInf = std::numeric_limits<double>::infinity();
 
 struct StepCase {
     double x;
@@ -46,7 +46,7 @@ TEST(NiceNumbers, GivenTablesAndRounding) {
         double x, ceil, floor;
     };
     for (const Case& c : {Case{1, 2, 0}, Case{2, 5, 1}, Case{7, 10, 5}, Case{0, 1, -1}, Case{-2, -1, -5},
-                          Case{0.05, 0.1, 0.02}, Case{kNaN, kNaN, kNaN}, Case{-kInf, -kInf, -kInf}}) {
+                          Case{0.05, 0.1, 0.02}, Case{kNaN, kNaN, kNaN}, Case{-kNiceNumbersInf, -kNiceNumbersInf, -kNiceNumbersInf}}) {
         double up = -7, down = -7;
         CeilToNiceStep(c.x, table, 3, up);
         FloorToGivenNiceStep(c.x, table, 3, down);
@@ -145,6 +145,6 @@ TEST(NiceNumbers, LabelDecimals) {
 
     for (const Pair& p : {Pair{1.0e8, 5, 6}, Pair{0.0005, 0.0002, -3}, Pair{1000, 0, 0}, Pair{0, 0, 0},
                           Pair{1e9, 0, 9}, Pair{0, -1e-6, -6}, Pair{1e-4, 1e-5, -3}, Pair{1e7, 1, 0},
-                          Pair{0.001, 0, 0}, Pair{kNaN, 1e8, 6}, Pair{kInf, 0, 0}})
+                          Pair{0.001, 0, 0}, Pair{kNaN, 1e8, 6}, Pair{kNiceNumbersInf, 0, 0}})
         EXPECT_EQ(EngineeringExponentForPair(p.a, p.b), p.decimals) << p.a << " " << p.b;
 }

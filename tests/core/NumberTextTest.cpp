@@ -124,7 +124,7 @@ TEST_P(NumberTextTest, TrimmedDecimalsIgnoreTheUsersSettings) {
     EXPECT_EQ(FormatFloatDecimalsTrimmed(0.1f, 3), u"0.1"_s);
 }
 
-struct ParseCase {
+struct NumberTextParseCase {
     bool german;
     const char* text;
     bool ok;
@@ -132,13 +132,13 @@ struct ParseCase {
 };
 
 TEST_P(NumberTextTest, ReadsTypedDoubles) {
-    const std::vector<ParseCase> cases = {
+    const std::vector<NumberTextParseCase> cases = {
         {true, "2.345,5", true, 2345.5}, {true, "1.5", true, 15},     {true, "1,2,3", false, 0},
         {true, "-0,25", true, -0.25},    {false, "1,2,3", true, 123}, {false, "2 345.5", true, 2345.5},
         {false, "12abc", false, 0},      {false, "", true, 0},        {false, "1e3", true, 1000},
         {false, "1-2", true, 1},         {false, "2.5", true, 2.5},   {false, "+.5E-1", true, 0.05},
     };
-    for (const ParseCase& c : cases) {
+    for (const NumberTextParseCase& c : cases) {
         const ScopedRegionalSettings settings(c.german ? GermanSettings() : EnglishSettings());
         double d = 99;
         EXPECT_EQ(ParseDoubleText(QString::fromLatin1(c.text), d), c.ok) << c.text;

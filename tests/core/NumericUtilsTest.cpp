@@ -14,7 +14,7 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-const double kInf = std::numeric_limits<double>::infinity();
+const double kNumericUtilsInf = std::numeric_limits<double>::infinity();
 
 struct UnaryCase {
     double in;
@@ -38,7 +38,7 @@ TEST(NumericUtils, RoundingIsHalfAwayFromZero) {
     // Outside the int range the conversion would be undefined: it saturates.
     const std::pair<double, int> outside[] = {
         {DBL_MAX, INT_MAX},       {-DBL_MAX, INT_MIN}, {2147483647.4, INT_MAX}, {2147483647.5, INT_MAX},
-        {-2147483648.5, INT_MIN}, {kInf, INT_MAX},     {std::nan(""), 0}};
+        {-2147483648.5, INT_MIN}, {kNumericUtilsInf, INT_MAX},     {std::nan(""), 0}};
     for (const auto& [in, out] : outside)
         EXPECT_EQ(RoundToInt(in), out) << in;
     EXPECT_EQ(PointDistance(QPoint(INT_MIN, INT_MIN), QPoint(INT_MAX, INT_MAX)), INT_MAX);
@@ -47,7 +47,7 @@ TEST(NumericUtils, RoundingIsHalfAwayFromZero) {
 TEST(NumericUtils, AnglesFoldAndKeepTheNoValueMarker) {
     ExpectTable(
         NormalizeAngle360,
-        {{-30, 330}, {720, 0}, {359.5, 359.5}, {-720, 0}, {DBL_MAX, DBL_MAX}, {kInf, DBL_MAX}, {-1e-14, 0}});
+        {{-30, 330}, {720, 0}, {359.5, 359.5}, {-720, 0}, {DBL_MAX, DBL_MAX}, {kNumericUtilsInf, DBL_MAX}, {-1e-14, 0}});
     ExpectTable(NormalizeAngle180,
                 {{180, -180}, {-181, 179}, {540, -180}, {179.5, 179.5}, {-180, -180}, {DBL_MAX, DBL_MAX}});
     ExpectTable(DegToRadNormalized, {{-90, 3 * kPi / 2},
@@ -67,7 +67,7 @@ TEST(NumericUtils, PolarAndCartesianForms) {
     EXPECT_NEAR(x, 0, 1e-15);
     EXPECT_DOUBLE_EQ(y, 2);
     for (const auto& [amp, phase] :
-         {std::pair{DBL_MAX, 10.0}, std::pair{1.0, DBL_MAX}, std::pair{1.0, kInf}}) {
+         {std::pair{DBL_MAX, 10.0}, std::pair{1.0, DBL_MAX}, std::pair{1.0, kNumericUtilsInf}}) {
         PolarToCartesian(amp, phase, x, y);
         EXPECT_EQ(x, DBL_MAX);
         EXPECT_EQ(y, DBL_MAX);

@@ -1,6 +1,7 @@
 // The folder functions fix their answers for the life of a process, so every case runs
 // the probe program in a fresh process from a made-up installation, with HOME and the
 // XDG folders of its own.
+#include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,6 @@
 
 #include <map>
 #include <ostream>
-
-// Readable failure messages; internal, so it can't clash with another file's printer.
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

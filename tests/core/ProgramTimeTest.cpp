@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint64_t E = 125911584000000000ull;
 
-SYSTEMTIME St(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int dow = 0) {
+SYSTEMTIME ProgramTimeSt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int dow = 0) {
     return {uint16_t(y), uint16_t(mo), uint16_t(dow), uint16_t(d),
             uint16_t(h), uint16_t(mi), uint16_t(s),   uint16_t(ms)};
 }
@@ -62,18 +62,18 @@ TEST_P(ProgramTimeInZone, ConversionsAreCalendarArithmetic) {
         double ms;
     };
     const Case cases[] = {
-        {St(2000, 1, 1), 0},
-        {St(2000, 1, 2), 86400000},
-        {St(1999, 12, 31, 23, 59, 59, 999), -1},
-        {St(1601, 1, 1), -12591158400000.0},
-        {St(2024, 2, 29, 12, 0, 0, 1), TimegmMs(2024, 2, 29, 12, 0, 0, 1)},
+        {ProgramTimeSt(2000, 1, 1), 0},
+        {ProgramTimeSt(2000, 1, 2), 86400000},
+        {ProgramTimeSt(1999, 12, 31, 23, 59, 59, 999), -1},
+        {ProgramTimeSt(1601, 1, 1), -12591158400000.0},
+        {ProgramTimeSt(2024, 2, 29, 12, 0, 0, 1), TimegmMs(2024, 2, 29, 12, 0, 0, 1)},
         // Gaps and overlaps of the zones under test: wall-clock times, nothing moves.
-        {St(2024, 3, 10, 2, 30), TimegmMs(2024, 3, 10, 2, 30, 0, 0)},
-        {St(2024, 11, 3, 1, 30), TimegmMs(2024, 11, 3, 1, 30, 0, 0)},
-        {St(2024, 3, 31, 2, 30), TimegmMs(2024, 3, 31, 2, 30, 0, 0)},
-        {St(2024, 10, 27, 2, 30), TimegmMs(2024, 10, 27, 2, 30, 0, 0)},
-        {St(2024, 10, 6, 2, 15), TimegmMs(2024, 10, 6, 2, 15, 0, 0)},
-        {St(2024, 4, 7, 1, 45), TimegmMs(2024, 4, 7, 1, 45, 0, 0)},
+        {ProgramTimeSt(2024, 3, 10, 2, 30), TimegmMs(2024, 3, 10, 2, 30, 0, 0)},
+        {ProgramTimeSt(2024, 11, 3, 1, 30), TimegmMs(2024, 11, 3, 1, 30, 0, 0)},
+        {ProgramTimeSt(2024, 3, 31, 2, 30), TimegmMs(2024, 3, 31, 2, 30, 0, 0)},
+        {ProgramTimeSt(2024, 10, 27, 2, 30), TimegmMs(2024, 10, 27, 2, 30, 0, 0)},
+        {ProgramTimeSt(2024, 10, 6, 2, 15), TimegmMs(2024, 10, 6, 2, 15, 0, 0)},
+        {ProgramTimeSt(2024, 4, 7, 1, 45), TimegmMs(2024, 4, 7, 1, 45, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.st.wYear << "-" << c.st.wMonth << "-" << c.st.wDay << " "
@@ -105,7 +105,7 @@ TEST_P(ProgramTimeInZone, ConversionsAreCalendarArithmetic) {
 
 TEST_P(ProgramTimeInZone, SpringForwardTimeRoundTripsUnchanged) {
     // 02:30 does not exist on these days in the US and in central Europe.
-    for (const SYSTEMTIME& st : {St(2024, 3, 10, 2, 30), St(2024, 3, 31, 2, 30, 15, 250)}) {
+    for (const SYSTEMTIME& st : {ProgramTimeSt(2024, 3, 10, 2, 30), ProgramTimeSt(2024, 3, 31, 2, 30, 15, 250)}) {
         const double ms = SystemTimeToMs(st);
         double start = ms;
         StartOfDayMs(start);
@@ -190,16 +190,16 @@ TEST(ProgramTime, DayBoundaries) {
         EXPECT_EQ(ms, c.out);
     }
 
-    SYSTEMTIME st = St(2024, 5, 6, 13, 14, 15, 16, 1);
+    SYSTEMTIME st = ProgramTimeSt(2024, 5, 6, 13, 14, 15, 16, 1);
     SetTimeToDayEnd(st);
-    EXPECT_EQ(st, St(2024, 5, 6, 23, 59, 59, 999, 1));
+    EXPECT_EQ(st, ProgramTimeSt(2024, 5, 6, 23, 59, 59, 999, 1));
     SetTimeToDayStart(st);
-    EXPECT_EQ(st, St(2024, 5, 6, 0, 0, 0, 0, 1));
+    EXPECT_EQ(st, ProgramTimeSt(2024, 5, 6, 0, 0, 0, 0, 1));
     ClearSystemTime(st);
     EXPECT_EQ(st, SYSTEMTIME());
 
-    EXPECT_EQ(CombineDateAndTime(St(2024, 5, 6, 1, 2, 3, 4, 1), St(1999, 1, 2, 13, 14, 15, 16, 6)),
-              St(2024, 5, 6, 13, 14, 15, 16, 1));
+    EXPECT_EQ(CombineDateAndTime(ProgramTimeSt(2024, 5, 6, 1, 2, 3, 4, 1), ProgramTimeSt(1999, 1, 2, 13, 14, 15, 16, 6)),
+              ProgramTimeSt(2024, 5, 6, 13, 14, 15, 16, 1));
 }
 
 TEST(ProgramTime, FileTimeArithmetic) {
@@ -233,10 +233,10 @@ TEST(ProgramTime, Comparisons) {
     EXPECT_EQ(CompareFileTimeRefs(platform::TicksToFileTime(E + 9999), platform::TicksToFileTime(E + 10000)),
               -1);
 
-    EXPECT_EQ(CompareSystemTimes(St(2024, 1, 1), St(2024, 1, 2)), -1);
+    EXPECT_EQ(CompareSystemTimes(ProgramTimeSt(2024, 1, 1), ProgramTimeSt(2024, 1, 2)), -1);
     // An invalid SYSTEMTIME counts as 2000-01-01 00:00:00.000.
-    EXPECT_EQ(CompareSystemTimes(St(2024, 13, 1), St(2000, 1, 1)), 0);
-    EXPECT_EQ(CompareSystemTimes(St(1999, 12, 31), St(2024, 2, 30)), -1);
+    EXPECT_EQ(CompareSystemTimes(ProgramTimeSt(2024, 13, 1), ProgramTimeSt(2000, 1, 1)), 0);
+    EXPECT_EQ(CompareSystemTimes(ProgramTimeSt(1999, 12, 31), ProgramTimeSt(2024, 2, 30)), -1);
 
     SQL_TIMESTAMP_STRUCT t1{2024, 1, 1, 0, 0, 0, 999999}; // less than 1 ms
     SQL_TIMESTAMP_STRUCT t2{2024, 1, 1, 0, 0, 0, 0};
@@ -249,12 +249,12 @@ TEST(ProgramTime, OdbcFractionIsWholeMilliseconds) {
     const SQL_TIMESTAMP_STRUCT ts{2024, 5, 6, 13, 14, 15, 999999999};
     EXPECT_EQ(SqlTimestampToSystemTime(ts).wMilliseconds, 999);
     EXPECT_EQ(SqlTimestampToMs(ts), TimegmMs(2024, 5, 6, 13, 14, 15, 999));
-    EXPECT_EQ(SystemTimeToSqlTimestamp(St(2024, 5, 6, 0, 0, 0, 5)).fraction, 5000000u);
+    EXPECT_EQ(SystemTimeToSqlTimestamp(ProgramTimeSt(2024, 5, 6, 0, 0, 0, 5)).fraction, 5000000u);
 }
 
 TEST(ProgramTime, InvalidInputsGiveTheFailureResults) {
     for (const SYSTEMTIME& st :
-         {St(2024, 13, 1), St(2024, 0, 1), St(2023, 2, 29), St(1600, 12, 31), SYSTEMTIME()})
+         {ProgramTimeSt(2024, 13, 1), ProgramTimeSt(2024, 0, 1), ProgramTimeSt(2023, 2, 29), ProgramTimeSt(1600, 12, 31), SYSTEMTIME()})
         EXPECT_EQ(SystemTimeToMs(st), 0);
     EXPECT_EQ(SqlTimestampToMs(SQL_TIMESTAMP_STRUCT{2024, 4, 31, 0, 0, 0, 0}), 0);
     EXPECT_EQ(SqlTimestampToMs(SQL_TIMESTAMP_STRUCT{-5, 1, 1, 0, 0, 0, 0}), 0);
@@ -276,7 +276,7 @@ TEST(ProgramTime, InvalidInputsGiveTheFailureResults) {
     // The last representable millisecond still converts.
     EXPECT_EQ(MsToSystemTime(FileTimeToMs(0x7FFFFFFFFFFFFFFFull)).wYear, 30828);
 
-    SYSTEMTIME st = St(1999, 1, 1, 1, 1, 1, 1);
+    SYSTEMTIME st = ProgramTimeSt(1999, 1, 1, 1, 1, 1, 1);
     EXPECT_EQ(FileTimeToSystemTimeValue(0x8000000000000000ull, st), SYSTEMTIME());
-    EXPECT_EQ(SystemTimeToFileTimeValue(St(2024, 2, 30)), 0u);
+    EXPECT_EQ(SystemTimeToFileTimeValue(ProgramTimeSt(2024, 2, 30)), 0u);
 }

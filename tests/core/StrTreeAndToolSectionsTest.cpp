@@ -45,7 +45,7 @@ SectionCase Make(S& s, const char* name, size_t count, QString S::*first, const 
 
 // The sections of the tree windows, tree item dialogs and tools, in registration order.
 // clang-format off
-const std::vector<SectionCase>& Cases()
+const std::vector<SectionCase>& StrTreeAndToolSectionsCases()
 {
     static const std::vector<SectionCase> cases = {
         Make(g_strRoute, "Route", 16,
@@ -147,13 +147,13 @@ QString Loaded(QString text) {
 
 class StrTreeAndToolSections : public LanguageFileTest {
 protected:
-    const SectionTextsGuard guard{Cases()};
+    const SectionTextsGuard guard{StrTreeAndToolSectionsCases()};
 };
 
 } // namespace
 
 TEST_F(StrTreeAndToolSections, EachSectionHasItsNameCountEndsAndDistinctKeys) {
-    for (const SectionCase& c : Cases())
+    for (const SectionCase& c : StrTreeAndToolSectionsCases())
         CheckSection(c, {.keysDifferInAnyCase = true});
 }
 
@@ -183,7 +183,7 @@ TEST_F(StrTreeAndToolSections, TextsKeepQuotesLineBreaksAndFixedMembers) {
 
 TEST_F(StrTreeAndToolSections, LanguageFileWrittenAndReadBackKeepsEveryText) {
     CStrManager manager;
-    RegisterSections(manager, Cases());
+    RegisterSections(manager, StrTreeAndToolSectionsCases());
     const QString path = dir.file("tree.lng");
     manager.SaveLanguageFile(path);
 
@@ -192,7 +192,7 @@ TEST_F(StrTreeAndToolSections, LanguageFileWrittenAndReadBackKeepsEveryText) {
     // Sections in registration order. The ini layer drops the blank at the end of "strTreePage "
     // from the header it writes, as it trims every name it reads.
     qsizetype at = 0;
-    for (const SectionCase& c : Cases()) {
+    for (const SectionCase& c : StrTreeAndToolSectionsCases()) {
         const QString name = QRegularExpression::escape(QString::fromUtf8(c.name).trimmed());
         const QRegularExpression header(QStringLiteral("(^|\\n)\\[ *%1 *\\]\\r\\n").arg(name));
         const qsizetype next = text.indexOf(header, at);
@@ -200,7 +200,7 @@ TEST_F(StrTreeAndToolSections, LanguageFileWrittenAndReadBackKeepsEveryText) {
         at = std::max(at, next);
     }
 
-    CheckReloadGivesDefaults(manager, path, Cases(), Loaded);
+    CheckReloadGivesDefaults(manager, path, StrTreeAndToolSectionsCases(), Loaded);
     EXPECT_EQ(
         g_strAlertsDlg.Msg_NoDelAlrmIsUsed,
         QStringLiteral("Alarm \"%s\" can't be deleted, because it is used in following Limits Packs:\n\n"));
@@ -215,5 +215,5 @@ TEST_F(StrTreeAndToolSections, RegisteredInTheirFixedOrder) {
     g_strManager.GetSections(all);
     g_strManager.Reset();
 
-    CheckRegisteredOnceInOrder(all, Cases());
+    CheckRegisteredOnceInOrder(all, StrTreeAndToolSectionsCases());
 }

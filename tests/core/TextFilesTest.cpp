@@ -16,7 +16,7 @@ using testsupport::WriteBytes;
 
 namespace {
 
-QByteArray Utf16Le(const QString& s) {
+QByteArray TextFilesUtf16Le(const QString& s) {
     QByteArray b;
     for (QChar c : s) {
         b.append(char(c.unicode() & 0xFF));
@@ -25,7 +25,7 @@ QByteArray Utf16Le(const QString& s) {
     return b;
 }
 
-std::vector<QString> Lines(std::initializer_list<const char*> list) {
+std::vector<QString> TextFilesLines(std::initializer_list<const char*> list) {
     std::vector<QString> v;
     for (const char* s : list)
         v.push_back(QString::fromUtf8(s));
@@ -98,11 +98,11 @@ TEST(TextFiles, UnicodeFilesWrittenAndRead) {
     // Appending to it adds no second byte-order mark; LF is written as CR LF.
     ASSERT_TRUE(WriteUnicodeTextFile(path, QString::fromUtf8("a\u010d\nb"), true));
     ASSERT_TRUE(WriteUnicodeTextFile(path, "c\n", true));
-    EXPECT_EQ(ReadBytes(path), QByteArray("\xFF\xFE") + Utf16Le(QString::fromUtf8("a\u010d\r\nbc\r\n")));
+    EXPECT_EQ(ReadBytes(path), QByteArray("\xFF\xFE") + TextFilesUtf16Le(QString::fromUtf8("a\u010d\r\nbc\r\n")));
 
     std::vector<QString> lines;
     ASSERT_TRUE(ReadTextFileLines(path, lines));
-    EXPECT_EQ(lines, Lines({"a\u010d\r", "bc\r"}));
+    EXPECT_EQ(lines, TextFilesLines({"a\u010d\r", "bc\r"}));
 
     QString text;
     ASSERT_TRUE(ReadUnicodeTextFile(path, text));
@@ -110,16 +110,16 @@ TEST(TextFiles, UnicodeFilesWrittenAndRead) {
 
     // Writing anew, and appending to a file that does not exist yet, both start with a mark.
     ASSERT_TRUE(WriteUnicodeTextFile(path, "x", false));
-    EXPECT_EQ(ReadBytes(path), QByteArray("\xFF\xFE") + Utf16Le("x"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("\xFF\xFE") + TextFilesUtf16Le("x"));
     ASSERT_TRUE(WriteUnicodeTextFile(dir.file("new.txt"), "y", true));
-    EXPECT_EQ(ReadBytes(dir.file("new.txt")), QByteArray("\xFF\xFE") + Utf16Le("y"));
+    EXPECT_EQ(ReadBytes(dir.file("new.txt")), QByteArray("\xFF\xFE") + TextFilesUtf16Le("y"));
 
-    ASSERT_TRUE(WriteUnicodeTextLines(dir.file("l.txt"), Lines({"one", "", "t\u00e9\nx"})));
+    ASSERT_TRUE(WriteUnicodeTextLines(dir.file("l.txt"), TextFilesLines({"one", "", "t\u00e9\nx"})));
     EXPECT_EQ(ReadBytes(dir.file("l.txt")),
-              QByteArray("\xFF\xFE") + Utf16Le(QString::fromUtf8("one\r\n\r\nt\u00e9\r\nx\r\n")));
+              QByteArray("\xFF\xFE") + TextFilesUtf16Le(QString::fromUtf8("one\r\n\r\nt\u00e9\r\nx\r\n")));
     lines.clear();
     ASSERT_TRUE(ReadUnicodeTextLines(dir.file("l.txt"), lines));
-    EXPECT_EQ(lines, Lines({"one\r", "\r", "t\u00e9\r", "x\r"}));
+    EXPECT_EQ(lines, TextFilesLines({"one\r", "\r", "t\u00e9\r", "x\r"}));
 
     EXPECT_FALSE(WriteUnicodeTextFile(dir.file("no/such/folder.txt"), "x", false));
 }
@@ -134,15 +134,15 @@ TEST(TextFiles, UnicodeReadingEdges) {
     EXPECT_FALSE(ReadUnicodeTextFile(dir.file("one"), text));
     EXPECT_FALSE(ReadUnicodeTextFile(dir.file("missing"), text));
     // The first two bytes are dropped whatever they are; an odd last byte too.
-    ASSERT_TRUE(WriteBytes(dir.file("odd"), QByteArray("ab") + Utf16Le("hi") + "z"));
+    ASSERT_TRUE(WriteBytes(dir.file("odd"), QByteArray("ab") + TextFilesUtf16Le("hi") + "z"));
     EXPECT_TRUE(ReadUnicodeTextFile(dir.file("odd"), text));
     EXPECT_EQ(text, "hi");
 
-    // Lines: a last line without LF is kept, nothing follows a final LF.
+    // TextFilesLines: a last line without LF is kept, nothing follows a final LF.
     std::vector<QString> lines;
-    ASSERT_TRUE(WriteBytes(dir.file("u"), QByteArray("\xFF\xFE") + Utf16Le("a\n\nb")));
+    ASSERT_TRUE(WriteBytes(dir.file("u"), QByteArray("\xFF\xFE") + TextFilesUtf16Le("a\n\nb")));
     ASSERT_TRUE(ReadTextFileLines(dir.file("u"), lines));
-    EXPECT_EQ(lines, Lines({"a", "", "b"}));
+    EXPECT_EQ(lines, TextFilesLines({"a", "", "b"}));
 }
 
 TEST(TextFiles, EightBitLines) {
@@ -150,7 +150,7 @@ TEST(TextFiles, EightBitLines) {
     std::vector<QString> lines;
     ASSERT_TRUE(WriteBytes(dir.file("a"), "a\r\n\r\nb"));
     ASSERT_TRUE(ReadAnsiTextLines(dir.file("a"), lines));
-    EXPECT_EQ(lines, Lines({"a", "b"}));
+    EXPECT_EQ(lines, TextFilesLines({"a", "b"}));
 
     // Bytes are characters of the same code; a UTF-8 mark is three characters of line one.
     lines.clear();

@@ -2,6 +2,7 @@
 #include "core/JsonUtils.h"
 #include "core/XmlItemVect.h"
 
+#include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-// Readable texts in failure messages.
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

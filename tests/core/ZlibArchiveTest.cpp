@@ -20,7 +20,7 @@ using testsupport::WriteBytes;
 
 namespace {
 
-QByteArray Utf16Le(const QString& s) {
+QByteArray ZlibArchiveUtf16Le(const QString& s) {
     QByteArray b(s.size() * 2, Qt::Uninitialized);
     qToLittleEndian<uint16_t>(s.utf16(), s.size(), b.data());
     return b;
@@ -59,7 +59,7 @@ QByteArray HandMade(const QByteArray& blocks, const std::vector<Entry>& entries,
         dir.array.Add(item);
     }
     dir.Version = version;
-    return blocks + Utf16Le(dir.ToText()) + Le64(uint64_t(blocks.size()));
+    return blocks + ZlibArchiveUtf16Le(dir.ToText()) + Le64(uint64_t(blocks.size()));
 }
 
 // The directory stored in an archive file.
@@ -129,7 +129,7 @@ TEST(ZlibArchive, StoredFormatOfEmptyAndOneEntryArchives) {
     CZlibArchive empty;
     ASSERT_TRUE(empty.Save(dir.file("empty.az")));
     EXPECT_EQ(ReadBytes(dir.file("empty.az")),
-              Utf16Le("<Items><array></array>\n<Version>1</Version>\n</Items>\n") + Le64(0));
+              ZlibArchiveUtf16Le("<Items><array></array>\n<Version>1</Version>\n</Items>\n") + Le64(0));
 
     const QByteArray content("{\\rtf1 hello}");
     ASSERT_TRUE(WriteBytes(dir.file("c.rtf"), content));
@@ -151,7 +151,7 @@ TEST(ZlibArchive, StoredFormatOfEmptyAndOneEntryArchives) {
                 "</array>\n<Version>1</Version>\n</Items>\n")
             .arg(content.size())
             .arg(block.size());
-    EXPECT_EQ(ReadBytes(dir.file("one.az")), block + Utf16Le(directory) + Le64(uint64_t(block.size())));
+    EXPECT_EQ(ReadBytes(dir.file("one.az")), block + ZlibArchiveUtf16Le(directory) + Le64(uint64_t(block.size())));
 }
 
 TEST(ZlibArchive, SavingFailsForAMissingSource) {

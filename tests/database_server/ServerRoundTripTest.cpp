@@ -1289,8 +1289,10 @@ QStringList WriteRecordingsAndBinaries(I_Db& db) {
         return {QStringLiteral("cells missing")};
     testsupport::TempFolder files;
     int seed = 0;
-    for (const char* name : {"preview", "tail", "header", "data"})
-        testsupport::WriteBytes(files.file(QLatin1String(name)), Bytes(3000 + 100 * seed, seed++));
+    for (const char* name : {"preview", "tail", "header", "data"}) {
+        testsupport::WriteBytes(files.file(QLatin1String(name)), Bytes(3000 + 100 * seed, seed));
+        ++seed;
+    }
     RecordingRec first{-1, {2024, 6, 1, 8, 0, 0, 0}, QStringLiteral("Run-up 'A'"), 3};
     RecordingRec second{-1, {2024, 5, 1, 8, 0, 0, 0}, QStringLiteral("Without files"), 0};
     out << QStringLiteral("recordings %1 %2")

@@ -22,10 +22,10 @@
 namespace {
 
 constexpr COLORREF kNoColor = static_cast<COLORREF>(-1);
-constexpr COLORREF kGreen = 0x00C000;
+constexpr COLORREF kDvLimitsGreen = 0x00C000;
 constexpr COLORREF kYellow = 0x00FFFF;
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kPurple = 0x800080;
+constexpr COLORREF kDvLimitsRed = 0x0000FF;
+constexpr COLORREF kDvLimitsPurple = 0x800080;
 
 // plant -> machine -> point -> overall velocity cell over a file with four severity levels:
 // 1 "Good" (0), 2 "Warning" (1), 3 "Alarm" (2), 4 "Danger" (3).
@@ -40,8 +40,8 @@ protected:
             const char* name;
             COLORREF color;
             int severity;
-        } levels[] = {{1, "Good", kGreen, 0}, {2, "Warning", kYellow, 1}, {3, "Alarm", kRed, 2},
-                      {4, "Danger", kPurple, 3}};
+        } levels[] = {{1, "Good", kDvLimitsGreen, 0}, {2, "Warning", kYellow, 1}, {3, "Alarm", kDvLimitsRed, 2},
+                      {4, "Danger", kDvLimitsPurple, 3}};
         for (const auto& l : levels)
             ASSERT_EQ(m_Db.Execute(QStringLiteral("INSERT INTO Tbl_Severity(ID, Name, Color, Severity) "
                                                   "VALUES(%1, '%2', %3, %4);")
@@ -104,12 +104,12 @@ TEST_F(DvLimitsFile, AThresholdPackGivesZonesThatValuesFallIn) {
         int severity;
     };
     const Case cases[] = {
-        {3, DBL_MAX, kGreen, 0}, // the good zone is entered at no limit
+        {3, DBL_MAX, kDvLimitsGreen, 0}, // the good zone is entered at no limit
         {4.5, 4.5, kYellow, 1},  // a tie goes to the more severe side
         {5, 4.5, kYellow, 1},
-        {7.1, 7.1, kRed, 2},
-        {9, 7.1, kRed, 2},
-        {-1e300, DBL_MAX, kGreen, 0},
+        {7.1, 7.1, kDvLimitsRed, 2},
+        {9, 7.1, kDvLimitsRed, 2},
+        {-1e300, DBL_MAX, kDvLimitsGreen, 0},
     };
     for (const Case& c : cases) {
         double limit = 0;
@@ -191,7 +191,7 @@ TEST_F(DvLimitsFile, AnUnknownSeverityIsTheDefaultZone) {
     EXPECT_EQ(severity, -1);
     // On the limit the good zone is the more severe one.
     ASSERT_TRUE(limits.EvaluateValue(4.5, limit, color, severity));
-    EXPECT_EQ(color, kGreen);
+    EXPECT_EQ(color, kDvLimitsGreen);
 }
 
 TEST_F(DvLimitsFile, ThePackUnitIsConvertedIntoTheCellUnit) {
@@ -219,7 +219,7 @@ TEST_F(DvLimitsFile, TheMachineGroupGivesTheZones) {
     COLORREF color = 0;
     int severity = 0;
     ASSERT_TRUE(limits.EvaluateValue(3.0, limit, color, severity));
-    EXPECT_EQ(color, kRed);
+    EXPECT_EQ(color, kDvLimitsRed);
     EXPECT_NEAR(limit, 2.8, 1e-12);
 }
 
@@ -258,7 +258,7 @@ TEST_F(DvLimitsFile, LimitLinesTakeTheMoreSevereNeighbour) {
         double value;
         COLORREF color;
         int severity;
-    } want[] = {{2.8, kRed, 2}, {4.5, kRed, 2}, {7.1, kPurple, 3}};
+    } want[] = {{2.8, kDvLimitsRed, 2}, {4.5, kDvLimitsRed, 2}, {7.1, kDvLimitsPurple, 3}};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(lines[i + 1].value, want[i].value) << i;
         EXPECT_EQ(lines[i + 1].color, want[i].color) << i;
@@ -279,11 +279,11 @@ TEST_F(DvLimitsFile, LimitLinesTakeTheMoreSevereNeighbour) {
     DVLimits equal;
     equal.limits = {1.0};
     equal.zones.resize(2);
-    equal.zones[0].Color = int32_t(kGreen);
-    equal.zones[1].Color = int32_t(kRed);
+    equal.zones[0].Color = int32_t(kDvLimitsGreen);
+    equal.zones[1].Color = int32_t(kDvLimitsRed);
     std::vector<DVLimitLine> tie;
     ASSERT_TRUE(equal.BuildLimitLines(tie));
-    EXPECT_EQ(tie[0].color, kRed);
+    EXPECT_EQ(tie[0].color, kDvLimitsRed);
 }
 
 TEST(DvLimits, TiesAndTheLimitAZoneIsEnteredBy) {

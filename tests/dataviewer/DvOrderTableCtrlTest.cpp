@@ -15,7 +15,7 @@ using platform::ui::RECT;
 
 constexpr uint32_t kNumpad2 = 0x62;
 constexpr uint32_t kNumpad5 = 0x65;
-constexpr QRgb kYellow = 0xFFFF00; // "sel_btn_bg_clr"
+constexpr QRgb kDvOrderTableCtrlYellow = 0xFFFF00; // "sel_btn_bg_clr"
 constexpr QRgb kGrey = 0xC8C8C8;   // "btn_bg_clr"
 
 class DvOrderTableCtrl : public ::testing::Test {
@@ -51,7 +51,7 @@ protected:
         const QImage image = Picture();
         for (size_t i = 0; i < ctrl->GetButtonRects().size(); ++i) {
             const RECT& b = ctrl->GetButtonRects()[i];
-            if (dvtest::Pixel(image, b.left + 3, b.top + 3) == kYellow)
+            if (dvtest::Pixel(image, b.left + 3, b.top + 3) == kDvOrderTableCtrlYellow)
                 return int(i);
         }
         return -1;

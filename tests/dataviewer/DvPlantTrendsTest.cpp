@@ -12,12 +12,12 @@ using namespace dvtab;
 
 namespace {
 
-class Sink : public IDbError {
+class DvPlantTrendsSink : public IDbError {
 public:
     void OutputText(const QString&) override {}
 };
 
-template <class T> std::vector<T*> WidgetsOf(DVObject* root) {
+template <class T> std::vector<T*> DvPlantTrendsWidgetsOf(DVObject* root) {
     std::vector<DVObject*> nodes;
     root->CollectDescendants(nodes);
     std::vector<T*> out;
@@ -35,7 +35,7 @@ TEST(DvPlantTrends, TheSamplePlantsTrendsZoomedByTheKeys) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_DV_DATA_DIR "/plant-trends.json"),
                             folder.file(QStringLiteral("plant-trends.json"))));
     SetSchemaPauseFunction([](int) {});
-    Sink sink;
+    DvPlantTrendsSink sink;
     DB_SQLite db(QStringLiteral("Plant"), &sink);
     int code = 1;
     ASSERT_TRUE(db.SetDatabaseFile(dbPath));
@@ -57,11 +57,11 @@ TEST(DvPlantTrends, TheSamplePlantsTrendsZoomedByTheKeys) {
         pane->GetTabCtrl()->ActivatePage(tab);
         QApplication::processEvents();
         ASSERT_NE(tab->GetRootElement(), nullptr);
-        const std::vector<DVGraphTrend*> trends = WidgetsOf<DVGraphTrend>(tab->GetRootElement());
-        const std::vector<DVGraphOrdTrend*> orders = WidgetsOf<DVGraphOrdTrend>(tab->GetRootElement());
+        const std::vector<DVGraphTrend*> trends = DvPlantTrendsWidgetsOf<DVGraphTrend>(tab->GetRootElement());
+        const std::vector<DVGraphOrdTrend*> orders = DvPlantTrendsWidgetsOf<DVGraphOrdTrend>(tab->GetRootElement());
         ASSERT_EQ(trends.size(), 3u);
         ASSERT_EQ(orders.size(), 1u);
-        ASSERT_EQ(WidgetsOf<DVGraphZoomCtrl>(tab->GetRootElement()).size(), 1u);
+        ASSERT_EQ(DvPlantTrendsWidgetsOf<DVGraphZoomCtrl>(tab->GetRootElement()).size(), 1u);
         ASSERT_WITHIN_MS(10000, trends[0]->GetReadState() == DVIGraph::kReady &&
                                     trends[1]->GetReadState() == DVIGraph::kReady &&
                                     orders[0]->GetReadState() == DVIGraph::kReady);

@@ -84,7 +84,7 @@ TEST(DvPolarFrame, ViewsByScaleMode) {
 
 using dvtest::ColourNear;
 constexpr QRgb kPath = dvtest::kPolarPath;
-constexpr QRgb kMarker = dvtest::kPolarMarker;
+constexpr QRgb kDvPolarMarker = dvtest::kPolarMarker;
 constexpr QRgb kBearing = dvtest::kPolarBearing;
 constexpr QRgb kDisc = dvtest::kPolarDisc;
 
@@ -160,7 +160,7 @@ TEST_F(DvCenterLineTest, TheStoredPathFromTheGapReferenceInItsBearingBox) {
         ColourNear(image, (s.left + s.right) / 2, (s.top + s.bottom) / 2 + (s.bottom - s.top) / 4, kDisc));
     // The newest point's marker and the bearing lens through the box's ends (0.2 mm out).
     const QPoint newest = PixelOf(*w, x, y);
-    EXPECT_TRUE(ColourNear(image, newest.x(), newest.y(), kMarker)) << newest.x() << "," << newest.y();
+    EXPECT_TRUE(ColourNear(image, newest.x(), newest.y(), kDvPolarMarker)) << newest.x() << "," << newest.y();
     const QPoint right = PixelOf(*w, 0.2, 0), top = PixelOf(*w, 0, 0.2);
     EXPECT_TRUE(ColourNear(image, right.x(), right.y(), kBearing, 2));
     EXPECT_TRUE(ColourNear(image, top.x(), top.y(), kBearing, 2));

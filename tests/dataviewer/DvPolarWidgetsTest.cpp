@@ -34,13 +34,13 @@ constexpr int kOtherApsId = 4;
 constexpr QRgb kStateBox = 0xFF80FF80; // "RGB(128,255,128)"
 constexpr double kHour = 3600000.0;
 
-const std::string kStyle = R"js("graph_prop": {"color": "RGB(0,0,255)", "plot_color": "RGB(255,0,0)",
+const std::string kDvPolarWidgetsStyle = R"js("graph_prop": {"color": "RGB(0,0,255)", "plot_color": "RGB(255,0,0)",
     "plot_background_color": "RGB(255,255,192)", "background_color": "RGB(128,255,128)",
     "disp_data_source": false, "scale_mode": "fix")js";
 
 std::string Json(const char* cls, int id, const std::string& extra, const std::string& style = {}) {
     return std::string(R"({"class": ")") + cls + R"(", "cell_id": )" + std::to_string(id) + extra + ", " +
-           kStyle + style + "}}";
+           kDvPolarWidgetsStyle + style + "}}";
 }
 
 MeasValue Vector(double amplitude, double phase, double ms) {

@@ -29,7 +29,7 @@ constexpr int kSpecId = 1;
 constexpr int kTimeId = 2;
 constexpr int kStaticId = 3;
 constexpr QRgb kCurve = 0xFFFF0000;    // "RGB(255,0,0)"
-constexpr QRgb kPlotFill = 0xFFFFFFC0; // "RGB(255,255,192)"
+constexpr QRgb kDvRecordWidgetsPlotFill = 0xFFFFFFC0; // "RGB(255,255,192)"
 
 // A page of the size the picture needs.
 class RecordPage : public dvtest::CellPage {
@@ -213,7 +213,7 @@ TEST_F(DvRecordWidgets, TheStoredSpectrumOnItsAxesAndItsPeakInItsColumn) {
     EXPECT_EQ(w->GetDetection(), 1);
 
     const QImage full = Picture(m_Page, QStringLiteral("spectrum"));
-    const QRect plot = BoxOf(full, kPlotFill);
+    const QRect plot = BoxOf(full, kDvRecordWidgetsPlotFill);
     ASSERT_FALSE(plot.isEmpty());
     // The curve (in "color" here) reaches the plot's top at 500 Hz and is clipped there.
     const int x = plot.left() + int(std::lround(0.5 * plot.width()));
@@ -231,7 +231,7 @@ TEST_F(DvRecordWidgets, TheStoredSpectrumOnItsAxesAndItsPeakInItsColumn) {
     ASSERT_NE(c, nullptr);
     c->UpdateData(true);
     const QImage small = Picture(compact, QStringLiteral("spectrum-compact"));
-    const QRect area = BoxOf(small, kPlotFill);
+    const QRect area = BoxOf(small, kDvRecordWidgetsPlotFill);
     const QRect curve = BoxOf(small, kCurve, area.adjusted(0, 0, 0, -3));
     ASSERT_FALSE(curve.isEmpty());
     // The baseline of 0.01 lies on the plot's bottom edge; the peak stands alone, a quarter of
@@ -322,8 +322,8 @@ TEST_F(DvRecordWidgets, TheStoredSignalItsRangesAndItsSpectrum) {
 
     const QImage both = Picture(m_Page, QStringLiteral("time-type2"));
     // Two plots, one above the other, the lower ending near the bottom.
-    const QRect upper = BoxOf(both, kPlotFill, QRect(0, 0, 400, 150));
-    const QRect lower = BoxOf(both, kPlotFill, QRect(0, 150, 400, 150));
+    const QRect upper = BoxOf(both, kDvRecordWidgetsPlotFill, QRect(0, 0, 400, 150));
+    const QRect lower = BoxOf(both, kDvRecordWidgetsPlotFill, QRect(0, 150, 400, 150));
     ASSERT_FALSE(upper.isEmpty());
     ASSERT_FALSE(lower.isEmpty());
     EXPECT_LT(upper.bottom(), lower.top());
@@ -353,7 +353,7 @@ TEST_F(DvRecordWidgets, TheStoredSignalItsRangesAndItsSpectrum) {
     EXPECT_DOUBLE_EQ(compact->GetData().signal.step, 1);
     const QImage small = Picture(m_Page, QStringLiteral("time-compact"));
     const QRect curve = BoxOf(small, kCurve);
-    const QRect plot = BoxOf(small, kPlotFill);
+    const QRect plot = BoxOf(small, kDvRecordWidgetsPlotFill);
     ASSERT_FALSE(curve.isEmpty());
     // Peaks of 3 on a range of -4 to 4: three quarters of the plot high.
     EXPECT_NEAR(curve.height(), 0.75 * plot.height(), 4);
@@ -401,7 +401,7 @@ TEST_F(DvRecordWidgets, LiveSpectraAndSignalsTakeTheStatesOfTheirRecords) {
         EXPECT_EQ(time->GetData().signal.samples.size(), 512u);
     }
     const QImage icp = Picture(timePage, QStringLiteral("time-icp"));
-    EXPECT_FALSE(BoxOf(icp, kPlotFill).isEmpty());
+    EXPECT_FALSE(BoxOf(icp, kDvRecordWidgetsPlotFill).isEmpty());
     Picture(m_Page, QStringLiteral("spectrum-icp"));
 
     // A payload shorter than its header's count is refused whole.

@@ -15,9 +15,9 @@ namespace {
 using namespace dvtrendtest;
 using platform::ui::RECT;
 
-constexpr COLORREF kGreen = 0x00C000;
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kPurple = 0x800080;
+constexpr COLORREF kDvTrendGreen = 0x00C000;
+constexpr COLORREF kDvTrendRed = 0x0000FF;
+constexpr COLORREF kDvTrendPurple = 0x800080;
 
 class DvTrend : public PlantFixture {
 protected:
@@ -27,7 +27,7 @@ protected:
             int id;
             COLORREF color;
             int severity;
-        } levels[] = {{1, kGreen, 0}, {3, kRed, 2}, {4, kPurple, 3}};
+        } levels[] = {{1, kDvTrendGreen, 0}, {3, kDvTrendRed, 2}, {4, kDvTrendPurple, 3}};
         for (const auto& l : levels)
             ASSERT_EQ(m_Db.Execute(QStringLiteral("INSERT INTO Tbl_Severity(ID, Name, Color, Severity) "
                                                   "VALUES(%1, 'L%1', %2, %3);")

@@ -11,15 +11,11 @@
 #include "dialogs/cell/CellSpecAbsLimits.h"
 #include "model/cells/LimitPacks.h"
 #include "model/tree/TreeXml.h"
+#include "support/QStringPrinter.h"
 #include "tests/controls/PropertyGridTestSupport.h"
 
 #include <QLineEdit>
 #include <QTreeWidget>
-
-// Readable texts in test failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace cellbands_test {
 

@@ -21,7 +21,7 @@ using modaltest::ModalSteps;
 namespace {
 
 // Counts the rewrites of stored items' descriptions.
-class CountingDb : public DB_SQLite {
+class CellImagePageCountingDb : public DB_SQLite {
 public:
     using DB_SQLite::DB_SQLite;
     bool UpdateCellBinaryItem(int cellId, const CellBinaryRec& item) override {
@@ -140,8 +140,8 @@ TEST_F(CellImagePageTest, OnlyTheRenamedStoredPictureIsWrittenAtSave) {
     StorePicture(cell, QStringLiteral("first"));
     StorePicture(cell, QStringLiteral("second"));
     const int32_t id = cell->GetId();
-    auto counting = std::make_unique<CountingDb>(QStringLiteral("Cells"), &m_Sink);
-    CountingDb* db = counting.get();
+    auto counting = std::make_unique<CellImagePageCountingDb>(QStringLiteral("Cells"), &m_Sink);
+    CellImagePageCountingDb* db = counting.get();
     cell = ReopenWith({id}, nullptr, std::move(counting)).front();
 
     ShowDialog({cell});

@@ -27,12 +27,12 @@ QStringList Texts(const QComboBox* combo) {
     return texts;
 }
 
-void Choose(QWidget* modal, int id, const QString& text) {
+void DlgNotesChoose(QWidget* modal, int id, const QString& text) {
     auto* combo = Item<QComboBox>(modal, id);
     combo->setCurrentIndex(combo->findText(text));
 }
 
-void Type(QWidget* modal, int id, const QString& text) {
+void DlgNotesType(QWidget* modal, int id, const QString& text) {
     auto* combo = Item<QComboBox>(modal, id);
     combo->lineEdit()->selectAll();
     QTest::keyClicks(combo->lineEdit(), text);
@@ -139,30 +139,30 @@ TEST_F(DlgNotesTest, OkChecksFailureAndSeverityAndStoresTheChoice) {
     const QString enterFailure = g_strTreeNotesDlg.Msg_EnterFailure;
     const std::vector<Case> cases = {
         {"unbalance without severity",
-         [](QWidget* m) { Choose(m, CDlgNotes::IDC_FAILURE, "Unbalance"); },
+         [](QWidget* m) { DlgNotesChoose(m, CDlgNotes::IDC_FAILURE, "Unbalance"); },
          enterSeverity,
          1,
          0,
          {}},
         {"unbalance at 30%",
          [](QWidget* m) {
-             Choose(m, CDlgNotes::IDC_FAILURE, "Unbalance");
-             Choose(m, CDlgNotes::IDC_SEVERITY, "30%");
+             DlgNotesChoose(m, CDlgNotes::IDC_FAILURE, "Unbalance");
+             DlgNotesChoose(m, CDlgNotes::IDC_SEVERITY, "30%");
          },
          {},
          3,
          30,
          {}},
         {"severity without failure",
-         [](QWidget* m) { Choose(m, CDlgNotes::IDC_SEVERITY, "50%"); },
+         [](QWidget* m) { DlgNotesChoose(m, CDlgNotes::IDC_SEVERITY, "50%"); },
          enterFailure,
          1,
          0,
          {}},
         {"typed failure, typed 45%",
          [](QWidget* m) {
-             Type(m, CDlgNotes::IDC_FAILURE, "Belt slip");
-             Type(m, CDlgNotes::IDC_SEVERITY, "45%");
+             DlgNotesType(m, CDlgNotes::IDC_FAILURE, "Belt slip");
+             DlgNotesType(m, CDlgNotes::IDC_SEVERITY, "45%");
          },
          {},
          2,
@@ -170,8 +170,8 @@ TEST_F(DlgNotesTest, OkChecksFailureAndSeverityAndStoresTheChoice) {
          "Belt slip"},
         {"typed 45%%",
          [](QWidget* m) {
-             Choose(m, CDlgNotes::IDC_FAILURE, "Looseness");
-             Type(m, CDlgNotes::IDC_SEVERITY, "45%%");
+             DlgNotesChoose(m, CDlgNotes::IDC_FAILURE, "Looseness");
+             DlgNotesType(m, CDlgNotes::IDC_SEVERITY, "45%%");
          },
          {},
          4,
@@ -179,8 +179,8 @@ TEST_F(DlgNotesTest, OkChecksFailureAndSeverityAndStoresTheChoice) {
          {}},
         {"typed 150 is none",
          [](QWidget* m) {
-             Choose(m, CDlgNotes::IDC_FAILURE, "Looseness");
-             Type(m, CDlgNotes::IDC_SEVERITY, "150");
+             DlgNotesChoose(m, CDlgNotes::IDC_FAILURE, "Looseness");
+             DlgNotesType(m, CDlgNotes::IDC_SEVERITY, "150");
          },
          enterSeverity,
          1,
@@ -188,20 +188,20 @@ TEST_F(DlgNotesTest, OkChecksFailureAndSeverityAndStoresTheChoice) {
          {}},
         {"typed -5 is none",
          [](QWidget* m) {
-             Choose(m, CDlgNotes::IDC_FAILURE, "Misalignment");
-             Type(m, CDlgNotes::IDC_SEVERITY, "-5");
+             DlgNotesChoose(m, CDlgNotes::IDC_FAILURE, "Misalignment");
+             DlgNotesType(m, CDlgNotes::IDC_SEVERITY, "-5");
          },
          enterSeverity,
          1,
          0,
          {}},
         {"blank severity",
-         [](QWidget* m) { Type(m, CDlgNotes::IDC_SEVERITY, "  "); },
+         [](QWidget* m) { DlgNotesType(m, CDlgNotes::IDC_SEVERITY, "  "); },
          enterSeverity,
          1,
          0,
          {}},
-        {"blank failure", [](QWidget* m) { Type(m, CDlgNotes::IDC_FAILURE, " "); }, enterFailure, 1, 0, {}},
+        {"blank failure", [](QWidget* m) { DlgNotesType(m, CDlgNotes::IDC_FAILURE, " "); }, enterFailure, 1, 0, {}},
         {"empty text", [](QWidget* m) { SetText(m, " \n "); }, g_strTreeNotesDlg.EmptyNote, 1, 0, {}},
     };
     for (const Case& c : cases) {
@@ -297,7 +297,7 @@ TEST_F(DlgNotesTest, CancelLeavesTheRecordAsItWas) {
     CDlgNotes dialog(nullptr, &note, m_Db.get(), 4096);
     WhenModal([&](QWidget* m) {
         SetText(m, QStringLiteral("changed"));
-        Choose(m, CDlgNotes::IDC_FAILURE, "Unbalance");
+        DlgNotesChoose(m, CDlgNotes::IDC_FAILURE, "Unbalance");
         Key(m, Qt::Key_Escape);
     });
     EXPECT_EQ(dialog.DoModal(), platform::ui::IDCANCEL);

@@ -43,7 +43,7 @@ DelvanResults Block() {
     return block;
 }
 
-void Type(QLineEdit* edit, const QString& text) {
+void EditDelvanDataDlgType(QLineEdit* edit, const QString& text) {
     ASSERT_NE(edit, nullptr);
     edit->selectAll();
     edit->del();
@@ -88,8 +88,8 @@ TEST(EditDelvanDataDlgTest, NewRecordOpensEnabledAndOkGivesWhatItShows) {
         EXPECT_EQ(Item<QTimeEdit>(w, 1405)->time(), QTime(14, 30, 45));
         EXPECT_EQ(Item<QLineEdit>(w, 1411)->text(), QStringLiteral("12.3"));
         // Typed value fields leave the block alone.
-        Type(Item<QLineEdit>(w, 1713), QStringLiteral("99"));
-        Type(Item<QLineEdit>(w, 1738), QStringLiteral("42"));
+        EditDelvanDataDlgType(Item<QLineEdit>(w, 1713), QStringLiteral("99"));
+        EditDelvanDataDlgType(Item<QLineEdit>(w, 1738), QStringLiteral("42"));
         controlstest::SaveArtefact(w, QStringLiteral("638-new-record"));
         PressOk(w);
     });
@@ -117,7 +117,7 @@ TEST(EditDelvanDataDlgTest, UncheckedBoxesKeepTheProposedValues) {
         EditDelvanData_Dlg dlg(Proposed(), 12.3456, Block(), 0);
         const Result r = RunEditor(dlg, [&](QWidget* w) {
             Item<QTimeEdit>(w, 1405)->setTime(QTime(15, 30, 45));
-            Type(Item<QLineEdit>(w, 1411), QStringLiteral("30.5"));
+            EditDelvanDataDlgType(Item<QLineEdit>(w, 1411), QStringLiteral("30.5"));
             ClickIndicator(Item<QAbstractButton>(w, c.uncheck));
             const int field = c.uncheck == 1746 ? 1411 : 1405;
             EXPECT_FALSE(w->findChild<QWidget*>(QString::number(field))->isEnabled());
@@ -157,7 +157,7 @@ TEST(EditDelvanDataDlgTest, SpeedTextThatIsNoNumberIsRefused) {
         BoxSeen seen;
         bool stayedOpen = false;
         const Result r = RunEditor(dlg, [&](QWidget* w) {
-            Type(Item<QLineEdit>(w, 1411), QString::fromLatin1(typed));
+            EditDelvanDataDlgType(Item<QLineEdit>(w, 1411), QString::fromLatin1(typed));
             AnswerNextBox(seen, w);
             PressOk(w);
             stayedOpen = w->isVisible();

@@ -59,7 +59,7 @@ void PutOnClipboard(const QString& text, const QByteArray* block) {
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-class NullSink : public IDbError {
+class EditValueDlgNullSink : public IDbError {
 public:
     void OutputText(const QString& text) override { (void)text; }
 };
@@ -170,7 +170,7 @@ protected:
 
     static inline std::unique_ptr<testsupport::TempFolder> s_Dir;
     static inline QString s_Path;
-    static inline NullSink s_Sink;
+    static inline EditValueDlgNullSink s_Sink;
     static inline std::unique_ptr<DB_SQLite> s_Db;
     static inline int32_t s_PointId = -1;
     static inline int32_t s_WidebandId = -1;

@@ -48,7 +48,7 @@ int Darkest(QWidget* widget) {
     return darkest;
 }
 
-QStringList Texts(QComboBox* combo) {
+QStringList FailureFilterDlgTexts(QComboBox* combo) {
     QStringList texts;
     for (int i = 0; i < combo->count(); ++i)
         texts << combo->itemText(i);
@@ -61,7 +61,7 @@ void Check(QWidget* modal, int id, bool on) {
         ClickIndicator(box);
 }
 
-void TypeInto(QComboBox* combo, const QString& text) {
+void FailureFilterDlgTypeInto(QComboBox* combo, const QString& text) {
     combo->lineEdit()->selectAll();
     QTest::keyClicks(combo->lineEdit(), text);
 }
@@ -118,9 +118,9 @@ TEST_F(FailureFilterTest, FirstOpeningIsClearedAndListsTheFailuresByTheCollator)
                 anyEnabled = anyEnabled || modal->findChild<QWidget*>(QString::number(id))->isEnabled();
             from = Item<QDateEdit>(modal, IDC_FROM)->date();
             to = Item<QDateEdit>(modal, IDC_TO)->date();
-            failures = Texts(Item<QComboBox>(modal, IDC_FAILURE));
-            severities = Texts(Item<QComboBox>(modal, IDC_SEVERITY));
-            confirm = Texts(Item<QComboBox>(modal, IDC_CONFIRM));
+            failures = FailureFilterDlgTexts(Item<QComboBox>(modal, IDC_FAILURE));
+            severities = FailureFilterDlgTexts(Item<QComboBox>(modal, IDC_SEVERITY));
+            confirm = FailureFilterDlgTexts(Item<QComboBox>(modal, IDC_CONFIRM));
             failureText = Item<QComboBox>(modal, IDC_FAILURE)->currentText();
             Check(modal, IDC_SOURCE_NOTE, true);
             // Set pickers mean nothing while their boxes are cleared.
@@ -195,9 +195,9 @@ TEST_F(FailureFilterTest, SeverityFromTheTextAndRememberedFromTheEntry) {
         const char* nextOpening;
     };
     const Case cases[] = {
-        {"typed", [](QComboBox* c) { TypeInto(c, QStringLiteral("35 %")); }, 35, 35, "None"},
+        {"typed", [](QComboBox* c) { FailureFilterDlgTypeInto(c, QStringLiteral("35 %")); }, 35, 35, "None"},
         {"entry", [](QComboBox* c) { c->setCurrentIndex(4); }, 40, 40, "40%"},
-        {"typed like an entry", [](QComboBox* c) { TypeInto(c, QStringLiteral("70%")); }, 70, 70, "70%"},
+        {"typed like an entry", [](QComboBox* c) { FailureFilterDlgTypeInto(c, QStringLiteral("70%")); }, 70, 70, "70%"},
     };
     for (const Case& c : cases) {
         FailureFilterRecord record;
@@ -292,7 +292,7 @@ TEST_F(FailureFilterTest, AUserFailureIsFoundAgainByItsNameUntilItIsRenamed) {
     QStringList failures;
     Run([&](QWidget* modal) {
         shown = Item<QComboBox>(modal, IDC_FAILURE)->currentText();
-        failures = Texts(Item<QComboBox>(modal, IDC_FAILURE));
+        failures = FailureFilterDlgTexts(Item<QComboBox>(modal, IDC_FAILURE));
     });
     EXPECT_TRUE(failures.contains(QStringLiteral("Oil whip")));
     EXPECT_EQ(shown, QStringLiteral("None"));
@@ -326,7 +326,7 @@ TEST_F(FailureFilterTest, ABuiltInKindByCodeATypedTextIsNoEntryAndCancelKeepsThe
             shown = Item<QComboBox>(modal, IDC_FAILURE)->currentText();
             failureOn = Item<QCheckBox>(modal, IDC_FAILURE_ON)->isChecked();
             noteSource = Item<QCheckBox>(modal, IDC_SOURCE_NOTE)->isChecked();
-            TypeInto(Item<QComboBox>(modal, IDC_FAILURE), QStringLiteral("Cavitation"));
+            FailureFilterDlgTypeInto(Item<QComboBox>(modal, IDC_FAILURE), QStringLiteral("Cavitation"));
         },
         &record);
     EXPECT_EQ(shown, QStringLiteral("Misalignment"));

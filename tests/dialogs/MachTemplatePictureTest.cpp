@@ -42,7 +42,7 @@ void Release(QWidget* area, QPoint at) {
 }
 
 // Pixels darker than the half transparent picture can be: the crosses and the labels.
-int InkIn(const QImage& image, QRect rect) {
+int MachTemplatePictureInkIn(const QImage& image, QRect rect) {
     int ink = 0;
     rect = rect.intersected(image.rect());
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
@@ -244,24 +244,24 @@ TEST_F(PictureTest, LabelsTakeTheBrightestPlaceOfWhatIsDrawn) {
 
     const QString white = Picture(QStringLiteral("white.png"), 400, 300);
     Show(white, {Point("Pump", 0.5, 0.5)}, [&](Dlg& dialog) {
-        EXPECT_GT(InkIn(dialog.GetAreaImage(), right(first)), 10);
-        EXPECT_EQ(InkIn(dialog.GetAreaImage(), below(first)), 0);
-        EXPECT_EQ(InkIn(dialog.GetAreaImage(), above(first)), 0);
-        EXPECT_EQ(InkIn(dialog.GetAreaImage(), left(first)), 0);
+        EXPECT_GT(MachTemplatePictureInkIn(dialog.GetAreaImage(), right(first)), 10);
+        EXPECT_EQ(MachTemplatePictureInkIn(dialog.GetAreaImage(), below(first)), 0);
+        EXPECT_EQ(MachTemplatePictureInkIn(dialog.GetAreaImage(), above(first)), 0);
+        EXPECT_EQ(MachTemplatePictureInkIn(dialog.GetAreaImage(), left(first)), 0);
     });
     // Half transparent, the block is grey: darker than white, lighter than ink.
     const QString darkRight =
         Picture(QStringLiteral("dark.png"), 400, 300, Qt::white, QRect(232, 136, 50, 30));
     Show(darkRight, {Point("Pump", 0.5, 0.5)}, [&](Dlg& dialog) {
-        EXPECT_GT(InkIn(dialog.GetAreaImage(), below(first)), 10);
-        EXPECT_EQ(InkIn(dialog.GetAreaImage(), right(first)), 0);
-        EXPECT_EQ(InkIn(dialog.GetAreaImage(), left(first)), 0);
+        EXPECT_GT(MachTemplatePictureInkIn(dialog.GetAreaImage(), below(first)), 10);
+        EXPECT_EQ(MachTemplatePictureInkIn(dialog.GetAreaImage(), right(first)), 0);
+        EXPECT_EQ(MachTemplatePictureInkIn(dialog.GetAreaImage(), left(first)), 0);
         dialog.GetAreaImage().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/mach-template-dark-right.png"));
     });
     Show(white, {Point("Pump", 0.5, 0.5), Point("Pump", 0.5, 160.0 / 300)}, [&](Dlg& dialog) {
         const QImage& area = dialog.GetAreaImage();
-        EXPECT_GT(InkIn(area, right(first)), 10);
-        EXPECT_GT(InkIn(area, below(second)), 10);
+        EXPECT_GT(MachTemplatePictureInkIn(area, right(first)), 10);
+        EXPECT_GT(MachTemplatePictureInkIn(area, below(second)), 10);
         area.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/mach-template-two-labels.png"));
     });
 }

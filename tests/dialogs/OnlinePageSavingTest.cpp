@@ -12,7 +12,7 @@ namespace {
 using namespace onlinepage_test;
 
 const QString kVarious = QStringLiteral("< Various >");
-const QString kNone = QStringLiteral("< None >");
+const QString kOnlinePageSavingNone = QStringLiteral("< None >");
 
 TEST(OnlineIntervalTextTest, FormatsAndParsesIntervals) {
     struct FormatCase {
@@ -95,8 +95,8 @@ TEST_F(OnlineSavingRowsTest, OneStoredCellWithTheDefaultRegulator) {
     EXPECT_EQ(Options(OnlineRowMaxInterval).join(u' '), QStringLiteral("1 2 4 8 12 24"));
     EXPECT_FALSE(Has(OnlineRowSpecHighPass));
     EXPECT_TRUE(Has(OnlineRowAbsChange) && Has(OnlineRowRelChange) && Has(OnlineRowInterestThld));
-    EXPECT_EQ(Text(OnlineRowMinInterval), kNone);
-    EXPECT_EQ(Options(OnlineRowMinInterval), QStringList({QStringLiteral("0:01"), kNone}));
+    EXPECT_EQ(Text(OnlineRowMinInterval), kOnlinePageSavingNone);
+    EXPECT_EQ(Options(OnlineRowMinInterval), QStringList({QStringLiteral("0:01"), kOnlinePageSavingNone}));
     EXPECT_FALSE(Has(OnlineRowQuantifier));
     EXPECT_EQ(Text(OnlineRowSummary), QStringLiteral("None"));
     EXPECT_EQ(Options(OnlineRowSummary).size(), 2);
@@ -127,7 +127,7 @@ TEST_F(OnlineSavingRowsTest, IntervalModesMixedValuesAndShortGroups) {
     EXPECT_EQ(Text(OnlineRowMaxInterval), QStringLiteral("1:30"));
     EXPECT_EQ(Options(OnlineRowMaxInterval).join(u' '), QStringLiteral("1:00 2:00 4:00 8:00 12:00 24:00"));
     // A minimum of exactly a minute is offered once, not again as 0:01.
-    EXPECT_EQ(Options(OnlineRowMinInterval), QStringList({QStringLiteral("0:01"), kNone}));
+    EXPECT_EQ(Options(OnlineRowMinInterval), QStringList({QStringLiteral("0:01"), kOnlinePageSavingNone}));
     EXPECT_EQ(Text(OnlineRowMinInterval), QStringLiteral("0:01"));
 
     Edit(Ids().wb2T516, [](XmlCellParams& p) { p.Regulator->saveIntervalSec = 7200; });

@@ -61,7 +61,7 @@ void ExpectNear(const std::vector<double>& actual, const std::vector<double>& ex
         EXPECT_NEAR(actual[i], expected[i], 1e-9 * std::max(1.0, std::fabs(expected[i]))) << i;
 }
 
-void Settle() {
+void PlanetaryGearSettle() {
     for (int i = 0; i < 4; ++i) {
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -76,10 +76,10 @@ QPoint CellCentre(QTreeWidget* list, int row, int column) {
 
 void DoubleClickCell(QTreeWidget* list, int row, int column) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, CellCentre(list, row, column));
-    Settle();
+    PlanetaryGearSettle();
 }
 
-QStringList RowTexts(QTreeWidget* list, int row) {
+QStringList PlanetaryGearRowTexts(QTreeWidget* list, int row) {
     QStringList texts;
     for (int c = 0; c < list->columnCount(); ++c)
         texts << list->topLevelItem(row)->text(c);
@@ -207,7 +207,7 @@ TEST_F(GearDefPlanetDlgTest, EmptyListShowsTheDefaultStageWithDerivedColumnsInTh
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(modal->windowTitle(), "Planetary Gearbox");
         ASSERT_EQ(list->topLevelItemCount(), 1);
-        EXPECT_EQ(RowTexts(list, 0), QStringList({"4", "134", "66", "34", "Sun", "Carrier", "3.03", "0.33"}));
+        EXPECT_EQ(PlanetaryGearRowTexts(list, 0), QStringList({"4", "134", "66", "34", "Sun", "Carrier", "3.03", "0.33"}));
         EXPECT_EQ(list->headerItem()->text(7), "x Input Speed");
         const int w = list->width() - 50;
         EXPECT_EQ(list->columnWidth(0), int(w / 8.5));
@@ -217,7 +217,7 @@ TEST_F(GearDefPlanetDlgTest, EmptyListShowsTheDefaultStageWithDerivedColumnsInTh
         // Text pixels of each cell: the derived colour in the ratio and speed, never elsewhere.
         list->clearSelection();
         list->setCurrentItem(nullptr);
-        Settle();
+        PlanetaryGearSettle();
         const QImage picture = list->viewport()->grab().toImage();
         QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
         modal->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/17139-default.png"));
@@ -252,7 +252,7 @@ TEST_F(GearDefPlanetDlgTest, CountsAndMembersAreEditedInPlace) {
     const int result = Run(dialog, [&](QWidget* modal) {
         QTreeWidget* list = dialog.m_List;
         // The chain stops at the stage without planets: its ratio shows, its speed does not.
-        EXPECT_EQ(RowTexts(list, 1),
+        EXPECT_EQ(PlanetaryGearRowTexts(list, 1),
                   QStringList({"0", "100", "50", "25", "Carrier", "Ring", "0.667", "???"}));
 
         // "1" is refused with the error box and the count stays.
@@ -263,7 +263,7 @@ TEST_F(GearDefPlanetDlgTest, CountsAndMembersAreEditedInPlace) {
         modaltest::AnswerNextBox(refused, modal);
         QTest::keyClicks(edit, "1");
         QTest::keyClick(edit, Qt::Key_Return);
-        Settle();
+        PlanetaryGearSettle();
         EXPECT_TRUE(refused.shown);
         EXPECT_EQ(refused.text, "'1' is not a valid number(>2)");
         EXPECT_EQ(refused.caption, "Error");
@@ -271,7 +271,7 @@ TEST_F(GearDefPlanetDlgTest, CountsAndMembersAreEditedInPlace) {
         EXPECT_EQ(dialog.m_Stages[1].n_Planets, 0);
         // The closed box leaves the dialog inactive on this platform; a desktop gives it back.
         modal->activateWindow();
-        Settle();
+        PlanetaryGearSettle();
 
         // "2" is taken; the chain now runs through the second stage.
         DoubleClickCell(list, 1, 0);
@@ -282,9 +282,9 @@ TEST_F(GearDefPlanetDlgTest, CountsAndMembersAreEditedInPlace) {
         QTest::keyClicks(edit, "2");
 
         QTest::keyClick(edit, Qt::Key_Return);
-        Settle();
+        PlanetaryGearSettle();
         EXPECT_EQ(dialog.m_Stages[1].n_Planets, 2);
-        EXPECT_EQ(RowTexts(list, 1),
+        EXPECT_EQ(PlanetaryGearRowTexts(list, 1),
                   QStringList({"2", "100", "50", "25", "Carrier", "Ring", "0.667", "0.495"}));
 
         // Escape ends either editor with nothing changed.
@@ -294,7 +294,7 @@ TEST_F(GearDefPlanetDlgTest, CountsAndMembersAreEditedInPlace) {
         edit->selectAll();
         QTest::keyClicks(edit, "70");
         QTest::keyClick(edit, Qt::Key_Escape);
-        Settle();
+        PlanetaryGearSettle();
         EXPECT_EQ(dialog.m_Stages[0].T_Sun, 66);
         DoubleClickCell(list, 0, 4);
         auto* combo = list->viewport()->findChild<CFloatingCombo*>();
@@ -302,9 +302,9 @@ TEST_F(GearDefPlanetDlgTest, CountsAndMembersAreEditedInPlace) {
         EXPECT_EQ(combo->count(), 3);
         EXPECT_EQ(combo->currentText(), "Sun");
         QTest::keyClick(combo->view(), Qt::Key_Escape);
-        Settle();
+        PlanetaryGearSettle();
         modal->activateWindow();
-        Settle();
+        PlanetaryGearSettle();
         EXPECT_EQ(dialog.m_Stages[0].In, "Sun");
 
         // A member chosen from the list: sun drives the ring.
@@ -314,7 +314,7 @@ TEST_F(GearDefPlanetDlgTest, CountsAndMembersAreEditedInPlace) {
         EXPECT_EQ(combo->itemText(0), "Ring");
         combo->setCurrentIndex(0);
         combo->activated(0);
-        Settle();
+        PlanetaryGearSettle();
         EXPECT_EQ(dialog.m_Stages[0].Out, "Ring");
         EXPECT_EQ(list->topLevelItem(0)->text(6), "-2.03");
         modal->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/17139-edited.png"));
@@ -334,14 +334,14 @@ TEST_F(GearDefPlanetDlgTest, OkAsksAndOnlyYesEndsWithTheEditedStages) {
         dialog.m_Stages[0].T_Planet = 40; // the ratio does not depend on the planet
         modaltest::AnswerNextBox(asked, modal, QMessageBox::No);
         modaltest::PressOk(modal);
-        Settle();
+        PlanetaryGearSettle();
         EXPECT_TRUE(asked.shown);
         EXPECT_EQ(asked.text, "Gear Ratio 0.33 will be set to selected tree item(s)");
         EXPECT_EQ(asked.caption, "Orvex 2026");
         EXPECT_TRUE(modal->isVisible());
         modaltest::AnswerNextBox(again, modal, QMessageBox::Yes);
         modaltest::PressOk(modal);
-        Settle();
+        PlanetaryGearSettle();
         EXPECT_TRUE(again.shown);
     });
     EXPECT_EQ(result, IDOK);
@@ -356,7 +356,7 @@ TEST_F(GearDefPlanetDlgTest, NumbersFollowTheUsersSeparators) {
     dialog.m_Stages = {Stage(4, 1340, 660, 340, kSun, kCarrier)};
     Run(dialog, [&](QWidget*) {
         QTreeWidget* list = dialog.m_List;
-        EXPECT_EQ(RowTexts(list, 0),
+        EXPECT_EQ(PlanetaryGearRowTexts(list, 0),
                   QStringList({"4", "1.340", "660", "340", "Sun", "Carrier", "3,03", "0,33"}));
         // The grouped count is read back as the number it shows.
         DoubleClickCell(list, 0, 1);
@@ -366,7 +366,7 @@ TEST_F(GearDefPlanetDlgTest, NumbersFollowTheUsersSeparators) {
         edit->selectAll();
         QTest::keyClicks(edit, "1.350");
         QTest::keyClick(edit, Qt::Key_Return);
-        Settle();
+        PlanetaryGearSettle();
         EXPECT_EQ(dialog.m_Stages[0].T_Ring, 1350);
     });
 }

@@ -21,19 +21,19 @@ using namespace platform::ui;
 
 namespace {
 
-void Settle() {
+void RichEditDlgSettle() {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
 }
 
-void SaveArtefact(QWidget* widget, const char* name) {
+void RichEditDlgSaveArtefact(QWidget* widget, const char* name) {
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     widget->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/418-%1.png").arg(QLatin1String(name)));
 }
 
 // Runs the editor on the text with the action once it is up; the action ends it, else
 // Cancel does.
-int RunEditor(CEditMyRichEdit& dialog, std::function<void(QWidget*)> action) {
+int RichEditDlgRunEditor(CEditMyRichEdit& dialog, std::function<void(QWidget*)> action) {
     modaltest::WhenModal([&](QWidget* modal) {
         action(modal);
         if (modal->isVisible())
@@ -73,7 +73,7 @@ void ClickTool(CEditMyRichEdit& dialog, int id) {
     QWidget* button = dialog.m_ToolBar->widgetForAction(action);
     ASSERT_NE(button, nullptr) << id;
     QTest::mouseClick(button, Qt::LeftButton);
-    Settle();
+    RichEditDlgSettle();
 }
 
 const QString kMixed = QStringLiteral(
@@ -85,7 +85,7 @@ const QString kMixed = QStringLiteral(
 TEST(RichEditDlgTest, EmptyTextOpensEmptyUnderItsToolbarAndOkStoresAnEmptyDocument) {
     QString text;
     CEditMyRichEdit dialog(&text);
-    const int result = RunEditor(dialog, [&](QWidget* modal) {
+    const int result = RichEditDlgRunEditor(dialog, [&](QWidget* modal) {
         EXPECT_EQ(modal->windowTitle(), "Edit text");
         ASSERT_NE(dialog.m_RichEdit, nullptr);
         EXPECT_EQ(dialog.m_RichEdit->objectName(), "1238");
@@ -103,7 +103,7 @@ TEST(RichEditDlgTest, EmptyTextOpensEmptyUnderItsToolbarAndOkStoresAnEmptyDocume
             EXPECT_TRUE(action->isEnabled());
             EXPECT_FALSE(action->icon().isNull());
         }
-        SaveArtefact(modal, "empty");
+        RichEditDlgSaveArtefact(modal, "empty");
         modaltest::PressOk(modal);
     });
     EXPECT_EQ(result, IDOK);
@@ -133,7 +133,7 @@ TEST(RichEditDlgTest, FortyKilobytesOfRtfLoadAndSaveWhole) {
     lines << "end";
     QString text = rtf;
     CEditMyRichEdit dialog(&text);
-    RunEditor(dialog, [&](QWidget* modal) {
+    RichEditDlgRunEditor(dialog, [&](QWidget* modal) {
         EXPECT_EQ(dialog.m_RichEdit->toPlainText(), lines.join('\n'));
         modaltest::PressOk(modal);
     });
@@ -147,7 +147,7 @@ TEST(RichEditDlgTest, FortyKilobytesOfRtfLoadAndSaveWhole) {
 TEST(RichEditDlgTest, EffectsApplyOnlyWhereUniformOverTheSelection) {
     QString text = kMixed;
     CEditMyRichEdit dialog(&text);
-    RunEditor(dialog, [&](QWidget* modal) {
+    RichEditDlgRunEditor(dialog, [&](QWidget* modal) {
         QTextEdit* edit = dialog.m_RichEdit;
         ASSERT_TRUE(edit->toPlainText().startsWith("plain bold red italic"));
         // "in bold" is partly bold: Bold leaves it mixed.
@@ -179,7 +179,7 @@ TEST(RichEditDlgTest, EffectsApplyOnlyWhereUniformOverTheSelection) {
         Select(edit, 0, 14);
         dialog.m_SizeList->setCurrentIndex(4);
         dialog.m_SizeList->activated(4);
-        Settle();
+        RichEditDlgSettle();
         for (const QTextCharFormat& f : FormatsOf(edit, 0, 14))
             EXPECT_EQ(f.fontPointSize(), 36.0);
         EXPECT_TRUE(edit->hasFocus());
@@ -187,14 +187,14 @@ TEST(RichEditDlgTest, EffectsApplyOnlyWhereUniformOverTheSelection) {
         Select(edit, 10, 22);
         dialog.m_SizeList->setCurrentIndex(0);
         dialog.m_SizeList->activated(0);
-        Settle();
+        RichEditDlgSettle();
         for (const QTextCharFormat& f : FormatsOf(edit, 10, 22))
             EXPECT_EQ(f.fontPointSize(), 24.0);
         Select(edit, 0, 14);
         dialog.m_SizeList->setCurrentIndex(4);
         dialog.m_SizeList->activated(4);
-        Settle();
-        SaveArtefact(modal, "formatted");
+        RichEditDlgSettle();
+        RichEditDlgSaveArtefact(modal, "formatted");
         modaltest::PressOk(modal);
     });
     EXPECT_TRUE(text.contains("\\fs72"));
@@ -206,7 +206,7 @@ TEST(RichEditDlgTest, EffectsApplyOnlyWhereUniformOverTheSelection) {
 TEST(RichEditDlgTest, OnlyWeight700OfTheFontDialogIsBold) {
     QString text = kMixed;
     CEditMyRichEdit dialog(&text);
-    RunEditor(dialog, [&](QWidget*) {
+    RichEditDlgRunEditor(dialog, [&](QWidget*) {
         QTextEdit* edit = dialog.m_RichEdit;
         for (int weight : {600, 800, 700}) {
             Select(edit, 0, 5);
@@ -247,7 +247,7 @@ TEST(RichEditDlgTest, OnlyWeight700OfTheFontDialogIsBold) {
 TEST(RichEditDlgTest, CancelAfterEditingLeavesTheTextAndPlainTextLoadsAsText) {
     QString text = kMixed;
     CEditMyRichEdit dialog(&text);
-    const int result = RunEditor(dialog, [&](QWidget* modal) {
+    const int result = RichEditDlgRunEditor(dialog, [&](QWidget* modal) {
         QTest::keyClicks(dialog.m_RichEdit, "typed ");
         Select(dialog.m_RichEdit, 0, 4);
         ClickTool(dialog, CEditMyRichEdit::ID_BOLD);
@@ -258,7 +258,7 @@ TEST(RichEditDlgTest, CancelAfterEditingLeavesTheTextAndPlainTextLoadsAsText) {
 
     QString plain = QStringLiteral("no {\\rtf here}\nsecond");
     CEditMyRichEdit second(&plain);
-    RunEditor(second, [&](QWidget*) { EXPECT_EQ(second.m_RichEdit->toPlainText(), plain); });
+    RichEditDlgRunEditor(second, [&](QWidget*) { EXPECT_EQ(second.m_RichEdit->toPlainText(), plain); });
 }
 
 TEST(RichEditDlgTest, ColouredTextShowsInItsColourOnTheFirstLine) {
@@ -266,9 +266,9 @@ TEST(RichEditDlgTest, ColouredTextShowsInItsColourOnTheFirstLine) {
         QStringLiteral(R"({\rtf1{\fonttbl{\f0 Liberation Sans;}}{\colortbl ;\red0\green160\blue0;})"
                        R"(\f0\fs28 black \cf1\b GREEN\par next})");
     CEditMyRichEdit dialog(&text);
-    RunEditor(dialog, [&](QWidget* modal) {
+    RichEditDlgRunEditor(dialog, [&](QWidget* modal) {
         QTextEdit* edit = dialog.m_RichEdit;
-        SaveArtefact(modal, "coloured");
+        RichEditDlgSaveArtefact(modal, "coloured");
         const QImage picture = edit->viewport()->grab().toImage();
         QTextCursor at(edit->document());
         const auto columnOf = [&](int position) {

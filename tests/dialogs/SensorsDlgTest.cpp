@@ -32,7 +32,7 @@ constexpr int IDC_REMOVE = 1012;
 constexpr int IDC_CLOSE = 8;
 constexpr int IDC_NAME = 1013;
 
-void Settle() {
+void SensorsDlgSettle() {
     for (int i = 0; i < 3; ++i) {
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -46,7 +46,7 @@ QStringList Headers(const QTreeView* view) {
     return texts;
 }
 
-QStringList Column(const QTreeWidget* list, int column) {
+QStringList SensorsDlgColumn(const QTreeWidget* list, int column) {
     QStringList texts;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         texts << list->topLevelItem(i)->text(column);
@@ -79,7 +79,7 @@ struct Grid {
         ASSERT_TRUE(GetSubItemRectFromHeader(grid, row, column, rect));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
-        Settle();
+        SensorsDlgSettle();
     }
     template <class T> T* Editor() const {
         for (T* editor : grid->viewport()->findChildren<T*>())
@@ -95,7 +95,7 @@ struct Grid {
         edit->selectAll();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
-        Settle();
+        SensorsDlgSettle();
     }
     // Picks the entry of the cell's combo by its text.
     void Choose(int row, int column, const QString& text) const {
@@ -109,7 +109,7 @@ struct Grid {
             combo->lineEdit()->selectAll();
             QTest::keyClicks(combo->lineEdit(), text);
             QTest::keyClick(combo, Qt::Key_Return);
-            Settle();
+            SensorsDlgSettle();
             return;
         }
         // As a click on the entry of the dropped list: the entry current, the list closed.
@@ -117,7 +117,7 @@ struct Grid {
             combo->showPopup();
         combo->setCurrentIndex(entry);
         combo->hidePopup();
-        Settle();
+        SensorsDlgSettle();
     }
 
     CSensorsDlgG2* dialog;
@@ -274,7 +274,7 @@ TEST(SensorDialogTest, ABlankNameIsRefusedAndTheDialogStaysOpen) {
             AnswerNextBox(box, g.dialog);
             PressOk(g.dialog);
             open = g.dialog->isVisible();
-            Settle();
+            SensorsDlgSettle();
             focusInName = g.dialog->focusWidget() == name && name->selectedText() == name->text();
             name->setText(QStringLiteral("Velocity probe"));
         },
@@ -338,7 +338,7 @@ protected:
             },
             list);
         press();
-        Settle();
+        SensorsDlgSettle();
         delete extra.data();
     }
     // Records a window other than the list and closes it.
@@ -407,8 +407,8 @@ TEST_F(SensorListTest, AddedSensorsGoOnTopOfTheirTabAndIntoTheTable) {
         InSensorDialog(main, QStringLiteral("Triax A"), add,
                        [&](Grid& g) { threeAxisGrid = Headers(g.grid); });
         InSensorDialog(main, QStringLiteral("Triax B"), add);
-        names3d = Column(main->GetList(2), 0);
-        summaries3d = Column(main->GetList(2), 1);
+        names3d = SensorsDlgColumn(main->GetList(2), 0);
+        summaries3d = SensorsDlgColumn(main->GetList(2), 1);
         editAfter = Item<QPushButton>(main, IDC_EDIT)->isEnabled();
         main->GetTabs()->setCurrentIndex(3);
         InSensorDialog(main, QStringLiteral("Node 7"), add, [&](Grid& g) {
@@ -416,7 +416,7 @@ TEST_F(SensorListTest, AddedSensorsGoOnTopOfTheirTabAndIntoTheTable) {
                 wirelessRows << row->m_key;
             g.Type(0, 1, QStringLiteral("4711"));
         });
-        wireless = Column(main->GetList(3), 1);
+        wireless = SensorsDlgColumn(main->GetList(3), 1);
         dlgtest::SaveArtefact(main, QStringLiteral("17116-sensors-wireless"));
         // The first row in the stripe colour, right of its settings text.
         MyMFCListCtrlZebra* list = main->GetList(3);
@@ -454,15 +454,15 @@ TEST_F(SensorListTest, RemoveDeletesAtOnceAndAStoredDimensionOfSevenIsOneAxis) {
     QStringList oneAxis, afterRemove;
     bool removeEnabled = false, extraWindow = false;
     Run([&](CSensorsMain* main) {
-        oneAxis = Column(main->GetList(0), 0);
+        oneAxis = SensorsDlgColumn(main->GetList(0), 0);
         SelectRow(main->GetList(0), 0); // the newest: "Old probe"
         removeEnabled = Item<QPushButton>(main, IDC_REMOVE)->isEnabled();
         // No question may come up.
         QPointer<QTimer> extra = CatchWindow(main, &extraWindow);
         Click(main, IDC_REMOVE);
-        Settle();
+        SensorsDlgSettle();
         delete extra.data();
-        afterRemove = Column(main->GetList(0), 0);
+        afterRemove = SensorsDlgColumn(main->GetList(0), 0);
         Click(main, IDC_CLOSE);
     });
     EXPECT_TRUE(removeEnabled);
@@ -518,7 +518,7 @@ TEST_F(SensorListTest, ARefusedStoreLeavesTheListAsItWasWithoutAMessage) {
     Run([&](CSensorsMain* main) {
         InSensorDialog(
             main, QStringLiteral("Refused"), [&] { Click(main, IDC_ADD); }, {}, &extraWindow);
-        names = Column(main->GetList(0), 0);
+        names = SensorsDlgColumn(main->GetList(0), 0);
         Click(main, IDC_CLOSE);
     });
     EXPECT_FALSE(extraWindow);

@@ -38,7 +38,7 @@ void TypeSpeed(QWidget* w, const QString& text) {
     QTest::keyClicks(edit, text);
 }
 
-void Click(QWidget* w, int id) {
+void SetSpeedDlgClick(QWidget* w, int id) {
     ClickIndicator(Item<QAbstractButton>(w, id));
 }
 
@@ -77,7 +77,7 @@ TEST_F(SetSpeedDlgTest, WithoutASpeedOnlyNoneIsOfferedAndOkClearsTheSpeeds) {
     const int code = Run(cell, DBL_MAX, -1, [](QWidget* w) {
         EXPECT_EQ(ComboTexts(Speed(w)), QStringList{"< None >"});
         EXPECT_EQ(Speed(w)->currentText(), "< None >");
-        Click(w, kAll);
+        SetSpeedDlgClick(w, kAll);
         PressOk(w);
     });
     EXPECT_EQ(code, platform::ui::IDOK);
@@ -114,7 +114,7 @@ TEST_F(SetSpeedDlgTest, ChoicesAreTheSpeedTimesTheFactorsAndTheSpeedIsStoredInHz
                 Speed(w)->setCurrentIndex(c.choice);
             else
                 TypeSpeed(w, c.typed);
-            Click(w, kAll);
+            SetSpeedDlgClick(w, kAll);
             PressOk(w);
         });
         EXPECT_EQ(code, platform::ui::IDOK);
@@ -130,7 +130,7 @@ TEST_F(SetSpeedDlgTest, ANegativeSpeedOrAWordIsRefusedAndTheDialogStaysOpen) {
         bool stayed = false;
         const int code = Run(cell, 25, -1, [&](QWidget* w) {
             TypeSpeed(w, typed);
-            Click(w, kAll);
+            SetSpeedDlgClick(w, kAll);
             AnswerNextBox(seen, w);
             PressOk(w);
             stayed = w->isVisible();
@@ -178,7 +178,7 @@ TEST_F(SetSpeedDlgTest, LastValuesTakeTheNewestOfEachCellAndAllValuesTakeEvery) 
     EXPECT_EQ(Run(m_Point, 25, -1,
                   [](QWidget* w) {
                       EXPECT_TRUE(Item<QRadioButton>(w, kMeasPoint)->isChecked());
-                      Click(w, kLast);
+                      SetSpeedDlgClick(w, kLast);
                       TypeSpeed(w, "40");
                       PressOk(w);
                   }),
@@ -188,7 +188,7 @@ TEST_F(SetSpeedDlgTest, LastValuesTakeTheNewestOfEachCellAndAllValuesTakeEvery) 
 
     EXPECT_EQ(Run(m_Point, 25, -1,
                   [](QWidget* w) {
-                      Click(w, kAll);
+                      SetSpeedDlgClick(w, kAll);
                       TypeSpeed(w, "60");
                       PressOk(w);
                   }),
@@ -234,11 +234,11 @@ TEST_F(SetSpeedDlgTest, TheScopeRadiosFollowTheItemAndTheSelectedValueLocksTheVa
     // keeps the pickers.
     EXPECT_EQ(Run(cell, 25, 1,
                   [](QWidget* w) {
-                      Click(w, kDataCell);
+                      SetSpeedDlgClick(w, kDataCell);
                       EXPECT_TRUE(Item<QWidget>(w, kAll)->isEnabled());
-                      Click(w, kAll);
+                      SetSpeedDlgClick(w, kAll);
                       EXPECT_FALSE(Item<QWidget>(w, kFromDate)->isEnabled());
-                      Click(w, kSelected);
+                      SetSpeedDlgClick(w, kSelected);
                       EXPECT_FALSE(Item<QWidget>(w, kAll)->isEnabled());
                       TypeSpeed(w, "40");
                       PressOk(w);
@@ -262,8 +262,8 @@ TEST_F(SetSpeedDlgTest, MachineScopeFromAPointSetsEveryCellOfTheMachineButItsFau
 
     EXPECT_EQ(Run(m_Point, 25, -1,
                   [](QWidget* w) {
-                      Click(w, kMachine);
-                      Click(w, kAll);
+                      SetSpeedDlgClick(w, kMachine);
+                      SetSpeedDlgClick(w, kAll);
                       TypeSpeed(w, "40");
                       PressOk(w);
                   }),
@@ -301,7 +301,7 @@ TEST_F(SetSpeedDlgTest, TheGearRatioBoxIsRememberedWrittenOnlyWhenChangedAndScal
                           EXPECT_EQ(box->isChecked(), s.checkedOnOpen);
                           if (box->isChecked() != s.check)
                               ClickIndicator(box);
-                          Click(w, kAll);
+                          SetSpeedDlgClick(w, kAll);
                           TypeSpeed(w, "25");
                           PressOk(w);
                       }),

@@ -31,18 +31,18 @@ QColor Colour(COLORREF c) {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
-QImage SaveArtefact(QWidget* widget, const QString& name) {
+QImage StatisticsLimDlgSaveArtefact(QWidget* widget, const QString& name) {
     QImage picture = widget->grab().toImage();
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/%1.png").arg(name));
     return picture;
 }
 
-QString Text(QWidget* w, int id) {
+QString StatisticsLimDlgText(QWidget* w, int id) {
     return Item<QLabel>(w, id)->text();
 }
 
-CNumEdit* Edit(QWidget* w, int id) {
+CNumEdit* StatisticsLimDlgEdit(QWidget* w, int id) {
     return Item<CNumEdit>(w, id);
 }
 
@@ -87,17 +87,17 @@ TEST_F(StatisticsLimDlgTest, TextsShowTheStatisticsWithTheUnitInBrackets) {
         SCOPED_TRACE(c.brackets.toStdString());
         RunDialog(c.unit, [&](StatisticsLimDlg* w) {
             EXPECT_EQ(w->windowTitle(), "Set Limits by Statistics");
-            EXPECT_EQ(Text(w, 1883), "Warning " + c.brackets + ":");
-            EXPECT_EQ(Text(w, 1885), "Danger " + c.brackets + ":");
-            EXPECT_EQ(Text(w, 1880), "Median: 2.3  " + c.brackets);
-            EXPECT_EQ(Text(w, 1877), QString::fromUtf8("Var.(σ²): 0.5  ") + c.brackets);
-            EXPECT_EQ(Text(w, 1881), "Mod. Range (min;max): (0.5; 7.1)  " + c.brackets);
+            EXPECT_EQ(StatisticsLimDlgText(w, 1883), "Warning " + c.brackets + ":");
+            EXPECT_EQ(StatisticsLimDlgText(w, 1885), "Danger " + c.brackets + ":");
+            EXPECT_EQ(StatisticsLimDlgText(w, 1880), "Median: 2.3  " + c.brackets);
+            EXPECT_EQ(StatisticsLimDlgText(w, 1877), QString::fromUtf8("Var.(σ²): 0.5  ") + c.brackets);
+            EXPECT_EQ(StatisticsLimDlgText(w, 1881), "Mod. Range (min;max): (0.5; 7.1)  " + c.brackets);
             EXPECT_EQ(Item<QPushButton>(w, IDOK)->text(), "Apply");
-            EXPECT_EQ(Edit(w, 1884)->text(), "4");
-            EXPECT_EQ(Edit(w, 1886)->text(), "6");
-            EXPECT_EQ(Edit(w, 1884)->selectedText(), "4");
+            EXPECT_EQ(StatisticsLimDlgEdit(w, 1884)->text(), "4");
+            EXPECT_EQ(StatisticsLimDlgEdit(w, 1886)->text(), "6");
+            EXPECT_EQ(StatisticsLimDlgEdit(w, 1884)->selectedText(), "4");
             if (c.brackets == "[mm/s]")
-                SaveArtefact(w, "682-limits-by-statistics");
+                StatisticsLimDlgSaveArtefact(w, "682-limits-by-statistics");
             Cancel(w);
         });
     }
@@ -107,12 +107,12 @@ TEST_F(StatisticsLimDlgTest, OkRefusesAWarningNotBelowTheDangerAndHandsBackTheTy
     BoxSeen seen;
     bool stayed = false;
     const Outcome refusedThenEmpty = RunDialog(k220::UnitMmPerS, [&](StatisticsLimDlg* w) {
-        Retype(Edit(w, 1884), "6");
+        Retype(StatisticsLimDlgEdit(w, 1884), "6");
         AnswerNextBox(seen, w);
         PressOk(w);
         stayed = w->isVisible();
         // An empty edit counts as 0.
-        Retype(Edit(w, 1884), "");
+        Retype(StatisticsLimDlgEdit(w, 1884), "");
         PressOk(w);
     });
     EXPECT_TRUE(stayed);
@@ -124,8 +124,8 @@ TEST_F(StatisticsLimDlgTest, OkRefusesAWarningNotBelowTheDangerAndHandsBackTheTy
     EXPECT_EQ(refusedThenEmpty.danger, 6);
 
     const Outcome typed = RunDialog(k220::UnitMmPerS, [](StatisticsLimDlg* w) {
-        Retype(Edit(w, 1884), "3.5");
-        Retype(Edit(w, 1886), "7e0");
+        Retype(StatisticsLimDlgEdit(w, 1884), "3.5");
+        Retype(StatisticsLimDlgEdit(w, 1886), "7e0");
         PressOk(w);
     });
     EXPECT_EQ(typed.code, IDOK);
@@ -133,7 +133,7 @@ TEST_F(StatisticsLimDlgTest, OkRefusesAWarningNotBelowTheDangerAndHandsBackTheTy
     EXPECT_EQ(typed.danger, 7);
 
     const Outcome cancelled = RunDialog(k220::UnitMmPerS, [](StatisticsLimDlg* w) {
-        Retype(Edit(w, 1884), "1");
+        Retype(StatisticsLimDlgEdit(w, 1884), "1");
         Cancel(w);
     });
     EXPECT_EQ(cancelled.code, IDCANCEL);
@@ -173,7 +173,7 @@ TEST_F(StatisticsLimDlgTest, ThePictureShowsTheBandsTheBordersTheTrendAndFollows
     RunDialog(k220::UnitMmPerS, [](StatisticsLimDlg* w) {
         CLimitInfo* picture = w->GetPicture();
         ASSERT_NE(picture, nullptr);
-        const QImage image = SaveArtefact(picture, "682-limit-info");
+        const QImage image = StatisticsLimDlgSaveArtefact(picture, "682-limit-info");
         const int width = image.width(), height = image.height();
 
         // The plot starts right of the room for the numbers.
@@ -202,18 +202,18 @@ TEST_F(StatisticsLimDlgTest, ThePictureShowsTheBandsTheBordersTheTrendAndFollows
 
         // The number beside the lower border comes after the refresh time.
         const QRect number(0, y1 - room.height(), left, room.height() + room.height() / 2);
-        Retype(Edit(w, 1884), "3.25");
+        Retype(StatisticsLimDlgEdit(w, 1884), "3.25");
         EXPECT_EQ(picture->GetWarningText(), "4");
         EXPECT_TRUE(QTest::qWaitFor([&] { return picture->GetWarningText() == "3.25"; }, 1600));
         QApplication::processEvents();
         const QImage changed = picture->grab().toImage();
         EXPECT_NE(changed.copy(number), image.copy(number));
         // Leaving an edit shows its number at once.
-        Edit(w, 1886)->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(Edit(w, 1886)->hasFocus());
-        Retype(Edit(w, 1886), "9");
+        StatisticsLimDlgEdit(w, 1886)->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(StatisticsLimDlgEdit(w, 1886)->hasFocus());
+        Retype(StatisticsLimDlgEdit(w, 1886), "9");
         EXPECT_EQ(picture->GetDangerText(), "6");
-        Edit(w, 1884)->setFocus(Qt::TabFocusReason);
+        StatisticsLimDlgEdit(w, 1884)->setFocus(Qt::TabFocusReason);
         EXPECT_EQ(picture->GetDangerText(), "9");
         Cancel(w);
     });

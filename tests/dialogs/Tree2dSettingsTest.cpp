@@ -21,14 +21,14 @@ using T2 = Tree2dDisplaySettings;
 namespace {
 
 const k220::PhysicalUnit kMicrometre{36, 2, 6, {}, 0};
-const k220::PhysicalUnit kMillimetre{36, 2, 5, {}, 0};
+const k220::PhysicalUnit kTree2dSettingsMillimetre{36, 2, 5, {}, 0};
 
 T2* Page2d(CTreeDlg& dlg) {
     dlg.GetTabCtrl()->SelectPageByTitle(QStringLiteral("2D Settings"));
     return dlg.Get2dPage();
 }
 
-QString Text(T2* page, int id) {
+QString Tree2dSettingsText(T2* page, int id) {
     IPropertyItem* item = page->GetGrid()->FindItemById(id);
     if (auto* edit = dynamic_cast<CEditTextProperty*>(item))
         return edit->GetText();
@@ -37,18 +37,18 @@ QString Text(T2* page, int id) {
     return QStringLiteral("#missing");
 }
 
-bool Enabled(T2* page, int id) {
+bool Tree2dSettingsEnabled(T2* page, int id) {
     return page->GetGrid()->FindItemById(id)->IsEnabled() != 0;
 }
 
 // What the cell's editor hands over when it closes: the text, then the change notice.
-void Choose(T2* page, int id, const QString& text) {
+void Tree2dSettingsChoose(T2* page, int id, const QString& text) {
     IPropertyItem* item = page->GetGrid()->FindItemById(id);
     item->SetValueText(text);
     item->NotifyValueChanged();
 }
 
-void PressOk(CTreeDlg& dlg) {
+void Tree2dSettingsPressOk(CTreeDlg& dlg) {
     QTest::mouseClick(modaltest::Item<QPushButton>(&dlg, IDOK), Qt::LeftButton);
 }
 
@@ -86,18 +86,18 @@ TEST_F(Tree2dSettingsTest, ADefaultPointShowsItsBoxAndTheDisplaySwitchEnablesThe
         T2* page = Page2d(dlg);
         for (int id : {T2::ID_DISPLAY, T2::ID_CENTER_X, T2::ID_CENTER_Y, T2::ID_WIDTH, T2::ID_HEIGHT,
                        T2::ID_DIRECTION})
-            shown << Text(page, id);
+            shown << Tree2dSettingsText(page, id);
         for (int id = 0; id < 4; ++id)
             names << page->GetGrid()->FindItemById(id)->GetName();
         for (int id = 0; id < 4; ++id)
-            before[id] = Enabled(page, id);
-        Choose(page, T2::ID_DISPLAY, QStringLiteral("Yes"));
+            before[id] = Tree2dSettingsEnabled(page, id);
+        Tree2dSettingsChoose(page, T2::ID_DISPLAY, QStringLiteral("Yes"));
         for (int id = 0; id < 4; ++id)
-            afterYes[id] = Enabled(page, id);
+            afterYes[id] = Tree2dSettingsEnabled(page, id);
         SavePicture(&dlg, QStringLiteral("tree-2d-settings-page"));
-        Choose(page, T2::ID_DISPLAY, QStringLiteral("No"));
+        Tree2dSettingsChoose(page, T2::ID_DISPLAY, QStringLiteral("No"));
         for (int id = 0; id < 4; ++id)
-            afterNo[id] = Enabled(page, id);
+            afterNo[id] = Tree2dSettingsEnabled(page, id);
         dlg.reject();
     });
     const QString zero = FormatValueText(0, g_UserGlobalSettings.ValPrec);
@@ -122,8 +122,8 @@ TEST_F(Tree2dSettingsTest, DifferingValuesShowVariousOnlyThereAndOkKeepsEachPoin
     Run({B("P2"), B("Q2")}, 0, [&](CTreeDlg& dlg) {
         T2* page = Page2d(dlg);
         for (int id : {T2::ID_CENTER_X, T2::ID_CENTER_Y, T2::ID_WIDTH, T2::ID_HEIGHT, T2::ID_DIRECTION})
-            shown << Text(page, id);
-        PressOk(dlg);
+            shown << Tree2dSettingsText(page, id);
+        Tree2dSettingsPressOk(dlg);
     });
     EXPECT_EQ(shown, (QStringList{"1", "< Various >", "200", "100", "< Various >"}));
     Reopen();
@@ -138,13 +138,13 @@ TEST_F(Tree2dSettingsTest, DifferingValuesShowVariousOnlyThereAndOkKeepsEachPoin
 }
 
 TEST_F(Tree2dSettingsTest, ABoxInMillimetresIsShownAndStoredInMicrometres) {
-    StoreBox("P2", kMillimetre, 0.5, 0.25, 0.2, 0.1);
+    StoreBox("P2", kTree2dSettingsMillimetre, 0.5, 0.25, 0.2, 0.1);
     QStringList shown;
     Run({B("P2")}, 0, [&](CTreeDlg& dlg) {
         T2* page = Page2d(dlg);
         for (int id = 0; id < 4; ++id)
-            shown << Text(page, id);
-        PressOk(dlg);
+            shown << Tree2dSettingsText(page, id);
+        Tree2dSettingsPressOk(dlg);
     });
     EXPECT_EQ(shown, (QStringList{"500", "250", "200", "100"}));
     Reopen();
@@ -159,10 +159,10 @@ TEST_F(Tree2dSettingsTest, TypedNoneClearsAValueAndTextThatIsNoNumberKeepsEachPo
     StoreBox("Q2", kMicrometre, 0, 0, 400, 100);
     Run({B("P2"), B("Q2")}, 0, [&](CTreeDlg& dlg) {
         T2* page = Page2d(dlg);
-        Choose(page, T2::ID_CENTER_X, QStringLiteral("5"));
-        Choose(page, T2::ID_WIDTH, QStringLiteral("abc"));
-        Choose(page, T2::ID_HEIGHT, QStringLiteral("< None >"));
-        PressOk(dlg);
+        Tree2dSettingsChoose(page, T2::ID_CENTER_X, QStringLiteral("5"));
+        Tree2dSettingsChoose(page, T2::ID_WIDTH, QStringLiteral("abc"));
+        Tree2dSettingsChoose(page, T2::ID_HEIGHT, QStringLiteral("< None >"));
+        Tree2dSettingsPressOk(dlg);
     });
     Reopen();
     const Box p = Read("P2"), q = Read("Q2");

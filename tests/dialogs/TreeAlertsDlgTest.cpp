@@ -36,13 +36,13 @@ constexpr AlarmDef kAlarms[] = {{"Normal", 0x00C000},
                                 {"Danger", 0x0000FF},
                                 {"Trip", 0x800080}};
 
-void Click(QWidget* dialog, int id) {
+void TreeAlertsDlgClick(QWidget* dialog, int id) {
     auto* button = Item<QPushButton>(dialog, id);
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-bool Enabled(QWidget* dialog, int id) {
+bool TreeAlertsDlgEnabled(QWidget* dialog, int id) {
     auto* button = Item<QPushButton>(dialog, id);
     return button && button->isEnabled();
 }
@@ -124,10 +124,10 @@ protected:
                     *nameAfter = edit->text();
                 stayedOpen = editor->isVisible();
                 if (stayedOpen)
-                    Click(editor, IDCANCEL);
+                    TreeAlertsDlgClick(editor, IDCANCEL);
             },
             &dlg);
-        Click(&dlg, button);
+        TreeAlertsDlgClick(&dlg, button);
         return stayedOpen;
     }
     QStringList StoredRows() {
@@ -155,13 +155,13 @@ TEST_F(AlarmListTest, AnEmptyListTakesRowZeroWhichThenCannotBeDeletedOrMoved) {
     EXPECT_EQ(Run([&](CTreeAlertsDlg& dlg) {
                   UseEditor(dlg, CTreeAlertsDlg::IDC_ADD, QStringLiteral("Only"));
                   GetSelectedItems(dlg.GetList(), selected);
-                  deleteOn = Enabled(&dlg, CTreeAlertsDlg::IDC_DELETE);
-                  upOn = Enabled(&dlg, CTreeAlertsDlg::IDC_UP);
-                  downOn = Enabled(&dlg, CTreeAlertsDlg::IDC_DOWN);
+                  deleteOn = TreeAlertsDlgEnabled(&dlg, CTreeAlertsDlg::IDC_DELETE);
+                  upOn = TreeAlertsDlgEnabled(&dlg, CTreeAlertsDlg::IDC_UP);
+                  downOn = TreeAlertsDlgEnabled(&dlg, CTreeAlertsDlg::IDC_DOWN);
                   // The Delete key runs Delete, which leaves the first alarm alone.
                   QTest::keyClick(dlg.GetList(), Qt::Key_Delete);
                   rowsAfterDelete = dlg.GetWorkingList().size();
-                  Click(&dlg, IDOK);
+                  TreeAlertsDlgClick(&dlg, IDOK);
               }),
               IDOK);
     EXPECT_EQ(selected, (std::vector<int>{0}));
@@ -191,19 +191,19 @@ TEST_F(AlarmListTest, ButtonsFollowTheFirstSelectedRow) {
         int k = 0;
         for (const int id : {CTreeAlertsDlg::IDC_EDIT, CTreeAlertsDlg::IDC_DELETE, CTreeAlertsDlg::IDC_UP,
                              CTreeAlertsDlg::IDC_DOWN})
-            atOpening[k++] = Enabled(&dlg, id);
+            atOpening[k++] = TreeAlertsDlgEnabled(&dlg, id);
         for (const Case& c : cases) {
             SelectRows(dlg.GetList(), {c.row});
-            EXPECT_EQ(Enabled(&dlg, CTreeAlertsDlg::IDC_EDIT), c.edit) << c.row;
-            EXPECT_EQ(Enabled(&dlg, CTreeAlertsDlg::IDC_DELETE), c.del) << c.row;
-            EXPECT_EQ(Enabled(&dlg, CTreeAlertsDlg::IDC_UP), c.up) << c.row;
-            EXPECT_EQ(Enabled(&dlg, CTreeAlertsDlg::IDC_DOWN), c.down) << c.row;
+            EXPECT_EQ(TreeAlertsDlgEnabled(&dlg, CTreeAlertsDlg::IDC_EDIT), c.edit) << c.row;
+            EXPECT_EQ(TreeAlertsDlgEnabled(&dlg, CTreeAlertsDlg::IDC_DELETE), c.del) << c.row;
+            EXPECT_EQ(TreeAlertsDlgEnabled(&dlg, CTreeAlertsDlg::IDC_UP), c.up) << c.row;
+            EXPECT_EQ(TreeAlertsDlgEnabled(&dlg, CTreeAlertsDlg::IDC_DOWN), c.down) << c.row;
         }
         // No selection keeps the states.
         ClearListSelection(dlg.GetList());
-        EXPECT_FALSE(Enabled(&dlg, CTreeAlertsDlg::IDC_DOWN));
-        EXPECT_TRUE(Enabled(&dlg, CTreeAlertsDlg::IDC_UP));
-        Click(&dlg, IDCANCEL);
+        EXPECT_FALSE(TreeAlertsDlgEnabled(&dlg, CTreeAlertsDlg::IDC_DOWN));
+        EXPECT_TRUE(TreeAlertsDlgEnabled(&dlg, CTreeAlertsDlg::IDC_UP));
+        TreeAlertsDlgClick(&dlg, IDCANCEL);
     });
     EXPECT_EQ(openingSelection, (std::vector<int>{0}));
     for (const bool on : atOpening)
@@ -216,7 +216,7 @@ TEST_F(AlarmListTest, DeletingRowsZeroAndThreeDeletesThreeWithoutAMessage) {
     Run([&](CTreeAlertsDlg& dlg) {
         // Row 0 first leaves the button off; the Delete key runs Delete all the same.
         SelectRows(dlg.GetList(), {0, 3});
-        EXPECT_FALSE(Enabled(&dlg, CTreeAlertsDlg::IDC_DELETE));
+        EXPECT_FALSE(TreeAlertsDlgEnabled(&dlg, CTreeAlertsDlg::IDC_DELETE));
         QPointer<QTimer> watch = WhenModal([&box](QWidget* modal) {
             box.shown = true;
             modal->close();
@@ -225,7 +225,7 @@ TEST_F(AlarmListTest, DeletingRowsZeroAndThreeDeletesThreeWithoutAMessage) {
         delete watch.data();
         GetSelectedItems(dlg.GetList(), selected);
         EXPECT_EQ(dlg.GetDeletedList(), (std::vector<int32_t>{m_Ids[3]}));
-        Click(&dlg, IDOK);
+        TreeAlertsDlgClick(&dlg, IDOK);
     });
     EXPECT_FALSE(box.shown);
     // The row at the deleted one's index.
@@ -245,9 +245,9 @@ TEST_F(AlarmListTest, AlarmsUsedByEnabledAndDisabledPacksStayAndAreNamed) {
     Run([&](CTreeAlertsDlg& dlg) {
         SelectRows(dlg.GetList(), {1, 2, 4});
         AnswerNextBox(box, &dlg);
-        Click(&dlg, CTreeAlertsDlg::IDC_DELETE);
+        TreeAlertsDlgClick(&dlg, CTreeAlertsDlg::IDC_DELETE);
         rows = dlg.GetWorkingList().size();
-        Click(&dlg, IDOK);
+        TreeAlertsDlgClick(&dlg, IDOK);
     });
     EXPECT_EQ(rows, 4u);
     ASSERT_TRUE(box.shown);
@@ -293,16 +293,16 @@ TEST_F(AlarmListTest, AMovedAlarmReevaluatesTheCellsWithLimitGroupsUnderEvaluati
     std::vector<int> afterUp, afterTopUp, afterDown;
     Run([&](CTreeAlertsDlg& dlg) {
         SelectRows(dlg.GetList(), {3});
-        Click(&dlg, CTreeAlertsDlg::IDC_UP);
+        TreeAlertsDlgClick(&dlg, CTreeAlertsDlg::IDC_UP);
         GetSelectedItems(dlg.GetList(), afterUp);
         // Row 1 cannot go above the first.
         SelectRows(dlg.GetList(), {1});
-        Click(&dlg, CTreeAlertsDlg::IDC_UP);
+        TreeAlertsDlgClick(&dlg, CTreeAlertsDlg::IDC_UP);
         GetSelectedItems(dlg.GetList(), afterTopUp);
         SelectRows(dlg.GetList(), {4});
-        Click(&dlg, CTreeAlertsDlg::IDC_DOWN);
+        TreeAlertsDlgClick(&dlg, CTreeAlertsDlg::IDC_DOWN);
         GetSelectedItems(dlg.GetList(), afterDown);
-        Click(&dlg, IDOK);
+        TreeAlertsDlgClick(&dlg, IDOK);
     });
     EXPECT_EQ(afterUp, (std::vector<int>{2}));
     EXPECT_EQ(afterTopUp, (std::vector<int>{1}));
@@ -322,7 +322,7 @@ TEST_F(AlarmListTest, AMovedAlarmReevaluatesTheCellsWithLimitGroupsUnderEvaluati
         SelectRows(dlg.GetList(), {4});
         UseEditor(dlg, CTreeAlertsDlg::IDC_ADD, QStringLiteral("Stop"));
         EXPECT_EQ(dlg.GetWorkingList().back().Id, -1);
-        Click(&dlg, IDOK);
+        TreeAlertsDlgClick(&dlg, IDOK);
     });
     EXPECT_EQ(m_Evaluated, 0);
     EXPECT_TRUE(title.isEmpty());
@@ -331,8 +331,8 @@ TEST_F(AlarmListTest, AMovedAlarmReevaluatesTheCellsWithLimitGroupsUnderEvaluati
     // Nor does deleting the last.
     Run([&](CTreeAlertsDlg& dlg) {
         SelectRows(dlg.GetList(), {5});
-        Click(&dlg, CTreeAlertsDlg::IDC_DELETE);
-        Click(&dlg, IDOK);
+        TreeAlertsDlgClick(&dlg, CTreeAlertsDlg::IDC_DELETE);
+        TreeAlertsDlgClick(&dlg, IDOK);
     });
     EXPECT_EQ(m_Evaluated, 0);
     EXPECT_TRUE(title.isEmpty());
@@ -352,7 +352,7 @@ TEST_F(AlarmListTest, TheEditorRefusesAnEmptyNameAndCutsOneOverThirtyTwo) {
         exactStayed = UseEditor(dlg, CTreeAlertsDlg::IDC_ADD, n32);
         SelectRows(dlg.GetList(), {2});
         UseEditor(dlg, CTreeAlertsDlg::IDC_EDIT, n33, &over, &cut);
-        Click(&dlg, IDOK);
+        TreeAlertsDlgClick(&dlg, IDOK);
     });
     EXPECT_EQ(empty.text, QStringLiteral("You must specify the name of alarm!"));
     EXPECT_TRUE(emptyStayed);
@@ -374,12 +374,12 @@ TEST_F(AlarmListTest, CancelAfterEditsLeavesTheTableAsItWas) {
                   UseEditor(dlg, CTreeAlertsDlg::IDC_ADD, QStringLiteral("Extra"));
                   // Danger, after the new row.
                   SelectRows(dlg.GetList(), {4});
-                  Click(&dlg, CTreeAlertsDlg::IDC_DELETE);
+                  TreeAlertsDlgClick(&dlg, CTreeAlertsDlg::IDC_DELETE);
                   SelectRows(dlg.GetList(), {2});
-                  Click(&dlg, CTreeAlertsDlg::IDC_UP);
+                  TreeAlertsDlgClick(&dlg, CTreeAlertsDlg::IDC_UP);
                   SelectRows(dlg.GetList(), {1});
                   UseEditor(dlg, CTreeAlertsDlg::IDC_EDIT, QStringLiteral("Renamed"));
-                  Click(&dlg, IDCANCEL);
+                  TreeAlertsDlgClick(&dlg, IDCANCEL);
               }),
               IDCANCEL);
     EXPECT_EQ(treetest::SqliteTool(m_Path, QStringLiteral("SELECT * FROM Tbl_Severity;")), before);
@@ -402,7 +402,7 @@ TEST_F(AlarmListTest, TheColorCellShowsTheAlarmsColourAsACircle) {
                 modaltest::PressOk(editor);
             },
             &dlg);
-        Click(&dlg, CTreeAlertsDlg::IDC_EDIT);
+        TreeAlertsDlgClick(&dlg, CTreeAlertsDlg::IDC_EDIT);
         SelectRows(dlg.GetList(), {0});
         QTest::qWait(20);
         CListColourSetCtrl* list = dlg.GetList();
@@ -410,7 +410,7 @@ TEST_F(AlarmListTest, TheColorCellShowsTheAlarmsColourAsACircle) {
         nameCell = list->visualRect(list->model()->index(1, 2));
         picture = list->viewport()->grab().toImage();
         treetest::SavePicture(&dlg, QStringLiteral("alarm-list"), true);
-        Click(&dlg, IDOK);
+        TreeAlertsDlgClick(&dlg, IDOK);
     });
     ASSERT_FALSE(cell.isEmpty());
     const qreal dpr = picture.devicePixelRatio();
@@ -430,8 +430,8 @@ TEST_F(AlarmListTest, WithoutADatabaseTheListIsEmptyAndOkWritesNothing) {
     bool editOn = true;
     WhenModal([&](QWidget*) {
         rows = dlg.GetList()->topLevelItemCount();
-        editOn = Enabled(&dlg, CTreeAlertsDlg::IDC_EDIT);
-        Click(&dlg, IDOK);
+        editOn = TreeAlertsDlgEnabled(&dlg, CTreeAlertsDlg::IDC_EDIT);
+        TreeAlertsDlgClick(&dlg, IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(rows, 0);

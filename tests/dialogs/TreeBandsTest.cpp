@@ -13,7 +13,7 @@ using modaltest::BoxSeen;
 
 namespace {
 
-enum Col { ColUse, ColName, ColMin, ColMax, ColDetect, ColUnit, ColInherited };
+enum TreeBandsCol { ColUse, ColName, ColMin, ColMax, ColDetect, ColUnit, ColInherited };
 
 class TreeBandsTest : public TreePagesFixture {
 protected:
@@ -21,7 +21,7 @@ protected:
         Show(dlg, QStringLiteral("Bands"));
         return dlg.GetBandsPage();
     }
-    static QString Text(TreeBands* page, int row, Col column) {
+    static QString Text(TreeBands* page, int row, TreeBandsCol column) {
         const PropertyGridRow* record = page->GetGrid()->GetRowItem(row);
         if (!record || size_t(column) >= record->m_cells.size())
             return QStringLiteral("<none>");

@@ -12,15 +12,11 @@
 #include "model/cells/LimitPacks.h"
 #include "model/tree/SdsInt.h"
 #include "model/tree/TreeXml.h"
+#include "support/QStringPrinter.h"
 #include "tests/controls/PropertyGridTestSupport.h"
 #include "tests/dialogs/TreeDlgTestSupport.h"
 
 #include <QLineEdit>
-
-// Readable texts in test failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace treetest {
 

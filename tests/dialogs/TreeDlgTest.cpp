@@ -30,7 +30,7 @@ using platform::ui::IDOK;
 
 namespace {
 
-QCheckBox* Check(CTreeDlg& dlg, int id) {
+QCheckBox* TreeDlgCheck(CTreeDlg& dlg, int id) {
     return modaltest::Item<QCheckBox>(&dlg, id);
 }
 QRadioButton* Radio(CTreeDlg& dlg, int id) {
@@ -40,7 +40,7 @@ QLineEdit* NameEdit(CTreeDlg& dlg) {
     return modaltest::Item<QLineEdit>(&dlg, 1013);
 }
 
-QStringList TabTitles(CTreeDlg& dlg) {
+QStringList TreeDlgTabTitles(CTreeDlg& dlg) {
     QStringList titles;
     QTabBar* bar = dlg.GetTabCtrl()->GetTabBar();
     for (int i = 0; i < bar->count(); ++i)
@@ -48,14 +48,14 @@ QStringList TabTitles(CTreeDlg& dlg) {
     return titles;
 }
 
-void Click(QWidget* button) {
+void TreeDlgClick(QWidget* button) {
     modaltest::ClickIndicator(button);
 }
 
-void PressOk(CTreeDlg& dlg) {
+void TreeDlgPressOk(CTreeDlg& dlg) {
     QTest::mouseClick(modaltest::Item<QPushButton>(&dlg, IDOK), Qt::LeftButton);
 }
-void PressCancel(CTreeDlg& dlg) {
+void TreeDlgPressCancel(CTreeDlg& dlg) {
     QTest::mouseClick(modaltest::Item<QPushButton>(&dlg, IDCANCEL), Qt::LeftButton);
 }
 
@@ -63,7 +63,7 @@ void PressCancel(CTreeDlg& dlg) {
 BoxSeen OkWithBox(CTreeDlg& dlg) {
     BoxSeen seen;
     modaltest::AnswerNextBox(seen, &dlg);
-    PressOk(dlg);
+    TreeDlgPressOk(dlg);
     return seen;
 }
 
@@ -121,7 +121,7 @@ TEST_F(TreeDlgTest, SeveralItemsShareATypedNameAndKeepTheirOwnOnTheDefault) {
                           shown = NameEdit(dlg)->text();
                           if (!c.typed.isNull())
                               NameEdit(dlg)->setText(c.typed);
-                          PressOk(dlg);
+                          TreeDlgPressOk(dlg);
                       }),
                   IDOK);
         EXPECT_EQ(shown, QStringLiteral("---"));
@@ -147,11 +147,11 @@ TEST_F(TreeDlgTest, ItemsOfDifferentKindsShowIndeterminateBoxesAndKeepTheirTypes
     EXPECT_EQ(Run({B("Fan"), B("P2"), B("Hall")}, 0,
                   [&](CTreeDlg& dlg) {
                       kind = dlg.GetKind();
-                      machine = Check(dlg, 1014)->checkState();
-                      point = Check(dlg, 1015)->checkState();
+                      machine = TreeDlgCheck(dlg, 1014)->checkState();
+                      point = TreeDlgCheck(dlg, 1015)->checkState();
                       for (int d = 0; d < 3; ++d)
                           dims[d] = Radio(dlg, 1042 + d)->isChecked();
-                      PressOk(dlg);
+                      TreeDlgPressOk(dlg);
                   }),
               IDOK);
     EXPECT_EQ(kind, CTreeDlg::KIND_VARIOUS);
@@ -179,14 +179,14 @@ TEST_F(TreeDlgTest, UncheckingMachineMakesAPlainBranchWithThePlainBranchPicture)
     } seen;
     EXPECT_EQ(Run({B("Fan")}, 0,
                   [&](CTreeDlg& dlg) {
-                      seen.running = Check(dlg, 1016)->checkState();
+                      seen.running = TreeDlgCheck(dlg, 1016)->checkState();
                       seen.pictureBefore = dlg.GetImageButton()->HasImage();
-                      Click(Check(dlg, 1014));
+                      TreeDlgClick(TreeDlgCheck(dlg, 1014));
                       seen.kind = dlg.GetKind();
                       seen.image = dlg.GetImageId();
                       seen.pictureAfter = dlg.GetImageButton()->HasImage();
                       SavePicture(&dlg, QStringLiteral("tree-dialog-machine-unchecked"));
-                      PressOk(dlg);
+                      TreeDlgPressOk(dlg);
                   }),
               IDOK);
     EXPECT_EQ(seen.running, Qt::Checked);
@@ -204,11 +204,11 @@ TEST_F(TreeDlgTest, ATwoAxisPointShowsOnlyItsSensorTabAndTheTwoDimensionalSettin
     bool page3Shown = false;
     EXPECT_EQ(Run({B("P2")}, 0,
                   [&](CTreeDlg& dlg) {
-                      before = TabTitles(dlg);
-                      Click(Radio(dlg, 1044));
-                      after = TabTitles(dlg);
+                      before = TreeDlgTabTitles(dlg);
+                      TreeDlgClick(Radio(dlg, 1044));
+                      after = TreeDlgTabTitles(dlg);
                       page3Shown = dlg.GetSensorPage(3) && dlg.GetTabCtrl()->HasPage(dlg.GetSensorPage(3));
-                      PressCancel(dlg);
+                      TreeDlgPressCancel(dlg);
                   }),
               IDCANCEL);
     // A point of a machine also has the advisor.
@@ -242,7 +242,7 @@ TEST_F(TreeDlgTest, BlankNamesAreRefusedAndOnlySpacesAreTrimmed) {
             if (box.shown) {
                 focused = NameEdit(dlg)->hasFocus() || dlg.focusWidget() == NameEdit(dlg);
                 selected = NameEdit(dlg)->selectedText();
-                PressCancel(dlg);
+                TreeDlgPressCancel(dlg);
             }
         });
         EXPECT_EQ(box.shown, c.refused);
@@ -271,9 +271,9 @@ TEST_F(TreeDlgTest, ANewBranchKeepsTheFirstTabAndItsSensorsAreWrittenUnderItsNew
                   [&](CTreeDlg& dlg) {
                       currentTabs.push_back(dlg.GetTabCtrl()->GetTabBar()->currentIndex());
                       dlg.GetTabCtrl()->SelectPage(1);
-                      Click(Radio(dlg, 1043));
+                      TreeDlgClick(Radio(dlg, 1043));
                       currentTabs.push_back(dlg.GetTabCtrl()->GetTabBar()->currentIndex());
-                      Click(Radio(dlg, 1042));
+                      TreeDlgClick(Radio(dlg, 1042));
                       currentTabs.push_back(dlg.GetTabCtrl()->GetTabBar()->currentIndex());
                       // The library sensor chosen in the sensor list, as the grid's combo does.
                       TreeSensorsG3Dlg* page = dlg.GetSensorPage(1);
@@ -284,7 +284,7 @@ TEST_F(TreeDlgTest, ANewBranchKeepsTheFirstTabAndItsSensorsAreWrittenUnderItsNew
                       ASSERT_LT(size_t(list->SelectValue(sensor)), list->m_options.size());
                       page->OnItemChanged(list);
                       EXPECT_TRUE(page->GetSensitivityValue(1, shownSensitivity));
-                      PressOk(dlg);
+                      TreeDlgPressOk(dlg);
                   }),
               IDOK);
     EXPECT_EQ(currentTabs, std::vector<int>({0, 0, 0}));
@@ -313,10 +313,10 @@ TEST_F(TreeDlgTest, ABumpTestPointLocksItsKind) {
     Run({B("P1")}, 0, [&](CTreeDlg& dlg) {
         title = dlg.windowTitle();
         for (int id : {1014, 1015})
-            enabled.push_back(Check(dlg, id)->isEnabled());
+            enabled.push_back(TreeDlgCheck(dlg, id)->isEnabled());
         for (int id : {1042, 1043, 1044})
             enabled.push_back(Radio(dlg, id)->isEnabled());
-        PressCancel(dlg);
+        TreeDlgPressCancel(dlg);
     });
     EXPECT_EQ(title, QStringLiteral("Tree Item Properties - Bump Test"));
     EXPECT_EQ(enabled, std::vector<bool>(5, false));
@@ -341,7 +341,7 @@ TEST_F(TreeDlgTest, TheStartPageFollowsTheSelectorAndTheLastTitle) {
         QString current;
         Run({B(c.item)}, c.selector, [&](CTreeDlg& dlg) {
             current = dlg.GetTabCtrl()->GetCurrentPageTitle();
-            PressCancel(dlg);
+            TreeDlgPressCancel(dlg);
         });
         EXPECT_EQ(current, c.current);
     }
@@ -349,13 +349,13 @@ TEST_F(TreeDlgTest, TheStartPageFollowsTheSelectorAndTheLastTitle) {
     CTreeDlg::SetLastPageTitle(QString());
     Run({B("P1")}, 0, [&](CTreeDlg& dlg) {
         dlg.GetTabCtrl()->SelectPageByTitle(QStringLiteral("Speed"));
-        PressCancel(dlg);
+        TreeDlgPressCancel(dlg);
     });
     EXPECT_EQ(CTreeDlg::GetLastPageTitle(), QStringLiteral("Speed"));
     QString next;
     Run({B("Q1")}, 0, [&](CTreeDlg& dlg) {
         next = dlg.GetTabCtrl()->GetCurrentPageTitle();
-        PressCancel(dlg);
+        TreeDlgPressCancel(dlg);
     });
     EXPECT_EQ(next, QStringLiteral("Speed"));
 }
@@ -363,7 +363,7 @@ TEST_F(TreeDlgTest, TheStartPageFollowsTheSelectorAndTheLastTitle) {
 // A machine lists the sensor pages first, for the points below it; it still opens on its own
 // first page, also right after a point's dialog was closed on its sensor page.
 TEST_F(TreeDlgTest, AMachineOpensOnItsOwnFirstPageNotOnAPointsSensorPage) {
-    Run({B("P1")}, 1, [&](CTreeDlg& dlg) { PressCancel(dlg); });
+    Run({B("P1")}, 1, [&](CTreeDlg& dlg) { TreeDlgPressCancel(dlg); });
     ASSERT_EQ(CTreeDlg::GetLastPageTitle(), QStringLiteral("1D"));
     struct Case {
         const char* what;
@@ -384,10 +384,10 @@ TEST_F(TreeDlgTest, AMachineOpensOnItsOwnFirstPageNotOnAPointsSensorPage) {
         QStringList titles;
         Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
             current = dlg.GetTabCtrl()->GetCurrentPageTitle();
-            titles = TabTitles(dlg);
+            titles = TreeDlgTabTitles(dlg);
             if (c.lastTitle == QStringLiteral("1D"))
                 SavePicture(&dlg, QStringLiteral("tree-dialog-machine-start-page"));
-            PressCancel(dlg);
+            TreeDlgPressCancel(dlg);
         });
         EXPECT_EQ(titles.value(0), QStringLiteral("1D"));
         EXPECT_EQ(current, c.current);
@@ -417,8 +417,8 @@ TEST_F(TreeDlgTest, AMachineAboveOrNestedItemsRefuseTheMachineBox) {
             // The box may be disabled for the refusal: the handler is what a click runs.
             dlg.OnMachineClicked();
             kindAfter = dlg.GetKind();
-            after = Check(dlg, 1014)->checkState();
-            PressCancel(dlg);
+            after = TreeDlgCheck(dlg, 1014)->checkState();
+            TreeDlgPressCancel(dlg);
         });
         EXPECT_TRUE(box.shown);
         EXPECT_EQ(box.text, FormatString(g_strTreeDlg.MsgErrMachine, c.path));
@@ -445,7 +445,7 @@ TEST_F(TreeDlgTest, ADimensionWhereNoPointIsAllowedChangesNothingShown) {
         image = dlg.GetImageId() - imageBefore;
         for (int id : {1042, 1043, 1044})
             checked.push_back(Radio(dlg, id)->isChecked());
-        PressCancel(dlg);
+        TreeDlgPressCancel(dlg);
     });
     EXPECT_FALSE(boxShown);
     EXPECT_EQ(kind, BRANCH_MACHINE);
@@ -462,7 +462,7 @@ TEST_F(TreeDlgTest, AnOnlineLockStopsOkWithAWarningAndWritesNothing) {
                       NameEdit(dlg)->setText(QStringLiteral("Renamed"));
                       box = OkWithBox(dlg);
                       stillOpen = dlg.isVisible();
-                      PressCancel(dlg);
+                      TreeDlgPressCancel(dlg);
                   }),
               IDCANCEL);
     EXPECT_EQ(box.text, g_strCommon.msgNoModifyTreeRunKx);
@@ -497,10 +497,10 @@ TEST_F(TreeDlgTest, CheckingMachineOnAPlainBranchTakesTheDefaultMachinePicture) 
     int32_t image = 0;
     bool picture = false;
     Run({B("Hall")}, 0, [&](CTreeDlg& dlg) {
-        Click(Check(dlg, 1014));
+        TreeDlgClick(TreeDlgCheck(dlg, 1014));
         image = dlg.GetImageId();
         picture = dlg.GetImageButton()->HasImage();
-        PressOk(dlg);
+        TreeDlgPressOk(dlg);
     });
     EXPECT_EQ(image, m_ImageIds[1]);
     EXPECT_TRUE(picture);
@@ -515,9 +515,9 @@ TEST_F(TreeDlgTest, CancelWritesNothing) {
     EXPECT_EQ(Run({B("P1")}, 0,
                   [&](CTreeDlg& dlg) {
                       NameEdit(dlg)->setText(QStringLiteral("Changed"));
-                      Click(Radio(dlg, 1044));
-                      Click(Check(dlg, 1015));
-                      PressCancel(dlg);
+                      TreeDlgClick(Radio(dlg, 1044));
+                      TreeDlgClick(TreeDlgCheck(dlg, 1015));
+                      TreeDlgPressCancel(dlg);
                   }),
               IDCANCEL);
     EXPECT_TRUE(m_Host.calls.empty());
@@ -531,7 +531,7 @@ TEST_F(TreeDlgTest, CancelWritesNothing) {
 }
 
 TEST_F(TreeDlgTest, EveryOkRepaintsTheDatabaseWindowOnce) {
-    Run({B("Hall")}, 0, [&](CTreeDlg& dlg) { PressOk(dlg); });
+    Run({B("Hall")}, 0, [&](CTreeDlg& dlg) { TreeDlgPressOk(dlg); });
     EXPECT_EQ(m_Host.Count(QStringLiteral("RepaintPanes")), 1);
     EXPECT_EQ(m_Host.Count(QStringLiteral("UpdateTabSeverityIcons")), 0);
 }
@@ -644,7 +644,7 @@ TEST_F(TreeDlgTest, ThePictureButtonOpensTheIconDialogOnTheHostsTreeWindow) {
             },
             &dlg);
         QTest::mouseClick(dlg.GetImageButton(), Qt::LeftButton);
-        PressCancel(dlg);
+        TreeDlgPressCancel(dlg);
     });
     EXPECT_EQ(caption, QStringLiteral("Fan - Icon Setting"));
 }
@@ -653,7 +653,7 @@ TEST_F(TreeDlgTest, TheDialogWithItsSensorSpeedOtherAndTwoDimensionalPages) {
     QStringList tabs;
     int32_t kind = 0;
     Run({B("P2")}, 0, [&](CTreeDlg& dlg) {
-        tabs = TabTitles(dlg);
+        tabs = TreeDlgTabTitles(dlg);
         kind = dlg.GetKind();
         dlg.GetTabCtrl()->SelectPage(0);
         QTest::qWait(20);
@@ -663,7 +663,7 @@ TEST_F(TreeDlgTest, TheDialogWithItsSensorSpeedOtherAndTwoDimensionalPages) {
         const QPoint inGrid = grid->mapTo(&dlg, QPoint(grid->width() / 2, grid->height() / 2));
         EXPECT_TRUE(grid->isVisible());
         EXPECT_NE(picture.pixelColor(inGrid), picture.pixelColor(2, 2));
-        PressCancel(dlg);
+        TreeDlgPressCancel(dlg);
     });
     EXPECT_EQ(kind, BRANCH_POINT_2D);
     EXPECT_EQ(tabs, QStringList({"2D", "Speed", "Bearings", "Labels", "Bands", "2D Settings", "Other",
@@ -685,7 +685,7 @@ TEST_F(TreeDlgTest, ANewMachineSpeedEvaluatesTheSpeedLimitedCellsAgainAndAnUncha
             if (!speed.isNull()) {
                 TypeSpeedRow(dlg, dlg.GetSpeedPage()->SpeedLabel(), speed);
             }
-            PressOk(dlg);
+            TreeDlgPressOk(dlg);
             runs = dlg.GetReevaluationRuns();
         });
         EXPECT_EQ(runs, speed.isNull() ? 0 : 1);

@@ -81,7 +81,7 @@ void TypeIntoEditor(CTreeGears* page, const QString& text) {
 }
 
 // Double-clicks the cell, as the user opens its editor.
-void DoubleClickCell(QTreeWidget* list, int row, int column) {
+void TreeGearsDoubleClickCell(QTreeWidget* list, int row, int column) {
     const QRect rect = list->visualItemRect(list->topLevelItem(row));
     const int x = list->header()->sectionViewportPosition(column) + list->header()->sectionSize(column) / 2;
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, rect.center().y()));
@@ -137,7 +137,7 @@ TEST_F(TreeGearsTest, TeethOfAtLeastTwoAreTakenAndClearTheGivenRatioOtherTextsAr
         BoxSeen box;
         Run({B("Side")}, 0, [&](CTreeDlg& dlg) {
             CTreeGears* page = GearsPage(dlg);
-            DoubleClickCell(page->GetList(), 0, 2);
+            TreeGearsDoubleClickCell(page->GetList(), 0, 2);
             EXPECT_EQ(page->GetEditColumn(), 2);
             modaltest::AnswerNextBox(box, &dlg);
             TypeIntoEditor(page, QString::fromLatin1(c.typed));

@@ -75,7 +75,7 @@ QStringList GridRows(TreeGenMarksDlg* page) {
     return rows;
 }
 
-int RowOf(TreeGenMarksDlg* page, const QString& name) {
+int TreeGenMarksRowOf(TreeGenMarksDlg* page, const QString& name) {
     const auto& rows = page->GetGrid()->Rows();
     for (size_t i = 0; i < rows.size(); ++i)
         if (dynamic_cast<CEditTextProperty*>(rows[i]->m_cells[0])->GetText() == name)
@@ -140,7 +140,7 @@ TEST_F(TreeGenMarksTest, ALabelOfTwoItemsIsOneRowRenamedAndDeletedOnBoth) {
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->GetSelectedGroup(), TreeGenMarksDlg::GROUP_GEAR);
         EXPECT_EQ(GridRows(page), QStringList({"1X 1 x Speed", "2X 1 x Speed", "2X 1.0000001 x Speed"}));
-        SelectOnly(page, RowOf(page, "1X"));
+        SelectOnly(page, TreeGenMarksRowOf(page, "1X"));
         AnswerPrompt(&dlg, QStringLiteral("Shaft"));
         page->OnDoubleClickRow(0);
         EXPECT_EQ(GridRows(page).front(), "Shaft 1 x Speed");
@@ -152,7 +152,7 @@ TEST_F(TreeGenMarksTest, ALabelOfTwoItemsIsOneRowRenamedAndDeletedOnBoth) {
 
     Run({B("P1"), B("P2")}, 0, [&](CTreeDlg& dlg) {
         TreeGenMarksDlg* page = MarksPage(dlg);
-        SelectOnly(page, RowOf(page, "Shaft"));
+        SelectOnly(page, TreeGenMarksRowOf(page, "Shaft"));
         EXPECT_TRUE(modaltest::Item<QWidget>(page, TreeGenMarksDlg::IDC_DELETE)->isEnabled());
         QTest::mouseClick(modaltest::Item<QPushButton>(page, TreeGenMarksDlg::IDC_DELETE), Qt::LeftButton);
         EXPECT_EQ(page->GetGrid()->Rows().size(), 2u);

@@ -39,7 +39,7 @@ TEST_F(TreeIsoTest, MachinesOfTwoGroupsShowVariousAndKeepTheirGroups) {
         foundationShown = !page->GetFoundationList()->isHidden();
         boxShown = !page->GetApplyBox()->isHidden();
         SavePicture(&dlg, QStringLiteral("tree-iso-various"));
-        PressOk(dlg);
+        isotest::PressOk(dlg);
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_TRUE(tabs.contains(QStringLiteral("ISO 20816")));
@@ -69,7 +69,7 @@ TEST_F(TreeIsoTest, NoneHidesTheFoundationYetOkWritesTheHiddenFoundation) {
         foundationHidden = page->GetFoundationList()->isHidden();
         labelHidden = page->GetDlgItem(CTreeISOSettingsDlg::IDC_FOUNDATION_LABEL)->isHidden();
         boxHidden = page->GetApplyBox()->isHidden();
-        PressOk(dlg);
+        isotest::PressOk(dlg);
     });
     EXPECT_TRUE(shownBefore);
     EXPECT_TRUE(foundationHidden);
@@ -139,7 +139,7 @@ TEST_F(TreeIsoTest, TheIsoBoxGivesOnlyVelocityCellsOfTenToThousandHertzTheDefaul
         CTreeISOSettingsDlg* page = IsoPage(dlg);
         modaltest::ClickIndicator(page->GetApplyBox());
         ASSERT_TRUE(page->GetApplyBox()->isChecked());
-        PressOk(dlg);
+        isotest::PressOk(dlg);
     });
     for (size_t i = 0; i < cells.size(); ++i) {
         SCOPED_TRACE(cases[i].name);

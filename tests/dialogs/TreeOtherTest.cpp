@@ -26,12 +26,12 @@ CTreeOther* OtherPage(CTreeDlg& dlg) {
     return dlg.GetOtherPage();
 }
 
-IPropertyItem* Item(CTreeOther* page, const QString& name) {
+IPropertyItem* TreeOtherItem(CTreeOther* page, const QString& name) {
     return page->GetGrid()->FindItemByName(name);
 }
 
 // What a cell shows: the text of its chosen option or its text.
-QString Shown(IPropertyItem* item) {
+QString TreeOtherShown(IPropertyItem* item) {
     if (!item)
         return QStringLiteral("#missing");
     if (auto* c = dynamic_cast<CComboTextProperty*>(item))
@@ -47,7 +47,7 @@ QString Shown(IPropertyItem* item) {
     return QStringLiteral("#kind");
 }
 
-void PressOk(CTreeDlg& dlg) {
+void TreeOtherPressOk(CTreeDlg& dlg) {
     QTest::mouseClick(modaltest::Item<QPushButton>(&dlg, IDOK), Qt::LeftButton);
 }
 
@@ -77,11 +77,11 @@ TEST_F(TreeOtherTest, APlainItemShowsAllEightRowsAndAMachineLosesTheRoutePathRow
     Run({B("Hall")}, 0, [&](CTreeDlg& dlg) {
         CTreeOther* page = OtherPage(dlg);
         for (const QString& name : names)
-            shown << Shown(Item(page, name));
+            shown << TreeOtherShown(TreeOtherItem(page, name));
         for (const PropertyGridRow* row : page->GetGrid()->Rows())
             labels << dynamic_cast<CStaticProperty*>(row->m_cells.front())->m_text;
         SavePicture(&dlg, QStringLiteral("tree-other-page"));
-        PressOk(dlg);
+        TreeOtherPressOk(dlg);
     });
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(labels, (QStringList{"Route Alt. Name", "Use In Route Path", "Route Meas. Mode", "User Id",
@@ -91,8 +91,8 @@ TEST_F(TreeOtherTest, APlainItemShowsAllEightRowsAndAMachineLosesTheRoutePathRow
     Store("Hall", [](CBranch* b) { b->SetUseInRoutePath(0); });
     bool rowThere = true;
     Run({B("Hall"), B("Fan")}, 0, [&](CTreeDlg& dlg) {
-        rowThere = Item(OtherPage(dlg), CTreeOther::UseInRoutePathName()) != nullptr;
-        PressOk(dlg);
+        rowThere = TreeOtherItem(OtherPage(dlg), CTreeOther::UseInRoutePathName()) != nullptr;
+        TreeOtherPressOk(dlg);
     });
     EXPECT_FALSE(rowThere);
     Reopen();
@@ -113,11 +113,11 @@ TEST_F(TreeOtherTest, DifferentShortNamesShowVariousAndAreSetOnlyByADefiniteText
         Store("Q1", [](CBranch* b) { b->SetShortName(QStringLiteral("South")); });
         QString shown;
         Run({B("P1"), B("Q1")}, 0, [&](CTreeDlg& dlg) {
-            IPropertyItem* item = Item(OtherPage(dlg), CTreeOther::ShortNameName());
-            shown = Shown(item);
+            IPropertyItem* item = TreeOtherItem(OtherPage(dlg), CTreeOther::ShortNameName());
+            shown = TreeOtherShown(item);
             if (c.typed)
                 item->SetValueText(QString::fromLatin1(c.typed));
-            PressOk(dlg);
+            TreeOtherPressOk(dlg);
         });
         EXPECT_EQ(shown, QStringLiteral("< Various >"));
         Reopen();
@@ -135,11 +135,11 @@ TEST_F(TreeOtherTest, DifferentRouteModesShowVariousAndOkKeepsBoth) {
     QString shown;
     int32_t value = 0;
     Run({B("P1"), B("Q1")}, 0, [&](CTreeDlg& dlg) {
-        auto* mode = dynamic_cast<CComboTextDataProperty*>(Item(OtherPage(dlg), CTreeOther::RouteModeName()));
+        auto* mode = dynamic_cast<CComboTextDataProperty*>(TreeOtherItem(OtherPage(dlg), CTreeOther::RouteModeName()));
         ASSERT_NE(mode, nullptr);
-        shown = Shown(mode);
+        shown = TreeOtherShown(mode);
         value = mode->GetValue();
-        PressOk(dlg);
+        TreeOtherPressOk(dlg);
     });
     EXPECT_EQ(shown, QStringLiteral("Various"));
     EXPECT_EQ(value, 1024);
@@ -155,14 +155,14 @@ TEST_F(TreeOtherTest, OddPolesAreRefusedAndTheMotorRowsAreWrittenOnlyForMachines
     BoxSeen box;
     QString afterOdd;
     Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
-        IPropertyItem* poles = Item(OtherPage(dlg), CTreeOther::PolesName());
+        IPropertyItem* poles = TreeOtherItem(OtherPage(dlg), CTreeOther::PolesName());
         modaltest::AnswerNextBox(box, &dlg);
         poles->SetValueText(QStringLiteral("3"));
         EXPECT_TRUE(box.shown); // the box is modal: answered before the choice returns
-        afterOdd = Shown(poles);
+        afterOdd = TreeOtherShown(poles);
         poles->SetValueText(QStringLiteral("4"));
-        Item(OtherPage(dlg), CTreeOther::LineFrequencyName())->SetValueText(QStringLiteral("60"));
-        PressOk(dlg);
+        TreeOtherItem(OtherPage(dlg), CTreeOther::LineFrequencyName())->SetValueText(QStringLiteral("60"));
+        TreeOtherPressOk(dlg);
     });
     EXPECT_TRUE(box.shown);
     EXPECT_EQ(box.text, QStringLiteral("Number of poles must be an even number!"));
@@ -178,13 +178,13 @@ TEST_F(TreeOtherTest, OddPolesAreRefusedAndTheMotorRowsAreWrittenOnlyForMachines
     Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
         modaltest::ClickIndicator(modaltest::Item<QCheckBox>(&dlg, 1014));
         CTreeOther* page = OtherPage(dlg);
-        IPropertyItem* line = Item(page, CTreeOther::LineFrequencyName());
-        IPropertyItem* poles = Item(page, CTreeOther::PolesName());
+        IPropertyItem* line = TreeOtherItem(page, CTreeOther::LineFrequencyName());
+        IPropertyItem* poles = TreeOtherItem(page, CTreeOther::PolesName());
         enabled[0] = line->IsEnabled() != 0;
         enabled[1] = poles->IsEnabled() != 0;
         line->SetValueText(QStringLiteral("50"));
         poles->SetValueText(QStringLiteral("8"));
-        PressOk(dlg);
+        TreeOtherPressOk(dlg);
     });
     EXPECT_FALSE(enabled[0]);
     EXPECT_FALSE(enabled[1]);
@@ -203,8 +203,8 @@ TEST_F(TreeOtherTest, RollerDiameterInInchesIsStoredInMillimetres) {
         for (const PropertyGridRow* row : page->GetGrid()->Rows())
             if (row->m_key == QStringLiteral("#ROLLERDIAM"))
                 label = dynamic_cast<CStaticProperty*>(row->m_cells.front())->m_text;
-        shown = dynamic_cast<CComboDblTextProperty*>(Item(page, CTreeOther::RollerName()))->m_value;
-        PressOk(dlg);
+        shown = dynamic_cast<CComboDblTextProperty*>(TreeOtherItem(page, CTreeOther::RollerName()))->m_value;
+        TreeOtherPressOk(dlg);
     });
     EXPECT_EQ(label, QStringLiteral("Roller Diameter [in]"));
     EXPECT_DOUBLE_EQ(shown, 1.0);
@@ -224,7 +224,7 @@ TEST_F(TreeOtherTest, AStoredLineFrequencyOutsideTheOptionsBecomesOne) {
         std::vector<DblOption> options;
         Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
             options =
-                dynamic_cast<CComboDblTextProperty*>(Item(OtherPage(dlg), CTreeOther::LineFrequencyName()))
+                dynamic_cast<CComboDblTextProperty*>(TreeOtherItem(OtherPage(dlg), CTreeOther::LineFrequencyName()))
                     ->m_options;
             dlg.reject();
         });

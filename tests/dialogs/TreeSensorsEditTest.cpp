@@ -36,7 +36,7 @@ void ExpectStates(CPropertyGridMultiColCtrl* grid, const States& states) {
         EXPECT_EQ(FlagsOf(grid, QString::fromLatin1(name)), flags) << name;
 }
 
-bool RowEnabled(CPropertyGridMultiColCtrl* grid, int32_t row) {
+bool TreeSensorsEditRowEnabled(CPropertyGridMultiColCtrl* grid, int32_t row) {
     PropertyGridRow* r = grid->FindRow(row);
     return r && r->m_enabled != 0;
 }
@@ -60,8 +60,8 @@ TEST_F(TreeSensorsEditTest, ALibrarySensorFixesTypeAndSensitivityAndOkWritesIt) 
                             {"SCHAN_COMBO_1", kActive}});
         EXPECT_DOUBLE_EQ(ItemOf<CComboDblTextProperty>(grid, QStringLiteral("SSENSIT_EDIT_1"))->m_value,
                          100.0);
-        EXPECT_FALSE(RowEnabled(grid, ROW_WLID));
-        EXPECT_FALSE(RowEnabled(grid, ROW_WLAXIS));
+        EXPECT_FALSE(TreeSensorsEditRowEnabled(grid, ROW_WLID));
+        EXPECT_FALSE(TreeSensorsEditRowEnabled(grid, ROW_WLAXIS));
         // A read-only cell opens no editor.
         EXPECT_FALSE(TypeInto(grid, QStringLiteral("SSENSIT_EDIT_1"), QStringLiteral("5")));
         EXPECT_TRUE(Choose(grid, QStringLiteral("SANGL_COMBO_1"), QStringLiteral("90")));
@@ -149,7 +149,7 @@ TEST_F(TreeSensorsEditTest, ChoosingNoneMakesTheFamiliesInactiveAndOkStoresNoSen
             EXPECT_EQ(FlagsOf(grid, QString::fromLatin1(name)), kInactive) << name;
         for (int32_t row : {ROW_CHANEL, ROW_UNIT, ROW_ICP, ROW_ANGLE, ROW_INPUT, ROW_OFFSET, ROW_WLID,
                             ROW_WLAXIS, ROW_DIRECT_EX})
-            EXPECT_FALSE(RowEnabled(grid, row)) << row;
+            EXPECT_FALSE(TreeSensorsEditRowEnabled(grid, row)) << row;
     });
     Reopen();
     EXPECT_EQ(Stored("P1", 1).SensorId, 0);
@@ -161,7 +161,7 @@ TEST_F(TreeSensorsEditTest, WirelessTypeResetsSensitivitiesAndOffsetsAndSwapsThe
         CPropertyGridMultiColCtrl* grid = page.GetGrid();
         EXPECT_EQ(ItemOf<CStaticProperty>(grid, QStringLiteral("SSENSIT_STAT"))->m_text,
                   "Sensitivity [mV/g]");
-        EXPECT_TRUE(RowEnabled(grid, ROW_OFFSET));
+        EXPECT_TRUE(TreeSensorsEditRowEnabled(grid, ROW_OFFSET));
         ASSERT_TRUE(Choose(grid, QStringLiteral("TYPE_COMBO_1"), QStringLiteral("Wireless")));
         for (int axis = 1; axis <= 3; ++axis) {
             EXPECT_DOUBLE_EQ(
@@ -174,10 +174,10 @@ TEST_F(TreeSensorsEditTest, WirelessTypeResetsSensitivitiesAndOffsetsAndSwapsThe
         EXPECT_EQ(ItemOf<CStaticProperty>(grid, QStringLiteral("SSENSIT_STAT"))->m_text, "Sensitivity [g/g]");
         EXPECT_EQ(ItemOf<CStaticProperty>(grid, QStringLiteral("SOFFSET_STAT"))->m_text, "Offset [g]");
         EXPECT_EQ(ItemOf<CStaticProperty>(grid, QStringLiteral("TYPE_STAT_3"))->m_text, "Wireless");
-        EXPECT_TRUE(RowEnabled(grid, ROW_WLID));
-        EXPECT_TRUE(RowEnabled(grid, ROW_WLAXIS));
+        EXPECT_TRUE(TreeSensorsEditRowEnabled(grid, ROW_WLID));
+        EXPECT_TRUE(TreeSensorsEditRowEnabled(grid, ROW_WLAXIS));
         for (int32_t row : {ROW_CHANEL, ROW_OFFSET, ROW_UNIT, ROW_ICP, ROW_ANGLE, ROW_INPUT})
-            EXPECT_FALSE(RowEnabled(grid, row)) << row;
+            EXPECT_FALSE(TreeSensorsEditRowEnabled(grid, row)) << row;
         // The type is not a sensor choice: the list stays where it was.
         EXPECT_EQ(TextOfData(grid, QStringLiteral("SLIST_COMBO_1")), "< User >");
     });

@@ -81,7 +81,7 @@ QString Various() {
     return QStringLiteral("< ") + g_strCommon.Various + QStringLiteral(" >");
 }
 
-template <typename Option> QStringList Texts(const std::vector<Option>& options) {
+template <typename Option> QStringList TreeSensorsModelTexts(const std::vector<Option>& options) {
     QStringList texts;
     for (const Option& o : options)
         texts << o.text;
@@ -192,7 +192,7 @@ TEST_F(TreeSensorsModel, AngleOptionsOfTwoPointsInTheirOrder) {
     std::vector<IntOption> options;
     int32_t value = 0;
     EXPECT_FALSE(page->FillAngleOptions(0, options, value));
-    EXPECT_EQ(Texts(options), (QStringList{Various(), g_strTreeSensorsDlg.Undef_Short, "-45", "45", "0",
+    EXPECT_EQ(TreeSensorsModelTexts(options), (QStringList{Various(), g_strTreeSensorsDlg.Undef_Short, "-45", "45", "0",
                                            "-90", "90", "180", "30", "60"}));
     EXPECT_EQ(options[1].value, INT_MAX);
     EXPECT_EQ(value, SENSOR_VALUE_VARIOUS);
@@ -221,12 +221,12 @@ TEST_F(TreeSensorsModel, MixedPresenceMakesOnlyTheCountingRowsVarious) {
     std::vector<TextDataOption> types;
     EXPECT_TRUE(page->FillSensorTypeOptions(types, value));
     EXPECT_EQ(value, 0);
-    EXPECT_EQ(Texts(types), (QStringList{g_strTreeSensorsDlg.Type_Wired, g_strTreeSensorsDlg.Type_Wireless}));
+    EXPECT_EQ(TreeSensorsModelTexts(types), (QStringList{g_strTreeSensorsDlg.Type_Wired, g_strTreeSensorsDlg.Type_Wireless}));
     std::vector<TextDataOption> axes;
     EXPECT_TRUE(page->FillWirelessAxisOptions(0, axes, value));
     EXPECT_EQ(value, page->GetPoints()[0].axes[0].wirelessAxis);
     EXPECT_EQ(value, page->GetPoints()[1].axes[0].wirelessAxis);
-    EXPECT_EQ(Texts(axes), (QStringList{"Z", "Y", "X"}));
+    EXPECT_EQ(TreeSensorsModelTexts(axes), (QStringList{"Z", "Y", "X"}));
     std::vector<TextDataOption> icp;
     EXPECT_FALSE(page->FillIcpOptions(icp, value));
     EXPECT_EQ(value, SENSOR_VALUE_VARIOUS);
@@ -255,7 +255,7 @@ TEST_F(TreeSensorsModel, OffsetAndSensitivityLists) {
         std::vector<DblOption> offsets;
         double offset = 1.0;
         page->FillOffsetOptions(0, offsets, offset);
-        EXPECT_EQ(Texts(offsets), c.offsetTexts);
+        EXPECT_EQ(TreeSensorsModelTexts(offsets), c.offsetTexts);
         EXPECT_EQ(offset, c.offset);
         std::vector<DblOption> sensitivities;
         double sensitivity = 1.0;
@@ -273,7 +273,7 @@ TEST_F(TreeSensorsModel, DirectionTextsAndCodes) {
     QString text;
     EXPECT_TRUE(page->FillDirectionTextOptions(0, texts, text));
     EXPECT_EQ(text, g_strCommon.None);
-    EXPECT_EQ(Texts(texts),
+    EXPECT_EQ(TreeSensorsModelTexts(texts),
               (QStringList{g_strCommon.None, g_strTreeSensorsDlg.Axial, g_strTreeSensorsDlg.Radial,
                            g_strTreeSensorsDlg.Horizontal, g_strTreeSensorsDlg.Vertical}));
 
@@ -284,7 +284,7 @@ TEST_F(TreeSensorsModel, DirectionTextsAndCodes) {
     texts.clear();
     EXPECT_FALSE(page->FillDirectionTextOptions(0, texts, text));
     EXPECT_EQ(text, Various());
-    EXPECT_EQ(Texts(texts),
+    EXPECT_EQ(TreeSensorsModelTexts(texts),
               (QStringList{Various(), g_strCommon.None, g_strTreeSensorsDlg.Axial, g_strTreeSensorsDlg.Radial,
                            g_strTreeSensorsDlg.Horizontal, g_strTreeSensorsDlg.Vertical, "Top"}));
     EXPECT_EQ(page->GetPoints()[1].axes[0].directionCode, 2);
@@ -394,14 +394,14 @@ std::vector<int> RowNumbers(const TreeSensorsG3Dlg& page) {
     return numbers;
 }
 
-QStringList Headers(const CPropertyGridMultiColCtrl* grid) {
+QStringList TreeSensorsModelHeaders(const CPropertyGridMultiColCtrl* grid) {
     QStringList headers;
     for (int c = 0; c < grid->GetHeaderItemCount(); ++c)
         headers << grid->RowModel()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     return headers;
 }
 
-void PressCancel(CTreeDlg& dlg) {
+void TreeSensorsModelPressCancel(CTreeDlg& dlg) {
     QTest::mouseClick(modaltest::Item<QPushButton>(&dlg, platform::ui::IDCANCEL), Qt::LeftButton);
 }
 
@@ -451,7 +451,7 @@ TEST_F(TreeSensorsGrid, ColumnsAndRowsOfEachDimension) {
         auto page = Built({c.point}, c.dimension);
         ASSERT_NE(page->GetGrid(), nullptr);
         const CPropertyGridMultiColCtrl* grid = page->GetGrid();
-        EXPECT_EQ(Headers(grid), c.headers);
+        EXPECT_EQ(TreeSensorsModelHeaders(grid), c.headers);
         const int width = grid->width() - grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         for (size_t col = 0; col < c.shares.size(); ++col)
             EXPECT_NEAR(grid->GetColumnWidth(int(col)), c.shares[col] * width, 3.0) << "column " << col;
@@ -494,7 +494,7 @@ TEST_F(TreeSensorsGrid, RowsThatDependOnTheDialog) {
             if (TreeSensorsG3Dlg* page = dlg.GetSensorPage(3)) {
                 rows = RowNumbers(*page);
             }
-            PressCancel(dlg);
+            TreeSensorsModelPressCancel(dlg);
         });
         g_UserGlobalSettings.DispSpecPeakRep = 0;
         ASSERT_FALSE(rows.empty());
@@ -517,7 +517,7 @@ TEST_F(TreeSensorsGrid, SensorListOfATwoAxisPageAndTheInheritedSource) {
     auto page = Built({"P2"}, 2);
     auto* list = Item<CComboTextDataProperty>(*page, "SLIST_COMBO_1");
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(Texts(list->m_options),
+    EXPECT_EQ(TreeSensorsModelTexts(list->m_options),
               (QStringList{g_strTreeSensorsDlg.SensorNone, g_strTreeSensorsDlg.SensorUser, "S1", "S2", "S3",
                            "S5", "S7", "S10", "S11"}));
     int32_t value = 0;

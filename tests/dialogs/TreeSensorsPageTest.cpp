@@ -14,14 +14,14 @@ namespace {
 
 class TreeSensorsPageTest : public SensorPageFixture {};
 
-QStringList Headers(CPropertyGridMultiColCtrl* grid) {
+QStringList TreeSensorsPageHeaders(CPropertyGridMultiColCtrl* grid) {
     QStringList headers;
     for (int c = 0; c < grid->GetHeaderItemCount(); ++c)
         headers << grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     return headers;
 }
 
-QStringList OptionTexts(CPropertyGridMultiColCtrl* grid, const QString& name) {
+QStringList TreeSensorsPageOptionTexts(CPropertyGridMultiColCtrl* grid, const QString& name) {
     QStringList texts;
     if (auto* item = ItemOf<CComboTextDataProperty>(grid, name))
         for (const TextDataOption& o : item->m_options)
@@ -55,7 +55,7 @@ TEST_F(TreeSensorsPageTest, EachDimensionBuildsItsColumnsRowsAndLibraryChoice) {
         SCOPED_TRACE(c.point);
         RunPage({B(c.point)}, c.dimension, [&](TreeSensorsG3Dlg& page, CTreeDlg&) {
             CPropertyGridMultiColCtrl* grid = page.GetGrid();
-            EXPECT_EQ(Headers(grid), c.headers);
+            EXPECT_EQ(TreeSensorsPageHeaders(grid), c.headers);
             const int available = grid->width() - platform::ui::GetSystemMetrics(platform::ui::SM_CXVSCROLL);
             for (size_t i = 0; i < c.shares.size(); ++i)
                 EXPECT_NEAR(grid->GetColumnWidth(int(i)), available * c.shares[i], 1.0) << i;
@@ -76,7 +76,7 @@ TEST_F(TreeSensorsPageTest, EachDimensionBuildsItsColumnsRowsAndLibraryChoice) {
             ASSERT_TRUE(Locate(grid, QStringLiteral("SLIST_INHER_STAT"), r, column));
             EXPECT_EQ(column, c.dimension + 1);
             EXPECT_EQ(FlagsOf(grid, QStringLiteral("SLIST_INHER_STAT")).enabled, false);
-            QStringList offered = OptionTexts(grid, QStringLiteral("SLIST_COMBO_1"));
+            QStringList offered = TreeSensorsPageOptionTexts(grid, QStringLiteral("SLIST_COMBO_1"));
             EXPECT_EQ(offered.mid(0, 2), QStringList({"< None >", "< User >"}));
             EXPECT_EQ(offered.mid(2), c.library);
         });
@@ -182,7 +182,7 @@ TEST_F(TreeSensorsPageTest, UserSensorsThatDifferOfferVariousButStartOnUser) {
         {B("P3"), B("P3b")}, 3,
         [&](TreeSensorsG3Dlg& page, CTreeDlg&) {
             CPropertyGridMultiColCtrl* grid = page.GetGrid();
-            EXPECT_EQ(OptionTexts(grid, QStringLiteral("SLIST_COMBO_1")).mid(0, 3),
+            EXPECT_EQ(TreeSensorsPageOptionTexts(grid, QStringLiteral("SLIST_COMBO_1")).mid(0, 3),
                       QStringList({"< Various >", "< None >", "< User >"}));
             EXPECT_EQ(TextOfData(grid, QStringLiteral("SLIST_COMBO_1")), "< User >");
             auto* axis2 = ItemOf<CComboDblTextProperty>(grid, QStringLiteral("SSENSIT_EDIT_2"));

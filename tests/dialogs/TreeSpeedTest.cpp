@@ -74,7 +74,7 @@ struct Refusal {
     QString shownAfter;
 };
 
-void PressOk(CTreeDlg& dlg) {
+void TreeSpeedPressOk(CTreeDlg& dlg) {
     QTest::mouseClick(modaltest::Item<QPushButton>(&dlg, IDOK), Qt::LeftButton);
 }
 
@@ -117,7 +117,7 @@ TEST_F(TreeSpeedTest, OneMachineShowsItsSpeedInRpmRefusesNonPositiveSpeedsAndSto
             refusals.push_back(r);
         }
         TypeCell(page, ROW_SPEED, 1, g_strTreeSpeedDlg.Detected);
-        PressOk(dlg);
+        TreeSpeedPressOk(dlg);
     });
     EXPECT_EQ(shown, FormatValueText(1500, 10));
     EXPECT_EQ(choices, (QStringList{"< None >", "< Detected >", "< Manually Entered >"}));
@@ -140,7 +140,7 @@ TEST_F(TreeSpeedTest, TwoMachinesOfDifferentSpeedsShowTheMarkerAndKeepTheirSpeed
     QString shown;
     Run({B("Fan"), B("Pump")}, 0, [&](CTreeDlg& dlg) {
         shown = SpeedPage(dlg)->GetSpeedText();
-        PressOk(dlg);
+        TreeSpeedPressOk(dlg);
     });
     EXPECT_EQ(shown, QStringLiteral("---"));
     Reopen();
@@ -202,7 +202,7 @@ TEST_F(TreeSpeedTest, RatioMinimumSpeedAndIntervalTakeOnlyTheirRanges) {
         }
         // The speed row's "< None >" also reaches the minimum speed, which "< None >" resets.
         TypeCell(page, ROW_MIN, 1, QStringLiteral("< None >"));
-        PressOk(dlg);
+        TreeSpeedPressOk(dlg);
     });
     ASSERT_EQ(seen.size(), std::size(cases));
     for (size_t i = 0; i < seen.size(); ++i) {
@@ -228,7 +228,7 @@ TEST_F(TreeSpeedTest, GearboxStagesOfferTheirLocationsAndSetTheRatio) {
         choices = page->GetLocationChoices();
         TypeCell(page, ROW_LOCATION, 1, QStringLiteral("Stage 2 Input"));
         ratioText = page->GetGearRatioText();
-        PressOk(dlg);
+        TreeSpeedPressOk(dlg);
     });
     EXPECT_EQ(choices,
               (QStringList{"Stage 1 Input", "Stage 1 Output", "Stage 2 Input", "Stage 2 Output", "General"}));
@@ -252,7 +252,7 @@ TEST_F(TreeSpeedTest, PointsBelowDifferentStageCountsShowVariousAndKeepTheirLoca
         CTreeSpeedDlg* page = SpeedPage(dlg);
         text = page->GetLocationText();
         rowEnabled = page->GetList()->Rows()[ROW_LOCATION]->enabled != 0;
-        PressOk(dlg);
+        TreeSpeedPressOk(dlg);
     });
     EXPECT_EQ(text, QStringLiteral("Various"));
     EXPECT_FALSE(rowEnabled);
@@ -270,7 +270,7 @@ TEST_F(TreeSpeedTest, UntickingMeasPointShowsNoLocationAndWritesGeneral) {
     Run({B("P1")}, 0, [&](CTreeDlg& dlg) {
         modaltest::ClickIndicator(modaltest::Item<QCheckBox>(&dlg, 1015));
         text = SpeedPage(dlg)->GetLocationText();
-        PressOk(dlg);
+        TreeSpeedPressOk(dlg);
     });
     EXPECT_EQ(text, QStringLiteral("--"));
     Reopen();
@@ -309,7 +309,7 @@ TEST_F(TreeSpeedTest, TachoButtonsFollowWhereTheMachineHoldsItsTacho) {
     Seen sameMachine;
     Run({B("P1"), B("P2")}, 0, [&](CTreeDlg& dlg) {
         sameMachine = look(SpeedPage(dlg));
-        PressOk(dlg);
+        TreeSpeedPressOk(dlg);
     });
     for (bool on : sameMachine.enabled)
         EXPECT_FALSE(on);
@@ -331,7 +331,7 @@ TEST_F(TreeSpeedTest, TachoButtonsFollowWhereTheMachineHoldsItsTacho) {
         CTreeSpeedDlg* page = SpeedPage(dlg);
         mixed = look(page);
         SavePicture(&dlg, QStringLiteral("tree-speed-tacho-various"));
-        PressOk(dlg);
+        TreeSpeedPressOk(dlg);
     });
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(mixed.enabled[i]);
@@ -362,7 +362,7 @@ TEST_F(TreeSpeedTest, TachoButtonsFollowWhereTheMachineHoldsItsTacho) {
         modaltest::ClickIndicator(page->GetTachoButton(CTreeSpeedDlg::IDC_TACHO_NOTUSED));
         state = page->GetTachoState();
         anyIndeterminate = look(page).indeterminate[0] || look(page).indeterminate[1];
-        PressOk(dlg);
+        TreeSpeedPressOk(dlg);
     });
     EXPECT_EQ(state, 4);
     EXPECT_FALSE(anyIndeterminate);
@@ -381,7 +381,7 @@ TEST_F(TreeSpeedTest, TickingMachineOnPlainBranchesMakesTheIntervalEditableAndWr
         modaltest::ClickIndicator(modaltest::Item<QCheckBox>(&dlg, 1014));
         enabledAfter = page->GetList()->Rows()[ROW_INTERVAL]->enabled != 0;
         TypeCell(page, ROW_INTERVAL, 1, QStringLiteral("5"));
-        PressOk(dlg);
+        TreeSpeedPressOk(dlg);
     });
     EXPECT_FALSE(enabledBefore);
     EXPECT_TRUE(enabledAfter);

@@ -28,12 +28,12 @@ using modaltest::Item;
 
 namespace {
 
-constexpr int IDC_BAND_NAME = 1474;
-constexpr int IDC_BAND_FMIN = 1468;
-constexpr int IDC_BAND_FMAX = 1469;
+constexpr int BAND_ADD_EDIT_IDC_BAND_NAME = 1474;
+constexpr int BAND_ADD_EDIT_IDC_BAND_FMIN = 1468;
+constexpr int BAND_ADD_EDIT_IDC_BAND_FMAX = 1469;
 constexpr int IDC_BAND_UNIT = 1463;
 constexpr int IDC_BAND_DETECT = 1471;
-constexpr int IDC_BAND_OK = 1459;
+constexpr int BAND_ADD_EDIT_IDC_BAND_OK = 1459;
 constexpr int IDC_BAND_CANCEL = 1460;
 constexpr int IDC_BAND_NAME_LABEL = 1473;
 constexpr int IDC_BAND_FMIN_LABEL = 1467;
@@ -65,22 +65,22 @@ TEST_F(BandAddEditTest, OpenLimitsShowEmptyAndOkRefusesInTheOrderOfTheChecks) {
     std::vector<BoxSeen> refusals;
     bool openAfterRefusals = true;
     const int result = RunDriven(dialog, [&](QWidget* modal) {
-        EXPECT_TRUE(Text(modal, IDC_BAND_FMIN).isEmpty());
-        EXPECT_TRUE(Text(modal, IDC_BAND_FMAX).isEmpty());
-        refusals.push_back(ClickAnswering(modal, IDC_BAND_OK));
-        TypeInto(modal, IDC_BAND_NAME, QStringLiteral("Gear mesh"));
-        refusals.push_back(ClickAnswering(modal, IDC_BAND_OK));
-        TypeInto(modal, IDC_BAND_FMIN, QStringLiteral("900"));
-        refusals.push_back(ClickAnswering(modal, IDC_BAND_OK));
-        TypeInto(modal, IDC_BAND_FMAX, QStringLiteral("1100"));
+        EXPECT_TRUE(Text(modal, BAND_ADD_EDIT_IDC_BAND_FMIN).isEmpty());
+        EXPECT_TRUE(Text(modal, BAND_ADD_EDIT_IDC_BAND_FMAX).isEmpty());
+        refusals.push_back(ClickAnswering(modal, BAND_ADD_EDIT_IDC_BAND_OK));
+        TypeInto(modal, BAND_ADD_EDIT_IDC_BAND_NAME, QStringLiteral("Gear mesh"));
+        refusals.push_back(ClickAnswering(modal, BAND_ADD_EDIT_IDC_BAND_OK));
+        TypeInto(modal, BAND_ADD_EDIT_IDC_BAND_FMIN, QStringLiteral("900"));
+        refusals.push_back(ClickAnswering(modal, BAND_ADD_EDIT_IDC_BAND_OK));
+        TypeInto(modal, BAND_ADD_EDIT_IDC_BAND_FMAX, QStringLiteral("1100"));
         Combo(modal, IDC_BAND_UNIT)->setCurrentIndex(-1);
-        refusals.push_back(ClickAnswering(modal, IDC_BAND_OK));
+        refusals.push_back(ClickAnswering(modal, BAND_ADD_EDIT_IDC_BAND_OK));
         Combo(modal, IDC_BAND_UNIT)->setCurrentIndex(1);
         Combo(modal, IDC_BAND_DETECT)->setCurrentIndex(-1);
-        refusals.push_back(ClickAnswering(modal, IDC_BAND_OK));
+        refusals.push_back(ClickAnswering(modal, BAND_ADD_EDIT_IDC_BAND_OK));
         Combo(modal, IDC_BAND_DETECT)->setCurrentIndex(1);
         openAfterRefusals = modal->isVisible();
-        const BoxSeen accepted = ClickAnswering(modal, IDC_BAND_OK);
+        const BoxSeen accepted = ClickAnswering(modal, BAND_ADD_EDIT_IDC_BAND_OK);
         EXPECT_FALSE(accepted.shown);
     });
     const char* const messages[] = {"Name must be entered!", "Minimum must be entered!",
@@ -124,7 +124,7 @@ TEST_F(BandAddEditTest, OpensOnTheCodesAndFallsBackToTheFirstItems) {
             detections = Items(Combo(modal, IDC_BAND_DETECT));
             EXPECT_EQ(Combo(modal, IDC_BAND_UNIT)->currentText(), QString::fromUtf8(c.unitShown));
             EXPECT_EQ(Combo(modal, IDC_BAND_DETECT)->currentText(), QString::fromUtf8(c.detectShown));
-            ClickButton(modal, IDC_BAND_OK);
+            ClickButton(modal, BAND_ADD_EDIT_IDC_BAND_OK);
         });
         EXPECT_EQ(units, QStringList({"Hz=1", "RPM=2", "CPS=3", "CPM=4", "x Speed=5"}));
         EXPECT_EQ(detections, QStringList({"RMS=1", "MAX Line=7"}));
@@ -139,10 +139,10 @@ TEST_F(BandAddEditTest, OnlyEmptinessIsChecked) {
     // limit may lie above the upper.
     CBandAddEdit dialog(QStringLiteral("   "), 50, 10, 1, 1, nullptr, 1);
     const int result = RunDriven(dialog, [&](QWidget* modal) {
-        EXPECT_EQ(Text(modal, IDC_BAND_FMIN), u"50");
-        EXPECT_EQ(Text(modal, IDC_BAND_FMAX), u"10");
-        TypeInto(modal, IDC_BAND_FMAX, QStringLiteral("abc"));
-        EXPECT_FALSE(ClickAnswering(modal, IDC_BAND_OK).shown);
+        EXPECT_EQ(Text(modal, BAND_ADD_EDIT_IDC_BAND_FMIN), u"50");
+        EXPECT_EQ(Text(modal, BAND_ADD_EDIT_IDC_BAND_FMAX), u"10");
+        TypeInto(modal, BAND_ADD_EDIT_IDC_BAND_FMAX, QStringLiteral("abc"));
+        EXPECT_FALSE(ClickAnswering(modal, BAND_ADD_EDIT_IDC_BAND_OK).shown);
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(dialog.GetName(), u"   ");
@@ -154,11 +154,11 @@ TEST_F(BandAddEditTest, LimitsFollowTheUsersSeparators) {
     ScopedRegionalSettings german{GermanSettings()};
     CBandAddEdit dialog(QStringLiteral("B"), 12.5, 1234.5, 1, 1, nullptr, 1);
     const int result = RunDriven(dialog, [&](QWidget* modal) {
-        EXPECT_EQ(Text(modal, IDC_BAND_FMIN), FormatValueText(12.5, 3));
-        EXPECT_EQ(Text(modal, IDC_BAND_FMIN), u"12,5");
-        TypeInto(modal, IDC_BAND_FMIN, QStringLiteral("1 234,5"));
-        TypeInto(modal, IDC_BAND_FMAX, QStringLiteral("2.000,25"));
-        ClickButton(modal, IDC_BAND_OK);
+        EXPECT_EQ(Text(modal, BAND_ADD_EDIT_IDC_BAND_FMIN), FormatValueText(12.5, 3));
+        EXPECT_EQ(Text(modal, BAND_ADD_EDIT_IDC_BAND_FMIN), u"12,5");
+        TypeInto(modal, BAND_ADD_EDIT_IDC_BAND_FMIN, QStringLiteral("1 234,5"));
+        TypeInto(modal, BAND_ADD_EDIT_IDC_BAND_FMAX, QStringLiteral("2.000,25"));
+        ClickButton(modal, BAND_ADD_EDIT_IDC_BAND_OK);
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(dialog.GetLower(), 1234.5);
@@ -168,8 +168,8 @@ TEST_F(BandAddEditTest, LimitsFollowTheUsersSeparators) {
 TEST_F(BandAddEditTest, CancelKeepsTheBand) {
     CBandAddEdit dialog(QStringLiteral("Band 1"), 10, 20, 3, 7, nullptr, 1);
     const int result = RunDriven(dialog, [&](QWidget* modal) {
-        TypeInto(modal, IDC_BAND_NAME, QStringLiteral("Other"));
-        TypeInto(modal, IDC_BAND_FMIN, QStringLiteral("1"));
+        TypeInto(modal, BAND_ADD_EDIT_IDC_BAND_NAME, QStringLiteral("Other"));
+        TypeInto(modal, BAND_ADD_EDIT_IDC_BAND_FMIN, QStringLiteral("1"));
         Combo(modal, IDC_BAND_UNIT)->setCurrentIndex(0);
         ClickButton(modal, IDC_BAND_CANCEL);
     });
@@ -189,14 +189,14 @@ TEST_F(BandAddEditTest, ShowsItsTitleAndTextsWithTheNameSelected) {
             EXPECT_EQ(Item<QLabel>(modal, IDC_BAND_NAME_LABEL)->text(), u"Name:");
             EXPECT_EQ(Item<QLabel>(modal, IDC_BAND_FMIN_LABEL)->text(), u"FMin:");
             EXPECT_EQ(Item<QLabel>(modal, IDC_BAND_DETECT_LABEL)->text(), u"Detect Type:");
-            auto* name = Item<QLineEdit>(modal, IDC_BAND_NAME);
+            auto* name = Item<QLineEdit>(modal, BAND_ADD_EDIT_IDC_BAND_NAME);
             EXPECT_EQ(modal->focusWidget(), name);
             EXPECT_EQ(name->selectedText(), u"Band 3");
             if (edit) {
                 const QImage picture = controlstest::SaveArtefact(modal, QStringLiteral("BandAddEdit"));
                 // The "-" between the limit boxes is drawn in the gap between them.
-                const QRect lower = Item<QLineEdit>(modal, IDC_BAND_FMIN)->geometry();
-                const QRect upper = Item<QLineEdit>(modal, IDC_BAND_FMAX)->geometry();
+                const QRect lower = Item<QLineEdit>(modal, BAND_ADD_EDIT_IDC_BAND_FMIN)->geometry();
+                const QRect upper = Item<QLineEdit>(modal, BAND_ADD_EDIT_IDC_BAND_FMAX)->geometry();
                 int darkest = 255;
                 for (int y = lower.top(); y <= lower.bottom(); ++y)
                     for (int x = lower.right() + 1; x < upper.left(); ++x)

@@ -16,7 +16,7 @@ using namespace recordtest;
 
 namespace {
 
-class CountingDb : public DB_SQLite {
+class BufferRecordCountingDb : public DB_SQLite {
 public:
     using DB_SQLite::DB_SQLite;
     bool ReadRecordPreview(int recordId, RecordPreview& preview) override {
@@ -65,7 +65,7 @@ protected:
     void MakeBuffer(const std::vector<int32_t>& ids) {
         m_Db->StopCloudWorker();
         m_Db->CloseDatabase();
-        auto counting = std::make_unique<CountingDb>(QStringLiteral("Test"), &m_Sink);
+        auto counting = std::make_unique<BufferRecordCountingDb>(QStringLiteral("Test"), &m_Sink);
         ASSERT_TRUE(counting->SetDatabaseFile(m_Path));
         int code = 1;
         ASSERT_TRUE(counting->OpenAndCheck(&code, nullptr, nullptr));
@@ -77,7 +77,7 @@ protected:
         m_Buffer = std::make_unique<CBuffer_Record>(&m_Params, m_Db.get(), &m_Stop);
     }
     int32_t m_Cell = 0, m_Other = 0, m_Spec = 0;
-    CountingDb* m_Counting = nullptr;
+    BufferRecordCountingDb* m_Counting = nullptr;
     std::unique_ptr<CBuffer_Record> m_Buffer;
 };
 

@@ -26,7 +26,7 @@ constexpr COLORREF kRed = 0x0000FF;
 constexpr RECT kPlot{10, 10, 510, 190};
 constexpr int kProbeRow = 100; // below the labels, above the level line
 
-class CountingOwner : public ICursorOwner {
+class CursorCountingOwner : public ICursorOwner {
 public:
     void RefreshCursorBar() override { ++refreshes; }
     int refreshes = 0;
@@ -116,7 +116,7 @@ protected:
     static inline const CLinearTransform tx{0, 1000, 10, 510};
     static inline const CLinearTransform ty{0, 10, 190, 10};
     LineStandIn line;
-    CountingOwner owner;
+    CursorCountingOwner owner;
     CCursorDynamic cursor;
 };
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kFOrbitBufferPi = 3.141592653589793;
 
 struct Comp {
     float ampA, ampB, phaseA, phaseB, order;
@@ -118,8 +118,8 @@ TEST_F(FOrbitBufferTest, OrbitCoversTwoRevolutionsWithMarksAndFallbackAngles) {
     EXPECT_EQ(marks, (std::vector<int32_t>{0, 512, 1024}));
     // Sensors at 0 and 90 degrees (the fallback): x = -Y, y = -X.
     for (int j : {0, 100, 128, 512, 777}) {
-        const double w = 2 * kPi * j / 512;
-        EXPECT_NEAR(p[j].z, -3 * std::cos(w + kPi / 2), 1e-9) << j;
+        const double w = 2 * kFOrbitBufferPi * j / 512;
+        EXPECT_NEAR(p[j].z, -3 * std::cos(w + kFOrbitBufferPi / 2), 1e-9) << j;
         EXPECT_NEAR(p[j].y, -2 * std::cos(w), 1e-9) << j;
         EXPECT_EQ(p[j].severity, j);
         EXPECT_EQ(p[j].colour, 0x00FFFFFFu);
@@ -177,7 +177,7 @@ TEST_F(FOrbitBufferTest, IntegrationShiftsThePhases) {
         const std::vector<NTrendPoint> p = Points(rec->GetOrbitProvider());
         ASSERT_EQ(p.size(), 1025u);
         for (int j : {0, 64, 200}) {
-            const double X = k * std::cos(2 * kPi * 2 * j / 512 + (30 + c.shiftDeg) * kPi / 180);
+            const double X = k * std::cos(2 * kFOrbitBufferPi * 2 * j / 512 + (30 + c.shiftDeg) * kFOrbitBufferPi / 180);
             EXPECT_NEAR(p[j].y, -X, 1e-6 * std::fabs(k)) << j;
         }
         // The phase lines keep the stored phase.
@@ -231,10 +231,10 @@ TEST_F(FOrbitBufferTest, NonOrthogonalSensorsRebuildTheMachinePlane) {
     ASSERT_NE(rec, nullptr);
     const std::vector<NTrendPoint> p = Points(rec->GetOrbitProvider());
     ASSERT_EQ(p.size(), 1025u);
-    const double al = kPi / 4, be = 3 * kPi / 4, s = std::sin(al - be);
+    const double al = kFOrbitBufferPi / 4, be = 3 * kFOrbitBufferPi / 4, s = std::sin(al - be);
     for (int j : {0, 50, 300}) {
-        const double w = 2 * kPi * j / 512;
-        const double X = std::cos(w), Y = 2 * std::cos(w + 40 * kPi / 180);
+        const double w = 2 * kFOrbitBufferPi * j / 512;
+        const double X = std::cos(w), Y = 2 * std::cos(w + 40 * kFOrbitBufferPi / 180);
         EXPECT_NEAR(p[j].z, (Y * std::cos(al) - X * std::cos(be)) / s, 1e-9);
         EXPECT_NEAR(p[j].y, (X * std::sin(be) - Y * std::sin(al)) / s, 1e-9);
     }

@@ -142,7 +142,7 @@ protected:
     k220::PhysicalUnit m_KeptSpeed{};
 };
 
-using Stored = std::vector<std::pair<QString, int>>;
+using FRespBufferStored = std::vector<std::pair<QString, int>>;
 
 TEST_F(FRespBufferTest, UnitTextsAndRangesOfTheThreeLines) {
     struct Case {
@@ -564,19 +564,19 @@ TEST_F(FRespBufferTest, LabelsOfTheThreeLinesInTheRecordsRow) {
     EXPECT_TRUE(rec->GetAmplitude()->AddLabel(QStringLiteral("a2"), 5, 5, 0, 2.0, 3.0));
     EXPECT_TRUE(rec->GetPhase()->AddLabel(QStringLiteral("p"), 5, 5, 0, 1.0, 10.0));
     EXPECT_TRUE(rec->GetCoherence()->AddLabel(QStringLiteral("c"), 5, 5, 0, 1.0, 0.5));
-    EXPECT_EQ(StoredLabels(cellId, id), (Stored{{"a1", 1}, {"a2", 1}, {"p", 2}, {"c", 3}}));
+    EXPECT_EQ(StoredLabels(cellId, id), (FRespBufferStored{{"a1", 1}, {"a2", 1}, {"p", 2}, {"c", 3}}));
 
     // A label being dragged is written last.
     std::vector<CMovableLabel*>& amplitude = *rec->GetAmplitude()->GetLabelList();
     ASSERT_EQ(amplitude.size(), 2u);
     amplitude[0]->SetPressed();
     EXPECT_EQ(rec->GetAmplitude()->SaveLabels(), 1);
-    EXPECT_EQ(StoredLabels(cellId, id), (Stored{{"a2", 1}, {"p", 2}, {"c", 3}, {"a1", 1}}));
+    EXPECT_EQ(StoredLabels(cellId, id), (FRespBufferStored{{"a2", 1}, {"p", 2}, {"c", 3}, {"a1", 1}}));
 
     // Deleting one amplitude label leaves the other lines' labels.
     EXPECT_TRUE(rec->GetAmplitude()->DeleteLabel(amplitude[1]));
     Reopen();
-    EXPECT_EQ(StoredLabels(cellId, id), (Stored{{"p", 2}, {"c", 3}, {"a1", 1}}));
+    EXPECT_EQ(StoredLabels(cellId, id), (FRespBufferStored{{"p", 2}, {"c", 3}, {"a1", 1}}));
 
     // The labels come back onto their lines, each its own.
     MakeFResp({cellId});
@@ -587,7 +587,7 @@ TEST_F(FRespBufferTest, LabelsOfTheThreeLinesInTheRecordsRow) {
     EXPECT_EQ(phase->front()->m_Text, QStringLiteral("p"));
     EXPECT_TRUE(rec->GetPhase()->DeleteUserLabels());
     EXPECT_TRUE(phase->empty());
-    EXPECT_EQ(StoredLabels(cellId, id), (Stored{{"c", 3}, {"a1", 1}}));
+    EXPECT_EQ(StoredLabels(cellId, id), (FRespBufferStored{{"c", 3}, {"a1", 1}}));
 }
 
 TEST_F(FRespBufferTest, HiddenLabelsSurviveASaveAndAFailedWriteKeepsTheScreen) {
@@ -609,7 +609,7 @@ TEST_F(FRespBufferTest, HiddenLabelsSurviveASaveAndAFailedWriteKeepsTheScreen) {
     EXPECT_TRUE(rec->GetAmplitude()->GetLabelList()->empty());
     rec->GetAmplitude()->AddLabel(QStringLiteral("new"), 5, 5, 0, 2.0, 3.0);
     Reopen();
-    EXPECT_EQ(StoredLabels(cellId, id), (Stored{{"kept", 1}, {"new", 1}}));
+    EXPECT_EQ(StoredLabels(cellId, id), (FRespBufferStored{{"kept", 1}, {"new", 1}}));
 
     // A record id 0 has no row: the write fails and the label stays on the line.
     MakeFResp({cellId});
@@ -622,7 +622,7 @@ TEST_F(FRespBufferTest, HiddenLabelsSurviveASaveAndAFailedWriteKeepsTheScreen) {
     EXPECT_EQ(orphan.GetAmplitude()->SaveLabels(), 0);
     ASSERT_EQ(orphan.GetAmplitude()->GetLabelList()->size(), 1u);
     EXPECT_EQ(orphan.GetAmplitude()->GetLabelList()->front()->m_Text, QStringLiteral("lost?"));
-    EXPECT_EQ(StoredLabels(cellId, id), (Stored{{"kept", 1}, {"new", 1}}));
+    EXPECT_EQ(StoredLabels(cellId, id), (FRespBufferStored{{"kept", 1}, {"new", 1}}));
 }
 
 } // namespace

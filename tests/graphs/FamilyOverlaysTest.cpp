@@ -54,7 +54,7 @@ public:
 };
 
 // 200 lines of 1.25 Hz at 1 with the given lines raised.
-std::vector<float> Lines(const std::vector<std::pair<int, float>>& peaks) {
+std::vector<float> FamilyOverlaysLines(const std::vector<std::pair<int, float>>& peaks) {
     std::vector<float> v(200, 1.f);
     for (const auto& [line, value] : peaks)
         v[size_t(line)] = value;
@@ -152,7 +152,7 @@ protected:
 };
 
 TEST_F(FamilyOverlaysTest, ALabelStandsAboveItsPeakWithItsMarkerAndAVerticalLeader) {
-    CProviderSpecAmplitude* line = m_Data.Line(Lines({{80, 8.f}}));
+    CProviderSpecAmplitude* line = m_Data.Line(FamilyOverlaysLines({{80, 8.f}}));
     std::vector<std::unique_ptr<CFreqFamily>> families;
     families.push_back(MakeOverlay(1, QStringLiteral("F1"), 100.0, kGreen));
     families.push_back(MakeOverlay(2, QStringLiteral("Edge"), 247.5, kMagenta));
@@ -197,7 +197,7 @@ TEST_F(FamilyOverlaysTest, ALabelStandsAboveItsPeakWithItsMarkerAndAVerticalLead
 
 // The label sizes kept from paint to paint belong to the font they were measured in.
 TEST_F(FamilyOverlaysTest, ALabelFollowsAChangeOfTheLabelFont) {
-    CProviderSpecAmplitude* line = m_Data.Line(Lines({{80, 8.f}}));
+    CProviderSpecAmplitude* line = m_Data.Line(FamilyOverlaysLines({{80, 8.f}}));
     std::vector<std::unique_ptr<CFreqFamily>> families;
     families.push_back(MakeOverlay(1, QStringLiteral("F1"), 100.0, kGreen));
     Show(families);
@@ -222,7 +222,7 @@ TEST_F(FamilyOverlaysTest, ALabelFollowsAChangeOfTheLabelFont) {
 }
 
 TEST_F(FamilyOverlaysTest, CrowdedLabelsStackAndFallBackToShorterLabels) {
-    CProviderSpecAmplitude* line = m_Data.Line(Lines({}));
+    CProviderSpecAmplitude* line = m_Data.Line(FamilyOverlaysLines({}));
     CGraphSpec* painter = Painter(line);
     DrawAll(painter);
     const RECT plot = RECT::FromQRect(Plot(painter));
@@ -282,7 +282,7 @@ TEST_F(FamilyOverlaysTest, TheLabelFillLiesAtAlpha220OverTheCurve) {
     // Few lines across the plot: the steep flank of the peak runs through the label of the line
     // beside it, which is not lifted over the peak.
     m_X = CScale(95, 105);
-    CProviderSpecAmplitude* line = m_Data.Line(Lines({{80, 8.f}}));
+    CProviderSpecAmplitude* line = m_Data.Line(FamilyOverlaysLines({{80, 8.f}}));
     CGraphSpec* painter = Painter(line);
     const QImage bare = DrawAll(painter);
     std::vector<std::unique_ptr<CFreqFamily>> families;
@@ -313,7 +313,7 @@ TEST_F(FamilyOverlaysTest, TheLabelFillLiesAtAlpha220OverTheCurve) {
 TEST_F(FamilyOverlaysTest, AMaskedLineDoesNotLiftTheLabel) {
     std::vector<uint8_t> flags(200, 0);
     flags[80] = 1;
-    CProviderSpecAmplitude* line = m_Data.Line(Lines({{80, 8.f}, {82, 3.f}}), flags);
+    CProviderSpecAmplitude* line = m_Data.Line(FamilyOverlaysLines({{80, 8.f}, {82, 3.f}}), flags);
     CProvideSpecLineFlag* mask = nullptr;
     ASSERT_TRUE(m_Data.Record()->GetFlagProvider(mask));
     std::vector<std::unique_ptr<CFreqFamily>> families;
@@ -331,7 +331,7 @@ TEST_F(FamilyOverlaysTest, AMaskedLineDoesNotLiftTheLabel) {
 }
 
 TEST_F(FamilyOverlaysTest, TheActiveFamilyDrawsItsLinesOnTopAndTwoHighlightedNone) {
-    CProviderSpecAmplitude* line = m_Data.Line(Lines({{80, 8.f}, {160, 5.f}, {120, 4.f}, {60, 3.f}}));
+    CProviderSpecAmplitude* line = m_Data.Line(FamilyOverlaysLines({{80, 8.f}, {160, 5.f}, {120, 4.f}, {60, 3.f}}));
     std::vector<std::unique_ptr<CFreqFamily>> families;
     families.push_back(
         MakeOverlay(1, QStringLiteral("A"), 100.0, kGreen, {{QStringLiteral("x2"), 200.0}}, 1));
@@ -378,7 +378,7 @@ TEST_F(FamilyOverlaysTest, TheActiveFamilyDrawsItsLinesOnTopAndTwoHighlightedNon
 }
 
 TEST_F(FamilyOverlaysTest, AReleaseSelectsTheFamilyInASpectrumWindowOnlyAndADragMovesNothing) {
-    CProviderSpecAmplitude* line = m_Data.Line(Lines({{80, 8.f}}));
+    CProviderSpecAmplitude* line = m_Data.Line(FamilyOverlaysLines({{80, 8.f}}));
     std::vector<std::unique_ptr<CFreqFamily>> families;
     families.push_back(MakeOverlay(7, QStringLiteral("F7"), 100.0, kGreen));
     Show(families);
@@ -430,7 +430,7 @@ public:
 TEST_F(FamilyOverlaysTest, FiveFamiliesOnTheSpectrumBesideTheirList) {
     familytest::ScopedFamilySetup setup;
     CProviderSpecAmplitude* line =
-        m_Data.Line(Lines({{20, 6.f}, {40, 4.f}, {60, 3.f}, {80, 8.f}, {120, 5.f}, {160, 2.5f}, {170, 2.f}}));
+        m_Data.Line(FamilyOverlaysLines({{20, 6.f}, {40, 4.f}, {60, 3.f}, {80, 8.f}, {120, 5.f}, {160, 2.5f}, {170, 2.f}}));
     const auto record = [](const char* name, double hz, COLORREF colour, int32_t kind) {
         FamilyRecord r = familytest::MakeFamily(QString::fromLatin1(name), hz, 0.5, kind);
         r.colour = int32_t(colour);

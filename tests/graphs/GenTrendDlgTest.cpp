@@ -35,7 +35,7 @@ namespace {
 
 using modaltest::Item;
 
-MeasValue Value(double v, double speed, double ms) {
+MeasValue GenTrendDlgValue(double v, double speed, double ms) {
     MeasValue m{};
     SetMeasValueType(m, 1);
     InitMeasValue(m);
@@ -71,23 +71,23 @@ TEST(FilterTrendValues, CriteriaTable) {
         std::vector<MeasValue> values;
         std::vector<double> accepted;
     };
-    const std::vector<MeasValue> diffs{Value(0, 1, t0), Value(0.6, 1, t0 + 1000), Value(1.2, 1, t0 + 2000),
-                                       Value(1.5, 1, t0 + 3000), Value(2.3, 1, t0 + 4000)};
+    const std::vector<MeasValue> diffs{GenTrendDlgValue(0, 1, t0), GenTrendDlgValue(0.6, 1, t0 + 1000), GenTrendDlgValue(1.2, 1, t0 + 2000),
+                                       GenTrendDlgValue(1.5, 1, t0 + 3000), GenTrendDlgValue(2.3, 1, t0 + 4000)};
     const Case cases[] = {
         {"no speed fails the speed interval",
          [](TrendCriteria& c) { c.speedEnabled = 1; },
-         {Value(1, DBL_MAX, t0), Value(2, 5, t0)},
+         {GenTrendDlgValue(1, DBL_MAX, t0), GenTrendDlgValue(2, 5, t0)},
          {2}},
         {"no speed fails the speed difference",
          [](TrendCriteria& c) {
              c.speedDiffEnabled = 1;
              c.speedDiff = 0;
          },
-         {Value(1, DBL_MAX, t0), Value(2, 5, t0)},
+         {GenTrendDlgValue(1, DBL_MAX, t0), GenTrendDlgValue(2, 5, t0)},
          {2}},
         {"no speed passes otherwise",
          [](TrendCriteria&) {},
-         {Value(1, DBL_MAX, t0), Value(2, 5, t0)},
+         {GenTrendDlgValue(1, DBL_MAX, t0), GenTrendDlgValue(2, 5, t0)},
          {1, 2}},
         {"NaN passes the amplitude interval and difference",
          [](TrendCriteria& c) {
@@ -97,7 +97,7 @@ TEST(FilterTrendValues, CriteriaTable) {
              c.amplDiffEnabled = 1;
              c.amplDiff = 0.5;
          },
-         {Value(NAN, 1, t0), Value(3, 1, t0), Value(1.5, 1, t0)},
+         {GenTrendDlgValue(NAN, 1, t0), GenTrendDlgValue(3, 1, t0), GenTrendDlgValue(1.5, 1, t0)},
          {NAN, 1.5}},
         {"differences against the last accepted value",
          [](TrendCriteria& c) {
@@ -111,7 +111,7 @@ TEST(FilterTrendValues, CriteriaTable) {
              c.timeDiffEnabled = 1;
              c.timeDiff = 0;
          },
-         {Value(1, 1, t0), Value(2, 1, t0), Value(3, 1, t0)},
+         {GenTrendDlgValue(1, 1, t0), GenTrendDlgValue(2, 1, t0), GenTrendDlgValue(3, 1, t0)},
          {1, 2, 3}},
         {"time difference of 2 s",
          [](TrendCriteria& c) {
@@ -135,7 +135,7 @@ TEST(FilterTrendValues, CriteriaTable) {
              c.speedMin = 1500; // 25 Hz
              c.speedMax = 1800; // 30 Hz
          },
-         {Value(1, 24.9, t0), Value(2, 25, t0), Value(3, 30, t0), Value(4, 30.1, t0)},
+         {GenTrendDlgValue(1, 24.9, t0), GenTrendDlgValue(2, 25, t0), GenTrendDlgValue(3, 30, t0), GenTrendDlgValue(4, 30.1, t0)},
          {2, 3}},
     };
     for (const Case& c : cases) {
@@ -163,7 +163,7 @@ TEST(FilterTrendValues, AmplitudeBoundsConvertToTheValueUnit) {
     c.amplMax = DBL_MAX;
     c.amplUnit = k220::UnitMPerS;
     std::vector<MeasValue> accepted;
-    FilterTrendValues(c, {Value(1, 1, 0), Value(2, 1, 0), Value(3, 1, 0)}, k220::UnitMmPerS, k220::UnitHz,
+    FilterTrendValues(c, {GenTrendDlgValue(1, 1, 0), GenTrendDlgValue(2, 1, 0), GenTrendDlgValue(3, 1, 0)}, k220::UnitMmPerS, k220::UnitHz,
                       accepted);
     EXPECT_EQ(Mains(accepted), (std::vector<double>{2, 3}));
 }
@@ -176,7 +176,7 @@ public:
 };
 
 // The database window as the finder gives it, with its tree.
-class TestHost : public QObject, public graphwnd_test::RecordingHost {
+class GenTrendDlgTestHost : public QObject, public graphwnd_test::RecordingHost {
 public:
     CMyTree* GetTreeWindow() const override { return tree; }
     bool ReloadGraphs() override {
@@ -292,7 +292,7 @@ protected:
     CDataCell* m_Empty = nullptr;
     int32_t m_Ids[kRecords] = {};
     TestTree m_Tree;
-    TestHost m_Host;
+    GenTrendDlgTestHost m_Host;
     std::unique_ptr<CGenTrendDlg> m_Dialog;
 };
 

@@ -13,7 +13,7 @@ namespace {
 
 using Rects = std::vector<RECT>;
 
-std::string Text(const Rects& rects) {
+std::string GraphAreasText(const Rects& rects) {
     std::string s;
     for (const RECT& r : rects)
         s += "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
@@ -44,7 +44,7 @@ TEST(GraphAreas, SplitRectIntoAreasByCountAndFlag) {
     for (const auto& c : cases) {
         Rects list;
         EXPECT_EQ(SplitRectIntoAreas(c.n, c.rect, list, c.stacked), c.areas[0] ? 1 : 0) << c.areas;
-        EXPECT_EQ(Text(list), c.areas) << c.n << " stacked " << c.stacked;
+        EXPECT_EQ(GraphAreasText(list), c.areas) << c.n << " stacked " << c.stacked;
     }
     Rects full{{1, 1, 2, 2}, {1, 1, 2, 2}};
     SplitRectIntoAreas(2, {0, 0, 10, 10}, full, 1);
@@ -66,7 +66,7 @@ TEST(GraphAreas, SplitRectIntoGridByColumnsAndCount) {
     for (const auto& c : cases) {
         Rects list{{9, 9, 9, 9}};
         EXPECT_EQ(SplitRectIntoGrid(c.columns, c.n, c.rect, list), c.tiles[0] ? 1 : 0);
-        EXPECT_EQ(Text(list), c.tiles) << c.columns << " " << c.n;
+        EXPECT_EQ(GraphAreasText(list), c.tiles) << c.columns << " " << c.n;
     }
     // The chosen column counts: 5, 6 -> 2; 7..12 -> 3; 13..16 -> 4.
     const std::pair<int, int> chosen[] = {{5, 2}, {6, 2}, {7, 3}, {9, 3}, {10, 3}, {12, 3}, {13, 4}, {16, 4}};
@@ -83,7 +83,7 @@ TEST(GraphAreas, SplitRectIntoGridByColumnsAndCount) {
 TEST(GraphAreas, ThreePanes) {
     Rects list;
     EXPECT_EQ(SplitRectIntoThreePanes({0, 0, 101, 51}, list), 1);
-    EXPECT_EQ(Text(list), "(0,0,50,25)(0,25,50,51)(50,0,101,51)");
+    EXPECT_EQ(GraphAreasText(list), "(0,0,50,25)(0,25,50,51)(50,0,101,51)");
     EXPECT_EQ(SplitRectIntoThreePanes({0, 0, 0, 5}, list), 0);
 }
 

@@ -22,15 +22,15 @@ using platform::ui::RECT;
 
 namespace {
 
-double Edge(int k) {
+double GraphDensityEdge(int k) {
     return std::pow(2.0, k / 5.0);
 }
 
 // A line without a record: classes 0, 5 and 10 with 25, 50 and 25 %.
-struct Line {
-    Line() {
+struct GraphDensityLine {
+    GraphDensityLine() {
         std::vector<DensityClass> classes = {
-            {0, 5, 25, Edge(0), Edge(1)}, {5, 10, 50, Edge(5), Edge(6)}, {10, 5, 25, Edge(10), Edge(11)}};
+            {0, 5, 25, GraphDensityEdge(0), GraphDensityEdge(1)}, {5, 10, 50, GraphDensityEdge(5), GraphDensityEdge(6)}, {10, 5, 25, GraphDensityEdge(10), GraphDensityEdge(11)}};
         provider.SetClasses(classes.data(), int(classes.size()));
     }
     CProviderDensityAmplitude provider{nullptr};
@@ -56,7 +56,7 @@ protected:
         return painter;
     }
 
-    Line m_Line;
+    GraphDensityLine m_Line;
     GraphView m_View;
     CScale m_X;
     CScale m_Y;
@@ -73,12 +73,12 @@ TEST_F(GraphDensityTest, EachClassIsABarFromItsEdgesUpToItsPercent) {
     for (int k : {0, 5, 10}) {
         SCOPED_TRACE(k);
         const double percent = k == 5 ? 50 : 25;
-        const QPoint top = PixelOf(*painter, 0.5 * (Edge(k) + Edge(k + 1)), percent);
+        const QPoint top = PixelOf(*painter, 0.5 * (GraphDensityEdge(k) + GraphDensityEdge(k + 1)), percent);
         EXPECT_GT(CountInColumn(image, top.x(), top.y() - 1, top.y() + 1, signal), 0);
         EXPECT_EQ(CountInColumn(image, top.x(), top.y() - 15, top.y() - 3, signal), 0);
         EXPECT_TRUE(IsColorAt(image, top.x(), top.y() + 10, background, 30));
-        const QPoint left = PixelOf(*painter, Edge(k), percent / 2);
-        const QPoint right = PixelOf(*painter, Edge(k + 1), percent / 2);
+        const QPoint left = PixelOf(*painter, GraphDensityEdge(k), percent / 2);
+        const QPoint right = PixelOf(*painter, GraphDensityEdge(k + 1), percent / 2);
         EXPECT_GT(CountInRow(image, left.y(), left.x() - 1, left.x() + 1, signal), 0);
         EXPECT_GT(CountInRow(image, right.y(), right.x() - 1, right.x() + 1, signal), 0);
     }

@@ -19,7 +19,7 @@ using platform::ui::RECT;
 namespace {
 
 const QColor kPicture(20, 120, 200);
-const QColor kMagenta(255, 0, 255);
+const QColor kGraphImageMagenta(255, 0, 255);
 
 class GraphImageTest : public graphtest::GraphDbTest {
 protected:
@@ -43,7 +43,7 @@ protected:
         picture.fill(kPicture);
         for (int y = 100; y < 200; ++y)
             for (int x = 150; x < 250; ++x)
-                picture.setPixelColor(x, y, kMagenta);
+                picture.setPixelColor(x, y, kGraphImageMagenta);
         const QString path = m_Dir.file(QStringLiteral("photo.png"));
         ASSERT_TRUE(picture.save(path, "PNG"));
         ImageItemInfo info;
@@ -94,7 +94,7 @@ TEST_F(GraphImageTest, PictureFittedAndCentredWithMagentaLeftOut) {
     EXPECT_TRUE(IsColorAt(image, 100, 190, background, 0));
     // The magenta square (100 x 75 in the middle) shows the background.
     EXPECT_TRUE(IsColorAt(image, 100, 100, background, 0));
-    EXPECT_FALSE(AnyColorIn(image, QRect(0, 0, 200, 200), kMagenta, 60));
+    EXPECT_FALSE(AnyColorIn(image, QRect(0, 0, 200, 200), kGraphImageMagenta, 60));
 }
 
 TEST_F(GraphImageTest, WithoutAViewThePictureIsDrawnButTheAnswerIsZero) {

@@ -73,16 +73,16 @@ struct Step {
     int heldMsOrDelta = 0;
 };
 
-Step Hover(Where at) {
+Step NStaticMouseHover(Where at) {
     return {Step::Hover, std::move(at)};
 }
-Step Press(Where at, Qt::KeyboardModifiers keys = {}, Qt::MouseButton button = Qt::LeftButton) {
+Step NStaticMousePress(Where at, Qt::KeyboardModifiers keys = {}, Qt::MouseButton button = Qt::LeftButton) {
     return {Step::Press, std::move(at), keys, button};
 }
 Step Move(Where at, Qt::KeyboardModifiers keys = {}, Qt::MouseButton button = Qt::LeftButton) {
     return {Step::Move, std::move(at), keys, button};
 }
-Step Release(Where at, int heldMs, Qt::KeyboardModifiers keys = {}, Qt::MouseButton button = Qt::LeftButton) {
+Step NStaticMouseRelease(Where at, int heldMs, Qt::KeyboardModifiers keys = {}, Qt::MouseButton button = Qt::LeftButton) {
     return {Step::Release, std::move(at), keys, button, heldMs};
 }
 Step Wheel(Where at, int delta) {
@@ -120,7 +120,7 @@ TEST_F(NStaticMouseTest, PressMoveReleaseAndWheelSequences) {
     const Case cases[] = {
         {"ctrl drag over a label starts a drag rectangle, the label stays",
          nullptr,
-         {Hover(label), Press(label, ctrl), Move(nearLabel, ctrl)},
+         {NStaticMouseHover(label), NStaticMousePress(label, ctrl), Move(nearLabel, ctrl)},
          {5, 5},
          [](NStaticMouseTest& t, const Before& b) {
              EXPECT_TRUE(IsDragRectangleSet(&t.m_Painter->GetDragRect()));
@@ -128,7 +128,7 @@ TEST_F(NStaticMouseTest, PressMoveReleaseAndWheelSequences) {
          }},
         {"a drag of a label moves it, the window reloads",
          nullptr,
-         {Hover(label), Press(label), Move(nearLabel), Release(nearLabel, 500)},
+         {NStaticMouseHover(label), NStaticMousePress(label), Move(nearLabel), NStaticMouseRelease(nearLabel, 500)},
          {5, 5, 2},
          [](NStaticMouseTest& t, const Before& b) {
              EXPECT_FALSE(IsDragRectangleSet(&t.m_Painter->GetDragRect()));
@@ -136,22 +136,22 @@ TEST_F(NStaticMouseTest, PressMoveReleaseAndWheelSequences) {
          }},
         {"a short click on a label cancels its press",
          nullptr,
-         {Hover(label), Press(label), Release(label, 50)},
+         {NStaticMouseHover(label), NStaticMousePress(label), NStaticMouseRelease(label, 50)},
          {5, 5},
          [](NStaticMouseTest& t, const Before& b) { EXPECT_EQ(t.m_Label->m_TextX, b.labelX); }},
         {"a click on the other unit's axis makes its first series active",
          nullptr,
-         {Press(otherAxis), Release(otherAxis, 50)},
+         {NStaticMousePress(otherAxis), NStaticMouseRelease(otherAxis, 50)},
          {2},
          [](NStaticMouseTest& t, const Before&) { EXPECT_EQ(t.m_Painter->GetActiveIndex(), 1); }},
         {"a click on the active axis keeps the series",
          nullptr,
-         {Press(activeAxis), Release(activeAxis, 50)},
+         {NStaticMousePress(activeAxis), NStaticMouseRelease(activeAxis, 50)},
          {5},
          [](NStaticMouseTest& t, const Before&) { EXPECT_EQ(t.m_Painter->GetActiveIndex(), 0); }},
         {"cursor mode 0 and a click in the plot start a drag rectangle",
          [](NStaticMouseTest& t) { t.m_Cursor->SetMode(0); },
-         {Press(plot)},
+         {NStaticMousePress(plot)},
          {},
          [](NStaticMouseTest& t, const Before&) {
              EXPECT_TRUE(IsDragRectangleSet(&t.m_Painter->GetDragRect()));
@@ -159,7 +159,7 @@ TEST_F(NStaticMouseTest, PressMoveReleaseAndWheelSequences) {
          }},
         {"a drag in the plot zooms both ranges",
          [](NStaticMouseTest& t) { t.m_Cursor->SetMode(0); },
-         {Press(plot), Move(plotFar), Release(plotFar, 500)},
+         {NStaticMousePress(plot), Move(plotFar), NStaticMouseRelease(plotFar, 500)},
          {5, 4},
          [](NStaticMouseTest& t, const Before& b) {
              EXPECT_LT(t.XSpan(), b.xSpan);
@@ -167,7 +167,7 @@ TEST_F(NStaticMouseTest, PressMoveReleaseAndWheelSequences) {
          }},
         {"cursor mode 1 and a click put the cursor on the nearest record",
          [](NStaticMouseTest& t) { t.m_Cursor->SetMode(1); },
-         {Press(plotRight), Release(plotRight, 50)},
+         {NStaticMousePress(plotRight), NStaticMouseRelease(plotRight, 50)},
          {5},
          [](NStaticMouseTest& t, const Before&) {
              const double seconds = (t.m_Cursor->GetPosition() - NStaticMouseTest::At(0)) / 1000.0;
@@ -178,8 +178,8 @@ TEST_F(NStaticMouseTest, PressMoveReleaseAndWheelSequences) {
          }},
         {"the middle button pans both ranges",
          nullptr,
-         {Press(plot, {}, Qt::MiddleButton), Move(plotRight, {}, Qt::MiddleButton),
-          Release(plotRight, 500, {}, Qt::MiddleButton)},
+         {NStaticMousePress(plot, {}, Qt::MiddleButton), Move(plotRight, {}, Qt::MiddleButton),
+          NStaticMouseRelease(plotRight, 500, {}, Qt::MiddleButton)},
          {4},
          [](NStaticMouseTest& t, const Before& b) {
              EXPECT_NEAR(t.XSpan(), b.xSpan, 1e-6 * b.xSpan);
@@ -222,7 +222,7 @@ TEST_F(NStaticMouseTest, PressMoveReleaseAndWheelSequences) {
              t.Owner()->multiRecord = true;
              t.m_Cursor->SetMode(0);
          },
-         {Press(plot), Release(plot, 50)},
+         {NStaticMousePress(plot), NStaticMouseRelease(plot, 50)},
          {5, 5},
          [](NStaticMouseTest& t, const Before&) {
              EXPECT_EQ(t.Owner()->selected, t.m_Painter);

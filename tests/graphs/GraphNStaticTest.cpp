@@ -25,7 +25,7 @@ using painter_test::ToQColor;
 
 namespace {
 
-int AxisTextWidth(const QString& text) {
+int GraphNStaticAxisTextWidth(const QString& text) {
     return QFontMetrics(g_GraphStyleSet.fntAxis.GetQFont()).horizontalAdvance(text);
 }
 
@@ -68,7 +68,7 @@ TEST_F(NStaticTest, NoSeriesWritesNoDataAndSucceeds) {
     EXPECT_EQ(m_Painter->GetErrorKind(), 0);
     const QRect ink = InkBox(image, image.rect());
     ASSERT_FALSE(ink.isEmpty());
-    EXPECT_NEAR(ink.width(), AxisTextWidth(g_strCommon.NoData), 3);
+    EXPECT_NEAR(ink.width(), GraphNStaticAxisTextWidth(g_strCommon.NoData), 3);
     // Bottom centre at the middle of the client area.
     EXPECT_NEAR(ink.center().x(), painter_test::kPainterWidth / 2, 3);
     EXPECT_LE(ink.bottom(), painter_test::kPainterHeight / 2 + 1);
@@ -375,7 +375,7 @@ TEST_F(NStaticTest, EachFailureShowsItsErrorText) {
         }
         painter_test::SavePicture(image, "ntrend-error-" + std::to_string(++index));
         const QRect ink = InkBox(image, image.rect());
-        EXPECT_NEAR(ink.width(), AxisTextWidth(QStringLiteral("Error: ") + IGraph::GetErrorText(c.kind)), 3);
+        EXPECT_NEAR(ink.width(), GraphNStaticAxisTextWidth(QStringLiteral("Error: ") + IGraph::GetErrorText(c.kind)), 3);
     }
 }
 

@@ -42,8 +42,8 @@ public:
     bool hasReference = true;
 };
 
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kGreen = 0x00B000;
+constexpr COLORREF kGraphOctSpecRed = 0x0000FF;
+constexpr COLORREF kGraphOctSpecGreen = 0x00B000;
 
 class GraphOctSpecTest : public PainterFixture {
 protected:
@@ -82,7 +82,7 @@ protected:
 TEST_F(GraphOctSpecTest, BarsStandAtTheBandNumbersWithTheFrequenciesBelowAndTheLevelLinesOver) {
     view.Grid = 2;
     view.SpecAxeTypeY = 1;
-    provider.lines = {{4.5, kRed}, {8.5, kGreen}};
+    provider.lines = {{4.5, kGraphOctSpecRed}, {8.5, kGraphOctSpecGreen}};
     Make();
     const QImage image = DrawAll();
     const ITransform* tx = X();

@@ -37,7 +37,7 @@ namespace {
 
 // Spins the event loop until the condition holds or the time is up (generous: the sanitizer
 // builds run many times slower).
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 60000) {
+bool GraphPainterWaitFor(const std::function<bool()>& condition, int timeoutMs = 60000) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
@@ -61,7 +61,7 @@ bool IsDark(QRgb c) {
 }
 
 // The box of the dark (text) pixels inside the region; empty when there are none.
-QRect InkBox(const QImage& image, QRect region = {}) {
+QRect GraphPainterInkBox(const QImage& image, QRect region = {}) {
     if (region.isNull())
         region = image.rect();
     region &= image.rect();
@@ -87,7 +87,7 @@ QSize TextSize(const QString& text) {
 // ends above y.
 void ExpectTextAt(const QImage& image, const QString& text, POINT bottomCentre) {
     SCOPED_TRACE(text.toStdString());
-    const QRect ink = InkBox(image);
+    const QRect ink = GraphPainterInkBox(image);
     ASSERT_FALSE(ink.isEmpty());
     const int width = TextSize(text).width();
     EXPECT_NEAR(ink.width(), width, 4);
@@ -217,7 +217,7 @@ protected:
         return m_Window;
     }
     void WaitIdle() {
-        ASSERT_TRUE(WaitFor([this] { return m_Window->pendingLevel.load() <= 1; }));
+        ASSERT_TRUE(GraphPainterWaitFor([this] { return m_Window->pendingLevel.load() <= 1; }));
         QCoreApplication::processEvents();
     }
     // A painter of its own, without owner.
@@ -259,7 +259,7 @@ TEST_F(GraphPainterTest, ResizeRecreatesTheImagesAtTheClientSizeWithTheLoadingTe
     ASSERT_EQ(display.size(), QSize(200, 120));
     EXPECT_EQ(painter->GetBaseImage().GetBitmap().size(), QSize(200, 120));
     ExpectTextAt(display, QStringLiteral("Loading.."), {199 / 2, 119 / 2});
-    EXPECT_TRUE(InkBox(painter->GetBaseImage().GetBitmap()).isEmpty());
+    EXPECT_TRUE(GraphPainterInkBox(painter->GetBaseImage().GetBitmap()).isEmpty());
     // The worker's client rectangle follows the new size.
     RECT plot;
     std::thread([&] { painter->GetPlotClientRect(&plot); }).join();
@@ -289,13 +289,13 @@ TEST_F(GraphPainterTest, FailedDrawShowsTheErrorKindsTextAndStillAnswersOne) {
     EXPECT_EQ(painter->DrawContent(), 1);
     const QImage image = Display(*painter);
     EXPECT_EQ(image.pixel(150, 100), kPatternBlue);
-    EXPECT_TRUE(InkBox(image).isEmpty());
+    EXPECT_TRUE(GraphPainterInkBox(image).isEmpty());
 }
 
 namespace {
-uint64_t g_now = 0;
+uint64_t g_graphPainterNow = 0;
 uint64_t TestClock() {
-    return g_now;
+    return g_graphPainterNow;
 }
 } // namespace
 
@@ -308,9 +308,9 @@ TEST_F(GraphPainterTest, ShortClickIsAtMostAHundredMillisecondsOnTheTickSource) 
     } cases[] = {{100, 1}, {101, 0}, {0, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.held);
-        g_now = 1000;
+        g_graphPainterNow = 1000;
         QTest::mousePress(painter.get(), Qt::LeftButton, {}, QPoint(40, 40));
-        g_now = 1000 + c.held;
+        g_graphPainterNow = 1000 + c.held;
         QTest::mouseRelease(painter.get(), Qt::LeftButton, {}, QPoint(40, 40));
         EXPECT_EQ(painter->WasShortClick(), c.expected);
         // The press is used up.
@@ -394,7 +394,7 @@ TEST_F(GraphPainterTest, DrawingTimerStartedOnTheWorkerTicksOnTheGuiThreadTwiceA
     const qint64 requested = QDateTime::currentMSecsSinceEpoch();
     ASSERT_EQ(window->TryRequestUpdate(4), 1);
     ASSERT_TRUE(painter->WaitUntilHeld());
-    ASSERT_TRUE(WaitFor([&] { return painter->tickTimes.size() >= 2; }));
+    ASSERT_TRUE(GraphPainterWaitFor([&] { return painter->tickTimes.size() >= 2; }));
     // Half a second after the start, then half a second apart (a little slack for the clock).
     EXPECT_GE(painter->tickTimes[0] - requested, IGraph::kDrawTimerMs - 20);
     EXPECT_GE(painter->tickTimes[1] - painter->tickTimes[0], IGraph::kDrawTimerMs - 20);
@@ -404,7 +404,7 @@ TEST_F(GraphPainterTest, DrawingTimerStartedOnTheWorkerTicksOnTheGuiThreadTwiceA
 #endif
     EXPECT_EQ(painter->timerTicksOffGui, 0);
     // Each tick writes the notice over the base image and repaints.
-    EXPECT_FALSE(InkBox(Display(*painter)).isEmpty());
+    EXPECT_FALSE(GraphPainterInkBox(Display(*painter)).isEmpty());
     EXPECT_GT(painter->paints, 0);
     painter->ReleaseDraw();
     WaitIdle();
@@ -416,7 +416,7 @@ TEST_F(GraphPainterTest, DrawingTimerStartedOnTheWorkerTicksOnTheGuiThreadTwiceA
     window->TryRequestUpdate(5);
     WaitIdle();
     RunEventsFor(IGraph::kDrawTimerMs + 100);
-    EXPECT_TRUE(InkBox(Display(*painter)).isEmpty());
+    EXPECT_TRUE(GraphPainterInkBox(Display(*painter)).isEmpty());
 }
 
 TEST_F(GraphPainterTest, RenderToDcDrawsIntoTheTargetAndLeavesThePaintersImages) {
@@ -596,7 +596,7 @@ TEST_F(GraphPainterTest, PostedRequestsArriveOnTheGuiThreadAndAreDroppedOnceTheP
         painter->InvalidateLocked();
         painter->SetMouseCursor(kCursorCross);
     }).join();
-    ASSERT_TRUE(WaitFor([&] { return painter->paints > paints; }));
+    ASSERT_TRUE(GraphPainterWaitFor([&] { return painter->paints > paints; }));
     EXPECT_EQ(painter->cursor().shape(), Qt::CrossCursor);
 
     // Posted from the worker, then the painter goes before the queue runs.
@@ -654,17 +654,17 @@ TEST_F(GraphPainterTest, AxisCaptionsAreDrawnOrLeftOutByTheSizeTestAndRaiseLifts
             SaveArtefact(image, "graphs-painter-captions.png");
         // The x caption ends at the plot's right edge, above its bottom less 4.
         const QRect xInk =
-            InkBox(image, QRect(p.left, p.bottom - 4 - xs.height() - 2, p.Width(), xs.height() + 2));
+            GraphPainterInkBox(image, QRect(p.left, p.bottom - 4 - xs.height() - 2, p.Width(), xs.height() + 2));
         EXPECT_NEAR(xInk.right(), p.right - 1, 2);
         EXPECT_NEAR(xInk.width(), xs.width(), 4);
         EXPECT_LE(xInk.bottom(), p.bottom - 5);
         // The y caption starts 4 right of the plot's left edge.
-        const QRect yInk = InkBox(image, QRect(p.left, p.top - 12, p.Width() / 2, ys.height() + 12));
+        const QRect yInk = GraphPainterInkBox(image, QRect(p.left, p.top - 12, p.Width() / 2, ys.height() + 12));
         EXPECT_NEAR(yInk.left(), p.left + 4, 2);
         EXPECT_NEAR(yInk.width(), ys.width(), 4);
         yTop[raise] = yInk.top();
         // Nothing else in the plot.
-        EXPECT_TRUE(InkBox(image, QRect(p.left, p.top + ys.height() + 2, p.Width(),
+        EXPECT_TRUE(GraphPainterInkBox(image, QRect(p.left, p.top + ys.height() + 2, p.Width(),
                                         p.Height() - ys.height() - xs.height() - 12))
                         .isEmpty());
     }
@@ -675,7 +675,7 @@ TEST_F(GraphPainterTest, AxisCaptionsAreDrawnOrLeftOutByTheSizeTestAndRaiseLifts
         CaptionCanvas c(ys.width() + 60, 260);
         ASSERT_LE(0.6 * c.plot.Width(), ys.width());
         painter->DrawAxisTexts(c.canvas.dc.get(), &c.area, xCaption, yCaption, {}, {}, {}, 0);
-        EXPECT_TRUE(InkBox(c.canvas.Done(), c.area.GetGraphRect()).isEmpty());
+        EXPECT_TRUE(GraphPainterInkBox(c.canvas.Done(), c.area.GetGraphRect()).isEmpty());
     }
     // Twice the x caption's height reaches the plot height: nothing at all, info texts neither.
     {
@@ -688,7 +688,7 @@ TEST_F(GraphPainterTest, AxisCaptionsAreDrawnOrLeftOutByTheSizeTestAndRaiseLifts
         EXPECT_EQ(painter->DrawAxisTexts(c.canvas.dc.get(), &c.area, xCaption, yCaption,
                                          QStringLiteral("one"), QStringLiteral("two"), {}, 0),
                   1);
-        EXPECT_TRUE(InkBox(c.canvas.Done()).isEmpty());
+        EXPECT_TRUE(GraphPainterInkBox(c.canvas.Done()).isEmpty());
     }
     EXPECT_EQ(painter->DrawAxisTexts(nullptr, nullptr, xCaption, yCaption, {}, {}, {}, 0), 0);
 }
@@ -709,7 +709,7 @@ TEST_F(GraphPainterTest, InfoTextsStackSecondFirstThirdAtTheRightAndAreShortened
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         const QRect line(p.right - 200, p.top - 8 + k * (h + 4), 200, h);
-        const QRect ink = InkBox(image, line);
+        const QRect ink = GraphPainterInkBox(image, line);
         ASSERT_FALSE(ink.isEmpty());
         EXPECT_NEAR(ink.right(), p.right - 1, 2);
         EXPECT_NEAR(ink.width(), TextSize(order[k]).width(), 4);
@@ -723,7 +723,7 @@ TEST_F(GraphPainterTest, InfoTextsStackSecondFirstThirdAtTheRightAndAreShortened
     const QImage shortened = narrow.canvas.Done();
     SaveArtefact(shortened, "graphs-painter-info-shortened.png");
     const QRect ink =
-        InkBox(shortened, QRect(narrow.plot.left, narrow.plot.top - 8, narrow.plot.Width(), h + 2));
+        GraphPainterInkBox(shortened, QRect(narrow.plot.left, narrow.plot.top - 8, narrow.plot.Width(), h + 2));
     ASSERT_FALSE(ink.isEmpty());
     const int boxWidth = narrow.plot.right - (narrow.plot.left + 12);
     EXPECT_LT(TextSize(longText).width(), 10000);
@@ -747,12 +747,12 @@ TEST_F(GraphPainterTest, TrendCaptionsGoOverTheirAxesWhenThereIsOnePerAxis) {
         const QRect axis0 = c.area.GetAxisRect(0, false);
         const QRect axis1 = c.area.GetAxisRect(1, false);
         const int baseline = axis0.top() - 10;
-        const QRect ink0 = InkBox(image, QRect(axis0.x() + axis0.width() - 1, baseline - 14, 60, 15));
+        const QRect ink0 = GraphPainterInkBox(image, QRect(axis0.x() + axis0.width() - 1, baseline - 14, 60, 15));
         EXPECT_NEAR(ink0.left(), axis0.x() + axis0.width(), 2);
         EXPECT_NEAR(ink0.bottom(), baseline - 1, 2);
         const int right1 = axis1.x() + axis1.width();
         const QRect ink1 =
-            InkBox(image, QRect(right1 - 30, baseline - 14, 60, 15) & QRect(0, 0, right1 + 8, 1000));
+            GraphPainterInkBox(image, QRect(right1 - 30, baseline - 14, 60, 15) & QRect(0, 0, right1 + 8, 1000));
         EXPECT_NEAR(ink1.center().x(), right1, 2);
     }
     {
@@ -761,7 +761,7 @@ TEST_F(GraphPainterTest, TrendCaptionsGoOverTheirAxesWhenThereIsOnePerAxis) {
         painter->DrawTrendAxisTexts(c.canvas.dc.get(), &c.area, QStringLiteral("Time"), {captions[0]}, {}, {},
                                     {});
         const QImage image = c.canvas.Done();
-        const QRect ink = InkBox(image, QRect(c.plot.left, c.plot.top - 10, 100, 20));
+        const QRect ink = GraphPainterInkBox(image, QRect(c.plot.left, c.plot.top - 10, 100, 20));
         EXPECT_NEAR(ink.left(), c.plot.left + 4, 2);
         EXPECT_NEAR(ink.top(), c.plot.top - 8, 3);
     }
@@ -778,14 +778,14 @@ TEST_F(GraphPainterTest, CaptionsInABoxAndTheFourthInfoTextCentredOnThePlot) {
     const QImage image = c.canvas.Done();
     SaveArtefact(image, "graphs-painter-box-captions.png");
     // The y caption centred on the box's left edge with its baseline 16 above the box.
-    const QRect yInk = InkBox(image, QRect(box.left - 60, box.top - 30, 120, 15));
+    const QRect yInk = GraphPainterInkBox(image, QRect(box.left - 60, box.top - 30, 120, 15));
     EXPECT_NEAR(yInk.center().x(), box.left, 2);
     EXPECT_NEAR(yInk.bottom(), box.top - 17, 2);
     // The x caption at the box's lower right corner.
-    const QRect xInk = InkBox(image, QRect(box.right - 60, box.bottom - 25, 60, 21));
+    const QRect xInk = GraphPainterInkBox(image, QRect(box.right - 60, box.bottom - 25, 60, 21));
     EXPECT_NEAR(xInk.right(), box.right - 1, 2);
     // The fourth info text centred on the plot, on the first line.
-    const QRect fourthInk = InkBox(image, QRect(c.plot.left, c.plot.top - 8, c.plot.Width(), 14));
+    const QRect fourthInk = GraphPainterInkBox(image, QRect(c.plot.left, c.plot.top - 8, c.plot.Width(), 14));
     EXPECT_NEAR(fourthInk.center().x(), (c.plot.left + c.plot.right) / 2, 2);
     EXPECT_NEAR(fourthInk.width(), TextSize(fourth).width(), 4);
 }

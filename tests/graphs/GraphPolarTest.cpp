@@ -23,7 +23,7 @@ using platform::ui::RECT;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kGraphPolarPi = 3.14159265358979323846;
 
 NTrendPoint MakePoint(double parameter, double x, double y) {
     NTrendPoint p{};
@@ -141,7 +141,7 @@ protected:
     void MakeOrbit(double a, double b) {
         provider.points.clear();
         for (int i = 0; i <= 360; ++i)
-            provider.points.push_back(MakePoint(i, a * std::cos(i * kPi / 180), b * std::sin(i * kPi / 180)));
+            provider.points.push_back(MakePoint(i, a * std::cos(i * kGraphPolarPi / 180), b * std::sin(i * kGraphPolarPi / 180)));
     }
 
     GraphView view;
@@ -478,7 +478,7 @@ TEST_F(PolarPainter, AnOrbitWithItsLimitRingsTachoTicksAndLegend) {
     MakeOrbit(7, 4);
     for (NTrendPoint& p : provider.points) {
         // A slightly wobbling orbit with a small offset.
-        const double a = p.x * kPi / 180;
+        const double a = p.x * kGraphPolarPi / 180;
         p.z += 0.6 * std::cos(3 * a) + 0.5;
         p.y += 0.4 * std::sin(2 * a) - 0.3;
     }

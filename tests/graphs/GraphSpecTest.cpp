@@ -30,9 +30,9 @@ using platform::ui::POINT;
 using platform::ui::RECT;
 
 constexpr double kStepHz = 1.25;
-constexpr int kLines = 200;
+constexpr int kGraphSpecLines = 200;
 constexpr int kPeakLine = 80; // 100 Hz
-const QColor kSignalColor = ToQColor(kSignal);
+const QColor kGraphSpecSignalColor = ToQColor(kSignal);
 const QColor kShadowColor(0, 170, 0);
 const QColor kReferenceColor(255, 0, 0);
 const QColor kHighlightColor(255, 0, 255);
@@ -132,7 +132,7 @@ private:
 };
 
 // The flat spectrum of the tests: 1 everywhere, 8 at 100 Hz.
-std::vector<float> PeakValues(int count = kLines, float floor = 1.f) {
+std::vector<float> PeakValues(int count = kGraphSpecLines, float floor = 1.f) {
     std::vector<float> v(size_t(count), floor);
     if (count > kPeakLine)
         v[kPeakLine] = 8.f;
@@ -247,7 +247,7 @@ TEST_F(GraphSpecTest, LogarithmicAxesStartAboveZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xKind * 10 + c.yKind);
-        CProviderSpecAmplitude* line = m_Data.MakeLine(PeakValues(kLines, c.floor));
+        CProviderSpecAmplitude* line = m_Data.MakeLine(PeakValues(kGraphSpecLines, c.floor));
         ASSERT_NE(line, nullptr);
         m_Data.View().SpecAxeTypeX = c.xKind;
         m_Data.View().SpecAxeTypeY = c.yKind;
@@ -310,13 +310,13 @@ TEST_F(GraphSpecTest, SuppressedFirstLinesAreDrawnAtZeroFromThreeLinesOn) {
         const QImage image = DrawAll(painter);
         const int high = PixelOf(painter->GetYTransform(), 5.0);
         const QRect plot = Plot(painter);
-        EXPECT_EQ(AnyColorIn(image, QRect(plot.left() + 2, high - 2, plot.width() - 4, 5), kSignalColor),
+        EXPECT_EQ(AnyColorIn(image, QRect(plot.left() + 2, high - 2, plot.width() - 4, 5), kGraphSpecSignalColor),
                   count == 2);
     }
 }
 
 TEST_F(GraphSpecTest, AHiddenPeakShowsOnlyInTheShadow) {
-    std::vector<uint8_t> flags(kLines, 0);
+    std::vector<uint8_t> flags(kGraphSpecLines, 0);
     flags[kPeakLine] = 1;
     for (int shadow : {1, 0}) {
         SCOPED_TRACE(shadow);
@@ -330,9 +330,9 @@ TEST_F(GraphSpecTest, AHiddenPeakShowsOnlyInTheShadow) {
         const QPoint peak = PixelOf(*painter, 100.0, 8.0);
         const QPoint zero = PixelOf(*painter, 100.0, 0.0);
         EXPECT_EQ(CountInColumn(image, peak.x(), peak.y() - 1, peak.y() + 1, kShadowColor) > 0, shadow == 1);
-        EXPECT_EQ(CountInColumn(image, peak.x(), peak.y() - 1, peak.y() + 1, kSignalColor), 0);
+        EXPECT_EQ(CountInColumn(image, peak.x(), peak.y() - 1, peak.y() + 1, kGraphSpecSignalColor), 0);
         // The signal runs down to 0 at the hidden line.
-        EXPECT_GT(CountInColumn(image, peak.x(), zero.y() - 2, zero.y(), kSignalColor), 0);
+        EXPECT_GT(CountInColumn(image, peak.x(), zero.y() - 2, zero.y(), kGraphSpecSignalColor), 0);
         if (shadow)
             SavePicture(image, "spectrum");
     }
@@ -654,7 +654,7 @@ TEST_F(GraphSpecTest, TheMiddleButtonPansBothRanges) {
 
 TEST_F(GraphSpecTest, TheEnvelopeBandLiesBetweenItsTwoLines) {
     // Lines of three values: the record's main line and its two envelope lines.
-    m_Data.MakeLine(PeakValues(kLines, 5.f), {}, false, 2);
+    m_Data.MakeLine(PeakValues(kGraphSpecLines, 5.f), {}, false, 2);
     CProviderSpecAmplitude *a = nullptr, *b = nullptr, *c = nullptr;
     ASSERT_TRUE(m_Data.Record()->GetAmplitudeProvider(a));
     ASSERT_TRUE(m_Data.Record()->GetAmplitudeBProvider(b));
@@ -813,7 +813,7 @@ TEST_F(GraphSpecTest, WheelNotchesZoomAboutTheMouseKeepingAZeroOrLogarithmicStar
 // record buffers' own.
 class FixedLine : public IProviderSpecLine {
 public:
-    explicit FixedLine(float floor) : m_Values(PeakValues(kLines, floor)) {}
+    explicit FixedLine(float floor) : m_Values(PeakValues(kGraphSpecLines, floor)) {}
     bool GetValues(std::vector<float>& values) override {
         values = m_Values;
         return true;
@@ -866,7 +866,7 @@ TEST_F(GraphSpecTest, TheWorkerDrawsWhileTheLineAndTheCursorChange) {
     painter->SetLineProvider(first);
     const QImage image = DrawAll(painter);
     const QPoint peak = PixelOf(*painter, 100.0, 8.0);
-    EXPECT_GT(CountInColumn(image, peak.x(), peak.y() - 1, peak.y() + 1, kSignalColor), 0);
+    EXPECT_GT(CountInColumn(image, peak.x(), peak.y() - 1, peak.y() + 1, kGraphSpecSignalColor), 0);
 }
 
 } // namespace

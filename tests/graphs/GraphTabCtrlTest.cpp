@@ -51,7 +51,7 @@ std::function<void(QWidget*)> Answer(QString* seen, const QString& text, bool ok
 }
 
 // Records the message box and presses the button of the role.
-std::function<void(QWidget*)> Box(modaltest::BoxSeen* seen,
+std::function<void(QWidget*)> GraphTabCtrlBox(modaltest::BoxSeen* seen,
                                   QMessageBox::StandardButton role = QMessageBox::Ok) {
     return [=](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
@@ -150,7 +150,7 @@ TEST_F(GraphTabCtrlTest, TakenNamesAreRefusedAndAskedAgain) {
     QString second;
     modaltest::BoxSeen box;
     {
-        ModalSteps steps({Answer(nullptr, "Plot_1"), Box(&box), Answer(&second, {}, false)});
+        ModalSteps steps({Answer(nullptr, "Plot_1"), GraphTabCtrlBox(&box), Answer(&second, {}, false)});
         EXPECT_EQ(ctrl->CreateNewPage(true, 1), nullptr);
         EXPECT_EQ(steps.done, 3u);
     }
@@ -164,7 +164,7 @@ TEST_F(GraphTabCtrlTest, TakenNamesAreRefusedAndAskedAgain) {
     QString first, afterTaken, afterBlank;
     modaltest::BoxSeen renameBox;
     {
-        ModalSteps steps({Answer(&first, "Plot_1"), Box(&renameBox), Answer(&afterTaken, " \t "),
+        ModalSteps steps({Answer(&first, "Plot_1"), GraphTabCtrlBox(&renameBox), Answer(&afterTaken, " \t "),
                           Answer(&afterBlank, "Fans")});
         ctrl->RenameActivePage();
         EXPECT_EQ(steps.done, 4u);
@@ -291,7 +291,7 @@ TEST_F(GraphTabCtrlTest, ReopeningStoredPagesAsksOncePerClash) {
     }
     modaltest::BoxSeen first, second;
     {
-        ModalSteps steps({Box(&first, QMessageBox::Yes), Box(&second, QMessageBox::No)});
+        ModalSteps steps({GraphTabCtrlBox(&first, QMessageBox::Yes), GraphTabCtrlBox(&second, QMessageBox::No)});
         pane->OpenStoredPages(&stored);
         EXPECT_EQ(steps.done, 2u);
     }
@@ -355,7 +355,7 @@ TEST_F(GraphTabCtrlTest, PropertiesFromTheTabMenuShowThePageFormat) {
             }
     });
     poll.start(10);
-    ModalSteps steps({Box(&box)});
+    ModalSteps steps({GraphTabCtrlBox(&box)});
     Click(0, Qt::RightButton);
     EXPECT_TRUE(chosen);
     EXPECT_EQ(ctrl->GetMenuTabIndex(), 0);

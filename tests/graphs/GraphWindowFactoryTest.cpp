@@ -9,38 +9,38 @@
 namespace {
 
 using namespace graphwnd_test;
-using C = GraphWndClass;
+using GraphWindowFactoryC = GraphWndClass;
 
 // The window class of every type code the factory is asked about, and one past each end.
 TEST(GraphWindowFactory, EachTypeCodeGivesItsWindowClass) {
     struct Row {
         std::vector<int> codes;
-        C cls;
+        GraphWindowFactoryC cls;
     };
     const std::vector<Row> rows = {
-        {{-1, 21, 32, 51}, C::None},
-        {{0}, C::GraphWnd_Empty},
-        {{1, 2, 3, 4, 5, 6, 11, 20, 24, 33, 46, 48}, C::GraphWnd_Static},
-        {{7, 8, 29, 36, 37, 38, 45, 47, 49, 50}, C::GraphWnd_Spec},
-        {{9, 10, 15, 44}, C::GraphWnd_Time},
-        {{12}, C::GraphWnd_Orbit},
-        {{13, 39}, C::GraphWnd_OrdA},
-        {{14}, C::GraphWnd_APS},
-        {{16}, C::GraphWnd_Record},
-        {{17, 28}, C::GraphWnd_CenterLine},
-        {{18}, C::GraphWnd_PShift},
-        {{19}, C::GraphWnd_Img},
-        {{22}, C::GraphWnd_FResp},
-        {{23}, C::GraphWnd_Delvan},
-        {{25}, C::GraphWnd_Txt},
-        {{26}, C::GraphWnd_Usound},
-        {{27}, C::GraphWnd_FOrbit},
-        {{30}, C::GraphWnd_OctSpec},
-        {{31}, C::GraphWnd_Thermo},
-        {{34}, C::GraphWnd_SMAX},
-        {{35, 40, 41, 42, 43}, C::GraphWnd_Density},
+        {{-1, 21, 32, 51}, GraphWindowFactoryC::None},
+        {{0}, GraphWindowFactoryC::GraphWnd_Empty},
+        {{1, 2, 3, 4, 5, 6, 11, 20, 24, 33, 46, 48}, GraphWindowFactoryC::GraphWnd_Static},
+        {{7, 8, 29, 36, 37, 38, 45, 47, 49, 50}, GraphWindowFactoryC::GraphWnd_Spec},
+        {{9, 10, 15, 44}, GraphWindowFactoryC::GraphWnd_Time},
+        {{12}, GraphWindowFactoryC::GraphWnd_Orbit},
+        {{13, 39}, GraphWindowFactoryC::GraphWnd_OrdA},
+        {{14}, GraphWindowFactoryC::GraphWnd_APS},
+        {{16}, GraphWindowFactoryC::GraphWnd_Record},
+        {{17, 28}, GraphWindowFactoryC::GraphWnd_CenterLine},
+        {{18}, GraphWindowFactoryC::GraphWnd_PShift},
+        {{19}, GraphWindowFactoryC::GraphWnd_Img},
+        {{22}, GraphWindowFactoryC::GraphWnd_FResp},
+        {{23}, GraphWindowFactoryC::GraphWnd_Delvan},
+        {{25}, GraphWindowFactoryC::GraphWnd_Txt},
+        {{26}, GraphWindowFactoryC::GraphWnd_Usound},
+        {{27}, GraphWindowFactoryC::GraphWnd_FOrbit},
+        {{30}, GraphWindowFactoryC::GraphWnd_OctSpec},
+        {{31}, GraphWindowFactoryC::GraphWnd_Thermo},
+        {{34}, GraphWindowFactoryC::GraphWnd_SMAX},
+        {{35, 40, 41, 42, 43}, GraphWindowFactoryC::GraphWnd_Density},
     };
-    std::map<int, C> expected;
+    std::map<int, GraphWindowFactoryC> expected;
     for (const Row& row : rows)
         for (int code : row.codes) {
             EXPECT_FALSE(expected.count(code)) << "code " << code << " twice in the table";
@@ -48,11 +48,11 @@ TEST(GraphWindowFactory, EachTypeCodeGivesItsWindowClass) {
         }
     for (int code = -1; code <= 51; ++code) {
         ASSERT_TRUE(expected.count(code)) << "code " << code << " missing from the table";
-        const C want = expected[code];
+        const GraphWindowFactoryC want = expected[code];
         EXPECT_EQ(GraphWndClassName(GraphWndClassOfType(code, false)), std::string(GraphWndClassName(want)))
             << "code " << code;
         // Only the static row changes with the newer static window.
-        const C withV2 = want == C::GraphWnd_Static ? C::GraphWnd_Static2 : want;
+        const GraphWindowFactoryC withV2 = want == GraphWindowFactoryC::GraphWnd_Static ? GraphWindowFactoryC::GraphWnd_Static2 : want;
         EXPECT_EQ(GraphWndClassName(GraphWndClassOfType(code, true)), std::string(GraphWndClassName(withV2)))
             << "code " << code;
     }
@@ -61,20 +61,20 @@ TEST(GraphWindowFactory, EachTypeCodeGivesItsWindowClass) {
 TEST(GraphWindowFactory, TheSettingChoosesTheNewerStaticWindow) {
     const int32_t saved = g_UserGlobalSettings.StaticV2;
     g_UserGlobalSettings.StaticV2 = 1;
-    EXPECT_EQ(GraphWndClassOfType(3), C::GraphWnd_Static2);
+    EXPECT_EQ(GraphWndClassOfType(3), GraphWindowFactoryC::GraphWnd_Static2);
     g_UserGlobalSettings.StaticV2 = 0;
-    EXPECT_EQ(GraphWndClassOfType(3), C::GraphWnd_Static);
+    EXPECT_EQ(GraphWndClassOfType(3), GraphWindowFactoryC::GraphWnd_Static);
     g_UserGlobalSettings.StaticV2 = saved;
 }
 
 // Every window class makes a window in the program.
 TEST(GraphWindowFactory, ProgramRegistrationGivesEveryClassAWindow) {
     std::string list;
-    for (C cls : ClassesWithoutProgramCreator())
+    for (GraphWindowFactoryC cls : ClassesWithoutProgramCreator())
         list += std::string(" ") + GraphWndClassName(cls);
     EXPECT_TRUE(list.empty()) << "window classes without a creator in the program:" << list;
     RegisterTestWindowClasses();
-    for (C cls : AllGraphWndClasses())
+    for (GraphWindowFactoryC cls : AllGraphWndClasses())
         EXPECT_TRUE(HasGraphWindowCreator(cls)) << GraphWndClassName(cls);
 }
 
@@ -82,16 +82,16 @@ TEST(GraphWindowFactory, ProgramRegistrationGivesEveryClassAWindow) {
 // them to the window.
 TEST(GraphWindowFactory, MakingAWindowTakesTheParametersOnlyWhenItMakesOne) {
     RegisterTestWindowClasses();
-    RegisterGraphWindowClass(C::GraphWnd_Orbit, {});
+    RegisterGraphWindowClass(GraphWindowFactoryC::GraphWnd_Orbit, {});
     auto params = std::make_unique<GraphParams>();
-    EXPECT_EQ(MakeGraphWindow(C::GraphWnd_Orbit, params, nullptr), nullptr);
+    EXPECT_EQ(MakeGraphWindow(GraphWindowFactoryC::GraphWnd_Orbit, params, nullptr), nullptr);
     EXPECT_NE(params, nullptr);
     GraphParams* raw = params.get();
-    IGraphWnd* window = MakeGraphWindow(C::GraphWnd_Spec, params, nullptr);
+    IGraphWnd* window = MakeGraphWindow(GraphWindowFactoryC::GraphWnd_Spec, params, nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(params, nullptr);
     EXPECT_EQ(window->params, raw);
-    EXPECT_EQ(KindOf(window), C::GraphWnd_Spec);
+    EXPECT_EQ(KindOf(window), GraphWindowFactoryC::GraphWnd_Spec);
     delete window;
     RegisterTestWindowClasses();
 }
@@ -110,11 +110,11 @@ const platform::ui::RECT kRect{10, 10, 310, 210};
 // the page stays as it was); the newer static window when the setting is on.
 TEST_F(PageTest, EachCellTypeMakesItsWindowClassOnAPage) {
     for (const auto& [type, cell] : CellsOfEveryType()) {
-        const C want = GraphWndClassOfType(type, false);
+        const GraphWindowFactoryC want = GraphWndClassOfType(type, false);
         const size_t before = page->GetWindows().size();
         IGraphWnd* window = nullptr;
         const bool made = page->CreateGraphForCell(kRect, cell, window);
-        EXPECT_EQ(made, want != C::None) << "type " << type;
+        EXPECT_EQ(made, want != GraphWindowFactoryC::None) << "type " << type;
         if (!made) {
             EXPECT_EQ(window, nullptr);
             EXPECT_EQ(page->GetWindows().size(), before) << "type " << type;
@@ -130,7 +130,7 @@ TEST_F(PageTest, EachCellTypeMakesItsWindowClassOnAPage) {
     g_UserGlobalSettings.StaticV2 = 1;
     IGraphWnd* window = nullptr;
     ASSERT_TRUE(page->CreateGraphForCell(kRect, CellOfType(1), window));
-    EXPECT_EQ(KindOf(window), C::GraphWnd_Static2);
+    EXPECT_EQ(KindOf(window), GraphWindowFactoryC::GraphWnd_Static2);
 }
 
 // The window sits where it was asked in the page and keeps that place as fractions.
@@ -150,12 +150,12 @@ TEST_F(PageTest, FirstRecordOfADeletedCellIsSkippedForTheNext) {
     params->AddCell(CellOfType(9)->GetId(), QStringLiteral("Time"), 9);
     IGraphWnd* window = nullptr;
     ASSERT_TRUE(page->CreateGraphWindow(kRect, params, window));
-    EXPECT_EQ(KindOf(window), C::GraphWnd_Time);
+    EXPECT_EQ(KindOf(window), GraphWindowFactoryC::GraphWnd_Time);
     // No cell at all: the empty window.
     auto none = std::make_unique<GraphParams>();
     none->AddCell(987654, QStringLiteral("gone"), 7);
     ASSERT_TRUE(page->CreateGraphWindow(kRect, none, window));
-    EXPECT_EQ(KindOf(window), C::GraphWnd_Empty);
+    EXPECT_EQ(KindOf(window), GraphWindowFactoryC::GraphWnd_Empty);
 }
 
 // A template page takes the tree's selected cells: none matching gives the empty window with
@@ -173,7 +173,7 @@ TEST_F(PageTest, TemplatePageTakesTheSelectedCells) {
     GraphParams* node = params.get();
     IGraphWnd* window = nullptr;
     ASSERT_TRUE(tpl->CreateGraphWindow(kRect, params, window));
-    EXPECT_EQ(KindOf(window), C::GraphWnd_Empty);
+    EXPECT_EQ(KindOf(window), GraphWindowFactoryC::GraphWnd_Empty);
     EXPECT_EQ(node->Cells[0]->DataCellId, 0);
     EXPECT_EQ(node->Cells[1]->DataCellId, 0);
     EXPECT_GE(log->IndexOf("FindSelectedCellForRecord 1"), 0);
@@ -184,7 +184,7 @@ TEST_F(PageTest, TemplatePageTakesTheSelectedCells) {
     params->AddCell(CellOfType(9)->GetId(), QStringLiteral("b"), 9);
     node = params.get();
     ASSERT_TRUE(tpl->CreateGraphWindow(kRect, params, window));
-    EXPECT_EQ(KindOf(window), C::GraphWnd_OrdA);
+    EXPECT_EQ(KindOf(window), GraphWindowFactoryC::GraphWnd_OrdA);
     EXPECT_EQ(node->Cells[0]->DataCellId, 0);
     EXPECT_EQ(node->Cells[1]->DataCellId, CellOfType(13)->GetId());
     tpl->RemoveAllWindows();
@@ -249,7 +249,7 @@ TEST_F(PageTest, ActualValueWindowIsItsOwnClassAndNotRaised) {
     IGraphWnd* second = nullptr;
     ASSERT_TRUE(page->CreateActualValueWindow(kRect, CellOfType(1), first));
     ASSERT_TRUE(page->CreateActualValueWindow(kRect, CellOfType(3), second));
-    EXPECT_EQ(KindOf(second), C::GraphWnd_Static_Actual);
+    EXPECT_EQ(KindOf(second), GraphWindowFactoryC::GraphWnd_Static_Actual);
     EXPECT_EQ(second->params->Cells[0]->DataCellId, CellOfType(3)->GetId());
     EXPECT_NE(page->children().last(), second);
     EXPECT_FALSE(page->CreateActualValueWindow(kRect, nullptr, first));

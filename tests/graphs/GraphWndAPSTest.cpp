@@ -23,7 +23,7 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr COLORREF kCursorColour = 0x0000C800; // green
+constexpr COLORREF kGraphWndAPSCursorColour = 0x0000C800; // green
 
 class GraphWndAPSTest : public NTrendWndFixture<RecordingWnd<GraphWnd_APS>> {
 protected:
@@ -34,7 +34,7 @@ protected:
         LOGFONTW font;
         FillDefaultLogFont(font);
         g_GraphStyleSet.SetLabelFont(0, font);
-        g_GraphStyleSet.SetCursor(kCursorColour);
+        g_GraphStyleSet.SetCursor(kGraphWndAPSCursorColour);
     }
     // Four measurements a minute apart: amplitude, phase and speed.
     int32_t Cell(const QString& name, double scale = 1) {
@@ -87,7 +87,7 @@ protected:
         for (int y = top; y < bottom; ++y)
             for (int dx = -1; dx <= 1; ++dx)
                 if (image.rect().contains(x + dx, y) &&
-                    image.pixel(x + dx, y) == platform::ui::ColorFromRef(kCursorColour).rgb())
+                    image.pixel(x + dx, y) == platform::ui::ColorFromRef(kGraphWndAPSCursorColour).rgb())
                     ++n;
         return n;
     }

@@ -25,7 +25,7 @@ namespace {
 const std::vector<std::pair<double, double>> kPath = {{0.10, 0.20}, {0.15, 0.30}, {0.25, 0.35}, {0.30, 0.50}};
 
 // Answers the message box with the button (QMessageBox::Ok or Cancel), remembering its text.
-std::function<void(QWidget*)> Answer(QMessageBox::StandardButton button, QString* text = nullptr) {
+std::function<void(QWidget*)> GraphWndCenterLineCommandsAnswer(QMessageBox::StandardButton button, QString* text = nullptr) {
     return [button, text](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box) {
@@ -179,12 +179,12 @@ TEST_F(CentreLineWndTest, LabelsAreAddedEditedAndDeletedAndReadBack) {
            [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_CenterLine::ID_EDIT_LABEL, 0); });
     // Delete the other one, Cancel first.
     MenuOf(m_Window->painterA, labels[1]);
-    Driven({Answer(QMessageBox::Cancel)},
+    Driven({GraphWndCenterLineCommandsAnswer(QMessageBox::Cancel)},
            [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_CenterLine::ID_DELETE_LABEL, 0); });
     EXPECT_EQ(LabelsOf(m_Window->providerA).size(), 2u);
     MenuOf(m_Window->painterA, labels[1]);
     QString asked;
-    Driven({Answer(QMessageBox::Ok, &asked)},
+    Driven({GraphWndCenterLineCommandsAnswer(QMessageBox::Ok, &asked)},
            [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_CenterLine::ID_DELETE_LABEL, 0); });
     EXPECT_EQ(asked, g_strCommon.msgReallyDelete);
     CloseWindow();
@@ -195,7 +195,7 @@ TEST_F(CentreLineWndTest, LabelsAreAddedEditedAndDeletedAndReadBack) {
 
     // Delete all from the plot's menu.
     MenuOf(m_Window->painterA);
-    Driven({Answer(QMessageBox::Ok, &asked)},
+    Driven({GraphWndCenterLineCommandsAnswer(QMessageBox::Ok, &asked)},
            [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_CenterLine::ID_DELETE_ALL_LABELS, 0); });
     EXPECT_EQ(asked, g_strLabel.Msg_ReallyDelUsrLbl);
     CloseWindow();
@@ -220,13 +220,13 @@ TEST_F(CentreLineWndTest, HiddenLabelsAskBeforeTheDoubleClickAddsOne) {
     const platform::ui::POINT at{int(std::lround(tx->Transform(At(60)))), m_Window->painterB->height() / 2};
     // Cancel: nothing added, still hidden.
     QString asked;
-    Driven({Answer(QMessageBox::Cancel, &asked)},
+    Driven({GraphWndCenterLineCommandsAnswer(QMessageBox::Cancel, &asked)},
            [&] { m_Window->OnPainterDoubleClick(0, at, m_Window->painterB, nullptr); });
     EXPECT_EQ(asked, g_strLabel.Msg_UsrLblNoDisp_DispAndAdd);
     EXPECT_EQ(View()->DisplayUserLabel, 0);
     EXPECT_TRUE(LabelsOf(m_Window->providerB).empty());
     // OK: shown, and the label dialog adds one at the clicked point of channel B.
-    Driven({Answer(QMessageBox::Ok), LabelDialog(nullptr, QStringLiteral("B label"))},
+    Driven({GraphWndCenterLineCommandsAnswer(QMessageBox::Ok), LabelDialog(nullptr, QStringLiteral("B label"))},
            [&] { m_Window->OnPainterDoubleClick(0, at, m_Window->painterB, nullptr); });
     EXPECT_EQ(View()->DisplayUserLabel, 1);
     const std::vector<CMovableLabel*> labels = LabelsOf(m_Window->providerB);

@@ -18,14 +18,14 @@ using namespace ntrendwnd_test;
 namespace {
 
 // Two paths of four points each, the second through other values.
-const std::vector<std::pair<double, double>> kPath = {{0.10, 0.20}, {0.15, 0.30}, {0.25, 0.35}, {0.30, 0.50}};
+const std::vector<std::pair<double, double>> kGraphWndCenterLinePath = {{0.10, 0.20}, {0.15, 0.30}, {0.25, 0.35}, {0.30, 0.50}};
 const std::vector<std::pair<double, double>> kOther = {
     {0.40, 0.10}, {0.45, 0.15}, {0.50, 0.20}, {0.55, 0.30}};
 
 } // namespace
 
 TEST_F(CentreLineWndTest, StoredViewTypesGiveTheirPainters) {
-    const int32_t a = Path(QStringLiteral("Shaft"), kPath);
+    const int32_t a = Path(QStringLiteral("Shaft"), kGraphWndCenterLinePath);
     struct Case {
         int stored;
         int program;
@@ -119,7 +119,7 @@ TEST_F(CentreLineWndTest, PolarScalesAreWidenedByTheirSpanOrTheDecade) {
         EXPECT_NEAR(scale.to, c.widenedTo, 1e-12) << c.to;
     }
     // The window's axes: the path's ranges widened, fitted once; Auto Scale fits them again.
-    const int32_t a = Path(QStringLiteral("Shaft"), kPath);
+    const int32_t a = Path(QStringLiteral("Shaft"), kGraphWndCenterLinePath);
     MakeViewWindow({a}, 1);
     ASSERT_NE(m_Window->polarProvider, nullptr);
     CScale x, y;
@@ -148,7 +148,7 @@ TEST_F(CentreLineWndTest, PolarScalesAreWidenedByTheirSpanOrTheDecade) {
 }
 
 TEST_F(CentreLineWndTest, TheCentrePathAndItsCursorAreDrawnAtTheirPoints) {
-    const int32_t a = Path(QStringLiteral("Shaft"), kPath);
+    const int32_t a = Path(QStringLiteral("Shaft"), kGraphWndCenterLinePath);
     MakeViewWindow({a}, 1);
     m_Window->SetCursorMode(1);
     m_Window->SetCursorValue(At(120));
@@ -182,7 +182,7 @@ TEST_F(CentreLineWndTest, TheCentrePathAndItsCursorAreDrawnAtTheirPoints) {
 
 // Both axes of the centre path carry the gaps' unit: it is named at the top of the y axis.
 TEST_F(CentreLineWndTest, TheCentrePathNamesItsUnitAtTheAxis) {
-    MakeViewWindow({Path(QStringLiteral("Shaft"), kPath)}, 1);
+    MakeViewWindow({Path(QStringLiteral("Shaft"), kGraphWndCenterLinePath)}, 1);
     ASSERT_TRUE(m_Window->polarPainter && m_Window->polarProvider);
     const QString unit = m_Window->polarProvider->GetUnitText();
     ASSERT_FALSE(unit.isEmpty());
@@ -195,7 +195,7 @@ TEST_F(CentreLineWndTest, TheCentrePathNamesItsUnitAtTheAxis) {
 }
 
 TEST_F(CentreLineWndTest, CursorModeTogglesTheBarAndMovesThePainters) {
-    const int32_t a = Path(QStringLiteral("Shaft"), kPath);
+    const int32_t a = Path(QStringLiteral("Shaft"), kGraphWndCenterLinePath);
     const int32_t b = Path(QStringLiteral("CL2"), kOther);
     MakeViewWindow({a, b}, 2);
     const int top = m_Window->GetClientOrigin().y();
@@ -217,7 +217,7 @@ TEST_F(CentreLineWndTest, CursorModeTogglesTheBarAndMovesThePainters) {
     ASSERT_EQ(Bar()->GetItems().size(), 3u);
     EXPECT_EQ(Item(Bar(), 1)->label, g_strChannelSensors.Channel_2D_A + QStringLiteral(":"));
     EXPECT_EQ(Item(Bar(), 2)->label, g_strChannelSensors.Channel_2D_B + QStringLiteral(":"));
-    EXPECT_EQ(Item(Bar(), 1)->valueText, FormatValueText(kPath[3].first, g_UserGlobalSettings.ValPrec));
+    EXPECT_EQ(Item(Bar(), 1)->valueText, FormatValueText(kGraphWndCenterLinePath[3].first, g_UserGlobalSettings.ValPrec));
     EXPECT_NE(Item(Bar(), 1)->hasMark, 0);
 
     // After the data's end the cursor stops at the end of the first generator's range.
@@ -239,7 +239,7 @@ TEST_F(CentreLineWndTest, CursorModeTogglesTheBarAndMovesThePainters) {
 }
 
 TEST_F(CentreLineWndTest, OneCellCopiesWithLegendLinesTwoCellsPlain) {
-    const int32_t a = Path(QStringLiteral("Shaft"), kPath);
+    const int32_t a = Path(QStringLiteral("Shaft"), kGraphWndCenterLinePath);
     const int32_t b = Path(QStringLiteral("CL2"), kOther);
     for (const int view : {1, 2}) {
         for (const bool two : {false, true}) {
@@ -259,7 +259,7 @@ TEST_F(CentreLineWndTest, OneCellCopiesWithLegendLinesTwoCellsPlain) {
 }
 
 TEST_F(CentreLineWndTest, PrintDrawsTheBarStripAboveThePainters) {
-    const int32_t a = Path(QStringLiteral("Shaft"), kPath);
+    const int32_t a = Path(QStringLiteral("Shaft"), kGraphWndCenterLinePath);
     MakeViewWindow({a}, 2);
     m_Window->SetCursorMode(1);
     Idle();
@@ -308,11 +308,11 @@ TEST_F(CentreLineWndTest, FactoryMakesTheWindowForCentreLineAndEccentricityCells
         delete window;
     }
     // An eccentricity cell shows its path too.
-    const int32_t e = AddEccentricity(QStringLiteral("Eccentricity"), Minutes(kPath));
+    const int32_t e = AddEccentricity(QStringLiteral("Eccentricity"), Minutes(kGraphWndCenterLinePath));
     MakeViewWindow({e}, 1);
     EXPECT_TRUE(m_Window->HasData());
     ASSERT_NE(m_Window->polarProvider, nullptr);
-    EXPECT_EQ(PathPoints().size(), kPath.size());
+    EXPECT_EQ(PathPoints().size(), kGraphWndCenterLinePath.size());
 }
 
 namespace {

@@ -35,7 +35,7 @@ using platform::ui::VK_LEFT;
 using platform::ui::VK_RIGHT;
 using platform::ui::VK_UP;
 
-constexpr COLORREF kCursorColour = 0x0000C800; // green
+constexpr COLORREF kGraphWndDelvanCursorColour = 0x0000C800; // green
 
 // A trend line that has no point anywhere.
 class EmptyTrend : public INTrendProvider {
@@ -55,7 +55,7 @@ protected:
         g_UserGlobalSettings.Speed = k220::UnitRpm;
         g_UserGlobalSettings.DelvanViewType = 1;
         g_UserGlobalSettings.LegendAlign = 4;
-        g_GraphStyleSet.SetCursor(kCursorColour);
+        g_GraphStyleSet.SetCursor(kGraphWndDelvanCursorColour);
     }
     // A cell with one record a minute for each machine value (in mm/s).
     int32_t AddDelvan(const QString& name, const std::vector<double>& machines) {
@@ -136,7 +136,7 @@ protected:
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int dx = -1; dx <= 1; ++dx)
                 if (image.rect().contains(column + dx, y) &&
-                    QColor(image.pixel(column + dx, y)) == ToQColor(kCursorColour)) {
+                    QColor(image.pixel(column + dx, y)) == ToQColor(kGraphWndDelvanCursorColour)) {
                     ++count;
                     break;
                 }

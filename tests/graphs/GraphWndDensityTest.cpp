@@ -50,35 +50,35 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr COLORREF kSignal = painter_test::kSignal;
+constexpr COLORREF kGraphWndDensitySignal = painter_test::kSignal;
 
 // One entry of a built menu.
-struct MenuEntry {
+struct GraphWndDensityMenuEntry {
     QString text;
     uint32_t id = 0;
     bool enabled = true;
     bool checked = false;
-    std::vector<MenuEntry> sub;
+    std::vector<GraphWndDensityMenuEntry> sub;
 };
 
-std::vector<MenuEntry> ReadMenu(QMenu* menu) {
-    std::vector<MenuEntry> entries;
+std::vector<GraphWndDensityMenuEntry> GraphWndDensityReadMenu(QMenu* menu) {
+    std::vector<GraphWndDensityMenuEntry> entries;
     for (QAction* a : menu->actions()) {
-        MenuEntry e;
+        GraphWndDensityMenuEntry e;
         e.text = a->isSeparator() ? QStringLiteral("-") : a->text();
         e.id = CmdRouter::GetActionCommand(a);
         e.enabled = a->isEnabled();
         e.checked = a->isChecked();
         if (a->menu())
-            e.sub = ReadMenu(a->menu());
+            e.sub = GraphWndDensityReadMenu(a->menu());
         entries.push_back(e);
     }
     return entries;
 }
 
-QStringList Texts(const std::vector<MenuEntry>& entries) {
+QStringList GraphWndDensityTexts(const std::vector<GraphWndDensityMenuEntry>& entries) {
     QStringList t;
-    for (const MenuEntry& e : entries)
+    for (const GraphWndDensityMenuEntry& e : entries)
         t << e.text;
     return t;
 }
@@ -140,7 +140,7 @@ protected:
         // The fixed colours as the program has them from its start, whatever ran before.
         m_FixedGdi = g_FixedGdiSet;
         g_FixedGdiSet.Init();
-        g_GraphStyleSet.SetSignal(1, kSignal);
+        g_GraphStyleSet.SetSignal(1, kGraphWndDensitySignal);
         g_GraphStyleSet.SetGrid(painter_test::kGrid);
         g_GraphStyleSet.SetBackground(painter_test::kBackground);
         g_GraphStyleSet.SetCursor(painter_test::kCursor);
@@ -227,10 +227,10 @@ protected:
         CRecDensity* r = m_Window->buffer->GetActiveRecord();
         return r ? r->GetId() : -1;
     }
-    std::vector<MenuEntry> ContextMenu(IGraph* painter, IMovable* movable = nullptr) {
-        std::vector<MenuEntry> menu;
+    std::vector<GraphWndDensityMenuEntry> ContextMenu(IGraph* painter, IMovable* movable = nullptr) {
+        std::vector<GraphWndDensityMenuEntry> menu;
         controlstest::WhenPopupMenu([&menu](QMenu* shown) {
-            menu = ReadMenu(shown);
+            menu = GraphWndDensityReadMenu(shown);
             shown->close();
         });
         m_Window->OnPainterContextMenu(0, {40, 40}, painter, movable);
@@ -278,7 +278,7 @@ TEST_F(DensityWndTest, ViewOneDrawsABarPerClassUpToItsPercent) {
     const ITransform* ty = nullptr;
     m_Window->densityPainter->GetTransforms(&tx, &ty);
     ASSERT_TRUE(tx && ty);
-    const QColor signal = painter_test::ToQColor(kSignal);
+    const QColor signal = painter_test::ToQColor(kGraphWndDensitySignal);
     const QColor background = painter_test::ToQColor(painter_test::kBackground);
     struct Bar {
         int k;
@@ -323,8 +323,8 @@ TEST_F(DensityWndTest, WithoutRecordsThePainterSaysNoDataAndTheMenuHoldsCloseAnd
     // The "No Data" text in the axis colour somewhere in the middle band.
     const QRect middle(0, image.height() / 3, image.width(), image.height() / 3);
     EXPECT_TRUE(painter_test::AnyColorIn(image, middle, painter_test::ToQColor(painter_test::kAxis), 60));
-    const std::vector<MenuEntry> menu = ContextMenu(m_Window->densityPainter);
-    EXPECT_EQ(Texts(menu), (QStringList{g_strCommon.Close, g_strPageItems.Position}));
+    const std::vector<GraphWndDensityMenuEntry> menu = ContextMenu(m_Window->densityPainter);
+    EXPECT_EQ(GraphWndDensityTexts(menu), (QStringList{g_strCommon.Close, g_strPageItems.Position}));
     EXPECT_EQ(menu[0].id, 33581u);
 }
 
@@ -336,24 +336,24 @@ TEST_F(DensityWndTest, ClassesAtOrBelowZeroMakeTheLogarithmicXAxisLinear) {
     EXPECT_LE(m_Window->xScale.from, 0.0);
     EXPECT_GE(m_Window->xScale.to, graphtest::Edge(4));
     // "Logarithmic" stays offered but greyed.
-    const std::vector<MenuEntry> menu = ContextMenu(m_Window->densityPainter);
-    const int axis = int(Texts(menu).indexOf(g_strCommon.AxisXType));
+    const std::vector<GraphWndDensityMenuEntry> menu = ContextMenu(m_Window->densityPainter);
+    const int axis = int(GraphWndDensityTexts(menu).indexOf(g_strCommon.AxisXType));
     ASSERT_GE(axis, 0);
-    const std::vector<MenuEntry>& sub = menu[size_t(axis)].sub;
+    const std::vector<GraphWndDensityMenuEntry>& sub = menu[size_t(axis)].sub;
     ASSERT_EQ(sub.size(), 2u);
     EXPECT_EQ(sub[0].id, 33849u);
     EXPECT_TRUE(sub[0].checked);
     EXPECT_EQ(sub[1].id, 33850u);
     EXPECT_FALSE(sub[1].enabled);
     // Without the key left of 1 held there is no y-axis type; while it is held there is.
-    EXPECT_FALSE(Texts(menu).contains(g_strCommon.AxisYType));
+    EXPECT_FALSE(GraphWndDensityTexts(menu).contains(g_strCommon.AxisYType));
     (void)IsOem3KeyDown(); // the key tracker follows from now on
     QTest::keyPress(m_Window, Qt::Key_QuoteLeft);
     ASSERT_TRUE(IsOem3KeyDown());
-    const std::vector<MenuEntry> held = ContextMenu(m_Window->densityPainter);
+    const std::vector<GraphWndDensityMenuEntry> held = ContextMenu(m_Window->densityPainter);
     QTest::keyRelease(m_Window, Qt::Key_QuoteLeft);
-    const int yAxis = int(Texts(held).indexOf(g_strCommon.AxisYType));
-    ASSERT_EQ(yAxis, int(Texts(held).indexOf(g_strCommon.AxisXType)) + 1);
+    const int yAxis = int(GraphWndDensityTexts(held).indexOf(g_strCommon.AxisYType));
+    ASSERT_EQ(yAxis, int(GraphWndDensityTexts(held).indexOf(g_strCommon.AxisXType)) + 1);
     ASSERT_EQ(held[size_t(yAxis)].sub.size(), 2u);
     EXPECT_EQ(held[size_t(yAxis)].sub[0].id, 33854u);
     EXPECT_EQ(held[size_t(yAxis)].sub[1].id, 33857u);
@@ -362,15 +362,15 @@ TEST_F(DensityWndTest, ClassesAtOrBelowZeroMakeTheLogarithmicXAxisLinear) {
 TEST_F(DensityWndTest, TheMenuOffersTheViewsAndCursorsByRecordsAndView) {
     WriteRecords(3);
     MakeWindow();
-    std::vector<MenuEntry> menu = ContextMenu(m_Window->densityPainter);
-    EXPECT_EQ(Texts(menu), (QStringList{g_strCommon.GraphType, g_strCommon.Cursor, "-", g_strCommon.SortBy,
+    std::vector<GraphWndDensityMenuEntry> menu = ContextMenu(m_Window->densityPainter);
+    EXPECT_EQ(GraphWndDensityTexts(menu), (QStringList{g_strCommon.GraphType, g_strCommon.Cursor, "-", g_strCommon.SortBy,
                                         "-", g_strCommon.AutoScale, g_strCommon.ScaleY, g_strCommon.AxisXType,
                                         g_strCommon.OrderType, g_strCommon.Zoom, "-", g_strCommon.Grid, "-",
                                         g_strCommon.ExportPrint, g_strCommon.DataSelect, "-",
                                         g_strPageItems.Position, g_strCommon.Close}));
-    auto ids = [](const std::vector<MenuEntry>& sub) {
+    auto ids = [](const std::vector<GraphWndDensityMenuEntry>& sub) {
         std::vector<uint32_t> out;
-        for (const MenuEntry& e : sub)
+        for (const GraphWndDensityMenuEntry& e : sub)
             out.push_back(e.id);
         return out;
     };
@@ -394,7 +394,7 @@ TEST_F(DensityWndTest, TheMenuOffersTheViewsAndCursorsByRecordsAndView) {
     // A user label offers edit and delete, a generated one "Save as User", anything else nothing.
     CMovableLabel user;
     user.m_LabelType = CMovableLabel::kUserLabel;
-    EXPECT_EQ(Texts(ContextMenu(m_Window->waterfallPainter, &user)),
+    EXPECT_EQ(GraphWndDensityTexts(ContextMenu(m_Window->waterfallPainter, &user)),
               (QStringList{g_strCommon.Edit, g_strCommon.Delete}));
     CMovableLabel placed;
     placed.m_LabelType = CMovableLabel::kPlacedLabel;
@@ -504,7 +504,7 @@ TEST_F(DensityWndTest, ViewsTwoAndThreeShowTheTrendAndTheWaterfall) {
     }
     graphwnd_test::SaveArtefact(print, QStringLiteral("graphs-density-print.png"));
     // The 1-pixel outlines come out blended from the stretch.
-    EXPECT_TRUE(painter_test::AnyColorIn(print, QRect(0, 0, 800, 300), painter_test::ToQColor(kSignal), 110));
+    EXPECT_TRUE(painter_test::AnyColorIn(print, QRect(0, 0, 800, 300), painter_test::ToQColor(kGraphWndDensitySignal), 110));
 
     Command(33742);
     ASSERT_NE(m_Window->waterfallPainter, nullptr);
@@ -527,7 +527,7 @@ TEST_F(DensityWndTest, ViewsTwoAndThreeShowTheTrendAndTheWaterfall) {
     ASSERT_TRUE(fx && fy);
     const int mid = painter_test::PixelOf(fx, 0.5 * (graphtest::Edge(5) + graphtest::Edge(6)));
     const int top = painter_test::PixelOf(fy, 50);
-    EXPECT_GT(painter_test::CountInColumn(waterfall, mid, top - 1, top + 1, painter_test::ToQColor(kSignal)),
+    EXPECT_GT(painter_test::CountInColumn(waterfall, mid, top - 1, top + 1, painter_test::ToQColor(kGraphWndDensitySignal)),
               0);
     graphwnd_test::SaveArtefact(m_Window->grab().toImage(), QStringLiteral("graphs-density-view3.png"));
     std::vector<GraphCursorMode> modes;
@@ -560,7 +560,7 @@ TEST_F(DensityWndTest, WaterfallRecordsOutsideTheDepthScaleKeepTheirPlace) {
     const int mid =
         painter_test::PixelOf(back.transformX.get(), 0.5 * (graphtest::Edge(5) + graphtest::Edge(6)));
     const int top = painter_test::PixelOf(back.transformY.get(), 50);
-    EXPECT_EQ(painter_test::CountInColumn(image, mid, top - 1, top + 1, painter_test::ToQColor(kSignal)), 0);
+    EXPECT_EQ(painter_test::CountInColumn(image, mid, top - 1, top + 1, painter_test::ToQColor(kGraphWndDensitySignal)), 0);
     EXPECT_EQ(before.size(), 4u);
 }
 

@@ -20,8 +20,8 @@ using graphwnd_test::TestTabPage;
 
 namespace {
 
-constexpr COLORREF kBackground = MakeColorRef(250, 240, 200);
-constexpr COLORREF kAxis = MakeColorRef(200, 0, 0);
+constexpr COLORREF kGraphWndEmptyBackground = MakeColorRef(250, 240, 200);
+constexpr COLORREF kGraphWndEmptyAxis = MakeColorRef(200, 0, 0);
 
 // The empty window with its update steps logged; each answers what the empty window answers.
 class LoggedEmptyWnd : public GraphWnd_Empty {
@@ -43,7 +43,7 @@ public:
     std::shared_ptr<EventLog> log;
 };
 
-bool IsColor(const QImage& image, int x, int y, COLORREF color) {
+bool GraphWndEmptyIsColor(const QImage& image, int x, int y, COLORREF color) {
     return image.pixelColor(x, y).rgb() == platform::ui::ColorFromRef(color).rgb();
 }
 
@@ -56,11 +56,11 @@ bool IsNear(const QImage& image, int x, int y, COLORREF color, int tolerance) {
 }
 
 // The box of the pixels that differ from the background.
-QRect InkBox(const QImage& image, COLORREF background) {
+QRect GraphWndEmptyInkBox(const QImage& image, COLORREF background) {
     QRect box;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (!IsColor(image, x, y, background))
+            if (!GraphWndEmptyIsColor(image, x, y, background))
                 box |= QRect(x, y, 1, 1);
     return box;
 }
@@ -69,10 +69,10 @@ class GraphWndEmptyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_Style = g_GraphStyleSet;
-        g_GraphStyleSet.SetBackground(kBackground);
+        g_GraphStyleSet.SetBackground(kGraphWndEmptyBackground);
         LOGFONTW font;
         FillDefaultLogFont(font);
-        g_GraphStyleSet.SetAxis(kAxis, font);
+        g_GraphStyleSet.SetAxis(kGraphWndEmptyAxis, font);
         m_Page.show();
     }
     void TearDown() override {
@@ -120,7 +120,7 @@ TEST_F(GraphWndEmptyTest, TheMessageStandsOnTheClientCentreInTheAxisFontAndColou
     const QImage picture = m_Window->GetPicture().GetBitmap().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(picture.size(), QSize(400, 240));
     // The filled rectangle leaves out the last column and row; its centre is (199, 119).
-    const QRect ink = InkBox(picture.copy(0, 0, 399, 239), kBackground);
+    const QRect ink = GraphWndEmptyInkBox(picture.copy(0, 0, 399, 239), kGraphWndEmptyBackground);
     ASSERT_FALSE(ink.isEmpty());
     const QFontMetrics metrics(g_GraphStyleSet.fntAxis.GetQFont());
     const int textWidth = metrics.horizontalAdvance(g_strCommon.NoCompatibleCellsFound);
@@ -136,10 +136,10 @@ TEST_F(GraphWndEmptyTest, TheMessageStandsOnTheClientCentreInTheAxisFontAndColou
     int axisPixels = 0;
     for (int y = ink.top(); y <= ink.bottom(); ++y)
         for (int x = ink.left(); x <= ink.right(); ++x)
-            axisPixels += IsNear(picture, x, y, kAxis, 60);
+            axisPixels += IsNear(picture, x, y, kGraphWndEmptyAxis, 60);
     EXPECT_GT(axisPixels, 20);
-    EXPECT_TRUE(IsColor(picture, 5, 5, kBackground));
-    EXPECT_TRUE(IsColor(picture, 398, 238, kBackground));
+    EXPECT_TRUE(GraphWndEmptyIsColor(picture, 5, 5, kGraphWndEmptyBackground));
+    EXPECT_TRUE(GraphWndEmptyIsColor(picture, 398, 238, kGraphWndEmptyBackground));
 
     // The screen shows the picture unchanged.
     const QImage screen = GrabClient();
@@ -198,7 +198,7 @@ TEST_F(GraphWndEmptyTest, PaintToStretchesThePictureIntoATwiceAsLargeRectangle) 
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(target.pixel(49, 39), qRgb(0, 0, 0));
     EXPECT_EQ(target.pixel(650, 360), qRgb(0, 0, 0));
-    const QRect ink = InkBox(target.copy(50, 40, 600, 320), kBackground);
+    const QRect ink = GraphWndEmptyInkBox(target.copy(50, 40, 600, 320), kGraphWndEmptyBackground);
     EXPECT_NEAR(ink.bottom(), 2 * 79 + 1, 2);
 }
 

@@ -49,13 +49,13 @@ using controlstest::ClickButton;
 using controlstest::Item;
 using namespace platform::ui;
 
-// Lines of a stored response; record k has amplitude (k + 1) (1 + i), phase 5 i, coherence 0.5.
-struct Lines {
+// GraphWndFRespLines of a stored response; record k has amplitude (k + 1) (1 + i), phase 5 i, coherence 0.5.
+struct GraphWndFRespLines {
     std::vector<float> amplitude, phase, coherence;
 };
 
-Lines MakeLines(int n, int k) {
-    Lines l;
+GraphWndFRespLines MakeLines(int n, int k) {
+    GraphWndFRespLines l;
     for (int i = 0; i < n; ++i) {
         l.amplitude.push_back(float((k + 1) * (1 + i)));
         l.phase.push_back(float(5 * i));
@@ -135,7 +135,7 @@ void FixedClock(SYSTEMTIME& st) {
 }
 
 // The database window: records the cells attached to its tree too.
-class TreeHost : public graphwnd_test::RecordingHost {
+class GraphWndFRespTreeHost : public graphwnd_test::RecordingHost {
 public:
     void AttachNewTreeItem(I_DB_TreeItem* item) override {
         attachedItems.push_back(item);
@@ -146,7 +146,7 @@ public:
 
 // The test page over that host; its windows are destroyed with it.
 struct FRespPage {
-    TreeHost host;
+    GraphWndFRespTreeHost host;
     std::unique_ptr<graphwnd_test::TestTabPage> page =
         std::make_unique<graphwnd_test::TestTabPage>(&host, host.log);
     ~FRespPage() {
@@ -157,9 +157,9 @@ struct FRespPage {
     }
 };
 
-constexpr COLORREF kGrid = 0xBEBEBE;   // (190, 190, 190)
-constexpr COLORREF kSignal = 0xC80000; // (0, 0, 200)
-constexpr COLORREF kCursor = 0x00C800; // (0, 200, 0)
+constexpr COLORREF kGraphWndFRespGrid = 0xBEBEBE;   // (190, 190, 190)
+constexpr COLORREF kGraphWndFRespSignal = 0xC80000; // (0, 0, 200)
+constexpr COLORREF kGraphWndFRespCursor = 0x00C800; // (0, 200, 0)
 
 class FRespWndTest : public graphtest::GraphDbTest {
 protected:
@@ -184,9 +184,9 @@ protected:
         g_GraphStyleSet.SetBackground(overlay_test::kWhite);
         g_GraphStyleSet.SetAxis(overlay_test::kBlack, overlay_test::PinnedFont());
         g_GraphStyleSet.SetLabelFont(overlay_test::kBlack, overlay_test::PinnedFont());
-        g_GraphStyleSet.SetGrid(kGrid);
-        g_GraphStyleSet.SetSignal(1, kSignal);
-        g_GraphStyleSet.SetCursor(kCursor);
+        g_GraphStyleSet.SetGrid(kGraphWndFRespGrid);
+        g_GraphStyleSet.SetSignal(1, kGraphWndFRespSignal);
+        g_GraphStyleSet.SetCursor(kGraphWndFRespCursor);
         SetRegionalSettingsProvider([] {
             RegionalSettings r;
             r.decimalSeparator = QStringLiteral(".");
@@ -215,7 +215,7 @@ protected:
         g_UserGlobalSettings = m_Kept;
     }
 
-    int32_t Store(CDataCell* cell, double ms, const Lines& lines, k220::PhysicalUnit excitation) {
+    int32_t Store(CDataCell* cell, double ms, const GraphWndFRespLines& lines, k220::PhysicalUnit excitation) {
         std::vector<uint8_t> block(328);
         const k220::PhysicalUnit response = k220::UnitMPerS2;
         std::memcpy(block.data(), &excitation, sizeof excitation);
@@ -315,7 +315,7 @@ bool CursorDrawnAt(GraphWnd_FResp* w, const QImage& picture, int pane, double x)
         return false;
     const QRect g = painter->geometry();
     const int column = g.left() + int(std::lround(painter->GetXTransform()->Transform(x)));
-    const QColor cursor = ColorFromRef(kCursor);
+    const QColor cursor = ColorFromRef(kGraphWndFRespCursor);
     for (int cx = column - 1; cx <= column + 1; ++cx)
         for (int y = g.top() + g.height() / 4; y < g.top() + 3 * g.height() / 4; ++y)
             if (picture.pixelColor(cx, y) == cursor)
@@ -691,7 +691,7 @@ TEST_F(FRespWndTest, PaintToStretchesTheViewAndSaveViewStoresItInTheCell) {
     bool cursorSeen = false;
     for (int y = 0; y < target.height() && !cursorSeen; y += 2)
         for (int x = 0; x < target.width() && !cursorSeen; ++x)
-            cursorSeen = target.pixelColor(x, y) == ColorFromRef(kCursor);
+            cursorSeen = target.pixelColor(x, y) == ColorFromRef(kGraphWndFRespCursor);
     EXPECT_TRUE(cursorSeen);
     Idle(w);
 

@@ -43,7 +43,7 @@ using platform::ui::RECT;
 namespace {
 
 const QColor kFocused(133, 182, 246);
-const QColor kOther(221, 231, 245);
+const QColor kGraphWndFrameOther(221, 231, 245);
 const QColor kCloseBox(199, 81, 81);
 // What the window's PaintTo draws: a blue field with a yellow square at its centre.
 const QColor kPatternField(0, 0, 200);
@@ -90,7 +90,7 @@ protected:
     }
 };
 
-bool Near(const QColor& a, const QColor& b, int tolerance = 8) {
+bool GraphWndFrameNear(const QColor& a, const QColor& b, int tolerance = 8) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
@@ -99,12 +99,12 @@ bool Near(const QColor& a, const QColor& b, int tolerance = 8) {
 bool AnyInkOtherThan(const QImage& image, const QRect& area, const QColor& background) {
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (!Near(image.pixelColor(x, y), background, 40))
+            if (!GraphWndFrameNear(image.pixelColor(x, y), background, 40))
                 return true;
     return false;
 }
 
-void SaveArtefact(const QImage& image, const char* name) {
+void GraphWndFrameSaveArtefact(const QImage& image, const char* name) {
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     image.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/") + QString::fromLatin1(name));
 }
@@ -165,26 +165,26 @@ TEST_F(GraphWndFrameTest, FrameColoursFollowTheFocusAndTheCloseBoxIsDrawnOverAnE
     // Border (inside its outline), the caption band left of the close box, the bottom border.
     for (const QPoint p : {QPoint(b / 2 + 1, window->height() / 2), QPoint(box.left() - 10, box.center().y()),
                            QPoint(window->width() / 2, window->height() - b / 2 - 1)})
-        EXPECT_TRUE(Near(focused.pixelColor(p), kFocused)) << p.x() << "," << p.y();
+        EXPECT_TRUE(GraphWndFrameNear(focused.pixelColor(p), kFocused)) << p.x() << "," << p.y();
     // The box inside its outline, away from the cross; the cross through the centre.
-    EXPECT_TRUE(Near(focused.pixelColor(box.left() + 3, box.top() + 3), kCloseBox));
-    EXPECT_TRUE(Near(focused.pixelColor(box.right() - 3, box.bottom() - 3), kCloseBox));
+    EXPECT_TRUE(GraphWndFrameNear(focused.pixelColor(box.left() + 3, box.top() + 3), kCloseBox));
+    EXPECT_TRUE(GraphWndFrameNear(focused.pixelColor(box.right() - 3, box.bottom() - 3), kCloseBox));
     const QPoint c((box.left() + box.right() + 1) / 2, (box.top() + box.bottom() + 1) / 2);
-    EXPECT_FALSE(Near(focused.pixelColor(c), kCloseBox, 60));
+    EXPECT_FALSE(GraphWndFrameNear(focused.pixelColor(c), kCloseBox, 60));
     // No caption text: the text rectangle holds only the frame colour.
     EXPECT_FALSE(
         AnyInkOtherThan(focused, text.intersected(QRect(0, 0, box.left(), window->height())), kFocused));
     // The client area is not the frame's.
     const QPoint inside = window->ClientToWidget(QPoint(10, 10));
-    EXPECT_FALSE(Near(focused.pixelColor(inside), kFocused, 30));
+    EXPECT_FALSE(GraphWndFrameNear(focused.pixelColor(inside), kFocused, 30));
 
     other->setFocus();
     QCoreApplication::processEvents();
     ASSERT_FALSE(window->HasFocus());
     const QImage unfocused = Grab();
-    EXPECT_TRUE(Near(unfocused.pixelColor(b / 2 + 1, window->height() / 2), kOther));
-    EXPECT_TRUE(Near(unfocused.pixelColor(box.left() - 10, box.center().y()), kOther));
-    EXPECT_TRUE(Near(unfocused.pixelColor(box.left() + 3, box.top() + 3), kCloseBox));
+    EXPECT_TRUE(GraphWndFrameNear(unfocused.pixelColor(b / 2 + 1, window->height() / 2), kGraphWndFrameOther));
+    EXPECT_TRUE(GraphWndFrameNear(unfocused.pixelColor(box.left() - 10, box.center().y()), kGraphWndFrameOther));
+    EXPECT_TRUE(GraphWndFrameNear(unfocused.pixelColor(box.left() + 3, box.top() + 3), kCloseBox));
 
     QImage both(focused.width() * 2 + 10, focused.height(), QImage::Format_RGB32);
     both.fill(Qt::white);
@@ -192,7 +192,7 @@ TEST_F(GraphWndFrameTest, FrameColoursFollowTheFocusAndTheCloseBoxIsDrawnOverAnE
     painter.drawImage(0, 0, focused);
     painter.drawImage(focused.width() + 10, 0, unfocused);
     painter.end();
-    SaveArtefact(both, "graphs-window-frame-empty-caption.png");
+    GraphWndFrameSaveArtefact(both, "graphs-window-frame-empty-caption.png");
 }
 
 TEST_F(GraphWndFrameTest, CaptionTextIsShortenedFromTheFrontOfTheTitle) {
@@ -242,7 +242,7 @@ TEST_F(GraphWndFrameTest, CaptionTextIsShortenedFromTheFrontOfTheTitle) {
     const QImage image = Grab();
     const QRect text = window->GetCaptionTextRect();
     const QRect box = window->GetCloseBoxRect();
-    const QColor frame = window->HasFocus() ? kFocused : kOther;
+    const QColor frame = window->HasFocus() ? kFocused : kGraphWndFrameOther;
     EXPECT_TRUE(AnyInkOtherThan(image, text, frame));
     EXPECT_FALSE(
         AnyInkOtherThan(image, QRect(text.right() + 2, text.top(), box.left() - text.right() - 3, 4), frame));
@@ -408,8 +408,8 @@ TEST_F(GraphWndFrameTest, SaveAsImageProposesTheTitleAndWritesTheClientArea) {
     const QImage saved(path);
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), QSize(320, 180));
-    EXPECT_TRUE(Near(saved.pixelColor(5, 5), kPatternField));
-    EXPECT_TRUE(Near(saved.pixelColor(160, 90), kPatternMark));
+    EXPECT_TRUE(GraphWndFrameNear(saved.pixelColor(5, 5), kPatternField));
+    EXPECT_TRUE(GraphWndFrameNear(saved.pixelColor(160, 90), kPatternMark));
     EXPECT_EQ(window->paintScreenOutputs, std::vector<int>{0});
     EXPECT_EQ(window->screenOutput, 1);
 }
@@ -598,11 +598,11 @@ TEST(GraphWndFramePainter, TheFramedWindowShowsItsPainterInsideTheFrame) {
     const int b = window->GetBorderWidth();
     const QPoint middle = window->ClientToWidget(pattern.center());
     const QPoint beside = window->ClientToWidget(QPoint(pattern.left() - 5, pattern.center().y()));
-    for (const auto& [image, frame] : {std::pair{focused, kFocused}, std::pair{unfocused, kOther}}) {
-        EXPECT_TRUE(Near(image.pixelColor(b / 2 + 1, window->height() / 2), frame));
-        EXPECT_TRUE(Near(image.pixelColor(window->GetCloseBoxRect().topLeft() + QPoint(3, 3)), kCloseBox));
+    for (const auto& [image, frame] : {std::pair{focused, kFocused}, std::pair{unfocused, kGraphWndFrameOther}}) {
+        EXPECT_TRUE(GraphWndFrameNear(image.pixelColor(b / 2 + 1, window->height() / 2), frame));
+        EXPECT_TRUE(GraphWndFrameNear(image.pixelColor(window->GetCloseBoxRect().topLeft() + QPoint(3, 3)), kCloseBox));
         EXPECT_EQ(image.pixel(middle), graph_test::kPatternBlue);
-        EXPECT_TRUE(Near(image.pixelColor(beside), Qt::white));
+        EXPECT_TRUE(GraphWndFrameNear(image.pixelColor(beside), Qt::white));
         EXPECT_TRUE(AnyInkOtherThan(image, window->GetCaptionTextRect(), frame));
     }
     QImage both(focused.width() * 2 + 10, focused.height(), QImage::Format_RGB32);
@@ -611,7 +611,7 @@ TEST(GraphWndFramePainter, TheFramedWindowShowsItsPainterInsideTheFrame) {
     painter.drawImage(0, 0, focused);
     painter.drawImage(focused.width() + 10, 0, unfocused);
     painter.end();
-    SaveArtefact(both, "graphs-window-frame.png");
+    GraphWndFrameSaveArtefact(both, "graphs-window-frame.png");
 }
 
 // Opens the painter's held Draw once the GUI thread asks the worker to abort (or after 2 s).

@@ -43,12 +43,12 @@ using namespace platform::ui;
 constexpr int kPictureWidth = 40;
 constexpr int kPictureHeight = 30;
 
-struct Stored {
+struct GraphWndImgStored {
     double seconds;
     const char* name;
     QColor colour;
 };
-const Stored kPictures[] = {
+const GraphWndImgStored kPictures[] = {
     {0, "Red", QColor(220, 20, 20)}, {60, "Green", QColor(20, 200, 20)}, {120, "", QColor(20, 20, 220)}};
 
 class GraphWndImgTest : public graphtest::GraphDbTest {
@@ -62,7 +62,7 @@ protected:
         auto* cell = AddCell<CDataCellImg>(CDataCellImg::kDataType, QStringLiteral("Photos"));
         ASSERT_NE(cell, nullptr);
         m_Cell = cell->GetId();
-        for (const Stored& s : kPictures) {
+        for (const GraphWndImgStored& s : kPictures) {
             QImage picture(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
             picture.fill(s.colour);
             const QString file = m_Dir.file(QStringLiteral("in%1.bmp").arg(int(s.seconds)));

@@ -32,7 +32,7 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr COLORREF kSignal = painter_test::kSignal;
+constexpr COLORREF kGraphWndOctSpecSignal = painter_test::kSignal;
 
 // The window with its update runs counted (every run starts at level 2 here).
 class CountedOctWnd : public GraphWnd_OctSpec {
@@ -46,22 +46,22 @@ public:
 };
 
 // One entry of a built menu.
-struct MenuEntry {
+struct GraphWndOctSpecMenuEntry {
     QString text;
     uint32_t id = 0;
     bool checked = false;
-    std::vector<MenuEntry> sub;
+    std::vector<GraphWndOctSpecMenuEntry> sub;
 };
 
-std::vector<MenuEntry> ReadMenu(QMenu* menu) {
-    std::vector<MenuEntry> entries;
+std::vector<GraphWndOctSpecMenuEntry> GraphWndOctSpecReadMenu(QMenu* menu) {
+    std::vector<GraphWndOctSpecMenuEntry> entries;
     for (QAction* a : menu->actions()) {
-        MenuEntry e;
+        GraphWndOctSpecMenuEntry e;
         e.text = a->isSeparator() ? QStringLiteral("-") : a->text();
         e.id = CmdRouter::GetActionCommand(a);
         e.checked = a->isChecked();
         if (a->menu())
-            e.sub = ReadMenu(a->menu());
+            e.sub = GraphWndOctSpecReadMenu(a->menu());
         entries.push_back(e);
     }
     return entries;
@@ -72,7 +72,7 @@ protected:
     void SetUp() override {
         OctSpecBufferTest::SetUp();
         m_Settings = g_UserGlobalSettings;
-        g_GraphStyleSet.SetSignal(1, kSignal);
+        g_GraphStyleSet.SetSignal(1, kGraphWndOctSpecSignal);
         g_GraphStyleSet.SetGrid(painter_test::kGrid);
         LOGFONTW font;
         FillDefaultLogFont(font);
@@ -212,8 +212,8 @@ TEST_F(GraphWndOctSpecTest, DrawsTheActiveRecordAsBarsWithTheCursorBar) {
         const int px = painter_test::PixelOf(tx, double(i + 1));
         const int top = painter_test::PixelOf(ty, kLevels[i]);
         EXPECT_TRUE(
-            painter_test::IsColorAt(image, px, (top + zero) / 2, painter_test::ToQColor(kSignal), 30));
-        EXPECT_FALSE(painter_test::IsColorAt(image, px, top - 4, painter_test::ToQColor(kSignal), 30));
+            painter_test::IsColorAt(image, px, (top + zero) / 2, painter_test::ToQColor(kGraphWndOctSpecSignal), 30));
+        EXPECT_FALSE(painter_test::IsColorAt(image, px, top - 4, painter_test::ToQColor(kGraphWndOctSpecSignal), 30));
     }
     graphwnd_test::SaveArtefact(m_Window->grab().toImage(), QStringLiteral("graphs-octave.png"));
 
@@ -356,7 +356,7 @@ TEST_F(GraphWndOctSpecTest, PrintingStretchesTheWindowPictureWithItsTitle) {
     const double sy = 800.0 / m_Window->height();
     const QPoint inTarget(int(inWindow.x() * sx), int(inWindow.y() * sy));
     EXPECT_TRUE(
-        painter_test::IsColorAt(target, inTarget.x(), inTarget.y(), painter_test::ToQColor(kSignal), 30));
+        painter_test::IsColorAt(target, inTarget.x(), inTarget.y(), painter_test::ToQColor(kGraphWndOctSpecSignal), 30));
     EXPECT_NE(target.pixel(1199, 799), qRgb(0, 0, 0));
 }
 
@@ -496,16 +496,16 @@ TEST_F(GraphWndOctSpecTest, TheContextMenuListsTheChoicesInOrderWithTheCurrentOn
         view->OrderType = 1;
         view->WaterfallAxeZ = 3;
     });
-    std::vector<MenuEntry> menu;
+    std::vector<GraphWndOctSpecMenuEntry> menu;
     controlstest::WhenPopupMenu([&menu](QMenu* shown) {
-        menu = ReadMenu(shown);
+        menu = GraphWndOctSpecReadMenu(shown);
         shown->close();
     });
     m_Window->OnContextMenu(0, {20, 20}, m_Window->painter, nullptr);
     QCoreApplication::processEvents();
     const QStringList top = [&] {
         QStringList t;
-        for (const MenuEntry& e : menu)
+        for (const GraphWndOctSpecMenuEntry& e : menu)
             t << e.text;
         return t;
     }();
@@ -513,7 +513,7 @@ TEST_F(GraphWndOctSpecTest, TheContextMenuListsTheChoicesInOrderWithTheCurrentOn
                                 g_strCommon.OrderType, g_strCommon.SortBy, g_strCommon.AutoScale,
                                 QStringLiteral("-"), g_strCommon.ExportPrint, g_strCommon.DataSelect}));
     ASSERT_EQ(menu.size(), 9u);
-    auto check = [](const std::vector<MenuEntry>& sub, std::vector<std::pair<uint32_t, bool>> expected) {
+    auto check = [](const std::vector<GraphWndOctSpecMenuEntry>& sub, std::vector<std::pair<uint32_t, bool>> expected) {
         ASSERT_EQ(sub.size(), expected.size());
         for (size_t i = 0; i < sub.size(); ++i) {
             EXPECT_EQ(sub[i].id, expected[i].first) << i;

@@ -85,7 +85,7 @@ TEST_F(OrdAWndTest, ArrowKeysWalkTheOrdersAndStopAtTheLast) {
     const QPoint p = w->amplitudePainter->mapTo(w, PixelOf(*w->amplitudePainter, 2.0, 0.0));
     const QRect plot = InWindow(w->amplitudePainter);
     EXPECT_GT(CountInColumn(image, p.x(), plot.top(), plot.bottom(), Qt::black, 60) +
-                  CountInColumn(image, p.x(), plot.top(), plot.bottom(), ToQColor(kSignal), 60),
+                  CountInColumn(image, p.x(), plot.top(), plot.bottom(), ToQColor(painter_test::kSignal), 60),
               20);
 }
 

@@ -39,7 +39,7 @@ QStringList ViewTexts(GraphWnd_OrdA* w) {
 int BarTopInk(const QImage& image, GraphWnd_OrdA* w, IGraph* painter, double order, double value) {
     const QPoint p = PixelOf(*painter, order, value);
     const QPoint at = painter->mapTo(w, p);
-    return CountInRow(image, at.y(), at.x() - 4, at.x() + 4, ToQColor(kSignal));
+    return CountInRow(image, at.y(), at.x() - 4, at.x() + 4, ToQColor(painter_test::kSignal));
 }
 
 } // namespace
@@ -379,9 +379,9 @@ TEST_F(OrdAWndTest, PaintToSplitsTheStackedViewIntoTwoColumnsAboveFour) {
     SaveArtefact(target, QStringLiteral("graphs-order-paintto-stacked.png"));
     // Two columns: the right half holds the bars' outline too.
     const QRect right(target.width() / 2 + 5, 0, target.width() / 2 - 10, target.height());
-    EXPECT_TRUE(AnyColorIn(target, right, ToQColor(kSignal)));
+    EXPECT_TRUE(AnyColorIn(target, right, ToQColor(painter_test::kSignal)));
     const QRect left(5, 0, target.width() / 2 - 10, target.height());
-    EXPECT_TRUE(AnyColorIn(target, left, ToQColor(kSignal)));
+    EXPECT_TRUE(AnyColorIn(target, left, ToQColor(painter_test::kSignal)));
 }
 
 TEST_F(OrdAWndTest, OrderListDefaultsAndTheOrdersHandedToTheOrbit) {

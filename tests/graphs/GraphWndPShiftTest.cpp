@@ -32,7 +32,7 @@ using controlstest::BoxSeen;
 
 namespace {
 
-constexpr COLORREF kCursorColour = 0x0000C800; // green
+constexpr COLORREF kGraphWndPShiftCursorColour = 0x0000C800; // green
 
 // Four measurements a minute apart; every value is exact as a float.
 const std::vector<ShiftValue> kShift = {
@@ -47,7 +47,7 @@ std::vector<ShiftValue> Shifted(double phase, double ratio) {
     return out;
 }
 
-const CCurbarEditItemOD* Item(CCursorbar* bar, size_t i) {
+const CCurbarEditItemOD* GraphWndPShiftItem(CCursorbar* bar, size_t i) {
     return bar && i < bar->GetItems().size() ? dynamic_cast<const CCurbarEditItemOD*>(bar->GetItems()[i])
                                              : nullptr;
 }
@@ -56,7 +56,7 @@ class GraphWndPShiftTest : public PShiftWndTest {
 protected:
     void SetUp() override {
         PShiftWndTest::SetUp();
-        g_GraphStyleSet.SetCursor(kCursorColour);
+        g_GraphStyleSet.SetCursor(kGraphWndPShiftCursorColour);
     }
     std::vector<CMovableLabel*> LabelsOf(INTrendProvider* series) {
         std::vector<CMovableLabel*> out;
@@ -175,20 +175,20 @@ TEST_F(GraphWndPShiftTest, OneCellThreeTrendsCursorBarPictureAndCopy) {
 
     // The bar: date and time, then the three values at the cursor, without colour for one cell.
     ASSERT_EQ(Bar()->GetItems().size(), 4u);
-    EXPECT_EQ(Item(Bar(), 0)->label, g_strCommon.DateTime);
-    EXPECT_EQ(Item(Bar(), 1)->label, QString::fromUtf16(u"\u03A6B-\u03A6A:"));
-    EXPECT_EQ(Item(Bar(), 1)->valueText, FormatValueText(90, 3));
-    EXPECT_EQ(Item(Bar(), 2)->label, QStringLiteral("B/A:"));
-    EXPECT_EQ(Item(Bar(), 2)->valueText, FormatValueText(0.75, 3));
-    EXPECT_EQ(Item(Bar(), 3)->label, QStringLiteral("Coh.:"));
-    EXPECT_EQ(Item(Bar(), 3)->valueText, FormatValueText(0.875, 3));
+    EXPECT_EQ(GraphWndPShiftItem(Bar(), 0)->label, g_strCommon.DateTime);
+    EXPECT_EQ(GraphWndPShiftItem(Bar(), 1)->label, QString::fromUtf16(u"\u03A6B-\u03A6A:"));
+    EXPECT_EQ(GraphWndPShiftItem(Bar(), 1)->valueText, FormatValueText(90, 3));
+    EXPECT_EQ(GraphWndPShiftItem(Bar(), 2)->label, QStringLiteral("B/A:"));
+    EXPECT_EQ(GraphWndPShiftItem(Bar(), 2)->valueText, FormatValueText(0.75, 3));
+    EXPECT_EQ(GraphWndPShiftItem(Bar(), 3)->label, QStringLiteral("Coh.:"));
+    EXPECT_EQ(GraphWndPShiftItem(Bar(), 3)->valueText, FormatValueText(0.875, 3));
     for (size_t i = 1; i < 4; ++i)
-        EXPECT_EQ(Item(Bar(), i)->hasMark, 0) << i;
+        EXPECT_EQ(GraphWndPShiftItem(Bar(), i)->hasMark, 0) << i;
 
     // The picture: each trend's line between its points, and the cursor line across each painter.
     const QImage picture = Picture(QStringLiteral("graphs-phase-shift.png"));
     const QColor signal = ColorFromRef(painter_test::kSignal);
-    const QColor line = ColorFromRef(kCursorColour);
+    const QColor line = ColorFromRef(kGraphWndPShiftCursorColour);
     const double values[3][2] = {{60, 45}, {60, 0.5}, {60, 0.75}};
     for (size_t i = 0; i < 3; ++i) {
         CGraphNStatic* painter = m_Window->painters[i];
@@ -234,7 +234,7 @@ TEST_F(GraphWndPShiftTest, ThreeCellsThreeLinesColouredItemsCellStepsWrapAndPlai
     EXPECT_DOUBLE_EQ(ratio.from, 0);
     EXPECT_GE(ratio.to, 0.75);
     // Next and previous cell head the menu.
-    const std::vector<MenuEntry> menu = ContextMenu();
+    const std::vector<ntrendwnd_test::MenuEntry> menu = ContextMenu();
     ASSERT_GE(menu.size(), 3u);
     EXPECT_EQ(menu[0].text, g_strCommon.NextDC);
     EXPECT_EQ(menu[1].text, g_strCommon.PrevDC);
@@ -242,7 +242,7 @@ TEST_F(GraphWndPShiftTest, ThreeCellsThreeLinesColouredItemsCellStepsWrapAndPlai
     Command(GraphWnd_PShift::ID_CURSOR_SINGLE);
     ASSERT_NE(Bar(), nullptr);
     ASSERT_EQ(Bar()->GetItems().size(), 4u);
-    EXPECT_NE(Item(Bar(), 1)->hasMark, 0);
+    EXPECT_NE(GraphWndPShiftItem(Bar(), 1)->hasMark, 0);
     // Shift+Up from the first goes to the last, Shift+Down back to the first; plain keys nothing.
     EXPECT_EQ(m_Window->buffer->GetCurrentIndex(), 0);
     QTest::keyPress(m_Window->painters[0], Qt::Key_Up, Qt::ShiftModifier);
@@ -258,7 +258,7 @@ TEST_F(GraphWndPShiftTest, ThreeCellsThreeLinesColouredItemsCellStepsWrapAndPlai
     Command(GraphWnd_PShift::ID_PREVIOUS_CELL);
     EXPECT_EQ(m_Window->buffer->GetCurrentIndex(), 2);
     ASSERT_EQ(Bar()->GetItems().size(), 4u);
-    EXPECT_EQ(Item(Bar(), 1)->valueText, FormatValueText(kShift[3].phase + 200, 3));
+    EXPECT_EQ(GraphWndPShiftItem(Bar(), 1)->valueText, FormatValueText(kShift[3].phase + 200, 3));
     Command(GraphWnd_PShift::ID_NEXT_CELL);
     EXPECT_EQ(m_Window->buffer->GetCurrentIndex(), 0);
 
@@ -302,22 +302,22 @@ TEST_F(GraphWndPShiftTest, AxesFromTheRatioAndCoherenceRules) {
 TEST_F(GraphWndPShiftTest, MenuInItsOrderAndTheViewCommands) {
     const int32_t a = AddPhaseShift(QStringLiteral("Shift"), kShift);
     MakeViewWindow({a}, 1, [](GraphView* v) { v->PhaseType = 1; });
-    const std::vector<MenuEntry> menu = ContextMenu();
+    const std::vector<ntrendwnd_test::MenuEntry> menu = ContextMenu();
     EXPECT_EQ(Texts(menu),
               (QStringList{g_strCommon.Cursor, "-", g_strCommon.AxisXType, g_strCommon.PhaseType, "-",
                            g_strCommon.AutoScale, g_strCommon.Zoom, "-", g_strCommon.Labels, g_strCommon.Grid,
                            "-", g_strCommon.ExportPrint, "-", g_strPageItems.Position, g_strCommon.Close}));
-    const MenuEntry* phase = Find(menu, g_strCommon.PhaseType);
+    const ntrendwnd_test::MenuEntry* phase = Find(menu, g_strCommon.PhaseType);
     ASSERT_NE(phase, nullptr);
     ASSERT_EQ(phase->sub.size(), 2u);
     EXPECT_EQ(phase->sub[0].id, GraphWnd_PShift::ID_PHASE_180);
     EXPECT_FALSE(phase->sub[0].checked);
     EXPECT_TRUE(phase->sub[1].checked);
-    const MenuEntry* axis = Find(menu, g_strCommon.AxisXType);
+    const ntrendwnd_test::MenuEntry* axis = Find(menu, g_strCommon.AxisXType);
     ASSERT_NE(axis, nullptr);
     ASSERT_EQ(axis->sub.size(), 2u);
     EXPECT_TRUE(axis->sub[0].checked);
-    const MenuEntry* labels = Find(menu, g_strCommon.Labels);
+    const ntrendwnd_test::MenuEntry* labels = Find(menu, g_strCommon.Labels);
     ASSERT_NE(labels, nullptr);
     EXPECT_EQ(Texts(labels->sub),
               (QStringList{g_strLabel.AddLabel, g_strLabel.DeleteAllLbl, "-", g_strLabel.DisplayUser}));
@@ -531,7 +531,7 @@ TEST_F(GraphWndPShiftTest, LeftAndRightStepTheCursorAndPrintDrawsTheBarStrip) {
     Idle();
     EXPECT_DOUBLE_EQ(m_Window->cursor.GetPosition(), At(0));
     ASSERT_NE(Bar(), nullptr);
-    EXPECT_EQ(Item(Bar(), 2)->valueText, FormatValueText(0.25, 3));
+    EXPECT_EQ(GraphWndPShiftItem(Bar(), 2)->valueText, FormatValueText(0.25, 3));
 
     // Printed: the caption is the title (and subtitle), the bar's strip on top, the three
     // painters below it.

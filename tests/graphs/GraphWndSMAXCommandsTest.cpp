@@ -104,7 +104,7 @@ TEST_F(GraphWndSMAXCommandsTest, MenusWithoutDataOnEmptySpaceAndPerView) {
     // Two cells in view 1: the legend exists once the amplitude painter drew it.
     MakeViewWindow({a, b}, 1);
     ASSERT_NE(m_Window->trendLegend, nullptr);
-    const std::vector<MenuEntry> full = ContextMenu();
+    const std::vector<ntrendwnd_test::MenuEntry> full = ContextMenu();
     EXPECT_EQ(Texts(full), (QStringList{g_strCommon.NextDC,
                                         g_strCommon.PrevDC,
                                         "-",
@@ -127,14 +127,14 @@ TEST_F(GraphWndSMAXCommandsTest, MenusWithoutDataOnEmptySpaceAndPerView) {
                                         "-",
                                         g_strPageItems.Position,
                                         g_strCommon.Close}));
-    const MenuEntry* views = Find(full, g_strCommon.GraphType);
+    const ntrendwnd_test::MenuEntry* views = Find(full, g_strCommon.GraphType);
     ASSERT_NE(views, nullptr);
     ASSERT_EQ(views->sub.size(), 6u);
     EXPECT_TRUE(views->sub[0].checked);
-    const MenuEntry* phase = Find(full, g_strCommon.PhaseType);
+    const ntrendwnd_test::MenuEntry* phase = Find(full, g_strCommon.PhaseType);
     ASSERT_NE(phase, nullptr);
     std::vector<uint32_t> ids;
-    for (const MenuEntry& e : phase->sub)
+    for (const ntrendwnd_test::MenuEntry& e : phase->sub)
         ids.push_back(e.id);
     EXPECT_EQ(ids, (std::vector<uint32_t>{33744, 33745, 33970}));
     EXPECT_TRUE(phase->sub[1].checked);
@@ -149,7 +149,7 @@ TEST_F(GraphWndSMAXCommandsTest, MenusWithoutDataOnEmptySpaceAndPerView) {
     // One cell: no cell stepping and no legend; "Speed Unit" only in views 1, 3 and 4.
     for (int view : {1, 2, 3, 4, 5, 6}) {
         MakeViewWindow({a}, view);
-        const std::vector<MenuEntry> menu = ContextMenu();
+        const std::vector<ntrendwnd_test::MenuEntry> menu = ContextMenu();
         EXPECT_EQ(Find(menu, g_strCommon.NextDC), nullptr);
         EXPECT_EQ(Find(menu, g_strCommon.LegendPos), nullptr);
         EXPECT_EQ(Enabled(g_strCommon.SpeedUnit), view == 1 || view == 3 || view == 4) << view;

@@ -23,14 +23,14 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr COLORREF kCursorColour = 0x0000C800; // green
+constexpr COLORREF kGraphWndSMAXCursorColour = 0x0000C800; // green
 
 class GraphWndSMAXTest : public NTrendWndFixture<RecordingWnd<GraphWnd_SMAX>> {
 protected:
     void SetUp() override {
         NTrendWndFixture::SetUp();
         g_UserGlobalSettings.SMAXViewType = 5;
-        g_GraphStyleSet.SetCursor(kCursorColour);
+        g_GraphStyleSet.SetCursor(kGraphWndSMAXCursorColour);
     }
     // A complex Smax cell (type 34): amplitude, phase in degrees and speed a minute apart.
     int32_t Smax(const QString& name, const std::vector<Stored>& values,
@@ -84,7 +84,7 @@ protected:
         for (int y = top; y < bottom; ++y)
             for (int dx = -1; dx <= 1; ++dx)
                 if (image.rect().contains(x + dx, y) &&
-                    image.pixel(x + dx, y) == platform::ui::ColorFromRef(kCursorColour).rgb())
+                    image.pixel(x + dx, y) == platform::ui::ColorFromRef(kGraphWndSMAXCursorColour).rgb())
                     ++n;
         return n;
     }

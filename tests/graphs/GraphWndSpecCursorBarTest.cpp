@@ -17,7 +17,7 @@ using namespace platform::ui;
 
 namespace {
 
-std::string KindOf(ICurbarItem* item) {
+std::string GraphWndSpecCursorBarKindOf(ICurbarItem* item) {
     const std::type_info& t = typeid(*item);
     if (t == typeid(CCurbarEditItemValX))
         return "x";
@@ -86,7 +86,7 @@ protected:
             return out;
         for (ICurbarItem* item : Bar()->GetItems()) {
             auto* od = dynamic_cast<CCurbarEditItemOD*>(item);
-            out.push_back(KindOf(item) + " " + (od ? od->label.toStdString() : "") + "|" +
+            out.push_back(GraphWndSpecCursorBarKindOf(item) + " " + (od ? od->label.toStdString() : "") + "|" +
                           (od ? od->unitText.toStdString() : ""));
         }
         return out;

@@ -21,7 +21,7 @@ using spectools_test::LinesOf;
 using spectools_test::ValueAnswer;
 using specwnd_test::SpecWndTest;
 
-void FixedClock(SYSTEMTIME& st) {
+void GraphWndSpecEditingFixedClock(SYSTEMTIME& st) {
     st = SYSTEMTIME{};
     st.wYear = 2025;
     st.wMonth = 3;
@@ -211,7 +211,7 @@ TEST_F(SpecEditingTest, EditPeaksStoresPeaksOrSaysThereAreNoLines) {
 }
 
 TEST_F(SpecEditingTest, ComputedSpectraBecomeNewCells) {
-    platform::SetLocalTimeSource(&FixedClock);
+    platform::SetLocalTimeSource(&GraphWndSpecEditingFixedClock);
     std::vector<float> lines(40, 1.f);
     lines[20] = 9.f;
     const int32_t id = CellWith(QStringLiteral("Bearing H"), lines);
@@ -254,7 +254,7 @@ TEST_F(SpecEditingTest, ComputedSpectraBecomeNewCells) {
         ASSERT_TRUE(made->GetRecordIndex(index, count, nullptr, 0.0, DBL_MAX));
         ASSERT_EQ(count, 1u);
         SYSTEMTIME st{};
-        FixedClock(st);
+        GraphWndSpecEditingFixedClock(st);
         FILETIME ft{};
         ASSERT_TRUE(platform::SystemTimeToFileTime(st, ft));
         EXPECT_EQ(uint64_t(index[0].Header.Time), platform::FileTimeToTicks(ft));

@@ -40,8 +40,8 @@ namespace {
 using modaltest::BoxSeen;
 using specwnd_test::SpecWndTest;
 
-constexpr double kStep = 1.25;
-constexpr int kLines = 801; // 0 .. 1000 Hz
+constexpr double kGraphWndSpecHarmonicsStep = 1.25;
+constexpr int kGraphWndSpecHarmonicsLines = 801; // 0 .. 1000 Hz
 
 // The progress window the tests' runner shows: it counts what the worker reports.
 struct CountingProgress : I_InfoWnd {
@@ -130,7 +130,7 @@ protected:
     }
     // Peaks of 1.0 at the frequencies over a quiet floor.
     static familytest::TestSpectrum PeaksAt(const std::vector<double>& hz) {
-        familytest::TestSpectrum s(kLines, kStep, 0.001);
+        familytest::TestSpectrum s(kGraphWndSpecHarmonicsLines, kGraphWndSpecHarmonicsStep, 0.001);
         for (double f : hz)
             s.AddPeakAtHz(f, 1.0);
         return s;
@@ -169,7 +169,7 @@ protected:
 
 // A 25 Hz series with its harmonics and a separate 110 Hz peak.
 familytest::TestSpectrum HarmonicSpectrum() {
-    familytest::TestSpectrum s(kLines, kStep, 0.001);
+    familytest::TestSpectrum s(kGraphWndSpecHarmonicsLines, kGraphWndSpecHarmonicsStep, 0.001);
     for (int k = 1; k <= 6; ++k)
         s.AddPeakAtHz(25.0 * k, 1.0 / k);
     s.AddPeakAtHz(110.0, 0.6);
@@ -189,7 +189,7 @@ TEST_F(GraphWndSpecHarmonicsTest, AnalysisOfAPeakToPeakViewWorksOnRmsUnderThePro
 
     // What the analysis finds in the stored RMS lines, without harm2.ini.
     HarmAnalysis2 direct;
-    direct.Analyse(nullptr, s.lines.data(), s.Count(), 0.0, kStep, provider->GetWindowNoiseBandwidth());
+    direct.Analyse(nullptr, s.lines.data(), s.Count(), 0.0, kGraphWndSpecHarmonicsStep, provider->GetWindowNoiseBandwidth());
     ASSERT_FALSE(direct.results.empty());
 
     RunAnalysis(provider);
@@ -201,7 +201,7 @@ TEST_F(GraphWndSpecHarmonicsTest, AnalysisOfAPeakToPeakViewWorksOnRmsUnderThePro
         EXPECT_NEAR(results[i].frequency, direct.results[i].frequency, 1e-6) << i;
         EXPECT_NEAR(results[i].rms, direct.results[i].rms, 1e-5 * direct.results[i].rms) << i;
     }
-    EXPECT_NEAR(results.front().frequency, 25.0, kStep);
+    EXPECT_NEAR(results.front().frequency, 25.0, kGraphWndSpecHarmonicsStep);
     EXPECT_EQ(m_Window->stepSource, provider);
     EXPECT_EQ(m_Window->stepIndex, -1);
     EXPECT_EQ(m_Window->harmAnalysis.output, nullptr);
@@ -345,7 +345,7 @@ TEST_F(GraphWndSpecHarmonicsTest, FamilyListChecksAddsAppliesAndCopiesThroughThe
     List()->GetList()->topLevelItem(row)->setCheckState(0, Qt::Unchecked);
     Idle();
     EXPECT_EQ(ProviderFamilies()->At(row).visible, 0);
-    const int line = int(std::lround(hz / kStep));
+    const int line = int(std::lround(hz / kGraphWndSpecHarmonicsStep));
     std::vector<DynSample> items = StoredItems(id, m_RecordId);
     ASSERT_GT(items.size(), size_t(line));
     EXPECT_EQ(items[size_t(line)].flag & 1, 1);
@@ -376,7 +376,7 @@ TEST_F(GraphWndSpecHarmonicsTest, NewFamilyAtTheCursorThroughTheListDialog) {
     Idle();
     ASSERT_EQ(set->GetCount(), 1u);
     EXPECT_EQ(set->At(0).name, QStringLiteral("Fan"));
-    EXPECT_NEAR(set->At(0).frequency, 350.0, kStep);
+    EXPECT_NEAR(set->At(0).frequency, 350.0, kGraphWndSpecHarmonicsStep);
     EXPECT_EQ(List()->GetFamilies().GetCount(), 1u);
     EXPECT_EQ(List()->GetFamilies().At(0).name, QStringLiteral("Fan"));
 }
@@ -504,11 +504,11 @@ TEST_F(GraphWndSpecHarmonicsTest, LineFlagsAreClearedAndStoredAtCloseOnlyWithThe
         Reopen();
         for (int32_t record : m_RecordIds) {
             const std::vector<DynSample> items = StoredItems(id, record);
-            ASSERT_EQ(items.size(), size_t(kLines));
+            ASSERT_EQ(items.size(), size_t(kGraphWndSpecHarmonicsLines));
             int flagged = 0;
             for (const DynSample& item : items)
                 flagged += item.flag != 0 ? 1 : 0;
-            EXPECT_EQ(flagged, c.listOpen ? 0 : kLines) << record;
+            EXPECT_EQ(flagged, c.listOpen ? 0 : kGraphWndSpecHarmonicsLines) << record;
         }
     }
 }

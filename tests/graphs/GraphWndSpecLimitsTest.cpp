@@ -26,7 +26,7 @@ using namespace limitdialog_test;
 
 namespace {
 
-const QString kBand = QStringLiteral("b-guid-1");
+const QString kGraphWndSpecLimitsBand = QStringLiteral("b-guid-1");
 
 struct StoredPack {
     std::vector<double> limits;
@@ -56,7 +56,7 @@ protected:
     // A cell with one band from 10 to 30 Hz, the packs given, three records; the window on it.
     int32_t MakeCell(std::vector<std::unique_ptr<LimitsPack>> packs, int bandView = 3) {
         std::vector<std::unique_ptr<BandXml>> bands;
-        bands.push_back(Band(kBand, QStringLiteral("Low"), 10, 30));
+        bands.push_back(Band(kGraphWndSpecLimitsBand, QStringLiteral("Low"), 10, 30));
         CDataCellSpec* cell =
             AddSpec(QStringLiteral("Bearing H"), k220::UnitMmPerS, std::move(bands), std::move(packs));
         records = StoreSeries(cell, 0, 3, 64);
@@ -64,7 +64,7 @@ protected:
         MakeWindow({id}, [bandView](GraphView* view) { view->BandViewType = bandView; });
         return id;
     }
-    CMovableBand* BandOverlay() { return AmplitudeBand(kBand); }
+    CMovableBand* BandOverlay() { return AmplitudeBand(kGraphWndSpecLimitsBand); }
     // The painter pixel of a value at 20 Hz.
     POINT PointAt(double value) {
         const ITransform* x = nullptr;
@@ -90,13 +90,13 @@ protected:
         if (!cell)
             return out;
         std::vector<LimitsPackPtr> packs;
-        cell->GetLimitPacksForBand(kBand, packs, true);
+        cell->GetLimitPacksForBand(kGraphWndSpecLimitsBand, packs, true);
         for (const LimitsPackPtr& pack : packs)
             out.push_back({GetPackLimits(*pack), GetPackAlarmIds(*pack), pack});
         return out;
     }
     static std::unique_ptr<LimitsPack> PackOf(std::vector<double> limits, std::vector<int32_t> ids) {
-        return celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, limits, ids, k220::UnitMmPerS, 1, kBand, 0);
+        return celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, limits, ids, k220::UnitMmPerS, 1, kGraphWndSpecLimitsBand, 0);
     }
 
     std::vector<SeverityRec> levels;
@@ -120,9 +120,9 @@ TEST_F(GraphWndSpecLimitsTest, AFirstLimitMakesThePackOfTheBand) {
     ASSERT_EQ(packs.size(), 1u);
     const LimitsPack& pack = *packs[0].pack;
     EXPECT_FALSE(pack.guid.isEmpty());
-    EXPECT_NE(pack.guid, kBand);
+    EXPECT_NE(pack.guid, kGraphWndSpecLimitsBand);
     EXPECT_EQ(pack.name, QStringLiteral("Low"));
-    EXPECT_EQ(pack.bandGuid, kBand);
+    EXPECT_EQ(pack.bandGuid, kGraphWndSpecLimitsBand);
     EXPECT_TRUE(k220::UnitsEqual(pack.unit, k220::UnitMmPerS));
     EXPECT_EQ(pack.detectTp, 1);
     EXPECT_EQ(pack.ignore, 0);

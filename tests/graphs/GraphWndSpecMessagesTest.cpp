@@ -35,7 +35,7 @@ using platform::ui::POINT;
 
 namespace {
 
-const QString kBand = QStringLiteral("b-low");
+const QString kGraphWndSpecMessagesBand = QStringLiteral("b-low");
 
 class GraphWndSpecMessagesTest : public SpecWndTest {
 protected:
@@ -53,14 +53,14 @@ protected:
     // and the limit pack, when given; the window on it with the band view.
     int32_t MakeCell(int bandView, std::vector<double> limits = {}) {
         std::vector<std::unique_ptr<BandXml>> bands;
-        bands.push_back(Band(kBand, QStringLiteral("Low"), 10, 30));
+        bands.push_back(Band(kGraphWndSpecMessagesBand, QStringLiteral("Low"), 10, 30));
         std::vector<std::unique_ptr<LimitsPack>> packs;
         if (!limits.empty()) {
             std::vector<int32_t> ids;
             for (size_t i = 0; i <= limits.size(); ++i)
                 ids.push_back(levels[i].Id);
             packs.push_back(
-                celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, limits, ids, k220::UnitMmPerS, 1, kBand, 0));
+                celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, limits, ids, k220::UnitMmPerS, 1, kGraphWndSpecMessagesBand, 0));
         }
         CDataCellSpec* cell =
             AddSpec(QStringLiteral("Bearing H"), k220::UnitMmPerS, std::move(bands), std::move(packs));
@@ -69,7 +69,7 @@ protected:
         MakeWindow({id}, [bandView](GraphView* view) { view->BandViewType = bandView; });
         return id;
     }
-    CMovableBand* BandOverlay() { return AmplitudeBand(kBand); }
+    CMovableBand* BandOverlay() { return AmplitudeBand(kGraphWndSpecMessagesBand); }
     QPoint PixelOf(double x, double y) {
         return {XOf(m_Window->ampPainter, x), YOf(m_Window->ampPainter, y)};
     }
@@ -100,7 +100,7 @@ protected:
         Reopen();
         std::vector<LimitsPackPtr> packs;
         if (CDataCell* cell = m_Db->FindCell(cellId))
-            cell->GetLimitPacksForBand(kBand, packs, true);
+            cell->GetLimitPacksForBand(kGraphWndSpecMessagesBand, packs, true);
         return packs;
     }
     std::vector<std::unique_ptr<BandXml>> StoredBands(int32_t cellId) {
@@ -172,7 +172,7 @@ TEST_F(GraphWndSpecMessagesTest, CtrlDoubleClickOnEmptySpaceAddsABandOnceTheWork
 
     const std::vector<std::unique_ptr<BandXml>> bands = StoredBands(id);
     ASSERT_EQ(bands.size(), 2u);
-    const BandXml& added = bands[0]->guid == kBand ? *bands[1] : *bands[0];
+    const BandXml& added = bands[0]->guid == kGraphWndSpecMessagesBand ? *bands[1] : *bands[0];
     EXPECT_EQ(added.name, QStringLiteral("Added"));
     EXPECT_DOUBLE_EQ(added.min, seen.from);
     EXPECT_DOUBLE_EQ(added.max, seen.to);
@@ -221,7 +221,7 @@ TEST_F(GraphWndSpecMessagesTest, DoubleClickOnABandEditsIt) {
 
     const std::vector<std::unique_ptr<BandXml>> bands = StoredBands(id);
     ASSERT_EQ(bands.size(), 1u);
-    EXPECT_EQ(bands[0]->guid, kBand);
+    EXPECT_EQ(bands[0]->guid, kGraphWndSpecMessagesBand);
     EXPECT_EQ(bands[0]->name, QStringLiteral("Renamed"));
     EXPECT_DOUBLE_EQ(bands[0]->min, 10.0);
     EXPECT_DOUBLE_EQ(bands[0]->max, 35.0);

@@ -35,8 +35,8 @@ namespace {
 using modaltest::BoxSeen;
 using specwnd_test::SpecWndTest;
 
-constexpr double kStep = 1.25;
-constexpr int kLines = 401; // 0 .. 500 Hz
+constexpr double kGraphWndSpecRibbonToolsStep = 1.25;
+constexpr int kGraphWndSpecRibbonToolsLines = 401; // 0 .. 500 Hz
 
 // Answers every modal window in turn: a message box with its first button, a text prompt
 // with the next text (none left, or an empty optional: Cancel). Records what each showed.
@@ -106,7 +106,7 @@ std::vector<float> HarmonicLines() {
     std::vector<std::pair<int, float>> peaks;
     for (int k = 1; k <= 6; ++k)
         peaks.push_back({20 * k, float(1.0 / k)});
-    return LinesWithPeaks(kLines, peaks);
+    return LinesWithPeaks(kGraphWndSpecRibbonToolsLines, peaks);
 }
 
 class GraphWndSpecRibbonToolsTest : public SpecWndTest {
@@ -198,18 +198,18 @@ TEST_F(GraphWndSpecRibbonToolsTest, FindHarmStepsThroughTheFamiliesAndAnalysesEa
     EXPECT_EQ(m_Titles, QStringList{QStringLiteral("Analyze")});
     const std::vector<HarmFamilyResult> families = m_Window->harmAnalysis.results;
     ASSERT_FALSE(families.empty());
-    EXPECT_NEAR(families.front().frequency, 25.0, kStep);
+    EXPECT_NEAR(families.front().frequency, 25.0, kGraphWndSpecRibbonToolsStep);
     EXPECT_EQ(m_Window->cursor.GetMode(), kCursorHarmonic);
     EXPECT_EQ(m_Window->stepIndex, 0);
     // The cursor sits on the fundamental's peak.
-    EXPECT_NEAR(m_Window->cursor.GetPosition(), families.front().frequency, kStep);
+    EXPECT_NEAR(m_Window->cursor.GetPosition(), families.front().frequency, kGraphWndSpecRibbonToolsStep);
 
     // The next families without a new run, then the first again.
     std::vector<int64_t> steps;
     for (size_t i = 0; i < families.size(); ++i) {
         m_Window->FindHarmonics();
         steps.push_back(m_Window->stepIndex);
-        EXPECT_NEAR(m_Window->cursor.GetPosition(), families[size_t(m_Window->stepIndex)].frequency, kStep);
+        EXPECT_NEAR(m_Window->cursor.GetPosition(), families[size_t(m_Window->stepIndex)].frequency, kGraphWndSpecRibbonToolsStep);
     }
     std::vector<int64_t> expected;
     for (size_t i = 1; i < families.size(); ++i)
@@ -245,7 +245,7 @@ TEST_F(GraphWndSpecRibbonToolsTest, FindHarmWithoutFamiliesOrWithoutSpeedOnAnOrd
     EXPECT_FALSE(m_Window->harmAnalysis.results.empty());
     EXPECT_EQ(m_Window->cursor.GetPosition(), before);
 
-    const int32_t flat = AddCell(QStringLiteral("Flat"), {std::vector<float>(kLines, 0.001f)});
+    const int32_t flat = AddCell(QStringLiteral("Flat"), {std::vector<float>(kGraphWndSpecRibbonToolsLines, 0.001f)});
     MakeWindow({flat});
     Answers answers;
     m_Window->FindHarmonics();
@@ -385,7 +385,7 @@ TEST_F(GraphWndSpecRibbonToolsTest, SwitchExchangesAndRemoveTakesTheFirst) {
 TEST_F(GraphWndSpecRibbonToolsTest, FamilyListOpensOverTheLowerThirdAndClosesBack) {
     g_UserGlobalSettings.AutoFindFamilies = 1;
     // Peaks clear of the machine's frequencies, none a multiple of another: four families.
-    familytest::TestSpectrum peaks(801, kStep, 0.001);
+    familytest::TestSpectrum peaks(801, kGraphWndSpecRibbonToolsStep, 0.001);
     for (double hz : {203.75, 221.25, 243.75, 300.0})
         peaks.AddPeakAtHz(hz, 1.0);
     MakeWindow({AddCell(QStringLiteral("Fam"), {peaks.lines})}, [](GraphView* v) { v->ViewType = 2; });
@@ -563,7 +563,7 @@ TEST_F(GraphWndSpecRibbonToolsTest, LocatePeakMovesOntoThePeakOnlyWithACursorOut
     m_Window->cursor.SetPosition(48.0, false);
     ASSERT_TRUE(m_Window->CanLocatePeak());
     m_Window->LocatePeak();
-    EXPECT_NEAR(m_Window->cursor.GetPosition(), 50.0, kStep / 2);
+    EXPECT_NEAR(m_Window->cursor.GetPosition(), 50.0, kGraphWndSpecRibbonToolsStep / 2);
     m_Window->cursor.SetMode(kCursorBand);
     EXPECT_FALSE(m_Window->CanLocatePeak());
 }
@@ -584,7 +584,7 @@ TEST_F(GraphWndSpecRibbonToolsTest, PeakAndHarmonicsReadTheProvidersAfterAPendin
         m_Window->cursor.SetPosition(48.0, false);
         m_Window->RequestUpdate(2);
         m_Window->LocatePeak();
-        EXPECT_NEAR(m_Window->cursor.GetPosition(), 50.0, kStep / 2);
+        EXPECT_NEAR(m_Window->cursor.GetPosition(), 50.0, kGraphWndSpecRibbonToolsStep / 2);
     }
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
@@ -592,7 +592,7 @@ TEST_F(GraphWndSpecRibbonToolsTest, PeakAndHarmonicsReadTheProvidersAfterAPendin
         m_Window->FindHarmonics();
         const std::vector<HarmFamilyResult>& families = m_Window->harmAnalysis.results;
         ASSERT_FALSE(families.empty());
-        EXPECT_NEAR(m_Window->cursor.GetPosition(), families[size_t(m_Window->stepIndex)].frequency, kStep);
+        EXPECT_NEAR(m_Window->cursor.GetPosition(), families[size_t(m_Window->stepIndex)].frequency, kGraphWndSpecRibbonToolsStep);
     }
     Idle();
 }

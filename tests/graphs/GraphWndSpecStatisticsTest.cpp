@@ -56,7 +56,7 @@ public:
     QString lines;
 };
 
-std::vector<DynSample> Samples(const std::vector<float>& v) {
+std::vector<DynSample> GraphWndSpecStatisticsSamples(const std::vector<float>& v) {
     std::vector<DynSample> s;
     for (float x : v)
         s.push_back({x, 0});
@@ -107,10 +107,10 @@ TEST(SpecFlankWidth, WidthsCountsAndNarrowPeaks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.lines));
         std::map<int32_t, int32_t> counts;
-        ASSERT_TRUE(CountPeaksByFlankWidth(Samples(c.lines), DynRecordHeader{}, c.threshold, counts));
+        ASSERT_TRUE(CountPeaksByFlankWidth(GraphWndSpecStatisticsSamples(c.lines), DynRecordHeader{}, c.threshold, counts));
         EXPECT_EQ(counts, c.counts);
     }
-    const std::vector<DynSample> wide = Samples({0, 1, 2, 5, 2, 1, 0});
+    const std::vector<DynSample> wide = GraphWndSpecStatisticsSamples({0, 1, 2, 5, 2, 1, 0});
     EXPECT_EQ(FlankWidthAt(wide.data(), 7, 3, 0.5), 2);
     EXPECT_EQ(FlankWidthAt(wide.data(), 7, 2, 0.5), 0);
     std::map<int32_t, int32_t> none;
@@ -118,7 +118,7 @@ TEST(SpecFlankWidth, WidthsCountsAndNarrowPeaks) {
 
     // The narrow peaks and their neighbours become 0; widths are read on the input, so the
     // second peak (width 1 as read) goes too although the first one zeroed its neighbour.
-    const std::vector<DynSample> in = Samples({0, 1, 5, 1, 4, 1, 0});
+    const std::vector<DynSample> in = GraphWndSpecStatisticsSamples({0, 1, 5, 1, 4, 1, 0});
     DynRecordHeader header{};
     header.ItemCount = 7;
     std::vector<DynSample> out;

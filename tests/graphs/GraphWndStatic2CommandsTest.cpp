@@ -26,12 +26,12 @@ using modaltest::BoxSeen;
 
 namespace {
 
-constexpr int IDC_PROMPT_EDIT = 1023;
+constexpr int GRAPH_WND_STATIC2_COMMANDS_IDC_PROMPT_EDIT = 1023;
 constexpr int IDC_CHOICE = 1400;
 constexpr int IDC_REFERENCE_VALUE = 1464;
 
 // Closes the modal window without an answer.
-void Cancel(QWidget* modal) {
+void GraphWndStatic2CommandsCancel(QWidget* modal) {
     modal->close();
 }
 
@@ -118,8 +118,8 @@ TEST_F(GraphWndStatic2CommandsTest, SetRowsTakesOneToTwentyAndIgnoresTheRest) {
         QString seenTitle, proposed;
         Driven({[&](QWidget* modal) {
                    seenTitle = modal->windowTitle();
-                   proposed = modaltest::Item<QLineEdit>(modal, IDC_PROMPT_EDIT)->text();
-                   controlstest::TypeInto(modal, IDC_PROMPT_EDIT, c.typed);
+                   proposed = modaltest::Item<QLineEdit>(modal, GRAPH_WND_STATIC2_COMMANDS_IDC_PROMPT_EDIT)->text();
+                   controlstest::TypeInto(modal, GRAPH_WND_STATIC2_COMMANDS_IDC_PROMPT_EDIT, c.typed);
                    controlstest::ClickButton(modal, IDOK);
                }},
                [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_SET_ROWS, 0); });
@@ -134,7 +134,7 @@ TEST_F(GraphWndStatic2CommandsTest, TheRelationViewNeedsAChosenXCell) {
     const int32_t b = Velocity(QStringLiteral("B"), {3, 5, 7});
     MakeWindow({a, b});
     // Cancelled: the view stays.
-    Driven({Cancel}, [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_VIEW_RELATION, 0); });
+    Driven({GraphWndStatic2CommandsCancel}, [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_VIEW_RELATION, 0); });
     EXPECT_EQ(View()->ViewType, 1);
 
     QStringList options;

@@ -51,7 +51,7 @@ std::function<void(QWidget*)> ThresholdDialog(const QString& typed, QString* uni
 }
 
 // A limit pack as the file holds it.
-struct StoredPack {
+struct GraphWndStatic2LimitsStoredPack {
     QString name;
     int type = 0;
     int ignore = 0;
@@ -92,8 +92,8 @@ protected:
         CloseWindow();
         Reopen();
     }
-    std::vector<StoredPack> Packs(int32_t id) {
-        std::vector<StoredPack> out;
+    std::vector<GraphWndStatic2LimitsStoredPack> Packs(int32_t id) {
+        std::vector<GraphWndStatic2LimitsStoredPack> out;
         CDataCell* cell = m_Db->FindCell(id);
         std::unique_ptr<LimPackVect> packs = cell ? cell->CloneLimitPacks() : nullptr;
         for (int i = 0; packs && i < packs->limVect.GetCount(); ++i) {
@@ -193,7 +193,7 @@ TEST_F(GraphWndStatic2LimitsTest, AddedValuesGoIntoThePackByHeightAndTheStatesFo
         EXPECT_EQ(m_Log->Count("RefreshTreeStates"), 1u);
 
         CloseAndReopen();
-        const std::vector<StoredPack> packs = Packs(cell);
+        const std::vector<GraphWndStatic2LimitsStoredPack> packs = Packs(cell);
         ASSERT_EQ(packs.size(), 1u);
         if (c.limits.empty()) {
             EXPECT_EQ(packs[0].name, g_strCommon.Defined);
@@ -237,7 +237,7 @@ TEST_F(GraphWndStatic2LimitsTest, ADisabledPackIsOnlyEnabled) {
         EXPECT_FALSE(dialog.shown);
         EXPECT_EQ(runs.size(), yes ? 1u : 0u);
         CloseAndReopen();
-        const std::vector<StoredPack> after = Packs(cell);
+        const std::vector<GraphWndStatic2LimitsStoredPack> after = Packs(cell);
         ASSERT_EQ(after.size(), 1u);
         EXPECT_EQ(after[0].ignore, yes ? 0 : 1);
         EXPECT_EQ(after[0].limits, std::vector<double>{4});
@@ -367,7 +367,7 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineIsEditedAndDeletedFromItsMenu) {
     EXPECT_EQ(sure.icon, QMessageBox::Information);
 
     CloseAndReopen();
-    const std::vector<StoredPack> packs = Packs(cell);
+    const std::vector<GraphWndStatic2LimitsStoredPack> packs = Packs(cell);
     ASSERT_EQ(packs.size(), 1u);
     EXPECT_EQ(packs[0].limits, std::vector<double>{4});
     ASSERT_EQ(packs[0].ids.size(), 2u);

@@ -25,7 +25,7 @@ namespace {
 using GraphWndStatic2Test = Static2WndTest;
 
 // Saved by view type, and by the view's place in the order 1, 3, 4, 5.
-void SavePicture(QWidget* window, const QString& name, const QString& alias = QString()) {
+void GraphWndStatic2SavePicture(QWidget* window, const QString& name, const QString& alias = QString()) {
     controlstest::SaveArtefact(window, QStringLiteral("graphs-static2-") + name);
     if (!alias.isEmpty())
         controlstest::SaveArtefact(window, QStringLiteral("graphs-") + alias);
@@ -63,7 +63,7 @@ TEST_F(GraphWndStatic2Test, OneGraphKeepsARangePerUnitAndShowsTheTrendLegend) {
     EXPECT_EQ(m_Window->trendLegend->GetEntryCount(), 2);
     const QImage picture = Grab();
     EXPECT_GT(DrawnPixels(picture), 1000);
-    SavePicture(m_Window, QStringLiteral("view-1"), QStringLiteral("multi-trend-view-1"));
+    GraphWndStatic2SavePicture(m_Window, QStringLiteral("view-1"), QStringLiteral("multi-trend-view-1"));
 
     // A click on the second entry makes its series the active one.
     m_Window->OnLegendItemClicked(1, 0);
@@ -106,7 +106,7 @@ TEST_F(GraphWndStatic2Test, StackedViewShowsThePageInTheColumnsOfTheSetting) {
     const QImage picture = Grab();
     for (CGraphNStatic* painter : m_Window->painters)
         EXPECT_GT(DrawnPixels(picture.copy(painter->geometry())), 200);
-    SavePicture(m_Window, QStringLiteral("view-3"), QStringLiteral("multi-trend-view-2"));
+    GraphWndStatic2SavePicture(m_Window, QStringLiteral("view-3"), QStringLiteral("multi-trend-view-2"));
 }
 
 TEST_F(GraphWndStatic2Test, FixedRangeOnlyForOneUnit) {
@@ -157,7 +157,7 @@ TEST_F(GraphWndStatic2Test, RelationAndSpeedViewsMakeTheirPainter) {
     EXPECT_EQ(m_Window->GetActiveDataCell(), nullptr);
     EXPECT_FALSE(m_Window->CanZoom());
     EXPECT_GT(DrawnPixels(Grab()), 500);
-    SavePicture(m_Window, QStringLiteral("view-4"), QStringLiteral("multi-trend-view-3"));
+    GraphWndStatic2SavePicture(m_Window, QStringLiteral("view-4"), QStringLiteral("multi-trend-view-3"));
     CloseWindow();
 
     // The second axis: the speed of each value, from the cells measured with one.
@@ -176,7 +176,7 @@ TEST_F(GraphWndStatic2Test, RelationAndSpeedViewsMakeTheirPainter) {
     EXPECT_DOUBLE_EQ(m_Window->xScale.from, std::min(first.from, second.from));
     EXPECT_DOUBLE_EQ(m_Window->xScale.to, std::max(first.to, second.to));
     EXPECT_GT(DrawnPixels(Grab()), 1000);
-    SavePicture(m_Window, QStringLiteral("view-5"), QStringLiteral("multi-trend-view-4"));
+    GraphWndStatic2SavePicture(m_Window, QStringLiteral("view-5"), QStringLiteral("multi-trend-view-4"));
 }
 
 TEST_F(GraphWndStatic2Test, TheDefaultViewCommandStoresTheProgramView) {
@@ -205,7 +205,7 @@ TEST_F(GraphWndStatic2Test, SingleTwiceRemovesTheBarAndThePainterGrows) {
     const int withBar = Painter()->height();
     EXPECT_EQ(before - withBar, Bar()->GetHeight());
     EXPECT_TRUE(Bar()->HasItems());
-    SavePicture(m_Window, QStringLiteral("cursor"));
+    GraphWndStatic2SavePicture(m_Window, QStringLiteral("cursor"));
     m_Window->SetCursorMode(1);
     Idle();
     EXPECT_EQ(m_Window->cursor.GetMode(), 0);
@@ -263,7 +263,7 @@ TEST_F(GraphWndStatic2Test, ValueItemsAreColouredInOneGraphOnly) {
             ASSERT_EQ(moved.size(), 3u);
             EXPECT_EQ(dynamic_cast<CCurbarEditItemOD*>(moved[0])->valueText, FormatMsTime(At(60), true));
             EXPECT_EQ(dynamic_cast<CCurbarEditItemOD*>(moved[1])->valueText, FormatValueText(2, 3));
-            SavePicture(m_Window, QStringLiteral("cursor-bar"));
+            GraphWndStatic2SavePicture(m_Window, QStringLiteral("cursor-bar"));
         }
         CloseWindow();
     }
@@ -324,7 +324,7 @@ TEST_F(GraphWndStatic2Test, ADoubleClickAddsAStoredLabelButNotInTheRelationView)
     EXPECT_DOUBLE_EQ(label->m_LinkY, 3);
     EXPECT_TRUE(proposed.contains(QStringLiteral("; \r\n"))) << proposed.toStdString();
     EXPECT_TRUE(proposed.endsWith(QStringLiteral(" mm/s"))) << proposed.toStdString();
-    SavePicture(m_Window, QStringLiteral("label"));
+    GraphWndStatic2SavePicture(m_Window, QStringLiteral("label"));
 
     // Read back from the file.
     CloseWindow();

@@ -28,7 +28,7 @@ namespace {
 
 using GraphWndStaticTest = StaticWndTest;
 
-constexpr COLORREF kCursorColour = 0x0000C800; // green
+constexpr COLORREF kGraphWndStaticCursorColour = 0x0000C800; // green
 
 TEST_F(GraphWndStaticTest, OneCellOffersOnlyTheSingleViewAndCaptionsNameTheCells) {
     const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
@@ -162,7 +162,7 @@ TEST_F(GraphWndStaticTest, StackedViewShowsOnePageThatFollowsTheActiveCell) {
 }
 
 TEST_F(GraphWndStaticTest, CursorSwitchedOnOutsideTheAxisGoesToTheLastPointAndFillsTheBar) {
-    g_GraphStyleSet.SetCursor(kCursorColour);
+    g_GraphStyleSet.SetCursor(kGraphWndStaticCursorColour);
     const int32_t a = Velocity(QStringLiteral("A"), {1.5, 2.25, 3.125});
     const int32_t b = Velocity(QStringLiteral("B"), {4, 5, 6});
     const int32_t empty = Velocity(QStringLiteral("E"), {});
@@ -208,7 +208,7 @@ TEST_F(GraphWndStaticTest, CursorSwitchedOnOutsideTheAxisGoesToTheLastPointAndFi
     ASSERT_TRUE(tx && ty);
     const QImage painted = Painter()->grab().toImage();
     const int row = int(std::lround(ty->Transform(2.25)));
-    const QRgb cursorColour = QColor(ColorFromRef(kCursorColour)).rgb();
+    const QRgb cursorColour = QColor(ColorFromRef(kGraphWndStaticCursorColour)).rgb();
     EXPECT_EQ(painted.pixel(int(tx->Transform(At(45))), row), cursorColour);
     EXPECT_NE(painted.pixel(int(tx->Transform(At(45))), row + 4), cursorColour);
     controlstest::SaveArtefact(m_Window, QStringLiteral("graphs-static-trend-cursor"));

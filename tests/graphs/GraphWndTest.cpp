@@ -33,7 +33,7 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr int IDC_EDIT = 1023;
+constexpr int GRAPH_WND_IDC_EDIT = 1023;
 
 class GraphWndTest : public ::testing::Test {
 protected:
@@ -299,16 +299,16 @@ TEST_F(GraphWndTest, SetCaptionKeepsAHundredCharactersAndAnEmptyTextBringsBackTh
     controlstest::ModalSequence steps({
         [&](QWidget* modal) {
             title = modal->windowTitle();
-            shownFirst = modaltest::Item<QLineEdit>(modal, IDC_EDIT)->text();
-            controlstest::TypeInto(modal, IDC_EDIT, typed);
+            shownFirst = modaltest::Item<QLineEdit>(modal, GRAPH_WND_IDC_EDIT)->text();
+            controlstest::TypeInto(modal, GRAPH_WND_IDC_EDIT, typed);
             controlstest::ClickButton(modal, IDOK);
         },
         [&](QWidget* modal) {
-            controlstest::TypeInto(modal, IDC_EDIT, QString());
+            controlstest::TypeInto(modal, GRAPH_WND_IDC_EDIT, QString());
             controlstest::ClickButton(modal, IDOK);
         },
         [&](QWidget* modal) {
-            controlstest::TypeInto(modal, IDC_EDIT, QStringLiteral("ignored"));
+            controlstest::TypeInto(modal, GRAPH_WND_IDC_EDIT, QStringLiteral("ignored"));
             controlstest::ClickButton(modal, IDCANCEL);
         },
     });

@@ -38,7 +38,7 @@ namespace {
 
 constexpr int kWidth = 4;
 constexpr int kHeight = 3;
-constexpr int IDC_EDIT = 1023;
+constexpr int GRAPH_WND_THERMO_IDC_EDIT = 1023;
 
 QByteArray Png(const QColor& colour) {
     QImage image(8, 6, QImage::Format_RGB32);
@@ -237,8 +237,8 @@ TEST_F(GraphWndThermoTest, EmissivityDialogRefusesValuesOutsideAboveZeroToOne) {
     const QStringList typed = {"0", "1.5", "warm", "1"};
     for (int i = 0; i < typed.size(); ++i) {
         steps.push_back([&, i](QWidget* modal) {
-            shown.push_back(modaltest::Item<QLineEdit>(modal, IDC_EDIT)->text());
-            controlstest::TypeInto(modal, IDC_EDIT, typed[i]);
+            shown.push_back(modaltest::Item<QLineEdit>(modal, GRAPH_WND_THERMO_IDC_EDIT)->text());
+            controlstest::TypeInto(modal, GRAPH_WND_THERMO_IDC_EDIT, typed[i]);
             controlstest::ClickButton(modal, IDOK);
         });
         if (i < 3)

@@ -43,36 +43,36 @@ struct UsRecord {
     double shock;
 };
 
-struct MenuEntry {
+struct GraphWndUsoundMenuEntry {
     QString text;
     uint32_t id = 0;
     bool checked = false;
-    std::vector<MenuEntry> sub;
+    std::vector<GraphWndUsoundMenuEntry> sub;
 };
 
-std::vector<MenuEntry> ReadMenu(QMenu* menu) {
-    std::vector<MenuEntry> entries;
+std::vector<GraphWndUsoundMenuEntry> GraphWndUsoundReadMenu(QMenu* menu) {
+    std::vector<GraphWndUsoundMenuEntry> entries;
     for (QAction* a : menu->actions()) {
-        MenuEntry e;
+        GraphWndUsoundMenuEntry e;
         e.text = a->isSeparator() ? QStringLiteral("-") : a->text();
         e.id = CmdRouter::GetActionCommand(a);
         e.checked = a->isChecked();
         if (a->menu())
-            e.sub = ReadMenu(a->menu());
+            e.sub = GraphWndUsoundReadMenu(a->menu());
         entries.push_back(e);
     }
     return entries;
 }
 
-QStringList Texts(const std::vector<MenuEntry>& entries) {
+QStringList GraphWndUsoundTexts(const std::vector<GraphWndUsoundMenuEntry>& entries) {
     QStringList texts;
-    for (const MenuEntry& e : entries)
+    for (const GraphWndUsoundMenuEntry& e : entries)
         texts << e.text;
     return texts;
 }
 
-const MenuEntry* Find(const std::vector<MenuEntry>& entries, const QString& text) {
-    for (const MenuEntry& e : entries)
+const GraphWndUsoundMenuEntry* GraphWndUsoundFind(const std::vector<GraphWndUsoundMenuEntry>& entries, const QString& text) {
+    for (const GraphWndUsoundMenuEntry& e : entries)
         if (e.text == text)
             return &e;
     return nullptr;
@@ -161,12 +161,12 @@ protected:
         m_Window->SendMessage(WM_COMMAND, id, 0);
         Idle();
     }
-    std::vector<MenuEntry> ContextMenu(IMovable* item = nullptr) {
-        std::vector<MenuEntry> menu;
+    std::vector<GraphWndUsoundMenuEntry> ContextMenu(IMovable* item = nullptr) {
+        std::vector<GraphWndUsoundMenuEntry> menu;
         bool shown = false;
         controlstest::WhenPopupMenu([&](QMenu* popup) {
             shown = true;
-            menu = ReadMenu(popup);
+            menu = GraphWndUsoundReadMenu(popup);
             popup->close();
         });
         m_Window->OnPainterContextMenu(0, {20, 20},
@@ -239,9 +239,9 @@ TEST_F(GraphWndUsoundTest, OneCellHasNoLegendAndCopiesWithItsCaption) {
     MakeWindow({a});
     EXPECT_FALSE(HasLegend(Movables(0)));
     EXPECT_EQ(m_Window->legend, nullptr);
-    const std::vector<MenuEntry> menu = ContextMenu();
-    EXPECT_EQ(Find(menu, g_strCommon.LegendPos), nullptr);
-    EXPECT_NE(Find(menu, g_strCommon.Grid), nullptr);
+    const std::vector<GraphWndUsoundMenuEntry> menu = ContextMenu();
+    EXPECT_EQ(GraphWndUsoundFind(menu, g_strCommon.LegendPos), nullptr);
+    EXPECT_NE(GraphWndUsoundFind(menu, g_strCommon.Grid), nullptr);
     // One cell: the copy has the caption lines above the graphs.
     QApplication::clipboard()->clear();
     EXPECT_EQ(m_Window->OnCopyToClipboard(), 1);
@@ -269,8 +269,8 @@ TEST_F(GraphWndUsoundTest, TwoCellsShowTheLegendInTheUpperGraphOnly) {
         EXPECT_EQ(!painter_test::InkBox(image, corner).isEmpty(), i == 0) << i;
     }
     // The legend names the path parts that differ.
-    const std::vector<MenuEntry> menu = ContextMenu();
-    const MenuEntry* position = Find(menu, g_strCommon.LegendPos);
+    const std::vector<GraphWndUsoundMenuEntry> menu = ContextMenu();
+    const GraphWndUsoundMenuEntry* position = GraphWndUsoundFind(menu, g_strCommon.LegendPos);
     ASSERT_NE(position, nullptr);
     EXPECT_FALSE(position->sub.empty());
     // A legend place is stored in the view and the legend placed anew.
@@ -312,8 +312,8 @@ TEST_F(GraphWndUsoundTest, OrderAxisReloadsAndTheZoomPageFollows) {
     EXPECT_LT(m_Window->timeScale.to, 100);
     EXPECT_EQ(zoomTitles(),
               (std::vector<QString>{g_strCommon.Level, g_strCommon.ShockFactor, g_strUnits.Order}));
-    const std::vector<MenuEntry> menu = ContextMenu();
-    const MenuEntry* axis = Find(menu, g_strCommon.AxisXType);
+    const std::vector<GraphWndUsoundMenuEntry> menu = ContextMenu();
+    const GraphWndUsoundMenuEntry* axis = GraphWndUsoundFind(menu, g_strCommon.AxisXType);
     ASSERT_NE(axis, nullptr);
     ASSERT_EQ(axis->sub.size(), 2u);
     EXPECT_FALSE(axis->sub[0].checked);
@@ -324,11 +324,11 @@ TEST_F(GraphWndUsoundTest, StoredGridOfZeroReadsAsComplete) {
     const int32_t a = AddStandard(QStringLiteral("US A"));
     MakeWindow({a}, [](GraphView* v) { v->Grid = 0; });
     EXPECT_EQ(m_Window->GetGrid(), 4);
-    const std::vector<MenuEntry> menu = ContextMenu();
-    const MenuEntry* grid = Find(menu, g_strCommon.Grid);
+    const std::vector<GraphWndUsoundMenuEntry> menu = ContextMenu();
+    const GraphWndUsoundMenuEntry* grid = GraphWndUsoundFind(menu, g_strCommon.Grid);
     ASSERT_NE(grid, nullptr);
     const auto checked =
-        std::find_if(grid->sub.begin(), grid->sub.end(), [](const MenuEntry& e) { return e.checked; });
+        std::find_if(grid->sub.begin(), grid->sub.end(), [](const GraphWndUsoundMenuEntry& e) { return e.checked; });
     ASSERT_NE(checked, grid->sub.end());
     EXPECT_EQ(checked->id, IGraphWnd::ID_GRID_COMPLETE);
     m_Window->SetGridLines(0);
@@ -344,18 +344,18 @@ TEST_F(GraphWndUsoundTest, ContextMenuWithAndWithoutData) {
     const int32_t empty = AddUltrasound(QStringLiteral("US empty"), {});
     MakeWindow({empty});
     EXPECT_FALSE(m_Window->HasData());
-    EXPECT_EQ(Texts(ContextMenu()), (QStringList{g_strCommon.Close, g_strPageItems.Position}));
+    EXPECT_EQ(GraphWndUsoundTexts(ContextMenu()), (QStringList{g_strCommon.Close, g_strPageItems.Position}));
     m_Window->DestroyWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_Page->windows.clear();
 
     MakeWindow({a});
-    const std::vector<MenuEntry> menu = ContextMenu();
-    EXPECT_EQ(Texts(menu), (QStringList{g_strCommon.GraphType, g_strCommon.Cursor, "-", g_strCommon.AxisXType,
+    const std::vector<GraphWndUsoundMenuEntry> menu = ContextMenu();
+    EXPECT_EQ(GraphWndUsoundTexts(menu), (QStringList{g_strCommon.GraphType, g_strCommon.Cursor, "-", g_strCommon.AxisXType,
                                         g_strCommon.AutoScale, g_strCommon.Zoom, "-", g_strCommon.Limits, "-",
                                         g_strCommon.Grid, "-", g_strCommon.ExportPrint, "-",
                                         g_strPageItems.Position, g_strCommon.Close}));
-    const MenuEntry* types = Find(menu, g_strCommon.GraphType);
+    const GraphWndUsoundMenuEntry* types = GraphWndUsoundFind(menu, g_strCommon.GraphType);
     ASSERT_EQ(types->sub.size(), 1u);
     EXPECT_EQ(types->sub[0].text, g_strGraphViewType.LevelShock);
     EXPECT_TRUE(types->sub[0].checked);

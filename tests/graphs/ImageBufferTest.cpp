@@ -14,7 +14,7 @@
 
 namespace {
 
-class CountingDb : public DB_SQLite {
+class ImageBufferCountingDb : public DB_SQLite {
 public:
     using DB_SQLite::DB_SQLite;
     bool ReadCellBinaryData(int itemId, uint8_t*& data, int& size) override {
@@ -66,7 +66,7 @@ protected:
     void MakeBuffer(const std::vector<int32_t>& ids) {
         m_Db->StopCloudWorker();
         m_Db->CloseDatabase();
-        auto counting = std::make_unique<CountingDb>(QStringLiteral("Test"), &m_Sink);
+        auto counting = std::make_unique<ImageBufferCountingDb>(QStringLiteral("Test"), &m_Sink);
         ASSERT_TRUE(counting->SetDatabaseFile(m_Path));
         int code = 1;
         ASSERT_TRUE(counting->OpenAndCheck(&code, nullptr, nullptr));
@@ -88,7 +88,7 @@ protected:
     CPictureCodecQt m_Codec;
     int32_t m_Cell = 0;
     int32_t m_Empty = 0;
-    CountingDb* m_Counting = nullptr;
+    ImageBufferCountingDb* m_Counting = nullptr;
     std::unique_ptr<CBuffer_Image> m_Buffer;
 };
 

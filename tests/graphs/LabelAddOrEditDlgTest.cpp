@@ -31,7 +31,7 @@ CEnterSendEdit* Edit(QWidget* modal) {
     return Item<CEnterSendEdit>(modal, IDC_LABEL_TEXT);
 }
 
-QStringList Lines(const QPlainTextEdit* edit) {
+QStringList LabelAddOrEditDlgLines(const QPlainTextEdit* edit) {
     QStringList lines;
     for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
         lines << block.text();
@@ -62,7 +62,7 @@ TEST(LabelAddOrEditDlgTest, AStoredTextShowsItsLinesWhateverEndsThem) {
         QStringList lines;
         bool checked = false;
         const int result = RunDriven(dialog, [&](QWidget* modal) {
-            lines = Lines(Edit(modal));
+            lines = LabelAddOrEditDlgLines(Edit(modal));
             checked = Item<QCheckBox>(modal, IDC_LABEL_LINK)->isChecked();
             ClickButton(modal, IDC_LABEL_OK);
         });
@@ -134,7 +134,7 @@ TEST(LabelAddOrEditDlgTest, CtrlEnterStartsALineWithoutConfirming) {
         QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
         QTest::keyClicks(edit, QStringLiteral("y"));
         openAfterCtrlEnter = modal->isVisible();
-        EXPECT_EQ(Lines(edit), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+        EXPECT_EQ(LabelAddOrEditDlgLines(edit), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
         // Enter on another control gives the dialog's default OK.
         Item<QCheckBox>(modal, IDC_LABEL_LINK)->setFocus();
         QTest::keyClick(Item<QCheckBox>(modal, IDC_LABEL_LINK), Qt::Key_Return);

@@ -75,19 +75,19 @@ std::map<QString, double> ByText(const Dlg::Labels& labels) {
 }
 
 // The first row (any depth) with the text.
-Dlg::CLabelRow* Find(Dlg::CLabelRow* row, const QString& text) {
+Dlg::CLabelRow* MachLblDlgSpecFind(Dlg::CLabelRow* row, const QString& text) {
     if (row->GetText() == text)
         return row;
     if (auto* c = dynamic_cast<Dlg::CLabelItemContainer*>(row))
         for (const auto& child : c->GetChildren())
-            if (Dlg::CLabelRow* found = Find(child.get(), text))
+            if (Dlg::CLabelRow* found = MachLblDlgSpecFind(child.get(), text))
                 return found;
     return nullptr;
 }
 
-Dlg::CLabelRow* Find(Dlg* dlg, const QString& text) {
+Dlg::CLabelRow* MachLblDlgSpecFind(Dlg* dlg, const QString& text) {
     for (const auto& m : dlg->GetRows())
-        if (Dlg::CLabelRow* found = Find(m.get(), text))
+        if (Dlg::CLabelRow* found = MachLblDlgSpecFind(m.get(), text))
             return found;
     return nullptr;
 }
@@ -108,12 +108,12 @@ void ClickCell(Dlg* dlg, int listRow, Dlg::Column column) {
                       QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
 }
 
-QCheckBox* Box(Dlg* dlg, int id) {
+QCheckBox* MachLblDlgSpecBox(Dlg* dlg, int id) {
     return qobject_cast<QCheckBox*>(dlg->GetDlgItem(id));
 }
 
 void ClickBox(Dlg* dlg, int id) {
-    QCheckBox* box = Box(dlg, id);
+    QCheckBox* box = MachLblDlgSpecBox(dlg, id);
     ASSERT_NE(box, nullptr);
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
 }
@@ -201,7 +201,7 @@ TEST_F(MachLblDlgSpecTest, PartsGiveInputAndOutputSpeedsAcrossTheirFactorAndPoin
 
     Dlg* dlg = m_Window.Open({m_Db->FindCell(cellId)});
     const double S = 10.0;
-    const auto speeds = [&](const char* name) { return ByText(Find(dlg, name)->GetSpeedLabels(S)); };
+    const auto speeds = [&](const char* name) { return ByText(MachLblDlgSpecFind(dlg, name)->GetSpeedLabels(S)); };
     EXPECT_EQ(speeds("Pump"), (std::map<QString, double>{{"Speed Pump", S}}));
     EXPECT_EQ(speeds("Drive"), (std::map<QString, double>{{"Speed Drive", S}}));
     EXPECT_EQ(speeds("Gear"),
@@ -209,7 +209,7 @@ TEST_F(MachLblDlgSpecTest, PartsGiveInputAndOutputSpeedsAcrossTheirFactorAndPoin
     // A point has one speed whatever its factor: Q turns at 1.5 x its part's output.
     EXPECT_EQ(speeds("Q"), (std::map<QString, double>{{"Speed Q", 3 * S}}));
     EXPECT_EQ(speeds("P1"), (std::map<QString, double>{{"Speed P1", S}}));
-    EXPECT_DOUBLE_EQ(Find(dlg, "Q")->GetSpeedFactor(), 3.0);
+    EXPECT_DOUBLE_EQ(MachLblDlgSpecFind(dlg, "Q")->GetSpeedFactor(), 3.0);
     EXPECT_EQ(Branch(gearId)->GetId(), gearId);
     EXPECT_EQ(Branch(qId)->GetName(), "Q");
 
@@ -234,7 +234,7 @@ TEST_F(MachLblDlgSpecTest, StagesGiveSpeedsGearMeshAndStageBearingsAndStopWithou
 
     Dlg* dlg = m_Window.Open({m_Db->FindCell(cellId)});
     const double S = 12.0;
-    const auto collect = [&](const char* name) { return ByText(Find(dlg, name)->CollectLabels(S)); };
+    const auto collect = [&](const char* name) { return ByText(MachLblDlgSpecFind(dlg, name)->CollectLabels(S)); };
     const auto s1 = collect("Pump Stage 1");
     EXPECT_DOUBLE_EQ(s1.at("Input Speed Pump Stage 1"), S);
     EXPECT_DOUBLE_EQ(s1.at("Output Speed Pump Stage 1"), 0.5 * S);
@@ -249,25 +249,25 @@ TEST_F(MachLblDlgSpecTest, StagesGiveSpeedsGearMeshAndStageBearingsAndStopWithou
     EXPECT_DOUBLE_EQ(s2.at("Output Bearing 6310 BSF2"), 2 * (S / 6) * 2.5);
     EXPECT_DOUBLE_EQ(s2.at("Output Bearing 6310 BPFO"), (S / 6) * 3.1);
     EXPECT_EQ(s2.size(), 3u + 4u);
-    auto* stageBearing = Find(dlg, "6310");
+    auto* stageBearing = MachLblDlgSpecFind(dlg, "6310");
     EXPECT_EQ(stageBearing->GetKey(), QStringLiteral("b%1_s1_6310_1").arg(m_Machine->GetId()));
     EXPECT_EQ(stageBearing->GetSpeedFactor(), 0.0);
 
     // A user ratio: no GMF cell and no GMF label; the part's speed is carried by the stage.
-    Dlg::CLabelRow* beltStage = Find(dlg, "Belt Stage 1");
+    Dlg::CLabelRow* beltStage = MachLblDlgSpecFind(dlg, "Belt Stage 1");
     ASSERT_NE(beltStage, nullptr);
     EXPECT_EQ(beltStage->GetCell(Dlg::COL_GMF), nullptr);
-    EXPECT_FALSE(Find(dlg, "Belt")->HasSpeedCheck());
+    EXPECT_FALSE(MachLblDlgSpecFind(dlg, "Belt")->HasSpeedCheck());
     EXPECT_EQ(ByText(beltStage->CollectLabels(S)),
               (std::map<QString, double>{{"Input Speed Belt Stage 1", S},
                                          {"Output Speed Belt Stage 1", 0.35 * S}}));
 
     // No output teeth: input speed and GMF only, no output-bearing labels, no later stage.
-    Dlg::CLabelRow* oddStage = Find(dlg, "Odd Stage 1");
+    Dlg::CLabelRow* oddStage = MachLblDlgSpecFind(dlg, "Odd Stage 1");
     ASSERT_NE(oddStage, nullptr);
     EXPECT_EQ(ByText(oddStage->CollectLabels(S)),
               (std::map<QString, double>{{"Input Speed Odd Stage 1", S}, {"GMF Odd Stage 1", 10 * S}}));
-    EXPECT_EQ(Find(dlg, "Odd Stage 2"), nullptr);
+    EXPECT_EQ(MachLblDlgSpecFind(dlg, "Odd Stage 2"), nullptr);
     EXPECT_EQ(Headers(dlg), QStringList({"Tree", "Speed", "GMF", "Bearing", "All"}));
 }
 
@@ -310,7 +310,7 @@ TEST_F(MachLblDlgSpecTest, BranchBearingsTurnWithThePointsPlaceOrTheirOwnFlag) {
         ASSERT_TRUE(owner->SetBearings({Bearing("6205", c.flag)}));
         CBranch* point = c.type == BRANCH_POINT_1D ? owner : AddBranch(shaft, BRANCH_POINT_1D, "P");
         Dlg* dlg = m_Window.Open({AddCellUnder(point, "A")});
-        Dlg::CLabelRow* row = Find(dlg, "6205");
+        Dlg::CLabelRow* row = MachLblDlgSpecFind(dlg, "6205");
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->GetKey(), QStringLiteral("b%1_6205_%2").arg(owner->GetId()).arg(c.flag | 1));
         const double S = 10.0;
@@ -345,13 +345,13 @@ TEST_F(MachLblDlgSpecTest, MarksOfAPointFollowItAndGiveOrdersOrTheirOwnFrequency
     EXPECT_EQ(Headers(dlg), QStringList({"Tree", "Speed", "Bearing", "General", "Gear", "Blades", "All"}));
     const double S = 8.0;
     // An order of the part's speed: 2 x 0.5 x S.
-    EXPECT_EQ(ByText(Find(dlg, "Half Vanes")->CollectLabels(S)),
+    EXPECT_EQ(ByText(MachLblDlgSpecFind(dlg, "Half Vanes")->CollectLabels(S)),
               (std::map<QString, double>{{"Half Vanes", S}}));
-    EXPECT_TRUE(Find(dlg, "P1 Belt")->CollectLabels(S).empty());
-    EXPECT_EQ(ByText(Find(dlg, "P1 Line")->CollectLabels(S)), (std::map<QString, double>{{"P1 Line", 10.0}}));
-    EXPECT_NE(Find(dlg, "P1 Line")->GetKey(), Find(dlg, "P1 Belt")->GetKey());
+    EXPECT_TRUE(MachLblDlgSpecFind(dlg, "P1 Belt")->CollectLabels(S).empty());
+    EXPECT_EQ(ByText(MachLblDlgSpecFind(dlg, "P1 Line")->CollectLabels(S)), (std::map<QString, double>{{"P1 Line", 10.0}}));
+    EXPECT_NE(MachLblDlgSpecFind(dlg, "P1 Line")->GetKey(), MachLblDlgSpecFind(dlg, "P1 Belt")->GetKey());
     // Only the mark's own column decides it.
-    Dlg::CLabelRow* line = Find(dlg, "P1 Line");
+    Dlg::CLabelRow* line = MachLblDlgSpecFind(dlg, "P1 Line");
     EXPECT_NE(line->GetCell(Dlg::COL_GEAR), nullptr);
     EXPECT_EQ(line->GetCell(Dlg::COL_GENERAL), nullptr);
     ClickCell(dlg, ListRow(dlg, line), Dlg::COL_GEAR);
@@ -369,17 +369,17 @@ TEST_F(MachLblDlgSpecTest, TheSelectionIsReadFromAndWrittenToTheViewsJson) {
     m_Window.view.jSetup["slbl"][bearing] = 0;
     m_Window.view.jSetup["slbl"]["bpfi"] = false;
     Dlg* dlg = m_Window.Open({cell});
-    Dlg::CLabelRow* p1 = Find(dlg, "P1");
+    Dlg::CLabelRow* p1 = MachLblDlgSpecFind(dlg, "P1");
     EXPECT_EQ(p1->GetCheck(p1->GetCell(Dlg::COL_SPEED)), 0);
     for (int c = Dlg::COL_GMF; c < Dlg::kLabelColumns; ++c)
         EXPECT_EQ(p1->GetCell(Dlg::Column(c)), nullptr);
     EXPECT_EQ(p1->GetCheckBits(), 0);
     // The point's All cell: speed clear, bearing clear.
     EXPECT_EQ(p1->GetCheck(p1->GetCell(Dlg::COL_ALL)), 0);
-    EXPECT_EQ(Find(dlg, "Pump")->GetCheck(Find(dlg, "Pump")->GetCell(Dlg::COL_ALL)), 2);
+    EXPECT_EQ(MachLblDlgSpecFind(dlg, "Pump")->GetCheck(MachLblDlgSpecFind(dlg, "Pump")->GetCell(Dlg::COL_ALL)), 2);
     EXPECT_FALSE(dlg->IsBpfiOn());
     EXPECT_TRUE(dlg->IsFtfOn());
-    EXPECT_EQ(Box(dlg, Dlg::IDC_BRG_ALL)->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(MachLblDlgSpecBox(dlg, Dlg::IDC_BRG_ALL)->checkState(), Qt::PartiallyChecked);
 
     // The user sets the point's speed and unticks FTF; the destructor stores both.
     ClickCell(dlg, ListRow(dlg, p1), Dlg::COL_SPEED);
@@ -398,9 +398,9 @@ TEST_F(MachLblDlgSpecTest, TheSelectionIsReadFromAndWrittenToTheViewsJson) {
     // A renamed bearing has a new key: its old entry is ignored and all its cells start set.
     ASSERT_TRUE(m_Point->SetBearings({Bearing("6206", 0)}));
     dlg = m_Window.Open({cell});
-    Dlg::CLabelRow* renamed = Find(dlg, "6206");
+    Dlg::CLabelRow* renamed = MachLblDlgSpecFind(dlg, "6206");
     EXPECT_EQ(renamed->GetCheckBits(), 1 << Dlg::COL_BEARING);
-    EXPECT_EQ(Find(dlg, "P1")->GetCheckBits(), 1);
+    EXPECT_EQ(MachLblDlgSpecFind(dlg, "P1")->GetCheckBits(), 1);
     // The stored labels: the point's speed, no FTF and no BPFI.
     const auto labels = ByText(dlg->GetLabels(m_Machine, 10.0));
     EXPECT_EQ(labels.count("Output Bearing 6206 FTF"), 0u);
@@ -414,7 +414,7 @@ TEST_F(MachLblDlgSpecTest, AStoredSelectionThatIsNoObjectReadsAsAllSetAndIsLeftA
         m_Window.view.jSetup = Json::Value(Json::objectValue);
         m_Window.view.jSetup["slbl"] = odd;
         Dlg* dlg = m_Window.Open({cell});
-        EXPECT_EQ(Find(dlg, "P1")->GetCheckBits(), 1);
+        EXPECT_EQ(MachLblDlgSpecFind(dlg, "P1")->GetCheckBits(), 1);
         EXPECT_TRUE(dlg->IsFtfOn() && dlg->IsBpfoOn());
         m_Window.dialog.reset();
         EXPECT_EQ(m_Window.view.jSetup["slbl"], odd);
@@ -440,7 +440,7 @@ TEST_F(MachLblDlgSpecTest, RowsTitleAndColumnsFollowTheCellsAndARefillKeepsTheRo
     // No bearing anywhere: no Bearing column, the switches still enabled.
     EXPECT_EQ(Headers(dlg), QStringList({"Tree", "Speed", "All"}));
     for (int id : {Dlg::IDC_FTF, Dlg::IDC_BSF2, Dlg::IDC_BPFI, Dlg::IDC_BPFO, Dlg::IDC_BRG_ALL})
-        EXPECT_TRUE(Box(dlg, id)->isEnabled());
+        EXPECT_TRUE(MachLblDlgSpecBox(dlg, id)->isEnabled());
     EXPECT_EQ(dlg->GetHeaderCheck(Dlg::COL_BEARING), nullptr);
 
     dlg = m_Window.Open({a});
@@ -483,12 +483,12 @@ TEST_F(MachLblDlgSpecTest, SwitchesHeaderCellsAndTheAllCellsFollowTheClicks) {
     ClickBox(dlg, Dlg::IDC_FTF);
     EXPECT_EQ(m_Window.refreshes, 1);
     EXPECT_EQ(countFtf(), 0);
-    EXPECT_EQ(Box(dlg, Dlg::IDC_BRG_ALL)->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(MachLblDlgSpecBox(dlg, Dlg::IDC_BRG_ALL)->checkState(), Qt::PartiallyChecked);
     // A click on the indeterminate All box unticks all four: no bearing label is left.
     ClickBox(dlg, Dlg::IDC_BRG_ALL);
     EXPECT_EQ(m_Window.refreshes, 2);
     for (int id : {Dlg::IDC_FTF, Dlg::IDC_BSF2, Dlg::IDC_BPFI, Dlg::IDC_BPFO, Dlg::IDC_BRG_ALL})
-        EXPECT_EQ(Box(dlg, id)->checkState(), Qt::Unchecked) << id;
+        EXPECT_EQ(MachLblDlgSpecBox(dlg, id)->checkState(), Qt::Unchecked) << id;
     EXPECT_FALSE(dlg->IsFtfOn() || dlg->IsBsf2On() || dlg->IsBpfiOn() || dlg->IsBpfoOn());
     for (const MachineLabel& label : dlg->GetLabels(m_Machine, S))
         EXPECT_FALSE(label.text.contains("Bearing")) << label.text.toStdString();
@@ -496,8 +496,8 @@ TEST_F(MachLblDlgSpecTest, SwitchesHeaderCellsAndTheAllCellsFollowTheClicks) {
     EXPECT_TRUE(dlg->IsFtfOn() && dlg->IsBsf2On() && dlg->IsBpfiOn() && dlg->IsBpfoOn());
 
     // Clearing one speed cell makes the Speed header and the All cells above it mixed.
-    Dlg::CLabelRow* p1 = Find(dlg, "P1");
-    Dlg::CLabelRow* pump = Find(dlg, "Pump");
+    Dlg::CLabelRow* p1 = MachLblDlgSpecFind(dlg, "P1");
+    Dlg::CLabelRow* pump = MachLblDlgSpecFind(dlg, "Pump");
     ClickCell(dlg, ListRow(dlg, p1), Dlg::COL_SPEED);
     EXPECT_EQ(p1->GetCheck(p1->GetCell(Dlg::COL_SPEED)), 0);
     EXPECT_EQ(dlg->GetHeaderCheck(Dlg::COL_SPEED)->m_state, 2);
@@ -507,7 +507,7 @@ TEST_F(MachLblDlgSpecTest, SwitchesHeaderCellsAndTheAllCellsFollowTheClicks) {
     // The header cell of the column sets it in every row; the All cells follow.
     ClickCell(dlg, 0, Dlg::COL_SPEED);
     for (const char* name : {"Pump", "P1", "Drive"})
-        EXPECT_EQ(Find(dlg, name)->GetCheck(Find(dlg, name)->GetCell(Dlg::COL_SPEED)), 1) << name;
+        EXPECT_EQ(MachLblDlgSpecFind(dlg, name)->GetCheck(MachLblDlgSpecFind(dlg, name)->GetCell(Dlg::COL_SPEED)), 1) << name;
     EXPECT_EQ(pump->GetCheck(pump->GetCell(Dlg::COL_ALL)), 1);
     EXPECT_EQ(dlg->GetHeaderCheck(Dlg::COL_ALL)->m_state, 1);
     // A row's All cell sets its subtree; the header All clears everything.
@@ -527,14 +527,14 @@ TEST_F(MachLblDlgSpecTest, SwitchesHeaderCellsAndTheAllCellsFollowTheClicks) {
     EXPECT_EQ(dlg->GetHeaderCheck(Dlg::COL_ALL)->m_state, 1);
 
     // The picture: the set cells are darker in their centre than the clear one.
-    ClickCell(dlg, ListRow(dlg, Find(dlg, "6205")), Dlg::COL_BEARING);
+    ClickCell(dlg, ListRow(dlg, MachLblDlgSpecFind(dlg, "6205")), Dlg::COL_BEARING);
     const QImage picture = dlg->grab().toImage();
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/graphs-spectrum-machine-labels.png"));
     platform::ui::RECT on, off;
-    ASSERT_TRUE(GetSubItemRectFromHeader(dlg->GetList(), ListRow(dlg, Find(dlg, "NU210")),
+    ASSERT_TRUE(GetSubItemRectFromHeader(dlg->GetList(), ListRow(dlg, MachLblDlgSpecFind(dlg, "NU210")),
                                          dlg->GetColumnIndex(Dlg::COL_BEARING), on));
-    ASSERT_TRUE(GetSubItemRectFromHeader(dlg->GetList(), ListRow(dlg, Find(dlg, "6205")),
+    ASSERT_TRUE(GetSubItemRectFromHeader(dlg->GetList(), ListRow(dlg, MachLblDlgSpecFind(dlg, "6205")),
                                          dlg->GetColumnIndex(Dlg::COL_BEARING), off));
     const QPoint origin = dlg->GetList()->viewport()->mapTo(dlg, QPoint(0, 0));
     // The darkest pixel around the cell's centre: the tick of a set cell.
@@ -550,8 +550,8 @@ TEST_F(MachLblDlgSpecTest, SwitchesHeaderCellsAndTheAllCellsFollowTheClicks) {
     EXPECT_GT(darkest(off), 150);
     // Every switch shows its whole text: its width is the style's for that text.
     for (int id : {Dlg::IDC_FTF, Dlg::IDC_BSF2, Dlg::IDC_BPFI, Dlg::IDC_BPFO, Dlg::IDC_BRG_ALL}) {
-        EXPECT_GE(Box(dlg, id)->width(), Box(dlg, id)->sizeHint().width() - 2) << id;
-        EXPECT_LE(Box(dlg, id)->geometry().right(), dlg->width()) << id;
+        EXPECT_GE(MachLblDlgSpecBox(dlg, id)->width(), MachLblDlgSpecBox(dlg, id)->sizeHint().width() - 2) << id;
+        EXPECT_LE(MachLblDlgSpecBox(dlg, id)->geometry().right(), dlg->width()) << id;
     }
 }
 
@@ -596,7 +596,7 @@ TEST_F(MachLblDlgSpecTest, FitGivesTheWidthOfItsSumsOnlyTheHeightCanChangeAndClo
     EXPECT_EQ(caption->text(), "Bearing Freq.");
     int ctlW = textW(caption, caption->text()) + 10;
     for (int id : {Dlg::IDC_FTF, Dlg::IDC_BSF2, Dlg::IDC_BPFI, Dlg::IDC_BPFO, Dlg::IDC_BRG_ALL})
-        ctlW += boxW(Box(dlg, id)) + 5;
+        ctlW += boxW(MachLblDlgSpecBox(dlg, id)) + 5;
     const int frameW = dlg->frameGeometry().width() - dlg->width();
     EXPECT_EQ(dlg->GetFitWidth(), std::max(listW, ctlW) + frameW);
     EXPECT_EQ(dlg->frameGeometry().width(), dlg->GetFitWidth());
@@ -618,7 +618,7 @@ TEST_F(MachLblDlgSpecTest, FitGivesTheWidthOfItsSumsOnlyTheHeightCanChangeAndClo
     EXPECT_EQ(caption->x(), 5);
     int x = caption->geometry().right() + 1 + 5;
     for (int id : {Dlg::IDC_FTF, Dlg::IDC_BSF2, Dlg::IDC_BPFI, Dlg::IDC_BPFO, Dlg::IDC_BRG_ALL}) {
-        QCheckBox* box = Box(dlg, id);
+        QCheckBox* box = MachLblDlgSpecBox(dlg, id);
         EXPECT_EQ(box->x(), x) << id;
         EXPECT_EQ(box->width(), boxW(box)) << id;
         EXPECT_EQ(box->y(), 400 - (30 - box->height()) / 2 - box->height()) << id;

@@ -17,7 +17,7 @@
 #include <map>
 
 using namespace graphtest;
-using Dlg = CMachLblDlg_Time;
+using MachLblDlgTimeDlg = CMachLblDlg_Time;
 
 #ifndef ORVEX_SCREENS_DIR
 #define ORVEX_SCREENS_DIR ORVEX_ARTEFACT_DIR "/../screens"
@@ -47,8 +47,8 @@ public:
     }
 
     // Creates the window over the cells, as the graph's toggle does.
-    Dlg* Open(std::vector<CDataCell*> cells) {
-        window = std::make_unique<Dlg>(this);
+    MachLblDlgTimeDlg* Open(std::vector<CDataCell*> cells) {
+        window = std::make_unique<MachLblDlgTimeDlg>(this);
         window->CreateModeless(this);
         window->BuildRows(cells, settings);
         window->show();
@@ -58,10 +58,10 @@ public:
     int updates = 0;
     std::vector<int> commands;
     Json::Value settings;
-    std::unique_ptr<Dlg> window;
+    std::unique_ptr<MachLblDlgTimeDlg> window;
 };
 
-BearingRec Bearing(const char* name, int32_t ver) {
+BearingRec MachLblDlgTimeBearing(const char* name, int32_t ver) {
     BearingRec b;
     b.Name = QString::fromUtf8(name);
     b.FTF = 0.4;
@@ -73,7 +73,7 @@ BearingRec Bearing(const char* name, int32_t ver) {
 }
 
 // The list row of the tree row.
-int ListRow(Dlg* dlg, const Dlg::CLabelRow* row) {
+int MachLblDlgTimeListRow(MachLblDlgTimeDlg* dlg, const MachLblDlgTimeDlg::CLabelRow* row) {
     const auto& rows = dlg->GetList()->Rows();
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i]->userData == row)
@@ -82,15 +82,15 @@ int ListRow(Dlg* dlg, const Dlg::CLabelRow* row) {
 }
 
 // A click in the cell of the row's column, as the user toggles it.
-void ClickCell(Dlg* dlg, const Dlg::CLabelRow* row, Dlg::Column column) {
+void MachLblDlgTimeClickCell(MachLblDlgTimeDlg* dlg, const MachLblDlgTimeDlg::CLabelRow* row, MachLblDlgTimeDlg::Column column) {
     platform::ui::RECT cell;
     ASSERT_TRUE(
-        GetSubItemRectFromHeader(dlg->GetList(), ListRow(dlg, row), dlg->GetColumnIndex(column), cell));
+        GetSubItemRectFromHeader(dlg->GetList(), MachLblDlgTimeListRow(dlg, row), dlg->GetColumnIndex(column), cell));
     QTest::mouseClick(dlg->GetList()->viewport(), Qt::LeftButton, {},
                       QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
 }
 
-QStringList Headers(Dlg* dlg) {
+QStringList MachLblDlgTimeHeaders(MachLblDlgTimeDlg* dlg) {
     QStringList out;
     auto* model = dlg->GetList()->model();
     for (int c = 0; c < model->columnCount(); ++c)
@@ -123,19 +123,19 @@ protected:
         ASSERT_TRUE(m_Db->StoreBranch(branch));
     }
     // The first row below the container (any depth) that the predicate takes.
-    template <class Pred> static const Dlg::CLabelRow* Find(const Dlg::CLabelRow* row, Pred pred) {
+    template <class Pred> static const MachLblDlgTimeDlg::CLabelRow* Find(const MachLblDlgTimeDlg::CLabelRow* row, Pred pred) {
         if (pred(row))
             return row;
-        if (auto* c = dynamic_cast<const Dlg::CLabelItemContainer*>(row))
+        if (auto* c = dynamic_cast<const MachLblDlgTimeDlg::CLabelItemContainer*>(row))
             for (const auto& child : c->GetChildren())
-                if (const Dlg::CLabelRow* found = Find(child.get(), pred))
+                if (const MachLblDlgTimeDlg::CLabelRow* found = Find(child.get(), pred))
                     return found;
         return nullptr;
     }
-    static const Dlg::CLabelRow* ByName(Dlg* dlg, const QString& name) {
+    static const MachLblDlgTimeDlg::CLabelRow* ByName(MachLblDlgTimeDlg* dlg, const QString& name) {
         for (const auto& m : dlg->GetMachines())
             if (const auto* found =
-                    Find(m.get(), [&](const Dlg::CLabelRow* r) { return r->GetName() == name; }))
+                    Find(m.get(), [&](const MachLblDlgTimeDlg::CLabelRow* r) { return r->GetName() == name; }))
                 return found;
         return nullptr;
     }
@@ -157,9 +157,9 @@ TEST_F(MachLblDlgTimeTest, OneMachineRowPerMachineAndColumnsOnlyForWhatRowsHave)
     CBranch* q1 = AddBranch(fan, BRANCH_POINT_1D, "Q1");
     CDataCell* c = AddCellUnder(q1, "C");
 
-    Dlg* dlg = m_Owner.Open({a, b});
+    MachLblDlgTimeDlg* dlg = m_Owner.Open({a, b});
     ASSERT_EQ(dlg->GetMachines().size(), 1u);
-    EXPECT_EQ(Headers(dlg), QStringList({"Tree", "Output Speed"}));
+    EXPECT_EQ(MachLblDlgTimeHeaders(dlg), QStringList({"Tree", "Output Speed"}));
     EXPECT_EQ(dlg->GetList()->GetRowCount(), 2);
     EXPECT_EQ(dlg->GetList()->Rows()[1]->label, "  P1");
     EXPECT_EQ(dlg->windowTitle(), "Labels Selection");
@@ -168,9 +168,9 @@ TEST_F(MachLblDlgTimeTest, OneMachineRowPerMachineAndColumnsOnlyForWhatRowsHave)
     EXPECT_EQ(dlg->GetMachines().size(), 2u);
 
     // One bearing anywhere brings the four bearing columns; a point has no input speed.
-    ASSERT_TRUE(q1->SetBearings({Bearing("6205", 0)}));
+    ASSERT_TRUE(q1->SetBearings({MachLblDlgTimeBearing("6205", 0)}));
     dlg = m_Owner.Open({c});
-    EXPECT_EQ(Headers(dlg), QStringList({"Tree", "Output Speed", "FTF", "BSF2", "BPFI", "BPFO"}));
+    EXPECT_EQ(MachLblDlgTimeHeaders(dlg), QStringList({"Tree", "Output Speed", "FTF", "BSF2", "BPFI", "BPFO"}));
     EXPECT_EQ(dlg->windowTitle(), "Labels Selection C");
     // Placed at the owner's right edge, 10 pixels below its top.
     const QRect owner(m_Owner.mapToGlobal(QPoint(0, 0)), m_Owner.size());
@@ -182,22 +182,22 @@ TEST_F(MachLblDlgTimeTest, StagesGiveSpeedsAndGearMeshFrequencies) {
     // Stage 1 by its ratio 2.5, stage 2 by teeth 20 / 60, stage 3 by teeth 30 / 10.
     SetStages(m_Machine, {{0, 0, 2.5}, {20, 60, 0}, {30, 10, 0}});
     CDataCell* a = AddCellUnder(m_Point, "A");
-    Dlg* dlg = m_Owner.Open({a});
-    EXPECT_EQ(Headers(dlg), QStringList({"Tree", "Input Speed", "Output Speed", "GMF"}));
+    MachLblDlgTimeDlg* dlg = m_Owner.Open({a});
+    EXPECT_EQ(MachLblDlgTimeHeaders(dlg), QStringList({"Tree", "Input Speed", "Output Speed", "GMF"}));
     const auto* s1 = ByName(dlg, "Pump Stage 1");
     const auto* s2 = ByName(dlg, "Pump Stage 2");
     const auto* s3 = ByName(dlg, "Pump Stage 3");
     ASSERT_TRUE(s1 && s2 && s3);
-    EXPECT_EQ(s1->GetEditor(Dlg::COL_GMF), nullptr);
-    EXPECT_NE(s2->GetEditor(Dlg::COL_GMF), nullptr);
+    EXPECT_EQ(s1->GetEditor(MachLblDlgTimeDlg::COL_GMF), nullptr);
+    EXPECT_NE(s2->GetEditor(MachLblDlgTimeDlg::COL_GMF), nullptr);
 
     const double x = 10.0;
     for (const auto* stage : {s1, s2, s3}) {
-        auto* row = const_cast<Dlg::CLabelRow*>(stage);
+        auto* row = const_cast<MachLblDlgTimeDlg::CLabelRow*>(stage);
         row->SetInputSpeedState(1);
         row->SetGmfState(1);
     }
-    const Dlg::Labels labels = dlg->GetLabels(m_Machine, x);
+    const MachLblDlgTimeDlg::Labels labels = dlg->GetLabels(m_Machine, x);
     std::map<QString, double> byText;
     for (const auto& [text, f] : labels)
         byText[text.trimmed()] = f;
@@ -214,33 +214,33 @@ TEST_F(MachLblDlgTimeTest, StagesGiveSpeedsAndGearMeshFrequencies) {
 }
 
 TEST_F(MachLblDlgTimeTest, CloseLabelsMergeAtTheirMeanAndOthersArePadded) {
-    const Dlg::Labels merged = Dlg::MergeCloseLabels(
+    const MachLblDlgTimeDlg::Labels merged = MachLblDlgTimeDlg::MergeCloseLabels(
         {{QStringLiteral("C"), 50.0}, {QStringLiteral("A"), 24.99995}, {QStringLiteral("B"), 25.00004}},
-        Dlg::kMergeTolerance);
+        MachLblDlgTimeDlg::kMergeTolerance);
     ASSERT_EQ(merged.size(), 2u);
     EXPECT_EQ(merged[0].first, "A\nB");
     EXPECT_DOUBLE_EQ(merged[0].second, (24.99995 + 25.00004) / 2);
     EXPECT_EQ(merged[1].first, "C\n");
     EXPECT_DOUBLE_EQ(merged[1].second, 50.0);
     // Just outside the tolerance: two entries, no padding.
-    const Dlg::Labels apart = Dlg::MergeCloseLabels(
-        {{QStringLiteral("A"), 25.0}, {QStringLiteral("B"), 25.0002}}, Dlg::kMergeTolerance);
+    const MachLblDlgTimeDlg::Labels apart = MachLblDlgTimeDlg::MergeCloseLabels(
+        {{QStringLiteral("A"), 25.0}, {QStringLiteral("B"), 25.0002}}, MachLblDlgTimeDlg::kMergeTolerance);
     ASSERT_EQ(apart.size(), 2u);
     EXPECT_EQ(apart[0].first, "A");
 }
 
 TEST_F(MachLblDlgTimeTest, TheChoiceIsStoredAndTheCloseBoxPostsTheToggle) {
     CDataCell* a = AddCellUnder(m_Point, "A");
-    Dlg* dlg = m_Owner.Open({a});
+    MachLblDlgTimeDlg* dlg = m_Owner.Open({a});
     const auto* point = ByName(dlg, "P1");
     ASSERT_NE(point, nullptr);
     // Nothing stored: all off.
     EXPECT_EQ(point->GetColumnMask(), 0);
     EXPECT_TRUE(dlg->GetLabels(m_Machine, 25.0).empty());
-    ClickCell(dlg, point, Dlg::COL_OSPEED);
+    MachLblDlgTimeClickCell(dlg, point, MachLblDlgTimeDlg::COL_OSPEED);
     EXPECT_EQ(m_Owner.updates, 1);
-    EXPECT_EQ(point->GetColumnMask(), 1 << Dlg::COL_OSPEED);
-    const Dlg::Labels labels = dlg->GetLabels(m_Machine, 25.0);
+    EXPECT_EQ(point->GetColumnMask(), 1 << MachLblDlgTimeDlg::COL_OSPEED);
+    const MachLblDlgTimeDlg::Labels labels = dlg->GetLabels(m_Machine, 25.0);
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0].first, "Output Speed P1");
     EXPECT_DOUBLE_EQ(labels[0].second, 25.0);
@@ -251,12 +251,12 @@ TEST_F(MachLblDlgTimeTest, TheChoiceIsStoredAndTheCloseBoxPostsTheToggle) {
     EXPECT_WITHIN_MS(5000, m_Owner.window == nullptr);
     EXPECT_EQ(m_Owner.commands, std::vector<int>({IMachineLabelOwner::ID_MACHINE_LABELS}));
     EXPECT_EQ(m_Owner.settings["slbl"][QStringLiteral("b%1").arg(m_Point->GetId()).toStdString()].asInt(),
-              1 << Dlg::COL_OSPEED);
+              1 << MachLblDlgTimeDlg::COL_OSPEED);
     EXPECT_EQ(m_Owner.settings["slbl"][QStringLiteral("b%1").arg(m_Machine->GetId()).toStdString()].asInt(),
               0);
 
     dlg = m_Owner.Open({a});
-    EXPECT_EQ(ByName(dlg, "P1")->GetColumnMask(), 1 << Dlg::COL_OSPEED);
+    EXPECT_EQ(ByName(dlg, "P1")->GetColumnMask(), 1 << MachLblDlgTimeDlg::COL_OSPEED);
     EXPECT_EQ(dlg->GetLabels(m_Machine, 25.0).size(), 1u);
 }
 
@@ -269,21 +269,21 @@ TEST_F(MachLblDlgTimeTest, BearingsOfAPointOnTheInputSideTurnAtThePointsSpeed) {
     CBranch* q = AddBranch(shaft, BRANCH_POINT_1D, "Q");
     ASSERT_TRUE(q->SetLocation(2, 0));
     ASSERT_TRUE(m_Db->StoreBranch(q));
-    ASSERT_TRUE(q->SetBearings({Bearing("6205", 0)}));
+    ASSERT_TRUE(q->SetBearings({MachLblDlgTimeBearing("6205", 0)}));
     // Two stages with an input bearing each on the machine, for the picture.
-    SetStages(m_Machine, {{0, 0, 1.5}, {20, 60, 0}}, {Bearing("NU210", 0)});
+    SetStages(m_Machine, {{0, 0, 1.5}, {20, 60, 0}}, {MachLblDlgTimeBearing("NU210", 0)});
     CDataCell* cell = AddCellUnder(q, "A");
-    Dlg* dlg = m_Owner.Open({cell});
+    MachLblDlgTimeDlg* dlg = m_Owner.Open({cell});
     const auto* bearing = ByName(dlg, "6205");
     ASSERT_NE(bearing, nullptr);
     EXPECT_EQ(bearing->GetKey(), QStringLiteral("b%1_6205_1").arg(q->GetId()));
-    auto* row = const_cast<Dlg::CLabelRow*>(bearing);
-    for (auto set : {&Dlg::CLabelRow::SetFtfState, &Dlg::CLabelRow::SetBsf2State,
-                     &Dlg::CLabelRow::SetBpfiState, &Dlg::CLabelRow::SetBpfoState})
+    auto* row = const_cast<MachLblDlgTimeDlg::CLabelRow*>(bearing);
+    for (auto set : {&MachLblDlgTimeDlg::CLabelRow::SetFtfState, &MachLblDlgTimeDlg::CLabelRow::SetBsf2State,
+                     &MachLblDlgTimeDlg::CLabelRow::SetBpfiState, &MachLblDlgTimeDlg::CLabelRow::SetBpfoState})
         (row->*set)(1);
     const double x = 10.0, r = 2.0 * 3.0 / 3.0;
     EXPECT_DOUBLE_EQ(bearing->GetSpeedRatio(), r);
-    Dlg::Labels labels = dlg->GetLabels(m_Machine, x);
+    MachLblDlgTimeDlg::Labels labels = dlg->GetLabels(m_Machine, x);
     std::map<QString, double> byText;
     for (const auto& [text, f] : labels)
         byText[text] = f;
@@ -294,7 +294,7 @@ TEST_F(MachLblDlgTimeTest, BearingsOfAPointOnTheInputSideTurnAtThePointsSpeed) {
     EXPECT_EQ(byText.size(), 4u);
     // Part rows have both speeds; the part's input speed is its output over its own factor.
     const auto* drivePart = ByName(dlg, "Drive");
-    auto* driveRow = const_cast<Dlg::CLabelRow*>(drivePart);
+    auto* driveRow = const_cast<MachLblDlgTimeDlg::CLabelRow*>(drivePart);
     driveRow->SetInputSpeedState(1);
     driveRow->SetOutputSpeedState(1);
     byText.clear();
@@ -303,12 +303,12 @@ TEST_F(MachLblDlgTimeTest, BearingsOfAPointOnTheInputSideTurnAtThePointsSpeed) {
     EXPECT_DOUBLE_EQ(byText["Input Speed Drive"], x);
     EXPECT_DOUBLE_EQ(byText["Output Speed Drive"], 2 * x);
     // A stage bearing on the input shaft turns at the stage's input speed.
-    const auto* stageBearing = Find(dlg->GetMachines().front().get(), [](const Dlg::CLabelRow* r) {
-        return dynamic_cast<const Dlg::CLabelStageBearing*>(r) && r->GetParent()->GetName() == "Pump Stage 2";
+    const auto* stageBearing = Find(dlg->GetMachines().front().get(), [](const MachLblDlgTimeDlg::CLabelRow* r) {
+        return dynamic_cast<const MachLblDlgTimeDlg::CLabelStageBearing*>(r) && r->GetParent()->GetName() == "Pump Stage 2";
     });
     ASSERT_NE(stageBearing, nullptr);
     EXPECT_EQ(stageBearing->GetKey(), QStringLiteral("b%1_s1_NU210_3").arg(m_Machine->GetId()));
-    ClickCell(dlg, stageBearing, Dlg::COL_FTF);
+    MachLblDlgTimeClickCell(dlg, stageBearing, MachLblDlgTimeDlg::COL_FTF);
     byText.clear();
     for (const auto& [text, f] : dlg->GetLabels(m_Machine, x))
         byText[text.trimmed()] = f;
@@ -322,10 +322,10 @@ TEST_F(MachLblDlgTimeTest, BearingsOfAPointOnTheInputSideTurnAtThePointsSpeed) {
     picture.save(QStringLiteral(ORVEX_SCREENS_DIR "/machine-labels.png"));
     // The checked button's cell is darker in its centre than an unchecked one's.
     platform::ui::RECT on, off;
-    ASSERT_TRUE(GetSubItemRectFromHeader(dlg->GetList(), ListRow(dlg, stageBearing),
-                                         dlg->GetColumnIndex(Dlg::COL_FTF), on));
-    ASSERT_TRUE(GetSubItemRectFromHeader(dlg->GetList(), ListRow(dlg, stageBearing),
-                                         dlg->GetColumnIndex(Dlg::COL_BSF2), off));
+    ASSERT_TRUE(GetSubItemRectFromHeader(dlg->GetList(), MachLblDlgTimeListRow(dlg, stageBearing),
+                                         dlg->GetColumnIndex(MachLblDlgTimeDlg::COL_FTF), on));
+    ASSERT_TRUE(GetSubItemRectFromHeader(dlg->GetList(), MachLblDlgTimeListRow(dlg, stageBearing),
+                                         dlg->GetColumnIndex(MachLblDlgTimeDlg::COL_BSF2), off));
     const QPoint origin = dlg->GetList()->viewport()->mapTo(dlg, QPoint(0, 0));
     const auto centre = [&](const platform::ui::RECT& r) {
         return QColor(picture.pixel(origin + QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)))

@@ -71,7 +71,7 @@ protected:
 };
 
 // A white picture of the layout with the plot framed, to draw bands on.
-QImage Canvas(const PainterAreas& a) {
+QImage MouseZoomCanvas(const PainterAreas& a) {
     QImage image = MakeOffscreenImage(400, 300);
     image.fill(Qt::white);
     QPainter p(&image);
@@ -100,7 +100,7 @@ TEST_F(MouseZoom, TheZoomBandIsDrawnByWhereTheDragStarted) {
     std::vector<QImage> sheet;
 
     // 14 pixels: nothing changes.
-    QImage image = Canvas(m_Areas);
+    QImage image = MouseZoomCanvas(m_Areas);
     const QImage untouched = image;
     EXPECT_EQ(Draw(image, Drag(c, {c.x + 14, c.y + 30}), m_Layout), 0);
     EXPECT_EQ(Draw(image, Drag(c, {c.x + 40, c.y - 14}), m_Layout), 0);
@@ -115,7 +115,7 @@ TEST_F(MouseZoom, TheZoomBandIsDrawnByWhereTheDragStarted) {
     sheet.push_back(image);
 
     // 20 x 20 to the upper left: only the outline.
-    image = Canvas(m_Areas);
+    image = MouseZoomCanvas(m_Areas);
     EXPECT_EQ(Draw(image, Drag(c, {c.x - 20, c.y - 20}), m_Layout), 1);
     EXPECT_EQ(image.pixelColor(c.x - 10, c.y - 10), white) << "no fill";
     int outlined = 0;
@@ -127,7 +127,7 @@ TEST_F(MouseZoom, TheZoomBandIsDrawnByWhereTheDragStarted) {
     sheet.push_back(image);
 
     // From the X-axis strip: a band over the whole graph's height.
-    image = Canvas(m_Areas);
+    image = MouseZoomCanvas(m_Areas);
     const POINT onX{c.x, (m_Areas.axisX.top + m_Areas.axisX.bottom) / 2};
     EXPECT_EQ(Draw(image, Drag(onX, {onX.x + 14, onX.y}), m_Layout), 0);
     EXPECT_EQ(Draw(image, Drag(onX, {onX.x - 40, onX.y + 3}), m_Layout), 1);
@@ -137,7 +137,7 @@ TEST_F(MouseZoom, TheZoomBandIsDrawnByWhereTheDragStarted) {
     sheet.push_back(image);
 
     // From the Y-axis strip: a band over the whole graph's width.
-    image = Canvas(m_Areas);
+    image = MouseZoomCanvas(m_Areas);
     const POINT onY{(m_Areas.axisY.left + m_Areas.axisY.right) / 2, c.y};
     EXPECT_EQ(Draw(image, Drag(onY, {onY.x, onY.y + 30}), m_Layout), 1);
     EXPECT_EQ(image.pixelColor(m_Areas.all.left + 2, c.y + 15), red);
@@ -146,14 +146,14 @@ TEST_F(MouseZoom, TheZoomBandIsDrawnByWhereTheDragStarted) {
     sheet.push_back(image);
 
     // From the corner: along X when the end passes its right edge, along Y when above its top.
-    image = Canvas(m_Areas);
+    image = MouseZoomCanvas(m_Areas);
     const POINT corner{(m_Areas.corner.left + m_Areas.corner.right) / 2,
                        (m_Areas.corner.top + m_Areas.corner.bottom) / 2};
     EXPECT_EQ(Draw(image, Drag(corner, {m_Areas.corner.right + 30, corner.y}), m_Layout), 1);
     EXPECT_EQ(image.pixelColor(m_Areas.corner.right + 10, m_Areas.all.top + 3), red);
     EXPECT_EQ(Draw(image, Drag(corner, {corner.x, m_Areas.corner.top - 40}), m_Layout), 1);
     EXPECT_EQ(image.pixelColor(m_Areas.all.right - 3, m_Areas.corner.top - 20), red);
-    QImage inside = Canvas(m_Areas);
+    QImage inside = MouseZoomCanvas(m_Areas);
     EXPECT_EQ(Draw(inside, Drag(corner, {corner.x + 1, corner.y + 1}), m_Layout), 0);
     sheet.push_back(image);
 

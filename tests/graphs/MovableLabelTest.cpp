@@ -157,7 +157,7 @@ TEST_F(MovableLabelTest, ReleaseOfEachDerivedClassStoresOnceAndKeepsTheDragState
 }
 
 // The label colour as the picture holds it.
-const QColor kOutline(0, 0, 255);
+const QColor kMovableLabelOutline(0, 0, 255);
 
 TEST_F(MovableLabelTest, DrawsTheBoxTheTextTheLinkAndTheHandles) {
     Canvas canvas(400, 300);
@@ -185,10 +185,10 @@ TEST_F(MovableLabelTest, DrawsTheBoxTheTextTheLinkAndTheHandles) {
     SaveArtefact(image, "graphs-labels.png");
 
     // Box outline on its edges, white inside apart from the text, which is dark.
-    EXPECT_TRUE(AnyOfColor(image, 100, 110, 100, 110, kOutline));
-    EXPECT_TRUE(AnyOfColor(image, 100 + w, 110, 100 + w, 110, kOutline));
-    EXPECT_TRUE(AnyOfColor(image, 110, 100, 110, 100, kOutline));
-    EXPECT_TRUE(AnyOfColor(image, 110, 100 + h, 110, 100 + h, kOutline));
+    EXPECT_TRUE(AnyOfColor(image, 100, 110, 100, 110, kMovableLabelOutline));
+    EXPECT_TRUE(AnyOfColor(image, 100 + w, 110, 100 + w, 110, kMovableLabelOutline));
+    EXPECT_TRUE(AnyOfColor(image, 110, 100, 110, 100, kMovableLabelOutline));
+    EXPECT_TRUE(AnyOfColor(image, 110, 100 + h, 110, 100 + h, kMovableLabelOutline));
     EXPECT_TRUE(AnyOfColor(image, 104, 104, 100 + w - 4, 100 + h - 4, Qt::black, 90));
     EXPECT_TRUE(IsWhite(image, 101, 101));
     // The link: the vertical through the point below the elbow, and the marker at the point.
@@ -198,7 +198,7 @@ TEST_F(MovableLabelTest, DrawsTheBoxTheTextTheLinkAndTheHandles) {
     EXPECT_FALSE(AnyInk(image, 262, 95, 278, 105));
     EXPECT_FALSE(AnyInk(image, 268, 120, 272, 149));
     // The pinned box starts 10 below the plot top, with a handle on its top-left corner.
-    EXPECT_TRUE(AnyOfColor(image, 305, 10, 305, 10, kOutline));
+    EXPECT_TRUE(AnyOfColor(image, 305, 10, 305, 10, kMovableLabelOutline));
     EXPECT_FALSE(AnyInk(image, 300, 198, 316, 215));
     EXPECT_TRUE(AnyInk(image, 296, 6, 299, 9));
     EXPECT_FALSE(AnyInk(image, 96, 96, 99, 99));

@@ -14,7 +14,7 @@ using namespace graphtest;
 
 namespace {
 
-class NTrendGeneratorTest : public NTrendDbTest {};
+class NTrendGeneratorTest : public graphtest::NTrendDbTest {};
 
 struct OfferedSeries {
     int32_t type;

@@ -10,7 +10,7 @@ using namespace graphtest;
 
 namespace {
 
-struct StoredLabel {
+struct NTrendLabelStoredLabel {
     QString guid;
     double textX = 0;
     int graphType = 0;
@@ -23,10 +23,10 @@ struct StoredLabel {
     int displayPart = 0;
 };
 
-class NTrendLabelTest : public NTrendDbTest {
+class NTrendLabelTest : public graphtest::NTrendDbTest {
 protected:
     void SetUp() override {
-        NTrendDbTest::SetUp();
+        graphtest::NTrendDbTest::SetUp();
         m_Cell = AddStatic(CDataCellAPS::kDataType, QStringLiteral("APS"), k220::UnitMPerS);
         Store(m_Cell, {{0, 0.002, 10, 25}, {10, 0.003, 20, 26}});
         m_Buffer = std::make_unique<CBufferNTrendCells>(m_Db.get(), &m_Params, &m_Stop, 1);
@@ -40,15 +40,15 @@ protected:
     void TearDown() override {
         m_Gen.reset();
         m_Buffer.reset();
-        NTrendDbTest::TearDown();
+        graphtest::NTrendDbTest::TearDown();
     }
     // The cell's labels as its row holds them, on a connection of its own.
-    std::vector<StoredLabel> Row() {
+    std::vector<NTrendLabelStoredLabel> Row() {
         DB_SQLite other(QStringLiteral("Reader"), &m_Sink);
         EXPECT_TRUE(other.SetDatabaseFile(m_Path));
         int code = 1;
         EXPECT_TRUE(other.OpenAndCheck(&code, nullptr, nullptr));
-        std::vector<StoredLabel> out;
+        std::vector<NTrendLabelStoredLabel> out;
         if (CDataCell* cell = other.FindCell(m_Cell->GetId())) {
             std::unique_ptr<Labels> labels = cell->CloneLabels();
             for (int i = 0; i < labels->vLabels.GetCount(); ++i) {
@@ -89,9 +89,9 @@ protected:
                 names.push_back(l->m_Identity);
         return names;
     }
-    static std::vector<QString> Guids(const std::vector<StoredLabel>& row) {
+    static std::vector<QString> Guids(const std::vector<NTrendLabelStoredLabel>& row) {
         std::vector<QString> out;
-        for (const StoredLabel& l : row)
+        for (const NTrendLabelStoredLabel& l : row)
             out.push_back(l.guid);
         return out;
     }
@@ -111,7 +111,7 @@ TEST_F(NTrendLabelTest, PhaseLabelIsStoredAsKindTwoInDegreesBesideUnchangedAmpli
     EXPECT_DOUBLE_EQ(m_Gen->GetLabelList(m_Ampl, 0, 0)->front()->m_TextY, 1.0);
 
     ASSERT_TRUE(m_Gen->AddLabel(m_Phase, QStringLiteral("turn"), At(10), 20));
-    const std::vector<StoredLabel> row = Row();
+    const std::vector<NTrendLabelStoredLabel> row = Row();
     ASSERT_EQ(row.size(), 2u);
     EXPECT_EQ(row[0].guid, QStringLiteral("amp"));
     EXPECT_DOUBLE_EQ(row[0].textY, 0.001);
@@ -147,7 +147,7 @@ TEST_F(NTrendLabelTest, LabelOfKindZeroIsInEveryListItsUnitsReachAndStaysOneStor
 
     // Written back from every list, it stays one label of every kind.
     ASSERT_TRUE(m_Gen->SaveAllLabels());
-    const std::vector<StoredLabel> row = Row();
+    const std::vector<NTrendLabelStoredLabel> row = Row();
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0].graphType, 0);
     EXPECT_DOUBLE_EQ(row[0].textY, 0.001);
@@ -161,7 +161,7 @@ TEST_F(NTrendLabelTest, PolarLabelKeepsItsPlaceOverSaveAndRebuild) {
     ASSERT_TRUE(m_Gen->LoadLine(0, nullptr));
     // (2, 3) mm/s on the plot of an m/s cell.
     ASSERT_TRUE(series->AddLabel(QStringLiteral("orbit"), 2.0, 3.0, 0, 2.0, 3.0));
-    std::vector<StoredLabel> row = Row();
+    std::vector<NTrendLabelStoredLabel> row = Row();
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0].graphType, 4);
     EXPECT_EQ(row[0].displayPart, CMovableLabel::kShowBox);
@@ -187,7 +187,7 @@ TEST_F(NTrendLabelTest, MovedLabelOnMillimetreViewStoresMetres) {
     label->m_LinkY = 2.5;
     // Letting go of the label stores its list.
     label->Release(nullptr);
-    const std::vector<StoredLabel> row = Row();
+    const std::vector<NTrendLabelStoredLabel> row = Row();
     ASSERT_EQ(row.size(), 1u);
     EXPECT_DOUBLE_EQ(row[0].textY, 0.003);
     EXPECT_DOUBLE_EQ(row[0].linkY, 0.0025);
@@ -229,7 +229,7 @@ TEST_F(NTrendLabelTest, AddingWithUserLabelsHiddenKeepsTheStoredOnes) {
     ASSERT_TRUE(m_Gen->LoadLine(0, nullptr));
     EXPECT_TRUE(m_Gen->GetLabelList(m_Ampl, 0, 0)->empty());
     ASSERT_TRUE(m_Gen->AddLabel(m_Ampl, QStringLiteral("new"), At(10), 3.0));
-    const std::vector<StoredLabel> row = Row();
+    const std::vector<NTrendLabelStoredLabel> row = Row();
     ASSERT_EQ(row.size(), 3u);
     EXPECT_EQ(row[0].guid, QStringLiteral("one"));
     EXPECT_EQ(row[1].guid, QStringLiteral("two"));

@@ -17,15 +17,15 @@ struct PackSpec {
     int ignore = 0;
 };
 
-class NTrendLimitOverlayTest : public NTrendDbTest {
+class NTrendLimitOverlayTest : public ntrendtest::NTrendDbTest {
 protected:
     void SetUp() override {
-        NTrendDbTest::SetUp();
+        ntrendtest::NTrendDbTest::SetUp();
         m_Saved = g_UserGlobalSettings.ChangeLimitsByMouse;
     }
     void TearDown() override {
         g_UserGlobalSettings.ChangeLimitsByMouse = m_Saved;
-        NTrendDbTest::TearDown();
+        ntrendtest::NTrendDbTest::TearDown();
     }
     // A velocity cell in m/s with the packs, stored and read back.
     void MakeCell(const std::vector<PackSpec>& specs) {

@@ -34,7 +34,7 @@ PeakList Peaks(std::initializer_list<double> values) {
     return list;
 }
 
-std::vector<double> Values(const PeakList& list) {
+std::vector<double> PeakSearchValues(const PeakList& list) {
     std::vector<double> out;
     for (const SpectrumPeak& p : list)
         out.push_back(p.value);
@@ -111,7 +111,7 @@ TEST(PeakSearch, SortedInsertAndLowestReplace) {
         PeakList list = Peaks({5, 3, 1});
         const SpectrumPeak peak{c.value * 10, c.value};
         EXPECT_EQ(InsertPeakByAmplitude(&list, &peak), c.result) << c.value;
-        EXPECT_EQ(Values(list), c.expected) << c.value;
+        EXPECT_EQ(PeakSearchValues(list), c.expected) << c.value;
     }
     // The equal value goes after its equal: the 3 in front stays the old one.
     PeakList list = Peaks({5, 3, 1});
@@ -128,9 +128,9 @@ TEST(PeakSearch, SortedInsertAndLowestReplace) {
     PeakList unsorted{{1, 4}, {-FLT_MAX, -FLT_MAX}, {2, 2}, {-FLT_MAX, -FLT_MAX}};
     const SpectrumPeak found{7, 0.5};
     ASSERT_EQ(ReplaceSmallestPeak(&unsorted, &found), 1);
-    EXPECT_EQ(Values(unsorted), (std::vector<double>{4, 2, -FLT_MAX, 0.5}));
+    EXPECT_EQ(PeakSearchValues(unsorted), (std::vector<double>{4, 2, -FLT_MAX, 0.5}));
     ASSERT_EQ(ReplaceLowestPeak(&unsorted, &found), 1);
-    EXPECT_EQ(Values(unsorted), (std::vector<double>{4, 2, 0.5, 0.5}));
+    EXPECT_EQ(PeakSearchValues(unsorted), (std::vector<double>{4, 2, 0.5, 0.5}));
     // Equal to the lowest replaces the first of those; below it does nothing.
     const SpectrumPeak equal{8, 0.5};
     ASSERT_EQ(ReplaceLowestPeak(&unsorted, &equal), 1);
@@ -138,7 +138,7 @@ TEST(PeakSearch, SortedInsertAndLowestReplace) {
     EXPECT_EQ(unsorted[3].position, 8);
     const SpectrumPeak low{9, 0.1};
     EXPECT_EQ(ReplaceLowestPeak(&unsorted, &low), 0);
-    // Values at FLT_MAX do not count.
+    // PeakSearchValues at FLT_MAX do not count.
     PeakList marked{{1, FLT_MAX}, {2, DBL_MAX}};
     EXPECT_EQ(ReplaceLowestPeak(&marked, &found), 0);
     EXPECT_EQ(marked.size(), 2u);

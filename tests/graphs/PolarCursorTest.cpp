@@ -17,10 +17,10 @@ using platform::ui::RECT;
 
 namespace {
 
-constexpr COLORREF kRed = 0x0000FF;
-constexpr RECT kPlot{0, 0, 220, 220};
+constexpr COLORREF kPolarCursorRed = 0x0000FF;
+constexpr RECT kPolarCursorPlot{0, 0, 220, 220};
 
-class CountingOwner : public ICursorOwner {
+class PolarCursorCountingOwner : public ICursorOwner {
 public:
     void RefreshCursorBar() override { ++refreshes; }
     int refreshes = 0;
@@ -99,7 +99,7 @@ class PolarCursorTest : public OverlayFixture {
 protected:
     void SetUp() override {
         OverlayFixture::SetUp();
-        g_GraphStyleSet.SetCursor(kRed);
+        g_GraphStyleSet.SetCursor(kPolarCursorRed);
         FillCircle(orbit.points);
         dynamicCursor.SetOwner(&owner);
         staticCursor.SetOwner(&owner);
@@ -112,7 +112,7 @@ protected:
     static inline const CLinearTransform tx{-1.1, 1.1, 0, 220};
     static inline const CLinearTransform ty{-1.1, 1.1, 220, 0};
     OrbitStandIn orbit;
-    CountingOwner owner;
+    PolarCursorCountingOwner owner;
     CCursorDynPolar dynamicCursor{true};
     CCursorStatPolar staticCursor;
 };
@@ -121,13 +121,13 @@ TEST_F(PolarCursorTest, DynamicCursorOutsideModeOneIgnoresPicksAndDrawsNothing) 
     dynamicCursor.SetMode(kCursorHarmonic);
     dynamicCursor.SetPosition(0.003, false);
     orbit.nearestKey = 0.007;
-    dynamicCursor.PickNearest(&orbit, &tx, &ty, nullptr, &kPlot, Px(0, 1));
+    dynamicCursor.PickNearest(&orbit, &tx, &ty, nullptr, &kPolarCursorPlot, Px(0, 1));
     EXPECT_EQ(dynamicCursor.GetPosition(), 0.003);
     EXPECT_EQ(owner.refreshes, 0);
     Canvas canvas(220, 220);
-    EXPECT_TRUE(dynamicCursor.Draw(canvas.dc.get(), &orbit, &tx, &ty, &kPlot));
+    EXPECT_TRUE(dynamicCursor.Draw(canvas.dc.get(), &orbit, &tx, &ty, &kPolarCursorPlot));
     EXPECT_FALSE(AnyInk(canvas.Done(), 0, 0, 219, 219));
-    EXPECT_FALSE(dynamicCursor.DrawRangeLines(nullptr, &orbit, &tx, &ty, &kPlot));
+    EXPECT_FALSE(dynamicCursor.DrawRangeLines(nullptr, &orbit, &tx, &ty, &kPolarCursorPlot));
 }
 
 TEST_F(PolarCursorTest, PicksMoveByKeyAndNotifyOnlyWhenFound) {
@@ -135,13 +135,13 @@ TEST_F(PolarCursorTest, PicksMoveByKeyAndNotifyOnlyWhenFound) {
     dynamicCursor.SetPosition(0.003, false);
     orbit.found = false;
     orbit.nearestKey = 0.007;
-    dynamicCursor.PickNearest(&orbit, &tx, &ty, nullptr, &kPlot, {165, 55});
+    dynamicCursor.PickNearest(&orbit, &tx, &ty, nullptr, &kPolarCursorPlot, {165, 55});
     EXPECT_EQ(dynamicCursor.GetPosition(), 0.003);
     EXPECT_EQ(owner.refreshes, 0);
 
     orbit.found = true;
     const CScale keys(0, 0.02);
-    dynamicCursor.PickNearest(&orbit, &tx, &ty, &keys, &kPlot, {165, 55});
+    dynamicCursor.PickNearest(&orbit, &tx, &ty, &keys, &kPolarCursorPlot, {165, 55});
     EXPECT_EQ(dynamicCursor.GetPosition(), 0.007);
     EXPECT_EQ(owner.refreshes, 1);
     // The dynamic cursor asks by value, the key range passed on.
@@ -151,7 +151,7 @@ TEST_F(PolarCursorTest, PicksMoveByKeyAndNotifyOnlyWhenFound) {
 
     // The static cursor asks by pixel.
     staticCursor.SetMode(kCursorSingle);
-    staticCursor.PickNearest(&orbit, &tx, &ty, nullptr, &kPlot, {40, 60});
+    staticCursor.PickNearest(&orbit, &tx, &ty, nullptr, &kPolarCursorPlot, {40, 60});
     EXPECT_EQ(orbit.askedPixel, (POINT{40, 60}));
     EXPECT_EQ(staticCursor.GetPosition(), 0.007);
     EXPECT_EQ(owner.refreshes, 2);
@@ -191,7 +191,7 @@ TEST_F(PolarCursorTest, ArrowIsLeftOutPastTheLastPoint) {
     dynamicCursor.SetMode(kCursorSingle);
     dynamicCursor.SetPosition(5.0, false);
     Canvas canvas(220, 220);
-    ASSERT_TRUE(dynamicCursor.Draw(canvas.dc.get(), &orbit, &tx, &ty, &kPlot));
+    ASSERT_TRUE(dynamicCursor.Draw(canvas.dc.get(), &orbit, &tx, &ty, &kPolarCursorPlot));
     const QImage& image = canvas.Done();
     SaveArtefact(image, "polar-cursor.png");
     const NTrendPoint& last = orbit.points.back();
@@ -260,12 +260,12 @@ TEST_F(PolarCursorTest, StaticCursorRangeLinesAndPicks) {
     staticCursor.SetPosition(20, false);
     staticCursor.SetRangeEnd(30, false);
     polar.nearestKey = 10;
-    staticCursor.PickNearest(&polar, &tx, &ty, nullptr, &kPlot, Px(-0.5, -0.5));
+    staticCursor.PickNearest(&polar, &tx, &ty, nullptr, &kPolarCursorPlot, Px(-0.5, -0.5));
     EXPECT_EQ(staticCursor.GetPosition(), 20); // ignored in mode 4
     EXPECT_EQ(owner.refreshes, 0);
 
     Canvas canvas(220, 220);
-    ASSERT_TRUE(staticCursor.DrawRangeLines(canvas.dc.get(), &polar, &tx, &ty, &kPlot));
+    ASSERT_TRUE(staticCursor.DrawRangeLines(canvas.dc.get(), &polar, &tx, &ty, &kPolarCursorPlot));
     const QImage& image = canvas.Done();
     SaveArtefact(image, "polar-range-lines.png");
     const POINT a = Px(0.2, 0.4), b = Px(0.6, 0.8);
@@ -281,18 +281,18 @@ TEST_F(PolarCursorTest, StaticCursorRangeLinesAndPicks) {
     staticCursor.SetMode(kCursorSingle);
     polar.nearestKey = 30;
     staticCursor.SetRangeEnd(25, false);
-    staticCursor.PickNearest(&polar, &tx, &ty, nullptr, &kPlot, Px(0.6, 0.8));
+    staticCursor.PickNearest(&polar, &tx, &ty, nullptr, &kPolarCursorPlot, Px(0.6, 0.8));
     EXPECT_EQ(staticCursor.GetPosition(), 30);
     EXPECT_EQ(staticCursor.GetRangeEnd(), 30);
     EXPECT_EQ(owner.refreshes, 1);
     CCursorStatPolar fresh;
     fresh.SetMode(kCursorSingle);
-    fresh.PickNearest(&polar, &tx, &ty, nullptr, &kPlot, Px(0.6, 0.8));
+    fresh.PickNearest(&polar, &tx, &ty, nullptr, &kPolarCursorPlot, Px(0.6, 0.8));
     EXPECT_EQ(fresh.GetRangeEnd(), 30);
     // Outside modes 1 and 4 there are no range lines.
     staticCursor.SetMode(kCursorNone);
     Canvas none(220, 220);
-    EXPECT_FALSE(staticCursor.DrawRangeLines(none.dc.get(), &polar, &tx, &ty, &kPlot));
+    EXPECT_FALSE(staticCursor.DrawRangeLines(none.dc.get(), &polar, &tx, &ty, &kPolarCursorPlot));
 }
 
 TEST_F(PolarCursorTest, StaticCursorMarksAPairPointWithTwoLevels) {
@@ -305,8 +305,8 @@ TEST_F(PolarCursorTest, StaticCursorMarksAPairPointWithTwoLevels) {
     staticCursor.SetMode(kCursorSingle);
     staticCursor.SetPosition(20, false);
     Canvas canvas(220, 220);
-    ASSERT_TRUE(staticCursor.DrawRangeLines(canvas.dc.get(), &polar, &tx, &ty, &kPlot));
-    ASSERT_TRUE(staticCursor.Draw(canvas.dc.get(), &polar, &tx, &ty, &kPlot));
+    ASSERT_TRUE(staticCursor.DrawRangeLines(canvas.dc.get(), &polar, &tx, &ty, &kPolarCursorPlot));
+    ASSERT_TRUE(staticCursor.Draw(canvas.dc.get(), &polar, &tx, &ty, &kPolarCursorPlot));
     const QImage& image = canvas.Done();
     SaveArtefact(image, "polar-pair-point.png");
     const POINT mean = Px(0.4, 0.2), top = Px(0.4, 0.8);

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr COLORREF kBg = 0xE0E0F0;    // (240, 224, 224)
-constexpr COLORREF kAxis = 0x000000;  // black
+constexpr COLORREF kPrevGraphAxis = 0x000000;  // black
 constexpr COLORREF kCurve = 0xC80000; // (0, 0, 200)
 const QColor kUnpainted(255, 0, 255);
 
@@ -25,7 +25,7 @@ QColor Rgb(COLORREF c) {
 }
 
 // The axis rule: k from the minimum's label height, x0 past the wider label.
-struct Axes {
+struct PrevGraphAxes {
     int k, x0, t, b, r;
 };
 
@@ -35,7 +35,7 @@ protected:
         m_Style = g_GraphStyleSet;
         m_Settings = g_UserGlobalSettings;
         g_GraphStyleSet.clrCursorBarBg = kBg;
-        g_GraphStyleSet.SetAxis(kAxis, overlay_test::PinnedFont());
+        g_GraphStyleSet.SetAxis(kPrevGraphAxis, overlay_test::PinnedFont());
         g_GraphStyleSet.SetSignal(1, kCurve);
         g_UserGlobalSettings.ValPrec = 3;
         graph = CreatePreviewGraph(nullptr, platform::ui::RECT{0, 0, 300, 150});
@@ -54,7 +54,7 @@ protected:
         graph->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         return image;
     }
-    Axes AxesFor(double yMin, double yMax) const {
+    PrevGraphAxes AxesFor(double yMin, double yMax) const {
         QImage scratch(10, 10, QImage::Format_RGB32);
         QPainter painter(&scratch);
         platform::ui::Dc dc(painter);
@@ -95,7 +95,7 @@ TEST_F(PrevGraphTest, PositiveCurveStartsAtZeroAndNegativeMinimumStays) {
         EXPECT_EQ(graph->GetYRange().from, c.shownMin);
         EXPECT_EQ(graph->GetYRange().to, 10);
         const QImage image = Grab();
-        const Axes a = AxesFor(c.shownMin, 10);
+        const PrevGraphAxes a = AxesFor(c.shownMin, 10);
         // Both labels end 2k left of the axis, centred on their ticks.
         EXPECT_GT(CountInk(image, QRect(0, a.t - a.k, a.x0 - 2 * a.k, 2 * a.k)), 5);
         EXPECT_GT(CountInk(image, QRect(0, a.b - a.k, a.x0 - 2 * a.k, 2 * a.k)), 5);
@@ -121,14 +121,14 @@ TEST_F(PrevGraphTest, AxesTicksBackgroundAndTheUnerasedEdge) {
     graph->SetData({{0.5, 0.5}}, CScale(0, 1), CScale(0, 1));
     const QImage image = Grab();
     graphwnd_test::SaveArtefact(image, QStringLiteral("PrevGraph_single.png"));
-    const Axes a = AxesFor(0, 1);
+    const PrevGraphAxes a = AxesFor(0, 1);
     for (int y = a.t; y < a.b; ++y)
-        ASSERT_EQ(image.pixelColor(a.x0, y), Rgb(kAxis)) << y;
+        ASSERT_EQ(image.pixelColor(a.x0, y), Rgb(kPrevGraphAxis)) << y;
     for (int x = a.x0; x <= a.r; ++x)
-        ASSERT_EQ(image.pixelColor(x, a.b), Rgb(kAxis)) << x;
+        ASSERT_EQ(image.pixelColor(x, a.b), Rgb(kPrevGraphAxis)) << x;
     for (int x = a.x0 - a.k + 1; x <= a.x0; ++x) {
-        EXPECT_EQ(image.pixelColor(x, a.t), Rgb(kAxis)) << x;
-        EXPECT_EQ(image.pixelColor(x, a.b), Rgb(kAxis)) << x;
+        EXPECT_EQ(image.pixelColor(x, a.t), Rgb(kPrevGraphAxis)) << x;
+        EXPECT_EQ(image.pixelColor(x, a.b), Rgb(kPrevGraphAxis)) << x;
     }
     EXPECT_EQ(image.pixelColor(a.x0 - a.k - 1, a.t + 1), Rgb(kBg));
     EXPECT_EQ(image.pixelColor(a.x0 + 3, a.t + 3), Rgb(kBg));
@@ -147,7 +147,7 @@ TEST_F(PrevGraphTest, AxesTicksBackgroundAndTheUnerasedEdge) {
 TEST_F(PrevGraphTest, PointsOfOneColumnFoldIntoAStroke) {
     // Range 0 .. r - x0 maps x to pixel x0 + x; a thousand points over the ten columns 20 .. 29,
     // each column's y running over its own span.
-    const Axes a = AxesFor(0, 100);
+    const PrevGraphAxes a = AxesFor(0, 100);
     std::vector<std::pair<double, double>> points;
     for (int i = 0; i < 1000; ++i) {
         const int column = i / 100;

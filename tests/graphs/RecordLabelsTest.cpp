@@ -13,7 +13,7 @@ namespace {
 
 using spectest::SpecRecordTest;
 
-class CountingOwner : public ILabelOwner {
+class RecordLabelsCountingOwner : public ILabelOwner {
 public:
     int SaveLabels() override { return ++saves; }
     int saves = 0;
@@ -101,11 +101,11 @@ protected:
     CDataCellSpec* m_Cell = nullptr;
     int32_t m_CellId = 0;
     int32_t m_RecordId = 0;
-    CountingOwner m_Owner;
+    RecordLabelsCountingOwner m_Owner;
     std::vector<CMovableLabel*> m_Movable;
 };
 
-using Stored = std::vector<std::pair<QString, int>>;
+using RecordLabelsStored = std::vector<std::pair<QString, int>>;
 
 TEST_F(RecordLabelsTest, NewLabelKeepsItsDefaultsThroughTheRecord) {
     Labels list;
@@ -161,13 +161,13 @@ TEST_F(RecordLabelsTest, SaveAddsUpdatesAndWritesThePressedLabelLast) {
     AddMovable(QStringLiteral("u2"));
     AddMovable(QStringLiteral("machine"), CMovableLabel::kPlacedLabel);
     ASSERT_TRUE(SaveRecordLabels(Line(), true));
-    EXPECT_EQ(StoredAfterReopen(), (Stored{{"u1", 1}, {"u2", 1}}));
+    EXPECT_EQ(StoredAfterReopen(), (RecordLabelsStored{{"u1", 1}, {"u2", 1}}));
 
     // u1 moves and is being dragged: it is refilled and written last.
     m_Movable[0]->m_LinkX = 7.5;
     m_Movable[0]->SetPressed();
     ASSERT_TRUE(SaveRecordLabels(Line(), true));
-    EXPECT_EQ(StoredAfterReopen(), (Stored{{"u2", 1}, {"u1", 1}}));
+    EXPECT_EQ(StoredAfterReopen(), (RecordLabelsStored{{"u2", 1}, {"u1", 1}}));
     Labels read;
     ASSERT_TRUE(m_Db->ReadLabels(m_Db->FindCell(m_CellId), m_RecordId, &read));
     const Label* u1 = read.vLabels[1];
@@ -192,7 +192,7 @@ TEST_F(RecordLabelsTest, DeletedLabelGoesAndOtherLinesKeepTheirs) {
     delete *it;
     m_Movable.erase(it);
     ASSERT_TRUE(SaveRecordLabels(Line(1), loaded));
-    EXPECT_EQ(StoredAfterReopen(), (Stored{{"phase1", 2}, {"amp2", 1}}));
+    EXPECT_EQ(StoredAfterReopen(), (RecordLabelsStored{{"phase1", 2}, {"amp2", 1}}));
 }
 
 // Labels hidden from the line ("DisplayUserLabel" off) were never loaded: adding one must not
@@ -205,7 +205,7 @@ TEST_F(RecordLabelsTest, HiddenLabelsSurviveASaveOfALineThatNeverLoadedThem) {
     EXPECT_TRUE(m_Movable.empty());
     AddMovable(QStringLiteral("new"));
     ASSERT_TRUE(SaveRecordLabels(Line(1), loaded));
-    EXPECT_EQ(StoredAfterReopen(), (Stored{{"hidden1", 1}, {"hidden2", 1}, {"phase", 2}, {"new", 1}}));
+    EXPECT_EQ(StoredAfterReopen(), (RecordLabelsStored{{"hidden1", 1}, {"hidden2", 1}, {"phase", 2}, {"new", 1}}));
 
     ASSERT_TRUE(LoadRecordLabels(Line(1), true, loaded));
     ASSERT_TRUE(loaded);
@@ -216,7 +216,7 @@ TEST_F(RecordLabelsTest, HiddenLabelsSurviveASaveOfALineThatNeverLoadedThem) {
     delete *it;
     m_Movable.erase(it);
     ASSERT_TRUE(SaveRecordLabels(Line(1), loaded));
-    EXPECT_EQ(StoredAfterReopen(), (Stored{{"hidden2", 1}, {"phase", 2}, {"new", 1}}));
+    EXPECT_EQ(StoredAfterReopen(), (RecordLabelsStored{{"hidden2", 1}, {"phase", 2}, {"new", 1}}));
 }
 
 TEST_F(RecordLabelsTest, FailedLabelReadWritesNothing) {
@@ -237,7 +237,7 @@ TEST_F(RecordLabelsTest, FailedLabelReadWritesNothing) {
     EXPECT_TRUE(m_Movable.empty());
 
     // The plain back end still finds both stored labels, and nothing else.
-    EXPECT_EQ(StoredAfterReopen(), (Stored{{"kept", 1}, {"phase", 2}}));
+    EXPECT_EQ(StoredAfterReopen(), (RecordLabelsStored{{"kept", 1}, {"phase", 2}}));
 }
 
 TEST_F(RecordLabelsTest, LoadKeepsTheLinesOwnAndSharedLabels) {

@@ -37,7 +37,7 @@ void RunTogether(const std::function<void()>& first, const std::function<void()>
     doneB.get();
 }
 
-constexpr int kRecords = 24;
+constexpr int kRecordLockOrderRecords = 24;
 constexpr int kBuilds = 20;
 
 } // namespace
@@ -67,7 +67,7 @@ TEST_F(RecordLockOrderSpecTest, RecordsMadeWhileTheShownListIsBuiltAndTheBufferD
     auto* cell = AddSpec(QStringLiteral("S"));
     ASSERT_NE(cell, nullptr);
     const int32_t cellId = cell->GetId();
-    const std::vector<int32_t> stored = StoreSeries(cell, 0, kRecords);
+    const std::vector<int32_t> stored = StoreSeries(cell, 0, kRecordLockOrderRecords);
     Reopen();
     CDataCellDynamic* reopened = FindDynCell(cellId);
     ASSERT_NE(reopened, nullptr);
@@ -82,7 +82,7 @@ TEST_F(RecordLockOrderSpecTest, RecordsMadeWhileTheShownListIsBuiltAndTheBufferD
     std::vector<size_t> shownSizes;
     RunTogether(
         [&] {
-            for (int64_t i = 0; i < kRecords; ++i) {
+            for (int64_t i = 0; i < kRecordLockOrderRecords; ++i) {
                 CRecSpec* record = nullptr;
                 CProviderSpecAmplitude* line = nullptr;
                 if (vector->GetRecord(i, record) && record->GetAmplitudeProvider(line) && line) {
@@ -103,23 +103,23 @@ TEST_F(RecordLockOrderSpecTest, RecordsMadeWhileTheShownListIsBuiltAndTheBufferD
     std::thread([&] { buffer.reset(); }).join();
 
     EXPECT_EQ(made, std::set<int32_t>(stored.begin(), stored.end()));
-    ASSERT_EQ(firstLines.size(), size_t(kRecords));
+    ASSERT_EQ(firstLines.size(), size_t(kRecordLockOrderRecords));
     for (double v : firstLines)
         EXPECT_DOUBLE_EQ(v, 1.0);
     ASSERT_EQ(shownSizes.size(), size_t(kBuilds));
     for (size_t n : shownSizes)
-        EXPECT_EQ(n, size_t(kRecords));
+        EXPECT_EQ(n, size_t(kRecordLockOrderRecords));
 }
 
 // Making a record current writes the buffer's first shown position, which the record stepping
 // reads under the buffer's lock: the write takes that lock too (before the vector's), so the
 // thread sanitizer sees neither a race nor an inverted order.
 TEST_F(RecordLockOrderSpecTest, ARecordMadeCurrentWhileAnotherThreadStepsTheRecords) {
-    std::unique_ptr<CBuffer_Spec> buffer = StoredSeriesBuffer(kRecords);
+    std::unique_ptr<CBuffer_Spec> buffer = StoredSeriesBuffer(kRecordLockOrderRecords);
     CSpecRecVector* vector = buffer ? buffer->GetActiveVector() : nullptr;
     ASSERT_NE(vector, nullptr);
     std::vector<CRecSpec*> records;
-    for (int64_t i = 0; i < kRecords; ++i) {
+    for (int64_t i = 0; i < kRecordLockOrderRecords; ++i) {
         CRecSpec* record = nullptr;
         ASSERT_TRUE(vector->GetRecord(i, record));
         records.push_back(record);
@@ -132,10 +132,10 @@ TEST_F(RecordLockOrderSpecTest, ARecordMadeCurrentWhileAnotherThreadStepsTheReco
                     madeCurrent += vector->SetCurrentRecord(record) ? 1 : 0;
         },
         [&] {
-            for (int i = 0; i < kBuilds * kRecords; ++i)
+            for (int i = 0; i < kBuilds * kRecordLockOrderRecords; ++i)
                 buffer->StepActiveLine(i % 2 ? 1 : -1);
         });
-    EXPECT_EQ(madeCurrent, kBuilds * kRecords);
+    EXPECT_EQ(madeCurrent, kBuilds * kRecordLockOrderRecords);
 }
 
 // The label code reads the vector and rebuilds from the buffer and record with no label lock
@@ -178,7 +178,7 @@ TEST_P(RecordLockOrderTimeTest, RecordsMadeWhileTheShownListIsBuiltAndTheBufferD
     auto* cell = AddTimeCell(QStringLiteral("T"));
     ASSERT_NE(cell, nullptr);
     const int32_t cellId = cell->GetId();
-    StoreSeries(cell, kRecords);
+    StoreSeries(cell, kRecordLockOrderRecords);
     Reopen();
     CDataCell* reopened = Find(cellId);
     ASSERT_NE(reopened, nullptr);
@@ -195,7 +195,7 @@ TEST_P(RecordLockOrderTimeTest, RecordsMadeWhileTheShownListIsBuiltAndTheBufferD
     std::vector<size_t> shownSizes;
     RunTogether(
         [&] {
-            for (int64_t i = 0; i < kRecords; ++i)
+            for (int64_t i = 0; i < kRecordLockOrderRecords; ++i)
                 loaded.push_back(Loaded(*buffer, i));
         },
         [&] {
@@ -208,7 +208,7 @@ TEST_P(RecordLockOrderTimeTest, RecordsMadeWhileTheShownListIsBuiltAndTheBufferD
     // The buffer goes on a thread of its own, as a window's does after its worker ended.
     std::thread([&] { buffer.reset(); }).join();
 
-    ASSERT_EQ(loaded.size(), size_t(kRecords));
+    ASSERT_EQ(loaded.size(), size_t(kRecordLockOrderRecords));
     const std::vector<float> expected = {1.f, 2.f, 3.f, 4.f};
     for (const std::vector<float>& samples : loaded) {
         ASSERT_EQ(samples.size(), expected.size());
@@ -217,7 +217,7 @@ TEST_P(RecordLockOrderTimeTest, RecordsMadeWhileTheShownListIsBuiltAndTheBufferD
     }
     ASSERT_EQ(shownSizes.size(), size_t(kBuilds));
     for (size_t n : shownSizes)
-        EXPECT_EQ(n, size_t(kRecords));
+        EXPECT_EQ(n, size_t(kRecordLockOrderRecords));
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndPacked, RecordLockOrderTimeTest, ::testing::Bool());

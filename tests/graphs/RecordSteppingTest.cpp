@@ -29,7 +29,7 @@ public:
 };
 
 // A stored record of either kind: the second of its time and its speed.
-struct Stored {
+struct RecordSteppingStored {
     double seconds;
     double speed;
 };
@@ -92,14 +92,14 @@ protected:
     GraphView& View() { return *m_Params.ViewParams; }
 
     // A cell with the records; its id.
-    int32_t AddWith(const std::vector<Stored>& records) {
+    int32_t AddWith(const std::vector<RecordSteppingStored>& records) {
         CDataCell* cell = CreateNewDataCell(Kind::kType, m_Db.get(), m_Point);
         cell->SetName(QStringLiteral("C%1").arg(m_CellCount++));
         m_Point->InsertChildSorted(cell);
         EXPECT_TRUE(m_Db->AddCell(cell));
         cell->SetUnit(k220::UnitMPerS2);
         EXPECT_TRUE(cell->InsertIntoDb());
-        for (const Stored& s : records)
+        for (const RecordSteppingStored& s : records)
             m_Ids.push_back(Kind::Store(m_Db.get(), cell, At(s.seconds), s.speed));
         return cell->GetId();
     }

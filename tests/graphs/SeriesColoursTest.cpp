@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr COLORREF Rgb(int r, int g, int b) {
+constexpr COLORREF SeriesColoursRgb(int r, int g, int b) {
     return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
 }
 
@@ -30,11 +30,11 @@ protected:
 TEST_F(SeriesColoursTest, BuiltInPaletteAndItsFirstRefinement) {
     DistinctColorList list;
     EXPECT_EQ(list.GetIndexedCount(), 32u);
-    EXPECT_EQ(list.GetColor(-5), Rgb(170, 81, 153));
-    EXPECT_EQ(list.GetColor(32), Rgb(175, 147, 174));
+    EXPECT_EQ(list.GetColor(-5), SeriesColoursRgb(170, 81, 153));
+    EXPECT_EQ(list.GetColor(32), SeriesColoursRgb(175, 147, 174));
     // 62: the mean of 30 and 31; 63: of 31 and 0.
-    EXPECT_EQ(list.GetColor(62), Rgb(176, 36, 141));
-    EXPECT_EQ(list.GetColor(63), Rgb(168, 75, 133));
+    EXPECT_EQ(list.GetColor(62), SeriesColoursRgb(176, 36, 141));
+    EXPECT_EQ(list.GetColor(63), SeriesColoursRgb(168, 75, 133));
     EXPECT_EQ(list.GetIndexedCount(), 64u);
 }
 
@@ -51,31 +51,31 @@ TEST_F(SeriesColoursTest, SevenPassesAtMostInOneCall) {
 }
 
 TEST_F(SeriesColoursTest, BaseColorsSetting) {
-    g_UserGlobalSettings.BaseColors = {Rgb(1, 2, 3), Rgb(4, 5, 6)};
+    g_UserGlobalSettings.BaseColors = {SeriesColoursRgb(1, 2, 3), SeriesColoursRgb(4, 5, 6)};
     DistinctColorList two;
     EXPECT_EQ(two.GetIndexedCount(), 34u);
-    EXPECT_EQ(two.GetColor(1), Rgb(4, 5, 6));
-    EXPECT_EQ(two.GetColor(2), Rgb(170, 81, 153));
-    g_UserGlobalSettings.BaseColors = {Rgb(0, 0, 0), Rgb(100, 100, 100), Rgb(200, 0, 0)};
+    EXPECT_EQ(two.GetColor(1), SeriesColoursRgb(4, 5, 6));
+    EXPECT_EQ(two.GetColor(2), SeriesColoursRgb(170, 81, 153));
+    g_UserGlobalSettings.BaseColors = {SeriesColoursRgb(0, 0, 0), SeriesColoursRgb(100, 100, 100), SeriesColoursRgb(200, 0, 0)};
     DistinctColorList three;
     EXPECT_EQ(three.GetIndexedCount(), 3u);
-    EXPECT_EQ(three.GetColor(3), Rgb(50, 50, 50));
-    EXPECT_EQ(three.GetColor(5), Rgb(100, 0, 0)); // the last pairs with the first
+    EXPECT_EQ(three.GetColor(3), SeriesColoursRgb(50, 50, 50));
+    EXPECT_EQ(three.GetColor(5), SeriesColoursRgb(100, 0, 0)); // the last pairs with the first
 }
 
 TEST_F(SeriesColoursTest, ExcludeSimilar) {
     DistinctColorList list;
     list.ExcludeSimilar({});
     EXPECT_EQ(list.GetIndexedCount(), 32u);
-    list.ExcludeSimilar({Rgb(170, 81, 153)});
-    EXPECT_NE(list.GetColor(0), Rgb(170, 81, 153));
+    list.ExcludeSimilar({SeriesColoursRgb(170, 81, 153)});
+    EXPECT_NE(list.GetColor(0), SeriesColoursRgb(170, 81, 153));
     EXPECT_LT(list.GetIndexedCount(), 32u);
     // A grid of given colours lies near every palette colour.
     std::vector<COLORREF> everything;
     for (int r = 0; r <= 255; r += 60)
         for (int g = 0; g <= 255; g += 60)
             for (int b = 0; b <= 255; b += 60)
-                everything.push_back(Rgb(r, g, b));
+                everything.push_back(SeriesColoursRgb(r, g, b));
     list.ExcludeSimilar(everything);
     EXPECT_EQ(list.GetIndexedCount(), 0u);
     EXPECT_EQ(list.GetColor(0), 0u);
@@ -83,11 +83,11 @@ TEST_F(SeriesColoursTest, ExcludeSimilar) {
 }
 
 TEST_F(SeriesColoursTest, SinglePaletteColourIsNeverRefined) {
-    g_UserGlobalSettings.BaseColors = {Rgb(10, 10, 10), Rgb(12, 12, 12), Rgb(250, 250, 250)};
+    g_UserGlobalSettings.BaseColors = {SeriesColoursRgb(10, 10, 10), SeriesColoursRgb(12, 12, 12), SeriesColoursRgb(250, 250, 250)};
     DistinctColorList list;
-    list.ExcludeSimilar({Rgb(0, 0, 0)});
+    list.ExcludeSimilar({SeriesColoursRgb(0, 0, 0)});
     EXPECT_EQ(list.GetIndexedCount(), 1u);
-    EXPECT_EQ(list.GetColor(0), Rgb(250, 250, 250));
+    EXPECT_EQ(list.GetColor(0), SeriesColoursRgb(250, 250, 250));
     EXPECT_EQ(list.GetColor(1), 0u);
     EXPECT_EQ(list.GetIndexedCount(), 1u);
 }
@@ -149,7 +149,7 @@ TEST_F(ColourButtonTest, ColourBoxPipetteAndFocus) {
     EXPECT_TRUE(dark);
     EXPECT_EQ(image.pixelColor(1, h / 2), QColor(Qt::white));
 
-    m_Button->SetColor(Rgb(0, 0, 255));
+    m_Button->SetColor(SeriesColoursRgb(0, 0, 255));
     image = Grab();
     EXPECT_EQ(BoxColour(image), QColor(Qt::blue));
 
@@ -173,7 +173,7 @@ TEST_F(ColourButtonTest, ClickTakesTheChosenColourAndReachesTheParent) {
     QSignalSpy clicks(m_Button, &QPushButton::clicked);
     QTest::mouseClick(m_Button, Qt::LeftButton);
     EXPECT_EQ(offered, QColor(Qt::red));
-    EXPECT_EQ(m_Button->GetColor(), Rgb(0, 255, 0));
+    EXPECT_EQ(m_Button->GetColor(), SeriesColoursRgb(0, 255, 0));
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_EQ(BoxColour(Grab()), QColor(0, 255, 0));
 }
@@ -182,7 +182,7 @@ TEST_F(ColourButtonTest, ClickTakesTheChosenColourAndReachesTheParent) {
 TEST_F(ColourButtonTest, TheColourDialogChangesTheColourOnlyWhenConfirmed) {
     for (const bool confirm : {false, true}) {
         SCOPED_TRACE(confirm);
-        m_Button->SetColor(Rgb(255, 0, 0));
+        m_Button->SetColor(SeriesColoursRgb(255, 0, 0));
         QColor offered;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
@@ -193,7 +193,7 @@ TEST_F(ColourButtonTest, TheColourDialogChangesTheColourOnlyWhenConfirmed) {
         });
         QTest::mouseClick(m_Button, Qt::LeftButton);
         EXPECT_EQ(offered, QColor(Qt::red));
-        EXPECT_EQ(m_Button->GetColor(), confirm ? Rgb(0, 0, 255) : Rgb(255, 0, 0));
+        EXPECT_EQ(m_Button->GetColor(), confirm ? SeriesColoursRgb(0, 0, 255) : SeriesColoursRgb(255, 0, 0));
     }
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 using spectest::SpecRecordTest;
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kSpecBandLevelsTwoPi = 6.283185307179586;
 
 class SpecBandLevelsTest : public SpecRecordTest {
 protected:
@@ -38,7 +38,7 @@ protected:
     static double Rms(int lo, int hi, int power, double window) {
         double sum = 0;
         for (int i = lo; i <= hi; ++i) {
-            const double v = (1.0 + i) * std::pow(kTwoPi * 1.25 * i, power);
+            const double v = (1.0 + i) * std::pow(kSpecBandLevelsTwoPi * 1.25 * i, power);
             sum += v * v;
         }
         return std::sqrt(sum / window);
@@ -77,7 +77,7 @@ TEST_F(SpecBandLevelsTest, VelocitySpectrumGivesAccelerationThenDisplacementLeve
     ASSERT_TRUE(line->GetBandRmsInUnit(10, 20, 1, k220::UnitMicrometre, value));
     EXPECT_NEAR(value, Rms(8, 16, -1, window) * 1000.0, 1e-6 * value);
     ASSERT_TRUE(line->GetBandPeakInUnit(10, 20, 1, k220::UnitMicrometre, value));
-    EXPECT_NEAR(value, 9.0 / (kTwoPi * 10.0) * 1000.0, 1e-3); // line 8 is the largest after /ω
+    EXPECT_NEAR(value, 9.0 / (kSpecBandLevelsTwoPi * 10.0) * 1000.0, 1e-3); // line 8 is the largest after /ω
     // Peak detection of an RMS spectrum: times √2.
     double peak = 0;
     ASSERT_TRUE(line->GetBandRmsInUnit(10, 20, 2, k220::UnitMmPerS, peak));

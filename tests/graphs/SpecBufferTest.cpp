@@ -18,7 +18,7 @@ namespace {
 using spectest::SpecRecordTest;
 
 // Counts the batch reads the buffer asks for, and their sizes.
-class CountingDb : public DB_SQLite {
+class SpecBufferCountingDb : public DB_SQLite {
 public:
     using DB_SQLite::DB_SQLite;
     bool ReadDynDataBatch(CDataCell* cell, std::map<int, DynRecordInfo>& batch) override {
@@ -68,10 +68,10 @@ protected:
     }
 
     // Opens the file again through a database that counts its batch reads.
-    CountingDb* ReopenCounting() {
+    SpecBufferCountingDb* ReopenCounting() {
         m_Db->StopCloudWorker();
         m_Db->CloseDatabase();
-        auto* counting = new CountingDb(QStringLiteral("Test"), &m_Sink);
+        auto* counting = new SpecBufferCountingDb(QStringLiteral("Test"), &m_Sink);
         m_Db.reset(counting);
         EXPECT_TRUE(m_Db->SetDatabaseFile(m_Path));
         int code = 1;
@@ -384,7 +384,7 @@ TEST_F(SpecBufferTest, RecordTrendKeepsTheShownOrder) {
 
 TEST_F(SpecBufferTest, TrendReadsTheSamplesTenRecordsAtATime) {
     const int32_t id = SpecWithRecords(QStringLiteral("S"), 25, 8)->GetId();
-    CountingDb* counting = ReopenCounting();
+    SpecBufferCountingDb* counting = ReopenCounting();
     View().ViewType = 3;
     CCursorDynamic cursor;
     cursor.SetMode(1);

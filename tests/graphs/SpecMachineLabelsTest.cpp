@@ -263,7 +263,7 @@ TEST_F(SpecMachineLabelsTest, ActiveBearingRaisedAndCycled) {
 }
 
 // The window's machine frequencies, recorded with the speed asked for.
-class StandInOwner : public ISpectrumBufferOwner {
+class SpecMachineLabelsStandInOwner : public ISpectrumBufferOwner {
 public:
     std::vector<std::pair<QString, double>> GetMachineFrequencies(CDataCell* cell, double speedHz) override {
         (void)cell;
@@ -274,7 +274,7 @@ public:
 };
 
 TEST_F(SpecMachineLabelsTest, MachineLabelsFromTheOwnerInHertzAndOrders) {
-    StandInOwner owner;
+    SpecMachineLabelsStandInOwner owner;
     CDataCellSpec* cell = Cell(25.0, 64); // 0 .. 78.75 Hz
     struct Case {
         int xUnit;

@@ -29,9 +29,9 @@ constexpr COLORREF kCrossOrange = 0x0080FF;
 const std::vector<COLORREF> kPalette{0x0000FF, 0x00FF00, 0xFF0000};
 
 // A spectrum line of the test: its values, spacing, first line and depth.
-class TestLine : public IProviderSpecLine {
+class SpectrogramPainterTestLine : public IProviderSpecLine {
 public:
-    TestLine(std::vector<float> v, double z, double step = 1.0, double start = 0.0)
+    SpectrogramPainterTestLine(std::vector<float> v, double z, double step = 1.0, double start = 0.0)
         : values(std::move(v)), depth(z), spacing(step), first(start) {}
     bool GetValues(std::vector<float>& out) override {
         out = values;
@@ -183,8 +183,8 @@ TEST_F(SpectrogramPainterTest, StoredSpectraColourTheirColumnsAndShowTheBar) {
 
 TEST_F(SpectrogramPainterTest, AboveTheReferenceIsZeroDecibelsAndNothingIsTheFloor) {
     // Each line two units wide: 200 (above 100), 100, 10 (-20 dB), 0 and -5.
-    TestLine line({200.f, 100.f, 10.f, 0.f, -5.f}, 5.0, 2.0);
-    TestLine back({1.f}, 0.0, 2.0);
+    SpectrogramPainterTestLine line({200.f, 100.f, 10.f, 0.f, -5.f}, 5.0, 2.0);
+    SpectrogramPainterTestLine back({1.f}, 0.0, 2.0);
     auto* painter = Make({&back, &line});
     ASSERT_EQ(Draw(*painter), 1);
     const QImage image = DisplayImage(*painter);
@@ -208,9 +208,9 @@ TEST_F(SpectrogramPainterTest, AboveTheReferenceIsZeroDecibelsAndNothingIsTheFlo
 }
 
 TEST_F(SpectrogramPainterTest, RecordsOnOnePixelRowAreMergedByTheirMaxima) {
-    TestLine front({1.f, 90.f, 1.f, 1.f}, 5.0, 2.5);
-    TestLine close({90.f, 1.f, 1.f, 1.f}, 5.001, 2.5);
-    TestLine back({1.f, 1.f, 1.f, 1.f}, 0.0, 2.5);
+    SpectrogramPainterTestLine front({1.f, 90.f, 1.f, 1.f}, 5.0, 2.5);
+    SpectrogramPainterTestLine close({90.f, 1.f, 1.f, 1.f}, 5.001, 2.5);
+    SpectrogramPainterTestLine back({1.f, 1.f, 1.f, 1.f}, 0.0, 2.5);
     auto* painter = Make({&back, &front, &close});
     ASSERT_EQ(Draw(*painter), 1);
     ASSERT_EQ(Pixel(*painter, 0, 5.0).y(), Pixel(*painter, 0, 5.001).y());
@@ -322,8 +322,8 @@ TEST(FloatRasterTest, ResizeStoreAndReadAtTheEdges) {
 }
 
 TEST_F(SpectrogramPainterTest, TheColourBarShrinksOnATallBandAndThenShowsTheTimes) {
-    TestLine line({50.f, 50.f}, 1.0e12 + 30, 5.0);
-    TestLine back({50.f, 50.f}, 1.0e12, 5.0);
+    SpectrogramPainterTestLine line({50.f, 50.f}, 1.0e12 + 30, 5.0);
+    SpectrogramPainterTestLine back({50.f, 50.f}, 1.0e12, 5.0);
     m_Y = CScale(1.0e12, 1.0e12 + 60);
     m_View.WaterfallAxeZ = 1;
     ASSERT_EQ(g_UserGlobalSettings.GetMinGraphHeight(), 100);
@@ -359,8 +359,8 @@ TEST_F(SpectrogramPainterTest, TheColourBarShrinksOnATallBandAndThenShowsTheTime
 }
 
 TEST_F(SpectrogramPainterTest, CrossHairAndReadoutFollowTheMouse) {
-    TestLine line({10.f, 20.f, 30.f, 40.f, 50.f}, 8.0, 2.0);
-    TestLine back({10.f, 20.f, 30.f, 40.f, 50.f}, 0.0, 2.0);
+    SpectrogramPainterTestLine line({10.f, 20.f, 30.f, 40.f, 50.f}, 8.0, 2.0);
+    SpectrogramPainterTestLine back({10.f, 20.f, 30.f, 40.f, 50.f}, 0.0, 2.0);
     auto* painter = Make({&back, &line});
     ASSERT_EQ(Draw(*painter), 1);
     const QRect plot = painter->GetArea().GetGraphRect();
@@ -397,8 +397,8 @@ TEST_F(SpectrogramPainterTest, CrossHairAndReadoutFollowTheMouse) {
 }
 
 TEST_F(SpectrogramPainterTest, DragsZoomFitOrClickAndTheWheelZoomsAboutTheMouse) {
-    TestLine line({10.f, 20.f, 30.f, 40.f, 50.f}, 8.0, 2.0);
-    TestLine back({10.f, 20.f, 30.f, 40.f, 50.f}, 0.0, 2.0);
+    SpectrogramPainterTestLine line({10.f, 20.f, 30.f, 40.f, 50.f}, 8.0, 2.0);
+    SpectrogramPainterTestLine back({10.f, 20.f, 30.f, 40.f, 50.f}, 0.0, 2.0);
     auto* painter = Make({&back, &line});
     const struct {
         const char* name;
@@ -451,7 +451,7 @@ TEST_F(SpectrogramPainterTest, WithoutLinesNoDataAndWithoutAnActiveLineTheFirst)
     const QRect ink = InkBox(DisplayImage(*painter), QRect(0, client.bottom / 2 - 40, client.right, 50));
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_NEAR(ink.center().x(), client.right / 2, 4);
-    TestLine a({1.f}, 0.0), b({1.f}, 1.0);
+    SpectrogramPainterTestLine a({1.f}, 0.0), b({1.f}, 1.0);
     painter->SetLineProviders({&a, &b});
     EXPECT_EQ(painter->GetActiveProvider(), &a);
     b.active = true;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kSpectrumConversionTwoPi = 6.283185307179586;
 
 uint32_t Bits(float f) {
     uint32_t b;
@@ -119,15 +119,15 @@ TEST(SpectrumConversion, EveryLineNarrowsAsTheSafeNarrowingDoes) {
     int32_t order = 0;
     ASSERT_TRUE(k220::GetUnitConversionWithIntegration(k220::UnitG, k220::UnitMmPerS, factor, offset, order));
     ASSERT_EQ(order, 1);
-    const double f0 = factor / (kTwoPi * FLT_MIN) * (1 - 64 * std::ldexp(1.0, -30));
+    const double f0 = factor / (kSpectrumConversionTwoPi * FLT_MIN) * (1 - 64 * std::ldexp(1.0, -30));
     const double df = f0 * std::ldexp(1.0, -30);
     std::vector<float> velocity(128, 1.0f);
     ASSERT_TRUE(ConvertSpectrumUnit(velocity.data(), 128, f0, df, k220::UnitG, k220::UnitMmPerS));
     int zeroed = 0;
     for (int i = 0; i < 128; ++i) {
-        const float expected = DoubleToFloatSafe(factor / (kTwoPi * (f0 + i * df)));
+        const float expected = DoubleToFloatSafe(factor / (kSpectrumConversionTwoPi * (f0 + i * df)));
         ASSERT_EQ(Bits(velocity[size_t(i)]), Bits(expected)) << i;
-        zeroed += expected == 0.0f && float(factor / (kTwoPi * (f0 + i * df))) == FLT_MIN;
+        zeroed += expected == 0.0f && float(factor / (kSpectrumConversionTwoPi * (f0 + i * df))) == FLT_MIN;
     }
     EXPECT_GT(zeroed, 0); // the sweep did reach the rounding edge
 
@@ -150,19 +150,19 @@ TEST(SpectrumConversion, AccelerationToVelocityDividesByOmegaAndZeroesTheFirstLi
     EXPECT_EQ(lines[0], 0.0f);
     for (int i = 1; i < 4; ++i) {
         const double in = std::vector<double>{3, 1, 2, 0.5}[size_t(i)];
-        EXPECT_FLOAT_EQ(lines[size_t(i)], float(in * 9806.65 / (kTwoPi * (f0 + i * df)))) << i;
+        EXPECT_FLOAT_EQ(lines[size_t(i)], float(in * 9806.65 / (kSpectrumConversionTwoPi * (f0 + i * df)))) << i;
     }
 
     // Back again: a derivation multiplies by ω.
     std::vector<float> velocity{0.0f, 10.0f};
     ASSERT_TRUE(ConvertSpectrumUnit(velocity.data(), 2, 10, 10, k220::UnitMmPerS, k220::UnitMPerS2));
-    EXPECT_EQ(velocity[0], float(0.0 * kTwoPi * 10));
-    EXPECT_FLOAT_EQ(velocity[1], float(0.01 * kTwoPi * 20));
+    EXPECT_EQ(velocity[0], float(0.0 * kSpectrumConversionTwoPi * 10));
+    EXPECT_FLOAT_EQ(velocity[1], float(0.01 * kSpectrumConversionTwoPi * 20));
 
     // Displacement from acceleration: two integrations (ω²).
     std::vector<float> twice{0.0f, 1.0f};
     ASSERT_TRUE(ConvertSpectrumUnit(twice.data(), 2, 0, 10, k220::UnitMPerS2, k220::UnitMillimetre));
-    EXPECT_FLOAT_EQ(twice[1], float(1000.0 / std::pow(kTwoPi * 10, 2)));
+    EXPECT_FLOAT_EQ(twice[1], float(1000.0 / std::pow(kSpectrumConversionTwoPi * 10, 2)));
 
     // Same quantity: factor and offset only, the 0 Hz line kept.
     std::vector<float> temperature{0.0f, 100.0f};

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<DynSample> Sine(int n, double amplitude, double cyclesPerRecord) {
+std::vector<DynSample> SpectrumDeriveSine(int n, double amplitude, double cyclesPerRecord) {
     std::vector<DynSample> samples(size_t(n), DynSample{0.f, 0});
     for (int i = 0; i < n; ++i)
         samples[size_t(i)].value =
@@ -33,7 +33,7 @@ TEST(SpectrumDeriveTest, TimeRecordGivesTheRmsSpectrumWithItsLineCountAndHeader)
         timeHdr.DataKind = 3;
         std::vector<DynSample> lines;
         DynRecordHeader hdr{};
-        ASSERT_TRUE(TimeRecordToSpectrum(Sine(c.samples, 2.0, 100), timeHdr, lines, hdr));
+        ASSERT_TRUE(TimeRecordToSpectrum(SpectrumDeriveSine(c.samples, 2.0, 100), timeHdr, lines, hdr));
         ASSERT_EQ(int(lines.size()), c.lines);
         EXPECT_EQ(int32_t(hdr.ItemCount), c.lines);
         EXPECT_DOUBLE_EQ(hdr.DataStep, 2000.0 / c.samples);
@@ -60,7 +60,7 @@ TEST(SpectrumDeriveTest, TimeRecordGivesTheRmsSpectrumWithItsLineCountAndHeader)
     timeHdr.DataStep = 1;
     EXPECT_FALSE(TimeRecordToSpectrum({}, timeHdr, lines, hdr));
     timeHdr.DataStep = 0;
-    EXPECT_FALSE(TimeRecordToSpectrum(Sine(64, 1, 1), timeHdr, lines, hdr));
+    EXPECT_FALSE(TimeRecordToSpectrum(SpectrumDeriveSine(64, 1, 1), timeHdr, lines, hdr));
 }
 
 TEST(SpectrumDeriveTest, DecimationTakesTheLargestLineAroundEachNewLine) {

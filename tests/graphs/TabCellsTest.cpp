@@ -115,7 +115,7 @@ QByteArray CellPayload(CDataCell* cell) {
 }
 
 // The sqlite3 tool's answer to the statement on the file.
-QString SqliteTool(const QString& path, const QString& sql) {
+QString TabCellsSqliteTool(const QString& path, const QString& sql) {
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {path, sql});
     p.waitForFinished(10000);
@@ -333,7 +333,7 @@ TEST_F(CellsOnPageTest, RemovingTheWindowsOfACellWritesTheirViewOnlyWhenKept) {
         window->params->ViewParams->ActivBearingLbl = QString::fromLatin1(c.mark);
         page->RemoveWindowsOfCell(cell, c.keep);
         EXPECT_EQ(Graphs(), std::vector<IGraphWnd*>{other});
-        const QString stored = SqliteTool(
+        const QString stored = TabCellsSqliteTool(
             path, QStringLiteral("SELECT GraphView FROM Tbl_Cell WHERE Id = %1;").arg(cell->GetId()));
         EXPECT_EQ(stored.contains(QString::fromLatin1(c.mark)), c.keep)
             << c.mark << ": " << stored.toStdString();

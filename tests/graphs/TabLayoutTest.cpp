@@ -32,7 +32,7 @@ std::vector<TestBox*> AddBoxes(CTab* page, int count) {
     return boxes;
 }
 
-bool IsDark(QRgb pixel) {
+bool TabLayoutIsDark(QRgb pixel) {
     return qGray(pixel) < 128;
 }
 
@@ -79,9 +79,9 @@ TEST_F(TabPageTest, ReportOfTwoPapersScrollsOverBothAndMarksTheirBoundary) {
     const QImage image = page->grab().toImage();
     graphwnd_test::SaveArtefact(image, QStringLiteral("graph-report-page.png"));
     const int y = 1414 - 1100;
-    EXPECT_TRUE(IsDark(image.pixel(20, y)));
-    EXPECT_TRUE(IsDark(image.pixel(980, y)));
-    EXPECT_FALSE(IsDark(image.pixel(20, y - 3)));
+    EXPECT_TRUE(TabLayoutIsDark(image.pixel(20, y)));
+    EXPECT_TRUE(TabLayoutIsDark(image.pixel(980, y)));
+    EXPECT_FALSE(TabLayoutIsDark(image.pixel(20, y - 3)));
 
     // The label: its ink lies in the centred box of the text's size around the line.
     const QFontMetrics metrics(g_GraphStyleSet.fntControls.GetQFont());
@@ -90,15 +90,15 @@ TEST_F(TabPageTest, ReportOfTwoPapersScrollsOverBothAndMarksTheirBoundary) {
     QRect ink;
     for (int py = y - 30; py <= y + 30; ++py)
         for (int px = 0; px < 1000; ++px)
-            if (py != y && IsDark(image.pixel(px, py)))
+            if (py != y && TabLayoutIsDark(image.pixel(px, py)))
                 ink |= QRect(px, py, 1, 1);
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width();
     EXPECT_NEAR(ink.center().x(), 500, 4);
     EXPECT_GT(ink.width(), text.width() / 2);
     // Inside the label's box the line is broken by its background.
-    EXPECT_FALSE(IsDark(image.pixel(box.left() + 1, y)) && IsDark(image.pixel(box.left() + 2, y)) &&
-                 IsDark(image.pixel(box.left() + 3, y)));
+    EXPECT_FALSE(TabLayoutIsDark(image.pixel(box.left() + 1, y)) && TabLayoutIsDark(image.pixel(box.left() + 2, y)) &&
+                 TabLayoutIsDark(image.pixel(box.left() + 3, y)));
 }
 
 TEST_F(TabPageTest, CascadeAndTileArrangeInTheContentArea) {
@@ -280,7 +280,7 @@ TEST_F(TabPageTest, ImageBoxWithoutItemOpensTheChooserAndStaysOnTopWhenCancelled
     bool ink = false;
     for (int y = shot.height() / 2 - 8; y <= shot.height() / 2 + 8; ++y)
         for (int x = shot.width() / 2 - 30; x <= shot.width() / 2 + 30; ++x)
-            ink = ink || IsDark(shot.pixel(x, y));
+            ink = ink || TabLayoutIsDark(shot.pixel(x, y));
     EXPECT_TRUE(ink);
 }
 

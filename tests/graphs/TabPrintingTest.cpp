@@ -18,7 +18,7 @@ using tabpage_test::TabPageTest;
 using tabpage_test::TestBox;
 
 QPrinter* g_printer = nullptr;
-QPrinter* TestPrinter(QWidget*) {
+QPrinter* TabPrintingTestPrinter(QWidget*) {
     return g_printer;
 }
 
@@ -61,7 +61,7 @@ class TabPrintingTest : public TabPageTest {
 protected:
     void SetUp() override {
         TabPageTest::SetUp();
-        IGraphWnd::SetPrinterProvider(&TestPrinter);
+        IGraphWnd::SetPrinterProvider(&TabPrintingTestPrinter);
     }
     void TearDown() override {
         IGraphWnd::SetPrinterProvider(nullptr);

@@ -119,7 +119,7 @@ TEST_F(TabPageTest, KindsWithoutAWindowShowTheirWordInATodoBox) {
 
 // The boxes are windows of their own classes; without those built a rebuilt page holds boxes
 // with no window on it.
-bool BoxesBuilt(CTab* page) {
+bool TabProtocolBoxesBuilt(CTab* page) {
     for (ITabWnd* window : page->GetWindows())
         if (window->IsFrameWindow() && window->GetTabWidget()->parentWidget() != page)
             return false;
@@ -138,7 +138,7 @@ TEST_F(TabPageTest, ItemsArePlacedAtTheirPercentagesOfTheContentArea) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->GetImageName(), QStringLiteral("none"));
     EXPECT_FALSE(image->GetKeepRatio());
-    ASSERT_TRUE(BoxesBuilt(page));
+    ASSERT_TRUE(TabProtocolBoxesBuilt(page));
     platform::ui::RECT content;
     page->GetScrolledClientRect(content);
     const QRect placed = RectOf(image);
@@ -200,7 +200,7 @@ TEST_F(TabPageTest, PageStoredInTheFileIsRebuiltWithTheSameItems) {
 
     CTab* page = Ctrl()->CreatePageFromTemplate(read->Tabs[0]->Name, 0, read->Tabs[0]);
     Ctrl()->ActivatePage(page);
-    ASSERT_TRUE(BoxesBuilt(page));
+    ASSERT_TRUE(TabProtocolBoxesBuilt(page));
     ASSERT_EQ(page->GetWindows().size(), 5u);
     std::unique_ptr<Protocol> again = Describe(Ctrl(), 0, true);
     ASSERT_EQ(again->Tabs.GetCount(), 1);

@@ -35,10 +35,10 @@ double AngleDiff(double a, double b) {
     return d;
 }
 
-struct Signal {
+struct TimeCircularSignal {
     std::vector<float> values;
     CircularSource source;
-    Signal(int n, double stepMs = 1.0, bool constant = false) {
+    TimeCircularSignal(int n, double stepMs = 1.0, bool constant = false) {
         for (int i = 0; i < n; ++i)
             values.push_back(constant ? 2.5f : float(i));
         source.values = values.data();
@@ -57,7 +57,7 @@ int CountMarks(const std::vector<NTrendPoint>& points) {
 }
 
 TEST(TimeCircular, OneTurnPerRecordWithRadiiFromAThirdToOne) {
-    Signal s(360);
+    TimeCircularSignal s(360);
     const auto points = BuildCircularPoints(s.source);
     ASSERT_EQ(points.size(), 360u);
     for (int i : {0, 1, 90, 180, 359}) {
@@ -69,13 +69,13 @@ TEST(TimeCircular, OneTurnPerRecordWithRadiiFromAThirdToOne) {
     EXPECT_NEAR(RadiusOf(points[359]), 1.0, 1e-12);
     EXPECT_EQ(CountMarks(points), 0);
 
-    Signal c(50, 1.0, true);
+    TimeCircularSignal c(50, 1.0, true);
     for (const NTrendPoint& p : BuildCircularPoints(c.source))
         EXPECT_NEAR(RadiusOf(p), 1.0 / 3, 1e-12);
 }
 
 TEST(TimeCircular, KeyphasorMarksStartEachTurnAtTheTop) {
-    Signal s(200);
+    TimeCircularSignal s(200);
     s.source.marks = {10, 110};
     const auto points = BuildCircularPoints(s.source);
     ASSERT_EQ(points.size(), 200u);
@@ -92,7 +92,7 @@ TEST(TimeCircular, KeyphasorMarksStartEachTurnAtTheTop) {
         EXPECT_NEAR(AngleDiff(AngleOf(points[c.sample]), c.angle), 0.0, 1e-9);
     }
 
-    Signal one(360);
+    TimeCircularSignal one(360);
     one.source.marks = {90};
     const auto shifted = BuildCircularPoints(one.source);
     EXPECT_NEAR(AngleDiff(AngleOf(shifted[90]), 90.0), 0.0, 1e-9);
@@ -101,7 +101,7 @@ TEST(TimeCircular, KeyphasorMarksStartEachTurnAtTheTop) {
 }
 
 TEST(TimeCircular, SpeedGivesOneTurnPerRevolution) {
-    Signal s(200);
+    TimeCircularSignal s(200);
     s.source.speedHz = 25.0;
     CCursorDynamic cursor;
     cursor.SetMode(1);
@@ -120,7 +120,7 @@ TEST(TimeCircular, SpeedGivesOneTurnPerRevolution) {
 }
 
 TEST(TimeCircular, BandModesShowTheBandsSamplesFirstWithTheirOwnTimes) {
-    Signal s(1000);
+    TimeCircularSignal s(1000);
     CCursorDynamic cursor;
     cursor.SetPosition(100.0, false);
     cursor.SetSidebandSpacing(50.0, false);
@@ -158,7 +158,7 @@ TEST(TimeCircular, BandsWithoutAFiniteTurnFallBackToOneTurnPerRecord) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position);
         SCOPED_TRACE(c.width);
-        Signal s(1000, c.stepMs);
+        TimeCircularSignal s(1000, c.stepMs);
         CCursorDynamic cursor;
         cursor.SetMode(7);
         cursor.SetPosition(c.position, false);
@@ -174,7 +174,7 @@ TEST(TimeCircular, BandsWithoutAFiniteTurnFallBackToOneTurnPerRecord) {
 
 class CircularDisplay : public ::testing::Test {
 protected:
-    void Load(Signal& s) {
+    void Load(TimeCircularSignal& s) {
         m_Source = s.source;
         m_Circular.SetReloader([this] {
             ++m_Loads;
@@ -201,7 +201,7 @@ TEST_F(CircularDisplay, NothingLoadedAnswersFalse) {
 }
 
 TEST_F(CircularDisplay, TimeRangeFiltersAndMarkIndexesCountInTheOutput) {
-    Signal s(200);
+    TimeCircularSignal s(200);
     s.source.marks = {5, 8, 120};
     Load(s);
     std::vector<NTrendPoint> points;
@@ -259,7 +259,7 @@ TEST_F(CircularDisplay, SearchesTakeTheEarlierPointOnATie) {
 }
 
 TEST_F(CircularDisplay, AFreedBlockIsRebuiltOnTheNextRequest) {
-    Signal s(100);
+    TimeCircularSignal s(100);
     Load(s);
     ASSERT_TRUE(m_Circular.Release());
     std::vector<NTrendPoint> points;

@@ -23,15 +23,15 @@ using platform::ui::RECT;
 
 namespace {
 
-constexpr int kWidth = 400;
-constexpr int kHeight = 90;
+constexpr int kTimeSliderWidth = 400;
+constexpr int kTimeSliderHeight = 90;
 constexpr COLORREF kBar = 0xCD7D28;
 constexpr COLORREF kSelection = 0xFF9B31;
 constexpr COLORREF kLabelText = 0xFFFFFF;
 constexpr COLORREF kDuration = 0x505050;
 constexpr COLORREF kDisabled = 0xA0A0A0;
 
-QRgb Rgb(COLORREF c) {
+QRgb TimeSliderRgb(COLORREF c) {
     return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
@@ -41,9 +41,9 @@ struct SliderFixture {
     int callbacks = 0;
 
     SliderFixture() {
-        parent.resize(kWidth + 20, kHeight + 20);
+        parent.resize(kTimeSliderWidth + 20, kTimeSliderHeight + 20);
         slider->SetColors(kBar, 0x000000, kSelection, kLabelText, kDuration, kDisabled);
-        EXPECT_TRUE(slider->Create(&parent, {10, 10, 10 + kWidth, 10 + kHeight}, 1201));
+        EXPECT_TRUE(slider->Create(&parent, {10, 10, 10 + kTimeSliderWidth, 10 + kTimeSliderHeight}, 1201));
         slider->onSelection = [this] { ++callbacks; };
     }
     QSize TextSize(const QString& text) const {
@@ -79,7 +79,7 @@ struct SliderFixture {
     }
 };
 
-QPoint Centre(const RECT& r) {
+QPoint TimeSliderCentre(const RECT& r) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
@@ -157,15 +157,15 @@ TEST(TimeSliderTest, RangeRaisesTheLeastWidthToOneSecondAndShowsTheLength) {
     const int t = f.slider->GetTextHeight();
     const int hh = f.TextSize(QStringLiteral("00")).height();
     ASSERT_GT(t, 0);
-    EXPECT_EQ(f.slider->GetFromHandleRect().top, kHeight - 1 - ((5 + t / 2 + hh) * 2 + (t / 3 + 4)));
+    EXPECT_EQ(f.slider->GetFromHandleRect().top, kTimeSliderHeight - 1 - ((5 + t / 2 + hh) * 2 + (t / 3 + 4)));
     // The end labels stay inside the drawing area.
     EXPECT_EQ(f.slider->GetFromHandleRect().left, 0);
-    EXPECT_EQ(f.slider->GetToHandleRect().right, kWidth - 1);
-    EXPECT_EQ(f.slider->PositionToPixel(999), kWidth - 1);
+    EXPECT_EQ(f.slider->GetToHandleRect().right, kTimeSliderWidth - 1);
+    EXPECT_EQ(f.slider->PositionToPixel(999), kTimeSliderWidth - 1);
 
     ExpectScaleText(f, shot, QStringLiteral("00:00"), {0, f.TextTop()}, 1, 0x000000);
-    ExpectScaleText(f, shot, QStringLiteral("00:40"), {kWidth - 1, f.TextTop()}, 3, 0x000000); // 999 / 25
-    ExpectScaleText(f, shot, QStringLiteral("00:40"), {(kWidth - 1) / 2, f.TextTop()}, 2, kDuration);
+    ExpectScaleText(f, shot, QStringLiteral("00:40"), {kTimeSliderWidth - 1, f.TextTop()}, 3, 0x000000); // 999 / 25
+    ExpectScaleText(f, shot, QStringLiteral("00:40"), {(kTimeSliderWidth - 1) / 2, f.TextTop()}, 2, kDuration);
     ExpectLabel(f, shot, f.slider->GetFromHandleRect(), QStringLiteral("00:00"));
     ExpectLabel(f, shot, f.slider->GetToHandleRect(), QStringLiteral("00:40"));
 }
@@ -177,14 +177,14 @@ TEST(TimeSliderTest, WithoutARateTheSelectionReadsAsOneSecond) {
     const QImage shot = f.Grab();
     ExpectLabel(f, shot, f.slider->GetFromHandleRect(), QStringLiteral("00:00"));
     ExpectLabel(f, shot, f.slider->GetToHandleRect(), QStringLiteral("00:01"));
-    ExpectScaleText(f, shot, QStringLiteral("00:01"), {kWidth - 1, f.TextTop()}, 3, 0x000000);
+    ExpectScaleText(f, shot, QStringLiteral("00:01"), {kTimeSliderWidth - 1, f.TextTop()}, 3, 0x000000);
 }
 
 TEST(TimeSliderTest, DraggingTheFromHandlePushesTheToEndAlong) {
     SliderFixture f;
     f.slider->SetRange(25, 1000, 0, 30, 10);
     f.Grab();
-    const QPoint from = Centre(f.slider->GetFromHandleRect());
+    const QPoint from = TimeSliderCentre(f.slider->GetFromHandleRect());
     const int at20 = f.slider->PositionToPixel(20);
     f.Drag(from, {{at20, from.y()}});
     EXPECT_EQ(f.slider->GetSelectionFrom(), 20);
@@ -192,7 +192,7 @@ TEST(TimeSliderTest, DraggingTheFromHandlePushesTheToEndAlong) {
     EXPECT_EQ(f.callbacks, 1);
 
     // At the end of the range the selection is the last W positions.
-    f.Drag(Centre(f.slider->GetFromHandleRect()), {{200, from.y()}, {kWidth + 50, from.y()}});
+    f.Drag(TimeSliderCentre(f.slider->GetFromHandleRect()), {{200, from.y()}, {kTimeSliderWidth + 50, from.y()}});
     EXPECT_EQ(f.slider->GetSelectionFrom(), 975);
     EXPECT_EQ(f.slider->GetSelectionTo(), 999);
     EXPECT_EQ(f.callbacks, 2); // once per drag, however many moves
@@ -202,7 +202,7 @@ TEST(TimeSliderTest, DraggingTheToHandleBelowTheLeastWidthStopsAtTheStart) {
     SliderFixture f;
     f.slider->SetRange(25, 1000, 0, 600, 10);
     f.Grab();
-    const QPoint to = Centre(f.slider->GetToHandleRect());
+    const QPoint to = TimeSliderCentre(f.slider->GetToHandleRect());
     f.Drag(to, {{f.slider->PositionToPixel(3), to.y()}});
     EXPECT_EQ(f.slider->GetSelectionFrom(), 0);
     EXPECT_EQ(f.slider->GetSelectionTo(), 24);
@@ -212,8 +212,8 @@ TEST(TimeSliderTest, DraggingTheToHandleBelowTheLeastWidthStopsAtTheStart) {
     f.Grab();
     EXPECT_EQ(f.slider->GetToHandleRect().left, f.slider->GetFromHandleRect().left);
     const int pixel = f.slider->PositionToPixel(400);
-    const int position = int(std::lround(pixel * 999.0 / (kWidth - 1))); // the pixel's own position
-    f.Drag(Centre(f.slider->GetToHandleRect()), {{pixel, to.y()}});
+    const int position = int(std::lround(pixel * 999.0 / (kTimeSliderWidth - 1))); // the pixel's own position
+    f.Drag(TimeSliderCentre(f.slider->GetToHandleRect()), {{pixel, to.y()}});
     EXPECT_EQ(f.slider->GetSelectionFrom(), position);
     EXPECT_EQ(f.slider->GetSelectionTo(), position + 24);
     EXPECT_EQ(f.callbacks, 2);
@@ -222,13 +222,13 @@ TEST(TimeSliderTest, DraggingTheToHandleBelowTheLeastWidthStopsAtTheStart) {
 TEST(TimeSliderTest, APressOffTheHandlesStartsNoDrag) {
     SliderFixture f;
     f.slider->SetRange(25, 1000, 100, 600, 10);
-    f.Drag({kWidth / 2, kHeight - 3}, {{20, kHeight - 3}});
+    f.Drag({kTimeSliderWidth / 2, kTimeSliderHeight - 3}, {{20, kTimeSliderHeight - 3}});
     EXPECT_EQ(f.slider->GetSelectionFrom(), 100);
     EXPECT_EQ(f.slider->GetSelectionTo(), 600);
     EXPECT_EQ(f.callbacks, 0);
     // A drag that ends without a callback set does nothing more.
     f.slider->onSelection = nullptr;
-    f.Drag(Centre(f.slider->GetFromHandleRect()), {{f.slider->PositionToPixel(50), 10}});
+    f.Drag(TimeSliderCentre(f.slider->GetFromHandleRect()), {{f.slider->PositionToPixel(50), 10}});
     EXPECT_EQ(f.slider->GetSelectionFrom(), 50);
 }
 
@@ -236,10 +236,10 @@ TEST(TimeSliderTest, TheHandCursorShowsOverTheHandlesOnly) {
     SliderFixture f;
     f.slider->SetRange(25, 1000, 100, 600, 10);
     f.Grab();
-    const QPoint points[] = {Centre(f.slider->GetFromHandleRect()),
-                             Centre(f.slider->GetToHandleRect()),
-                             {kWidth / 2, f.BarTop() + 1},
-                             {kWidth / 2, 1}};
+    const QPoint points[] = {TimeSliderCentre(f.slider->GetFromHandleRect()),
+                             TimeSliderCentre(f.slider->GetToHandleRect()),
+                             {kTimeSliderWidth / 2, f.BarTop() + 1},
+                             {kTimeSliderWidth / 2, 1}};
     const Qt::CursorShape shapes[] = {Qt::OpenHandCursor, Qt::OpenHandCursor, Qt::ArrowCursor,
                                       Qt::ArrowCursor};
     for (int i = 0; i < 4; ++i) {
@@ -257,18 +257,18 @@ TEST(TimeSliderTest, ColoursEnabledAndDisabledAndThePicture) {
     const int fromPixel = f.slider->PositionToPixel(250);
     const int toPixel = f.slider->PositionToPixel(600);
     const int lineRow = f.slider->GetFromHandleRect().bottom + 1;
-    EXPECT_EQ(enabled.pixel(kWidth - 20, barRow), Rgb(kBar));
-    EXPECT_EQ(enabled.pixel(40, barRow), Rgb(kBar));
-    EXPECT_EQ(enabled.pixel((fromPixel + toPixel) / 2, barRow), Rgb(kSelection));
-    EXPECT_EQ(enabled.pixel(fromPixel, lineRow), Rgb(kSelection)); // the handle line
-    EXPECT_EQ(enabled.pixel(toPixel, lineRow), Rgb(kSelection));
-    EXPECT_NE(enabled.pixel(fromPixel + 3, lineRow), Rgb(kSelection));
+    EXPECT_EQ(enabled.pixel(kTimeSliderWidth - 20, barRow), TimeSliderRgb(kBar));
+    EXPECT_EQ(enabled.pixel(40, barRow), TimeSliderRgb(kBar));
+    EXPECT_EQ(enabled.pixel((fromPixel + toPixel) / 2, barRow), TimeSliderRgb(kSelection));
+    EXPECT_EQ(enabled.pixel(fromPixel, lineRow), TimeSliderRgb(kSelection)); // the handle line
+    EXPECT_EQ(enabled.pixel(toPixel, lineRow), TimeSliderRgb(kSelection));
+    EXPECT_NE(enabled.pixel(fromPixel + 3, lineRow), TimeSliderRgb(kSelection));
 
     f.slider->setEnabled(false);
     const QImage disabled = f.Grab();
-    EXPECT_EQ(disabled.pixel(kWidth - 20, barRow), Rgb(kDisabled));
-    EXPECT_EQ(disabled.pixel((fromPixel + toPixel) / 2, barRow), Rgb(kDisabled));
-    EXPECT_EQ(disabled.pixel(fromPixel, lineRow), Rgb(kDisabled));
+    EXPECT_EQ(disabled.pixel(kTimeSliderWidth - 20, barRow), TimeSliderRgb(kDisabled));
+    EXPECT_EQ(disabled.pixel((fromPixel + toPixel) / 2, barRow), TimeSliderRgb(kDisabled));
+    EXPECT_EQ(disabled.pixel(fromPixel, lineRow), TimeSliderRgb(kDisabled));
     RECT label = f.slider->GetFromHandleRect();
     label.bottom = label.top + f.TextSize(QStringLiteral("00:10")).height() + 2; // the box, not its pointer
     label = {label.left + 2, label.top + 1, label.right - 2, label.bottom - 1};  // off the rounded corners
@@ -284,11 +284,11 @@ TEST(TimeSliderTest, ColoursEnabledAndDisabledAndThePicture) {
     EXPECT_LE(lightest(disabled, label), 0xC8);
     EXPECT_GT(lightest(disabled, label), 0xB8);
 
-    QImage picture(kWidth, 2 * kHeight + 4, QImage::Format_RGB32);
+    QImage picture(kTimeSliderWidth, 2 * kTimeSliderHeight + 4, QImage::Format_RGB32);
     picture.fill(Qt::white);
     QPainter painter(&picture);
     painter.drawImage(0, 0, enabled);
-    painter.drawImage(0, kHeight + 4, disabled);
+    painter.drawImage(0, kTimeSliderHeight + 4, disabled);
     painter.end();
     graphwnd_test::SaveArtefact(picture, QStringLiteral("graphs-time-slider.png"));
 }

@@ -33,9 +33,9 @@ int CountChanged(const QImage& a, const QImage& b, QRect r) {
 }
 
 // A time line of given samples at 1 ms, at its depth value.
-class FakeTimeLine : public IProviderTimeLine {
+class TimeWaterfallFakeTimeLine : public IProviderTimeLine {
 public:
-    FakeTimeLine(std::vector<float> s, double z) : samples(std::move(s)), depth(z) {}
+    TimeWaterfallFakeTimeLine(std::vector<float> s, double z) : samples(std::move(s)), depth(z) {}
     bool GetValues(std::vector<float>& out) override {
         out = samples;
         return !samples.empty();
@@ -105,7 +105,7 @@ protected:
     void SetLines(int n) {
         lines.clear();
         for (int i = 0; i < n; ++i)
-            lines.push_back(std::make_unique<FakeTimeLine>(HalfAndHalf(), double(i)));
+            lines.push_back(std::make_unique<TimeWaterfallFakeTimeLine>(HalfAndHalf(), double(i)));
         painter->ClearLines();
         for (auto& line : lines)
             painter->AddLine(line.get());
@@ -133,7 +133,7 @@ protected:
     CScale y{-1, 1};
     CScale depth{0, 2};
     CCursorDynamic cursor;
-    std::vector<std::unique_ptr<FakeTimeLine>> lines;
+    std::vector<std::unique_ptr<TimeWaterfallFakeTimeLine>> lines;
     CGraphTimeWaterfall* painter = nullptr;
 };
 

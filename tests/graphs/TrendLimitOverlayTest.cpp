@@ -81,7 +81,7 @@ public:
     std::vector<double> values;
 };
 
-LevelList Levels(std::vector<double> thresholds, std::vector<int32_t> ids) {
+LevelList TrendLimitOverlayLevels(std::vector<double> thresholds, std::vector<int32_t> ids) {
     LevelList levels;
     levels.thresholds = std::move(thresholds);
     levels.levelIds = std::move(ids);
@@ -123,7 +123,7 @@ bool LineOfColourAt(const QImage& image, int x, int y, QColor colour, int tolera
     return false;
 }
 
-int TextWidth(overlay_test::Canvas& canvas, const QString& text) {
+int TrendLimitOverlayTextWidth(overlay_test::Canvas& canvas, const QString& text) {
     QSize size;
     const QFont font = g_GraphStyleSet.fntAxis.GetQFont();
     MeasureTextExtent(canvas.dc.get(), &font, text, size);
@@ -144,7 +144,7 @@ protected:
 
 TEST_F(TrendLimitOverlayTest, ALineIsHitAtTenPixelsNotAtEleven) {
     RecordingTrendOwner owner(nullptr);
-    CMovableTrendLimit limit(&owner, 0, m_Db.get(), Levels({3, 7}, {kOk, kWarning, kDanger}), 1);
+    CMovableTrendLimit limit(&owner, 0, m_Db.get(), TrendLimitOverlayLevels({3, 7}, {kOk, kWarning, kDanger}), 1);
     const int row3 = Axes::Row(3);
     const int row7 = Axes::Row(7);
     struct Case {
@@ -180,7 +180,7 @@ TEST_F(TrendLimitOverlayTest, ALineIsHitAtTenPixelsNotAtEleven) {
 TEST_F(TrendLimitOverlayTest, ANonEditableLimitHoversButStoresNothing) {
     CDataCell* cell = AddStaticCell(QStringLiteral("S1"), {5, 10}, {kOk, kWarning, kDanger}, {1, 3});
     RecordingTrendOwner owner(cell);
-    CMovableTrendLimit limit(&owner, 0, m_Db.get(), Levels({5, 10}, {kOk, kWarning, kDanger}), 0);
+    CMovableTrendLimit limit(&owner, 0, m_Db.get(), TrendLimitOverlayLevels({5, 10}, {kOk, kWarning, kDanger}), 0);
     owner.overlay = &limit;
     Drag(limit, POINT{400, Axes::Row(5)}, POINT{400, Axes::Row(2)});
     EXPECT_EQ(limit.GetHitState(), 1);
@@ -213,7 +213,7 @@ TEST_F(TrendLimitOverlayTest, AReleaseStoresTheLimitsAndEvaluatesTheCell) {
         RecordingTrendOwner owner(cell);
         RecordingNTrendSource source(cell);
         source.expectedWindow = &m_Painter;
-        const LevelList levels = Levels({5, 10}, {kOk, kWarning, kDanger});
+        const LevelList levels = TrendLimitOverlayLevels({5, 10}, {kOk, kWarning, kDanger});
         std::unique_ptr<CMovableTrendLimit> limit =
             nTrend ? std::make_unique<CMovableTrendLimit>(&source, 7, m_Db.get(), levels, 1)
                    : std::make_unique<CMovableTrendLimit>(&owner, 7, m_Db.get(), levels, 1);
@@ -244,7 +244,7 @@ TEST_F(TrendLimitOverlayTest, ALimitSetByValueIsStoredEvenWhenNotEditable) {
     CDataCell* cell = AddStaticCell(QStringLiteral("S1"), {5, 10}, {kOk, kWarning, kDanger}, {1, 12});
     RecordingNTrendSource source(cell);
     source.expectedWindow = &m_Painter;
-    CMovableTrendLimit limit(&source, 0, m_Db.get(), Levels({5, 10}, {kOk, kWarning, kDanger}), 0);
+    CMovableTrendLimit limit(&source, 0, m_Db.get(), TrendLimitOverlayLevels({5, 10}, {kOk, kWarning, kDanger}), 0);
     source.overlay = &limit;
     EXPECT_EQ(limit.SetLimit(2, 20, kOk, kDanger, &m_Painter), 0);
     EXPECT_TRUE(source.calls.isEmpty());
@@ -268,7 +268,7 @@ TEST_F(TrendLimitOverlayTest, ALimitSetByValueIsStoredEvenWhenNotEditable) {
 
     // A source naming no cell evaluates nothing.
     RecordingNTrendSource nowhere(nullptr);
-    CMovableTrendLimit other(&nowhere, 0, m_Db.get(), Levels({5}, {kOk, kDanger}), 1);
+    CMovableTrendLimit other(&nowhere, 0, m_Db.get(), TrendLimitOverlayLevels({5}, {kOk, kDanger}), 1);
     EXPECT_EQ(other.SetLimitValue(0, 6, kOk, kDanger, &m_Painter), 1);
     EXPECT_EQ(nowhere.calls.size(), 1);
     EXPECT_EQ(runs.size(), 1u);
@@ -276,7 +276,7 @@ TEST_F(TrendLimitOverlayTest, ALimitSetByValueIsStoredEvenWhenNotEditable) {
 
 TEST_F(TrendLimitOverlayTest, ZonesAndLineColoursFromTheSeverities) {
     CMovableTrendLimit limit(static_cast<ITrendLimitOwner*>(nullptr), 0, m_Db.get(),
-                             Levels({1, 2, 3}, {kOk, kWarning, kAlert, kDanger}), 1);
+                             TrendLimitOverlayLevels({1, 2, 3}, {kOk, kWarning, kAlert, kDanger}), 1);
     ASSERT_EQ(limit.GetZoneCount(), 4);
     const double bounds[5] = {-DBL_MAX, 1, 2, 3, DBL_MAX};
     for (int i = 0; i < 4; ++i) {
@@ -301,12 +301,12 @@ TEST_F(TrendLimitOverlayTest, ZonesAndLineColoursFromTheSeverities) {
     };
     // The colour is that of the more severe neighbour.
     const Case cases[] = {
-        {Levels({5, 10}, {kOk, kDanger, kWarning}), 0, true, kDangerColour},
-        {Levels({5, 10}, {kOk, kDanger, kWarning}), 1, true, kDangerColour},
-        {Levels({5, 10}, {kWarning, kOk, kOk}), 0, true, kWarningColour},
-        {Levels({5, 10}, {kOk, 99, kWarning}), 0, false, 0},
-        {Levels({5, 10}, {kOk, kWarning}), 1, false, 0},
-        {Levels({5, 10}, {kOk, kWarning, kDanger}), 2, false, 0},
+        {TrendLimitOverlayLevels({5, 10}, {kOk, kDanger, kWarning}), 0, true, kDangerColour},
+        {TrendLimitOverlayLevels({5, 10}, {kOk, kDanger, kWarning}), 1, true, kDangerColour},
+        {TrendLimitOverlayLevels({5, 10}, {kWarning, kOk, kOk}), 0, true, kWarningColour},
+        {TrendLimitOverlayLevels({5, 10}, {kOk, 99, kWarning}), 0, false, 0},
+        {TrendLimitOverlayLevels({5, 10}, {kOk, kWarning}), 1, false, 0},
+        {TrendLimitOverlayLevels({5, 10}, {kOk, kWarning, kDanger}), 2, false, 0},
     };
     for (const Case& c : cases) {
         CMovableTrendLimit lines(static_cast<ITrendLimitOwner*>(nullptr), 0, m_Db.get(), c.levels, 1);
@@ -321,16 +321,16 @@ TEST_F(TrendLimitOverlayTest, ZonesAndLineColoursFromTheSeverities) {
 
     // Ids that are not one more than the limits give no zones; a lone id covers everything.
     CMovableTrendLimit uneven(static_cast<ITrendLimitOwner*>(nullptr), 0, m_Db.get(),
-                              Levels({1, 2}, {kOk, kWarning}), 1);
+                              TrendLimitOverlayLevels({1, 2}, {kOk, kWarning}), 1);
     EXPECT_FALSE(uneven.GetSeverityZone(0, zone));
-    CMovableTrendLimit lone(static_cast<ITrendLimitOwner*>(nullptr), 0, m_Db.get(), Levels({}, {kAlert}), 1);
+    CMovableTrendLimit lone(static_cast<ITrendLimitOwner*>(nullptr), 0, m_Db.get(), TrendLimitOverlayLevels({}, {kAlert}), 1);
     ASSERT_TRUE(lone.GetSeverityZone(0, zone));
     EXPECT_EQ(zone.low, -DBL_MAX);
     EXPECT_EQ(zone.high, DBL_MAX);
     EXPECT_EQ(zone.id, kAlert);
-    CMovableTrendLimit unknown(static_cast<ITrendLimitOwner*>(nullptr), 0, m_Db.get(), Levels({}, {99}), 1);
+    CMovableTrendLimit unknown(static_cast<ITrendLimitOwner*>(nullptr), 0, m_Db.get(), TrendLimitOverlayLevels({}, {99}), 1);
     EXPECT_FALSE(unknown.GetSeverityZone(0, zone));
-    CMovableTrendLimit noDb(static_cast<ITrendLimitOwner*>(nullptr), 0, nullptr, Levels({}, {kAlert}), 1);
+    CMovableTrendLimit noDb(static_cast<ITrendLimitOwner*>(nullptr), 0, nullptr, TrendLimitOverlayLevels({}, {kAlert}), 1);
     EXPECT_FALSE(noDb.GetSeverityZone(0, zone));
     double value = 0;
     COLORREF colour = 0;
@@ -341,14 +341,14 @@ TEST_F(TrendLimitOverlayTest, ZonesAndLineColoursFromTheSeverities) {
 // neighbour, the zones, and the selected line in the axis colour with its highlight and value.
 TEST_F(TrendLimitOverlayTest, TheLimitPrimitivesDrawTheOverlay) {
     CMovableTrendLimit limit(static_cast<ITrendLimitOwner*>(nullptr), 0, m_Db.get(),
-                             Levels({3, 7}, {kOk, kWarning, kDanger}), 1);
+                             TrendLimitOverlayLevels({3, 7}, {kOk, kWarning, kDanger}), 1);
     overlay_test::Canvas lines(900, 440);
     DrawLimitLines(lines.dc.get(), &axes.y, &axes.plot, &limit, &limit);
     const QImage& lineImage = lines.Done();
     EXPECT_TRUE(overlay_test::AnyOfColor(lineImage, 100, Axes::Row(3) - 1, 100, Axes::Row(3) + 1,
-                                         ToQColor(kWarningColour), 10));
+                                         leveltest::ToQColor(kWarningColour), 10));
     EXPECT_TRUE(overlay_test::AnyOfColor(lineImage, 100, Axes::Row(7) - 1, 100, Axes::Row(7) + 1,
-                                         ToQColor(kDangerColour), 10));
+                                         leveltest::ToQColor(kDangerColour), 10));
     EXPECT_TRUE(overlay_test::IsWhite(lineImage, 100, Axes::Row(5)));
 
     overlay_test::Canvas canvas(900, 440);
@@ -362,13 +362,13 @@ TEST_F(TrendLimitOverlayTest, TheLimitPrimitivesDrawTheOverlay) {
         << "nothing selected";
     ASSERT_EQ(limit.HitTest(&axes.x, &axes.y, &axes.plot, POINT{400, Axes::Row(7)}), 1);
     EXPECT_EQ(limit.DrawSelectedLimit(canvas.dc.get(), &axes.x, &axes.y, &axes.plot), 1);
-    const int width = TextWidth(canvas, QStringLiteral("7"));
+    const int width = TrendLimitOverlayTextWidth(canvas, QStringLiteral("7"));
     const QImage& image = canvas.Done();
     overlay_test::SaveArtefact(image, "graphs-trend-limits.png");
 
-    EXPECT_EQ(image.pixelColor(100, Axes::Row(1)), ToQColor(kOkColour));
-    EXPECT_EQ(image.pixelColor(100, Axes::Row(5)), ToQColor(kWarningColour));
-    EXPECT_EQ(image.pixelColor(100, Axes::Row(9)), ToQColor(kDangerColour));
+    EXPECT_EQ(image.pixelColor(100, Axes::Row(1)), leveltest::ToQColor(kOkColour));
+    EXPECT_EQ(image.pixelColor(100, Axes::Row(5)), leveltest::ToQColor(kWarningColour));
+    EXPECT_EQ(image.pixelColor(100, Axes::Row(9)), leveltest::ToQColor(kDangerColour));
     const auto [left, right] = TextBoxColumns(image, Axes::Row(7), 60, 840);
     EXPECT_NEAR(right - left + 1, width, 3);
     EXPECT_NEAR((left + right) / 2, 450, 2) << "centred on the plot";
@@ -441,7 +441,7 @@ TEST_F(TrendLimitOverlayTest, AThresholdShowsItsValueAndHandsItOver) {
 
     overlay_test::Canvas canvas(900, 440);
     EXPECT_EQ(threshold.Draw(canvas.dc.get(), &axes.x, &axes.y, &axes.plot), 1);
-    const int width = TextWidth(canvas, QStringLiteral("2.5 [Threshold]"));
+    const int width = TrendLimitOverlayTextWidth(canvas, QStringLiteral("2.5 [Threshold]"));
     const QImage& image = canvas.Done();
     overlay_test::SaveArtefact(image, "graphs-threshold.png");
     const int line = Axes::Row(2.5);
@@ -481,8 +481,8 @@ TEST_F(TrendLimitOverlayTest, AHoveredReferenceLineReadsItsValueWithR) {
     // The value 8.5 (row 80) lies above this plot: clipped, nothing of it shows.
     const platform::ui::RECT low{50, 100, 850, 420};
     EXPECT_EQ(reference.Draw(canvas.dc.get(), &axes.x, &axes.y, &low), 1);
-    const int width = TextWidth(canvas, QStringLiteral("2.5 (R)"));
-    const int without = TextWidth(canvas, QStringLiteral("2.5"));
+    const int width = TrendLimitOverlayTextWidth(canvas, QStringLiteral("2.5 (R)"));
+    const int without = TrendLimitOverlayTextWidth(canvas, QStringLiteral("2.5"));
     const QImage& image = canvas.Done();
     overlay_test::SaveArtefact(image, "graphs-reference-line.png");
     const auto [left, right] = TextBoxColumns(image, line, 60, 840);

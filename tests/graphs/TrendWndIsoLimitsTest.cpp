@@ -15,12 +15,12 @@ using statwnd_test::Find;
 using statwnd_test::MenuEntry;
 
 // What differs between the two windows: the menu entry that shows the bands, the picture.
-template <class Fixture> struct Kind;
-template <> struct Kind<statwnd_test::StaticWndTest> {
+template <class Fixture> struct TrendWndIsoLimitsKind;
+template <> struct TrendWndIsoLimitsKind<statwnd_test::StaticWndTest> {
     static QString BandsEntry() { return g_strCommon.On; }
     static constexpr const char* kPicture = "graphs-static-trend-iso-bands";
 };
-template <> struct Kind<statwnd2_test::Static2WndTest> {
+template <> struct TrendWndIsoLimitsKind<statwnd2_test::Static2WndTest> {
     static QString BandsEntry() { return g_strCommon.LimTpBars; }
     static constexpr const char* kPicture = "graphs-ntrend-iso-bands";
 };
@@ -62,7 +62,7 @@ TYPED_TEST(TrendWndIsoLimitsTest, TheBandsShowTheMachineGroupZones) {
     const std::vector<MenuEntry> menu = this->ContextMenu();
     const MenuEntry* limits = Find(menu, g_strCommon.Limits);
     ASSERT_NE(limits, nullptr);
-    const MenuEntry* bands = Find(limits->sub, Kind<TypeParam>::BandsEntry());
+    const MenuEntry* bands = Find(limits->sub, TrendWndIsoLimitsKind<TypeParam>::BandsEntry());
     ASSERT_NE(bands, nullptr);
     this->Command(bands->id);
 
@@ -73,7 +73,7 @@ TYPED_TEST(TrendWndIsoLimitsTest, TheBandsShowTheMachineGroupZones) {
     ASSERT_TRUE(painter->GetTransforms(&tx, &ty));
     ASSERT_TRUE(tx && ty);
     const QImage picture = painter->grab().toImage();
-    controlstest::SaveArtefact(this->m_Window, QString::fromLatin1(Kind<TypeParam>::kPicture));
+    controlstest::SaveArtefact(this->m_Window, QString::fromLatin1(TrendWndIsoLimitsKind<TypeParam>::kPicture));
 
     // The share of the plot's row at the value in the colour; the curve and the grid cross it.
     const int left = int(std::lround(tx->Transform(TypeParam::At(0))));

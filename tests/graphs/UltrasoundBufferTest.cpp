@@ -19,7 +19,7 @@ using graphtest::GraphDbTest;
 using graphtest::SqliteTool;
 
 // A stored record: its second, level, shock factor and severity.
-struct UsRecord {
+struct UltrasoundBufferUsRecord {
     double seconds;
     double level;
     double shock;
@@ -33,12 +33,12 @@ protected:
         GraphDbTest::TearDown();
     }
     // A cell with the records, its id.
-    int32_t AddWith(const std::vector<UsRecord>& records) {
+    int32_t AddWith(const std::vector<UltrasoundBufferUsRecord>& records) {
         auto* cell = AddCell<CDataCellUltrasound>(CDataCellUltrasound::kDataType,
                                                   QStringLiteral("US%1").arg(m_Cells.size()));
         EXPECT_NE(cell, nullptr);
         const float samples[2] = {0.5f, 0.25f};
-        for (const UsRecord& r : records)
+        for (const UltrasoundBufferUsRecord& r : records)
             EXPECT_TRUE(cell->StoreUltrasoundRecordValues(0, MsToFileTime(At(r.seconds)), r.severity, r.level,
                                                           r.shock, 2, samples, 1.0, 3, 0, 0));
         m_Cells.push_back(cell->GetId());

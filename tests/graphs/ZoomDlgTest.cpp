@@ -31,8 +31,8 @@ using modaltest::Item;
 
 namespace {
 
-constexpr int IDC_OK = 1459;
-constexpr int IDC_CANCEL = 1460;
+constexpr int ZOOM_DLG_IDC_OK = 1459;
+constexpr int ZOOM_DLG_IDC_CANCEL = 1460;
 constexpr int IDC_AUTO = 1270;
 // Number page.
 constexpr int IDC_FROM = 1494;
@@ -54,7 +54,7 @@ QWidget* Page(QWidget* dialog, int index) {
     return dialog->findChild<QWidget*>(QStringLiteral("zoomPage%1").arg(index));
 }
 
-QString Text(QWidget* page, int id) {
+QString ZoomDlgText(QWidget* page, int id) {
     return Item<QLineEdit>(page, id)->text();
 }
 
@@ -68,7 +68,7 @@ double PickersMs(QWidget* page, int dateId, int timeId) {
     return GetDateTimePickersMs(Item<QDateEdit>(page, dateId), Item<QTimeEdit>(page, timeId));
 }
 
-void ExpectRange(const CScale& range, double from, double to) {
+void ZoomDlgExpectRange(const CScale& range, double from, double to) {
     EXPECT_EQ(range.GetFrom(), from);
     EXPECT_EQ(range.GetMax(), to);
 }
@@ -105,21 +105,21 @@ TEST(ZoomDlgTest, NumberPageBoundsDecideWhetherOkIsTaken) {
             QWidget* page = Page(modal, 0);
             TypeInto(page, IDC_FROM, QString::fromUtf8(c.from));
             TypeInto(page, IDC_TO, QString::fromUtf8(c.to));
-            seen = ClickAnswering(modal, IDC_OK);
+            seen = ClickAnswering(modal, ZOOM_DLG_IDC_OK);
             openAfterOk = modal->isVisible();
         });
         EXPECT_EQ(seen.shown, !c.valid);
         EXPECT_EQ(openAfterOk, !c.valid);
         if (c.valid) {
             EXPECT_EQ(result, IDOK);
-            ExpectRange(target, c.writtenFrom, c.writtenTo);
+            ZoomDlgExpectRange(target, c.writtenFrom, c.writtenTo);
             EXPECT_EQ(flag, 2u);
         } else {
             EXPECT_EQ(seen.text, u"Scale Amplitude is invalid");
             EXPECT_EQ(seen.caption, u"Warning");
             EXPECT_EQ(seen.icon, QMessageBox::Warning);
             EXPECT_EQ(result, IDCANCEL);
-            ExpectRange(target, 10, 20);
+            ZoomDlgExpectRange(target, 10, 20);
         }
     }
 }
@@ -141,12 +141,12 @@ TEST(ZoomDlgTest, AnInvalidPageKeepsEveryTargetUnwritten) {
         ClickIndicator(Item<QCheckBox>(Page(modal, 2), IDC_AUTO));
         TypeInto(Page(modal, 2), IDC_FROM, QStringLiteral("5"));
         TypeInto(Page(modal, 2), IDC_TO, QStringLiteral("5"));
-        seen = ClickAnswering(modal, IDC_OK);
+        seen = ClickAnswering(modal, ZOOM_DLG_IDC_OK);
     });
     EXPECT_EQ(seen.text, u"Scale Speed is invalid");
-    ExpectRange(valid, 10, 20);
-    ExpectRange(invalid, 10, 20);
-    ExpectRange(time, ProgramMs(2024, 5, 17), ProgramMs(2024, 5, 18));
+    ZoomDlgExpectRange(valid, 10, 20);
+    ZoomDlgExpectRange(invalid, 10, 20);
+    ZoomDlgExpectRange(time, ProgramMs(2024, 5, 17), ProgramMs(2024, 5, 18));
 }
 
 TEST(ZoomDlgTest, AutoOnAndOffRestoresTheTypedNumbers) {
@@ -159,21 +159,21 @@ TEST(ZoomDlgTest, AutoOnAndOffRestoresTheTypedNumbers) {
         QWidget* page = Page(modal, 0);
         auto* autoBox = Item<QCheckBox>(page, IDC_AUTO);
         EXPECT_FALSE(autoBox->isChecked()); // the range is not the automatic one
-        EXPECT_EQ(Text(page, IDC_FROM), FormatValueText(0, 3));
-        EXPECT_EQ(Text(page, IDC_TO), u"10");
+        EXPECT_EQ(ZoomDlgText(page, IDC_FROM), FormatValueText(0, 3));
+        EXPECT_EQ(ZoomDlgText(page, IDC_TO), u"10");
         TypeInto(page, IDC_FROM, QStringLiteral("3"));
         TypeInto(page, IDC_TO, QStringLiteral("7"));
         ClickIndicator(autoBox);
-        EXPECT_EQ(Text(page, IDC_TO), u"100");
+        EXPECT_EQ(ZoomDlgText(page, IDC_TO), u"100");
         EXPECT_FALSE(Item<QLineEdit>(page, IDC_FROM)->isEnabled());
         ClickIndicator(autoBox);
-        EXPECT_EQ(Text(page, IDC_FROM), u"3");
-        EXPECT_EQ(Text(page, IDC_TO), u"7");
+        EXPECT_EQ(ZoomDlgText(page, IDC_FROM), u"3");
+        EXPECT_EQ(ZoomDlgText(page, IDC_TO), u"7");
         EXPECT_TRUE(Item<QLineEdit>(page, IDC_TO)->isEnabled());
-        ClickButton(modal, IDC_OK);
+        ClickButton(modal, ZOOM_DLG_IDC_OK);
     });
     EXPECT_EQ(result, IDOK);
-    ExpectRange(target, 3, 7);
+    ZoomDlgExpectRange(target, 3, 7);
     EXPECT_EQ(flag, 2u);
 
     // "Auto" chosen at OK: the automatic range, and the flag says so.
@@ -181,9 +181,9 @@ TEST(ZoomDlgTest, AutoOnAndOffRestoresTheTypedNumbers) {
     again.AddScalePair(QStringLiteral("Y"), &target, &automatic, QStringLiteral("g"), &flag, 0);
     RunDriven(again, [&](QWidget* modal) {
         ClickIndicator(Item<QCheckBox>(Page(modal, 0), IDC_AUTO));
-        ClickButton(modal, IDC_OK);
+        ClickButton(modal, ZOOM_DLG_IDC_OK);
     });
-    ExpectRange(target, 0, 100);
+    ZoomDlgExpectRange(target, 0, 100);
     EXPECT_EQ(flag, 1u);
 
     // The out flag 2 keeps "Auto" off even for the automatic range.
@@ -221,10 +221,10 @@ TEST(ZoomDlgTest, DatePageAutoRestoresThePickersAndEqualBoundsAreValid) {
         EXPECT_EQ(PickersMs(page, IDC_FROM_DATE, IDC_FROM_TIME), typed);
         EXPECT_EQ(PickersMs(page, IDC_TO_DATE, IDC_TO_TIME), typed);
         EXPECT_TRUE(Item<QTimeEdit>(page, IDC_FROM_TIME)->isEnabled());
-        ClickButton(modal, IDC_OK); // equal bounds are valid on a date page
+        ClickButton(modal, ZOOM_DLG_IDC_OK); // equal bounds are valid on a date page
     });
     EXPECT_EQ(result, IDOK);
-    ExpectRange(target, typed, typed);
+    ZoomDlgExpectRange(target, typed, typed);
 
     // "Auto" at OK writes the automatic range; it is checked when the range is the automatic one.
     CScale automaticTarget = automatic;
@@ -232,9 +232,9 @@ TEST(ZoomDlgTest, DatePageAutoRestoresThePickersAndEqualBoundsAreValid) {
     again.AddScale(QStringLiteral("Time"), &automaticTarget, &automatic, 0);
     RunDriven(again, [&](QWidget* modal) {
         EXPECT_TRUE(Item<QCheckBox>(Page(modal, 0), IDC_AUTO)->isChecked());
-        ClickButton(modal, IDC_OK);
+        ClickButton(modal, ZOOM_DLG_IDC_OK);
     });
-    ExpectRange(automaticTarget, automatic.GetFrom(), automatic.GetMax());
+    ZoomDlgExpectRange(automaticTarget, automatic.GetFrom(), automatic.GetMax());
 }
 
 TEST(ZoomDlgTest, DatePickersShowNoValueForATimeTheyCannotHold) {
@@ -275,13 +275,13 @@ TEST(ZoomDlgTest, XyPageFillsTheOtherAxisByTheRuleAroundItsCentre) {
         EXPECT_FALSE(Item<QLineEdit>(page, IDC_Y_FROM)->isEnabled()); // the dependent axis
         TypeInto(page, IDC_X_FROM, QStringLiteral("2"));
         TypeInto(page, IDC_X_TO, QStringLiteral("6"));
-        EXPECT_EQ(Text(page, IDC_Y_FROM), u"146");
-        EXPECT_EQ(Text(page, IDC_Y_TO), u"154");
-        ClickButton(modal, IDC_OK);
+        EXPECT_EQ(ZoomDlgText(page, IDC_Y_FROM), u"146");
+        EXPECT_EQ(ZoomDlgText(page, IDC_Y_TO), u"154");
+        ClickButton(modal, ZOOM_DLG_IDC_OK);
     });
     EXPECT_EQ(result, IDOK);
-    ExpectRange(x, 2, 6);
-    ExpectRange(y, 146, 154);
+    ZoomDlgExpectRange(x, 2, 6);
+    ZoomDlgExpectRange(y, 146, 154);
     EXPECT_EQ(flag, 2u);
 
     // Y as master: x follows about the centre x had when y was chosen.
@@ -295,12 +295,12 @@ TEST(ZoomDlgTest, XyPageFillsTheOtherAxisByTheRuleAroundItsCentre) {
         EXPECT_TRUE(Item<QLineEdit>(page, IDC_Y_TO)->isEnabled());
         TypeInto(page, IDC_Y_FROM, QStringLiteral("150"));
         TypeInto(page, IDC_Y_TO, QStringLiteral("151"));
-        EXPECT_EQ(Text(page, IDC_X_FROM), u"3");
-        EXPECT_EQ(Text(page, IDC_X_TO), u"5");
-        ClickButton(modal, IDC_OK);
+        EXPECT_EQ(ZoomDlgText(page, IDC_X_FROM), u"3");
+        EXPECT_EQ(ZoomDlgText(page, IDC_X_TO), u"5");
+        ClickButton(modal, ZOOM_DLG_IDC_OK);
     });
-    ExpectRange(y, 150, 151);
-    ExpectRange(x, 3, 5);
+    ZoomDlgExpectRange(y, 150, 151);
+    ZoomDlgExpectRange(x, 3, 5);
 }
 
 TEST(ZoomDlgTest, CancelWritesNothing) {
@@ -321,13 +321,13 @@ TEST(ZoomDlgTest, CancelWritesNothing) {
         SetPickers(Page(modal, 1), IDC_FROM_DATE, IDC_FROM_TIME, ProgramMs(2020, 1, 1));
         ClickIndicator(Item<QCheckBox>(Page(modal, 2), IDC_AUTO));
         TypeInto(Page(modal, 2), IDC_X_FROM, QStringLiteral("4"));
-        ClickButton(modal, IDC_CANCEL);
+        ClickButton(modal, ZOOM_DLG_IDC_CANCEL);
     });
     EXPECT_EQ(result, IDCANCEL);
-    ExpectRange(number, 1, 2);
-    ExpectRange(time, ProgramMs(2024, 5, 17), ProgramMs(2024, 5, 18));
-    ExpectRange(x, 0, 10);
-    ExpectRange(y, 0, 10);
+    ZoomDlgExpectRange(number, 1, 2);
+    ZoomDlgExpectRange(time, ProgramMs(2024, 5, 17), ProgramMs(2024, 5, 18));
+    ZoomDlgExpectRange(x, 0, 10);
+    ZoomDlgExpectRange(y, 0, 10);
     EXPECT_EQ(numberFlag, 7u);
     EXPECT_EQ(xyFlag, 7u);
 }
@@ -368,8 +368,8 @@ TEST(ZoomDlgTest, PagesStackUnderEachOtherWithTheButtonsBelow) {
         const int heights[] = {36, 56, 74};
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(pages[i]->size(), DialogUnitsToPixels(QRect(0, 0, 313, heights[i]), base).size());
-        auto* ok = Item<QPushButton>(modal, IDC_OK);
-        auto* cancel = Item<QPushButton>(modal, IDC_CANCEL);
+        auto* ok = Item<QPushButton>(modal, ZOOM_DLG_IDC_OK);
+        auto* cancel = Item<QPushButton>(modal, ZOOM_DLG_IDC_CANCEL);
         EXPECT_TRUE(ok->isVisible());
         EXPECT_TRUE(cancel->isVisible());
         EXPECT_EQ(ok->text(), u"OK");
@@ -414,7 +414,7 @@ TEST(ZoomDlgTest, EnterInAPageRunsTheDialogsOk) {
         modaltest::Key(modal, Qt::Key_Return);
     });
     EXPECT_EQ(result, IDOK);
-    ExpectRange(target, 0, 4);
+    ZoomDlgExpectRange(target, 0, 4);
 }
 
 TEST(ZoomDlgTest, OkWithoutPagesEndsAsCancelled) {

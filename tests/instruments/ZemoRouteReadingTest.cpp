@@ -21,7 +21,7 @@
 
 using walkedtest::RecordingSink;
 using walkedtest::Texts;
-using walkedtest::TicksAt;
+using walkedtest::WalkedTicksAt;
 using walkedtest::WalkedEntry;
 using walkedtest::WalkedRoute;
 
@@ -119,9 +119,9 @@ TEST_F(RouteReading, EveryCellHoldsItsDataAndASecondReadAddsNothing) {
         ASSERT_EQ(values.size(), 2u);
         EXPECT_DOUBLE_EQ(values[0].value1, 2.5);
         EXPECT_DOUBLE_EQ(values[1].value1, 3.5);
-        EXPECT_EQ(values[1].time, TicksAt(1000));
+        EXPECT_EQ(values[1].time, WalkedTicksAt(1000));
         ASSERT_EQ(StoredValues(walk.Plant(), ndeVelocity).size(), 1u);
-        EXPECT_EQ(StoredRecordTimes(walk.Plant(), spectrum), std::vector<uint64_t>({TicksAt(0)}));
+        EXPECT_EQ(StoredRecordTimes(walk.Plant(), spectrum), std::vector<uint64_t>({WalkedTicksAt(0)}));
     };
     check();
     // The progress names each cell with its path, then the alarm pass runs from 0 to 100.
@@ -169,7 +169,7 @@ TEST(RouteReadingPictures, WaveformsAndPicturesReachTheirCells) {
         ASSERT_NE(db, nullptr);
         const auto records = walkedtest::StoredWaveforms(*db, waveform->GetId());
         ASSERT_EQ(records.size(), 1u);
-        EXPECT_EQ(records[0].first.Time, TicksAt(0));
+        EXPECT_EQ(records[0].first.Time, WalkedTicksAt(0));
         ASSERT_EQ(records[0].second.size(), 3u);
         const float expected[] = {0.5f, -0.25f, 1.0f};
         for (size_t s = 0; s < 3; ++s)

@@ -342,9 +342,9 @@ TEST_F(ZemoTrees, RunupBalancingAndRecorderTrees) {
 }
 
 // A content window that records the rows it is given.
-class RecordingTreeWindow : public IProjectContentWindow {
+class ZemoTreesRecordingTreeWindow : public IProjectContentWindow {
 public:
-    explicit RecordingTreeWindow(QStringList& rows) : m_rows(rows) {}
+    explicit ZemoTreesRecordingTreeWindow(QStringList& rows) : m_rows(rows) {}
     void AddTopRow(I_TreeItem* item) override { m_rows << QStringLiteral("row ") + item->GetName(); }
     void AddItemSubtree(I_TreeItem* item) override { m_rows << QStringLiteral("subtree ") + item->GetName(); }
     bool StoreItemsToTree(ITreeWindowSink*, I_DB_TreeItem*, int) override { return false; }
@@ -359,7 +359,7 @@ TEST_F(ZemoTrees, TheContentWindowShowsTheTreeReadOnce) {
     SetProjectContentWindowFactory(QString::fromLatin1(kZemoContentWindowClass),
                                    [&](CInstrumentProject&, QObject*) {
                                        ++made;
-                                       return std::make_unique<RecordingTreeWindow>(rows);
+                                       return std::make_unique<ZemoTreesRecordingTreeWindow>(rows);
                                    });
     ASSERT_TRUE(zemotest::WriteScriptFile(RouteFolder(QStringLiteral("r")),
                                           {Record(k220::Root, 0, 0, "R"), Record(k220::Machine, 1, 0, "M1"),

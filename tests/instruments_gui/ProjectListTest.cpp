@@ -94,11 +94,11 @@ public:
     }
 };
 
-struct ScopedInt {
+struct ProjectListScopedInt {
     int32_t& field;
     int32_t saved;
-    ScopedInt(int32_t& f, int32_t value) : field(f), saved(f) { field = value; }
-    ~ScopedInt() { field = saved; }
+    ProjectListScopedInt(int32_t& f, int32_t value) : field(f), saved(f) { field = value; }
+    ~ProjectListScopedInt() { field = saved; }
 };
 
 class ProjectListTest : public ::testing::Test {
@@ -181,7 +181,7 @@ protected:
 } // namespace
 
 TEST_F(ProjectListTest, TreeItemsWithoutCellsMakeAnEmptyRouteOfStatusZero) {
-    ScopedInt noDialog(g_UserGlobalSettings.DispRouteParDlg, 0);
+    ProjectListScopedInt noDialog(g_UserGlobalSettings.DispRouteParDlg, 0);
     CBranch* machine = plant.AddMachine(QStringLiteral("Pump P1"));
     QString title;
     modaltest::ModalSteps steps({[&](QWidget* prompt) {
@@ -199,7 +199,7 @@ TEST_F(ProjectListTest, TreeItemsWithoutCellsMakeAnEmptyRouteOfStatusZero) {
 }
 
 TEST_F(ProjectListTest, AnOverwrittenRouteStaysWhenTheParametersAreCancelled) {
-    ScopedInt dialog(g_UserGlobalSettings.DispRouteParDlg, 1);
+    ProjectListScopedInt dialog(g_UserGlobalSettings.DispRouteParDlg, 1);
     CBranch* machine = plant.AddMachine(QStringLiteral("Fan F2"));
     FakeRoute* old = Fake().Add(QStringLiteral("Fan F2"));
     old->measured = true;
@@ -406,7 +406,7 @@ TEST_F(ProjectListTest, RowsColumnsAndIconsAreDrawnAsTheListSays) {
 }
 
 TEST_F(ProjectListTest, ARouteDropMakesTheNewRoutesFirstAndThenAsksAboutTheExistingName) {
-    ScopedInt noDialog(g_UserGlobalSettings.DispRouteParDlg, 0);
+    ProjectListScopedInt noDialog(g_UserGlobalSettings.DispRouteParDlg, 0);
     CRoute* alpha = CreateNewRoute(&plant.Db(), QStringLiteral("Alpha")).release();
     CRoute* beta = CreateNewRoute(&plant.Db(), QStringLiteral("Beta")).release();
     ASSERT_TRUE(plant.Db().StoreRoute(alpha));

@@ -443,7 +443,7 @@ TEST_F(Zemo4RouteTreeWnd, TheLastResultStandsAtTwoHundredOrTenPastALongName) {
     ASSERT_TRUE(value && spec && nValue && longItem);
 
     // The texts, case by case.
-    const QString time = FormatFileTime(walkedtest::TicksAt(1000));
+    const QString time = FormatFileTime(walkedtest::WalkedTicksAt(1000));
     const QString unit = QStringLiteral("[") + UnitToText(k220::UnitMmPerS) + QStringLiteral("] ");
     struct Case {
         const char* name;

@@ -11,21 +11,21 @@
 
 namespace {
 
-CBranch* Add(CBranch* parent, int32_t type, const char* name) {
+CBranch* AlarmNotifierAdd(CBranch* parent, int32_t type, const char* name) {
     auto* b = new CBranch(nullptr, parent, type);
     b->SetName(QString::fromUtf8(name));
     parent->InsertChildSorted(b);
     return b;
 }
 
-CDataCell* Cell(CBranch* parent, const char* name) {
+CDataCell* AlarmNotifierCell(CBranch* parent, const char* name) {
     CDataCell* cell = CreateNewDataCell(1, nullptr, parent);
     cell->SetName(QString::fromUtf8(name));
     parent->InsertChildSorted(cell);
     return cell;
 }
 
-SeverityRec Level(int32_t id, int32_t severity) {
+SeverityRec AlarmNotifierLevel(int32_t id, int32_t severity) {
     SeverityRec l;
     l.Id = id;
     l.Severity = severity;
@@ -34,7 +34,7 @@ SeverityRec Level(int32_t id, int32_t severity) {
 }
 
 AlarmNotifyRecord Rec(CDataCell* cell, double time, double value, int32_t levelId, int32_t severity) {
-    return {cell, time, value, Level(1, 0), Level(levelId, severity)};
+    return {cell, time, value, AlarmNotifierLevel(1, 0), AlarmNotifierLevel(levelId, severity)};
 }
 
 class Notifier : public ::testing::Test {
@@ -42,15 +42,15 @@ protected:
     void SetUp() override {
         root = std::make_unique<CBranch>(nullptr, nullptr, BRANCH_GENERAL);
         root->SetName(QStringLiteral("Plant"));
-        pump = Add(root.get(), BRANCH_MACHINE, "Pump");
-        fan = Add(root.get(), BRANCH_MACHINE, "Fan");
-        p1 = Add(pump, BRANCH_POINT_1D, "P1");
-        p2 = Add(pump, BRANCH_POINT_1D, "P2");
-        f1 = Add(fan, BRANCH_POINT_1D, "F1");
-        a = Cell(p1, "A");
-        b = Cell(p2, "B");
-        c = Cell(f1, "C");
-        loose = Cell(root.get(), "Loose");
+        pump = AlarmNotifierAdd(root.get(), BRANCH_MACHINE, "Pump");
+        fan = AlarmNotifierAdd(root.get(), BRANCH_MACHINE, "Fan");
+        p1 = AlarmNotifierAdd(pump, BRANCH_POINT_1D, "P1");
+        p2 = AlarmNotifierAdd(pump, BRANCH_POINT_1D, "P2");
+        f1 = AlarmNotifierAdd(fan, BRANCH_POINT_1D, "F1");
+        a = AlarmNotifierCell(p1, "A");
+        b = AlarmNotifierCell(p2, "B");
+        c = AlarmNotifierCell(f1, "C");
+        loose = AlarmNotifierCell(root.get(), "Loose");
     }
     std::unique_ptr<CBranch> root;
     CBranch *pump = nullptr, *fan = nullptr, *p1 = nullptr, *p2 = nullptr, *f1 = nullptr;
@@ -123,7 +123,7 @@ TEST_F(Notifier, TheLatestValueOfACellAndLevelReplacesTheEarlierOne) {
     }
     // Another cell of the same point is its own.
     AlarmNotifier n;
-    CDataCell* a2 = Cell(p1, "A2");
+    CDataCell* a2 = AlarmNotifierCell(p1, "A2");
     ASSERT_TRUE(n.Add(Rec(a, 10, 1, 3, 9)));
     ASSERT_TRUE(n.Add(Rec(a2, 20, 2, 3, 9)));
     EXPECT_EQ(n.Machines()[0].points.at(0).records.size(), 2u);

@@ -18,7 +18,7 @@
 
 namespace {
 
-CBranch* Add(CBranch* parent, int32_t type, const char* name, int32_t id = -1) {
+CBranch* BranchAdd(CBranch* parent, int32_t type, const char* name, int32_t id = -1) {
     auto* b = new CBranch(nullptr, parent, type);
     b->SetName(QString::fromUtf8(name));
     b->SetId(id);
@@ -133,8 +133,8 @@ TEST_F(NewBranch, TakesItsSensorsFromTheSettingsAndTheDefaults) {
 
 TEST(Branch, AccessorEdgeCases) {
     auto root = Root();
-    CBranch* machine = Add(root.get(), BRANCH_MACHINE, "Pump");
-    CBranch* point = Add(machine, BRANCH_POINT_2D, "P1");
+    CBranch* machine = BranchAdd(root.get(), BRANCH_MACHINE, "Pump");
+    CBranch* point = BranchAdd(machine, BRANCH_POINT_2D, "P1");
     XmlTreeParams& mp = *machine->GetParams();
     XmlTreeParams& pp = *point->GetParams();
     struct LocationCase {
@@ -276,10 +276,10 @@ TEST(Branch, AccessorEdgeCases) {
 
 TEST(Branch, GroupsBandsAndTacho) {
     auto root = Root();
-    CBranch* machine = Add(root.get(), BRANCH_MACHINE, "Pump", 2);
-    CBranch* p1 = Add(machine, BRANCH_POINT_1D, "P1", 7);
-    CBranch* sub = Add(machine, BRANCH_GENERAL, "Gear", 8);
-    CBranch* p2 = Add(sub, BRANCH_POINT_2D, "P2", 9);
+    CBranch* machine = BranchAdd(root.get(), BRANCH_MACHINE, "Pump", 2);
+    CBranch* p1 = BranchAdd(machine, BRANCH_POINT_1D, "P1", 7);
+    CBranch* sub = BranchAdd(machine, BRANCH_GENERAL, "Gear", 8);
+    CBranch* p2 = BranchAdd(sub, BRANCH_POINT_2D, "P2", 9);
 
     GroupsXml groups;
     for (auto [name, ids] : {std::pair{"G1", std::vector<int>{7}}, std::pair{"G2", std::vector<int>{8, 9}}}) {
@@ -356,9 +356,9 @@ TEST(Branch, GroupsBandsAndTacho) {
 
 TEST(Branch, SpeedsOfPointsAndGearboxes) {
     auto root = Root();
-    CBranch* machine = Add(root.get(), BRANCH_MACHINE, "Pump");
-    CBranch* p1 = Add(machine, BRANCH_POINT_1D, "P1");
-    CBranch* p2 = Add(machine, BRANCH_POINT_1D, "P2");
+    CBranch* machine = BranchAdd(root.get(), BRANCH_MACHINE, "Pump");
+    CBranch* p1 = BranchAdd(machine, BRANCH_POINT_1D, "P1");
+    CBranch* p2 = BranchAdd(machine, BRANCH_POINT_1D, "P2");
     XmlGearbox& gearbox = *machine->GetParams()->Gearbox;
 
     double ratio = 0;

@@ -88,8 +88,8 @@ protected:
 };
 
 // Counts destructions so that the array guard shows it destroys every element.
-struct Counted {
-    ~Counted() { ++destroyed; }
+struct CellBaseCounted {
+    ~CellBaseCounted() { ++destroyed; }
     static inline int destroyed = 0;
 };
 
@@ -290,13 +290,13 @@ TEST(CellBase, SmallHelpers) {
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("a;b\n")); // flushed by the close
 
-    Counted* items = nullptr;
-    Counted::destroyed = 0;
+    CellBaseCounted* items = nullptr;
+    CellBaseCounted::destroyed = 0;
     {
-        CObjArrayRelease<Counted> release(items);
-        items = new Counted[3];
+        CObjArrayRelease<CellBaseCounted> release(items);
+        items = new CellBaseCounted[3];
     }
-    EXPECT_EQ(Counted::destroyed, 3);
+    EXPECT_EQ(CellBaseCounted::destroyed, 3);
     EXPECT_EQ(items, nullptr);
 }
 

@@ -29,7 +29,7 @@ struct Selection {
     CDataCell& operator[](size_t i) { return *cells[i]; }
 };
 
-using Prepare = std::function<void(Selection&)>;
+using CellSelectionPrepare = std::function<void(Selection&)>;
 
 struct KindCase {
     const char* what;
@@ -105,7 +105,7 @@ template <class T> struct ValueCase {
     const char* what;
     std::function<bool(const CellSelection&, T&)> query;
     std::initializer_list<int32_t> types;
-    Prepare prepare;
+    CellSelectionPrepare prepare;
     bool ok;
     T value;
 };

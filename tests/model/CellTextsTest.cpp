@@ -21,14 +21,14 @@
 
 namespace {
 
-using Prepare = std::function<void(CDataCell&)>;
+using CellTextsPrepare = std::function<void(CDataCell&)>;
 
 enum class Text { Caption, Params, Short };
 
 struct TextCase {
     const char* what;
     int32_t type;
-    Prepare prepare;
+    CellTextsPrepare prepare;
     Text text;
     const char* english;
     const char* german; // null: as in English
@@ -83,7 +83,7 @@ protected:
     std::unique_ptr<ScopedRegionalSettings> m_Settings;
 };
 
-const Prepare kTriggered = [](CDataCell& c) {
+const CellTextsPrepare kTriggered = [](CDataCell& c) {
     c.SetTrigControl(2);
     c.SetTrigCount(4);
 };

@@ -84,7 +84,7 @@ const std::string kLabelText = "<Label><guid></guid>\n<graphType>0</graphType>\n
                                kUndefinedUnitText + "</_unitX>\n<unitY>" + kUndefinedUnitText +
                                "</unitY>\n<value>DX0000000000000000</value>\n</Label>\n";
 
-template <class T> std::string TextOf() {
+template <class T> std::string CellXmlTextOf() {
     return T().ToText().toStdString();
 }
 
@@ -98,24 +98,24 @@ template <class T> void ExpectReadsBack(const std::string& text) {
 } // namespace
 
 TEST(CellXml, NewRecordsWriteTheirExactTexts) {
-    EXPECT_EQ(TextOf<XmlCellParams>(), kCellParamsText);
-    EXPECT_EQ(TextOf<XmlRegulator>(), kRegulatorText);
-    EXPECT_EQ(TextOf<GraphView>(), kGraphViewText);
-    EXPECT_EQ(TextOf<LimitsPack>(), kLimitsPackText);
-    EXPECT_EQ(TextOf<Label>(), kLabelText);
+    EXPECT_EQ(CellXmlTextOf<XmlCellParams>(), kCellParamsText);
+    EXPECT_EQ(CellXmlTextOf<XmlRegulator>(), kRegulatorText);
+    EXPECT_EQ(CellXmlTextOf<GraphView>(), kGraphViewText);
+    EXPECT_EQ(CellXmlTextOf<LimitsPack>(), kLimitsPackText);
+    EXPECT_EQ(CellXmlTextOf<Label>(), kLabelText);
     EXPECT_EQ(SDS_DOUBLE(0.5).ToText().toStdString(),
               "<SDS_DOUBLE><dVal>DX000000000000E03F</dVal>\n</SDS_DOUBLE>\n");
-    EXPECT_EQ(TextOf<BalInfoXml>(),
+    EXPECT_EQ(CellXmlTextOf<BalInfoXml>(),
               "<BalInfoXml><DataFmt>0</DataFmt>\n<Instr>0</Instr>\n<Note></Note>\n</BalInfoXml>\n");
-    EXPECT_EQ(TextOf<FileInfoXml>(), "<FileInfoXml><Name></Name>\n<Note></Note>\n</FileInfoXml>\n");
-    EXPECT_EQ(TextOf<ImgInfoXml>(),
+    EXPECT_EQ(CellXmlTextOf<FileInfoXml>(), "<FileInfoXml><Name></Name>\n<Note></Note>\n</FileInfoXml>\n");
+    EXPECT_EQ(CellXmlTextOf<ImgInfoXml>(),
               "<ImgInfoXml><name></name>\n<width>-1</width>\n<height>-1</height>\n</ImgInfoXml>\n");
-    EXPECT_EQ(TextOf<ThermalXml>(),
+    EXPECT_EQ(CellXmlTextOf<ThermalXml>(),
               "<ThermalXml><resx>0</resx>\n<resy>0</resy>\n<Note></Note>\n<JpgX>0</JpgX>\n"
               "<JpgY>0</JpgY>\n<JpgWidth>0</JpgWidth>\n<JpgHeight>0</JpgHeight>\n"
               "</ThermalXml>\n");
-    EXPECT_EQ(TextOf<LimPackVect>(), "<LimPackVect><limVect></limVect>\n</LimPackVect>\n");
-    EXPECT_EQ(TextOf<Labels>(), "<Labels><vLabels></vLabels>\n</Labels>\n");
+    EXPECT_EQ(CellXmlTextOf<LimPackVect>(), "<LimPackVect><limVect></limVect>\n</LimPackVect>\n");
+    EXPECT_EQ(CellXmlTextOf<Labels>(), "<Labels><vLabels></vLabels>\n</Labels>\n");
 }
 
 TEST(CellXml, TextsReadBackUnchanged) {

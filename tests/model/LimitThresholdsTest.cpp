@@ -14,7 +14,7 @@ using celltest::TestCell;
 
 namespace {
 
-std::unique_ptr<LimitsPack> MakePack(std::vector<double> limits, std::vector<int32_t> ids,
+std::unique_ptr<LimitsPack> LimitThresholdsMakePack(std::vector<double> limits, std::vector<int32_t> ids,
                                      k220::PhysicalUnit unit = k220::UnitMmPerS, int32_t detectTp = 1) {
     return celltest::MakeLimitsPack(0, limits, ids, unit, detectTp);
 }
@@ -76,7 +76,7 @@ TEST(LimitThresholds, SpeedCurveLimitWorkedByHand) {
 }
 
 TEST_F(SeverityFile, OnePackIsConvertedIntoTheUnitAndScaling) {
-    auto pack = MakePack({2.54, 5.08}, {1, 2, 3}, k220::UnitMmPerS, 2);
+    auto pack = LimitThresholdsMakePack({2.54, 5.08}, {1, 2, 3}, k220::UnitMmPerS, 2);
     std::vector<const LimitsPack*> packs{pack.get()};
     LimitThresholdSet set;
     set.thresholds = {9}; // emptied first
@@ -96,8 +96,8 @@ TEST_F(SeverityFile, OnePackIsConvertedIntoTheUnitAndScaling) {
 }
 
 TEST_F(SeverityFile, TwoPacksMergeToTheMoreSevereLevel) {
-    auto a = MakePack({2, 4}, {1, 2, 3});
-    auto b = MakePack({3, 5}, {1, 2, 3});
+    auto a = LimitThresholdsMakePack({2, 4}, {1, 2, 3});
+    auto b = LimitThresholdsMakePack({3, 5}, {1, 2, 3});
     std::vector<const LimitsPack*> packs{a.get(), b.get()};
     LimitThresholdSet set;
     ASSERT_TRUE(CollectLimitThresholds(&packs, k220::UnitMmPerS, 0, &set, &m_Db));
@@ -105,15 +105,15 @@ TEST_F(SeverityFile, TwoPacksMergeToTheMoreSevereLevel) {
     EXPECT_EQ(set.levelIds, (std::vector<int32_t>{1, 2, 3}));
 
     // A warning band from 3 to 5 raises the middle of (2, 4) and splits at both edges.
-    auto c = MakePack({1, 6}, {1, 3, 1});
-    auto d = MakePack({3, 5}, {1, 2, 1});
+    auto c = LimitThresholdsMakePack({1, 6}, {1, 3, 1});
+    auto d = LimitThresholdsMakePack({3, 5}, {1, 2, 1});
     std::vector<const LimitsPack*> cd{d.get(), c.get()};
     ASSERT_TRUE(CollectLimitThresholds(&cd, k220::UnitMmPerS, 0, &set, &m_Db));
     EXPECT_EQ(set.thresholds, (std::vector<double>{1, 6}));
     EXPECT_EQ(set.levelIds, (std::vector<int32_t>{1, 3, 1}));
 
     // A pack short of thresholds for its ids fails the whole collection.
-    auto shortPack = MakePack({2}, {1, 2, 3});
+    auto shortPack = LimitThresholdsMakePack({2}, {1, 2, 3});
     std::vector<const LimitsPack*> withShort{a.get(), shortPack.get()};
     EXPECT_FALSE(CollectLimitThresholds(&withShort, k220::UnitMmPerS, 0, &set, &m_Db));
     LevelBandList bands;
@@ -121,7 +121,7 @@ TEST_F(SeverityFile, TwoPacksMergeToTheMoreSevereLevel) {
 }
 
 TEST_F(SeverityFile, BandsOfAPackAndTheirMerge) {
-    auto a = MakePack({2, 4}, {1, 2, 77});
+    auto a = LimitThresholdsMakePack({2, 4}, {1, 2, 77});
     LevelBandList bands;
     ASSERT_TRUE(BuildPackLevelBands(a.get(), k220::UnitMmPerS, 0, &bands, &m_Db));
     ASSERT_EQ(bands.size(), 3u);
@@ -132,7 +132,7 @@ TEST_F(SeverityFile, BandsOfAPackAndTheirMerge) {
     EXPECT_EQ(bands[2]->levelId, 0); // unknown level: 0 and 0
     EXPECT_EQ(bands[2]->severity, 0);
 
-    auto whole = MakePack({}, {3, 1});
+    auto whole = LimitThresholdsMakePack({}, {3, 1});
     LevelBandList one;
     ASSERT_TRUE(BuildPackLevelBands(whole.get(), k220::UnitMmPerS, 0, &one, &m_Db));
     ASSERT_EQ(one.size(), 1u);
@@ -234,8 +234,8 @@ TEST_F(SeverityFile, SpeedThresholdsFollowTheCurveInTheCellsUnit) {
 TEST_F(SeverityFile, CheckLimitPacksLeavesTheCellAsItWas) {
     TestCell cell(&m_Db, 5);
     std::vector<std::unique_ptr<LimitsPack>> packs;
-    packs.push_back(MakePack({2, 5}, {1, 2, 3}));
-    packs.push_back(MakePack({2, 5}, {1, 2})); // inconsistent
+    packs.push_back(LimitThresholdsMakePack({2, 5}, {1, 2, 3}));
+    packs.push_back(LimitThresholdsMakePack({2, 5}, {1, 2})); // inconsistent
     cell.AdoptLimitPacks(packs);
     const QString before = cell.GetXmlTexts().Limits;
     CheckLimitPacks(&cell);

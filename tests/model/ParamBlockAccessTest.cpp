@@ -152,7 +152,7 @@ std::vector<Param> AllParams() {
     return params;
 }
 
-Bytes At(const MeasParamBlock& block, int32_t at, size_t size) {
+Bytes ParamBlockAccessAt(const MeasParamBlock& block, int32_t at, size_t size) {
     return Bytes(block.begin() + at, block.begin() + at + size);
 }
 
@@ -181,10 +181,10 @@ TEST(ParamBlockAccess, EachAccessorReadsAndWritesExactlyItsWordPerType) {
             }
             ASSERT_LE(size_t(at) + p.size, size_t(4 + GetMeasParamRecordSize(type)));
             if (p.get) {
-                EXPECT_EQ(p.get(block), At(original, at, p.size));
+                EXPECT_EQ(p.get(block), ParamBlockAccessAt(original, at, p.size));
             }
             p.set(block, p.written);
-            EXPECT_EQ(At(block, at, p.size), p.written);
+            EXPECT_EQ(ParamBlockAccessAt(block, at, p.size), p.written);
             if (p.get) {
                 EXPECT_EQ(p.get(block), p.written);
             }

@@ -23,15 +23,15 @@ std::unique_ptr<RefSpec> MakeRef(const std::vector<float>& lines, double stepHz,
     return ref;
 }
 
-struct Bands {
+struct RefToleranceBands {
     bool ok = false;
     std::vector<float> values, lower, upper;
     float largest = -1;
 };
 
-Bands Compute(const RefSpec& ref, const k220::PhysicalUnit& from = k220::UnitMmPerS,
+RefToleranceBands Compute(const RefSpec& ref, const k220::PhysicalUnit& from = k220::UnitMmPerS,
               const k220::PhysicalUnit& to = k220::UnitMmPerS) {
-    Bands b;
+    RefToleranceBands b;
     b.ok = ref.GetToleranceBands(from, to, b.values, b.lower, b.upper, b.largest);
     return b;
 }
@@ -47,7 +47,7 @@ TEST(RefTolerance, WideningReachesWLinesBelowAndWMinusOneAbove) {
         {1e9, {6.f, 6.f, 6.f}},  // a window wider than the spectrum
     };
     for (const auto& c : cases) {
-        const Bands b = Compute(*MakeRef({1, 4, 2}, 1.0, c.tolHz));
+        const RefToleranceBands b = Compute(*MakeRef({1, 4, 2}, 1.0, c.tolHz));
         ASSERT_TRUE(b.ok);
         EXPECT_EQ(b.values, std::vector<float>({1, 4, 2})) << c.tolHz;
         EXPECT_EQ(b.upper, c.upper) << c.tolHz;
@@ -58,7 +58,7 @@ TEST(RefTolerance, WideningReachesWLinesBelowAndWMinusOneAbove) {
 
 TEST(RefTolerance, LowerTakesTheSmallestAndUnitsConvert) {
     // 0.001 m/s lines asked in mm/s: the factor 1000 is applied before the tolerances.
-    const Bands b =
+    const RefToleranceBands b =
         Compute(*MakeRef({0.003f, 0.001f, 0.002f}, 2.0, 2.0, 200, 50), k220::UnitMPerS, k220::UnitMmPerS);
     ASSERT_TRUE(b.ok);
     ASSERT_EQ(b.values.size(), 3u);
@@ -69,22 +69,22 @@ TEST(RefTolerance, LowerTakesTheSmallestAndUnitsConvert) {
     EXPECT_NEAR(b.upper[1], 6.f, 1e-5);  // line 0's 6 reaches it
     EXPECT_NEAR(b.largest, 6.f, 1e-5);
 
-    Bands none = Compute(*MakeRef({1, 2}, 1, 0), k220::UnitMmPerS, k220::UnitHz);
+    RefToleranceBands none = Compute(*MakeRef({1, 2}, 1, 0), k220::UnitMmPerS, k220::UnitHz);
     EXPECT_FALSE(none.ok);
     EXPECT_TRUE(none.values.empty() && none.lower.empty() && none.upper.empty());
     EXPECT_EQ(none.largest, 0.f);
 }
 
 TEST(RefTolerance, NoSpacingOrNoLinesGiveTheLinesAsTheyAre) {
-    const Bands flat = Compute(*MakeRef({1, 4}, 0.0, 0.0));
+    const RefToleranceBands flat = Compute(*MakeRef({1, 4}, 0.0, 0.0));
     ASSERT_TRUE(flat.ok);
     EXPECT_EQ(flat.upper, std::vector<float>({1.5f, 6.f}));
-    const Bands empty = Compute(*MakeRef({}, 1.0, 5.0));
+    const RefToleranceBands empty = Compute(*MakeRef({}, 1.0, 5.0));
     ASSERT_TRUE(empty.ok);
     EXPECT_TRUE(empty.upper.empty());
     EXPECT_EQ(empty.largest, 0.f);
     // An unset line (the largest float) stays the largest float, not infinity.
-    const Bands max = Compute(*MakeRef({FLT_MAX}, 1.0, 0.0, 100));
+    const RefToleranceBands max = Compute(*MakeRef({FLT_MAX}, 1.0, 0.0, 100));
     EXPECT_EQ(max.upper, std::vector<float>({FLT_MAX}));
 }
 
@@ -95,7 +95,7 @@ TEST(RefTolerance, MatchesAPlainWindowScanOnNoise) {
     for (float& v : lines)
         v = amplitude(random);
     for (double tol : {1.0, 3.7, 17.0, 250.0}) {
-        const Bands b = Compute(*MakeRef(lines, 1.0, tol, 120, 80));
+        const RefToleranceBands b = Compute(*MakeRef(lines, 1.0, tol, 120, 80));
         const size_t w = size_t(tol);
         for (size_t j = 0; j < lines.size(); ++j) {
             float hi = float(1.2 * double(lines[j])), lo = float(0.8 * double(lines[j]));

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kBaseMs = 757382400000.0; // 2024-01-01
+constexpr double kSeriesLinesBaseMs = 757382400000.0; // 2024-01-01
 
 std::vector<DynSample> Lines(const std::vector<float>& values) {
     std::vector<DynSample> lines;
@@ -38,7 +38,7 @@ std::vector<float> Values(const std::vector<DynSample>& lines) {
 
 DynRecordHeader Info(int count, double step, int window = 1) {
     DynRecordHeader h{};
-    h.Time = MsToFileTime(kBaseMs);
+    h.Time = MsToFileTime(kSeriesLinesBaseMs);
     h.ItemCount = count;
     h.DataStep = step;
     h.FFTWindow = window;
@@ -212,12 +212,12 @@ TEST(SeriesLines, CopyAndTheSpectrumOfATimeRecord) {
 TEST(SeriesLines, HeadersAreFoundByTheirTimestamp) {
     std::vector<DynRecordIndexEntry> headers(5);
     for (int i = 0; i < 5; ++i)
-        headers[size_t(i)].Header.Time = MsToFileTime(kBaseMs + 1000.0 * i);
+        headers[size_t(i)].Header.Time = MsToFileTime(kSeriesLinesBaseMs + 1000.0 * i);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(FindHeaderByTimestamp(headers.data(), 5, MsToSqlTimestamp(kBaseMs + 1000.0 * i), 0, 4), i);
-    EXPECT_EQ(FindHeaderByTimestamp(headers.data(), 5, MsToSqlTimestamp(kBaseMs + 1500), 0, 4), -1);
-    EXPECT_EQ(FindHeaderByTimestamp(headers.data(), 5, MsToSqlTimestamp(kBaseMs + 3000), 0, 2), -1);
-    EXPECT_EQ(FindHeaderByTimestamp(nullptr, 5, MsToSqlTimestamp(kBaseMs), 0, 4), -1);
+        EXPECT_EQ(FindHeaderByTimestamp(headers.data(), 5, MsToSqlTimestamp(kSeriesLinesBaseMs + 1000.0 * i), 0, 4), i);
+    EXPECT_EQ(FindHeaderByTimestamp(headers.data(), 5, MsToSqlTimestamp(kSeriesLinesBaseMs + 1500), 0, 4), -1);
+    EXPECT_EQ(FindHeaderByTimestamp(headers.data(), 5, MsToSqlTimestamp(kSeriesLinesBaseMs + 3000), 0, 2), -1);
+    EXPECT_EQ(FindHeaderByTimestamp(nullptr, 5, MsToSqlTimestamp(kSeriesLinesBaseMs), 0, 4), -1);
 }
 
 // --- reduction checks ---
@@ -419,7 +419,7 @@ TEST_F(SeriesCells, BandTrendOverAllRecords) {
         lines[11].value = 4.0f * float(r + 1);
         lines[12].value = 12.0f * float(r + 1);
         DynRecordHeader h = Info(20, 1.0);
-        h.Time = MsToFileTime(kBaseMs + 60000.0 * r);
+        h.Time = MsToFileTime(kSeriesLinesBaseMs + 60000.0 * r);
         h.Speed = 10.0 + r;
         ids.push_back(Store(cell.get(), lines, h));
     }
@@ -431,7 +431,7 @@ TEST_F(SeriesCells, BandTrendOverAllRecords) {
         double v = 0;
         GetMeasValueComponent(values[size_t(r)], 0, v);
         EXPECT_NEAR(v, 13.0 * (r + 1), 1e-4) << r;
-        EXPECT_EQ(values[size_t(r)].time, MsToFileTime(kBaseMs + 60000.0 * r));
+        EXPECT_EQ(values[size_t(r)].time, MsToFileTime(kSeriesLinesBaseMs + 60000.0 * r));
         EXPECT_DOUBLE_EQ(values[size_t(r)].speed, 10.0 + r);
         EXPECT_EQ(values[size_t(r)].severity, ids[size_t(r)]);
         EXPECT_EQ(GetMeasValueType(values[size_t(r)]), 1);
@@ -483,7 +483,7 @@ TEST_F(SeriesCells, StatisticalLimitsOfStaticCells) {
             MeasValue m{};
             InitMeasValue(m);
             SetMeasValueType(m, 1);
-            SetRecordTimeMs(m, kBaseMs + double(values.size()) * 1000);
+            SetRecordTimeMs(m, kSeriesLinesBaseMs + double(values.size()) * 1000);
             SetMeasValueMain(m, main);
             values.push_back(m);
         }

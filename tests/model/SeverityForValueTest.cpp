@@ -8,7 +8,7 @@
 
 namespace {
 
-std::unique_ptr<LimitsPack> Pack(const std::vector<double>& limits, const std::vector<int32_t>& ids) {
+std::unique_ptr<LimitsPack> SeverityForValuePack(const std::vector<double>& limits, const std::vector<int32_t>& ids) {
     auto pack = std::make_unique<LimitsPack>();
     pack->type = 4;
     for (double v : limits)
@@ -19,7 +19,7 @@ std::unique_ptr<LimitsPack> Pack(const std::vector<double>& limits, const std::v
 }
 
 TEST(SeverityForValue, AValueOnALimitBelongsToTheZoneAboveIt) {
-    const auto pack = Pack({2.0, 5.0}, {1, 2, 4});
+    const auto pack = SeverityForValuePack({2.0, 5.0}, {1, 2, 4});
     struct Case {
         double value;
         int32_t id;
@@ -36,17 +36,17 @@ TEST(SeverityForValue, AValueOnALimitBelongsToTheZoneAboveIt) {
 
 TEST(SeverityForValue, IdsThatAreNotOneMoreThanTheLimitsGiveNoZone) {
     int32_t id = 0;
-    EXPECT_FALSE(FindSeverityForValue(*Pack({2.0, 5.0}, {1, 2}), 3.0, id));
-    EXPECT_FALSE(FindSeverityForValue(*Pack({2.0, 5.0}, {1, 2, 4, 5}), 3.0, id));
-    EXPECT_FALSE(FindSeverityForValue(*Pack({}, {}), 3.0, id));
+    EXPECT_FALSE(FindSeverityForValue(*SeverityForValuePack({2.0, 5.0}, {1, 2}), 3.0, id));
+    EXPECT_FALSE(FindSeverityForValue(*SeverityForValuePack({2.0, 5.0}, {1, 2, 4, 5}), 3.0, id));
+    EXPECT_FALSE(FindSeverityForValue(*SeverityForValuePack({}, {}), 3.0, id));
     // Without limit values the one id is the level of every value.
-    EXPECT_TRUE(FindSeverityForValue(*Pack({}, {6}), -3.0, id));
+    EXPECT_TRUE(FindSeverityForValue(*SeverityForValuePack({}, {6}), -3.0, id));
     EXPECT_EQ(id, 6);
 }
 
 // Under the address sanitizer: a pack frees its values and ids, also after a copy of its XML.
 TEST(SeverityForValue, APackWithValuesIsFreedCleanly) {
-    auto pack = Pack({1.0, 2.0, 3.0}, {1, 2, 3, 4});
+    auto pack = SeverityForValuePack({1.0, 2.0, 3.0}, {1, 2, 3, 4});
     auto copy = std::make_unique<LimitsPack>();
     copy->FromText(pack->ToText());
     EXPECT_EQ(copy->limits.GetCount(), 3);

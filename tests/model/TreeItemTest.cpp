@@ -21,18 +21,18 @@ public:
     int32_t GetItemKind() const override { return TREE_ITEM_BRANCH; }
 };
 
-class Cell : public CDataCell {
+class TreeItemCell : public CDataCell {
 public:
-    explicit Cell(I_Db* db, double confirm = 0) : CDataCell(db, nullptr), m_confirm(confirm) {}
+    explicit TreeItemCell(I_Db* db, double confirm = 0) : CDataCell(db, nullptr), m_confirm(confirm) {}
     double GetConfirmTime() const override { return m_confirm; }
     double m_confirm;
 };
 
 // Counts destructions so that ownership shows.
-class Counted : public Item {
+class TreeItemCounted : public Item {
 public:
-    Counted(int* count, int32_t sortId) : Item(nullptr, sortId), m_count(count) {}
-    ~Counted() override { ++*m_count; }
+    TreeItemCounted(int* count, int32_t sortId) : Item(nullptr, sortId), m_count(count) {}
+    ~TreeItemCounted() override { ++*m_count; }
     int* m_count;
 };
 
@@ -98,8 +98,8 @@ TEST(TreeItem, ChildListEdges) {
     int destroyed = 0;
     {
         Item root(nullptr, 0);
-        auto* first = new Counted(&destroyed, 1);
-        auto* second = new Counted(&destroyed, 2);
+        auto* first = new TreeItemCounted(&destroyed, 1);
+        auto* second = new TreeItemCounted(&destroyed, 2);
         root.InsertChildSorted(first);
         root.InsertChildSorted(second);
         EXPECT_EQ(root.GetChild(2), nullptr);
@@ -141,7 +141,7 @@ TEST(TreeItem, CellPositiveValueIsTheConfirmationTime) {
         bool positive;
     } cases[] = {{0.0, false}, {-5.0, false}, {DBL_MAX, false}, {1234.0, true}};
     for (const auto& c : cases) {
-        Cell cell(nullptr, c.confirm);
+        TreeItemCell cell(nullptr, c.confirm);
         double out = -1;
         EXPECT_EQ(cell.GetCellPositiveValue(out), c.positive) << c.confirm;
         EXPECT_EQ(out, c.confirm);
@@ -156,7 +156,7 @@ TEST(TreeItem, LatestNoteTimeWalksUpFromCellsAndBranches) {
     NotesDb db;
     Item root(&db, 0);
     auto* machine = new Item(&db, 1);
-    auto* cell = new Cell(&db);
+    auto* cell = new TreeItemCell(&db);
     root.InsertChildSorted(machine);
     machine->InsertChildSorted(cell);
     db.m_notes[&root] = {Note(2, 5000.0), Note(3, 9000.0)};

@@ -87,7 +87,7 @@ TEST(UnitConversion, TimeAxisAndDecibelValues) {
     EXPECT_FALSE(DecibelToLinear(nullptr, 1));
 }
 
-QStringList Texts(const std::vector<k220::PhysicalUnit>& units) {
+QStringList UnitConversionTexts(const std::vector<k220::PhysicalUnit>& units) {
     QStringList texts;
     for (const k220::PhysicalUnit& u : units)
         texts << UnitToText(u);
@@ -97,13 +97,13 @@ QStringList Texts(const std::vector<k220::PhysicalUnit>& units) {
 TEST(UnitConversion, TheStandardAndSensorListsInTheirOrder) {
     std::vector<k220::PhysicalUnit> list{k220::UnitDay};
     FillStandardUnitList(list);
-    EXPECT_EQ(Texts(list),
+    EXPECT_EQ(UnitConversionTexts(list),
               (QStringList{"CPS", "Hz",  "CPM", "RPM", "g",   "m/s²", "mm/s", "ips", "mm", "µm",
                            "in",  "mil", "V",   "mV",  "A",   "mA",   "MW",   "kW",  "W",  "MPa",
                            "kPa", "Pa",  "bar", "atm", "psi", "N",    "°C",   "K",   "°F", "%"}));
     list = {k220::UnitDay};
     EXPECT_TRUE(FillSensorUnitList(list));
-    EXPECT_EQ(Texts(list),
+    EXPECT_EQ(UnitConversionTexts(list),
               (QStringList{"g",  "m/s²", "mm/s", "ips", "µm", "mil", "V", "mV", "A",  "mA",  "W",
                            "kW", "MW",   "Pa",   "kPa", "N",  "°C",  "K", "°F", "Hz", "RPM", "%"}));
     // The sensor list by table row and prefix.
@@ -125,7 +125,7 @@ TEST(UnitConversion, VelocityUnitsOfEachSystemAreAppended) {
     for (const auto& c : cases) {
         std::vector<k220::PhysicalUnit> list{k220::UnitG};
         AddVelocityUnits(c.system, list);
-        EXPECT_EQ(Texts(list), QStringList{"g"} + c.added) << c.system;
+        EXPECT_EQ(UnitConversionTexts(list), QStringList{"g"} + c.added) << c.system;
     }
 }
 
@@ -165,7 +165,7 @@ TEST(UnitConversion, CompatibleUnitsOfTheSystem) {
     for (const auto& c : cases) {
         std::vector<k220::PhysicalUnit> list{k220::UnitDay};
         FilterCompatibleUnits(&c.from, c.system, list, c.integration, c.differentiation);
-        EXPECT_EQ(Texts(list), c.kept) << UnitToText(c.from).toStdString() << " " << c.system;
+        EXPECT_EQ(UnitConversionTexts(list), c.kept) << UnitToText(c.from).toStdString() << " " << c.system;
     }
     std::vector<k220::PhysicalUnit> list{k220::UnitDay};
     FilterCompatibleUnits(nullptr, 2, list, true, true);

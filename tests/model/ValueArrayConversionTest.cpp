@@ -16,12 +16,12 @@ using namespace k220;
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kValueArrayConversionTwoPi = 6.283185307179586;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // One conversion on fresh lines: amplitudes 1, 2, 3, 4 at 0, 10, 20, 30 Hz (orders 0,
 // 1, 2, 3 at 10 Hz), phases 45, 300, 0, 90.
-struct Case {
+struct ValueArrayConversionCase {
     const char* what;
     std::function<bool(DynSample*, PhaseSample*, OrderLineSample*)> run;
     bool result;
@@ -72,7 +72,7 @@ TEST(ValueArrayConversion, ConvertersByTheirCases) {
     };
     auto fold = [](double shift) { return [=](double p) { return NormalizeAngle360(p + shift); }; };
     const auto keep = [](double p) { return p; };
-    const Case cases[] = {
+    const ValueArrayConversionCase cases[] = {
         {"equal units and types, no array",
          [](DynSample*, PhaseSample*, OrderLineSample*) {
              return ConvertSpectrumLines(nullptr, 4, 0, 1, UnitG, 1, UnitG, 1) &&
@@ -102,26 +102,26 @@ TEST(ValueArrayConversion, ConvertersByTheirCases) {
         {"crest to max: no factor", complex(UnitG, 4, UnitG, 7), true, [](double a, double) { return a; },
          keep},
         {"one integration, spectrum: 0 Hz becomes 0", spectrum(UnitMPerS2, 1, UnitMmPerS, 1), true,
-         [](double a, double f) { return f <= 0 ? 0 : a * 1000 / (kTwoPi * f); }, keep},
+         [](double a, double f) { return f <= 0 ? 0 : a * 1000 / (kValueArrayConversionTwoPi * f); }, keep},
         {"one integration, complex: -90°", complex(UnitMPerS2, 1, UnitMPerS, 1), true,
-         [](double a, double f) { return f <= 0 ? 0 : a / (kTwoPi * f); }, fold(-90)},
+         [](double a, double f) { return f <= 0 ? 0 : a / (kValueArrayConversionTwoPi * f); }, fold(-90)},
         {"one derivation, complex: +90°", complex(UnitMPerS, 1, UnitMPerS2, 1), true,
-         [](double a, double f) { return a * (kTwoPi * f); }, fold(90)},
+         [](double a, double f) { return a * (kValueArrayConversionTwoPi * f); }, fold(90)},
         {"two integrations, complex: -180°", complex(UnitMPerS2, 1, UnitMetre, 2), true,
          [](double a, double f) {
-             const double w = kTwoPi * f;
+             const double w = kValueArrayConversionTwoPi * f;
              return f <= 0 ? 0 : a * 1.4142135623730951 / (w * w);
          },
          fold(-180)},
         {"one integration, orders", orders(UnitMPerS2, 1, UnitMPerS, 1, false), true,
-         [](double a, double f) { return f <= 0 ? 0 : a / (kTwoPi * f); }, fold(-90)},
+         [](double a, double f) { return f <= 0 ? 0 : a / (kValueArrayConversionTwoPi * f); }, fold(-90)},
         {"one integration, reversed orders: +90°", orders(UnitMPerS2, 1, UnitMPerS, 1, true), true,
-         [](double a, double f) { return f <= 0 ? 0 : a / (kTwoPi * f); }, fold(90)},
+         [](double a, double f) { return f <= 0 ? 0 : a / (kValueArrayConversionTwoPi * f); }, fold(90)},
         {"one derivation, reversed orders: -90°", orders(UnitMPerS, 1, UnitMPerS2, 1, true), true,
-         [](double a, double f) { return a * (kTwoPi * f); }, fold(-90)},
+         [](double a, double f) { return a * (kValueArrayConversionTwoPi * f); }, fold(-90)},
         {"two derivations, reversed orders: +180°", orders(UnitMetre, 1, UnitMPerS2, 1, true), true,
          [](double a, double f) {
-             const double w = kTwoPi * f;
+             const double w = kValueArrayConversionTwoPi * f;
              return a * (w * w);
          },
          fold(180)},
@@ -130,7 +130,7 @@ TEST(ValueArrayConversion, ConvertersByTheirCases) {
         {"values of one unit to P-P", values(UnitG, 2, UnitG, 3), true,
          [](double a, double) { return a * 2; }, keep},
     };
-    for (const Case& c : cases) {
+    for (const ValueArrayConversionCase& c : cases) {
         SCOPED_TRACE(c.what);
         DynSample dyn[4];
         PhaseSample phase[4];

@@ -20,7 +20,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Pack(std::vector<float> values, int exponent, int width = 8) {
+Bytes Zds0CodecPack(std::vector<float> values, int exponent, int width = 8) {
     Bytes block;
     EXPECT_EQ(PackZds0Floats(values.data(), values.size(), width, exponent, block), Zds0Result::Ok);
     return block;
@@ -102,7 +102,7 @@ Bytes CountPiece(int32_t n) {
 } // namespace
 
 TEST(Zds0, BlocksAreByteExact) {
-    const Bytes block = Pack({0, 1, 4}, 1);
+    const Bytes block = Zds0CodecPack({0, 1, 4}, 1);
     EXPECT_EQ(block, (Bytes{0x5A, 0x44, 0x53, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                             0x80, 0x40, 0x03, 0x00, 0x00, 0x00, 0x07, 0x00, 0x40, 0xFF}));
     std::vector<float> back = Unpack(block);
@@ -112,7 +112,7 @@ TEST(Zds0, BlocksAreByteExact) {
     EXPECT_EQ(back[1], Decoded(64, 8, 1, 0, 4));
     EXPECT_EQ(back[2], 4);
 
-    const Bytes signedBlock = Pack({-2, 0, 1, 4}, 1);
+    const Bytes signedBlock = Zds0CodecPack({-2, 0, 1, 4}, 1);
     EXPECT_EQ(Bytes(signedBlock.begin() + 4, signedBlock.begin() + 12),
               (Bytes{0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x80, 0x40}));
     EXPECT_EQ(Bytes(signedBlock.begin() + 17, signedBlock.end()), (Bytes{0, 128, 160, 255}));
@@ -122,28 +122,28 @@ TEST(Zds0, BlocksAreByteExact) {
     EXPECT_NEAR(back[2], 1.00787, 1e-5);
     EXPECT_EQ(back[3], 4);
 
-    const Bytes root = Pack({0, 1, 4}, 8);
+    const Bytes root = Zds0CodecPack({0, 1, 4}, 8);
     EXPECT_EQ(root[16], 0x77);
     EXPECT_EQ(Bytes(root.begin() + 17, root.end()), (Bytes{0, 214, 255}));
     EXPECT_NEAR(Unpack(root)[1], 0.98412, 1e-5);
 
-    const Bytes empty = Pack({}, 1);
+    const Bytes empty = Zds0CodecPack({}, 1);
     EXPECT_EQ(empty, (Bytes{0x5A, 0x44, 0x53, 0x30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x07}));
     EXPECT_TRUE(Unpack(empty).empty());
 
-    const Bytes zeros = Pack({0, 0, 0}, 8);
+    const Bytes zeros = Zds0CodecPack({0, 0, 0}, 8);
     EXPECT_EQ(Bytes(zeros.begin() + 17, zeros.end()), (Bytes{0, 0, 0}));
     EXPECT_EQ(Unpack(zeros), (std::vector<float>{0, 0, 0}));
 
     // Maximum 0: zeros take the middle code and come back as 0, the lowest value code 0.
-    const Bytes negative = Pack({0, -1, -3}, 1);
+    const Bytes negative = Zds0CodecPack({0, -1, -3}, 1);
     EXPECT_EQ(Bytes(negative.begin() + 17, negative.end()), (Bytes{128, 85, 0}));
     back = Unpack(negative);
     EXPECT_EQ(back[0], 0);
     EXPECT_EQ(back[2], -3);
 
     // Other widths pack least significant bit first: 3-bit codes 0, 7, 3 after the nibbles.
-    const Bytes narrow = Pack({0, 7, 3}, 1, 3);
+    const Bytes narrow = Zds0CodecPack({0, 7, 3}, 1, 3);
     EXPECT_EQ(narrow[16], 0x02);
     EXPECT_EQ(Bytes(narrow.begin() + 17, narrow.end()), (Bytes{0xF8, 0x00}));
     EXPECT_EQ(Unpack(narrow), (std::vector<float>{0, 7, Decoded(3, 3, 1, 0, 7)}));
@@ -169,7 +169,7 @@ TEST(Zds0, EveryCodeDecodesByTheFormula) {
 }
 
 TEST(Zds0, MalformedBlocksAreRefused) {
-    const Bytes good = Pack({0, 1, 4}, 1);
+    const Bytes good = Zds0CodecPack({0, 1, 4}, 1);
     auto with = [&](size_t at, std::vector<uint8_t> bytes) {
         Bytes b = good;
         std::copy(bytes.begin(), bytes.end(), b.begin() + at);
@@ -275,7 +275,7 @@ template <class Item> void ExpectFlags(const std::vector<Item>& in, const std::v
 }
 
 // Within half a code step of a width-8 exponent-1 column, or of the root law near its top.
-void ExpectNear(float decoded, float original, float range, int exponent) {
+void Zds0CodecExpectNear(float decoded, float original, float range, int exponent) {
     const float step = exponent == 1 ? range / 127 : range * 8 / 255;
     EXPECT_NEAR(decoded, original, step) << original;
 }
@@ -324,29 +324,29 @@ TEST(Zds0, EveryPackerRoundTrips) {
     };
     const float maxA = float(n - 1) / 16;
     check(PackDynSamples, UnpackDynSamples, dyn,
-          [](const DynSample& a, const DynSample& b) { ExpectNear(b.value, a.value, 6, 8); });
+          [](const DynSample& a, const DynSample& b) { Zds0CodecExpectNear(b.value, a.value, 6, 8); });
     check(PackTimeSamples, UnpackTimeSamples, dyn,
-          [](const DynSample& a, const DynSample& b) { ExpectNear(b.value, a.value, 6, 8); });
+          [](const DynSample& a, const DynSample& b) { Zds0CodecExpectNear(b.value, a.value, 6, 8); });
     check(PackSpecPhaseSamples, UnpackSpecPhaseSamples, phase,
           [&](const PhaseSample& a, const PhaseSample& b) {
-              ExpectNear(b.amplitude, a.amplitude, maxA, 8);
+              Zds0CodecExpectNear(b.amplitude, a.amplitude, maxA, 8);
               folded(a.phase, b.phase);
           });
     check(PackSpecTripleSamples, UnpackSpecTripleSamples, triple,
           [&](const SpecTripleSample& a, const SpecTripleSample& b) {
-              ExpectNear(b.amplitude, a.amplitude, maxA, 8);
-              ExpectNear(b.amplitude2, a.amplitude2, maxA / 2, 8);
-              ExpectNear(b.amplitude3, a.amplitude3, maxA / 4, 8);
+              Zds0CodecExpectNear(b.amplitude, a.amplitude, maxA, 8);
+              Zds0CodecExpectNear(b.amplitude2, a.amplitude2, maxA / 2, 8);
+              Zds0CodecExpectNear(b.amplitude3, a.amplitude3, maxA / 4, 8);
               folded(a.phase, b.phase);
           });
     check(PackOrbitSamples, UnpackOrbitSamples, orbit, [](const OrbitSample& a, const OrbitSample& b) {
-        ExpectNear(b.x, a.x, 2, 1);
-        ExpectNear(b.y, a.y, 4, 1);
+        Zds0CodecExpectNear(b.x, a.x, 2, 1);
+        Zds0CodecExpectNear(b.y, a.y, 4, 1);
     });
     check(PackFRespSamples, UnpackFRespSamples, fresp, [&](const FRespSample& a, const FRespSample& b) {
-        ExpectNear(b.amplitude, a.amplitude, maxA, 8);
+        Zds0CodecExpectNear(b.amplitude, a.amplitude, maxA, 8);
         folded(a.phase, b.phase);
-        ExpectNear(b.coherence, a.coherence, 1, 1);
+        Zds0CodecExpectNear(b.coherence, a.coherence, 1, 1);
     });
 
     // The column of a packed blob holds exactly the block of its field.
@@ -359,7 +359,7 @@ TEST(Zds0, EveryPackerRoundTrips) {
     std::vector<float> amplitudes;
     for (const PhaseSample& s : phase)
         amplitudes.push_back(testsupport::Unpacked(s.amplitude));
-    EXPECT_EQ(pieces[1], Pack(amplitudes, 8));
+    EXPECT_EQ(pieces[1], Zds0CodecPack(amplitudes, 8));
     EXPECT_EQ(pieces[2][16], 0x07); // phase at exponent 1
     EXPECT_EQ(pieces[3].size(), size_t(n));
 
@@ -406,8 +406,8 @@ TEST(Zds0, NonFiniteValuesLeaveThePackedMarkClear) {
 }
 
 TEST(Zds0, MalformedBlobsAreRefused) {
-    const Bytes col = Pack({1, 2}, 8);
-    const Bytes shortCol = Pack({1}, 8);
+    const Bytes col = Zds0CodecPack({1, 2}, 8);
+    const Bytes shortCol = Zds0CodecPack({1}, 8);
     const Bytes flags2 = {0, 1};
     const Bytes good = Join({CountPiece(2), col, flags2});
     struct Case {

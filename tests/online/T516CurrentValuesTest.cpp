@@ -82,7 +82,7 @@ Seen StateOf(const CDataCell* cell) {
     return seen;
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+bool T516CurrentValuesWaitFor(const std::function<bool()>& done, int ms = 5000) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until)
@@ -192,7 +192,7 @@ TEST_F(T516Current, StatusWordsAndScalarValuesPublished) {
     // "Missing" has no result and is not listed.
     ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
     CDataCell* overall = Find(QStringLiteral("Overall"));
-    ASSERT_TRUE(WaitFor([&] { return StateOf(overall).state == 5; }));
+    ASSERT_TRUE(T516CurrentValuesWaitFor([&] { return StateOf(overall).state == 5; }));
     // One more cycle, so that every cell had its turn.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
@@ -239,10 +239,10 @@ TEST_F(T516Current, BeforeTheListIsKnownEveryNameIsRequested) {
     // The list cannot be read: the names stay unknown.
     sim.With([](sim::State& s) { return s.status[17] = 1; });
     ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
-    ASSERT_TRUE(WaitFor([&] { return Requested().contains(QStringLiteral("Unlisted")); }));
+    ASSERT_TRUE(T516CurrentValuesWaitFor([&] { return Requested().contains(QStringLiteral("Unlisted")); }));
     EXPECT_FALSE(m_Unit->AreNamesRead());
     // Asked for, but the unit had no result for it.
-    ASSERT_TRUE(WaitFor([&] { return StateOf(Find(QStringLiteral("Unlisted"))).state == 2; }));
+    ASSERT_TRUE(T516CurrentValuesWaitFor([&] { return StateOf(Find(QStringLiteral("Unlisted"))).state == 2; }));
     EXPECT_EQ(StateOf(Find(QStringLiteral("Overall"))).state, 5);
 }
 
@@ -261,7 +261,7 @@ TEST_F(T516Current, RecordsOfWaitedForCellsAndPairValues) {
             {"AmpPhase", T516CurrentValuesResult(0, F32s({6.5}), 1, 25)},
             {"Wave", T516CurrentValuesResult(0, wave, 3, 25)}});
     ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
-    ASSERT_TRUE(WaitFor([&] { return m_Unit->IsConnected(); }));
+    ASSERT_TRUE(T516CurrentValuesWaitFor([&] { return m_Unit->IsConnected(); }));
 
     // A waiter registered just as the loop marks the cell as not waited for is woken by that
     // state 6; it registers again.
@@ -283,7 +283,7 @@ TEST_F(T516Current, RecordsOfWaitedForCellsAndPairValues) {
                     called = true;
                 },
                 id));
-            ASSERT_TRUE(WaitFor([&] { return called.load(); }));
+            ASSERT_TRUE(T516CurrentValuesWaitFor([&] { return called.load(); }));
             std::lock_guard guard(lock);
             if (delivered[key].state == 5)
                 break;
@@ -362,7 +362,7 @@ TEST_F(T516Current, WaitersAreCalledWithoutTheUnitLock) {
     Register();
     Values({{"Spectrum", T516CurrentValuesResult(0, F32s({1, 4, 2, 90, -90, 400}), 3, 25)}});
     ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
-    ASSERT_TRUE(WaitFor([&] { return m_Unit->IsConnected(); }));
+    ASSERT_TRUE(T516CurrentValuesWaitFor([&] { return m_Unit->IsConnected(); }));
     for (const char* name : {"Spectrum", "Unlisted"}) {
         SCOPED_TRACE(name);
         CDataCell* cell = Find(QString::fromLatin1(name));
@@ -382,7 +382,7 @@ TEST_F(T516Current, WaitersAreCalledWithoutTheUnitLock) {
                 called = true;
             },
             id));
-        ASSERT_TRUE(WaitFor([&] { return called.load(); }, 10000));
+        ASSERT_TRUE(T516CurrentValuesWaitFor([&] { return called.load(); }, 10000));
         EXPECT_TRUE(answered.load()) << "state " << state.load();
     }
 }
@@ -401,7 +401,7 @@ Seen WaitForRecord(CDataCell* cell) {
                 called = true;
             },
             id));
-        EXPECT_TRUE(WaitFor([&] { return called.load(); }));
+        EXPECT_TRUE(T516CurrentValuesWaitFor([&] { return called.load(); }));
         std::lock_guard guard(lock);
     }
     return seen;
@@ -438,7 +438,7 @@ TEST_F(T516Current, AT600UnitPublishesScalarsAndOrbits) {
     Values({{"Overall", T516CurrentValuesResult(0, T516CurrentValuesF64(2.5))}, {"Orbit", T516CurrentValuesResult(0, xyData, 3, 25)}});
     ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
     CDataCell* overall = Find(QStringLiteral("Overall"));
-    ASSERT_TRUE(WaitFor([&] { return StateOf(overall).state == 5; }));
+    ASSERT_TRUE(T516CurrentValuesWaitFor([&] { return StateOf(overall).state == 5; }));
     MeasValue v{};
     int32_t state = 0;
     k220::PhysicalUnit unit{};
@@ -496,7 +496,7 @@ TEST_F(T516Current, TheLoopWritesItsExtendedLogLines) {
             ok = ok && text().contains(QStringLiteral("Unit Unit A not Enabled"));
             // Enabled, nothing to ask for: connected, then a line for the empty request each cycle.
             ok = ok && m_Unit->RestartCurrentValuesThread();
-            ok = ok && WaitFor([&] {
+            ok = ok && T516CurrentValuesWaitFor([&] {
                      return text().contains(QStringLiteral("Unit Unit A connected")) &&
                             text().contains(QStringLiteral(
                                 "Unit Unit A err update data items:0; connected:1; socket state:0; time:"));
@@ -504,7 +504,7 @@ TEST_F(T516Current, TheLoopWritesItsExtendedLogLines) {
             // Unreachable: a connection error line.
             sim.SetFault({.frame = sim::FrameFault::CloseAfter, .command = -1, .param = 0, .times = 1000});
             m_Unit->Disconnect();
-            ok = ok && WaitFor([&] { return text().contains(QStringLiteral("Unit Unit A connect err")); });
+            ok = ok && T516CurrentValuesWaitFor([&] { return text().contains(QStringLiteral("Unit Unit A connect err")); });
             m_Unit->StopCurrentValuesThread();
             if (!ok)
                 std::fprintf(stderr, "%s\n", qUtf8Printable(text()));
@@ -521,14 +521,14 @@ TEST_F(T516Current, AnUnreachableUnitAndTheStop) {
     ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
     CDataCell* overall = Find(QStringLiteral("Overall"));
     CDataCell* spectrum = Find(QStringLiteral("Spectrum"));
-    ASSERT_TRUE(WaitFor([&] { return StateOf(overall).state == 5; }));
+    ASSERT_TRUE(T516CurrentValuesWaitFor([&] { return StateOf(overall).state == 5; }));
 
     // The unit stops answering for a few connection attempts: state 1 on every cell, then a
     // new connection once it answers again.
     sim.SetFault({.frame = sim::FrameFault::CloseAfter, .command = -1, .param = 0, .times = 4});
     m_Unit->Disconnect();
-    ASSERT_TRUE(WaitFor([&] { return StateOf(overall).state == 1 && StateOf(spectrum).state == 1; }));
-    ASSERT_TRUE(WaitFor([&] { return StateOf(overall).state == 5; }));
+    ASSERT_TRUE(T516CurrentValuesWaitFor([&] { return StateOf(overall).state == 1 && StateOf(spectrum).state == 1; }));
+    ASSERT_TRUE(T516CurrentValuesWaitFor([&] { return StateOf(overall).state == 5; }));
     EXPECT_EQ(StateOf(spectrum).state, 6);
 
     const auto start = std::chrono::steady_clock::now();

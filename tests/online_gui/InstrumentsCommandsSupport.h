@@ -3,6 +3,7 @@
 // The T516 units dialog on a database file whose units reach simulated units, with the modal
 // windows its commands open (message boxes and file dialogs) answered and recorded.
 #include "tests/database/CellDataFileSupport.h"
+#include "tests/online_gui/OnlineInstrumentsDlgSupport.h"
 #include "tests/online/SimUnit.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/RecordingShellLauncher.h"
@@ -27,10 +28,10 @@
 
 namespace cmdtest {
 
-inline const QString kCompLock = QStringLiteral("C:\\T516\\data\\lock_comp.btx");
-inline const QString kDbLock = QStringLiteral("C:\\T516\\data\\lock_db.btx");
-// No simulated unit listens there.
-inline const QString kUnusedAddress = QStringLiteral("127.254.254.1");
+// The lock files and the unused address of the units dialog's tests: one set for a unity batch.
+using onlineguitest::kCompLock;
+using onlineguitest::kDbLock;
+using onlineguitest::kUnusedAddress;
 
 // The dialog with its command handler open to the test, as the menu's WM_COMMAND reaches it.
 class CommandsDlg : public COnlineInstrumentsDlg {

@@ -51,7 +51,7 @@ using platform::ui::IDOK;
 namespace {
 
 constexpr int kOstrel = 2;
-constexpr int kGeneric = 7;
+constexpr int kOpcUaInstrumentsDlgGeneric = 7;
 
 // The database window as the dialog reaches it: only its tree window.
 class TreeHost : public QObject, public IGraphHost {
@@ -97,12 +97,12 @@ public:
     QStringList events;
 };
 
-QString ArtefactPath(const QString& name) {
+QString OpcUaInstrumentsDlgArtefactPath(const QString& name) {
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     return QStringLiteral(ORVEX_ARTEFACT_DIR "/") + name;
 }
 
-QByteArray ReadAll(const QString& path) {
+QByteArray OpcUaInstrumentsDlgReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -111,7 +111,7 @@ template <class T> T* Control(QWidget* window, int id) {
     return Item<T>(window, id);
 }
 
-void Click(QWidget* window, int id) {
+void OpcUaInstrumentsDlgClick(QWidget* window, int id) {
     QTest::mouseClick(Control<QPushButton>(window, id), Qt::LeftButton);
 }
 
@@ -211,9 +211,9 @@ private:
 // brings it back from the database.
 TEST_F(OpcUaDlgTest, ListsItsTypeAndDropsDeletedRowsAtOnce) {
     AddStoredUnit("Rack hall", "opc.tcp://10.0.0.5:4840", kOstrel, 1, "rack");
-    AddStoredUnit("Line 1", "opc.tcp://10.0.0.6:4840", kGeneric, 1, "first line");
-    AddStoredUnit("Line 2", "opc.tcp://10.0.0.7:4840", kGeneric, 0);
-    AddStoredUnit("Line 3", "opc.tcp://10.0.0.8:4840", kGeneric);
+    AddStoredUnit("Line 1", "opc.tcp://10.0.0.6:4840", kOpcUaInstrumentsDlgGeneric, 1, "first line");
+    AddStoredUnit("Line 2", "opc.tcp://10.0.0.7:4840", kOpcUaInstrumentsDlgGeneric, 0);
+    AddStoredUnit("Line 3", "opc.tcp://10.0.0.8:4840", kOpcUaInstrumentsDlgGeneric);
 
     COPCUAInstrumentsDlg& ostrel = Open(kOstrel);
     EXPECT_EQ(ostrel.windowTitle(), QStringLiteral("OPC_UA Ostrel"));
@@ -224,9 +224,9 @@ TEST_F(OpcUaDlgTest, ListsItsTypeAndDropsDeletedRowsAtOnce) {
     EXPECT_TRUE(Control<QPushButton>(&ostrel, COPCUAInstrumentsDlg::IDC_CREATE_TREE)->isVisible());
     EXPECT_EQ(Control<QPushButton>(&ostrel, COPCUAInstrumentsDlg::IDC_CERT)->text(),
               QStringLiteral("Gen. Cert."));
-    Click(&ostrel, onlinegui::IDC_CANCEL);
+    OpcUaInstrumentsDlgClick(&ostrel, onlinegui::IDC_CANCEL);
 
-    COPCUAInstrumentsDlg& d = Open(kGeneric);
+    COPCUAInstrumentsDlg& d = Open(kOpcUaInstrumentsDlgGeneric);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("OPC_UA GENERIC"));
     ASSERT_EQ(Rows(), 3);
     const QStringList headings{"Name", "Network ID (IP/Computer Name)", "Comment", "Use"};
@@ -238,7 +238,7 @@ TEST_F(OpcUaDlgTest, ListsItsTypeAndDropsDeletedRowsAtOnce) {
     EXPECT_EQ(d.GetSelectedRows(), std::vector<int>{0});
     EXPECT_TRUE(d.GetDlgItem(onlinegui::IDC_EDIT)->isEnabled());
     QApplication::processEvents();
-    EXPECT_TRUE(d.grab().save(ArtefactPath("online-opcua-units-dialog.png")));
+    EXPECT_TRUE(d.grab().save(OpcUaInstrumentsDlgArtefactPath("online-opcua-units-dialog.png")));
     // Unselected rows are striped: the comment column's empty cells of rows 1 and 2 show the two
     // stripe colours.
     d.GetList()->selectionModel()->clearSelection();
@@ -262,28 +262,28 @@ TEST_F(OpcUaDlgTest, ListsItsTypeAndDropsDeletedRowsAtOnce) {
 
     d.SelectRow(1);
     EXPECT_EQ(d.GetSelectedUnit(), UnitNamed("Line 2"));
-    Click(&d, onlinegui::IDC_DELETE);
+    OpcUaInstrumentsDlgClick(&d, onlinegui::IDC_DELETE);
     ASSERT_EQ(Rows(), 2);
     EXPECT_EQ(QStringList({Cell(0, 0), Cell(1, 0)}), QStringList({"Line 1", "Line 3"}));
-    EXPECT_EQ(StoredUnits(kGeneric), 3);
-    Click(&d, onlinegui::IDC_CANCEL);
+    EXPECT_EQ(StoredUnits(kOpcUaInstrumentsDlgGeneric), 3);
+    OpcUaInstrumentsDlgClick(&d, onlinegui::IDC_CANCEL);
     EXPECT_EQ(d.result(), IDCANCEL);
-    EXPECT_EQ(List()->CountUnits(kGeneric), 3);
-    EXPECT_EQ(StoredUnits(kGeneric), 3);
+    EXPECT_EQ(List()->CountUnits(kOpcUaInstrumentsDlgGeneric), 3);
+    EXPECT_EQ(StoredUnits(kOpcUaInstrumentsDlgGeneric), 3);
 
     // OK stores the deletion.
-    Open(kGeneric).SelectRow(2);
-    Click(dlg.get(), onlinegui::IDC_DELETE);
-    Click(dlg.get(), onlinegui::IDC_OK);
+    Open(kOpcUaInstrumentsDlgGeneric).SelectRow(2);
+    OpcUaInstrumentsDlgClick(dlg.get(), onlinegui::IDC_DELETE);
+    OpcUaInstrumentsDlgClick(dlg.get(), onlinegui::IDC_OK);
     EXPECT_EQ(dlg->result(), IDOK);
-    EXPECT_EQ(StoredUnits(kGeneric), 2);
+    EXPECT_EQ(StoredUnits(kOpcUaInstrumentsDlgGeneric), 2);
     EXPECT_EQ(StoredUnits(kOstrel), 1);
 }
 
 // Add and Cancel leave the database as it was; Add and OK store the unit with its login and
 // backup endpoint in the type parameters, the password not in clear.
 TEST_F(OpcUaDlgTest, AddStoresOnlyAtOk) {
-    AddStoredUnit("Line 1", "opc.tcp://10.0.0.6:4840", kGeneric);
+    AddStoredUnit("Line 1", "opc.tcp://10.0.0.6:4840", kOpcUaInstrumentsDlgGeneric);
     const auto fillIn = [](QWidget* edit) {
         EXPECT_EQ(edit->windowTitle(), QStringLiteral("Add"));
         Type(edit, UAInstrEditDlg::IDC_NETID, "opc.tcp://10.0.0.9:4840");
@@ -296,26 +296,26 @@ TEST_F(OpcUaDlgTest, AddStoresOnlyAtOk) {
         PressOk(edit);
     };
 
-    COPCUAInstrumentsDlg& d = Open(kGeneric);
+    COPCUAInstrumentsDlg& d = Open(kOpcUaInstrumentsDlgGeneric);
     {
         ModalSteps steps({fillIn}, &d);
-        Click(&d, onlinegui::IDC_ADD);
+        OpcUaInstrumentsDlgClick(&d, onlinegui::IDC_ADD);
         EXPECT_EQ(steps.done, 1u);
     }
     ASSERT_EQ(Rows(), 2);
     EXPECT_EQ(Cell(1, 0), QStringLiteral("Line 9"));
-    Click(&d, onlinegui::IDC_CANCEL);
-    EXPECT_EQ(StoredUnits(kGeneric), 1);
-    EXPECT_EQ(List()->CountUnits(kGeneric), 1);
+    OpcUaInstrumentsDlgClick(&d, onlinegui::IDC_CANCEL);
+    EXPECT_EQ(StoredUnits(kOpcUaInstrumentsDlgGeneric), 1);
+    EXPECT_EQ(List()->CountUnits(kOpcUaInstrumentsDlgGeneric), 1);
 
-    Open(kGeneric);
+    Open(kOpcUaInstrumentsDlgGeneric);
     {
         ModalSteps steps({fillIn}, dlg.get());
         QTest::keyClick(dlg->GetList(), Qt::Key_Insert);
         EXPECT_EQ(steps.done, 1u);
     }
-    Click(dlg.get(), onlinegui::IDC_OK);
-    EXPECT_EQ(StoredUnits(kGeneric), 2);
+    OpcUaInstrumentsDlgClick(dlg.get(), onlinegui::IDC_OK);
+    EXPECT_EQ(StoredUnits(kOpcUaInstrumentsDlgGeneric), 2);
     const QString row = m_File.Tool(QStringLiteral("SELECT * FROM Tbl_OnlineUnits WHERE Name = 'Line 9';"));
     EXPECT_FALSE(row.contains("Pass-7391-word")) << row.toStdString();
 
@@ -323,7 +323,7 @@ TEST_F(OpcUaDlgTest, AddStoresOnlyAtOk) {
     ASSERT_TRUE(List()->LoadUnits());
     COPCUA_Unit* unit = UnitNamed("Line 9");
     ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(unit->GetUnitType(), kGeneric);
+    EXPECT_EQ(unit->GetUnitType(), kOpcUaInstrumentsDlgGeneric);
     EXPECT_EQ(unit->GetNetId(), QStringLiteral("opc.tcp://10.0.0.9:4840"));
     EXPECT_EQ(unit->Anonymous, 0);
     EXPECT_EQ(unit->User, QStringLiteral("operator"));
@@ -336,9 +336,9 @@ TEST_F(OpcUaDlgTest, AddStoresOnlyAtOk) {
 // A double click edits its row; the login and backup endpoint reach the unit at once and the
 // database at OK. Edit without a selection says so.
 TEST_F(OpcUaDlgTest, DoubleClickEditsTheRowAndOkStoresTheLogin) {
-    AddStoredUnit("Line 1", "opc.tcp://10.0.0.6:4840", kGeneric);
-    AddStoredUnit("Line 2", "opc.tcp://10.0.0.7:4840", kGeneric, 1, "second");
-    COPCUAInstrumentsDlg& d = Open(kGeneric);
+    AddStoredUnit("Line 1", "opc.tcp://10.0.0.6:4840", kOpcUaInstrumentsDlgGeneric);
+    AddStoredUnit("Line 2", "opc.tcp://10.0.0.7:4840", kOpcUaInstrumentsDlgGeneric, 1, "second");
+    COPCUAInstrumentsDlg& d = Open(kOpcUaInstrumentsDlgGeneric);
 
     QString shownName, shownComment;
     bool userEnabled = true;
@@ -373,7 +373,7 @@ TEST_F(OpcUaDlgTest, DoubleClickEditsTheRowAndOkStoresTheLogin) {
     EXPECT_EQ(unit->User, QStringLiteral("maint"));
     EXPECT_EQ(unit->SecondaryNetId, QStringLiteral("opc.tcp://10.0.1.7:4840"));
     const QString guid = unit->GetGuid();
-    Click(&d, onlinegui::IDC_OK);
+    OpcUaInstrumentsDlgClick(&d, onlinegui::IDC_OK);
 
     ASSERT_TRUE(List()->LoadUnits());
     auto* stored = dynamic_cast<COPCUA_Unit*>(List()->FindUnit(guid));
@@ -386,7 +386,7 @@ TEST_F(OpcUaDlgTest, DoubleClickEditsTheRowAndOkStoresTheLogin) {
     EXPECT_EQ(stored->SecondaryNetId, QStringLiteral("opc.tcp://10.0.1.7:4840"));
 
     // Without a selected row Edit only says so.
-    Open(kGeneric).GetList()->selectionModel()->clearSelection();
+    Open(kOpcUaInstrumentsDlgGeneric).GetList()->selectionModel()->clearSelection();
     BoxSeen seen;
     AnswerNextBox(seen, dlg.get());
     dlg->OnEdit();
@@ -398,8 +398,8 @@ TEST_F(OpcUaDlgTest, DoubleClickEditsTheRowAndOkStoresTheLogin) {
 
 // Cancel drops an edit, the login stored into the unit with it.
 TEST_F(OpcUaDlgTest, CancelDropsTheEditedLogin) {
-    const QString guid = AddStoredUnit("Line 1", "opc.tcp://10.0.0.6:4840", kGeneric);
-    COPCUAInstrumentsDlg& d = Open(kGeneric);
+    const QString guid = AddStoredUnit("Line 1", "opc.tcp://10.0.0.6:4840", kOpcUaInstrumentsDlgGeneric);
+    COPCUAInstrumentsDlg& d = Open(kOpcUaInstrumentsDlgGeneric);
     {
         ModalSteps steps({[](QWidget* edit) {
                              ClickIndicator(Control<QCheckBox>(edit, UAInstrEditDlg::IDC_ANONYMOUS));
@@ -408,11 +408,11 @@ TEST_F(OpcUaDlgTest, CancelDropsTheEditedLogin) {
                              PressOk(edit);
                          }},
                          &d);
-        Click(&d, onlinegui::IDC_EDIT);
+        OpcUaInstrumentsDlgClick(&d, onlinegui::IDC_EDIT);
         EXPECT_EQ(steps.done, 1u);
     }
     EXPECT_EQ(Cell(0, 0), QStringLiteral("Renamed"));
-    Click(&d, onlinegui::IDC_CANCEL);
+    OpcUaInstrumentsDlgClick(&d, onlinegui::IDC_CANCEL);
     auto* unit = dynamic_cast<COPCUA_Unit*>(List()->FindUnit(guid));
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->GetName(), QStringLiteral("Line 1"));
@@ -425,9 +425,9 @@ protected:
     std::unique_ptr<UAInstrEditDlg> OpenEdit(bool add, QString name = {}, QString netId = {}) {
         std::unique_ptr<UAInstrEditDlg> edit;
         if (add)
-            edit = std::make_unique<UAInstrEditDlg>(dlg.get(), "Add", kGeneric);
+            edit = std::make_unique<UAInstrEditDlg>(dlg.get(), "Add", kOpcUaInstrumentsDlgGeneric);
         else
-            edit = std::make_unique<UAInstrEditDlg>(kGeneric, name, netId, 0, QString(), QString(), 1,
+            edit = std::make_unique<UAInstrEditDlg>(kOpcUaInstrumentsDlgGeneric, name, netId, 0, QString(), QString(), 1,
                                                     dlg.get(), "Edit", 1, QString(), QString());
         edit->Create(dlg.get());
         edit->show();
@@ -445,7 +445,7 @@ protected:
 // Six digits and Enter in the Net ID make the unit's Net ID and name and move to the name; any
 // other text only moves there; an empty one stays.
 TEST_F(UaEditDlgTest, EnterInTheNetIdMakesTheNamesOfSixDigits) {
-    Open(kGeneric);
+    Open(kOpcUaInstrumentsDlgGeneric);
     struct Case {
         const char* typed;
         const char* netId;
@@ -477,7 +477,7 @@ TEST_F(UaEditDlgTest, EnterInTheNetIdMakesTheNamesOfSixDigits) {
 // Enter in the name or the comment is OK once both key fields are filled; with an empty Net ID
 // it does nothing, and OK then asks for the Net ID.
 TEST_F(UaEditDlgTest, EnterInNameOrCommentIsOkOnlyWithBothKeyFields) {
-    Open(kGeneric);
+    Open(kOpcUaInstrumentsDlgGeneric);
     auto edit = OpenEdit(true);
     Type(edit.get(), UAInstrEditDlg::IDC_NAME, "Line 5");
     Enter(edit.get(), UAInstrEditDlg::IDC_NAME);
@@ -506,9 +506,9 @@ TEST_F(UaEditDlgTest, EnterInNameOrCommentIsOkOnlyWithBothKeyFields) {
 // In add mode: an empty Net ID, then an empty name, then an equal name or Net ID of the same
 // type are refused; a name differing in case and one of the other type are taken.
 TEST_F(UaEditDlgTest, AddModeChecksAgainstTheUnitsOfItsType) {
-    AddStoredUnit("Line 1", "opc.tcp://10.0.0.6:4840", kGeneric);
+    AddStoredUnit("Line 1", "opc.tcp://10.0.0.6:4840", kOpcUaInstrumentsDlgGeneric);
     AddStoredUnit("Rack hall", "opc.tcp://10.0.0.5:4840", kOstrel);
-    Open(kGeneric);
+    Open(kOpcUaInstrumentsDlgGeneric);
     struct Case {
         const char* netId;
         const char* name;
@@ -552,8 +552,8 @@ TEST_F(UaEditDlgTest, AddModeChecksAgainstTheUnitsOfItsType) {
 // The login edits follow Anonymous, the backup edit follows its box; the password is hidden and
 // disabled edits still give their texts.
 TEST_F(UaEditDlgTest, TheLoginAndBackupEditsFollowTheirBoxes) {
-    Open(kGeneric);
-    UAInstrEditDlg edit(kGeneric, "Line 1", "opc.tcp://h:1", 0, "opc.tcp://b:1", "c", 1, dlg.get(), "Edit", 1,
+    Open(kOpcUaInstrumentsDlgGeneric);
+    UAInstrEditDlg edit(kOpcUaInstrumentsDlgGeneric, "Line 1", "opc.tcp://h:1", 0, "opc.tcp://b:1", "c", 1, dlg.get(), "Edit", 1,
                         "old user", "old pass");
     edit.Create(dlg.get());
     edit.show();
@@ -575,7 +575,7 @@ TEST_F(UaEditDlgTest, TheLoginAndBackupEditsFollowTheirBoxes) {
     ClickIndicator(Control<QCheckBox>(&edit, UAInstrEditDlg::IDC_SECONDARY));
     EXPECT_TRUE(backup->isEnabled());
     QApplication::processEvents();
-    EXPECT_TRUE(edit.grab().save(ArtefactPath("online-opcua-edit-dialog.png")));
+    EXPECT_TRUE(edit.grab().save(OpcUaInstrumentsDlgArtefactPath("online-opcua-edit-dialog.png")));
 
     ClickIndicator(Control<QCheckBox>(&edit, UAInstrEditDlg::IDC_ANONYMOUS));
     ClickIndicator(Control<QCheckBox>(&edit, UAInstrEditDlg::IDC_SECONDARY));
@@ -596,15 +596,15 @@ TEST_F(UaEditDlgTest, TheLoginAndBackupEditsFollowTheirBoxes) {
 TEST_F(OpcUaDlgTest, GenericTreeOfTwoUnitsAgainstTheServer) {
     ORVEX_SKIP_WITHOUT_UA_SERVER();
     ASSERT_TRUE(Serve());
-    const QString pumps = AddStoredUnit("Pumps", ServerUrl(), kGeneric);
-    const QString fans = AddStoredUnit("Fans", ServerUrl(), kGeneric);
+    const QString pumps = AddStoredUnit("Pumps", ServerUrl(), kOpcUaInstrumentsDlgGeneric);
+    const QString fans = AddStoredUnit("Fans", ServerUrl(), kOpcUaInstrumentsDlgGeneric);
     CMyTree tree;
     TreeHost host(&tree);
     tree.AddItem(Db()->GetTreeRoot());
     tree.ExpandItem(Db()->GetTreeRoot(), false, false);
     SetDbWindowFinder([&](I_Db* db) -> QObject* { return db == Db() ? &host : nullptr; });
 
-    COPCUAInstrumentsDlg& d = Open(kGeneric);
+    COPCUAInstrumentsDlg& d = Open(kOpcUaInstrumentsDlgGeneric);
     int listed = 0;
     {
         ModalSteps steps({[&](QWidget* modal) {
@@ -612,7 +612,7 @@ TEST_F(OpcUaDlgTest, GenericTreeOfTwoUnitsAgainstTheServer) {
                              ASSERT_NE(generic, nullptr);
                              EXPECT_FALSE(generic->GetDlgItem(COPCGenericDlg::IDC_ADD_TAG)->isVisible());
                              Type(generic, COPCGenericDlg::IDC_FILTER, "root\\\\Plant\\\\.*");
-                             Click(generic, COPCGenericDlg::IDC_READ);
+                             OpcUaInstrumentsDlgClick(generic, COPCGenericDlg::IDC_READ);
                              QTreeWidget* list = generic->GetList();
                              listed = list->topLevelItemCount();
                              ASSERT_EQ(listed, 8);
@@ -625,11 +625,11 @@ TEST_F(OpcUaDlgTest, GenericTreeOfTwoUnitsAgainstTheServer) {
                              list->setCurrentItem(list->topLevelItem(5));
                              QApplication::processEvents();
                              EXPECT_TRUE(
-                                 generic->grab().save(ArtefactPath("online-opcua-generic-dialog.png")));
+                                 generic->grab().save(OpcUaInstrumentsDlgArtefactPath("online-opcua-generic-dialog.png")));
                              PressOk(generic);
                          }},
                          &d);
-        Click(&d, COPCUAInstrumentsDlg::IDC_CREATE_TREE);
+        OpcUaInstrumentsDlgClick(&d, COPCUAInstrumentsDlg::IDC_CREATE_TREE);
         EXPECT_EQ(steps.done, 1u);
     }
     EXPECT_EQ(listed, 8);
@@ -673,7 +673,7 @@ TEST_F(OpcUaDlgTest, GenericTreeOfTwoUnitsAgainstTheServer) {
     EXPECT_EQ(shown, 2);
 
     // The cells' units, read back from a fresh object.
-    Click(&d, onlinegui::IDC_OK);
+    OpcUaInstrumentsDlgClick(&d, onlinegui::IDC_OK);
     dlg.reset();
     SetDbWindowFinder(nullptr);
     Reopen(m_File);
@@ -736,7 +736,7 @@ TEST_F(OpcUaDlgTest, OstrelTreeRunsUnderTheProgressWindow) {
     COPCUAInstrumentsDlg& d = Open(kOstrel);
     ASSERT_EQ(Rows(), 2);
     d.SelectRow(1);
-    Click(&d, COPCUAInstrumentsDlg::IDC_CREATE_TREE);
+    OpcUaInstrumentsDlgClick(&d, COPCUAInstrumentsDlg::IDC_CREATE_TREE);
     EXPECT_EQ(titles, QStringList{QString()});
     EXPECT_FALSE(cancellable);
     EXPECT_TRUE(workerOffGui);
@@ -757,7 +757,7 @@ TEST_F(OpcUaDlgTest, OstrelTreeRunsUnderTheProgressWindow) {
 
     // Without a selected row the run builds nothing.
     d.GetList()->selectionModel()->clearSelection();
-    Click(&d, COPCUAInstrumentsDlg::IDC_CREATE_TREE);
+    OpcUaInstrumentsDlgClick(&d, COPCUAInstrumentsDlg::IDC_CREATE_TREE);
     EXPECT_EQ(titles.size(), 2);
     EXPECT_EQ(m_File.Count("Tbl_Tree", QStringLiteral("Name LIKE 'Rack\\_1\\_%' ESCAPE '\\'")), 1);
 }
@@ -765,19 +765,19 @@ TEST_F(OpcUaDlgTest, OstrelTreeRunsUnderTheProgressWindow) {
 // The certificate command writes both files valid for ten years from now; a second run asks,
 // and No keeps both files as they were.
 TEST_F(OpcUaDlgTest, CertificateCommandMakesTenYearsAndAsksBeforeReplacing) {
-    COPCUAInstrumentsDlg& d = Open(kGeneric);
+    COPCUAInstrumentsDlg& d = Open(kOpcUaInstrumentsDlgGeneric);
     QFile::remove(GetUaCertificatePath());
     QFile::remove(GetUaKeyPath());
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
     BoxSeen created;
     AnswerNextBox(created, &d);
-    Click(&d, COPCUAInstrumentsDlg::IDC_CERT);
+    OpcUaInstrumentsDlgClick(&d, COPCUAInstrumentsDlg::IDC_CERT);
     EXPECT_EQ(created.text, QStringLiteral("#Certificate was created"));
     EXPECT_EQ(created.caption, QStringLiteral("Orvex 2026"));
     EXPECT_EQ(created.icon, QMessageBox::NoIcon);
     EXPECT_TRUE(GetUaCertificatePath().startsWith(GetDataFolder()));
-    const QByteArray certificate = ReadAll(GetUaCertificatePath());
-    const QByteArray key = ReadAll(GetUaKeyPath());
+    const QByteArray certificate = OpcUaInstrumentsDlgReadAll(GetUaCertificatePath());
+    const QByteArray key = OpcUaInstrumentsDlgReadAll(GetUaKeyPath());
     ASSERT_FALSE(certificate.isEmpty());
     ASSERT_FALSE(key.isEmpty());
 
@@ -802,12 +802,12 @@ TEST_F(OpcUaDlgTest, CertificateCommandMakesTenYearsAndAsksBeforeReplacing) {
 
     BoxSeen question;
     AnswerNextBox(question, &d, QMessageBox::No);
-    Click(&d, COPCUAInstrumentsDlg::IDC_CERT);
+    OpcUaInstrumentsDlgClick(&d, COPCUAInstrumentsDlg::IDC_CERT);
     EXPECT_EQ(question.text, QStringLiteral("Overwrite certificate?"));
     EXPECT_EQ(question.caption, QStringLiteral("Question"));
     EXPECT_EQ(question.icon, QMessageBox::Information);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no box after No";
-    EXPECT_EQ(ReadAll(GetUaCertificatePath()), certificate);
-    EXPECT_EQ(ReadAll(GetUaKeyPath()), key);
+    EXPECT_EQ(OpcUaInstrumentsDlgReadAll(GetUaCertificatePath()), certificate);
+    EXPECT_EQ(OpcUaInstrumentsDlgReadAll(GetUaKeyPath()), key);
 }

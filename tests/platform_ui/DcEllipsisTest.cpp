@@ -20,7 +20,7 @@ int RightmostInk(const QImage& image) {
     return -1;
 }
 
-QImage Draw(const QString& text, uint32_t format) {
+QImage DcEllipsisDraw(const QString& text, uint32_t format) {
     QImage image(300, 20, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -39,13 +39,13 @@ QImage Draw(const QString& text, uint32_t format) {
 TEST(DcEllipsisTest, ALongLineIsCutAtItsEnd) {
     const QString text = QStringLiteral("A text much longer than eighty pixels");
     const uint32_t flags = DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | DT_NOPREFIX;
-    const QImage plain = Draw(text, flags);
-    const QImage cut = Draw(text, flags | DT_END_ELLIPSIS);
+    const QImage plain = DcEllipsisDraw(text, flags);
+    const QImage cut = DcEllipsisDraw(text, flags | DT_END_ELLIPSIS);
     EXPECT_NE(cut, plain);
     EXPECT_LT(RightmostInk(cut), 80);
     EXPECT_GT(RightmostInk(cut), 60);
     // The ellipsis's three dots sit on the base line at the end: the plain text's last glyphs
     // there are cut letters instead.
     EXPECT_EQ(cut.copy(0, 0, 40, 20), plain.copy(0, 0, 40, 20));
-    EXPECT_EQ(Draw(QStringLiteral("Short"), flags | DT_END_ELLIPSIS), Draw(QStringLiteral("Short"), flags));
+    EXPECT_EQ(DcEllipsisDraw(QStringLiteral("Short"), flags | DT_END_ELLIPSIS), DcEllipsisDraw(QStringLiteral("Short"), flags));
 }

@@ -14,14 +14,14 @@ using namespace platform::ui;
 
 namespace {
 
-QImage White(int w = 100, int h = 60) {
+QImage DcWhite(int w = 100, int h = 60) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::white);
     return image;
 }
 
 // The box around the pixels that are not white; null when all are.
-QRect InkBox(const QImage& image, QRgb background = qRgb(255, 255, 255)) {
+QRect DcInkBox(const QImage& image, QRgb background = qRgb(255, 255, 255)) {
     QRect box;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -33,15 +33,15 @@ QRect InkBox(const QImage& image, QRgb background = qRgb(255, 255, 255)) {
 } // namespace
 
 TEST(DcTest, FillsAndFramesLeaveOutTheRightAndBottomEdge) {
-    QImage image = White();
+    QImage image = DcWhite();
     {
         QPainter painter(&image);
         Dc dc(painter);
         dc.FillRect({10, 10, 20, 15}, QBrush(Qt::black));
     }
-    EXPECT_EQ(InkBox(image), QRect(10, 10, 10, 5));
+    EXPECT_EQ(DcInkBox(image), QRect(10, 10, 10, 5));
 
-    image = White();
+    image = DcWhite();
     {
         QPainter painter(&image);
         Dc dc(painter);
@@ -49,23 +49,23 @@ TEST(DcTest, FillsAndFramesLeaveOutTheRightAndBottomEdge) {
         dc.SelectBrush(QBrush(Qt::red));
         dc.Rectangle({10, 10, 20, 15});
     }
-    EXPECT_EQ(InkBox(image), QRect(10, 10, 10, 5));
+    EXPECT_EQ(DcInkBox(image), QRect(10, 10, 10, 5));
     EXPECT_EQ(image.pixel(10, 10), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(19, 14), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(12, 12), qRgb(255, 0, 0));
 
-    image = White();
+    image = DcWhite();
     {
         QPainter painter(&image);
         Dc dc(painter);
         dc.FrameRect({10, 10, 20, 15}, QBrush(Qt::black));
     }
-    EXPECT_EQ(InkBox(image), QRect(10, 10, 10, 5));
+    EXPECT_EQ(DcInkBox(image), QRect(10, 10, 10, 5));
     EXPECT_EQ(image.pixel(12, 12), qRgb(255, 255, 255));
 }
 
 TEST(DcTest, LinesLeaveOutTheirEndPoint) {
-    QImage image = White();
+    QImage image = DcWhite();
     {
         QPainter painter(&image);
         Dc dc(painter);
@@ -94,14 +94,14 @@ TEST(DcTest, DrawTextPlacesTheTextInTheRectangle) {
           Case{DT_RIGHT | DT_SINGLELINE, "right"}, Case{DT_LEFT | DT_VCENTER | DT_SINGLELINE, "vcenter"},
           Case{DT_LEFT | DT_VCENTER, "vcenter without single line"}}) {
         SCOPED_TRACE(c.name);
-        QImage image = White(200, 40);
+        QImage image = DcWhite(200, 40);
         QPainter painter(&image);
         Dc dc(painter);
         dc.SetBkMode(TRANSPARENT);
         RECT rect = box;
         EXPECT_GT(dc.DrawText(QStringLiteral("Text"), rect, c.format), 0);
         painter.end();
-        ink[c.format] = InkBox(image);
+        ink[c.format] = DcInkBox(image);
         ASSERT_FALSE(ink[c.format].isNull());
     }
     const QRect left = ink[DT_LEFT | DT_SINGLELINE];
@@ -117,7 +117,7 @@ TEST(DcTest, DrawTextPlacesTheTextInTheRectangle) {
 }
 
 TEST(DcTest, WordBreakWrapsAndCalcRectMeasures) {
-    QImage image = White(200, 100);
+    QImage image = DcWhite(200, 100);
     QPainter painter(&image);
     Dc dc(painter);
     RECT oneLine{0, 0, 60, 100};
@@ -129,12 +129,12 @@ TEST(DcTest, WordBreakWrapsAndCalcRectMeasures) {
     EXPECT_GE(several, 2 * single);
     EXPECT_LE(wrapped.right, 60);
     EXPECT_GT(oneLine.right, 60) << "a single line is not wrapped";
-    EXPECT_EQ(InkBox(image), QRect()) << "DT_CALCRECT draws nothing";
+    EXPECT_EQ(DcInkBox(image), QRect()) << "DT_CALCRECT draws nothing";
 }
 
 TEST(DcTest, OpaqueBackgroundFillsBehindTheTextTransparentDoesNot) {
     for (const int mode : {OPAQUE, TRANSPARENT}) {
-        QImage image = White(100, 30);
+        QImage image = DcWhite(100, 30);
         QPainter painter(&image);
         Dc dc(painter);
         dc.SetBkMode(mode);
@@ -159,7 +159,7 @@ TEST(DcTest, OpaqueBackgroundFillsBehindTheTextTransparentDoesNot) {
 }
 
 TEST(DcTest, ClipGuardClipsAndRestores) {
-    QImage image = White();
+    QImage image = DcWhite();
     {
         QPainter painter(&image);
         Dc dc(painter);
@@ -170,13 +170,13 @@ TEST(DcTest, ClipGuardClipsAndRestores) {
         EXPECT_FALSE(painter.hasClipping());
         dc.FillRect({50, 50, 51, 51}, QBrush(Qt::black));
     }
-    EXPECT_EQ(InkBox(image), QRect(10, 10, 41, 41));
+    EXPECT_EQ(DcInkBox(image), QRect(10, 10, 41, 41));
     EXPECT_EQ(image.pixel(30, 30), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(50, 50), qRgb(0, 0, 0));
 }
 
 TEST(DcTest, ReleasedClipGuardEndsItsClipOnceAndKeepsTheOuterOne) {
-    QImage image = White();
+    QImage image = DcWhite();
     {
         QPainter painter(&image);
         painter.setClipRect(QRect(0, 0, 60, 60));
@@ -193,7 +193,7 @@ TEST(DcTest, ReleasedClipGuardEndsItsClipOnceAndKeepsTheOuterOne) {
 }
 
 TEST(DcTest, PolygonClipGuardClipsToTheTriangleOnlyWithThreePoints) {
-    QImage image = White();
+    QImage image = DcWhite();
     {
         QPainter painter(&image);
         Dc dc(painter);
@@ -227,7 +227,7 @@ TEST(DcTest, FontFromLogFontKeepsHeightAndAttributes) {
     character.lfUnderline = 1;
     character.lfStrikeOut = 1;
     platform::SetLogFontFaceName(character, QStringLiteral("Liberation Sans"));
-    QImage image = White();
+    QImage image = DcWhite();
     QPainter painter(&image);
     Dc dc(painter);
     dc.SelectFont(character);

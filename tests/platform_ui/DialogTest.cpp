@@ -30,7 +30,7 @@ using namespace platform::ui;
 namespace {
 
 constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE;
-constexpr uint32_t kTab = kShown | WS_TABSTOP;
+constexpr uint32_t kDialogTab = kShown | WS_TABSTOP;
 
 enum : int {
     IDC_LABEL = 1000,
@@ -56,33 +56,33 @@ enum : int {
     IDC_APPLY,
 };
 
-constexpr DialogItem kItems[] = {
+constexpr DialogItem kDialogItems[] = {
     {IDC_LABEL, ControlKind::Static, kShown | SS_RIGHT, 7, 7, 50, 8, "Name:"},
-    {IDC_EDIT, ControlKind::Edit, kTab | WS_GROUP | ES_AUTOHSCROLL, 60, 5, 100, 14, ""},
-    {IDC_MULTI, ControlKind::Edit, kTab | ES_MULTILINE, 60, 22, 100, 30, ""},
-    {IDC_CHECK, ControlKind::CheckBox, kTab | BS_AUTO3STATE, 7, 56, 80, 10, "Check"},
+    {IDC_EDIT, ControlKind::Edit, kDialogTab | WS_GROUP | ES_AUTOHSCROLL, 60, 5, 100, 14, ""},
+    {IDC_MULTI, ControlKind::Edit, kDialogTab | ES_MULTILINE, 60, 22, 100, 30, ""},
+    {IDC_CHECK, ControlKind::CheckBox, kDialogTab | BS_AUTO3STATE, 7, 56, 80, 10, "Check"},
     {IDC_GROUP, ControlKind::GroupBox, kShown, 5, 68, 90, 50, "Mode"},
-    {IDC_RADIO_A, ControlKind::RadioButton, kTab | WS_GROUP | BS_AUTORADIOBUTTON, 10, 78, 60, 10, "A"},
+    {IDC_RADIO_A, ControlKind::RadioButton, kDialogTab | WS_GROUP | BS_AUTORADIOBUTTON, 10, 78, 60, 10, "A"},
     {IDC_RADIO_B, ControlKind::RadioButton, kShown | BS_AUTORADIOBUTTON, 10, 90, 60, 10, "B"},
     {IDC_RADIO_C, ControlKind::RadioButton, kShown | BS_AUTORADIOBUTTON, 10, 102, 60, 10, "C"},
-    {IDC_RADIO_X, ControlKind::RadioButton, kTab | WS_GROUP | BS_AUTORADIOBUTTON, 100, 78, 40, 10, "X"},
+    {IDC_RADIO_X, ControlKind::RadioButton, kDialogTab | WS_GROUP | BS_AUTORADIOBUTTON, 100, 78, 40, 10, "X"},
     {IDC_RADIO_Y, ControlKind::RadioButton, kShown | BS_AUTORADIOBUTTON, 100, 90, 40, 10, "Y"},
-    {IDC_COMBO, ControlKind::ComboBox, kTab | WS_GROUP | CBS_DROPDOWNLIST | WS_VSCROLL, 7, 122, 90, 80, ""},
-    {IDC_LIST, ControlKind::ListBox, kTab | WS_BORDER, 100, 122, 60, 40, ""},
-    {IDC_LISTVIEW, ControlKind::ListView, kTab | LVS_SINGLESEL, 165, 5, 100, 60, ""},
-    {IDC_TREE, ControlKind::TreeView, kTab, 165, 70, 100, 50, ""},
+    {IDC_COMBO, ControlKind::ComboBox, kDialogTab | WS_GROUP | CBS_DROPDOWNLIST | WS_VSCROLL, 7, 122, 90, 80, ""},
+    {IDC_LIST, ControlKind::ListBox, kDialogTab | WS_BORDER, 100, 122, 60, 40, ""},
+    {IDC_LISTVIEW, ControlKind::ListView, kDialogTab | LVS_SINGLESEL, 165, 5, 100, 60, ""},
+    {IDC_TREE, ControlKind::TreeView, kDialogTab, 165, 70, 100, 50, ""},
     {IDC_PROGRESS, ControlKind::Progress, kShown, 165, 125, 100, 8, ""},
-    {IDC_SLIDER, ControlKind::Slider, kTab, 165, 137, 100, 15, ""},
-    {IDC_DATE, ControlKind::DateTime, kTab, 7, 168, 60, 14, ""},
-    {IDC_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 70, 168, 60, 14, ""},
+    {IDC_SLIDER, ControlKind::Slider, kDialogTab, 165, 137, 100, 15, ""},
+    {IDC_DATE, ControlKind::DateTime, kDialogTab, 7, 168, 60, 14, ""},
+    {IDC_TIME, ControlKind::DateTime, kDialogTab | DTS_TIMEFORMAT, 70, 168, 60, 14, ""},
     {IDC_CUSTOM, ControlKind::Custom, kShown, 135, 168, 20, 14, ""},
     {IDC_HIDDEN, ControlKind::Static, WS_CHILD, 7, 185, 20, 8, "hidden"},
-    {IDC_APPLY, ControlKind::PushButton, kTab, 101, 190, 50, 14, "Apply"},
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 160, 190, 50, 14, "OK"},
-    {IDCANCEL, ControlKind::PushButton, kTab, 215, 190, 50, 14, "Cancel"},
+    {IDC_APPLY, ControlKind::PushButton, kDialogTab, 101, 190, 50, 14, "Apply"},
+    {IDOK, ControlKind::PushButton, kDialogTab | BS_DEFPUSHBUTTON, 160, 190, 50, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, kDialogTab, 215, 190, 50, 14, "Cancel"},
 };
 
-constexpr DialogTemplate kTemplate{"Every control", WS_VISIBLE, 272, 210, "MS Shell Dlg", 8, kItems};
+constexpr DialogTemplate kTemplate{"Every control", WS_VISIBLE, 272, 210, "MS Shell Dlg", 8, kDialogItems};
 
 template <class T> T* Item(QWidget& dialog, int id) {
     return dialog.findChild<T*>(QString::number(id));
@@ -176,7 +176,7 @@ TEST(DialogTemplateTest, ControlsSitWhereTheUnitRuleSaysInTableOrder) {
     EXPECT_EQ(dialog.size(), QSize(MulDiv(272, 6, 4), MulDiv(210, 12, 8)));
     EXPECT_EQ(dialog.size(), dialog.minimumSize()) << "fixed without WS_THICKFRAME";
 
-    for (const DialogItem& item : kItems) {
+    for (const DialogItem& item : kDialogItems) {
         SCOPED_TRACE(item.id);
         QWidget* control = Item<QWidget>(dialog, item.id);
         ASSERT_NE(control, nullptr);
@@ -222,7 +222,7 @@ TEST(DialogTemplateTest, ControlsSitWhereTheUnitRuleSaysInTableOrder) {
 
     // The focus chain visits the tab stops in table order.
     QStringList tabStops;
-    for (const DialogItem& item : kItems)
+    for (const DialogItem& item : kDialogItems)
         if (item.style & WS_TABSTOP)
             tabStops.append(QString::number(item.id));
     QStringList chain;
@@ -319,8 +319,8 @@ TEST(DialogTest, EnterRunsOnOkAndEscCancels) {
     {
         // Without a default button Enter still runs OnOK.
         static constexpr DialogItem items[] = {
-            {IDC_EDIT, ControlKind::Edit, kTab, 5, 5, 50, 14, ""},
-            {IDC_APPLY, ControlKind::PushButton, kTab, 5, 25, 50, 14, "Apply"},
+            {IDC_EDIT, ControlKind::Edit, kDialogTab, 5, 5, 50, 14, ""},
+            {IDC_APPLY, ControlKind::PushButton, kDialogTab, 5, 25, 50, 14, "Apply"},
         };
         static constexpr DialogTemplate plain{"Plain", 0, 100, 50, "MS Shell Dlg", 8, items};
         Dialog dialog(&plain);

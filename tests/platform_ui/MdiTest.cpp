@@ -12,12 +12,12 @@ using namespace platform::ui;
 
 namespace {
 
-struct Frame {
+struct MdiTestFrame {
     MdiFrame frame;
     MdiChild* first = new MdiChild;
     MdiChild* second = new MdiChild;
 
-    Frame() {
+    MdiTestFrame() {
         frame.resize(800, 600);
         frame.AddChild(first);
         frame.AddChild(second);
@@ -32,7 +32,7 @@ struct Frame {
 } // namespace
 
 TEST(MdiTest, ChildrenInZOrderFollowActivation) {
-    Frame f;
+    MdiTestFrame f;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
     QSignalSpy activated(&f.frame, &MdiFrame::activeChildChanged);
     f.frame.MdiActivate(f.first);
@@ -47,7 +47,7 @@ TEST(MdiTest, ChildrenInZOrderFollowActivation) {
 }
 
 TEST(MdiTest, PlacementRoundTripsAndKeepsTheNormalRectWhileMaximised) {
-    Frame f;
+    MdiTestFrame f;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
     MdiChild* child = f.first;
     const QRect normal(20, 30, 300, 200);

@@ -14,16 +14,16 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr DialogItem kItems[] = {
+constexpr DialogItem kNumberOnlyTypingItems[] = {
     {100, ControlKind::Edit, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_NUMBER, 7, 7, 80, 14, ""},
 };
-constexpr DialogTemplate kTemplate{"Number", 0, 100, 30, "MS Shell Dlg", 8, kItems};
+constexpr DialogTemplate kNumberOnlyTypingTemplate{"Number", 0, 100, 30, "MS Shell Dlg", 8, kNumberOnlyTypingItems};
 
 } // namespace
 
 TEST(NumberOnlyTypingTest, OnlyTypedCharactersAreFiltered) {
     QDialog dialog;
-    BuildDialogTemplate(&dialog, kTemplate);
+    BuildDialogTemplate(&dialog, kNumberOnlyTypingTemplate);
     dialog.show();
     auto* edit = dialog.findChild<QLineEdit*>("100");
     ASSERT_TRUE(edit);

@@ -23,11 +23,11 @@ protected:
     bool CanClose() override { return !veto; }
 };
 
-struct Frame {
+struct WindowListFrame {
     MdiFrame frame;
     QList<VetoChild*> children;
 
-    Frame() {
+    WindowListFrame() {
         frame.resize(800, 600);
         for (const char* title : {"Alpha", "Beta", "Gamma"}) {
             auto* child = new VetoChild;
@@ -48,14 +48,14 @@ QStringList Titles(const QListWidget* list) {
     return titles;
 }
 
-QPushButton* Button(WindowListDlg& dialog, const char* name) {
+QPushButton* WindowListButton(WindowListDlg& dialog, const char* name) {
     return dialog.findChild<QPushButton*>(name);
 }
 
 } // namespace
 
 TEST(WindowListTest, ListsByZOrderAndClosesAndActivatesTheSelection) {
-    Frame f;
+    WindowListFrame f;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
     f.frame.MDIActivate(f.children[0]);
     f.frame.MDIActivate(f.children[2]);
@@ -66,33 +66,33 @@ TEST(WindowListTest, ListsByZOrderAndClosesAndActivatesTheSelection) {
     QListWidget* list = dialog.GetList();
     EXPECT_EQ(Titles(list), (QStringList{"Beta", "Gamma", "Alpha"}));
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
-    ASSERT_TRUE(Button(dialog, "activate") && Button(dialog, "closeWindows") && Button(dialog, "ok"));
-    EXPECT_EQ(Button(dialog, "closeWindows")->text(), "&Close Window(s)");
+    ASSERT_TRUE(WindowListButton(dialog, "activate") && WindowListButton(dialog, "closeWindows") && WindowListButton(dialog, "ok"));
+    EXPECT_EQ(WindowListButton(dialog, "closeWindows")->text(), "&Close Window(s)");
 
     // Two selected: Activate needs exactly one.
     list->clearSelection();
     list->item(0)->setSelected(true);
     list->item(2)->setSelected(true);
-    EXPECT_FALSE(Button(dialog, "activate")->isEnabled());
-    EXPECT_TRUE(Button(dialog, "closeWindows")->isEnabled());
+    EXPECT_FALSE(WindowListButton(dialog, "activate")->isEnabled());
+    EXPECT_TRUE(WindowListButton(dialog, "closeWindows")->isEnabled());
 
     // Alpha refuses to close; Beta closes.
     f.children[0]->veto = true;
-    QTest::mouseClick(Button(dialog, "closeWindows"), Qt::LeftButton);
+    QTest::mouseClick(WindowListButton(dialog, "closeWindows"), Qt::LeftButton);
     EXPECT_EQ(Titles(list), (QStringList{"Gamma", "Alpha"}));
     EXPECT_TRUE(f.children[1]->isHidden());
     EXPECT_FALSE(f.children[0]->isHidden());
 
     list->clearSelection();
     list->item(1)->setSelected(true);
-    ASSERT_TRUE(Button(dialog, "activate")->isEnabled());
-    QTest::mouseClick(Button(dialog, "activate"), Qt::LeftButton);
+    ASSERT_TRUE(WindowListButton(dialog, "activate")->isEnabled());
+    QTest::mouseClick(WindowListButton(dialog, "activate"), Qt::LeftButton);
     EXPECT_EQ(f.frame.MDIGetActive(), f.children[0]);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 TEST(WindowListTest, ShowWindowListRunsModallyAndOkCloses) {
-    Frame f;
+    WindowListFrame f;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
     f.frame.MDIActivate(f.children[2]);
     QStringList seen;

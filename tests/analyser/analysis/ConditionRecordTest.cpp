@@ -70,7 +70,7 @@ Bytes InitialBlockImage() {
     return b;
 }
 
-std::vector<uint8_t> Written(const std::function<bool(k220::Stream&)>& write) {
+std::vector<uint8_t> ConditionRecordWritten(const std::function<bool(k220::Stream&)>& write) {
     std::vector<uint8_t> buffer(8192, 0xEE);
     k220::StreamMem stream;
     EXPECT_TRUE(stream.Attach(buffer.data(), static_cast<uint32_t>(buffer.size())));
@@ -158,20 +158,20 @@ TEST(ConditionRecord, InitialBlockMatchesTheBufferImageByteForByte) {
 TEST(ConditionRecord, EachRecordWritesItsTabledImage) {
     const ConditionRecord r = FilledRecord();
     const ConditionValue& v = r.values[2];
-    EXPECT_EQ(Written([&](k220::Stream& s) { return WriteConditionValue(v, s); }),
+    EXPECT_EQ(ConditionRecordWritten([&](k220::Stream& s) { return WriteConditionValue(v, s); }),
               ValueImage(3.5, 0x12, 7, 1002).data);
     const StatSlot& slot = r.indicators[1].statSlots[3];
-    EXPECT_EQ(Written([&](k220::Stream& s) { return WriteStatSlot(slot, s); }),
+    EXPECT_EQ(ConditionRecordWritten([&](k220::Stream& s) { return WriteStatSlot(slot, s); }),
               SlotImage(1, 103, 203, 6, 9.0, 1.5, 12.0, 8, 3).data);
     const CurrentValue& c = r.indicators[4].current;
-    EXPECT_EQ(Written([&](k220::Stream& s) { return WriteCurrentValue(c, s); }),
+    EXPECT_EQ(ConditionRecordWritten([&](k220::Stream& s) { return WriteCurrentValue(c, s); }),
               CurrentImage(559, 128, 7.5, 1.0, 6.0, 2, 1).data);
     const IndicatorLimits& l = r.indicators[0].limits;
-    EXPECT_EQ(Written([&](k220::Stream& s) { return WriteIndicatorLimits(l, s); }),
+    EXPECT_EQ(ConditionRecordWritten([&](k220::Stream& s) { return WriteIndicatorLimits(l, s); }),
               LimitsImage(40, 1, 2.8, 7.1, 100.0, 1.0).data);
     // The ratio record is written inside the indicator, at its offset.
     const std::vector<uint8_t> indicator =
-        Written([&](k220::Stream& s) { return WriteIndicatorRecord(r.indicators[5], s); });
+        ConditionRecordWritten([&](k220::Stream& s) { return WriteIndicatorRecord(r.indicators[5], s); });
     EXPECT_EQ(indicator, IndicatorImage(r.indicators[5]).data);
     ASSERT_EQ(indicator.size(), 354u);
     EXPECT_EQ(std::vector<uint8_t>(indicator.begin() + 278, indicator.begin() + 310),
@@ -184,19 +184,19 @@ TEST(ConditionRecord, EachRecordWritesItsTabledImage) {
     for (const IndicatorRecord& ind : r.indicators)
         whole.Append(IndicatorImage(ind));
     whole.U32(2);
-    EXPECT_EQ(Written([&](k220::Stream& s) { return WriteConditionRecord(r, s); }), whole.data);
+    EXPECT_EQ(ConditionRecordWritten([&](k220::Stream& s) { return WriteConditionRecord(r, s); }), whole.data);
 }
 
 TEST(ConditionRecord, ReadsBackEqual) {
     ConditionRecord r = FilledRecord();
-    std::vector<uint8_t> image = Written([&](k220::Stream& s) { return WriteConditionRecord(r, s); });
+    std::vector<uint8_t> image = ConditionRecordWritten([&](k220::Stream& s) { return WriteConditionRecord(r, s); });
     k220::StreamMem stream;
     ASSERT_TRUE(stream.Attach(image.data(), static_cast<uint32_t>(image.size())));
     ConditionRecord back;
     ASSERT_TRUE(ReadConditionRecord(back, stream));
     EXPECT_EQ(BytesOf(&back, sizeof back), BytesOf(&r, sizeof r));
     // The data buffers' names for the same operations.
-    EXPECT_EQ(Written([&](k220::Stream& s) { return k220::WriteRyvelResults(back, s); }), image);
+    EXPECT_EQ(ConditionRecordWritten([&](k220::Stream& s) { return k220::WriteRyvelResults(back, s); }), image);
     ASSERT_TRUE(stream.Attach(image.data(), static_cast<uint32_t>(image.size())));
     ConditionRecord again;
     ASSERT_TRUE(k220::ReadRyvelResults(again, stream));

@@ -16,11 +16,11 @@ namespace {
 
 constexpr uint64_t Hour = 3600ull * 10000000ull;
 
-FILETIME At(uint64_t ticks) {
+FILETIME IndicatorStatisticsAt(uint64_t ticks) {
     return platform::TicksToFileTime(ticks);
 }
 
-uint64_t Ticks(uint16_t day, uint16_t hour, uint16_t minute) {
+uint64_t IndicatorStatisticsTicks(uint16_t day, uint16_t hour, uint16_t minute) {
     return platform::FileTimeToTicks(analysertest::FromCalendar(2026, 3, day, hour, minute, 0, 0));
 }
 
@@ -34,7 +34,7 @@ struct Fixture {
     IndicatorRecord record = FreshIndicator();
     IndicatorStatistics statistics{record, StatisticsPeriod0, StatisticsPeriod1, StatisticsPeriod2,
                                    StatisticsPeriod3};
-    void Add(uint64_t t, double v, uint32_t flags = 0) { statistics.Add(At(t), At(t), v, flags, true); }
+    void Add(uint64_t t, double v, uint32_t flags = 0) { statistics.Add(IndicatorStatisticsAt(t), IndicatorStatisticsAt(t), v, flags, true); }
 };
 
 void ExpectInitial(const StatSlot& s) {
@@ -151,32 +151,32 @@ std::vector<Stats> ExpectedSlots(const std::vector<Sample>& samples) {
 TEST(IndicatorStatistics, OneValueOpensTheHour) {
     Fixture f;
     EXPECT_EQ(+f.record.enabled, 1);
-    f.Add(Ticks(10, 10, 20), 2.5, 3);
-    EXPECT_EQ(f.statistics.bucket.start, Ticks(10, 10, 0));
-    EXPECT_EQ(f.statistics.bucket.end, Ticks(10, 11, 0));
+    f.Add(IndicatorStatisticsTicks(10, 10, 20), 2.5, 3);
+    EXPECT_EQ(f.statistics.bucket.start, IndicatorStatisticsTicks(10, 10, 0));
+    EXPECT_EQ(f.statistics.bucket.end, IndicatorStatisticsTicks(10, 11, 0));
     EXPECT_EQ(+f.record.current.value, 2.5);
     EXPECT_EQ(+f.record.current.minimum, 2.5);
     EXPECT_EQ(+f.record.current.maximum, 2.5);
     EXPECT_EQ(+f.record.current.flags, 3u);
     EXPECT_EQ(+f.record.current.valid, 1);
-    EXPECT_EQ(+f.record.current.time, Ticks(10, 10, 20));
+    EXPECT_EQ(+f.record.current.time, IndicatorStatisticsTicks(10, 10, 20));
     for (const StatSlot& s : f.record.statSlots)
         ExpectInitial(s);
 }
 
 TEST(IndicatorStatistics, SecondHourClosesTheFirst) {
     Fixture f;
-    f.Add(Ticks(10, 10, 20), 1.0);
-    f.Add(Ticks(10, 11, 5), 3.0);
+    f.Add(IndicatorStatisticsTicks(10, 10, 20), 1.0);
+    f.Add(IndicatorStatisticsTicks(10, 11, 5), 3.0);
     const StatSlot& s0 = f.record.statSlots[0];
     EXPECT_EQ(+s0.filled, 1);
-    EXPECT_EQ(+s0.start, Ticks(10, 10, 0));
-    EXPECT_EQ(+s0.end, Ticks(10, 11, 0));
+    EXPECT_EQ(+s0.start, IndicatorStatisticsTicks(10, 10, 0));
+    EXPECT_EQ(+s0.end, IndicatorStatisticsTicks(10, 11, 0));
     EXPECT_EQ(+s0.positiveCount, 1u);
     EXPECT_EQ(+s0.totalCount, 1u);
     EXPECT_EQ(+s0.average, 1.0);
-    EXPECT_EQ(f.statistics.bucket.start, Ticks(10, 11, 0));
-    EXPECT_EQ(f.statistics.bucket.end, Ticks(10, 12, 0));
+    EXPECT_EQ(f.statistics.bucket.start, IndicatorStatisticsTicks(10, 11, 0));
+    EXPECT_EQ(f.statistics.bucket.end, IndicatorStatisticsTicks(10, 12, 0));
     EXPECT_TRUE(f.statistics.levels[0].history.empty());
     EXPECT_EQ(+f.record.statSlots[1].totalCount, 0u);
     EXPECT_EQ(+f.record.current.minimum, 3.0);
@@ -184,20 +184,20 @@ TEST(IndicatorStatistics, SecondHourClosesTheFirst) {
 
 TEST(IndicatorStatistics, ZeroAndNoValueValues) {
     Fixture f;
-    f.Add(Ticks(10, 10, 20), 0.0, 1);
+    f.Add(IndicatorStatisticsTicks(10, 10, 20), 0.0, 1);
     EXPECT_EQ(f.statistics.bucket.totalCount, 1u);
     EXPECT_EQ(f.statistics.bucket.count, 0u);
     EXPECT_EQ(f.statistics.bucket.sum, 0.0);
     EXPECT_EQ(f.statistics.bucket.minimum, Inf);
     EXPECT_EQ(+f.record.current.value, 0.0);
     EXPECT_EQ(+f.record.current.valid, 1);
-    f.Add(Ticks(10, 10, 30), DBL_MAX, 8192);
+    f.Add(IndicatorStatisticsTicks(10, 10, 30), DBL_MAX, 8192);
     EXPECT_EQ(f.statistics.bucket.totalCount, 2u);
     EXPECT_EQ(+f.record.current.flags, 8192u);
     EXPECT_EQ(+f.record.current.valid, 0);
     EXPECT_EQ(+f.record.current.value, 0.0);
-    EXPECT_EQ(+f.record.current.time, Ticks(10, 10, 20));
-    f.Add(Ticks(10, 11, 30), 2.0);
+    EXPECT_EQ(+f.record.current.time, IndicatorStatisticsTicks(10, 10, 20));
+    f.Add(IndicatorStatisticsTicks(10, 11, 30), 2.0);
     // Only zeros and no values: the average is the sum, 0.
     EXPECT_EQ(+f.record.statSlots[0].average, 0.0);
     EXPECT_EQ(+f.record.statSlots[0].totalCount, 2u);
@@ -207,18 +207,18 @@ TEST(IndicatorStatistics, ZeroAndNoValueValues) {
 
 TEST(IndicatorStatistics, EarlierTimeClosesTheOpenBucket) {
     Fixture f;
-    f.Add(Ticks(10, 10, 20), 4.0);
-    f.Add(Ticks(10, 7, 45), 2.0);
-    EXPECT_EQ(f.statistics.bucket.start, Ticks(10, 7, 0));
-    EXPECT_EQ(f.statistics.bucket.end, Ticks(10, 8, 0));
-    EXPECT_EQ(+f.record.statSlots[0].start, Ticks(10, 10, 0));
+    f.Add(IndicatorStatisticsTicks(10, 10, 20), 4.0);
+    f.Add(IndicatorStatisticsTicks(10, 7, 45), 2.0);
+    EXPECT_EQ(f.statistics.bucket.start, IndicatorStatisticsTicks(10, 7, 0));
+    EXPECT_EQ(f.statistics.bucket.end, IndicatorStatisticsTicks(10, 8, 0));
+    EXPECT_EQ(+f.record.statSlots[0].start, IndicatorStatisticsTicks(10, 10, 0));
     EXPECT_EQ(+f.record.statSlots[0].average, 4.0);
 }
 
 TEST(IndicatorStatistics, ThirtyDaysHourlyWithGapsMatchTheWindows) {
     Fixture f;
     std::vector<Sample> fed;
-    const uint64_t base = Ticks(1, 0, 0);
+    const uint64_t base = IndicatorStatisticsTicks(1, 0, 0);
     for (int k = 0; k < 30 * 24; ++k) {
         if (k % 17 == 5 || (k >= 200 && k < 250) || (k >= 500 && k < 510))
             continue; // gaps of an hour, of two days and of ten hours

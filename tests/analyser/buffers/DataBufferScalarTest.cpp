@@ -14,7 +14,7 @@ using testsupport::TempFolder;
 
 namespace {
 
-Record Values(int64_t ticks, const std::vector<double>& values, int32_t linear = 1) {
+Record DataBufferScalarValues(int64_t ticks, const std::vector<double>& values, int32_t linear = 1) {
     Record r;
     r.ticks = ticks;
     r.sampleCount = 1;
@@ -61,7 +61,7 @@ TEST(DataBufferScalar, DecibelRecordsOfTypes20And21) {
         TempFolder dir;
         MeasDefinition d = Definition(type);
         d.Set(44, unit);
-        auto buffer = OpenFile(dir, d, FileBytes(d, {Values(1000, {20.0}, 0), Values(2000, {20.0}, 1)}));
+        auto buffer = OpenFile(dir, d, FileBytes(d, {DataBufferScalarValues(1000, {20.0}, 0), DataBufferScalarValues(2000, {20.0}, 1)}));
         auto* s = dynamic_cast<DataBufferStatic*>(buffer.get());
         ASSERT_NE(s, nullptr);
         ASSERT_TRUE(buffer->SelectRecord(0));
@@ -106,7 +106,7 @@ TEST(DataBufferScalar, GapsThroughTheSensorGeometry) {
     for (const Case& c : cases) {
         TempFolder dir;
         const MeasDefinition d = Definition(16);
-        auto buffer = OpenFile(dir, d, FileBytes(d, {Values(1000, {1.0, 1.0})}, {c.a, c.b}));
+        auto buffer = OpenFile(dir, d, FileBytes(d, {DataBufferScalarValues(1000, {1.0, 1.0})}, {c.a, c.b}));
         auto* gaps = dynamic_cast<DataBufferGaps*>(buffer.get());
         ASSERT_NE(gaps, nullptr);
         ASSERT_TRUE(buffer->SelectRecord(0));
@@ -152,7 +152,7 @@ TEST(DataBufferScalar, PhaseShiftRows) {
 TEST(DataBufferScalar, EmptyValueListReadsZero) {
     TempFolder dir;
     const MeasDefinition d = Definition(24);
-    auto buffer = OpenFile(dir, d, FileBytes(d, {Values(1000, {1.0, 2.0, 3.0})}, {0.0f, 0.0f}));
+    auto buffer = OpenFile(dir, d, FileBytes(d, {DataBufferScalarValues(1000, {1.0, 2.0, 3.0})}, {0.0f, 0.0f}));
     ASSERT_EQ(buffer->RecordCount(), 1u);
     buffer->records.entries[0].values.clear();
     ASSERT_TRUE(buffer->SelectRecord(0));
@@ -170,7 +170,7 @@ TEST(DataBufferScalar, TrendRowsConvertToTheCurrentUnit) {
     current.Set(44, UnitMPerS);
     testsupport::WriteBytes(
         FormatDataFileName(dir.path(), FileNumber),
-        FileBytes(stored, {Values(1000, {5.0}), Values(2000, {DBL_MAX}), Values(3000, {250.0})}));
+        FileBytes(stored, {DataBufferScalarValues(1000, {5.0}), DataBufferScalarValues(2000, {DBL_MAX}), DataBufferScalarValues(3000, {250.0})}));
     auto buffer = OpenBuffer(dir, current);
     ASSERT_EQ(buffer->RecordCount(), 3u);
     GiveTables(*buffer, 1);
@@ -189,7 +189,7 @@ TEST(DataBufferScalar, TrendRowsConvertToTheCurrentUnit) {
     MeasDefinition apsNow = aps;
     apsNow.Set(28, UnitMPerS);
     testsupport::WriteBytes(FormatDataFileName(dir.path(), FileNumber),
-                            FileBytes(aps, {Values(1000, {2000.0, 180.0})}, {0.0f}));
+                            FileBytes(aps, {DataBufferScalarValues(1000, {2000.0, 180.0})}, {0.0f}));
     buffer = OpenBuffer(dir, apsNow);
     GiveTables(*buffer, 4);
     buffer->FillTrendCharacteristics();
@@ -291,7 +291,7 @@ TEST(DataBufferScalarDamaged, EveryClassWalksDamagedFiles) {
         std::vector<Record> records;
         for (int i = 0; i < 3; ++i) {
             Record r =
-                Values(1000 * (i + 1), std::vector<double>(static_cast<size_t>(c.values), 1.5 + i), i % 2);
+                DataBufferScalarValues(1000 * (i + 1), std::vector<double>(static_cast<size_t>(c.values), 1.5 + i), i % 2);
             if (c.values == 0)
                 r.data = QByteArray(1, static_cast<char>(i));
             records.push_back(r);

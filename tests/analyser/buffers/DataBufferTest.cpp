@@ -21,7 +21,7 @@ using testsupport::WriteBytes;
 
 namespace {
 
-struct Fixture : ::testing::Test {
+struct DataBufferFixture : ::testing::Test {
     TempFolder dir;
     MeasSetup setup;
     ArrayBuffer buffer;
@@ -44,7 +44,7 @@ struct Fixture : ::testing::Test {
     }
 };
 
-using DataBufferBase = Fixture;
+using DataBufferBase = DataBufferFixture;
 
 TEST_F(DataBufferBase, MissingFileOpensEmpty) {
     ASSERT_TRUE(buffer.Open(dir.path(), dir.path()));

@@ -25,7 +25,7 @@ QByteArray SpectrumText(const char* firstLine, int rows) {
     return text;
 }
 
-uint64_t Ticks(const FILETIME& t) {
+uint64_t DataBufferTextExportTicks(const FILETIME& t) {
     return platform::FileTimeToTicks(t);
 }
 
@@ -44,12 +44,12 @@ std::vector<uint64_t> StoredTimes(const QString& path, int firstRecord, int late
 } // namespace
 
 TEST(DataBufferTextExport, DatePattern) {
-    EXPECT_EQ(Ticks(ParseTextExportTime("Export date:2021-03-04 05:06:07.089 from the device")),
-              Ticks(FromCalendar(2021, 3, 4, 5, 6, 7, 89)));
-    EXPECT_EQ(Ticks(ParseTextExportTime("no date here")), 0u);
-    EXPECT_EQ(Ticks(ParseTextExportTime("date:2021-13-04 05:06:07.089")), 0u);
-    EXPECT_EQ(Ticks(ParseTextExportTime("date:2021-03-04 25:06:07.089")), 0u);
-    EXPECT_EQ(Ticks(ParseTextExportTime("date:2021-3-04 05:06:07.089")), 0u);
+    EXPECT_EQ(DataBufferTextExportTicks(ParseTextExportTime("Export date:2021-03-04 05:06:07.089 from the device")),
+              DataBufferTextExportTicks(FromCalendar(2021, 3, 4, 5, 6, 7, 89)));
+    EXPECT_EQ(DataBufferTextExportTicks(ParseTextExportTime("no date here")), 0u);
+    EXPECT_EQ(DataBufferTextExportTicks(ParseTextExportTime("date:2021-13-04 05:06:07.089")), 0u);
+    EXPECT_EQ(DataBufferTextExportTicks(ParseTextExportTime("date:2021-03-04 25:06:07.089")), 0u);
+    EXPECT_EQ(DataBufferTextExportTicks(ParseTextExportTime("date:2021-3-04 05:06:07.089")), 0u);
 }
 
 TEST(DataBufferTextExport, SpectrumRowsIntoColumns) {
@@ -70,8 +70,8 @@ TEST(DataBufferTextExport, SpectrumRowsIntoColumns) {
     ASSERT_TRUE(stored->Open(dataFolder, target.path()));
     ASSERT_EQ(stored->RecordCount(), 1u);
     const DataHeader& h = stored->records.entries[0].header;
-    EXPECT_EQ(Ticks(h.recordTime), Ticks(FromCalendar(2021, 3, 4, 5, 6, 7, 89)));
-    EXPECT_EQ(Ticks(h.secondTime), Ticks(h.recordTime));
+    EXPECT_EQ(DataBufferTextExportTicks(h.recordTime), DataBufferTextExportTicks(FromCalendar(2021, 3, 4, 5, 6, 7, 89)));
+    EXPECT_EQ(DataBufferTextExportTicks(h.secondTime), DataBufferTextExportTicks(h.recordTime));
     EXPECT_EQ(+h.sampleCount, 400u);
     EXPECT_EQ(+h.linear, 1);
     EXPECT_EQ(+h.dataLength, 6400u);
@@ -104,7 +104,7 @@ TEST(DataBufferTextExport, ShortRowsCellsAndMissingDate) {
     auto stored = OpenBuffer(target, d);
     ASSERT_TRUE(stored->Open(QDir(target.path()).filePath("data"), target.path()));
     ASSERT_EQ(stored->RecordCount(), 1u);
-    EXPECT_EQ(Ticks(stored->records.entries[0].header.recordTime), 0u);
+    EXPECT_EQ(DataBufferTextExportTicks(stored->records.entries[0].header.recordTime), 0u);
 }
 
 TEST(DataBufferTextExport, ScalarTakesRowZero) {
@@ -137,9 +137,9 @@ TEST(DataBufferTextExport, FolderInNameOrderSkippingFolders) {
                       static_cast<int>(ChannelSetupBlockLength(ChannelSetup{})) + 8;
     const std::vector<uint64_t> times = StoredTimes(path, first, first);
     ASSERT_EQ(times.size(), 3u); // no record for the sub-folder
-    EXPECT_EQ(times[0], Ticks(FromCalendar(2020, 1, 1, 0, 0, 3, 0)));
-    EXPECT_EQ(times[1], Ticks(FromCalendar(2020, 1, 1, 0, 0, 2, 0)));
-    EXPECT_EQ(times[2], Ticks(FromCalendar(2020, 1, 1, 0, 0, 1, 0)));
+    EXPECT_EQ(times[0], DataBufferTextExportTicks(FromCalendar(2020, 1, 1, 0, 0, 3, 0)));
+    EXPECT_EQ(times[1], DataBufferTextExportTicks(FromCalendar(2020, 1, 1, 0, 0, 2, 0)));
+    EXPECT_EQ(times[2], DataBufferTextExportTicks(FromCalendar(2020, 1, 1, 0, 0, 1, 0)));
 }
 
 TEST(DataBufferTextExport, OpenDataFileTakesTheRecord) {
@@ -194,5 +194,5 @@ TEST(DataBufferTextExport, RecordReachesTheProject) {
     EXPECT_EQ(stored->body.measurement.measOption, 1);
     ASSERT_TRUE(stored->body.measurement.stampA);
     EXPECT_EQ(stored->body.measurement.stampA->values[1], 6.5);
-    EXPECT_EQ(Ticks(stored->body.measurement.stampA->time), Ticks(FromCalendar(2020, 1, 2, 3, 4, 5, 6)));
+    EXPECT_EQ(DataBufferTextExportTicks(stored->body.measurement.stampA->time), DataBufferTextExportTicks(FromCalendar(2020, 1, 2, 3, 4, 5, 6)));
 }

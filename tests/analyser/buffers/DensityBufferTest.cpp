@@ -44,7 +44,7 @@ QByteArray Chunk(int32_t interval, int32_t bands, uint32_t zeros,
     return b;
 }
 
-std::string Report(DataBuffer& buffer) {
+std::string DensityBufferReport(DataBuffer& buffer) {
     std::ostringstream out;
     dynamic_cast<DataBufferDensity&>(buffer).WriteTextReport(out);
     return out.str();
@@ -87,7 +87,7 @@ TEST(DensityBuffer, RecordsReadAndReport) {
 
     ASSERT_TRUE(buffer->SelectRecord(0));
     EXPECT_EQ(buffer->GetDataSize(0), 24u + 8 * 3);
-    EXPECT_EQ(Report(*buffer), "interval: 2\n"
+    EXPECT_EQ(DensityBufferReport(*buffer), "interval: 2\n"
                                "bands per interval: 5\n"
                                "done [seconds]: 12\n"
                                "total: 10\n"
@@ -97,7 +97,7 @@ TEST(DensityBuffer, RecordsReadAndReport) {
                                "0;1;1.1487;2;\n");
 
     ASSERT_TRUE(buffer->SelectRecord(1));
-    EXPECT_EQ(Report(*buffer), "interval: 0\n"
+    EXPECT_EQ(DensityBufferReport(*buffer), "interval: 0\n"
                                "bands per interval: 5\n"
                                "done [seconds]: 3\n"
                                "total: 6\n"
@@ -121,7 +121,7 @@ TEST(DensityBuffer, RecordsReadAndReport) {
     QString text;
     QTextStream stream(&text);
     buffer->WriteTextExport(stream);
-    EXPECT_EQ(text.toStdString(), Report(*buffer));
+    EXPECT_EQ(text.toStdString(), DensityBufferReport(*buffer));
 }
 
 TEST(DensityBuffer, WritesTheChunkAndMovesItThroughByteCarriers) {

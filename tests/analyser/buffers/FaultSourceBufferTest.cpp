@@ -26,7 +26,7 @@ SignalAnalysis::ConditionRecord Initial() {
     return record;
 }
 
-SignalAnalysis::ConditionRecord Measured() {
+SignalAnalysis::ConditionRecord FaultSourceBufferMeasured() {
     SignalAnalysis::ConditionRecord record = Initial();
     record.values[1].value = 4.5;
     record.values[1].flags = 0;
@@ -34,7 +34,7 @@ SignalAnalysis::ConditionRecord Measured() {
     return record;
 }
 
-QByteArray Block(const uint8_t* block) {
+QByteArray FaultSourceBufferBlock(const uint8_t* block) {
     return QByteArray(reinterpret_cast<const char*>(block), DelvanBlockSize);
 }
 
@@ -47,13 +47,13 @@ QByteArray ResetWith(const QByteArray& start) {
 }
 
 // Records of 40, 100 and 40 bytes; the Ryvel file's middle one holds a result block after 79.
-QByteArray File(int32_t code) {
+QByteArray FaultSourceBufferFile(int32_t code) {
     const MeasDefinition definition = DefinitionOf(code);
     Fields f;
     f.ticks = 1000;
     QByteArray file = Record(f, Pattern(40, 1), &definition, {UnitG});
     f.ticks = 2000;
-    file += Record(f, code == 52 ? Pattern(79, 0x80) + ResultBytes(Measured()) : Pattern(100, 0x80));
+    file += Record(f, code == 52 ? Pattern(79, 0x80) + ResultBytes(FaultSourceBufferMeasured()) : Pattern(100, 0x80));
     f.ticks = 3000;
     file += Record(f, Pattern(40, 0x40));
     return file;
@@ -65,20 +65,20 @@ TEST(FaultSourceBuffer, ValueBlockByTheRecordsDataSize) {
     TempFolder dir;
     MeasSetup setup;
     MakeSetup(setup, DefinitionOf(23));
-    std::unique_ptr<DataBuffer> buffer = OpenOver(dir, setup, File(23));
+    std::unique_ptr<DataBuffer> buffer = OpenOver(dir, setup, FaultSourceBufferFile(23));
     auto* delvan = dynamic_cast<DataBufferDelvan*>(buffer.get());
     ASSERT_NE(delvan, nullptr);
     ASSERT_EQ(buffer->RecordCount(), 3u);
-    EXPECT_EQ(Block(delvan->valueBlock), ResetWith({}));
+    EXPECT_EQ(FaultSourceBufferBlock(delvan->valueBlock), ResetWith({}));
     ASSERT_EQ(delvan->blocks.size(), 1u);
     EXPECT_EQ(delvan->blocks[0], delvan->valueBlock);
 
     // 40 bytes: the f64 at 70 stays DBL_MAX.
     ASSERT_TRUE(buffer->SelectRecord(0));
-    EXPECT_EQ(Block(delvan->valueBlock), ResetWith(Pattern(40, 1)));
+    EXPECT_EQ(FaultSourceBufferBlock(delvan->valueBlock), ResetWith(Pattern(40, 1)));
     // 100 bytes: 79 of them.
     ASSERT_TRUE(buffer->SelectRecord(1));
-    EXPECT_EQ(Block(delvan->valueBlock), Pattern(79, 0x80));
+    EXPECT_EQ(FaultSourceBufferBlock(delvan->valueBlock), Pattern(79, 0x80));
     EXPECT_EQ(buffer->GetDataSize(0), 79u);
 
     DataBufferOld carrier;
@@ -86,9 +86,9 @@ TEST(FaultSourceBuffer, ValueBlockByTheRecordsDataSize) {
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(carrier.payload.data()), int(carrier.payload.size())),
               Pattern(79, 0x80));
     buffer->ClearValues();
-    EXPECT_EQ(Block(delvan->valueBlock), ResetWith({}));
+    EXPECT_EQ(FaultSourceBufferBlock(delvan->valueBlock), ResetWith({}));
     buffer->SetValues(carrier);
-    EXPECT_EQ(Block(delvan->valueBlock), Pattern(79, 0x80));
+    EXPECT_EQ(FaultSourceBufferBlock(delvan->valueBlock), Pattern(79, 0x80));
 
     // Saved: the 79 bytes after the head.
     const QString path = FormatDataFileName(dir.path(), 7);
@@ -130,7 +130,7 @@ TEST(RyvelBuffer, ResultBlockOnlyFromARecordThatHoldsOne) {
     TempFolder dir;
     MeasSetup setup;
     MakeSetup(setup, DefinitionOf(52));
-    std::unique_ptr<DataBuffer> buffer = OpenOver(dir, setup, File(52));
+    std::unique_ptr<DataBuffer> buffer = OpenOver(dir, setup, FaultSourceBufferFile(52));
     auto* ryvel = dynamic_cast<DataBufferRyvel*>(buffer.get());
     ASSERT_NE(ryvel, nullptr);
     ASSERT_EQ(buffer->RecordCount(), 3u);
@@ -139,10 +139,10 @@ TEST(RyvelBuffer, ResultBlockOnlyFromARecordThatHoldsOne) {
 
     // 40 bytes: the next record's header is not taken for a result block.
     ASSERT_TRUE(buffer->SelectRecord(0));
-    EXPECT_EQ(Block(ryvel->valueBlock), ResetWith(Pattern(40, 1)));
+    EXPECT_EQ(FaultSourceBufferBlock(ryvel->valueBlock), ResetWith(Pattern(40, 1)));
     EXPECT_EQ(ResultBytes(ryvel->results), ResultBytes(Initial()));
     ASSERT_TRUE(buffer->SelectRecord(1));
-    EXPECT_EQ(Block(ryvel->valueBlock), Pattern(79, 0x80));
+    EXPECT_EQ(FaultSourceBufferBlock(ryvel->valueBlock), Pattern(79, 0x80));
     EXPECT_EQ(double{ryvel->results.values[1].value}, 4.5); // packed: by value
     EXPECT_EQ(uint32_t{ryvel->results.worstState}, 2u);
     ASSERT_TRUE(buffer->SelectRecord(2));
@@ -153,7 +153,7 @@ TEST(RyvelBuffer, ResultsOnlyThroughAByteCarrier) {
     TempFolder dir;
     MeasSetup setup;
     MakeSetup(setup, DefinitionOf(52));
-    std::unique_ptr<DataBuffer> buffer = OpenOver(dir, setup, File(52));
+    std::unique_ptr<DataBuffer> buffer = OpenOver(dir, setup, FaultSourceBufferFile(52));
     auto& ryvel = dynamic_cast<DataBufferRyvel&>(*buffer);
     ASSERT_TRUE(buffer->SelectRecord(1));
 
@@ -168,7 +168,7 @@ TEST(RyvelBuffer, ResultsOnlyThroughAByteCarrier) {
     DataBufferOldBytes carrier;
     buffer->GetValues(carrier);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(carrier.bytes.data()), int(carrier.bytes.size())),
-              ResultBytes(Measured()));
+              ResultBytes(FaultSourceBufferMeasured()));
     const QByteArray initial = ResultBytes(Initial());
     carrier.bytes.assign(initial.begin(), initial.end());
     buffer->SetValues(carrier);
@@ -179,14 +179,14 @@ TEST(RyvelBuffer, ResultsOnlyThroughAByteCarrier) {
     EXPECT_EQ(uint32_t{ryvel.results.worstState}, 3u);
 
     // Saved: the value block, then the result block.
-    ryvel.results = Measured();
+    ryvel.results = FaultSourceBufferMeasured();
     const QString path = FormatDataFileName(dir.path(), 7);
     const int64_t before = ReadBytes(path).size();
     ASSERT_TRUE(buffer->AddRecord(buffertest::Header(9000, 0, 1), true, false));
     buffer->Close();
     const QByteArray bytes = ReadBytes(path);
     ASSERT_EQ(bytes.size(), before + 131 + 408 + 78 + 2323);
-    EXPECT_EQ(bytes.right(2323), Pattern(79, 0x80) + ResultBytes(Measured()));
+    EXPECT_EQ(bytes.right(2323), Pattern(79, 0x80) + ResultBytes(FaultSourceBufferMeasured()));
 }
 
 namespace {

@@ -48,7 +48,7 @@ struct Response {
     std::vector<double> re, im, coh;
 };
 
-Response Values(uint32_t n) {
+Response FrequencyResponseBufferValues(uint32_t n) {
     Response r;
     for (uint32_t i = 0; i < n; ++i) {
         r.re.push_back(0.5 * i - 3.0);
@@ -73,11 +73,11 @@ protected:
         f.ticks = 1000;
         f.samples = 801;
         f.flags = flags;
-        QByteArray file = Record(f, Data(Values(801)), &definition, {input, output});
+        QByteArray file = Record(f, Data(FrequencyResponseBufferValues(801)), &definition, {input, output});
         f.ticks = 2000;
         f.samples = 1;
         f.flags = 0;
-        file += Record(f, Data(Values(1)));
+        file += Record(f, Data(FrequencyResponseBufferValues(1)));
         buffer = OpenOver(dir, setup, file);
         ASSERT_NE(buffer, nullptr);
         response = dynamic_cast<DataBufferFresp*>(buffer.get());
@@ -106,7 +106,7 @@ TEST_F(ResponseBuffer, RecordsFillTheStoredAndTheZeroSignals) {
     EXPECT_EQ(buffer->GetDataSize(801), 19224u);
 
     ASSERT_TRUE(buffer->SelectRecord(0));
-    const Response expected = Values(801);
+    const Response expected = FrequencyResponseBufferValues(801);
     EXPECT_EQ(frf.re->FindValues(0), expected.re);
     EXPECT_EQ(frf.im->FindValues(0), expected.im);
     EXPECT_EQ(frf.coh->FindValues(0), expected.coh);
@@ -182,7 +182,7 @@ TEST_F(ResponseBuffer, ThePasBufferAnswersForTheMissingOutputSpectrum) {
     EXPECT_TRUE(UnitsEqual(pas->GetAmplitudeSignal()->GetSignalUnit()->GetUnit(), UnitG));
     EXPECT_TRUE(UnitsEqual(pas->GetAinSignal()->GetSignalUnit()->GetUnit(), Newton));
     ASSERT_NE(pas->GetAinData(), nullptr);
-    EXPECT_EQ(pas->GetReData()[800], Values(801).re[800]);
+    EXPECT_EQ(pas->GetReData()[800], FrequencyResponseBufferValues(801).re[800]);
 
     // Every other mode gives the full buffer; the family's base answers nothing.
     for (int32_t mode : {0, 1, 2, 4}) {
@@ -241,7 +241,7 @@ TEST_F(ResponseBuffer, DisplayedAmplitudeAndPhaseThroughTheTransforms) {
     ASSERT_TRUE(buffer->SelectRecord(0));
     // Kind 1 shows g as m/s²: the amplitude grows by the standard gravity.
     frf.BuildDisplayUnits(settings);
-    const Response r = Values(801);
+    const Response r = FrequencyResponseBufferValues(801);
     const std::vector<double>& shown = frf.UpdateFrfDisplay()->FindValues(0);
     auto phase = frf.GetPhaseViewSignal();
     phase->Update(0);

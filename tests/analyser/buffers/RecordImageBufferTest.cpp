@@ -21,7 +21,7 @@ namespace {
 constexpr uint64_t FirstTicks = 133511823072500000ull;
 constexpr uint64_t SecondTicks = 133512480000000000ull;
 
-FILETIME Time(uint64_t ticks) {
+FILETIME RecordImageBufferTime(uint64_t ticks) {
     FILETIME time;
     time.dwLowDateTime = static_cast<uint32_t>(ticks);
     time.dwHighDateTime = static_cast<uint32_t>(ticks >> 32);
@@ -91,7 +91,7 @@ TEST_F(ImageBuffer, ListsTheRecordsImageFiles) {
 TEST_F(ImageBuffer, SaveToFolderStoresTheRecordAndItsFiles) {
     std::unique_ptr<DataBufferImage> buffer = Unsaved(files);
     ASSERT_NE(buffer, nullptr);
-    ASSERT_TRUE(buffer->SaveToFolder(target.path(), Time(FirstTicks), target.path()));
+    ASSERT_TRUE(buffer->SaveToFolder(target.path(), RecordImageBufferTime(FirstTicks), target.path()));
     EXPECT_EQ(buffer->recordUnsaved, 0);
     EXPECT_EQ(buffer->setup.body.measurement.measOption, 1);
     const QString copied = ImageFolderOf(target.path(), "2024_01_31_13_45_07_250");
@@ -113,7 +113,7 @@ TEST_F(ImageBuffer, AnEmptyListSavesWithoutFiles) {
     ASSERT_NE(buffer, nullptr);
     StreamMem unused;
     EXPECT_EQ(buffer->WriteData(unused), 1u);
-    ASSERT_TRUE(buffer->SaveToFolder(target.path(), Time(FirstTicks), target.path()));
+    ASSERT_TRUE(buffer->SaveToFolder(target.path(), RecordImageBufferTime(FirstTicks), target.path()));
     EXPECT_FALSE(QDir(target.path() + "/images").exists());
     EXPECT_EQ(ReadBytes(FormatDataFileName(target.path(), 7)).size(), 131 + 408);
 }
@@ -128,12 +128,12 @@ TEST_F(ImageBuffer, AnExistingTargetFailsAndTakesTheRecordBack) {
 
     std::unique_ptr<DataBufferImage> buffer = Unsaved(files);
     ASSERT_NE(buffer, nullptr);
-    buffer->header.recordTime = Time(FirstTicks);
+    buffer->header.recordTime = RecordImageBufferTime(FirstTicks);
     buffer->folder = target.path();
     StreamMem unused;
     EXPECT_EQ(buffer->WriteData(unused), 0u);
 
-    EXPECT_FALSE(buffer->SaveToFolder(target.path(), Time(FirstTicks), target.path()));
+    EXPECT_FALSE(buffer->SaveToFolder(target.path(), RecordImageBufferTime(FirstTicks), target.path()));
     EXPECT_EQ(ReadBytes(dataFile), earlier);
     EXPECT_EQ(buffer->recordUnsaved, 1); // a later call can retry
     // Never over a file already there; the files copied stay.

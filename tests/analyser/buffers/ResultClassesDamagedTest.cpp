@@ -17,7 +17,7 @@ using namespace recordbytes;
 namespace {
 
 // Three records: the first with the definition and the channels given.
-QByteArray ThreeRecords(const MeasDefinition& definition, const std::vector<QByteArray>& data,
+QByteArray ResultClassesDamagedThreeRecords(const MeasDefinition& definition, const std::vector<QByteArray>& data,
                         const std::vector<PhysicalUnit>& channels, Fields f = {}) {
     QByteArray file;
     for (size_t i = 0; i < data.size(); ++i) {
@@ -39,7 +39,7 @@ TEST(ResultClassesDamaged, DensityFile) {
     QByteArray chunk;
     for (uint32_t v : {48u, 2u, 5u, 4u, 2u, uint32_t(-1), 1u, 0u, 2u, 1u, 0u, 3u})
         Append(chunk, v);
-    classfiles::WalkDamaged(definition, ThreeRecords(definition, {chunk, chunk.left(16), chunk}, {UnitG}),
+    classfiles::WalkDamaged(definition, ResultClassesDamagedThreeRecords(definition, {chunk, chunk.left(16), chunk}, {UnitG}),
                             [](DataBuffer& buffer) -> uint64_t {
                                 const DensityHistogram& h =
                                     dynamic_cast<DataBufferDensity&>(buffer).histogram;
@@ -50,7 +50,7 @@ TEST(ResultClassesDamaged, DensityFile) {
 TEST(ResultClassesDamaged, FaultSourceFiles) {
     classfiles::WalkDamaged(
         DefinitionOf(23),
-        ThreeRecords(DefinitionOf(23), {Pattern(79, 1), Pattern(40, 2), Pattern(100, 3)}, {UnitG}), NoArrays);
+        ResultClassesDamagedThreeRecords(DefinitionOf(23), {Pattern(79, 1), Pattern(40, 2), Pattern(100, 3)}, {UnitG}), NoArrays);
     QByteArray results(RyvelResultsSize, '\0');
     StreamMem memory;
     memory.Attach(results.data(), RyvelResultsSize);
@@ -58,7 +58,7 @@ TEST(ResultClassesDamaged, FaultSourceFiles) {
     SignalAnalysis::InitConditionRecord(record);
     ASSERT_TRUE(WriteRyvelResults(record, memory));
     classfiles::WalkDamaged(DefinitionOf(52),
-                            ThreeRecords(DefinitionOf(52),
+                            ResultClassesDamagedThreeRecords(DefinitionOf(52),
                                          {Pattern(79, 1) + results, Pattern(40, 2), Pattern(79, 3) + results},
                                          {UnitG}),
                             NoArrays);
@@ -67,7 +67,7 @@ TEST(ResultClassesDamaged, FaultSourceFiles) {
 TEST(ResultClassesDamaged, RecordAndImageFiles) {
     for (int32_t code : {25, 30})
         classfiles::WalkDamaged(DefinitionOf(code),
-                                ThreeRecords(DefinitionOf(code), {{}, Pattern(10, 1), {}}, {}), NoArrays);
+                                ResultClassesDamagedThreeRecords(DefinitionOf(code), {{}, Pattern(10, 1), {}}, {}), NoArrays);
 }
 
 TEST(ResultClassesDamaged, MotorCurrentFile) {
@@ -81,7 +81,7 @@ TEST(ResultClassesDamaged, MotorCurrentFile) {
     f.speed = 24.5;
     f.lineFrequency = 50.0f;
     classfiles::WalkDamaged(definition,
-                            ThreeRecords(definition, {Pattern(56, 1), Pattern(20, 2), Pattern(60, 3)}, {}, f),
+                            ResultClassesDamagedThreeRecords(definition, {Pattern(56, 1), Pattern(20, 2), Pattern(60, 3)}, {}, f),
                             NoArrays);
 }
 
@@ -98,7 +98,7 @@ TEST(ResultClassesDamaged, FrequencyResponseFiles) {
         const QByteArray data = Doubles({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
         // The stored arrays stay within the file; the time signals follow the lines (2.56 samples a line).
         classfiles::WalkDamaged(definition,
-                                ThreeRecords(definition, {data, data, data}, {Unit(21), UnitG}, f),
+                                ResultClassesDamagedThreeRecords(definition, {data, data, data}, {Unit(21), UnitG}, f),
                                 [](DataBuffer& buffer) -> uint64_t {
                                     auto& response = dynamic_cast<DataBufferFresp&>(buffer);
                                     const uint64_t stored = response.GetReSignal()->FindValues(0).size();

@@ -6,7 +6,7 @@ using namespace k220;
 
 namespace {
 
-FILETIME At(uint32_t seconds) {
+FILETIME TrendStoreAt(uint32_t seconds) {
     const uint64_t ticks = 130000000000000000ull + uint64_t(seconds) * 10000000ull;
     return FILETIME{static_cast<uint32_t>(ticks), static_cast<uint32_t>(ticks >> 32)};
 }
@@ -17,11 +17,11 @@ TEST(TrendStore, FullStoreDropsTheOldest) {
     TrendStore store;
     AllocateTrendStore(store, 100, 1, 90, true);
     for (uint32_t i = 0; i < 100; ++i) {
-        store.AppendPoint(At(i), i);
+        store.AppendPoint(TrendStoreAt(i), i);
         store.SetValue(0, 2.0 * i);
     }
     ASSERT_EQ(store.count, 100u);
-    store.AppendPoint(At(100), 100.0);
+    store.AppendPoint(TrendStoreAt(100), 100.0);
     store.SetValue(0, 200.0);
     ASSERT_EQ(store.count, 91u);
     EXPECT_EQ(store.lastIndex, 90u);
@@ -30,7 +30,7 @@ TEST(TrendStore, FullStoreDropsTheOldest) {
     EXPECT_EQ(store.values[90], 100.0);
     EXPECT_EQ(store.rows[0][0], 20.0);
     EXPECT_EQ(store.rows[0][90], 200.0);
-    EXPECT_EQ(store.times[0], At(10));
+    EXPECT_EQ(store.times[0], TrendStoreAt(10));
     EXPECT_DOUBLE_EQ(store.seconds[90] - store.seconds[0], 90.0);
     EXPECT_EQ(store.valueMinimum, 10.0);
     EXPECT_EQ(store.valueMaximum, 100.0);
@@ -41,9 +41,9 @@ TEST(TrendStore, FullStoreDropsTheOldest) {
 TEST(TrendStore, NoValuesClearAndRemove) {
     TrendStore store;
     AllocateTrendStore(store, 10, 1, 5, false);
-    store.AppendPoint(At(0), 3.0);
+    store.AppendPoint(TrendStoreAt(0), 3.0);
     store.SetValue(0, TrendNoValue);
-    store.AppendPoint(At(1), TrendNoValue);
+    store.AppendPoint(TrendStoreAt(1), TrendNoValue);
     EXPECT_EQ(store.count, 2u);
     EXPECT_EQ(store.values[1], TrendNoValue);
     EXPECT_EQ(store.valueMinimum, 3.0);
@@ -54,9 +54,9 @@ TEST(TrendStore, NoValuesClearAndRemove) {
     EXPECT_EQ(store.count, 0u);
     EXPECT_EQ(store.valueMaximum, 3.0);
 
-    store.AppendPoint(At(2), 5.0);
+    store.AppendPoint(TrendStoreAt(2), 5.0);
     ClearTrend(store);
-    store.AppendPoint(At(3), 1.0);
+    store.AppendPoint(TrendStoreAt(3), 1.0);
     EXPECT_EQ(store.count, 1u);
     EXPECT_EQ(store.values[0], 1.0);
     EXPECT_EQ(store.valueMinimum, 1.0);
@@ -67,13 +67,13 @@ TEST(TrendStore, KeepingTheWholeCapacityStillTrimsOne) {
     TrendStore store;
     AllocateTrendStore(store, 3, 0, 7, false);
     for (uint32_t i = 0; i < 5; ++i)
-        store.AppendPoint(At(i), i);
+        store.AppendPoint(TrendStoreAt(i), i);
     EXPECT_EQ(store.count, 3u);
     EXPECT_EQ(store.values[0], 2.0);
     EXPECT_EQ(store.values[2], 4.0);
 
     TrendStore none;
-    none.AppendPoint(At(0), 1.0); // no arrays: nothing is stored
+    none.AppendPoint(TrendStoreAt(0), 1.0); // no arrays: nothing is stored
     EXPECT_EQ(none.count, 0u);
     FreeTrendStore(store);
     EXPECT_EQ(store.capacity, 0u);

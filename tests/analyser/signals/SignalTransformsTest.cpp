@@ -29,13 +29,13 @@ double Wrap180(double degrees) {
 }
 
 // A response H at line i of a 0.125 Hz axis, with a phase in degrees.
-struct Response {
+struct SignalTransformsResponse {
     std::vector<double> magnitude;
     std::vector<double> phase;
 };
 
-Response MakeResponse(size_t n) {
-    Response r;
+SignalTransformsResponse MakeResponse(size_t n) {
+    SignalTransformsResponse r;
     std::mt19937 random(11);
     std::uniform_real_distribution<double> m(0.1, 10.0);
     std::uniform_real_distribution<double> p(-179.0, 180.0);
@@ -105,7 +105,7 @@ TEST(SignalTransforms, AmplitudeAndPhaseOfComplexValues) {
 }
 
 TEST(SignalTransforms, AccelerancePerNewtonAsDynamicStiffness) {
-    const Response h = MakeResponse(64);
+    const SignalTransformsResponse h = MakeResponse(64);
     std::unique_ptr<Signal> magnitude;
     std::unique_ptr<Signal> phase;
     Root(magnitude, "A", h.magnitude);
@@ -150,7 +150,7 @@ TEST(SignalTransforms, AccelerancePerNewtonAsDynamicStiffness) {
 
 TEST(SignalTransforms, AccelerancePerNewtonAsMobility) {
     // Once integrated, not inverted: |H| / ω, the phase 90 degrees behind.
-    const Response h = MakeResponse(16);
+    const SignalTransformsResponse h = MakeResponse(16);
     std::unique_ptr<Signal> magnitude;
     std::unique_ptr<Signal> phase;
     Root(magnitude, "A", h.magnitude);

@@ -9,7 +9,7 @@ using namespace k220;
 
 namespace {
 
-const double Nan = std::numeric_limits<double>::quiet_NaN();
+const double SignalUnitNan = std::numeric_limits<double>::quiet_NaN();
 
 bool SameUnit(const PhysicalUnit& a, const PhysicalUnit& b) {
     return a.unit == b.unit && a.prefix == b.prefix;
@@ -41,8 +41,8 @@ TEST(SignalUnit, IsEqualTable) {
         {"ampl scale", ampl, std::make_shared<SignalUnitAmpl>(UnitMPerS2, 3, 2, 1.0, 0), false},
         {"ampl reference", ampl, std::make_shared<SignalUnitAmpl>(UnitMPerS2, 3, 0, 1e-6, 0), false},
         {"ampl option", ampl, std::make_shared<SignalUnitAmpl>(UnitMPerS2, 3, 0, 1.0, 1), false},
-        {"ampl NaN references", std::make_shared<SignalUnitAmpl>(UnitMPerS2, 3, 2, Nan, 0),
-         std::make_shared<SignalUnitAmpl>(UnitMPerS2, 3, 2, Nan, 0), false},
+        {"ampl NaN references", std::make_shared<SignalUnitAmpl>(UnitMPerS2, 3, 2, SignalUnitNan, 0),
+         std::make_shared<SignalUnitAmpl>(UnitMPerS2, 3, 2, SignalUnitNan, 0), false},
         {"frf same", frf, std::make_shared<SignalUnitFrf>(UnitNewton, UnitMPerS2, 0), true},
         {"frf swapped", frf, std::make_shared<SignalUnitFrf>(UnitMPerS2, UnitNewton, 0), false},
         {"frf input", frf, std::make_shared<SignalUnitFrf>(UnitVolt, UnitMPerS2, 0), false},
@@ -51,7 +51,7 @@ TEST(SignalUnit, IsEqualTable) {
     for (const Case& c : cases)
         EXPECT_EQ(c.a->IsEqual(*c.b), c.equal) << c.what;
     // A unit with a NaN reference is not even equal to itself.
-    const auto nanRef = std::make_shared<SignalUnitAmpl>(UnitMPerS2, 3, 2, Nan, 0);
+    const auto nanRef = std::make_shared<SignalUnitAmpl>(UnitMPerS2, 3, 2, SignalUnitNan, 0);
     EXPECT_FALSE(nanRef->IsEqual(*nanRef));
 }
 

@@ -14,8 +14,8 @@ using namespace k220;
 
 namespace {
 
-const double Nan = std::numeric_limits<double>::quiet_NaN();
-const double Pi = 3.14159265358979323846;
+const double SignalValueOpsNan = std::numeric_limits<double>::quiet_NaN();
+const double SignalValueOpsPi = 3.14159265358979323846;
 
 bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
@@ -54,7 +54,7 @@ TEST(SignalValueOps, ScaleAndOffset) {
         double offset;
     };
     const std::vector<double> plain{2.0, -3.0, 0.5};
-    for (const Case& c : {Case{2.0, 0.0}, Case{1.0, 3.0}, Case{-2.0, 0.5}, Case{Nan, 0.0}, Case{1.0, Nan}}) {
+    for (const Case& c : {Case{2.0, 0.0}, Case{1.0, 3.0}, Case{-2.0, 0.5}, Case{SignalValueOpsNan, 0.0}, Case{1.0, SignalValueOpsNan}}) {
         std::vector<double> out;
         ScaleOffsetValues(plain, c.factor, c.offset, out);
         ASSERT_EQ(out.size(), plain.size());
@@ -90,7 +90,7 @@ TEST(SignalValueOps, MagnitudePhaseAndCartesian) {
     PhaseDegrees(re, im, phase);
     ASSERT_EQ(mag.size(), re.size());
     ASSERT_EQ(phase.size(), re.size());
-    const double expectedPhase[] = {std::atan(4.0 / 3.0) * 180.0 / Pi, 180.0, -90.0, -135.0, 0.0};
+    const double expectedPhase[] = {std::atan(4.0 / 3.0) * 180.0 / SignalValueOpsPi, 180.0, -90.0, -135.0, 0.0};
     const double expectedMag[] = {5.0, 1.0, 5.0, std::sqrt(8.0), 0.0};
     for (size_t i = 0; i < re.size(); ++i) {
         EXPECT_NEAR(mag[i], expectedMag[i], 1e-15) << i;
@@ -99,7 +99,7 @@ TEST(SignalValueOps, MagnitudePhaseAndCartesian) {
 
     std::vector<double> radians(phase.size());
     for (size_t i = 0; i < phase.size(); ++i)
-        radians[i] = phase[i] * Pi / 180.0;
+        radians[i] = phase[i] * SignalValueOpsPi / 180.0;
     std::vector<double> re2;
     std::vector<double> im2;
     PolarToCartesian(mag, radians, re2, im2);
@@ -129,7 +129,7 @@ TEST(SignalValueOps, IntegrateSpectrumByOmega) {
             IntegrateSpectrum(v, abscissa, order);
             for (size_t i = 0; i < v.size(); ++i) {
                 const double f = axis.start + static_cast<double>(i) * axis.step;
-                const double w = 2.0 * Pi * f;
+                const double w = 2.0 * SignalValueOpsPi * f;
                 double expected = input[i];
                 if (order == 1 && f != 0.0)
                     expected = input[i] / std::fabs(w);
@@ -171,7 +171,7 @@ TEST(SignalValueOps, LineCodesAndBlockSizes) {
         double rate;
         uint32_t size;
     } blocks[] = {{5.0, 1.0, 4},      {5000.0, 1.0, 4096}, {8.0, 1.0, 8}, {7.99, 1.0, 4},
-                  {1000.0, 10.0, 64}, {1.0, 0.0, 4096},    {Nan, 1.0, 4}, {2048.0, 1.0, 2048}};
+                  {1000.0, 10.0, 64}, {1.0, 0.0, 4096},    {SignalValueOpsNan, 1.0, 4}, {2048.0, 1.0, 2048}};
     for (const auto& b : blocks)
         EXPECT_EQ(BlockSizeFor(b.samples, b.rate), b.size) << b.samples << "/" << b.rate;
 
@@ -184,7 +184,7 @@ TEST(SignalValueOps, LineCodesAndBlockSizes) {
     EXPECT_TRUE(IsAngleInRange(-360.0));
     EXPECT_TRUE(IsAngleInRange(360.00000001)); // the same float as 360
     EXPECT_FALSE(IsAngleInRange(360.001));
-    EXPECT_FALSE(IsAngleInRange(Nan));
+    EXPECT_FALSE(IsAngleInRange(SignalValueOpsNan));
 }
 
 TEST(SignalValueOps, SampleCountForFrequency) {
@@ -217,7 +217,7 @@ TEST(SignalValueOps, SampleCountForFrequency) {
     EXPECT_FALSE(SampleCountForFrequency(3276801.0, samples, found));
     EXPECT_EQ(samples, 8388608u);
     EXPECT_EQ(found, 3276800u);
-    EXPECT_FALSE(SampleCountForFrequency(Nan, samples, found));
+    EXPECT_FALSE(SampleCountForFrequency(SignalValueOpsNan, samples, found));
     EXPECT_EQ(samples, 8388608u);
 }
 
@@ -233,8 +233,8 @@ TEST(SignalValueOps, ConventionsAndRounding) {
     double ex = 0.0;
     double ey = 0.0;
     for (double a : angles) {
-        ex += std::cos(a * Pi / 180.0);
-        ey += std::sin(a * Pi / 180.0);
+        ex += std::cos(a * SignalValueOpsPi / 180.0);
+        ey += std::sin(a * SignalValueOpsPi / 180.0);
     }
     EXPECT_NEAR(x, ex, 1e-15);
     EXPECT_NEAR(y, ey, 1e-15);
@@ -243,7 +243,7 @@ TEST(SignalValueOps, ConventionsAndRounding) {
     EXPECT_EQ(RoundProduct(5, 0.5), 3u);
     EXPECT_EQ(RoundProduct(10, 0.24), 2u);
     EXPECT_EQ(RoundProduct(10, -1.0), 0u);
-    EXPECT_EQ(RoundProduct(10, Nan), 0u);
+    EXPECT_EQ(RoundProduct(10, SignalValueOpsNan), 0u);
     EXPECT_EQ(RoundProduct(UINT32_MAX, 2.0), UINT32_MAX);
 }
 

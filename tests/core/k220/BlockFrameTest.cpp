@@ -57,17 +57,17 @@ bool WriteSample(const Sample& r, Stream& s) {
 }
 
 // Little-endian byte image builder.
-struct Bytes {
+struct BlockFrameBytes {
     QByteArray b;
-    Bytes& u32(uint32_t v) {
+    BlockFrameBytes& u32(uint32_t v) {
         b.append(reinterpret_cast<const char*>(&v), 4);
         return *this;
     }
-    Bytes& u8(uint8_t v) {
+    BlockFrameBytes& u8(uint8_t v) {
         b.append(static_cast<char>(v));
         return *this;
     }
-    Bytes& raw(const QByteArray& r) {
+    BlockFrameBytes& raw(const QByteArray& r) {
         b.append(r);
         return *this;
     }
@@ -138,8 +138,8 @@ TEST(BlockFrame, RoundTripInMemoryAndThroughAFile) {
 
 TEST(BlockFrame, OlderShorterBlocksKeepTheDefaults) {
     // Only `a` and the flag (stored as 7); the record after it must still read.
-    const QByteArray older = Bytes().u32(9).u32(5).u8(7).b;
-    const QByteArray image = older + Bytes().u32(8).u32(3).b;
+    const QByteArray older = BlockFrameBytes().u32(9).u32(5).u8(7).b;
+    const QByteArray image = older + BlockFrameBytes().u32(8).u32(3).b;
     MemReader in(image);
     Sample r;
     ASSERT_TRUE(ReadSample(r, in.s));
@@ -162,7 +162,7 @@ TEST(BlockFrame, NewerLongerBlocksAreSkippedAtTheEnd) {
     // Six more bytes of a newer format, then a following record.
     uint32_t longer = SampleSize(written) + 6;
     std::memcpy(block.data(), &longer, 4);
-    const QByteArray image = block + QByteArray(6, 'x') + Bytes().u32(8).u32(77).b;
+    const QByteArray image = block + QByteArray(6, 'x') + BlockFrameBytes().u32(8).u32(77).b;
     MemReader in(image);
     Sample r;
     ASSERT_TRUE(ReadSample(r, in.s));
@@ -180,13 +180,13 @@ TEST(BlockFrame, BrokenBlocksAreRefused) {
     const Case cases[] = {
         // The nested block claims 12 bytes inside an outer block of 16: the reader ends past it.
         {"reader consumes more than the length",
-         Bytes().u32(16).u32(1).u8(0).u32(0).u32(12).u32(1).u32(2).u32(0).b, StreamErrorBlockBroken},
-        {"truncated inside a field", Bytes().u32(9).u32(5).b, StreamErrorBlockBroken},
-        {"truncated inside the wide-text count", Bytes().u32(20).u32(5).u8(0).u8(4).b,
+         BlockFrameBytes().u32(16).u32(1).u8(0).u32(0).u32(12).u32(1).u32(2).u32(0).b, StreamErrorBlockBroken},
+        {"truncated inside a field", BlockFrameBytes().u32(9).u32(5).b, StreamErrorBlockBroken},
+        {"truncated inside the wide-text count", BlockFrameBytes().u32(20).u32(5).u8(0).u8(4).b,
          StreamErrorBlockBroken},
-        {"truncated inside the text", Bytes().u32(20).u32(5).u8(0).u32(8).raw("ab").b, StreamErrorEndOfData},
-        {"no room for the length", Bytes().u8(9).u8(0).b, StreamErrorEndOfData},
-        {"length below 4", Bytes().u32(2).u32(5).b, StreamErrorBlockBroken},
+        {"truncated inside the text", BlockFrameBytes().u32(20).u32(5).u8(0).u32(8).raw("ab").b, StreamErrorEndOfData},
+        {"no room for the length", BlockFrameBytes().u8(9).u8(0).b, StreamErrorEndOfData},
+        {"length below 4", BlockFrameBytes().u32(2).u32(5).b, StreamErrorBlockBroken},
     };
     for (const Case& c : cases) {
         MemReader in(c.image);
@@ -195,7 +195,7 @@ TEST(BlockFrame, BrokenBlocksAreRefused) {
         EXPECT_EQ(in.s.error, c.error) << c.what;
     }
     // Fields read before the failure keep their values.
-    MemReader in(Bytes().u32(20).u32(5).u8(1).u8(4).b);
+    MemReader in(BlockFrameBytes().u32(20).u32(5).u8(1).u8(4).b);
     Sample r;
     EXPECT_FALSE(ReadSample(r, in.s));
     EXPECT_EQ(r.a, 5u);
@@ -212,7 +212,7 @@ TEST(BlockFrame, AWrongDeclaredLengthFailsAtTheEndAndKeepsTheBytes) {
     ASSERT_TRUE(writer.WriteField(int32_t{7}));
     EXPECT_FALSE(writer.End());
     EXPECT_EQ(s.error, StreamErrorBlockBroken);
-    EXPECT_EQ(block.left(8), Bytes().u32(12).u32(7).b);
+    EXPECT_EQ(block.left(8), BlockFrameBytes().u32(12).u32(7).b);
 }
 
 TEST(BlockFrame, WideTexts) {
@@ -224,7 +224,7 @@ TEST(BlockFrame, WideTexts) {
     ASSERT_TRUE(writer.WriteWideText(QStringLiteral("abc")));
     ASSERT_TRUE(writer.WriteWideText(QString()));
     ASSERT_TRUE(writer.End());
-    EXPECT_EQ(block.left(18), Bytes().u32(18).u32(6).raw(QByteArray("a\0b\0c\0", 6)).u32(0).b);
+    EXPECT_EQ(block.left(18), BlockFrameBytes().u32(18).u32(6).raw(QByteArray("a\0b\0c\0", 6)).u32(0).b);
 
     s.Rewind();
     BlockReader reader;
@@ -243,7 +243,7 @@ TEST(BlockFrame, WideTexts) {
 
 TEST(BlockFrame, AnOddWideTextCountNeverWritesPastTheText) {
     // A count of 5 (no writer stores one) reads two code units and passes over the fifth byte.
-    const QByteArray image = Bytes().u32(4 + 4 + 5 + 4).u32(5).raw(QByteArray("a\0b\0!", 5)).u32(99).b;
+    const QByteArray image = BlockFrameBytes().u32(4 + 4 + 5 + 4).u32(5).raw(QByteArray("a\0b\0!", 5)).u32(99).b;
     MemReader in(image);
     BlockReader reader;
     QString text;
@@ -260,7 +260,7 @@ TEST(BlockFrame, AnOddWideTextCountNeverWritesPastTheText) {
 TEST(BlockFrame, ADamagedWideTextCountFailsBeforeAllocating) {
     // A count of nearly 4 GB in a 14-byte file: the read fails at the end of the data, the
     // text stays as it was and nothing of that size is allocated.
-    const QByteArray image = Bytes().u32(14).u32(0xFFFFFFFEu).raw(QByteArray("a\0b\0c\0", 6)).b;
+    const QByteArray image = BlockFrameBytes().u32(14).u32(0xFFFFFFFEu).raw(QByteArray("a\0b\0c\0", 6)).b;
     testsupport::TempFolder dir;
     const QString path = dir.file(QStringLiteral("damaged.bin"));
     ASSERT_TRUE(testsupport::WriteBytes(path, image));
@@ -288,7 +288,7 @@ TEST(BlockFrame, NarrowTexts) {
     ASSERT_TRUE(writer.WriteNarrowText("abc", 128));
     ASSERT_TRUE(writer.WriteNarrowText(source, 128));
     ASSERT_TRUE(writer.End());
-    EXPECT_EQ(block.mid(4, 7), Bytes().u32(3).raw("abc").b);
+    EXPECT_EQ(block.mid(4, 7), BlockFrameBytes().u32(3).raw("abc").b);
     EXPECT_EQ(s.Tell(), 4 + 7 + 132);
 
     s.Rewind();
@@ -302,7 +302,7 @@ TEST(BlockFrame, NarrowTexts) {
     EXPECT_EQ(strlen(b), 128u);
 
     // A count beyond the capacity: the first bytes are kept, the rest passed over.
-    const QByteArray image = Bytes().u32(4 + 4 + 6 + 4).u32(6).raw("abcdef").u32(5).b;
+    const QByteArray image = BlockFrameBytes().u32(4 + 4 + 6 + 4).u32(6).raw("abcdef").u32(5).b;
     MemReader in(image);
     char small[5];
     uint32_t after = 0;
@@ -321,7 +321,7 @@ TEST(BlockFrame, NestedBlocks) {
     ASSERT_TRUE(writer.Begin(s, 8));
     ASSERT_TRUE(writer.WriteEmptyNestedBlock());
     ASSERT_TRUE(writer.End());
-    EXPECT_EQ(block.left(8), Bytes().u32(8).u32(4).b);
+    EXPECT_EQ(block.left(8), BlockFrameBytes().u32(8).u32(4).b);
 
     struct Case {
         const char* what;
@@ -331,11 +331,11 @@ TEST(BlockFrame, NestedBlocks) {
         uint32_t after; // the field behind the nested block
     };
     const Case cases[] = {
-        {"length 4 skips nothing", Bytes().u32(12).u32(4).u32(6).b, true, 0, 6},
-        {"length 8 skips 4 bytes", Bytes().u32(16).u32(8).u32(1).u32(6).b, true, 0, 6},
-        {"absent", Bytes().u32(4).b, true, 0, 0},
-        {"length 2", Bytes().u32(12).u32(2).u32(6).b, false, StreamErrorSeekRead, 0},
-        {"truncated length", Bytes().u32(12).u8(8).b, false, StreamErrorSeekRead, 0},
+        {"length 4 skips nothing", BlockFrameBytes().u32(12).u32(4).u32(6).b, true, 0, 6},
+        {"length 8 skips 4 bytes", BlockFrameBytes().u32(16).u32(8).u32(1).u32(6).b, true, 0, 6},
+        {"absent", BlockFrameBytes().u32(4).b, true, 0, 0},
+        {"length 2", BlockFrameBytes().u32(12).u32(2).u32(6).b, false, StreamErrorSeekRead, 0},
+        {"truncated length", BlockFrameBytes().u32(12).u8(8).b, false, StreamErrorSeekRead, 0},
     };
     for (const Case& c : cases) {
         MemReader in(c.image);
@@ -352,7 +352,7 @@ TEST(BlockFrame, NestedBlocks) {
     }
 
     // A nested record behind the block's end is not read at all.
-    MemReader in(Bytes().u32(4).u32(12).u32(1).u32(2).b);
+    MemReader in(BlockFrameBytes().u32(4).u32(12).u32(1).u32(2).b);
     BlockReader reader;
     bool called = false;
     ASSERT_TRUE(reader.Begin(in.s));
@@ -370,12 +370,12 @@ TEST(BlockFrame, ReadCountChecksTheElementsAgainstTheBytesLeft) {
         int32_t error;
     };
     const Case cases[] = {
-        {"absent count reads 0", Bytes().u32(4).b, 8, true, 0, 0},
-        {"fits exactly", Bytes().u32(24).u32(2).u32(1).u32(2).u32(3).u32(4).b, 8, true, 2, 0},
-        {"one byte short", Bytes().u32(24).u32(2).u32(1).u32(2).u32(3).u8(4).b, 8, false, 2,
+        {"absent count reads 0", BlockFrameBytes().u32(4).b, 8, true, 0, 0},
+        {"fits exactly", BlockFrameBytes().u32(24).u32(2).u32(1).u32(2).u32(3).u32(4).b, 8, true, 2, 0},
+        {"one byte short", BlockFrameBytes().u32(24).u32(2).u32(1).u32(2).u32(3).u8(4).b, 8, false, 2,
          StreamErrorBlockBroken},
-        {"four billion", Bytes().u32(8).u32(0xFFFFFFFFu).b, 4, false, 0xFFFFFFFFu, StreamErrorBlockBroken},
-        {"size 0 elements never fail", Bytes().u32(8).u32(0xFFFFFFFFu).b, 0, true, 0xFFFFFFFFu, 0},
+        {"four billion", BlockFrameBytes().u32(8).u32(0xFFFFFFFFu).b, 4, false, 0xFFFFFFFFu, StreamErrorBlockBroken},
+        {"size 0 elements never fail", BlockFrameBytes().u32(8).u32(0xFFFFFFFFu).b, 0, true, 0xFFFFFFFFu, 0},
     };
     for (const Case& c : cases) {
         MemReader in(c.image);

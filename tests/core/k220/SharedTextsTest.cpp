@@ -8,7 +8,7 @@
 
 namespace {
 
-bool WriteLanguageFile(const QString& path, const QString& text) {
+bool SharedTextsWriteLanguageFile(const QString& path, const QString& text) {
     QByteArray bytes("\xFF\xFE", 2);
     bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     return testsupport::WriteBytes(path, bytes);
@@ -28,7 +28,7 @@ TEST(SharedTexts, LanguageFileReachesTheSharedTextThroughThePellanSection) {
     EXPECT_EQ(k220::shared::machineAboveDanger.Text(), MachineAboveDanger);
 
     const QString path = dir.file("de.lng");
-    ASSERT_TRUE(WriteLanguageFile(path, "[Pellan]\r\nmachineAboveDanger=Maschine über der Gefahrengrenze.\r\n"
+    ASSERT_TRUE(SharedTextsWriteLanguageFile(path, "[Pellan]\r\nmachineAboveDanger=Maschine über der Gefahrengrenze.\r\n"
                                         "Unbalance=Unwucht\r\n"));
     manager.LoadLanguageFile(path);
     EXPECT_EQ(k220::shared::machineAboveDanger.Text(), "Maschine über der Gefahrengrenze.");
@@ -36,7 +36,7 @@ TEST(SharedTexts, LanguageFileReachesTheSharedTextThroughThePellanSection) {
     EXPECT_EQ(k220::shared::Looseness.Text(), "Looseness") << "untranslated texts keep the default";
 
     // A file without the section brings the defaults back.
-    ASSERT_TRUE(WriteLanguageFile(path, "[Other]\r\nmachineAboveDanger=x\r\n"));
+    ASSERT_TRUE(SharedTextsWriteLanguageFile(path, "[Other]\r\nmachineAboveDanger=x\r\n"));
     manager.LoadLanguageFile(path);
     EXPECT_EQ(k220::shared::machineAboveDanger.Text(), MachineAboveDanger);
     EXPECT_EQ(k220::shared::Unbalance.Text(), "Unbalance");

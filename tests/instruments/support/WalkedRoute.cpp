@@ -54,12 +54,12 @@ bool DefaultFill(k220::DataBuffer& writer, const WalkedEntry& e, uint32_t& count
 
 } // namespace
 
-uint64_t TicksAt(double ms) {
+uint64_t WalkedTicksAt(double ms) {
     return kBase + uint64_t(ms * 10000.0);
 }
 
 FILETIME FileTimeAt(double ms) {
-    const uint64_t t = TicksAt(ms);
+    const uint64_t t = WalkedTicksAt(ms);
     return FILETIME{uint32_t(t), uint32_t(t >> 32)};
 }
 
@@ -143,7 +143,7 @@ CZemo4RouteItem* WalkedRoute::ItemOf(const CDataCell* cell) const {
 }
 
 bool WalkedRoute::WriteInfo() {
-    return zemotest::WriteInfoFile(m_routeFolder + QStringLiteral("/info"), TicksAt(0));
+    return zemotest::WriteInfoFile(m_routeFolder + QStringLiteral("/info"), WalkedTicksAt(0));
 }
 
 bool WalkedRoute::Measure(const CDataCell* cell, const std::vector<WalkedEntry>& entries, const Fill& fill) {

@@ -26,7 +26,7 @@
 namespace walkedtest {
 
 // 2024-03-05 14:07:09.250 as FILETIME ticks, plus ms.
-uint64_t TicksAt(double ms);
+uint64_t WalkedTicksAt(double ms);
 FILETIME FileTimeAt(double ms);
 
 // One entry of a measurement as the analyser writes it.

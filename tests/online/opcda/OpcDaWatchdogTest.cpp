@@ -14,7 +14,7 @@ namespace {
 using namespace opcdatest;
 
 std::atomic<uint64_t> g_Tick{5000000};
-uint64_t TestTick() {
+uint64_t OpcDaWatchdogTestTick() {
     return g_Tick.load();
 }
 
@@ -22,7 +22,7 @@ class OpcDaWatchdog : public OpcDaFileTest {
 protected:
     void SetUp() override {
         OpcDaFileTest::SetUp();
-        SetTickSource(&TestTick);
+        SetTickSource(&OpcDaWatchdogTestTick);
         SetRunningInCollector(true);
     }
     void TearDown() override {

@@ -20,7 +20,7 @@
 
 namespace {
 
-QJsonObject Folder(const QString& nodeId, const QString& browseName, const QString& parent = {}) {
+QJsonObject OpcUaReadersFolder(const QString& nodeId, const QString& browseName, const QString& parent = {}) {
     return UaFolderNode(nodeId, browseName, parent, "object");
 }
 
@@ -31,10 +31,10 @@ QJsonObject OpcUaReadersServerConfig() {
         UaVariableNode("ns=2;s=Gen.Value", "GenValue", "Double", 10),
         UaVariableNode("ns=2;s=Gen.Text", "GenText", "String", "ten"),
         UaVariableNode("ns=2;s=Gen.Bad", "GenBad", "Double", 3, {}, "0x80340000"),
-        Folder("ns=2;s=Rack1", "Rack1"),
-        Folder("ns=2;s=Slot2", "Slot2", "ns=2;s=Rack1"),
+        OpcUaReadersFolder("ns=2;s=Rack1", "Rack1"),
+        OpcUaReadersFolder("ns=2;s=Slot2", "Slot2", "ns=2;s=Rack1"),
         UaVariableNode("ns=2;s=Slot2.Speed", "Speed", "Double", 1500, "ns=2;s=Slot2"),
-        Folder("ns=2;s=Ch1", "Channel1", "ns=2;s=Slot2"),
+        OpcUaReadersFolder("ns=2;s=Ch1", "Channel1", "ns=2;s=Slot2"),
         UaVariableNode("ns=2;s=Ch1.ChannelOK", "ChannelOK", "Boolean", true, "ns=2;s=Ch1"),
         UaVariableNode("ns=2;s=Ch1.NotOK", "NotOK", "Boolean", false, "ns=2;s=Ch1"),
         UaVariableNode("ns=2;s=Ch1.IntFlag", "IntFlag", "Int32", 1, "ns=2;s=Ch1"),
@@ -46,12 +46,12 @@ QJsonObject OpcUaReadersServerConfig() {
         UaVariableNode("ns=2;s=Ch1.Phase", "Phase", "Double", 45.5, "ns=2;s=Ch1"),
         UaVariableNode("ns=2;s=Ch1.Gap1", "Gap1", "Double", -8.0, "ns=2;s=Ch1"),
         UaVariableNode("ns=2;s=Ch1.Gap2", "Gap2", "Double", -12.0, "ns=2;s=Ch1"),
-        Folder("ns=2;s=Wide", "Wide"),
+        OpcUaReadersFolder("ns=2;s=Wide", "Wide"),
     };
     // A folder of many channels that two threads bind into at once.
     for (int i = 0; i < 30; ++i) {
         const QByteArray folder = "ns=2;s=Wide.C" + QByteArray::number(i);
-        nodes.append(Folder(folder.constData(), ("C" + QByteArray::number(i)).constData(), "ns=2;s=Wide"));
+        nodes.append(OpcUaReadersFolder(folder.constData(), ("C" + QByteArray::number(i)).constData(), "ns=2;s=Wide"));
         nodes.append(UaVariableNode((folder + ".ChannelOK").constData(), "ChannelOK", "Boolean", true,
                                     folder.constData()));
         nodes.append(

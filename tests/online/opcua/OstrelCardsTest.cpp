@@ -299,7 +299,7 @@ std::vector<Want> OrderSet(const char* parent, const QString& prefix, const char
     return out;
 }
 
-std::function<void(OstrelSpace&, const QString&)> Analysed(std::optional<int> e1, std::optional<int> e2,
+std::function<void(OstrelSpace&, const QString&)> OstrelCardsAnalysed(std::optional<int> e1, std::optional<int> e2,
                                                            int id1, int id2, std::optional<int> combined = {},
                                                            bool order2 = true) {
     return [=](OstrelSpace& s, const QString& slot) {
@@ -319,44 +319,44 @@ std::function<void(OstrelSpace&, const QString&)> Analysed(std::optional<int> e1
 
 TEST_F(OstrelTest, OrderAnalysisReader) {
     RunReaderCases({
-        {"AnalysisId 1 and 11", Analysed(1, 1, 1, 11), 1, kOrders, false, {}, {}},
+        {"AnalysisId 1 and 11", OstrelCardsAnalysed(1, 1, 1, 11), 1, kOrders, false, {}, {}},
         {"both 11: the thirteen cells under FO",
-         Analysed(1, 1, 11, 11),
+         OstrelCardsAnalysed(1, 1, 11, 11),
          1,
          kOrders,
          true,
          {"FO:4"},
          OrderSet("FO", "Displ", "2/6", "Channel1")},
-        {"displacement and velocity", Analysed(1, 7, 1, 1), 1, kOrders, false, {}, {}},
+        {"displacement and velocity", OstrelCardsAnalysed(1, 7, 1, 1), 1, kOrders, false, {}, {}},
         {"code 16 passes without names",
-         Analysed(16, 3, 1, 1),
+         OstrelCardsAnalysed(16, 3, 1, 1),
          1,
          kOrders,
          true,
          {"FO:4"},
          OrderSet("FO", "", "~", "Channel1")},
         {"two-channel card",
-         Analysed(12, 15, 1, 1),
+         OstrelCardsAnalysed(12, 15, 1, 1),
          4,
          kOrders,
          true,
          {},
          OrderSet("Card5", "Acc", "8/4", "Channel1")},
         {"Channel2 without Evaluation: the combined code",
-         Analysed(1, std::nullopt, 1, 1, 6),
+         OstrelCardsAnalysed(1, std::nullopt, 1, 1, 6),
          1,
          kOrders,
          true,
          {"FO:4"},
          OrderSet("FO", "Vel", "5/5", "ChannelCombined")},
         {"both codes read: Channel1's speed although combined exists",
-         Analysed(6, 6, 1, 1, 1),
+         OstrelCardsAnalysed(6, 6, 1, 1, 1),
          1,
          kOrders,
          true,
          {"FO:4"},
          OrderSet("FO", "Vel", "5/5", "Channel1")},
-        {"no Order in Channel2", Analysed(1, 1, 1, 1, std::nullopt, false), 1, kOrders, false, {}, {}},
-        {"AnalysisId 2", Analysed(1, 1, 2, 2), 1, kOrders, false, {}, {}},
+        {"no Order in Channel2", OstrelCardsAnalysed(1, 1, 1, 1, std::nullopt, false), 1, kOrders, false, {}, {}},
+        {"AnalysisId 2", OstrelCardsAnalysed(1, 1, 2, 2), 1, kOrders, false, {}, {}},
     });
 }
