@@ -24,8 +24,8 @@
 class CDBChild;
 class CInstrumentWnd;
 class CMyChildFrame;
-namespace Tremory {
-class TremoryDlg;
+namespace platform::ui {
+class Dialog;
 }
 class I_Db;
 
@@ -223,8 +223,8 @@ public:
     static constexpr uint32_t ID_PELLAN_CHAT = 34602;
     static constexpr uint32_t ID_STATIC_DB_EXPORT = 34337;
     static constexpr uint32_t ID_TREMORY = 34484;
-    // The video vibration window while it is open, else null.
-    Tremory::TremoryDlg* GetTremoryDlg() const;
+    // The video vibration window (a Tremory::TremoryDlg) while it is open, else null.
+    platform::ui::Dialog* GetTremoryDlg() const;
     // The rows of the frame's own commands; the frame's table falls through to them.
     struct CommandsMap {
         static const platform::ui::CmdMap* GetThisCmdMap();
@@ -403,7 +403,7 @@ private:
     std::unique_ptr<CRibbonFavTab> m_favTab;
     FrameRibbonPointers m_ribbon;
     QPointer<CMyChildFrame> m_pWndBeforeRoute;
-    QPointer<Tremory::TremoryDlg> m_pTremoryDlg;
+    QPointer<platform::ui::Dialog> m_pTremoryDlg;
     std::array<int, 2> m_previewFlags{0, 0};
     std::vector<CellPreset> m_presets;
     // Auto-refresh: the timer id (0 stopped), the seconds since the last refresh and since

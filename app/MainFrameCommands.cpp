@@ -24,12 +24,13 @@
 #include "model/tree/TreeSeverity.h"
 #include "platform/ShellLauncher.h"
 #include "platform/ui/App.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/AiSettings.h"
 #include "settings/UserGlobalSettings.h"
-#include "tools/gui/tremory/FfmpegPlugin.h"
-#include "tools/gui/tremory/TremoryDlg.h"
+#include "tools/gui/FfmpegPlugin.h"
+#include "tools/gui/TremoryWindow.h"
 
 #include <QApplication>
 
@@ -326,7 +327,7 @@ void CMainFrame::OnAboutInfo() {
 
 // --- the video vibration window ---
 
-Tremory::TremoryDlg* CMainFrame::GetTremoryDlg() const {
+platform::ui::Dialog* CMainFrame::GetTremoryDlg() const {
     return m_pTremoryDlg.data();
 }
 
@@ -337,18 +338,14 @@ void CMainFrame::OnTremory() {
         return;
     }
     CopyDemoIfMissing();
+    // The tool and OpenCV are loaded here, at the window's first opening.
     if (!m_pTremoryDlg) {
-        auto* dialog = new Tremory::TremoryDlg(this);
-        if (dialog->Create(this)) {
-            m_pTremoryDlg = dialog;
+        if (tremory::ITremoryTool* tool = tremory::GetTremoryTool()) {
             QPointer<CMainFrame> self(this);
-            dialog->onClose = [self] {
+            m_pTremoryDlg = tool->OpenWindow(this, [self] {
                 if (self)
                     self->OnTremoryClosed();
-            };
-            dialog->showNormal();
-        } else {
-            delete dialog;
+            });
         }
     }
     ResumeAutoRefresh(suspended);

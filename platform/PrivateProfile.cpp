@@ -11,6 +11,7 @@
 
 #include <linux/magic.h>
 #include <sys/epoll.h>
+#include <sys/fanotify.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/vfs.h>
@@ -679,8 +680,12 @@ uint64_t ProcessGeneration() {
 // Tells with one system call whether a file verified before may have changed since, where
 // its stat would cost a walk of its path. inotify watches the file's inode (written, rights
 // changed, moved, or a link to it removed or renamed over: whatever makes its name name
-// something else shows on the inode it named) and every folder from the root down to it
+// something else shows on the inode it named), fanotify every folder from the root down to it
 // (moved, removed, rights changed), and the mount table is polled, all through one epoll set.
+// The folders are not inotify's: its watch of a folder's rights is also one of every entry in
+// the folder, which costs the kernel a walk of all the entries of "/" or "/tmp" at each start
+// and an event at every change of one of them. Where fanotify is not to be had, inotify
+// watches the folders.
 // Only for plain absolute paths on local file systems, where every change passes through this
 // kernel and so reaches the queue before the call that made it returns. Used with the cache's
 // mutex held.
@@ -699,8 +704,8 @@ public:
         Adopt();
         if (epoch != m_epoch || m_epoll < 0)
             return false;
-        epoll_event ready[2];
-        const int n = ::epoll_wait(m_epoll, ready, 2, 0);
+        epoll_event ready[kSources];
+        const int n = ::epoll_wait(m_epoll, ready, kSources, 0);
         if (n == 0)
             return true;
         Collect(n, ready);
@@ -725,11 +730,11 @@ public:
             const Folder* f = WatchFolder(folder);
             if (f == &m_gone)
                 return kMissing;
-            if (!f || f->wd < 0)
+            if (!f || !f->watched)
                 return 0;
             folderDev = f->dev;
-            epoll_event ready[2];
-            if (const int n = ::epoll_wait(m_epoll, ready, 2, 0); n != 0)
+            epoll_event ready[kSources];
+            if (const int n = ::epoll_wait(m_epoll, ready, kSources, 0); n != 0)
                 Collect(n, ready);
             if (m_epoll < 0)
                 continue; // a folder above moved or the mounts changed: watch afresh
@@ -744,14 +749,17 @@ public:
 
 private:
     struct Folder {
-        int wd = -1; // -1: cannot be watched
+        bool watched = false; // false: cannot be watched
         dev_t dev = 0;
     };
     static constexpr uint32_t kCommon =
         IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW | IN_MASK_ADD;
     static constexpr uint32_t kFolderMask = kCommon | IN_ONLYDIR;
     static constexpr uint32_t kFileMask = kCommon | IN_MODIFY | IN_CLOSE_WRITE;
-    static constexpr uint32_t kQueue = 1, kMountTable = 2;
+    // A folder's own events only: without FAN_EVENT_ON_CHILD the kernel leaves its entries be.
+    static constexpr uint64_t kFolderEvents = FAN_ATTRIB | FAN_DELETE_SELF | FAN_MOVE_SELF | FAN_ONDIR;
+    static constexpr uint32_t kQueue = 1, kMountTable = 2, kFolderQueue = 3;
+    static constexpr int kSources = 3; // what the epoll set holds
     // Bounds on what one process asks of the user's inotify watches.
     static constexpr qsizetype kMaxFolders = 64, kMaxFiles = 256;
 
@@ -790,21 +798,40 @@ private:
         mounts.data.u32 = kMountTable;
         if (m_inotify >= 0 && m_mounts >= 0 && m_epoll >= 0 &&
             ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_inotify, &queue) == 0 &&
-            ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_mounts, &mounts) == 0)
+            ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_mounts, &mounts) == 0) {
+            OpenFolderQueue();
             return true;
+        }
         Close();
         m_failed = true; // reads stat their files
         return false;
     }
 
+    // The fanotify group of the folders; without one (an older kernel, the user's groups used
+    // up) inotify watches them.
+    void OpenFolderQueue() {
+        m_folderQueue = ::fanotify_init(FAN_CLASS_NOTIF | FAN_REPORT_FID | FAN_NONBLOCK | FAN_CLOEXEC,
+                                        O_RDONLY | O_CLOEXEC);
+        if (m_folderQueue < 0)
+            return;
+        epoll_event folders{};
+        folders.events = EPOLLIN;
+        folders.data.u32 = kFolderQueue;
+        if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_folderQueue, &folders) != 0) {
+            ::close(m_folderQueue);
+            m_folderQueue = -1;
+        }
+    }
+
     // Drops every watch; every verified file counts as changed.
     void Close(bool closeDescriptors = true) {
-        for (int* fd : {&m_epoll, &m_inotify, &m_mounts}) {
+        for (int* fd : {&m_epoll, &m_inotify, &m_mounts, &m_folderQueue}) {
             if (*fd >= 0 && closeDescriptors)
                 ::close(*fd);
             *fd = -1;
         }
         m_folders.clear();
+        m_watched.clear();
         m_dirs.clear();
         m_files.clear();
         ++m_epoch;
@@ -823,18 +850,37 @@ private:
         Folder f;
         struct stat st {};
         if (IsLocalFileSystem(fs) && ::stat(folder.constData(), &st) == 0) {
-            // From the root down: a folder above that moves once it is watched is seen.
-            bool ok = folder == "/" || AddFolder("/") >= 0;
+            // From the root down: a folder above that moves once it is watched is seen. Each
+            // folder is watched once, however many files below it are read.
+            bool ok = folder == "/" || Watch("/");
             for (qsizetype i = 1; ok && i < folder.size(); ++i)
                 if (folder[i] == '/')
-                    ok = AddFolder(folder.left(i)) >= 0;
-            f.wd = ok ? AddFolder(folder) : -1;
+                    ok = Watch(folder.left(i));
+            f.watched = ok && Watch(folder);
             f.dev = st.st_dev;
         }
         return &*m_folders.insert(folder, f);
     }
 
+    bool Watch(const QByteArray& path) {
+        if (m_watched.contains(path))
+            return true;
+        if (AddFolder(path) < 0)
+            return false;
+        m_watched.insert(path);
+        return true;
+    }
+
+    // Not below 0 when the folder is watched.
     int AddFolder(const QByteArray& path) {
+        if (m_folderQueue >= 0) {
+            if (::fanotify_mark(m_folderQueue, FAN_MARK_ADD | FAN_MARK_DONT_FOLLOW | FAN_MARK_ONLYDIR,
+                                kFolderEvents, AT_FDCWD, path.constData()) == 0)
+                return 0;
+            if (errno == ENOENT || errno == ENOTDIR || errno == EACCES)
+                return -1;
+            // A file system that fanotify cannot name (no file handles, another fsid) keeps inotify.
+        }
         const int wd = ::inotify_add_watch(m_inotify, path.constData(), kFolderMask);
         if (wd >= 0)
             m_dirs.insert(wd);
@@ -847,8 +893,10 @@ private:
             ++m_epoch; // interrupted: nothing is known
             return;
         }
+        // The mounts changed, or a watched folder moved, went, changed rights or was unmounted
+        // (or its queue overflowed): watch afresh.
         for (int i = 0; i < n; ++i)
-            if (ready[i].data.u32 == kMountTable) {
+            if (ready[i].data.u32 == kMountTable || ready[i].data.u32 == kFolderQueue) {
                 Close();
                 return;
             }
@@ -883,13 +931,14 @@ private:
             Close();
     }
 
-    int m_epoll = -1, m_inotify = -1, m_mounts = -1;
+    int m_epoll = -1, m_inotify = -1, m_mounts = -1, m_folderQueue = -1;
     bool m_failed = false;
     const Folder m_gone{};
     uint64_t m_generation = 0;
     uint64_t m_epoch = 1;
     QHash<QByteArray, Folder> m_folders; // folder path -> its watch
-    QSet<int> m_dirs;                    // every watched folder
+    QSet<QByteArray> m_watched;          // those and the folders above them that are watched
+    QSet<int> m_dirs;                    // every folder inotify watches
     QSet<int> m_files;                   // watched files' inodes
 };
 

@@ -16,7 +16,7 @@
 //
 // Reads go through a cache of parsed files. A file given by a plain absolute path on a
 // local file system is then known unchanged from one poll of a change watch (inotify on the
-// file and on the folders above it, and the mount table); any other is checked against its
+// file, fanotify on the folders above it, and the mount table); any other is checked against its
 // identity, size and modification time, which costs a stat. Writes lock the
 // file and replace it atomically (temporary file, then rename, mode kept), so that
 // concurrent writers or a crash never leave a truncated file.

@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <utility>
 
 CUserAccounts g_UserAccounts;
@@ -354,6 +355,16 @@ bool CUserAccounts::Save() {
     QByteArray body = platform::ToUtf16Le(text);
     Scramble(body);
     const QByteArray bytes = QByteArray(1, char(m_FormatMark)) + body;
+    // Every start saves: a file that already holds these bytes, as the save would leave it, is
+    // not written and synced again.
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(m_FilePath);
+    if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) == 0600 &&
+        st.st_size == bytes.size()) {
+        QFile file(m_FilePath);
+        if (file.open(QIODevice::ReadOnly) && file.readAll() == bytes)
+            return true;
+    }
     return platform::ReplaceFileContents(m_FilePath, bytes, 0600);
 }
 

@@ -10,7 +10,7 @@
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
 #include "platform/ui/MessageBox.h"
-#include "tools/gui/tremory/FfmpegPlugin.h"
+#include "tools/gui/FfmpegPlugin.h"
 
 #include <json/json.h>
 

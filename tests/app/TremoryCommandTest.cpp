@@ -11,10 +11,11 @@
 #include "support/ScopedProgramFolder.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
-#include "tremory/VideoFixture.h"
+#include "tools/gui/FfmpegPlugin.h"
 #include "tools/gui/tremory/CvShowCtrl.h"
-#include "tools/gui/tremory/FfmpegPlugin.h"
 #include "tools/gui/tremory/TremoryDlg.h"
+#include "tools/gui/tremory/TremoryTool.h"
+#include "tremory/VideoFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,17 @@ QString MakeProgram(const QString& folder, const QString& name) {
     return path;
 }
 
+// The frame's video vibration window as the tool made it.
+TremoryDlg* TremoryCommandWindowOf(const CMainFrame& frame) {
+    return dynamic_cast<TremoryDlg*>(frame.GetTremoryDlg());
+}
+
 struct TremoryCommandFixture {
+    // The program loads the tool from its module; this test program links it.
+    struct HandedOver {
+        HandedOver() { tremory::SetTremoryTool(&Tremory::LinkedTremoryTool()); }
+        ~HandedOver() { tremory::SetTremoryTool(nullptr); }
+    } tool;
     TremoryCommandInProcessApp app;
     testsupport::ScopedProgramFolder program;
     testsupport::TempFolder bin;
@@ -61,7 +72,7 @@ struct TremoryCommandFixture {
         app.SetMainWnd(&frame);
     }
     ~TremoryCommandFixture() {
-        if (TremoryDlg* dlg = frame.GetTremoryDlg())
+        if (TremoryDlg* dlg = TremoryCommandWindowOf(frame))
             dlg->DestroyWindow();
         app.SetMainWnd(nullptr);
         g_UserGlobalSettings.FFmpegPath = namedBefore;
@@ -84,7 +95,7 @@ TEST(TremoryCommandTest, FfmpegOnPathOrNamedOpensTheWindowAndWithoutOneTheMessag
         testsupport::ScopedEnv path("PATH", f.bin.path().toUtf8());
         MakeProgram(f.bin.path(), QStringLiteral("ffmpeg"));
         EXPECT_FALSE(f.Run().shown);
-        QPointer<TremoryDlg> first = f.frame.GetTremoryDlg();
+        QPointer<TremoryDlg> first = TremoryCommandWindowOf(f.frame);
         ASSERT_TRUE(first);
         EXPECT_TRUE(first->isVisible());
         EXPECT_EQ(first->windowTitle(), QStringLiteral("Vibrations Visualization"));
@@ -92,7 +103,7 @@ TEST(TremoryCommandTest, FfmpegOnPathOrNamedOpensTheWindowAndWithoutOneTheMessag
 
         // Open: no second window.
         EXPECT_FALSE(f.Run().shown);
-        EXPECT_EQ(f.frame.GetTremoryDlg(), first.data());
+        EXPECT_EQ(TremoryCommandWindowOf(f.frame), first.data());
         EXPECT_EQ(f.frame.findChildren<TremoryDlg*>().size(), 1);
 
         // Closed: forgotten and deleted; the next command opens a new one.
@@ -146,7 +157,7 @@ TEST(TremoryCommandTest, TheShippedDemoIsCopiedAndOffered) {
     ASSERT_FALSE(QFileInfo::exists(GetDemoPath()));
     f.Run();
     EXPECT_EQ(testsupport::ReadBytes(GetDemoPath()), testsupport::ReadBytes(GetShippedDemoPath()));
-    TremoryDlg* dlg = f.frame.GetTremoryDlg();
+    TremoryDlg* dlg = TremoryCommandWindowOf(f.frame);
     ASSERT_TRUE(dlg);
     QPushButton* demo = dlg->GetInputVideo()->GetButton();
     ASSERT_TRUE(demo->isVisible());

@@ -25,6 +25,9 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+#include <tuple>
+
 using namespace modaltest;
 using testsupport::ReadBytes;
 using testsupport::TempFolder;
@@ -392,6 +395,56 @@ TEST_F(AccountsTest, FailedSaveLeavesTheOldFile) {
     EXPECT_TRUE(g_UserAccounts.Save());
     EXPECT_TRUE(Unscrambled(ReadBytes(FilePath())).startsWith(QStringLiteral("enableAcc=1;")));
     EXPECT_EQ(FolderEntries(m_dir.path()), QStringList{QStringLiteral("uaccap.rem")});
+}
+
+// The file as a stat names it: inode, modification time and mode.
+std::tuple<ino_t, int64_t, int> FileIdentityOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {0, 0, -1};
+    return {st.st_ino, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, int(st.st_mode & 07777)};
+}
+
+// Every start saves the accounts; a save that would leave the file as it is writes nothing (the
+// same inode and time: no write and sync at each start), while a changed full name or another
+// mode of the file is written again.
+TEST_F(AccountsTest, ASaveThatChangesNothingLeavesTheFileAsItIs) {
+    ASSERT_TRUE(g_UserAccounts.Load(m_dir.path()));
+    const QByteArray first = ReadBytes(FilePath());
+    const auto identity = FileIdentityOf(FilePath());
+    ASSERT_EQ(std::get<2>(identity), 0600);
+
+    g_UserAccounts = CUserAccounts();
+    ASSERT_TRUE(g_UserAccounts.Load(m_dir.path()));
+    EXPECT_TRUE(g_UserAccounts.Save());
+    EXPECT_EQ(ReadBytes(FilePath()), first);
+    EXPECT_EQ(FileIdentityOf(FilePath()), identity);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QString adminName; // after the next start
+    };
+    const QString saved = g_strCommon.UsrGrpAdmin;
+    const Case cases[] = {
+        {"another language's name", [] { g_strCommon.UsrGrpAdmin = QStringLiteral("Verwalter"); },
+         QStringLiteral("Verwalter")},
+        {"the file readable by all",
+         [this] { ASSERT_EQ(::chmod(QFile::encodeName(FilePath()).constData(), 0644), 0); }, saved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_strCommon.UsrGrpAdmin = saved;
+        c.change();
+        const auto before = FileIdentityOf(FilePath());
+        g_UserAccounts = CUserAccounts();
+        ASSERT_TRUE(g_UserAccounts.Load(m_dir.path()));
+        g_strCommon.UsrGrpAdmin = saved;
+        EXPECT_NE(FileIdentityOf(FilePath()), before);
+        EXPECT_EQ(std::get<2>(FileIdentityOf(FilePath())), 0600);
+        EXPECT_TRUE(
+            Unscrambled(ReadBytes(FilePath())).contains(QStringLiteral("fullName=") + c.adminName + u';'));
+    }
 }
 
 TEST_F(AccountsTest, ReservedCharacterInANameFailsTheSave) {

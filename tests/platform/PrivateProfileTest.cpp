@@ -15,14 +15,18 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <random>
 #include <sched.h>
+#include <sys/fanotify.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <tuple>
@@ -1031,6 +1035,116 @@ TEST(PrivateProfile, AMountOverTheFolderIsSeen) {
     if (WEXITSTATUS(status) == 2)
         GTEST_SKIP() << "no mount namespace of our own here";
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// An inode as this process's watch descriptors show it in their fdinfo: the kernel's device
+// number and the inode number.
+using WatchedInode = std::pair<unsigned long long, unsigned long long>;
+
+WatchedInode WatchedInodeOf(const struct stat& st) {
+    return {(unsigned long long)(major(st.st_dev)) << 20 | minor(st.st_dev), (unsigned long long)st.st_ino};
+}
+
+// The descriptors this process holds.
+QStringList OpenDescriptors() {
+    return QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System);
+}
+
+// The watches of the descriptors of this process, but those given, whose link names the kind
+// ("inotify", "[fanotify]"): each inode with its mask.
+std::vector<std::pair<WatchedInode, unsigned long long>> WatchesOfKind(const QString& kind,
+                                                                       const QStringList& before) {
+    std::vector<std::pair<WatchedInode, unsigned long long>> watches;
+    const QDir fds(u"/proc/self/fd"_s);
+    for (const QString& fd : OpenDescriptors()) {
+        if (before.contains(fd))
+            continue;
+        char target[64] = {};
+        const QByteArray link = QFile::encodeName(fds.filePath(fd));
+        if (::readlink(link.constData(), target, sizeof target - 1) < 0 ||
+            QString::fromLatin1(target) != u"anon_inode:"_s + kind)
+            continue;
+        QFile info(u"/proc/self/fdinfo/"_s + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : info.readAll().split('\n')) {
+            unsigned long long ino = 0, dev = 0, mask = 0;
+            const char* text = line.constData();
+            const char* at = std::strstr(text, " ino:");
+            const char* sdev = std::strstr(text, " sdev:");
+            const char* m = std::strstr(text, " mask:");
+            if (!at || !sdev || !m)
+                continue;
+            ino = std::strtoull(at + 5, nullptr, 16);
+            dev = std::strtoull(sdev + 6, nullptr, 16);
+            mask = std::strtoull(m + 6, nullptr, 16);
+            watches.push_back({{dev, ino}, mask});
+        }
+    }
+    return watches;
+}
+
+// Reading files in two folders below a common one watches every folder from the root down
+// for its own changes only: no watch of a folder takes in the folder's entries (which would
+// cost the kernel a walk of all the entries of "/" or "/tmp"); inotify watches the files.
+TEST(PrivateProfile, FoldersAreWatchedForTheirOwnChangesOnly) {
+    const int probe = ::fanotify_init(FAN_CLASS_NOTIF | FAN_REPORT_FID | FAN_CLOEXEC, O_RDONLY);
+    if (probe < 0)
+        GTEST_SKIP() << "no fanotify here: the folders are watched by inotify";
+    ::close(probe);
+    TempFolder dir;
+    for (const auto& folder : TestFolders(dir)) {
+        ASSERT_TRUE(folder->isValid());
+        ASSERT_TRUE(QDir().mkpath(folder->filePath(u"a/b"_s)) && QDir().mkpath(folder->filePath(u"a/c"_s)));
+        const QString first = folder->filePath(u"a/b/f.ini"_s), second = folder->filePath(u"a/c/g.ini"_s);
+        ASSERT_TRUE(WriteBytes(first, "[S]\r\nA=one\r\n") && WriteBytes(second, "[S]\r\nA=two\r\n"));
+        // In a child, whose watch starts empty; the parent's queues it holds are left aside.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const QStringList before = OpenDescriptors();
+            int failures = 0;
+            for (int read = 0; read < 2; ++read)
+                failures += GetPrivateProfileString(u"S"_s, u"A"_s, {}, first) != u"one"_s ||
+                            GetPrivateProfileString(u"S"_s, u"A"_s, {}, second) != u"two"_s;
+            const auto inotify = WatchesOfKind(u"inotify"_s, before);
+            const auto fanotify = WatchesOfKind(u"[fanotify]"_s, before);
+            const auto inodeOf = [](const QString& path) {
+                struct stat st {};
+                return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? WatchedInodeOf(st)
+                                                                             : WatchedInode{};
+            };
+            // The folders: fanotify, for their own changes, once each.
+            QStringList folders{u"/"_s};
+            const QString top = QFileInfo(first).absolutePath();
+            for (qsizetype i = 1; i < top.size(); ++i)
+                if (top[i] == u'/')
+                    folders.append(top.left(i));
+            folders.append(top);
+            folders.append(QFileInfo(second).absolutePath());
+            for (const QString& f : folders) {
+                const WatchedInode inode = inodeOf(f);
+                const auto n = std::count_if(fanotify.begin(), fanotify.end(),
+                                             [&](const auto& w) { return w.first == inode; });
+                const auto it = std::find_if(fanotify.begin(), fanotify.end(),
+                                             [&](const auto& w) { return w.first == inode; });
+                const bool ownOnly = it != fanotify.end() && (it->second & FAN_EVENT_ON_CHILD) == 0 &&
+                                     (it->second & (FAN_ATTRIB | FAN_DELETE_SELF | FAN_MOVE_SELF)) ==
+                                         (FAN_ATTRIB | FAN_DELETE_SELF | FAN_MOVE_SELF);
+                failures += n != 1 || !ownOnly;
+                failures += std::any_of(inotify.begin(), inotify.end(),
+                                        [&](const auto& w) { return w.first == inode; });
+            }
+            // The files: inotify.
+            for (const QString& f : {first, second})
+                failures += std::none_of(inotify.begin(), inotify.end(),
+                                         [&](const auto& w) { return w.first == inodeOf(f); });
+            ::_exit(failures == 0 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << folder->path().toStdString();
+    }
 }
 
 } // namespace

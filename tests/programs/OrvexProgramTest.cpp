@@ -220,6 +220,38 @@ TEST_F(OrvexProgramTest, StartsToItsFrameAndEndsCleanlyOnSigterm) {
     EXPECT_EQ(testsupport::ReadBytes(m_root + "/userdata/db.ini"), "[General]\r\nVersion=2\r\n");
 }
 
+// The libraries a program or module is linked with, as ldd lists them.
+QByteArray LinkedLibrariesOf(const QString& file) {
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {file});
+    return ldd.waitForFinished(30000) ? ldd.readAllStandardOutput() : QByteArray();
+}
+
+// The program starts without OpenCV: the video vibration module beside it brings OpenCV at the
+// window's first opening, and every symbol the module takes from the program is there: with
+// the module bound at the start, all its references resolved at once, the program runs to its
+// frame.
+TEST_F(OrvexProgramTest, OpenCvComesOnlyWithTheVideoVibrationModule) {
+    const QByteArray program = LinkedLibrariesOf(m_program);
+    ASSERT_TRUE(program.contains("libQt6Widgets")) << program.constData();
+    EXPECT_FALSE(program.contains("libopencv")) << program.constData();
+    const QString module = kInstallRoot + "/orvex_tremory.so";
+    const QByteArray linked = LinkedLibrariesOf(module);
+    EXPECT_TRUE(linked.contains("libopencv_core") && linked.contains("libopencv_imgproc"))
+        << linked.constData();
+
+    ASSERT_NO_FATAL_FAILURE(PutBackups(1000));
+    QProcessEnvironment env = m_env;
+    env.insert("LD_PRELOAD", module);
+    env.insert("LD_BIND_NOW", "1");
+    env.insert("ORVEX_REPORT_FIRST_PAINT", "1");
+    m_first.setProcessEnvironment(env);
+    m_first.start(m_program, {});
+    ASSERT_TRUE(m_first.waitForStarted(5000));
+    EXPECT_TRUE(WaitForFirstPaint(m_first)) << m_first.readAllStandardError().constData();
+    EXPECT_EQ(Terminate(m_first), 0) << m_first.readAllStandardError().constData();
+}
+
 // End to end: the first program opens the sample database; a second one started with another
 // database file hands it over, and the first program opens it beside the sample database.
 TEST_F(OrvexProgramTest, SecondProgramsDatabaseOpensInTheRunningOne) {

@@ -6,8 +6,8 @@
 #include "settings/UserGlobalSettings.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
+#include "tools/gui/FfmpegPlugin.h"
 #include "tools/gui/tremory/CompTremoryAction.h"
-#include "tools/gui/tremory/FfmpegPlugin.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,8 +11,8 @@
 #include "support/RecordingShellLauncher.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
+#include "tools/gui/FfmpegPlugin.h"
 #include "tools/gui/tremory/CvShowCtrl.h"
-#include "tools/gui/tremory/FfmpegPlugin.h"
 #include "tools/gui/tremory/TremoryDlg.h"
 
 #include <QCheckBox>

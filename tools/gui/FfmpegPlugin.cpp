@@ -1,4 +1,4 @@
-#include "tools/gui/tremory/FfmpegPlugin.h"
+#include "tools/gui/FfmpegPlugin.h"
 
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
