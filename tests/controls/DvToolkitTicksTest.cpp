@@ -28,7 +28,7 @@ struct DvToolkitTicksMeasuring {
     Dc dc{painter};
 };
 
-std::vector<QString> Labels(const std::vector<AxisTick>& ticks) {
+std::vector<QString> DvToolkitTicksLabels(const std::vector<AxisTick>& ticks) {
     std::vector<QString> labels;
     for (const AxisTick& t : ticks)
         labels.push_back(t.label);
@@ -107,13 +107,13 @@ TEST(DvToolkitTicksTest, LabelsShareTheirDecimals) {
     for (const double v : {0.0, 2.5, 5.0, 7.5, 10.0})
         quarters.push_back({QString(), v, 0});
     FormatTickLabels(quarters, CScale(0, 10), 2.5);
-    EXPECT_EQ(Labels(quarters), DvToolkitTicksTexts({"0.0", "2.5", "5.0", "7.5", "10.0"}));
+    EXPECT_EQ(DvToolkitTicksLabels(quarters), DvToolkitTicksTexts({"0.0", "2.5", "5.0", "7.5", "10.0"}));
     std::vector<AxisTick> whole{{QString(), 0, 0}, {QString(), 1, 0}, {QString(), 2, 0}};
     FormatTickLabels(whole, CScale(0, 2), 1);
-    EXPECT_EQ(Labels(whole), DvToolkitTicksTexts({"0", "1", "2"}));
+    EXPECT_EQ(DvToolkitTicksLabels(whole), DvToolkitTicksTexts({"0", "1", "2"}));
     std::vector<AxisTick> tenths{{QString(), 0.1, 0}, {QString(), 0.2, 0}};
     FormatTickLabels(tenths, CScale(0.1, 0.2), 0.1);
-    EXPECT_EQ(Labels(tenths), DvToolkitTicksTexts({"0.1", "0.2"}));
+    EXPECT_EQ(DvToolkitTicksLabels(tenths), DvToolkitTicksTexts({"0.1", "0.2"}));
 }
 
 // Every value on one pixel: labels are always too dense. Records the values it maps.
@@ -180,7 +180,7 @@ TEST(DvToolkitTicksTest, DividingTicksSplitTheRangeExactly) {
     std::vector<AxisTick> ticks;
     ASSERT_TRUE(ComputeDividingTicks(&m.dc, &DvToolkitTicksPinned(), up, CScale(0, 10), ticks, false));
     EXPECT_EQ(Values(ticks), (std::vector<double>{0, 5, 10}));
-    EXPECT_EQ(Labels(ticks), DvToolkitTicksTexts({"0", "5", "10"}));
+    EXPECT_EQ(DvToolkitTicksLabels(ticks), DvToolkitTicksTexts({"0", "5", "10"}));
     EXPECT_EQ(ticks[1].pixel, RoundToInt(up.Transform(5)));
     // The other table: 4, 4.5 and 9 do not divide 10, 10 does, and leaves only the ends.
     ticks.clear();
@@ -204,7 +204,7 @@ TEST(DvToolkitTicksTest, FixedStepTicksWithZeroAndEnd) {
     std::vector<AxisTick> ticks;
     ASSERT_TRUE(ComputeFixedStepTicksNoEnd(&m.dc, &DvToolkitTicksPinned(), axis, CScale(-2.5, 2.5), 2, 500, true, ticks));
     EXPECT_EQ(Values(ticks), (std::vector<double>{-2.5, -0.5, 0, 1.5}));
-    EXPECT_EQ(Labels(ticks), DvToolkitTicksTexts({"-2.5", "-0.5", "0.0", "1.5"}));
+    EXPECT_EQ(DvToolkitTicksLabels(ticks), DvToolkitTicksTexts({"-2.5", "-0.5", "0.0", "1.5"}));
     EXPECT_EQ(ticks[2].pixel, 250);
     ticks.clear();
     ASSERT_TRUE(ComputeFixedStepTicks(&m.dc, &DvToolkitTicksPinned(), axis, CScale(-2.5, 2.5), 2, 500, true, true, ticks));
@@ -234,7 +234,7 @@ TEST(DvToolkitTicksTest, FixedStepsOutOfRangeGiveNoneOrTheEnds) {
         ASSERT_TRUE(ComputeFixedStepTicks(&m.dc, &DvToolkitTicksPinned(), axis, CScale(c.from, c.to), c.step, 200, true,
                                           true, ticks));
         EXPECT_EQ(Values(ticks), (std::vector<double>{c.from, c.to}));
-        EXPECT_EQ(Labels(ticks), DvToolkitTicksTexts({"", ""}));
+        EXPECT_EQ(DvToolkitTicksLabels(ticks), DvToolkitTicksTexts({"", ""}));
     }
 }
 
