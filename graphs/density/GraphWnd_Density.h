@@ -4,6 +4,7 @@
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/CursorPolar.h"
+#include "graphs/windows/OverlayRef.h"
 #include "graphs/windows/SpectrumSetWnd.h"
 
 #include <QRecursiveMutex>
@@ -170,7 +171,9 @@ public:
     std::vector<CScale> trendYScales;
     CNUnitScales unitScales;
     POINT contextPoint{0, 0};
-    IMovable* contextMovable = nullptr;
+    // The right-clicked overlay, held by its place: a reload while the menu, box or dialog is
+    // open rebuilds the labels.
+    COverlayRef contextMovable;
 
 protected:
     bool OnCommand(int id, int code) override;
@@ -189,4 +192,7 @@ private:
     void DeleteAllUserLabels();
     void SaveLabelAsUser();
     CProviderDensityAmplitude* ContextProvider();
+    // The label now at the right-clicked place, read between the worker's updates; null when
+    // the place is gone or holds no label.
+    CMovableLabel* ContextLabel();
 };

@@ -48,7 +48,8 @@ QString FV(double value) {
 // ======== Context menu ========
 
 void GraphWnd_Density::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
-    contextMovable = movable;
+    WaitUntilIdle();
+    contextMovable.Set(painter, movable);
     contextPoint = point;
     activePainter = painter;
     BuildContextMenu();
@@ -85,10 +86,9 @@ uint32_t GraphWnd_Density::BuildContextMenu() {
         menu.TrackAtCursor();
         return 0;
     }
-    if (contextMovable) {
-        if (contextMovable->GetType() == kMovableLabel) {
-            auto* label = dynamic_cast<CMovableLabel*>(contextMovable);
-            if (label && label->m_LabelType == CMovableLabel::kUserLabel) {
+    if (contextMovable.IsSet()) {
+        if (CMovableLabel* label = ContextLabel()) {
+            if (label->m_LabelType == CMovableLabel::kUserLabel) {
                 menu.AppendItem(g_strCommon.Edit, ID_EDIT_LABEL);
                 menu.AppendItem(g_strCommon.Delete, ID_DELETE_LABEL);
             } else {
@@ -375,6 +375,12 @@ CProviderDensityAmplitude* GraphWnd_Density::ContextProvider() {
     return FindProviderOfPainter(activePainter);
 }
 
+CMovableLabel* GraphWnd_Density::ContextLabel() {
+    WaitUntilIdle();
+    IMovable* overlay = contextMovable.Get();
+    return overlay && overlay->GetType() == kMovableLabel ? dynamic_cast<CMovableLabel*>(overlay) : nullptr;
+}
+
 void GraphWnd_Density::AddLabelAtContext() {
     CProviderDensityAmplitude* provider = ContextProvider();
     if (!activePainter || !provider)
@@ -416,26 +422,29 @@ void GraphWnd_Density::DeleteContextLabel() {
     if (ShowMessageBox(g_strCommon.msgReallyDelete, g_strCommon.Delete, MB_OKCANCEL | MB_ICONQUESTION) !=
         IDOK)
         return;
+    // The box let updates run: the label is the one now at the clicked place.
+    CMovableLabel* label = ContextLabel();
     CProviderDensityAmplitude* provider = ContextProvider();
-    auto* label = dynamic_cast<CMovableLabel*>(contextMovable);
     if (!label || !provider)
         return;
-    WaitForPendingUpdate();
     if (!provider->RemoveLabel(label))
         return;
-    contextMovable = nullptr;
+    contextMovable.Reset();
     RequestUpdate(5);
 }
 
 void GraphWnd_Density::EditContextLabel() {
-    CProviderDensityAmplitude* provider = ContextProvider();
-    auto* label = dynamic_cast<CMovableLabel*>(contextMovable);
-    if (!label || !provider)
+    CMovableLabel* label = ContextLabel();
+    if (!label || !ContextProvider())
         return;
     CLabelAddOrEditDlg dialog(label, this);
     if (dialog.DoModal() != IDOK)
         return;
-    WaitForPendingUpdate();
+    // The dialog let updates run: the label is the one now at the clicked place.
+    label = ContextLabel();
+    CProviderDensityAmplitude* provider = ContextProvider();
+    if (!label || !provider)
+        return;
     if (provider->SetLabelText(label, dialog.GetText(), dialog.GetLink()))
         RequestUpdate(5);
 }
@@ -453,11 +462,10 @@ void GraphWnd_Density::DeleteAllUserLabels() {
 }
 
 void GraphWnd_Density::SaveLabelAsUser() {
+    CMovableLabel* label = ContextLabel();
     CProviderDensityAmplitude* provider = ContextProvider();
-    auto* label = dynamic_cast<CMovableLabel*>(contextMovable);
     if (!label || !provider || !activePainter)
         return;
-    WaitForPendingUpdate();
     QString text = label->m_Text;
     const QString title = label->m_Identity;
     if (!title.isEmpty() && !text.contains(title))

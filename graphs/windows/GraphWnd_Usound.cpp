@@ -754,7 +754,7 @@ bool GraphWnd_Usound::OnCommand(int id, int code) {
             break;
         }
         activePainter = nullptr;
-        menuItem = nullptr;
+        menuItem.Reset();
     }
     return IGraphWnd::OnCommand(id, code);
 }
@@ -762,7 +762,8 @@ bool GraphWnd_Usound::OnCommand(int id, int code) {
 void GraphWnd_Usound::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
     menuPoint = point;
     activePainter = painter;
-    menuItem = movable;
+    WaitUntilIdle();
+    menuItem.Set(painter, movable);
     ShowContextMenu();
 }
 
@@ -777,7 +778,7 @@ void GraphWnd_Usound::ShowContextMenu() {
         return;
     }
     // With an item under the mouse the popup stays empty.
-    if (menuItem) {
+    if (menuItem.Get()) {
         menu.TrackAtCursor();
         return;
     }

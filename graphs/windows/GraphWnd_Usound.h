@@ -4,6 +4,7 @@
 #include "graphs/base/GraphWnd.h"
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/CursorPolar.h"
+#include "graphs/windows/OverlayRef.h"
 
 #include <QRecursiveMutex>
 
@@ -127,7 +128,8 @@ public:
     // Never held while waiting for the worker.
     mutable QRecursiveMutex seriesLock;
     POINT menuPoint{0, 0};
-    IMovable* menuItem = nullptr;
+    // The right-clicked overlay, held by its place: a reload may make the painters again.
+    COverlayRef menuItem;
     std::unique_ptr<CMovableLegend> legend;
 
 protected:

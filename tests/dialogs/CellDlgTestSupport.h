@@ -22,6 +22,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QTabBar>
 #include <QThread>
 
@@ -256,15 +257,16 @@ public:
         for (int k = 0; k < kCellPageKindCount; ++k)
             RegisterCellDlgPage(CellPageKind(k), saved[size_t(k)]);
     }
+    // The live page of that kind: a dialog closed before took its pages with it.
     RecordingPage* Page(CellPageKind kind) const {
         for (RecordingPage* page : pages)
-            if (page->kind == kind)
+            if (page && page->kind == kind)
                 return page;
         return nullptr;
     }
 
     std::shared_ptr<EventLog> log;
-    std::vector<RecordingPage*> pages; // owned by their dialogs
+    std::vector<QPointer<RecordingPage>> pages; // owned by their dialogs; null once deleted
     std::set<CellPageKind> refusing;   // kinds made to refuse being left
 
 private:

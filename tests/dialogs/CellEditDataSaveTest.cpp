@@ -3,6 +3,7 @@
 // read back from the file after reopening.
 #include "CellEditDataSupport.h"
 #include "dialogs/SystemTimeClipboard.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 
@@ -214,9 +215,9 @@ TEST_F(EditDataSaveTest, SpeedEditOfARecordLineKeepsTheOtherHeaderFields) {
         EXPECT_DOUBLE_EQ(hdr.Speed, 20) << c.what;
         EXPECT_FLOAT_EQ(hdr.DC_A, c.takesDc ? 1.5f : 0.5f) << c.what;
         EXPECT_FLOAT_EQ(hdr.DC_B, c.takesDc ? 2.5f : -0.25f) << c.what;
-        EXPECT_EQ(hdr.Time, MsToFileTime(At(0))) << c.what;
-        EXPECT_EQ(hdr.Instrument, 3) << c.what;
-        EXPECT_EQ(hdr.MaxSeverityId, 2) << c.what;
+        EXPECT_EQ(testsupport::Unpacked(hdr.Time), MsToFileTime(At(0))) << c.what;
+        EXPECT_EQ(testsupport::Unpacked(hdr.Instrument), 3) << c.what;
+        EXPECT_EQ(testsupport::Unpacked(hdr.MaxSeverityId), 2) << c.what;
         // Every other field as it was.
         DynRecordHeader expected = before;
         expected.Speed = hdr.Speed;

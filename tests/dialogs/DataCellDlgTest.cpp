@@ -21,7 +21,8 @@ protected:
     static std::vector<CellPageKind> Kinds(const RecordingPages& pages) {
         std::vector<CellPageKind> kinds;
         for (const RecordingPage* page : pages.pages)
-            kinds.push_back(page->kind);
+            if (page)
+                kinds.push_back(page->kind);
         return kinds;
     }
     static std::string Names(const std::vector<CellPageKind>& kinds) {

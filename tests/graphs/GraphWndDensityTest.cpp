@@ -971,7 +971,7 @@ TEST_F(DensityWndTest, SaveAsUserMakesAGeneratedLabelAUserLabel) {
     generated.m_Text = QStringLiteral("50 %");
     generated.m_LinkX = 2.1;
     generated.m_LinkY = 50;
-    m_Window->contextMovable = &generated;
+    m_Window->contextMovable.Set(m_Window->densityPainter, &generated);
     m_Window->activePainter = m_Window->densityPainter;
     m_Window->SendMessage(WM_COMMAND, 33655, 0);
     Idle();
@@ -986,7 +986,7 @@ TEST_F(DensityWndTest, SaveAsUserMakesAGeneratedLabelAUserLabel) {
     EXPECT_DOUBLE_EQ(users[0]->m_LinkY, 50);
     // Centred on the y scale.
     EXPECT_DOUBLE_EQ(users[0]->m_TextY, 0.5 * (m_Window->yScale.from + m_Window->yScale.to));
-    m_Window->contextMovable = nullptr;
+    m_Window->contextMovable.Reset();
 }
 
 TEST_F(DensityWndTest, AFailingRangeKeepsTheAutoFitForTheNextUpdate) {
@@ -1036,7 +1036,7 @@ TEST_F(DensityWndTest, AUserLabelIsEditedAndDeletedAndThatIsReadBack) {
     m_Window->activeProvider->AddLabel(QStringLiteral("First"), 2.1, 50, 1, 2.1, 50);
     ASSERT_EQ(userLabels().size(), 1u);
     // Edit: the dialog's text replaces the label's.
-    m_Window->contextMovable = userLabels().front();
+    m_Window->contextMovable.Set(m_Window->densityPainter, userLabels().front());
     m_Window->activePainter = m_Window->densityPainter;
     modaltest::WhenModal([](QWidget* modal) {
         auto* edit = modal->findChild<CEnterSendEdit*>();
@@ -1054,7 +1054,7 @@ TEST_F(DensityWndTest, AUserLabelIsEditedAndDeletedAndThatIsReadBack) {
 
     // Delete, asked first: Cancel keeps it, OK removes it.
     for (QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Ok}) {
-        m_Window->contextMovable = userLabels().front();
+        m_Window->contextMovable.Set(m_Window->densityPainter, userLabels().front());
         m_Window->activePainter = m_Window->densityPainter;
         QString question;
         modaltest::WhenModal([&question, answer](QWidget* modal) {
@@ -1068,7 +1068,7 @@ TEST_F(DensityWndTest, AUserLabelIsEditedAndDeletedAndThatIsReadBack) {
         EXPECT_EQ(question, g_strCommon.msgReallyDelete);
         EXPECT_EQ(userLabels().size(), answer == QMessageBox::Ok ? 0u : 1u);
     }
-    EXPECT_EQ(m_Window->contextMovable, nullptr);
+    EXPECT_FALSE(m_Window->contextMovable.IsSet());
     Close();
     MakeWindow([](GraphView* v) { v->DisplayUserLabel = 1; });
     EXPECT_TRUE(userLabels().empty());
@@ -1130,6 +1130,95 @@ TEST_F(DensityWndTest, ACellChangedInTheFileReloadsOnce) {
 } // namespace
 
 namespace {
+
+// The labels read again by a reload while the label dialog or the Delete question is open free
+// the one that was right-clicked: the command works on the label now at its place.
+TEST_F(DensityWndTest, LabelCommandsTakeTheLabelAtTheClickedPlaceAfterAReload) {
+    WriteRecords(1);
+    MakeWindow([](GraphView* v) { v->DisplayUserLabel = 1; });
+    ASSERT_NE(m_Window->activeProvider, nullptr);
+    ASSERT_TRUE(m_Window->activeProvider->AddLabel(QStringLiteral("one"), 1.1, 30, 1, 1.1, 30));
+    ASSERT_TRUE(m_Window->activeProvider->AddLabel(QStringLiteral("two"), 4.1, 30, 1, 4.1, 30));
+    Idle();
+    const auto labels = [this] {
+        std::vector<CMovableLabel*> out;
+        std::lock_guard<QRecursiveMutex> guard(m_Window->providerLock);
+        if (auto* list = m_Window->activeProvider->GetLabels())
+            for (CMovableLabel* l : *list)
+                if (l->m_LabelType == CMovableLabel::kUserLabel)
+                    out.push_back(l);
+        return out;
+    };
+    const auto texts = [&] {
+        std::vector<QString> out;
+        for (const CMovableLabel* l : labels())
+            out.push_back(l->m_Text);
+        return out;
+    };
+    // The level-2 run reads the labels of the active record again.
+    const auto reload = [this] {
+        m_Window->RequestUpdate(2);
+        m_Window->WaitUntilIdle();
+    };
+    ASSERT_EQ(texts(), (std::vector<QString>{QStringLiteral("one"), QStringLiteral("two")}));
+
+    // Right-clicked, then reloaded before the command: the menu and the dialog see the label
+    // now at the place, and the dialog's text goes into it.
+    CMovableLabel* clicked = labels().front();
+    EXPECT_EQ(Texts(ContextMenu(m_Window->densityPainter, clicked)),
+              (QStringList{g_strCommon.Edit, g_strCommon.Delete}));
+    reload();
+    ASSERT_EQ(labels().size(), 2u);
+    QString shown;
+    modaltest::WhenModal([&](QWidget* modal) {
+        auto* edit = modal->findChild<CEnterSendEdit*>();
+        if (!edit)
+            return;
+        shown = edit->toPlainText();
+        reload();
+        edit->setPlainText(QStringLiteral("edited"));
+        controlstest::ClickButton(modal, 1459);
+    });
+    Command(GraphWnd_Density::ID_EDIT_LABEL);
+    EXPECT_EQ(shown, QStringLiteral("one"));
+    EXPECT_EQ(texts(), (std::vector<QString>{QStringLiteral("edited"), QStringLiteral("two")}));
+
+    // Delete: the question lets a reload run; the label at the place goes.
+    ContextMenu(m_Window->densityPainter, labels().back());
+    QString question;
+    modaltest::WhenModal([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            question = box->text();
+            reload();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    Command(GraphWnd_Density::ID_DELETE_LABEL);
+    EXPECT_EQ(question, g_strCommon.msgReallyDelete);
+    EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("edited")});
+
+    // A click whose place is gone after the reload (the labels hidden) does nothing.
+    ContextMenu(m_Window->densityPainter, labels().front());
+    m_Window->SetShowMarks(false);
+    m_Window->WaitUntilIdle();
+    bool opened = false;
+    QPointer<QTimer> poll = modaltest::WhenModal([&opened](QWidget* modal) {
+        opened = true;
+        QMetaObject::invokeMethod(modal, "reject");
+    });
+    Command(GraphWnd_Density::ID_EDIT_LABEL);
+    Command(GraphWnd_Density::ID_SAVE_AS_USER);
+    EXPECT_FALSE(opened);
+    delete poll.data();
+    m_Window->SetShowMarks(true);
+    Idle();
+    EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("edited")});
+
+    // All of it as stored, read after reopening.
+    Close();
+    MakeWindow([](GraphView* v) { v->DisplayUserLabel = 1; });
+    EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("edited")});
+}
 
 // The reload on the worker collects the providers anew while the GUI thread reads them: under
 // the window's lock the trend view has its active record and its trend, the waterfall its

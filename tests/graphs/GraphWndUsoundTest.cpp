@@ -545,6 +545,32 @@ TEST_F(GraphWndUsoundTest, CursorValueFromAnotherWindowSwitchesTheCursorOn) {
 
 namespace {
 
+// The right-clicked legend is held by its painter and place: a reload that makes the painters
+// again leaves nothing held, and the new upper painter's legend is found at its place.
+TEST_F(GraphWndUsoundTest, TheRightClickedItemIsNotKeptAcrossAReloadThatMakesThePaintersAgain) {
+    const int32_t a = AddStandard(QStringLiteral("US A"));
+    const int32_t b = AddStandard(QStringLiteral("US B"), 6);
+    MakeWindow({a, b});
+    ASSERT_TRUE(HasLegend(Movables(0)));
+    IMovable* legend = m_Window->legend.get();
+    EXPECT_TRUE(ContextMenu(legend).empty());
+    EXPECT_EQ(m_Window->menuItem.Get(), legend);
+    const QPointer<CGraphNStatic> before = Painter(0);
+    m_Window->ReloadData(1, 1);
+    Idle();
+    ASSERT_TRUE(before.isNull());
+    ASSERT_EQ(m_Window->painters.size(), 2u);
+    EXPECT_EQ(m_Window->menuItem.Painter(), nullptr);
+    EXPECT_EQ(m_Window->menuItem.Get(), nullptr);
+    // Clicked again on the new painter: its legend, and without an item the whole menu.
+    ASSERT_TRUE(HasLegend(Movables(0)));
+    EXPECT_TRUE(ContextMenu(m_Window->legend.get()).empty());
+    EXPECT_EQ(m_Window->menuItem.Get(), m_Window->legend.get());
+    const std::vector<MenuEntry> menu = ContextMenu();
+    EXPECT_NE(Find(menu, g_strCommon.LegendPos), nullptr);
+    EXPECT_EQ(m_Window->menuItem.Get(), nullptr);
+}
+
 // The reload on the worker builds the level and shock lists anew while the GUI thread reads
 // them and fills the cursor bar: every read under the window's lock sees both lists whole.
 TEST_F(GraphWndUsoundTest, ReloadsOnTheWorkerLeaveTheListsTheGuiReadsWhole) {
