@@ -1165,7 +1165,7 @@ TEST_F(DensityWndTest, LabelCommandsTakeTheLabelAtTheClickedPlaceAfterAReload) {
     // Right-clicked, then reloaded before the command: the menu and the dialog see the label
     // now at the place, and the dialog's text goes into it.
     CMovableLabel* clicked = labels().front();
-    EXPECT_EQ(Texts(ContextMenu(m_Window->densityPainter, clicked)),
+    EXPECT_EQ(GraphWndDensityTexts(ContextMenu(m_Window->densityPainter, clicked)),
               (QStringList{g_strCommon.Edit, g_strCommon.Delete}));
     reload();
     ASSERT_EQ(labels().size(), 2u);

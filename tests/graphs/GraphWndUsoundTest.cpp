@@ -566,8 +566,8 @@ TEST_F(GraphWndUsoundTest, TheRightClickedItemIsNotKeptAcrossAReloadThatMakesThe
     ASSERT_TRUE(HasLegend(Movables(0)));
     EXPECT_TRUE(ContextMenu(m_Window->legend.get()).empty());
     EXPECT_EQ(m_Window->menuItem.Get(), m_Window->legend.get());
-    const std::vector<MenuEntry> menu = ContextMenu();
-    EXPECT_NE(Find(menu, g_strCommon.LegendPos), nullptr);
+    const std::vector<GraphWndUsoundMenuEntry> menu = ContextMenu();
+    EXPECT_NE(GraphWndUsoundFind(menu, g_strCommon.LegendPos), nullptr);
     EXPECT_EQ(m_Window->menuItem.Get(), nullptr);
 }
 
