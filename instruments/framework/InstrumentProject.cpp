@@ -29,7 +29,7 @@ bool CInstrumentProject::MakeContentWindow(const QString& projectClass, QObject*
     return m_content != nullptr;
 }
 
-void CInstrumentRoute::AddTreeItems(const std::vector<I_DB_TreeItem*>& items) {
+std::vector<CDataCell*> CollectDistinctCells(const std::vector<I_DB_TreeItem*>& items) {
     std::vector<CDataCell*> cells;
     std::set<CDataCell*> seen;
     for (I_DB_TreeItem* item : items) {
@@ -41,6 +41,11 @@ void CInstrumentRoute::AddTreeItems(const std::vector<I_DB_TreeItem*>& items) {
             if (seen.insert(cell).second)
                 cells.push_back(cell);
     }
+    return cells;
+}
+
+void CInstrumentRoute::AddTreeItems(const std::vector<I_DB_TreeItem*>& items) {
+    const std::vector<CDataCell*> cells = CollectDistinctCells(items);
     if (cells.empty())
         return;
     I_TreeItem* routeItem = nullptr;

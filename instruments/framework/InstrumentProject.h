@@ -94,6 +94,10 @@ protected:
 };
 
 // A route project: measuring work from the database tree to the instrument and the data back.
+// The cells of the items and all below them, each once, in the order first met; null items are
+// passed over.
+std::vector<CDataCell*> CollectDistinctCells(const std::vector<I_DB_TreeItem*>& items);
+
 class CInstrumentRoute : public CInstrumentProject {
 public:
     using CInstrumentProject::CInstrumentProject;

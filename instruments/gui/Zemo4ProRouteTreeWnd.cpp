@@ -355,20 +355,11 @@ std::vector<CDataCell*> CZemo4ProRouteTreeWnd::DraggedCells(const QByteArray& da
     I_Db* db = FindDragSourceDb(WidgetOfWindowHandle(payload.sourceTree));
     if (!db)
         return cells;
-    std::set<CDataCell*> seen;
-    for (const TreeDragItem& dragged : payload.items) {
-        I_DB_TreeItem* item = dragged.kind == 1
-                                  ? static_cast<I_DB_TreeItem*>(db->FindCell(dragged.treeId))
-                                  : static_cast<I_DB_TreeItem*>(db->FindTreeItem(dragged.treeId));
-        if (!item)
-            continue;
-        std::vector<CDataCell*> below;
-        item->CollectCells(below);
-        for (CDataCell* cell : below)
-            if (seen.insert(cell).second)
-                cells.push_back(cell);
-    }
-    return cells;
+    std::vector<I_DB_TreeItem*> items;
+    for (const TreeDragItem& dragged : payload.items)
+        items.push_back(dragged.kind == 1 ? static_cast<I_DB_TreeItem*>(db->FindCell(dragged.treeId))
+                                          : static_cast<I_DB_TreeItem*>(db->FindTreeItem(dragged.treeId)));
+    return CollectDistinctCells(items);
 }
 
 uint32_t CZemo4ProRouteTreeWnd::CanDrop(const QString& format, const QByteArray& data, uint32_t keyState,
