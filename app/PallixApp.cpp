@@ -36,9 +36,9 @@
 #include "platform/ui/Wnd.h"
 #include "settings/AiSettings.h"
 #include "settings/UserGlobalSettings.h"
+#include "settings/VirtualUnitLauncher.h"
 #include "tools/RecordAnalysis.h"
 #include "tools/ToolMessages.h"
-#include "settings/VirtualUnitLauncher.h"
 
 #include <QApplication>
 #include <QFile>
@@ -342,6 +342,10 @@ bool CPallixApp::RunStartup() {
         StartHandOverServer(CMainFrame::kWindowClassName);
     frame->show();
     frame->update();
+    // The frame paints now rather than in the open's progress loop: the open first writes
+    // and syncs db.ini, and the window need not wait for the disk. User input waits for
+    // that loop, as before.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     // 22.
     if (dbListResult == 2)

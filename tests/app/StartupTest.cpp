@@ -27,9 +27,9 @@
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
 #include "core/ShellUtils.h"
+#include "core/StrSection.h"
 #include "core/gui/SoundApi.h"
 #include "core/gui/SoundMgr.h"
-#include "core/StrSection.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
 #include "database/DbList.h"
@@ -506,6 +506,39 @@ STARTUP_CASE(SampleDatabaseOpensOnAFreshStart) {
     EXPECT_GT(cells, 50u);
     EXPECT_EQ(QString::number(cells),
               Sqlite3(QDir(GetDataFolder()).filePath("DB/Orvex.vxb"), "SELECT count(*) FROM Tbl_Cell;"));
+}
+
+// At the first paint of the frame's window, what db.ini then held for the default.
+class StartupFirstPaintDefault : public QObject {
+public:
+    std::optional<QString> dbIniAtPaint;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const CPallixApp* app = GetPallixApp();
+        CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+        if (!dbIniAtPaint && frame && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == frame)
+            dbIniAtPaint = testsupport::ReadUtf16LeText(GetDbIniPath());
+        return false;
+    }
+};
+
+StartupFirstPaintDefault* g_firstPaintDefault = nullptr;
+
+STARTUP_CASE(FramePaintsBeforeTheDefaultOpens) {
+    StartupFirstPaintDefault watcher;
+    g_firstPaintDefault = &watcher;
+    qAddPreRoutine([] { QCoreApplication::instance()->installEventFilter(g_firstPaintDefault); });
+    const Opened opened = RunAndRecord();
+    EXPECT_EQ(opened.windows, QStringList{"Orvex"});
+    EXPECT_EQ(opened.defaultDb, QStringLiteral("Orvex"));
+    // The open clears the default in db.ini before it starts; the frame had painted by then.
+    ASSERT_TRUE(watcher.dbIniAtPaint.has_value()) << "the frame never painted";
+    EXPECT_TRUE(watcher.dbIniAtPaint->contains(QStringLiteral("DefaultDB=Orvex\r\n")))
+        << watcher.dbIniAtPaint->toStdString();
+    EXPECT_TRUE(g_seen.boxes.empty());
+    g_firstPaintDefault = nullptr;
 }
 
 STARTUP_CASE(BrokenSampleDatabaseLeavesTheFrameUp) {
@@ -1033,6 +1066,13 @@ TEST_F(StartupDatabaseTest, SampleDatabaseOpensOnAFreshStart) {
     EXPECT_EQ(platform::GetPrivateProfileString("Orvex", "DbFile", {}, m_data + "/db.ini"),
               QStringLiteral("%DB_FOLDER%/Orvex.vxb"));
     EXPECT_TRUE(QFileInfo(QStringLiteral(ORVEX_ARTEFACT_DIR "/main-window-database.png")).size() > 0);
+}
+
+// The frame paints first and the default database opens after; the default is stored again.
+TEST_F(StartupDatabaseTest, FramePaintsBeforeTheDefaultOpens) {
+    RunCase("FramePaintsBeforeTheDefaultOpens");
+    EXPECT_TRUE(
+        testsupport::ReadUtf16LeText(m_data + "/db.ini").contains(QStringLiteral("DefaultDB=Orvex\r\n")));
 }
 
 // The build installs our help page into the installation root; the program run from there
