@@ -530,7 +530,17 @@ STARTUP_CASE(FramePaintsBeforeTheDefaultOpens) {
     StartupFirstPaintDefault watcher;
     g_firstPaintDefault = &watcher;
     qAddPreRoutine([] { QCoreApplication::instance()->installEventFilter(g_firstPaintDefault); });
-    const Opened opened = RunAndRecord();
+    Opened opened;
+    g_whenRunning = [&opened](CPallixApp& app) {
+        opened = RecordOpened(app);
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR)));
+        EXPECT_TRUE(app.GetMainFrame()->grab().save(
+            QStringLiteral(ORVEX_ARTEFACT_DIR "/main-window-painted-first.png")));
+        app.CloseMainWindow();
+    };
+    EXPECT_EQ(RunProgram(), 0);
+    g_firstPaintDefault = nullptr;
+    EXPECT_TRUE(g_seen.loopRan);
     EXPECT_EQ(opened.windows, QStringList{"Orvex"});
     EXPECT_EQ(opened.defaultDb, QStringLiteral("Orvex"));
     // The open clears the default in db.ini before it starts; the frame had painted by then.
@@ -538,7 +548,6 @@ STARTUP_CASE(FramePaintsBeforeTheDefaultOpens) {
     EXPECT_TRUE(watcher.dbIniAtPaint->contains(QStringLiteral("DefaultDB=Orvex\r\n")))
         << watcher.dbIniAtPaint->toStdString();
     EXPECT_TRUE(g_seen.boxes.empty());
-    g_firstPaintDefault = nullptr;
 }
 
 STARTUP_CASE(BrokenSampleDatabaseLeavesTheFrameUp) {
@@ -1070,7 +1079,9 @@ TEST_F(StartupDatabaseTest, SampleDatabaseOpensOnAFreshStart) {
 
 // The frame paints first and the default database opens after; the default is stored again.
 TEST_F(StartupDatabaseTest, FramePaintsBeforeTheDefaultOpens) {
+    QFile::remove(QStringLiteral(ORVEX_ARTEFACT_DIR "/main-window-painted-first.png"));
     RunCase("FramePaintsBeforeTheDefaultOpens");
+    EXPECT_GT(QFileInfo(QStringLiteral(ORVEX_ARTEFACT_DIR "/main-window-painted-first.png")).size(), 0);
     EXPECT_TRUE(
         testsupport::ReadUtf16LeText(m_data + "/db.ini").contains(QStringLiteral("DefaultDB=Orvex\r\n")));
 }
