@@ -185,7 +185,7 @@ bool FillRectColor(Dc* dc, const RECT& rect, COLORREF color, bool extend) {
         ++r.right;
         ++r.bottom;
     }
-    PainterState state(*dc);
+    // A fill changes no state of the painter: nothing to save around it.
     dc->Painter().fillRect(r.ToQRect(), ColorFromRef(color));
     return true;
 }

@@ -137,21 +137,32 @@ bool DrawNestedFrames(Dc* dc, const RECT& rect, COLORREF color, bool keepEdges, 
         --r.right;
         --r.bottom;
     }
-    DcStateGuard guard(*dc);
     QPainter& painter = dc->Painter();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    dc->SelectPen(MakeGdiPen(PS_SOLID, 1, color));
     const QColor fill = ColorFromRef(color);
     const bool untransformed = painter.worldTransform().isIdentity();
+    // The pixels of the four LineTo calls of a frame, each of which stops short of its end
+    // point, as four strips: far cheaper than lines.
+    const auto strips = [&](int left, int top, int right, int bottom) {
+        painter.fillRect(QRect(left, top, right - left, 1), fill);
+        painter.fillRect(QRect(right, top, 1, bottom - top), fill);
+        painter.fillRect(QRect(left + 1, bottom, right - left, 1), fill);
+        painter.fillRect(QRect(left, top + 1, 1, bottom - top), fill);
+    };
+    const int last = count - 1;
+    if (untransformed && r.right - last > r.left + last && r.bottom - last > r.top + last) {
+        // Every frame is strips: no pen to select and no painter state to keep.
+        for (int k = 0; k < count; ++k)
+            strips(r.left + k, r.top + k, r.right - k, r.bottom - k);
+        dc->MoveTo(r.left + last, r.top + last);
+        return true;
+    }
+    DcStateGuard guard(*dc);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    dc->SelectPen(MakeGdiPen(PS_SOLID, 1, color));
     for (int k = 0; k < count; ++k) {
         const int left = r.left + k, top = r.top + k, right = r.right - k, bottom = r.bottom - k;
         if (untransformed && right > left && bottom > top) {
-            // The pixels of the four LineTo calls, each of which stops short of its end point,
-            // as four strips: far cheaper than lines.
-            painter.fillRect(QRect(left, top, right - left, 1), fill);
-            painter.fillRect(QRect(right, top, 1, bottom - top), fill);
-            painter.fillRect(QRect(left + 1, bottom, right - left, 1), fill);
-            painter.fillRect(QRect(left, top + 1, 1, bottom - top), fill);
+            strips(left, top, right, bottom);
         } else {
             dc->MoveTo(left, top);
             dc->LineTo(right, top);

@@ -40,36 +40,9 @@ std::unique_ptr<QImage> LoadDvPicture(const QString& path) {
     return image;
 }
 
-void FillDvRect(platform::ui::Dc* dc, const RECT& rect, COLORREF color) {
-    // A fill changes no state of the painter: nothing to save around it. Every element of a
-    // dashboard fills its window at each paint.
-    if (dc)
-        dc->Painter().fillRect(rect.ToQRect(), platform::ui::ColorFromRef(color));
-}
-
 void DrawBorderLines(platform::ui::Dc* dc, RECT rect, COLORREF color, int width) {
-    if (!dc || width <= 0)
-        return;
-    // The outlines as the strips of their pixels, without the pen and the saved painter state
-    // of the general frame drawing, which cost more than the strips themselves.
-    QPainter& painter = dc->Painter();
-    if (painter.worldTransform().isIdentity()) {
-        const QColor fill = platform::ui::ColorFromRef(color);
-        for (; width > 0; --width) {
-            const int w = rect.right - rect.left;
-            const int h = rect.bottom - rect.top;
-            if (w < 2 || h < 2)
-                break;
-            painter.fillRect(QRect(rect.left, rect.top, w, 1), fill);
-            painter.fillRect(QRect(rect.left, rect.bottom - 1, w, 1), fill);
-            painter.fillRect(QRect(rect.left, rect.top + 1, 1, h - 2), fill);
-            painter.fillRect(QRect(rect.right - 1, rect.top + 1, 1, h - 2), fill);
-            rect = ShrinkRect(rect, 1);
-        }
-        if (width == 0)
-            return;
-    }
-    DrawNestedFrames(dc, rect, color, false, width);
+    if (dc && width > 0)
+        DrawNestedFrames(dc, rect, color, false, width);
 }
 
 // --- DVILayout ---
@@ -184,7 +157,7 @@ std::vector<DvArrangeSlot> DVILayout::Slots() const {
 }
 
 void DVILayout::PaintFrame(platform::ui::Dc& dc) {
-    FillDvRect(&dc, ClientRect(), GetLayoutBackgroundColor());
+    FillRectColor(&dc, ClientRect(), GetLayoutBackgroundColor(), false);
     DrawBorderLines(&dc, ClientRect(), GetLayoutBorderColor(), GetLayoutBorderSize());
 }
 

@@ -105,8 +105,6 @@ private:
     bool m_BackgroundDraw = true;
 };
 
-// The rectangle filled with the colour.
-void FillDvRect(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color);
 // A border of width pixels inside the rectangle, one-pixel outlines shrinking inwards.
 void DrawBorderLines(platform::ui::Dc* dc, platform::ui::RECT rect, COLORREF color, int width);
 

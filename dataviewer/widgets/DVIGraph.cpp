@@ -133,7 +133,7 @@ void DVIGraph::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     platform::ui::Dc dc(painter);
     const RECT client{0, 0, width(), height()};
-    FillDvRect(&dc, client, GetStyleBackgroundColor());
+    FillRectColor(&dc, client, GetStyleBackgroundColor(), false);
     if (m_ReadState != kReady) {
         DrawTextCentredWrapped(&dc, ReadStateText(m_ReadState), client, GetStyleColor(), GetFont(), 0);
         return;
@@ -149,7 +149,7 @@ void DVIGraph::paintEvent(QPaintEvent*) {
         RECT bar = client;
         bar.bottom = bar.top + RoundToInt(1.5 * h);
         const COLORREF background = GetStyleTitleBgColor();
-        FillDvRect(&dc, bar, background);
+        FillRectColor(&dc, bar, background, false);
         content.top = bar.bottom;
         bar.left += RoundToInt(0.3 * h);
         DrawTextInRect(&dc, title, bar, GetStyleTitleColor(background), font, 0, GetStyleTitleAlign(), 2, false,
