@@ -101,7 +101,8 @@ public:
                      key.c_str(), "--ready", ready.c_str(), nullptr);
             ::_exit(127);
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // Only a hung script meets the bound: a loaded machine can take over 20 s to start one.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!QFile::exists(QString::fromStdString(ready))) {
             if (::waitpid(m_Pid, nullptr, WNOHANG) == m_Pid) {
                 m_Pid = 0;
@@ -109,7 +110,7 @@ public:
                 return false;
             }
             if (std::chrono::steady_clock::now() > deadline) {
-                error = QStringLiteral("the fake workspace service did not start within 20 s");
+                error = QStringLiteral("the fake workspace service did not start within 120 s");
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

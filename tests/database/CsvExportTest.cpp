@@ -305,7 +305,13 @@ TEST_P(CsvExportBytes, DynamicFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalesAndDetection, CsvExportBytes,
-                         ::testing::Combine(::testing::Values("C", "de_DE.UTF-8"), ::testing::Values(1, 3)));
+                         ::testing::Combine(::testing::Values("C", "de_DE.UTF-8"), ::testing::Values(1, 3)),
+                         // Named by their values: the default shows the locale's address, new each build.
+                         [](const ::testing::TestParamInfo<CsvExportBytes::ParamType>& info) {
+                             std::string name = std::get<0>(info.param);
+                             name = name.substr(0, name.find('.')) + "_detect" + std::to_string(std::get<1>(info.param));
+                             return name;
+                         });
 
 TEST_F(CsvExport, LanguageTextsNameTheUltrasoundColumns) {
     SeedDynamic();

@@ -424,8 +424,9 @@ TEST_F(GraphWndAPSTest, ReloadsOnTheWorkerLeaveTheListsTheGuiReadsWhole) {
                 for (INTrendProvider* series : one)
                     ASSERT_TRUE(series && series->GetGenerator());
             }
-            if (c.polar)
+            if (c.polar) {
                 ASSERT_EQ(m_Window->polarSeries.size(), 2u);
+            }
             m_Window->GetActivePainter();
         });
         EXPECT_EQ(m_Window->GetActiveDataCell()->GetId(), a);

@@ -4,6 +4,7 @@
 // file: amplitude-phase cells with amplitude, phase and speed, centre-line and eccentricity
 // cells with the two channel values, each written through the data layer; the window made as
 // the factory makes it and run until idle, with the levels it asked its worker for.
+#include "graphs/overlays/MovableLabel.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/MeasValue.h"
 #include "tests/graphs/GraphWndStaticSupport.h"

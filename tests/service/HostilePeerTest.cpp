@@ -152,8 +152,9 @@ TEST_F(HeldPeer, CountsWithoutTheirBytesCostNoMemory) {
         held.push_back(Connect());
         ASSERT_EQ(::send(held.back(), "9999999;{\"command\"", 18, MSG_NOSIGNAL), 18);
     }
-    // Each of the served ones has had the time to read its ten bytes.
-    ASSERT_TRUE(WaitUntil([&] { return Taken() >= taken + 200; }, 5000)) << Taken() - taken;
+    // Each of the served ones has had the time to read its ten bytes. The waits end on the
+    // event; their bounds are for a machine loaded with the whole suite at twice its cores.
+    ASSERT_TRUE(WaitUntil([&] { return Taken() >= taken + 200; }, 30000)) << Taken() - taken;
     QThread::msleep(200);
     const qint64 holding = Kib("VmRSS");
     // Under ThreadSanitizer every thread carries the sanitizer's own state and stack shadow,
@@ -165,7 +166,7 @@ TEST_F(HeldPeer, CountsWithoutTheirBytesCostNoMemory) {
     }
     for (platform::SocketHandle& socket : held)
         platform::CloseSocket(socket);
-    ASSERT_TRUE(WaitUntil([&] { return Threads() <= threads; }, 5000)) << Threads();
+    ASSERT_TRUE(WaitUntil([&] { return Threads() <= threads; }, 30000)) << Threads();
     const qint64 after = Kib("VmRSS");
     if (kMeasurable) {
         EXPECT_LT(after - before, 16 * 1024) << before << " KiB before, " << after << " KiB after";

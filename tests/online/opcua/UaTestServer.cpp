@@ -100,8 +100,9 @@ bool UaTestServer::Launch(const QString& folder, QJsonObject config) {
     m_stdin = in[1];
     m_stdout = out[0];
     m_reader = std::thread([this] { ReadOutput(); });
-    // The ready file: polled every 50 ms for up to 20 s.
-    for (int i = 0; i < 400; ++i) {
+    // The ready file, polled every 50 ms. The bound only catches a script that hangs: a loaded
+    // machine (the whole suite at twice the cores) can take well over 20 s to start one.
+    for (int i = 0; i < 2400; ++i) {
         QFile f(readyFile);
         if (f.exists() && f.open(QIODevice::ReadOnly)) {
             m_url = f.readAll().trimmed();
@@ -115,7 +116,7 @@ bool UaTestServer::Launch(const QString& folder, QJsonObject config) {
         }
         ::usleep(50000);
     }
-    m_error = "the server script was not ready within 20 s";
+    m_error = "the server script was not ready within 120 s";
     return false;
 }
 
