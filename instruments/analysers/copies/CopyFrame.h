@@ -5,6 +5,7 @@
 // and the small mappings of analyser codes.
 #include "analyser/MeasDefinition.h"
 #include "analyser/project/RecordIndex.h"
+#include "core/NumericUtils.h"
 #include "instruments/analysers/TransferMessage.h"
 #include "platform/WinTime.h"
 
@@ -137,6 +138,12 @@ inline float ClampToFloat(double x) {
     if (magnitude > double(FLT_MAX))
         return x < 0 ? -FLT_MAX : FLT_MAX;
     return static_cast<float>(x);
+}
+
+// NormalizeAngle360 of a stored phase, inline for the common angle already in [0, 360), which
+// folds to itself: it runs once a stored line.
+inline double FoldAngle360(double degrees) {
+    return degrees >= 0.0 && degrees < 360.0 ? degrees : NormalizeAngle360(degrees);
 }
 
 // The record's window code of a spectral definition: 1 without a window.
