@@ -16,8 +16,10 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 
 class CDataCell;
+class I_TreeItem;
 class I_Db;
 class I_InfoWnd;
 struct DynRecordIndexEntry;
@@ -112,6 +114,27 @@ int RunRecordCopy(k220::DataBuffer& buffer, CDataCell& cell, const QString& stat
                   const DynRecordIndexEntry* index, uint64_t indexCount, I_InfoWnd* progress, double start,
                   double end, TransferMessageList& messages, const StoreEntryFn& store,
                   const EntryFilterFn& filter = {});
+
+// For one read of many measured items on this thread (a walked route read back): the copies of
+// the cells below one branch share one look-up of their speed ratio instead of one a copy. The
+// ratio comes from the program's own tree, which the read does not change; the next read looks
+// again. Nests.
+class CSpeedRatioScope {
+public:
+    CSpeedRatioScope();
+    ~CSpeedRatioScope();
+    CSpeedRatioScope(const CSpeedRatioScope&) = delete;
+    CSpeedRatioScope& operator=(const CSpeedRatioScope&) = delete;
+
+    // The cell's CDataCell::GetSpeedRatioToMachine: kept for its parent by this thread's innermost
+    // scope, looked up afresh without one.
+    static double RatioOf(const CDataCell& cell);
+
+private:
+    CSpeedRatioScope* m_previous;
+    // The ratio depends on the cell's parent alone.
+    std::unordered_map<const I_TreeItem*, double> m_ratios;
+};
 
 // The cell's speed of a measured machine speed, as CDataCell::MachineSpeedToCellSpeed gives it,
 // for every entry of one copy: the speed ratio, a search of the machine's tree for its tacho, is
