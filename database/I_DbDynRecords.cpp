@@ -4,7 +4,6 @@
 #include "core/NumericUtils.h"
 #include "core/ProgramTime.h"
 #include "core/k220/DensityHistogram.h"
-#include "database/DbTransaction.h"
 #include "database/DynRecordParams.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCellBranches.h"
@@ -101,6 +100,24 @@ void ClearSummary(DynRecordHeader& hdr) {
     hdr.Min1 = hdr.Min2 = hdr.Max1 = hdr.Max2 = 0;
     hdr.DC_A = hdr.DC_B = 0;
 }
+
+// The store's own transaction when the caller holds none. Inside the caller's it adds nothing:
+// the store never rolls back, and a savepoint would copy every page the record touches into the
+// statement journal once more for each record.
+class OwnTransactionIfNone {
+public:
+    explicit OwnTransactionIfNone(I_Db* db) : m_db(db), m_own(!db->IsInTransaction() && db->BeginTransaction()) {}
+    ~OwnTransactionIfNone() {
+        if (m_own)
+            m_db->CommitTransaction();
+    }
+    OwnTransactionIfNone(const OwnTransactionIfNone&) = delete;
+    OwnTransactionIfNone& operator=(const OwnTransactionIfNone&) = delete;
+
+private:
+    I_Db* m_db;
+    bool m_own;
+};
 
 } // namespace
 
@@ -329,7 +346,7 @@ bool I_Db::SaveDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& 
         return false;
     if (m_bSkipDuplicates && recordId <= 0 && HasDynRecordAtTime(cell, hdr))
         return true;
-    CDbTransaction scope(this);
+    const OwnTransactionIfNone scope(this);
     const uint32_t bound = CompressBlockBound(length);
     if (bound == 0)
         return false;

@@ -5,6 +5,7 @@
 #include "StatCellSupport.h"
 #include "core/DateTimeText.h"
 #include "core/k220/PhysicalUnit.h"
+#include "database/DbTransaction.h"
 #include "database/DbXmlBlobs.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
@@ -559,6 +560,51 @@ TEST_F(CellRecordStores, TheFlagTestReReadsAChangedRowOnceTheThrottleAllows) {
     EXPECT_TRUE(cell->TestFlagRecursive());
     CDataCellSpec unstored(&m_Db, nullptr);
     EXPECT_FALSE(unstored.TestFlagRecursive());
+}
+
+// A store holds a transaction of its own only when the caller holds none; inside the caller's,
+// the caller's end decides, a rollback to the caller's savepoint included. Another reader of the
+// file tells what was committed.
+TEST_F(CellRecordStores, AStoreCommitsAloneOrEndsWithItsCallersTransaction) {
+    auto* cell = Add<CDataCellSpec>(9);
+    const std::vector<PhaseSample> lines(16, PhaseSample{1.0f, 0.0f, 0});
+    int stores = 0;
+    const auto store = [&] {
+        int32_t id = -1;
+        return cell->StoreSpecPhaseRecordValues(id, MsToFileTime(TestBaseMs() + 1000.0 * ++stores), 16, 1.0, 25.0,
+                                                2, 1, lines.data(), 0.0f, 2, 0, 0);
+    };
+    const auto committed = [&] {
+        return Tool(QStringLiteral("SELECT count(*) FROM Tbl_Cell_Dyns WHERE CellId = 9;")).toInt();
+    };
+
+    ASSERT_TRUE(store());
+    EXPECT_FALSE(m_Db.IsInTransaction());
+    EXPECT_EQ(committed(), 1);
+
+    {
+        CDbTransaction caller(&m_Db);
+        ASSERT_TRUE(caller.OwnsTransaction());
+        ASSERT_TRUE(store());
+        EXPECT_TRUE(m_Db.IsInTransaction());
+        EXPECT_EQ(committed(), 1); // not before the caller commits
+        ASSERT_TRUE(caller.Rollback());
+    }
+    EXPECT_FALSE(m_Db.IsInTransaction());
+    EXPECT_EQ(committed(), 1);
+
+    ASSERT_TRUE(m_Db.BeginTransaction());
+    ASSERT_TRUE(store());
+    {
+        CDbTransaction nested(&m_Db);
+        ASSERT_FALSE(nested.OwnsTransaction());
+        ASSERT_TRUE(store());
+        ASSERT_TRUE(nested.Rollback()); // undoes its own store alone
+    }
+    ASSERT_TRUE(store());
+    EXPECT_EQ(committed(), 1);
+    ASSERT_TRUE(m_Db.CommitTransaction());
+    EXPECT_EQ(committed(), 3);
 }
 
 TEST_F(CellRecordStores, UltrasoundReportValuesFollowTheRecordTimes) {

@@ -35,17 +35,32 @@ std::vector<MeasValue> StoredValues(const routetest::RoutePlant& plant, const CD
     return values;
 }
 
-std::vector<uint64_t> StoredRecordTimes(const routetest::RoutePlant& plant, const CDataCell* cell) {
+// The cell's record headers by time, after reopening the file.
+std::vector<DynRecordHeader> StoredRecordHeaders(const routetest::RoutePlant& plant, const CDataCell* cell) {
     auto db = plant.OpenAgain();
-    std::vector<uint64_t> times;
+    std::vector<DynRecordHeader> headers;
     CDataCell* again = db ? db->FindCell(cell->GetId()) : nullptr;
     auto* dynamic = again ? again->AsDynamic() : nullptr;
     std::unique_ptr<DynRecordIndexEntry[]> index;
     uint64_t count = 0;
     if (dynamic && dynamic->GetRecordIndexByTime(index, count))
         for (uint64_t i = 0; i < count; ++i)
-            times.push_back(index[i].Header.Time);
+            headers.push_back(index[i].Header);
+    return headers;
+}
+
+std::vector<uint64_t> StoredRecordTimes(const routetest::RoutePlant& plant, const CDataCell* cell) {
+    std::vector<uint64_t> times;
+    for (const DynRecordHeader& header : StoredRecordHeaders(plant, cell))
+        times.push_back(header.Time);
     return times;
+}
+
+std::vector<double> StoredRecordSpeeds(const routetest::RoutePlant& plant, const CDataCell* cell) {
+    std::vector<double> speeds;
+    for (const DynRecordHeader& header : StoredRecordHeaders(plant, cell))
+        speeds.push_back(header.Speed);
+    return speeds;
 }
 
 // Sets the setting for the test's scope.
@@ -404,6 +419,36 @@ TEST_F(RouteReading, EveryTenthItemCommits) {
     for (const CDataCell* cell : cells)
         total += StoredValues(walk.Plant(), cell).size();
     EXPECT_EQ(total, 12u);
+}
+
+// The tacho on NDE, DE's shaft geared up: the spectra of one point share a speed ratio within a
+// read, each point has its own, and a gear changed between two reads reaches the second.
+TEST_F(RouteReading, SpeedRatiosPerPointAndLookedUpAgainByTheNextRead) {
+    CDataCell* spectrum2 = walk.Cell(de, 7, QStringLiteral("Spectrum 2"), k220::UnitMmPerS);
+    CDataCell* ndeSpectrum = walk.Cell(nde, 7, QStringLiteral("Spectrum NDE"), k220::UnitMmPerS);
+    ASSERT_NE(nde->GetParams(), nullptr);
+    nde->GetParams()->TachoHere = 1;
+    de->SetSpeedFactor(2.0);
+    const std::vector<CDataCell*> spectra = {spectrum, spectrum2, ndeSpectrum};
+    ASSERT_TRUE(walk.WriteRoute(QStringLiteral("Geared"), spectra) && walk.WriteInfo());
+    const auto measureAt = [&](double ms) {
+        for (CDataCell* cell : spectra)
+            if (!walk.Measure(cell, {{ms, 25.0, 0, 0, {1, 2, 3, 4}, {10, 20, 30, 40}}}))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(measureAt(0));
+    auto first = walk.ReadProject();
+    EXPECT_NE(Read(*first), 0);
+    EXPECT_TRUE(first->GetResults().empty()) << Texts(first->GetResults()).join(u'\n').toStdString();
+
+    de->SetSpeedFactor(3.0);
+    ASSERT_TRUE(measureAt(5000));
+    auto second = walk.ReadProject();
+    EXPECT_NE(Read(*second), 0);
+    EXPECT_EQ(StoredRecordSpeeds(walk.Plant(), spectrum), std::vector<double>({50.0, 75.0}));
+    EXPECT_EQ(StoredRecordSpeeds(walk.Plant(), spectrum2), std::vector<double>({50.0, 75.0}));
+    EXPECT_EQ(StoredRecordSpeeds(walk.Plant(), ndeSpectrum), std::vector<double>({25.0, 25.0}));
 }
 
 TEST_F(RouteReading, TwoItemsOfOneCellPutItTwiceIntoTheAlarmPass) {

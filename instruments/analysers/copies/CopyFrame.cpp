@@ -24,6 +24,8 @@ constexpr int kCommitEvery = 100;
 // Entries this close to a stored record are taken for it.
 constexpr uint32_t kDuplicateMs = 50;
 
+thread_local CSpeedRatioScope* t_speedRatios = nullptr;
+
 } // namespace
 
 void AppendTypeMismatch(TransferMessageList& messages, const QString& prefix, int32_t setupType, CDataCell* cell) {
@@ -173,12 +175,30 @@ int RunRecordCopy(k220::DataBuffer& buffer, CDataCell& cell, const QString& stat
     return 1;
 }
 
+CSpeedRatioScope::CSpeedRatioScope() : m_previous(t_speedRatios) {
+    t_speedRatios = this;
+}
+
+CSpeedRatioScope::~CSpeedRatioScope() {
+    t_speedRatios = m_previous;
+}
+
+double CSpeedRatioScope::RatioOf(const CDataCell& cell) {
+    CSpeedRatioScope* scope = t_speedRatios;
+    if (!scope)
+        return cell.GetSpeedRatioToMachine();
+    const auto [it, added] = scope->m_ratios.try_emplace(cell.GetParent(), 1.0);
+    if (added)
+        it->second = cell.GetSpeedRatioToMachine();
+    return it->second;
+}
+
 double CellSpeedOfMachine::operator()(double machineHz) {
     // No speed and none measured take the tree's speed, without the ratio.
     if (machineHz <= 0 || machineHz == DBL_MAX)
         return m_cell.MachineSpeedToCellSpeed(machineHz);
     if (!m_ratioKnown) {
-        m_ratio = m_cell.GetSpeedRatioToMachine();
+        m_ratio = CSpeedRatioScope::RatioOf(m_cell);
         m_ratioKnown = true;
     }
     return machineHz * m_ratio;

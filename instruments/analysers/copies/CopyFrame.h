@@ -5,6 +5,7 @@
 // and the small mappings of analyser codes.
 #include "analyser/MeasDefinition.h"
 #include "analyser/project/RecordIndex.h"
+#include "core/NumericUtils.h"
 #include "instruments/analysers/TransferMessage.h"
 #include "platform/WinTime.h"
 
@@ -15,8 +16,10 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 
 class CDataCell;
+class I_TreeItem;
 class I_Db;
 class I_InfoWnd;
 struct DynRecordIndexEntry;
@@ -112,6 +115,27 @@ int RunRecordCopy(k220::DataBuffer& buffer, CDataCell& cell, const QString& stat
                   double end, TransferMessageList& messages, const StoreEntryFn& store,
                   const EntryFilterFn& filter = {});
 
+// For one read of many measured items on this thread (a walked route read back): the copies of
+// the cells below one branch share one look-up of their speed ratio instead of one a copy. The
+// ratio comes from the program's own tree, which the read does not change; the next read looks
+// again. Nests.
+class CSpeedRatioScope {
+public:
+    CSpeedRatioScope();
+    ~CSpeedRatioScope();
+    CSpeedRatioScope(const CSpeedRatioScope&) = delete;
+    CSpeedRatioScope& operator=(const CSpeedRatioScope&) = delete;
+
+    // The cell's CDataCell::GetSpeedRatioToMachine: kept for its parent by this thread's innermost
+    // scope, looked up afresh without one.
+    static double RatioOf(const CDataCell& cell);
+
+private:
+    CSpeedRatioScope* m_previous;
+    // The ratio depends on the cell's parent alone.
+    std::unordered_map<const I_TreeItem*, double> m_ratios;
+};
+
 // The cell's speed of a measured machine speed, as CDataCell::MachineSpeedToCellSpeed gives it,
 // for every entry of one copy: the speed ratio, a search of the machine's tree for its tacho, is
 // looked up once, at the first entry that needs it.
@@ -137,6 +161,12 @@ inline float ClampToFloat(double x) {
     if (magnitude > double(FLT_MAX))
         return x < 0 ? -FLT_MAX : FLT_MAX;
     return static_cast<float>(x);
+}
+
+// NormalizeAngle360 of a stored phase, inline for the common angle already in [0, 360), which
+// folds to itself: it runs once a stored line.
+inline double FoldAngle360(double degrees) {
+    return degrees >= 0.0 && degrees < 360.0 ? degrees : NormalizeAngle360(degrees);
 }
 
 // The record's window code of a spectral definition: 1 without a window.

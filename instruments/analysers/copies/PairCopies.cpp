@@ -180,6 +180,7 @@ int CopyCenterLine(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CData
                              QStringLiteral("Copy CL"), messages, units))
         return 0;
     const double factor = units.factor, offset = units.offset;
+    CellSpeedOfMachine cellSpeed(*cell);
     std::vector<MeasValue> values;
     for (uint32_t i = 0; i < gaps->RecordCount(); ++i) {
         if (!gaps->SelectRecord(i))
@@ -191,7 +192,7 @@ int CopyCenterLine(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CData
         FillCommon(value, 3, entry, instrumentType);
         SetMeasValueComponent(value, 0, factor * gaps->first + offset);
         SetMeasValueComponent(value, 1, factor * gaps->second + offset);
-        SetMeasValueSpeed(value, cell->MachineSpeedToCellSpeed(OwnSpeed(entry.header.speed)));
+        SetMeasValueSpeed(value, cellSpeed(OwnSpeed(entry.header.speed)));
         values.push_back(value);
     }
     if (values.empty() || cell->AppendStaticValues(values))
@@ -341,12 +342,13 @@ int CopyOrbit(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell*
     int32_t averages = 1;
     if (!k220::GetSetupAverages(definition, averages))
         averages = 1;
+    CellSpeedOfMachine cellSpeed(*cell);
     return RunRecordCopy(
         *buffer, *cell, QStringLiteral("Copy ORBIT"), index.get(), indexCount, progress, from, to, messages,
         [&](uint32_t i, const k220::RecordEntry& entry) {
             const uint32_t n = std::min(entry.header.sampleCount, uint32_t(std::max(orbit->capacity, 0)));
             const double measured = entry.header.speed;
-            const double speed = cell->MachineSpeedToCellSpeed(OwnSpeed(measured));
+            const double speed = cellSpeed(OwnSpeed(measured));
             // Marks of the shaft that was measured mean nothing behind a gearbox.
             const bool marks = orbit->flags && speed == measured;
             std::vector<OrbitSample> items(n);

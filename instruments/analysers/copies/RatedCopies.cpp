@@ -132,6 +132,7 @@ int CopyOctave(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell
                                   ? int32_t(k220::GetDefFieldValue(definition, layout->weighting))
                                   : 0;
     const int32_t weightingCode = weighting >= 1 && weighting <= 4 ? weighting : 0;
+    CellSpeedOfMachine cellSpeed(*cell);
     const int result = RunRecordCopy(
         *buffer, *cell, QStringLiteral("Copy Octave"), index.get(), indexCount, progress, from, to, messages,
         [&](uint32_t i, const k220::RecordEntry& entry) {
@@ -153,7 +154,7 @@ int CopyOctave(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell
             DynRecordHeader header;
             header.Time = EntryTicks(entry.header.recordTime);
             header.ItemCount = int32_t(n);
-            header.Speed = cell->MachineSpeedToCellSpeed(speed == 0.0 ? DBL_MAX : speed);
+            header.Speed = cellSpeed(speed == 0.0 ? DBL_MAX : speed);
             header.RedVal = -1;
             header.Instrument = instrumentType;
             header.Flags[5] = k220::GetPhaseSignFlag(entry.header) ? 1 : 0;

@@ -194,46 +194,68 @@ int CopySpec(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* 
             const int32_t averages = h.averages;
             const float start = DoubleToFloatSafe(h.x0 * h.scale);
             const uint8_t icp = h.icp;
+            // Without a conversion every line goes in as measured: the loops skip the per-line test.
+            const bool asMeasured = checks.unitless || (checks.order == 0 && checks.factor == 1.0);
+            const double* amplitudes = spectrum->amplitudes.get();
+            const double* phaseColumn = phases ? spectrum->phases.get() : nullptr;
             int32_t id = -1;
             bool stored = false;
             if (threeValues) {
-                std::vector<SpecTripleSample> items(n);
+                // Every line is written below, so the buffer starts unset.
+                const auto items = std::make_unique_for_overwrite<SpecTripleSample[]>(n);
+                const double* third = spectrum->thirdColumn.data();
+                const double* fourth = spectrum->fourthColumn.data();
                 for (uint32_t l = 0; l < n; ++l) {
-                    double values[3] = {spectrum->fourthColumn[l], spectrum->thirdColumn[l], spectrum->amplitudes[l]};
+                    SpecTripleSample& item = items[l];
+                    const double phase = phaseColumn ? phaseColumn[l] : 0.0;
+                    if (asMeasured) {
+                        item.amplitude = ClampToFloat(fourth[l]);
+                        item.amplitude2 = ClampToFloat(third[l]);
+                        item.amplitude3 = ClampToFloat(amplitudes[l]);
+                        item.phase = ClampToFloat(FoldAngle360(phase));
+                        item.flag = 0;
+                        continue;
+                    }
+                    double values[3] = {fourth[l], third[l], amplitudes[l]};
                     double firstPhase = 0;
                     bool ok = true;
                     for (int v = 0; v < 3 && ok; ++v) {
-                        double p = phases ? spectrum->phases[l] : 0.0;
+                        double p = phase;
                         ok = ConvertLine(checks, lineFrequency(l), phaseLags, values[v], p);
                         if (v == 0)
                             firstPhase = p;
                     }
-                    SpecTripleSample& item = items[l];
+                    // A line that cannot be converted stays zero.
                     item = SpecTripleSample{};
                     if (ok) {
                         item.amplitude = ClampToFloat(values[0]);
                         item.amplitude2 = ClampToFloat(values[1]);
                         item.amplitude3 = ClampToFloat(values[2]);
-                        item.phase = ClampToFloat(NormalizeAngle360(firstPhase));
+                        item.phase = ClampToFloat(FoldAngle360(firstPhase));
                     }
                 }
                 stored = dynamic->StoreSpecTripleRecordValues(id, time, int32_t(n), dx * scale, speed, window,
-                                                              averages, items.data(), start, instrumentType,
+                                                              averages, items.get(), start, instrumentType,
                                                               phaseLags ? 1 : 0, icp);
             } else {
-                std::vector<PhaseSample> items(n);
-                for (uint32_t l = 0; l < n; ++l) {
-                    double a = spectrum->amplitudes[l];
-                    double p = phases ? spectrum->phases[l] : 0.0;
-                    PhaseSample& item = items[l];
-                    item = PhaseSample{};
-                    if (ConvertLine(checks, lineFrequency(l), phaseLags, a, p)) {
-                        item.amplitude = ClampToFloat(a);
-                        item.phase = ClampToFloat(NormalizeAngle360(p));
+                const auto items = std::make_unique_for_overwrite<PhaseSample[]>(n);
+                if (asMeasured) {
+                    for (uint32_t l = 0; l < n; ++l)
+                        items[l] = PhaseSample{ClampToFloat(amplitudes[l]),
+                                               phaseColumn ? ClampToFloat(FoldAngle360(phaseColumn[l])) : 0.0f, 0};
+                } else {
+                    for (uint32_t l = 0; l < n; ++l) {
+                        double a = amplitudes[l];
+                        double p = phaseColumn ? phaseColumn[l] : 0.0;
+                        items[l] = PhaseSample{};
+                        if (ConvertLine(checks, lineFrequency(l), phaseLags, a, p))
+                            items[l] = PhaseSample{ClampToFloat(a), ClampToFloat(FoldAngle360(p)), 0};
                     }
                 }
+                // An empty entry hands the store no array.
                 stored = dynamic->StoreSpecPhaseRecordValues(id, time, int32_t(n), dx * scale, speed, window,
-                                                             averages, items.data(), start, instrumentType,
+                                                             averages, n > 0 ? items.get() : nullptr, start,
+                                                             instrumentType,
                                                              phaseLags ? 1 : 0, icp);
             }
             if (!stored)
@@ -578,7 +600,7 @@ int CopyFreqResponse(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDa
                 double magnitude = DBL_MAX, phase = DBL_MAX;
                 if (re && im)
                     CartesianToPolar(re[l], im[l], magnitude, phase);
-                items[l] = FRespSample{ClampToFloat(magnitude), ClampToFloat(NormalizeAngle360(phase)),
+                items[l] = FRespSample{ClampToFloat(magnitude), ClampToFloat(FoldAngle360(phase)),
                                        coh ? ClampToFloat(coh[l]) : 0.0f, 0};
             }
             const auto channelUnit = [&](size_t c) {

@@ -88,6 +88,7 @@ int CopyStaticValues(StaticKind kind, const k220::MeasSetup& setup, k220::DataBu
 
     // Speed cells store the speed of their own shaft.
     const double valueRatio = kind == StaticKind::Speed && cell->IsSpeed() ? cell->GetSpeedRatioToMachine() : 1.0;
+    CellSpeedOfMachine cellSpeed(*cell);
     std::vector<MeasValue> values;
     for (size_t i = 0; i < buffer->records.entries.size(); ++i) {
         const k220::RecordEntry entry = buffer->records.entries[i];
@@ -115,7 +116,7 @@ int CopyStaticValues(StaticKind kind, const k220::MeasSetup& setup, k220::DataBu
         SetMeasValueInstrMarker(value, k220::GetPhaseSignFlag(entry.header));
         if (speed == 0.0)
             speed = DBL_MAX;
-        SetMeasValueSpeed(value, cell->MachineSpeedToCellSpeed(speed));
+        SetMeasValueSpeed(value, cellSpeed(speed));
         values.push_back(value);
     }
     if (values.empty())

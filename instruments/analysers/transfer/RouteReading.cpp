@@ -11,6 +11,7 @@
 #include "core/texts/StrRouteReport.h"
 #include "database/DbList.h"
 #include "database/I_Db.h"
+#include "instruments/analysers/copies/CopyFrame.h"
 #include "instruments/analysers/copies/RecordCopies.h"
 #include "instruments/analysers/project/ZemoNotices.h"
 #include "instruments/analysers/project/ZemoProjects.h"
@@ -210,6 +211,8 @@ int CZemo4InstrumentRoute::ReadMeasuredRoute(I_InfoWnd* progress, double from, d
     std::vector<CDataCell*> found;
     int result = 0;
     const QString rootName = root->GetName();
+    // The items of one point share their cells' speed ratio.
+    const CSpeedRatioScope speedRatios;
     for (size_t i = 0; i < n; ++i) {
         CZemo4RouteItem* item = items[i];
         const k220::MeasSetup& setup = item->Setup();
