@@ -124,18 +124,76 @@ uint8_t ReadHexPair(QStringView text, qsizetype pos) {
     return uint8_t(value);
 }
 
-void AppendHexBytes(QString& out, const void* data, size_t n) {
+// The node writer's output: characters go straight into the string's storage, which grows
+// only when full; the string takes its final length when the writer is done with it.
+class TextOut {
+public:
+    explicit TextOut(QString& s) : m_s(s), m_n(s.size()), m_cap(s.size()) {}
+    ~TextOut() { Flush(); }
+    TextOut(const TextOut&) = delete;
+    TextOut& operator=(const TextOut&) = delete;
+
+    void Put(char16_t c) {
+        if (m_n == m_cap)
+            Grow(1);
+        m_d[m_n++] = c;
+    }
+    void Put(QStringView v) { Put(v.utf16(), v.size()); }
+    void Put(const char16_t* p, qsizetype k) {
+        if (k <= 0)
+            return;
+        if (m_cap - m_n < k)
+            Grow(k);
+        std::memcpy(m_d + m_n, p, size_t(k) * sizeof(char16_t));
+        m_n += k;
+    }
+    // The string as written so far, for a writer that appends to it itself; Resume afterwards.
+    QString& Flush() {
+        if (m_s.size() != m_n)
+            m_s.resize(m_n);
+        m_cap = m_n;
+        return m_s;
+    }
+    void Resume() {
+        m_n = m_s.size();
+        m_cap = m_n;
+    }
+
+private:
+    void Grow(qsizetype k) {
+        const qsizetype need = m_n + k;
+        const qsizetype room = m_s.capacity();
+        m_s.resize(need <= room ? room : std::max(need, 2 * room));
+        m_d = reinterpret_cast<char16_t*>(m_s.data());
+        m_cap = m_s.size();
+    }
+
+    QString& m_s;
+    char16_t* m_d = nullptr;
+    qsizetype m_n;
+    qsizetype m_cap;
+};
+
+// The same calls appending to a plain string, for the single-value writers.
+struct StringOut {
+    QString& s;
+    void Put(char16_t c) { s.append(QChar(c)); }
+    void Put(QStringView v) { s.append(v); }
+    void Put(const char16_t* p, qsizetype k) { s.append(QStringView(p, k)); }
+};
+
+template <class Out> void AppendHexBytes(Out&& out, const void* data, size_t n) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     QVarLengthArray<char16_t, 64> buf(qsizetype(n * 2));
     for (size_t i = 0; i < n; ++i) {
         buf[qsizetype(2 * i)] = kHexDigits[bytes[i] >> 4];
         buf[qsizetype(2 * i + 1)] = kHexDigits[bytes[i] & 15];
     }
-    out.append(QStringView(buf.constData(), buf.size()));
+    out.Put(buf.constData(), buf.size());
 }
 
 // Decimal digits of a value, optionally zero-padded to `width`.
-void AppendDecimal(QString& out, int64_t value, int width = 0) {
+template <class Out> void AppendDecimal(Out&& out, int64_t value, int width = 0) {
     char16_t buf[24];
     char16_t* end = buf + 24;
     char16_t* p = end;
@@ -149,25 +207,25 @@ void AppendDecimal(QString& out, int64_t value, int width = 0) {
         *--p = u'0';
     if (sign)
         *--p = u'-';
-    out.append(QStringView(p, end - p));
+    out.Put(p, end - p);
 }
 
-void AppendEscaped(QString& out, const QString& s) {
+template <class Out> void AppendEscaped(Out&& out, const QString& s) {
     const qsizetype n = s.size();
-    const QChar* d = s.constData();
+    const char16_t* d = reinterpret_cast<const char16_t*>(s.utf16());
     qsizetype from = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = d[i].unicode();
+        const char16_t c = d[i];
         if (c == u'<' || c == u'>') {
-            out.append(d + from, i - from);
-            out.append(c == u'<' ? kEscLt : kEscGt);
+            out.Put(d + from, i - from);
+            out.Put(c == u'<' ? kEscLt : kEscGt);
             from = i + 1;
         }
     }
-    out.append(d + from, n - from);
+    out.Put(d + from, n - from);
 }
 
-void AppendItemValue(QString& out, const XmlItem& item) {
+void AppendItemValue(TextOut& out, const XmlItem& item) {
     const XmlWriterFn w = item.writer;
     const void* m = item.member;
     if (w == &XmlIntToText)
@@ -175,22 +233,25 @@ void AppendItemValue(QString& out, const XmlItem& item) {
     else if (w == &XmlDoubleToText) {
         const double v = *static_cast<const double*>(m);
         if (v == DBL_MAX)
-            out.append(u"MAX");
+            out.Put(u"MAX");
         else {
-            out.append(u"DX");
+            out.Put(u"DX");
             AppendHexBytes(out, m, 8);
         }
     } else if (w == &XmlStringToText)
         AppendEscaped(out, *static_cast<const QString*>(m));
     else if (w == &XmlNodeToText) {
-        if (const XML_Node* child = *static_cast<const XML_Node* const*>(m))
-            AppendNodeText(out, *child);
-    } else if (w == &XmlItemVectToText)
-        AppendItemVectText(out, *static_cast<const XML_ItemVectBase*>(m));
-    else if (w == &XmlInt64ToText)
+        if (const XML_Node* child = *static_cast<const XML_Node* const*>(m)) {
+            AppendNodeText(out.Flush(), *child);
+            out.Resume();
+        }
+    } else if (w == &XmlItemVectToText) {
+        AppendItemVectText(out.Flush(), *static_cast<const XML_ItemVectBase*>(m));
+        out.Resume();
+    } else if (w == &XmlInt64ToText)
         AppendDecimal(out, *static_cast<const int64_t*>(m));
     else
-        out.append(w(m, item.size));
+        out.Put(QStringView(w(m, item.size)));
 }
 
 } // namespace
@@ -421,21 +482,22 @@ void XML_Node::ReadContent(QStringView content) {
 }
 
 void AppendNodeText(QString& out, const XML_Node& node) {
-    out.append(u'<');
-    out.append(node.m_name);
-    out.append(u'>');
+    TextOut w(out);
+    w.Put(u'<');
+    w.Put(node.m_name);
+    w.Put(u'>');
     for (const XmlItem& item : node.m_items) {
-        out.append(u'<');
-        out.append(item.name);
-        out.append(u'>');
-        AppendItemValue(out, item);
-        out.append(u"</");
-        out.append(item.name);
-        out.append(u">\n");
+        w.Put(u'<');
+        w.Put(item.name);
+        w.Put(u'>');
+        AppendItemValue(w, item);
+        w.Put(u"</");
+        w.Put(item.name);
+        w.Put(u">\n");
     }
-    out.append(u"</");
-    out.append(node.m_name);
-    out.append(u">\n");
+    w.Put(u"</");
+    w.Put(node.m_name);
+    w.Put(u">\n");
 }
 
 // ---- child nodes ----
@@ -545,7 +607,7 @@ bool XmlSplitElements(QStringView text, std::vector<XmlElement>& pairs, QStringV
 
 QString XmlIntToText(const void* member, uint32_t /*size*/) {
     QString out;
-    AppendDecimal(out, *static_cast<const int32_t*>(member));
+    AppendDecimal(StringOut{out}, *static_cast<const int32_t*>(member));
     return out;
 }
 
@@ -555,7 +617,7 @@ void XmlTextToInt(QStringView text, void* member, uint32_t /*size*/) {
 
 QString XmlInt64ToText(const void* member, uint32_t /*size*/) {
     QString out;
-    AppendDecimal(out, *static_cast<const int64_t*>(member));
+    AppendDecimal(StringOut{out}, *static_cast<const int64_t*>(member));
     return out;
 }
 
@@ -567,7 +629,7 @@ QString XmlDoubleToText(const void* member, uint32_t /*size*/) {
     if (*static_cast<const double*>(member) == DBL_MAX)
         return QStringLiteral("MAX");
     QString out = QStringLiteral("DX");
-    AppendHexBytes(out, member, 8);
+    AppendHexBytes(StringOut{out}, member, 8);
     return out;
 }
 
@@ -588,7 +650,7 @@ QString XmlFloatToText(const void* member, uint32_t /*size*/) {
     if (*static_cast<const float*>(member) == FLT_MAX)
         return QStringLiteral("MAX");
     QString out;
-    AppendHexBytes(out, member, 4);
+    AppendHexBytes(StringOut{out}, member, 4);
     return out;
 }
 
@@ -606,8 +668,8 @@ void XmlTextToFloat(QStringView text, void* member, uint32_t /*size*/) {
 QString XmlBinaryToText(const void* member, uint32_t size) {
     QString out;
     out.reserve(9 + 2 * qsizetype(size));
-    AppendDecimal(out, size, 9);
-    AppendHexBytes(out, member, size);
+    AppendDecimal(StringOut{out}, size, 9);
+    AppendHexBytes(StringOut{out}, member, size);
     return out;
 }
 
@@ -628,7 +690,7 @@ QString XmlStringToText(const void* member, uint32_t /*size*/) {
         return s;
     QString out;
     out.reserve(s.size() + 16);
-    AppendEscaped(out, s);
+    AppendEscaped(StringOut{out}, s);
     return out;
 }
 

@@ -33,13 +33,16 @@ template <class ChildId> int32_t BestChildId(I_DB_TreeItem* item, bool unknownCo
     for (uint64_t i = 0; i < item->GetChildCount(); ++i) {
         I_TreeItem* child = item->GetChild(i);
         const int32_t id = childId(child ? child->AsDbItem() : nullptr);
+        // Only an id above 0 can be chosen: the others need no look-up of their rank.
+        if (id <= 0)
+            continue;
         int32_t rank = 0;
         if (!LevelRank(item->GetDb(), id, rank)) {
             if (!unknownCountsAsZero)
                 continue;
             rank = 0;
         }
-        if (id > 0 && rank > bestRank) {
+        if (rank > bestRank) {
             bestId = id;
             bestRank = rank;
         }

@@ -165,6 +165,78 @@ TEST(XmlNode, EveryKindIsWrittenInTheStoredForm) {
     EXPECT_EQ(XmlItemVectToText(&n.m_list, 0), e->ToText() + n.m_list[1]->ToText());
 }
 
+// Texts of many lengths with children between them: the writer's storage grows several times
+// inside one node, and again inside each child it hands the text to.
+class XmlGrowthNode : public XML_Node {
+public:
+    explicit XmlGrowthNode(int count)
+        : XML_Node(QStringLiteral("Growth")), m_texts(size_t(count)), m_children(size_t(count), nullptr) {
+        for (int i = 0; i < count; ++i) {
+            m_texts[size_t(i)] = QString(i * 37 % 700, QChar(u'a' + i % 26));
+            if (i % 3 == 0)
+                m_texts[size_t(i)] += QStringLiteral("<%1>").arg(i);
+            AddItem(QStringLiteral("t%1").arg(i), &m_texts[size_t(i)], 0, XmlStringToText, XmlTextToString);
+            m_numbers[size_t(i % 4)] = i * 1000003 - 500;
+            if (i % 4 == 1) {
+                m_children[size_t(i)] = new Leaf;
+                m_children[size_t(i)]->m_s = QString(i * 11, u'z');
+                AddItem(QStringLiteral("c%1").arg(i), &m_children[size_t(i)], 0, XmlNodeToText, XmlParseNode);
+            }
+        }
+        AddItem(QStringLiteral("n"), &m_numbers[0], 4, XmlIntToText, XmlTextToInt);
+        AddItem(QStringLiteral("d"), &m_double, 8, XmlDoubleToText, XmlTextToDouble);
+    }
+    ~XmlGrowthNode() override {
+        for (Leaf* child : m_children)
+            delete child;
+    }
+    XmlGrowthNode(const XmlGrowthNode&) = delete;
+    XmlGrowthNode& operator=(const XmlGrowthNode&) = delete;
+    // The same text put together piece by piece.
+    QString Expected() const {
+        QString out = QStringLiteral("<Growth>");
+        for (size_t i = 0; i < m_texts.size(); ++i) {
+            QString value = m_texts[i];
+            value.replace(u'<', QStringLiteral("&$&lt##")).replace(u'>', QStringLiteral("&$&gt##"));
+            out += QStringLiteral("<t%1>%2</t%1>\n").arg(i).arg(value);
+            if (i % 4 == 1) {
+                out += QStringLiteral("<c%1><Leaf><i>5</i>\n<s>%2</s>\n</Leaf>\n</c%1>\n")
+                           .arg(i)
+                           .arg(m_children[i]->m_s);
+            }
+        }
+        out += QStringLiteral("<n>%1</n>\n<d>DX000000000000F03F</d>\n</Growth>\n").arg(m_numbers[0]);
+        return out;
+    }
+
+private:
+    std::vector<QString> m_texts;
+    // Not owned by the items: the list is gone before the base class would free them.
+    std::vector<Leaf*> m_children;
+    int32_t m_numbers[4] = {};
+    double m_double = 1.0;
+};
+
+TEST(XmlNode, LongTextsAreWrittenWholeWhereverTheirStorageGrows) {
+    for (const int count : {1, 2, 5, 14, 40, 90}) {
+        SCOPED_TRACE(count);
+        const XmlGrowthNode node(count);
+        const QString expected = node.Expected();
+        EXPECT_EQ(node.ToText(), expected);
+        // Appended to a text already held, that a copy shares: the copy keeps its own.
+        const QString before = QStringLiteral("kept ") + QString(count * 17, u'k');
+        QString joined = before;
+        AppendNodeText(joined, node);
+        EXPECT_EQ(joined, before + expected);
+        EXPECT_EQ(before, QStringLiteral("kept ") + QString(count * 17, u'k'));
+        // A string with room reserved at its start still takes the text whole.
+        QString shifted = QStringLiteral("xy") + before;
+        shifted.remove(0, 2);
+        AppendNodeText(shifted, node);
+        EXPECT_EQ(shifted, before + expected);
+    }
+}
+
 TEST(XmlNode, EveryKindReadsBack) {
     AllKinds src;
     src.m_int = std::numeric_limits<int32_t>::min();
