@@ -19,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
 #include <cstring>
+#include <thread>
 
 using walkedtest::RecordingSink;
 using walkedtest::Texts;
@@ -500,6 +502,61 @@ TEST_F(ZemoTransfers, AProbedDataFileIsKeptForItsStepOnly) {
     ASSERT_TRUE(item->HasMeasuredData());
     ASSERT_TRUE(walk.Measure(velocity, {{3000, 25.0, 0, 5.0}}));
     EXPECT_EQ(records(item->LoadDataBuffer()), 4);
+}
+
+// The route window paints its rows by the has-data test on the GUI thread while a store or a
+// download step asks the same items on its worker: both get the answer, and the buffer that the
+// worker's step probed stays the worker's.
+TEST_F(ZemoTransfers, TheHasDataTestAndTheProbedBufferHoldAcrossThreads) {
+    ASSERT_TRUE(walk.Measure(velocity, {{0, 25.0, 0, 2.0}}));
+    int disagreed = 0;
+    for (int round = 0; round < 200; ++round) {
+        project = walk.ReadProject();
+        ASSERT_TRUE(project->ReadTree());
+        CZemo4RouteItem* item = Item(velocity);
+        ASSERT_NE(item, nullptr);
+        std::atomic<int> waiting{2};
+        bool answers[2] = {false, false};
+        const auto ask = [&](int k) {
+            --waiting;
+            while (waiting.load() > 0) {
+            }
+            answers[k] = item->HasMeasuredData();
+        };
+        std::thread other(ask, 1);
+        ask(0);
+        other.join();
+        disagreed += answers[0] && answers[1] ? 0 : 1;
+    }
+    EXPECT_EQ(disagreed, 0);
+
+    const auto records = [](k220::DataBuffer* loaded) {
+        const std::unique_ptr<k220::DataBuffer> buffer(loaded);
+        return buffer ? int(buffer->RecordCount()) : -1;
+    };
+    project = walk.ReadProject();
+    ASSERT_TRUE(project->ReadTree());
+    CZemo4RouteItem* item = Item(velocity);
+    ASSERT_NE(item, nullptr);
+    int workerRecords = -1;
+    std::atomic<bool> probed{false}, measured{false};
+    std::thread worker([&] {
+        item->KeepProbedBuffer(true);
+        item->HasMeasuredData();
+        probed = true;
+        while (!measured.load()) {
+        }
+        workerRecords = records(item->LoadDataBuffer());
+        item->KeepProbedBuffer(false);
+    });
+    while (!probed.load()) {
+    }
+    // A later entry: the other thread reads the file as it is now, the worker's step its probe.
+    ASSERT_TRUE(walk.Measure(velocity, {{1000, 25.0, 0, 3.0}}));
+    EXPECT_EQ(records(item->LoadDataBuffer()), 2);
+    measured = true;
+    worker.join();
+    EXPECT_EQ(workerRecords, 1);
 }
 
 } // namespace

@@ -147,60 +147,62 @@ bool CZemo4RouteItem::GetItemDataFolder(QString& path) const {
 }
 
 bool CZemo4RouteItem::HasMeasuredData() {
-    if (m_hasDataKnown)
-        return m_hasData;
+    if (m_hasDataKnown.load(std::memory_order_acquire))
+        return m_hasData.load(std::memory_order_relaxed);
     if (m_setup.body.kind != k220::Measurement) {
         // Not cached while false: a child may get data later.
         for (const auto& child : m_children) {
             if (child->HasMeasuredData()) {
-                m_hasData = true;
-                m_hasDataKnown = true;
+                m_hasData.store(true, std::memory_order_relaxed);
+                m_hasDataKnown.store(true, std::memory_order_release);
                 return true;
             }
         }
-        m_hasData = false;
         return false;
     }
     if (!m_project || m_project->GetStatus() == PROJECT_STATUS_NEW)
         return false;
-    m_hasDataKnown = true;
+    bool has = false;
     const uint8_t flags = m_setup.body.measurement.measOption;
     if (m_setup.body.measurement.params.DataType() == kDataTypeRecording) {
         QString folder;
         std::vector<QString> recordings;
-        m_hasData = GetProjectFolder(folder) &&
-                    ListSubfolders(k220::RecordsFolderPath(folder, static_cast<int32_t>(GetDataFileNumber())),
-                                   recordings) &&
-                    !recordings.empty();
+        has = GetProjectFolder(folder) &&
+              ListSubfolders(k220::RecordsFolderPath(folder, static_cast<int32_t>(GetDataFileNumber())),
+                             recordings) &&
+              !recordings.empty();
     } else if ((flags & 3) == 3) {
-        m_hasData = true;
+        has = true;
     } else if (flags & 1) {
         const QString fileName = QString::asprintf("Data_%05d.bin", static_cast<int>(GetDataFileNumber()));
         if (g_UserGlobalSettings.TakeRouteFixFlags()) {
             QString dataFolder;
             GetItemDataFolder(dataFolder);
-            m_hasData = !dataFolder.isEmpty() && FileExists(dataFolder + u'/' + fileName);
+            has = !dataFolder.isEmpty() && FileExists(dataFolder + u'/' + fileName);
         } else {
             auto* project = dynamic_cast<IZemo4Project*>(m_project);
-            m_hasData = project && project->HasDataFileName(fileName);
+            has = project && project->HasDataFileName(fileName);
         }
     } else {
         std::unique_ptr<k220::DataBuffer> buffer(LoadDataBuffer());
-        m_hasData = buffer && buffer->RecordCount() > 0;
-        if (m_hasData && m_keepProbed)
+        has = buffer && buffer->RecordCount() > 0;
+        if (has && m_probeThread.load() == std::this_thread::get_id())
             m_probed = std::move(buffer);
     }
-    return m_hasData;
+    // Known only once the answer is in: another thread asking meanwhile finds out for itself.
+    m_hasData.store(has, std::memory_order_relaxed);
+    m_hasDataKnown.store(true, std::memory_order_release);
+    return has;
 }
 
 void CZemo4RouteItem::KeepProbedBuffer(bool on) {
-    m_keepProbed = on;
+    m_probeThread = on ? std::this_thread::get_id() : std::thread::id();
     if (!on)
         m_probed.reset();
 }
 
 k220::DataBuffer* CZemo4RouteItem::LoadDataBuffer() const {
-    if (m_probed)
+    if (m_probed && m_probeThread.load() == std::this_thread::get_id())
         return m_probed.release();
     if (m_setup.body.kind != k220::Measurement)
         return nullptr;

@@ -8,10 +8,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 class CInstrumentProject;
@@ -122,9 +124,12 @@ protected:
     I_TreeItem* m_parent;
     std::vector<std::unique_ptr<CZemo4RouteItem>> m_children;
     int32_t m_expanded = 0;
-    bool m_hasData = false;
-    bool m_hasDataKnown = false;
-    bool m_keepProbed = false;
+    // The route window paints rows by HasMeasuredData on the GUI thread while a download or a
+    // store asks the same items on its worker: the answer is published whole, and the probed
+    // buffer belongs to the thread that asked for it.
+    std::atomic<bool> m_hasData{false};
+    std::atomic<bool> m_hasDataKnown{false};
+    std::atomic<std::thread::id> m_probeThread{};
     mutable std::unique_ptr<k220::DataBuffer> m_probed;
     int32_t m_depth;
     CInstrumentProject* m_project;
