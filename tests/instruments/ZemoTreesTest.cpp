@@ -226,6 +226,14 @@ TEST_F(ZemoTrees, DataBuffersOfMeasurements) {
     EXPECT_FALSE(missing.HasMeasuredData());
     CZemo4RouteItem machine(Record(k220::Machine, 9, 0, "m"), nullptr, &route, ZEMO_ITEM_READ);
     EXPECT_EQ(machine.LoadDataBuffer(), nullptr);
+
+    // The data folder gone (the drive pulled during a read): no buffer at all, whether the file
+    // was there or not.
+    ASSERT_TRUE(QDir(data).removeRecursively());
+    EXPECT_EQ(item.LoadDataBuffer(), nullptr);
+    EXPECT_EQ(missing.LoadDataBuffer(), nullptr);
+    CZemo4RouteItem again(setup, nullptr, &route, ZEMO_ITEM_READ);
+    EXPECT_FALSE(again.HasMeasuredData());
 }
 
 TEST_F(ZemoTrees, RouteTreesBreadthFirstWithTheirErrors) {

@@ -81,7 +81,9 @@ public:
     void SetAuxIntB(int32_t value) override { m_expanded = value; }
 
     // "Data" below the project folder; true when it exists.
-    virtual bool GetItemDataFolder(QString& path) const;
+    bool GetItemDataFolder(QString& path) const;
+    // The data folder of the item below its project folder, whether or not it exists.
+    virtual QString DataFolderIn(const QString& projectFolder) const;
     virtual uint32_t GetDataFileNumber() const { return m_setup.number; }
     virtual bool HasMeasuredData();
     // A new buffer of the measurement's data (the caller owns it), or null.
@@ -139,7 +141,7 @@ public:
                     const QString& subFolder, const k220::MeasSetup& second);
     ~CZemo4RunupItem() override;
 
-    bool GetItemDataFolder(QString& path) const override;
+    QString DataFolderIn(const QString& projectFolder) const override;
     uint32_t GetDataFileNumber() const override { return m_second.number; }
     const QString& GetSubFolder() const { return m_subFolder; }
 
