@@ -213,7 +213,7 @@ k220::DataBuffer* CZemo4RouteItem::LoadDataBuffer() const {
         return nullptr;
     const QString dataFolder = DataFolderIn(projectFolder);
     std::unique_ptr<k220::DataBuffer> buffer(k220::CreateDataBufferForSetup(&DataSetup(), nullptr));
-    if (!buffer || !buffer->Open(dataFolder, projectFolder))
+    if (!buffer || !buffer->Open(dataFolder, projectFolder, true))
         return nullptr;
     // A data file that opened proves its folder; without one, a folder gone (the drive pulled)
     // gives no buffer, a folder there an empty one.

@@ -86,7 +86,8 @@ public:
     virtual QString DataFolderIn(const QString& projectFolder) const;
     virtual uint32_t GetDataFileNumber() const { return m_setup.number; }
     virtual bool HasMeasuredData();
-    // A new buffer of the measurement's data (the caller owns it), or null.
+    // A new buffer of the measurement's data (the caller owns it), or null. For one task: a
+    // short data file is read whole at the load and its records come from that read.
     virtual k220::DataBuffer* LoadDataBuffer() const;
     // While on, the buffer that HasMeasuredData loads to look for records is kept and handed to
     // the next LoadDataBuffer instead of loading the file again; off drops a buffer still kept.
