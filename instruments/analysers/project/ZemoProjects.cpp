@@ -201,18 +201,22 @@ template <class Base> bool CZemo4InstrumentTreeProject<Base>::ReadAnalyserTree()
     std::map<uint32_t, CZemo4RouteItem*> byId;
     const std::vector<k220::MeasSetup*> records = CollectProjectItems(project);
     for (size_t i = 0; i < records.size() && records[i]; ++i) {
-        const k220::MeasSetup& record = *records[i];
-        m_nextItemId = std::max(m_nextItemId, static_cast<int32_t>(record.number));
-        const auto parentAt = byId.find(record.parentNumber);
+        const uint32_t number = records[i]->number;
+        const uint32_t parentNumber = records[i]->parentNumber;
+        m_nextItemId = std::max(m_nextItemId, static_cast<int32_t>(number));
+        const auto parentAt = byId.find(parentNumber);
         CZemo4RouteItem* parent = parentAt == byId.end() ? nullptr : parentAt->second;
-        auto* item = new CZemo4RouteItem(record, parent, this, ZEMO_ITEM_READ);
+        // The project is closed after this: its nodes become the items' records.
+        std::unique_ptr<k220::MeasSetup> node = project.ReleaseNode(records[i]);
+        auto* item = node ? new CZemo4RouteItem(std::move(node), parent, this, ZEMO_ITEM_READ)
+                          : new CZemo4RouteItem(*records[i], parent, this, ZEMO_ITEM_READ);
         if (i == 0 && item->GetName().isEmpty())
             item->SetName(Base::GetName());
         if (parent)
             parent->AddChild(item, false);
         else
             m_root.reset(item);
-        byId[record.number] = item;
+        byId[number] = item;
     }
     project.Close();
     CollectFileNames(folder + QStringLiteral("/data"), QStringLiteral("*.bin"), m_dataFiles);
