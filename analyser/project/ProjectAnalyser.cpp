@@ -152,8 +152,8 @@ int32_t ProjectAnalyser::ReadScriptFile(const QString& path) {
         return ProjectUnsupportedVersion;
 
     for (;;) {
+        // Reading starts from the default record: the new node needs no setting up of its own.
         auto node = std::make_unique<MeasSetup>();
-        InitMeasSetup(*node);
         if (!ReadMeasSetup(*node, stream)) {
             // The end of the file, or a damaged node: the list ends there.
             FreeMeasSetup(*node);
