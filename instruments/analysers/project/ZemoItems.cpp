@@ -50,19 +50,20 @@ QByteArray EncodeCutToBytes(uint32_t codePage, const QString& text, int maxBytes
 
 CZemo4RouteItem::CZemo4RouteItem(const k220::MeasSetup& record, I_TreeItem* parent, CInstrumentProject* project,
                                  int32_t role)
-    : CZemo4RouteItem(std::make_unique<k220::MeasSetup>(record), parent, project, role) {}
+    : m_setup(record), m_parent(parent), m_depth(parent ? parent->GetAuxIntA() + 1 : 0), m_project(project),
+      m_role(role), m_script(std::make_unique<ZemoRouteScriptData>()) {
+    m_setup.owner = nullptr;
+}
 
-CZemo4RouteItem::CZemo4RouteItem(std::unique_ptr<k220::MeasSetup> record, I_TreeItem* parent,
-                                 CInstrumentProject* project, int32_t role)
-    : m_ownSetup(record ? std::move(record) : std::make_unique<k220::MeasSetup>()), m_setup(*m_ownSetup),
-      m_parent(parent), m_depth(parent ? parent->GetAuxIntA() + 1 : 0), m_project(project), m_role(role),
-      m_script(std::make_unique<ZemoRouteScriptData>()) {
+CZemo4RouteItem::CZemo4RouteItem(k220::MeasSetup&& record, I_TreeItem* parent, CInstrumentProject* project,
+                                 int32_t role)
+    : m_setup(std::move(record)), m_parent(parent), m_depth(parent ? parent->GetAuxIntA() + 1 : 0),
+      m_project(project), m_role(role), m_script(std::make_unique<ZemoRouteScriptData>()) {
     m_setup.owner = nullptr;
 }
 
 CZemo4RouteItem::CZemo4RouteItem(const QString& name, I_TreeItem* parent, CInstrumentProject* project, int32_t role)
-    : m_ownSetup(std::make_unique<k220::MeasSetup>()), m_setup(*m_ownSetup), m_parent(parent),
-      m_depth(parent ? parent->GetAuxIntA() + 1 : 0), m_project(project), m_role(role),
+    : m_parent(parent), m_depth(parent ? parent->GetAuxIntA() + 1 : 0), m_project(project), m_role(role),
       m_script(std::make_unique<ZemoRouteScriptData>()) {
     k220::InitMeasSetup(m_setup);
     SetName(name);

@@ -64,9 +64,8 @@ QByteArray EncodeCutToBytes(uint32_t codePage, const QString& text, int maxBytes
 class CZemo4RouteItem : public I_TreeItem {
 public:
     CZemo4RouteItem(const k220::MeasSetup& record, I_TreeItem* parent, CInstrumentProject* project, int32_t role);
-    // Takes the record itself (a project's node) instead of a copy.
-    CZemo4RouteItem(std::unique_ptr<k220::MeasSetup> record, I_TreeItem* parent, CInstrumentProject* project,
-                    int32_t role);
+    // Takes the record's parts (a project's node) instead of copies.
+    CZemo4RouteItem(k220::MeasSetup&& record, I_TreeItem* parent, CInstrumentProject* project, int32_t role);
     CZemo4RouteItem(const QString& name, I_TreeItem* parent, CInstrumentProject* project, int32_t role);
     ~CZemo4RouteItem() override;
 
@@ -124,9 +123,7 @@ public:
 protected:
     virtual const k220::MeasSetup& DataSetup() const { return m_setup; }
 
-    // The record lives apart from the item, so that a tree read can take the project's nodes.
-    std::unique_ptr<k220::MeasSetup> m_ownSetup;
-    k220::MeasSetup& m_setup;
+    k220::MeasSetup m_setup;
     I_TreeItem* m_parent;
     std::vector<std::unique_ptr<CZemo4RouteItem>> m_children;
     int32_t m_expanded = 0;
