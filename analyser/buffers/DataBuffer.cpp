@@ -313,7 +313,7 @@ void DataBuffer::ResetSignalUnitLists() {
     }
 }
 
-bool DataBuffer::Open(const QString& dataFolder, const QString& baseFolder) {
+bool DataBuffer::Open(const QString& dataFolder, const QString& baseFolder, bool keepFileImage) {
     ClearRecordIndex(records);
     Close();
     UseOwnRecord();
@@ -322,7 +322,8 @@ bool DataBuffer::Open(const QString& dataFolder, const QString& baseFolder) {
     if (!stream.OpenReadWrite(path))
         return true; // no records yet
     return ReadRecordIndex(records, stream, OwnDefinition(), unitLists.channelSetups,
-                           unitLists.dcChannelSetups, static_cast<int32_t>(setup.number));
+                           unitLists.dcChannelSetups, static_cast<int32_t>(setup.number),
+                           keepFileImage ? &fileImage : nullptr);
 }
 
 bool DataBuffer::Close() {
@@ -341,6 +342,7 @@ bool DataBuffer::Close() {
         streamBorrowed = 0;
     }
     stream.Close();
+    fileImage = {};
     return true;
 }
 

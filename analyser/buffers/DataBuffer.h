@@ -127,7 +127,10 @@ public:
     virtual bool IsPolar() const;
 
     // ---- the common operations ----
-    bool Open(const QString& dataFolder, const QString& baseFolder);
+    // With keepFileImage, a data file small enough to be scanned in one read is kept in memory
+    // and its records' blocks are read from there: for a buffer of one short task, which takes
+    // the file as it was at the open.
+    bool Open(const QString& dataFolder, const QString& baseFolder, bool keepFileImage = false);
     bool Close();
     bool SelectRecord(uint32_t index);
     bool SaveRecord(bool now);
@@ -171,6 +174,8 @@ public:
     const LimitCondition* limits = nullptr; // not owned
     uint8_t definitionWritten = 0;
     StreamFile stream;
+    // The data file's bytes as the open read them, or empty (see Open).
+    std::vector<uint8_t> fileImage;
     RecordList records;
     std::unique_ptr<Reference> reference;
     std::unique_ptr<std::vector<void*>> ownedList; // always null here

@@ -64,6 +64,19 @@ bool ReadBlock(DataBuffer& buffer, uint32_t index, std::initializer_list<BlockPa
     int64_t offset = buffer.records.entries[index].dataOffset;
     if (!BlockReachable(buffer, index))
         return false;
+    uint64_t total = 0;
+    for (const BlockPart& part : parts)
+        total += part.bytes;
+    const std::vector<uint8_t>& image = buffer.fileImage;
+    if (static_cast<uint64_t>(offset) <= image.size() && total <= image.size() - static_cast<uint64_t>(offset)) {
+        const uint8_t* from = image.data() + offset;
+        for (const BlockPart& part : parts) {
+            if (part.bytes > 0)
+                std::memcpy(part.data, from, static_cast<size_t>(part.bytes));
+            from += part.bytes;
+        }
+        return true;
+    }
     std::array<iovec, 4> vectors{};
     size_t count = 0;
     for (const BlockPart& part : parts)

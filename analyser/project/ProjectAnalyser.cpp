@@ -5,6 +5,7 @@
 #include "analyser/AnalyserJson.h"
 #include "analyser/AnalyserPaths.h"
 
+#include <algorithm>
 #include <string>
 
 namespace k220 {
@@ -151,8 +152,8 @@ int32_t ProjectAnalyser::ReadScriptFile(const QString& path) {
         return ProjectUnsupportedVersion;
 
     for (;;) {
+        // Reading starts from the default record: the new node needs no setting up of its own.
         auto node = std::make_unique<MeasSetup>();
-        InitMeasSetup(*node);
         if (!ReadMeasSetup(*node, stream)) {
             // The end of the file, or a damaged node: the list ends there.
             FreeMeasSetup(*node);
@@ -175,6 +176,22 @@ void ProjectAnalyser::AddNode(std::unique_ptr<MeasSetup> node) {
     nodeIndex[node->number] = nodes.size();
     nodes.push_back(node.release());
     listModified = 1;
+}
+
+std::unique_ptr<MeasSetup> ProjectAnalyser::ReleaseNode(const MeasSetup* node) {
+    if (!node)
+        return nullptr;
+    size_t index = FindItemIndex(node->number, nodes, nodeIndex);
+    // Two nodes of one number: the other one was found.
+    if (index < nodes.size() && nodes[index] != node)
+        index = static_cast<size_t>(std::find(nodes.begin(), nodes.end(), node) - nodes.begin());
+    if (index >= nodes.size())
+        return nullptr;
+    std::unique_ptr<MeasSetup> released(nodes[index]);
+    nodes[index] = nullptr;
+    released->owner = nullptr;
+    listModified = 1;
+    return released;
 }
 
 void ProjectAnalyser::ReplaceNode(const MeasSetup& node, size_t index, bool markList) {

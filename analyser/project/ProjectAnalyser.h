@@ -68,6 +68,9 @@ public:
     // Appends the nodes of the file and orders the list.
     int32_t ReadScriptFile(const QString& path);
     void AddNode(std::unique_ptr<MeasSetup> node);
+    // The node becomes the caller's (null when it is none of the list's); its place stays empty
+    // until the list is cleared, so children are found only before the first release.
+    std::unique_ptr<MeasSetup> ReleaseNode(const MeasSetup* node);
     // `index` must be valid. A node with the same stored image that compares equal changes
     // nothing.
     void ReplaceNode(const MeasSetup& node, size_t index, bool markList);

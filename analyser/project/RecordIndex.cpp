@@ -78,6 +78,13 @@ public:
     bool Rewind() override { return Seek(0); }
     int64_t Tell() override { return position; }
 
+    // The bytes read, when one fill from the start held the whole stream.
+    void TakeWhole(std::vector<uint8_t>& out) {
+        out.clear();
+        if (error == 0 && bufferStart == 0 && static_cast<int64_t>(buffered.size()) == length)
+            out.swap(buffered);
+    }
+
     // Leaves the scanned stream where the scan stopped, with the scan's error.
     void Finish() {
         if (error != 0)
@@ -276,12 +283,15 @@ int32_t RecordChannelCount(const MeasParams& parameters) {
 
 bool ScanRecordFile(RecordIndex& index, Stream& stream, const MeasParams& parameters,
                     const std::vector<ChannelSetup>& channelSetups,
-                    const std::vector<DcChannelSetup>& dcChannelSetups, int32_t fileNumber) {
+                    const std::vector<DcChannelSetup>& dcChannelSetups, int32_t fileNumber,
+                    std::vector<uint8_t>* wholeFile) {
     ClearRecordIndex(index);
     ReadAhead in(stream);
     const bool result =
         in.error == 0 && Scan(index, in, parameters, channelSetups, dcChannelSetups, fileNumber);
     in.Finish();
+    if (wholeFile)
+        in.TakeWhole(*wholeFile);
     return result;
 }
 

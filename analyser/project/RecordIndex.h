@@ -95,13 +95,17 @@ int32_t RecordChannelCount(const MeasParams& parameters);
 // Rebuilds the index from the stream's position to its end, starting from copies of the caller's
 // parameters and channel setups. False at the first inconsistent or unreadable record (the
 // entries before it stay); a truncated last record, its data included, ends the scan with true.
+// With wholeFile, a stream short enough to be read in one piece from its start leaves its bytes
+// there (otherwise it is emptied).
 bool ScanRecordFile(RecordIndex& index, Stream& stream, const MeasParams& parameters,
                     const std::vector<ChannelSetup>& channelSetups,
-                    const std::vector<DcChannelSetup>& dcChannelSetups, int32_t fileNumber);
+                    const std::vector<DcChannelSetup>& dcChannelSetups, int32_t fileNumber,
+                    std::vector<uint8_t>* wholeFile = nullptr);
 inline bool ReadRecordIndex(RecordIndex& index, Stream& stream, const MeasParams& parameters,
                             const std::vector<ChannelSetup>& channelSetups,
-                            const std::vector<DcChannelSetup>& dcChannelSetups, int32_t fileNumber) {
-    return ScanRecordFile(index, stream, parameters, channelSetups, dcChannelSetups, fileNumber);
+                            const std::vector<DcChannelSetup>& dcChannelSetups, int32_t fileNumber,
+                            std::vector<uint8_t>* wholeFile = nullptr) {
+    return ScanRecordFile(index, stream, parameters, channelSetups, dcChannelSetups, fileNumber, wholeFile);
 }
 
 // Writes a record's header (its value count byte and present flags set here) and the parameters

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 using namespace k220;
 using namespace analysertest;
@@ -231,6 +232,39 @@ TEST(ProjectAnalyser, TreeWalkExtensionAndReferences) {
     EXPECT_TRUE(project.extension.isNull());
     project.Close();
     EXPECT_FALSE(project.FindReference(7, in));
+}
+
+// A released node is the caller's: out of the list, no longer the project's to free, found
+// again by neither pointer nor number; of two nodes of one number, the one asked for.
+TEST(ProjectAnalyser, ReleasedNodesBecomeTheCallers) {
+    ProjectFolder folder;
+    folder.Write("script", ScriptImage(Tree()));
+    ProjectAnalyser project;
+    ASSERT_EQ(project.Open(folder.dir.path(), folder.name, false), 0);
+    const std::vector<MeasSetup*> children = project.GetChildren(2);
+    ASSERT_EQ(Numbers(children), (std::vector<uint32_t>{3, 4}));
+    std::unique_ptr<MeasSetup> point = project.ReleaseNode(children[0]);
+    ASSERT_EQ(point.get(), children[0]);
+    EXPECT_EQ(point->owner, nullptr);
+    EXPECT_EQ(project.nodes[2], nullptr);
+    EXPECT_EQ(project.ReleaseNode(children[0]), nullptr);
+    const MeasSetup copy = *children[1];
+    EXPECT_EQ(project.ReleaseNode(&copy), nullptr);
+    EXPECT_EQ(project.ReleaseNode(nullptr), nullptr);
+
+    MeasSetup* first = new MeasSetup(ProjectAnalyserNode(MeasPoint, 9, 5));
+    project.AddNode(std::unique_ptr<MeasSetup>(first));
+    project.AddNode(std::make_unique<MeasSetup>(ProjectAnalyserNode(MeasPoint, 9, 5)));
+    std::unique_ptr<MeasSetup> taken = project.ReleaseNode(first);
+    EXPECT_EQ(taken.get(), first);
+    ASSERT_EQ(project.nodes.size(), 9u);
+    EXPECT_EQ(project.nodes[7], nullptr);
+    ASSERT_NE(project.nodes[8], nullptr);
+    EXPECT_EQ(project.nodes[8]->number, 9u);
+    project.Close();
+    EXPECT_TRUE(project.nodes.empty());
+    EXPECT_EQ(point->number, 3u);
+    EXPECT_EQ(taken->number, 9u);
 }
 
 TEST(ProjectAnalyser, UpdateNodeChecks) {

@@ -226,6 +226,14 @@ TEST_F(ZemoTrees, DataBuffersOfMeasurements) {
     EXPECT_FALSE(missing.HasMeasuredData());
     CZemo4RouteItem machine(Record(k220::Machine, 9, 0, "m"), nullptr, &route, ZEMO_ITEM_READ);
     EXPECT_EQ(machine.LoadDataBuffer(), nullptr);
+
+    // The data folder gone (the drive pulled during a read): no buffer at all, whether the file
+    // was there or not.
+    ASSERT_TRUE(QDir(data).removeRecursively());
+    EXPECT_EQ(item.LoadDataBuffer(), nullptr);
+    EXPECT_EQ(missing.LoadDataBuffer(), nullptr);
+    CZemo4RouteItem again(setup, nullptr, &route, ZEMO_ITEM_READ);
+    EXPECT_FALSE(again.HasMeasuredData());
 }
 
 TEST_F(ZemoTrees, RouteTreesBreadthFirstWithTheirErrors) {
@@ -245,6 +253,29 @@ TEST_F(ZemoTrees, RouteTreesBreadthFirstWithTheirErrors) {
     EXPECT_EQ(ChildNames(root->GetChild(0)), QStringList({"P1"}));
     EXPECT_EQ(root->GetChild(0)->GetChild(0)->GetChild(0)->GetAuxIntA(), 3);
     EXPECT_EQ(ChildNames(root->GetChild(1)), QStringList({"P2"}));
+
+    // Two points of one number: the walk lists the measurement under each, and both items of it
+    // are whole.
+    ASSERT_TRUE(zemotest::WriteScriptFile(
+        RouteFolder(QStringLiteral("twice")),
+        {Record(k220::Root, 0, 0, ""), Record(k220::Machine, 1, 0, "M1"), Record(k220::MeasPoint, 2, 1, "P1"),
+         Record(k220::MeasPoint, 2, 1, "P2"), Measured(3, 2, 0)}));
+    CZemo4InstrumentRoute twice(&m_zemo4, QStringLiteral("twice"), true);
+    ASSERT_TRUE(twice.ReadTree());
+    ASSERT_NE(twice.GetRootItem(), nullptr);
+    const CZemo4RouteItem* machine = twice.GetRootItem()->ChildItem(0);
+    ASSERT_NE(machine, nullptr);
+    EXPECT_EQ(ChildNames(machine), QStringList({"P1", "P2"}));
+    size_t measurements = 0;
+    for (uint64_t p = 0; p < machine->GetChildCount(); ++p) {
+        for (uint64_t m = 0; m < machine->GetChild(p)->GetChildCount(); ++m) {
+            const auto* item = static_cast<const CZemo4RouteItem*>(machine->GetChild(p)->GetChild(m));
+            EXPECT_EQ(item->Setup().number, 3u);
+            EXPECT_EQ(item->Setup().body.kind, uint32_t(k220::Measurement));
+            ++measurements;
+        }
+    }
+    EXPECT_EQ(measurements, 2u);
 
     // An empty project: success without a root, next id 1.
     ASSERT_TRUE(zemotest::WriteScriptFile(RouteFolder(QStringLiteral("empty")), {}));

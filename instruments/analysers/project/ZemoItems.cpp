@@ -55,6 +55,13 @@ CZemo4RouteItem::CZemo4RouteItem(const k220::MeasSetup& record, I_TreeItem* pare
     m_setup.owner = nullptr;
 }
 
+CZemo4RouteItem::CZemo4RouteItem(k220::MeasSetup&& record, I_TreeItem* parent, CInstrumentProject* project,
+                                 int32_t role)
+    : m_setup(std::move(record)), m_parent(parent), m_depth(parent ? parent->GetAuxIntA() + 1 : 0),
+      m_project(project), m_role(role), m_script(std::make_unique<ZemoRouteScriptData>()) {
+    m_setup.owner = nullptr;
+}
+
 CZemo4RouteItem::CZemo4RouteItem(const QString& name, I_TreeItem* parent, CInstrumentProject* project, int32_t role)
     : m_parent(parent), m_depth(parent ? parent->GetAuxIntA() + 1 : 0), m_project(project), m_role(role),
       m_script(std::make_unique<ZemoRouteScriptData>()) {
@@ -142,8 +149,12 @@ bool CZemo4RouteItem::GetItemDataFolder(QString& path) const {
     QString folder;
     if (!GetProjectFolder(folder))
         return false;
-    path = folder + QStringLiteral("/Data");
+    path = DataFolderIn(folder);
     return PathExists(path);
+}
+
+QString CZemo4RouteItem::DataFolderIn(const QString& projectFolder) const {
+    return projectFolder + QStringLiteral("/Data");
 }
 
 bool CZemo4RouteItem::HasMeasuredData() {
@@ -206,13 +217,16 @@ k220::DataBuffer* CZemo4RouteItem::LoadDataBuffer() const {
         return m_probed.release();
     if (m_setup.body.kind != k220::Measurement)
         return nullptr;
-    QString dataFolder;
-    if (!GetItemDataFolder(dataFolder))
-        return nullptr;
     QString projectFolder;
-    GetProjectFolder(projectFolder);
+    if (!GetProjectFolder(projectFolder))
+        return nullptr;
+    const QString dataFolder = DataFolderIn(projectFolder);
     std::unique_ptr<k220::DataBuffer> buffer(k220::CreateDataBufferForSetup(&DataSetup(), nullptr));
-    if (!buffer || !buffer->Open(dataFolder, projectFolder))
+    if (!buffer || !buffer->Open(dataFolder, projectFolder, true))
+        return nullptr;
+    // A data file that opened proves its folder; without one, a folder gone (the drive pulled)
+    // gives no buffer, a folder there an empty one.
+    if (buffer->stream.fd < 0 && !PathExists(dataFolder))
         return nullptr;
     return buffer.release();
 }
@@ -225,10 +239,6 @@ CZemo4RunupItem::CZemo4RunupItem(const k220::MeasSetup& record, I_TreeItem* pare
 
 CZemo4RunupItem::~CZemo4RunupItem() = default;
 
-bool CZemo4RunupItem::GetItemDataFolder(QString& path) const {
-    QString folder;
-    if (!GetProjectFolder(folder))
-        return false;
-    path = folder + u'/' + m_subFolder + QStringLiteral("/Data");
-    return PathExists(path);
+QString CZemo4RunupItem::DataFolderIn(const QString& projectFolder) const {
+    return projectFolder + u'/' + m_subFolder + QStringLiteral("/Data");
 }

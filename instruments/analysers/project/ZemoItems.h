@@ -66,6 +66,8 @@ QByteArray EncodeCutToBytes(uint32_t codePage, const QString& text, int maxBytes
 class CZemo4RouteItem : public I_TreeItem {
 public:
     CZemo4RouteItem(const k220::MeasSetup& record, I_TreeItem* parent, CInstrumentProject* project, int32_t role);
+    // Takes the record's parts (a project's node) instead of copies.
+    CZemo4RouteItem(k220::MeasSetup&& record, I_TreeItem* parent, CInstrumentProject* project, int32_t role);
     CZemo4RouteItem(const QString& name, I_TreeItem* parent, CInstrumentProject* project, int32_t role);
     ~CZemo4RouteItem() override;
 
@@ -83,10 +85,13 @@ public:
     void SetAuxIntB(int32_t value) override { m_expanded = value; }
 
     // "Data" below the project folder; true when it exists.
-    virtual bool GetItemDataFolder(QString& path) const;
+    bool GetItemDataFolder(QString& path) const;
+    // The data folder of the item below its project folder, whether or not it exists.
+    virtual QString DataFolderIn(const QString& projectFolder) const;
     virtual uint32_t GetDataFileNumber() const { return m_setup.number; }
     virtual bool HasMeasuredData();
-    // A new buffer of the measurement's data (the caller owns it), or null.
+    // A new buffer of the measurement's data (the caller owns it), or null. For one task: a
+    // short data file is read whole at the load and its records come from that read.
     virtual k220::DataBuffer* LoadDataBuffer() const;
     // While on, the buffer that HasMeasuredData loads to look for records is kept and handed to
     // the next LoadDataBuffer instead of loading the file again; off drops a buffer still kept.
@@ -144,7 +149,7 @@ public:
                     const QString& subFolder, const k220::MeasSetup& second);
     ~CZemo4RunupItem() override;
 
-    bool GetItemDataFolder(QString& path) const override;
+    QString DataFolderIn(const QString& projectFolder) const override;
     uint32_t GetDataFileNumber() const override { return m_second.number; }
     const QString& GetSubFolder() const { return m_subFolder; }
 

@@ -200,19 +200,29 @@ template <class Base> bool CZemo4InstrumentTreeProject<Base>::ReadAnalyserTree()
     m_nextItemId = 0;
     std::map<uint32_t, CZemo4RouteItem*> byId;
     const std::vector<k220::MeasSetup*> records = CollectProjectItems(project);
+    // A damaged tree can list a node twice: then every item copies its node, as no node may go
+    // before the walk ends.
+    std::vector<const k220::MeasSetup*> sorted(records.begin(), records.end());
+    std::sort(sorted.begin(), sorted.end());
+    const bool takeNodes = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
     for (size_t i = 0; i < records.size() && records[i]; ++i) {
-        const k220::MeasSetup& record = *records[i];
-        m_nextItemId = std::max(m_nextItemId, static_cast<int32_t>(record.number));
-        const auto parentAt = byId.find(record.parentNumber);
+        const uint32_t number = records[i]->number;
+        const uint32_t parentNumber = records[i]->parentNumber;
+        m_nextItemId = std::max(m_nextItemId, static_cast<int32_t>(number));
+        const auto parentAt = byId.find(parentNumber);
         CZemo4RouteItem* parent = parentAt == byId.end() ? nullptr : parentAt->second;
-        auto* item = new CZemo4RouteItem(record, parent, this, ZEMO_ITEM_READ);
+        // The project is closed after this: the item takes its node's parts, and the node's
+        // memory goes back at once for the items still to come.
+        std::unique_ptr<k220::MeasSetup> node = takeNodes ? project.ReleaseNode(records[i]) : nullptr;
+        auto* item = new CZemo4RouteItem(node ? std::move(*node) : k220::MeasSetup(*records[i]), parent, this,
+                                         ZEMO_ITEM_READ);
         if (i == 0 && item->GetName().isEmpty())
             item->SetName(Base::GetName());
         if (parent)
             parent->AddChild(item, false);
         else
             m_root.reset(item);
-        byId[record.number] = item;
+        byId[number] = item;
     }
     project.Close();
     CollectFileNames(folder + QStringLiteral("/data"), QStringLiteral("*.bin"), m_dataFiles);

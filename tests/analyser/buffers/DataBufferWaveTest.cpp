@@ -461,6 +461,54 @@ TEST(DataBufferWave, LargeSpectraIndexAndSelect) {
     }
 }
 
+// A buffer opened to keep its file reads a short file's blocks from the bytes of its open; a
+// file over one read, and any buffer opened without, reads the file as it is at the select.
+TEST(DataBufferWave, KeptFileImageOfShortFilesOnly) {
+    struct Case {
+        bool keep;
+        uint32_t lines;   // of each of the 12 records
+        bool fromTheOpen; // a block rewritten after the open reads as it was
+    };
+    const Case cases[] = {{true, 400, true}, {false, 400, false}, {true, 3201, false}, {false, 3201, false}};
+    for (const Case& c : cases) {
+        TempFolder dir;
+        const MeasDefinition d = Definition(4, 32, static_cast<int32_t>(c.lines) - 1);
+        const auto records = [&](double base) {
+            std::vector<Record> list(12);
+            for (int i = 0; i < 12; ++i) {
+                list[size_t(i)].ticks = 1000 * (i + 1);
+                list[size_t(i)].sampleCount = c.lines;
+                list[size_t(i)].data = DoublesBytes(Ramp(2 * c.lines, base + 100.0 * i));
+            }
+            return FileBytes(d, list, {0.0f});
+        };
+        const QString path = FormatDataFileName(dir.path(), FileNumber);
+        ASSERT_TRUE(testsupport::WriteBytes(path, records(0.0)));
+        MeasSetup setup;
+        SetupOf(setup, d);
+        std::unique_ptr<DataBuffer> buffer(CreateDataBufferForSetup(&setup, nullptr));
+        FreeMeasSetup(setup);
+        ASSERT_NE(buffer, nullptr);
+        ASSERT_TRUE(buffer->Open(dir.path(), dir.path(), c.keep));
+        ASSERT_EQ(buffer->RecordCount(), 12u);
+        auto* spec = As<DataBufferSpec>(buffer);
+        for (uint32_t i = 0; i < 12; ++i) {
+            ASSERT_TRUE(buffer->SelectRecord(i));
+            EXPECT_EQ(spec->amplitudes[0], 100.0 * i) << c.keep << c.lines;
+            EXPECT_EQ(spec->phases[c.lines - 1], 100.0 * i + 2 * c.lines - 1) << c.keep << c.lines;
+        }
+        // The same layout with other values, written over the open file.
+        ASSERT_TRUE(testsupport::WriteBytes(path, records(50000.0)));
+        ASSERT_TRUE(buffer->SelectRecord(3));
+        EXPECT_EQ(spec->amplitudes[0], c.fromTheOpen ? 300.0 : 50300.0) << c.keep << c.lines;
+        EXPECT_EQ(spec->phases[c.lines - 1], (c.fromTheOpen ? 300.0 : 50300.0) + 2 * c.lines - 1);
+        // Opened again, every buffer reads the new bytes.
+        ASSERT_TRUE(buffer->Open(dir.path(), dir.path(), c.keep));
+        ASSERT_TRUE(buffer->SelectRecord(3));
+        EXPECT_EQ(spec->amplitudes[0], 50300.0) << c.keep << c.lines;
+    }
+}
+
 TEST(DataBufferWave, SpectrumReferenceFromTheProjectFirst) {
     TempFolder dir;
     const MeasDefinition d = Definition(4, 32, 3);
