@@ -392,7 +392,8 @@ TEST_F(DbOnlineControlTest, EndToEndTheRealCollectorStartsAndStops) {
     boxes.onOther = [&](QWidget* modal) {
         auto* dlg = dynamic_cast<KxLogDlg*>(modal);
         ASSERT_NE(dlg, nullptr);
-        stopped = QTest::qWaitFor([&] { return dlg->GetCloseButton()->isEnabled(); }, 30000) && dlg->IsDone();
+        // The close button and the end are two posts of the stop's worker: wait for both.
+        stopped = QTest::qWaitFor([&] { return dlg->GetCloseButton()->isEnabled() && dlg->IsDone(); }, 30000);
         QTest::mouseClick(dlg->GetCloseButton(), Qt::LeftButton);
     };
     w->RunCmdHandler(33838, 0);
