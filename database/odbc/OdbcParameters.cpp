@@ -228,10 +228,10 @@ static int RunPutData(ODBC_Server& server, SQLHSTMT& statement, const QString& s
 
 int ODBC_Server::RunSqlPutData(const QString& sql, const SqlBindingList& bindings, bool is2008,
                                int64_t* pChangedRows, int32_t* pResultInt) {
+    Guard lock(m_Lock);
     SQLHSTMT statement = AllocStatement();
     if (statement == SQL_NULL_HSTMT)
         return 0;
-    Guard lock(m_Lock);
     if (!IsConnected()) {
         ReportError(QStringLiteral("DBase : SqlPutData - not connected"));
         FreeStatement(statement);
@@ -310,10 +310,10 @@ int ODBC_Server::SqlPutDataCounted(const QString& sql, const SqlBindingList& bin
 int ODBC_Server::SqlPutRows(const QString& sql, const std::vector<OdbcColumnArray>& columns, size_t rows) {
     if (rows == 0)
         return 1;
+    Guard lock(m_Lock);
     SQLHSTMT statement = AllocStatement();
     if (statement == SQL_NULL_HSTMT)
         return 0;
-    Guard lock(m_Lock);
     if (!IsConnected()) {
         ReportError(QStringLiteral("DBase : SqlPutRows - not connected"));
         FreeStatement(statement);

@@ -122,7 +122,8 @@ protected:
             m_pErr->ReportFormat(format, args...);
     }
     // A statement handle under the connection; null (and the connection's records reported)
-    // when it cannot be had.
+    // when it cannot be had. The caller holds m_Lock from here until the statement is freed:
+    // the driver's connection is not to be used by two threads at once.
     SQLHSTMT AllocStatement();
     // Frees the statement unless the lost-connection handling already did.
     static void FreeStatement(SQLHSTMT& statement);

@@ -45,10 +45,10 @@ SQLRETURN ReadTextColumn(SQLHSTMT statement, SQLUSMALLINT column, QString& out, 
 } // namespace
 
 int ODBC_Server::SqlExecute(const QString& sql) {
+    Guard lock(m_Lock);
     SQLHSTMT statement = AllocStatement();
     if (statement == SQL_NULL_HSTMT)
         return 0;
-    Guard lock(m_Lock);
     if (!IsConnected()) {
         ReportError(QStringLiteral("DBase : SqlExecute - not connected"));
         FreeStatement(statement);
@@ -70,10 +70,10 @@ int ODBC_Server::SqlExecute(const QString& sql) {
 int ODBC_Server::SqlGetData(const QString& sql, uint32_t* rowCount, int rowStride, I_InfoWnd* progress,
                             const QString& progressText, double progressFrom, double progressTo,
                             const SqlBindingList& bindings) {
+    Guard lock(m_Lock);
     SQLHSTMT statement = AllocStatement();
     if (statement == SQL_NULL_HSTMT)
         return 0;
-    Guard lock(m_Lock);
     if (!IsConnected()) {
         ReportError(QStringLiteral("DBase : SqlGetData - not connected"));
         FreeStatement(statement);
@@ -221,10 +221,10 @@ int ODBC_Server::QueryRecords(const QString& sql, uint64_t* rowCount, int rowStr
 }
 
 int ODBC_Server::SqlGetTables() {
+    Guard lock(m_Lock);
     SQLHSTMT statement = AllocStatement();
     if (statement == SQL_NULL_HSTMT)
         return 0;
-    Guard lock(m_Lock);
     // A failed read counts as read too.
     m_TablesRead = 1;
     if (!IsConnected()) {
@@ -292,10 +292,10 @@ bool ODBC_Server::TableExists(const QString& table, bool reread) {
 
 int ODBC_Server::ReadColumnNames(const QString& table, std::vector<QString>& names) {
     names.clear();
+    Guard lock(m_Lock);
     SQLHSTMT statement = AllocStatement();
     if (statement == SQL_NULL_HSTMT)
         return 0;
-    Guard lock(m_Lock);
     if (!OdbcSucceeded(
             SQLColumnsW(statement, nullptr, 0, nullptr, 0, OdbcText(table), SQL_NTS, nullptr, 0))) {
         ReportError(QStringLiteral("DBase : Err SqlColumns"));

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QTimer>
 
 using namespace recordwnd_test;
 
@@ -65,6 +66,21 @@ protected:
         return WaveSamples(GetSoundMgr().GetWaveImage(), rate);
     }
 };
+
+// The child ends as the program does, through the application's quit, which closes the sound
+// before the application object goes. A sound still open at the end of the process keeps the
+// sound library's thread busy with it while Qt's audio back-end is torn down, and that
+// teardown aborts the process now and then.
+class RecordPlayQuitEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override {
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_recordPlayQuit =
+    InChild() ? ::testing::AddGlobalTestEnvironment(new RecordPlayQuitEnvironment) : nullptr;
 
 } // namespace
 

@@ -169,7 +169,7 @@ TEST(SeriesNoise, RandomNoiseStaysWithinTheScaledMagnitude) {
         const float m = std::fabs(samples[i].value * 1.7f);
         EXPECT_LE(std::fabs(noise[i].value), m * 1.0001f) << i;
         if (samples[i].value == 0) {
-            EXPECT_EQ(noise[i].value, 0);
+            EXPECT_EQ(testsupport::Unpacked(noise[i].value), 0.f);
         }
         negative += noise[i].value < 0;
     }

@@ -5,7 +5,9 @@
 
 #include <json/json.h>
 
+#include <atomic>
 #include <cfloat>
+#include <thread>
 
 using namespace odbctest;
 
@@ -47,6 +49,29 @@ public:
 };
 
 } // namespace
+
+// Two threads on one connection, as a collector's save and a unit that loads its sensors: each
+// statement is made, run and freed under the connection's lock.
+TEST_F(OdbcGetDataTest, TwoThreadsShareOneConnection) {
+    constexpr int kRounds = 100;
+    std::atomic<int> read{0};
+    std::thread reader([&] {
+        for (int k = 0; k < kRounds; ++k) {
+            int32_t i = 0;
+            if (db->QueryRow(QStringLiteral("SELECT i FROM G WHERE id = 3"), {{&i, 4, COLTYPE_INT}}) == 1 &&
+                i == 30)
+                ++read;
+        }
+    });
+    int written = 0;
+    for (int k = 0; k < kRounds; ++k)
+        written += db->SqlExecute(QStringLiteral("UPDATE G SET i = %1 WHERE id = 5").arg(k));
+    reader.join();
+    EXPECT_EQ(read.load(), kRounds);
+    EXPECT_EQ(written, kRounds);
+    EXPECT_EQ(QueryInt(QStringLiteral("SELECT i FROM G WHERE id = 5")), kRounds - 1);
+    EXPECT_TRUE(sink.reports.empty()) << Reports();
+}
 
 TEST_F(OdbcGetDataTest, QueryRowReadsTheFirstRowOrLeavesTheVariables) {
     int32_t i = 77;

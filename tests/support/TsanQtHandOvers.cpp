@@ -9,10 +9,16 @@
 // - Qt Gui hands parts of an image's work to Qt's thread pool and waits for them on a
 //   QSemaphore, both inside Qt Core;
 // - the text or bytes that two threads share are counted by an atomic that the program's code
-//   counts down where it is inlined, but that Qt Core counts down and frees inside an assignment.
-// Here the program's own calls of these functions go through a wrapper that tells the sanitizer
-// of the hand-over (Qt Core's calls inside itself stay as they are). The receiving side of an
-// event is the test application's notify (support/TsanEventHandOver.h).
+//   counts down where it is inlined, but that Qt Core counts down and frees inside an assignment;
+// - a thread pool's own threads are made and woken by whichever thread starts work on it;
+// - Qt's other libraries guard what their own threads share with a QReadWriteLock, which locks
+//   inside Qt Core (the audio output's list of devices, written on the sound library's thread);
+// - the file dialogs' file-information thread, Qt's own, sends its results to the dialog as
+//   queued signals, which Qt Core posts inside itself.
+// Here the calls of these functions from the program and from Qt's other libraries go through
+// a wrapper that tells the sanitizer of the hand-over (Qt Core's calls inside itself stay as
+// they are). The receiving side of an event is the test application's notify
+// (support/TsanEventHandOver.h).
 #if defined(__SANITIZE_THREAD__)
 
 #include "core/ThreadHandOver.h"
@@ -20,13 +26,18 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QObject>
+#include <QReadWriteLock>
 #include <QRecursiveMutex>
+#include <QRunnable>
 #include <QSemaphore>
 #include <QString>
 #include <QThread>
 #include <QThreadPool>
 
+#include <cstdint>
 #include <functional>
+#include <iterator>
+#include <mutex>
 
 #include <dlfcn.h>
 #include <sanitizer/tsan_interface.h>
@@ -139,9 +150,46 @@ bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* 
     return next(object, call, type, ret);
 }
 
+namespace {
+
+// A pool's threads and their wait conditions are shared by every thread that starts work on
+// it, under the pool's lock inside Qt Core: each start takes over what the starts before it
+// left there (a pool thread one start made, which the next one wakes). A start that waits for
+// that lock must take it only after the start before has left, so the starts take a lock the
+// sanitizer sees as well (one of a few, chosen by the pool).
+class PoolStart {
+public:
+    explicit PoolStart(QThreadPool* pool) : m_lock(LockOf(pool)) {}
+
+private:
+    static std::mutex& LockOf(const QThreadPool* pool) {
+        static std::mutex locks[16];
+        return locks[(reinterpret_cast<std::uintptr_t>(pool) / alignof(QThreadPool)) % std::size(locks)];
+    }
+
+    std::lock_guard<std::mutex> m_lock;
+};
+
+} // namespace
+
+bool QThreadPool::tryStart(QRunnable* runnable) {
+    using TryStart = bool (*)(QThreadPool*, QRunnable*);
+    static const TryStart next = QtCoreFunction<TryStart>("_ZN11QThreadPool8tryStartEP9QRunnable");
+    PoolStart order(this);
+    return next(this, runnable);
+}
+
+void QThreadPool::start(QRunnable* runnable, int priority) {
+    using Start = void (*)(QThreadPool*, QRunnable*, int);
+    static const Start next = QtCoreFunction<Start>("_ZN11QThreadPool5startEP9QRunnablei");
+    PoolStart order(this);
+    next(this, runnable, priority);
+}
+
 void QThreadPool::start(std::function<void()> functionToRun, int priority) {
     using Start = void (*)(QThreadPool*, std::function<void()>, int);
     static const Start next = QtCoreFunction<Start>("_ZN11QThreadPool5startESt8functionIFvvEEi");
+    PoolStart order(this);
     // Qt moves the task inside Qt Core: the pool thread cannot read a key out of it before it
     // has taken the hand-over, so all such starts share one.
     static char started;
@@ -185,6 +233,77 @@ bool QSemaphore::tryAcquire(int n, int timeout) {
     if (acquired)
         __tsan_acquire(this);
     return acquired;
+}
+
+namespace {
+
+// A lock that was taken takes the hand-over of those who held it before.
+bool TakenOver(bool locked, const void* lock) {
+    if (locked)
+        __tsan_acquire(const_cast<void*>(lock));
+    return locked;
+}
+
+using RwLock = void (*)(QReadWriteLock*);
+using RwTryLock = bool (*)(QReadWriteLock*);
+using RwTryLockFor = bool (*)(QReadWriteLock*, int);
+
+} // namespace
+
+void QReadWriteLock::lockForRead() {
+    static const RwLock next = QtCoreFunction<RwLock>("_ZN14QReadWriteLock11lockForReadEv");
+    next(this);
+    TakenOver(true, this);
+}
+
+void QReadWriteLock::lockForWrite() {
+    static const RwLock next = QtCoreFunction<RwLock>("_ZN14QReadWriteLock12lockForWriteEv");
+    next(this);
+    TakenOver(true, this);
+}
+
+bool QReadWriteLock::tryLockForRead() {
+    static const RwTryLock next = QtCoreFunction<RwTryLock>("_ZN14QReadWriteLock14tryLockForReadEv");
+    return TakenOver(next(this), this);
+}
+
+bool QReadWriteLock::tryLockForRead(int timeout) {
+    static const RwTryLockFor next = QtCoreFunction<RwTryLockFor>("_ZN14QReadWriteLock14tryLockForReadEi");
+    return TakenOver(next(this, timeout), this);
+}
+
+bool QReadWriteLock::tryLockForWrite() {
+    static const RwTryLock next = QtCoreFunction<RwTryLock>("_ZN14QReadWriteLock15tryLockForWriteEv");
+    return TakenOver(next(this), this);
+}
+
+bool QReadWriteLock::tryLockForWrite(int timeout) {
+    static const RwTryLockFor next = QtCoreFunction<RwTryLockFor>("_ZN14QReadWriteLock15tryLockForWriteEi");
+    return TakenOver(next(this, timeout), this);
+}
+
+// A reader's unlock orders it before the readers after it as well: more order than the lock
+// gives, never less.
+void QReadWriteLock::unlock() {
+    static const RwLock next = QtCoreFunction<RwLock>("_ZN14QReadWriteLock6unlockEv");
+    __tsan_release(this);
+    next(this);
+}
+
+void QMetaObject::activate(QObject* sender, const QMetaObject* meta, int localSignalIndex, void** argv) {
+    using Activate = void (*)(QObject*, const QMetaObject*, int, void**);
+    static const Activate next = QtCoreFunction<Activate>("_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
+    // Qt's file-information thread, whose signals only Qt's file model receives, on the thread
+    // of the gatherer object. Null where Qt Gui is not loaded.
+    static const void* const gatherer = dlsym(RTLD_DEFAULT, "_ZN17QFileInfoGatherer16staticMetaObjectE");
+    if (!gatherer || meta != gatherer || sender->thread() == QThread::currentThread())
+        return next(sender, meta, localSignalIndex, argv);
+    if (void* key = EventListOf(sender)) {
+        __tsan_acquire(key);
+        __tsan_release(key);
+    }
+    QtPostOnly post;
+    next(sender, meta, localSignalIndex, argv);
 }
 
 QByteArray& QByteArray::operator=(const QByteArray& other) noexcept {

@@ -5,6 +5,7 @@
 #include "core/ProgramLog.h"
 #include "core/SignalFunctions.h"
 #include "support/TestSupport.h"
+#include "support/ThreadSanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +203,7 @@ TEST(NimbetSignalsTest, APrimeLengthNearTheLargestIsTransformedInBoundedTime) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(ComputeNimbetSpectrum(reading, 1, k220::UnitG, true, 0.001, spectrum, n, df));
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(testsupport::SanitizerBuild ? 120 : 30));
+    EXPECT_LT(took, std::chrono::seconds(testsupport::SanitizerBuild || testsupport::ThreadSanitizerBuild ? 120 : 30));
     ASSERT_EQ(n, kPrime);
     ASSERT_EQ(spectrum.size(), size_t(kPrime));
 
