@@ -247,11 +247,19 @@ TEST_F(CollectorProcessTest, OrderlyServiceStopLetsTheCollectorsFinishAndContinu
         << m_Root.MainLogText().toStdString();
     for (const QString& db : dbs) {
         const QString dbLog = collectortest::LogText(m_Data.file(db + QStringLiteral(".log")));
-        EXPECT_TRUE(collectortest::InOrder(
-            dbLog, {QStringLiteral("Stop service RQ"), QStringLiteral("DbThread : End RQ Catched"),
-                    QStringLiteral("DbThread : Saving data"), QStringLiteral("DB Disconnected.."),
-                    QStringLiteral("DbThread : Exit thread")}))
-            << db.toStdString();
+        const QString stopLine = QStringLiteral("Stop service RQ");
+        const QString saving = QStringLiteral("DbThread : Saving data");
+        // Caught between two passes: one more pass saves, then the worker ends.
+        const bool betweenPasses = collectortest::InOrder(
+            dbLog, {stopLine, QStringLiteral("DbThread : End RQ Catched"), saving,
+                    QStringLiteral("DB Disconnected.."), QStringLiteral("DbThread : Exit thread")});
+        // Caught during a pass (a loaded machine makes them long): that pass ends the worker.
+        const qsizetype stopAt = dbLog.indexOf(stopLine);
+        const qsizetype lastPass = dbLog.lastIndexOf(saving);
+        const bool inAPass = stopAt >= 0 && lastPass >= 0 && lastPass < stopAt &&
+                             collectortest::InOrder(dbLog.mid(stopAt), {stopLine, QStringLiteral("DB Disconnected.."),
+                                                                         QStringLiteral("DbThread : Exit thread")});
+        EXPECT_TRUE(betweenPasses || inAPass) << db.toStdString() << "\n" << dbLog.toStdString();
         EXPECT_EQ(platform::GetPrivateProfileString(db, QStringLiteral("Mode"), QString(), GetDbIniPath()),
                   QStringLiteral("continue"));
     }
