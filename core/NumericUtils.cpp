@@ -51,7 +51,7 @@ double RoundHalfAway(double x) {
     return x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
 }
 
-double NormalizeAngle360(double a) {
+double FoldAngleInto360(double a) {
     if (a >= DBL_MAX)
         return DBL_MAX;
     a = std::fmod(a, 360.0);

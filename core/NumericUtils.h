@@ -19,7 +19,12 @@ double RoundHalfAway(double x);
 int TruncToInt(double x);
 
 // Angles in degrees. Folded into [0, 360) and [-180, 180); DBL_MAX or more gives DBL_MAX.
-double NormalizeAngle360(double a);
+// The fold of any angle; NormalizeAngle360 is inline for the common angle already in range,
+// which folds to itself (it runs once a stored spectrum line).
+double FoldAngleInto360(double a);
+inline double NormalizeAngle360(double a) {
+    return a >= 0.0 && a < 360.0 ? a : FoldAngleInto360(a);
+}
 double NormalizeAngle180(double a);
 // Folded to radians in [0, 2π]; a negative multiple of 360 gives 2π.
 double DegToRadNormalized(double a);

@@ -2,12 +2,12 @@
 
 #include "database/I_Db.h"
 
-CDbTransaction::CDbTransaction(I_Db* db) : m_pDb(db) {
+CDbTransaction::CDbTransaction(I_Db* db, Nested nested) : m_pDb(db) {
     if (!m_pDb)
         return;
     if (!m_pDb->IsInTransaction())
         m_bOwn = m_pDb->BeginTransaction();
-    else
+    else if (nested == Nested::Savepoint)
         m_bSavepoint = m_pDb->TakeSavepoint();
 }
 

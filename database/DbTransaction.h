@@ -7,7 +7,10 @@ class I_Db;
 // keeps a savepoint instead, released when it ends, so that Rollback undoes only its own work.
 class CDbTransaction {
 public:
-    explicit CDbTransaction(I_Db* db);
+    // Join: inside a caller's transaction take no savepoint either, for work that never rolls
+    // back (a savepoint copies every page the work touches into the statement journal again).
+    enum class Nested { Savepoint, Join };
+    explicit CDbTransaction(I_Db* db, Nested nested = Nested::Savepoint);
     ~CDbTransaction();
     CDbTransaction(const CDbTransaction&) = delete;
     CDbTransaction& operator=(const CDbTransaction&) = delete;

@@ -4,6 +4,7 @@
 #include "core/NumericUtils.h"
 #include "core/ProgramTime.h"
 #include "core/k220/DensityHistogram.h"
+#include "database/DbTransaction.h"
 #include "database/DynRecordParams.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCellBranches.h"
@@ -100,24 +101,6 @@ void ClearSummary(DynRecordHeader& hdr) {
     hdr.Min1 = hdr.Min2 = hdr.Max1 = hdr.Max2 = 0;
     hdr.DC_A = hdr.DC_B = 0;
 }
-
-// The store's own transaction when the caller holds none. Inside the caller's it adds nothing:
-// the store never rolls back, and a savepoint would copy every page the record touches into the
-// statement journal once more for each record.
-class OwnTransactionIfNone {
-public:
-    explicit OwnTransactionIfNone(I_Db* db) : m_db(db), m_own(!db->IsInTransaction() && db->BeginTransaction()) {}
-    ~OwnTransactionIfNone() {
-        if (m_own)
-            m_db->CommitTransaction();
-    }
-    OwnTransactionIfNone(const OwnTransactionIfNone&) = delete;
-    OwnTransactionIfNone& operator=(const OwnTransactionIfNone&) = delete;
-
-private:
-    I_Db* m_db;
-    bool m_own;
-};
 
 } // namespace
 
@@ -346,7 +329,8 @@ bool I_Db::SaveDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& 
         return false;
     if (m_bSkipDuplicates && recordId <= 0 && HasDynRecordAtTime(cell, hdr))
         return true;
-    const OwnTransactionIfNone scope(this);
+    // The store never rolls back: inside the caller's transaction it joins it.
+    const CDbTransaction scope(this, CDbTransaction::Nested::Join);
     const uint32_t bound = CompressBlockBound(length);
     if (bound == 0)
         return false;

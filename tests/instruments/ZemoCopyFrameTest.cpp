@@ -378,12 +378,12 @@ TEST(CopyFrameCodes, OctaveRangesNamesAndFloats) {
     for (const auto& f : floats)
         EXPECT_EQ(ClampToFloat(f.in), f.out) << f.in;
 
-    // The stored phase's fold gives NormalizeAngle360's very bits, inside [0, 360) and out.
+    // The inline fold of a stored phase gives the full fold's very bits, inside [0, 360) and out.
     const double angles[] = {0.0,   -0.0,   1e-300, 30.0,   std::nextafter(360.0, 0.0), 360.0, 400.0, 720.0,
                              -30.0, -1e-20, -360.0, -720.5, 1e300,  -1e300, DBL_MAX,    -DBL_MAX, NAN,
                              INFINITY, -INFINITY};
     for (const double a : angles) {
-        const double folded = FoldAngle360(a), reference = NormalizeAngle360(a);
+        const double folded = NormalizeAngle360(a), reference = FoldAngleInto360(a);
         EXPECT_EQ(std::memcmp(&folded, &reference, sizeof folded), 0) << a << " " << folded << " " << reference;
     }
 

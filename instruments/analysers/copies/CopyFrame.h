@@ -163,12 +163,6 @@ inline float ClampToFloat(double x) {
     return static_cast<float>(x);
 }
 
-// NormalizeAngle360 of a stored phase, inline for the common angle already in [0, 360), which
-// folds to itself: it runs once a stored line.
-inline double FoldAngle360(double degrees) {
-    return degrees >= 0.0 && degrees < 360.0 ? degrees : NormalizeAngle360(degrees);
-}
-
 // The record's window code of a spectral definition: 1 without a window.
 int MapWindowCode(const k220::MeasDefinition& definition);
 

@@ -212,7 +212,7 @@ int CopySpec(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* 
                         item.amplitude = ClampToFloat(fourth[l]);
                         item.amplitude2 = ClampToFloat(third[l]);
                         item.amplitude3 = ClampToFloat(amplitudes[l]);
-                        item.phase = ClampToFloat(FoldAngle360(phase));
+                        item.phase = ClampToFloat(NormalizeAngle360(phase));
                         item.flag = 0;
                         continue;
                     }
@@ -231,7 +231,7 @@ int CopySpec(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* 
                         item.amplitude = ClampToFloat(values[0]);
                         item.amplitude2 = ClampToFloat(values[1]);
                         item.amplitude3 = ClampToFloat(values[2]);
-                        item.phase = ClampToFloat(FoldAngle360(firstPhase));
+                        item.phase = ClampToFloat(NormalizeAngle360(firstPhase));
                     }
                 }
                 stored = dynamic->StoreSpecTripleRecordValues(id, time, int32_t(n), dx * scale, speed, window,
@@ -242,14 +242,14 @@ int CopySpec(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* 
                 if (asMeasured) {
                     for (uint32_t l = 0; l < n; ++l)
                         items[l] = PhaseSample{ClampToFloat(amplitudes[l]),
-                                               phaseColumn ? ClampToFloat(FoldAngle360(phaseColumn[l])) : 0.0f, 0};
+                                               phaseColumn ? ClampToFloat(NormalizeAngle360(phaseColumn[l])) : 0.0f, 0};
                 } else {
                     for (uint32_t l = 0; l < n; ++l) {
                         double a = amplitudes[l];
                         double p = phaseColumn ? phaseColumn[l] : 0.0;
                         items[l] = PhaseSample{};
                         if (ConvertLine(checks, lineFrequency(l), phaseLags, a, p))
-                            items[l] = PhaseSample{ClampToFloat(a), ClampToFloat(FoldAngle360(p)), 0};
+                            items[l] = PhaseSample{ClampToFloat(a), ClampToFloat(NormalizeAngle360(p)), 0};
                     }
                 }
                 // An empty entry hands the store no array.
@@ -600,7 +600,7 @@ int CopyFreqResponse(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDa
                 double magnitude = DBL_MAX, phase = DBL_MAX;
                 if (re && im)
                     CartesianToPolar(re[l], im[l], magnitude, phase);
-                items[l] = FRespSample{ClampToFloat(magnitude), ClampToFloat(FoldAngle360(phase)),
+                items[l] = FRespSample{ClampToFloat(magnitude), ClampToFloat(NormalizeAngle360(phase)),
                                        coh ? ClampToFloat(coh[l]) : 0.0f, 0};
             }
             const auto channelUnit = [&](size_t c) {
