@@ -4,7 +4,8 @@
 // stored with StoreSpecPhaseRecordValues into cells of the same layout in one transaction. Each
 // run writes new data files first (not timed). In the thread's CPU time: the route's commits
 // every ten items wait for the shared disk, and its fixed pause before the alarm pass waits too;
-// neither works. Median of the runs, alternately; goal: at most 1.5.
+// neither works. Median of the runs, alternately; goal: at most 1.5. Beside the ratio: the same
+// stores committed as the route commits, then with the data-file loads and the alarm pass added.
 #include "BenchDatabase.h"
 #include "BenchRatio.h"
 
@@ -45,6 +46,8 @@ struct Fixture {
     std::unique_ptr<CZemo4InstrumentRoute> built;
     std::vector<k220::MeasSetup> setups;
     std::vector<CDataCell*> baseline;
+    // Cells of the same layout for the alarm pass beside the ratio, so the baseline's stay as stored.
+    std::vector<CDataCell*> evaluated;
     std::vector<PhaseSample> lines = std::vector<PhaseSample>(kLines, PhaseSample{0.5f, 0.0f, 0});
     QString routeFolder;
     double base = 1.0e12;
@@ -52,6 +55,9 @@ struct Fixture {
     std::vector<double> readWall, plainWall;
     // The same stores committed every ten, as the route commits: the least the route can cost.
     std::vector<double> floorCpu, floorWall, plainCpu;
+    // What the route must do beside its stores: load each measurement's data file, and the alarm
+    // pass over the stored cells.
+    std::vector<double> loadCpu, alarmCpu;
 
     Fixture() {
         benchdb::EnsureCoreApp();
@@ -69,7 +75,7 @@ struct Fixture {
         built.reset(static_cast<CZemo4InstrumentRoute*>(zemo.CreateRouteProject(QStringLiteral("Bench"))));
         built->referenceKind = 1;
         auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
-        for (int side = 0; side < 2; ++side) {
+        for (int side = 0; side < 3; ++side) {
             CBranch* machine = benchdb::AddBranch(db, root, BRANCH_MACHINE, QStringLiteral("M%1").arg(side));
             for (int p = 0; p < kPoints; ++p) {
                 CBranch* point = benchdb::AddBranch(db, machine, BRANCH_POINT_1D, QStringLiteral("P%1").arg(p));
@@ -86,8 +92,8 @@ struct Fixture {
                     spec->SetLines(kLines);
                     point->InsertChildSorted(spec);
                     db->AddCell(spec);
-                    if (side == 1) {
-                        baseline.push_back(spec);
+                    if (side > 0) {
+                        (side == 1 ? baseline : evaluated).push_back(spec);
                         continue;
                     }
                     I_TreeItem* item = nullptr;
@@ -186,10 +192,41 @@ void PlainWithRouteCommits(Fixture& f) {
     f.floorWall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count());
 }
 
+// Not timed against the goal: the landed loads of the route's 500 data files.
+void LoadDataFiles(Fixture& f) {
+    const QString data = f.routeFolder + QStringLiteral("/Data");
+    size_t records = 0;
+    const double t0 = benchtime::ThreadCpuSeconds();
+    for (const k220::MeasSetup& setup : f.setups) {
+        std::unique_ptr<k220::DataBuffer> buffer(k220::CreateDataBufferForSetup(&setup, nullptr));
+        if (buffer && buffer->Open(data, f.routeFolder, true))
+            records += buffer->records.entries.size();
+    }
+    benchmark::DoNotOptimize(records);
+    f.loadCpu.push_back(benchtime::ThreadCpuSeconds() - t0);
+}
+
+// Not timed against the goal: the alarm pass, as the route runs it, over cells that each got one
+// record not yet evaluated (stored first, not timed).
+void EvaluateStoredCells(Fixture& f) {
+    CDbTransaction transaction(f.db);
+    for (CDataCell* cell : f.evaluated) {
+        int32_t id = -1;
+        cell->AsDynamic()->StoreSpecPhaseRecordValues(id, MsToFileTime(f.base), kLines, 1.0, 25.0, 2, 1,
+                                                      f.lines.data(), 0.0f, 2, 0, 0);
+    }
+    const double t0 = benchtime::ThreadCpuSeconds();
+    for (CDataCell* cell : f.evaluated)
+        cell->EvaluateAlarms(nullptr, 0, 100);
+    f.alarmCpu.push_back(benchtime::ThreadCpuSeconds() - t0);
+}
+
 double PlainThenFloor(Fixture& f) {
     const double cpu = Plain(f);
     f.plainCpu.push_back(cpu);
     PlainWithRouteCommits(f);
+    LoadDataFiles(f);
+    EvaluateStoredCells(f);
     return cpu;
 }
 
@@ -204,6 +241,11 @@ void BM_ZemoRouteReadAgainstPlainStores(benchmark::State& state) {
                     benchtime::Median(f.floorCpu) / benchtime::Median(f.plainCpu), benchtime::Median(f.floorCpu) * 1000,
                     benchtime::Median(f.floorWall) / benchtime::Median(f.plainWall),
                     benchtime::Median(f.floorWall) * 1000);
+        const double work = benchtime::Median(f.floorCpu) + benchtime::Median(f.loadCpu) + benchtime::Median(f.alarmCpu);
+        std::printf("With the loads of the data files (%.3f ms) and the alarm pass (%.3f ms): CPU ratio %.3f "
+                    "(%.3f ms)\n",
+                    benchtime::Median(f.loadCpu) * 1000, benchtime::Median(f.alarmCpu) * 1000,
+                    work / benchtime::Median(f.plainCpu), work * 1000);
     }
     SetProgramDbList(nullptr);
 }
