@@ -319,7 +319,9 @@ bool DataBuffer::Open(const QString& dataFolder, const QString& baseFolder, bool
     UseOwnRecord();
     folder = baseFolder;
     const QString path = FormatDataFileName(dataFolder, static_cast<int32_t>(setup.number));
-    if (!stream.OpenReadWrite(path))
+    // A file that cannot be written (a write-protected card, no write permission) still gives
+    // its records; a write through the stream then fails like any failed write.
+    if (!stream.OpenReadWrite(path) && !stream.OpenRead(path))
         return true; // no records yet
     return ReadRecordIndex(records, stream, OwnDefinition(), unitLists.channelSetups,
                            unitLists.dcChannelSetups, static_cast<int32_t>(setup.number),

@@ -39,8 +39,9 @@ void WriteCfgIni() {
     s.Acceleration = k220::UnitG;
     s.Displacement = k220::UnitMicrometre;
     s.Save();
-    s.WriteInt(QStringLiteral("Other_v2"), QStringLiteral("VirtualUnitMaxChannel"), 16);
     s.Load();
+    // Through the setter: the limit is read once a process, maybe before the plant was made.
+    s.SetVirtualUnitMaxChannels(16);
 }
 
 } // namespace

@@ -211,7 +211,18 @@ private:
     QProcess m_process;
 };
 
+// The channel limit is the process's: the next tests find it as it was.
+class ScopedVirtualUnitChannelLimit {
+public:
+    ScopedVirtualUnitChannelLimit() : m_old(g_UserGlobalSettings.GetVirtualUnitMaxChannels()) {}
+    ~ScopedVirtualUnitChannelLimit() { g_UserGlobalSettings.SetVirtualUnitMaxChannels(m_old); }
+
+private:
+    int32_t m_old;
+};
+
 TEST(VirtualUnitInstrument, ChannelLimitAndTheRunningProgram) {
+    const ScopedVirtualUnitChannelLimit keepLimit;
     CVirtualUnit_Instrument unit;
     g_UserGlobalSettings.SetVirtualUnitMaxChannels(2);
     EXPECT_EQ(unit.GetChannelCount(), 4);

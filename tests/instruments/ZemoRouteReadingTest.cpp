@@ -3,12 +3,14 @@
 // and the cells checked after reopening their database files.
 #include "instruments/analysers/transfer/RouteReading.h"
 
+#include "analyser/AnalyserPaths.h"
 #include "database/gui/PictureCodecQt.h"
 #include "model/cells/CellBinaries.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/tree/MeasValue.h"
 #include "model/tree/TreeNote.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/ScopedReadOnlyFile.h"
 #include "tests/instruments/support/WalkedRoute.h"
 
 #include <QFile>
@@ -147,6 +149,28 @@ TEST_F(RouteReading, EveryCellHoldsItsDataAndASecondReadAddsNothing) {
     auto again = walk.ReadProject();
     EXPECT_NE(Read(*again), 0);
     check();
+}
+
+// A data file the analyser's card offers read-only (write-protected) is read like any other.
+TEST_F(RouteReading, AReadOnlyDataFileIsStillStored) {
+    ASSERT_TRUE(WalkAll());
+    const int32_t number = int32_t(walk.ItemOf(velocity)->Setup().number);
+    const QString file = k220::FormatDataFileName(walk.RouteFolder() + QStringLiteral("/Data"), number);
+    const QByteArray before = testsupport::ReadBytes(file);
+    ASSERT_FALSE(before.isEmpty());
+    testsupport::ScopedReadOnlyFile readOnly(file);
+    if (!readOnly.Effective())
+        GTEST_SKIP() << "this user writes files without write permission";
+
+    auto project = walk.ReadProject();
+    EXPECT_NE(Read(*project), 0);
+    EXPECT_TRUE(project->GetResults().empty()) << Texts(project->GetResults()).join(u'\n').toStdString();
+    const std::vector<MeasValue> values = StoredValues(walk.Plant(), velocity);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_DOUBLE_EQ(values[0].value1, 2.5);
+    EXPECT_DOUBLE_EQ(values[1].value1, 3.5);
+    EXPECT_EQ(StoredValues(walk.Plant(), ndeVelocity).size(), 1u);
+    EXPECT_EQ(testsupport::ReadBytes(file), before);
 }
 
 // A waveform, two photos and a thermal camera shot with its photo, walked with the rest of the

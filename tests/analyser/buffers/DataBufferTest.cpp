@@ -4,6 +4,7 @@
 #include "analyser/project/ProjectAnalyser.h"
 
 #include "support/ScopedFileSizeLimit.h"
+#include "support/ScopedReadOnlyFile.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -163,6 +164,50 @@ TEST_F(DataBufferBase, RefusedWritesLeaveTheFileAsItWas) {
     ASSERT_EQ(buffer.RecordCount(), 2u);
     ASSERT_TRUE(buffer.SelectRecord(1));
     EXPECT_EQ(buffer.samples[0], 9.0);
+}
+
+// A data file that cannot be written (a write-protected card, a file without write permission)
+// still gives its records; every write through the buffer reports failure and the file keeps
+// its bytes.
+TEST_F(DataBufferBase, ReadOnlyFileReadsAndRefusesWrites) {
+    ASSERT_TRUE(WriteBytes(dataFile, QByteArray()));
+    ASSERT_TRUE(buffer.Open(dir.path(), dir.path()));
+    Add(1000, 1.0);
+    Add(2000, 10.0);
+    buffer.Close();
+    const QByteArray before = ReadBytes(dataFile);
+    testsupport::ScopedReadOnlyFile readOnly(dataFile);
+    if (!readOnly.Effective())
+        GTEST_SKIP() << "this user writes files without write permission";
+
+    for (const bool keepImage : {false, true}) {
+        SCOPED_TRACE(keepImage);
+        ASSERT_TRUE(buffer.Open(dir.path(), dir.path(), keepImage));
+        ASSERT_EQ(buffer.RecordCount(), 2u);
+        ASSERT_TRUE(buffer.SelectRecord(1));
+        EXPECT_EQ(buffer.samples[0], 10.0);
+        EXPECT_EQ(buffer.samples[4], 14.0);
+        ASSERT_TRUE(buffer.SelectRecord(0));
+        EXPECT_EQ(buffer.samples[0], 1.0);
+
+        buffer.AllocateSamples(5);
+        EXPECT_FALSE(buffer.AddRecord(Header(3000), true, false));
+        EXPECT_FALSE(buffer.SaveRecord(true));
+        // Deferred: the save at Close fails as well.
+        EXPECT_TRUE(buffer.AddRecord(Header(4000), false, false));
+        buffer.Close();
+        EXPECT_EQ(ReadBytes(dataFile), before);
+    }
+
+    // A record kept for the folder is refused there and stays unsaved for a retry.
+    ArrayBuffer unsaved;
+    Bind(unsaved, setup);
+    unsaved.AllocateSamples(5);
+    ASSERT_TRUE(unsaved.AddRecord(Header(5000), true, true));
+    ASSERT_EQ(unsaved.recordUnsaved, 1);
+    EXPECT_FALSE(unsaved.SaveToFolder(dir.path(), FILETIME{5000, 0}, dir.path()));
+    EXPECT_EQ(unsaved.recordUnsaved, 1);
+    EXPECT_EQ(ReadBytes(dataFile), before);
 }
 
 TEST_F(DataBufferBase, SaveToFolderWritesTheUnsavedRecord) {
