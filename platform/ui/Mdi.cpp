@@ -1,8 +1,11 @@
 #include "platform/ui/Mdi.h"
 
+#include "platform/ui/MdiArrange.h"
+
 #include <QMdiArea>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -71,7 +74,16 @@ MdiFrame::~MdiFrame() {
 }
 
 void MdiFrame::AddChild(MdiChild* child) {
+    // The area sizes a child given no size by its size hint, a sliver for a window made
+    // maximised, which is what restoring it would show: it takes a new child's default
+    // rectangle instead.
+    const bool sized = child->testAttribute(Qt::WA_Resized);
     m_area->addSubWindow(child);
+    if (sized || !m_area->isVisible())
+        return;
+    const int step = child->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, child);
+    const int before = int(m_area->subWindowList().size()) - 1;
+    child->setGeometry(MdiDefaultChildRect(m_area->viewport()->size(), before, step));
 }
 
 QList<MdiChild*> MdiFrame::GetChildrenInZOrder() const {

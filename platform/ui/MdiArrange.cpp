@@ -80,6 +80,15 @@ std::vector<QRect> MdiCascadeRects(const QSize& viewport, int count, int step) {
     return rects;
 }
 
+QRect MdiDefaultChildRect(const QSize& viewport, int index, int step) {
+    step = std::max(step, 1);
+    const int steps = std::max(viewport.height(), 0) / (3 * step);
+    const int offset = step * (std::max(index, 0) % (steps + 1));
+    const int shrink = steps * step;
+    return QRect(offset, offset, std::max(viewport.width() - shrink, 1),
+                 std::max(viewport.height() - shrink, 1));
+}
+
 void MDITile(MdiFrame& frame, int how) {
     const QList<QMdiSubWindow*> children = ArrangedChildren(frame);
     const std::vector<QRect> rects =

@@ -21,6 +21,10 @@ std::vector<QRect> MdiTileRects(const QSize& viewport, int count, int how);
 // The cascade for n windows: each offset by the step from the previous one, all of one size,
 // starting again at the top left when the next would leave the viewport.
 std::vector<QRect> MdiCascadeRects(const QSize& viewport, int count, int step);
+// The rectangle of a new child given none, with index children before it: as many steps from
+// the top left as the index says, starting again after as many steps as a third of the
+// viewport's height holds; the size is the viewport's less that many steps.
+QRect MdiDefaultChildRect(const QSize& viewport, int index, int step);
 
 // Tiles the visible, non-minimised children of the frame in its MDI viewport, in z-order
 // from the top; a maximised child is restored first.

@@ -10,6 +10,7 @@
 #include "platform/ui/RibbonBar.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMdiArea>
 #include <QScopeGuard>
 #include <QTabBar>
@@ -92,6 +94,18 @@ std::array<uint8_t, 2052> BlockOf(const PresetCase& c) {
     for (auto [offset, value] : c.floats)
         put(4 + size_t(offset), std::bit_cast<uint32_t>(value));
     return block;
+}
+
+// A child frame of the fixture's frame filled with one colour, so that a pixel of the frame's
+// picture tells whose area it is.
+CMyChildFrame* AddFilledMainFrameChild(MainFrameFrameFixture& f, const QColor& colour, const QRect& rect) {
+    auto* child = f.Add(new CMyChildFrame, rect);
+    QWidget* content = child->widget();
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, colour);
+    content->setPalette(palette);
+    content->setAutoFillBackground(true);
+    return child;
 }
 
 } // namespace
@@ -365,4 +379,52 @@ TEST(MainFrameTest, BuiltFrameShowsTheTreeTabsImagesAndTheActiveTab) {
     QApplication::processEvents();
     // The start-up case keeps the artefact; this frame is only looked at.
     ExpectTreePanelImagesAndActiveTab(f.frame, f.frame.grab().toImage());
+}
+
+// A resize of the frame, growing or shrinking: the maximised child fills the new area at once,
+// in its geometry and in the picture up to the area's bottom-right corner; the normal child
+// keeps its rectangle and the minimised one stays minimised.
+TEST(MainFrameTest, AMaximisedChildFollowsAResizeOfTheFrameAndTheOthersStay) {
+    MainFrameFrameFixture f;
+    QMdiArea* area = f.frame.GetMdiArea();
+    const QColor maximisedColour(200, 40, 40);
+    CMyChildFrame* normal = AddFilledMainFrameChild(f, QColor(40, 40, 200), QRect(30, 40, 260, 180));
+    CMyChildFrame* minimised = AddFilledMainFrameChild(f, QColor(40, 160, 40), QRect(60, 70, 260, 180));
+    CMyChildFrame* maximised = AddFilledMainFrameChild(f, maximisedColour, QRect(90, 100, 260, 180));
+    minimised->showMinimized();
+    maximised->showMaximized();
+    f.frame.MDIActivate(maximised);
+    ASSERT_TRUE(maximised->isMaximized());
+    const QRect normalRect = normal->geometry();
+    const QSize minimisedSize = minimised->size();
+    ASSERT_NE(area->background().color(), maximisedColour);
+
+    for (const QSize size : {QSize(1400, 900), QSize(800, 600), QSize(1300, 950)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        const QSize before = area->viewport()->size();
+        f.frame.resize(size);
+        QWidget* viewport = area->viewport();
+        ASSERT_WITHIN_MS(2000, viewport->size() != before && maximised->geometry() == viewport->rect());
+        EXPECT_TRUE(maximised->isMaximized());
+        EXPECT_EQ(normal->geometry(), normalRect) << "a normal child keeps its size";
+        EXPECT_TRUE(minimised->isMinimized());
+        EXPECT_EQ(minimised->size(), minimisedSize);
+
+        // The area's last pixels, where the grown area begins or the shrunk one ends, show the
+        // maximised child's content.
+        QCoreApplication::processEvents();
+        const QImage shot = f.frame.grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        const QPoint corner = viewport->mapTo(&f.frame, viewport->rect().bottomRight() - QPoint(6, 6));
+        ASSERT_TRUE(maximised->widget()->rect().contains(maximised->widget()->mapFrom(&f.frame, corner)));
+        EXPECT_EQ(shot.pixelColor(QPoint(int(corner.x() * ratio), int(corner.y() * ratio))), maximisedColour);
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+        shot.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/main-frame-maximised-child-%1x%2.png")
+                      .arg(size.width())
+                      .arg(size.height()));
+    }
+
+    // Back to normal, the child has the rectangle it had before it was maximised.
+    maximised->showNormal();
+    EXPECT_EQ(maximised->geometry(), QRect(90, 100, 260, 180));
 }

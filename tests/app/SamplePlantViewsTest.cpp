@@ -2,6 +2,7 @@
 // it: the tree and the record list keep their texts whole.
 #include "SamplePlantWindow.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 
 #include "app/MainFrame.h"
 #include "app/dbwindow/LBDataList.h"
@@ -15,9 +16,14 @@
 #include "graphs/tabs/PageFactories.h"
 #include "graphs/tabs/Tab.h"
 #include "graphs/windows/GraphWnd_Spec.h"
+#include "platform/PtySerialBackend.h"
+#include "platform/UsbDeviceWatch.h"
+#include "platform/ui/RibbonBar.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QWheelEvent>
@@ -27,6 +33,7 @@ namespace {
 constexpr uint32_t kPreviewCommand = 33159;
 constexpr uint32_t kExtendedInfoCommand = 33399;
 constexpr uint32_t kNotesCommand = 33163;
+constexpr uint32_t kOpenK350Command = 32867;
 
 class SamplePlantViewsTest : public sampleplant::SamplePlantWindowTest {
 protected:
@@ -359,6 +366,91 @@ TEST_F(SamplePlantViewsTest, AZoomedSpectrumsHeaderIsWholeInAPreviewTile) {
                 }
         EXPECT_NEAR(leftmost, right - font.horizontalAdvance(lines[i]), 3);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The maximised database window in a frame that grows and shrinks: the window, the graph pane's
+// page and the cell's graph fill the new area at once, in their geometry and in the picture up
+// to its bottom-right corner; also after a resize made while the Route tab had the windows
+// arranged one above the other, where the normal windows kept their rectangles.
+TEST_F(SamplePlantViewsTest, TheMaximisedDatabaseWindowAndItsGraphFollowAResizeOfTheFrame) {
+    Click(kP2MotorDeH + QStringList{"Bearing temperature"});
+    ASSERT_TRUE(m_child->isMaximized());
+    QMdiArea* area = m_frame.GetMdiArea();
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    ASSERT_NE(tabs, nullptr);
+    const QColor background = platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground);
+    ASSERT_NE(area->background().color(), background);
+
+    // The window fills the area, the page the pane's page area and the graph the page; the
+    // graph's last client pixels are its background in the frame's picture.
+    const auto expectFilled = [&](const QString& name) {
+        QWidget* viewport = area->viewport();
+        ASSERT_WITHIN_MS(2000, m_child->isMaximized() && m_child->geometry() == viewport->rect());
+        WaitForGraphs();
+        CTab* page = tabs->GetActiveTab();
+        ASSERT_EQ(page, tabs->GetPreviewTab());
+        std::vector<IGraphWnd*> graphs;
+        page->GetGraphWindows(graphs);
+        ASSERT_EQ(graphs.size(), 1u);
+        IGraphWnd* graph = graphs[0];
+        EXPECT_EQ(page->geometry(), tabs->GetPageArea());
+        EXPECT_EQ(graph->geometry(), page->rect());
+        const platform::ui::RECT client = graph->GetClientRect();
+        const QPoint last = graph->ClientToWidget(QPoint(client.Width() - 3, client.Height() - 3));
+        const QPoint corner = graph->mapTo(&m_frame, last);
+        EXPECT_GT(corner.x(), viewport->mapTo(&m_frame, QPoint(viewport->width() - 40, 0)).x());
+        QCoreApplication::processEvents();
+        const QImage shot = m_frame.grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        EXPECT_EQ(shot.pixelColor(QPoint(int(corner.x() * ratio), int(corner.y() * ratio))), background);
+        treetest::SaveArtefact(&m_frame, name);
+    };
+
+    for (const QSize size : {QSize(1400, 900), QSize(900, 650), QSize(1024, 768)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        m_frame.resize(size);
+        expectFilled(QStringLiteral("db-window-resized-%1x%2").arg(size.width()).arg(size.height()));
+    }
+
+    // An instrument window opens on the Route tab below the database window, both normal; a
+    // resize there leaves them as they are, and back on the Tree tab the database window is
+    // maximised over the new area.
+    treetest::ScopedSetting arrange(g_UserGlobalSettings.SetInstrumentWindowPos, 1);
+    platform::SetUsbEventSourceForTesting(-2);
+    platform::PtySerialBackend serial;
+    platform::SetSerialBackend(&serial);
+    const auto noSerial = qScopeGuard([] {
+        platform::SetSerialBackend(nullptr);
+        platform::SetUsbEventSourceForTesting(-1);
+    });
+    m_frame.GetRouter().Dispatch(kOpenK350Command);
+    CMyChildFrame* instrument = m_frame.FindMdiChildOfKind(CMyChildFrame::kInstrumentWindow);
+    ASSERT_NE(instrument, nullptr);
+    ASSERT_TRUE(m_frame.IsRouteCategoryActive());
+    ASSERT_FALSE(m_child->isMaximized());
+    const QRect arrangedDb = m_child->geometry();
+    const QRect arrangedInstrument = instrument->geometry();
+    ASSERT_EQ(arrangedInstrument.top(), arrangedDb.bottom() + 1);
+    m_frame.resize(1300, 900);
+    ASSERT_WITHIN_MS(2000, area->viewport()->width() == 1300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_child->geometry(), arrangedDb);
+    EXPECT_EQ(instrument->geometry(), arrangedInstrument);
+    ASSERT_TRUE(m_frame.GetRibbonBar()->SetActiveCategory(m_frame.GetRibbonPointers().tree));
+    EXPECT_FALSE(instrument->isVisible());
+    expectFilled(QStringLiteral("db-window-resized-on-route-tab"));
+
+    // Restored, the window made maximised is a window of the area's size less the steps of a
+    // new window, not a sliver.
+    m_child->showNormal();
+    EXPECT_GT(m_child->height(), area->viewport()->height() / 2);
+    EXPECT_GT(m_child->width(), area->viewport()->width() / 2);
+    EXPECT_TRUE(area->viewport()->rect().contains(m_child->geometry()));
+    delete instrument;
 }
 
 } // namespace

@@ -70,6 +70,25 @@ TEST(MdiArrangeTest, CascadeRectsStepAndWrap) {
     EXPECT_EQ(many[8].topLeft(), QPoint(0, 0)) << "150 px of room: 8 positions of 20";
 }
 
+TEST(MdiArrangeTest, DefaultChildRectsStepAThirdOfTheHeightDownAndWrap) {
+    // 300 px high, steps of 20: five steps in a third of the height.
+    const QSize vp(600, 300);
+    const struct {
+        int index;
+        QRect rect;
+    } cases[] = {
+        {0, QRect(0, 0, 500, 200)}, {1, QRect(20, 20, 500, 200)}, {5, QRect(100, 100, 500, 200)},
+        {6, QRect(0, 0, 500, 200)}, {7, QRect(20, 20, 500, 200)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MdiDefaultChildRect(vp, c.index, 20), c.rect) << c.index;
+    // Too low for one step: the whole viewport, always at the top left.
+    EXPECT_EQ(MdiDefaultChildRect(QSize(200, 50), 3, 20), QRect(0, 0, 200, 50));
+    // Inside the viewport for any index.
+    for (int index = 0; index < 20; ++index)
+        EXPECT_TRUE(QRect(QPoint(), vp).contains(MdiDefaultChildRect(vp, index, 20))) << index;
+}
+
 namespace {
 
 struct Frame {

@@ -1,11 +1,13 @@
 // The MDI bases: children in z-order with the active one on top, and the placement of a
 // child with the normal rectangle it keeps itself.
 #include "platform/ui/Mdi.h"
+#include "platform/ui/MdiArrange.h"
 
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 using namespace platform::ui;
@@ -92,4 +94,29 @@ TEST(MdiTest, PlacementRoundTripsAndKeepsTheNormalRectWhileMaximised) {
     ASSERT_TRUE(child->SetWindowPlacement(normalAgain));
     EXPECT_FALSE(child->IsIconic());
     EXPECT_EQ(child->geometry(), QRect(10, 10, 100, 80));
+}
+
+// A child added without a size, as a window made maximised is, takes a new child's default
+// rectangle, which restoring it shows instead of a sliver; one sized before keeps its size.
+TEST(MdiTest, AChildAddedWithoutASizeRestoresToTheDefaultRectangle) {
+    MdiTestFrame f;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
+    const QSize viewport = f.frame.GetMdiArea()->viewport()->size();
+
+    auto* maximised = new MdiChild;
+    maximised->setWidget(new QWidget);
+    f.frame.AddChild(maximised);
+    maximised->showMaximized();
+    ASSERT_TRUE(maximised->isMaximized());
+    maximised->showNormal();
+    const int step = maximised->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, maximised);
+    EXPECT_EQ(maximised->geometry(), MdiDefaultChildRect(viewport, 2, step)) << "two children before it";
+    EXPECT_GT(maximised->height(), viewport.height() / 2);
+
+    auto* sized = new MdiChild;
+    sized->setWidget(new QWidget);
+    sized->resize(240, 160);
+    f.frame.AddChild(sized);
+    sized->show();
+    EXPECT_EQ(sized->size(), QSize(240, 160));
 }
