@@ -29,6 +29,7 @@
 #include "model/cells/BandQueries.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCellTypes.h"
+#include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonElement.h"
 #include "support/SoundServer.h"
 #include "tools/gui/WavPlayerDlg.h"
@@ -37,6 +38,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 
 #include <cmath>
@@ -704,6 +706,56 @@ TEST_F(SamplePlantCommands, GridZoomAndHarmonicCursorFromTheRibbon) {
         EXPECT_TRUE(markNear(position + k * step)) << k + 1 << "x";
     // Halfway between two marks there is none.
     EXPECT_FALSE(markNear(position + 1.5 * step));
+}
+
+// The cursor-type list of the Graph tab, opened and clicked while the graph window has the
+// keyboard focus: the menu closing gives the focus back to the window, which refills the
+// ribbon's lists; the click must still reach the window.
+TEST_F(SamplePlantCommands, RibbonCursorTypeMenuTurnsTheCursorOnWhileTheGraphHasFocus) {
+    auto* stat = ShowAs<GraphWnd_Static>(temperature);
+    ASSERT_NE(stat, nullptr);
+    if (stat->cursor.GetMode() != 0)
+        stat->SetCursorMode(stat->cursor.GetMode());
+    Idle(stat);
+    ASSERT_EQ(stat->cursor.GetMode(), 0);
+    auto greenPixels = [&] {
+        const QImage picture = stat->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                count += c.green() > 150 && c.red() < 80 && c.blue() < 80;
+            }
+        return count;
+    };
+    const int greenBefore = greenPixels();
+
+    FrameRibbonPointers& ribbon = frame.GetRibbonPointers();
+    ASSERT_TRUE(frame.GetRibbonBar()->SetActiveCategory(ribbon.graph));
+    stat->setFocus(Qt::MouseFocusReason);
+    Idle(stat);
+    ASSERT_TRUE(stat->HasFocus());
+    QMenu* menu = treetest::OpenRibbonMenu(ribbon.cursorType);
+    ASSERT_NE(menu, nullptr);
+    QAction* single = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Single"))
+            single = action;
+    ASSERT_NE(single, nullptr);
+    ASSERT_TRUE(single->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(single).center());
+    for (int i = 0; i < 20 && stat->cursor.GetMode() == 0; ++i) {
+        QTest::qWait(20);
+        Idle(stat);
+    }
+    EXPECT_EQ(stat->cursor.GetMode(), 1);
+
+    Idle(stat);
+    QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    ASSERT_TRUE(stat->grab().toImage().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/dbwindow-ribbon-cursor.png")));
+    // The cursor's green cross runs over the plot: a line's worth of new green pixels.
+    EXPECT_GT(greenPixels(), greenBefore + 100);
 }
 
 // --- Sound, in a child process on a private sound server ---
