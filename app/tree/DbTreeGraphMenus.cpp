@@ -21,8 +21,26 @@
 
 using platform::ui::RibbonElement;
 
+// True when the button's list already holds the entries, in their order.
+static bool HoldsEntries(const RibbonElement& button, const std::vector<GraphMenuItem>& entries) {
+    if (button.GetSubItemCount() != int(entries.size()))
+        return false;
+    for (int i = 0; i < button.GetSubItemCount(); ++i) {
+        const RibbonElement* item = button.GetSubItem(i);
+        const GraphMenuItem& entry = entries[size_t(i)];
+        if (!item || item->GetID() != entry.id || item->GetText() != entry.text ||
+            item->GetImageIndex(false) != entry.image)
+            return false;
+    }
+    return true;
+}
+
 void FillGraphMenuButton(RibbonElement* button, const std::vector<GraphMenuItem>& entries) {
     if (!button)
+        return;
+    // The same list is kept: its open menu's entries point at these items, and a refill while
+    // the menu closes (the graph window taking the focus back) would drop the user's choice.
+    if (HoldsEntries(*button, entries))
         return;
     button->RemoveAllSubItems();
     for (const GraphMenuItem& entry : entries)

@@ -10,8 +10,8 @@ class RibbonElement;
 }
 
 // The drop-down lists of the Graph tab's cursor-type (33229), graph-type (33334) and x-unit
-// (33188) buttons. Each empties the list first, so it also rebuilds a filled one; nothing for
-// a null button. The favourites tab's copy of the button follows.
+// (33188) buttons. Each replaces a list that differs and keeps one that already holds the
+// entries; nothing for a null button. The favourites tab's copy of the button follows a change.
 void FillCursorTypeButton(platform::ui::RibbonElement* button);
 void FillGraphTypeButton(platform::ui::RibbonElement* button);
 void FillUnitXButton(platform::ui::RibbonElement* button);
@@ -22,5 +22,5 @@ struct GraphMenuItem {
     QString text;
     int image;
 };
-// The button's list replaced by the entries.
+// The button's list replaced by the entries, unless it already holds them.
 void FillGraphMenuButton(platform::ui::RibbonElement* button, const std::vector<GraphMenuItem>& entries);

@@ -767,8 +767,17 @@ void RibbonBar::FillMenu(QMenu* menu, RibbonElement& parent) {
                 return;
             // The action does not keep the check it toggled itself.
             action->setChecked(e->IsChecked());
-            if (e->IsEnabled())
-                PostCommand(e->GetID());
+            if (!e->IsEnabled())
+                return;
+            const uint32_t id = e->GetID();
+            // As a click on one of its buttons does, a choice from a menu of a collapsed
+            // panel's pop-up closes the pop-up before the command runs.
+            QWidget* owner = qobject_cast<QWidget*>(action->parent());
+            while (qobject_cast<QMenu*>(owner))
+                owner = owner->parentWidget();
+            if (owner && m_openPanelPopup && owner->window() == m_openPanelPopup)
+                m_openPanelPopup->close();
+            PostCommand(id);
         });
     }
 }

@@ -29,15 +29,19 @@
 #include "model/cells/BandQueries.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCellTypes.h"
+#include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonElement.h"
 #include "support/SoundServer.h"
+#include "support/WaitFor.h"
 #include "tools/gui/WavPlayerDlg.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <cmath>
 #include <functional>
@@ -704,6 +708,93 @@ TEST_F(SamplePlantCommands, GridZoomAndHarmonicCursorFromTheRibbon) {
         EXPECT_TRUE(markNear(position + k * step)) << k + 1 << "x";
     // Halfway between two marks there is none.
     EXPECT_FALSE(markNear(position + 1.5 * step));
+}
+
+// The cursor-type list of the Graph tab, opened and clicked while the graph window has the
+// keyboard focus: the menu closing gives the focus back to the window, which refills the
+// ribbon's lists; the click must still reach the window.
+TEST_F(SamplePlantCommands, RibbonCursorTypeMenuTurnsTheCursorOnWhileTheGraphHasFocus) {
+    auto* stat = ShowAs<GraphWnd_Static>(temperature);
+    ASSERT_NE(stat, nullptr);
+    if (stat->cursor.GetMode() != 0)
+        stat->SetCursorMode(stat->cursor.GetMode());
+    Idle(stat);
+    ASSERT_EQ(stat->cursor.GetMode(), 0);
+    auto greenPixels = [&] {
+        const QImage picture = stat->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                count += c.green() > 150 && c.red() < 80 && c.blue() < 80;
+            }
+        return count;
+    };
+    const int greenBefore = greenPixels();
+
+    FrameRibbonPointers& ribbon = frame.GetRibbonPointers();
+    ASSERT_TRUE(frame.GetRibbonBar()->SetActiveCategory(ribbon.graph));
+    stat->setFocus(Qt::MouseFocusReason);
+    Idle(stat);
+    ASSERT_TRUE(stat->HasFocus());
+    QMenu* menu = treetest::OpenRibbonMenu(ribbon.cursorType);
+    ASSERT_NE(menu, nullptr);
+    QAction* single = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Single"))
+            single = action;
+    ASSERT_NE(single, nullptr);
+    ASSERT_TRUE(single->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(single).center());
+    EXPECT_EQ_WITHIN_MS(2000, stat->cursor.GetMode(), 1);
+
+    Idle(stat);
+    QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    ASSERT_TRUE(stat->grab().toImage().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/dbwindow-ribbon-cursor.png")));
+    // The cursor's green cross runs over the plot: a line's worth of new green pixels.
+    EXPECT_GT(greenPixels(), greenBefore + 100);
+}
+
+// On a narrow window the Graph tab's "Setting" panel is a button whose pop-up holds the
+// panel; a choice from the pop-up's grid list closes the pop-up, as a click on one of its
+// buttons does, and reaches the window.
+TEST_F(SamplePlantCommands, GridChosenFromACollapsedPanelClosesItsPopup) {
+    frame.resize(1024, 768);
+    auto* spec = ShowAs<GraphWnd_Spec>(envSpec);
+    ASSERT_NE(spec, nullptr);
+    spec->SetGridLines(4);
+    Idle(spec);
+    FrameRibbonPointers& ribbon = frame.GetRibbonPointers();
+    platform::ui::RibbonBar* bar = frame.GetRibbonBar();
+    ASSERT_TRUE(bar->SetActiveCategory(ribbon.graph));
+    QCoreApplication::processEvents();
+    QToolButton* setting = nullptr;
+    if (QWidget* page = bar->GetPageWidget(ribbon.graph))
+        for (QToolButton* b : page->findChildren<QToolButton*>(QStringLiteral("collapsedPanel")))
+            if (!b->isHidden() && b->text() == QStringLiteral("Setting"))
+                setting = b;
+    ASSERT_NE(setting, nullptr) << "the Setting panel is not collapsed at 1024 pixels";
+    QTest::mouseClick(setting, Qt::LeftButton);
+    QWidget* popup = nullptr;
+    ASSERT_WITHIN_MS(2000, (popup = QApplication::activePopupWidget()) && popup->isVisible());
+    QPointer<QWidget> panel = popup;
+    QToolButton* grid = panel->findChild<QToolButton*>(QStringLiteral("33551"));
+    ASSERT_NE(grid, nullptr);
+    QMenu* menu = grid->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(grid->mapToGlobal(QPoint(0, grid->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QAction* none = menu->findChild<QAction*>(QStringLiteral("33544"));
+    ASSERT_NE(none, nullptr);
+    ASSERT_TRUE(none->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(none).center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!panel || !panel->isVisible()) << "the panel's pop-up stayed open";
+    EXPECT_EQ_WITHIN_MS(2000, int(spec->GetViewParams()->Grid), 1);
+    Idle(spec);
+    QCoreApplication::processEvents();
+    treetest::SaveArtefact(&frame, QStringLiteral("dbwindow-collapsed-panel-grid"));
 }
 
 // --- Sound, in a child process on a private sound server ---

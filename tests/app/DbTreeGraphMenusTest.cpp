@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QMenu>
 #include <QTest>
-#include <QToolButton>
 
 namespace {
 
@@ -112,12 +111,8 @@ TEST_F(DbTreeGraphMenusTest, CursorTypeMenuShowsTheFilledEntries) {
     FrameRibbonPointers& ribbon = frame.GetRibbonPointers();
     ASSERT_TRUE(frame.GetRibbonBar()->SetActiveCategory(ribbon.graph));
     QCoreApplication::processEvents();
-    auto* button = qobject_cast<QToolButton*>(ribbon.cursorType->GetWidget());
-    ASSERT_NE(button, nullptr);
-    QMenu* menu = button->menu();
+    QMenu* menu = treetest::OpenRibbonMenu(ribbon.cursorType);
     ASSERT_NE(menu, nullptr);
-    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     QStringList texts;
     for (QAction* action : menu->actions())
         if (!action->isSeparator())

@@ -18,6 +18,7 @@
 #include "model/tree/SdsInt.h"
 #include "model/tree/SensorSettings.h"
 #include "model/tree/TreeXml.h"
+#include "platform/ui/RibbonElement.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
 
@@ -25,8 +26,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QProcess>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 #include <vector>
@@ -283,6 +286,17 @@ private:
 inline void SaveArtefact(QWidget* widget, const QString& name) {
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     widget->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/%1.png").arg(name));
+}
+
+// The drop-down menu of a ribbon button, opened below the button as a click opens it; null
+// when the button has no widget or no menu, or the menu does not show.
+inline QMenu* OpenRibbonMenu(platform::ui::RibbonElement* element) {
+    auto* button = element ? qobject_cast<QToolButton*>(element->GetWidget()) : nullptr;
+    QMenu* menu = button ? button->menu() : nullptr;
+    if (!menu)
+        return nullptr;
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    return QTest::qWaitForWindowExposed(menu) ? menu : nullptr;
 }
 
 // The plant in a database window (of the class) of a shown main frame, its tree half the
