@@ -335,6 +335,12 @@ void CVigiloDlg::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     if (event->spontaneous() && !IsCtrlKeyDown()) {
+        // Without a notification area no icon brings a hidden window back, and a second start
+        // gives way to this one: the close box asks to end the program instead.
+        if (m_iconFailed) {
+            ConfirmExit(false);
+            return;
+        }
         m_visible = 0;
         hide();
         return;

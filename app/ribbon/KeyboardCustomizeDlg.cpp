@@ -9,7 +9,6 @@
 #include "platform/ui/RibbonElement.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequenceEdit>
 #include <QLabel>
@@ -151,21 +150,26 @@ bool CKeyboardCustomizeDlg::OnInitDialog() {
     for (QPushButton* button : {m_assign, m_remove, resetAll, closeButton})
         button->setAutoDefault(false);
 
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Category:"), this), 0, 0);
-    grid->addWidget(m_category, 1, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Commands:"), this), 2, 0);
-    grid->addWidget(m_commands, 3, 0, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Current keys:"), this), 0, 1);
-    grid->addWidget(m_keys, 1, 1, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Press new shortcut key:"), this), 3, 1);
-    grid->addWidget(m_newKey, 4, 1);
-    grid->addWidget(m_description, 5, 1);
+    // Each label stays right above its control: the two lists take the height.
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("Category:"), this));
+    left->addWidget(m_category);
+    left->addWidget(new QLabel(QStringLiteral("Commands:"), this));
+    left->addWidget(m_commands, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(new QLabel(QStringLiteral("Current keys:"), this));
+    right->addWidget(m_keys, 1);
+    right->addWidget(new QLabel(QStringLiteral("Press new shortcut key:"), this));
+    right->addWidget(m_newKey);
+    right->addWidget(m_description);
     auto* buttons = new QVBoxLayout;
     for (QPushButton* button : {m_assign, m_remove, resetAll, closeButton})
         buttons->addWidget(button);
     buttons->addStretch();
-    grid->addLayout(buttons, 0, 2, 6, 1);
+    auto* columns = new QHBoxLayout(this);
+    columns->addLayout(left);
+    columns->addLayout(right);
+    columns->addLayout(buttons);
 
     for (int i = 0; i < m_ribbon.GetCategoryCount(); ++i)
         if (RibbonCategory* category = m_ribbon.GetCategory(i); category && !CommandsOf(category).isEmpty())

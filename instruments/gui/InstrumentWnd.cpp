@@ -4,6 +4,7 @@
 #include "core/texts/StrInstr.h"
 #include "database/Progress.h"
 #include "instruments/framework/Instrument.h"
+#include "instruments/framework/InstrumentUi.h"
 #include "instruments/framework/RecordsSuppressed.h"
 #include "instruments/gui/ProjectList.h"
 #include "instruments/gui/ProjectsWnd.h"
@@ -353,10 +354,25 @@ void CInstrumentWnd::OnDisableRecords() {
 
 void CInstrumentWnd::OnBdlImport() {
     m_projects->ShowContentWindow(nullptr);
+    m_instrument->ClearMessages();
     if (m_instrument->ImportRouteExchange())
         GetProjectList()->Refill();
+    else
+        ShowInstrumentMessages();
 }
 
 void CInstrumentWnd::OnBdlExport() {
-    m_instrument->ExportRouteExchange(GetProjectList()->GetSelectedProjects());
+    m_instrument->ClearMessages();
+    if (!m_instrument->ExportRouteExchange(GetProjectList()->GetSelectedProjects()))
+        ShowInstrumentMessages();
+}
+
+// The reasons a route exchange left in the instrument's list; instruments that show their own
+// have emptied it already.
+void CInstrumentWnd::ShowInstrumentMessages() {
+    if (m_instrument->GetMessages().isEmpty())
+        return;
+    InstrumentMessageBox(m_instrument->GetMessageLines(), g_strCommon.Error,
+                         instrui::kOk | instrui::kIconError);
+    m_instrument->ClearMessages();
 }

@@ -88,6 +88,7 @@ public:
     void OnDisableRecords();
     void OnBdlImport();
     void OnBdlExport();
+    void ShowInstrumentMessages();
     void OnUpdateReceive(platform::ui::CmdUI& ui);
     void OnUpdateSend(platform::ui::CmdUI& ui);
     void OnUpdateStore(platform::ui::CmdUI& ui);

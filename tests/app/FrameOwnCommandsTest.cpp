@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeySequenceEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -521,6 +522,55 @@ TEST(FrameOwnCommandsTest, SettingsFileOpensWhenItExistsAndReloadReadsItAgain) {
         testsupport::WriteBytes(path, before);
     else
         QFile::remove(path);
+}
+
+// Each label of the keyboard dialog stands right above the control it names, whatever height
+// the lists take.
+TEST(FrameOwnCommandsTest, KeyboardDialogLabelsSitAboveTheirControls) {
+    FrameOwnCommandsInProcessApp app;
+    Accounts accounts;
+    FrameFixture f;
+    bool checked = false;
+    modaltest::WhenModal([&](QWidget* modal) {
+        auto* dlg = dynamic_cast<CKeyboardCustomizeDlg*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        dlg->resize(dlg->width(), dlg->height() + 200);
+        QCoreApplication::processEvents();
+        auto label = [&](const char* text) -> QLabel* {
+            for (QLabel* l : dlg->findChildren<QLabel*>())
+                if (l->text() == QLatin1String(text))
+                    return l;
+            return nullptr;
+        };
+        const struct {
+            const char* label;
+            int control;
+        } pairs[] = {
+            {"Category:", CKeyboardCustomizeDlg::IDC_CATEGORY},
+            {"Commands:", CKeyboardCustomizeDlg::IDC_COMMANDS},
+            {"Current keys:", CKeyboardCustomizeDlg::IDC_KEYS},
+            {"Press new shortcut key:", CKeyboardCustomizeDlg::IDC_NEW_KEY},
+        };
+        for (const auto& pair : pairs) {
+            SCOPED_TRACE(pair.label);
+            QLabel* l = label(pair.label);
+            QWidget* control = modaltest::Item<QWidget>(dlg, pair.control);
+            ASSERT_TRUE(l && control);
+            // A label draws its text in the middle of the height it is given.
+            const int textBottom = l->geometry().center().y() + l->fontMetrics().height() / 2;
+            const int gap = control->geometry().top() - textBottom;
+            EXPECT_GE(gap, 0);
+            EXPECT_LE(gap, 12);
+            EXPECT_LT(std::abs(control->geometry().left() - l->geometry().left()), 4);
+        }
+        QDir().mkpath(ORVEX_ARTEFACT_DIR);
+        dlg->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/keyboard-customize-dialog.png"));
+        checked = true;
+        QTest::mouseClick(modaltest::Item<QPushButton>(dlg, CKeyboardCustomizeDlg::IDC_CLOSE),
+                          Qt::LeftButton);
+    });
+    f.frame.GetRouter().Dispatch(33316);
+    EXPECT_TRUE(checked);
 }
 
 TEST(FrameOwnCommandsTest, AssignedKeyIsStoredAndDispatchesInAFrameMadeAgain) {

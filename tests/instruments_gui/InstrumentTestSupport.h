@@ -112,6 +112,14 @@ public:
         return sendOk;
     }
     InstrumentProjectList* GetProjects() override { return &projects; }
+    bool ImportRouteExchange() override { return Exchange(); }
+    bool ExportRouteExchange(const std::vector<CInstrumentProject*>&) override { return Exchange(); }
+    // The reasons it leaves, then its answer.
+    bool Exchange() {
+        for (const QString& reason : exchangeReasons)
+            AddMessage(reason);
+        return exchangeOk;
+    }
 
     FakeRoute* Add(const QString& name, int type = PROJECT_ROUTE) {
         projects.push_back(std::make_unique<FakeRoute>(this, name, type));
@@ -133,6 +141,8 @@ public:
     bool single = false;
     bool sendOk = true;
     QStringList onInstrument;
+    QStringList exchangeReasons;
+    bool exchangeOk = true;
     QStringList sent;
     std::function<void()> duringSend;
 };

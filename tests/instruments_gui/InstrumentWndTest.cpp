@@ -5,6 +5,7 @@
 #include "instruments/framework/RecordsSuppressed.h"
 #include "instruments/gui/ProjectList.h"
 #include "instruments/gui/ProjectsWnd.h"
+#include "tests/instruments/support/ScriptedInstrumentUi.h"
 #include "tests/instruments_gui/InstrumentTestSupport.h"
 
 #include "support/ModalDriver.h"
@@ -180,6 +181,50 @@ TEST_F(InstrumentWndTest, AReceiveThatFailsEmptiesTheListReportsOnceAndDisconnec
     EXPECT_EQ(Fake().disconnects, 1);
     EXPECT_EQ(List()->GetModel()->rowCount(), 0);
     EXPECT_TRUE(wnd->IsProjectListEmpty());
+}
+
+// A route exchange that fails shows the reasons it left, once, as an error; one that the user
+// cancels or that succeeds shows nothing, and reasons left by an earlier command are not shown.
+TEST_F(InstrumentWndTest, AFailedRouteExchangeShowsItsOwnReasonsOnce) {
+    k350test::ScriptedInstrumentUi ui;
+    struct Case {
+        uint32_t command;
+        QStringList reasons;
+        bool ok;
+        QString shown;
+    };
+    const Case cases[] = {
+        {ID_INSTR_BDL_IMPORT,
+         {"Can't open file '/data/bad.rvx'"},
+         false,
+         "Can't open file '/data/bad.rvx'\r\n"},
+        {ID_INSTR_BDL_EXPORT,
+         {"Err creating file /w/route.bdl", "Error saving route file"},
+         false,
+         "Err creating file /w/route.bdl\r\nError saving route file\r\n"},
+        {ID_INSTR_BDL_IMPORT, {}, false, {}},
+        {ID_INSTR_BDL_EXPORT, {}, true, {}},
+    };
+    Fake().Add("R1");
+    Select({0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        Fake().AddMessage(QStringLiteral("left by a send"));
+        Fake().exchangeReasons = c.reasons;
+        Fake().exchangeOk = c.ok;
+        const size_t before = ui.Boxes().size();
+        wnd->RunCommand(c.command);
+        const std::vector<k350test::ScriptedInstrumentUi::Box> boxes = ui.Boxes();
+        if (c.shown.isEmpty()) {
+            EXPECT_EQ(boxes.size(), before);
+        } else {
+            ASSERT_EQ(boxes.size(), before + 1);
+            EXPECT_EQ(boxes.back().text, c.shown);
+            EXPECT_EQ(boxes.back().caption, QStringLiteral("Error"));
+            EXPECT_EQ(boxes.back().style & 0xF0u, instrui::kIconError);
+            EXPECT_TRUE(Fake().GetMessages().isEmpty());
+        }
+    }
 }
 
 TEST_F(InstrumentWndTest, SafeRemoveClosesTheWindowOnlyWhenTheInstrumentLetsGo) {

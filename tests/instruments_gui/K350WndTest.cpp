@@ -10,6 +10,7 @@
 #include "tests/instruments/support/ScriptedInstrumentUi.h"
 #include "tests/instruments/support/SimK350.h"
 
+#include "support/TestSupport.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,24 @@ TEST_F(K350WndTest, PullingTheCollectorWithoutAnOpenLinkOnlyRedraws) {
     // The window looked for the collector and found none; nothing was sent and nothing closed.
     for (const std::string& call : pty.Calls())
         EXPECT_EQ(call.rfind("Open ", 0), 0u) << call;
+}
+
+// Import through the window's button: a file that is no route package says so.
+TEST_F(K350WndTest, ImportingAFileThatIsNoRoutePackageSaysWhy) {
+    testsupport::TempFolder tmp;
+    testsupport::ScopedEnv tmpdir{"TMPDIR", QFile::encodeName(tmp.path())};
+    const QString path = tmp.file(QStringLiteral("bad.rvx"));
+    ASSERT_TRUE(testsupport::WriteBytes(path, QByteArray("not a package")));
+    Open<CK350InstrumentWnd>();
+    ui.chosenPaths = {path};
+    wnd->RunCommand(ID_INSTR_BDL_IMPORT);
+    const std::vector<k350test::ScriptedInstrumentUi::Box> boxes = ui.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Can't open file '%1'\r\n").arg(path));
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Error"));
+    EXPECT_TRUE(K350().GetProjects()->empty());
+    QDir().mkpath(ORVEX_ARTEFACT_DIR);
+    wnd->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/k350-window-refused-import.png"));
 }
 
 TEST_F(K350WndTest, AWatchThatCannotBeOpenedLeavesTheWindowWorking) {

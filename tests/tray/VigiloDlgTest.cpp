@@ -10,6 +10,7 @@
 #include "tray/VigiloApp.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -483,6 +484,18 @@ TEST_F(VigiloDlgTest, WithoutNotificationAreaTheWindowShows) {
     ASSERT_TRUE(NextPoll());
     EXPECT_EQ(LogText().count(QStringLiteral("Unable to Set Tary Icon (last error 0)")), 1);
     EXPECT_EQ(m_icons.calls.size(), 1u) << "not tried again";
+    QDir().mkpath(ORVEX_ARTEFACT_DIR);
+    dlg.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/vigilo-without-notification-area.png"));
+    // No icon brings a hidden window back: the close box asks to end the program.
+    QString question;
+    AnswerNextBox(QMessageBox::No, &question);
+    CloseBox(dlg);
+    EXPECT_EQ(question, QStringLiteral("Do you really want to exit the Vigilo? | Exit"));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(dlg.HasEnded());
+    AnswerNextBox(QMessageBox::Yes);
+    CloseBox(dlg);
+    EXPECT_TRUE(dlg.HasEnded());
 }
 
 TEST_F(VigiloDlgTest, NoServiceBlueIconAndPolling) {
