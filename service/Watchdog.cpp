@@ -212,17 +212,29 @@ void StartCollectorProcess(Kx* kx) {
         return;
     }
     ServiceLog("Starting - '%s' '%s'", qUtf8Printable(program), qUtf8Printable(parameters));
-    const pid_t pid = platform::SpawnDetachedProcess(
-        program, {QStringLiteral("-DB:") + name, QStringLiteral("-MODE:") + mode});
-    const int handle = pid > 0 ? platform::OpenProcessHandle(pid) : -1;
+    pid_t pid = -1;
+    int handle = -1;
+    int error = 0;
+    {
+        // The collector may register before this thread runs again, and the hub looks its
+        // process up under the table lock: the record holds it by then. Else one that registers
+        // under another name gets a record of its own, and this one lists it as running too.
+        std::lock_guard<std::mutex> held(TableLock());
+        pid = platform::SpawnDetachedProcess(
+            program, {QStringLiteral("-DB:") + name, QStringLiteral("-MODE:") + mode});
+        handle = pid > 0 ? platform::OpenProcessHandle(pid) : -1;
+        error = errno;
+        if (pid > 0 && handle >= 0) {
+            const int previous = kx->processHandle.exchange(handle);
+            if (previous >= 0)
+                platform::CloseProcessHandle(previous);
+            kx->processId = pid;
+        }
+    }
     if (pid <= 0 || handle < 0) {
-        ServiceLog("Err - Starting - %d '%s'", errno, qUtf8Printable(parameters));
+        ServiceLog("Err - Starting - %d '%s'", error, qUtf8Printable(parameters));
         return;
     }
-    const int previous = kx->processHandle.exchange(handle);
-    if (previous >= 0)
-        platform::CloseProcessHandle(previous);
-    kx->processId = pid;
     ServiceLog("Started Handle:%d", handle);
     ServiceLog("Started PID:%d - '%s'", static_cast<int>(pid), qUtf8Printable(parameters));
     kx->state = kProcessRunning;

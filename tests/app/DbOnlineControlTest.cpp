@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 
 using namespace onlinetest;
@@ -177,6 +178,11 @@ TEST_F(DbOnlineControlTest, MissingServiceIsInstalledAndTheAcceptedStartLocksAnd
     g_UserGlobalSettings.ViewActual = 1;
     db->ResetLiveBuffersOnce();
     ASSERT_TRUE(db->AreUnitsStarted());
+    // The start looks for running tray programs by name, and tests beside this one run programs
+    // of the default name: the tray program here has a name of this process alone.
+    const QString tray = m_root.path() + QStringLiteral("/Vigilo-%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(servicetest::CopyExecutable(QStringLiteral("/bin/sleep"), tray));
+    const ScopedTrayProgramPath trayPath(tray);
     Boxes boxes;
     std::vector<bool> liveAtBox;
     boxes.onBox = [&](QMessageBox*) { liveAtBox.push_back(db->AreUnitsStarted()); };
@@ -196,7 +202,7 @@ TEST_F(DbOnlineControlTest, MissingServiceIsInstalledAndTheAcceptedStartLocksAnd
     EXPECT_TRUE(IsCollectorRunning(db->GetName()));
     // The tray program was started and its autostart entry made.
     ASSERT_FALSE(launcher.calls.empty());
-    EXPECT_EQ(launcher.calls.back().program, TrayProgram());
+    EXPECT_EQ(launcher.calls.back().program, tray);
     EXPECT_TRUE(QFile::exists(GetTrayShortcutPath(false)));
     // The collector got the start mode, and the window sees it running here.
     EXPECT_GE(servicetest::CountRecordsWithin(db->GetName(), "args|", 1, 3000), 1);

@@ -154,12 +154,15 @@ TEST_F(DbTestRunServiceTest, TheStartWritesTheRecordAndTheRegulatorsAndGoesToThe
     EXPECT_EQ(q.texts, (QStringList{"120", "120"}));
     EXPECT_TRUE(q.answerer.boxes.empty()) << q.answerer.Texts().join('|').toStdString();
     EXPECT_TRUE(IsCollectorRunning(name));
-    // The service started the collector in the start mode.
-    bool startMode = false;
-    for (const QByteArray& line : servicetest::CollectorRecords(name))
-        if (line.startsWith("args") && line.contains("start"))
-            startMode = true;
-    EXPECT_TRUE(startMode);
+    // The service started the collector in the start mode. The service lists it as running
+    // once it is started; the collector records its arguments on its own time after that.
+    const auto startedInStartMode = [&] {
+        for (const QByteArray& line : servicetest::CollectorRecords(name))
+            if (line.startsWith("args") && line.contains("start"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(servicetest::WaitUntil(startedInStartMode, 5000));
     // Read back: the record with the former regulators, the cells saving every 120 s.
     std::unique_ptr<DB_SQLite> again = TreePlant::Open(plant.path);
     ASSERT_NE(again, nullptr);
@@ -196,8 +199,10 @@ TEST_F(DbTestRunServiceTest, TheStartWritesTheRecordAndTheRegulatorsAndGoesToThe
         [&] { return !IsCollectorRunning(name) && !IsCollectorStopping(name); }, 10000));
     shell.calls.clear();
 
-    // The collector comes up under another name, so this database never runs.
-    servicetest::SetBehaviour(name, "name=Other\n");
+    // The service cannot run the collector program, so it never lists this database as running.
+    // (One that came up under another name would be listed as running for this database until
+    // it registered.)
+    ASSERT_TRUE(QFile::setPermissions(root->collector(), QFile::ReadOwner | QFile::WriteOwner));
     Questions q2;
     QElapsedTimer timer;
     timer.start();

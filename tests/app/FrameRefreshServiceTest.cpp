@@ -37,6 +37,8 @@ TEST(FrameRefreshServiceTest, RefreshNowAsksForNewDataAndWaitsForIt) {
     ASSERT_TRUE(WaitUntil([] { return IsServiceLinkConnected(); }, 3000));
     ASSERT_TRUE(SendStartDb(name, 1, error)) << error.toStdString();
     ASSERT_TRUE(WaitUntil([&] { return IsDbRunning(name); }, 5000));
+    // Listed as running once started; the refresh needs the collector registered as well.
+    ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:") + name, 5000));
 
     CMainFrame frame;
     ASSERT_TRUE(frame.LoadFrame(WS_OVERLAPPEDWINDOW));

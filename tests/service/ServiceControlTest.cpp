@@ -170,6 +170,40 @@ TEST(ServiceControlTest, PartitionMoveRenamesTheRecord) {
     EXPECT_EQ(list["Part2"].pid, root.CollectorPids().at(0));
 }
 
+// A started collector that registers under another name at once moves the record it was
+// started for, however soon its registration meets the start thread: the started database is
+// left stopped and never lists the process. Many starts, as the two meet only now and then.
+TEST(ServiceControlTest, StartedCollectorRegisteringUnderAnotherNameAtOnceMovesItsRecord) {
+    ServiceRoot root;
+    root.WriteIni();
+    WriteDbIni("[Origin]\nMode=stopped\n");
+    ASSERT_TRUE(root.StartAndListen());
+    Console console(root.port());
+    ASSERT_TRUE(console.ok());
+    for (int i = 1; i <= 25; ++i) {
+        const QString moved = QStringLiteral("Moved%1").arg(i);
+        SCOPED_TRACE(moved.toStdString());
+        SetBehaviour(QStringLiteral("Origin"), "name=" + moved.toUtf8() + "\n");
+        ASSERT_TRUE(console.Send(QStringLiteral("start"), QStringLiteral("Origin")).IsResultOk());
+        // Registered, and the start thread has recorded its process.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return List(console)[moved.toStdString()].state == "running" &&
+                       root.CountLog(QStringLiteral("Started PID:")) >= i;
+            },
+            10000));
+        std::map<std::string, DbListEntry> list = List(console);
+        const std::vector<pid_t> pids = root.CollectorPids();
+        ASSERT_EQ(pids.size(), 1u);
+        EXPECT_EQ(list[moved.toStdString()].pid, pids[0]);
+        EXPECT_EQ(list["Origin"].state, "stopped");
+        EXPECT_EQ(list["Origin"].pid, 0);
+        EXPECT_TRUE(root.LogText().contains(QStringLiteral("DB %1 part found").arg(moved)));
+        ASSERT_TRUE(console.Send(QStringLiteral("stop"), moved).IsResultOk());
+        ASSERT_TRUE(WaitUntil([&] { return root.CollectorPids().empty(); }, 10000));
+    }
+}
+
 TEST(ServiceControlTest, RegistrationsThatAreNoCollectorAreRefused) {
     ServiceRoot root;
     root.WriteIni();

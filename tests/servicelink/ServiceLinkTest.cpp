@@ -76,6 +76,10 @@ TEST(ServiceLinkTest, LifeOfTheLink) {
         ASSERT_TRUE(WaitUntil(
             [] { return IsDbRunning(QStringLiteral("Alpha")) && IsDbRunning(QStringLiteral("Beta")); },
             5000));
+        // The service lists a collector as running once it is started; the collector records
+        // its arguments and registers on its own time after that.
+        ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:Alpha"), 5000));
+        EXPECT_GE(servicetest::CountRecordsWithin(QStringLiteral("Beta"), "args", 1, 5000), 1);
         EXPECT_EQ(servicetest::CollectorRecords(QStringLiteral("Beta")).value(0),
                   QByteArray("args|-DB:Beta|-MODE:start"));
         QStringList dbs;
