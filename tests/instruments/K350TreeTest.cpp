@@ -248,8 +248,9 @@ TEST(K350Types, CellsFindTheMeasurementThatTakesTheirData) {
             continue;
         EXPECT_EQ(found->GetName(), cell->GetName());
         EXPECT_EQ(found->GetLink(), cell);
-        if (c.resolution >= 0)
+        if (c.resolution >= 0) {
             EXPECT_EQ(found->GetRouteBits(), c.resolution);
+        }
         int duplicate = 0;
         EXPECT_EQ(k.point->MatchCell(cell, true, &duplicate), found);
         EXPECT_EQ(duplicate, 1);
@@ -340,12 +341,15 @@ TEST(K350Types, EveryTypeCreatesItsCell) {
         EXPECT_EQ(cell->GetDataType(), c.cellType);
         EXPECT_GT(cell->GetId(), 0);
         EXPECT_EQ(cell->GetName(), meas->GetName());
-        if (c.cellType != 23)
+        if (c.cellType != 23) {
             EXPECT_TRUE(k220::UnitsEqual(cell->GetUnit(), c.unit));
-        if (c.freqMax >= 0)
+        }
+        if (c.freqMax >= 0) {
             EXPECT_EQ(cell->GetFreqMax(), c.freqMax);
-        if (c.lines >= 0)
+        }
+        if (c.lines >= 0) {
             EXPECT_EQ(cell->GetLines(), c.lines);
+        }
         // Stored: its row is in the file.
         EXPECT_EQ(plant.Sql(QStringLiteral("SELECT COUNT(*) FROM Tbl_Cell WHERE ID = %1;").arg(cell->GetId())).trimmed(),
                   QStringLiteral("1"));
