@@ -202,8 +202,9 @@ void CLBDataList::SetCell(CDataCell* cell, bool force) {
         horizontalHeader()->setSortIndicatorShown(false);
         if (ok) {
             m_pModel->ResetRows();
-            FitColumnWidths();
+            // Sized to the rows the list opens on: the last ones, with the widest numbers.
             SelectListRow(this, int(m_pModel->Rows().size()) - 1);
+            FitColumnWidths();
         }
     }
     setUpdatesEnabled(true);

@@ -478,3 +478,43 @@ TEST_F(DataListTest, ColumnsShareTheWidthAndAnEnlargedListShowsItsFirstRow) {
     EXPECT_EQ(m_List.rowViewportPosition(0), 0) << "the first row right under the header";
     EXPECT_EQ(m_List.indexAt(QPoint(5, 2)).row(), 0);
 }
+
+// A list as narrow as the database window's, of more rows than it shows: it opens on its last
+// row, whose number is the widest of all, and that number is shown whole, not elided.
+TEST_F(DataListTest, ANarrowListShowsTheNumbersOfTheLastRowsWhole) {
+    auto* cell = m_Plant.AddCell<CDataCellWideband>("long");
+    std::vector<MeasValue> values;
+    for (int i = 0; i < 1200; ++i)
+        values.push_back(Value(At(i), 0.25 * (i % 7)));
+    m_Plant.Store(cell, values);
+    m_List.resize(215, 170);
+    m_Parent.resize(215, 170);
+    QCoreApplication::processEvents();
+    m_List.SetCell(cell, false);
+    ASSERT_EQ(m_List.model()->rowCount(), 1200);
+    const QModelIndex last = m_List.model()->index(1199, 0);
+    ASSERT_TRUE(m_List.visualRect(last).intersects(m_List.viewport()->rect())) << "opens on the last row";
+    ASSERT_EQ(Text(m_List, 1199, 0), QStringLiteral("1,200"));
+
+    QStyleOptionViewItem option;
+    option.initFrom(&m_List);
+    option.font = m_List.font();
+    const int needed = m_List.itemDelegate()->sizeHint(option, last).width();
+    EXPECT_GE(m_List.columnWidth(0), needed) << "the number column holds \"1,200\"";
+
+    // The picture: the ink in the row's number cell spans the whole number, not an ellipsis.
+    const QImage picture = controlstest::SaveArtefact(&m_List, "record-list-narrow");
+    const QPoint origin = m_List.viewport()->mapTo(&m_List, QPoint(0, 0));
+    const QRect number = m_List.visualRect(last).translated(origin);
+    const QColor back = picture.pixelColor(number.left() + 1, number.top() + 1);
+    int left = number.right();
+    int right = number.left();
+    for (int y = number.top() + 1; y < number.bottom(); ++y)
+        for (int x = number.left() + 1; x < number.right(); ++x)
+            if (picture.pixelColor(x, y) != back) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    const int advance = QFontMetrics(m_List.font()).horizontalAdvance(QStringLiteral("1,200"));
+    EXPECT_GE(right - left + 1, advance - 3) << "the ink of \"1,200\", not of \"...\"";
+}
