@@ -7,6 +7,8 @@
 #include <QDateEdit>
 #include <QRadioButton>
 
+#include <algorithm>
+
 using namespace platform::ui;
 
 namespace {
@@ -59,8 +61,24 @@ bool DateEditDlg::OnInitDialog() {
     SetWindowTextOf(m_pExact, g_strPellan.DateDlg_ExactDate);
     SetWindowTextOf(GetDlgItem(IDOK), g_strCommon.OK);
     SetWindowTextOf(GetDlgItem(IDCANCEL), g_strCommon.Cancel);
+    FitPickersToDates();
     UpdatePickers();
     return true;
+}
+
+// The pickers stand at the dialog's right margin; one narrower than its date at the dialog's
+// font widens to the right, and the dialog with it.
+void DateEditDlg::FitPickersToDates() {
+    int grow = 0;
+    for (QDateEdit* picker : {m_pBeforeDate, m_pExactDate})
+        if (picker)
+            grow = std::max(grow, picker->sizeHint().width() - picker->width());
+    if (grow <= 0)
+        return;
+    setFixedSize(width() + grow, height());
+    for (QDateEdit* picker : {m_pBeforeDate, m_pExactDate})
+        if (picker)
+            picker->resize(picker->width() + grow, picker->height());
 }
 
 void DateEditDlg::UpdatePickers() {

@@ -29,6 +29,7 @@ protected:
 private:
     DECLARE_MESSAGE_MAP()
     void UpdatePickers();
+    void FitPickersToDates();
     SYSTEMTIME PickedDate(QDateEdit* picker) const;
 
     QRadioButton* m_pLast = nullptr;

@@ -233,7 +233,12 @@ void TreeFilter::DoDataExchange(DataExchange* dx) {
 bool TreeFilter::OnInitDialog() {
     // The controls the template cannot make, and the notifications the message map has no
     // row for, once for the window's life.
-    if (!dynamic_cast<CColorPickerCB*>(GetDlgItem(IDC_SEVERITY))) {
+    auto* severity = dynamic_cast<CColorPickerCB*>(GetDlgItem(IDC_SEVERITY));
+    // Closing destroyed the window and with it the colour combo, the one control of its own
+    // window kind; opening again makes it anew in its place, shown.
+    if (severity && !severity->GetSafeHwnd())
+        severity->Create(severity->parentWidget(), RECT{}, kTab, IDC_SEVERITY);
+    if (!severity) {
         ReplaceDialogControl(GetDlgItem(IDC_SEVERITY), new CColorPickerCB(1));
         if (auto* type = qobject_cast<QComboBox*>(GetDlgItem(IDC_TYPE)); type && type->lineEdit())
             connect(type->lineEdit(), &QLineEdit::textEdited, this, [this] { UpdateButtons(); });

@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -69,6 +70,27 @@ TEST_F(AdvisorDlgTest, DateDialogGivesTheModeAndTheDate) {
             EXPECT_EQ(choice.date.wDay, 0);
         }
     }
+}
+
+// Each picker shows its whole date at the dialog's font and stays inside the dialog's right
+// margin; the dialog widens with them.
+TEST_F(AdvisorDlgTest, DateDialogPickersShowTheirWholeDate) {
+    DateEditDlg dlg(&host.window);
+    bool probed = false;
+    modaltest::WhenModalOf<DateEditDlg>([&](DateEditDlg* d) {
+        for (int id : {DateEditDlg::IDC_BEFORE_DATE, DateEditDlg::IDC_EXACT_DATE}) {
+            auto* picker = Item<QDateEdit>(d, id);
+            EXPECT_GE(picker->width(), picker->sizeHint().width()) << id;
+            EXPECT_LE(picker->geometry().right(), d->width() - Item<QRadioButton>(d, DateEditDlg::IDC_LAST)->x())
+                << id;
+        }
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+        d->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/advisor-date-dialog.png"));
+        probed = true;
+        QTest::mouseClick(Button(d, platform::ui::IDCANCEL), Qt::LeftButton);
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(probed);
 }
 
 TEST_F(AdvisorDlgTest, CancelAndEscOfTheDateDialogOpenNoAdvisor) {

@@ -10,6 +10,7 @@
 #include "core/texts/StrCommon.h"
 #include "database/DbXmlBlobs.h"
 #include "database/Route.h"
+#include "platform/ui/Dc.h"
 #include "platform/ui/RibbonElement.h"
 
 #include <QCheckBox>
@@ -191,6 +192,13 @@ TEST_F(TreeFilterDlgTest, ReopeningShowsTheChoicesAndAKeptSelectionStartsAtTheRo
     // The kept selection starts as the search root alone.
     tree->SelectItemList({plant.w1, plant.w3}, false);
     Open();
+    // The colour combo is drawn again: its chosen level's swatch in the window's picture.
+    EXPECT_TRUE(filter->m_cbSeverity->isVisible());
+    const QImage picture = filter->grab().toImage();
+    const QRect combo = filter->m_cbSeverity->geometry();
+    EXPECT_EQ(QColor(picture.pixel(combo.left() + combo.width() / 8, combo.center().y())),
+              platform::ui::ColorFromRef(filter->m_cbSeverity->GetItemColour(2)));
+    treetest::SaveArtefact(filter.get(), QStringLiteral("tree-filter-reopened"));
     EXPECT_EQ(filter->m_cbSeverity->currentIndex(), 2);
     EXPECT_EQ(filter->m_cbRoute->currentText(), QStringLiteral("Tour"));
     EXPECT_TRUE(filter->m_chkKeepItem->isChecked());
