@@ -155,17 +155,21 @@ double Read(Fixture& f) {
     return cpu;
 }
 
+// One spectrum record of the fixture's lines at the run's time.
+void StoreOne(Fixture& f, CDataCell* cell) {
+    int32_t id = -1;
+    cell->AsDynamic()->StoreSpecPhaseRecordValues(id, MsToFileTime(f.base), kLines, 1.0, 25.0, 2, 1, f.lines.data(),
+                                                  0.0f, 2, 0, 0);
+}
+
 double Plain(Fixture& f) {
     f.base += 1.0e6;
     const auto w0 = std::chrono::steady_clock::now();
     const double t0 = benchtime::ThreadCpuSeconds();
     {
         CDbTransaction transaction(f.db);
-        for (CDataCell* cell : f.baseline) {
-            int32_t id = -1;
-            cell->AsDynamic()->StoreSpecPhaseRecordValues(id, MsToFileTime(f.base), kLines, 1.0, 25.0, 2, 1,
-                                                          f.lines.data(), 0.0f, 2, 0, 0);
-        }
+        for (CDataCell* cell : f.baseline)
+            StoreOne(f, cell);
     }
     const double cpu = benchtime::ThreadCpuSeconds() - t0;
     f.plainWall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count());
@@ -183,9 +187,7 @@ void PlainWithRouteCommits(Fixture& f) {
             f.db->CommitTransaction();
             f.db->BeginTransaction();
         }
-        int32_t id = -1;
-        f.baseline[i]->AsDynamic()->StoreSpecPhaseRecordValues(id, MsToFileTime(f.base), kLines, 1.0, 25.0, 2, 1,
-                                                               f.lines.data(), 0.0f, 2, 0, 0);
+        StoreOne(f, f.baseline[i]);
     }
     f.db->CommitTransaction();
     f.floorCpu.push_back(benchtime::ThreadCpuSeconds() - t0);
@@ -210,11 +212,8 @@ void LoadDataFiles(Fixture& f) {
 // record not yet evaluated (stored first, not timed).
 void EvaluateStoredCells(Fixture& f) {
     CDbTransaction transaction(f.db);
-    for (CDataCell* cell : f.evaluated) {
-        int32_t id = -1;
-        cell->AsDynamic()->StoreSpecPhaseRecordValues(id, MsToFileTime(f.base), kLines, 1.0, 25.0, 2, 1,
-                                                      f.lines.data(), 0.0f, 2, 0, 0);
-    }
+    for (CDataCell* cell : f.evaluated)
+        StoreOne(f, cell);
     const double t0 = benchtime::ThreadCpuSeconds();
     for (CDataCell* cell : f.evaluated)
         cell->EvaluateAlarms(nullptr, 0, 100);

@@ -1,5 +1,7 @@
 #include "instruments/framework/Instrument.h"
 
+#include "core/texts/StrCommon.h"
+#include "instruments/framework/InstrumentUi.h"
 #include "model/tree/TreeItem.h"
 
 #include <array>
@@ -95,4 +97,12 @@ QString BuildRoutePathText(const I_TreeItem* item, const I_TreeItem* stop, int m
         text = JoinParts(parts, &last);
     }
     return text;
+}
+
+bool CInstrument::ShowMessages() {
+    if (m_messages.isEmpty())
+        return false;
+    InstrumentMessageBox(GetMessageLines(), g_strCommon.Error, instrui::kOk | instrui::kIconError);
+    ClearMessages();
+    return true;
 }

@@ -97,6 +97,8 @@ public:
     // Every message followed by CR LF.
     QString GetMessageLines() const;
     const QStringList& GetMessages() const { return m_messages; }
+    // The messages in one error box, then none; false when there were none.
+    bool ShowMessages();
     // A route with the parameters' selection rules, not put into the list.
     CInstrumentRoute* CreateRouteWithParams(const QString& name, const RouteParams& params);
 

@@ -4,7 +4,6 @@
 #include "core/texts/StrInstr.h"
 #include "database/Progress.h"
 #include "instruments/framework/Instrument.h"
-#include "instruments/framework/InstrumentUi.h"
 #include "instruments/framework/RecordsSuppressed.h"
 #include "instruments/gui/ProjectList.h"
 #include "instruments/gui/ProjectsWnd.h"
@@ -352,27 +351,19 @@ void CInstrumentWnd::OnDisableRecords() {
     ApplyRecordsLook();
 }
 
+// A failed exchange shows the reasons it left; instruments that show their own have emptied the
+// list by then.
 void CInstrumentWnd::OnBdlImport() {
     m_projects->ShowContentWindow(nullptr);
     m_instrument->ClearMessages();
     if (m_instrument->ImportRouteExchange())
         GetProjectList()->Refill();
     else
-        ShowInstrumentMessages();
+        m_instrument->ShowMessages();
 }
 
 void CInstrumentWnd::OnBdlExport() {
     m_instrument->ClearMessages();
     if (!m_instrument->ExportRouteExchange(GetProjectList()->GetSelectedProjects()))
-        ShowInstrumentMessages();
-}
-
-// The reasons a route exchange left in the instrument's list; instruments that show their own
-// have emptied it already.
-void CInstrumentWnd::ShowInstrumentMessages() {
-    if (m_instrument->GetMessages().isEmpty())
-        return;
-    InstrumentMessageBox(m_instrument->GetMessageLines(), g_strCommon.Error,
-                         instrui::kOk | instrui::kIconError);
-    m_instrument->ClearMessages();
+        m_instrument->ShowMessages();
 }

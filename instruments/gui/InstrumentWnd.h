@@ -88,7 +88,6 @@ public:
     void OnDisableRecords();
     void OnBdlImport();
     void OnBdlExport();
-    void ShowInstrumentMessages();
     void OnUpdateReceive(platform::ui::CmdUI& ui);
     void OnUpdateSend(platform::ui::CmdUI& ui);
     void OnUpdateStore(platform::ui::CmdUI& ui);

@@ -585,10 +585,7 @@ QWidget* RibbonBar::BuildElementWidget(RibbonElement& element, const RibbonCateg
             RibbonElement* e = RibbonElement::ElementOf(button);
             if (!e || !e->IsEnabled())
                 return;
-            // A collapsed panel's pop-up closes before the command runs.
-            QWidget* window = button->window();
-            if (window != this->window() && (window->windowFlags() & Qt::Popup) == Qt::Popup)
-                window->close();
+            ClosePanelPopupOf(button);
             PostCommand(e->GetID());
         });
         widget = button;
@@ -770,16 +767,19 @@ void RibbonBar::FillMenu(QMenu* menu, RibbonElement& parent) {
             if (!e->IsEnabled())
                 return;
             const uint32_t id = e->GetID();
-            // As a click on one of its buttons does, a choice from a menu of a collapsed
-            // panel's pop-up closes the pop-up before the command runs.
-            QWidget* owner = qobject_cast<QWidget*>(action->parent());
-            while (qobject_cast<QMenu*>(owner))
-                owner = owner->parentWidget();
-            if (owner && m_openPanelPopup && owner->window() == m_openPanelPopup)
-                m_openPanelPopup->close();
+            ClosePanelPopupOf(qobject_cast<QWidget*>(action->parent()));
             PostCommand(id);
         });
     }
+}
+
+// A collapsed panel's pop-up closes before the command of a control in it runs, also of an entry
+// of a menu opened from one: widget is the control or the menu.
+void RibbonBar::ClosePanelPopupOf(QWidget* widget) {
+    while (qobject_cast<QMenu*>(widget))
+        widget = widget->parentWidget();
+    if (widget && m_openPanelPopup && widget->window() == m_openPanelPopup)
+        m_openPanelPopup->close();
 }
 
 void RibbonBar::ApplyCollapse() {

@@ -139,6 +139,7 @@ private:
     void SyncView(RibbonElement& element, QObject* view);
     void FillMenu(QMenu* menu, RibbonElement& parent);
     void ApplyCollapse();
+    void ClosePanelPopupOf(QWidget* widget);
     void OpenCollapsedPanel(RibbonPanel& panel, QWidget* button);
     void ScheduleRelayout();
     void RunPosted(uint32_t id, int tries);

@@ -215,14 +215,6 @@ bool CZemo4ProInstrument::TransferRoute(CInstrumentRoute* route, I_InfoWnd* prog
     return WriteRouteScript(this, zemoRoute, routeFolder + u'/' + folderName, progress, fromPercent, toPercent) != 0;
 }
 
-bool CZemo4ProInstrument::ShowMessages() {
-    if (GetMessages().isEmpty())
-        return false;
-    InstrumentMessageBox(GetMessageLines(), g_strCommon.Error, instrui::kOk | instrui::kIconError);
-    ClearMessages();
-    return true;
-}
-
 QString GetInstrumentModelName(CInstrument* instrument) {
     auto* zemo = dynamic_cast<CZemo4ProInstrument*>(instrument);
     return zemo ? zemo->GetModelName() : QString();

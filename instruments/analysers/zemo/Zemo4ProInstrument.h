@@ -63,8 +63,6 @@ public:
     bool BuildRouteProjectPath(const CInstrumentProject* route, QString& path) const;
     // Binds the instrument to a folder of this computer (the virtual unit's data folder).
     bool AttachToFolder(const QString& folder);
-    // The messages in one error box, then none; false when there were none.
-    bool ShowMessages();
     // Packs the selected routes into a file the user names; false after an error.
     bool WriteRouteExchangeFile(const std::vector<CInstrumentProject*>& selected);
     // Unpacks a file the user names into a staging folder that becomes the drive, then reads
