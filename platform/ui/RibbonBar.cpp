@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace platform::ui {
 
@@ -104,6 +105,25 @@ public:
         update();
     }
     bool IsLarge() const { return m_large; }
+    // A large button's label on two lines, broken at the blank nearest its middle: a pop-up
+    // panel wider than its screen would otherwise elide every label.
+    void SetLabel(const QString& text) {
+        QString label = text;
+        if (m_twoLines) {
+            int best = -1;
+            for (int i = 0; i < label.size(); ++i)
+                if (label[i] == QLatin1Char(' ') &&
+                    (best < 0 || std::abs(2 * i - int(label.size())) < std::abs(2 * best - int(label.size()))))
+                    best = i;
+            if (best >= 0)
+                label[best] = QLatin1Char('\n');
+        }
+        setText(label);
+    }
+    void SetTwoLineLabel(const QString& text) {
+        m_twoLines = m_large;
+        SetLabel(text);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -138,6 +158,7 @@ protected:
 
 private:
     bool m_large;
+    bool m_twoLines = false;
     bool m_enabled = true;
     bool m_checked = false;
     bool m_highlighted = false;
@@ -671,7 +692,7 @@ void RibbonBar::SyncView(RibbonElement& element, QObject* view) {
         return;
     }
     if (auto* button = dynamic_cast<RibbonButtonWidget*>(view)) {
-        button->setText(element.GetText());
+        button->SetLabel(element.GetText());
         const QPixmap pixmap = ElementPixmap(element, button->IsLarge());
         button->setIcon(pixmap.isNull() ? QIcon() : QIcon(pixmap));
         if (!button->IsLarge())
@@ -843,6 +864,12 @@ void RibbonBar::OpenCollapsedPanel(RibbonPanel& panel, QWidget* button) {
     // Placed by hand: a window sized by show() is cut to two thirds of its screen, which
     // elides the panel's texts. Under its button, shifted onto the screen that shows it.
     const QRect area = button->screen()->availableGeometry();
+    if (popup->sizeHint().width() > area.width()) {
+        for (auto* large : popup->findChildren<RibbonButtonWidget*>())
+            if (RibbonElement* e = RibbonElement::ElementOf(large))
+                large->SetTwoLineLabel(e->GetText());
+        popup->layout()->activate();
+    }
     const QSize size = popup->sizeHint().boundedTo(area.size());
     const QPoint below = button->mapToGlobal(QPoint(0, button->height()));
     QPoint at(std::clamp(below.x(), area.left(), area.right() + 1 - size.width()), below.y());

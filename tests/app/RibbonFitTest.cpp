@@ -130,7 +130,8 @@ TEST_F(RibbonFitTest, CollapsedPanelPopupStaysOnItsScreenWithItsTextsWhole) {
         RibbonCategory* category;
         QString panel;
     };
-    // "Sound" sits right of the screen's middle; "Items" is wider than the test screen.
+    // "Sound" sits right of the screen's middle; "Items" is wider than the test screen with its
+    // labels on one line, and fits with its large buttons' labels on two.
     const Case cases[] = {{m_ctx.graph, "Sound"}, {m_ctx.tree, "Items"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.panel.toStdString());
@@ -165,6 +166,17 @@ TEST_F(RibbonFitTest, CollapsedPanelPopupStaysOnItsScreenWithItsTextsWhole) {
                 }
             EXPECT_GT(elements, 1);
         }
+        // No label elided: each line of a large button's label is within its button.
+        int twoLines = 0;
+        for (QToolButton* b : popup->findChildren<QToolButton*>()) {
+            if (b->toolButtonStyle() != Qt::ToolButtonTextUnderIcon)
+                continue;
+            const QStringList lines = b->text().split(QLatin1Char('\n'));
+            twoLines += lines.size() == 2;
+            for (const QString& line : lines)
+                EXPECT_LE(b->fontMetrics().horizontalAdvance(line), b->width()) << line.toStdString();
+        }
+        EXPECT_EQ(twoLines > 0, c.panel == QStringLiteral("Items"));
         QDir().mkpath(kArtefactDir);
         popup->grab().save(kArtefactDir + QStringLiteral("/ribbon-popup-%1.png").arg(c.panel.toLower()));
         popup->close();
