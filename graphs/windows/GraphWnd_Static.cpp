@@ -683,8 +683,14 @@ bool GraphWnd_Static::GetCursorValue(double* out) const {
         return false;
     }
     if (cursor.GetMode() == 0) {
+        // Until the worker has fitted the time axis its end is the 1 ms it was made with (a
+        // summary kept that over its reload as the place for the cursor): the end of the fit
+        // to come instead.
+        double end = timeScale.to;
+        if (timeScale.IsAutoFit() && !GetPendingFitTimeEnd(end))
+            return false;
         if (out)
-            *out = timeScale.to;
+            *out = end;
         return true;
     }
     if (cursor.GetMode() == 1) {

@@ -160,8 +160,13 @@ public:
     IProviderTrend* GetActiveProvider() const;
     int IndexOfProvider(IProviderTrend* provider) const;
     void PlacePainters();
+    // The union of the series' time ranges; 0 to 1 and false when none gave one.
+    static bool UnionOfTimes(const std::vector<IProviderTrend*>& series, CScale& out);
     // The union of the providers' time ranges; 0 to 1 when none gave one.
     void UnionOfProviderTimes(CScale& out) const;
+    // The upper end the pending fit of the time axis gives it, read from the buffer's series
+    // now; false when none has a time.
+    bool GetPendingFitTimeEnd(double& end) const;
     void FitTimeScale();
     void FitValueScales(bool margin, double lowerBound);
     // The union of every provider's value range (a range of only negative values ends just

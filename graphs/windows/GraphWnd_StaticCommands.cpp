@@ -587,10 +587,10 @@ void GraphWnd_Static::ShowZoomDialog() {
     setFocus();
 }
 
-void GraphWnd_Static::UnionOfProviderTimes(CScale& out) const {
+bool GraphWnd_Static::UnionOfTimes(const std::vector<IProviderTrend*>& series, CScale& out) {
     out.SetRange(DBL_MAX, -DBL_MAX);
     bool any = false;
-    for (IProviderTrend* provider : providers) {
+    for (IProviderTrend* provider : series) {
         CScale range;
         if (!provider || !provider->GetTimeRange(range))
             continue;
@@ -600,6 +600,26 @@ void GraphWnd_Static::UnionOfProviderTimes(CScale& out) const {
     }
     if (!any)
         out.SetRange(0, 1);
+    return any;
+}
+
+void GraphWnd_Static::UnionOfProviderTimes(CScale& out) const {
+    UnionOfTimes(providers, out);
+}
+
+bool GraphWnd_Static::GetPendingFitTimeEnd(double& end) const {
+    const int view = GetViewType();
+    if (!buffer || (view != 1 && view != 3))
+        return false;
+    // The series the worker's load hands out; the buffer keeps any it retires meanwhile until
+    // this thread frees them.
+    std::vector<IProviderTrend*> series;
+    buffer->CollectAmplitudeProviders(series);
+    CScale range;
+    if (!UnionOfTimes(series, range))
+        return false;
+    end = range.to;
+    return true;
 }
 
 void GraphWnd_Static::ChangeDisplayUnit() {

@@ -3,11 +3,16 @@
 // the ribbon's check box sends it, and the summary's "Man" tab clicked. Each time the summary's
 // pages go and come back while the workers of their graph windows may still draw. And the
 // pages as a first start shows them: the stacked strips with their axes, the manual values in
-// their own unit.
+// their own unit, the cursor on the latest measurement.
 #include "SamplePlantWindow.h"
 
+#include "core/DateTimeText.h"
 #include "core/ProgramFolders.h"
+#include "core/ProgramTime.h"
 #include "graphs/base/GraphWnd.h"
+#include "graphs/cursorbar/Cursorbar.h"
+#include "graphs/cursorbar/CursorbarItems.h"
+#include "graphs/data/ProviderTrend.h"
 #include "graphs/painters/GraphStatic.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
@@ -16,7 +21,10 @@
 #include <QFontMetrics>
 #include <QTabBar>
 
+#include <algorithm>
+#include <cfloat>
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -278,5 +286,90 @@ TEST_F(MachineSummaryPagesTest, TheManualPageDrawsTheMotorCurrentInAmperes) {
         EXPECT_LT(scale->to, 200.0);
         const QRect plot = painter->GetArea().GetGraphRect();
         EXPECT_GT(InkIn(painter->GetDisplayImage().GetBitmap(), plot.adjusted(2, 2, -2, -2)), 200);
+    }
+}
+
+namespace {
+
+// Pixels of the cursor's colour in the column at x of the plot, within a pixel either side.
+int SummaryCursorPixelsAt(const QImage& picture, const QRect& plot, int x) {
+    const QRgb cursor = QColor(platform::ui::ColorFromRef(g_GraphStyleSet.clrCursor)).rgb();
+    int found = 0;
+    for (int y = plot.top() + 2; y < plot.bottom() - 2; ++y) {
+        bool hit = false;
+        for (int dx = -1; dx <= 1; ++dx)
+            hit = hit || (picture.rect().contains(x + dx, y) && picture.pixel(x + dx, y) == cursor);
+        found += hit ? 1 : 0;
+    }
+    return found;
+}
+
+} // namespace
+
+// The summary's first page opens with its cursor on the latest measurement: the bar reads that
+// time and the line stands at the right end of the time axis. A window whose worker had not yet
+// fitted the axis gave the axis' first 0 to 1 ms to keep over the reload, and the bar read
+// "1 01 2000 00:00:00.001" with no line in the plot. A point of one cell makes one window,
+// started with no head start; a machine makes a window a page.
+TEST_F(MachineSummaryPagesTest, TheFirstPageOpensWithItsCursorOnTheLatestMeasurement) {
+    const struct {
+        const char* name;
+        QStringList path;
+    } cases[] = {
+        {"a point of one cell",
+         {QStringLiteral("Pump station"), QStringLiteral("Pump P1"), QStringLiteral("Motor DE V")}},
+        {"a machine", {QStringLiteral("Pump station"), QStringLiteral("Pump P1")}},
+        {"the point again",
+         {QStringLiteral("Pump station"), QStringLiteral("Pump P1"), QStringLiteral("Motor DE V")}},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* item = dynamic_cast<I_DB_TreeItem*>(sampleplant::FindByPath(m_db->GetTreeRoot(), c.path));
+        ASSERT_NE(item, nullptr);
+        m_tree->ExpandAncestors(item);
+        if (SummaryOn())
+            ClickSummary();
+        ClickRow(item);
+        ClickSummary();
+        ASSERT_TRUE(SummaryOn());
+        GraphWnd_Static* trend = DrawnTrendOn(QStringLiteral("Ovr - VEL"));
+        ASSERT_NE(trend, nullptr);
+        // The bar is filled from the message the worker's last level posts.
+        trend->WaitUntilIdle();
+        QCoreApplication::processEvents();
+        treetest::SaveArtefact(&m_frame, QStringLiteral("machine-summary-first-cursor-%1").arg(++round));
+        ASSERT_TRUE(trend->HasCursor());
+        ASSERT_FALSE(trend->timeScale.IsAutoFit());
+        double latest = -DBL_MAX;
+        for (IProviderTrend* provider : trend->providers) {
+            CScale range;
+            if (provider && provider->GetTimeRange(range))
+                latest = std::max(latest, range.to);
+        }
+        ASSERT_GT(latest, trend->timeScale.from);
+        EXPECT_DOUBLE_EQ(trend->timeScale.to, latest);
+        EXPECT_DOUBLE_EQ(trend->cursor.GetPosition(), latest);
+
+        auto* bar = dynamic_cast<CCursorbar*>(trend->cursorBar.get());
+        ASSERT_NE(bar, nullptr);
+        ASSERT_FALSE(bar->GetItems().empty());
+        auto* time = dynamic_cast<CCurbarEditItemOD*>(bar->GetItems()[0]);
+        ASSERT_NE(time, nullptr);
+        EXPECT_EQ(time->valueText.toStdString(), FormatFileTimeMs(MsToFileTime(latest)).toStdString());
+
+        // The line down the plot of the active series at the latest time, in the picture shown.
+        CGraphStatic* painter = trend->painters.front();
+        const ITransform* tx = nullptr;
+        const ITransform* ty = nullptr;
+        ASSERT_TRUE(painter->GetTransforms(&tx, &ty));
+        ASSERT_NE(tx, nullptr);
+        const QRect plot = painter->GetArea().GetGraphRect();
+        const int x = int(std::lround(tx->Transform(latest)));
+        const QImage shown = painter->grab().toImage();
+        EXPECT_GT(SummaryCursorPixelsAt(shown, plot, x), (plot.height() - 4) / 2) << "x " << x;
+        // And no line at the left end, where the first millisecond of 2000 would put it; the
+        // cursor's level line crosses there only.
+        EXPECT_LT(SummaryCursorPixelsAt(shown, plot, plot.left() + 1), (plot.height() - 4) / 4);
     }
 }

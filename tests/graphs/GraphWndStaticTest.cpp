@@ -221,6 +221,33 @@ TEST_F(GraphWndStaticTest, CursorSwitchedOnOutsideTheAxisGoesToTheLastPointAndFi
     EXPECT_EQ(x, m_Window->timeScale.to);
 }
 
+// With the cursor off the cursor value is the end of the time axis. Before the worker has
+// fitted the axis, its range still the 0 to 1 it was made with, it is the end the fit will give;
+// without a series that has a time there is none.
+TEST_F(GraphWndStaticTest, CursorValueBeforeTheAxisIsFittedIsTheEndOfTheFitToCome) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2});
+    const int32_t b = Velocity(QStringLiteral("B"), {4, 5, 6});
+    MakeWindow({a, b});
+    ASSERT_EQ(m_Window->cursor.GetMode(), 0);
+    m_Window->timeScale.SetRange(0, 1);
+    m_Window->timeScale.SetAutoFit(1);
+    double x = 0;
+    EXPECT_TRUE(m_Window->GetCursorValue(&x));
+    EXPECT_DOUBLE_EQ(x, At(120));
+    CloseWindow();
+
+    const int32_t empty = Velocity(QStringLiteral("E"), {});
+    MakeWindow({empty});
+    m_Window->timeScale.SetAutoFit(1);
+    x = -5;
+    EXPECT_FALSE(m_Window->GetCursorValue(&x));
+    EXPECT_EQ(x, -5);
+    // Fitted, the axis' own end.
+    m_Window->timeScale.SetAutoFit(0);
+    EXPECT_TRUE(m_Window->GetCursorValue(&x));
+    EXPECT_EQ(x, 1);
+}
+
 TEST_F(GraphWndStaticTest, OneSeriesInTheBarHasNoColourMark) {
     const int32_t a = Velocity(QStringLiteral("A"), {1, 2});
     MakeWindow({a});
