@@ -225,9 +225,10 @@ void CNRList::mousePressEvent(QMouseEvent* event) {
     if (row < 0 || !selectionModel()->isRowSelected(row, {})) {
         QListView::mousePressEvent(event);
     } else {
-        // A following drag takes the whole selection.
+        // A following drag takes the whole selection. The viewport holds the grab: the view
+        // itself passes the mouse events it is sent by, so its grab would never be let go.
         m_bPendingClick = true;
-        grabMouse();
+        viewport()->grabMouse();
     }
     OnSelChange();
 }
@@ -236,13 +237,13 @@ void CNRList::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     if (!IsDragRunning() && (event->buttons() & Qt::LeftButton) && GetSelCount() > 0 && point != m_ptDown) {
         m_bPendingClick = false;
-        releaseMouse();
+        viewport()->releaseMouse();
         BeginDrag();
     }
 }
 
 void CNRList::mouseReleaseEvent(QMouseEvent* event) {
-    releaseMouse();
+    viewport()->releaseMouse();
     if (event->button() == Qt::LeftButton && !IsDragRunning() && m_bPendingClick) {
         m_bPendingClick = false;
         SelectRow(RowAt(event->position().toPoint()));

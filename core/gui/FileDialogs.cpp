@@ -23,6 +23,18 @@ void PrepareDialog(QFileDialog& dialog, const QString& filter) {
         dialog.setNameFilters(ToQtFileDialogFilter(filter));
 }
 
+// The suffix that a default extension given as "ext", ".ext" or "*.ext" stands for; none for "*",
+// which would make Qt append ".*" to a typed name.
+void SetDefaultExtension(QFileDialog& dialog, const QString& defaultExtension) {
+    QString suffix = defaultExtension;
+    if (suffix.startsWith(QLatin1String("*.")))
+        suffix.remove(0, 2);
+    else if (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    if (suffix != QLatin1String("*"))
+        dialog.setDefaultSuffix(suffix);
+}
+
 QStringList RunDialog(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted)
         return {};
@@ -50,7 +62,7 @@ bool RunSaveDialog(QWidget* owner, const QString& proposedName, const QString& d
     PrepareDialog(dialog, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(defaultExtension);
+    SetDefaultExtension(dialog, defaultExtension);
     if (!proposedName.contains(QLatin1Char('/')))
         dialog.setDirectory(StartFolderOfSave());
     if (!proposedName.isEmpty())
@@ -155,13 +167,7 @@ bool ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& fil
         dialog.setDirectory(initialFolder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    QString suffix = defaultExtension;
-    if (suffix.startsWith(QLatin1String("*.")))
-        suffix.remove(0, 2);
-    else if (suffix.startsWith(QLatin1Char('.')))
-        suffix.remove(0, 1);
-    if (suffix != QLatin1String("*"))
-        dialog.setDefaultSuffix(suffix);
+    SetDefaultExtension(dialog, defaultExtension);
     const QStringList chosen = RunDialog(dialog);
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return false;

@@ -97,9 +97,9 @@ void CInstrumentRefValuesDlg::HideReferencePart() {
     for (int id : {int(IDC_DONT_ASK_AGAIN), int(IDOK), int(IDCANCEL)})
         if (QWidget* control = GetDlgItem(id))
             control->move(control->x(), control->y() - height);
-    // Shorter by the group's height, half of it taken at the top and half at the bottom.
+    // Shorter by the group's height; it shows centred over its window as the full one does, which
+    // a move here, before the dialog has its place, would prevent.
     setFixedSize(width(), this->height() - height);
-    move(x(), y() + height / 2);
 }
 
 void CInstrumentRefValuesDlg::OnSelectionClicked() {

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -121,6 +122,14 @@ bool CInstrumentWnd::CreateFrame() {
     setWidget(client);
     SetWindowText(m_instrument->GetModelName());
     UpdateToolbar();
+    // The buttons follow the selection and the instrument as the frame's ribbon does: nothing
+    // else tells the toolbar that a click in the list or a drop changed what it may do.
+    auto* updates = new QTimer(this);
+    connect(updates, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            UpdateToolbar();
+    });
+    updates->start(platform::ui::CmdRouter::kUpdateIntervalMs);
     OnCreated();
     return true;
 }

@@ -6,6 +6,21 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
+
+namespace {
+
+constexpr int32_t kCellCacheMs = 100;
+
+// The tick of the item's database, else the steady clock's milliseconds.
+uint32_t CellCacheTick(I_Db* db) {
+    if (db)
+        return uint32_t(db->GetTick());
+    using namespace std::chrono;
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+} // namespace
 
 QString I_TreeItem::GetDisplayText(bool preferShortName) const {
     if (m_pLink)
@@ -50,7 +65,24 @@ bool I_DB_TreeItem::RemoveChild(I_TreeItem* item) {
     if (it == m_Children.end())
         return false;
     m_Children.erase(it);
+    // What leaves the tree may be deleted next: no cached cell list above it may keep its cells.
+    for (I_TreeItem* above = this; above; above = above->GetParent())
+        if (I_DB_TreeItem* db = above->AsDbItem()) {
+            db->m_CellCache.clear();
+            db->m_CellCacheStamp = CellCacheTick(db->m_pDb) - uint32_t(kCellCacheMs);
+        }
     return true;
+}
+
+void I_DB_TreeItem::GetCellsCached(std::vector<CDataCell*>& list) {
+    const uint32_t now = CellCacheTick(m_pDb);
+    if (int32_t(now - m_CellCacheStamp) >= kCellCacheMs) {
+        CollectCells(list);
+        m_CellCache = list;
+    } else {
+        list = m_CellCache;
+    }
+    m_CellCacheStamp = now;
 }
 
 bool I_DB_TreeItem::DeleteFromDb(I_InfoWnd* progress, double from, double to) {

@@ -6,7 +6,6 @@
 #include "platform/WinTime.h"
 
 #include <algorithm>
-#include <chrono>
 #include <unordered_set>
 
 namespace {
@@ -210,23 +209,6 @@ void I_DB_TreeItem::CollectCells(std::vector<CDataCell*>& list) {
     }
     const std::unordered_set<const CDataCell*> listed(list.begin(), list.end());
     AppendCells(this, list, &listed);
-}
-
-void I_DB_TreeItem::GetCellsCached(std::vector<CDataCell*>& list) {
-    uint32_t now;
-    if (m_pDb) {
-        now = uint32_t(m_pDb->GetTick());
-    } else {
-        using namespace std::chrono;
-        now = uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-    }
-    if (int32_t(now - m_CellCacheStamp) >= 100) {
-        CollectCells(list);
-        m_CellCache = list;
-    } else {
-        list = m_CellCache;
-    }
-    m_CellCacheStamp = now;
 }
 
 void I_DB_TreeItem::CollectDirectDbChildren(std::vector<I_DB_TreeItem*>& list) const {

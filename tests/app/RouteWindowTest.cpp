@@ -17,6 +17,7 @@
 #include "model/tree/TreeXml.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -269,6 +270,39 @@ TEST_F(RouteWindowTest, TwoSelectedRoutesEmptyTheTree) {
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, ListRow(1).center());
     EXPECT_EQ(list->GetSelectedRoutes(), std::vector<CRoute*>{list->GetRowRoute(1)});
     EXPECT_EQ(rtree->GetRoute(), list->GetRowRoute(1));
+}
+
+// Clicks sent through the window, as the system sends them, go where a mouse grab says: the
+// grab that a press on a selected route takes has to end with its release, or every later
+// click of the program goes to the list, which passes them by.
+TEST_F(RouteWindowTest, AClickOnTheSelectedRouteLetsTheMouseGoAgain) {
+    AddRoute(QStringLiteral("A"), {plant.overall});
+    AddRoute(QStringLiteral("B"), {plant.txt});
+    ClickListRow(0);
+    ASSERT_EQ(list->GetSelectedRoutes(), std::vector<CRoute*>{list->GetRowRoute(0)});
+    QWindow* window = list->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto inWindow = [&](int row) { return list->viewport()->mapTo(list->window(), ListRow(row).center()); };
+    const auto rowColour = [&](const QImage& picture, int row) {
+        return picture.pixelColor(ListRow(row).left() + 3, ListRow(row).center().y());
+    };
+    const QImage before = list->viewport()->grab().toImage();
+
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(0));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(0));
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->GetSelectedRoutes(), std::vector<CRoute*>{list->GetRowRoute(1)});
+    EXPECT_EQ(rtree->GetRoute(), list->GetRowRoute(1));
+
+    // The selection's colour went with the click to the second row; the first has its stripe.
+    const QImage after = list->viewport()->grab().toImage();
+    QDir().mkpath(ORVEX_ARTEFACT_DIR);
+    after.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/route-list-second-clicked.png"));
+    EXPECT_NE(rowColour(before, 0), rowColour(before, 1));
+    EXPECT_EQ(rowColour(after, 1), rowColour(before, 0));
+    EXPECT_NE(rowColour(after, 0), rowColour(before, 0));
 }
 
 TEST_F(RouteWindowTest, RenamingToTheSameNameIsRefusedAndCancelStoresNothing) {

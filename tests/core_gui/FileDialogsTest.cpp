@@ -206,6 +206,34 @@ TEST(FileDialogsTest, SaveForATypeTakesItsFilter) {
     EXPECT_EQ(path.toStdString(), folder.file("notes.csv").toStdString());
 }
 
+// The collectors' exchange files give their default extension as a pattern: a typed name gets
+// the extension itself, never the pattern.
+TEST(FileDialogsTest, SaveTakesTheExtensionOfAPatternGivenAsDefault) {
+    struct Case {
+        const char* defaultExtension;
+        const char* wantFile;
+    };
+    const Case cases[] = {
+        {"rvi", "weekly.rvi"},
+        {".rvi", "weekly.rvi"},
+        {"*.rvi", "weekly.rvi"},
+        {"*", "weekly"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.defaultExtension);
+        TempFolder folder;
+        WhenDialogShows([&](QFileDialog& dialog) {
+            dialog.setDirectory(folder.path());
+            Type(dialog, "weekly");
+            Accept(dialog);
+        });
+        QString path;
+        ASSERT_TRUE(ShowSaveFileDialogForType(nullptr, QString(), c.defaultExtension,
+                                              "Tessaly Import (*.rvi)|*.rvi||", path));
+        EXPECT_EQ(path.toStdString(), folder.file(c.wantFile).toStdString());
+    }
+}
+
 TEST(FileDialogsTest, OpenWithOwnerTitleAndFilterText) {
     TempFolder folder;
     ASSERT_TRUE(WriteBytes(folder.file("plant.mdb"), "x"));

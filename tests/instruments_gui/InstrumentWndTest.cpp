@@ -14,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QToolBar>
 
 #include <array>
@@ -110,6 +112,30 @@ TEST_F(InstrumentWndTest, EveryCommandIsEnabledByTheSelectionAndTheInstrument) {
         for (uint32_t id : {ID_INSTR_CONNECT, ID_INSTR_FIND, ID_INSTR_DIAGNOSE, ID_INSTR_BDL_IMPORT})
             EXPECT_TRUE(Enabled(id)) << id;
     }
+}
+
+// Nothing but the window itself brings its buttons up to date after a click in the list.
+TEST_F(InstrumentWndTest, AClickInTheListBringsTheButtonsUpToDateOfItself) {
+    Fake().Add("R1");
+    List()->Refill();
+    List()->clearSelection();
+    wnd->UpdateToolbar();
+    QWidget* send = wnd->GetToolBar()->widgetForAction(wnd->FindToolbarAction(ID_INSTR_SEND));
+    QWidget* remove = wnd->GetToolBar()->widgetForAction(wnd->FindToolbarAction(ID_INSTR_DELETE));
+    ASSERT_TRUE(send && remove);
+    ASSERT_FALSE(send->isEnabled());
+
+    QWidget* rows = List()->viewport();
+    QTest::mouseClick(rows, Qt::LeftButton, {}, List()->visualRect(List()->GetModel()->index(0, 0)).center());
+    ASSERT_EQ(List()->GetSelectedProjects().size(), 1u);
+    EXPECT_WITHIN_MS(2000, send->isEnabled() && remove->isEnabled());
+    QDir().mkpath(ORVEX_ARTEFACT_DIR);
+    wnd->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/instrument-window-route-clicked.png"));
+
+    // Below the last row: the selection goes, and the buttons with it.
+    QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(10, rows->height() - 5));
+    ASSERT_TRUE(List()->GetSelectedProjects().empty());
+    EXPECT_WITHIN_MS(2000, !send->isEnabled() && !remove->isEnabled());
 }
 
 TEST_F(InstrumentWndTest, WhileASendRunsTheRulesKeepTheirStatesAndLeaveTheInstrumentAlone) {

@@ -136,6 +136,31 @@ TEST_F(RouteParamsDlgTest, WithoutReferenceValuesTheGroupGoesAndOkStoresNoneAsRe
     EXPECT_EQ(Stored("SendRef"), 1);
 }
 
+// The collectors' dialog, without the reference group, shows where the analysers' does: over the
+// window it is asked from, not in a corner of the screen.
+TEST_F(RouteParamsDlgTest, WithOrWithoutTheReferenceGroupTheDialogShowsCentredOverItsWindow) {
+    QWidget owner;
+    owner.setGeometry(60, 50, 680, 480);
+    owner.show();
+    const QPoint ownerCentre = owner.geometry().center();
+    for (const int32_t kind : {2, 0}) {
+        SCOPED_TRACE(kind);
+        RouteParams params;
+        params.referenceKind = kind;
+        QRect shownAt;
+        Dlg dialog(params, &owner);
+        modaltest::WhenModal([&](QWidget* shown) {
+            shownAt = shown->geometry();
+            Grab(shown, kind ? "route-params-over-window.png" : "route-params-no-reference-over-window.png");
+            Item<QPushButton>(shown, IDCANCEL)->click();
+        });
+        ASSERT_EQ(dialog.DoModal(), IDCANCEL);
+        ASSERT_FALSE(shownAt.isEmpty());
+        EXPECT_LE((shownAt.center() - ownerCentre).manhattanLength(), 4)
+            << shownAt.x() << "," << shownAt.y() << " " << shownAt.width() << "x" << shownAt.height();
+    }
+}
+
 TEST_F(RouteParamsDlgTest, AddAllAlarmedCountsOnlyWithExpired) {
     // The record's choices come in; the box follows the selection; OK stores what it says.
     struct Case {

@@ -171,6 +171,27 @@ TEST_F(TreeSearch, CachedCellsAreServedForLessThanAHundredMilliseconds) {
     EXPECT_EQ(third.size(), 3u);
 }
 
+// A cached list is kept through additions, but a branch that leaves the tree takes its cells
+// out of every list above it at once: they are deleted next, and a painted row reads the list.
+TEST_F(TreeSearch, ABranchThatLeavesTheTreeLeavesNoCellInTheCachedListsAbove) {
+    std::vector<CDataCell*> atRoot, atSite;
+    root->GetCellsCached(atRoot);
+    siteA->GetCellsCached(atSite);
+    ASSERT_EQ(atRoot.size(), 8u);
+    ASSERT_EQ(atSite.size(), 6u);
+    const std::set<CDataCell*> gone(cells.begin(), cells.begin() + 4); // below A1
+    ASSERT_TRUE(siteA->RemoveChild(a1));
+    delete a1;
+    tick += 10;
+    for (CBranch* above : {root, siteA}) {
+        std::vector<CDataCell*> now;
+        above->GetCellsCached(now);
+        EXPECT_EQ(now.size(), above == root ? 4u : 2u) << above->GetName().toStdString();
+        for (CDataCell* cell : now)
+            EXPECT_EQ(gone.count(cell), 0u);
+    }
+}
+
 TEST_F(TreeSearch, ListsOfLooseItems) {
     std::vector<I_TreeItem*> items{siteA, nullptr, cells[0]};
     std::vector<I_DB_TreeItem*> dbItems;
