@@ -31,6 +31,7 @@
 #include "settings/UserGlobalSettings.h"
 
 #include <climits>
+#include <mutex>
 
 using namespace platform::ui;
 namespace cmd = spec_label_commands;
@@ -408,6 +409,15 @@ void GraphWnd_Spec::ChangeFrequencyUnit(int unit) {
     if (ConvertValueBetweenUnits(&spacing, from, unit, speedHz))
         cursor.SetSidebandSpacing(spacing, false);
     dataBuffer->SetAxisXUnit(unit);
+    // The band overlays hold their edges in the x unit they were made in.
+    {
+        std::lock_guard<QRecursiveMutex> guard(providerLock);
+        std::vector<IProviderSpecLine*> amplitudes = recordAmpProviders;
+        amplitudes.push_back(ampProvider);
+        for (IProviderSpecLine* line : amplitudes)
+            if (auto* amplitude = dynamic_cast<CProviderSpecAmplitude*>(line))
+                amplitude->SyncBandOverlays();
+    }
     xScale.SetAutoFit(1);
     RebuildCursorBar();
     if (GetViewMode() == kViewAmplitudeTrend)
