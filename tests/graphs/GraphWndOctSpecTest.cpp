@@ -191,6 +191,8 @@ TEST_F(GraphWndOctSpecTest, DrawsTheActiveRecordAsBarsWithTheCursorBar) {
     ASSERT_TRUE(band && value);
     EXPECT_EQ(band->label, g_strCommon.FreqShort + QStringLiteral(":"));
     EXPECT_EQ(band->unitText, m_Window->provider->GetXUnitText());
+    // The band item names band 4's centre frequency, 31.5 Hz doubled three times.
+    EXPECT_EQ(band->valueText, QStringLiteral("252"));
     EXPECT_EQ(value->label, g_strCommon.Value + QStringLiteral(":"));
     EXPECT_EQ(value->valueText, FormatValueText(9.0, g_UserGlobalSettings.ValPrec));
     EXPECT_EQ(value->unitText, m_Window->provider->GetUnitText());
@@ -216,6 +218,11 @@ TEST_F(GraphWndOctSpecTest, DrawsTheActiveRecordAsBarsWithTheCursorBar) {
         EXPECT_FALSE(painter_test::IsColorAt(image, px, top - 4, painter_test::ToQColor(kGraphWndOctSpecSignal), 30));
     }
     graphwnd_test::SaveArtefact(m_Window->grab().toImage(), QStringLiteral("graphs-octave.png"));
+
+    // A step to the right names the next band and its level.
+    Key(VK_RIGHT);
+    EXPECT_EQ(band->valueText, QStringLiteral("504"));
+    EXPECT_EQ(value->valueText, FormatValueText(1.0, g_UserGlobalSettings.ValPrec));
 
     // Without the painter the client area shows white, not the graph background.
     g_GraphStyleSet.SetBackground(MakeColorRef(200, 220, 240));
