@@ -364,6 +364,10 @@ void GraphWnd_Spec::ApplyGraphType(int type) {
             selected = host->GetSelectedRecordIds();
         if (selected.size() >= 2)
             ApplyRecordSelection(selected);
+        // The runs before the selection fitted the axes to the records shown until then.
+        if (!fixed)
+            yScale.SetAutoFit(1);
+        zScale.SetAutoFit(1);
         TryRequestUpdate(2);
         CloseFamilyList();
         return;
