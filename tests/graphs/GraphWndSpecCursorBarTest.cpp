@@ -138,8 +138,9 @@ TEST_F(GraphWndSpecCursorBarTest, SingleCursorInHertzAndRpmWithTheAlternateUnitO
     }
 }
 
-// A peak located in mm/s and then shown in inches per second: the value reads in the new unit.
-TEST_F(GraphWndSpecCursorBarTest, TheLocatedPeaksValueFollowsAChangeOfTheAmplitudeUnit) {
+// A peak located in mm/s and then shown in inches per second, or RMS and then peak to peak: the
+// value reads in the new unit and detection.
+TEST_F(GraphWndSpecCursorBarTest, TheLocatedPeaksValueFollowsAChangeOfTheAmplitudeUnitOrDetection) {
     g_UserGlobalSettings.UnitsSystem = 2;
     spectest::SpecLines lines = spectest::RampLines(64);
     std::fill(lines.a.begin(), lines.a.end(), 1.f);
@@ -174,6 +175,18 @@ TEST_F(GraphWndSpecCursorBarTest, TheLocatedPeaksValueFollowsAChangeOfTheAmplitu
     const double inInch = Item(3)->valueText.toDouble();
     EXPECT_LE(inInch, inMm / 25.4 * 1.01);
     EXPECT_GE(inInch, inMm / 25.4 * 0.66);
+
+    // Located again and shown peak to peak: 2 √2 times the RMS value.
+    m_Window->LocatePeak();
+    Idle();
+    ASSERT_TRUE(m_Window->cursor.IsPeakJumpValid());
+    const double rms = Item(3)->valueText.toDouble();
+    m_Window->SendMessage(WM_COMMAND, GraphWnd_Spec::ID_DETECT_PP, 0);
+    Idle();
+    ASSERT_NE(Item(3), nullptr);
+    const double peakToPeak = Item(3)->valueText.toDouble();
+    EXPECT_LE(peakToPeak, rms * 2.8284 * 1.01);
+    EXPECT_GE(peakToPeak, rms * 2.8284 * 0.66);
 }
 
 TEST_F(GraphWndSpecCursorBarTest, OrderSpectrumHasNoAlternateAndShowsTheProgramUnitsInHarmonicMode) {

@@ -437,6 +437,9 @@ void GraphWnd_Spec::ChangeDetection(int detection) {
         return;
     WaitForPendingUpdate();
     view->ViewDetectTp = detection >= 1 && detection <= 9 ? detection : 1;
+    // A located peak's amplitude is in the detection it was found in.
+    if (cursor.IsPeakJumpValid())
+        cursor.SetPosition(cursor.GetPosition(), false);
     yScale.SetAutoFit(1);
     phaseScale.SetAutoFit(1);
     if (IsTrendView(GetViewMode())) {
