@@ -138,9 +138,9 @@ TEST_F(GraphWndSpecCursorBarTest, SingleCursorInHertzAndRpmWithTheAlternateUnitO
     }
 }
 
-// A peak located in mm/s and then shown in inches per second, or RMS and then peak to peak: the
-// value reads in the new unit and detection.
-TEST_F(GraphWndSpecCursorBarTest, TheLocatedPeaksValueFollowsAChangeOfTheAmplitudeUnitOrDetection) {
+// A peak located in mm/s and then shown in inches per second, RMS and then peak to peak, linear
+// and then in decibels: the value reads in the new unit, detection and scale.
+TEST_F(GraphWndSpecCursorBarTest, TheLocatedPeaksValueFollowsTheAmplitudeUnitDetectionAndScale) {
     g_UserGlobalSettings.UnitsSystem = 2;
     spectest::SpecLines lines = spectest::RampLines(64);
     std::fill(lines.a.begin(), lines.a.end(), 1.f);
@@ -187,6 +187,15 @@ TEST_F(GraphWndSpecCursorBarTest, TheLocatedPeaksValueFollowsAChangeOfTheAmplitu
     const double peakToPeak = Item(3)->valueText.toDouble();
     EXPECT_LE(peakToPeak, rms * 2.8284 * 1.01);
     EXPECT_GE(peakToPeak, rms * 2.8284 * 0.66);
+
+    // Located again and shown in decibels: far above the few inches per second of the peak.
+    m_Window->LocatePeak();
+    Idle();
+    ASSERT_TRUE(m_Window->cursor.IsPeakJumpValid());
+    m_Window->SendMessage(WM_COMMAND, GraphWnd_Spec::ID_Y_AXIS_DECIBEL, 0);
+    Idle();
+    ASSERT_NE(Item(3), nullptr);
+    EXPECT_GT(Item(3)->valueText.toDouble(), 60.0);
 }
 
 TEST_F(GraphWndSpecCursorBarTest, OrderSpectrumHasNoAlternateAndShowsTheProgramUnitsInHarmonicMode) {

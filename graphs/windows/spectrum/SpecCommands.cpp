@@ -553,6 +553,9 @@ void GraphWnd_Spec::SetAxisYType(int type) {
     if (!dataBuffer || type == dataBuffer->GetSpecAxisYType())
         return;
     dataBuffer->SetAxisYType(type);
+    // A located peak's amplitude is in the scale it was found in, linear or decibel.
+    if (cursor.IsPeakJumpValid())
+        cursor.SetPosition(cursor.GetPosition(), false);
     yScale.SetAutoFit(1);
     cursorBarRebuild = 1;
     TryRequestUpdate(2);
