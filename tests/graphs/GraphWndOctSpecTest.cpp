@@ -23,7 +23,9 @@
 #include <QMenu>
 #include <QTest>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 using graphwnd_test::EventLog;
 using graphwnd_test::RecordingHost;
@@ -42,7 +44,19 @@ public:
         ++loads;
         return GraphWnd_OctSpec::LoadGraphData();
     }
+    // Overlays as slow as on a loaded machine, so that a quick click's release meets the run.
+    void DrawPainterOverlays() override {
+        if (const int ms = overlayDelayMs.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        GraphWnd_OctSpec::DrawPainterOverlays();
+    }
+    void RefreshPainters(bool now) override {
+        ++refreshes;
+        GraphWnd_OctSpec::RefreshPainters(now);
+    }
     std::atomic<int> loads{0};
+    std::atomic<int> overlayDelayMs{0};
+    std::atomic<int> refreshes{0};
 };
 
 // One entry of a built menu.
@@ -267,6 +281,34 @@ TEST_F(GraphWndOctSpecTest, LeftAndRightMoveTheCursorByOneBandInsideTheScale) {
     EXPECT_DOUBLE_EQ(m_Window->cursor.GetPosition(), 5.5);
     EXPECT_EQ(m_Window->cursor.GetMode(), 0);
     EXPECT_EQ(m_Window->cursorBar, nullptr);
+}
+
+// A quick click, released while the run its press asked for is still drawing, moves the cursor
+// and shows the painter again with the cursor at the band clicked.
+TEST_F(GraphWndOctSpecTest, AQuickClickShowsTheCursorAtTheBandClicked) {
+    Store(10, kLevels);
+    MakeWindow();
+    CursorOn();
+    const ITransform* tx = nullptr;
+    const ITransform* ty = nullptr;
+    m_Window->painter->GetTransforms(&tx, &ty);
+    ASSERT_TRUE(tx && ty);
+    const QPoint band5(painter_test::PixelOf(tx, 5.0), painter_test::PixelOf(ty, 9.5));
+    m_Window->overlayDelayMs = 100;
+    m_Window->refreshes = 0;
+    QTest::mouseClick(m_Window->painter, Qt::LeftButton, Qt::NoModifier, band5);
+    Idle();
+    m_Window->overlayDelayMs = 0;
+    EXPECT_NEAR(m_Window->cursor.GetPosition(), 5.0, 0.5);
+    EXPECT_GT(m_Window->refreshes.load(), 0);
+    // What the painter shows then has the cursor's line in band 5's column above the bars.
+    const QImage image = m_Window->painter->grab().toImage();
+    graphwnd_test::SaveArtefact(image, QStringLiteral("graphs-octave-quick-click.png"));
+    const int top = painter_test::PixelOf(ty, 9.9);
+    const int bottom = painter_test::PixelOf(ty, 9.1);
+    const QColor line = image.pixelColor(band5);
+    EXPECT_NE(line, image.pixelColor(band5.x() + 6, band5.y()));
+    EXPECT_EQ(painter_test::CountInColumn(image, band5.x(), top, bottom, line, 30), bottom - top + 1);
 }
 
 TEST_F(GraphWndOctSpecTest, ShiftDownWithOneCellDoesNothing) {
