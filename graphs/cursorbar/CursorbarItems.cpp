@@ -257,9 +257,9 @@ int CCurbarEditItemOctCurs::UpdateValue() {
     auto* octave = dynamic_cast<CProviderOctSpec*>(data);
     if (!source || !octave)
         return 0;
-    // Without data or a band the line gives no band text, and the box stays empty.
-    const bool hasBand = !octave->GetXTextAtCursor(source).isEmpty();
-    SetValueAndRedraw(hasBand ? ValueText(octave->GetValueAtCursor(source)) : QString());
+    // The band's centre frequency, as the bar's first fill writes it: the level has an item of
+    // its own. Without data or a band the box stays empty.
+    SetValueAndRedraw(octave->GetXTextAtCursor(source));
     return 1;
 }
 

@@ -127,7 +127,7 @@ public:
     int UpdateValue() override;
 };
 
-// The octave band's level nearest to the cursor, as the octave line gives it.
+// The centre frequency of the octave band nearest to the cursor, as the octave line gives it.
 class CCurbarEditItemOctCurs : public CCurbarEditItemValY {
 public:
     int UpdateValue() override;

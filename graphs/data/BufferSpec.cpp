@@ -525,8 +525,9 @@ QString CBuffer_Spec::GetTrendText(QString& text) {
     if (GetAxisYType(GetGraphView()) != 3)
         return text;
     const double reference = k220::GetUnitReferenceValue(GetRecordValueUnit());
+    // References lie far below the fixed form's decimals (1e-06 for m/s²), which would show 0.0.
     text = QStringLiteral("dB") + QStringLiteral("/") +
-           FormatNumberLocale(reference, g_UserGlobalSettings.ValPrec, true, false);
+           FormatNumberLocale(reference, g_UserGlobalSettings.ValPrec, true, true);
     return text;
 }
 

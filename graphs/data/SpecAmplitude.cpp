@@ -387,10 +387,11 @@ QString CProviderAmplitude::GetYAxisText() {
     if (!buffer || !Record)
         return QString();
     const k220::PhysicalUnit& unit = Record->GetValueUnit();
+    // The reference in the exponent form: the fixed form shows 1e-06 m/s² as 0.0.
     if (GetCurrentYAxisType() == 3)
         return QStringLiteral("dB") + QLatin1Char('/') +
                FormatNumberLocale(k220::GetUnitReferenceValue(unit), g_UserGlobalSettings.ValPrec, true,
-                                  false) +
+                                  true) +
                UnitToText(unit);
     if (buffer->GetViewType() == 7) {
         switch (GetWaterfallZAxisKind(buffer->GetGraphView())) {

@@ -253,6 +253,8 @@ void CGraphOctSpec::OnLButtonUp(uint32_t flags, POINT point) {
         m_pCursor->SetHitState(0);
         ResetCursorDrag();
         NotifyCursorReleased();
+        // The wait above stopped the run the press asked for, perhaps before it showed the cursor.
+        level = 5;
     } else {
         QMutexLocker guard(&GetLock());
         if (IsDragRectangleSet(&GetDragRect())) {

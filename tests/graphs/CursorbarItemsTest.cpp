@@ -578,7 +578,7 @@ TEST_F(CursorbarItemsTest, TheOlderTrendsValueAndItsHighlight) {
 // The octave item over the octave line of a real file.
 class CursorbarOctaveTest : public octspec_test::OctSpecBufferTest {};
 
-TEST_F(CursorbarOctaveTest, TheLevelOfTheBandNearestToTheCursor) {
+TEST_F(CursorbarOctaveTest, TheCentreFrequencyOfTheBandNearestToTheCursor) {
     StoreOctave(1, {{1, 31.5}, {2, 63}, {4.25, 125}, {8, 250}});
     MakeBuffer();
     CProviderOctSpec* octave = Shown();
@@ -590,10 +590,10 @@ TEST_F(CursorbarOctaveTest, TheLevelOfTheBandNearestToTheCursor) {
     ASSERT_EQ(onWindow.bar->AddOctCursItem(&cursor, octave, 6, &start, nullptr, nullptr, 1, 0), 1);
     auto* item = dynamic_cast<CCurbarEditItemOD*>(onWindow.bar->items[0]);
     EXPECT_EQ(item->UpdateValue(), 1);
-    EXPECT_EQ(item->valueText, QStringLiteral("4.25"));
+    EXPECT_EQ(item->valueText, QStringLiteral("125"));
     cursor.SetPosition(1.2, false);
     EXPECT_EQ(item->UpdateValue(), 1);
-    EXPECT_EQ(item->valueText, QStringLiteral("1"));
+    EXPECT_EQ(item->valueText, QStringLiteral("31.5"));
 }
 
 TEST(FormatDurationMsTest, PartsRunTogether) {

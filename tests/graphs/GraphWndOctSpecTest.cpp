@@ -23,7 +23,9 @@
 #include <QMenu>
 #include <QTest>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 using graphwnd_test::EventLog;
 using graphwnd_test::RecordingHost;
@@ -42,7 +44,19 @@ public:
         ++loads;
         return GraphWnd_OctSpec::LoadGraphData();
     }
+    // Overlays as slow as on a loaded machine, so that a quick click's release meets the run.
+    void DrawPainterOverlays() override {
+        if (const int ms = overlayDelayMs.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        GraphWnd_OctSpec::DrawPainterOverlays();
+    }
+    void RefreshPainters(bool now) override {
+        ++refreshes;
+        GraphWnd_OctSpec::RefreshPainters(now);
+    }
     std::atomic<int> loads{0};
+    std::atomic<int> overlayDelayMs{0};
+    std::atomic<int> refreshes{0};
 };
 
 // One entry of a built menu.
@@ -191,6 +205,8 @@ TEST_F(GraphWndOctSpecTest, DrawsTheActiveRecordAsBarsWithTheCursorBar) {
     ASSERT_TRUE(band && value);
     EXPECT_EQ(band->label, g_strCommon.FreqShort + QStringLiteral(":"));
     EXPECT_EQ(band->unitText, m_Window->provider->GetXUnitText());
+    // The band item names band 4's centre frequency, 31.5 Hz doubled three times.
+    EXPECT_EQ(band->valueText, QStringLiteral("252"));
     EXPECT_EQ(value->label, g_strCommon.Value + QStringLiteral(":"));
     EXPECT_EQ(value->valueText, FormatValueText(9.0, g_UserGlobalSettings.ValPrec));
     EXPECT_EQ(value->unitText, m_Window->provider->GetUnitText());
@@ -216,6 +232,11 @@ TEST_F(GraphWndOctSpecTest, DrawsTheActiveRecordAsBarsWithTheCursorBar) {
         EXPECT_FALSE(painter_test::IsColorAt(image, px, top - 4, painter_test::ToQColor(kGraphWndOctSpecSignal), 30));
     }
     graphwnd_test::SaveArtefact(m_Window->grab().toImage(), QStringLiteral("graphs-octave.png"));
+
+    // A step to the right names the next band and its level.
+    Key(VK_RIGHT);
+    EXPECT_EQ(band->valueText, QStringLiteral("504"));
+    EXPECT_EQ(value->valueText, FormatValueText(1.0, g_UserGlobalSettings.ValPrec));
 
     // Without the painter the client area shows white, not the graph background.
     g_GraphStyleSet.SetBackground(MakeColorRef(200, 220, 240));
@@ -260,6 +281,34 @@ TEST_F(GraphWndOctSpecTest, LeftAndRightMoveTheCursorByOneBandInsideTheScale) {
     EXPECT_DOUBLE_EQ(m_Window->cursor.GetPosition(), 5.5);
     EXPECT_EQ(m_Window->cursor.GetMode(), 0);
     EXPECT_EQ(m_Window->cursorBar, nullptr);
+}
+
+// A quick click, released while the run its press asked for is still drawing, moves the cursor
+// and shows the painter again with the cursor at the band clicked.
+TEST_F(GraphWndOctSpecTest, AQuickClickShowsTheCursorAtTheBandClicked) {
+    Store(10, kLevels);
+    MakeWindow();
+    CursorOn();
+    const ITransform* tx = nullptr;
+    const ITransform* ty = nullptr;
+    m_Window->painter->GetTransforms(&tx, &ty);
+    ASSERT_TRUE(tx && ty);
+    const QPoint band5(painter_test::PixelOf(tx, 5.0), painter_test::PixelOf(ty, 9.5));
+    m_Window->overlayDelayMs = 100;
+    m_Window->refreshes = 0;
+    QTest::mouseClick(m_Window->painter, Qt::LeftButton, Qt::NoModifier, band5);
+    Idle();
+    m_Window->overlayDelayMs = 0;
+    EXPECT_NEAR(m_Window->cursor.GetPosition(), 5.0, 0.5);
+    EXPECT_GT(m_Window->refreshes.load(), 0);
+    // What the painter shows then has the cursor's line in band 5's column above the bars.
+    const QImage image = m_Window->painter->grab().toImage();
+    graphwnd_test::SaveArtefact(image, QStringLiteral("graphs-octave-quick-click.png"));
+    const int top = painter_test::PixelOf(ty, 9.9);
+    const int bottom = painter_test::PixelOf(ty, 9.1);
+    const QColor line = image.pixelColor(band5);
+    EXPECT_NE(line, image.pixelColor(band5.x() + 6, band5.y()));
+    EXPECT_EQ(painter_test::CountInColumn(image, band5.x(), top, bottom, line, 30), bottom - top + 1);
 }
 
 TEST_F(GraphWndOctSpecTest, ShiftDownWithOneCellDoesNothing) {

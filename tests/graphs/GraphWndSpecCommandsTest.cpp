@@ -10,6 +10,7 @@
 #include "graphs/overlays/ZoomDlg.h"
 #include "graphs/painters/GraphNStatic.h"
 #include "graphs/painters/GraphSpec.h"
+#include "graphs/painters/GraphSpecLayer.h"
 #include "graphs/painters/GraphSpectrgrph.h"
 #include "graphs/windows/GraphWnd_Static.h"
 #include "graphs/windows/spectrum/SpecLabelsBands.h"
@@ -323,6 +324,42 @@ TEST_F(SpecCommandsTest, OverlayTakesTwoOrMoreRecordsSelectedInTheRecordList) {
         EXPECT_EQ(total, 5);
     }
     Save(Picture(), QStringLiteral("graphs-spectrum-command-overlay.png"));
+}
+
+// The overlay's amplitude axis reaches the highest of the records it shows, also where the
+// record shown before was a lower one.
+TEST_F(SpecCommandsTest, OverlayFitsTheAmplitudeAxisToEveryRecordItShows) {
+    spectest::SpecLines low = spectest::RampLines(161);
+    std::fill(low.a.begin(), low.a.end(), 1.f);
+    std::fill(low.flags.begin(), low.flags.end(), uint8_t(0));
+    spectest::SpecLines high = low;
+    high.a[20] = 40.f;
+    const int32_t a = AddSpecCell("OverlayScale", 0, 0);
+    StoreInto(a, 0, 0, high);
+    StoreInto(a, 0, 1, low);
+    Make({a});
+    std::vector<int> ids;
+    m_Window->GetRecordIds(ids);
+    ASSERT_EQ(ids.size(), 2u);
+    // The amplitude view shows the low record only.
+    m_Host.selectedRecords = {ids[1]};
+    Command(GraphWnd_Spec::ID_VIEW_AMPLITUDE);
+    ASSERT_LT(m_Window->yScale.to, 40.0);
+
+    m_Host.selectedRecords = ids;
+    Command(GraphWnd_Spec::ID_VIEW_OVERLAY);
+    ASSERT_NE(m_Window->overlayPainter, nullptr);
+    EXPECT_GE(m_Window->yScale.to, 40.0);
+    const QImage picture = PainterPicture(m_Window->overlayPainter);
+    Save(picture, QStringLiteral("graphs-spectrum-overlay-scale.png"));
+    // The peak's line climbs to just below its top inside the plot.
+    const int column = XOf(m_Window->overlayPainter, 25.0);
+    const int top = YOf(m_Window->overlayPainter, 38.0);
+    const QColor background = picture.pixelColor(column, YOf(m_Window->overlayPainter, 45.0));
+    int inked = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        inked += picture.pixelColor(column + dx, top) != background ? 1 : 0;
+    EXPECT_GT(inked, 0);
 }
 
 // ======== Units ========

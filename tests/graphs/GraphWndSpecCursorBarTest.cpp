@@ -7,7 +7,10 @@
 #include "graphs/cursorbar/CursorbarItems.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/painters/GraphSpec.h"
+#include "tests/controls/DialogDriving.h"
 #include "tests/graphs/GraphWndSpecTestSupport.h"
+
+#include <QComboBox>
 
 #include <cmath>
 #include <typeinfo>
@@ -133,6 +136,66 @@ TEST_F(GraphWndSpecCursorBarTest, SingleCursorInHertzAndRpmWithTheAlternateUnitO
         // 20 Hz at a speed of 25 Hz is order 0.8.
         EXPECT_EQ(Item(2)->valueText, FormatValueText(0.8, 3));
     }
+}
+
+// A peak located in mm/s and then shown in inches per second, RMS and then peak to peak, linear
+// and then in decibels: the value reads in the new unit, detection and scale.
+TEST_F(GraphWndSpecCursorBarTest, TheLocatedPeaksValueFollowsTheAmplitudeUnitDetectionAndScale) {
+    g_UserGlobalSettings.UnitsSystem = 2;
+    spectest::SpecLines lines = spectest::RampLines(64);
+    std::fill(lines.a.begin(), lines.a.end(), 1.f);
+    std::fill(lines.flags.begin(), lines.flags.end(), uint8_t(0));
+    lines.a[19] = 20.f;
+    lines.a[20] = 40.f;
+    lines.a[21] = 20.f;
+    const int32_t cell = AddSpecCell("Peak", 0, 0);
+    StoreInto(cell, 0, 0, lines);
+    MakeWindow({cell}, View(1));
+    m_Window->SetCursorMode(1);
+    m_Window->cursor.SetPosition(24.0, false);
+    m_Window->LocatePeak();
+    Idle();
+    ASSERT_TRUE(m_Window->cursor.IsPeakJumpValid());
+    ASSERT_NE(Item(3), nullptr);
+    const double inMm = Item(3)->valueText.toDouble();
+    ASSERT_GT(inMm, 30.0);
+
+    controlstest::ModalSequence sequence({[](QWidget* modal) {
+        auto* list = modaltest::Item<QComboBox>(modal, 1463);
+        ASSERT_NE(list, nullptr);
+        list->setCurrentIndex(list->findText(UnitToText(k220::UnitIps)));
+        controlstest::ClickButton(modal, 1459);
+    }});
+    m_Window->ChangeDisplayUnit();
+    Idle();
+    ASSERT_NE(Item(3), nullptr);
+    EXPECT_EQ(Item(3)->unitText.toStdString(), YUnit());
+    EXPECT_EQ(Item(3)->unitText, UnitToText(k220::UnitIps));
+    // 25.4 mm to the inch; the line's own amplitude lies at most a third below the located peak's.
+    const double inInch = Item(3)->valueText.toDouble();
+    EXPECT_LE(inInch, inMm / 25.4 * 1.01);
+    EXPECT_GE(inInch, inMm / 25.4 * 0.66);
+
+    // Located again and shown peak to peak: 2 √2 times the RMS value.
+    m_Window->LocatePeak();
+    Idle();
+    ASSERT_TRUE(m_Window->cursor.IsPeakJumpValid());
+    const double rms = Item(3)->valueText.toDouble();
+    m_Window->SendMessage(WM_COMMAND, GraphWnd_Spec::ID_DETECT_PP, 0);
+    Idle();
+    ASSERT_NE(Item(3), nullptr);
+    const double peakToPeak = Item(3)->valueText.toDouble();
+    EXPECT_LE(peakToPeak, rms * 2.8284 * 1.01);
+    EXPECT_GE(peakToPeak, rms * 2.8284 * 0.66);
+
+    // Located again and shown in decibels: far above the few inches per second of the peak.
+    m_Window->LocatePeak();
+    Idle();
+    ASSERT_TRUE(m_Window->cursor.IsPeakJumpValid());
+    m_Window->SendMessage(WM_COMMAND, GraphWnd_Spec::ID_Y_AXIS_DECIBEL, 0);
+    Idle();
+    ASSERT_NE(Item(3), nullptr);
+    EXPECT_GT(Item(3)->valueText.toDouble(), 60.0);
 }
 
 TEST_F(GraphWndSpecCursorBarTest, OrderSpectrumHasNoAlternateAndShowsTheProgramUnitsInHarmonicMode) {

@@ -494,6 +494,46 @@ TEST_F(GraphWndSpecLabelsBandsTest, BandsWithLimitValuesAreDrawn) {
     EXPECT_GT(differing, 0);
 }
 
+// A band keeps its place on the spectrum when the x axis goes to another frequency unit and back.
+TEST_F(GraphWndSpecLabelsBandsTest, ABandFollowsTheFrequencyUnitOfTheAxis) {
+    std::vector<std::unique_ptr<BandXml>> bands;
+    bands.push_back(Band(QStringLiteral("g-1"), QStringLiteral("Low"), 20, 40));
+    std::vector<std::unique_ptr<LimitsPack>> packs;
+    packs.push_back(celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {20.0, 40.0}, {1, 2, 3}, k220::UnitMmPerS, 1,
+                                             QStringLiteral("g-1"), 0));
+    CDataCellSpec* cell = AddSpec(QStringLiteral("A"), k220::UnitMmPerS, std::move(bands), std::move(packs));
+    StoreSeries(cell, 0, 1, 64);
+    MakeWindow({cell->GetId()}, [](GraphView* view) { view->BandViewType = 3; });
+    struct Case {
+        uint32_t command;
+        double factor; // display units per hertz
+        const char* picture;
+    };
+    const Case cases[] = {
+        {GraphWnd_Spec::ID_X_UNIT_CPM, 60.0, "graphs-spectrum-band-in-cpm.png"},
+        {GraphWnd_Spec::ID_X_UNIT_HZ, 1.0, "graphs-spectrum-band-in-hz.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        m_Window->SendMessage(WM_COMMAND, c.command, 0);
+        Idle();
+        CMovableBand* band = Overlay(m_Window, QStringLiteral("g-1"));
+        ASSERT_NE(band, nullptr);
+        EXPECT_DOUBLE_EQ(band->m_Low, 20.0 * c.factor);
+        EXPECT_DOUBLE_EQ(band->m_High, 40.0 * c.factor);
+        const QImage picture = PainterPicture(m_Window->ampPainter);
+        Save(picture, QString::fromLatin1(c.picture));
+        // The band's column differs from the plot beside it at the same height.
+        const POINT inside = PixelOf(30.0 * c.factor, 30.0);
+        const POINT beside = PixelOf(60.0 * c.factor, 30.0);
+        const QRgb background = picture.pixel(beside.x, beside.y);
+        int differing = 0;
+        for (int dx = -3; dx <= 3; ++dx)
+            differing += picture.pixel(inside.x + dx, inside.y) != background ? 1 : 0;
+        EXPECT_GT(differing, 0);
+    }
+}
+
 } // namespace
 
 namespace {

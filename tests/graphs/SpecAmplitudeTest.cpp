@@ -287,7 +287,8 @@ TEST_F(SpecAmplitudeTest, AxisAndInfoTexts) {
         {1, 2, 1, mms + QStringLiteral(" (0-P)")},
         {1, 3, 1, mms + QStringLiteral(" (P-P)")},
         {1, 4, 1, mms},
-        {3, 1, 1, QStringLiteral("dB/") + FormatNumberLocale(1e-6, 3, true, false) + mms},
+        // The reference is no 0.0 of the fixed form.
+        {3, 1, 1, QStringLiteral("dB/1e-06") + mms},
         {1, 1, 7, QStringLiteral("[Date/Time]")},
     };
     for (const Case& c : cases) {

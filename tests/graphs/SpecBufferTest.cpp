@@ -442,8 +442,7 @@ TEST_F(SpecBufferTest, TrendTextsNameTheCursorRangeAndTheDecibelReference) {
     View().SpecAxeTypeY = 3;
     View().ViewUnit = k220::UnitMmPerS;
     buffer->GetTrendText(text);
-    EXPECT_EQ(text, QStringLiteral("dB/") + FormatNumberLocale(k220::GetUnitReferenceValue(k220::UnitMmPerS),
-                                                               g_UserGlobalSettings.ValPrec, true, false));
+    EXPECT_EQ(text, QStringLiteral("dB/1e-06"));
 }
 
 TEST_F(SpecBufferTest, ReloadMakesTheVectorsAgainAndKeepsTheWindowStart) {

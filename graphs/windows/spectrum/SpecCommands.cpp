@@ -31,6 +31,7 @@
 #include "settings/UserGlobalSettings.h"
 
 #include <climits>
+#include <mutex>
 
 using namespace platform::ui;
 namespace cmd = spec_label_commands;
@@ -363,6 +364,10 @@ void GraphWnd_Spec::ApplyGraphType(int type) {
             selected = host->GetSelectedRecordIds();
         if (selected.size() >= 2)
             ApplyRecordSelection(selected);
+        // The runs before the selection fitted the axes to the records shown until then.
+        if (!fixed)
+            yScale.SetAutoFit(1);
+        zScale.SetAutoFit(1);
         TryRequestUpdate(2);
         CloseFamilyList();
         return;
@@ -408,6 +413,15 @@ void GraphWnd_Spec::ChangeFrequencyUnit(int unit) {
     if (ConvertValueBetweenUnits(&spacing, from, unit, speedHz))
         cursor.SetSidebandSpacing(spacing, false);
     dataBuffer->SetAxisXUnit(unit);
+    // The band overlays hold their edges in the x unit they were made in.
+    {
+        std::lock_guard<QRecursiveMutex> guard(providerLock);
+        std::vector<IProviderSpecLine*> amplitudes = recordAmpProviders;
+        amplitudes.push_back(ampProvider);
+        for (IProviderSpecLine* line : amplitudes)
+            if (auto* amplitude = dynamic_cast<CProviderSpecAmplitude*>(line))
+                amplitude->SyncBandOverlays();
+    }
     xScale.SetAutoFit(1);
     RebuildCursorBar();
     if (GetViewMode() == kViewAmplitudeTrend)
@@ -423,6 +437,9 @@ void GraphWnd_Spec::ChangeDetection(int detection) {
         return;
     WaitForPendingUpdate();
     view->ViewDetectTp = detection >= 1 && detection <= 9 ? detection : 1;
+    // A located peak's amplitude is in the detection it was found in.
+    if (cursor.IsPeakJumpValid())
+        cursor.SetPosition(cursor.GetPosition(), false);
     yScale.SetAutoFit(1);
     phaseScale.SetAutoFit(1);
     if (IsTrendView(GetViewMode())) {
@@ -536,6 +553,9 @@ void GraphWnd_Spec::SetAxisYType(int type) {
     if (!dataBuffer || type == dataBuffer->GetSpecAxisYType())
         return;
     dataBuffer->SetAxisYType(type);
+    // A located peak's amplitude is in the scale it was found in, linear or decibel.
+    if (cursor.IsPeakJumpValid())
+        cursor.SetPosition(cursor.GetPosition(), false);
     yScale.SetAutoFit(1);
     cursorBarRebuild = 1;
     TryRequestUpdate(2);
