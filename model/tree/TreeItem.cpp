@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <chrono>
+#include <unordered_set>
 
 namespace {
 
@@ -66,7 +67,9 @@ bool I_DB_TreeItem::RemoveChild(I_TreeItem* item) {
         return false;
     m_Children.erase(it);
     // What leaves the tree may be deleted next: no cached cell list above it may keep its cells.
-    for (I_TreeItem* above = this; above; above = above->GetParent())
+    // Rows of a damaged file can name each other as parents: each item is visited once.
+    std::unordered_set<I_TreeItem*> visited;
+    for (I_TreeItem* above = this; above && visited.insert(above).second; above = above->GetParent())
         if (I_DB_TreeItem* db = above->AsDbItem()) {
             db->m_CellCache.clear();
             db->m_CellCacheStamp = CellCacheTick(db->m_pDb) - uint32_t(kCellCacheMs);
