@@ -175,7 +175,9 @@ void CMyTabCtrl::PlaceCurrentPage() {
     Dialog* page = GetCurrentPage();
     if (!page || m_pTabBar->count() == 0)
         return;
-    const RECT tab = RECT::FromQRect(m_pTabBar->tabRect(0).translated(m_pTabBar->pos()));
+    RECT tab = RECT::FromQRect(m_pTabBar->tabRect(0).translated(m_pTabBar->pos()));
+    // With its tabs scrolled the first one lies left of the bar; the page keeps to the bar.
+    tab.left = std::max(tab.left, m_pTabBar->x());
     const RECT client = RECT::FromQRect(rect());
     page->setGeometry(tab.left - 1, tab.bottom + 1, client.right - tab.left - 2,
                       client.bottom - tab.bottom - 3);

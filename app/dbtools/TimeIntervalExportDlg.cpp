@@ -300,6 +300,9 @@ bool CTimeIntervalExportDlg::RunExport(const QString& name, const QString& path,
     job.onlyWithData = !IsButtonChecked(m_KeepEmpty);
     // The copy's own result does not count: once it ran, the export is done.
     window->GetTree()->RunCopyJob(job);
+    // The root had no children when the window opened: it shows the copied ones expanded, as
+    // an opened database does.
+    window->GetTree()->ExpandItem(targetRoot, false, true);
 
     if (CDbList* list = AppDbList())
         list->AddOpened(created);

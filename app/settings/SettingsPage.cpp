@@ -6,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QPalette>
+#include <QResizeEvent>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -56,6 +57,14 @@ bool ISettingsDlg::OnInitDialog() {
     return false;
 }
 
+void ISettingsDlg::resizeEvent(QResizeEvent* event) {
+    Dialog::resizeEvent(event);
+    // The tab widget gives the page the room under its tab bar, whose height is known only
+    // once the tabs are in: the grid's bottom follows the page's.
+    if (m_pGrid)
+        m_pGrid->resize(m_pGrid->width(), std::max(0, height() - m_pGrid->y()));
+}
+
 int ISettingsDlg::GetNeededWidth() const {
     auto* grid = dynamic_cast<CPropertyGridCtrl*>(m_pGrid);
     if (!grid)
@@ -75,7 +84,10 @@ void ISettingsDlg::FitToWidth(int width) {
         setGeometry(m_rcPage);
         grid->resize(grid->width() + grown, grid->height());
     }
-    const int total = grid->GetColumnWidth(0) + grid->GetColumnWidth(1) + grown;
+    // Both columns inside the frame beside a vertical scroll bar: no horizontal scroll bar
+    // for a pixel or two.
+    const int room = grid->width() - 2 * grid->frameWidth() - GetSystemMetrics(SM_CXVSCROLL);
+    const int total = std::min(grid->GetColumnWidth(0) + grid->GetColumnWidth(1) + grown, room);
     const int names = std::max(grid->GetColumnWidth(0), NameColumnTextWidth(*grid));
     grid->SetColumnWidth(0, names);
     grid->SetColumnWidth(1, std::max(0, total - names));

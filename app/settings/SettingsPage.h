@@ -77,6 +77,8 @@ public:
 protected:
     // Places the page, makes its grid, builds the rows and sets the page's background.
     bool OnInitDialog() override;
+    // The grid keeps to the page's height.
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // The pages of the dialog in their fixed order.

@@ -39,7 +39,8 @@ constexpr DialogItem kItems568[] = {
     {IDC_NAME, ControlKind::Edit, kTab | WS_BORDER | ES_AUTOHSCROLL, 157, 17, 93, 14, ""},
     {IDC_COMMENT_LABEL, ControlKind::Static, kShown, 7, 37, 62, 8, "Comment:"},
     {IDC_COMMENT, ControlKind::Edit, kTab | WS_BORDER | ES_MULTILINE | ES_AUTOHSCROLL, 7, 47, 243, 39, ""},
-    {IDC_PROPERTIES, ControlKind::Custom, WS_CHILD, 5, 77, 243, 87, ""},
+    // Beneath the comment box, which ends at 86.
+    {IDC_PROPERTIES, ControlKind::Custom, WS_CHILD, 5, 90, 243, 87, ""},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 147, 184, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 200, 184, 50, 14, "Cancel"},
 };

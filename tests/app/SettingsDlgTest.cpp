@@ -14,6 +14,7 @@
 
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QScrollBar>
 
 using namespace settingstest;
 using namespace platform::ui;
@@ -457,4 +458,37 @@ TEST(SettingsDlgTest, EveryLabelIsWholeAndItsValueStaysInView) {
         });
         g_strGlobalSettings.PrecOfReportNum = english;
     }
+}
+
+// Each page's grid lies whole inside the part of its page the tab widget shows, above the
+// buttons: its bottom border is drawn, not covered by the dialog's button strip. The border
+// is probed in the dialog's picture on each page.
+TEST(SettingsDlgTest, EveryGridIsWholeInsideItsShownPage) {
+    SettingsFolder folder({"[Special]", "ShowOptions=1"});
+    RunDialog([&](GlobalSettingsDlg& dlg) {
+        QTabWidget* tabs = dlg.GetTabCtrl();
+        const int buttonsTop = std::min(Button(&dlg, 1459)->y(), Button(&dlg, 1460)->y());
+        for (int id = 0; id < kSettingsPageCount; ++id) {
+            if (!dlg.GetPage(SettingsPageId(id)))
+                continue;
+            ISettingsDlg* page = ShowPage(dlg, SettingsPageId(id));
+            ASSERT_NE(page, nullptr);
+            const std::string tab = tabs->tabText(tabs->indexOf(page)).toStdString();
+            IPropertyGridCtrl* grid = page->m_pGrid;
+            ASSERT_NE(grid, nullptr) << tab;
+            const QRect tabArea = tabs->geometry();
+            const QRect pageArea = QRect(page->mapTo(&dlg, QPoint(0, 0)), page->size()) & tabArea;
+            const QRect gridArea(grid->mapTo(&dlg, QPoint(0, 0)), grid->size());
+            EXPECT_TRUE(pageArea.contains(gridArea)) << tab << ": grid bottom " << gridArea.bottom()
+                                                     << ", shown page bottom " << pageArea.bottom();
+            EXPECT_LT(gridArea.bottom(), buttonsTop) << tab;
+            EXPECT_FALSE(grid->horizontalScrollBar()->isVisible()) << tab;
+            const QImage picture = dlg.grab().toImage();
+            if (id == int(SettingsPageId::General))
+                picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/settings-dialog-grid-whole.png"));
+            const QColor border = picture.pixelColor(gridArea.center().x(), gridArea.bottom());
+            EXPECT_LT(qGray(border.rgb()), 128) << tab << ": " << border.name().toStdString();
+        }
+        ClickCancel(dlg);
+    });
 }

@@ -225,7 +225,8 @@ TEST_F(TimeIntervalExportTest, DefaultNameDropsTheSecondsOnlyWhenBothStampsEndIn
             EXPECT_EQ(export_->GetIntervalStart(), SystemTimeToMs(c.from));
             EXPECT_EQ(export_->GetIntervalEnd(), SystemTimeToMs(c.from));
             EXPECT_EQ(TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_NAME), c.name);
-            EXPECT_EQ(TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_PATH), GetDatabaseFolder() + "/" + c.name + ".vxb");
+            EXPECT_EQ(TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_PATH),
+                      GetDatabaseFolder() + "/" + c.name + ".vxb");
             for (int id : {Dlg::IDC_DELETE_EXPORTED, Dlg::IDC_SELECTED_ONLY, Dlg::IDC_KEEP_EMPTY})
                 EXPECT_FALSE(Item<QCheckBox>(dialog, id)->isChecked());
             if (i == 0) {
@@ -356,6 +357,48 @@ TEST_F(TimeIntervalExportTest, SelectionRestrictsTheCopyAndNoSelectionCopiesTheW
         EXPECT_EQ(ChildNames(At(root, {"South", "Press", "P1"})).size(), 4);
         copy->CloseDatabase();
     }
+}
+
+// The new database's window shows what was copied: its root expanded with a row for each
+// copied top item, as a database opened from the list shows it. Probed: the first top item's
+// name is drawn in its row of the tree's picture.
+TEST_F(TimeIntervalExportTest, TheNewWindowShowsTheCopiedItemsUnderItsExpandedRoot) {
+    Start();
+    QString name;
+    const int result = Run([&](QWidget* dialog) {
+        SetInterval(dialog, At(0), At(120));
+        // A name of its own: no file of another test is there to overwrite.
+        Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_NAME)->setText("Shown");
+        name = TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_NAME);
+        TimeIntervalExportDlgClick(dialog, Dlg::IDC_OK);
+    });
+    ASSERT_EQ(result, IDOK);
+    I_Db* db = List().FindByName(name);
+    ASSERT_NE(db, nullptr);
+    CDBChild* window = frame->FindDbChild(db);
+    ASSERT_NE(window, nullptr);
+    CDBTree* exported = window->GetTree();
+    ASSERT_NE(exported, nullptr);
+    I_DB_TreeItem* root = exported->GetRootItem();
+    ASSERT_NE(root, nullptr);
+    ASSERT_GT(root->GetChildCount(), 0u);
+    EXPECT_NE(root->GetAuxIntB(), 0) << "the root is expanded";
+    I_TreeItem* first = root->GetDbChild(0);
+    const int row = exported->RowOfItem(first);
+    ASSERT_GE(row, 0) << "the first copied item has its row";
+    QApplication::processEvents();
+    // Wide enough for the names; the window's own layout is not the matter here.
+    exported->resize(300, std::max(exported->height(), 120));
+    const QRect rowArea = exported->visualRect(exported->model()->index(row, 0));
+    ASSERT_TRUE(exported->viewport()->rect().intersects(rowArea));
+    const QImage picture = exported->viewport()->grab().toImage();
+    picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/time-interval-export-new-window.png"));
+    // Right of the expander box: the name.
+    int inked = 0;
+    for (int y = std::max(0, rowArea.top()); y <= std::min(picture.height() - 1, rowArea.bottom()); ++y)
+        for (int x = 18; x < picture.width(); ++x)
+            inked += qGray(picture.pixel(x, y)) < 100 ? 1 : 0;
+    EXPECT_GT(inked, 20) << "the name of " << first->GetName().toStdString();
 }
 
 TEST_F(TimeIntervalExportTest, NothingInTheIntervalEndsWithTheMessageAndLeavesNoDatabase) {

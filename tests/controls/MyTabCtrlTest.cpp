@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTabBar>
 #include <QTest>
 
@@ -79,6 +80,35 @@ TEST_F(MyTabCtrlTest, TheFirstPageShowsBelowTheFirstTab) {
     EXPECT_EQ(m_first.geometry(), QRect(tab.left() - 1, tabBottom + 1, m_tabs.width() - tab.left() - 2,
                                         m_tabs.height() - tabBottom - 3));
     controlstest::SaveArtefact(&m_tabs, "tab_control_page");
+}
+
+// Tabs wider than the control scroll; a page chosen with the first tab scrolled off still
+// takes the place below the bar's left end, not one far left of the control with the first
+// tab. Probed: the page's label is drawn where the unscrolled page shows its label.
+TEST_F(MyTabCtrlTest, APageKeepsItsPlaceWhenTheTabsAreScrolled) {
+    m_tabs.resize(220, 200);
+    m_tabs.AddPage("The first page of settings", &m_first);
+    m_tabs.AddPage("The second page of settings", &m_second);
+    m_tabs.AddPage("The third page of settings", &m_third);
+    QApplication::processEvents();
+    QTabBar* bar = m_tabs.GetTabBar();
+    const QRect unscrolled = m_first.geometry();
+    QWidget* firstLabel = m_first.findChild<QWidget*>("1500");
+    ASSERT_NE(firstLabel, nullptr);
+    const QRect labelArea(firstLabel->mapTo(&m_tabs, QPoint(0, 0)), firstLabel->size());
+
+    m_tabs.SelectPage(2);
+    QApplication::processEvents();
+    ASSERT_LT(bar->tabRect(0).left(), 0) << "the bar scrolled its first tab off";
+    EXPECT_TRUE(m_third.isVisible());
+    EXPECT_EQ(m_third.geometry(), unscrolled);
+    const QImage picture = controlstest::SaveArtefact(&m_tabs, "tab_control_scrolled_page");
+    int inked = 0;
+    for (int y = labelArea.top(); y <= labelArea.bottom(); ++y)
+        for (int x = std::max(0, labelArea.left()); x <= std::min(picture.width() - 1, labelArea.right());
+             ++x)
+            inked += qGray(picture.pixel(x, y)) < 100 ? 1 : 0;
+    EXPECT_GT(inked, 20) << "the third page's label where the first page has its own";
 }
 
 TEST_F(MyTabCtrlTest, APageThatRefusesKeepsItsTabAndItsPlace) {

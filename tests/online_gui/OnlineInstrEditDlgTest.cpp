@@ -253,6 +253,40 @@ TEST_F(InstrEditDlgTest, AddThroughTheUnitsDialogStoresTheEnteredUnit) {
     d.grab().save(ArtefactPath("OnlineInstrumentsDlg_AfterAdd.png"));
 }
 
+// The property list lies beneath the comment box, not over its lower part, and above the
+// buttons, with every row whole in view. Probed in the picture: the comment box's lower
+// border is drawn, and the dialog's background shows between the box and the list.
+TEST_F(InstrEditDlgTest, ThePropertyListKeepsClearOfTheCommentBoxAndTheButtons) {
+    parent = std::make_unique<CommandsDlg>(Db(), 1);
+    // Multiplexer and data logger on: the list's fullest rows.
+    edit = std::make_unique<OnlineInstrEditDlg>(1, "Hall", "10.1.1.3", "north wall", 0, 1, 1, 1, 30, 10, 0,
+                                                parent.get(), QStringLiteral("Edit"));
+    edit->Create(nullptr);
+    edit->show();
+    QApplication::processEvents();
+    CPropLB* list = edit->GetPropList();
+    ASSERT_NE(list, nullptr);
+    QWidget* comment = Item<QPlainTextEdit>(edit.get(), IDC_COMMENT);
+    ASSERT_NE(comment, nullptr);
+    const QRect listArea = list->geometry();
+    const QRect commentArea = comment->geometry();
+    EXPECT_GT(listArea.top(), commentArea.bottom() + 1);
+    for (const int id : {IDOK, IDCANCEL})
+        EXPECT_LT(listArea.bottom(), Item<QPushButton>(edit.get(), id)->y()) << id;
+    EXPECT_TRUE(QRect(QPoint(0, 0), edit->size()).contains(listArea));
+    ASSERT_EQ(list->Rows().size(), 6u);
+    for (int row = 0; row < int(list->Rows().size()); ++row)
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0))))
+            << list->Rows()[row]->label.toStdString();
+
+    const QImage picture = edit->grab().toImage();
+    picture.save(ArtefactPath("OnlineInstrEditDlg_CommentAndList.png"));
+    const int x = commentArea.center().x();
+    const QColor background = picture.pixelColor(1, 1); // the dialog's bare corner
+    EXPECT_NE(picture.pixelColor(x, commentArea.bottom()), background) << "the comment box's lower border";
+    EXPECT_EQ(picture.pixelColor(x, (commentArea.bottom() + listArea.top()) / 2), background);
+}
+
 TEST(ParseNonNegativeIntTest, NegativeAndUnreadableTextsGiveZeroAndFailure) {
     struct Case {
         QString text;

@@ -7,6 +7,7 @@
 #include "model/alarms/SubtreeEvaluation.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
+#include "model/tree/SensorSettings.h"
 #include "model/tree/TreeNote.h"
 #include "model/tree/TreeSeverity.h"
 #include "model/tree/TreeXml.h"
@@ -183,6 +184,8 @@ TEST_F(SamplePlantTest, TheFileHoldsThePlantWithItsPointsSensorsAndCellTypes) {
         SensorRec listed;
         ASSERT_TRUE(s_db->FindSensorCopy(sensor.SensorId, listed)) << point->GetName().toStdString();
         sensitivities[listed.Name] = listed.K;
+        // One-axis sensors, listed among the catalogue's 1D sensors and offered for 1D points.
+        EXPECT_EQ(GetSensorDimension(listed), 0) << listed.Name.toStdString();
         ++points;
     }
     EXPECT_GT(points, 20);

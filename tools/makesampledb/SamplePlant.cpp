@@ -219,7 +219,7 @@ bool PlantWriter::MakeSensors() {
         s.Name = name;
         s.K = k;
         s.Unit = unit;
-        s.Dimension = 1;
+        s.Dimension = 0; // every one of them measures one axis
         s.JParams["direction"] = direction;
         if (!m_Db.StoreSensor(s))
             Fail(QStringLiteral("sensor ") + name);
