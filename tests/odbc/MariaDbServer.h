@@ -139,7 +139,16 @@ public:
     bool IsRunning() const { return m_Pid > 0; }
     int Port() const { return m_Port; }
     QString Folder() const { return m_Folder; }
-    QString OdbcIniFolder() const { return m_Folder + QStringLiteral("/odbc"); }
+    // The driver manager reads the name of its ini folder once a process, at its first use,
+    // which may come before this server starts: the folder that the test main made for the
+    // process gets the driver then. Only a folder named otherwise (the machine's) is left
+    // alone, for one of the server's own.
+    QString OdbcIniFolder() const {
+        const QByteArray named = qgetenv("ODBCSYSINI");
+        if (!named.isEmpty() && named == qgetenv("ORVEX_TEST_ODBCSYSINI"))
+            return QFile::decodeName(named);
+        return m_Folder + QStringLiteral("/odbc");
+    }
 
     QString ConnectionString(const QString& database,
                              const QString& password = QString::fromLatin1(kPassword)) const {
