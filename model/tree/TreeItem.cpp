@@ -50,6 +50,13 @@ bool I_DB_TreeItem::RemoveChild(I_TreeItem* item) {
     if (it == m_Children.end())
         return false;
     m_Children.erase(it);
+    // The cells below this item and its ancestors that were collected last may include the
+    // removed item's, which its owner is about to delete.
+    for (I_TreeItem* above = this; above; above = above->GetParent())
+        if (I_DB_TreeItem* item = above->AsDbItem()) {
+            item->m_CellCache.clear();
+            item->m_CellCacheDropped = true;
+        }
     return true;
 }
 

@@ -215,7 +215,8 @@ public:
     void CollectSubtree(std::vector<I_DB_TreeItem*>& list);
     // The data cells below, in document order; a cell already listed is not added again.
     void CollectCells(std::vector<CDataCell*>& list);
-    // As CollectCells, served from the last collection within 100 ms.
+    // As CollectCells, served from the last collection within 100 ms unless a child was
+    // removed from the item or an item below it since.
     void GetCellsCached(std::vector<CDataCell*>& list);
     void CollectDirectDbChildren(std::vector<I_DB_TreeItem*>& list) const;
     // The branch itself when it is a measuring point, else the points below it.
@@ -264,6 +265,7 @@ protected:
     std::mutex m_ChildLock;
     uint32_t m_CellCacheStamp = 0;
     std::vector<CDataCell*> m_CellCache; // not owned
+    bool m_CellCacheDropped = false;     // a child was removed since the last collection
     int32_t m_AuxIntB = 0;
     int32_t m_AuxIntA = 0; // depth below the root
 };

@@ -220,9 +220,10 @@ void I_DB_TreeItem::GetCellsCached(std::vector<CDataCell*>& list) {
         using namespace std::chrono;
         now = uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     }
-    if (int32_t(now - m_CellCacheStamp) >= 100) {
+    if (m_CellCacheDropped || int32_t(now - m_CellCacheStamp) >= 100) {
         CollectCells(list);
         m_CellCache = list;
+        m_CellCacheDropped = false;
     } else {
         list = m_CellCache;
     }

@@ -171,6 +171,30 @@ TEST_F(TreeSearch, CachedCellsAreServedForLessThanAHundredMilliseconds) {
     EXPECT_EQ(third.size(), 3u);
 }
 
+// A removed cell is about to be deleted: neither its point nor the items above serve it again.
+TEST_F(TreeSearch, ACellRemovedWithinAHundredMillisecondsIsNotServedAgain) {
+    std::vector<CDataCell*> site, point;
+    siteA->GetCellsCached(site);
+    a11->GetCellsCached(point);
+    ASSERT_EQ(point, (std::vector<CDataCell*>{cells[0], cells[1]}));
+    ASSERT_TRUE(a11->RemoveChild(cells[0]));
+    delete cells[0];
+    tick += 50;
+    std::vector<CDataCell*> siteAgain, pointAgain, rootNow;
+    siteA->GetCellsCached(siteAgain);
+    a11->GetCellsCached(pointAgain);
+    root->GetCellsCached(rootNow);
+    EXPECT_EQ(pointAgain, std::vector<CDataCell*>{cells[1]});
+    EXPECT_EQ(siteAgain, std::vector<CDataCell*>(site.begin() + 1, site.end()));
+    EXPECT_EQ(rootNow.size(), cells.size() - 1);
+    // Served from the cache again until the next removal.
+    a11->InsertChildSorted(new DataCell(&db, 999));
+    tick += 10;
+    std::vector<CDataCell*> pointLater;
+    a11->GetCellsCached(pointLater);
+    EXPECT_EQ(pointLater, pointAgain);
+}
+
 TEST_F(TreeSearch, ListsOfLooseItems) {
     std::vector<I_TreeItem*> items{siteA, nullptr, cells[0]};
     std::vector<I_DB_TreeItem*> dbItems;
