@@ -150,6 +150,18 @@ public:
         return m_Folder + QStringLiteral("/odbc");
     }
 
+    // The "MariaDB Unicode" driver named in the ini folder, or no driver at all.
+    bool NameDriver(bool named) const {
+        QFile ini(OdbcIniFolder() + QStringLiteral("/odbcinst.ini"));
+        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        if (!named)
+            return true;
+        return ini.write(QStringLiteral("[MariaDB Unicode]\nDescription=MariaDB Unicode\nDriver=%1\nThreading=0\n")
+                             .arg(m_Driver)
+                             .toUtf8()) >= 0;
+    }
+
     QString ConnectionString(const QString& database,
                              const QString& password = QString::fromLatin1(kPassword)) const {
         QString text = QStringLiteral("DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=%1;UID=root;PWD=%2;")
@@ -243,17 +255,12 @@ private:
                 "scripts/install-deps.sh installs mariadb-server and odbc-mariadb)");
             return false;
         }
+        m_Driver = driver;
         QDir().mkpath(OdbcIniFolder());
-        QFile ini(OdbcIniFolder() + QStringLiteral("/odbcinst.ini"));
-        if (!ini.open(QIODevice::WriteOnly) ||
-            ini.write(
-                QStringLiteral("[MariaDB Unicode]\nDescription=MariaDB Unicode\nDriver=%1\nThreading=0\n")
-                    .arg(driver)
-                    .toUtf8()) < 0) {
+        if (!NameDriver(true)) {
             error = QStringLiteral("cannot write odbcinst.ini");
             return false;
         }
-        ini.close();
         QFile(OdbcIniFolder() + QStringLiteral("/odbc.ini")).open(QIODevice::WriteOnly);
         ::setenv("ODBCSYSINI", QFile::encodeName(OdbcIniFolder()).constData(), 1);
         ::setenv("ODBCINSTINI", "odbcinst.ini", 1);
@@ -369,6 +376,7 @@ private:
     QString m_Folder;
     QString m_InstallDb;
     QString m_Mariadbd;
+    QString m_Driver;
     pid_t m_Pid = 0;
     int m_Port = 0;
     bool m_FirstStart = false;
