@@ -104,13 +104,6 @@ SQLWCHAR* W(const QString& text) {
     return reinterpret_cast<SQLWCHAR*>(const_cast<ushort*>(text.utf16()));
 }
 
-void RawExec(SQLHDBC dbc, const QString& sql) {
-    SQLHSTMT st = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
-    SQLExecDirectW(st, W(sql), SQL_NTS);
-    SQLFreeHandle(SQL_HANDLE_STMT, st);
-}
-
 // (a) the raw side: compress each chunk, one prepared INSERT a chunk, one transaction.
 void RawAppendAll(SQLHDBC dbc, const std::vector<MeasValue>& values) {
     SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);

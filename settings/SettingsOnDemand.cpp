@@ -530,3 +530,41 @@ bool cUserGlobalSettings::ReadIniString256(const QString& section, const QString
     QFile f(file);
     return f.open(QIODevice::ReadOnly);
 }
+
+void ForgetKeptSettingsForTesting() {
+    Kept* const unreadAtMinusOne[] = {&g_virtualUnitMaxChannel,
+                                      &g_trexManualMaSCompat,
+                                      &g_showQTXMPX,
+                                      &g_showDataLogger,
+                                      &g_trexoShowExtLog,
+                                      &g_advisorCsv,
+                                      &g_advisorDbg,
+                                      &g_nimbetTimeout,
+                                      &g_cloudDeleteMaxCount,
+                                      &g_getDataTimeout,
+                                      &g_opcPeakRemoveOnUa,
+                                      &g_opcPeakRemoveTimeout,
+                                      &g_applyGearRatioState,
+                                      &g_dispBearExtInfo,
+                                      &g_saveIcpValues,
+                                      &g_logTrexo,
+                                      &g_logTrexoMaxSize,
+                                      &g_logQueueMsec,
+                                      &g_minGraphHeight,
+                                      &g_minGraphWidth,
+                                      &g_onlineRefreshMsec,
+                                      &g_routeFixFlags,
+                                      &g_repTxtNew,
+                                      &g_showRelayDeEnerg,
+                                      &g_extendedLogSummary,
+                                      &g_saveBelowThOnTimeInterval,
+                                      &g_corrinDiagnostics,
+                                      &g_kxStopTout,
+                                      &g_cloudQueueMax};
+    for (Kept* kept : unreadAtMinusOne)
+        kept->store(-1);
+    g_qtxStatusRefresh.store(0);
+    g_cloudDeleteDataVer.store(0);
+    std::lock_guard lock(g_curlAuthMutex);
+    g_curlAuth.clear();
+}

@@ -639,3 +639,8 @@ bool IsShiftCtrlKeyDown();
 // (nothing without one); the shell registers SaveGraphColourFontSet.
 using ColourFontSaveHook = std::function<void()>;
 void SetColourFontSaveHook(ColourFontSaveHook hook);
+
+// The values that the getters of settings read on demand keep for the run, forgotten: each
+// getter reads cfg.ini again at its next call, as at a program start. For test programs that
+// run many cases in one process.
+void ForgetKeptSettingsForTesting();

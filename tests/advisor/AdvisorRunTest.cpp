@@ -75,10 +75,11 @@ TEST_F(AdvisorRunTest, DateModesFixTheAnalysisDay) {
         int code = -1;
         auto m = Checked(m_Machine, &code);
         EXPECT_EQ(code, c.expectCode) << ctx.Report().toStdString();
-        if (c.mode == 2 && c.expectCode != kCheckNoData)
+        if (c.mode == 2 && c.expectCode != kCheckNoData) {
             EXPECT_DOUBLE_EQ(m->analysisTime, EndOf(At(10)));
-        else if (c.expectCode != kCheckNoData)
+        } else if (c.expectCode != kCheckNoData) {
             EXPECT_DOUBLE_EQ(m->analysisTime, c.expectTime);
+        }
         if (c.expectCode == kCheckNoData) {
             EXPECT_EQ(ctx.Report(),
                       QStringLiteral("\r\n") + g_strPellan.MachineName + QStringLiteral(": Fan\r\n") +
@@ -175,10 +176,11 @@ TEST_F(AdvisorRunTest, LimitsOfTheMachineComeFromItsPoints) {
             EXPECT_EQ(m->points[k].accWarning, c.expectPoints[k].accW);
             EXPECT_EQ(m->points[k].accDanger, c.expectPoints[k].accD);
         }
-        if (c.expectCode == kCheckLimitsMissing)
+        if (c.expectCode == kCheckLimitsMissing) {
             EXPECT_TRUE(
                 report.contains(QStringLiteral(": M%1\r\n").arg(n) + g_strPellan.NoLimitsWereDefined2))
                 << report.toStdString();
+        }
     }
 }
 

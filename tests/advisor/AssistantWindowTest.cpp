@@ -14,6 +14,7 @@
 #include "settings/AiSettings.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/RecordingShellLauncher.h"
+#include "support/ScopedCfgIni.h"
 #include "support/ScopedProgramFolder.h"
 
 #include <QLineEdit>
@@ -297,6 +298,7 @@ TEST_F(AssistantWindowTest, FallbackOpensTheBrowserAndSaysNotSupported) {
 }
 
 TEST_F(AssistantWindowTest, DebugDumpIsAPrivateFileOpenedInTheEditor) {
+    const testsupport::ScopedCfgIni keptCfg;
     ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Other_v2"), QStringLiteral("AdvisorDBG"),
                                                     QStringLiteral("1"), GetCfgIniPath()));
     ASSERT_TRUE(g_UserGlobalSettings.IsAdvisorDebug());

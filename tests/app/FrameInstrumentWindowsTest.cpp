@@ -90,8 +90,9 @@ TEST_F(FrameInstrumentWindows, TheVirtualUnitsWindowIsToldFromTheZemo4ProsWindow
         SCOPED_TRACE(c.command);
         QPointer<CInstrumentWnd> before(Open());
         frame.GetRouter().Dispatch(c.command);
-        if (before)
+        if (before) {
             EXPECT_WITHIN_MS(5000, before.isNull());
+        }
         CInstrumentWnd* wnd = Open();
         ASSERT_TRUE(wnd);
         EXPECT_EQ(dynamic_cast<CVirtualUnitWnd*>(wnd) != nullptr, c.virtualUnit);

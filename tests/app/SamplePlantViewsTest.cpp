@@ -347,8 +347,9 @@ TEST_F(SamplePlantViewsTest, AZoomedSpectrumsHeaderIsWholeInAPreviewTile) {
     const QStringList lines{parts[0] + ';', parts[1] + ';', parts[2]};
     for (int i = 0; i < lines.size(); ++i) {
         ASSERT_LE(font.horizontalAdvance(lines[i]), room) << lines[i].toStdString();
-        if (i > 0)
+        if (i > 0) {
             ASSERT_GT(font.horizontalAdvance(lines[i - 1] + ' ' + lines[i]), room);
+        }
     }
     // Each line's text ink starts where its measured width, right-aligned at the plot's right
     // edge, puts it.

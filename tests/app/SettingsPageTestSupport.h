@@ -58,7 +58,8 @@ template <class T> void Edit(const ISettingsDlg& page, const QString& label, con
     row->NotifyValueChanged();
 }
 
-// Each test starts from the settings of its cfg.ini (none: the defaults).
+// Each test starts from the settings of its cfg.ini (none: the defaults); the settings and
+// graph styles that its pages loaded and applied are put back afterwards.
 class SettingsPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,6 +69,8 @@ protected:
     void TearDown() override {
         page.reset();
         QFile::remove(GetCfgIniPath());
+        g_UserGlobalSettings = m_KeptSettings;
+        g_GraphStyleSet = m_KeptStyles;
     }
 
     // Loads cfg.ini and builds the page in the host window.
@@ -132,6 +135,8 @@ protected:
         }
     }
 
+    const cUserGlobalSettings m_KeptSettings = g_UserGlobalSettings;
+    const CGraphStyleSet m_KeptStyles = g_GraphStyleSet;
     QTabWidget host;
     std::unique_ptr<ISettingsDlg> page;
 };

@@ -465,8 +465,9 @@ TEST_F(SqliteDynRecords, OneSeverityChangesOnlyItsRecordOfItsCell) {
         const int other = SaveRaw(second, 1.0, {3});
         ASSERT_TRUE(m_Db.WriteDynSeverities(cell, {{next, 7}})) << format;
         ASSERT_TRUE(m_Db.WriteDynSeverities(second, {{other, -1}})) << format;
-        if (format == 1) // not a record of that cell
+        if (format == 1) { // not a record of that cell
             ASSERT_TRUE(m_Db.WriteDynSeverities(second, {{next, 9}}));
+        }
         const auto severities = [&](TestDataCell* c) {
             return Tool(QStringLiteral("SELECT group_concat(Id || ':' || MaxSeverityId) FROM (SELECT Id, "
                                        "MaxSeverityId FROM %1 WHERE %2 ORDER BY Id);")

@@ -257,8 +257,9 @@ TEST_F(DvLiveRequests, ARecordMeasuredWithAnIcpErrorIsHandedOutWithItsState) {
         if (c.ok) {
             EXPECT_EQ(hdr.ItemCount, c.count);
             EXPECT_EQ(payload.size(), c.hasPhase ? size_t(c.count) * 9 : bytes.size());
-            if (!c.hasPhase)
+            if (!c.hasPhase) {
                 EXPECT_EQ(payload, bytes);
+            }
         } else {
             EXPECT_TRUE(payload.empty());
         }
@@ -340,8 +341,9 @@ TEST_F(DvLiveRequests, LiveValuesTakeTheStatesOfTheUnitsResults) {
         m_Db->SetCellMeasureNowState(a, code, QStringLiteral("unit says %1").arg(code), a->GetUnit());
         widget->UpdateData(true);
         EXPECT_EQ(widget->GetItems()[0].state, OnlineCodeToDataState(code));
-        if (OnlineCodeToDataState(code) != DV_STATE_OK)
+        if (OnlineCodeToDataState(code) != DV_STATE_OK) {
             EXPECT_EQ(widget->GetUnitMessage(), QStringLiteral("unit says %1").arg(code));
+        }
     }
 }
 

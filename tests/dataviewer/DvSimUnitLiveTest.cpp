@@ -11,6 +11,7 @@
 #include "model/cells/BandQueries.h"
 #include "online/units/OnlineUnitTypes.h"
 #include "platform/PrivateProfile.h"
+#include "support/ScopedCfgIni.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 #include "tests/dataviewer/DvTestPage.h"
@@ -39,7 +40,7 @@ class DvSimUnitLive : public UnitTest {
 protected:
     void SetUp() override {
         UnitTest::SetUp();
-        m_KeptCfg = std::make_unique<testsupport::ScopedFileRestore>(GetCfgIniPath());
+        m_KeptCfg = std::make_unique<testsupport::ScopedCfgIni>();
         ASSERT_TRUE(QDir().mkpath(GetDataFolder()));
         ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Online"),
                                                         QStringLiteral("OnlineRefreshMsec"),
@@ -84,7 +85,7 @@ protected:
         return dynamic_cast<Widget*>(page.root.get());
     }
 
-    std::unique_ptr<testsupport::ScopedFileRestore> m_KeptCfg;
+    std::unique_ptr<testsupport::ScopedCfgIni> m_KeptCfg;
     IOnlineUnit* m_Unit = nullptr;
     int32_t m_Id = 0;
     dvtest::CellPage page;

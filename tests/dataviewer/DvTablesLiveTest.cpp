@@ -137,8 +137,9 @@ TEST_F(DvTablesLive, ATableDestroyedWhileItsAnswerIsOnTheWayIsNotTouched) {
         ASSERT_NE(table, nullptr);
         table->UpdateData(true);
         ASSERT_TRUE(order->HasMeasureNowListeners());
-        if (delivered)
+        if (delivered) {
             ASSERT_TRUE(DeliverOrder(GetLocalTimeMs() - 1000, {{1.0f, 4.5f}}));
+        }
         // The tab reloaded: its elements go before the posted answer is served.
         page.root.reset();
         EXPECT_FALSE(order->HasMeasureNowListeners());

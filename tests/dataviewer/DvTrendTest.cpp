@@ -118,8 +118,9 @@ TEST_F(DvTrend, LimitLinesLoadForOneCellWithAlarmColourOrForAnyWithLimitValues) 
         auto* w = Build<DVGraphTrend>(std::string(R"J({"class": "graph_trend", "cell_id": )J") + c.ids +
                                       R"J(, "graph_prop": {)J" + c.props + "}}");
         ASSERT_EQ(w->GetLimitLines().size(), c.lines);
-        if (c.lines)
+        if (c.lines) {
             EXPECT_DOUBLE_EQ(w->GetLimitLines()[0].value, 4.0);
+        }
     }
 }
 

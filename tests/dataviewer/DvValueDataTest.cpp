@@ -140,8 +140,9 @@ TEST_F(DvValueData, TheValueListDrawsAHeadingAndALinePerCell) {
         EXPECT_GT(text.height(), 30);
         const QRect corner = DarkIn(image, QRect(0, 0, 40, 16));
         EXPECT_EQ(corner.isEmpty(), !debug);
-        if (debug)
+        if (debug) {
             EXPECT_GE(corner.left(), 3);
+        }
     }
     // No items and no text: the common "No Data".
     DVGraphValue* none = Build<DVGraphValue>(R"({"class": "graph_value"})");

@@ -12,6 +12,7 @@
 #include "core/TickSource.h"
 #include "graphs/base/Graph.h"
 #include "graphs/base/GraphWnd.h"
+#include "settings/UserGlobalSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -275,13 +276,14 @@ inline void SavePicture(const QImage& image, const std::string& name) {
                QStringLiteral(".png"));
 }
 
-// The style pinned (and put back afterwards), the test clock in place and an owner of client size 800 x 500
+// The style and the settings pinned (and put back afterwards), the test clock in place and an owner of client size 800 x 500
 // (or the size given) shown in a host widget. Painters are made with MakePainter and belong to the owner; the
 // owner is destroyed at the end.
 template <class Owner = PainterTestOwner> class PainterFixtureT : public overlay_test::OverlayFixture {
 protected:
     void SetUp() override {
         m_SavedStyle = g_GraphStyleSet;
+        m_SavedSettings = g_UserGlobalSettings;
         OverlayFixture::SetUp();
         g_GraphStyleSet.SetGrid(kGrid);
         g_GraphStyleSet.SetSignal(1, kSignal);
@@ -307,6 +309,7 @@ protected:
         SetTickSource(nullptr);
         OverlayFixture::TearDown();
         g_GraphStyleSet = m_SavedStyle;
+        g_UserGlobalSettings = m_SavedSettings;
     }
 
     // The owner, made on first use, its client area of the size.
@@ -377,6 +380,7 @@ protected:
     std::unique_ptr<QWidget> m_Host;
     Owner* m_Owner = nullptr;
     CGraphStyleSet m_SavedStyle;
+    cUserGlobalSettings m_SavedSettings;
 };
 
 using PainterFixture = PainterFixtureT<PainterTestOwner>;

@@ -56,6 +56,7 @@ protected:
     void SetUp() override {
         PaneTest::SetUp();
         SetTickSource(&TestClock);
+        m_KeptBackground = g_GraphStyleSet.clrBackground;
         g_GraphStyleSet.SetBackground(0x00FFFFFF);
         host->resize(1400, 1000);
         MakePane();
@@ -63,6 +64,7 @@ protected:
     void TearDown() override {
         PaneTest::TearDown();
         SetTickSource(nullptr);
+        g_GraphStyleSet.SetBackground(m_KeptBackground);
     }
     // A new page of the format, active, whose client area (without a vertical bar of a report)
     // is the size; the clock moves past the throttle first.
@@ -80,6 +82,8 @@ protected:
         QApplication::processEvents();
     }
     static QRect RectOf(ITabWnd* window) { return window->GetTabWidget()->geometry(); }
+
+    COLORREF m_KeptBackground = 0;
 };
 
 } // namespace tabpage_test

@@ -69,8 +69,9 @@ protected:
             SetMeasValueSpeed(m, 24.5);
             values.push_back(m);
         }
-        if (!values.empty())
+        if (!values.empty()) {
             EXPECT_TRUE(static_cast<CDataCellStatic*>(cell)->StoreStaticValues(values, nullptr, 0, 0));
+        }
         return cell;
     }
     std::unique_ptr<CZemo4InstrumentRoute> Route(const std::vector<CDataCell*>& cells, int32_t choice) {

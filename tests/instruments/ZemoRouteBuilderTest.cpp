@@ -342,14 +342,16 @@ TEST_F(ZemoRouteBuilder, ScriptLimitsGoBackIntoCellsWithoutLimitsOfTheirOwn) {
         EXPECT_EQ(ApplyScriptLimits(scriptex, setupOf(c.number), cell), c.changed);
         const StoredPack stored = ReadBack(m_plant, cell->GetId());
         EXPECT_EQ(stored.type, c.type);
-        if (c.number == 7)
+        if (c.number == 7) {
             EXPECT_EQ(stored.factor, 1.75);
+        }
         if (c.number == 9) {
             EXPECT_EQ(stored.ids, std::vector<int32_t>({levels[0].Id, levels[1].Id, levels[2].Id, levels[3].Id}));
             EXPECT_EQ(stored.values, std::vector<double>({1.0, 2.0, 3.0}));
         }
-        if (c.number == 8)
+        if (c.number == 8) {
             EXPECT_EQ(stored.ids, std::vector<int32_t>({levels[0].Id}));
+        }
     }
     // A cell with limits of its own keeps them.
     CDataCell* own = Cell(point, QStringLiteral("own"));

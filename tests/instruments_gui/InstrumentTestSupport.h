@@ -10,7 +10,7 @@
 #include "database/Progress.h"
 #include "platform/ui/MessageBox.h"
 
-#include <QtCore/qtestsupport_core.h>
+#include "support/WaitFor.h"
 
 #include <atomic>
 #include <functional>
@@ -40,7 +40,7 @@ public:
                     copy.worker(&copy);
                 done = true;
             });
-            QTest::qWaitFor([&] { return done.load(); }, 60000);
+            EXPECT_WITHIN_MS(60000, done.load());
             worker.join();
             owner.SetProgressWindow(nullptr);
         });

@@ -128,15 +128,17 @@ TEST_F(K350WndTest, TheCollectorWindowsShowTheirButtonsWithTheirOwnImages) {
     EXPECT_EQ(wnd->windowTitle(), QStringLiteral("K350 Corrin M"));
     ExpectButtons(*wnd, kCollectorButtons);
     for (QAction* action : wnd->GetToolBar()->actions())
-        if (!action->isSeparator())
+        if (!action->isSeparator()) {
             EXPECT_EQ(action->property("imageStrip").toInt(), 474);
+        }
 
     Open<CK360InstrumentWnd>();
     EXPECT_EQ(wnd->GetInstrumentType(), 8);
     ExpectButtons(*wnd, kCollectorButtons);
     for (QAction* action : wnd->GetToolBar()->actions())
-        if (!action->isSeparator())
+        if (!action->isSeparator()) {
             EXPECT_EQ(action->property("imageStrip").toInt(), 594);
+        }
     QDir().mkpath(ORVEX_ARTEFACT_DIR);
     wnd->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/k360-window-toolbar.png"));
 }

@@ -275,8 +275,9 @@ TEST_F(Zemo4RouteTreeWnd, AnItemFitsACellOfItsKindUnitBandDetectionAndChannels) 
         EXPECT_FALSE(window->IsRouteItemCompatibleWithCell(cells[i], nullptr, true));
         // A cell of another kind never fits.
         CDataCell* otherKind = cells[(i + 1) % cells.size()];
-        if (!(k.cellType == 7 && otherKind->GetDataType() == 50))
+        if (!(k.cellType == 7 && otherKind->GetDataType() == 50)) {
             EXPECT_FALSE(window->IsRouteItemCompatibleWithCell(otherKind, item, true));
+        }
         // The same kind in another unit, and on another input.
         CDataCell* otherUnit = walk.Cell(de, k.cellType, QStringLiteral("Unit ") + k.name,
                                          k.cellType == 4 ? k220::UnitHz : k220::UnitVolt);

@@ -139,7 +139,28 @@ public:
     bool IsRunning() const { return m_Pid > 0; }
     int Port() const { return m_Port; }
     QString Folder() const { return m_Folder; }
-    QString OdbcIniFolder() const { return m_Folder + QStringLiteral("/odbc"); }
+    // The driver manager reads the name of its ini folder once a process, at its first use,
+    // which may come before this server starts: the folder that the test main made for the
+    // process gets the driver then. Only a folder named otherwise (the machine's) is left
+    // alone, for one of the server's own.
+    QString OdbcIniFolder() const {
+        const QByteArray named = qgetenv("ODBCSYSINI");
+        if (!named.isEmpty() && named == qgetenv("ORVEX_TEST_ODBCSYSINI"))
+            return QFile::decodeName(named);
+        return m_Folder + QStringLiteral("/odbc");
+    }
+
+    // The "MariaDB Unicode" driver named in the ini folder, or no driver at all.
+    bool NameDriver(bool named) const {
+        QFile ini(OdbcIniFolder() + QStringLiteral("/odbcinst.ini"));
+        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        if (!named)
+            return true;
+        return ini.write(QStringLiteral("[MariaDB Unicode]\nDescription=MariaDB Unicode\nDriver=%1\nThreading=0\n")
+                             .arg(m_Driver)
+                             .toUtf8()) >= 0;
+    }
 
     QString ConnectionString(const QString& database,
                              const QString& password = QString::fromLatin1(kPassword)) const {
@@ -234,17 +255,12 @@ private:
                 "scripts/install-deps.sh installs mariadb-server and odbc-mariadb)");
             return false;
         }
+        m_Driver = driver;
         QDir().mkpath(OdbcIniFolder());
-        QFile ini(OdbcIniFolder() + QStringLiteral("/odbcinst.ini"));
-        if (!ini.open(QIODevice::WriteOnly) ||
-            ini.write(
-                QStringLiteral("[MariaDB Unicode]\nDescription=MariaDB Unicode\nDriver=%1\nThreading=0\n")
-                    .arg(driver)
-                    .toUtf8()) < 0) {
+        if (!NameDriver(true)) {
             error = QStringLiteral("cannot write odbcinst.ini");
             return false;
         }
-        ini.close();
         QFile(OdbcIniFolder() + QStringLiteral("/odbc.ini")).open(QIODevice::WriteOnly);
         ::setenv("ODBCSYSINI", QFile::encodeName(OdbcIniFolder()).constData(), 1);
         ::setenv("ODBCINSTINI", "odbcinst.ini", 1);
@@ -360,6 +376,7 @@ private:
     QString m_Folder;
     QString m_InstallDb;
     QString m_Mariadbd;
+    QString m_Driver;
     pid_t m_Pid = 0;
     int m_Port = 0;
     bool m_FirstStart = false;

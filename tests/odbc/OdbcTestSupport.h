@@ -14,10 +14,15 @@
 
 namespace odbctest {
 
-// The one server of this test process, started by the first test that needs it; null with
-// the reason in error when it cannot be started.
-inline MariaDbServer* SharedServer(QString& error) {
+inline std::unique_ptr<MariaDbServer>& SharedServerHeld() {
     static std::unique_ptr<MariaDbServer> server;
+    return server;
+}
+
+// The one server of this test process, started by the first test that needs it; null with
+// the reason in error when it cannot be started. Its driver is named for the calling case only.
+inline MariaDbServer* SharedServer(QString& error) {
+    std::unique_ptr<MariaDbServer>& server = SharedServerHeld();
     static QString startError;
     static bool tried = false;
     if (!tried) {
@@ -30,8 +35,23 @@ inline MariaDbServer* SharedServer(QString& error) {
         server.reset();
     }
     error = startError;
+    if (server)
+        server->NameDriver(true);
     return server.get();
 }
+
+// At the end of each case the shared server's driver is named no more: the cases after one that
+// used the server, in the same process, see the drivers that the test main gives them, none.
+class SharedServerDriverForgetting : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (const auto& server = SharedServerHeld())
+            server->NameDriver(false);
+    }
+};
+inline const bool g_sharedServerDriverForgetting = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SharedServerDriverForgetting);
+    return true;
+}();
 
 // Records each report without its time prefix.
 class RecordingSink : public IDbError {

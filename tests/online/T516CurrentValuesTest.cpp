@@ -2,6 +2,7 @@
 // to the cells of a real file every refresh period, the requests made, the reconnection and the
 // stop.
 #include "online/UnitSupport.h"
+#include "support/ScopedCfgIni.h"
 #include "support/TestSupport.h"
 
 #include "core/BlobList.h"
@@ -162,6 +163,7 @@ protected:
         return names;
     }
 
+    testsupport::ScopedCfgIni m_KeptCfg;
     std::map<QString, int32_t> m_Ids;
     CT516_Unit* m_Unit = nullptr;
 };

@@ -281,8 +281,9 @@ TEST_F(AlarmReportTest, LayoutTwoWritesARowPerValue) {
         EXPECT_EQ(rows[1].toArray()[0].toObject().value("colspan").toInt(), c.header.size());
         EXPECT_EQ(rows[2].toArray()[0].toObject().value("colspan").toInt(), c.header.size());
         for (int r = 3; r < rows.size(); ++r)
-            if (rows[r].toArray().size() > 1)
+            if (rows[r].toArray().size() > 1) {
                 EXPECT_EQ(rows[r].toArray().size(), c.header.size());
+            }
     }
     (void)cell;
 }
@@ -322,8 +323,9 @@ TEST_F(AlarmReportTest, CellLimitOfTheLevel) {
         if (c.found) {
             EXPECT_DOUBLE_EQ(limit, c.limit) << c.level;
             double landed = 0;
-            if (c.level > 1 && cell->GetAlarmLimitIn(c.level, unit, landed))
+            if (c.level > 1 && cell->GetAlarmLimitIn(c.level, unit, landed)) {
                 EXPECT_DOUBLE_EQ(limit, landed);
+            }
         }
     }
     // In another unit the limit converts: mm/s to in/s.

@@ -213,8 +213,9 @@ TEST_F(BalancingReportTest, SummaryAndOnePlaneTable) {
     EXPECT_EQ(rows[2].toArray()[1].toObject()["colspan"].toInt(), 2);
     EXPECT_EQ(rows[7].toArray()[1].toObject()["text"].toString(), FormatReportValue(0.3, 3) + " mm/s");
     for (const QJsonValue& row : rows)
-        if (row.toArray().size() == 2)
+        if (row.toArray().size() == 2) {
             EXPECT_EQ(row.toArray()[1].toObject()["colspan"].toInt(), 2);
+        }
 }
 
 TEST_F(BalancingReportTest, TwoPlaneSummaryAndTable) {

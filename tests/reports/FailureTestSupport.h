@@ -70,12 +70,13 @@ inline int32_t StoreDelvan(CDataCellDelvan* cell, double ms, const DelvanShares&
     return id;
 }
 
+// Every member has an initialiser, so that a brace list may stop early without a warning.
 struct NoteSpec {
     int32_t kind = 1;
-    QString userText;
+    QString userText{};
     int32_t severity = 0;
     int32_t confirm = 1;
-    QString text;
+    QString text{};
     double ms = 0;
 };
 

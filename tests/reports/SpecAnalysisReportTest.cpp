@@ -153,10 +153,11 @@ TEST_F(SpecAnalysisReportTest, ColumnValuesFromTheStoredLines) {
         EXPECT_EQ(header[column].toObject()["text"].toString(), c.header);
         EXPECT_EQ(cellText(1, column), c.measured);
         EXPECT_EQ(cellText(2, column), c.noSpeed);
-        if (c.column.kind == 5)
+        if (c.column.kind == 5) {
             EXPECT_EQ(cellText(4, column), c.measured);
-        else if (c.measured != "-")
+        } else if (c.measured != "-") {
             EXPECT_EQ(cellText(4, column), QStringLiteral("#err cell unit?"));
+        }
     }
     // The point holds several spectra: each row names its cell below the point.
     EXPECT_EQ(cellText(1, 0), QStringLiteral("Motor NDE H\\Stored"));

@@ -12,11 +12,12 @@ struct ParseCase {
     const char* text;
     bool ok;
     const char* message; // on failure
-    int kind;
-    int unit;
-    int detection;
-    double value; // the single value, or the band's start
-    double to;    // the band's end
+    // Zero for the failures, which leave them out.
+    int kind = 0;
+    int unit = 0;
+    int detection = 0;
+    double value = 0; // the single value, or the band's start
+    double to = 0;    // the band's end
 };
 
 TEST(SpecAnalysisColumnTest, TheTextFormParsesOrSaysWhatIsWrong) {
@@ -51,8 +52,9 @@ TEST(SpecAnalysisColumnTest, TheTextFormParsesOrSaysWhatIsWrong) {
         EXPECT_EQ(column.unitCode, c.unit) << c.text;
         EXPECT_EQ(column.detection, c.detection) << c.text;
         EXPECT_DOUBLE_EQ(c.kind == 1 ? column.bandFrom : column.value, c.value) << c.text;
-        if (c.kind == 1)
+        if (c.kind == 1) {
             EXPECT_DOUBLE_EQ(column.bandTo, c.to) << c.text;
+        }
     }
 }
 

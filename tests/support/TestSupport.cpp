@@ -58,6 +58,8 @@ bool PrepareProcessTempRoot(const QTemporaryDir& root) {
         qputenv("ODBCSYSINI", base + "/odbc");
         qputenv("ODBCINSTINI", "odbcinst.ini");
         qputenv("ODBCINI", base + "/odbc/odbc.ini");
+        // The private MariaDB server names its driver in this folder (odbc/MariaDbServer.h).
+        qputenv("ORVEX_TEST_ODBCSYSINI", base + "/odbc");
     }
     SetProcessTempRoot(root.path());
     return true;

@@ -156,13 +156,14 @@ private:
 };
 
 // One spectrum or waveform entry as the analyser writes it.
+// Every member has an initialiser, so that a brace list may stop early without a warning.
 struct Signal {
     double ms = 0;
     double speed = 25.0;
-    std::vector<double> values; // amplitudes or samples
-    std::vector<double> phases;
-    std::vector<double> arrayB, arrayA; // spectra only, when not empty
-    std::vector<uint8_t> markers;
+    std::vector<double> values{}; // amplitudes or samples
+    std::vector<double> phases{};
+    std::vector<double> arrayB{}, arrayA{}; // spectra only, when not empty
+    std::vector<uint8_t> markers{};
     int32_t status = 0;
     bool phaseFlag = false;
     int32_t preTrigger = 0; // time waveforms

@@ -30,15 +30,16 @@ uint64_t WalkedTicksAt(double ms);
 FILETIME FileTimeAt(double ms);
 
 // One entry of a measurement as the analyser writes it.
+// Every member has an initialiser, so that a brace list may stop early without a warning.
 struct WalkedEntry {
     double ms = 0;
     double speed = 25.0;
     int32_t status = 0;
-    double value = 1.0;              // static kinds
-    std::vector<double> amplitudes;  // spectra and waveforms
-    std::vector<double> phases;
-    std::vector<QString> files;      // pictures: the camera's files of the entry
-    uint64_t ticks = 0; // when set, the entry's time instead of ms
+    double value = 1.0;               // static kinds
+    std::vector<double> amplitudes{}; // spectra and waveforms
+    std::vector<double> phases{};
+    std::vector<QString> files{}; // pictures: the camera's files of the entry
+    uint64_t ticks = 0;           // when set, the entry's time instead of ms
 };
 
 // The analyser that walks the route: only the Zemo5 Pro takes pictures.

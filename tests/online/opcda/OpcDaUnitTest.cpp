@@ -3,6 +3,7 @@
 // and its destruction.
 #include "online/ReconnectSupport.h"
 #include "online/opcda/OpcDaUnitSupport.h"
+#include "support/ScopedCfgIni.h"
 #include "support/TestSupport.h"
 
 #include "core/ProgramFolders.h"
@@ -90,7 +91,7 @@ protected:
             *text = copy.Text;
         return copy.Status;
     }
-    // "OnlineRefreshMsec" in cfg.ini before the settings read it.
+    // "OnlineRefreshMsec" in cfg.ini; the case reads it anew (m_KeptCfg).
     static void SetRefreshMsec(int ms) {
         ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Online"),
                                                         QStringLiteral("OnlineRefreshMsec"),
@@ -104,6 +105,7 @@ protected:
     CDataCell* m_Sine = nullptr;
     CDataCell* m_Wave = nullptr;
     CDataCell* m_Other = nullptr;
+    testsupport::ScopedCfgIni m_KeptCfg;
 };
 
 // Collects for a while, checks the queues against the server and stores them through the

@@ -5,6 +5,7 @@
 // program, and the unit messages through the file's message sink with the collector flag set.
 #include "online/opcua/OpcUaUnitSupport.h"
 #include "online/opcua/UaTestServer.h"
+#include "support/ScopedCfgIni.h"
 #include "tests/database/CellDataFileSupport.h"
 
 #include "core/ProgramFolders.h"
@@ -82,8 +83,8 @@ protected:
         dbtest::CellDataFileTest::TearDown();
     }
 
-    // "OnlineRefreshMsec" of the test's cfg.ini, 200 ms; the program reads it once per process,
-    // so a case run after another one keeps the period read first: the period in use.
+    // "OnlineRefreshMsec" of the test's cfg.ini, 200 ms, which the case reads anew (m_KeptCfg):
+    // the period in use.
     static int UseShortRefreshPeriod() {
         EXPECT_TRUE(QDir().mkpath(GetDataFolder()));
         EXPECT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Online"),
@@ -176,6 +177,7 @@ protected:
         return state;
     }
 
+    testsupport::ScopedCfgIni m_KeptCfg;
     dbtest::PlantFile m_File;
     int m_Servers = 0;
     std::vector<std::unique_ptr<COPCUA_Unit>> m_Units;
