@@ -247,12 +247,16 @@ bool CCursorStatic::DrawCrosshair(Dc* dc, INTrendProvider* provider, const ITran
 bool CCursorDynamic::SetPosition(double x, bool notify) {
     const bool changed = x != m_Position;
     m_Position = x;
-    m_pJumpProvider = nullptr;
-    m_JumpValue = 0;
-    m_JumpValid = 0;
+    ClearPeakJump();
     if (notify)
         NotifyOwner();
     return changed;
+}
+
+void CCursorDynamic::ClearPeakJump() {
+    m_pJumpProvider = nullptr;
+    m_JumpValue = 0;
+    m_JumpValid = 0;
 }
 
 void CCursorDynamic::SetSidebandSpacing(double spacing, bool notify) {

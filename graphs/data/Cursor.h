@@ -160,6 +160,8 @@ public:
     // The windows' peak-jump command, after it moved the cursor onto the provider's peak.
     void SetPeakJump(const void* provider, double value);
     bool IsPeakJumpValid() const { return m_JumpValid != 0; }
+    // Forgets a located peak's value, which holds in the unit, detection and scale it was found in.
+    void ClearPeakJump();
     const void* GetPeakJumpProvider() const { return m_pJumpProvider; }
     double GetPeakJumpValue() const { return m_JumpValue; }
 

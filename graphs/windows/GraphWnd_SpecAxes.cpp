@@ -372,8 +372,7 @@ void GraphWnd_Spec::ChangeDisplayUnit() {
         WaitForPendingUpdate();
         view->ViewUnit = chosen;
         // A located peak's amplitude is in the unit it was found in: the bar reads the line anew.
-        if (cursor.IsPeakJumpValid())
-            cursor.SetPosition(cursor.GetPosition(), false);
+        cursor.ClearPeakJump();
         yScale.SetAutoFit(1);
         phaseScale.SetAutoFit(1);
         trendUnitScales.SetAutoFitAll(1);

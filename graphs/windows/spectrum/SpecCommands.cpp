@@ -438,8 +438,7 @@ void GraphWnd_Spec::ChangeDetection(int detection) {
     WaitForPendingUpdate();
     view->ViewDetectTp = detection >= 1 && detection <= 9 ? detection : 1;
     // A located peak's amplitude is in the detection it was found in.
-    if (cursor.IsPeakJumpValid())
-        cursor.SetPosition(cursor.GetPosition(), false);
+    cursor.ClearPeakJump();
     yScale.SetAutoFit(1);
     phaseScale.SetAutoFit(1);
     if (IsTrendView(GetViewMode())) {
@@ -554,8 +553,7 @@ void GraphWnd_Spec::SetAxisYType(int type) {
         return;
     dataBuffer->SetAxisYType(type);
     // A located peak's amplitude is in the scale it was found in, linear or decibel.
-    if (cursor.IsPeakJumpValid())
-        cursor.SetPosition(cursor.GetPosition(), false);
+    cursor.ClearPeakJump();
     yScale.SetAutoFit(1);
     cursorBarRebuild = 1;
     TryRequestUpdate(2);
