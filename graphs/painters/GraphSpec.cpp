@@ -13,12 +13,13 @@
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLabel.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/common/AxisNotes.h"
 #include "graphs/common/GraphViewDefaults.h"
-#include "graphs/data/LabelConversions.h"
 #include "graphs/common/LogarithmTransform.h"
 #include "graphs/common/MouseZoom.h"
 #include "graphs/data/Cursor.h"
+#include "graphs/data/LabelConversions.h"
 #include "graphs/data/ProviderLine.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecPhaseFlag.h"
@@ -27,7 +28,6 @@
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/painters/FamilyMarksHook.h"
 #include "graphs/painters/PainterLockGuard.h"
-#include "graphs/base/GraphWnd.h"
 #include "model/cells/CellXml.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -313,17 +313,15 @@ int CGraphSpec::DrawSpectrumLines(Dc* dc, const RECT* client, const CAreaGraph* 
             marks(movables, m_pLine, m_pFlags, x, y, m_pXScale, m_pYScale, dc, plot);
     }
     if (ReferenceSwitch.load() && g_UserGlobalSettings.DispRefer) {
-        // The reference is given as its tolerance curves about the stored reference spectrum.
+        // The reference line is the upper tolerance curve; the lower one (a line along zero
+        // at the default tolerance) is not drawn.
         std::vector<float> low, high;
         double step = 1.0;
         double first = 0.0;
-        if (m_pLine->GetReferenceLimits(low, high, step, first)) {
+        if (m_pLine->GetReferenceLimits(low, high, step, first) && !high.empty()) {
             ClipRegionGuard clip(*dc, plot);
-            for (const std::vector<float>* curve : {&low, &high})
-                if (!curve->empty())
-                    DrawSpectrumCurve(dc, x, y, curve->data(), int(curve->size()), step,
-                                      PenOf(style.penReference), 0, int(curve->size()), first, nullptr, 0,
-                                      nullptr, 0, nullptr);
+            DrawSpectrumCurve(dc, x, y, high.data(), int(high.size()), step, PenOf(style.penReference), 0,
+                              int(high.size()), first, nullptr, 0, nullptr, 0, nullptr);
         }
     }
     const GraphView* view = GetGraphView();
@@ -788,5 +786,3 @@ void CGraphSpec::OnMouseMove(uint32_t flags, POINT point) {
     if (level != 1)
         m_pOwner->TryRequestUpdate(level);
 }
-
-

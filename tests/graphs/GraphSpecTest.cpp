@@ -310,8 +310,9 @@ TEST_F(GraphSpecTest, SuppressedFirstLinesAreDrawnAtZeroFromThreeLinesOn) {
         const QImage image = DrawAll(painter);
         const int high = PixelOf(painter->GetYTransform(), 5.0);
         const QRect plot = Plot(painter);
-        EXPECT_EQ(AnyColorIn(image, QRect(plot.left() + 2, high - 2, plot.width() - 4, 5), kGraphSpecSignalColor),
-                  count == 2);
+        EXPECT_EQ(
+            AnyColorIn(image, QRect(plot.left() + 2, high - 2, plot.width() - 4, 5), kGraphSpecSignalColor),
+            count == 2);
     }
 }
 
@@ -449,6 +450,10 @@ TEST_F(GraphSpecTest, TheReferenceNeedsTheSwitchAndTheSetting) {
             // The upper tolerance curve at 150 % of the reference's flat lines.
             const QPoint upper = PixelOf(*painter, 200.0, 1.5);
             EXPECT_GT(CountInColumn(image, upper.x(), upper.y() - 1, upper.y() + 1, kReferenceColor, 30), 0);
+            // The reference line is that curve alone: the lower tolerance curve, along zero at
+            // the default tolerance, is not drawn over the axis.
+            const QPoint zero = PixelOf(*painter, 200.0, 0.0);
+            EXPECT_EQ(CountInColumn(image, zero.x(), zero.y() - 2, zero.y() + 2, kReferenceColor, 30), 0);
             SavePicture(image, "spectrum-reference");
         }
     }
