@@ -56,14 +56,14 @@ bool CheckTriaxialSpectra(const std::vector<I_TreeItem*>& selection, std::vector
             spectra.push_back(cell);
     }
     if (spectra.size() != 3) {
-        message = QStringLiteral("#Select three spectra measured simultaneously.");
+        message = QStringLiteral("Select three spectra measured simultaneously.");
         return false;
     }
     CBranch* points[3];
     for (int i = 0; i < 3; ++i) {
         points[i] = spectra[i]->GetMeasPoint();
         if (!points[i]) {
-            message = QStringLiteral("#All spectra must be defined below the measuring point.");
+            message = QStringLiteral("All spectra must be defined below the measuring point.");
             return false;
         }
     }
@@ -71,16 +71,16 @@ bool CheckTriaxialSpectra(const std::vector<I_TreeItem*>& selection, std::vector
         if (points[0]->GetType() == BRANCH_POINT_3D && HasAxisLabels(points[0]))
             return true;
         message = QStringLiteral(
-            "#The 3D point must have the direction label set (Point Properties/3D/Direction).");
+            "The 3D point must have the direction label set (Point Properties/3D/Direction).");
         return false;
     }
     if (points[0] == points[1] || points[1] == points[2] || points[0] == points[2]) {
-        message = QStringLiteral("#All 1D points must be different.");
+        message = QStringLiteral("All 1D points must be different.");
         return false;
     }
     for (CBranch* point : points)
         if (point->GetType() != BRANCH_POINT_1D) {
-            message = QStringLiteral("#All points must be 1D.");
+            message = QStringLiteral("All points must be 1D.");
             return false;
         }
     for (CBranch* point : points) {
@@ -89,7 +89,7 @@ bool CheckTriaxialSpectra(const std::vector<I_TreeItem*>& selection, std::vector
             return false;
         if (label.isEmpty()) {
             message = QStringLiteral(
-                "#All 1D points must have the direction label set (Point Properties/1D/Direction).");
+                "All 1D points must have the direction label set (Point Properties/1D/Direction).");
             return false;
         }
     }

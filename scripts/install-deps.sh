@@ -30,6 +30,8 @@ PACKAGES=(
     python3-pyftpdlib
     # --- the printed reports are read back as text and pictures ---
     poppler-utils
+    # --- the English word lists that the language file's texts are checked against ---
+    wamerican wbritish
     # --- the route collectors' USB serial chip (its library is opened at run time) ---
     libftdi1-dev
     # --- the video tool: OpenCV's matrices and its video module (no Qt 5), and the converter ---

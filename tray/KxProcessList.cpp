@@ -169,7 +169,7 @@ QString StateText(int state) {
     case kKxStoringData:
         return QStringLiteral("Storing Data");
     case kKxWaiting:
-        return QStringLiteral("Waiting to next data transfer");
+        return QStringLiteral("Waiting for the next data transfer");
     case kKxReducingDb:
         return QStringLiteral("Reducing Data");
     case kKxExporting:

@@ -390,7 +390,7 @@ void CVigiloDlg::UpdateTrayIcon(bool balloon) {
         m_iconAdded = true;
         return;
     }
-    m_log.Error(QStringLiteral("Unable to Set Tary Icon (last error 0)"));
+    m_log.Error(QStringLiteral("Unable to Set Tray Icon (last error 0)"));
     if (adding) {
         // No notification area: the window is the only way to the program.
         m_iconFailed = true;

@@ -56,7 +56,7 @@ constexpr DialogItem kItems[] = {
     {IDC_OK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 172, 113, 50, 14, "OK"},
     {IDC_CANCEL, ControlKind::PushButton, kTab, 228, 113, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate{"Settings of Basic Report", 0, 285, 134, "MS Shell Dlg", 8, kItems};
+constexpr DialogTemplate kTemplate{"Settings of Alarm Report", 0, 285, 134, "MS Shell Dlg", 8, kItems};
 
 QAbstractButton* Button(const Dialog* dialog, int id) {
     return qobject_cast<QAbstractButton*>(dialog->GetDlgItem(id));
@@ -82,7 +82,7 @@ END_MESSAGE_MAP()
 
 bool CSelColRepAlarmDlg::OnInitDialog() {
     Dialog::OnInitDialog();
-    SetWindowText(g_strHTML_Protocol.BaseRepSett);
+    SetWindowText(g_strHTML_Protocol.AlrmRepSett);
     const std::pair<int, QString> texts[] = {
         {IDC_COLUMNS_GROUP, g_strCommon.Columns},
         {1639, g_strCommon.Name},

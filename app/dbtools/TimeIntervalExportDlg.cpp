@@ -222,7 +222,7 @@ void CTimeIntervalExportDlg::OnClickedOk() {
     const QString name = m_ExportName ? m_ExportName->text() : QString();
     const QString path = m_ExportPath ? m_ExportPath->text() : QString();
     const bool deleteData = IsButtonChecked(m_DeleteExported);
-    WriteLog(QStringLiteral("Export data intervval RQ - '%s' - '%s' - '%d'"), GetWindowsUserName(),
+    WriteLog(QStringLiteral("Export data interval RQ - '%s' - '%s' - '%d'"), GetWindowsUserName(),
              MakeDefaultExportName(), deleteData ? 1 : 0);
     // A new database of a listed name would take over that database's configuration; asked
     // before a file is deleted for it.

@@ -48,7 +48,9 @@
     X(MoveData, "Move Data")                                                                                 \
     X(MovingData, "Moving Data")                                                                             \
     X(msgSelTwoTreeIt, "Select two tree items with the same structure. E.g. two measure points with the same data. cells (order and names are important).") \
-    X(msgNotSameStruc, "Structure of selected items is not the same.")
+    X(msgNotSameStruc, "Structure of selected items is not the same.")                                      \
+    X(DifConfiguration, "Configuration")                                                                     \
+    X(DifCsvFolder, "CSV folder")
 // clang-format on
 
 class strExpImp : public CStrSection {

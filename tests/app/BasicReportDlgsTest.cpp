@@ -496,13 +496,16 @@ AlarmRun RunAlarm(std::vector<int32_t> columns, std::vector<int32_t> fixed, int3
 TEST_F(ReportDlgTest, AlarmColumnsKeepOnlyTheirBoxesAndFixedTickedCodes) {
     bool nameEnabled = true;
     QString readings;
+    QString caption;
     const AlarmRun run = RunAlarm({0, 1, 4, 6}, {0, 4, 6}, 2, [&](QWidget* modal) {
         BasicReportDlgsSaveArtefact(modal, "alarm-report-columns");
+        caption = modal->windowTitle();
         nameEnabled = Item<QCheckBox>(modal, 1639)->isEnabled();
         readings = Item<QLineEdit>(modal, 1723)->text();
         ClickIndicator(Item<QCheckBox>(modal, 1488));
     });
     EXPECT_EQ(run.result, IDOK);
+    EXPECT_EQ(caption, QStringLiteral("Settings of Alarm Report"));
     EXPECT_FALSE(nameEnabled);
     EXPECT_EQ(readings, QStringLiteral("5"));
     EXPECT_EQ(run.columns, (std::vector<int32_t>{0, 1, 6}));

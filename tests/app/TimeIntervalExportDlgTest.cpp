@@ -297,7 +297,7 @@ TEST_F(TimeIntervalExportTest, CommandCopiesTheIntervalDeletesWhatItCopiedAndPau
     const QString log = testsupport::ReadUtf16LeText(GetLogFilePath());
     CloseLog();
     EXPECT_TRUE(
-        log.contains("Export data intervval RQ - '" + GetWindowsUserName() + "' - '" + name + "' - '1'"))
+        log.contains("Export data interval RQ - '" + GetWindowsUserName() + "' - '" + name + "' - '1'"))
         << log.toStdString();
     EXPECT_FALSE(runningDuringDialog);
     EXPECT_TRUE(frame->IsAutoRefreshRunning());

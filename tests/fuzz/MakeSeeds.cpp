@@ -103,7 +103,7 @@ void ServiceSeeds() {
 
     // The collector's status document, as "dbinfo" and the tray read it.
     SetStatus("db_name", QStringLiteral("Plant"));
-    SetStatus("state", QStringLiteral("Waiting to next data transfer"));
+    SetStatus("state", QStringLiteral("Waiting for the next data transfer"));
     SetStatus("deadline_sec", QStringLiteral("120"));
     SetStatus("last_download", QStringLiteral("2026/12/28 10:00:00"));
     SetUnitState(QStringLiteral("Gateway 1"), QStringLiteral("Running"));

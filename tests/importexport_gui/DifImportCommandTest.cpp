@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QThread>
@@ -110,8 +111,14 @@ TEST_F(DifImportCommandTest, CancelKeepsTheSettingsAndRunsNothing) {
     g_UserGlobalSettings.WriteString(kSection, QStringLiteral("DIFCSVFOLDER"), QStringLiteral("/a/csv"));
     CountingSink sink;
     QString shownCfg, shownFolder, caption;
+    QStringList texts;
     WhenModal([&](QWidget* modal) {
         caption = modal->windowTitle();
+        // Every text the dialog shows is English, from the catalogue.
+        for (const QLabel* label : modal->findChildren<QLabel*>())
+            texts << label->text();
+        for (const QPushButton* button : modal->findChildren<QPushButton*>())
+            texts << button->text();
         shownCfg = Item<QLineEdit>(modal, CDIFImportDlg::IDC_CONFIG)->text();
         shownFolder = Item<QLineEdit>(modal, CDIFImportDlg::IDC_CSV_FOLDER)->text();
         SetEdits(modal, QStringLiteral("x"), QStringLiteral("y"));
@@ -119,6 +126,8 @@ TEST_F(DifImportCommandTest, CancelKeepsTheSettingsAndRunsNothing) {
     });
     RunDifImportCommand(m_Host, m_Db.get(), &sink, nullptr);
     EXPECT_EQ(caption, QStringLiteral("DIF Import"));
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{"...", "...", "CSV folder", "Cancel", "Configuration", "OK"}));
     EXPECT_EQ(shownCfg, QStringLiteral("/a/import.cfg"));
     EXPECT_EQ(shownFolder, QStringLiteral("/a/csv"));
     EXPECT_EQ(Setting(QStringLiteral("DIFCFG")), QStringLiteral("/a/import.cfg"));

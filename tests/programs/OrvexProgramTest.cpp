@@ -12,6 +12,7 @@
 #include "support/FormRecorder.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TestSupport.h"
+#include "tools/makelng/EnglishTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 
 #include <signal.h>
@@ -437,14 +440,14 @@ TEST(EnglishLanguageFile, RoundTripsThroughTheCatalogue) {
         // Keys match without case, the first wins: a later "copy" reads the text of "Copy".
         std::map<QString, QString> firstOfName;
         for (const TextEntry& entry : section->GetEntries()) {
-            const bool isLanguageName = section->GetName() == "strGSettings" && entry.key == "ThisLang";
-            // Built-in texts are kept in the file's own form, line breaks as <CR> and <LF>.
-            QString builtInText = isLanguageName ? QStringLiteral("English") : entry.defaultText;
+            // Built-in texts are kept in the file's own form, line breaks as <CR> and <LF>; the
+            // misspelled ones come corrected.
+            QString builtInText = englishfile::EnglishTextOf(section->GetName(), entry);
             builtInText.replace("<CR>", "\r").replace("<LF>", "\n");
             const QString expected =
                 firstOfName.try_emplace(entry.key.toCaseFolded(), builtInText).first->second;
             // Menu texts that are their own raw keys ("Page_Open") get English labels instead.
-            if (section->GetName() == "Menu" && expected == entry.key && entry.key.contains('_')) {
+            if (section->GetName() == "Menu" && entry.defaultText == entry.key && entry.key.contains('_')) {
                 EXPECT_FALSE(entry.target->isEmpty()) << entry.key.toStdString();
                 EXPECT_FALSE(entry.target->contains('_')) << entry.key.toStdString();
                 ++renamed;
@@ -457,6 +460,173 @@ TEST(EnglishLanguageFile, RoundTripsThroughTheCatalogue) {
     }
     EXPECT_GT(checked, 1000);
     EXPECT_EQ(renamed, 6);
+}
+
+// Every word of the English file is English, or a term of the trade, a unit or a name of ours:
+// a misspelled or cut text shows up here with its key.
+TEST(EnglishLanguageFile, EveryWordIsEnglishOrAKnownTerm) {
+    QSet<QString> known;
+    for (const char* list : {"/usr/share/dict/american-english", "/usr/share/dict/british-english"}) {
+        QFile file(QString::fromLatin1(list));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << list << " (Debian's wamerican and wbritish)";
+        for (const QByteArray& line : file.readAll().split('\n'))
+            known.insert(QString::fromUtf8(line).trimmed().toLower());
+    }
+    // Names of the programs, analysers and units, abbreviations the ribbon and grids use, and
+    // words of vibration analysis that general word lists lack.
+    for (const char* word : {"abs",
+                             "acc",
+                             "ampl",
+                             "autocorrelation",
+                             "bal",
+                             "balancer",
+                             "calc",
+                             "cavitation",
+                             "centerline",
+                             "ceps",
+                             "cepstrum",
+                             "cert",
+                             "cfg",
+                             "charset",
+                             "coh",
+                             "conf",
+                             "config",
+                             "corrin",
+                             "cplx",
+                             "cplxsmax",
+                             "ctrl",
+                             "datacell",
+                             "datacells",
+                             "deactivation",
+                             "deenergized",
+                             "defragment",
+                             "defragmentation",
+                             "defragmented",
+                             "delvan",
+                             "demod",
+                             "demodulated",
+                             "dev",
+                             "disp",
+                             "dlg",
+                             "dmd",
+                             "ecc",
+                             "emissivity",
+                             "exe",
+                             "fastview",
+                             "fav",
+                             "fmax",
+                             "fmin",
+                             "freq",
+                             "fresp",
+                             "frf",
+                             "globals",
+                             "grayscale",
+                             "hanning",
+                             "https",
+                             "imag",
+                             "img",
+                             "impeller",
+                             "inf",
+                             "ini",
+                             "kurtosis",
+                             "lim",
+                             "lossy",
+                             "meas",
+                             "mem",
+                             "msi",
+                             "multigraph",
+                             "multigraphs",
+                             "multivane",
+                             "nbsp",
+                             "nimbet",
+                             "nyquist",
+                             "odbc",
+                             "onl",
+                             "ord",
+                             "orig",
+                             "orvex",
+                             "ostrel",
+                             "ovr",
+                             "parametric",
+                             "pellan",
+                             "png",
+                             "pointlist",
+                             "pos",
+                             "postprocessing",
+                             "pre",
+                             "prev",
+                             "proc",
+                             "prox",
+                             "quelm",
+                             "rec",
+                             "regex",
+                             "rel",
+                             "resize",
+                             "retrig",
+                             "runup",
+                             "severities",
+                             "sideband",
+                             "sidebands",
+                             "slvl",
+                             "smax",
+                             "smtp",
+                             "smtps",
+                             "spd",
+                             "spectrograph",
+                             "src",
+                             "srv",
+                             "stornet",
+                             "subcursors",
+                             "synchro",
+                             "tacho",
+                             "tessaly",
+                             "thermo",
+                             "timeout",
+                             "tooltips",
+                             "tremory",
+                             "txt",
+                             "txxx",
+                             "unbalance",
+                             "uncheck",
+                             "undef",
+                             "undercolour",
+                             "utf",
+                             "vel",
+                             "vfd",
+                             "vigilo",
+                             "visualizations",
+                             "vornic",
+                             "wakeup",
+                             "wideband",
+                             "workspace",
+                             "zemo",
+                             "zirer"})
+        known.insert(QString::fromLatin1(word));
+
+    const QString text = testsupport::ReadUtf16LeText(kInstallRoot + "/lng/eng.lng");
+    ASSERT_FALSE(text.isEmpty());
+    // Line breaks and the fields of printf patterns are no words; "% compared" is text.
+    static const QRegularExpression noWords(
+        QStringLiteral("<CR>|<LF>|%[-+ #0]*\\d*(\\.\\d+)?(I64d|lld|hs|ls|[sdufgexXc])(?![a-z])"));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]+"));
+    QStringList unknown;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (line.startsWith(QLatin1Char('[')) || equals < 0)
+            continue;
+        QString value = line.mid(equals + 1);
+        value.replace(noWords, QStringLiteral(" "));
+        for (auto it = word.globalMatch(value); it.hasNext();) {
+            const QString w = it.next().captured();
+            // Short words and acronyms or names written in capitals inside are left alone.
+            const bool innerCapital =
+                std::any_of(w.begin() + 1, w.end(), [](QChar c) { return c.isUpper(); });
+            if (w.size() < 3 || innerCapital || known.contains(w.toLower()))
+                continue;
+            unknown << line.left(equals) + QStringLiteral(": ") + w;
+        }
+    }
+    EXPECT_TRUE(unknown.isEmpty()) << unknown.join(QStringLiteral("\n")).toStdString();
 }
 
 } // namespace

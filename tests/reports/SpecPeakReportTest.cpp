@@ -97,7 +97,7 @@ TEST_F(SpecPeakReportTest, SelectionsAndTheirMessages) {
     CDataCell* planar = NewSpectrum(journal);
     CBranch* unnamed = Branch({"Pump station", "Pump P1", "Pump NDE H"});
     SetDirection(unnamed, QString());
-    const QString three = QStringLiteral("#Select three spectra measured simultaneously.");
+    const QString three = QStringLiteral("Select three spectra measured simultaneously.");
     struct Case {
         const char* name;
         std::vector<I_TreeItem*> selection;
@@ -111,17 +111,17 @@ TEST_F(SpecPeakReportTest, SelectionsAndTheirMessages) {
         {"outside a point",
          {spectra[0], spectra[1], outside},
          false,
-         "#All spectra must be defined below the measuring point."},
+         "All spectra must be defined below the measuring point."},
         {"three on a 1-D point",
          {spectra[0], second, third},
          false,
-         "#The 3D point must have the direction label set (Point Properties/3D/Direction)."},
-        {"two on one point", {spectra[0], second, spectra[2]}, false, "#All 1D points must be different."},
-        {"a 2-D point", {spectra[0], spectra[1], planar}, false, "#All points must be 1D."},
+         "The 3D point must have the direction label set (Point Properties/3D/Direction)."},
+        {"two on one point", {spectra[0], second, spectra[2]}, false, "All 1D points must be different."},
+        {"a 2-D point", {spectra[0], spectra[1], planar}, false, "All points must be 1D."},
         {"an empty direction",
          {spectra[0], spectra[1], fourth},
          false,
-         "#All 1D points must have the direction label set (Point Properties/1D/Direction)."},
+         "All 1D points must have the direction label set (Point Properties/1D/Direction)."},
         {"three directions", {spectra[0], points[1], spectra[1], spectra[2]}, true, ""},
         {"a null entry", {spectra[0], nullptr, spectra[1], spectra[2]}, false, ""},
     };
@@ -169,7 +169,7 @@ TEST_F(SpecPeakReportTest, SelectionsAndTheirMessages) {
     EXPECT_FALSE(CheckTriaxialSpectra(selection, found, message));
     EXPECT_EQ(
         message,
-        QStringLiteral("#The 3D point must have the direction label set (Point Properties/3D/Direction)."));
+        QStringLiteral("The 3D point must have the direction label set (Point Properties/3D/Direction)."));
 }
 
 TEST_F(SpecPeakReportTest, RecordsArePairedByTheirExactMoment) {

@@ -26,7 +26,7 @@ TEST(KxDataTest, StatesTextsAndClasses) {
     const Case collector[] = {
         {"init", "Initialize", 2},           {"db_opening", "Openning Database", 2},
         {"db_error", "Database Error", 4},   {"db_connected", "Connected", 1},
-        {"storing_data", "Storing Data", 1}, {"waiting", "Waiting to next data transfer", 1},
+        {"storing_data", "Storing Data", 1}, {"waiting", "Waiting for the next data transfer", 1},
         {"reducing_db", "Reducing Data", 1}, {"exporting", "Exporting Data", 1},
         {"Waiting", "Undefined", 4},         {"", "Undefined", 4},
     };

@@ -252,7 +252,7 @@ inline void ExpectRunLog(const VigiloRoot& root) {
     EXPECT_GE(log.count(QStringLiteral(" - Export Data to File - DONE\r\n")), 2);
     EXPECT_FALSE(log.contains(QStringLiteral("Export Data to File - ERR")));
     EXPECT_TRUE(log.contains(QStringLiteral(" - Adding the Icon into Tray Area\r\n")));
-    EXPECT_TRUE(log.contains(QStringLiteral(" - Unable to Set Tary Icon (last error 0)\r\n")))
+    EXPECT_TRUE(log.contains(QStringLiteral(" - Unable to Set Tray Icon (last error 0)\r\n")))
         << "offscreen has no tray";
 }
 

@@ -215,7 +215,7 @@ TEST_F(VigiloDlgTest, ListsShowTheStatesAndKeepTheSelection) {
     EXPECT_EQ(Cells(dbs, 0),
               QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")}));
     EXPECT_EQ(Cells(dbs, 1),
-              QStringList({QStringLiteral("Waiting to next data transfer (12 sec)"),
+              QStringList({QStringLiteral("Waiting for the next data transfer (12 sec)"),
                            QStringLiteral("Exporting Data"), QStringLiteral("Exporting Data (3 of 4)")}));
     EXPECT_EQ(dbs->GetSelectedKey(), QStringLiteral("Alpha"));
     ASSERT_TRUE(WaitFor([&] { return devices->GetRowCount() == 3; }, 5000));
@@ -482,7 +482,7 @@ TEST_F(VigiloDlgTest, WithoutNotificationAreaTheWindowShows) {
     TestDlg& dlg = Start();
     EXPECT_TRUE(dlg.isVisible());
     ASSERT_TRUE(NextPoll());
-    EXPECT_EQ(LogText().count(QStringLiteral("Unable to Set Tary Icon (last error 0)")), 1);
+    EXPECT_EQ(LogText().count(QStringLiteral("Unable to Set Tray Icon (last error 0)")), 1);
     EXPECT_EQ(m_icons.calls.size(), 1u) << "not tried again";
     QDir().mkpath(ORVEX_ARTEFACT_DIR);
     dlg.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/vigilo-without-notification-area.png"));

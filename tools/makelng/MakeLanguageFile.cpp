@@ -5,6 +5,7 @@
 //     orvex_make_lng OUTPUT
 #include "core/StrSection.h"
 #include "platform/PrivateProfile.h"
+#include "tools/makelng/EnglishTexts.h"
 
 #include <QFile>
 #include <QSet>
@@ -15,32 +16,7 @@
 
 namespace {
 
-// The one built-in text that is a note to translators: the file's own language name.
-const QString kLanguageNameSection = QStringLiteral("strGSettings");
-const QString kLanguageNameKey = QStringLiteral("ThisLang");
-const QString kLanguageName = QStringLiteral("English");
-
-// Built-in texts that are their own keys, shown as they stand unless a language file
-// replaces them: the English file gives them their English labels.
-struct EnglishText {
-    const char* section;
-    const char* key;
-    const char* text;
-};
-constexpr EnglishText kEnglishTexts[] = {
-    {"Menu", "AddSpecCursor_Add", "Add"},     {"Menu", "Page_Open", "Open"},
-    {"Menu", "Page_Close", "Close"},          {"Menu", "Page_Add", "Boxes"},
-    {"Menu", "Page_Rep_MachRepOpen", "Open"}, {"Menu", "Manage_Tree", "Tree"},
-};
-
-QString EnglishTextOf(const QString& section, const TextEntry& entry) {
-    if (section == kLanguageNameSection && entry.key == kLanguageNameKey)
-        return kLanguageName;
-    for (const EnglishText& e : kEnglishTexts)
-        if (section == QLatin1String(e.section) && entry.key == QLatin1String(e.key))
-            return QString::fromLatin1(e.text);
-    return entry.defaultText;
-}
+using englishfile::EnglishTextOf;
 
 bool Insert(QSet<QString>& set, const QString& value) {
     const qsizetype before = set.size();
