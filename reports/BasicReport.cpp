@@ -160,7 +160,7 @@ QString CBasicReport::FormatFixedCell(const CellFacts& facts, int32_t code,
         for (const SeverityEntry& entry : severities) {
             double limit = 0;
             cells += cell->GetAlarmLimitIn(entry.id, facts.unit, limit) ? HtmlCell(FormatLimitValue(limit))
-                                                                         : EmptyCell();
+                                                                        : EmptyCell();
         }
         return cells;
     }
@@ -262,8 +262,9 @@ QString CBasicReport::FormatCellRowsLayoutTwo(CDataCell* cell, bool& hadValues,
                     break;
                 }
                 const QString text = EscapeHtmlText(FindSeverityName(severities, v.severity));
-                cells += m_Settings.undercolourAlarms ? HtmlCellColor(text, SeverityCellColour(facts.db, v.severity))
-                                                      : HtmlCell(text);
+                cells += m_Settings.undercolourAlarms
+                             ? HtmlCellColor(text, SeverityCellColour(facts.db, v.severity))
+                             : HtmlCell(text);
                 break;
             }
             case 11:
@@ -281,7 +282,8 @@ QString CBasicReport::FormatCellRowsLayoutTwo(CDataCell* cell, bool& hadValues,
 
 QString CBasicReport::FormatHeaderRow(const std::vector<int32_t>& columns, int n,
                                       const std::vector<SeverityEntry>& severities, int& count) {
-    return QStringLiteral("<tr>") + BuildHeaderCells(&columns, count, severities, n) + QStringLiteral("</tr>");
+    return QStringLiteral("<tr>") + BuildHeaderCells(&columns, count, severities, n) +
+           QStringLiteral("</tr>");
 }
 
 QString CBasicReport::GetSeverityLegendText() {
@@ -303,7 +305,8 @@ QString CBasicReport::FormatMachineRow(CBranch* machine, int n) const {
         case 0: {
             QString label;
             if (machine)
-                label = g_UserGlobalSettings.ReportReducePath ? machine->GetName() : GetTreeItemPath(machine, true);
+                label = g_UserGlobalSettings.ReportReducePath ? machine->GetName()
+                                                              : GetTreeItemPath(machine, true);
             cells += HtmlCell(HtmlBold(EscapeHtmlText(label)));
             break;
         }
@@ -355,14 +358,16 @@ bool CBasicReport::WriteLayout(QString& html, int layout) {
     const strHTML_Protocol& t = g_strHTML_Protocol;
     QString text = HtmlHeading(1, t.Report_Basic);
     I_Db* db = GetDatabase();
-    text += HtmlParagraph(g_strCommon.Database + QStringLiteral(": ") + EscapeHtmlText(db ? db->GetName() : QString()));
+    text += HtmlParagraph(g_strCommon.Database + QStringLiteral(": ") +
+                          EscapeHtmlText(db ? db->GetName() : QString()));
     m_Columns = SelectReportColumns(s.columns, s.columnOrder);
     text += HtmlParagraph(t.ReportDate + QStringLiteral(": ") + FormatFileTimeDate(GetLocalFileTime()));
     const QString from = g_strCommon.From + QLatin1Char(' ');
     const QString to = QLatin1Char(' ') + g_strCommon.To + QLatin1Char(' ');
     const QString interval = t.ReportIterval + QStringLiteral(": ");
     if (s.mode == 1) {
-        text += HtmlParagraph(interval + QString(t.RepLastNVal).replace(QStringLiteral("%d"), QString::number(s.readings)));
+        text += HtmlParagraph(
+            interval + QString(t.RepLastNVal).replace(QStringLiteral("%d"), QString::number(s.readings)));
     } else if (s.mode == 2) {
         const double now = GetLocalTimeMs();
         text += HtmlParagraph(interval + from + FormatMsDate(now - double(s.lastDays) * kMsPerDay) + to +
@@ -397,8 +402,9 @@ bool CBasicReport::WriteLayout(QString& html, int layout) {
             for (CDataCell* cell : point.cells) {
                 if (!dynamic_cast<IReportStaticDataIf*>(cell))
                     continue;
-                block += layout == 1 ? FormatCellRowsLayoutOne(cell, had, n, m_Severities, s.undercolourAlarms)
-                                     : FormatCellRowsLayoutTwo(cell, had, m_Severities);
+                block += layout == 1
+                             ? FormatCellRowsLayoutOne(cell, had, n, m_Severities, s.undercolourAlarms)
+                             : FormatCellRowsLayoutTwo(cell, had, m_Severities);
             }
         if (had) {
             text += block;

@@ -8,6 +8,7 @@
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
 #include "reports/HTMLReport.h"
+#include "reports/ReportData.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QFile>
@@ -86,10 +87,20 @@ bool CBasicReport::ExportCsv(const QString& path) {
                     continue;
                 std::vector<ValueRow> rows;
                 CollectValueRows(cell, rows);
+                // In the unit of the report page, so the file and the page read alike.
+                k220::PhysicalUnit unit{};
+                double factor = 1;
+                double offset = 0;
+                GetReportDisplayUnit(cell, unit, factor, offset);
+                k220::PhysicalUnit fixed{};
+                if (auto* source = dynamic_cast<IReportStaticDataIf*>(cell);
+                    source && source->GetReportUnit(fixed))
+                    unit = fixed;
                 for (const ValueRow& row : rows) {
+                    const double shown = row.value == DBL_MAX ? row.value : row.value * factor + offset;
                     QStringList fields = path;
-                    fields << row.name << FormatReportValue(row.value, g_UserGlobalSettings.ValPrec)
-                           << UnitToText(row.unit) << FormatMsDate(row.time) << FormatMsTimeOfDay(row.time, false)
+                    fields << row.name << FormatReportFileValue(shown, g_UserGlobalSettings.ValPrec)
+                           << UnitToText(unit) << FormatMsDate(row.time) << FormatMsTimeOfDay(row.time, false)
                            << row.levelName;
                     WriteUtf8Text(file, fields.join(separator) + lineEnd);
                     failed = failed || ferror(file) != 0;

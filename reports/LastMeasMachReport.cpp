@@ -37,18 +37,20 @@ bool CLastMeasMachReport::Generate(QString& html) {
                                HtmlHeaderCell(c.NumOfMP) + HtmlHeaderCell(c.LastDate),
                            QString());
     for (const Row& row : m_Rows)
-        rows += HtmlRow(HtmlCell(EscapeHtmlText(row.userId)) + HtmlCell(EscapeHtmlText(row.label)) +
-                            HtmlCell(OutOf(row.measuredPoints, row.points)) + HtmlCell(FormatMsDate(row.latest)),
-                        QString());
+        rows +=
+            HtmlRow(HtmlCell(EscapeHtmlText(row.userId)) + HtmlCell(EscapeHtmlText(row.label)) +
+                        HtmlCell(OutOf(row.measuredPoints, row.points)) + HtmlCell(FormatMsDate(row.latest)),
+                    QString());
     text += HtmlTable(rows, QStringLiteral("width = \"99%\""));
     text += QStringLiteral("<br />");
     const QString nbsp = QStringLiteral("&nbsp;");
-    text += HtmlTable(HtmlRow(HtmlHeaderCell(nbsp + t.Mon_MachTot + nbsp) + HtmlHeaderCell(nbsp + t.Mon_MPTot + nbsp),
-                              QString()) +
-                          HtmlRow(HtmlCell(OutOf(m_MachinesListed, m_MachinesExamined)) +
-                                      HtmlCell(OutOf(m_PointsMeasured, m_PointsExamined)),
-                                  QString()),
-                      QString());
+    text += HtmlTable(
+        HtmlRow(HtmlHeaderCell(nbsp + t.Mon_MachTot + nbsp) + HtmlHeaderCell(nbsp + t.Mon_MPTot + nbsp),
+                QString()) +
+            HtmlRow(HtmlCell(OutOf(m_MachinesListed, m_MachinesExamined)) +
+                        HtmlCell(OutOf(m_PointsMeasured, m_PointsExamined)),
+                    QString()),
+        QString());
     html += text;
     return true;
 }

@@ -42,19 +42,21 @@ std::vector<Column> CollectColumns(const std::vector<CBranch*>& machines) {
             point->CollectCells(cells);
             for (CDataCell* cell : cells) {
                 if (!cell || !IsColumnCell(cell) ||
-                    std::any_of(met.begin(), met.end(), [cell](const Column& c) { return c.key == cell->GetName(); }))
+                    std::any_of(met.begin(), met.end(),
+                                [cell](const Column& c) { return c.key == cell->GetName(); }))
                     continue;
-                met.push_back({cell->GetName(), HtmlHeaderCell(EscapeHtmlText(cell->GetName()) + QStringLiteral(" [") +
-                                                               EscapeHtmlText(UnitToText(GetCellDisplayUnit(cell))) +
-                                                               QLatin1Char(']'))});
+                met.push_back(
+                    {cell->GetName(), HtmlHeaderCell(EscapeHtmlText(cell->GetName()) + QStringLiteral(" [") +
+                                                     EscapeHtmlText(UnitToText(GetCellDisplayUnit(cell))) +
+                                                     QLatin1Char(']'))});
             }
         }
     }
     const strDb& d = g_strDb;
     std::vector<Column> ordered;
-    for (const QString& name : {d.Subtype_ISO_RMS, d.Subtype_ISO_0P, d.Subtype_BEARING_RMS, d.Subtype_BEARING_0P,
-                                d.Subtype_DEMOD_RMS, d.Subtype_DEMOD_0P, d.Subtype_DISP_RMS, d.Subtype_DISP_0P,
-                                d.Subtype_DISP_PP, d.Subtype_TEMPER}) {
+    for (const QString& name : {d.Subtype_ISO_RMS, d.Subtype_ISO_0P, d.Subtype_BEARING_RMS,
+                                d.Subtype_BEARING_0P, d.Subtype_DEMOD_RMS, d.Subtype_DEMOD_0P,
+                                d.Subtype_DISP_RMS, d.Subtype_DISP_0P, d.Subtype_DISP_PP, d.Subtype_TEMPER}) {
         auto found = std::find_if(met.begin(), met.end(), [&name](const Column& c) { return c.key == name; });
         if (found != met.end()) {
             ordered.push_back(*found);
@@ -66,7 +68,8 @@ std::vector<Column> CollectColumns(const std::vector<CBranch*>& machines) {
 }
 
 QString ValueCell(CDataCell* cell) {
-    const QString grey = HtmlCellAttr(QStringLiteral("align=\"right\" bgcolor=\"lightgray\""), QStringLiteral("&nbsp"));
+    const QString grey =
+        HtmlCellAttr(QStringLiteral("align=\"right\" bgcolor=\"lightgray\""), QStringLiteral("&nbsp"));
     auto* source = dynamic_cast<IReportStaticDataIf*>(cell);
     if (!cell || !source)
         return grey;
@@ -77,7 +80,8 @@ QString ValueCell(CDataCell* cell) {
     GetMeasValueComponent(values.front(), 0, value);
     if (value != DBL_MAX)
         ConvertUnitValue(value, cell->GetUnit(), GetCellDisplayUnit(cell));
-    return HtmlCellAttr(QStringLiteral("align=right"), FormatReportValue(value, g_UserGlobalSettings.ValPrec));
+    return HtmlCellAttr(QStringLiteral("align=right"),
+                        FormatReportValue(value, g_UserGlobalSettings.ValPrec));
 }
 
 QString PointLabel(CBranch* point, CBranch* machine) {
@@ -116,9 +120,11 @@ bool CMachTemplateReport::Generate(QString& html) {
         const std::unique_ptr<MachineReport> report = MachineReport::FromJsonText(json);
         if (!report)
             continue;
-        QString text = QStringLiteral("<center>") + HtmlHeading(1, EscapeHtmlText(GetTreeItemPath(machine, false))) +
+        QString text = QStringLiteral("<center>") +
+                       HtmlHeading(1, EscapeHtmlText(GetTreeItemPath(machine, false))) +
                        QStringLiteral("</center>");
-        text += HtmlBold(t.MachTemplate_Customer + QStringLiteral(" : ") + EscapeHtmlText(report->m_Customer));
+        text +=
+            HtmlBold(t.MachTemplate_Customer + QStringLiteral(" : ") + EscapeHtmlText(report->m_Customer));
         text += MachinePicture(machine);
         QString rows;
         std::vector<CBranch*> points;
@@ -131,9 +137,11 @@ bool CMachTemplateReport::Generate(QString& html) {
         }
         text += QStringLiteral("<table>") + header + rows + QStringLiteral("</table>");
         text += QStringLiteral("<br />");
-        text += HtmlDiv(HtmlDiv(HtmlBold(t.MachTemplate_Company + QStringLiteral(" : ") + EscapeHtmlText(report->m_Company)),
+        text += HtmlDiv(HtmlDiv(HtmlBold(t.MachTemplate_Company + QStringLiteral(" : ") +
+                                         EscapeHtmlText(report->m_Company)),
                                 QStringLiteral("style=\"text-align: left;\"")) +
-                            HtmlDiv(HtmlBold(t.MachTemplate_Signature) + QStringLiteral("<br />") + QStringLiteral("........."),
+                            HtmlDiv(HtmlBold(t.MachTemplate_Signature) + QStringLiteral("<br />") +
+                                        QStringLiteral("........."),
                                     QStringLiteral("style=\"text-align: right;\"")),
                         QStringLiteral("style=\"display: flex; justify-content: space-between;\""));
         html += text;

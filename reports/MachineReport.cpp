@@ -62,21 +62,25 @@ QString WriteMachinePicture(CBranch* machine) {
 
 QString SignatureBlock() {
     const strHTML_Protocol& t = g_strHTML_Protocol;
-    const QString left = QStringLiteral("<td style=\"width: 50%; height: 2em; border: 0px;\"> <div style=\"width: 100%; "
-                                        "border-bottom: 1px solid black;\">");
-    const QString right = QStringLiteral(":</div> </td> <td style=\"width: 50%; height: 2em; border: 0px;\"> <div "
-                                         "style=\"width: 100%; border-bottom: 1px solid black; margin-left: 15px;\">");
+    const QString left =
+        QStringLiteral("<td style=\"width: 50%; height: 2em; border: 0px;\"> <div style=\"width: 100%; "
+                       "border-bottom: 1px solid black;\">");
+    const QString right =
+        QStringLiteral(":</div> </td> <td style=\"width: 50%; height: 2em; border: 0px;\"> <div "
+                       "style=\"width: 100%; border-bottom: 1px solid black; margin-left: 15px;\">");
     const QString rowEnd = QStringLiteral(":</div> </td> </tr> <tr> ");
     // The block is 60em wide where the page allows it, and no wider than the page: floated right,
     // a wider block would lose its left column off the edge of an A4 sheet.
-    return QStringLiteral("<div style=\"float: right; width: 60em; max-width: 99%; margin-top: 5em; margin-right: "
-                          "1%;\"> <table style=\"width: 100%; border: 0px;\"> <tr> ") +
+    return QStringLiteral(
+               "<div style=\"float: right; width: 60em; max-width: 99%; margin-top: 5em; margin-right: "
+               "1%;\"> <table style=\"width: 100%; border: 0px;\"> <tr> ") +
            left + t.RepMachPurpose + right + t.RepMachCondition + rowEnd + left + t.RepMachTester + right +
            t.RepMachReviewer + rowEnd + left + t.RepMachResult +
-           QStringLiteral(":</div> </td> <td style=\"width: 50%; height: 2em; border: 0px;\"> <div style=\"width: "
-                          "100%; margin-left: 15px;\"> <div><small>") +
-           t.RepMachIsOk + QStringLiteral("</small></div> <div style = \"text-align: right;\">") + t.RepMachIsOkCheck +
-           QStringLiteral("</div> </div> </td> </tr> </table> </div>");
+           QStringLiteral(
+               ":</div> </td> <td style=\"width: 50%; height: 2em; border: 0px;\"> <div style=\"width: "
+               "100%; margin-left: 15px;\"> <div><small>") +
+           t.RepMachIsOk + QStringLiteral("</small></div> <div style = \"text-align: right;\">") +
+           t.RepMachIsOkCheck + QStringLiteral("</div> </div> </td> </tr> </table> </div>");
 }
 
 } // namespace
@@ -112,9 +116,10 @@ bool ChnMachineReport::WriteMachineReport(QString& html, CBranch* machine, const
     const strHTML_Protocol& t = g_strHTML_Protocol;
     SYSTEMTIME now;
     GetLocalSystemTime(now);
-    QString text = Open(QStringLiteral("p")) + Open(QStringLiteral("b")) + t.RepCreationDate + QStringLiteral(": ") +
-                   FormatSystemDate(now) + QLatin1Char(' ') + FormatSystemTimeOfDay(now, false, false) +
-                   Close(QStringLiteral("b")) + Close(QStringLiteral("p"));
+    QString text = Open(QStringLiteral("p")) + Open(QStringLiteral("b")) + t.RepCreationDate +
+                   QStringLiteral(": ") + FormatSystemDate(now) + QLatin1Char(' ') +
+                   FormatSystemTimeOfDay(now, false, false) + Close(QStringLiteral("b")) +
+                   Close(QStringLiteral("p"));
     text += Open(QStringLiteral("p")) + Open(QStringLiteral("b")) + t.RepDepartment + QStringLiteral(": ") +
             Close(QStringLiteral("b")) + Close(QStringLiteral("p"));
     text += HtmlElement(QStringLiteral("h3"), QStringLiteral("style=\"text-align: center\""),
@@ -122,10 +127,13 @@ bool ChnMachineReport::WriteMachineReport(QString& html, CBranch* machine, const
     const QString picture = WriteMachinePicture(machine);
     if (!picture.isEmpty())
         text += Open(QStringLiteral("p"), QStringLiteral("align=\"center\" style=\"margin-bottom: 15px;\"")) +
-                QStringLiteral("<img src=\"%1\" style=\"%2\">").arg(EscapeHtmlText(picture), QStringLiteral("width: 13cm;")) +
+                QStringLiteral("<img src=\"%1\" style=\"%2\">")
+                    .arg(EscapeHtmlText(picture), QStringLiteral("width: 13cm;")) +
                 Close(QStringLiteral("p"));
-    text += QStringLiteral("<table width=\"99%\">") + Open(QStringLiteral("thead")) + Open(QStringLiteral("tr")) +
-            Cells(QStringLiteral("th"), {t.RepPoint, t.RepDirection, t.RepMeasure, t.RepValue, t.RepUnit, t.RepDateTime}) +
+    text += QStringLiteral("<table width=\"99%\">") + Open(QStringLiteral("thead")) +
+            Open(QStringLiteral("tr")) +
+            Cells(QStringLiteral("th"),
+                  {t.RepPoint, t.RepDirection, t.RepMeasure, t.RepValue, t.RepUnit, t.RepDateTime}) +
             Close(QStringLiteral("tr")) + Close(QStringLiteral("thead")) + Open(QStringLiteral("tbody"));
     std::vector<I_DB_TreeItem*> points;
     machine->CollectDbChildren(points, TREE_ITEM_BRANCH);
@@ -146,8 +154,10 @@ bool ChnMachineReport::WriteMachineReport(QString& html, CBranch* machine, const
                     continue;
                 text += Open(QStringLiteral("tr")) +
                         Cells(QStringLiteral("td"),
-                              {EscapeHtmlText(point->GetName()), EscapeHtmlText(direction), EscapeHtmlText(cell->GetName()),
-                               FormatReportValue(value, g_UserGlobalSettings.ValPrec), EscapeHtmlText(UnitToText(unit)),
+                              {EscapeHtmlText(point->GetName()), EscapeHtmlText(direction),
+                               EscapeHtmlText(cell->GetName()),
+                               FormatReportValue(value, g_UserGlobalSettings.ValPrec),
+                               EscapeHtmlText(UnitToText(unit)),
                                FormatMsDate(time) + QLatin1Char(' ') + FormatMsTimeOfDay(time, false)}) +
                         Close(QStringLiteral("tr"));
             }

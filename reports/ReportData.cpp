@@ -31,6 +31,14 @@ QString FormatReportValue(double value, int digits) {
     return FormatValueText(value, digits != 0 ? digits : g_UserGlobalSettings.ValPrec);
 }
 
+QString FormatReportFileValue(double value, int digits) {
+    QString text = FormatReportValue(value, digits);
+    const QString thousand = GetLocaleThousandSeparator();
+    if (!thousand.isEmpty() && thousand != GetLocaleDecimalSeparator())
+        text.remove(thousand);
+    return text;
+}
+
 QString FormatSensorAngle(const ChannelSensorRec& record) {
     if (record.Angle == DBL_MAX)
         return QStringLiteral("?\u00B0");
@@ -51,12 +59,15 @@ QString FormatIntervalParagraph(double start, double end) {
     const bool hasStart = start > -DBL_MAX;
     const bool hasEnd = end < DBL_MAX;
     if (hasStart && hasEnd)
-        return HtmlParagraph(t.ReportIterval + QStringLiteral(": ") + c.From + QLatin1Char(' ') + FormatMsDate(start) +
-                             QLatin1Char(' ') + c.To + QLatin1Char(' ') + FormatMsDate(end));
+        return HtmlParagraph(t.ReportIterval + QStringLiteral(": ") + c.From + QLatin1Char(' ') +
+                             FormatMsDate(start) + QLatin1Char(' ') + c.To + QLatin1Char(' ') +
+                             FormatMsDate(end));
     if (hasStart)
-        return HtmlParagraph(t.ReportIterval + QLatin1Char(' ') + c.From + QLatin1Char(' ') + FormatMsDate(start));
+        return HtmlParagraph(t.ReportIterval + QLatin1Char(' ') + c.From + QLatin1Char(' ') +
+                             FormatMsDate(start));
     if (hasEnd)
-        return HtmlParagraph(t.ReportIterval + QLatin1Char(' ') + c.To + QLatin1Char(' ') + FormatMsDate(end));
+        return HtmlParagraph(t.ReportIterval + QLatin1Char(' ') + c.To + QLatin1Char(' ') +
+                             FormatMsDate(end));
     return {};
 }
 

@@ -38,6 +38,9 @@ struct LimitEntry {
 // "---" for the no-value marker; else the report precision's decimals (at most 4) or the
 // digits asked (0: the program's value digits).
 QString FormatReportValue(double value, int digits);
+// A report value for a file that a spreadsheet reads: as FormatReportValue, without the
+// thousands separator, which a spreadsheet would take for the decimal point.
+QString FormatReportFileValue(double value, int digits);
 inline QString FormatReportNumber(double value, int digits) {
     return FormatReportValue(value, digits);
 }

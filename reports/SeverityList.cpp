@@ -51,7 +51,8 @@ bool LoadSeverityList(std::vector<SeverityEntry>& list, I_Db* db) {
     while (length <= kMaxPrefixTries && !AreSeverityPrefixesUnique(&levels, length))
         ++length;
     for (const SeverityRec& level : levels) {
-        const QString shortName = level.Name == QStringLiteral("Ok") ? level.Name : Prefix(level.Name, length);
+        const QString shortName =
+            level.Name == QStringLiteral("Ok") ? level.Name : Prefix(level.Name, length);
         list.push_back(SeverityEntry{level.Id, level.Name, shortName});
     }
     return true;
@@ -92,7 +93,8 @@ int AreLimitSeveritiesAscending(const LimitsPack* pack, CDataCell* cell) {
 }
 
 COLORREF SeverityStartColour() {
-    return g_UserGlobalSettings.BaseColors.empty() ? COLORREF(0xFFFFFF) : g_UserGlobalSettings.BaseColors.front();
+    return g_UserGlobalSettings.BaseColors.empty() ? COLORREF(0xFFFFFF)
+                                                   : g_UserGlobalSettings.BaseColors.front();
 }
 
 COLORREF SeverityCellColour(I_Db* db, int32_t id) {

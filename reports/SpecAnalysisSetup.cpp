@@ -122,8 +122,8 @@ bool SpecAnalysisColumn::Parse(const QString& text, QString& message) {
 }
 
 QString SpecAnalysisColumn::ToText() const {
-    const QString definition = kind == 1 ? QString::asprintf("(%g, %g)", bandFrom, bandTo)
-                                         : QString::asprintf("%g", value);
+    const QString definition =
+        kind == 1 ? QString::asprintf("(%g, %g)", bandFrom, bandTo) : QString::asprintf("%g", value);
     const int32_t d = detection >= 0 && detection < 3 ? detection : 0;
     return name + separator + definition + UnitText(unitCode, orderUnitText) + separator +
            QLatin1String(kDetections[d]);

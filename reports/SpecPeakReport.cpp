@@ -70,8 +70,8 @@ bool CheckTriaxialSpectra(const std::vector<I_TreeItem*>& selection, std::vector
     if (points[0] == points[1] && points[1] == points[2]) {
         if (points[0]->GetType() == BRANCH_POINT_3D && HasAxisLabels(points[0]))
             return true;
-        message = QStringLiteral(
-            "The 3D point must have the direction label set (Point Properties/3D/Direction).");
+        message =
+            QStringLiteral("The 3D point must have the direction label set (Point Properties/3D/Direction).");
         return false;
     }
     if (points[0] == points[1] || points[1] == points[2] || points[0] == points[2]) {

@@ -164,7 +164,8 @@ namespace {
 // A value of the cell in its display unit, with the unit's text.
 QString StatValueText(double value, double factor, double offset, const k220::PhysicalUnit& unit) {
     const double shown = value == DBL_MAX ? value : value * factor + offset;
-    return FormatReportValue(shown, g_UserGlobalSettings.ValPrec) + QLatin1Char(' ') + EscapeHtmlText(UnitToText(unit));
+    return FormatReportValue(shown, g_UserGlobalSettings.ValPrec) + QLatin1Char(' ') +
+           EscapeHtmlText(UnitToText(unit));
 }
 
 QString StatCell(const QString& text, const SeverityRec& level) {
@@ -186,15 +187,18 @@ bool CStatisticReport::Generate(QString& html) {
     if (m_Groups.empty())
         return false;
     html += QStringLiteral("<br />\n<table width=\"99%\">\n<tr>\n");
-    for (const QString& title : {c.Name, t.Stat_Avg, t.Stat_Median, t.Stat_WAvg, t.Stat_RelVarAvg, c.Min, c.Max, c.Count})
+    for (const QString& title :
+         {c.Name, t.Stat_Avg, t.Stat_Median, t.Stat_WAvg, t.Stat_RelVarAvg, c.Min, c.Max, c.Count})
         html += HtmlHeaderCell(title);
     html += QStringLiteral("</tr>\n");
     const bool reduce = g_UserGlobalSettings.ReportReducePath != 0;
     for (const MachineGroup& machine : m_Groups) {
         html += QStringLiteral("<tr><td colspan=\"8\"></td></tr>\n");
-        const QString label = machine.machine ? (reduce ? machine.machine->GetName() : GetTreeItemPath(machine.machine, true))
-                                              : QString();
-        html += QStringLiteral("<tr><td colspan=\"8\"><b>") + EscapeHtmlText(label) + QStringLiteral("</b></td></tr>\n");
+        const QString label =
+            machine.machine ? (reduce ? machine.machine->GetName() : GetTreeItemPath(machine.machine, true))
+                            : QString();
+        html += QStringLiteral("<tr><td colspan=\"8\"><b>") + EscapeHtmlText(label) +
+                QStringLiteral("</b></td></tr>\n");
         for (const PointGroup& point : machine.points) {
             for (const Row& row : point.rows) {
                 if (!row.cell)
@@ -202,14 +206,15 @@ bool CStatisticReport::Generate(QString& html) {
                 k220::PhysicalUnit unit{};
                 double factor = 1, offset = 0;
                 GetReportDisplayUnit(row.cell, unit, factor, offset);
-                const QString name = reduce ? (point.point ? point.point->GetName() : QString()) + QLatin1Char('\\') +
-                                                  row.cell->GetName()
+                const QString name = reduce ? (point.point ? point.point->GetName() : QString()) +
+                                                  QLatin1Char('\\') + row.cell->GetName()
                                             : row.cell->GetRelativePath(machine.machine);
                 html += QStringLiteral("<tr>\n");
                 html += HtmlCell(EscapeHtmlText(name)) + QLatin1Char('\n');
                 for (double value : {row.mean, row.median, row.weightedMean})
                     html += HtmlCell(StatValueText(value, factor, offset, unit)) + QLatin1Char('\n');
-                html += HtmlCell(FormatReportValue(row.relVariation, g_UserGlobalSettings.ValPrec) + QStringLiteral(" %")) +
+                html += HtmlCell(FormatReportValue(row.relVariation, g_UserGlobalSettings.ValPrec) +
+                                 QStringLiteral(" %")) +
                         QLatin1Char('\n');
                 html += StatCell(StatValueText(row.minimum, factor, offset, unit), row.minSeverity);
                 html += StatCell(StatValueText(row.maximum, factor, offset, unit), row.maxSeverity);

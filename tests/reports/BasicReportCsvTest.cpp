@@ -2,8 +2,10 @@
 // against the stored values, short paths, the empty interval, and a full disk.
 #include "ScalarReportSupport.h"
 #include "core/DateTimeText.h"
+#include "core/RegionalSettings.h"
 #include "core/ValueText.h"
 #include "reports/HTMLReport.h"
+#include "reports/ReportData.h"
 #include "support/ScopedFileSizeLimit.h"
 
 #include <QFile>
@@ -13,7 +15,8 @@ namespace {
 using namespace reports_test;
 
 const QByteArray kBom("\xEF\xBB\xBF");
-const QByteArray kHeader("Tree Level 1;Tree Level 2;Tree Level 3;Measurement;Reading;Unit;Date;Time;Alarm;\r\n");
+const QByteArray
+    kHeader("Tree Level 1;Tree Level 2;Tree Level 3;Measurement;Reading;Unit;Date;Time;Alarm;\r\n");
 
 class BasicReportCsvTest : public PlantTest {
 protected:
@@ -42,9 +45,13 @@ protected:
                 continue;
             SeverityRec level;
             const QString levelName = cell->GetDb()->FindSeverityLevel(v.severity, level) ? level.Name : "-";
+            k220::PhysicalUnit unit{};
+            double factor = 1, offset = 0;
+            GetReportDisplayUnit(cell, unit, factor, offset);
             QStringList fields = path;
-            fields << cell->GetName() << FormatValueText(v.value1, g_UserGlobalSettings.ValPrec)
-                   << UnitToText(cell->GetUnit()) << FormatMsDate(t) << FormatMsTimeOfDay(t, false) << levelName;
+            fields << cell->GetName()
+                   << FormatReportFileValue(v.value1 * factor + offset, g_UserGlobalSettings.ValPrec)
+                   << UnitToText(unit) << FormatMsDate(t) << FormatMsTimeOfDay(t, false) << levelName;
             lines << (fields.join(u';') + QStringLiteral(";\r\n")).toUtf8();
         }
         return lines;
@@ -77,6 +84,74 @@ TEST_F(BasicReportCsvTest, PlantExportHoldsEveryValueOfTheInterval) {
     EXPECT_TRUE(bytes.contains(";Warning;\r\n"));
 }
 
+// A spreadsheet reads the numbers back as they are stored, whatever the separators of the
+// locale: no thousands separator, the locale's decimal separator, the page's unit.
+TEST_F(BasicReportCsvTest, NumbersParseBackToTheStoredValuesInEveryLocale) {
+    struct Separators {
+        const char* decimal;
+        const char* thousand;
+    };
+    for (const Separators& locale : {Separators{".", ","}, Separators{",", "."}, Separators{",", "\u00A0"}}) {
+        SCOPED_TRACE(locale.decimal + std::string(" ") + locale.thousand);
+        SetRegionalSettingsProvider([locale] {
+            RegionalSettings settings = SystemRegionalSettings();
+            settings.decimalSeparator = QString::fromUtf8(locale.decimal);
+            settings.thousandSeparator = QString::fromUtf8(locale.thousand);
+            return settings;
+        });
+        CBasicReport report = Report({Root()});
+        const QString file = m_folder.file(QStringLiteral("numbers.csv"));
+        ASSERT_TRUE(report.ExportCsv(file));
+        const QList<QByteArray> lines = Read(file).mid(kBom.size() + kHeader.size()).split('\n');
+        // Each cell's lines in value order; the fields after the three path fields.
+        std::map<QString, std::vector<QStringList>> byCell;
+        for (const QByteArray& line : lines)
+            if (!line.isEmpty())
+                byCell[QString::fromUtf8(line).split(u';').mid(0, 4).join(u'/')].push_back(
+                    QString::fromUtf8(line).split(u';').mid(3));
+        int checked = 0;
+        bool large = false;
+        for (const CBasicReport::MachineGroup& machine : report.m_Groups)
+            for (const CBasicReport::PointGroup& point : machine.points)
+                for (CDataCell* cell : point.cells) {
+                    if (!dynamic_cast<CDataCellStatic*>(cell))
+                        continue;
+                    const QString key = point.point->GetParent()->GetParent()->GetName() + "/" +
+                                        point.point->GetParent()->GetName() + "/" + point.point->GetName() +
+                                        "/" + cell->GetName();
+                    std::vector<MeasValue> values;
+                    ASSERT_TRUE(cell->GetDb()->ReadAllStatValues(cell, values));
+                    std::erase_if(values, [this](const MeasValue& v) {
+                        return GetRecordTimeMs(v) < DayMs(1) || GetRecordTimeMs(v) > DayMs(30) + 86400000.0;
+                    });
+                    const std::vector<QStringList>& rows = byCell[key];
+                    ASSERT_EQ(rows.size(), values.size()) << key.toStdString();
+                    k220::PhysicalUnit unit{};
+                    double factor = 1, offset = 0;
+                    GetReportDisplayUnit(cell, unit, factor, offset);
+                    for (size_t i = 0; i < values.size(); ++i) {
+                        QString text = rows[i][1];
+                        text.replace(QString::fromUtf8(locale.decimal), QStringLiteral("."));
+                        bool ok = false;
+                        const double read = text.toDouble(&ok);
+                        ASSERT_TRUE(ok) << key.toStdString() << ": " << rows[i][1].toStdString();
+                        const double stored = values[i].value1 * factor + offset;
+                        // Within half of the last digit written.
+                        const qsizetype point = text.indexOf(u'.');
+                        const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
+                        EXPECT_NEAR(read, stored, 0.5 * std::pow(10.0, -decimals) + 1e-9)
+                            << key.toStdString();
+                        EXPECT_EQ(rows[i][2], UnitToText(unit)) << key.toStdString();
+                        large = large || std::fabs(stored) >= 1000;
+                        ++checked;
+                    }
+                }
+        EXPECT_GT(checked, 100);
+        EXPECT_TRUE(large) << "the plant holds values of four digits (the speeds in RPM)";
+    }
+    SetRegionalSettingsProvider({});
+}
+
 TEST_F(BasicReportCsvTest, ShorterPathLeavesAnEmptyFieldBeforeTheName) {
     I_DB_TreeItem* point = Item({"Pump station", "Pump P2", "Pump DE H"});
     I_DB_TreeItem* site = Item({"Pump station"});
@@ -87,8 +162,8 @@ TEST_F(BasicReportCsvTest, ShorterPathLeavesAnEmptyFieldBeforeTheName) {
     ASSERT_TRUE(report.ExportCsv(file));
     const QByteArray bytes = Read(file);
     ASSERT_TRUE(bytes.startsWith(kBom + kHeader));
-    for (const QByteArray& line : ExpectedLines(FirstCell(point), {"Pump station", "Pump DE H", ""}, DayMs(1),
-                                                DayMs(30) + 86400000.0))
+    for (const QByteArray& line :
+         ExpectedLines(FirstCell(point), {"Pump station", "Pump DE H", ""}, DayMs(1), DayMs(30) + 86400000.0))
         EXPECT_TRUE(bytes.contains(line)) << line.toStdString();
     EXPECT_TRUE(bytes.contains("Pump station;Pump DE H;;Overall velocity;"));
 }
