@@ -18,6 +18,7 @@
 #include "model/tree/SensorSettings.h"
 #include "model/tree/SensorText.h"
 #include "reports/HtmlWriters.h"
+#include "settings/UserGlobalSettings.h"
 
 #include <cfloat>
 
@@ -69,8 +70,9 @@ QString BranchText(CBranch* branch) {
     else if (branch->IsMeasPoint())
         AppendPointParts(branch, parts);
     const double speed = branch->GetSpeedHz();
+    // With the program's precision of numbers, as every other figure of the reports.
     if (speed >= 0 && speed != DBL_MAX)
-        parts << QStringLiteral("%1 Hz").arg(FormatValueText(speed, 10));
+        parts << QStringLiteral("%1 Hz").arg(FormatValueText(speed, g_UserGlobalSettings.ValPrec));
     const double factor = branch->GetPointSpeedFactor();
     if (factor != 1.0)
         parts << QStringLiteral("%1 x%2").arg(FormatValueText(factor, 10), g_strCommon.Speed);

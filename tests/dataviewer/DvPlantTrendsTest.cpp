@@ -3,6 +3,7 @@
 // trend, the compressor's run-up orders and the zoom control, zoomed by the tab's keys.
 #include "dataviewer/trends/DvGraphOrdTrend.h"
 #include "dataviewer/trends/DvGraphTrend.h"
+#include "core/NumberText.h"
 #include "dataviewer/widgets/DvZoomCtrl.h"
 
 #include "support/WaitFor.h"
@@ -75,6 +76,17 @@ TEST(DvPlantTrends, TheSamplePlantsTrendsZoomedByTheKeys) {
         double last = 0;
         GetMeasValueComponent(envelope->GetSeries()[0].values.back(), 0, last);
         EXPECT_GT(last, envelope->GetLimitLines()[0].value);
+        // The limits read as they are set: three significant digits, not the default one
+        // ("5 mm/s" for 4.5).
+        for (const DVGraphTrend* trend : trends)
+            for (const DVLimitLine& line : trend->GetLimitLines()) {
+                QString number = line.text.section(u' ', 0, 0);
+                number.replace(GetLocaleDecimalSeparator(), QStringLiteral("."));
+                bool ok = false;
+                EXPECT_NEAR(number.toDouble(&ok), line.value, std::fabs(line.value) * 5e-3)
+                    << line.text.toStdString();
+                EXPECT_TRUE(ok) << line.text.toStdString();
+            }
         // Two machines' velocities with their legend buttons.
         EXPECT_EQ(trends[1]->GetSeries().size(), 2u);
         EXPECT_EQ(trends[1]->GetValueAxes().GetCount(), 1);

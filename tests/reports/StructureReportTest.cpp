@@ -211,7 +211,7 @@ TEST_F(StructureReportTest, PlantWithEveryKindOfItem) {
     EXPECT_TRUE(ItemText(page, "Output NDE H").endsWith(QStringLiteral(", 0.5 xSpeed]")))
         << ItemText(page, "Output NDE H").toStdString();
     EXPECT_EQ(ItemText(page, "Pump P2"), "Pump P2" + kNbsp2 + "[Machine]");
-    EXPECT_EQ(ItemText(page, "Pump P1"), "Pump P1" + kNbsp2 + "[Machine, 24.66666667 Hz]");
+    EXPECT_EQ(ItemText(page, "Pump P1"), "Pump P1" + kNbsp2 + "[Machine, 24.7 Hz]");
     EXPECT_EQ(ItemText(page, "Pump station"), QStringLiteral("Pump station"));
 }
 
@@ -232,7 +232,7 @@ TEST_F(StructureReportTest, NamesFromTheDatabaseShowAsWritten) {
     cell->SetName(QStringLiteral("x<script>y"));
     QString html;
     const QJsonObject page = Report({cell}, &html);
-    EXPECT_EQ(ItemText(page, "<b>A&B</b>"), "<b>A&B</b>" + kNbsp2 + "[Machine, 24.66666667 Hz]");
+    EXPECT_EQ(ItemText(page, "<b>A&B</b>"), "<b>A&B</b>" + kNbsp2 + "[Machine, 24.7 Hz]");
     EXPECT_TRUE(ItemText(page, "x<script>y" + kNbsp2 + "[Id:").size() > 0) << html.toStdString();
     EXPECT_FALSE(page["starts"].toObject().contains("b"));
     EXPECT_FALSE(page["starts"].toObject().contains("script"));
@@ -281,7 +281,7 @@ TEST_F(StructureReportTest, GermanSettingsGroupAndDateTheGermanWay) {
     EXPECT_TRUE(ItemText(page, "Overall velocity").startsWith("Overall velocity" + kNbsp2 + "[Id:12.345, "));
     EXPECT_TRUE(ItemText(page, "Journal DE").contains(QStringLiteral(", 90,0\u00B0, B: ")))
         << ItemText(page, "Journal DE").toStdString();
-    EXPECT_EQ(ItemText(page, "Pump P1"), "Pump P1" + kNbsp2 + "[Machine, 24,66666667 Hz]");
+    EXPECT_EQ(ItemText(page, "Pump P1"), "Pump P1" + kNbsp2 + "[Machine, 24.7 Hz]");
 }
 
 } // namespace
