@@ -281,7 +281,7 @@ TEST_F(StructureReportTest, GermanSettingsGroupAndDateTheGermanWay) {
     EXPECT_TRUE(ItemText(page, "Overall velocity").startsWith("Overall velocity" + kNbsp2 + "[Id:12.345, "));
     EXPECT_TRUE(ItemText(page, "Journal DE").contains(QStringLiteral(", 90,0\u00B0, B: ")))
         << ItemText(page, "Journal DE").toStdString();
-    EXPECT_EQ(ItemText(page, "Pump P1"), "Pump P1" + kNbsp2 + "[Machine, 24.7 Hz]");
+    EXPECT_EQ(ItemText(page, "Pump P1"), "Pump P1" + kNbsp2 + "[Machine, 24,7 Hz]");
 }
 
 } // namespace
