@@ -162,6 +162,15 @@ void WriteDelvanTableBody(QString& html, const MachPointMeas& meas, const Delvan
 }
 
 bool CPureDelvanReport::Generate(QString& html) {
+    // Without a single reading the page would be a bare header: the caller says "No Reading
+    // found" instead, as for the other reports.
+    bool anyReading = false;
+    for (const auto& machine : m_Cells.m_Machines)
+        for (const auto& point : machine->m_Points)
+            for (const auto& cell : point->m_Cells)
+                anyReading = anyReading || !cell->m_Readings.empty();
+    if (!anyReading)
+        return false;
     const strHTML_Protocol& t = g_strHTML_Protocol;
     QString text = HtmlHeading(1, t.Report_PureDelvan);
     text += HtmlParagraph(g_strCommon.Database + QStringLiteral(": ") +

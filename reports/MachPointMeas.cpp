@@ -97,5 +97,6 @@ QString MachPointMeas::Cell::GetPathText() const {
 QString MachPointMeas::Machine::GetHeading() const {
     if (!m_pMachine)
         return {};
-    return GetTreeItemPath(m_pMachine, true) + QStringLiteral("/") + m_pMachine->GetName();
+    // The path ends with the machine's own name already.
+    return GetTreeItemPath(m_pMachine, true);
 }

@@ -138,6 +138,24 @@ TEST_F(DelvanTableTest, IntervalLineAndHeaderOfTheChosenColumns) {
     EXPECT_TRUE(empty.endsWith(QStringLiteral("\n</table>")));
 }
 
+// No reading in the interval: no page of a bare header, the caller says "No Reading found".
+TEST_F(DelvanTableTest, NoReadingMakesNoPage) {
+    DelvanReportFilter filter;
+    filter.kind = 3; // a date interval
+    filter.maxReadings = 10;
+    filter.from = PlantHour(100);
+    filter.to = PlantHour(200);
+    filter.columns = {0, 1};
+    CPureDelvanReport report(filter);
+    report.SetItems({this->Root()});
+    report.ApplyFilter();
+    QString html;
+    EXPECT_FALSE(report.Generate(html));
+    CPureDelvanReport nothing(filter);
+    nothing.SetItems({});
+    EXPECT_FALSE(nothing.Generate(html));
+}
+
 TEST_F(DelvanTableTest, RowsOfMachinesCellsAndReadings) {
     const QString date = g_strHTML_Protocol.Alarm_LastValTime;
     QJsonArray rows = DelvanRows(Report({0, 1}));
@@ -148,7 +166,9 @@ TEST_F(DelvanTableTest, RowsOfMachinesCellsAndReadings) {
     EXPECT_EQ(rows[1].toArray().size(), 1);
     EXPECT_EQ(separator[QStringLiteral("colspan")].toInt(), 2);
     EXPECT_EQ(separator[QStringLiteral("text")].toString(), kDelvanTableNbsp);
-    const QString p1 = GetTreeItemPath(Branch({"Pump station", "Pump P1"}), true) + "/Pump P1";
+    // The machine's path, which ends with its name: the name once.
+    const QString p1 = GetTreeItemPath(Branch({"Pump station", "Pump P1"}), true);
+    EXPECT_TRUE(p1.endsWith(QStringLiteral("\\Pump P1")));
     EXPECT_EQ(RowTexts(rows, 2), (QStringList{p1, kDelvanTableNbsp}));
     EXPECT_EQ(RowTexts(rows, 3),
               (QStringList{"Motor DE H\\Delvan <DE>", FormatMsTime(PlantHour(60), false)}));
