@@ -103,6 +103,7 @@ int DVGraphBarTbl::UpdateData(bool force) {
             else
                 LoadValueFromDb(row, interval);
         }
+        SetAlarmState(DvItemsAlarmState(m_Rows));
     }
     SetReadState(kReady);
     return 1;

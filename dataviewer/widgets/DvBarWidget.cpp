@@ -74,14 +74,12 @@ bool DVGraphBar::ReadJson(const Json::Value& element) {
 int DVGraphBar::ReloadFromDatabase() {
     const int result = DVGraphValue::ReloadFromDatabase();
     RefreshLimitLines();
-    UpdateAlarmState();
     return result;
 }
 
 int DVGraphBar::ReloadRealTime() {
     const int result = DVGraphValue::ReloadRealTime();
     RefreshLimitLines();
-    UpdateAlarmState();
     return result;
 }
 
@@ -93,16 +91,6 @@ void DVGraphBar::RefreshLimitLines() {
     limits.LoadFromCell(m_Items[0].cell);
     limits.ConvertToUnit(m_Items[0].unit);
     limits.BuildLimitLines(m_LimitLines);
-}
-
-void DVGraphBar::UpdateAlarmState() {
-    DVAlarmState state;
-    for (const DVValueItem& item : m_Items)
-        if (item.severity >= state.rank) {
-            state.rank = item.severity;
-            state.color = COLORREF(item.color);
-        }
-    SetAlarmState(state);
 }
 
 void DVGraphBar::mousePressEvent(QMouseEvent* event) {

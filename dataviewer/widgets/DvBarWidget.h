@@ -33,8 +33,6 @@ protected:
 private:
     // The limits of the one item's cell in the item's unit.
     void RefreshLimitLines();
-    // The most severe zone among the items, the later one among equals.
-    void UpdateAlarmState();
     // A single click selects the cell in the tree, a double click shows it in the graphs.
     void OnClickCell(bool doubleClick);
     bool IsDrawable(const DVValueItem& item) const;

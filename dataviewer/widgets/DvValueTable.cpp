@@ -77,6 +77,7 @@ int DVGraphValueTable::UpdateData(bool force) {
             ReloadRealTime();
         else
             ReloadFromDatabase();
+        SetAlarmState(DvItemsAlarmState(m_Rows));
     }
     SetReadState(kReady);
     return 1;
@@ -179,6 +180,7 @@ int DVGraphValueTable::ReloadRealTime() {
         if (Evaluate(row, limit, color, severity) && (int(color) != -1 || limit != DBL_MAX)) {
             row.color = int(color);
             row.limitValue = limit;
+            row.severity = severity;
         }
     }
     return 1;

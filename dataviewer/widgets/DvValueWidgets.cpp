@@ -101,7 +101,26 @@ bool DVGraphValue::ReadSingleForm(const Json::Value& element) {
 }
 
 int DVGraphValue::UpdateData(bool force) {
-    return ReloadBySource(force, [this] { ReloadFromDatabase(); }, [this] { ReloadRealTime(); });
+    return ReloadBySource(
+        force,
+        [this] {
+            ReloadFromDatabase();
+            SetAlarmState(DvItemsAlarmState(m_Items));
+        },
+        [this] {
+            ReloadRealTime();
+            SetAlarmState(DvItemsAlarmState(m_Items));
+        });
+}
+
+DVAlarmState DvItemsAlarmState(const std::vector<DVValueItem>& items) {
+    DVAlarmState state;
+    for (const DVValueItem& item : items)
+        if (item.severity >= state.rank) {
+            state.rank = item.severity;
+            state.color = COLORREF(item.color);
+        }
+    return state;
 }
 
 double DvItemsDataTime(const DVIGraph& graph, const std::vector<DVValueItem>& items) {

@@ -27,6 +27,10 @@ struct DVValueItem {
     int severity = 0;
 };
 
+// The most severe zone among the items, the later one among equals: what a widget reports up
+// to its tab's marker.
+DVAlarmState DvItemsAlarmState(const std::vector<DVValueItem>& items);
+
 // Now in real-time mode; else the newest change of the items' cells, -DBL_MAX for none.
 double DvItemsDataTime(const DVIGraph& graph, const std::vector<DVValueItem>& items);
 

@@ -11,6 +11,7 @@
 #include "support/WaitFor.h"
 #include "tests/dataviewer/DvTabSupport.h"
 
+#include <QFileInfo>
 #include <QTabBar>
 
 using namespace dvtab;
@@ -74,6 +75,47 @@ TEST(DvPlantValues, TheSamplePlantsValuesZonesAndRunUp) {
         EXPECT_GT(
             CountColor(picture, QRect(envelopeBar->mapTo(tab, QPoint(0, 0)), envelopeBar->size()), kDanger),
             50);
+    }
+}
+
+// Widgets other than bars report their zones too: a tab of one-value widgets, a lamp and a
+// value table only is marked when one of them shows a cell in danger.
+TEST(DvPlantValues, ValueLampAndTableWidgetsMarkTheirTab) {
+    struct Case {
+        const char* name;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"value", R"({"class": "graph_one_value", "title": "P2 envelope", "cell_id": 37},
+                     {"class": "graph_one_value", "title": "P1 velocity", "cell_id": 12})"},
+        {"lamp", R"({"class": "graph_alarm", "cell_id": 37})"},
+        {"table", R"({"class": "graph_value_tbl", "title": "Pump P2", "header": "Envelope",
+                      "row": [{"name": "Motor DE H", "cell_id": 29}, {"name": "Pump DE H", "cell_id": 37}]})"},
+    };
+    SamplePlant plant;
+    plant.Open({}, 900, 500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = plant.folder.file(QStringLiteral("%1.json").arg(QLatin1String(c.name)));
+        ASSERT_TRUE(testsupport::WriteBytes(
+            file, QByteArray(R"({"type": "layout", "name": "Values", "version": "0.2", "hot_reload": false,
+                "alarm_in_tab": true, "graph_prop": {"disp_alarm_color": true, "number_precision": 3},
+                "content": [{"class": "layout_horizontal", "content": [)") +
+                      c.content + "]}]}"));
+        DvLayoutTab* tab = plant.OpenTab(QFileInfo(file).fileName().toUtf8().constData());
+        ASSERT_NE(tab, nullptr);
+        ASSERT_NE(tab->GetRootElement(), nullptr);
+        QTabBar* tabBar = plant.pane->GetTabCtrl()->GetTabBar();
+        const auto marker = [&] {
+            const QIcon icon = tabBar->tabIcon(plant.pane->GetTabCtrl()->GetPageIndex(tab));
+            const QImage image = icon.isNull() ? QImage() : icon.pixmap(tabBar->iconSize()).toImage();
+            return image.isNull() ? QRgb(0) : image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFF;
+        };
+        EXPECT_EQ_WITHIN_MS(5000, marker(), kDanger);
+        DVAlarmState state;
+        tab->GetRootElement()->GetAlarmState(state);
+        EXPECT_EQ(state.color, 255u); // the danger level's colour
+        dvtest::SaveArtefact(tab, QStringLiteral("plant-values-marked-%1").arg(QLatin1String(c.name)));
     }
 }
 
