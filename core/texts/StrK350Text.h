@@ -52,7 +52,8 @@
     X(Prox_Time_REV, "Prox_Time_REV")                                                                        \
     X(Prox_FFT_200, "Prox_FFT_200")                                                                          \
     X(Prox_FFT_2k5, "Prox_FFT_2k5")                                                                          \
-    X(Prox_FFT_REV, "Prox_FFT_REV")
+    X(Prox_FFT_REV, "Prox_FFT_REV")                                                                          \
+    X(FoundOnUsb, "..found on USB")
 // clang-format on
 
 class strK350Text : public CStrSection {

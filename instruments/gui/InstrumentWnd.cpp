@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -32,18 +33,27 @@ constexpr int kRecordsSuppressedImage = 10;
 class InstrumentClient : public QWidget {
 public:
     explicit InstrumentClient(QWidget* parent) : QWidget(parent) {}
-    void SetParts(QToolBar* toolBar, QWidget* projects) {
+    void SetParts(QToolBar* toolBar, QWidget* projects, QLabel* status) {
         m_toolBar = toolBar;
         m_projects = projects;
+        m_status = status;
         Layout();
     }
+    // The toolbar at the top, the status line (when it says something) at the bottom, the
+    // projects between them.
     void Layout() {
         if (!m_toolBar)
             return;
         const int barHeight = m_toolBar->sizeHint().height();
         m_toolBar->setGeometry(0, 0, width(), barHeight);
+        int statusHeight = 0;
+        if (m_status && !m_status->isHidden()) {
+            statusHeight = m_status->sizeHint().height();
+            m_status->setGeometry(0, height() - statusHeight, width(), statusHeight);
+        }
         if (m_projects)
-            m_projects->setGeometry(0, barHeight + 1, width(), std::max(0, height() - barHeight - 1));
+            m_projects->setGeometry(0, barHeight + 1, width(),
+                                    std::max(0, height() - barHeight - 1 - statusHeight));
     }
 
 protected:
@@ -55,6 +65,7 @@ protected:
 private:
     QPointer<QToolBar> m_toolBar;
     QPointer<QWidget> m_projects;
+    QPointer<QLabel> m_status;
 };
 
 } // namespace
@@ -118,16 +129,23 @@ bool CInstrumentWnd::CreateFrame() {
 
     m_projects = new CProjectsWnd(m_instrument.get(), client);
     m_projects->show();
-    client->SetParts(m_toolBar, m_projects);
+    m_status = new QLabel(client);
+    m_status->setObjectName(QStringLiteral("instrumentStatus"));
+    m_status->setContentsMargins(4, 2, 4, 2);
+    m_status->hide();
+    client->SetParts(m_toolBar, m_projects, m_status);
     setWidget(client);
     SetWindowText(m_instrument->GetModelName());
     UpdateToolbar();
+    UpdateStatusLine();
     // The buttons follow the selection and the instrument as the frame's ribbon does: nothing
     // else tells the toolbar that a click in the list or a drop changed what it may do.
     auto* updates = new QTimer(this);
     connect(updates, &QTimer::timeout, this, [this] {
-        if (isVisible())
+        if (isVisible()) {
             UpdateToolbar();
+            UpdateStatusLine();
+        }
     });
     updates->start(platform::ui::CmdRouter::kUpdateIntervalMs);
     OnCreated();
@@ -191,6 +209,18 @@ void CInstrumentWnd::ApplyRecordsLook() {
     m_recordsAction->setIcon(QIcon(StripPixmap(m_recordsStrip, image, kLargeImageSize, text)));
     const QSignalBlocker blocker(m_recordsAction);
     m_recordsAction->setChecked(suppressed);
+}
+
+void CInstrumentWnd::UpdateStatusLine() {
+    if (!m_status)
+        return;
+    const QString text = GetStatusText();
+    if (text == m_status->text() && m_status->isHidden() == text.isEmpty())
+        return;
+    m_status->setText(text);
+    m_status->setVisible(!text.isEmpty());
+    if (auto* client = static_cast<InstrumentClient*>(m_status->parentWidget()))
+        client->Layout();
 }
 
 void CInstrumentWnd::UpdateToolbar() {

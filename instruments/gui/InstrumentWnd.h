@@ -13,6 +13,7 @@ class CInstrument;
 class CProjectsWnd;
 class CProjectList;
 class QAction;
+class QLabel;
 class QToolBar;
 
 // Instrument commands.
@@ -72,6 +73,11 @@ public:
 
     // The toolbar's buttons take the states of the update rules.
     void UpdateToolbar();
+    // What the status line at the bottom says about the instrument; empty: no status line.
+    virtual QString GetStatusText() { return {}; }
+    // The status line says GetStatusText anew (the update timer and device events call it).
+    void UpdateStatusLine();
+    QLabel* GetStatusLine() const { return m_status; }
     // Runs the command as a click of its button does: only while its rule enables it.
     bool RunCommand(uint32_t id);
 
@@ -116,6 +122,7 @@ private:
 
     std::unique_ptr<CInstrument> m_instrument;
     QToolBar* m_toolBar = nullptr;
+    QLabel* m_status = nullptr;
     CProjectsWnd* m_projects = nullptr;
     QAction* m_recordsAction = nullptr;
     int m_recordsStrip = -1;

@@ -1,6 +1,7 @@
 #include "instruments/gui/K350InstrumentWnd.h"
 
 #include "core/texts/StrInstr.h"
+#include "core/texts/StrK350Text.h"
 #include "instruments/k350/K350Instrument.h"
 #include "platform/UsbDeviceWatch.h"
 
@@ -49,16 +50,31 @@ void CK350InstrumentWnd::BuildToolbar() {
             [this](const platform::UsbDeviceEvent& event) { OnDeviceChange(event); });
 }
 
+QString CK350InstrumentWnd::GetStatusText() {
+    auto* instrument = dynamic_cast<CK350Instrument*>(GetInstrument());
+    // Working on a memory file, no collector is looked for.
+    if (!instrument || !instrument->IsUsbMode())
+        return {};
+    const QString model = instrument->GetModelName();
+    if (instrument->IsConnected())
+        return model + QStringLiteral(": ") + g_strK350Text.Connected;
+    return model + (instrument->IsAvailable() ? g_strK350Text.FoundOnUsb : g_strK350Text.NotConnected);
+}
+
 void CK350InstrumentWnd::OnDeviceChange(const platform::UsbDeviceEvent& event) {
     if (!platform::IsFtdiDeviceEvent(event))
         return;
     switch (platform::GetUsbDeviceChange(event)) {
     case platform::UsbDeviceChange::Arrival:
+        CK350Instrument::ResetAvailabilityProbe();
+        UpdateStatusLine();
         update();
         break;
     case platform::UsbDeviceChange::RemoveComplete:
         if (GetInstrument()->IsAvailable())
             GetInstrument()->Disconnect();
+        CK350Instrument::ResetAvailabilityProbe();
+        UpdateStatusLine();
         update();
         break;
     default:

@@ -20,6 +20,8 @@ public:
     int GetInstrumentType() const override { return 1; }
     bool StoreNeedsInstrument() const override { return false; }
     void BuildToolbar() override;
+    // Whether a collector is on USB, so a grey Send has its reason in view.
+    QString GetStatusText() override;
 
     void OnDeviceChange(const platform::UsbDeviceEvent& event);
     // Null when the device events could not be watched.

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QToolBar>
 
@@ -176,6 +177,33 @@ TEST_F(K350WndTest, PullingTheCollectorWithoutAnOpenLinkOnlyRedraws) {
     // The window looked for the collector and found none; nothing was sent and nothing closed.
     for (const std::string& call : pty.Calls())
         EXPECT_EQ(call.rfind("Open ", 0), 0u) << call;
+}
+
+// The status line says whether a collector is on USB: none at first, one plugged in, then
+// connected; pulled again, none.
+TEST_F(K350WndTest, TheStatusLineSaysWhetherACollectorIsPresent) {
+    sim.reset();
+    Open<CK350InstrumentWnd>();
+    QLabel* status = wnd->GetStatusLine();
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), QStringLiteral("K350 Corrin M..not found on USB"));
+    EXPECT_FALSE(wnd->FindToolbarAction(ID_INSTR_SEND)->isEnabled());
+    // Inside the window, below the project list.
+    EXPECT_GE(status->geometry().top(), wnd->GetProjectsWnd()->geometry().bottom());
+    EXPECT_LE(status->mapTo(wnd.get(), QPoint(0, status->height())).y(), wnd->height());
+    QDir().mkpath(ORVEX_ARTEFACT_DIR);
+    wnd->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/k350-window-no-collector.png"));
+
+    sim = std::make_unique<k350test::SimK350>(pty, "K350-III");
+    socket.Write(platform::FormatUsbDeviceEvent("add", "/devices/usb1/1-1/1-1:1.0", "usb", "usb_interface",
+                                                "403/6001/600"));
+    EXPECT_EQ_WITHIN_MS(5000, status->text(), QStringLiteral("K350 Corrin M..found on USB"));
+    ASSERT_TRUE(K350().Connect());
+    EXPECT_EQ_WITHIN_MS(5000, status->text(), QStringLiteral("K350 Corrin M: Connected"));
+
+    sim.reset();
+    EXPECT_EQ_WITHIN_MS(20000, status->text(), QStringLiteral("K350 Corrin M..not found on USB"));
 }
 
 // Import through the window's button: a file that is no route package says so.
