@@ -296,8 +296,7 @@ public:
     void DetachCellFromDataList(CDataCell* cell) { OnCellRemoved(cell); }
     void CloseGraphsOfCell(CDataCell* cell) { RemoveGraphsOfCell(cell); }
     void FocusCellGraphs(CDataCell* cell) { FocusGraphsOfCell(cell); }
-    // The balancing report of the cell's stored record in a report tab; the report commands
-    // give it its body, until then it shows nothing.
+    // The balancing report of the cell's stored record in a report tab.
     virtual void ShowBalancingReport(CDataCell* cell, const BalancingFileInfo& record);
     // The structure of the branch and its subtree as JSON, without record data; false for no
     // branch or when the export failed (app/dbwindow/DbTagExport.cpp).
@@ -346,7 +345,6 @@ public:
     void RefillGraphRibbonLists() override;
     // The tree forgets the first of its shown cells that the graph window shows.
     void RemoveShownCellOf(IDbGraphWnd* graph) override;
-    // The sound player comes with its window; until then this does nothing.
     // Each route member joins the routes that hold a cell of its measuring point or machine;
     // each changed route is stored once.
     void AddCellsToMatchingRoutes(const std::vector<CDataCell*>& cells) override;
@@ -364,7 +362,7 @@ public:
     void UpdateRecordListForActiveGraph() override;
     void GetViewToggles(bool& fastView, bool& autoSummary) override;
     QString GetDatabaseName() const override;
-    // The route list's part: nothing while the route window is missing.
+    // Takes the item out of the routes of the route list.
     void RemoveFromRoutes(I_DB_TreeItem* item) override;
 
     // The command entry before the table: the active graph window's dynamic menu and its
