@@ -26,13 +26,44 @@ bool PutImage(const QImage& image) {
     return true;
 }
 
-QString TitleOf(IGraphWnd& window) {
+} // namespace
+
+QString GraphPictureTitle(IGraphWnd& window) {
     QString title, subtitle;
     window.GetTitleTexts(&title, &subtitle);
     return subtitle.isEmpty() ? title : title + QLatin1Char(' ') + subtitle;
 }
 
-} // namespace
+int GraphPictureTitleBand(const QString& title, const CFont* font) {
+    if (title.isEmpty() || !font || font->IsNull())
+        return 0;
+    RECT measured{0, 0, 0, 0};
+    if (!MeasureTextRect(nullptr, font, title, &measured))
+        return 0;
+    return int(1.5 * (measured.bottom - measured.top));
+}
+
+void DrawGraphPictureTitle(Dc* dc, const QString& title, int width, int band, const CFont* font,
+                           COLORREF textColor, COLORREF backgroundColor) {
+    if (!dc || band <= 0)
+        return;
+    FillRectWithColor(dc, RECT{0, 0, width - 1, band - 1}, backgroundColor);
+    DrawTextCenteredInRect(dc, title, RECT{0, 0, width, band}, font, textColor);
+}
+
+QImage AddGraphPictureTitle(const QImage& client, const QString& title, const CFont* font, COLORREF textColor,
+                            COLORREF backgroundColor) {
+    const int band = GraphPictureTitleBand(title, font);
+    if (band <= 0 || client.isNull())
+        return client;
+    QImage picture = MakeOffscreenImage(client.width(), client.height() + band);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawImage(0, band, client);
+    Dc dc(painter);
+    DrawGraphPictureTitle(&dc, title, client.width(), band, font, textColor, backgroundColor);
+    return picture;
+}
 
 bool CopyWindowPictureToClipboard(QWidget* window, bool whole, const QRect& clientRect) {
     if (!window)
@@ -48,13 +79,8 @@ bool CopyGraphWithLegendToClipboard(IGraphWnd* window, const CFont* font, COLORR
     QWidget* parent = window->parentWidget();
     if (!parent)
         return false;
-    const QString title = TitleOf(*window);
-    int band = 0;
-    if (!title.isEmpty()) {
-        RECT measured{0, 0, 0, 0};
-        if (MeasureTextRect(nullptr, font, title, &measured))
-            band = int(1.5 * (measured.bottom - measured.top));
-    }
+    const QString title = GraphPictureTitle(*window);
+    const int band = GraphPictureTitleBand(title, font);
 
     // The client rectangle with the band above it, in the parent's coordinates.
     const QRect client = window->ClientToWidget(window->GetClientRect().ToQRect());
@@ -64,17 +90,7 @@ bool CopyGraphWithLegendToClipboard(IGraphWnd* window, const CFont* font, COLORR
     if (visible.isEmpty())
         return false;
 
-    QImage picture = MakeOffscreenImage(placed.width(), placed.height());
-    picture.fill(Qt::white);
-    {
-        QPainter painter(&picture);
-        painter.drawImage(0, band, window->grab(client).toImage());
-        if (band > 0) {
-            Dc dc(painter);
-            const RECT bandRect{0, 0, placed.width() - 1, band - 1};
-            FillRectWithColor(&dc, bandRect, backgroundColor);
-            DrawTextCenteredInRect(&dc, title, RECT{0, 0, placed.width(), band}, font, textColor);
-        }
-    }
+    const QImage picture =
+        AddGraphPictureTitle(window->grab(client).toImage(), title, font, textColor, backgroundColor);
     return PutImage(picture.copy(visible.translated(-placed.topLeft())));
 }

@@ -8,6 +8,7 @@
 #include "core/StringUtils.h"
 #include "core/gui/FileDialogs.h"
 #include "core/texts/StrCommon.h"
+#include "graphs/base/GraphClipboard.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/HitTestCodes.h"
 #include "platform/ui/MessageBox.h"
@@ -23,6 +24,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace platform::ui;
 
@@ -362,7 +364,10 @@ QImage IGraphWnd::PaintClientImage() {
 bool IGraphWnd::SaveImageAs() {
     // The worker must not be drawing into the painters' images while they are rendered.
     FinishPendingUpdate();
-    const QImage image = PaintClientImage();
+    // With the caption's title above it, as the clipboard copy has it.
+    const GraphStyleSet& style = g_GraphStyleSet;
+    const QImage image = AddGraphPictureTitle(PaintClientImage(), GraphPictureTitle(*this), &style.fntAxis,
+                                              style.clrAxis, style.clrBackground);
 
     QString title, subtitle;
     GetCaptionTexts(&title, &subtitle);
@@ -406,6 +411,20 @@ int IGraphWnd::PrintGraph() {
     if (!painter.begin(printer))
         return 1;
     {
+        // The caption's title above the graph, in the proportions of the window on the screen.
+        const GraphStyleSet& style = g_GraphStyleSet;
+        const QString title = GraphPictureTitle(*this);
+        const int band = GraphPictureTitleBand(title, &style.fntAxis);
+        const double scale = double(pageWidth) / client.right;
+        if (band > 0) {
+            painter.save();
+            painter.scale(scale, scale);
+            Dc dc(painter);
+            DrawGraphPictureTitle(&dc, title, client.right, band, &style.fntAxis, style.clrAxis,
+                                  style.clrBackground);
+            painter.restore();
+            painter.translate(0, std::ceil(band * scale));
+        }
         Dc dc(painter);
         QString text;
         const int previous = screenOutput;

@@ -7,7 +7,9 @@
 #include "GraphTestPainter.h"
 #include "GraphWndTestSupport.h"
 #include "app/ModalDriver.h"
+#include "controls/GraphStyleSet.h"
 #include "core/texts/StrCommon.h"
+#include "graphs/base/GraphClipboard.h"
 #include "platform/KnownFolders.h"
 #include "platform/ui/Dc.h"
 #include "settings/UserGlobalSettings.h"
@@ -26,6 +28,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
+#include <QProcess>
 #include <QTest>
 
 #include <atomic>
@@ -113,6 +116,9 @@ class GraphWndFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_settings = g_UserGlobalSettings;
+        // The fonts of the title band that saved and printed pictures carry.
+        if (g_GraphStyleSet.fntAxis.IsNull())
+            g_GraphStyleSet.Load();
         top.resize(900, 700);
         other = new QLineEdit(&top);
         other->setGeometry(800, 650, 90, 30);
@@ -182,8 +188,10 @@ TEST_F(GraphWndFrameTest, FrameColoursFollowTheFocusAndTheCloseBoxIsDrawnOverAnE
     QCoreApplication::processEvents();
     ASSERT_FALSE(window->HasFocus());
     const QImage unfocused = Grab();
-    EXPECT_TRUE(GraphWndFrameNear(unfocused.pixelColor(b / 2 + 1, window->height() / 2), kGraphWndFrameOther));
-    EXPECT_TRUE(GraphWndFrameNear(unfocused.pixelColor(box.left() - 10, box.center().y()), kGraphWndFrameOther));
+    EXPECT_TRUE(
+        GraphWndFrameNear(unfocused.pixelColor(b / 2 + 1, window->height() / 2), kGraphWndFrameOther));
+    EXPECT_TRUE(
+        GraphWndFrameNear(unfocused.pixelColor(box.left() - 10, box.center().y()), kGraphWndFrameOther));
     EXPECT_TRUE(GraphWndFrameNear(unfocused.pixelColor(box.left() + 3, box.top() + 3), kCloseBox));
 
     QImage both(focused.width() * 2 + 10, focused.height(), QImage::Format_RGB32);
@@ -407,9 +415,17 @@ TEST_F(GraphWndFrameTest, SaveAsImageProposesTheTitleAndWritesTheClientArea) {
     EXPECT_TRUE(window->SaveImageAs());
     const QImage saved(path);
     ASSERT_FALSE(saved.isNull());
-    EXPECT_EQ(saved.size(), QSize(320, 180));
-    EXPECT_TRUE(GraphWndFrameNear(saved.pixelColor(5, 5), kPatternField));
-    EXPECT_TRUE(GraphWndFrameNear(saved.pixelColor(160, 90), kPatternMark));
+    // The caption's title in a band above the client area, as the clipboard copy has it.
+    const int band = GraphPictureTitleBand(GraphPictureTitle(*window), &g_GraphStyleSet.fntAxis);
+    ASSERT_GT(band, 8);
+    EXPECT_EQ(saved.size(), QSize(320, 180 + band));
+    int ink = 0;
+    for (int y = 0; y < band; ++y)
+        for (int x = 0; x < 320; ++x)
+            ink += saved.pixel(x, y) != platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground).rgb();
+    EXPECT_GT(ink, 20) << "the title's text in the band";
+    EXPECT_TRUE(GraphWndFrameNear(saved.pixelColor(5, band + 5), kPatternField));
+    EXPECT_TRUE(GraphWndFrameNear(saved.pixelColor(160, band + 90), kPatternMark));
     EXPECT_EQ(window->paintScreenOutputs, std::vector<int>{0});
     EXPECT_EQ(window->screenOutput, 1);
 }
@@ -475,6 +491,7 @@ TEST_F(GraphWndFrameTest, PrintFillsThePageWidthKeepingTheProportions) {
         {"a page narrower than the window", 72, QPageSize(QPageSize::A4), RECT{0, 0, 595, 297}},
     };
     SetClientSize(1000, 500);
+    window->title = QStringLiteral("Printed title");
     IGraphWnd::SetPrinterProvider(&TestPrinter);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -499,6 +516,12 @@ TEST_F(GraphWndFrameTest, PrintFillsThePageWidthKeepingTheProportions) {
         EXPECT_EQ(window->screenOutput, 1);
         EXPECT_EQ(printer.docName(), g_strCommon.Graph);
         EXPECT_TRUE(testsupport::ReadBytes(path).startsWith("%PDF"));
+        // The caption's title printed above the graph.
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(10000));
+        EXPECT_TRUE(
+            QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Printed title")));
     }
     // Without a printer nothing is drawn.
     g_testPrinter = nullptr;
@@ -598,9 +621,11 @@ TEST(GraphWndFramePainter, TheFramedWindowShowsItsPainterInsideTheFrame) {
     const int b = window->GetBorderWidth();
     const QPoint middle = window->ClientToWidget(pattern.center());
     const QPoint beside = window->ClientToWidget(QPoint(pattern.left() - 5, pattern.center().y()));
-    for (const auto& [image, frame] : {std::pair{focused, kFocused}, std::pair{unfocused, kGraphWndFrameOther}}) {
+    for (const auto& [image, frame] :
+         {std::pair{focused, kFocused}, std::pair{unfocused, kGraphWndFrameOther}}) {
         EXPECT_TRUE(GraphWndFrameNear(image.pixelColor(b / 2 + 1, window->height() / 2), frame));
-        EXPECT_TRUE(GraphWndFrameNear(image.pixelColor(window->GetCloseBoxRect().topLeft() + QPoint(3, 3)), kCloseBox));
+        EXPECT_TRUE(GraphWndFrameNear(image.pixelColor(window->GetCloseBoxRect().topLeft() + QPoint(3, 3)),
+                                      kCloseBox));
         EXPECT_EQ(image.pixel(middle), graph_test::kPatternBlue);
         EXPECT_TRUE(GraphWndFrameNear(image.pixelColor(beside), Qt::white));
         EXPECT_TRUE(AnyInkOtherThan(image, window->GetCaptionTextRect(), frame));
@@ -659,10 +684,13 @@ TEST(GraphWndFramePainter, SaveAsImageDuringADrawWaitsForItAndKeepsTheScreenImag
     EXPECT_TRUE(saved);
     EXPECT_FALSE(window->paintedWhileBusy);
     const QImage png(path);
-    ASSERT_EQ(png.size(), QSize(client.right, client.bottom));
-    EXPECT_EQ(png.pixel(pattern.center()), graph_test::kPatternBlue);
-    EXPECT_EQ(png.pixel(pattern.topLeft()), graph_test::kPatternBlue);
-    EXPECT_EQ(png.pixel(pattern.topLeft() - QPoint(2, 2)),
+    // Below the title band of the window's caption.
+    const int band = GraphPictureTitleBand(GraphPictureTitle(*window), &g_GraphStyleSet.fntAxis);
+    ASSERT_EQ(png.size(), QSize(client.right, client.bottom + band));
+    const QPoint down(0, band);
+    EXPECT_EQ(png.pixel(pattern.center() + down), graph_test::kPatternBlue);
+    EXPECT_EQ(png.pixel(pattern.topLeft() + down), graph_test::kPatternBlue);
+    EXPECT_EQ(png.pixel(pattern.topLeft() - QPoint(2, 2) + down),
               platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground).rgb());
     EXPECT_EQ(f.DisplayImage(), before);
 }
