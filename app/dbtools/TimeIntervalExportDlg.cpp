@@ -308,7 +308,8 @@ bool CTimeIntervalExportDlg::RunExport(const QString& name, const QString& path,
         list->AddOpened(created);
     if (frame)
         frame->RebuildOpenDatabaseMenu();
-    window->showNormal();
+    // Shown as it is: the frame's windows keep their maximised state.
+    window->show();
     if (targetRoot->GetChildCount() == 0) {
         DiscardExport(window, created);
         if (frame)

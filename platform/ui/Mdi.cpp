@@ -63,8 +63,16 @@ bool MdiChild::SetWindowPlacement(const WINDOWPLACEMENT& placement) {
 
 MdiFrame::MdiFrame(QWidget* parent) : Wnd<QMainWindow>(parent), m_area(new QMdiArea(this)) {
     setCentralWidget(m_area);
-    connect(m_area, &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow* window) { emit activeChildChanged(dynamic_cast<MdiChild*>(window)); });
+    connect(m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        // As in the system's MDI: while the children are maximised, the one activated (after a
+        // close, a click or a focus change) is shown maximised too.
+        if (window && window != m_lastActive && m_lastActiveMaximized &&
+            !(window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+            window->showMaximized();
+        m_lastActive = window;
+        m_lastActiveMaximized = window && window->isMaximized();
+        emit activeChildChanged(dynamic_cast<MdiChild*>(window));
+    });
 }
 
 // The area still reports activations while the children go with the frame's widgets; by
@@ -79,6 +87,11 @@ void MdiFrame::AddChild(MdiChild* child) {
     // rectangle instead.
     const bool sized = child->testAttribute(Qt::WA_Resized);
     m_area->addSubWindow(child);
+    connect(child, &QMdiSubWindow::windowStateChanged, this,
+            [this, child](Qt::WindowStates, Qt::WindowStates now) {
+                if (child == m_lastActive)
+                    m_lastActiveMaximized = (now & Qt::WindowMaximized) != 0;
+            });
     if (sized || !m_area->isVisible())
         return;
     const int step = child->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, child);

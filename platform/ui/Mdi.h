@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 class QMdiArea;
 
@@ -62,6 +63,11 @@ signals:
 
 private:
     QMdiArea* m_area;
+    // The active child and whether it is maximised: the area restores every other child when
+    // one is maximised, so the child activated next takes that state instead of showing its
+    // old normal rectangle.
+    QPointer<QMdiSubWindow> m_lastActive;
+    bool m_lastActiveMaximized = false;
 };
 
 } // namespace platform::ui

@@ -178,7 +178,9 @@ TEST_F(DelvanCollectionTest, CellsAreFiledByMachineAndPointAndReadingsFollowTheF
     ASSERT_EQ(pump.m_Points[0]->m_Cells.size(), 2u);
     EXPECT_EQ(collection.m_Machines[1]->m_pMachine, nullptr);
     EXPECT_EQ(collection.m_Machines[1]->GetHeading(), QString());
-    EXPECT_EQ(pump.GetHeading(), GetTreeItemPath(file.machine, true) + QStringLiteral("/Pump"));
+    // The machine's path, which ends with its name: the name once.
+    EXPECT_EQ(pump.GetHeading(), GetTreeItemPath(file.machine, true));
+    EXPECT_TRUE(pump.GetHeading().endsWith(QStringLiteral("\\Pump")));
     EXPECT_TRUE(pump.GetHeading().startsWith(root->GetName()));
     EXPECT_EQ(pump.m_Points[0]->m_Cells[0]->GetPathText(), QStringLiteral("P1\\D1"));
     const std::vector<SeverityRec> levels = file.db->GetSeverityLevels();

@@ -401,6 +401,32 @@ TEST_F(TimeIntervalExportTest, TheNewWindowShowsTheCopiedItemsUnderItsExpandedRo
     EXPECT_GT(inked, 20) << "the name of " << first->GetName().toStdString();
 }
 
+// The source's window keeps its maximised state while the export's window opens over it and
+// after that window closes again.
+TEST_F(TimeIntervalExportTest, TheSourceWindowStaysMaximisedAroundTheExportsWindow) {
+    Start();
+    source->showMaximized();
+    QApplication::processEvents();
+    ASSERT_TRUE(source->isMaximized());
+    const int result = Run([&](QWidget* dialog) {
+        SetInterval(dialog, At(0), At(120));
+        Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_NAME)->setText("Kept state");
+        TimeIntervalExportDlgClick(dialog, Dlg::IDC_OK);
+    });
+    ASSERT_EQ(result, IDOK);
+    I_Db* db = List().FindByName(QStringLiteral("Kept state"));
+    ASSERT_NE(db, nullptr);
+    CDBChild* window = frame->FindDbChild(db);
+    ASSERT_NE(window, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isMaximized());
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(source->isMaximized());
+    EXPECT_EQ(source->size(), frame->GetMdiArea()->viewport()->size());
+}
+
 TEST_F(TimeIntervalExportTest, NothingInTheIntervalEndsWithTheMessageAndLeavesNoDatabase) {
     Start();
     BoxRecorder boxes(QMessageBox::Ok);
