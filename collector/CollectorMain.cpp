@@ -156,6 +156,8 @@ int CollectorStart() {
             return 0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (CollectorTickCount() - start >= kStopSaveLimitMs)
+            SaveCutOff.store(1);
         const uint32_t elapsedSec = (CollectorTickCount() - start) / 1000;
         if (static_cast<int64_t>(elapsedSec) > timeoutSec) {
             log.ReportFormat(QStringLiteral("WorkerThread reached timeout - forced stop"));
