@@ -77,6 +77,14 @@ public:
     void WriteServiceIni(const QByteArray& extra = QByteArray()) {
         WriteIni("WDWaitForRunningKxSec=2\nWDLoopTimeoutSec=1\nWDMaxStartTimeOutSec=1\n" + extra);
     }
+    // paths.ini naming a data folder of the installation's own; without it the installation
+    // shares the test's.
+    void UseDataFolder(const QString& folder) {
+        ASSERT_TRUE(testsupport::WriteBytes(QDir(path()).filePath(QStringLiteral("paths.ini")),
+                                            "[Paths]\r\nData=" + folder.toUtf8() + "\r\n"));
+        m_dataFolder = folder;
+    }
+    QString dataFolder() const { return m_dataFolder.isEmpty() ? GetDataFolder() : m_dataFolder; }
     QString mainLog() const { return QDir(path()).filePath(QStringLiteral("Kx.log")); }
     QString MainLogText() const { return testsupport::ReadUtf16LeText(mainLog()); }
     bool WaitForMainLog(const QString& text, int ms) const {
@@ -95,6 +103,9 @@ public:
         EXPECT_TRUE(process->waitForStarted(5000));
         return process;
     }
+
+private:
+    QString m_dataFolder;
 };
 
 // The text of a UTF-16LE log; empty when missing.
