@@ -34,10 +34,10 @@ extern IActionProgressObj& fooObj;
 // "-DB" (possibly empty) and "-MODE" ("start" or "continue") of the command line.
 extern QString g_CollectorDbName;
 extern QString g_CollectorMode;
-// The program file's path with ".dmp": where a fatal signal's report goes.
+// The program file's title with ".dmp" in the log folder: where a fatal signal's report goes.
 extern QString g_CrashDumpPath;
 
-// The main log, "Kx.log" in the program folder.
+// The main log, "Kx.log" in the log folder.
 IDbError& CollectorMainLog();
 // The database log: the sink of the database list and so of every back-end it makes. It
 // writes nothing until its file is set when the worker starts.

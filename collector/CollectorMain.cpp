@@ -8,6 +8,7 @@
 #include "collector/ServiceSocketLoop.h"
 #include "core/FileUtils.h"
 #include "core/InternetUtils.h"
+#include "core/ProgramFolders.h"
 #include "core/ProgramKind.h"
 #include "database/DbList.h"
 #include "database/IDbError.h"
@@ -104,7 +105,7 @@ int CollectorStart() {
     if (!InitSockets())
         log.ReportFormat(QStringLiteral("ERROR !!!"));
 
-    g_CrashDumpPath = GetModuleFilePath() + QStringLiteral(".dmp");
+    g_CrashDumpPath = GetLogFolder() + u'/' + GetModuleFileTitle() + QStringLiteral(".dmp");
     log.ReportFormat(QStringLiteral("Enable Crash Dump : %s"), g_CrashDumpPath);
     CollectorCrashFilter(GetMainLogPath(), g_CrashDumpPath);
 
@@ -198,6 +199,7 @@ int CollectorMain(const QStringList& arguments) {
     }
     // --- end cloud trust store ---
     IDbError& log = CollectorMainLog();
+    CreateFolderPath(GetLogFolder());
     log.SetLogFile(GetMainLogPath());
     log.ReportFormat(QStringLiteral("==============="));
     log.ReportFormat(QStringLiteral("Stornet Start"));

@@ -182,7 +182,7 @@ TEST_F(CollectorProcessTest, FatalSignalIsReportedAndTheWatchdogStartsTheCollect
     ASSERT_EQ(pids.size(), 1u);
 
     ASSERT_EQ(::kill(pids[0], SIGSEGV), 0);
-    const QString report = m_Root.collector() + QStringLiteral(".dmp");
+    const QString report = m_Root.crashDump();
     EXPECT_TRUE(WaitUntil(
         [&] {
             return collectortest::InOrder(m_Root.MainLogText(), {QStringLiteral("App crashed :b\r\n"),
