@@ -21,6 +21,10 @@ extern std::atomic<I_Db*> CollectorDb;
 // units watch it through SaveData (const std::atomic<int>*).
 extern std::atomic<int> StopRequest;
 bool IsStopRequested();
+// 0 until a stop has waited kStopSaveLimitMs for the worker: the saves watch it instead of
+// StopRequest, so that the last transfer stores what is queued but a stop still ends in time.
+extern std::atomic<int> SaveCutOff;
+constexpr uint32_t kStopSaveLimitMs = 30000;
 // The progress sink of the worker's long steps (the CSV export): shows nothing and is
 // cancelled as soon as the collector is asked to stop.
 IActionProgressObj& CollectorProgress();
@@ -30,10 +34,10 @@ extern IActionProgressObj& fooObj;
 // "-DB" (possibly empty) and "-MODE" ("start" or "continue") of the command line.
 extern QString g_CollectorDbName;
 extern QString g_CollectorMode;
-// The program file's path with ".dmp": where a fatal signal's report goes.
+// The program file's title with ".dmp" in the log folder: where a fatal signal's report goes.
 extern QString g_CrashDumpPath;
 
-// The main log, "Kx.log" in the program folder.
+// The main log, "Kx.log" in the log folder.
 IDbError& CollectorMainLog();
 // The database log: the sink of the database list and so of every back-end it makes. It
 // writes nothing until its file is set when the worker starts.

@@ -189,7 +189,7 @@ int64_t CDbErrorLogger::SteadyMs() {
 }
 
 QString GetMainLogPath() {
-    return GetModuleFolder() + QStringLiteral("Kx.log");
+    return GetLogFolder() + QStringLiteral("/Kx.log");
 }
 
 QString GetDatabaseLogPath(I_Db* db) {

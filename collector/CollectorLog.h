@@ -91,7 +91,7 @@ extern CDbErrorLogger g_MainLog;
 // before that are dropped.
 extern CDbErrorLogger g_DbLog;
 
-// GetModuleFolder() + "Kx.log".
+// GetLogFolder() + "/Kx.log": the program folder may be read-only.
 QString GetMainLogPath();
 // A database name as a file name: the core's safe file name.
 inline QString MakeFileNamePart(const QString& name) {

@@ -8,6 +8,7 @@
 #include "collector/ServiceSocketLoop.h"
 #include "core/FileUtils.h"
 #include "core/InternetUtils.h"
+#include "core/ProgramFolders.h"
 #include "core/ProgramKind.h"
 #include "database/DbList.h"
 #include "database/IDbError.h"
@@ -104,7 +105,7 @@ int CollectorStart() {
     if (!InitSockets())
         log.ReportFormat(QStringLiteral("ERROR !!!"));
 
-    g_CrashDumpPath = GetModuleFilePath() + QStringLiteral(".dmp");
+    g_CrashDumpPath = GetLogFolder() + u'/' + GetModuleFileTitle() + QStringLiteral(".dmp");
     log.ReportFormat(QStringLiteral("Enable Crash Dump : %s"), g_CrashDumpPath);
     CollectorCrashFilter(GetMainLogPath(), g_CrashDumpPath);
 
@@ -156,6 +157,8 @@ int CollectorStart() {
             return 0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (CollectorTickCount() - start >= kStopSaveLimitMs)
+            SaveCutOff.store(1);
         const uint32_t elapsedSec = (CollectorTickCount() - start) / 1000;
         if (static_cast<int64_t>(elapsedSec) > timeoutSec) {
             log.ReportFormat(QStringLiteral("WorkerThread reached timeout - forced stop"));
@@ -196,6 +199,7 @@ int CollectorMain(const QStringList& arguments) {
     }
     // --- end cloud trust store ---
     IDbError& log = CollectorMainLog();
+    CreateFolderPath(GetLogFolder());
     log.SetLogFile(GetMainLogPath());
     log.ReportFormat(QStringLiteral("==============="));
     log.ReportFormat(QStringLiteral("Stornet Start"));

@@ -7,8 +7,9 @@ class I_Db;
 // One collector per stored database on this computer. The lock is keyed by what the database
 // is (the file's device and inode, the server and database of a server database), not by its
 // name in the list, so a second name of the same file is refused too; its file lies beside the
-// database list, where the service's collectors and those started by hand both look, whatever
-// their runtime folder. Holdings last for the process's life (the kernel frees them with it).
+// database file (a server database's beside the database list), where every collector of the
+// file looks, whatever its installation, data folder or runtime folder. Holdings last for the
+// process's life (the kernel frees them with it).
 
 // What tells the database apart from every other; its name when the back-end can tell nothing.
 QString DatabaseLockIdentity(I_Db* db);

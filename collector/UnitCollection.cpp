@@ -39,19 +39,26 @@ QString FormatUnitTime(const SYSTEMTIME& st) {
 
 void SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
     RunForEachUnit(units, [log](IOnlineUnit* unit) { PrepareUnit(log, unit); });
-    if (StopRequest.load() == 0) {
-        I_Db* db = CollectorDb.load();
-        db->BeginTransaction();
-        try {
-            for (size_t i = 0; i < units.size() && StopRequest.load() == 0; ++i)
-                SaveUnit(units[i], log);
-        } catch (...) {
-            // What the units before saved has left their queues: it is kept, not rolled back
-            // by the closing that follows the exception.
-            db->CommitTransaction();
-            throw;
-        }
+    // A stop does not cut the saves short: after it this is the last transfer, and what it
+    // leaves queued is lost. Only a stop that has waited too long for them does.
+    I_Db* db = CollectorDb.load();
+    db->BeginTransaction();
+    try {
+        for (size_t i = 0; i < units.size() && SaveCutOff.load() == 0; ++i)
+            SaveUnit(units[i], log);
+    } catch (...) {
+        // What the units before saved has left their queues: it is kept, not rolled back
+        // by the closing that follows the exception.
         db->CommitTransaction();
+        throw;
+    }
+    db->CommitTransaction();
+    if (IsStopRequested()) {
+        int left = 0;
+        for (IOnlineUnit* unit : units)
+            left += unit ? unit->GetQueuedValueCount() : 0;
+        if (left > 0)
+            Log(log, QStringLiteral("DbThread : Stop - %d queued values could not be saved"), left);
     }
     Log(log, QStringLiteral("DbThread : Save loop end"));
     const SYSTEMTIME st = MsToSystemTime(CollectorProgramTime());
@@ -138,7 +145,7 @@ void SaveUnit(IOnlineUnit* unit, IDbError* log) {
         Log(log, QStringLiteral("DbThread : Unit not prepared yet"));
     } else {
         AlarmNotifier* mailer = g_UserGlobalSettings.NtfLimByEmail == 1 ? CollectorAlarmMailer : nullptr;
-        if (unit->SaveData(&StopRequest, mailer)) {
+        if (unit->SaveData(&SaveCutOff, mailer)) {
             SetUnitState(name, QStringLiteral("running"));
         } else {
             Log(log, QStringLiteral("DbThread : Unit '%s' data !! not saved !!"), name);

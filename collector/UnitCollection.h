@@ -28,7 +28,7 @@ extern std::set<QString> SkippedOldDataUnits;
 extern AlarmNotifier* CollectorAlarmMailer;
 
 // One transfer: every unit prepared in parallel, then saved one after the other inside one
-// transaction, while no stop is requested.
+// transaction, at a stop too, until SaveCutOff; at a stop what is left is logged with its count.
 void SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log);
 // Makes sure the unit is connected and collecting; a task body.
 void PrepareUnit(IDbError* log, IOnlineUnit* unit);

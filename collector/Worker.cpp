@@ -31,6 +31,7 @@ void EndWorker(IDbError* log) {
     Log(log, QStringLiteral("DbThread : DB Disconnecting"));
     CollectorDb.load()->CloseDatabase();
     StopRequest.store(0);
+    SaveCutOff.store(0);
     Log(log, QStringLiteral("DbThread : Exit thread"));
 }
 

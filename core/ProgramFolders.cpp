@@ -114,6 +114,10 @@ QString GetDataFolder() {
     return cache;
 }
 
+QString ReadDataFolder() {
+    return ComputeDataFolder();
+}
+
 // --- paths.ini's Data value ---
 QString ResolveDataFolderValue(const QString& value) {
     return InterpretDataValue(platform::NormalizeSeparators(value));

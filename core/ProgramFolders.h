@@ -19,6 +19,8 @@ QString GetProgramFolder();
 // The data folder, fixed by the first call for the life of the process. No trailing "/"
 // unless paths.ini gives one or its value is ".".
 QString GetDataFolder();
+// The data folder as paths.ini names it now, by the same rules; not cached.
+QString ReadDataFolder();
 // --- paths.ini's Data value ---
 // The folder that a "Data" value stands for, by the rules above, for programs that read
 // paths.ini on their own; not cached.

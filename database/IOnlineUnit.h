@@ -107,6 +107,8 @@ public:
         (void)notices;
         return false;
     }
+    // Values collected and not saved yet (those the unit itself still holds count not).
+    virtual int GetQueuedValueCount() { return 0; }
     virtual bool SupportsUnitCommands() const { return false; }
     virtual bool SetUnitTime(const SYSTEMTIME& localTime) {
         (void)localTime;

@@ -1,6 +1,7 @@
 #include "service/ServiceLog.h"
 
 #include "core/FileUtils.h"
+#include "core/ProgramFolders.h"
 #include "platform/Utf16Le.h"
 
 #include <QDateTime>
@@ -35,7 +36,7 @@ int OpenLogFile(const QString& path) {
 } // namespace
 
 QString ServiceLogPath() {
-    return GetModuleFolder() + QStringLiteral("Kx_Service.log");
+    return GetLogFolder() + QStringLiteral("/Kx_Service.log");
 }
 
 bool EnsureSharedFile(const QString& path) {
@@ -55,6 +56,7 @@ bool OpenServiceLog() {
     std::lock_guard<std::mutex> held(g_lock);
     if (g_fd >= 0)
         return true;
+    CreateFolderPath(GetLogFolder());
     g_fd = OpenLogFile(ServiceLogPath());
     return g_fd >= 0;
 }

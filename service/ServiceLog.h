@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The service log "Kx_Service.log" beside the program: UTF-16LE with the byte-order mark, one
+// The service log "Kx_Service.log" in the log folder: UTF-16LE with the byte-order mark, one
 // line per write, restarted when it reaches 10 MiB.
 
 bool OpenServiceLog();

@@ -1,6 +1,7 @@
 #include "service/ServiceMain.h"
 
 #include "core/FileUtils.h"
+#include "core/ProgramFolders.h"
 #include "platform/CrashReport.h"
 #include "platform/FileVersionStamp.h"
 #include "platform/NamedLock.h"
@@ -55,7 +56,7 @@ void ServiceStart() {
     ServiceLog("Cfg WDMaxStartTimeOutSec:%d", GetWDMaxStartTimeOutSec());
     ServiceLog("Cfg WDStartRunningOKSec:%d", GetWDStartRunningOKSec());
     // Beside the log: the current folder of a service that systemd starts is not the program's.
-    const QString dump = GetModuleFolder() + GetModuleFileTitle() + QStringLiteral(".dmp");
+    const QString dump = GetLogFolder() + u'/' + GetModuleFileTitle() + QStringLiteral(".dmp");
     ServiceLog("Dump:%s", qUtf8Printable(dump));
     platform::InstallFatalSignalReport(ServiceLogDescriptor(), dump);
     g_watchdog = std::thread(WatchdogThread);

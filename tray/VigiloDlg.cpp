@@ -145,9 +145,9 @@ bool CVigiloDlg::OnInitDialog() {
 void CVigiloDlg::SetupLog() {
     int level = CTrayLog::kLevelError;
     ReadLogLevel(level);
-    const QString data = GetTrayDataFolder();
-    m_log.Open(data.isEmpty() ? QString() : CombinePath(data, QStringLiteral("Log")),
-               QStringLiteral("Vigilo"), level, kLogLimitThousands);
+    // Beside the other programs' logs, whatever folder the tray's settings come from.
+    m_log.Open(CombinePath(ReadDataFolder(), QStringLiteral("Log")), QStringLiteral("Vigilo"), level,
+               kLogLimitThousands);
     m_log.WriteStartBanner(m_texts.m_title, QString());
 }
 

@@ -80,6 +80,14 @@ int ODQ_Unit::GetWaitingValueCount() {
     return int(count);
 }
 
+int ODQ_Unit::GetQueuedValueCount() {
+    std::lock_guard listLock(CellListLock);
+    int count = GetWaitingValueCount();
+    for (ODQ_Cell* cell : Cells)
+        count += cell ? cell->GetQueueLength() : 0;
+    return count;
+}
+
 void ODQ_Unit::DeleteCells() {
     LogUnitMessage(this, QStringLiteral("Delete cells RQ"));
     // Both locks for the whole change: a running save ends first, and no save starts on a

@@ -53,6 +53,7 @@ public:
     void RestoreQueuedValues();
     // Values kept from deleted cells, not yet back in a cell.
     int GetWaitingValueCount();
+    int GetQueuedValueCount() override;
     // The rebuild of the bindings: the cells are replaced under both locks, each new one
     // with its saving conditions loaded; the unit owns the new cells.
     void ReplaceCells(std::vector<ODQ_Cell*> cells);

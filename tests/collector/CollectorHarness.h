@@ -66,6 +66,12 @@ inline bool MakeDatabase(const QString& name, const QString& path) {
 // The installation root: the service with the real collector beside it.
 class CollectorRoot : public servicetest::ServiceRoot {
 public:
+    // The log lies in the data folder, which the roots of one test process share: each root
+    // begins with none.
+    CollectorRoot() {
+        QFile::remove(mainLog());
+        QFile::remove(mainLog() + QStringLiteral(".bkp"));
+    }
     // The data folder's db.ini and cfg.ini are the test process's too: the in-process runs
     // after this one must not find them.
     ~CollectorRoot() {
@@ -77,7 +83,18 @@ public:
     void WriteServiceIni(const QByteArray& extra = QByteArray()) {
         WriteIni("WDWaitForRunningKxSec=2\nWDLoopTimeoutSec=1\nWDMaxStartTimeOutSec=1\n" + extra);
     }
-    QString mainLog() const { return QDir(path()).filePath(QStringLiteral("Kx.log")); }
+    // paths.ini naming a data folder of the installation's own; without it the installation
+    // shares the test's.
+    void UseDataFolder(const QString& folder) {
+        ASSERT_TRUE(testsupport::WriteBytes(QDir(path()).filePath(QStringLiteral("paths.ini")),
+                                            "[Paths]\r\nData=" + folder.toUtf8() + "\r\n"));
+        m_dataFolder = folder;
+        QFile::remove(mainLog());
+    }
+    QString dataFolder() const { return m_dataFolder.isEmpty() ? GetDataFolder() : m_dataFolder; }
+    QString mainLog() const { return QDir(dataFolder()).filePath(QStringLiteral("Log/Kx.log")); }
+    // Where a fatal signal's report goes.
+    QString crashDump() const { return QDir(dataFolder()).filePath(QStringLiteral("Log/Stornet.dmp")); }
     QString MainLogText() const { return testsupport::ReadUtf16LeText(mainLog()); }
     bool WaitForMainLog(const QString& text, int ms) const {
         return WaitUntil([&] { return MainLogText().contains(text); }, ms);
@@ -95,6 +112,9 @@ public:
         EXPECT_TRUE(process->waitForStarted(5000));
         return process;
     }
+
+private:
+    QString m_dataFolder;
 };
 
 // The text of a UTF-16LE log; empty when missing.

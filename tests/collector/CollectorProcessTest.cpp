@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <csignal>
 
@@ -181,7 +182,7 @@ TEST_F(CollectorProcessTest, FatalSignalIsReportedAndTheWatchdogStartsTheCollect
     ASSERT_EQ(pids.size(), 1u);
 
     ASSERT_EQ(::kill(pids[0], SIGSEGV), 0);
-    const QString report = m_Root.collector() + QStringLiteral(".dmp");
+    const QString report = m_Root.crashDump();
     EXPECT_TRUE(WaitUntil(
         [&] {
             return collectortest::InOrder(m_Root.MainLogText(), {QStringLiteral("App crashed :b\r\n"),
@@ -278,5 +279,89 @@ TEST_F(CollectorProcessTest, OrderlyServiceStopLetsTheCollectorsFinishAndContinu
         EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(db).size() == 1; }, 15000)) << db.toStdString();
     }
 }
+
+// The three ways a collector is stopped in order.
+enum class StopBy { Signal, ServiceStop, ConsoleStop };
+
+class CollectorStopSaveTest : public CollectorProcessTest, public ::testing::WithParamInterface<StopBy> {};
+
+// A stop between two transfers: the last transfer stores every value queued since the save
+// before, whatever asked for the stop.
+TEST_P(CollectorStopSaveTest, LastTransferStoresEveryQueuedValue) {
+    const QString db = QStringLiteral("Plant");
+    MakeDatabases({db});
+    collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=4")});
+    const QString dbLog = m_Data.file(db + QStringLiteral(".log"));
+    const auto count = [&](const QString& line) { return collectortest::LogText(dbLog).count(line); };
+    const QString saved = QStringLiteral("DbThread : Save loop end");
+    ASSERT_TRUE(m_Root.StartAndListen());
+    // The unit has logged in and asked for its sensors: what is pushed from now on is queued.
+    ASSERT_TRUE(m_Feed.system().WaitForReceived("GET_DYN", 1, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return count(saved) >= 1; }, 30000));
+    QThread::msleep(300);
+    m_Feed.Start();
+    const int saves = count(saved);
+    ASSERT_TRUE(WaitUntil([&] { return count(saved) > saves; }, 15000));
+    // Three seconds into the four of the interval: what came since that save is only queued.
+    QThread::msleep(2500);
+    m_Feed.Stop();
+    const int sent = m_Feed.Sent();
+    QThread::msleep(500);
+    ASSERT_EQ(count(saved), saves + 1) << "a transfer came before the stop";
+
+    const QString exited = QStringLiteral("DbThread : Exit thread");
+    const int exits = count(exited);
+    switch (GetParam()) {
+    case StopBy::Signal: {
+        const std::vector<pid_t> pids = ProcessesOf(db);
+        ASSERT_EQ(pids.size(), 1u);
+        ASSERT_EQ(::kill(pids[0], SIGTERM), 0);
+        break;
+    }
+    case StopBy::ServiceStop:
+        ASSERT_EQ(m_Root.Stop(60000), 0);
+        break;
+    case StopBy::ConsoleStop: {
+        servicetest::Console console(m_Root.port());
+        ASSERT_TRUE(console.ok());
+        ASSERT_TRUE(console.Send(QStringLiteral("stop"), db).IsResultOk());
+        break;
+    }
+    }
+    ASSERT_TRUE(WaitUntil([&] { return count(exited) > exits; }, 45000))
+        << collectortest::LogText(dbLog).right(4000).toStdString();
+
+    // Each step is one record of each dynamic cell at its own time, and one value of each
+    // static cell.
+    const QString file = m_Files[db];
+    EXPECT_EQ(
+        collectortest::SqliteTool(file, QStringLiteral("SELECT count(DISTINCT Time) FROM Tbl_Cell_Dyns;")),
+        QString::number(sent))
+        << collectortest::LogText(dbLog).right(4000).toStdString();
+    const int staticCells =
+        collectortest::SqliteTool(file, QStringLiteral("SELECT count(DISTINCT CellId) FROM Tbl_Cell_Stats;"))
+            .toInt();
+    EXPECT_GT(staticCells, 0);
+    EXPECT_EQ(ReadStoredValues(file).statics, qint64(sent) * staticCells);
+    const int dynamicCells =
+        collectortest::SqliteTool(file, QStringLiteral("SELECT count(DISTINCT CellId) FROM Tbl_Cell_Dyns;"))
+            .toInt();
+    EXPECT_EQ(ReadStoredValues(file).records.size(), qsizetype(sent) * dynamicCells);
+    EXPECT_FALSE(collectortest::LogText(dbLog).contains(QStringLiteral("queued values dropped")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, CollectorStopSaveTest,
+                         ::testing::Values(StopBy::Signal, StopBy::ServiceStop, StopBy::ConsoleStop),
+                         [](const ::testing::TestParamInfo<StopBy>& info) {
+                             switch (info.param) {
+                             case StopBy::Signal:
+                                 return std::string("Signal");
+                             case StopBy::ServiceStop:
+                                 return std::string("ServiceStop");
+                             case StopBy::ConsoleStop:
+                                 return std::string("ConsoleStop");
+                             }
+                             return std::string();
+                         });
 
 } // namespace

@@ -42,7 +42,7 @@ TEST(CollectorCommandLineTest, ArgumentsDecideDatabaseModeAndWhetherTheCollector
           program + QStringLiteral(" - version ") + QStringLiteral(ORVEX_VERSION_TEXT_FOR_TESTS),
           QStringLiteral("Db:Plant"), QStringLiteral("Mode:start"), QStringLiteral("Starting Main Loop"),
           QStringLiteral("Starting Sockets"),
-          QStringLiteral("Enable Crash Dump : ") + program + QStringLiteral(".dmp"),
+          QStringLiteral("Enable Crash Dump : ") + root.crashDump(),
           QStringLiteral("Reading DB drivers & sources"), QStringLiteral("Starting worker"),
           QStringLiteral("Starting server comm"), QStringLiteral("WorkerThread - Stop RQ"),
           QStringLiteral("Kx_StopToutSec - 60"), QStringLiteral("WorkerThread was stopped")},

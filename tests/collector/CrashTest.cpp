@@ -34,7 +34,7 @@ TEST(CollectorCrashTest, FatalSignalIsReportedInTheMainLogAndBesideTheProgram) {
     ::kill(static_cast<pid_t>(process->processId()), SIGSEGV);
     ASSERT_TRUE(process->waitForFinished(15000));
     EXPECT_EQ(process->exitStatus(), QProcess::CrashExit);
-    const QString report = root.collector() + QStringLiteral(".dmp");
+    const QString report = root.crashDump();
     EXPECT_TRUE(collectortest::InOrder(
         root.MainLogText(), {QStringLiteral("App crashed :b\r\n"),
                              QStringLiteral("Creating minidump file :") + report + QStringLiteral("...\r\n"),

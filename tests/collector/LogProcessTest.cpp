@@ -41,6 +41,7 @@ TEST(CollectorLogProcessTest, TwoCollectorsAndThreeWritersKeepEveryLineThroughAR
 
     // Kx.log a little under its limit, so that the run crosses it.
     const QString log = root.mainLog();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(log).absolutePath()));
     {
         QFile f(log);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -138,4 +138,31 @@ TEST_F(OneCollector, TheSameFileUnderOtherNamesAndRuntimeFolders) {
     first->waitForFinished(5000);
 }
 
+TEST_F(OneCollector, ASecondInstallationOnTheSameFile) {
+    collectortest::WriteDbIni({{QStringLiteral("Plant"), m_vxb}});
+    auto first = m_root.RunCollector({QStringLiteral("-DB:Plant")});
+    ASSERT_TRUE(CollectsWithin(0, 10000)) << DbLog().toStdString();
+    // Another installation with its own data folder (settings, database list, logs) lists the
+    // same file under a name of its own.
+    CollectorRoot other;
+    testsupport::TempFolder otherData;
+    other.UseDataFolder(otherData.path());
+    ASSERT_TRUE(testsupport::WriteBytes(
+        otherData.file(QStringLiteral("db.ini")),
+        collectortest::Utf16Ini({QStringLiteral("[General]"), QStringLiteral("Version=2"),
+                                 QStringLiteral("[Hall]"), QStringLiteral("Type=SQLite"),
+                                 QStringLiteral("Dbase=Hall"), QStringLiteral("DbFile=") + m_vxb,
+                                 QStringLiteral("Mode=stopped")})));
+    auto second = other.RunCollector({QStringLiteral("-DB:Hall")});
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(second->exitCode(), 0);
+    const QString otherLog = other.MainLogText();
+    EXPECT_TRUE(otherLog.contains(QStringLiteral("ERROR !!! DB 'Hall' ") + collectortest::kRefusedLine))
+        << otherLog.toStdString();
+    EXPECT_EQ(first->state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
+    first->waitForFinished(5000);
+}
+
 } // namespace

@@ -99,10 +99,13 @@ public:
                     data["Reading"] = wirelesstest::TestCtcSystem::ReadingObject(serial, spec);
                     m_System.SendText(wirelesstest::TestCtcSystem::Message("NOT_DYN_READING", data));
                 }
+                m_Sent.store(step);
                 std::this_thread::sleep_for(std::chrono::milliseconds(periodMs));
             }
         });
     }
+    // Steps whose values were all handed to the system so far.
+    int Sent() const { return m_Sent.load(); }
     void Stop() {
         m_Run = false;
         if (m_Thread.joinable())
@@ -112,6 +115,7 @@ public:
 private:
     wirelesstest::TestCtcSystem m_System;
     std::atomic<bool> m_Run{false};
+    std::atomic<int> m_Sent{0};
     std::thread m_Thread;
 };
 

@@ -60,7 +60,8 @@ TEST_F(UnitsSaving, OneTransactionPerTransferWithEverySaveInside) {
     EXPECT_EQ(LogCount(QStringLiteral("DbThread : Save loop end")), 3);
 }
 
-TEST_F(UnitsSaving, StopDuringTheSavesLeavesTheRestUnsavedAndCommits) {
+// A stop while the units save: this transfer is the last, so every unit still saves.
+TEST_F(UnitsSaving, StopDuringTheSavesStillSavesEveryUnit) {
     MakeUnitFile({{1}, {2}, {3}});
     const std::vector<IOnlineUnit*> units = Units();
     StartCollecting(units);
@@ -73,13 +74,36 @@ TEST_F(UnitsSaving, StopDuringTheSavesLeavesTheRestUnsavedAndCommits) {
     m_Db->StopTrace();
     EXPECT_EQ(m_Db->StatementsStartingWith(QStringLiteral("COMMIT")).size(), 1);
     EXPECT_FALSE(m_Db->IsInTransaction());
+    for (int n : {1, 2, 3}) {
+        EXPECT_EQ(Script(n).saves.load(), before[n] + 1) << n;
+        EXPECT_EQ(StoredValues(n), 3 * Script(n).saves.load()) << n;
+    }
+    EXPECT_FALSE(LogLines().join(u'\n').contains(QStringLiteral("queued values could not be saved")));
+    StopRequest.store(0);
+}
+
+// A stop that has waited too long for the saves: the units after leave theirs, the saved ones
+// are committed, and what was left is logged with its count.
+TEST_F(UnitsSaving, StopCutOffLeavesTheRestAndCountsWhatIsLeft) {
+    MakeUnitFile({{1}, {2}, {3}});
+    const std::vector<IOnlineUnit*> units = Units();
+    StartCollecting(units);
+    std::map<int, int> before;
+    for (int n : {1, 2, 3})
+        before[n] = Script(n).saves.load();
+    Script(1).cutOffOnSave.store(1);
+    Script(2).queued.store(5);
+    Script(3).queued.store(7);
+    SaveUnitsData(units, &g_DbLog);
+    EXPECT_FALSE(m_Db->IsInTransaction());
     EXPECT_EQ(Script(1).saves.load(), before[1] + 1);
     EXPECT_EQ(Script(2).saves.load(), before[2]);
     EXPECT_EQ(Script(3).saves.load(), before[3]);
-    // The unit that saved before the stop is committed with its values.
     EXPECT_EQ(StoredValues(1), 3 * Script(1).saves.load());
     EXPECT_EQ(StoredValues(2), 3 * before[2]);
+    EXPECT_EQ(LogCount(QStringLiteral("DbThread : Stop - 12 queued values could not be saved")), 1);
     StopRequest.store(0);
+    SaveCutOff.store(0);
 }
 
 TEST_F(UnitsSaving, UnitNotPreparedIsNotSavedButItsLastDownloadMoves) {

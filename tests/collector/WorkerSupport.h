@@ -63,8 +63,10 @@ struct UnitScript {
     std::atomic<int> connectMs{0}; // program time the connect takes on the replaced clock
     std::atomic<int> prepares{1};  // the collection thread reports its preparation done
     std::atomic<int> valuesPerSave{3};
-    std::atomic<int> throwOnSave{0}; // the next saves that throw
-    std::atomic<int> stopOnSave{0};  // raises StopRequest inside its save
+    std::atomic<int> throwOnSave{0};  // the next saves that throw
+    std::atomic<int> stopOnSave{0};   // raises StopRequest inside its save
+    std::atomic<int> cutOffOnSave{0}; // a stop that has waited too long, inside its save
+    std::atomic<int> queued{0};       // the values it says are not saved yet
     std::atomic<int> saveFails{0};
     std::atomic<int> connects{0};
     std::atomic<int> saves{0};
@@ -209,11 +211,16 @@ public:
             if (!st->GetDb()->AppendStatValues(st, values))
                 return false;
         }
-        // A stop that comes while this unit saves: the units after it are left.
+        // A stop that comes while this unit saves.
         if (m_Script->stopOnSave.load())
             StopRequest.store(1);
+        if (m_Script->cutOffOnSave.load()) {
+            StopRequest.store(1);
+            SaveCutOff.store(1);
+        }
         return true;
     }
+    int GetQueuedValueCount() override { return m_Script->queued.load(); }
     UnitScript& Script() { return *m_Script; }
 
 private:
@@ -270,6 +277,7 @@ protected:
         }
         TestClock::Install(At(0));
         StopRequest.store(0);
+        SaveCutOff.store(0);
         g_CollectorMode = QStringLiteral("start");
         g_CollectorDbName = QStringLiteral("Plant");
         g_UserGlobalSettings.Load();

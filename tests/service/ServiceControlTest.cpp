@@ -303,7 +303,7 @@ TEST(ServiceControlTest, FatalSignalWritesTheCrashReport) {
     EXPECT_EQ(root.process().exitStatus(), QProcess::CrashExit);
     int status = 0;
     (void)status;
-    const QString dump = QFileInfo(root.program()).canonicalPath() + QStringLiteral("/Stornet_Service.dmp");
+    const QString dump = GetLogFolder() + QStringLiteral("/Stornet_Service.dmp");
     const QString log = root.LogText();
     EXPECT_TRUE(log.contains(QStringLiteral(" - App crashed :b\r\n")));
     EXPECT_TRUE(

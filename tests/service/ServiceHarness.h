@@ -132,6 +132,9 @@ public:
     ServiceRoot() : m_port(FreePort()) {
         EXPECT_TRUE(CopyExecutable(QStringLiteral(ORVEX_SERVICE_PROGRAM), program()));
         EXPECT_TRUE(CopyExecutable(QStringLiteral(ORVEX_TEST_COLLECTOR), collector()));
+        // The log lies in the data folder, which the roots of one test process share: each
+        // root begins with none.
+        QFile::remove(log());
     }
     ~ServiceRoot() {
         Stop();
@@ -142,7 +145,7 @@ public:
     QString path() const { return m_root.path(); }
     QString program() const { return m_root.file(QStringLiteral("Stornet_Service")); }
     QString collector() const { return m_root.file(QStringLiteral("Stornet")); }
-    QString log() const { return m_root.file(QStringLiteral("Kx_Service.log")); }
+    QString log() const { return GetLogFolder() + QStringLiteral("/Kx_Service.log"); }
     int port() const { return m_port; }
 
     // service.ini with the port and the given lines of "Setup".

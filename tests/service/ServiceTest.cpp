@@ -65,7 +65,7 @@ TEST(ServiceProgramTest, DefaultsAndStartLinesWithoutServiceIni) {
         QStringLiteral("Cfg WDMaxStarts:100"),
         QStringLiteral("Cfg WDMaxStartTimeOutSec:120"),
         QStringLiteral("Cfg WDStartRunningOKSec:60"),
-        QStringLiteral("Dump:%1/Stornet_Service.dmp").arg(folder),
+        QStringLiteral("Dump:%1/Stornet_Service.dmp").arg(GetLogFolder()),
     };
     ASSERT_GE(lines.size(), expected.size());
     EXPECT_EQ(lines.mid(0, expected.size()), expected);
@@ -79,6 +79,7 @@ TEST(ServiceProgramTest, LogIsMarkedAppendedAndRestartedAtTenMiB) {
     ServiceRoot root;
     root.WriteIni();
     // An empty log gets the mark.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(root.log()).absolutePath()));
     ASSERT_TRUE(testsupport::WriteBytes(root.log(), QByteArray()));
     ASSERT_TRUE(root.StartAndListen());
     EXPECT_EQ(root.Stop(), 0);

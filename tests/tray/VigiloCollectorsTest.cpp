@@ -163,3 +163,84 @@ TEST_F(VigiloCollectorsTest, ModelReadsTheCollectorsDocuments) {
 }
 
 } // namespace
+
+namespace {
+
+// Gives the folder its write permission back when the test ends, so that it can be removed.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path) : m_path(path) {
+        EXPECT_TRUE(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    ~ReadOnlyFolder() {
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+private:
+    QString m_path;
+};
+
+// An installation whose program folder can't be written: the service, the collector it starts
+// and the tray log into the data folder's log folder, and the tray shows the collector.
+TEST(ReadOnlyInstallationTest, EveryProgramLogsIntoTheDataFolder) {
+    RegisterOnlineUnitTypes();
+    collectortest::CtcFeed feed;
+    collectortest::CollectorRoot root;
+    ASSERT_TRUE(servicetest::CopyExecutable(QStringLiteral(ORVEX_COLLECTOR_PROGRAM), root.collector()));
+    const QString vigilo = QDir(root.path()).filePath(QStringLiteral("Vigilo"));
+    ASSERT_TRUE(servicetest::CopyExecutable(QStringLiteral(ORVEX_VIGILO_PROGRAM), vigilo));
+    root.WriteServiceIni();
+    // The tray reads its settings only where paths.ini says.
+    root.UseDataFolder(GetDataFolder());
+    testsupport::TempFolder data;
+    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    ASSERT_TRUE(collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb, feed));
+    collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb, QStringLiteral("continue")}});
+    collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=1"),
+                                QStringLiteral("[Vigilo]"), QStringLiteral("ExpDmDat=1"),
+                                QStringLiteral("ExpIntSec=1"), QStringLiteral("LogLevel=5")});
+    const QStringList installed = QDir(root.path()).entryList(QDir::Files | QDir::Hidden);
+    ReadOnlyFolder readOnly(root.path());
+    feed.Start();
+    ASSERT_TRUE(root.StartAndListen()) << root.LogText().toStdString();
+    ASSERT_TRUE(root.WaitForMainLog(QStringLiteral("Stornet Start"), 15000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return collectortest::LogText(data.file(QStringLiteral("Plant.log")))
+                .contains(QStringLiteral("DbThread : Save loop end"));
+        },
+        30000));
+
+    QProcess tray;
+    tray.setProgram(vigilo);
+    tray.setProcessEnvironment(testsupport::ProgramEnvironment(data.file(QStringLiteral("env"))));
+    tray.setProcessChannelMode(QProcess::ForwardedChannels);
+    tray.start();
+    ASSERT_TRUE(tray.waitForStarted(5000));
+    const QString exported = GetTempFolder() + QStringLiteral("/Vigilo.json");
+    Json::Value document;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return ParseExport(testsupport::ReadBytes(exported), document) &&
+                   document["db_list"].size() == 1 && document["db_list"][0]["db_name"] == "Plant";
+        },
+        20000))
+        << testsupport::ReadBytes(exported).toStdString();
+    const QString trayLog = GetLogFolder() + QStringLiteral("/Vigilo.log");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return QString::fromLatin1(testsupport::ReadBytes(trayLog))
+                .contains(QStringLiteral(" - Export Data to File - DONE"));
+        },
+        10000));
+    ::kill(static_cast<pid_t>(tray.processId()), SIGTERM);
+    EXPECT_TRUE(tray.waitForFinished(10000));
+    EXPECT_EQ(root.Stop(30000), 0);
+
+    EXPECT_TRUE(root.LogText().contains(QStringLiteral("Kx Service Stopped")));
+    EXPECT_TRUE(root.MainLogText().contains(QStringLiteral("WorkerThread was stopped")));
+    EXPECT_EQ(QFileInfo(root.mainLog()).absolutePath(), GetLogFolder());
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), installed);
+}
+
+} // namespace
