@@ -11,8 +11,10 @@
 #include <sqltypes.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <vector>
 
 // The header columns of a record as one row of a list read.
@@ -135,6 +137,38 @@ inline bool DynEntriesFromRows(const std::vector<DynRecordHeaderRow>& rows, uint
     entries = out.release();
     count = read;
     return true;
+}
+
+// A record of a batch read by ids from its header row and its stored bytes, at most Size of
+// them, each record in a buffer of its own; false without memory.
+inline bool FillDynRecordInfo(DynRecordInfo& info, const DynRecordHeaderRow& r, const uint8_t* bytes,
+                              uint64_t stored) {
+    const uint64_t n = std::min(stored, uint64_t(std::max(0, r.size)));
+    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[n ? n : 1]);
+    if (!data)
+        return false;
+    if (n > 0)
+        std::copy(bytes, bytes + n, data.get());
+    info.Header = DynHeaderFromRow(r);
+    info.PackFlags = r.flags;
+    info.DataLength = n;
+    info.Data = std::move(data);
+    return true;
+}
+
+// The end of a batch read by ids: what follows the first record not read stays unread, as
+// though the read stopped there. True when every record was read.
+inline bool EndDynBatch(std::map<int, DynRecordInfo>& batch, const std::set<int>& filled) {
+    bool complete = true;
+    for (auto& [id, info] : batch) {
+        if (complete && !filled.count(id))
+            complete = false;
+        if (!complete) {
+            info.Data.reset();
+            info.DataLength = 0;
+        }
+    }
+    return complete;
 }
 
 // The updates of records' maximum severity ids, a thousand records a statement: one CASE on

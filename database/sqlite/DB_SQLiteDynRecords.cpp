@@ -23,9 +23,6 @@ constexpr const char* kHeaderColumns = kDynHeaderColumns;
 SqlBindingList HeaderRowBindings(DynHeaderRow& r, bool withSizeAndFlags) {
     return DynHeaderRowBindings(r, withSizeAndFlags);
 }
-DynRecordHeader HeaderFromRow(const DynHeaderRow& r) {
-    return DynHeaderFromRow(r);
-}
 
 } // namespace
 
@@ -382,7 +379,7 @@ bool DB_SQLite::ReadDynDataByIds(CDataCell* cell, std::map<int, DynRecordInfo>& 
     sql += u')';
     constexpr int kDataColumn = 19;
     // Each record's data goes into its own buffer: no buffer sized for the largest of all.
-    std::map<int, bool> filled;
+    std::set<int> filled;
     bool allocated = true;
     DynHeaderRow r;
     const SqlBindingList columns = HeaderRowBindings(r, true);
@@ -394,20 +391,11 @@ bool DB_SQLite::ReadDynDataByIds(CDataCell* cell, std::map<int, DynRecordInfo>& 
         row.ReadColumns(columns);
         uint64_t stored = 0;
         const uint8_t* bytes = row.Blob(kDataColumn, stored);
-        const uint64_t n = std::min(stored, uint64_t(std::max(0, r.size)));
-        std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[n]);
-        if (!data) {
+        if (!FillDynRecordInfo(e->second, r, bytes, stored)) {
             allocated = false;
             return false;
         }
-        if (n > 0)
-            std::copy(bytes, bytes + n, data.get());
-        DynRecordInfo& info = e->second;
-        info.Header = HeaderFromRow(r);
-        info.PackFlags = r.flags;
-        info.DataLength = n;
-        info.Data = std::move(data);
-        filled[id] = true;
+        filled.insert(id);
         return true;
     };
     std::vector<int32_t> ids;
@@ -420,15 +408,5 @@ bool DB_SQLite::ReadDynDataByIds(CDataCell* cell, std::map<int, DynRecordInfo>& 
         if (!QueryEachRowWithInts(sql, ids, onRow) || !allocated)
             return false;
     }
-    bool complete = true;
-    for (auto& [id, info] : batch) {
-        if (complete && !filled.count(id))
-            complete = false;
-        if (!complete) {
-            // What follows a missing record stays unread, as though the read stopped there.
-            info.Data.reset();
-            info.DataLength = 0;
-        }
-    }
-    return complete;
+    return EndDynBatch(batch, filled);
 }
