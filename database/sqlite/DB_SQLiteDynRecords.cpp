@@ -57,11 +57,8 @@ bool DB_SQLite::ReadDynRecord(CDataCell* cell, int recordId, DynRecordHeader& hd
     hdr = DynRecordHeader{};
     if (!cell)
         return false;
-    SQL_TIMESTAMP_STRUCT ts{};
     DynParamXml xml;
-    int32_t flags = 0;
-    int32_t size = 0;
-    DynRecordHeader h;
+    DynRecordReadRow r;
     std::unique_ptr<uint8_t[]> buffer;
     uint64_t length = 0;
     bool found = false;
@@ -74,27 +71,10 @@ bool DB_SQLite::ReadDynRecord(CDataCell* cell, int recordId, DynRecordHeader& hd
             "Speed_Hz, Flags, MaxSeverityId, Type, Instrument, XmlParams, Data FROM %s WHERE ID = %d;",
             GetDynTableName(cell), recordId),
         [&](const SqlRow& row) {
-            row.ReadColumns({{&ts, sizeof ts, COLTYPE_DATETIME},
-                             {&size, 4, COLTYPE_INT},
-                             {&h.ItemCount, 4, COLTYPE_INT},
-                             {&h.DataStep, 8, COLTYPE_DOUBLE},
-                             {&h.Min1, 4, COLTYPE_FLOAT},
-                             {&h.Min2, 4, COLTYPE_FLOAT},
-                             {&h.Max1, 4, COLTYPE_FLOAT},
-                             {&h.Max2, 4, COLTYPE_FLOAT},
-                             {&h.DC_A, 4, COLTYPE_FLOAT},
-                             {&h.DC_B, 4, COLTYPE_FLOAT},
-                             {&h.Avg, 4, COLTYPE_INT},
-                             {&h.FFTWindow, 4, COLTYPE_INT},
-                             {&h.Speed, 8, COLTYPE_DOUBLE},
-                             {&flags, 4, COLTYPE_INT},
-                             {&h.MaxSeverityId, 4, COLTYPE_INT},
-                             {&h.DataKind, 4, COLTYPE_INT},
-                             {&h.Instrument, 4, COLTYPE_INT},
-                             {&xml, 0, COLTYPE_XML}});
+            row.ReadColumns(r.Bindings({&xml, 0, COLTYPE_XML}));
             uint64_t stored = 0;
-            const uint8_t* blob = row.Blob(18, stored);
-            length = std::min(stored, uint64_t(std::max(0, size)));
+            const uint8_t* blob = row.Blob(DynRecordReadRow::kColumns, stored);
+            length = std::min(stored, uint64_t(std::max(0, r.size)));
             buffer.reset(new (std::nothrow) uint8_t[length]);
             if (!buffer) {
                 allocated = false;
@@ -109,12 +89,12 @@ bool DB_SQLite::ReadDynRecord(CDataCell* cell, int recordId, DynRecordHeader& hd
         data = nullptr;
         return false;
     }
-    h.Time = SqlTimestampToFileTime(ts);
-    DynParamXmlToHeader(xml, h);
-    hdr = h;
+    r.h.Time = SqlTimestampToFileTime(r.time);
+    DynParamXmlToHeader(xml, r.h);
+    hdr = r.h;
     data = buffer.release();
     len = length;
-    packFlags = flags;
+    packFlags = r.flags;
     return true;
 }
 
