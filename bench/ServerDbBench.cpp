@@ -7,14 +7,19 @@
 //     rows with array binding;
 // (c) a database of 10,000 cells: ReadTree plus ReadCells against the same two SELECTs read into
 //     the same field types, and Connect plus CheckAndLoad against that read.
+// (d) 500 spectra of 1,600 lines read by id (ReadDynDataByIds), against one SELECT of the same
+//     rows and columns fetched row by row with SQLGetData.
 // Each reports the median of the per-iteration time ratios. Skipped when no server can be
 // started.
 #include "BenchTiming.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
+#include "database/DbRecords.h"
 #include "database/schema/SchemaTables.h"
 #include "database/server/DB_MySql.h"
 #include "model/cells/DataCell.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/cells/PackedSamples.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
 
@@ -256,13 +261,18 @@ void BM_AppendReadableValues(benchmark::State& state) {
 BENCHMARK(BM_AppendReadableValues)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // (c) A database of one root, 100 machines and 10,000 cells, made once.
-bool MakeTree(BenchDb& db) {
-    if (!db.InitNewDatabase())
-        return false;
+// The new database's default content, loaded; its root, or null.
+CBranch* LoadNewDatabase(BenchDb& db) {
     int code = 1;
-    if (!db.CheckAndLoad(&code, nullptr))
+    if (!db.InitNewDatabase() || !db.CheckAndLoad(&code, nullptr))
+        return nullptr;
+    return dynamic_cast<CBranch*>(db.GetTreeRoot());
+}
+
+bool MakeTree(BenchDb& db) {
+    auto* root = LoadNewDatabase(db);
+    if (!root)
         return false;
-    auto* root = dynamic_cast<CBranch*>(db.GetTreeRoot());
     db.BeginTransaction();
     for (int m = 0; m < 100; ++m) {
         auto* machine = new CBranch(&db, root, BRANCH_MACHINE);
@@ -437,5 +447,138 @@ void BM_ReadTreeAndOpen(benchmark::State& state) {
     state.counters["open_ratio_to_raw"] = Median(openRatios);
 }
 BENCHMARK(BM_ReadTreeAndOpen)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// (d) A spectrum cell of 500 records of 1,600 lines, made once; its record ids.
+constexpr int kSpectra = 500;
+constexpr int kLines = 1600;
+
+bool MakeSpectra(BenchDb& db, CDataCell*& cell, std::vector<int>& ids) {
+    auto* root = LoadNewDatabase(db);
+    if (!root)
+        return false;
+    auto* point = new CBranch(&db, root, BRANCH_POINT_1D);
+    point->SetName(QStringLiteral("Point"));
+    if (!db.StoreBranch(point))
+        return false;
+    root->InsertChildSorted(point);
+    cell = CreateNewDataCell(7, &db, point);
+    cell->SetName(QStringLiteral("Spectrum"));
+    point->InsertChildSorted(cell);
+    if (!db.AddCell(cell))
+        return false;
+    db.BeginTransaction();
+    std::vector<DynSample> items(kLines);
+    for (int r = 0; r < kSpectra; ++r) {
+        DynRecordHeader hdr;
+        hdr.Time = MsToFileTime(kBaseMs + 60000.0 * r);
+        hdr.Speed = 24.5;
+        hdr.DataStep = 0.25;
+        hdr.ItemCount = kLines;
+        for (int i = 0; i < kLines; ++i)
+            items[size_t(i)] = {float((i * 7 + r) % 101) * 0.01f, 0};
+        int id = 0;
+        if (!db.SaveSpectrumRecordKind0(cell, id, hdr, items.data()))
+            return false;
+        ids.push_back(id);
+    }
+    db.CommitTransaction();
+    return true;
+}
+
+// The raw side: one SELECT of the records' header columns and data, each column with
+// SQLGetData, the data into a buffer of its own a record.
+uint64_t RawReadSpectra(SQLHDBC dbc, const QString& table, const std::vector<int>& ids) {
+    QStringList list;
+    for (int id : ids)
+        list << QString::number(id);
+    const QString sql =
+        QStringLiteral("SELECT Id, `Time`, DataLength, DataStep, Min1, Min2, Max1, Max2, DC_A, "
+                       "DC_B, Avg, FFTWindow, Speed_Hz, `Type`, Instrument, MaxSeverityId, "
+                       "XmlParams, `Size`, Flags, `Data` FROM %1 WHERE ID IN(%2)")
+            .arg(table, list.join(u','));
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+    SQLExecDirectW(st, W(sql), SQL_NTS);
+    std::array<SQLWCHAR, 513> piece{};
+    std::vector<uint8_t> buffer(1 << 20);
+    uint64_t bytes = 0;
+    while (SQL_SUCCEEDED(SQLFetch(st))) {
+        SQLINTEGER ints[8] = {};
+        double doubles[2] = {};
+        float floats[6] = {};
+        SQL_TIMESTAMP_STRUCT time{};
+        SQLLEN ind = 0;
+        SQLGetData(st, 1, SQL_C_LONG, &ints[0], 4, &ind);
+        SQLGetData(st, 2, SQL_C_TIMESTAMP, &time, sizeof time, &ind);
+        SQLGetData(st, 3, SQL_C_LONG, &ints[1], 4, &ind);
+        SQLGetData(st, 4, SQL_C_DOUBLE, &doubles[0], 8, &ind);
+        for (SQLUSMALLINT c = 5; c <= 10; ++c)
+            SQLGetData(st, c, SQL_C_FLOAT, &floats[c - 5], 4, &ind);
+        SQLGetData(st, 11, SQL_C_LONG, &ints[2], 4, &ind);
+        SQLGetData(st, 12, SQL_C_LONG, &ints[3], 4, &ind);
+        SQLGetData(st, 13, SQL_C_DOUBLE, &doubles[1], 8, &ind);
+        for (SQLUSMALLINT c = 14; c <= 16; ++c)
+            SQLGetData(st, c, SQL_C_LONG, &ints[c - 10], 4, &ind);
+        QString xml;
+        for (;;) {
+            const SQLRETURN rc = SQLGetData(st, 17, SQL_C_WCHAR, piece.data(), 1024, &ind);
+            if (!SQL_SUCCEEDED(rc) || ind == SQL_NULL_DATA)
+                break;
+            xml += QString::fromUtf16(reinterpret_cast<const char16_t*>(piece.data()));
+            if (rc == SQL_SUCCESS)
+                break;
+        }
+        SQLINTEGER size = 0, flags = 0;
+        SQLGetData(st, 18, SQL_C_LONG, &size, 4, &ind);
+        SQLGetData(st, 19, SQL_C_LONG, &flags, 4, &ind);
+        SQLLEN length = 0;
+        SQLGetData(st, 20, SQL_C_BINARY, buffer.data(), SQLLEN(buffer.size()), &length);
+        const size_t n = length > 0 ? size_t(length) : 0;
+        std::unique_ptr<uint8_t[]> data(new uint8_t[n ? n : 1]);
+        std::memcpy(data.get(), buffer.data(), n);
+        benchmark::DoNotOptimize(data.get());
+        bytes += n;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return bytes;
+}
+
+void BM_ReadSpectraByIds(benchmark::State& state) {
+    auto db = OpenDb(QStringLiteral("bench_spectra"), true);
+    CDataCell* cell = nullptr;
+    std::vector<int> ids;
+    if (!db || !MakeSpectra(*db, cell, ids)) {
+        state.SkipWithError("no MariaDB server or the spectra could not be made");
+        return;
+    }
+    const QString table = db->GetDynTableName(cell);
+    std::vector<double> ratios;
+    bool rawFirst = false;
+    for (auto _ : state) {
+        double ours = 0, raw = 0;
+        uint64_t ourBytes = 0, rawBytes = 0;
+        for (int side = 0; side < 2; ++side) {
+            const bool runRaw = (side == 0) == rawFirst;
+            const auto t0 = Clock::now();
+            if (runRaw) {
+                rawBytes = RawReadSpectra(db->Raw(), table, ids);
+            } else {
+                std::map<int, DynRecordInfo> batch;
+                for (int id : ids)
+                    batch[id];
+                benchmark::DoNotOptimize(db->ReadDynDataByIds(cell, batch));
+                for (const auto& [id, info] : batch)
+                    ourBytes += info.DataLength;
+            }
+            (runRaw ? raw : ours) = Seconds(t0, Clock::now());
+        }
+        rawFirst = !rawFirst;
+        if (ourBytes != rawBytes || ourBytes == 0)
+            state.SkipWithError("the reads differ");
+        ratios.push_back(ours / raw);
+    }
+    state.counters["ratio_to_raw"] = Median(ratios);
+}
+BENCHMARK(BM_ReadSpectraByIds)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/texts/StrDb.h"
 #include "core/texts/StrImportDlg.h"
 #include "core/texts/StrOrvexDb.h"
+#include "database/DbDialogs.h"
 #include "database/DbList.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -86,7 +87,8 @@ bool CNewDbMySqlDlg::OnInitDialog() {
 
     SetWindowText(m_Caption);
     SetDialogItemText(this, IDC_SRVDB_LIST_NAME_LABEL, WithColon(g_strImportDlg.DbNameOrvex));
-    SetDialogItemText(this, IDC_SRVDB_DB_NAME_LABEL, WithColon(g_strImportDlg.DbNameSqlSrv));
+    SetDialogItemText(this, IDC_SRVDB_DB_NAME_LABEL,
+                      WithColon(LabelForServerKind(g_strImportDlg.DbNameSqlSrv, m_ServerKind)));
     SetDialogItemText(this, IDC_SRVDB_SERVER_LABEL, WithColon(g_strImportDlg.SQLServer));
     SetDialogItemText(this, IDC_SRVDB_USER_LABEL, WithColon(g_strImportDlg.SQLUser));
     SetDialogItemText(this, IDC_SRVDB_PASSWORD_LABEL, WithColon(g_strImportDlg.SQLPassword));

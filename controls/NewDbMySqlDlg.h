@@ -26,6 +26,8 @@ public:
     QString m_Server;
     QString m_User;
     QString m_Password;
+    // The server type name the database-name label gives; none keeps the label as it is.
+    QString m_ServerKind;
     bool m_CreationMode;
     bool m_OpenLast = false;
     bool m_Online;

@@ -133,10 +133,13 @@ void CPropEdit::BeginEdit(const RECT& rect) {
     m_pEditor = new CFloatingEdit(m_pList->viewport(), m_flags, rect, this, m_pValue, false);
     if (m_flags & kPropMasked)
         m_pEditor->setEchoMode(QLineEdit::Password);
+    m_pEditor->setPlaceholderText(m_Placeholder);
 }
 
 void CPropEdit::Draw(Dc& dc, const RECT& rect) {
-    if (m_pValue)
+    if (m_pValue && m_pValue->isEmpty() && !m_Placeholder.isEmpty())
+        DrawValueText(dc, rect, m_Placeholder, true);
+    else if (m_pValue)
         DrawValueText(dc, rect,
                       (m_flags & kPropMasked) ? QString(m_pValue->size(), QChar(0x25CF)) : *m_pValue,
                       IsReadOnly());

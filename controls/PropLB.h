@@ -72,9 +72,13 @@ public:
     void Draw(platform::ui::Dc& dc, const platform::ui::RECT& rect) override;
     int GetPreferredWidth() override;
     CFloatingEdit* Editor() const { return m_pEditor; }
+    // Greyed text shown in place of an empty value, in the row and in its editor.
+    void SetPlaceholder(const QString& text) { m_Placeholder = text; }
+    const QString& GetPlaceholder() const { return m_Placeholder; }
 
     CFloatingEdit* m_pEditor = nullptr;
     QString* m_pValue;
+    QString m_Placeholder;
 };
 
 class CPropCombo : public CProp {

@@ -16,7 +16,12 @@ struct ServerDbDialogValues {
     bool trustCert = false;
     bool online = true;
     bool openLast = false;
+    QString serverKind; // the back-end's server type name, which the dialog's labels name
 };
+
+// A label of the server dialogs with the server kind chosen in place of "SQL Server" in its
+// parentheses ("Database Name (MySQL Server)"); a label without them, or no kind, as it is.
+QString LabelForServerKind(const QString& label, const QString& kind);
 
 // The dialogs that name a new or an existing database file. The main program registers its
 // windows; tests register scripted answers. Without one registered, the flows that need a

@@ -12,17 +12,26 @@
 // the information parameters with their test run and their cloud link.
 
 // The link to the cloud workspace. The password is held in clear in memory only: "Pwd" is
-// written protected, and an older clear form is read as it is.
+// written protected under the database's key (DbSecretKeys), and the data folder's protected
+// form and an older clear form are read as they are.
 class XmlCloud : public XML_Node {
 public:
     XmlCloud();
     void DeclareItems() override;
+
+    // The stored password is protected under a key this program does not hold: it reads as
+    // empty, and is written back as it was stored until a new password is set.
+    bool IsPwdOfAnotherKey() const { return Pwd.isEmpty() && !PwdUnread.isEmpty(); }
 
     int32_t Enabled;
     QString Srvr;
     QString Usr;
     QString Pwd;
     int32_t LogLvl; // 2
+    // Not items: the id of the key the password is written under, and the stored text of a
+    // password that could not be turned back.
+    QString PwdKeyId;
+    QString PwdUnread;
 };
 
 // One cell of a test run with its saving regulator for the run.

@@ -11,8 +11,10 @@
 #include <sqltypes.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <vector>
 
 // The header columns of a record as one row of a list read.
@@ -54,6 +56,39 @@ inline SqlBindingList DynHeaderRowBindings(DynRecordHeaderRow& r, bool withSizeA
     return b;
 }
 
+// "DataLength, DataStep, Min1, Min2, Max1, Max2, DC_A, DC_B, Avg, FFTWindow, Speed_Hz, Flags,
+// MaxSeverityId, Type, Instrument" of a record's row from the index given on; the next index.
+inline int DynHeaderValueBindings(DynRecordHeader& h, int32_t& flags, SqlBindingList& list, int first) {
+    for (const SqlBinding& b :
+         {SqlBinding{&h.ItemCount, 4, COLTYPE_INT}, SqlBinding{&h.DataStep, 8, COLTYPE_DOUBLE},
+          SqlBinding{&h.Min1, 4, COLTYPE_FLOAT}, SqlBinding{&h.Min2, 4, COLTYPE_FLOAT},
+          SqlBinding{&h.Max1, 4, COLTYPE_FLOAT}, SqlBinding{&h.Max2, 4, COLTYPE_FLOAT},
+          SqlBinding{&h.DC_A, 4, COLTYPE_FLOAT}, SqlBinding{&h.DC_B, 4, COLTYPE_FLOAT},
+          SqlBinding{&h.Avg, 4, COLTYPE_INT}, SqlBinding{&h.FFTWindow, 4, COLTYPE_INT},
+          SqlBinding{&h.Speed, 8, COLTYPE_DOUBLE}, SqlBinding{&flags, 4, COLTYPE_INT},
+          SqlBinding{&h.MaxSeverityId, 4, COLTYPE_INT}, SqlBinding{&h.DataKind, 4, COLTYPE_INT},
+          SqlBinding{&h.Instrument, 4, COLTYPE_INT}})
+        list[first++] = b;
+    return first;
+}
+
+// The columns "Time, Size, DataLength, DataStep, Min1, Min2, Max1, Max2, DC_A, DC_B, Avg,
+// FFTWindow, Speed_Hz, Flags, MaxSeverityId, Type, Instrument" of one record's read, then its
+// parameters as the back-end reads them.
+struct DynRecordReadRow {
+    SqlBindingList Bindings(const SqlBinding& params) {
+        SqlBindingList list{{&time, sizeof time, COLTYPE_DATETIME}, {&size, 4, COLTYPE_INT}};
+        list[DynHeaderValueBindings(h, flags, list, 2)] = params;
+        return list;
+    }
+    static constexpr int kColumns = 18;
+
+    SQL_TIMESTAMP_STRUCT time{};
+    int32_t size = 0;
+    int32_t flags = 0;
+    DynRecordHeader h;
+};
+
 // A record's row as an insert or an update writes it, its bindings in the order Time, Data,
 // Size, DataLength, DataStep, Min1, Min2, Max1, Max2, DC_A, DC_B, Avg, FFTWindow, Speed_Hz,
 // Flags, MaxSeverityId, Type, Instrument, XmlParams. The bindings point into the object, which
@@ -66,25 +101,11 @@ struct DynRecordWriteRow {
     DynRecordWriteRow& operator=(const DynRecordWriteRow&) = delete;
 
     SqlBindingList Bindings() {
-        return {{&time, sizeof time, COLTYPE_DATETIME},
-                {const_cast<uint8_t*>(data), len, COLTYPE_BLOB},
-                {&size, 4, COLTYPE_INT},
-                {&h.ItemCount, 4, COLTYPE_INT},
-                {&h.DataStep, 8, COLTYPE_DOUBLE},
-                {&h.Min1, 4, COLTYPE_FLOAT},
-                {&h.Min2, 4, COLTYPE_FLOAT},
-                {&h.Max1, 4, COLTYPE_FLOAT},
-                {&h.Max2, 4, COLTYPE_FLOAT},
-                {&h.DC_A, 4, COLTYPE_FLOAT},
-                {&h.DC_B, 4, COLTYPE_FLOAT},
-                {&h.Avg, 4, COLTYPE_INT},
-                {&h.FFTWindow, 4, COLTYPE_INT},
-                {&h.Speed, 8, COLTYPE_DOUBLE},
-                {&flags, 4, COLTYPE_INT},
-                {&h.MaxSeverityId, 4, COLTYPE_INT},
-                {&h.DataKind, 4, COLTYPE_INT},
-                {&h.Instrument, 4, COLTYPE_INT},
-                {&xml, 0, COLTYPE_TEXT}};
+        SqlBindingList list{{&time, sizeof time, COLTYPE_DATETIME},
+                            {const_cast<uint8_t*>(data), len, COLTYPE_BLOB},
+                            {&size, 4, COLTYPE_INT}};
+        list[DynHeaderValueBindings(h, flags, list, 3)] = {&xml, 0, COLTYPE_TEXT};
+        return list;
     }
 
     SQL_TIMESTAMP_STRUCT time;
@@ -135,6 +156,38 @@ inline bool DynEntriesFromRows(const std::vector<DynRecordHeaderRow>& rows, uint
     entries = out.release();
     count = read;
     return true;
+}
+
+// A record of a batch read by ids from its header row and its stored bytes, at most Size of
+// them, each record in a buffer of its own; false without memory.
+inline bool FillDynRecordInfo(DynRecordInfo& info, const DynRecordHeaderRow& r, const uint8_t* bytes,
+                              uint64_t stored) {
+    const uint64_t n = std::min(stored, uint64_t(std::max(0, r.size)));
+    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[n ? n : 1]);
+    if (!data)
+        return false;
+    if (n > 0)
+        std::copy(bytes, bytes + n, data.get());
+    info.Header = DynHeaderFromRow(r);
+    info.PackFlags = r.flags;
+    info.DataLength = n;
+    info.Data = std::move(data);
+    return true;
+}
+
+// The end of a batch read by ids: what follows the first record not read stays unread, as
+// though the read stopped there. True when every record was read.
+inline bool EndDynBatch(std::map<int, DynRecordInfo>& batch, const std::set<int>& filled) {
+    bool complete = true;
+    for (auto& [id, info] : batch) {
+        if (complete && !filled.count(id))
+            complete = false;
+        if (!complete) {
+            info.Data.reset();
+            info.DataLength = 0;
+        }
+    }
+    return complete;
 }
 
 // The updates of records' maximum severity ids, a thousand records a statement: one CASE on

@@ -1,6 +1,7 @@
 // The information parameters of the database (the XML text of its information table), the
 // test run kept in them and the cloud settings the client asks for.
 #include "core/DateTimeText.h"
+#include "core/DbSecrets.h"
 #include "core/DurationText.h"
 #include "core/FormatString.h"
 #include "core/ProgramTime.h"
@@ -75,6 +76,11 @@ XmlDbInfoParams* I_Db::GetInfoParams() {
 int I_Db::SaveInfoParams(XmlDbInfoParams* params) {
     if (!params || params != m_pInfoParams.get() || !IsInfoParamsRead())
         return 0;
+    // A password goes under the database's key: the one it was stored under when this program
+    // holds it, else the key file of the database's name beside db.ini, made for the first one.
+    XmlCloud* cloud = params->Cloud;
+    if (cloud && !cloud->Pwd.isEmpty() && !ProgramDbSecretKeys().Holds(cloud->PwdKeyId))
+        cloud->PwdKeyId = ProgramDbSecretKeys().KeyFor(GetName());
     params->savedTime = GetLocalTimeMs();
     return WriteInfoXml(params->ToText());
 }

@@ -4,11 +4,14 @@
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
 #include "core/texts/StrDb.h"
+#include "database/DbRecords.h"
+#include "database/sqlite/SqliteDb.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 // The most bytes a stored recording may have.
 inline constexpr uint64_t kMaxRecordBytes = 500000000;
@@ -49,12 +52,46 @@ inline bool CheckRecordFolder(const QString& folder, std::array<uint64_t, 4>& si
     return true;
 }
 
+// The columns "ID, Time, Note, Instrument" of a recording list read, into r.
+inline SqlBindingList RecordingRowBindings(RecordingRec& r) {
+    return {{&r.Id, 4, COLTYPE_INT},
+            {&r.Time, sizeof r.Time, COLTYPE_DATETIME},
+            {&r.Note, 0, COLTYPE_TEXT},
+            {&r.Instrument, 4, COLTYPE_INT}};
+}
+
+// The rows of a recording list read handed to the caller; false, no list, when the read failed.
+inline bool HandOverRecordList(bool readOk, std::unique_ptr<RecordingRec[]>& rows, uint64_t read,
+                               RecordingRec*& list, int& count) {
+    if (!readOk) {
+        list = nullptr;
+        return false;
+    }
+    list = rows.release();
+    count = int(read);
+    return true;
+}
+
+// The sizes of the files of a recording to be saved, for a save with files (an empty folder
+// saves none): false, the reason reported through report where there is one, when they are no
+// recording's.
+template <typename Report>
+bool CheckRecordFolderToSave(const QString& folder, std::array<uint64_t, 4>& sizes, uint64_t& total,
+                             Report&& report) {
+    QString error;
+    if (folder.isEmpty() || CheckRecordFolder(folder, sizes, total, error))
+        return true;
+    if (!error.isEmpty())
+        report(error);
+    return false;
+}
+
 // The four files into their columns in order through write(column, path, start, end), each with
 // its share of the progress from `from` to `to` by its size. A missing preview or tail leaves its
 // column as it was; a header or data that cannot be written fails.
 template <typename WriteFile>
-bool WriteRecordFiles(const QString& folder, const std::array<uint64_t, 4>& sizes, uint64_t total, double from,
-                      double to, WriteFile&& write) {
+bool WriteRecordFiles(const QString& folder, const std::array<uint64_t, 4>& sizes, uint64_t total,
+                      double from, double to, WriteFile&& write) {
     double start = from;
     for (size_t i = 0; i < kRecordFiles.size(); ++i) {
         const double end = total > 0 ? start + double(sizes[i]) / double(total) * (to - from) : start;

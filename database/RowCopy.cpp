@@ -4,6 +4,9 @@
 
 #include <sqltypes.h>
 
+#include <cstdlib>
+#include <new>
+
 namespace {
 
 // A zero-length blob needs a non-null address, or it would be bound as NULL.
@@ -83,4 +86,46 @@ void RowInsertBindings(const std::vector<t_ColDef>& row, QStringList& names, Sql
             b = SqlBinding{const_cast<uint8_t*>(&kEmptyBlob), 0, COLTYPE_BLOB};
         bindings[n++] = b;
     }
+}
+
+bool ReadRowBlobs(std::vector<t_ColDef>& row, const std::vector<int>& blobColumns,
+                  const std::function<bool(t_ColDef& record, int32_t length)>& readBlob) {
+    for (int i : blobColumns) {
+        t_ColDef& r = row[size_t(i)];
+        if (r.size == kRowNullSize) {
+            r.type = COLTYPE_BLOB;
+            continue;
+        }
+        const int32_t length = *static_cast<int32_t*>(r.value);
+        std::free(r.value);
+        r.value = nullptr;
+        r.type = COLTYPE_BLOB;
+        r.size = length > 0 ? length : 0;
+        if (length <= 0)
+            continue;
+        r.value = AllocFieldStorage(size_t(length));
+        if (!r.value || !readBlob(r, length)) {
+            ClearFieldValueList(row);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadRowIds(std::vector<int32_t>& ids, int count,
+                const std::function<bool(int32_t* first, uint64_t& rows)>& query,
+                const std::function<void()>& noMemory) {
+    try {
+        ids.resize(size_t(count));
+    } catch (const std::bad_alloc&) {
+        noMemory();
+        return false;
+    }
+    uint64_t rows = uint64_t(count);
+    if (!query(ids.data(), rows)) {
+        ids.clear();
+        return false;
+    }
+    ids.resize(size_t(rows));
+    return true;
 }

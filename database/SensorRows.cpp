@@ -89,3 +89,38 @@ bool SameSensorValues(ChannelSensorRec& a, ChannelSensorRec& b) {
     }
     return true;
 }
+
+SqlBindingList ChannelSensorRowBindings(ChannelSensorRec& r) {
+    SqlBindingList list{{&r.ID, 4, COLTYPE_INT}, {&r.TreePos, 4, COLTYPE_INT}};
+    ChannelSensorValueBindings(r, list, 2);
+    return list;
+}
+
+void PlaceChannelSensorRows(const std::vector<ChannelSensorRec>& rows, ChannelSensorRec* block) {
+    for (const ChannelSensorRec& row : rows) {
+        if (ChannelSensorRec* slot = GetChannelSensorSlot(block, uint32_t(row.TreePos)))
+            *slot = row;
+    }
+}
+
+bool SaveChannelSensorRows(ChannelSensorRec* block, ChannelSensorRec* stored,
+                           const ChannelSensorRowWriter& write) {
+    for (int32_t pos = 1; pos <= kChannelSensorCount; ++pos) {
+        ChannelSensorRec* rec = GetChannelSensorSlot(block, uint32_t(pos));
+        if (!rec || rec->SensorId == kUnstoredSensor)
+            continue;
+        ChannelSensorRec* row = stored ? GetChannelSensorSlot(stored, uint32_t(pos)) : nullptr;
+        const bool update = row && row->ID > 0;
+        int32_t position = pos;
+        int32_t rowId = update ? row->ID : 0;
+        // A block written again as it stands, as a copied branch's is, changes no row.
+        if (update && SameSensorValues(*rec, *row)) {
+            rec->ID = rowId;
+            continue;
+        }
+        if (!write(*rec, position, rowId, update))
+            return false;
+        rec->ID = rowId;
+    }
+    return true;
+}

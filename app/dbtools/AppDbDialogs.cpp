@@ -43,6 +43,7 @@ bool CAppDbDialogs::ShowMySqlDbDialog(HostWindow* parent, bool creation, const Q
     CNewDbMySqlDlg dialog(creation, caption, values.listName, values.serverDbName, values.server, values.user,
                           values.password, values.online, m_ListSource ? m_ListSource() : nullptr,
                           WidgetOf(parent));
+    dialog.m_ServerKind = values.serverKind;
     if (dialog.DoModal() != IDOK)
         return false;
     values.listName = dialog.m_ListName;
@@ -62,6 +63,7 @@ bool CAppDbDialogs::ShowMsSqlDbDialog(HostWindow* parent, bool creation, const Q
     dialog.m_DbName = values.serverDbName;
     dialog.m_Server = values.server;
     dialog.m_User = values.user;
+    dialog.m_ServerKind = values.serverKind;
     if (dialog.DoModal() != IDOK)
         return false;
     values.listName = dialog.m_Name;

@@ -96,6 +96,10 @@ bool CCloudDlg::OnInitDialog() {
         m_pList->AddRow(label, 1, 1);
         m_pList->AddEdit(value, kFloatStoreText | (value == &s.Pwd ? kPropMasked : 0), nothing, nullptr);
         m_SwitchedRows.push_back(m_pList->Rows().back()->editors.back());
+        // A password this program cannot turn back is kept as stored until a new one is typed.
+        if (value == &s.Pwd && s.IsPwdOfAnotherKey())
+            static_cast<CPropEdit*>(m_SwitchedRows.back())
+                ->SetPlaceholder(QStringLiteral("stored on another workstation; import its key"));
     }
     if (s.LogLvl >= 0 && s.LogLvl < kLogLevelCount)
         m_LogLevelText = m_LogLevels[kLogLevelCount - 1 - s.LogLvl];

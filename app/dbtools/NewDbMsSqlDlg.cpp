@@ -9,6 +9,7 @@
 #include "core/texts/StrDb.h"
 #include "core/texts/StrImportDlg.h"
 #include "core/texts/StrOrvexDb.h"
+#include "database/DbDialogs.h"
 #include "database/DbList.h"
 #include "database/odbc/OdbcEnvironment.h"
 #include "platform/ui/GuiThread.h"
@@ -110,7 +111,8 @@ bool CNewDbMsSqlDlg::OnInitDialog() {
     m_NameEdit = qobject_cast<QLineEdit*>(GetDlgItem(IDC_NAME));
     SetWindowText(m_Caption);
     SetDialogItemText(this, IDC_NAME_LABEL, WithColon(g_strImportDlg.DbNameOrvex));
-    SetDialogItemText(this, IDC_DB_NAME_LABEL, WithColon(g_strImportDlg.DbNameSqlSrv));
+    SetDialogItemText(this, IDC_DB_NAME_LABEL,
+                      WithColon(LabelForServerKind(g_strImportDlg.DbNameSqlSrv, m_ServerKind)));
     SetDialogItemText(this, IDC_SERVER_LABEL, WithColon(g_strImportDlg.SQLServer));
     SetDialogItemText(this, IDC_USER_LABEL, WithColon(g_strImportDlg.SQLUser));
     SetDialogItemText(this, IDC_PASSWORD_LABEL, WithColon(g_strImportDlg.SQLPassword));

@@ -27,6 +27,8 @@ public:
     QString m_DbName;
     QString m_Server;
     QString m_User;
+    // The server type name the database-name label gives; none keeps the label as it is.
+    QString m_ServerKind;
     QString m_Password;
     uint8_t m_TrustedConnection = 0;
     uint8_t m_EncryptConnection = 0;

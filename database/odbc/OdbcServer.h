@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -89,6 +90,11 @@ public:
     int SqlGetData(const QString& sql, uint32_t* rowCount, int rowStride, I_InfoWnd* progress,
                    const QString& progressText, double progressFrom, double progressTo,
                    const SqlBindingList& bindings);
+    // Runs a query and calls onRow for each row, the bindings filled (they do not move on) and
+    // the binary column that follows them whole in blob (no bytes for NULL); onRow false stops
+    // the reading. 1 or 0.
+    int QueryEachRowWithBlob(const QString& sql, const SqlBindingList& bindings,
+                             const std::function<bool(std::vector<uint8_t>& blob)>& onRow);
     // 1 when the first row was read, 0 without a row or on failure.
     int QueryRow(const QString& sql, const SqlBindingList& bindings);
     // The rows read into the column arrays, or 0 on failure.
@@ -125,6 +131,14 @@ protected:
     // when it cannot be had. The caller holds m_Lock from here until the statement is freed:
     // the driver's connection is not to be used by two threads at once.
     SQLHSTMT AllocStatement();
+    // AllocStatement on a connected connection; null, reported under the caller's name, when
+    // the connection is not there.
+    SQLHSTMT AllocConnectedStatement(const char* caller);
+    // Runs a query on the statement; false, reported and the statement freed, on a failure.
+    bool ExecuteQuery(SQLHSTMT& statement, const QString& sql);
+    // Frees the statement of a query read to its end; 0, the failure reported, when the
+    // fetching failed, else 1.
+    int FinishQuery(SQLHSTMT& statement, bool fetchFailed, const QString& sql);
     // Frees the statement unless the lost-connection handling already did.
     static void FreeStatement(SQLHSTMT& statement);
     // The lost-connection handling: disconnect, the hook, then the report.
@@ -134,6 +148,10 @@ protected:
     int RunSqlPutData(const QString& sql, const SqlBindingList& bindings, bool is2008,
                       int64_t* pChangedRows = nullptr, int32_t* pResultInt = nullptr);
     void FreeKeptStatement();
+    // One bound column of the fetched row into address (NULL as zero bytes, texts as empty);
+    // false, the statement reported and freed, on a failure.
+    bool ReadBoundColumn(SQLHSTMT& statement, SQLUSMALLINT column, const SqlBinding& b, uint8_t* address,
+                         QString& text, const QString& sql);
     // The server's function that gives a binary value's byte count.
     virtual QString BlobLengthFunction() const { return QStringLiteral("DATALENGTH"); }
 

@@ -44,16 +44,33 @@ SQLRETURN ReadTextColumn(SQLHSTMT statement, SQLUSMALLINT column, QString& out, 
 
 } // namespace
 
-int ODBC_Server::SqlExecute(const QString& sql) {
-    Guard lock(m_Lock);
+SQLHSTMT ODBC_Server::AllocConnectedStatement(const char* caller) {
     SQLHSTMT statement = AllocStatement();
     if (statement == SQL_NULL_HSTMT)
-        return 0;
+        return statement;
     if (!IsConnected()) {
-        ReportError(QStringLiteral("DBase : SqlExecute - not connected"));
+        ReportError(QStringLiteral("DBase : %1 - not connected").arg(QLatin1String(caller)));
         FreeStatement(statement);
-        return 0;
     }
+    return statement;
+}
+
+bool ODBC_Server::ExecuteQuery(SQLHSTMT& statement, const QString& sql) {
+    if (OdbcSucceeded(SQLExecDirectW(statement, OdbcText(sql), SQL_NTS)))
+        return true;
+    ReportStatementDiagnostics(
+        statement, 716,
+        FormatString(QStringLiteral("DBase : error while executing SQL : '%s'; Error: %s"), sql,
+                     GetStatementErrorText(statement)));
+    FreeStatement(statement);
+    return false;
+}
+
+int ODBC_Server::SqlExecute(const QString& sql) {
+    Guard lock(m_Lock);
+    SQLHSTMT statement = AllocConnectedStatement("SqlExecute");
+    if (statement == SQL_NULL_HSTMT)
+        return 0;
     const SQLRETURN rc = SQLExecDirectW(statement, OdbcText(sql), SQL_NTS);
     if (OdbcSucceeded(rc) || rc == SQL_NO_DATA) {
         FreeStatement(statement);
@@ -71,23 +88,9 @@ int ODBC_Server::SqlGetData(const QString& sql, uint32_t* rowCount, int rowStrid
                             const QString& progressText, double progressFrom, double progressTo,
                             const SqlBindingList& bindings) {
     Guard lock(m_Lock);
-    SQLHSTMT statement = AllocStatement();
-    if (statement == SQL_NULL_HSTMT)
+    SQLHSTMT statement = AllocConnectedStatement("SqlGetData");
+    if (statement == SQL_NULL_HSTMT || !ExecuteQuery(statement, sql))
         return 0;
-    if (!IsConnected()) {
-        ReportError(QStringLiteral("DBase : SqlGetData - not connected"));
-        FreeStatement(statement);
-        return 0;
-    }
-    SQLRETURN rc = SQLExecDirectW(statement, OdbcText(sql), SQL_NTS);
-    if (!OdbcSucceeded(rc)) {
-        ReportStatementDiagnostics(
-            statement, 716,
-            FormatString(QStringLiteral("DBase : error while executing SQL : '%s'; Error: %s"), sql,
-                         GetStatementErrorText(statement)));
-        FreeStatement(statement);
-        return 0;
-    }
 
     // The addresses move on row by row; the caller's list stays as it was.
     std::array<uint8_t*, MAX_TABLE_COLUMNS> addresses{};
@@ -115,83 +118,142 @@ int ODBC_Server::SqlGetData(const QString& sql, uint32_t* rowCount, int rowStrid
             uint8_t* address = addresses[size_t(j)];
             if (!address || b.type < COLTYPE_IDENTITY || b.type > COLTYPE_JSON)
                 continue;
-            const SQLUSMALLINT column = SQLUSMALLINT(j + 1);
+            if (!ReadBoundColumn(statement, SQLUSMALLINT(j + 1), b, address, text, sql))
+                return 0;
+            addresses[size_t(j)] = address + (rowStride != 0 ? uint64_t(int64_t(rowStride)) : b.size);
+        }
+    }
+    *rowCount = n;
+    return FinishQuery(statement, fetch == SQL_ERROR, sql);
+}
+
+int ODBC_Server::FinishQuery(SQLHSTMT& statement, bool fetchFailed, const QString& sql) {
+    if (fetchFailed)
+        ReportStatementDiagnostics(statement, 914,
+                                   FormatString(QStringLiteral("DBase : error getting data : %s"), sql));
+    FreeStatement(statement);
+    return fetchFailed ? 0 : 1;
+}
+
+bool ODBC_Server::ReadBoundColumn(SQLHSTMT& statement, SQLUSMALLINT column, const SqlBinding& b,
+                                  uint8_t* address, QString& text, const QString& sql) {
+    SQLLEN indicator = 0;
+    bool isNull = false;
+    SQLRETURN rc = SQL_SUCCESS;
+    switch (b.type) {
+    case COLTYPE_IDENTITY:
+    case COLTYPE_INT:
+        rc = SQLGetData(statement, column, SQL_C_LONG, address, SQLLEN(b.size), &indicator);
+        break;
+    case COLTYPE_DOUBLE:
+    case COLTYPE_FLOAT: {
+        if (b.size != 4 && b.size != 8) {
+            ReportError(QStringLiteral("DBase : float/double mismatch"));
+            FreeStatement(statement);
+            return false;
+        }
+        double value = 0.0;
+        rc = SQLGetData(statement, column, SQL_C_DOUBLE, &value, sizeof(value), &indicator);
+        if (b.size == 4) {
+            const float f = DoubleToFloatSafe(value);
+            std::memcpy(address, &f, sizeof(f));
+        } else {
+            std::memcpy(address, &value, sizeof(value));
+        }
+        break;
+    }
+    case COLTYPE_DATETIME:
+        rc = SQLGetData(statement, column, SQL_C_TIMESTAMP, address, SQLLEN(b.size), &indicator);
+        break;
+    case COLTYPE_BLOB:
+        rc = SQLGetData(statement, column, SQL_C_BINARY, address, SQLLEN(b.size), &indicator);
+        break;
+    case COLTYPE_TEXT:
+        rc = ReadTextColumn(statement, column, *reinterpret_cast<QString*>(address), isNull);
+        break;
+    case COLTYPE_XML:
+        rc = ReadTextColumn(statement, column, text, isNull);
+        if (rc == SQL_ERROR)
+            break;
+        // A damaged item stops the parse; the statement must still be freed.
+        try {
+            reinterpret_cast<XML_Node*>(address)->FromText(text);
+        } catch (const XmlException& e) {
+            ReportError(QString::fromUtf8(e.what()));
+        }
+        break;
+    case COLTYPE_JSON: {
+        rc = ReadTextColumn(statement, column, text, isNull);
+        Json::Value* value = reinterpret_cast<Json::Value*>(address);
+        if (text.isEmpty())
+            *value = Json::Value();
+        else
+            JsonParseText(text, value);
+        break;
+    }
+    }
+    if (rc == SQL_ERROR) {
+        ReportStatementDiagnostics(
+            statement, 878, FormatString(QStringLiteral("DBase : error while getting data : '%s'"), sql));
+        FreeStatement(statement);
+        return false;
+    }
+    if (indicator == SQL_NULL_DATA && b.type != COLTYPE_TEXT && b.type != COLTYPE_XML &&
+        b.type != COLTYPE_JSON)
+        std::memset(address, 0, size_t(b.size));
+    return true;
+}
+
+int ODBC_Server::QueryEachRowWithBlob(const QString& sql, const SqlBindingList& bindings,
+                                      const std::function<bool(std::vector<uint8_t>& blob)>& onRow) {
+    Guard lock(m_Lock);
+    SQLHSTMT statement = AllocConnectedStatement("SqlGetData");
+    if (statement == SQL_NULL_HSTMT || !ExecuteQuery(statement, sql))
+        return 0;
+    int columns = 0;
+    while (columns < SqlBindingList::Count() && bindings[columns].type != COLTYPE_NONE)
+        ++columns;
+    const SQLUSMALLINT blobColumn = SQLUSMALLINT(columns + 1);
+    QString text;
+    std::vector<uint8_t> blob;
+    std::vector<uint8_t> piece(65536);
+    SQLRETURN fetch;
+    while ((fetch = SQLFetch(statement)) == SQL_SUCCESS || fetch == SQL_SUCCESS_WITH_INFO) {
+        for (int j = 0; j < columns; ++j) {
+            const SqlBinding& b = bindings[j];
+            auto* address = static_cast<uint8_t*>(b.address);
+            if (address && b.type >= COLTYPE_IDENTITY && b.type <= COLTYPE_JSON &&
+                !ReadBoundColumn(statement, SQLUSMALLINT(j + 1), b, address, text, sql))
+                return 0;
+        }
+        // The binary value in pieces until the driver has given it all; NULL is no bytes.
+        blob.clear();
+        for (;;) {
             SQLLEN indicator = 0;
-            bool isNull = false;
-            switch (b.type) {
-            case COLTYPE_IDENTITY:
-            case COLTYPE_INT:
-                rc = SQLGetData(statement, column, SQL_C_LONG, address, SQLLEN(b.size), &indicator);
+            const SQLRETURN rc = SQLGetData(statement, blobColumn, SQL_C_BINARY, piece.data(),
+                                            SQLLEN(piece.size()), &indicator);
+            if (rc == SQL_NO_DATA || (OdbcSucceeded(rc) && indicator == SQL_NULL_DATA))
                 break;
-            case COLTYPE_DOUBLE:
-            case COLTYPE_FLOAT: {
-                if (b.size != 4 && b.size != 8) {
-                    ReportError(QStringLiteral("DBase : float/double mismatch"));
-                    FreeStatement(statement);
-                    return 0;
-                }
-                double value = 0.0;
-                rc = SQLGetData(statement, column, SQL_C_DOUBLE, &value, sizeof(value), &indicator);
-                if (b.size == 4) {
-                    const float f = DoubleToFloatSafe(value);
-                    std::memcpy(address, &f, sizeof(f));
-                } else {
-                    std::memcpy(address, &value, sizeof(value));
-                }
-                break;
-            }
-            case COLTYPE_DATETIME:
-                rc = SQLGetData(statement, column, SQL_C_TIMESTAMP, address, SQLLEN(b.size), &indicator);
-                break;
-            case COLTYPE_BLOB:
-                rc = SQLGetData(statement, column, SQL_C_BINARY, address, SQLLEN(b.size), &indicator);
-                break;
-            case COLTYPE_TEXT:
-                rc = ReadTextColumn(statement, column, *reinterpret_cast<QString*>(address), isNull);
-                break;
-            case COLTYPE_XML:
-                rc = ReadTextColumn(statement, column, text, isNull);
-                if (rc == SQL_ERROR)
-                    break;
-                // A damaged item stops the parse; the statement must still be freed.
-                try {
-                    reinterpret_cast<XML_Node*>(address)->FromText(text);
-                } catch (const XmlException& e) {
-                    ReportError(QString::fromUtf8(e.what()));
-                }
-                break;
-            case COLTYPE_JSON: {
-                rc = ReadTextColumn(statement, column, text, isNull);
-                Json::Value* value = reinterpret_cast<Json::Value*>(address);
-                if (text.isEmpty())
-                    *value = Json::Value();
-                else
-                    JsonParseText(text, value);
-                break;
-            }
-            }
-            if (rc == SQL_ERROR) {
+            if (!OdbcSucceeded(rc)) {
                 ReportStatementDiagnostics(
                     statement, 878,
                     FormatString(QStringLiteral("DBase : error while getting data : '%s'"), sql));
                 FreeStatement(statement);
                 return 0;
             }
-            if (indicator == SQL_NULL_DATA && b.type != COLTYPE_TEXT && b.type != COLTYPE_XML &&
-                b.type != COLTYPE_JSON)
-                std::memset(address, 0, size_t(b.size));
-            addresses[size_t(j)] = address + (rowStride != 0 ? uint64_t(int64_t(rowStride)) : b.size);
+            const size_t got = (indicator == SQL_NO_TOTAL || size_t(indicator) > piece.size())
+                                   ? piece.size()
+                                   : size_t(indicator);
+            blob.insert(blob.end(), piece.begin(), piece.begin() + std::ptrdiff_t(got));
+            if (rc == SQL_SUCCESS)
+                break;
+        }
+        if (!onRow(blob)) {
+            FreeStatement(statement);
+            return 1;
         }
     }
-    *rowCount = n;
-    if (fetch == SQL_ERROR) {
-        ReportStatementDiagnostics(statement, 914,
-                                   FormatString(QStringLiteral("DBase : error getting data : %s"), sql));
-        FreeStatement(statement);
-        return 0;
-    }
-    FreeStatement(statement);
-    return 1;
+    return FinishQuery(statement, fetch != SQL_NO_DATA, sql);
 }
 
 int ODBC_Server::QueryRow(const QString& sql, const SqlBindingList& bindings) {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <set>
 
 namespace {
 
@@ -111,28 +112,41 @@ bool DB_MsSql_2008::ReadDynDataByIds(CDataCell* cell, std::map<int, DynRecordInf
         return true;
     if (!cell)
         return false;
-    // Each record's data comes into its own buffer; what follows a missing record stays unread,
-    // as though the read stopped there.
-    bool complete = true;
-    for (auto& [id, info] : batch) {
-        info.Data.reset();
-        info.DataLength = 0;
-        if (!complete)
-            continue;
-        DynRecordHeader hdr;
-        uint8_t* data = nullptr;
-        uint64_t len = 0;
-        int flags = 0;
-        if (!ReadDynRecord(cell, id, hdr, data, len, flags)) {
-            complete = false;
-            continue;
+    // One statement a chunk of ids, the headers with the data; the ids are the map's integers.
+    constexpr size_t kIdsPerRead = 500;
+    const QString head =
+        QStringLiteral(
+            "SELECT Id, %1, DataLength, DataStep, Min1, Min2, Max1, Max2, DC_A, DC_B, Avg, FFTWindow, "
+            "Speed_Hz, %2, Instrument, MaxSeverityId, XmlParams, %3, Flags, %4 FROM %5 WHERE ID IN(")
+            .arg(Col(QStringLiteral("Time")), Col(QStringLiteral("Type")), Col(QStringLiteral("Size")),
+                 Col(QStringLiteral("Data")), GetDynTableName(cell));
+    std::set<int> filled;
+    bool allocated = true;
+    DynRecordHeaderRow r;
+    const SqlBindingList columns = DynHeaderRowBindings(r, true);
+    const auto onRow = [&](std::vector<uint8_t>& blob) {
+        const auto e = batch.find(r.id);
+        if (e == batch.end() || filled.count(r.id))
+            return true;
+        if (!FillDynRecordInfo(e->second, r, blob.data(), blob.size())) {
+            allocated = false;
+            return false;
         }
-        info.Header = hdr;
-        info.PackFlags = flags;
-        info.DataLength = len;
-        info.Data.reset(data);
+        filled.insert(r.id);
+        return true;
+    };
+    for (auto it = batch.begin(); it != batch.end();) {
+        QString sql = head;
+        for (size_t k = 0; it != batch.end() && k < kIdsPerRead; ++it, ++k) {
+            if (k > 0)
+                sql += u',';
+            sql += QString::number(it->first);
+        }
+        sql += QStringLiteral(");");
+        if (QueryEachRowWithBlob(sql, columns, onRow) != 1 || !allocated)
+            return false;
     }
-    return complete;
+    return EndDynBatch(batch, filled);
 }
 
 bool DB_MsSql_2008::DeleteTreeItem(CBranch* item, I_InfoWnd* progress, double from, double to) {

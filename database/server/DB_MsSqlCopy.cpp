@@ -20,20 +20,13 @@ bool DB_MsSql_2008::ReadIdentityValues(const t_TblDef& table, std::vector<int32_
         return false;
     if (count < 1)
         return true;
-    try {
-        ids.resize(size_t(count));
-    } catch (const std::bad_alloc&) {
-        ReportMessage(QStringLiteral("%s - Cant allocate memory %d"), table.name, count * 4);
-        return false;
-    }
-    uint64_t rows = uint64_t(count);
-    if (QueryRecords(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1;").arg(Col(key), table.name), &rows, 4,
-                     nullptr, QString(), 0, 1, {{ids.data(), 4, COLTYPE_INT}}) != 1) {
-        ids.clear();
-        return false;
-    }
-    ids.resize(size_t(rows));
-    return true;
+    return ReadRowIds(
+        ids, count,
+        [&](int32_t* first, uint64_t& rows) {
+            return QueryRecords(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1;").arg(Col(key), table.name),
+                                &rows, 4, nullptr, QString(), 0, 1, {{first, 4, COLTYPE_INT}}) == 1;
+        },
+        [&] { ReportMessage(QStringLiteral("%s - Cant allocate memory %d"), table.name, count * 4); });
 }
 
 bool DB_MsSql_2008::ReadColumnValue(const t_TblDef& table, int* rowId, std::vector<t_ColDef>& row) {
@@ -66,27 +59,10 @@ bool DB_MsSql_2008::ReadColumnValue(const t_TblDef& table, int* rowId, std::vect
     for (int i = 0; i < columns; ++i)
         if (nulls & (1 << i))
             SetRowRecordNull(row[size_t(i)]);
-    for (int i : blobColumns) {
-        t_ColDef& r = row[size_t(i)];
-        if (r.size == kRowNullSize) {
-            r.type = COLTYPE_BLOB;
-            continue;
-        }
-        const int32_t length = *static_cast<int32_t*>(r.value);
-        std::free(r.value);
-        r.value = nullptr;
-        r.type = COLTYPE_BLOB;
-        r.size = length > 0 ? length : 0;
-        if (length <= 0)
-            continue;
-        r.value = AllocFieldStorage(size_t(length));
-        if (!r.value || !Row(QStringLiteral("SELECT %1").arg(Col(r.name)) + where,
-                             {{r.value, uint64_t(length), COLTYPE_BLOB}})) {
-            ClearFieldValueList(row);
-            return false;
-        }
-    }
-    return true;
+    return ReadRowBlobs(row, blobColumns, [&](t_ColDef& r, int32_t length) {
+        return Row(QStringLiteral("SELECT %1").arg(Col(r.name)) + where,
+                   {{r.value, uint64_t(length), COLTYPE_BLOB}});
+    });
 }
 
 bool DB_MsSql_2008::InsertRow(const QString& table, std::vector<t_ColDef>& row, void*) {

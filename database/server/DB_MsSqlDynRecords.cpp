@@ -36,38 +36,21 @@ bool DB_MsSql_2008::ReadDynRecord(CDataCell* cell, int recordId, DynRecordHeader
     if (!cell)
         return false;
     const QString table = GetDynTableName(cell);
-    SQL_TIMESTAMP_STRUCT ts{};
     QString xml;
-    int32_t flags = 0, size = 0, stored = 0;
-    DynRecordHeader h;
+    int32_t stored = 0;
+    DynRecordReadRow r;
+    SqlBindingList columns = r.Bindings({&xml, 0, COLTYPE_TEXT});
+    columns[DynRecordReadRow::kColumns] = {&stored, 4, COLTYPE_INT};
     if (!Row(QStringLiteral(
                  "SELECT %1, %2, DataLength, DataStep, Min1, Min2, Max1, Max2, DC_A, DC_B, Avg, FFTWindow, "
                  "Speed_Hz, Flags, MaxSeverityId, %3, Instrument, XmlParams, %4(%5) FROM %6 WHERE ID = %7;")
                  .arg(Col(QStringLiteral("Time")), Col(QStringLiteral("Size")), Col(QStringLiteral("Type")),
                       BlobLengthFunction(), Col(QStringLiteral("Data")), table)
                  .arg(recordId),
-             {{&ts, sizeof ts, COLTYPE_DATETIME},
-              {&size, 4, COLTYPE_INT},
-              {&h.ItemCount, 4, COLTYPE_INT},
-              {&h.DataStep, 8, COLTYPE_DOUBLE},
-              {&h.Min1, 4, COLTYPE_FLOAT},
-              {&h.Min2, 4, COLTYPE_FLOAT},
-              {&h.Max1, 4, COLTYPE_FLOAT},
-              {&h.Max2, 4, COLTYPE_FLOAT},
-              {&h.DC_A, 4, COLTYPE_FLOAT},
-              {&h.DC_B, 4, COLTYPE_FLOAT},
-              {&h.Avg, 4, COLTYPE_INT},
-              {&h.FFTWindow, 4, COLTYPE_INT},
-              {&h.Speed, 8, COLTYPE_DOUBLE},
-              {&flags, 4, COLTYPE_INT},
-              {&h.MaxSeverityId, 4, COLTYPE_INT},
-              {&h.DataKind, 4, COLTYPE_INT},
-              {&h.Instrument, 4, COLTYPE_INT},
-              {&xml, 0, COLTYPE_TEXT},
-              {&stored, 4, COLTYPE_INT}}))
+             columns))
         return false;
     // Only the stored bytes are handed on, at most Size of them.
-    const int32_t n = std::max(0, std::min(size, stored));
+    const int32_t n = std::max(0, std::min(r.size, stored));
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[n ? size_t(n) : 1]);
     if (!buffer)
         return false;
@@ -76,12 +59,12 @@ bool DB_MsSql_2008::ReadDynRecord(CDataCell* cell, int recordId, DynRecordHeader
                           .arg(recordId),
                       {{buffer.get(), uint64_t(n), COLTYPE_BLOB}}))
         return false;
-    h.Time = SqlTimestampToFileTime(ts);
-    DynParamTextToHeader(xml, h);
-    hdr = h;
+    r.h.Time = SqlTimestampToFileTime(r.time);
+    DynParamTextToHeader(xml, r.h);
+    hdr = r.h;
     data = buffer.release();
     len = uint64_t(n);
-    packFlags = flags;
+    packFlags = r.flags;
     return true;
 }
 

@@ -29,20 +29,13 @@ bool DB_MsSql_2008::ReadRecordList(CDataCell* cell, RecordingRec*& list, int& co
     if (!rows)
         return false;
     uint64_t read = uint64_t(std::max(0, total));
-    if (read > 0 &&
+    const bool ok =
+        read == 0 ||
         QueryRecords(QStringLiteral("SELECT ID, %1, Note, Instrument FROM %2%3 ORDER BY %1 ASC, ID ASC;")
                          .arg(Col(QStringLiteral("Time")), Tbl_Records.name, where),
                      &read, int(sizeof(RecordingRec)), nullptr, QString(), 0, 0,
-                     {{&rows[0].Id, 4, COLTYPE_INT},
-                      {&rows[0].Time, sizeof rows[0].Time, COLTYPE_DATETIME},
-                      {&rows[0].Note, 0, COLTYPE_TEXT},
-                      {&rows[0].Instrument, 4, COLTYPE_INT}}) != 1) {
-        list = nullptr;
-        return false;
-    }
-    list = rows.release();
-    count = int(read);
-    return true;
+                     RecordingRowBindings(rows[0])) == 1;
+    return HandOverRecordList(ok, rows, read, list, count);
 }
 
 bool DB_MsSql_2008::SaveRecord(CDataCell* cell, RecordingRec& rec, const QString& folder, I_InfoWnd* progress,
@@ -52,12 +45,8 @@ bool DB_MsSql_2008::SaveRecord(CDataCell* cell, RecordingRec& rec, const QString
     // The sizes are checked before the row is written: an oversized recording leaves nothing.
     std::array<uint64_t, 4> sizes{};
     uint64_t total = 0;
-    QString error;
-    if (!folder.isEmpty() && !CheckRecordFolder(folder, sizes, total, error)) {
-        if (!error.isEmpty())
-            ReportError(error);
+    if (!CheckRecordFolderToSave(folder, sizes, total, [this](const QString& error) { ReportError(error); }))
         return false;
-    }
     int32_t cellId = cell->GetId();
     QStringList columns{QStringLiteral("Time"), QStringLiteral("Note"), QStringLiteral("Instrument")};
     SqlBindingList bindings{{&rec.Time, sizeof rec.Time, COLTYPE_DATETIME},

@@ -7,6 +7,7 @@
 #include "core/XmlNode.h"
 #include "database/CatalogRowBindings.h"
 #include "database/DbHelpers.h"
+#include "database/StatHeaderRows.h"
 #include "database/TreeRowBindings.h"
 #include "database/schema/SchemaTables.h"
 #include "database/server/DB_MsSql_2008.h"
@@ -45,30 +46,6 @@ QString CellSelect(const DB_MsSql_2008& db) {
                "LastMeasured, IntervalType, %1, ToRoute, RouteEntry, MaxSeverityId, GraphView, Labels, "
                "Bands, Limits, IgnrInhBands, XmlParams FROM %2")
         .arg(db.Col(QStringLiteral("Interval")), Tbl_Cell.name);
-}
-
-SqlBindingList StatHeaderColumns(StatBlockHeader& h) {
-    return {{&h.Id, 4, COLTYPE_INT},
-            {&h.TimeFrom, sizeof h.TimeFrom, COLTYPE_DATETIME},
-            {&h.TimeTo, sizeof h.TimeTo, COLTYPE_DATETIME},
-            {&h.Size, 4, COLTYPE_INT},
-            {&h.Count, 4, COLTYPE_INT},
-            {&h.CRC, 4, COLTYPE_INT},
-            {&h.Flags, 4, COLTYPE_INT}};
-}
-
-int32_t ParentIdOf(const I_TreeItem* item) {
-    if (const I_TreeItem* parent = item->GetParent())
-        if (const I_DB_TreeItem* dbParent = parent->AsDbItem())
-            return dbParent->GetId();
-    return 0;
-}
-
-// A negative speed means none, except the two markers that keep their meaning.
-double StoredSpeed(double speedHz) {
-    if (speedHz < 0 && speedHz != -DBL_MAX && speedHz != -1000000.0)
-        return DBL_MAX;
-    return speedHz;
 }
 
 void ReadNodeText(XML_Node& node, const QString& text) {
@@ -201,44 +178,9 @@ bool DB_MsSql_2008::InsertTreeItem(CBranch* item) {
 bool DB_MsSql_2008::InsertCell(CDataCell* cell) {
     if (!cell)
         return false;
-    int32_t parentId = ParentIdOf(cell);
-    if (!cell->GetParent() || parentId == 0)
+    CellWriteRow row(cell);
+    if (!cell->GetParent() || row.parentId == 0)
         return false;
-    QString name = cell->GetName();
-    CellXmlTexts texts = cell->GetXmlTexts(false);
-    QString ignored = cell->GetIgnoredInheritedBands();
-    int32_t dataType = cell->GetDataType();
-    int32_t sortId = cell->GetSortId();
-    int32_t subType = cell->GetSubType();
-    int32_t dbFlags = cell->GetDbFlags();
-    int32_t intervalType = cell->GetIntervalType();
-    int32_t interval = cell->GetInterval();
-    int32_t toRoute = cell->GetToRoute();
-    int32_t routeEntry = cell->GetRouteEntry();
-    int32_t severity = cell->GetSeverityId();
-    SQL_TIMESTAMP_STRUCT lastMeasured = SystemTimeToSqlTimestamp(cell->GetLastMeasured());
-    SQL_TIMESTAMP_STRUCT modified = GetLocalSqlTimestamp();
-    MeasParamBlock block{};
-    cell->GetMeasParamBlock(block);
-    const SqlBindingList bindings{{&name, 0, COLTYPE_TEXT},
-                                  {&parentId, 4, COLTYPE_INT},
-                                  {&dataType, 4, COLTYPE_INT},
-                                  {&sortId, 4, COLTYPE_INT},
-                                  {&subType, 4, COLTYPE_INT},
-                                  {&block, sizeof(MeasParamBlock), COLTYPE_BLOB},
-                                  {&dbFlags, 4, COLTYPE_INT},
-                                  {&lastMeasured, sizeof lastMeasured, COLTYPE_DATETIME},
-                                  {&intervalType, 4, COLTYPE_INT},
-                                  {&interval, 4, COLTYPE_INT},
-                                  {&toRoute, 4, COLTYPE_INT},
-                                  {&routeEntry, 4, COLTYPE_INT},
-                                  {&severity, 4, COLTYPE_INT},
-                                  {&texts.Labels, 0, COLTYPE_TEXT},
-                                  {&texts.Bands, 0, COLTYPE_TEXT},
-                                  {&texts.Limits, 0, COLTYPE_TEXT},
-                                  {&ignored, 0, COLTYPE_TEXT},
-                                  {&texts.XmlParams, 0, COLTYPE_TEXT},
-                                  {&modified, sizeof modified, COLTYPE_DATETIME}};
     const QStringList columns{
         QStringLiteral("Name"),          QStringLiteral("Parent"),       QStringLiteral("DataType"),
         QStringLiteral("SortId"),        QStringLiteral("SubType"),      QStringLiteral("MeasConditions"),
@@ -252,37 +194,26 @@ bool DB_MsSql_2008::InsertCell(CDataCell* cell) {
         QStringList sets;
         for (const QString& c : columns)
             sets << Col(c) + QStringLiteral("=?");
-        SqlBindingList update = bindings;
+        SqlBindingList update = row.Bindings();
         update[int(columns.size())] = {&id, 4, COLTYPE_INT};
         if (!ExecChanging(QStringLiteral("UPDATE %1 SET %2 WHERE ID=?;").arg(Tbl_Cell.name, sets.join(u',')),
                           update)) {
             ReportMessage(QStringLiteral("Error while saving data cell!"));
             return false;
         }
-        cell->SetModified(SqlTimestampToSystemTime(modified));
+        cell->SetModified(SqlTimestampToSystemTime(row.modified));
         return true;
     }
     // A new cell starts without flags.
-    dbFlags = 0;
+    row.dbFlags = 0;
     int32_t newId = -1;
-    if (!InsertWithId(Tbl_Cell.name, columns, bindings, newId)) {
+    if (!InsertWithId(Tbl_Cell.name, columns, row.Bindings(), newId)) {
         ReportMessage(QStringLiteral("Failed to insert cell!"));
         return false;
     }
     cell->SetId(newId);
-    if (!UsesSharedTables()) {
-        t_TblDef table;
-        if (cell->IsStatic()) {
-            table = Tbl_Cell_Stat_Template;
-            table.name = GetStatTableName(cell);
-        } else if (cell->IsDynamic()) {
-            table = Tbl_Cell_Dyn_Template;
-            table.name = GetDynTableName(cell);
-        }
-        if (!table.name.isEmpty())
-            CreateOrAlterTable(table, 0);
-    }
-    cell->SetModified(SqlTimestampToSystemTime(modified));
+    CreateCellDataTable(*this, cell);
+    cell->SetModified(SqlTimestampToSystemTime(row.modified));
     return true;
 }
 
@@ -502,19 +433,10 @@ bool DB_MsSql_2008::DeleteTreeNote(I_DB_TreeItem* item, const int* noteId) {
 bool DB_MsSql_2008::SaveTreeNote(I_DB_TreeItem* item, TreeNoteRec& note) {
     if (!item)
         return false;
-    SQL_TIMESTAMP_STRUCT time = FileTimeToSqlTimestamp(note.time);
-    SQL_TIMESTAMP_STRUCT confirmTime = FileTimeToSqlTimestamp(note.confirmTime);
-    QString xml = TreeNoteToXmlData(note);
-    int32_t itemId = item->GetId();
-    int32_t noteId = note.id;
-    const bool insert = note.id <= 0;
-    const SqlBindingList bindings{{&time, 16, COLTYPE_DATETIME},
-                                  {&confirmTime, 16, COLTYPE_DATETIME},
-                                  {&note.text, 0, COLTYPE_TEXT},
-                                  {&note.type, 4, COLTYPE_INT},
-                                  {&note.confirm, 4, COLTYPE_INT},
-                                  {&xml, 0, COLTYPE_TEXT},
-                                  {insert ? &itemId : &noteId, 4, COLTYPE_INT}};
+    TreeNoteWriteRow row(item, note);
+    int32_t itemId = row.itemId;
+    const bool insert = row.insert;
+    const SqlBindingList bindings = row.Bindings();
     bool ok = false;
     if (insert) {
         int32_t newId = 0;
@@ -560,17 +482,7 @@ bool DB_MsSql_2008::ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& head
                 .arg(Col(QStringLiteral("Size")), Col(QStringLiteral("Count")), table, where),
             [](StatBlockHeader& h) { return StatHeaderColumns(h); }, rows))
         return false;
-    count = int(rows.size());
-    if (rows.empty())
-        return true;
-    std::unique_ptr<StatBlockHeader[]> list(new (std::nothrow) StatBlockHeader[rows.size()]());
-    if (!list) {
-        count = 0;
-        return false;
-    }
-    std::copy(rows.begin(), rows.end(), list.get());
-    headers = list.release();
-    return true;
+    return StatHeadersToArray(rows, headers, count);
 }
 
 bool DB_MsSql_2008::ReadStatBlock(CDataCell* cell, StatBlockHeader& hdr, uint8_t*& data) {

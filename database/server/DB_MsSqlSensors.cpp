@@ -113,19 +113,10 @@ bool DB_MsSql_2008::ReadTreeSensors(I_DB_TreeItem* item, ChannelSensorRec* block
             QStringLiteral("SELECT ID, TreePos, Channel, SensorId, %1, K, Q, Unit, Powering, Pos, Angle, %2, "
                            "Settling, JParams FROM %3%4 ORDER BY ID;")
                 .arg(Col(QStringLiteral("Type")), Col(QStringLiteral("Input")), Tbl_Tree_Sensors.name, where),
-            [](ChannelSensorRec& r) {
-                SqlBindingList list{{&r.ID, 4, COLTYPE_INT}, {&r.TreePos, 4, COLTYPE_INT}};
-                ChannelSensorValueBindings(r, list, 2);
-                return list;
-            },
-            rows) ||
+            &ChannelSensorRowBindings, rows) ||
         rows.empty())
         return false;
-    for (const ChannelSensorRec& row : rows) {
-        // Rows of other positions are not the block's.
-        if (ChannelSensorRec* slot = GetChannelSensorSlot(block, uint32_t(row.TreePos)))
-            *slot = row;
-    }
+    PlaceChannelSensorRows(rows, block);
     return true;
 }
 
@@ -140,32 +131,22 @@ bool DB_MsSql_2008::SaveTreeSensor(I_DB_TreeItem* item, ChannelSensorRec* block)
         QStringLiteral("K"),        QStringLiteral("Q"),        QStringLiteral("Unit"),
         QStringLiteral("Powering"), QStringLiteral("Pos"),      QStringLiteral("Angle"),
         QStringLiteral("Input"),    QStringLiteral("Settling"), QStringLiteral("JParams")};
-    for (int32_t pos = 1; pos <= kChannelSensorCount; ++pos) {
-        ChannelSensorRec* rec = GetChannelSensorSlot(block, uint32_t(pos));
-        if (!rec || rec->SensorId == kUnstoredSensor)
-            continue;
-        ChannelSensorRec* row = hasRows ? GetChannelSensorSlot(stored.data(), uint32_t(pos)) : nullptr;
-        const bool update = row && row->ID > 0;
-        int32_t position = pos;
-        int32_t rowId = update ? row->ID : 0;
-        // A block written again as it stands, as a copied branch's is, changes no row.
-        if (update && SameSensorValues(*rec, *row)) {
-            rec->ID = rowId;
-            continue;
-        }
-        SqlBindingList bindings;
-        QStringList columns{QStringLiteral("TreeId")};
-        bindings[0] = {&treeId, 4, COLTYPE_INT};
-        ChannelSensorValueBindings(*rec, bindings, 1);
-        columns << values;
-        if (!update) {
-            columns << QStringLiteral("TreePos");
-            bindings[int(columns.size()) - 1] = {&position, 4, COLTYPE_INT};
-        }
-        if (!InsertOrUpdateRow(Tbl_Tree_Sensors.name, columns, bindings, rowId))
-            return false;
-        rec->ID = rowId;
-    }
+    const bool saved =
+        SaveChannelSensorRows(block, hasRows ? stored.data() : nullptr,
+                              [&](ChannelSensorRec& rec, int32_t& position, int32_t& rowId, bool update) {
+                                  SqlBindingList bindings;
+                                  QStringList columns{QStringLiteral("TreeId")};
+                                  bindings[0] = {&treeId, 4, COLTYPE_INT};
+                                  ChannelSensorValueBindings(rec, bindings, 1);
+                                  columns << values;
+                                  if (!update) {
+                                      columns << QStringLiteral("TreePos");
+                                      bindings[int(columns.size()) - 1] = {&position, 4, COLTYPE_INT};
+                                  }
+                                  return InsertOrUpdateRow(Tbl_Tree_Sensors.name, columns, bindings, rowId);
+                              });
+    if (!saved)
+        return false;
     if (auto* branch = dynamic_cast<CBranch*>(item))
         branch->SetChannelSensors(block, true);
     return true;

@@ -226,6 +226,7 @@ I_Db* DB_MsSql_2008::CreateDatabase(HostWindow* parent) {
     if (!dialogs)
         return nullptr;
     ServerDbDialogValues values;
+    values.serverKind = GetServerTypeName();
     if (!ShowServerDialog(*dialogs, parent, true,
                           FormatString(QStringLiteral("%s (%s)"), g_strDb.NewDb, GetServerTypeName()),
                           values))
@@ -245,6 +246,7 @@ I_Db* DB_MsSql_2008::AttachWithDialog(HostWindow* parentDlg) {
     if (!parentDlg || !dialogs)
         return nullptr;
     ServerDbDialogValues values;
+    values.serverKind = GetServerTypeName();
     if (!ShowServerDialog(*dialogs, parentDlg, false,
                           FormatString(QStringLiteral("%s (%s)"), g_strDb.AddDb, GetServerTypeName()),
                           values))

@@ -47,6 +47,16 @@ bool DB_MySql::Connect(int* code, HostWindow* arg) {
     return true;
 }
 
+int DB_MySql::Connect(const QString& connectionString, HostWindow* window, int isolation) {
+    if (ODBC_Server_2008::Connect(connectionString, window, isolation) != 1)
+        return 0;
+    if (!Exec(QStringLiteral("SET time_zone = '+00:00';"))) {
+        Disconnect();
+        return 0;
+    }
+    return 1;
+}
+
 bool DB_MySql::CreateOnServer() {
     const QString name = DatabaseName();
     if (!ConnectForCreation())

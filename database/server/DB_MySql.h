@@ -4,7 +4,9 @@
 
 // The back-end of a database on a MySQL or MariaDB server. Where the driver of its own name is
 // not installed it connects through MariaDB's ("MariaDB Unicode"). A code-6 column is a
-// TIMESTAMP in the server's time zone: a time the server cannot hold is a failed write.
+// TIMESTAMP, which the server converts from the session's time zone: every session is set to
+// UTC, so the program's zone-free times are stored and read back as given whatever the
+// server's zone (up to the type's last time, 2038-01-19 03:14:07).
 class DB_MySql : public DB_MsSql_2008 {
 public:
     static constexpr int kTypeId = 33858;
@@ -23,6 +25,9 @@ public:
     // With Encrypt and TrustCert the driver falls back to clear text on a server without TLS:
     // such a session is refused.
     bool Connect(int* code, HostWindow* arg) override;
+    // Every connection, to a database or to the server alone, with its session time zone set
+    // to "+00:00"; a connection where that fails is closed (0).
+    int Connect(const QString& connectionString, HostWindow* window, int isolation) override;
     bool CanConvertToSharedTables() override { return false; }
     ServerDialect Dialect() const override { return ServerDialect::MySql; }
 

@@ -1,6 +1,7 @@
 #include "database/server/ServerSql.h"
 
 #include "database/odbc/LegacyConnectors.h"
+#include "database/schema/ColumnTypeNames.h"
 
 #include <QSet>
 
@@ -23,68 +24,24 @@ QString Attribute(const QString& key, const QString& value) {
 } // namespace
 
 QString ServerColumnType(ServerDialect dialect, int colType) {
+    static constexpr ColumnTypeNames kMsSql{u"INT IDENTITY(1,1)", u"NVARCHAR(MAX)", u"INT",
+                                            u"FLOAT(53)",         u"DATETIME",      u"VARBINARY(MAX)"};
+    // A MySQL time is nullable: a time not given stays unknown instead of becoming the insert's.
+    static constexpr ColumnTypeNames kMySql{u"INT NOT NULL AUTO_INCREMENT PRIMARY KEY",
+                                            u"LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci",
+                                            u"INT",
+                                            u"DOUBLE",
+                                            u"TIMESTAMP(3) NULL DEFAULT CURRENT_TIMESTAMP(3)",
+                                            u"LONGBLOB"};
+    static constexpr ColumnTypeNames kDm8{
+        u"INTEGER NOT NULL IDENTITY(1,1)", u"TEXT", u"INTEGER", u"DOUBLE", u"TIMESTAMP", u"BLOB"};
     switch (dialect) {
     case ServerDialect::MsSql:
-        switch (colType) {
-        case COLTYPE_IDENTITY:
-            return QStringLiteral("INT IDENTITY(1,1)");
-        case COLTYPE_TEXT:
-        case COLTYPE_XML:
-        case COLTYPE_JSON:
-            return QStringLiteral("NVARCHAR(MAX)");
-        case COLTYPE_INT:
-            return QStringLiteral("INT");
-        case COLTYPE_DOUBLE:
-        case COLTYPE_FLOAT:
-            return QStringLiteral("FLOAT(53)");
-        case COLTYPE_DATETIME:
-            return QStringLiteral("DATETIME");
-        case COLTYPE_BLOB:
-            return QStringLiteral("VARBINARY(MAX)");
-        default:
-            return QString();
-        }
+        return kMsSql.Of(colType);
     case ServerDialect::MySql:
-        switch (colType) {
-        case COLTYPE_IDENTITY:
-            return QStringLiteral("INT NOT NULL AUTO_INCREMENT PRIMARY KEY");
-        case COLTYPE_TEXT:
-        case COLTYPE_XML:
-        case COLTYPE_JSON:
-            return QStringLiteral("LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
-        case COLTYPE_INT:
-            return QStringLiteral("INT");
-        case COLTYPE_DOUBLE:
-        case COLTYPE_FLOAT:
-            return QStringLiteral("DOUBLE");
-        case COLTYPE_DATETIME:
-            // Nullable: a time not given stays unknown instead of becoming the insert's time.
-            return QStringLiteral("TIMESTAMP(3) NULL DEFAULT CURRENT_TIMESTAMP(3)");
-        case COLTYPE_BLOB:
-            return QStringLiteral("LONGBLOB");
-        default:
-            return QString();
-        }
+        return kMySql.Of(colType);
     case ServerDialect::Dm8:
-        switch (colType) {
-        case COLTYPE_IDENTITY:
-            return QStringLiteral("INTEGER NOT NULL IDENTITY(1,1)");
-        case COLTYPE_TEXT:
-        case COLTYPE_XML:
-        case COLTYPE_JSON:
-            return QStringLiteral("TEXT");
-        case COLTYPE_INT:
-            return QStringLiteral("INTEGER");
-        case COLTYPE_DOUBLE:
-        case COLTYPE_FLOAT:
-            return QStringLiteral("DOUBLE");
-        case COLTYPE_DATETIME:
-            return QStringLiteral("TIMESTAMP");
-        case COLTYPE_BLOB:
-            return QStringLiteral("BLOB");
-        default:
-            return QString();
-        }
+        return kDm8.Of(colType);
     }
     return QString();
 }

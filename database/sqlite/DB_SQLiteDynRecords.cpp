@@ -23,9 +23,6 @@ constexpr const char* kHeaderColumns = kDynHeaderColumns;
 SqlBindingList HeaderRowBindings(DynHeaderRow& r, bool withSizeAndFlags) {
     return DynHeaderRowBindings(r, withSizeAndFlags);
 }
-DynRecordHeader HeaderFromRow(const DynHeaderRow& r) {
-    return DynHeaderFromRow(r);
-}
 
 } // namespace
 
@@ -60,11 +57,8 @@ bool DB_SQLite::ReadDynRecord(CDataCell* cell, int recordId, DynRecordHeader& hd
     hdr = DynRecordHeader{};
     if (!cell)
         return false;
-    SQL_TIMESTAMP_STRUCT ts{};
     DynParamXml xml;
-    int32_t flags = 0;
-    int32_t size = 0;
-    DynRecordHeader h;
+    DynRecordReadRow r;
     std::unique_ptr<uint8_t[]> buffer;
     uint64_t length = 0;
     bool found = false;
@@ -77,27 +71,10 @@ bool DB_SQLite::ReadDynRecord(CDataCell* cell, int recordId, DynRecordHeader& hd
             "Speed_Hz, Flags, MaxSeverityId, Type, Instrument, XmlParams, Data FROM %s WHERE ID = %d;",
             GetDynTableName(cell), recordId),
         [&](const SqlRow& row) {
-            row.ReadColumns({{&ts, sizeof ts, COLTYPE_DATETIME},
-                             {&size, 4, COLTYPE_INT},
-                             {&h.ItemCount, 4, COLTYPE_INT},
-                             {&h.DataStep, 8, COLTYPE_DOUBLE},
-                             {&h.Min1, 4, COLTYPE_FLOAT},
-                             {&h.Min2, 4, COLTYPE_FLOAT},
-                             {&h.Max1, 4, COLTYPE_FLOAT},
-                             {&h.Max2, 4, COLTYPE_FLOAT},
-                             {&h.DC_A, 4, COLTYPE_FLOAT},
-                             {&h.DC_B, 4, COLTYPE_FLOAT},
-                             {&h.Avg, 4, COLTYPE_INT},
-                             {&h.FFTWindow, 4, COLTYPE_INT},
-                             {&h.Speed, 8, COLTYPE_DOUBLE},
-                             {&flags, 4, COLTYPE_INT},
-                             {&h.MaxSeverityId, 4, COLTYPE_INT},
-                             {&h.DataKind, 4, COLTYPE_INT},
-                             {&h.Instrument, 4, COLTYPE_INT},
-                             {&xml, 0, COLTYPE_XML}});
+            row.ReadColumns(r.Bindings({&xml, 0, COLTYPE_XML}));
             uint64_t stored = 0;
-            const uint8_t* blob = row.Blob(18, stored);
-            length = std::min(stored, uint64_t(std::max(0, size)));
+            const uint8_t* blob = row.Blob(DynRecordReadRow::kColumns, stored);
+            length = std::min(stored, uint64_t(std::max(0, r.size)));
             buffer.reset(new (std::nothrow) uint8_t[length]);
             if (!buffer) {
                 allocated = false;
@@ -112,12 +89,12 @@ bool DB_SQLite::ReadDynRecord(CDataCell* cell, int recordId, DynRecordHeader& hd
         data = nullptr;
         return false;
     }
-    h.Time = SqlTimestampToFileTime(ts);
-    DynParamXmlToHeader(xml, h);
-    hdr = h;
+    r.h.Time = SqlTimestampToFileTime(r.time);
+    DynParamXmlToHeader(xml, r.h);
+    hdr = r.h;
     data = buffer.release();
     len = length;
-    packFlags = flags;
+    packFlags = r.flags;
     return true;
 }
 
@@ -382,7 +359,7 @@ bool DB_SQLite::ReadDynDataByIds(CDataCell* cell, std::map<int, DynRecordInfo>& 
     sql += u')';
     constexpr int kDataColumn = 19;
     // Each record's data goes into its own buffer: no buffer sized for the largest of all.
-    std::map<int, bool> filled;
+    std::set<int> filled;
     bool allocated = true;
     DynHeaderRow r;
     const SqlBindingList columns = HeaderRowBindings(r, true);
@@ -394,20 +371,11 @@ bool DB_SQLite::ReadDynDataByIds(CDataCell* cell, std::map<int, DynRecordInfo>& 
         row.ReadColumns(columns);
         uint64_t stored = 0;
         const uint8_t* bytes = row.Blob(kDataColumn, stored);
-        const uint64_t n = std::min(stored, uint64_t(std::max(0, r.size)));
-        std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[n]);
-        if (!data) {
+        if (!FillDynRecordInfo(e->second, r, bytes, stored)) {
             allocated = false;
             return false;
         }
-        if (n > 0)
-            std::copy(bytes, bytes + n, data.get());
-        DynRecordInfo& info = e->second;
-        info.Header = HeaderFromRow(r);
-        info.PackFlags = r.flags;
-        info.DataLength = n;
-        info.Data = std::move(data);
-        filled[id] = true;
+        filled.insert(id);
         return true;
     };
     std::vector<int32_t> ids;
@@ -420,15 +388,5 @@ bool DB_SQLite::ReadDynDataByIds(CDataCell* cell, std::map<int, DynRecordInfo>& 
         if (!QueryEachRowWithInts(sql, ids, onRow) || !allocated)
             return false;
     }
-    bool complete = true;
-    for (auto& [id, info] : batch) {
-        if (complete && !filled.count(id))
-            complete = false;
-        if (!complete) {
-            // What follows a missing record stays unread, as though the read stopped there.
-            info.Data.reset();
-            info.DataLength = 0;
-        }
-    }
-    return complete;
+    return EndDynBatch(batch, filled);
 }

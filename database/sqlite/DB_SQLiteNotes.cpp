@@ -103,20 +103,11 @@ bool DB_SQLite::ReadTreeNotes(I_DB_TreeItem* item, std::vector<TreeNoteRec>& not
 bool DB_SQLite::SaveTreeNote(I_DB_TreeItem* item, TreeNoteRec& note) {
     if (!item)
         return false;
-    SQL_TIMESTAMP_STRUCT time = FileTimeToSqlTimestamp(note.time);
-    SQL_TIMESTAMP_STRUCT confirmTime = FileTimeToSqlTimestamp(note.confirmTime);
-    QString xml = TreeNoteToXmlData(note);
     // The ids are bound, last: the statements are kept.
-    int32_t itemId = item->GetId();
-    int32_t noteId = note.id;
-    const bool insert = note.id <= 0;
-    const SqlBindingList bindings{{&time, 16, COLTYPE_DATETIME},
-                                  {&confirmTime, 16, COLTYPE_DATETIME},
-                                  {&note.text, 0, COLTYPE_TEXT},
-                                  {&note.type, 4, COLTYPE_INT},
-                                  {&note.confirm, 4, COLTYPE_INT},
-                                  {&xml, 0, COLTYPE_TEXT},
-                                  {insert ? &itemId : &noteId, 4, COLTYPE_INT}};
+    TreeNoteWriteRow row(item, note);
+    int32_t itemId = row.itemId;
+    const bool insert = row.insert;
+    const SqlBindingList bindings = row.Bindings();
     if (!InsertOrUpdate(
             insert,
             FormatString("INSERT INTO %s(Time, ConfirmTime, Text, Type, Confirm, XmlData, TreeId) VALUES(?, "
@@ -392,20 +383,10 @@ bool DB_SQLite::ReadTreeSensors(I_DB_TreeItem* item, ChannelSensorRec* block) {
                 "SELECT ID, TreePos, Channel, SensorId, Type, K, Q, Unit, Powering, Pos, Angle, Input, "
                 "Settling, JParams FROM %s WHERE TreeId = ?",
                 Tbl_Tree_Sensors.name),
-            {{&id, 4, COLTYPE_INT}},
-            [](ChannelSensorRec& r) {
-                SqlBindingList list{{&r.ID, 4, COLTYPE_INT}, {&r.TreePos, 4, COLTYPE_INT}};
-                ChannelSensorValueBindings(r, list, 2);
-                return list;
-            },
-            rows, &counted) ||
+            {{&id, 4, COLTYPE_INT}}, &ChannelSensorRowBindings, rows, &counted) ||
         counted < 1)
         return false;
-    for (const ChannelSensorRec& row : rows) {
-        // Rows of other positions are not the block's.
-        if (ChannelSensorRec* slot = GetChannelSensorSlot(block, uint32_t(row.TreePos)))
-            *slot = row;
-    }
+    PlaceChannelSensorRows(rows, block);
     return true;
 }
 
@@ -415,50 +396,40 @@ bool DB_SQLite::SaveTreeSensor(I_DB_TreeItem* item, ChannelSensorRec* block) {
     int32_t treeId = item->GetId();
     std::array<ChannelSensorRec, kChannelSensorCount> stored;
     const bool hasRows = ReadTreeSensors(item, stored.data());
-    for (int32_t pos = 1; pos <= kChannelSensorCount; ++pos) {
-        ChannelSensorRec* rec = GetChannelSensorSlot(block, uint32_t(pos));
-        if (!rec || rec->SensorId == kUnstoredSensor)
-            continue;
-        ChannelSensorRec* row = hasRows ? GetChannelSensorSlot(stored.data(), uint32_t(pos)) : nullptr;
-        const bool update = row && row->ID > 0;
-        int32_t position = pos;
-        int32_t rowId = update ? row->ID : 0;
-        // A block written again as it stands, as a copied branch's is, changes no row.
-        if (update && SameSensorValues(*rec, *row)) {
-            rec->ID = rowId;
-            continue;
-        }
-        SqlBindingList bindings;
-        QString sql;
-        if (update) {
-            bindings[0] = {&treeId, 4, COLTYPE_INT};
-            ChannelSensorValueBindings(*rec, bindings, 1);
-            // The row's id after the values: one kept statement for every branch.
-            int k = 1;
-            while (k < SqlBindingList::Count() && bindings[k].type != COLTYPE_NONE)
-                ++k;
-            if (k == SqlBindingList::Count())
-                return false;
-            bindings[k] = {&rowId, 4, COLTYPE_INT};
-            sql =
-                FormatString("UPDATE %s SET  TreeId = ?, Channel = ?, SensorId=?, Type=?, K=?, Q=?, Unit=?, "
-                             "Powering=?, Pos=?, Angle=?, Input = ?, Settling = ?, JParams = ? WHERE ID = ?;",
-                             Tbl_Tree_Sensors.name);
-        } else {
-            // TreePos, TreeId, SensorId, Channel, then the rest in the update's order.
-            bindings[0] = {&position, 4, COLTYPE_INT};
-            bindings[1] = {&treeId, 4, COLTYPE_INT};
-            ChannelSensorValueBindings(*rec, bindings, 2);
-            std::swap(bindings[2], bindings[3]);
-            sql = FormatString(
-                "INSERT INTO %s(TreePos,  TreeId, SensorId, Channel, Type, K, Q, Unit, Powering, "
-                "Pos, Angle, Input, Settling, JParams) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-                Tbl_Tree_Sensors.name);
-        }
-        if (!InsertOrUpdate(!update, sql, sql, bindings, rowId))
-            return false;
-        rec->ID = rowId;
-    }
+    const bool saved = SaveChannelSensorRows(
+        block, hasRows ? stored.data() : nullptr,
+        [&](ChannelSensorRec& rec, int32_t& position, int32_t& rowId, bool update) {
+            SqlBindingList bindings;
+            QString sql;
+            if (update) {
+                bindings[0] = {&treeId, 4, COLTYPE_INT};
+                ChannelSensorValueBindings(rec, bindings, 1);
+                // The row's id after the values: one kept statement for every branch.
+                int k = 1;
+                while (k < SqlBindingList::Count() && bindings[k].type != COLTYPE_NONE)
+                    ++k;
+                if (k == SqlBindingList::Count())
+                    return false;
+                bindings[k] = {&rowId, 4, COLTYPE_INT};
+                sql = FormatString(
+                    "UPDATE %s SET  TreeId = ?, Channel = ?, SensorId=?, Type=?, K=?, Q=?, Unit=?, "
+                    "Powering=?, Pos=?, Angle=?, Input = ?, Settling = ?, JParams = ? WHERE ID = ?;",
+                    Tbl_Tree_Sensors.name);
+            } else {
+                // TreePos, TreeId, SensorId, Channel, then the rest in the update's order.
+                bindings[0] = {&position, 4, COLTYPE_INT};
+                bindings[1] = {&treeId, 4, COLTYPE_INT};
+                ChannelSensorValueBindings(rec, bindings, 2);
+                std::swap(bindings[2], bindings[3]);
+                sql = FormatString(
+                    "INSERT INTO %s(TreePos,  TreeId, SensorId, Channel, Type, K, Q, Unit, Powering, "
+                    "Pos, Angle, Input, Settling, JParams) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+                    Tbl_Tree_Sensors.name);
+            }
+            return InsertOrUpdate(!update, sql, sql, bindings, rowId);
+        });
+    if (!saved)
+        return false;
     if (auto* branch = dynamic_cast<CBranch*>(item))
         branch->SetChannelSensors(block, true);
     return true;

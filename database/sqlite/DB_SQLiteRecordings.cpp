@@ -32,20 +32,11 @@ bool DB_SQLite::ReadRecordList(CDataCell* cell, RecordingRec*& list, int& count)
     RecordingRec dummy;
     if (read == 0)
         first = &dummy;
-    if (!QueryRows(
-            FormatString("SELECT ID, Time, Note, Instrument FROM %s WHERE CellId = %d ORDER BY Time ASC;",
-                         Tbl_Records.name, cell->GetId()),
-            &read, int(sizeof(RecordingRec)), nullptr, QString(), 0, 0,
-            {{&first->Id, 4, COLTYPE_INT},
-             {&first->Time, sizeof first->Time, COLTYPE_DATETIME},
-             {&first->Note, 0, COLTYPE_TEXT},
-             {&first->Instrument, 4, COLTYPE_INT}})) {
-        list = nullptr;
-        return false;
-    }
-    list = rows.release();
-    count = int(read);
-    return true;
+    const bool ok = QueryRows(
+        FormatString("SELECT ID, Time, Note, Instrument FROM %s WHERE CellId = %d ORDER BY Time ASC;",
+                     Tbl_Records.name, cell->GetId()),
+        &read, int(sizeof(RecordingRec)), nullptr, QString(), 0, 0, RecordingRowBindings(*first));
+    return HandOverRecordList(ok, rows, read, list, count);
 }
 
 bool DB_SQLite::SaveRecord(CDataCell* cell, RecordingRec& rec, const QString& folder, I_InfoWnd* progress,
@@ -55,12 +46,9 @@ bool DB_SQLite::SaveRecord(CDataCell* cell, RecordingRec& rec, const QString& fo
     // The sizes are checked before the row is written: an oversized recording leaves nothing.
     std::array<uint64_t, 4> sizes{};
     uint64_t total = 0;
-    QString error;
-    if (!folder.isEmpty() && !CheckRecordFolder(folder, sizes, total, error)) {
-        if (!error.isEmpty())
-            ReportError(error, -1);
+    if (!CheckRecordFolderToSave(folder, sizes, total,
+                                 [this](const QString& error) { ReportError(error, -1); }))
         return false;
-    }
     SqlBindingList params{{&rec.Time, sizeof rec.Time, COLTYPE_DATETIME},
                           {&rec.Note, 0, COLTYPE_TEXT},
                           {&rec.Instrument, 4, COLTYPE_INT}};

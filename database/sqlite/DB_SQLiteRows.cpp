@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kRowRecords = kRowCopyRecords;
-constexpr int32_t kNullSize = kRowNullSize;
 
 } // namespace
 
@@ -78,20 +77,13 @@ bool DB_SQLite::ReadIdentityValues(const t_TblDef& table, std::vector<int32_t>& 
         ReportMessage(QStringLiteral("Table %s does not have Identity column"), table.name);
         return false;
     }
-    try {
-        ids.resize(size_t(count));
-    } catch (const std::bad_alloc&) {
-        ReportMessage(QStringLiteral("%s - Cant allocate memory %d"), table.name, count * 4);
-        return false;
-    }
-    uint64_t rows = uint64_t(count);
-    if (!QueryRows(FormatString("SELECT %s FROM %s;", key, table.name), &rows, 4, nullptr, QString(), 0, 1,
-                   {{ids.data(), 4, COLTYPE_INT}})) {
-        ids.clear();
-        return false;
-    }
-    ids.resize(size_t(rows));
-    return true;
+    return ReadRowIds(
+        ids, count,
+        [&](int32_t* first, uint64_t& rows) {
+            return QueryRows(FormatString("SELECT %s FROM %s;", key, table.name), &rows, 4, nullptr,
+                             QString(), 0, 1, {{first, 4, COLTYPE_INT}});
+        },
+        [&] { ReportMessage(QStringLiteral("%s - Cant allocate memory %d"), table.name, count * 4); });
 }
 
 bool DB_SQLite::ReadColumnValue(const t_TblDef& table, int* rowId, std::vector<t_ColDef>& row) {
@@ -131,28 +123,10 @@ bool DB_SQLite::ReadColumnValue(const t_TblDef& table, int* rowId, std::vector<t
     for (int i = 0; i < kRowRecords && i < columns; ++i)
         if (nulls[size_t(i)])
             SetRowRecordNull(row[size_t(i)]);
-    for (int i : blobColumns) {
-        t_ColDef& r = row[size_t(i)];
-        if (r.size == kNullSize) {
-            r.type = COLTYPE_BLOB;
-            continue;
-        }
-        const int32_t length = *static_cast<int32_t*>(r.value);
-        std::free(r.value);
-        r.value = nullptr;
-        r.type = COLTYPE_BLOB;
-        r.size = length > 0 ? length : 0;
-        if (length <= 0)
-            continue;
-        r.value = AllocFieldStorage(size_t(length));
-        if (!r.value ||
-            !QueryRowWithParams(FormatString("SELECT %s FROM %s WHERE %s = ?;", r.name, table.name, key),
-                                keyParam, {{r.value, uint64_t(length), COLTYPE_BLOB}})) {
-            ClearFieldValueList(row);
-            return false;
-        }
-    }
-    return true;
+    return ReadRowBlobs(row, blobColumns, [&](t_ColDef& r, int32_t length) {
+        return QueryRowWithParams(FormatString("SELECT %s FROM %s WHERE %s = ?;", r.name, table.name, key),
+                                  keyParam, {{r.value, uint64_t(length), COLTYPE_BLOB}});
+    });
 }
 
 bool DB_SQLite::InsertRow(const QString& table, std::vector<t_ColDef>& row, void*) {

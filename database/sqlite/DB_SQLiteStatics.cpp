@@ -5,6 +5,7 @@
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
 #include "database/DbHelpers.h"
+#include "database/StatHeaderRows.h"
 #include "database/schema/SchemaTables.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"
@@ -26,17 +27,6 @@ namespace {
 
 // Beyond this many blocks the headers are looked up cell by cell.
 constexpr size_t kKeptRowLimit = 200000;
-
-// The columns "Id, TimeFrom, TimeTo, Size, Count, CRC, Flags" of a query, read into h.
-SqlBindingList StatHeaderColumns(StatBlockHeader& h) {
-    return {{&h.Id, 4, COLTYPE_INT},
-            {&h.TimeFrom, sizeof h.TimeFrom, COLTYPE_DATETIME},
-            {&h.TimeTo, sizeof h.TimeTo, COLTYPE_DATETIME},
-            {&h.Size, 4, COLTYPE_INT},
-            {&h.Count, 4, COLTYPE_INT},
-            {&h.CRC, 4, COLTYPE_INT},
-            {&h.Flags, 4, COLTYPE_INT}};
-}
 
 } // namespace
 
@@ -123,17 +113,7 @@ bool DB_SQLite::ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers,
         headers = nullptr;
         return false;
     }
-    count = int(rows.size());
-    if (rows.empty())
-        return true;
-    std::unique_ptr<StatBlockHeader[]> list(new (std::nothrow) StatBlockHeader[rows.size()]());
-    if (!list) {
-        count = 0;
-        return false;
-    }
-    std::copy(rows.begin(), rows.end(), list.get());
-    headers = list.release();
-    return true;
+    return StatHeadersToArray(rows, headers, count);
 }
 
 bool DB_SQLite::ReadStatBlock(CDataCell* cell, StatBlockHeader& hdr, uint8_t*& data) {

@@ -31,21 +31,6 @@ const QString kTreeColumns = QStringLiteral(
     "SELECT \t\t\t\t  \t\tID, Name, Parent, SortId, Type, Speed_Hz, Speed_Factor, Tacho_Factor, Stopped, "
     "IcoId, \t\t\t\t\t\tLabels, Bands, IgnrInhBands, Groups, XmlParams, Modified  \t\t\t\t   FROM %s");
 
-// The id of the item's parent, 0 without one.
-int32_t ParentIdOf(const I_TreeItem* item) {
-    if (const I_TreeItem* parent = item->GetParent())
-        if (const I_DB_TreeItem* dbParent = parent->AsDbItem())
-            return dbParent->GetId();
-    return 0;
-}
-
-// A negative speed means none, except the two markers that keep their meaning.
-double StoredSpeed(double speedHz) {
-    if (speedHz < 0 && speedHz != -DBL_MAX && speedHz != -1000000.0)
-        return DBL_MAX;
-    return speedHz;
-}
-
 // Count, allocate, read: the whole-table read of the tree and the cells.
 template <typename Rec>
 bool ReadAllRows(DB_SQLite& db, const QString& table, const QString& selectSql, const QString& countFailure,
@@ -243,49 +228,14 @@ bool DB_SQLite::InsertTreeItem(CBranch* item) {
 bool DB_SQLite::InsertCell(CDataCell* cell) {
     if (!cell)
         return false;
-    int32_t parentId = ParentIdOf(cell);
-    // A cell outside the tree is not written.
-    if (!cell->GetParent() || parentId == 0)
-        return false;
     // Only the columns written here: the display record has a column of its own.
-    QString name = cell->GetName();
-    CellXmlTexts texts = cell->GetXmlTexts(false);
-    QString ignored = cell->GetIgnoredInheritedBands();
-    int32_t dataType = cell->GetDataType();
-    int32_t sortId = cell->GetSortId();
-    int32_t subType = cell->GetSubType();
-    int32_t dbFlags = cell->GetDbFlags();
-    int32_t intervalType = cell->GetIntervalType();
-    int32_t interval = cell->GetInterval();
-    int32_t toRoute = cell->GetToRoute();
-    int32_t routeEntry = cell->GetRouteEntry();
-    int32_t severity = cell->GetSeverityId();
+    CellWriteRow row(cell);
+    // A cell outside the tree is not written.
+    if (!cell->GetParent() || row.parentId == 0)
+        return false;
     int32_t id = cell->GetId();
-    SQL_TIMESTAMP_STRUCT lastMeasured = SystemTimeToSqlTimestamp(cell->GetLastMeasured());
-    SQL_TIMESTAMP_STRUCT modified = GetLocalSqlTimestamp();
-    MeasParamBlock block{};
-    cell->GetMeasParamBlock(block);
     // Every value is bound: the texts stay the same from cell to cell, so their statements are
     // prepared once per connection.
-    const SqlBinding nameB{&name, 0, COLTYPE_TEXT};
-    const SqlBinding parentB{&parentId, 4, COLTYPE_INT};
-    const SqlBinding dataTypeB{&dataType, 4, COLTYPE_INT};
-    const SqlBinding sortIdB{&sortId, 4, COLTYPE_INT};
-    const SqlBinding subTypeB{&subType, 4, COLTYPE_INT};
-    const SqlBinding blockB{&block, sizeof(MeasParamBlock), COLTYPE_BLOB};
-    const SqlBinding lastMeasuredB{&lastMeasured, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME};
-    const SqlBinding intervalTypeB{&intervalType, 4, COLTYPE_INT};
-    const SqlBinding intervalB{&interval, 4, COLTYPE_INT};
-    const SqlBinding toRouteB{&toRoute, 4, COLTYPE_INT};
-    const SqlBinding routeEntryB{&routeEntry, 4, COLTYPE_INT};
-    const SqlBinding severityB{&severity, 4, COLTYPE_INT};
-    const SqlBinding labelsB{&texts.Labels, 0, COLTYPE_TEXT};
-    const SqlBinding bandsB{&texts.Bands, 0, COLTYPE_TEXT};
-    const SqlBinding limitsB{&texts.Limits, 0, COLTYPE_TEXT};
-    const SqlBinding ignoredB{&ignored, 0, COLTYPE_TEXT};
-    const SqlBinding paramsB{&texts.XmlParams, 0, COLTYPE_TEXT};
-    const SqlBinding modifiedB{&modified, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME};
-
     if (id != -1) {
         // Made once: the text is the same for every cell.
         static const QString sql = FormatString(
@@ -293,62 +243,33 @@ bool DB_SQLite::InsertCell(CDataCell* cell) {
             "LastMeasured=?, IntervalType=?, Interval=?, ToRoute=?, RouteEntry=?, MaxSeverityId=?, Labels=?, "
             "Bands=?, Limits=?, IgnrInhBands=?, XmlParams=?, Modified=? WHERE ID=?;",
             Tbl_Cell.name);
-        const SqlBindingList bindings{nameB,
-                                      parentB,
-                                      dataTypeB,
-                                      sortIdB,
-                                      subTypeB,
-                                      blockB,
-                                      {&dbFlags, 4, COLTYPE_INT},
-                                      lastMeasuredB,
-                                      intervalTypeB,
-                                      intervalB,
-                                      toRouteB,
-                                      routeEntryB,
-                                      severityB,
-                                      labelsB,
-                                      bandsB,
-                                      limitsB,
-                                      ignoredB,
-                                      paramsB,
-                                      modifiedB,
-                                      {&id, 4, COLTYPE_INT}};
+        SqlBindingList bindings = row.Bindings();
+        bindings[CellWriteRow::kColumns] = {&id, 4, COLTYPE_INT};
         int64_t changed = 0;
         if (ExecuteUpdate(sql, bindings, changed) != 1 || changed < 1) {
             ReportError(QStringLiteral("Error while saving data cell!"), -1);
             return false;
         }
-        cell->SetModified(SqlTimestampToSystemTime(modified));
+        cell->SetModified(SqlTimestampToSystemTime(row.modified));
         return true;
     }
 
+    // A new cell starts without flags.
+    row.dbFlags = 0;
     static const QString sql = FormatString(
         "INSERT INTO %s(Name, Parent, DataType, SortId, SubType, MeasConditions, DbFlags, LastMeasured, "
         "IntervalType, Interval, ToRoute, RouteEntry, MaxSeverityId, Labels, Bands, Limits, IgnrInhBands, "
-        "XmlParams, Modified) VALUES(?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+        "XmlParams, Modified) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
         Tbl_Cell.name);
-    const SqlBindingList bindings{nameB,         parentB,       dataTypeB, sortIdB,  subTypeB,    blockB,
-                                  lastMeasuredB, intervalTypeB, intervalB, toRouteB, routeEntryB, severityB,
-                                  labelsB,       bandsB,        limitsB,   ignoredB, paramsB,     modifiedB};
     int32_t newId = -1;
-    if (ExecuteInsert(sql, bindings, newId) != 1) {
+    if (ExecuteInsert(sql, row.Bindings(), newId) != 1) {
         // The cell stays the caller's, unchanged: it may already be among its parent's children.
         ReportError(QStringLiteral("Failed to insert cell!"), -1);
         return false;
     }
     cell->SetId(newId);
-    if (!UsesSharedTables()) {
-        if (cell->IsStatic()) {
-            t_TblDef table = Tbl_Cell_Stat_Template;
-            table.name = GetStatTableName(cell);
-            CreateOrAlterTable(table, 0);
-        } else if (cell->IsDynamic()) {
-            t_TblDef table = Tbl_Cell_Dyn_Template;
-            table.name = GetDynTableName(cell);
-            CreateOrAlterTable(table, 0);
-        }
-    }
-    cell->SetModified(SqlTimestampToSystemTime(modified));
+    CreateCellDataTable(*this, cell);
+    cell->SetModified(SqlTimestampToSystemTime(row.modified));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "core/ProgramTime.h"
 #include "core/XmlNode.h"
 #include "database/IDbError.h"
+#include "database/schema/ColumnTypeNames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -715,28 +716,12 @@ bool CSqliteDb::ReadColumnNames(const QString& table, std::vector<QString>& name
 }
 
 QString CSqliteDb::GetColumnSqlType(int32_t colType) {
-    switch (colType) {
-    case COLTYPE_NONE:
-        return QString();
-    case COLTYPE_IDENTITY:
-        return QStringLiteral("INTEGER PRIMARY KEY ASC");
-    case COLTYPE_TEXT:
-    case COLTYPE_XML:
-    case COLTYPE_JSON:
-        return QStringLiteral("TEXT");
-    case COLTYPE_INT:
-        return QStringLiteral("INTEGER");
-    case COLTYPE_DOUBLE:
-    case COLTYPE_FLOAT:
-        return QStringLiteral("REAL");
-    case COLTYPE_DATETIME:
-        return QStringLiteral("DATETIME");
-    case COLTYPE_BLOB:
-        return QStringLiteral("BLOB");
-    default:
+    static constexpr ColumnTypeNames kNames{
+        u"INTEGER PRIMARY KEY ASC", u"TEXT", u"INTEGER", u"REAL", u"DATETIME", u"BLOB"};
+    const QString name = kNames.Of(colType);
+    if (name.isEmpty() && colType != COLTYPE_NONE)
         ReportError(FormatString("Error -> %s - unknown ColType : %d", "sqlite", colType), -1);
-        return QString();
-    }
+    return name;
 }
 
 void CSqliteDb::ReportError(const QString& text, int code) {

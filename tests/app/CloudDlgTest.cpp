@@ -317,6 +317,61 @@ TEST_F(CloudDlgTest, CommandsShowTheirOutcomeAndCancelStoresNothing) {
     EXPECT_EQ(StoredXml(), before);
 }
 
+// The database's key file is not here (another workstation saved the password): the password
+// row says so, OK keeps the stored password, and a typed one replaces it.
+TEST_F(CloudDlgTest, APasswordOfAnotherWorkstationIsNamedAndKeptUntilANewOneIsTyped) {
+    MakeFile(true);
+    const QString keyFile = QFileInfo(GetDbIniPath()).absolutePath() + QStringLiteral("/Plant.dbkey");
+    testsupport::TempFolder away;
+    ASSERT_TRUE(QFile::rename(keyFile, away.file(QStringLiteral("Plant.dbkey"))));
+    m_Db = Open();
+    const QString stored = StoredXml();
+    const QString placeholder = QStringLiteral("stored on another workstation; import its key");
+    for (const bool typeNew : {false, true}) {
+        CCloudDlg dialog(m_Db.get(), {});
+        int grey = 0, dark = -1;
+        QString shown;
+        const int result = RunDriven(dialog, [&](QWidget* modal) {
+            CPropLB* list = dialog.SettingsList();
+            gridtest::Settle();
+            SaveArtefact(modal, QStringLiteral("cloud-dialog-other-key"));
+            shown = static_cast<CPropEdit*>(list->Rows()[3]->editors[0])->GetPlaceholder();
+            // Greyed text where the box would be empty.
+            const QImage picture = gridtest::GrabViewport(list);
+            const QRect cell = gridtest::Cell(list, 3, 1).ToQRect();
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    grey += qGray(picture.pixel(x, y)) > 90 && qGray(picture.pixel(x, y)) < 170 ? 1 : 0;
+            dark = DarkPixels(list, 3);
+            if (typeNew) {
+                gridtest::ClickCell(list, 3, 1);
+                CFloatingEdit* secret = gridtest::OpenEditor<CFloatingEdit>(list);
+                ASSERT_NE(secret, nullptr);
+                EXPECT_EQ(secret->placeholderText(), placeholder);
+                QTest::keyClicks(secret, QStringLiteral("n3w-pw"));
+                QTest::keyClick(secret, Qt::Key_Return);
+                gridtest::Settle();
+            }
+            ClickButton(modal, IDOK);
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(shown, placeholder);
+        EXPECT_GT(grey, 20);
+        EXPECT_EQ(dark, 0);
+        m_Db.reset();
+        const QString xml = StoredXml();
+        if (!typeNew) {
+            EXPECT_EQ(xml.section(QStringLiteral("<Pwd>"), 1).section(QStringLiteral("</Pwd>"), 0, 0),
+                      stored.section(QStringLiteral("<Pwd>"), 1).section(QStringLiteral("</Pwd>"), 0, 0));
+        }
+        EXPECT_FALSE(xml.contains(QStringLiteral("n3w-pw")));
+        m_Db = Open();
+        EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, typeNew ? QStringLiteral("n3w-pw") : QString());
+    }
+    // The new password went under a new key of this workstation.
+    EXPECT_TRUE(QFile::exists(keyFile));
+}
+
 TEST_F(CloudDlgTest, DeletingAndErasingReportTheirOutcome) {
     MakeFile(true);
     CCloudDlg dialog(m_Db.get(), [this] {

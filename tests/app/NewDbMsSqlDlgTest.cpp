@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -161,6 +162,25 @@ TEST_F(NewDbMsSqlDlgTest, ACollidingNameKeyTakesABlank) {
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_Name, "B12345678A ");
+}
+
+// The database-name label names the server kind the dialog was opened for.
+TEST_F(NewDbMsSqlDlgTest, TheDatabaseNameLabelNamesTheServerKind) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("MS SQL Server 2012"), QStringLiteral("Database Name (MS SQL Server 2012):")},
+        {QStringLiteral("Dameng DM8"), QStringLiteral("Database Name (Dameng DM8):")},
+        {QString(), QStringLiteral("Database Name (SQL Server):")}};
+    for (const auto& [kind, label] : cases) {
+        CNewDbMsSqlDlg dialog("SQL Server", "New Database", 1, 0, 1);
+        dialog.m_ServerKind = kind;
+        QString shown;
+        WhenModal([&](QWidget* modal) {
+            shown = Item<QLabel>(modal, 1842)->text();
+            ClickButton(modal, IDCANCEL);
+        });
+        dialog.DoModal();
+        EXPECT_EQ(shown, label);
+    }
 }
 
 TEST_F(NewDbMsSqlDlgTest, AttachModeHidesTheTypeAndPutsTheButtonsBelowOpenLast) {

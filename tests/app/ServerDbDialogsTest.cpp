@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -131,11 +132,12 @@ TEST_F(ServerDbDialogsTest, NewMySqlDatabaseFromTheFrameIsMadeOnTheServerAndOpen
     CAppDbDialogs dialogs([this] { return &List(); });
     SetDbDialogs(&dialogs);
     ASSERT_NE(List().FindPrototypeById(DB_MySql::kTypeId), nullptr);
-    QString caption;
+    QString caption, dbNameLabel;
     std::vector<BoxSeen> boxes;
     modaltest::ModalSteps steps(
         {[&](QWidget* modal) {
              caption = modal->windowTitle();
+             dbNameLabel = Item<QLabel>(modal, 1845)->text();
              ServerDbDialogsTypeInto(modal, 1609, QStringLiteral("Served plant"));
              ServerDbDialogsTypeInto(modal, 1844, dbName);
              ServerDbDialogsTypeInto(modal, 1023, ServerText());
@@ -155,6 +157,7 @@ TEST_F(ServerDbDialogsTest, NewMySqlDatabaseFromTheFrameIsMadeOnTheServerAndOpen
          }});
     frame.GetRouter().Dispatch(uint32_t(DB_MySql::kTypeId));
     EXPECT_EQ(caption, QStringLiteral("New Database (MySQL Server)"));
+    EXPECT_EQ(dbNameLabel, QStringLiteral("Database Name (MySQL Server):"));
     ASSERT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
     I_Db* made = List().FindByName(QStringLiteral("Served plant"));
     ASSERT_NE(made, nullptr);

@@ -2,9 +2,8 @@
 // older entry holds it (the password in clear), the collector collects a gateway unit of the
 // database and stores its reading there, and a workstation finds it after the collector ended.
 // The gateway's first round comes within a minute.
-#include "collector/CollectorHarness.h"
 #include "collector/GatewayPeer.h"
-#include "database_server/ServerDbSupport.h"
+#include "collector/ServerGatewayDatabase.h"
 
 #include "database/IOnlineUnit.h"
 #include "database/OnlineUnitList.h"
@@ -40,48 +39,10 @@ TEST(ServerCollector, TheRealCollectorStoresAUnitsReadingInTheServerDatabase) {
     // The database on the server: a machine with a gateway unit's point and its battery cell.
     int32_t cellId = 0;
     QString typeKey;
-    {
-        auto db = ServerDbObject(server->Port(), database, &sink);
-        ASSERT_TRUE(db->CreateOnServer() && db->CreateNewSchema(nullptr) && db->InitNewDatabase());
-        int code = 1;
-        ASSERT_TRUE(db->CheckAndLoad(&code, nullptr));
-        typeKey = db->GetTypeKey();
-        COnlineUnitList* list = db->GetOnlineUnitManager();
-        ASSERT_NE(list, nullptr);
-        const QString guid = QStringLiteral("3e0b5c6d-0000-4000-8000-000000000001");
-        ASSERT_TRUE(list->AddOrUpdateUnit(guid, QStringLiteral("Line A"), OnlineUnitType::Nimbet, peer.Url(),
-                                          1, 0, QString(), 0, collectortest::kSensorParams));
-        auto* rootItem = dynamic_cast<CBranch*>(db->GetTreeRoot());
-        auto* machine = new CBranch(db.get(), rootItem, BRANCH_MACHINE);
-        machine->SetName(QStringLiteral("Pump"));
-        ASSERT_TRUE(db->StoreBranch(machine));
-        rootItem->InsertChildSorted(machine);
-        auto* point = new CBranch(db.get(), machine, BRANCH_POINT_3D);
-        point->SetName(QStringLiteral("Line A"));
-        point->SetOnlineInstrumentGuid(guid);
-        ASSERT_TRUE(db->StoreBranch(point));
-        point->SetWirelessIdOfAll(Crc32OfText("sensor-1"));
-        ASSERT_TRUE(point->SaveChannelSensors());
-        machine->InsertChildSorted(point);
-        auto* cell = new CDataCellDC(db.get(), point);
-        cell->SetName(QStringLiteral("Battery"));
-        cell->SetUnit(k220::UnitVolt);
-        point->InsertChildSorted(cell);
-        ASSERT_TRUE(db->AddCell(cell));
-        cellId = cell->GetId();
-        ASSERT_TRUE(list->SaveAll());
-        ASSERT_TRUE(db->CloseDatabase());
-    }
+    ASSERT_NO_FATAL_FAILURE(collectortest::MakeGatewayServerDatabase(
+        server->Port(), database, peer.Url(), &sink, [](DB_MySql&, CDataCell*) {}, cellId, typeKey));
     const QString password = QString::fromLatin1(odbctest::MariaDbServer::kPassword);
-    QDir().mkpath(QFileInfo(GetDbIniPath()).absolutePath());
-    ASSERT_TRUE(testsupport::WriteBytes(
-        GetDbIniPath(),
-        collectortest::Utf16Ini({QStringLiteral("[General]"), QStringLiteral("Version=2"),
-                                 QStringLiteral("[Plant]"), QStringLiteral("Type=") + typeKey,
-                                 QStringLiteral("Dbase=Plant"), QStringLiteral("SQLDbName=") + database,
-                                 QStringLiteral("User=root"),
-                                 QStringLiteral("Server=127.0.0.1:%1").arg(server->Port()),
-                                 QStringLiteral("Passsword=") + password, QStringLiteral("Mode=stopped")})));
+    ASSERT_NO_FATAL_FAILURE(collectortest::WriteServerDbIni(server->Port(), database, typeKey));
 
     // The workstation's view of what is stored: the values of the cell, on a connection of its own.
     auto reader = ServerDbObject(server->Port(), database, &sink);

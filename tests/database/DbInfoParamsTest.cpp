@@ -3,6 +3,7 @@
 #include "database/DbInfoXml.h"
 
 #include "InfoDbTestSupport.h"
+#include "core/DbSecrets.h"
 #include "core/DurationText.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramSecrets.h"
@@ -12,6 +13,7 @@
 #include "settings/UserGlobalSettings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <sys/stat.h>
@@ -273,16 +275,20 @@ TEST_F(DbInfoParams, CloudPasswordIsStoredProtected) {
     p->Cloud->Pwd = QStringLiteral("s3cret <pässword>");
     ASSERT_EQ(m_Db->SaveDbInfoParams(p), 1);
     const QString stored = StoredElement(QStringLiteral("Pwd"));
-    EXPECT_TRUE(stored.startsWith(SecretStore::Mark()));
+    EXPECT_TRUE(stored.startsWith(DbSecretKeys::Mark()));
     EXPECT_FALSE(StoredXml().contains(QStringLiteral("s3cret")));
     EXPECT_EQ(StoredElement(QStringLiteral("Usr")), QStringLiteral("anna"));
 
+    // Under the database's key file beside db.ini, named after the database.
+    const QString keyFile = QFileInfo(GetDbIniPath()).absolutePath() + QStringLiteral("/Plant.dbkey");
     struct stat st {};
-    ASSERT_EQ(stat(QFile::encodeName(GetSecretKeyPath()).constData(), &st), 0);
+    ASSERT_EQ(stat(QFile::encodeName(keyFile).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(DbSecretKeys::KeyIdOf(stored), ProgramDbSecretKeys().KeyFor(QStringLiteral("Plant")));
 
     ASSERT_EQ(m_Db->SaveInfoParams(p), 1);
     EXPECT_NE(StoredElement(QStringLiteral("Pwd")), stored); // a fresh nonce
+    EXPECT_EQ(DbSecretKeys::KeyIdOf(StoredElement(QStringLiteral("Pwd"))), DbSecretKeys::KeyIdOf(stored));
 
     Open();
     EXPECT_EQ(m_Db->GetCredential(), std::string()); // not read yet
@@ -296,26 +302,86 @@ TEST_F(DbInfoParams, ClearPasswordOfAnOlderFileIsTakenAndStoredProtected) {
         "</Cloud>\n</XmlDbInfoParams>\n"));
     EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("old-clear"));
     EXPECT_EQ(m_Db->SetOnlineDatabase(0), 1); // the next save
-    EXPECT_TRUE(StoredElement(QStringLiteral("Pwd")).startsWith(SecretStore::Mark()));
+    EXPECT_TRUE(StoredElement(QStringLiteral("Pwd")).startsWith(DbSecretKeys::Mark()));
     EXPECT_FALSE(StoredXml().contains(QStringLiteral("old-clear")));
     Open();
     EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("old-clear"));
 }
 
-TEST_F(DbInfoParams, PasswordOfAnotherKeyReadsEmptyAndTheRestAsStored) {
+// A password protected under a key this program does not hold (another data folder's, or a
+// database key file never copied here): it reads as empty, saves of other fields keep it as
+// stored, and only a new password replaces it.
+TEST_F(DbInfoParams, PasswordOfAnotherKeyReadsEmptyIsKeptBySavesAndTheRestReadsAsStored) {
     testsupport::TempFolder other;
+    QString folderForm;
     SecretStore foreign(other.file(QStringLiteral("secret.key")));
-    QString foreignPwd;
-    ASSERT_TRUE(foreign.Protect(QStringLiteral("theirs"), foreignPwd));
-    StoreXml(QStringLiteral("<XmlDbInfoParams><IsOnlineDb>1</IsOnlineDb>\n<Cloud><XmlCloud><Srvr>srv</Srvr>\n"
-                            "<Pwd>%1</Pwd>\n<LogLvl>0</LogLvl>\n</XmlCloud>\n</Cloud>\n</XmlDbInfoParams>\n")
-                 .arg(foreignPwd));
-    XmlDbInfoParams* p = m_Db->GetInfoParams();
-    EXPECT_TRUE(m_Db->IsInfoParamsRead());
-    EXPECT_TRUE(p->Cloud->Pwd.isEmpty());
-    EXPECT_EQ(p->Cloud->Srvr, QStringLiteral("srv"));
-    EXPECT_EQ(p->Cloud->LogLvl, 0);
-    EXPECT_EQ(p->IsOnlineDb, 1);
+    ASSERT_TRUE(foreign.Protect(QStringLiteral("theirs"), folderForm));
+    QString databaseForm;
+    DbSecretKeys foreignKeys(other.path());
+    ASSERT_TRUE(foreignKeys.Protect(QStringLiteral("theirs"), foreignKeys.KeyFor(QStringLiteral("Plant")),
+                                    databaseForm));
+    for (const QString& foreignPwd : {folderForm, databaseForm}) {
+        SCOPED_TRACE(foreignPwd.toStdString());
+        StoreXml(
+            QStringLiteral("<XmlDbInfoParams><IsOnlineDb>1</IsOnlineDb>\n<Cloud><XmlCloud><Srvr>srv</Srvr>\n"
+                           "<Pwd>%1</Pwd>\n<LogLvl>0</LogLvl>\n</XmlCloud>\n</Cloud>\n</XmlDbInfoParams>\n")
+                .arg(foreignPwd));
+        Open();
+        XmlDbInfoParams* p = m_Db->GetInfoParams();
+        EXPECT_TRUE(m_Db->IsInfoParamsRead());
+        EXPECT_TRUE(p->Cloud->Pwd.isEmpty());
+        EXPECT_TRUE(p->Cloud->IsPwdOfAnotherKey());
+        EXPECT_EQ(p->Cloud->Srvr, QStringLiteral("srv"));
+        EXPECT_EQ(p->Cloud->LogLvl, 0);
+        EXPECT_EQ(p->IsOnlineDb, 1);
+
+        ASSERT_EQ(m_Db->SetOnlineDatabase(0), 1);
+        EXPECT_EQ(StoredElement(QStringLiteral("Pwd")), foreignPwd);
+        EXPECT_EQ(StoredElement(QStringLiteral("IsOnlineDb")), QStringLiteral("0"));
+        // A node copied from it (as the cloud dialog copies) keeps it too.
+        XmlCloud copy;
+        p->Cloud->CopyTo(&copy);
+        EXPECT_TRUE(copy.IsPwdOfAnotherKey());
+        copy.CopyTo(p->Cloud);
+        ASSERT_EQ(m_Db->SaveInfoParams(p), 1);
+        EXPECT_EQ(StoredElement(QStringLiteral("Pwd")), foreignPwd);
+
+        p->Cloud->Pwd = QStringLiteral("mine");
+        ASSERT_EQ(m_Db->SaveInfoParams(p), 1);
+        const QString mine = StoredElement(QStringLiteral("Pwd"));
+        EXPECT_TRUE(mine.startsWith(DbSecretKeys::Mark()));
+        EXPECT_NE(DbSecretKeys::KeyIdOf(mine), DbSecretKeys::KeyIdOf(databaseForm));
+        Open();
+        EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("mine"));
+        EXPECT_FALSE(m_Db->GetInfoParams()->Cloud->IsPwdOfAnotherKey());
+    }
+}
+
+// A key file of the database copied beside db.ini, under any name, turns the password back.
+TEST_F(DbInfoParams, AKeyFileOfTheDatabaseCopiedBesideDbIniReadsThePassword) {
+    testsupport::TempFolder other;
+    DbSecretKeys theirs(other.path());
+    const QString id = theirs.KeyFor(QStringLiteral("Their Plant"));
+    ASSERT_FALSE(id.isEmpty());
+    QString stored;
+    ASSERT_TRUE(theirs.Protect(QStringLiteral("shared-pw"), id, stored));
+    EXPECT_TRUE(QFile::exists(other.file(QStringLiteral("Their_Plant.dbkey"))));
+    StoreXml(QStringLiteral("<XmlDbInfoParams><Cloud><XmlCloud><Pwd>%1</Pwd>\n</XmlCloud>\n</Cloud>\n"
+                            "</XmlDbInfoParams>\n")
+                 .arg(stored));
+    Open();
+    EXPECT_TRUE(m_Db->GetInfoParams()->Cloud->IsPwdOfAnotherKey());
+
+    const QString iniFolder = QFileInfo(GetDbIniPath()).absolutePath();
+    QDir().mkpath(iniFolder);
+    const QString copied = iniFolder + QStringLiteral("/from-the-office.dbkey");
+    ASSERT_TRUE(QFile::copy(other.file(QStringLiteral("Their_Plant.dbkey")), copied));
+    Open();
+    EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("shared-pw"));
+    // A save keeps the key it was stored under.
+    ASSERT_EQ(m_Db->SetOnlineDatabase(1), 1);
+    EXPECT_EQ(DbSecretKeys::KeyIdOf(StoredElement(QStringLiteral("Pwd"))), id);
+    QFile::remove(copied);
 }
 
 TEST(XmlCellList, ReadingStopsAtAnElementOfAnotherName) {

@@ -136,6 +136,9 @@ public:
         m_Pid = 0;
     }
 
+    // "NAME=value" entries added to the server's environment from its next start on (TZ).
+    void SetServerEnvironment(const QStringList& entries) { m_Environment = entries; }
+
     bool IsRunning() const { return m_Pid > 0; }
     int Port() const { return m_Port; }
     QString Folder() const { return m_Folder; }
@@ -306,6 +309,23 @@ private:
         for (QByteArray& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
+        // The environment is built before the fork: the child only calls what is safe there.
+        std::vector<QByteArray> envEntries;
+        for (char** e = environ; *e; ++e) {
+            const QByteArray entry(*e);
+            const QByteArray name = entry.left(entry.indexOf('=') + 1);
+            bool replaced = false;
+            for (const QString& extra : m_Environment)
+                replaced = replaced || extra.toLocal8Bit().startsWith(name);
+            if (!replaced)
+                envEntries.push_back(entry);
+        }
+        for (const QString& entry : m_Environment)
+            envEntries.push_back(entry.toLocal8Bit());
+        std::vector<char*> envp;
+        for (QByteArray& e : envEntries)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
         const QByteArray logPath = QFile::encodeName(log);
         const pid_t parent = ::getpid();
         const pid_t pid = ::fork();
@@ -323,7 +343,7 @@ private:
                 ::dup2(fd, 1);
                 ::dup2(fd, 2);
             }
-            ::execv(argv[0], argv.data());
+            ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
         m_Pid = pid;
@@ -377,6 +397,7 @@ private:
     QString m_InstallDb;
     QString m_Mariadbd;
     QString m_Driver;
+    QStringList m_Environment;
     pid_t m_Pid = 0;
     int m_Port = 0;
     bool m_FirstStart = false;

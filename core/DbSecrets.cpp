@@ -1,0 +1,144 @@
+#include "core/DbSecrets.h"
+
+#include "core/ProgramFolders.h"
+#include "core/ProgramSecrets.h"
+#include "platform/SecretStore.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype kKeySize = 32;
+constexpr qsizetype kIdDigits = 16;
+
+// The key bytes of a key file, or empty when it holds no key.
+QByteArray ReadKey(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return QByteArray();
+    struct stat st {};
+    QByteArray key;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == kKeySize) {
+        key.resize(kKeySize);
+        if (::read(fd, key.data(), size_t(kKeySize)) != kKeySize)
+            key.clear();
+    }
+    ::close(fd);
+    return key;
+}
+
+QString IdOfKey(const QByteArray& key) {
+    if (key.size() != kKeySize)
+        return QString();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(key, QCryptographicHash::Sha256).left(kIdDigits / 2).toHex());
+}
+
+QString KeyFileName(const QString& name) {
+    QString safe = name;
+    safe.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    if (safe.isEmpty())
+        safe = QStringLiteral("database");
+    return safe + QStringLiteral(".dbkey");
+}
+
+} // namespace
+
+DbSecretKeys::DbSecretKeys(QString folder) : m_Folder(std::move(folder)) {}
+
+DbSecretKeys::~DbSecretKeys() = default;
+
+QString DbSecretKeys::Mark() {
+    return QStringLiteral("$OVXD1$");
+}
+
+QString DbSecretKeys::KeyIdOf(const QString& stored) {
+    if (!stored.startsWith(Mark()) || stored.size() < Mark().size() + kIdDigits + 1 ||
+        stored[Mark().size() + kIdDigits] != u'$')
+        return QString();
+    return stored.mid(Mark().size(), kIdDigits);
+}
+
+QString DbSecretKeys::FindKeyFile(const QString& keyId) {
+    if (keyId.isEmpty())
+        return QString();
+    const QStringList files =
+        QDir(m_Folder).entryList({QStringLiteral("*.dbkey")}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& file : files) {
+        const QString path = m_Folder + u'/' + file;
+        QByteArray key = ReadKey(path);
+        const bool match = IdOfKey(key) == keyId;
+        key.fill('\0');
+        if (match)
+            return path;
+    }
+    return QString();
+}
+
+SecretStore* DbSecretKeys::StoreOf(const QString& keyId) {
+    std::lock_guard guard(m_Lock);
+    // A key file taken away while the program runs is missed at its next use.
+    const auto found = m_Stores.find(keyId);
+    if (found != m_Stores.end() && QFileInfo::exists(found->second->GetKeyFilePath()))
+        return found->second.get();
+    if (found != m_Stores.end())
+        m_Stores.erase(found);
+    // A key imported while the program runs is found at its next use.
+    const QString path = FindKeyFile(keyId);
+    if (path.isEmpty())
+        return nullptr;
+    return m_Stores.emplace(keyId, std::make_unique<SecretStore>(path)).first->second.get();
+}
+
+bool DbSecretKeys::Holds(const QString& keyId) {
+    return !keyId.isEmpty() && StoreOf(keyId) != nullptr;
+}
+
+bool DbSecretKeys::Unprotect(const QString& stored, QString& clear) {
+    clear.clear();
+    if (!stored.startsWith(Mark()))
+        return ProgramSecretStore().Unprotect(stored, clear);
+    const QString id = KeyIdOf(stored);
+    SecretStore* store = id.isEmpty() ? nullptr : StoreOf(id);
+    return store && store->Unprotect(SecretStore::Mark() + stored.mid(Mark().size() + kIdDigits + 1), clear);
+}
+
+bool DbSecretKeys::Protect(const QString& clear, const QString& keyId, QString& stored) {
+    stored.clear();
+    if (clear.isEmpty())
+        return true;
+    SecretStore* store = keyId.isEmpty() ? nullptr : StoreOf(keyId);
+    QString inner;
+    if (!store || !store->Protect(clear, inner))
+        return false;
+    stored = Mark() + keyId + u'$' + inner.mid(SecretStore::Mark().size());
+    return true;
+}
+
+QString DbSecretKeys::KeyFor(const QString& name) {
+    const QString path = m_Folder + u'/' + KeyFileName(name);
+    {
+        // Protecting a text makes a missing key file: two programs making it at once end with one.
+        SecretStore maker(path);
+        QString ignored;
+        if (!QFileInfo::exists(path) && !maker.Protect(QStringLiteral("-"), ignored))
+            return QString();
+    }
+    QByteArray key = ReadKey(path);
+    const QString id = IdOfKey(key);
+    key.fill('\0');
+    return id;
+}
+
+DbSecretKeys& ProgramDbSecretKeys() {
+    static DbSecretKeys keys(QFileInfo(GetDbIniPath()).absolutePath());
+    return keys;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+class SecretStore;
+
+// Secrets kept inside a database (its cloud login). They are protected with a key of the
+// database instead of the data folder's, so that every workstation and collector of a shared
+// database can turn them back once it holds the database's key file. Key files ("*.dbkey",
+// 32 random bytes, mode 0600) lie beside db.ini, where a copied one is found whatever its name:
+// a protected text names its key by an id (a hash of the key), never holds the key.
+// Form: "$OVXD1$" + 16 hex digits of the id + "$" + the Base64 the secret store gives.
+class DbSecretKeys {
+public:
+    explicit DbSecretKeys(QString folder);
+    ~DbSecretKeys();
+    DbSecretKeys(const DbSecretKeys&) = delete;
+    DbSecretKeys& operator=(const DbSecretKeys&) = delete;
+
+    static QString Mark();
+    // The key id a protected text of this form names; empty for any other text.
+    static QString KeyIdOf(const QString& stored);
+
+    // The clear text of a stored form: this form through the key file of its id, the data
+    // folder's protected form, or an older clear text as it stands. False, clear empty, when
+    // the key is not held here or the text is damaged.
+    bool Unprotect(const QString& stored, QString& clear);
+    // The protected form under the key of the id. False, stored empty, when the key is not
+    // held here; an empty text stays empty.
+    bool Protect(const QString& clear, const QString& keyId, QString& stored);
+    // The key file of the id is beside db.ini.
+    bool Holds(const QString& keyId);
+    // The id of the key named "<name>.dbkey" (its letters other than A-Z, a-z, 0-9, "-" and "_"
+    // as "_"), made when missing; empty when it cannot be read or made.
+    QString KeyFor(const QString& name);
+    // The key file of the id, or empty.
+    QString FindKeyFile(const QString& keyId);
+
+    const QString& GetFolder() const { return m_Folder; }
+
+private:
+    SecretStore* StoreOf(const QString& keyId);
+
+    QString m_Folder;
+    std::mutex m_Lock;
+    std::map<QString, std::unique_ptr<SecretStore>> m_Stores; // by key id, of found files
+};
+
+// The keys beside the program's db.ini.
+DbSecretKeys& ProgramDbSecretKeys();
