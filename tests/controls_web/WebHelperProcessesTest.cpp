@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -70,6 +71,9 @@ class WebHelperProcesses : public ::testing::TestWithParam<bool> {};
 TEST_P(WebHelperProcesses, NoneOutlivesTheProgram) {
     const bool terminate = GetParam();
     QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    probe.setProcessEnvironment(env);
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A group of its own, whose id is the probe's.
     probe.setChildProcessModifier([] { ::setpgid(0, 0); });

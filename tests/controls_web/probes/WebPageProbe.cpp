@@ -8,6 +8,10 @@
 //     web_page_probe wait FILE   the same, but waits after the start; SIGTERM closes the main
 //                                window
 //     web_page_probe child FILE  writes its process id into FILE and sleeps 30 s
+//     web_page_probe gl          after its main window's first paint prints "before page" and
+//                                whether an OpenGL driver is mapped (1 or 0), then shows the
+//                                page; once it has loaded prints "dark" and the count of its dark
+//                                pixels, "after page" and the driver's mapping again, and ends
 #include "controls/web/SimpleBrowser.h"
 #include "controls/web/WebEngineApi.h"
 #include "platform/ShellLauncher.h"
@@ -16,6 +20,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QPaintEvent>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
@@ -25,8 +32,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 using namespace platform::ui;
 
@@ -44,9 +53,28 @@ void Say(const char* line) {
     std::fflush(stdout);
 }
 
+// Whether an OpenGL driver is mapped into the process (the dispatch libraries that Qt GUI
+// links are not one).
+bool DriverMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = maps.readAll();
+    return text.contains("_mesa.so") || text.contains("/dri/");
+}
+
 // The main window: its end ends the program, as the main frame's does.
 class MainWindow : public Wnd<QWidget> {
+public:
+    std::function<void()> firstPaint;
+
 protected:
+    bool event(QEvent* event) override {
+        const bool done = Wnd<QWidget>::event(event);
+        if (event->type() == QEvent::Paint && firstPaint)
+            QTimer::singleShot(0, this, std::exchange(firstPaint, nullptr));
+        return done;
+    }
     void OnDestroy() override {
         Wnd<QWidget>::OnDestroy();
         QCoreApplication::exit(0);
@@ -55,8 +83,8 @@ protected:
 
 class ProbeApp : public App {
 public:
-    ProbeApp(bool exitWhenLoaded, QString childFile)
-        : m_exitWhenLoaded(exitWhenLoaded), m_childFile(std::move(childFile)) {}
+    ProbeApp(bool exitWhenLoaded, QString childFile, bool graphics = false)
+        : m_exitWhenLoaded(exitWhenLoaded), m_childFile(std::move(childFile)), m_graphics(graphics) {}
 
 protected:
     bool InitInstance() override {
@@ -70,12 +98,39 @@ protected:
             QObject::connect(m_signals.get(), &QSocketNotifier::activated, m_signals.get(),
                              [this] { m_main->DestroyWindow(); });
         }
-        // A window of its own that deletes itself when closed, with a page in it.
+        if (m_graphics) {
+            m_main->firstPaint = [this] {
+                std::printf("before page %d\n", int(DriverMapped()));
+                std::fflush(stdout);
+                ShowPage();
+            };
+            return true;
+        }
+        return ShowPage();
+    }
+
+    // A window of its own that deletes itself when closed, with a page in it.
+    bool ShowPage() {
         auto* window = new QWidget;
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->resize(400, 300);
         webengine::ViewSetup setup;
-        setup.loadFinished = [this](bool ok) {
+        setup.loadFinished = [this, window](bool ok) {
+            if (m_graphics) {
+                // What the page shows once the engine has drawn it.
+                QTimer::singleShot(1000, window, [this, window] {
+                    QWidget* view = window->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+                    const QImage picture = (view ? view : window)->grab().toImage();
+                    int dark = 0;
+                    for (int y = 0; y < picture.height(); ++y)
+                        for (int x = 0; x < picture.width(); ++x)
+                            dark += qGray(picture.pixel(x, y)) < 96 ? 1 : 0;
+                    std::printf("dark %d\nafter page %d\n", dark, int(DriverMapped()));
+                    std::fflush(stdout);
+                    m_main->DestroyWindow();
+                });
+                return;
+            }
             Say(ok ? "loaded" : "load failed");
             if (!platform::GetShellLauncher().StartDetached(QCoreApplication::applicationFilePath(),
                                                             {QStringLiteral("child"), m_childFile}))
@@ -90,6 +145,13 @@ protected:
         }
         view->Widget()->resize(400, 300);
         window->show();
+        if (m_graphics) {
+            // A black box of 200 x 100 on white.
+            view->SetHtml(QStringLiteral("<html><body style='background: white'>"
+                                         "<div style='background: black; width: 200px; height: 100px'></div>"
+                                         "</body></html>"));
+            return true;
+        }
         // A page whose script keeps its renderer busy once it has loaded, as a page that draws
         // or polls does.
         view->SetHtml(QStringLiteral("<html><body><h1>Page</h1><script>"
@@ -106,6 +168,7 @@ protected:
 private:
     bool m_exitWhenLoaded;
     QString m_childFile;
+    bool m_graphics;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<QSocketNotifier> m_signals;
 };
@@ -121,8 +184,13 @@ int main(int argc, char** argv) {
         ::sleep(30);
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "gl") == 0) {
+        PrepareWebEngine();
+        ProbeApp app(false, QString(), true);
+        return app.Run(argc, argv);
+    }
     if (argc != 3 || (std::strcmp(argv[1], "exit") != 0 && std::strcmp(argv[1], "wait") != 0)) {
-        std::fprintf(stderr, "usage: web_page_probe exit FILE | wait FILE | child FILE\n");
+        std::fprintf(stderr, "usage: web_page_probe exit FILE | wait FILE | child FILE | gl\n");
         return 1;
     }
     PrepareWebEngine();
