@@ -67,8 +67,12 @@ tsan ubsan: deps
 	cmake --build build-$@ -j $(JOBS) --target $(SANITIZER_TESTS)
 	ctest --preset $@ -j $(JOBS) -L '$(SANITIZER_LABELS)'
 
+# Every benchmark runs; the target fails, naming them, when any of them did not exit with 0.
 bench: build
-	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@failed=""; for b in $(BUILD_DIR)/bench/bench_*; do \
+		[ -x "$$b" ] || continue; "$$b" || failed="$$failed $$(basename $$b)"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "benchmarks that failed:$$failed"; exit 1; fi
 
 clean:
 	rm -rf build build-debug build-tsan build-ubsan $(FUZZ_DIR)

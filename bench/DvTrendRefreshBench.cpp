@@ -239,8 +239,7 @@ double OrderPlain(Fixture& f) {
 }
 
 Fixture& TheFixture() {
-    static Fixture f;
-    return f;
+    return OffscreenFixture<Fixture>();
 }
 
 void BM_DvTrendRefresh(benchmark::State& state) {

@@ -105,7 +105,7 @@ double PlainInserts(Fixture& f) {
 }
 
 void BM_MachineGeneration(benchmark::State& state) {
-    static Fixture fixture;
+    Fixture& fixture = OffscreenFixture<Fixture>();
     benchtime::MedianRatio(state, fixture, &Generate, &PlainInserts,
                            "machine generation 100 x 10 shown against plain inserts", 2.0);
 }

@@ -96,7 +96,7 @@ double FillBareList(Fixture& f) {
 }
 
 void BM_OpcGenericFillList(benchmark::State& state) {
-    static Fixture f;
+    Fixture& f = OffscreenFixture<Fixture>();
     benchtime::MedianRatio(state, f, FillDialogList, FillBareList,
                            "COPCGenericDlg::FillList, 20,000 lines over two units", 3.0);
 }

@@ -116,7 +116,7 @@ struct Scene {
 };
 
 Scene& GetScene(bool& ok) {
-    static Scene scene;
+    Scene& scene = OffscreenFixture<Scene>();
     static const bool made = scene.Make();
     ok = made;
     return scene;

@@ -97,7 +97,7 @@ double SortAndScan(SearchFixture& f) {
 }
 
 void BM_FamilySearchAgainstSortAndScan(benchmark::State& state) {
-    static SearchFixture f;
+    SearchFixture& f = OffscreenFixture<SearchFixture>();
     SearchFamilies(f);
     SortAndScan(f);
     benchtime::MedianRatio(state, f, &SearchFamilies, &SortAndScan, "family search", 3.0);
@@ -183,7 +183,7 @@ double BarePolyline(PreviewFixture& f) {
 }
 
 void BM_TrendPreviewAgainstBarePolyline(benchmark::State& state) {
-    static PreviewFixture f;
+    PreviewFixture& f = OffscreenFixture<PreviewFixture>();
     RefreshPreview(f);
     BarePolyline(f);
     benchtime::MedianRatio(state, f, &RefreshPreview, &BarePolyline, "trend preview refresh", 2.0);

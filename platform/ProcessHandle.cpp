@@ -79,6 +79,9 @@ pid_t SpawnDetachedProcess(const QString& program, const QStringList& arguments)
     posix_spawnattr_init(&attributes);
     for (int fd = 0; fd < 3; ++fd)
         posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    // Nothing else of this process: a descriptor that a library left inheritable would keep
+    // its other end open for as long as the started program runs.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);

@@ -1,7 +1,7 @@
 #include "platform/ServiceManager.h"
 
+#include "platform/ChildDescriptors.h"
 #include "platform/NamedLock.h"
-
 #include "platform/ProcessTable.h"
 
 #include <QDir>
@@ -265,6 +265,7 @@ bool PidFileServiceManager::InstallAndStart(const QString& name, const QString& 
     }
     QFile::remove(pidPath); // a stale one
     qint64 pid = 0;
+    KeepDescriptorsFromChildren();
     if (!QProcess::startDetached(programPath, {QLatin1String(kServiceArgument)},
                                  QFileInfo(programPath).absolutePath(), &pid) ||
         pid <= 0)

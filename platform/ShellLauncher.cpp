@@ -1,5 +1,7 @@
 #include "platform/ShellLauncher.h"
 
+#include "platform/ChildDescriptors.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
@@ -11,6 +13,7 @@ namespace {
 class ProcessLauncher final : public IShellLauncher {
 public:
     bool StartDetached(const QString& program, const QStringList& arguments) override {
+        KeepDescriptorsFromChildren();
         return QProcess::startDetached(program, arguments);
     }
 
@@ -33,6 +36,7 @@ private:
     static int RunToEnd(QProcess& process, const QString& program, const QStringList& arguments,
                         int timeoutMs) {
         process.setStandardOutputFile(QProcess::nullDevice());
+        KeepDescriptorsFromChildren();
         process.start(program, arguments);
         if (!process.waitForStarted(timeoutMs))
             return -1;

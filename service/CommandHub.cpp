@@ -51,6 +51,8 @@ const std::map<QString, CommandEntry>& CommandTable() {
 struct Peer {
     bool loopback = false;
     bool listed = false;
+    // The IPv4 address in network order.
+    uint32_t address = 0;
     uint32_t uid = 0;
     uint64_t inode = 0;
 };
@@ -62,6 +64,7 @@ Peer DescribePeer(platform::SocketHandle socket) {
     if (::getpeername(socket, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
         address.sin_family != AF_INET)
         return peer;
+    peer.address = address.sin_addr.s_addr;
     peer.loopback = (ntohl(address.sin_addr.s_addr) >> 24) == 127;
     sockaddr_in own{};
     size = sizeof own;
@@ -211,19 +214,31 @@ bool ForwardToCollector(ServiceMessage& message, const Forward& family, bool dow
     return true;
 }
 
-// Connections served at once. The last few places are kept for collectors, and one client
-// process may hold only a share of them, so that no load of consoles keeps a collector out. A
-// registered collector's connection is none of them, nor is the new connection of a record's
-// process that registers again while the hub is full.
-constexpr int kMaxSessions = 64;
+// Connections served at once. The cap is each client's (its process, or its address where the
+// process is not known), so that no load of other processes' connections keeps a console out;
+// the ceiling over all of them only bounds the threads, and its last few places are kept for
+// collectors. A registered collector's connection is none of them, nor is the new connection
+// of a record's process that registers again while the hub is full.
+constexpr int kMaxSessions = 1024;
 constexpr int kCollectorPlaces = 8;
 constexpr int kMaxSessionsPerProcess = 16;
+
+// The payload bytes read at once over all connections: a burst of large frames waits for room
+// instead of being held all together.
+constexpr size_t kFrameBytesInFlight = 2 * 1024 * 1024;
+
+FrameBudget& FramesInFlight() {
+    static auto* budget = new FrameBudget(kFrameBytesInFlight); // used by detached threads
+    return *budget;
+}
 
 using Clock = std::chrono::steady_clock;
 
 struct Session {
     platform::SocketHandle socket = platform::kInvalidSocket;
     uint64_t inode = 0;
+    // The peer's IPv4 address.
+    uint32_t address = 0;
     // The client process; 0 while it has not been looked up.
     pid_t owner = 0;
     // A console waiting for its next command: the one kind of session that may be closed to
@@ -256,12 +271,17 @@ bool IsCollectorProgram(pid_t pid) {
     return !program.isEmpty() && platform::GetProcessExePath(static_cast<uint32_t>(pid)) == program;
 }
 
-// The console that has waited longest for its next command, of one process or of any (owner
-// 0); end() when every session is busy.
-std::map<uint64_t, Session>::iterator LongestIdleConsole(pid_t owner) {
+// The sessions of one client: its process, or its address where the process is not known.
+bool SameClient(const Session& a, const Session& b) {
+    return a.owner != 0 ? a.owner == b.owner : b.owner == 0 && a.address == b.address;
+}
+
+// The console that has waited longest for its next command, of one client or of any (none);
+// end() when every session is busy.
+std::map<uint64_t, Session>::iterator LongestIdleConsole(const Session* client) {
     auto oldest = g_sessionTable.end();
     for (auto it = g_sessionTable.begin(); it != g_sessionTable.end(); ++it)
-        if (it->second.idleConsole && (owner == 0 || it->second.owner == owner) &&
+        if (it->second.idleConsole && (!client || SameClient(*client, it->second)) &&
             (oldest == g_sessionTable.end() || it->second.since < oldest->second.since))
             oldest = it;
     return oldest;
@@ -299,6 +319,7 @@ std::vector<int64_t> Admit(const std::vector<platform::SocketHandle>& sockets) {
         arrivals[i].since = Clock::now();
         peers[i] = DescribePeer(sockets[i]);
         arrivals[i].inode = peers[i].listed ? peers[i].inode : 0;
+        arrivals[i].address = peers[i].address;
     }
     // Below a process's share nobody is over a limit: no need to know who is connecting.
     const bool limited = g_sessionTable.size() + sockets.size() > kMaxSessionsPerProcess;
@@ -311,15 +332,15 @@ std::vector<int64_t> Admit(const std::vector<platform::SocketHandle>& sockets) {
             const bool collector = IsCollectorProgram(session.owner);
             int own = 0;
             for (const auto& [id, other] : g_sessionTable)
-                own += session.owner != 0 && other.owner == session.owner ? 1 : 0;
+                own += SameClient(session, other) ? 1 : 0;
             const int places = collector ? kMaxSessions : kMaxSessions - kCollectorPlaces;
             auto victim = g_sessionTable.end();
             bool full = false;
             if (!collector && own >= kMaxSessionsPerProcess) {
-                victim = LongestIdleConsole(session.owner);
+                victim = LongestIdleConsole(&session);
                 full = true;
             } else if (static_cast<int>(g_sessionTable.size()) >= places) {
-                victim = LongestIdleConsole(0);
+                victim = LongestIdleConsole(nullptr);
                 full = true;
             }
             if (full && victim == g_sessionTable.end()) {
@@ -390,6 +411,12 @@ int ConnectionTimeoutMs() {
     return GetConnectionTimeoutSec() * 1000;
 }
 
+// A frame's bytes must all come within this time of its first one, however the peer spreads
+// them; a first message within it of the connection.
+int FrameTimeoutMs() {
+    return GetFrameTimeoutSec() * 1000;
+}
+
 } // namespace
 
 void ServerThread() {
@@ -439,10 +466,12 @@ void SocketSession(platform::SocketHandle socket, uint64_t session) {
     }
     ServiceLog("Socket %d - waiting for init message", socket);
     ServiceMessage message;
-    if (!ReceiveServiceMessage(socket, message, ConnectionTimeoutMs(), ConnectionTimeoutMs(), 0,
-                               GetMaxFrameBytes())) {
+    FrameBudget::Room room(FramesInFlight());
+    if (!ReceiveServiceMessage(socket, message, std::min(FrameTimeoutMs(), ConnectionTimeoutMs()),
+                               ConnectionTimeoutMs(), 0, GetMaxFrameBytes(), &room)) {
         const int error = errno;
-        ServiceLog("Socket %d - msg err(%d) %s", socket, error, Excerpt(message.Get("result_info")).constData());
+        ServiceLog("Socket %d - msg err(%d) %s", socket, error,
+                   Excerpt(message.Get("result_info")).constData());
         platform::CloseSocket(socket);
         return;
     }
@@ -450,7 +479,12 @@ void SocketSession(platform::SocketHandle socket, uint64_t session) {
     if (command == QLatin1String("console")) {
         ServiceLog("Socket %d - console", socket);
         message.SetOk(QStringLiteral("Switching to console mode"));
+        // A console that does not take its replies lets its frame's room go within the time of a
+        // frame.
+        platform::SetSocketTimeouts(socket, 0, static_cast<uint32_t>(FrameTimeoutMs()));
         if (SendServiceMessage(socket, message)) {
+            message.Clear();
+            room.Release();
             ConsoleCommandLoop(socket, session);
         } else {
             ServiceLog("Err sending response %s", Excerpt(message.ToText()).constData());
@@ -486,9 +520,10 @@ void ConsoleCommandLoop(platform::SocketHandle socket, uint64_t session) {
             return;
         }
         ServiceMessage message;
+        FrameBudget::Room room(FramesInFlight());
         if (next == NextCommand::Closed ||
-            !ReceiveServiceMessage(socket, message, kWaitWithoutLimit, ConnectionTimeoutMs(), 0,
-                                   GetMaxFrameBytes())) {
+            !ReceiveServiceMessage(socket, message, FrameTimeoutMs(), ConnectionTimeoutMs(), 0,
+                                   GetMaxFrameBytes(), &room)) {
             const int error = errno;
             ServiceLog("Socket %d - msg err(%d) %s", socket, error,
                        Excerpt(message.Get("result_info")).constData());
@@ -562,6 +597,12 @@ bool CmdStart(ServiceMessage& message) {
     }
     std::lock_guard<std::mutex> held(TableLock());
     KxTable& table = TheKxTable();
+    // Only a database of the list (db.ini, which may have gained it since the service started):
+    // a name of none would be written into db.ini and its collector started again and again.
+    if (table.find(db) == table.end() && !IsListedDatabase(db)) {
+        message.SetError(QStringLiteral("start db:'") + db + QStringLiteral("' does not exist"));
+        return false;
+    }
     Kx*& kx = table[db];
     if (!kx)
         kx = new Kx(db, message.Get("mode"));

@@ -76,11 +76,17 @@ int GetConnectionTimeoutSec() {
     return value;
 }
 
+int GetFrameTimeoutSec() {
+    // A few seconds: enough for a quarter of a megabyte on a slow link, short enough that
+    // connections which never finish a frame do not hold their places.
+    static const int value = std::max(1, SetupInt("FrameTimeoutSec", 5));
+    return value;
+}
+
 long GetMaxFrameBytes() {
     // A real command is a few hundred bytes; a quarter of a megabyte leaves room for long names
     // while 64 connections at the limit stay a small part of the service's memory.
-    static const long value =
-        std::clamp<long>(SetupInt("MaxFrameBytes", 262144), 1024, kMaxServicePayload);
+    static const long value = std::clamp<long>(SetupInt("MaxFrameBytes", 262144), 1024, kMaxServicePayload);
     return value;
 }
 
@@ -113,6 +119,14 @@ bool ReadDatabaseList(std::vector<DatabaseEntry>& list, QString& error) {
         list.push_back(std::move(entry));
     }
     return true;
+}
+
+bool IsListedDatabase(const QString& name) {
+    std::vector<DatabaseEntry> list;
+    QString error;
+    ReadDatabaseList(list, error);
+    return std::any_of(list.begin(), list.end(),
+                       [&](const DatabaseEntry& entry) { return entry.name == name; });
 }
 
 void SaveDatabaseMode(const QString& name, const QString& mode) {

@@ -18,8 +18,12 @@ int GetWDMaxStarts();
 int GetWDStartRunningOKSec();
 int GetWDStopSec();
 int GetWDWaitForRunningKxSec();
-// How long a connection may take for its first message, or pause inside any message.
+// How long a connection may take for its first message, pause inside any message, or a console
+// wait for its next command.
 int GetConnectionTimeoutSec();
+// How long one frame may take from its first byte to its last (a first message from the
+// connection on), however its bytes are spread.
+int GetFrameTimeoutSec();
 // The largest frame a console or a registering collector may send, in bytes.
 long GetMaxFrameBytes();
 
@@ -31,6 +35,8 @@ struct DatabaseEntry {
 };
 
 bool ReadDatabaseList(std::vector<DatabaseEntry>& list, QString& error);
+// Whether the database list names the database.
+bool IsListedDatabase(const QString& name);
 // Only for a name IsValidDatabaseName accepts.
 void SaveDatabaseMode(const QString& name, const QString& mode);
 // A name that can be a section of db.ini without touching others: no "[", "]", line break or

@@ -2,7 +2,6 @@
 
 #include "controls/web/WebEngineApi.h"
 
-#include <QCoreApplication>
 #include <QResizeEvent>
 
 #include <unistd.h>
@@ -10,7 +9,8 @@
 using namespace platform::ui;
 
 void PrepareWebEngine() {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts: it makes every start load the OpenGL driver for a context
+    // that only web pages use; the engine module makes that context at the first page.
     // The engine's sandbox refuses to start as root.
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

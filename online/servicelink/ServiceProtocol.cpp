@@ -267,8 +267,33 @@ bool SendServiceMessage(platform::SocketHandle socket, ServiceMessage& message) 
     return true;
 }
 
+bool FrameBudget::Room::Take(size_t bytes, Clock::time_point deadline) {
+    Release();
+    const size_t share = std::min(bytes, m_budget.m_total);
+    std::unique_lock<std::mutex> held(m_budget.m_lock);
+    const auto roomy = [&] { return m_budget.m_free >= share; };
+    if (deadline == Clock::time_point::max())
+        m_budget.m_freed.wait(held, roomy);
+    else if (!m_budget.m_freed.wait_until(held, deadline, roomy))
+        return false;
+    m_budget.m_free -= share;
+    m_held = share;
+    return true;
+}
+
+void FrameBudget::Room::Release() {
+    if (m_held == 0)
+        return;
+    {
+        std::lock_guard<std::mutex> held(m_budget.m_lock);
+        m_budget.m_free += m_held;
+        m_held = 0;
+    }
+    m_budget.m_freed.notify_all();
+}
+
 bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& message, int waitMs, int stallMs,
-                           int closedPeerWaitMs, long maxPayload) {
+                           int closedPeerWaitMs, long maxPayload, FrameBudget::Room* room) {
     message.Clear();
     if (socket == platform::kInvalidSocket)
         return false;
@@ -326,13 +351,21 @@ bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& messag
         return false;
     }
     if (length > maxPayload) {
-        message.SetError(QStringLiteral("frame of %1 bytes refused, the limit is %2").arg(length).arg(maxPayload));
+        message.SetError(
+            QStringLiteral("frame of %1 bytes refused, the limit is %2").arg(length).arg(maxPayload));
         return false;
     }
     // The room grows with what came, never past the declared length: a count alone costs
     // nothing.
     constexpr size_t kFirstRoom = 4096;
     const size_t declared = static_cast<size_t>(length);
+    if (room) {
+        // Waiting for room counts as a pause inside the frame.
+        const Clock::time_point stalled =
+            stallMs < 0 ? Clock::time_point::max() : lastByte + std::chrono::milliseconds(stallMs);
+        if (!room->Take(declared, bounded ? std::min(deadline, stalled) : stalled))
+            return timedOut(begin);
+    }
     std::string payload;
     size_t got = 0;
     while (got < declared) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -67,16 +69,51 @@ inline constexpr int kServiceStallMs = 30000;
 // The largest payload a frame may declare.
 inline constexpr long kMaxServicePayload = 9999999;
 
+// Room for the frames that the connections of a process handle at once, in bytes: a frame takes
+// its declared length before its bytes are read and holds it until its reply has gone, so that
+// many large frames at once wait for each other instead of all being held together.
+class FrameBudget {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit FrameBudget(size_t bytes) : m_total(bytes), m_free(bytes) {}
+
+    // Room of one frame at a time, given back by Release or when it goes.
+    class Room {
+    public:
+        explicit Room(FrameBudget& budget) : m_budget(budget) {}
+        ~Room() { Release(); }
+        Room(const Room&) = delete;
+        Room& operator=(const Room&) = delete;
+        // Gives back what it held, then waits for room of bytes; false when it did not come
+        // before the deadline (time_point::max(): no deadline). A frame larger than the whole
+        // budget waits until it has the budget to itself.
+        bool Take(size_t bytes, Clock::time_point deadline);
+        void Release();
+
+    private:
+        FrameBudget& m_budget;
+        size_t m_held = 0;
+    };
+
+private:
+    const size_t m_total;
+    size_t m_free;
+    std::mutex m_lock;
+    std::condition_variable m_freed;
+};
+
 // Connects to the service's host and port; false with socket = kInvalidSocket on failure.
 bool ConnectServiceSocket(const QString& host, int port, platform::SocketHandle& socket);
 bool SendServiceMessage(platform::SocketHandle socket, ServiceMessage& message);
 // waitMs bounds the whole read when it is not kWaitWithoutLimit; stallMs bounds each pause
 // once the message's first byte has come; closedPeerWaitMs is how long a peer that has closed
 // is waited for (0: the read ends at once); a frame declaring more than maxPayload bytes is
-// refused before any of them is read.
+// refused before any of them is read; with a room the payload is read only once the room holds
+// its declared length (the caller releases it).
 bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& message,
                            int waitMs = kWaitWithoutLimit, int stallMs = kServiceStallMs,
-                           int closedPeerWaitMs = kClosedPeerWaitMs, long maxPayload = kMaxServicePayload);
+                           int closedPeerWaitMs = kClosedPeerWaitMs, long maxPayload = kMaxServicePayload,
+                           FrameBudget::Room* room = nullptr);
 // Send and receive under the exchange lock of the process; the reply replaces the request.
 bool ExchangeServiceMessage(platform::SocketHandle socket, ServiceMessage& message,
                             int replyWaitMs = kConsoleReplyWaitMs);

@@ -115,6 +115,8 @@ protected:
         OnlineWindowTest::SetUp();
         root = std::make_unique<servicetest::ServiceRoot>();
         root->WriteIni();
+        // The plant in the database list: the service starts only listed databases.
+        servicetest::WriteDbIni("[" + plant.db->GetName().toUtf8() + "]\nMode=stopped\n");
         ini = GetModuleFolder() + QStringLiteral("service.ini");
         ASSERT_TRUE(testsupport::WriteBytes(ini, "[Setup]\nServiceComputerIP=127.0.0.1\nServiceSocket=" +
                                                      QByteArray::number(root->port()) + "\n"));

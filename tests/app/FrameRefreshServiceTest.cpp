@@ -29,6 +29,8 @@ TEST(FrameRefreshServiceTest, RefreshNowAsksForNewDataAndWaitsForIt) {
     std::unique_ptr<DB_SQLite> db = frametest::OpenNewDatabase(folder.path(), QStringLiteral("line"), true);
     ASSERT_NE(db, nullptr);
     const QString name = db->GetName();
+    // In the database list: the service starts only listed databases.
+    servicetest::WriteDbIni("[" + name.toUtf8() + "]\nMode=stopped\n");
     SetBehaviour(name, "");
     SetStatus(name, "{\"state\": \"waiting\", \"last_download\": \"20261227_080910\"}");
     ASSERT_TRUE(root.StartAndListen());

@@ -146,6 +146,8 @@ protected:
     // assigned to the point 1H, whose Overall cell collects; in a window of the frame.
     CDBChild* OpenWindow(const QString& name = QStringLiteral("Plant")) {
         db = std::make_unique<OnlineDb>(name);
+        // In the database list: the service starts only listed databases.
+        servicetest::WriteDbIni("[" + name.toUtf8() + "]\nMode=stopped\n");
         db->SetDatabaseFile(plant.path);
         int code = 0;
         EXPECT_TRUE(db->Connect(&code, nullptr) && db->CheckAndLoad(&code, nullptr));

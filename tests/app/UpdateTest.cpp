@@ -15,8 +15,8 @@
 #include "service/ServiceHarness.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/RecordingShellLauncher.h"
-#include "support/UpdateServer.h"
 #include "support/ScopedProgramFolder.h"
+#include "support/UpdateServer.h"
 
 #include <gtest/gtest.h>
 
@@ -536,6 +536,8 @@ TEST_F(FrameUpdateServiceTest, RunningCollectionRefusesTheInstall) {
     std::unique_ptr<DB_SQLite> db = frametest::OpenNewDatabase(folder.path(), QStringLiteral("line"), true);
     ASSERT_NE(db, nullptr);
     const QString name = db->GetName();
+    // In the database list: the service starts only listed databases.
+    servicetest::WriteDbIni("[" + name.toUtf8() + "]\nMode=stopped\n");
     SetBehaviour(name, "");
     ASSERT_TRUE(root.StartAndListen());
     ASSERT_TRUE(StartServiceLink());

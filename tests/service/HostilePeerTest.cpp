@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fcntl.h>
+#include <poll.h>
 #include <thread>
 
 using servicetest::Console;
@@ -264,8 +266,161 @@ private:
 
 } // namespace
 
-TEST_F(HeldPeer, AFullHubClosesTheLongestIdleConsole) {
-    // The oldest console, then consoles of four other processes up to the places of consoles.
+namespace {
+
+// Connections of another client process that keep up a flood: each connection is opened again
+// whenever the hub closes it, until the process is ended. Silent ones send nothing; trickling
+// ones send one byte of a frame that never ends at each interval, as a first message or as a
+// console's command; bursting ones send one whole frame each (as a first message, or as a
+// console's command after its init) and the process ends once the hub has closed all of them.
+class FloodProcess {
+public:
+    enum class Kind { Silent, TrickleFirst, TrickleConsole, Burst };
+
+    FloodProcess(int port, Kind kind, int connections, int intervalMs = 1000, int frameBytes = 0) {
+        const QByteArray init = Frame(ServiceMessage(QStringLiteral("console")).ToJson());
+        const std::string pad(static_cast<size_t>(std::max(0, frameBytes - 64)), 'p');
+        // Half of a burst as first messages, half as commands of consoles.
+        // Each ends its console with "exit", so that the hub closes the connection.
+        const QByteArray bye = Frame(ServiceMessage(QStringLiteral("exit")).ToJson());
+        const QByteArray first = Frame("{\"command\":\"console\",\"pad\":\"" + pad + "\"}") + bye;
+        const QByteArray command = init + Frame("{\"command\":\"" + pad + "\"}") + bye;
+        const QByteArray trickle = "99999;{\"command\":\"";
+        std::vector<int> fds(static_cast<size_t>(connections), -1);
+        std::vector<qsizetype> sent(fds.size(), 0);
+        std::vector<pollfd> polled;
+        polled.reserve(fds.size());
+        char scratch[65536];
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid != 0) {
+            ::close(ready[1]);
+            char count = 0;
+            if (m_pid > 0 && ::read(ready[0], &count, 1) == 1)
+                m_opened = count;
+            ::close(ready[0]);
+            return;
+        }
+        ::close(ready[0]);
+        auto open = [&](size_t i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                ::close(fd);
+                return false;
+            }
+            if (kind == Kind::TrickleConsole) {
+                timeval wait{3, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+                if (::send(fd, init.constData(), init.size(), MSG_NOSIGNAL) != init.size() ||
+                    ::recv(fd, scratch, sizeof scratch, 0) <= 0) {
+                    ::close(fd);
+                    return false;
+                }
+            }
+            // A trickle begins at once: the connection is inside a frame from the start.
+            sent[i] = kind == Kind::TrickleFirst || kind == Kind::TrickleConsole
+                          ? ::send(fd, trickle.constData(), 1, MSG_NOSIGNAL) == 1
+                          : 0;
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fds[i] = fd;
+            return true;
+        };
+        int opened = 0;
+        for (size_t i = 0; i < fds.size(); ++i)
+            opened += open(i) ? 1 : 0;
+        const char count = static_cast<char>(opened);
+        (void)!::write(ready[1], &count, 1);
+        ::close(ready[1]);
+        const QByteArray& burst = first;
+        timespec last{};
+        ::clock_gettime(CLOCK_MONOTONIC, &last);
+        for (;;) {
+            polled.clear();
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (fds[i] < 0)
+                    continue;
+                const QByteArray& frame = kind != Kind::Burst ? trickle : i % 2 ? command : burst;
+                const bool more = kind == Kind::Burst && sent[i] < frame.size();
+                polled.push_back({fds[i], static_cast<short>(POLLIN | (more ? POLLOUT : 0)), 0});
+            }
+            if (kind == Kind::Burst && polled.empty())
+                ::_exit(0);
+            ::poll(polled.data(), polled.size(), 50);
+            size_t at = 0;
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (fds[i] < 0)
+                    continue;
+                const pollfd& p = polled[at++];
+                const QByteArray& frame = kind != Kind::Burst ? trickle : i % 2 ? command : burst;
+                if (p.revents & POLLOUT) {
+                    const ssize_t n = ::send(fds[i], frame.constData() + sent[i],
+                                             static_cast<size_t>(frame.size() - sent[i]), MSG_NOSIGNAL);
+                    sent[i] += n > 0 ? n : 0;
+                }
+                if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+                    const ssize_t n = ::recv(fds[i], scratch, sizeof scratch, 0);
+                    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                        ::close(fds[i]);
+                        fds[i] = -1;
+                    }
+                }
+            }
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            if ((now.tv_sec - last.tv_sec) * 1000 + (now.tv_nsec - last.tv_nsec) / 1000000 < intervalMs)
+                continue;
+            last = now;
+            if (kind == Kind::Burst)
+                continue;
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (fds[i] < 0) {
+                    open(i);
+                } else if (kind != Kind::Silent && sent[i] < trickle.size()) {
+                    if (::send(fds[i], trickle.constData() + sent[i], 1, MSG_NOSIGNAL) == 1)
+                        ++sent[i];
+                }
+            }
+        }
+    }
+    ~FloodProcess() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    int opened() const { return m_opened; }
+    // For a burst: true once the process has ended by itself within ms.
+    bool Finished(int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (m_pid > 0) {
+            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return true;
+            }
+            if (timer.elapsed() > ms)
+                return false;
+            QThread::msleep(10);
+        }
+        return true;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_opened = 0;
+};
+
+} // namespace
+
+TEST_F(HeldPeer, ConsolesOfOtherProcessesCloseNoConsoleToMakeRoom) {
+    // The oldest console, then consoles of four other processes, as many as the whole hub once
+    // served.
     Console oldest(m_root.port());
     ASSERT_TRUE(oldest.ok());
     QThread::msleep(20);
@@ -274,12 +429,12 @@ TEST_F(HeldPeer, AFullHubClosesTheLongestIdleConsole) {
         peers.push_back(std::make_unique<PeerProcess>(m_root.port(), i < 3 ? 14 : 13, true));
         ASSERT_EQ(peers.back()->opened(), i < 3 ? 14 : 13) << i;
     }
-    // A legitimate console gets in; the longest idle one makes room.
+    // A new console gets in beside the old one: each process has places of its own.
     Console newcomer(m_root.port());
     ASSERT_TRUE(newcomer.ok());
-    EXPECT_GE(MsUntilClosed(oldest.socket(), 3000), 0);
-    EXPECT_TRUE(m_root.WaitForLog(QStringLiteral("longest idle console closed"), 2000));
     EXPECT_TRUE(newcomer.Send(QStringLiteral("dbinfo"), QStringLiteral("Plant")).IsResultOk());
+    EXPECT_TRUE(oldest.Send(QStringLiteral("help")).IsResultOk());
+    EXPECT_EQ(m_root.CountLog(QStringLiteral("longest idle console closed")), 0);
     EXPECT_EQ(m_root.CountLog(QStringLiteral("too many connections")), 0);
 }
 
@@ -307,26 +462,28 @@ TEST_F(HeldPeer, OneProcessHoldsOnlyItsShare) {
 
 TEST_F(HeldPeer, AConsoleFloodKeepsNoCollectorOut) {
     SetBehaviour(QStringLiteral("Hall"), "");
-    // Four processes try to fill every place with connections that never speak: those past the
-    // places of consoles are closed at once.
+    // Four processes try to take more places than their share with connections that never
+    // speak: those past it are closed at once, and a console of another process is answered.
     std::vector<std::unique_ptr<PeerProcess>> peers;
     for (int i = 0; i < 4; ++i)
-        peers.push_back(std::make_unique<PeerProcess>(m_root.port(), i < 3 ? 14 : 16, false));
-    ASSERT_TRUE(WaitUntil([&] { return m_root.CountLog(QStringLiteral("too many connections")) >= 2; }, 5000));
-    platform::SocketHandle extra = Connect();
-    const qint64 ms = MsUntilClosed(extra, 3000);
-    EXPECT_GE(ms, 0);
-    EXPECT_LT(ms, 500);
-    platform::CloseSocket(extra);
+        peers.push_back(std::make_unique<PeerProcess>(m_root.port(), 17, false));
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_root.CountLog(QStringLiteral("too many connections")) >= 4; }, 5000));
+    QElapsedTimer answered;
+    answered.start();
+    EXPECT_TRUE(OpensConsole());
+    EXPECT_LT(answered.elapsed(), 500);
     // A collector that starts now registers within its normal time.
     QElapsedTimer timer;
     timer.start();
     QProcess collector;
     collector.start(m_root.collector(), {QStringLiteral("-DB:Hall")});
     ASSERT_TRUE(collector.waitForStarted(5000));
-    ASSERT_TRUE(m_root.WaitForLog(QStringLiteral(" - kx:Hall"), 5000)) << qPrintable(m_root.LogText().right(2000));
+    ASSERT_TRUE(m_root.WaitForLog(QStringLiteral(" - kx:Hall"), 5000))
+        << qPrintable(m_root.LogText().right(2000));
     EXPECT_LT(timer.elapsed(), 5000);
-    EXPECT_FALSE(m_root.LogText().contains(QStringLiteral("kx:Hall, pid:%1 -- not a collector").arg(collector.processId())));
+    EXPECT_FALSE(m_root.LogText().contains(
+        QStringLiteral("kx:Hall, pid:%1 -- not a collector").arg(collector.processId())));
     // A freed place is taken again at once, and the collector answers through it.
     peers.clear();
     QElapsedTimer freed;
@@ -406,5 +563,115 @@ TEST_F(HostilePeer, FramesPastTheLimitAreRefusedAndBarelyLogged) {
     platform::CloseSocket(socket);
     ASSERT_TRUE(m_root.WaitForLog(QStringLiteral("cant identify pid"), 2000));
     EXPECT_LT(QFileInfo(m_root.log()).size() - logBefore, 64 * 1024);
+    ExpectAnswers();
+}
+
+namespace {
+
+// The default time-out between commands, and a frame deadline of one second.
+class DeadlinePeer : public HostilePeer {
+protected:
+    QByteArray TimeoutLine() const override { return "FrameTimeoutSec=1\n"; }
+    // One try of a console of the test's own process: its init and a "ver", each answered
+    // within 3 s.
+    bool ConsoleAnswers() const {
+        platform::SocketHandle socket = Connect();
+        ServiceMessage init(QStringLiteral("console"));
+        ServiceMessage ver(QStringLiteral("ver"));
+        const bool ok = SendServiceMessage(socket, init) &&
+                        ReceiveServiceMessage(socket, init, 3000, 3000, 0) && init.IsResultOk() &&
+                        SendServiceMessage(socket, ver) &&
+                        ReceiveServiceMessage(socket, ver, 3000, 3000, 0) && ver.IsResultOk();
+        platform::CloseSocket(socket);
+        return ok;
+    }
+};
+
+class FloodedHub : public DeadlinePeer, public ::testing::WithParamInterface<FloodProcess::Kind> {};
+
+} // namespace
+
+TEST_F(DeadlinePeer, AFrameThatTricklesIsClosedAtItsDeadline) {
+    // A byte every 200 ms, as a first message and as a console's command.
+    const QByteArray trickle = "99999;{\"command\":\"";
+    for (bool console : {false, true}) {
+        platform::SocketHandle socket = Connect();
+        if (console) {
+            ServiceMessage init(QStringLiteral("console"));
+            ASSERT_TRUE(ExchangeServiceMessage(socket, init));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        qint64 closed = -1;
+        for (qsizetype i = 0; i < trickle.size() && closed < 0; ++i) {
+            ::send(socket, trickle.constData() + i, 1, MSG_NOSIGNAL);
+            pollfd pfd{socket, POLLIN, 0};
+            char byte;
+            if (::poll(&pfd, 1, 200) > 0 && ::recv(socket, &byte, 1, 0) <= 0)
+                closed = timer.elapsed();
+        }
+        platform::CloseSocket(socket);
+        EXPECT_GE(closed, 900) << console;
+        EXPECT_LT(closed, 2500) << console;
+    }
+    ExpectAnswers();
+}
+
+TEST_P(FloodedHub, ALegitimateConsoleIsAnswered) {
+    // 56 connections of 8 processes, each opened again as soon as the hub closes it.
+    const int accepted = m_root.CountLog(QStringLiteral(" accepted ..."));
+    std::vector<std::unique_ptr<FloodProcess>> flood;
+    for (int i = 0; i < 8; ++i)
+        flood.push_back(std::make_unique<FloodProcess>(m_root.port(), GetParam(), 7));
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_root.CountLog(QStringLiteral(" accepted ...")) >= accepted + 56; }, 10000));
+    constexpr int kTries = 10;
+    int answered = 0;
+    for (int i = 0; i < kTries; ++i) {
+        answered += ConsoleAnswers() ? 1 : 0;
+        QThread::msleep(300);
+    }
+    EXPECT_GE(answered, kTries * 8 / 10);
+    flood.clear();
+    ExpectAnswers();
+}
+
+std::string FloodName(const ::testing::TestParamInfo<FloodProcess::Kind>& info) {
+    switch (info.param) {
+    case FloodProcess::Kind::Silent:
+        return "Silent";
+    case FloodProcess::Kind::TrickleFirst:
+        return "TrickleFirst";
+    case FloodProcess::Kind::TrickleConsole:
+        return "TrickleConsole";
+    case FloodProcess::Kind::Burst:
+        break;
+    }
+    return "Burst";
+}
+
+INSTANTIATE_TEST_SUITE_P(Floods, FloodedHub,
+                         ::testing::Values(FloodProcess::Kind::Silent, FloodProcess::Kind::TrickleFirst,
+                                           FloodProcess::Kind::TrickleConsole),
+                         FloodName);
+
+TEST_F(DeadlinePeer, ABurstOfFramesBelowTheLimitStaysWithinItsMemory) {
+    ExpectAnswers();
+    const qint64 before = Kib("VmRSS");
+    // The peak resident size counts from here.
+    ASSERT_TRUE(testsupport::WriteBytes(QStringLiteral("/proc/%1/clear_refs").arg(m_root.pid()), "5"));
+    // 128 frames just under the limit from 8 processes at once.
+    std::vector<std::unique_ptr<FloodProcess>> burst;
+    for (int i = 0; i < 8; ++i)
+        burst.push_back(
+            std::make_unique<FloodProcess>(m_root.port(), FloodProcess::Kind::Burst, 16, 1000, 262144));
+    for (auto& process : burst)
+        EXPECT_TRUE(process->Finished(20000));
+    const qint64 peak = Kib("VmHWM");
+    std::printf("service RSS: %lld KiB before, peak %lld KiB\n", static_cast<long long>(before),
+                static_cast<long long>(peak));
+    if (!testsupport::ThreadSanitizerBuild) {
+        EXPECT_LT(peak - before, 64 * 1024) << before << " KiB before, peak " << peak << " KiB";
+    }
     ExpectAnswers();
 }

@@ -113,7 +113,7 @@ TEST(ServiceProgramTest, LogIsMarkedAppendedAndRestartedAtTenMiB) {
 TEST(ServiceProgramTest, ConsoleReplies) {
     ServiceRoot root;
     root.WriteIni();
-    WriteDbIni("[General]\nMode=continue\n[Known]\nMode=stopped\n");
+    WriteDbIni("[General]\nMode=continue\n[Known]\nMode=stopped\n[Run]\nMode=stopped\n");
     // A collector program without the version stamp.
     ASSERT_EQ(QProcess::execute(QStringLiteral("objcopy"),
                                 {QStringLiteral("--remove-section=orvex_version"), root.collector()}),
@@ -228,10 +228,13 @@ TEST(ServiceProgramTest, DatabaseListModes) {
     started.start();
     ASSERT_TRUE(root.Start());
     // Each collector writes its record on its own time: wait for both before reading them.
-    ASSERT_TRUE(WaitUntil([] {
-        return CountRecords(QStringLiteral("general"), "args") >= 1 &&
-               CountRecords(QStringLiteral("Quote \"Me\" x"), "args") >= 1;
-    }, 8000)) << root.LogText().toStdString();
+    ASSERT_TRUE(WaitUntil(
+        [] {
+            return CountRecords(QStringLiteral("general"), "args") >= 1 &&
+                   CountRecords(QStringLiteral("Quote \"Me\" x"), "args") >= 1;
+        },
+        8000))
+        << root.LogText().toStdString();
     EXPECT_GE(started.elapsed(), 900);
     EXPECT_EQ(CollectorRecords(QStringLiteral("general")).value(0),
               QByteArray("args|-DB:general|-MODE:continue"));
@@ -245,9 +248,17 @@ TEST(ServiceProgramTest, DatabaseListModes) {
     EXPECT_EQ(CountRecords(QStringLiteral("NoMode"), "args"), 0);
     EXPECT_TRUE(root.LogText().contains(QStringLiteral("4 DB's prepared for running")));
 
-    // "start" of a database that db.ini lacks adds it with Mode continue.
+    // "start" of a name that db.ini lacks is refused and leaves db.ini as it was; one that
+    // db.ini has gained since the service started starts with Mode continue.
     Console console(root.port());
+    SetBehaviour(QStringLiteral("Unknown"), "");
+    const QByteArray list = testsupport::ReadBytes(GetDbIniPath());
+    const ServiceMessage unknown = console.Send(QStringLiteral("start"), QStringLiteral("Unknown"));
+    EXPECT_EQ(unknown.Get("result"), QStringLiteral("err"));
+    EXPECT_EQ(Info(unknown), QStringLiteral("start db:'Unknown' does not exist"));
+    EXPECT_EQ(testsupport::ReadBytes(GetDbIniPath()), list);
     SetBehaviour(QStringLiteral("Added"), "");
+    WriteDbIni(list + "[Added]\nMode=stopped\n");
     EXPECT_TRUE(console.Send(QStringLiteral("start"), QStringLiteral("Added")).IsResultOk());
     EXPECT_EQ(GetIniString(GetDbIniPath(), QStringLiteral("Added"), QStringLiteral("Mode"), QString()),
               QStringLiteral("continue"));
@@ -261,7 +272,13 @@ TEST(ServiceProgramTest, DatabaseListModes) {
          ParseDbListDocument(console.Send(QStringLiteral("dblist")).GetResultInfoUtf8()))
         if (entry.name == "NoMode") {
             EXPECT_EQ(entry.state, "stopped");
+        } else {
+            EXPECT_NE(entry.name, "Unknown");
         }
+    // Watchdog rounds later, no collector of the refused name has been started.
+    QThread::msleep(1500);
+    EXPECT_EQ(CountRecords(QStringLiteral("Unknown"), "args"), 0);
+    EXPECT_EQ(testsupport::ReadBytes(GetDbIniPath()).indexOf("[Unknown]"), -1);
 }
 
 TEST(ServiceProgramTest, ForwardsToTheCollector) {

@@ -36,7 +36,7 @@ TEST(ServiceLinkTest, LifeOfTheLink) {
     ServiceRoot root;
     root.WriteIni("WDWaitForRunningKxSec=0\nWDLoopTimeoutSec=1\n");
     LinkIni ini(root.port());
-    WriteDbIni("[Idle]\nMode=stopped\n");
+    WriteDbIni("[Idle]\nMode=stopped\n[Alpha]\nMode=stopped\n[Beta]\nMode=stopped\n");
     SetBehaviour(QStringLiteral("Alpha"), "");
     SetBehaviour(QStringLiteral("Beta"), "");
     servicetest::SetStatus(QStringLiteral("Alpha"),

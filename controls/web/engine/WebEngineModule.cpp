@@ -3,6 +3,7 @@
 #include "controls/web/WebEngineApi.h"
 
 #include <QAction>
+#include <QOpenGLContext>
 #include <QPrinter>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -10,6 +11,10 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+// Qt's own setter of the global share context (exported by Qt GUI, declared only in its private
+// headers); Qt makes that context at the start only under Qt::AA_ShareOpenGLContexts.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 
@@ -145,7 +150,27 @@ public:
 
 } // namespace
 
+namespace {
+
+// The engine shares its pictures with the views through the application's global OpenGL
+// context, which it expects to exist. Made here, when the module loads at the first web page,
+// instead of at every start: the program then loads the OpenGL driver only for web pages.
+// Where the context cannot be made (no OpenGL, the offscreen platform) it is kept all the same,
+// as Qt keeps its own, and the engine renders in software.
+void ShareContextForTheEngine() {
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto* context = new QOpenGLContext; // for the process's life
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
+
+} // namespace
+
 extern "C" Q_DECL_EXPORT webengine::IWebEngine* orvex_web_engine() {
-    static WebEngine engine;
+    static WebEngine engine = [] {
+        ShareContextForTheEngine();
+        return WebEngine();
+    }();
     return &engine;
 }
