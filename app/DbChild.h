@@ -665,9 +665,11 @@ public:
     static double s_dNextMachFrom;
     static double s_dNextMachTo;
     // What the commands ask of the graph pane and the tree: the pages other than the fixed
-    // ones closed, the display parameters of every page's graphs read again, the summary pages
-    // of the selection prepared; nothing while a place holds its empty child.
+    // ones closed, the summary's pages closed (the pages a user made stay), the display
+    // parameters of every page's graphs read again, the summary pages of the selection
+    // prepared; nothing while a place holds its empty child.
     virtual void CloseNonFixedPages();
+    virtual void CloseSummaryPages();
     virtual void RereadGraphViews();
     virtual void PrepareSummaryTabs();
     // The dialogs the commands open, modal; a test answers them.
