@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "database/OwnedPtr.h"
 #include "database/RouteResultItem.h"
@@ -388,6 +389,8 @@ public:
     QString m_strExportPath;
     CsvExportOptions m_exportOptions;
     int m_nExported = 0;
+    // The cells whose folder could not be made: "folder (cell)".
+    QStringList m_csvExportFailures;
 
 protected:
     int OnCreate() override;
