@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "database/OwnedPtr.h"
 #include "database/RouteResultItem.h"
@@ -386,6 +387,8 @@ public:
     QString m_strExportPath;
     CsvExportOptions m_exportOptions;
     int m_nExported = 0;
+    // The cells whose folder could not be made: "folder (cell)".
+    QStringList m_csvExportFailures;
 
 protected:
     int OnCreate() override;
@@ -663,9 +666,11 @@ public:
     static double s_dNextMachFrom;
     static double s_dNextMachTo;
     // What the commands ask of the graph pane and the tree: the pages other than the fixed
-    // ones closed, the display parameters of every page's graphs read again, the summary pages
-    // of the selection prepared; nothing while a place holds its empty child.
+    // ones closed, the summary's pages closed (the pages a user made stay), the display
+    // parameters of every page's graphs read again, the summary pages of the selection
+    // prepared; nothing while a place holds its empty child.
     virtual void CloseNonFixedPages();
+    virtual void CloseSummaryPages();
     virtual void RereadGraphViews();
     virtual void PrepareSummaryTabs();
     // The dialogs the commands open, modal; a test answers them.

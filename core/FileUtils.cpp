@@ -362,11 +362,16 @@ bool CreateFolderPath(const QString& path) {
     for (const QString& name : names) {
         current =
             current.isEmpty() ? (absolute ? QStringLiteral("/") : QString()) + name : current + u'/' + name;
-        if (PathExists(current))
+        // A file of the level's name is no folder: nothing can be made below it.
+        struct stat st {};
+        if (StatPath(current, st)) {
+            if (!S_ISDIR(st.st_mode))
+                return false;
             continue;
+        }
         // Another process may have made the folder meanwhile; only its absence is a failure.
         CreateFolderForEveryone(current);
-        if (!PathExists(current))
+        if (!StatPath(current, st) || !S_ISDIR(st.st_mode))
             return false;
     }
     return true;

@@ -398,7 +398,8 @@ void CDBChild::OnUpdateOnline(CmdUI& ui) {
 void CDBChild::OnUpdateGraph(CmdUI& ui) {
     const uint32_t id = ui.GetID();
     IDbGraphWnd* g = GetActiveGraphWindow();
-    // The page conditions ask the page, not the window.
+    // The page conditions ask the page, not the window: a new report page and a Data Viewer
+    // page hold no graph window.
     switch (id) {
     case 33383:
     case 33384:
@@ -407,13 +408,15 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
     case 33397:
     case 33525:
     case 34148:
-        ui.Enable(g && !IsActivePageAutoCreated() && IsActivePageUserPage());
+        ui.Enable(!IsActivePageAutoCreated() && IsActivePageUserPage());
         return;
     case 33212:
     case 33213:
-    case 33323:
     case 33350:
     case 33864:
+        ui.Enable(IsActivePageUserPage() && !IsActivePageStacked());
+        return;
+    case 33323:
         ui.Enable(g && IsActivePageUserPage() && !IsActivePageStacked());
         return;
     case 33382: {
@@ -424,6 +427,7 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
         return;
     }
     case 34297:
+    case 34351:
         // A Data Viewer page holds no graph window.
         ui.Enable(IsActivePageDataViewer());
         return;

@@ -14,6 +14,9 @@
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <memory>
 
@@ -77,11 +80,19 @@ void CDBChild::OnExportCsv() {
         this);
     dialog.DoModal();
     if (!dialog.IsCancelled()) {
+        QString text = m_nExported > 0 || !m_csvExportFailures.isEmpty()
+                           ? QStringLiteral("%1 data cells exported to %2").arg(m_nExported).arg(folder)
+                           : g_strExpImp.msgNoExpData;
+        if (!m_csvExportFailures.isEmpty())
+            text += QStringLiteral("\r\n\r\nNot exported, their folder could not be made:\r\n") +
+                    m_csvExportFailures.join(QStringLiteral("\r\n"));
+        const bool failed = !m_csvExportFailures.isEmpty();
+        ShowMessageBox(this, text, failed ? g_strCommon.Warning : g_strCommon.Info,
+                       MB_OK | (failed ? MB_ICONWARNING : MB_ICONINFORMATION));
         if (m_nExported > 0)
             ShellOpenPath(folder);
-        else
-            ShowMessageBox(this, g_strExpImp.msgNoExpData, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
     }
+    m_csvExportFailures.clear();
     settings.StoreSettings();
     m_strExportPath.clear();
     m_pExportGroups = nullptr;
@@ -89,6 +100,7 @@ void CDBChild::OnExportCsv() {
 
 void CDBChild::RunCsvExport(IActionProgressObj* progress) {
     m_nExported = 0;
+    m_csvExportFailures.clear();
     if (!m_pTree || !progress || !m_pExportGroups || !PathExists(m_strExportPath))
         return;
     size_t cellCount = 0;
@@ -124,8 +136,12 @@ void CDBChild::RunCsvExport(IActionProgressObj* progress) {
                 QString folder = m_strExportPath;
                 if (!BuildExportFolderPath(cell, group.item, folder))
                     continue;
-                if (!PathExists(folder) && !CreateFolderPath(folder))
+                // A file of the folder's name is no folder either.
+                if (!QFileInfo(folder).isDir() && !CreateFolderPath(folder)) {
+                    m_csvExportFailures
+                        << QStringLiteral("%1 (%2)").arg(QDir::cleanPath(folder), cell->GetName());
                     continue;
+                }
                 uint32_t count = 0;
                 cell->ExportCsv(folder, range, progress, from, to, count);
                 if (count > 0)

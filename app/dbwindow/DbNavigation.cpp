@@ -143,7 +143,7 @@ void CDBChild::OnFastview() {
     auto [fastview, summary] = frame->GetViewModes();
     const bool on = !fastview;
     if (!fastview && summary) {
-        CloseNonFixedPages();
+        CloseSummaryPages();
         summary = false;
     }
     frame->SetViewModes(on, summary);
@@ -162,7 +162,7 @@ void CDBChild::OnAutoItemSummary() {
     if (!m_pTree)
         return;
     if (summary) {
-        CloseNonFixedPages();
+        CloseSummaryPages();
     } else {
         if (fastview) {
             fastview = false;
@@ -176,6 +176,11 @@ void CDBChild::OnAutoItemSummary() {
 void CDBChild::CloseNonFixedPages() {
     if (CGraphTabCtrl* tabs = GetGraphTabCtrl())
         tabs->CloseNonFixedPages();
+}
+
+void CDBChild::CloseSummaryPages() {
+    if (CGraphTabCtrl* tabs = GetGraphTabCtrl())
+        tabs->CloseSummaryTabs();
 }
 
 void CDBChild::RereadGraphViews() {

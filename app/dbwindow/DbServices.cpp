@@ -391,10 +391,8 @@ void CDBChild::RefreshGraphRibbonLists() {
 // ======== What the graph pages ask ========
 
 bool CDBChild::FindSelectedCellForRecord(GraphParams* params, int index, CDataCell*& out) {
-    (void)params, (void)index;
-    // The tree's selection match comes with the tree's selection; until then none matches.
     out = nullptr;
-    return false;
+    return m_pTree && m_pTree->FindSelectedCellForRecord(params, index, out);
 }
 
 void CDBChild::UpdateGraphsForSelection(int clear) {

@@ -22,6 +22,7 @@ class CDataCell;
 class CDBChild;
 class CDeleteMeasBase;
 class CGraphTabCtrl;
+class GraphParams;
 class CTab;
 class IDbGraphWnd;
 class IGraphWnd;
@@ -183,9 +184,18 @@ public:
     void FocusNextGraphWindow();
     // Ctrl+1 to 9: the tab of the index selected when it exists; false when it does not.
     bool ActivateGraphTab(int index);
-    // The steps of a selection change after the record list: the template pages of kind 2
-    // rebuilt, the notes reloaded, and the first preview graph focused when so set.
+    // The steps of a selection change after the record list: the template pages rebuilt for
+    // the new selection, the notes reloaded, and the first preview graph focused when so set.
     void RebuildSelectionPages();
+    // The cells a template page's windows take from the selection: the selected cells and the
+    // cells of selected measuring points, in row order, each once.
+    void CollectTemplateCandidates(std::vector<CDataCell*>& out) const;
+    // The cell of the candidates for each record of a window's node: the first of the record's
+    // type and name, else the first of its type that no other record took; null for none.
+    static std::vector<CDataCell*> MatchTemplateRecords(const GraphParams& params,
+                                                        const std::vector<CDataCell*>& candidates);
+    // The selection's cell for record i of the node; false when none matches.
+    bool FindSelectedCellForRecord(const GraphParams* params, int index, CDataCell*& out) const;
     // The preview tab emptied and filled with one graph window per cell.
     void FillPreviewTab(CTab* preview, const std::vector<CDataCell*>& cells);
     // The active graph window offered graph types when the ribbon menus were last filled.

@@ -16,6 +16,7 @@
 #include "graphs/tabs/Tab.h"
 #include "model/cells/CellDisplay.h"
 #include "model/cells/DataCell.h"
+#include "model/cells/GraphParams.h"
 #include "platform/ui/RibbonBar.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -288,8 +289,7 @@ void CDBTree::RebuildSelectionPages() {
     for (int i = 0; i < tabs->GetTabCount(); ++i) {
         CTab* page = tabs->GetPageAt(i);
         ProtocolTab* pageTemplate = page ? page->GetPageTemplate() : nullptr;
-        if (!page || !page->IsTemplatePage() || !pageTemplate || pageTemplate->TabType != 2 ||
-            pageTemplate->Items.GetCount() == 0)
+        if (!page || !page->IsTemplatePage() || !pageTemplate || pageTemplate->Items.GetCount() == 0)
             continue;
         page->RemoveAllWindows();
         page->BuildFromTemplate();
@@ -304,4 +304,61 @@ void CDBTree::RebuildSelectionPages() {
         m_pOwner->GetDataList()->FollowGraph(first, false);
         first->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void CDBTree::CollectTemplateCandidates(std::vector<CDataCell*>& out) const {
+    out.clear();
+    std::vector<I_DB_TreeItem*> items;
+    GetSelectedDbItems(items);
+    const auto add = [&out](CDataCell* cell) {
+        if (cell && std::find(out.begin(), out.end(), cell) == out.end())
+            out.push_back(cell);
+    };
+    for (I_DB_TreeItem* item : items) {
+        if (item->GetItemKind() == TREE_ITEM_DATA_CELL) {
+            add(dynamic_cast<CDataCell*>(item));
+        } else if (auto* point = dynamic_cast<CBranch*>(item); point && point->IsMeasPoint()) {
+            std::vector<CDataCell*> cells;
+            point->CollectCells(cells);
+            for (CDataCell* cell : cells)
+                add(cell);
+        }
+    }
+}
+
+std::vector<CDataCell*> CDBTree::MatchTemplateRecords(const GraphParams& params,
+                                                      const std::vector<CDataCell*>& candidates) {
+    const int count = params.Cells.GetCount();
+    std::vector<CDataCell*> matched(size_t(std::max(count, 0)), nullptr);
+    for (int i = 0; i < count; ++i) {
+        const SDSDCRec* record = params.Cells[i];
+        for (CDataCell* cell : candidates)
+            if (cell->GetDataType() == record->DCType && cell->GetName() == record->DCName) {
+                matched[size_t(i)] = cell;
+                break;
+            }
+    }
+    // The looser match never hands a record a cell that another record of the window holds.
+    for (int i = 0; i < count; ++i) {
+        if (matched[size_t(i)])
+            continue;
+        const int32_t type = params.Cells[i]->DCType;
+        for (CDataCell* cell : candidates)
+            if (cell->GetDataType() == type &&
+                std::find(matched.begin(), matched.end(), cell) == matched.end()) {
+                matched[size_t(i)] = cell;
+                break;
+            }
+    }
+    return matched;
+}
+
+bool CDBTree::FindSelectedCellForRecord(const GraphParams* params, int index, CDataCell*& out) const {
+    out = nullptr;
+    if (!params || index < 0 || index >= params->Cells.GetCount())
+        return false;
+    std::vector<CDataCell*> candidates;
+    CollectTemplateCandidates(candidates);
+    out = MatchTemplateRecords(*params, candidates)[size_t(index)];
+    return out != nullptr;
 }

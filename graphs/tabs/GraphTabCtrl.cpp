@@ -500,6 +500,14 @@ void CGraphTabCtrl::ClearScratchPages() {
     }
 }
 
+void CGraphTabCtrl::CloseScratchPages() {
+    for (int i = GetTabCount() - 1; i >= 0; --i) {
+        CTab* page = tabs[size_t(i)];
+        if (page->IsScratchPage())
+            ClosePage(page);
+    }
+}
+
 void CGraphTabCtrl::CloseEmptyScratchPages() {
     for (int i = GetTabCount() - 1; i >= 0; --i) {
         CTab* page = tabs[size_t(i)];

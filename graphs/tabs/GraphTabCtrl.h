@@ -87,6 +87,8 @@ public:
     void FocusActiveGraph();
     void SetPageColor(int index, COLORREF color);
     void ClearScratchPages();
+    // Closes the summary's pages only; the pages a user made stay.
+    void CloseScratchPages();
     void CloseEmptyScratchPages();
     void ActivateFirstScratchPage();
     int GetPlusTabIndex() const;
@@ -114,6 +116,7 @@ public:
     // ======== Other names ========
     CTab* AddNumberedTab(bool askName, int pageFormat) { return CreateNewPage(askName, pageFormat); }
     void ClearSummaryTabs() { ClearScratchPages(); }
+    void CloseSummaryTabs() { CloseScratchPages(); }
     void RemoveEmptySummaryTabs() { CloseEmptyScratchPages(); }
     void SelectFirstSummaryTab() { ActivateFirstScratchPage(); }
     CTab* CreateTab(const QString& title, int position) { return CreateScratchPage(title, position); }

@@ -1,12 +1,12 @@
 // A Data Viewer page in the database window of the sample plant, with the page makers the
 // program registers at its start: opened from a layout file through the tab control, saved with
 // the page commands into the database file and reopened from there by its path.
-#include "SamplePlantWindow.h"
+#include "DataViewerPlantWindow.h"
 #include "support/TestSupport.h"
 
 #include "app/MainFrame.h"
-#include "dataviewer/layout/DvTab.h"
 #include "database/DbXmlBlobs.h"
+#include "dataviewer/layout/DvTab.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/PageFactories.h"
 
@@ -16,28 +16,10 @@ namespace {
 
 constexpr uint32_t kSavePageCommand = 33392;
 
-class DataViewerPageTest : public sampleplant::SamplePlantWindowTest {
-protected:
-    void SetUp() override {
-        RegisterDataViewerPages();
-        SamplePlantWindowTest::SetUp();
-    }
-    void TearDown() override {
-        SamplePlantWindowTest::TearDown();
-        SetLayoutPageFactory({});
-    }
-    QString WriteLayout(const QByteArray& text) {
-        const QString path = m_folder.file(QStringLiteral("board.json"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return path;
-    }
-};
+using DataViewerPageTest = sampleplant::DataViewerPlantTest;
 
 TEST_F(DataViewerPageTest, ALayoutPageIsSavedAndReopenedByItsPath) {
-    const QString path = WriteLayout(R"({"type": "layout", "name": "Board", "version": "0.2",
-        "content": [{"class": "graph_text", "text": "Pumps"}]})");
+    const QString path = WriteLayout(sampleplant::kBoardLayout);
     CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
     ASSERT_NE(tabs, nullptr);
     CTab* page = tabs->CreateLayoutPage(path, -1, true);

@@ -66,7 +66,7 @@ const DbCommandTableRow kRows[] = {
     {34011, 34011, kFamily}, {34012, 34012, kFamily}, {34013, 34013, kFamily}, {34029, 34029, kFamily},
     {34030, 34030, kFamily}, {34031, 34031, kFamily}, {34036, 34036, kFamily}, {34046, 34046, kFamily},
     {34148, 34148, kFamily}, {34150, 34150, kNone},   {34228, 34228, kFamily}, {34306, 34306, kFamily},
-    {34317, 34317, kFamily}, {34351, 34351, kShared}, {34407, 34407, kFamily}, {34424, 34424, kFamily},
+    {34317, 34317, kFamily}, {34351, 34351, kFamily}, {34407, 34407, kFamily}, {34424, 34424, kFamily},
     {34512, 34512, kFamily}, {34520, 34520, kFamily}, {34522, 34522, kFamily}, {34588, 34588, kFamily},
     {34611, 34611, kFamily}, {33506, 33506, kNone},   {33861, 33861, kNone},   {33895, 33895, kFamily},
     {34252, 34252, kNone},   {34254, 34254, kShared}, {34337, 34337, kNone},   {34387, 34387, kFamily},

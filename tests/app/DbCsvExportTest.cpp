@@ -73,13 +73,28 @@ protected:
 TEST_F(DbCsvExportTest, APointWritesOnlyItsCellWithDataIntoItsFolderAndTheFolderIsOpened) {
     testsupport::RecordingShellLauncher launcher;
     Export({point});
-    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes[0].toStdString());
+    // The count and the folder are said.
+    EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("1 data cells exported to ") + target});
     const QStringList files = FilesBelow(target);
     ASSERT_EQ(files.size(), 1) << files.join(u',').toStdString();
     EXPECT_TRUE(files[0].startsWith(Level(point) + QLatin1Char('/'))) << files[0].toStdString();
     EXPECT_TRUE(files[0].endsWith(QStringLiteral(".csv")));
     ASSERT_EQ(launcher.calls.size(), 1u);
     EXPECT_TRUE(launcher.calls[0].arguments.join(u' ').contains(target));
+}
+
+TEST_F(DbCsvExportTest, ACellWhoseFolderCannotBeMadeIsListed) {
+    // A file stands where the point's folder goes.
+    const QString blocked = target + QLatin1Char('/') + Level(point);
+    ASSERT_TRUE(testsupport::WriteBytes(blocked, "not a folder"));
+    testsupport::RecordingShellLauncher launcher;
+    Export({point});
+    EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("0 data cells exported to ") + target +
+                                          QStringLiteral("\r\n\r\nNot exported, their folder could not be "
+                                                         "made:\r\n") +
+                                          blocked + QStringLiteral(" (Wide)")})
+        << (boxes.empty() ? std::string() : boxes[0].toStdString());
+    EXPECT_TRUE(launcher.calls.empty());
 }
 
 TEST_F(DbCsvExportTest, ACellGoesStraightIntoTheFolderAndAMachineWithItsPointWritesTwice) {

@@ -22,6 +22,7 @@ class NavChild : public CDBChild {
 public:
     using CDBChild::CDBChild;
     void CloseNonFixedPages() override { ++closedPages; }
+    void CloseSummaryPages() override { ++closedSummaries; }
     void CloseFastviewPage() override { ++closedFastview; }
     void PrepareSummaryTabs() override { ++summaries; }
     void UpdateTreeGraphsForSelection(bool clear) override {
@@ -37,7 +38,8 @@ public:
     void RecomputeTreeSeverity() override { ++severities; }
     void RefreshDataList() override { ++listRefills; }
     void UpdateTabSeverityIcons() override { ++tabIcons; }
-    int closedPages = 0, closedFastview = 0, summaries = 0, fastviewBuilds = 0, rereads = 0;
+    int closedPages = 0, closedSummaries = 0, closedFastview = 0, summaries = 0, fastviewBuilds = 0,
+        rereads = 0;
     int graphUpdates = 0, severities = 0, listRefills = 0, tabIcons = 0;
     bool alertsOk = true;
 };
@@ -82,7 +84,7 @@ TEST_F(DbNavigationTest, NextMachineWalksOnAndStopsAtTheLast) {
 TEST_F(DbNavigationTest, TheTwoViewModesExcludeEachOther) {
     frame.SetViewModes(false, true);
     child->RunCmdHandler(33159, 0);
-    EXPECT_EQ(child->closedPages, 1);
+    EXPECT_EQ(child->closedSummaries, 1);
     EXPECT_EQ(child->fastviewBuilds, 1);
     EXPECT_EQ(frame.GetViewModes(), (std::array<bool, 2>{true, false}));
 
@@ -92,7 +94,8 @@ TEST_F(DbNavigationTest, TheTwoViewModesExcludeEachOther) {
     EXPECT_EQ(frame.GetViewModes(), (std::array<bool, 2>{false, true}));
 
     child->RunCmdHandler(33882, 0);
-    EXPECT_EQ(child->closedPages, 2);
+    EXPECT_EQ(child->closedSummaries, 2);
+    EXPECT_EQ(child->closedPages, 0);
     EXPECT_EQ(frame.GetViewModes(), (std::array<bool, 2>{false, false}));
     child->RunCmdHandler(33159, 0);
     child->RunCmdHandler(33159, 0);

@@ -250,6 +250,7 @@ TEST_F(FileUtilsFolder, CreateFolderPathMakesEveryMissingFolder) {
 
     // A file in the way or a name too long stops it; the folders made before stay.
     Make("a/file");
+    EXPECT_FALSE(CreateFolderPath(Path("a/file")));
     EXPECT_FALSE(CreateFolderPath(Path("a/file/x")));
     EXPECT_FALSE(CreateFolderPath(Path("a/new/") + QString(300, u'n') + "/x"));
     EXPECT_TRUE(QFileInfo(Path("a/new")).isDir());

@@ -104,3 +104,37 @@ TEST(AnalyserWnd, TheVirtualUnitReadsItsDataFolderOnOpeningAndAgainWhenShownAfte
     EXPECT_EQ(unit->GetDriveRoot(), data.path() + u'/');
     EXPECT_WITHIN_MS(10000, list->GetModel()->rowCount() == 2);
 }
+
+// Find on a folder that holds none of the analyser's folders says so and leaves Receive grey;
+// on an analyser's folder it reads its routes and Receive stays on.
+TEST(AnalyserWnd, FindOnAFolderWithoutAnalyserDataSaysSoAndKeepsReceiveGrey) {
+    const struct {
+        const char* name;
+        bool withRoute;
+    } cases[] = {{"an empty folder", false}, {"an analyser's folder", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        k350test::ScriptedInstrumentUi ui;
+        testsupport::TempFolder drive;
+        if (c.withRoute)
+            AddRoute(drive.path(), "Weekly");
+        ui.chosenPaths.push_back(drive.path());
+        CZemo4ProInstrumentWnd wnd;
+        ASSERT_TRUE(wnd.CreateFrame());
+        wnd.RunCommand(ID_INSTR_FIND);
+        wnd.UpdateToolbar();
+        const bool receive = wnd.FindToolbarAction(ID_INSTR_RECEIVE)->isEnabled();
+        const std::vector<k350test::ScriptedInstrumentUi::Box> boxes = ui.Boxes();
+        if (c.withRoute) {
+            EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+            EXPECT_TRUE(receive);
+            EXPECT_WITHIN_MS(10000, wnd.GetProjectList()->GetModel()->rowCount() == 1);
+            continue;
+        }
+        EXPECT_FALSE(receive);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text,
+                  QStringLiteral("No data of the K220 - Zemo4 Pro found in %1.").arg(drive.path()));
+        EXPECT_EQ(wnd.GetProjectList()->GetModel()->rowCount(), 0);
+    }
+}

@@ -9,6 +9,8 @@
 #include "instruments/analysers/route/RouteScript.h"
 #include "instruments/framework/InstrumentUi.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <mutex>
 
@@ -148,9 +150,24 @@ bool CZemo4ProInstrument::Find() {
     m_driveRoot = RootOfMountPoint(folder);
     if (!CheckConnection())
         return false;
+    // A folder without the analyser's folders is no analyser: Receive would read nothing.
+    if (!HoldsAnalyserFolders()) {
+        m_attached = false;
+        InstrumentMessageBox(QStringLiteral("No data of the %1 found in %2.").arg(GetModelName(), folder),
+                             g_strCommon.Warning, instrui::kOk | instrui::kIconWarning);
+        return false;
+    }
     std::lock_guard<std::mutex> lock(g_pickedLock);
     remembered = folder;
     return true;
+}
+
+bool CZemo4ProInstrument::HoldsAnalyserFolders() const {
+    for (const QString& kind :
+         {GetRouteFolder(), GetAnalyserFolder(), GetRunupFolder(), GetBalancerFolder(), GetRecorderFolder()})
+        if (QFileInfo(m_driveRoot + kind).isDir())
+            return true;
+    return false;
 }
 
 bool CZemo4ProInstrument::AttachToFolder(const QString& folder) {

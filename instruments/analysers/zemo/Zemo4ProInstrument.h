@@ -63,6 +63,9 @@ public:
     bool BuildRouteProjectPath(const CInstrumentProject* route, QString& path) const;
     // Binds the instrument to a folder of this computer (the virtual unit's data folder).
     bool AttachToFolder(const QString& folder);
+    // The drive holds at least one of the analyser's folders (routes, analyser, run-up,
+    // balancer, recorder).
+    bool HoldsAnalyserFolders() const;
     // Packs the selected routes into a file the user names; false after an error.
     bool WriteRouteExchangeFile(const std::vector<CInstrumentProject*>& selected);
     // Unpacks a file the user names into a staging folder that becomes the drive, then reads
