@@ -203,6 +203,8 @@ public:
     virtual bool BeginTransaction();
     virtual bool CommitTransaction();
     virtual bool IsInTransaction();
+    // The last failed statement found no room for its data (the disk or the file is full).
+    virtual bool IsStorageFull();
     virtual bool BeginSchemaUpdate(I_InfoWnd* progress, double from, double to);
     virtual bool EndSchemaUpdate();
     // The back-end's keys in its db.ini section.

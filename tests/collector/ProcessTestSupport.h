@@ -99,6 +99,7 @@ public:
                     data["Reading"] = wirelesstest::TestCtcSystem::ReadingObject(serial, spec);
                     m_System.SendText(wirelesstest::TestCtcSystem::Message("NOT_DYN_READING", data));
                 }
+                m_Steps = step;
                 std::this_thread::sleep_for(std::chrono::milliseconds(periodMs));
             }
         });
@@ -108,10 +109,13 @@ public:
         if (m_Thread.joinable())
             m_Thread.join();
     }
+    // The steps pushed so far; step n is measured at 2024-01-01 00:00 UTC + 7 n hours.
+    int Steps() const { return m_Steps; }
 
 private:
     wirelesstest::TestCtcSystem m_System;
     std::atomic<bool> m_Run{false};
+    std::atomic<int> m_Steps{0};
     std::thread m_Thread;
 };
 
