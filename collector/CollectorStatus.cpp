@@ -64,6 +64,13 @@ void SetUnitMember(const QString& unitName, const std::string& key, const QStrin
     g_units[Utf8(unitName)][key] = Utf8(text);
 }
 
+void RemoveUnitMember(const QString& unitName, const std::string& key) {
+    std::lock_guard lock(g_unitMutex);
+    Json::Value& unit = g_units[Utf8(unitName)];
+    if (unit.isObject())
+        unit.removeMember(key);
+}
+
 void SetUnitState(const QString& unitName, const QString& text) {
     SetUnitMember(unitName, "state", text);
 }

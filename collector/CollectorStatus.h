@@ -47,6 +47,7 @@ void SetJsonMember(Json::Value& object, const std::string& key, const QString& t
 
 // UnitSnapshot[unit name][key] = text, under the unit table's mutex.
 void SetUnitMember(const QString& unitName, const std::string& key, const QString& text);
+void RemoveUnitMember(const QString& unitName, const std::string& key);
 void SetUnitState(const IOnlineUnit* unit, const QString& text);
 void SetUnitState(const QString& unitName, const QString& text);
 // The sink of the units' saving-progress texts.

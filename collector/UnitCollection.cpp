@@ -37,6 +37,17 @@ QString FormatUnitTime(const SYSTEMTIME& st) {
 
 } // namespace
 
+bool EndUnitsTransaction(I_Db* db, const std::vector<IOnlineUnit*>& units) {
+    const bool committed = db->CommitTransaction();
+    // A commit that found no room may leave the transaction open: the next transfer begins anew.
+    if (!committed && db->IsInTransaction())
+        db->RollbackTransaction();
+    for (IOnlineUnit* unit : units)
+        if (unit)
+            unit->EndSaveTransaction(committed);
+    return committed;
+}
+
 void SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
     RunForEachUnit(units, [log](IOnlineUnit* unit) { PrepareUnit(log, unit); });
     // A stop does not cut the saves short: after it this is the last transfer, and what it
@@ -49,10 +60,10 @@ void SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
     } catch (...) {
         // What the units before saved has left their queues: it is kept, not rolled back
         // by the closing that follows the exception.
-        db->CommitTransaction();
+        EndUnitsTransaction(db, units);
         throw;
     }
-    db->CommitTransaction();
+    EndUnitsTransaction(db, units);
     if (IsStopRequested()) {
         int left = 0;
         for (IOnlineUnit* unit : units)
@@ -120,6 +131,18 @@ void PrepareUnit(IDbError* log, IOnlineUnit* unit) {
         Log(log, QStringLiteral("DbThread : Unit '%s' is not connected (%s)"), name, unit->GetNetIdText());
 }
 
+void ReportSaveError(IOnlineUnit* unit, const QString& error) {
+    const QString name = unit->GetName();
+    if (error.isEmpty()) {
+        RemoveUnitMember(name, "save_error");
+        return;
+    }
+    SetUnitMember(name, "save_error", error);
+    // The database's own log may sit on the disk that is full: the program's log beside the
+    // program gets the line too.
+    Log(&CollectorMainLog(), QStringLiteral("DbThread : Unit '%s' - %s"), name, error);
+}
+
 void SaveUnit(IOnlineUnit* unit, IDbError* log) {
     if (!unit)
         return;
@@ -145,12 +168,14 @@ void SaveUnit(IOnlineUnit* unit, IDbError* log) {
         Log(log, QStringLiteral("DbThread : Unit not prepared yet"));
     } else {
         AlarmNotifier* mailer = g_UserGlobalSettings.NtfLimByEmail == 1 ? CollectorAlarmMailer : nullptr;
-        if (unit->SaveData(&SaveCutOff, mailer)) {
+        const bool saved = unit->SaveData(&SaveCutOff, mailer);
+        if (saved) {
             SetUnitState(name, QStringLiteral("running"));
         } else {
             Log(log, QStringLiteral("DbThread : Unit '%s' data !! not saved !!"), name);
             SetUnitState(name, QStringLiteral("storing_failed"));
         }
+        ReportSaveError(unit, saved ? QString() : unit->GetSaveError());
     }
     SetUnitMember(name, "last_download", FormatUnitTime(MsToSystemTime(CollectorProgramTime())));
 }

@@ -10,6 +10,7 @@
 
 class AlarmNotifier;
 class IDbError;
+class I_Db;
 class IOnlineUnit;
 
 // How long a unit could not be started since the last disconnected-unit notice.
@@ -33,6 +34,10 @@ void SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log);
 // Makes sure the unit is connected and collecting; a task body.
 void PrepareUnit(IDbError* log, IOnlineUnit* unit);
 void SaveUnit(IOnlineUnit* unit, IDbError* log);
+// The unit's "save_error" in the status (removed when empty), and a line in the program's log.
+void ReportSaveError(IOnlineUnit* unit, const QString& error);
+// Commits the transfer's transaction and tells the units whether what they wrote is in.
+bool EndUnitsTransaction(I_Db* db, const std::vector<IOnlineUnit*>& units);
 void SetUnitsTime(const std::vector<IOnlineUnit*>& units, IDbError* log);
 void SetUnitTimeTask(IDbError* log, IOnlineUnit* unit);
 void ExitUnits(const std::vector<IOnlineUnit*>& units, IDbError* log);

@@ -239,6 +239,11 @@ void CGraphStyleSet::Load() {
 }
 
 void CGraphStyleSet::Save() {
+    // One edit of cfg.ini for all the keys, not a rewrite of the file for each.
+    Ini().RunAsOneEdit([this] { SaveKeys(); });
+}
+
+void CGraphStyleSet::SaveKeys() {
     WriteStyleColor("grph_bg", clrBackground);
     WriteStyleColor("axe", clrAxis);
     WritePenStyle("axe", psAxis);

@@ -61,6 +61,8 @@ public:
     void Load();
     // The saved entries ("txtWnd", "graphValue" and "shadowSignal" are only read).
     void Save();
+    // Save's writes, inside its one edit of the file.
+    void SaveKeys();
     void FreeGdiObjects();
 
     void SetBackground(COLORREF color);

@@ -109,6 +109,12 @@ public:
     }
     // Values collected and not saved yet (those the unit itself still holds count not).
     virtual int GetQueuedValueCount() { return 0; }
+    // Called when the caller's transaction that SaveData wrote in has ended: values written in
+    // a transaction that was not committed are queued again.
+    virtual void EndSaveTransaction(bool committed) { (void)committed; }
+    // Why the last SaveData failed ("cannot save: disk full"); empty after a save that worked
+    // or failed for another reason.
+    virtual QString GetSaveError() const { return QString(); }
     virtual bool SupportsUnitCommands() const { return false; }
     virtual bool SetUnitTime(const SYSTEMTIME& localTime) {
         (void)localTime;
@@ -215,7 +221,7 @@ public:
     std::atomic<int> SkipOldDataFlag{0};
 
     // Values the database refused stay in the unit for this many transfers in a row; then
-    // they are given up.
+    // they are given up. Values it had no room for, or could not reach, stay queued.
     static constexpr int kSaveAttempts = 3;
 
     // The definition record, null only for a unit made without one.

@@ -31,6 +31,29 @@ I_Db::I_Db(const QString& name, IDbError* sink) : m_pErr(sink), m_Name(name) {}
 I_Db::~I_Db() {
     StopCloudWorker();
     StopOnlineUnitThreads();
+    RunGoneHooks();
+}
+
+uint64_t I_Db::AddGoneHook(std::function<void()> hook) {
+    std::lock_guard lock(m_GoneHooksLock);
+    m_GoneHooks.emplace(++m_LastGoneHook, std::move(hook));
+    return m_LastGoneHook;
+}
+
+void I_Db::RemoveGoneHook(uint64_t id) {
+    std::lock_guard lock(m_GoneHooksLock);
+    m_GoneHooks.erase(id);
+}
+
+void I_Db::RunGoneHooks() {
+    std::map<uint64_t, std::function<void()>> hooks;
+    {
+        std::lock_guard lock(m_GoneHooksLock);
+        hooks.swap(m_GoneHooks);
+    }
+    for (auto& [id, hook] : hooks)
+        if (hook)
+            hook();
 }
 
 void I_Db::StopCloudWorker() {
@@ -287,6 +310,8 @@ void I_Db::ClearTabTemplates() {
 }
 
 void I_Db::FreeLoadedData() {
+    // The cells go: nothing may ask them or their database for what it kept of them.
+    RunGoneHooks();
     CloseStepLine(m_pErr, u"Stop Online reading..");
     StopOnlineUnitThreads();
     CloseStepLine(m_pErr, u"Delete units...");

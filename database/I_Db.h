@@ -203,6 +203,8 @@ public:
     virtual bool BeginTransaction();
     virtual bool CommitTransaction();
     virtual bool IsInTransaction();
+    // The last failed statement found no room for its data (the disk or the file is full).
+    virtual bool IsStorageFull();
     virtual bool BeginSchemaUpdate(I_InfoWnd* progress, double from, double to);
     virtual bool EndSchemaUpdate();
     // The back-end's keys in its db.ini section.
@@ -1121,6 +1123,12 @@ public:
     // The state's time in program time; false without a cell or a state.
     bool GetMeasureNowStateTime(CDataCell* cell, double& ms);
 
+    // --- Holders of a plain pointer to the object or its cells ---
+    // The hook runs once, on the thread that closes or destroys the database, when its loaded
+    // cells go (FreeLoadedData) or the object itself; RemoveGoneHook takes it back before.
+    uint64_t AddGoneHook(std::function<void()> hook);
+    void RemoveGoneHook(uint64_t id);
+
     // --- Deleting and leaving the list (I_DbClosing.cpp); both destroy the object ---
     // Drops the database; when that fails, the user may still take it off the list.
     bool DeleteDatabase(HostWindow* parent);
@@ -1384,5 +1392,9 @@ public:
     // --- Caches, closing and locks ---
     std::recursive_mutex m_TreeLock;
     CDbList* m_pOwnerList = nullptr; // not owned
+    void RunGoneHooks();
+    std::mutex m_GoneHooksLock;
+    std::map<uint64_t, std::function<void()>> m_GoneHooks;
+    uint64_t m_LastGoneHook = 0;
     OwnedPtr<COnlineUnitList> m_pOnlineUnits = NoOwned<COnlineUnitList>();
 };

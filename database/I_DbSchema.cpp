@@ -82,6 +82,10 @@ bool I_Db::IsInTransaction() {
     return false;
 }
 
+bool I_Db::IsStorageFull() {
+    return false;
+}
+
 bool I_Db::BeginSchemaUpdate(I_InfoWnd*, double, double) {
     return false;
 }

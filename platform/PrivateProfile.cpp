@@ -1482,6 +1482,16 @@ QString ValueOrDefault(const Profile* p, const QString& section, const QString& 
     return ValueOf(p ? FindEntry(*p, section, key) : nullptr, defaultText, bufferChars);
 }
 
+// A line end inside a section name, key or value would end its line in the file and start
+// another there, which every reader would take for an entry of its own: such a write is refused.
+bool HoldsLineEnd(const QString& text) {
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+
+bool IsWritable(const QString& section, const QString& key, const QString& value) {
+    return !HoldsLineEnd(section) && !HoldsLineEnd(key) && !HoldsLineEnd(value);
+}
+
 class ProfileEditor final : public PrivateProfileEditor {
 public:
     explicit ProfileEditor(Profile& p) : m_p(p) {}
@@ -1490,13 +1500,19 @@ public:
         return ValueOrDefault(&m_p, section, key, defaultText, bufferChars);
     }
     void Set(const QString& section, const QString& key, const QString& value) override {
+        if (!IsWritable(section, key, value)) {
+            m_refused = true;
+            return;
+        }
         m_changed = SetValue(m_p, section, key, value) || m_changed;
     }
     bool changed() const { return m_changed; }
+    bool refused() const { return m_refused; }
 
 private:
     Profile& m_p;
     bool m_changed = false;
+    bool m_refused = false;
 };
 
 class ProfileReader final : public PrivateProfileReader {
@@ -1538,11 +1554,15 @@ QString GetPrivateProfileString(const QString& section, const QString& key, cons
 
 bool EditPrivateProfile(const QString& file, ProfileEncoding newFileEncoding,
                         const std::function<void(PrivateProfileEditor&)>& edit) {
-    return ModifyProfile(file, true, ToFileEncoding(newFileEncoding), Durability::Durable, [&](Profile& p) {
-        ProfileEditor editor(p);
-        edit(editor);
-        return editor.changed();
-    });
+    bool refused = false;
+    const bool written =
+        ModifyProfile(file, true, ToFileEncoding(newFileEncoding), Durability::Durable, [&](Profile& p) {
+            ProfileEditor editor(p);
+            edit(editor);
+            refused = editor.refused();
+            return editor.changed();
+        });
+    return written && !refused;
 }
 
 int32_t GetPrivateProfileInt(const QString& section, const QString& key, int32_t defaultValue,
@@ -1584,6 +1604,8 @@ QStringList GetPrivateProfileKeyNames(const QString& section, const QString& fil
 
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file, ProfileEncoding newFileEncoding) {
+    if (!IsWritable(section, key, value))
+        return false;
     return ModifyProfile(file, true, ToFileEncoding(newFileEncoding), Durability::Atomic,
                          [&](Profile& p) { return SetValue(p, section, key, value); });
 }

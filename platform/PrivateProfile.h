@@ -52,7 +52,8 @@ QStringList GetPrivateProfileKeyNames(const QString& section, const QString& fil
 
 // Sets key=value in the section, creating the file (in newFileEncoding), the section
 // (at the end of the file) or the key (after the section's last entry) when missing.
-// False when the file cannot be written.
+// False when the file cannot be written, and without a write when the section, the key or
+// the value holds a CR or an LF (it would add lines of its own to the file).
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file, ProfileEncoding newFileEncoding = ProfileEncoding::Ansi);
 
@@ -65,7 +66,7 @@ public:
     // As GetPrivateProfileString, seeing the writes made so far.
     virtual QString Get(const QString& section, const QString& key, const QString& defaultText,
                         qsizetype bufferChars = kProfileNoLimit) const = 0;
-    // As WritePrivateProfileString.
+    // As WritePrivateProfileString; a refused Set changes nothing.
     virtual void Set(const QString& section, const QString& key, const QString& value) = 0;
 };
 
@@ -82,7 +83,8 @@ public:
 void ReadPrivateProfile(const QString& file, const std::function<void(const PrivateProfileReader&)>& read);
 
 // Runs edit on the file (created in newFileEncoding when missing) and replaces the file
-// once if anything changed. False when the file cannot be read or written.
+// once if anything changed. False when the file cannot be read or written, or when a Set
+// was refused for a CR or LF (the other Sets are written).
 bool EditPrivateProfile(const QString& file, ProfileEncoding newFileEncoding,
                         const std::function<void(PrivateProfileEditor&)>& edit);
 

@@ -122,16 +122,16 @@ public:
     // The cloud reading-count limit of the program settings (cfg.ini).
     static int32_t GetCloudMaxCount();
 
+    // Runs fn with every read and write of this object on this thread going through one
+    // edit of the file (a new file is created as UTF-16LE with byte-order mark); false
+    // when the file could not be read or written. For writers of many keys at once.
+    bool RunAsOneEdit(const std::function<void()>& fn);
+
 protected:
     cIniRW() = default;
     ~cIniRW() = default;
     cIniRW(const cIniRW&) = default;
     cIniRW& operator=(const cIniRW&) = default;
-
-    // Runs fn with every read and write of this object on this thread going through one
-    // edit of the file (a new file is created as UTF-16LE with byte-order mark); false
-    // when the file could not be read or written.
-    bool RunAsOneEdit(const std::function<void()>& fn);
 
 private:
     QString Get(const QString& section, const QString& key);

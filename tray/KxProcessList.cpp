@@ -150,6 +150,7 @@ bool CKxData::FromJson(const QString& text) {
             device.name = ShownText(element, "name");
             device.state = DeviceStateCode(ShownText(element, "state"));
             device.savingProgress = ShownText(element, "saving_progress");
+            device.saveError = ShownText(element, "save_error");
             device.lastDownload = ParseLastDownload(MemberText(element, "last_download"));
             m_devices.push_back(device);
         }

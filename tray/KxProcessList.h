@@ -50,6 +50,7 @@ struct KxDevice {
     int state = kDevUndefined;
     SYSTEMTIME lastDownload; // all 0 when unknown
     QString savingProgress;
+    QString saveError; // why the last save failed, such as "cannot save: disk full"
 };
 
 // A collector's status, parsed from the status document it gives to "INFO".

@@ -632,6 +632,8 @@ bool CVigiloDlg::FillDeviceList() {
         QString state = DeviceStateText(device.state);
         if (device.state == kDevStoringData && !device.savingProgress.isEmpty())
             state += u'(' + device.savingProgress + u')';
+        else if (!device.saveError.isEmpty())
+            state += u'(' + device.saveError + u')';
         m_deviceList->AddRow(device.netId,
                              {device.name, device.netId, state, FormatDateTimeText(device.lastDownload)},
                              SeverityImageIndex(DeviceStateSeverity(device.state)));

@@ -127,7 +127,9 @@ bool ReadRecord(RecordIndexEntry& entry, Stream& in, bool& truncated) {
     const uint32_t dataLength = entry.header.dataLength;
     const uint32_t valueCount = MeasParamsValueCount(entry.parameters);
     const bool singleByte = GetEffectiveDataType(entry.parameters) == SingleByteType;
-    if (!DataFits(in, singleByte ? 1 : dataLength)) {
+    // The users of an entry take its declared length: all of it lies in the file, also for the
+    // single byte's kind, which reads one byte of it.
+    if (!DataFits(in, singleByte ? std::max<uint32_t>(dataLength, 1) : dataLength)) {
         truncated = true;
         return false;
     }

@@ -156,6 +156,10 @@ bool DB_SQLite::IsInTransaction() {
     return CSqliteDb::IsInTransaction();
 }
 
+bool DB_SQLite::IsStorageFull() {
+    return CSqliteDb::IsStorageFull();
+}
+
 bool DB_SQLite::SaveConfig() {
     DeleteIniSection();
     WriteIniString(QStringLiteral("Type"), GetDriverName());

@@ -54,6 +54,7 @@ public:
     bool BeginTransaction() override;
     bool CommitTransaction() override;
     bool IsInTransaction() override;
+    bool IsStorageFull() override;
     bool SaveConfig() override;
     bool LoadConfig() override;
 
@@ -344,6 +345,8 @@ private:
     bool ReadImageList(std::vector<tImage*>* images, const QString& idSql);
     // Counts the rows of that id first: none (or a failed count) is true without a delete.
     bool DeleteCountedRow(const QString& table, const int* id);
+    // True, with the savepoints forgotten, when SQLite ended the transaction itself.
+    bool TransactionEndedBySqlite();
 
     int m_SavepointDepth = 0;
 

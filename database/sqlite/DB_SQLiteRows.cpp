@@ -157,6 +157,16 @@ bool DB_SQLite::RollbackTransaction() {
     return Execute(QStringLiteral("ROLLBACK;")) == 1;
 }
 
+bool DB_SQLite::TransactionEndedBySqlite() {
+    // After some errors (SQLITE_FULL, SQLITE_IOERR) SQLite rolls the whole transaction back
+    // itself, savepoints and all: they are forgotten here, and nothing is run that would fail
+    // on them or begin a transaction of its own.
+    if (CSqliteDb::IsInTransaction())
+        return false;
+    m_SavepointDepth = 0;
+    return true;
+}
+
 bool DB_SQLite::TakeSavepoint() {
     std::lock_guard<std::recursive_mutex> lock(CSqliteDb::m_Lock);
     if (ExecuteKept(FormatString("SAVEPOINT orvex_sp_%d;", m_SavepointDepth + 1)) != 1)
@@ -167,14 +177,14 @@ bool DB_SQLite::TakeSavepoint() {
 
 bool DB_SQLite::RollbackToSavepoint() {
     std::lock_guard<std::recursive_mutex> lock(CSqliteDb::m_Lock);
-    if (m_SavepointDepth < 1)
+    if (m_SavepointDepth < 1 || TransactionEndedBySqlite())
         return false;
     return Execute(FormatString("ROLLBACK TO SAVEPOINT orvex_sp_%d;", m_SavepointDepth)) == 1;
 }
 
 bool DB_SQLite::ReleaseSavepoint() {
     std::lock_guard<std::recursive_mutex> lock(CSqliteDb::m_Lock);
-    if (m_SavepointDepth < 1)
+    if (m_SavepointDepth < 1 || TransactionEndedBySqlite())
         return false;
     // The level is given up even when the release fails: the savepoint is gone either way.
     return ExecuteKept(FormatString("RELEASE SAVEPOINT orvex_sp_%d;", m_SavepointDepth--)) == 1;

@@ -726,6 +726,8 @@ QString CSqliteDb::GetColumnSqlType(int32_t colType) {
 
 void CSqliteDb::ReportError(const QString& text, int code) {
     Guard lock(m_Lock);
+    if (code != -1)
+        m_bStorageFull = (code & 0xff) == SQLITE_FULL;
     QString message = text;
     if (code != -1) {
         const auto* sqliteMessage = static_cast<const char16_t*>(sqlite3_errmsg16(m_pDb));

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -145,6 +146,8 @@ public:
     bool BeginTransaction();
     bool Commit();
     bool IsInTransaction();
+    // The last reported failure was SQLITE_FULL.
+    bool IsStorageFull() const { return m_bStorageFull.load(); }
 
     bool TableExists(const QString& table);
     // Appends the stored column names of the table in order.
@@ -215,6 +218,7 @@ private:
     void ReportToSink(const QString& message);
 
     bool m_bReadOnlyReported = false;
+    std::atomic<bool> m_bStorageFull{false};
     uint32_t m_LastVacuumTick = 0;
     int32_t m_VacuumDots = 0;
     I_InfoWnd* m_pVacuumWnd = nullptr;

@@ -48,6 +48,9 @@ DVIDynDatReqst::~DVIDynDatReqst() { CancelRequest(); }
 int DVIDynDatReqst::OnDynDataReady(uint64_t) { return 0; }
 
 void DVIDynDatReqst::Clear() {
+    if (m_pDb && m_GoneHook)
+        m_pDb->RemoveGoneHook(m_GoneHook);
+    m_GoneHook = 0;
     m_Ticket = 0;
     m_pDb = nullptr;
     m_Pending = 0;
@@ -57,6 +60,9 @@ void DVIDynDatReqst::Clear() {
 bool DVIDynDatReqst::RequestDynData(CDataCell* cell) {
     if (!cell)
         return false;
+    if (m_pDb && m_GoneHook)
+        m_pDb->RemoveGoneHook(m_GoneHook);
+    m_GoneHook = 0;
     m_pDb = cell->GetDb();
     const HWnd window = WindowOf(this);
     if (!m_pDb || !window) {
@@ -72,6 +78,12 @@ bool DVIDynDatReqst::RequestDynData(CDataCell* cell) {
     }
     m_Ticket = ticket;
     m_RequestTime = GetLocalTimeMs();
+    // Its cell's listeners go with the database: nothing is left to remove.
+    m_GoneHook = m_pDb->AddGoneHook([this] {
+        m_GoneHook = 0;
+        m_pDb = nullptr;
+        Clear();
+    });
     return true;
 }
 
@@ -113,8 +125,16 @@ bool DVIDynDatMultiReqst::RequestCellData(CDataCell* cell) {
     uint64_t ticket = 0;
     if (!db->RegisterMeasureNowListener(cell, PostTo(window, kMsgDvCellDataNotify), ticket))
         return false;
-    m_Requests.push_back({ticket, cell, true});
+    m_Requests.push_back({ticket, cell, db, true});
+    if (!m_GoneHooks.count(db))
+        m_GoneHooks[db] = db->AddGoneHook([this, db] { DropRequestsOf(db); });
     return true;
+}
+
+void DVIDynDatMultiReqst::DropRequestsOf(I_Db* db) {
+    std::lock_guard guard(m_Lock);
+    m_GoneHooks.erase(db);
+    std::erase_if(m_Requests, [db](const Entry& e) { return e.db == db; });
 }
 
 void DVIDynDatMultiReqst::OnCellDataNotify(uint64_t ticket) {
@@ -140,9 +160,11 @@ bool DVIDynDatMultiReqst::IsCellPending(const CDataCell* cell) const {
 void DVIDynDatMultiReqst::CancelAllRequests() {
     std::lock_guard guard(m_Lock);
     for (const Entry& e : m_Requests)
-        if (I_Db* db = e.cell ? e.cell->GetDb() : nullptr)
-            db->RemoveMeasureNowListener(e.ticket);
+        e.db->RemoveMeasureNowListener(e.ticket);
     m_Requests.clear();
+    for (const auto& [db, hook] : m_GoneHooks)
+        db->RemoveGoneHook(hook);
+    m_GoneHooks.clear();
 }
 
 size_t DVIDynDatMultiReqst::GetRequestCount() const {

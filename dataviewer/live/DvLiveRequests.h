@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -37,7 +38,7 @@ private:
     double m_Time = DBL_MAX;
 };
 
-// One outstanding request for one cell.
+// One outstanding request for one cell; it is dropped when its database goes.
 class DVIDynDatReqst {
 public:
     DVIDynDatReqst() = default;
@@ -68,16 +69,19 @@ protected:
     virtual int OnDynDataReady(uint64_t ticket);
 
 private:
+    // Idle again, and no longer told when the database goes.
     void Clear();
 
     uint64_t m_Ticket = 0;
     I_Db* m_pDb = nullptr;
+    uint64_t m_GoneHook = 0; // of m_pDb: the request drops itself when the database goes
     int m_Pending = 0;
     double m_RequestTime = 0;
     DvLiveThrottle m_Throttle;
 };
 
-// One outstanding request for each of several cells.
+// One outstanding request for each of several cells; the requests on the cells of a database
+// that goes are dropped with it.
 class DVIDynDatMultiReqst {
 public:
     DVIDynDatMultiReqst() = default;
@@ -106,10 +110,15 @@ private:
     struct Entry {
         uint64_t ticket = 0;
         CDataCell* cell = nullptr;
+        I_Db* db = nullptr; // the cell's
         bool pending = true;
     };
+    // The entries of the database go with its cells.
+    void DropRequestsOf(I_Db* db);
+
     // Recursive, as the handler may ask again for its cell.
     mutable std::recursive_mutex m_Lock;
     std::vector<Entry> m_Requests;
+    std::map<I_Db*, uint64_t> m_GoneHooks; // one for each database asked
     DvLiveThrottle m_Throttle;
 };

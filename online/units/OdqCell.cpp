@@ -654,11 +654,13 @@ ODQ_Cell* ODQ_Cell::FindControlCell() const {
 bool ODQ_Cell::Save(const std::atomic<int>* stop) {
     (void)stop;
     m_SaveRefusedByDb = false;
+    m_SaveRefusedForSpace = false;
     return false;
 }
 
 bool ODQ_Cell::SaveStart(bool& done) {
     m_SaveRefusedByDb = false;
+    m_SaveRefusedForSpace = false;
     ReportDropped(); // what a full queue dropped since the last line
     done = GetQueueLength() == 0;
     if (done)
@@ -671,6 +673,44 @@ bool ODQ_Cell::KeepRefusedValues() {
         return true;
     m_RefusedSaves = 0;
     return false;
+}
+
+bool ODQ_Cell::MustWaitAfterFailure(I_Db* db) {
+    m_SaveRefusedByDb = true;
+    if (db && db->IsConnected() && !db->IsStorageFull())
+        return false;
+    m_SaveRefusedForSpace = db && db->IsConnected();
+    return true;
+}
+
+void ODQ_Cell::HoldUnconfirmed(std::vector<QueuedValue>& values) {
+    std::lock_guard lock(m_Lock);
+    if (m_Unconfirmed.empty()) {
+        m_Unconfirmed.swap(values);
+        return;
+    }
+    m_Unconfirmed.insert(m_Unconfirmed.end(), std::make_move_iterator(values.begin()),
+                         std::make_move_iterator(values.end()));
+    values.clear();
+}
+
+void ODQ_Cell::HoldUnconfirmed(QueuedValue& value) {
+    std::lock_guard lock(m_Lock);
+    m_Unconfirmed.push_back(std::move(value));
+}
+
+void ODQ_Cell::ConfirmSaved() {
+    std::lock_guard lock(m_Lock);
+    m_Unconfirmed.clear();
+}
+
+void ODQ_Cell::RestoreUnconfirmed() {
+    std::vector<QueuedValue> values;
+    {
+        std::lock_guard lock(m_Lock);
+        values.swap(m_Unconfirmed);
+    }
+    RequeueFront(values, 0);
 }
 
 void ODQ_Cell::ReportGivenUp(int count) {
@@ -792,9 +832,9 @@ bool ODQ_Cell_Static::Save(const std::atomic<int>* stop) {
     CDbTransaction scope(db);
     if (!db->AppendStatValues(target, values)) {
         scope.Rollback();
-        // Nothing of this save is in the file: the values wait for the next one, a few times.
-        m_SaveRefusedByDb = true;
-        if (KeepRefusedValues())
+        // Nothing of this save is in the file: the values wait for the next one, however many
+        // it takes without room or connection, a few times when the database refuses them.
+        if (MustWaitAfterFailure(db) || KeepRefusedValues())
             RequeueFront(taken, 0);
         else
             ReportGivenUp(int(taken.size()));
@@ -802,6 +842,7 @@ bool ODQ_Cell_Static::Save(const std::atomic<int>* stop) {
     }
     m_RefusedSaves = 0;
     db->WriteCellLastValueSeverity(target, lastLevelId);
+    HoldUnconfirmed(taken);
     return true;
 }
 
@@ -825,7 +866,7 @@ bool ODQ_Cell_Dynamic::Save(const std::atomic<int>* stop) {
             RequeueFront(moved, i);
             break;
         }
-        const QueuedValue& value = moved[i];
+        QueuedValue& value = moved[i];
         std::vector<std::span<const uint8_t>> items;
         if (!ParseBlobListViews(value.blob.data(), value.blob.size(), items) || items.size() < 2 ||
             items[0].size() < size_t(kDynHeaderSize))
@@ -838,17 +879,17 @@ bool ODQ_Cell_Dynamic::Save(const std::atomic<int>* stop) {
         BeforeStore(header);
         if (StoreRecord(header, items[1].data(), items[1].size())) {
             CountSaved();
-        } else if (!db || !db->IsConnected()) {
-            // The connection is gone: what was not stored waits for the next save.
+            HoldUnconfirmed(value);
+        } else if (MustWaitAfterFailure(db)) {
+            // No room or no connection: what was not stored waits for the next save.
             RequeueFront(moved, i);
-            m_SaveRefusedByDb = true;
             break;
         } else if (dropped == 0 && KeepRefusedValues()) {
             // Refused: this value and the rest wait for the next save.
             RequeueFront(moved, i);
-            m_SaveRefusedByDb = true;
             break;
         } else {
+            m_SaveRefusedByDb = false; // given up, not waiting
             ++dropped;
         }
     }

@@ -15,6 +15,7 @@
 
 class CDataCell;
 class CODQDebugger;
+class I_Db;
 class LimPackVect;
 class ODQ_Unit;
 class XmlRegulator;
@@ -122,6 +123,13 @@ public:
     // After a failed Save: true when the database refused or lost the values, which are back
     // in the queue for the next save; false when the cell can never save them.
     bool WasSaveRefusedByDb() const { return m_SaveRefusedByDb; }
+    // After a failed Save: the database had no room for the values (a full disk).
+    bool WasSaveRefusedForSpace() const { return m_SaveRefusedForSpace; }
+    // Values stored by the saves since the last of these two stay in the cell until the
+    // transaction they were written in has ended: committed, they are forgotten; otherwise
+    // they go back to the front of the queue, in their order.
+    void ConfirmSaved();
+    void RestoreUnconfirmed();
     // The oldest unsaved values given up because the queue reached its bound.
     uint64_t GetDroppedCount() const;
 
@@ -146,6 +154,12 @@ protected:
     bool KeepRefusedValues();
     // The error line of values given up.
     void ReportGivenUp(int count);
+    // A failed store whose values must wait however long it takes: the database had no room
+    // for them or is gone. Sets the refusal flags.
+    bool MustWaitAfterFailure(I_Db* db);
+    // Keeps stored values until their transaction has ended.
+    void HoldUnconfirmed(std::vector<QueuedValue>& values);
+    void HoldUnconfirmed(QueuedValue& value);
     // Reads the thresholds of the regulator into the three one-element vectors.
     void LoadFirstThresholds();
     // Takes in the thresholds, the control cell and the switches for the single-point path of
@@ -164,6 +178,7 @@ protected:
     uint32_t m_SavedCount = 0;
     mutable std::mutex m_Lock; // the queue
     std::vector<QueuedValue> m_Queue;
+    std::vector<QueuedValue> m_Unconfirmed; // stored, not yet committed; under m_Lock
     int64_t m_QueueBytes = 0;
     // The bound of the queue (settings [Online] QueueMaxValues and QueueMaxMB, read once): a
     // database that refuses or is gone for long must not take all memory.
@@ -196,6 +211,7 @@ protected:
     std::vector<double> m_MinThresholds;
     std::atomic<int32_t> m_PeaksRemoved{0}; // read and reset by the saving thread
     bool m_SaveRefusedByDb = false;
+    bool m_SaveRefusedForSpace = false;
     int m_RefusedSaves = 0; // saves in a row that the database refused
     // The regulator copy never changes: its two switches read once.
     bool m_AllReadings = false;

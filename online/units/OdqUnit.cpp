@@ -2,6 +2,8 @@
 
 #include "core/FormatString.h"
 #include "core/TickSource.h"
+#include "database/DbTransaction.h"
+#include "database/I_Db.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/TreePaths.h"
 #include "online/units/OdqCell.h"
@@ -133,6 +135,17 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
     uint64_t nextMessage = start + every;
 
     std::lock_guard saving(CellListLock);
+    // What an earlier save left unconfirmed was in a transaction no one told the end of.
+    for (ODQ_Cell* cell : Cells)
+        cell->ConfirmSaved();
+    // Inside the caller's transaction the caller tells its end (EndSaveTransaction); otherwise
+    // the save is one transaction of its own.
+    const bool callerTransaction = m_pDb && m_pDb->IsInTransaction();
+    CDbTransaction own(callerTransaction ? nullptr : m_pDb, CDbTransaction::Nested::Join);
+    const bool inTransaction = m_pDb && m_pDb->IsInTransaction();
+    bool failed = false;
+    bool noRoom = false;
+    bool interrupted = false;
     std::map<QString, int> markTotals;
     int valueTotal = 0;
     QString peaks;
@@ -148,7 +161,8 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
         SetSaveProgressText(this, FormatString(QStringLiteral("%2.2f%%"), 100.0 * n / cellCount));
         if (stop && stop->load() != 0) {
             LogUnitMessage(this, QStringLiteral("Saving interrupted.."));
-            return true;
+            interrupted = true;
+            break;
         }
         int count = 0;
         int bytes = 0;
@@ -166,6 +180,9 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
             // them drops them.
             if (!cell->WasSaveRefusedByDb())
                 cell->ReleaseAll();
+            else
+                failed = true;
+            noRoom = noRoom || cell->WasSaveRefusedForSpace();
         }
         if (cell->GetPeaksRemoved() > 0) {
             if (cell->GetDataCell())
@@ -173,7 +190,27 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
                                       cell->GetPeaksRemoved());
             cell->ResetPeaksRemoved();
         }
+        // SQLite ended the transaction itself (a full disk): nothing of it is in the file.
+        if (inTransaction && !m_pDb->IsInTransaction()) {
+            LogUnitMessage(this, QStringLiteral("Error: the transaction of the save was rolled back"));
+            failed = true;
+            break;
+        }
     }
+    if (!callerTransaction) {
+        const bool committed = own.Commit();
+        noRoom = noRoom || (!committed && m_pDb && m_pDb->IsStorageFull());
+        failed = failed || !committed;
+        EndSaveTransaction(committed);
+    } else if (!m_pDb->IsInTransaction()) {
+        EndSaveTransaction(false);
+    }
+    {
+        std::lock_guard errorLock(m_SaveErrorLock);
+        m_SaveError = failed && noRoom ? QStringLiteral("cannot save: disk full") : QString();
+    }
+    if (interrupted)
+        return true;
     QString reasons;
     for (const auto& [mark, total] : markTotals)
         reasons += FormatString(QStringLiteral("%s:%d,"), mark, total);
@@ -188,5 +225,20 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
     if (!summary.isEmpty())
         LogUnitMessage(this, QStringLiteral("%s"), summary);
     SetSaveProgressText(this, QString());
-    return true;
+    return !failed;
+}
+
+void ODQ_Unit::EndSaveTransaction(bool committed) {
+    std::lock_guard saving(CellListLock);
+    for (ODQ_Cell* cell : Cells) {
+        if (committed)
+            cell->ConfirmSaved();
+        else
+            cell->RestoreUnconfirmed();
+    }
+}
+
+QString ODQ_Unit::GetSaveError() const {
+    std::lock_guard errorLock(m_SaveErrorLock);
+    return m_SaveError;
 }

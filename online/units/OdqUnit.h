@@ -36,7 +36,10 @@ public:
     ~ODQ_Unit() override;
 
     QString GetNetIdText() const override;
+    // False when a cell's values could not be stored: they stay queued for the next save.
     bool SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) override;
+    void EndSaveTransaction(bool committed) override;
+    QString GetSaveError() const override;
     QString GetReportText() override { return QString(); }
     // Sent after the statistics of every save when not empty.
     virtual QString GetSaveSummary() { return QString(); }
@@ -81,4 +84,6 @@ private:
     void DropWaitingValues();
 
     std::map<int32_t, WaitingQueue> m_Waiting; // by data cell id; under CellListLock
+    mutable std::mutex m_SaveErrorLock;
+    QString m_SaveError; // of the last SaveData
 };

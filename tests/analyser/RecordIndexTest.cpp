@@ -292,6 +292,23 @@ TEST(RecordIndex, DataPastTheEndEndsTheScan) {
     Scanned partial = ScanFile(Bytes().raw(Header(good)).zeros(8).raw(Header(good).left(60)).b, params);
     EXPECT_TRUE(partial.ok);
     EXPECT_EQ(partial.index.entries.size(), 1u);
+
+    // The single byte's kind reads one byte, but its entry keeps the declared length: a record
+    // that declares more than the file holds is refused as well.
+    MeasParams byteType = DefaultMeasDefinition();
+    byteType.SetDataType(18);
+    HeaderFields one;
+    one.dataLength = 1;
+    HeaderFields beyond;
+    beyond.time = RecordIndexT + 1;
+    beyond.dataLength = 6144;
+    const QByteArray bytes = Bytes().raw(Header(one)).u8(0x5A).raw(Header(beyond)).u8(0xA5).zeros(19).b;
+    Scanned single = ScanFile(bytes, byteType);
+    EXPECT_TRUE(single.ok);
+    ASSERT_EQ(single.index.entries.size(), 1u);
+    EXPECT_EQ(single.index.entries[0].dataByte, 0x5A);
+    for (const RecordIndexEntry& e : single.index.entries)
+        EXPECT_LE(e.dataOffset + int64_t(e.header.dataLength), bytes.size());
 }
 
 TEST(RecordIndex, WriteRecordHead) {

@@ -104,8 +104,10 @@ public:
             }
         });
     }
-    // Steps whose values were all handed to the system so far.
+    // Steps whose values were all handed to the system so far; step n is measured at
+    // 2024-01-01 00:00 UTC + 7 n hours.
     int Sent() const { return m_Sent.load(); }
+    int Steps() const { return Sent(); }
     void Stop() {
         m_Run = false;
         if (m_Thread.joinable())

@@ -420,3 +420,30 @@ TEST_F(DvLiveRequests, TheAlarmLampInRealTimeShowsItsZoneOnlyWithTheStyles) {
 }
 
 } // namespace
+
+// A database that goes while its answers are awaited, closed or destroyed, takes its requests
+// with it: nothing is left pending on it, and the widget's end asks it for nothing.
+TEST_F(DvLiveRequests, RequestsAreDroppedWhenTheirDatabaseGoes) {
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "closed");
+        if (!m_Db)
+            Open();
+        LiveProbe probe;
+        ASSERT_TRUE(probe.RequestDynData(CellOf(QStringLiteral("A"))));
+        ASSERT_TRUE(probe.RequestCellData(CellOf(QStringLiteral("A"))));
+        ASSERT_TRUE(probe.RequestCellData(CellOf(QStringLiteral("B"))));
+        if (destroyed)
+            m_Db.reset();
+        else
+            ASSERT_TRUE(m_Db->CloseDatabase());
+        EXPECT_FALSE(probe.IsPending());
+        EXPECT_EQ(probe.GetRequestDb(), nullptr);
+        EXPECT_EQ(probe.GetTicket(), 0u);
+        EXPECT_EQ(probe.GetRequestCount(), 0u);
+        Serve();
+        EXPECT_TRUE(probe.dynAnswers.empty());
+        EXPECT_TRUE(probe.cellAnswers.empty());
+        if (!destroyed)
+            m_Db.reset();
+    }
+}

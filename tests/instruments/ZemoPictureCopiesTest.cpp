@@ -222,6 +222,29 @@ TEST_F(PictureCopies, ThermalFilesPairedWithTheirPhotos) {
     EXPECT_TRUE(StoredThermal(blind).empty());
 }
 
+// A photo is read whole: one past 64 MiB (a good picture with a long tail, as a damaged card
+// may leave it) is refused with its message, and the thermal file of the pair is kept.
+TEST_F(PictureCopies, APhotoAbove64MiBIsRefused) {
+    ScopedCodec codec(&qt);
+    thermaltest::ThermalFile camera{5, 6, 40, 30, 2, {20.5f, 21.0f, 22.5f, 23.0f}};
+    const QString thm = Thermal(QStringLiteral("IR_0007.THM"), camera);
+    const QString jpg = Picture(QStringLiteral("IR_0007.JPG"), 32, 24, "JPEG");
+    QFile photo(jpg);
+    ASSERT_TRUE(photo.resize((int64_t(64) << 20) + 1)); // sparse: no disk taken
+    auto buffer = Entries(30, {{thm, jpg}});
+    ASSERT_NE(buffer, nullptr);
+    CDataCell* cell = Cell(31, k220::UnitNone);
+    const k220::MeasSetup setup = Setup(30, k220::UnitNone);
+    ASSERT_EQ(CopyThermo(&setup, buffer.get(), cell, 2, messages, nullptr, 0, 100), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].level, 1);
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Copy Thermo : termo jpg 0 above 64 MB - ")))
+        << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.endsWith(QStringLiteral("/ir_0007.jpg"), Qt::CaseInsensitive));
+    // Nothing of the refused pair is stored.
+    EXPECT_TRUE(StoredThermal(cell).empty());
+}
+
 TEST(ThermoFilePairs, ByTitleInTheOrderTheyCome) {
     testsupport::TempFolder dir;
     const auto make = [&](const QString& name) {

@@ -473,14 +473,18 @@ TEST_F(Saving, ValuesThatTheDatabaseRefusedOrLostAreStoredExactlyOnceLater) {
     db->failStatWrite = 2; // the second cell's append
     db->dynInserts = 0;
     db->disconnectAtInsert = 3; // the third record
-    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
-    EXPECT_EQ(q1->GetQueueLength(), 0);
+    // A save that could not store everything is a failed one.
+    EXPECT_FALSE(m_Unit->SaveData(nullptr, nullptr));
+    // The lost connection took the save's transaction with it, and so what the first cell and
+    // the first two records had written: every value waits, in its order.
+    EXPECT_EQ(q1->GetQueueLength(), 5);
     EXPECT_EQ(q2->GetQueueLength(), 5);
-    EXPECT_EQ(qs->GetQueueLength(), 3);
-    EXPECT_EQ(m_Unit->GetQueuedBytes(), 5 * 64 + 3 * qs->CopyQueue().at(0).BlobSize());
+    EXPECT_EQ(qs->GetQueueLength(), 5);
+    EXPECT_EQ(m_Unit->GetQueuedBytes(), 10 * 64 + 5 * qs->CopyQueue().at(0).BlobSize());
     EXPECT_EQ(UnitLines().filter(QStringLiteral(" - err saving")).size(), 2);
-    EXPECT_EQ(Marks(qs->CopyQueue()), QStringLiteral("A,A,A"));
-    EXPECT_EQ(qs->CopyQueue().at(0).time, UtcAt(2));
+    EXPECT_EQ(Marks(qs->CopyQueue()), QStringLiteral("A,A,A,A,A"));
+    EXPECT_EQ(qs->CopyQueue().at(0).time, UtcAt(0));
+    EXPECT_EQ(qs->CopyQueue().at(2).time, UtcAt(2));
 
     // Back: the next save stores every value that waited, and only those.
     ASSERT_TRUE(db->Connect(&code, nullptr));
@@ -643,7 +647,7 @@ TEST_F(Saving, RefusedValuesWaitForTheNextSaveAndAreGivenUpAfterThreeRefusals) {
     queue(0, 3);
     Tool(kRefuse);
     for (int save = 0; save < 2; ++save) {
-        ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+        EXPECT_FALSE(m_Unit->SaveData(nullptr, nullptr));
         EXPECT_EQ(qv->GetQueueLength(), 3);
         EXPECT_EQ(qs->GetQueueLength(), 3);
     }
@@ -661,7 +665,7 @@ TEST_F(Saving, RefusedValuesWaitForTheNextSaveAndAreGivenUpAfterThreeRefusals) {
     queue(3, 2);
     Tool(kRefuse);
     for (int save = 0; save < 3; ++save)
-        ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+        EXPECT_FALSE(m_Unit->SaveData(nullptr, nullptr));
     EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
     const QStringList errors = UnitLines().filter(QRegularExpression(QStringLiteral("^Error: ")));
     ASSERT_EQ(errors.size(), 2) << UnitLines().join('\n').toStdString();

@@ -503,6 +503,37 @@ TEST(PrivateProfile, ManyKeysInOneEditStayFast) {
     EXPECT_EQ(GetPrivateProfileKeyNames(u"Section50"_s, path).size(), 40);
 }
 
+TEST(PrivateProfile, ALineEndInASectionKeyOrValueIsRefusedAndAddsNoLine) {
+    TempFolder dir;
+    const QString path = dir.file(u"cfg.ini"_s);
+    ASSERT_TRUE(WritePrivateProfileString(u"Notify"_s, u"Recipient"_s, u"ops@example.org"_s, path));
+    const QByteArray before = ReadBytes(path);
+    struct Case {
+        QString section, key, value;
+    };
+    const std::vector<Case> cases = {
+        {u"Notify"_s, u"SenderName"_s, u"Ops\r\nRecipient=victim7@example.org"_s},
+        {u"Notify"_s, u"SenderName"_s, u"Ops\nRecipient=victim7@example.org"_s},
+        {u"Notify"_s, u"SenderName"_s, u"Ops\rRecipient=victim7@example.org"_s},
+        {u"Notify"_s, u"Sender\r\nRecipient"_s, u"victim7@example.org"_s},
+        {u"Notify]\r\nRecipient=victim7@example.org\r\n[X"_s, u"Key"_s, u"1"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, path));
+        EXPECT_EQ(ReadBytes(path), before);
+        // In one edit the refused key is left out; the others are written.
+        EXPECT_FALSE(EditPrivateProfile(path, ProfileEncoding::Ansi, [&](PrivateProfileEditor& e) {
+            e.Set(c.section, c.key, c.value);
+            e.Set(u"Notify"_s, u"Subject"_s, u"Alarm"_s);
+        }));
+        EXPECT_EQ(GetPrivateProfileString(u"Notify"_s, u"Recipient"_s, {}, path), u"ops@example.org"_s);
+        EXPECT_EQ(GetPrivateProfileString(u"Notify"_s, u"Subject"_s, {}, path), u"Alarm"_s);
+        EXPECT_FALSE(ReadBytes(path).contains("victim7"));
+        ASSERT_TRUE(DeletePrivateProfileKey(u"Notify"_s, u"Subject"_s, path));
+    }
+}
+
 TEST(PrivateProfile, DeletingFromAMissingFileCreatesNothing) {
     TempFolder dir;
     const QString path = dir.file(u"none.ini"_s);

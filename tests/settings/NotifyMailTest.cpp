@@ -562,3 +562,46 @@ TEST(SmtpPassword, TheStoredFormsDecodeAndAnythingElseIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+class NotifyMailSettings : public CfgIniTest {
+protected:
+    SmtpTestServer server;
+};
+
+} // namespace
+
+// A sender name typed with a line end in it cannot add a line to cfg.ini: the recipient that
+// the collector reads back is the real one, and so is the only address the mail goes to.
+TEST_F(NotifyMailSettings, ALineEndTypedIntoTheSenderNameAddsNoRecipient) {
+    ASSERT_TRUE(server.ready());
+    const QString typed = QStringLiteral("Ops\r\nRecipient=victim7@example.org");
+    {
+        cUserGlobalSettings s;
+        s.Load();
+        s.SmtpUrl = server.url();
+        s.Sender = QStringLiteral("alarms@plant.example.org");
+        s.Recipient = QStringLiteral("ops@example.org");
+        s.Save();
+        s.SenderName = typed;
+        s.Save();
+    }
+    EXPECT_FALSE(CfgText().contains(QStringLiteral("victim7"))) << CfgText().toStdString();
+    // Read as the collector reads it: the file as it lies on the disk, parsed anew.
+    testsupport::TempFolder other;
+    const QString copy = other.file(QStringLiteral("cfg.ini"));
+    ASSERT_TRUE(testsupport::WriteBytes(copy, testsupport::ReadBytes(CfgPath())));
+    const auto read = [&](const char* key) {
+        return platform::GetPrivateProfileString(QStringLiteral("Notify"), QString::fromLatin1(key), {},
+                                                 copy);
+    };
+    EXPECT_EQ(read("Recipient"), QStringLiteral("ops@example.org"));
+    // Refused: the name stays as it was before.
+    EXPECT_TRUE(read("SenderName").isEmpty()) << read("SenderName").toStdString();
+    CNotifyMail mail(read("Recipient"), read("Sender"), read("SenderName"),
+                     QStringLiteral("Start of data collection"), QStringLiteral("Body"), false);
+    ASSERT_TRUE(mail.Send(read("SmtpUrl"), {}, {}, 0)) << mail.m_lastError;
+    ASSERT_EQ(server.Mails().size(), 1u);
+    EXPECT_EQ(server.Mails().back().rcpt, QStringList{QStringLiteral("<ops@example.org>")});
+}

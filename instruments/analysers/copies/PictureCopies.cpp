@@ -24,6 +24,8 @@ constexpr double kSameTimeMs = 50.0;
 
 constexpr int32_t kImageCell = 19;
 constexpr int32_t kThermalCell = 31;
+// A thermal photo is read into memory whole; a larger one is refused.
+constexpr int64_t kMaxPhotoBytes = int64_t(64) << 20;
 
 // The frame both copies share: the checks, the commit guard, the progress and each entry that
 // can be selected with its picture files. `prepare` runs once the guard holds the transaction.
@@ -198,6 +200,17 @@ int CopyThermo(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell
                 }
                 if (!pair.photoPath.isEmpty()) {
                     QFile photo(pair.photoPath);
+                    // The photo is read whole: one from outside may be of any size.
+                    if (photo.size() > kMaxPhotoBytes) {
+                        messages.push_back(
+                            TransferMessage{1,
+                                            QStringLiteral("Copy Thermo : termo jpg %1 above %2 MB - %3")
+                                                .arg(k)
+                                                .arg(kMaxPhotoBytes >> 20)
+                                                .arg(pair.photoPath),
+                                            cell});
+                        continue;
+                    }
                     QByteArray png;
                     if (!codec || !photo.open(QIODevice::ReadOnly) ||
                         !codec->EncodeAsPng(photo.readAll(), png)) {

@@ -1,0 +1,190 @@
+// The real collector on a data folder of its own small file system, filled while it collects
+// and freed again: nothing collected meanwhile is lost, nothing is stored twice, the status
+// tells why the unit cannot save, and the file stays sound.
+#include "ProcessTestSupport.h"
+#include "core/ProgramTime.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+using collectortest::CollectorRoot;
+using collectortest::CtcFeed;
+using collectortest::FakeService;
+using collectortest::SqliteTool;
+using collectortest::WaitUntil;
+
+namespace {
+
+// A tmpfs of the given size on a temporary folder, for as long as the object lives.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const char* size) {
+        const QByteArray options = QByteArray("size=") + size;
+        m_mounted = ::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", 0,
+                            options.constData()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    QString file(const QString& name) const { return m_folder.file(name); }
+
+private:
+    testsupport::TempFolder m_folder;
+    bool m_mounted = false;
+};
+
+// Writes the file until the file system has no byte left; true when it is full.
+bool FillUp(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == ENOSPC;
+    static const QByteArray block(65536, 'x');
+    bool full = false;
+    for (int chunk = int(block.size()); chunk > 0 && !full;) {
+        const ssize_t n = ::write(fd, block.constData(), size_t(chunk));
+        if (n < 0 && errno == ENOSPC)
+            chunk /= 2; // the last few bytes too
+        else if (n < 0)
+            break;
+        full = chunk == 0;
+    }
+    ::close(fd);
+    return full || errno == ENOSPC;
+}
+
+// Per dynamic cell: records, distinct times, and the steps of the feed of the first and the
+// last one (times are UTC in the collector's zone of this test).
+struct CellRecords {
+    int count = 0;
+    int distinct = 0;
+    int first = 0;
+    int last = 0;
+};
+
+std::vector<CellRecords> ReadCellRecords(const QString& vxb) {
+    SQL_TIMESTAMP_STRUCT origin{};
+    origin.year = 2024;
+    origin.month = 1;
+    origin.day = 1;
+    const QString from = QString::number(SqlTimestampToMs(origin), 'f', 0);
+    const QString step = QStringLiteral("(Time - %1) / 25200000").arg(from);
+    // Only the feed's records: the system's cached reading of the first connection is off its
+    // seven-hour grid.
+    const QString sql =
+        QStringLiteral("SELECT count(*), count(DISTINCT Time), min(%1), max(%1) FROM Tbl_Cell_Dyns "
+                       "WHERE (CAST(Time AS INTEGER) - %2) % 25200000 = 0 GROUP BY CellId "
+                       "ORDER BY CellId;")
+            .arg(QStringLiteral("CAST(%1 AS INTEGER)").arg(step), from);
+    std::vector<CellRecords> cells;
+    for (const QString& row : SqliteTool(vxb, sql).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = row.split(u'|');
+        if (f.size() == 4)
+            cells.push_back({f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt()});
+    }
+    return cells;
+}
+
+Json::Value DeviceOf(FakeService& service) {
+    const Json::Value root =
+        collectortest::ParseJson(service.Ask(QStringLiteral("INFO")).GetResultInfoUtf8());
+    for (const Json::Value& device : root["devices"])
+        if (device["name"].asString().rfind("CTC ", 0) == 0)
+            return device;
+    return Json::Value();
+}
+
+} // namespace
+
+TEST(CollectorDiskFull, ValuesCollectedWhileTheDiskIsFullAreStoredOnceItHasRoomAgain) {
+    SmallFileSystem disk("32m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    RegisterOnlineUnitTypes();
+    CollectorRoot root;
+    root.WriteServiceIni();
+    collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=1")});
+    CtcFeed feed;
+    const QString vxb = disk.file(QStringLiteral("Plant.vxb"));
+    ASSERT_TRUE(collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb, feed));
+    collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
+    FakeService service(root.port());
+    ASSERT_TRUE(service.Listen());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    auto process =
+        root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:start")}, environment);
+    ServiceMessage init;
+    ASSERT_TRUE(service.Accept(init, 5000));
+    feed.Start();
+    const auto stored = [&] {
+        int total = 0;
+        for (const CellRecords& cell : ReadCellRecords(vxb))
+            total += cell.count;
+        return total;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return stored() >= 4; }, 30000)) << root.MainLogText().toStdString();
+
+    // Full: the unit says why it cannot save, in its status and in the program's log.
+    const QString filler = disk.file(QStringLiteral("filler"));
+    ASSERT_TRUE(FillUp(filler));
+    Json::Value device;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            FillUp(filler);
+            device = DeviceOf(service);
+            return device["save_error"].asString() == "cannot save: disk full";
+        },
+        20000))
+        << device.toStyledString();
+    EXPECT_EQ(device["state"].asString(), "storing_failed");
+    // More transfers than a refused value was once kept for.
+    const int stepsWhenFull = feed.Steps();
+    for (QElapsedTimer full; !full.isValid() || full.elapsed() < 6000;) {
+        if (!full.isValid())
+            full.start();
+        FillUp(filler);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(DeviceOf(service)["state"].asString(), "storing_failed");
+    EXPECT_TRUE(root.MainLogText().contains(QStringLiteral("cannot save: disk full")));
+
+    // Room again: everything queued goes in, in order, and the unit runs again.
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_TRUE(WaitUntil([&] { return DeviceOf(service)["state"].asString() == "running"; }, 20000));
+    feed.Stop();
+    const int steps = feed.Steps();
+    EXPECT_GT(steps, stepsWhenFull + 10);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<CellRecords> cells = ReadCellRecords(vxb);
+            return cells.size() >= 2 && std::all_of(cells.begin(), cells.end(), [&](const CellRecords& cell) {
+                       return cell.last == steps - 1;
+                   });
+        },
+        30000));
+    EXPECT_FALSE(DeviceOf(service).isMember("save_error"));
+    EXPECT_TRUE(service.Ask(QStringLiteral("STOP")).IsResultOk());
+    ASSERT_TRUE(process->waitForFinished(30000));
+
+    const std::vector<CellRecords> cells = ReadCellRecords(vxb);
+    ASSERT_GE(cells.size(), 2u);
+    for (const CellRecords& cell : cells) {
+        EXPECT_EQ(cell.distinct, cell.count);
+        EXPECT_EQ(cell.last, steps - 1);
+        // Every step from the first one stored to the last one pushed.
+        EXPECT_EQ(cell.count, cell.last - cell.first + 1) << cell.first << ".." << cell.last;
+        EXPECT_LT(cell.first, stepsWhenFull);
+    }
+    EXPECT_EQ(SqliteTool(vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
