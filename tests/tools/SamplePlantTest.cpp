@@ -459,6 +459,21 @@ TEST_F(SamplePlantTest, TimeRecordsStoreTheirStepInMillisecondsFromZero) {
     }
 }
 
+// Baseband spectra: the first line of every spectrum record lies at 0 Hz.
+TEST_F(SamplePlantTest, SpectraStartAtZeroHertz) {
+    int records = 0;
+    for (CDataCell* cell : AllCells()) {
+        if (!cell->IsSpecType())
+            continue;
+        for (const DynRecordIndexEntry& entry : Records(cell)) {
+            EXPECT_EQ(entry.Header.Zoom, 0.f)
+                << cell->GetParent()->GetName().toStdString() << "/" << cell->GetName().toStdString();
+            ++records;
+        }
+    }
+    EXPECT_GT(records, 100);
+}
+
 // The third-octave bands carry their nominal centres, as a measured record does.
 TEST_F(SamplePlantTest, ThirdOctaveBandsCarryTheNominalCentres) {
     auto* cell = CellAt<CDataCellDynamic>({"Air handling", "Fan F1", "Fan DE H", "Third-octave spectrum"});

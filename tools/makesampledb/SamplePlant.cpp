@@ -401,7 +401,7 @@ void PlantWriter::EnvelopeCells(CBranch* point, const ToneModel& envelope, const
         int32_t id = 0;
         if (!spectrum->StoreDynRecordValues(id, MsToFileTime(ReadingTimeMs(week, minute)),
                                             int32_t(items.size()), rate / samples, speedHz, 2, 1,
-                                            items.data(), 1.f, 0, 0))
+                                            items.data(), 0.f, 0, 0))
             Fail(QStringLiteral("envelope spectrum of ") + point->GetName());
     }
     EnvelopeBand(spectrum, bpfoHz);
@@ -442,12 +442,13 @@ void PlantWriter::SpectrumAndWaveform(CBranch* point, const ToneModel& tones, do
             items.push_back({a, 0});
         int32_t id = 0;
         if (!spectrum->StoreDynRecordValues(id, time, int32_t(items.size()), kWaveformRate / kWaveformSamples,
-                                            speedHz, 2, 1, items.data(), 1.f, 0, 0))
+                                            speedHz, 2, 1, items.data(), 0.f, 0, 0))
             Fail(QStringLiteral("spectrum of ") + point->GetName());
         if (!waveform)
             continue;
         std::vector<DynSample> samples;
         for (float s : signal)
+        // Baseband: the first line at 0 Hz.
             samples.push_back({s, 0});
         int32_t wid = 0;
         // The step in milliseconds; the first sample at 0 ms.
@@ -492,6 +493,7 @@ void PlantWriter::OctaveCell(CBranch* point, const ToneModel& tones, int minute)
         hdr.Avg = 1;
         hdr.Speed = DBL_MAX;
         int32_t id = 0;
+        // Baseband: the first line at 0 Hz.
         if (!cell->StoreOctaveRecord(id, hdr, bands.data(), 0, 0, 0))
             Fail(QStringLiteral("octave spectrum of ") + point->GetName());
     }
