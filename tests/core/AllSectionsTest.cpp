@@ -70,7 +70,7 @@ const SectionCount kSections[] = {
     {"TreeFilterDlg", 69},
     {"AboutDlg", 2},
     {"strTabImage", 3},
-    {"HTML_Protocol", 120},
+    {"HTML_Protocol", 121},
     {"PageItems", 9},
     {"TreeAdditInfo", 25},
     {"Bands", 28},
