@@ -111,7 +111,7 @@ const SectionCount kSections[] = {
     {"CommonDb", 5},
     {"CTCInstrDlg", 22},
     {"MachLblDlg", 29},
-    {"Pellan", 97},
+    {"Pellan", 100},
     {"TreeAdVisorDlg", 6},
     {"NimbetDlg", 13},
     {"Cloud", 21},

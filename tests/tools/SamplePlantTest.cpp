@@ -527,6 +527,41 @@ TEST_F(SamplePlantTest, CentreLineUserIdsTriaxialSpectraAndBalancingAreInTheFile
     EXPECT_EQ(job.GroupCount(), 3);
 }
 
+// The bearing points carry acceleration spectra up to 10 kHz for the bearing analysis: a quiet
+// carpet on the healthy bearings, a raised one on P2's pump bearing at the end of the year.
+TEST_F(SamplePlantTest, BearingPointsCarryAccelerationSpectra) {
+    std::set<QString> points;
+    for (CDataCell* cell : AllCells()) {
+        if (cell->GetName() != QLatin1String("Acceleration spectrum"))
+            continue;
+        points.insert(cell->GetParent()->GetParent()->GetName() + "/" + cell->GetParent()->GetName());
+        EXPECT_TRUE(k220::UnitsEqual(cell->GetUnit(), k220::UnitG));
+        EXPECT_EQ(cell->GetBandRange(), 10000.f);
+        EXPECT_EQ(Records(cell).size(), 13u);
+    }
+    EXPECT_EQ(points.size(), 12u);
+    EXPECT_TRUE(points.count(QStringLiteral("Pump P2/Pump DE H")));
+    EXPECT_TRUE(points.count(QStringLiteral("Fan F1/Fan DE H")));
+    // The median line of the latest record.
+    const auto carpet = [](CDataCell* cell, bool latest) {
+        const std::vector<DynRecordIndexEntry> records = Records(cell);
+        DynRecordHeader hdr;
+        std::vector<DynSample> lines;
+        EXPECT_TRUE(
+            cell->AsDynamic()->LoadDynRecord(latest ? records.back().Id : records.front().Id, hdr, lines));
+        std::vector<float> values;
+        for (const DynSample& s : lines)
+            values.push_back(s.value);
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return double(values[values.size() / 2]);
+    };
+    CDataCell* faulty = CellAt({"Pump station", "Pump P2", "Pump DE H", "Acceleration spectrum"});
+    CDataCell* healthy = CellAt({"Pump station", "Pump P1", "Pump DE H", "Acceleration spectrum"});
+    ASSERT_TRUE(faulty && healthy);
+    EXPECT_GT(carpet(faulty, true), 10 * carpet(healthy, true));
+    EXPECT_LT(carpet(faulty, false), 2 * carpet(healthy, false));
+}
+
 // Baseband spectra: the first line of every spectrum record lies at 0 Hz.
 TEST_F(SamplePlantTest, SpectraStartAtZeroHertz) {
     int records = 0;

@@ -189,6 +189,16 @@ private:
     void TriaxialGearboxPoint(CBranch* machine, int minute);
     void CompressorMachine(CBranch* site, int startMinute);
     void OctaveCell(CBranch* point, const ToneModel& tones, int minute);
+    // A point on a bearing with spectra, remembered for its acceleration spectrum.
+    struct BearingPoint {
+        CBranch* point = nullptr;
+        ToneModel tones;
+        double speedHz = 0;
+        int minute = 0;
+        bool faulty = false; // P2's outer race defect
+        double bpfoHz = 0;
+    };
+    void AccelerationSpectrum(const BearingPoint& bearing);
     void BalancingRecord(CBranch* fan);
     void DensityCell(CBranch* point, const ValueModel& overall, int minute);
     void ImageCell(CBranch* machine);
@@ -224,6 +234,7 @@ private:
     std::vector<int32_t> m_LevelIds; // ok, warning, alert, danger
     SensorRec m_Accelerometer, m_Velocity, m_ProbeX, m_ProbeY, m_Tacho;
     std::vector<int32_t> m_RouteCells;
+    std::vector<BearingPoint> m_BearingPoints;
     bool m_CollectRoute = false;
 };
 
@@ -252,6 +263,9 @@ CBranch* PlantWriter::Machine(CBranch* site, const QString& name, const QString&
     auto* machine = new CBranch(&m_Db, site, BRANCH_MACHINE);
     machine->SetName(name);
     machine->SetUserId(userId);
+    // The bearing analysis's limits of the acceleration carpet, in g; the velocity limits come
+    // from the machine's ISO group.
+    machine->SetAdvAccLimits(1, 1.0, 2.0);
     machine->SetSpeedHz(rpm / 60.0);
     machine->SetIsoGroup(isoGroup);
     machine->SetIsoFoundation(foundation);
@@ -496,6 +510,51 @@ void PlantWriter::SpectrumAndWaveform(CBranch* point, const ToneModel& tones, do
     }
 }
 
+// The bearing's own signal in g up to 10 kHz: the machine's tones and a quiet carpet, and on the
+// faulty bearing the impacts of the outer race: BPFO with its harmonics and, BPFO apart, lines
+// around the housing's resonance, over a carpet that rises with the fault.
+void PlantWriter::AccelerationSpectrum(const BearingPoint& bearing) {
+    auto* spectrum = AddCell<CDataCellSpec>(bearing.point, QStringLiteral("Acceleration spectrum"));
+    if (!spectrum)
+        return;
+    spectrum->SetUnit(k220::UnitG);
+    spectrum->SetFreqMin(0);
+    spectrum->SetBandRange(float(kAccelerationFmax));
+    spectrum->SetLines(kAccelerationLines);
+    spectrum->SetWindowType(2, 0);
+    Save(spectrum);
+    constexpr double kResonanceHz = 3200;
+    const double rate = 2.56 * kAccelerationFmax;
+    const int samples = int(std::lround(2.56 * kAccelerationLines));
+    const uint32_t seed = NextSeed();
+    for (int week = 0; week < kWeeks; ++week) {
+        if (!IsDynamicWeek(week))
+            continue;
+        const double fault = bearing.faulty ? BearingFault(week) : 0.0;
+        std::vector<Tone> tones = AsAcceleration(bearing.tones(week));
+        if (fault > 0) {
+            for (int h = 1; h <= 6; ++h)
+                tones.push_back({h * bearing.bpfoHz, 0.15 * fault / h, 30.0 * h});
+            for (int k = -8; k <= 8; ++k)
+                tones.push_back({kResonanceHz + k * bearing.bpfoHz,
+                                 0.6 * fault * std::exp(-std::abs(k) / 4.0), 17.0 * k});
+        }
+        const std::vector<float> signal =
+            SynthesiseSignal(tones, rate, samples, 0.08 + 3.0 * fault, seed + week);
+        const std::vector<float> lines =
+            AmplitudeSpectrum(signal, rate, kAccelerationLines, false, kPeakToRms);
+        std::vector<DynSample> items;
+        for (float a : lines)
+            items.push_back({a, 0});
+        int32_t id = 0;
+        // Baseband: the first line at 0 Hz.
+        if (!spectrum->StoreDynRecordValues(id, MsToFileTime(ReadingTimeMs(week, bearing.minute)),
+                                            int32_t(items.size()), rate / samples, bearing.speedHz, 2, 1,
+                                            items.data(), 0.f, 0, 0))
+            Fail(QStringLiteral("acceleration spectrum of ") + bearing.point->GetName());
+    }
+}
+
 // The fan's balancing in one plane on the reference date: the initial run with the trial weight
 // put on for the next, the trial run, the correction the program works out of them, and the run
 // after it.
@@ -671,6 +730,8 @@ CBranch* PlantWriter::PumpMachine(CBranch* site, const QString& name, bool fault
         }
         if (def.dynamic)
             SpectrumAndWaveform(point, tones, f, minute, def.direction[0] == 'H' && def.bearing);
+        if (def.dynamic && def.bearing)
+            m_BearingPoints.push_back({point, tones, f, minute, faultPoint, def.bearing->bpfo * f});
         minute += 3;
     }
     CBranch* tacho = Point(machine, QStringLiteral("Tacho"), m_Tacho, QString(), nullptr);
@@ -712,7 +773,7 @@ CBranch* PlantWriter::FanMachine(CBranch* site, int startMinute) {
         Resave(machine);
     }
     // The fan's unbalance grows over the year.
-    const auto unbalance = [](int week) { return 1.6 + 3.2 * std::pow(week / double(kWeeks - 1), 1.5); };
+    const auto unbalance = [](int week) { return 1.6 + 4.4 * std::pow(week / double(kWeeks - 1), 1.5); };
     struct PointDef {
         const char* name;
         const char* direction;
@@ -742,8 +803,11 @@ CBranch* PlantWriter::FanMachine(CBranch* site, int startMinute) {
         };
         const double speed = fanSide ? fan : motor;
         OverallCell(point, tones, speed, minute);
-        if (def.dynamic)
+        if (def.dynamic) {
             SpectrumAndWaveform(point, tones, speed, minute, def.direction[0] == 'H');
+            const BearingOrders& bearing = def.fanSide ? kFanBearing : kMotorBearing;
+            m_BearingPoints.push_back({point, tones, speed, minute, false, bearing.bpfo * speed});
+        }
         if (pointName == QLatin1String("Fan DE H")) {
             const double bpfo = kFanBearing.bpfo * fan;
             ToneModel envelope = [=](int) { return std::vector<Tone>{{fan, 0.015, 0}}; };
@@ -803,6 +867,8 @@ CBranch* PlantWriter::GearboxMachine(CBranch* site, int startMinute) {
         OverallCell(point, tones, speed, minute);
         if (i != 1)
             SpectrumAndWaveform(point, tones, speed, minute, i == 0);
+        if (i == 0)
+            m_BearingPoints.push_back({point, tones, speed, minute, false, kGearBearing.bpfo * speed});
         if (i == 0) {
             ToneModel envelope = [=](int) { return std::vector<Tone>{{input, 0.01, 0}, {mesh2, 0.008, 0}}; };
             EnvelopeCells(point, envelope, Scattered([](int) { return 0.08; }, NextSeed(), 0.05), input,
@@ -1069,6 +1135,8 @@ bool PlantWriter::Write() {
     if (!Ok() || !p2 || !f1 || !g1)
         return Fail(QStringLiteral("machines"));
     TriaxialGearboxPoint(g1, 10 * 60 + 12);
+    for (const BearingPoint& bearing : m_BearingPoints)
+        AccelerationSpectrum(bearing);
     BalancingRecord(f1);
     BearingLibrary();
     NotesSelectionAndRoute(pumps, p2, f1);
