@@ -16,6 +16,17 @@ using RecordingSpecWnd = timefamily_test::RecordingWnd<GraphWnd_Spec>;
 
 class SamplePlantSpecWndTest : public timefamily_test::WindowFixture<SamplePlantDb, RecordingSpecWnd> {
 protected:
+    // The program's settings of a first start (which record a window opens on among them), put
+    // back afterwards.
+    void SetUp() override {
+        m_Kept = g_UserGlobalSettings;
+        ASSERT_TRUE(g_UserGlobalSettings.Load());
+        WindowFixture::SetUp();
+    }
+    void TearDown() override {
+        WindowFixture::TearDown();
+        g_UserGlobalSettings = m_Kept;
+    }
     RecordingSpecWnd* MakeWindow(CDataCell* cell) {
         auto* params = new GraphParams;
         params->AddCell(cell->GetId(), cell->GetName(), cell->GetDataType());
@@ -40,6 +51,7 @@ protected:
                     return order->valueText.toDouble();
         return -1;
     }
+    cUserGlobalSettings m_Kept;
     // The located peak near the frequency, in Hz.
     double LocateNear(double hz) {
         m_Window->cursor.SetPosition(hz, false);
