@@ -263,6 +263,8 @@ public:
     std::vector<Row> m_Rows;
     int32_t m_MachinesExamined = 0;
     int32_t m_MachinesListed = 0;
+    // Machines measured in the interval but left out for want of a user id.
+    int32_t m_MachinesWithoutUserId = 0;
     int32_t m_PointsExamined = 0;
     int32_t m_PointsMeasured = 0;
 };

@@ -22,7 +22,7 @@ QString OutOf(int32_t a, int32_t b) {
 
 bool CLastMeasMachReport::Generate(QString& html) {
     m_Rows.clear();
-    m_MachinesExamined = m_MachinesListed = m_PointsExamined = m_PointsMeasured = 0;
+    m_MachinesExamined = m_MachinesListed = m_MachinesWithoutUserId = m_PointsExamined = m_PointsMeasured = 0;
     if (!CollectMachineRows())
         return false;
     const strHTML_Protocol& t = g_strHTML_Protocol;

@@ -185,8 +185,10 @@ bool CLastMeasMachReport::CollectMachineRows() {
             continue;
         // A machine without its user id is examined but not monitored.
         const XmlTreeParams* params = machine->GetParams();
-        if (!params || params->UserId.isEmpty())
+        if (!params || params->UserId.isEmpty()) {
+            ++m_MachinesWithoutUserId;
             continue;
+        }
         Row row;
         row.userId = params->UserId;
         row.label =

@@ -12,6 +12,7 @@
 #include "model/tree/Branch.h"
 #include "model/tree/TreePaths.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <numbers>
@@ -175,6 +176,27 @@ bool AddEntries(AdvisorMachine& machine, AdvisorRunContext& ctx, const AdvisorPo
     return found;
 }
 
+// The report must not clear the machine past what the spectra could show: points with spectra
+// but no acceleration reading for their bearing, and points in alarm.
+void NoteWhatWasNotAssessed(const AdvisorMachine& machine, I_Db* db,
+                            SignalAnalysis::AnalyzerResults& results) {
+    for (const AdvisorPoint& point : machine.points) {
+        if (!point.point)
+            continue;
+        if (!point.directions.empty() && !results.bearings.count(point.point->GetId()))
+            results.unassessedBearings.push_back(point.point->GetName());
+        // A cell of the point above the "ok" level (rank 1) puts the point in alarm.
+        std::vector<CDataCell*> cells;
+        point.point->CollectCells(cells);
+        const bool alarm = db && std::any_of(cells.begin(), cells.end(), [db](CDataCell* cell) {
+                               SeverityRec level;
+                               return db->FindSeverityLevel(cell->GetSeverityId(), level) && level.Severity > 1;
+                           });
+        if (alarm)
+            results.alarmPoints.push_back(point.point->GetName());
+    }
+}
+
 } // namespace
 
 bool ReadCellSpectrum(const AdvisorCellEntry& entry, SignalAnalysis::MeasurementInput& input,
@@ -278,6 +300,7 @@ void AnalyseMachineData(AdvisorMachine& machine, AdvisorRunContext& ctx, bool& a
             FormatBearingValueLine(QStringLiteral("CUR AccMed g"), pair.second.values[ValueCarpet], ctx.db));
     }
 
+    NoteWhatWasNotAssessed(machine, ctx.db, results);
     const int32_t minChange = 50;
     RyvelAnalyzerInterpreter interpreter(results, &minChange);
     bool hint = false;

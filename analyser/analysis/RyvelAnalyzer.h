@@ -56,6 +56,11 @@ struct AnalyzerResults {
     // Per point: (comparison, latest) acceleration results.
     std::map<int32_t, std::pair<ConditionRecord, ConditionRecord>> bearings;
     std::map<int32_t, PointInfo> points;
+    // What the caller knows beyond the spectra, by point name: points with spectra whose
+    // bearings had no acceleration spectrum to assess, and points whose readings are in alarm.
+    // Either keeps the report from clearing the machine.
+    std::vector<QString> unassessedBearings;
+    std::vector<QString> alarmPoints;
 };
 
 // Flags of CheckInput.

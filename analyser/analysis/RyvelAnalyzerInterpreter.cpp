@@ -4,6 +4,8 @@
 #include "analyser/ValueFunctions.h"
 #include "core/NumericUtils.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -23,6 +25,12 @@ QString Indent() {
 
 double ValueOf(const IndicatorRecord& indicator) {
     return GetCurrentValue(indicator.current);
+}
+
+// The text with "{pointlist}" replaced by the names.
+QString WithPointList(const k220::SharedText& text, const std::vector<QString>& names) {
+    QStringList list(names.begin(), names.end());
+    return text.Text().replace(QStringLiteral("{pointlist}"), list.join(QStringLiteral(", ")));
 }
 
 bool HasValue(const IndicatorRecord& indicator) {
@@ -101,14 +109,17 @@ QString RyvelAnalyzerInterpreter::Interpret(bool* anyWorseOut) {
     if (!results->machineName.isEmpty())
         out += sh::MachineName.Text() + QStringLiteral(": ") + results->machineName + QStringLiteral("\n");
     out += MachineCondition(results->current, results->previous);
-    if (!results->bearings.empty()) {
+    const std::vector<QString>& unassessed = results->unassessedBearings;
+    if (!results->bearings.empty() || !unassessed.empty()) {
         out += sh::ConditionsOfBearings.Text() + QStringLiteral(":\n");
         worseBearings = 0;
         QString s;
         for (const auto& [pointId, pair] : results->bearings)
             s += BearingCondition(pair.second, pair.first);
         out += s;
-        if (worseBearings == 0 && s.isEmpty())
+        if (!unassessed.empty())
+            out += Indent() + WithPointList(sh::bearingsNotAssessed, unassessed) + QStringLiteral("\n");
+        else if (worseBearings == 0 && s.isEmpty())
             out += Indent() + sh::allBearingsInGoodCondition.Text() + QStringLiteral("\n");
         if (worseBearings > 2)
             out += Indent() + sh::ManyBearings.Text() + QStringLiteral("\n");
@@ -131,7 +142,11 @@ QString RyvelAnalyzerInterpreter::MachineCondition(const ConditionRecord& latest
     }
 
     const double v = ValueOf(machine);
-    out += Indent() + MachineZones[Zone(v)]->Text();
+    // No clearance for a machine with points in alarm or with bearings left unassessed.
+    const bool cleared = results->unassessedBearings.empty() && results->alarmPoints.empty();
+    const int zone = Zone(v);
+    out += Indent() + (zone == 0 && !cleared ? sh::machineNoDefectsInVelocitySpectra.Text()
+                                             : MachineZones[zone]->Text());
     if (v >= approachWarning)
         anyWorse = 1;
     if (v >= danger)
@@ -139,6 +154,8 @@ QString RyvelAnalyzerInterpreter::MachineCondition(const ConditionRecord& latest
     else if (v >= warning)
         out += QStringLiteral(" ") + sh::warningAdvice.Text();
     out += QStringLiteral("\n");
+    if (!results->alarmPoints.empty())
+        out += Indent() + WithPointList(sh::pointsInAlarm, results->alarmPoints) + QStringLiteral("\n");
     out += TrendChanges(machineTrendTexts, {TrendItem{QString(), &machine, &Comparison(IndicatorMachine)}});
 
     const double l = ValueOf(Latest(IndicatorUnbalance));

@@ -13,6 +13,10 @@ bool ReadUnit(BlockReader& reader, PhysicalUnit& unit) {
     return reader.ReadNestedRecord([&](Stream& s) { return ReadPhysicalUnit(unit, s); });
 }
 
+bool WriteUnit(BlockWriter& writer, const PhysicalUnit& unit) {
+    return WritePhysicalUnit(unit, *writer.stream);
+}
+
 } // namespace
 
 const BalancingData& DefaultBalancingData() {
@@ -109,6 +113,67 @@ bool ReadBalancingRun(BalancingRun& run, Stream& stream) {
         run.samples.push_back(angle);
     }
     return reader.End();
+}
+
+bool WriteBalancingData(const BalancingData& d, Stream& stream) {
+    const uint32_t unit = GetPhysicalUnitBlockSize();
+    const uint32_t length = 4 + sizeof d.planeConfig + sizeof d.bal1 + sizeof d.bal2 + sizeof d.bal3 +
+                            sizeof d.characteristic + sizeof d.bal4 + sizeof d.bal5 + sizeof d.bal6 +
+                            sizeof d.legacyMode + 3 * unit + sizeof d.bal7 + sizeof d.bal8 + sizeof d.bal9 +
+                            sizeof d.bal10 + sizeof d.bal11 + sizeof d.bal12 + sizeof d.bal13 +
+                            sizeof d.bal14 + 2 * unit + sizeof d.f1 + sizeof d.bal15 + unit + sizeof d.f2 +
+                            sizeof d.mode + sizeof d.bal16 + sizeof d.bal17;
+    BlockWriter w;
+    return w.Begin(stream, length) && w.WriteField(d.planeConfig) && w.WriteField(d.bal1) &&
+           w.WriteField(d.bal2) && w.WriteField(d.bal3) && w.WriteField(d.characteristic) &&
+           w.WriteField(d.bal4) && w.WriteField(d.bal5) && w.WriteField(d.bal6) &&
+           w.WriteField(d.legacyMode) && WriteUnit(w, d.vibrationUnit) && WriteUnit(w, d.speedUnit) &&
+           WriteUnit(w, d.weightUnit) && w.WriteField(d.bal7) && w.WriteField(d.bal8) &&
+           w.WriteField(d.bal9) && w.WriteField(d.bal10) && w.WriteField(d.bal11) && w.WriteField(d.bal12) &&
+           w.WriteField(d.bal13) && w.WriteField(d.bal14) && WriteUnit(w, d.rotorMassUnit) &&
+           WriteUnit(w, d.radiusUnit) && w.WriteField(d.f1) && w.WriteField(d.bal15) &&
+           WriteUnit(w, d.unbalanceUnit) && w.WriteField(d.f2) && w.WriteField(d.mode) &&
+           w.WriteField(d.bal16) && w.WriteField(d.bal17) && w.End();
+}
+
+bool WriteBalancingPlaneItem(const BalancingPlaneItem& item, Stream& stream) {
+    BlockWriter w;
+    return w.Begin(stream, 4 + sizeof item.option) && w.WriteField(item.option) && w.End();
+}
+
+bool WriteBalancingVector(const BalancingVector& v, Stream& stream) {
+    const uint32_t length =
+        4 + sizeof v.amplitude + sizeof v.phase + GetPhysicalUnitBlockSize() + sizeof v.characteristic;
+    BlockWriter w;
+    return w.Begin(stream, length) && w.WriteField(v.amplitude) && w.WriteField(v.phase) &&
+           WriteUnit(w, v.unit) && w.WriteField(v.characteristic) && w.End();
+}
+
+bool WriteBalancingRun(const BalancingRun& r, Stream& stream) {
+    const uint32_t unit = GetPhysicalUnitBlockSize();
+    const uint32_t vector =
+        4 + sizeof r.vector.amplitude + sizeof r.vector.phase + unit + sizeof r.vector.characteristic;
+    const uint32_t count = static_cast<uint32_t>(r.samples.size());
+    const uint32_t length = 4 + sizeof r.disabled + sizeof r.run1 + sizeof r.f1 + sizeof r.run0 +
+                            sizeof r.run2 + sizeof r.run3 + sizeof r.run4 + sizeof r.run5 + sizeof r.run6 +
+                            3 * unit + sizeof r.values + vector + sizeof r.w1 + sizeof r.w2 + sizeof r.run7 +
+                            sizeof r.run8 + sizeof count + count * sizeof(double);
+    BlockWriter w;
+    if (!w.Begin(stream, length) || !w.WriteField(r.disabled) || !w.WriteField(r.run1) ||
+        !w.WriteField(r.f1) || !w.WriteField(r.run0) || !w.WriteField(r.run2) || !w.WriteField(r.run3) ||
+        !w.WriteField(r.run4) || !w.WriteField(r.run5) || !w.WriteField(r.run6) ||
+        !WriteUnit(w, r.vibrationUnit) || !WriteUnit(w, r.speedUnit) || !WriteUnit(w, r.weightUnit))
+        return false;
+    for (const double value : r.values)
+        if (!w.WriteField(value))
+            return false;
+    if (!WriteBalancingVector(r.vector, stream) || !w.WriteField(r.w1) || !w.WriteField(r.w2) ||
+        !w.WriteField(r.run7) || !w.WriteField(r.run8) || !w.WriteField(count))
+        return false;
+    for (const double angle : r.samples)
+        if (!w.WriteField(angle))
+            return false;
+    return w.End();
 }
 
 std::pair<double, double> GetBalancingRunVector(const BalancingRun& run) {

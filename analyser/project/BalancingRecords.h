@@ -9,7 +9,8 @@
 #include <vector>
 
 // The records of a balancing project file (its configuration, one item per plane, the runs)
-// and the information record of the run-up and tree projects. The program only reads them.
+// and the information record of the run-up and tree projects. The program reads them; the
+// writers make the images the installation's sample database carries.
 namespace k220 {
 
 struct BalancingData {
@@ -112,6 +113,12 @@ void FreeBalancingRun(BalancingRun& run);
 std::pair<double, double> GetBalancingRunVector(const BalancingRun& run);
 
 bool ReadBalancingVector(BalancingVector& vector, Stream& stream);
+
+// The blocks as the readers above read them.
+bool WriteBalancingData(const BalancingData& data, Stream& stream);
+bool WriteBalancingPlaneItem(const BalancingPlaneItem& item, Stream& stream);
+bool WriteBalancingVector(const BalancingVector& vector, Stream& stream);
+bool WriteBalancingRun(const BalancingRun& run, Stream& stream);
 
 ProjectInfoRecord& InitProjectInfo(ProjectInfoRecord& info);
 bool ReadProjectInfo(ProjectInfoRecord& info, Stream& stream);

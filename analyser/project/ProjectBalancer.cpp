@@ -164,6 +164,22 @@ int32_t ProjectBalancer::Load(Stream& stream) {
     return 0;
 }
 
+bool ProjectBalancer::Save(Stream& stream) const {
+    const uint32_t version = 5;
+    if (!stream.Write(&version, 4) || !WriteBalancingData(data, stream))
+        return false;
+    for (int32_t i = 0; i < PlaneCount(); ++i) {
+        BalancingPlaneItem item;
+        item.option = size_t(i) < planeItems.size() ? planeItems[size_t(i)].option : uint8_t(i);
+        if (!WriteBalancingPlaneItem(item, stream))
+            return false;
+    }
+    for (const BalancingRun& run : runs)
+        if (!WriteBalancingRun(run, stream))
+            return false;
+    return true;
+}
+
 int32_t ProjectBalancer::PlaneCount(const BalancingData& d) {
     return d.planeConfig == 0 || d.planeConfig == 1 || d.planeConfig == 4 ? 1 : 2;
 }

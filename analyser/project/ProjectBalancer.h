@@ -59,6 +59,9 @@ public:
     int32_t Load(const QString& folder, const QString& name) { return Open(folder, name); }
     // 0; 4 below version 3, 3 above version 5, else the stream's error number.
     int32_t Load(Stream& stream);
+    // Writes the project as version 5: the configuration, an item per plane and the runs; the
+    // computed values are not stored (Load computes them again).
+    bool Save(Stream& stream) const;
     void Clear();
 
     static int32_t PlaneCount(const BalancingData& data);

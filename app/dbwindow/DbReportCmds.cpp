@@ -57,7 +57,8 @@ void ShowWarning(QWidget* owner, const QString& text) {
 
 // Steps 3 to 8 of a report run once its report holds the items: the HTML under the wait
 // cursor, the failure box, the copy of the tables and the new page.
-void FinishReport(CDBChild& window, HTMLReport& report, const std::function<bool(QString&)>& generate,
+// An empty failure text leaves the telling to the caller. True when the page was shown.
+bool FinishReport(CDBChild& window, HTMLReport& report, const std::function<bool(QString&)>& generate,
                   const QString& failureText) {
     QString html;
     bool done = false;
@@ -66,11 +67,13 @@ void FinishReport(CDBChild& window, HTMLReport& report, const std::function<bool
         done = generate(html);
     }
     if (!done) {
-        ShowInfo(&window, failureText);
-        return;
+        if (!failureText.isEmpty())
+            ShowInfo(&window, failureText);
+        return false;
     }
     window.CopyReportTableToClipboard(html, QStringLiteral("table"));
     window.ShowReportPage(report.GetTabName(window.GetGraphTabCtrl()), html);
+    return true;
 }
 
 void FinishReport(CDBChild& window, HTMLReport& report) {
@@ -306,7 +309,13 @@ void CDBChild::OnReportLastMeasMach() {
     CLastMeasMachReport report;
     report.SetItems(SelectedItems(m_pTree));
     report.SetRange(start, end);
-    FinishReport(*this, report);
+    const bool done = FinishReport(
+        *this, report, [&report](QString& html) { return report.Generate(html); }, QString());
+    // Machines measured but without a user id are not listed: say so rather than that
+    // nothing was read.
+    if (!done)
+        ShowInfo(this, report.m_MachinesWithoutUserId > 0 ? g_strHTML_Protocol.InfoMsg_NoMachineWithUserId
+                                                          : g_strHTML_Protocol.InfoMsg_NoRecordFound);
 }
 
 void CDBChild::OnReportSpecPeak() {

@@ -47,6 +47,8 @@ private:
     X(ConditionsOfBearings, "Conditions of the bearings") \
     X(machineMissingInfo, "Some information is missing. The machine condition cannot be determined.") \
     X(machineInGoodCondition, "Regarding mechanical faults, the machine is in good condition. No defects have been detected. It can be operated without time restrictions.") \
+    X(machineNoDefectsInVelocitySpectra, "Regarding mechanical faults, no defects have been detected in the velocity spectra.") \
+    X(pointsInAlarm, "The readings of point(s) {pointlist} are in alarm.") \
     X(machineAproachingWarning, "Regarding mechanical faults, the machine's condition is approaching the warning limit.") \
     X(machineSlightlyAboveWarning, "Regarding mechanical faults, the machine's condition has slightly exceeded the warning limit.") \
     X(machineAboveWarning, "Regarding mechanical faults, the machine's condition is above the warning limit.") \
@@ -55,6 +57,7 @@ private:
     X(machineAboveDanger, "Regarding mechanical faults, the machine's condition is above the danger limit.") \
     X(machineExtremeDanger, "Regarding mechanical faults, the machine's condition has exceeded the danger limit more than twice. Extremely dangerous state!") \
     X(allBearingsInGoodCondition, "All bearings are in good condition.") \
+    X(bearingsNotAssessed, "The bearings at point(s) {pointlist} were not assessed: no acceleration spectrum was found.") \
     X(bearingInGoodCondition, "The bearing is in good condition.") \
     X(bearingAproachingWarning, "The bearing's condition is approaching the warning limit.") \
     X(bearingSlightlyAboveWarning, "The bearing's condition has slightly exceeded the warning limit.") \

@@ -30,6 +30,7 @@
     X(Basic_Alarm, "Over Alarm")                                                                             \
     X(InfoMsg_NoAlarmFound, "No Alarm found")                                                                \
     X(InfoMsg_NoRecordFound, "No Reading found")                                                             \
+    X(InfoMsg_NoMachineWithUserId, "No measured machine has a User Id: the report lists machines by their User Id.") \
     X(Report_Balancing, "Balancing Report")                                                                  \
     X(Bal_Name, "Name")                                                                                      \
     X(Bal_DataTime, "Date")                                                                                  \

@@ -346,8 +346,9 @@ void CCursorDynamic::BeginDrag(IProviderLine* provider, const ITransform* x, con
         m_Grabbed = 0;
         break;
     case kCursorHarmonic: {
+        // Harmonic n lies at n x p, as the hit test finds it, wherever the axis starts.
         const int hc = g_UserGlobalSettings.HarmonicCount;
-        const double a = std::abs(p - range.GetFrom());
+        const double a = std::abs(p);
         double g = a <= 0 ? 0 : std::max(0.0, Whole(m / a) - 1);
         if (std::isnan(g))
             g = 0;
@@ -414,7 +415,7 @@ void CCursorDynamic::TrackMouse(IProviderLine* provider, const ITransform* x, co
         if (grabbed < 1 || key == 1)
             SetPosition(SnapToStep(provider, range, m), true);
         else
-            SetPosition(KeepWithin(range.GetFrom() + (m - range.GetFrom()) / (grabbed + 1), range), true);
+            SetPosition(KeepWithin(m / (grabbed + 1), range), true); // the n-th harmonic to m: p = m / n
         break;
     }
     case kCursorSideband:
@@ -537,7 +538,7 @@ bool CCursorDynamic::Draw(Dc* dc, IProviderLine* provider, const ITransform* x, 
         break;
     case kCursorHarmonic: {
         const int hc = g_UserGlobalSettings.HarmonicCount;
-        const double step = std::abs(p - from);
+        const double step = std::abs(p);
         std::vector<CursorLine> lines;
         if (xp >= r.left)
             lines.push_back({xp, QStringLiteral("1x"), false, Pixel(y, provider->GetValueAt(p))});

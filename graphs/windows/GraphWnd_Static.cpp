@@ -128,7 +128,12 @@ GraphView* GraphWnd_Static::GetViewParams() {
 }
 
 int GraphWnd_Static::GetViewType() const {
-    return buffer ? buffer->GetViewType() : 0;
+    if (!buffer)
+        return 0;
+    // The other trend window's views (relation, speed) are single graphs too: a view saved
+    // there shows here as the single graph, never as an empty window.
+    const int view = buffer->GetViewType();
+    return view == 0 || view == 3 ? view : 1;
 }
 
 int GraphWnd_Static::GetStackedCount() {

@@ -153,6 +153,7 @@ public:
     k220::PhysicalUnit GetActiveUnit() const;
 
     // ======== The window's own steps ========
+    // The view drawn: the stored one when this window has it, else the single graph (1).
     int GetViewType() const;
     // The stacked graph count of the running program, else the setting.
     static int GetStackedCount();

@@ -129,12 +129,21 @@ bool GraphWnd_Static2::GetCursorValue(double* out) const {
     if (!buffer)
         return false;
     switch (cursor.GetMode()) {
-    case 0:
-        if (timeScale.IsAutoFit())
-            return false;
+    case 0: {
+        // Until the worker has fitted the time axis its end is the 1 ms it was made with (a
+        // summary keeps that over its reload as the place for the cursor): the end of the fit
+        // to come instead, the latest reading.
+        double end = timeScale.to;
+        if (timeScale.IsAutoFit()) {
+            CScale range;
+            if (!buffer->GetXRange(range))
+                return false;
+            end = range.to;
+        }
         if (out)
-            *out = timeScale.to;
+            *out = end;
         return true;
+    }
     case 1:
     case 4:
         if (out)

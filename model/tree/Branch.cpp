@@ -693,7 +693,8 @@ bool CBranch::GetAdvVelLimits(int32_t& mode, double& warning, double& danger) {
         return true;
     }
     std::vector<double> zones;
-    if (IsMachine() && GetIsoVelocityZoneLimits(p.IsoGroup, p.IsoFoundation, zones)) {
+    const bool iso = IsMachine() && GetIsoVelocityZoneLimits(p.IsoGroup, p.IsoFoundation, zones);
+    if (iso) {
         mode = 2;
         p.AdvVel_W = zones[1];
         p.AdvVel_D = zones[2];
@@ -706,6 +707,12 @@ bool CBranch::GetAdvVelLimits(int32_t& mode, double& warning, double& danger) {
         mode = 3;
         warning = parentWarning;
         danger = parentDanger;
+        return true;
+    }
+    // Nothing above the machine: its own ISO zone limits, which its points inherit.
+    if (iso) {
+        warning = p.AdvVel_W;
+        danger = p.AdvVel_D;
         return true;
     }
     return false;

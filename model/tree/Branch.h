@@ -166,7 +166,8 @@ public:
     int32_t GetLocation();
     bool SetLocation(int32_t location, int32_t stage);
     int32_t GetLocationStage() const;
-    // Mode 3 takes the ISO zone limits on a machine (mode 2) and then asks the parent.
+    // Mode 3 takes the ISO zone limits on a machine (mode 2) and then asks the parent; a machine
+    // whose parents give none answers its ISO zone limits.
     bool GetAdvVelLimits(int32_t& mode, double& warning, double& danger);
     bool SetAdvVelLimits(int32_t mode, double warning, double danger);
     bool SetAdvVelLimsMode(int32_t mode);

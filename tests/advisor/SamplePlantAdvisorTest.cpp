@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 
 namespace advisortest {
 namespace {
@@ -40,6 +41,63 @@ protected:
                 return m;
         return nullptr;
     }
+    // The run on the machines as a user drives it: Continue at a decision, a speed dialog
+    // cancelled; the texts of the check (before Continue) and of the report, and the picture.
+    struct Run {
+        QString check;
+        QString report;
+        QImage shot;
+        QRect box; // the report box in the picture
+    };
+    Run RunOn(const std::vector<I_DB_TreeItem*>& machines, const QString& picture) {
+        Run run;
+        QWidget owner;
+        owner.resize(300, 200);
+        owner.show();
+        CAdvisorDlg dlg(m_Db.get(), machines, {}, &owner);
+        QTimer drive;
+        QObject::connect(&drive, &QTimer::timeout, [&] {
+            if (!dlg.isVisible())
+                return;
+            if (CPellan_Speed* speed = dlg.GetSpeedDialog(); speed && speed->isVisible()) {
+                speed->reject();
+            } else if (dlg.IsWaitingForDecision() && Button(&dlg, kAdvisorContinue)->isVisible()) {
+                run.check = dlg.GetReportText();
+                QTest::mouseClick(Button(&dlg, kAdvisorContinue), Qt::LeftButton);
+            } else if (Button(&dlg, kAdvisorClose)->text() == g_strPellan.Close &&
+                       Button(&dlg, kAdvisorClose)->isEnabled() && !dlg.IsBusy() &&
+                       !Button(&dlg, kAdvisorContinue)->isVisible()) {
+                // The end: Close is free at the decisions too, but Continue is gone only after the run.
+                drive.stop();
+                QTest::qWait(50);
+                run.report = dlg.GetReportText();
+                QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+                run.shot = dlg.grab().toImage().convertToFormat(QImage::Format_RGB32);
+                run.shot.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/") + picture);
+                run.box = Report(&dlg)->geometry();
+                dlg.reject();
+            }
+        });
+        drive.start(20);
+        dlg.Run();
+        return run;
+    }
+    // The first line of the text that holds the part.
+    static QString LineWith(const QString& text, const QString& part) {
+        for (const QString& line : text.split(QStringLiteral("\r\n")))
+            if (line.contains(part))
+                return line;
+        return QString();
+    }
+    // The report's lines of the machine, from its name line to the next machine's.
+    static QString MachineReport(const QString& report, const QString& machine) {
+        const int at = report.indexOf(k220::shared::MachineName.Text() + QStringLiteral(": ") + machine);
+        if (at < 0)
+            return QString();
+        const int next = report.indexOf(k220::shared::MachineName.Text() + QStringLiteral(": "), at + 1);
+        return report.mid(at, next < 0 ? -1 : next - at);
+    }
+
     QTemporaryDir m_Dir;
     QString m_Copy;
     QuietSink m_Sink;
@@ -51,50 +109,79 @@ TEST_F(SamplePlantAdvisorTest, FanAndGearboxAreAnalysed) {
     CBranch* gearbox = Machine(QStringLiteral("Gearbox G1"));
     ASSERT_NE(fan, nullptr);
     ASSERT_NE(gearbox, nullptr);
-    QWidget owner;
-    owner.resize(300, 200);
-    owner.show();
-    CAdvisorDlg dlg(m_Db.get(), {fan, gearbox}, {}, &owner);
-    // Continue at a decision, a speed dialog cancelled, the grab once the analysis is done.
-    QImage shot;
-    QString report;
-    QTimer drive;
-    QObject::connect(&drive, &QTimer::timeout, [&] {
-        if (!dlg.isVisible())
-            return;
-        if (CPellan_Speed* speed = dlg.GetSpeedDialog(); speed && speed->isVisible()) {
-            speed->reject();
-        } else if (dlg.IsWaitingForDecision() && Button(&dlg, kAdvisorContinue)->isVisible()) {
-            QTest::mouseClick(Button(&dlg, kAdvisorContinue), Qt::LeftButton);
-        } else if (Button(&dlg, kAdvisorClose)->text() == g_strPellan.Close &&
-                   Button(&dlg, kAdvisorClose)->isEnabled() && !dlg.IsBusy() &&
-                   !Button(&dlg, kAdvisorContinue)->isVisible()) {
-            // The end: Close is free at the decisions too, but Continue is gone only after the run.
-            drive.stop();
-            QTest::qWait(50);
-            report = dlg.GetReportText();
-            QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
-            shot = dlg.grab().toImage().convertToFormat(QImage::Format_RGB32);
-            shot.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/advisor-report.png"));
-            dlg.reject();
-        }
-    });
-    drive.start(20);
-    dlg.Run();
-    ASSERT_FALSE(shot.isNull());
+    const Run run = RunOn({fan, gearbox}, QStringLiteral("advisor-report.png"));
+    ASSERT_FALSE(run.shot.isNull());
+    const QString& report = run.report;
     EXPECT_TRUE(report.startsWith(g_strPellan.Advisor_Analysis + QStringLiteral("\r\n")))
         << report.toStdString();
     EXPECT_GT(report.size(), 200) << report.toStdString();
     EXPECT_FALSE(report.contains(g_strPellan.NoDataWereFoundMachineWontBeAnalysed)) << report.toStdString();
     EXPECT_TRUE(AdvisorPending::Get(m_Db->GetName()).empty());
+    // The fan's limits are its ISO group's and the plant's: nothing is missing, the unbalance is
+    // found.
+    EXPECT_FALSE(run.check.contains(g_strPellan.NoLimitsWereDefined2)) << run.check.toStdString();
+    const QString fanReport = MachineReport(report, QStringLiteral("Air handling\\Fan F1"));
+    EXPECT_TRUE(fanReport.contains(k220::shared::Unbalance.Text())) << report.toStdString();
     // The report box shows dark text on its white field.
-    QPlainTextEdit* box = Report(&dlg);
-    const QRect r = box->geometry().adjusted(4, 4, -20, -4);
+    const QRect r = run.box.adjusted(4, 4, -20, -4);
     int dark = 0;
     for (int y = r.top(); y < r.top() + 60; ++y)
         for (int x = r.left(); x < r.right(); ++x)
-            dark += qGray(shot.pixel(x, y)) < 100 ? 1 : 0;
+            dark += qGray(run.shot.pixel(x, y)) < 100 ? 1 : 0;
     EXPECT_GT(dark, 50);
+}
+
+// Pump P2: the outer race defect of Pump DE H shows in its acceleration spectrum, which the
+// bearing analysis reads; the machine with a point in danger is not cleared.
+TEST_F(SamplePlantAdvisorTest, PumpP2sBearingFaultIsNamedAtPumpDeH) {
+    CBranch* pump = Machine(QStringLiteral("Pump P2"));
+    ASSERT_NE(pump, nullptr);
+    const Run run = RunOn({pump}, QStringLiteral("advisor-report-p2.png"));
+    ASSERT_FALSE(run.shot.isNull());
+    EXPECT_FALSE(run.check.contains(g_strPellan.NoLimitsWereDefined2)) << run.check.toStdString();
+    EXPECT_FALSE(run.check.contains(g_strPellan.NoAccSpecFoundBearingAnalysisNotAvailable2.left(30)))
+        << run.check.toStdString();
+    const QString report = MachineReport(run.report, QStringLiteral("Pump station\\Pump P2"));
+    ASSERT_FALSE(report.isEmpty()) << run.report.toStdString();
+    EXPECT_FALSE(report.contains(k220::shared::machineInGoodCondition.Text())) << report.toStdString();
+    EXPECT_TRUE(
+        report.contains(QStringLiteral("Pump DE H - ") + k220::shared::bearingAboveDanger.Text()) ||
+        report.contains(QStringLiteral("Pump DE H - ") + k220::shared::bearingSlightlyAboveDanger.Text()) ||
+        report.contains(QStringLiteral("Pump DE H - ") + k220::shared::bearingExtremeDanger.Text()))
+        << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("Pump NDE H - "))) << report.toStdString();
+    EXPECT_TRUE(
+        LineWith(report, k220::shared::pointsInAlarm.Text().section(QStringLiteral("{pointlist}"), 0, 0))
+            .contains(QStringLiteral("Pump DE H")))
+        << report.toStdString();
+}
+
+// A copy without acceleration spectra: the bearings are reported as not assessed, and the machine
+// is not cleared.
+TEST_F(SamplePlantAdvisorTest, WithoutAccelerationSpectraTheBearingsAreNotAssessed) {
+    m_Db->CloseDatabase();
+    m_Db.reset();
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"),
+               {m_Copy, QStringLiteral("DELETE FROM Tbl_Cell WHERE Name = 'Acceleration spectrum';")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    m_Db = std::make_unique<DB_SQLite>(QStringLiteral("Orvex"), &m_Sink);
+    int code = 1;
+    ASSERT_TRUE(m_Db->SetDatabaseFile(m_Copy));
+    ASSERT_TRUE(m_Db->OpenAndCheck(&code, nullptr, nullptr));
+    CBranch* pump = Machine(QStringLiteral("Pump P1"));
+    ASSERT_NE(pump, nullptr);
+    const Run run = RunOn({pump}, QStringLiteral("advisor-report-no-acceleration.png"));
+    const QString report = MachineReport(run.report, QStringLiteral("Pump station\\Pump P1"));
+    ASSERT_FALSE(report.isEmpty()) << run.report.toStdString();
+    EXPECT_FALSE(report.contains(k220::shared::machineInGoodCondition.Text())) << report.toStdString();
+    EXPECT_FALSE(report.contains(k220::shared::allBearingsInGoodCondition.Text())) << report.toStdString();
+    const QString line = LineWith(
+        report, k220::shared::bearingsNotAssessed.Text().section(QStringLiteral("{pointlist}"), 0, 0));
+    ASSERT_FALSE(line.isEmpty()) << report.toStdString();
+    for (const char* point : {"Motor NDE H", "Motor DE H", "Pump DE H", "Pump NDE H"})
+        EXPECT_TRUE(line.contains(QLatin1String(point))) << line.toStdString();
 }
 
 } // namespace

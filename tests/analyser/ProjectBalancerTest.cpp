@@ -281,3 +281,34 @@ TEST(ProjectBalancer, ComplexDivisionByTheScaledMethod) {
     EXPECT_TRUE(std::isnan(DivideComplex(C(1, 1), C(0, 0)).real()));
     EXPECT_TRUE(std::isnan(DivideComplex(C(1, 1), C(INFINITY, 0)).imag()));
 }
+
+// A saved project reads back as the file it was loaded from: the configuration and plane items
+// byte for byte, the runs with their measurements, and the same correction.
+TEST(ProjectBalancer, SaveWritesWhatLoadReads) {
+    const QByteArray image = ProjectImage(5, Config(0), OnePlaneRuns());
+    StreamMem in;
+    QByteArray source = image;
+    ASSERT_TRUE(in.Attach(source.data(), uint32_t(source.size())));
+    ProjectBalancer project;
+    ASSERT_EQ(project.Load(in), 0);
+    QByteArray saved(64 * 1024, '\0');
+    StreamMem out;
+    ASSERT_TRUE(out.Attach(saved.data(), uint32_t(saved.size())));
+    ASSERT_TRUE(project.Save(out));
+    saved.truncate(int(out.position));
+    const int head = int(4 + BalancingDataBlock(Config(0)).size() + 5);
+    EXPECT_EQ(saved.left(head), image.left(head));
+
+    StreamMem again;
+    ASSERT_TRUE(again.Attach(saved.data(), uint32_t(saved.size())));
+    ProjectBalancer reread;
+    ASSERT_EQ(reread.Load(again), 0);
+    ASSERT_EQ(reread.GroupCount(), 2);
+    for (int32_t group = 0; group < 2; ++group)
+        for (int v = 0; v < 5; ++v)
+            EXPECT_EQ(reread.GetRun(group, 0)->values[v], project.GetRun(group, 0)->values[v]) << group << v;
+    double mass = 0, angle = 0;
+    ASSERT_TRUE(reread.GetCorrectionWeight(1, 0, mass, angle));
+    EXPECT_NEAR(mass, 20.0, 1e-9);
+    EXPECT_NEAR(angle, 0.0, 1e-9);
+}

@@ -5,27 +5,28 @@
 #include "SamplePlantWindow.h"
 
 #include "app/dbtools/AlarmReportColsDlg.h"
+#include "app/dbwindow/ReportSpecAnalysisSetup.h"
 #include "app/tree/DBTree.h"
 #include "controls/DateIntervalDlgs.h"
 #include "controls/web/WebEngineApi.h"
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
-#include "graphs/base/GraphWnd.h"
 #include "core/ProgramTime.h"
+#include "core/texts/StrHTML_Protocol.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "model/cells/DataCell.h"
-#include "model/cells/DataCellTypes.h"
 #include "model/cells/DataCellBranches.h"
+#include "model/cells/DataCellTypes.h"
 #include "model/tree/SensorSettings.h"
-#include "app/dbwindow/ReportSpecAnalysisSetup.h"
-#include <QFileDialog>
-#include <QListWidget>
 #include "reports/HTMLEditor.h"
 #include "reports/HTMLTab.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/QStringPrinter.h"
 #include "support/RecordingShellLauncher.h"
 #include "support/WaitFor.h"
+#include <QFileDialog>
+#include <QListWidget>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -230,6 +231,41 @@ TEST_F(DbReportCmdsTest, AReportThatFindsNothingSaysSo) {
         EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Information);
     }
     EXPECT_EQ(Tabs()->GetTabCount(), pages);
+}
+
+// Last Monitored Machines over the whole plant: its machines are listed by their user ids; without
+// them the box says so instead of that nothing was read.
+TEST_F(DbReportCmdsTest, LastMonitoredMachinesListThePlantOrSayThatNoMachineHasAUserId) {
+    g_UserGlobalSettings.SetRepLmmlParams(0, 0, 0, 0, 0, 0, 0);
+    g_UserGlobalSettings.ReportCopyToClipboard = 0;
+    Select({At({"Pump station"}), At({"Air handling"})});
+    const auto okInterval = [](QWidget* modal) {
+        QTest::mouseClick(Item<QPushButton>(modal, IDOK), Qt::LeftButton);
+    };
+    {
+        BoxAnswerer boxes;
+        boxes.onOther = okInterval;
+        ASSERT_TRUE(Run(34147));
+        EXPECT_WITHIN_MS(10000, ActiveReport() != nullptr);
+        EXPECT_TRUE(boxes.boxes.empty());
+    }
+    ASSERT_NE(ActiveReport(), nullptr);
+    EXPECT_WITHIN_MS(
+        10000,
+        Dom(ActiveReport(), QStringLiteral("document.body.innerText")).contains(QStringLiteral("PS-102")));
+    m_frame.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/dbwindow-last-monitored-machines.png"));
+
+    std::vector<CBranch*> machines;
+    m_tree->GetRootItem()->CollectMachines(machines);
+    ASSERT_EQ(machines.size(), 5u);
+    for (CBranch* machine : machines)
+        machine->SetUserId(QString());
+    BoxAnswerer boxes;
+    boxes.onOther = okInterval;
+    ASSERT_TRUE(Run(34147));
+    EXPECT_WITHIN_MS(5000, !boxes.boxes.empty());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, g_strHTML_Protocol.InfoMsg_NoMachineWithUserId);
 }
 
 TEST_F(DbReportCmdsTest, TheTableCopyTakesEveryTableAndWhatLiesBetween) {

@@ -12,13 +12,16 @@
 #include "graphs/base/GraphWnd.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/cursorbar/CursorbarItems.h"
+#include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/ProviderTrend.h"
 #include "graphs/painters/GraphStatic.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
 #include "graphs/windows/GraphWnd_Static.h"
+#include "graphs/windows/GraphWnd_Static2.h"
 
 #include <QFontMetrics>
+#include <QScopeGuard>
 #include <QTabBar>
 
 #include <algorithm>
@@ -372,4 +375,47 @@ TEST_F(MachineSummaryPagesTest, TheFirstPageOpensWithItsCursorOnTheLatestMeasure
         // cursor's level line crosses there only.
         EXPECT_LT(SummaryCursorPixelsAt(shown, plot, plot.left() + 1), (plot.height() - 4) / 4);
     }
+}
+
+// With the multi-cell trend window chosen (StaticV2), a one-cell point's summary opens with its
+// cursor on the latest measurement too, not on the first.
+TEST_F(MachineSummaryPagesTest, WithStaticV2AOneCellPointOpensWithItsCursorOnTheLatestMeasurement) {
+    const auto kept = g_UserGlobalSettings.StaticV2;
+    const auto restore = qScopeGuard([kept] { g_UserGlobalSettings.StaticV2 = kept; });
+    g_UserGlobalSettings.StaticV2 = 1;
+    auto* item = dynamic_cast<I_DB_TreeItem*>(sampleplant::FindByPath(
+        m_db->GetTreeRoot(),
+        {QStringLiteral("Pump station"), QStringLiteral("Pump P1"), QStringLiteral("Motor DE V")}));
+    ASSERT_NE(item, nullptr);
+    m_tree->ExpandAncestors(item);
+    if (SummaryOn())
+        ClickSummary();
+    ClickRow(item);
+    ClickSummary();
+    ASSERT_TRUE(SummaryOn());
+    ASSERT_TRUE(ClickPage(QStringLiteral("Ovr - VEL")));
+    GraphWnd_Static2* trend = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            std::vector<IGraphWnd*> graphs;
+            if (CTab* page = m_child->GetGraphTabCtrl()->GetActiveTab())
+                page->CollectGraphs(graphs);
+            trend = graphs.size() == 1 ? dynamic_cast<GraphWnd_Static2*>(graphs.front()) : nullptr;
+            if (!trend)
+                return false;
+            trend->WaitUntilIdle();
+            return trend->HasData() && !trend->painters.empty() && !trend->timeScale.IsAutoFit() &&
+                   trend->HasCursor();
+        },
+        20000);
+    ASSERT_TRUE(shown);
+    trend->WaitUntilIdle();
+    QCoreApplication::processEvents();
+    treetest::SaveArtefact(&m_frame, QStringLiteral("machine-summary-static-v2-first-cursor"));
+    CScale range;
+    ASSERT_TRUE(trend->buffer->GetXRange(range));
+    EXPECT_GT(range.to, range.from);
+    EXPECT_DOUBLE_EQ(trend->cursor.GetPosition(), range.to);
+    EXPECT_DOUBLE_EQ(trend->timeScale.to, range.to);
 }

@@ -305,7 +305,8 @@ TEST_F(SamplePlantViewsTest, AZoomedSpectrumsHeaderIsWholeInAPreviewTile) {
     ASSERT_NE(page, nullptr);
     std::vector<IGraphWnd*> graphs;
     page->GetGraphWindows(graphs);
-    ASSERT_EQ(graphs.size(), 6u);
+    // One tile a cell, the acceleration spectrum among them.
+    ASSERT_EQ(graphs.size(), 7u);
     GraphWnd_Spec* spec = nullptr;
     for (IGraphWnd* graph : graphs)
         if (auto* one = dynamic_cast<GraphWnd_Spec*>(graph);

@@ -54,7 +54,7 @@ std::vector<SectionCase> Cases() {
          &g_strK350Text.Prox_FFT_REV},
         {&g_strInfoDlg, "AboutDlg", 2, "Dlg_Title", "About", "Version", "Version", &g_strInfoDlg.Dlg_Title,
          &g_strInfoDlg.Version},
-        {&g_strHTML_Protocol, "HTML_Protocol", 120, "SelectRepCols", "Select report columns",
+        {&g_strHTML_Protocol, "HTML_Protocol", 121, "SelectRepCols", "Select report columns",
          "SB_DoYouReallyWantToDeleteReport", "Do you really want to remove following report?",
          &g_strHTML_Protocol.SelectRepCols, &g_strHTML_Protocol.SB_DoYouReallyWantToDeleteReport},
         {&g_strGlobalSettings, "GlobalSettings", 187, "WaterfallMaxSigCnt", "Maximum Number of Readings",

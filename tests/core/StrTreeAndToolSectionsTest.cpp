@@ -118,7 +118,7 @@ const std::vector<SectionCase>& StrTreeAndToolSectionsCases()
         Make(g_strMachLblDlg, "MachLblDlg", 29,
          &strMachLblDlg::DlgTitle, "DlgTitle", "Labels Selection",
          &strMachLblDlg::Lbl_BearBPFO, "Lbl_BearBPFO", "BPFO"),
-        Make(g_strPellan, "Pellan", 97,
+        Make(g_strPellan, "Pellan", 100,
          &strPellan::Advisor, "Advisor", "Advisor",
          &strPellan::FaultSeverityExtremeChangeLast, "FaultSeverityExtremeChangeLast",
          "The fault severity {name} has extremely changed compared to the measurement {days} days ago."),

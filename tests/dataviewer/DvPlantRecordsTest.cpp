@@ -64,13 +64,13 @@ TEST(DvPlantRecords, TheSamplePlantsRecordsAndVectors) {
     ASSERT_TRUE(db.OpenAndCheck(&code, nullptr, nullptr));
     TestTreeHost host;
     host.tree.root = db.GetTreeRoot();
-    // The sample's centre-line cell names no probe inputs: it takes those of the orbit cell
-    // on the same journal, whose sensors sit at 45 and 135 degrees.
+    // The sample's centre-line cell reads the journal's two probes, as its orbit cell does: the
+    // sensors at 45 and 135 degrees.
     CDataCell* centreLine = db.FindCell(78);
     ASSERT_NE(centreLine, nullptr);
-    ASSERT_EQ(centreLine->GetSensorPosition(0), centreLine->GetSensorPosition(1));
-    centreLine->SetInput(1, 0);
-    centreLine->SetInput(2, 1);
+    EXPECT_EQ(centreLine->GetName(), QStringLiteral("Shaft centre line"));
+    EXPECT_EQ(centreLine->GetSensorPosition(0), 1);
+    EXPECT_EQ(centreLine->GetSensorPosition(1), 2);
     RegisterDataViewerPages();
     {
         QWidget window;

@@ -165,6 +165,43 @@ TEST_F(CursorTest, HarmonicLinesLabelsAndHits) {
     EXPECT_TRUE(IsWhite(narrow, X(4 * 200), kProbeRow));
 }
 
+// A zoom spectrum whose lines run from 40 to 200 Hz, every hertz.
+class ZoomStandIn : public LineStandIn {
+public:
+    bool GetXRange(CScale& scale) override {
+        scale.SetRange(40, 200);
+        return true;
+    }
+};
+
+// On an axis that does not start at 0 Hz the harmonics stay at n times the fundamental in the
+// drawing, the press and the drag: the third line dragged to 180 Hz makes the fundamental 60 Hz.
+TEST_F(CursorTest, HarmonicsOfAZoomedSpectrumAreMultiplesOfTheFundamental) {
+    static const CLinearTransform zx{40, 200, 10, 510};
+    ZoomStandIn zoom;
+    const auto column = [](double hz) { return int(std::lround(zx.Transform(hz))); };
+    cursor.SetMode(kCursorHarmonic);
+    cursor.SetPosition(50, false);
+    Canvas canvas(520, 200);
+    ASSERT_TRUE(cursor.Draw(canvas.dc.get(), &zoom, &zx, &ty, &kPlot, false));
+    const QImage image = canvas.Done();
+    SaveArtefact(image, "cursor-harmonics-zoomed.png");
+    EXPECT_EQ(InkedColumns(image), (std::set<int>{column(50), column(100), column(150), column(200)}));
+    for (double hz : {60, 70, 90})
+        EXPECT_TRUE(IsWhite(image, column(hz), kProbeRow)) << hz;
+
+    const POINT third{column(150), 100};
+    EXPECT_EQ(cursor.HitTest(&zx, &ty, &kPlot, third), 1);
+    cursor.SetHitState(1);
+    cursor.SetPressed();
+    cursor.BeginDrag(&zoom, &zx, &ty, &kPlot, third);
+    EXPECT_EQ(cursor.GetGrabbed(), 2);
+    cursor.TrackMouse(&zoom, &zx, &ty, &kPlot, {column(180), 100}, 0);
+    EXPECT_NEAR(cursor.GetPosition(), zx.InverseTransform(column(180)) / 3, 1e-9);
+    EXPECT_NEAR(cursor.GetPosition(), 60, 0.2);
+    cursor.EndDrag();
+}
+
 TEST_F(CursorTest, MarkerStyleMarksTheValuesInsteadOfLines) {
     g_UserGlobalSettings.HarmAltStyle = 1;
     cursor.SetMode(kCursorHarmonic);

@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -580,6 +581,76 @@ TEST_F(GraphWndSpecHarmonicsTest, FamilyListOpenWithTheFamilyMarks) {
     // The graph keeps the upper two thirds.
     EXPECT_EQ(m_Window->ampPainter->geometry().bottom() + 1,
               m_Window->ClientToWidget(QPoint(0, graph.bottom)).y());
+}
+
+} // namespace
+
+namespace {
+
+// A zoom spectrum from 40 to 200 Hz with a 50 Hz series: the harmonic cursor on the fundamental
+// has its lines at 100, 150 and 200 Hz in the picture, and dragging the third line to 180 Hz with
+// the mouse makes the fundamental 60 Hz.
+TEST_F(GraphWndSpecHarmonicsTest, HarmonicCursorOfAZoomSpectrumStandsAndDragsOnMultiples) {
+    constexpr COLORREF kGreen = 0x0000C800;
+    g_GraphStyleSet.SetCursor(0x000000FF);
+    g_GraphStyleSet.psCursorSecond = 0;
+    g_GraphStyleSet.SetCursorSecond(kGreen);
+    g_UserGlobalSettings.HarmonicCount = 8;
+    g_UserGlobalSettings.SpecLocatePeak = 0;
+    familytest::TestSpectrum s(129, 1.25, 0.001, 11, 40.0);
+    for (double f : {50.0, 100.0, 150.0, 200.0})
+        s.AddPeakAtHz(f, 1.0);
+    CDataCellSpec* cell = AddSpec(QStringLiteral("Zoom"));
+    ASSERT_NE(cell, nullptr);
+    spectest::SpecLines l = spectest::RampLines(s.Count());
+    l.a = s.lines;
+    l.flags.assign(size_t(s.Count()), 0);
+    spectest::SpecShape shape;
+    shape.stepHz = s.df;
+    shape.zoomHz = 40.f;
+    StoreSpectrum(cell, 0, At(0), l, shape);
+    MakeWindow({cell->GetId()}, {}, QSize(700, 420));
+    ASSERT_NE(m_Window->ampPainter, nullptr);
+
+    m_Window->SetCursorMode(kCursorHarmonic);
+    ASSERT_EQ(m_Window->cursor.GetMode(), kCursorHarmonic);
+    m_Window->cursor.SetPosition(50.0, true);
+    m_Window->RequestUpdate(5);
+    Idle();
+    QWidget* painter = m_Window->ampPainter;
+    const QImage image = PainterPicture(painter);
+    Save(image, QStringLiteral("graphs-spec-harmonics-zoomed.png"));
+    const QRgb green = platform::ui::ColorFromRef(kGreen).rgb();
+    // The cursor's second pen down the column, within a pixel either side.
+    const auto greenRows = [&](double hz) {
+        const int x = XOf(m_Window->ampPainter, hz);
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            bool hit = false;
+            for (int dx = -1; dx <= 1; ++dx)
+                hit = hit || (image.rect().contains(x + dx, y) && image.pixel(x + dx, y) == green);
+            rows += hit ? 1 : 0;
+        }
+        return rows;
+    };
+    for (double hz : {100.0, 150.0, 200.0})
+        EXPECT_GT(greenRows(hz), image.height() / 3) << hz;
+    for (double hz : {60.0, 70.0, 90.0})
+        EXPECT_LT(greenRows(hz), image.height() / 10) << hz;
+
+    // The third line pressed and dragged to 180 Hz.
+    const int y = YOf(m_Window->ampPainter, 0.5);
+    QTest::mousePress(painter, Qt::LeftButton, {}, QPoint(XOf(m_Window->ampPainter, 150.0), y));
+    // Moves are taken once the update the press asked for is drawn.
+    Idle();
+    const QPoint to(XOf(m_Window->ampPainter, 180.0), y);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), painter->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(painter, &move);
+    QTest::mouseRelease(painter, Qt::LeftButton, {}, to);
+    Idle();
+    EXPECT_NEAR(m_Window->cursor.GetPosition(), 60.0, 0.5);
+    Save(PainterPicture(painter), QStringLiteral("graphs-spec-harmonics-zoomed-dragged.png"));
 }
 
 } // namespace

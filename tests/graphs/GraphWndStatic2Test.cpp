@@ -227,6 +227,24 @@ TEST_F(GraphWndStatic2Test, DeltaIsNotOfferedOnASpeedAxis) {
     }
 }
 
+// Before the worker has fitted the time axis (a summary keeps the window's cursor value over its
+// reload), the cursor value is the end the fit will give: the latest reading, not the first.
+TEST_F(GraphWndStatic2Test, CursorValueBeforeTheAxisIsFittedIsTheEndOfTheFitToCome) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2});
+    const int32_t b = Velocity(QStringLiteral("B"), {4, 5, 6});
+    MakeWindow({a, b});
+    ASSERT_EQ(m_Window->cursor.GetMode(), 0);
+    m_Window->timeScale.SetRange(0, 1);
+    m_Window->timeScale.SetAutoFit(1);
+    double x = 0;
+    EXPECT_TRUE(m_Window->GetCursorValue(&x));
+    EXPECT_DOUBLE_EQ(x, At(120));
+    // Fitted, the axis' own end.
+    m_Window->timeScale.SetAutoFit(0);
+    EXPECT_TRUE(m_Window->GetCursorValue(&x));
+    EXPECT_EQ(x, 1);
+}
+
 TEST_F(GraphWndStatic2Test, ValueItemsAreColouredInOneGraphOnly) {
     const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
     const int32_t b = Velocity(QStringLiteral("B"), {2, 3, 4});

@@ -248,6 +248,37 @@ TEST_F(GraphWndStaticTest, CursorValueBeforeTheAxisIsFittedIsTheEndOfTheFitToCom
     EXPECT_EQ(x, 1);
 }
 
+// A view saved by the other trend window (speed, relation, or one this window never had) shows
+// as the single graph with its data drawn; the stacked view stays stacked.
+TEST_F(GraphWndStaticTest, AViewThisWindowLacksShowsAsTheSingleGraph) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 3, 2, 4});
+    const int32_t b = Velocity(QStringLiteral("B"), {2, 2, 5, 1});
+    const struct {
+        int stored;
+        std::vector<int32_t> cells;
+        size_t painters;
+    } cases[] = {{2, {a}, 1}, {4, {a, b}, 1}, {5, {a}, 1}, {3, {a, b}, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        MakeWindow(c.cells, [&c](GraphView* view) { view->ViewType = c.stored; });
+        EXPECT_EQ(m_Window->GetViewType(), c.stored == 3 ? 3 : 1);
+        ASSERT_EQ(m_Window->painters.size(), c.painters);
+        EXPECT_TRUE(m_Window->HasData());
+        const QImage image = Grab();
+        graphwnd_test::SaveArtefact(image, QStringLiteral("graphs-static-stored-view-%1.png").arg(c.stored));
+        // The curves in their colours in the first painter; the grid and the axes are black.
+        const QImage plot = m_Window->painters.front()->grab().toImage();
+        int coloured = 0;
+        for (int y = 0; y < plot.height(); ++y)
+            for (int x = 0; x < plot.width(); ++x)
+                coloured += QColor(plot.pixel(x, y)).hsvSaturation() > 80 ? 1 : 0;
+        EXPECT_GT(coloured, 200);
+        // The stored view is left as the other window saved it.
+        EXPECT_EQ(View()->ViewType, c.stored);
+        CloseWindow();
+    }
+}
+
 TEST_F(GraphWndStaticTest, OneSeriesInTheBarHasNoColourMark) {
     const int32_t a = Velocity(QStringLiteral("A"), {1, 2});
     MakeWindow({a});

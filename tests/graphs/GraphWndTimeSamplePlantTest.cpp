@@ -1,11 +1,10 @@
 // The time-signal window over a waveform of the build's sample database: the time axis from the
 // stored sample step and the first sample's time, and a cursor stepped sample by sample.
 #include "tests/graphs/GraphWndTimeSupport.h"
+#include "tests/graphs/SamplePlantDbSupport.h"
 
 #include "core/texts/StrCommon.h"
-#include "support/TestSupport.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <cmath>
@@ -14,47 +13,7 @@ using namespace timewnd_test;
 
 namespace {
 
-const QString kSamplePlant = QStringLiteral(ORVEX_INSTALL_ROOT "/data/demoDbBckp.dat");
-
-// A copy of the sample database, opened as the program opens it.
-class SamplePlantDb : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_SavedStyle = g_GraphStyleSet;
-        m_Path = m_Dir.file(QStringLiteral("sample.vxb"));
-        ASSERT_TRUE(QFile::copy(kSamplePlant, m_Path));
-        m_Db = std::make_unique<DB_SQLite>(QStringLiteral("Orvex"), &m_Sink);
-        ASSERT_TRUE(m_Db->SetDatabaseFile(m_Path));
-        int code = 1;
-        ASSERT_TRUE(m_Db->OpenAndCheck(&code, nullptr, nullptr));
-    }
-    void TearDown() override {
-        if (m_Db) {
-            m_Db->StopCloudWorker();
-            m_Db->CloseDatabase();
-        }
-        g_GraphStyleSet = m_SavedStyle;
-    }
-    // An item by its path of names below the root.
-    I_DB_TreeItem* Item(std::initializer_list<QString> path) const {
-        I_TreeItem* item = m_Db->GetTreeRoot();
-        for (const QString& name : path) {
-            I_TreeItem* found = nullptr;
-            for (uint64_t i = 0; item && i < item->GetChildCount(); ++i)
-                if (I_DB_TreeItem* child = item->GetChild(i) ? item->GetChild(i)->AsDbItem() : nullptr)
-                    if (child->GetName() == name)
-                        found = child;
-            item = found;
-        }
-        return item ? item->AsDbItem() : nullptr;
-    }
-
-    testsupport::TempFolder m_Dir;
-    QString m_Path;
-    graphtest::NullDbSink m_Sink;
-    std::unique_ptr<DB_SQLite> m_Db;
-    CGraphStyleSet m_SavedStyle;
-};
+using sampleplant_test::SamplePlantDb;
 
 class SamplePlantTimeWndTest : public timefamily_test::WindowFixture<SamplePlantDb, RecordingTimeWnd> {
 protected:

@@ -312,3 +312,35 @@ TEST_F(BalancingPageTest, OnePlaneRunOnItsPage) {
 }
 
 } // namespace
+
+namespace {
+
+using reports_test::PlantTest;
+
+// The plant as built: Fan F1's balancing cell holds one record, whose report shows the initial
+// and the trial reading and the correction the program works out of them.
+TEST_F(PlantTest, TheFanOfThePlantHasABalancingReport) {
+    auto* cell = dynamic_cast<CDataCell*>(Item({"Air handling", "Fan F1", "Fan rotor balancing"}));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->IsBalancing());
+    std::vector<BalancingFileInfo> records;
+    ASSERT_TRUE(cell->ListBalancingFiles(records));
+    ASSERT_EQ(records.size(), 1u);
+    CBalancingReport report(cell, records.front());
+    QString html;
+    ASSERT_TRUE(report.Generate(html));
+    EXPECT_TRUE(html.contains(QStringLiteral("<b>Planes : </b>1<br />"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<b>Speed : </b>") + FormatReportValue(980.0, 0) +
+                              QStringLiteral(" RPM<br />")))
+        << html.toStdString();
+    const QJsonArray rows = ParseReport(html)["tables"][0]["rows"].toArray();
+    QStringList labels;
+    for (const QJsonValue& row : rows)
+        labels << row.toArray()[0].toObject()["text"].toString();
+    EXPECT_EQ(labels, (QStringList{"", "Initial reading", "Trial mass", "Trial reading", "Correction Mass"}));
+    EXPECT_EQ(rows[1].toArray()[1].toObject()["text"].toString(), FormatReportValue(4.8, 3) + " mm/s");
+    // A correction mass was worked out.
+    EXPECT_FALSE(rows[4].toArray()[1].toObject()["text"].toString().contains(QStringLiteral("---")));
+}
+
+} // namespace

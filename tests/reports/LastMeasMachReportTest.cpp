@@ -125,3 +125,33 @@ TEST_F(LastMeasMachReportTest, ShowsAndPrintsTheList) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace reports_test;
+
+// The plant as built lists each of its machines by its user id; without user ids nothing is
+// listed, and the report tells the machines that were measured but left out.
+TEST_F(PlantTest, LastMonitoredMachinesOfThePlantByTheirUserIds) {
+    CLastMeasMachReport report;
+    report.SetItems({Root()});
+    QString html;
+    ASSERT_TRUE(report.Generate(html));
+    const QJsonArray rows = TableRows(ParseReport(html), 0);
+    ASSERT_EQ(rows.size(), 6);
+    for (int row = 1; row < rows.size(); ++row)
+        EXPECT_FALSE(CellTexts(rows[row].toArray()).value(0).isEmpty()) << row;
+    EXPECT_EQ(report.m_MachinesWithoutUserId, 0);
+
+    std::vector<CBranch*> machines;
+    Root()->CollectMachines(machines);
+    ASSERT_EQ(machines.size(), 5u);
+    for (CBranch* machine : machines)
+        ASSERT_TRUE(machine->SetUserId(QString()));
+    QString none = QStringLiteral("old");
+    EXPECT_FALSE(report.Generate(none));
+    EXPECT_EQ(none, QStringLiteral("old"));
+    EXPECT_EQ(report.m_MachinesWithoutUserId, 5);
+}
+
+} // namespace

@@ -244,9 +244,9 @@ TEST_F(ReportSelectionTest, BasicReportGroupsStaticCellsByMachineAndPoint) {
 TEST_F(ReportSelectionTest, StructureReportListsAncestorsAndSubtreeInTreeOrder) {
     I_DB_TreeItem* point = Item({"Pump station", "Pump P1", "Motor NDE H"});
     ASSERT_NE(point, nullptr);
-    const QStringList expected{"Orvex sample plant",   "Pump station",     "Pump P1",
-                               "Motor NDE H",          "Overall velocity", "Velocity spectrum",
-                               "Acceleration waveform"};
+    const QStringList expected{"Orvex sample plant",    "Pump station",     "Pump P1",
+                               "Motor NDE H",           "Overall velocity", "Velocity spectrum",
+                               "Acceleration waveform", "Acceleration spectrum"};
     struct Case {
         const char* name;
         std::vector<I_TreeItem*> selection;
@@ -264,9 +264,10 @@ TEST_F(ReportSelectionTest, StructureReportListsAncestorsAndSubtreeInTreeOrder) 
         if (std::string(c.name) == "the point twice") {
             // The machine's whole subtree follows it, each item once.
             EXPECT_EQ(
-                Join(names.mid(0, 8)),
+                Join(names.mid(0, 9)),
                 Join(expected.mid(0, 3) + QStringList{"Motor NDE H", "Overall velocity", "Velocity spectrum",
-                                                      "Acceleration waveform", "Motor DE H"}))
+                                                      "Acceleration waveform", "Acceleration spectrum",
+                                                      "Motor DE H"}))
                 << c.name;
             EXPECT_EQ(names.count("Motor NDE H"), 1) << c.name;
             EXPECT_EQ(names.count("Pump P1"), 1) << c.name;
@@ -281,7 +282,7 @@ TEST_F(ReportSelectionTest, StructureReportListsAncestorsAndSubtreeInTreeOrder) 
     spectrum->SetAuxIntC(0);
     CStructureReport report;
     report.SetItems({point});
-    EXPECT_EQ(Names(report.m_Items), "Motor NDE H|Overall velocity|Acceleration waveform");
+    EXPECT_EQ(Names(report.m_Items), "Motor NDE H|Overall velocity|Acceleration waveform|Acceleration spectrum");
 }
 
 TEST_F(ReportSelectionTest, MachineTemplateLastMeasuredStatisticsAndBands) {

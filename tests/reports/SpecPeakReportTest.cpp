@@ -14,6 +14,7 @@
 
 #include <cfloat>
 #include <initializer_list>
+#include <set>
 
 namespace {
 
@@ -386,6 +387,35 @@ TEST_F(SpecPeakPageTest, ReportOfThreeDirectionsOnItsPage) {
     QString html;
     ASSERT_TRUE(CSpecPeakReport::WritePeakTable(table, html));
     EXPECT_TRUE(ShowAndPrint(html, QStringLiteral("spec-peaks"), report.GetTabTitle(Tabs())));
+}
+
+} // namespace
+
+namespace {
+
+// The plant as built: the gearbox's triaxial point passes the check, and its three spectra give
+// a row for each of their common readings.
+TEST_F(SpecPeakReportTest, TheTriaxialPointOfThePlantGivesARowPerReading) {
+    CBranch* point = Branch({"Pump station", "Gearbox G1", "Input DE triaxial"});
+    ASSERT_NE(point, nullptr);
+    std::vector<CDataCell*> cells;
+    point->CollectCells(cells);
+    ASSERT_EQ(cells.size(), 3u);
+    std::vector<CDataCell*> found;
+    QString message;
+    ASSERT_TRUE(CheckTriaxialSpectra({cells[0], cells[1], cells[2]}, found, message))
+        << message.toStdString();
+    CDataCell* const three[3] = {found[0], found[1], found[2]};
+    SpecPeakTable table;
+    CSpecPeakReport report;
+    ASSERT_TRUE(report.ReadPeaks(three, -DBL_MAX, DBL_MAX, 0, 1000, table, message, nullptr));
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    EXPECT_EQ(table.rows.size(), 13u);
+    for (const SpecPeakRow& row : table.rows)
+        for (const SpecPeak& peak : row.peaks)
+            EXPECT_GT(peak.amplitude, 0.1);
+    std::set<QString> directions(std::begin(table.directions), std::end(table.directions));
+    EXPECT_EQ(directions, (std::set<QString>{"H", "V", "A"}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The sample database the build made: the plant in its tree, a year of readings, the bearing
 // and unbalance stories, the spectra against their waveforms, and the same content from a
 // second run of the tool. Read through a database object on a copy and with the sqlite3 tool.
+#include "analyser/project/ProjectBalancer.h"
 #include "core/ProgramTime.h"
 #include "core/SignalFunctions.h"
 #include "database/sqlite/DB_SQLite.h"
@@ -179,8 +180,10 @@ TEST_F(SamplePlantTest, TheFileHoldsThePlantWithItsPointsSensorsAndCellTypes) {
         ASSERT_NE(point, nullptr);
         if (!point->IsMeasPoint())
             continue;
+        // A triaxial point's sensors sit at the positions 4 to 6.
         ChannelSensorRec sensor;
-        ASSERT_TRUE(point->GetChannelSensor(1, sensor)) << point->GetName().toStdString();
+        ASSERT_TRUE(point->GetChannelSensor(point->GetType() == BRANCH_POINT_3D ? 4 : 1, sensor))
+            << point->GetName().toStdString();
         SensorRec listed;
         ASSERT_TRUE(s_db->FindSensorCopy(sensor.SensorId, listed)) << point->GetName().toStdString();
         sensitivities[listed.Name] = listed.K;
@@ -457,6 +460,121 @@ TEST_F(SamplePlantTest, TimeRecordsStoreTheirStepInMillisecondsFromZero) {
         }
         EXPECT_GE(records, 13);
     }
+}
+
+// What a first look at the plant needs: the centre line on the journal's two probes as its orbit,
+// a user id on every machine, a triaxial point whose three spectra are measured at once, and a
+// balancing record.
+TEST_F(SamplePlantTest, CentreLineUserIdsTriaxialSpectraAndBalancingAreInTheFile) {
+    auto* orbit = CellAt({"Air handling", "Compressor C1", "Journal DE", "Orbit"});
+    auto* centre = CellAt({"Air handling", "Compressor C1", "Journal DE", "Shaft centre line"});
+    ASSERT_TRUE(orbit && centre);
+    for (int32_t channel : {0, 1}) {
+        EXPECT_EQ(centre->GetSensorPosition(channel), orbit->GetSensorPosition(channel)) << channel;
+        EXPECT_EQ(centre->GetSensorPosition(channel), channel + 1);
+    }
+
+    std::set<QString> ids;
+    for (const QString& site : {QStringLiteral("Pump station"), QStringLiteral("Air handling")})
+        for (const QString& name : ChildNames(Item({site}), TREE_ITEM_BRANCH)) {
+            QString id;
+            ASSERT_TRUE(dynamic_cast<CBranch*>(Item({site, name}))->GetUserId(id));
+            EXPECT_FALSE(id.isEmpty()) << name.toStdString();
+            ids.insert(id);
+        }
+    EXPECT_EQ(ids.size(), size_t(kMachines.size()));
+
+    auto* triaxial = dynamic_cast<CBranch*>(Item({"Pump station", "Gearbox G1", "Input DE triaxial"}));
+    ASSERT_NE(triaxial, nullptr);
+    EXPECT_EQ(triaxial->GetType(), BRANCH_POINT_3D);
+    std::vector<std::vector<uint64_t>> times;
+    const QString axes[] = {"H", "V", "A"};
+    for (int axis = 0; axis < 3; ++axis) {
+        ChannelSensorRec sensor;
+        ASSERT_TRUE(triaxial->GetChannelSensor(4 + axis, sensor));
+        EXPECT_EQ(sensor.Pos, axes[axis]);
+        auto* cell =
+            CellAt({"Pump station", "Gearbox G1", "Input DE triaxial", "Velocity spectrum " + axes[axis]});
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->GetChannelPosition(0), 4 + axis);
+        std::vector<uint64_t> at;
+        for (const DynRecordIndexEntry& entry : Records(cell))
+            at.push_back(entry.Header.Time);
+        EXPECT_EQ(at.size(), 13u);
+        times.push_back(at);
+    }
+    EXPECT_EQ(times[0], times[1]);
+    EXPECT_EQ(times[0], times[2]);
+
+    // Fan F1's balancing record, a stored project file.
+    EXPECT_EQ(
+        Sqlite3(kBuilt, QStringLiteral("SELECT count(*) FROM Tbl_Cell WHERE Name = 'Fan rotor balancing';")),
+        QStringLiteral("1"));
+    auto* balancing = CellAt({"Air handling", "Fan F1", "Fan rotor balancing"});
+    ASSERT_NE(balancing, nullptr);
+    std::vector<BalancingFileInfo> files;
+    ASSERT_TRUE(balancing->ListBalancingFiles(files));
+    ASSERT_EQ(files.size(), 1u);
+    uint8_t* raw = nullptr;
+    int size = 0;
+    ASSERT_TRUE(balancing->ReadBalancingFileData(files[0].Id, raw, size));
+    const std::unique_ptr<uint8_t[]> block(raw);
+    k220::StreamMem stream;
+    ASSERT_TRUE(stream.Attach(block.get(), uint32_t(size)));
+    k220::ProjectBalancer job;
+    ASSERT_EQ(job.Load(stream), 0);
+    EXPECT_EQ(job.PlaneCount(), 1);
+    EXPECT_EQ(job.GroupCount(), 3);
+}
+
+// The bearing points carry acceleration spectra up to 10 kHz for the bearing analysis: a quiet
+// carpet on the healthy bearings, a raised one on P2's pump bearing at the end of the year.
+TEST_F(SamplePlantTest, BearingPointsCarryAccelerationSpectra) {
+    std::set<QString> points;
+    for (CDataCell* cell : AllCells()) {
+        if (cell->GetName() != QLatin1String("Acceleration spectrum"))
+            continue;
+        points.insert(cell->GetParent()->GetParent()->GetName() + "/" + cell->GetParent()->GetName());
+        EXPECT_TRUE(k220::UnitsEqual(cell->GetUnit(), k220::UnitG));
+        EXPECT_EQ(cell->GetBandRange(), 10000.f);
+        EXPECT_EQ(Records(cell).size(), 13u);
+    }
+    EXPECT_EQ(points.size(), 12u);
+    EXPECT_TRUE(points.count(QStringLiteral("Pump P2/Pump DE H")));
+    EXPECT_TRUE(points.count(QStringLiteral("Fan F1/Fan DE H")));
+    // The median line of the latest record.
+    const auto carpet = [](CDataCell* cell, bool latest) {
+        const std::vector<DynRecordIndexEntry> records = Records(cell);
+        DynRecordHeader hdr;
+        std::vector<DynSample> lines;
+        EXPECT_TRUE(
+            cell->AsDynamic()->LoadDynRecord(latest ? records.back().Id : records.front().Id, hdr, lines));
+        std::vector<float> values;
+        for (const DynSample& s : lines)
+            values.push_back(s.value);
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return double(values[values.size() / 2]);
+    };
+    CDataCell* faulty = CellAt({"Pump station", "Pump P2", "Pump DE H", "Acceleration spectrum"});
+    CDataCell* healthy = CellAt({"Pump station", "Pump P1", "Pump DE H", "Acceleration spectrum"});
+    ASSERT_TRUE(faulty && healthy);
+    EXPECT_GT(carpet(faulty, true), 10 * carpet(healthy, true));
+    EXPECT_LT(carpet(faulty, false), 2 * carpet(healthy, false));
+}
+
+// Baseband spectra: the first line of every spectrum record lies at 0 Hz.
+TEST_F(SamplePlantTest, SpectraStartAtZeroHertz) {
+    int records = 0;
+    for (CDataCell* cell : AllCells()) {
+        if (!cell->IsSpecType())
+            continue;
+        for (const DynRecordIndexEntry& entry : Records(cell)) {
+            EXPECT_EQ(entry.Header.Zoom, 0.f)
+                << cell->GetParent()->GetName().toStdString() << "/" << cell->GetName().toStdString();
+            ++records;
+        }
+    }
+    EXPECT_GT(records, 100);
 }
 
 // The third-octave bands carry their nominal centres, as a measured record does.

@@ -3,6 +3,7 @@
 #include "SampleSignals.h"
 
 #include "analyser/MeasDefinition.h"
+#include "analyser/project/ProjectBalancer.h"
 #include "core/NumericUtils.h"
 #include "core/ProgramTime.h"
 #include "core/k220/DensityHistogram.h"
@@ -123,9 +124,14 @@ private:
             return nullptr;
         auto* cell = new Cell(&m_Db, parent);
         cell->SetName(name);
-        // The first sensor of its measuring point.
-        if (cell->HasInput())
+        // The first sensor of its measuring point; a cell of two inputs (orbit, centre line)
+        // takes the point's two probes.
+        if (cell->HasInputPair()) {
             cell->SetInput(1, 0);
+            cell->SetInput(2, 1);
+        } else if (cell->HasInput()) {
+            cell->SetInput(1, 0);
+        }
         parent->InsertChildSorted(cell);
         if (!m_Db.AddCell(cell)) {
             Fail(QStringLiteral("cell ") + name);
@@ -143,10 +149,13 @@ private:
         }
         return cell;
     }
-    CBranch* Machine(CBranch* site, const QString& name, double rpm, double kw, int32_t isoGroup,
-                     int32_t foundation, const QString& description);
+    // userId: the plant's own asset number, by which reports list the machine.
+    CBranch* Machine(CBranch* site, const QString& name, const QString& userId, double rpm, double kw,
+                     int32_t isoGroup, int32_t foundation, const QString& description);
     CBranch* Point(CBranch* machine, const QString& name, const SensorRec& sensor, const QString& direction,
                    const BearingOrders* bearing, const SensorRec* second = nullptr);
+    // A triaxial point: the sensor on the three axes of the positions 4 to 6, labelled H, V and A.
+    CBranch* TriaxialPoint(CBranch* machine, const QString& name, const SensorRec& sensor);
     bool MakeSensors();
     // The bearings of the plant's points, in the database's bearing library.
     void BearingLibrary();
@@ -155,8 +164,11 @@ private:
     void OverallCell(CBranch* point, const ToneModel& tones, double speedHz, int minute);
     void EnvelopeCells(CBranch* point, const ToneModel& envelope, const ValueModel& overall, double speedHz,
                        double bpfoHz, int minute);
+    // A velocity spectrum cell under the name, on the point's sensor at the input (0 the
+    // default), and with a waveform the acceleration waveform it comes from.
     void SpectrumAndWaveform(CBranch* point, const ToneModel& tones, double speedHz, int minute,
-                             bool waveform);
+                             bool waveform, const QString& name = QStringLiteral("Velocity spectrum"),
+                             int32_t input = 0);
     // The cell's 52 readings, each a value of the type made by fill.
     void StoreReadings(CDataCellStatic* cell, int minute, double speedHz, int type,
                        const std::function<void(MeasValue&, int week)>& fill);
@@ -173,9 +185,21 @@ private:
     }
     CBranch* PumpMachine(CBranch* site, const QString& name, bool faulty, int startMinute);
     CBranch* FanMachine(CBranch* site, int startMinute);
-    void GearboxMachine(CBranch* site, int startMinute);
+    CBranch* GearboxMachine(CBranch* site, int startMinute);
+    void TriaxialGearboxPoint(CBranch* machine, int minute);
     void CompressorMachine(CBranch* site, int startMinute);
     void OctaveCell(CBranch* point, const ToneModel& tones, int minute);
+    // A point on a bearing with spectra, remembered for its acceleration spectrum.
+    struct BearingPoint {
+        CBranch* point = nullptr;
+        ToneModel tones;
+        double speedHz = 0;
+        int minute = 0;
+        bool faulty = false; // P2's outer race defect
+        double bpfoHz = 0;
+    };
+    void AccelerationSpectrum(const BearingPoint& bearing);
+    void BalancingRecord(CBranch* fan);
     void DensityCell(CBranch* point, const ValueModel& overall, int minute);
     void ImageCell(CBranch* machine);
     void NotesSelectionAndRoute(CBranch* pumps, CBranch* p2, CBranch* f1);
@@ -210,6 +234,7 @@ private:
     std::vector<int32_t> m_LevelIds; // ok, warning, alert, danger
     SensorRec m_Accelerometer, m_Velocity, m_ProbeX, m_ProbeY, m_Tacho;
     std::vector<int32_t> m_RouteCells;
+    std::vector<BearingPoint> m_BearingPoints;
     bool m_CollectRoute = false;
 };
 
@@ -233,10 +258,14 @@ bool PlantWriter::MakeSensors() {
     return Ok();
 }
 
-CBranch* PlantWriter::Machine(CBranch* site, const QString& name, double rpm, double kw, int32_t isoGroup,
-                              int32_t foundation, const QString& description) {
+CBranch* PlantWriter::Machine(CBranch* site, const QString& name, const QString& userId, double rpm,
+                              double kw, int32_t isoGroup, int32_t foundation, const QString& description) {
     auto* machine = new CBranch(&m_Db, site, BRANCH_MACHINE);
     machine->SetName(name);
+    machine->SetUserId(userId);
+    // The bearing analysis's limits of the acceleration carpet, in g; the velocity limits come
+    // from the machine's ISO group.
+    machine->SetAdvAccLimits(1, 1.0, 2.0);
     machine->SetSpeedHz(rpm / 60.0);
     machine->SetIsoGroup(isoGroup);
     machine->SetIsoFoundation(foundation);
@@ -280,6 +309,26 @@ CBranch* PlantWriter::Point(CBranch* machine, const QString& name, const SensorR
         Fail(QStringLiteral("sensors of ") + name);
     if (bearing && !point->SetBearings({ToBearingRec(*bearing)}))
         Fail(QStringLiteral("bearing of ") + name);
+    return point;
+}
+
+CBranch* PlantWriter::TriaxialPoint(CBranch* machine, const QString& name, const SensorRec& sensor) {
+    CBranch* point = Branch(machine, BRANCH_POINT_3D, name);
+    if (!point)
+        return nullptr;
+    ChannelSensorRec block[6];
+    for (int i = 0; i < 6; ++i)
+        block[i].TreePos = i + 1;
+    const char* axes[] = {"H", "V", "A"};
+    for (int axis = 0; axis < 3; ++axis) {
+        ChannelSensorRec& r = block[3 + axis];
+        r.Channel = axis;
+        r.SensorId = sensor.Id;
+        r.Sensor = sensor;
+        r.Pos = QString::fromLatin1(axes[axis]);
+    }
+    if (!point->SetChannelSensors(block, false))
+        Fail(QStringLiteral("sensors of ") + name);
     return point;
 }
 
@@ -399,17 +448,18 @@ void PlantWriter::EnvelopeCells(CBranch* point, const ToneModel& envelope, const
         for (float a : lines)
             items.push_back({a, 0});
         int32_t id = 0;
+        // Baseband: the first line at 0 Hz.
         if (!spectrum->StoreDynRecordValues(id, MsToFileTime(ReadingTimeMs(week, minute)),
                                             int32_t(items.size()), rate / samples, speedHz, 2, 1,
-                                            items.data(), 1.f, 0, 0))
+                                            items.data(), 0.f, 0, 0))
             Fail(QStringLiteral("envelope spectrum of ") + point->GetName());
     }
     EnvelopeBand(spectrum, bpfoHz);
 }
 
 void PlantWriter::SpectrumAndWaveform(CBranch* point, const ToneModel& tones, double speedHz, int minute,
-                                      bool withWaveform) {
-    auto* spectrum = AddCell<CDataCellSpec>(point, QStringLiteral("Velocity spectrum"));
+                                      bool withWaveform, const QString& name, int32_t input) {
+    auto* spectrum = AddCell<CDataCellSpec>(point, name);
     CDataCellTime* waveform =
         withWaveform ? AddCell<CDataCellTime>(point, QStringLiteral("Acceleration waveform")) : nullptr;
     if (!spectrum)
@@ -419,6 +469,8 @@ void PlantWriter::SpectrumAndWaveform(CBranch* point, const ToneModel& tones, do
     spectrum->SetBandRange(float(kSpectrumFmax));
     spectrum->SetLines(kSpectrumLines);
     spectrum->SetWindowType(2, 0);
+    if (input > 0)
+        spectrum->SetInput(input, 0);
     Save(spectrum);
     if (waveform) {
         waveform->SetUnit(k220::UnitG);
@@ -441,8 +493,9 @@ void PlantWriter::SpectrumAndWaveform(CBranch* point, const ToneModel& tones, do
         for (float a : lines)
             items.push_back({a, 0});
         int32_t id = 0;
+        // Baseband: the first line at 0 Hz.
         if (!spectrum->StoreDynRecordValues(id, time, int32_t(items.size()), kWaveformRate / kWaveformSamples,
-                                            speedHz, 2, 1, items.data(), 1.f, 0, 0))
+                                            speedHz, 2, 1, items.data(), 0.f, 0, 0))
             Fail(QStringLiteral("spectrum of ") + point->GetName());
         if (!waveform)
             continue;
@@ -455,6 +508,86 @@ void PlantWriter::SpectrumAndWaveform(CBranch* point, const ToneModel& tones, do
                                              speedHz, 1, samples.data(), 0.f, 0, 0.0, 0, 0))
             Fail(QStringLiteral("waveform of ") + point->GetName());
     }
+}
+
+// The bearing's own signal in g up to 10 kHz: the machine's tones and a quiet carpet, and on the
+// faulty bearing the impacts of the outer race: BPFO with its harmonics and, BPFO apart, lines
+// around the housing's resonance, over a carpet that rises with the fault.
+void PlantWriter::AccelerationSpectrum(const BearingPoint& bearing) {
+    auto* spectrum = AddCell<CDataCellSpec>(bearing.point, QStringLiteral("Acceleration spectrum"));
+    if (!spectrum)
+        return;
+    spectrum->SetUnit(k220::UnitG);
+    spectrum->SetFreqMin(0);
+    spectrum->SetBandRange(float(kAccelerationFmax));
+    spectrum->SetLines(kAccelerationLines);
+    spectrum->SetWindowType(2, 0);
+    Save(spectrum);
+    constexpr double kResonanceHz = 3200;
+    const double rate = 2.56 * kAccelerationFmax;
+    const int samples = int(std::lround(2.56 * kAccelerationLines));
+    const uint32_t seed = NextSeed();
+    for (int week = 0; week < kWeeks; ++week) {
+        if (!IsDynamicWeek(week))
+            continue;
+        const double fault = bearing.faulty ? BearingFault(week) : 0.0;
+        std::vector<Tone> tones = AsAcceleration(bearing.tones(week));
+        if (fault > 0) {
+            for (int h = 1; h <= 6; ++h)
+                tones.push_back({h * bearing.bpfoHz, 0.15 * fault / h, 30.0 * h});
+            for (int k = -8; k <= 8; ++k)
+                tones.push_back({kResonanceHz + k * bearing.bpfoHz,
+                                 0.6 * fault * std::exp(-std::abs(k) / 4.0), 17.0 * k});
+        }
+        const std::vector<float> signal =
+            SynthesiseSignal(tones, rate, samples, 0.08 + 3.0 * fault, seed + week);
+        const std::vector<float> lines =
+            AmplitudeSpectrum(signal, rate, kAccelerationLines, false, kPeakToRms);
+        std::vector<DynSample> items;
+        for (float a : lines)
+            items.push_back({a, 0});
+        int32_t id = 0;
+        // Baseband: the first line at 0 Hz.
+        if (!spectrum->StoreDynRecordValues(id, MsToFileTime(ReadingTimeMs(week, bearing.minute)),
+                                            int32_t(items.size()), rate / samples, bearing.speedHz, 2, 1,
+                                            items.data(), 0.f, 0, 0))
+            Fail(QStringLiteral("acceleration spectrum of ") + bearing.point->GetName());
+    }
+}
+
+// The fan's balancing in one plane on the reference date: the initial run with the trial weight
+// put on for the next, the trial run, the correction the program works out of them, and the run
+// after it.
+void PlantWriter::BalancingRecord(CBranch* fan) {
+    auto* cell = AddCell<CDataCellBalancing>(fan, QStringLiteral("Fan rotor balancing"));
+    if (!cell)
+        return;
+    Save(cell);
+    k220::ProjectBalancer job;
+    job.data.planeConfig = 0;
+    job.data.bal5 = 980.0 / 60.0;
+    job.planeItems.resize(1);
+    const auto run = [](double amplitude, double phase, double mass, double angle) {
+        k220::BalancingRun r;
+        r.values[0] = amplitude; // mm/s
+        r.values[1] = phase;     // degrees
+        r.values[2] = 980.0;     // rpm
+        r.values[3] = mass;      // g
+        r.values[4] = angle;
+        return r;
+    };
+    // The run after the correction shows what is left.
+    job.runs = {run(4.8, 62.0, 25.0, 0.0), run(2.9, 118.0, DBL_MAX, DBL_MAX), run(0.6, 201.0, DBL_MAX, DBL_MAX)};
+    std::vector<uint8_t> image(16 * 1024);
+    k220::StreamMem stream;
+    if (!stream.Attach(image.data(), uint32_t(image.size())) || !job.Save(stream)) {
+        Fail(QStringLiteral("balancing of ") + fan->GetName());
+        return;
+    }
+    const SYSTEMTIME time = MsToSystemTime(ReadingTimeMs(kWeeks - 1, 14 * 60));
+    if (!cell->SaveBalancingFile(time, QStringLiteral("Fan impeller, one plane"), 0, 1, image.data(),
+                                 int32_t(stream.position)))
+        Fail(QStringLiteral("balancing of ") + fan->GetName());
 }
 
 void PlantWriter::OctaveCell(CBranch* point, const ToneModel& tones, int minute) {
@@ -523,7 +656,7 @@ void PlantWriter::DensityCell(CBranch* point, const ValueModel& overall, int min
 CBranch* PlantWriter::PumpMachine(CBranch* site, const QString& name, bool faulty, int startMinute) {
     const double f = 1480.0 / 60.0;
     CBranch* machine =
-        Machine(site, name, 1480, 55, 4, 3,
+        Machine(site, name, faulty ? QStringLiteral("PS-102") : QStringLiteral("PS-101"), 1480, 55, 4, 3,
                 QStringLiteral("Motor 1,480 rpm, 50 Hz, driving a centrifugal pump with 6 vanes"));
     if (!machine)
         return nullptr;
@@ -597,6 +730,8 @@ CBranch* PlantWriter::PumpMachine(CBranch* site, const QString& name, bool fault
         }
         if (def.dynamic)
             SpectrumAndWaveform(point, tones, f, minute, def.direction[0] == 'H' && def.bearing);
+        if (def.dynamic && def.bearing)
+            m_BearingPoints.push_back({point, tones, f, minute, faultPoint, def.bearing->bpfo * f});
         minute += 3;
     }
     CBranch* tacho = Point(machine, QStringLiteral("Tacho"), m_Tacho, QString(), nullptr);
@@ -628,7 +763,7 @@ CBranch* PlantWriter::FanMachine(CBranch* site, int startMinute) {
     // Pulleys of 200 and 301 mm on a 2,000 mm belt: the belt passes once per belt length.
     const double belt = kPi * 0.200 * motor / 2.0;
     CBranch* machine =
-        Machine(site, QStringLiteral("Fan F1"), 1475, 30, 4, 4,
+        Machine(site, QStringLiteral("Fan F1"), QStringLiteral("AH-201"), 1475, 30, 4, 4,
                 QStringLiteral("Belt-driven fan: motor 1,475 rpm, fan 980 rpm, belt 2,000 mm"));
     if (!machine)
         return nullptr;
@@ -638,7 +773,7 @@ CBranch* PlantWriter::FanMachine(CBranch* site, int startMinute) {
         Resave(machine);
     }
     // The fan's unbalance grows over the year.
-    const auto unbalance = [](int week) { return 1.6 + 3.2 * std::pow(week / double(kWeeks - 1), 1.5); };
+    const auto unbalance = [](int week) { return 1.6 + 4.4 * std::pow(week / double(kWeeks - 1), 1.5); };
     struct PointDef {
         const char* name;
         const char* direction;
@@ -668,8 +803,11 @@ CBranch* PlantWriter::FanMachine(CBranch* site, int startMinute) {
         };
         const double speed = fanSide ? fan : motor;
         OverallCell(point, tones, speed, minute);
-        if (def.dynamic)
+        if (def.dynamic) {
             SpectrumAndWaveform(point, tones, speed, minute, def.direction[0] == 'H');
+            const BearingOrders& bearing = def.fanSide ? kFanBearing : kMotorBearing;
+            m_BearingPoints.push_back({point, tones, speed, minute, false, bearing.bpfo * speed});
+        }
         if (pointName == QLatin1String("Fan DE H")) {
             const double bpfo = kFanBearing.bpfo * fan;
             ToneModel envelope = [=](int) { return std::vector<Tone>{{fan, 0.015, 0}}; };
@@ -683,17 +821,17 @@ CBranch* PlantWriter::FanMachine(CBranch* site, int startMinute) {
     return machine;
 }
 
-void PlantWriter::GearboxMachine(CBranch* site, int startMinute) {
+CBranch* PlantWriter::GearboxMachine(CBranch* site, int startMinute) {
     const double input = 1490.0 / 60.0;
     const double middle = input * 23.0 / 71.0;
     const double output = middle * 19.0 / 67.0;
     const double mesh1 = 23 * input;
     const double mesh2 = 19 * middle;
     CBranch* machine =
-        Machine(site, QStringLiteral("Gearbox G1"), 1490, 75, 4, 3,
+        Machine(site, QStringLiteral("Gearbox G1"), QStringLiteral("PS-110"), 1490, 75, 4, 3,
                 QStringLiteral("Two-stage gearbox: input 1,490 rpm, stages 23/71 and 19/67 teeth"));
     if (!machine)
-        return;
+        return nullptr;
     if (XmlTreeParams* p = machine->GetParams()) {
         for (auto [in, out] : {std::pair{23, 71}, std::pair{19, 67}}) {
             auto* stage = new XmlGearboxStage;
@@ -710,7 +848,7 @@ void PlantWriter::GearboxMachine(CBranch* site, int startMinute) {
         CBranch* point =
             Point(machine, pointName, m_Accelerometer, pointName.right(1), i == 0 ? &kGearBearing : nullptr);
         if (!point)
-            return;
+            return nullptr;
         const double near1 = i <= 2 ? 1.0 : 0.4;
         const double near2 = i >= 2 ? 1.0 : 0.4;
         ToneModel tones = [=](int week) {
@@ -729,6 +867,8 @@ void PlantWriter::GearboxMachine(CBranch* site, int startMinute) {
         OverallCell(point, tones, speed, minute);
         if (i != 1)
             SpectrumAndWaveform(point, tones, speed, minute, i == 0);
+        if (i == 0)
+            m_BearingPoints.push_back({point, tones, speed, minute, false, kGearBearing.bpfo * speed});
         if (i == 0) {
             ToneModel envelope = [=](int) { return std::vector<Tone>{{input, 0.01, 0}, {mesh2, 0.008, 0}}; };
             EnvelopeCells(point, envelope, Scattered([](int) { return 0.08; }, NextSeed(), 0.05), input,
@@ -741,12 +881,35 @@ void PlantWriter::GearboxMachine(CBranch* site, int startMinute) {
         }
         minute += 3;
     }
+    return machine;
+}
+
+// Added after the rest of the plant, so that the ids of the earlier items stay as they were.
+void PlantWriter::TriaxialGearboxPoint(CBranch* machine, int minute) {
+    const double input = 1490.0 / 60.0;
+    const double mesh1 = 23 * input;
+    // The input bearing once more with a triaxial sensor: three spectra measured at once.
+    CBranch* triaxial = TriaxialPoint(machine, QStringLiteral("Input DE triaxial"), m_Accelerometer);
+    if (!triaxial)
+        return;
+    const char* axes[] = {"H", "V", "A"};
+    for (int axis = 0; axis < 3; ++axis) {
+        const double share = axis == 0 ? 1.0 : axis == 1 ? 0.8 : 0.5;
+        ToneModel tones = [=](int) {
+            return std::vector<Tone>{{input, 0.5 * share, 20},
+                                     {mesh1, 0.35 * (axis == 2 ? 1.4 : share), 0},
+                                     {mesh1 - input, 0.1 * share, 30},
+                                     {mesh1 + input, 0.1 * share, 60}};
+        };
+        SpectrumAndWaveform(triaxial, tones, input, minute, false,
+                            QStringLiteral("Velocity spectrum ") + QLatin1String(axes[axis]), 4 + axis);
+    }
 }
 
 void PlantWriter::CompressorMachine(CBranch* site, int startMinute) {
     const double f = 9000.0 / 60.0;
-    CBranch* machine = Machine(site, QStringLiteral("Compressor C1"), 9000, 900, 3, 3,
-                               QStringLiteral("Turbo compressor, 9,000 rpm, sleeve bearings"));
+    CBranch* machine = Machine(site, QStringLiteral("Compressor C1"), QStringLiteral("AH-210"), 9000, 900, 3,
+                               3, QStringLiteral("Turbo compressor, 9,000 rpm, sleeve bearings"));
     if (!machine)
         return;
     int minute = startMinute;
@@ -792,8 +955,6 @@ void PlantWriter::CompressorMachine(CBranch* site, int startMinute) {
     auto* orbit = AddCell<CDataCellOrbit>(journal, QStringLiteral("Orbit"));
     if (orbit) {
         orbit->SetUnit(k220::UnitMicrometre);
-        orbit->SetInput(1, 0);
-        orbit->SetInput(2, 1);
         Save(orbit);
         const uint32_t seed = NextSeed();
         constexpr int kPerRev = 64;
@@ -968,11 +1129,15 @@ bool PlantWriter::Write() {
         return false;
     PumpMachine(pumps, QStringLiteral("Pump P1"), false, 9 * 60);
     CBranch* p2 = PumpMachine(pumps, QStringLiteral("Pump P2"), true, 9 * 60 + 30);
-    GearboxMachine(pumps, 10 * 60);
+    CBranch* g1 = GearboxMachine(pumps, 10 * 60);
     CBranch* f1 = FanMachine(air, 10 * 60 + 30);
     CompressorMachine(air, 11 * 60);
-    if (!Ok() || !p2 || !f1)
+    if (!Ok() || !p2 || !f1 || !g1)
         return Fail(QStringLiteral("machines"));
+    TriaxialGearboxPoint(g1, 10 * 60 + 12);
+    for (const BearingPoint& bearing : m_BearingPoints)
+        AccelerationSpectrum(bearing);
+    BalancingRecord(f1);
     BearingLibrary();
     NotesSelectionAndRoute(pumps, p2, f1);
     // The severities come from the data, by the program's own evaluation.

@@ -27,6 +27,9 @@ inline constexpr double kWaveformRate = 2.56 * kSpectrumFmax;
 inline constexpr int kWaveformSamples = 4096;
 inline constexpr int kEnvelopeLines = 800;
 inline constexpr double kEnvelopeFmax = 500.0;
+// The acceleration spectra of the bearing points, wide enough for the bearing analysis.
+inline constexpr int kAccelerationLines = 3200;
+inline constexpr double kAccelerationFmax = 10000.0;
 
 // The reading times: week w (0 the first, kWeeks - 1 on the reference date) at the minute of
 // the day the route reaches the point.

@@ -43,9 +43,9 @@ TEST(SharedTexts, LanguageFileReachesTheSharedTextThroughThePellanSection) {
 }
 
 TEST(SharedTexts, EverySharedEntryIsLinkedInTheSectionsOrder) {
-    // The 67 shared texts follow the section's 30 own texts, each registered with its default.
+    // The 70 shared texts follow the section's 30 own texts, each registered with its default.
     const std::vector<TextEntry>& entries = g_strPellan.GetEntries();
-    ASSERT_EQ(entries.size(), 97u);
+    ASSERT_EQ(entries.size(), 100u);
     int index = 30;
 #define CHECK_SHARED(name, text)                                                                             \
     EXPECT_EQ(entries[size_t(index)].key, QStringLiteral(#name));                                            \
@@ -57,7 +57,7 @@ TEST(SharedTexts, EverySharedEntryIsLinkedInTheSectionsOrder) {
     ++index;
     K220_SHARED_TEXTS(CHECK_SHARED)
 #undef CHECK_SHARED
-    EXPECT_EQ(index, 97);
+    EXPECT_EQ(index, 100);
 }
 
 TEST(SharedTexts, UnlinkOnlyForgetsTheLinkedText) {
