@@ -67,6 +67,15 @@ bool DB_SQLite::Shrink(I_InfoWnd* progress) {
 }
 
 bool DB_SQLite::GetDatabaseSize(uint64_t& bytes) {
+    // Open, the pages the database holds: those still in its log are not in the file yet.
+    int32_t pages = 0;
+    int32_t pageSize = 0;
+    if (CSqliteDb::IsConnected() &&
+        QueryRow(QStringLiteral("PRAGMA page_count;"), {{&pages, 4, COLTYPE_INT}}) &&
+        QueryRow(QStringLiteral("PRAGMA page_size;"), {{&pageSize, 4, COLTYPE_INT}})) {
+        bytes = uint64_t(uint32_t(pages)) * uint64_t(uint32_t(pageSize));
+        return true;
+    }
     return GetFileSize64(GetFilePath(), bytes);
 }
 

@@ -246,8 +246,18 @@ TEST_F(DbSqlite, SizesUnusedSpaceAndShrinking) {
     uint64_t after = 0;
     ASSERT_TRUE(db->GetDatabaseSize(after));
     EXPECT_LT(after, bytes);
+    EXPECT_EQ(after, uint64_t(QFileInfo(m_path).size()));
     ASSERT_TRUE(db->GetUnusedSpace(unused));
     EXPECT_EQ(unused, 0.0);
+
+    // Pages another connection wrote count while they are still in the log.
+    SqliteTool(m_path,
+               QStringLiteral("CREATE TABLE pad(b BLOB); INSERT INTO pad VALUES(zeroblob(2000000));"));
+    ASSERT_GT(QFileInfo(m_path + QStringLiteral("-wal")).size(), 2000000);
+    uint64_t grown = 0;
+    ASSERT_TRUE(db->GetDatabaseSize(grown));
+    EXPECT_GE(grown, after + 2000000);
+    EXPECT_LT(uint64_t(QFileInfo(m_path).size()), grown);
 
     DB_SQLite missing(QStringLiteral("x"), nullptr);
     missing.SetFilePath(m_dir.file(QStringLiteral("none.vxb")));
