@@ -29,6 +29,7 @@
 #include "core/texts/StrCommon.h"
 #include "database/DbList.h"
 #include "database/gui/PictureCodecQt.h"
+#include "database/sqlite/SqliteDb.h"
 #include "dialogs/cell/CellEditData.h"
 #include "graphs/families/FamilySetup.h"
 #include "online/servicelink/ServiceLink.h"
@@ -557,7 +558,10 @@ bool PrepareSampleDatabase() {
         return false;
     EnsureFolder(GetDataFolder());
     EnsureFolder(dbFolder);
-    if (!CopyFileComplete(backup, dbFolder + QStringLiteral("/Orvex.vxb")))
+    const QString target = dbFolder + QStringLiteral("/Orvex.vxb");
+    // The journal of an earlier file of that name would be applied to the sample.
+    CSqliteDb::RemoveJournalFiles(target);
+    if (!CopyFileComplete(backup, target))
         return false;
     RestoreDbIni();
     return true;

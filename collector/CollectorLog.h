@@ -45,6 +45,8 @@ public:
     // a new or empty file gets the byte-order mark. When it can't be opened the writer
     // stays closed.
     void SetLogFile(const QString& path) override;
+    // Into this log, not the program's.
+    void LogText(const QString& text) override { OutputText(LocalTimePrefix() + text); }
 
     // The names the collector's code uses.
     void WriteLine(const QString& text) { OutputText(text); }

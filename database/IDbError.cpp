@@ -6,6 +6,10 @@ namespace {
 constexpr qsizetype kMaxReportChars = 1048576 - 1;
 }
 
+void IDbError::LogText(const QString& text) {
+    WriteLogText(text);
+}
+
 QString IDbError::LocalTimePrefix() {
     return CurrentLogTimePrefix();
 }

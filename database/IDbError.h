@@ -27,6 +27,10 @@ public:
     // Where a logging sink writes; a message-box sink ignores it.
     virtual void SetLogFile(const QString& path) { (void)path; }
 
+    // A line for the log that is never shown: the program log, or the sink's own file where
+    // it writes one.
+    virtual void LogText(const QString& text);
+
     // "%04d/%02d/%02d-%02d:%02d:%02d(%03d) - " of the current local time.
     static QString LocalTimePrefix();
 

@@ -7,15 +7,16 @@
 #include <vector>
 
 // One channel's samples out of a recorder record's data file: blocks that start with the
-// format's three-byte marker, a 13-byte block header, then groups of eight frames (one
-// 24-bit little-endian sample per recorded channel each) and one extra byte per group.
+// format's three-byte marker "KQX", the rest of the 16-byte block header, then groups of
+// eight frames (one 24-bit little-endian sample per recorded channel each) and one extra
+// byte per group.
 
 namespace k220 {
 class ProjectRecorder;
 }
 
 // The fixed block marker of the recorder data format.
-inline constexpr uint8_t kRecorderBlockMarker[3] = {0xA5, 0x5A, 0x3C};
+inline constexpr uint8_t kRecorderBlockMarker[3] = {'K', 'Q', 'X'};
 inline constexpr uint32_t kRecorderBlockHeaderSize = 16; // the marker included
 // The data file is read in pieces of this size.
 inline constexpr uint32_t kRecorderReadPiece = 1 << 20;

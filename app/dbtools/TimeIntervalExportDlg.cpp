@@ -300,6 +300,10 @@ bool CTimeIntervalExportDlg::RunExport(const QString& name, const QString& path,
     job.onlyWithData = !IsButtonChecked(m_KeepEmpty);
     // The copy's own result does not count: once it ran, the export is done.
     window->GetTree()->RunCopyJob(job);
+    // The program keeps the new file open: its log goes into it now, so that a copy of the
+    // file holds the export.
+    if (auto* file = dynamic_cast<CSqliteDb*>(created))
+        file->Checkpoint();
     // The root had no children when the window opened: it shows the copied ones expanded, as
     // an opened database does.
     window->GetTree()->ExpandItem(targetRoot, false, true);

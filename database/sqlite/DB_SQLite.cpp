@@ -67,6 +67,15 @@ bool DB_SQLite::Shrink(I_InfoWnd* progress) {
 }
 
 bool DB_SQLite::GetDatabaseSize(uint64_t& bytes) {
+    // Open, the pages the database holds: those still in its log are not in the file yet.
+    int32_t pages = 0;
+    int32_t pageSize = 0;
+    if (CSqliteDb::IsConnected() &&
+        QueryRow(QStringLiteral("PRAGMA page_count;"), {{&pages, 4, COLTYPE_INT}}) &&
+        QueryRow(QStringLiteral("PRAGMA page_size;"), {{&pageSize, 4, COLTYPE_INT}})) {
+        bytes = uint64_t(uint32_t(pages)) * uint64_t(uint32_t(pageSize));
+        return true;
+    }
     return GetFileSize64(GetFilePath(), bytes);
 }
 
@@ -161,10 +170,15 @@ bool DB_SQLite::IsStorageFull() {
 }
 
 bool DB_SQLite::SaveConfig() {
+    // The program never sets "SharedLocation": a value set by hand outlives the cleared section.
+    QString shared;
+    ReadIniString(QStringLiteral("SharedLocation"), QString(), shared);
     DeleteIniSection();
     WriteIniString(QStringLiteral("Type"), GetDriverName());
     WriteIniString(QStringLiteral("Dbase"), m_Name);
     WriteIniString(QStringLiteral("DbFile"), GetFilePath());
+    if (!shared.isEmpty())
+        WriteIniString(QStringLiteral("SharedLocation"), shared);
     return true;
 }
 
@@ -215,11 +229,13 @@ bool DB_SQLite::SetAutoVacuumMode(int mode) {
 int DB_SQLite::ApplyPragmas() {
     if (!CSqliteDb::IsConnected())
         return 0;
+    // A write-ahead log needs memory shared by every user of the file, which a file on another
+    // computer does not have: a shared file keeps the rollback journal, synced in full.
     if (m_bSharedLocation)
-        return Execute(
+        return ApplyPragmaText(
             QStringLiteral("PRAGMA synchronous=FULL;PRAGMA busy_timeout=10000;PRAGMA journal_mode=DELETE;"
-                           "PRAGMA temp_store=MEMORY;PRAGMA schema.cache_size = 10000;PRAGMA "
-                           "page_size=4096;"));
+                           "PRAGMA temp_store=MEMORY;PRAGMA cache_size = 10000;PRAGMA page_size=4096;"),
+            QStringLiteral("delete"));
     return CSqliteDb::ApplyPragmas();
 }
 

@@ -96,8 +96,8 @@ public:
     // Changing from or to 0 vacuums the file.
     virtual bool SetAutoVacuumMode(int mode);
 
-    // "synchronous" FULL for a shared location, NORMAL otherwise: only the first statement of
-    // the pragma text runs.
+    // A shared location: a rollback journal with synchronous FULL; otherwise the local file's
+    // write-ahead log with NORMAL.
     int ApplyPragmas() override;
     // Takes the path only when the file exists.
     bool SetDatabaseFile(const QString& path);

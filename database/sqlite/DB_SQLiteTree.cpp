@@ -338,8 +338,10 @@ bool DB_SQLite::BackupToFile(const QString& target) {
                                  QString::fromUtf8(copy ? sqlite3_errmsg(copy) : "out of memory")),
                     -1);
     sqlite3_close(copy);
-    if (ok)
+    if (ok) {
+        RemoveJournalFiles(target);
         ok = ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0;
+    }
     if (!ok)
         QFile::remove(temporary);
     return ok;

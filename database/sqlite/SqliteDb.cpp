@@ -5,6 +5,7 @@
 #include "core/I_InfoWnd.h"
 #include "core/JsonUtils.h"
 #include "core/NumericUtils.h"
+#include "core/ProgramLog.h"
 #include "core/ProgramTime.h"
 #include "core/XmlNode.h"
 #include "database/IDbError.h"
@@ -300,6 +301,9 @@ bool CSqliteDb::Open(const QString& path, int busyTimeoutMs) {
     if (busyTimeoutMs != -1)
         sqlite3_busy_timeout(m_pDb, busyTimeoutMs);
     ApplyPragmas();
+    // The caller's time-out stands over the pragma text's.
+    if (busyTimeoutMs != -1)
+        sqlite3_busy_timeout(m_pDb, busyTimeoutMs);
     return true;
 }
 
@@ -335,18 +339,90 @@ bool CSqliteDb::Close() {
 
 bool CSqliteDb::DeleteDatabaseFile(const QString& path) {
     Guard lock(m_Lock);
-    if (m_pDb) {
-        Close();
-        return QFile::remove(m_FilePath);
-    }
-    return QFile::remove(path);
+    const QString file = m_pDb ? m_FilePath : path;
+    Close();
+    if (!QFile::remove(file))
+        return false;
+    RemoveJournalFiles(file);
+    return true;
+}
+
+void CSqliteDb::RemoveJournalFiles(const QString& path) {
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
 }
 
 int CSqliteDb::ApplyPragmas() {
-    // Execute runs only the first statement: synchronous=NORMAL is what takes effect.
-    return Execute(QStringLiteral("PRAGMA synchronous=NORMAL;PRAGMA busy_timeout=10000;PRAGMA "
-                                  "journal_mode=WAL;PRAGMA temp_store=MEMORY;PRAGMA schema.cache_size = "
-                                  "10000;PRAGMA page_size=4096;"));
+    // NORMAL is durable only with the write-ahead log; with a rollback journal a power failure
+    // can corrupt the file.
+    return ApplyPragmaText(QStringLiteral("PRAGMA synchronous=NORMAL;PRAGMA busy_timeout=10000;PRAGMA "
+                                          "journal_mode=WAL;PRAGMA temp_store=MEMORY;PRAGMA cache_size = "
+                                          "10000;PRAGMA page_size=4096;"),
+                           QStringLiteral("wal"));
+}
+
+int CSqliteDb::ApplyPragmaText(const QString& text, const QString& wantedJournalMode) {
+    Guard lock(m_Lock);
+    if (!m_pDb)
+        return 0;
+    int ok = 1;
+    const auto* at = reinterpret_cast<const char16_t*>(text.utf16());
+    const auto* end = at + text.size();
+    while (at < end) {
+        sqlite3_stmt* stmt = nullptr;
+        const void* tail = nullptr;
+        int rc = sqlite3_prepare16_v2(m_pDb, at, int((end - at) * sizeof(char16_t)), &stmt, &tail);
+        const auto* next = rc == SQLITE_OK && tail ? static_cast<const char16_t*>(tail) : end;
+        const QString statement = QString::fromUtf16(at, next - at).trimmed();
+        at = next;
+        if (rc == SQLITE_OK && !stmt)
+            continue; // nothing but spaces
+        // No retry here: SQLite's busy handler waits where waiting helps, and a journal mode
+        // that other connections keep cannot be changed by waiting.
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            ok = 0;
+            LogNote(QStringLiteral("%1: %2 failed: %3")
+                        .arg(m_FilePath, statement, QString::fromUtf8(sqlite3_errmsg(m_pDb))));
+        }
+        sqlite3_finalize(stmt);
+    }
+    const QString mode = GetJournalMode();
+    if (mode != wantedJournalMode)
+        LogNote(QStringLiteral("%1: journal mode %2, not %3").arg(m_FilePath, mode, wantedJournalMode));
+    return ok;
+}
+
+QString CSqliteDb::GetJournalMode() {
+    Guard lock(m_Lock);
+    if (!m_pDb)
+        return QString();
+    sqlite3_stmt* stmt = nullptr;
+    QString mode;
+    if (sqlite3_prepare_v2(m_pDb, "PRAGMA main.journal_mode;", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        mode = ColumnText(stmt, 0).toLower();
+    sqlite3_finalize(stmt);
+    return mode;
+}
+
+bool CSqliteDb::Checkpoint() {
+    Guard lock(m_Lock);
+    if (!m_pDb)
+        return false;
+    int logFrames = -1;
+    int copiedFrames = -1;
+    const int rc =
+        sqlite3_wal_checkpoint_v2(m_pDb, "main", SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copiedFrames);
+    return rc == SQLITE_OK && logFrames == copiedFrames;
+}
+
+void CSqliteDb::LogNote(const QString& text) {
+    if (m_pErr)
+        m_pErr->LogText(text);
+    else
+        WriteLogText(text);
 }
 
 bool CSqliteDb::FileExists(const QString& path) {
@@ -863,6 +939,9 @@ bool CSqliteDb::Vacuum(I_InfoWnd* pProgress) {
         sqlite3_progress_handler(m_pDb, 0, nullptr, nullptr);
         m_pVacuumWnd = nullptr;
     }
+    // The smaller file is what a vacuum is for: its pages go from the log into the file now.
+    if (result == 1)
+        Checkpoint();
     return result == 1;
 }
 

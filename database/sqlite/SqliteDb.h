@@ -89,12 +89,24 @@ public:
     // Always true.
     bool Close();
     // With an open connection closes it and deletes this object's own file (path unused);
-    // otherwise deletes path.
+    // otherwise deletes path. Its journal files go with it.
     bool DeleteDatabaseFile(const QString& path);
-    // Called by Open; runs only the first statement of its text (see Execute).
+    // Called by Open: every statement of the local file's pragma text (a write-ahead log with
+    // synchronous NORMAL), then the journal mode the file took is checked; a file that refuses
+    // the log is logged with the mode it got. 1 when every statement ran.
     virtual int ApplyPragmas();
+    // The journal mode of the main database ("wal", "delete", ...); empty when not open.
+    QString GetJournalMode();
+    // Writes every committed page of the write-ahead log into the file and empties the log, so
+    // that the file alone is whole, as a copy of it must be. True also for a file without a
+    // log; false when a reader or a writer of another connection keeps pages in it.
+    bool Checkpoint();
 
     static bool FileExists(const QString& path);
+    // Removes the journal files beside a database file ("-wal", "-shm", "-journal"): SQLite
+    // applies what they hold to whatever file has the name next, so they go with a deleted
+    // file and before a copy takes its place.
+    static void RemoveJournalFiles(const QString& path);
 
     bool IsConnected() const;
     QString GetFilePath() const;
@@ -164,7 +176,8 @@ public:
     // chunk.
     bool WriteBlobFromFile(const QString& table, const QString& column, const QString& where,
                            const QString& path, I_InfoWnd* pProgress, double progressFrom, double progressTo);
-    // "VACUUM;", showing ".", "..", "..." at most every 500 ms while it runs.
+    // "VACUUM;", showing ".", "..", "..." at most every 500 ms while it runs; then the
+    // checkpoint that makes the file itself smaller.
     bool Vacuum(I_InfoWnd* pProgress);
     void OnVacuumProgress();
 
@@ -178,6 +191,13 @@ public:
     void SetTickSource(std::function<uint32_t()> tickSource);
 
 protected:
+    // Every statement of the pragma text in order, then the check of the journal mode. A
+    // statement that fails is logged, not reported: the file stays usable with SQLite's own
+    // setting. 1 when every statement ran.
+    int ApplyPragmaText(const QString& text, const QString& wantedJournalMode);
+    // A line for the log of the error sink (the program log without a sink).
+    void LogNote(const QString& text);
+
     sqlite3* m_pDb = nullptr;
     mutable std::recursive_mutex m_Lock;
     IDbError* m_pErr = nullptr;

@@ -32,6 +32,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimeEdit>
 
@@ -85,6 +86,14 @@ void SetInterval(QWidget* dialog, double from, double to) {
 
 void Check(QWidget* dialog, int id, bool on) {
     Item<QCheckBox>(dialog, id)->setChecked(on);
+}
+
+// What the sqlite3 tool prints for the statement on the file.
+QString TimeIntervalExportSql(const QString& file, const QString& sql) {
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"), {file, sql});
+    tool.waitForFinished(10000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
 void TimeIntervalExportDlgClick(QWidget* dialog, int id) {
@@ -275,6 +284,16 @@ TEST_F(TimeIntervalExportTest, TypedNameNamesTheDatabaseAndItsSafeFormTheFileInT
     // Without deletion the source keeps every value.
     EXPECT_EQ(DataCount(plant.overall), 3u);
     EXPECT_EQ(DataCount(plant.spec1H), 1u);
+
+    // The program keeps the export open: a copy of its file alone holds every copied row.
+    const QString copy = folder + "/copy.db3";
+    ASSERT_TRUE(QFile::copy(path, copy));
+    EXPECT_EQ(TimeIntervalExportSql(copy, "PRAGMA integrity_check;"), "ok");
+    for (const char* table : {"Tbl_Tree", "Tbl_Cell", "Tbl_Cell_Stats", "Tbl_Cell_Dyns"}) {
+        const QString count = QStringLiteral("SELECT count(*) FROM %1;").arg(QLatin1String(table));
+        EXPECT_EQ(TimeIntervalExportSql(copy, count), TimeIntervalExportSql(path, count)) << table;
+    }
+    EXPECT_EQ(TimeIntervalExportSql(copy, "SELECT count(*) > 4 FROM Tbl_Tree;"), "1");
 }
 
 TEST_F(TimeIntervalExportTest, CommandCopiesTheIntervalDeletesWhatItCopiedAndPausesTheRefresh) {

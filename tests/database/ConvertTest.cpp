@@ -275,6 +275,8 @@ TEST_F(Convert, WithoutAProgressWindowNoLogIsWritten) {
 TEST_F(Convert, AFailingStepLeavesTheFileAsItWasAndTheNextOpenConvertsIt) {
     Make("convert_v11.sql", QStringLiteral("\nCREATE TRIGGER refuse BEFORE UPDATE ON Tbl_Tree BEGIN "
                                            "SELECT RAISE(ABORT, 'refused'); END;"));
+    // In the journal mode the program opens a local file in, which it does not change then.
+    ASSERT_EQ(Tool(QStringLiteral("PRAGMA journal_mode=WAL;")), QStringLiteral("wal"));
     const QByteArray before = testsupport::ReadBytes(m_Path);
     ScriptedWindow window;
     bool done = true;

@@ -3,13 +3,17 @@
 
 #include "DbTestSupport.h"
 #include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
 #include "database/schema/SchemaTables.h"
 #include "platform/PrivateProfile.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 
 #include <atomic>
 
@@ -84,23 +88,103 @@ TEST_F(DbSqlite, IdentityOfTheBackend) {
     EXPECT_EQ(db.GetLocationText(), m_path);
 }
 
-TEST_F(DbSqlite, ConnectRunsOnlyTheFirstPragma) {
-    for (int shared : {0, 1}) {
-        auto db = Configured(shared);
-        EXPECT_EQ(db->IsSharedLocation(), shared > 0);
+TEST_F(DbSqlite, ConnectAppliesEveryPragmaOfTheFilesLocation) {
+    // A local file runs the write-ahead log with NORMAL, a shared one the rollback journal with
+    // FULL; the file that was local first changes back.
+    struct Case {
+        int shared;
+        int synchronous;
+        const char* journal;
+    } const cases[] = {{0, 1, "wal"}, {1, 2, "delete"}, {0, 1, "wal"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shared);
+        QFile::remove(GetDbIniPath());
+        auto db = Configured(c.shared);
+        EXPECT_EQ(db->IsSharedLocation(), c.shared > 0);
         int code = 0;
         ASSERT_TRUE(db->Connect(&code, nullptr));
         EXPECT_EQ(code, 1);
         EXPECT_TRUE(db->IsConnected());
-        EXPECT_EQ(Pragma(*db, "PRAGMA synchronous"), shared ? 2 : 1); // FULL or NORMAL
-        EXPECT_EQ(SqliteTool(m_path, QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("delete"));
+        EXPECT_EQ(Pragma(*db, "PRAGMA synchronous"), c.synchronous);
+        EXPECT_EQ(Pragma(*db, "PRAGMA temp_store"), 2); // MEMORY
+        EXPECT_EQ(Pragma(*db, "PRAGMA cache_size"), 10000);
+        // The time-out the connection was opened with stands over the text's 10 s.
+        EXPECT_EQ(Pragma(*db, "PRAGMA busy_timeout"), CSqliteDb::GetBusyWaitMs());
+        EXPECT_EQ(db->GetJournalMode(), QString::fromLatin1(c.journal));
+        // Another connection to the file sees the same mode.
+        EXPECT_EQ(SqliteTool(m_path, QStringLiteral("PRAGMA journal_mode;")), QString::fromLatin1(c.journal));
         code = 0;
         EXPECT_TRUE(db->Connect(&code, nullptr)); // already open
         EXPECT_EQ(code, 1);
         EXPECT_TRUE(db->Disconnect());
         EXPECT_FALSE(db->IsConnected());
         EXPECT_TRUE(db->Disconnect());
+        EXPECT_EQ(SqliteTool(m_path, QStringLiteral("PRAGMA journal_mode;")), QString::fromLatin1(c.journal));
+        EXPECT_TRUE(m_sink.Texts().isEmpty()) << m_sink.Texts().join('\n').toStdString();
     }
+}
+
+TEST_F(DbSqlite, AFileThatKeepsAnotherJournalModeIsLoggedWithTheModeItGot) {
+    {
+        auto local = Configured(0);
+        ASSERT_TRUE(local->Connect(nullptr, nullptr));
+    }
+    // Another connection holds the file in its log: it cannot go back to a rollback journal.
+    dbtest::RawDb other(m_path, false);
+    ASSERT_EQ(other.Column(QStringLiteral("SELECT count(*) FROM t")), QStringList{"0"});
+    InitLog();
+    auto shared = Configured(1);
+    ASSERT_TRUE(shared->Connect(nullptr, nullptr));
+    const QString log = testsupport::ReadUtf16LeText(GetLogFilePath());
+    CloseLog();
+    EXPECT_EQ(shared->GetJournalMode(), QStringLiteral("wal"));
+    EXPECT_TRUE(log.contains(m_path + QStringLiteral(": journal mode wal, not delete"))) << log.toStdString();
+    // Logged, not shown: the file works in the mode it got.
+    EXPECT_TRUE(m_sink.Texts().isEmpty()) << m_sink.Texts().join('\n').toStdString();
+    EXPECT_EQ(shared->Execute(QStringLiteral("INSERT INTO t VALUES(1)")), 1);
+    EXPECT_EQ(other.Column(QStringLiteral("SELECT count(*) FROM t")), QStringList{"1"});
+}
+
+TEST_F(DbSqlite, CopiesOfAFileWhoseLogHoldsAnotherConnectionsRowsAreWhole) {
+    auto db = Configured(0);
+    ASSERT_TRUE(db->Connect(nullptr, nullptr));
+    // The rows of another connection, committed into the log and not yet into the file.
+    CSqliteDb writer(&m_sink);
+    ASSERT_TRUE(writer.Open(m_path, -1));
+    ASSERT_TRUE(writer.BeginTransaction());
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(writer.Execute(QStringLiteral("INSERT INTO t VALUES(%1)").arg(i)), 1);
+    ASSERT_TRUE(writer.Commit());
+    ASSERT_GT(QFileInfo(m_path + QStringLiteral("-wal")).size(), 0);
+
+    const QString backup = m_dir.file(QStringLiteral("backup.bkp"));
+    ASSERT_TRUE(db->BackupToFile(backup));
+    ASSERT_TRUE(db->Checkpoint());
+    const QString copy = m_dir.file(QStringLiteral("copy.vxb"));
+    ASSERT_TRUE(QFile::copy(m_path, copy));
+    ASSERT_EQ(writer.Execute(QStringLiteral("INSERT INTO t VALUES(1000)")), 1); // after the copies
+    for (const QString& file : {backup, copy}) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
+        EXPECT_EQ(SqliteTool(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+        EXPECT_EQ(SqliteTool(file, QStringLiteral("SELECT count(*), sum(x) FROM t;")),
+                  QStringLiteral("200|19900"));
+    }
+    EXPECT_TRUE(m_sink.Texts().isEmpty()) << m_sink.Texts().join('\n').toStdString();
+}
+
+TEST_F(DbSqlite, ADroppedFileTakesItsJournalFilesAlong) {
+    // A log left by a program that was killed: SQLite would apply it to the next file of the name.
+    {
+        dbtest::RawDb writer(m_path, false);
+        ASSERT_TRUE(writer.Exec(QStringLiteral("PRAGMA journal_mode=WAL; INSERT INTO t VALUES(7);")));
+        ASSERT_TRUE(QFile::copy(m_path + QStringLiteral("-wal"), m_dir.file(QStringLiteral("kept-wal"))));
+    }
+    ASSERT_TRUE(QFile::copy(m_dir.file(QStringLiteral("kept-wal")), m_path + QStringLiteral("-wal")));
+    auto db = Configured(0);
+    EXPECT_TRUE(db->DropDatabase());
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        EXPECT_FALSE(QFile::exists(m_path + QLatin1String(suffix))) << suffix;
 }
 
 TEST_F(DbSqlite, ConnectToAMissingFileFails) {
@@ -162,8 +246,18 @@ TEST_F(DbSqlite, SizesUnusedSpaceAndShrinking) {
     uint64_t after = 0;
     ASSERT_TRUE(db->GetDatabaseSize(after));
     EXPECT_LT(after, bytes);
+    EXPECT_EQ(after, uint64_t(QFileInfo(m_path).size()));
     ASSERT_TRUE(db->GetUnusedSpace(unused));
     EXPECT_EQ(unused, 0.0);
+
+    // Pages another connection wrote count while they are still in the log.
+    SqliteTool(m_path,
+               QStringLiteral("CREATE TABLE pad(b BLOB); INSERT INTO pad VALUES(zeroblob(2000000));"));
+    ASSERT_GT(QFileInfo(m_path + QStringLiteral("-wal")).size(), 2000000);
+    uint64_t grown = 0;
+    ASSERT_TRUE(db->GetDatabaseSize(grown));
+    EXPECT_GE(grown, after + 2000000);
+    EXPECT_LT(uint64_t(QFileInfo(m_path).size()), grown);
 
     DB_SQLite missing(QStringLiteral("x"), nullptr);
     missing.SetFilePath(m_dir.file(QStringLiteral("none.vxb")));
@@ -178,6 +272,20 @@ TEST_F(DbSqlite, SaveConfigRewritesTheSection) {
     WriteKey("Extra", QStringLiteral("kept?"));
     EXPECT_TRUE(db->SaveConfig());
     const QString ini = GetDbIniPath();
+    // A "SharedLocation" set by hand stays; the program's keys are written anew.
+    EXPECT_EQ(platform::GetPrivateProfileKeyNames(QStringLiteral("Plant"), ini),
+              (QStringList{QStringLiteral("Type"), QStringLiteral("Dbase"), QStringLiteral("DbFile"),
+                           QStringLiteral("SharedLocation")}));
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("Plant"), QStringLiteral("SharedLocation"),
+                                                QString(), ini),
+              QStringLiteral("1"));
+    DB_SQLite again(QStringLiteral("Plant"), &m_sink);
+    ASSERT_TRUE(again.LoadConfig());
+    EXPECT_TRUE(again.IsSharedLocation());
+    // Without the key none is written.
+    QFile::remove(ini);
+    auto local = Configured(0);
+    EXPECT_TRUE(local->SaveConfig());
     EXPECT_EQ(platform::GetPrivateProfileKeyNames(QStringLiteral("Plant"), ini),
               (QStringList{QStringLiteral("Type"), QStringLiteral("Dbase"), QStringLiteral("DbFile")}));
     EXPECT_EQ(
@@ -283,4 +391,68 @@ TEST_F(DbSqlite, DestructionStopsTheCloudWorkerFirst) {
     }
     EXPECT_EQ(connectedAtStop.load(), 1);
     EXPECT_EQ(m_sink.Messages(), QStringList{QStringLiteral("Cloud : stopping thread")});
+}
+
+namespace {
+constexpr char kPeerFile[] = "ORVEX_TEST_SQLITE_PEER_FILE";
+
+// Waits until the file shows the value in "t", at most 10 s.
+bool WaitForValue(DB_SQLite& db, int32_t value) {
+    for (int i = 0; i < 2000; ++i) {
+        int32_t count = 0;
+        if (db.QueryRowWithParams(QStringLiteral("SELECT count(*) FROM t WHERE x = ?"),
+                                  {{&value, 4, COLTYPE_INT}}, {{&count, 4, COLTYPE_INT}}) &&
+            count == 1)
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+constexpr int32_t kTurns = 20;
+} // namespace
+
+TEST_F(DbSqlite, TwoProcessesOnOneFileSeeEachOthersWrites) {
+    if (qEnvironmentVariableIsSet(kPeerFile))
+        GTEST_SKIP() << "this is the peer";
+    // This process writes the even values, the peer the odd ones, each after seeing the other's.
+    auto db = Configured(0);
+    ASSERT_TRUE(db->Connect(nullptr, nullptr));
+    QProcess peer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kPeerFile), m_path);
+    peer.setProcessEnvironment(env);
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    peer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DbSqlitePeer.*")});
+    ASSERT_TRUE(peer.waitForStarted());
+    for (int32_t turn = 0; turn < kTurns; ++turn) {
+        const int32_t mine = 2 * turn;
+        ASSERT_EQ(db->Execute(QStringLiteral("INSERT INTO t VALUES(%1)").arg(mine)), 1);
+        ASSERT_TRUE(WaitForValue(*db, mine + 1)) << "turn " << turn << "\n" << peer.readAll().toStdString();
+    }
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    const QByteArray output = peer.readAll();
+    EXPECT_EQ(peer.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_EQ(db->GetJournalMode(), QStringLiteral("wal"));
+    db.reset();
+    EXPECT_EQ(SqliteTool(m_path, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    EXPECT_EQ(SqliteTool(m_path, QStringLiteral("SELECT count(DISTINCT x), min(x), max(x) FROM t;")),
+              QStringLiteral("40|0|39"));
+    EXPECT_TRUE(m_sink.Texts().isEmpty()) << m_sink.Texts().join('\n').toStdString();
+}
+
+TEST(DbSqlitePeer, WritesTheOddValuesAfterTheEvenOnes) {
+    if (!qEnvironmentVariableIsSet(kPeerFile))
+        GTEST_SKIP() << "runs in the peer process";
+    dbtest::RecordingSink sink;
+    DB_SQLite db(QStringLiteral("Peer"), &sink);
+    ASSERT_TRUE(db.SetDatabaseFile(qEnvironmentVariable(kPeerFile)));
+    ASSERT_TRUE(db.Connect(nullptr, nullptr));
+    for (int32_t turn = 0; turn < kTurns; ++turn) {
+        ASSERT_TRUE(WaitForValue(db, 2 * turn)) << "turn " << turn;
+        ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO t VALUES(%1)").arg(2 * turn + 1)), 1);
+    }
+    EXPECT_EQ(db.GetJournalMode(), QStringLiteral("wal"));
+    EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join('\n').toStdString();
 }

@@ -282,6 +282,8 @@ TEST_F(DbCopyRestore, IntoItselfOrAnotherObjectOnTheSameFileIsRefused) {
     ASSERT_TRUE(sameFile.SetDatabaseFile(m_Dir.file(QStringLiteral("link.vxb"))));
     int code = 1;
     ASSERT_TRUE(sameFile.Connect(&code, nullptr));
+    // What the log holds goes into the file first, as the close below does it too.
+    ASSERT_TRUE(m_Source.db->Checkpoint());
     const QByteArray before = Checksum(m_Source.path);
     for (I_Db* other : {static_cast<I_Db*>(m_Source.db.get()), static_cast<I_Db*>(&sameFile)}) {
         I_Db::CopyContext copy{other, true, true};

@@ -75,14 +75,19 @@ TEST_F(SqliteDbTest, APathIsTakenAsItStandsNotAsAPattern) {
     EXPECT_EQ(m_Sink.Messages(), QStringList{"File does not exist"});
 }
 
-TEST_F(SqliteDbTest, OnlyTheFirstStatementOfATextRuns) {
-    // Of the pragma text only synchronous=NORMAL takes effect: the journal stays as SQLite has it.
-    int32_t synchronous = -1;
-    ASSERT_TRUE(m_Db.QueryRow(QStringLiteral("PRAGMA synchronous"), {{&synchronous, 4, COLTYPE_INT}}));
-    EXPECT_EQ(synchronous, 1);
-    QString journal;
-    ASSERT_TRUE(m_Db.QueryRow(QStringLiteral("PRAGMA journal_mode"), {{&journal, 0, COLTYPE_TEXT}}));
-    EXPECT_EQ(journal, QStringLiteral("delete"));
+TEST_F(SqliteDbTest, EveryPragmaOfTheOpeningButOnlyTheFirstStatementOfAnExecuteRuns) {
+    // The new file runs the write-ahead log with synchronous NORMAL, as a local file must.
+    const std::pair<const char*, int32_t> pragmas[] = {{"PRAGMA synchronous", 1},
+                                                       {"PRAGMA temp_store", 2},
+                                                       {"PRAGMA cache_size", 10000},
+                                                       {"PRAGMA busy_timeout", 10000}};
+    for (const auto& [pragma, expected] : pragmas) {
+        int32_t value = -1;
+        ASSERT_TRUE(m_Db.QueryRow(QString::fromLatin1(pragma), {{&value, 4, COLTYPE_INT}}));
+        EXPECT_EQ(value, expected) << pragma;
+    }
+    EXPECT_EQ(m_Db.GetJournalMode(), QStringLiteral("wal"));
+    EXPECT_EQ(dbtest::SqliteTool(m_Path, QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("wal"));
 
     EXPECT_EQ(m_Db.Execute(QStringLiteral("CREATE TABLE A(x);CREATE TABLE B(x);")), 1);
     EXPECT_TRUE(m_Db.TableExists(QStringLiteral("A")));

@@ -147,6 +147,8 @@ TEST_F(SqliteTransferTest, A64MiBFileMovesWithSmallPeakMemory) {
             done += n;
         }
     }
+    // The page cache the connection is opened with may hold 40 MB by itself.
+    ASSERT_EQ(m_Db.Execute(QStringLiteral("PRAGMA cache_size = -2000")), 1);
     sqlite3_memory_highwater(1);
     ASSERT_TRUE(m_Db.WriteBlobFromFile("B", "Data", "ID = 1", in, nullptr, 0, 100));
     const QString out = File(QStringLiteral("big.out"));

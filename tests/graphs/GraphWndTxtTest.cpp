@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPointer>
+#include <QProcess>
 #include <QTest>
 
 using graphwnd_test::RecordingHost;
@@ -159,10 +160,16 @@ TEST_F(GraphWndTxtTest, OnlyTheFirstItemIsRewrittenKeepingItsIdAndTime) {
 TEST_F(GraphWndTxtTest, FailedStoreAtCloseIsShownAndKeepsWindowAndText) {
     MakeWindow({m_Note});
     QTest::keyClicks(&m_Window->GetEdit(), QStringLiteral("Bearing noise"));
-    // The file read-only; as root the mode does not bind, so the journal's name is taken by
-    // a folder as well, which no write can get past.
-    QFile::setPermissions(m_Path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    ASSERT_TRUE(QDir().mkpath(m_Path + QStringLiteral("-journal")));
+    // Another program refuses every write of the cell's items, whatever the journal mode.
+    const auto tool = [this](const QString& sql) {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {m_Path, sql});
+        return sqlite.waitForFinished(10000) && sqlite.exitCode() == 0;
+    };
+    ASSERT_TRUE(
+        tool(QStringLiteral("CREATE TRIGGER refuse_insert BEFORE INSERT ON Tbl_Cell_Bin BEGIN SELECT "
+                            "RAISE(ABORT, 'refused'); END; CREATE TRIGGER refuse_update BEFORE UPDATE "
+                            "ON Tbl_Cell_Bin BEGIN SELECT RAISE(ABORT, 'refused'); END;")));
 
     modaltest::BoxSeen seen;
     modaltest::AnswerNextBox(seen, nullptr);
@@ -174,8 +181,7 @@ TEST_F(GraphWndTxtTest, FailedStoreAtCloseIsShownAndKeepsWindowAndText) {
     EXPECT_TRUE(m_Window->isVisible());
     EXPECT_EQ(m_Window->GetEdit().toPlainText(), QStringLiteral("Bearing noise"));
 
-    ASSERT_TRUE(QDir(m_Path + QStringLiteral("-journal")).removeRecursively());
-    QFile::setPermissions(m_Path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    ASSERT_TRUE(tool(QStringLiteral("DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update;")));
     ASSERT_TRUE(CloseByUser());
     const std::vector<Item> items = StoredItems();
     ASSERT_EQ(items.size(), 1u);

@@ -9,13 +9,17 @@
 #include "model/cells/LimitPacks.h"
 #include "model/tree/TreeXml.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/ScopedMountedVolumes.h"
 #include "support/TestSupport.h"
 #include "tests/instruments/support/RoutePlant.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <cfloat>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -181,6 +185,89 @@ TEST_F(ZemoRouteBuilder, GroupsProcessPointsSpeedsAndSettling) {
         EXPECT_EQ(static_cast<CZemo4RouteItem*>(item->GetParent()->GetParent())->Setup().body.machine.machineCode,
                   c.code);
     }
+}
+
+TEST_F(ZemoRouteBuilder, CellsOfTwoDatabasesWithTheSameIdsKeepTheirOwnItems) {
+    testsupport::TempFolder otherFolder;
+    routetest::RoutePlant other(otherFolder.path(), QStringLiteral("Other"));
+    ASSERT_TRUE(other.IsOpen());
+    SensorRec sensor;
+    sensor.Name = QStringLiteral("Accelerometer");
+    other.Db().StoreSensor(sensor);
+    // The same layout in both files: the same ids.
+    CBranch* machine = m_plant.AddMachine(QStringLiteral("Pump"));
+    CBranch* point = Point(machine, QStringLiteral("DE"));
+    CDataCell* cell = Cell(point, QStringLiteral("Velocity"));
+    CBranch* otherMachine = other.AddMachine(QStringLiteral("Fan"));
+    CBranch* otherPoint = other.AddPoint(otherMachine, QStringLiteral("DE"));
+    CDataCell* otherCell = other.AddCell(otherPoint, 1, QStringLiteral("Velocity"));
+    ASSERT_EQ(otherMachine->GetId(), machine->GetId());
+    ASSERT_EQ(otherPoint->GetId(), point->GetId());
+    ASSERT_EQ(otherCell->GetId(), cell->GetId());
+    ASSERT_NE(other.Db().GetNameHash(), m_plant.Db().GetNameHash());
+
+    auto route = NewRoute(m_zemo4);
+    CZemo4RouteItem* mine = Add(*route, cell);
+    CZemo4RouteItem* theirs = Add(*route, otherCell);
+    ASSERT_TRUE(mine && theirs);
+    CZemo4RouteItem* root = route->GetRootItem();
+    ASSERT_EQ(root->GetChildCount(), 2u);
+    // Each measurement under its own database's point and machine.
+    for (const auto& [item, c, p, m] :
+         {std::tuple{mine, cell, point, machine}, std::tuple{theirs, otherCell, otherPoint, otherMachine}}) {
+        SCOPED_TRACE(m->GetName().toStdString());
+        EXPECT_EQ(item->GetLink(), c);
+        EXPECT_EQ(item->Setup().databaseHash, c->GetDb()->GetNameHash());
+        ASSERT_NE(item->GetParent(), nullptr);
+        EXPECT_EQ(item->GetParent()->GetLink(), p);
+        ASSERT_NE(item->GetParent()->GetParent(), nullptr);
+        EXPECT_EQ(item->GetParent()->GetParent()->GetLink(), m);
+        EXPECT_EQ(route->GetMeasurementIndex().at(CZemo4InstrumentRoute::KeyOf(c)), item);
+    }
+    // Each cell is in the route once.
+    Add(*route, otherCell, false);
+    EXPECT_EQ(root->GetChildCount(), 2u);
+}
+
+TEST_F(ZemoRouteBuilder, CellsAddedToARouteReadFromTheAnalyserJoinTheItemsRead) {
+    const QString drive = m_temp.file(QStringLiteral("drive"));
+    ASSERT_TRUE(QDir().mkpath(drive));
+    testsupport::ScopedMountedVolumes volumes;
+    volumes.Add(drive, QStringLiteral("Zemo4_T"), true);
+    ASSERT_TRUE(m_zemo4.Connect());
+    CBranch* machine = m_plant.AddMachine(QStringLiteral("Pump"));
+    CBranch* point = Point(machine, QStringLiteral("DE"));
+    CDataCell* velocity = Cell(point, QStringLiteral("Velocity"));
+    CDataCell* acceleration = Cell(point, QStringLiteral("Acceleration"));
+    CDataCell* temperature = Cell(machine, QStringLiteral("Temperature"));
+    CDataCell* load = Cell(machine, QStringLiteral("Load"));
+    {
+        auto route = NewRoute(m_zemo4);
+        ASSERT_TRUE(Add(*route, velocity) && Add(*route, temperature));
+        ASSERT_TRUE(m_zemo4.TransferRoute(route.get(), nullptr, 0, 100));
+    }
+    CZemo4InstrumentRoute read(&m_zemo4, QStringLiteral("Weekly"), true);
+    ASSERT_TRUE(read.ReadTree());
+    CZemo4RouteItem* root = read.GetRootItem();
+    ASSERT_EQ(root->GetChildCount(), 1u);
+    CZemo4RouteItem* machineItem = root->ChildItem(0);
+    ASSERT_EQ(machineItem->GetChildCount(), 2u); // the point and the process point
+
+    // Already in the route: refused.
+    Add(read, velocity, false);
+    Add(read, temperature, false);
+    CZemo4RouteItem* added = Add(read, acceleration);
+    CZemo4RouteItem* underMachine = Add(read, load);
+    ASSERT_TRUE(added && underMachine);
+    EXPECT_EQ(root->GetChildCount(), 1u);
+    EXPECT_EQ(machineItem->GetChildCount(), 2u);
+    EXPECT_EQ(added->GetParent()->GetParent(), machineItem);
+    EXPECT_EQ(static_cast<CZemo4RouteItem*>(added->GetParent())->Setup().treeItemId, point->GetId());
+    EXPECT_EQ(added->GetParent()->GetChildCount(), 2u);
+    EXPECT_EQ(underMachine->GetParent()->GetName(), QStringLiteral("PROC"));
+    EXPECT_EQ(underMachine->GetParent()->GetParent(), machineItem);
+    // The ids go on after the highest read.
+    EXPECT_GT(added->Setup().number, 4u);
 }
 
 TEST_F(ZemoRouteBuilder, AZemo3RefusesEveryCellOfABumpTestPoint) {

@@ -137,9 +137,11 @@ TEST_F(Zemo4RouteTreeWnd, DroppedCellsJoinTheRouteAndAMachineRowLeavesItWithItsW
     ASSERT_EQ(root->GetChildCount(), 2u);
     for (const I_DB_TreeItem* item :
          std::initializer_list<const I_DB_TreeItem*>{machine, de, nde, fan, fanPoint})
-        EXPECT_TRUE(route->GetBranchIndex().count(item->GetId())) << item->GetName().toStdString();
+        EXPECT_TRUE(route->GetBranchIndex().count(CZemo4InstrumentRoute::KeyOf(item)))
+            << item->GetName().toStdString();
     for (const CDataCell* cell : {velocity, spectrum, ndeVelocity, fanVelocity})
-        EXPECT_TRUE(route->GetMeasurementIndex().count(cell->GetId())) << cell->GetName().toStdString();
+        EXPECT_TRUE(route->GetMeasurementIndex().count(CZemo4InstrumentRoute::KeyOf(cell)))
+            << cell->GetName().toStdString();
 
     CZemo4RouteItem* pumpItem = FindRouteItem(root, machine->GetId(), k220::Machine);
     ASSERT_TRUE(pumpItem);
@@ -153,11 +155,13 @@ TEST_F(Zemo4RouteTreeWnd, DroppedCellsJoinTheRouteAndAMachineRowLeavesItWithItsW
     ASSERT_EQ(root->GetChildCount(), 1u);
     EXPECT_EQ(root->GetChild(0)->GetName(), QStringLiteral("Fan F2"));
     for (const I_DB_TreeItem* item : std::initializer_list<const I_DB_TreeItem*>{machine, de, nde})
-        EXPECT_FALSE(route->GetBranchIndex().count(item->GetId())) << item->GetName().toStdString();
+        EXPECT_FALSE(route->GetBranchIndex().count(CZemo4InstrumentRoute::KeyOf(item)))
+            << item->GetName().toStdString();
     for (const CDataCell* cell : {velocity, spectrum, ndeVelocity})
-        EXPECT_FALSE(route->GetMeasurementIndex().count(cell->GetId())) << cell->GetName().toStdString();
-    EXPECT_TRUE(route->GetBranchIndex().count(fan->GetId()));
-    EXPECT_TRUE(route->GetMeasurementIndex().count(fanVelocity->GetId()));
+        EXPECT_FALSE(route->GetMeasurementIndex().count(CZemo4InstrumentRoute::KeyOf(cell)))
+            << cell->GetName().toStdString();
+    EXPECT_TRUE(route->GetBranchIndex().count(CZemo4InstrumentRoute::KeyOf(fan)));
+    EXPECT_TRUE(route->GetMeasurementIndex().count(CZemo4InstrumentRoute::KeyOf(fanVelocity)));
     std::vector<I_TreeItem*> selected;
     tree->GetSelectedItems(selected);
     EXPECT_TRUE(selected.empty());
@@ -165,7 +169,7 @@ TEST_F(Zemo4RouteTreeWnd, DroppedCellsJoinTheRouteAndAMachineRowLeavesItWithItsW
     // The machine dropped again is built anew: the indexes no longer claimed it.
     EXPECT_TRUE(DropTreeItems(*tree, {machine}).second);
     EXPECT_EQ(root->GetChildCount(), 2u);
-    EXPECT_TRUE(route->GetMeasurementIndex().count(velocity->GetId()));
+    EXPECT_TRUE(route->GetMeasurementIndex().count(CZemo4InstrumentRoute::KeyOf(velocity)));
     // A drop without cells is refused.
     CBranch* empty = walk.Machine(QStringLiteral("Empty"));
     EXPECT_EQ(DropTreeItems(*tree, {empty}).first, DROPEFFECT_NONE);

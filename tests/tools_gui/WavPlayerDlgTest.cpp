@@ -226,6 +226,37 @@ TEST(RecorderBlocks, BytesBetweenBlocksDropTheBlockBefore) {
     EXPECT_EQ(decoder.Samples(), expected);
 }
 
+TEST_F(WavPlayerTest, ARecorderDataFileLaidOutAsTheRecorderWritesItPlaysItsSamplesInOrder) {
+    // One channel, two groups a block: "KQX", 13 more header bytes, then 8 frames of one 24-bit
+    // sample, one extra byte, 8 frames, one extra byte.
+    const auto sample = [](int block, int frame) {
+        return (frame % 2 ? -1 : 1) * (block * 100000 + frame * 517);
+    };
+    const auto block = [&](int b) {
+        QByteArray bytes("KQX");
+        bytes.append(QByteArray(13, '\x7f'));
+        for (int frame = 0; frame < 16; ++frame) {
+            const int32_t v = sample(b, frame);
+            bytes.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)).append(char((v >> 16) & 0xFF));
+            if (frame % 8 == 7)
+                bytes.append('\xee'); // the group's extra byte
+        }
+        return bytes;
+    };
+    // Bytes before the first marker, a marker's start among them, are skipped; a stray byte
+    // between blocks drops the block before it.
+    const QByteArray data =
+        QByteArray("\x01\x02KQ!", 5) + block(1) + block(2) + QByteArray(1, '\0') + block(3) + block(4);
+    const int32_t id = StoreRecorder({1, 0, 0, 0}, 1000, 2, 4, 0, &data);
+    auto dlg = Open(m_recorderCell, id);
+    EXPECT_TRUE(boxes.empty());
+    std::vector<double> expected;
+    for (int b : {1, 3, 4})
+        for (int frame = 0; frame < 16; ++frame)
+            expected.push_back(sample(b, frame));
+    EXPECT_EQ(Loaded(dlg.get()), expected);
+}
+
 TEST_F(WavPlayerTest, ManyBlocksReadInPiecesMatchAByteByByteReading) {
     // Channels 2 and 4, 2000 groups a block: about 8.6 MB, many 1 MiB pieces.
     const int32_t id = StoreRecorder({0, 1, 0, 1}, 8000, 2000, 88);

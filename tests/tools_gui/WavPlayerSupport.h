@@ -151,8 +151,9 @@ protected:
         return id;
     }
     // blockSize: a damaged header's block size (no groups, that many header bytes).
+    // The data file holds data when given, else blocks of random payload.
     int32_t StoreRecorder(std::initializer_list<uint8_t> flags, uint32_t rate, uint32_t groups, int blocks,
-                          uint32_t blockSize = 0) {
+                          uint32_t blockSize = 0, const QByteArray* data = nullptr) {
         k220::RecordHeader header;
         k220::InitRecordHeader(header);
         int i = 0;
@@ -166,7 +167,7 @@ protected:
         }
         header.acquisition = header.channelSetup.acquisition;
         return m_plant.StoreRecord(m_recorderCell, recordtest::Time(2024, 1, 2, 3, 4, ++m_second, 0), header,
-                                   RecorderData(flags, groups, blocks));
+                                   data ? *data : RecorderData(flags, groups, blocks));
     }
     std::unique_ptr<WavPlayerDlg> Open(CDataCell* cell, int32_t id) {
         auto dlg = std::make_unique<WavPlayerDlg>(cell, id);

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 // What every project of an analyser drive answers besides the base.
@@ -39,6 +40,10 @@ class ITreeWindowSink;
 
 // The content windows' class of every analyser project.
 inline constexpr char kZemoContentWindowClass[] = "Zemo4ProRouteTree";
+
+// A database item's key in a route: the name hash of its database and its id there, as a
+// route holds cells of several databases whose ids repeat.
+using ZemoRouteKey = std::pair<uint32_t, int32_t>;
 
 // The records of an opened analyser project, breadth-first from its root.
 std::vector<k220::MeasSetup*> CollectProjectItems(const k220::ProjectAnalyser& project);
@@ -109,6 +114,9 @@ public:
     bool GetProjectFolder(QString& path) override;
     // Also forgets the items the builder made.
     void ClearTree() override;
+    // The items read are entered in the builder's look-ups, so that cells added later join
+    // their machines and points.
+    bool ReadTree() override;
     // Makes the items still missing from the root down to the cell; routeItem is the
     // measurement made for it. With an ordering of mode 1 the machines follow it.
     bool AddCell(CDataCell* cell, I_TreeItem*& routeItem, CRoute* route) override;
@@ -118,9 +126,11 @@ public:
     // Takes the item and its subtree out of the route and out of the indexes, and deletes it
     // (a root only loses its children); 1.
     int RemoveItem(CZemo4RouteItem* item);
-    // The route items by database id: machines and points, and measurements.
-    const std::map<int32_t, CZemo4RouteItem*>& GetBranchIndex() const { return m_items; }
-    const std::map<int32_t, CZemo4RouteItem*>& GetMeasurementIndex() const { return m_measurements; }
+    // The route items by database and id: machines and points, and measurements.
+    const std::map<ZemoRouteKey, CZemo4RouteItem*>& GetBranchIndex() const { return m_items; }
+    const std::map<ZemoRouteKey, CZemo4RouteItem*>& GetMeasurementIndex() const { return m_measurements; }
+    // The key of a database tree item.
+    static ZemoRouteKey KeyOf(const I_DB_TreeItem* item);
 
     // --- Reading the walked route back (transfer/RouteReading.cpp) ---
     // Copies every measured item into the cell it was made from, imports the notices, evaluates
@@ -151,12 +161,14 @@ private:
     void SetLimits(CDataCell* cell, CBranch* machine, ZemoRouteLimits& limits);
     k220::MeasSetup NewSetup(uint32_t kind, uint32_t parent, CDataCell* cell);
     void Show(CZemo4RouteItem* item);
+    // Enters the item and its subtree in the look-ups.
+    void IndexItems(CZemo4RouteItem* item);
 
-    // Machines and points by tree id (the root by its route id), measurements by cell id,
-    // point groups by the machine's path and the group's name.
-    std::map<int32_t, CZemo4RouteItem*> m_items;
-    std::map<int32_t, CZemo4RouteItem*> m_measurements;
-    std::map<QString, CZemo4RouteItem*> m_groups;
+    // Machines and points by tree id (the root by its route id), measurements by cell id, each
+    // with its database; point groups by their machine's item and the group's name.
+    std::map<ZemoRouteKey, CZemo4RouteItem*> m_items;
+    std::map<ZemoRouteKey, CZemo4RouteItem*> m_measurements;
+    std::map<std::pair<const CZemo4RouteItem*, QString>, CZemo4RouteItem*> m_groups;
     std::vector<SeverityRec> m_levels;
 };
 

@@ -74,6 +74,27 @@ void SetUnit(ZemoRouteLimits& limits, const k220::PhysicalUnit& unit) {
                              limits.unitText);
 }
 
+uint32_t DatabaseHashOf(const I_DB_TreeItem* item) {
+    const I_Db* db = item ? item->GetDb() : nullptr;
+    return db ? db->GetNameHash() : 0;
+}
+
+// The key an item is entered under: the root by its route id, the others by their tree id.
+ZemoRouteKey KeyOfItem(const CZemo4RouteItem* item) {
+    const k220::MeasSetup& setup = item->Setup();
+    return {setup.databaseHash,
+            setup.body.kind == k220::Root ? static_cast<int32_t>(setup.number) : setup.treeItemId};
+}
+
+// The "PROC" item of a machine, made here or read from the analyser.
+bool IsProcessPoint(const CZemo4RouteItem* item) {
+    if (item->GetRole() == ZEMO_ITEM_PROCESS)
+        return true;
+    const k220::MeasSetup& setup = item->Setup();
+    return item->GetRole() == ZEMO_ITEM_READ && setup.body.kind == k220::MeasPoint && setup.treeItemId == 0 &&
+           setup.positionKey == -1;
+}
+
 bool IsAnalyserType(int32_t type) {
     return type == INSTRUMENT_ZEMO4PRO || type == INSTRUMENT_ZEMO3 || type == INSTRUMENT_ZEMO5 ||
            type == INSTRUMENT_VIRTUAL_UNIT;
@@ -88,11 +109,44 @@ void CZemo4InstrumentRoute::ClearTree() {
     CZemo4InstrumentTreeProject::ClearTree();
 }
 
+ZemoRouteKey CZemo4InstrumentRoute::KeyOf(const I_DB_TreeItem* item) {
+    return {DatabaseHashOf(item), item ? item->GetId() : 0};
+}
+
+bool CZemo4InstrumentRoute::ReadTree() {
+    const bool read = CZemo4InstrumentTreeProject::ReadTree();
+    if (m_root)
+        IndexItems(m_root.get());
+    return read;
+}
+
+void CZemo4InstrumentRoute::IndexItems(CZemo4RouteItem* item) {
+    const k220::MeasSetup& setup = item->Setup();
+    const auto* parent = dynamic_cast<const CZemo4RouteItem*>(item->GetParent());
+    switch (setup.body.kind) {
+    case k220::Measurement:
+        m_measurements.emplace(KeyOfItem(item), item);
+        break;
+    case k220::MeasPoint:
+        // A group has no tree id; the process point is found among its machine's children.
+        if (setup.treeItemId != 0)
+            m_items.emplace(KeyOfItem(item), item);
+        else if (!IsProcessPoint(item) && parent)
+            m_groups.emplace(std::make_pair(parent, item->GetName()), item);
+        break;
+    default:
+        m_items.emplace(KeyOfItem(item), item);
+        break;
+    }
+    for (size_t i = 0; i < item->GetChildCount(); ++i)
+        IndexItems(item->ChildItem(i));
+}
+
 int CZemo4InstrumentRoute::RemoveItem(CZemo4RouteItem* item) {
     if (!item)
         return 1;
     auto& index = item->Setup().body.kind == k220::Measurement ? m_measurements : m_items;
-    if (const auto found = index.find(item->Setup().treeItemId); found != index.end() && found->second == item)
+    if (const auto found = index.find(KeyOfItem(item)); found != index.end() && found->second == item)
         index.erase(found);
     // A group goes with its machine; the builder must not find it again.
     for (auto group = m_groups.begin(); group != m_groups.end();)
@@ -131,7 +185,7 @@ CZemo4RouteItem* CZemo4InstrumentRoute::MakeRoot(CDataCell* cell) {
     root->SetName(FormatString(QStringLiteral("%s '%s'"), GetName(), dbName));
     root->SetAuxIntB(1);
     root->SetLink(db ? db->GetTreeRoot() : nullptr);
-    m_items[static_cast<int32_t>(setup.number)] = root.get();
+    m_items[KeyOfItem(root.get())] = root.get();
     m_root = std::move(root);
     Show(m_root.get());
     m_root->SetAuxIntB(1);
@@ -155,7 +209,7 @@ CZemo4RouteItem* CZemo4InstrumentRoute::MakeMachine(CDataCell* cell, CBranch* ma
         item->SetTreeFlag(0);
     item->AddPath(GetTreeItemPath(machine, false));
     m_root->AddChild(item, ordered);
-    m_items[machine->GetId()] = item;
+    m_items[KeyOf(machine)] = item;
     Show(item);
     return item;
 }
@@ -184,7 +238,7 @@ CZemo4RouteItem* CZemo4InstrumentRoute::PointItemOf(CDataCell* cell, CBranch* ma
     const uint32_t machineId = machineItem->Setup().number;
     if (!point) {
         for (size_t i = 0; i < machineItem->GetChildCount(); ++i) {
-            if (machineItem->ChildItem(i)->GetRole() == ZEMO_ITEM_PROCESS)
+            if (IsProcessPoint(machineItem->ChildItem(i)))
                 return machineItem->ChildItem(i);
         }
         k220::MeasSetup setup = NewSetup(k220::MeasPoint, machineId, cell);
@@ -196,7 +250,7 @@ CZemo4RouteItem* CZemo4InstrumentRoute::PointItemOf(CDataCell* cell, CBranch* ma
         Show(process);
         return process;
     }
-    const auto known = m_items.find(point->GetId());
+    const auto known = m_items.find(KeyOf(point));
     if (known != m_items.end())
         return known->second;
 
@@ -204,7 +258,7 @@ CZemo4RouteItem* CZemo4InstrumentRoute::PointItemOf(CDataCell* cell, CBranch* ma
     const QString pointPath = PathBelow(point, machine);
     CZemo4RouteItem* item = nullptr;
     if (std::unique_ptr<GroupXml> group = FindGroupOfPoint(machine, point)) {
-        const QString key = GetTreeItemPath(machine, true) + group->GroupName;
+        const auto key = std::make_pair(static_cast<const CZemo4RouteItem*>(machineItem), group->GroupName);
         const auto found = m_groups.find(key);
         if (found != m_groups.end()) {
             item = found->second;
@@ -248,7 +302,7 @@ CZemo4RouteItem* CZemo4InstrumentRoute::PointItemOf(CDataCell* cell, CBranch* ma
         item->SetLink(point);
         item->AddPath(pointPath);
         machineItem->AddChild(item, false);
-        m_items[point->GetId()] = item;
+        m_items[KeyOf(point)] = item;
         Show(item);
     }
     SetItemBearings(item, point);
@@ -353,7 +407,7 @@ bool CZemo4InstrumentRoute::AddCell(CDataCell* cell, I_TreeItem*& routeItem, CRo
         AddResultOk(cell, g_strRouteReport.machine_not_running);
         return false;
     }
-    const auto knownMachine = m_items.find(machine->GetId());
+    const auto knownMachine = m_items.find(KeyOf(machine));
     CZemo4RouteItem* machineItem =
         knownMachine != m_items.end() ? knownMachine->second : MakeMachine(cell, machine, route);
     CBranch* point = cell->GetMeasPoint();
@@ -363,7 +417,7 @@ bool CZemo4InstrumentRoute::AddCell(CDataCell* cell, I_TreeItem*& routeItem, CRo
     if (point)
         UpdatePointSetup(cell, machine, point, pointItem);
 
-    if (m_measurements.count(cell->GetId()))
+    if (m_measurements.count(KeyOf(cell)))
         return false;
     k220::MeasSetup setup = NewSetup(k220::Measurement, pointItem->Setup().number, cell);
     setup.treeItemId = cell->GetId();
@@ -391,7 +445,7 @@ bool CZemo4InstrumentRoute::AddCell(CDataCell* cell, I_TreeItem*& routeItem, CRo
         SetLimits(cell, machine, item->ScriptData().limits);
     item->SetLink(cell);
     pointItem->AddChild(item, false);
-    m_measurements[cell->GetId()] = item;
+    m_measurements[KeyOf(cell)] = item;
     Show(item);
     routeItem = item;
     return true;
