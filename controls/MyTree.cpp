@@ -9,7 +9,6 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <unordered_set>
 
@@ -40,6 +39,7 @@ public:
         if (count <= 0)
             return;
         beginInsertRows({}, row, row + count - 1);
+        m_tree.m_NextSibling.clear();
         m_tree.m_Rows.insert(m_tree.m_Rows.begin() + row, items, items + count);
         endInsertRows();
         // A new row is measured once, as it comes; the layouts only read the widest.
@@ -48,6 +48,7 @@ public:
     }
     void Reset(std::vector<I_TreeItem*> rows) {
         beginResetModel();
+        m_tree.m_NextSibling.clear();
         m_tree.m_Rows = std::move(rows);
         endResetModel();
     }
@@ -55,6 +56,7 @@ public:
         if (last < first)
             return;
         beginRemoveRows({}, first, last);
+        m_tree.m_NextSibling.clear();
         m_tree.m_Rows.erase(m_tree.m_Rows.begin() + first, m_tree.m_Rows.begin() + last + 1);
         endRemoveRows();
         if (m_tree.m_Rows.empty())
@@ -328,6 +330,7 @@ int CMyTree::RowOfItem(const I_TreeItem* item) const {
 }
 
 void CMyTree::RebuildRowIndex(int start) {
+    m_NextSibling.clear();
     if (start <= 0) {
         m_RowMap.clear();
         start = 0;
@@ -707,19 +710,23 @@ I_TreeItem* CMyTree::NextSiblingRowItem(const I_TreeItem* item) const {
     const I_TreeItem* parent = item->GetParent();
     // Every painted row asks this for each of its ancestors: the answer comes from the
     // siblings (the shown one with the nearest row after this one) rather than from a scan
-    // of the rows below, which for a root is the whole tree.
+    // of the rows below, which for a root is the whole tree. The siblings' answers are found
+    // together and kept until the rows change, so a parent of many children is not walked
+    // again for each row below it.
     if (parent) {
-        I_TreeItem* nearest = nullptr;
-        int nearestRow = INT_MAX;
+        if (const auto known = m_NextSibling.find(item); known != m_NextSibling.end())
+            return known->second;
+        std::vector<std::pair<int, I_TreeItem*>> shown;
         for (uint64_t i = 0; i < parent->GetChildCount(); ++i) {
             I_TreeItem* sibling = parent->GetChild(i);
-            const int siblingRow = sibling && sibling != item ? RowOfItem(sibling) : -1;
-            if (siblingRow > row && siblingRow < nearestRow) {
-                nearest = sibling;
-                nearestRow = siblingRow;
-            }
+            if (const int siblingRow = sibling ? RowOfItem(sibling) : -1; siblingRow >= 0)
+                shown.emplace_back(siblingRow, sibling);
         }
-        return nearest;
+        std::sort(shown.begin(), shown.end());
+        for (size_t i = 0; i < shown.size(); ++i)
+            m_NextSibling[shown[i].second] = i + 1 < shown.size() ? shown[i + 1].second : nullptr;
+        const auto found = m_NextSibling.find(item);
+        return found != m_NextSibling.end() ? found->second : nullptr;
     }
     // A root whose rows reach the end has no root row after it.
     const I_TreeItem* top = m_Rows.back();

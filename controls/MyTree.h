@@ -205,4 +205,6 @@ private:
     platform::ui::POINT m_ptButtonDown{0, 0};
     mytree::RowModel* m_pModel = nullptr;
     int m_nWidestRow = 0;
+    // The next sibling row of items asked for it, until the rows change.
+    mutable std::unordered_map<const I_TreeItem*, I_TreeItem*> m_NextSibling;
 };
