@@ -1,10 +1,12 @@
-// The database tree over a plant of 20,200 items (200 machines x 10 points x 9 cells, with
+// The database tree over a plant of 20,200 and of 200,200 items (200 or 2,000 machines x 10
+// points x 9 cells, with
 // severities, a branch picture on every machine and the cell-type icons): the rows loaded from
 // the root, the root expanded fully, then every row painted once, page by page in a
 // 1,000-pixel-high window rendered into a QImage. Against a bare QTreeView over a
 // QStandardItemModel of the same names and icons, expandAll(), and the same page-by-page
 // rendering, in the same iterations and alternating order. Counter: the median of the
-// per-iteration ratios (goal: at most 3).
+// per-iteration ratios (goal: at most 3, and the ratio of the larger plant within 1.5 x that of
+// the smaller).
 #include "BenchTiming.h"
 #include "OffscreenBenchMain.h"
 #include "app/tree/DBTree.h"
@@ -27,6 +29,7 @@
 #include <QTreeView>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -34,7 +37,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMachines = 200, kPoints = 10;
+constexpr int kPoints = 10;
 constexpr int32_t kCellTypes[] = {1, 2, 4, 6, 7, 8, 9, 12, 19};
 constexpr int kWidth = 500, kHeight = 1000;
 
@@ -44,7 +47,7 @@ struct Plant {
     CBranch* root = nullptr;
     int items = 0;
 
-    bool Make() {
+    bool Make(int machines) {
         db.reset(
             DB_SQLite::CreateDatabaseAt(QStringLiteral("bench"), dir.filePath(QStringLiteral("tree.vxb"))));
         int code = 0;
@@ -71,7 +74,7 @@ struct Plant {
             return false;
 
         db->BeginTransaction();
-        for (int m = 0; m < kMachines; ++m) {
+        for (int m = 0; m < machines; ++m) {
             CBranch* machine = Add(root, BRANCH_MACHINE, QStringLiteral("Machine %1").arg(m));
             machine->SetIconId(image.Id);
             for (int p = 0; p < kPoints; ++p) {
@@ -126,9 +129,16 @@ void FillModel(QStandardItem* parent, I_TreeItem* item, CDBTree& tree) {
 }
 
 void BM_DbTreePages(benchmark::State& state) {
-    static Plant plant;
-    static const bool made = plant.Make();
+    // One plant of each size, kept to the end of the process.
+    static std::map<int64_t, std::unique_ptr<Plant>> plants;
+    std::unique_ptr<Plant>& made = plants[state.range(0)];
     if (!made) {
+        made = std::make_unique<Plant>();
+        if (!made->Make(int(state.range(0))))
+            made->root = nullptr;
+    }
+    Plant& plant = *made;
+    if (!plant.root) {
         state.SkipWithError("no database");
         return;
     }
@@ -180,7 +190,8 @@ void BM_DbTreePages(benchmark::State& state) {
     state.counters["rows"] = plant.items + 1;
     state.counters["ratio_to_bare_tree_view"] = benchtime::Median(ratios);
 }
-BENCHMARK(BM_DbTreePages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_DbTreePages)->Arg(200)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DbTreePages)->Arg(2000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,10 +1,10 @@
-// The tree filter over a tree window of 21,010 items (10 folders, 1,000 machines x 4 points x
-// 4 cells), every row shown: Filter with a tree-item text that matches one point of each
-// machine, as the filter window runs it (display flags set, marks cleared, the search with its
-// progress window, the rows synchronised). Against a plain walk over the same items that folds
-// each name, tests it with contains and sets the display flag to the same result, followed by
-// the same row synchronisation, in the same iterations. Counter: the ratio of the medians
-// (goal: at most 3). A second counter times the two walks alone.
+// The tree filter over a tree window of 21,010 and of 84,010 items (10 folders, 1,000 or 4,000
+// machines x 4 points x 4 cells), every row shown: Filter with a tree-item text that matches one point of
+// each machine, as the filter window runs it (display flags set, marks cleared, the search with its progress
+// window, the rows synchronised). Against a plain walk over the same items that folds each name, tests it
+// with contains and sets the display flag to the same result, followed by the same row synchronisation, in
+// the same iterations. Counter: the ratio of the medians (goal: at most 3, and the ratio of the larger tree
+// within 1.5 x that of the smaller). A second counter times the two walks alone.
 #include "BenchDatabase.h"
 #include "BenchRatio.h"
 #include "OffscreenBenchMain.h"
@@ -21,18 +21,29 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFolders = 10, kMachines = 1000, kPoints = 4, kCells = 4;
+constexpr int kFolders = 10, kPoints = 4, kCells = 4;
 constexpr int32_t kCellTypes[kCells] = {1, 7, 9, 16};
 const QString kText = QStringLiteral("point 3");
 
+// The database folders, removed at exit although the fixtures holding their windows are not.
+QTemporaryDir& NewFolder() {
+    static std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    folders.push_back(std::make_unique<QTemporaryDir>());
+    return *folders.back();
+}
+
 struct Fixture {
-    QTemporaryDir dir;
+    const int machines;
+    QTemporaryDir& dir = NewFolder();
     std::unique_ptr<DB_SQLite> db;
     CBranch* root = nullptr;
     std::unique_ptr<CDBTree> tree;
@@ -41,7 +52,7 @@ struct Fixture {
     int shownRows = 0;
     bool ok = false;
 
-    Fixture() { ok = Make(); }
+    explicit Fixture(int machineCount) : machines(machineCount) { ok = Make(); }
     ~Fixture() {
         filter.reset();
         if (tree)
@@ -56,7 +67,7 @@ struct Fixture {
         db->BeginTransaction();
         for (int f = 0; f < kFolders; ++f) {
             CBranch* folder = Add(root, BRANCH_GENERAL, QStringLiteral("Area %1").arg(f));
-            for (int m = 0; m < kMachines / kFolders; ++m) {
+            for (int m = 0; m < machines / kFolders; ++m) {
                 CBranch* machine = Add(folder, BRANCH_MACHINE, QStringLiteral("Machine %1").arg(m));
                 for (int p = 0; p < kPoints; ++p) {
                     CBranch* point = Add(machine, BRANCH_POINT_1D, QStringLiteral("Point %1").arg(p));
@@ -97,7 +108,7 @@ struct Fixture {
         tree->SyncFilterRows(root);
     }
     // The rows the result leaves: per machine one point with its cells, plus folders and machines.
-    bool ResultShown() const { return tree->GetRowCount() == 1 + kFolders + kMachines * (2 + kCells); }
+    bool ResultShown() const { return tree->GetRowCount() == 1 + kFolders + machines * (2 + kCells); }
 };
 
 // The filter's own sequence; the row synchronisation is timed unless withSync is off.
@@ -154,24 +165,32 @@ double BaselineWalk(Fixture& f) {
 }
 
 // Kept to the end of the process: the windows must not outlive the application object.
-Fixture& SharedFixture() {
-    static Fixture* f = new Fixture;
+Fixture& SharedFixture(int machines) {
+    static std::map<int, Fixture*> fixtures;
+    Fixture*& f = fixtures[machines];
+    if (!f)
+        f = new Fixture(machines);
     return *f;
 }
 
+std::string Name(const char* what, const Fixture& f) {
+    return std::string(what) + " (" + std::to_string(f.items) + " items)";
+}
+
 void BM_TreeFilter(benchmark::State& state) {
-    Fixture& f = SharedFixture();
-    if (benchtime::MedianRatio(state, f, &Filter, &Baseline, "TreeFilterBench", 3.0))
+    Fixture& f = SharedFixture(int(state.range(0)));
+    if (benchtime::MedianRatio(state, f, &Filter, &Baseline, Name("TreeFilterBench", f).c_str(), 3.0))
         state.counters["items"] = f.items;
 }
-BENCHMARK(BM_TreeFilter)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TreeFilter)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The walks alone, without the row synchronisation both share: what the search itself costs.
 void BM_TreeFilterWalk(benchmark::State& state) {
-    benchtime::MedianRatio(state, SharedFixture(), &FilterWalk, &BaselineWalk, "TreeFilterBench walk only",
+    Fixture& f = SharedFixture(int(state.range(0)));
+    benchtime::MedianRatio(state, f, &FilterWalk, &BaselineWalk, Name("TreeFilterBench walk only", f).c_str(),
                            3.0);
 }
-BENCHMARK(BM_TreeFilterWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TreeFilterWalk)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -1,10 +1,10 @@
 #include "controls/DrawPrimitivesTextCache.h"
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
@@ -67,7 +67,9 @@ bool ShortWayFlags(uint32_t format, int& flags) {
     constexpr uint32_t kShortWay = ui::DT_CENTER | ui::DT_RIGHT | ui::DT_SINGLELINE | ui::DT_WORDBREAK;
     if (format & ~kShortWay)
         return false;
-    flags = (format & ui::DT_CENTER) ? Qt::AlignHCenter : (format & ui::DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    flags = (format & ui::DT_CENTER)  ? Qt::AlignHCenter
+            : (format & ui::DT_RIGHT) ? Qt::AlignRight
+                                      : Qt::AlignLeft;
     flags |= Qt::AlignTop | Qt::TextShowMnemonic;
     if (format & ui::DT_SINGLELINE)
         flags |= Qt::TextSingleLine;
@@ -226,6 +228,17 @@ QFont CachedQFont(const CFont& font) {
     if (const auto found = cache.constFind(key); found != cache.cend())
         return *found;
     const QFont made = font.GetQFont();
+    Remember(cache, key, made);
+    return made;
+}
+
+QFontMetrics CachedFontMetrics(const QFont& font, const QPaintDevice* device) {
+    thread_local QHash<FontKey, QFontMetrics> cache;
+    const FontKey key{font, device ? device->logicalDpiY() : 0};
+    if (const auto found = cache.constFind(key); found != cache.cend())
+        return *found;
+    // A painter gives a font it is set to the device's resolution; the metrics take the same.
+    const QFontMetrics made = device ? QFontMetrics(font, device) : QFontMetrics(font);
     Remember(cache, key, made);
     return made;
 }

@@ -3,6 +3,7 @@
 #include "core/gui/FontUtils.h"
 #include "platform/ui/Dc.h"
 
+#include <QFontMetrics>
 #include <QString>
 
 #include <cstdint>
@@ -21,6 +22,10 @@ int CachedCalcRect(platform::ui::Dc& dc, const QString& text, platform::ui::RECT
 // DT_RIGHT, DT_SINGLELINE and DT_WORDBREAK take the short way; others go through dc.DrawText.
 // On the short way a plain text is drawn from its lines as laid out the last time it was drawn
 // in the same font and box.
-void DrawMeasuredText(platform::ui::Dc& dc, const QString& text, const platform::ui::RECT& rect, uint32_t format);
+void DrawMeasuredText(platform::ui::Dc& dc, const QString& text, const platform::ui::RECT& rect,
+                      uint32_t format);
 // font.GetQFont(), made once per description and application font rather than on every call.
 QFont CachedQFont(const CFont& font);
+// The metrics of the font as a painter on the device resolves it, made once per font and
+// resolution: a text measured with them is as wide as it is drawn there.
+QFontMetrics CachedFontMetrics(const QFont& font, const QPaintDevice* device);

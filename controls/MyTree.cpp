@@ -9,7 +9,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <unordered_set>
 
 using platform::ui::Dc;
@@ -39,15 +39,28 @@ public:
         if (count <= 0)
             return;
         beginInsertRows({}, row, row + count - 1);
+        m_tree.m_NextSibling.clear();
         m_tree.m_Rows.insert(m_tree.m_Rows.begin() + row, items, items + count);
         endInsertRows();
+        // A new row is measured once, as it comes; the layouts only read the widest.
+        for (int i = 0; i < count; ++i)
+            m_tree.NoteRowWidth(m_tree.MeasureItemWidth(items[i]));
+    }
+    void Reset(std::vector<I_TreeItem*> rows) {
+        beginResetModel();
+        m_tree.m_NextSibling.clear();
+        m_tree.m_Rows = std::move(rows);
+        endResetModel();
     }
     void Remove(int first, int last) {
         if (last < first)
             return;
         beginRemoveRows({}, first, last);
+        m_tree.m_NextSibling.clear();
         m_tree.m_Rows.erase(m_tree.m_Rows.begin() + first, m_tree.m_Rows.begin() + last + 1);
         endRemoveRows();
+        if (m_tree.m_Rows.empty())
+            m_tree.m_nWidestRow = 0;
     }
 
 private:
@@ -73,7 +86,7 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
         // A view cannot hold a row without height. The widest row sets the horizontal range.
-        const int width = std::max(m_tree.viewport()->width(), m_tree.MeasureItemWidth(index.row()));
+        const int width = std::max(m_tree.viewport()->width(), m_tree.m_nWidestRow);
         return QSize(width, std::max(1, m_tree.MeasureItem(index.row())));
     }
 
@@ -123,19 +136,35 @@ size_t PlaceChild(const std::vector<I_TreeItem*>& rows, size_t start, const I_Tr
 
 } // namespace
 
-// An item's block of rows, worked on apart with the one-at-a-time placement and then put
-// back as few blocks, each with one model notification.
-class RowBlock {
+// Rows as lists of child rows per parent: new rows are placed among their siblings as
+// InsertItemRow places them, rows are dropped with their descendants, and the rows are then
+// written out in one pass. An expansion or a filter thus costs as much as its rows.
+class RowPlan {
 public:
-    RowBlock(CMyTree& tree, const I_TreeItem* item) : m_tree(tree), m_start(tree.RowOfItem(item)) {
-        if (m_start < 0)
-            return;
-        size_t end = size_t(m_start) + 1;
-        while (end < tree.m_Rows.size() && LiesBelow(tree.m_Rows[end], item))
-            ++end;
-        m_rows.assign(tree.m_Rows.begin() + m_start, tree.m_Rows.begin() + long(end));
+    // The rows [first, last) as they stand: an item's block (its row first, parents by
+    // GetParent) or, for the whole tree, every row (parents by GetRowParent, roots under null).
+    RowPlan(CMyTree& tree, size_t first, size_t last, bool wholeTree) : m_tree(tree), m_whole(wholeTree) {
+        for (size_t i = first; i < last; ++i) {
+            I_TreeItem* row = tree.m_Rows[i];
+            if (!m_whole && i == first) {
+                m_shown.insert(row);
+                continue;
+            }
+            const I_TreeItem* parent = ParentOf(row);
+            // A row whose parent has no row before it breaks the invariants: nothing is planned.
+            if ((parent && !Has(parent)) || Has(row)) {
+                m_valid = false;
+                return;
+            }
+            Append(m_children[parent], row);
+            m_shown.insert(row);
+        }
     }
 
+    bool IsValid() const { return m_valid; }
+    bool Has(const I_TreeItem* item) const { return m_shown.count(item) != 0; }
+
+    // ExpandItem's and ExpandSubtree's flags and rows.
     bool Expand(I_TreeItem* item) {
         if (!item->HasChildren() || item->GetAuxIntB())
             return false;
@@ -143,7 +172,7 @@ public:
         const uint64_t count = item->GetChildCount();
         for (uint64_t i = 0; i < count; ++i) {
             if (I_TreeItem* child = item->GetChild(i))
-                Insert(child);
+                InsertCollapsed(child);
         }
         return true;
     }
@@ -156,54 +185,116 @@ public:
         }
     }
 
-    void Commit() {
-        int first = -1;
-        size_t i = 0;
-        while (i < m_rows.size()) {
-            if (!m_added.count(m_rows[i])) {
-                ++i;
-                continue;
+    // Through the item's subtree: a row for each shown item without one whose parent is a
+    // row and expanded (AddItem with the expanded flag kept), none for a hidden item.
+    void ApplyShownFlags(I_TreeItem* item) {
+        const bool has = Has(item);
+        if (item->GetAuxIntC() != 0 && !has) {
+            const I_TreeItem* parent = ParentOf(item);
+            if (!parent || (parent->GetAuxIntB() && Has(parent))) {
+                item->SetAuxIntA(parent ? parent->GetAuxIntA() + 1 : 0);
+                Place(item, parent);
             }
-            size_t j = i;
-            while (j < m_rows.size() && m_added.count(m_rows[j]))
-                ++j;
-            const int at = m_start + int(i);
-            m_tree.m_pModel->Insert(at, m_rows.data() + i, int(j - i));
-            if (first < 0)
-                first = at;
-            i = j;
+        } else if (item->GetAuxIntC() == 0 && has) {
+            Drop(item);
         }
-        if (first >= 0)
-            m_tree.RebuildRowIndex(first);
+        const uint64_t count = item->GetChildCount();
+        for (uint64_t i = 0; i < count; ++i) {
+            if (I_TreeItem* child = item->GetChild(i))
+                ApplyShownFlags(child);
+        }
+    }
+
+    // The rows in order: the block's item and its descendants, or every row.
+    std::vector<I_TreeItem*> Rows(I_TreeItem* top) const {
+        std::vector<I_TreeItem*> rows;
+        rows.reserve(m_shown.size());
+        if (top)
+            rows.push_back(top);
+        Emit(top, rows);
+        return rows;
     }
 
 private:
+    struct Siblings {
+        std::vector<I_TreeItem*> rows;
+        int32_t maxSortId = INT32_MIN; // at least that of every row in the list
+    };
+
+    const I_TreeItem* ParentOf(const I_TreeItem* item) const {
+        return m_whole ? m_tree.GetRowParent(item) : item->GetParent();
+    }
+    static void Append(Siblings& siblings, I_TreeItem* item) {
+        siblings.rows.push_back(item);
+        siblings.maxSortId = std::max(siblings.maxSortId, item->GetSortId());
+    }
+
     // A child, collapsed, as InsertItemRow places it.
-    void Insert(I_TreeItem* item) {
+    void InsertCollapsed(I_TreeItem* item) {
         if (item->GetAuxIntC() == 0)
             return;
         item->SetAuxIntB(0);
-        if (m_added.count(item) || m_tree.RowOfItem(item) >= 0)
+        if (Has(item) || m_tree.RowOfItem(item) >= 0)
             return;
         const I_TreeItem* parent = item->GetParent();
-        const auto at = std::find(m_rows.begin(), m_rows.end(), parent);
-        if (!parent || at == m_rows.end())
+        if (!parent || !Has(parent))
             return;
-        const size_t position = PlaceChild(m_rows, size_t(at - m_rows.begin()) + 1, item, parent);
         item->SetAuxIntA(parent->GetAuxIntA() + 1);
-        m_rows.insert(m_rows.begin() + long(position), item);
-        m_added.insert(item);
+        Place(item, parent);
+    }
+
+    // Before the first sibling it goes before, else at the end. An item without link is
+    // placed by its sort id alone, so one that no sibling's exceeds goes at the end at once.
+    void Place(I_TreeItem* item, const I_TreeItem* parent) {
+        Siblings& siblings = m_children[parent];
+        auto at = siblings.rows.end();
+        if (item->GetLink() || item->GetSortId() < siblings.maxSortId)
+            at = std::find_if(siblings.rows.begin(), siblings.rows.end(),
+                              [item](const I_TreeItem* sibling) { return GoesBefore(sibling, item); });
+        siblings.rows.insert(at, item);
+        siblings.maxSortId = std::max(siblings.maxSortId, item->GetSortId());
+        m_shown.insert(item);
+    }
+
+    // The item's row and its descendants' rows.
+    void Drop(const I_TreeItem* item) {
+        if (const auto found = m_children.find(ParentOf(item)); found != m_children.end()) {
+            auto& rows = found->second.rows;
+            rows.erase(std::remove(rows.begin(), rows.end(), item), rows.end());
+        }
+        DropBelow(item);
+    }
+    void DropBelow(const I_TreeItem* item) {
+        m_shown.erase(item);
+        const auto found = m_children.find(item);
+        if (found == m_children.end())
+            return;
+        const std::vector<I_TreeItem*> rows = std::move(found->second.rows);
+        m_children.erase(found);
+        for (const I_TreeItem* row : rows)
+            DropBelow(row);
+    }
+
+    void Emit(const I_TreeItem* parent, std::vector<I_TreeItem*>& out) const {
+        const auto found = m_children.find(parent);
+        if (found == m_children.end())
+            return;
+        for (I_TreeItem* row : found->second.rows) {
+            out.push_back(row);
+            Emit(row, out);
+        }
     }
 
     CMyTree& m_tree;
-    int m_start;
-    std::vector<I_TreeItem*> m_rows;
-    std::unordered_set<const I_TreeItem*> m_added;
+    bool m_whole;
+    bool m_valid = true;
+    std::unordered_map<const I_TreeItem*, Siblings> m_children;
+    std::unordered_set<const I_TreeItem*> m_shown;
 };
 
 } // namespace mytree
 
-using mytree::RowBlock;
+using mytree::RowPlan;
 
 CMyTree::CMyTree(QWidget* parent) : Wnd<QListView>(parent) {
     m_pModel = new mytree::RowModel(*this);
@@ -239,6 +330,7 @@ int CMyTree::RowOfItem(const I_TreeItem* item) const {
 }
 
 void CMyTree::RebuildRowIndex(int start) {
+    m_NextSibling.clear();
     if (start <= 0) {
         m_RowMap.clear();
         start = 0;
@@ -326,9 +418,7 @@ bool CMyTree::ExpandItem(I_TreeItem* item, bool scrollIntoView, bool redrawOff) 
         return false;
     if (redrawOff)
         SetRedraw(false);
-    RowBlock block(*this, item);
-    block.Expand(item);
-    block.Commit();
+    ExpandInPlan(item, false);
     if (redrawOff)
         SetRedraw(true);
     if (scrollIntoView)
@@ -378,9 +468,139 @@ bool CMyTree::CollapseItem(I_TreeItem* item, bool redrawOff) {
 }
 
 void CMyTree::ExpandSubtree(I_TreeItem* item) {
-    RowBlock block(*this, item);
-    block.ExpandSubtree(item);
-    block.Commit();
+    ExpandInPlan(item, true);
+}
+
+void CMyTree::ExpandInPlan(I_TreeItem* item, bool subtree) {
+    // An item without row has its flags set all the same; its plan is empty.
+    const int start = RowOfItem(item);
+    size_t first = 0, last = 0;
+    if (start >= 0) {
+        first = size_t(start);
+        last = first + 1;
+        while (last < m_Rows.size() && mytree::LiesBelow(m_Rows[last], item))
+            ++last;
+    }
+    RowPlan plan(*this, first, last, false);
+    if (!plan.IsValid()) {
+        ExpandOneByOne(item, subtree);
+        return;
+    }
+    if (subtree)
+        plan.ExpandSubtree(item);
+    else
+        plan.Expand(item);
+    if (start >= 0)
+        ReplaceRows(first, last, plan.Rows(item));
+}
+
+void CMyTree::ExpandOneByOne(I_TreeItem* item, bool subtree) {
+    const uint64_t count = item->GetChildCount();
+    if (item->HasChildren() && !item->GetAuxIntB()) {
+        item->SetAuxIntB(1);
+        for (uint64_t i = 0; i < count; ++i) {
+            if (I_TreeItem* child = item->GetChild(i))
+                InsertItemRow(child, false);
+        }
+    }
+    for (uint64_t i = 0; subtree && i < count; ++i) {
+        if (I_TreeItem* child = item->GetChild(i))
+            ExpandOneByOne(child, true);
+    }
+}
+
+bool CMyTree::ApplyShownFlags(I_TreeItem* item) {
+    if (!item)
+        return false;
+    RowPlan plan(*this, 0, m_Rows.size(), true);
+    if (plan.IsValid()) {
+        plan.ApplyShownFlags(item);
+        return ReplaceRows(0, m_Rows.size(), plan.Rows(nullptr));
+    }
+    return ApplyShownFlagsOneByOne(item);
+}
+
+bool CMyTree::ApplyShownFlagsOneByOne(I_TreeItem* item) {
+    bool changed = false;
+    const bool hasRow = RowOfItem(item) >= 0;
+    if (item->GetAuxIntC() != 0 && !hasRow) {
+        AddItem(item, true);
+        changed = RowOfItem(item) >= 0;
+    } else if (item->GetAuxIntC() == 0 && hasRow) {
+        RemoveItemRows(item);
+        changed = true;
+    }
+    for (uint64_t i = 0; i < item->GetChildCount(); ++i)
+        changed = ApplyShownFlagsOneByOne(item->GetChild(i)) || changed;
+    return changed;
+}
+
+bool CMyTree::ReplaceRows(size_t first, size_t last, std::vector<I_TreeItem*> rows) {
+    // Where the old and the new rows differ: one run inserted or removed takes one model
+    // notification; anything else resets the model once, the selection kept by item.
+    const size_t oldCount = last - first;
+    size_t prefix = 0;
+    while (prefix < oldCount && prefix < rows.size() && m_Rows[first + prefix] == rows[prefix])
+        ++prefix;
+    size_t suffix = 0;
+    while (suffix < oldCount - prefix && suffix < rows.size() - prefix &&
+           m_Rows[last - 1 - suffix] == rows[rows.size() - 1 - suffix])
+        ++suffix;
+    if (prefix + suffix == oldCount && prefix + suffix == rows.size())
+        return false;
+    const int at = int(first + prefix);
+    if (prefix + suffix == oldCount) {
+        m_pModel->Insert(at, rows.data() + prefix, int(rows.size() - prefix - suffix));
+        RebuildRowIndex(at);
+        return true;
+    }
+    if (prefix + suffix == rows.size()) {
+        for (size_t i = first + prefix; i < last - suffix; ++i)
+            m_RowMap.erase(m_Rows[i]);
+        m_pModel->Remove(at, int(last - suffix) - 1);
+        RebuildRowIndex(at);
+        return true;
+    }
+    std::vector<I_TreeItem*> all;
+    all.reserve(first + rows.size() + (m_Rows.size() - last));
+    all.insert(all.end(), m_Rows.begin(), m_Rows.begin() + long(first));
+    all.insert(all.end(), rows.begin(), rows.end());
+    all.insert(all.end(), m_Rows.begin() + long(last), m_Rows.end());
+    ResetRows(std::move(all));
+    return true;
+}
+
+void CMyTree::ResetRows(std::vector<I_TreeItem*> rows) {
+    std::vector<I_TreeItem*> selected;
+    GetSelectedItems(selected);
+    I_TreeItem* current = GetRowItem(GetListCaretIndex());
+    // The rows that are new are measured as any new row is.
+    for (I_TreeItem* row : rows) {
+        if (!m_RowMap.count(row))
+            NoteRowWidth(MeasureItemWidth(row));
+    }
+    m_pModel->Reset(std::move(rows));
+    RebuildRowIndex(0);
+    if (m_Rows.empty())
+        m_nWidestRow = 0;
+    if (const int row = RowOfItem(current); row >= 0)
+        selectionModel()->setCurrentIndex(m_pModel->index(row), QItemSelectionModel::NoUpdate);
+    std::vector<int> kept;
+    for (const I_TreeItem* item : selected) {
+        if (const int row = RowOfItem(item); row >= 0)
+            kept.push_back(row);
+    }
+    std::sort(kept.begin(), kept.end());
+    QItemSelection selection;
+    for (size_t i = 0; i < kept.size();) {
+        size_t j = i + 1;
+        while (j < kept.size() && kept[j] == kept[j - 1] + 1)
+            ++j;
+        selection.select(m_pModel->index(kept[i]), m_pModel->index(kept[j - 1]));
+        i = j;
+    }
+    if (!selection.isEmpty())
+        selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 void CMyTree::CollapseSubtree(I_TreeItem* item) {
@@ -436,8 +656,8 @@ bool CMyTree::RemoveRows(I_TreeItem* item, bool keepItemRow) {
 bool CMyTree::RemoveHiddenRows(const I_TreeItem* item) {
     if (!item)
         return false;
-    // Marked first, then taken out from the end as contiguous runs, so that a filter that hides
-    // thousands of rows rebuilds the row index once rather than once a row.
+    // Marked first, then taken out in one pass, so that a filter that hides thousands of rows
+    // rebuilds the row index once rather than once a row.
     std::vector<char> drop(m_Rows.size(), 0);
     bool any = false;
     for (size_t i = 0; i < m_Rows.size(); ++i) {
@@ -453,19 +673,13 @@ bool CMyTree::RemoveHiddenRows(const I_TreeItem* item) {
     }
     if (!any)
         return false;
-    for (size_t end = m_Rows.size(); end > 0;) {
-        if (!drop[end - 1]) {
-            --end;
-            continue;
-        }
-        size_t first = end - 1;
-        while (first > 0 && drop[first - 1])
-            --first;
-        m_pModel->Remove(int(first), int(end) - 1);
-        end = first;
+    std::vector<I_TreeItem*> kept;
+    kept.reserve(m_Rows.size());
+    for (size_t i = 0; i < m_Rows.size(); ++i) {
+        if (!drop[i])
+            kept.push_back(m_Rows[i]);
     }
-    RebuildRowIndex(0);
-    return true;
+    return ReplaceRows(0, m_Rows.size(), std::move(kept));
 }
 
 I_TreeItem* CMyTree::GetCaretItem() const {
@@ -496,19 +710,23 @@ I_TreeItem* CMyTree::NextSiblingRowItem(const I_TreeItem* item) const {
     const I_TreeItem* parent = item->GetParent();
     // Every painted row asks this for each of its ancestors: the answer comes from the
     // siblings (the shown one with the nearest row after this one) rather than from a scan
-    // of the rows below, which for a root is the whole tree.
+    // of the rows below, which for a root is the whole tree. The siblings' answers are found
+    // together and kept until the rows change, so a parent of many children is not walked
+    // again for each row below it.
     if (parent) {
-        I_TreeItem* nearest = nullptr;
-        int nearestRow = INT_MAX;
+        if (const auto known = m_NextSibling.find(item); known != m_NextSibling.end())
+            return known->second;
+        std::vector<std::pair<int, I_TreeItem*>> shown;
         for (uint64_t i = 0; i < parent->GetChildCount(); ++i) {
             I_TreeItem* sibling = parent->GetChild(i);
-            const int siblingRow = sibling && sibling != item ? RowOfItem(sibling) : -1;
-            if (siblingRow > row && siblingRow < nearestRow) {
-                nearest = sibling;
-                nearestRow = siblingRow;
-            }
+            if (const int siblingRow = sibling ? RowOfItem(sibling) : -1; siblingRow >= 0)
+                shown.emplace_back(siblingRow, sibling);
         }
-        return nearest;
+        std::sort(shown.begin(), shown.end());
+        for (size_t i = 0; i < shown.size(); ++i)
+            m_NextSibling[shown[i].second] = i + 1 < shown.size() ? shown[i + 1].second : nullptr;
+        const auto found = m_NextSibling.find(item);
+        return found != m_NextSibling.end() ? found->second : nullptr;
     }
     // A root whose rows reach the end has no root row after it.
     const I_TreeItem* top = m_Rows.back();
@@ -666,6 +884,14 @@ RECT CMyTree::GetItemRect(int row) const {
         return {};
     const QRect r = visualRect(m_pModel->index(row));
     return {0, r.top(), viewport()->width(), r.top() + r.height()};
+}
+
+void CMyTree::NoteRowWidth(int width) {
+    if (width <= m_nWidestRow)
+        return;
+    m_nWidestRow = width;
+    // The rows take the new width at the next layout, and the horizontal range with them.
+    scheduleDelayedItemsLayout();
 }
 
 RECT CMyTree::GetClientRect() const {

@@ -17,7 +17,7 @@ class QBrush;
 namespace mytree {
 class RowModel;
 class RowDelegate;
-class RowBlock;
+class RowPlan;
 } // namespace mytree
 
 // The key flags of the mouse handlers are those of DragDrop.h.
@@ -54,6 +54,10 @@ public:
     // The rows of the item's subtree whose item or an ancestor up to the item is not to be
     // shown, removed with one index rebuild; true when a row went.
     bool RemoveHiddenRows(const I_TreeItem* item);
+    // Through the item's subtree, a row for each shown item whose parent is an expanded row
+    // (its expanded flag kept) and none for a hidden item, placed as InsertItemRow places
+    // them, in one pass; true when a row came or went.
+    bool ApplyShownFlags(I_TreeItem* item);
     int RowOfItem(const I_TreeItem* item) const;
     // The parent whose row a new row of the item goes under; null makes it a top row. A tree
     // whose top items have a parent of their own that is no row says so here.
@@ -108,8 +112,10 @@ public:
     // The owner-draw callbacks.
     virtual void DrawItem(platform::ui::Dc& dc, int row, const platform::ui::RECT& rect);
     virtual int MeasureItem(int row);
-    // The row's width from the left edge to the end of its content.
-    int MeasureItemWidth(int row);
+    // The row's width from the left edge to the end of its content, measured without drawing.
+    int MeasureItemWidth(I_TreeItem* item);
+    // The widest row the tree has held since it last had none: its horizontal extent.
+    int GetWidestRow() const { return m_nWidestRow; }
 
 protected:
     virtual void DeleteSelection() {}
@@ -128,11 +134,15 @@ protected:
         (void)item;
         return 0;
     }
-    // The width DrawRowContent takes for the item; 0 leaves the tree without horizontal scroll.
+    // The width DrawRowContent takes for the item, from its texts and icons without drawing
+    // them; 0 leaves the tree without horizontal scroll.
     virtual int GetRowContentWidth(I_TreeItem* item) {
         (void)item;
         return 0;
     }
+    // DrawRowContent tells where the drawn content ended (content coordinates): a row that
+    // changed since it was measured widens the extent when it is drawn.
+    void NoteContentEnd(int x) { NoteRowWidth(x + kContentMargin); }
     // The background of an unselected row; null for the window's.
     virtual const QBrush* GetRowBrush(I_TreeItem* item) {
         (void)item;
@@ -157,10 +167,24 @@ protected:
 private:
     friend class mytree::RowModel;
     friend class mytree::RowDelegate;
-    friend class mytree::RowBlock;
+    friend class mytree::RowPlan;
+
+    // Pixels after a row's content that keep its last letter off the edge.
+    static constexpr int kContentMargin = 4;
 
     void RebuildRowIndex(int start);
+    // The horizontal extent grows to the width; it never shrinks while rows remain.
+    void NoteRowWidth(int width);
     void ExpandSubtree(I_TreeItem* item);
+    // The item expanded, or its whole subtree, its rows built in one pass.
+    void ExpandInPlan(I_TreeItem* item, bool subtree);
+    // The same, a row at a time, for rows that break the invariants.
+    void ExpandOneByOne(I_TreeItem* item, bool subtree);
+    bool ApplyShownFlagsOneByOne(I_TreeItem* item);
+    // The rows [first, last) become the given ones; false when nothing changed.
+    bool ReplaceRows(size_t first, size_t last, std::vector<I_TreeItem*> rows);
+    // Every row replaced at once; the selected rows and the list's caret stay with their items.
+    void ResetRows(std::vector<I_TreeItem*> rows);
     void CollapseSubtree(I_TreeItem* item);
     void SetRedraw(bool on) { setUpdatesEnabled(on); }
     void ScrollChildrenIntoView(I_TreeItem* item);
@@ -180,4 +204,7 @@ private:
     int m_nPendingClick = 0; // 2: reduce the selection to the caret row at button-up
     platform::ui::POINT m_ptButtonDown{0, 0};
     mytree::RowModel* m_pModel = nullptr;
+    int m_nWidestRow = 0;
+    // The next sibling row of items asked for it, until the rows change.
+    mutable std::unordered_map<const I_TreeItem*, I_TreeItem*> m_NextSibling;
 };

@@ -104,13 +104,12 @@ int CMyTree::MeasureItem(int row) {
     return GetRowHeight(GetRowItem(row));
 }
 
-int CMyTree::MeasureItemWidth(int row) {
-    I_TreeItem* item = GetRowItem(row);
+int CMyTree::MeasureItemWidth(I_TreeItem* item) {
     if (!item)
         return 0;
     const int content = GetRowContentWidth(item);
-    // The content starts where DrawItem puts it; a few pixels keep the last letter off the edge.
-    return content > 0 ? kIndent * item->GetAuxIntA() + 2 + content + 4 : 0;
+    // The content starts where DrawItem puts it.
+    return content > 0 ? kIndent * item->GetAuxIntA() + 2 + content + kContentMargin : 0;
 }
 
 void CMyTree::OnKeyDown(uint32_t virtualKey) {

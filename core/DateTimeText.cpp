@@ -51,8 +51,10 @@ QString DeriveDatePattern(const RegionalSettings& settings) {
 
 QString DeriveTimePattern(const RegionalSettings& settings, bool withMilliseconds) {
     QString pattern = settings.timeFormat.isEmpty() ? QStringLiteral("HH:mm:ss") : settings.timeFormat;
-    pattern = UpperCaseAscii(pattern); // the 12-hour "h" becomes "H" as well
-    pattern.remove(u'T');              // AM/PM
+    // With AM/PM the 12-hour "h" is the token I; without, an hour is written 0 to 23.
+    if (pattern.contains(u't'))
+        pattern.replace(u'h', u'I');
+    pattern = UpperCaseAscii(pattern).trimmed();
     if (withMilliseconds) {
         qsizetype at = pattern.indexOf(u"SS");
         if (at >= 0)
@@ -150,11 +152,19 @@ QString FormatSystemTimeOfDay(const SYSTEMTIME& st, bool withSeconds, bool withM
         }
     }
     ReplaceTimeToken(QStringLiteral("H"), time, st.wHour);
+    ReplaceTimeToken(QStringLiteral("I"), time, uint16_t(st.wHour % 12 == 0 ? 12 : st.wHour % 12));
     ReplaceTimeToken(QStringLiteral("M"), time, st.wMinute);
     if (withSeconds || withMilliseconds)
         ReplaceTimeToken(QStringLiteral("S"), time, st.wSecond);
     if (withMilliseconds)
         ReplaceTimeToken(QStringLiteral("Q"), time, st.wMilliseconds);
+    // Last: the AM/PM text holds letters that are tokens.
+    if (time.contains(u'T')) {
+        const auto settings = CurrentRegionalSettings();
+        const QString marker = st.wHour < 12 ? settings->amText : settings->pmText;
+        ReplaceAll(time, QStringLiteral("TT"), marker);
+        ReplaceAll(time, QStringLiteral("T"), marker.left(1));
+    }
     return time;
 }
 

@@ -8,9 +8,10 @@
 
 // Dates and times as users see them, in the user's regional date and time formats. The
 // formats are turned once into patterns of upper-case token letters (date: Y M D; time:
-// H M S, Q for milliseconds), repeated to select the width; every other character is copied.
-// The patterns are kept until the regional settings provider is replaced. Hours are always
-// written 0 to 23. Besides, a few fixed-format texts and reading "y-m-d h:m:s[.ms]" back.
+// H M S, Q for milliseconds, I for the hour 1 to 12 and T for AM/PM where the format has them),
+// repeated to select the width; every other character is copied. The patterns are kept until
+// the regional settings provider is replaced. Without AM/PM hours are written 0 to 23.
+// Besides, a few fixed-format texts and reading "y-m-d h:m:s[.ms]" back.
 
 // The kept patterns, derived from the regional settings on first use.
 QString GetDatePattern();

@@ -42,15 +42,44 @@ QString WindowsTimeFormat(const QString& qtFormat) {
     return out.trimmed();
 }
 
+// A year of one to three letters becomes four: "12/31/26" cannot be told from 1926.
+QString WithFourDigitYear(const QString& format) {
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        qsizetype run = 1;
+        if (!quoted && c == u'y') {
+            while (i + run < format.size() && format[i + run] == u'y')
+                ++run;
+            out += run < 4 ? QStringLiteral("yyyy") : format.mid(i, run);
+        } else {
+            out += c;
+        }
+        i += run;
+    }
+    return out;
+}
+
 } // namespace
 
 RegionalSettings LocaleRegionalSettings(const QLocale& locale) {
-    return RegionalSettings{locale.decimalPoint(),
-                            locale.groupSeparator(),
-                            locale.dateFormat(QLocale::ShortFormat),
-                            WindowsTimeFormat(locale.timeFormat(QLocale::LongFormat)),
-                            locale.negativeSign(),
-                            locale.name()};
+    RegionalSettings settings{locale.decimalPoint(),
+                              locale.groupSeparator(),
+                              WithFourDigitYear(locale.dateFormat(QLocale::ShortFormat)),
+                              WindowsTimeFormat(locale.timeFormat(QLocale::LongFormat)),
+                              locale.negativeSign(),
+                              locale.name()};
+    if (locale.language() == QLocale::C) {
+        settings.shortDateFormat = QStringLiteral("yyyy-MM-dd");
+        settings.timeFormat = QStringLiteral("HH:mm:ss");
+    } else {
+        settings.amText = locale.amText();
+        settings.pmText = locale.pmText();
+    }
+    return settings;
 }
 
 RegionalSettings SystemRegionalSettings() {

@@ -21,13 +21,17 @@ struct RegionalSettings {
     QString negativeSign = QStringLiteral("-"); // of negative numbers; U+2212 in some locales
     // The locale's name ("en_US") for the order of texts; empty: the system's.
     QString localeName = {};
+    // What "tt" writes before and after noon.
+    QString amText = QStringLiteral("AM");
+    QString pmText = QStringLiteral("PM");
 };
 
 using RegionalSettingsProvider = std::function<RegionalSettings()>;
 
-// The settings of a locale: its separators, its short date format, and its long time
-// format with the AM/PM letters ("AP", "ap", "A", "a") as "tt" and the zone letters dropped
-// with the blanks next to them (a time text has no zone).
+// The settings of a locale: its separators, its short date format with the year in four
+// digits, and its long time format with the AM/PM letters ("AP", "ap", "A", "a") as "tt" and
+// the zone letters dropped with the blanks next to them (a time text has no zone). The C and
+// POSIX locales, which have no date form of their own, write ISO 8601: "yyyy-MM-dd HH:mm:ss".
 RegionalSettings LocaleRegionalSettings(const QLocale& locale);
 // The settings of the system locale (QLocale::system()).
 RegionalSettings SystemRegionalSettings();

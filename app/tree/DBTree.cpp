@@ -493,6 +493,7 @@ void CDBTree::ReleaseRows() {
             RemoveItemRows(item);
     }
     m_pRoot = nullptr;
+    m_RowTextWidths.clear();
     viewport()->update();
 }
 

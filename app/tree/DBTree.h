@@ -9,12 +9,14 @@
 #include "model/tree/Branch.h"
 #include "platform/ui/CmdRouter.h"
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CBranch;
@@ -462,10 +464,20 @@ private:
     // The current row's static cell in the data export dialog (DbTreeExport.cpp).
     void OnExportCell();
     void OnTestId() {}
+    // The pieces of a row, each moving the rest of the row to the right of it.
+    static constexpr int kSeverityMarkWidth = 10 + 4;
+    static constexpr int kMaxMarkers = 5;
     void DrawItemIcon(platform::ui::Dc& dc, platform::ui::RECT& rect, I_TreeItem* item);
+    bool GetSeverityColor(I_DB_TreeItem* item, int32_t& color);
     void DrawSeverityMark(platform::ui::Dc& dc, platform::ui::RECT& rect, I_DB_TreeItem* item);
-    void DrawMarkerIcon(platform::ui::Dc& dc, platform::ui::RECT& rect, int resource);
+    const QImage* GetMarkerIcon(int resource);
+    // The marker icons' resources in their order from left to right; their count.
+    int GetMarkerIcons(I_DB_TreeItem* item, int (&resources)[kMaxMarkers]);
     void DrawMarkerIcons(platform::ui::Dc& dc, platform::ui::RECT& rect, I_DB_TreeItem* item);
+    // The name with its bracketed information.
+    QString GetRowText(I_DB_TreeItem* item);
+    // The text's width in the font, kept per item with the text it was measured of.
+    int GetRowTextWidth(const I_TreeItem* item, const QString& text, const QFont& font);
     // The target of Tab or Shift+Tab from the item; null for none.
     I_DB_TreeItem* TabTarget(I_DB_TreeItem* item, bool forward) const;
     bool IsShiftDown() const;
@@ -478,6 +490,12 @@ private:
     // The decoded pictures of the item icons, by the key of their record.
     std::map<int64_t, std::unique_ptr<QImage>> m_ItemPictures;
     std::map<int, std::unique_ptr<QImage>> m_MarkerIcons;
+    struct RowTextWidth {
+        QString text;
+        QFont font;
+        int width = 0;
+    };
+    std::unordered_map<const I_TreeItem*, RowTextWidth> m_RowTextWidths;
     int m_nCellTextHeight = -1;
     int m_nBranchTextHeight = -1;
     platform::ui::POINT m_ptLastClick{-1, -1};

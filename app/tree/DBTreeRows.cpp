@@ -3,6 +3,7 @@
 #include "app/tree/DBTree.h"
 #include "app/tree/TreeClipboard.h"
 #include "app/tree/TreeFilter.h"
+#include "controls/DrawPrimitivesTextCache.h"
 #include "controls/GraphStyleSet.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"
@@ -35,9 +36,6 @@ constexpr int kMarkerRoute = 669;
 constexpr int kMarkerBearing = 670;
 constexpr int kMarkerReport = 771;
 constexpr int kMarkerBumpTest = 836;
-
-// Set while a row is laid out for its width: the row's steps move on without drawing.
-bool s_measuringRow = false;
 
 // Pixels of exactly (255, 0, 255) become transparent.
 QImage WithMagentaTransparent(const QImage& source) {
@@ -220,23 +218,24 @@ void CDBTree::DrawItemIcon(Dc& dc, RECT& rect, I_TreeItem* item) {
     if (!icon)
         return;
     const int top = (rect.top + rect.bottom) / 2 - icon->height() / 2;
-    if (!s_measuringRow)
-        dc.Painter().drawImage(rect.left, top, *icon);
+    dc.Painter().drawImage(rect.left, top, *icon);
     rect.left += icon->width() + 4;
 }
 
-void CDBTree::DrawSeverityMark(Dc& dc, RECT& rect, I_DB_TreeItem* item) {
+bool CDBTree::GetSeverityColor(I_DB_TreeItem* item, int32_t& color) {
     const int32_t id = item->GetSeverityId();
-    int32_t color = 0;
     I_Db* db = GetDb();
-    if (id <= 0 || !db || !db->GetSeverityColor(id, color))
+    return id > 0 && db && db->GetSeverityColor(id, color);
+}
+
+void CDBTree::DrawSeverityMark(Dc& dc, RECT& rect, I_DB_TreeItem* item) {
+    int32_t color = 0;
+    if (!GetSeverityColor(item, color))
         return;
     const int c = int(std::floor((rect.bottom - rect.top - 10) / 2.0 + 0.5));
     const int bottom = rect.bottom - c;
     const QRect box(rect.left, bottom - 10, 10, 10);
-    rect.left = box.left() + 10 + 4;
-    if (s_measuringRow)
-        return;
+    rect.left = box.left() + kSeverityMarkWidth;
     QPainter& p = dc.Painter();
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -246,7 +245,7 @@ void CDBTree::DrawSeverityMark(Dc& dc, RECT& rect, I_DB_TreeItem* item) {
     p.restore();
 }
 
-void CDBTree::DrawMarkerIcon(Dc& dc, RECT& rect, int resource) {
+const QImage* CDBTree::GetMarkerIcon(int resource) {
     auto it = m_MarkerIcons.find(resource);
     if (it == m_MarkerIcons.end()) {
         std::unique_ptr<QImage> bitmap;
@@ -254,48 +253,97 @@ void CDBTree::DrawMarkerIcon(Dc& dc, RECT& rect, int resource) {
             *bitmap = WithMagentaTransparent(*bitmap);
         it = m_MarkerIcons.emplace(resource, std::move(bitmap)).first;
     }
-    const QImage* icon = it->second.get();
-    if (!icon)
-        return;
-    const int top = rect.top + 1 + (rect.bottom - rect.top) / 2 - icon->height() / 2;
-    if (!s_measuringRow)
-        dc.Painter().drawImage(rect.left, top, *icon);
-    rect.left += icon->width() + 4;
+    return it->second.get();
+}
+
+int CDBTree::GetMarkerIcons(I_DB_TreeItem* item, int (&resources)[kMaxMarkers]) {
+    auto* cell = dynamic_cast<CDataCell*>(item);
+    auto* branch = dynamic_cast<CBranch*>(item);
+    int count = 0;
+    const bool due = IsDueBelow(item);
+    if (due)
+        resources[count++] = kMarkerDue;
+    if (cell && !due && IsRouteCapable(cell) && IsRouteMember(cell))
+        resources[count++] = kMarkerRoute;
+    if (!branch)
+        return count;
+    if (HasOwnBearings(branch) || GearboxListsBearings(branch))
+        resources[count++] = kMarkerBearing;
+    if (branch->IsMachine() && branch->HasMachineReportJson())
+        resources[count++] = kMarkerReport;
+    if (branch->IsMeasPoint() && branch->IsBumpTestPoint())
+        resources[count++] = kMarkerBumpTest;
+    return count;
 }
 
 void CDBTree::DrawMarkerIcons(Dc& dc, RECT& rect, I_DB_TreeItem* item) {
-    auto* cell = dynamic_cast<CDataCell*>(item);
-    auto* branch = dynamic_cast<CBranch*>(item);
-    const bool due = IsDueBelow(item);
-    if (due)
-        DrawMarkerIcon(dc, rect, kMarkerDue);
-    if (cell && !due && IsRouteCapable(cell) && IsRouteMember(cell))
-        DrawMarkerIcon(dc, rect, kMarkerRoute);
-    if (!branch)
-        return;
-    if (HasOwnBearings(branch) || GearboxListsBearings(branch))
-        DrawMarkerIcon(dc, rect, kMarkerBearing);
-    if (branch->IsMachine() && branch->HasMachineReportJson())
-        DrawMarkerIcon(dc, rect, kMarkerReport);
-    if (branch->IsMeasPoint() && branch->IsBumpTestPoint())
-        DrawMarkerIcon(dc, rect, kMarkerBumpTest);
+    int resources[kMaxMarkers];
+    const int count = GetMarkerIcons(item, resources);
+    for (int i = 0; i < count; ++i) {
+        const QImage* icon = GetMarkerIcon(resources[i]);
+        if (!icon)
+            continue;
+        const int top = rect.top + 1 + (rect.bottom - rect.top) / 2 - icon->height() / 2;
+        dc.Painter().drawImage(rect.left, top, *icon);
+        rect.left += icon->width() + 4;
+    }
+}
+
+QString CDBTree::GetRowText(I_DB_TreeItem* db) {
+    QString text = db->GetName();
+    QString info;
+    if (db->GetItemKind() == TREE_ITEM_BRANCH) {
+        if (auto* branch = dynamic_cast<CBranch*>(db); branch && BuildBranchInfoText(branch, info))
+            text += info;
+    } else if (db->GetItemKind() == TREE_ITEM_DATA_CELL) {
+        if (auto* cell = dynamic_cast<CDataCell*>(db); cell && BuildCellInfoText(cell, info))
+            text += info;
+    }
+    return text;
 }
 
 void CDBTree::DrawRowContent(Dc& dc, const RECT& rowRect, I_TreeItem* item) {
-    PaintRowContent(dc, rowRect, item);
+    NoteContentEnd(PaintRowContent(dc, rowRect, item));
 }
 
 int CDBTree::GetRowContentWidth(I_TreeItem* item) {
-    // The row laid out as it is drawn, without the drawing, tells where its text ends. The
-    // view asks every row at each layout, so one painter serves them all. It is never ended:
-    // at exit that would come after the application's fonts are gone.
-    static QPainter* const painter = [] { return new QPainter(new QImage(1, 1, QImage::Format_ARGB32)); }();
-    Dc dc(*painter);
-    const int height = std::max(1, GetRowHeight(item));
-    s_measuringRow = true;
-    const int end = PaintRowContent(dc, RECT{0, 0, 1 << 20, height}, item);
-    s_measuringRow = false;
-    return std::max(0, end);
+    // The same steps as the drawing, from the texts and icons alone: no row is drawn to be
+    // measured, and the fonts' metrics are made once.
+    I_DB_TreeItem* db = item ? item->AsDbItem() : nullptr;
+    if (!db)
+        return 0;
+    int width = 0;
+    if (const QImage* icon = GetItemIcon(item))
+        width += icon->width() + 4;
+    const int kind = db->GetItemKind();
+    const bool ownFont = kind == TREE_ITEM_BRANCH || kind == TREE_ITEM_DATA_CELL;
+    int32_t color = 0;
+    if (ownFont && GetSeverityColor(db, color))
+        width += kSeverityMarkWidth;
+    if (g_UserGlobalSettings.DisplayTreeIcons) {
+        int resources[kMaxMarkers];
+        const int count = GetMarkerIcons(db, resources);
+        for (int i = 0; i < count; ++i) {
+            if (const QImage* icon = GetMarkerIcon(resources[i]))
+                width += icon->width() + 4;
+        }
+    }
+    const QFont font = !ownFont                   ? viewport()->font()
+                       : kind == TREE_ITEM_BRANCH ? CachedQFont(g_GraphStyleSet.fntTreeBranch)
+                                                  : CachedQFont(g_GraphStyleSet.fntTreeDtCell);
+    return width + GetRowTextWidth(item, GetRowText(db), font);
+}
+
+int CDBTree::GetRowTextWidth(const I_TreeItem* item, const QString& text, const QFont& font) {
+    // A row shown again, or drawn after it was measured, with the same text in the same font
+    // is not laid out again.
+    auto& known = m_RowTextWidths[item];
+    if (known.text != text || known.font != font) {
+        known.text = text;
+        known.font = font;
+        known.width = CachedFontMetrics(font, viewport()).horizontalAdvance(text);
+    }
+    return known.width;
 }
 
 int CDBTree::PaintRowContent(Dc& dc, const RECT& rowRect, I_TreeItem* item) {
@@ -306,32 +354,29 @@ int CDBTree::PaintRowContent(Dc& dc, const RECT& rowRect, I_TreeItem* item) {
     DrawItemIcon(dc, rect, item);
     const int row = RowOfItem(item);
     const bool selected = row >= 0 && IsRowSelected(row);
-    QString text = db->GetName();
+    const QString text = GetRowText(db);
     const QFont oldFont = dc.Painter().font();
-    QString info;
+    QFont font = viewport()->font();
     if (db->GetItemKind() == TREE_ITEM_BRANCH) {
-        dc.SelectFont(g_GraphStyleSet.fntTreeBranch.GetQFont());
+        font = CachedQFont(g_GraphStyleSet.fntTreeBranch);
+        dc.SelectFont(font);
         DrawSeverityMark(dc, rect, db);
         dc.SetTextColor(selected ? g_FixedGdiSet.clrWhite : ColorFromRef(g_GraphStyleSet.clrTreeBranch));
-        if (auto* branch = dynamic_cast<CBranch*>(db); branch && BuildBranchInfoText(branch, info))
-            text += info;
     } else if (db->GetItemKind() == TREE_ITEM_DATA_CELL) {
-        dc.SelectFont(g_GraphStyleSet.fntTreeDtCell.GetQFont());
+        font = CachedQFont(g_GraphStyleSet.fntTreeDtCell);
+        dc.SelectFont(font);
         DrawSeverityMark(dc, rect, db);
         if (!selected)
             dc.SetTextColor(db->TestFlagRecursive() ? ColorFromRef(g_GraphStyleSet.clrTreeDtCell)
                                                     : g_FixedGdiSet.clrGray128);
-        if (auto* cell = dynamic_cast<CDataCell*>(db); cell && BuildCellInfoText(cell, info))
-            text += info;
     }
     if (g_UserGlobalSettings.DisplayTreeIcons)
         DrawMarkerIcons(dc, rect, db);
     if (g_TreeClipboard.IsMarked(db))
         dc.SetTextColor(g_FixedGdiSet.clrRed);
     dc.SetBkMode(TRANSPARENT);
-    if (!s_measuringRow)
-        dc.DrawText(text, rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
-    const int end = rect.left + dc.Painter().fontMetrics().horizontalAdvance(text);
+    dc.DrawText(text, rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    const int end = rect.left + GetRowTextWidth(item, text, font);
     dc.SelectFont(oldFont);
     return end;
 }

@@ -143,22 +143,7 @@ void CDBTree::CollectSelectedMachines(std::vector<CBranch*>* out) const {
 // --- The visibility pass ---
 
 bool CDBTree::ApplyItemVisibility(I_TreeItem* item) {
-    if (!item)
-        return false;
-    bool changed = false;
-    const bool hasRow = RowOfItem(item) >= 0;
-    if (item->GetAuxIntC() != 0 && !hasRow) {
-        AddItem(item, true);
-        changed = RowOfItem(item) >= 0;
-    } else if (item->GetAuxIntC() == 0 && hasRow) {
-        RemoveItemRows(item);
-        changed = true;
-    }
-    for (uint64_t i = 0; i < item->GetChildCount(); ++i) {
-        if (ApplyItemVisibility(item->GetChild(i)))
-            changed = true;
-    }
-    return changed;
+    return ApplyShownFlags(item);
 }
 
 // --- Workers ---

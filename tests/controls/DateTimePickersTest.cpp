@@ -2,11 +2,13 @@
 #include "controls/DlgItemUtils.h"
 
 #include "TimeTestSupport.h"
+#include "controls/AxisLabelFormat.h"
 #include "core/LocaleTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QLocale>
 #include <QTimeEdit>
 
 #include <cfloat>
@@ -43,5 +45,36 @@ TEST(DateTimePickersTest, PickersShowTheUsersFormats) {
         EXPECT_EQ(date.text(), c.date);
         EXPECT_EQ(time.text(), c.time);
         EXPECT_EQ(time.time().msec(), 250) << "kept though not shown";
+    }
+}
+
+// Under each locale's own settings a date picker and a time axis's date label read the date
+// as the record lists do: ISO 8601 without a locale form of its own, four-digit years else.
+TEST(DateTimePickersTest, PickerAndAxisDatesReadableUnderEveryLocale) {
+    struct Case {
+        const char* locale;
+        const char* picker;
+        const char* axis;
+    };
+    const Case cases[] = {
+        {"C", "2026-12-31", "2026-12-31"},     {"C.UTF-8", "2026-12-31", "2026-12-31"},
+        {"en_US", "12/31/2026", "12/31/2026"}, {"en_GB", "31/12/2026", "31/12/2026"},
+        {"de_DE", "31.12.2026", "31.12.2026"}, {"cs_CZ", "31.12.2026", "31.12.2026"},
+    };
+    const double moment = controlstest::ProgramMs(2026, 12, 31, 9, 51, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        ScopedRegionalSettings settings(LocaleRegionalSettings(QLocale(QString::fromLatin1(c.locale))));
+        QDateEdit date;
+        QTimeEdit time;
+        SetDateTimePickerFormats(&date, &time);
+        SetDateTimePickers(&date, &time, moment);
+        EXPECT_EQ(date.text(), c.picker);
+        // A fixed date axis: its ticks show the full date.
+        TimeAxisLabelFormat format;
+        QString caption, label;
+        format.Choose(-1, 86400000, &caption, 1);
+        format.Format(moment, &label);
+        EXPECT_EQ(label, c.axis);
     }
 }

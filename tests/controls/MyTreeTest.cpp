@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <chrono>
 #include <functional>
 
 using namespace treetest;
@@ -283,6 +284,113 @@ TEST_F(MyTreeTest, ExpandingScrollsTheChildrenIntoView) {
     m_tree.SetTopIndex(0);
     m_tree.ExpandItem(roots[1], true, true);
     EXPECT_EQ(m_tree.GetTopIndex(), 0);
+}
+
+// A tree of machines below one root, each with 4 points of 4 cells; its row count. The
+// points 0 to 2 of each machine are appended to the list.
+int BuildPlant(Forest& f, int machines, std::vector<TestItem*>* points = nullptr) {
+    auto* root = f.Root("plant", 0);
+    for (int m = 0; m < machines; ++m) {
+        auto* machine = f.Child(root, QStringLiteral("M%1").arg(m), m);
+        for (int p = 0; p < 4; ++p) {
+            auto* point = f.Child(machine, QStringLiteral("M%1P%2").arg(m).arg(p), p);
+            if (points && p < 3)
+                points->push_back(point);
+            for (int c = 0; c < 4; ++c)
+                f.Child(point, QStringLiteral("M%1P%2C%3").arg(m).arg(p).arg(c), c);
+        }
+    }
+    return 1 + machines * 21;
+}
+
+// Rows are measured as they come, never again at a layout; the widest sets the range.
+TEST_F(MyTreeTest, RowsAreMeasuredOnceAndTheWidestSetsTheHorizontalRange) {
+    m_tree.widthPerLetter = 7;
+    const int rows = BuildPlant(f, 12);
+    auto* longest = f.Child(f["M3P2"], QString(60, u'w'), 9);
+    m_tree.AddItem(f["plant"]);
+    m_tree.ExpandItemFully(f["plant"]);
+    ASSERT_EQ(m_tree.GetRowCount(), rows + 1);
+    for (int width : {300, 260, 340}) {
+        m_tree.resize(width, 400);
+        m_tree.doItemsLayout();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(m_tree.widthCalls, rows + 1) << "each row once";
+    // The longest row ends at its indent, the content's gap, its text and the margin.
+    const int end = 20 * longest->GetAuxIntA() + 2 + 7 * 60 + 4;
+    EXPECT_EQ(m_tree.GetWidestRow(), end);
+    EXPECT_EQ(m_tree.horizontalScrollBar()->maximum() + m_tree.viewport()->width(), end);
+    EXPECT_EQ(BrokenInvariant(m_tree), QString());
+}
+
+// Expanding a tree fully, hiding most of it as the filter does and showing it again take
+// about as long a row at four times the rows (the best of three runs of each size); every
+// row where it belongs.
+TEST_F(MyTreeTest, ExpansionAndFilterTimeGrowsWithTheRows) {
+    double perRow[2] = {0, 0};
+    for (int pass = 0; pass < 2; ++pass) {
+        Forest plant;
+        const int machines = pass == 0 ? 400 : 1600;
+        std::vector<TestItem*> points;
+        const int rows = BuildPlant(plant, machines, &points);
+        TestItem* root = plant["plant"];
+        const I_TreeItem* last = root->GetChild(uint64_t(machines) - 1)->GetChild(3)->GetChild(3);
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            RecordingTree tree;
+            tree.AddItem(root);
+            tree.ExpandItem(root, false, false);
+            const auto t0 = std::chrono::steady_clock::now();
+            tree.ExpandItemFully(root);
+            ASSERT_EQ(tree.GetRowCount(), rows);
+            // Points 0 to 2 hidden with their cells, then shown again.
+            for (TestItem* point : points)
+                point->SetAuxIntC(0);
+            EXPECT_TRUE(tree.RemoveHiddenRows(root));
+            EXPECT_FALSE(tree.ApplyShownFlags(root));
+            ASSERT_EQ(tree.GetRowCount(), 1 + machines * 6);
+            for (TestItem* point : points)
+                point->SetAuxIntC(1);
+            EXPECT_TRUE(tree.ApplyShownFlags(root));
+            const auto t1 = std::chrono::steady_clock::now();
+            best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+            ASSERT_EQ(tree.GetRowCount(), rows);
+            ASSERT_TRUE(tree.RowIndexMatches());
+            EXPECT_EQ(tree.GetRowItem(rows - 1), last);
+            // Every item in the order of the tree, at its depth.
+            int row = 0;
+            const auto walk = [&](auto& self, const I_TreeItem* item, int depth) -> void {
+                EXPECT_EQ(tree.GetRowItem(row++), item);
+                EXPECT_EQ(item->GetAuxIntA(), depth);
+                for (uint64_t i = 0; i < item->GetChildCount(); ++i)
+                    self(self, item->GetChild(i), depth + 1);
+            };
+            walk(walk, root, 0);
+            tree.RemoveItemRows(root);
+        }
+        perRow[pass] = best / rows;
+    }
+    EXPECT_LT(perRow[1], 2 * perRow[0]) << perRow[0] * 1e6 << " and " << perRow[1] * 1e6 << " us a row";
+}
+
+// Rows changed in many places at once keep the selection, the list's caret and the top row.
+TEST_F(MyTreeTest, ManyRunsOfNewRowsKeepSelectionCaretAndTop) {
+    BuildPlant(f, 30);
+    m_tree.AddItem(f["plant"]);
+    m_tree.ExpandItem(f["plant"], false, false);
+    m_tree.SelectItemRow(f["M10"]);
+    m_tree.SelectItemRow(f["M20"]);
+    m_tree.selectionModel()->setCurrentIndex(m_tree.model()->index(m_tree.RowOfItem(f["M15"]), 0),
+                                             QItemSelectionModel::NoUpdate);
+    m_tree.SetTopIndex(5);
+    m_tree.ExpandItemFully(f["plant"]);
+    EXPECT_EQ(BrokenInvariant(m_tree), QString());
+    std::vector<I_TreeItem*> selected;
+    m_tree.GetSelectedItems(selected);
+    EXPECT_EQ(selected, (std::vector<I_TreeItem*>{f["M10"], f["M20"]}));
+    EXPECT_EQ(m_tree.GetListCaretIndex(), m_tree.RowOfItem(f["M15"]));
+    EXPECT_EQ(m_tree.GetTopIndex(), 5);
 }
 
 } // namespace

@@ -84,6 +84,10 @@ public:
     QBrush brush{QColor(0, 200, 0)};
     // The drag the test lets start: BeginDrag marks it running.
     bool markDragRunning = true;
+    // Pixels a letter of the name takes as the row's content width (0: no horizontal scroll),
+    // and how often a row was measured.
+    int widthPerLetter = 0;
+    int widthCalls = 0;
 
     using CMyTree::OnKeyDown;
 
@@ -103,6 +107,10 @@ protected:
         dc.DrawText(item->GetName(), text, platform::ui::DT_SINGLELINE | platform::ui::DT_VCENTER);
     }
     int GetRowHeight(I_TreeItem*) override { return kRowHeight; }
+    int GetRowContentWidth(I_TreeItem* item) override {
+        ++widthCalls;
+        return widthPerLetter * int(item->GetName().size());
+    }
     const QBrush* GetRowBrush(I_TreeItem* item) override { return item == brushItem ? &brush : nullptr; }
     void BeginDrag() override {
         calls << "drag";

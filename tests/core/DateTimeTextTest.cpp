@@ -52,19 +52,19 @@ TEST_P(DateTimeTextTest, ProgramTimesInTheUsersPatterns) {
         const char* german;
         const char* germanMs;
     };
-    // The blank in front of the removed AM/PM letters stays at the end of English times.
+    // English times on the 12-hour clock with the AM/PM text, nothing after it.
     const std::vector<Case> cases = {
-        {St(2024, 3, 5, 7, 8, 9, 45), "3/5/2024 7:08:09 ", "3/5/2024 7:08:09.045 ", "05.03.2024 07:08:09",
+        {St(2024, 3, 5, 7, 8, 9, 45), "3/5/2024 7:08:09 AM", "3/5/2024 7:08:09.045 AM", "05.03.2024 07:08:09",
          "05.03.2024 07:08:09.045"},
-        {St(2024, 3, 5, 19, 8, 9), "3/5/2024 19:08:09 ", "3/5/2024 19:08:09.0 ", "05.03.2024 19:08:09",
+        {St(2024, 3, 5, 19, 8, 9), "3/5/2024 7:08:09 PM", "3/5/2024 7:08:09.0 PM", "05.03.2024 19:08:09",
          "05.03.2024 19:08:09.0"},
-        {St(1999, 12, 31, 23, 59, 59, 5), "12/31/1999 23:59:59 ", "12/31/1999 23:59:59.005 ",
+        {St(1999, 12, 31, 23, 59, 59, 5), "12/31/1999 11:59:59 PM", "12/31/1999 11:59:59.005 PM",
          "31.12.1999 23:59:59", "31.12.1999 23:59:59.005"},
-        {St(2024, 3, 31, 2, 30, 0, 999), "3/31/2024 2:30:00 ", "3/31/2024 2:30:00.999 ",
+        {St(2024, 3, 31, 2, 30, 0, 999), "3/31/2024 2:30:00 AM", "3/31/2024 2:30:00.999 AM",
          "31.03.2024 02:30:00", "31.03.2024 02:30:00.999"}, // inside the spring gap of the zone
-        {St(2024, 10, 27, 2, 30), "10/27/2024 2:30:00 ", "10/27/2024 2:30:00.0 ", "27.10.2024 02:30:00",
+        {St(2024, 10, 27, 2, 30), "10/27/2024 2:30:00 AM", "10/27/2024 2:30:00.0 AM", "27.10.2024 02:30:00",
          "27.10.2024 02:30:00.0"}, // inside the autumn overlap
-        {St(1601, 1, 1), "1/1/1601 0:00:00 ", "1/1/1601 0:00:00.0 ", "01.01.1601 00:00:00",
+        {St(1601, 1, 1), "1/1/1601 12:00:00 AM", "1/1/1601 12:00:00.0 AM", "01.01.1601 00:00:00",
          "01.01.1601 00:00:00.0"},
     };
     for (const Case& c : cases) {
@@ -93,8 +93,8 @@ TEST_P(DateTimeTextTest, ProgramTimesInTheUsersPatterns) {
 
 TEST_P(DateTimeTextTest, TimeOfDayWithoutSecondsDropsTheirSeparator) {
     const SYSTEMTIME st = St(2024, 3, 5, 7, 8, 9, 45);
-    EXPECT_EQ(FormatSystemTimeOfDay(st, false, false), IsGerman() ? u"07:08"_s : u"7:08 "_s);
-    EXPECT_EQ(FormatSystemTimeOfDay(st, false, true), IsGerman() ? u"07:08.045"_s : u"7:08.045 "_s);
+    EXPECT_EQ(FormatSystemTimeOfDay(st, false, false), IsGerman() ? u"07:08"_s : u"7:08 AM"_s);
+    EXPECT_EQ(FormatSystemTimeOfDay(st, false, true), IsGerman() ? u"07:08.045"_s : u"7:08.045 AM"_s);
 }
 
 TEST_P(DateTimeTextTest, FixedFormats) {
@@ -219,8 +219,8 @@ TEST(DateTimePatterns, DerivedFromTheLocaleFormats) {
     };
     const Case cases[] = {
         {u"dd.MM.yyyy", u"HH:mm:ss", u"DD.MM.YYYY", u"HH:MM:SS", u"HH:MM:SS.QQQ"},
-        {u"M/d/yyyy", u"h:mm:ss tt", u"M/D/YYYY", u"H:MM:SS ", u"H:MM:SS.QQQ "},
-        {u"dddd, MMMM d, yyyy", u"tt hh:mm:ss", u"DD, MM D, YYYY", u" HH:MM:SS", u" HH:MM:SS.QQQ"},
+        {u"M/d/yyyy", u"h:mm:ss tt", u"M/D/YYYY", u"I:MM:SS TT", u"I:MM:SS.QQQ TT"},
+        {u"dddd, MMMM d, yyyy", u"tt hh:mm:ss", u"DD, MM D, YYYY", u"TT II:MM:SS", u"TT II:MM:SS.QQQ"},
         {u"", u"", u"YYYY/MM/DD", u"HH:MM:SS", u"HH:MM:SS.QQQ"},
         {u"gg yyyyy/MMM/ddd", u"H:m:s", u" YYYY/MM/DD", u"H:M:S", u"H:M:S.QQQ"},
         {u"yy\u5e74M\u6708", u"HH:mm", u"YY\u5e74M\u6708", u"HH:MM", u"HH:MM"},
@@ -291,7 +291,7 @@ TEST(DateTimePatterns, KeptUntilTheProviderIsReplaced) {
 
 TEST(DateTimePatterns, LocaleFormatsInWindowsLetters) {
     const RegionalSettings german = LocaleRegionalSettings(QLocale(u"de_DE"_s));
-    EXPECT_EQ(german.shortDateFormat, u"dd.MM.yy");
+    EXPECT_EQ(german.shortDateFormat, u"dd.MM.yyyy");
     EXPECT_EQ(german.timeFormat, u"HH:mm:ss");
     // Qt's "h:mm:ss AP t": AM/PM in the Windows letters, the zone left out.
     QString english = LocaleRegionalSettings(QLocale(u"en_US"_s)).timeFormat;
@@ -300,5 +300,38 @@ TEST(DateTimePatterns, LocaleFormatsInWindowsLetters) {
     // The zone in front ("t HH:mm:ss"); AM/PM in front ("AP h\uc2dc m\ubd84 s\ucd08 t").
     EXPECT_EQ(LocaleRegionalSettings(QLocale(u"zh_CN"_s)).timeFormat, u"HH:mm:ss");
     const ScopedRegionalSettings korean(LocaleRegionalSettings(QLocale(u"ko_KR"_s)));
-    EXPECT_EQ(GetTimePattern(true), u" H\uc2dc M\ubd84 S.QQQ\ucd08");
+    EXPECT_EQ(GetTimePattern(true), u"TT I\uc2dc M\ubd84 S.QQQ\ucd08");
+}
+
+// The date, time and date-time texts of 2026-12-31 09:51:00 under the regional settings of
+// each locale: ISO 8601 where the locale has no form of its own, else the locale's short date
+// with the year in four digits and its time with AM/PM where it has them, nothing after.
+TEST(DateTimeTexts, ReadableUnderEveryLocale) {
+    struct Case {
+        const char* locale;
+        const char16_t* date;
+        const char16_t* time;
+        const char16_t* evening;
+    };
+    const Case cases[] = {
+        {"C", u"2026-12-31", u"09:51:00", u"21:51:00"},
+        {"C.UTF-8", u"2026-12-31", u"09:51:00", u"21:51:00"},
+        {"POSIX", u"2026-12-31", u"09:51:00", u"21:51:00"},
+        {"en_US", u"12/31/2026", u"9:51:00 AM", u"9:51:00 PM"},
+        {"en_GB", u"31/12/2026", u"09:51:00", u"21:51:00"},
+        {"de_DE", u"31.12.2026", u"09:51:00", u"21:51:00"},
+        {"cs_CZ", u"31.12.2026", u"9:51:00", u"21:51:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const ScopedRegionalSettings settings(LocaleRegionalSettings(QLocale(QString::fromLatin1(c.locale))));
+        const auto spaced = [](QString text) { return text.replace(u'\u202f', u' '); };
+        const SYSTEMTIME morning = St(2026, 12, 31, 9, 51, 0);
+        const SYSTEMTIME evening = St(2026, 12, 31, 21, 51, 0);
+        EXPECT_EQ(FormatSystemDate(morning), QString::fromUtf16(c.date));
+        EXPECT_EQ(spaced(FormatSystemTimeOfDay(morning, true, false)), QString::fromUtf16(c.time));
+        EXPECT_EQ(spaced(FormatSystemTimeOfDay(evening, true, false)), QString::fromUtf16(c.evening));
+        EXPECT_EQ(spaced(FormatMsTime(SystemTimeToMs(morning), false)),
+                  QString::fromUtf16(c.date) + u' ' + QString::fromUtf16(c.time));
+    }
 }

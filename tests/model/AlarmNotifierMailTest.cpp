@@ -131,7 +131,7 @@ TEST_F(AlarmMail, TheBodyIsTheTableOfThePendingRecordsGroupedByMachine) {
     ASSERT_TRUE(notifier.Add(Rec(loose, 1.23456, danger, At(4))));
     ASSERT_TRUE(notifier.Add(Rec(c, 0.5, danger, At(5))));
     ASSERT_TRUE(notifier.BuildMailBody(body));
-    // The English time pattern's "tt" has no token: a blank stays.
+    // The English time pattern's "tt" writes the AM/PM text.
     const QString expected =
         "<!DOCTYPE html>\n"
         "<html>\n"
@@ -155,12 +155,12 @@ TEST_F(AlarmMail, TheBodyIsTheTableOfThePendingRecordsGroupedByMachine) {
         "</td>\n"
         "</tr>\n"
         "<tr><td>P1\\A</td>\n"
-        "<td>1/5/2025 9:03:06 </td>\n"
+        "<td>1/5/2025 9:03:06 AM</td>\n"
         "<td>2.5 mm/s</td>\n"
         "<td><span class=\"circle\" style=\"background-color: #ff0000;\"></span> &nbsp;Alert</td>\n"
         "</tr>\n"
         "<tr><td>P1\\B</td>\n"
-        "<td>1/5/2025 9:03:07 </td>\n"
+        "<td>1/5/2025 9:03:07 AM</td>\n"
         "<td>-</td>\n"
         "<td><span class=\"circle\" style=\"background-color: #ff8000;\"></span> &nbsp;Danger</td>\n"
         "</tr>\n"
@@ -170,12 +170,12 @@ TEST_F(AlarmMail, TheBodyIsTheTableOfThePendingRecordsGroupedByMachine) {
         "</td>\n"
         "</tr>\n"
         "<tr><td>F1\\C</td>\n"
-        "<td>1/5/2025 9:03:08 </td>\n"
+        "<td>1/5/2025 9:03:08 AM</td>\n"
         "<td>-</td>\n"
         "<td><span class=\"circle\" style=\"background-color: #ff0000;\"></span> &nbsp;Alert</td>\n"
         "</tr>\n"
         "<tr><td>F1\\C</td>\n"
-        "<td>1/5/2025 9:03:10 </td>\n"
+        "<td>1/5/2025 9:03:10 AM</td>\n"
         "<td>0.5 mm/s</td>\n"
         "<td><span class=\"circle\" style=\"background-color: #ff8000;\"></span> &nbsp;Danger</td>\n"
         "</tr>\n"
@@ -185,7 +185,7 @@ TEST_F(AlarmMail, TheBodyIsTheTableOfThePendingRecordsGroupedByMachine) {
         "</td>\n"
         "</tr>\n"
         "<tr><td></td>\n"
-        "<td>1/5/2025 9:03:09 </td>\n"
+        "<td>1/5/2025 9:03:09 AM</td>\n"
         "<td>1.23</td>\n" // no unit, no blank
         "<td><span class=\"circle\" style=\"background-color: #ff8000;\"></span> &nbsp;Danger</td>\n"
         "</tr>\n"
