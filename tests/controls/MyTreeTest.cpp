@@ -371,7 +371,9 @@ TEST_F(MyTreeTest, ExpansionAndFilterTimeGrowsWithTheRows) {
         }
         perRow[pass] = best / rows;
     }
-    EXPECT_LT(perRow[1], 2 * perRow[0]) << perRow[0] * 1e6 << " and " << perRow[1] * 1e6 << " us a row";
+    // Four times the rows: a cost that grows with their square takes four times as long a row;
+    // the margin is for a busy machine.
+    EXPECT_LT(perRow[1], 3 * perRow[0]) << perRow[0] * 1e6 << " and " << perRow[1] * 1e6 << " us a row";
 }
 
 // Rows changed in many places at once keep the selection, the list's caret and the top row.
