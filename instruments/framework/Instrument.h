@@ -46,6 +46,9 @@ public:
     // The user points at the instrument's data by hand (a memory image, a folder).
     virtual bool Find() { return false; }
     virtual bool IsAvailable() { return false; }
+    // Whether Receive has something to read from the instrument at hand (a fresh drive holds
+    // nothing yet, though routes can be sent to it).
+    virtual bool HasDataToReceive() { return true; }
     virtual QString GetModelName() { return {}; }
     virtual int GetInstrumentType() { return INSTRUMENT_NONE; }
     virtual bool CanDeleteProjects() { return false; }

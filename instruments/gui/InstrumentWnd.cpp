@@ -290,7 +290,7 @@ bool CInstrumentWnd::SelectionIsRoutes() const {
 }
 
 void CInstrumentWnd::OnUpdateReceive(CmdUI& ui) {
-    Decide(ui, [this] { return m_instrument && m_instrument->IsAvailable(); });
+    Decide(ui, [this] { return m_instrument && m_instrument->IsAvailable() && m_instrument->HasDataToReceive(); });
 }
 
 void CInstrumentWnd::OnUpdateSend(CmdUI& ui) {

@@ -50,8 +50,8 @@ std::vector<SectionCase> Cases() {
          "device, and "
          "then try again.",
          &g_strInstr.Name, &g_strInstr.SafeRemoveFailed},
-        {&g_strK350Text, "K350", 47, "K350", "K350-M", "Prox_FFT_REV", "Prox_FFT_REV", &g_strK350Text.K350,
-         &g_strK350Text.Prox_FFT_REV},
+        {&g_strK350Text, "K350", 48, "K350", "K350-M", "FoundOnUsb", "..found on USB", &g_strK350Text.K350,
+         &g_strK350Text.FoundOnUsb},
         {&g_strInfoDlg, "AboutDlg", 2, "Dlg_Title", "About", "Version", "Version", &g_strInfoDlg.Dlg_Title,
          &g_strInfoDlg.Version},
         {&g_strHTML_Protocol, "HTML_Protocol", 121, "SelectRepCols", "Select report columns",

@@ -355,6 +355,10 @@ TEST_F(CellTemplateTest, FailingStoreShowsTheMessageAndKeepsTheBox) {
     modaltest::BoxSeen failed;
     modaltest::ModalSteps steps({Type(QStringLiteral("Full")), Box(&failed)});
     {
+        // The write-ahead log emptied into the file first, so the store has to grow one of them.
+        auto* file = dynamic_cast<CSqliteDb*>(Db());
+        ASSERT_NE(file, nullptr);
+        ASSERT_TRUE(file->Checkpoint());
         testsupport::ScopedFileSizeLimit limit(rlim_t(QFileInfo(m_Path).size()));
         QTest::mouseClick(SaveButton(*dlg), Qt::LeftButton);
     }

@@ -117,7 +117,7 @@ TEST_F(NotesTab2Test, RowsFollowTheSelectedBranchesAndTheSetting) {
     EXPECT_EQ(Column(list, 4), (QStringList{"30%", "None", "None"}));
     EXPECT_EQ(Column(list, 5), (QStringList{"No", "No", "Yes"}));
     EXPECT_EQ(list->GetCellText(2, 6), QStringLiteral("Plant\\Site\\Pump"));
-    EXPECT_EQ(list->GetCellText(0, 1), QStringLiteral("3/3/24"));
+    EXPECT_EQ(list->GetCellText(0, 1), QStringLiteral("3/3/2024"));
     EXPECT_TRUE(list->GetCellText(3, 0).isEmpty());
     QStringList headers;
     for (int c = 0; c < UserNotesListCtrl::ColCount; ++c)
@@ -164,18 +164,18 @@ TEST_F(NotesTab2Test, HeaderClicksSortWithTiesByTime) {
 
     ClickHeader(list, 4);
     EXPECT_EQ(Column(list, 4), (QStringList{"50%", "20%", "20%", "None"}));
-    EXPECT_EQ(Column(list, 1), (QStringList{"3/2/24", "3/1/24", "3/4/24", "3/3/24"}));
+    EXPECT_EQ(Column(list, 1), (QStringList{"3/2/2024", "3/1/2024", "3/4/2024", "3/3/2024"}));
     EXPECT_EQ(list->header()->sortIndicatorSection(), 4);
     ClickHeader(list, 4);
-    EXPECT_EQ(Column(list, 1), (QStringList{"3/3/24", "3/1/24", "3/4/24", "3/2/24"}));
+    EXPECT_EQ(Column(list, 1), (QStringList{"3/3/2024", "3/1/2024", "3/4/2024", "3/2/2024"}));
     EXPECT_EQ(list->GetSortDirection(), 2);
 
     ClickHeader(list, 2);
     EXPECT_EQ(list->GetSortDirection(), 1);
     EXPECT_EQ(Column(list, 2), (QStringList{"c", "b", "b", "a"}));
-    EXPECT_EQ(Column(list, 1), (QStringList{"3/3/24", "3/1/24", "3/4/24", "3/2/24"}));
+    EXPECT_EQ(Column(list, 1), (QStringList{"3/3/2024", "3/1/2024", "3/4/2024", "3/2/2024"}));
     ClickHeader(list, 1);
-    EXPECT_EQ(Column(list, 1), (QStringList{"3/4/24", "3/3/24", "3/2/24", "3/1/24"}));
+    EXPECT_EQ(Column(list, 1), (QStringList{"3/4/2024", "3/3/2024", "3/2/2024", "3/1/2024"}));
     // A reload keeps the header's arrow and does not sort again.
     m_Pane->GetNotesPage()->ReloadNotes();
     EXPECT_EQ(list->GetSortColumn(), 1);
@@ -207,7 +207,7 @@ TEST_F(NotesTab2Test, CtrlCCopiesAnEscapedHtmlTable) {
     QTextDocument pasted;
     pasted.setHtml(html);
     EXPECT_TRUE(pasted.toPlainText().contains(QStringLiteral("a < b & c")));
-    EXPECT_TRUE(pasted.toPlainText().contains(QStringLiteral("3/2/24 12:00:00")));
+    EXPECT_TRUE(pasted.toPlainText().contains(QStringLiteral("3/2/2024 12:00:00 PM")));
 
     // With a selection only its rows.
     SelectListItem(list, 1);

@@ -188,7 +188,9 @@ TEST_F(DifRunTest, DeletionRemovesOnlyFilesWhoseRecordsWereStored) {
                  .arg(CellNamed(QStringLiteral("A"))->GetId()));
     QStringList messages;
     {
-        // Every write beyond the first kilobyte of a file fails, as on a full disk.
+        // Every write beyond the first kilobyte of a file fails, as on a full disk; the write-ahead
+        // log is emptied first, so the store has to grow it.
+        ASSERT_TRUE(m_Db->Checkpoint());
         testsupport::ScopedFileSizeLimit limit(1024);
         messages = Run();
     }

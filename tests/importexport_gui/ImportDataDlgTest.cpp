@@ -278,6 +278,8 @@ TEST_F(ImportDataDlgTest, AFailedStoreKeepsTheDialogOpen) {
     bool open = false;
     const int result = Run(cell, path, [&](QWidget* modal) {
         {
+            // The write-ahead log emptied first, so the store has to grow a file.
+            EXPECT_TRUE(m_Db->Checkpoint());
             testsupport::ScopedFileSizeLimit full(1);
             QTest::mouseClick(Item<QPushButton>(modal, IDC_IMPORT), Qt::LeftButton);
         }

@@ -96,7 +96,7 @@ TEST_F(CopyFrame, TimeTextFollowsTheRegionalPattern) {
     CopyStatic(setup, buffer.get(), cell, 2, messages);
     SetRegionalSettingsProvider({});
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Copy Static : Err Overload - value 05.03.24 14:07:09.250")))
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Copy Static : Err Overload - value 05.03.2024 14:07:09.250")))
         << messages[0].text.toStdString();
 }
 

@@ -107,7 +107,7 @@ TEST(AnalyserWnd, TheVirtualUnitReadsItsDataFolderOnOpeningAndAgainWhenShownAfte
 
 // Find on a folder that holds none of the analyser's folders says so and leaves Receive grey;
 // on an analyser's folder it reads its routes and Receive stays on.
-TEST(AnalyserWnd, FindOnAFolderWithoutAnalyserDataSaysSoAndKeepsReceiveGrey) {
+TEST(AnalyserWnd, FindOnAFolderWithoutAnalyserDataKeepsReceiveGrey) {
     const struct {
         const char* name;
         bool withRoute;
@@ -125,16 +125,13 @@ TEST(AnalyserWnd, FindOnAFolderWithoutAnalyserDataSaysSoAndKeepsReceiveGrey) {
         wnd.UpdateToolbar();
         const bool receive = wnd.FindToolbarAction(ID_INSTR_RECEIVE)->isEnabled();
         const std::vector<k350test::ScriptedInstrumentUi::Box> boxes = ui.Boxes();
-        if (c.withRoute) {
-            EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
-            EXPECT_TRUE(receive);
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+        // A fresh drive is found all the same: routes can be sent to it.
+        EXPECT_TRUE(wnd.GetInstrument()->IsAvailable());
+        EXPECT_EQ(receive, c.withRoute);
+        if (c.withRoute)
             EXPECT_WITHIN_MS(10000, wnd.GetProjectList()->GetModel()->rowCount() == 1);
-            continue;
-        }
-        EXPECT_FALSE(receive);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text,
-                  QStringLiteral("No data of the K220 - Zemo4 Pro found in %1.").arg(drive.path()));
-        EXPECT_EQ(wnd.GetProjectList()->GetModel()->rowCount(), 0);
+        else
+            EXPECT_EQ(wnd.GetProjectList()->GetModel()->rowCount(), 0);
     }
 }

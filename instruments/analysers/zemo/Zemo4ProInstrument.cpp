@@ -150,13 +150,6 @@ bool CZemo4ProInstrument::Find() {
     m_driveRoot = RootOfMountPoint(folder);
     if (!CheckConnection())
         return false;
-    // A folder without the analyser's folders is no analyser: Receive would read nothing.
-    if (!HoldsAnalyserFolders()) {
-        m_attached = false;
-        InstrumentMessageBox(QStringLiteral("No data of the %1 found in %2.").arg(GetModelName(), folder),
-                             g_strCommon.Warning, instrui::kOk | instrui::kIconWarning);
-        return false;
-    }
     std::lock_guard<std::mutex> lock(g_pickedLock);
     remembered = folder;
     return true;

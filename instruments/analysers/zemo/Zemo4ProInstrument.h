@@ -66,6 +66,7 @@ public:
     // The drive holds at least one of the analyser's folders (routes, analyser, run-up,
     // balancer, recorder).
     bool HoldsAnalyserFolders() const;
+    bool HasDataToReceive() override { return HoldsAnalyserFolders(); }
     // Packs the selected routes into a file the user names; false after an error.
     bool WriteRouteExchangeFile(const std::vector<CInstrumentProject*>& selected);
     // Unpacks a file the user names into a staging folder that becomes the drive, then reads
