@@ -12,10 +12,15 @@
 #include "core/texts/StrBearingsDlg.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeDlg.h"
+#include "database/I_Db.h"
+#include "model/tree/TreeXml.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
+#include <QLocale>
+#include <QTextStream>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -43,6 +48,41 @@ QString GetUserBearingLibraryPath() {
     return GetDataFolder() + QStringLiteral("/UserBearings.lbr");
 }
 
+bool ReadUserBearingFile(const QString& path, std::vector<BearingRec>& bearings) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    bearings.clear();
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList fields = line.split(QLatin1Char(';'));
+        BearingRec b;
+        b.Name = fields.front().trimmed();
+        double* numbers[8] = {&b.NB, &b.BD, &b.PD, &b.CA, &b.FTF, &b.BSF, &b.BPFO, &b.BPFI};
+        bool given[8] = {};
+        bool valid = !b.Name.isEmpty() && fields.size() <= 9;
+        for (qsizetype i = 1; valid && i < fields.size(); ++i) {
+            const QString text = fields[i].trimmed();
+            if (text.isEmpty())
+                continue;
+            *numbers[i - 1] = QLocale::c().toDouble(text, &valid);
+            given[i - 1] = valid;
+        }
+        const bool geometry = given[0] && given[1] && given[2];
+        const bool orders = given[4] && given[5] && given[6] && given[7];
+        if (!valid || (!geometry && !orders))
+            continue;
+        b.Ver = geometry ? 0 : 1;
+        ComputeBearingFactors(&b);
+        bearings.push_back(b);
+    }
+    return true;
+}
+
 const DialogTemplate* BearingImportDlg::Template() {
     static constexpr DialogItem kItems[] = {
         {IDC_LIST, ControlKind::ListView, kTab | WS_BORDER, 7, 7, 420, 180, ""},
@@ -54,13 +94,16 @@ const DialogTemplate* BearingImportDlg::Template() {
 }
 
 BearingImportDlg::BearingImportDlg(const QString& path, const QString& caption, QWidget* parent,
-                                   const std::vector<BearingRec>* checkList, bool check)
-    : Dialog(Template(), parent), m_Caption(caption), m_bCheck(check && checkList) {
+                                   const std::vector<BearingRec>* checkList, bool check,
+                                   const std::vector<BearingRec>& library)
+    : Dialog(Template(), parent), m_Caption(caption), m_Library(library), m_bCheck(check && checkList) {
     if (checkList)
         m_CheckList = *checkList;
+    std::vector<BearingRec> fromFile;
     IBearingLibraryReader* reader = GetBearingLibraryReader();
-    if (!reader || !FileExists(path) || !reader->ReadBearingLibrary(path, m_Library))
-        m_Library.clear();
+    if (FileExists(path) &&
+        (reader ? reader->ReadBearingLibrary(path, fromFile) : ReadUserBearingFile(path, fromFile)))
+        m_Library.insert(m_Library.end(), fromFile.begin(), fromFile.end());
 }
 
 bool BearingImportDlg::OnInitDialog() {
@@ -123,14 +166,21 @@ void BearingImportDlg::OnOK() {
     EndDialog(IDOK);
 }
 
-bool ChooseLibraryBearings(QWidget* parent, const std::vector<BearingRec>* checkList, bool check,
+bool ChooseLibraryBearings(QWidget* parent, I_Db* db, const std::vector<BearingRec>* checkList, bool check,
                            std::vector<BearingRec>& chosen) {
     chosen.clear();
     QApplication::setOverrideCursor(Qt::BusyCursor);
     struct CursorBack {
         ~CursorBack() { QApplication::restoreOverrideCursor(); }
     } cursorBack;
-    BearingImportDlg dlg(GetUserBearingLibraryPath(), g_strBearings.WndCptBSett, parent, checkList, check);
+    std::vector<BearingRec> library;
+    if (db && db->ReadBearings())
+        library = db->GetBearingLibrary();
+    // A chosen bearing becomes an item's own row: the library's ids stay behind.
+    for (BearingRec& b : library)
+        b.Id = 0;
+    BearingImportDlg dlg(GetUserBearingLibraryPath(), g_strBearings.WndCptBSett, parent, checkList, check,
+                         library);
     if (!dlg.HasLibrary()) {
         ShowMessageBox(parent, g_strTreeDlg.MsgUsrBearingsIsEmpty, g_strCommon.Info,
                        MB_OK | MB_ICONINFORMATION);

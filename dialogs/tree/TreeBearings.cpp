@@ -235,7 +235,7 @@ void CTreeBearings::OnListItemChanged() {
 
 void CTreeBearings::OnAdd() {
     std::vector<BearingRec> chosen;
-    if (!ChooseLibraryBearings(this, &m_Bearings, true, chosen))
+    if (!ChooseLibraryBearings(this, m_pDb, &m_Bearings, true, chosen))
         return;
     for (BearingRec b : chosen) {
         b.Id = m_NextNewId--;

@@ -432,7 +432,7 @@ void CTreeGear_Bearings::UpdateRemoveButton() {
 
 void CTreeGear_Bearings::OnAdd() {
     std::vector<BearingRec> chosen;
-    if (!ChooseLibraryBearings(this, nullptr, false, chosen))
+    if (!ChooseLibraryBearings(this, m_pItem ? m_pItem->GetDb() : nullptr, nullptr, false, chosen))
         return;
     bool appended = false;
     for (BearingRec b : chosen) {

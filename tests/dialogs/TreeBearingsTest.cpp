@@ -215,6 +215,43 @@ TEST_F(TreeBearingsTest, AddWithoutAReaderOrWithoutTheFileSaysTheLibraryIsEmpty)
     }
 }
 
+// Without a registered reader the file is read in its text form, after the database's library.
+TEST_F(TreeBearingsTest, AddOffersTheDatabaseLibraryThenTheUserFileInItsTextForm) {
+    SetBearingLibraryReader(nullptr);
+    BearingRec own = ByOrders("DB-Coeff", 0.39, 2.0, 3.0, 5.0);
+    ASSERT_TRUE(m_Db->SaveBearing(own));
+    {
+        QFile file(GetUserBearingLibraryPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("# user bearings\nU-6205;9;7.94;38.5;0\n\nU-Coeff;;;;;0.42;3.12;7.15;9.85\n"
+                   "no numbers\nhalf;9;7.94\nbad;9;x;38.5;0\n");
+    }
+    std::vector<BearingRec> offered;
+    QStringList names;
+    Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
+        CTreeBearings* page = BearingsPage(dlg);
+        modaltest::WhenModal(
+            [&](QWidget* modal) {
+                auto* chooser = dynamic_cast<BearingImportDlg*>(modal);
+                ASSERT_NE(chooser, nullptr);
+                offered = chooser->GetLibrary();
+                names = Column(chooser->GetList(), 0);
+                chooser->reject();
+            },
+            &dlg);
+        Click(page, CTreeBearings::IDC_ADD);
+        dlg.reject();
+    });
+    EXPECT_EQ(names, (QStringList{"DB-Coeff", "U-6205", "U-Coeff"}));
+    ASSERT_EQ(offered.size(), 3u);
+    const BearingRec geometry = Geometry("U-6205", 9, 7.94, 38.5, 0);
+    EXPECT_EQ(offered[1].Ver, 0);
+    EXPECT_DOUBLE_EQ(offered[1].BPFO, geometry.BPFO);
+    EXPECT_DOUBLE_EQ(offered[1].FTF, geometry.FTF);
+    EXPECT_EQ(offered[2].Ver, 1);
+    EXPECT_EQ(offered[2].BPFI, 9.85);
+}
+
 TEST_F(TreeBearingsTest, ARemovalIsStoredAtOnceEvenWhenTheDialogIsCancelled) {
     StoreBearings("Fan", {Geometry("6205", 9, 7.94, 38.5, 0), Geometry("6310", 8, 17.46, 80, 0)});
     BoxSeen question;
