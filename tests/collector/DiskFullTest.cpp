@@ -3,6 +3,7 @@
 // tells why the unit cannot save, and the file stays sound.
 #include "ProcessTestSupport.h"
 #include "core/ProgramTime.h"
+#include "platform/PrivateProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,11 @@ TEST(CollectorDiskFull, ValuesCollectedWhileTheDiskIsFullAreStoredOnceItHasRoomA
     const QString vxb = disk.file(QStringLiteral("Plant.vxb"));
     ASSERT_TRUE(collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb, feed));
     collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
+    // A rollback journal, as on a shared folder: each save must grow a file at once. A local
+    // file's write-ahead log reuses the room it already holds, so a full disk shows there only
+    // when the log has to grow.
+    ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Plant"), QStringLiteral("SharedLocation"),
+                                                    QStringLiteral("1"), GetDbIniPath()));
     FakeService service(root.port());
     ASSERT_TRUE(service.Listen());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
