@@ -355,10 +355,12 @@ TEST_F(CellTemplateTest, FailingStoreShowsTheMessageAndKeepsTheBox) {
     modaltest::BoxSeen failed;
     modaltest::ModalSteps steps({Type(QStringLiteral("Full")), Box(&failed)});
     {
-        // The write-ahead log emptied into the file first, so the store has to grow one of them.
+        // A rollback journal, so the store has to grow a file: a write-ahead log reuses the room
+        // it holds.
         auto* file = dynamic_cast<CSqliteDb*>(Db());
         ASSERT_NE(file, nullptr);
-        ASSERT_TRUE(file->Checkpoint());
+        file->Execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        ASSERT_EQ(file->GetJournalMode(), QStringLiteral("delete"));
         testsupport::ScopedFileSizeLimit limit(rlim_t(QFileInfo(m_Path).size()));
         QTest::mouseClick(SaveButton(*dlg), Qt::LeftButton);
     }

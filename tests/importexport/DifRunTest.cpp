@@ -188,9 +188,10 @@ TEST_F(DifRunTest, DeletionRemovesOnlyFilesWhoseRecordsWereStored) {
                  .arg(CellNamed(QStringLiteral("A"))->GetId()));
     QStringList messages;
     {
-        // Every write beyond the first kilobyte of a file fails, as on a full disk; the write-ahead
-        // log is emptied first, so the store has to grow it.
-        ASSERT_TRUE(m_Db->Checkpoint());
+        // Every write beyond the first kilobyte of a file fails, as on a full disk. The file goes
+        // to a rollback journal first: a write-ahead log reuses the room it holds.
+        m_Db->Execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        ASSERT_EQ(m_Db->GetJournalMode(), QStringLiteral("delete"));
         testsupport::ScopedFileSizeLimit limit(1024);
         messages = Run();
     }

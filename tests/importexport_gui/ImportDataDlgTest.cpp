@@ -278,8 +278,10 @@ TEST_F(ImportDataDlgTest, AFailedStoreKeepsTheDialogOpen) {
     bool open = false;
     const int result = Run(cell, path, [&](QWidget* modal) {
         {
-            // The write-ahead log emptied first, so the store has to grow a file.
-            EXPECT_TRUE(m_Db->Checkpoint());
+            // A rollback journal, so the store has to grow a file: a write-ahead log reuses the
+            // room it holds.
+            m_Db->Execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            EXPECT_EQ(m_Db->GetJournalMode(), QStringLiteral("delete"));
             testsupport::ScopedFileSizeLimit full(1);
             QTest::mouseClick(Item<QPushButton>(modal, IDC_IMPORT), Qt::LeftButton);
         }

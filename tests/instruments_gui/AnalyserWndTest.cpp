@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QToolBar>
 
 #include <functional>
@@ -93,8 +94,10 @@ TEST(AnalyserWnd, TheVirtualUnitReadsItsDataFolderOnOpeningAndAgainWhenShownAfte
     // Read without any command, once the creation is over.
     EXPECT_WITHIN_MS(10000, list->GetModel()->rowCount() == 2);
 
-    // An exchange import points the instrument at its staging folder ...
+    // An exchange import points the instrument at its staging folder (an analyser's folders,
+    // no route in them) ...
     auto* unit = static_cast<CZemo4ProInstrument*>(wnd.GetInstrument());
+    ASSERT_TRUE(QDir(staging.path()).mkpath(unit->GetRouteFolder()));
     unit->AttachToFolder(staging.path());
     wnd.RunCommand(ID_INSTR_RECEIVE);
     EXPECT_EQ(list->GetModel()->rowCount(), 0);
