@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/BackEndInfoOverrides.h"
 #include "database/DbDialogs.h"
 #include "database/I_Db.h"
 #include "database/odbc/OdbcServer.h"
@@ -115,24 +116,11 @@ public:
     // then marked as one of shared tables. Nothing where CanConvertToSharedTables is false.
     void ConvertToSharedTables(I_InfoWnd* progress) override;
 
-    // --- Information table and collection state ---
-    bool ReadCollectionState(int& viewOnly, int& statIntervalS, int& dynIntervalS) override;
-    int WriteCollectionState(int viewOnly, int statIntervalS, int dynIntervalS) override;
-    bool ReadVersion(int& version, int& programVersion, int& routeFormat) override;
-    int WriteVersion(int version, int programVersion) override;
-    bool ReadOnlineLock(QString& text) override;
-    // A non-empty text is taken in one conditional UPDATE: it changes the row only while the
-    // lock is empty or already this text, so of two machines taking it at once one wins. An
+    // --- Information table, collection state and blob files ---
+    // A non-empty online lock is taken in one conditional UPDATE: it changes the row only while
+    // the lock is empty or already this text, so of two machines taking it at once one wins. An
     // empty text clears the lock.
-    int WriteOnlineLock(const QString& text) override;
-    bool ReadInfoXml(QString& xml) override;
-    int WriteInfoXml(const QString& xml) override;
-
-    // --- Blob files ---
-    bool ReadBlobToFile(const QString& table, const QString& column, const QString& where,
-                        const QString& path) override;
-    bool WriteBlobFromFile(const QString& table, const QString& column, const QString& where,
-                           const QString& path, I_InfoWnd* progress, double from, double to) override;
+    DB_BACKEND_INFO_TABLE_OVERRIDES
 
     // --- Tree and cells ---
     bool ReadTree(TreeItemRec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to) override;

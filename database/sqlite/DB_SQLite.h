@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/BackEndInfoOverrides.h"
 #include "database/I_Db.h"
 #include "database/sqlite/KeptRows.h"
 #include "database/sqlite/SqliteDb.h"
@@ -58,24 +59,10 @@ public:
     bool SaveConfig() override;
     bool LoadConfig() override;
 
-    // The information table and the collection state (SqliteInfoTable.cpp). Both tables
-    // are read by their row with the highest ID; writing repairs a table with no row or too
-    // many.
-    bool ReadCollectionState(int& viewOnly, int& statIntervalS, int& dynIntervalS) override;
-    int WriteCollectionState(int viewOnly, int statIntervalS, int dynIntervalS) override;
-    bool ReadVersion(int& version, int& programVersion, int& routeFormat) override;
-    // Of several rows only the one with the highest ID is kept, with its lock and XML.
-    int WriteVersion(int version, int programVersion) override;
-    bool ReadOnlineLock(QString& text) override;
-    int WriteOnlineLock(const QString& text) override;
-    bool ReadInfoXml(QString& xml) override;
-    int WriteInfoXml(const QString& xml) override;
-
-    // Blob files.
-    bool ReadBlobToFile(const QString& table, const QString& column, const QString& where,
-                        const QString& path) override;
-    bool WriteBlobFromFile(const QString& table, const QString& column, const QString& where,
-                           const QString& path, I_InfoWnd* progress, double from, double to) override;
+    // The information table and the collection state (SqliteInfoTable.cpp), and blob files.
+    // Both tables are read by their row with the highest ID; writing repairs a table with no
+    // row or too many (of several, WriteVersion keeps the highest with its lock and XML).
+    DB_BACKEND_INFO_TABLE_OVERRIDES
 
     // --- Static value blocks and readable values (DB_SQLiteStatics.cpp) ---
     bool ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers, int& count) override;
