@@ -96,7 +96,8 @@ public:
         m_env.insert("XDG_DATA_HOME", base + "/home/.local/share");
         m_env.insert("XDG_CACHE_HOME", base + "/home/.cache");
         m_env.insert("XDG_RUNTIME_DIR", base + "/runtime");
-        m_env.insert("QT_QPA_PLATFORM", "offscreen");
+        // ORVEX_STARTUP_PLATFORM=xcb (with a DISPLAY) measures both on a real X server.
+        m_env.insert("QT_QPA_PLATFORM", qEnvironmentVariable("ORVEX_STARTUP_PLATFORM", "offscreen"));
         m_env.insert("ORVEX_REPORT_FIRST_PAINT", "1");
     }
 
