@@ -8,6 +8,7 @@
 #include "platform/ui/DcGuards.h"
 
 #include <cfloat>
+#include <vector>
 
 using platform::ui::ColorFromRef;
 using platform::ui::Dc;
@@ -140,9 +141,39 @@ void DrawTimeAxisBelow(Dc* dc, const RECT& axis, const std::vector<TimeAxisTick>
     const int length = TickLength(dc, font);
     const int top = axis.top + length + TickLabelGap(dc, font);
     Line(dc, {axis.left, axis.top}, {axis.right, axis.top}, color, true, lineWidth);
-    for (const TimeAxisTick& tick : ticks) {
+    // A label that would stick out of the axis's ends moves inside; one that then comes within a
+    // blank of its neighbour's label is left out. The others stay centred on their ticks.
+    const int n = int(ticks.size());
+    std::vector<RECT> boxes;
+    for (const TimeAxisTick& tick : ticks)
+        boxes.push_back(LabelBox(dc, tick.label, {tick.pixel, top}, color, font, kCentre, kTop));
+    const int blank = MeasureTextWidth(dc, font, QStringLiteral(" "), 0);
+    std::vector<bool> shown(boxes.size(), true);
+    const auto apart = [&](const RECT& a, int j) {
+        const RECT& b = boxes[size_t(j)];
+        return !shown[size_t(j)] || a.right + blank < b.left || b.right + blank < a.left;
+    };
+    for (int i = 0; i < n; ++i) {
+        const TimeAxisTick& tick = ticks[size_t(i)];
         Line(dc, {tick.pixel, axis.top}, {tick.pixel, axis.top + length}, color, true, lineWidth);
-        Label(dc, tick.label, {tick.pixel, top}, color, font, kCentre, kTop);
+        RECT& box = boxes[size_t(i)];
+        POINT at{tick.pixel, top};
+        int horizontal = kCentre;
+        if (box.right > axis.right) {
+            at.x = axis.right;
+            horizontal = kRight;
+        } else if (box.left < axis.left) {
+            at.x = axis.left;
+            horizontal = kLeft;
+        }
+        if (horizontal != kCentre) {
+            box = LabelBox(dc, tick.label, at, color, font, horizontal, kTop);
+            if ((i > 0 && !apart(box, i - 1)) || (i + 1 < n && !apart(box, i + 1))) {
+                shown[size_t(i)] = false;
+                continue;
+            }
+        }
+        Label(dc, tick.label, at, color, font, horizontal, kTop);
     }
     if (!rangeTexts || !(rangeStart > -DBL_MAX) || !(rangeEnd < DBL_MAX))
         return;

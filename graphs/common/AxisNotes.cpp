@@ -1,6 +1,7 @@
 #include "graphs/common/AxisNotes.h"
 
 #include "core/NiceNumbers.h"
+#include "core/NumberText.h"
 #include "core/NumericUtils.h"
 #include "core/ProgramLog.h"
 #include "core/ValueText.h"
@@ -25,6 +26,21 @@ double NiceStep(double x) {
 // The texts of logarithmic, order and band notes: the program's "Precision of Numbers".
 QString ValueNoteText(double value) {
     return FormatValueText(value, g_UserGlobalSettings.ValPrec);
+}
+
+// Logarithmic notes lie on 1-2-5 values of many decades. Below 1 the digit count is a count of
+// decimals, which would show every note under its last decade as 0.0: such a note gets the
+// decimals of its leading digit, and below 0.001 the exponent form.
+QString LogNoteText(double value) {
+    const int digits = g_UserGlobalSettings.ValPrec;
+    if (!(value > 0 && value < 1))
+        return ValueNoteText(value);
+    const int decade = int(std::floor(std::log10(value)));
+    if (-decade <= digits)
+        return ValueNoteText(value);
+    if (decade >= -3)
+        return FormatNumberLocale(value, -decade, true, false);
+    return FormatNumberLocale(value, digits, true, true);
 }
 
 } // namespace
@@ -156,7 +172,7 @@ void CAxisNotes::FormatPending(AxisNoteList& list, size_t i) const {
         m_timeFormat.Format(value, &text);
         break;
     case PendingKind::Value:
-        text = ValueNoteText(value);
+        text = LogNoteText(value);
         break;
     }
 }

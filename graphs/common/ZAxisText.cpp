@@ -2,6 +2,7 @@
 
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
+#include "graphs/data/RecordLineCommon.h"
 
 QString GetZAxisSampleText(int kind) {
     switch (kind) {
@@ -17,8 +18,10 @@ QString GetZAxisSampleText(int kind) {
         return FormatSystemTime(st, false);
     }
     case 2:
-    case 3:
         return FormatIntGrouped(100000);
+    case 3:
+        // Speed labels carry the program's speed unit.
+        return FormatIntGrouped(100000) + QStringLiteral(" ") + UnitToText(ProgramSpeedUnit());
     default:
         return QString();
     }

@@ -89,7 +89,7 @@ int CGraphDensityWaterfall::DrawAxesAndGrid(Dc* dc) {
     const ITransform* fy = nullptr;
     if (!GetEntry(0, nullptr, &fx, &fy) || !fx || !fy)
         return 0;
-    FillRectWithColor(dc, RECT::FromQRect(m_Area.GetRect()), g_GraphStyleSet.clrBackground);
+    FillRectWithColor(dc, RECT::FromQRect(PaintedRect()), g_GraphStyleSet.clrBackground);
     AxisNoteList xNotes;
     AxisNoteList yNotes;
     density_draw::CalculateDensityNotes(dc, m_pXScale, m_pYScale, fx, fy, m_XKind, m_YKind, xNotes, yNotes);

@@ -109,9 +109,13 @@ template <class Base> double CLineWaterfallT<Base>::DepthOf(IProviderLine* line,
 
 template <class Base> void CLineWaterfallT<Base>::CopyAreaFrom(Dc* target, COffscreenBitmap& source) {
     PainterLockGuard guard(this->GetLock());
-    const QRect area = this->GetArea().GetRect();
+    const QRect area = PaintedRect();
     target->BitBlt(area.x(), area.y(), area.width() + 1, area.height() + 1, source.GetBitmap(), area.x(),
                    area.y());
+}
+
+template <class Base> QRect CLineWaterfallT<Base>::PaintedRect() {
+    return this->GetArea().GetRect().adjusted(0, 0, m_DepthBandWidth, 0);
 }
 
 template <class Base> void CLineWaterfallT<Base>::RequestLevel(int level) {

@@ -84,8 +84,10 @@ protected:
     bool FrontIsEmpty() const;
     // The line's depth value, its index when it has none.
     static double DepthOf(IProviderLine* line, int index);
-    // The base image's area rectangle onto the target, under the lock.
+    // The source's painted rectangle onto the target, under the lock.
     void CopyAreaFrom(Dc* target, COffscreenBitmap& source);
+    // The area's rectangle with the depth labels' band: what the images share.
+    QRect PaintedRect();
     void RequestLevel(int level);
     // The steps of the mouse handlers under the painter's lock; each answers the update level.
     int PressAt(uint32_t flags, POINT point);
@@ -108,6 +110,8 @@ protected:
     std::vector<IProviderLine*> m_LabelLines;
     std::unique_ptr<CMovableWfAnglOvrlp> m_pAngleOverlay;
     int m_DepthBand = 0;
+    // The width of the depth labels' band right of the area (0 without it).
+    int m_DepthBandWidth = 0;
     // The profile with fewer than two lines: 1 draws the cursor alone, 0 nothing.
     int m_CursorWithoutProfile = 1;
     // The angle handle drawn highlighted (1) or in its plain colours (0).

@@ -94,7 +94,7 @@ int CGraphOrdAWaterfall::DrawAxesAndGrid(Dc* dc) {
     if (!GetEntry(0, nullptr, &fx, nullptr))
         return 0;
     const CGraphStyleSet& style = g_GraphStyleSet;
-    FillRectWithColor(dc, RECT::FromQRect(m_Area.GetRect()), style.clrBackground);
+    FillRectWithColor(dc, RECT::FromQRect(PaintedRect()), style.clrBackground);
     IProviderOrdALine* active = dynamic_cast<IProviderOrdALine*>(FindActiveProvider(nullptr));
     const int kind = active ? active->GetLineKind() : 0;
     AxisNoteList xNotes;

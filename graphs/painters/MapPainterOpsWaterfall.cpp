@@ -22,6 +22,7 @@ template <class Base> void CMapWaterfallOps<Base>::LayoutWithDepthBand(Dc* base,
     CAreaGraph& area = this->m_Area;
     dyn_line::LayoutArea(area, base, rect, QString());
     this->m_DepthBand = 0;
+    this->m_DepthBandWidth = 0;
     if (!sample.isEmpty()) {
         const QFont font = g_GraphStyleSet.fntAxis.GetQFont();
         QSize size;
@@ -31,6 +32,7 @@ template <class Base> void CMapWaterfallOps<Base>::LayoutWithDepthBand(Dc* base,
             rect.right -= band;
             dyn_line::LayoutArea(area, base, rect, QString());
             this->m_DepthBand = 1;
+            this->m_DepthBandWidth = band;
         }
     }
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace primitivetest;
 using namespace dvtoolkittest;
 
@@ -232,6 +234,53 @@ TEST(DvToolkitAxesTest, TimeAxisShowsItsRangeEndsWhenThereIsRoom) {
         Drawn([&](Dc& dc) { DrawTimeAxisBelow(&dc, axis, ticks, kDvToolkitAxesBlack, &Pinned(), 1, true, -DBL_MAX, end); },
               400, 70));
     EXPECT_EQ(none.InkBoxIn(QRect(300, 45, 100, 15)), QRect());
+}
+
+// A label centred on its tick would stick out of an end of the axis: it moves inside, or, when
+// it would then meet its neighbour's label, it is left out.
+TEST(DvToolkitAxesTest, TimeAxisKeepsItsEndLabelsInside) {
+    const DvToolkitAxesGeometry g;
+    const RECT axis{20, 10, 380, 60};
+    const int top = axis.top + g.L + g.G;
+    const QRect labelRows(0, top - 1, 400, axis.bottom - top + 1);
+    const QString first = QStringLiteral("06:00:00"), middle = QStringLiteral("06:02:00"),
+                  last = QStringLiteral("06:04:00"), near = QStringLiteral("06:03:50");
+    const auto labels = [&](const std::vector<std::tuple<QString, POINT, int>>& texts) {
+        return Drawn(
+            [&](Dc& dc) {
+                for (const auto& [text, at, h] : texts)
+                    DrawTextAligned(&dc, text, at, kDvToolkitAxesBlack, &Pinned(), h, 1, true, nullptr);
+            },
+            400, 70);
+    };
+    struct Case {
+        const char* what;
+        std::vector<TimeAxisTick> ticks;
+        QImage expected;
+    } const cases[] = {
+        {"both ends move inside",
+         {{first, 20}, {middle, 200}, {last, 380}},
+         labels({{first, {20, top}, 1}, {middle, {200, top}, 2}, {last, {380, top}, 3}})},
+        {"the last one would meet its neighbour",
+         {{middle, 200}, {near, 340}, {last, 380}},
+         labels({{middle, {200, top}, 2}, {near, {340, top}, 2}})},
+        {"labels within the ends stay centred", {{middle, 200}}, labels({{middle, {200, top}, 2}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage image = Drawn(
+            [&](Dc& dc) {
+                DrawTimeAxisBelow(&dc, axis, c.ticks, kDvToolkitAxesBlack, &Pinned(), 1, false, 0, 0);
+            },
+            400, 70);
+        EXPECT_TRUE(SameIn(image, c.expected, labelRows));
+        const QRect ink = AsCanvas(image).InkBoxIn(labelRows);
+        EXPECT_GE(ink.left(), axis.left);
+        EXPECT_LE(ink.right(), axis.right);
+        // Every tick is drawn.
+        for (const TimeAxisTick& tick : c.ticks)
+            EXPECT_EQ(AsCanvas(image).InColumn(tick.pixel, axis.top, axis.top + g.L), g.L + 1) << tick.pixel;
+    }
 }
 
 TEST(DvToolkitAxesTest, MarkersAndLevelLinesAtTheirValues) {

@@ -1,13 +1,17 @@
 // The sample plant the build installs, copied into the test's folder, shown through a trend
 // layout of ours: pump P2's envelope with its limits, two machines' velocities, a compact
 // trend, the compressor's run-up orders and the zoom control, zoomed by the tab's keys.
+#include "controls/DrawPrimitivesFonts.h"
+#include "core/NumberText.h"
 #include "dataviewer/trends/DvGraphOrdTrend.h"
 #include "dataviewer/trends/DvGraphTrend.h"
-#include "core/NumberText.h"
 #include "dataviewer/widgets/DvZoomCtrl.h"
+#include "platform/ui/Dc.h"
 
 #include "support/WaitFor.h"
 #include "tests/dataviewer/DvTabSupport.h"
+
+#include <QPainter>
 
 using namespace dvtab;
 
@@ -26,6 +30,33 @@ template <class T> std::vector<T*> DvPlantTrendsWidgetsOf(DVObject* root) {
         if (auto* w = dynamic_cast<T*>(node))
             out.push_back(w);
     return out;
+}
+
+// The column runs of the time labels below the plot: dark pixels in the label row, runs apart
+// by more than a character's gap.
+std::vector<std::pair<int, int>> DvPlantTrendsLabelColumns(const QImage& picture, DVIGraph* graph,
+                                                           const platform::ui::RECT& plot) {
+    QImage probe(8, 8, QImage::Format_RGB32);
+    QPainter painter(&probe);
+    platform::ui::Dc dc(painter);
+    const int top = plot.bottom + TickLength(&dc, graph->GetFont()) + 2;
+    const int bottom = plot.bottom + TickLength(&dc, graph->GetFont()) + TickLabelGap(&dc, graph->GetFont()) +
+                       GetFontBodyHeight(&dc, graph->GetFont());
+    std::vector<std::pair<int, int>> runs;
+    for (int x = plot.left; x < picture.width(); ++x) {
+        bool ink = false;
+        for (int y = top; y <= bottom && y < picture.height() && !ink; ++y)
+            ink = qGray(picture.pixel(x, y)) < 128;
+        if (!ink)
+            continue;
+        if (!runs.empty() && x - runs.back().second <= 4)
+            runs.back().second = x;
+        else
+            runs.emplace_back(x, x);
+    }
+    // A frame line is no label.
+    std::erase_if(runs, [](const std::pair<int, int>& run) { return run.second - run.first < 2; });
+    return runs;
 }
 
 TEST(DvPlantTrends, TheSamplePlantsTrendsZoomedByTheKeys) {
@@ -101,6 +132,20 @@ TEST(DvPlantTrends, TheSamplePlantsTrendsZoomedByTheKeys) {
         tab->grab();
         EXPECT_GT(trends[1]->GetLegendItems()[0].rect.right, 0);
         dvtest::SaveArtefact(tab, QStringLiteral("plant-trends"));
+        // The run-up's time labels lie whole within its plot's width: the last one, at the
+        // axis's end, is as wide as the one before it.
+        {
+            const QImage picture = orders[0]->grab().toImage();
+            const platform::ui::RECT plot = runUp->GetLastAmplitudePlot();
+            const std::vector<std::pair<int, int>> labels =
+                DvPlantTrendsLabelColumns(picture, orders[0], plot);
+            ASSERT_GE(labels.size(), 3u);
+            const auto& last = labels.back();
+            const auto& before = labels[labels.size() - 2];
+            EXPECT_LE(last.second, plot.right);
+            EXPECT_NEAR(last.second - last.first, before.second - before.first, 1)
+                << last.first << ".." << last.second << " after " << before.first << ".." << before.second;
+        }
 
         // Keypad plus narrows every time axis from its start; the asterisk fits them again.
         std::vector<CScale> before;

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QFile>
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -202,6 +205,63 @@ TEST_F(AxisNotesTest, LogarithmicVerticalNeverShowsItsStart) {
     notes = Notes(1, 1000, low);
     notes.CalculateLogVertical(list);
     EXPECT_EQ(Texts(list).join(u' '), "100");
+}
+
+// The value a note's text reads and half a unit of its last shown digit.
+struct ReadBack {
+    bool ok = false;
+    double value = 0;
+    double halfUnit = 0;
+};
+ReadBack ReadNoteText(QString text) {
+    text.remove(u',');
+    const qsizetype e = text.indexOf(u'e');
+    const QString mantissa = e < 0 ? text : text.left(e);
+    const int exponent = e < 0 ? 0 : text.mid(e + 1).toInt();
+    const qsizetype point = mantissa.indexOf(u'.');
+    const int decimals = point < 0 ? 0 : int(mantissa.size() - point - 1);
+    ReadBack r;
+    r.value = text.toDouble(&r.ok);
+    r.halfUnit = 0.5 * std::pow(10.0, exponent - decimals);
+    return r;
+}
+
+// Ranges over decades below 0.001 at three, one and no digits: every note reads its own value.
+TEST_F(AxisNotesTest, LogarithmicNotesReadTheirValuesInEveryDecade) {
+    struct Case {
+        double from, to;
+        int digits;
+        bool vertical;
+    } const cases[] = {
+        {1e-5, 1e-1, 3, true}, {1e-5, 1e-1, 3, false}, {1e-4, 10, 3, true}, {1e-4, 10, 3, false},
+        {2e-9, 5e-6, 3, true}, {1e-6, 1e3, 3, false},  {1e-3, 1, 1, true},  {1e-7, 1, 1, false},
+        {3e-5, 0.2, 0, true},  {1e-2, 1e4, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << ".." << c.to << ", " << c.digits << " digits"
+                                        << (c.vertical ? ", vertical" : ", horizontal"));
+        g_UserGlobalSettings.ValPrec = c.digits;
+        const CLogarithmTransform transform(c.from, c.to, c.vertical ? 600 : 0, c.vertical ? 0 : 1500, 1);
+        CAxisNotes notes = Notes(c.from, c.to, transform, 7, 10);
+        AxisNoteList list;
+        if (c.vertical)
+            notes.CalculateLogVertical(list);
+        else
+            notes.CalculateLogHorizontal(list);
+        ASSERT_GE(list.GetCount(), 4);
+        const QStringList texts = Texts(list);
+        EXPECT_EQ(QSet<QString>(texts.begin(), texts.end()).size(), texts.size())
+            << texts.join(u' ').toStdString();
+        for (const AxisNote& note : list.notes) {
+            const double value = transform.InverseTransform(note.position);
+            const ReadBack r = ReadNoteText(note.text);
+            ASSERT_TRUE(r.ok) << note.text.toStdString();
+            // The position is rounded to a pixel: the note's value is the 1-2-5 value nearest.
+            EXPECT_NEAR(r.value, value, std::max(r.halfUnit, value * 0.01)) << note.text.toStdString();
+            EXPECT_LE(r.halfUnit, 0.5 * r.value) << note.text.toStdString(); // a significant digit
+            EXPECT_NE(note.text, QStringLiteral("0.0"));
+        }
+    }
 }
 
 TEST_F(AxisNotesTest, LogarithmicAxesFromZeroHaveNoNotes) {

@@ -1,32 +1,25 @@
 // The spectrum window over spectra of the build's sample database: peaks located near the
 // running speed and its bearing's defect orders lie where the plant put them, read in hertz
-// from the cursor and in orders from its bar.
+// from the cursor and in orders from its bar; a logarithmic amplitude axis over its decades.
 #include "tests/graphs/GraphWndSpecTestSupport.h"
 #include "tests/graphs/SamplePlantDbSupport.h"
 #include "tests/graphs/TimeFamilyWndTestSupport.h"
 
 #include "graphs/cursorbar/CursorbarItems.h"
+#include "graphs/painters/GraphSpec.h"
+
+#include <QSet>
 
 #include <cmath>
 
 namespace {
 
-using sampleplant_test::SamplePlantDb;
+using sampleplant_test::SamplePlantDbFirstStart;
 using RecordingSpecWnd = timefamily_test::RecordingWnd<GraphWnd_Spec>;
 
-class SamplePlantSpecWndTest : public timefamily_test::WindowFixture<SamplePlantDb, RecordingSpecWnd> {
+class SamplePlantSpecWndTest
+    : public timefamily_test::WindowFixture<SamplePlantDbFirstStart, RecordingSpecWnd> {
 protected:
-    // The program's settings of a first start (which record a window opens on among them), put
-    // back afterwards.
-    void SetUp() override {
-        m_Kept = g_UserGlobalSettings;
-        ASSERT_TRUE(g_UserGlobalSettings.Load());
-        WindowFixture::SetUp();
-    }
-    void TearDown() override {
-        WindowFixture::TearDown();
-        g_UserGlobalSettings = m_Kept;
-    }
     RecordingSpecWnd* MakeWindow(CDataCell* cell) {
         auto* params = new GraphParams;
         params->AddCell(cell->GetId(), cell->GetName(), cell->GetDataType());
@@ -51,7 +44,6 @@ protected:
                     return order->valueText.toDouble();
         return -1;
     }
-    cUserGlobalSettings m_Kept;
     // The located peak near the frequency, in Hz.
     double LocateNear(double hz) {
         m_Window->cursor.SetPosition(hz, false);
@@ -106,6 +98,54 @@ TEST_F(SamplePlantSpecWndTest, LocatedPeaksLieAtTheirOrdersOfTheRunningSpeed) {
         }
         graphwnd_test::SaveArtefact(Grab(), QString::fromLatin1(c.picture));
         CloseWindows();
+    }
+}
+
+// P2's velocity spectrum on a logarithmic amplitude axis reaches decades below 0.001: each label
+// at the axis's left reads differently (the labels' pictures, row runs of ink in the axis band).
+TEST_F(SamplePlantSpecWndTest, LogarithmicAmplitudeLabelsEachReadDifferently) {
+    g_UserGlobalSettings.ValPrec = 3;
+    auto* cell =
+        dynamic_cast<CDataCell*>(Item({"Pump station", "Pump P2", "Pump DE H", "Velocity spectrum"}));
+    ASSERT_NE(cell, nullptr);
+    MakeWindow(cell);
+    Command(GraphWnd_Spec::ID_Y_AXIS_LOG);
+    ASSERT_EQ(m_Window->params->ViewParams->SpecAxeTypeY, 2);
+    graphwnd_test::SaveArtefact(Grab(), QStringLiteral("graphs-spec-sample-plant-log-amplitude.png"));
+    CGraphSpec* painter = m_Window->ampPainter;
+    ASSERT_NE(painter, nullptr);
+    const QImage picture = painter->grab().toImage();
+    const QRect plot = painter->GetArea().GetGraphRect();
+    const QRect band = painter->GetArea().GetAxisYRect();
+    const ITransform* tx = nullptr;
+    const ITransform* ty = nullptr;
+    painter->GetTransforms(&tx, &ty);
+    ASSERT_NE(ty, nullptr);
+    // The axis reaches below 0.001.
+    EXPECT_LT(ty->InverseTransform(plot.bottom()), 1e-3);
+    // Label rows: rows with dark pixels between the band's left and the axis line.
+    const auto inkRow = [&](int y) {
+        for (int x = band.left(); x < plot.left() - 2; ++x)
+            if (qGray(picture.pixel(x, y)) < 128)
+                return true;
+        return false;
+    };
+    std::vector<std::pair<int, int>> rows;
+    for (int y = plot.top() - 8; y <= plot.bottom() + 8; ++y) {
+        if (!inkRow(y))
+            continue;
+        if (!rows.empty() && rows.back().second == y - 1)
+            rows.back().second = y;
+        else
+            rows.emplace_back(y, y);
+    }
+    ASSERT_GE(rows.size(), 4u);
+    QSet<QByteArray> seen;
+    for (const auto& [top, bottom] : rows) {
+        const QImage label = picture.copy(band.left(), top, plot.left() - 2 - band.left(), bottom - top + 1);
+        const QByteArray bits(reinterpret_cast<const char*>(label.constBits()), label.sizeInBytes());
+        EXPECT_FALSE(seen.contains(bits)) << "the label in rows " << top << ".." << bottom << " repeats";
+        seen.insert(bits);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "controls/DrawPrimitivesText.h"
 #include "core/RegionalSettings.h"
 #include "graphs/common/ZAxisText.h"
+#include "settings/UserGlobalSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -45,19 +46,23 @@ TEST(ZAxisSampleText, FollowsTheRegionalProviderByKind) {
     german.shortDateFormat = QStringLiteral("dd.MM.yyyy");
     german.timeFormat = QStringLiteral("HH:mm:ss");
     SetRegionalSettingsProvider([german] { return german; });
+    const k220::PhysicalUnit speed = g_UserGlobalSettings.Speed;
     EXPECT_EQ(GetZAxisSampleText(1), QStringLiteral("12.12.2012 12:12:12"));
     EXPECT_EQ(GetZAxisSampleText(2), QStringLiteral("100.000"));
-    EXPECT_EQ(GetDepthLabelSample(3), QStringLiteral("100.000"));
+    g_UserGlobalSettings.Speed = k220::UnitRpm;
+    EXPECT_EQ(GetDepthLabelSample(3), QStringLiteral("100.000 RPM"));
 
     RegionalSettings english = german;
     english.thousandSeparator = QStringLiteral(" ");
     english.shortDateFormat = QStringLiteral("M/d/yyyy");
     english.timeFormat = QStringLiteral("h:mm:ss tt");
     SetRegionalSettingsProvider([english] { return english; });
-    EXPECT_EQ(GetZAxisSampleText(3), QStringLiteral("100 000"));
+    g_UserGlobalSettings.Speed = k220::UnitHz;
+    EXPECT_EQ(GetZAxisSampleText(3), QStringLiteral("100 000 Hz"));
     EXPECT_TRUE(GetZAxisSampleText(1).startsWith(QStringLiteral("12/12/2012 12:12:12")));
     for (int kind : {0, 4, -1})
         EXPECT_TRUE(GetZAxisSampleText(kind).isEmpty()) << kind;
+    g_UserGlobalSettings.Speed = speed;
     SetRegionalSettingsProvider({});
 }
 

@@ -4,6 +4,7 @@
 // found by their paths of names. A source that includes this needs ORVEX_INSTALL_ROOT.
 #include "controls/GraphStyleSet.h"
 #include "database/sqlite/DB_SQLite.h"
+#include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
 #include "tests/graphs/GraphDataFixture.h"
 
@@ -53,6 +54,22 @@ protected:
     graphtest::NullDbSink m_Sink;
     std::unique_ptr<DB_SQLite> m_Db;
     CGraphStyleSet m_SavedStyle;
+};
+
+// The same with the program's settings of a first start (which record a window opens on, the
+// waterfalls' angle and overlap), put back afterwards.
+class SamplePlantDbFirstStart : public SamplePlantDb {
+protected:
+    void SetUp() override {
+        m_Kept = g_UserGlobalSettings;
+        ASSERT_TRUE(g_UserGlobalSettings.Load());
+        SamplePlantDb::SetUp();
+    }
+    void TearDown() override {
+        SamplePlantDb::TearDown();
+        g_UserGlobalSettings = m_Kept;
+    }
+    cUserGlobalSettings m_Kept;
 };
 
 } // namespace sampleplant_test
