@@ -15,6 +15,7 @@
 #include "platform/ui/App.h"
 #include "platform/ui/MdiArrange.h"
 #include "platform/ui/RibbonBar.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/WindowListDlg.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -125,6 +126,10 @@ bool CMainFrame::LoadFrame(uint32_t style) {
     } else {
         resize(1024, 768);
     }
+    // A placement from a larger screen, or the default size with its frame, may reach past
+    // this screen's edges; the native window tells the frame's size.
+    winId();
+    platform::ui::KeepFrameOnScreen(this);
     return true;
 }
 

@@ -159,8 +159,8 @@ QString CBasicReport::FormatFixedCell(const CellFacts& facts, int32_t code,
         QString cells;
         for (const SeverityEntry& entry : severities) {
             double limit = 0;
-            cells += cell->GetAlarmLimitIn(entry.id, facts.unit, limit) ? HtmlCell(FormatLimitValue(limit))
-                                                                        : EmptyCell();
+            cells += cell->GetLimitValue(entry.id, facts.unit, limit) ? HtmlCell(FormatLimitValue(limit))
+                                                                      : EmptyCell();
         }
         return cells;
     }

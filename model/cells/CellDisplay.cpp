@@ -152,25 +152,44 @@ bool CDataCell::GetFrequencyRangeIn(float& low, float& high, const k220::Physica
     return true;
 }
 
+namespace {
+
+// The limit owned by the level among ids (one more than limits): the level at position i
+// begins at the limit at position i - 1; the level at position 0 is below every limit.
+bool LimitOfLevel(const std::vector<int32_t>& ids, const std::vector<double>& limits, int32_t id,
+                  const k220::PhysicalUnit& from, const k220::PhysicalUnit& to, double& value) {
+    size_t i = 0;
+    while (i < ids.size() && ids[i] != id)
+        ++i;
+    if (i == ids.size() || i == 0 || limits.size() < i)
+        return false;
+    double limit = limits[i - 1];
+    if (!ConvertUnitValue(limit, from, to))
+        return false;
+    value = limit;
+    return true;
+}
+
+} // namespace
+
 bool CDataCell::GetAlarmLimitIn(int32_t alarmId, const k220::PhysicalUnit& unit, double& value) const {
     std::vector<LimitsPackPtr> packs;
     GetLimitPacks(packs, true);
     if (packs.empty() || !packs.front())
         return false;
     const LimitsPack& pack = *packs.front();
-    const std::vector<int32_t> ids = GetPackAlarmIds(pack);
-    size_t i = 0;
-    while (i < ids.size() && ids[i] != alarmId)
-        ++i;
-    // The state at position 0 is the normal one, below every limit.
-    if (i == ids.size() || i == 0)
+    return LimitOfLevel(GetPackAlarmIds(pack), GetPackLimits(pack), alarmId, pack.unit, unit, value);
+}
+
+bool CDataCell::GetLimitValue(int32_t severityId, const k220::PhysicalUnit& unit, double& value) const {
+    std::vector<LimitsPackPtr> packs;
+    GetLimitPacks(packs, true);
+    if (packs.empty() || !packs.front())
         return false;
-    const std::vector<double> limits = GetPackLimits(pack);
-    if (limits.size() < i)
-        return false;
-    double limit = limits[i - 1];
-    if (!ConvertUnitValue(limit, pack.unit, unit))
-        return false;
-    value = limit;
-    return true;
+    if (packs.front()->type != LIMIT_PACK_MACHINE_GROUP)
+        return GetAlarmLimitIn(severityId, unit, value);
+    // The pack holds no limits: the zones come from the machine's group and foundation.
+    LimitThresholdSet zones;
+    return GetMachineGroupLimits(zones) &&
+           LimitOfLevel(zones.levelIds, zones.thresholds, severityId, GetUnit(), unit, value);
 }

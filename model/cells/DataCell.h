@@ -675,6 +675,9 @@ public:
     bool GetFrequencyRangeIn(float& low, float& high, const k220::PhysicalUnit& unit) const;
     // The limit below the alarm id in the first pack, converted into the unit.
     bool GetAlarmLimitIn(int32_t alarmId, const k220::PhysicalUnit& unit, double& value) const;
+    // The limit at which the level begins under the cell's alarm: the machine's zone boundary
+    // for a machine-group pack, else that of the first pack; converted into the unit.
+    bool GetLimitValue(int32_t severityId, const k220::PhysicalUnit& unit, double& value) const;
     // --- End of position and display units ---
 
     // --- Captions and parameter texts (CellTexts.cpp) ---

@@ -6,6 +6,7 @@
 // drives the windows from a poll that starts with the program's QApplication.
 #include "MainWindowPixels.h"
 #include "ModalDriver.h"
+#include "OffscreenScreen.h"
 #include "app/AiSettingsStore.h"
 #include "app/DbChild.h"
 #include "app/FirstRunDlg.h"
@@ -990,7 +991,12 @@ TEST_F(StartupTest, OneInstanceOffHoldsNoLock) {
 
 TEST_F(StartupTest, MainWindowArtefact) {
     WriteCfg("[Other_v2]\r\nInfoDlgOnStartup=0\r\n");
-    RunCase("MainWindowArtefact");
+    // A screen that holds the frame's first size; the frame is fitted to a smaller one, as the
+    // offscreen default.
+    QProcessEnvironment screen;
+    screen.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                  apptest::OffscreenScreenPlatform(m_folder.path(), QStringLiteral("wide"), {1280, 1024}));
+    RunCase("MainWindowArtefact", screen);
 }
 
 TEST_F(StartupTest, ElevatedRestartStartsAfterTheLockIsFree) {

@@ -460,6 +460,54 @@ TEST_F(BasicReportTest, ColumnsFollowTheOrderAndTheLevels) {
     }
 }
 
+TEST_F(BasicReportTest, LimitColumnsShowTheIsoZonesOfTheFanAndTheOwnLimitsOfThePump) {
+    // F1's overall velocity cells are limited by their machine's ISO zones (medium-sized,
+    // flexible: 2.3, 4.5 and 7.1 mm/s); P2's envelope overall by a pack of its own.
+    CBasicReport report;
+    report.m_Settings.readings = 1;
+    report.m_Settings.columns = {0, 6, 7, 12};
+    report.m_Settings.columnOrder = report.m_Settings.columns;
+    report.SetItems({Item({"Air handling", "Fan F1"}), Item({"Pump station", "Pump P2"})});
+    QString html;
+    ASSERT_TRUE(report.GenerateByLayout(html));
+    const QJsonArray rows = TableRows(ParseReport(html));
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(CellTexts(rows[0].toArray()),
+              (QStringList{g_strHTML_Protocol.Alarm_DataCellName, g_strHTML_Protocol.Alarm_Unit,
+                           g_strHTML_Protocol.Basic_Alarm, "Ok", "Warning", "Alert", "Danger"}));
+    // The Ok level is the zone below every limit: it has no limit of its own, whether the
+    // row's value lies in it or above it.
+    std::map<QString, int> fanRows; // by the over-alarm text of the row
+    int pumpRows = 0;
+    QString machine;
+    for (const QJsonValue& value : rows) {
+        const QStringList texts = CellTexts(value.toArray());
+        if (texts.size() != 7)
+            continue;
+        if (texts[1].isEmpty()) {
+            machine = texts[0].section(u'\\', -1);
+            continue;
+        }
+        if (machine == QStringLiteral("Fan F1") && texts[0].endsWith(QStringLiteral("Overall velocity"))) {
+            EXPECT_EQ(texts[1], QStringLiteral("mm/s"));
+            EXPECT_EQ(texts.mid(3), (QStringList{QString(), "2.3", "4.5", "7.1"})) << texts[0].toStdString();
+            ++fanRows[texts[2]];
+        }
+        if (machine == QStringLiteral("Pump P2") && texts[0].endsWith(QStringLiteral("Envelope overall"))) {
+            EXPECT_EQ(texts.mid(3), (QStringList{QString(), "0.2", "0.4", "0.7"})) << texts[0].toStdString();
+            ++pumpRows;
+        }
+    }
+    EXPECT_EQ(fanRows[QStringLiteral("Ok")] + fanRows[QStringLiteral("W")], 5);
+    EXPECT_GT(fanRows[QStringLiteral("Ok")], 0); // values within the good zone
+    EXPECT_GT(fanRows[QStringLiteral("W")], 0);  // F1's yellow values
+    EXPECT_GT(pumpRows, 0);
+    const ShownReport shown =
+        ShowReport(m_db.get(), html, QStringLiteral("basic-limits"), ShowsLevelColours(m_db.get(), {2}));
+    EXPECT_TRUE(shown.firstSheetText.contains(QStringLiteral("Fan F1")));
+    EXPECT_TRUE(shown.firstSheetText.contains(QStringLiteral("7.1")));
+}
+
 TEST_F(BasicReportTest, MachinePictureShowsWithOneMachineOnly) {
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(QColor(10, 200, 30));

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+namespace platform::ui {
+
+// The rectangle moved into the area, then shrunk to it where it is still larger.
+QRect FitRectIntoArea(const QRect& rect, const QRect& area);
+
+// Keeps a top-level window's frame, its decoration included as far as the platform window
+// knows it, inside the available geometry of the screen it lies on; a maximised or
+// full-screen window is left as it is.
+void KeepFrameOnScreen(QWidget* window);
+
+} // namespace platform::ui
