@@ -1,12 +1,14 @@
 // A template page on a copy of the sample plant: made from a graph page of pump P1's "Motor DE H"
 // point, saved as a template and opened, then rebuilt on each selection. Each window takes the
 // selected point's cell of its kind, the cell of its name first; a point without such a cell
-// leaves that window empty with the empty window's message.
+// leaves that window empty with the empty window's message. Each graph window draws its cell's
+// curve.
 #include "ModalDriver.h"
 #include "SamplePlantWindow.h"
 
 #include "controls/GraphStyleSet.h"
 #include "database/DbXmlBlobs.h"
+#include "graphs/base/Graph.h"
 #include "graphs/base/GraphWnd.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
@@ -20,16 +22,22 @@ constexpr uint32_t kSaveAsTemplate = 33525;
 
 class TemplatePageTest : public sampleplant::SamplePlantWindowTest {
 protected:
-    // The fonts and colours of a start, so that the empty window draws its message.
+    // The fonts, colours and program settings of a start, so that the empty window draws its
+    // message and the graphs their axes (the sample cells' views leave the axis kinds to the
+    // program's settings).
     void BeforeWindow() override {
         m_keptStyle = g_GraphStyleSet;
         g_GraphStyleSet.Load();
+        m_keptSettings = g_UserGlobalSettings;
+        g_UserGlobalSettings.Load();
     }
     void TearDown() override {
         SamplePlantWindowTest::TearDown();
         g_GraphStyleSet = m_keptStyle;
+        g_UserGlobalSettings = m_keptSettings;
     }
     CGraphStyleSet m_keptStyle;
+    cUserGlobalSettings m_keptSettings;
     I_DB_TreeItem* Point(const char* machine, const char* point) {
         return dynamic_cast<I_DB_TreeItem*>(sampleplant::FindByPath(
             m_db->GetTreeRoot(),
@@ -66,6 +74,29 @@ int MessagePixels(QWidget* window) {
     for (int y = image.height() / 4; y < image.height() / 2 + 4; ++y)
         for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x)
             n += image.pixelColor(x, y) == text ? 1 : 0;
+    return n;
+}
+
+// Pixels of the curve colour inside the plot rectangles of the window's painters once its
+// updates have run: a graph drawn from the cell's records, not an error or no-data text.
+int CurvePixels(IGraphWnd* window) {
+    // A finished run may post a caption or cursor-bar step that asks for one more.
+    for (int i = 0; i < 3; ++i) {
+        window->WaitUntilIdle();
+        QCoreApplication::processEvents();
+    }
+    const QColor curve = QColorFromColorRef(g_GraphStyleSet.clrSignal);
+    int n = 0;
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        auto* painter = dynamic_cast<IGraph*>(child);
+        if (!painter)
+            continue;
+        const QImage image = painter->grab().toImage();
+        const QRect plot = painter->GetArea().GetGraphRect() & image.rect();
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            for (int x = plot.left(); x <= plot.right(); ++x)
+                n += image.pixelColor(x, y) == curve ? 1 : 0;
+    }
     return n;
 }
 
@@ -113,8 +144,11 @@ TEST_F(TemplatePageTest, EachWindowTakesTheSelectedPointsCellOfItsKind) {
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->IsTemplatePage());
     ASSERT_EQ(Windows(view).size(), 4u);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(Windows(view)[size_t(i)]->UsesDataCell(Cell(p1, kinds[i]))) << kinds[i];
+        EXPECT_GT(CurvePixels(Windows(view)[size_t(i)]), 0) << kinds[i];
+    }
+    treetest::SaveArtefact(m_child, QStringLiteral("template-page-first-pump"));
 
     // P2's spectrum renamed: the name no longer matches there, the kind still does.
     CDataCell* p2Spectrum = Cell(p2, kinds[0]);
@@ -163,8 +197,10 @@ TEST_F(TemplatePageTest, EachWindowTakesTheSelectedPointsCellOfItsKind) {
             EXPECT_EQ(empty, nullptr);
             EXPECT_TRUE(windows[i]->UsesDataCell(c.shown[i]));
             EXPECT_FALSE(windows[i]->UsesDataCell(Cell(p1, kinds[i])));
+            EXPECT_GT(CurvePixels(windows[i]), 0);
         }
+        if (c.selection.size() == 1 && c.selection.front() == p2 && !c.renamed)
+            treetest::SaveArtefact(m_child, QStringLiteral("template-page-second-pump"));
     }
-    treetest::SaveArtefact(m_child, QStringLiteral("template-page-second-pump"));
     p2Spectrum->SetName(QString::fromLatin1(kinds[0]));
 }
