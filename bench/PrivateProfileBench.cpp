@@ -1,7 +1,7 @@
 // The ini engine against QSettings (IniFormat) doing the same work in the same run:
 // reading every key of a file modified moments before (by this process's own write, and
 // by another program 50 ms before), writing one key at a time into an existing file, and
-// 1,000 single-key writes against one EditPrivateProfile of the same keys. Files live on
+// single-key writes of every key against one EditPrivateProfile of the same keys. Files live on
 // tmpfs (/dev/shm) unless ORVEX_BENCH_DIR names another folder; the label names the file
 // system measured.
 #include "BenchTiming.h"
@@ -252,27 +252,51 @@ void BM_WriteEachKey(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteEachKey)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// 1,000 single-key writes into a file of about 37 KB, against one edit of the same keys.
-void BM_SingleWritesVsOneEdit(benchmark::State& state) {
-    const Keys k = MakeKeys(1000);
-    const QString single = Folder().filePath(QStringLiteral("single.ini"));
-    const QString batch = Folder().filePath(QStringLiteral("batch.ini"));
+// Stored values that grow: the starting value with `step` letters added.
+QString GrownValue(int step, int i) {
+    return Value(0, i) + QString(step, u'+');
+}
+
+// A single-key write of every key of a file of n keys (1,000 make about 37 KB), against one
+// edit of the same keys. With growing values (the second argument 1) each round's values are a
+// letter longer than the stored ones, so that every write grows the file, as a longer path or
+// list does; every sixth round first puts the starting values back (one edit of each file,
+// not timed), so that the file keeps about its size. With 0 the values keep their length.
+void BM_IniWriteVsEdit(benchmark::State& state) {
+    const Keys k = MakeKeys(int(state.range(0)));
+    const bool grow = state.range(1) != 0;
+    const QString single = Folder().filePath(QStringLiteral("single-%1.ini").arg(state.range(0)));
+    const QString batch = Folder().filePath(QStringLiteral("batch-%1.ini").arg(state.range(0)));
     const QByteArray text = FileText(k, 0);
     WriteFile(single, text);
     WriteFile(batch, text);
+    const auto setAll = [&](const QString& file, int step) {
+        EditPrivateProfile(file, platform::ProfileEncoding::Ansi, [&](PrivateProfileEditor& e) {
+            for (size_t i = 0; i < k.keys.size(); ++i)
+                e.Set(k.sections[i], k.keys[i], GrownValue(step, int(i)));
+        });
+    };
     double singles = 0, edit = 0, singlesCpu = 0, editCpu = 0;
-    char round = 0;
+    int round = 0;
     for (auto _ : state) {
         ++round;
+        const int step = (round - 1) % 6 + 1;
+        if (grow && step == 1) {
+            state.PauseTiming();
+            setAll(single, 0);
+            setAll(batch, 0);
+            state.ResumeTiming();
+        }
+        const auto value = [&](int i) { return grow ? GrownValue(step, i) : Value(char(round), i); };
         const auto t0 = Clock::now();
         const double c0 = ThreadCpuSeconds();
         for (size_t i = 0; i < k.keys.size(); ++i)
-            WritePrivateProfileString(k.sections[i], k.keys[i], Value(round, int(i)), single);
+            WritePrivateProfileString(k.sections[i], k.keys[i], value(int(i)), single);
         const auto t1 = Clock::now();
         const double c1 = ThreadCpuSeconds();
         EditPrivateProfile(batch, platform::ProfileEncoding::Ansi, [&](PrivateProfileEditor& e) {
             for (size_t i = 0; i < k.keys.size(); ++i)
-                e.Set(k.sections[i], k.keys[i], Value(round, int(i)));
+                e.Set(k.sections[i], k.keys[i], value(int(i)));
         });
         const auto t2 = Clock::now();
         const double c2 = ThreadCpuSeconds();
@@ -288,6 +312,13 @@ void BM_SingleWritesVsOneEdit(benchmark::State& state) {
     state.counters["file_kb"] = double(text.size()) / 1024.0;
     Label(state);
 }
-BENCHMARK(BM_SingleWritesVsOneEdit)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_IniWriteVsEdit)
+    ->ArgNames({"keys", "grow"})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 } // namespace

@@ -817,8 +817,8 @@ bool cUserGlobalSettings::Load() {
 
 bool cUserGlobalSettings::Save() {
     const std::vector<SectionDef> tables = BuildTables(*this);
-    // One edit of the file: each key sees the writes before it, and the file is replaced
-    // once.
+    // One edit of the file, the colours and fonts of the hook included: each key sees the
+    // writes before it, and the file is replaced once.
     const bool written = RunAsOneEdit([&] {
         for (const SectionDef* section : SectionSaveOrder(tables))
             for (const KeyDef* d : SaveOrder(*section)) {
@@ -828,8 +828,8 @@ bool cUserGlobalSettings::Save() {
                     continue;
                 SaveKey(*this, section->name, *d);
             }
+        RunColourFontSaveHook();
     });
-    RunColourFontSaveHook();
     if (!written) {
         // The program log lives in the data folder too, so the line also goes to the console.
         const QString path = GetIniPath();

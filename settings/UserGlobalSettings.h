@@ -635,8 +635,8 @@ using KeyStateQuery = std::function<bool()>;
 void SetShiftCtrlKeyStateQuery(KeyStateQuery query);
 bool IsShiftCtrlKeyDown();
 
-// Called at the end of cUserGlobalSettings::Save to store the graph colours and fonts
-// (nothing without one); the shell registers SaveGraphColourFontSet.
+// Called at the end of cUserGlobalSettings::Save, inside its one edit of cfg.ini, to store the
+// graph colours and fonts (nothing without one); the shell registers SaveGraphColourFontSet.
 using ColourFontSaveHook = std::function<void()>;
 void SetColourFontSaveHook(ColourFontSaveHook hook);
 

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <functional>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -35,29 +36,64 @@ int WritesOf(int watch, const QByteArray& name) {
     }
 }
 
-} // namespace
+// The writes of cfg.ini that save makes, seen by a watch of its folder.
+int CfgIniWritesDuring(const std::function<void()>& save) {
+    const QFileInfo cfg(GetCfgIniPath());
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, QFile::encodeName(cfg.absolutePath()).constData(),
+                                         IN_MOVED_TO | IN_MODIFY) < 0) {
+        ADD_FAILURE() << "no watch of " << qPrintable(cfg.absolutePath());
+        return -1;
+    }
+    save();
+    const int writes = WritesOf(watch, cfg.fileName().toUtf8());
+    ::close(watch);
+    return writes;
+}
 
-TEST(GraphStyleSave, TheGraphStylesGoIntoCfgIniInOneWrite) {
+// The graph-style hook installed and cfg.ini written afresh, as after a program start.
+void StartWithFreshCfgIni() {
     InstallGraphStyleSaveHook();
     g_GraphStyleSet.Load();
     const QString cfg = GetCfgIniPath();
-    const QString folder = QFileInfo(cfg).absolutePath();
-    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(cfg).absolutePath()));
     QFile::remove(cfg);
     ASSERT_TRUE(g_UserGlobalSettings.Save());
+}
+
+} // namespace
+
+TEST(GraphStyleSave, TheGraphStylesGoIntoCfgIniInOneWrite) {
+    ASSERT_NO_FATAL_FAILURE(StartWithFreshCfgIni());
     // Three styles changed: one write of the file, not one for each key.
     g_GraphStyleSet.SetBackground(MakeColorRef(1, 2, 3));
     g_GraphStyleSet.SetGrid(MakeColorRef(4, 5, 6));
     g_GraphStyleSet.SetSignalMinMax(MakeColorRef(7, 8, 9));
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_MODIFY), 0);
-    g_GraphStyleSet.Save();
-    EXPECT_EQ(WritesOf(watch, QFileInfo(cfg).fileName().toUtf8()), 1);
-    ::close(watch);
+    EXPECT_EQ(CfgIniWritesDuring([] { g_GraphStyleSet.Save(); }), 1);
     g_GraphStyleSet.Load();
     EXPECT_EQ(g_GraphStyleSet.clrGrid, MakeColorRef(4, 5, 6));
     SetColourFontSaveHook({});
-    QFile::remove(cfg);
+    QFile::remove(GetCfgIniPath());
+    g_GraphStyleSet.Load();
+}
+
+// The exit and the settings dialog save the settings: the settings' keys and the graph styles
+// of the hook go into cfg.ini in one write together.
+TEST(GraphStyleSave, TheSettingsSaveWritesCfgIniOnceWithTheGraphStyles) {
+    ASSERT_NO_FATAL_FAILURE(StartWithFreshCfgIni());
+    const int harmonics = g_UserGlobalSettings.HarmonicCount;
+    g_UserGlobalSettings.HarmonicCount = harmonics + 3;
+    g_GraphStyleSet.SetGrid(MakeColorRef(10, 20, 30));
+    bool saved = false;
+    EXPECT_EQ(CfgIniWritesDuring([&] { saved = g_UserGlobalSettings.Save(); }), 1);
+    EXPECT_TRUE(saved);
+    g_UserGlobalSettings.HarmonicCount = harmonics;
+    g_UserGlobalSettings.Load();
+    EXPECT_EQ(g_UserGlobalSettings.HarmonicCount, harmonics + 3);
+    g_GraphStyleSet.Load();
+    EXPECT_EQ(g_GraphStyleSet.clrGrid, MakeColorRef(10, 20, 30));
+    SetColourFontSaveHook({});
+    QFile::remove(GetCfgIniPath());
+    g_UserGlobalSettings.Load();
     g_GraphStyleSet.Load();
 }

@@ -224,13 +224,17 @@ TEST_F(CfgIniTest, ASecondLoadReplacesListsAndUnwrittenKeysKeepTheirLines) {
 TEST_F(CfgIniTest, SaveRunsTheColourAndFontHookAfterTheKeysAndKeepsTheFileEncoding) {
     int calls = 0;
     bool sawKeys = false;
+    cUserGlobalSettings s;
+    // The hook writes into the same edit of the file as the keys: it sees them through the
+    // settings, the file is written once after it.
     SetColourFontSaveHook([&] {
         ++calls;
-        sawKeys = Value(QStringLiteral("Route"), QStringLiteral("IgnrChnlPt2Pt")) == u"0";
+        QString value;
+        sawKeys = s.ReadString(QStringLiteral("Route"), QStringLiteral("IgnrChnlPt2Pt"), value, QString()) &&
+                  value == u"0";
     });
     const QByteArray ansi("[Param]\r\nCfgVer=3\r\n");
     ASSERT_TRUE(testsupport::WriteBytes(CfgPath(), ansi));
-    cUserGlobalSettings s;
     s.Load();
     EXPECT_EQ(s.CfgVer, 3);
     EXPECT_TRUE(s.Save());
