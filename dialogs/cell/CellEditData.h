@@ -15,6 +15,7 @@
 #include <vector>
 
 class CDataCell;
+class CDataCellStatic;
 class CDataCellDlg;
 class CellEditData;
 class I_InfoWnd;
@@ -102,6 +103,9 @@ public:
         std::vector<StoredValueRow> added;
     };
     SplitRows SplitChangedRows(CDataCell* cell) const;
+    // The save of a static cell whose stored blocks are as loaded; false when nothing of it was
+    // to be written.
+    bool StoreKeptLines(CDataCell* cell, CDataCellStatic* target) const;
 
     // --- The list ---
     // The text of one list cell; empty outside the lists.

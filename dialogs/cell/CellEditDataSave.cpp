@@ -104,47 +104,67 @@ bool CellEditData::SaveChanges(int& changed, I_InfoWnd* progress, double from, d
     return true;
 }
 
+bool CellEditData::StoreKeptLines(CDataCell* cell, CDataCellStatic* target) const {
+    // Nobody stored into the cell since its lines were read: the kept lines, in the order of
+    // the values they were read from, are its list. One pass over the lines builds the list
+    // and finds whether anything is to be written.
+    bool edited = std::any_of(deletedRows.begin(), deletedRows.end(),
+                              [cell](const StoredValueRow& row) { return row.cell == cell && row.id >= 0; });
+    std::vector<const StoredValueRow*> added;
+    std::vector<MeasValue> result;
+    result.reserve(rows.size());
+    bool ordered = true;
+    uint64_t last = 0;
+    // The list shows the newest first as a rule: read backwards it is in stored order.
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (it->cell != cell)
+            continue;
+        edited = edited || it->modified;
+        if (it->id < 0) {
+            if (it->modified)
+                added.push_back(&*it);
+            continue;
+        }
+        ordered = ordered && it->loadedTime >= last;
+        last = it->loadedTime;
+        result.push_back(it->value);
+    }
+    if (!edited)
+        return false;
+    if (!ordered) {
+        std::vector<const StoredValueRow*> kept;
+        for (const StoredValueRow& line : rows)
+            if (line.cell == cell && line.id >= 0)
+                kept.push_back(&line);
+        std::stable_sort(kept.begin(), kept.end(), [](const StoredValueRow* a, const StoredValueRow* b) {
+            return a->loadedTime < b->loadedTime;
+        });
+        result.clear();
+        for (const StoredValueRow* line : kept)
+            result.push_back(line->value);
+    }
+    std::sort(added.begin(), added.end(),
+              [](const StoredValueRow* a, const StoredValueRow* b) { return a->id < b->id; });
+    for (const StoredValueRow* line : added)
+        result.push_back(line->value);
+    target->StoreStaticValues(result, nullptr, 0, 100);
+    return true;
+}
+
 void CellEditData::SaveStaticCell(CDataCell* cell, int& changed) {
+    auto* source = dynamic_cast<IReportStaticDataIf*>(cell);
+    auto* target = dynamic_cast<CDataCellStatic*>(cell);
+    if (source && target && BlocksUnchanged(cell)) {
+        if (StoreKeptLines(cell, target))
+            changed = 1;
+        return;
+    }
     const SplitRows split = SplitChangedRows(cell);
     if (split.deleted.empty() && split.changed.empty() && split.added.empty())
         return;
     changed = 1;
-    auto* source = dynamic_cast<IReportStaticDataIf*>(cell);
-    auto* target = dynamic_cast<CDataCellStatic*>(cell);
     if (!source || !target)
         return;
-    if (BlocksUnchanged(cell)) {
-        // Nobody stored into the cell since its lines were read: the kept lines, in the order
-        // of the values they were read from, are its list.
-        // The list shows the newest first as a rule: read backwards it is in stored order.
-        std::vector<MeasValue> result;
-        result.reserve(rows.size() + split.added.size());
-        bool ordered = true;
-        uint64_t last = 0;
-        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-            if (it->cell != cell || it->id < 0)
-                continue;
-            ordered = ordered && it->loadedTime >= last;
-            last = it->loadedTime;
-            result.push_back(it->value);
-        }
-        if (!ordered) {
-            std::vector<const StoredValueRow*> kept;
-            for (const StoredValueRow& line : rows)
-                if (line.cell == cell && line.id >= 0)
-                    kept.push_back(&line);
-            std::stable_sort(kept.begin(), kept.end(), [](const StoredValueRow* a, const StoredValueRow* b) {
-                return a->loadedTime < b->loadedTime;
-            });
-            result.clear();
-            for (const StoredValueRow* line : kept)
-                result.push_back(line->value);
-        }
-        for (const StoredValueRow& line : split.added)
-            result.push_back(line.value);
-        target->StoreStaticValues(result, nullptr, 0, 100);
-        return;
-    }
     std::vector<MeasValue> stored;
     if (!source->GetStaticValues(stored, 0))
         return;
