@@ -1506,6 +1506,9 @@ public:
         }
         m_changed = SetValue(m_p, section, key, value) || m_changed;
     }
+    void Delete(const QString& section, const QString& key) override {
+        m_changed = DeleteKey(m_p, section, key) || m_changed;
+    }
     bool changed() const { return m_changed; }
     bool refused() const { return m_refused; }
 

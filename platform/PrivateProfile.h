@@ -68,6 +68,8 @@ public:
                         qsizetype bufferChars = kProfileNoLimit) const = 0;
     // As WritePrivateProfileString; a refused Set changes nothing.
     virtual void Set(const QString& section, const QString& key, const QString& value) = 0;
+    // As DeletePrivateProfileKey, within the edit.
+    virtual void Delete(const QString& section, const QString& key) = 0;
 };
 
 // Many look-ups in one reading of the file: each Get gives what GetPrivateProfileString

@@ -236,6 +236,11 @@ int32_t cIniRW::GetCloudMaxCount() {
 }
 
 bool cIniRW::DeleteKey(const QString& section, const QString& key) {
+    // Inside an edit the file is the editor's until it ends.
+    if (t_session.owner == this) {
+        t_session.editor->Delete(section, key);
+        return true;
+    }
     return platform::DeletePrivateProfileKey(section, key, GetIniPath());
 }
 

@@ -100,6 +100,13 @@ QString cUserGlobalSettings::GetIniPath() {
 bool cUserGlobalSettings::UpgradeSettingsVersion() {
     if (!FileExists(GetIniPath()))
         return true;
+    // The steps rewrite many keys: one edit of the file, not a replace of it for each.
+    bool upgraded = true;
+    RunAsOneEdit([&] { upgraded = UpgradeSettingsKeys(); });
+    return upgraded;
+}
+
+bool cUserGlobalSettings::UpgradeSettingsKeys() {
     ReadInt(kParam, QStringLiteral("CfgVer"), CfgVer, 1);
     if (CfgVer > 3)
         return false;

@@ -625,6 +625,10 @@ public:
     // Limit lines of N-trends may be dragged; set at run time only, off at start.
     bool ChangeLimitsByMouse = false;
     int32_t ViewReference = 1;
+
+private:
+    // The steps of UpgradeSettingsVersion on an existing file.
+    bool UpgradeSettingsKeys();
 };
 
 extern cUserGlobalSettings g_UserGlobalSettings;

@@ -4,6 +4,7 @@
 #include "core/ProgramFolders.h"
 #include "platform/PrivateProfile.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/FileWriteWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -11,44 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
 #include <functional>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace {
 
-// The writes of the file that the folder's watch saw: replaces (a rename onto it) and changes
-// made in place.
-int WritesOf(int watch, const QByteArray& name) {
-    int writes = 0;
-    alignas(inotify_event) char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(watch, buffer, sizeof buffer);
-        if (n <= 0)
-            return writes;
-        for (ssize_t at = 0; at < n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && name == event->name && (event->mask & (IN_MOVED_TO | IN_MODIFY)))
-                ++writes;
-            at += ssize_t(sizeof(inotify_event) + event->len);
-        }
-    }
-}
-
-// The writes of cfg.ini that save makes, seen by a watch of its folder.
+// The writes of cfg.ini that save makes.
 int CfgIniWritesDuring(const std::function<void()>& save) {
-    const QFileInfo cfg(GetCfgIniPath());
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch < 0 || ::inotify_add_watch(watch, QFile::encodeName(cfg.absolutePath()).constData(),
-                                         IN_MOVED_TO | IN_MODIFY) < 0) {
-        ADD_FAILURE() << "no watch of " << qPrintable(cfg.absolutePath());
-        return -1;
-    }
-    save();
-    const int writes = WritesOf(watch, cfg.fileName().toUtf8());
-    ::close(watch);
-    return writes;
+    return testsupport::FileWritesDuring(GetCfgIniPath(), save);
 }
 
 // The graph-style hook installed and cfg.ini written afresh, as after a program start.

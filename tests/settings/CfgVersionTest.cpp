@@ -2,6 +2,7 @@
 #include "SettingsTestSupport.h"
 
 #include "core/FileUtils.h"
+#include "support/FileWriteWatch.h"
 
 #include <sys/stat.h>
 
@@ -72,7 +73,8 @@ TEST_F(CfgIniTest, VersionOneNumbersInTheUsersFormBecomePointNumbersAndFiveKeysM
                             "PowerLineFreqHz=60\nlgo=2\nMarineVer=1\nDisplayWinXPWar=0\nDbSizeWarnLim=0,05\n"
                             "[Sensor_Def]\nSensorSensitivity=10,2\n"));
     cUserGlobalSettings s;
-    EXPECT_TRUE(s.UpgradeSettingsVersion());
+    // Twenty keys rewritten, and the file replaced once.
+    EXPECT_EQ(testsupport::FileWritesDuring(CfgPath(), [&] { EXPECT_TRUE(s.UpgradeSettingsVersion()); }), 1);
     const QString all = QStringLiteral("All_Graph_v2"), other = QStringLiteral("Other_v2");
     const QString param = QStringLiteral("Param"), sensor = QStringLiteral("Sensor_Def");
     EXPECT_EQ(Value(other, QStringLiteral("TreeWndRelSize")), QStringLiteral("0.25"));
