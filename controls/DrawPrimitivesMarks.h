@@ -76,10 +76,11 @@ void DrawRangeAnnotation(platform::ui::Dc* dc, const ITransform* tx, const ITran
 void DrawBandLabel(platform::ui::Dc* dc, const platform::ui::RECT& band, const QString& title,
                    const CFont* font, COLORREF textColour, const QPen* outline, COLORREF fill,
                    COLORREF background, bool showTitle, const std::vector<LegendEntry>* entries);
-// The legend of DrawBandLabel above a point, the entries' texts cut to three characters.
+// The legend of DrawBandLabel above a point, the entries' texts cut to three characters; with
+// an area, nothing when the label would not lie whole inside it.
 void DrawLegendLabel(platform::ui::Dc* dc, platform::ui::POINT anchor, const QString& title,
                      const CFont* font, COLORREF textColour, COLORREF background,
-                     const std::vector<LegendEntry>* entries);
+                     const std::vector<LegendEntry>* entries, const platform::ui::RECT* within = nullptr);
 // The fills of the list, the band hatched in the style and ARGB colour on a transparent
 // background, lines up its sides to the reference rectangle's top and across its top, and the
 // title above it with the flag.

@@ -4,12 +4,9 @@
 #include "core/texts/StrCommon.h"
 #include "settings/UserGlobalSettings.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
 
 #include <algorithm>
 #include <vector>
@@ -65,11 +62,8 @@ void FitDialogWidthToTexts(QWidget* dialog, const std::vector<QWidget*>& spannin
     int content = 0;
     for (QWidget* control : spanning)
         content = std::max(content, control->sizeHint().width());
-    QFont titleFont = QApplication::font();
-    titleFont.setBold(true);
-    const int bar = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
-    const int title = QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()) + 4 * bar;
-    const int width = std::max({content + 2 * margin, title, dialog->width()});
+    const int width =
+        std::max({content + 2 * margin, platform::ui::ClientWidthForTitle(dialog), dialog->width()});
     const int grow = width - dialog->width();
     if (grow <= 0)
         return;

@@ -209,11 +209,16 @@ int DVGraphValueTable::DrawContent(platform::ui::Dc* dc, const RECT* area) {
     const QString unitText = GetUnitText();
     maxW = std::max(maxW, MeasureTextWidth(dc, font, unitText, 0));
     const int fh = GetFontHeight(dc, font);
-    const int rowH = int(fh * GetStyleRowHeightCoef());
+    const int headerH = int(fh * GetStyleHdrHeightCoef());
+    int rowH = int(fh * GetStyleRowHeightCoef());
+    // An area too short for the rows at the style's spacing brings them closer, down to the
+    // font's height, so that the last ones stay whole.
+    if (const int rows = int(m_Rows.size()); rows > 0 && headerH + rows * rowH > area->bottom - area->top)
+        rowH = std::max(fh, std::min(rowH, (area->bottom - area->top - headerH) / rows));
     const int pad = int((rowH - bh) * 0.5);
     const int valueW = maxW + 2 * pad;
     const int w = area->right - area->left;
-    const RECT header{area->left, area->top, area->right, area->top + int(fh * GetStyleHdrHeightCoef())};
+    const RECT header{area->left, area->top, area->right, area->top + headerH};
     FillRectColor(dc, header, GetStyleHdrBgColor(), false);
     DrawRectOutlines(dc, header, GetStyleBorderColor(), false, GetStyleBorderSize());
     const int nameLeft = area->left + pad;
@@ -227,7 +232,11 @@ int DVGraphValueTable::DrawContent(platform::ui::Dc* dc, const RECT* area) {
     for (size_t i = 0; i < m_Rows.size(); ++i) {
         const DVValueItem& row = m_Rows[i];
         const int top = header.bottom + int(i) * rowH;
-        DrawTextInRect(dc, row.name, {nameLeft, top, nameRight, top + rowH}, color, font, 0, 1, 2, true, nullptr);
+        // A row whose text, centred in it, cannot be whole is left out.
+        if (top + (rowH + fh) / 2 > area->bottom)
+            break;
+        DrawTextInRect(dc, row.name, {nameLeft, top, nameRight, top + rowH}, color, font, 0, 1, 2, true,
+                       nullptr);
         DrawTextCentredInRect(dc, GetValueText(row), {valueLeft, top, area->right, top + rowH},
                               row.color != -1 ? COLORREF(row.color) : color, font, 0);
     }

@@ -437,6 +437,7 @@ int CMovableBand::DrawLegendLabel(Dc* dc, const ITransform* x, const ITransform*
         return 1;
     const CGraphStyleSet& style = g_GraphStyleSet;
     const POINT anchor{OverlayPixel(*x, m_Low), OverlayPixel(*y, GetValue())};
-    ::DrawLegendLabel(dc, anchor, m_Title, &style.fntAxis, style.clrAxis, style.clrBackground, &m_Items);
+    ::DrawLegendLabel(dc, anchor, m_Title, &style.fntAxis, style.clrAxis, style.clrBackground, &m_Items,
+                      plot);
     return 1;
 }

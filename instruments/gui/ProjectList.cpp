@@ -257,23 +257,28 @@ void CProjectList::Refill() {
 
 void CProjectList::LayoutColumns() {
     const QFontMetrics metrics(font());
+    // A cell's text starts 2 pixels in (the delegate) and keeps clear of the grid line.
+    const auto textNeed = [&metrics](const QString& text) { return metrics.horizontalAdvance(text) + 5; };
+    const QHeaderView* header = horizontalHeader();
     if (m_typeWidth < 0) {
         int widest = 0;
         for (const QString& text : {g_strInstr.Route, g_strInstr.OffRoute, g_strInstr.Runup,
                                     g_strInstr.Balancer, g_strInstr.Recorder})
-            widest = std::max(widest, metrics.horizontalAdvance(text));
-        m_typeWidth = widest + 3;
+            widest = std::max(widest, textNeed(text));
+        m_typeWidth = widest;
     }
-    const int statusWidth = std::max(metrics.horizontalAdvance(g_strInstr.Status), 15);
-    int dateWidth = metrics.horizontalAdvance(g_strInstr.Date) + 7;
+    // The headings as the header draws them, with its margins and sort arrow.
+    const int typeWidth = std::max(m_typeWidth, header->sectionSizeHint(kColType));
+    const int statusWidth = std::max(header->sectionSizeHint(kColStatus), 19);
+    int dateWidth = header->sectionSizeHint(kColDate);
     for (int row = 0; row < m_model->rowCount(); ++row)
         if (CInstrumentProject* project = m_model->ProjectAt(row))
-            dateWidth = std::max(dateWidth, metrics.horizontalAdvance(project->GetTimeText()));
+            dateWidth = std::max(dateWidth, textNeed(project->GetTimeText()));
     const int width = viewport()->width();
-    setColumnWidth(kColType, m_typeWidth + 4);
-    setColumnWidth(kColStatus, statusWidth + 4);
-    setColumnWidth(kColDate, dateWidth - 1);
-    setColumnWidth(kColName, width - (m_typeWidth + 5) - statusWidth - dateWidth - 6);
+    setColumnWidth(kColType, typeWidth);
+    setColumnWidth(kColStatus, statusWidth);
+    setColumnWidth(kColDate, dateWidth);
+    setColumnWidth(kColName, width - typeWidth - statusWidth - dateWidth - 4);
 }
 
 void CProjectList::resizeEvent(QResizeEvent* event) {

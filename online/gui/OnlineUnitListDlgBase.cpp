@@ -193,8 +193,11 @@ void COnlineUnitListDlgBase::SetUpList(std::vector<OnlineUnitListModel::Column> 
     const int width = m_pList->contentsRect().width();
     m_pModel->SetColumns(std::move(columns));
     const auto& set = m_pModel->GetColumns();
+    // A share never narrower than its heading as the header draws it.
+    const QHeaderView* header = m_pList->header();
     for (size_t column = 0; column < set.size(); ++column)
-        m_pList->setColumnWidth(int(column), int(set[column].widthShare * width));
+        m_pList->setColumnWidth(
+            int(column), std::max(int(set[column].widthShare * width), header->sectionSizeHint(int(column))));
 }
 
 COnlineUnitList* COnlineUnitListDlgBase::RefreshUnitList() {

@@ -2,13 +2,16 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 
 namespace platform::ui {
 
@@ -79,6 +82,41 @@ void Dialog::RunInitDialog() {
     m_inInit = false;
     // Controls and selection models made by OnInitDialog notify as well.
     BindControls();
+}
+
+int ClientWidthForTitle(const QWidget* window) {
+    // Title bars write in the bold application font; the icon and the three buttons take about
+    // a bar's height each.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int bar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return QFontMetrics(titleFont).horizontalAdvance(window->windowTitle()) + 4 * bar;
+}
+
+bool FitWidthToTitle(QWidget* window) {
+    if (!window)
+        return false;
+    const int right = window->width();
+    const int extra = ClientWidthForTitle(window) - right;
+    if (right <= 0 || extra <= 0)
+        return false;
+    // The right margin of a template: a control ending inside it spans to the edge.
+    constexpr int kMargin = 12;
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow())
+            continue;
+        const QRect r = child->geometry();
+        if (qobject_cast<QPushButton*>(child))
+            child->move(r.x() + int(int64_t(extra) * (r.x() + r.width() / 2) / right), r.y());
+        else if (r.right() + 1 >= right - kMargin)
+            child->resize(r.width() + extra, r.height());
+    }
+    // A window built from a template has a fixed size, which resize would keep.
+    if (window->minimumWidth() == window->maximumWidth())
+        window->setFixedWidth(right + extra);
+    else
+        window->resize(right + extra, window->height());
+    return true;
 }
 
 int Dialog::DoModal() {

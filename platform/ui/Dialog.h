@@ -76,6 +76,14 @@ private:
     QHash<QWidget*, QPointer<QItemSelectionModel>> m_boundSelections;
 };
 
+// The client width of a window whose title bar shows its title whole beside its icon and its
+// minimise, maximise and close buttons.
+int ClientWidthForTitle(const QWidget* window);
+// Widens the window, in place, until its title is whole in its title bar: the push buttons
+// keep their places in proportion to the width, and the other direct controls that reach the
+// right margin widen with it. False when it is wide enough already.
+bool FitWidthToTitle(QWidget* window);
+
 // Data exchange: each DDX_ call loads a control from the value (m_bSaveAndValidate false)
 // or stores the control into it. A missing control fails the exchange.
 class DataExchange {

@@ -247,6 +247,38 @@ const std::vector<Primitive>& DrawPrimitivesMarksCases() {
                  DrawPrimitivesMarksInkIn(c, QRect(int(1.5 * m + 20) + DrawPrimitivesMarksTextSize(QStringLiteral(" Alp")).width() + 2, y, 30, h)))
                  << "three characters only";
          }},
+        {"a legend label the plot would cut at its top or its right is left out whole",
+         [](Dc* dc) {
+             static const std::vector<LegendEntry> entries = {
+                 {QStringLiteral("Alpha"), kDrawPrimitivesMarksRed}};
+             static const std::vector<LegendEntry> none;
+             const int h = DrawPrimitivesMarksTextSize(QStringLiteral("Title")).height();
+             const int m = int(0.7 * h);
+             const RECT top{0, 80 - m - 2 * h + 1, 119, 99};
+             DrawLegendLabel(dc, {20, 80}, QStringLiteral("Title"), &SmallFont(), 0, kWhiteRef, &entries,
+                             &top);
+             const int w = DrawPrimitivesMarksTextSize(QStringLiteral("BPFO")).width();
+             const RECT right{0, 0, 100 + w - 1, 99};
+             DrawLegendLabel(dc, {100, 60}, QStringLiteral("BPFO"), &SmallFont(), 0, kWhiteRef, &none,
+                             &right);
+         },
+         [](const Canvas& c) {
+             EXPECT_FALSE(DrawPrimitivesMarksInkIn(c, QRect(0, 0, 120, 100))) << "no fragment";
+         }},
+        {"a legend label that the plot holds is drawn",
+         [](Dc* dc) {
+             static const std::vector<LegendEntry> none;
+             const QSize size = DrawPrimitivesMarksTextSize(QStringLiteral("BPFO"));
+             const int m = int(0.7 * size.height());
+             const RECT exact{20, 60 - m - size.height(), 20 + size.width(), 60 - m};
+             DrawLegendLabel(dc, {20, 60}, QStringLiteral("BPFO"), &SmallFont(), 0, kWhiteRef, &none, &exact);
+         },
+         [](const Canvas& c) {
+             const QSize size = DrawPrimitivesMarksTextSize(QStringLiteral("BPFO"));
+             const int m = int(0.7 * size.height());
+             EXPECT_TRUE(
+                 DrawPrimitivesMarksInkIn(c, QRect(20, 60 - m - size.height(), size.width(), size.height())));
+         }},
         {"event marks: a triangle with its text and a line; unequal counts draw nothing",
          [](Dc* dc) {
              static const std::vector<int32_t> xs = {30, 80};

@@ -15,10 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 using namespace platform::ui;
 using namespace modaltest;
@@ -238,5 +242,41 @@ TEST_F(NewDbMySqlDlgTest, AttachModeOffersOpenLastOnlyWithPartitioningAndMovesTh
         EXPECT_EQ(okTop, routeTop + 20);
         EXPECT_EQ(height, cancelBottom + 8);
         EXPECT_LT(height, creationHeight);
+    }
+}
+
+// The captions the server databases give the dialog, wider than its template: each is whole in
+// the title bar beside the icon and the three buttons; the fields span the wider dialog and the
+// buttons stay inside it in their order.
+TEST_F(NewDbMySqlDlgTest, TheTitleIsWholeAndTheFieldsKeepTheRightMargin) {
+    const struct {
+        const char* caption;
+        bool creation;
+    } cases[] = {{"New Database (MySQL Server)", true}, {"Add Database (MySQL Server)", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        m_Dialog = std::make_unique<CNewDbMySqlDlg>(c.creation, QString::fromLatin1(c.caption), "Line 1",
+                                                    "line_1", "127.0.0.1", "root", "pw", true, &m_List);
+        int width = 0, serverRight = 0, cancelRight = 0, okRight = 0, cancelLeft = 0, need = 0;
+        WhenModal([&](QWidget* modal) {
+            QFont titleFont = QApplication::font();
+            titleFont.setBold(true);
+            const int bar = modal->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, modal);
+            need = QFontMetrics(titleFont).horizontalAdvance(modal->windowTitle()) + 4 * bar;
+            if (c.creation)
+                controlstest::SaveArtefact(modal, "CNewDbMySqlDlg_title");
+            width = modal->width();
+            serverRight = Item<QLineEdit>(modal, IDC_SERVER)->geometry().right() + 1;
+            cancelRight = Item<QPushButton>(modal, IDCANCEL)->geometry().right() + 1;
+            cancelLeft = Item<QPushButton>(modal, IDCANCEL)->x();
+            okRight = Item<QPushButton>(modal, IDOK)->geometry().right() + 1;
+            ClickButton(modal, IDCANCEL);
+        });
+        m_Dialog->DoModal();
+        EXPECT_GE(width, need) << "the title beside the title bar's icon and three buttons";
+        EXPECT_GT(serverRight, width - 14) << "the edit spans to the right margin";
+        EXPECT_LE(serverRight, width - 4);
+        EXPECT_LE(cancelRight, width - 4);
+        EXPECT_LT(okRight, cancelLeft) << "OK stays left of Cancel";
     }
 }

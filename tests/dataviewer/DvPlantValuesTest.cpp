@@ -119,4 +119,56 @@ TEST(DvPlantValues, ValueLampAndTableWidgetsMarkTheirTab) {
     }
 }
 
+// The layout in a full screen's tab: Pump P2's value table is shorter than its header and its
+// four rows at the style's spacing; the rows come closer and the last one is whole.
+TEST(DvPlantValues, TheValueTablesLastRowIsWholeAtFullScreen) {
+    SamplePlant plant;
+    plant.Open({"plant-values.json"}, 1024, 768);
+    DvLayoutTab* tab = plant.OpenTab("plant-values.json");
+    ASSERT_NE(tab, nullptr);
+    const std::vector<DVGraphValueTable*> tables = WidgetsOf<DVGraphValueTable>(tab->GetRootElement());
+    ASSERT_EQ(tables.size(), 1u);
+    DVGraphValueTable* table = tables[0];
+    const auto ready = [table] {
+        for (const DVValueItem& row : table->GetRows())
+            if (row.state != DV_STATE_OK)
+                return false;
+        return table->GetRows().size() == 4;
+    };
+    EXPECT_WITHIN_MS(5000, ready());
+    auto* widget = dynamic_cast<QWidget*>(table);
+    widget->repaint();
+    dvtest::SaveArtefact(widget, QStringLiteral("plant-values-1024-p2-table"));
+    const QImage picture = widget->grab().toImage();
+
+    // The lines of dark text in the name column below the title bar: the header's and one per row.
+    const QColor background = picture.pixelColor(picture.width() / 2, picture.height() - 4);
+    int y = 0;
+    while (y < picture.height() && picture.pixelColor(picture.width() / 2, y) != background)
+        ++y;
+    const auto inked = [&](int row) {
+        for (int x = 4; x < picture.width() / 2; ++x)
+            if (picture.pixelColor(x, row).lightness() < 100)
+                return true;
+        return false;
+    };
+    std::vector<std::pair<int, int>> lines;
+    for (const int bottom = picture.height() - 1; y < bottom; ++y) {
+        if (!inked(y))
+            continue;
+        const int top = y;
+        while (y < bottom && inked(y))
+            ++y;
+        // The header's border is a line, not text.
+        if (y - top > 2)
+            lines.emplace_back(top, y);
+    }
+    ASSERT_EQ(lines.size(), 5u) << "the header and four rows";
+    // "Pump NDE H" as high as "Pump DE H" above it: descender and capitals whole.
+    const auto height = [&](size_t i) { return lines[i].second - lines[i].first; };
+    EXPECT_NEAR(height(4), height(3), 1);
+    EXPECT_GE(height(3), height(1)) << "the descender of \"Pump\"";
+    EXPECT_LT(lines.back().second, picture.height() - 2) << "above the bottom border";
+}
+
 } // namespace

@@ -7,8 +7,11 @@
 #include "graphs/dialogs/ChangeUnitDlg.h"
 #include "model/cells/UnitConversion.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QStyle>
 
 using namespace platform::ui;
 using controlstest::ClickButton;
@@ -134,6 +137,12 @@ TEST_F(ChangeUnitDlgTest, IsAParentlessApplicationModalDialogWithItsTexts) {
         EXPECT_EQ(modal->parentWidget(), nullptr);
         EXPECT_EQ(modal->windowModality(), Qt::ApplicationModal);
         EXPECT_EQ(modal->windowTitle(), u"Change Unit Y");
+        // The title whole beside the title bar's icon and three buttons.
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        const int bar = modal->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, modal);
+        EXPECT_GE(modal->width(), QFontMetrics(titleFont).horizontalAdvance(modal->windowTitle()) + 4 * bar);
+        EXPECT_LE(Item<QWidget>(modal, IDC_UNIT_LIST)->geometry().right(), modal->width() - 4);
         auto* label = Item<QLabel>(modal, IDC_UNIT_LABEL);
         EXPECT_EQ(label->text(), u"Y-axis Unit:");
         const QImage picture = controlstest::SaveArtefact(modal, QStringLiteral("ChangeUnitDlg"));

@@ -6,6 +6,7 @@
 #include "controls/DragFormats.h"
 #include "controls/GraphHost.h"
 #include "controls/GraphStyleSet.h"
+#include "core/ProgramTime.h"
 #include "core/texts/StrInstr.h"
 #include "database/Route.h"
 #include "instruments/gui/InstrumentRefValuesDlg.h"
@@ -334,31 +335,43 @@ TEST_F(ProjectListTest, RowsColumnsAndIconsAreDrawnAsTheListSays) {
         FakeRoute* route = Fake().Add(QString::fromLatin1(r.name));
         route->SetStatus(r.status);
         route->measured = r.measured;
+        SYSTEMTIME st{};
+        st.wYear = 2026;
+        st.wMonth = 11;
+        st.wDay = 28;
+        st.wHour = 23;
+        st.wMinute = 58;
+        route->time = SystemTimeToMs(st) + r.status;
     }
+    // The window as large as a 1024 x 768 screen gives it.
+    area.resize(1024, 768);
+    wnd->showMaximized();
     List()->Refill();
     Select({3});
     List()->setFocus();
     QCoreApplication::processEvents();
 
-    // The widths of the four columns from the list's font.
+    // Every heading and every text is whole in its column, at the list's font; the name column
+    // takes the rest of the width.
     const QFontMetrics metrics(List()->font());
-    int typeWidth = 0;
+    const QHeaderView* header = List()->horizontalHeader();
+    for (int column = 0; column < 4; ++column) {
+        const QString title = List()->GetModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_GE(List()->columnWidth(column), header->sectionSizeHint(column)) << title.toStdString();
+        for (int row = 0; row < List()->GetModel()->rowCount(); ++row) {
+            const QString text = List()->GetModel()->index(row, column).data().toString();
+            EXPECT_GE(List()->columnWidth(column), 2 + metrics.horizontalAdvance(text) + 1)
+                << title.toStdString() << " " << text.toStdString();
+        }
+    }
     for (const QString& text :
          {g_strInstr.Route, g_strInstr.OffRoute, g_strInstr.Runup, g_strInstr.Balancer, g_strInstr.Recorder})
-        typeWidth = std::max(typeWidth, metrics.horizontalAdvance(text));
-    typeWidth += 3;
-    const int statusWidth = std::max(metrics.horizontalAdvance(g_strInstr.Status), 15);
-    const int dateWidth = metrics.horizontalAdvance(g_strInstr.Date) + 7;
-    const int width = List()->viewport()->width();
-    EXPECT_EQ(List()->columnWidth(CProjectList::kColType), typeWidth + 4);
-    EXPECT_EQ(List()->columnWidth(CProjectList::kColStatus), statusWidth + 4);
-    EXPECT_EQ(List()->columnWidth(CProjectList::kColDate), dateWidth - 1);
-    EXPECT_EQ(List()->columnWidth(CProjectList::kColName),
-              width - (typeWidth + 5) - statusWidth - dateWidth - 6);
+        EXPECT_GE(List()->columnWidth(CProjectList::kColType), 2 + metrics.horizontalAdvance(text) + 1)
+            << text.toStdString();
     int sum = 0;
     for (int c = 0; c < 4; ++c)
         sum += List()->columnWidth(c);
-    EXPECT_EQ(sum, width - 4);
+    EXPECT_EQ(sum, List()->viewport()->width() - 4);
 
     const QImage picture = List()->viewport()->grab().toImage();
     QDir().mkpath(ORVEX_ARTEFACT_DIR);

@@ -30,6 +30,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -230,8 +231,11 @@ TEST_F(OpcUaDlgTest, ListsItsTypeAndDropsDeletedRowsAtOnce) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("OPC_UA GENERIC"));
     ASSERT_EQ(Rows(), 3);
     const QStringList headings{"Name", "Network ID (IP/Computer Name)", "Comment", "Use"};
-    for (int c = 0; c < 4; ++c)
+    for (int c = 0; c < 4; ++c) {
         EXPECT_EQ(d.GetModel()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headings[c]);
+        // Each heading whole in its column.
+        EXPECT_GE(d.GetList()->columnWidth(c), d.GetList()->header()->sectionSizeHint(c)) << c;
+    }
     EXPECT_EQ(QStringList({Cell(0, 0), Cell(0, 1), Cell(0, 2), Cell(0, 3)}),
               QStringList({"Line 1", "opc.tcp://10.0.0.6:4840", "first line", "Yes"}));
     EXPECT_EQ(Cell(1, 3), QStringLiteral("No"));
