@@ -154,9 +154,11 @@ TEST(CollectorDiskFull, ValuesCollectedWhileTheDiskIsFullAreStoredOnceItHasRoomA
         20000))
         << device.toStyledString();
     EXPECT_EQ(device["state"].asString(), "storing_failed");
-    // More transfers than a refused value was once kept for.
+    // More transfers than a refused value was once kept for, and more than ten steps pushed
+    // meanwhile (a sanitizer's build pushes them more slowly than every 250 ms).
     const int stepsWhenFull = feed.Steps();
-    for (QElapsedTimer full; !full.isValid() || full.elapsed() < 6000;) {
+    for (QElapsedTimer full; !full.isValid() || full.elapsed() < 6000 ||
+                             (feed.Steps() <= stepsWhenFull + 10 && full.elapsed() < 60000);) {
         if (!full.isValid())
             full.start();
         FillUp(filler);
