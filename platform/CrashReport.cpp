@@ -321,7 +321,9 @@ void InstallFatalSignalReport(int logFd, const QString& reportPath) {
     void* frames[4];
     ::backtrace(frames, 4);
 
-    static char alternateStack[64 * 1024];
+    // The handler's buffers take some 50 KiB of it, and over 64 KiB where the compiler gives
+    // each its own slot (AddressSanitizer's builds do).
+    static char alternateStack[256 * 1024];
     stack_t stack{};
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;

@@ -2,6 +2,7 @@
 // from CTC units whose system runs in the test process: a collector killed in the middle of a
 // save, the service killed while its collectors run, and the orderly stop of the service.
 #include "ProcessTestSupport.h"
+#include "support/ThreadSanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -290,7 +291,11 @@ class CollectorStopSaveTest : public CollectorProcessTest, public ::testing::Wit
 TEST_P(CollectorStopSaveTest, LastTransferStoresEveryQueuedValue) {
     const QString db = QStringLiteral("Plant");
     MakeDatabases({db});
-    collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=4")});
+    // A sanitizer's slower saves end later in the interval: a longer one keeps the next
+    // transfer clear of the stop.
+    const bool slow = testsupport::SanitizerBuild || testsupport::ThreadSanitizerBuild;
+    collectortest::WriteCfgIni(
+        {QStringLiteral("[KX]"), slow ? QStringLiteral("Transfer=8") : QStringLiteral("Transfer=4")});
     const QString dbLog = m_Data.file(db + QStringLiteral(".log"));
     const auto count = [&](const QString& line) { return collectortest::LogText(dbLog).count(line); };
     const QString saved = QStringLiteral("DbThread : Save loop end");
@@ -302,7 +307,7 @@ TEST_P(CollectorStopSaveTest, LastTransferStoresEveryQueuedValue) {
     m_Feed.Start();
     const int saves = count(saved);
     ASSERT_TRUE(WaitUntil([&] { return count(saved) > saves; }, 15000));
-    // Three seconds into the four of the interval: what came since that save is only queued.
+    // Three seconds into the interval: what came since that save is only queued.
     QThread::msleep(2500);
     m_Feed.Stop();
     const int sent = m_Feed.Sent();

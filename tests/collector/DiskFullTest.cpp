@@ -144,25 +144,27 @@ TEST(CollectorDiskFull, ValuesCollectedWhileTheDiskIsFullAreStoredOnceItHasRoomA
     // Full: the unit says why it cannot save, in its status and in the program's log.
     const QString filler = disk.file(QStringLiteral("filler"));
     ASSERT_TRUE(FillUp(filler));
+    // Each try to save shows "storing_data" until it has failed again; a sanitizer's slow saves
+    // spend most of each transfer there.
     Json::Value device;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            FillUp(filler);
-            device = DeviceOf(service);
-            return device["save_error"].asString() == "cannot save: disk full";
-        },
-        20000))
-        << device.toStyledString();
-    EXPECT_EQ(device["state"].asString(), "storing_failed");
-    // More transfers than a refused value was once kept for.
+    const auto failed = [&] {
+        FillUp(filler);
+        device = DeviceOf(service);
+        return device["save_error"].asString() == "cannot save: disk full" &&
+               device["state"].asString() == "storing_failed";
+    };
+    EXPECT_TRUE(WaitUntil(failed, 20000)) << device.toStyledString();
+    // More transfers than a refused value was once kept for, and more than ten steps pushed
+    // meanwhile (a sanitizer's build pushes them more slowly than every 250 ms).
     const int stepsWhenFull = feed.Steps();
-    for (QElapsedTimer full; !full.isValid() || full.elapsed() < 6000;) {
+    for (QElapsedTimer full; !full.isValid() || full.elapsed() < 6000 ||
+                             (feed.Steps() <= stepsWhenFull + 10 && full.elapsed() < 60000);) {
         if (!full.isValid())
             full.start();
         FillUp(filler);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_EQ(DeviceOf(service)["state"].asString(), "storing_failed");
+    EXPECT_TRUE(WaitUntil(failed, 10000)) << device.toStyledString();
     EXPECT_TRUE(root.MainLogText().contains(QStringLiteral("cannot save: disk full")));
 
     // Room again: everything queued goes in, in order, and the unit runs again.

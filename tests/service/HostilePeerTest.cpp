@@ -670,7 +670,9 @@ TEST_F(DeadlinePeer, ABurstOfFramesBelowTheLimitStaysWithinItsMemory) {
     const qint64 peak = Kib("VmHWM");
     std::printf("service RSS: %lld KiB before, peak %lld KiB\n", static_cast<long long>(before),
                 static_cast<long long>(peak));
-    if (!testsupport::ThreadSanitizerBuild) {
+    // AddressSanitizer's allocator keeps freed blocks in its quarantine (256 MiB) instead of
+    // handing them back: there the peak measures the sanitizer.
+    if (!testsupport::ThreadSanitizerBuild && !testsupport::SanitizerBuild) {
         EXPECT_LT(peak - before, 64 * 1024) << before << " KiB before, peak " << peak << " KiB";
     }
     ExpectAnswers();

@@ -10,6 +10,7 @@
 #include "database/sqlite/DB_SQLite.h"
 #include "online/wireless/CtcLink.h"
 #include "support/TestSupport.h"
+#include "support/ThreadSanitizerBuild.h"
 #include "tests/database/DbTestSupport.h"
 #include "tests/database/JsonTestSupport.h"
 
@@ -533,12 +534,14 @@ TEST_F(CtcLinkTest, ASendThePeerDoesNotTakeEndsAfterItsLimitOrOnTheStopFlag) {
         if (stopper.joinable())
             stopper.join();
         m_Unit->StopFlag().store(0);
+        // Under a sanitizer the 32 MiB message alone takes seconds to build and hand over.
+        const double slack = testsupport::SanitizerBuild || testsupport::ThreadSanitizerBuild ? 8000.0 : 0.0;
         if (stop) {
             EXPECT_GE(ms, 290.0);
-            EXPECT_LT(ms, 3000.0);
+            EXPECT_LT(ms, 3000.0 + slack);
         } else {
             EXPECT_GE(ms, 4900.0);
-            EXPECT_LT(ms, 9000.0);
+            EXPECT_LT(ms, 9000.0 + slack);
         }
         EXPECT_EQ(m_Unit->GetLastResult(), CtcLinkResult::NothingYet);
         EXPECT_FALSE(m_Unit->IsConnected());
