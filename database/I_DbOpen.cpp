@@ -176,6 +176,8 @@ bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
 
     // 0 loaded, 1 failed, 2 empty tree.
     auto loadTree = [&]() -> int {
+        // Commits of other programs are counted from before the rows are read.
+        LookForCommitsElsewhere(true);
         if (!ReadTree(treeRows, treeCount, progress, 10, 20)) {
             *code = 5;
             return 1;
