@@ -81,9 +81,9 @@ void I_Db::LookForCommitsElsewhere(bool atLoad) {
     const bool read = ReadCommitsElsewhere(count);
     const uint64_t now = CurrentTick();
     std::lock_guard lock(m_ElsewhereLock);
-    // Only the very first look, made before the tree's rows are read, starts from what the rows
-    // hold; a later first look, or one after a failed read, may have missed a commit.
-    const bool seen = m_bElsewhereKnown ? count != m_ElsewhereCount : m_bElsewhereLooked || !atLoad;
+    // A look made before rows are read while no cell is loaded starts from what the rows will
+    // hold; any other may follow a commit that a loaded cell missed.
+    const bool seen = !atLoad && (!m_bElsewhereKnown || count != m_ElsewhereCount);
     if (read && seen) {
         m_bElsewhereChanged = true;
         m_ElsewhereChangeTick = uint32_t(now);
