@@ -232,6 +232,12 @@ public:
     virtual bool WriteCellModified(CDataCell* cell, const SYSTEMTIME& t);
     virtual bool ReadCellsModified(std::map<CDataCell*, SYSTEMTIME>& modified);
     virtual bool RefreshModifiedCells();
+    // Whether no other connection can have committed to the file since the tick (0: since the
+    // tree was loaded), from the back-end's count of such commits, read at most every 100 ms.
+    // False when the back-end keeps no count.
+    bool IsUnchangedElsewhereSince(uint32_t tick);
+    // The back-end's count that moves on with each commit of another connection to the file.
+    virtual bool ReadCommitsElsewhere(uint64_t& count);
     virtual bool WriteCellLastMeasured(CDataCell* cell, const SYSTEMTIME& t);
 
     // --- Dynamic records (slots 89 to 99) ---
@@ -1372,6 +1378,15 @@ public:
     // Tick count, 0 when none is pending; set by the cloud thread, cleared by the retry check.
     std::atomic<uint64_t> m_LastMeasureNowEnd{0};
     std::function<uint64_t()> m_TickSource;
+    // The last look at the commits of other connections; the count is read outside the lock.
+    void LookForCommitsElsewhere(bool atLoad);
+    std::mutex m_ElsewhereLock;
+    bool m_bElsewhereKnown = false;   // the count read at every look since the first
+    bool m_bElsewhereLooked = false;  // a look was made
+    bool m_bElsewhereChanged = false; // a commit seen since the first look
+    uint64_t m_ElsewhereCount = 0;
+    uint64_t m_ElsewhereLookTick = 0;
+    uint32_t m_ElsewhereChangeTick = 0;
     // --- cloud upload queue ---
     // The queue, its lock and its event are the cached client's, as are the stop flag and the
     // worker.

@@ -63,6 +63,55 @@ bool I_Db::ReadCellModified(CDataCell*, SYSTEMTIME&) {
     return false;
 }
 
+// --- Commits of other connections ---
+
+namespace {
+
+// The least time between two reads of the commit count.
+constexpr uint64_t kElsewhereLookMs = 100;
+
+} // namespace
+
+bool I_Db::ReadCommitsElsewhere(uint64_t&) {
+    return false;
+}
+
+void I_Db::LookForCommitsElsewhere(bool atLoad) {
+    uint64_t count = 0;
+    const bool read = ReadCommitsElsewhere(count);
+    const uint64_t now = CurrentTick();
+    std::lock_guard lock(m_ElsewhereLock);
+    // A look made before rows are read while no cell is loaded starts from what the rows will
+    // hold; any other may follow a commit that a loaded cell missed.
+    const bool seen = !atLoad && (!m_bElsewhereKnown || count != m_ElsewhereCount);
+    if (read && seen) {
+        m_bElsewhereChanged = true;
+        m_ElsewhereChangeTick = uint32_t(now);
+    }
+    m_bElsewhereLooked = true;
+    m_bElsewhereKnown = read;
+    m_ElsewhereCount = count;
+    m_ElsewhereLookTick = now;
+}
+
+bool I_Db::IsUnchangedElsewhereSince(uint32_t tick) {
+    const uint64_t now = CurrentTick();
+    bool look = false;
+    {
+        std::lock_guard lock(m_ElsewhereLock);
+        // Without the look of a load no row can be vouched for: nothing is read.
+        if (!m_bElsewhereLooked)
+            return false;
+        look =
+            !m_bElsewhereKnown || now < m_ElsewhereLookTick || now - m_ElsewhereLookTick >= kElsewhereLookMs;
+    }
+    if (look)
+        LookForCommitsElsewhere(false);
+    std::lock_guard lock(m_ElsewhereLock);
+    return m_bElsewhereKnown &&
+           (!m_bElsewhereChanged || (tick != 0 && int32_t(tick - m_ElsewhereChangeTick) > 0));
+}
+
 bool I_Db::WriteCellModified(CDataCell*, const SYSTEMTIME&) {
     return false;
 }

@@ -176,6 +176,9 @@ bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
 
     // 0 loaded, 1 failed, 2 empty tree.
     auto loadTree = [&]() -> int {
+        // Commits of other programs are counted from before the rows are read, afresh while no
+        // cell is loaded.
+        LookForCommitsElsewhere(m_Cells.empty());
         if (!ReadTree(treeRows, treeCount, progress, 10, 20)) {
             *code = 5;
             return 1;

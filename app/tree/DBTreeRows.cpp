@@ -375,7 +375,8 @@ int CDBTree::PaintRowContent(Dc& dc, const RECT& rowRect, I_TreeItem* item) {
     if (g_TreeClipboard.IsMarked(db))
         dc.SetTextColor(g_FixedGdiSet.clrRed);
     dc.SetBkMode(TRANSPARENT);
-    dc.DrawText(text, rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    // The text's width comes from the row's cache below.
+    dc.DrawTextUnmeasured(text, rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
     const int end = rect.left + GetRowTextWidth(item, text, font);
     dc.SelectFont(oldFont);
     return end;

@@ -342,6 +342,7 @@ public:
     // tree and cell rows and of a cell's dynamic records ---
     bool ReadTreeItemModified(I_DB_TreeItem* item, SQL_TIMESTAMP_STRUCT& modified) override;
     bool ReadCellModified(CDataCell* cell, SYSTEMTIME& modified) override;
+    bool ReadCommitsElsewhere(uint64_t& count) override;
     // The Modified times of the loaded cells whose last check is more than 2000 ms old
     // (DB_SQLiteCellsModified.cpp).
     bool ReadCellsModified(std::map<CDataCell*, SYSTEMTIME>& modified) override;

@@ -40,6 +40,10 @@ bool DB_SQLite::ReadCellModified(CDataCell* cell, SYSTEMTIME& modified) {
     return true;
 }
 
+bool DB_SQLite::ReadCommitsElsewhere(uint64_t& count) {
+    return ReadDataVersion(count);
+}
+
 bool DB_SQLite::WriteCellSeverity(CDataCell* cell, int severityId) {
     if (!cell)
         return false;

@@ -297,6 +297,7 @@ bool CSqliteDb::Open(const QString& path, int busyTimeoutMs) {
         return false;
     }
     m_pDb = db;
+    ++m_nConnections;
     m_FilePath = path;
     if (busyTimeoutMs != -1)
         sqlite3_busy_timeout(m_pDb, busyTimeoutMs);
@@ -761,6 +762,15 @@ bool CSqliteDb::Commit() {
 bool CSqliteDb::IsInTransaction() {
     Guard lock(m_Lock);
     return m_pDb && sqlite3_get_autocommit(m_pDb) == 0;
+}
+
+bool CSqliteDb::ReadDataVersion(uint64_t& version) {
+    Guard lock(m_Lock);
+    int32_t value = 0;
+    if (!m_pDb || !QueryRow(QStringLiteral("PRAGMA data_version;"), {{&value, 4, COLTYPE_INT}}))
+        return false;
+    version = (uint64_t(m_nConnections) << 32) | uint32_t(value);
+    return true;
 }
 
 bool CSqliteDb::TableExists(const QString& table) {

@@ -158,6 +158,9 @@ public:
     bool BeginTransaction();
     bool Commit();
     bool IsInTransaction();
+    // A count that moves on with each commit another connection makes to the file, and with
+    // each new connection of this object; false when none is open or the read failed.
+    bool ReadDataVersion(uint64_t& version);
     // The last reported failure was SQLITE_FULL.
     bool IsStorageFull() const { return m_bStorageFull.load(); }
 
@@ -238,6 +241,9 @@ private:
     void ReportToSink(const QString& message);
 
     bool m_bReadOnlyReported = false;
+    // Counts the connections opened, so that a new one's data version is never taken for the
+    // old one's.
+    uint32_t m_nConnections = 0;
     std::atomic<bool> m_bStorageFull{false};
     uint32_t m_LastVacuumTick = 0;
     int32_t m_VacuumDots = 0;

@@ -43,7 +43,15 @@ int CDataCell::RefreshIfModifiedInDb(int& changed, int force) {
         changed = 0;
         return 1;
     }
-    m_LastCheckTick.store(CellTick(db));
+    const uint32_t now = CellTick(db);
+    // This connection's writes went through the loaded cells: an unforced check asks the row
+    // only when another connection may have committed since the row was last known.
+    if (!force && db->IsUnchangedElsewhereSince(m_LastCheckTick.load())) {
+        m_LastCheckTick.store(now);
+        changed = 0;
+        return 1;
+    }
+    m_LastCheckTick.store(now);
     SYSTEMTIME stored{};
     if (!db->ReadCellModified(this, stored))
         return 0;

@@ -243,9 +243,19 @@ int Dc::DrawText(const QString& text, RECT& rect, uint32_t format) {
         rect.bottom = rect.top + needed.height();
         return needed.height();
     }
+    DrawTextUnmeasured(text, rect, format);
+    return needed.height();
+}
+
+void Dc::DrawTextUnmeasured(const QString& text, const RECT& rect, uint32_t format) {
+    if (format & DT_CALCRECT)
+        return;
+    const int flags = QtTextFlags(format);
+    const QRect box = rect.ToQRect();
     const bool clip = !(format & DT_NOCLIP);
     const QString shown = (format & DT_END_ELLIPSIS)
-                              ? metrics.elidedText(text, Qt::ElideRight, std::max(0, box.width()), flags)
+                              ? QFontMetrics(m_painter.font(), m_painter.device())
+                                    .elidedText(text, Qt::ElideRight, std::max(0, box.width()), flags)
                               : text;
     m_painter.save();
     if (clip)
@@ -258,7 +268,6 @@ int Dc::DrawText(const QString& text, RECT& rect, uint32_t format) {
     m_painter.setPen(m_textColor);
     m_painter.drawText(box, flags, shown, &drawn);
     m_painter.restore();
-    return needed.height();
 }
 
 QSize Dc::GetTextExtent(const QString& text) const {

@@ -113,6 +113,9 @@ public:
     // lines; DT_CALCRECT only sets the rectangle's right and bottom to what the text needs;
     // without DT_NOPREFIX "&" marks the next character and "&&" is one "&".
     int DrawText(const QString& text, RECT& rect, uint32_t format);
+    // DrawText for a caller that takes no height: the text is not measured, DT_CALCRECT draws
+    // nothing.
+    void DrawTextUnmeasured(const QString& text, const RECT& rect, uint32_t format);
     QSize GetTextExtent(const QString& text) const;
     // The measures of the selected font on the painter's device.
     void GetTextMetrics(TEXTMETRICW& metrics) const;

@@ -10,6 +10,7 @@
 #include "app/tree/DBTree.h"
 #include "controls/GraphStyleSet.h"
 #include "database/I_Db.h"
+#include "database/TracedSqliteDb.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "settings/UserGlobalSettings.h"
@@ -304,6 +305,45 @@ TEST_F(DbTreeInputTest, RecordStoredElsewhereTurnsTheRowToTheDataColour) {
     g_tick += 2000;
     EXPECT_FALSE(textIsGrey());
     static_cast<I_Db*>(plant.db.get())->SetTickSource(nullptr);
+}
+
+TEST(DbTreeRowsTest, PaintingCellRowsReadsNoCellRowWhileNoOtherConnectionCommitted) {
+    g_FixedGdiSet.Init();
+    TreePlant plant;
+    ASSERT_TRUE(plant.root);
+    // The plant's file through a second connection whose statements are recorded.
+    dbtest::TracedSqliteDb traced(nullptr);
+    uint64_t tick = 100000;
+    static_cast<I_Db&>(traced).SetTickSource([&tick] { return tick; });
+    traced.SetFilePath(plant.path);
+    int code = 0;
+    ASSERT_TRUE(traced.Connect(&code, nullptr));
+    ASSERT_TRUE(traced.CheckAndLoad(&code, nullptr));
+    ASSERT_NE(traced.GetTreeRoot(), nullptr);
+    CDBTree view(traced.GetTreeRoot(), nullptr);
+    view.resize(400, 900);
+    view.show();
+    view.ReloadRows();
+    view.ExpandItemFully(traced.GetTreeRoot());
+    QCoreApplication::processEvents();
+    std::vector<CDataCell*> cells;
+    traced.CollectLoadedCells(cells);
+    const auto withoutData =
+        std::count_if(cells.begin(), cells.end(), [](CDataCell* cell) { return !cell->HasData(); });
+    ASSERT_GT(withoutData, 5);
+    // Every cell's check is due again, at the first paint and after the throttle.
+    for (int pass = 0; pass < 2; ++pass) {
+        tick += 2001;
+        traced.StartTrace();
+        view.viewport()->repaint();
+        traced.StopTrace();
+        QStringList cellReads;
+        for (const QString& sql : traced.StatementsStartingWith(QStringLiteral("SELECT")))
+            if (sql.contains(QLatin1String("FROM Tbl_Cell ")))
+                cellReads << sql;
+        EXPECT_TRUE(cellReads.isEmpty()) << pass << ": " << cellReads.join(u'\n').toStdString();
+    }
+    static_cast<I_Db&>(traced).SetTickSource(nullptr);
 }
 
 } // namespace
