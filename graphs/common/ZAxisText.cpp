@@ -2,7 +2,8 @@
 
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
-#include "graphs/data/RecordLineCommon.h"
+#include "core/PhysicalUnitUtils.h"
+#include "graphs/common/ProgramSpeedUnit.h"
 
 QString GetZAxisSampleText(int kind) {
     switch (kind) {

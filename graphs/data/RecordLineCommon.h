@@ -7,6 +7,7 @@
 #include "core/ValueText.h"
 #include "core/k220/PhysicalUnit.h"
 #include "core/texts/StrUnits.h"
+#include "graphs/common/ProgramSpeedUnit.h"
 #include "graphs/data/RecordLabels.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/GraphParams.h"
@@ -61,12 +62,6 @@ inline bool ShowsStoredUserLabels(const GraphView* view) {
     if (view && view->DisplayUserLabel >= 0)
         return view->DisplayUserLabel != 0;
     return g_UserGlobalSettings.DisplayUserLabel != 0;
-}
-
-// The program's speed unit; Hz while it is unset.
-inline k220::PhysicalUnit ProgramSpeedUnit() {
-    const k220::PhysicalUnit unit = g_UserGlobalSettings.Speed;
-    return k220::IsUnitUndefined(unit) ? k220::UnitHz : unit;
 }
 
 // A speed in Hz in the unit: unchanged when no conversion exists.

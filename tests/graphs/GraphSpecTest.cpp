@@ -869,6 +869,12 @@ TEST_F(GraphSpecTest, TheWorkerDrawsWhileTheLineAndTheCursorChange) {
     worker.join();
     EXPECT_EQ(failed.load(), 0);
     painter->SetLineProvider(first);
+    // The loop runs on until the worker has drawn enough, so its last cursor may stand on the
+    // peak and cover it: away from it for the picture.
+    {
+        PainterLockGuard guard(painter->GetProviderLock());
+        m_Cursor.SetPosition(10.0, false);
+    }
     const QImage image = DrawAll(painter);
     const QPoint peak = PixelOf(*painter, 100.0, 8.0);
     EXPECT_GT(CountInColumn(image, peak.x(), peak.y() - 1, peak.y() + 1, kGraphSpecSignalColor), 0);
