@@ -346,18 +346,20 @@ void DrawLegendLabel(Dc* dc, POINT anchor, const QString& title, const CFont* fo
     const int h = titleSize.height();
     const int m = int(0.7 * h);
     const int n = int(entries->size());
-    // The label's box: the entries' rows above the title, which ends m above the point.
-    int right = anchor.x + titleSize.width();
-    for (const LegendEntry& entry : *entries)
-        right = std::max(
-            right,
-            int(1.5 * m + anchor.x) +
-                Measure(*dc, *font, LegendEntryPrefix() + QLatin1Char(' ') + entry.text.left(3)).width());
-    const RECT box{anchor.x, anchor.y - m - (n + 1) * h, right, anchor.y - m};
-    // A label that the area would cut is left out whole.
-    if (within && (box.left < within->left || box.top < within->top || box.right > within->right ||
-                   box.bottom > within->bottom))
-        return;
+    // A label that the area would cut is left out whole. Its box: the entries' rows above the
+    // title, which ends m above the point.
+    if (within) {
+        int right = anchor.x + titleSize.width();
+        for (const LegendEntry& entry : *entries)
+            right = std::max(
+                right,
+                int(1.5 * m + anchor.x) +
+                    Measure(*dc, *font, LegendEntryPrefix() + QLatin1Char(' ') + entry.text.left(3)).width());
+        const RECT box{anchor.x, anchor.y - m - (n + 1) * h, right, anchor.y - m};
+        if (box.left < within->left || box.top < within->top || box.right > within->right ||
+            box.bottom > within->bottom)
+            return;
+    }
     if (entries->empty()) {
         DrawTextOpaque(dc, title, {anchor.x, anchor.y - m}, ui::TA_BOTTOM | ui::TA_LEFT, font, textColour,
                        background);

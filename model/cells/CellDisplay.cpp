@@ -186,8 +186,9 @@ bool CDataCell::GetLimitValue(int32_t severityId, const k220::PhysicalUnit& unit
     GetLimitPacks(packs, true);
     if (packs.empty() || !packs.front())
         return false;
-    if (packs.front()->type != LIMIT_PACK_MACHINE_GROUP)
-        return GetAlarmLimitIn(severityId, unit, value);
+    const LimitsPack& pack = *packs.front();
+    if (pack.type != LIMIT_PACK_MACHINE_GROUP)
+        return LimitOfLevel(GetPackAlarmIds(pack), GetPackLimits(pack), severityId, pack.unit, unit, value);
     // The pack holds no limits: the zones come from the machine's group and foundation.
     LimitThresholdSet zones;
     return GetMachineGroupLimits(zones) &&
