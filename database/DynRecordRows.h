@@ -190,11 +190,14 @@ inline bool EndDynBatch(std::map<int, DynRecordInfo>& batch, const std::set<int>
     return complete;
 }
 
+// The records whose maximum severity ids one statement updates: one CASE on the id.
+inline constexpr size_t kDynSeveritiesPerStatement = 1000;
+
 // The updates of records' maximum severity ids, a thousand records a statement: one CASE on
 // the id. sharedCellId, when above 0, keeps the statements to that cell's rows.
 inline QStringList DynSeverityStatements(const QString& table, const std::vector<DynSeverityPair>& pairs,
                                          int32_t sharedCellId) {
-    constexpr size_t kChunk = 1000;
+    constexpr size_t kChunk = kDynSeveritiesPerStatement;
     QStringList statements;
     for (size_t start = 0; start < pairs.size(); start += kChunk) {
         const size_t end = std::min(pairs.size(), start + kChunk);

@@ -24,6 +24,23 @@ SqlBindingList HeaderRowBindings(DynHeaderRow& r, bool withSizeAndFlags) {
     return DynHeaderRowBindings(r, withSizeAndFlags);
 }
 
+// The update of the maximum severity ids of count records, as DynSeverityStatements makes it,
+// but bound: ?1, ?3, ... the record ids, ?2, ?4, ... their severities, then the cell's id of a
+// shared table. The text depends only on the table and the count, so that it stays prepared.
+QString DynSeverityBoundStatement(const QString& table, size_t count, bool shared) {
+    QString sql = QLatin1String("UPDATE ") + table + QLatin1String(" SET MaxSeverityId = CASE Id ");
+    QString ids;
+    for (size_t i = 0; i < count; ++i) {
+        const QString id = QString::number(2 * i + 1);
+        sql += QLatin1String("WHEN ?") + id + QLatin1String(" THEN ?") + QString::number(2 * i + 2) + u' ';
+        ids += (i == 0 ? QLatin1String("?") : QLatin1String(", ?")) + id;
+    }
+    sql += QLatin1String("ELSE MaxSeverityId END WHERE ");
+    if (shared)
+        sql += QLatin1String("CellId = ?") + QString::number(2 * count + 1) + QLatin1String(" AND ");
+    return sql + QLatin1String("Id IN (") + ids + QLatin1String(");");
+}
+
 } // namespace
 
 // --- Cell row times ---
@@ -269,8 +286,18 @@ bool DB_SQLite::WriteDynSeverities(CDataCell* cell, const std::vector<DynSeverit
                       : ExecuteBound(FormatString("UPDATE %s SET MaxSeverityId = ? WHERE Id = ?;", table),
                                      {{&severity, 4, COLTYPE_INT}, {&recordId, 4, COLTYPE_INT}}) == 1;
     }
-    for (const QString& sql : DynSeverityStatements(GetDynTableName(cell), pairs, shared ? cell->GetId() : 0)) {
-        if (Execute(sql) != 1)
+    const QString table = GetDynTableName(cell);
+    std::vector<int32_t> params;
+    for (size_t start = 0; start < pairs.size(); start += kDynSeveritiesPerStatement) {
+        const size_t count = std::min(pairs.size() - start, kDynSeveritiesPerStatement);
+        params.clear();
+        for (size_t i = start; i < start + count; ++i) {
+            params.push_back(pairs[i].RecordId);
+            params.push_back(pairs[i].SeverityId);
+        }
+        if (shared)
+            params.push_back(cell->GetId());
+        if (ExecuteWithInts(DynSeverityBoundStatement(table, count, shared), params) != 1)
             return false;
     }
     return true;

@@ -547,15 +547,25 @@ int CSqliteDb::BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings
     return SQLITE_OK;
 }
 
+int CSqliteDb::BindInts(sqlite3_stmt* stmt, const std::vector<int32_t>& params) {
+    for (size_t k = 0; k < params.size(); ++k) {
+        const int rc = sqlite3_bind_int(stmt, int(k + 1), params[k]);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
 int CSqliteDb::RunStatement(const QString& sql, const SqlBindingList& bindings,
-                            const QString& stepFailureText, int32_t* pNewId, bool cached, int64_t* pChanged) {
+                            const QString& stepFailureText, int32_t* pNewId, bool cached, int64_t* pChanged,
+                            const std::vector<int32_t>* pInts) {
     Guard lock(m_Lock);
     if (!m_pDb)
         return 0;
     Statement stmt(*m_pStatements);
     if (!Prepare(sql, stmt, cached))
         return 0;
-    int rc = BindParameters(stmt.get(), bindings);
+    int rc = pInts ? BindInts(stmt.get(), *pInts) : BindParameters(stmt.get(), bindings);
     if (rc == SQLITE_OK)
         rc = StepWithBusyRetry(stmt.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
@@ -586,6 +596,11 @@ int CSqliteDb::ExecuteInsert(const QString& sql, const SqlBindingList& bindings,
 int CSqliteDb::ExecuteUpdate(const QString& sql, const SqlBindingList& bindings, int64_t& changedRows) {
     changedRows = 0;
     return RunStatement(sql, bindings, QStringLiteral("Err put data"), nullptr, true, &changedRows);
+}
+
+int CSqliteDb::ExecuteWithInts(const QString& sql, const std::vector<int32_t>& params) {
+    return RunStatement(sql, SqlBindingList(), QStringLiteral("Err put data"), nullptr, true, nullptr,
+                        &params);
 }
 
 void CSqliteDb::ReadColumn(sqlite3_stmt* stmt, int column, const SqlBinding& b) {
@@ -1002,16 +1017,7 @@ bool CSqliteDb::QueryEachRowWithParams(const QString& sql, const SqlBindingList&
 bool CSqliteDb::QueryEachRowWithInts(const QString& sql, const std::vector<int32_t>& params,
                                      const std::function<bool(const SqlRow&)>& onRow) {
     return RunEachRow(
-        sql,
-        [&](sqlite3_stmt* stmt) {
-            for (size_t k = 0; k < params.size(); ++k) {
-                const int rc = sqlite3_bind_int(stmt, int(k + 1), params[k]);
-                if (rc != SQLITE_OK)
-                    return rc;
-            }
-            return SQLITE_OK;
-        },
-        onRow);
+        sql, [&](sqlite3_stmt* stmt) { return BindInts(stmt, params); }, onRow);
 }
 
 bool CSqliteDb::RunEachRow(const QString& sql, const std::function<int(sqlite3_stmt*)>& bind,

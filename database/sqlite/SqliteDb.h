@@ -127,6 +127,9 @@ public:
     // ExecuteBound that also gives the number of rows the statement changed, read before the
     // lock is released. 1 on success, 0 on failure.
     int ExecuteUpdate(const QString& sql, const SqlBindingList& bindings, int64_t& changedRows);
+    // ExecuteBound of a statement whose "?" parameters take the integers in order: for more
+    // parameters than a binding list holds. Kept prepared. 1 on success, 0 on failure.
+    int ExecuteWithInts(const QString& sql, const std::vector<int32_t>& params);
     // Reads the first row of a query into the bindings; false when there is no row.
     bool QueryRow(const QString& sql, const SqlBindingList& bindings);
     // Reads up to *rowCount rows into caller-sized arrays: each binding addresses the field of
@@ -230,11 +233,15 @@ private:
     int StepWithBusyRetry(sqlite3_stmt* stmt);
     // Binds the parameters in order; SQLITE_TOOBIG or SQLITE_NOMEM when a value cannot be bound.
     int BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings);
+    // Binds the integers to the parameters in order; the first failing SQLite code, if any.
+    static int BindInts(sqlite3_stmt* stmt, const std::vector<int32_t>& params);
     // Prepare (from the cache when cached is true), bind, step with the busy retry, release; a
     // failed step is reported with stepFailureText. With pNewId, also takes the id of the row
-    // an INSERT made; with pChanged, the number of rows the statement changed.
+    // an INSERT made; with pChanged, the number of rows the statement changed; with pInts,
+    // binds those integers instead of the bindings.
     int RunStatement(const QString& sql, const SqlBindingList& bindings, const QString& stepFailureText,
-                     int32_t* pNewId, bool cached, int64_t* pChanged = nullptr);
+                     int32_t* pNewId, bool cached, int64_t* pChanged = nullptr,
+                     const std::vector<int32_t>* pInts = nullptr);
     // The blob of one cell in the "main" schema; null (and reported) when it cannot be opened.
     sqlite3_blob* OpenBlob(const QString& table, const QString& column, int64_t rowId, bool write);
     void ReadColumn(sqlite3_stmt* stmt, int column, const SqlBinding& binding);

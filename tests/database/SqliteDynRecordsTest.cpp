@@ -42,6 +42,21 @@ protected:
         EXPECT_TRUE(m_Db.SaveDynRecord(cell, id, h, bytes.data(), bytes.size(), 0));
         return id;
     }
+    // A new cell whose record table is there: the shared one, or its own as the format asks.
+    TestDataCell* AddCellWithTable(int id) {
+        TestDataCell* cell = AddCell(id);
+        uint64_t count = 0;
+        EXPECT_TRUE(m_Db.CountDynRecords(cell, count)); // makes an own table
+        return cell;
+    }
+    // "id:severity" of the cell's records in the file, by id.
+    QString StoredSeverities(TestDataCell* cell, bool shared) {
+        return Tool(
+            QStringLiteral("SELECT group_concat(Id || ':' || MaxSeverityId) FROM (SELECT Id, "
+                           "MaxSeverityId FROM %1 WHERE %2 ORDER BY Id);")
+                .arg(m_Db.GetDynTableName(cell),
+                     shared ? QStringLiteral("CellId = %1").arg(cell->GetId()) : QStringLiteral("1")));
+    }
     TestDataCell* m_Cell = nullptr;
 };
 
@@ -456,10 +471,8 @@ TEST_F(SqliteDynRecords, OneSeverityChangesOnlyItsRecordOfItsCell) {
     // Shared record table, then one table a cell.
     for (const int format : {1, 0}) {
         m_Db.SetRouteFormat(format);
-        TestDataCell* cell = AddCell(10 + format);
-        TestDataCell* second = AddCell(20 + format);
-        uint64_t count = 0;
-        ASSERT_TRUE(m_Db.CountDynRecords(cell, count) && m_Db.CountDynRecords(second, count)); // makes own tables
+        TestDataCell* cell = AddCellWithTable(10 + format);
+        TestDataCell* second = AddCellWithTable(20 + format);
         const int first = SaveRaw(cell, 1.0, {1});
         const int next = SaveRaw(cell, 2.0, {2});
         const int other = SaveRaw(second, 1.0, {3});
@@ -468,14 +481,52 @@ TEST_F(SqliteDynRecords, OneSeverityChangesOnlyItsRecordOfItsCell) {
         if (format == 1) { // not a record of that cell
             ASSERT_TRUE(m_Db.WriteDynSeverities(second, {{next, 9}}));
         }
-        const auto severities = [&](TestDataCell* c) {
-            return Tool(QStringLiteral("SELECT group_concat(Id || ':' || MaxSeverityId) FROM (SELECT Id, "
-                                       "MaxSeverityId FROM %1 WHERE %2 ORDER BY Id);")
-                            .arg(m_Db.GetDynTableName(c), format == 1 ? QStringLiteral("CellId = %1").arg(c->GetId())
-                                                                      : QStringLiteral("1")));
+        EXPECT_EQ(StoredSeverities(cell, format == 1), QStringLiteral("%1:0,%2:7").arg(first).arg(next))
+            << format;
+        EXPECT_EQ(StoredSeverities(second, format == 1), QStringLiteral("%1:-1").arg(other)) << format;
+    }
+}
+
+TEST_F(SqliteDynRecords, SeveritiesOfAsManyRecordsReuseOneStatementText) {
+    // A route evaluates cell after cell with as many new records: the text must not carry the
+    // ids or severities, or each cell's update is prepared anew. Shared table, then own tables.
+    for (const int format : {1, 0}) {
+        m_Db.SetRouteFormat(format);
+        TestDataCell* cell = AddCellWithTable(30 + format);
+        TestDataCell* second = AddCellWithTable(40 + format);
+        std::vector<int> a, b;
+        for (int i = 0; i < 3; ++i) {
+            a.push_back(SaveRaw(cell, 1.0 + i, {uint8_t(i)}));
+            b.push_back(SaveRaw(second, 1.0 + i, {uint8_t(i)}));
+        }
+        m_Db.StartTrace();
+        ASSERT_TRUE(m_Db.WriteDynSeverities(cell, {{a[0], 4}, {a[1], -1}, {a[2], 6}})) << format;
+        // Shared: the other cell, then the first cell's ids on it, which are not its rows;
+        // own tables: the same cell again.
+        const bool shared = format == 1;
+        const std::vector<int>& ids = shared ? b : a;
+        ASSERT_TRUE(m_Db.WriteDynSeverities(shared ? second : cell, {{ids[0], 2}, {ids[1], 3}, {ids[2], 5}}));
+        if (shared) {
+            ASSERT_TRUE(m_Db.WriteDynSeverities(second, {{a[0], 9}, {a[1], 9}, {a[2], 9}}));
+        }
+        m_Db.StopTrace();
+        const QStringList updates = m_Db.StatementsStartingWith(QStringLiteral("UPDATE"));
+        ASSERT_EQ(updates.size(), shared ? 3 : 2) << format;
+        for (const QString& update : updates) {
+            EXPECT_EQ(update, updates[0]) << format;
+            EXPECT_EQ(update.count(QStringLiteral("WHEN ")), 3) << format;
+        }
+        const auto pairs = [](const std::vector<int>& records, std::initializer_list<int> severities) {
+            QStringList texts;
+            size_t i = 0;
+            for (const int severity : severities)
+                texts << QStringLiteral("%1:%2").arg(records[i++]).arg(severity);
+            return texts.join(u',');
         };
-        EXPECT_EQ(severities(cell), QStringLiteral("%1:0,%2:7").arg(first).arg(next)) << format;
-        EXPECT_EQ(severities(second), QStringLiteral("%1:-1").arg(other)) << format;
+        EXPECT_EQ(StoredSeverities(cell, shared), shared ? pairs(a, {4, -1, 6}) : pairs(a, {2, 3, 5}))
+            << format;
+        EXPECT_EQ(StoredSeverities(second, shared), shared ? pairs(b, {2, 3, 5}) : pairs(b, {0, 0, 0}))
+            << format;
     }
 }
 
