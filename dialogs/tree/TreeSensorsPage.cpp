@@ -100,11 +100,13 @@ void TreeSensorsG3Dlg::FitAxisColumns() {
     int widest = 0;
     for (const TextDataOption& option : list->m_options)
         widest = std::max(widest, metrics.horizontalAdvance(option.text) + 4 + 2);
+    // Every axis column takes the same part of the spare column's room.
     const int spare = m_Dimension + 1;
     int room = m_pGrid->GetColumnWidth(spare);
-    for (int axis = 1; axis <= m_Dimension && room > 0; ++axis) {
+    const int part = room / m_Dimension;
+    for (int axis = 1; axis <= m_Dimension; ++axis) {
         const int width = m_pGrid->GetColumnWidth(axis);
-        const int extra = std::min(room, std::max(0, widest - width));
+        const int extra = std::min(part, std::max(0, widest - width));
         m_pGrid->SetColumnWidth(axis, width + extra);
         room -= extra;
     }
