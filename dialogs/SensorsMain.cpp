@@ -23,6 +23,9 @@ constexpr int IDC_EDIT = 1220;
 constexpr int IDC_REMOVE = 1012;
 constexpr int IDC_CLOSE = 8;
 constexpr int IDC_LIST = 1001;
+// The columns' first widths.
+constexpr int kNameWidth = 110;
+constexpr int kSettingsWidth = 150;
 
 constexpr int kWirelessTab = 3;
 
@@ -64,6 +67,24 @@ MyMFCListCtrlZebra::MyMFCListCtrlZebra(CSensorsMain* owner, QWidget* parent)
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { m_pOwner->OnListItemChanged(); });
 }
 
+void MyMFCListCtrlZebra::FitColumns() {
+    const int room = viewport()->width();
+    const int settingsText = sizeHintForColumn(1);
+    int name = std::max(kNameWidth, sizeHintForColumn(0));
+    int settings = kSettingsWidth;
+    if (room > 0 && name + settings > room) {
+        name = std::max(kNameWidth, std::min(name, room - settingsText));
+        settings = std::max(settingsText, room - name);
+    }
+    setColumnWidth(0, name);
+    setColumnWidth(1, settings);
+}
+
+void MyMFCListCtrlZebra::resizeEvent(QResizeEvent* event) {
+    MFCListCtrlZebra::resizeEvent(event);
+    FitColumns();
+}
+
 CSensorsMain::CSensorsMain(I_Db* db, QWidget* parent) : Dialog(&kTemplate, parent), m_pDb(db) {
     if (m_pDb)
         m_Sensors = m_pDb->GetSensorsCopy();
@@ -102,8 +123,8 @@ bool CSensorsMain::OnInitDialog() {
         list->SetGridLines(true);
         list->setHeaderLabels({g_strSensorDlg.Name, g_strSensorDlg.Settings});
         list->header()->setStretchLastSection(false);
-        list->setColumnWidth(0, 110);
-        list->setColumnWidth(1, 150);
+        list->setColumnWidth(0, kNameWidth);
+        list->setColumnWidth(1, kSettingsWidth);
         m_pLists[i] = list;
         m_pTabs->addTab(list, titles[i]);
     }
@@ -127,6 +148,9 @@ void CSensorsMain::FillLists() {
         // The newest sensor on top.
         list->insertTopLevelItem(0, item);
     }
+    for (MyMFCListCtrlZebra* list : m_pLists)
+        if (list)
+            list->FitColumns();
 }
 
 MyMFCListCtrlZebra* CSensorsMain::ActiveList() const {

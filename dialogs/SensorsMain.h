@@ -17,6 +17,13 @@ class MyMFCListCtrlZebra : public MFCListCtrlZebra {
 public:
     MyMFCListCtrlZebra(CSensorsMain* owner, QWidget* parent);
 
+    // The name column at least its first width and as wide as its longest name, as far as
+    // the settings' own texts leave room in the list; the settings column takes the rest.
+    void FitColumns();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     CSensorsMain* m_pOwner;
 };

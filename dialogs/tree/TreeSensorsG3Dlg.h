@@ -221,6 +221,8 @@ private:
 
     // --- Page building, edits and saving (the page's own block) ---
     void BuildRows(int32_t selection);
+    // The axis columns widen to the longest sensor name the list offers, from the spare column.
+    void FitAxisColumns();
     // The reactions to the cells that OnItemChanged hands on.
     void OnSensorListChanged(IPropertyItem* item);
     void OnUnitChanged(IPropertyItem* item);

@@ -13,8 +13,10 @@
 #include "dialogs/tree/TreeDlg.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QFontMetrics>
 #include <QStringList>
 
+#include <algorithm>
 #include <cfloat>
 #include <functional>
 
@@ -69,6 +71,7 @@ bool TreeSensorsG3Dlg::OnInitDialog() {
         LoadPoints();
         const int32_t selection = GetStartingSensorSelection();
         BuildRows(selection);
+        FitAxisColumns();
         UpdateUnitLabels();
         if (auto* list = FindItem<CComboTextDataProperty>(QStringLiteral("SLIST_COMBO_1"))) {
             if (list->SelectValue(selection) < int(list->m_options.size()))
@@ -86,6 +89,28 @@ void TreeSensorsG3Dlg::OnCancel() {
     // Escape inside the page cancels the whole dialog.
     if (m_pParent)
         m_pParent->reject();
+}
+
+void TreeSensorsG3Dlg::FitAxisColumns() {
+    auto* list = FindItem<CComboTextDataProperty>(QStringLiteral("SLIST_COMBO_1"));
+    if (!m_pGrid || !list)
+        return;
+    // The cells draw their text 4 pixels in from the left edge.
+    const QFontMetrics metrics(m_pGrid->font());
+    int widest = 0;
+    for (const TextDataOption& option : list->m_options)
+        widest = std::max(widest, metrics.horizontalAdvance(option.text) + 4 + 2);
+    // Every axis column takes the same part of the spare column's room.
+    const int spare = m_Dimension + 1;
+    int room = m_pGrid->GetColumnWidth(spare);
+    const int part = room / m_Dimension;
+    for (int axis = 1; axis <= m_Dimension; ++axis) {
+        const int width = m_pGrid->GetColumnWidth(axis);
+        const int extra = std::min(part, std::max(0, widest - width));
+        m_pGrid->SetColumnWidth(axis, width + extra);
+        room -= extra;
+    }
+    m_pGrid->SetColumnWidth(spare, room);
 }
 
 void TreeSensorsG3Dlg::AppendRow(PropertyGridRow* row) {

@@ -443,6 +443,50 @@ TEST_F(SensorListTest, AddedSensorsGoOnTopOfTheirTabAndIntoTheTable) {
     EXPECT_TRUE(GetSensorSsFlag(stored[2]));
 }
 
+// The sample plant's sensors: each name is shown whole, its settings beside it, and both
+// columns within the list.
+TEST_F(SensorListTest, TheSamplePlantsSensorNamesAreShownWhole) {
+    const char* const names[] = {"Accelerometer 100 mV/g", "Velocity sensor 4 mV/(mm/s)",
+                                 "Proximity probe X 7.87 V/mm", "Proximity probe Y 7.87 V/mm",
+                                 "Tachometer 1 pulse/rev"};
+    for (const char* name : names) {
+        SensorSettings sensor;
+        sensor.Name = QString::fromLatin1(name);
+        sensor.K = 100;
+        sensor.Unit = k220::UnitG;
+        ASSERT_TRUE(m_File.db->StoreSensor(sensor));
+    }
+    Run([&](CSensorsMain* main) {
+        MyMFCListCtrlZebra* list = main->GetList(0);
+        ASSERT_EQ(list->topLevelItemCount(), 5);
+        dlgtest::SaveArtefact(main, QStringLiteral("17116-sensors-sample-names"));
+        const QImage picture = list->viewport()->grab().toImage();
+        const QFontMetrics font(list->font());
+        EXPECT_LE(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width());
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = list->topLevelItem(row);
+            SCOPED_TRACE(item->text(0).toStdString());
+            for (int column = 0; column < 2; ++column) {
+                const int width = font.horizontalAdvance(item->text(column));
+                EXPECT_GE(list->columnWidth(column), width + 6);
+                // The text's ink spans its measured width: no dots in place of its end.
+                const QRect cell = list->visualRect(list->model()->index(row, column));
+                int left = -1, right = -1;
+                for (int x = cell.left(); x < cell.right() - 1; ++x)
+                    for (int y = cell.top() + 1; y < cell.bottom() - 1; ++y)
+                        if (picture.pixelColor(x, y).lightness() < 100) {
+                            left = left < 0 ? x : left;
+                            right = x;
+                            break;
+                        }
+                ASSERT_GE(left, 0);
+                EXPECT_NEAR(right - left + 1, width, 3) << column;
+            }
+        }
+        Click(main, IDC_CLOSE);
+    });
+}
+
 TEST_F(SensorListTest, RemoveDeletesAtOnceAndAStoredDimensionOfSevenIsOneAxis) {
     SensorRec odd = Wired(0, "Odd dimension");
     SensorRec gone = Wired(0, "Old probe");

@@ -272,6 +272,69 @@ TEST_F(TreeSensorsPageTest, TheThreeAxisPageOfTwoPointsWithDifferentSensors) {
         false);
 }
 
+// The sample plant's longest sensor names: the sensor cell and its repeats show them whole,
+// the axis columns taking the room from the spare column.
+TEST_F(TreeSensorsPageTest, TheSensorCellsShowLongSensorNamesWhole) {
+    struct Case {
+        const char* point;
+        int dimension, first;
+        const char* sensor;
+    };
+    const Case cases[] = {
+        {"P1", 1, 1, "Proximity probe X 7.87 V/mm"},
+        {"P2", 2, 1, "Velocity sensor 4 mV/(mm/s)"},
+        {"P3", 3, 4, "Accelerometer 100 mV/g"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sensor);
+        SensorRec sensor;
+        sensor.Name = QString::fromLatin1(c.sensor);
+        sensor.K = 100;
+        ASSERT_TRUE(m_Db->StoreSensor(sensor));
+        GiveSensor(B(c.point), c.first, c.dimension, sensor.Id);
+        RunPage(
+            {B(c.point)}, c.dimension,
+            [&](TreeSensorsG3Dlg& page, CTreeDlg& dlg) {
+                CPropertyGridMultiColCtrl* grid = page.GetGrid();
+                ASSERT_EQ(TextOfData(grid, QStringLiteral("SLIST_COMBO_1")), sensor.Name);
+                Settle();
+                SavePicture(&dlg, QStringLiteral("sensor-grid-long-name-%1d").arg(c.dimension), true);
+                const QImage picture = grid->viewport()->grab().toImage();
+                const int width = QFontMetrics(grid->font()).horizontalAdvance(sensor.Name);
+                const int available =
+                    grid->width() - platform::ui::GetSystemMetrics(platform::ui::SM_CXVSCROLL);
+                int total = 0;
+                for (int column = 0; column < grid->GetHeaderItemCount(); ++column)
+                    total += grid->GetColumnWidth(column);
+                EXPECT_LE(total, available);
+                for (int axis = 1; axis <= c.dimension; ++axis) {
+                    const QString name = axis == 1 ? QStringLiteral("SLIST_COMBO_1")
+                                                   : QStringLiteral("SLIST_STAT_%1").arg(axis);
+                    SCOPED_TRACE(name.toStdString());
+                    int r = 0, column = 0;
+                    ASSERT_TRUE(Locate(grid, name, r, column));
+                    EXPECT_GE(grid->GetColumnWidth(column), width + 4);
+                    platform::ui::RECT rect;
+                    GetSubItemRectFromHeader(grid, r, column, rect);
+                    // The ink of the text, against the cell's right end that no text reaches.
+                    const QColor paper = picture.pixelColor(rect.right - 2, (rect.top + rect.bottom) / 2);
+                    int left = -1, right = -1;
+                    for (int x = rect.left; x < rect.right; ++x)
+                        for (int y = rect.top + 1; y < rect.bottom - 1; ++y)
+                            if (picture.pixelColor(x, y).lightness() < paper.lightness() - 25) {
+                                left = left < 0 ? x : left;
+                                right = x;
+                                break;
+                            }
+                    ASSERT_GE(left, 0);
+                    // Whole, with no dots in place of its end.
+                    EXPECT_NEAR(right - left + 1, width, 3);
+                }
+            },
+            false);
+    }
+}
+
 TEST_F(TreeSensorsPageTest, CancellingThePageCancelsTheDialogAndWritesNothing) {
     GiveSensor(B("P1"), 1, 1, Lib(10));
     EXPECT_EQ(Run({B("P1")}, 1,
