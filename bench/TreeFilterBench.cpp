@@ -4,7 +4,8 @@
 // window, the rows synchronised). Against a plain walk over the same items that folds each name, tests it
 // with contains and sets the display flag to the same result, followed by the same row synchronisation, in
 // the same iterations. Counter: the ratio of the medians (goal: at most 3, and the ratio of the larger tree
-// within 1.5 x that of the smaller). A second counter times the two walks alone.
+// within 1.5 x that of the smaller). A second counter times the two walks alone. Both start from a settled
+// window: the layout an untimed step leaves pending runs before the clock starts.
 #include "BenchDatabase.h"
 #include "BenchRatio.h"
 #include "OffscreenBenchMain.h"
@@ -89,6 +90,7 @@ struct Fixture {
         QCoreApplication::processEvents();
         tree->ReloadRows();
         tree->ExpandItemFully(root);
+        Settle();
         shownRows = tree->GetRowCount();
         filter = std::make_unique<TreeFilter>(tree.get());
         filter->m_SearchRoot.Set(tree.get(), root);
@@ -106,7 +108,11 @@ struct Fixture {
     void ShowAll() {
         filter->SetShownRecursive(root, 1);
         tree->SyncFilterRows(root);
+        Settle();
     }
+    // The layout and paint the window has pending, run untimed: the filter's progress window runs
+    // the event loop and the plain walk does not, so they would otherwise land in the filter's time.
+    static void Settle() { QCoreApplication::processEvents(); }
     // The rows the result leaves: per machine one point with its cells, plus folders and machines.
     bool ResultShown() const { return tree->GetRowCount() == 1 + kFolders + machines * (2 + kCells); }
 };

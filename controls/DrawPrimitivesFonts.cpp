@@ -111,7 +111,7 @@ bool DeriveFont(const CFont* base, std::unique_ptr<CFont>& held, bool bold, bool
 bool GetFontMetrics(Dc* dc, const CFont* font, TEXTMETRICW& metrics) {
     if (!dc || !HasFont(font))
         return false;
-    DcStateGuard guard(*dc);
+    platform::ui::DcFontGuard guard(*dc);
     dc->SelectFont(CachedQFont(*font));
     CachedTextMetrics(*dc, metrics);
     return true;

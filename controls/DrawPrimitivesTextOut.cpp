@@ -221,7 +221,7 @@ int DrawTextAligned(Dc* dc, const QString& text, POINT point, COLORREF color, co
                     int horizontal, int vertical, bool descentCorrection, RECT* out) {
     if (!dc || !HasFont(font))
         return 0;
-    DcStateGuard guard(*dc);
+    ui::DcFontGuard guard(*dc);
     SelectTextStyle(*dc, *font, color, ui::TRANSPARENT);
     RECT box{0, 0, 0, 0};
     CachedCalcRect(*dc, text, box, ui::DT_CALCRECT | ui::DT_SINGLELINE);
@@ -262,7 +262,7 @@ int DrawTextAligned(Dc* dc, const QString& text, POINT point, COLORREF color, co
 namespace {
 
 RECT MeasureInBox(Dc& dc, const CFont& font, const QString& text, RECT box, int width) {
-    DcStateGuard guard(dc);
+    ui::DcFontGuard guard(dc);
     dc.SelectFont(CachedQFont(font));
     CachedCalcRect(dc, text, box, ui::DT_CALCRECT | (width >= 1 ? ui::DT_WORDBREAK : 0));
     return box;
@@ -288,7 +288,7 @@ bool DrawTextInRect(Dc* dc, const QString& text, const RECT& rect, COLORREF colo
                     int margin, int horizontal, int vertical, bool wordWrap, RECT* out) {
     if (!dc || !HasFont(font))
         return false;
-    DcStateGuard guard(*dc);
+    ui::DcFontGuard guard(*dc);
     SelectTextStyle(*dc, *font, color, ui::TRANSPARENT);
     const RECT inner{rect.left + margin, rect.top + margin, rect.right - margin, rect.bottom - margin};
     uint32_t flags = wordWrap ? ui::DT_WORDBREAK : 0;

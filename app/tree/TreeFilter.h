@@ -114,11 +114,13 @@ public:
     static QString FoldCase(const QString& text);
     static bool IsQuoted(const QString& token);
     static QString Unquote(const QString& token);
+    // The branch, cell and location matches take their tokens folded as the case setting asks.
     bool MatchBranchText(I_DB_TreeItem* item, const QStringList& treeTokens) const;
     bool MatchPathPrefix(I_DB_TreeItem* root, I_TreeItem* item, const QString& prefix) const;
     bool MatchCellText(I_DB_TreeItem* item, const QStringList& cellTokens, const QStringList& treeTokens,
                        int nodeType) const;
     bool MatchCellLocation(I_DB_TreeItem* root, I_TreeItem* parent, const QString& token, int nodeType) const;
+    // The tokens folded as for the match functions.
     bool MarkMatches(I_DB_TreeItem* root, const QStringList& treeTokens, const QStringList& cellTokens,
                      int itemScope, int nodeType, const std::vector<int32_t>& typeCodes, int lowestRank,
                      bool selectMode, const DateRange& range);

@@ -75,6 +75,14 @@ QString Folded(const QString& text) {
     return g_bFilterCaseSensitive ? text : TreeFilter::FoldCase(text);
 }
 
+QStringList FoldedTokens(const QStringList& tokens) {
+    QStringList out;
+    out.reserve(tokens.size());
+    for (const QString& token : tokens)
+        out.append(Folded(token));
+    return out;
+}
+
 // A quoted token equals the whole name, another one occurs in it.
 bool TokenMatchesName(const QString& foldedToken, bool quoted, const QString& foldedName) {
     return quoted ? foldedName == TreeFilter::Unquote(foldedToken) : foldedName.contains(foldedToken);
@@ -275,18 +283,12 @@ QString TreeFilter::Unquote(const QString& token) {
 
 bool TreeFilter::MatchBranchText(I_DB_TreeItem* item, const QStringList& treeTokens) const {
     CBranch* branch = BranchOf(item);
-    if (!branch)
+    if (!branch || treeTokens.isEmpty())
         return false;
     const QString& parentSeparator = g_strTreeFilterDlg.ParentSeparator;
-    QString name;
-    bool nameFolded = false;
-    for (const QString& raw : treeTokens) {
-        const bool quoted = IsQuoted(raw);
-        const QString token = Folded(raw);
-        if (!nameFolded) {
-            name = Folded(branch->GetName());
-            nameFolded = true;
-        }
+    const QString name = Folded(branch->GetName());
+    for (const QString& token : treeTokens) {
+        const bool quoted = IsQuoted(token);
         if (!token.contains(parentSeparator)) {
             if (TokenMatchesName(token, quoted, name))
                 return true;
@@ -344,15 +346,15 @@ bool TreeFilter::MatchCellText(I_DB_TreeItem* item, const QStringList& cellToken
     I_DB_TreeItem* root = GetSearchRoot();
     auto locationMatches = [&] {
         for (const QString& token : treeTokens)
-            if (MatchCellLocation(root, cell->GetParent(), Folded(token), nodeType))
+            if (MatchCellLocation(root, cell->GetParent(), token, nodeType))
                 return true;
         return false;
     };
     if (cellTokens.isEmpty())
         return locationMatches();
     const QString name = Folded(cell->GetName());
-    for (const QString& raw : cellTokens) {
-        if (!TokenMatchesName(Folded(raw), IsQuoted(raw), name))
+    for (const QString& token : cellTokens) {
+        if (!TokenMatchesName(token, IsQuoted(token), name))
             continue;
         if (treeTokens.isEmpty() || locationMatches())
             return true;
@@ -427,8 +429,9 @@ bool TreeFilter::RunSearch(I_DB_TreeItem* root, bool selectMode) {
         SelectMarkedItems(root);
         return true;
     }
-    return MarkMatches(root, treeTokens, cellTokens, m_nItemScope, m_nNodeType, typeCodes, lowestRank,
-                       selectMode, GetSearchDateRange());
+    // The tokens are folded here once, not again for every item they are matched against.
+    return MarkMatches(root, FoldedTokens(treeTokens), FoldedTokens(cellTokens), m_nItemScope, m_nNodeType,
+                       typeCodes, lowestRank, selectMode, GetSearchDateRange());
 }
 
 std::unique_ptr<I_InfoWnd> TreeFilter::OpenProgressWindow(const QString& title, const QString& text) {
@@ -480,8 +483,9 @@ bool TreeFilter::MarkMatches(I_DB_TreeItem* root, const QStringList& treeTokens,
             progress->SetInfoTextAndValue(FormatIntGrouped(percent) + QStringLiteral("%"), percent);
         }
         I_DB_TreeItem* item = candidates[size_t(j)];
-        CBranch* branch = BranchOf(item);
-        CDataCell* cell = branch ? nullptr : CellOf(item);
+        const int32_t kind = item->GetItemKind();
+        CBranch* branch = kind == TREE_ITEM_BRANCH ? static_cast<CBranch*>(item) : nullptr;
+        CDataCell* cell = kind == TREE_ITEM_DATA_CELL ? static_cast<CDataCell*>(item) : nullptr;
         bool ok = true;
         if (textOn) {
             if (branch) {
@@ -605,14 +609,25 @@ void TreeFilter::SetShownRecursive(I_TreeItem* item, int value) {
         SetShownRecursive(item->GetChild(i), value);
 }
 
+namespace {
+
+void SetMarksBelow(const I_TreeItem* item, int value) {
+    const uint64_t count = item->GetChildCount();
+    for (uint64_t i = 0; i < count; ++i) {
+        I_TreeItem* child = item->GetChild(i);
+        if (!child)
+            continue;
+        if (I_DB_TreeItem* db = child->AsDbItem())
+            db->nFilterMark = value;
+        SetMarksBelow(child, value);
+    }
+}
+
+} // namespace
+
 void TreeFilter::ClearMarks(int value) {
-    I_DB_TreeItem* root = GetSearchRoot();
-    if (!root)
-        return;
-    std::vector<I_DB_TreeItem*> below;
-    root->CollectDbChildren(below, 0);
-    for (I_DB_TreeItem* item : below)
-        item->nFilterMark = value;
+    if (I_DB_TreeItem* root = GetSearchRoot())
+        SetMarksBelow(root, value);
 }
 
 bool TreeFilter::SelectTreeItem(I_DB_TreeItem* item) {

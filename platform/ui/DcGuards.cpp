@@ -2,19 +2,32 @@
 
 namespace platform::ui {
 
-DcStateGuard::DcStateGuard(Dc& dc)
-    : m_dc(dc), m_bkMode(dc.GetBkMode()), m_bkColor(dc.GetBkColor()), m_textColor(dc.GetTextColor()),
-      m_textAlign(dc.GetTextAlign()), m_polyFillMode(dc.GetPolyFillMode()) {
+DcMembers::DcMembers(const Dc& dc)
+    : m_bkMode(dc.GetBkMode()), m_bkColor(dc.GetBkColor()), m_textColor(dc.GetTextColor()),
+      m_textAlign(dc.GetTextAlign()), m_polyFillMode(dc.GetPolyFillMode()) {}
+
+void DcMembers::PutBack(Dc& dc) const {
+    dc.SetBkMode(m_bkMode);
+    dc.SetBkColor(m_bkColor);
+    dc.SetTextColor(m_textColor);
+    dc.SetTextAlign(m_textAlign);
+    dc.SetPolyFillMode(m_polyFillMode);
+}
+
+DcStateGuard::DcStateGuard(Dc& dc) : m_dc(dc), m_members(dc) {
     dc.Painter().save();
 }
 
 DcStateGuard::~DcStateGuard() {
     m_dc.Painter().restore();
-    m_dc.SetBkMode(m_bkMode);
-    m_dc.SetBkColor(m_bkColor);
-    m_dc.SetTextColor(m_textColor);
-    m_dc.SetTextAlign(m_textAlign);
-    m_dc.SetPolyFillMode(m_polyFillMode);
+    m_members.PutBack(m_dc);
+}
+
+DcFontGuard::DcFontGuard(Dc& dc) : m_dc(dc), m_font(dc.Painter().font()), m_members(dc) {}
+
+DcFontGuard::~DcFontGuard() {
+    m_dc.Painter().setFont(m_font);
+    m_members.PutBack(m_dc);
 }
 
 GdiPlusScope::GdiPlusScope(Dc& dc) : m_painter(dc.Painter()) {

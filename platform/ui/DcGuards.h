@@ -11,6 +11,21 @@
 // stand-in for a GDI+ graphics object on a context.
 namespace platform::ui {
 
+// The context's own members (background mode and colour, text colour and alignment, polygon
+// fill mode), kept by value and put back.
+class DcMembers {
+public:
+    explicit DcMembers(const Dc& dc);
+    void PutBack(Dc& dc) const;
+
+private:
+    int m_bkMode;
+    QColor m_bkColor;
+    QColor m_textColor;
+    uint32_t m_textAlign;
+    int m_polyFillMode;
+};
+
 // Records the selected pen, brush and font, the background mode and colour, the text colour
 // and alignment, the polygon fill mode, the render hints, the world transform and the clip,
 // and puts all of them back when it goes: the painter's share through its own save and
@@ -25,11 +40,23 @@ public:
 
 private:
     Dc& m_dc;
-    int m_bkMode;
-    QColor m_bkColor;
-    QColor m_textColor;
-    uint32_t m_textAlign;
-    int m_polyFillMode;
+    DcMembers m_members;
+};
+
+// The context's own members as DcStateGuard keeps them, but of the painter only the font: for
+// text code that selects a font and changes nothing else of the painter (or undoes it itself),
+// which would otherwise pay for a save and restore of the painter's whole state.
+class DcFontGuard {
+public:
+    explicit DcFontGuard(Dc& dc);
+    ~DcFontGuard();
+    DcFontGuard(const DcFontGuard&) = delete;
+    DcFontGuard& operator=(const DcFontGuard&) = delete;
+
+private:
+    Dc& m_dc;
+    QFont m_font;
+    DcMembers m_members;
 };
 
 // 0xAARRGGBB from a COLORREF and an alpha.

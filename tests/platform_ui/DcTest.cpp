@@ -2,11 +2,13 @@
 // point, text placement and background, the clip guard, fonts from LOGFONTW, and the
 // system colours and measures.
 #include "platform/ui/Dc.h"
+#include "platform/ui/DcGuards.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QStyle>
 
@@ -173,6 +175,44 @@ TEST(DcTest, ClipGuardClipsAndRestores) {
     EXPECT_EQ(DcInkBox(image), QRect(10, 10, 41, 41));
     EXPECT_EQ(image.pixel(30, 30), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(50, 50), qRgb(0, 0, 0));
+}
+
+TEST(DcTest, FontGuardPutsBackTheFontAndTheContextsMembersAndLeavesTheRest) {
+    QImage image = DcWhite(200, 60);
+    QPainter painter(&image);
+    Dc dc(painter);
+    QFont outer = QApplication::font();
+    outer.setPixelSize(10);
+    dc.SelectFont(outer);
+    dc.SetTextColor(Qt::red);
+    dc.SetBkMode(OPAQUE);
+    dc.SetTextAlign(TA_CENTER);
+    const QFont before = painter.font();
+    {
+        DcFontGuard guard(dc);
+        QFont inner = outer;
+        inner.setPixelSize(30);
+        dc.SelectFont(inner);
+        dc.SetTextColor(Qt::blue);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextAlign(0);
+        EXPECT_EQ(painter.font().pixelSize(), 30);
+        // Not the guard's to keep: what the caller sets on the painter itself stays.
+        painter.setClipRect(QRect(0, 0, 150, 60));
+    }
+    EXPECT_EQ(painter.font(), before);
+    EXPECT_EQ(dc.GetTextColor(), QColor(Qt::red));
+    EXPECT_EQ(dc.GetBkMode(), OPAQUE);
+    EXPECT_EQ(dc.GetTextAlign(), uint32_t(TA_CENTER));
+    EXPECT_EQ(painter.clipRegion(), QRegion(0, 0, 150, 60));
+    // Text drawn afterwards is in the outer font: its ink is no taller than that font's line.
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextAlign(0);
+    dc.TextOut(5, 5, QStringLiteral("HHH"));
+    painter.end();
+    const QRect ink = DcInkBox(image);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_LE(ink.height(), QFontMetrics(outer).height());
 }
 
 TEST(DcTest, ReleasedClipGuardEndsItsClipOnceAndKeepsTheOuterOne) {
