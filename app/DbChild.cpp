@@ -12,10 +12,13 @@
 #include "database/I_Db.h"
 #include "graphs/tabs/GraphPane.h"
 #include "platform/ui/App.h"
+#include "settings/PaneShares.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QDialog>
 #include <QShortcut>
+
+#include <algorithm>
 
 using platform::ui::RECT;
 using platform::ui::WS_CHILD;
@@ -42,8 +45,12 @@ CDBChild::CDBChild(I_Db* db) : m_pDb(db) {
     m_pDataList = new CLBDataList(this);
     m_pTreeSplit = new CTreeSplit(m_pTreePlace, m_pDataList);
     m_pStatBarContnr = new CStatBarContnr();
-    m_pMainSplit =
-        new CBtnVSplitWnd(m_pStatBarContnr, m_pGraphPane, ClampRelSize(g_UserGlobalSettings.TreeWndRelSize));
+    const double share = ClampRelSize(g_UserGlobalSettings.TreeWndRelSize);
+    m_pMainSplit = new CBtnVSplitWnd(m_pStatBarContnr, m_pGraphPane, share);
+    // The built-in share, stored with every other setting at the first start, is no width the
+    // user chose: the pane then opens fitted to the record list.
+    if (g_UserGlobalSettings.TreeWndRelSize == kTreeWndRelSizeDefault && g_UserGlobalSettings.DisplayDataList)
+        m_dFittedShare = share;
 }
 
 CDBChild::~CDBChild() {
@@ -53,7 +60,9 @@ CDBChild::~CDBChild() {
     }
     CloseCopyCellPropDlg();
     if (m_pMainSplit) {
-        const float share = float(ClampRelSize(m_pMainSplit->GetRatio()));
+        // A share fitted to the record list is no width of the user's: the next window fits again.
+        const float share =
+            IsShareFitted() ? kTreeWndRelSizeDefault : float(ClampRelSize(m_pMainSplit->GetRatio()));
         g_UserGlobalSettings.TreeWndRelSize = share;
         g_UserGlobalSettings.WriteFloat(QStringLiteral("Other_v2"), QStringLiteral("TreeWndRelSize"), share);
     }
@@ -155,9 +164,24 @@ int CDBChild::OnCreate() {
     return 0;
 }
 
+bool CDBChild::IsShareFitted() const {
+    return m_dFittedShare >= 0 && m_pMainSplit && m_pMainSplit->GetRatio() == m_dFittedShare;
+}
+
 void CDBChild::OnSize(int width, int height) {
-    if (m_pMainSplit)
-        m_pMainSplit->LayoutPanes(width, height);
+    if (!m_pMainSplit)
+        return;
+    if (!IsShareFitted()) {
+        m_dFittedShare = -1;
+    } else if (width > 0 && m_pDataList) {
+        // The record list's columns whole, the tree pane at most a third of the window and
+        // never narrower than the built-in share.
+        const int pane = std::min(m_pDataList->NeededWidth(), width / 3);
+        m_dFittedShare =
+            std::max(double(kTreeWndRelSizeDefault), CBtnVSplitWnd::RatioOfFirstPane(pane, width));
+        m_pMainSplit->SetRatio(m_dFittedShare);
+    }
+    m_pMainSplit->LayoutPanes(width, height);
 }
 
 void CDBChild::OnCtrlDigit(int digit) {

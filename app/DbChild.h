@@ -370,8 +370,10 @@ public:
     // label-kind commands.
     bool OnCommandHook(uint32_t id, intptr_t lParam) override;
 
-    // The client's resize: the main splitter lays out the children.
+    // The client's resize: the main splitter lays out the children, its share fitted to the
+    // record list while that is the share.
     void OnSize(int width, int height);
+    bool IsShareFitted() const;
     // Ctrl+1 to Ctrl+9: the page 0 to 8 becomes active and the window takes the focus.
     void OnCtrlDigit(int digit);
 
@@ -405,6 +407,9 @@ private:
 
     I_Db* m_pDb = nullptr;
     CBtnVSplitWnd* m_pMainSplit = nullptr;
+    // The main splitter's share while it is fitted to the record list, as the user has chosen
+    // no width; -1 once the share is the user's (stored, or the bar moved).
+    double m_dFittedShare = -1;
     // The tree place: the tree window.
     QWidget* m_pTreePlace = nullptr;
     CDBTree* m_pTree = nullptr;

@@ -140,6 +140,11 @@ SplitPaneRects CBtnVSplitWnd::GetPaneRects(int width, int height) const {
     return {{0, 0, a, height}, {a, 0, b, height}, {b, 0, width, height}};
 }
 
+double CBtnVSplitWnd::RatioOfFirstPane(int paneWidth, int width) {
+    // Half a pixel more, so that the truncation in GetPaneRects lands on the width.
+    return width > 0 ? (paneWidth + kHalfButtonBar + 0.5) / width : 0.0;
+}
+
 RECT CBtnVSplitWnd::ArrowRect() const {
     const int mid = height() / 2;
     return {3, mid - 6, width() - 3, mid + 6};

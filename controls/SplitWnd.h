@@ -82,6 +82,8 @@ public:
 
     void CollapseFirstPane();
     double GetSavedRatio() const { return m_dSavedRatio; }
+    // The ratio at which the left pane of a parent of the width is the pane width wide.
+    static double RatioOfFirstPane(int paneWidth, int width);
 
     SplitPaneRects GetPaneRects(int width, int height) const override;
     int GetSplitCursor(QPoint point) const override;

@@ -9,6 +9,7 @@
 #include "core/ProgramLog.h"
 #include "core/ProgramSecrets.h"
 #include "platform/SecretStore.h"
+#include "settings/PaneShares.h"
 #include "settings/SettingsInternal.h"
 
 #include <algorithm>
@@ -393,7 +394,7 @@ std::vector<SectionDef> BuildTables(cUserGlobalSettings& s) {
              Int(u"RouteSaveICP", s.RouteSaveICP, 0),
              Flag(u"RouteShowAltName", s.RouteShowAltName, 0),
              Flag(u"ShowRouteReport", s.ShowRouteReport, 1),
-             Real(u"TreeWndRelSize", s.TreeWndRelSize, 0.25f),
+             Real(u"TreeWndRelSize", s.TreeWndRelSize, kTreeWndRelSizeDefault),
              Real(u"DataListWndRelSize", s.DataListWndRelSize, 0.666f),
              Real(u"DbSizeWarnLim", s.DbSizeWarnLim, 0.9f).NotWritten(),
              Flag(u"DbSizeWarnShow", s.DbSizeWarnShow, 1),

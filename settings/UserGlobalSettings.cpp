@@ -6,6 +6,7 @@
 #include "core/TextFiles.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
+#include "settings/PaneShares.h"
 #include "settings/SettingsInternal.h"
 
 #include <mutex>
@@ -129,7 +130,7 @@ bool cUserGlobalSettings::UpgradeSettingsKeys() {
             {u"All_Graph_v2", u"FixScaleYDisp", 1000.0f, &FixScaleYDisp},
             {u"All_Graph_v2", u"FixScaleYDmdAcc", 3.0f, &FixScaleYDmdAcc},
             {u"All_Graph_v2", u"FixScaleYDmdVolt", 300.0f, &FixScaleYDmdVolt},
-            {u"Other_v2", u"TreeWndRelSize", 0.25f, &TreeWndRelSize},
+            {u"Other_v2", u"TreeWndRelSize", kTreeWndRelSizeDefault, &TreeWndRelSize},
             {u"Other_v2", u"DataListWndRelSize", 0.666f, &DataListWndRelSize},
             {u"Other_v2", u"DbSizeWarnLim", 0.9f, &DbSizeWarnLim},
             {u"Other_v2", u"SQLiteMinVacuMbSize", 20.0f, &SQLiteMinVacuMbSize},

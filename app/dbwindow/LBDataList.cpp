@@ -5,6 +5,7 @@
 #include "controls/DbGraphWnd.h"
 #include "controls/ListSelection.h"
 #include "controls/SimpleMenu.h"
+#include "core/DateTimeText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrHistory.h"
@@ -88,7 +89,7 @@ DataListUnits CLBDataList::GetUnits() const {
     return units;
 }
 
-DataListColumn CLBDataList::MakeColumn(DataListColumnKind kind) const {
+DataListColumn CLBDataList::MakeColumn(DataListColumnKind kind, k220::PhysicalUnit valueUnit) {
     DataListColumn column;
     column.kind = kind;
     column.align = kind == DLC_Number ? 0 : 2;
@@ -101,9 +102,8 @@ DataListColumn CLBDataList::MakeColumn(DataListColumnKind kind) const {
         break;
     case DLC_Value: {
         column.header = g_strHistory.Value;
-        const k220::PhysicalUnit unit = GetValueDisplayUnit();
-        if (!k220::IsUnitUndefined(unit))
-            column.header += QStringLiteral(" [") + UnitToText(unit) + u']';
+        if (!k220::IsUnitUndefined(valueUnit))
+            column.header += QStringLiteral(" [") + UnitToText(valueUnit) + u']';
         break;
     }
     case DLC_Speed:
@@ -168,8 +168,9 @@ bool CLBDataList::LoadRows(std::vector<DataListColumn>& columns) {
     } else {
         kinds.clear();
     }
+    const k220::PhysicalUnit valueUnit = GetValueDisplayUnit();
     for (DataListColumnKind kind : kinds)
-        columns.push_back(MakeColumn(kind));
+        columns.push_back(MakeColumn(kind, valueUnit));
     if (!ok) {
         rows.clear(); // items that cannot be read leave the columns and no rows
         m_pModel->Names().clear();
@@ -288,21 +289,54 @@ int CLBDataList::SelectedCount() const {
 
 // --- Size and columns ---
 
-int CLBDataList::AutoColumnWidth(int column) const {
-    // The contents of the rows in view, as the view sizes a column to them (with its grid
-    // line); measuring far beyond them would cost more than the fill of a long list.
-    const int count = m_pModel->rowCount();
-    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
-    const int top = std::max(0, rowAt(0));
-    const int bottom = std::min(count - 1, top + viewport()->height() / rowHeight + 1);
+int CLBDataList::ContentsWidth(const QAbstractItemModel& model, int column, int top, int bottom) const {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     int width = 0;
     for (int row = top; row <= bottom; ++row)
-        width = std::max(width, itemDelegate()->sizeHint(option, m_pModel->index(row, column)).width());
-    if (count > 0 && showGrid())
+        width = std::max(width, itemDelegate()->sizeHint(option, model.index(row, column)).width());
+    if (top <= bottom && showGrid())
         ++width;
-    return std::max(width, horizontalHeader()->sectionSizeHint(column));
+    return width;
+}
+
+int CLBDataList::AutoColumnWidth(int column) const {
+    // The contents of the rows in view; measuring far beyond them would cost more than the
+    // fill of a long list.
+    const int count = m_pModel->rowCount();
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    const int top = std::max(0, rowAt(0));
+    const int bottom = std::min(count - 1, top + viewport()->height() / rowHeight + 1);
+    return std::max(ContentsWidth(*m_pModel, column, top, bottom),
+                    horizontalHeader()->sectionSizeHint(column));
+}
+
+int CLBDataList::ColumnsRoom() const {
+    return width() - 2 * frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+}
+
+int CLBDataList::NeededWidth() const {
+    CDataListModel typical;
+    std::vector<DataListColumn> columns;
+    for (DataListColumnKind kind : {DLC_Number, DLC_DateTime, DLC_Value, DLC_Speed, DLC_Alarm})
+        columns.push_back(MakeColumn(kind, g_UserGlobalSettings.Velocity));
+    typical.SetColumns(std::move(columns));
+    DataListRow row;
+    ParseDateTimeToMs(QStringLiteral("2028-12-28 20:58:58.888"), row.time);
+    row.value1 = 88.888;
+    row.speed = 8888.888;
+    typical.Rows().assign(999, row);
+    typical.ResetRows();
+    // The header as the list's own measures its sections.
+    QHeaderView header(Qt::Horizontal);
+    header.setFont(horizontalHeader()->font());
+    header.setHighlightSections(horizontalHeader()->highlightSections());
+    header.setModel(&typical);
+    const int last = typical.rowCount() - 1;
+    int needed = width() - ColumnsRoom();
+    for (int column = 0; column < typical.columnCount(); ++column)
+        needed += std::max(ContentsWidth(typical, column, last, last), header.sectionSizeHint(column));
+    return needed;
 }
 
 void CLBDataList::FitColumnWidths() {
@@ -315,7 +349,7 @@ void CLBDataList::FitColumnWidths() {
         widths[size_t(i)] = AutoColumnWidth(i);
         sum += widths[size_t(i)];
     }
-    const int available = width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int available = ColumnsRoom();
     // A share never cuts a column below its texts: a list too narrow for them scrolls.
     const bool share = sum <= available;
     int given = 0;

@@ -71,6 +71,10 @@ public:
 
     // The columns share the list's width in proportion to their contents.
     void FitColumnWidths();
+    // The width that shows the columns of a velocity's values with speeds and alarm states
+    // whole (header texts and the widest texts of a list of up to 999 rows), with the
+    // vertical scroll bar and the frame.
+    int NeededWidth() const;
     // The header click: sorts by the column, descending first.
     void OnColumnClick(int column);
 
@@ -123,9 +127,14 @@ private:
     // Runs the loader of the cell's kind and gives the columns of what it found; false when
     // the items could not be read or the kind has no loader.
     bool LoadRows(std::vector<DataListColumn>& columns);
-    DataListColumn MakeColumn(DataListColumnKind kind) const;
+    static DataListColumn MakeColumn(DataListColumnKind kind, k220::PhysicalUnit valueUnit);
     // The larger of the contents' width in the rows in view and the header's.
     int AutoColumnWidth(int column) const;
+    // The widest of the model's rows top to bottom in the column, as the view sizes a column
+    // to them (with its grid line).
+    int ContentsWidth(const QAbstractItemModel& model, int column, int top, int bottom) const;
+    // The width inside the frame less the vertical scroll bar's.
+    int ColumnsRoom() const;
     // The cursor to the time: in every window of the active page with "AlignTime" on, else in
     // the graph window.
     void MoveCursorTo(double t);

@@ -56,6 +56,10 @@ constexpr int kColName = 1;
 constexpr int kColTag = 2;
 constexpr int kColUnit = 3;
 constexpr int kLineRole = Qt::UserRole;
+// The room between the header's box and the first section's label.
+constexpr int kBoxLabelGap = 6;
+// The columns' first widths, for a list still empty.
+constexpr int kFirstWidths[] = {50, 100, 300, 50};
 
 // The header's check box: drawn in section 0 with the style's indicator; it has no function.
 class CheckBoxHeader : public QHeaderView {
@@ -82,7 +86,7 @@ protected:
         painter->save();
         style()->drawControl(QStyle::CE_HeaderSection, &section, painter, this);
         QStyleOptionHeader label = section;
-        label.rect = rect.adjusted(indicator.width() + 6, 0, 0, 0);
+        label.rect = rect.adjusted(indicator.width() + kBoxLabelGap, 0, 0, 0);
         label.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
         style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
@@ -135,10 +139,7 @@ bool COPCGenericDlg::OnInitDialog() {
     m_pList->setColumnCount(4);
     m_pList->setHeaderLabels(
         {g_strCommon.Enabled, g_strCommon.Name, QStringLiteral("OPC"), g_strCommon.Unit});
-    m_pList->setColumnWidth(kColEnabled, 50);
-    m_pList->setColumnWidth(kColName, 100);
-    m_pList->setColumnWidth(kColTag, 300);
-    m_pList->setColumnWidth(kColUnit, 50);
+    FitColumns();
     QObject::connect(m_pList, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
         if (!m_bFilling && column == kColEnabled)
             OnItemChanged(row, true);
@@ -202,7 +203,24 @@ void COPCGenericDlg::FillList() {
         }
     }
     m_pList->addTopLevelItems(rows);
+    FitColumns();
     m_bFilling = false;
+}
+
+void COPCGenericDlg::FitColumns() {
+    QHeaderView* header = m_pList->header();
+    // The first section's label stands after the header's box.
+    QStyleOptionButton box;
+    box.initFrom(header);
+    const int boxRoom =
+        header->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, header).width() + kBoxLabelGap;
+    for (int column = 0; column < m_pList->columnCount(); ++column) {
+        // Its header and its widest text.
+        m_pList->resizeColumnToContents(column);
+        const int label = header->sectionSizeHint(column) + (column == kColEnabled ? boxRoom : 0);
+        m_pList->setColumnWidth(column,
+                                std::max({kFirstWidths[column], label, m_pList->columnWidth(column)}));
+    }
 }
 
 void COPCGenericDlg::ShowRowUnit(int row, const k220::PhysicalUnit& unit) {

@@ -56,6 +56,8 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    // Each column at least its first width, its header and its widest text.
+    void FitColumns();
     // A row's state changed: its check box (checkChanged) or its selection.
     void OnItemChanged(QTreeWidgetItem* row, bool checkChanged);
     // The selected row shows its unit in the unit controls.

@@ -464,7 +464,9 @@ TEST_F(DataListTest, ColumnsShareTheWidthAndAnEnlargedListShowsItsFirstRow) {
             total += m_List.columnWidth(i);
         return total;
     };
-    const int extent = m_List.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &m_List);
+    // The room inside the frame, less a vertical scroll bar.
+    const int extent =
+        m_List.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &m_List) + 2 * m_List.frameWidth();
     EXPECT_EQ(sum(), m_List.width() - extent);
     EXPECT_GT(m_List.columnWidth(1), m_List.columnWidth(0)) << "by their contents";
 

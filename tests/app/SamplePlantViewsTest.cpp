@@ -6,8 +6,10 @@
 
 #include "app/MainFrame.h"
 #include "app/dbwindow/LBDataList.h"
+#include "controls/SplitWnd.h"
 #include "core/ProgramFolders.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrHistory.h"
 #include "dialogs/tree/NotesTab2.h"
 #include "graphs/base/GraphWnd.h"
 #include "graphs/data/SpecAmplitude.h"
@@ -65,6 +67,20 @@ protected:
         m_keptFile.reset();
     }
 
+    // The tree pane at a quarter of the window, as a user drags its bar there.
+    void DragTreePaneToAQuarter() {
+        m_child->GetMainSplit()->SetRatio(0.25);
+        QCoreApplication::processEvents();
+    }
+
+    // The tree pane's share the window stores as it closes.
+    float CloseAndGetStoredShare() {
+        m_child->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_child = nullptr;
+        return g_UserGlobalSettings.TreeWndRelSize;
+    }
+
     I_TreeItem* Item(const QStringList& path) { return sampleplant::FindByPath(m_tree->GetRootItem(), path); }
 
     // A click on the item's name, its branches opened first as a user opens them.
@@ -112,9 +128,10 @@ int RightmostInk(const QImage& picture, int top, int bottom, QColor background) 
     return -1;
 }
 
-// Fully expanded at the default pane width, the longest names run past the pane; scrolled
+// Fully expanded at a quarter of the window, the longest names run past the pane; scrolled
 // to the end of its horizontal range, every row's text ends inside the pane.
 TEST_F(SamplePlantViewsTest, TheTreeScrollsToItsLongestName) {
+    DragTreePaneToAQuarter();
     m_tree->ExpandItemFully(m_tree->GetRootItem());
     m_tree->ClearSelection();
     QCoreApplication::processEvents();
@@ -190,6 +207,63 @@ TEST_F(SamplePlantViewsTest, RecordListColumnsHoldTheirTexts) {
                 << title.toStdString() << " " << text.toStdString();
         }
     }
+}
+
+// With no pane width of the user's, the tree pane opens as wide as the record list's columns
+// need: a velocity's list with its speed and alarm columns shows every header whole, up to the
+// last, Alarm. A wide frame keeps its quarter, which holds them already.
+TEST_F(SamplePlantViewsTest, TheRecordListShowsAllItsColumnsAtTheFirstPaneWidth) {
+    for (const QSize size : {QSize(1024, 768), QSize(1600, 1000)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        m_frame.resize(size);
+        QCoreApplication::processEvents();
+        Click({"Pump station", "Pump P1", "Motor NDE H", "Overall velocity"});
+        CLBDataList* list = m_child->GetDataList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->isVisible());
+        QAbstractItemModel* model = list->model();
+        ASSERT_GT(model->rowCount(), 0);
+        QStringList titles;
+        for (int column = 0; column < model->columnCount(); ++column)
+            titles << model->headerData(column, Qt::Horizontal).toString();
+        ASSERT_TRUE(titles.size() == 5 && titles.last() == g_strHistory.Alert &&
+                    titles[3].startsWith(g_strHistory.Speed))
+            << titles.join(u'|').toStdString();
+        treetest::SaveArtefact(&m_frame, QStringLiteral("record-list-first-width-%1").arg(size.width()));
+
+        QHeaderView* header = list->horizontalHeader();
+        EXPECT_EQ(header->offset(), 0);
+        for (int column = 0; column < model->columnCount(); ++column) {
+            SCOPED_TRACE(titles[column].toStdString());
+            EXPECT_GE(header->sectionViewportPosition(column), 0);
+            EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column),
+                      list->viewport()->width());
+        }
+        const QFontMetrics headerFont(header->font());
+        EXPECT_GE(header->sectionSize(4), headerFont.horizontalAdvance(g_strHistory.Alert) + 6);
+        // The quarter of the frame stays the narrowest first width, a third the widest.
+        const int client = m_child->GetClient()->width();
+        EXPECT_GE(list->width(), client / 4 - 8);
+        EXPECT_LE(list->width(), client / 3);
+        if (size.width() == 1600) {
+            EXPECT_NEAR(m_child->GetMainSplit()->GetRatio(), 0.25, 1e-6);
+        }
+    }
+}
+
+// A pane fitted to the record list is not kept as the user's width: the closed window stores
+// the built-in share. One the user dragged keeps its share through a resize and is stored.
+TEST_F(SamplePlantViewsTest, AFittedTreePaneIsNotStoredAsTheUsersWidth) {
+    EXPECT_GT(m_child->GetMainSplit()->GetRatio(), 0.26);
+    EXPECT_FLOAT_EQ(CloseAndGetStoredShare(), 0.25f);
+}
+
+TEST_F(SamplePlantViewsTest, ADraggedTreePaneKeepsItsShareAndIsStored) {
+    m_child->GetMainSplit()->SetRatio(0.3);
+    m_frame.resize(1300, 900);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(m_child->GetMainSplit()->GetRatio(), 0.3, 1e-9);
+    EXPECT_FLOAT_EQ(CloseAndGetStoredShare(), 0.3f);
 }
 
 // The notes page of a machine: every header and every text is as wide as the list draws it,
@@ -295,11 +369,12 @@ bool IsTextInk(QRgb pixel) {
            std::abs(c.blue() - text.blue()) < 90;
 }
 
-// A measuring point's six cells in the preview at 1024 x 768, the velocity spectrum zoomed with
-// the mouse wheel over its frequency axis: its header (the zoomed and the whole band's
-// totals, the speed) is wider than the tile's plot, and goes whole onto one line per part,
-// each ending where the plot ends.
+// A measuring point's six cells in the preview at 1024 x 768 beside a quarter-wide tree, the
+// velocity spectrum zoomed with the mouse wheel over its frequency axis: its header (the zoomed
+// and the whole band's totals, the speed) is wider than the tile's plot, and goes whole onto
+// one line per part, each ending where the plot ends.
 TEST_F(SamplePlantViewsTest, AZoomedSpectrumsHeaderIsWholeInAPreviewTile) {
+    DragTreePaneToAQuarter();
     Click({"Pump station", "Pump P2", "Pump DE H"});
     CTab* page = m_child->GetGraphTabCtrl()->GetActiveTab();
     ASSERT_NE(page, nullptr);

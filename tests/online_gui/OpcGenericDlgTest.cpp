@@ -8,7 +8,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QImage>
+#include <QStyleOptionButton>
 
 using namespace opcdagui;
 using modaltest::Item;
@@ -84,6 +86,42 @@ TEST_F(OpcGenericDlgTest, ReadingGivesEveryItemSortedUntickedAndWithoutUnit) {
     EXPECT_EQ(row->checkState(0), Qt::Unchecked);
     EXPECT_EQ(row->text(1), QStringLiteral("localhost - Sim.Gen.1"));
     EXPECT_EQ(row->text(2), QStringLiteral("Pump.Flow"));
+}
+
+// Each column is as wide as its header and its texts: "Enabled" beside the header's box, and
+// the identity of the server the rows come from.
+TEST_F(OpcGenericDlgTest, EveryHeaderAndTextFitsItsColumn) {
+    COPCGenericDlg dlg(&m_Config, m_Units, 1);
+    modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {
+        Click(&d, COPCGenericDlg::IDC_READ);
+        QTreeWidget* list = List(&d);
+        ASSERT_GT(list->topLevelItemCount(), 0);
+        SaveArtefact(&d, QStringLiteral("opc_generic_dialog_columns"));
+        QHeaderView* header = list->header();
+        const QStyle* style = header->style();
+        QStyleOptionButton box;
+        box.initFrom(header);
+        const int indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, header).width();
+        const int headerMargins = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        const QFontMetrics headerFont(header->font());
+        for (int column = 0; column < list->columnCount(); ++column) {
+            const QString title = list->headerItem()->text(column);
+            const int boxRoom = column == 0 ? indicator + 6 : 0;
+            EXPECT_GE(header->sectionSize(column),
+                      boxRoom + headerFont.horizontalAdvance(title) + headerMargins)
+                << title.toStdString();
+        }
+        const int itemMargins =
+            2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            for (int column = 1; column < list->columnCount(); ++column) {
+                const QString text = list->topLevelItem(row)->text(column);
+                EXPECT_GE(list->columnWidth(column),
+                          list->fontMetrics().horizontalAdvance(text) + itemMargins)
+                    << text.toStdString();
+            }
+        modaltest::PressOk(&d);
+    });
 }
 
 TEST_F(OpcGenericDlgTest, AFilterMatchesWholeItemIdsAndAServerThatCannotBeReadIsReported) {
