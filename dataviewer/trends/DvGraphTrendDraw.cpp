@@ -277,7 +277,9 @@ void DVGraphTrend::LegendRows(QStringList& names, QStringList& values, std::vect
         QString value = QStringLiteral("-");
         if (!series.values.empty()) {
             const MeasValue& newest = series.values.back();
-            if (now - GetRecordTimeMs(newest) <= span) {
+            // An interval without length (the last n values) shows no value, even one stamped
+            // at or after now by a clock that runs ahead.
+            if (span > 0 && now - GetRecordTimeMs(newest) <= span) {
                 double x = 0;
                 GetMeasValueComponent(newest, 0, x);
                 value = FormatNumber(x);

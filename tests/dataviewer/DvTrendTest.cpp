@@ -261,8 +261,9 @@ TEST_F(DvTrend, ASingleValueIsACircleInThePlotsMiddle) {
 }
 
 TEST_F(DvTrend, StateTextsAndTheLegendOfAnIntervalWithoutLength) {
-    StoreRamp(m_Fan, m_Start, m_End, 20, 2, 6);
-    StoreRamp(m_Pump, m_Start, m_End, 20, 3, 5);
+    // The newest values a minute ahead of now, as a unit whose clock runs ahead stamps them.
+    StoreRamp(m_Fan, m_Start, m_End + 60000, 20, 2, 6);
+    StoreRamp(m_Pump, m_Start, m_End + 60000, 20, 3, 5);
     // The last n values: every legend value is "-" with its unit.
     auto* w = Build<DVGraphTrend>(
         R"J({"class": "graph_trend", "cell_id": [12, 13], "cell_name": ["A", "B"], "graph_prop": {"time_interval": "10n"}})J");
