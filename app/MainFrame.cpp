@@ -27,6 +27,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <utility>
 
 using platform::ui::AppLook;
 using platform::ui::CmdUI;
@@ -38,12 +40,12 @@ using platform::ui::RibbonElementKind;
 
 namespace {
 
-// With ORVEX_REPORT_FIRST_PAINT set, the first paint event of a widget of the frame's window
-// writes "first paint <ns>" (the monotonic clock) to standard output, so that a parent can
-// time the start-up. The frame itself is covered by its children and gets none.
-class FirstPaintReporter : public QObject {
+// Calls back once, at the first paint event of a widget of the frame's window. The frame
+// itself is covered by its children and gets none.
+class FirstPaintWatcher : public QObject {
 public:
-    explicit FirstPaintReporter(QWidget* frame) : QObject(frame), m_frame(frame) {
+    FirstPaintWatcher(QWidget* frame, std::function<void()> onPaint)
+        : QObject(frame), m_frame(frame), m_onPaint(std::move(onPaint)) {
         QCoreApplication::instance()->installEventFilter(this);
     }
 
@@ -51,20 +53,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->window() == m_frame) {
-            timespec now{};
-            ::clock_gettime(CLOCK_MONOTONIC, &now);
-            std::printf("first paint %lld\n",
-                        static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-            std::fflush(stdout);
-            deleteLater();
             QCoreApplication::instance()->removeEventFilter(this);
+            deleteLater();
+            m_onPaint();
         }
         return false;
     }
 
 private:
     QWidget* m_frame;
+    std::function<void()> m_onPaint;
 };
+
+// With ORVEX_REPORT_FIRST_PAINT set, the first paint writes "first paint <ns>" (the monotonic
+// clock) to standard output, so that a parent can time the start-up.
+void ReportFirstPaint() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("first paint %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    std::fflush(stdout);
+}
 
 constexpr uint32_t kStyleButtonId = uint32_t(-1);
 
@@ -116,9 +124,14 @@ bool CMainFrame::LoadFrame(uint32_t style) {
     // Only the visible bit means something here; the frame is shown by the caller.
     if (!Create(nullptr, {}, cs.style & ~platform::ui::WS_VISIBLE, 0))
         return false;
-    if (!qEnvironmentVariableIsEmpty("ORVEX_REPORT_FIRST_PAINT"))
-        new FirstPaintReporter(this);
-    setWindowIcon(GetProgramIcon());
+    // The window icon is no part of the frame's picture, and drawing it from its SVG at each
+    // size the window takes costs a few milliseconds: it comes right after the first paint.
+    const bool report = !qEnvironmentVariableIsEmpty("ORVEX_REPORT_FIRST_PAINT");
+    new FirstPaintWatcher(this, [this, report] {
+        if (report)
+            ReportFirstPaint();
+        QTimer::singleShot(0, this, [this] { setWindowIcon(GetProgramIcon()); });
+    });
     if (platform::ui::App* app = platform::ui::App::Instance()) {
         const QByteArray placement = app->GetProfileBinary(kPlacementSection, kPlacementEntry);
         if (placement.isEmpty() || !restoreGeometry(placement))

@@ -33,6 +33,7 @@
 #include "dialogs/cell/CellEditData.h"
 #include "graphs/families/FamilySetup.h"
 #include "online/servicelink/ServiceLink.h"
+#include "platform/PrivateProfile.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 #include "settings/AiSettings.h"
@@ -111,6 +112,12 @@ bool CopyFileComplete(const QString& source, const QString& target) {
     return true;
 }
 
+// The settings' language file in the language folder; empty when it is not there.
+QString SelectedLanguageFile(const QString& fileName) {
+    const QString selected = GetLanguageFolder() + QLatin1Char('/') + fileName;
+    return !fileName.isEmpty() && FileExists(selected) ? selected : QString();
+}
+
 void EnsureFolder(const QString& folder, const QString& logFormat = {}) {
     if (PathExists(folder))
         return;
@@ -131,6 +138,7 @@ CPallixApp::CPallixApp() {
 }
 
 CPallixApp::~CPallixApp() {
+    JoinLanguageReader();
     JoinFontReader();
 }
 
@@ -144,6 +152,24 @@ void CPallixApp::StartFontReader() {
 void CPallixApp::JoinFontReader() {
     if (m_fontReader.joinable())
         m_fontReader.join();
+}
+
+void CPallixApp::StartLanguageReader() {
+    // Parsing the language file takes milliseconds, and Qt's start mostly waits for its
+    // libraries and the display. The load itself still reads the settings as they are then.
+    TextPair language;
+    g_UserGlobalSettings.ReadTextPair(QStringLiteral("Param"), QStringLiteral("Language"), language, {});
+    QString file = SelectedLanguageFile(language.second);
+    if (file.isEmpty())
+        file = GetLanguageFolder() + QStringLiteral("/eng.lng");
+    if (!m_languageReader.joinable())
+        m_languageReader = std::thread(
+            [file] { platform::ReadPrivateProfile(file, [](const platform::PrivateProfileReader&) {}); });
+}
+
+void CPallixApp::JoinLanguageReader() {
+    if (m_languageReader.joinable())
+        m_languageReader.join();
 }
 
 CPallixApp* GetPallixApp() {
@@ -222,7 +248,14 @@ bool CPallixApp::RunStartup() {
     if (StopRequested())
         return false;
 
-    // 3. The application, with the C numeric rules back after Qt has set the locale.
+    // 3. The application, with the C numeric rules back after Qt has set the locale. The
+    // font reader starts as soon as Qt's platform exists, while the application's own
+    // set-up goes on.
+    StartLanguageReader();
+    qAddPreRoutine([] {
+        if (CPallixApp* app = GetPallixApp())
+            app->StartFontReader();
+    });
     CreateGuiApplication();
     std::setlocale(LC_NUMERIC, "C");
     StartFontReader();
@@ -331,7 +364,7 @@ bool CPallixApp::RunStartup() {
     // 20.
     g_UserAccounts.Load(GetDataFolder());
 
-    // 21. The main frame; the lock holder listens for hand-overs from now on.
+    // 21. The main frame; the lock holder listens for hand-overs from its first paint on.
     auto* frame = new CMainFrame(m_fileArgument);
     if (!frame->LoadFrame(WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
         delete frame;
@@ -339,14 +372,15 @@ bool CPallixApp::RunStartup() {
     }
     m_mainFrame = frame;
     SetMainWnd(frame);
-    if (HoldsInstanceLock())
-        StartHandOverServer(CMainFrame::kWindowClassName);
     frame->show();
     frame->update();
     // The frame paints now rather than in the open's progress loop: the open first writes
     // and syncs db.ini, and the window need not wait for the disk. User input waits for
     // that loop, as before.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A hand-over is read by the loops that follow, so the listening socket need not delay the paint.
+    if (HoldsInstanceLock())
+        StartHandOverServer(CMainFrame::kWindowClassName);
 
     // 22.
     if (dbListResult == 2)
@@ -388,14 +422,13 @@ int CPallixApp::LoadDatabaseList() {
 }
 
 void CPallixApp::LoadLanguage() {
+    JoinLanguageReader();
     cUserGlobalSettings& settings = g_UserGlobalSettings;
-    const QString folder = GetLanguageFolder();
-    const QString selected = folder + QLatin1Char('/') + settings.Language.second;
-    if (!settings.Language.second.isEmpty() && FileExists(selected)) {
+    if (const QString selected = SelectedLanguageFile(settings.Language.second); !selected.isEmpty()) {
         g_strManager.LoadLanguageFile(selected);
         return;
     }
-    const QString english = folder + QStringLiteral("/eng.lng");
+    const QString english = GetLanguageFolder() + QStringLiteral("/eng.lng");
     if (FileExists(english)) {
         g_strManager.LoadLanguageFile(english);
         settings.SetLanguage({QStringLiteral("English"), QStringLiteral("eng.lng")});
@@ -422,6 +455,7 @@ void CPallixApp::TakeInstanceOrHandOver() {
 }
 
 int CPallixApp::ExitInstance() {
+    JoinLanguageReader();
     JoinFontReader();
     WriteLog(QStringLiteral("Orvex Stop..."));
     WriteLog(QStringLiteral("Online stop"));

@@ -82,6 +82,10 @@ private:
     // Reads the font database in a thread while the start-up goes on; Join waits for it.
     void StartFontReader();
     void JoinFontReader();
+    // Reads the language file the settings name into the profile cache in a thread while Qt
+    // starts; LoadLanguage waits for it and then finds the file read.
+    void StartLanguageReader();
+    void JoinLanguageReader();
 
     bool m_restartRequested = false;
     bool m_restartElevated = false;
@@ -94,6 +98,7 @@ private:
     QPointer<CMainFrame> m_mainFrame;
     std::unique_ptr<QSocketNotifier> m_signalNotifier;
     std::thread m_fontReader;
+    std::thread m_languageReader;
 };
 
 CPallixApp* GetPallixApp();

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -193,8 +195,16 @@ BENCHMARK(BM_StartupToFirstPaint)->Iterations(1)->UseManualTime()->Unit(benchmar
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--bare-window") == 0)
         return RunBareWindow(argc, argv);
-    // The children are watched through Qt's process machinery.
-    QCoreApplication app(argc, argv);
+    // The children are watched through Qt's process machinery. On an X server this program
+    // stays connected to it, as a desktop's own clients are: a server that loses its last
+    // client resets itself, and the next child's start would wait for that reset.
+    std::unique_ptr<QCoreApplication> app;
+    if (qEnvironmentVariable("ORVEX_STARTUP_PLATFORM") == QLatin1String("xcb")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

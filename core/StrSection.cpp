@@ -46,10 +46,9 @@ CStrSection::CStrSection(const QString& name) : m_name(name) {
 CStrSection::~CStrSection() = default;
 
 void CStrSection::AddText(const QString& key, QString* target, const QString& defaultText) {
-    for (const TextEntry& e : m_entries) {
-        if (e.key == key)
-            return;
-    }
+    if (m_keys.contains(key))
+        return;
+    m_keys.insert(key);
     *target = defaultText;
     m_entries.push_back({key, target, defaultText});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +60,9 @@ public:
 protected:
     QString m_name;
     std::vector<TextEntry> m_entries;
+    // The entries' keys: the sections' thousands of texts are added while the program's
+    // globals are made, before main, where a scan of the entries for each key would cost.
+    QSet<QString> m_keys;
 };
 
 // A text in the language-file form: line breaks as <CR> and <LF>, an empty text as

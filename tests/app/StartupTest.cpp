@@ -13,6 +13,7 @@
 #include "app/InfoDlg.h"
 #include "app/MainFrame.h"
 #include "app/PallixApp.h"
+#include "app/ProgramIcon.h"
 #include "app/ShellVerbs.h"
 #include "app/accounts/LogInDlg.h"
 #include "app/accounts/UserAccounts.h"
@@ -509,28 +510,49 @@ STARTUP_CASE(SampleDatabaseOpensOnAFreshStart) {
               Sqlite3(QDir(GetDataFolder()).filePath("DB/Orvex.vxb"), "SELECT count(*) FROM Tbl_Cell;"));
 }
 
-// At the first paint of the frame's window, what db.ini then held for the default.
-class StartupFirstPaintDefault : public QObject {
+// Whether a file of the name is mapped into this process.
+bool IsMapped(const QString& name) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && QString::fromUtf8(maps.readAll()).contains(name);
+}
+
+// Runs atPaint at the first paint of the frame's window, once. A case installs it from a
+// pre-routine, before the start-up makes the frame.
+class StartupFirstPaint : public QObject {
 public:
-    std::optional<QString> dbIniAtPaint;
+    explicit StartupFirstPaint(std::function<void(CMainFrame& frame)> atPaint)
+        : m_atPaint(std::move(atPaint)) {}
+    bool seen = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const CPallixApp* app = GetPallixApp();
         CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
-        if (!dbIniAtPaint && frame && event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == frame)
-            dbIniAtPaint = testsupport::ReadUtf16LeText(GetDbIniPath());
+        if (!seen && frame && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == frame) {
+            seen = true;
+            m_atPaint(*frame);
+        }
         return false;
     }
+
+private:
+    std::function<void(CMainFrame& frame)> m_atPaint;
 };
 
-StartupFirstPaintDefault* g_firstPaintDefault = nullptr;
+StartupFirstPaint* g_firstPaint = nullptr;
+
+void WatchFirstPaint(StartupFirstPaint& watcher) {
+    g_firstPaint = &watcher;
+    qAddPreRoutine([] { QCoreApplication::instance()->installEventFilter(g_firstPaint); });
+}
 
 STARTUP_CASE(FramePaintsBeforeTheDefaultOpens) {
-    StartupFirstPaintDefault watcher;
-    g_firstPaintDefault = &watcher;
-    qAddPreRoutine([] { QCoreApplication::instance()->installEventFilter(g_firstPaintDefault); });
+    // At the first paint of the frame's window, what db.ini then held for the default.
+    std::optional<QString> dbIniAtPaint;
+    StartupFirstPaint watcher(
+        [&dbIniAtPaint](CMainFrame&) { dbIniAtPaint = testsupport::ReadUtf16LeText(GetDbIniPath()); });
+    WatchFirstPaint(watcher);
     Opened opened;
     g_whenRunning = [&opened](CPallixApp& app) {
         opened = RecordOpened(app);
@@ -540,14 +562,35 @@ STARTUP_CASE(FramePaintsBeforeTheDefaultOpens) {
         app.CloseMainWindow();
     };
     EXPECT_EQ(RunProgram(), 0);
-    g_firstPaintDefault = nullptr;
+    g_firstPaint = nullptr;
     EXPECT_TRUE(g_seen.loopRan);
     EXPECT_EQ(opened.windows, QStringList{"Orvex"});
     EXPECT_EQ(opened.defaultDb, QStringLiteral("Orvex"));
     // The open clears the default in db.ini before it starts; the frame had painted by then.
-    ASSERT_TRUE(watcher.dbIniAtPaint.has_value()) << "the frame never painted";
-    EXPECT_TRUE(watcher.dbIniAtPaint->contains(QStringLiteral("DefaultDB=Orvex\r\n")))
-        << watcher.dbIniAtPaint->toStdString();
+    ASSERT_TRUE(dbIniAtPaint.has_value()) << "the frame never painted";
+    EXPECT_TRUE(dbIniAtPaint->contains(QStringLiteral("DefaultDB=Orvex\r\n"))) << dbIniAtPaint->toStdString();
+    EXPECT_TRUE(g_seen.boxes.empty());
+}
+
+// The window icon, drawn from its SVG, comes right after the frame's first paint: the paint
+// does not wait for it, and the running frame has the program's icon.
+STARTUP_CASE(WindowIconComesAfterTheFirstPaint) {
+    std::optional<bool> iconAtPaint;
+    StartupFirstPaint watcher(
+        [&iconAtPaint](CMainFrame& frame) { iconAtPaint = !frame.windowIcon().isNull(); });
+    WatchFirstPaint(watcher);
+    QImage icon, programIcon;
+    g_whenRunning = [&](CPallixApp& app) {
+        icon = app.GetMainFrame()->windowIcon().pixmap(32, 32).toImage();
+        programIcon = GetProgramIcon().pixmap(32, 32).toImage();
+        app.CloseMainWindow();
+    };
+    EXPECT_EQ(RunProgram(), 0);
+    g_firstPaint = nullptr;
+    ASSERT_TRUE(iconAtPaint.has_value()) << "the frame never painted";
+    EXPECT_FALSE(*iconAtPaint);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon, programIcon);
     EXPECT_TRUE(g_seen.boxes.empty());
 }
 
@@ -618,12 +661,6 @@ STARTUP_CASE(HelpOpensTheInstalledPage) {
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_TRUE(g_seen.loopRan);
     EXPECT_TRUE(g_seen.boxes.empty()) << g_seen.boxes.front().text.toStdString();
-}
-
-// Whether a file of the name is mapped into this process.
-bool IsMapped(const QString& name) {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && QString::fromUtf8(maps.readAll()).contains(name);
 }
 
 // The program starts without the web engine; its first web page, the help, loads the module
@@ -1090,6 +1127,11 @@ TEST_F(StartupDatabaseTest, FramePaintsBeforeTheDefaultOpens) {
     EXPECT_GT(QFileInfo(QStringLiteral(ORVEX_ARTEFACT_DIR "/main-window-painted-first.png")).size(), 0);
     EXPECT_TRUE(
         testsupport::ReadUtf16LeText(m_data + "/db.ini").contains(QStringLiteral("DefaultDB=Orvex\r\n")));
+}
+
+// The frame's first paint does not wait for the window icon, which comes right after it.
+TEST_F(StartupDatabaseTest, WindowIconComesAfterTheFirstPaint) {
+    RunCase("WindowIconComesAfterTheFirstPaint");
 }
 
 // The build installs our help page into the installation root; the program run from there
