@@ -8,6 +8,7 @@
 #include "app/dbwindow/LBDataList.h"
 #include "controls/SplitWnd.h"
 #include "core/ProgramFolders.h"
+#include "core/RegionalSettings.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrHistory.h"
 #include "dialogs/tree/NotesTab2.h"
@@ -213,8 +214,18 @@ TEST_F(SamplePlantViewsTest, RecordListColumnsHoldTheirTexts) {
 // need: a velocity's list with its speed and alarm columns shows every header whole, up to the
 // last, Alarm. A wide frame keeps its quarter, which holds them already.
 TEST_F(SamplePlantViewsTest, TheRecordListShowsAllItsColumnsAtTheFirstPaneWidth) {
-    for (const QSize size : {QSize(1024, 768), QSize(1600, 1000)}) {
-        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    // The dates as a user's region writes them: the 12-hour form with AM/PM is the widest.
+    const std::unique_ptr<void, void (*)(void*)> regionBack(this,
+                                                            [](void*) { SetRegionalSettingsProvider({}); });
+    for (const auto& [region, size] :
+         {std::pair{QLocale(QLocale::English, QLocale::UnitedStates), QSize(1024, 768)},
+          std::pair{QLocale(QLocale::English, QLocale::UnitedStates), QSize(1600, 1000)},
+          std::pair{QLocale::c(), QSize(1024, 768)}}) {
+        SCOPED_TRACE(testing::Message()
+                     << region.name().toStdString() << " " << size.width() << "x" << size.height());
+        SetRegionalSettingsProvider([region] { return LocaleRegionalSettings(region); });
+        m_frame.resize(size - QSize(1, 1));
+        QCoreApplication::processEvents();
         m_frame.resize(size);
         QCoreApplication::processEvents();
         Click({"Pump station", "Pump P1", "Motor NDE H", "Overall velocity"});
@@ -229,7 +240,8 @@ TEST_F(SamplePlantViewsTest, TheRecordListShowsAllItsColumnsAtTheFirstPaneWidth)
         ASSERT_TRUE(titles.size() == 5 && titles.last() == g_strHistory.Alert &&
                     titles[3].startsWith(g_strHistory.Speed))
             << titles.join(u'|').toStdString();
-        treetest::SaveArtefact(&m_frame, QStringLiteral("record-list-first-width-%1").arg(size.width()));
+        treetest::SaveArtefact(
+            &m_frame, QStringLiteral("record-list-first-width-%1-%2").arg(region.name()).arg(size.width()));
 
         QHeaderView* header = list->horizontalHeader();
         EXPECT_EQ(header->offset(), 0);
@@ -241,10 +253,10 @@ TEST_F(SamplePlantViewsTest, TheRecordListShowsAllItsColumnsAtTheFirstPaneWidth)
         }
         const QFontMetrics headerFont(header->font());
         EXPECT_GE(header->sectionSize(4), headerFont.horizontalAdvance(g_strHistory.Alert) + 6);
-        // The quarter of the frame stays the narrowest first width, a third the widest.
+        // The quarter of the frame stays the narrowest first width, 45% of it the widest.
         const int client = m_child->GetClient()->width();
         EXPECT_GE(list->width(), client / 4 - 8);
-        EXPECT_LE(list->width(), client / 3);
+        EXPECT_LE(list->width(), client * 9 / 20);
         if (size.width() == 1600) {
             EXPECT_NEAR(m_child->GetMainSplit()->GetRatio(), 0.25, 1e-6);
         }
