@@ -7,6 +7,7 @@
 #include "controls/SimpleMenu.h"
 #include "core/DateTimeText.h"
 #include "core/PhysicalUnitUtils.h"
+#include "core/RegionalSettings.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrHistory.h"
 #include "model/cells/CellDisplay.h"
@@ -316,6 +317,18 @@ int CLBDataList::ColumnsRoom() const {
 }
 
 int CLBDataList::NeededWidth() const {
+    // Every resize of the window asks again; the columns' width changes only with the date
+    // texts, the velocity unit and the header font.
+    const QString key = QString::number(RegionalSettingsGeneration()) + u'|' +
+                        UnitToText(g_UserGlobalSettings.Velocity) + u'|' + horizontalHeader()->font().key();
+    if (key != m_neededColumnsKey) {
+        m_neededColumns = TypicalColumnsWidth();
+        m_neededColumnsKey = key;
+    }
+    return width() - ColumnsRoom() + m_neededColumns;
+}
+
+int CLBDataList::TypicalColumnsWidth() const {
     CDataListModel typical;
     std::vector<DataListColumn> columns;
     for (DataListColumnKind kind : {DLC_Number, DLC_DateTime, DLC_Value, DLC_Speed, DLC_Alarm})
@@ -333,7 +346,7 @@ int CLBDataList::NeededWidth() const {
     header.setHighlightSections(horizontalHeader()->highlightSections());
     header.setModel(&typical);
     const int last = typical.rowCount() - 1;
-    int needed = width() - ColumnsRoom();
+    int needed = 0;
     for (int column = 0; column < typical.columnCount(); ++column)
         needed += std::max(ContentsWidth(typical, column, last, last), header.sectionSizeHint(column));
     return needed;

@@ -135,6 +135,8 @@ private:
     int ContentsWidth(const QAbstractItemModel& model, int column, int top, int bottom) const;
     // The width inside the frame less the vertical scroll bar's.
     int ColumnsRoom() const;
+    // The columns' part of NeededWidth, measured on a model of typical rows.
+    int TypicalColumnsWidth() const;
     // The cursor to the time: in every window of the active page with "AlignTime" on, else in
     // the graph window.
     void MoveCursorTo(double t);
@@ -166,6 +168,9 @@ private:
     IDbGraphWnd* m_pGraphWnd = nullptr;
     CDataCell* m_pCell = nullptr;
     CDataListModel* m_pModel;
+    // NeededWidth's columns part and what it was measured for.
+    mutable int m_neededColumns = 0;
+    mutable QString m_neededColumnsKey;
     CDataListDelegate* m_pDelegate;
     int m_nSortColumn = -1;
     int m_nSortOrder = 0;

@@ -170,23 +170,28 @@ bool LimitOfLevel(const std::vector<int32_t>& ids, const std::vector<double>& li
     return true;
 }
 
+// The cell's first limit pack, which its limits come from; null when it has none.
+LimitsPackPtr FirstLimitPack(const CDataCell& cell) {
+    std::vector<LimitsPackPtr> packs;
+    cell.GetLimitPacks(packs, true);
+    return packs.empty() ? nullptr : packs.front();
+}
+
 } // namespace
 
 bool CDataCell::GetAlarmLimitIn(int32_t alarmId, const k220::PhysicalUnit& unit, double& value) const {
-    std::vector<LimitsPackPtr> packs;
-    GetLimitPacks(packs, true);
-    if (packs.empty() || !packs.front())
+    const LimitsPackPtr first = FirstLimitPack(*this);
+    if (!first)
         return false;
-    const LimitsPack& pack = *packs.front();
+    const LimitsPack& pack = *first;
     return LimitOfLevel(GetPackAlarmIds(pack), GetPackLimits(pack), alarmId, pack.unit, unit, value);
 }
 
 bool CDataCell::GetLimitValue(int32_t severityId, const k220::PhysicalUnit& unit, double& value) const {
-    std::vector<LimitsPackPtr> packs;
-    GetLimitPacks(packs, true);
-    if (packs.empty() || !packs.front())
+    const LimitsPackPtr first = FirstLimitPack(*this);
+    if (!first)
         return false;
-    const LimitsPack& pack = *packs.front();
+    const LimitsPack& pack = *first;
     if (pack.type != LIMIT_PACK_MACHINE_GROUP)
         return LimitOfLevel(GetPackAlarmIds(pack), GetPackLimits(pack), severityId, pack.unit, unit, value);
     // The pack holds no limits: the zones come from the machine's group and foundation.
