@@ -37,14 +37,24 @@ QString FormatUnitTime(const SYSTEMTIME& st) {
 
 } // namespace
 
-bool EndUnitsTransaction(I_Db* db, const std::vector<IOnlineUnit*>& units) {
+bool EndUnitsTransaction(I_Db* db, const std::vector<IOnlineUnit*>& units,
+                         const std::vector<IOnlineUnit*>& saved, IDbError* log) {
     const bool committed = db->CommitTransaction();
+    const bool noRoom = !committed && db->IsStorageFull();
     // A commit that found no room may leave the transaction open: the next transfer begins anew.
     if (!committed && db->IsInTransaction())
         db->RollbackTransaction();
     for (IOnlineUnit* unit : units)
         if (unit)
             unit->EndSaveTransaction(committed);
+    // What the units saved went back to their queues: their state must not say it was stored.
+    if (!committed) {
+        for (IOnlineUnit* unit : saved) {
+            Log(log, QStringLiteral("DbThread : Unit '%s' data !! not saved !!"), unit->GetName());
+            SetUnitState(unit->GetName(), QStringLiteral("storing_failed"));
+            ReportSaveError(unit, noRoom ? IOnlineUnit::DiskFullSaveError() : QString());
+        }
+    }
     return committed;
 }
 
@@ -54,16 +64,18 @@ void SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
     // leaves queued is lost. Only a stop that has waited too long for them does.
     I_Db* db = CollectorDb.load();
     db->BeginTransaction();
+    std::vector<IOnlineUnit*> saved;
     try {
         for (size_t i = 0; i < units.size() && SaveCutOff.load() == 0; ++i)
-            SaveUnit(units[i], log);
+            if (SaveUnit(units[i], log))
+                saved.push_back(units[i]);
     } catch (...) {
         // What the units before saved has left their queues: it is kept, not rolled back
         // by the closing that follows the exception.
-        EndUnitsTransaction(db, units);
+        EndUnitsTransaction(db, units, saved, log);
         throw;
     }
-    EndUnitsTransaction(db, units);
+    EndUnitsTransaction(db, units, saved, log);
     if (IsStopRequested()) {
         int left = 0;
         for (IOnlineUnit* unit : units)
@@ -143,32 +155,33 @@ void ReportSaveError(IOnlineUnit* unit, const QString& error) {
     Log(&CollectorMainLog(), QStringLiteral("DbThread : Unit '%s' - %s"), name, error);
 }
 
-void SaveUnit(IOnlineUnit* unit, IDbError* log) {
+bool SaveUnit(IOnlineUnit* unit, IDbError* log) {
     if (!unit)
-        return;
+        return false;
     const QString name = unit->GetName();
     if (!unit->IsEnabled()) {
         SetUnitState(name, QStringLiteral("disabled"));
         Log(log, QStringLiteral("DbThread : Unit '%s' not enabled..."), name);
-        return;
+        return false;
     }
     if (!unit->IsConnected()) {
         SetUnitState(name, QStringLiteral("no_response"));
         Log(log, QStringLiteral("DbThread : Unit '%s' is not connected..."), name);
-        return;
+        return false;
     }
     if (!unit->IsCollectionThreadRunning()) {
         SetUnitState(name, QStringLiteral("no_response"));
         Log(log, QStringLiteral("DbThread : Unit '%s' is not collecting data??"), name);
-        return;
+        return false;
     }
     SetUnitState(name, QStringLiteral("storing_data"));
     Log(log, QStringLiteral("DbThread : Unit '%s' rq save data"), name);
+    bool saved = false;
     if (!unit->IsPrepared()) {
         Log(log, QStringLiteral("DbThread : Unit not prepared yet"));
     } else {
         AlarmNotifier* mailer = g_UserGlobalSettings.NtfLimByEmail == 1 ? CollectorAlarmMailer : nullptr;
-        const bool saved = unit->SaveData(&SaveCutOff, mailer);
+        saved = unit->SaveData(&SaveCutOff, mailer);
         if (saved) {
             SetUnitState(name, QStringLiteral("running"));
         } else {
@@ -178,6 +191,7 @@ void SaveUnit(IOnlineUnit* unit, IDbError* log) {
         ReportSaveError(unit, saved ? QString() : unit->GetSaveError());
     }
     SetUnitMember(name, "last_download", FormatUnitTime(MsToSystemTime(CollectorProgramTime())));
+    return saved;
 }
 
 void SetUnitTimeTask(IDbError* log, IOnlineUnit* unit) {

@@ -33,11 +33,14 @@ extern AlarmNotifier* CollectorAlarmMailer;
 void SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log);
 // Makes sure the unit is connected and collecting; a task body.
 void PrepareUnit(IDbError* log, IOnlineUnit* unit);
-void SaveUnit(IOnlineUnit* unit, IDbError* log);
+// True when what the unit saved waits for the transfer's commit.
+bool SaveUnit(IOnlineUnit* unit, IDbError* log);
 // The unit's "save_error" in the status (removed when empty), and a line in the program's log.
 void ReportSaveError(IOnlineUnit* unit, const QString& error);
-// Commits the transfer's transaction and tells the units whether what they wrote is in.
-bool EndUnitsTransaction(I_Db* db, const std::vector<IOnlineUnit*>& units);
+// Commits the transfer's transaction and tells the units whether what they wrote is in; the
+// units that saved into it show a failed save when it was not committed.
+bool EndUnitsTransaction(I_Db* db, const std::vector<IOnlineUnit*>& units,
+                         const std::vector<IOnlineUnit*>& saved, IDbError* log);
 void SetUnitsTime(const std::vector<IOnlineUnit*>& units, IDbError* log);
 void SetUnitTimeTask(IDbError* log, IOnlineUnit* unit);
 void ExitUnits(const std::vector<IOnlineUnit*>& units, IDbError* log);

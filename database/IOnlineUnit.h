@@ -115,6 +115,7 @@ public:
     // Why the last SaveData failed ("cannot save: disk full"); empty after a save that worked
     // or failed for another reason.
     virtual QString GetSaveError() const { return QString(); }
+    static QString DiskFullSaveError() { return QStringLiteral("cannot save: disk full"); }
     virtual bool SupportsUnitCommands() const { return false; }
     virtual bool SetUnitTime(const SYSTEMTIME& localTime) {
         (void)localTime;

@@ -207,7 +207,7 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
     }
     {
         std::lock_guard errorLock(m_SaveErrorLock);
-        m_SaveError = failed && noRoom ? QStringLiteral("cannot save: disk full") : QString();
+        m_SaveError = failed && noRoom ? DiskFullSaveError() : QString();
     }
     if (interrupted)
         return true;

@@ -2,6 +2,7 @@
 // and freed again: nothing collected meanwhile is lost, nothing is stored twice, the status
 // tells why the unit cannot save, and the file stays sound.
 #include "ProcessTestSupport.h"
+#include "SmallFileSystem.h"
 #include "core/ProgramTime.h"
 #include "platform/PrivateProfile.h"
 
@@ -11,58 +12,28 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 using collectortest::CollectorRoot;
 using collectortest::CtcFeed;
 using collectortest::FakeService;
+using collectortest::FillUp;
+using collectortest::SmallFileSystem;
 using collectortest::SqliteTool;
 using collectortest::WaitUntil;
 
 namespace {
 
-// A tmpfs of the given size on a temporary folder, for as long as the object lives.
-class SmallFileSystem {
+// A small file system on a temporary folder of its own.
+class SmallDisk {
 public:
-    explicit SmallFileSystem(const char* size) {
-        const QByteArray options = QByteArray("size=") + size;
-        m_mounted = ::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", 0,
-                            options.constData()) == 0;
-    }
-    ~SmallFileSystem() {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
+    explicit SmallDisk(const char* size) : m_disk(m_folder.path(), size) {}
+    bool mounted() const { return m_disk.mounted(); }
     QString file(const QString& name) const { return m_folder.file(name); }
 
 private:
     testsupport::TempFolder m_folder;
-    bool m_mounted = false;
+    SmallFileSystem m_disk;
 };
-
-// Writes the file until the file system has no byte left; true when it is full.
-bool FillUp(const QString& path) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno == ENOSPC;
-    static const QByteArray block(65536, 'x');
-    bool full = false;
-    for (int chunk = int(block.size()); chunk > 0 && !full;) {
-        const ssize_t n = ::write(fd, block.constData(), size_t(chunk));
-        if (n < 0 && errno == ENOSPC)
-            chunk /= 2; // the last few bytes too
-        else if (n < 0)
-            break;
-        full = chunk == 0;
-    }
-    ::close(fd);
-    return full || errno == ENOSPC;
-}
 
 // Per dynamic cell: records, distinct times, and the steps of the feed of the first and the
 // last one (times are UTC in the collector's zone of this test).
@@ -108,7 +79,7 @@ Json::Value DeviceOf(FakeService& service) {
 } // namespace
 
 TEST(CollectorDiskFull, ValuesCollectedWhileTheDiskIsFullAreStoredOnceItHasRoomAgain) {
-    SmallFileSystem disk("32m");
+    SmallDisk disk("32m");
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a tmpfs is not permitted here";
     RegisterOnlineUnitTypes();

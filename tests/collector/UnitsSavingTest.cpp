@@ -1,5 +1,6 @@
 // One transfer of the worker on a real file: the units prepared in parallel and saved one after
 // the other inside one transaction, with their states and times.
+#include "SmallFileSystem.h"
 #include "WorkerSupport.h"
 
 #include "core/ShellUtils.h"
@@ -210,6 +211,42 @@ TEST_F(UnitsSaving, DisabledUnitsAndUnitsWithoutCellsAreDroppedAtEveryRead) {
 } // namespace
 
 namespace {
+
+// The disk fills after the units saved and before the transfer's commit: what they saved went
+// back to their queues, so each says that it could not save, and why, until a commit works.
+TEST_F(UnitsSaving, ACommitWithoutRoomIsAFailedSaveOfEveryUnitThatSavedIntoIt) {
+    SmallFileSystem disk(m_Dir.path(), "8m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    MakeUnitFile({{1}, {2}});
+    const std::vector<IOnlineUnit*> units = Units();
+    StartCollecting(units);
+    // Enough values that the commit has to grow the write-ahead log by several pages.
+    for (int n : {1, 2})
+        Script(n).valuesPerSave.store(2000);
+    const QString filler = m_Dir.file(QStringLiteral("filler"));
+    Script(2).afterSave = [&] { ASSERT_TRUE(FillUp(filler)); };
+    const int stored = StoredValues(1);
+    SaveUnitsData(units, &g_DbLog);
+    Script(2).afterSave = nullptr;
+    for (int n : {1, 2}) {
+        EXPECT_EQ(UnitMember(n, "state"), QStringLiteral("storing_failed")) << n;
+        EXPECT_EQ(UnitMember(n, "save_error"), QStringLiteral("cannot save: disk full")) << n;
+        EXPECT_EQ(LogCount(QStringLiteral("DbThread : Unit 'Unit %1' data !! not saved !!").arg(n)), 1) << n;
+    }
+    EXPECT_FALSE(m_Db->IsInTransaction());
+
+    ASSERT_TRUE(QFile::remove(filler));
+    const int saves = Script(1).saves.load();
+    SaveUnitsData(units, &g_DbLog);
+    for (int n : {1, 2}) {
+        EXPECT_EQ(UnitMember(n, "state"), QStringLiteral("running")) << n;
+        EXPECT_EQ(UnitMember(n, "save_error"), QString()) << n;
+    }
+    // The refused transfer left nothing in the file; the next one is in whole.
+    EXPECT_EQ(StoredValues(1), stored + 2000);
+    EXPECT_EQ(Script(1).saves.load(), saves + 1);
+}
 
 TEST_F(UnitsSaving, AnExceptionInASaveKeepsWhatTheUnitsBeforeItSaved) {
     MakeUnitFile({{1}, {2}});

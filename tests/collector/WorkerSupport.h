@@ -78,6 +78,7 @@ struct UnitScript {
     std::atomic<double> valueBase{0};
     std::atomic<int> fileAlarms{0}; // each save files an alarm record for its first cell
     std::atomic<AlarmNotifier*> collectionNotices{nullptr}; // what the last collection start got
+    std::function<void()> afterSave; // at the end of each save that worked, set between transfers
 };
 
 class UnitScripts {
@@ -218,6 +219,8 @@ public:
             StopRequest.store(1);
             SaveCutOff.store(1);
         }
+        if (m_Script->afterSave)
+            m_Script->afterSave();
         return true;
     }
     int GetQueuedValueCount() override { return m_Script->queued.load(); }
