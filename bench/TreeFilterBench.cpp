@@ -120,8 +120,7 @@ struct Fixture {
 // The filter's own sequence; the row synchronisation is timed unless withSync is off.
 double FilterTimed(Fixture& f, bool withSync) {
     const auto t0 = Clock::now();
-    f.filter->SetShownRecursive(f.root, 1);
-    f.filter->ClearMarks(0);
+    f.filter->ShowAllAndClearMarks(f.root);
     const bool found = f.filter->RunSearch(f.root, false);
     const auto walked = Clock::now();
     f.tree->SyncFilterRows(f.root);

@@ -15,8 +15,7 @@ bool CDBTree::TurnOffFilter() {
         return false;
     // Every item shown again and unmarked, whether or not the filter window is open.
     m_pTreeFilter->m_bFilterOn = 0;
-    m_pTreeFilter->SetShownRecursive(m_pRoot, 1);
-    m_pTreeFilter->ClearMarks(0);
+    m_pTreeFilter->ShowAllAndClearMarks(m_pRoot);
     SyncFilterRows(m_pRoot);
     viewport()->update();
     frame->RebuildFilterMenu(g_bKeepItem != 0, m_pTreeFilter->IsFilterOn());

@@ -107,6 +107,9 @@ public:
     void SetShownRecursive(I_TreeItem* item, int value);
     // The filter mark of every item below the search root.
     void ClearMarks(int value);
+    // Both of the above before a search or after it: top and its subtree shown, and the marks
+    // cleared, in one walk where the search root lies in top's subtree.
+    void ShowAllAndClearMarks(I_TreeItem* top);
     // The Severity value of the level; -1 for an unknown id.
     int GetSeverityRank(int32_t severityId) const;
     // Tokens of a criterion; every character of the separators splits.

@@ -561,8 +561,7 @@ void TreeFilter::OnFilterClicked() {
     WaitCursor wait;
     ReadCriteria();
     I_DB_TreeItem* top = m_pTree ? m_pTree->GetRootItem() : nullptr;
-    SetShownRecursive(top, 1);
-    ClearMarks(0);
+    ShowAllAndClearMarks(top);
     if (!RunSearch(GetSearchRoot(), false)) {
         MarkEmptySearchText(m_edTreeItemText, m_strTreeItemText);
         MarkEmptySearchText(m_cbCellType, m_strTypeText);
@@ -609,8 +608,7 @@ void TreeFilter::OnTurnOffClicked() {
     m_bFilterOn = 0;
     HideStatus();
     I_DB_TreeItem* top = m_pTree ? m_pTree->GetRootItem() : nullptr;
-    SetShownRecursive(top, 1);
-    ClearMarks(0);
+    ShowAllAndClearMarks(top);
     if (m_pTree)
         m_pTree->SyncFilterRows(top);
     m_btnTurnOff->setEnabled(false);

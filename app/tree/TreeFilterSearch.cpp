@@ -16,6 +16,7 @@
 #include "database/Route.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
+#include "model/tree/TreePrefetch.h"
 #include "model/tree/TreeWalk.h"
 
 #include <QCheckBox>
@@ -482,6 +483,8 @@ bool TreeFilter::MarkMatches(I_DB_TreeItem* root, const QStringList& treeTokens,
             const int percent = int(double(j) / double(n) * 100.0);
             progress->SetInfoTextAndValue(FormatIntGrouped(percent) + QStringLiteral("%"), percent);
         }
+        if (j + 8 < n)
+            PrefetchTreeItem(candidates[size_t(j + 8)]);
         I_DB_TreeItem* item = candidates[size_t(j)];
         const int32_t kind = item->GetItemKind();
         CBranch* branch = kind == TREE_ITEM_BRANCH ? static_cast<CBranch*>(item) : nullptr;
@@ -630,6 +633,34 @@ void TreeFilter::ClearMarks(int value) {
         SetMarksBelow(root, value);
 }
 
+namespace {
+
+void ShowAndUnmark(I_TreeItem* item) {
+    item->SetAuxIntC(1);
+    if (I_DB_TreeItem* db = item->AsDbItem())
+        db->nFilterMark = 0;
+    const uint64_t count = item->GetChildCount();
+    for (uint64_t i = 0; i < std::min(count, kTreePrefetchAhead); ++i)
+        PrefetchTreeItem(item->GetChild(i));
+    for (uint64_t i = 0; i < count; ++i) {
+        if (i + kTreePrefetchAhead < count)
+            PrefetchTreeItem(item->GetChild(i + kTreePrefetchAhead));
+        if (I_TreeItem* child = item->GetChild(i))
+            ShowAndUnmark(child);
+    }
+}
+
+} // namespace
+
+void TreeFilter::ShowAllAndClearMarks(I_TreeItem* top) {
+    // A large tree is mostly cache misses: each walk over it costs about as much as the search.
+    if (top)
+        ShowAndUnmark(top);
+    const I_DB_TreeItem* root = GetSearchRoot();
+    if (root && root != top && !(top && root->IsDescendantOf(top)))
+        ClearMarks(0);
+}
+
 bool TreeFilter::SelectTreeItem(I_DB_TreeItem* item) {
     if (!m_pTree || !item)
         return false;
@@ -699,8 +730,7 @@ bool TreeFilter::ResetFilter() {
     I_DB_TreeItem* root = m_pTree ? m_pTree->GetRootItem() : nullptr;
     if (!root)
         return false;
-    SetShownRecursive(root, 1);
-    ClearMarks(0);
+    ShowAllAndClearMarks(root);
     m_pTree->SyncFilterRows(root);
     m_pTree->viewport()->update();
     if (m_bModeless)

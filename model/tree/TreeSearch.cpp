@@ -3,6 +3,7 @@
 #include "database/I_Db.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
+#include "model/tree/TreePrefetch.h"
 #include "platform/WinTime.h"
 
 #include <algorithm>
@@ -153,7 +154,11 @@ template <typename T> void AppendMachines(I_TreeItem* item, std::vector<T*>& lis
 
 void I_TreeItem::CollectDbDescendants(std::vector<I_DB_TreeItem*>& list, int32_t kind) const {
     const uint64_t count = GetChildCount();
+    for (uint64_t i = 0; i < std::min(count, kTreePrefetchAhead); ++i)
+        PrefetchTreeItem(GetChild(i));
     for (uint64_t i = 0; i < count; ++i) {
+        if (i + kTreePrefetchAhead < count)
+            PrefetchTreeItem(GetChild(i + kTreePrefetchAhead));
         I_TreeItem* child = GetChild(i);
         if (!child)
             continue;
