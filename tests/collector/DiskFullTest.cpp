@@ -2,7 +2,7 @@
 // and freed again: nothing collected meanwhile is lost, nothing is stored twice, the status
 // tells why the unit cannot save, and the file stays sound.
 #include "ProcessTestSupport.h"
-#include "SmallFileSystem.h"
+#include "support/SmallFileSystem.h"
 #include "core/ProgramTime.h"
 #include "platform/PrivateProfile.h"
 
@@ -16,8 +16,8 @@
 using collectortest::CollectorRoot;
 using collectortest::CtcFeed;
 using collectortest::FakeService;
-using collectortest::FillUp;
-using collectortest::SmallFileSystem;
+using testsupport::FillUp;
+using testsupport::SmallFileSystem;
 using collectortest::SqliteTool;
 using collectortest::WaitUntil;
 

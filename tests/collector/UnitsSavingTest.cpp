@@ -1,6 +1,6 @@
 // One transfer of the worker on a real file: the units prepared in parallel and saved one after
 // the other inside one transaction, with their states and times.
-#include "SmallFileSystem.h"
+#include "support/SmallFileSystem.h"
 #include "WorkerSupport.h"
 
 #include "core/ShellUtils.h"
@@ -9,6 +9,8 @@
 #include <QFile>
 
 using namespace collectortest;
+using testsupport::FillUp;
+using testsupport::SmallFileSystem;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-namespace collectortest {
+namespace testsupport {
 
 // A tmpfs of the given size on the folder, for as long as the object lives.
 class SmallFileSystem {
@@ -53,4 +53,4 @@ inline bool FillUp(const QString& path) {
     return full || errno == ENOSPC;
 }
 
-} // namespace collectortest
+} // namespace testsupport
