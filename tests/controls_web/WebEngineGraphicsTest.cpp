@@ -21,8 +21,11 @@ TEST(WebEngineGraphics, TheFirstPageAloneBringsTheOpenGlDriverAndShows) {
     QByteArray display;
     QElapsedTimer timer;
     timer.start();
-    while (!display.contains('\n') && timer.elapsed() < 10000 && xvfb.waitForReadyRead(200))
+    // A busy machine may take longer than one wait to start the server: wait out the whole time.
+    while (!display.contains('\n') && timer.elapsed() < 10000 && xvfb.state() == QProcess::Running) {
+        xvfb.waitForReadyRead(200);
         display += xvfb.readAllStandardOutput();
+    }
     ASSERT_TRUE(display.contains('\n')) << "Xvfb gave no display";
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
