@@ -42,8 +42,7 @@ bool Prepare(CDataCellDynamic* cell, int32_t id, double threshold, bool reduceLi
     }
     out.hdr.ItemCount = std::min<int32_t>(out.hdr.ItemCount, int32_t(out.lines.size()));
     out.big = out.hdr.Max1 / threshold > 5;
-    SpectrumOverall(out.lines.data(), out.hdr, out.overall);
-    if (!CutSpectrumAt(out.lines.data(), out.hdr, out.cut, out.cutHdr, kCutHz, out.bands) ||
+    if (!CutSpectrumAt(out.lines.data(), out.hdr, out.cut, out.cutHdr, kCutHz, out.bands, &out.overall) ||
         !CopySpectrum(out.cut.data(), out.cutHdr, out.pk, out.pkHdr)) {
         error = QStringLiteral("ERROR");
         return false;

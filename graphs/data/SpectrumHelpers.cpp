@@ -120,7 +120,7 @@ bool SpectrumOverall(const DynSample* lines, const DynRecordHeader& hdr, float& 
 }
 
 bool CutSpectrumAt(const DynSample* lines, const DynRecordHeader& hdr, std::vector<DynSample>& outLines,
-                   DynRecordHeader& outHdr, double cutHz, std::vector<OctaveBand>& bands) {
+                   DynRecordHeader& outHdr, double cutHz, std::vector<OctaveBand>& bands, float* overall) {
     const int length = std::max(0, hdr.ItemCount);
     if (length > 0 && (!lines || hdr.DataStep <= 0))
         return false;
@@ -144,18 +144,30 @@ bool CutSpectrumAt(const DynSample* lines, const DynRecordHeader& hdr, std::vect
         outHdr.Min1 = lo;
         outHdr.Max1 = hi;
     }
+    const double factor = GetWindowNoiseBandwidth(hdr.FFTWindow);
+    // The lines [0, summed) are in `total`, while the bands follow each other from the cut on.
+    double total = overall ? SquareSum(lines, 0, count) : 0;
+    int summed = overall ? count : -1;
     if (count < length) {
-        const double factor = GetWindowNoiseBandwidth(hdr.FFTWindow);
         int lower = count;
         for (int k = 5; k <= 8; ++k) {
             const int upper = int(std::lround(std::ldexp(100.0, k) / hdr.DataStep));
             OctaveBand band{0, lower, upper};
-            if (upper >= lower)
-                band.value = float(std::sqrt(SquareSum(lines, lower, std::min(upper + 1, length)) / factor));
+            if (upper >= lower) {
+                const int end = std::min(upper + 1, length);
+                const double sum = SquareSum(lines, lower, end);
+                band.value = float(std::sqrt(sum / factor));
+                if (summed == lower && end > lower) {
+                    total += sum;
+                    summed = end;
+                }
+            }
             bands.push_back(band);
             lower = upper + 1;
         }
     }
+    if (overall && length > 0)
+        *overall = float(std::sqrt((total + SquareSum(lines, std::max(summed, 0), length)) / factor));
     return true;
 }
 

@@ -41,9 +41,11 @@ struct OctaveBand {
 bool SpectrumOverall(const DynSample* lines, const DynRecordHeader& hdr, float& out);
 
 // The lines from 0 up to cutHz copied, with the four octave bands above appended to bands
-// when lines were cut off. False when storage cannot be had.
+// when lines were cut off. False when storage cannot be had. With overall, also the overall
+// value of all the lines, as SpectrumOverall gives it, from the sums the bands take anyway.
 bool CutSpectrumAt(const DynSample* lines, const DynRecordHeader& hdr, std::vector<DynSample>& outLines,
-                   DynRecordHeader& outHdr, double cutHz, std::vector<OctaveBand>& bands);
+                   DynRecordHeader& outHdr, double cutHz, std::vector<OctaveBand>& bands,
+                   float* overall = nullptr);
 
 bool CopySpectrum(const DynSample* lines, const DynRecordHeader& hdr, std::vector<DynSample>& outLines,
                   DynRecordHeader& outHdr);

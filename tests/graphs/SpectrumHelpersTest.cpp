@@ -132,6 +132,34 @@ TEST(SpectrumHelpers, SpectrumOverallNeedsLines) {
     EXPECT_EQ(overall, -7);
 }
 
+// The overall value the cut gives from its band sums is the one of all the lines, whether the
+// bands reach the end, stop short of it, or a band is left out for a step too coarse for it.
+TEST(SpectrumHelpers, TheCutsOverallIsTheOverallOfAllTheLines) {
+    const struct {
+        int length;
+        double step;
+    } cases[] = {{3201, 2.0}, {801, 2.0}, {500, 2.0}, {20000, 1.0}, {1601, 1.0}, {40, 700.0}, {7, 2000.0}, {1, 2.0}};
+    for (const auto& c : cases) {
+        Spectrum s(c.length, c.step, 0.f, 2);
+        for (int j = 0; j < c.length; ++j)
+            s.At(j, 0.01f + 0.37f * float((j * 7) % 13));
+        float expected = -1, overall = -1;
+        ASSERT_TRUE(SpectrumOverall(s.lines.data(), s.hdr, expected));
+        std::vector<DynSample> cut;
+        DynRecordHeader cutHdr;
+        std::vector<OctaveBand> bands;
+        ASSERT_TRUE(CutSpectrumAt(s.lines.data(), s.hdr, cut, cutHdr, 1600.0, bands, &overall));
+        EXPECT_FLOAT_EQ(overall, expected) << c.length << " lines at " << c.step;
+    }
+    Spectrum empty(0, 2.0);
+    std::vector<DynSample> cut;
+    DynRecordHeader cutHdr;
+    std::vector<OctaveBand> bands;
+    float overall = -7;
+    ASSERT_TRUE(CutSpectrumAt(empty.lines.data(), empty.hdr, cut, cutHdr, 1600.0, bands, &overall));
+    EXPECT_EQ(overall, -7);
+}
+
 TEST(SpectrumHelpers, FindLowBandChangeReasons) {
     struct Case {
         const char* what;
