@@ -1,5 +1,5 @@
 #include "CellDataFileSupport.h"
-#include "support/SmallFileSystem.h"
+#include "support/SmallDiskFixture.h"
 #include "support/TestSupport.h"
 
 #include "database/DbStatistics.h"
@@ -367,15 +367,7 @@ TEST_F(Maintenance, ACompressionThatCannotStoreARecordRollsTheFileBack) {
 namespace {
 
 // The plant file on a small disk of its own, mounted before the fixture makes the file.
-class MaintenanceOnASmallDisk : public Maintenance {
-protected:
-    void SetUp() override {
-        if (!m_Disk.mounted())
-            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
-        Maintenance::SetUp();
-    }
-    testsupport::SmallFileSystem m_Disk{m_Dir.path(), "8m"};
-};
+using MaintenanceOnASmallDisk = testsupport::OnASmallDisk<Maintenance>;
 
 // Fills the disk when the work reaches a cell: its saves still succeed, the commit does not.
 class FillingInfoWnd : public RecordingInfoWnd {

@@ -1,7 +1,7 @@
 // The move of per-cell data tables into the shared tables, on a file whose per-cell tables an
 // SQL script of ours filled, one of them made before a column of the current schema existed.
 #include "TreeFileSupport.h"
-#include "support/SmallFileSystem.h"
+#include "support/SmallDiskFixture.h"
 
 #include <QFile>
 
@@ -114,15 +114,7 @@ TEST_F(SharedTables, WithoutATreeOnlyTheFormatIsWritten) {
 }
 
 // The same file on a small disk of its own, mounted before the fixture makes the file.
-class SharedTablesOnASmallDisk : public SharedTables {
-protected:
-    void SetUp() override {
-        if (!m_Disk.mounted())
-            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
-        SharedTables::SetUp();
-    }
-    testsupport::SmallFileSystem m_Disk{m_Dir.path(), "8m"};
-};
+using SharedTablesOnASmallDisk = testsupport::OnASmallDisk<SharedTables>;
 
 // The disk fills while the last cells move: the final commit fails and takes the format's row
 // with it, so the database must go on with the format the file has, and a second run after room
