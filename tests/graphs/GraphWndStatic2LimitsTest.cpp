@@ -291,7 +291,7 @@ TEST_F(GraphWndStatic2LimitsTest, DeletionsIncludeTheThresholdAndCommitAtOnce) {
 using GraphWndStatic2LimitsOnASmallDisk = testsupport::OnASmallDisk<GraphWndStatic2LimitsTest>;
 
 // The disk fills once the deletion is confirmed: its writes still succeed, its commit does not.
-// The user is told, and the window shows the values the file kept.
+// The user is told, and the file keeps every value.
 TEST_F(GraphWndStatic2LimitsOnASmallDisk, ADeletionWhoseCommitFindsNoRoomIsToldAndKeepsTheFilesState) {
     const int32_t cell = Velocity(QStringLiteral("A"), {3, 5, 7});
     trendtest::TrendCellsTest::SetPacks(m_Db->FindCell(cell), {{k220::UnitMmPerS, {4}, {ok, danger}}});
