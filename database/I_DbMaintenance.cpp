@@ -185,7 +185,8 @@ bool I_Db::CompressDynamicRecords(I_InfoWnd* progress) {
             ok = RepackRecord(*this, cell, entries[k]);
         }
     }
-    if (ok)
+    // A commit that finds no room rolls the file back as well.
+    if (ok && scope.Commit())
         return true;
     // The file goes back to its state before; what the saves left in memory goes with it.
     scope.Rollback();

@@ -293,6 +293,7 @@ void DB_SQLite::ConvertToSharedTables(I_InfoWnd* progress) {
         Execute(QStringLiteral("UPDATE Tbl_Info SET Route_Format=1"));
         return;
     }
+    const int32_t storedFormat = m_RouteFormat;
     const bool began = !IsInTransaction() && BeginTransaction();
     MoveCellsToSharedTables(
         *this, progress,
@@ -302,8 +303,13 @@ void DB_SQLite::ConvertToSharedTables(I_InfoWnd* progress) {
          [](const QString& c) { return c; }});
     m_RouteFormat = 1;
     Execute(QStringLiteral("UPDATE Tbl_Info SET Route_Format=1;"));
-    if (began)
-        CommitTransaction();
+    // A commit that fails (no room) takes the format's row back: the cells keep reading and
+    // writing where the file says, and a later run moves what is left.
+    if (began && !CommitTransaction()) {
+        if (IsInTransaction())
+            RollbackTransaction();
+        m_RouteFormat = storedFormat;
+    }
 }
 
 bool DB_SQLite::BackupToFile(const QString& target) {

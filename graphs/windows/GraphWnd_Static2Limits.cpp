@@ -263,6 +263,7 @@ void GraphWnd_Static2::DeleteValuesBeyond(bool above) {
     const QString confirm = FormatString(g_strCommon.msgWlBeDltNVal, FormatIntGrouped(int32_t(count)));
     if (ShowMessageBox(confirm, g_strCommon.Info, MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
+    bool committed = true;
     {
         WaitCursor wait;
         WriteGraphParams();
@@ -274,7 +275,10 @@ void GraphWnd_Static2::DeleteValuesBeyond(bool above) {
         cell->EvaluateAlarms(nullptr, 0, 100);
         // The deletion is committed before the window reads the values again.
         if (cellDb->IsInTransaction()) {
-            cellDb->CommitTransaction();
+            committed = cellDb->CommitTransaction();
+            // A commit that found no room may leave the transaction open.
+            if (!committed && cellDb->IsInTransaction())
+                cellDb->RollbackTransaction();
             cellDb->BeginTransaction();
         }
     }
@@ -286,4 +290,7 @@ void GraphWnd_Static2::DeleteValuesBeyond(bool above) {
         host->RefreshTreeStates();
         host->InvalidateTree(true);
     }
+    // The window shows the values the file kept; the user learns that none went.
+    if (!committed)
+        ShowMessageBox(g_strCommon.MsgActionFailed, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
 }

@@ -1,4 +1,5 @@
 #include "CellDataFileSupport.h"
+#include "support/SmallDiskFixture.h"
 #include "support/TestSupport.h"
 
 #include "database/DbStatistics.h"
@@ -7,6 +8,8 @@
 #include "model/tree/SensorSettings.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include <cfloat>
 #include <memory>
@@ -359,4 +362,55 @@ TEST_F(Maintenance, ACompressionThatCannotStoreARecordRollsTheFileBack) {
     int packFlags = -1;
     ASSERT_TRUE(db->ReadDynRecordData(cell, entries[0].Id, h, data, packFlags));
     EXPECT_EQ(packFlags & 1, 0);
+}
+
+namespace {
+
+// The plant file on a small disk of its own, mounted before the fixture makes the file.
+using MaintenanceOnASmallDisk = testsupport::OnASmallDisk<Maintenance>;
+
+// Fills the disk when the work reaches a cell: its saves still succeed, the commit does not.
+class FillingInfoWnd : public RecordingInfoWnd {
+public:
+    explicit FillingInfoWnd(QString filler) : m_Filler(std::move(filler)) {}
+    int SetInfoText(const QString& text) override {
+        if (!full)
+            full = testsupport::FillUp(m_Filler);
+        return RecordingInfoWnd::SetInfoText(text);
+    }
+    bool full = false;
+
+private:
+    QString m_Filler;
+};
+
+} // namespace
+
+TEST_F(MaintenanceOnASmallDisk, ACompressionWhoseCommitFindsNoRoomFailsAndReadsTheFilesRecords) {
+    auto* spec = AddCell<CDataCellDynamic>(m_File, 7, QStringLiteral("Spectrum"));
+    const int32_t specId = spec->GetId();
+    for (int i = 0; i < 3; ++i)
+        StoreSpectrum(spec, i * 60.0, 0.5, 1.f + i, 2.f);
+    const QString filler = m_Dir.file(QStringLiteral("filler"));
+    FillingInfoWnd progress(filler);
+
+    EXPECT_FALSE(m_File.db->CompressDynamicRecords(&progress));
+    ASSERT_TRUE(progress.full);
+    EXPECT_FALSE(m_File.db->IsInTransaction());
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_EQ(m_File.Count(QStringLiteral("Tbl_Cell_Dyns"), QStringLiteral("Flags & 1 = 1")), 0);
+    // What the object reads afterwards is the file's, not the saves the commit lost.
+    auto* cell = Find<CDataCellDynamic>(m_File, specId);
+    ASSERT_NE(cell, nullptr);
+    std::unique_ptr<DynRecordIndexEntry[]> entries;
+    uint64_t count = 0;
+    ASSERT_TRUE(cell->GetRecordIndex(entries, count, nullptr, 0, 100));
+    ASSERT_EQ(count, 3u);
+    for (uint64_t k = 0; k < count; ++k) {
+        DynRecordHeader h{};
+        std::vector<uint8_t> data;
+        int packFlags = -1;
+        ASSERT_TRUE(m_File.db->ReadDynRecordData(cell, entries[k].Id, h, data, packFlags));
+        EXPECT_EQ(packFlags & 1, 0) << k;
+    }
 }

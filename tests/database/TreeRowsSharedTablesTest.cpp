@@ -1,6 +1,9 @@
 // The move of per-cell data tables into the shared tables, on a file whose per-cell tables an
 // SQL script of ours filled, one of them made before a column of the current schema existed.
 #include "TreeFileSupport.h"
+#include "support/SmallDiskFixture.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +111,43 @@ TEST_F(SharedTables, WithoutATreeOnlyTheFormatIsWritten) {
     EXPECT_EQ(db.statements, QStringList{QStringLiteral("UPDATE Tbl_Info SET Route_Format=1")});
     EXPECT_EQ(Tool(QStringLiteral("SELECT Route_Format FROM Tbl_Info;")), QStringLiteral("1"));
     EXPECT_TRUE(Tool(QStringLiteral(".tables")).contains(QStringLiteral("Tbl_Cell_Stat_%1").arg(m_Ids[0])));
+}
+
+// The same file on a small disk of its own, mounted before the fixture makes the file.
+using SharedTablesOnASmallDisk = testsupport::OnASmallDisk<SharedTables>;
+
+// The disk fills while the last cells move: the final commit fails and takes the format's row
+// with it, so the database must go on with the format the file has, and a second run after room
+// was made finishes the move.
+TEST_F(SharedTablesOnASmallDisk, AConversionWhoseCommitFindsNoRoomKeepsTheFormatOfTheFile) {
+    const QString filler = m_Dir.file(QStringLiteral("filler"));
+    struct Window : I_InfoWnd {
+        int SetInfoValue(double percent) override {
+            // The last cell, after the commit before the twentieth.
+            if (percent == 96.0 && !full)
+                full = testsupport::FillUp(path);
+            return 0;
+        }
+        QString path;
+        bool full = false;
+    } window;
+    window.path = filler;
+    m_Db.ConvertToSharedTables(&window);
+    ASSERT_TRUE(window.full);
+    EXPECT_FALSE(m_Db.IsInTransaction());
+    EXPECT_EQ(Tool(QStringLiteral("SELECT Route_Format FROM Tbl_Info;")), QStringLiteral("0"));
+    EXPECT_EQ(m_Db.GetRouteFormat(), 0);
+    EXPECT_TRUE(Tool(QStringLiteral(".tables")).contains(QStringLiteral("Tbl_Cell_Stat_%1").arg(m_Ids[24])));
+
+    ASSERT_TRUE(QFile::remove(filler));
+    m_Db.ConvertToSharedTables(nullptr);
+    EXPECT_EQ(m_Db.GetRouteFormat(), 1);
+    EXPECT_EQ(Tool(QStringLiteral("SELECT Route_Format FROM Tbl_Info;")), QStringLiteral("1"));
+    for (int i = 0; i < 25; ++i) {
+        const QString shared = QLatin1String(i % 2 ? "Tbl_Cell_Dyns" : "Tbl_Cell_Stats");
+        EXPECT_EQ(Count(shared, QStringLiteral("CellId = %1").arg(m_Ids[i])), i % 3 + 1) << i;
+    }
+    EXPECT_FALSE(Tool(QStringLiteral(".tables")).contains(QStringLiteral("Tbl_Cell_Stat_")));
 }
 
 } // namespace

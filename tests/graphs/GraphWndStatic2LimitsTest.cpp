@@ -16,9 +16,11 @@
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/LimitPacks.h"
 #include "model/tree/MeasValue.h"
+#include "support/SmallDiskFixture.h"
 #include "tests/graphs/GraphWndStatic2Support.h"
 #include "tests/graphs/LimitValueDialogDriving.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -284,6 +286,38 @@ TEST_F(GraphWndStatic2LimitsTest, DeletionsIncludeTheThresholdAndCommitAtOnce) {
         // The kept value is evaluated against the cell's limits.
         EXPECT_EQ(stored[0].second, c.kept[0] < 4 ? ok : danger);
     }
+}
+
+using GraphWndStatic2LimitsOnASmallDisk = testsupport::OnASmallDisk<GraphWndStatic2LimitsTest>;
+
+// The disk fills once the deletion is confirmed: its writes still succeed, its commit does not.
+// The user is told, and the file keeps every value.
+TEST_F(GraphWndStatic2LimitsOnASmallDisk, ADeletionWhoseCommitFindsNoRoomIsToldAndKeepsTheFilesState) {
+    const int32_t cell = Velocity(QStringLiteral("A"), {3, 5, 7});
+    trendtest::TrendCellsTest::SetPacks(m_Db->FindCell(cell), {{k220::UnitMmPerS, {4}, {ok, danger}}});
+    MakeWindow({cell});
+    ASSERT_FALSE(m_Db->IsInTransaction());
+    const QString filler = m_Dir.file(QStringLiteral("filler"));
+    bool full = false;
+    BoxSeen sure, count, failed;
+    auto answerAndFill = [&](QWidget* modal) {
+        full = testsupport::FillUp(filler);
+        AnswerBox(count, QMessageBox::Yes)(modal);
+    };
+    Driven({ThresholdDialog("5"), AnswerBox(sure, QMessageBox::Yes), answerAndFill, AnswerBox(failed)},
+           [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_DELETE_GREATER, 0); });
+    ASSERT_TRUE(full);
+    EXPECT_TRUE(failed.shown);
+    EXPECT_EQ(failed.text, g_strCommon.MsgActionFailed);
+    EXPECT_EQ(failed.caption, g_strCommon.Warning);
+    ASSERT_TRUE(QFile::remove(filler));
+    CloseAndReopen();
+    EXPECT_FALSE(m_Db->IsInTransaction());
+    EXPECT_EQ(Stored(cell).size(), 3u);
+    EXPECT_EQ(
+        graphtest::SqliteTool(
+            m_Path, QStringLiteral("SELECT sum(Count) FROM Tbl_Cell_Stats WHERE CellId = %1;").arg(cell)),
+        QStringLiteral("3"));
 }
 
 TEST_F(GraphWndStatic2LimitsTest, AThresholdInTheDisplayUnitIsConvertedFirst) {
