@@ -9,6 +9,7 @@
 #include "core/texts/StrCommon.h"
 #include "database/I_Db.h"
 #include "model/alarms/SubtreeEvaluation.h"
+#include "model/cells/CellCopyMove.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "model/tree/TreeSearch.h"
@@ -321,6 +322,16 @@ void CDBTree::RunMoveTask(CDBTree* tree, TreeMoveJob& job) {
     CopyItemImages(map, sourceDb, db);
     int unused = 0;
     FinishCopiedItems(map, job.targetParent, unused, WindowOf(tree));
+    // The sources go only once the target's file holds their copies.
+    if (db && db->IsInTransaction()) {
+        if (!CommitTarget(db))
+            copyJob.commitFailed = true;
+        db->BeginTransaction();
+    }
+    if (copyJob.commitFailed) {
+        toDelete.clear();
+        job.result = 0;
+    }
 
     CDBTree* sourceTree = job.sourceTree;
     RunOnGui(
