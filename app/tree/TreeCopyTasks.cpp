@@ -153,7 +153,8 @@ void CDBTree::RunPasteTask(CDBTree* tree, TreeCopyJob& job) {
         job.createdCopies.push_back(copy);
     }
     if (db && db->IsInTransaction()) {
-        db->CommitTransaction();
+        if (!CommitTarget(db))
+            job.result = 0;
         db->BeginTransaction();
     }
     AddToMatchingRoutes(job.targetWindow, job.createdCopies);
@@ -167,8 +168,8 @@ void CDBTree::RunPasteTask(CDBTree* tree, TreeCopyJob& job) {
         AppendNonNull(copies, job.createdCopies);
         EvaluateGathered(copies, progress, false);
     }
-    if (own)
-        db->CommitTransaction();
+    if (own && !CommitTarget(db))
+        job.result = 0;
 }
 
 void CDBTree::RunMultiPasteTask(CDBTree* tree, TreeCopyJob& job) {
@@ -201,7 +202,8 @@ void CDBTree::RunMultiPasteTask(CDBTree* tree, TreeCopyJob& job) {
             made.push_back(copy);
         }
         if (db && db->IsInTransaction()) {
-            db->CommitTransaction();
+            if (!CommitTarget(db))
+                job.result = 0;
             db->BeginTransaction();
         }
         I_Db* sourceDb = sources.empty() ? nullptr : sources.front()->GetDb();
@@ -210,8 +212,8 @@ void CDBTree::RunMultiPasteTask(CDBTree* tree, TreeCopyJob& job) {
         AppendNonNull(gathered, made);
         if (job.move)
             AppendNonNull(gathered, sources);
-        if (own)
-            db->CommitTransaction();
+        if (own && !CommitTarget(db))
+            job.result = 0;
     }
     I_Db* sourceDb = sources.empty() ? nullptr : sources.front()->GetDb();
     if (CopiesNeedEvaluation(job, sourceDb && sourceDb != db, sources, notAll != 0))

@@ -137,7 +137,26 @@ protected:
         CDBTree::RunPasteTask(reporter, job);
         return job;
     }
+    // The target made anew on the small disk in the folder, in its window, with an empty log
+    // that each commit has to grow; the disk fills at the next commit.
+    void PutTargetOnASmallDisk(const testsupport::TempFolder& folder) {
+        target->CloseDatabase();
+        targetPath = folder.file(QStringLiteral("target.vxb"));
+        target = TargetDb::Open(targetPath);
+        ASSERT_TRUE(target && target->GetTreeRoot());
+        targetRoot = dynamic_cast<CBranch*>(target->GetTreeRoot());
+        OpenTargetWindow();
+        ExpandAll();
+        target->CSqliteDb::Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+        m_filler = folder.file(QStringLiteral("filler"));
+        target->onCommit = [this] {
+            if (!m_full)
+                m_full = testsupport::FillUp(m_filler);
+        };
+    }
     std::vector<I_DB_TreeItem*> m_sources;
+    QString m_filler;
+    bool m_full = false;
 };
 
 TEST_F(TreeCopyTest, NestedSelectionCopiesTheMachineOnceWithItsWholeSubtree) {
@@ -644,21 +663,7 @@ TEST_F(TreeCopyTest, AMoveWhoseTargetCommitFindsNoRoomKeepsTheSources) {
     testsupport::SmallFileSystem disk(folder.path(), "8m");
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a tmpfs is not permitted here";
-    ASSERT_TRUE(target->CloseDatabase());
-    targetPath = folder.file(QStringLiteral("target.vxb"));
-    target = TargetDb::Open(targetPath);
-    ASSERT_TRUE(target && target->GetTreeRoot());
-    targetRoot = dynamic_cast<CBranch*>(target->GetTreeRoot());
-    OpenTargetWindow();
-    ExpandAll();
-    // An empty log: the commit has to grow it.
-    target->CSqliteDb::Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
-    const QString filler = folder.file(QStringLiteral("filler"));
-    bool full = false;
-    target->onCommit = [&] {
-        if (!full)
-            full = testsupport::FillUp(filler);
-    };
+    PutTargetOnASmallDisk(folder);
     const int32_t pointId = plant.p1H->GetId();
     const int32_t overallId = plant.overall->GetId();
     const QString countValues =
@@ -667,13 +672,13 @@ TEST_F(TreeCopyTest, AMoveWhoseTargetCommitFindsNoRoomKeepsTheSources) {
     ASSERT_NE(rows.toInt(), 0);
     const TreeMoveJob job = MoveToTargetRoot({plant.p1H});
     target->onCommit = nullptr;
-    EXPECT_TRUE(full);
+    EXPECT_TRUE(m_full);
     EXPECT_TRUE(target->IsStorageFull());
     EXPECT_EQ(job.result, 0);
     EXPECT_EQ(Child(plant.pump, QStringLiteral("1H")), plant.p1H);
     EXPECT_GE(tree->RowOfItem(plant.p1H), 0);
     EXPECT_TRUE(tree->RowIndexMatches());
-    ASSERT_TRUE(QFile::remove(filler));
+    ASSERT_TRUE(QFile::remove(m_filler));
 
     ReopenPlant()->CloseDatabase();
     ReopenTarget()->CloseDatabase();
@@ -683,6 +688,41 @@ TEST_F(TreeCopyTest, AMoveWhoseTargetCommitFindsNoRoomKeepsTheSources) {
     EXPECT_EQ(SqliteOutput(plant.path, countValues), rows);
     EXPECT_EQ(SqliteOutput(targetPath, QStringLiteral("SELECT count(*) FROM Tbl_Cell;")),
               QStringLiteral("0"));
+}
+
+// A paste, on one target or on several, into a file on a disk that is full when the target
+// commits is a failed copy.
+TEST_F(TreeCopyTest, APasteWhoseTargetCommitFindsNoRoomFails) {
+    for (const bool several : {false, true}) {
+        SCOPED_TRACE(several);
+        testsupport::TempFolder folder;
+        testsupport::SmallFileSystem disk(folder.path(), "8m");
+        if (!disk.mounted())
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        PutTargetOnASmallDisk(folder);
+        m_full = false;
+        m_sources = {plant.p1H};
+        TreeCopyJob job;
+        job.sources = &m_sources;
+        job.target = targetRoot;
+        job.copyData = true;
+        if (several) {
+            job.targets = {targetRoot, AddTargetSite(QStringLiteral("Site"))};
+            m_full = false;
+            CDBTree::RunMultiPasteTask(nullptr, job);
+        } else {
+            CDBTree::RunPasteTask(nullptr, job);
+        }
+        target->onCommit = nullptr;
+        EXPECT_TRUE(m_full);
+        EXPECT_TRUE(target->IsStorageFull());
+        EXPECT_EQ(job.result, 0);
+        EXPECT_FALSE(target->IsInTransaction());
+        ASSERT_TRUE(QFile::remove(m_filler));
+        ReopenTarget()->CloseDatabase();
+        EXPECT_EQ(SqliteOutput(targetPath, QStringLiteral("SELECT count(*) FROM Tbl_Cell;")),
+                  QStringLiteral("0"));
+    }
 }
 
 TEST_F(TreeCopyTest, MoveEvaluatesWhenACopiedCellHasLimitPacks) {
