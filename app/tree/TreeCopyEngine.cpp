@@ -399,8 +399,12 @@ bool CopyTreeItem(I_DB_TreeItem* targetParent, I_DB_TreeItem* source, I_DB_TreeI
     const CopyDepth depth;
     if (++g_TreeCopyItemCount % kCommitEvery == 0 && db->IsInTransaction()) {
         t_SourceReads.End();
-        db->CommitTransaction();
+        const bool committed = CommitTarget(db);
         db->BeginTransaction();
+        if (!committed) {
+            job.commitFailed = true;
+            return false;
+        }
     }
     if (CBranch* branch = AsBranch(source))
         return CopyBranch(targetParent, branch, copy, copyMap, job, progress, progressFrom, progressTo,

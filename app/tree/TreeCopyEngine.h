@@ -51,6 +51,8 @@ struct TreeCopyJob {
     // The evaluation afterwards clears every copy's state: the copies are written with state 0
     // at once, and that evaluation leaves out its clearing.
     bool copiesReset = false;
+    // A commit of the target failed: copies made before it may be missing from the file.
+    bool commitFailed = false;
 
     // Paste and drop: the dialog opened by Paste; before the dialog, exactly one item is
     // copied; after it, the copies' properties are to be opened.

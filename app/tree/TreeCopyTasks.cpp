@@ -9,6 +9,7 @@
 #include "core/texts/StrCommon.h"
 #include "database/I_Db.h"
 #include "model/alarms/SubtreeEvaluation.h"
+#include "model/cells/CellCopyMove.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "model/tree/TreeSearch.h"
@@ -152,7 +153,8 @@ void CDBTree::RunPasteTask(CDBTree* tree, TreeCopyJob& job) {
         job.createdCopies.push_back(copy);
     }
     if (db && db->IsInTransaction()) {
-        db->CommitTransaction();
+        if (!CommitTarget(db))
+            job.result = 0;
         db->BeginTransaction();
     }
     AddToMatchingRoutes(job.targetWindow, job.createdCopies);
@@ -166,8 +168,8 @@ void CDBTree::RunPasteTask(CDBTree* tree, TreeCopyJob& job) {
         AppendNonNull(copies, job.createdCopies);
         EvaluateGathered(copies, progress, false);
     }
-    if (own)
-        db->CommitTransaction();
+    if (own && !CommitTarget(db))
+        job.result = 0;
 }
 
 void CDBTree::RunMultiPasteTask(CDBTree* tree, TreeCopyJob& job) {
@@ -200,7 +202,8 @@ void CDBTree::RunMultiPasteTask(CDBTree* tree, TreeCopyJob& job) {
             made.push_back(copy);
         }
         if (db && db->IsInTransaction()) {
-            db->CommitTransaction();
+            if (!CommitTarget(db))
+                job.result = 0;
             db->BeginTransaction();
         }
         I_Db* sourceDb = sources.empty() ? nullptr : sources.front()->GetDb();
@@ -209,8 +212,8 @@ void CDBTree::RunMultiPasteTask(CDBTree* tree, TreeCopyJob& job) {
         AppendNonNull(gathered, made);
         if (job.move)
             AppendNonNull(gathered, sources);
-        if (own)
-            db->CommitTransaction();
+        if (own && !CommitTarget(db))
+            job.result = 0;
     }
     I_Db* sourceDb = sources.empty() ? nullptr : sources.front()->GetDb();
     if (CopiesNeedEvaluation(job, sourceDb && sourceDb != db, sources, notAll != 0))
@@ -321,6 +324,16 @@ void CDBTree::RunMoveTask(CDBTree* tree, TreeMoveJob& job) {
     CopyItemImages(map, sourceDb, db);
     int unused = 0;
     FinishCopiedItems(map, job.targetParent, unused, WindowOf(tree));
+    // The sources go only once the target's file holds their copies.
+    if (db && db->IsInTransaction()) {
+        if (!CommitTarget(db))
+            copyJob.commitFailed = true;
+        db->BeginTransaction();
+    }
+    if (copyJob.commitFailed) {
+        toDelete.clear();
+        job.result = 0;
+    }
 
     CDBTree* sourceTree = job.sourceTree;
     RunOnGui(

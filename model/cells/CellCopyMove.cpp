@@ -138,6 +138,14 @@ bool CopyBinaryItem(I_Db* sourceDb, I_Db* targetDb, const CellBinaryRec& item, i
 
 } // namespace
 
+bool CommitTarget(I_Db* targetDb) {
+    if (targetDb->CommitTransaction())
+        return true;
+    if (targetDb->IsInTransaction())
+        targetDb->RollbackTransaction();
+    return false;
+}
+
 // --- Dynamic records ---
 
 int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel, I_InfoWnd* progress,
@@ -154,6 +162,7 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
         return 1;
 
     const bool began = !targetDb->IsInTransaction() && targetDb->BeginTransaction();
+    bool committed = true;
     std::vector<int32_t> copied;
     // The labels follow the record they belong to; a record known to have none is not read.
     auto copyLabels = [&](int32_t sourceId, int32_t newId, bool mayHaveLabels) {
@@ -191,7 +200,7 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
         uint64_t latest = 0;
         bool stored = false;
         CDataCellDynamic* dynamicTarget = target->AsDynamic();
-        for (size_t start = 0; start < picks.size(); start += limit) {
+        for (size_t start = 0; start < picks.size() && committed; start += limit) {
             const size_t end = std::min(picks.size(), start + limit);
             std::map<int, DynRecordInfo> batch;
             std::vector<int> labelled;
@@ -203,7 +212,7 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
             // Left whole when the database cannot tell: each record is then read.
             db->KeepLabelledRecords(this, labelled);
             std::sort(labelled.begin(), labelled.end());
-            for (size_t k = start; k < end; ++k) {
+            for (size_t k = start; k < end && committed; ++k) {
                 const uint64_t i = picks[k];
                 const DynRecordInfo& info = batch[index[i].Id];
                 int newId = 0;
@@ -221,8 +230,9 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
                 if (!sel->KeepTargetSeverity)
                     target->SetSeverityId(GetSeverityId());
                 if (i % 500 == 499 && targetDb->IsInTransaction()) {
-                    targetDb->CommitTransaction();
-                    targetDb->BeginTransaction();
+                    committed = CommitTarget(targetDb);
+                    if (committed || !began)
+                        targetDb->BeginTransaction();
                 }
                 if (progress) {
                     const double p = from + (to - from) * double(i) / double(count);
@@ -231,7 +241,7 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
                 }
             }
         }
-        if (stored) {
+        if (stored && committed) {
             SYSTEMTIME last{};
             FileTimeToSystemTimeValue(latest, last);
             const bool newer = target->SetLastMeasuredIfNewer(last) < 0;
@@ -250,12 +260,16 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
         }
     }
 
-    int result = 1;
-    if (!copied.empty())
-        result = DeleteRecordsById(copied) ? 1 : 0;
-    if (began)
-        targetDb->CommitTransaction();
-    return result;
+    // The source's records go only once the target's file holds their copies (a transaction of
+    // the caller is not ours to commit).
+    if (began && committed)
+        committed = CommitTarget(targetDb);
+    if (!committed) {
+        // The index entries of the copies that were rolled back would show records not stored.
+        target->ResetDataCache(0);
+        return 0;
+    }
+    return copied.empty() || DeleteRecordsById(copied) ? 1 : 0;
 }
 
 int CDataCellDynamic::CopyRecordConverted(CDataCell* target, int32_t recordId, bool clearSeverity) {

@@ -13,6 +13,7 @@
 #include "model/tree/MeasValue.h"
 #include "model/tree/TreeNote.h"
 #include "model/tree/TreeXml.h"
+#include "support/SmallFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -93,13 +94,16 @@ QByteArray Picture(QRgb colour) {
 
 // The rows of the table as the sqlite3 tool prints them in id order, without the columns that
 // take the time of writing and with the new GUIDs of copied packs and bands blanked.
+// What the sqlite3 tool prints for the statement on the file.
+QString SqliteOutput(const QString& file, const QString& sql) {
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {file, sql});
+    sqlite.waitForFinished(10000);
+    return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
+}
+
 QString TableRows(const QString& file, const QString& table) {
-    const auto run = [&file](const QString& sql) {
-        QProcess sqlite;
-        sqlite.start(QStringLiteral("sqlite3"), {file, sql});
-        sqlite.waitForFinished(10000);
-        return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
-    };
+    const auto run = [&file](const QString& sql) { return SqliteOutput(file, sql); };
     const QString columns = run(QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('%1') "
                                                "WHERE name NOT IN ('Modified');")
                                     .arg(table));
@@ -112,6 +116,16 @@ QString TableRows(const QString& file, const QString& table) {
 
 class TreeCopyTest : public CopyFixture {
 protected:
+    // The move task run directly, from the plant's tree to the target's root.
+    TreeMoveJob MoveToTargetRoot(std::vector<I_DB_TreeItem*> items) {
+        TreeMoveJob job;
+        job.targetParent = targetRoot;
+        job.target = targetRoot;
+        job.items = std::move(items);
+        job.sourceTree = tree;
+        CDBTree::RunMoveTask(targetTree, job);
+        return job;
+    }
     // The paste task run directly on one target, as the paste command's worker runs it.
     TreeCopyJob Paste(std::vector<I_DB_TreeItem*> sources, I_DB_TreeItem* under, bool copyData,
                       CDBTree* reporter = nullptr) {
@@ -123,7 +137,26 @@ protected:
         CDBTree::RunPasteTask(reporter, job);
         return job;
     }
+    // The target made anew on the small disk in the folder, in its window, with an empty log
+    // that each commit has to grow; the disk fills at the next commit.
+    void PutTargetOnASmallDisk(const testsupport::TempFolder& folder) {
+        target->CloseDatabase();
+        targetPath = folder.file(QStringLiteral("target.vxb"));
+        target = TargetDb::Open(targetPath);
+        ASSERT_TRUE(target && target->GetTreeRoot());
+        targetRoot = dynamic_cast<CBranch*>(target->GetTreeRoot());
+        OpenTargetWindow();
+        ExpandAll();
+        target->CSqliteDb::Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+        m_filler = folder.file(QStringLiteral("filler"));
+        target->onCommit = [this] {
+            if (!m_full)
+                m_full = testsupport::FillUp(m_filler);
+        };
+    }
     std::vector<I_DB_TreeItem*> m_sources;
+    QString m_filler;
+    bool m_full = false;
 };
 
 TEST_F(TreeCopyTest, NestedSelectionCopiesTheMachineOnceWithItsWholeSubtree) {
@@ -599,12 +632,7 @@ TEST_F(TreeCopyTest, MoveIntoAnotherDatabaseDeletesOnlyWhatWasCopied) {
 
     RecordingProgress progress;
     targetTree->SetProgressWindow(&progress);
-    TreeMoveJob job;
-    job.targetParent = targetRoot;
-    job.target = targetRoot;
-    job.items = {twin, refused, plant.fan};
-    job.sourceTree = tree;
-    CDBTree::RunMoveTask(targetTree, job);
+    const TreeMoveJob job = MoveToTargetRoot({twin, refused, plant.fan});
     targetTree->SetProgressWindow(nullptr);
     EXPECT_EQ(job.result, 0);
     // No copy is a cell with packs: no evaluation.
@@ -628,17 +656,81 @@ TEST_F(TreeCopyTest, MoveIntoAnotherDatabaseDeletesOnlyWhatWasCopied) {
     source->CloseDatabase();
 }
 
+// A move into a file on a disk that is full when the target commits: the point stays in the
+// source, in its file with its data and in its tree.
+TEST_F(TreeCopyTest, AMoveWhoseTargetCommitFindsNoRoomKeepsTheSources) {
+    testsupport::TempFolder folder;
+    testsupport::SmallFileSystem disk(folder.path(), "8m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    PutTargetOnASmallDisk(folder);
+    const int32_t pointId = plant.p1H->GetId();
+    const int32_t overallId = plant.overall->GetId();
+    const QString countValues =
+        QStringLiteral("SELECT count(*) FROM Tbl_Cell_Stats WHERE CellId = %1;").arg(overallId);
+    const QString rows = SqliteOutput(plant.path, countValues);
+    ASSERT_NE(rows.toInt(), 0);
+    const TreeMoveJob job = MoveToTargetRoot({plant.p1H});
+    target->onCommit = nullptr;
+    EXPECT_TRUE(m_full);
+    EXPECT_TRUE(target->IsStorageFull());
+    EXPECT_EQ(job.result, 0);
+    EXPECT_EQ(Child(plant.pump, QStringLiteral("1H")), plant.p1H);
+    EXPECT_GE(tree->RowOfItem(plant.p1H), 0);
+    EXPECT_TRUE(tree->RowIndexMatches());
+    ASSERT_TRUE(QFile::remove(m_filler));
+
+    ReopenPlant()->CloseDatabase();
+    ReopenTarget()->CloseDatabase();
+    EXPECT_EQ(
+        SqliteOutput(plant.path, QStringLiteral("SELECT count(*) FROM Tbl_Tree WHERE ID = %1;").arg(pointId)),
+        QStringLiteral("1"));
+    EXPECT_EQ(SqliteOutput(plant.path, countValues), rows);
+    EXPECT_EQ(SqliteOutput(targetPath, QStringLiteral("SELECT count(*) FROM Tbl_Cell;")),
+              QStringLiteral("0"));
+}
+
+// A paste, on one target or on several, into a file on a disk that is full when the target
+// commits is a failed copy.
+TEST_F(TreeCopyTest, APasteWhoseTargetCommitFindsNoRoomFails) {
+    for (const bool several : {false, true}) {
+        SCOPED_TRACE(several);
+        testsupport::TempFolder folder;
+        testsupport::SmallFileSystem disk(folder.path(), "8m");
+        if (!disk.mounted())
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        PutTargetOnASmallDisk(folder);
+        m_full = false;
+        m_sources = {plant.p1H};
+        TreeCopyJob job;
+        job.sources = &m_sources;
+        job.target = targetRoot;
+        job.copyData = true;
+        if (several) {
+            job.targets = {targetRoot, AddTargetSite(QStringLiteral("Site"))};
+            m_full = false;
+            CDBTree::RunMultiPasteTask(nullptr, job);
+        } else {
+            CDBTree::RunPasteTask(nullptr, job);
+        }
+        target->onCommit = nullptr;
+        EXPECT_TRUE(m_full);
+        EXPECT_TRUE(target->IsStorageFull());
+        EXPECT_EQ(job.result, 0);
+        EXPECT_FALSE(target->IsInTransaction());
+        ASSERT_TRUE(QFile::remove(m_filler));
+        ReopenTarget()->CloseDatabase();
+        EXPECT_EQ(SqliteOutput(targetPath, QStringLiteral("SELECT count(*) FROM Tbl_Cell;")),
+                  QStringLiteral("0"));
+    }
+}
+
 TEST_F(TreeCopyTest, MoveEvaluatesWhenACopiedCellHasLimitPacks) {
     OpenTargetWindow();
     GivePack(plant.overall, QString(), {plant.Level(0), plant.Level(1), plant.Level(2)});
     RecordingProgress progress;
     targetTree->SetProgressWindow(&progress);
-    TreeMoveJob job;
-    job.targetParent = targetRoot;
-    job.target = targetRoot;
-    job.items = {plant.p1H};
-    job.sourceTree = tree;
-    CDBTree::RunMoveTask(targetTree, job);
+    const TreeMoveJob job = MoveToTargetRoot({plant.p1H});
     targetTree->SetProgressWindow(nullptr);
     EXPECT_EQ(job.result, 1);
     EXPECT_TRUE(progress.Saw(QStringLiteral("Evaluating")));

@@ -6,6 +6,7 @@
 #include "model/cells/CellCopyMove.h"
 #include "model/cells/Labels.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/SmallFileSystem.h"
 #include "support/TestSupport.h"
 #include "tests/model/CellTestSupport.h"
 
@@ -479,6 +480,66 @@ TEST_F(CellCopyMove, AStaticMoveIntoALockedFileLosesNothing) {
     Reopen(m_B);
     EXPECT_EQ(MainValues(m_A, ids[0]), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(MainValues(m_B, ids[1]), (std::vector<double>{5}));
+}
+
+// The records' move into a file on a disk that is full when the target commits, at the end or
+// at the periodic commit every 500 records: the source keeps every record.
+TEST_F(CellCopyMove, ADynamicMoveWhoseCommitFindsNoRoomLosesNothing) {
+    struct Case {
+        int records;
+        int fillAfter; // the record whose progress fills the disk
+    };
+    ASSERT_TRUE(m_B.db->CloseDatabase());
+    m_B.db.reset();
+    const QString original = m_B.path;
+    for (const Case c : {Case{20, 19}, Case{520, 498}}) {
+        SCOPED_TRACE(c.records);
+        testsupport::TempFolder folder;
+        testsupport::SmallFileSystem disk(folder.path(), "8m");
+        if (!disk.mounted())
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        // A copy of the target file on the small disk.
+        const QString onDisk = folder.file(QStringLiteral("Other.vxb"));
+        ASSERT_TRUE(QFile::copy(original, onDisk));
+        m_B.path = onDisk;
+        Reopen(m_B);
+        auto* spec = AddCell<CDataCellDynamic>(m_A, 7, QStringLiteral("Spectrum %1").arg(c.records));
+        ASSERT_TRUE(m_A.db->BeginTransaction());
+        for (int i = 0; i < c.records; ++i)
+            StoreSpectrum(spec, i, 1.0, float(i), 1.f);
+        ASSERT_TRUE(m_A.db->CommitTransaction());
+        CDataCell* dst = AddCell(m_B, 7, QStringLiteral("Target"));
+        // An empty log: the commit has to grow it.
+        m_B.db->CSqliteDb::Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+        const QString filler = folder.file(QStringLiteral("filler"));
+        struct FillingProgress : RecordingInfoWnd {
+            int SetInfoValue(double percent) override {
+                if (percent == fillAt)
+                    full = testsupport::FillUp(file);
+                return RecordingInfoWnd::SetInfoValue(percent);
+            }
+            double fillAt = 0;
+            QString file;
+            bool full = false;
+        } progress;
+        progress.fillAt = c.fillAfter;
+        progress.file = filler;
+        const CopyDataSelection all = Range(-1e6, 1e6, true);
+        EXPECT_EQ(spec->CopyDataTo(dst, &all, &progress, 0, c.records), 0);
+        EXPECT_TRUE(progress.full);
+        EXPECT_TRUE(m_B.db->IsStorageFull());
+        EXPECT_FALSE(m_B.db->IsInTransaction());
+        ASSERT_TRUE(QFile::remove(filler));
+        const int32_t ids[] = {spec->GetId(), dst->GetId()};
+        Reopen(m_A);
+        Reopen(m_B);
+        EXPECT_EQ(m_A.Count(QStringLiteral("Tbl_Cell_Dyns"), QStringLiteral("CellId = %1").arg(ids[0])),
+                  c.records);
+        EXPECT_EQ(m_B.Count(QStringLiteral("Tbl_Cell_Dyns"), QStringLiteral("CellId = %1").arg(ids[1])), 0);
+        ASSERT_TRUE(m_B.db->CloseDatabase());
+        m_B.db.reset();
+        m_B.path = original;
+    }
 }
 
 TEST_F(CellCopyMove, RecordingMovesUsePrivateFoldersOfTheirOwn) {
