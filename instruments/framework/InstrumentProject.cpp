@@ -128,9 +128,13 @@ bool CommitStoredWork(I_Db* db, QString& failure) {
     failure.clear();
     if (db->CommitTransaction())
         return true;
-    failure = db->IsStorageFull() ? QStringLiteral("cannot save: disk full") : QStringLiteral("cannot save");
+    failure = CommitFailureText(db);
     // A commit that found no room may leave the transaction open.
     if (db->IsInTransaction())
         db->RollbackTransaction();
     return false;
+}
+
+QString CommitFailureText(I_Db* db) {
+    return db->IsStorageFull() ? QStringLiteral("cannot save: disk full") : QStringLiteral("cannot save");
 }
