@@ -123,3 +123,18 @@ int CInstrumentRoute::CountResultsAtLeast(int32_t level) const {
 void CInstrumentRoute::AddResult(int32_t level, CDataCell* cell, const QString& text) {
     m_results.push_back(TransferMessage{level, text.left(kInstrumentTextMaxChars), cell});
 }
+
+bool CommitStoredWork(I_Db* db, QString& failure) {
+    failure.clear();
+    if (db->CommitTransaction())
+        return true;
+    failure = CommitFailureText(db);
+    // A commit that found no room may leave the transaction open.
+    if (db->IsInTransaction())
+        db->RollbackTransaction();
+    return false;
+}
+
+QString CommitFailureText(I_Db* db) {
+    return db->IsStorageFull() ? QStringLiteral("cannot save: disk full") : QStringLiteral("cannot save");
+}

@@ -98,6 +98,12 @@ protected:
 // passed over.
 std::vector<CDataCell*> CollectDistinctCells(const std::vector<I_DB_TreeItem*>& items);
 
+// Commits the database's open transaction. When that fails, what is left of the transaction is
+// rolled back and failure says why (CommitFailureText).
+bool CommitStoredWork(I_Db* db, QString& failure);
+// Why the database's last commit failed: "cannot save: disk full" when the disk had no room.
+QString CommitFailureText(I_Db* db);
+
 class CInstrumentRoute : public CInstrumentProject {
 public:
     using CInstrumentProject::CInstrumentProject;

@@ -13,6 +13,7 @@
 #include "core/texts/StrCommon.h"
 #include "database/I_Db.h"
 #include "instruments/analysers/cells/RouteItemCells.h"
+#include "instruments/analysers/copies/CopyFrame.h"
 #include "instruments/analysers/mapping/MeasSetupMapping.h"
 #include "instruments/analysers/project/ZemoProjects.h"
 #include "instruments/analysers/zemo/Zemo4ProInstrument.h"
@@ -213,6 +214,8 @@ struct CZemo4ProRouteTreeWnd::RouteStoreJob {
     I_DB_TreeItem* target = nullptr;
     std::vector<I_TreeItem*> items;
     TransferMessageList messages;
+    // Every commit of the job took.
+    bool saved = true;
 };
 
 CZemo4ProRouteTreeWnd::CZemo4ProRouteTreeWnd(CInstrumentProject* project, QWidget* parent)
@@ -519,9 +522,10 @@ bool CZemo4ProRouteTreeWnd::StoreContent(ITreeWindowSink* treeWnd, I_DB_TreeItem
     Run(&CZemo4ProRouteTreeWnd::RouteStoreWorker, this, QString(), &job, false);
     if (treeWnd)
         treeWnd->Repaint();
-    if (g_UserGlobalSettings.ShowRouteReport && HoldsProblems(job.messages))
+    // A store that did not reach the file is shown whatever the setting.
+    if ((g_UserGlobalSettings.ShowRouteReport || !job.saved) && HoldsProblems(job.messages))
         ShowMessages(this, job.messages);
-    return true;
+    return job.saved;
 }
 
 void CZemo4ProRouteTreeWnd::RouteStoreWorker(ProgressJob* job) {
@@ -534,6 +538,7 @@ void CZemo4ProRouteTreeWnd::RunRouteStoreJob(RouteStoreJob& job) {
     if (!db)
         return;
     const bool own = !db->IsInTransaction() && db->BeginTransaction();
+    const CCommitWatch copyCommits;
     I_InfoWnd* sink = GetProgressWindow();
     CZemo4ProInstrument* instrument = Instrument();
     CreatedRouteItems created;
@@ -601,6 +606,14 @@ void CZemo4ProRouteTreeWnd::RunRouteStoreJob(RouteStoreJob& job) {
         for (size_t i = 0; i < roots.size(); ++i)
             create(roots[i], double(i) * 100.0 / n, double(i + 1) * 100.0 / n);
     }
-    if (own)
-        db->CommitTransaction();
+    QString failure;
+    const bool committed = !own || CommitStoredWork(db, failure);
+    if (copyCommits.Failed() || !committed) {
+        job.saved = false;
+        job.messages.push_back(
+            TransferMessage{ROUTE_RESULT_ERROR,
+                            FormatString(QStringLiteral("%s - '%s'"),
+                                         committed ? copyCommits.Failure() : failure, db->GetName()),
+                            nullptr});
+    }
 }

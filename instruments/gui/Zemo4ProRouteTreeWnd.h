@@ -34,7 +34,7 @@ public:
     int CopyRouteItemIntoCell(ITreeWindowSink* treeWnd, CDataCell* cell, I_InfoWnd* sink, double from,
                               double to, I_TreeItem* item);
     // The selected (or all) rows' items below the target, under a progress window; false
-    // without items.
+    // without items, and false with the report shown when a commit failed.
     bool StoreContent(ITreeWindowSink* treeWnd, I_DB_TreeItem* target, bool selectedOnly);
     bool StoreItemsToTree(ITreeWindowSink* tree, I_DB_TreeItem* target, int flags) override {
         return StoreContent(tree, target, flags != 0);

@@ -244,10 +244,17 @@ bool CK350Route::StoreToTree(I_InfoWnd* progress, double fromPercent, double toP
             progress->SetInfoValue(position);
         }
     }
+    // A commit that found no room kept none of the values: the route is not stored.
+    bool stored = true;
     for (size_t i = 0; i < databases.size(); ++i) {
         databases[i]->SetStoringRoute(false);
-        transactions[i].reset();
+        if (!transactions[i]->Commit()) {
+            AddResultError(nullptr, QStringLiteral("%s - '%s'"), CommitFailureText(databases[i]),
+                           databases[i]->GetName());
+            stored = false;
+            continue;
+        }
         written.insert(databases[i]);
     }
-    return true;
+    return stored;
 }

@@ -3,15 +3,20 @@
 #include "instruments/k350/K350MeasTypes.h"
 #include "instruments/k350/K350Route.h"
 
+#include "core/ProgramTime.h"
 #include "database/DbList.h"
-#include "database/I_Db.h"
-#include "tests/instruments/support/K350Images.h"
 #include "database/DbRecords.h"
+#include "database/I_Db.h"
 #include "model/tree/MeasValue.h"
+#include "support/SmallFileSystem.h"
+#include "tests/instruments/support/K350Images.h"
 #include "tests/instruments/support/RoutePlant.h"
 #include "tests/instruments/support/ScriptedInstrumentUi.h"
 #include "tests/instruments/support/SimK350.h"
 #include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -309,6 +314,74 @@ TEST_F(K350RouteTest, TheSendCheckAsksThroughTheUi) {
         QStringLiteral("Measuring all data in this route will probably exceed Corrin memory size (108.6%)")))
         << ui.Boxes().back().text.toStdString();
     EXPECT_TRUE(full.ConfirmSend());
+}
+
+// The disk fills after the values were written and before the store's commit (the alarm pass
+// lies between): the route is not stored, which the report says, so the collector's memory is
+// not taken for saved; with room again the same values are stored whole.
+TEST(K350RouteDiskFull, ACommitWithoutRoomIsNoStore) {
+    testsupport::TempFolder folder;
+    testsupport::SmallFileSystem disk(folder.path(), "8m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    RoutePlant plant{folder.path()};
+    CDbList list{nullptr};
+    plant.GiveTo(list);
+    SetProgramDbList(&list);
+    const auto unset = qScopeGuard([] { SetProgramDbList(nullptr); });
+    CBranch* point = plant.AddPoint(plant.AddMachine(QStringLiteral("Pump")), QStringLiteral("DE"));
+    CDataCell* spec = plant.AddCell(point, 7, QStringLiteral("Spectrum"), [](CDataCell* c) {
+        c->SetUnit(k220::UnitG);
+        c->SetLines(800);
+    });
+    CK350Instrument k350;
+    CK350Route route(&k350, false, QStringLiteral("R"));
+    I_TreeItem* item = nullptr;
+    ASSERT_TRUE(route.AddCell(spec, item, nullptr));
+    auto* value = new CK350SpecValue;
+    value->df = 1.0f;
+    const uint64_t ticks = MsToFileTime(1000.0);
+    value->time = FILETIME{uint32_t(ticks), uint32_t(ticks >> 32)};
+    value->lines.assign(800, LineRecord{2.0f, 10.0f, 0});
+    static_cast<CK350Meas*>(item)->AddValue(value);
+
+    const QString filler = folder.file(QStringLiteral("filler"));
+    struct FillAtAlarmPass : I_InfoWnd {
+        int SetInfoText(const QString& text) override {
+            if (!text.contains(u'%') && !full)
+                full = testsupport::FillUp(file);
+            return 1;
+        }
+        QString file;
+        bool full = false;
+    } sink;
+    sink.file = filler;
+    std::set<I_Db*> written;
+    EXPECT_FALSE(route.StoreToTree(&sink, 0, 100, written, nullptr));
+    EXPECT_TRUE(sink.full);
+    ASSERT_FALSE(route.GetResults().empty());
+    EXPECT_EQ(route.GetResults().back().text, QStringLiteral("cannot save: disk full - 'Plant'"));
+    EXPECT_TRUE(written.empty());
+    EXPECT_FALSE(plant.Db().IsInTransaction());
+    // The records a fresh reader of the file finds.
+    const auto stored = [&] {
+        auto reopened = plant.OpenAgain();
+        DynRecordIndexEntry* raw = nullptr;
+        uint64_t count = 0;
+        if (!reopened ||
+            !reopened->ReadDynRecordHeaders(reopened->FindCell(spec->GetId()), raw, count, nullptr, 0, 0))
+            return -1;
+        delete[] raw;
+        return int(count);
+    };
+    EXPECT_EQ(stored(), 0);
+
+    ASSERT_TRUE(QFile::remove(filler));
+    sink.full = true;
+    route.ClearResults();
+    EXPECT_TRUE(route.StoreToTree(&sink, 0, 100, written, nullptr));
+    EXPECT_EQ(written.size(), 1u);
+    EXPECT_EQ(stored(), 1);
 }
 
 TEST_F(K350RouteTest, StoringWithoutValuesOrWithAnUnknownDatabase) {

@@ -24,6 +24,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -229,6 +230,8 @@ TEST_F(CopyFrame, SpeedsAndTemperatures) {
 // A record copy over the frame: one time record per kept entry.
 class RecordFrame : public CopyFrame {
 protected:
+    RecordFrame() = default;
+    explicit RecordFrame(const char* diskSize) : CopyFrame(diskSize) {}
     int Run(k220::DataBuffer& buffer, CDataCell* cell, const std::function<void(uint32_t)>& before = {}) {
         auto* timeCell = dynamic_cast<CDataCellTimeType*>(cell);
         std::unique_ptr<DynRecordIndexEntry[]> index;
@@ -247,6 +250,13 @@ protected:
                                          entry.header.recordTime.dwLowDateTime,
                                      2, 0.1, 25.0, 0, samples, 0.0f, 2, 0.0, 0, 0);
                              });
+    }
+    // Velocity entries 100 ms apart.
+    std::unique_ptr<k220::DataBuffer> EvenBuffer(int count) {
+        std::vector<Entry> entries;
+        for (int i = 0; i < count; ++i)
+            entries.push_back({double(i) * 100.0});
+        return Buffer(Setup(1, k220::UnitMmPerS), entries);
     }
     // Records a fresh reader of the file finds.
     int StoredRecords(const CDataCell* cell) {
@@ -271,11 +281,7 @@ protected:
 
 TEST_F(RecordFrame, CommitsEveryHundredAttemptsAndWhatItBegan) {
     CDataCell* cell = Cell(9, k220::UnitMmPerS);
-    const k220::MeasSetup setup = Setup(1, k220::UnitMmPerS);
-    std::vector<Entry> entries;
-    for (int i = 0; i < 250; ++i)
-        entries.push_back({double(i) * 100.0});
-    auto buffer = Buffer(setup, entries);
+    auto buffer = EvenBuffer(250);
     ASSERT_NE(buffer, nullptr);
     ASSERT_FALSE(plant.Db().IsInTransaction());
     std::vector<int> seen;
@@ -305,6 +311,45 @@ TEST_F(RecordFrame, CommitsEveryHundredAttemptsAndWhatItBegan) {
     EXPECT_EQ(VisibleRecords() - before, 200);
     ASSERT_TRUE(plant.Db().CommitTransaction());
     EXPECT_EQ(StoredRecords(outer), 250);
+}
+
+class RecordFrameDiskFull : public RecordFrame {
+protected:
+    RecordFrameDiskFull() : RecordFrame("8m") {}
+    void SetUp() override {
+        if (!disk->mounted())
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        RecordFrame::SetUp();
+    }
+    void TearDown() override { QFile::remove(folder.file(QStringLiteral("filler"))); }
+};
+
+// The disk fills before the last store of a copy that holds its own transaction: its commit
+// finds no room, so the copy fails with the reason and the file holds none of its records;
+// with room again the same copy stores them all.
+TEST_F(RecordFrameDiskFull, ACommitWithoutRoomFailsTheCopy) {
+    CDataCell* cell = Cell(9, k220::UnitMmPerS);
+    auto buffer = EvenBuffer(50);
+    ASSERT_NE(buffer, nullptr);
+    const QString filler = folder.file(QStringLiteral("filler"));
+    EXPECT_EQ(Run(*buffer, cell,
+                  [&](uint32_t i) {
+                      if (i == 49) {
+                          ASSERT_TRUE(testsupport::FillUp(filler));
+                      }
+                  }),
+              0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Copy TIME : cannot save: disk full"));
+    EXPECT_EQ(messages[0].level, 2);
+    EXPECT_FALSE(plant.Db().IsInTransaction());
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_EQ(VisibleRecords(), 0);
+
+    messages.clear();
+    EXPECT_EQ(Run(*buffer, cell), 1);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(StoredRecords(cell), 50);
 }
 
 TEST_F(RecordFrame, AnExceptionLeavingTheCopyStillCommitsWhatTheGuardBegan) {

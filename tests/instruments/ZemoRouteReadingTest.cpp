@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <functional>
 
 using walkedtest::RecordingSink;
 using walkedtest::Texts;
@@ -556,6 +557,139 @@ TEST_F(RouteReading, MissingRootFolderAndDrive) {
                                                             ZEMO_ITEM_ROOT));
     EXPECT_EQ(Read(*detached), 0);
     EXPECT_EQ(Texts(detached->GetResults()), QStringList({"2|routepath not found"}));
+}
+
+// A progress sink that runs the test's step at every text it is shown.
+class StepSink : public I_InfoWnd {
+public:
+    int SetInfoText(const QString& text) override {
+        if (onText)
+            onText(text);
+        return 1;
+    }
+    std::function<void(const QString&)> onText;
+};
+
+// The databases on a small disk of their own that fills at a chosen progress line and is
+// emptied at a later one: whatever a commit on the full disk held must not count as stored.
+class RouteReadingDiskFull : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!walk.SmallDisk())
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        point = walk.Point(walk.Machine(QStringLiteral("Pump")), QStringLiteral("DE"));
+        filler = walk.DataFile(QStringLiteral("filler"));
+    }
+    void TearDown() override { QFile::remove(filler); }
+    // Fills the disk at the fill-th text the test's filter passes and frees it at the free-th
+    // (never with -1).
+    void FillBetween(const std::function<bool(const QString&)>& filter, int fill, int free) {
+        sink.onText = [this, filter, fill, free, seen = 0](const QString& text) mutable {
+            if (!filter(text))
+                return;
+            ++seen;
+            if (seen == fill) {
+                ASSERT_TRUE(testsupport::FillUp(filler));
+            }
+            if (seen == free) {
+                ASSERT_TRUE(QFile::remove(filler));
+            }
+        };
+    }
+    // A route of static cells of the point, each walked with that many values; empty when
+    // the walk failed.
+    std::vector<CDataCell*> WalkValues(int count, int values) {
+        std::vector<CDataCell*> cells;
+        for (int i = 0; i < count; ++i)
+            cells.push_back(
+                walk.Cell(point, 1, QStringLiteral("V%1").arg(i, 2, 10, QLatin1Char('0')), k220::UnitMmPerS));
+        std::vector<WalkedEntry> entries;
+        for (int i = 0; i < values; ++i)
+            entries.push_back({double(i) * 1000.0, 25.0, 0, 1.0 + i});
+        if (!walk.WriteRoute(QStringLiteral("Weekly"), cells) || !walk.WriteInfo())
+            return {};
+        for (CDataCell* cell : cells)
+            if (!walk.Measure(cell, entries))
+                return {};
+        return cells;
+    }
+    // After the failed read: nothing is held open, and with room again a second read stores
+    // every value the analyser still holds.
+    void ExpectASecondReadStoresAll(const std::vector<CDataCell*>& cells, size_t each) {
+        EXPECT_FALSE(walk.Plant().Db().IsInTransaction());
+        sink.onText = nullptr;
+        QFile::remove(filler);
+        auto again = walk.ReadProject();
+        EXPECT_NE(again->ReadMeasuredRoute(&sink, 0, 100, touched, nullptr), 0);
+        EXPECT_TRUE(again->GetResults().empty()) << Texts(again->GetResults()).join(u'\n').toStdString();
+        for (const CDataCell* cell : cells)
+            EXPECT_EQ(StoredValues(walk.Plant(), cell).size(), each) << cell->GetName().toStdString();
+    }
+
+    WalkedRoute walk{walkedtest::Walker::Zemo4Pro, "8m"};
+    CBranch* point = nullptr;
+    QString filler;
+    StepSink sink;
+    std::set<I_Db*> touched;
+};
+
+// Full after every value was written, before the read's last commit: the alarm pass is the
+// last step before it.
+TEST_F(RouteReadingDiskFull, TheLastCommitWithoutRoomIsNoStoreAndSaysWhy) {
+    const std::vector<CDataCell*> cells = WalkValues(3, 200);
+    ASSERT_EQ(cells.size(), 3u);
+    FillBetween([](const QString& text) { return !text.contains(QStringLiteral("% - ")); }, 1, -1);
+    auto project = walk.ReadProject();
+    EXPECT_EQ(project->ReadMeasuredRoute(&sink, 0, 100, touched, nullptr), 0);
+    EXPECT_EQ(Texts(project->GetResults()), QStringList({"2|cannot save: disk full - 'Plant'"}));
+    EXPECT_TRUE(touched.empty());
+    for (const CDataCell* cell : cells)
+        EXPECT_TRUE(StoredValues(walk.Plant(), cell).empty());
+    EXPECT_EQ(walk.Plant().Sql(QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
+    ExpectASecondReadStoresAll(cells, 200);
+}
+
+// Full before the commit of every tenth item and free again after it: the items before that
+// commit are not in the file, so the read has failed although later commits work.
+TEST_F(RouteReadingDiskFull, AFailedCommitOfTheTenthItemStopsTheRead) {
+    const std::vector<CDataCell*> cells = WalkValues(12, 100);
+    ASSERT_EQ(cells.size(), 12u);
+    // Items 3 to 9 are the first seven measurements; item 10's line follows its commit.
+    FillBetween([](const QString& text) { return text.contains(QStringLiteral("% - ")); }, 7, 8);
+    auto project = walk.ReadProject();
+    EXPECT_EQ(project->ReadMeasuredRoute(&sink, 0, 100, touched, nullptr), 0);
+    EXPECT_EQ(Texts(project->GetResults()), QStringList({"2|cannot save: disk full - 'Plant'"}));
+    EXPECT_TRUE(StoredValues(walk.Plant(), cells[0]).empty());
+    ExpectASecondReadStoresAll(cells, 100);
+}
+
+// A spectrum copy commits the read's transaction every hundred records: full before the first
+// of those commits and free again after it.
+TEST_F(RouteReadingDiskFull, AFailedCommitWithinACopyStopsTheRead) {
+    CDataCell* velocity = walk.Cell(point, 1, QStringLiteral("Velocity"), k220::UnitMmPerS);
+    CDataCell* spectrum = walk.Cell(point, 7, QStringLiteral("Spectrum"), k220::UnitMmPerS);
+    CDataCell* after = walk.Cell(point, 1, QStringLiteral("After"), k220::UnitMmPerS);
+    ASSERT_TRUE(walk.WriteRoute(QStringLiteral("Weekly"), {velocity, spectrum, after}) && walk.WriteInfo());
+    std::vector<WalkedEntry> spectra;
+    for (int i = 0; i < 150; ++i)
+        spectra.push_back({double(i) * 1000.0, 25.0, 0, 0, {1, 2, 3, 4}, {10, 20, 30, 40}});
+    ASSERT_TRUE(walk.Measure(velocity, {{0, 25.0, 0, 2.5}}) && walk.Measure(spectrum, spectra) &&
+                walk.Measure(after, {{0, 25.0, 0, 3.5}}));
+    // The copy shows one line per record.
+    FillBetween([](const QString& text) { return text.endsWith(QStringLiteral("\\Spectrum")); }, 50, 120);
+    auto project = walk.ReadProject();
+    EXPECT_EQ(project->ReadMeasuredRoute(&sink, 0, 100, touched, nullptr), 0);
+    EXPECT_EQ(Texts(project->GetResults()), QStringList({"2|Copy SPEC : cannot save: disk full"}));
+    EXPECT_TRUE(StoredValues(walk.Plant(), velocity).empty());
+    EXPECT_TRUE(StoredValues(walk.Plant(), after).empty());
+    EXPECT_FALSE(walk.Plant().Db().IsInTransaction());
+    sink.onText = nullptr;
+    QFile::remove(filler);
+    auto again = walk.ReadProject();
+    EXPECT_NE(again->ReadMeasuredRoute(nullptr, 0, 100, touched, nullptr), 0);
+    EXPECT_TRUE(again->GetResults().empty()) << Texts(again->GetResults()).join(u'\n').toStdString();
+    EXPECT_EQ(StoredRecordTimes(walk.Plant(), spectrum).size(), spectra.size());
+    EXPECT_EQ(StoredValues(walk.Plant(), after).size(), 1u);
 }
 
 TEST(RouteRootName, OneQuotedPartAfterABlank) {

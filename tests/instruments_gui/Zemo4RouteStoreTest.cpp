@@ -12,9 +12,13 @@
 #include "tests/support/ModalDriver.h"
 
 #include <QAbstractItemModel>
+#include <QFile>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace zemo4_route_store_test {
@@ -27,10 +31,14 @@ using zemoroutetree::WalkedRouteTree;
 class ProgressRecorder : public I_InfoWnd {
 public:
     int SetInfoText(const QString& text) override {
+        if (onText)
+            onText(text);
         std::lock_guard lock(m_lock);
         texts << text;
         return 1;
     }
+    // Runs on the job's thread.
+    std::function<void(const QString&)> onText;
     int SetInfoValue(double percent) override {
         std::lock_guard lock(m_lock);
         values.push_back(percent);
@@ -45,6 +53,8 @@ private:
 
 class Zemo4RouteStore : public WalkedRouteTree {
 protected:
+    Zemo4RouteStore() = default;
+    explicit Zemo4RouteStore(const char* diskSize) : WalkedRouteTree(diskSize) {}
     void SetUp() override {
         WalkedRouteTree::SetUp();
         SetRecordsSuppressed(false);
@@ -92,6 +102,16 @@ protected:
             for (const MeasValue& v : values)
                 list.push_back(v.value1);
         return list;
+    }
+    // The reasons of the route report when it shows, which then closes.
+    static QPointer<QTimer> CatchReport(QStringList& report) {
+        return modaltest::WhenModal([&report](QWidget* modal) {
+            auto* dialog = dynamic_cast<CRouteResultDlg*>(modal);
+            ASSERT_TRUE(dialog);
+            for (int row = 0; row < dialog->GetModel()->rowCount(); ++row)
+                report << dialog->GetModel()->CellText(row, 2);
+            dialog->reject();
+        });
     }
     static QStringList ChildNames(const I_TreeItem* item) {
         QStringList names;
@@ -282,13 +302,7 @@ TEST_F(Zemo4RouteStore, CellsOfTheStoreJobByDefinitionAndTheirReport) {
 
     g_UserGlobalSettings.ShowRouteReport = 1;
     QStringList report;
-    QPointer<QTimer> poll = modaltest::WhenModal([&](QWidget* modal) {
-        auto* dialog = dynamic_cast<CRouteResultDlg*>(modal);
-        ASSERT_TRUE(dialog);
-        for (int row = 0; row < dialog->GetModel()->rowCount(); ++row)
-            report << dialog->GetModel()->CellText(row, 2);
-        dialog->reject();
-    });
+    QPointer<QTimer> poll = CatchReport(report);
     ASSERT_TRUE(Store({PointItemOf(de), PointItemOf(nde)}, target));
     delete poll.data();
     // The one line of the cells: the density and the recording say nothing.
@@ -349,6 +363,48 @@ TEST_F(Zemo4RouteStore, FourMeasurementsShareTheRangeInQuarters) {
     EXPECT_EQ(starts, QStringList({"0.0%", "0.0%", "25.0%", "50.0%", "75.0%"}));
     EXPECT_EQ(ChildNames(Stored(target, QStringLiteral("DE"))),
               QStringList({"Velocity", "Spectrum", "Third", "Fourth"}));
+}
+
+class Zemo4RouteStoreDiskFull : public Zemo4RouteStore {
+protected:
+    Zemo4RouteStoreDiskFull() : Zemo4RouteStore("8m") {}
+    void SetUp() override {
+        Zemo4RouteStore::SetUp();
+        if (!walk.SmallDisk())
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        filler = walk.DataFile(QStringLiteral("filler"));
+    }
+    void TearDown() override {
+        QFile::remove(filler);
+        Zemo4RouteStore::TearDown();
+    }
+    QString filler;
+};
+
+// The disk fills once the job has begun: its writes wait for its commit, which finds no room.
+// Nothing reached the file, the store says so, and the report shows why although the setting
+// would not show it.
+TEST_F(Zemo4RouteStoreDiskFull, ACommitWithoutRoomIsAFailedStoreWithItsReport) {
+    ASSERT_TRUE(Walk({velocity, spectrum, ndeVelocity}));
+    CBranch* target =
+        walk.Point(walk.Machine(QStringLiteral("Target machine")), QStringLiteral("Target point"));
+    walk.Cell(target, 1, QStringLiteral("Waiting velocity"), k220::UnitMmPerS);
+    progress.onText = [this, filled = false](const QString&) mutable {
+        if (!filled)
+            filled = testsupport::FillUp(filler);
+    };
+    QStringList report;
+    QPointer<QTimer> poll = CatchReport(report);
+    EXPECT_FALSE(Store({PointItemOf(de)}, target));
+    delete poll.data();
+    EXPECT_EQ(report, QStringList({"cannot save: disk full - 'Plant'"}));
+    EXPECT_FALSE(walk.Plant().Db().IsInTransaction());
+    progress.onText = nullptr;
+    ASSERT_TRUE(QFile::remove(filler));
+    I_DB_TreeItem* stored = Stored(target, QStringLiteral("Waiting velocity"));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(ValuesOf(stored).empty());
+    EXPECT_EQ(ChildNames(stored->GetParent()), QStringList({"Waiting velocity"}));
 }
 
 } // namespace zemo4_route_store_test

@@ -82,6 +82,9 @@ inline CZemo4RouteItem* FindRouteItem(CZemo4RouteItem* item, int32_t treeId, uin
 
 class WalkedRouteTree : public ::testing::Test {
 protected:
+    WalkedRouteTree() = default;
+    // The databases on a small file system of that size (see WalkedRoute).
+    explicit WalkedRouteTree(const char* diskSize) : walk(walkedtest::Walker::Zemo4Pro, diskSize) {}
     static void SetUpTestSuite() {
         g_FixedGdiSet.Init();
         g_GraphStyleSet.Load();

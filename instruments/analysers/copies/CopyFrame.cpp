@@ -9,6 +9,7 @@
 #include "core/PhysicalUnitUtils.h"
 #include "core/k220/PhysicalUnit.h"
 #include "database/I_Db.h"
+#include "instruments/framework/InstrumentProject.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/ModelUtils.h"
 #include "model/tree/TreePaths.h"
@@ -25,6 +26,7 @@ constexpr int kCommitEvery = 100;
 constexpr uint32_t kDuplicateMs = 50;
 
 thread_local CSpeedRatioScope* t_speedRatios = nullptr;
+thread_local CCommitWatch* t_commitWatch = nullptr;
 
 } // namespace
 
@@ -119,16 +121,49 @@ CDbCommiter::CDbCommiter(I_Db* db) : m_db(db) {
 }
 
 CDbCommiter::~CDbCommiter() {
-    if (m_db && !m_beganOutside)
-        m_db->CommitTransaction();
+    Finish();
+}
+
+void CDbCommiter::Commit() {
+    QString failure;
+    if (CommitStoredWork(m_db, failure))
+        return;
+    if (m_failure.isEmpty())
+        m_failure = failure;
+    CCommitWatch::NoteFailure(failure);
+}
+
+bool CDbCommiter::Finish() {
+    if (m_db && !m_beganOutside && !m_finished && m_db->IsInTransaction())
+        Commit();
+    m_finished = true;
+    return m_failure.isEmpty();
 }
 
 void CDbCommiter::Stored() {
     ++m_count;
-    if (m_db && m_count % kCommitEvery == 0 && m_db->IsInTransaction()) {
-        m_db->CommitTransaction();
+    if (m_db && !m_finished && m_count % kCommitEvery == 0 && m_db->IsInTransaction()) {
+        Commit();
         m_db->BeginTransaction();
     }
+}
+
+CCommitWatch::CCommitWatch() : m_previous(t_commitWatch) {
+    t_commitWatch = this;
+}
+
+CCommitWatch::~CCommitWatch() {
+    t_commitWatch = m_previous;
+}
+
+void CCommitWatch::NoteFailure(const QString& failure) {
+    if (t_commitWatch && t_commitWatch->m_failure.isEmpty())
+        t_commitWatch->m_failure = failure;
+}
+
+void AppendCommitFailure(TransferMessageList& messages, const QString& prefix, const CDbCommiter& guard,
+                         CDataCell* cell) {
+    AppendCopyFailure(messages, prefix + QStringLiteral(" : ") + guard.Failure(), cell);
 }
 
 CopyProgress::CopyProgress(I_InfoWnd* sink, CDataCell& cell, double start, double end, uint32_t count)
@@ -171,6 +206,14 @@ int RunRecordCopy(k220::DataBuffer& buffer, CDataCell& cell, const QString& stat
             continue;
         store(i, entry);
         guard.Stored();
+        if (!guard.Failure().isEmpty())
+            break;
+    }
+    if (!guard.Finish()) {
+        // Its cached index holds what was rolled back.
+        cell.ResetDataCache(-1);
+        AppendCommitFailure(messages, statusName, guard, &cell);
+        return 0;
     }
     return 1;
 }

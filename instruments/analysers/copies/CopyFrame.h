@@ -71,8 +71,8 @@ void CheckEntryStatus(k220::RecordEntry entry, QString name, TransferMessageList
 bool EntryStatusKeeps(uint32_t status);
 
 // Holds a transaction on the database for one record copy: begins one when none is open,
-// commits and reopens every 100 store attempts, and at its end commits what it began. It never
-// rolls back.
+// commits and reopens every 100 store attempts, and at its end commits what it began. A commit
+// that fails rolls back what it could not keep; the thread's innermost CCommitWatch hears of it.
 class CDbCommiter {
 public:
     explicit CDbCommiter(I_Db* db);
@@ -82,12 +82,43 @@ public:
 
     // One store attempt, successful or not.
     void Stored();
+    // Commits now what the guard began; false when this or an earlier commit of it failed.
+    bool Finish();
+    // Why a commit failed; empty while none did.
+    const QString& Failure() const { return m_failure; }
 
 private:
+    void Commit();
+
     bool m_beganOutside = false;
+    bool m_finished = false;
     I_Db* m_db = nullptr; // not owned
     int m_count = 0;
+    QString m_failure;
 };
+
+// For one store of many items on this thread: whether a commit of the copies' guards failed,
+// which took with it what the caller's transaction held. Nests.
+class CCommitWatch {
+public:
+    CCommitWatch();
+    ~CCommitWatch();
+    CCommitWatch(const CCommitWatch&) = delete;
+    CCommitWatch& operator=(const CCommitWatch&) = delete;
+
+    bool Failed() const { return !m_failure.isEmpty(); }
+    // Why the first failed commit failed.
+    const QString& Failure() const { return m_failure; }
+    static void NoteFailure(const QString& failure);
+
+private:
+    CCommitWatch* m_previous;
+    QString m_failure;
+};
+
+// "<prefix> : <why the commit failed>" (level 2).
+void AppendCommitFailure(TransferMessageList& messages, const QString& prefix, const CDbCommiter& guard,
+                         CDataCell* cell);
 
 // The progress of a copy over its entries: each step shows the share reached and the cell's
 // path, moving evenly from start to end. Nothing without a sink.
@@ -106,7 +137,7 @@ private:
 
 // The entries of a record copy after its checks: progress, status check, the duplicate test
 // against the cell's index of before the copy, the store and the commits. The store appends its
-// own failure message. Always 1.
+// own failure message. 1, or 0 with a message when a commit failed (the copy stops there).
 using StoreEntryFn = std::function<void(uint32_t index, const k220::RecordEntry& entry)>;
 // A copy's own test before the duplicate test: false passes the entry over.
 using EntryFilterFn = std::function<bool(const k220::RecordEntry& entry)>;

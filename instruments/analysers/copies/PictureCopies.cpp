@@ -51,10 +51,16 @@ int RunPictureCopy(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CData
     prepare();
     const uint32_t count = images->RecordCount();
     CopyProgress shown(progress, *cell, from, to, count);
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count && guard.Failure().isEmpty(); ++i) {
         shown.Step();
         if (images->SelectRecord(i))
             each(i, images->records.entries[i], images->imageFiles, guard);
+    }
+    if (!guard.Finish()) {
+        // Its cached index holds what was rolled back.
+        cell->ResetDataCache(-1);
+        AppendCommitFailure(messages, prefix, guard, cell);
+        return 0;
     }
     return 1;
 }

@@ -136,7 +136,8 @@ public:
     // Copies every measured item into the cell it was made from, imports the notices, evaluates
     // the cells found and commits; the databases touched join the set. With the setting to store
     // just the selection, shown's selected items narrow the items read. Non-zero when at least
-    // one transfer succeeded; the report lists what went wrong.
+    // one transfer succeeded and every commit took; a failed commit stops the read. The report
+    // lists what went wrong.
     int ReadMeasuredRoute(I_InfoWnd* progress, double from, double to, std::set<I_Db*>& touched,
                           IProjectContentWindow* shown);
     bool StoreToTree(I_InfoWnd* progress, double fromPercent, double toPercent, std::set<I_Db*>& written,

@@ -132,11 +132,6 @@ std::vector<CZemo4RouteItem*> RouteItems(CZemo4RouteItem* root, bool withMeasure
     return items;
 }
 
-void CommitAll(const std::vector<I_Db*>& touched) {
-    for (I_Db* db : touched)
-        db->CommitTransaction();
-}
-
 } // namespace
 
 void CollectRouteItems(CZemo4RouteItem* item, std::vector<CZemo4RouteItem*>& items, bool withMeasurements) {
@@ -204,11 +199,33 @@ int CZemo4InstrumentRoute::ReadMeasuredRoute(I_InfoWnd* progress, double from, d
         return 0;
     }
 
+    // A failed commit took the values of the items before it: the read is no store, and stops.
+    const auto commit = [this](I_Db* db) {
+        QString failure;
+        if (CommitStoredWork(db, failure))
+            return true;
+        AddResultError(nullptr, QStringLiteral("%s - '%s'"), failure, db->GetName());
+        return false;
+    };
+    std::vector<I_Db*> used; // in the order first touched
+    std::vector<CDataCell*> found;
+    // The cells' cached record indexes still hold what was rolled back.
+    const auto forgetFound = [&] {
+        for (CDataCell* cell : found)
+            cell->ResetDataCache(-1);
+    };
+    const auto commitAll = [&] {
+        bool all = true;
+        for (I_Db* db : used)
+            all = commit(db) && all;
+        if (!all)
+            forgetFound();
+        return all;
+    };
+    const CCommitWatch copyCommits;
     const size_t n = items.size();
     const double step = n > 0 ? (to - from) / double(n) : 1.0;
     double position = from;
-    std::vector<I_Db*> used; // in the order first touched
-    std::vector<CDataCell*> found;
     int result = 0;
     const QString rootName = root->GetName();
     // The items of one point share their cells' speed ratio.
@@ -227,7 +244,7 @@ int CZemo4InstrumentRoute::ReadMeasuredRoute(I_InfoWnd* progress, double from, d
         }
         if (!db->IsReady() && !db->Open(nullptr)) {
             AddResultError(nullptr, texts.cant_open_tree, db->GetName());
-            CommitAll(used);
+            commitAll();
             return 0;
         }
         if (std::find(used.begin(), used.end(), db) == used.end())
@@ -237,7 +254,12 @@ int CZemo4InstrumentRoute::ReadMeasuredRoute(I_InfoWnd* progress, double from, d
         const ScopedSkipExisting skip(db);
         const ScopedProbedBuffer probed(item);
         if (i % 10 == 0 && db->IsInTransaction()) {
-            db->CommitTransaction();
+            if (!commit(db)) {
+                used.erase(std::find(used.begin(), used.end(), db));
+                forgetFound();
+                commitAll();
+                return 0;
+            }
             db->BeginTransaction();
         }
         if (setup.body.kind != k220::Measurement) {
@@ -274,6 +296,12 @@ int CZemo4InstrumentRoute::ReadMeasuredRoute(I_InfoWnd* progress, double from, d
         } else if (const TransferMember transfer = TransferOfDataType(code)) {
             result |= (m_zemo->*transfer)(item, cell, m_results, progress, position, position + step);
         }
+        // The copy's report names the commit that failed.
+        if (copyCommits.Failed()) {
+            forgetFound();
+            commitAll();
+            return 0;
+        }
         position += step;
     }
 
@@ -292,7 +320,8 @@ int CZemo4InstrumentRoute::ReadMeasuredRoute(I_InfoWnd* progress, double from, d
             p += share;
         }
     }
-    CommitAll(used);
+    if (!commitAll())
+        return 0;
     touched.insert(used.begin(), used.end());
     return result;
 }

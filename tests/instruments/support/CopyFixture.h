@@ -11,6 +11,7 @@
 #include "model/cells/DataCellBranches.h"
 #include "model/tree/MeasValue.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/SmallFileSystem.h"
 #include "tests/instruments/support/RoutePlant.h"
 #include "tests/instruments/support/ZemoScriptFile.h"
 #include "tests/support/TestSupport.h"
@@ -61,6 +62,11 @@ private:
 
 class CopyFrame : public ::testing::Test {
 protected:
+    CopyFrame() = default;
+    // The folder (and the database in it) on a small file system of that size; `disk` says
+    // whether it could be mounted.
+    explicit CopyFrame(const char* diskSize)
+        : disk(std::make_unique<testsupport::SmallFileSystem>(folder.path(), diskSize)) {}
     void SetUp() override {
         ASSERT_TRUE(plant.IsOpen());
         machine = plant.AddMachine(QStringLiteral("M"));
@@ -145,6 +151,7 @@ protected:
     }
 
     testsupport::TempFolder folder;
+    std::unique_ptr<testsupport::SmallFileSystem> disk;
     RoutePlant plant{folder.path()};
     CBranch* machine = nullptr;
     CBranch* point = nullptr;

@@ -63,7 +63,12 @@ FILETIME FileTimeAt(double ms) {
     return FILETIME{uint32_t(t), uint32_t(t >> 32)};
 }
 
-WalkedRoute::WalkedRoute(Walker walker) {
+WalkedRoute::WalkedRoute(Walker walker, const char* diskSize) {
+    if (diskSize) {
+        m_disk = std::make_unique<testsupport::SmallFileSystem>(m_data.path(), diskSize);
+        if (!m_disk->mounted())
+            m_disk.reset();
+    }
     if (walker == Walker::Zemo5Pro)
         m_zemo = std::make_unique<CZemo5Instrument>();
     else

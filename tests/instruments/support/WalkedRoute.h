@@ -10,6 +10,7 @@
 #include "instruments/analysers/project/ZemoProjects.h"
 #include "instruments/analysers/zemo/ZemoModels.h"
 #include "support/ScopedMountedVolumes.h"
+#include "support/SmallFileSystem.h"
 #include "support/TestSupport.h"
 #include "tests/instruments/support/RoutePlant.h"
 #include "tests/instruments/support/ThermalFile.h"
@@ -47,7 +48,8 @@ enum class Walker { Zemo4Pro, Zemo5Pro };
 
 class WalkedRoute {
 public:
-    explicit WalkedRoute(Walker walker = Walker::Zemo4Pro);
+    // With a disk size the databases lie on a small file system of their own (`SmallDisk`).
+    explicit WalkedRoute(Walker walker = Walker::Zemo4Pro, const char* diskSize = nullptr);
     ~WalkedRoute();
     WalkedRoute(const WalkedRoute&) = delete;
     WalkedRoute& operator=(const WalkedRoute&) = delete;
@@ -58,6 +60,10 @@ public:
     CDbList& List() { return m_list; }
     CZemo4ProInstrument& Instrument() { return *m_zemo; }
     QString DrivePath() const { return m_drive.path(); }
+    // The databases' file system; null without a disk size or where mounting is refused.
+    const testsupport::SmallFileSystem* SmallDisk() const { return m_disk.get(); }
+    // A file beside the databases.
+    QString DataFile(const QString& name) const { return m_data.file(name); }
 
     // A machine, a one-channel point on input 0 with a sensor, in the plant.
     CBranch* Machine(const QString& name, size_t plant = 0);
@@ -94,6 +100,7 @@ private:
     testsupport::TempFolder m_drive;
     testsupport::TempFolder m_data;
     testsupport::TempFolder m_camera;
+    std::unique_ptr<testsupport::SmallFileSystem> m_disk;
     testsupport::ScopedMountedVolumes m_volumes;
     std::vector<std::unique_ptr<routetest::RoutePlant>> m_plants;
     CDbList m_list{nullptr};
