@@ -44,3 +44,11 @@ bool CDbTransaction::Rollback() {
         return m_pDb->RollbackToSavepoint();
     return false;
 }
+
+bool CommitOrRollBack(I_Db* db) {
+    if (db->CommitTransaction())
+        return true;
+    if (db->IsInTransaction())
+        db->RollbackTransaction();
+    return false;
+}

@@ -2,6 +2,10 @@
 
 class I_Db;
 
+// Commits the database's open transaction; one whose commit failed (no room on the disk) is not
+// left open. False when the file does not hold what the transaction wrote.
+bool CommitOrRollBack(I_Db* db);
+
 // A transaction for the lifetime of a scope. It begins one when none is open and commits only
 // that one when it ends; inside a caller's transaction it leaves the commit to the caller and
 // keeps a savepoint instead, released when it ends, so that Rollback undoes only its own work.

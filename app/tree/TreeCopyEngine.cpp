@@ -8,6 +8,7 @@
 #include "core/TickSource.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLimitsPack.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "model/cells/CellCopyMove.h"
@@ -399,7 +400,7 @@ bool CopyTreeItem(I_DB_TreeItem* targetParent, I_DB_TreeItem* source, I_DB_TreeI
     const CopyDepth depth;
     if (++g_TreeCopyItemCount % kCommitEvery == 0 && db->IsInTransaction()) {
         t_SourceReads.End();
-        const bool committed = CommitTarget(db);
+        const bool committed = CommitOrRollBack(db);
         db->BeginTransaction();
         if (!committed) {
             job.commitFailed = true;

@@ -7,9 +7,9 @@
 #include "app/tree/TreeCopyEngine.h"
 #include "core/I_InfoWnd.h"
 #include "core/texts/StrCommon.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "model/alarms/SubtreeEvaluation.h"
-#include "model/cells/CellCopyMove.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "model/tree/TreeSearch.h"
@@ -153,7 +153,7 @@ void CDBTree::RunPasteTask(CDBTree* tree, TreeCopyJob& job) {
         job.createdCopies.push_back(copy);
     }
     if (db && db->IsInTransaction()) {
-        if (!CommitTarget(db))
+        if (!CommitOrRollBack(db))
             job.result = 0;
         db->BeginTransaction();
     }
@@ -168,7 +168,7 @@ void CDBTree::RunPasteTask(CDBTree* tree, TreeCopyJob& job) {
         AppendNonNull(copies, job.createdCopies);
         EvaluateGathered(copies, progress, false);
     }
-    if (own && !CommitTarget(db))
+    if (own && !CommitOrRollBack(db))
         job.result = 0;
 }
 
@@ -202,7 +202,7 @@ void CDBTree::RunMultiPasteTask(CDBTree* tree, TreeCopyJob& job) {
             made.push_back(copy);
         }
         if (db && db->IsInTransaction()) {
-            if (!CommitTarget(db))
+            if (!CommitOrRollBack(db))
                 job.result = 0;
             db->BeginTransaction();
         }
@@ -212,7 +212,7 @@ void CDBTree::RunMultiPasteTask(CDBTree* tree, TreeCopyJob& job) {
         AppendNonNull(gathered, made);
         if (job.move)
             AppendNonNull(gathered, sources);
-        if (own && !CommitTarget(db))
+        if (own && !CommitOrRollBack(db))
             job.result = 0;
     }
     I_Db* sourceDb = sources.empty() ? nullptr : sources.front()->GetDb();
@@ -326,7 +326,7 @@ void CDBTree::RunMoveTask(CDBTree* tree, TreeMoveJob& job) {
     FinishCopiedItems(map, job.targetParent, unused, WindowOf(tree));
     // The sources go only once the target's file holds their copies.
     if (db && db->IsInTransaction()) {
-        if (!CommitTarget(db))
+        if (!CommitOrRollBack(db))
             copyJob.commitFailed = true;
         db->BeginTransaction();
     }

@@ -3,6 +3,7 @@
 #include "core/DateTimeText.h"
 #include "core/texts/StrRouteReport.h"
 #include "database/DbRecords.h"
+#include "database/IOnlineUnit.h"
 #include "database/I_Db.h"
 #include "database/Route.h"
 #include "model/cells/DataCell.h"
@@ -128,13 +129,13 @@ bool CommitStoredWork(I_Db* db, QString& failure) {
     failure.clear();
     if (db->CommitTransaction())
         return true;
+    // Read before the rollback, which may set the database's last error anew.
     failure = CommitFailureText(db);
-    // A commit that found no room may leave the transaction open.
     if (db->IsInTransaction())
         db->RollbackTransaction();
     return false;
 }
 
 QString CommitFailureText(I_Db* db) {
-    return db->IsStorageFull() ? QStringLiteral("cannot save: disk full") : QStringLiteral("cannot save");
+    return db->IsStorageFull() ? IOnlineUnit::DiskFullSaveError() : QStringLiteral("cannot save");
 }

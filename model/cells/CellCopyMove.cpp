@@ -7,6 +7,7 @@
 #include "core/PhysicalUnitUtils.h"
 #include "core/PrivateTempDir.h"
 #include "core/ProgramTime.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "database/StatBlockCopy.h"
 #include "model/cells/DataCellTypes.h"
@@ -138,14 +139,6 @@ bool CopyBinaryItem(I_Db* sourceDb, I_Db* targetDb, const CellBinaryRec& item, i
 
 } // namespace
 
-bool CommitTarget(I_Db* targetDb) {
-    if (targetDb->CommitTransaction())
-        return true;
-    if (targetDb->IsInTransaction())
-        targetDb->RollbackTransaction();
-    return false;
-}
-
 // --- Dynamic records ---
 
 int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel, I_InfoWnd* progress,
@@ -230,7 +223,7 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
                 if (!sel->KeepTargetSeverity)
                     target->SetSeverityId(GetSeverityId());
                 if (i % 500 == 499 && targetDb->IsInTransaction()) {
-                    committed = CommitTarget(targetDb);
+                    committed = CommitOrRollBack(targetDb);
                     if (committed || !began)
                         targetDb->BeginTransaction();
                 }
@@ -263,7 +256,7 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
     // The source's records go only once the target's file holds their copies (a transaction of
     // the caller is not ours to commit).
     if (began && committed)
-        committed = CommitTarget(targetDb);
+        committed = CommitOrRollBack(targetDb);
     if (!committed) {
         // The index entries of the copies that were rolled back would show records not stored.
         target->ResetDataCache(0);

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 class CDataCell;
-class I_Db;
 
 // What CopyDataTo takes from the source (the tree copy fills it).
 struct CopyDataSelection {
@@ -30,7 +29,3 @@ struct MoveDataSelection {
 // 0). Non-zero when copied; nothing changes when the display units or data types differ. The
 // caller saves the destination.
 int CopyBandsAndLimitPacks(CDataCell* destination, CDataCell* source);
-
-// Commits the transaction of a copy's target; one whose commit failed (no room on the disk) is
-// not left open. False when the target's file does not hold what the transaction wrote.
-bool CommitTarget(I_Db* targetDb);
