@@ -103,6 +103,8 @@ struct DeleteJob {
     std::vector<I_DB_TreeItem*> items;
     // Only a transaction the deletion began is committed item by item.
     bool ownTransaction = false;
+    // A commit failed: the items from there on stay, no transaction is left open.
+    bool failed = false;
 };
 
 } // namespace
@@ -275,6 +277,7 @@ void CDBTree::DeleteSelection() {
         return;
 
     setUpdatesEnabled(false);
+    bool deleted = true;
     const bool ownTransaction = !db->IsInTransaction() && db->BeginTransaction();
     const bool liveWasOn = db->AreUnitsStarted();
     if (liveWasOn)
@@ -301,8 +304,11 @@ void CDBTree::DeleteSelection() {
             RemoveItemRows(item);
         DeleteJob job{this, items, ownTransaction};
         Run(&CDBTree::DeleteItemsWorker, &job, g_strCommon.Delete, nullptr, false);
-        for (CRoute* route : changedRoutes)
-            db->StoreRoute(route);
+        deleted = !job.failed;
+        // The file keeps the routes of the items it kept.
+        if (deleted)
+            for (CRoute* route : changedRoutes)
+                db->StoreRoute(route);
     } catch (...) {
         if (liveWasOn)
             db->ResetLiveBuffersOnce();
@@ -312,7 +318,9 @@ void CDBTree::DeleteSelection() {
     if (liveWasOn)
         db->ResetLiveBuffersOnce();
     setUpdatesEnabled(true);
-    if (auto* root = dynamic_cast<CBranch*>(m_pRoot))
+    if (!deleted)
+        ReloadRows(); // the items the deletion did not reach show again
+    else if (auto* root = dynamic_cast<CBranch*>(m_pRoot))
         RecomputeSubtreeSeverity(root);
 
     ClearSelection();
@@ -322,8 +330,14 @@ void CDBTree::DeleteSelection() {
         SetCaretRow(row);
     }
     OnSelectionChanged();
-    if (ownTransaction)
-        db->CommitTransaction();
+    if (deleted && ownTransaction && db->IsInTransaction())
+        deleted = db->CommitTransaction();
+    if (!deleted) {
+        // SQLite rolls back itself after a failed commit on a full disk, not after every one.
+        if (ownTransaction && db->IsInTransaction())
+            db->RollbackTransaction();
+        ShowMessageBox(this, g_strCommon.MsgActionFailed, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+    }
     viewport()->update();
 }
 
@@ -340,7 +354,13 @@ void CDBTree::DeleteItemsWorker(ProgressJob* job) {
         // Its rows left the tree before the job began, and the tree does not paint meanwhile.
         item->DeleteFromDb(nullptr, -DBL_MAX, DBL_MAX);
         if (work->ownTransaction && db && db->IsInTransaction()) {
-            db->CommitTransaction();
+            // Only the commit writes the file: when it fails, this item and the rest stay there.
+            if (!db->CommitTransaction()) {
+                if (db->IsInTransaction())
+                    db->RollbackTransaction();
+                work->failed = true;
+                return;
+            }
             db->BeginTransaction();
         }
     }

@@ -2,6 +2,7 @@
 // its place in the window, the drawing of its rows probed in grabs, deletion checked in the
 // file after reopening, the copy and cut marks, and its mouse and keys.
 #include "app/tree/DBTree.h"
+#include "BoxAnswerer.h"
 #include "ModalDriver.h"
 #include "TreeTestSupport.h"
 #include "app/DbChild.h"
@@ -12,10 +13,12 @@
 #include "controls/GraphStyleSet.h"
 #include "core/I_InfoWnd.h"
 #include "core/gui/ImageUtils.h"
+#include "core/texts/StrCommon.h"
 #include "database/I_Db.h"
 #include "database/Progress.h"
 #include "model/cells/DataCell.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/SmallFileSystem.h"
 
 #include <QDir>
 #include <QTest>
@@ -268,17 +271,31 @@ TEST_F(DbTreeTest, RowHeightsFollowFontAndIcons) {
     tree->UpdateAllRowHeights();
 }
 
-TEST_F(DbTreeTest, DeletingAskedAndAnsweredYesRemovesRowsAndRecords) {
-    ExpandAll();
-    const int cellsBefore = CountRows(plant.path, QStringLiteral("Tbl_Cell"));
-    const int treeBefore = CountRows(plant.path, QStringLiteral("Tbl_Tree"));
-    ASSERT_GT(cellsBefore, 0);
-    const int32_t waveId = plant.wave->GetId();
-    const int32_t w3Id = plant.w3->GetId();
-    const int waveRow = tree->RowOfItem(plant.wave);
+// What a deletion of the waveform and of W3 starts from: the counts of the file and their ids.
+struct WaveAndW3 {
+    int cellsBefore = 0;
+    int treeBefore = 0;
+    int32_t waveId = 0;
+    int32_t w3Id = 0;
+};
+
+// The waveform and W3 the only selected rows of the expanded tree.
+WaveAndW3 SelectWaveAndW3(CDBTree* tree, TreePlant& plant) {
+    tree->ExpandItemFully(plant.root);
+    QCoreApplication::processEvents();
+    WaveAndW3 start{CountRows(plant.path, QStringLiteral("Tbl_Cell")),
+                    CountRows(plant.path, QStringLiteral("Tbl_Tree")), plant.wave->GetId(),
+                    plant.w3->GetId()};
     tree->ClearSelection();
-    tree->SetRowSelected(waveRow, true);
+    tree->SetRowSelected(tree->RowOfItem(plant.wave), true);
     tree->SetRowSelected(tree->RowOfItem(plant.w3), true);
+    return start;
+}
+
+TEST_F(DbTreeTest, DeletingAskedAndAnsweredYesRemovesRowsAndRecords) {
+    const auto [cellsBefore, treeBefore, waveId, w3Id] = SelectWaveAndW3(tree, plant);
+    ASSERT_GT(cellsBefore, 0);
+    const int waveRow = tree->RowOfItem(plant.wave);
 
     // No: nothing changes in the tree or in the file.
     modaltest::BoxSeen seen;
@@ -319,6 +336,77 @@ TEST_F(DbTreeTest, DeletingAskedAndAnsweredYesRemovesRowsAndRecords) {
     EXPECT_EQ(again->GetTreeRoot()->FindItem(waveId, TREE_ITEM_DATA_CELL), nullptr);
     EXPECT_EQ(again->GetTreeRoot()->FindItem(w3Id, TREE_ITEM_BRANCH), nullptr);
     again->CloseDatabase();
+}
+
+// A folder with a small disk of its own, mounted before anything is made there.
+struct SmallDiskFolder {
+    testsupport::TempFolder m_Dir;
+    testsupport::SmallFileSystem m_Disk{m_Dir.path(), "8m"};
+};
+
+// The plant's file on the small disk.
+class DbTreeOnASmallDisk : protected SmallDiskFolder, public treetest::TreeWindowTest<DbTreeCountingChild> {
+protected:
+    DbTreeOnASmallDisk() : TreeWindowTest(m_Dir.path()) {}
+    void SetUp() override {
+        if (!m_Disk.mounted())
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        TreeWindowTest::SetUp();
+    }
+    void TearDown() override {
+        SetProgressRunner(nullptr);
+        TreeWindowTest::TearDown();
+    }
+};
+
+// The disk fills once the deletion is confirmed: the deletes still succeed, the first commit
+// does not. The user is told, nothing is left open, the item not reached shows again, and the
+// file keeps every item.
+TEST_F(DbTreeOnASmallDisk, ADeletionWhoseCommitFindsNoRoomIsToldAndTheFileKeepsTheItems) {
+    const auto [cellsBefore, treeBefore, waveId, w3Id] = SelectWaveAndW3(tree, plant);
+    ASSERT_GT(cellsBefore, 0);
+    const QString cellsKept = QStringLiteral("Tbl_Cell WHERE ID IN (%1, %2, %3)")
+                                  .arg(waveId)
+                                  .arg(plant.photo->GetId())
+                                  .arg(plant.balance->GetId());
+
+    // An empty log that the commit has to grow; the disk fills as the deletion's job starts.
+    ASSERT_FALSE(plant.db->IsInTransaction());
+    plant.db->CSqliteDb::Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+    const QString filler = m_Dir.file(QStringLiteral("filler"));
+    bool full = false;
+    SetProgressRunner([&](CProgress&, ProgressJob& job) {
+        full = testsupport::FillUp(filler);
+        std::thread worker(job.worker, &job);
+        worker.join();
+    });
+    modaltest::BoxAnswerer boxes(QMessageBox::Yes);
+    tree->DeleteSelection();
+    SetProgressRunner(nullptr);
+    ASSERT_TRUE(full);
+    // The question, then the warning.
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes.back().text, g_strCommon.MsgActionFailed);
+    EXPECT_EQ(boxes.boxes.back().caption, g_strCommon.Warning);
+    EXPECT_EQ(boxes.boxes.back().icon, QMessageBox::Warning);
+    EXPECT_FALSE(plant.db->IsInTransaction());
+    // The waveform, last of the deletion's order, was not reached: it is in the tree again.
+    EXPECT_EQ(tree->FindItemById(waveId, false), plant.wave);
+    ExpandAll();
+    EXPECT_GE(tree->RowOfItem(plant.wave), 0);
+    EXPECT_TRUE(tree->RowIndexMatches());
+
+    // After reopening, the file holds every item.
+    child->close();
+    child = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    plant.db->CloseDatabase();
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_EQ(CountRows(plant.path, QStringLiteral("Tbl_Cell")), cellsBefore);
+    EXPECT_EQ(CountRows(plant.path, QStringLiteral("Tbl_Tree")), treeBefore);
+    EXPECT_EQ(CountRows(plant.path, cellsKept), 3);
+    EXPECT_EQ(CountRows(plant.path, QStringLiteral("Tbl_Tree WHERE ID = %1").arg(w3Id)), 1);
 }
 
 TEST_F(DbTreeTest, DeletingTheRootAloneAsksNothingAndClearsTheMarks) {

@@ -110,8 +110,11 @@ public:
         return out;
     }
 
-    TreePlant() {
-        path = folder.file(QStringLiteral("plant.vxb"));
+    TreePlant() : TreePlant(QString()) {}
+    // The file in that folder (a disk of its own, say) when one is given.
+    explicit TreePlant(const QString& fileFolder) {
+        path = fileFolder.isEmpty() ? folder.file(QStringLiteral("plant.vxb"))
+                                    : QDir(fileFolder).filePath(QStringLiteral("plant.vxb"));
         db = Open(path);
         if (!db || !db->GetTreeRoot()) {
             ADD_FAILURE() << "no database";
@@ -303,6 +306,10 @@ inline QMenu* OpenRibbonMenu(platform::ui::RibbonElement* element) {
 // window wide and fully expanded; the built-in accounts loaded and switched off.
 template <class Child> class TreeWindowTest : public ::testing::Test {
 protected:
+    TreeWindowTest() = default;
+    // The plant's file in that folder.
+    explicit TreeWindowTest(const QString& plantFolder) : plant(plantFolder) {}
+
     void SetUp() override {
         static const bool colours = [] {
             g_FixedGdiSet.Init();
