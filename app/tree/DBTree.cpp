@@ -11,6 +11,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeCopy.h"
 #include "database/DbRecords.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "graphs/base/GraphWnd.h"
 #include "model/cells/CellXml.h"
@@ -355,9 +356,7 @@ void CDBTree::DeleteItemsWorker(ProgressJob* job) {
         item->DeleteFromDb(nullptr, -DBL_MAX, DBL_MAX);
         if (work->ownTransaction && db && db->IsInTransaction()) {
             // Only the commit writes the file: when it fails, this item and the rest stay there.
-            if (!db->CommitTransaction()) {
-                if (db->IsInTransaction())
-                    db->RollbackTransaction();
+            if (!CommitOrRollBack(db)) {
                 work->failed = true;
                 return;
             }
