@@ -258,7 +258,6 @@ bool CPallixApp::RunStartup() {
     });
     CreateGuiApplication();
     std::setlocale(LC_NUMERIC, "C");
-    StartFontReader();
     QGuiApplication::setDesktopFileName(kAppUserModelId);
     WatchTerminationSignals();
 

@@ -197,10 +197,9 @@ inline constexpr size_t kDynSeveritiesPerStatement = 1000;
 // the id. sharedCellId, when above 0, keeps the statements to that cell's rows.
 inline QStringList DynSeverityStatements(const QString& table, const std::vector<DynSeverityPair>& pairs,
                                          int32_t sharedCellId) {
-    constexpr size_t kChunk = kDynSeveritiesPerStatement;
     QStringList statements;
-    for (size_t start = 0; start < pairs.size(); start += kChunk) {
-        const size_t end = std::min(pairs.size(), start + kChunk);
+    for (size_t start = 0; start < pairs.size(); start += kDynSeveritiesPerStatement) {
+        const size_t end = std::min(pairs.size(), start + kDynSeveritiesPerStatement);
         QString sql = QStringLiteral("UPDATE %1 SET MaxSeverityId = CASE Id ").arg(table);
         QStringList ids;
         for (size_t i = start; i < end; ++i) {

@@ -604,12 +604,30 @@ bool TreeFilter::ApplyMarks(I_TreeItem* item) {
     return any;
 }
 
-void TreeFilter::SetShownRecursive(I_TreeItem* item, int value) {
-    if (!item)
-        return;
+namespace {
+
+// The display flag of the item and its subtree, with unmark their filter marks cleared too. A
+// large tree is mostly cache misses, so the walk loads a few siblings ahead.
+void SetShownBelow(I_TreeItem* item, int value, bool unmark) {
     item->SetAuxIntC(value);
-    for (uint64_t i = 0; i < item->GetChildCount(); ++i)
-        SetShownRecursive(item->GetChild(i), value);
+    if (I_DB_TreeItem* db = unmark ? item->AsDbItem() : nullptr)
+        db->nFilterMark = 0;
+    const uint64_t count = item->GetChildCount();
+    for (uint64_t i = 0; i < std::min(count, kTreePrefetchAhead); ++i)
+        PrefetchTreeItem(item->GetChild(i));
+    for (uint64_t i = 0; i < count; ++i) {
+        if (i + kTreePrefetchAhead < count)
+            PrefetchTreeItem(item->GetChild(i + kTreePrefetchAhead));
+        if (I_TreeItem* child = item->GetChild(i))
+            SetShownBelow(child, value, unmark);
+    }
+}
+
+} // namespace
+
+void TreeFilter::SetShownRecursive(I_TreeItem* item, int value) {
+    if (item)
+        SetShownBelow(item, value, false);
 }
 
 namespace {
@@ -633,29 +651,10 @@ void TreeFilter::ClearMarks(int value) {
         SetMarksBelow(root, value);
 }
 
-namespace {
-
-void ShowAndUnmark(I_TreeItem* item) {
-    item->SetAuxIntC(1);
-    if (I_DB_TreeItem* db = item->AsDbItem())
-        db->nFilterMark = 0;
-    const uint64_t count = item->GetChildCount();
-    for (uint64_t i = 0; i < std::min(count, kTreePrefetchAhead); ++i)
-        PrefetchTreeItem(item->GetChild(i));
-    for (uint64_t i = 0; i < count; ++i) {
-        if (i + kTreePrefetchAhead < count)
-            PrefetchTreeItem(item->GetChild(i + kTreePrefetchAhead));
-        if (I_TreeItem* child = item->GetChild(i))
-            ShowAndUnmark(child);
-    }
-}
-
-} // namespace
-
 void TreeFilter::ShowAllAndClearMarks(I_TreeItem* top) {
-    // A large tree is mostly cache misses: each walk over it costs about as much as the search.
+    // Each walk over a large tree costs about as much as the search: one does both.
     if (top)
-        ShowAndUnmark(top);
+        SetShownBelow(top, 1, true);
     const I_DB_TreeItem* root = GetSearchRoot();
     if (root && root != top && !(top && root->IsDescendantOf(top)))
         ClearMarks(0);

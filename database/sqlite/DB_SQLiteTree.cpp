@@ -4,6 +4,7 @@
 #include "core/FormatString.h"
 #include "core/I_InfoWnd.h"
 #include "core/ProgramTime.h"
+#include "database/DbTransaction.h"
 #include "database/TreeRowBindings.h"
 #include "database/TreeRowDeletes.h"
 #include "database/schema/SchemaTables.h"
@@ -305,11 +306,8 @@ void DB_SQLite::ConvertToSharedTables(I_InfoWnd* progress) {
     Execute(QStringLiteral("UPDATE Tbl_Info SET Route_Format=1;"));
     // A commit that fails (no room) takes the format's row back: the cells keep reading and
     // writing where the file says, and a later run moves what is left.
-    if (began && !CommitTransaction()) {
-        if (IsInTransaction())
-            RollbackTransaction();
+    if (began && !CommitOrRollBack(this))
         m_RouteFormat = storedFormat;
-    }
 }
 
 bool DB_SQLite::BackupToFile(const QString& target) {

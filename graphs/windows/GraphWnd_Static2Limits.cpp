@@ -275,10 +275,7 @@ void GraphWnd_Static2::DeleteValuesBeyond(bool above) {
         cell->EvaluateAlarms(nullptr, 0, 100);
         // The deletion is committed before the window reads the values again.
         if (cellDb->IsInTransaction()) {
-            committed = cellDb->CommitTransaction();
-            // A commit that found no room may leave the transaction open.
-            if (!committed && cellDb->IsInTransaction())
-                cellDb->RollbackTransaction();
+            committed = CommitOrRollBack(cellDb);
             cellDb->BeginTransaction();
         }
     }
