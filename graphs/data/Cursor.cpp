@@ -116,6 +116,13 @@ void DrawCursorLineSet(Dc* dc, const RECT& rect, const std::vector<CursorLine>& 
     const QFont font = g_GraphStyleSet.fntLabel.GetQFont();
     const QFontMetrics metrics(font);
     QPainter& painter = dc->Painter();
+    // The boxes of the labels drawn, by their baseline: on a wide span the lines of a set stand
+    // closer than their labels are wide, and a label that would run into one drawn is left out.
+    struct LabelBox {
+        int bottom, left, right;
+    };
+    std::vector<LabelBox> drawn;
+    const int gap = metrics.horizontalAdvance(QLatin1Char(' '));
     for (const CursorLine& line : lines) {
         const QPen& pen = line.second ? second : first;
         int textBottom = rect.top + metrics.ascent() + 1;
@@ -129,6 +136,12 @@ void DrawCursorLineSet(Dc* dc, const RECT& rect, const std::vector<CursorLine>& 
         }
         if (line.label.isEmpty())
             continue;
+        const LabelBox box{textBottom, line.x + 2, line.x + 2 + metrics.horizontalAdvance(line.label) + gap};
+        if (std::any_of(drawn.begin(), drawn.end(), [&](const LabelBox& d) {
+                return d.bottom == box.bottom && box.left < d.right && d.left < box.right;
+            }))
+            continue;
+        drawn.push_back(box);
         painter.save();
         painter.setFont(font);
         painter.setPen(QColorFromColorRef(g_GraphStyleSet.clrLabelFont));

@@ -165,6 +165,23 @@ TEST_F(CursorTest, HarmonicLinesLabelsAndHits) {
     EXPECT_TRUE(IsWhite(narrow, X(4 * 200), kProbeRow));
 }
 
+// On a wide span the harmonics stand closer than their labels are wide: a label that would run
+// into one drawn is left out, so that those drawn stay legible with room between them.
+TEST_F(CursorTest, HarmonicLabelsThatWouldOverlapAreLeftOut) {
+    cursor.SetMode(kCursorHarmonic);
+    cursor.SetPosition(10, false); // a line every 5 pixels
+    const QImage image = DrawnImage();
+    SaveArtefact(image, "cursor-harmonics-close-labels.png");
+    const QFontMetrics metrics(g_GraphStyleSet.fntLabel.GetQFont());
+    const int firstEnd = X(10) + 2 + metrics.horizontalAdvance(QStringLiteral("1x"));
+    const int nextStart = firstEnd + metrics.horizontalAdvance(QLatin1Char(' '));
+    EXPECT_TRUE(AnyOfColor(image, X(10) + 2, kPlot.top, firstEnd, kPlot.top + 16, Qt::black));
+    // Between the first label and the room after it no other label's text.
+    EXPECT_FALSE(AnyOfColor(image, firstEnd + 1, kPlot.top, nextStart - 1, kPlot.top + 16, Qt::black, 30));
+    // Every line is still drawn.
+    EXPECT_EQ(InkedColumns(image), ColumnsOf({10, 20, 30, 40, 50, 60, 70, 80}));
+}
+
 // A zoom spectrum whose lines run from 40 to 200 Hz, every hertz.
 class ZoomStandIn : public LineStandIn {
 public:
