@@ -509,8 +509,13 @@ TEST_F(DbReportCmdsTest, TheTextExportProposesALowerCaseNameAndSaysWhenNothingWa
                 const QList<QLineEdit*> edits = files->findChildren<QLineEdit*>();
                 if (!edits.isEmpty())
                     proposed = edits.front()->text();
-                files->selectFile(target);
-                QMetaObject::invokeMethod(files, "accept");
+                // As the user types the name: selectFile's completion against a folder the
+                // dialog still reads may pick another file on a busy machine. The accept is
+                // queued, so that a box it opens is answered too.
+                files->setDirectory(QFileInfo(target).absolutePath());
+                files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                    ->setText(QFileInfo(target).fileName());
+                QMetaObject::invokeMethod(files, &QDialog::accept, Qt::QueuedConnection);
                 return;
             }
             modaltest::PressOk(modal);
