@@ -221,7 +221,7 @@ void CMainFrame::OnRestoreDatabase() {
     if (!db)
         return;
     if (ShowMessageBox(this, FormatString(g_strCommon.msgTreeRestoreWillOverwrite, db->GetName()),
-                       g_strCommon.Question, MB_YESNO | MB_ICONWARNING) != IDYES)
+                       g_strCommon.Question, MB_YESNO | MB_ICONWARNING | MB_ESCAPENO) != IDYES)
         return;
     QStringList files;
     if (!ShowOpenFilesDialog({QStringLiteral("bkp")}, files, this) || files.size() != 1 ||

@@ -13,6 +13,7 @@
 #include "model/tree/Branch.h"
 #include "model/tree/TreePaths.h"
 #include "platform/ShellLauncher.h"
+#include "platform/ui/ScreenFit.h"
 #include "settings/AiSettings.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -207,6 +208,18 @@ void CWebView2Child::CreateWebView() {
             m_pView->Widget()->show();
         update();
     };
+    setup.loadFinished = [this](bool ok) {
+        // Only the assistant's first page: later navigations are the page's own business.
+        if (ok) {
+            m_bLoaded = true;
+            m_bUnreachable = false;
+        } else if (!m_bLoaded) {
+            m_bUnreachable = true;
+            if (m_pView)
+                m_pView->Widget()->hide();
+        }
+        update();
+    };
     setup.renderProcessTerminated = [this](bool abnormal) {
         if (abnormal)
             OpenInBrowser();
@@ -247,13 +260,24 @@ void CWebView2Child::paintEvent(QPaintEvent*) {
     font.setPointSize(11);
     painter.setFont(font);
     painter.setPen(QColor(80, 80, 80));
+    if (m_bUnreachable && !m_nFailed) {
+        painter.drawText(rect().adjusted(20, 0, -20, 0), Qt::AlignCenter | Qt::TextWordWrap,
+                         QStringLiteral("The assistant cannot be reached at %1. Check the network "
+                                        "connection, then open the assistant again.")
+                             .arg(QUrl(m_Url).host()));
+        return;
+    }
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
                      m_nFailed ? QStringLiteral("Not supported") : QStringLiteral("Loading..."));
 }
 
 CWebView2Child* OpenAssistantWindow(const QString& title, const QString& url, const AssistantParams& params) {
     auto* window = new CWebView2Child(title, url, params);
+    // Its size asks for 1000 x 720: a smaller screen gets a window that fits it.
+    window->winId();
+    platform::ui::KeepFrameOnScreen(window);
     window->show();
+    platform::ui::KeepFrameOnScreen(window);
     return window;
 }
 

@@ -58,6 +58,9 @@ public:
     ~CWebView2Child() override;
 
     bool HasFailed() const { return m_nFailed != 0; }
+    // The assistant's page could not be loaded (no network, no server): the window says so
+    // instead of showing the engine's error page.
+    bool IsUnreachable() const { return m_bUnreachable; }
     // Null where no web view runs.
     QWebEngineView* View() const;
     const QString& Script() const { return m_Script; }
@@ -81,6 +84,8 @@ private:
     QString m_Script;
     webengine::IWebView* m_pView = nullptr; // its widget a child of m_pHost
     bool m_bLoading = true;
+    bool m_bLoaded = false;
+    bool m_bUnreachable = false;
 };
 
 CWebView2Child* OpenAssistantWindow(const QString& title, const QString& url, const AssistantParams& params);

@@ -83,6 +83,15 @@ QString Stamp(double ms) {
                         int(st.wHour), int(st.wMinute), int(st.wSecond));
 }
 
+// The same day and time a year earlier; 29 February becomes the 28th.
+double OneYearBefore(double ms) {
+    SYSTEMTIME st = MsToSystemTime(ms);
+    st.wYear = uint16_t(st.wYear - 1);
+    if (st.wMonth == 2 && st.wDay == 29)
+        st.wDay = 28;
+    return SystemTimeToMs(st);
+}
+
 // The pickers' moment in whole seconds.
 double ReadPickers(const QDateEdit* date, const QTimeEdit* time) {
     SYSTEMTIME st = GetDateTimeFromPickers(date, time);
@@ -136,11 +145,12 @@ bool CTimeIntervalExportDlg::OnInitDialog() {
     SetDialogItemText(this, IDC_OK, g_strCommon.OK);
     SetDialogItemText(this, IDC_CANCEL, g_strCommon.Cancel);
 
-    // Unset pickers show the moment the dialog was made, all four alike.
+    // The proposal is the year up to the moment the dialog was made: an interval of no length
+    // would export nothing.
     const double now = GetLocalTimeMs();
     SetDateTimePickerFormats(m_FromDate, m_FromTime);
     SetDateTimePickerFormats(m_ToDate, m_ToTime);
-    SetDateTimePickers(m_FromDate, m_FromTime, now);
+    SetDateTimePickers(m_FromDate, m_FromTime, OneYearBefore(now));
     SetDateTimePickers(m_ToDate, m_ToTime, now);
     for (QDateTimeEdit* picker :
          {static_cast<QDateTimeEdit*>(m_FromDate), static_cast<QDateTimeEdit*>(m_FromTime),

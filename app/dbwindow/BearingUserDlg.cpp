@@ -1,6 +1,7 @@
 // The bearing library dialog of the database window's Bearings command and its bearing editor.
 #include "app/dbwindow/BearingUserDlg.h"
 #include "core/texts/StrBearings.h"
+#include "core/texts/StrBearingsDlg.h"
 #include "core/texts/StrCommon.h"
 #include "database/I_Db.h"
 #include "model/tree/TreeXml.h"
@@ -134,10 +135,10 @@ void BearingEditDlg::OnOk() {
 
 BearingUserDlg_New::BearingUserDlg_New(I_Db* db) : m_pDb(db) {
     setWindowTitle(g_strBearings.BrgsDlgCpt);
-    const QStringList columns{QStringLiteral("ID"),   QStringLiteral("Name"), QStringLiteral("NB"),
-                              QStringLiteral("BD"),   QStringLiteral("PD"),   QStringLiteral("CA"),
-                              QStringLiteral("FTF"),  QStringLiteral("BSF"),  QStringLiteral("BPFO"),
-                              QStringLiteral("BPFI"), QStringLiteral("Ver"),  QStringLiteral("Fixed")};
+    const QStringList columns{QStringLiteral("ID"),   QStringLiteral("Name"),   QStringLiteral("NB"),
+                              QStringLiteral("BD"),   QStringLiteral("PD"),     QStringLiteral("CA"),
+                              QStringLiteral("FTF"),  QStringLiteral("BSF"),    QStringLiteral("BPFO"),
+                              QStringLiteral("BPFI"), g_strBearingsDlg.GivenBy, g_strBearingsDlg.Fixed};
     m_pTable = new QTableWidget(0, int(columns.size()), this);
     m_pTable->setHorizontalHeaderLabels(columns);
     m_pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -170,12 +171,19 @@ void BearingUserDlg_New::Fill() {
     m_pTable->setRowCount(int(m_Bearings.size()));
     for (int row = 0; row < int(m_Bearings.size()); ++row) {
         const BearingRec& b = m_Bearings[size_t(row)];
-        const QStringList cells{QString::number(b.Id),   b.Name,
-                                QString::number(b.NB),   QString::number(b.BD),
-                                QString::number(b.PD),   QString::number(b.CA),
-                                QString::number(b.FTF),  QString::number(b.BSF),
-                                QString::number(b.BPFO), QString::number(b.BPFI),
-                                QString::number(b.Ver),  QString::number(b.Fixed)};
+        const QStringList cells{QString::number(b.Id),
+                                b.Name,
+                                QString::number(b.NB),
+                                QString::number(b.BD),
+                                QString::number(b.PD),
+                                QString::number(b.CA),
+                                QString::number(b.FTF),
+                                QString::number(b.BSF),
+                                QString::number(b.BPFO),
+                                QString::number(b.BPFI),
+                                (b.Ver & 1) ? g_strBearingsDlg.GivenByCoefficients
+                                            : g_strBearingsDlg.GivenBySizes,
+                                b.Fixed == 0 ? g_strBearingsDlg.Inner : g_strBearingsDlg.Outer};
         for (int column = 0; column < int(cells.size()); ++column)
             m_pTable->setItem(row, column, new QTableWidgetItem(cells[column]));
     }

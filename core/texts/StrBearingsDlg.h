@@ -18,6 +18,10 @@
     X(Fixed, "Fixed ring")                                                                                   \
     X(Inner, "Inner")                                                                                        \
     X(Outer, "Outer")                                                                                        \
+    /* How a library bearing is given */                                                                     \
+    X(GivenBy, "Given by")                                                                                   \
+    X(GivenBySizes, "Sizes")                                                                                 \
+    X(GivenByCoefficients, "Coefficients")                                                                   \
     /* Pop-up menu */                                                                                        \
     X(PopUpDiameter, "Select fixed ring")                                                                    \
     X(PopUpInner, "Inner")                                                                                   \

@@ -83,7 +83,9 @@ int ShowOnGuiThread(QWidget* owner, const QString& text, const QString& caption,
     box.setDefaultButton(added[defaultIndex < added.size() ? defaultIndex : 0]);
 
     NoEscapeFilter noEscape;
-    if (buttons == MB_YESNO || buttons == MB_ABORTRETRYIGNORE) {
+    if (buttons == MB_YESNO && (type & MB_ESCAPENO)) {
+        box.setEscapeButton(added.back());
+    } else if (buttons == MB_YESNO || buttons == MB_ABORTRETRYIGNORE) {
         box.setWindowFlags((box.windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
                            ~Qt::WindowCloseButtonHint);
         box.installEventFilter(&noEscape);
@@ -99,6 +101,8 @@ int ShowOnGuiThread(QWidget* owner, const QString& text, const QString& caption,
     for (size_t i = 0; i < added.size(); ++i)
         if (added[i] == pressed)
             return pairs[i].second;
+    if (buttons == MB_YESNO && (type & MB_ESCAPENO))
+        return IDNO;
     return buttons == MB_OK ? IDOK : IDCANCEL;
 }
 

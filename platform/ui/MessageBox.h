@@ -16,7 +16,7 @@ class QWidget;
 // with MB_TASKMODAL) the box is application-modal, with an owner modal to the owner's
 // window; MB_SYSTEMMODAL also keeps it on top. Esc gives IDCANCEL where there is a Cancel
 // button and IDOK for a lone OK; Yes/No and Abort/Retry/Ignore ignore Esc and have no
-// close box.
+// close box, unless a Yes/No box has MB_ESCAPENO (a bit of ours): then Esc answers IDNO.
 namespace platform::ui {
 
 enum MessageBoxButtons : uint32_t {
@@ -48,6 +48,12 @@ enum MessageBoxModality : uint32_t {
     MB_TASKMODAL = 0x2000,
 };
 
+// Ours, not a Windows bit: Esc and the close box answer No in a Yes/No box, for questions
+// whose Yes destroys something.
+enum MessageBoxEscape : uint32_t {
+    MB_ESCAPENO = 0x80000000,
+};
+
 constexpr uint32_t MB_TYPEMASK = 0x000F;
 constexpr uint32_t MB_ICONMASK = 0x00F0;
 constexpr uint32_t MB_DEFMASK = 0x0F00;
@@ -67,7 +73,8 @@ enum MessageBoxResult : int {
 
 template <class T>
 concept MessageBoxTypeBits = std::is_same_v<T, MessageBoxButtons> || std::is_same_v<T, MessageBoxIcon> ||
-    std::is_same_v<T, MessageBoxDefaultButton> || std::is_same_v<T, MessageBoxModality>;
+    std::is_same_v<T, MessageBoxDefaultButton> || std::is_same_v<T, MessageBoxModality> ||
+    std::is_same_v<T, MessageBoxEscape>;
 
 // The type bits combine into one word: MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2.
 template <MessageBoxTypeBits A, MessageBoxTypeBits B> constexpr uint32_t operator|(A a, B b) {

@@ -19,7 +19,9 @@
 
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -294,6 +296,33 @@ TEST_F(AssistantWindowTest, FallbackOpensTheBrowserAndSaysNotSupported) {
         for (int x = cx - 60; x <= cx + 60; ++x)
             dark += qGray(shot.pixel(x, y)) < 150 ? 1 : 0;
     EXPECT_GT(dark, 20);
+    window->close();
+}
+
+TEST_F(AssistantWindowTest, WithoutTheServiceTheWindowSaysSoAndFitsTheScreen) {
+    // A loopback port that nobody listens on stands for a machine without a network.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/ai/").arg(closed.serverPort());
+    closed.close();
+    CWebView2Child* window = OpenAssistantWindow(QStringLiteral("T"), url, {});
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->IsUnreachable(); }, 60000));
+    EXPECT_FALSE(window->HasFailed());
+    ASSERT_NE(window->View(), nullptr);
+    EXPECT_FALSE(window->View()->isVisible()) << "the engine's own error page shows";
+    const QRect area = window->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(window->frameGeometry())) << "a 1000 x 720 window off a smaller screen";
+    QTest::qWait(100);
+    const QImage shot = window->grab().toImage();
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    shot.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/assistant-window-unreachable.png"));
+    EXPECT_EQ(QColor(shot.pixel(5, 5)), QColor(200, 200, 200));
+    int dark = 0;
+    const int cx = shot.width() / 2, cy = shot.height() / 2;
+    for (int y = cy - 20; y <= cy + 20; ++y)
+        for (int x = 20; x < shot.width() - 20; ++x)
+            dark += qGray(shot.pixel(x, y)) < 150 ? 1 : 0;
+    EXPECT_GT(dark, 100) << "no message drawn";
     window->close();
 }
 

@@ -83,6 +83,19 @@ TEST_F(BearingLibraryPathTest, LibraryBearingAddedInToolsReachesAFanPointsSpectr
         TypeBearing(lib, QStringLiteral("Spare 2"), true, {"0.41", "2.2", "3.2", "5"});
         Click(lib, BearingUserDlg_New::IDC_EDIT);
         treetest::SaveArtefact(lib, QStringLiteral("bearing-library-edited"));
+        // How each is given and its fixed ring read as words, not as the stored codes.
+        QTableWidget* table = lib->GetTable();
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const QString given = table->item(r, 10)->text(), ring = table->item(r, 11)->text();
+            EXPECT_TRUE(given == "Sizes" || given == "Coefficients") << given.toStdString();
+            EXPECT_TRUE(ring == "Outer" || ring == "Inner") << ring.toStdString();
+            if (table->item(r, 1)->text() == name)
+                EXPECT_EQ(given, "Sizes");
+            if (table->item(r, 1)->text() == "Spare 2")
+                EXPECT_EQ(given, "Coefficients");
+        }
+        EXPECT_EQ(table->horizontalHeaderItem(10)->text(), "Given by");
+        EXPECT_EQ(table->horizontalHeaderItem(11)->text(), "Fixed ring");
         SelectRowNamed(lib->GetTable(), QStringLiteral("Spare 2"));
         modaltest::BoxSeen box;
         modaltest::AnswerNextBox(box, lib, QMessageBox::Yes);

@@ -41,6 +41,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <memory>
@@ -391,6 +393,36 @@ TEST_F(FrameRestoreTest, ReplacesTheTreeAndReopensTheDatabaseInANewWindow) {
     ASSERT_TRUE(reopened);
     EXPECT_TRUE(m_Db->IsConnected());
     EXPECT_TRUE(TreeHasPump());
+}
+
+TEST_F(FrameRestoreTest, EscapeAtTheOverwriteQuestionAnswersNoAndLeavesTheDatabase) {
+    CDBChild* child = OpenWindow();
+    bool asked = false, fileDialog = false, stayed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
+            if (asked) {
+                // Esc did not end it: No ends the command.
+                stayed = true;
+                box->button(QMessageBox::No)->click();
+                return;
+            }
+            asked = true;
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            fileDialog = true;
+            files->reject();
+        }
+    });
+    poll.start(10);
+    m_frame->GetRouter().Dispatch(CMainFrame::ID_DB_RESTORE);
+    QApplication::processEvents();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(stayed) << "Esc left the question up";
+    EXPECT_FALSE(fileDialog) << "Esc went on to the restore";
+    EXPECT_EQ(m_frame->FindDbChild(m_Db), child);
+    EXPECT_EQ(PumpsInFile(), "0");
 }
 
 TEST_F(FrameRestoreTest, TwoFilesChosenDoNothing) {

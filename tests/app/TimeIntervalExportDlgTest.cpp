@@ -222,16 +222,27 @@ TEST_F(TimeIntervalExportTest, DefaultNameDropsTheSecondsOnlyWhenBothStampsEndIn
         EXPECT_EQ(Dlg::MakeDefaultExportName("Plant", SystemTimeToMs(c.from), SystemTimeToMs(c.to)), c.name);
 
     Start();
-    // Opened at a pinned moment: all four pickers show it, and the name and path follow.
-    for (int i = 0; i < 2; ++i) {
-        const Case& c = cases[i];
+    // Opened at a pinned moment: the pickers propose the year up to it (29 February a year
+    // back is the 28th), and the name and path follow.
+    SYSTEMTIME leap = Pinned(8, 30, 0);
+    leap.wMonth = 2;
+    leap.wDay = 29;
+    SYSTEMTIME yearBefore[] = {Pinned(8, 30, 0), Pinned(8, 30, 17), leap};
+    for (SYSTEMTIME& st : yearBefore)
+        st.wYear = 2023;
+    yearBefore[2].wDay = 28;
+    const char* names[] = {"Plant_202303050830-202403050830", "Plant_20230305083017-20240305083017",
+                           "Plant_202302280830-202402290830"};
+    const SYSTEMTIME opened[] = {cases[0].from, cases[1].from, leap};
+    for (int i = 0; i < 3; ++i) {
+        const Case c{opened[i], opened[i], names[i]};
         platform::SetFixedLocalTime(&c.from);
         const int result = Run([&](QWidget* dialog) {
             EXPECT_EQ(dialog->windowTitle(), "Time Interval Export");
             EXPECT_EQ(TimeIntervalExportDlgText(dialog, Dlg::IDC_SOURCE_NAME), "Plant");
             EXPECT_FALSE(Item<QLineEdit>(dialog, Dlg::IDC_SOURCE_NAME)->isEnabled());
             auto* export_ = static_cast<Dlg*>(dialog);
-            EXPECT_EQ(export_->GetIntervalStart(), SystemTimeToMs(c.from));
+            EXPECT_EQ(export_->GetIntervalStart(), SystemTimeToMs(yearBefore[i]));
             EXPECT_EQ(export_->GetIntervalEnd(), SystemTimeToMs(c.from));
             EXPECT_EQ(TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_NAME), c.name);
             EXPECT_EQ(TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_PATH),

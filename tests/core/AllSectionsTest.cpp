@@ -36,7 +36,7 @@ const SectionCount kSections[] = {
     {"GridType", 4},
     {"DataType", 100},
     {"InstrumentType", 17},
-    {"BearingsDlg", 20},
+    {"BearingsDlg", 23},
     {"Database", 75},
     {"Menu", 184},
     {"NewDbSQLiteDlg", 8},

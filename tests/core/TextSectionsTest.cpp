@@ -49,7 +49,7 @@ TEST_F(TextSections, EachSectionHasItsEntriesInRegistrationOrder) {
         {&g_strBearings,
          {&bearings, "strBearings", 53, "BrgsDlgCpt", "Bearings Setting", "ErrMsg_UndefinedError",
           "Unknown Error"}},
-        {&g_strBearingsDlg, {&bearingsDlg, "BearingsDlg", 20, "name", "Name", "GearStage", "Stage"}},
+        {&g_strBearingsDlg, {&bearingsDlg, "BearingsDlg", 23, "name", "Name", "GearStage", "Stage"}},
         {&g_strChannelSensors, {&channels, "ChannelSensors", 10, "Point_1D", "1D", "Wireless", "Wireless"}},
         {&g_strActReference,
          {&actRef, "ActReference", 2, "NoDeleteRef",

@@ -264,8 +264,9 @@ TEST_F(GraphWndSpecRibbonToolsTest, FindSidebAsksUntilAValidSpacingThenSteps) {
     {
         Answers answers({QStringLiteral("0"), QStringLiteral("a"), QStringLiteral("5")});
         m_Window->FindSidebands();
-        EXPECT_EQ(answers.prompts, (QStringList{QStringLiteral("Delta|1"), QStringLiteral("Delta|-1"),
-                                                QStringLiteral("Delta|-1")}));
+        EXPECT_EQ(answers.prompts,
+                  (QStringList{QStringLiteral("Delta [Hz]|1"), QStringLiteral("Delta [Hz]|-1"),
+                               QStringLiteral("Delta [Hz]|-1")}));
         EXPECT_EQ(answers.BoxTexts(), (QStringList{QStringLiteral("'0' is not a valid input|Error"),
                                                    QStringLiteral("'a' is not a valid input|Error")}));
     }

@@ -190,8 +190,12 @@ void GraphWnd_Spec::FindSidebands() {
             }
         }
         QString text = FormatValueText(proposed, 10);
+        // The spacing is in the units of the x axis, which the prompt names.
+        const QString unit = provider->GetXUnitText();
+        const QString title =
+            unit.isEmpty() ? g_strCommon.Delta : FormatString(u"%s [%s]", g_strCommon.Delta, unit);
         for (;;) {
-            if (!PromptForText(this, g_strCommon.Delta, text, 50))
+            if (!PromptForText(this, title, text, 50))
                 return;
             double spacing = 0.0;
             if (ParseDoubleText(text, spacing) && spacing > 0.0) {
