@@ -25,6 +25,12 @@ bool IsStopRequested();
 // StopRequest, so that the last transfer stores what is queued but a stop still ends in time.
 extern std::atomic<int> SaveCutOff;
 constexpr uint32_t kStopSaveLimitMs = 30000;
+// The pause between two tries of a stop's save that failed.
+constexpr int kStopSaveRetryMs = 1000;
+// Queued values that a stop could not save; an orderly end with any exits with
+// kExitValuesLost.
+extern std::atomic<int> StopValuesLost;
+constexpr int kExitValuesLost = 3;
 // The progress sink of the worker's long steps (the CSV export): shows nothing and is
 // cancelled as soon as the collector is asked to stop.
 IActionProgressObj& CollectorProgress();

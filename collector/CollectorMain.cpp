@@ -154,7 +154,7 @@ int CollectorStart() {
             CollectorDb.store(nullptr);
             g_dbList.reset();
             // --- end databases freed at the orderly end ---
-            return 0;
+            return StopValuesLost.load() > 0 ? kExitValuesLost : 0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (CollectorTickCount() - start >= kStopSaveLimitMs)
