@@ -358,8 +358,9 @@ TEST_P(CollectorStopSaveTest, LastTransferStoresEveryValueReadUntilTheUnitsStop)
     }
     const int produced = m_Feed.Sent();
     m_Feed.Stop();
-    if (serviceStop.valid())
+    if (serviceStop.valid()) {
         EXPECT_EQ(serviceStop.get(), 0);
+    }
     ASSERT_TRUE(WaitUntil([&] { return count(exited) > exits; }, 45000))
         << collectortest::LogText(dbLog).right(4000).toStdString();
 

@@ -2,14 +2,17 @@
 // and freed again: nothing collected meanwhile is lost, nothing is stored twice, the status
 // tells why the unit cannot save, and the file stays sound.
 #include "ProcessTestSupport.h"
-#include "support/SmallFileSystem.h"
+#include "collector/Collector.h"
 #include "core/ProgramTime.h"
 #include "platform/PrivateProfile.h"
+#include "support/SmallFileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
 
@@ -166,4 +169,97 @@ TEST(CollectorDiskFull, ValuesCollectedWhileTheDiskIsFullAreStoredOnceItHasRoomA
         EXPECT_LT(cell.first, stepsWhenFull);
     }
     EXPECT_EQ(SqliteTool(vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
+// A stop while the disk is full: the stop's save is tried again until its cut-off, so room
+// made meanwhile stores every value; what a disk that stays full leaves is counted on standard
+// error and in the program's log, and the exit code says that values were lost.
+TEST(CollectorDiskFull, StopWhileTheDiskIsFullSavesOnceThereIsRoomOrCountsWhatItGaveUp) {
+    struct Case {
+        const char* name;
+        bool roomMade;
+        int exitCode;
+    } cases[] = {{"room made after the stop", true, 0}, {"full until the end", false, kExitValuesLost}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallDisk disk("32m");
+        if (!disk.mounted())
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        RegisterOnlineUnitTypes();
+        CollectorRoot root;
+        root.WriteServiceIni();
+        // The saves of the stop are cut off after half of this.
+        collectortest::WriteCfgIni(
+            {QStringLiteral("[KX]"), QStringLiteral("Transfer=1"), QStringLiteral("StopToutSec=8")});
+        CtcFeed feed;
+        const QString vxb = disk.file(QStringLiteral("Plant.vxb"));
+        ASSERT_TRUE(collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb, feed));
+        collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
+        ASSERT_TRUE(platform::WritePrivateProfileString(
+            QStringLiteral("Plant"), QStringLiteral("SharedLocation"), QStringLiteral("1"), GetDbIniPath()));
+        FakeService service(root.port());
+        ASSERT_TRUE(service.Listen());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+        auto process = root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:start")},
+                                         environment, QProcess::SeparateChannels);
+        ServiceMessage init;
+        ASSERT_TRUE(service.Accept(init, 5000));
+        feed.Start();
+        ASSERT_TRUE(WaitUntil([&] { return !ReadCellRecords(vxb).empty(); }, 30000))
+            << root.MainLogText().toStdString();
+
+        const QString filler = disk.file(QStringLiteral("filler"));
+        ASSERT_TRUE(FillUp(filler));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                FillUp(filler);
+                return DeviceOf(service)["state"].asString() == "storing_failed";
+            },
+            20000));
+        const int stepsWhenFull = feed.Steps();
+        ASSERT_TRUE(WaitUntil([&] { return feed.Steps() > stepsWhenFull + 4; }, 20000));
+        feed.Stop();
+        const int steps = feed.Steps();
+        QThread::msleep(300); // the unit reads what was pushed
+        FillUp(filler);
+        EXPECT_TRUE(service.Ask(QStringLiteral("STOP")).IsResultOk());
+        // The stop's first save meets the full disk.
+        QElapsedTimer stopped;
+        stopped.start();
+        while (process->state() != QProcess::NotRunning && (!c.roomMade || stopped.elapsed() < 1500)) {
+            FillUp(filler);
+            process->waitForFinished(100);
+        }
+        if (c.roomMade) {
+            ASSERT_TRUE(QFile::remove(filler));
+        }
+        ASSERT_TRUE(process->state() == QProcess::NotRunning || process->waitForFinished(30000));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), c.exitCode);
+        QFile::remove(filler);
+
+        const QString errors = QString::fromUtf8(process->readAllStandardError());
+        const QRegularExpression count(QStringLiteral("Stop - (\\d+) queued values could not be saved"));
+        const QRegularExpressionMatch told = count.match(errors);
+        const std::vector<CellRecords> cells = ReadCellRecords(vxb);
+        ASSERT_GE(cells.size(), 2u);
+        if (c.roomMade) {
+            EXPECT_FALSE(told.hasMatch()) << errors.toStdString();
+            for (const CellRecords& cell : cells) {
+                EXPECT_EQ(cell.last, steps - 1);
+                EXPECT_EQ(cell.count, cell.last - cell.first + 1) << cell.first << ".." << cell.last;
+            }
+        } else {
+            ASSERT_TRUE(told.hasMatch()) << errors.toStdString();
+            EXPECT_GT(told.captured(1).toInt(), 0);
+            EXPECT_TRUE(root.MainLogText().contains(told.captured(0))) << root.MainLogText().toStdString();
+            for (const CellRecords& cell : cells)
+                EXPECT_LT(cell.last, stepsWhenFull);
+        }
+        RecordProperty(c.roomMade ? "room_stopped_ms" : "full_stopped_ms", int(stopped.elapsed()));
+        RecordProperty(c.roomMade ? "room_given_up" : "full_given_up",
+                       told.hasMatch() ? told.captured(1).toInt() : 0);
+        EXPECT_EQ(SqliteTool(vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    }
 }
