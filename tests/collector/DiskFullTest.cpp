@@ -79,6 +79,26 @@ Json::Value DeviceOf(FakeService& service) {
     return Json::Value();
 }
 
+// The feed's unit in database "Plant" on the disk, in db.ini with a rollback journal, as on a
+// shared folder: each save must grow a file at once. A local file's write-ahead log reuses the
+// room it already holds, so a full disk shows there only when the log has to grow.
+bool MakePlantOnDisk(const QString& vxb, CtcFeed& feed) {
+    if (!collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb, feed))
+        return false;
+    collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
+    return platform::WritePrivateProfileString(QStringLiteral("Plant"), QStringLiteral("SharedLocation"),
+                                               QStringLiteral("1"), GetDbIniPath());
+}
+
+// Its collector, in the zone of the records' times (UTC).
+std::unique_ptr<QProcess>
+RunPlantCollector(CollectorRoot& root, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    return root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:start")}, environment,
+                             channels);
+}
+
 } // namespace
 
 TEST(CollectorDiskFull, ValuesCollectedWhileTheDiskIsFullAreStoredOnceItHasRoomAgain) {
@@ -91,19 +111,10 @@ TEST(CollectorDiskFull, ValuesCollectedWhileTheDiskIsFullAreStoredOnceItHasRoomA
     collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=1")});
     CtcFeed feed;
     const QString vxb = disk.file(QStringLiteral("Plant.vxb"));
-    ASSERT_TRUE(collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb, feed));
-    collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
-    // A rollback journal, as on a shared folder: each save must grow a file at once. A local
-    // file's write-ahead log reuses the room it already holds, so a full disk shows there only
-    // when the log has to grow.
-    ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Plant"), QStringLiteral("SharedLocation"),
-                                                    QStringLiteral("1"), GetDbIniPath()));
+    ASSERT_TRUE(MakePlantOnDisk(vxb, feed));
     FakeService service(root.port());
     ASSERT_TRUE(service.Listen());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-    auto process =
-        root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:start")}, environment);
+    auto process = RunPlantCollector(root);
     ServiceMessage init;
     ASSERT_TRUE(service.Accept(init, 5000));
     feed.Start();
@@ -193,16 +204,10 @@ TEST(CollectorDiskFull, StopWhileTheDiskIsFullSavesOnceThereIsRoomOrCountsWhatIt
             {QStringLiteral("[KX]"), QStringLiteral("Transfer=1"), QStringLiteral("StopToutSec=8")});
         CtcFeed feed;
         const QString vxb = disk.file(QStringLiteral("Plant.vxb"));
-        ASSERT_TRUE(collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb, feed));
-        collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
-        ASSERT_TRUE(platform::WritePrivateProfileString(
-            QStringLiteral("Plant"), QStringLiteral("SharedLocation"), QStringLiteral("1"), GetDbIniPath()));
+        ASSERT_TRUE(MakePlantOnDisk(vxb, feed));
         FakeService service(root.port());
         ASSERT_TRUE(service.Listen());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-        auto process = root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:start")},
-                                         environment, QProcess::SeparateChannels);
+        auto process = RunPlantCollector(root, QProcess::SeparateChannels);
         ServiceMessage init;
         ASSERT_TRUE(service.Accept(init, 5000));
         feed.Start();
