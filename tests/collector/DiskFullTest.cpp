@@ -82,10 +82,10 @@ Json::Value DeviceOf(FakeService& service) {
 // The feed's unit in database "Plant" on the disk, in db.ini with a rollback journal, as on a
 // shared folder: each save must grow a file at once. A local file's write-ahead log reuses the
 // room it already holds, so a full disk shows there only when the log has to grow.
-bool MakePlantOnDisk(const QString& vxb, CtcFeed& feed) {
+bool MakePlantOnDisk(const QString& vxb, CtcFeed& feed, const QString& mode = QStringLiteral("stopped")) {
     if (!collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb, feed))
         return false;
-    collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
+    collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb, mode}});
     return platform::WritePrivateProfileString(QStringLiteral("Plant"), QStringLiteral("SharedLocation"),
                                                QStringLiteral("1"), GetDbIniPath());
 }
@@ -98,6 +98,22 @@ RunPlantCollector(CollectorRoot& root, QProcess::ProcessChannelMode channels = Q
     return root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:start")}, environment,
                              channels);
 }
+
+// A data folder and the database on a small disk of their own, as the stop tests use them: the
+// stop time-out cuts the stop's saves off after 4 s.
+struct StopOnSmallDisk {
+    SmallDisk disk{"32m"};
+    CollectorRoot root;
+    CtcFeed feed;
+    QString vxb = disk.file(QStringLiteral("Plant.vxb"));
+    bool Make(const QString& mode) {
+        RegisterOnlineUnitTypes();
+        root.WriteServiceIni();
+        collectortest::WriteCfgIni(
+            {QStringLiteral("[KX]"), QStringLiteral("Transfer=1"), QStringLiteral("StopToutSec=8")});
+        return MakePlantOnDisk(vxb, feed, mode);
+    }
+};
 
 } // namespace
 
@@ -193,18 +209,14 @@ TEST(CollectorDiskFull, StopWhileTheDiskIsFullSavesOnceThereIsRoomOrCountsWhatIt
     } cases[] = {{"room made after the stop", true, 0}, {"full until the end", false, kExitValuesLost}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SmallDisk disk("32m");
-        if (!disk.mounted())
+        StopOnSmallDisk plant;
+        if (!plant.disk.mounted())
             GTEST_SKIP() << "mounting a tmpfs is not permitted here";
-        RegisterOnlineUnitTypes();
-        CollectorRoot root;
-        root.WriteServiceIni();
-        // The saves of the stop are cut off after half of this.
-        collectortest::WriteCfgIni(
-            {QStringLiteral("[KX]"), QStringLiteral("Transfer=1"), QStringLiteral("StopToutSec=8")});
-        CtcFeed feed;
-        const QString vxb = disk.file(QStringLiteral("Plant.vxb"));
-        ASSERT_TRUE(MakePlantOnDisk(vxb, feed));
+        ASSERT_TRUE(plant.Make(QStringLiteral("stopped")));
+        SmallDisk& disk = plant.disk;
+        CollectorRoot& root = plant.root;
+        CtcFeed& feed = plant.feed;
+        const QString& vxb = plant.vxb;
         FakeService service(root.port());
         ASSERT_TRUE(service.Listen());
         auto process = RunPlantCollector(root, QProcess::SeparateChannels);
@@ -267,4 +279,42 @@ TEST(CollectorDiskFull, StopWhileTheDiskIsFullSavesOnceThereIsRoomOrCountsWhatIt
                        told.hasMatch() ? told.captured(1).toInt() : 0);
         EXPECT_EQ(SqliteTool(vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
     }
+}
+
+// Under the service: what a stop could not save is told in the service's log, from the
+// collector's standard error.
+TEST(CollectorDiskFull, TheServiceLogsWhatACollectorsStopCouldNotSave) {
+    StopOnSmallDisk plant;
+    if (!plant.disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    ASSERT_TRUE(plant.Make(QStringLiteral("continue")));
+    ASSERT_TRUE(plant.root.StartAndListen());
+    plant.feed.Start();
+    const auto records = [&] {
+        return SqliteTool(plant.vxb, QStringLiteral("SELECT count(*) FROM Tbl_Cell_Dyns;")).toInt();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return records() > 0; }, 30000)) << plant.root.MainLogText().toStdString();
+    const QString filler = plant.disk.file(QStringLiteral("filler"));
+    ASSERT_TRUE(FillUp(filler));
+    servicetest::Console console(plant.root.port());
+    ASSERT_TRUE(console.ok());
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            FillUp(filler);
+            return plant.root.MainLogText().contains(QStringLiteral("cannot save: disk full"));
+        },
+        20000));
+    plant.feed.Stop();
+    ASSERT_TRUE(console.Send(QStringLiteral("stop"), QStringLiteral("Plant")).IsResultOk());
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            FillUp(filler);
+            return plant.root.CollectorPids().empty();
+        },
+        20000));
+    QFile::remove(filler);
+    const QRegularExpression told(
+        QStringLiteral("DB Plant - Stornet: DB 'Plant': Stop - [1-9]\\d* queued values could not be saved"));
+    EXPECT_TRUE(WaitUntil([&] { return told.match(plant.root.LogText()).hasMatch(); }, 5000))
+        << plant.root.LogText().right(3000).toStdString();
 }
