@@ -21,10 +21,17 @@ extern std::atomic<I_Db*> CollectorDb;
 // units watch it through SaveData (const std::atomic<int>*).
 extern std::atomic<int> StopRequest;
 bool IsStopRequested();
-// 0 until a stop has waited kStopSaveLimitMs for the worker: the saves watch it instead of
-// StopRequest, so that the last transfer stores what is queued but a stop still ends in time.
+// 0 until a stop has waited kStopSaveLimitMs for the worker, or half "StopToutSec" when that is
+// shorter: the saves watch it instead of StopRequest, so that the last transfer stores what is
+// queued but a stop still ends in time.
 extern std::atomic<int> SaveCutOff;
 constexpr uint32_t kStopSaveLimitMs = 30000;
+// The pause between two tries of a stop's save that failed.
+constexpr int kStopSaveRetryMs = 1000;
+// Queued values that a stop could not save; an orderly end with any exits with
+// kExitValuesLost.
+extern std::atomic<int> StopValuesLost;
+constexpr int kExitValuesLost = 3;
 // The progress sink of the worker's long steps (the CSV export): shows nothing and is
 // cancelled as soon as the collector is asked to stop.
 IActionProgressObj& CollectorProgress();

@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -144,6 +145,8 @@ int CollectorStart() {
     log.ReportFormat(QStringLiteral("WorkerThread - Stop RQ"));
     const int timeoutSec = g_UserGlobalSettings.GetKxStopToutSec();
     log.ReportFormat(QStringLiteral("Kx_StopToutSec - %d"), timeoutSec);
+    // The saves are cut off in time for the worker to end before the forced stop.
+    const uint32_t cutOffMs = std::min<uint32_t>(kStopSaveLimitMs, uint32_t(std::max(0, timeoutSec)) * 500u);
     const uint32_t start = CollectorTickCount();
     for (;;) {
         if (g_worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
@@ -154,10 +157,10 @@ int CollectorStart() {
             CollectorDb.store(nullptr);
             g_dbList.reset();
             // --- end databases freed at the orderly end ---
-            return 0;
+            return StopValuesLost.load() > 0 ? kExitValuesLost : 0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (CollectorTickCount() - start >= kStopSaveLimitMs)
+        if (CollectorTickCount() - start >= cutOffMs)
             SaveCutOff.store(1);
         const uint32_t elapsedSec = (CollectorTickCount() - start) / 1000;
         if (static_cast<int64_t>(elapsedSec) > timeoutSec) {

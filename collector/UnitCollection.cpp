@@ -3,14 +3,18 @@
 #include "collector/Collector.h"
 #include "collector/CollectorLog.h"
 #include "collector/CollectorStatus.h"
+#include "core/FormatString.h"
 #include "core/ProgramTime.h"
 #include "database/IDbError.h"
 #include "database/IOnlineUnit.h"
 #include "database/I_Db.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <chrono>
+#include <cstdio>
 #include <future>
 #include <system_error>
+#include <thread>
 
 std::mutex DisconnectTimesLock;
 std::map<QString, DisconnectTime> DisconnectTimes;
@@ -58,35 +62,88 @@ bool EndUnitsTransaction(I_Db* db, const std::vector<IOnlineUnit*>& units,
     return committed;
 }
 
-void SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
-    RunForEachUnit(units, [log](IOnlineUnit* unit) { PrepareUnit(log, unit); });
-    // A stop does not cut the saves short: after it this is the last transfer, and what it
-    // leaves queued is lost. Only a stop that has waited too long for them does.
-    I_Db* db = CollectorDb.load();
+namespace {
+
+// One round of saves inside one transaction; true when a unit's save or the commit failed.
+bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vector<char>& collected,
+               IDbError* log) {
     db->BeginTransaction();
     std::vector<IOnlineUnit*> saved;
+    bool failed = false;
     try {
-        for (size_t i = 0; i < units.size() && SaveCutOff.load() == 0; ++i)
-            if (SaveUnit(units[i], log))
+        for (size_t i = 0; i < units.size() && SaveCutOff.load() == 0; ++i) {
+            const SaveResult result = SaveUnit(units[i], log, !collected.empty() && collected[i] != 0);
+            if (result == SaveResult::Saved)
                 saved.push_back(units[i]);
+            failed = failed || result == SaveResult::Failed;
+        }
     } catch (...) {
         // What the units before saved has left their queues: it is kept, not rolled back
         // by the closing that follows the exception.
         EndUnitsTransaction(db, units, saved, log);
         throw;
     }
-    EndUnitsTransaction(db, units, saved, log);
-    if (IsStopRequested()) {
-        int left = 0;
-        for (IOnlineUnit* unit : units)
-            left += unit ? unit->GetQueuedValueCount() : 0;
-        if (left > 0)
-            Log(log, QStringLiteral("DbThread : Stop - %d queued values could not be saved"), left);
+    return !EndUnitsTransaction(db, units, saved, log) || failed;
+}
+
+int QueuedValues(const std::vector<IOnlineUnit*>& units) {
+    int left = 0;
+    for (IOnlineUnit* unit : units)
+        left += unit ? unit->GetQueuedValueCount() : 0;
+    return left;
+}
+
+} // namespace
+
+bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
+    RunForEachUnit(units, [log](IOnlineUnit* unit) { PrepareUnit(log, unit); });
+    // A stop does not cut the saves short: after it this is the last transfer, and what it
+    // leaves queued is lost. Only a stop that has waited too long for them does.
+    I_Db* db = CollectorDb.load();
+    // Which units collected until the stop ended their collection; empty while collecting.
+    std::vector<char> collected;
+    bool ended = false;
+    for (;;) {
+        const bool stopping = IsStopRequested();
+        if (stopping && !ended) {
+            // Collection ends before the last save, so that it takes all that was read.
+            for (IOnlineUnit* unit : units)
+                collected.push_back(unit && unit->IsCollectionThreadRunning() ? 1 : 0);
+            ExitUnits(units, log);
+            ended = true;
+        }
+        const bool failed = SaveRound(db, units, collected, log);
+        if (!stopping) {
+            // A stop that came during the saves: the units go on queueing until they are stopped.
+            if (!IsStopRequested())
+                break;
+            continue;
+        }
+        // A save that failed (a full disk) is tried again until the stop's cut-off.
+        if (!failed || SaveCutOff.load() != 0 || QueuedValues(units) == 0)
+            break;
+        for (int i = 0; i < kStopSaveRetryMs / 100 && SaveCutOff.load() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (ended) {
+        const int left = QueuedValues(units);
+        if (left > 0) {
+            StopValuesLost.fetch_add(left);
+            const QString line =
+                FormatString(QStringLiteral("DbThread : Stop - %d queued values could not be saved"), left);
+            Log(log, QStringLiteral("%s"), line);
+            // The database's log may be on the disk that is full.
+            Log(&CollectorMainLog(), QStringLiteral("%s"), line);
+            std::fprintf(stderr, "Stornet: DB '%s': Stop - %d queued values could not be saved\n",
+                         qUtf8Printable(g_CollectorDbName), left);
+            std::fflush(stderr);
+        }
     }
     Log(log, QStringLiteral("DbThread : Save loop end"));
     const SYSTEMTIME st = MsToSystemTime(CollectorProgramTime());
     SetStatus("last_download", FormatString(QStringLiteral("%04d%02d%02d_%02d%02d%02d"), st.wYear, st.wMonth,
                                             st.wDay, st.wHour, st.wMinute, st.wSecond));
+    return ended;
 }
 
 void PrepareUnit(IDbError* log, IOnlineUnit* unit) {
@@ -155,33 +212,35 @@ void ReportSaveError(IOnlineUnit* unit, const QString& error) {
     Log(&CollectorMainLog(), QStringLiteral("DbThread : Unit '%s' - %s"), name, error);
 }
 
-bool SaveUnit(IOnlineUnit* unit, IDbError* log) {
+SaveResult SaveUnit(IOnlineUnit* unit, IDbError* log, bool stoppedAfterCollecting) {
     if (!unit)
-        return false;
+        return SaveResult::Skipped;
     const QString name = unit->GetName();
     if (!unit->IsEnabled()) {
         SetUnitState(name, QStringLiteral("disabled"));
         Log(log, QStringLiteral("DbThread : Unit '%s' not enabled..."), name);
-        return false;
+        return SaveResult::Skipped;
     }
-    if (!unit->IsConnected()) {
+    // After a stop ended its collection a unit that collected until then saves what it read.
+    if (!stoppedAfterCollecting && !unit->IsConnected()) {
         SetUnitState(name, QStringLiteral("no_response"));
         Log(log, QStringLiteral("DbThread : Unit '%s' is not connected..."), name);
-        return false;
+        return SaveResult::Skipped;
     }
-    if (!unit->IsCollectionThreadRunning()) {
+    if (!stoppedAfterCollecting && !unit->IsCollectionThreadRunning()) {
         SetUnitState(name, QStringLiteral("no_response"));
         Log(log, QStringLiteral("DbThread : Unit '%s' is not collecting data??"), name);
-        return false;
+        return SaveResult::Skipped;
     }
     SetUnitState(name, QStringLiteral("storing_data"));
     Log(log, QStringLiteral("DbThread : Unit '%s' rq save data"), name);
-    bool saved = false;
+    SaveResult result = SaveResult::Skipped;
     if (!unit->IsPrepared()) {
         Log(log, QStringLiteral("DbThread : Unit not prepared yet"));
     } else {
         AlarmNotifier* mailer = g_UserGlobalSettings.NtfLimByEmail == 1 ? CollectorAlarmMailer : nullptr;
-        saved = unit->SaveData(&SaveCutOff, mailer);
+        const bool saved = unit->SaveData(&SaveCutOff, mailer);
+        result = saved ? SaveResult::Saved : SaveResult::Failed;
         if (saved) {
             SetUnitState(name, QStringLiteral("running"));
         } else {
@@ -191,7 +250,7 @@ bool SaveUnit(IOnlineUnit* unit, IDbError* log) {
         ReportSaveError(unit, saved ? QString() : unit->GetSaveError());
     }
     SetUnitMember(name, "last_download", FormatUnitTime(MsToSystemTime(CollectorProgramTime())));
-    return saved;
+    return result;
 }
 
 void SetUnitTimeTask(IDbError* log, IOnlineUnit* unit) {

@@ -29,12 +29,16 @@ extern std::set<QString> SkippedOldDataUnits;
 extern AlarmNotifier* CollectorAlarmMailer;
 
 // One transfer: every unit prepared in parallel, then saved one after the other inside one
-// transaction, at a stop too, until SaveCutOff; at a stop what is left is logged with its count.
-void SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log);
+// transaction. At a stop the units' collection ends first (ExitUnits), and a failed save is tried
+// again until SaveCutOff; what is left is counted in StopValuesLost and logged with its count.
+// True when a stop has ended the units' collection.
+bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log);
 // Makes sure the unit is connected and collecting; a task body.
 void PrepareUnit(IDbError* log, IOnlineUnit* unit);
-// True when what the unit saved waits for the transfer's commit.
-bool SaveUnit(IOnlineUnit* unit, IDbError* log);
+// Saved: what the unit saved waits for the transfer's commit; Failed: its save failed.
+enum class SaveResult { Skipped, Saved, Failed };
+// stoppedAfterCollecting: a stop has just ended the unit's collection, which ran until then.
+SaveResult SaveUnit(IOnlineUnit* unit, IDbError* log, bool stoppedAfterCollecting = false);
 // The unit's "save_error" in the status (removed when empty), and a line in the program's log.
 void ReportSaveError(IOnlineUnit* unit, const QString& error);
 // Commits the transfer's transaction and tells the units whether what they wrote is in; the

@@ -197,7 +197,7 @@ void WorkerLoop(IDbError* log) {
                 WaitForWorkerWake(100);
             continue;
         }
-        SaveUnitsData(units, log);
+        const bool collectionEnded = SaveUnitsData(units, log);
         // --- notices ---
         CheckDbSizeNotice(log);
         // --- end notices ---
@@ -206,8 +206,10 @@ void WorkerLoop(IDbError* log) {
         SwitchToNewDatabaseWhenFull(units, log);
         // --- end partition switch ---
         if (IsStopRequested()) {
-            ExitUnits(units, log);
             units.clear();
+            // A stop that came after the saves: the next pass is the last transfer.
+            if (!collectionEnded)
+                continue;
             EndWorker(log);
             return;
         }

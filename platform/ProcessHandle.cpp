@@ -62,7 +62,7 @@ void CloseProcessHandle(int handle) {
         ::close(handle);
 }
 
-pid_t SpawnDetachedProcess(const QString& program, const QStringList& arguments) {
+pid_t SpawnDetachedProcess(const QString& program, const QStringList& arguments, int errorFd) {
     const QByteArray path = QFile::encodeName(program);
     std::vector<QByteArray> storage;
     storage.push_back(path);
@@ -77,8 +77,12 @@ pid_t SpawnDetachedProcess(const QString& program, const QStringList& arguments)
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
-    for (int fd = 0; fd < 3; ++fd)
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    for (int fd = 0; fd < 3; ++fd) {
+        if (fd == 2 && errorFd >= 0)
+            posix_spawn_file_actions_adddup2(&actions, errorFd, fd);
+        else
+            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
     // Nothing else of this process: a descriptor that a library left inheritable would keep
     // its other end open for as long as the started program runs.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);

@@ -23,8 +23,9 @@ bool SignalProcessHandle(int handle, int signal);
 void CloseProcessHandle(int handle);
 
 // Starts program with the arguments in a session of its own, standard input, output and error
-// on /dev/null; -1 with errno set when it could not be started (the program's exec error).
-pid_t SpawnDetachedProcess(const QString& program, const QStringList& arguments);
+// on /dev/null, or its standard error on errorFd when that is given; -1 with errno set when it
+// could not be started (the program's exec error).
+pid_t SpawnDetachedProcess(const QString& program, const QStringList& arguments, int errorFd = -1);
 
 // The command line of a process (/proc/<pid>/cmdline), empty when it can't be read.
 QStringList GetProcessArguments(pid_t pid);

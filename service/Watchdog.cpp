@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -71,6 +72,43 @@ int FindRunningCollector(const QString& name) {
 
 void StartDetached(void (*body)(Kx*), Kx* kx) {
     std::thread(body, kx).detach();
+}
+
+void RelayErrorLine(const QString& name, std::string line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    if (line.empty())
+        return;
+    ServiceLog("DB %s - %s", qUtf8Printable(name), line.c_str());
+    line += '\n';
+    (void)!::write(STDERR_FILENO, line.data(), line.size());
+}
+
+// A collector's standard error, line by line, into the service's log and onto the service's own
+// standard error (the system journal under systemd): it tells there what a stop could not save.
+// Ends when every copy of the pipe's other end is closed.
+void RelayCollectorErrors(const QString& name, int fd) {
+    constexpr size_t kLongestLine = 65536;
+    std::string pending;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        pending.append(buffer, static_cast<size_t>(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            RelayErrorLine(name, pending.substr(0, end));
+            pending.erase(0, end + 1);
+        }
+        if (pending.size() > kLongestLine) {
+            RelayErrorLine(name, pending);
+            pending.clear();
+        }
+    }
+    RelayErrorLine(name, pending);
+    ::close(fd);
 }
 
 } // namespace
@@ -215,13 +253,16 @@ void StartCollectorProcess(Kx* kx) {
     pid_t pid = -1;
     int handle = -1;
     int error = 0;
+    int errors[2] = {-1, -1};
+    if (::pipe2(errors, O_CLOEXEC) != 0)
+        errors[0] = errors[1] = -1;
     {
         // The collector may register before this thread runs again, and the hub looks its
         // process up under the table lock: the record holds it by then. Else one that registers
         // under another name gets a record of its own, and this one lists it as running too.
         std::lock_guard<std::mutex> held(TableLock());
         pid = platform::SpawnDetachedProcess(
-            program, {QStringLiteral("-DB:") + name, QStringLiteral("-MODE:") + mode});
+            program, {QStringLiteral("-DB:") + name, QStringLiteral("-MODE:") + mode}, errors[1]);
         handle = pid > 0 ? platform::OpenProcessHandle(pid) : -1;
         error = errno;
         if (pid > 0 && handle >= 0) {
@@ -231,6 +272,12 @@ void StartCollectorProcess(Kx* kx) {
             kx->processId = pid;
         }
     }
+    if (errors[1] >= 0)
+        ::close(errors[1]);
+    if (pid > 0 && errors[0] >= 0)
+        std::thread(RelayCollectorErrors, name, errors[0]).detach();
+    else if (errors[0] >= 0)
+        ::close(errors[0]);
     if (pid <= 0 || handle < 0) {
         ServiceLog("Err - Starting - %d '%s'", error, qUtf8Printable(parameters));
         return;

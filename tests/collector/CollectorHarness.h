@@ -100,14 +100,15 @@ public:
         return WaitUntil([&] { return MainLogText().contains(text); }, ms);
     }
     // The collector run by hand from the root, without the service.
-    std::unique_ptr<QProcess> RunCollector(
-        const QStringList& arguments,
-        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) const {
+    std::unique_ptr<QProcess>
+    RunCollector(const QStringList& arguments,
+                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                 QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) const {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
         process->setProgram(collector());
         process->setArguments(arguments);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setProcessChannelMode(channels);
         process->start();
         EXPECT_TRUE(process->waitForStarted(5000));
         return process;

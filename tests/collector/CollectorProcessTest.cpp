@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <csignal>
@@ -286,9 +288,20 @@ enum class StopBy { Signal, ServiceStop, ConsoleStop };
 
 class CollectorStopSaveTest : public CollectorProcessTest, public ::testing::WithParamInterface<StopBy> {};
 
-// A stop between two transfers: the last transfer stores every value queued since the save
-// before, whatever asked for the stop.
-TEST_P(CollectorStopSaveTest, LastTransferStoresEveryQueuedValue) {
+// Per cell: the values a database file holds, by cell id.
+std::map<QString, int> ValuesPerCell(const QString& file, const QString& sql) {
+    std::map<QString, int> cells;
+    for (const QString& row : collectortest::SqliteTool(file, sql).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = row.split(u'|');
+        if (f.size() == 2)
+            cells[f[0]] = f[1].toInt();
+    }
+    return cells;
+}
+
+// A stop between two transfers while the source goes on: the last transfer stores every value
+// that the unit read until the stop ended its collection, whatever asked for the stop.
+TEST_P(CollectorStopSaveTest, LastTransferStoresEveryValueReadUntilTheUnitsStop) {
     const QString db = QStringLiteral("Plant");
     MakeDatabases({db});
     // A sanitizer's slower saves end later in the interval: a longer one keeps the next
@@ -304,18 +317,19 @@ TEST_P(CollectorStopSaveTest, LastTransferStoresEveryQueuedValue) {
     ASSERT_TRUE(m_Feed.system().WaitForReceived("GET_DYN", 1, 30000));
     ASSERT_TRUE(WaitUntil([&] { return count(saved) >= 1; }, 30000));
     QThread::msleep(300);
-    m_Feed.Start();
+    // Steps more often than the last save lasts, so that some come while it runs.
+    m_Feed.Start(slow ? 100 : 40);
     const int saves = count(saved);
     ASSERT_TRUE(WaitUntil([&] { return count(saved) > saves; }, 15000));
-    // Three seconds into the interval: what came since that save is only queued.
-    QThread::msleep(2500);
-    m_Feed.Stop();
-    const int sent = m_Feed.Sent();
-    QThread::msleep(500);
+    // Three seconds into the interval, the source still pushing.
+    QThread::msleep(3000);
     ASSERT_EQ(count(saved), saves + 1) << "a transfer came before the stop";
 
     const QString exited = QStringLiteral("DbThread : Exit thread");
+    const QString unitStop = QStringLiteral("DC Stopping..");
     const int exits = count(exited);
+    const int unitStops = count(unitStop);
+    std::future<int> serviceStop;
     switch (GetParam()) {
     case StopBy::Signal: {
         const std::vector<pid_t> pids = ProcessesOf(db);
@@ -324,7 +338,8 @@ TEST_P(CollectorStopSaveTest, LastTransferStoresEveryQueuedValue) {
         break;
     }
     case StopBy::ServiceStop:
-        ASSERT_EQ(m_Root.Stop(60000), 0);
+        // It returns once the service has ended, long after the unit's stop that is watched for.
+        serviceStop = std::async(std::launch::async, [this] { return m_Root.Stop(60000); });
         break;
     case StopBy::ConsoleStop: {
         servicetest::Console console(m_Root.port());
@@ -333,26 +348,44 @@ TEST_P(CollectorStopSaveTest, LastTransferStoresEveryQueuedValue) {
         break;
     }
     }
+    // The source stops as soon as the unit's collection has: the steps pushed by then are what
+    // the unit could read, but for the one that came as it stopped and the one being pushed.
+    QElapsedTimer waited;
+    waited.start();
+    while (count(unitStop) == unitStops) {
+        ASSERT_LT(waited.elapsed(), 45000) << collectortest::LogText(dbLog).right(4000).toStdString();
+        QThread::usleep(500);
+    }
+    const int produced = m_Feed.Sent();
+    m_Feed.Stop();
+    if (serviceStop.valid()) {
+        EXPECT_EQ(serviceStop.get(), 0);
+    }
     ASSERT_TRUE(WaitUntil([&] { return count(exited) > exits; }, 45000))
         << collectortest::LogText(dbLog).right(4000).toStdString();
 
     // Each step is one record of each dynamic cell at its own time, and one value of each
     // static cell.
     const QString file = m_Files[db];
-    EXPECT_EQ(
-        collectortest::SqliteTool(file, QStringLiteral("SELECT count(DISTINCT Time) FROM Tbl_Cell_Dyns;")),
-        QString::number(sent))
-        << collectortest::LogText(dbLog).right(4000).toStdString();
-    const int staticCells =
-        collectortest::SqliteTool(file, QStringLiteral("SELECT count(DISTINCT CellId) FROM Tbl_Cell_Stats;"))
-            .toInt();
-    EXPECT_GT(staticCells, 0);
-    EXPECT_EQ(ReadStoredValues(file).statics, qint64(sent) * staticCells);
-    const int dynamicCells =
-        collectortest::SqliteTool(file, QStringLiteral("SELECT count(DISTINCT CellId) FROM Tbl_Cell_Dyns;"))
-            .toInt();
-    EXPECT_EQ(ReadStoredValues(file).records.size(), qsizetype(sent) * dynamicCells);
-    EXPECT_FALSE(collectortest::LogText(dbLog).contains(QStringLiteral("queued values dropped")));
+    const std::map<QString, int> records = ValuesPerCell(
+        file, QStringLiteral("SELECT CellId, count(DISTINCT Time) FROM Tbl_Cell_Dyns GROUP BY CellId;"));
+    const std::map<QString, int> statics =
+        ValuesPerCell(file, QStringLiteral("SELECT CellId, sum(Count) FROM Tbl_Cell_Stats GROUP BY CellId;"));
+    EXPECT_FALSE(records.empty());
+    EXPECT_FALSE(statics.empty());
+    for (const auto* cells : {&records, &statics})
+        for (const auto& [cell, stored] : *cells) {
+            EXPECT_GE(stored, produced - 1) << "cell " << cell.toStdString() << " of " << produced;
+            EXPECT_LE(stored, produced + 1) << "cell " << cell.toStdString();
+        }
+    // What the units' ends gave up, as they count it.
+    int dropped = 0;
+    const QRegularExpression drop(QStringLiteral("is no longer collected: (\\d+) queued values dropped"));
+    for (auto it = drop.globalMatch(collectortest::LogText(dbLog)); it.hasNext();)
+        dropped += it.next().captured(1).toInt();
+    RecordProperty("steps", produced);
+    RecordProperty("values_dropped", dropped);
+    EXPECT_EQ(dropped, 0) << collectortest::LogText(dbLog).right(4000).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, CollectorStopSaveTest,

@@ -2,14 +2,17 @@
 // and freed again: nothing collected meanwhile is lost, nothing is stored twice, the status
 // tells why the unit cannot save, and the file stays sound.
 #include "ProcessTestSupport.h"
-#include "support/SmallFileSystem.h"
+#include "collector/Collector.h"
 #include "core/ProgramTime.h"
 #include "platform/PrivateProfile.h"
+#include "support/SmallFileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
 
@@ -76,6 +79,42 @@ Json::Value DeviceOf(FakeService& service) {
     return Json::Value();
 }
 
+// The feed's unit in database "Plant" on the disk, in db.ini with a rollback journal, as on a
+// shared folder: each save must grow a file at once. A local file's write-ahead log reuses the
+// room it already holds, so a full disk shows there only when the log has to grow.
+bool MakePlantOnDisk(const QString& vxb, CtcFeed& feed, const QString& mode = QStringLiteral("stopped")) {
+    if (!collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb, feed))
+        return false;
+    collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb, mode}});
+    return platform::WritePrivateProfileString(QStringLiteral("Plant"), QStringLiteral("SharedLocation"),
+                                               QStringLiteral("1"), GetDbIniPath());
+}
+
+// Its collector, in the zone of the records' times (UTC).
+std::unique_ptr<QProcess>
+RunPlantCollector(CollectorRoot& root, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    return root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:start")}, environment,
+                             channels);
+}
+
+// A data folder and the database on a small disk of their own, as the stop tests use them: the
+// stop time-out cuts the stop's saves off after 4 s.
+struct StopOnSmallDisk {
+    SmallDisk disk{"32m"};
+    CollectorRoot root;
+    CtcFeed feed;
+    QString vxb = disk.file(QStringLiteral("Plant.vxb"));
+    bool Make(const QString& mode) {
+        RegisterOnlineUnitTypes();
+        root.WriteServiceIni();
+        collectortest::WriteCfgIni(
+            {QStringLiteral("[KX]"), QStringLiteral("Transfer=1"), QStringLiteral("StopToutSec=8")});
+        return MakePlantOnDisk(vxb, feed, mode);
+    }
+};
+
 } // namespace
 
 TEST(CollectorDiskFull, ValuesCollectedWhileTheDiskIsFullAreStoredOnceItHasRoomAgain) {
@@ -88,19 +127,10 @@ TEST(CollectorDiskFull, ValuesCollectedWhileTheDiskIsFullAreStoredOnceItHasRoomA
     collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=1")});
     CtcFeed feed;
     const QString vxb = disk.file(QStringLiteral("Plant.vxb"));
-    ASSERT_TRUE(collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb, feed));
-    collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
-    // A rollback journal, as on a shared folder: each save must grow a file at once. A local
-    // file's write-ahead log reuses the room it already holds, so a full disk shows there only
-    // when the log has to grow.
-    ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Plant"), QStringLiteral("SharedLocation"),
-                                                    QStringLiteral("1"), GetDbIniPath()));
+    ASSERT_TRUE(MakePlantOnDisk(vxb, feed));
     FakeService service(root.port());
     ASSERT_TRUE(service.Listen());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-    auto process =
-        root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:start")}, environment);
+    auto process = RunPlantCollector(root);
     ServiceMessage init;
     ASSERT_TRUE(service.Accept(init, 5000));
     feed.Start();
@@ -166,4 +196,125 @@ TEST(CollectorDiskFull, ValuesCollectedWhileTheDiskIsFullAreStoredOnceItHasRoomA
         EXPECT_LT(cell.first, stepsWhenFull);
     }
     EXPECT_EQ(SqliteTool(vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
+// A stop while the disk is full: the stop's save is tried again until its cut-off, so room
+// made meanwhile stores every value; what a disk that stays full leaves is counted on standard
+// error and in the program's log, and the exit code says that values were lost.
+TEST(CollectorDiskFull, StopWhileTheDiskIsFullSavesOnceThereIsRoomOrCountsWhatItGaveUp) {
+    struct Case {
+        const char* name;
+        bool roomMade;
+        int exitCode;
+    } cases[] = {{"room made after the stop", true, 0}, {"full until the end", false, kExitValuesLost}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StopOnSmallDisk plant;
+        if (!plant.disk.mounted())
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        ASSERT_TRUE(plant.Make(QStringLiteral("stopped")));
+        SmallDisk& disk = plant.disk;
+        CollectorRoot& root = plant.root;
+        CtcFeed& feed = plant.feed;
+        const QString& vxb = plant.vxb;
+        FakeService service(root.port());
+        ASSERT_TRUE(service.Listen());
+        auto process = RunPlantCollector(root, QProcess::SeparateChannels);
+        ServiceMessage init;
+        ASSERT_TRUE(service.Accept(init, 5000));
+        feed.Start();
+        ASSERT_TRUE(WaitUntil([&] { return !ReadCellRecords(vxb).empty(); }, 30000))
+            << root.MainLogText().toStdString();
+
+        const QString filler = disk.file(QStringLiteral("filler"));
+        ASSERT_TRUE(FillUp(filler));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                FillUp(filler);
+                return DeviceOf(service)["state"].asString() == "storing_failed";
+            },
+            20000));
+        const int stepsWhenFull = feed.Steps();
+        ASSERT_TRUE(WaitUntil([&] { return feed.Steps() > stepsWhenFull + 4; }, 20000));
+        feed.Stop();
+        const int steps = feed.Steps();
+        QThread::msleep(300); // the unit reads what was pushed
+        FillUp(filler);
+        EXPECT_TRUE(service.Ask(QStringLiteral("STOP")).IsResultOk());
+        // The stop's first save meets the full disk.
+        QElapsedTimer stopped;
+        stopped.start();
+        while (process->state() != QProcess::NotRunning && (!c.roomMade || stopped.elapsed() < 1500)) {
+            FillUp(filler);
+            process->waitForFinished(100);
+        }
+        if (c.roomMade) {
+            ASSERT_TRUE(QFile::remove(filler));
+        }
+        ASSERT_TRUE(process->state() == QProcess::NotRunning || process->waitForFinished(30000));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), c.exitCode);
+        QFile::remove(filler);
+
+        const QString errors = QString::fromUtf8(process->readAllStandardError());
+        const QRegularExpression count(QStringLiteral("Stop - (\\d+) queued values could not be saved"));
+        const QRegularExpressionMatch told = count.match(errors);
+        const std::vector<CellRecords> cells = ReadCellRecords(vxb);
+        ASSERT_GE(cells.size(), 2u);
+        if (c.roomMade) {
+            EXPECT_FALSE(told.hasMatch()) << errors.toStdString();
+            for (const CellRecords& cell : cells) {
+                EXPECT_EQ(cell.last, steps - 1);
+                EXPECT_EQ(cell.count, cell.last - cell.first + 1) << cell.first << ".." << cell.last;
+            }
+        } else {
+            ASSERT_TRUE(told.hasMatch()) << errors.toStdString();
+            EXPECT_GT(told.captured(1).toInt(), 0);
+            EXPECT_TRUE(root.MainLogText().contains(told.captured(0))) << root.MainLogText().toStdString();
+            for (const CellRecords& cell : cells)
+                EXPECT_LT(cell.last, stepsWhenFull);
+        }
+        RecordProperty(c.roomMade ? "room_stopped_ms" : "full_stopped_ms", int(stopped.elapsed()));
+        RecordProperty(c.roomMade ? "room_given_up" : "full_given_up",
+                       told.hasMatch() ? told.captured(1).toInt() : 0);
+        EXPECT_EQ(SqliteTool(vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    }
+}
+
+// Under the service: what a stop could not save is told in the service's log, from the
+// collector's standard error.
+TEST(CollectorDiskFull, TheServiceLogsWhatACollectorsStopCouldNotSave) {
+    StopOnSmallDisk plant;
+    if (!plant.disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    ASSERT_TRUE(plant.Make(QStringLiteral("continue")));
+    ASSERT_TRUE(plant.root.StartAndListen());
+    plant.feed.Start();
+    const auto records = [&] {
+        return SqliteTool(plant.vxb, QStringLiteral("SELECT count(*) FROM Tbl_Cell_Dyns;")).toInt();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return records() > 0; }, 30000)) << plant.root.MainLogText().toStdString();
+    const QString filler = plant.disk.file(QStringLiteral("filler"));
+    ASSERT_TRUE(FillUp(filler));
+    servicetest::Console console(plant.root.port());
+    ASSERT_TRUE(console.ok());
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            FillUp(filler);
+            return plant.root.MainLogText().contains(QStringLiteral("cannot save: disk full"));
+        },
+        20000));
+    plant.feed.Stop();
+    ASSERT_TRUE(console.Send(QStringLiteral("stop"), QStringLiteral("Plant")).IsResultOk());
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            FillUp(filler);
+            return plant.root.CollectorPids().empty();
+        },
+        20000));
+    QFile::remove(filler);
+    const QRegularExpression told(
+        QStringLiteral("DB Plant - Stornet: DB 'Plant': Stop - [1-9]\\d* queued values could not be saved"));
+    EXPECT_TRUE(WaitUntil([&] { return told.match(plant.root.LogText()).hasMatch(); }, 5000))
+        << plant.root.LogText().right(3000).toStdString();
 }

@@ -63,7 +63,8 @@ TEST_F(UnitsSaving, OneTransactionPerTransferWithEverySaveInside) {
     EXPECT_EQ(LogCount(QStringLiteral("DbThread : Save loop end")), 3);
 }
 
-// A stop while the units save: this transfer is the last, so every unit still saves.
+// A stop while the units save: this transfer is the last, so every unit still saves, and once
+// more after its collection has ended, for what it queued meanwhile.
 TEST_F(UnitsSaving, StopDuringTheSavesStillSavesEveryUnit) {
     MakeUnitFile({{1}, {2}, {3}});
     const std::vector<IOnlineUnit*> units = Units();
@@ -75,12 +76,14 @@ TEST_F(UnitsSaving, StopDuringTheSavesStillSavesEveryUnit) {
     m_Db->StartTrace();
     SaveUnitsData(units, &g_DbLog);
     m_Db->StopTrace();
-    EXPECT_EQ(m_Db->StatementsStartingWith(QStringLiteral("COMMIT")).size(), 1);
+    EXPECT_EQ(m_Db->StatementsStartingWith(QStringLiteral("COMMIT")).size(), 2);
     EXPECT_FALSE(m_Db->IsInTransaction());
     for (int n : {1, 2, 3}) {
-        EXPECT_EQ(Script(n).saves.load(), before[n] + 1) << n;
+        EXPECT_EQ(Script(n).saves.load(), before[n] + 2) << n;
         EXPECT_EQ(StoredValues(n), 3 * Script(n).saves.load()) << n;
     }
+    for (IOnlineUnit* unit : units)
+        EXPECT_FALSE(unit->IsCollectionThreadRunning());
     EXPECT_FALSE(LogLines().join(u'\n').contains(QStringLiteral("queued values could not be saved")));
     StopRequest.store(0);
 }

@@ -82,8 +82,8 @@ TEST_F(WorkerRun, StartDumpsTheSettingsThenTransfersAtOnceAndStopsAfterALastTran
                         QStringLiteral("DbThread : Save loop end"),
                         QStringLiteral("DbThread : End RQ Catched"),
                         QStringLiteral("DbThread : Saving data"),
-                        QStringLiteral("DbThread : Save loop end"),
                         QStringLiteral("DbThread : Exiting..."),
+                        QStringLiteral("DbThread : Save loop end"),
                         QStringLiteral("DbThread : DB Disconnecting")});
     EXPECT_TRUE(missing.isEmpty()) << missing.toStdString();
     QStringList end = ShutdownLines();
