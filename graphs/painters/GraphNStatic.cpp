@@ -413,7 +413,8 @@ int CGraphNStatic::Draw(Dc* target, const RECT* client) {
         const QString sample = g_UserGlobalSettings.AxeYIniStr.isEmpty() ? QStringLiteral("0.0000000000")
                                                                          : g_UserGlobalSettings.AxeYIniStr;
         GetArea().Layout(client->ToQRect(), base->Painter(), sample, true,
-                         std::max(1, std::min(int(m_Providers.size()), unitCount)), QString());
+                         std::max(1, std::min(int(m_Providers.size()), unitCount)), QString(),
+                         m_StackedStrip);
         base->SelectFont(kept);
         if (!lastValue) {
             const RECT plot = PlotOf(GetArea());

@@ -74,6 +74,8 @@ public:
     void SetGraphView(GraphView* view) { m_pView = view; }
     // On creates the colour legend, off deletes it.
     void SetColourMode(int on);
+    // One strip of several stacked in a window: it keeps its axes below the least graph height.
+    void SetStackedStrip(bool on) { m_StackedStrip = on; }
 
     // --- Queries ---
     // The first series whose generator is its buffer's active one; -1 when none.
@@ -162,6 +164,7 @@ protected:
     std::vector<std::unique_ptr<CMovableTrendRef>> m_TrendRefs;
     std::vector<std::unique_ptr<ITrendReferenceSource>> m_TrendRefSources;
     int32_t m_ColourMode = 0;
+    bool m_StackedStrip = false;
     std::unique_ptr<CHidingLegend> m_pColourLegend;
     // The label kind the time notes chose at the last axis drawing, for the range texts.
     int m_TimeLabelKind = 4;

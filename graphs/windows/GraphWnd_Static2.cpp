@@ -369,7 +369,7 @@ void GraphWnd_Static2::CreatePainters() {
         std::vector<RECT> tiles;
         if (GetTiles(area, count, tiles))
             for (const RECT& tile : tiles)
-                MakePainter(tile, kTrendPainter);
+                MakePainter(tile, kTrendPainter)->SetStackedStrip(tiles.size() > 1);
         break;
     }
     case 4: {
