@@ -224,9 +224,26 @@ protected:
     }
 };
 
+// Whether the strip has a band of its own time notes, or shares those of the strip below it.
+bool HasOwnTimeNotes(IGraph* painter) {
+    return !painter->GetArea().AreTimeNotesShared();
+}
+
+// Stacked strips that share a time axis: a strip without time notes of its own lies right on
+// top of the next strip of its column; the lowest strip has them.
+void ExpectOneTimeAxisForSharingStrips(const std::vector<IGraph*>& strips) {
+    ASSERT_FALSE(strips.empty());
+    EXPECT_TRUE(HasOwnTimeNotes(strips.back()));
+    for (size_t i = 0; i + 1 < strips.size(); ++i)
+        if (!HasOwnTimeNotes(strips[i])) {
+            EXPECT_EQ(strips[i]->geometry().bottom() + 1, strips[i + 1]->geometry().top()) << i;
+        }
+}
+
 // What a painter shows around its plot: the value axis line, the value notes left of it, the
-// unit above it and the dates below it.
-void ExpectAxesAroundThePlot(CGraphStatic* painter, const QString& unit) {
+// unit above it and the dates below it, or the time axis line alone where it shares the dates
+// of the strip below.
+void ExpectAxesAroundThePlot(IGraph* painter, const QString& unit) {
     const QImage shown = painter->GetDisplayImage().GetBitmap();
     ASSERT_EQ(shown.size(), painter->size());
     const QRect plot = painter->GetArea().GetGraphRect();
@@ -241,7 +258,12 @@ void ExpectAxesAroundThePlot(CGraphStatic* painter, const QString& unit) {
     // The unit's text at the top left of the plot.
     const QRect unitText(plot.left() + 4, plot.top() - 8, font.horizontalAdvance(unit), h);
     EXPECT_GT(InkIn(shown, unitText), h) << unit.toStdString();
-    // The dates under the tick marks of the time axis, across the plot's width.
+    // The time axis line along the plot's bottom, and the dates under its tick marks across the
+    // plot's width.
+    EXPECT_GT(InkIn(shown, QRect(plot.left(), plot.top() + plot.height(), plot.width(), 1)),
+              plot.width() / 2);
+    if (!HasOwnTimeNotes(painter))
+        return;
     const QRect dates(plot.left(), plot.top() + plot.height() + int(0.75 * h), plot.width(), h);
     EXPECT_GT(InkIn(shown, dates), 4 * h);
 }
@@ -249,7 +271,8 @@ void ExpectAxesAroundThePlot(CGraphStatic* painter, const QString& unit) {
 } // namespace
 
 // The eight overall velocities of P1 in eight strips of one window: each strip has the value
-// axis, the unit and the dates that the trend painter draws in a window of its own.
+// axis, the unit and the dates that the trend painter draws in a window of its own, or shares
+// the dates of the strip below where the window is too low for eight bands of dates.
 TEST_F(MachineSummaryPagesTest, EachStackedStripHasItsValueAndDateAxes) {
     ShowSummaryOfP1();
     GraphWnd_Static* trend = DrawnTrendOn(QStringLiteral("Ovr - VEL"));
@@ -264,6 +287,7 @@ TEST_F(MachineSummaryPagesTest, EachStackedStripHasItsValueAndDateAxes) {
         SCOPED_TRACE(i);
         ExpectAxesAroundThePlot(trend->painters[i], QStringLiteral("mm/s"));
     }
+    ExpectOneTimeAxisForSharingStrips({trend->painters.begin(), trend->painters.end()});
 }
 
 // The "Man" page holds the motor current alone: one trend in amperes, the cell's own display
@@ -490,7 +514,8 @@ AxisNoteList ValueNotesOf(IGraph* painter) {
 
 // P2's eight overall velocities on the page "Ovr - VEL", in either trend window and at both
 // frame sizes: each strip has a value axis whose notes read as different numbers at their
-// places, spanning the values of the strip, with the unit above it and the dates below it.
+// places, spanning the values of the strip, with the unit above it and the dates below it or
+// below the strip whose time axis it shares; the cursor bar above shows its eight values whole.
 TEST_F(MachineSummaryPagesTest, EveryStripOfP2HasAValueAxisThatBoundsItsValues) {
     const struct {
         int32_t staticV2;
@@ -521,7 +546,9 @@ TEST_F(MachineSummaryPagesTest, EveryStripOfP2HasAValueAxisThatBoundsItsValues) 
                     return false;
                 window->WaitUntilIdle();
                 strips = SummaryStripsOf(window);
-                return strips.size() == 8 && window->pendingLevel.load() <= 1 &&
+                const auto* bar = dynamic_cast<CCursorbar*>(window->cursorBar.get());
+                return strips.size() == 8 && window->pendingLevel.load() <= 1 && bar &&
+                       bar->GetItems().size() == 9 &&
                        std::all_of(strips.begin(), strips.end(), [](const SummaryStrip& s) {
                            return s.painter->GetDisplayImage().GetBitmap().size() == s.painter->size();
                        });
@@ -530,10 +557,32 @@ TEST_F(MachineSummaryPagesTest, EveryStripOfP2HasAValueAxisThatBoundsItsValues) 
         ASSERT_TRUE(drawn);
         QCoreApplication::processEvents();
         treetest::SaveArtefact(&m_frame, name);
+        // The cursor bar's time and eight values, each whole inside the bar, in rows above the
+        // strips, each value written.
+        const auto* bar = dynamic_cast<CCursorbar*>(window->cursorBar.get());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_LE(bar->geometry().right(), window->rect().right());
+        for (ICurbarItem* item : bar->GetItems()) {
+            EXPECT_TRUE(bar->rect().contains(item->geometry()))
+                << item->geometry().x() << '+' << item->geometry().width() << " in " << bar->width();
+            const QImage seen = item->grab().toImage();
+            int dark = 0;
+            for (int y = 0; y < seen.height(); ++y)
+                for (int x = seen.width() / 2; x < seen.width(); ++x)
+                    dark += qGray(seen.pixel(x, y)) < 100 ? 1 : 0;
+            EXPECT_GT(dark, 10);
+        }
+        std::vector<IGraph*> painters;
+        for (const SummaryStrip& strip : strips) {
+            EXPECT_GT(strip.painter->geometry().top(), bar->geometry().bottom());
+            painters.push_back(strip.painter);
+        }
+        ExpectOneTimeAxisForSharingStrips(painters);
         const QFontMetrics font(g_GraphStyleSet.fntAxis.GetQFont());
         for (size_t i = 0; i < strips.size(); ++i) {
             SCOPED_TRACE(i);
             IGraph* painter = strips[i].painter;
+            ExpectAxesAroundThePlot(painter, QStringLiteral("mm/s"));
             ASSERT_FALSE(strips[i].values.empty());
             const auto [low, high] = std::minmax_element(strips[i].values.begin(), strips[i].values.end());
             const QImage shown = painter->GetDisplayImage().GetBitmap();
@@ -572,12 +621,6 @@ TEST_F(MachineSummaryPagesTest, EveryStripOfP2HasAValueAxisThatBoundsItsValues) 
             EXPECT_LE(read.front(), *low);
             EXPECT_GE(read.back() + noteStep, *high);
             EXPECT_GE(y->InverseTransform(plot.top()), *high);
-            // The unit above the plot, the dates below it.
-            const QRect unitText(plot.left() + 4, plot.top() - 8,
-                                 font.horizontalAdvance(QStringLiteral("mm/s")), font.height());
-            EXPECT_GT(InkIn(shown, unitText), font.height());
-            const QRect dates(plot.left(), plot.top() + plot.height() + 2, plot.width(), font.height());
-            EXPECT_GT(InkIn(shown, dates), 4 * font.height());
         }
     }
 }
