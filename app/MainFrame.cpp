@@ -130,8 +130,6 @@ bool CMainFrame::LoadFrame(uint32_t style) {
     new FirstPaintWatcher(this, [this, report] {
         if (report)
             ReportFirstPaint();
-        // A window manager tells the frame's decoration only once the window is shown.
-        platform::ui::KeepFrameOnScreen(this);
         QTimer::singleShot(0, this, [this] { setWindowIcon(GetProgramIcon()); });
     });
     QByteArray placement;
