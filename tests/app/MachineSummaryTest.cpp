@@ -215,8 +215,8 @@ protected:
                         return false;
                     }
                 }
-                missing = QStringLiteral("an idle worker");
-                return trend->pendingLevel.load() <= 1;
+                missing = QStringLiteral("an idle worker and a filled cursor bar");
+                return trend->pendingLevel.load() <= 1 && (!trend->cursorBar || trend->cursorBar->HasItems());
             },
             20000);
         EXPECT_TRUE(drawn) << "no drawn trend on " << title.toStdString() << ": " << missing.toStdString();
