@@ -132,17 +132,18 @@ bool CMainFrame::LoadFrame(uint32_t style) {
             ReportFirstPaint();
         QTimer::singleShot(0, this, [this] { setWindowIcon(GetProgramIcon()); });
     });
-    if (platform::ui::App* app = platform::ui::App::Instance()) {
-        const QByteArray placement = app->GetProfileBinary(kPlacementSection, kPlacementEntry);
-        if (placement.isEmpty() || !restoreGeometry(placement))
-            resize(1024, 768);
-    } else {
+    QByteArray placement;
+    if (platform::ui::App* app = platform::ui::App::Instance())
+        placement = app->GetProfileBinary(kPlacementSection, kPlacementEntry);
+    if (placement.isEmpty() || !restoreGeometry(placement))
         resize(1024, 768);
-    }
     // A placement from a larger screen, or the default size with its frame, may reach past
     // this screen's edges; the native window tells the frame's size.
     winId();
     platform::ui::KeepFrameOnScreen(this);
+    // A frame closed maximised opens maximised, also where Qt refused the placement itself.
+    if (platform::ui::SavedGeometryIsMaximized(placement) && !isMaximized())
+        setWindowState(windowState() | Qt::WindowMaximized);
     return true;
 }
 

@@ -188,7 +188,7 @@ void CDBTree::OnCreateMultigraph() {
         page->RemoveAllWindowsInTransaction();
     const bool hadWindows = !page->GetWindows().empty();
     platform::ui::RECT rect{};
-    page->GetScrolledClientRect(rect);
+    page->GetScrolledContentRect(rect);
     IGraphWnd* window = nullptr;
     if (!page->CreateMultiCellGraph(rect, cells, window))
         window = nullptr;

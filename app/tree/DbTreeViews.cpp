@@ -257,7 +257,7 @@ CTab* CDBTree::BuildGraphTabForCells(const QString& tabName, int& tabCounter, st
             newTabs.push_back(page);
         }
         platform::ui::RECT rect{};
-        page->GetScrolledClientRect(rect);
+        page->GetScrolledContentRect(rect);
         IGraphWnd* window = nullptr;
         const bool made = batch.size() == 1 ? page->CreateCellGraph(rect, batch.front(), window)
                                             : page->CreateMultiCellGraph(rect, batch, window);

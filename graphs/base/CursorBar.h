@@ -24,7 +24,8 @@ public:
     virtual void RemoveAllItems() = 0;
     // Reads the values at the cursor again; answers whether anything changed.
     virtual int UpdateItems() = 0;
-    // Takes the width of the parent's client area; the height stays.
+    // Takes the width of the parent's client area; the items that do not fit beside each other
+    // go on further rows, and the height follows the rows.
     virtual void FitToParentWidth() = 0;
     virtual int GetHeight() const = 0;
     // forExport: the owner draws its whole view into another context (an image, a printout).

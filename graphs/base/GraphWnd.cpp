@@ -390,13 +390,26 @@ intptr_t IGraphWnd::OnClearCursorBarMsg(uintptr_t, intptr_t) {
 }
 
 intptr_t IGraphWnd::OnFillCursorBarMsg(uintptr_t, intptr_t) {
-    FillCursorBar();
+    FillCursorBarInRows();
     return 0;
 }
 
 void IGraphWnd::RebuildCursorBar() {
     cursorBarRebuild = 1;
+    FillCursorBarInRows();
+}
+
+void IGraphWnd::FillCursorBarInRows() {
+    const int before = cursorBar && cursorBar->Exists() ? cursorBar->GetHeight() : 0;
     FillCursorBar();
+    if (!cursorBar || !cursorBar->Exists())
+        return;
+    cursorBar->FitToParentWidth();
+    // A bar that took another row moves the painters below it, as a size change does.
+    if (cursorBar->GetHeight() != before) {
+        const RECT client = GetClientRect();
+        OnSize(maximizedInPage ? 2 : 0, client.Width(), client.Height());
+    }
 }
 
 // ======== Caption ========

@@ -212,6 +212,8 @@ public:
     virtual int SaveGraphParams();
     virtual int WriteGraphParams() { return 0; }
     virtual int FillCursorBar() { return 0; }
+    // FillCursorBar, then the bar's items in as many rows as its width needs.
+    void FillCursorBarInRows();
     virtual void RebuildCursorBar();
     virtual void NotifyCursorChanged();
     virtual int GetLegendPosition() { return 0; }

@@ -1,7 +1,11 @@
 #include "graphs/common/GraphAreas.h"
 
+#include "controls/GraphStyleSet.h"
 #include "controls/Scale.h"
 #include "graphs/common/LogarithmTransform.h"
+#include "model/gui/AreaGraph.h"
+
+#include <QFontMetrics>
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +100,38 @@ int SplitRectIntoGrid(int columns, int n, const RECT& rect, std::vector<RECT>& l
         top = bottom;
     }
     return 1;
+}
+
+int SplitStackedStrips(int columns, int n, const RECT& rect, int least, int band, std::vector<RECT>& list,
+                       std::vector<uint8_t>& shared) {
+    const int result = SplitRectIntoGrid(columns, n, rect, list);
+    shared.assign(list.size(), 0);
+    if (list.size() < 2 || list.front().bottom - list.front().top >= least)
+        return result;
+    std::vector<int> tops;
+    for (const RECT& tile : list)
+        if (std::find(tops.begin(), tops.end(), tile.top) == tops.end())
+            tops.push_back(tile.top);
+    const int rows = int(tops.size());
+    if (rows < 2)
+        return result;
+    // Rows of the upper height u, the bottom row u + band: rows * u + band fills the rectangle.
+    const double upper = double(rect.bottom - rect.top - band) / rows;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const int row = int(std::find(tops.begin(), tops.end(), list[i].top) - tops.begin());
+        list[i].top = rect.top + int(row * upper);
+        list[i].bottom = row == rows - 1 ? rect.bottom : rect.top + int((row + 1) * upper);
+        shared[i] = row < rows - 1 ? 1 : 0;
+    }
+    return result;
+}
+
+int SplitStackedStripsForAxisFont(int columns, int n, const RECT& rect, std::vector<RECT>& list,
+                                  std::vector<uint8_t>& shared) {
+    const int h = QFontMetrics(g_GraphStyleSet.fntAxis.GetQFont()).height();
+    const int least = CAreaGraph::LeastStripHeight(h, true);
+    return SplitStackedStrips(columns, n, rect, least, least - CAreaGraph::LeastStripHeight(h, false), list,
+                              shared);
 }
 
 int SplitRectIntoThreePanes(const RECT& rect, std::vector<RECT>& list) {

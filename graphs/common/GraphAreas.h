@@ -3,6 +3,7 @@
 #include "controls/AxisTransform.h"
 #include "platform/ui/WinTypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,14 @@ int SplitRectIntoAreas(int n, const platform::ui::RECT& rect, std::vector<platfo
 // emptied first. 1, or 0 for n below 1.
 int SplitRectIntoGrid(int columns, int n, const platform::ui::RECT& rect,
                       std::vector<platform::ui::RECT>& list);
+// The tiles of SplitRectIntoGrid for stacked strips. Where a tile would be lower than `least`,
+// the strips above the bottom row share the bottom row's time axis: each gives up `band`
+// pixels, which the bottom row takes, and is marked in `shared` (one flag a tile).
+int SplitStackedStrips(int columns, int n, const platform::ui::RECT& rect, int least, int band,
+                       std::vector<platform::ui::RECT>& list, std::vector<uint8_t>& shared);
+// The same for strips that draw their axes in the graph style's axis font.
+int SplitStackedStripsForAxisFont(int columns, int n, const platform::ui::RECT& rect,
+                                  std::vector<platform::ui::RECT>& list, std::vector<uint8_t>& shared);
 // The upper left quarter, the lower left quarter and the right half; 1, or 0 for an empty
 // rectangle.
 int SplitRectIntoThreePanes(const platform::ui::RECT& rect, std::vector<platform::ui::RECT>& list);

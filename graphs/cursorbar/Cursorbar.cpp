@@ -312,6 +312,7 @@ int CCursorbar::Create(IGraphWnd* graph, Dc* dc) {
     const QRect rect =
         graph->ClientToWidget(QRect(client.left, client.top, client.Width(), 2 * zero.height()));
     owner = graph;
+    rowHeight = rect.height();
     created = WndBase::Create(graph, RECT::FromQRect(rect), kItemStyle, 0) ? 1 : 0;
     return created;
 }
@@ -352,7 +353,25 @@ void CCursorbar::FitToParentWidth() {
         return;
     const RECT client = owner->GetClientRect();
     setGeometry(owner->ClientToWidget(QRect(0, 0, client.Width(), height())));
+    FlowItemsIntoRows();
     update();
+}
+
+void CCursorbar::FlowItemsIntoRows() {
+    const int row = rowHeight > 0 ? rowHeight : height();
+    int x = charWidth;
+    int line = 0;
+    for (ICurbarItem* item : items) {
+        const int w = item->width();
+        if (x > charWidth && x + w > width()) {
+            ++line;
+            x = charWidth;
+        }
+        item->setGeometry(x, line * row + 2, w, row - 4);
+        x += w + charWidth;
+    }
+    if (height() != (line + 1) * row)
+        resize(width(), (line + 1) * row);
 }
 
 int CCursorbar::GetHeight() const {

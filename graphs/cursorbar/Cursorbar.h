@@ -264,11 +264,15 @@ public:
     int32_t created = 0;
     std::vector<ICurbarItem*> items; // owned
     int32_t charWidth = 0;
+    // The height of one row of items, the bar's height when it was made.
+    int32_t rowHeight = 0;
     IGraphWnd* owner = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // The items in rows of the bar's width, left to right; the bar as high as its rows.
+    void FlowItemsIntoRows();
 
 private:
     // Where the next item starts, in the bar's client coordinates.

@@ -413,7 +413,8 @@ int CGraphNStatic::Draw(Dc* target, const RECT* client) {
         const QString sample = g_UserGlobalSettings.AxeYIniStr.isEmpty() ? QStringLiteral("0.0000000000")
                                                                          : g_UserGlobalSettings.AxeYIniStr;
         GetArea().Layout(client->ToQRect(), base->Painter(), sample, true,
-                         std::max(1, std::min(int(m_Providers.size()), unitCount)), QString());
+                         std::max(1, std::min(int(m_Providers.size()), unitCount)), QString(), m_StackedStrip,
+                         m_SharedTimeAxis);
         base->SelectFont(kept);
         if (!lastValue) {
             const RECT plot = PlotOf(GetArea());
@@ -527,7 +528,8 @@ int CGraphNStatic::DrawAxes(Dc* dc, const RECT* client, const CAreaGraph* area, 
         DrawYGridLines(dc, plot, yNotesOf(activeScale, y), &gridPen);
     const QRect all = area->GetRect();
     DrawXAxisWithLabels(dc, plot, xNotes, &g_GraphStyleSet.fntAxis, &axisPen, all.left(),
-                        all.x() + all.width(), area->GetAxisXRect().height() > 3);
+                        all.x() + all.width(),
+                        area->GetAxisXRect().height() > 3 && !area->AreTimeNotesShared());
 
     std::vector<k220::PhysicalUnit> units;
     if (m_pUnitScales->m_entries.size() < 2 || m_Providers.size() < 2 ||

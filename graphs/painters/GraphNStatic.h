@@ -74,6 +74,10 @@ public:
     void SetGraphView(GraphView* view) { m_pView = view; }
     // On creates the colour legend, off deletes it.
     void SetColourMode(int on);
+    // One strip of several stacked in a window: it keeps its axes below the least graph height.
+    void SetStackedStrip(bool on) { m_StackedStrip = on; }
+    // A strip that shares the time axis of the strip below it.
+    void SetSharedTimeAxis(bool on) { m_SharedTimeAxis = on; }
 
     // --- Queries ---
     // The first series whose generator is its buffer's active one; -1 when none.
@@ -162,6 +166,8 @@ protected:
     std::vector<std::unique_ptr<CMovableTrendRef>> m_TrendRefs;
     std::vector<std::unique_ptr<ITrendReferenceSource>> m_TrendRefSources;
     int32_t m_ColourMode = 0;
+    bool m_StackedStrip = false;
+    bool m_SharedTimeAxis = false;
     std::unique_ptr<CHidingLegend> m_pColourLegend;
     // The label kind the time notes chose at the last axis drawing, for the range texts.
     int m_TimeLabelKind = 4;

@@ -161,7 +161,8 @@ int CGraphStatic::Draw(Dc* target, const RECT* client) {
     {
         QMutexLocker guard(&GetLock());
         const QFont kept = base->SelectFont(g_GraphStyleSet.fntAxis.GetQFont());
-        GetArea().Layout(client->ToQRect(), base->Painter(), sample, true, axes, QString(), IsStackedStrip());
+        GetArea().Layout(client->ToQRect(), base->Painter(), sample, true, axes, QString(), IsStackedStrip(),
+                         m_SharedTimeAxis);
         base->SelectFont(kept);
         if (!m_pXScale || !m_pYScales)
             return 0;
@@ -242,7 +243,8 @@ int CGraphStatic::DrawAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* 
     }
     const QRect all = area->GetRect();
     DrawXAxisWithLabels(dc, plot, xList, &g_GraphStyleSet.fntAxis, &axisPen, all.left(),
-                        all.x() + all.width(), area->GetAxisXRect().height() > 3);
+                        all.x() + all.width(),
+                        area->GetAxisXRect().height() > 3 && !area->AreTimeNotesShared());
 
     if (area->IsTwoLineTime()) {
         TimeAxisLabelFormat format;

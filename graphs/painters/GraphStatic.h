@@ -32,6 +32,8 @@ public:
     IGraphWnd* GetStaticOwner() const;
 
     void SetGraphView(GraphView* view) { m_pView = view; }
+    // A strip that shares the time axis of the strip below it.
+    void SetSharedTimeAxis(bool on) { m_SharedTimeAxis = on; }
     GraphView* GetGraphView() const { return m_pView; }
     // The time-axis caption pattern of the last axis drawing.
     const QString& GetXCaption() const { return m_XCaption; }
@@ -61,4 +63,5 @@ private:
 
     GraphView* m_pView = nullptr;
     QString m_XCaption;
+    bool m_SharedTimeAxis = false;
 };

@@ -205,6 +205,8 @@ public:
 
     // ======== ITabPageGeometry ========
     void GetScrolledClientRect(RECT& rect) const override;
+    // The same area in the page's own coordinates, in which its windows are created.
+    void GetScrolledContentRect(RECT& rect) const;
     int GetHorzScrollPos() const override { return hScroll.position; }
     int GetVertScrollPos() const override { return vScroll.position; }
     void MoveWindowInZOrder(QWidget* window, int mode) override;

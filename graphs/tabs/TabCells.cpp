@@ -112,9 +112,7 @@ bool CTab::OnDrop(const QString& format, const QByteArray& data, uint32_t keySta
     if (TabIsCurrentValues(this))
         return false;
     RECT content;
-    GetScrolledClientRect(content);
-    const QPoint topLeft = mapFromGlobal(QPoint(content.left, content.top));
-    content = {topLeft.x(), topLeft.y(), topLeft.x() + content.Width(), topLeft.y() + content.Height()};
+    GetScrolledContentRect(content);
     I_Db* db = GetDatabase();
 
     if (format == kDataListFormat) {

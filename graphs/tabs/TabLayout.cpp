@@ -153,6 +153,12 @@ void CTab::GetScrolledClientRect(RECT& rect) const {
     rect.right = rect.left + std::max(rect.Width(), hScroll.minimum + hScroll.maximum);
 }
 
+void CTab::GetScrolledContentRect(RECT& rect) const {
+    GetScrolledClientRect(rect);
+    const QPoint topLeft = mapFromGlobal(QPoint(rect.left, rect.top));
+    rect = RECT{topLeft.x(), topLeft.y(), topLeft.x() + rect.Width(), topLeft.y() + rect.Height()};
+}
+
 // ---- Scroll bars ------------------------------------------------------------------------------
 
 void CTab::ApplyScrollState() {

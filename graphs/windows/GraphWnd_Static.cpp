@@ -163,12 +163,14 @@ GraphWnd_Static::RECT GraphWnd_Static::GetPainterArea() const {
     return area;
 }
 
-bool GraphWnd_Static::GetTiles(const RECT& area, std::vector<RECT>& tiles) const {
+bool GraphWnd_Static::GetTiles(const RECT& area, std::vector<RECT>& tiles,
+                               std::vector<uint8_t>& shared) const {
     std::lock_guard<QRecursiveMutex> guard(providerLock);
     tiles.clear();
     if (providers.empty() || GetStackedCount() <= 0)
         return false;
-    SplitRectIntoGrid(g_UserGlobalSettings.StackedGraphColumnCnt, int(providers.size()), area, tiles);
+    SplitStackedStripsForAxisFont(g_UserGlobalSettings.StackedGraphColumnCnt, int(providers.size()), area,
+                                  tiles, shared);
     return tiles.size() == providers.size();
 }
 
@@ -191,9 +193,10 @@ void GraphWnd_Static::CreatePainters() {
         MakePainter(area);
     } else if (view == 3 && buffer->CollectAmplitudeProviders(providers)) {
         std::vector<RECT> tiles;
-        if (GetTiles(area, tiles))
-            for (const RECT& tile : tiles)
-                MakePainter(tile);
+        std::vector<uint8_t> shared;
+        if (GetTiles(area, tiles, shared))
+            for (size_t i = 0; i < tiles.size(); ++i)
+                MakePainter(tiles[i])->SetSharedTimeAxis(shared[i] != 0);
     }
 }
 
@@ -209,11 +212,14 @@ void GraphWnd_Static::PlacePainters() {
         painters.front()->setGeometry(ClientToWidget(area.ToQRect()));
     } else if (view == 3 && painters.size() == providers.size()) {
         std::vector<RECT> tiles;
-        if (!GetTiles(area, tiles))
+        std::vector<uint8_t> shared;
+        if (!GetTiles(area, tiles, shared))
             return;
         for (size_t i = 0; i < painters.size(); ++i)
-            if (painters[i])
+            if (painters[i]) {
+                painters[i]->SetSharedTimeAxis(shared[i] != 0);
                 painters[i]->setGeometry(ClientToWidget(tiles[i].ToQRect()));
+            }
     }
 }
 
@@ -739,7 +745,7 @@ int GraphWnd_Static::ApplyCursorMode(int mode) {
     cursor.SetMode(mode);
     if (place)
         PlacePainters();
-    FillCursorBar();
+    FillCursorBarInRows();
     TryRequestUpdate(place ? 4 : 5);
     return 1;
 }

@@ -228,7 +228,8 @@ private:
     // The client area below the cursor bar, in client coordinates.
     RECT GetPainterArea() const;
     // The tiles of view 3 over the area, one per provider; false when the grid does not fit.
-    bool GetTiles(const RECT& area, std::vector<RECT>& tiles) const;
+    // The strips' tiles, and whether each shares the time axis of the strip below it.
+    bool GetTiles(const RECT& area, std::vector<RECT>& tiles, std::vector<uint8_t>& shared) const;
     CGraphStatic* MakePainter(const RECT& area);
     // valueScales emptied and rebuilt with one scale per provider (from 0 to 1, auto-fit).
     void RebuildValueScales();

@@ -334,11 +334,13 @@ GraphWnd_Static2::RECT GraphWnd_Static2::GetPainterArea() const {
     return area;
 }
 
-bool GraphWnd_Static2::GetTiles(const RECT& area, size_t count, std::vector<RECT>& tiles) const {
+bool GraphWnd_Static2::GetTiles(const RECT& area, size_t count, std::vector<RECT>& tiles,
+                                std::vector<uint8_t>& shared) const {
     tiles.clear();
     if (count == 0 || GetStackedRowCount() <= 0)
         return false;
-    SplitRectIntoGrid(std::max(1, int(g_UserGlobalSettings.StackedGraphColumnCnt)), int(count), area, tiles);
+    SplitStackedStripsForAxisFont(std::max(1, int(g_UserGlobalSettings.StackedGraphColumnCnt)), int(count),
+                                  area, tiles, shared);
     return tiles.size() == count;
 }
 
@@ -367,9 +369,13 @@ void GraphWnd_Static2::CreatePainters() {
         const size_t count = series.size();
         guard.unlock();
         std::vector<RECT> tiles;
-        if (GetTiles(area, count, tiles))
-            for (const RECT& tile : tiles)
-                MakePainter(tile, kTrendPainter);
+        std::vector<uint8_t> shared;
+        if (GetTiles(area, count, tiles, shared))
+            for (size_t i = 0; i < tiles.size(); ++i) {
+                CGraphNStatic* painter = MakePainter(tiles[i], kTrendPainter);
+                painter->SetStackedStrip(tiles.size() > 1);
+                painter->SetSharedTimeAxis(shared[i] != 0);
+            }
         break;
     }
     case 4: {
@@ -393,11 +399,14 @@ void GraphWnd_Static2::PlacePainters() {
         painters.front()->setGeometry(ClientToWidget(area.ToQRect()));
     } else if (view == 3 && painters.size() == SeriesSnapshot().size()) {
         std::vector<RECT> tiles;
-        if (!GetTiles(area, painters.size(), tiles))
+        std::vector<uint8_t> shared;
+        if (!GetTiles(area, painters.size(), tiles, shared))
             return;
         for (size_t i = 0; i < painters.size(); ++i)
-            if (painters[i])
+            if (painters[i]) {
+                painters[i]->SetSharedTimeAxis(shared[i] != 0);
                 painters[i]->setGeometry(ClientToWidget(tiles[i].ToQRect()));
+            }
     }
 }
 

@@ -259,7 +259,9 @@ private:
     intptr_t OnEditLimitAtItemMsg(uintptr_t wParam, intptr_t lParam);
     CGraphNStatic* MakePainter(const RECT& area, int kind);
     // The tiles of the stacked view for the painter count; false when the grid does not fit.
-    bool GetTiles(const RECT& area, size_t count, std::vector<RECT>& tiles) const;
+    // The strips' tiles, and whether each shares the time axis of the strip below it.
+    bool GetTiles(const RECT& area, size_t count, std::vector<RECT>& tiles,
+                  std::vector<uint8_t>& shared) const;
 
 public:
     // ======== Steps of the commands and of the value editing ========

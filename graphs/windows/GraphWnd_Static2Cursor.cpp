@@ -96,7 +96,7 @@ bool GraphWnd_Static2::ApplyCursorMode(int mode) {
     if (relayout)
         PlacePainters();
     const int level = relayout ? 4 : 5;
-    FillCursorBar();
+    FillCursorBarInRows();
     TryRequestUpdate(level);
     return true;
 }

@@ -639,7 +639,7 @@ void GraphWnd_Static::ChangeDisplayUnit() {
             valueScales[size_t(index)].SetAutoFit(1);
         if (cursorBar && cursorBar->Exists()) {
             cursorBar->RemoveAllItems();
-            FillCursorBar();
+            FillCursorBarInRows();
         }
         if (GetRecordList())
             RefreshRecordList();

@@ -30,10 +30,26 @@ QRect Inset3(const QRect& r) {
 
 } // namespace
 
+namespace {
+
+// The narrowest margins of a strip, in text heights: the top holds the captions; the band
+// the time notes, or, shared, the lower half of the lowest value note.
+constexpr double kStripTop = 0.75;
+constexpr double kStripBand = 1.75;
+constexpr double kSharedStripBand = 0.5;
+
+} // namespace
+
+int CAreaGraph::LeastStripHeight(int textHeight, bool ownTimeNotes) {
+    const int band = int((ownTimeNotes ? kStripBand : kSharedStripBand) * textHeight);
+    return int(kStripTop * textHeight) + band + 4 * textHeight;
+}
+
 int CAreaGraph::Layout(const QRect& rect, QPainter& painter, const QString& yLabelSample, bool timeAxis,
-                       int axisCount, const QString& unitText, bool stackedStrip) {
+                       int axisCount, const QString& unitText, bool stackedStrip, bool sharedTimeAxis) {
     if (rect.isEmpty())
         return 0;
+    m_bTimeNotesShared = false;
     axisCount = std::max(axisCount, 1);
     const int left = rect.x();
     const int top = rect.y();
@@ -48,9 +64,10 @@ int CAreaGraph::Layout(const QRect& rect, QPainter& painter, const QString& yLab
     const bool twoLineRoom =
         timeAxis && plotRight - (left + blockWidth) > 2.0 * 1.1 * fm.horizontalAdvance(kTimeSample);
     // The top margin and the x band, in text heights, from the roomiest down. A graph takes
-    // the first; a strip of a stacked view the first that leaves it a plot higher than two
-    // text lines (its captions and two value notes), the last of them with a top margin that
-    // just holds the captions and a band that just holds the time notes.
+    // the first; a strip of a stacked view the first that leaves it a plot of four text lines,
+    // where the value notes find two places, else the first with a plot higher than two text
+    // lines (its captions and two value notes), the last of them with a top margin that just
+    // holds the captions and a band that just holds the time notes.
     struct Measures {
         double top;
         double band;
@@ -62,15 +79,21 @@ int CAreaGraph::Layout(const QRect& rect, QPainter& painter, const QString& yLab
         choices.push_back({topMargin, 3.0, true});
     choices.push_back({topMargin, 2.0, false});
     if (stackedStrip)
-        choices.push_back({0.75, 1.75, false});
+        choices.push_back({kStripTop, kStripBand, false});
+    if (stackedStrip && sharedTimeAxis)
+        choices.push_back({kStripTop, kSharedStripBand, false});
     const Measures* chosen = &choices.front();
     if (stackedStrip) {
         chosen = nullptr;
-        for (const Measures& m : choices)
-            if (rect.height() - int(m.top * h) - int(m.band * h) > 2 * h) {
-                chosen = &m;
+        for (const int least : {4 * h, 2 * h + 1}) {
+            for (const Measures& m : choices)
+                if (rect.height() - int(m.top * h) - int(m.band * h) >= least) {
+                    chosen = &m;
+                    break;
+                }
+            if (chosen)
                 break;
-            }
+        }
     }
     const bool tooSmall = stackedStrip ? !chosen : rect.height() < g_UserGlobalSettings.GetMinGraphHeight();
     if (rect.width() < g_UserGlobalSettings.GetMinGraphWidth() || tooSmall) {
@@ -84,6 +107,7 @@ int CAreaGraph::Layout(const QRect& rect, QPainter& painter, const QString& yLab
     }
 
     m_bTwoLineTime = chosen->twoLine;
+    m_bTimeNotesShared = chosen->band == kSharedStripBand;
     const int unitMargin = unitText.isEmpty() ? 0 : fm.horizontalAdvance(unitText) + 3 * fm.height();
     Arrange(rect, top + int(chosen->top * h), plotRight, blockWidth, int(chosen->band * h), unitMargin,
             axisCount);

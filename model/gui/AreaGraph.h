@@ -20,9 +20,14 @@ public:
     // The layout of the graph painters, measured with the painter's font (the graph font).
     // 0 for an empty rectangle, the previous layout kept; else 1. A strip of a stacked view is
     // not held to the minimum graph height: it keeps its axes, in narrower margins if need be,
-    // as long as its plot stays higher than two text lines.
+    // as long as its plot stays higher than two text lines. A strip that shares the time axis
+    // of the strip below it may take a band too low for time notes, which it leaves to that strip.
     int Layout(const QRect& rect, QPainter& painter, const QString& yLabelSample, bool timeAxis,
-               int axisCount, const QString& unitText, bool stackedStrip = false);
+               int axisCount, const QString& unitText, bool stackedStrip = false,
+               bool sharedTimeAxis = false);
+    // The height of a strip whose plot holds four text lines in the narrowest margins, for the
+    // text height, with the band of its own time notes or sharing those of the strip below.
+    static int LeastStripHeight(int textHeight, bool ownTimeNotes);
     // The layout of the dashboard graphs, measured with the font given: axis columns wide
     // enough for the digits (at least 3), a taller band with the stored two-line flag and room
     // for a title. 0 without a painter or a font, for an empty rectangle and for an axis count
@@ -46,6 +51,8 @@ public:
     const QRect& GetGraphUnitRect() const { return m_rcGraphUnit; }
     const QRect& GetCornerRect() const { return m_rcCorner; }
     bool IsTwoLineTime() const { return m_bTwoLineTime; }
+    // The strip's band is too low for time notes: the strip below draws those it shares.
+    bool AreTimeNotesShared() const { return m_bTimeNotesShared; }
 
 private:
     // The block, the band, both plots and the corner from the measures, then the columns;
@@ -64,4 +71,5 @@ private:
     QRect m_rcGraphUnit;
     QRect m_rcCorner;
     bool m_bTwoLineTime = false;
+    bool m_bTimeNotesShared = false;
 };

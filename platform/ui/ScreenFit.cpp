@@ -1,5 +1,6 @@
 #include "platform/ui/ScreenFit.h"
 
+#include <QDataStream>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -34,6 +35,26 @@ void KeepFrameOnScreen(QWidget* window) {
     const QRect fitted = FitRectIntoArea(frame, screen->availableGeometry());
     if (fitted != frame)
         window->setGeometry(fitted.marginsRemoved(margins));
+}
+
+bool SavedGeometryIsMaximized(const QByteArray& geometry) {
+    // The layout QWidget::saveGeometry has written since its first version: magic number,
+    // version, frame and normal rectangles, screen number, then the maximised flag.
+    constexpr quint32 kMagic = 0x1D9D0CB;
+    QDataStream stream(geometry);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    QRect normal;
+    qint32 screen = 0;
+    quint8 maximized = 0;
+    stream >> magic >> major >> minor;
+    if (magic != kMagic || major < 1)
+        return false;
+    stream >> frame >> normal >> screen >> maximized;
+    return stream.status() == QDataStream::Ok && maximized != 0;
 }
 
 } // namespace platform::ui

@@ -26,9 +26,14 @@ namespace {
 
 constexpr const char* kStepVariable = "ORVEX_TEST_PLACEMENT_STEP";
 constexpr const char* kFileVariable = "ORVEX_TEST_PLACEMENT_FILE";
+constexpr const char* kMaximisedVariable = "ORVEX_TEST_PLACEMENT_MAXIMISED";
 
 QByteArray Step() {
     return qgetenv(kStepVariable);
+}
+
+bool Maximised() {
+    return qgetenv(kMaximisedVariable) == "1";
 }
 
 TEST(FramePlacement, ARectIsMovedThenShrunkIntoTheArea) {
@@ -52,7 +57,7 @@ TEST(FramePlacement, ARectIsMovedThenShrunkIntoTheArea) {
               QRect(1600, 28, 1024, 740));
 }
 
-// The child that saves the placement of a 1300 x 900 frame on its large screen.
+// The child that saves the placement of a 1300 x 900 frame on its large screen, maximised or not.
 TEST(FramePlacementChild, SavesOnTheLargeScreen) {
     if (Step() != "save")
         GTEST_SKIP() << "runs in the child of FramePlacement.ARestoredFrameLiesInsideTheSmallerScreen";
@@ -63,6 +68,11 @@ TEST(FramePlacementChild, SavesOnTheLargeScreen) {
     frame.setGeometry(60, 60, 1300, 900);
     QCoreApplication::processEvents();
     ASSERT_EQ(frame.geometry(), QRect(60, 60, 1300, 900));
+    if (Maximised()) {
+        frame.showMaximized();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(frame.isMaximized());
+    }
     QFile out(QString::fromLocal8Bit(qgetenv(kFileVariable)));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(frame.saveGeometry());
@@ -93,6 +103,7 @@ TEST(FramePlacementChild, RestoresOnTheSmallScreen) {
         QScreen* screen = frame.screen();
         ASSERT_NE(screen, nullptr);
         ASSERT_EQ(screen->geometry().size(), QSize(1024, 768));
+        EXPECT_EQ(frame.isMaximized(), Maximised());
         const QRect area = screen->availableGeometry();
         EXPECT_TRUE(area.contains(frame.frameGeometry()))
             << frame.frameGeometry().x() << ',' << frame.frameGeometry().y() << ' '
@@ -107,7 +118,8 @@ TEST(FramePlacementChild, RestoresOnTheSmallScreen) {
             painter.drawImage(frame.geometry().topLeft() - screen->geometry().topLeft(), shot);
         }
         QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
-        seen.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/frame-placement-1024x768.png"));
+        seen.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/frame-placement-1024x768%1.png")
+                      .arg(Maximised() ? QStringLiteral("-maximised") : QString()));
 
         // The graph tab row at the frame's bottom is on the screen, painted as the row itself.
         ASSERT_NE(child->GetGraphPane(), nullptr);
@@ -130,13 +142,15 @@ TEST(FramePlacementChild, RestoresOnTheSmallScreen) {
 }
 
 // Runs this program's child step on an offscreen screen of the size.
-QString RunChild(const char* step, QSize screen, const QString& file, const QString& folder) {
+QString RunChild(const char* step, QSize screen, const QString& file, const QString& folder, bool maximised) {
     const QString platform = apptest::OffscreenScreenPlatform(folder, QString::fromLatin1(step), screen);
     EXPECT_FALSE(platform.isEmpty());
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kStepVariable), QString::fromLatin1(step));
     env.insert(QString::fromLatin1(kFileVariable), file);
+    env.insert(QString::fromLatin1(kMaximisedVariable),
+               maximised ? QStringLiteral("1") : QStringLiteral("0"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     // The argument wins over the offscreen platform the test main sets.
@@ -153,14 +167,19 @@ QString RunChild(const char* step, QSize screen, const QString& file, const QStr
     return output;
 }
 
+// A frame closed maximised comes back maximised; one closed in a placement of its own comes
+// back inside the screen.
 TEST(FramePlacement, ARestoredFrameLiesInsideTheSmallerScreen) {
     if (!Step().isEmpty())
         GTEST_SKIP() << "the child runs its step only";
-    testsupport::TempFolder folder;
-    const QString file = folder.file(QStringLiteral("placement.bin"));
-    RunChild("save", {1600, 1000}, file, folder.path());
-    ASSERT_TRUE(QFile::exists(file));
-    RunChild("restore", {1024, 768}, file, folder.path());
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "closed maximised" : "closed in its own placement");
+        testsupport::TempFolder folder;
+        const QString file = folder.file(QStringLiteral("placement.bin"));
+        RunChild("save", {1600, 1000}, file, folder.path(), maximised);
+        ASSERT_TRUE(QFile::exists(file));
+        RunChild("restore", {1024, 768}, file, folder.path(), maximised);
+    }
 }
 
 } // namespace

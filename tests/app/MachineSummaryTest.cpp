@@ -6,14 +6,18 @@
 // their own unit, the cursor on the latest measurement.
 #include "SamplePlantWindow.h"
 
+#include "controls/AxisTransform.h"
 #include "core/DateTimeText.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
 #include "graphs/base/GraphWnd.h"
+#include "graphs/common/AxisNotes.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/cursorbar/CursorbarItems.h"
 #include "graphs/data/NTrendBuffers.h"
+#include "graphs/data/ProviderPolar.h"
 #include "graphs/data/ProviderTrend.h"
+#include "graphs/painters/GraphNStatic.h"
 #include "graphs/painters/GraphStatic.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
@@ -158,14 +162,15 @@ protected:
         ASSERT_TRUE(g_UserGlobalSettings.Load());
         g_GraphStyleSet.Load();
     }
-    // The summary made afresh for P1, as the check box makes it.
-    void ShowSummaryOfP1() {
+    // The summary made afresh for the item, as the check box makes it.
+    void ShowSummaryOf(I_DB_TreeItem* item) {
         if (SummaryOn())
             ClickSummary();
-        ClickRow(m_p1);
+        ClickRow(item);
         ClickSummary();
         ASSERT_TRUE(SummaryOn());
     }
+    void ShowSummaryOfP1() { ShowSummaryOf(m_p1); }
     // The page's trend window once it has loaded its series and drawn them; null when it has
     // none within the time given.
     GraphWnd_Static* DrawnTrendOn(const QString& title) {
@@ -210,8 +215,8 @@ protected:
                         return false;
                     }
                 }
-                missing = QStringLiteral("an idle worker");
-                return trend->pendingLevel.load() <= 1;
+                missing = QStringLiteral("an idle worker and a filled cursor bar");
+                return trend->pendingLevel.load() <= 1 && (!trend->cursorBar || trend->cursorBar->HasItems());
             },
             20000);
         EXPECT_TRUE(drawn) << "no drawn trend on " << title.toStdString() << ": " << missing.toStdString();
@@ -219,9 +224,26 @@ protected:
     }
 };
 
+// Whether the strip has a band of its own time notes, or shares those of the strip below it.
+bool HasOwnTimeNotes(IGraph* painter) {
+    return !painter->GetArea().AreTimeNotesShared();
+}
+
+// Stacked strips that share a time axis: a strip without time notes of its own lies right on
+// top of the next strip of its column; the lowest strip has them.
+void ExpectOneTimeAxisForSharingStrips(const std::vector<IGraph*>& strips) {
+    ASSERT_FALSE(strips.empty());
+    EXPECT_TRUE(HasOwnTimeNotes(strips.back()));
+    for (size_t i = 0; i + 1 < strips.size(); ++i)
+        if (!HasOwnTimeNotes(strips[i])) {
+            EXPECT_EQ(strips[i]->geometry().bottom() + 1, strips[i + 1]->geometry().top()) << i;
+        }
+}
+
 // What a painter shows around its plot: the value axis line, the value notes left of it, the
-// unit above it and the dates below it.
-void ExpectAxesAroundThePlot(CGraphStatic* painter, const QString& unit) {
+// unit above it and the dates below it, or the time axis line alone where it shares the dates
+// of the strip below.
+void ExpectAxesAroundThePlot(IGraph* painter, const QString& unit) {
     const QImage shown = painter->GetDisplayImage().GetBitmap();
     ASSERT_EQ(shown.size(), painter->size());
     const QRect plot = painter->GetArea().GetGraphRect();
@@ -236,7 +258,12 @@ void ExpectAxesAroundThePlot(CGraphStatic* painter, const QString& unit) {
     // The unit's text at the top left of the plot.
     const QRect unitText(plot.left() + 4, plot.top() - 8, font.horizontalAdvance(unit), h);
     EXPECT_GT(InkIn(shown, unitText), h) << unit.toStdString();
-    // The dates under the tick marks of the time axis, across the plot's width.
+    // The time axis line along the plot's bottom, and the dates under its tick marks across the
+    // plot's width.
+    EXPECT_GT(InkIn(shown, QRect(plot.left(), plot.top() + plot.height(), plot.width(), 1)),
+              plot.width() / 2);
+    if (!HasOwnTimeNotes(painter))
+        return;
     const QRect dates(plot.left(), plot.top() + plot.height() + int(0.75 * h), plot.width(), h);
     EXPECT_GT(InkIn(shown, dates), 4 * h);
 }
@@ -244,7 +271,8 @@ void ExpectAxesAroundThePlot(CGraphStatic* painter, const QString& unit) {
 } // namespace
 
 // The eight overall velocities of P1 in eight strips of one window: each strip has the value
-// axis, the unit and the dates that the trend painter draws in a window of its own.
+// axis, the unit and the dates that the trend painter draws in a window of its own, or shares
+// the dates of the strip below where the window is too low for eight bands of dates.
 TEST_F(MachineSummaryPagesTest, EachStackedStripHasItsValueAndDateAxes) {
     ShowSummaryOfP1();
     GraphWnd_Static* trend = DrawnTrendOn(QStringLiteral("Ovr - VEL"));
@@ -259,6 +287,7 @@ TEST_F(MachineSummaryPagesTest, EachStackedStripHasItsValueAndDateAxes) {
         SCOPED_TRACE(i);
         ExpectAxesAroundThePlot(trend->painters[i], QStringLiteral("mm/s"));
     }
+    ExpectOneTimeAxisForSharingStrips({trend->painters.begin(), trend->painters.end()});
 }
 
 // The "Man" page holds the motor current alone: one trend in amperes, the cell's own display
@@ -418,4 +447,180 @@ TEST_F(MachineSummaryPagesTest, WithStaticV2AOneCellPointOpensWithItsCursorOnThe
     EXPECT_GT(range.to, range.from);
     EXPECT_DOUBLE_EQ(trend->cursor.GetPosition(), range.to);
     EXPECT_DOUBLE_EQ(trend->timeScale.to, range.to);
+}
+
+namespace {
+
+// One strip of a stacked trend page: its painter and the values of its series.
+struct SummaryStrip {
+    IGraph* painter = nullptr;
+    std::vector<double> values;
+};
+
+std::vector<NTrendPoint> PointsOfSeries(IProviderTrend* series) {
+    std::vector<NTrendPoint> points;
+    if (series)
+        series->GetPoints(points);
+    return points;
+}
+std::vector<NTrendPoint> PointsOfSeries(INTrendProvider* series) {
+    std::vector<NTrendPoint> points;
+    if (series)
+        series->GetPointData(points, false, nullptr);
+    return points;
+}
+
+// The strips of either trend window, painter i drawing series i.
+template <typename Window> std::vector<SummaryStrip> StripsOfWindow(Window* window, const auto& series) {
+    std::vector<SummaryStrip> strips;
+    if (!window || window->painters.size() != series.size())
+        return strips;
+    for (size_t i = 0; i < series.size(); ++i) {
+        SummaryStrip strip;
+        strip.painter = window->painters[i];
+        for (const NTrendPoint& point : PointsOfSeries(series[i]))
+            if (!point.yMissing)
+                strip.values.push_back(point.y);
+        strips.push_back(std::move(strip));
+    }
+    return strips;
+}
+
+std::vector<SummaryStrip> SummaryStripsOf(IGraphWnd* window) {
+    if (auto* first = dynamic_cast<GraphWnd_Static*>(window))
+        return StripsOfWindow(first, first->providers);
+    if (auto* second = dynamic_cast<GraphWnd_Static2*>(window))
+        return StripsOfWindow(second, second->series);
+    return {};
+}
+
+// The value notes that the painter's axis holds: those that its own transform and plot give.
+AxisNoteList ValueNotesOf(IGraph* painter) {
+    const ITransform* x = nullptr;
+    const ITransform* y = nullptr;
+    AxisNoteList notes;
+    if (!painter->GetTransforms(&x, &y) || !y)
+        return notes;
+    const QRect plot = painter->GetArea().GetGraphRect();
+    const QFontMetrics font(g_GraphStyleSet.fntAxis.GetQFont());
+    CAxisNotes calc;
+    calc.SetRange(y->InverseTransform(plot.top() + plot.height()), y->InverseTransform(plot.top()), 0,
+                  QSize(font.horizontalAdvance(u'M'), font.height()), y);
+    calc.Calculate(notes, true);
+    return notes;
+}
+
+} // namespace
+
+// P2's eight overall velocities on the page "Ovr - VEL", in either trend window and at both
+// frame sizes: each strip has a value axis whose notes read as different numbers at their
+// places, spanning the values of the strip, with the unit above it and the dates below it or
+// below the strip whose time axis it shares; the cursor bar above shows its eight values whole.
+TEST_F(MachineSummaryPagesTest, EveryStripOfP2HasAValueAxisThatBoundsItsValues) {
+    const struct {
+        int32_t staticV2;
+        QSize frame;
+    } cases[] = {{0, {1024, 768}}, {0, {1600, 1000}}, {1, {1024, 768}}, {1, {1600, 1000}}};
+    const auto kept = g_UserGlobalSettings.StaticV2;
+    const auto restore = qScopeGuard([kept] { g_UserGlobalSettings.StaticV2 = kept; });
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("machine-summary-p2-v%1-%2x%3")
+                                 .arg(c.staticV2)
+                                 .arg(c.frame.width())
+                                 .arg(c.frame.height());
+        SCOPED_TRACE(name.toStdString());
+        g_UserGlobalSettings.StaticV2 = c.staticV2;
+        m_frame.resize(c.frame);
+        ShowSummaryOf(m_p2);
+        ASSERT_TRUE(ClickPage(QStringLiteral("Ovr - VEL")));
+        IGraphWnd* window = nullptr;
+        std::vector<SummaryStrip> strips;
+        const bool drawn = QTest::qWaitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                std::vector<IGraphWnd*> graphs;
+                if (CTab* page = m_child->GetGraphTabCtrl()->GetActiveTab())
+                    page->CollectGraphs(graphs);
+                window = graphs.size() == 1 ? graphs.front() : nullptr;
+                if (!window)
+                    return false;
+                window->WaitUntilIdle();
+                strips = SummaryStripsOf(window);
+                const auto* bar = dynamic_cast<CCursorbar*>(window->cursorBar.get());
+                return strips.size() == 8 && window->pendingLevel.load() <= 1 && bar &&
+                       bar->GetItems().size() == 9 &&
+                       std::all_of(strips.begin(), strips.end(), [](const SummaryStrip& s) {
+                           return s.painter->GetDisplayImage().GetBitmap().size() == s.painter->size();
+                       });
+            },
+            20000);
+        ASSERT_TRUE(drawn);
+        QCoreApplication::processEvents();
+        treetest::SaveArtefact(&m_frame, name);
+        // The cursor bar's time and eight values, each whole inside the bar, in rows above the
+        // strips, each value written.
+        const auto* bar = dynamic_cast<CCursorbar*>(window->cursorBar.get());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_LE(bar->geometry().right(), window->rect().right());
+        for (ICurbarItem* item : bar->GetItems()) {
+            EXPECT_TRUE(bar->rect().contains(item->geometry()))
+                << item->geometry().x() << '+' << item->geometry().width() << " in " << bar->width();
+            const QImage seen = item->grab().toImage();
+            int dark = 0;
+            for (int y = 0; y < seen.height(); ++y)
+                for (int x = seen.width() / 2; x < seen.width(); ++x)
+                    dark += qGray(seen.pixel(x, y)) < 100 ? 1 : 0;
+            EXPECT_GT(dark, 10);
+        }
+        std::vector<IGraph*> painters;
+        for (const SummaryStrip& strip : strips) {
+            EXPECT_GT(strip.painter->geometry().top(), bar->geometry().bottom());
+            painters.push_back(strip.painter);
+        }
+        ExpectOneTimeAxisForSharingStrips(painters);
+        const QFontMetrics font(g_GraphStyleSet.fntAxis.GetQFont());
+        for (size_t i = 0; i < strips.size(); ++i) {
+            SCOPED_TRACE(i);
+            IGraph* painter = strips[i].painter;
+            ExpectAxesAroundThePlot(painter, QStringLiteral("mm/s"));
+            ASSERT_FALSE(strips[i].values.empty());
+            const auto [low, high] = std::minmax_element(strips[i].values.begin(), strips[i].values.end());
+            const QImage shown = painter->GetDisplayImage().GetBitmap();
+            const QRect plot = painter->GetArea().GetGraphRect();
+            ASSERT_GT(plot.height(), 2 * font.height());
+            // The visible notes as numbers, each text inked left of the plot at its place.
+            std::vector<double> read;
+            const ITransform* x = nullptr;
+            const ITransform* y = nullptr;
+            ASSERT_TRUE(painter->GetTransforms(&x, &y) && y);
+            const AxisNoteList notes = ValueNotesOf(painter);
+            for (const AxisNote& note : notes.notes) {
+                if (!note.isVisible)
+                    continue;
+                bool ok = false;
+                const double value = note.text.toDouble(&ok) * std::pow(10.0, notes.exponent);
+                ASSERT_TRUE(ok) << note.text.toStdString();
+                // The text names the value at its place, to its last digit.
+                const double step =
+                    std::abs(y->InverseTransform(note.position) - y->InverseTransform(note.position + 1));
+                EXPECT_NEAR(y->Transform(value), note.position, 1.5)
+                    << note.text.toStdString() << " step " << step;
+                const QRect text(plot.left() - font.horizontalAdvance(note.text) -
+                                     font.horizontalAdvance(u'0'),
+                                 note.position - font.height() / 3, font.horizontalAdvance(note.text),
+                                 2 * font.height() / 3);
+                EXPECT_GT(InkIn(shown, text), font.height() / 2)
+                    << note.text.toStdString() << " at " << note.position;
+                read.push_back(value);
+            }
+            std::sort(read.begin(), read.end());
+            read.erase(std::unique(read.begin(), read.end()), read.end());
+            ASSERT_GE(read.size(), 2u);
+            // The axis spans the values: below the least, and a note step at most below the largest.
+            const double noteStep = read[1] - read[0];
+            EXPECT_LE(read.front(), *low);
+            EXPECT_GE(read.back() + noteStep, *high);
+            EXPECT_GE(y->InverseTransform(plot.top()), *high);
+        }
+    }
 }

@@ -80,6 +80,28 @@ TEST(GraphAreas, SplitRectIntoGridByColumnsAndCount) {
     }
 }
 
+// Strips lower than the least height share the bottom row's time axis: the upper rows give up
+// the band, which the bottom row takes; strips high enough stay equal and share nothing.
+TEST(GraphAreas, StackedStripsShareTheBottomTimeAxisOnlyWhenTooLow) {
+    const struct {
+        int columns, n, least, band;
+        const char* tiles;
+        std::vector<uint8_t> shared;
+    } cases[] = {
+        {1, 4, 100, 20, "(0,0,100,100)(0,100,100,200)(0,200,100,300)(0,300,100,400)", {0, 0, 0, 0}},
+        {1, 4, 101, 20, "(0,0,100,95)(0,95,100,190)(0,190,100,285)(0,285,100,400)", {1, 1, 1, 0}},
+        {2, 4, 300, 20, "(0,0,50,190)(50,0,100,190)(0,190,50,400)(50,190,100,400)", {1, 1, 0, 0}},
+        {1, 1, 900, 20, "(0,0,100,400)", {0}},
+    };
+    for (const auto& c : cases) {
+        Rects list;
+        std::vector<uint8_t> shared;
+        EXPECT_EQ(SplitStackedStrips(c.columns, c.n, {0, 0, 100, 400}, c.least, c.band, list, shared), 1);
+        EXPECT_EQ(GraphAreasText(list), c.tiles) << c.columns << " " << c.n << " " << c.least;
+        EXPECT_EQ(shared, c.shared) << c.columns << " " << c.n << " " << c.least;
+    }
+}
+
 TEST(GraphAreas, ThreePanes) {
     Rects list;
     EXPECT_EQ(SplitRectIntoThreePanes({0, 0, 101, 51}, list), 1);
