@@ -436,6 +436,30 @@ TEST_F(SamplePlantTest, WaveformSpectraMatchTheStoredSpectra) {
     EXPECT_GT(pairs, 50);
 }
 
+// The velocity spectra integrated from acceleration carry no line at 0 Hz: a constant has no
+// integral, so the first line lies within the noise of the lines above it.
+TEST_F(SamplePlantTest, VelocitySpectraHaveNoLineAtZeroHertz) {
+    int records = 0;
+    for (CDataCell* cell : AllCells()) {
+        if (!cell->IsSpecType() || !k220::UnitsEqual(cell->GetUnit(), k220::UnitMmPerS))
+            continue;
+        const std::string name = (cell->GetParent()->GetName() + "/" + cell->GetName()).toStdString();
+        for (const DynRecordIndexEntry& entry : Records(cell)) {
+            DynRecordHeader hdr;
+            std::vector<DynSample> lines;
+            ASSERT_TRUE(cell->AsDynamic()->LoadDynRecord(entry.Id, hdr, lines)) << name;
+            ASSERT_GT(lines.size(), 100u) << name;
+            std::vector<float> values;
+            for (const DynSample& line : lines)
+                values.push_back(line.value);
+            std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+            EXPECT_LE(lines[0].value, values[values.size() / 2]) << name;
+            ++records;
+        }
+    }
+    EXPECT_GT(records, 50);
+}
+
 // Waveforms and orbits: the sample step in milliseconds, the first sample at 0 ms (the zoom).
 TEST_F(SamplePlantTest, TimeRecordsStoreTheirStepInMillisecondsFromZero) {
     struct Case {
