@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -39,6 +41,10 @@ struct SignedTables {
     // byte, whose high bit is copied by the first shift, has a table of its own.
     std::array<std::array<uint32_t, 256>, 8> data{};
     std::array<uint32_t, 256> top{};
+    // Data byte 3 taken into the top byte adds what it adds three steps later, except for its
+    // high bit, which the first shift copies: the difference is this constant where that bit
+    // is set, so the register and data byte 3 share the top table.
+    uint32_t topBitOfByte3 = 0;
 };
 
 constexpr SignedTables MakeSignedTables() {
@@ -48,10 +54,19 @@ constexpr SignedTables MakeSignedTables() {
             t.data[size_t(j)][x] = SignedSteps(x, 8 - j);
         t.top[x] = SignedSteps(x << 24, 8);
     }
+    t.topBitOfByte3 = t.top[0x80] ^ t.data[3][0x80];
     return t;
 }
 
 constexpr SignedTables kSigned = MakeSignedTables();
+
+// The difference lies in the high bit alone.
+static_assert([] {
+    for (uint32_t x = 0; x < 256; ++x)
+        if ((kSigned.top[x] ^ kSigned.data[3][x]) != (x & 0x80 ? kSigned.topBitOfByte3 : 0))
+            return false;
+    return true;
+}());
 
 } // namespace
 
@@ -64,13 +79,70 @@ uint32_t Crc32(const void* data, uint32_t length) {
 
 namespace {
 
-uint32_t SignedUpdate(uint32_t reg, const uint8_t* p, uint32_t length) {
-    const auto& d = kSigned.data;
-    for (; length >= 8; length -= 8, p += 8) {
-        const uint32_t r = reg ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16);
-        reg = d[0][r & 0xFF] ^ d[1][(r >> 8) & 0xFF] ^ d[2][(r >> 16) & 0xFF] ^ kSigned.top[reg >> 24] ^
-              d[3][p[3]] ^ d[4][p[4]] ^ d[5][p[5]] ^ d[6][p[6]] ^ d[7][p[7]];
+// Eight bytes, little-endian, read in one load where the machine's order allows it.
+inline uint64_t LoadEight(const uint8_t* p) {
+    uint64_t w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&w, p, 8);
+    } else {
+        for (int i = 7; i >= 0; --i)
+            w = w << 8 | p[i];
     }
+    return w;
+}
+
+// Eight bytes of the signed form in one step from the tables above.
+inline uint32_t SignedEight(uint32_t reg, const uint8_t* p) {
+    const auto& d = kSigned.data;
+    const uint64_t w = LoadEight(p);
+    const uint32_t r = reg ^ uint32_t(w);
+    const uint32_t h = uint32_t(w >> 32);
+    const uint32_t byte3High = 0u - ((uint32_t(w) >> 31) & 1u);
+    return d[0][r & 0xFF] ^ d[1][(r >> 8) & 0xFF] ^ d[2][(r >> 16) & 0xFF] ^ kSigned.top[r >> 24] ^
+           (kSigned.topBitOfByte3 & byte3High) ^ d[4][h & 0xFF] ^ d[5][(h >> 8) & 0xFF] ^
+           d[6][(h >> 16) & 0xFF] ^ d[7][h >> 24];
+}
+
+// One register's table steps wait on each other; three lanes of a block run side by side and
+// are joined by advancing a lane's register over the bytes of the lanes after it. The advance
+// over a lane of zero bytes is linear too: four tables, one per byte of the register.
+constexpr uint32_t kLaneBytes = 256;
+
+constexpr std::array<std::array<uint32_t, 256>, 4> MakeLaneAdvance() {
+    std::array<uint32_t, 32> bit{};
+    for (int b = 0; b < 32; ++b)
+        bit[size_t(b)] = SignedSteps(1u << b, int(kLaneBytes));
+    std::array<std::array<uint32_t, 256>, 4> t{};
+    for (int k = 0; k < 4; ++k)
+        for (uint32_t x = 0; x < 256; ++x) {
+            uint32_t v = 0;
+            for (int j = 0; j < 8; ++j)
+                if (x & (1u << j))
+                    v ^= bit[size_t(8 * k + j)];
+            t[size_t(k)][x] = v;
+        }
+    return t;
+}
+
+constexpr auto kLaneAdvance = MakeLaneAdvance();
+
+inline uint32_t AdvanceLane(uint32_t reg) {
+    return kLaneAdvance[0][reg & 0xFF] ^ kLaneAdvance[1][(reg >> 8) & 0xFF] ^
+           kLaneAdvance[2][(reg >> 16) & 0xFF] ^ kLaneAdvance[3][reg >> 24];
+}
+
+uint32_t SignedUpdate(uint32_t reg, const uint8_t* p, uint32_t length) {
+    for (; length >= 3 * kLaneBytes; length -= 3 * kLaneBytes, p += 3 * kLaneBytes) {
+        uint32_t a = reg, b = 0, c = 0;
+        for (uint32_t i = 0; i < kLaneBytes; i += 8) {
+            a = SignedEight(a, p + i);
+            b = SignedEight(b, p + kLaneBytes + i);
+            c = SignedEight(c, p + 2 * kLaneBytes + i);
+        }
+        reg = AdvanceLane(AdvanceLane(a) ^ b) ^ c;
+    }
+    for (; length >= 8; length -= 8, p += 8)
+        reg = SignedEight(reg, p);
     for (uint32_t i = 0; i < length; ++i)
         reg = SignedStep(reg ^ p[i]);
     return reg;

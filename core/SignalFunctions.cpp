@@ -239,15 +239,14 @@ void ScaleComplexArray(kiss_fft_cpx* values, int count, double factor) {
 }
 
 void IntegrateSpectrum(kiss_fft_cpx* values, int count, double frequencyStep) {
-    if (!values)
+    if (!values || count <= 0)
         return;
+    // A constant has no finite integral: an offset of the signal must not become a line at 0 Hz
+    // in the integrated unit.
+    values[0] = {0, 0};
     const int half = count / 2;
-    for (int i = 0; i < count; ++i) {
-        double omega = 1;
-        if (i > 0 && i <= half)
-            omega = kTwoPi * i * frequencyStep;
-        else if (i > half)
-            omega = -kTwoPi * (count - i) * frequencyStep;
+    for (int i = 1; i < count; ++i) {
+        const double omega = i <= half ? kTwoPi * i * frequencyStep : -kTwoPi * (count - i) * frequencyStep;
         const double re = values[i].r, im = values[i].i;
         values[i] = {DoubleToFloatSafe(im / omega), DoubleToFloatSafe(-re / omega)};
     }

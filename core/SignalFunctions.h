@@ -38,7 +38,7 @@ void ApplyHanningWindow(kiss_fft_cpx* values, int count);
 // can't be allocated (out is then null or unfilled). For count 0, true with out null.
 bool ComputeComplexFft(const kiss_fft_cpx* values, int count, kiss_fft_cpx*& out);
 void ScaleComplexArray(kiss_fft_cpx* values, int count, double factor);
-// Divides each value of a two-sided spectrum by jω (value 0 by j: only turned).
+// Divides each value of a two-sided spectrum by jω; value 0 (0 Hz) becomes 0.
 void IntegrateSpectrum(kiss_fft_cpx* values, int count, double frequencyStep);
 // Keeps values 0..count/2, doubling all but the first and the one at count/2; count
 // becomes count/2 + 1 (and stays 0 for an empty spectrum).

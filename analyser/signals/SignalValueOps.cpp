@@ -99,12 +99,11 @@ void IntegrateSpectrum(std::span<double> values, const SignalAbscissa& abscissa,
         const double absOmega = std::fabs(omega);
         switch (order) {
         case 1:
-            if (absOmega >= 1e-15)
-                values[i] /= absOmega;
+            // A line at 0 Hz has no finite integral and becomes 0.
+            values[i] = absOmega >= 1e-15 ? values[i] / absOmega : 0.0;
             break;
         case 2:
-            if (absOmega >= 1e-15)
-                values[i] /= omega * omega;
+            values[i] = absOmega >= 1e-15 ? values[i] / (omega * omega) : 0.0;
             break;
         case -1:
             values[i] *= absOmega;

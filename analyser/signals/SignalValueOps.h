@@ -39,7 +39,7 @@ inline double MinMax(const double* values, size_t count, double& minimum, double
     return ArrayMinMax(values, count, minimum, maximum);
 }
 // Divides (order 1, 2) or multiplies (-1, -2) each line by |ω| or ω², ω = 2π (start + i step);
-// an integration keeps a line whose |ω| is below 1e-15. Other orders change nothing.
+// an integration sets a line whose |ω| is below 1e-15 to 0. Other orders change nothing.
 void IntegrateSpectrum(std::span<double> values, const SignalAbscissa& abscissa, int32_t order);
 
 // ---- measurement conventions (GetCharacteristicFactor is PhysicalUnit's) ----

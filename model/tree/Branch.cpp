@@ -695,8 +695,10 @@ bool CBranch::GetAdvVelLimits(int32_t& mode, double& warning, double& danger) {
     std::vector<double> zones;
     const bool iso = IsMachine() && GetIsoVelocityZoneLimits(p.IsoGroup, p.IsoFoundation, zones);
     if (iso) {
+        // The levels the machine group's alarm limits give its overall velocities: warning from
+        // the zone B boundary, danger from the zone D one.
         mode = 2;
-        p.AdvVel_W = zones[1];
+        p.AdvVel_W = zones[0];
         p.AdvVel_D = zones[2];
     }
     CBranch* parent = GetParentBranch();

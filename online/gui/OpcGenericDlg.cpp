@@ -1,5 +1,6 @@
 #include "online/gui/OpcGenericDlg.h"
 
+#include "controls/DrawPrimitivesTextCache.h"
 #include "controls/OneParamComboDlg.h"
 #include "controls/OneParamDlg.h"
 #include "controls/SmallDialogParts.h"
@@ -15,6 +16,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -22,6 +25,7 @@
 #include <QStyleOptionHeader>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 using namespace platform::ui;
@@ -139,7 +143,7 @@ bool COPCGenericDlg::OnInitDialog() {
     m_pList->setColumnCount(4);
     m_pList->setHeaderLabels(
         {g_strCommon.Enabled, g_strCommon.Name, QStringLiteral("OPC"), g_strCommon.Unit});
-    FitColumns();
+    FitColumns({});
     QObject::connect(m_pList, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
         if (!m_bFilling && column == kColEnabled)
             OnItemChanged(row, true);
@@ -183,14 +187,58 @@ bool COPCGenericDlg::OnInitDialog() {
     return true;
 }
 
+namespace {
+
+// A text's width as the sum of its characters' advances, each character measured once per fill:
+// enough to find the widest of many texts, which alone is then measured as the list draws it.
+class TextWidthEstimate {
+public:
+    TextWidthEstimate(const QFont& font, QPaintDevice* device) : m_Metrics(font, device) { m_Ascii.fill(-1); }
+
+    double operator()(const QString& text) {
+        double width = 0;
+        for (const QChar c : text)
+            width += Advance(c.unicode());
+        return width;
+    }
+
+private:
+    double Advance(char16_t code) {
+        if (code < m_Ascii.size()) {
+            double& known = m_Ascii[code];
+            if (known < 0)
+                known = m_Metrics.horizontalAdvance(QChar(code));
+            return known;
+        }
+        auto found = m_Other.constFind(code);
+        if (found == m_Other.cend())
+            found = m_Other.insert(code, m_Metrics.horizontalAdvance(QChar(code)));
+        return *found;
+    }
+
+    QFontMetricsF m_Metrics;
+    std::array<double, 128> m_Ascii;
+    QHash<char16_t, double> m_Other;
+};
+
+} // namespace
+
 void COPCGenericDlg::FillList() {
     if (!m_pList || !m_pConfig)
         return;
     m_bFilling = true;
     m_pList->clear();
     QList<QTreeWidgetItem*> rows;
+    TextWidthEstimate estimate(m_pList->font(), m_pList->viewport());
+    std::array<WidestText, kColumnCount> widest{};
+    const auto note = [&](int column, double width) {
+        WidestText& w = widest[size_t(column)];
+        if (w.row < 0 || width > w.estimate)
+            w = {int(rows.size()), width};
+    };
     for (OpcGenericEntry& entry : *m_pConfig) {
         const QString source = entry.Unit ? entry.Unit->GetSourceText() : QString();
+        const double sourceWidth = estimate(source);
         for (OpcGenericLine& line : entry.Lines) {
             auto* row = new QTreeWidgetItem;
             row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
@@ -198,28 +246,41 @@ void COPCGenericDlg::FillList() {
             row->setData(kColEnabled, kLineRole, QVariant::fromValue(static_cast<void*>(&line)));
             row->setText(kColName, source);
             row->setText(kColTag, line.Tag);
-            row->setText(kColUnit, UnitToText(line.Unit));
+            const QString unit = UnitToText(line.Unit);
+            row->setText(kColUnit, unit);
+            // Every row's box is alike: the first stands for them all.
+            note(kColEnabled, 0);
+            note(kColName, sourceWidth);
+            note(kColTag, estimate(line.Tag));
+            note(kColUnit, estimate(unit));
             rows.append(row);
         }
     }
     m_pList->addTopLevelItems(rows);
-    FitColumns();
+    FitColumns(widest);
     m_bFilling = false;
 }
 
-void COPCGenericDlg::FitColumns() {
+void COPCGenericDlg::FitColumns(const std::array<WidestText, kColumnCount>& widest) {
     QHeaderView* header = m_pList->header();
     // The first section's label stands after the header's box.
     QStyleOptionButton box;
     box.initFrom(header);
     const int boxRoom =
         header->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, header).width() + kBoxLabelGap;
+    const QFontMetrics metrics = CachedFontMetrics(m_pList->font(), m_pList->viewport());
     for (int column = 0; column < m_pList->columnCount(); ++column) {
-        // Its header and its widest text.
-        m_pList->resizeColumnToContents(column);
         const int label = header->sectionSizeHint(column) + (column == kColEnabled ? boxRoom : 0);
-        m_pList->setColumnWidth(column,
-                                std::max({kFirstWidths[column], label, m_pList->columnWidth(column)}));
+        int contents = 0;
+        if (const WidestText& w = widest[size_t(column)]; w.row >= 0) {
+            // The widest row as the list sizes it, and room for any text the estimate put level
+            // with it that its own measure does not hold.
+            const QModelIndex index = m_pList->model()->index(w.row, column);
+            const int measured = metrics.horizontalAdvance(index.data().toString());
+            contents =
+                m_pList->sizeHintForIndex(index).width() + std::max(0, int(std::ceil(w.estimate)) - measured);
+        }
+        m_pList->setColumnWidth(column, std::max({kFirstWidths[column], label, contents}));
     }
 }
 

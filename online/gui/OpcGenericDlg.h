@@ -4,6 +4,7 @@
 #include "online/opcda/OpcTree.h"
 #include "platform/ui/Dialog.h"
 
+#include <array>
 #include <vector>
 
 class IReadableOPCUnit;
@@ -56,8 +57,14 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    static constexpr int kColumnCount = 4;
+    // The row of a column's widest text by its estimated width; -1 for none.
+    struct WidestText {
+        int row = -1;
+        double estimate = 0;
+    };
     // Each column at least its first width, its header and its widest text.
-    void FitColumns();
+    void FitColumns(const std::array<WidestText, kColumnCount>& widest);
     // A row's state changed: its check box (checkChanged) or its selection.
     void OnItemChanged(QTreeWidgetItem* row, bool checkChanged);
     // The selected row shows its unit in the unit controls.

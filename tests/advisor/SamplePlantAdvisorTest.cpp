@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QProcess>
 
+#include <algorithm>
+#include <map>
+
 namespace advisortest {
 namespace {
 
@@ -154,6 +157,52 @@ TEST_F(SamplePlantAdvisorTest, PumpP2sBearingFaultIsNamedAtPumpDeH) {
         LineWith(report, k220::shared::pointsInAlarm.Text().section(QStringLiteral("{pointlist}"), 0, 0))
             .contains(QStringLiteral("Pump DE H")))
         << report.toStdString();
+}
+
+// The advisor's sentence on a machine's vibration names the level that the reports give its
+// overall velocities (the level of their last readings), from the same ISO zone limits: Warning
+// on F1, whose fan is in zone B, a level below the warning on P2, whose fault is in its bearing.
+TEST_F(SamplePlantAdvisorTest, TheMachineConditionNamesTheLevelTheReportsShow) {
+    namespace sh = k220::shared;
+    const std::map<int32_t, std::vector<const k220::SharedText*>> sentences{
+        {1,
+         {&sh::machineInGoodCondition, &sh::machineNoDefectsInVelocitySpectra,
+          &sh::machineAproachingWarning}},
+        {2, {&sh::machineSlightlyAboveWarning, &sh::machineAboveWarning}},
+        {3, {&sh::machineAboveWarning, &sh::machineAproachingDanger}},
+        {4, {&sh::machineSlightlyAboveDanger, &sh::machineAboveDanger, &sh::machineExtremeDanger}}};
+    const struct {
+        const char* machine;
+        const char* path;
+        int32_t rank;
+    } cases[] = {{"Fan F1", "Air handling\\Fan F1", 2}, {"Pump P2", "Pump station\\Pump P2", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.machine);
+        CBranch* machine = Machine(QString::fromLatin1(c.machine));
+        ASSERT_NE(machine, nullptr);
+        // The level the Basic report shows: the highest of the last overall velocities.
+        std::vector<CDataCell*> cells;
+        machine->CollectCells(cells);
+        int32_t rank = 0;
+        for (CDataCell* cell : cells) {
+            if (cell->GetName() != QLatin1String("Overall velocity"))
+                continue;
+            std::vector<MeasValue> values;
+            ASSERT_TRUE(m_Db->ReadAllStatValues(cell, values));
+            ASSERT_FALSE(values.empty());
+            SeverityRec level;
+            ASSERT_TRUE(m_Db->FindSeverityLevel(values.back().severity, level));
+            rank = std::max(rank, level.Severity);
+        }
+        ASSERT_EQ(rank, c.rank);
+        const Run run = RunOn({machine}, QStringLiteral("advisor-report-level-%1.png").arg(c.machine[0]));
+        const QString report = MachineReport(run.report, QString::fromLatin1(c.path));
+        ASSERT_FALSE(report.isEmpty()) << run.report.toStdString();
+        const auto& named = sentences.at(rank);
+        EXPECT_TRUE(std::any_of(named.begin(), named.end(), [&](const k220::SharedText* text) {
+            return report.contains(text->Text());
+        })) << report.toStdString();
+    }
 }
 
 // A copy without acceleration spectra: the bearings are reported as not assessed, and the machine

@@ -100,6 +100,12 @@ TEST(Crc32, SignedFormEqualsItsByteByByteStepsAtEveryLengthAndOffset) {
             ASSERT_EQ(Crc32SignExtended(buf.data() + offset, uint32_t(n)),
                       SignedReference(buf.data() + offset, n))
                 << offset << " " << n;
+    // Lengths about the blocks that are taken in several lanes at once.
+    for (size_t offset : {0u, 5u})
+        for (size_t n : {767u, 768u, 769u, 775u, 1535u, 1536u, 1544u, 2311u, 3845u})
+            ASSERT_EQ(Crc32SignExtended(buf.data() + offset, uint32_t(n)),
+                      SignedReference(buf.data() + offset, n))
+                << offset << " " << n;
     EXPECT_EQ(Crc32SignExtended(buf.data() + 3, uint32_t(buf.size() - 3)),
               SignedReference(buf.data() + 3, buf.size() - 3));
     const std::vector<uint8_t> ones(1000, 0xFF);

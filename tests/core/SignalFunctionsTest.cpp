@@ -199,14 +199,37 @@ TEST(SignalFunctions, ArrayStepsAndTheirCounts) {
         }
     }
 
-    // Integration: value 0 only turned (im, -re); positive and negative frequencies divided by jω.
-    std::vector<kiss_fft_cpx> s = {{3, 4}, {1, 0}, {0, 2}, {1, 0}};
-    IntegrateSpectrum(s.data(), 4, 0.5);
-    EXPECT_FLOAT_EQ(s[0].r, 4);
-    EXPECT_FLOAT_EQ(s[0].i, -3);
-    EXPECT_FLOAT_EQ(s[1].i, float(-1 / (kTwoPi * 0.5)));
-    EXPECT_FLOAT_EQ(s[2].r, float(2 / (kTwoPi * 1.0)));
-    EXPECT_FLOAT_EQ(s[3].i, float(1 / (kTwoPi * 0.5)));
+    // Integration, once and twice, of spectra with an offset: value 0 becomes 0, the positive and
+    // negative frequencies are divided by jω (or (jω)² = -ω²).
+    struct IntegrationCase {
+        std::vector<kiss_fft_cpx> values;
+        double df;
+    };
+    const IntegrationCase integrations[] = {
+        {{{3, 4}, {1, 0}, {0, 2}, {1, 0}}, 0.5},
+        {{{0.25, 0}, {0, -1}, {2, 0}, {0.5, 0.5}, {0, 1}}, 2.0},
+        {{{-7, 0}, {1.5, -2}}, 1.0},
+        {{{-7, 0}}, 1.0},
+    };
+    for (const IntegrationCase& c : integrations) {
+        const int n = int(c.values.size());
+        for (int times : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << n << " values, " << times << " times");
+            std::vector<kiss_fft_cpx> s = c.values;
+            for (int k = 0; k < times; ++k)
+                IntegrateSpectrum(s.data(), n, c.df);
+            EXPECT_EQ(s[0].r, 0);
+            EXPECT_EQ(s[0].i, 0);
+            for (int i = 1; i < n; ++i) {
+                const double w = kTwoPi * c.df * (i <= n / 2 ? i : i - n);
+                const kiss_fft_cpx v = c.values[size_t(i)];
+                const double re = times == 1 ? v.i / w : -v.r / (w * w);
+                const double im = times == 1 ? -v.r / w : -v.i / (w * w);
+                EXPECT_FLOAT_EQ(s[size_t(i)].r, float(re)) << i;
+                EXPECT_FLOAT_EQ(s[size_t(i)].i, float(im)) << i;
+            }
+        }
+    }
 
     // Scaling goes through the safe narrowing: magnitudes below the smallest float become 0.
     std::vector<kiss_fft_cpx> tiny = {{1e-20f, 2}};

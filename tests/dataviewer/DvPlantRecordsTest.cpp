@@ -65,12 +65,12 @@ TEST(DvPlantRecords, TheSamplePlantsRecordsAndVectors) {
     TestTreeHost host;
     host.tree.root = db.GetTreeRoot();
     // The sample's centre-line cell reads the journal's two probes, as its orbit cell does: the
-    // sensors at 45 and 135 degrees.
+    // sensors at 45 and 135 degrees, at the two-probe point's positions 2 and 3.
     CDataCell* centreLine = db.FindCell(78);
     ASSERT_NE(centreLine, nullptr);
     EXPECT_EQ(centreLine->GetName(), QStringLiteral("Shaft centre line"));
-    EXPECT_EQ(centreLine->GetSensorPosition(0), 1);
-    EXPECT_EQ(centreLine->GetSensorPosition(1), 2);
+    EXPECT_EQ(centreLine->GetSensorPosition(0), 2);
+    EXPECT_EQ(centreLine->GetSensorPosition(1), 3);
     RegisterDataViewerPages();
     {
         QWidget window;

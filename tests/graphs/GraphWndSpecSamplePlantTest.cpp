@@ -8,8 +8,10 @@
 #include "graphs/cursorbar/CursorbarItems.h"
 #include "graphs/painters/GraphSpec.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -146,6 +148,69 @@ TEST_F(SamplePlantSpecWndTest, LogarithmicAmplitudeLabelsEachReadDifferently) {
         const QByteArray bits(reinterpret_cast<const char*>(label.constBits()), label.sizeInBytes());
         EXPECT_FALSE(seen.contains(bits)) << "the label in rows " << top << ".." << bottom << " repeats";
         seen.insert(bits);
+    }
+}
+
+// The velocity spectra integrated from acceleration have no line at 0 Hz: their total over the
+// whole span is the total of their lines above 0 Hz, and the amplitude axis is fitted to those
+// lines, the highest of which climbs to its place in the upper half of the plot.
+TEST_F(SamplePlantSpecWndTest, VelocitySpectraTotalOnlyTheirLinesAboveZeroHertz) {
+    const struct {
+        const char* picture;
+        std::initializer_list<QString> cell;
+    } cases[] = {
+        {"graphs-spec-sample-plant-velocity-f1.png",
+         {"Air handling", "Fan F1", "Fan DE H", "Velocity spectrum"}},
+        {"graphs-spec-sample-plant-velocity-p2.png",
+         {"Pump station", "Pump P2", "Pump DE H", "Velocity spectrum"}},
+        {"graphs-spec-sample-plant-velocity-g1-h.png",
+         {"Pump station", "Gearbox G1", "Input DE triaxial", "Velocity spectrum H"}},
+        {"graphs-spec-sample-plant-velocity-g1-a.png",
+         {"Pump station", "Gearbox G1", "Input DE triaxial", "Velocity spectrum A"}},
+    };
+    const QRegularExpression totals(QStringLiteral("^ZOOM TOT (\\S+) .*; TOT (\\S+) "));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        auto* cell = dynamic_cast<CDataCell*>(Item(c.cell));
+        ASSERT_NE(cell, nullptr);
+        MakeWindow(cell);
+        auto* provider = dynamic_cast<CProviderAmplitude*>(m_Window->GetActiveAmplitudeProvider());
+        ASSERT_NE(provider, nullptr);
+        std::vector<float> lines;
+        ASSERT_TRUE(provider->GetValues(lines));
+        ASSERT_GT(lines.size(), 100u);
+        std::vector<float> sorted(lines.begin() + 1, lines.end());
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_LE(lines[0], sorted[sorted.size() / 2]);
+
+        double step = 0;
+        CScale full;
+        ASSERT_TRUE(provider->GetXSpacing(step) && provider->GetXRange(full));
+        const CScale aboveZero(step, full.GetMax());
+        const QRegularExpressionMatch read = totals.match(provider->GetInfoText(&aboveZero));
+        ASSERT_TRUE(read.hasMatch()) << provider->GetInfoText(&aboveZero).toStdString();
+        EXPECT_EQ(read.captured(1).toStdString(), read.captured(2).toStdString());
+
+        const auto highest = std::max_element(lines.begin() + 1, lines.end());
+        EXPECT_GE(m_Window->yScale.to, *highest);
+        CGraphSpec* painter = m_Window->ampPainter;
+        ASSERT_NE(painter, nullptr);
+        const QRect plot = painter->GetArea().GetGraphRect();
+        const ITransform* tx = nullptr;
+        const ITransform* ty = nullptr;
+        painter->GetTransforms(&tx, &ty);
+        ASSERT_TRUE(tx && ty);
+        const int column = int(std::lround(tx->Transform(double(highest - lines.begin()) * step)));
+        const int top = int(std::lround(ty->Transform(0.95 * *highest)));
+        EXPECT_LT(top, plot.center().y());
+        const QImage picture = painter->grab().toImage();
+        const QColor background = picture.pixelColor(column, plot.top() + 2);
+        int inked = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            inked += picture.pixelColor(column + dx, top) != background ? 1 : 0;
+        EXPECT_GT(inked, 0) << column << " " << top;
+        graphwnd_test::SaveArtefact(Grab(), QString::fromLatin1(c.picture));
+        CloseWindows();
     }
 }
 

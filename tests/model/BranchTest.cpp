@@ -166,21 +166,22 @@ TEST(Branch, AccessorEdgeCases) {
     mp.Gearbox->Stages.RemoveAll();
     EXPECT_EQ(machine->GetLocation(), 3); // no point
 
-    // ISO zone limits on a machine of group 2 on a rigid foundation: stored, mode 2, then the
-    // parent is asked and has none, so the machine answers its own, and so does its point.
+    // ISO zone limits on a machine of group 4 on a rigid foundation: stored, mode 2, then the
+    // parent is asked and has none, so the machine answers its own, and so does its point. They
+    // are the warning and danger boundaries of the group's alarm limits (zones B and D).
     int32_t mode = -1;
     double w = 0, d = 0;
     ASSERT_TRUE(machine->SetIsoGroup(4));
     ASSERT_TRUE(machine->SetIsoFoundation(3));
     EXPECT_TRUE(machine->GetAdvVelLimits(mode, w, d));
     EXPECT_EQ(mode, 2);
-    EXPECT_EQ(mp.AdvVel_W, 2.8);
+    EXPECT_EQ(mp.AdvVel_W, 1.4);
     EXPECT_EQ(mp.AdvVel_D, 4.5);
-    EXPECT_EQ(w, 2.8);
+    EXPECT_EQ(w, 1.4);
     EXPECT_EQ(d, 4.5);
     EXPECT_TRUE(point->GetAdvVelLimits(mode, w, d));
     EXPECT_EQ(mode, 3);
-    EXPECT_EQ(w, 2.8);
+    EXPECT_EQ(w, 1.4);
     EXPECT_EQ(d, 4.5);
     ASSERT_TRUE(machine->SetAdvVelLimits(1, 3.0, 6.0));
     EXPECT_TRUE(point->GetAdvVelLimits(mode, w, d)); // mode 3: the parent's

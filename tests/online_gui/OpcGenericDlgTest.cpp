@@ -51,6 +51,33 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 120, rect.center().y()));
     }
 
+    // Every header beside its box and every text of the rows whole in its column.
+    static void ExpectHeadersAndTextsFit(QTreeWidget* list) {
+        QHeaderView* header = list->header();
+        const QStyle* style = header->style();
+        QStyleOptionButton box;
+        box.initFrom(header);
+        const int indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, header).width();
+        const int headerMargins = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        const QFontMetrics headerFont(header->font());
+        for (int column = 0; column < list->columnCount(); ++column) {
+            const QString title = list->headerItem()->text(column);
+            const int boxRoom = column == 0 ? indicator + 6 : 0;
+            EXPECT_GE(header->sectionSize(column),
+                      boxRoom + headerFont.horizontalAdvance(title) + headerMargins)
+                << title.toStdString();
+        }
+        const int itemMargins =
+            2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            for (int column = 1; column < list->columnCount(); ++column) {
+                const QString text = list->topLevelItem(row)->text(column);
+                EXPECT_GE(list->columnWidth(column),
+                          list->fontMetrics().horizontalAdvance(text) + itemMargins)
+                    << row << " " << text.toStdString();
+            }
+    }
+
     SimulatedOpcDaServer m_Server;
     std::vector<IReadableOPCUnit*> m_Units;
     OpcGenericConfig m_Config;
@@ -97,29 +124,27 @@ TEST_F(OpcGenericDlgTest, EveryHeaderAndTextFitsItsColumn) {
         QTreeWidget* list = List(&d);
         ASSERT_GT(list->topLevelItemCount(), 0);
         SaveArtefact(&d, QStringLiteral("opc_generic_dialog_columns"));
-        QHeaderView* header = list->header();
-        const QStyle* style = header->style();
-        QStyleOptionButton box;
-        box.initFrom(header);
-        const int indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, header).width();
-        const int headerMargins = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-        const QFontMetrics headerFont(header->font());
-        for (int column = 0; column < list->columnCount(); ++column) {
-            const QString title = list->headerItem()->text(column);
-            const int boxRoom = column == 0 ? indicator + 6 : 0;
-            EXPECT_GE(header->sectionSize(column),
-                      boxRoom + headerFont.horizontalAdvance(title) + headerMargins)
-                << title.toStdString();
-        }
-        const int itemMargins =
-            2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-        for (int row = 0; row < list->topLevelItemCount(); ++row)
-            for (int column = 1; column < list->columnCount(); ++column) {
-                const QString text = list->topLevelItem(row)->text(column);
-                EXPECT_GE(list->columnWidth(column),
-                          list->fontMetrics().horizontalAdvance(text) + itemMargins)
-                    << text.toStdString();
-            }
+        ExpectHeadersAndTextsFit(list);
+        modaltest::PressOk(&d);
+    });
+}
+
+// A long configuration whose widest tag and unit lie far below the rows in view.
+TEST_F(OpcGenericDlgTest, TheWidestTextsFarDownALongListFitTheirColumns) {
+    OpcGenericEntry entry{m_Units[1], {}};
+    for (int i = 0; i < 5000; ++i)
+        entry.Lines.push_back({QStringLiteral("Plant.Line%1.Value").arg(i % 10), i % 2 == 0, k220::UnitNone});
+    entry.Lines[4200].Tag = QStringLiteral("Plant.Line4200.Gearbox.Intermediate.Shaft.Temperature.Value");
+    entry.Lines[4300].Unit = k220::UnitMmPerS;
+    m_Config.push_back(std::move(entry));
+    COPCGenericDlg dlg(&m_Config, m_Units, 1);
+    modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {
+        d.FillList();
+        QTreeWidget* list = List(&d);
+        ASSERT_EQ(list->topLevelItemCount(), 5000);
+        list->scrollToItem(list->topLevelItem(4200));
+        SaveArtefact(&d, QStringLiteral("opc_generic_dialog_long_list"));
+        ExpectHeadersAndTextsFit(list);
         modaltest::PressOk(&d);
     });
 }

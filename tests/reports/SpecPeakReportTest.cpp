@@ -411,11 +411,25 @@ TEST_F(SpecPeakReportTest, TheTriaxialPointOfThePlantGivesARowPerReading) {
     ASSERT_TRUE(report.ReadPeaks(three, -DBL_MAX, DBL_MAX, 0, 1000, table, message, nullptr));
     EXPECT_TRUE(message.isEmpty()) << message.toStdString();
     EXPECT_EQ(table.rows.size(), 13u);
+    // The largest peak of a velocity spectrum integrated from acceleration is never at 0 Hz.
     for (const SpecPeakRow& row : table.rows)
-        for (const SpecPeak& peak : row.peaks)
+        for (const SpecPeak& peak : row.peaks) {
             EXPECT_GT(peak.amplitude, 0.1);
+            EXPECT_GT(peak.frequency, 0.0) << peak.amplitude;
+        }
     std::set<QString> directions(std::begin(table.directions), std::end(table.directions));
     EXPECT_EQ(directions, (std::set<QString>{"H", "V", "A"}));
+    // The same read back from the report's text: no frequency column shows 0 Hz.
+    QString html;
+    ASSERT_TRUE(CSpecPeakReport::WritePeakTable(table, html));
+    const QJsonArray rows = ParseReport(html)["tables"][0]["rows"].toArray();
+    ASSERT_EQ(rows.size(), 14);
+    for (int r = 1; r < rows.size(); ++r)
+        for (int column : {1, 3, 5}) {
+            const QString text = rows[r].toArray()[column].toObject()["text"].toString();
+            EXPECT_NE(text, FormatReportValue(0, 0)) << r << " " << column;
+            EXPECT_EQ(text, FormatReportValue(table.rows[size_t(r - 1)].peaks[column / 2].frequency, 0));
+        }
 }
 
 } // namespace

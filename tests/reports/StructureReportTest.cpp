@@ -1,5 +1,6 @@
 // The structure report of the sample plant with the test's additions, read back through the
 // report parser: the nesting, the texts of every kind of item, and the escaping of names.
+#include "ReportPageSupport.h"
 #include "ReportTestSupport.h"
 #include "core/NumberText.h"
 #include "core/texts/StrHTML_Protocol.h"
@@ -138,6 +139,7 @@ TEST_F(StructureReportTest, PlantWithEveryKindOfItem) {
     online->GetParams()->EnableInOnline = 1;
     // A factor of one half, a machine without speed.
     CBranch* half = Branch({"Pump station", "Gearbox G1", "Output NDE H"});
+    half->SetLocation(3, 0);
     half->SetSpeedFactor(0.5);
     Branch({"Pump station", "Pump P2"})->SetSpeedHz(DBL_MAX);
     g_UserGlobalSettings.ReportPrec = 1;
@@ -282,6 +284,27 @@ TEST_F(StructureReportTest, GermanSettingsGroupAndDateTheGermanWay) {
     EXPECT_TRUE(ItemText(page, "Journal DE").contains(QStringLiteral(", 90,0\u00B0, B: ")))
         << ItemText(page, "Journal DE").toStdString();
     EXPECT_EQ(ItemText(page, "Pump P1"), "Pump P1" + kNbsp2 + "[Machine, 24,7 Hz]");
+}
+
+// The plant as built: the compressor's two-probe journal shows probe X at its position A and
+// probe Y at B, each with its channel and angle; the page as printed.
+class StructurePageTest : public reports_test::ReportPageTest {};
+
+TEST_F(StructurePageTest, TheTwoProbePointOfThePlantShowsBothItsProbes) {
+    g_UserGlobalSettings.ReportPrec = 1;
+    CStructureReport report;
+    report.SetItems({Item({"Air handling", "Compressor C1"}), Item({"Pump station", "Gearbox G1"})});
+    QString html;
+    ASSERT_TRUE(report.Generate(html));
+    QString journal;
+    for (const QJsonValue& item : ParseReport(html)["items"].toArray())
+        if (item["text"].toString().startsWith(QStringLiteral("Journal DE")))
+            journal = item["text"].toString();
+    EXPECT_TRUE(journal.contains(QRegularExpression(
+        QStringLiteral("\\[2D, A: Ch:1, [^,]*, 45\\.0\u00B0, B: Ch:2, [^,]*, 135\\.0\u00B0"))))
+        << journal.toStdString();
+    EXPECT_TRUE(
+        ShowAndPrint(html, QStringLiteral("structure-sample-plant"), QStringLiteral("Structure Report")));
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -180,9 +181,9 @@ TEST_F(SamplePlantTest, TheFileHoldsThePlantWithItsPointsSensorsAndCellTypes) {
         ASSERT_NE(point, nullptr);
         if (!point->IsMeasPoint())
             continue;
-        // A triaxial point's sensors sit at the positions 4 to 6.
+        // The first sensor at the first position of the point's type.
         ChannelSensorRec sensor;
-        ASSERT_TRUE(point->GetChannelSensor(point->GetType() == BRANCH_POINT_3D ? 4 : 1, sensor))
+        ASSERT_TRUE(point->GetChannelSensor(FirstSensorPosition(point->GetType()), sensor))
             << point->GetName().toStdString();
         SensorRec listed;
         ASSERT_TRUE(s_db->FindSensorCopy(sensor.SensorId, listed)) << point->GetName().toStdString();
@@ -198,7 +199,8 @@ TEST_F(SamplePlantTest, TheFileHoldsThePlantWithItsPointsSensorsAndCellTypes) {
     ASSERT_NE(journal, nullptr);
     ChannelSensorRec y;
     SensorRec probe;
-    ASSERT_TRUE(journal->GetChannelSensor(2, y));
+    // The second probe of a two-probe point at its position B.
+    ASSERT_TRUE(journal->GetChannelSensor(3, y));
     ASSERT_TRUE(s_db->FindSensorCopy(y.SensorId, probe));
     EXPECT_EQ(probe.Name.toStdString(), "Proximity probe Y 7.87 V/mm");
 
@@ -436,6 +438,104 @@ TEST_F(SamplePlantTest, WaveformSpectraMatchTheStoredSpectra) {
     EXPECT_GT(pairs, 50);
 }
 
+// The velocity spectra integrated from acceleration carry no line at 0 Hz: a constant has no
+// integral, so the first line lies within the noise of the lines above it.
+TEST_F(SamplePlantTest, VelocitySpectraHaveNoLineAtZeroHertz) {
+    int records = 0;
+    for (CDataCell* cell : AllCells()) {
+        if (!cell->IsSpecType() || !k220::UnitsEqual(cell->GetUnit(), k220::UnitMmPerS))
+            continue;
+        const std::string name = (cell->GetParent()->GetName() + "/" + cell->GetName()).toStdString();
+        for (const DynRecordIndexEntry& entry : Records(cell)) {
+            DynRecordHeader hdr;
+            std::vector<DynSample> lines;
+            ASSERT_TRUE(cell->AsDynamic()->LoadDynRecord(entry.Id, hdr, lines)) << name;
+            ASSERT_GT(lines.size(), 100u) << name;
+            std::vector<float> values;
+            for (const DynSample& line : lines)
+                values.push_back(line.value);
+            std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+            EXPECT_LE(lines[0].value, values[values.size() / 2]) << name;
+            ++records;
+        }
+    }
+    EXPECT_GT(records, 50);
+}
+
+// Each point holds its sensors at the positions its type uses (a one-axis point at 1, a two-probe
+// point at 2 and 3, a triaxial point at 4 to 6), every one of them, and its cells read them there.
+TEST_F(SamplePlantTest, SensorsSitAtThePositionsOfTheirPointsType) {
+    EXPECT_EQ(
+        Sqlite3(kBuilt, QStringLiteral("SELECT t.Name, s.TreePos FROM Tbl_Tree_Sensors s JOIN Tbl_Tree t ON "
+                                       "t.ID = s.TreeId WHERE s.SensorId <> 0 AND NOT ((t.Type = 3 AND "
+                                       "s.TreePos = 1) OR (t.Type = 4 AND s.TreePos IN (2, 3)) OR (t.Type "
+                                       "= 5 AND s.TreePos BETWEEN 4 AND 6));"))
+            .toStdString(),
+        "");
+    EXPECT_EQ(Sqlite3(kBuilt, QStringLiteral("SELECT t.Name FROM Tbl_Tree t WHERE t.Type BETWEEN 3 AND 5 AND "
+                                             "(SELECT count(*) FROM Tbl_Tree_Sensors s WHERE s.TreeId = t.ID "
+                                             "AND s.SensorId <> 0) <> t.Type - 2;"))
+                  .toStdString(),
+              "");
+    int inputs = 0;
+    for (CDataCell* cell : AllCells()) {
+        auto* point = dynamic_cast<CBranch*>(cell->GetParent());
+        if (!point || !point->IsMeasPoint() || !cell->HasInput())
+            continue;
+        const int32_t first = FirstSensorPosition(point->GetType());
+        const int32_t count = point->GetType() - BRANCH_POINT_1D + 1;
+        for (int32_t channel = 0; channel < (cell->HasInputPair() ? 2 : 1); ++channel) {
+            const int32_t position = cell->GetSensorPosition(channel);
+            SCOPED_TRACE(point->GetName().toStdString() + "/" + cell->GetName().toStdString());
+            EXPECT_GE(position, first);
+            EXPECT_LT(position, first + count);
+            ChannelSensorRec sensor;
+            EXPECT_TRUE(point->GetChannelSensor(position, sensor) && sensor.SensorId != 0) << position;
+            ++inputs;
+        }
+    }
+    EXPECT_GT(inputs, 40);
+}
+
+// Every reading of a point carries the speed of the shaft the point sits on, as the tree gives it
+// (a gearbox's points by their stage, a belt drive's by their factor); only the run-up, which
+// sweeps its speed, is left out, and records stored without a speed.
+TEST_F(SamplePlantTest, EveryPointsReadingsCarryTheSpeedOfItsShaft) {
+    std::map<int32_t, double> shafts;
+    for (CDataCell* cell : AllCells()) {
+        auto* point = dynamic_cast<CBranch*>(cell->GetParent());
+        if (!point || !point->IsMeasPoint() || cell->GetDataType() == CDataCellOrder::kDataType)
+            continue;
+        QString source;
+        const double shaft = GetTreeItemSpeedHz(point, source);
+        ASSERT_NE(shaft, DBL_MAX) << point->GetName().toStdString();
+        shafts[cell->GetId()] = shaft;
+        if (!cell->IsStatic())
+            continue;
+        std::vector<MeasValue> values;
+        ASSERT_TRUE(s_db->ReadAllStatValues(cell, values));
+        for (const MeasValue& v : values)
+            ASSERT_TRUE(v.speed == DBL_MAX || std::abs(v.speed - shaft) < 1e-9 * shaft)
+                << v.speed << " " << shaft << " " << point->GetName().toStdString() << "/"
+                << cell->GetName().toStdString();
+    }
+    const QStringList rows =
+        Sqlite3(kBuilt, QStringLiteral("SELECT CellId, Speed_Hz FROM Tbl_Cell_Dyns ORDER BY ID;"))
+            .split('\n');
+    int dynamics = 0;
+    for (const QString& row : rows) {
+        const QStringList fields = row.split('|');
+        ASSERT_EQ(fields.size(), 2) << row.toStdString();
+        const auto shaft = shafts.find(fields[0].toInt());
+        // A record without a speed (as the octave bands) carries none.
+        if (shaft == shafts.end() || fields[1].toDouble() > 1e300)
+            continue;
+        EXPECT_NEAR(fields[1].toDouble(), shaft->second, 1e-9 * shaft->second) << row.toStdString();
+        ++dynamics;
+    }
+    EXPECT_GT(dynamics, 100);
+}
+
 // Waveforms and orbits: the sample step in milliseconds, the first sample at 0 ms (the zoom).
 TEST_F(SamplePlantTest, TimeRecordsStoreTheirStepInMillisecondsFromZero) {
     struct Case {
@@ -471,7 +571,7 @@ TEST_F(SamplePlantTest, CentreLineUserIdsTriaxialSpectraAndBalancingAreInTheFile
     ASSERT_TRUE(orbit && centre);
     for (int32_t channel : {0, 1}) {
         EXPECT_EQ(centre->GetSensorPosition(channel), orbit->GetSensorPosition(channel)) << channel;
-        EXPECT_EQ(centre->GetSensorPosition(channel), channel + 1);
+        EXPECT_EQ(centre->GetSensorPosition(channel), channel + 2);
     }
 
     std::set<QString> ids;

@@ -18,6 +18,7 @@
 #include "model/tree/Branch.h"
 #include "model/tree/MachParam.h"
 #include "model/tree/MeasValue.h"
+#include "model/tree/SensorSettings.h"
 #include "model/tree/TreeXml.h"
 
 #include <QImage>
@@ -124,13 +125,14 @@ private:
             return nullptr;
         auto* cell = new Cell(&m_Db, parent);
         cell->SetName(name);
-        // The first sensor of its measuring point; a cell of two inputs (orbit, centre line)
-        // takes the point's two probes.
+        // The first sensor of its measuring point, at the first position the point's type uses;
+        // a cell of two inputs (orbit, centre line) takes the point's two probes.
+        const int32_t first = parent->IsMeasPoint() ? FirstSensorPosition(parent->GetType()) : 1;
         if (cell->HasInputPair()) {
-            cell->SetInput(1, 0);
-            cell->SetInput(2, 1);
+            cell->SetInput(first, 0);
+            cell->SetInput(first + 1, 1);
         } else if (cell->HasInput()) {
-            cell->SetInput(1, 0);
+            cell->SetInput(first, 0);
         }
         parent->InsertChildSorted(cell);
         if (!m_Db.AddCell(cell)) {
@@ -293,17 +295,19 @@ CBranch* PlantWriter::Point(CBranch* machine, const QString& name, const SensorR
     ChannelSensorRec block[6];
     for (int i = 0; i < 6; ++i)
         block[i].TreePos = i + 1;
-    block[0].Channel = 0;
-    block[0].SensorId = sensor.Id;
-    block[0].Sensor = sensor;
-    block[0].Pos = direction;
+    // A one-axis point uses position 1, a two-probe point positions 2 and 3.
+    ChannelSensorRec* used = block + FirstSensorPosition(point->GetType()) - 1;
+    used[0].Channel = 0;
+    used[0].SensorId = sensor.Id;
+    used[0].Sensor = sensor;
+    used[0].Pos = direction;
     if (second) {
-        block[0].Angle = 45;
-        block[1].Channel = 1;
-        block[1].SensorId = second->Id;
-        block[1].Sensor = *second;
-        block[1].Pos = QStringLiteral("Y");
-        block[1].Angle = 135;
+        used[0].Angle = 45;
+        used[1].Channel = 1;
+        used[1].SensorId = second->Id;
+        used[1].Sensor = *second;
+        used[1].Pos = QStringLiteral("Y");
+        used[1].Angle = 135;
     }
     if (!point->SetChannelSensors(block, false))
         Fail(QStringLiteral("sensors of ") + name);
@@ -792,6 +796,11 @@ CBranch* PlantWriter::FanMachine(CBranch* site, int startMinute) {
                                def.fanSide ? &kFanBearing : &kMotorBearing);
         if (!point)
             return nullptr;
+        // The fan's points sit on the fan shaft, which the belt turns at its own speed.
+        if (def.fanSide) {
+            point->SetSpeedFactor(fan / motor);
+            Resave(point);
+        }
         const double dir = def.direction[0] == 'H' ? 1.0 : 0.8;
         const bool fanSide = def.fanSide;
         ToneModel tones = [=](int week) {
@@ -801,7 +810,9 @@ CBranch* PlantWriter::FanMachine(CBranch* site, int startMinute) {
                                      {belt, 0.6 * dir, 0},
                                      {8 * fan, 0.3 * dir, 45}};
         };
-        const double speed = fanSide ? fan : motor;
+        // The readings carry the speed of the point's shaft, as the tree gives it.
+        QString source;
+        const double speed = GetTreeItemSpeedHz(point, source);
         OverallCell(point, tones, speed, minute);
         if (def.dynamic) {
             SpectrumAndWaveform(point, tones, speed, minute, def.direction[0] == 'H');
@@ -841,14 +852,23 @@ CBranch* PlantWriter::GearboxMachine(CBranch* site, int startMinute) {
         }
         Resave(machine);
     }
-    const char* names[] = {"Input DE H", "Input DE A", "Intermediate H", "Output NDE H"};
+    // Each point on its shaft: the input shaft (the first stage's input), the intermediate one
+    // (its output) and the output shaft (the second stage's output).
+    const struct {
+        const char* name;
+        int32_t location; // 4 a stage's input, 5 its output
+        int32_t stage;
+    } points[] = {
+        {"Input DE H", 4, 0}, {"Input DE A", 4, 0}, {"Intermediate H", 5, 0}, {"Output NDE H", 5, 1}};
     int minute = startMinute;
     for (int i = 0; i < 4; ++i) {
-        const QString pointName = QString::fromLatin1(names[i]);
+        const QString pointName = QString::fromLatin1(points[i].name);
         CBranch* point =
             Point(machine, pointName, m_Accelerometer, pointName.right(1), i == 0 ? &kGearBearing : nullptr);
         if (!point)
             return nullptr;
+        point->SetLocation(points[i].location, points[i].stage);
+        Resave(point);
         const double near1 = i <= 2 ? 1.0 : 0.4;
         const double near2 = i >= 2 ? 1.0 : 0.4;
         ToneModel tones = [=](int week) {
@@ -863,7 +883,9 @@ CBranch* PlantWriter::GearboxMachine(CBranch* site, int startMinute) {
                                      {mesh2 - middle, 0.12 * near2, 90},
                                      {mesh2 + middle, 0.12 * near2, 120}};
         };
-        const double speed = i == 0 ? input : i == 3 ? output : middle;
+        // The readings carry the speed of the point's shaft, as the tree gives it.
+        QString source;
+        const double speed = GetTreeItemSpeedHz(point, source);
         OverallCell(point, tones, speed, minute);
         if (i != 1)
             SpectrumAndWaveform(point, tones, speed, minute, i == 0);

@@ -124,8 +124,8 @@ TEST(SignalTransforms, AccelerancePerNewtonAsDynamicStiffness) {
 
     const std::vector<double>& k = view.GetOutput().FindValues(1);
     ASSERT_EQ(k.size(), h.magnitude.size());
-    // The 0 Hz line is not divided, only inverted.
-    EXPECT_DOUBLE_EQ(k[0], 1.0 / h.magnitude[0]);
+    // The 0 Hz line has no finite integral: 0, which the inversion keeps.
+    EXPECT_EQ(k[0], 0.0);
     for (size_t i = 1; i < k.size(); ++i) {
         const double w = 2.0 * Pi * 0.125 * static_cast<double>(i);
         EXPECT_NEAR(k[i], w * w / h.magnitude[i], 1e-13 * (w * w / h.magnitude[i])) << i;

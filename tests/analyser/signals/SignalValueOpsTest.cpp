@@ -131,10 +131,10 @@ TEST(SignalValueOps, IntegrateSpectrumByOmega) {
                 const double f = axis.start + static_cast<double>(i) * axis.step;
                 const double w = 2.0 * SignalValueOpsPi * f;
                 double expected = input[i];
-                if (order == 1 && f != 0.0)
-                    expected = input[i] / std::fabs(w);
-                else if (order == 2 && f != 0.0)
-                    expected = input[i] / (w * w);
+                if (order == 1)
+                    expected = f != 0.0 ? input[i] / std::fabs(w) : 0.0;
+                else if (order == 2)
+                    expected = f != 0.0 ? input[i] / (w * w) : 0.0;
                 else if (order == -1)
                     expected = input[i] * std::fabs(w);
                 else if (order == -2)
@@ -142,10 +142,8 @@ TEST(SignalValueOps, IntegrateSpectrumByOmega) {
                 EXPECT_NEAR(v[i], expected, std::fabs(expected) * 1e-14)
                     << "start " << axis.start << " order " << order << " line " << i;
             }
-            if (axis.start == 0.0 && (order == 1 || order == 2)) {
-                EXPECT_EQ(v[0], input[0]);
-            }
-            if (axis.start == 0.0 && (order == -1 || order == -2)) {
+            // The line at 0 Hz has no finite integral and no derivative.
+            if (axis.start == 0.0 && order != 0 && order >= -2 && order <= 2) {
                 EXPECT_EQ(v[0], 0.0);
             }
         }
