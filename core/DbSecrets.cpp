@@ -2,6 +2,7 @@
 
 #include "core/ProgramFolders.h"
 #include "core/ProgramSecrets.h"
+#include "core/XmlNode.h"
 #include "platform/SecretStore.h"
 
 #include <QCryptographicHash>
@@ -58,6 +59,10 @@ DbSecretKeys::~DbSecretKeys() = default;
 
 QString DbSecretKeys::Mark() {
     return QStringLiteral("$OVXD1$");
+}
+
+QString DbSecretKeys::OtherKeyHint() {
+    return QStringLiteral("stored on another workstation; import its key");
 }
 
 QString DbSecretKeys::KeyIdOf(const QString& stored) {
@@ -136,6 +141,39 @@ QString DbSecretKeys::KeyFor(const QString& name) {
     const QString id = IdOfKey(key);
     key.fill('\0');
     return id;
+}
+
+QString DbSecretKeys::KeyToWrite(const QString& clear, const QString& keyId, const QString& databaseName) {
+    if (clear.isEmpty())
+        return QString();
+    if (Holds(keyId))
+        return keyId;
+    return databaseName.isEmpty() ? QString() : KeyFor(databaseName);
+}
+
+QString DbSecretKeys::StoredText(const QString& clear, const QString& keyId, const QString& unread) {
+    QString stored;
+    if (clear.isEmpty() && !unread.isEmpty())
+        stored = unread;
+    else if (!Protect(clear, keyId, stored))
+        ProgramSecretStore().Protect(clear, stored);
+    return stored;
+}
+
+void DbSecretKeys::ReadStoredText(const QString& stored, QString& clear, QString& keyId, QString& unread) {
+    keyId = KeyIdOf(stored);
+    unread = Unprotect(stored, clear) ? QString() : stored;
+}
+
+QString XmlDbSecretToText(const QString& clear, const QString& keyId, const QString& unread) {
+    const QString stored = ProgramDbSecretKeys().StoredText(clear, keyId, unread);
+    return XmlStringToText(&stored, 0);
+}
+
+void XmlTextToDbSecret(QStringView text, QString& clear, QString& keyId, QString& unread) {
+    QString stored;
+    XmlTextToString(text, &stored, 0);
+    ProgramDbSecretKeys().ReadStoredText(stored, clear, keyId, unread);
 }
 
 DbSecretKeys& ProgramDbSecretKeys() {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,6 +24,8 @@ public:
     DbSecretKeys& operator=(const DbSecretKeys&) = delete;
 
     static QString Mark();
+    // What a password field shows in place of a stored password whose key is not held here.
+    static QString OtherKeyHint();
     // The key id a protected text of this form names; empty for any other text.
     static QString KeyIdOf(const QString& stored);
 
@@ -40,6 +44,17 @@ public:
     // The key file of the id, or empty.
     QString FindKeyFile(const QString& keyId);
 
+    // The key a clear text of the named database is written under: the key of the id when it
+    // is held here, else the key file of the database's name (KeyFor), none for no text.
+    QString KeyToWrite(const QString& clear, const QString& keyId, const QString& databaseName);
+    // The stored text of a secret: a stored text that could not be turned back (unread) as it
+    // was while no new clear text is set, else the clear text under the key of the id, or
+    // under the data folder's where that key is not held.
+    QString StoredText(const QString& clear, const QString& keyId, const QString& unread);
+    // A stored text read: its clear text and the id of its key; unread keeps the stored text
+    // when it could not be turned back, else it is empty.
+    void ReadStoredText(const QString& stored, QString& clear, QString& keyId, QString& unread);
+
     const QString& GetFolder() const { return m_Folder; }
 
 private:
@@ -52,3 +67,18 @@ private:
 
 // The keys beside the program's db.ini.
 DbSecretKeys& ProgramDbSecretKeys();
+
+// Item writer and reader of a secret of a node stored in a database: the clear text, the id
+// of its key and an unread stored text are members of the node (the item's member is the node).
+QString XmlDbSecretToText(const QString& clear, const QString& keyId, const QString& unread);
+void XmlTextToDbSecret(QStringView text, QString& clear, QString& keyId, QString& unread);
+template <class Node, QString Node::*Clear, QString Node::*KeyId, QString Node::*Unread>
+QString XmlDbSecretItemToText(const void* node, uint32_t /*size*/) {
+    const auto* n = static_cast<const Node*>(node);
+    return XmlDbSecretToText(n->*Clear, n->*KeyId, n->*Unread);
+}
+template <class Node, QString Node::*Clear, QString Node::*KeyId, QString Node::*Unread>
+void XmlTextToDbSecretItem(QStringView text, void* node, uint32_t /*size*/) {
+    auto* n = static_cast<Node*>(node);
+    XmlTextToDbSecret(text, n->*Clear, n->*KeyId, n->*Unread);
+}

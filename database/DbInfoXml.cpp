@@ -1,35 +1,8 @@
 #include "database/DbInfoXml.h"
 
 #include "core/DbSecrets.h"
-#include "core/ProgramSecrets.h"
-#include "platform/SecretStore.h"
 
 #include <QMutexLocker>
-
-namespace {
-
-// Under the database's key when it is held, else under the data folder's (a node copied
-// before a key was chosen); an unreadable stored text goes back unchanged.
-QString CloudPwdToText(const void* member, uint32_t /*size*/) {
-    const auto* cloud = static_cast<const XmlCloud*>(member);
-    QString stored;
-    if (cloud->IsPwdOfAnotherKey())
-        stored = cloud->PwdUnread;
-    else if (!ProgramDbSecretKeys().Protect(cloud->Pwd, cloud->PwdKeyId, stored))
-        ProgramSecretStore().Protect(cloud->Pwd, stored);
-    return XmlStringToText(&stored, 0);
-}
-
-void TextToCloudPwd(QStringView text, void* member, uint32_t /*size*/) {
-    auto* cloud = static_cast<XmlCloud*>(member);
-    QString stored;
-    XmlTextToString(text, &stored, 0);
-    cloud->PwdKeyId = DbSecretKeys::KeyIdOf(stored);
-    const bool read = ProgramDbSecretKeys().Unprotect(stored, cloud->Pwd);
-    cloud->PwdUnread = read ? QString() : stored;
-}
-
-} // namespace
 
 XmlCloud::XmlCloud() : XML_Node(QStringLiteral("XmlCloud")) {
     XmlCloud::DeclareItems();
@@ -42,7 +15,11 @@ void XmlCloud::DeclareItems() {
     Pwd.clear();
     PwdKeyId.clear();
     PwdUnread.clear();
-    AddItem(QStringLiteral("Pwd"), this, 0, CloudPwdToText, TextToCloudPwd);
+    // Under the database's key when it is held, else under the data folder's (a node copied
+    // before a key was chosen); an unreadable stored text goes back unchanged.
+    AddItem(QStringLiteral("Pwd"), this, 0,
+            XmlDbSecretItemToText<XmlCloud, &XmlCloud::Pwd, &XmlCloud::PwdKeyId, &XmlCloud::PwdUnread>,
+            XmlTextToDbSecretItem<XmlCloud, &XmlCloud::Pwd, &XmlCloud::PwdKeyId, &XmlCloud::PwdUnread>);
     XmlAddInt(*this, "LogLvl", LogLvl, 2);
 }
 

@@ -79,8 +79,8 @@ int I_Db::SaveInfoParams(XmlDbInfoParams* params) {
     // A password goes under the database's key: the one it was stored under when this program
     // holds it, else the key file of the database's name beside db.ini, made for the first one.
     XmlCloud* cloud = params->Cloud;
-    if (cloud && !cloud->Pwd.isEmpty() && !ProgramDbSecretKeys().Holds(cloud->PwdKeyId))
-        cloud->PwdKeyId = ProgramDbSecretKeys().KeyFor(GetName());
+    if (cloud && !cloud->Pwd.isEmpty())
+        cloud->PwdKeyId = ProgramDbSecretKeys().KeyToWrite(cloud->Pwd, cloud->PwdKeyId, GetName());
     params->savedTime = GetLocalTimeMs();
     return WriteInfoXml(params->ToText());
 }

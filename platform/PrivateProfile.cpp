@@ -1501,7 +1501,7 @@ public:
     }
     void Set(const QString& section, const QString& key, const QString& value) override {
         if (!IsWritable(section, key, value)) {
-            m_refused = true;
+            m_refused.append(QStringLiteral("[%1] %2").arg(section, key));
             return;
         }
         m_changed = SetValue(m_p, section, key, value) || m_changed;
@@ -1510,12 +1510,12 @@ public:
         m_changed = DeleteKey(m_p, section, key) || m_changed;
     }
     bool changed() const { return m_changed; }
-    bool refused() const { return m_refused; }
+    const QStringList& refused() const { return m_refused; }
 
 private:
     Profile& m_p;
     bool m_changed = false;
-    bool m_refused = false;
+    QStringList m_refused; // "[section] key" of each refused Set
 };
 
 class ProfileReader final : public PrivateProfileReader {
@@ -1556,8 +1556,8 @@ QString GetPrivateProfileString(const QString& section, const QString& key, cons
 }
 
 bool EditPrivateProfile(const QString& file, ProfileEncoding newFileEncoding,
-                        const std::function<void(PrivateProfileEditor&)>& edit) {
-    bool refused = false;
+                        const std::function<void(PrivateProfileEditor&)>& edit, QStringList* refusedKeys) {
+    QStringList refused;
     const bool written =
         ModifyProfile(file, true, ToFileEncoding(newFileEncoding), Durability::Durable, [&](Profile& p) {
             ProfileEditor editor(p);
@@ -1565,7 +1565,11 @@ bool EditPrivateProfile(const QString& file, ProfileEncoding newFileEncoding,
             refused = editor.refused();
             return editor.changed();
         });
-    return written && !refused;
+    if (refusedKeys) {
+        *refusedKeys = refused;
+        return written;
+    }
+    return written && refused.isEmpty();
 }
 
 int32_t GetPrivateProfileInt(const QString& section, const QString& key, int32_t defaultValue,

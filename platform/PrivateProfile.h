@@ -86,9 +86,11 @@ void ReadPrivateProfile(const QString& file, const std::function<void(const Priv
 
 // Runs edit on the file (created in newFileEncoding when missing) and replaces the file
 // once if anything changed. False when the file cannot be read or written, or when a Set
-// was refused for a CR or LF (the other Sets are written).
+// was refused for a CR or LF (the other Sets are written). With refusedKeys, the refused Sets
+// are listed there as "[section] key" and the result tells only whether the file was written.
 bool EditPrivateProfile(const QString& file, ProfileEncoding newFileEncoding,
-                        const std::function<void(PrivateProfileEditor&)>& edit);
+                        const std::function<void(PrivateProfileEditor&)>& edit,
+                        QStringList* refusedKeys = nullptr);
 
 // Removes the key from the section; true also when there was nothing to remove.
 bool DeletePrivateProfileKey(const QString& section, const QString& key, const QString& file);

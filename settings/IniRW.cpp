@@ -213,21 +213,23 @@ bool cIniRW::Set(const QString& section, const QString& key, const QString& valu
                                                platform::ProfileEncoding::Utf16LE);
 }
 
-bool cIniRW::RunAsOneEdit(const std::function<void()>& fn) {
+bool cIniRW::RunAsOneEdit(const std::function<void()>& fn, QStringList* refusedKeys) {
     const EditSession outer = t_session;
     if (outer.owner == this) { // already inside an edit of this object
         fn();
         return true;
     }
-    const bool ok = platform::EditPrivateProfile(GetIniPath(), platform::ProfileEncoding::Utf16LE,
-                                                 [&](platform::PrivateProfileEditor& editor) {
-                                                     t_session = EditSession{this, &editor};
-                                                     struct Restore {
-                                                         EditSession saved;
-                                                         ~Restore() { t_session = saved; }
-                                                     } restore{outer};
-                                                     fn();
-                                                 });
+    const bool ok = platform::EditPrivateProfile(
+        GetIniPath(), platform::ProfileEncoding::Utf16LE,
+        [&](platform::PrivateProfileEditor& editor) {
+            t_session = EditSession{this, &editor};
+            struct Restore {
+                EditSession saved;
+                ~Restore() { t_session = saved; }
+            } restore{outer};
+            fn();
+        },
+        refusedKeys);
     return ok;
 }
 

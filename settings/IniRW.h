@@ -7,6 +7,7 @@
 #include "platform/WinTime.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cfloat>
 #include <cstdint>
@@ -124,8 +125,10 @@ public:
 
     // Runs fn with every read and write of this object on this thread going through one
     // edit of the file (a new file is created as UTF-16LE with byte-order mark); false
-    // when the file could not be read or written. For writers of many keys at once.
-    bool RunAsOneEdit(const std::function<void()>& fn);
+    // when the file could not be read or written. For writers of many keys at once. With
+    // refusedKeys, the writes refused for a line break are listed there ("[section] key")
+    // instead of failing the edit.
+    bool RunAsOneEdit(const std::function<void()>& fn, QStringList* refusedKeys = nullptr);
 
 protected:
     cIniRW() = default;

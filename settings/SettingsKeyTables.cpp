@@ -820,22 +820,35 @@ bool cUserGlobalSettings::Save() {
     const std::vector<SectionDef> tables = BuildTables(*this);
     // One edit of the file, the colours and fonts of the hook included: each key sees the
     // writes before it, and the file is replaced once.
-    const bool written = RunAsOneEdit([&] {
-        for (const SectionDef* section : SectionSaveOrder(tables))
-            for (const KeyDef* d : SaveOrder(*section)) {
-                if (d->flags & NotWrittenFlag)
-                    continue;
-                if ((d->flags & WriteIfShowOptionsFlag) && !ShowOptions)
-                    continue;
-                SaveKey(*this, section->name, *d);
-            }
-        RunColourFontSaveHook();
-    });
+    QStringList refused;
+    const bool written = RunAsOneEdit(
+        [&] {
+            for (const SectionDef* section : SectionSaveOrder(tables))
+                for (const KeyDef* d : SaveOrder(*section)) {
+                    if (d->flags & NotWrittenFlag)
+                        continue;
+                    if ((d->flags & WriteIfShowOptionsFlag) && !ShowOptions)
+                        continue;
+                    SaveKey(*this, section->name, *d);
+                }
+            RunColourFontSaveHook();
+        },
+        &refused);
+    // The program log lives in the data folder too, so the lines also go to the console.
     if (!written) {
-        // The program log lives in the data folder too, so the line also goes to the console.
         const QString path = GetIniPath();
         WriteLog(QStringLiteral("Settings not saved: %s can't be written"), path);
         qWarning("Settings not saved: %s can't be written", qUtf8Printable(path));
+        return false;
+    }
+    if (!refused.isEmpty()) {
+        // A line break would end the key's line in the file: that key keeps its old value.
+        const QString keys = refused.join(QStringLiteral(", "));
+        WriteLog(QStringLiteral(
+                     "Setting %s not saved: its value holds a line break; the other settings were saved"),
+                 keys);
+        qWarning("Setting %s not saved: its value holds a line break; the other settings were saved",
+                 qUtf8Printable(keys));
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "app/dbtools/CloudDlg.h"
 
+#include "core/DbSecrets.h"
+
 #include "controls/DlgItemUtils.h"
 #include "controls/FloatingEditors.h"
 #include "controls/PropLB.h"
@@ -98,8 +100,7 @@ bool CCloudDlg::OnInitDialog() {
         m_SwitchedRows.push_back(m_pList->Rows().back()->editors.back());
         // A password this program cannot turn back is kept as stored until a new one is typed.
         if (value == &s.Pwd && s.IsPwdOfAnotherKey())
-            static_cast<CPropEdit*>(m_SwitchedRows.back())
-                ->SetPlaceholder(QStringLiteral("stored on another workstation; import its key"));
+            static_cast<CPropEdit*>(m_SwitchedRows.back())->SetPlaceholder(DbSecretKeys::OtherKeyHint());
     }
     if (s.LogLvl >= 0 && s.LogLvl < kLogLevelCount)
         m_LogLevelText = m_LogLevels[kLogLevelCount - 1 - s.LogLvl];

@@ -448,7 +448,8 @@ void CDBChild::OnMachReportView() {
         ShowInfo(this, g_strHTML_Protocol.InfoMsg_NoRecordFound);
         return;
     }
-    CloseNonFixedPages();
+    // The summary's pages make room; the pages a user made stay.
+    CloseSummaryPages();
     ShowReportPage(report.GetPageName(), html);
 }
 

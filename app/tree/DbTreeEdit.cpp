@@ -138,8 +138,9 @@ void CDBTree::DropPreviewOfOtherSelection() {
     m_LastPreview.clear();
     if (!m_pOwner)
         return;
+    // The summary of the old selection goes; the pages a user made stay.
     if (tabs && m_pOwner->IsItemSummaryModeOn())
-        tabs->CloseNonFixedPages();
+        tabs->CloseSummaryTabs();
     if (m_pOwner->GetDataList())
         m_pOwner->ClearDataListSource();
 }

@@ -30,8 +30,7 @@ bool DB_MsSql_2008::ReadBearings() {
             },
             rows))
         return false;
-    if (rows.empty())
-        return true; // an empty library leaves the list as it is
+    // An empty table is an empty library: its last bearing was deleted.
     m_Bearings = std::move(rows);
     m_bBearingsRead = true;
     return true;

@@ -274,7 +274,6 @@ bool DB_SQLite::ReadGraphMarks(CDataCell* cell, int recordId, std::vector<GraphM
 
 bool DB_SQLite::ReadBearings() {
     std::vector<BearingRec> rows;
-    int32_t counted = 0;
     if (!ReadRecordList<BearingRec>(
             FormatString("SELECT COUNT(*) FROM %s;", Tbl_Bearings.name),
             FormatString(
@@ -283,10 +282,9 @@ bool DB_SQLite::ReadBearings() {
             [](BearingRec& b) {
                 return BearingValueBindings(b, 1, {{&b.Id, 4, COLTYPE_INT}});
             },
-            rows, &counted))
+            rows))
         return false;
-    if (counted < 1)
-        return true; // an empty library leaves the list as it is
+    // An empty table is an empty library: its last bearing was deleted.
     m_Bearings = std::move(rows);
     m_bBearingsRead = true;
     return true;

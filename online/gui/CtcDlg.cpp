@@ -2,6 +2,7 @@
 
 #include "controls/MyTree.h"
 #include "controls/ZebraList.h"
+#include "core/DbSecrets.h"
 #include "core/DurationText.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
@@ -451,6 +452,9 @@ bool CCTCSensorsDlg::OnInitDialog() {
         if (CTCTypeParams* params = m_pUnit->GetTypeParams()) {
             SetWindowTextOf(GetDlgItem(IDC_LOGIN), params->Login);
             SetWindowTextOf(GetDlgItem(IDC_PASSWORD), params->Password);
+            if (auto* password = qobject_cast<QLineEdit*>(GetDlgItem(IDC_PASSWORD));
+                password && params->IsPasswordOfAnotherKey())
+                password->setPlaceholderText(DbSecretKeys::OtherKeyHint());
             if (auto* log = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_LOG)))
                 log->setChecked(params->LogComm != 0);
         }

@@ -107,11 +107,16 @@ SYSTEMTIME CurrentUtcTime() {
     return st;
 }
 
-QString LoginParamsText(const UAInstrEditDlg& dlg) {
+// A password not typed anew keeps the unit's stored one, also one whose key is not held here.
+QString LoginParamsText(const UAInstrEditDlg& dlg, const COPCUA_Unit* unit = nullptr) {
     OPCUATypeParams params;
     params.Anonymous = dlg.m_Anonymous;
     params.User = dlg.m_User;
     params.Password = dlg.m_Password;
+    if (unit) {
+        params.PasswordKeyId = unit->PasswordKeyId;
+        params.PasswordUnread = unit->PasswordUnread;
+    }
     params.Secondary = dlg.m_Backup;
     params.SecondaryNetId = dlg.m_BackupNetId;
     return params.ToText();
@@ -214,6 +219,7 @@ void COPCUAInstrumentsDlg::OnEdit() {
     UAInstrEditDlg dlg(unit->GetUnitType(), unit->GetName(), unit->GetNetId(), unit->Secondary,
                        unit->SecondaryNetId, unit->GetComment(), unit->IsEnabled() ? 1 : 0, this,
                        g_strCommon.Edit, unit->Anonymous, unit->User, unit->Password);
+    dlg.m_bPasswordOfAnotherKey = unit->Password.isEmpty() && !unit->PasswordUnread.isEmpty();
     if (dlg.DoModal() != IDOK)
         return;
     unit->Anonymous = dlg.m_Anonymous;
@@ -222,7 +228,7 @@ void COPCUAInstrumentsDlg::OnEdit() {
     unit->Secondary = dlg.m_Backup;
     unit->SecondaryNetId = dlg.m_BackupNetId;
     m_pUnitList->AddOrUpdateUnit(unit->GetGuid(), dlg.m_Name, dlg.m_UnitType, dlg.m_NetId, dlg.m_Use, 1,
-                                 dlg.m_Comment, 0, LoginParamsText(dlg));
+                                 dlg.m_Comment, 0, LoginParamsText(dlg, unit));
     {
         WaitCursor wait;
         unit->TestAndGetState();

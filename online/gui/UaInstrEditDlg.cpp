@@ -1,6 +1,7 @@
 #include "online/gui/UaInstrEditDlg.h"
 
 #include "controls/SmallDialogParts.h"
+#include "core/DbSecrets.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrT516InstrDlg.h"
 #include "online/gui/OpcUaInstrumentsDlg.h"
@@ -96,6 +97,9 @@ bool UAInstrEditDlg::OnInitDialog() {
 
     SetWindowTextOf(GetDlgItem(IDC_USER), m_User);
     SetWindowTextOf(GetDlgItem(IDC_PASSWORD), m_Password);
+    if (auto* password = qobject_cast<QLineEdit*>(GetDlgItem(IDC_PASSWORD));
+        password && m_bPasswordOfAnotherKey)
+        password->setPlaceholderText(DbSecretKeys::OtherKeyHint());
     if (auto* anonymous = qobject_cast<QCheckBox*>(GetDlgItem(IDC_ANONYMOUS)))
         anonymous->setChecked(m_Anonymous != 0);
     OnAnonymousClicked();

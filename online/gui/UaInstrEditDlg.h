@@ -50,6 +50,8 @@ public:
     int m_Anonymous = 1;
     QString m_User;
     QString m_Password;
+    // The stored password's key is not held here: the empty field says so.
+    bool m_bPasswordOfAnotherKey = false;
     int m_Backup = 0;
     QString m_BackupNetId;
 

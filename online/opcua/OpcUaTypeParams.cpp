@@ -1,6 +1,6 @@
 #include "online/opcua/OpcUaTypeParams.h"
 
-#include "core/ProgramSecrets.h"
+#include "core/DbSecrets.h"
 
 OPCUATypeParams::OPCUATypeParams() : XML_Node(QStringLiteral("OPCUATypeParams")) {
     DeclareItems();
@@ -10,12 +10,17 @@ void OPCUATypeParams::DeclareItems() {
     Anonymous = 1;
     User.clear();
     Password.clear();
+    PasswordKeyId.clear();
+    PasswordUnread.clear();
     Secondary = 0;
     SecondaryNetId.clear();
     AddItem(QStringLiteral("Anonymous"), &Anonymous, sizeof(Anonymous), XmlIntToText, XmlTextToInt);
     AddItem(QStringLiteral("User"), &User, 0, XmlStringToText, XmlTextToString);
-    // Through the secret store: the element holds the protected form, never the clear text.
-    AddItem(QStringLiteral("Password"), &Password, 0, XmlSecretToText, XmlTextToSecret);
+    // The element holds the protected form, never the clear text.
+    using P = OPCUATypeParams;
+    AddItem(QStringLiteral("Password"), this, 0,
+            XmlDbSecretItemToText<P, &P::Password, &P::PasswordKeyId, &P::PasswordUnread>,
+            XmlTextToDbSecretItem<P, &P::Password, &P::PasswordKeyId, &P::PasswordUnread>);
     AddItem(QStringLiteral("Secondary"), &Secondary, sizeof(Secondary), XmlIntToText, XmlTextToInt);
     AddItem(QStringLiteral("SecondaryNetId"), &SecondaryNetId, 0, XmlStringToText, XmlTextToString);
 }

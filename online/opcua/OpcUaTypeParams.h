@@ -7,15 +7,24 @@
 #include <cstdint>
 
 // The type parameters of an OPC UA unit definition: the login and the backup endpoint. The
-// password is written through the program's secret store, never in clear.
+// password is never written in clear: under the database's key (DbSecretKeys) of PasswordKeyId,
+// else the data folder's; the data folder's form and an older clear text are read as they are.
 class OPCUATypeParams : public XML_Node {
 public:
     OPCUATypeParams();
     void DeclareItems() override;
+
+    // The stored password is protected under a key this program does not hold: it reads as
+    // empty, and is written back as it was stored until a new password is set.
+    bool IsPasswordOfAnotherKey() const { return Password.isEmpty() && !PasswordUnread.isEmpty(); }
 
     int32_t Anonymous = 1; // non-zero: anonymous login; 0: user name and password
     QString User;
     QString Password;
     int32_t Secondary = 0; // non-zero: the backup endpoint may be used
     QString SecondaryNetId;
+    // Not items: the id of the key the password is written under, and the stored text of a
+    // password that could not be turned back.
+    QString PasswordKeyId;
+    QString PasswordUnread;
 };

@@ -1,6 +1,8 @@
 #include "online/opcua/OpcUaUnit.h"
 
+#include "core/DbSecrets.h"
 #include "core/FileUtils.h"
+#include "database/I_Db.h"
 #include "online/opcua/OpcUaTypeParams.h"
 #include "online/units/OdqCell.h"
 
@@ -46,6 +48,8 @@ void COPCUA_Unit::ReadTypeParams(const QString& text) {
     Anonymous = params.Anonymous;
     User = params.User;
     Password = params.Password;
+    PasswordKeyId = params.PasswordKeyId;
+    PasswordUnread = params.PasswordUnread;
     Secondary = params.Secondary;
     SecondaryNetId = params.SecondaryNetId;
 }
@@ -56,6 +60,10 @@ QString COPCUA_Unit::BuildTypeParams() const {
     params.Anonymous = Anonymous;
     params.User = User;
     params.Password = Password;
+    params.PasswordUnread = PasswordUnread;
+    // Stored in the database: under the database's key, which every workstation of it can hold.
+    params.PasswordKeyId = ProgramDbSecretKeys().KeyToWrite(
+        Password, PasswordKeyId, GetDatabase() ? GetDatabase()->GetName() : QString());
     params.Secondary = Secondary;
     params.SecondaryNetId = SecondaryNetId;
     return params.ToText();

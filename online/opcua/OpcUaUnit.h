@@ -158,6 +158,10 @@ public:
     QString Password;
     int32_t Secondary = 0;
     QString SecondaryNetId;
+    // The key the password was read from, and a stored password this program cannot turn back
+    // (kept as it was stored until a new one is set).
+    QString PasswordKeyId;
+    QString PasswordUnread;
 
     mutable std::recursive_mutex ClientLock;
     // Guards the node tree: taken by Connect around the replacement of the root and the binds,

@@ -1,6 +1,6 @@
 #include "online/wireless/CtcParams.h"
 
-#include "core/ProgramSecrets.h"
+#include "core/DbSecrets.h"
 #include "online/wireless/WirelessJson.h"
 
 #include <QMutexLocker>
@@ -28,10 +28,15 @@ CTCTypeParams::CTCTypeParams() : XML_Node(QStringLiteral("CTCTypeParams")) {
 
 void CTCTypeParams::DeclareItems() {
     XmlAddText(*this, "Login", Login);
-    // The password is written in the secret store's protected form; an older clear text is
-    // taken as it is and protected at the next save.
+    // The password is written in a protected form; an older clear text is taken as it is and
+    // protected at the next save.
     Password.clear();
-    AddItem(QStringLiteral("Password"), &Password, 0, XmlSecretToText, XmlTextToSecret);
+    PasswordKeyId.clear();
+    PasswordUnread.clear();
+    using P = CTCTypeParams;
+    AddItem(QStringLiteral("Password"), this, 0,
+            XmlDbSecretItemToText<P, &P::Password, &P::PasswordKeyId, &P::PasswordUnread>,
+            XmlTextToDbSecretItem<P, &P::Password, &P::PasswordKeyId, &P::PasswordUnread>);
     XmlAddInt(*this, "LastValues", LastValues, 1);
     XmlAddInt(*this, "ReadingTout_Sec", ReadingTout_Sec, 100);
     XmlAddInt(*this, "BatReadingTout_Sec", BatReadingTout_Sec, 86400);

@@ -32,11 +32,16 @@ public:
 };
 
 // The type parameters of a CTC unit: the login to the system, switches and the configured
-// sensors. The password is stored through the program's secret store, never in clear.
+// sensors. The password is never stored in clear: under the database's key (DbSecretKeys) of
+// PasswordKeyId, else the data folder's; the data folder's form and an older clear text are read.
 class CTCTypeParams : public XML_Node {
 public:
     CTCTypeParams();
     void DeclareItems() override;
+
+    // The stored password is protected under a key this program does not hold: it reads as
+    // empty, and is written back as it was stored until a new password is set.
+    bool IsPasswordOfAnotherKey() const { return Password.isEmpty() && !PasswordUnread.isEmpty(); }
 
     // Reader of the "Sensors" element: replaces the list under its lock; an element of another
     // name ends the reading, a malformed content leaves the list empty.
@@ -49,6 +54,10 @@ public:
     int32_t BatReadingTout_Sec = 86400;
     int32_t LogComm = 0; // non-zero: the traffic log of the websocket link
     XML_ItemVect<CTCSensor> Sensors;
+    // Not items: the id of the key the password is written under, and the stored text of a
+    // password that could not be turned back.
+    QString PasswordKeyId;
+    QString PasswordUnread;
 };
 
 // A sensor as the unit keeps it: configured (from CTCSensor) or as the system reported it.

@@ -1,5 +1,6 @@
 #include "online/wireless/CtcUnit.h"
 
+#include "core/DbSecrets.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrOnline.h"
@@ -151,7 +152,11 @@ int CCTC_Unit::GetUnitType() const {
 }
 
 QString CCTC_Unit::BuildTypeParams() const {
-    return m_pTypeParams->ToText();
+    // Stored in the database: under the database's key, which every workstation of it can hold.
+    CTCTypeParams& params = *m_pTypeParams;
+    params.PasswordKeyId = ProgramDbSecretKeys().KeyToWrite(
+        params.Password, params.PasswordKeyId, GetDatabase() ? GetDatabase()->GetName() : QString());
+    return params.ToText();
 }
 
 bool CCTC_Unit::Connect() {

@@ -1,7 +1,8 @@
 // The bearing library from end to end on a copy of the sample plant: a bearing added in Tools ->
 // Bearings, edited and deleted there, assigned to a point of fan F1 through the bearing page's
 // Add, read back after reopening, and its defect frequencies among the point's spectrum
-// families as pump P2's library bearing is among its point's.
+// families as pump P2's library bearing is among its point's. The last bearings deleted leave
+// none, on a file and on a server database.
 #include "ModalDriver.h"
 #include "NewCellsTestSupport.h"
 #include "SamplePlantWindow.h"
@@ -9,17 +10,23 @@
 #include "app/dbwindow/BearingUserDlg.h"
 #include "controls/ListColourSet.h"
 #include "controls/MyTabCtrl.h"
+#include "database_server/ServerDbSupport.h"
 #include "dialogs/tree/BearingImportDlg.h"
 #include "dialogs/tree/TreeBearings.h"
 #include "dialogs/tree/TreeDlg.h"
 #include "graphs/data/HarmFamilies.h"
+#include "support/TestSupport.h"
 #include "tests/graphs/FamilyTestSupport.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTreeWidget>
 
+#include <atomic>
 #include <cmath>
+
+#include <unistd.h>
 
 namespace {
 
@@ -207,5 +214,118 @@ TEST_F(BearingLibraryPathTest, LibraryBearingAddedInToolsReachesAFanPointsSpectr
         }
     }
 }
+
+} // namespace
+
+namespace {
+
+// The last bearings of the library deleted in Tools -> Bearings: the dialog opened again and a
+// bearing page's Add offer none of them, on a database file and on a server database (a private
+// MariaDB server).
+enum class Backend { File, Server };
+
+class BearingLibraryEmptyTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Backend::File) {
+            m_db = treetest::TreePlant::Open(m_folder.file(QStringLiteral("plant.vxb")));
+            ASSERT_NE(m_db, nullptr);
+            return;
+        }
+        QString error;
+        m_server = odbctest::SharedServer(error);
+        if (!m_server)
+            GTEST_SKIP() << "MariaDB server could not be started: " << error.toStdString();
+        static std::atomic<int> counter{0};
+        m_dbName = QStringLiteral("brg_%1_%2").arg(::getpid()).arg(counter++);
+        auto db = servertest::ServerDbObject(m_server->Port(), m_dbName, nullptr);
+        ASSERT_TRUE(db->CreateOnServer());
+        ASSERT_TRUE(db->CreateNewSchema(nullptr));
+        ASSERT_TRUE(db->InitNewDatabase());
+        m_db = std::move(db);
+    }
+    void TearDown() override {
+        m_db.reset();
+        if (m_server && !m_dbName.isEmpty())
+            m_server->Admin({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_dbName)});
+    }
+
+    // The names Tools -> Bearings lists when it opens.
+    QStringList Listed() {
+        BearingUserDlg_New dlg(m_db.get());
+        QStringList names;
+        for (int r = 0; r < dlg.GetTable()->rowCount(); ++r)
+            names << dlg.GetTable()->item(r, 1)->text();
+        return names;
+    }
+
+    // The names a bearing page's Add offers from the database's library.
+    QStringList Offered() {
+        QStringList names;
+        modaltest::BoxSeen box;
+        QPointer<QTimer> poll = modaltest::WhenModal([&](QWidget* modal) {
+            if (auto* chooser = dynamic_cast<BearingImportDlg*>(modal)) {
+                QTreeWidget* list = chooser->GetList();
+                for (int row = 0; row < list->topLevelItemCount(); ++row)
+                    names << list->topLevelItem(row)->text(0);
+                chooser->reject();
+            } else if (auto* shown = qobject_cast<QMessageBox*>(modal)) {
+                box.text = shown->text();
+                shown->buttons().front()->click();
+            }
+        });
+        std::vector<BearingRec> chosen;
+        ChooseLibraryBearings(nullptr, m_db.get(), nullptr, false, chosen);
+        delete poll.data();
+        return names;
+    }
+
+    testsupport::TempFolder m_folder;
+    odbctest::MariaDbServer* m_server = nullptr;
+    QString m_dbName;
+    std::unique_ptr<I_Db> m_db;
+};
+
+TEST_P(BearingLibraryEmptyTest, DeletingTheLastBearingsLeavesNoneInTheDialogOrTheAddList) {
+    for (const char* name : {"Drive end 6310", "Fan end 6205"}) {
+        BearingRec b;
+        b.Name = QString::fromUtf8(name);
+        b.NB = 8;
+        b.BD = 17.46;
+        b.PD = 80;
+        ASSERT_TRUE(m_db->SaveBearing(b));
+    }
+    ASSERT_EQ(Listed(), (QStringList{"Drive end 6310", "Fan end 6205"}));
+    ASSERT_TRUE(Offered().contains(QStringLiteral("Fan end 6205")));
+
+    // Both deleted in the dialog, one at a time, each confirmed.
+    {
+        BearingUserDlg_New dlg(m_db.get());
+        dlg.show();
+        QTableWidget* table = dlg.GetTable();
+        while (table->rowCount() > 0) {
+            const int before = table->rowCount();
+            table->selectRow(0);
+            modaltest::BoxSeen box;
+            modaltest::AnswerNextBox(box, &dlg, QMessageBox::Yes);
+            QTest::mouseClick(modaltest::Item<QPushButton>(&dlg, BearingUserDlg_New::IDC_DELETE),
+                              Qt::LeftButton);
+            ASSERT_TRUE(box.shown);
+            ASSERT_EQ(table->rowCount(), before - 1);
+        }
+    }
+
+    EXPECT_EQ(Listed(), QStringList());
+    const QStringList offered = Offered();
+    EXPECT_FALSE(offered.contains(QStringLiteral("Drive end 6310"))) << offered.join(u',').toStdString();
+    EXPECT_FALSE(offered.contains(QStringLiteral("Fan end 6205"))) << offered.join(u',').toStdString();
+    ASSERT_TRUE(m_db->ReadBearings());
+    EXPECT_TRUE(m_db->GetBearingLibrary().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BearingLibraryEmptyTest, ::testing::Values(Backend::File, Backend::Server),
+                         [](const auto& info) {
+                             return std::string(info.param == Backend::File ? "File" : "Server");
+                         });
 
 } // namespace

@@ -393,7 +393,7 @@ TEST_F(DbReportCmdsTest, TheMachineReportFindsItsMachineFromTheSelection) {
     EXPECT_EQ(boxes.boxes[1].icon, QMessageBox::Critical);
 }
 
-TEST_F(DbReportCmdsTest, TheMachineReportViewClosesTheClosablePagesFirst) {
+TEST_F(DbReportCmdsTest, TheMachineReportViewLeavesTheOtherPages) {
     UseStoredAlarmSettings();
     Select({m_tree->GetRootItem()});
     ASSERT_TRUE(Run(33360));
@@ -402,7 +402,7 @@ TEST_F(DbReportCmdsTest, TheMachineReportViewClosesTheClosablePagesFirst) {
     // The rule enables the view for a machine with a report template; the plant's have none,
     // so the handler is reached directly.
     ASSERT_TRUE(m_child->RunCmdHandler(34482, 0));
-    EXPECT_EQ(Tabs()->FindTabByName(QStringLiteral("Alarm Report")), nullptr);
+    EXPECT_NE(Tabs()->FindTabByName(QStringLiteral("Alarm Report")), nullptr);
 }
 
 TEST_F(DbReportCmdsTest, TheStatisticsIntervalIsKeptForTheRunOnly) {

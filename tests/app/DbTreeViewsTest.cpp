@@ -608,8 +608,9 @@ TEST_F(DbTreeViewsTest, ARightClickThatDoesNotFollowDropsThePreviewOfAnotherSele
     Select({plant.overall, plant.env});
     ASSERT_EQ(PreviewGraphs().size(), 2u);
     // Two pages of the user's.
-    ASSERT_NE(tabs->CreateNewPage(false, 1), nullptr);
-    ASSERT_NE(tabs->CreateNewPage(false, 1), nullptr);
+    CTab* first = tabs->CreateNewPage(false, 1);
+    CTab* second = tabs->CreateNewPage(false, 1);
+    ASSERT_TRUE(first && second);
     tabs->ActivatePage(tabs->GetPreviewTab());
     const int pages = tabs->GetTabCount();
     // The same cells: the preview stays.
@@ -625,7 +626,7 @@ TEST_F(DbTreeViewsTest, ARightClickThatDoesNotFollowDropsThePreviewOfAnotherSele
     EXPECT_TRUE(tree->GetLastPreview().empty());
     EXPECT_EQ(tabs->GetTabCount(), pages);
     SaveArtefact(child, QStringLiteral("db-window-right-click-preview-dropped"));
-    // With the item summary on, the pages that are not fixed close as well.
+    // With the item summary on, the summary's pages close as well; the user's stay.
     Select({plant.overall, plant.env});
     ASSERT_EQ(tree->GetLastPreview().size(), 2u);
     frame.SetViewModes(false, true);
@@ -635,8 +636,9 @@ TEST_F(DbTreeViewsTest, ARightClickThatDoesNotFollowDropsThePreviewOfAnotherSele
     tree->DropPreviewOfOtherSelection();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(tree->GetLastPreview().empty());
-    // The two pages of the user's went; the preview and the "+" page stay.
-    EXPECT_EQ(tabs->GetTabCount(), pages - 2);
+    EXPECT_TRUE(tabs->HasPage(first));
+    EXPECT_TRUE(tabs->HasPage(second));
+    EXPECT_EQ(tabs->GetTabCount(), pages);
     EXPECT_NE(tabs->GetPreviewTab(), nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "tests/support/ModalDriver.h"
 
 #include "controls/MyTree.h"
+#include "core/DbSecrets.h"
 #include "core/DurationText.h"
 #include "database/IOnlineUnit.h"
 #include "database/OnlineUnitList.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -483,6 +485,49 @@ TEST_F(CtcDlgTest, EnterTakesEveryFieldOverAndCancelNone) {
     }
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(unit->GetComment(), QStringLiteral("line 1\nline 2"));
+}
+
+// A password stored under another workstation's key: the unit dialog's empty password field says
+// so, and its OK without a new password leaves the stored text as it was.
+TEST_F(CtcDlgTest, APasswordOfAnotherWorkstationIsNamedAndKeptUntilANewOneIsTyped) {
+    QTemporaryDir elsewhere;
+    DbSecretKeys theirs(elsewhere.path());
+    QString foreign;
+    ASSERT_TRUE(theirs.Protect(QStringLiteral("their-pw"), theirs.KeyFor(QStringLiteral("Plant")), foreign));
+    const QString guid =
+        AddStoredUnit("CTC A", QStringLiteral("10.0.0.1"), QStringLiteral("anna"), QString());
+    CCTC_Unit* unit = Unit(guid);
+    QString typeParams = unit->BuildTypeParams();
+    typeParams.replace(QStringLiteral("<Password></Password>"),
+                       QStringLiteral("<Password>%1</Password>").arg(foreign));
+    ASSERT_TRUE(List()->AddOrUpdateUnit(guid, unit->GetName(), OnlineUnitType::Ctc, unit->GetNetId(), 1, 0,
+                                        unit->GetComment(), 0, typeParams));
+    ASSERT_TRUE(List()->SaveAll());
+    const auto storedRow = [&] { return m_File.Tool(QStringLiteral("SELECT Params FROM Tbl_OnlineUnits;")); };
+    ASSERT_TRUE(storedRow().contains(foreign)) << storedRow().toStdString();
+    ASSERT_TRUE(List()->LoadUnits());
+    unit = Unit(guid);
+    ASSERT_NE(unit, nullptr);
+
+    QString shownPassword, placeholder;
+    {
+        CCTCSensorsDlg dlg(m_Tree.get(), unit);
+        WhenModal([&](QWidget* modal) {
+            auto* password = Item<QLineEdit>(modal, CCTCSensorsDlg::IDC_PASSWORD);
+            shownPassword = password->text();
+            placeholder = password->placeholderText();
+            modal->grab().save(ArtefactPath(QStringLiteral("ctc-unit-password-elsewhere.png")));
+            SetText(modal, CCTCSensorsDlg::IDC_NAME, QStringLiteral("CTC east"));
+            QTest::keyClick(Item<QLineEdit>(modal, CCTCSensorsDlg::IDC_NAME), Qt::Key_Return);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+    }
+    EXPECT_TRUE(shownPassword.isEmpty());
+    EXPECT_EQ(placeholder, QStringLiteral("stored on another workstation; import its key"));
+    ASSERT_TRUE(List()->SaveAll());
+    const QString row = storedRow();
+    EXPECT_TRUE(row.contains(QStringLiteral("CTC east"))) << row.toStdString();
+    EXPECT_TRUE(row.contains(foreign)) << row.toStdString();
 }
 
 TEST_F(CtcDlgTest, UnitsDialogAddsEditsAndSavesOnlyAtOk) {

@@ -11,6 +11,7 @@
 #include "controls/ListColourSet.h"
 #include "controls/MyTree.h"
 #include "controls/ZebraList.h"
+#include "core/DbSecrets.h"
 #include "core/ProgramFolders.h"
 #include "database/DbHelpers.h"
 #include "database/IOnlineUnit.h"
@@ -23,6 +24,7 @@
 #include "online/opcda/OpcDataLoader.h"
 #include "online/opcua/OpcUaClientCert.h"
 #include "online/opcua/OpcUaOstrel.h"
+#include "online/opcua/OpcUaTypeParams.h"
 #include "online/opcua/OpcUaUnit.h"
 
 #include <QCheckBox>
@@ -398,6 +400,54 @@ TEST_F(OpcUaDlgTest, DoubleClickEditsTheRowAndOkStoresTheLogin) {
     EXPECT_EQ(seen.text, QStringLiteral("No online instrument is selected!"));
     EXPECT_EQ(seen.caption, QStringLiteral("Error"));
     EXPECT_EQ(seen.icon, QMessageBox::Information);
+}
+
+// A password stored under another workstation's key: the edit's empty password field says so,
+// and OK without a new password stores the stored text unchanged.
+TEST_F(OpcUaDlgTest, APasswordOfAnotherWorkstationIsNamedAndKeptUntilANewOneIsTyped) {
+    QTemporaryDir elsewhere;
+    DbSecretKeys theirs(elsewhere.path());
+    QString foreign;
+    ASSERT_TRUE(theirs.Protect(QStringLiteral("their-pw"), theirs.KeyFor(QStringLiteral("Plant")), foreign));
+    OPCUATypeParams login;
+    login.Anonymous = 0;
+    login.User = QStringLiteral("maint");
+    QString typeParams = login.ToText();
+    typeParams.replace(QStringLiteral("<Password></Password>"),
+                       QStringLiteral("<Password>%1</Password>").arg(foreign));
+    ASSERT_TRUE(List()->AddOrUpdateUnit(QString(), QStringLiteral("Line 3"), kOpcUaInstrumentsDlgGeneric,
+                                        QStringLiteral("opc.tcp://10.0.0.8:4840"), 1, 1, QString(), 0,
+                                        typeParams));
+    ASSERT_TRUE(List()->SaveAll());
+    const auto storedRow = [&] {
+        return m_File.Tool(
+            QStringLiteral("SELECT Params FROM Tbl_OnlineUnits WHERE Params LIKE '%Line 3%';"));
+    };
+    ASSERT_TRUE(storedRow().contains(foreign)) << storedRow().toStdString();
+
+    COPCUAInstrumentsDlg& d = Open(kOpcUaInstrumentsDlgGeneric);
+    QString shownPassword, placeholder;
+    {
+        ModalSteps steps({[&](QWidget* edit) {
+                             auto* password = Control<QLineEdit>(edit, UAInstrEditDlg::IDC_PASSWORD);
+                             shownPassword = password->text();
+                             placeholder = password->placeholderText();
+                             edit->grab().save(
+                                 QStringLiteral(ORVEX_ARTEFACT_DIR "/opcua-edit-password-elsewhere.png"));
+                             Type(edit, UAInstrEditDlg::IDC_NAME, "Line 3 east");
+                             PressOk(edit);
+                         }},
+                         &d);
+        QTest::mouseClick(d.GetList()->viewport(), Qt::LeftButton, {}, RowPoint(0));
+        OpcUaInstrumentsDlgClick(&d, onlinegui::IDC_EDIT);
+        EXPECT_EQ(steps.done, 1u);
+    }
+    EXPECT_TRUE(shownPassword.isEmpty());
+    EXPECT_EQ(placeholder, QStringLiteral("stored on another workstation; import its key"));
+    OpcUaInstrumentsDlgClick(&d, onlinegui::IDC_OK);
+    const QString row = storedRow();
+    EXPECT_TRUE(row.contains(QStringLiteral("Line 3 east"))) << row.toStdString();
+    EXPECT_TRUE(row.contains(foreign)) << row.toStdString();
 }
 
 // Cancel drops an edit, the login stored into the unit with it.

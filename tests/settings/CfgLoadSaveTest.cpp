@@ -287,3 +287,32 @@ TEST_F(CfgIniTest, SaveWithoutTheDataFolderAnswersFalseAndNamesTheFile) {
 }
 
 } // namespace
+
+namespace {
+
+// A value holding a line break is refused alone: the message names it and says the rest was
+// saved; the file has every other new value and the refused key's old one.
+TEST_F(CfgIniTest, AValueWithALineBreakIsNamedAndTheOtherKeysAreSaved) {
+    WriteCfg(QStringLiteral("[Online]\nQTXDataDir=D:\\old\\\nQTXBinRegDir=D:\\reg-old\n"));
+    for (const QString& lineEnd : {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")}) {
+        cUserGlobalSettings s;
+        s.Load();
+        s.QTXDataDir = QStringLiteral("D:\\new") + lineEnd;
+        s.QTXBinRegDir = QStringLiteral("D:\\reg-new");
+        s.ValPrec = 6;
+        WarningRecorder warnings;
+        EXPECT_FALSE(s.Save());
+        ASSERT_EQ(warnings.Lines().size(), 1) << warnings.Lines().join(u'\n').toStdString();
+        const QString message = warnings.Lines().first();
+        EXPECT_TRUE(message.contains(QStringLiteral("[Online] QTXDataDir"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("the other settings were saved"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("Settings not saved"))) << message.toStdString();
+        EXPECT_EQ(Value(QStringLiteral("Online"), QStringLiteral("QTXDataDir")), QStringLiteral("D:\\old\\"));
+        EXPECT_EQ(Value(QStringLiteral("Online"), QStringLiteral("QTXBinRegDir")), QStringLiteral("D:\\reg-new"));
+        EXPECT_EQ(Value(QStringLiteral("Other_v2"), QStringLiteral("ValPrec")), QStringLiteral("6"));
+        EXPECT_FALSE(CfgText().contains(QStringLiteral("D:\\new")));
+        WriteCfg(QStringLiteral("[Online]\nQTXDataDir=D:\\old\\\nQTXBinRegDir=D:\\reg-old\n"));
+    }
+}
+
+} // namespace

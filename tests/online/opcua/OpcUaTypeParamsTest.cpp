@@ -3,6 +3,7 @@
 #include "online/opcua/OpcUaUnitSupport.h"
 #include "tests/database/CellDataFileSupport.h"
 
+#include "core/DbSecrets.h"
 #include "core/ProgramSecrets.h"
 #include "database/DbRecords.h"
 #include "platform/SecretStore.h"
@@ -86,7 +87,8 @@ TEST_F(OpcUaUnitTypeParams, UnitTakesTheLoginAndTheSavedFileHoldsNoPassword) {
         ASSERT_TRUE(file.db->SaveOnlineUnit(id, definition));
     }
     EXPECT_EQ(file.Count("Tbl_OnlineUnits", "Params LIKE '%heslo%'"), 0);
-    EXPECT_EQ(file.Count("Tbl_OnlineUnits", "Params LIKE '%" + SecretStore::Mark() + "%'"), 1);
+    // Under the database's key, which the other workstations of the database can hold.
+    EXPECT_EQ(file.Count("Tbl_OnlineUnits", "Params LIKE '%" + DbSecretKeys::Mark() + "%'"), 1);
 
     Reopen(file);
     // Nor do the file's bytes, freed pages and journal included.
