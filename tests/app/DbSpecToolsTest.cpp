@@ -288,7 +288,7 @@ TEST_F(DbSpecToolsTest, TheFramesKeysReachTheActiveGraphWindow) {
         QTest::mouseClick(modaltest::Item<QPushButton>(modal, platform::ui::IDCANCEL), Qt::LeftButton);
     });
     QTest::keyClick(&frame, Qt::Key_B, Qt::ControlModifier);
-    EXPECT_EQ(prompted, QStringLiteral("Delta"));
+    EXPECT_EQ(prompted, QStringLiteral("Delta [Hz]"));
     EXPECT_EQ(spec->cursor.GetMode(), kCursorHarmonic);
     // Ctrl+A fits the axes again.
     spec->xScale.SetAutoFit(0);

@@ -145,13 +145,17 @@ TEST_F(AreaGraph, AStackedStripKeepsItsAxesWhileItsPlotIsHigherThanTwoLines) {
         int band;
         bool twoLine;
     } cases[] = {
-        {"room for the two-line time", top + 3 * h + 2 * h + 1, top, 3 * h, true},
-        {"room for one line of time", top + 3 * h + 2 * h, top, 2 * h, false},
-        {"narrow margins", top + 2 * h + 2 * h, narrowTop, narrowBand, false},
+        // The roomiest margins that leave a plot of four lines, where the value notes find two
+        // places...
+        {"four lines in the two-line margins", top + 3 * h + 4 * h, top, 3 * h, true},
+        {"four lines in the one-line margins", top + 3 * h + 4 * h - 1, top, 2 * h, false},
+        {"four lines in the narrow margins", top + 2 * h + 4 * h - 1, narrowTop, narrowBand, false},
+        // ...else the roomiest that leave it higher than two lines.
+        {"fewer than four lines anywhere", narrowTop + narrowBand + 4 * h - 1, top, 2 * h, false},
         {"narrow margins at their least", narrowTop + narrowBand + 2 * h + 1, narrowTop, narrowBand, false},
         {"too low for any", narrowTop + narrowBand + 2 * h, -1, 0, false},
     };
-    ASSERT_LT(cases[2].height, g_UserGlobalSettings.GetMinGraphHeight());
+    ASSERT_LT(cases[4].height, g_UserGlobalSettings.GetMinGraphHeight());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QRect rect(0, 0, 800, c.height);
@@ -170,7 +174,7 @@ TEST_F(AreaGraph, AStackedStripKeepsItsAxesWhileItsPlotIsHigherThanTwoLines) {
         EXPECT_EQ(m_Graph.GetAxisColumns().size(), 1u);
     }
     // A graph of its own as low as the narrow strip collapses.
-    const QRect low(0, 0, 800, cases[2].height);
+    const QRect low(0, 0, 800, cases[4].height);
     ASSERT_EQ(m_Graph.Layout(low, *m_Painter, kSample, true, 1, QString()), 1);
     EXPECT_EQ(m_Graph.GetGraphRect(), low.adjusted(3, 3, -3, -3));
 }
