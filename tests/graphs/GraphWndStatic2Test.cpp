@@ -179,6 +179,35 @@ TEST_F(GraphWndStatic2Test, RelationAndSpeedViewsMakeTheirPainter) {
     GraphWndStatic2SavePicture(m_Window, QStringLiteral("view-5"), QStringLiteral("multi-trend-view-4"));
 }
 
+// On the speed axis a record without a speed is left out (not drawn at speed 0), and a cell
+// none of whose records has one says so in its header.
+TEST_F(GraphWndStatic2Test, RecordsWithoutASpeedAreLeftOutOfTheSpeedAxis) {
+    g_UserGlobalSettings.Speed = k220::UnitRpm;
+    const int32_t some = VelocityWithSpeed(QStringLiteral("Some"), {{1, 10}, {2, DBL_MAX}, {3, 20}});
+    const int32_t none = VelocityWithSpeed(QStringLiteral("None"), {{1, DBL_MAX}, {2, DBL_MAX}});
+    MakeWindow({some}, [](GraphView* view) { view->AxeXUnit = 4; });
+    ASSERT_EQ(m_Window->series.size(), 1u);
+    CScale placed;
+    ASSERT_TRUE(SeriesAt(0)->GetXRange(placed));
+    EXPECT_DOUBLE_EQ(placed.from, 600);
+    EXPECT_DOUBLE_EQ(placed.to, 1200);
+    std::vector<NTrendPoint> points;
+    ASSERT_TRUE(SeriesAt(0)->GetPointData(points, false, nullptr));
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_TRUE(points[1].yMissing);
+    EXPECT_LE(m_Window->xScale.from, 600);
+    EXPECT_GE(m_Window->xScale.to, 1200);
+    Grab();
+    EXPECT_FALSE(Painter()->ShowsNoSpeed());
+    CloseWindow();
+
+    MakeWindow({none}, [](GraphView* view) { view->AxeXUnit = 4; });
+    Grab();
+    ASSERT_NE(Painter(), nullptr);
+    EXPECT_TRUE(Painter()->ShowsNoSpeed());
+    GraphWndStatic2SavePicture(m_Window, QStringLiteral("no-speed"));
+}
+
 TEST_F(GraphWndStatic2Test, TheDefaultViewCommandStoresTheProgramView) {
     const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
     const int32_t b = Velocity(QStringLiteral("B"), {2, 3, 4});
