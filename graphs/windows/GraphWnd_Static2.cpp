@@ -675,7 +675,14 @@ int GraphWnd_Static2::AssignPainterData() {
             timeScale.SetAutoFit(0);
         if (xScale.IsAutoFit() && first->GetXRange(xScale))
             xScale.SetAutoFit(0);
-        if (relationScales.HasAutoFitValue(1) || relationScales.m_entries.empty()) {
+        // A series whose unit has no range (its cells changed under the window, the horizontal
+        // cell with them) has the ranges made anew: without one it would have no axis.
+        const bool unitMissing =
+            std::any_of(relationProviders.begin(), relationProviders.end(), [this](INTrendProvider* one) {
+                PhysicalUnit unit{};
+                return one && !relationScales.FindScale(one->GetUnit(unit));
+            });
+        if (unitMissing || relationScales.HasAutoFitValue(1) || relationScales.m_entries.empty()) {
             relationScales.RemoveAll();
             for (INTrendProvider* one : relationProviders) {
                 CScale range;

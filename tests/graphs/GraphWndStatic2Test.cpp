@@ -208,6 +208,28 @@ TEST_F(GraphWndStatic2Test, RecordsWithoutASpeedAreLeftOutOfTheSpeedAxis) {
     GraphWndStatic2SavePicture(m_Window, QStringLiteral("no-speed"));
 }
 
+// The relation view's horizontal cell changed under the window (its cells reloaded): the value
+// ranges follow the relation's new unit and the painter draws it, not a missing-transform error.
+TEST_F(GraphWndStatic2Test, TheRelationViewFollowsItsSeriesToANewUnit) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3, 4});
+    const int32_t t = Temperature(QStringLiteral("T"), {40, 45, 50, 60});
+    MakeWindow({a, t}, [](GraphView* view) { view->ViewType = 4; });
+    ASSERT_EQ(m_Window->painters.size(), 1u);
+    ASSERT_EQ(Painter()->GetErrorKind(), 0);
+    ASSERT_EQ(m_Window->relationScales.m_entries.size(), 1u);
+    CDataCell* other = m_Db->FindCell(m_Window->buffer->GetCurrentCell()->GetId() == a ? t : a);
+    ASSERT_TRUE(m_Window->buffer->SetXCell(other));
+    m_Window->ReloadData(0, 0);
+    const QImage picture = Grab();
+    GraphWndStatic2SavePicture(m_Window, QStringLiteral("relation-other-x"));
+    EXPECT_EQ(Painter()->GetErrorKind(), 0);
+    ASSERT_FALSE(m_Window->relationProviders.empty());
+    k220::PhysicalUnit unit{};
+    EXPECT_NE(m_Window->relationScales.FindScale(m_Window->relationProviders.front()->GetUnit(unit)),
+              nullptr);
+    EXPECT_GT(DrawnPixels(picture), 500);
+}
+
 TEST_F(GraphWndStatic2Test, TheDefaultViewCommandStoresTheProgramView) {
     const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
     const int32_t b = Velocity(QStringLiteral("B"), {2, 3, 4});
