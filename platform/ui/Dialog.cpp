@@ -82,6 +82,9 @@ void Dialog::RunInitDialog() {
     m_inInit = false;
     // Controls and selection models made by OnInitDialog notify as well.
     BindControls();
+    // The title OnInitDialog set is read whole on the title bar.
+    if (isWindow() && !IsChildDialog())
+        FitWidthToTitle(this);
 }
 
 int ClientWidthForTitle(const QWidget* window) {
@@ -94,10 +97,13 @@ int ClientWidthForTitle(const QWidget* window) {
 }
 
 bool FitWidthToTitle(QWidget* window) {
+    return window && WidenWindowBy(window, ClientWidthForTitle(window) - window->width());
+}
+
+bool WidenWindowBy(QWidget* window, int extra) {
     if (!window)
         return false;
     const int right = window->width();
-    const int extra = ClientWidthForTitle(window) - right;
     if (right <= 0 || extra <= 0)
         return false;
     // The right margin of a template: a control ending inside it spans to the edge.
