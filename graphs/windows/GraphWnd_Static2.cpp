@@ -671,17 +671,20 @@ int GraphWnd_Static2::AssignPainterData() {
         if (relationProviders.empty() || !relationProviders.front())
             return 0;
         INTrendProvider* first = relationProviders.front();
-        if (timeScale.IsAutoFit() && first->GetTimeRange(timeScale))
-            timeScale.SetAutoFit(0);
-        if (xScale.IsAutoFit() && first->GetXRange(xScale))
-            xScale.SetAutoFit(0);
         // A series whose unit has no range (its cells changed under the window, the horizontal
-        // cell with them) has the ranges made anew: without one it would have no axis.
+        // cell with them) has the ranges made anew, the horizontal one too: without them it would
+        // have no axis, or the old cell's.
         const bool unitMissing =
             std::any_of(relationProviders.begin(), relationProviders.end(), [this](INTrendProvider* one) {
                 PhysicalUnit unit{};
                 return one && !relationScales.FindScale(one->GetUnit(unit));
             });
+        if (unitMissing)
+            xScale.SetAutoFit(1);
+        if (timeScale.IsAutoFit() && first->GetTimeRange(timeScale))
+            timeScale.SetAutoFit(0);
+        if (xScale.IsAutoFit() && first->GetXRange(xScale))
+            xScale.SetAutoFit(0);
         if (unitMissing || relationScales.HasAutoFitValue(1) || relationScales.m_entries.empty()) {
             relationScales.RemoveAll();
             for (INTrendProvider* one : relationProviders) {

@@ -227,6 +227,11 @@ TEST_F(GraphWndStatic2Test, TheRelationViewFollowsItsSeriesToANewUnit) {
     k220::PhysicalUnit unit{};
     EXPECT_NE(m_Window->relationScales.FindScale(m_Window->relationProviders.front()->GetUnit(unit)),
               nullptr);
+    // The horizontal axis is the new cell's: it holds every pair's x.
+    CScale xs;
+    ASSERT_TRUE(m_Window->relationProviders.front()->GetXRange(xs));
+    EXPECT_LE(m_Window->xScale.from, xs.from);
+    EXPECT_GE(m_Window->xScale.to, xs.to);
     EXPECT_GT(DrawnPixels(picture), 500);
 }
 
