@@ -150,25 +150,60 @@ void DrawInvalidValueCrosses(Dc* dc, const RECT& clip, const ITransform* tx, con
     }
 }
 
-void DrawLegend(Dc* dc, const CFont* font, POINT anchor, const RECT&, const DVLegendData& legend,
-                COLORREF background, COLORREF frame, int frameWidth, bool offset) {
+namespace {
+
+// The column widths, the row pitch and the box of a legend at its anchor.
+struct LegendLayout {
+    int w1 = 0;
+    int w2 = 0;
+    int h = 0;
+    RECT box{};
+};
+
+bool MeasureLegend(Dc* dc, const CFont* font, POINT anchor, const DVLegendData& legend, bool offset,
+                   LegendLayout& out) {
     const int n = legend.GetCount();
     if (!dc || !HasFont(font) || n == 0)
-        return;
+        return false;
     QStringList names, seconds, thirds;
     legend.CopyNames(names);
     legend.CopySeconds(seconds);
     legend.CopyThirds(thirds);
-    const int w1 = MaxTextWidth(dc, font, names);
-    const int w2 = MaxTextWidth(dc, font, seconds);
+    out.w1 = MaxTextWidth(dc, font, names);
+    out.w2 = MaxTextWidth(dc, font, seconds);
     const int w3 = MaxTextWidth(dc, font, thirds);
     const int h = FontVisualHeight(dc, font);
-    const bool third = legend.HasThirdColumn();
-    const bool second = legend.HasSecondColumn();
-    const int width = w1 + (third ? w2 + w3 + 4 * h : second ? w2 + 3 * h : 2 * h);
+    out.h = h;
+    const int width = out.w1 + (legend.HasThirdColumn()    ? out.w2 + w3 + 4 * h
+                                : legend.HasSecondColumn() ? out.w2 + 3 * h
+                                                           : 2 * h);
     const int height = (2 * n + 1) * h;
     const POINT corner = offset ? POINT{anchor.x + h, anchor.y + h} : anchor;
-    const RECT box{corner.x, corner.y, corner.x + width, corner.y + height};
+    out.box = RECT{corner.x, corner.y, corner.x + width, corner.y + height};
+    return true;
+}
+
+} // namespace
+
+RECT LegendBoxRect(Dc* dc, const CFont* font, POINT anchor, const DVLegendData& legend, bool offset) {
+    LegendLayout layout;
+    if (!MeasureLegend(dc, font, anchor, legend, offset, layout))
+        return RECT{anchor.x, anchor.y, anchor.x, anchor.y};
+    return layout.box;
+}
+
+void DrawLegend(Dc* dc, const CFont* font, POINT anchor, const RECT&, const DVLegendData& legend,
+                COLORREF background, COLORREF frame, int frameWidth, bool offset) {
+    LegendLayout layout;
+    if (!MeasureLegend(dc, font, anchor, legend, offset, layout))
+        return;
+    const int n = legend.GetCount();
+    const int w1 = layout.w1;
+    const int w2 = layout.w2;
+    const int h = layout.h;
+    const bool third = legend.HasThirdColumn();
+    const bool second = legend.HasSecondColumn();
+    const RECT box = layout.box;
     FillRectColor(dc, box, background, false);
     DrawRectFrame(dc, box, frame, false, frameWidth);
     LOGFONTW struckLog;

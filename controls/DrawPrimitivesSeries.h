@@ -36,6 +36,10 @@ void DrawMeasValueDot(platform::ui::Dc* dc, const CFont* font, const platform::u
 void DrawInvalidValueCrosses(platform::ui::Dc* dc, const platform::ui::RECT& clip, const ITransform* tx,
                              const ITransform* ty, COLORREF color, std::span<const MeasValue> records,
                              int crossSize, int penWidth, int lastN, bool enabled);
+// The box DrawLegend fills for the legend at the anchor (one font height in from it with offset);
+// empty without rows or font.
+platform::ui::RECT LegendBoxRect(platform::ui::Dc* dc, const CFont* font, platform::ui::POINT anchor,
+                                 const DVLegendData& legend, bool offset);
 // The filled, framed box of the legend's rows with its top-left at the anchor (or one visual
 // height further in each way with the offset flag); the rectangle is not used.
 void DrawLegend(platform::ui::Dc* dc, const CFont* font, platform::ui::POINT anchor,

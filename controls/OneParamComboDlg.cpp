@@ -98,6 +98,9 @@ bool ComboChoiceDlg::OnInitDialog() {
                 chosen = i;
         }
         combo->setCurrentIndex(m_List->empty() ? -1 : chosen);
+        // The box widens to its longest entry, and the dialog with it.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        WidenWindowBy(this, combo->sizeHint().width() - combo->width());
     } else if (combo) {
         combo->setCurrentIndex(-1);
     }
@@ -107,6 +110,7 @@ bool ComboChoiceDlg::OnInitDialog() {
 void ComboChoiceDlg::OnOK() {
     QComboBox* combo = Combo(*this, m_ComboId);
     m_Selected = combo ? combo->currentText() : QString();
+    m_SelectedIndex = combo ? combo->currentIndex() : -1;
     EndDialog(IDOK);
 }
 

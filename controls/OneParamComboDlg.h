@@ -27,6 +27,7 @@ public:
     QString m_Prompt;
     const std::vector<QString>* m_List = nullptr;
     QString m_Selected; // in: the preselection; out: the chosen text
+    int m_SelectedIndex = -1; // out: the chosen entry's index in the list
 
 protected:
     ComboChoiceDlg(const platform::ui::DialogTemplate* dialogTemplate, int comboId, QString caption,

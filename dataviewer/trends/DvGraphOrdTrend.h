@@ -77,6 +77,8 @@ public:
     // The rectangles the last full paint gave the two plots.
     const platform::ui::RECT& GetLastPhasePlot() const { return m_LastPlots[0]; }
     const platform::ui::RECT& GetLastAmplitudePlot() const { return m_LastPlots[1]; }
+    // The last drawing showed the legend table over the amplitude plot.
+    bool IsLegendShown() const { return m_LegendShown; }
 
 protected:
     void OnCellDataReady(CDataCell* cell) override;
@@ -121,4 +123,5 @@ private:
     QStringList m_LegendNames;
     std::mutex m_DataLock;
     platform::ui::RECT m_LastPlots[2]{};
+    bool m_LegendShown = false;
 };

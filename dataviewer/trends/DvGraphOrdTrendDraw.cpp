@@ -76,6 +76,7 @@ int DVGraphOrdTrend::DrawContent(Dc* dc, const RECT* area) {
     RECT lower = *area;
     lower.top = upper.bottom + 2 * b;
     DrawPlot(dc, upper, m_PhaseAxis, m_PhaseUnit, 0, true, false, 0);
+    m_LegendShown = false;
     if (DrawPlot(dc, lower, m_AmplitudeAxis, m_DisplayUnit, m_Detection, false, true, 1) &&
         GetStyleDispLegend())
         DrawLegendTable(dc, m_LastPlots[1]);
@@ -184,6 +185,13 @@ void DVGraphOrdTrend::DrawLegendTable(Dc* dc, const RECT& rect) {
     DVLegendData legend;
     legend.SetColumns3(names, amplitudes, phases);
     legend.SetColors(GetStyleColorPalette());
+    // A table that would hide more than half of the plot's height or width is left out: the
+    // curves are what the plot is for.
+    const RECT box = LegendBoxRect(dc, GetFont(), {rect.left, rect.top}, legend, true);
+    m_LegendShown = 2 * (box.bottom - rect.top) <= rect.bottom - rect.top &&
+                    2 * (box.right - rect.left) <= rect.right - rect.left;
+    if (!m_LegendShown)
+        return;
     DrawLegendBox(dc, GetFont(), {rect.left, rect.top}, rect, legend, GetStyleBackgroundColor(),
                   GetStyleColor(), GetStyleBorderSize(), true);
 }

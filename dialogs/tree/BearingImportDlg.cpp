@@ -130,6 +130,7 @@ bool BearingImportDlg::OnInitDialog() {
         auto* item = new QTreeWidgetItem(m_pList);
         const bool byFrequencies = b.Ver & 1;
         item->setText(0, b.Name);
+        item->setToolTip(0, b.Name);
         const double geometry[] = {b.NB, b.BD, b.PD, b.CA};
         for (int c = 0; c < 4; ++c)
             item->setText(1 + c, byFrequencies ? g_strCommon.None : FormatValueText(geometry[c], prec));
@@ -137,6 +138,10 @@ bool BearingImportDlg::OnInitDialog() {
         for (int c = 0; c < 4; ++c)
             item->setText(5 + c, FormatValueText(orders[c], prec));
     }
+    // The names are read whole; the list scrolls sideways to the numbers when it must.
+    const int share = m_pList->columnWidth(0);
+    m_pList->resizeColumnToContents(0);
+    m_pList->setColumnWidth(0, std::max(share, m_pList->columnWidth(0)));
     m_pList->setUpdatesEnabled(true);
     m_pList->setFocus(Qt::OtherFocusReason);
     return false;

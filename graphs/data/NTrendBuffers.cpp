@@ -102,6 +102,7 @@ void CBufferNTrendCells::Rebuild() {
         auto* generator = new CINTrendGen_StaticDC(this, cell);
         m_Generators.push_back(generator);
         m_KnownModified.push_back(generator->GetCellModified());
+        m_CellIds.push_back(id);
         if (auto* s = dynamic_cast<CDataCellStatic*>(cell))
             statics.push_back(s);
     }
@@ -115,14 +116,21 @@ void CBufferNTrendCells::Clear() {
         delete g;
     m_Generators.clear();
     m_KnownModified.clear();
+    m_CellIds.clear();
     delete m_pMulti;
     m_pMulti = nullptr;
     m_Current = -1;
 }
 
 void CBufferNTrendCells::Reload() {
+    // The current cell (the relation view's horizontal one) stays current when it is still listed.
+    const int32_t current =
+        m_Current >= 0 && size_t(m_Current) < m_CellIds.size() ? m_CellIds[size_t(m_Current)] : 0;
     Clear();
     Rebuild();
+    for (size_t i = 0; current != 0 && i < m_CellIds.size(); ++i)
+        if (m_CellIds[i] == current)
+            m_Current = int(i);
 }
 
 CINTrendGen_StaticDC* CBufferNTrendCells::GetGeneratorAt(int index) const {

@@ -143,6 +143,8 @@ private:
     std::vector<CINTrendGen_StaticDC*> m_Generators; // owned
     // The cells' modification times last seen, one a generator.
     std::vector<SYSTEMTIME> m_KnownModified;
+    // The listed id of each generator's cell, to find the current one again after a reload.
+    std::vector<int32_t> m_CellIds;
     int m_Current = -1;
     CINTrendGen_MultiDC* m_pMulti = nullptr; // owned
     I_Db* m_pDb;                             // borrowed

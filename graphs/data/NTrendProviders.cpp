@@ -593,19 +593,24 @@ bool CNTrendProvider_Ampl::Build(const std::vector<MeasValue>& records) {
             Widen(m_XRange, p.zSecond);
         } else {
             p.x = GetRecordTimeMs(r);
+            // On the speed axis a record without a speed has no place: it is left out, not
+            // drawn at speed 0.
+            const bool placed = kind != 4 || HasMeasValueSpeed(r);
             if (kind == 3)
                 p.z = double(i + 1);
             else if (kind == 4)
-                p.z = HasMeasValueSpeed(r) ? f * r.speed + o : 0;
+                p.z = placed ? f * r.speed + o : DBL_MAX;
             else
                 p.z = p.x;
             double v = DBL_MAX;
             if (!GetMeasValueComponent(r, 0, v))
                 v = 0;
-            p.SetY(v);
-            Widen(m_YRange, p.y);
+            p.SetY(placed ? v : DBL_MAX);
+            // The value axis stays that of the values, whichever records the axis places.
+            Widen(m_YRange, v == DBL_MAX ? 0 : v);
             Widen(m_TimeRange, p.x);
-            Widen(m_XRange, p.z);
+            if (placed)
+                Widen(m_XRange, p.z);
         }
         p.speed = DBL_MAX;
         p.surfaceSpeed = DBL_MAX;
@@ -717,7 +722,8 @@ bool CNTrendProvider_Phase::Build(const std::vector<MeasValue>& records) {
         p.SetY(y);
         if (!p.yMissing)
             Widen(m_YRange, p.y);
-        if (kind != 3)
+        // A record without a speed does not stretch the speed axis to the largest double.
+        if (kind != 3 && p.z != DBL_MAX)
             Widen(m_XRange, p.z);
     }
     m_RecordedPhaseType = type;

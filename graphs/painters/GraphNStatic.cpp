@@ -491,6 +491,7 @@ int CGraphNStatic::DrawAxes(Dc* dc, const RECT* client, const CAreaGraph* area, 
     CAxisNotes xCalc;
     xCalc.SetRange(m_pXScale->from, m_pXScale->to, 0, charSize, x);
     const int xKind = active->GetXAxisKind();
+    m_NoSpeed = false;
     switch (xKind) {
     case 2: {
         xCalc.CalculateHorizontal(xNotes, true);
@@ -501,9 +502,13 @@ int CGraphNStatic::DrawAxes(Dc* dc, const RECT* client, const CAreaGraph* area, 
     case 3:
         xCalc.CalculateOrders(xNotes, false);
         break;
-    case 4:
+    case 4: {
         xCalc.CalculateHorizontal(xNotes, true);
+        // A series whose records all lack a speed has no point on this axis.
+        CScale placed;
+        m_NoSpeed = !active->GetXRange(placed) || placed.from > placed.to;
         break;
+    }
     default: {
         int code = 4;
         m_XCaption = xCalc.CalculateTime(xNotes, &code);
@@ -962,5 +967,6 @@ int CGraphNStatic::DrawAxisTitles(Dc* dc, const CAreaGraph* area) {
         yCaptions.push_back(
             (quantity + QStringLiteral(" ") + unitText + QStringLiteral(" ") + name).trimmed());
     }
-    return DrawTrendAxisTexts(dc, area, xCaption, yCaptions, info1, info2, QString());
+    const QString info3 = active->GetXAxisKind() == 4 && m_NoSpeed ? g_strCommon.NoSpeed : QString();
+    return DrawTrendAxisTexts(dc, area, xCaption, yCaptions, info1, info2, info3);
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cfloat>
 #include <memory>
 #include <mutex>
@@ -101,6 +102,8 @@ public:
     const ITransform* GetXTransform() const { return m_pXTransform.get(); }
     const UnitTransformList& GetYTransforms() const { return m_YTransforms; }
     CScale* GetXScalePtr() const { return m_pXScale; }
+    // The last drawing found no record of the active series with a speed on the speed axis.
+    bool ShowsNoSpeed() const { return m_NoSpeed; }
     CNUnitScales* GetUnitScales() const { return m_pUnitScales; }
     CScale* GetZScale() const { return m_pZScale; }
     GraphView* GetGraphView() const { return m_pView; }
@@ -171,4 +174,6 @@ protected:
     std::unique_ptr<CHidingLegend> m_pColourLegend;
     // The label kind the time notes chose at the last axis drawing, for the range texts.
     int m_TimeLabelKind = 4;
+    // On the speed axis: no record of the active series has a speed (the header says so).
+    std::atomic<bool> m_NoSpeed{false};
 };

@@ -521,25 +521,22 @@ int GraphWnd_Static2::FitTimeScale() {
     if (!buffer)
         return 0;
     const int axis = buffer->GetXAxisKind();
-    if (axis == 4) {
-        if (!xScale.IsAutoFit() && !timeScale.IsAutoFit())
-            return 1;
-        // The second axis: the union of the speed series' ranges.
-        std::vector<INTrendProvider*> speeds;
-        buffer->CollectSpeedAmplitudeProviders(speeds);
-        CScale range(DBL_MAX, -DBL_MAX);
-        bool any = false;
-        for (INTrendProvider* one : speeds) {
-            CScale r;
-            if (one && one->GetXRange(r)) {
-                range.Union(r);
-                any = true;
-            }
+    if (axis == 3 || axis == 4) {
+        // The measurement numbers or the speeds of the records, held as the value axes hold
+        // the values; the time range still serves the cursor and the relation view.
+        CScale range;
+        if (xScale.IsAutoFit()) {
+            if (!buffer->GetXRange(range))
+                return 0;
+            ApplyMargin(range);
+            xScale.SetRange(range.from, range.to);
+            xScale.SetAutoFit(0);
         }
-        if (!any)
-            return 0;
-        xScale.SetRange(range.from, range.to);
-        xScale.SetAutoFit(0);
+        if (timeScale.IsAutoFit() && buffer->GetTimeRange(range)) {
+            timeScale.SetRange(range.from, range.to);
+            timeScale.SetAutoFit(0);
+        }
+        return 1;
     }
     if (axis == 1 && !timeScale.IsAutoFit())
         return 1;
@@ -683,11 +680,21 @@ int GraphWnd_Static2::AssignPainterData() {
         if (relationProviders.empty() || !relationProviders.front())
             return 0;
         INTrendProvider* first = relationProviders.front();
+        // A series whose unit has no range (its cells changed under the window, the horizontal
+        // cell with them) has the ranges made anew, the horizontal one too: without them it would
+        // have no axis, or the old cell's.
+        const bool unitMissing =
+            std::any_of(relationProviders.begin(), relationProviders.end(), [this](INTrendProvider* one) {
+                PhysicalUnit unit{};
+                return one && !relationScales.FindScale(one->GetUnit(unit));
+            });
+        if (unitMissing)
+            xScale.SetAutoFit(1);
         if (timeScale.IsAutoFit() && first->GetTimeRange(timeScale))
             timeScale.SetAutoFit(0);
         if (xScale.IsAutoFit() && first->GetXRange(xScale))
             xScale.SetAutoFit(0);
-        if (relationScales.HasAutoFitValue(1) || relationScales.m_entries.empty()) {
+        if (unitMissing || relationScales.HasAutoFitValue(1) || relationScales.m_entries.empty()) {
             relationScales.RemoveAll();
             for (INTrendProvider* one : relationProviders) {
                 CScale range;

@@ -191,6 +191,8 @@ public:
     RECT GetPainterArea() const;
     void PlacePainters();
     int FitTimeScale();
+    // The horizontal range the cursor moves along: the time, or the number or speed axis.
+    const CScale& CursorScale() const;
     void FitUnitScales();
     // The fixed value range of the one-unit case; false when none applies.
     bool GetFixedValueRange(CScale& range) const;

@@ -587,8 +587,7 @@ bool GraphWnd_Static2::SelectXCell() {
         if (!cell)
             continue;
         const QString unit = k220::GetUnitDisplayText(cell->GetViewUnit(true));
-        options.push_back(QStringLiteral("[") + unit + QStringLiteral("] ") + cell->GetName() +
-                          QStringLiteral(" (id:") + FormatIntGrouped(cell->GetId()) + QStringLiteral(")"));
+        options.push_back(QStringLiteral("[") + unit + QStringLiteral("] ") + cell->GetName());
         cells.push_back(cell);
     }
     if (options.empty())
@@ -599,15 +598,14 @@ bool GraphWnd_Static2::SelectXCell() {
                             preselected);
     if (dialog.DoModal() != IDOK)
         return false;
-    for (size_t i = 0; i < options.size(); ++i) {
-        if (options[i] != dialog.m_Selected)
-            continue;
-        delete combinedLegend;
-        combinedLegend = nullptr;
-        cursorBarRebuild = 1;
-        return buffer->SetXCell(cells[i]);
-    }
-    return false;
+    // By its place: two cells may read alike.
+    const int chosen = dialog.m_SelectedIndex;
+    if (chosen < 0 || size_t(chosen) >= cells.size())
+        return false;
+    delete combinedLegend;
+    combinedLegend = nullptr;
+    cursorBarRebuild = 1;
+    return buffer->SetXCell(cells[size_t(chosen)]);
 }
 
 void GraphWnd_Static2::ToggleRegression() {

@@ -68,13 +68,20 @@ bool GraphWnd_Static2::HasCursor() const {
     return IsCursorOn(cursor.GetMode());
 }
 
+const CScale& GraphWnd_Static2::CursorScale() const {
+    // On the number and speed axes of the trend views the cursor stands on those axes.
+    const int view = GetViewType();
+    const int kind = buffer ? buffer->GetXAxisKind() : 1;
+    return (kind == 3 || kind == 4) && (view == 1 || view == 3) ? xScale : timeScale;
+}
+
 void GraphWnd_Static2::SetCursorMode(int mode) {
     if (!buffer || !SupportsCursorMode(mode))
         return;
     if (mode == cursor.GetMode())
         mode = 0;
     const int view = GetViewType();
-    if (IsCursorOn(mode) && !timeScale.Contains(cursor.GetPosition()) &&
+    if (IsCursorOn(mode) && !CursorScale().Contains(cursor.GetPosition()) &&
         (view == 1 || view == 3 || view == 4)) {
         CScale range(0, 1);
         if (buffer->GetXRange(range))
@@ -133,8 +140,9 @@ bool GraphWnd_Static2::GetCursorValue(double* out) const {
         // Until the worker has fitted the time axis its end is the 1 ms it was made with (a
         // summary keeps that over its reload as the place for the cursor): the end of the fit
         // to come instead, the latest reading.
-        double end = timeScale.to;
-        if (timeScale.IsAutoFit()) {
+        const CScale& along = CursorScale();
+        double end = along.to;
+        if (along.IsAutoFit()) {
             CScale range;
             if (!buffer->GetXRange(range))
                 return false;

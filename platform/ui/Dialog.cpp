@@ -1,5 +1,7 @@
 #include "platform/ui/Dialog.h"
 
+#include "platform/ui/Dc.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -7,11 +9,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTreeView>
 
 namespace platform::ui {
 
@@ -82,6 +86,9 @@ void Dialog::RunInitDialog() {
     m_inInit = false;
     // Controls and selection models made by OnInitDialog notify as well.
     BindControls();
+    // The title OnInitDialog set is read whole on the title bar.
+    if (isWindow() && !IsChildDialog())
+        FitWidthToTitle(this);
 }
 
 int ClientWidthForTitle(const QWidget* window) {
@@ -94,10 +101,13 @@ int ClientWidthForTitle(const QWidget* window) {
 }
 
 bool FitWidthToTitle(QWidget* window) {
+    return window && WidenWindowBy(window, ClientWidthForTitle(window) - window->width());
+}
+
+bool WidenWindowBy(QWidget* window, int extra) {
     if (!window)
         return false;
     const int right = window->width();
-    const int extra = ClientWidthForTitle(window) - right;
     if (right <= 0 || extra <= 0)
         return false;
     // The right margin of a template: a control ending inside it spans to the edge.
@@ -106,10 +116,21 @@ bool FitWidthToTitle(QWidget* window) {
         if (child->isWindow())
             continue;
         const QRect r = child->geometry();
-        if (qobject_cast<QPushButton*>(child))
+        if (qobject_cast<QPushButton*>(child)) {
             child->move(r.x() + int(int64_t(extra) * (r.x() + r.width() / 2) / right), r.y());
-        else if (r.right() + 1 >= right - kMargin)
+        } else if (r.right() + 1 >= right - kMargin) {
+            // A list whose columns filled it keeps them filling it: its last column widens too.
+            auto* tree = qobject_cast<QTreeView*>(child);
+            const int columns = tree && tree->header() ? tree->header()->count() : 0;
+            int used = 0;
+            for (int c = 0; c < columns; ++c)
+                used += tree->columnWidth(c);
+            const int inner =
+                r.width() - 2 * (tree ? tree->frameWidth() : 0) - GetSystemMetrics(SM_CXVSCROLL);
             child->resize(r.width() + extra, r.height());
+            if (columns > 0 && !tree->header()->stretchLastSection() && used >= inner)
+                tree->setColumnWidth(columns - 1, tree->columnWidth(columns - 1) + extra);
+        }
     }
     // A window built from a template has a fixed size, which resize would keep.
     if (window->minimumWidth() == window->maximumWidth())

@@ -83,6 +83,8 @@ int ClientWidthForTitle(const QWidget* window);
 // keep their places in proportion to the width, and the other direct controls that reach the
 // right margin widen with it. False when it is wide enough already.
 bool FitWidthToTitle(QWidget* window);
+// Widens the window by the pixels in the same way; false for none.
+bool WidenWindowBy(QWidget* window, int extra);
 
 // Data exchange: each DDX_ call loads a control from the value (m_bSaveAndValidate false)
 // or stores the control into it. A missing control fails the exchange.

@@ -288,3 +288,27 @@ TEST_F(DvOrdTrend, AStoredRecordCutShortIsSkipped) {
 }
 
 } // namespace
+
+// The legend table stands over the amplitude plot only where it leaves most of the plot to the
+// curves: in a small widget it is left out, in a large one it is shown.
+TEST_F(DvOrdTrend, TheLegendLeavesASmallPlotToItsCurves) {
+    StoreRunUp(m_C1, 40, m_Now - 40 * 60000.0, 60000);
+    struct Case {
+        const char* picture;
+        QSize size;
+        bool shown;
+    };
+    const Case cases[] = {{"ordtrend-legend-small", {420, 200}, false},
+                          {"ordtrend-legend-large", {800, 560}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        auto* w = Build<DVGraphOrdTrend>(
+            Trend(R"J("cell_id": [21], "disp_ord": ["1", "2"], "legend_name": ["1x", "2x"])J"));
+        w->UpdateData(true);
+        m_Page.resize(c.size);
+        w->resize(c.size);
+        Paint(w);
+        dvtest::SaveArtefact(w, QString::fromLatin1(c.picture));
+        EXPECT_EQ(w->IsLegendShown(), c.shown);
+    }
+}

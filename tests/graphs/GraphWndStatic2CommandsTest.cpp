@@ -147,8 +147,8 @@ TEST_F(GraphWndStatic2CommandsTest, TheRelationViewNeedsAChosenXCell) {
            }},
            [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_VIEW_RELATION, 0); });
     const QString unit = k220::GetUnitDisplayText(k220::UnitMmPerS);
-    EXPECT_EQ(options, (QStringList{QStringLiteral("[%1] A (id:%2)").arg(unit).arg(a),
-                                    QStringLiteral("[%1] B (id:%2)").arg(unit).arg(b)}));
+    // The user reads the cells' names, not their database ids.
+    EXPECT_EQ(options, (QStringList{QStringLiteral("[%1] A").arg(unit), QStringLiteral("[%1] B").arg(unit)}));
     EXPECT_EQ(View()->ViewType, 4);
     EXPECT_EQ(m_Window->buffer->GetCurrentCell(), m_Db->FindCell(b));
 }

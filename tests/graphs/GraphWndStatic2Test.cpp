@@ -179,6 +179,62 @@ TEST_F(GraphWndStatic2Test, RelationAndSpeedViewsMakeTheirPainter) {
     GraphWndStatic2SavePicture(m_Window, QStringLiteral("view-5"), QStringLiteral("multi-trend-view-4"));
 }
 
+// On the speed axis a record without a speed is left out (not drawn at speed 0), and a cell
+// none of whose records has one says so in its header.
+TEST_F(GraphWndStatic2Test, RecordsWithoutASpeedAreLeftOutOfTheSpeedAxis) {
+    g_UserGlobalSettings.Speed = k220::UnitRpm;
+    const int32_t some = VelocityWithSpeed(QStringLiteral("Some"), {{1, 10}, {2, DBL_MAX}, {3, 20}});
+    const int32_t none = VelocityWithSpeed(QStringLiteral("None"), {{1, DBL_MAX}, {2, DBL_MAX}});
+    MakeWindow({some}, [](GraphView* view) { view->AxeXUnit = 4; });
+    ASSERT_EQ(m_Window->series.size(), 1u);
+    CScale placed;
+    ASSERT_TRUE(SeriesAt(0)->GetXRange(placed));
+    EXPECT_DOUBLE_EQ(placed.from, 600);
+    EXPECT_DOUBLE_EQ(placed.to, 1200);
+    std::vector<NTrendPoint> points;
+    ASSERT_TRUE(SeriesAt(0)->GetPointData(points, false, nullptr));
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_TRUE(points[1].yMissing);
+    EXPECT_LE(m_Window->xScale.from, 600);
+    EXPECT_GE(m_Window->xScale.to, 1200);
+    Grab();
+    EXPECT_FALSE(Painter()->ShowsNoSpeed());
+    CloseWindow();
+
+    MakeWindow({none}, [](GraphView* view) { view->AxeXUnit = 4; });
+    Grab();
+    ASSERT_NE(Painter(), nullptr);
+    EXPECT_TRUE(Painter()->ShowsNoSpeed());
+    GraphWndStatic2SavePicture(m_Window, QStringLiteral("no-speed"));
+}
+
+// The relation view's horizontal cell changed under the window (its cells reloaded): the value
+// ranges follow the relation's new unit and the painter draws it, not a missing-transform error.
+TEST_F(GraphWndStatic2Test, TheRelationViewFollowsItsSeriesToANewUnit) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3, 4});
+    const int32_t t = Temperature(QStringLiteral("T"), {40, 45, 50, 60});
+    MakeWindow({a, t}, [](GraphView* view) { view->ViewType = 4; });
+    ASSERT_EQ(m_Window->painters.size(), 1u);
+    ASSERT_EQ(Painter()->GetErrorKind(), 0);
+    ASSERT_EQ(m_Window->relationScales.m_entries.size(), 1u);
+    CDataCell* other = m_Db->FindCell(m_Window->buffer->GetCurrentCell()->GetId() == a ? t : a);
+    ASSERT_TRUE(m_Window->buffer->SetXCell(other));
+    m_Window->ReloadData(0, 0);
+    const QImage picture = Grab();
+    GraphWndStatic2SavePicture(m_Window, QStringLiteral("relation-other-x"));
+    EXPECT_EQ(Painter()->GetErrorKind(), 0);
+    ASSERT_FALSE(m_Window->relationProviders.empty());
+    k220::PhysicalUnit unit{};
+    EXPECT_NE(m_Window->relationScales.FindScale(m_Window->relationProviders.front()->GetUnit(unit)),
+              nullptr);
+    // The horizontal axis is the new cell's: it holds every pair's x.
+    CScale xs;
+    ASSERT_TRUE(m_Window->relationProviders.front()->GetXRange(xs));
+    EXPECT_LE(m_Window->xScale.from, xs.from);
+    EXPECT_GE(m_Window->xScale.to, xs.to);
+    EXPECT_GT(DrawnPixels(picture), 500);
+}
+
 TEST_F(GraphWndStatic2Test, TheDefaultViewCommandStoresTheProgramView) {
     const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
     const int32_t b = Velocity(QStringLiteral("B"), {2, 3, 4});

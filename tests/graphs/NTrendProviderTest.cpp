@@ -128,7 +128,8 @@ TEST_F(NTrendProviderTest, RecordsWithoutSpeedGiveNoSpeedAndTheRollerGivesNoneEi
     ASSERT_TRUE(ampl.GetPointAt(0, p));
     EXPECT_EQ(p.speed, DBL_MAX);
     EXPECT_EQ(p.surfaceSpeed, DBL_MAX);
-    EXPECT_EQ(p.z, 0) << "no speed on the speed axis";
+    EXPECT_EQ(p.z, DBL_MAX) << "no place on the speed axis";
+    EXPECT_TRUE(p.yMissing) << "left out of the speed axis";
     EXPECT_EQ(p.severity, -1);
     EXPECT_EQ(p.colour, g_GraphStyleSet.clrBackground);
     ASSERT_TRUE(ampl.GetPointAt(1, p));

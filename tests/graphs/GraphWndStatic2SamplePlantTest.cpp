@@ -1,0 +1,122 @@
+// The multi-cell trend window over overall values of the build's sample database on a speed or a
+// measurement-number axis: the axis holds every record and each record is drawn where its speed
+// (or its number) lies, in one cell and in several.
+#include "tests/graphs/SamplePlantDbSupport.h"
+#include "tests/graphs/TimeFamilyWndTestSupport.h"
+
+#include "core/texts/StrCommon.h"
+#include "graphs/data/NTrendBuffers.h"
+#include "graphs/data/ProviderPolar.h"
+#include "graphs/painters/GraphNStatic.h"
+#include "graphs/windows/GraphWnd_Static2.h"
+#include "model/cells/DataCellBranches.h"
+#include "model/tree/MeasValue.h"
+
+#include <cmath>
+
+namespace {
+
+using sampleplant_test::SamplePlantDbFirstStart;
+using RecordingStatic2Wnd = timefamily_test::RecordingWnd<GraphWnd_Static2>;
+
+const std::initializer_list<QString> kF1{"Air handling", "Fan F1", "Fan DE H", "Overall velocity"};
+const std::initializer_list<QString> kC1{"Air handling", "Compressor C1", "Casing DE H", "Overall velocity"};
+
+class SamplePlantStatic2WndTest
+    : public timefamily_test::WindowFixture<SamplePlantDbFirstStart, RecordingStatic2Wnd> {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        g_UserGlobalSettings.Speed = k220::UnitRpm;
+        g_UserGlobalSettings.HideMeasSign = 0;
+        g_UserGlobalSettings.DefScaleTyp = 0;
+        g_UserGlobalSettings.DefScaleSize = 0;
+    }
+    CDataCellStatic* Cell(std::initializer_list<QString> path) {
+        return dynamic_cast<CDataCellStatic*>(Item(path));
+    }
+    // The window over the cells, its horizontal axis of the kind as the view stored it.
+    RecordingStatic2Wnd* MakeWindow(const std::vector<CDataCellStatic*>& cells, int axis) {
+        auto* params = new GraphParams;
+        for (CDataCellStatic* cell : cells)
+            params->AddCell(cell->GetId(), cell->GetName(), cell->GetDataType());
+        params->ActiveCell = cells.front()->GetId();
+        GraphView* v = params->ViewParams;
+        v->ViewType = 1;
+        v->ViewUnit = cells.front()->GetUnit();
+        v->LimitViewType = 2;
+        v->DisplayUserLabel = 0;
+        v->AxeXUnit = axis;
+        return ShowWindow(params, m_Db.get(), QRect(10, 10, 800, 450));
+    }
+};
+
+struct AxisCase {
+    const char* picture;
+    std::vector<std::initializer_list<QString>> cells;
+    int axis;         // 3 the measurement number, 4 the speed
+    bool fromTheMenu; // chosen in the context menu of a window on the time axis
+};
+
+// Every record of every cell lies inside the horizontal axis at its speed in rpm (or at its
+// number), and the picture shows ink where the point is drawn.
+TEST_F(SamplePlantStatic2WndTest, RecordsStandAtTheirSpeedsAndNumbers) {
+    const AxisCase cases[] = {
+        {"graphs-ntrend-sample-f1-speed.png", {kF1}, 4, true},
+        {"graphs-ntrend-sample-c1-speed.png", {kC1}, 4, false},
+        {"graphs-ntrend-sample-f1-c1-speed.png", {kF1, kC1}, 4, true},
+        {"graphs-ntrend-sample-f1-order.png", {kF1}, 3, true},
+        {"graphs-ntrend-sample-f1-c1-order.png", {kF1, kC1}, 3, false},
+    };
+    for (const AxisCase& c : cases) {
+        SCOPED_TRACE(c.picture);
+        std::vector<CDataCellStatic*> cells;
+        for (const auto& path : c.cells) {
+            cells.push_back(Cell(path));
+            ASSERT_NE(cells.back(), nullptr);
+        }
+        MakeWindow(cells, c.fromTheMenu ? 1 : c.axis);
+        if (c.fromTheMenu)
+            Command(c.axis == 4 ? GraphWnd_Static2::ID_AXIS_SPEED : GraphWnd_Static2::ID_AXIS_ORDER);
+        ASSERT_EQ(m_Window->buffer->GetXAxisKind(), c.axis);
+        const QImage picture = Grab();
+        graphwnd_test::SaveArtefact(picture, QString::fromLatin1(c.picture));
+
+        CGraphNStatic* painter = m_Window->painters.empty() ? nullptr : m_Window->painters.front();
+        ASSERT_NE(painter, nullptr);
+        const QImage plotPicture = painter->grab().toImage();
+        const QRect plot = painter->GetArea().GetGraphRect();
+        // Both cells are in mm/s: one value axis, the active series' one.
+        const ITransform* tx = nullptr;
+        const ITransform* ty = nullptr;
+        ASSERT_TRUE(painter->GetTransforms(&tx, &ty));
+        ASSERT_TRUE(tx && ty);
+        const CScale axis = m_Window->xScale;
+        const QColor background = plotPicture.pixelColor(plot.left() + 1, plot.top() + 1);
+        ASSERT_EQ(m_Window->series.size(), cells.size());
+        for (size_t s = 0; s < cells.size(); ++s) {
+            std::vector<MeasValue> records;
+            ASSERT_TRUE(cells[s]->GetReportValues(records));
+            ASSERT_FALSE(records.empty());
+            INTrendProvider* series = m_Window->series[s];
+            std::vector<NTrendPoint> points;
+            ASSERT_TRUE(series && series->GetPointData(points, false, nullptr));
+            ASSERT_EQ(points.size(), records.size());
+            int held = 0;
+            int inked = 0;
+            for (size_t i = 0; i < records.size(); ++i) {
+                const double at = c.axis == 4 ? records[i].speed * 60 : double(i + 1);
+                EXPECT_NEAR(points[i].z, at, 1e-6 * at) << i;
+                held += axis.from <= at && at <= axis.to ? 1 : 0;
+                const QPoint pixel(int(std::lround(tx->Transform(at))),
+                                   int(std::lround(ty->Transform(points[i].y))));
+                inked += plot.contains(pixel) && plotPicture.pixelColor(pixel) != background ? 1 : 0;
+            }
+            EXPECT_EQ(held, int(records.size())) << "series " << s << " on " << axis.from << ".." << axis.to;
+            EXPECT_EQ(inked, int(records.size())) << "series " << s;
+        }
+        CloseWindows();
+    }
+}
+
+} // namespace
