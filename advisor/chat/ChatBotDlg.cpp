@@ -103,15 +103,20 @@ bool ChatBotDlg::OnInitDialog() {
     const std::shared_ptr<Shared> shared = m_pShared;
     const HWnd hwnd = GetSafeHwnd();
     const QString persona = PellanPersonaInstruction();
-    StartWorker([shared, hwnd, persona] {
+    // The answers come in the language the program shows.
+    QString language = g_UserGlobalSettings.Language.first;
+    if (language.isEmpty())
+        language = QStringLiteral("English");
+    StartWorker([shared, hwnd, persona, language] {
         ChatBotClient& client = shared->client;
         client.QueueItem(kChatSystem, persona);
         client.QueueItem(
             kChatSystem,
             QStringLiteral("First of all, you present measuring instruments and products from Quelm."));
         client.QueueItem(kChatSystem,
-                         QString::fromUtf8("Your name is Pellan. Always formulate your answer in the "
-                                           "language: čeština."));
+                         QStringLiteral("Your name is Pellan. Always formulate your answer in the "
+                                        "language: %1.")
+                             .arg(language));
         const bool created = client.CreateConversation();
         PostMsg(hwnd, WM_CONVERSATION_READY, created ? 1 : 0, 0);
     });

@@ -8,6 +8,7 @@
 #include "core/ProgramSecrets.h"
 #include "core/TextFiles.h"
 #include "core/ZlibArchive.h"
+#include "core/texts/StrDb.h"
 #include "database/DbTransaction.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "dialogs/RichEditDlg.h"
@@ -328,7 +329,7 @@ bool CReceiveFromQuelmDlg::OnInitDialog() {
 }
 
 void CReceiveFromQuelmDlg::ShowError(const QString& text) {
-    ShowMessageBox(this, text, QStringLiteral("## Chyba"), MB_OK);
+    ShowMessageBox(this, text, g_strDb.Support_ErrorCaption, MB_OK);
 }
 
 void CReceiveFromQuelmDlg::ListFolders() {
@@ -337,12 +338,12 @@ void CReceiveFromQuelmDlg::ListFolders() {
     m_list->clear();
     FtpClient ftp(ReadSupportFtpSettings());
     if (!ftp.Connect()) {
-        ShowError(QStringLiteral("## Chyba inicilizce pripojeni"));
+        ShowError(g_strDb.Support_ConnectFailed);
         return;
     }
     QByteArray reply;
     if (!ftp.ListFolder(reply)) {
-        ShowError(QStringLiteral("## Chyba nelze vykonat prikaz NSLD"));
+        ShowError(g_strDb.Support_ListFailed);
         return;
     }
     for (const QString& folder : ParseMlsdFolders(reply))
@@ -352,7 +353,7 @@ void CReceiveFromQuelmDlg::ListFolders() {
 QString CReceiveFromQuelmDlg::SelectedFolder() {
     QListWidgetItem* item = m_list ? m_list->currentItem() : nullptr;
     if (!item || !item->isSelected()) {
-        ShowMessageBox(this, QStringLiteral("##Je treba zvolit databazi"), QStringLiteral("##Chyba"), MB_OK);
+        ShowMessageBox(this, g_strDb.Support_SelectDatabase, g_strDb.Support_ErrorCaption, MB_OK);
         return {};
     }
     return item->text();
@@ -364,18 +365,18 @@ void CReceiveFromQuelmDlg::OnOK() {
         return;
     FtpClient ftp(ReadSupportFtpSettings());
     if (!ftp.Connect()) {
-        ShowError(QStringLiteral("## Chyba inicilizce pripojeni"));
+        ShowError(g_strDb.Support_ConnectFailed);
         return;
     }
     if (!ftp.SetCurrentFolder(u'/' + folder)) {
-        ShowError(QStringLiteral("## Nelze zmenit adresar"));
+        ShowError(g_strDb.Support_CannotChangeFolder);
         return;
     }
     QDir().mkpath(GetTempFolder());
     const QString archivePath = TempPath(kArchiveName);
     QFile::remove(archivePath);
     if (!ftp.GetFile(kArchiveName, archivePath)) {
-        ShowError(QStringLiteral("## Nelze nacist soubor"));
+        ShowError(g_strDb.Support_CannotReadFile);
         return;
     }
     const QString target = TempPath(folder);
@@ -394,16 +395,16 @@ void CReceiveFromQuelmDlg::OnDelete() {
         return;
     FtpClient ftp(ReadSupportFtpSettings());
     if (!ftp.Connect()) {
-        ShowError(QStringLiteral("## Chyba inicilizce pripojeni"));
+        ShowError(g_strDb.Support_ConnectFailed);
         return;
     }
     if (!ftp.DeleteFile(folder + u'/' + kArchiveName))
-        ShowError(QStringLiteral("## Nelze smazat obsah adresare"));
+        ShowError(g_strDb.Support_CannotDeleteContent);
     if (!ftp.RemoveFolder(folder)) {
-        ShowError(QStringLiteral("## Nelze smazat adresar"));
+        ShowError(g_strDb.Support_CannotDeleteFolder);
         return;
     }
-    ShowError(QStringLiteral("## Adresar byl smazan"));
+    ShowError(g_strDb.Support_FolderDeleted);
     ListFolders();
 }
 

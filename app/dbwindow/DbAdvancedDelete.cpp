@@ -16,6 +16,7 @@
 #include "core/TextFiles.h"
 #include "core/gui/FileDialogs.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrTreeAction.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/UnitConversion.h"
@@ -261,11 +262,10 @@ void CAdvDelAction::Walk(IActionProgressObj* progress) {
                 Fail(aborted, 0);
             CDataCell* item = db ? db->FindCell(id) : nullptr;
             if (!item)
-                Fail(QStringLiteral("#Nebyl nalezen prvek stromu s ID ") + FormatIntGrouped(id));
+                Fail(FormatString(g_strTreeAction.TreeItemIdNotFoundFmt, FormatIntGrouped(id)));
             auto* cell = dynamic_cast<CDataCellStatic*>(item);
             if (!cell)
-                Fail(QStringLiteral("#Prvek stromu s ID ") + FormatIntGrouped(id) +
-                     QStringLiteral(" není statická dat. buňka."));
+                Fail(FormatString(g_strTreeAction.TreeItemIdNotStaticFmt, FormatIntGrouped(id)));
             int64_t count = 0;
             cell->DeleteValuesInRange(c.from, c.to, c.minimum, c.maximum, c.unit, count, m_bAnalysis);
             if (progress->IsCancelled())

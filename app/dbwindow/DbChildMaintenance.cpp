@@ -16,6 +16,7 @@
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDb.h"
 #include "database/DbList.h"
 #include "database/I_Db.h"
 #include "database/sqlite/DB_SQLite.h"
@@ -176,7 +177,7 @@ void CDBChild::CompressDynamicData() {
 void CDBChild::ConvertToRouteFormat() {
     if (!m_pDb || !CheckCanEditDatabase(this))
         return;
-    const QString question = QStringLiteral("Nastaví pochůzkový formát databáze\nMůže o trvat dlouho!!!!");
+    const QString question = g_strDb.ConvertToRouteFormatQ;
     if (ShowMessageBox(this, question, g_strCommon.Info, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     RunUnderProgress(*this, m_pDb, QString(), [](I_Db& db, I_InfoWnd* progress) {

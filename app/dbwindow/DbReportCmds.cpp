@@ -45,8 +45,6 @@ using namespace platform::ui;
 
 namespace {
 
-const QString kFailedText = QStringLiteral("#Generovani protokolu selhalo..");
-
 void ShowInfo(QWidget* owner, const QString& text) {
     ShowMessageBox(owner, text, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
 }
@@ -358,7 +356,7 @@ void CDBChild::OnReportSpecPeak() {
         table.databaseName = db->GetTitle();
     QString html;
     if (!CSpecPeakReport::GenerateHtml(table, html)) {
-        ShowWarning(this, kFailedText);
+        ShowWarning(this, g_strHTML_Protocol.ProtocolFailed);
         return;
     }
     CopyReportTableToClipboard(html, QStringLiteral("table"));
@@ -426,7 +424,7 @@ void CDBChild::OnReportOnlineConfig() {
         done = COnlineConfigReport::GenerateHtml(source, html);
     }
     if (!done) {
-        ShowWarning(this, kFailedText);
+        ShowWarning(this, g_strHTML_Protocol.ProtocolFailed);
         return;
     }
     COnlineConfigReport report;

@@ -13,6 +13,7 @@
 #include "core/ProgramFolders.h"
 #include "core/ShellUtils.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrTreeAction.h"
 #include "core/texts/StrTreeFilterDlg.h"
 #include "database/DbRecords.h"
 #include "database/I_Db.h"
@@ -205,7 +206,7 @@ void CDBChild::OnUseSelection() {
         if (list->RemoveSelection(index))
             TreeSelectionList::ShowSelectionGoneMessage(this);
         else
-            ShowInfo(this, QStringLiteral("#Vyber obsahuje prvky, ktere jiz neexistuji."));
+            ShowInfo(this, g_strTreeAction.SelectionHasGoneItems);
         return;
     }
     list->ApplySelection(index);

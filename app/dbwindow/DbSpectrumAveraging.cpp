@@ -9,6 +9,7 @@
 #include "core/ProgramTime.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDataReduceDlg.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/TreePaths.h"
 #include "platform/ui/GuiThread.h"
@@ -236,7 +237,7 @@ struct AveragingAnswers {
 };
 
 bool AskReal(CDBChild* wnd, const QString& title, double& value) {
-    OneParamDlg dlg(title, QStringLiteral("Hodnota"), FormatValueText(value, 10), wnd);
+    OneParamDlg dlg(title, g_strDataReduceDlg.Test_Value, FormatValueText(value, 10), wnd);
     double v = 0;
     if (dlg.DoModal() != IDOK || !ParseDoubleText(dlg.m_Text, v) || !(v > 0 && v < 1000))
         return false;
@@ -245,7 +246,7 @@ bool AskReal(CDBChild* wnd, const QString& title, double& value) {
 }
 
 bool AskChoice(CDBChild* wnd, const QString& title, int32_t& value) {
-    OneParamDlg dlg(title, QStringLiteral("Hodnota"), FormatIntGrouped(value), wnd);
+    OneParamDlg dlg(title, g_strDataReduceDlg.Test_Value, FormatIntGrouped(value), wnd);
     int32_t v = 0;
     if (dlg.DoModal() != IDOK || !ParseIntText(dlg.m_Text, v) || (v != 0 && v != 1))
         return false;
@@ -263,11 +264,11 @@ void CDBChild::OnTestLines() {
     static AveragingAnswers s_answers;
     const std::vector<CDataCell*> cells = CollectSelectedSpectrumCells();
     AveragingAnswers& a = s_answers;
-    if (!AskReal(this, QStringLiteral("Ponechat procent?"), a.share) ||
-        !AskReal(this, QStringLiteral("Ponechat rel zmena?"), a.rel) ||
-        !AskChoice(this, QStringLiteral("abs z 0=intThld, 1=max?"), a.absBase) ||
+    if (!AskReal(this, g_strDataReduceDlg.Test_KeepPercent, a.share) ||
+        !AskReal(this, g_strDataReduceDlg.Test_KeepRelChange, a.rel) ||
+        !AskChoice(this, g_strDataReduceDlg.Test_AbsBase, a.absBase) ||
         !AskReal(this, QStringLiteral("abs percent?"), a.absShare) ||
-        !AskChoice(this, QStringLiteral("range z 0=70-95, 1= >90?"), a.band))
+        !AskChoice(this, g_strDataReduceDlg.Test_Range, a.band))
         return;
     AveragingParams params;
     params.lineShare = a.share / 100;

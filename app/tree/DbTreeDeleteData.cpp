@@ -181,7 +181,7 @@ void CDBTree::OnDeleteNthData() {
     std::vector<CDataCell*> cells;
     if (!CollectCellsForDeletion(cells))
         return;
-    OneParam2Dlg prompt(QStringLiteral("#Zadej nasobek"), FormatIntGrouped(2), this);
+    OneParam2Dlg prompt(g_strTreeAction.EnterMultiple, FormatIntGrouped(2), this);
     int32_t n = 0;
     if (prompt.DoModal() != IDOK || !prompt.GetInt(n) || n < 1)
         return;

@@ -407,7 +407,7 @@ void CDBTree::OnEdit() {
 void CDBTree::OnSelect() {}
 
 void CDBTree::OnUnsupported() {
-    ShowMessageBox(this, QStringLiteral("Nepodporovana funkce"), QString(), MB_OK);
+    ShowMessageBox(this, g_strTreeAction.UnsupportedFunction, QString(), MB_OK);
 }
 
 void CDBTree::OnAssignOnlineUnit() {

@@ -330,8 +330,7 @@ void CellImageDlg::ExportSeveral(const std::vector<int>& rows) {
             failed = true;
     }
     if (failed)
-        ShowMessageBox(this, QStringLiteral("#Pri exportu obrazku doslo k chybe.."), g_strCommon.Warning,
-                       MB_OK | MB_ICONWARNING);
+        ShowMessageBox(this, g_strExpImp.ImageExportError, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
     else
         ShellOpenPath(folder);
 }

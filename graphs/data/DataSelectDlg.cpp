@@ -45,7 +45,6 @@ constexpr DialogItem kItems525[] = {
 // Fixed service texts, shown as they stand.
 const char* const kNotFoundCell = "#Not found data cell with ID %d";
 const char* const kNoMatch = "#No match was found";
-const char* const kBadId = "#ID neni platne. Zkontrolujte jestli je cislo vetsi nule.";
 
 double HeaderTimeMs(const DynRecordIndexEntry& e) {
     return GetRecordTimeMs(e.Header);
@@ -222,7 +221,7 @@ void CDataSelectDlg::OnSelectByCell() {
             return;
         int32_t id = 0;
         if (!dialog.GetInt(id) || id <= 0) {
-            Warn(QString::fromLatin1(kBadId));
+            Warn(g_strTreeFilterDlg.IdNotValid);
             continue;
         }
         m_EnteredId = FormatIntGrouped(id);

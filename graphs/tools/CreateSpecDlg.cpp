@@ -1,11 +1,13 @@
 #include "graphs/tools/CreateSpecDlg.h"
 
 #include "controls/DlgItemUtils.h"
+#include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"
 #include "core/ProgramTime.h"
 #include "core/StringUtils.h"
 #include "core/ValueText.h"
+#include "core/texts/StrExpImp.h"
 #include "database/DbRecords.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/tree/MeasValue.h"
@@ -164,10 +166,8 @@ void CreateSpecDlg::CreateRecord(const SYSTEMTIME& time, const std::vector<Compo
         const int k = RoundToInt(c.frequency / df);
         const float off = float(std::abs(k * df - c.frequency));
         if (off > 1e-6f && !accepted) {
-            const QString text =
-                QStringLiteral("#Krok mezi čarami spektra je ") + FormatValueText(df, 10) +
-                QStringLiteral(" Hz. Frekvence ") + FormatValueText(c.frequency, 10) +
-                QStringLiteral(" Hz není násobkem kroku. Použít nejbližší frekvence v kroku?");
+            const QString text = FormatString(g_strExpImp.CreateSpec_NotMultipleFmt, FormatValueText(df, 10),
+                                              FormatValueText(c.frequency, 10));
             if (ShowMessageBox(this, text, QStringLiteral("Warning"), MB_YESNO | MB_ICONWARNING) != IDYES)
                 return;
             accepted = true;

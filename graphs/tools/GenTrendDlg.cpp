@@ -727,8 +727,7 @@ void CGenTrendDlg::OnDelete() {
     }
     ShowPreviewValues(matching);
     if (badId) {
-        ShowMessageBox(this, QStringLiteral("#Error: v seznamu zaznamu je chybne ID!"), g_strCommon.Warning,
-                       MB_OK | MB_ICONWARNING);
+        ShowMessageBox(this, g_strExpImp.GenTrend_WrongId, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
         return;
     }
     const QString text = FormatString(g_strExpImp.msgDelSelRec, FormatIntGrouped(int32_t(matching.size())),
@@ -747,8 +746,7 @@ void CGenTrendDlg::OnDelete() {
         }
         EndDialog(IDOK);
     } else {
-        ShowMessageBox(this, QStringLiteral("#Error: behem mazani doslo k neocekavane chybe!"),
-                       g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(this, g_strExpImp.GenTrend_DeleteFailed, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
     }
 }
 

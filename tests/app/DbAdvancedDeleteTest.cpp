@@ -195,9 +195,9 @@ TEST_F(DbAdvancedDeleteTest, AnIntervalOfOneSecondAndTheRefusals) {
     const Case cases[] = {
         {{}, {QStringLiteral("#No values were found to delete according to the specified parameters.")}},
         {{Criterion({999999}, 0, 3600, 0, 10)},
-         {QStringLiteral("#Nebyl nalezen prvek stromu s ID ") + FormatIntGrouped(999999)}},
+         {QStringLiteral("Tree item with ID %1 was not found.").arg(FormatIntGrouped(999999))}},
         {{Criterion({plant.spec1H->GetId()}, 0, 3600, 0, 10)},
-         {QStringLiteral("#Prvek stromu s ID %1 není statická dat. buňka.").arg(plant.spec1H->GetId())}},
+         {QStringLiteral("Tree item with ID %1 is not a static data cell.").arg(plant.spec1H->GetId())}},
         {{noUnit},
          {QStringLiteral("#Cannot convert unit  to data cell (id: %1) unit %2.")
               .arg(plant.overall->GetId())

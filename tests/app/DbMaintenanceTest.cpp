@@ -425,7 +425,8 @@ TEST_F(DbMaintenanceTest, RouteFormatConversionAsksItsQuestionFirst) {
     EXPECT_EQ(db.conversions, 0);
     m_child->ConvertToRouteFormat();
     EXPECT_EQ(db.conversions, 1);
-    const QString question = QStringLiteral("Nastaví pochůzkový formát databáze\nMůže o trvat dlouho!!!!");
+    const QString question =
+        QStringLiteral("Sets the route format of the database.\nIt may take a long time!!!!");
     EXPECT_EQ(script.seen, (QStringList{question, question}));
     EXPECT_EQ(script.captions.value(0), g_strCommon.Info);
 }

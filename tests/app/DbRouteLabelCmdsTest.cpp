@@ -491,7 +491,8 @@ TEST_F(DbRouteLabelCmdsTest, UsingASelectionSelectsItsItemsAndOneWhollyGoneIsRem
     QCoreApplication::processEvents();
     const std::vector<modaltest::BoxSeen> seen = use(QStringLiteral("Gone"));
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, QStringLiteral("#Prvky vyberu jiz neexistuji. Vyber byl smazan."));
+    EXPECT_EQ(seen[0].text,
+              QStringLiteral("The items of the selection no longer exist. The selection was deleted."));
     EXPECT_EQ(seen[0].caption, g_strCommon.Info);
     EXPECT_EQ(seen[0].icon, QMessageBox::Information);
     EXPECT_EQ(list->GetSelectionCount(), 1);

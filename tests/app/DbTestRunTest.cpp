@@ -81,7 +81,7 @@ TEST_F(DbTestRunTest, EvaluatingWithoutAStoredRunEvaluatesNoCell) {
     const uint64_t before = plant.p1H->GetChildCount();
     Questions q;
     child->RunCmdHandler(34531, 0);
-    EXPECT_EQ(q.titles, QStringList{"Ponechat procent?"});
+    EXPECT_EQ(q.titles, QStringList{"Keep percent?"});
     EXPECT_EQ(q.texts, QStringList{"3"});
     EXPECT_EQ(plant.p1H->GetChildCount(), before);
 }

@@ -203,10 +203,10 @@ TEST(SettingsDlgTest, SpecialPageOnlyWithItsSwitch) {
     SettingsFolder folder({"[Special]", "ShowOptions=1", "SetInstrumentWindowPos=1"});
     RunDialog([&](GlobalSettingsDlg& dlg) {
         ISettingsDlg* page = ShowPage(dlg, SettingsPageId::Special);
-        auto* row = page->FindRow<CComboTextDataProperty>("#Nastavovat pozice pochuzkoveho okna");
+        auto* row = page->FindRow<CComboTextDataProperty>("Set the positions of the route window");
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(OptionsOf(page->m_pGrid, row), (QStringList{"#Ano", "#Ne"}));
-        Choose(page->m_pGrid, row, "#Ne");
+        EXPECT_EQ(OptionsOf(page->m_pGrid, row), (QStringList{"Yes", "No"}));
+        Choose(page->m_pGrid, row, "No");
         SaveGrab(page, QStringLiteral("settings-special.png"));
         ClickOk(dlg);
     });

@@ -497,7 +497,7 @@ TEST_F(TreeMaintenanceTest, SmallCommands) {
     BoxSeen seen;
     AnswerNextBox(seen, nullptr);
     Command(34018);
-    EXPECT_EQ(seen.text, QStringLiteral("Nepodporovana funkce"));
+    EXPECT_EQ(seen.text, QStringLiteral("Unsupported function"));
     EXPECT_EQ(seen.caption, QStringLiteral("Orvex"));
     frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));

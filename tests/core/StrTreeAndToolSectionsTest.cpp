@@ -77,12 +77,9 @@ const std::vector<SectionCase>& StrTreeAndToolSectionsCases()
         Make(g_strTreeCopy, "TreeCopy", 16,
          &strTreeCopy::CopyTree, "CopyTree", "Copy Tree",
          &strTreeCopy::Msg_cmdUnaval, "Msg_cmdUnaval", "Command unavailable"),
-        Make(g_strTreeAction, "TreeAction", 9,
+        Make(g_strTreeAction, "TreeAction", 19,
          &strTreeAction::msgNoCellInSel, "msgNoCellInSel", "Tree selection not contain the data cells.",
-         &strTreeAction::msgSetNewDatSavDone, "msgSetNewDatSavDone",
-         "The activation of the new data saving system was successful. \n\nView the new settings in the data cell "
-         "Properties dialog, Online tab, Saving section. If you want to make a change in more than one data cell at "
-         "a time, select multiple data cells at once and continue as for a single data cell."),
+         &strTreeAction::GeneratingSpectra, "GeneratingSpectra", "Generating"),
         Make(g_strAlertsDlg, "AlertsDlg", 14,
          &strAlertsDlg::Alerts, "Alerts", "Alarm list",
          &strAlertsDlg::Msg_NoDelAlrmIsUsed, "Msg_NoDelAlrmIsUsed",

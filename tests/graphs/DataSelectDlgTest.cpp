@@ -219,7 +219,8 @@ TEST_F(DataSelectDlgTest, SelectByCellWarnsAndReopensOnBadIds) {
     EXPECT_EQ(script.Done(), 9u);
     ASSERT_EQ(boxes.size(), 4u);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(boxes[i].text, QStringLiteral("#ID neni platne. Zkontrolujte jestli je cislo vetsi nule."));
+        EXPECT_EQ(boxes[i].text,
+                  QStringLiteral("The ID is not valid. Check that the number is greater than zero."));
         EXPECT_EQ(boxes[i].caption, QStringLiteral("Warning"));
         EXPECT_EQ(boxes[i].icon, QMessageBox::Warning);
     }

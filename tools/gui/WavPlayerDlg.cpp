@@ -313,12 +313,11 @@ void WavPlayerDlg::ApplySpeed() {
         return;
     m_preview->MarkEnd();
     if (!m_player.SetSpeed(kSpeeds[size_t(index)])) {
-        ShowToolMessage(QString::fromUtf8("Změna rychlosti se nepodařila (neplatný formát nebo rychlost)."),
-                        QString(), 0);
+        ShowToolMessage(g_strCommon.Wav_SpeedChangeFailed, QString(), 0);
         return;
     }
     if (wasPlaying && !m_player.Play())
-        ShowToolMessage(QString::fromUtf8("Přehrávání se nepodařilo spustit."), QString(), 0);
+        ShowToolMessage(g_strCommon.Wav_PlayFailed, QString(), 0);
     RefreshPlayButton();
 }
 
@@ -379,7 +378,7 @@ void WavPlayerDlg::UpdatePosition() {
         return;
     }
     const uint32_t a = m_player.GetPositionMs(), b = m_player.GetLengthMs();
-    m_position->setText(FormatString(u"Pozice: %u ms / %u ms", a, b));
+    m_position->setText(FormatString(g_strCommon.Wav_PositionFmt, a, b));
     const int n = m_preview->SampleCount();
     if (n <= 0 || m_preview->Spacing() <= 0)
         return;
