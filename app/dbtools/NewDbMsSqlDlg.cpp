@@ -200,7 +200,9 @@ void CNewDbMsSqlDlg::OnOK() {
     if (!HasOnlySafeNameChars(m_Name))
         return Refuse(FormatString(g_strOrvexDb.Msg_RemUnsfOrvexName, GetUnsafeNameCharsText()), false);
     if (!HasOnlySafeNameChars(m_DbName))
-        return Refuse(FormatString(g_strOrvexDb.Msg_RemUnsfSqlName, GetUnsafeNameCharsText()), false);
+        return Refuse(FormatString(LabelForServerKind(g_strOrvexDb.Msg_RemUnsfSqlName, m_ServerKind),
+                                   GetUnsafeNameCharsText()),
+                      false);
     if (m_Server.size() < 2)
         return Refuse(g_strOrvexDb.Msg_EmptSrvrName, false);
     if (m_TrustedConnection) {
