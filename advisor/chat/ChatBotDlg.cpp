@@ -131,7 +131,7 @@ bool ChatBotDlg::StartWorker(std::function<void()> work) {
         return true;
     } catch (const std::system_error& e) {
         SetReady();
-        AddSystemLine(QStringLiteral("#Error - ") + QString::fromLocal8Bit(e.what()));
+        AddSystemLine(QStringLiteral("Error - ") + QString::fromLocal8Bit(e.what()));
         return false;
     }
 }
@@ -139,7 +139,7 @@ bool ChatBotDlg::StartWorker(std::function<void()> work) {
 intptr_t ChatBotDlg::OnConversationReady(uintptr_t created, intptr_t) {
     if (!created) {
         SetReady();
-        AddSystemLine(QStringLiteral("#Error - ") +
+        AddSystemLine(QStringLiteral("Error - ") +
                       QString::fromStdString(m_pShared->client.m_LastTransferError));
     }
     StartRequest(kChatSystem, QString::fromLatin1(kIntroduction));
@@ -171,7 +171,7 @@ intptr_t ChatBotDlg::OnReply(uintptr_t ok, intptr_t) {
         const std::string& error = m_pShared->serviceFailed && !client.m_LastServiceError.empty()
                                        ? client.m_LastServiceError
                                        : client.m_LastTransferError;
-        AddSystemLine(QStringLiteral("#Error - ") + QString::fromStdString(error));
+        AddSystemLine(QStringLiteral("Error - ") + QString::fromStdString(error));
     }
     m_pShared->reply.clear();
     return 0;

@@ -68,7 +68,7 @@ constexpr DialogItem kItems131[] = {
     {IDCANCEL, ControlKind::PushButton, kTab, 96, 259, 50, 14, "Cancel"},
 };
 constexpr DialogTemplate kTemplate131{
-    "#New Database [MS SQL 2012]", 0, 153, 280, "MS Shell Dlg", 8, kItems131};
+    "New Database [MS SQL 2012]", 0, 153, 280, "MS Shell Dlg", 8, kItems131};
 
 QString WithColon(const QString& text) {
     return text + QLatin1Char(':');

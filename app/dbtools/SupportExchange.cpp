@@ -41,29 +41,29 @@ constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE;
 constexpr int kLabel2009 = 2009, kLabel2010 = 2010, kLabel2011 = 2011;
 
 constexpr DialogItem kSendItems[] = {
-    {kLabel2009, ControlKind::Static, kShown | SS_LEFT, 7, 8, 60, 8, "#Machine"},
+    {kLabel2009, ControlKind::Static, kShown | SS_LEFT, 7, 8, 60, 8, "Machine"},
     {CSendToQuelmDlg::IDC_MACHINE, ControlKind::Edit, kShown | WS_BORDER | WS_DISABLED, 70, 6, 232, 12, ""},
-    {kLabel2010, ControlKind::Static, kShown | SS_LEFT, 7, 25, 60, 8, "#DateTime"},
+    {kLabel2010, ControlKind::Static, kShown | SS_LEFT, 7, 25, 60, 8, "DateTime"},
     {CSendToQuelmDlg::IDC_DATE, ControlKind::DateTime, kShown | WS_TABSTOP, 70, 23, 80, 12, ""},
     {CSendToQuelmDlg::IDC_TIME, ControlKind::DateTime, kShown | WS_TABSTOP | DTS_TIMEFORMAT, 155, 23, 60, 12,
      ""},
-    {kLabel2011, ControlKind::Static, kShown | SS_LEFT, 7, 42, 60, 8, "#Comment"},
+    {kLabel2011, ControlKind::Static, kShown | SS_LEFT, 7, 42, 60, 8, "Comment"},
     {CSendToQuelmDlg::IDC_COMMENT, ControlKind::Custom, kShown | WS_TABSTOP, 7, 52, 295, 100, ""},
     {CSendToQuelmDlg::IDC_PROGRESS, ControlKind::Progress, kShown | WS_BORDER, 7, 156, 295, 9, ""},
-    {IDOK, ControlKind::PushButton, kShown | WS_TABSTOP | BS_DEFPUSHBUTTON, 198, 169, 50, 14, "#OK"},
-    {IDCANCEL, ControlKind::PushButton, kShown | WS_TABSTOP, 252, 169, 50, 14, "#Cancel"},
+    {IDOK, ControlKind::PushButton, kShown | WS_TABSTOP | BS_DEFPUSHBUTTON, 198, 169, 50, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, kShown | WS_TABSTOP, 252, 169, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kSendTemplate{"#Dialog", 0, 309, 188, "MS Shell Dlg", 8, kSendItems};
+constexpr DialogTemplate kSendTemplate{"Dialog", 0, 309, 188, "MS Shell Dlg", 8, kSendItems};
 
 constexpr DialogItem kReceiveItems[] = {
     {CReceiveFromQuelmDlg::IDC_LIST, ControlKind::ListBox, kShown | WS_BORDER | WS_TABSTOP, 7, 7, 295, 155,
      ""},
-    {IDOK, ControlKind::PushButton, kShown | WS_TABSTOP | BS_DEFPUSHBUTTON, 144, 169, 50, 14, "#OK"},
+    {IDOK, ControlKind::PushButton, kShown | WS_TABSTOP | BS_DEFPUSHBUTTON, 144, 169, 50, 14, "OK"},
     {CReceiveFromQuelmDlg::IDC_DELETE, ControlKind::PushButton, kShown | WS_TABSTOP, 198, 169, 50, 14,
-     "#DELETE"},
-    {IDCANCEL, ControlKind::PushButton, kShown | WS_TABSTOP, 252, 169, 50, 14, "#Cancel"},
+     "DELETE"},
+    {IDCANCEL, ControlKind::PushButton, kShown | WS_TABSTOP, 252, 169, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kReceiveTemplate{"#Dialog", 0, 309, 188, "MS Shell Dlg", 8, kReceiveItems};
+constexpr DialogTemplate kReceiveTemplate{"Dialog", 0, 309, 188, "MS Shell Dlg", 8, kReceiveItems};
 
 const QString kSection = QStringLiteral("Support");
 const QString kArchiveName = QStringLiteral("export.az");

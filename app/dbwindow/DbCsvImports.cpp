@@ -215,14 +215,13 @@ void CDBChild::OnImportTimeCsv() {
     for (const QString& path : files) {
         const QFileInfo info(path);
         if (!info.exists()) {
-            ShowMessageBox(this,
-                           QStringLiteral("#File size calculation ") + path + QStringLiteral(" failed."),
+            ShowMessageBox(this, QStringLiteral("File size calculation ") + path + QStringLiteral(" failed."),
                            QString(), MB_OK);
             return;
         }
         if (info.size() > kLimit) {
             ShowMessageBox(this,
-                           QStringLiteral("#The file ") + path +
+                           QStringLiteral("The file ") + path +
                                QStringLiteral(" is too large. The maximum allowed size is 100MB."),
                            g_strCommon.Warning, MB_OK | MB_ICONWARNING);
             return;
@@ -258,17 +257,17 @@ void CDBChild::OnImportVeryLongTime() {
     if (!ShowOpenFilesDialog({QStringLiteral("csv"), QStringLiteral("txt")}, files, this) || files.isEmpty())
         return;
     if (files.size() > 1) {
-        ShowMessageBox(this, QStringLiteral("#Select only one file"), g_strCommon.Warning,
+        ShowMessageBox(this, QStringLiteral("Select only one file"), g_strCommon.Warning,
                        MB_OK | MB_ICONWARNING);
         return;
     }
-    OneParamDateTime when(GetLocalTimeMs(), QStringLiteral("#Start Date/Time"), this);
+    OneParamDateTime when(GetLocalTimeMs(), QStringLiteral("Start Date/Time"), this);
     if (when.DoModal() != IDOK)
         return;
     std::vector<QString> options{FormatIntGrouped(2048)};
     for (int power = 6; power <= 19; ++power)
         options.push_back(FormatIntGrouped(1 << power));
-    OneParamComboDlg choice(QStringLiteral("#Divide by Samples"), QStringLiteral("#Samples"), &options, this);
+    OneParamComboDlg choice(QStringLiteral("Divide by Samples"), QStringLiteral("Samples"), &options, this);
     if (choice.DoModal() != IDOK)
         return;
     ImportVeryLongTimeFile(files.front(), MsToSystemTime(when.m_Time), TextToInt(choice.m_Selected));

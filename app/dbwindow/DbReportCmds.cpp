@@ -353,7 +353,7 @@ void CDBChild::OnReportSpecPeak() {
         return;
     }
     if (I_Db* db = spectra[0]->GetDb())
-        table.databaseName = db->GetTitle();
+        table.databaseName = db->GetName();
     QString html;
     if (!CSpecPeakReport::GenerateHtml(table, html)) {
         ShowWarning(this, g_strHTML_Protocol.ProtocolFailed);
@@ -383,13 +383,13 @@ void CDBChild::OnReportBands() {
 
 void CDBChild::OnReportChnMachine() {
     if (!m_pTree) {
-        ShowMessageBox(this, QStringLiteral("#Tree is NULL"), g_strCommon.Warning, MB_OK | MB_ICONERROR);
+        ShowMessageBox(this, QStringLiteral("Tree is NULL"), g_strCommon.Warning, MB_OK | MB_ICONERROR);
         return;
     }
     const std::vector<I_TreeItem*> items = SelectedItems(m_pTree);
     CBranch* machine = items.empty() ? nullptr : FindReportMachine(items.front());
     if (!machine) {
-        ShowWarning(this, QStringLiteral("#Machine is not selected"));
+        ShowWarning(this, QStringLiteral("Machine is not selected"));
         return;
     }
     m_pTree->SelectItems({machine});
@@ -414,7 +414,7 @@ void CDBChild::OnReportOnlineConfig() {
         return;
     OnlineConfigSource source;
     source.creationTime = GetLocalFileTime();
-    source.databaseName = db->GetTitle();
+    source.databaseName = db->GetName();
     source.db = db;
     CollectSelectedCells(source.cells);
     QString html;

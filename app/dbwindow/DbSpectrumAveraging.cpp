@@ -104,7 +104,7 @@ void RunSpectrumAveraging(CDBChild* wnd, AveragingParams& params) {
         if (!dynamic->GetRecordIndex(index, count, nullptr, 0, 0))
             continue;
         const QString tooFew =
-            FormatString(QStringLiteral("#Algorithm requires at least 10 readings\r\n%s"), path);
+            FormatString(QStringLiteral("Algorithm requires at least 10 readings\r\n%s"), path);
         const int n = int(count);
         if (n < 10)
             return ShowError(wnd, tooFew);
@@ -136,7 +136,7 @@ void RunSpectrumAveraging(CDBChild* wnd, AveragingParams& params) {
             to = int(ranked.size());
         }
         if (from < 0 || from >= to)
-            return ShowError(wnd, FormatString(QStringLiteral("#Algorithm err?\r\n%s"), path));
+            return ShowError(wnd, FormatString(QStringLiteral("Algorithm err?\r\n%s"), path));
 
         DynRecordHeader avgHdr;
         std::vector<DynSample> avgLines;
@@ -160,16 +160,16 @@ void RunSpectrumAveraging(CDBChild* wnd, AveragingParams& params) {
                 try {
                     sum.assign(size_t(hdr.ItemCount), 0.0);
                 } catch (const std::bad_alloc&) {
-                    return ShowError(wnd, QStringLiteral("#Err allocating specdata"));
+                    return ShowError(wnd, QStringLiteral("Err allocating specdata"));
                 }
             } else if (hdr.ItemCount != avgHdr.ItemCount) {
                 return ShowError(
                     wnd,
-                    FormatString(QStringLiteral("#Cant create average - different number of lines %d - %d"),
+                    FormatString(QStringLiteral("Cant create average - different number of lines %d - %d"),
                                  hdr.ItemCount, avgHdr.ItemCount));
             } else if (hdr.DataStep != avgHdr.DataStep) {
                 return ShowError(
-                    wnd, FormatString(QStringLiteral("#Cant create average - different line step %g - %g"),
+                    wnd, FormatString(QStringLiteral("Cant create average - different line step %g - %g"),
                                       hdr.DataStep, avgHdr.DataStep));
             }
             for (int j = 0; j < hdr.ItemCount; ++j)
@@ -177,7 +177,7 @@ void RunSpectrumAveraging(CDBChild* wnd, AveragingParams& params) {
             ++added;
         }
         if (added == 0)
-            return ShowError(wnd, QStringLiteral("#Error allocating average spec?"));
+            return ShowError(wnd, QStringLiteral("Error allocating average spec?"));
         avgLines.resize(size_t(avgHdr.ItemCount));
         for (size_t j = 0; j < avgLines.size(); ++j)
             avgLines[j].value = float(sum[j] / added);

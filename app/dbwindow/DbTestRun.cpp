@@ -69,7 +69,7 @@ void CDBChild::OnStartTestRun() {
     const QString name = m_pDb->GetName();
     QString error;
     if (!RequestCollectorStart(name, 0, error)) {
-        ShowMessageBox(this, FormatString(u"#Can't start because %s", error), g_strCommon.Error, MB_OK);
+        ShowMessageBox(this, FormatString(u"Can't start because %s", error), g_strCommon.Error, MB_OK);
         return;
     }
     {

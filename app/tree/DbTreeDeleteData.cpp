@@ -196,5 +196,5 @@ void CDBTree::OnDeleteNthData() {
     action.m_Cells = cells;
     action.m_N = n;
     action.m_pOwner = m_pOwner;
-    RunDeletion(action, QStringLiteral("#Delete data by n-th"), false);
+    RunDeletion(action, QStringLiteral("Delete data by n-th"), false);
 }

@@ -205,7 +205,7 @@ void CDBTree::OnCopyItemIds() {
     if (text.isEmpty())
         return;
     CopyTextToClipboard(text, true);
-    ShowMessageBox(this, QStringLiteral("#The following ID was copied to the clipboard:: ") + text,
+    ShowMessageBox(this, QStringLiteral("The following ID was copied to the clipboard:: ") + text,
                    g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
 }
 

@@ -37,7 +37,7 @@ constexpr DialogItem kItems747[] = {
     {FindCellByReadCntDlg::IDC_COUNT_IN_DB, ControlKind::PushButton, kTab, 7, 92, 50, 14, "Count in DB"},
     {FindCellByReadCntDlg::IDC_CLOSE, ControlKind::PushButton, kTab, 62, 92, 50, 14, "Close"},
 };
-constexpr DialogTemplate kTemplate747{"#Find by Reading Count", 0, 119, 113, "MS Shell Dlg", 8, kItems747};
+constexpr DialogTemplate kTemplate747{"Find by Reading Count", 0, 119, 113, "MS Shell Dlg", 8, kItems747};
 
 void ShowInfo(QWidget* owner, const QString& text) {
     ShowMessageBox(owner, text, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
@@ -222,7 +222,7 @@ void FindCellByReadCntDlg::OnCountInDb() {
     if (found > 0)
         ShowInfo(this, FormatString(g_strTreeFilterDlg.FoundCellsByReadCntFmt, FormatIntGrouped(found)));
     else
-        ShowInfo(this, QStringLiteral("#Not found"));
+        ShowInfo(this, QStringLiteral("Not found"));
 }
 
 void FindCellByReadCntDlg::OnClose() {

@@ -230,7 +230,7 @@ void CellImageDlg::OnAdd() {
             return;
         ImageEntry entry;
         if (!MakeEntry(path, edit.Name(), edit.Time(), entry)) {
-            ShowMessageBox(this, QStringLiteral("#Failed to open file ") + path, g_strCommon.Error,
+            ShowMessageBox(this, QStringLiteral("Failed to open file ") + path, g_strCommon.Error,
                            MB_OK | MB_ICONERROR);
             return;
         }

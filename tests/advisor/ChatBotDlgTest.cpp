@@ -210,17 +210,17 @@ TEST_F(ChatBotDlgTest, RepliesAndFailuresShowInTheView) {
          "https://127.0.0.1:1/v1",
          {},
          QStringLiteral(
-             "System:\n#Error - Couldn't connect to server\n\nSystem:\n#Error - Couldn't connect to server")},
+             "System:\nError - Couldn't connect to server\n\nSystem:\nError - Couldn't connect to server")},
         {"none configured",
          "-",
          {},
          QStringLiteral(
-             "System:\n#Error - AI chat service is not configured\n\nSystem:\n#Error - AI chat service is "
+             "System:\nError - AI chat service is not configured\n\nSystem:\nError - AI chat service is "
              "not configured")},
         {"service error",
          "",
          {ChatService::Reply(QStringLiteral(R"({"error":{"message":"model overloaded"}})"), 500)},
-         QStringLiteral("System:\n#Error - model overloaded")},
+         QStringLiteral("System:\nError - model overloaded")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,7 +292,7 @@ TEST_F(ChatBotDlgTest, WorkerThatCannotStartLeavesTheDialogReady) {
         d->reject();
     });
     ChatBotDlg::FailWorkerStartForTest() = false;
-    EXPECT_TRUE(view.startsWith(QStringLiteral("System:\n#Error - "))) << view.toStdString();
+    EXPECT_TRUE(view.startsWith(QStringLiteral("System:\nError - "))) << view.toStdString();
     EXPECT_TRUE(service.Requests().empty());
 }
 

@@ -103,7 +103,7 @@ TEST_F(DbCsvImportsTest, TimeCsvImportsEveryFileOrNothing) {
     {
         Answerer answer({TypeFileName(names.arg(a, big, b))});
         child->OnImportTimeCsv();
-        EXPECT_EQ(answer.boxes, std::vector<QString>{QStringLiteral("#The file ") + big +
+        EXPECT_EQ(answer.boxes, std::vector<QString>{QStringLiteral("The file ") + big +
                                                      " is too large. The maximum allowed size is 100MB."});
     }
     EXPECT_EQ(Records(plant.wave), 0);
@@ -151,7 +151,7 @@ TEST_F(DbCsvImportsTest, VeryLongTimeCutsRecordsAndANonNumberImportsNothing) {
     const QString other = File(QStringLiteral("other.csv"), text);
     Answerer answer({TypeFileName(QStringLiteral("\"%1\" \"%2\"").arg(path, other))});
     child->OnImportVeryLongTime();
-    EXPECT_EQ(answer.boxes, std::vector<QString>{QStringLiteral("#Select only one file")});
+    EXPECT_EQ(answer.boxes, std::vector<QString>{QStringLiteral("Select only one file")});
 }
 
 } // namespace

@@ -158,7 +158,7 @@ TEST_F(FindCellByReadCntDlgTest, CountInDbCountsTheCellsOfTheTypeAndKeepsThePosi
         texts,
         (QStringList{"3 data cells of the given type with the min. reading count were found in the database.",
                      "2 data cells of the given type with the min. reading count were found in the database.",
-                     "#Not found"}));
+                     "Not found"}));
     EXPECT_EQ(dialog.GetPosition(), -1);
 }
 

@@ -61,9 +61,9 @@ TEST(SettingsDlgTest, FrameTextsTabsAndTheHiddenButtons) {
         EXPECT_EQ(labels.indexOf("Unit"), labels.indexOf("General") + 1 + labels.count("All Graphs") +
                                               labels.count("Static Graphs") + labels.count("Dynamic Graphs"));
         EXPECT_EQ(labels.indexOf("Online") + 1, labels.indexOf("Email"));
-        EXPECT_EQ(labels.contains("##Special"), special == 1);
+        EXPECT_EQ(labels.contains("Special"), special == 1);
         if (special) {
-            EXPECT_EQ(labels.back(), "##Special");
+            EXPECT_EQ(labels.back(), "Special");
         }
     }
 }

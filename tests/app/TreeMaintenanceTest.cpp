@@ -312,7 +312,7 @@ TEST_F(TreeMaintenanceTest, CopyIdsGroupsThousandsByTheUserLocale) {
     plant.pump->SetId(savedB);
     SetRegionalSettingsProvider({});
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("7, 1 000"));
-    EXPECT_EQ(seen.text, QStringLiteral("#The following ID was copied to the clipboard:: 7, 1 000"));
+    EXPECT_EQ(seen.text, QStringLiteral("The following ID was copied to the clipboard:: 7, 1 000"));
 }
 
 TEST_F(TreeMaintenanceTest, ChangeInstrumentRewritesValuesAndRecordHeaders) {

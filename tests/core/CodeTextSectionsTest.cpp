@@ -89,8 +89,8 @@ TEST(CodeTextSections, FixedNamesAreNoEntriesAndNoFileChangesThem) {
 
     EXPECT_EQ(g_strInstrType.DIF, QStringLiteral("DIF"));
     EXPECT_EQ(g_strInstrType.K360, QStringLiteral("K360 neu"));
-    EXPECT_EQ(g_strDataType.VFDBearing_Spec, QStringLiteral("#VFDBearing_Spec"));
-    EXPECT_EQ(g_strDataType.ShortVFDBearing_Spec, QStringLiteral("#VFDBS"));
+    EXPECT_EQ(g_strDataType.VFDBearing_Spec, QStringLiteral("VFDBearing_Spec"));
+    EXPECT_EQ(g_strDataType.ShortVFDBearing_Spec, QStringLiteral("VFDBS"));
     EXPECT_EQ(g_strDataType.Unknown, QStringLiteral("<Unbekannt>"));
     EXPECT_EQ(g_strOnline.Err_LoSpeed, QStringLiteral("Tacho"));
     EXPECT_EQ(g_strOnline.Err_HiSpeed, QStringLiteral("Drehzahl hoch"));

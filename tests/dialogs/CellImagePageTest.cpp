@@ -278,7 +278,7 @@ TEST_F(CellImagePageTest, AFileThatIsNoPictureIsReportedAloneAndSkippedAmongSeve
     BoxSeen seen;
     Add({QStringLiteral("bad.png")}, {[](QWidget* shown) { modaltest::PressOk(shown); }, RecordBox(seen)});
     EXPECT_TRUE(seen.shown);
-    EXPECT_EQ(seen.text, QStringLiteral("#Failed to open file ") + bad);
+    EXPECT_EQ(seen.text, QStringLiteral("Failed to open file ") + bad);
     EXPECT_EQ(seen.caption, g_strCommon.Error);
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_TRUE(ImagePage()->Entries().empty());

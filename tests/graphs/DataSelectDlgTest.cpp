@@ -224,7 +224,7 @@ TEST_F(DataSelectDlgTest, SelectByCellWarnsAndReopensOnBadIds) {
         EXPECT_EQ(boxes[i].caption, QStringLiteral("Warning"));
         EXPECT_EQ(boxes[i].icon, QMessageBox::Warning);
     }
-    EXPECT_EQ(boxes[3].text, QStringLiteral("#Not found data cell with ID 987654"));
+    EXPECT_EQ(boxes[3].text, QStringLiteral("Not found data cell with ID 987654"));
     EXPECT_TRUE(Selected().empty());
 }
 
@@ -263,7 +263,7 @@ TEST_F(DataSelectDlgTest, SelectByCellMatchesDynamicAndStaticCells) {
     ModalScript noMatch({Enter(QString::number(unmatched->GetId())), Box(boxes), Cancel()});
     Button(1971)->click();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("#No match was found"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("No match was found"));
     EXPECT_EQ(Selected(), (std::set<int>{0, 2}));
 }
 

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace usertexts {
@@ -153,28 +155,29 @@ const QString kCzechLetters = QString::fromUtf8("áčďéěíňóřšťúůýž�
 // Common Czech words, written without their diacritics as the old texts often were.
 const QSet<QString>& CzechWords() {
     static const QSet<QString> words = {
-        "adresar",       "adresare",      "ano",         "bunek",        "bunka",        "bunku",
-        "bunky",         "byl",           "byla",        "bylo",         "byt",          "cas",
-        "chyba",         "chybe",         "chybne",      "cislo",        "citlivost",    "databaze",
-        "databazi",      "datova",        "datove",      "dlouho",       "doslo",        "editace",
-        "exportu",       "frekvence",     "funkce",      "generovani",   "hodnota",      "hodnoty",
-        "importovanych", "jestli",        "jiz",         "jsou",         "konci",        "konfiguracni",
-        "konfiguracnim", "krok",          "ktere",       "mazani",       "mereni",       "mezi",
-        "musi",          "nacist",        "nacitam",     "nalezen",      "nalezena",     "nalezeny",
-        "nasobek",       "nasobkem",      "nastavit",    "nastavovat",   "nebo",         "nebyl",
-        "nebyly",        "neexistuji",    "nejde",       "nejdou",       "nelze",        "nenalezen",
-        "nenalezena",    "nenalezeny",    "nenastaven",  "neni",         "neocekavane",  "nepodarila",
-        "nepodarilo",    "nepodporovana", "nepovolena",  "neznama",      "nule",         "obrazku",
-        "obsah",         "obsahuje",      "odecitat",    "platne",       "pochuzkoveho", "pochuzkovy",
-        "pocet",         "podle",         "ponechat",    "pozice",       "pouzit",       "pouziji",
-        "prazdne",       "prehravani",    "prevodnik",   "prikaz",       "pripojeni",    "protokolu",
-        "provest",       "prvek",         "prvky",       "radku",        "rozsah",       "rychlost",
-        "rychlosti",     "sekce",         "sekci",       "selhalo",      "seznamu",      "smazan",
-        "smazani",       "smazat",        "soubor",      "souboru",      "spatny",       "spektra",
-        "spustit",       "stromu",        "treba",       "trvat",        "ukladani",     "ulozen",
-        "ulozeno",       "ulozit",        "vetsi",       "vyber",        "vyberte",      "vykonat",
-        "zacatku",       "zacnu",         "zadej",       "zadne",        "zapnuto",      "zaporny",
-        "zaznam",        "zaznamu",       "zkombinovat", "zkontrolujte", "zmena",        "zvolit"};
+        "adresar",      "adresare",      "ano",           "bacha",       "bunek",        "bunka",
+        "bunku",        "bunky",         "byl",           "byla",        "bylo",         "byt",
+        "cas",          "chyba",         "chybe",         "chybne",      "cislo",        "citlivost",
+        "databaze",     "databazi",      "datova",        "datove",      "dlouho",       "doslo",
+        "editace",      "exportu",       "frekvence",     "funkce",      "generovani",   "hodnota",
+        "hodnoty",      "importovanych", "jestli",        "jiz",         "jsou",         "konci",
+        "konfiguracni", "konfiguracnim", "krok",          "ktere",       "mazani",       "mereni",
+        "mezi",         "musi",          "nacist",        "nacitam",     "nalezen",      "nalezena",
+        "nalezeny",     "nasobek",       "nasobkem",      "nastavit",    "nastavovat",   "nebo",
+        "nebyl",        "nebyly",        "neexistuji",    "nejde",       "nejdou",       "nelze",
+        "nenalezen",    "nenalezena",    "nenalezeny",    "nenastaven",  "neni",         "neocekavane",
+        "nepodarila",   "nepodarilo",    "nepodporovana", "nepovolena",  "neznama",      "nule",
+        "obrazku",      "obsah",         "obsahuje",      "odecitat",    "platne",       "pochuzkoveho",
+        "pochuzkovy",   "pocet",         "podle",         "ponechat",    "pozice",       "pouzit",
+        "pouziji",      "prazdne",       "prehravani",    "prevodnik",   "prikaz",       "pripojeni",
+        "protokolu",    "provest",       "prvek",         "prvky",       "radku",        "rozsah",
+        "rychlost",     "rychlosti",     "sekce",         "sekci",       "selhalo",      "seznamu",
+        "smazan",       "smazani",       "smazat",        "soubor",      "souboru",      "spatny",
+        "spektra",      "spustit",       "stromu",        "treba",       "trvat",        "ukladani",
+        "ulozen",       "ulozeno",       "ulozit",        "vetsi",       "vyber",        "vyberte",
+        "vykonat",      "zacatku",       "zacnu",         "zadej",       "zadne",        "zapnuto",
+        "zaporny",      "zaznam",        "zaznamu",       "zkombinovat", "zkontrolujte", "zmena",
+        "zvolit"};
     return words;
 }
 
@@ -219,6 +222,92 @@ bool IsAllowed(const Allowed* begin, const Allowed* end, const Literal& l) {
     return false;
 }
 
+// A developer's marker: "#" or "##" right before the first word. A heading that is only "#", a
+// number sign before a digit and a colour ("#a0b0c0") are no markers.
+bool HasMarker(const QString& text) {
+    static const QRegularExpression marker(QStringLiteral("^#+ ?[A-Za-z]"));
+    static const QRegularExpression colour(QStringLiteral("^#[0-9A-Fa-f]{3,8}$"));
+    return marker.match(text).hasMatch() && !colour.match(text).hasMatch();
+}
+
+// Files whose marked literals are names that no one reads, with the reason.
+struct AllowedPattern {
+    const char* file;
+    const char* pattern;
+    const char* reason;
+};
+constexpr AllowedPattern kMarkerAllowed[] = {
+    {"dialogs/tree/TreeMachine.cpp", "^#[A-Z_]+$", "the names of the property rows, never shown"},
+    {"dialogs/tree/TreeOther.cpp", "^#[A-Z_]+$", "the names of the property rows, never shown"},
+    {"dialogs/tree/TreeAdvisor.cpp", "^#[A-Z_]+$", "the names of the property rows, never shown"},
+    {"online/opcda/OpcDaUnit.h", "^##OPC_DA$",
+     "the unit's type tag, stored with the unit and read by the collector"},
+    {"online/wireless/CtcUnit.h", "^##CTC$",
+     "the unit's type tag, stored with the unit and read by the collector"},
+    {"online/wireless/NimbetUnit.h", "^##NIMBET$",
+     "the unit's type tag, stored with the unit and read by the collector"},
+    {"online/opcua/OpcUaUnit.h", "^##OPCUA_[A-Z]+$",
+     "the units' type tags, stored with the unit and read by the collector"},
+    {"core/texts/StrGSettings.cpp", "^##Enter Language Name$",
+     "the language file's marker of a text to translate, dropped when the file is read"},
+};
+
+bool IsAllowedMarker(const Literal& l) {
+    for (const AllowedPattern& a : kMarkerAllowed)
+        if (l.file == QLatin1String(a.file) &&
+            QRegularExpression(QString::fromLatin1(a.pattern)).match(l.text).hasMatch())
+            return true;
+    return false;
+}
+
+// The word lists that decide what an English word is (Debian's wamerican and wbritish), with the
+// names and terms of the trade that they lack.
+const QSet<QString>& EnglishWords() {
+    static const QSet<QString> words = [] {
+        QSet<QString> out;
+        for (const char* list : {"/usr/share/dict/american-english", "/usr/share/dict/british-english"}) {
+            QFile file(QString::fromLatin1(list));
+            if (file.open(QIODevice::ReadOnly))
+                for (const QByteArray& line : file.readAll().split('\n'))
+                    out.insert(QString::fromUtf8(line).trimmed().toLower());
+        }
+        for (const char* term : {"acc", "autocorrelation", "ecc", "lossy", "corrin", "datacell", "datacells",
+                                 "deenergized", "emissivity", "hanning", "https", "impeller", "mms", "pellan",
+                                 "postprocessing", "tessaly", "tooltips", "txxx"})
+            out.insert(QString::fromLatin1(term));
+        return out;
+    }();
+    return words;
+}
+
+// The words with a doubled letter that are no English words; words written in capitals or with a
+// capital inside (acronyms, names, keys) are left alone.
+QStringList MisspelledDoubles(const QString& text) {
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]+"));
+    static const QRegularExpression doubled(QStringLiteral("([a-z])\\1"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QString w = it.next().captured();
+        const bool innerCapital = std::any_of(w.begin() + 1, w.end(), [](QChar c) { return c.isUpper(); });
+        if (w.size() < 3 || innerCapital || !doubled.match(w).hasMatch() ||
+            EnglishWords().contains(w.toLower()))
+            continue;
+        found << w;
+    }
+    return found;
+}
+
+// "(" right after a letter or digit ("definition(radial"); the plural endings "(s)" and "(es)"
+// belong to their word.
+QStringList GluedParentheses(const QString& text) {
+    static const QRegularExpression glued(QStringLiteral("\\w{0,12}[A-Za-z0-9]\\((?!e?s\\))"));
+    QStringList found;
+    for (auto it = glued.globalMatch(text); it.hasNext();)
+        found << it.next().captured();
+    return found;
+}
+
 } // namespace
 } // namespace usertexts
 
@@ -246,4 +335,37 @@ TEST(UserTexts, NoCatalogueTextIsCzech) {
             czech << t.where + QStringLiteral(": \"") + t.text + QStringLiteral("\" (") + found.join(u' ') +
                          u')';
     EXPECT_TRUE(czech.isEmpty()) << czech.join(u'\n').toStdString();
+}
+
+TEST(UserTexts, NoSourceLiteralKeepsADevelopersMarker) {
+    QStringList marked;
+    for (const Literal& l : ProductLiterals())
+        if (HasMarker(l.text) && !IsAllowedMarker(l))
+            marked << QStringLiteral("%1:%2: \"%3\"").arg(l.file).arg(l.line).arg(l.text);
+    EXPECT_TRUE(marked.isEmpty()) << marked.join(u'\n').toStdString();
+}
+
+// Each catalogue text as the program shows it: no marker, no doubled letter that makes no word, no
+// parenthesis glued to the word before it.
+TEST(UserTexts, CatalogueTextsAreWhole) {
+    ASSERT_FALSE(EnglishWords().contains(QStringLiteral("openning")));
+    ASSERT_TRUE(EnglishWords().contains(QStringLiteral("opening")))
+        << "the English word lists are missing (Debian's wamerican and wbritish)";
+    const struct {
+        const char* fault;
+        std::function<QStringList(const QString&)> find;
+    } checks[] = {
+        {"developer's marker",
+         [](const QString& t) { return HasMarker(t) ? QStringList{t.left(12)} : QStringList{}; }},
+        {"doubled letter", MisspelledDoubles},
+        {"glued parenthesis", GluedParentheses},
+    };
+    for (const auto& check : checks) {
+        SCOPED_TRACE(check.fault);
+        QStringList faults;
+        for (const CatalogueText& t : CatalogueTexts())
+            if (const QStringList found = check.find(t.text); !found.isEmpty())
+                faults << t.where + QStringLiteral(": ") + found.join(QStringLiteral(" | "));
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
 }

@@ -174,7 +174,7 @@ TEST_F(WavPlayerTest, DamagedHeadersLoadNothing) {
         boxes.clear();
         auto dlg = Open(m_recorderCell, id);
         ASSERT_GE(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, QStringLiteral("#Err reading record - code -1"));
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Err reading record - code -1"));
         EXPECT_EQ(dlg->Preview()->SampleCount(), 0);
     }
     EXPECT_TRUE(WorkingFolders().isEmpty());
