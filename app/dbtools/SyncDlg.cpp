@@ -338,8 +338,10 @@ void CSyncDlg::OnSynchronize() {
         PostMsg(m_pSyncChild->GetSafeHwnd(), WM_SYNC_REFRESH, 0, 0);
     const size_t synchronized = before - m_Results.size();
     if (synchronized > 0)
-        ShowMessageBox(this, FormatString(g_strSyncDlg.Msg_SyncRes, int(synchronized)), g_strCommon.Info,
-                       MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(this,
+                       synchronized == 1 ? g_strSyncDlg.Msg_SyncRes1
+                                         : FormatString(g_strSyncDlg.Msg_SyncRes, int(synchronized)),
+                       g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
 }
 
 void CSyncDlg::SynchronizeCells(ProgressJob* job) {

@@ -86,7 +86,7 @@ const SectionCount kSections[] = {
     {"T516InstrDlg", 47},
     {"OrvexKxCom", 35},
     {"OrvexDb", 8},
-    {"strSyncDlg", 10},
+    {"strSyncDlg", 11},
     {"GearDefDlg", 20},
     {"GearDefPlanetDlg", 27},
     {"SpecRefDlg", 6},
