@@ -39,16 +39,16 @@ constexpr uint32_t kTab = kShown | WS_TABSTOP;
 // No control has the ids of OK and Cancel: Enter and Esc end the dialog by the default
 // handlers, which store nothing.
 constexpr DialogItem kItems[] = {
-    {IDC_LANG_LABEL, ControlKind::Static, kShown | SS_LEFT, 7, 7, 93, 8, "#Language:"},
+    {IDC_LANG_LABEL, ControlKind::Static, kShown | SS_LEFT, 7, 7, 93, 8, "Language:"},
     {IDC_LANG_LIST, ControlKind::ListView, kTab | WS_BORDER | LVS_SINGLESEL | LVS_NOCOLUMNHEADER, 7, 17, 93,
      100, ""},
-    {IDC_UNIT_LABEL, ControlKind::Static, kShown | SS_LEFT, 7, 122, 93, 8, "#Unit System:"},
+    {IDC_UNIT_LABEL, ControlKind::Static, kShown | SS_LEFT, 7, 122, 93, 8, "Unit System:"},
     {IDC_UNIT_SYS, ControlKind::ComboBox, kTab | CBS_DROPDOWNLIST | WS_VSCROLL, 7, 132, 93, 60, ""},
-    {IDC_FREQ_LABEL, ControlKind::Static, kShown | SS_LEFT, 7, 150, 93, 8, "#Power Frequency:"},
+    {IDC_FREQ_LABEL, ControlKind::Static, kShown | SS_LEFT, 7, 150, 93, 8, "Power Frequency:"},
     {IDC_POWER_FREQ, ControlKind::ComboBox, kTab | CBS_DROPDOWNLIST | WS_VSCROLL, 7, 160, 93, 60, ""},
-    {IDC_OK, ControlKind::PushButton, kTab, 28, 176, 50, 14, "#OK"},
+    {IDC_OK, ControlKind::PushButton, kTab, 28, 176, 50, 14, "OK"},
 };
-constexpr DialogTemplate kTemplate{"#Fisrt settings", 0, 107, 195, "MS Shell Dlg", 8, kItems};
+constexpr DialogTemplate kTemplate{"Fisrt settings", 0, 107, 195, "MS Shell Dlg", 8, kItems};
 
 const QString kGSettings = QStringLiteral("strGSettings");
 const QString kCommon = QStringLiteral("Common");

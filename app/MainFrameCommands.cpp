@@ -235,7 +235,7 @@ void CMainFrame::OnDisplayCfgIni() {
     if (FileExists(path))
         platform::ShellOpen(path);
     else
-        platform::ui::ShowMessageBox(this, QStringLiteral("#File ") + path + QStringLiteral(" not found!"),
+        platform::ui::ShowMessageBox(this, QStringLiteral("File ") + path + QStringLiteral(" not found!"),
                                      g_strCommon.Error, platform::ui::MB_OK | platform::ui::MB_ICONERROR);
 }
 

@@ -25,7 +25,7 @@ const DialogItem kItems[] = {
     {CColorListDlg::IDC_CANCEL, ControlKind::PushButton, kButton, 302, 31, 50, 14, "Cancel"},
 };
 
-const DialogTemplate kTemplate{"#Color List", 0, 359, 52, "MS Shell Dlg", 8, kItems};
+const DialogTemplate kTemplate{"Color List", 0, 359, 52, "MS Shell Dlg", 8, kItems};
 
 } // namespace
 

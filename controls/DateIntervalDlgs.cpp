@@ -41,55 +41,54 @@ constexpr uint32_t kCheck = kTab | BS_AUTOCHECKBOX;
 constexpr uint32_t kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
 
 constexpr DialogItem kItems587[] = {
-    {IDC_FROM_CHECK, ControlKind::CheckBox, kCheck, 7, 7, 100, 10, "#From:"},
+    {IDC_FROM_CHECK, ControlKind::CheckBox, kCheck, 7, 7, 100, 10, "From:"},
     {IDC_FROM_DATE, ControlKind::DateTime, kTab, 7, 20, 100, 14, ""},
     {IDC_FROM_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 7, 37, 100, 14, ""},
-    {IDC_TO_CHECK, ControlKind::CheckBox, kCheck, 122, 7, 100, 10, "#To:"},
+    {IDC_TO_CHECK, ControlKind::CheckBox, kCheck, 122, 7, 100, 10, "To:"},
     {IDC_TO_DATE, ControlKind::DateTime, kTab, 122, 20, 100, 14, ""},
     {IDC_TO_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 122, 37, 100, 14, ""},
-    {IDC_INTERVAL_OK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 118, 64, 50, 14, "#OK"},
-    {IDC_INTERVAL_CANCEL, ControlKind::PushButton, kTab, 172, 64, 50, 14, "#Cancel"},
+    {IDC_INTERVAL_OK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 118, 64, 50, 14, "OK"},
+    {IDC_INTERVAL_CANCEL, ControlKind::PushButton, kTab, 172, 64, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate587{"#Date", 0, 229, 85, "MS Shell Dlg", 8, kItems587};
+constexpr DialogTemplate kTemplate587{"Date", 0, 229, 85, "MS Shell Dlg", 8, kItems587};
 
 constexpr DialogItem kItems642[] = {
-    {IDC_LAST, ControlKind::RadioButton, kTab | WS_GROUP | BS_AUTORADIOBUTTON, 7, 7, 80, 10, "#Last"},
+    {IDC_LAST, ControlKind::RadioButton, kTab | WS_GROUP | BS_AUTORADIOBUTTON, 7, 7, 80, 10, "Last"},
     {IDC_LAST_FRAME, ControlKind::GroupBox, kShown, 7, 19, 175, 30, ""},
     {IDC_LAST_COUNT, ControlKind::Edit, kEdit, 14, 29, 60, 14, ""},
     {IDC_LAST_UNIT, ControlKind::ComboBox, kTab | CBS_DROPDOWNLIST | WS_VSCROLL, 80, 29, 95, 70, ""},
-    {IDC_FROM_TO, ControlKind::RadioButton, kTab | BS_AUTORADIOBUTTON, 7, 55, 80, 10, "#Interval"},
+    {IDC_FROM_TO, ControlKind::RadioButton, kTab | BS_AUTORADIOBUTTON, 7, 55, 80, 10, "Interval"},
     {IDC_FROM_TO_FRAME, ControlKind::GroupBox, kShown, 7, 67, 175, 72, ""},
-    {IDC_FROM_CHECK, ControlKind::CheckBox, kCheck | WS_GROUP, 14, 77, 75, 10, "#From"},
+    {IDC_FROM_CHECK, ControlKind::CheckBox, kCheck | WS_GROUP, 14, 77, 75, 10, "From"},
     {IDC_FROM_DATE, ControlKind::DateTime, kTab, 14, 90, 75, 14, ""},
     {IDC_FROM_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 14, 107, 75, 14, ""},
-    {IDC_TO_CHECK, ControlKind::CheckBox, kCheck, 100, 77, 75, 10, "#To"},
+    {IDC_TO_CHECK, ControlKind::CheckBox, kCheck, 100, 77, 75, 10, "To"},
     {IDC_TO_DATE, ControlKind::DateTime, kTab, 100, 90, 75, 14, ""},
     {IDC_TO_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 100, 107, 75, 14, ""},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 78, 147, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 132, 147, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate642{"#Select Time Interval", 0, 189, 168, "MS Shell Dlg", 8, kItems642};
+constexpr DialogTemplate kTemplate642{"Select Time Interval", 0, 189, 168, "MS Shell Dlg", 8, kItems642};
 
 constexpr DialogItem kItems744[] = {
-    {IDC_DATE_FRAME, ControlKind::GroupBox, kShown, 7, 7, 229, 72, "#Date/Time Interval"},
-    {IDC_FROM_CHECK, ControlKind::CheckBox, kCheck, 14, 19, 100, 10, "#From:"},
+    {IDC_DATE_FRAME, ControlKind::GroupBox, kShown, 7, 7, 229, 72, "Date/Time Interval"},
+    {IDC_FROM_CHECK, ControlKind::CheckBox, kCheck, 14, 19, 100, 10, "From:"},
     {IDC_FROM_DATE, ControlKind::DateTime, kTab, 14, 32, 100, 14, ""},
     {IDC_FROM_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 14, 49, 100, 14, ""},
-    {IDC_TO_CHECK, ControlKind::CheckBox, kCheck, 128, 19, 100, 10, "#To:"},
+    {IDC_TO_CHECK, ControlKind::CheckBox, kCheck, 128, 19, 100, 10, "To:"},
     {IDC_TO_DATE, ControlKind::DateTime, kTab, 128, 32, 100, 14, ""},
     {IDC_TO_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 128, 49, 100, 14, ""},
-    {IDC_FREQ_FRAME, ControlKind::GroupBox, kShown, 7, 85, 229, 56, "#Frequency Range"},
-    {IDC_FREQ_MIN_LABEL, ControlKind::Static, kShown, 14, 97, 70, 8, "#From:"},
+    {IDC_FREQ_FRAME, ControlKind::GroupBox, kShown, 7, 85, 229, 56, "Frequency Range"},
+    {IDC_FREQ_MIN_LABEL, ControlKind::Static, kShown, 14, 97, 70, 8, "From:"},
     {IDC_FREQ_MIN, ControlKind::Edit, kEdit, 14, 107, 70, 14, ""},
     {IDC_FREQ_DASH, ControlKind::Static, kShown | SS_CENTER, 86, 110, 12, 8, "-"},
-    {IDC_FREQ_MAX_LABEL, ControlKind::Static, kShown, 100, 97, 70, 8, "#To:"},
+    {IDC_FREQ_MAX_LABEL, ControlKind::Static, kShown, 100, 97, 70, 8, "To:"},
     {IDC_FREQ_MAX, ControlKind::Edit, kEdit, 100, 107, 70, 14, ""},
-    {IDC_FREQ_UNIT, ControlKind::Static, kShown, 174, 110, 55, 8, "#Unit"},
+    {IDC_FREQ_UNIT, ControlKind::Static, kShown, 174, 110, 55, 8, "Unit"},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 132, 149, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 186, 149, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate744{
-    "#Date/Time and Freq. Range", 0, 243, 170, "MS Shell Dlg", 8, kItems744};
+constexpr DialogTemplate kTemplate744{"Date/Time and Freq. Range", 0, 243, 170, "MS Shell Dlg", 8, kItems744};
 
 QString WithColon(const QString& text) {
     return text + QLatin1Char(':');
@@ -347,7 +346,7 @@ void DateFreqIntDlg::OnOK() {
     m_From = m_FromBound.Read(-DBL_MAX);
     m_To = m_ToBound.Read(DBL_MAX);
     if (m_To < m_From) {
-        ShowMessageBox(this, QStringLiteral("#Date/Time. min must be less than date/time. max!"),
+        ShowMessageBox(this, QStringLiteral("Date/Time. min must be less than date/time. max!"),
                        g_strCommon.Warning, MB_OK | MB_ICONWARNING);
         return;
     }
@@ -357,7 +356,7 @@ void DateFreqIntDlg::OnOK() {
     GetDialogItemText(this, IDC_FREQ_MAX, text);
     m_FreqMax = TextToDouble(text);
     if (m_FreqMax < m_FreqMin) {
-        ShowMessageBox(this, QStringLiteral("#Freq. min must be less than freq. max!"), g_strCommon.Warning,
+        ShowMessageBox(this, QStringLiteral("Freq. min must be less than freq. max!"), g_strCommon.Warning,
                        MB_OK | MB_ICONWARNING);
         return;
     }

@@ -37,19 +37,19 @@ constexpr DialogItem kItems578[] = {
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 7, 50, 46, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 56, 50, 46, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate578{"#Title", 0, 109, 71, "MS Shell Dlg", 8, kItems578};
+constexpr DialogTemplate kTemplate578{"Title", 0, 109, 71, "MS Shell Dlg", 8, kItems578};
 
 constexpr DialogItem kItems746[] = {
-    {IDC_TOL_DATE_LABEL, ControlKind::Static, kShown, 7, 7, 123, 8, "#Date/Time"},
+    {IDC_TOL_DATE_LABEL, ControlKind::Static, kShown, 7, 7, 123, 8, "Date/Time"},
     {IDC_TOL_DATE, ControlKind::DateTime, kTab, 7, 17, 123, 14, ""},
     {IDC_TOL_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 7, 34, 123, 14, ""},
-    {IDC_TOL_LABEL, ControlKind::Static, kShown, 7, 53, 123, 8, "#Tolerance"},
+    {IDC_TOL_LABEL, ControlKind::Static, kShown, 7, 53, 123, 8, "Tolerance"},
     {IDC_TOL_COUNT, ControlKind::Edit, kTab | WS_BORDER | ES_AUTOHSCROLL, 7, 63, 60, 14, ""},
     {IDC_TOL_UNIT, ControlKind::ComboBox, kTab | CBS_DROPDOWNLIST | WS_VSCROLL, 71, 63, 59, 60, ""},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 26, 82, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 80, 82, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate746{"#Date/Time with tolerance", 0, 137, 103, "MS Shell Dlg", 8, kItems746};
+constexpr DialogTemplate kTemplate746{"Date/Time with tolerance", 0, 137, 103, "MS Shell Dlg", 8, kItems746};
 
 } // namespace
 

@@ -50,29 +50,29 @@ constexpr uint32_t kList = kTab | WS_BORDER;
 
 constexpr DialogItem kItems421[] = {
     {IDC_ICON_LIST, ControlKind::ListView, kList, 7, 7, 243, 208, ""},
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 259, 7, 50, 14, "#OK"},
-    {IDCANCEL, ControlKind::PushButton, kTab, 259, 23, 50, 14, "#Cancel"},
+    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 259, 7, 50, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, kTab, 259, 23, 50, 14, "Cancel"},
     {IDC_ICON_PREVIEW, ControlKind::Static, kShown | SS_ETCHEDFRAME, 259, 45, 50, 54, ""},
-    {IDC_NO_ICON, ControlKind::PushButton, kTab, 259, 107, 50, 14, "#No icon"},
-    {IDC_MACHINE, ControlKind::PushButton, kTab, 259, 128, 50, 14, "#Machine"},
+    {IDC_NO_ICON, ControlKind::PushButton, kTab, 259, 107, 50, 14, "No icon"},
+    {IDC_MACHINE, ControlKind::PushButton, kTab, 259, 128, 50, 14, "Machine"},
     {IDC_MP_1D, ControlKind::PushButton, kTab, 260, 144, 15, 14, "#1D"},
     {IDC_MP_2D, ControlKind::PushButton, kTab, 277, 144, 15, 14, "#2D"},
     {IDC_MP_3D, ControlKind::PushButton, kTab, 294, 144, 15, 14, "#3D"},
-    {IDC_NONE, ControlKind::PushButton, kTab, 259, 161, 50, 14, "#None"},
+    {IDC_NONE, ControlKind::PushButton, kTab, 259, 161, 50, 14, "None"},
     {IDC_ICON_ADD, ControlKind::PushButton, kTab, 259, 183, 50, 14, "#Add"},
-    {IDC_DELETE, ControlKind::PushButton, kTab, 259, 200, 50, 14, "#Delete"},
+    {IDC_DELETE, ControlKind::PushButton, kTab, 259, 200, 50, 14, "Delete"},
 };
-constexpr DialogTemplate kTemplate421{"#Icon Setting", 0, 316, 222, "MS Shell Dlg", 8, kItems421};
+constexpr DialogTemplate kTemplate421{"Icon Setting", 0, 316, 222, "MS Shell Dlg", 8, kItems421};
 
 constexpr DialogItem kItems499[] = {
     {IDC_PICTURE_LIST, ControlKind::ListView, kList | LVS_SINGLESEL, 7, 7, 171, 169, ""},
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 194, 7, 50, 14, "#OK"},
-    {IDCANCEL, ControlKind::PushButton, kTab, 194, 23, 50, 14, "#Cancel"},
+    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 194, 7, 50, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, kTab, 194, 23, 50, 14, "Cancel"},
     {IDC_PICTURE_PREVIEW, ControlKind::Static, WS_CHILD, 187, 53, 64, 77, ""},
     {IDC_PICTURE_ADD, ControlKind::PushButton, kTab, 194, 146, 50, 14, "#Add"},
-    {IDC_DELETE, ControlKind::PushButton, kTab, 194, 162, 50, 14, "#Delete"},
+    {IDC_DELETE, ControlKind::PushButton, kTab, 194, 162, 50, 14, "Delete"},
 };
-constexpr DialogTemplate kTemplate499{"#Select Image", 0, 258, 183, "MS Shell Dlg", 8, kItems499};
+constexpr DialogTemplate kTemplate499{"Select Image", 0, 258, 183, "MS Shell Dlg", 8, kItems499};
 
 const QString kImageFilter =
     QStringLiteral("Image files (*.png; *.bmp; *.jpg; *.jpeg; *.gif; *.ico;) | *.png; "

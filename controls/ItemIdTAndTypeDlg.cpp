@@ -22,16 +22,16 @@ constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE;
 constexpr uint32_t kTab = kShown | WS_TABSTOP;
 
 constexpr DialogItem kItems684[] = {
-    {IDC_ITEM_ID_LABEL, ControlKind::Static, kShown, 7, 7, 103, 8, "#Item ID:"},
+    {IDC_ITEM_ID_LABEL, ControlKind::Static, kShown, 7, 7, 103, 8, "Item ID:"},
     {IDC_ITEM_ID, ControlKind::Edit, kTab | WS_BORDER | ES_AUTOHSCROLL, 7, 17, 103, 14, ""},
-    {IDC_ITEM_TYPE_FRAME, ControlKind::GroupBox, kShown, 7, 38, 103, 42, "#Item Type"},
+    {IDC_ITEM_TYPE_FRAME, ControlKind::GroupBox, kShown, 7, 38, 103, 42, "Item Type"},
     {IDC_ITEM_TREE, ControlKind::RadioButton, kTab | WS_GROUP | BS_AUTORADIOBUTTON, 14, 50, 90, 10,
-     "#Tree Item"},
-    {IDC_ITEM_CELL, ControlKind::RadioButton, kShown | BS_AUTORADIOBUTTON, 14, 64, 90, 10, "#Data Cell"},
+     "Tree Item"},
+    {IDC_ITEM_CELL, ControlKind::RadioButton, kShown | BS_AUTORADIOBUTTON, 14, 64, 90, 10, "Data Cell"},
     {IDOK, ControlKind::PushButton, kTab | WS_GROUP | BS_DEFPUSHBUTTON, 7, 99, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 60, 99, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate684{"#Dinf Item by ID", 0, 117, 120, "MS Shell Dlg", 8, kItems684};
+constexpr DialogTemplate kTemplate684{"Dinf Item by ID", 0, 117, 120, "MS Shell Dlg", 8, kItems684};
 
 bool IsRadioChecked(const ItemIdTAndTypeDlg* dialog, int id) {
     return IsButtonChecked(qobject_cast<QRadioButton*>(dialog->GetDlgItem(id)));

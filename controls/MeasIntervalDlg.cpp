@@ -31,7 +31,7 @@ constexpr DialogItem kItems[] = {
     {IDOK, ControlKind::PushButton, kTab | WS_GROUP | BS_DEFPUSHBUTTON, 7, 73, 53, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 65, 73, 53, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate{"#Meas Interval", 0, 125, 94, "MS Shell Dlg", 8, kItems};
+constexpr DialogTemplate kTemplate{"Meas Interval", 0, 125, 94, "MS Shell Dlg", 8, kItems};
 
 } // namespace
 
@@ -134,7 +134,7 @@ void CIntervalDlg::OnOK() {
             return;
         }
         if (m_Unit->currentIndex() < 0) {
-            ShowMessageBox(this, QStringLiteral("#Err combo"), g_strCommon.Error, MB_OK | MB_ICONERROR);
+            ShowMessageBox(this, QStringLiteral("Err combo"), g_strCommon.Error, MB_OK | MB_ICONERROR);
             return;
         }
         m_MeasInterval.mode = 2;

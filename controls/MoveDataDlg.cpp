@@ -35,26 +35,26 @@ constexpr uint32_t kList = kTab | CBS_DROPDOWNLIST | WS_VSCROLL;
 constexpr uint32_t kCheck = kTab | BS_AUTOCHECKBOX;
 
 constexpr DialogItem kItems721[] = {
-    {IDC_MOVE_SOURCE_LABEL, ControlKind::Static, kShown, 7, 7, 205, 8, "#Source"},
+    {IDC_MOVE_SOURCE_LABEL, ControlKind::Static, kShown, 7, 7, 205, 8, "Source"},
     {IDC_MOVE_SOURCE, ControlKind::ComboBox, kList, 7, 17, 205, 60, ""},
-    {IDC_MOVE_DESTINATION_LABEL, ControlKind::Static, kShown, 7, 36, 205, 8, "#Destination"},
+    {IDC_MOVE_DESTINATION_LABEL, ControlKind::Static, kShown, 7, 36, 205, 8, "Destination"},
     {IDC_MOVE_DESTINATION, ControlKind::ComboBox, kList, 7, 46, 205, 60, ""},
-    {IDC_MOVE_SELECTION, ControlKind::GroupBox, kShown, 7, 68, 205, 100, "#Readings Selection"},
+    {IDC_MOVE_SELECTION, ControlKind::GroupBox, kShown, 7, 68, 205, 100, "Readings Selection"},
     {IDC_MOVE_LAST_N, ControlKind::RadioButton, kTab | WS_GROUP | BS_AUTORADIOBUTTON, 14, 82, 100, 10,
-     "#Last N"},
+     "Last N"},
     {IDC_MOVE_COUNT, ControlKind::Edit, kTab | WS_BORDER | ES_AUTOHSCROLL, 120, 80, 60, 14, ""},
-    {IDC_MOVE_DATE_INTERVAL, ControlKind::RadioButton, kTab | BS_AUTORADIOBUTTON, 14, 100, 100, 10, "#Date"},
-    {IDC_FROM_CHECK, ControlKind::CheckBox, kCheck | WS_GROUP, 21, 115, 85, 10, "#From"},
+    {IDC_MOVE_DATE_INTERVAL, ControlKind::RadioButton, kTab | BS_AUTORADIOBUTTON, 14, 100, 100, 10, "Date"},
+    {IDC_FROM_CHECK, ControlKind::CheckBox, kCheck | WS_GROUP, 21, 115, 85, 10, "From"},
     {IDC_FROM_DATE, ControlKind::DateTime, kTab, 21, 128, 85, 14, ""},
     {IDC_FROM_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 21, 145, 85, 14, ""},
-    {IDC_TO_CHECK, ControlKind::CheckBox, kCheck, 116, 115, 85, 10, "#To"},
+    {IDC_TO_CHECK, ControlKind::CheckBox, kCheck, 116, 115, 85, 10, "To"},
     {IDC_TO_DATE, ControlKind::DateTime, kTab, 116, 128, 85, 14, ""},
     {IDC_TO_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 116, 145, 85, 14, ""},
-    {IDC_MOVE_COPY, ControlKind::CheckBox, kCheck, 7, 178, 205, 10, "#Make Copy"},
+    {IDC_MOVE_COPY, ControlKind::CheckBox, kCheck, 7, 178, 205, 10, "Make Copy"},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 108, 222, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 162, 222, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate721{"#Move Data", 0, 219, 243, "MS Shell Dlg", 8, kItems721};
+constexpr DialogTemplate kTemplate721{"Move Data", 0, 219, 243, "MS Shell Dlg", 8, kItems721};
 
 int32_t ItemId(const I_TreeItem* item) {
     const I_DB_TreeItem* dbItem = item ? item->AsDbItem() : nullptr;

@@ -155,8 +155,9 @@ void CNewDbMySqlDlg::OnOK() {
         m_ListName = withBlank;
     }
     if (!HasNoUnsafeChars(m_ServerDbName))
-        return Refuse(FormatString(g_strOrvexDb.Msg_RemUnsfSqlName, GetUnsafeCharsText()), m_ServerDbNameEdit,
-                      warning, MB_ICONWARNING);
+        return Refuse(FormatString(LabelForServerKind(g_strOrvexDb.Msg_RemUnsfSqlName, m_ServerKind),
+                                   GetUnsafeCharsText()),
+                      m_ServerDbNameEdit, warning, MB_ICONWARNING);
     if (m_Server.isEmpty())
         return Refuse(g_strOrvexDb.Msg_EmptSrvrName, nullptr, warning, MB_ICONWARNING);
     if (m_User.isEmpty())

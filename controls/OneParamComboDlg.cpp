@@ -23,34 +23,34 @@ constexpr uint32_t kList = kTab | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr uint32_t kEditable = kTab | WS_VSCROLL | CBS_DROPDOWN;
 
 constexpr DialogItem kItems502[] = {
-    {IDC_PROMPT, ControlKind::Static, kShown, 7, 7, 110, 8, "#Combo param:"},
+    {IDC_PROMPT, ControlKind::Static, kShown, 7, 7, 110, 8, "Combo param:"},
     {IDC_COMBO, ControlKind::ComboBox, kList, 7, 18, 110, 80, ""},
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 13, 36, 50, 14, "#OK"},
-    {IDCANCEL, ControlKind::PushButton, kTab, 67, 36, 50, 14, "#Cancel"},
+    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 13, 36, 50, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, kTab, 67, 36, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate502{"#Combo dialog", 0, 124, 57, "MS Shell Dlg", 8, kItems502};
+constexpr DialogTemplate kTemplate502{"Combo dialog", 0, 124, 57, "MS Shell Dlg", 8, kItems502};
 
 constexpr DialogItem kItems667[] = {
     {IDC_COMBO2, ControlKind::ComboBox, kList, 7, 7, 111, 80, ""},
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 14, 25, 50, 14, "#OK"},
-    {IDCANCEL, ControlKind::PushButton, kTab, 68, 25, 50, 14, "#Cancel"},
+    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 14, 25, 50, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, kTab, 68, 25, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate667{"#Combo dialog", 0, 125, 46, "MS Shell Dlg", 8, kItems667};
+constexpr DialogTemplate kTemplate667{"Combo dialog", 0, 125, 46, "MS Shell Dlg", 8, kItems667};
 
 constexpr DialogItem kItems17108[] = {
-    {IDC_PROMPT, ControlKind::Static, kShown, 7, 7, 110, 8, "#Combo param:"},
+    {IDC_PROMPT, ControlKind::Static, kShown, 7, 7, 110, 8, "Combo param:"},
     {IDC_COMBO, ControlKind::ComboBox, kEditable, 7, 18, 110, 80, ""},
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 13, 36, 50, 14, "#OK"},
-    {IDCANCEL, ControlKind::PushButton, kTab, 67, 36, 50, 14, "#Cancel"},
+    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 13, 36, 50, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, kTab, 67, 36, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate17108{"#Combo dialog", 0, 124, 57, "MS Shell Dlg", 8, kItems17108};
+constexpr DialogTemplate kTemplate17108{"Combo dialog", 0, 124, 57, "MS Shell Dlg", 8, kItems17108};
 
 constexpr DialogItem kItems636[] = {
     {IDC_COMBO, ControlKind::ComboBox, kEditable, 7, 7, 111, 80, ""},
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 14, 25, 50, 14, "#OK"},
-    {IDCANCEL, ControlKind::PushButton, kTab, 68, 25, 50, 14, "#Cancel"},
+    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 14, 25, 50, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, kTab, 68, 25, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate636{"#Combo dialog", 0, 125, 46, "MS Shell Dlg", 8, kItems636};
+constexpr DialogTemplate kTemplate636{"Combo dialog", 0, 125, 46, "MS Shell Dlg", 8, kItems636};
 
 QComboBox* Combo(const Dialog& dialog, int id) {
     return qobject_cast<QComboBox*>(dialog.GetDlgItem(id));

@@ -30,39 +30,39 @@ constexpr uint32_t kTab = kShown | WS_TABSTOP;
 constexpr uint32_t kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
 
 constexpr DialogItem kItems496[] = {
-    {IDC_PROMPT, ControlKind::Static, kShown, 7, 7, 111, 8, "#Param name:"},
+    {IDC_PROMPT, ControlKind::Static, kShown, 7, 7, 111, 8, "Param name:"},
     {IDC_EDIT, ControlKind::Edit, kEdit, 7, 18, 111, 14, ""},
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 14, 40, 50, 14, "#OK"},
-    {IDCANCEL, ControlKind::PushButton, kTab, 68, 40, 50, 14, "#Cancel"},
+    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 14, 40, 50, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, kTab, 68, 40, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate496{"#Caption", 0, 125, 61, "MS Shell Dlg", 8, kItems496};
+constexpr DialogTemplate kTemplate496{"Caption", 0, 125, 61, "MS Shell Dlg", 8, kItems496};
 
 constexpr DialogItem kItems17125[] = {
     {IDC_EDIT, ControlKind::Edit, kEdit, 7, 7, 111, 14, ""},
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 14, 28, 50, 14, "#OK"},
-    {IDCANCEL, ControlKind::PushButton, kTab, 68, 28, 50, 14, "#Cancel"},
+    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 14, 28, 50, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, kTab, 68, 28, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate17125{"#Caption", 0, 125, 49, "MS Shell Dlg", 8, kItems17125};
+constexpr DialogTemplate kTemplate17125{"Caption", 0, 125, 49, "MS Shell Dlg", 8, kItems17125};
 
 constexpr DialogItem kItems694[] = {
     {IDC_EDIT, ControlKind::Edit, kEdit, 7, 7, 78, 14, ""},
     {IDC_UNIT, ControlKind::Static, kShown, 89, 10, 29, 8, "mm/s"},
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 14, 28, 50, 14, "#OK"},
-    {IDCANCEL, ControlKind::PushButton, kTab, 68, 28, 50, 14, "#Cancel"},
+    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 14, 28, 50, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, kTab, 68, 28, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate694{"#Caption", 0, 125, 49, "MS Shell Dlg", 8, kItems694};
+constexpr DialogTemplate kTemplate694{"Caption", 0, 125, 49, "MS Shell Dlg", 8, kItems694};
 
 constexpr DialogItem kItems762[] = {
-    {IDC_LABEL1, ControlKind::Static, kShown, 7, 7, 104, 8, "#Label 1:"},
+    {IDC_LABEL1, ControlKind::Static, kShown, 7, 7, 104, 8, "Label 1:"},
     {IDC_EDIT1, ControlKind::Edit, kEdit, 7, 17, 70, 14, ""},
-    {IDC_UNIT1, ControlKind::Static, kShown, 81, 20, 30, 8, "#Unit1"},
-    {IDC_LABEL2, ControlKind::Static, kShown, 7, 38, 104, 8, "#Label 2:"},
+    {IDC_UNIT1, ControlKind::Static, kShown, 81, 20, 30, 8, "Unit1"},
+    {IDC_LABEL2, ControlKind::Static, kShown, 7, 38, 104, 8, "Label 2:"},
     {IDC_EDIT2, ControlKind::Edit, kEdit, 7, 48, 70, 14, ""},
-    {IDC_UNIT2, ControlKind::Static, kShown, 81, 51, 30, 8, "#Unit2"},
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 7, 77, 50, 14, "#OK"},
-    {IDCANCEL, ControlKind::PushButton, kTab, 61, 77, 50, 14, "#Cancel"},
+    {IDC_UNIT2, ControlKind::Static, kShown, 81, 51, 30, 8, "Unit2"},
+    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 7, 77, 50, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, kTab, 61, 77, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate762{"#Caption", 0, 118, 98, "MS Shell Dlg", 8, kItems762};
+constexpr DialogTemplate kTemplate762{"Caption", 0, 118, 98, "MS Shell Dlg", 8, kItems762};
 
 QLineEdit* Edit(const Dialog& dialog, int id) {
     return qobject_cast<QLineEdit*>(dialog.GetDlgItem(id));

@@ -36,14 +36,14 @@ constexpr uint32_t kTab = kShown | WS_TABSTOP;
 
 constexpr DialogItem kItems827[] = {
     {IDC_SPEED_LIST, ControlKind::ListBox, kTab | WS_BORDER | WS_VSCROLL, 7, 30, 101, 144, ""},
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 253, 160, 50, 14, "#OK"},
-    {IDCANCEL, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 199, 160, 50, 14, "#Cancel"},
+    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 253, 160, 50, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 199, 160, 50, 14, "Cancel"},
     {IDC_SPEED_EDIT, ControlKind::Edit, WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 7, 30, 101, 12, ""},
-    {IDC_MACHINE_TEXT, ControlKind::Static, kShown, 7, 7, 296, 8, "#Machine"},
-    {IDC_POINT_TEXT, ControlKind::Static, kShown, 7, 19, 296, 8, "#Point"},
+    {IDC_MACHINE_TEXT, ControlKind::Static, kShown, 7, 7, 296, 8, "Machine"},
+    {IDC_POINT_TEXT, ControlKind::Static, kShown, 7, 19, 296, 8, "Point"},
     {IDC_SPECTRUM, ControlKind::Custom, kShown, 114, 30, 189, 125, ""},
 };
-constexpr DialogTemplate kTemplate827{"#Speed", 0, 310, 181, "MS Shell Dlg", 8, kItems827};
+constexpr DialogTemplate kTemplate827{"Speed", 0, 310, 181, "MS Shell Dlg", 8, kItems827};
 
 // A speed in Hz as the speed display unit shows it.
 QString SpeedText(double hz, int digits) {

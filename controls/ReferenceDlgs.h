@@ -47,5 +47,5 @@ protected:
 
 private:
     double m_Value = -1;
-    QString m_UnitLabel = QStringLiteral("#No text");
+    QString m_UnitLabel = QStringLiteral("No text");
 };

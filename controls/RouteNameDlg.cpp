@@ -18,12 +18,12 @@ constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE;
 constexpr uint32_t kTab = kShown | WS_TABSTOP;
 
 constexpr DialogItem kItems17077[] = {
-    {IDC_ROUTE_LABEL, ControlKind::Static, kShown, 7, 7, 172, 8, "#Route Name"},
+    {IDC_ROUTE_LABEL, ControlKind::Static, kShown, 7, 7, 172, 8, "Route Name"},
     {IDC_ROUTE_NAME, ControlKind::Edit, kTab | WS_BORDER | ES_AUTOHSCROLL, 7, 17, 172, 14, ""},
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 75, 36, 50, 14, "#OK"},
-    {IDCANCEL, ControlKind::PushButton, kTab, 129, 36, 50, 14, "#Cancel"},
+    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 75, 36, 50, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, kTab, 129, 36, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate17077{"#Route Name", 0, 186, 56, "MS Shell Dlg", 8, kItems17077};
+constexpr DialogTemplate kTemplate17077{"Route Name", 0, 186, 56, "MS Shell Dlg", 8, kItems17077};
 
 } // namespace
 

@@ -23,11 +23,11 @@ constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE;
 constexpr uint32_t kTab = kShown | WS_TABSTOP;
 
 constexpr DialogItem kItems604[] = {
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 584, 209, 50, 14, "#OK"},
+    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 584, 209, 50, 14, "OK"},
     {IDC_RESULT_LIST, ControlKind::Custom, kTab | WS_BORDER, 7, 7, 627, 196, ""},
-    {IDC_SHOW_AGAIN, ControlKind::CheckBox, kTab | BS_AUTOCHECKBOX, 7, 213, 325, 10, "#Show again"},
+    {IDC_SHOW_AGAIN, ControlKind::CheckBox, kTab | BS_AUTOCHECKBOX, 7, 213, 325, 10, "Show again"},
 };
-constexpr DialogTemplate kTemplate604{"#Result", 0, 641, 230, "MS Shell Dlg", 8, kItems604};
+constexpr DialogTemplate kTemplate604{"Result", 0, 641, 230, "MS Shell Dlg", 8, kItems604};
 
 constexpr int kColumnWidths[] = {100, 350, 480};
 

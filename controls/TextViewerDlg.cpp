@@ -18,7 +18,7 @@ constexpr DialogItem kItems579[] = {
      7, 7, 306, 180, ""},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 263, 193, 50, 14, "OK"},
 };
-constexpr DialogTemplate kTemplate579{"#Text", 0, 320, 214, "MS Shell Dlg", 8, kItems579};
+constexpr DialogTemplate kTemplate579{"Text", 0, 320, 214, "MS Shell Dlg", 8, kItems579};
 
 } // namespace
 

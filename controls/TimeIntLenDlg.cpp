@@ -21,13 +21,13 @@ constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE;
 constexpr uint32_t kTab = kShown | WS_TABSTOP;
 
 constexpr DialogItem kItems772[] = {
-    {IDC_PROMPT, ControlKind::Static, kShown, 7, 7, 150, 8, "#Set required interval:"},
+    {IDC_PROMPT, ControlKind::Static, kShown, 7, 7, 150, 8, "Set required interval:"},
     {IDC_VALUE, ControlKind::Edit, kTab | WS_BORDER | ES_AUTOHSCROLL, 7, 19, 90, 14, ""},
-    {IDC_UNIT, ControlKind::Static, kShown, 101, 22, 56, 8, "#minutes"},
+    {IDC_UNIT, ControlKind::Static, kShown, 101, 22, 56, 8, "minutes"},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 53, 42, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 107, 42, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate772{"#Interval", 0, 164, 63, "MS Shell Dlg", 8, kItems772};
+constexpr DialogTemplate kTemplate772{"Interval", 0, 164, 63, "MS Shell Dlg", 8, kItems772};
 
 } // namespace
 

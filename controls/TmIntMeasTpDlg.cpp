@@ -24,18 +24,18 @@ constexpr uint32_t kTab = kShown | WS_TABSTOP;
 constexpr uint32_t kCheck = kTab | BS_AUTOCHECKBOX;
 
 constexpr DialogItem kItems729[] = {
-    {IDC_TIME_FRAME, ControlKind::GroupBox, kShown, 7, 7, 228, 66, "#Time interval"},
-    {IDC_FROM_CHECK, ControlKind::CheckBox, kCheck, 13, 19, 100, 10, "#From"},
+    {IDC_TIME_FRAME, ControlKind::GroupBox, kShown, 7, 7, 228, 66, "Time interval"},
+    {IDC_FROM_CHECK, ControlKind::CheckBox, kCheck, 13, 19, 100, 10, "From"},
     {IDC_FROM_DATE, ControlKind::DateTime, kTab, 13, 32, 100, 15, ""},
     {IDC_FROM_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 13, 51, 100, 15, ""},
-    {IDC_TO_CHECK, ControlKind::CheckBox, kCheck, 128, 19, 100, 10, "#To"},
+    {IDC_TO_CHECK, ControlKind::CheckBox, kCheck, 128, 19, 100, 10, "To"},
     {IDC_TO_DATE, ControlKind::DateTime, kTab, 128, 32, 100, 15, ""},
     {IDC_TO_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 128, 51, 100, 15, ""},
-    {IDC_TYPE_FRAME, ControlKind::GroupBox, kShown, 7, 77, 228, 30, "#Meas. Type"},
-    {IDC_STATIC_CHECK, ControlKind::CheckBox, kCheck, 13, 89, 73, 10, "#Static"},
-    {IDC_DYNAMIC_CHECK, ControlKind::CheckBox, kCheck, 128, 90, 73, 10, "#Dynamic"},
-    {IDC_MEAS_OK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 131, 118, 50, 14, "#OK"},
-    {IDC_MEAS_CANCEL, ControlKind::PushButton, kTab, 186, 118, 50, 14, "#Cancel"},
+    {IDC_TYPE_FRAME, ControlKind::GroupBox, kShown, 7, 77, 228, 30, "Meas. Type"},
+    {IDC_STATIC_CHECK, ControlKind::CheckBox, kCheck, 13, 89, 73, 10, "Static"},
+    {IDC_DYNAMIC_CHECK, ControlKind::CheckBox, kCheck, 128, 90, 73, 10, "Dynamic"},
+    {IDC_MEAS_OK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 131, 118, 50, 14, "OK"},
+    {IDC_MEAS_CANCEL, ControlKind::PushButton, kTab, 186, 118, 50, 14, "Cancel"},
 };
 constexpr DialogTemplate kTemplate729{"", 0, 243, 139, "MS Shell Dlg", 8, kItems729};
 

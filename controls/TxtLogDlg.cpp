@@ -14,7 +14,7 @@ constexpr DialogItem kItems687[] = {
     {IDC_LOG_TEXT, ControlKind::Edit, kTab | WS_BORDER | WS_VSCROLL | ES_MULTILINE, 7, 7, 203, 119, ""},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 160, 133, 50, 14, "OK"},
 };
-constexpr DialogTemplate kTemplate687{"#Log window", 0, 217, 154, "MS Shell Dlg", 8, kItems687};
+constexpr DialogTemplate kTemplate687{"Log window", 0, 217, 154, "MS Shell Dlg", 8, kItems687};
 
 } // namespace
 

@@ -18,11 +18,11 @@ constexpr uint32_t kTab = kShown | WS_TABSTOP;
 constexpr DialogItem kItems576[] = {
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 7, 58, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 61, 58, 50, 14, "Cancel"},
-    {kModeIds[0], ControlKind::RadioButton, kTab | WS_GROUP | BS_AUTORADIOBUTTON, 7, 7, 65, 10, "#None"},
-    {kModeIds[1], ControlKind::RadioButton, kShown | BS_AUTORADIOBUTTON, 7, 22, 65, 10, "#Full"},
-    {kModeIds[2], ControlKind::RadioButton, kShown | BS_AUTORADIOBUTTON, 7, 36, 65, 10, "#Incremental"},
+    {kModeIds[0], ControlKind::RadioButton, kTab | WS_GROUP | BS_AUTORADIOBUTTON, 7, 7, 65, 10, "None"},
+    {kModeIds[1], ControlKind::RadioButton, kShown | BS_AUTORADIOBUTTON, 7, 22, 65, 10, "Full"},
+    {kModeIds[2], ControlKind::RadioButton, kShown | BS_AUTORADIOBUTTON, 7, 36, 65, 10, "Incremental"},
 };
-constexpr DialogTemplate kTemplate576{"#Vacuum Mode", 0, 119, 79, "MS Shell Dlg", 8, kItems576};
+constexpr DialogTemplate kTemplate576{"Vacuum Mode", 0, 119, 79, "MS Shell Dlg", 8, kItems576};
 
 } // namespace
 

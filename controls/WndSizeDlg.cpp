@@ -24,16 +24,16 @@ constexpr uint32_t kTab = kShown | WS_TABSTOP;
 constexpr uint32_t kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
 
 constexpr DialogItem kItems774[] = {
-    {IDC_SIZE_WIDTH_LABEL, ControlKind::Static, kShown, 7, 7, 45, 8, "#Width"},
+    {IDC_SIZE_WIDTH_LABEL, ControlKind::Static, kShown, 7, 7, 45, 8, "Width"},
     {IDC_SIZE_WIDTH, ControlKind::Edit, kEdit, 7, 17, 45, 14, ""},
     {-1, ControlKind::Static, kShown | SS_CENTER, 53, 20, 12, 8, "x"},
-    {IDC_SIZE_HEIGHT_LABEL, ControlKind::Static, kShown, 66, 7, 45, 8, "#Height"},
+    {IDC_SIZE_HEIGHT_LABEL, ControlKind::Static, kShown, 66, 7, 45, 8, "Height"},
     {IDC_SIZE_HEIGHT, ControlKind::Edit, kEdit, 66, 17, 45, 14, ""},
-    {IDC_SIZE_DONT_ASK, ControlKind::CheckBox, kTab | BS_AUTOCHECKBOX, 7, 40, 104, 10, "#Dont ask again"},
+    {IDC_SIZE_DONT_ASK, ControlKind::CheckBox, kTab | BS_AUTOCHECKBOX, 7, 40, 104, 10, "Dont ask again"},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 7, 64, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 61, 64, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate774{"#Size dialog", 0, 118, 85, "MS Shell Dlg", 8, kItems774};
+constexpr DialogTemplate kTemplate774{"Size dialog", 0, 118, 85, "MS Shell Dlg", 8, kItems774};
 
 } // namespace
 

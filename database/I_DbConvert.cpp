@@ -359,7 +359,7 @@ bool I_Db::RunConversionStep(char step, I_InfoWnd* progress) {
         for (size_t i = 0; i < cells.size(); ++i) {
             CDataCell* cell = cells[i];
             if (progress)
-                progress->SetInfoTextAndValue(QStringLiteral("#Checking tables"), double(i) * 100.0 / n);
+                progress->SetInfoTextAndValue(QStringLiteral("Checking tables"), double(i) * 100.0 / n);
             t_TblDef table;
             if (cell->IsStatic()) {
                 table = Tbl_Cell_Stat_Template;

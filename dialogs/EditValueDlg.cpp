@@ -39,12 +39,12 @@ constexpr uint32_t kTab = kShown | WS_TABSTOP;
 
 // The two prototypes are hidden: they only measure the grid's cells.
 constexpr DialogItem kItems676[] = {
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 62, 120, 50, 14, "#OK"},
-    {IDCANCEL, ControlKind::PushButton, kTab, 116, 120, 50, 14, "#Cancel"},
-    {IDC_PROTO_LABEL, ControlKind::CheckBox, WS_CHILD | BS_AUTOCHECKBOX, 7, 7, 67, 10, "#Check"},
+    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 62, 120, 50, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, kTab, 116, 120, 50, 14, "Cancel"},
+    {IDC_PROTO_LABEL, ControlKind::CheckBox, WS_CHILD | BS_AUTOCHECKBOX, 7, 7, 67, 10, "Check"},
     {IDC_PROTO_EDIT, ControlKind::Edit, WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 7, 18, 67, 14, ""},
 };
-constexpr DialogTemplate kTemplate676{"#Caption", 0, 173, 141, "MS Shell Dlg", 8, kItems676};
+constexpr DialogTemplate kTemplate676{"Caption", 0, 173, 141, "MS Shell Dlg", 8, kItems676};
 
 enum ItemKind { kBase = 0, kDate = 1, kTime = 2, kValue = 3, kCheckValue = 4 };
 

@@ -48,25 +48,25 @@ constexpr uint32_t kTab = kShown | WS_TABSTOP;
 constexpr uint32_t kCheck = kTab | BS_AUTOCHECKBOX;
 
 constexpr DialogItem kItems[] = {
-    {IDC_FAILURE_ON, ControlKind::CheckBox, kCheck, 7, 7, 105, 10, "#Failure"},
+    {IDC_FAILURE_ON, ControlKind::CheckBox, kCheck, 7, 7, 105, 10, "Failure"},
     {IDC_FAILURE, ControlKind::ComboBox, kTab | CBS_DROPDOWN | WS_VSCROLL, 7, 19, 117, 30, ""},
-    {IDC_SEVERITY_ON, ControlKind::CheckBox, kCheck, 130, 7, 52, 10, "#Severity"},
+    {IDC_SEVERITY_ON, ControlKind::CheckBox, kCheck, 130, 7, 52, 10, "Severity"},
     {IDC_SEVERITY, ControlKind::ComboBox, kTab | CBS_DROPDOWN | WS_VSCROLL, 130, 19, 52, 30, ""},
-    {IDC_FROM_ON, ControlKind::CheckBox, kCheck, 7, 42, 40, 10, "#From"},
+    {IDC_FROM_ON, ControlKind::CheckBox, kCheck, 7, 42, 40, 10, "From"},
     {IDC_FROM, ControlKind::DateTime, kTab, 7, 54, 85, 15, ""},
-    {IDC_TO_ON, ControlKind::CheckBox, kCheck, 98, 42, 32, 10, "#To"},
+    {IDC_TO_ON, ControlKind::CheckBox, kCheck, 98, 42, 32, 10, "To"},
     {IDC_TO, ControlKind::DateTime, kTab, 98, 54, 85, 15, ""},
-    {IDC_NOTE_ON, ControlKind::CheckBox, kCheck, 7, 79, 63, 10, "#Note text"},
+    {IDC_NOTE_ON, ControlKind::CheckBox, kCheck, 7, 79, 63, 10, "Note text"},
     {IDC_NOTE, ControlKind::Edit, kTab | WS_BORDER | ES_AUTOHSCROLL, 7, 91, 175, 14, ""},
-    {IDC_CONFIRM_ON, ControlKind::CheckBox, kCheck, 7, 115, 110, 10, "#Confirm"},
+    {IDC_CONFIRM_ON, ControlKind::CheckBox, kCheck, 7, 115, 110, 10, "Confirm"},
     {IDC_CONFIRM, ControlKind::ComboBox, kTab | CBS_DROPDOWNLIST | WS_VSCROLL, 7, 128, 58, 30, ""},
-    {IDC_SOURCE_GROUP, ControlKind::GroupBox, kShown, 7, 150, 175, 41, "#Type"},
-    {IDC_SOURCE_DELVAN, ControlKind::CheckBox, kCheck, 13, 162, 105, 10, "#DELVAN"},
-    {IDC_SOURCE_NOTE, ControlKind::CheckBox, kCheck, 13, 176, 105, 10, "#Note"},
+    {IDC_SOURCE_GROUP, ControlKind::GroupBox, kShown, 7, 150, 175, 41, "Type"},
+    {IDC_SOURCE_DELVAN, ControlKind::CheckBox, kCheck, 13, 162, 105, 10, "DELVAN"},
+    {IDC_SOURCE_NOTE, ControlKind::CheckBox, kCheck, 13, 176, 105, 10, "Note"},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 78, 200, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 132, 200, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate{"#Failure Report", 0, 189, 221, "MS Shell Dlg", 8, kItems};
+constexpr DialogTemplate kTemplate{"Failure Report", 0, 189, 221, "MS Shell Dlg", 8, kItems};
 
 // Process-wide: every opening of the dialog in this run starts from the last OK.
 FailureFilterState g_FilterState;

@@ -32,11 +32,11 @@ constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE;
 constexpr uint32_t kTab = kShown | WS_TABSTOP;
 
 constexpr DialogItem kItems17139[] = {
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 423, 7, 63, 14, "#OK"},
-    {IDCANCEL, ControlKind::PushButton, kTab, 423, 23, 63, 14, "#Cancel"},
+    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 423, 7, 63, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, kTab, 423, 23, 63, 14, "Cancel"},
     {IDC_STAGE_LIST, ControlKind::ListView, kTab | WS_BORDER | LVS_SINGLESEL, 7, 7, 409, 30, ""},
 };
-constexpr DialogTemplate kTemplate17139{"#Calculator", 0, 493, 44, "MS Shell Dlg", 8, kItems17139};
+constexpr DialogTemplate kTemplate17139{"Calculator", 0, 493, 44, "MS Shell Dlg", 8, kItems17139};
 
 QColor OrPalette(const QColor& color, const QColor& fallback) {
     return color.isValid() ? color : fallback;

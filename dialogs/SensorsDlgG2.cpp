@@ -40,7 +40,7 @@ constexpr DialogItem kItems[] = {
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 84, 148, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 142, 148, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate{"#Sensors", 0, 279, 170, "MS Shell Dlg", 8, kItems};
+constexpr DialogTemplate kTemplate{"Sensors", 0, 279, 170, "MS Shell Dlg", 8, kItems};
 
 // The columns of a wired sensor by its dimension, and of a wireless one.
 std::vector<PropertyGridColumn> WiredColumns(int32_t dimension) {

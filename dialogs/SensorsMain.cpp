@@ -34,12 +34,12 @@ constexpr uint32_t kTab = kShown | WS_TABSTOP;
 
 constexpr DialogItem kItems[] = {
     {IDC_TAB_FRAME, ControlKind::Static, WS_CHILD | SS_ETCHEDFRAME, 0, 0, 198, 150, ""},
-    {IDC_ADD, ControlKind::PushButton, kTab, 207, 7, 50, 14, "#New"},
-    {IDC_EDIT, ControlKind::PushButton, kTab, 207, 24, 50, 14, "#Edit"},
-    {IDC_REMOVE, ControlKind::PushButton, kTab, 207, 41, 50, 14, "#Delete"},
-    {IDC_CLOSE, ControlKind::PushButton, kTab, 207, 129, 50, 14, "#Close"},
+    {IDC_ADD, ControlKind::PushButton, kTab, 207, 7, 50, 14, "New"},
+    {IDC_EDIT, ControlKind::PushButton, kTab, 207, 24, 50, 14, "Edit"},
+    {IDC_REMOVE, ControlKind::PushButton, kTab, 207, 41, 50, 14, "Delete"},
+    {IDC_CLOSE, ControlKind::PushButton, kTab, 207, 129, 50, 14, "Close"},
 };
-constexpr DialogTemplate kTemplate{"#Sensors", 0, 264, 150, "MS Shell Dlg", 8, kItems};
+constexpr DialogTemplate kTemplate{"Sensors", 0, 264, 150, "MS Shell Dlg", 8, kItems};
 
 // The tab of a sensor: wireless, else by its axes (an unknown dimension counts as one axis).
 int TabOfSensor(const SensorSettings& sensor) {

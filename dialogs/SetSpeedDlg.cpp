@@ -55,32 +55,32 @@ constexpr uint32_t kTab = kShown | WS_TABSTOP;
 constexpr uint32_t kRadio = kShown | BS_AUTORADIOBUTTON;
 
 constexpr DialogItem kItems[] = {
-    {IDC_SPEED_GROUP, ControlKind::GroupBox, kShown, 7, 7, 186, 32, "#Speed"},
+    {IDC_SPEED_GROUP, ControlKind::GroupBox, kShown, 7, 7, 186, 32, "Speed"},
     {IDC_SPEED, ControlKind::ComboBox, kTab | WS_GROUP | CBS_DROPDOWN | WS_VSCROLL, 15, 19, 100, 80, ""},
-    {IDC_SPEED_UNIT, ControlKind::Static, kShown | SS_LEFT, 121, 21, 64, 8, "#Unit"},
-    {IDC_SCOPE_GROUP, ControlKind::GroupBox, kShown, 7, 44, 186, 54, "#Set to"},
+    {IDC_SPEED_UNIT, ControlKind::Static, kShown | SS_LEFT, 121, 21, 64, 8, "Unit"},
+    {IDC_SCOPE_GROUP, ControlKind::GroupBox, kShown, 7, 44, 186, 54, "Set to"},
     {IDC_SELECTED_VALUE, ControlKind::RadioButton, kRadio | WS_TABSTOP | WS_GROUP, 15, 56, 82, 10,
-     "#Selected Value"},
-    {IDC_DATA_CELL, ControlKind::RadioButton, kRadio, 103, 56, 82, 10, "#Data Cell"},
-    {IDC_MEAS_POINT, ControlKind::RadioButton, kRadio, 15, 69, 82, 10, "#Meas. Point"},
-    {IDC_MACHINE, ControlKind::RadioButton, kRadio, 103, 69, 82, 10, "#Machine"},
+     "Selected Value"},
+    {IDC_DATA_CELL, ControlKind::RadioButton, kRadio, 103, 56, 82, 10, "Data Cell"},
+    {IDC_MEAS_POINT, ControlKind::RadioButton, kRadio, 15, 69, 82, 10, "Meas. Point"},
+    {IDC_MACHINE, ControlKind::RadioButton, kRadio, 103, 69, 82, 10, "Machine"},
     {IDC_APPLY_GEAR_RATIO, ControlKind::CheckBox, kTab | WS_GROUP | BS_AUTOCHECKBOX, 15, 83, 170, 10,
-     "#Apply Gear Ratio"},
-    {IDC_VALUES_GROUP, ControlKind::GroupBox, kShown, 7, 103, 186, 70, "#Set for Values(s)"},
+     "Apply Gear Ratio"},
+    {IDC_VALUES_GROUP, ControlKind::GroupBox, kShown, 7, 103, 186, 70, "Set for Values(s)"},
     {IDC_LAST_VALUES, ControlKind::RadioButton, kRadio | WS_TABSTOP | WS_GROUP, 15, 115, 82, 10,
-     "#Last Value(s)"},
-    {IDC_ALL_VALUES, ControlKind::RadioButton, kRadio, 103, 115, 82, 10, "#All Values"},
-    {IDC_IN_INTERVAL, ControlKind::RadioButton, kRadio, 15, 128, 82, 10, "#In Interval"},
-    {IDC_FROM_LABEL, ControlKind::Static, kShown | WS_GROUP | SS_LEFT, 15, 143, 26, 8, "#From"},
+     "Last Value(s)"},
+    {IDC_ALL_VALUES, ControlKind::RadioButton, kRadio, 103, 115, 82, 10, "All Values"},
+    {IDC_IN_INTERVAL, ControlKind::RadioButton, kRadio, 15, 128, 82, 10, "In Interval"},
+    {IDC_FROM_LABEL, ControlKind::Static, kShown | WS_GROUP | SS_LEFT, 15, 143, 26, 8, "From"},
     {IDC_FROM_DATE, ControlKind::DateTime, kTab, 43, 141, 68, 13, ""},
     {IDC_FROM_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 115, 141, 70, 13, ""},
-    {IDC_TO_LABEL, ControlKind::Static, kShown | SS_LEFT, 15, 158, 26, 8, "#To"},
+    {IDC_TO_LABEL, ControlKind::Static, kShown | SS_LEFT, 15, 158, 26, 8, "To"},
     {IDC_TO_DATE, ControlKind::DateTime, kTab, 43, 156, 68, 13, ""},
     {IDC_TO_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 115, 156, 70, 13, ""},
     {IDOK, ControlKind::PushButton, kTab | WS_GROUP | BS_DEFPUSHBUTTON, 89, 180, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 143, 180, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate677{"#Set Speed", 0, 200, 201, "MS Shell Dlg", 8, kItems};
+constexpr DialogTemplate kTemplate677{"Set Speed", 0, 200, 201, "MS Shell Dlg", 8, kItems};
 
 struct Factor {
     double factor;
@@ -253,7 +253,7 @@ bool CSetSpeedDlg::ReadMode() {
         // The pickers show whole seconds: the last one counts in full.
         m_Result.spanEnd = to + 999;
     } else {
-        ShowMessageBox(this, QStringLiteral("#Interval error"), g_strCommon.Error, MB_OK | MB_ICONERROR);
+        ShowMessageBox(this, QStringLiteral("Interval error"), g_strCommon.Error, MB_OK | MB_ICONERROR);
         return false;
     }
     return true;

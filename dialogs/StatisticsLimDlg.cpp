@@ -173,18 +173,18 @@ constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE;
 constexpr uint32_t kTab = kShown | WS_TABSTOP;
 
 constexpr DialogItem kItems[] = {
-    {IDC_WARNING_CAPTION, ControlKind::Static, kShown | SS_LEFT, 7, 8, 55, 8, "#Warning"},
+    {IDC_WARNING_CAPTION, ControlKind::Static, kShown | SS_LEFT, 7, 8, 55, 8, "Warning"},
     {IDC_WARNING, ControlKind::Edit, kTab | WS_BORDER | ES_AUTOHSCROLL, 7, 18, 55, 14, ""},
-    {IDC_DANGER_CAPTION, ControlKind::Static, kShown | SS_LEFT, 72, 8, 55, 8, "#Danger"},
+    {IDC_DANGER_CAPTION, ControlKind::Static, kShown | SS_LEFT, 72, 8, 55, 8, "Danger"},
     {IDC_DANGER, ControlKind::Edit, kTab | WS_BORDER | ES_AUTOHSCROLL, 72, 18, 55, 14, ""},
     {IDC_PICTURE_FRAME, ControlKind::Static, kShown | SS_ETCHEDFRAME, 7, 41, 203, 100, ""},
-    {IDC_MEDIAN, ControlKind::Static, kShown | SS_LEFT, 7, 150, 166, 8, "#Median: \?\?\?"},
-    {IDC_VARIANCE, ControlKind::Static, kShown | SS_LEFT, 7, 166, 166, 8, "#Variance (o): \?\?\?"},
-    {IDC_RANGE, ControlKind::Static, kShown | SS_LEFT, 7, 182, 166, 8, "#Range (min,max): (\?\?\?; \?\?\?)"},
+    {IDC_MEDIAN, ControlKind::Static, kShown | SS_LEFT, 7, 150, 166, 8, "Median: \?\?\?"},
+    {IDC_VARIANCE, ControlKind::Static, kShown | SS_LEFT, 7, 166, 166, 8, "Variance (o): \?\?\?"},
+    {IDC_RANGE, ControlKind::Static, kShown | SS_LEFT, 7, 182, 166, 8, "Range (min,max): (\?\?\?; \?\?\?)"},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 106, 204, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 160, 204, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate682{"#Limits by Statistics", 0, 217, 225, "MS Shell Dlg", 8, kItems};
+constexpr DialogTemplate kTemplate682{"Limits by Statistics", 0, 217, 225, "MS Shell Dlg", 8, kItems};
 
 QString Number(double value) {
     return FormatValueText(value, g_UserGlobalSettings.ValPrec);

@@ -3,6 +3,7 @@
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
 #include "core/IniProfile.h"
+#include "core/texts/StrExpImp.h"
 
 namespace {
 
@@ -42,13 +43,13 @@ void DIFCfg::Message(int status, const QString& text) {
 bool DIFCfg::Load() {
     m_messages->clear();
     if (!FileExists(m_path)) {
-        Message(2, QStringLiteral("Nenalezen ini soubor"));
+        Message(2, g_strExpImp.Dif_IniNotFound);
         return false;
     }
     std::vector<QString> names;
     GetIniSectionNames(m_path, names);
     if (names.empty()) {
-        Message(2, QStringLiteral("Nenalezen ini soubor"));
+        Message(2, g_strExpImp.Dif_IniNotFound);
         return false;
     }
     m_sections.clear();
@@ -56,7 +57,7 @@ bool DIFCfg::Load() {
         if (name.toUpper() == QLatin1String("SETUP")) {
             ReadBool(name, QStringLiteral("deleteafterimport"), m_deleteAfterImport, 0);
             if (m_deleteAfterImport == 1)
-                Message(0, QStringLiteral("Mazání importovaných dat zapnuto "));
+                Message(0, g_strExpImp.Dif_DeleteAfterImportOn);
             continue;
         }
         DIFCfgSection s;
@@ -64,7 +65,7 @@ bool DIFCfg::Load() {
             m_sections.push_back(s);
     }
     if (m_sections.empty()) {
-        Message(2, QStringLiteral("V konfiguracnim souboru neni pouzitelna sekce..."));
+        Message(2, g_strExpImp.Dif_NoUsableSection);
         return false;
     }
     return true;
@@ -83,12 +84,12 @@ bool DIFCfg::ReadSection(const QString& name, DIFCfgSection& s) {
     } else if (text == QLatin1String("time")) {
         s.type = 1;
     } else {
-        Message(2, FormatString(u"Sekce [%s] nenalezen type", name));
+        Message(2, FormatString(g_strExpImp.Dif_SectionNoTypeFmt, name));
         return false;
     }
     ReadInt(name, QStringLiteral("csvformat"), s.csvformat, 1);
     if (s.csvformat != 1 && s.csvformat != 2) {
-        Message(2, FormatString(u"Sekce [%s] csvformat musi byt 1 nebo 2", name));
+        Message(2, FormatString(g_strExpImp.Dif_SectionCsvFormatFmt, name));
         return false;
     }
     ReadDouble(name, QStringLiteral("k"), s.k, 1.0);
@@ -96,7 +97,7 @@ bool DIFCfg::ReadSection(const QString& name, DIFCfgSection& s) {
     ReadString(name, QStringLiteral("unit"), text, QString());
     bool milli = false;
     if (!MapUnit(text.toUpper(), s.unit, milli)) {
-        Message(2, FormatString(u"Sekce [%s] unit musi byt 'g'/'mg'/'mms'/'mm'/'um'", name));
+        Message(2, FormatString(g_strExpImp.Dif_SectionUnitFmt, name));
         return false;
     }
     if (milli)
@@ -104,7 +105,7 @@ bool DIFCfg::ReadSection(const QString& name, DIFCfgSection& s) {
     if (s.type == 1) {
         ReadString(name, QStringLiteral("y"), s.timeY, QString());
         if (s.timeY.isEmpty()) {
-            Message(2, FormatString(u"Sekce [%s] time : y nemalezeno", name));
+            Message(2, FormatString(g_strExpImp.Dif_SectionTimeNoYFmt, name));
             return false;
         }
         ReadDouble(name, QStringLiteral("dx_ms"), s.dx_ms, -1.0);
@@ -116,14 +117,14 @@ bool DIFCfg::ReadSection(const QString& name, DIFCfgSection& s) {
 bool DIFCfg::ReadSpectrumKeys(const QString& name, DIFCfgSection& s) {
     ReadString(name, QStringLiteral("y"), s.y, QString());
     if (s.y.isEmpty()) {
-        Message(2, FormatString(u"Sekce [%s] spec : y nemalezeno", name));
+        Message(2, FormatString(g_strExpImp.Dif_SectionSpecNoYFmt, name));
         return false;
     }
     ReadString(name, QStringLiteral("x"), s.x, QString());
     if (s.x.isEmpty()) {
         ReadDouble(name, QStringLiteral("dx_hz"), s.dx_hz, -1.0);
         if (!(s.dx_hz > 0)) {
-            Message(2, FormatString(u"Sekce [%s] spec : x nebo dx_hz nemalezeno", name));
+            Message(2, FormatString(g_strExpImp.Dif_SectionSpecNoXFmt, name));
             return false;
         }
     }
@@ -135,9 +136,7 @@ bool DIFCfg::ReadSpectrumKeys(const QString& name, DIFCfgSection& s) {
     } else if (text == QLatin1String("RECTANGULAR")) {
         s.window = 1;
     } else {
-        Message(0,
-                FormatString(u"Sekce [%s] spec : window nenastaven ('hanning'/'rectangular') pouziji hanning",
-                             name));
+        Message(0, FormatString(g_strExpImp.Dif_SectionNoWindowFmt, name));
         s.window = 2;
     }
     ReadString(name, QStringLiteral("cancel_x_offset"), text, QString());
@@ -147,9 +146,7 @@ bool DIFCfg::ReadSpectrumKeys(const QString& name, DIFCfgSection& s) {
     } else if (text.isEmpty() || text == QLatin1String("FALSE")) {
         s.cancel_x_offset = 0;
     } else {
-        Message(0, FormatString(u"Sekce [%s] spec : cancel offset nepovolena hodnota '%s' (jen true/false) "
-                                u"nemastaven false",
-                                name, text));
+        Message(0, FormatString(g_strExpImp.Dif_SectionBadOffsetFmt, name, text));
         s.cancel_x_offset = 0;
     }
     ReadString(name, QStringLiteral("detect"), text, QString());
@@ -161,7 +158,7 @@ bool DIFCfg::ReadSpectrumKeys(const QString& name, DIFCfgSection& s) {
     } else if (text == QLatin1String("P-P")) {
         s.detect = 3;
     } else {
-        Message(0, FormatString(u"Sekce [%s] spec : detect nenastaven('rms'/'0-p'/'p-p') pouziji rms", name));
+        Message(0, FormatString(g_strExpImp.Dif_SectionNoDetectFmt, name));
         s.detect = 1;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "core/NumericUtils.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
+#include "core/texts/StrExpImp.h"
 #include "database/I_Db.h"
 #include "importexport/DifConfig.h"
 #include "model/cells/DataCellTypes.h"
@@ -214,14 +215,14 @@ std::vector<DynSample> Samples(const std::vector<double>& values, double f, doub
 
 void DifRun::Run() {
     if (m_progress)
-        m_progress->SetInfoText(QStringLiteral("Nacitam konfiguracni soubor"));
+        m_progress->SetInfoText(g_strExpImp.Dif_ReadingConfig);
     if (!m_cfg.Load())
         return;
     const auto& sections = m_cfg.Sections();
     for (size_t i = 0; i < sections.size(); ++i) {
         const DIFCfgSection& s = sections[i];
         if (m_progress) {
-            m_progress->SetInfoText(FormatString(u"Sekce : %s", s.name));
+            m_progress->SetInfoText(FormatString(g_strExpImp.Dif_SectionFmt, s.name));
             m_progress->SetInfoValue(
                 static_cast<double>(static_cast<int>(i) * 100 / static_cast<int>(sections.size())));
         }
@@ -231,8 +232,8 @@ void DifRun::Run() {
             double factor = 1.0;
             if (!GetUnitConversionFactor(s.unit, cell->GetUnit(), factor)) {
                 Message(2,
-                        FormatString(u"[%s] - jina jednodnotka v datove bunce[%s] a v konfiguraku [%s]",
-                                     s.name, UnitToText(cell->GetUnit()), UnitToText(s.unit)),
+                        FormatString(g_strExpImp.Dif_OtherUnitFmt, s.name, UnitToText(cell->GetUnit()),
+                                     UnitToText(s.unit)),
                         cell);
             } else {
                 stored = s.type == 1 ? ImportTime(s, cell, factor) : ImportSpectrum(s, cell, factor);
@@ -253,9 +254,9 @@ void DifRun::Run() {
         if (kept.count(f.path))
             continue;
         if (QFile::remove(f.path))
-            Message(0, FormatString(u"Smazan soubor : %s", f.path));
+            Message(0, FormatString(g_strExpImp.Dif_FileDeletedFmt, f.path));
         else
-            Message(0, FormatString(u"Soubor : %s se nepodarilo smazat", f.path));
+            Message(0, FormatString(g_strExpImp.Dif_FileNotDeletedFmt, f.path));
     }
 }
 
@@ -264,15 +265,14 @@ CDataCell* DifRun::CellOf(const DIFCfgSection& s) {
     if (s.id > 0) {
         CDataCell* cell = m_db->FindCell(s.id);
         if (!cell) {
-            Message(2, FormatString(spec ? u"[%s] - spec datova bunka s id %d nenalezena"
-                                         : u"[%s] - time datova bunka s id %d nenalezena",
+            Message(2, FormatString(spec ? g_strExpImp.Dif_SpecCellNotFoundFmt
+                                         : g_strExpImp.Dif_TimeCellNotFoundFmt,
                                     s.name, s.id));
             return nullptr;
         }
         if (spec ? !cell->IsSpecType() : !cell->IsTimeType()) {
             Message(2,
-                    FormatString(spec ? u"[%s] - datova bunka neni typu spektrum(%d)"
-                                      : u"[%s] - datova bunka neni typu casovy zaznam(%d)",
+                    FormatString(spec ? g_strExpImp.Dif_CellNotSpectrumFmt : g_strExpImp.Dif_CellNotTimeFmt,
                                  s.name, cell->GetDataType()),
                     cell);
             return nullptr;
@@ -281,7 +281,7 @@ CDataCell* DifRun::CellOf(const DIFCfgSection& s) {
     }
     I_DB_TreeItem* root = m_db->GetTreeRoot();
     if (!root) {
-        Message(2, FormatString(u"[%s] - nelze vytvorit datovou bunku", s.name));
+        Message(2, FormatString(g_strExpImp.Dif_CannotCreateCellFmt, s.name));
         return nullptr;
     }
     CDataCell* cell = spec ? static_cast<CDataCell*>(new CDataCellSpec(m_db, root))
@@ -291,7 +291,7 @@ CDataCell* DifRun::CellOf(const DIFCfgSection& s) {
     if (!cell->InsertIntoDb()) {
         // Nothing is filed under the root without a row; the data layer has said why.
         delete cell;
-        Message(2, FormatString(u"[%s] - nelze vytvorit datovou bunku", s.name));
+        Message(2, FormatString(g_strExpImp.Dif_CannotCreateCellFmt, s.name));
         return nullptr;
     }
     root->InsertChildSorted(cell);
@@ -306,11 +306,11 @@ bool DifRun::ImportTime(const DIFCfgSection& s, CDataCell* cell, double factor) 
     const QString path = PathOf(s.timeY);
     DifValueMap map;
     if (!Read(path, map, s.csvformat)) {
-        Message(2, FormatString(u"[%s] - Nejde nacist soubor %s", s.name, path), cell);
+        Message(2, FormatString(g_strExpImp.Dif_CannotReadFileFmt, s.name, path), cell);
         return false;
     }
     if (map.empty()) {
-        Message(2, FormatString(u"[%s] - V souboru %s je 0 zaznamu", s.name, path), cell);
+        Message(2, FormatString(g_strExpImp.Dif_NoRecordsFmt, s.name, path), cell);
         return false;
     }
     std::vector<double> values;
@@ -334,10 +334,8 @@ bool DifRun::ImportTime(const DIFCfgSection& s, CDataCell* cell, double factor) 
         timeCell && timeCell->StoreTimeRecordValues(id, MsToFileTime(timeMs), static_cast<int32_t>(n), step,
                                                     DBL_MAX, 1, samples.data(), 0.0f, 12, 0.0, 0, 0);
     Message(ok ? 0 : 2,
-            (ok ? QStringLiteral("[%1] - ulozen cas. zaznam ")
-                : QStringLiteral("[%1] - nepodarilo se ulozit cas. zaznam !!! "))
-                    .arg(s.name) +
-                TimeFields(timeMs),
+            FormatString(ok ? g_strExpImp.Dif_TimeStored : g_strExpImp.Dif_TimeNotStored, s.name,
+                         TimeFields(timeMs)),
             cell);
     return ok;
 }
@@ -347,11 +345,11 @@ bool DifRun::ImportSpectrum(const DIFCfgSection& s, CDataCell* cell, double fact
     const QString freqPath = PathOf(s.x);
     DifValueMap amps;
     if (!Read(ampPath, amps, s.csvformat)) {
-        Message(2, FormatString(u"[%s] - Nejde nacist soubor %s", s.name, ampPath), cell);
+        Message(2, FormatString(g_strExpImp.Dif_CannotReadFileFmt, s.name, ampPath), cell);
         return false;
     }
     if (amps.empty()) {
-        Message(2, FormatString(u"[%s] -V souboru %s je 0 zaznamu", s.name, ampPath), cell);
+        Message(2, FormatString(g_strExpImp.Dif_NoRecordsFmt, s.name, ampPath), cell);
         return false;
     }
     double recordMs = 0, firstFreq = 0, spacing = 0;
@@ -359,20 +357,14 @@ bool DifRun::ImportSpectrum(const DIFCfgSection& s, CDataCell* cell, double fact
     DifValueMap freqs;
     if (!s.x.isEmpty() && Read(freqPath, freqs, s.csvformat) && !freqs.empty()) {
         if (!CombineDifSpectrum(amps, freqs, recordMs, firstFreq, spacing, values)) {
-            Message(
-                2,
-                FormatString(u"[%s] - Nepodarilo se zkombinovat soubory %s a %s", s.name, freqPath, ampPath),
-                cell);
+            Message(2, FormatString(g_strExpImp.Dif_CannotCombineFmt, s.name, freqPath, ampPath), cell);
             return false;
         }
         if (amps.size() != freqs.size() || values.size() != freqs.size())
-            Message(1,
-                    FormatString(u"[%s] - Soubory %s a %s maji ruzny pocet radku(zkombinovano podle data)",
-                                 s.name, freqPath, ampPath),
-                    cell);
+            Message(1, FormatString(g_strExpImp.Dif_RowCountsDifferFmt, s.name, freqPath, ampPath), cell);
     } else {
         if (!(s.dx_hz > 0)) {
-            Message(2, FormatString(u"[%s] - spec neni x ani dx", s.name), cell);
+            Message(2, FormatString(g_strExpImp.Dif_SpecNoXNorDxFmt, s.name), cell);
             return false;
         }
         for (const auto& [key, value] : amps)
@@ -394,10 +386,8 @@ bool DifRun::ImportSpectrum(const DIFCfgSection& s, CDataCell* cell, double fact
                                     id, MsToFileTime(recordMs), static_cast<int32_t>(values.size()), spacing,
                                     DBL_MAX, s.window, 1, samples.data(), firstX, 12, 0);
     Message(ok ? 0 : 2,
-            (ok ? QStringLiteral("[%1] - ulozeno spektrum ")
-                : QStringLiteral("[%1] - nepodarilo se ulozit spektrum !!! "))
-                    .arg(s.name) +
-                TimeFields(recordMs),
+            FormatString(ok ? g_strExpImp.Dif_SpecStored : g_strExpImp.Dif_SpecNotStored, s.name,
+                         TimeFields(recordMs)),
             cell);
     if (ok)
         UpdateSeverity(specCell, id);

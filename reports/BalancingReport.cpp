@@ -190,7 +190,7 @@ bool CBalancingReport::Generate(QString& html) {
     if (m_Record.DataFormat == 1)
         WriteBalancingSections(sections);
     else
-        sections = QStringLiteral("## unknown data format %1").arg(m_Record.DataFormat);
+        sections = QStringLiteral("unknown data format %1").arg(m_Record.DataFormat);
     html += sections;
     return true;
 }
@@ -199,18 +199,18 @@ void CBalancingReport::WriteBalancingSections(QString& html) const {
     uint8_t* raw = nullptr;
     int size = 0;
     if (!m_pCell || m_Record.Id <= 0 || !m_pCell->ReadBalancingFileData(m_Record.Id, raw, size)) {
-        html += QStringLiteral("## Error reading bal data");
+        html += QStringLiteral("Error reading bal data");
         return;
     }
     const std::unique_ptr<uint8_t[]> block(raw);
     k220::StreamMem stream;
     if (size <= 0 || !stream.Attach(block.get(), static_cast<uint32_t>(size))) {
-        html += QStringLiteral("## Error open bal data");
+        html += QStringLiteral("Error open bal data");
         return;
     }
     k220::ProjectBalancer job;
     if (job.Load(stream) != 0) {
-        html += QStringLiteral("## Error deserialize bal data");
+        html += QStringLiteral("Error deserialize bal data");
         return;
     }
     const auto& t = g_strHTML_Protocol;

@@ -4,6 +4,7 @@
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrHTML_Protocol.h"
+#include "core/texts/StrMenu.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellTypes.h"
@@ -96,8 +97,9 @@ QString CBalancingReport::GetName() const {
 QString CDelvanReport::GetName() const {
     return g_strHTML_Protocol.FailureReport;
 }
+// The report's tab is named as the command that opens it.
 QString CLastMeasMachReport::GetName() const {
-    return g_strHTML_Protocol.Report_LastMeas;
+    return g_strMenu.Page_Rep_LastMeasMach;
 }
 QString CMachTemplateReport::GetName() const {
     return g_strHTML_Protocol.MachTemplateReport;
@@ -118,7 +120,7 @@ QString ChnMachineReport::GetName() const {
     return g_strHTML_Protocol.Report_Machine;
 }
 QString CSpecAnalysisReport::GetName() const {
-    return g_strHTML_Protocol.Report_SpecBands;
+    return g_strMenu.Page_Rep_Bands;
 }
 
 // --- Structure ---

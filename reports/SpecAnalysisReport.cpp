@@ -119,7 +119,7 @@ QString ColumnText(CDataCell* cell, const LastRecord& record, const SpecAnalysis
         display = cell->GetUnit();
     double factor = 1;
     if (!GetUnitConversionFactor(cell->GetUnit(), display, factor))
-        return QStringLiteral("#err cell unit?");
+        return QStringLiteral("err cell unit?");
     return FormatReportValue(result * factor, 0) + QLatin1Char(' ') + EscapeHtmlText(UnitToText(display));
 }
 
@@ -159,7 +159,7 @@ void CSpecAnalysisReport::GenerateBandTables() {
                 QString cells = HtmlCell(EscapeHtmlText(RowName(point, cell)));
                 const std::optional<LastRecord> record = LoadLastRecord(cell);
                 if (!record)
-                    cells += HtmlCell(QStringLiteral("#err reading spec"));
+                    cells += HtmlCell(QStringLiteral("err reading spec"));
                 else
                     for (const SpecAnalysisColumn& column : m_Setup.columns)
                         cells += HtmlCell(ColumnText(cell, *record, column));

@@ -38,7 +38,7 @@ bool WriteRecordFolder(CDataCell* cell, int32_t recordId, const QString& baseFol
     WriteLog(QStringLiteral("Reading rec list"));
     std::vector<RecordingRec> list;
     if (!db->GetRecordList(cell, list)) {
-        ShowToolError(QStringLiteral("##Err reading record list"));
+        ShowToolError(QStringLiteral("Err reading record list"));
         return false;
     }
     WriteLog(QStringLiteral("Records : %d"), static_cast<int>(list.size()));
@@ -52,7 +52,7 @@ bool WriteRecordFolder(CDataCell* cell, int32_t recordId, const QString& baseFol
     if (entry == nullptr) {
         WriteLog(QStringLiteral("Err rec ID ????"));
         ShowToolError(
-            FormatString(u"##Record Id %d int cell %s not found", recordId, GetTreeItemPath(cell, true)));
+            FormatString(u"Record Id %d int cell %s not found", recordId, GetTreeItemPath(cell, true)));
         return false;
     }
     WriteLog(QStringLiteral("Time.."));
@@ -67,11 +67,11 @@ bool WriteRecordFolder(CDataCell* cell, int32_t recordId, const QString& baseFol
     const QString folder = baseFolder + QLatin1Char('/') + folderName;
     WriteLog(QStringLiteral("Rec path %s"), folder);
     if (PathExists(folder) && !DeletePathSilently(folder)) {
-        ShowToolError(FormatString(u"##Can't delete record folder %s", folder));
+        ShowToolError(FormatString(u"Can't delete record folder %s", folder));
         return false;
     }
     if (!CreateFolderForEveryone(folder)) {
-        ShowToolError(FormatString(u"##Can't create record folder %s", folder));
+        ShowToolError(FormatString(u"Can't create record folder %s", folder));
         return false;
     }
     WriteLog(QStringLiteral("Rec path created"));
@@ -85,7 +85,7 @@ bool WriteRecordFolder(CDataCell* cell, int32_t recordId, const QString& baseFol
     WriteLog(QStringLiteral("Rec reading record data ERR"));
     // The virtual unit would list a half-written folder as a record.
     DeletePathSilently(folder);
-    ShowToolError(FormatString(u"##Err reading record data %s - %d", cell->GetName(), recordId));
+    ShowToolError(FormatString(u"Err reading record data %s - %d", cell->GetName(), recordId));
     return false;
 }
 

@@ -162,7 +162,7 @@ QString StateText(int state) {
     case kKxInit:
         return QStringLiteral("Initialize");
     case kKxDbOpening:
-        return QStringLiteral("Openning Database");
+        return QStringLiteral("Opening Database");
     case kKxDbError:
         return QStringLiteral("Database Error");
     case kKxDbConnected:

@@ -479,18 +479,18 @@ void CVigiloDlg::OnDatabaseListRightClick() {
         if (!AddStartupShortcut())
             ShowMessageBox(
                 this,
-                QStringLiteral("#Failed to add shortcut to Startup folder. Make sure the application was "
+                QStringLiteral("Failed to add shortcut to Startup folder. Make sure the application was "
                                "running as an administrator."),
-                QStringLiteral("#Error"), MB_OK | MB_ICONERROR);
+                QStringLiteral("Error"), MB_OK | MB_ICONERROR);
         break;
     case kMenuRemoveFromStartup: {
         const QString shortcut = GetStartupShortcutPath();
         if (!shortcut.isEmpty() && PathExistsAttr(shortcut) && !QFile::remove(shortcut))
             ShowMessageBox(
                 this,
-                QStringLiteral("#Failed to remove shortcut from Startup folder. Make sure the application "
+                QStringLiteral("Failed to remove shortcut from Startup folder. Make sure the application "
                                "was running as an administrator."),
-                QStringLiteral("#Error"), MB_OK | MB_ICONERROR);
+                QStringLiteral("Error"), MB_OK | MB_ICONERROR);
         break;
     }
     case kMenuOpenStartupFolder: {

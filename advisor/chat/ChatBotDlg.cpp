@@ -103,15 +103,20 @@ bool ChatBotDlg::OnInitDialog() {
     const std::shared_ptr<Shared> shared = m_pShared;
     const HWnd hwnd = GetSafeHwnd();
     const QString persona = PellanPersonaInstruction();
-    StartWorker([shared, hwnd, persona] {
+    // The answers come in the language the program shows.
+    QString language = g_UserGlobalSettings.Language.first;
+    if (language.isEmpty())
+        language = QStringLiteral("English");
+    StartWorker([shared, hwnd, persona, language] {
         ChatBotClient& client = shared->client;
         client.QueueItem(kChatSystem, persona);
         client.QueueItem(
             kChatSystem,
             QStringLiteral("First of all, you present measuring instruments and products from Quelm."));
         client.QueueItem(kChatSystem,
-                         QString::fromUtf8("Your name is Pellan. Always formulate your answer in the "
-                                           "language: čeština."));
+                         QStringLiteral("Your name is Pellan. Always formulate your answer in the "
+                                        "language: %1.")
+                             .arg(language));
         const bool created = client.CreateConversation();
         PostMsg(hwnd, WM_CONVERSATION_READY, created ? 1 : 0, 0);
     });
@@ -126,7 +131,7 @@ bool ChatBotDlg::StartWorker(std::function<void()> work) {
         return true;
     } catch (const std::system_error& e) {
         SetReady();
-        AddSystemLine(QStringLiteral("#Error - ") + QString::fromLocal8Bit(e.what()));
+        AddSystemLine(QStringLiteral("Error - ") + QString::fromLocal8Bit(e.what()));
         return false;
     }
 }
@@ -134,7 +139,7 @@ bool ChatBotDlg::StartWorker(std::function<void()> work) {
 intptr_t ChatBotDlg::OnConversationReady(uintptr_t created, intptr_t) {
     if (!created) {
         SetReady();
-        AddSystemLine(QStringLiteral("#Error - ") +
+        AddSystemLine(QStringLiteral("Error - ") +
                       QString::fromStdString(m_pShared->client.m_LastTransferError));
     }
     StartRequest(kChatSystem, QString::fromLatin1(kIntroduction));
@@ -166,7 +171,7 @@ intptr_t ChatBotDlg::OnReply(uintptr_t ok, intptr_t) {
         const std::string& error = m_pShared->serviceFailed && !client.m_LastServiceError.empty()
                                        ? client.m_LastServiceError
                                        : client.m_LastTransferError;
-        AddSystemLine(QStringLiteral("#Error - ") + QString::fromStdString(error));
+        AddSystemLine(QStringLiteral("Error - ") + QString::fromStdString(error));
     }
     m_pShared->reply.clear();
     return 0;

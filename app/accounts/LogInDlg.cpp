@@ -27,7 +27,7 @@ constexpr DialogItem kItems[] = {
     {IDC_PASSWORD, ControlKind::Edit, kTab | WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL, 77, 28, 139, 14, ""},
     // Owner-drawn: the picture button takes the place of this placeholder.
     {IDC_PICTURE, ControlKind::Custom, kShown, 7, 7, 56, 56, ""},
-    {IDC_LOGIN, ControlKind::PushButton, kTab, 166, 49, 50, 14, "#Log in"},
+    {IDC_LOGIN, ControlKind::PushButton, kTab, 166, 49, 50, 14, "Log in"},
 };
 constexpr DialogTemplate kTemplate{"", 0, 223, 70, "MS Shell Dlg", 8, kItems};
 
@@ -106,7 +106,7 @@ void LogInDlg::OnOK() {
     if (account && m_Accounts->currentText() != account->m_FullName)
         account = nullptr;
     if (!account) {
-        ShowMessageBox(this, QStringLiteral("#Log in failed error #noSelPtr"), g_strCommon.Error,
+        ShowMessageBox(this, QStringLiteral("Log in failed error #noSelPtr"), g_strCommon.Error,
                        MB_OK | MB_ICONERROR);
         EndDialog(IDOK);
         return;

@@ -29,12 +29,12 @@ constexpr uint32_t kPassword = kTab | WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL;
 
 constexpr DialogItem kItems[] = {
     {IDC_ENABLE_ACCOUNTS, ControlKind::CheckBox, kTab | BS_AUTOCHECKBOX, 7, 6, 107, 10,
-     "#Enable user accounts"},
-    {IDC_ADMIN_NAME, ControlKind::Static, kShown | SS_LEFT, 7, 25, 107, 8, "#Admin"},
+     "Enable user accounts"},
+    {IDC_ADMIN_NAME, ControlKind::Static, kShown | SS_LEFT, 7, 25, 107, 8, "Admin"},
     {IDC_ADMIN_PASSWORD, ControlKind::Edit, kPassword, 7, 35, 107, 14, ""},
-    {IDC_POWER_NAME, ControlKind::Static, kShown | SS_LEFT, 7, 59, 107, 8, "#Power user"},
+    {IDC_POWER_NAME, ControlKind::Static, kShown | SS_LEFT, 7, 59, 107, 8, "Power user"},
     {IDC_POWER_PASSWORD, ControlKind::Edit, kPassword, 7, 70, 107, 14, ""},
-    {IDC_ROUTE_NAME, ControlKind::Static, kShown | SS_LEFT, 7, 95, 107, 8, "#Route"},
+    {IDC_ROUTE_NAME, ControlKind::Static, kShown | SS_LEFT, 7, 95, 107, 8, "Route"},
     {IDC_ROUTE_PASSWORD, ControlKind::Edit, kPassword, 7, 106, 107, 14, ""},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 7, 136, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 61, 136, 50, 14, "Cancel"},

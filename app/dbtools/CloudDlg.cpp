@@ -32,12 +32,12 @@ constexpr DialogItem kItems832[] = {
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 253, 171, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 253, 153, 50, 14, "Cancel"},
     {IDC_SETTINGS, ControlKind::Custom, WS_CHILD, 7, 7, 296, 139, ""},
-    {IDC_SYNCHRONIZE, ControlKind::PushButton, kTab, 7, 151, 98, 14, "#Synchronize Tree"},
-    {IDC_DELETE_DATABASE, ControlKind::PushButton, kTab, 7, 171, 97, 14, "#Delete Database"},
-    {IDC_ERASE_ALL, ControlKind::PushButton, kTab, 109, 171, 90, 14, "#Erase All Data"},
-    {IDC_ERASE_SELECTED, ControlKind::PushButton, kTab, 109, 151, 90, 14, "#Erase Selected Readings"},
+    {IDC_SYNCHRONIZE, ControlKind::PushButton, kTab, 7, 151, 98, 14, "Synchronize Tree"},
+    {IDC_DELETE_DATABASE, ControlKind::PushButton, kTab, 7, 171, 97, 14, "Delete Database"},
+    {IDC_ERASE_ALL, ControlKind::PushButton, kTab, 109, 171, 90, 14, "Erase All Data"},
+    {IDC_ERASE_SELECTED, ControlKind::PushButton, kTab, 109, 151, 90, 14, "Erase Selected Readings"},
 };
-constexpr DialogTemplate kTemplate832{"#Tirmon", 0, 310, 192, "MS Shell Dlg", 8, kItems832};
+constexpr DialogTemplate kTemplate832{"Tirmon", 0, 310, 192, "MS Shell Dlg", 8, kItems832};
 
 // LogLvl 0, 1 and 2 are the choices from last to first.
 constexpr int kLogLevelCount = 3;
@@ -184,7 +184,7 @@ void CCloudDlg::OnEraseAllReadings() {
         return;
     SyncResult result;
     RunCommand(&CTirmonSync::RunEraseAll, g_strCloud.EraseAllReadings, false, &result);
-    ShowOutcome(result, g_strCloud.AllReadingsWereErased, u"#Err erasing all data!!\r\nResult:%s");
+    ShowOutcome(result, g_strCloud.AllReadingsWereErased, u"Err erasing all data!!\r\nResult:%s");
 }
 
 void CCloudDlg::OnEraseSelectedReadings() {
@@ -203,5 +203,5 @@ void CCloudDlg::OnEraseSelectedReadings() {
     if (!RunCommand(&CTirmonSync::RunEraseSelected, g_strCloud.EraseSelectedReadings, true, &result))
         return;
     ShowOutcome(result, FormatString(u"%s(%d)", g_strCloud.SelectedReadingsWereErased, result.erased),
-                u"#Err erasing data!!\r\nResult:%s");
+                u"Err erasing data!!\r\nResult:%s");
 }

@@ -28,13 +28,13 @@ constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE;
 constexpr uint32_t kTab = kShown | WS_TABSTOP;
 
 constexpr DialogItem kItems680[] = {
-    {IDC_COPY_INFO, ControlKind::Static, kShown, 7, 7, 156, 66, "#Info"},
-    {IDC_COPY_REFERENCE, ControlKind::CheckBox, kTab | BS_AUTOCHECKBOX, 7, 78, 156, 10, "#Reference"},
-    {IDC_COPY_LIMITS, ControlKind::CheckBox, kTab | BS_AUTOCHECKBOX, 7, 92, 156, 10, "#Limits"},
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 59, 112, 50, 14, "#OK"},
-    {IDCANCEL, ControlKind::PushButton, kTab, 113, 112, 50, 14, "#Cancel"},
+    {IDC_COPY_INFO, ControlKind::Static, kShown, 7, 7, 156, 66, "Info"},
+    {IDC_COPY_REFERENCE, ControlKind::CheckBox, kTab | BS_AUTOCHECKBOX, 7, 78, 156, 10, "Reference"},
+    {IDC_COPY_LIMITS, ControlKind::CheckBox, kTab | BS_AUTOCHECKBOX, 7, 92, 156, 10, "Limits"},
+    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 59, 112, 50, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, kTab, 113, 112, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate680{"#Copy", 0, 170, 133, "MS Shell Dlg", 8, kItems680};
+constexpr DialogTemplate kTemplate680{"Copy", 0, 170, 133, "MS Shell Dlg", 8, kItems680};
 
 } // namespace
 

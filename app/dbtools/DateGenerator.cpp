@@ -28,16 +28,16 @@ constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE;
 constexpr uint32_t kTab = kShown | WS_TABSTOP;
 
 constexpr DialogItem kItems[] = {
-    {1748, ControlKind::Static, kShown | SS_LEFT, 7, 7, 37, 8, "#First date"},
+    {1748, ControlKind::Static, kShown | SS_LEFT, 7, 7, 37, 8, "First date"},
     {IDC_FIRST_DATE, ControlKind::DateTime, kTab, 7, 17, 121, 15, ""},
-    {1749, ControlKind::Static, kShown | SS_LEFT, 7, 42, 54, 8, "#Day frequency"},
-    {1750, ControlKind::Static, kShown | SS_LEFT, 74, 42, 50, 8, "#Day deviation"},
+    {1749, ControlKind::Static, kShown | SS_LEFT, 7, 42, 54, 8, "Day frequency"},
+    {1750, ControlKind::Static, kShown | SS_LEFT, 74, 42, 50, 8, "Day deviation"},
     {IDC_FREQUENCY, ControlKind::Edit, kTab | WS_BORDER | ES_AUTOHSCROLL, 7, 52, 54, 14, ""},
     {IDC_DEVIATION, ControlKind::Edit, kTab | WS_BORDER | ES_AUTOHSCROLL, 74, 52, 54, 14, ""},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 24, 84, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 78, 84, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate{"#Date generator", 0, 135, 105, "MS Shell Dlg", 8, kItems};
+constexpr DialogTemplate kTemplate{"Date generator", 0, 135, 105, "MS Shell Dlg", 8, kItems};
 
 constexpr double kDayMs = 86'400'000.0;
 
@@ -144,9 +144,9 @@ void GenerateGapData(QWidget* owner, const std::vector<CDataCell*>& cells) {
     int32_t staticMinutes = 0;
     int32_t dynamicMinutes = 0;
     int32_t tolerance = 0;
-    if (!AskInt(owner, "#Static interval", "#Interval [min]", 1, 1, 1000000, staticMinutes) ||
-        !AskInt(owner, "#Dynamic interval", "#Interval [min]", 360, 1, 1000000, dynamicMinutes) ||
-        !AskInt(owner, "#Tolerance", "#Tolerated time deviation [%]", 20, 0, 100, tolerance))
+    if (!AskInt(owner, "Static interval", "Interval [min]", 1, 1, 1000000, staticMinutes) ||
+        !AskInt(owner, "Dynamic interval", "Interval [min]", 360, 1, 1000000, dynamicMinutes) ||
+        !AskInt(owner, "Tolerance", "Tolerated time deviation [%]", 20, 0, 100, tolerance))
         return;
     for (CDataCell* cell : cells) {
         if (!cell)
@@ -166,7 +166,7 @@ void CopyMachineData(QWidget* owner, const std::vector<I_DB_TreeItem*>& selected
     CollectMachines(GetRootItem(machine), machines);
     std::erase_if(machines, [machine](I_DB_TreeItem* item) { return !item || item == machine; });
     if (machines.empty()) {
-        ShowMessageBox(owner, QStringLiteral("#Not found another machines"), QStringLiteral("#Warning"),
+        ShowMessageBox(owner, QStringLiteral("Not found another machines"), QStringLiteral("Warning"),
                        MB_OK | MB_ICONWARNING);
         return;
     }

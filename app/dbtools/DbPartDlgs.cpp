@@ -38,11 +38,11 @@ constexpr DialogItem kItems17130[] = {
 constexpr DialogTemplate kTemplate17130{"DB Partition Setup", 0, 165, 62, "MS Shell Dlg", 8, kItems17130};
 
 constexpr DialogItem kItems749[] = {
-    {IDC_RESET_DYN_HAS_DATA, ControlKind::PushButton, kTab, 7, 7, 104, 14, "#Reset Dynamic Has Data"},
+    {IDC_RESET_DYN_HAS_DATA, ControlKind::PushButton, kTab, 7, 7, 104, 14, "Reset Dynamic Has Data"},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 94, 82, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 149, 82, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate749{"#DB Restore Tools", 0, 206, 103, "MS Shell Dlg", 8, kItems749};
+constexpr DialogTemplate kTemplate749{"DB Restore Tools", 0, 206, 103, "MS Shell Dlg", 8, kItems749};
 
 constexpr DialogItem kItems17129[] = {
     {IDC_PART_LIST, ControlKind::ListBox, kTab | WS_BORDER | WS_VSCROLL, 7, 7, 159, 201, ""},

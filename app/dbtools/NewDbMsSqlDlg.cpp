@@ -68,7 +68,7 @@ constexpr DialogItem kItems131[] = {
     {IDCANCEL, ControlKind::PushButton, kTab, 96, 259, 50, 14, "Cancel"},
 };
 constexpr DialogTemplate kTemplate131{
-    "#New Database [MS SQL 2012]", 0, 153, 280, "MS Shell Dlg", 8, kItems131};
+    "New Database [MS SQL 2012]", 0, 153, 280, "MS Shell Dlg", 8, kItems131};
 
 QString WithColon(const QString& text) {
     return text + QLatin1Char(':');
@@ -200,7 +200,9 @@ void CNewDbMsSqlDlg::OnOK() {
     if (!HasOnlySafeNameChars(m_Name))
         return Refuse(FormatString(g_strOrvexDb.Msg_RemUnsfOrvexName, GetUnsafeNameCharsText()), false);
     if (!HasOnlySafeNameChars(m_DbName))
-        return Refuse(FormatString(g_strOrvexDb.Msg_RemUnsfSqlName, GetUnsafeNameCharsText()), false);
+        return Refuse(FormatString(LabelForServerKind(g_strOrvexDb.Msg_RemUnsfSqlName, m_ServerKind),
+                                   GetUnsafeNameCharsText()),
+                      false);
     if (m_Server.size() < 2)
         return Refuse(g_strOrvexDb.Msg_EmptSrvrName, false);
     if (m_TrustedConnection) {

@@ -202,7 +202,7 @@ void COpenDbDlg::OnShrink() {
         return;
     uint64_t before = 0;
     if (!db->GetDatabaseSize(before)) {
-        ShowMessageBox(this, QStringLiteral("#Shrink GetSize Err"), g_strCommon.Error, MB_OK | MB_ICONERROR);
+        ShowMessageBox(this, QStringLiteral("Shrink GetSize Err"), g_strCommon.Error, MB_OK | MB_ICONERROR);
         return;
     }
     if (!db->IsReady()) {
@@ -213,8 +213,7 @@ void COpenDbDlg::OnShrink() {
     Run(&COpenDbDlg::ShrinkTask, db, g_strOpenDbDlg.Shrink, this, false);
     uint64_t after = 0;
     if (!db->GetDatabaseSize(after)) {
-        ShowMessageBox(this, QStringLiteral("#Shrink GetSize Err 2"), g_strCommon.Error,
-                       MB_OK | MB_ICONERROR);
+        ShowMessageBox(this, QStringLiteral("Shrink GetSize Err 2"), g_strCommon.Error, MB_OK | MB_ICONERROR);
         return;
     }
     if ((before >> 10) == (after >> 10))

@@ -39,7 +39,7 @@ constexpr DialogItem kItems9[] = {
     {IDC_IMPORT_SQL, ControlKind::PushButton, kButton, 330, 119, 88, 14, "Import SQL"},
     {IDC_DELETE, ControlKind::PushButton, kButton, 330, 137, 88, 14, "Delete"},
     {IDC_SHRINK, ControlKind::PushButton, kButton, 330, 155, 88, 14, "Shrink"},
-    {IDC_IMPORT_PARVO, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 330, 172, 88, 14, "#Import PARVO MDB"},
+    {IDC_IMPORT_PARVO, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 330, 172, 88, 14, "Import PARVO MDB"},
     {IDCANCEL, ControlKind::PushButton, kButton, 330, 195, 88, 14, "Close"},
     {IDC_STATUS, ControlKind::Static, kShown, 7, 213, 317, 8, "Static"},
 };

@@ -22,7 +22,7 @@ constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE;
 constexpr DialogItem kItems[] = {
     {CProgressDlg::IDC_PROGRESS, ControlKind::Progress, kShown | WS_BORDER, 7, 7, 375, 14, ""},
     {CProgressDlg::IDC_INFO, ControlKind::Static, kShown | SS_LEFT, 7, 25, 323, 11, ""},
-    {CProgressDlg::IDC_CANCEL, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 332, 22, 50, 14, "#Cancel"},
+    {CProgressDlg::IDC_CANCEL, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 332, 22, 50, 14, "Cancel"},
 };
 constexpr DialogTemplate kTemplate{"Dialog", 0, 389, 46, "MS Shell Dlg", 8, kItems};
 

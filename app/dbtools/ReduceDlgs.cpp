@@ -88,7 +88,7 @@ constexpr DialogItem kItems745[] = {
     RULE_ITEMS(2, 7, 108),
     RULE_ITEMS(3, 155, 108),
     {IDC_REFTIME, ControlKind::CheckBox, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 7, 182, 60, 10,
-     "#Ref. Time"},
+     "Ref. Time"},
     {IDC_REFDATE_PICKER, ControlKind::DateTime, WS_CHILD | WS_TABSTOP, 7, 196, 80, 14, ""},
     {IDC_REFTIME_PICKER, ControlKind::DateTime, WS_CHILD | WS_TABSTOP | DTS_TIMEFORMAT, 92, 196, 60, 14, ""},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 193, 209, 50, 14, "OK"},

@@ -17,7 +17,7 @@ QString GetReportColumnTitle(int32_t code) {
     case RC_VALUE:
         return g_strCommon.Value;
     case RC_PREV_LAST_VALUE:
-        return QStringLiteral("#Prev. Last Value");
+        return QStringLiteral("Prev. Last Value");
     case RC_PCT_LAST_PREV:
         return g_strHTML_Protocol.Alarm_PctLastPrev;
     case RC_UNIT:

@@ -8,6 +8,7 @@
 #include "core/ProgramSecrets.h"
 #include "core/TextFiles.h"
 #include "core/ZlibArchive.h"
+#include "core/texts/StrDb.h"
 #include "database/DbTransaction.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "dialogs/RichEditDlg.h"
@@ -40,29 +41,29 @@ constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE;
 constexpr int kLabel2009 = 2009, kLabel2010 = 2010, kLabel2011 = 2011;
 
 constexpr DialogItem kSendItems[] = {
-    {kLabel2009, ControlKind::Static, kShown | SS_LEFT, 7, 8, 60, 8, "#Machine"},
+    {kLabel2009, ControlKind::Static, kShown | SS_LEFT, 7, 8, 60, 8, "Machine"},
     {CSendToQuelmDlg::IDC_MACHINE, ControlKind::Edit, kShown | WS_BORDER | WS_DISABLED, 70, 6, 232, 12, ""},
-    {kLabel2010, ControlKind::Static, kShown | SS_LEFT, 7, 25, 60, 8, "#DateTime"},
+    {kLabel2010, ControlKind::Static, kShown | SS_LEFT, 7, 25, 60, 8, "DateTime"},
     {CSendToQuelmDlg::IDC_DATE, ControlKind::DateTime, kShown | WS_TABSTOP, 70, 23, 80, 12, ""},
     {CSendToQuelmDlg::IDC_TIME, ControlKind::DateTime, kShown | WS_TABSTOP | DTS_TIMEFORMAT, 155, 23, 60, 12,
      ""},
-    {kLabel2011, ControlKind::Static, kShown | SS_LEFT, 7, 42, 60, 8, "#Comment"},
+    {kLabel2011, ControlKind::Static, kShown | SS_LEFT, 7, 42, 60, 8, "Comment"},
     {CSendToQuelmDlg::IDC_COMMENT, ControlKind::Custom, kShown | WS_TABSTOP, 7, 52, 295, 100, ""},
     {CSendToQuelmDlg::IDC_PROGRESS, ControlKind::Progress, kShown | WS_BORDER, 7, 156, 295, 9, ""},
-    {IDOK, ControlKind::PushButton, kShown | WS_TABSTOP | BS_DEFPUSHBUTTON, 198, 169, 50, 14, "#OK"},
-    {IDCANCEL, ControlKind::PushButton, kShown | WS_TABSTOP, 252, 169, 50, 14, "#Cancel"},
+    {IDOK, ControlKind::PushButton, kShown | WS_TABSTOP | BS_DEFPUSHBUTTON, 198, 169, 50, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, kShown | WS_TABSTOP, 252, 169, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kSendTemplate{"#Dialog", 0, 309, 188, "MS Shell Dlg", 8, kSendItems};
+constexpr DialogTemplate kSendTemplate{"Dialog", 0, 309, 188, "MS Shell Dlg", 8, kSendItems};
 
 constexpr DialogItem kReceiveItems[] = {
     {CReceiveFromQuelmDlg::IDC_LIST, ControlKind::ListBox, kShown | WS_BORDER | WS_TABSTOP, 7, 7, 295, 155,
      ""},
-    {IDOK, ControlKind::PushButton, kShown | WS_TABSTOP | BS_DEFPUSHBUTTON, 144, 169, 50, 14, "#OK"},
+    {IDOK, ControlKind::PushButton, kShown | WS_TABSTOP | BS_DEFPUSHBUTTON, 144, 169, 50, 14, "OK"},
     {CReceiveFromQuelmDlg::IDC_DELETE, ControlKind::PushButton, kShown | WS_TABSTOP, 198, 169, 50, 14,
-     "#DELETE"},
-    {IDCANCEL, ControlKind::PushButton, kShown | WS_TABSTOP, 252, 169, 50, 14, "#Cancel"},
+     "DELETE"},
+    {IDCANCEL, ControlKind::PushButton, kShown | WS_TABSTOP, 252, 169, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kReceiveTemplate{"#Dialog", 0, 309, 188, "MS Shell Dlg", 8, kReceiveItems};
+constexpr DialogTemplate kReceiveTemplate{"Dialog", 0, 309, 188, "MS Shell Dlg", 8, kReceiveItems};
 
 const QString kSection = QStringLiteral("Support");
 const QString kArchiveName = QStringLiteral("export.az");
@@ -328,7 +329,7 @@ bool CReceiveFromQuelmDlg::OnInitDialog() {
 }
 
 void CReceiveFromQuelmDlg::ShowError(const QString& text) {
-    ShowMessageBox(this, text, QStringLiteral("## Chyba"), MB_OK);
+    ShowMessageBox(this, text, g_strDb.Support_ErrorCaption, MB_OK);
 }
 
 void CReceiveFromQuelmDlg::ListFolders() {
@@ -337,12 +338,12 @@ void CReceiveFromQuelmDlg::ListFolders() {
     m_list->clear();
     FtpClient ftp(ReadSupportFtpSettings());
     if (!ftp.Connect()) {
-        ShowError(QStringLiteral("## Chyba inicilizce pripojeni"));
+        ShowError(g_strDb.Support_ConnectFailed);
         return;
     }
     QByteArray reply;
     if (!ftp.ListFolder(reply)) {
-        ShowError(QStringLiteral("## Chyba nelze vykonat prikaz NSLD"));
+        ShowError(g_strDb.Support_ListFailed);
         return;
     }
     for (const QString& folder : ParseMlsdFolders(reply))
@@ -352,7 +353,7 @@ void CReceiveFromQuelmDlg::ListFolders() {
 QString CReceiveFromQuelmDlg::SelectedFolder() {
     QListWidgetItem* item = m_list ? m_list->currentItem() : nullptr;
     if (!item || !item->isSelected()) {
-        ShowMessageBox(this, QStringLiteral("##Je treba zvolit databazi"), QStringLiteral("##Chyba"), MB_OK);
+        ShowMessageBox(this, g_strDb.Support_SelectDatabase, g_strDb.Support_ErrorCaption, MB_OK);
         return {};
     }
     return item->text();
@@ -364,18 +365,18 @@ void CReceiveFromQuelmDlg::OnOK() {
         return;
     FtpClient ftp(ReadSupportFtpSettings());
     if (!ftp.Connect()) {
-        ShowError(QStringLiteral("## Chyba inicilizce pripojeni"));
+        ShowError(g_strDb.Support_ConnectFailed);
         return;
     }
     if (!ftp.SetCurrentFolder(u'/' + folder)) {
-        ShowError(QStringLiteral("## Nelze zmenit adresar"));
+        ShowError(g_strDb.Support_CannotChangeFolder);
         return;
     }
     QDir().mkpath(GetTempFolder());
     const QString archivePath = TempPath(kArchiveName);
     QFile::remove(archivePath);
     if (!ftp.GetFile(kArchiveName, archivePath)) {
-        ShowError(QStringLiteral("## Nelze nacist soubor"));
+        ShowError(g_strDb.Support_CannotReadFile);
         return;
     }
     const QString target = TempPath(folder);
@@ -394,16 +395,16 @@ void CReceiveFromQuelmDlg::OnDelete() {
         return;
     FtpClient ftp(ReadSupportFtpSettings());
     if (!ftp.Connect()) {
-        ShowError(QStringLiteral("## Chyba inicilizce pripojeni"));
+        ShowError(g_strDb.Support_ConnectFailed);
         return;
     }
     if (!ftp.DeleteFile(folder + u'/' + kArchiveName))
-        ShowError(QStringLiteral("## Nelze smazat obsah adresare"));
+        ShowError(g_strDb.Support_CannotDeleteContent);
     if (!ftp.RemoveFolder(folder)) {
-        ShowError(QStringLiteral("## Nelze smazat adresar"));
+        ShowError(g_strDb.Support_CannotDeleteFolder);
         return;
     }
-    ShowError(QStringLiteral("## Adresar byl smazan"));
+    ShowError(g_strDb.Support_FolderDeleted);
     ListFolders();
 }
 

@@ -42,17 +42,17 @@ constexpr uint32_t kTab = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 // their right, the list across the dialog, the selection text under it, the buttons at the
 // bottom right.
 constexpr DialogItem kItems17110[] = {
-    {IDC_SOURCE_LABEL, ControlKind::Static, WS_CHILD | WS_VISIBLE, 7, 7, 130, 8, "#Source"},
+    {IDC_SOURCE_LABEL, ControlKind::Static, WS_CHILD | WS_VISIBLE, 7, 7, 130, 8, "Source"},
     {CSyncDlg::IDC_SOURCE, ControlKind::ComboBox, kTab | CBS_DROPDOWNLIST, 7, 17, 130, 120, ""},
-    {IDC_DEST_LABEL, ControlKind::Static, WS_CHILD | WS_VISIBLE, 143, 7, 130, 8, "#Destination"},
+    {IDC_DEST_LABEL, ControlKind::Static, WS_CHILD | WS_VISIBLE, 143, 7, 130, 8, "Destination"},
     {CSyncDlg::IDC_DESTINATION, ControlKind::ComboBox, kTab | CBS_DROPDOWNLIST, 143, 17, 130, 120, ""},
     {CSyncDlg::IDC_COMPARE, ControlKind::PushButton, kTab, 279, 16, 43, 14, "Compare"},
     {CSyncDlg::IDC_LIST, ControlKind::ListView, kTab, 7, 37, 315, 172, ""},
-    {CSyncDlg::IDC_SELECTED, ControlKind::Static, WS_CHILD | WS_VISIBLE, 7, 212, 200, 8, "#Selected x of y"},
+    {CSyncDlg::IDC_SELECTED, ControlKind::Static, WS_CHILD | WS_VISIBLE, 7, 212, 200, 8, "Selected x of y"},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 218, 226, 50, 14, "Synchronize"},
     {IDCANCEL, ControlKind::PushButton, kTab, 272, 226, 50, 14, "Close"},
 };
-constexpr DialogTemplate kTemplate17110{"#Synchronize", 0, 329, 247, "MS Shell Dlg", 8, kItems17110};
+constexpr DialogTemplate kTemplate17110{"Synchronize", 0, 329, 247, "MS Shell Dlg", 8, kItems17110};
 
 constexpr int kCheckColumnWidth = 20;
 constexpr int kReadingsColumnWidth = 80;
@@ -338,8 +338,10 @@ void CSyncDlg::OnSynchronize() {
         PostMsg(m_pSyncChild->GetSafeHwnd(), WM_SYNC_REFRESH, 0, 0);
     const size_t synchronized = before - m_Results.size();
     if (synchronized > 0)
-        ShowMessageBox(this, FormatString(g_strSyncDlg.Msg_SyncRes, int(synchronized)), g_strCommon.Info,
-                       MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(this,
+                       synchronized == 1 ? g_strSyncDlg.Msg_SyncRes1
+                                         : FormatString(g_strSyncDlg.Msg_SyncRes, int(synchronized)),
+                       g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
 }
 
 void CSyncDlg::SynchronizeCells(ProgressJob* job) {

@@ -45,26 +45,26 @@ constexpr uint32_t kCheck = kTab | BS_AUTOCHECKBOX;
 using D = CTimeIntervalExportDlg;
 
 constexpr DialogItem kItems17120[] = {
-    {1604, ControlKind::Static, kShown | SS_LEFT, 7, 7, 246, 8, "#Export From Tree:"},
+    {1604, ControlKind::Static, kShown | SS_LEFT, 7, 7, 246, 8, "Export From Tree:"},
     {D::IDC_SOURCE_NAME, ControlKind::Edit, kEdit | WS_DISABLED, 7, 17, 246, 14, ""},
-    {1493, ControlKind::Static, kShown | SS_LEFT, 7, 38, 120, 8, "#From"},
+    {1493, ControlKind::Static, kShown | SS_LEFT, 7, 38, 120, 8, "From"},
     {D::IDC_FROM_DATE, ControlKind::DateTime, kTab, 7, 48, 120, 15, ""},
     {D::IDC_FROM_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 133, 48, 120, 15, ""},
-    {1495, ControlKind::Static, kShown | SS_LEFT, 7, 68, 120, 8, "#To"},
+    {1495, ControlKind::Static, kShown | SS_LEFT, 7, 68, 120, 8, "To"},
     {D::IDC_TO_DATE, ControlKind::DateTime, kTab, 7, 78, 120, 15, ""},
     {D::IDC_TO_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 133, 78, 120, 15, ""},
-    {1602, ControlKind::Static, kShown | SS_LEFT, 7, 100, 246, 8, "#Exported Tree Name"},
+    {1602, ControlKind::Static, kShown | SS_LEFT, 7, 100, 246, 8, "Exported Tree Name"},
     {D::IDC_EXPORT_NAME, ControlKind::Edit, kEdit, 7, 110, 246, 14, ""},
-    {1603, ControlKind::Static, kShown | SS_LEFT, 7, 130, 246, 8, "#Exported Tree Location"},
+    {1603, ControlKind::Static, kShown | SS_LEFT, 7, 130, 246, 8, "Exported Tree Location"},
     {D::IDC_EXPORT_PATH, ControlKind::Edit, kEdit, 7, 140, 222, 14, ""},
     {D::IDC_BROWSE, ControlKind::PushButton, kTab, 233, 140, 20, 14, "..."},
-    {D::IDC_DELETE_EXPORTED, ControlKind::CheckBox, kCheck, 7, 162, 246, 10, "#Delete Exported Data"},
-    {D::IDC_SELECTED_ONLY, ControlKind::CheckBox, kCheck, 7, 175, 246, 10, "#Export selected items only"},
-    {D::IDC_KEEP_EMPTY, ControlKind::CheckBox, kCheck, 7, 188, 246, 10, "#Keep empty data cells"},
-    {D::IDC_OK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 149, 206, 50, 14, "#OK"},
-    {D::IDC_CANCEL, ControlKind::PushButton, kTab, 203, 206, 50, 14, "#Cancel"},
+    {D::IDC_DELETE_EXPORTED, ControlKind::CheckBox, kCheck, 7, 162, 246, 10, "Delete Exported Data"},
+    {D::IDC_SELECTED_ONLY, ControlKind::CheckBox, kCheck, 7, 175, 246, 10, "Export selected items only"},
+    {D::IDC_KEEP_EMPTY, ControlKind::CheckBox, kCheck, 7, 188, 246, 10, "Keep empty data cells"},
+    {D::IDC_OK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 149, 206, 50, 14, "OK"},
+    {D::IDC_CANCEL, ControlKind::PushButton, kTab, 203, 206, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate17120{"#Time Interval Export", 0, 260, 227, "MS Shell Dlg", 8, kItems17120};
+constexpr DialogTemplate kTemplate17120{"Time Interval Export", 0, 260, 227, "MS Shell Dlg", 8, kItems17120};
 
 CDbList* AppDbList() {
     CPallixApp* app = GetPallixApp();
@@ -248,11 +248,10 @@ void CTimeIntervalExportDlg::OnClickedOk() {
             return;
         // The file of an open or configured database is never deleted under it.
         if (IsFileOfKnownDatabase(path) || !QFile::remove(path) || FileExists(path)) {
-            ShowMessageBox(
-                this,
-                QStringLiteral("#Failed to delete file. Either you don't have permission to delete "
-                               "the file or there is another problem."),
-                g_strCommon.Error, MB_OK | MB_ICONERROR);
+            ShowMessageBox(this,
+                           QStringLiteral("Failed to delete file. Either you don't have permission to delete "
+                                          "the file or there is another problem."),
+                           g_strCommon.Error, MB_OK | MB_ICONERROR);
             return;
         }
     }
@@ -260,7 +259,7 @@ void CTimeIntervalExportDlg::OnClickedOk() {
     const double start = GetIntervalStart();
     const double end = GetIntervalEnd();
     if (!RunExport(name, path, start, end, deleteData)) {
-        ShowMessageBox(this, QStringLiteral("#Export failed!"), g_strCommon.Error, MB_OK | MB_ICONERROR);
+        ShowMessageBox(this, QStringLiteral("Export failed!"), g_strCommon.Error, MB_OK | MB_ICONERROR);
         return;
     }
     EndDialog(IDOK);

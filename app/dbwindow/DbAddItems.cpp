@@ -122,7 +122,7 @@ void CDBChild::OnAddBumpTest() {
         return;
     auto* parent = dynamic_cast<CBranch*>(m_pTree->GetCurrentDbItem());
     if (!parent) {
-        ShowMessageBox(this, QStringLiteral("#Branch was not selected!!"), g_strCommon.Error,
+        ShowMessageBox(this, QStringLiteral("Branch was not selected!!"), g_strCommon.Error,
                        MB_OK | MB_ICONERROR);
         return;
     }

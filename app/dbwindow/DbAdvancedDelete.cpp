@@ -16,6 +16,7 @@
 #include "core/TextFiles.h"
 #include "core/gui/FileDialogs.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrTreeAction.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/UnitConversion.h"
@@ -34,18 +35,18 @@ using namespace platform::ui;
 namespace {
 
 const QString kAll = QStringLiteral("All");
-const QString kAborted = QStringLiteral("#The operation was aborted by the user.");
+const QString kAborted = QStringLiteral("The operation was aborted by the user.");
 
 [[noreturn]] void Fail(const QString& text, int64_t code = 1) {
     throw OrvexException(code, text);
 }
 
 QString FailedKey(const QString& key, const QString& section) {
-    return QStringLiteral("#Failed to read key ") + key + QStringLiteral(" in section ") + section;
+    return QStringLiteral("Failed to read key ") + key + QStringLiteral(" in section ") + section;
 }
 
 QString Reversed(const QString& section, const QString& lower, const QString& upper) {
-    return QStringLiteral("#In section ") + section + QStringLiteral(", the min value (") + lower +
+    return QStringLiteral("In section ") + section + QStringLiteral(", the min value (") + lower +
            QStringLiteral(") is greater than the max (") + upper + QStringLiteral(") value.");
 }
 
@@ -74,7 +75,7 @@ k220::PhysicalUnit CriterionUnit(const QString& text, bool user) {
 // The one chosen file, or empty when the user chose none or several; a missing file throws.
 QString ChooseOtherConfig(QWidget* owner, const QString& path) {
     if (ShowMessageBox(owner,
-                       QStringLiteral("#The configuration file was not found in the default location (") +
+                       QStringLiteral("The configuration file was not found in the default location (") +
                            path + QStringLiteral("). Open another configuration file?"),
                        g_strCommon.Question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return {};
@@ -82,18 +83,18 @@ QString ChooseOtherConfig(QWidget* owner, const QString& path) {
     if (!ShowOpenFilesDialog({QStringLiteral("cfg")}, files, owner) || files.size() != 1)
         return {};
     if (!QFileInfo::exists(files.front()))
-        Fail(QStringLiteral("#Configuration file ") + files.front() + QStringLiteral(" not found."));
+        Fail(QStringLiteral("Configuration file ") + files.front() + QStringLiteral(" not found."));
     return files.front();
 }
 
 void CreateConfig(QWidget* owner, const QString& path) {
     if (QFileInfo::exists(path)) {
         if (ShowMessageBox(
-                owner, QStringLiteral("#The configuration file already exists. Do you wish to overwrite it?"),
+                owner, QStringLiteral("The configuration file already exists. Do you wish to overwrite it?"),
                 g_strCommon.Question, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         if (!QFile::remove(path))
-            Fail(QStringLiteral("#Failed to delete file ") + path +
+            Fail(QStringLiteral("Failed to delete file ") + path +
                  QStringLiteral(". Delete the file manually or rename it."));
     }
     WriteAdvDelTemplate(path);
@@ -118,18 +119,18 @@ QString AdvDelConfigPath() {
 
 void WriteAdvDelTemplate(const QString& path) {
     if (!CreateUnicodeTextFile(path))
-        Fail(QStringLiteral("#Failed to create file ") + path +
+        Fail(QStringLiteral("Failed to create file ") + path +
              QStringLiteral(". Check that you have write permission to this location."));
     IniFile ini(path);
     const auto check = [](bool ok, const QString& key) {
         if (!ok)
-            Fail(QStringLiteral("#Write error (") + key + QStringLiteral(")"));
+            Fail(QStringLiteral("Write error (") + key + QStringLiteral(")"));
     };
     if (!ini.WriteString(
             kAll, QStringLiteral("Comment"),
             QStringLiteral("All values in the specified time interval and value interval, will be "
                            "deleted.")))
-        Fail(QStringLiteral("#Error writing to configuration file."));
+        Fail(QStringLiteral("Error writing to configuration file."));
     SYSTEMTIME now{};
     platform::GetLocalTime(now);
     check(ini.WriteSystemTime(kAll, QStringLiteral("DateTimeFrom"), now), QStringLiteral("DateTimeFrom"));
@@ -185,7 +186,7 @@ std::vector<AdvDelCriterion> ReadAdvDelConfig(const QString& path) {
     std::set<QString> seen;
     for (const QString& name : sections)
         if (!seen.insert(name).second)
-            Fail(QStringLiteral("#There are two sections in configuration file with same name: ") + name);
+            Fail(QStringLiteral("There are two sections in configuration file with same name: ") + name);
     // "All" holds the interval of every group, wherever it stands in the file.
     double from = 0, to = 0;
     ReadAllInterval(ini, from, to);
@@ -253,7 +254,7 @@ void CAdvDelAction::Walk(IActionProgressObj* progress) {
     for (const AdvDelCriterion& c : m_Criteria)
         ids += c.cellIds.size();
     const float step = ids ? 100.f / float(ids) : 0.f;
-    const QString aborted = QStringLiteral("#Deletion was aborted by the user!");
+    const QString aborted = QStringLiteral("Deletion was aborted by the user!");
     for (const AdvDelCriterion& c : m_Criteria) {
         for (const int32_t id : c.cellIds) {
             progress->StepPosition(step);
@@ -261,11 +262,10 @@ void CAdvDelAction::Walk(IActionProgressObj* progress) {
                 Fail(aborted, 0);
             CDataCell* item = db ? db->FindCell(id) : nullptr;
             if (!item)
-                Fail(QStringLiteral("#Nebyl nalezen prvek stromu s ID ") + FormatIntGrouped(id));
+                Fail(FormatString(g_strTreeAction.TreeItemIdNotFoundFmt, FormatIntGrouped(id)));
             auto* cell = dynamic_cast<CDataCellStatic*>(item);
             if (!cell)
-                Fail(QStringLiteral("#Prvek stromu s ID ") + FormatIntGrouped(id) +
-                     QStringLiteral(" není statická dat. buňka."));
+                Fail(FormatString(g_strTreeAction.TreeItemIdNotStaticFmt, FormatIntGrouped(id)));
             int64_t count = 0;
             cell->DeleteValuesInRange(c.from, c.to, c.minimum, c.maximum, c.unit, count, m_bAnalysis);
             if (progress->IsCancelled())
@@ -286,21 +286,21 @@ void CDBChild::OnAdvancedDelete() {
     if (!TaskDialog::IsSupported()) {
         ShowMessageBox(
             this,
-            QStringLiteral("#CTaskDialog is not supported for this version of Windows. This feature is "
+            QStringLiteral("CTaskDialog is not supported for this version of Windows. This feature is "
                            "only available on Win 7 and later."),
             g_strCommon.Warning, MB_OK | MB_ICONWARNING);
         return;
     }
     TaskDialog dialog(QApplication::activeWindow() ? QApplication::activeWindow() : this);
-    dialog.SetWindowTitle(QStringLiteral("#Advance Data Deleting"));
-    dialog.SetMainInstruction(QStringLiteral("#Advance Data Deleting"));
+    dialog.SetWindowTitle(QStringLiteral("Advance Data Deleting"));
+    dialog.SetMainInstruction(QStringLiteral("Advance Data Deleting"));
     dialog.SetContent(
-        QStringLiteral("#Advanced deletion of data from static data cells, control by configuration file."));
+        QStringLiteral("Advanced deletion of data from static data cells, control by configuration file."));
     dialog.SetMainIcon(MB_ICONINFORMATION);
     dialog.SetCommonButtons(TDCBF_CANCEL_BUTTON);
-    dialog.AddCommandLink(100, QStringLiteral("#Create Config. File"));
-    dialog.AddCommandLink(101, QStringLiteral("#Edit Config. File"));
-    dialog.AddCommandLink(102, QStringLiteral("#Run Advance Deleting"));
+    dialog.AddCommandLink(100, QStringLiteral("Create Config. File"));
+    dialog.AddCommandLink(101, QStringLiteral("Edit Config. File"));
+    dialog.AddCommandLink(102, QStringLiteral("Run Advance Deleting"));
     const int choice = dialog.DoModal();
     QString path = AdvDelConfigPath();
     try {
@@ -330,11 +330,11 @@ void CDBChild::OnAdvancedDelete() {
 }
 
 void CDBChild::RunAdvancedDelete(std::vector<AdvDelCriterion> criteria) {
-    const QString title = QStringLiteral("#Advance Delete");
+    const QString title = QStringLiteral("Advance Delete");
     {
         CAdvDelAction analysis(this, criteria, true);
         ActionProgressDlg dialog(
-            title, QStringLiteral("#Analyze"), 100, [&analysis](IActionProgressObj* p) { analysis.Run(p); },
+            title, QStringLiteral("Analyze"), 100, [&analysis](IActionProgressObj* p) { analysis.Run(p); },
             this);
         dialog.DoModal();
         if (dialog.IsCancelled()) {
@@ -347,12 +347,11 @@ void CDBChild::RunAdvancedDelete(std::vector<AdvDelCriterion> criteria) {
         }
         if (analysis.GetTotal() == 0) {
             ShowMessageBox(
-                this,
-                QStringLiteral("#No values were found to delete according to the specified parameters."),
+                this, QStringLiteral("No values were found to delete according to the specified parameters."),
                 g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
             return;
         }
-        const QString question = QStringLiteral("#Do you wish to delete ") +
+        const QString question = QStringLiteral("Do you wish to delete ") +
                                  FormatIntGrouped(analysis.GetTotal()) + QStringLiteral(" values from ") +
                                  FormatIntGrouped(int32_t(analysis.GetAffected().size())) +
                                  QStringLiteral(" data cells?");
@@ -361,7 +360,7 @@ void CDBChild::RunAdvancedDelete(std::vector<AdvDelCriterion> criteria) {
     }
     CAdvDelAction deletion(this, std::move(criteria), false);
     ActionProgressDlg dialog(
-        title, QStringLiteral("#Delete"), 100, [&deletion](IActionProgressObj* p) { deletion.Run(p); }, this);
+        title, QStringLiteral("Delete"), 100, [&deletion](IActionProgressObj* p) { deletion.Run(p); }, this);
     dialog.DoModal();
     {
         WaitCursor wait;
@@ -376,12 +375,12 @@ void CDBChild::RunAdvancedDelete(std::vector<AdvDelCriterion> criteria) {
         ShowMessageBox(this, kAborted, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
     } else if (deletion.HasError()) {
         ShowMessageBox(this,
-                       QStringLiteral("#The following error occurred during the operation: ") +
+                       QStringLiteral("The following error occurred during the operation: ") +
                            deletion.GetErrorText(),
                        g_strCommon.Error, MB_OK | MB_ICONERROR);
     } else {
         ShowMessageBox(this,
-                       QStringLiteral("#The deletion was successful. Removed ") +
+                       QStringLiteral("The deletion was successful. Removed ") +
                            FormatIntGrouped(deletion.GetTotal()) + QStringLiteral(" values from ") +
                            FormatIntGrouped(int32_t(deletion.GetAffected().size())) +
                            QStringLiteral(" data cells."),

@@ -63,7 +63,7 @@ int CDBChild::SetMachineConditionCell(CDataCell* cell) {
     std::vector<CDataCell*> cells;
     machine->CollectCells(cells);
     const QString question = QStringLiteral(
-        "#This data cell will be set as the \"Machine Running\" control cell for the entire machine. \n"
+        "This data cell will be set as the \"Machine Running\" control cell for the entire machine. \n"
         "All cells below this machine will only store data if the control cell has values above the "
         "threshold value. \n\nDo you really wish to condition the collection in the machine on this cell ?");
     if (ShowMessageBox(this, question, g_strCommon.Question, MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -84,18 +84,18 @@ void CDBChild::OnSetAsMachineCondition() {
     CollectSelectedCells(cells);
     CDataCell* cell = cells.size() == 1 ? cells.front() : nullptr;
     if (!cell || !cell->IsStatic() || !dynamic_cast<CDataCellStatic*>(cell)) {
-        ShowMessageBox(this, QStringLiteral("#Please select only one static Data Cell!"), g_strCommon.Warning,
+        ShowMessageBox(this, QStringLiteral("Please select only one static Data Cell!"), g_strCommon.Warning,
                        MB_OK | MB_ICONWARNING);
         return;
     }
     const int count = SetMachineConditionCell(cell);
     if (count < 0) {
-        ShowMessageBox(this, QStringLiteral("#Set cell as Mach. Condition failed!"), g_strCommon.Warning,
+        ShowMessageBox(this, QStringLiteral("Set cell as Mach. Condition failed!"), g_strCommon.Warning,
                        MB_OK | MB_ICONERROR);
         return;
     }
     ShowMessageBox(this,
-                   QStringLiteral("#Set cell as Mach.  Condition. Cell was sucessfull for ") +
+                   QStringLiteral("Set cell as Mach.  Condition. Cell was sucessfull for ") +
                        FormatIntGrouped(count) + QStringLiteral(" data cells."),
                    g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
 }

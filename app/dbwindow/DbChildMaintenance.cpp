@@ -16,6 +16,7 @@
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDb.h"
 #include "database/DbList.h"
 #include "database/I_Db.h"
 #include "database/sqlite/DB_SQLite.h"
@@ -71,7 +72,7 @@ void ShowError(QWidget* owner, const QString& text) {
 }
 
 void ShowNoPartition(QWidget* owner) {
-    ShowMessageBox(owner, QStringLiteral("#No part db's to open were found"), g_strCommon.Info,
+    ShowMessageBox(owner, QStringLiteral("No part db's to open were found"), g_strCommon.Info,
                    MB_OK | MB_ICONINFORMATION);
 }
 
@@ -95,11 +96,11 @@ void CDBChild::OnShrink() {
         return;
     double unused = 0;
     if (!m_pDb->GetUnusedSpace(unused)) {
-        ShowError(this, QStringLiteral("#DB can't be shrinked"));
+        ShowError(this, QStringLiteral("DB can't be shrinked"));
         return;
     }
     if (!m_pDb->IsReady() && !m_pDb->Open(nullptr, nullptr)) {
-        ShowError(this, QStringLiteral("#DB not be connected"));
+        ShowError(this, QStringLiteral("DB not be connected"));
         return;
     }
     double size = 0;
@@ -121,7 +122,7 @@ void CDBChild::ShrinkWithProgress() {
         return;
     if (!RunUnderProgress(*this, m_pDb, g_strCommon.Compress,
                           [](I_Db& db, I_InfoWnd* progress) { return db.Shrink(progress); }))
-        ShowError(this, QStringLiteral("#Shrink error"));
+        ShowError(this, QStringLiteral("Shrink error"));
 }
 
 void CDBChild::VacuumOnClose() {
@@ -176,7 +177,7 @@ void CDBChild::CompressDynamicData() {
 void CDBChild::ConvertToRouteFormat() {
     if (!m_pDb || !CheckCanEditDatabase(this))
         return;
-    const QString question = QStringLiteral("Nastaví pochůzkový formát databáze\nMůže o trvat dlouho!!!!");
+    const QString question = g_strDb.ConvertToRouteFormatQ;
     if (ShowMessageBox(this, question, g_strCommon.Info, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     RunUnderProgress(*this, m_pDb, QString(), [](I_Db& db, I_InfoWnd* progress) {
@@ -193,9 +194,9 @@ void CDBChild::OnOnlineIntervals() {
     int dynS = 0;
     if (!m_pDb->GetOnlineIntervals(statS, dynS))
         return;
-    if (!AskInterval(this, QStringLiteral("#Stat interval"), statS))
+    if (!AskInterval(this, QStringLiteral("Stat interval"), statS))
         return;
-    if (!AskInterval(this, QStringLiteral("#Dyn interval"), dynS))
+    if (!AskInterval(this, QStringLiteral("Dyn interval"), dynS))
         return;
     m_pDb->SetOnlineIntervals(statS, dynS);
 }

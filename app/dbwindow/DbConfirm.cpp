@@ -163,7 +163,7 @@ void CDBChild::OnUndoConfirm() {
     if (!branch) {
         ShowMessageBox(
             this,
-            QStringLiteral("#Error void CDBChild::OnUndoConfirm(): item isn't CBranch and has no parent"),
+            QStringLiteral("Error void CDBChild::OnUndoConfirm(): item isn't CBranch and has no parent"),
             g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
         return;
     }

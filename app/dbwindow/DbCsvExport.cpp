@@ -81,7 +81,10 @@ void CDBChild::OnExportCsv() {
     dialog.DoModal();
     if (!dialog.IsCancelled()) {
         QString text = m_nExported > 0 || !m_csvExportFailures.isEmpty()
-                           ? QStringLiteral("%1 data cells exported to %2").arg(m_nExported).arg(folder)
+                           ? (m_nExported == 1 ? QStringLiteral("%1 data cell exported to %2")
+                                               : QStringLiteral("%1 data cells exported to %2"))
+                                 .arg(m_nExported)
+                                 .arg(folder)
                            : g_strExpImp.msgNoExpData;
         if (!m_csvExportFailures.isEmpty())
             text += QStringLiteral("\r\n\r\nNot exported, their folder could not be made:\r\n") +

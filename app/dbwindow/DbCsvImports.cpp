@@ -12,6 +12,7 @@
 #include "core/ProgramTime.h"
 #include "core/gui/FileDialogs.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrExpImp.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/tree/MeasValue.h"
@@ -61,8 +62,6 @@ std::vector<std::pair<int32_t, int32_t>> ReadStockCounts(const QByteArray& conte
 }
 
 namespace {
-
-const QString kChyba = QStringLiteral("Chyba");
 
 // The job of "Import from CSV".
 struct TimeCsvJob {
@@ -123,7 +122,7 @@ void CDBChild::OnKovraImport() {
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowMessageBox(this, QStringLiteral("Nelze otevřít soubor !"), kChyba, MB_OK);
+        ShowMessageBox(this, g_strExpImp.CsvCnt_CannotOpenFile, g_strCommon.Error, MB_OK);
         return;
     }
     const auto counts = ReadStockCounts(file.readAll());
@@ -135,7 +134,7 @@ void CDBChild::OnKovraImport() {
         CDataCell* found = m_pDb ? m_pDb->FindCell(id) : nullptr;
         auto* cell = found && found->IsStatic() ? dynamic_cast<CDataCellStatic*>(found) : nullptr;
         if (!cell) {
-            missing += FormatString(u"%d - %s\r\n", id, QStringLiteral("Buňka nenalezena"));
+            missing += FormatString(u"%d - %s\r\n", id, g_strExpImp.CsvCnt_CellNotFound);
             continue;
         }
         auto it = std::find_if(map.begin(), map.end(), [cell](const auto& e) { return e.first == cell; });
@@ -145,14 +144,14 @@ void CDBChild::OnKovraImport() {
             map.emplace_back(cell, count);
     }
     if (map.empty()) {
-        ShowMessageBox(this, FormatString(u"Nenalezeny žádné platné datové buňky \r\n\r\n %s", missing),
-                       kChyba, MB_OK);
+        ShowMessageBox(this, FormatString(g_strExpImp.CsvCnt_NoValidCellsFmt, missing), g_strCommon.Error,
+                       MB_OK);
         return;
     }
     if (!missing.isEmpty())
-        ShowMessageBox(this, FormatString(u"Nebyly nalezeny některé buňky - \r\n\r\n %s", missing), kChyba,
-                       MB_OK);
-    OneParamDateTime when(GetLocalTimeMs(), QStringLiteral("Čas importovaných dat"), this);
+        ShowMessageBox(this, FormatString(g_strExpImp.CsvCnt_SomeCellsNotFoundFmt, missing),
+                       g_strCommon.Error, MB_OK);
+    OneParamDateTime when(GetLocalTimeMs(), g_strExpImp.CsvCnt_ImportedDataTime, this);
     if (when.DoModal() != IDOK)
         return;
     QString summary;
@@ -162,13 +161,13 @@ void CDBChild::OnKovraImport() {
             const QString cellPath = GetTreeItemPath(cell, true);
             std::vector<MeasValue> values;
             if (!m_pDb->ReadStaticValues(cell, values)) {
-                ShowMessageBox(this, FormatString(u"Nejdou načíst data z datové buňky %s", cellPath), kChyba,
-                               MB_OK);
+                ShowMessageBox(this, FormatString(g_strExpImp.CsvCnt_CannotReadCellFmt, cellPath),
+                               g_strCommon.Error, MB_OK);
                 continue;
             }
             if (count < 0 && values.empty()) {
-                ShowMessageBox(this, FormatString(u"Nejde odečítat u prázdné datové buňky %s", cellPath),
-                               kChyba, MB_OK);
+                ShowMessageBox(this, FormatString(g_strExpImp.CsvCnt_CannotSubtractEmptyFmt, cellPath),
+                               g_strCommon.Error, MB_OK);
                 continue;
             }
             MeasValue value{};
@@ -183,8 +182,8 @@ void CDBChild::OnKovraImport() {
                 main = last + count;
                 if (main < 0) {
                     ShowMessageBox(
-                        this, FormatString(u"Záporný počet prvků ? %s - %d(%d)", cellPath, int(last), count),
-                        kChyba, MB_OK);
+                        this, FormatString(g_strExpImp.CsvCnt_NegativeCountFmt, cellPath, int(last), count),
+                        g_strCommon.Error, MB_OK);
                     continue;
                 }
             }
@@ -195,7 +194,8 @@ void CDBChild::OnKovraImport() {
             SetMeasValueSpeed(value, DBL_MAX);
             values.push_back(value);
             if (!cell->StoreStaticValues(values, nullptr, 0, 100)) {
-                ShowMessageBox(this, FormatString(u"Chyba ukládání %s - %d", cellPath, count), kChyba, MB_OK);
+                ShowMessageBox(this, FormatString(g_strExpImp.CsvCnt_SaveErrorFmt, cellPath, count),
+                               g_strCommon.Error, MB_OK);
                 continue;
             }
             cell->EvaluateAlarms(nullptr, 0, 100);
@@ -215,14 +215,13 @@ void CDBChild::OnImportTimeCsv() {
     for (const QString& path : files) {
         const QFileInfo info(path);
         if (!info.exists()) {
-            ShowMessageBox(this,
-                           QStringLiteral("#File size calculation ") + path + QStringLiteral(" failed."),
+            ShowMessageBox(this, QStringLiteral("File size calculation ") + path + QStringLiteral(" failed."),
                            QString(), MB_OK);
             return;
         }
         if (info.size() > kLimit) {
             ShowMessageBox(this,
-                           QStringLiteral("#The file ") + path +
+                           QStringLiteral("The file ") + path +
                                QStringLiteral(" is too large. The maximum allowed size is 100MB."),
                            g_strCommon.Warning, MB_OK | MB_ICONWARNING);
             return;
@@ -258,17 +257,17 @@ void CDBChild::OnImportVeryLongTime() {
     if (!ShowOpenFilesDialog({QStringLiteral("csv"), QStringLiteral("txt")}, files, this) || files.isEmpty())
         return;
     if (files.size() > 1) {
-        ShowMessageBox(this, QStringLiteral("#Select only one file"), g_strCommon.Warning,
+        ShowMessageBox(this, QStringLiteral("Select only one file"), g_strCommon.Warning,
                        MB_OK | MB_ICONWARNING);
         return;
     }
-    OneParamDateTime when(GetLocalTimeMs(), QStringLiteral("#Start Date/Time"), this);
+    OneParamDateTime when(GetLocalTimeMs(), QStringLiteral("Start Date/Time"), this);
     if (when.DoModal() != IDOK)
         return;
     std::vector<QString> options{FormatIntGrouped(2048)};
     for (int power = 6; power <= 19; ++power)
         options.push_back(FormatIntGrouped(1 << power));
-    OneParamComboDlg choice(QStringLiteral("#Divide by Samples"), QStringLiteral("#Samples"), &options, this);
+    OneParamComboDlg choice(QStringLiteral("Divide by Samples"), QStringLiteral("Samples"), &options, this);
     if (choice.DoModal() != IDOK)
         return;
     ImportVeryLongTimeFile(files.front(), MsToSystemTime(when.m_Time), TextToInt(choice.m_Selected));

@@ -54,7 +54,7 @@ void RelabelStaticCells(CDBChild& window, const std::vector<CDataCellStatic*>& c
         if (!cells.empty() && k220::UnitsEqual(units[i], first))
             preselected = int32_t(i);
     }
-    OneParamComboStrIntDlg dlg(QString(), QStringLiteral("#Change unit"), &options, preselected, &window);
+    OneParamComboStrIntDlg dlg(QString(), QStringLiteral("Change unit"), &options, preselected, &window);
     if (dlg.DoModal() != IDOK || dlg.m_Chosen < 0 || size_t(dlg.m_Chosen) >= units.size())
         return;
     for (CDataCellStatic* cell : cells) {
@@ -72,7 +72,7 @@ void CDBChild::OnChangeStaticValues() {
     std::vector<CDataCell*> cells;
     CollectSelectedCells(cells);
     const std::vector<CDataCellStatic*> statics = StaticCellsOf(cells);
-    OneParamDlg coefficient(QString(), QStringLiteral("#Multiply coef."), FormatValueText(1.0, 10), this);
+    OneParamDlg coefficient(QString(), QStringLiteral("Multiply coef."), FormatValueText(1.0, 10), this);
     if (coefficient.DoModal() == IDOK) {
         double c = 0;
         // A text that is no number ends the command, the unit step too.
@@ -91,7 +91,7 @@ void CDBChild::OnMultiplyOrbit() {
     auto* orbit = cells.size() == 1 ? dynamic_cast<CDataCellOrbit*>(cells.front()) : nullptr;
     if (!orbit)
         return;
-    OneParamDlg dlg(QStringLiteral("#Multiply Data"), QStringLiteral("#Coeficient"), QStringLiteral("1.0"),
+    OneParamDlg dlg(QStringLiteral("Multiply Data"), QStringLiteral("Coeficient"), QStringLiteral("1.0"),
                     this);
     double c = 0;
     if (dlg.DoModal() != IDOK || !ParseDoubleText(dlg.m_Text, c) || c == 0)
@@ -107,8 +107,7 @@ void CDBChild::OnJoinDataByCount() {
     CollectSelectedCells(cells);
     if (cells.empty())
         return;
-    OneIntValDlg dlg(QStringLiteral("#Join Data"), QStringLiteral("#Join data by count"), 6, 2, 1000000,
-                     this);
+    OneIntValDlg dlg(QStringLiteral("Join Data"), QStringLiteral("Join data by count"), 6, 2, 1000000, this);
     if (dlg.DoModal() != IDOK)
         return;
     auto* density = dynamic_cast<CDataCellDensity_WB*>(cells.front());

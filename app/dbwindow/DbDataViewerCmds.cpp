@@ -109,7 +109,7 @@ void CDBChild::OpenDataViewerList(bool ask) {
     QString folder = GetDataViewerFolder();
     if (!QFileInfo(folder).isDir()) {
         if (ask)
-            ShowMessageBox(this, QStringLiteral("#Directory ") + folder + QStringLiteral(" not found!"),
+            ShowMessageBox(this, QStringLiteral("Directory ") + folder + QStringLiteral(" not found!"),
                            g_strCommon.Error, MB_OK | MB_ICONERROR);
         return;
     }
@@ -118,7 +118,7 @@ void CDBChild::OpenDataViewerList(bool ask) {
         if (!ask)
             return;
         if (ShowMessageBox(this,
-                           QStringLiteral("#Open file ") + listPath +
+                           QStringLiteral("Open file ") + listPath +
                                QStringLiteral(" not found!\n\nDo you want to select open file manually?"),
                            g_strCommon.Error, MB_YESNO | MB_ICONERROR) != IDYES)
             return;
@@ -127,7 +127,7 @@ void CDBChild::OpenDataViewerList(bool ask) {
             return;
         listPath = chosen.first();
         if (!QFileInfo::exists(listPath)) {
-            ShowMessageBox(this, QStringLiteral("#Open file ") + listPath + QStringLiteral(" not found!"),
+            ShowMessageBox(this, QStringLiteral("Open file ") + listPath + QStringLiteral(" not found!"),
                            g_strCommon.Error, MB_OK | MB_ICONERROR);
             return;
         }
@@ -161,12 +161,14 @@ void CDBChild::OnDownloadVideoPlugin() {
     // Nothing is downloaded: the system's ffmpeg program serves the video tools.
     const QString program = GetFfmpegExePath();
     if (program.isEmpty()) {
-        ShowMessageBox(this,
-                       QStringLiteral("#FFmpeg not found. The system's ffmpeg package provides it; or name the "
-                                      "program in FFmpegPath of section Other_v2 of cfg.ini."),
-                       QString(), MB_OK | MB_ICONERROR);
+        ShowMessageBox(
+            this,
+            QStringLiteral("FFmpeg not found. The system's ffmpeg package provides it; or name the "
+                           "program in FFmpegPath of section Other_v2 of cfg.ini."),
+            QString(), MB_OK | MB_ICONERROR);
         return;
     }
-    ShowMessageBox(this, QStringLiteral("#The video tools use the FFmpeg program ") + program + QStringLiteral("."),
+    ShowMessageBox(this,
+                   QStringLiteral("The video tools use the FFmpeg program ") + program + QStringLiteral("."),
                    QString(), MB_OK | MB_ICONINFORMATION);
 }

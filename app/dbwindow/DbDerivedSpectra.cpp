@@ -168,7 +168,7 @@ void CDBChild::OnMarkSpecSameTime() {
     QString text = QStringLiteral("DONE!");
     if (zemo > 0)
         text += QStringLiteral("\n\nZemo5 Count - ") + FormatIntGrouped(zemo);
-    ShowMessageBox(this, text, QStringLiteral("#Info"), MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(this, text, QStringLiteral("Info"), MB_OK | MB_ICONINFORMATION);
 }
 
 int CDBChild::CountInstrumentRecords(CDataCell* cell) {

@@ -349,7 +349,7 @@ void ImportDynamicFile(const QString& path, const char16_t* failure,
 } // namespace
 
 void CDBChild::ImportMeasurementFolders() {
-    SelectFolderDlg dialog(QStringLiteral("#Select folder"), QString(), 0, this);
+    SelectFolderDlg dialog(QStringLiteral("Select folder"), QString(), 0, this);
     if (dialog.DoModal() != IDOK)
         return;
     std::vector<QString> files;
@@ -360,7 +360,7 @@ void CDBChild::ImportMeasurementFolders() {
     }
     RepaintTree();
     update();
-    ShowMessageBox(this, QStringLiteral("#Done"), QStringLiteral("#Info"), MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(this, QStringLiteral("Done"), QStringLiteral("Info"), MB_OK | MB_ICONINFORMATION);
 }
 
 void CDBChild::ImportHierarchyFile(const QString& path) {

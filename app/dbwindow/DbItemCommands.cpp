@@ -87,7 +87,7 @@ void CDBChild::OnToggleExtendedInfo() {
 void CDBChild::OnPasteToPoint() {
     if (!m_pTree)
         return;
-    OneParam2Dlg dialog(QStringLiteral("#Paste to Point"), QStringLiteral("2H"), this);
+    OneParam2Dlg dialog(QStringLiteral("Paste to Point"), QStringLiteral("2H"), this);
     if (dialog.DoModal() != IDOK)
         return;
     WaitCursor wait;

@@ -81,7 +81,7 @@ void CDBChild::OnPartitionTimer() {
     if (!target && (!m_pDb->CloneForDatabase(name, target) || !target))
         target = nullptr;
     if (!target) {
-        ShowMessageBox(this, QStringLiteral("#Err Attach DB"), g_strCommon.Error, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(this, QStringLiteral("Err Attach DB"), g_strCommon.Error, MB_OK | MB_ICONWARNING);
         return;
     }
     COpenDbDlg owner(GetMainFrame());

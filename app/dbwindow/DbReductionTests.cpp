@@ -14,6 +14,7 @@
 #include "core/TextFiles.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDataReduceDlg.h"
 #include "model/cells/CellBinaries.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
@@ -295,7 +296,7 @@ struct SweepAnswers {
 
 // lowOpen: the value must be above 0, else 0 or above; always below 1000.
 bool AskSweepValue(CDBChild* wnd, const QString& title, double& value, bool aboveZero) {
-    OneParamDlg dlg(title, QStringLiteral("Hodnota"), FormatValueText(value, 10), wnd);
+    OneParamDlg dlg(title, g_strDataReduceDlg.Test_Value, FormatValueText(value, 10), wnd);
     double v = 0;
     if (dlg.DoModal() != IDOK || !ParseDoubleText(dlg.m_Text, v))
         return false;
@@ -310,9 +311,9 @@ bool AskSweepValue(CDBChild* wnd, const QString& title, double& value, bool abov
 void CDBChild::OnTestLinesSteps() {
     static SweepAnswers s_answers;
     SweepAnswers& a = s_answers;
-    if (!AskSweepValue(this, QStringLiteral("Krok?"), a.step, true) ||
+    if (!AskSweepValue(this, g_strDataReduceDlg.Test_Step, a.step, true) ||
         !AskSweepValue(this, QStringLiteral("Start?"), a.start, false) ||
-        !AskSweepValue(this, QStringLiteral("Ponechat?"), a.keep, false) ||
+        !AskSweepValue(this, g_strDataReduceDlg.Test_Keep, a.keep, false) ||
         !AskSweepValue(this, QStringLiteral("Abs of IntThold?"), a.absFactor, false))
         return;
     SweepParams params;
@@ -329,13 +330,13 @@ void CDBChild::OnTestLinesSteps() {
     const QString path = folder + QStringLiteral("/reduce_test_") + FormatMsTimeStamp(GetLocalTimeMs()) +
                          QStringLiteral(".txt");
     if (QFile::exists(path) && !QFile::remove(path)) {
-        ShowMessageBox(this, FormatString(QStringLiteral("Nepodarilo se smazat soubor %s."), path),
+        ShowMessageBox(this, FormatString(g_strDataReduceDlg.Test_CannotDeleteFileFmt, path),
                        g_strCommon.Error, MB_OK);
         return;
     }
     if (WriteUnicodeTextFile(path, params.protocol, false))
         ShellOpenFile(path);
     else
-        ShowMessageBox(this, FormatString(QStringLiteral("Nepodarilo se zapsat soubor %s."), path),
+        ShowMessageBox(this, FormatString(g_strDataReduceDlg.Test_CannotWriteFileFmt, path),
                        g_strCommon.Error, MB_OK);
 }

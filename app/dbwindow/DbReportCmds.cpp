@@ -45,8 +45,6 @@ using namespace platform::ui;
 
 namespace {
 
-const QString kFailedText = QStringLiteral("#Generovani protokolu selhalo..");
-
 void ShowInfo(QWidget* owner, const QString& text) {
     ShowMessageBox(owner, text, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
 }
@@ -355,10 +353,10 @@ void CDBChild::OnReportSpecPeak() {
         return;
     }
     if (I_Db* db = spectra[0]->GetDb())
-        table.databaseName = db->GetTitle();
+        table.databaseName = db->GetName();
     QString html;
     if (!CSpecPeakReport::GenerateHtml(table, html)) {
-        ShowWarning(this, kFailedText);
+        ShowWarning(this, g_strHTML_Protocol.ProtocolFailed);
         return;
     }
     CopyReportTableToClipboard(html, QStringLiteral("table"));
@@ -385,13 +383,13 @@ void CDBChild::OnReportBands() {
 
 void CDBChild::OnReportChnMachine() {
     if (!m_pTree) {
-        ShowMessageBox(this, QStringLiteral("#Tree is NULL"), g_strCommon.Warning, MB_OK | MB_ICONERROR);
+        ShowMessageBox(this, QStringLiteral("Tree is NULL"), g_strCommon.Warning, MB_OK | MB_ICONERROR);
         return;
     }
     const std::vector<I_TreeItem*> items = SelectedItems(m_pTree);
     CBranch* machine = items.empty() ? nullptr : FindReportMachine(items.front());
     if (!machine) {
-        ShowWarning(this, QStringLiteral("#Machine is not selected"));
+        ShowWarning(this, QStringLiteral("Machine is not selected"));
         return;
     }
     m_pTree->SelectItems({machine});
@@ -416,7 +414,7 @@ void CDBChild::OnReportOnlineConfig() {
         return;
     OnlineConfigSource source;
     source.creationTime = GetLocalFileTime();
-    source.databaseName = db->GetTitle();
+    source.databaseName = db->GetName();
     source.db = db;
     CollectSelectedCells(source.cells);
     QString html;
@@ -426,7 +424,7 @@ void CDBChild::OnReportOnlineConfig() {
         done = COnlineConfigReport::GenerateHtml(source, html);
     }
     if (!done) {
-        ShowWarning(this, kFailedText);
+        ShowWarning(this, g_strHTML_Protocol.ProtocolFailed);
         return;
     }
     COnlineConfigReport report;

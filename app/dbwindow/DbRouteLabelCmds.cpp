@@ -13,6 +13,7 @@
 #include "core/ProgramFolders.h"
 #include "core/ShellUtils.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrTreeAction.h"
 #include "core/texts/StrTreeFilterDlg.h"
 #include "database/DbRecords.h"
 #include "database/I_Db.h"
@@ -136,12 +137,12 @@ void CDBChild::OnGenerateQrLabels() {
             BuildQrLabelPage(m_pDb->GetNameHash(), labels, QrLabelSizes::FromChoice(kept.fontMm, kept.codeMm));
         if (!WritePage(path, page)) {
             wait.reset();
-            ShowError(this, QStringLiteral("#Failed to write to file ") + path);
+            ShowError(this, QStringLiteral("Failed to write to file ") + path);
             return;
         }
     } catch (const std::exception&) {
         wait.reset();
-        ShowError(this, QStringLiteral("#Failed to generate QR code"));
+        ShowError(this, QStringLiteral("Failed to generate QR code"));
         return;
     }
     wait.reset();
@@ -159,7 +160,7 @@ void CDBChild::OnSaveSelection() {
     if (!CheckCanEditTree(this) || !m_pTree)
         return;
     if (!m_pTree->HasSelection()) {
-        ShowMessageBox(this, QStringLiteral("#Please select some tree item"), g_strCommon.Warning,
+        ShowMessageBox(this, QStringLiteral("Please select some tree item"), g_strCommon.Warning,
                        MB_OK | MB_ICONWARNING);
         return;
     }
@@ -179,7 +180,8 @@ void CDBChild::OnSaveSelection() {
             return;
     }
     if (!list || !list->AddFromTree(name, highestId + 1))
-        ShowMessageBox(this, QStringLiteral("#Selection save failed!"), g_strCommon.Error, MB_OK | MB_ICONERROR);
+        ShowMessageBox(this, QStringLiteral("Selection save failed!"), g_strCommon.Error,
+                       MB_OK | MB_ICONERROR);
     if (list) {
         WaitCursor wait;
         list->SaveAllSelections();
@@ -205,7 +207,7 @@ void CDBChild::OnUseSelection() {
         if (list->RemoveSelection(index))
             TreeSelectionList::ShowSelectionGoneMessage(this);
         else
-            ShowInfo(this, QStringLiteral("#Vyber obsahuje prvky, ktere jiz neexistuji."));
+            ShowInfo(this, g_strTreeAction.SelectionHasGoneItems);
         return;
     }
     list->ApplySelection(index);

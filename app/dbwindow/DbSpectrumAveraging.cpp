@@ -9,6 +9,7 @@
 #include "core/ProgramTime.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDataReduceDlg.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/TreePaths.h"
 #include "platform/ui/GuiThread.h"
@@ -103,7 +104,7 @@ void RunSpectrumAveraging(CDBChild* wnd, AveragingParams& params) {
         if (!dynamic->GetRecordIndex(index, count, nullptr, 0, 0))
             continue;
         const QString tooFew =
-            FormatString(QStringLiteral("#Algorithm requires at least 10 readings\r\n%s"), path);
+            FormatString(QStringLiteral("Algorithm requires at least 10 readings\r\n%s"), path);
         const int n = int(count);
         if (n < 10)
             return ShowError(wnd, tooFew);
@@ -135,7 +136,7 @@ void RunSpectrumAveraging(CDBChild* wnd, AveragingParams& params) {
             to = int(ranked.size());
         }
         if (from < 0 || from >= to)
-            return ShowError(wnd, FormatString(QStringLiteral("#Algorithm err?\r\n%s"), path));
+            return ShowError(wnd, FormatString(QStringLiteral("Algorithm err?\r\n%s"), path));
 
         DynRecordHeader avgHdr;
         std::vector<DynSample> avgLines;
@@ -159,16 +160,16 @@ void RunSpectrumAveraging(CDBChild* wnd, AveragingParams& params) {
                 try {
                     sum.assign(size_t(hdr.ItemCount), 0.0);
                 } catch (const std::bad_alloc&) {
-                    return ShowError(wnd, QStringLiteral("#Err allocating specdata"));
+                    return ShowError(wnd, QStringLiteral("Err allocating specdata"));
                 }
             } else if (hdr.ItemCount != avgHdr.ItemCount) {
                 return ShowError(
                     wnd,
-                    FormatString(QStringLiteral("#Cant create average - different number of lines %d - %d"),
+                    FormatString(QStringLiteral("Cant create average - different number of lines %d - %d"),
                                  hdr.ItemCount, avgHdr.ItemCount));
             } else if (hdr.DataStep != avgHdr.DataStep) {
                 return ShowError(
-                    wnd, FormatString(QStringLiteral("#Cant create average - different line step %g - %g"),
+                    wnd, FormatString(QStringLiteral("Cant create average - different line step %g - %g"),
                                       hdr.DataStep, avgHdr.DataStep));
             }
             for (int j = 0; j < hdr.ItemCount; ++j)
@@ -176,7 +177,7 @@ void RunSpectrumAveraging(CDBChild* wnd, AveragingParams& params) {
             ++added;
         }
         if (added == 0)
-            return ShowError(wnd, QStringLiteral("#Error allocating average spec?"));
+            return ShowError(wnd, QStringLiteral("Error allocating average spec?"));
         avgLines.resize(size_t(avgHdr.ItemCount));
         for (size_t j = 0; j < avgLines.size(); ++j)
             avgLines[j].value = float(sum[j] / added);
@@ -236,7 +237,7 @@ struct AveragingAnswers {
 };
 
 bool AskReal(CDBChild* wnd, const QString& title, double& value) {
-    OneParamDlg dlg(title, QStringLiteral("Hodnota"), FormatValueText(value, 10), wnd);
+    OneParamDlg dlg(title, g_strDataReduceDlg.Test_Value, FormatValueText(value, 10), wnd);
     double v = 0;
     if (dlg.DoModal() != IDOK || !ParseDoubleText(dlg.m_Text, v) || !(v > 0 && v < 1000))
         return false;
@@ -245,7 +246,7 @@ bool AskReal(CDBChild* wnd, const QString& title, double& value) {
 }
 
 bool AskChoice(CDBChild* wnd, const QString& title, int32_t& value) {
-    OneParamDlg dlg(title, QStringLiteral("Hodnota"), FormatIntGrouped(value), wnd);
+    OneParamDlg dlg(title, g_strDataReduceDlg.Test_Value, FormatIntGrouped(value), wnd);
     int32_t v = 0;
     if (dlg.DoModal() != IDOK || !ParseIntText(dlg.m_Text, v) || (v != 0 && v != 1))
         return false;
@@ -263,11 +264,11 @@ void CDBChild::OnTestLines() {
     static AveragingAnswers s_answers;
     const std::vector<CDataCell*> cells = CollectSelectedSpectrumCells();
     AveragingAnswers& a = s_answers;
-    if (!AskReal(this, QStringLiteral("Ponechat procent?"), a.share) ||
-        !AskReal(this, QStringLiteral("Ponechat rel zmena?"), a.rel) ||
-        !AskChoice(this, QStringLiteral("abs z 0=intThld, 1=max?"), a.absBase) ||
+    if (!AskReal(this, g_strDataReduceDlg.Test_KeepPercent, a.share) ||
+        !AskReal(this, g_strDataReduceDlg.Test_KeepRelChange, a.rel) ||
+        !AskChoice(this, g_strDataReduceDlg.Test_AbsBase, a.absBase) ||
         !AskReal(this, QStringLiteral("abs percent?"), a.absShare) ||
-        !AskChoice(this, QStringLiteral("range z 0=70-95, 1= >90?"), a.band))
+        !AskChoice(this, g_strDataReduceDlg.Test_Range, a.band))
         return;
     AveragingParams params;
     params.lineShare = a.share / 100;

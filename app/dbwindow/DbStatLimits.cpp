@@ -53,7 +53,7 @@ void SetOnlyPack(CDataCell* cell, const LimitsPack& pack) {
 bool HasFourLevels(CDBChild* wnd, const std::vector<SeverityRec>& levels) {
     if (levels.size() >= 4)
         return true;
-    ShowMessageBox(wnd, QStringLiteral("#Four alarms must be defined!"), g_strCommon.Error,
+    ShowMessageBox(wnd, QStringLiteral("Four alarms must be defined!"), g_strCommon.Error,
                    MB_OK | MB_ICONERROR);
     return false;
 }

@@ -11,6 +11,7 @@
 #include "core/ProgramTime.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDataReduceDlg.h"
 #include "database/I_Db.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
@@ -68,7 +69,7 @@ void CDBChild::OnStartTestRun() {
     const QString name = m_pDb->GetName();
     QString error;
     if (!RequestCollectorStart(name, 0, error)) {
-        ShowMessageBox(this, FormatString(u"#Can't start because %s", error), g_strCommon.Error, MB_OK);
+        ShowMessageBox(this, FormatString(u"Can't start because %s", error), g_strCommon.Error, MB_OK);
         return;
     }
     {
@@ -94,8 +95,8 @@ void CDBChild::OnEvaluateTestRun() {
     std::vector<CDataCell*> cells;
     double start = 0, length = 0;
     m_pDb->ReadTestRun(cells, start, length);
-    OneParamDlg dialog(QStringLiteral("Ponechat procent?"), QStringLiteral("Hodnota"), FormatValueText(3, 10),
-                       this);
+    OneParamDlg dialog(g_strDataReduceDlg.Test_KeepPercent, g_strDataReduceDlg.Test_Value,
+                       FormatValueText(3, 10), this);
     double share = 0;
     if (dialog.DoModal() != IDOK || !ParseDoubleText(dialog.m_Text, share) || !(share > 0))
         return;

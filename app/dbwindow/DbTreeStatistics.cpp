@@ -4,6 +4,7 @@
 #include "app/DbChild.h"
 #include "controls/TxtLogDlg.h"
 #include "core/NumberText.h"
+#include "core/texts/StrCommon.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "platform/ui/GuiThread.h"
@@ -65,7 +66,7 @@ void CDBChild::OnTreeStatistics() {
     std::vector<I_DB_TreeItem*> items;
     GetSelectedTreeItems(items);
     if (items.size() != 1) {
-        ShowMessageBox(this, QStringLiteral("#Please select only one tree item"), QStringLiteral("#Bacha!"),
+        ShowMessageBox(this, QStringLiteral("Please select only one tree item"), g_strCommon.Warning,
                        MB_OK | MB_ICONWARNING);
         return;
     }
@@ -74,6 +75,6 @@ void CDBChild::OnTreeStatistics() {
         WaitCursor wait;
         CountTreeStatistics(items.front(), stats);
     }
-    TxtLogDlg dlg(QStringLiteral("#Database Info"), FormatTreeStatistics(stats), this);
+    TxtLogDlg dlg(QStringLiteral("Database Info"), FormatTreeStatistics(stats), this);
     dlg.DoModal();
 }

@@ -43,12 +43,12 @@ QLineEdit* AddBox(QVBoxLayout* layout, QWidget* parent, const QString& text, int
 } // namespace
 
 CTESTTWFDlgDlg::CTESTTWFDlgDlg(QWidget* parent) : Dialog(nullptr, parent) {
-    setWindowTitle(QStringLiteral("#Editace parametrů"));
+    setWindowTitle(g_strCommon.TestTwf_Caption);
     auto* layout = new QVBoxLayout(this);
-    m_pSensitivity = AddBox(layout, this, QStringLiteral("Citlivost mV / jednotku"), IDC_SENSITIVITY);
-    m_pRange = AddBox(layout, this, QStringLiteral("Rozsah [V]"), IDC_RANGE);
-    m_pBits = AddBox(layout, this, QStringLiteral("Prevodnik [bit]"), IDC_BITS);
-    auto* ok = new QPushButton(QStringLiteral("Provest"), this);
+    m_pSensitivity = AddBox(layout, this, g_strCommon.TestTwf_Sensitivity, IDC_SENSITIVITY);
+    m_pRange = AddBox(layout, this, g_strCommon.TestTwf_Range, IDC_RANGE);
+    m_pBits = AddBox(layout, this, g_strCommon.TestTwf_Converter, IDC_BITS);
+    auto* ok = new QPushButton(g_strCommon.TestTwf_Run, this);
     ok->setObjectName(QString::number(IDOK));
     ok->setDefault(true);
     layout->addSpacing(6);
@@ -150,7 +150,7 @@ bool CLBDataList::TestTimeWaveform() {
     int32_t id = 0;
     if (!target || !target->StoreTimeRecordValues(id, hdr.Time, int32_t(n), hdr.DataStep, hdr.Speed, 1,
                                                   samples.data(), hdr.DC_A, hdr.Instrument, 0, 0, 0)) {
-        ShowMessageBox(this, QStringLiteral("Nejde ulozit zaznam"), QString(), MB_OK);
+        ShowMessageBox(this, g_strCommon.TestTwf_CannotStore, QString(), MB_OK);
         return false;
     }
     return true;

@@ -152,12 +152,12 @@ void BuildTreeTab(TabBuilder& b, RibbonBuildContext& ctx) {
     SubButton(tile, 33835, g_strMenu.Graphs_Cascade, 17);
 
     if (IsShiftCtrlKeyDown()) {
-        b.Panel(QStringLiteral("#Debug"));
-        b.Button(33391, QStringLiteral("#Debug"), 6, 6);
-        b.Panel(QStringLiteral("#Reporter"));
-        b.Button(34461, QStringLiteral("#Reporter"), 6, 6);
-        b.Panel(QStringLiteral("#Download"));
-        b.Button(34524, QStringLiteral("#Download Test"), 6, 6);
+        b.Panel(QStringLiteral("Debug"));
+        b.Button(33391, QStringLiteral("Debug"), 6, 6);
+        b.Panel(QStringLiteral("Reporter"));
+        b.Button(34461, QStringLiteral("Reporter"), 6, 6);
+        b.Panel(QStringLiteral("Download"));
+        b.Button(34524, QStringLiteral("Download Test"), 6, 6);
     }
 }
 
@@ -393,10 +393,10 @@ void BuildToolsTab(TabBuilder& b, RibbonBuildContext& ctx) {
     b.Button(34199, g_strMenu.Tree_BitCompress, 23, 23);
     b.Button(34337, g_strMenu.Tree_StaticDBExport, 26, 26);
     if (g_UserGlobalSettings.SpecialFnAllowed != 0) {
-        b.Button(34192, QStringLiteral("#Set DB Route Format"), 0, 0);
-        b.Button(33972, QStringLiteral("#Display cfg.ini"), 13, 13);
-        b.Button(34340, QStringLiteral("#Reload cfg.ini"), 13, 13);
-        b.Button(33895, QStringLiteral("#Vacuum mode"), 15, 15);
+        b.Button(34192, QStringLiteral("Set DB Route Format"), 0, 0);
+        b.Button(33972, QStringLiteral("Display cfg.ini"), 13, 13);
+        b.Button(34340, QStringLiteral("Reload cfg.ini"), 13, 13);
+        b.Button(33895, QStringLiteral("Vacuum mode"), 15, 15);
     }
     b.Button(34277, g_strExpImp.MoveData, 24, 24);
 

@@ -36,16 +36,16 @@ constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 constexpr uint32_t kHidden = WS_CHILD | WS_TABSTOP;
 constexpr DialogItem kItems[] = {
     {IDC_TAB_PLACE, ControlKind::Custom, WS_CHILD, 0, 0, 324, 238, ""},
-    {IDC_GEN_ENG, ControlKind::PushButton, kHidden, 0, 239, 42, 14, "#Gen. eng"},
-    {IDC_CANCEL, ControlKind::PushButton, kShown, 268, 246, 50, 14, "#Cancel"},
-    {IDC_OK, ControlKind::PushButton, kShown, 212, 246, 50, 14, "#OK"},
-    {IDC_OPEN_INI, ControlKind::PushButton, kHidden, 0, 253, 42, 14, "#Open ini"},
-    {IDC_UPDATE_LNG, ControlKind::PushButton, kHidden, 42, 239, 42, 14, "#Update lng"},
-    {IDC_COMP_LNG, ControlKind::PushButton, kHidden, 42, 253, 42, 14, "#Comp. lng"},
-    {IDC_CLEAN_LNG, ControlKind::PushButton, kHidden, 84, 239, 42, 14, "#CleanLng"},
-    {IDC_UPDATE_ALL, ControlKind::PushButton, kHidden, 84, 252, 42, 14, "#Update all"},
+    {IDC_GEN_ENG, ControlKind::PushButton, kHidden, 0, 239, 42, 14, "Gen. eng"},
+    {IDC_CANCEL, ControlKind::PushButton, kShown, 268, 246, 50, 14, "Cancel"},
+    {IDC_OK, ControlKind::PushButton, kShown, 212, 246, 50, 14, "OK"},
+    {IDC_OPEN_INI, ControlKind::PushButton, kHidden, 0, 253, 42, 14, "Open ini"},
+    {IDC_UPDATE_LNG, ControlKind::PushButton, kHidden, 42, 239, 42, 14, "Update lng"},
+    {IDC_COMP_LNG, ControlKind::PushButton, kHidden, 42, 253, 42, 14, "Comp. lng"},
+    {IDC_CLEAN_LNG, ControlKind::PushButton, kHidden, 84, 239, 42, 14, "CleanLng"},
+    {IDC_UPDATE_ALL, ControlKind::PushButton, kHidden, 84, 252, 42, 14, "Update all"},
 };
-constexpr DialogTemplate kTemplate{"#Test PropCtrl", 0, 325, 267, "MS Shell Dlg", 8, kItems};
+constexpr DialogTemplate kTemplate{"Test PropCtrl", 0, 325, 267, "MS Shell Dlg", 8, kItems};
 
 struct PageEntry {
     SettingsPageId id;
@@ -66,7 +66,7 @@ const PageEntry kPageTable[] = {
     {SettingsPageId::Route, NewSettingsRoutePage, [] { return g_strMenu.Route; }},
     {SettingsPageId::Online, NewSettingsOnlinePage, [] { return g_strMenu.Online; }},
     {SettingsPageId::Notify, NewSettingsNotifyPage, [] { return g_strCommon.EMail; }},
-    {SettingsPageId::Special, NewSettingsSpecialPage, [] { return QStringLiteral("##Special"); }},
+    {SettingsPageId::Special, NewSettingsSpecialPage, [] { return QStringLiteral("Special"); }},
 };
 
 QString LanguagePath(const QString& name) {

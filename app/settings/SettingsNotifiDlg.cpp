@@ -142,7 +142,7 @@ void CSettingsNotifiDlg::SendTestMail() {
     bool found = false;
     const QString recipients = TextOf(*this, g_strCommon.Recipient, &found);
     if (!found) {
-        Fail(this, QStringLiteral("#Can't read recipient address."));
+        Fail(this, QStringLiteral("Can't read recipient address."));
         return;
     }
     if (ShowMessageBox(this, FormatString(g_strGlobalSettings.TstEmlWBSnd, recipients), g_strCommon.Info,
@@ -165,7 +165,7 @@ void CSettingsNotifiDlg::SendTestMail() {
     else if (!g_UserGlobalSettings.SmtpPswdHash.isEmpty())
         DecodeSmtpPassword(g_UserGlobalSettings.SmtpPswdHash, password);
     if (!all || (m_bPasswordChanged && !FindRow<CPasswordProperty>(g_strCommon.Password))) {
-        Fail(this, QStringLiteral("#Load setting error"));
+        Fail(this, QStringLiteral("Load setting error"));
         return;
     }
     CNotifyMail mail(recipients, sender, senderName, g_strGlobalSettings.EmailTest,

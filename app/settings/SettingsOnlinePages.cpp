@@ -11,7 +11,7 @@ namespace {
 constexpr int32_t kMaxInterval = 2000000;
 
 const QString& InstrumentWindowPosLabel() {
-    static const QString label = QStringLiteral("#Nastavovat pozice pochuzkoveho okna");
+    static const QString label = g_strGlobalSettings.SetRouteWndPositions;
     return label;
 }
 
@@ -67,7 +67,7 @@ bool CSettingsOnlineDlg::ApplySettings() {
 bool CSettingsSpecialDlg::BuildProperties() {
     if (!m_pGrid)
         return false;
-    AddChoiceRow(InstrumentWindowPosLabel(), {{QStringLiteral("#Ano"), 1}, {QStringLiteral("#Ne"), 0}},
+    AddChoiceRow(InstrumentWindowPosLabel(), {{g_strCommon.Yes, 1}, {g_strCommon.No, 0}},
                  g_UserGlobalSettings.SetInstrumentWindowPos);
     return true;
 }

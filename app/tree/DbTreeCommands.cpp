@@ -217,8 +217,7 @@ void CDBTree::SelectMeasPoints() {
             add(b);
     }
     if (points.empty()) {
-        ShowMessageBox(this, QStringLiteral("#No points found"), g_strCommon.Info,
-                       MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(this, QStringLiteral("No points found"), g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
         return;
     }
     SelectItemsRevealed(points, true);
@@ -228,11 +227,11 @@ void CDBTree::SelectMeasPoints() {
 }
 
 void CDBTree::RenameByName() {
-    OneParam2Dlg searchDlg(QStringLiteral("#Search"), QString(), this);
+    OneParam2Dlg searchDlg(QStringLiteral("Search"), QString(), this);
     if (searchDlg.DoModal() != IDOK)
         return;
     const QString search = searchDlg.m_Text;
-    OneParam2Dlg replaceDlg(QStringLiteral("#Replace"), QString(), this);
+    OneParam2Dlg replaceDlg(QStringLiteral("Replace"), QString(), this);
     if (replaceDlg.DoModal() != IDOK)
         return;
     const QString replace = replaceDlg.m_Text;
@@ -277,9 +276,9 @@ void CDBTree::SendTestNotification() {
         result = m_AlarmNotifier.SendIfDue(&error);
     }
     if (result == AlarmNotifier::kSent)
-        ShowMessageBox(this, QStringLiteral("#Notification was send :)"), g_strCommon.Info,
+        ShowMessageBox(this, QStringLiteral("Notification was send :)"), g_strCommon.Info,
                        MB_OK | MB_ICONINFORMATION);
     else if (!error.isEmpty())
-        ShowMessageBox(this, QStringLiteral("#Send notification error: ") + error, g_strCommon.Error,
+        ShowMessageBox(this, QStringLiteral("Send notification error: ") + error, g_strCommon.Error,
                        MB_OK | MB_ICONERROR);
 }

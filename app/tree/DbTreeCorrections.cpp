@@ -145,13 +145,13 @@ void CDBTree::OnMultiplySpeeds() {
 
 void CDBTree::OnShiftDates() {
     QString text = QStringLiteral("0");
-    if (!PromptForText(this, QStringLiteral("#Set offset(sec)"), text, 50))
+    if (!PromptForText(this, QStringLiteral("Set offset(sec)"), text, 50))
         return;
     ShiftJob job{this, 0, {}};
     if (!ParseDoubleText(text, job.offsetS))
         return;
     CollectSelectedCells(job.cells);
-    Run(&ShiftWorker, &job, QStringLiteral("#Shifting..."), nullptr, false);
+    Run(&ShiftWorker, &job, QStringLiteral("Shifting..."), nullptr, false);
 }
 
 void CDBTree::ShiftReadingTimes(CProgress* progress, double offsetS, const std::vector<CDataCell*>& cells) {
@@ -193,9 +193,9 @@ void CDBTree::OnChangeTimestampPrecision() {
         ok = mysql->UpgradeTimestampColumns(3);
     }
     if (ok)
-        ShowMessageBox(this, QStringLiteral("#Changing TIMESTAMP precision was successful"), g_strCommon.Error,
+        ShowMessageBox(this, QStringLiteral("Changing TIMESTAMP precision was successful"), g_strCommon.Error,
                        MB_OK | MB_ICONINFORMATION);
     else
-        ShowMessageBox(this, QStringLiteral("#Changing TIMESTAMP precision failed!"), g_strCommon.Error,
+        ShowMessageBox(this, QStringLiteral("Changing TIMESTAMP precision failed!"), g_strCommon.Error,
                        MB_OK | MB_ICONERROR);
 }

@@ -181,7 +181,7 @@ void CDBTree::OnDeleteNthData() {
     std::vector<CDataCell*> cells;
     if (!CollectCellsForDeletion(cells))
         return;
-    OneParam2Dlg prompt(QStringLiteral("#Zadej nasobek"), FormatIntGrouped(2), this);
+    OneParam2Dlg prompt(g_strTreeAction.EnterMultiple, FormatIntGrouped(2), this);
     int32_t n = 0;
     if (prompt.DoModal() != IDOK || !prompt.GetInt(n) || n < 1)
         return;
@@ -196,5 +196,5 @@ void CDBTree::OnDeleteNthData() {
     action.m_Cells = cells;
     action.m_N = n;
     action.m_pOwner = m_pOwner;
-    RunDeletion(action, QStringLiteral("#Delete data by n-th"), false);
+    RunDeletion(action, QStringLiteral("Delete data by n-th"), false);
 }

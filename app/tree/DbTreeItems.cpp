@@ -24,7 +24,7 @@ void CDBTree::PasteToPoints(const QString& pointName) {
     std::vector<I_TreeItem*> selected;
     GetSelectedItems(selected);
     if (selected.size() != 1) {
-        ShowMessageBox(this, QStringLiteral("#Select 1 tree item"), QString(), MB_OK);
+        ShowMessageBox(this, QStringLiteral("Select 1 tree item"), QString(), MB_OK);
         return;
     }
     if (!selected.front()->AsDbItem())

@@ -205,7 +205,7 @@ void CDBTree::OnCopyItemIds() {
     if (text.isEmpty())
         return;
     CopyTextToClipboard(text, true);
-    ShowMessageBox(this, QStringLiteral("#The following ID was copied to the clipboard:: ") + text,
+    ShowMessageBox(this, QStringLiteral("The following ID was copied to the clipboard:: ") + text,
                    g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
 }
 
@@ -407,7 +407,7 @@ void CDBTree::OnEdit() {
 void CDBTree::OnSelect() {}
 
 void CDBTree::OnUnsupported() {
-    ShowMessageBox(this, QStringLiteral("Nepodporovana funkce"), QString(), MB_OK);
+    ShowMessageBox(this, g_strTreeAction.UnsupportedFunction, QString(), MB_OK);
 }
 
 void CDBTree::OnAssignOnlineUnit() {

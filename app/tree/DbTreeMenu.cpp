@@ -233,7 +233,7 @@ CDBTree::ContextMenu CDBTree::BuildContextMenu() {
     menu.AppendItem(g_strTreePopup.Delete, 32776, first->GetParent() != nullptr, withState);
     if (service) {
         menu.AppendSeparator();
-        AppendFixed(menu, {{u"#Copy IDs to Clipboard", 34456}, {u"#Advance Value Delete", 34454}});
+        AppendFixed(menu, {{u"Copy IDs to Clipboard", 34456}, {u"Advance Value Delete", 34454}});
     }
     menu.AppendSeparator();
     if (oneItem && branches) {
@@ -303,41 +303,41 @@ CDBTree::ContextMenu CDBTree::BuildContextMenu() {
 
         auto advanced = std::make_unique<CSubMenu>(this);
         CSubMenu& a = *advanced;
-        AppendFixed(a, {{u"#Database Info", 34240},
-                        {u"#Data Saving Protocol", 34466},
-                        {u"#Tree structure and OPC names", 34427},
-                        {u"#Set Custom OPC Tags by Path", 34513},
-                        {u"#Tree to Json", 34590}});
+        AppendFixed(a, {{u"Database Info", 34240},
+                        {u"Data Saving Protocol", 34466},
+                        {u"Tree structure and OPC names", 34427},
+                        {u"Set Custom OPC Tags by Path", 34513},
+                        {u"Tree to Json", 34590}});
         a.AppendSeparator();
         if (db && db->CanConvertDatabase())
             a.AppendItem(g_strCommonDb.DisableDbConvert, 34494);
         else
             a.AppendItem(g_strCommonDb.EnableDbConvert, 34493);
         a.AppendSeparator();
-        AppendFixed(a, {{u"#Find Cell by Read. Cnt.", 34371},
-                        {u"#Select Meas. Points", 34452},
-                        {u"#Group Rename", 34023}});
+        AppendFixed(
+            a,
+            {{u"Find Cell by Read. Cnt.", 34371}, {u"Select Meas. Points", 34452}, {u"Group Rename", 34023}});
         a.AppendSeparator();
         a.AppendItem(g_strTreePopup.ForceEval, 33262);
         a.AppendSeparator();
-        AppendFixed(a, {{u"#Import Very Long Time", 34604},
-                        {u"#Shift date", 34471},
-                        {u"#Convert txt direction to enum", 34597}});
+        AppendFixed(a, {{u"Import Very Long Time", 34604},
+                        {u"Shift date", 34471},
+                        {u"Convert txt direction to enum", 34597}});
         CDataCell* lastCell = nullptr;
         for (I_DB_TreeItem* item : items) {
             if (auto* cell = dynamic_cast<CDataCell*>(item))
                 lastCell = cell;
         }
         if (lastCell && lastCell->IsSpecType()) {
-            AppendFixed(a, {{u"#VFD Bearing", 34558},
-                            {u"#Median spec", 34478},
-                            {u"#Sum spec", 34592},
-                            {u"#Reduce Spec (new alg.)", 34532},
-                            {u"#Mark Spec Same Time by Instr", 34536},
-                            {u"#Test Lines", 34539},
-                            {u"#Test Lines - Steps", 34547}});
+            AppendFixed(a, {{u"VFD Bearing", 34558},
+                            {u"Median spec", 34478},
+                            {u"Sum spec", 34592},
+                            {u"Reduce Spec (new alg.)", 34532},
+                            {u"Mark Spec Same Time by Instr", 34536},
+                            {u"Test Lines", 34539},
+                            {u"Test Lines - Steps", 34547}});
         }
-        AppendFixed(a, {{u"#Check DB Tables", 34540}});
+        AppendFixed(a, {{u"Check DB Tables", 34540}});
         menu.AppendSeparator();
         menu.AppendItem(g_strTreePopup.AdvancedFeatures, 0, on, 0, 0, advanced.get());
         out.subMenus.push_back(std::move(advanced));
@@ -350,10 +350,10 @@ CDBTree::ContextMenu CDBTree::BuildContextMenu() {
     }
     if (service) {
         menu.AppendSeparator();
-        AppendFixed(menu, {{u"#Unlock Online DB", 33933},
-                           {u"#Set as Online DB", 33936},
-                           {u"#Set as Normal DB", 33937},
-                           {u"#Enable/Disable Regulator Settings", 34443}});
+        AppendFixed(menu, {{u"Unlock Online DB", 33933},
+                           {u"Set as Online DB", 33936},
+                           {u"Set as Normal DB", 33937},
+                           {u"Enable/Disable Regulator Settings", 34443}});
     }
     // No back-end here keeps its timestamps at another precision or has recovery tools, so
     // the entries of those two commands never show.
@@ -364,7 +364,7 @@ CDBTree::ContextMenu CDBTree::BuildContextMenu() {
             menu.AppendItem(g_strTreeFilterDlg.UseSel, 34201);
     }
     if (service && oneRow && firstCell && firstCell->IsDynamic())
-        menu.AppendItem(QStringLiteral("#Import from file"), 33920);
+        menu.AppendItem(QStringLiteral("Import from file"), 33920);
     if (oneItem || kind != 0) {
         menu.AppendSeparator();
         menu.AppendItem(g_strTreePopup.Properties, 32779);

@@ -13,6 +13,7 @@
 #include "core/ValueText.h"
 #include "core/k220/PhysicalUnit.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrTreeAction.h"
 #include "database/DbRecords.h"
 #include "database/DbTransaction.h"
 #include "database/I_Db.h"
@@ -209,15 +210,15 @@ void CDBTree::OnGenerateTestSpectra() {
     std::vector<CDataCell*> cells;
     CollectAllSelectedCells(cells);
     if (cells.size() != 1) {
-        ShowMessageBox(this, QStringLiteral("Vyberte 1 bunku"), QStringLiteral("Chyba"), MB_OK);
+        ShowMessageBox(this, g_strTreeAction.SelectOneCell, g_strCommon.Error, MB_OK);
         return;
     }
     if (!cells.front()->IsSpecType()) {
-        ShowMessageBox(this, QStringLiteral("Vyberte bunku spec zaznam"), QStringLiteral("Chyba"), MB_OK);
+        ShowMessageBox(this, g_strTreeAction.SelectSpecRecordCell, g_strCommon.Error, MB_OK);
         return;
     }
     TestSpectraJob job{this, cells.front()};
-    Run(&TestSpectraWorker, &job, QStringLiteral("Generovani"), nullptr, false);
+    Run(&TestSpectraWorker, &job, g_strTreeAction.GeneratingSpectra, nullptr, false);
     viewport()->update();
 }
 

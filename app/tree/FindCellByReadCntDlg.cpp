@@ -37,10 +37,7 @@ constexpr DialogItem kItems747[] = {
     {FindCellByReadCntDlg::IDC_COUNT_IN_DB, ControlKind::PushButton, kTab, 7, 92, 50, 14, "Count in DB"},
     {FindCellByReadCntDlg::IDC_CLOSE, ControlKind::PushButton, kTab, 62, 92, 50, 14, "Close"},
 };
-constexpr DialogTemplate kTemplate747{"#Find by Reading Count", 0, 119, 113, "MS Shell Dlg", 8, kItems747};
-
-const QString kEndOfTree = QStringLiteral("#Uz si na konci stromu, zacnu od zacatku");
-const QString kStartOfTree = QStringLiteral("#Uz si na zacatku stromu, zacnu zase od konce");
+constexpr DialogTemplate kTemplate747{"Find by Reading Count", 0, 119, 113, "MS Shell Dlg", 8, kItems747};
 
 void ShowInfo(QWidget* owner, const QString& text) {
     ShowMessageBox(owner, text, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
@@ -162,7 +159,7 @@ void FindCellByReadCntDlg::OnFindNext() {
     const int32_t n = int32_t(m_Cells.size());
     ++m_Position;
     if (m_Position >= n || m_Position < 0) {
-        ShowInfo(this, kEndOfTree);
+        ShowInfo(this, g_strTreeFilterDlg.EndOfTreeFromStart);
         m_Position = -1;
         return;
     }
@@ -176,7 +173,7 @@ void FindCellByReadCntDlg::OnFindNext() {
             }
         }
     }
-    ShowInfo(this, kEndOfTree);
+    ShowInfo(this, g_strTreeFilterDlg.EndOfTreeFromStart);
     m_Position = -1;
 }
 
@@ -187,7 +184,7 @@ void FindCellByReadCntDlg::OnFindPrev() {
     const int32_t n = int32_t(m_Cells.size());
     --m_Position;
     if (m_Position < 0) {
-        ShowInfo(this, kStartOfTree);
+        ShowInfo(this, g_strTreeFilterDlg.StartOfTreeFromEnd);
         m_Position = n;
         return;
     }
@@ -203,7 +200,7 @@ void FindCellByReadCntDlg::OnFindPrev() {
             }
         }
     }
-    ShowInfo(this, kStartOfTree);
+    ShowInfo(this, g_strTreeFilterDlg.StartOfTreeFromEnd);
     m_Position = n;
 }
 
@@ -223,10 +220,9 @@ void FindCellByReadCntDlg::OnCountInDb() {
         }
     }
     if (found > 0)
-        ShowInfo(this, QStringLiteral("#V databazi bylo nalezene ") + FormatIntGrouped(found) +
-                           QStringLiteral(" dat. bunek daneho typu a s min. poctem mereni."));
+        ShowInfo(this, FormatString(g_strTreeFilterDlg.FoundCellsByReadCntFmt, FormatIntGrouped(found)));
     else
-        ShowInfo(this, QStringLiteral("#Not found"));
+        ShowInfo(this, QStringLiteral("Not found"));
 }
 
 void FindCellByReadCntDlg::OnClose() {

@@ -30,14 +30,14 @@ constexpr uint32_t kTab = kShown | WS_TABSTOP;
 
 constexpr DialogItem kItems665[] = {
     {IDC_LIST, ControlKind::ListView, kTab | WS_BORDER, 7, 7, 236, 162, ""},
-    {IDC_USE, ControlKind::PushButton, kTab, 252, 7, 50, 14, "#Use"},
-    {IDC_DELETE, ControlKind::PushButton, kTab, 252, 25, 50, 14, "#Delete"},
-    {IDC_RENAME, ControlKind::PushButton, kTab, 252, 43, 50, 14, "#Rename"},
+    {IDC_USE, ControlKind::PushButton, kTab, 252, 7, 50, 14, "Use"},
+    {IDC_DELETE, ControlKind::PushButton, kTab, 252, 25, 50, 14, "Delete"},
+    {IDC_RENAME, ControlKind::PushButton, kTab, 252, 43, 50, 14, "Rename"},
     {IDC_UP, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 252, 67, 24, 14, "\xE2\x86\x91"},
     {IDC_DOWN, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 278, 67, 24, 14, "\xE2\x86\x93"},
-    {IDC_CLOSE, ControlKind::PushButton, kTab, 252, 155, 50, 14, "#Close"},
+    {IDC_CLOSE, ControlKind::PushButton, kTab, 252, 155, 50, 14, "Close"},
 };
-constexpr DialogTemplate kTemplate665{"#Tree Selection", 0, 309, 176, "MS Shell Dlg", 8, kItems665};
+constexpr DialogTemplate kTemplate665{"Tree Selection", 0, 309, 176, "MS Shell Dlg", 8, kItems665};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "app/tree/DBTree.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrTreeAction.h"
 #include "database/DbRecords.h"
 #include "database/I_Db.h"
 #include "model/tree/TreeItem.h"
@@ -170,7 +171,5 @@ bool TreeSelectionList::UseSelection(int index, QWidget* messageOwner) {
 }
 
 void TreeSelectionList::ShowSelectionGoneMessage(QWidget* owner) {
-    // A fixed text, not from the catalogue.
-    ShowMessageBox(owner, QStringLiteral("#Prvky vyberu jiz neexistuji. Vyber byl smazan."), g_strCommon.Info,
-                   MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(owner, g_strTreeAction.SelectionItemsGone, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
 }

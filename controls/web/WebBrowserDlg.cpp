@@ -16,7 +16,7 @@ constexpr int IDC_HIDDEN_STATIC = 1356;
 constexpr DialogItem kItems501[] = {
     {IDC_HIDDEN_STATIC, ControlKind::Static, WS_CHILD, 7, 7, 20, 8, "Static"},
 };
-constexpr DialogTemplate kTemplate501{"#HTML Writer", 0, 473, 431, "MS Shell Dlg", 8, kItems501};
+constexpr DialogTemplate kTemplate501{"HTML Writer", 0, 473, 431, "MS Shell Dlg", 8, kItems501};
 
 } // namespace
 

@@ -188,5 +188,6 @@ void CStrManager::RegisterAllSections() {
         RegisterSection(s);
 
     if (static_cast<int32_t>(m_sections.size()) != g_strSectionCount)
-        ShowStrMessage(QStringLiteral("Chyba"), QStringLiteral("Spatny pocet zareg. textových sekci !!!!"));
+        ShowStrMessage(QStringLiteral("Error"),
+                       QStringLiteral("Wrong count of registered text sections!!!!"));
 }

@@ -203,4 +203,14 @@
     X(Pellan_CreateMachines_Point, "P")                                                                      \
     X(Workspace, "Workspace")                                                                                \
     X(GenerateCert, "Gen. Cert.")                                                                            \
-    X(OverwriteCertQ, "Overwrite certificate?")
+    X(OverwriteCertQ, "Overwrite certificate?")                                                              \
+    /* Wav player and the test waveform dialog */                                                            \
+    X(Wav_SpeedChangeFailed, "Changing the speed failed (invalid format or speed).")                         \
+    X(Wav_PlayFailed, "Playback could not be started.")                                                      \
+    X(Wav_PositionFmt, "Position: %u ms / %u ms")                                                            \
+    X(TestTwf_Caption, "Edit Parameters")                                                                    \
+    X(TestTwf_Sensitivity, "Sensitivity mV / unit")                                                          \
+    X(TestTwf_Range, "Range [V]")                                                                            \
+    X(TestTwf_Converter, "Converter [bit]")                                                                  \
+    X(TestTwf_Run, "Run")                                                                                    \
+    X(TestTwf_CannotStore, "Cannot save the record")

@@ -32,7 +32,17 @@
     X(Hlp_TimeFmt, "Example: 1M3D5h (one month, three days and 5 hour)\n\nY - years\nM - months\nD - days\nh - hours\nm - minutes\ns - seconds") \
     X(MsgRedcDltDt, "This action will permanently delete data that match the specified reduction parameters. Once completed, the data cannot be recovered.\n\nWe strongly recommend creating a backup of your data before proceeding.\n\nDo you really want to continue?") \
     X(MsgReqMoreThanDay, "The entered time period must be longer than one day (1D). Please enter the values to meet this requirement.") \
-    X(ReduceAction, "Reduce")
+    X(ReduceAction, "Reduce")                                                                                \
+    /* Prompts of the reduction and averaging tests */                                                       \
+    X(Test_Value, "Value")                                                                                   \
+    X(Test_Step, "Step?")                                                                                    \
+    X(Test_Keep, "Keep?")                                                                                    \
+    X(Test_KeepPercent, "Keep percent?")                                                                     \
+    X(Test_KeepRelChange, "Keep rel. change?")                                                               \
+    X(Test_AbsBase, "abs from 0=intThld, 1=max?")                                                            \
+    X(Test_Range, "range from 0=70-95, 1= >90?")                                                             \
+    X(Test_CannotDeleteFileFmt, "Could not delete file %s.")                                                 \
+    X(Test_CannotWriteFileFmt, "Could not write file %s.")
 // clang-format on
 
 class strDataReduceDlg : public CStrSection {

@@ -113,8 +113,8 @@ public:
     STR_DATA_TYPE_TEXTS(ORVEX_STR_MEMBER)
 
     // The names of type 49 are fixed: no entries, so no language file lists or replaces them.
-    QString VFDBearing_Spec = QStringLiteral("#VFDBearing_Spec");
-    QString ShortVFDBearing_Spec = QStringLiteral("#VFDBS");
+    QString VFDBearing_Spec = QStringLiteral("VFDBearing_Spec");
+    QString ShortVFDBearing_Spec = QStringLiteral("VFDBS");
 
 private:
     // Adds every entry, in the order of the language file.

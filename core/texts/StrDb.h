@@ -80,7 +80,19 @@
     X(Msg_ConvToNewVerNoBckp, "The database '%s' will be upgraded to a new version. We strongly recommend backing up the database before proceeding. This process may take some time. Are you sure you want to open and upgrade the database to the new version?") \
     X(Msg_OpnRunOnlnOldOrvex, "Data collection is running (database is locked), therefore you can open this database only in Orvex v%s.") \
     X(DbType_Route, "Route")                                                                                 \
-    X(DbType_Online, "Online")
+    X(DbType_Online, "Online")                                                                               \
+    /* Support exchange, ODBC errors and the route format conversion */                                      \
+    X(Support_ErrorCaption, "Error")                                                                         \
+    X(Support_ConnectFailed, "Error initializing the connection")                                            \
+    X(Support_ListFailed, "Error: cannot run the MLSD command")                                              \
+    X(Support_SelectDatabase, "Please select a database")                                                    \
+    X(Support_CannotChangeFolder, "Cannot change the folder")                                                \
+    X(Support_CannotReadFile, "Cannot read the file")                                                        \
+    X(Support_CannotDeleteContent, "Cannot delete the folder content")                                       \
+    X(Support_CannotDeleteFolder, "Cannot delete the folder")                                                \
+    X(Support_FolderDeleted, "The folder was deleted")                                                       \
+    X(OdbcErrorFmt, "ODBC error: %s (SQLSTATE: %s)")                                                                       \
+    X(ConvertToRouteFormatQ, "Sets the route format of the database.\nIt may take a long time!!!!")
 // clang-format on
 
 class strDb : public CStrSection {

@@ -50,7 +50,54 @@
     X(msgSelTwoTreeIt, "Select two tree items with the same structure. E.g. two measure points with the same data. cells (order and names are important).") \
     X(msgNotSameStruc, "Structure of selected items is not the same.")                                      \
     X(DifConfiguration, "Configuration")                                                                     \
-    X(DifCsvFolder, "CSV folder")
+    X(DifCsvFolder, "CSV folder")                                                                            \
+    /* DIF import: configuration file and results */                                                        \
+    X(Dif_IniNotFound, "Ini file not found")                                                                 \
+    X(Dif_DeleteAfterImportOn, "Deleting of imported data is on")                                            \
+    X(Dif_NoUsableSection, "The configuration file has no usable section...")                                \
+    X(Dif_SectionNoTypeFmt, "Section [%s]: type not found")                                                  \
+    X(Dif_SectionCsvFormatFmt, "Section [%s]: csvformat must be 1 or 2")                                     \
+    X(Dif_SectionUnitFmt, "Section [%s]: unit must be 'g'/'mg'/'mms'/'mm'/'um'")                             \
+    X(Dif_SectionTimeNoYFmt, "Section [%s] time: y not found")                                               \
+    X(Dif_SectionSpecNoYFmt, "Section [%s] spec: y not found")                                               \
+    X(Dif_SectionSpecNoXFmt, "Section [%s] spec: x or dx_hz not found")                                      \
+    X(Dif_SectionNoWindowFmt, "Section [%s] spec: window not set ('hanning'/'rectangular'), using hanning")  \
+    X(Dif_SectionBadOffsetFmt, "Section [%s] spec: cancel offset value '%s' not allowed (only true/false), set to false") \
+    X(Dif_SectionNoDetectFmt, "Section [%s] spec: detect not set ('rms'/'0-p'/'p-p'), using rms")            \
+    X(Dif_ReadingConfig, "Reading the configuration file")                                                   \
+    X(Dif_SectionFmt, "Section: %s")                                                                         \
+    X(Dif_OtherUnitFmt, "[%s] - the unit of the data cell [%s] differs from the configuration's [%s]")      \
+    X(Dif_FileDeletedFmt, "File deleted: %s")                                                                \
+    X(Dif_FileNotDeletedFmt, "File %s could not be deleted")                                                 \
+    X(Dif_SpecCellNotFoundFmt, "[%s] - spectrum data cell with id %d not found")                             \
+    X(Dif_TimeCellNotFoundFmt, "[%s] - time data cell with id %d not found")                                 \
+    X(Dif_CellNotSpectrumFmt, "[%s] - the data cell is not of the spectrum type (%d)")                       \
+    X(Dif_CellNotTimeFmt, "[%s] - the data cell is not of the time record type (%d)")                        \
+    X(Dif_CannotCreateCellFmt, "[%s] - cannot create the data cell")                                         \
+    X(Dif_CannotReadFileFmt, "[%s] - cannot read file %s")                                                   \
+    X(Dif_NoRecordsFmt, "[%s] - file %s holds 0 records")                                                    \
+    X(Dif_TimeStored, "[%s] - time record stored %s")                                                          \
+    X(Dif_TimeNotStored, "[%s] - the time record could not be stored!!! %s")                                   \
+    X(Dif_CannotCombineFmt, "[%s] - could not combine files %s and %s")                                      \
+    X(Dif_RowCountsDifferFmt, "[%s] - files %s and %s have different row counts (combined by date)")         \
+    X(Dif_SpecNoXNorDxFmt, "[%s] - spec has neither x nor dx")                                               \
+    X(Dif_SpecStored, "[%s] - spectrum stored %s")                                                             \
+    X(Dif_SpecNotStored, "[%s] - the spectrum could not be stored!!! %s")                                     \
+    /* Import of stock counts from CSV */                                                                   \
+    X(CsvCnt_CannotOpenFile, "Cannot open the file!")                                                        \
+    X(CsvCnt_CellNotFound, "Cell not found")                                                                 \
+    X(CsvCnt_NoValidCellsFmt, "No valid data cells were found \r\n\r\n %s")                                  \
+    X(CsvCnt_SomeCellsNotFoundFmt, "Some cells were not found - \r\n\r\n %s")                                \
+    X(CsvCnt_ImportedDataTime, "Time of the imported data")                                                  \
+    X(CsvCnt_CannotReadCellFmt, "Cannot read the data of data cell %s")                                      \
+    X(CsvCnt_CannotSubtractEmptyFmt, "Cannot subtract in the empty data cell %s")                            \
+    X(CsvCnt_NegativeCountFmt, "Negative item count? %s - %d (%d)")                                          \
+    X(CsvCnt_SaveErrorFmt, "Error saving %s - %d")                                                           \
+    /* Spectrum creation, trend generation and image export */                                               \
+    X(CreateSpec_NotMultipleFmt, "The step between the spectrum lines is %s Hz. Frequency %s Hz is not a multiple of the step. Use the nearest frequency on the step?") \
+    X(GenTrend_WrongId, "Error: the list of records holds a wrong ID!")                                      \
+    X(GenTrend_DeleteFailed, "Error: an unexpected error occurred while deleting!")                          \
+    X(ImageExportError, "An error occurred while exporting the images..")
 // clang-format on
 
 class strExpImp : public CStrSection {

@@ -192,7 +192,9 @@
     X(Pellan_Context, "Context")                                                                             \
     X(Pellan_ContextNone, "None")                                                                            \
     X(Pellan_ContextFull, "Full")                                                                            \
-    X(Pellan_UserCantChangeContextErr, "Current user can't change Pellan context")
+    X(Pellan_UserCantChangeContextErr, "Current user can't change Pellan context")                           \
+    /* Online pages */                                                                                       \
+    X(SetRouteWndPositions, "Set the positions of the route window")
 // clang-format on
 
 class strGlobalSettings : public CStrSection {

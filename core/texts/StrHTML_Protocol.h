@@ -125,7 +125,9 @@
     X(SB_NoMachine, "-no machine-")                                                                          \
     X(SB_ContinueAnywayQuestion, "Continue anyway?")                                                         \
     X(SB_NoValidColumnsWereDefined, "No valid columns were defined")                                         \
-    X(SB_DoYouReallyWantToDeleteReport, "Do you really want to remove following report?")
+    X(SB_DoYouReallyWantToDeleteReport, "Do you really want to remove following report?")                    \
+    /* Report commands */                                                                                    \
+    X(ProtocolFailed, "Generating the report failed..")
 // clang-format on
 
 class strHTML_Protocol : public CStrSection {

@@ -14,7 +14,8 @@
     X(Selected, "Selected") \
     X(Err_ConnectTreeFmt, "Can't open tree %s") \
     X(Msg_NoDatForSync, "No data to synchronization found!") \
-    X(Msg_SyncRes, "%d data cells were synchronized.")
+    X(Msg_SyncRes, "%d data cells were synchronized.") \
+    X(Msg_SyncRes1, "1 data cell was synchronized.")
 // clang-format on
 
 class strSyncDlg : public CStrSection {

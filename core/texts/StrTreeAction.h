@@ -13,7 +13,18 @@
     X(msgNewDatSavInfo, "Orvex introduces a new data storage system. \n\nUser setup is much simpler and you can easily modify it for each data cell separately. You can find the settings in the Properties dialog (data cell), Online tab, Saving section. Simultaneously with this change, all data saving parameters (storage interval, significant change) will be set to the default value. \n\nDo you want to continue?") \
     X(msgSetNewDatSav, "Before turning on the new data saving system, make sure that you have stopped data collection and that all onlie units connected to this database have firmware v2.79 or later installed. Otherwise, saving will not work as expected. \n\nTurn on the new data saving system?") \
     X(msgStopDatCollBfrCont, "Stop data collection before continuing.") \
-    X(msgSetNewDatSavDone, "The activation of the new data saving system was successful. \n\nView the new settings in the data cell Properties dialog, Online tab, Saving section. If you want to make a change in more than one data cell at a time, select multiple data cells at once and continue as for a single data cell.")
+    X(msgSetNewDatSavDone, "The activation of the new data saving system was successful. \n\nView the new settings in the data cell Properties dialog, Online tab, Saving section. If you want to make a change in more than one data cell at a time, select multiple data cells at once and continue as for a single data cell.") \
+    /* Selection lists, test commands and value deletion */                                                  \
+    X(SelectionItemsGone, "The items of the selection no longer exist. The selection was deleted.")          \
+    X(SelectionHasGoneItems, "The selection contains items that no longer exist.")                           \
+    X(EnterMultiple, "Enter the multiple")                                                                   \
+    X(UnsupportedFunction, "Unsupported function")                                                           \
+    X(SelectOneCell, "Select 1 cell")                                                                        \
+    X(SelectSpecRecordCell, "Select a cell with spectrum records")                                           \
+    X(TreeItemIdNotFoundFmt, "Tree item with ID %s was not found.")                                          \
+    X(TreeItemIdNotStaticFmt, "Tree item with ID %s is not a static data cell.")                             \
+    X(NoValuesToDelete, "No values to delete were found")                                                    \
+    X(GeneratingSpectra, "Generating")
 // clang-format on
 
 class strTreeAction : public CStrSection {

@@ -72,7 +72,13 @@
     X(DeleteFiltersFmt, "Do you really want to delete %d items?")                                            \
     X(FindItemById, "Find Item by ID")                                                                       \
     X(FindItemByOnlInstr, "Find Item by Online Unit")                                                        \
-    X(SelectByCell, "Select By Cell")
+    X(SelectByCell, "Select By Cell")                                                                        \
+    /* Find by reading count and select by ID */                                                             \
+    X(EndOfTreeFromStart, "You are at the end of the tree, starting again from the beginning")               \
+    X(StartOfTreeFromEnd, "You are at the beginning of the tree, starting again from the end")               \
+    X(FoundCellsByReadCntFmt,                                                                                \
+      "%s data cells of the given type with the min. reading count were found in the database.")             \
+    X(IdNotValid, "The ID is not valid. Check that the number is greater than zero.")
 
 class strTreeFilterDlg : public CStrSection {
 public:

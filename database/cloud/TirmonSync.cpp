@@ -82,7 +82,7 @@ void CTirmonSync::RunCommand(ProgressJob* job, void (*command)(CTirmonSync& sync
     const auto& context = *static_cast<TirmonSyncContext*>(job->arg);
     if (!context.progress || !context.database) {
         result.ok = false;
-        result.text = QStringLiteral("#Unknown error");
+        result.text = QStringLiteral("Unknown error");
         return;
     }
     // Logged out at the start; the client and every service object go with this frame.
@@ -94,7 +94,7 @@ void CTirmonSync::RunCommand(ProgressJob* job, void (*command)(CTirmonSync& sync
         result.text = failure.text;
     } catch (...) {
         result.ok = false;
-        result.text = QStringLiteral("#Unknown error");
+        result.text = QStringLiteral("Unknown error");
     }
 }
 
@@ -122,14 +122,14 @@ void CTirmonSync::Begin(Command command, Start& start) {
     std::string userId, userName;
     if (!GetUserMe(userId, userName, start.workspaces, start.workspace))
         Fail(command == Command::Synchronize || deleting ? g_strCloud.CantConnect
-                                                         : QStringLiteral("#Can't connect?"));
+                                                         : QStringLiteral("Can't connect?"));
     if (!start.workspace)
-        Fail(QStringLiteral("#Default workspace was not found?"));
+        Fail(QStringLiteral("Default workspace was not found?"));
     progress.SetProgress(deleting ? 30 : 10);
     progress.SetInfoTextF(g_strCloud.ReadingDatabases);
     if (!start.workspace->GetProjects(start.projects))
-        Fail(command == Command::EraseAll ? QStringLiteral("#Can't read databases?")
-                                          : QStringLiteral("#Cant read databases?"));
+        Fail(command == Command::EraseAll ? QStringLiteral("Can't read databases?")
+                                          : QStringLiteral("Cant read databases?"));
     const std::string name = GetDatabaseName();
     for (const auto& project : start.projects) {
         const Json::Value& json = project->GetJson();
@@ -157,19 +157,19 @@ void CTirmonSync::Synchronize(SyncResult& result) {
                              m_Context.database->GetName());
         const std::string name = GetDatabaseName();
         if (!start.workspace->CreateProject(name, name, "Orvex database", created) || !created)
-            Fail(QStringLiteral("#Err creating database?"));
+            Fail(QStringLiteral("Err creating database?"));
         start.project = created.get();
     }
     progress.SetProgress(30);
     // Nothing to mirror, and no name for the root, without the database's own root.
     auto* local = dynamic_cast<CBranch*>(m_Context.database->GetTreeRoot());
     if (!local)
-        Fail(QStringLiteral("#Err creating database root?"));
+        Fail(QStringLiteral("Err creating database root?"));
     std::unique_ptr<Project::CRootItem> root;
     if (!start.project->GetRoot(root) || !root) {
         progress.SetInfoText(g_strCloud.CreatingItem + QStringLiteral(": ") + local->GetName());
         if (!start.project->CreateRoot(CStringToUtf8(local->GetName()), root) || !root)
-            Fail(QStringLiteral("#Err creating database root?"));
+            Fail(QStringLiteral("Err creating database root?"));
         ++result.added;
     }
     SyncNode(*start.project, *root, *local, 0, 100, result);
@@ -275,7 +275,7 @@ void CTirmonSync::SyncNode(Project& project, CTreeItem& node, CBranch& branch, d
     for (ProjectItem* item : remote) {
         progress.SetInfoText(g_strCommon.Delete + QLatin1Char(' ') + path);
         if (!project.DeleteItem(*item))
-            Fail(FormatString("#Err delete %s", path));
+            Fail(FormatString("Err delete %s", path));
         ++result.removed;
         node.RemoveChild(item);
     }
@@ -312,7 +312,7 @@ void CTirmonSync::EraseAll() {
     CProgress& progress = *m_Context.progress;
     progress.SetProgress(30);
     if (!start.project->DeleteAllReadings())
-        Fail(QStringLiteral("#Err - Can't erase all readings?"));
+        Fail(QStringLiteral("Err - Can't erase all readings?"));
     progress.SetProgress(100);
     Pause();
 }
@@ -343,7 +343,7 @@ void CTirmonSync::DeleteDatabase() {
     CProgress& progress = *m_Context.progress;
     progress.SetProgress(50);
     if (!start.workspace->DeleteProject(*start.project))
-        Fail(QStringLiteral("#Can't delete database?"));
+        Fail(QStringLiteral("Can't delete database?"));
     progress.SetProgress(100);
     Pause();
 }

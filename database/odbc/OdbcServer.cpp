@@ -1,6 +1,7 @@
 #include "database/odbc/OdbcServer.h"
 
 #include "core/FormatString.h"
+#include "core/texts/StrDb.h"
 
 #include <array>
 
@@ -47,8 +48,7 @@ QString GetOdbcErrorText(SQLHANDLE handle, SQLSMALLINT handleType) {
     DiagRecord rec;
     if (!ReadDiagRecord(handleType, handle, 1, rec))
         return QString();
-    return QStringLiteral("ODBC chyba: ") + rec.message + QStringLiteral(" (SQLSTATE: ") + rec.state +
-           QStringLiteral(")\n");
+    return FormatString(g_strDb.OdbcErrorFmt, rec.message, rec.state) + u'\n';
 }
 
 QString GetStatementErrorText(SQLHSTMT statement) {

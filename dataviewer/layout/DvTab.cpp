@@ -135,9 +135,10 @@ bool IDvTab2::PaintBackground(platform::ui::Dc* dc, const RECT& rect) {
     FillRectColor(dc, rect, background, false);
     if (m_FileVersion == kLayoutVersion)
         return true;
-    const QString text = m_FileVersion < kLayoutVersion
-                             ? QStringLiteral("#The configuration file format is obsolete.")
-                             : QStringLiteral("#The configuration file has a newer version than orvex supports.");
+    const QString text =
+        m_FileVersion < kLayoutVersion
+            ? QStringLiteral("The configuration file format is obsolete.")
+            : QStringLiteral("The configuration file has a newer version than orvex supports.");
     DrawTextCentredWrapped(dc, text, rect, ContrastColor(background), GetDefaultFont(), 0);
     return false;
 }
@@ -195,7 +196,7 @@ void IDvTab2::OpenStyleFile() {
     }
     const Json::Value root = ReadLayoutJson(m_LayoutPath);
     if (root.isNull()) {
-        ShowMessageBox(this, QStringLiteral("#Json parsing failed.."), g_strCommon.Warning,
+        ShowMessageBox(this, QStringLiteral("Json parsing failed.."), g_strCommon.Warning,
                        platform::ui::MB_ICONWARNING);
         return;
     }
@@ -205,7 +206,7 @@ void IDvTab2::OpenStyleFile() {
     if (FileExists(path))
         ShellOpenFile(path);
     else
-        ShowMessageBox(this, QStringLiteral("#Not found style file.."), g_strCommon.Warning,
+        ShowMessageBox(this, QStringLiteral("Not found style file.."), g_strCommon.Warning,
                        platform::ui::MB_ICONWARNING);
 }
 
@@ -397,7 +398,7 @@ void DvLayoutTab::paintEvent(QPaintEvent*) {
     if (!PaintBackground(&dc, page))
         return;
     if (m_TooManyRoots)
-        DrawTextInRect(&dc, QStringLiteral("#The root item can contain only one child element."), page,
+        DrawTextInRect(&dc, QStringLiteral("The root item can contain only one child element."), page,
                        ContrastColor(GetBackgroundColor()), GetDefaultFont(), 0, 2, 2, true, nullptr);
     const int border = GetLayoutBorderSize();
     if (border > 0)
@@ -440,7 +441,7 @@ CTab* CreateDvTab(const QString& path, CGraphPane* owner, QString& error) {
         return nullptr;
     }
     if (StringMember(root, dvkey::kType) != QLatin1String("layout")) {
-        error = QStringLiteral("#Unknown Data Viewer tab");
+        error = QStringLiteral("Unknown Data Viewer tab");
         return nullptr;
     }
     QString name = StringMember(root, dvkey::kName);

@@ -373,7 +373,7 @@ void DVGraphOrdTbl::DrawScaleHeaderExtras(platform::ui::Dc* dc, const RECT& r, i
     const int sel = GetSelectedCode();
     if (sel != kCodeAll) {
         QString text = sel == 0 && (m_SelectedIndex < 0 || size_t(m_SelectedIndex) >= m_Orders.size())
-                           ? QStringLiteral("#empty order_view")
+                           ? QStringLiteral("empty order_view")
                            : m_Orders[size_t(m_SelectedIndex)].name;
         text += QStringLiteral("  ") + FormatUnitLabel(m_Unit, m_Detection, true);
         const int p = GetSelectedValuePos();

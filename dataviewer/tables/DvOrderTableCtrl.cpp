@@ -111,7 +111,7 @@ int DVGraphOrdTblCtrl::DrawContent(platform::ui::Dc* dc, const RECT* area) {
     const COLORREF color = GetStyleColor();
     const CFont* font = GetFont();
     if (m_DefinitionsDiffer)
-        DrawTextCentredInRect(dc, QStringLiteral("#Err. different ord. definitions in graphs DVGraphOrdTbl!"),
+        DrawTextCentredInRect(dc, QStringLiteral("Err. different ord. definitions in graphs DVGraphOrdTbl!"),
                               *area, color, font, 0);
     const int g = RoundToInt(0.3 * CalcTextHeight(dc, font, QStringLiteral("X"), 0));
     RECT r = Shrunk(*area, g);

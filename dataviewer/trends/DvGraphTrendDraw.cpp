@@ -36,7 +36,7 @@ using namespace dvtrend;
 
 namespace {
 
-const QString kCompactOneAxis = QStringLiteral("#Compact mode supported only one Y axe.");
+const QString kCompactOneAxis = QStringLiteral("Compact mode supported only one Y axe.");
 
 } // namespace
 

@@ -126,7 +126,7 @@ QString DVIGraph::ReadStateText(int state) {
         return g_strCommon.Initialization;
     if (state == kReading)
         return g_strCommon.Loading;
-    return QStringLiteral("#Undefined state");
+    return QStringLiteral("Undefined state");
 }
 
 void DVIGraph::paintEvent(QPaintEvent*) {

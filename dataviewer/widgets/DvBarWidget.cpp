@@ -144,7 +144,7 @@ int DVGraphBar::DrawContent(platform::ui::Dc* dc, const RECT* area) {
     }
     if (m_Scale.IsUnbounded()) {
         const QString text =
-            FormatString("#Are not defined parameters %s and %s in %s..", QStringLiteral("y_min"),
+            FormatString("Are not defined parameters %s and %s in %s..", QStringLiteral("y_min"),
                          QStringLiteral("y_max"), QStringLiteral("specification"));
         DrawTextCentredInRect(dc, text, *area, GetStyleColor(), GetFont(), 0);
         return 0;

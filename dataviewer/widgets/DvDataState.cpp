@@ -33,7 +33,7 @@ QString GetDataStateText(DVDataState state) {
         "LOW SPEED",
     };
     if (state < 0 || state >= static_cast<int>(kTexts.size()) || !kTexts[size_t(state)])
-        return QStringLiteral("#UNKNOWN ERROR..");
+        return QStringLiteral("UNKNOWN ERROR..");
     return QString::fromLatin1(kTexts[size_t(state)]);
 }
 

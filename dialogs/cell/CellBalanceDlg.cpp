@@ -214,7 +214,7 @@ int CellBalanceDlg::Save() {
         uint32_t size = 0;
         QString error;
         if (!ReadWholeFile(entry.path, data, size, error, kMaxFileSize)) {
-            ShowMessageBox(this, FormatString(u"##Eror reading file %s", entry.path), g_strCommon.Error,
+            ShowMessageBox(this, FormatString(u"Eror reading file %s", entry.path), g_strCommon.Error,
                            MB_OK | MB_ICONERROR);
             continue;
         }
@@ -227,7 +227,7 @@ int CellBalanceDlg::Save() {
                                          entry.info.Instrument, entry.info.DataFormat, data, int32_t(size));
         std::free(data);
         if (!saved)
-            ShowMessageBox(this, FormatString(u"##Eror saving balancing file %s", entry.path),
+            ShowMessageBox(this, FormatString(u"Eror saving balancing file %s", entry.path),
                            g_strCommon.Error, MB_OK | MB_ICONERROR);
     }
     m_added.clear();

@@ -230,7 +230,7 @@ void CellImageDlg::OnAdd() {
             return;
         ImageEntry entry;
         if (!MakeEntry(path, edit.Name(), edit.Time(), entry)) {
-            ShowMessageBox(this, QStringLiteral("#Failed to open file ") + path, g_strCommon.Error,
+            ShowMessageBox(this, QStringLiteral("Failed to open file ") + path, g_strCommon.Error,
                            MB_OK | MB_ICONERROR);
             return;
         }
@@ -330,8 +330,7 @@ void CellImageDlg::ExportSeveral(const std::vector<int>& rows) {
             failed = true;
     }
     if (failed)
-        ShowMessageBox(this, QStringLiteral("#Pri exportu obrazku doslo k chybe.."), g_strCommon.Warning,
-                       MB_OK | MB_ICONWARNING);
+        ShowMessageBox(this, g_strExpImp.ImageExportError, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
     else
         ShellOpenPath(folder);
 }

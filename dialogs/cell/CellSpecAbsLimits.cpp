@@ -144,7 +144,7 @@ bool CellSpecAbsLimits::OnInitDialog() {
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setColumnCount(2);
-    m_list->setHeaderLabels({QStringLiteral("#Use"), QStringLiteral("#Name of Limits Pack")});
+    m_list->setHeaderLabels({QStringLiteral("Use"), QStringLiteral("Name of Limits Pack")});
     m_list->header()->setStretchLastSection(false);
     m_list->setColumnWidth(0, kCheckColumnWidth);
     // The client area by the template's rectangle: the viewport is laid out only once shown.

@@ -452,7 +452,7 @@ void CDataCellDlg::OnOK() {
     // A save that stopped keeps the dialog open with everything it holds, so that OK can be
     // pressed again or the edits cancelled.
     if (!m_saveError.isEmpty()) {
-        ShowMessageBox(this, QStringLiteral("#The data cell could not be saved: ") + m_saveError,
+        ShowMessageBox(this, QStringLiteral("The data cell could not be saved: ") + m_saveError,
                        g_strCommon.Error, MB_OK | MB_ICONERROR);
         return;
     }

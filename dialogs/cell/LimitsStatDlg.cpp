@@ -312,11 +312,11 @@ void LimitsStatDlg::InitPage() {
     LimitsStatGroup* group = GetGroup();
     // The two texts without a catalogue key are shown as they stand.
     if (!group) {
-        ShowNotice(QStringLiteral("#Not defined any limits pack!"));
+        ShowNotice(QStringLiteral("Not defined any limits pack!"));
         return;
     }
     if (m_groups.size() > 1) {
-        ShowNotice(QStringLiteral("#Is defined more than one limits pack!"));
+        ShowNotice(QStringLiteral("Is defined more than one limits pack!"));
         return;
     }
     if (!group->identical) {

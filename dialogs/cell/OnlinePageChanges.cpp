@@ -293,7 +293,7 @@ void CellOnline2::ValidateMaxInterval() {
     const QString minText = min->GetText() == g_strCommon.NoneM ? QStringLiteral("0") : min->GetText();
     if (!minimum.Parse(minText, 0)) {
         ResetMinInterval(m_grid);
-        Fail(this, QStringLiteral("#Failed read Min. interval"));
+        Fail(this, QStringLiteral("Failed read Min. interval"));
         return;
     }
     HmsValue maximum = IntervalParser(10000000, false);
@@ -333,7 +333,7 @@ void CellOnline2::ValidateMinInterval() {
     HmsValue maximum = IntervalParser(24, false);
     if (!maximum.Parse(max->GetText(), 0)) {
         ResetMinInterval(m_grid);
-        Fail(this, QStringLiteral("#Failed read Max. interval"));
+        Fail(this, QStringLiteral("Failed read Max. interval"));
         return;
     }
     if (minimum.TotalSeconds() > kDaySec) {

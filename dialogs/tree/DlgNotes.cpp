@@ -44,25 +44,25 @@ constexpr uint32_t kTab = kShown | WS_TABSTOP;
 constexpr uint32_t kCombo = kTab | CBS_DROPDOWN | WS_VSCROLL;
 
 constexpr DialogItem kItems[] = {
-    {IDC_DATE_LABEL, ControlKind::Static, kShown, 7, 7, 70, 8, "#Date"},
+    {IDC_DATE_LABEL, ControlKind::Static, kShown, 7, 7, 70, 8, "Date"},
     {CDlgNotes::IDC_DATE, ControlKind::DateTime, kTab, 7, 17, 70, 14, ""},
-    {IDC_TIME_LABEL, ControlKind::Static, kShown, 83, 7, 62, 8, "#Time"},
+    {IDC_TIME_LABEL, ControlKind::Static, kShown, 83, 7, 62, 8, "Time"},
     {CDlgNotes::IDC_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 83, 17, 62, 14, ""},
-    {IDC_TEXT_LABEL, ControlKind::Static, kShown, 7, 36, 70, 8, "#Text"},
+    {IDC_TEXT_LABEL, ControlKind::Static, kShown, 7, 36, 70, 8, "Text"},
     {CDlgNotes::IDC_TEXT, ControlKind::Edit, kTab | WS_BORDER | ES_MULTILINE | WS_VSCROLL, 7, 46, 264, 62,
      ""},
-    {IDC_FAILURE_LABEL, ControlKind::Static, kShown, 151, 7, 70, 8, "#Failure"},
+    {IDC_FAILURE_LABEL, ControlKind::Static, kShown, 151, 7, 70, 8, "Failure"},
     {CDlgNotes::IDC_FAILURE, ControlKind::ComboBox, kCombo, 151, 17, 70, 80, ""},
-    {IDC_SEVERITY_LABEL, ControlKind::Static, kShown, 226, 7, 45, 8, "#Severity"},
+    {IDC_SEVERITY_LABEL, ControlKind::Static, kShown, 226, 7, 45, 8, "Severity"},
     {CDlgNotes::IDC_SEVERITY, ControlKind::ComboBox, kCombo, 226, 17, 45, 80, ""},
-    {CDlgNotes::IDC_SOLVED, ControlKind::CheckBox, kTab | BS_AUTOCHECKBOX, 7, 115, 100, 10, "#Confirm"},
+    {CDlgNotes::IDC_SOLVED, ControlKind::CheckBox, kTab | BS_AUTOCHECKBOX, 7, 115, 100, 10, "Confirm"},
     {IDC_VERIFIABLE, ControlKind::Static, WS_CHILD, 7, 126, 70, 8, ""},
     {IDC_VERIFY_COMBO, ControlKind::ComboBox, WS_CHILD | CBS_DROPDOWNLIST, 80, 124, 40, 30, ""},
     {IDC_CONFIRM_NOTE, ControlKind::CheckBox, WS_CHILD | BS_AUTOCHECKBOX, 124, 126, 40, 8, ""},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 167, 113, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 221, 113, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate{"#Note", 0, 278, 135, "MS Shell Dlg", 8, kItems};
+constexpr DialogTemplate kTemplate{"Note", 0, 278, 135, "MS Shell Dlg", 8, kItems};
 
 // The entry the combo's text stands for: the current one while its text is shown; -1 once
 // the user typed another text.

@@ -620,7 +620,7 @@ void CTreeDlg::OnOkButton() {
         item->GetChannelSensors(m_Sensors.data(), false);
         if (IsPointKind(m_Kind)) {
             if (!SaveSensorPage(m_Kind - BRANCH_POINT_1D + 1))
-                ShowMessageBox(this, QStringLiteral("#Error during saving sensors!"), g_strCommon.Error,
+                ShowMessageBox(this, QStringLiteral("Error during saving sensors!"), g_strCommon.Error,
                                MB_OK | MB_ICONERROR);
         } else {
             if (m_Kind == BRANCH_MACHINE && GetRunningState() != BST_INDETERMINATE)

@@ -40,8 +40,8 @@ const DialogTemplate* CTreeGroupsDlg::Template() {
         {IDC_DOWN, ControlKind::PushButton, kTab, 183, 36, 20, 14, "\xE2\x86\x93"},
         {IDC_POINTS_LABEL, ControlKind::Static, kShown | SS_LEFT, 209, 7, 239, 8, "Point"},
         {IDC_POINTS, ControlKind::Static, kShown | SS_LEFT | WS_BORDER, 209, 18, 239, 152, ""},
-        {IDC_RENAME, ControlKind::PushButton, kTab, 7, 174, 50, 14, "#Rename"},
-        {IDC_DELETE, ControlKind::PushButton, kTab, 61, 174, 50, 14, "#Delete"},
+        {IDC_RENAME, ControlKind::PushButton, kTab, 7, 174, 50, 14, "Rename"},
+        {IDC_DELETE, ControlKind::PushButton, kTab, 61, 174, 50, 14, "Delete"},
     };
     static constexpr DialogTemplate kTemplate{"", WS_CHILD, 455, 195, "MS Shell Dlg", 8, kItems};
     return &kTemplate;

@@ -32,8 +32,8 @@ void CTreeImageArea::paintEvent(QPaintEvent* event) {
 const DialogTemplate* CTreeImage::Template() {
     static constexpr uint32_t kTab = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     static constexpr DialogItem kItems[] = {
-        {IDC_SELECT, ControlKind::PushButton, kTab, 344, 174, 50, 14, "#Select"},
-        {IDC_REMOVE, ControlKind::PushButton, kTab, 398, 174, 50, 14, "#Remove"},
+        {IDC_SELECT, ControlKind::PushButton, kTab, 344, 174, 50, 14, "Select"},
+        {IDC_REMOVE, ControlKind::PushButton, kTab, 398, 174, 50, 14, "Remove"},
         {IDC_FRAME, ControlKind::Custom, WS_CHILD | WS_VISIBLE, 7, 7, 441, 160, ""},
     };
     static constexpr DialogTemplate kTemplate{"", WS_CHILD, 455, 195, "MS Shell Dlg", 8, kItems};

@@ -36,13 +36,13 @@ constexpr uint32_t kTab = kShown | WS_TABSTOP;
 
 constexpr DialogItem kItems399[] = {
     {IDC_LIST, ControlKind::ListView, kTab | WS_BORDER, 7, 7, 230, 150, ""},
-    {IDC_ACTION, ControlKind::PushButton, kTab, 245, 7, 60, 14, "#Action"},
-    {IDC_IMPORT, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 245, 29, 60, 14, "#Import"},
-    {IDC_EXPORT, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 245, 47, 60, 14, "#Export"},
+    {IDC_ACTION, ControlKind::PushButton, kTab, 245, 7, 60, 14, "Action"},
+    {IDC_IMPORT, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 245, 29, 60, 14, "Import"},
+    {IDC_EXPORT, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 245, 47, 60, 14, "Export"},
     {IDC_DESC, ControlKind::Static, kShown, 7, 162, 230, 8, ""},
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 245, 143, 60, 14, "#Close"},
+    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 245, 143, 60, 14, "Close"},
 };
-constexpr DialogTemplate kTemplate399{"#Pages", 0, 312, 177, "MS Shell Dlg", 8, kItems399};
+constexpr DialogTemplate kTemplate399{"Pages", 0, 312, 177, "MS Shell Dlg", 8, kItems399};
 
 constexpr char16_t kExtension[] = u"orvexp";
 constexpr int kNameLength = 50;
@@ -88,12 +88,12 @@ bool TreeProtocolDlg::ExportPageFile(const Protocol& page, const QString& path, 
     const QString text = page.ToText();
     errno = 0;
     if (!CreateUnicodeTextFile(path)) {
-        error = FormatString("##Err creating file %s (Err %d)", path, errno);
+        error = FormatString("Err creating file %s (Err %d)", path, errno);
         return false;
     }
     errno = 0;
     if (!WriteUnicodeTextFile(path, text, true)) {
-        error = FormatString("##Err writing to file %s (Err %d)", path, errno);
+        error = FormatString("Err writing to file %s (Err %d)", path, errno);
         return false;
     }
     return true;
@@ -103,7 +103,7 @@ Protocol* TreeProtocolDlg::ImportPageFile(const QString& path, QString& error) {
     QString text;
     errno = 0;
     if (!ReadUnicodeTextFile(path, text)) {
-        error = FormatString("##Err reading file %s (Err %d)", path, errno);
+        error = FormatString("Err reading file %s (Err %d)", path, errno);
         return nullptr;
     }
     auto* page = new Protocol;
@@ -258,7 +258,7 @@ void TreeProtocolDlg::OnBnClickedImport() {
     } while (NameTaken(*m_pDb, name));
     page->m_Name = name;
     if (!m_pDb->SaveProtocolPage(page.get())) {
-        ShowMessageBox(this, FormatString("##Err saving protocol %s from file %s", name, path),
+        ShowMessageBox(this, FormatString("Err saving protocol %s from file %s", name, path),
                        g_strCommon.Error, MB_OK | MB_ICONERROR);
         return;
     }

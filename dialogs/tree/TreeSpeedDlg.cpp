@@ -267,7 +267,7 @@ QString CTreeSpeedDlg::LocationText(int32_t code, int32_t stage) const {
     case LOCATION_NONE:
         return g_strTreeSpeedDlg.Location_NotMeasPoint;
     default:
-        return QStringLiteral("#Undef? %1").arg(code);
+        return QStringLiteral("Undef? %1").arg(code);
     }
 }
 

@@ -247,7 +247,7 @@ void IGraphWnd::OnNcRButtonDown(int hitTest, POINT screenPoint) {
     if (dialog.DoModal() != IDOK)
         return;
     if (dialog.GetWidth() < kSmallestStandardSize || dialog.GetHeight() < kSmallestStandardSize) {
-        platform::ui::ShowMessageBox(this, QStringLiteral("#Too small"), g_strCommon.Warning,
+        platform::ui::ShowMessageBox(this, QStringLiteral("Too small"), g_strCommon.Warning,
                                      MB_OK | MB_ICONWARNING);
         return;
     }

@@ -518,14 +518,14 @@ k220::PhysicalUnit CBuffer_Time::GetTrendUnit(k220::PhysicalUnit& unit, INTrendP
 }
 
 QString CBuffer_Time::GetTrendInfoText(QString& text) {
-    text = QStringLiteral("#GraphInfo");
+    text = QStringLiteral("GraphInfo");
     return text;
 }
 
 QString CBuffer_Time::GetTrendLegendText(QString& text, INTrendProvider* asking, QWidget* window) {
     (void)asking;
     (void)window;
-    text = QStringLiteral("#GraphLegend");
+    text = QStringLiteral("GraphLegend");
     return text;
 }
 

@@ -37,15 +37,14 @@ constexpr DialogItem kItems525[] = {
     {IDCANCEL, ControlKind::PushButton, kTab, 239, 252, 50, 14, "Cancel"},
     {CDataSelectDlg::IDC_LIST, ControlKind::ListView, kTab | WS_BORDER, 7, 7, 282, 237, ""},
     {CDataSelectDlg::IDC_SELECT_BY_DATE, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 7, 252, 66, 14,
-     "#Select by Date"},
+     "Select by Date"},
     {CDataSelectDlg::IDC_SELECT_BY_CELL, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 80, 252, 66, 14,
-     "#Select By Cell"},
+     "Select By Cell"},
 };
 
 // Fixed service texts, shown as they stand.
-const char* const kNotFoundCell = "#Not found data cell with ID %d";
-const char* const kNoMatch = "#No match was found";
-const char* const kBadId = "#ID neni platne. Zkontrolujte jestli je cislo vetsi nule.";
+const char* const kNotFoundCell = "Not found data cell with ID %d";
+const char* const kNoMatch = "No match was found";
 
 double HeaderTimeMs(const DynRecordIndexEntry& e) {
     return GetRecordTimeMs(e.Header);
@@ -222,7 +221,7 @@ void CDataSelectDlg::OnSelectByCell() {
             return;
         int32_t id = 0;
         if (!dialog.GetInt(id) || id <= 0) {
-            Warn(QString::fromLatin1(kBadId));
+            Warn(g_strTreeFilterDlg.IdNotValid);
             continue;
         }
         m_EnteredId = FormatIntGrouped(id);

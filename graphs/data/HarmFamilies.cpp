@@ -226,6 +226,6 @@ QString GetFamilyErrorText(int32_t value) {
     case Family::FamErr_AlrdExs:
         return g_strFreqFamily.Msg_FamErr_AlrdExs;
     default:
-        return QStringLiteral("#Value out of enum Family::eFamilyErrorVal");
+        return QStringLiteral("Value out of enum Family::eFamilyErrorVal");
     }
 }

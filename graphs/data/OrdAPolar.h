@@ -91,7 +91,7 @@ public:
     QString GetUnitText() override;
     QString GetInfoText() override;
     QString GetConfirmText() override;
-    QString GetLegendText() override { return QStringLiteral("#legend"); }
+    QString GetLegendText() override { return QStringLiteral("legend"); }
     bool GetSensorAngles(double& a, double& b) override;
     bool GetMarkIndexes(std::vector<int32_t>& marks, const CScale* timeRange) override;
     QString GetCaptionText() override;

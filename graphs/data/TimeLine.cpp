@@ -454,11 +454,11 @@ QString AutocorrelationNote(int cor) {
     const QString name = g_strCommon.Display_Autocorrelation;
     switch (cor) {
     case 1:
-        return QStringLiteral("%1: %2").arg(name, QStringLiteral("#Ipp_Normal"));
+        return QStringLiteral("%1: %2").arg(name, QStringLiteral("Ipp_Normal"));
     case 2:
-        return QStringLiteral("%1: %2").arg(name, QStringLiteral("#Ipp_Biased"));
+        return QStringLiteral("%1: %2").arg(name, QStringLiteral("Ipp_Biased"));
     case 3:
-        return QStringLiteral("%1: %2").arg(name, QStringLiteral("#Ipp_Unbiased"));
+        return QStringLiteral("%1: %2").arg(name, QStringLiteral("Ipp_Unbiased"));
     case 4:
     case 5:
         return name;

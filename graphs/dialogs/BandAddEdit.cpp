@@ -40,21 +40,21 @@ constexpr uint32_t kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
 constexpr uint32_t kList = kTab | CBS_DROPDOWNLIST | WS_VSCROLL;
 
 constexpr DialogItem kItems521[] = {
-    {IDC_BAND_NAME_LABEL, ControlKind::Static, kShown, 7, 7, 27, 8, "#Name"},
+    {IDC_BAND_NAME_LABEL, ControlKind::Static, kShown, 7, 7, 27, 8, "Name"},
     {IDC_BAND_NAME, ControlKind::Edit, kEdit, 7, 17, 106, 14, ""},
-    {IDC_BAND_FMIN_LABEL, ControlKind::Static, kShown, 7, 37, 46, 8, "#FMin"},
-    {IDC_BAND_FMAX_LABEL, ControlKind::Static, kShown, 67, 37, 46, 8, "#FMax"},
+    {IDC_BAND_FMIN_LABEL, ControlKind::Static, kShown, 7, 37, 46, 8, "FMin"},
+    {IDC_BAND_FMAX_LABEL, ControlKind::Static, kShown, 67, 37, 46, 8, "FMax"},
     {IDC_BAND_FMIN, ControlKind::Edit, kEdit, 7, 47, 46, 14, ""},
     {-1, ControlKind::Static, kShown, 59, 49, 8, 8, "-"},
     {IDC_BAND_FMAX, ControlKind::Edit, kEdit, 67, 47, 46, 14, ""},
-    {IDC_BAND_UNIT_LABEL, ControlKind::Static, kShown, 7, 67, 22, 8, "#Unit"},
+    {IDC_BAND_UNIT_LABEL, ControlKind::Static, kShown, 7, 67, 22, 8, "Unit"},
     {IDC_BAND_UNIT, ControlKind::ComboBox, kList, 7, 78, 106, 30, ""},
-    {IDC_BAND_DETECT_LABEL, ControlKind::Static, kShown, 7, 98, 48, 8, "#Detect Type"},
+    {IDC_BAND_DETECT_LABEL, ControlKind::Static, kShown, 7, 98, 48, 8, "Detect Type"},
     {IDC_BAND_DETECT, ControlKind::ComboBox, kList, 7, 109, 106, 30, ""},
-    {IDC_BAND_OK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 7, 140, 50, 14, "#OK"},
-    {IDC_BAND_CANCEL, ControlKind::PushButton, kTab, 63, 140, 50, 14, "#Cancel"},
+    {IDC_BAND_OK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 7, 140, 50, 14, "OK"},
+    {IDC_BAND_CANCEL, ControlKind::PushButton, kTab, 63, 140, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate521{"#Band", 0, 120, 161, "MS Shell Dlg", 8, kItems521};
+constexpr DialogTemplate kTemplate521{"Band", 0, 120, 161, "MS Shell Dlg", 8, kItems521};
 
 // The item whose data is the code, else the first.
 void SelectByData(QComboBox* combo, int32_t code) {

@@ -29,12 +29,12 @@ constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE;
 constexpr uint32_t kTab = kShown | WS_TABSTOP;
 
 constexpr DialogItem kItems518[] = {
-    {IDC_UNIT_LABEL, ControlKind::Static, kShown, 7, 7, 66, 8, "#Unit"},
+    {IDC_UNIT_LABEL, ControlKind::Static, kShown, 7, 7, 66, 8, "Unit"},
     {IDC_UNIT_LIST, ControlKind::ComboBox, kTab | CBS_DROPDOWNLIST | WS_VSCROLL, 7, 18, 114, 30, ""},
-    {IDC_UNIT_OK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 7, 38, 54, 14, "#OK"},
-    {IDC_UNIT_CANCEL, ControlKind::PushButton, kTab, 67, 38, 54, 14, "#Cancel"},
+    {IDC_UNIT_OK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 7, 38, 54, 14, "OK"},
+    {IDC_UNIT_CANCEL, ControlKind::PushButton, kTab, 67, 38, 54, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate518{"#Change Unit", 0, 128, 59, "MS Shell Dlg", 8, kItems518};
+constexpr DialogTemplate kTemplate518{"Change Unit", 0, 128, 59, "MS Shell Dlg", 8, kItems518};
 
 } // namespace
 

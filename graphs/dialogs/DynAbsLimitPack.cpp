@@ -42,21 +42,21 @@ constexpr uint32_t kList = kTab | WS_VSCROLL | CBS_DROPDOWNLIST;
 
 // The dialog keeps these texts as they stand, "#" included.
 constexpr DialogItem kItems522[] = {
-    {IDC_BAND_LABEL, ControlKind::Static, kShown, 7, 7, 25, 8, "#Band:"},
+    {IDC_BAND_LABEL, ControlKind::Static, kShown, 7, 7, 25, 8, "Band:"},
     {IDC_BAND, ControlKind::ComboBox, kList | WS_DISABLED, 7, 17, 113, 30, ""},
-    {IDC_STATE_LABEL, ControlKind::Static, kShown | WS_DISABLED, 126, 7, 26, 8, "#State:"},
+    {IDC_STATE_LABEL, ControlKind::Static, kShown | WS_DISABLED, 126, 7, 26, 8, "State:"},
     {IDC_STATE, ControlKind::ComboBox, kList | WS_DISABLED, 126, 17, 184, 30, ""},
-    {IDC_QUANTITY_LABEL, ControlKind::Static, kShown, 7, 38, 37, 8, "#Quantity:"},
+    {IDC_QUANTITY_LABEL, ControlKind::Static, kShown, 7, 38, 37, 8, "Quantity:"},
     {IDC_QUANTITY, ControlKind::ComboBox, kList, 7, 49, 78, 30, ""},
-    {IDC_UNIT_LABEL, ControlKind::Static, kShown, 91, 38, 22, 8, "#Unit:"},
+    {IDC_UNIT_LABEL, ControlKind::Static, kShown, 91, 38, 22, 8, "Unit:"},
     {IDC_UNIT, ControlKind::ComboBox, kList, 91, 49, 55, 30, ""},
-    {IDC_DETECT_LABEL, ControlKind::Static, kShown, 152, 38, 48, 8, "#Detect Type:"},
+    {IDC_DETECT_LABEL, ControlKind::Static, kShown, 152, 38, 48, 8, "Detect Type:"},
     {IDC_DETECT, ControlKind::ComboBox, kList, 152, 49, 55, 30, ""},
     {IDC_EDITOR_FRAME, ControlKind::Static, WS_CHILD | SS_ETCHEDFRAME, 7, 68, 303, 34, ""},
-    {IDC_OK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 203, 113, 50, 14, "#OK"},
-    {IDC_CANCEL, ControlKind::PushButton, kTab, 260, 113, 50, 14, "#Cancel"},
+    {IDC_OK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 203, 113, 50, 14, "OK"},
+    {IDC_CANCEL, ControlKind::PushButton, kTab, 260, 113, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate522{"#Pack of Limits", 0, 317, 134, "MS Shell Dlg", 8, kItems522};
+constexpr DialogTemplate kTemplate522{"Pack of Limits", 0, 317, 134, "MS Shell Dlg", 8, kItems522};
 
 bool IsDetectType(int32_t type) {
     return type >= 1 && type <= 9;

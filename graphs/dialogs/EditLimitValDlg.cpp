@@ -32,14 +32,14 @@ constexpr uint32_t kTab = kShown | WS_TABSTOP;
 constexpr DialogItem kItems602[] = {
     {IDC_BELOW_LABEL, ControlKind::Static, kShown, 7, 7, 36, 8, "<"},
     {IDC_BELOW_FRAME, ControlKind::Static, kShown | SS_ETCHEDFRAME, 7, 18, 72, 14, ""},
-    {IDC_VALUE_LABEL, ControlKind::Static, kShown, 85, 7, 40, 8, "#Unit"},
+    {IDC_VALUE_LABEL, ControlKind::Static, kShown, 85, 7, 40, 8, "Unit"},
     {IDC_VALUE, ControlKind::Edit, kTab | WS_BORDER | ES_AUTOHSCROLL, 85, 18, 40, 14, ""},
     {IDC_ABOVE_LABEL, ControlKind::Static, kShown, 167, 7, 36, 8, ">"},
     {IDC_ABOVE_FRAME, ControlKind::Static, kShown | SS_ETCHEDFRAME, 132, 18, 72, 14, ""},
-    {IDC_OK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 99, 44, 50, 14, "#OK"},
-    {IDC_CANCEL, ControlKind::PushButton, kTab, 155, 44, 50, 14, "#Cancel"},
+    {IDC_OK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 99, 44, 50, 14, "OK"},
+    {IDC_CANCEL, ControlKind::PushButton, kTab, 155, 44, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate602{"#Limit", 0, 211, 65, "MS Shell Dlg", 8, kItems602};
+constexpr DialogTemplate kTemplate602{"Limit", 0, 211, 65, "MS Shell Dlg", 8, kItems602};
 
 } // namespace
 

@@ -24,13 +24,13 @@ constexpr uint32_t kTab = kShown | WS_TABSTOP;
 
 constexpr DialogItem kItems516[] = {
     {IDC_LABEL_TEXT, ControlKind::Edit, kTab | WS_BORDER | ES_MULTILINE | ES_AUTOHSCROLL, 7, 17, 200, 55, ""},
-    {IDC_LABEL_LINK, ControlKind::CheckBox, kTab | BS_AUTOCHECKBOX, 7, 76, 71, 10, "#Link"},
-    {IDC_LABEL_OK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 99, 76, 50, 14, "#OK"},
-    {IDC_LABEL_CANCEL, ControlKind::PushButton, kTab, 157, 76, 50, 14, "#Cancel"},
-    {IDC_LABEL_CAPTION, ControlKind::Static, kShown, 7, 7, 77, 8, "#Text"},
-    {IDC_LABEL_HINT, ControlKind::Static, kShown, 94, 7, 113, 8, "#Hint"},
+    {IDC_LABEL_LINK, ControlKind::CheckBox, kTab | BS_AUTOCHECKBOX, 7, 76, 71, 10, "Link"},
+    {IDC_LABEL_OK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 99, 76, 50, 14, "OK"},
+    {IDC_LABEL_CANCEL, ControlKind::PushButton, kTab, 157, 76, 50, 14, "Cancel"},
+    {IDC_LABEL_CAPTION, ControlKind::Static, kShown, 7, 7, 77, 8, "Text"},
+    {IDC_LABEL_HINT, ControlKind::Static, kShown, 94, 7, 113, 8, "Hint"},
 };
-constexpr DialogTemplate kTemplate516{"#Label", 0, 214, 97, "MS Shell Dlg", 8, kItems516};
+constexpr DialogTemplate kTemplate516{"Label", 0, 214, 97, "MS Shell Dlg", 8, kItems516};
 
 // Enter, also with Shift: the carriage return that confirms.
 bool IsConfirmingEnter(const QKeyEvent* event) {

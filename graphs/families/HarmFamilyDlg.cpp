@@ -21,7 +21,7 @@ constexpr DialogItem kItems607[] = {
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 76, 52, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 130, 52, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate607{"#Add/Edit Harmonic Family", 0, 187, 73, "MS Shell Dlg", 8, kItems607};
+constexpr DialogTemplate kTemplate607{"Add/Edit Harmonic Family", 0, 187, 73, "MS Shell Dlg", 8, kItems607};
 
 } // namespace
 

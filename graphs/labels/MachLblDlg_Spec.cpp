@@ -87,13 +87,12 @@ const DialogTemplate* CMachLblDlg_Spec::Template() {
         {IDC_LIST_PLACE, ControlKind::Static, WS_CHILD, 0, 0, 172, 91, ""},
         {IDC_BPFI, ControlKind::CheckBox, box, 34, 94, 45, 10, "BPFI"},
         {IDC_BPFO, ControlKind::CheckBox, box, 74, 94, 48, 10, "BPFO"},
-        {IDC_BRG_ALL, ControlKind::CheckBox, WS_VISIBLE | WS_TABSTOP | BS_AUTO3STATE, 115, 94, 48, 10,
-         "#All"},
+        {IDC_BRG_ALL, ControlKind::CheckBox, WS_VISIBLE | WS_TABSTOP | BS_AUTO3STATE, 115, 94, 48, 10, "All"},
         {IDC_FTF, ControlKind::CheckBox, box, 73, 109, 44, 10, "FTF"},
         {IDC_BSF2, ControlKind::CheckBox, box, 116, 109, 46, 10, "BSF2"},
         {IDC_BRGF, ControlKind::Static, WS_VISIBLE | SS_LEFT, 0, 111, 73, 8, "BRGF"},
     };
-    static constexpr DialogTemplate kTemplate{"#SpecLabels", WS_THICKFRAME, 172, 118, "MS Shell Dlg", 8,
+    static constexpr DialogTemplate kTemplate{"SpecLabels", WS_THICKFRAME, 172, 118, "MS Shell Dlg", 8,
                                               kItems};
     return &kTemplate;
 }

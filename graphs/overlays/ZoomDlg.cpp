@@ -19,10 +19,10 @@ constexpr int IDC_ZOOM_CANCEL = 1460;
 
 // The buttons are hidden in the template: the dialog places and shows them under its pages.
 constexpr DialogItem kItems528[] = {
-    {IDC_ZOOM_OK, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 71, 30, 50, 14, "#OK"},
-    {IDC_ZOOM_CANCEL, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 125, 30, 50, 14, "#Cancel"},
+    {IDC_ZOOM_OK, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 71, 30, 50, 14, "OK"},
+    {IDC_ZOOM_CANCEL, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 125, 30, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate528{"#Zoom", 0, 182, 51, "MS Shell Dlg", 8, kItems528};
+constexpr DialogTemplate kTemplate528{"Zoom", 0, 182, 51, "MS Shell Dlg", 8, kItems528};
 
 } // namespace
 

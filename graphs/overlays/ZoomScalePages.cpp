@@ -65,28 +65,28 @@ constexpr uint32_t kTime = kTab | DTS_TIMEFORMAT;
 
 constexpr DialogItem kItems529[] = {
     {IDC_GROUP, ControlKind::GroupBox, kShown, 4, 2, 305, 68, ""},
-    {IDC_AUTO, ControlKind::CheckBox, kCheck, 11, 4, 200, 10, "#Auto"},
-    {IDC_MASTER_X, ControlKind::RadioButton, kRadio | WS_GROUP, 14, 24, 36, 10, "#X"},
-    {IDC_MASTER_Y, ControlKind::RadioButton, kRadio, 14, 44, 36, 10, "#Y"},
-    {IDC_X_FROM_LABEL, ControlKind::Static, kShown | WS_GROUP, 58, 25, 28, 8, "#From:"},
+    {IDC_AUTO, ControlKind::CheckBox, kCheck, 11, 4, 200, 10, "Auto"},
+    {IDC_MASTER_X, ControlKind::RadioButton, kRadio | WS_GROUP, 14, 24, 36, 10, "X"},
+    {IDC_MASTER_Y, ControlKind::RadioButton, kRadio, 14, 44, 36, 10, "Y"},
+    {IDC_X_FROM_LABEL, ControlKind::Static, kShown | WS_GROUP, 58, 25, 28, 8, "From:"},
     {IDC_X_FROM, ControlKind::Edit, kEdit, 89, 22, 55, 14, ""},
-    {IDC_X_TO_LABEL, ControlKind::Static, kShown, 155, 25, 28, 8, "#To:"},
+    {IDC_X_TO_LABEL, ControlKind::Static, kShown, 155, 25, 28, 8, "To:"},
     {IDC_X_TO, ControlKind::Edit, kEdit, 185, 22, 55, 14, ""},
-    {IDC_X_UNIT, ControlKind::Static, kShown, 248, 25, 55, 8, "#Unit"},
-    {IDC_Y_FROM_LABEL, ControlKind::Static, kShown, 58, 45, 28, 8, "#From:"},
+    {IDC_X_UNIT, ControlKind::Static, kShown, 248, 25, 55, 8, "Unit"},
+    {IDC_Y_FROM_LABEL, ControlKind::Static, kShown, 58, 45, 28, 8, "From:"},
     {IDC_Y_FROM, ControlKind::Edit, kEdit, 89, 42, 55, 14, ""},
-    {IDC_Y_TO_LABEL, ControlKind::Static, kShown, 155, 45, 28, 8, "#To:"},
+    {IDC_Y_TO_LABEL, ControlKind::Static, kShown, 155, 45, 28, 8, "To:"},
     {IDC_Y_TO, ControlKind::Edit, kEdit, 185, 42, 55, 14, ""},
-    {IDC_Y_UNIT, ControlKind::Static, kShown, 248, 45, 55, 8, "#Unit"},
+    {IDC_Y_UNIT, ControlKind::Static, kShown, 248, 45, 55, 8, "Unit"},
 };
 constexpr DialogTemplate kTemplate529{nullptr, kPage, 313, 74, "MS Shell Dlg", 8, kItems529};
 
 constexpr DialogItem kItems530[] = {
     {IDC_GROUP, ControlKind::GroupBox, kShown, 4, 2, 305, 50, ""},
-    {IDC_AUTO, ControlKind::CheckBox, kCheck, 11, 15, 44, 10, "#Auto"},
-    {IDC_DT_FROM_LABEL, ControlKind::Static, kShown, 58, 16, 28, 8, "#From:"},
+    {IDC_AUTO, ControlKind::CheckBox, kCheck, 11, 15, 44, 10, "Auto"},
+    {IDC_DT_FROM_LABEL, ControlKind::Static, kShown, 58, 16, 28, 8, "From:"},
     {IDC_DT_FROM_DATE, ControlKind::DateTime, kTab, 89, 13, 86, 15, ""},
-    {IDC_DT_TO_LABEL, ControlKind::Static, kShown, 176, 16, 28, 8, "#To:"},
+    {IDC_DT_TO_LABEL, ControlKind::Static, kShown, 176, 16, 28, 8, "To:"},
     {IDC_DT_TO_DATE, ControlKind::DateTime, kTab, 206, 13, 86, 15, ""},
     {IDC_DT_FROM_TIME, ControlKind::DateTime, kTime, 89, 31, 86, 15, ""},
     {IDC_DT_TO_TIME, ControlKind::DateTime, kTime, 206, 31, 86, 15, ""},
@@ -95,12 +95,12 @@ constexpr DialogTemplate kTemplate530{nullptr, kPage, 313, 56, "MS Shell Dlg", 8
 
 constexpr DialogItem kItems655[] = {
     {IDC_GROUP, ControlKind::GroupBox, kShown, 4, 2, 305, 32, ""},
-    {IDC_AUTO, ControlKind::CheckBox, kCheck, 11, 15, 44, 10, "#Auto"},
-    {IDC_DBL_FROM_LABEL, ControlKind::Static, kShown, 58, 16, 28, 8, "#From:"},
+    {IDC_AUTO, ControlKind::CheckBox, kCheck, 11, 15, 44, 10, "Auto"},
+    {IDC_DBL_FROM_LABEL, ControlKind::Static, kShown, 58, 16, 28, 8, "From:"},
     {IDC_DBL_FROM, ControlKind::Edit, kEdit, 89, 13, 55, 14, ""},
-    {IDC_DBL_TO_LABEL, ControlKind::Static, kShown, 155, 16, 28, 8, "#To:"},
+    {IDC_DBL_TO_LABEL, ControlKind::Static, kShown, 155, 16, 28, 8, "To:"},
     {IDC_DBL_TO, ControlKind::Edit, kEdit, 185, 13, 55, 14, ""},
-    {IDC_DBL_UNIT, ControlKind::Static, kShown, 248, 16, 55, 8, "#Unit"},
+    {IDC_DBL_UNIT, ControlKind::Static, kShown, 248, 16, 55, 8, "Unit"},
 };
 constexpr DialogTemplate kTemplate655{nullptr, kPage, 313, 36, "MS Shell Dlg", 8, kItems655};
 

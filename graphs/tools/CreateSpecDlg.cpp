@@ -1,11 +1,13 @@
 #include "graphs/tools/CreateSpecDlg.h"
 
 #include "controls/DlgItemUtils.h"
+#include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"
 #include "core/ProgramTime.h"
 #include "core/StringUtils.h"
 #include "core/ValueText.h"
+#include "core/texts/StrExpImp.h"
 #include "database/DbRecords.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/tree/MeasValue.h"
@@ -29,21 +31,21 @@ constexpr int IDC_COMPONENTS = 2278, IDC_DATE = 1404, IDC_TIME = 1405, IDC_NOISE
 
 // The template has ids but no places: ours, top to bottom.
 const DialogItem kItems816[] = {
-    {-1, ControlKind::Static, WS_VISIBLE, 7, 7, 186, 8, "#Frequency Hz and amplitude + enter (50;2.1)"},
+    {-1, ControlKind::Static, WS_VISIBLE, 7, 7, 186, 8, "Frequency Hz and amplitude + enter (50;2.1)"},
     {IDC_COMPONENTS, ControlKind::Edit, WS_VISIBLE | WS_TABSTOP | ES_MULTILINE, 7, 17, 186, 70, ""},
-    {-1, ControlKind::Static, WS_VISIBLE, 7, 94, 60, 8, "#Date/Time"},
+    {-1, ControlKind::Static, WS_VISIBLE, 7, 94, 60, 8, "Date/Time"},
     {IDC_DATE, ControlKind::DateTime, WS_VISIBLE | WS_TABSTOP, 70, 92, 60, 14, ""},
     {IDC_TIME, ControlKind::DateTime, WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT, 133, 92, 60, 14, ""},
-    {2280, ControlKind::Static, WS_VISIBLE, 7, 113, 60, 8, "#Noise value"},
+    {2280, ControlKind::Static, WS_VISIBLE, 7, 113, 60, 8, "Noise value"},
     {IDC_NOISE_VALUE, ControlKind::Edit, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 70, 111, 60, 14, ""},
-    {2281, ControlKind::Static, WS_VISIBLE, 7, 132, 60, 8, "#Noise range"},
+    {2281, ControlKind::Static, WS_VISIBLE, 7, 132, 60, 8, "Noise range"},
     {IDC_NOISE_RANGE, ControlKind::Edit, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 70, 130, 60, 14, ""},
-    {1189, ControlKind::Static, WS_VISIBLE, 7, 151, 60, 8, "#Speed (Hz)"},
+    {1189, ControlKind::Static, WS_VISIBLE, 7, 151, 60, 8, "Speed (Hz)"},
     {IDC_SPEED, ControlKind::Edit, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 70, 149, 60, 14, ""},
     {IDOK, ControlKind::PushButton, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 89, 172, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, WS_VISIBLE | WS_TABSTOP, 143, 172, 50, 14, "Cancel"},
 };
-const DialogTemplate kTemplate816{"#Create Spectrum", 0, 200, 193, "MS Shell Dlg", 8, kItems816};
+const DialogTemplate kTemplate816{"Create Spectrum", 0, 200, 193, "MS Shell Dlg", 8, kItems816};
 
 } // namespace
 
@@ -164,10 +166,8 @@ void CreateSpecDlg::CreateRecord(const SYSTEMTIME& time, const std::vector<Compo
         const int k = RoundToInt(c.frequency / df);
         const float off = float(std::abs(k * df - c.frequency));
         if (off > 1e-6f && !accepted) {
-            const QString text =
-                QStringLiteral("#Krok mezi čarami spektra je ") + FormatValueText(df, 10) +
-                QStringLiteral(" Hz. Frekvence ") + FormatValueText(c.frequency, 10) +
-                QStringLiteral(" Hz není násobkem kroku. Použít nejbližší frekvence v kroku?");
+            const QString text = FormatString(g_strExpImp.CreateSpec_NotMultipleFmt, FormatValueText(df, 10),
+                                              FormatValueText(c.frequency, 10));
             if (ShowMessageBox(this, text, QStringLiteral("Warning"), MB_YESNO | MB_ICONWARNING) != IDYES)
                 return;
             accepted = true;

@@ -59,45 +59,45 @@ constexpr uint32_t kTime = kVis | DTS_TIMEFORMAT;
 
 const DialogItem kItems692[] = {
     {IDC_AMPL_GROUP, ControlKind::GroupBox, WS_VISIBLE, 7, 7, 129, 51, ""},
-    {IDC_AMPL_ENABLED, ControlKind::CheckBox, kCheck, 14, 7, 115, 10, "#Amplitude Interval"},
-    {IDC_AMPL_MIN_USED, ControlKind::CheckBox, kCheck, 14, 23, 53, 10, "#Min"},
+    {IDC_AMPL_ENABLED, ControlKind::CheckBox, kCheck, 14, 7, 115, 10, "Amplitude Interval"},
+    {IDC_AMPL_MIN_USED, ControlKind::CheckBox, kCheck, 14, 23, 53, 10, "Min"},
     {IDC_AMPL_MIN, ControlKind::Edit, kEdit, 14, 36, 53, 14, ""},
-    {IDC_AMPL_MAX_USED, ControlKind::CheckBox, kCheck, 75, 23, 53, 10, "#Max"},
+    {IDC_AMPL_MAX_USED, ControlKind::CheckBox, kCheck, 75, 23, 53, 10, "Max"},
     {IDC_AMPL_MAX, ControlKind::Edit, kEdit, 75, 36, 53, 14, ""},
     {IDC_SPEED_GROUP, ControlKind::GroupBox, WS_VISIBLE, 147, 7, 129, 51, ""},
-    {IDC_SPEED_ENABLED, ControlKind::CheckBox, kCheck, 154, 7, 115, 10, "#Speed Interval"},
-    {IDC_SPEED_MIN_USED, ControlKind::CheckBox, kCheck, 154, 22, 53, 10, "#Min"},
+    {IDC_SPEED_ENABLED, ControlKind::CheckBox, kCheck, 154, 7, 115, 10, "Speed Interval"},
+    {IDC_SPEED_MIN_USED, ControlKind::CheckBox, kCheck, 154, 22, 53, 10, "Min"},
     {IDC_SPEED_MIN, ControlKind::Edit, kEdit, 154, 34, 53, 14, ""},
-    {IDC_SPEED_MAX_USED, ControlKind::CheckBox, kCheck, 215, 22, 53, 10, "#Max"},
+    {IDC_SPEED_MAX_USED, ControlKind::CheckBox, kCheck, 215, 22, 53, 10, "Max"},
     {IDC_SPEED_MAX, ControlKind::Edit, kEdit, 215, 34, 53, 14, ""},
     {IDC_AMPL_DIFF_GROUP, ControlKind::GroupBox, WS_VISIBLE, 7, 63, 129, 37, ""},
-    {IDC_AMPL_DIFF_ENABLED, ControlKind::CheckBox, kCheck, 14, 63, 115, 10, "#Min. Amplitude Difference"},
+    {IDC_AMPL_DIFF_ENABLED, ControlKind::CheckBox, kCheck, 14, 63, 115, 10, "Min. Amplitude Difference"},
     {IDC_AMPL_DIFF, ControlKind::Edit, kEdit, 14, 79, 53, 14, ""},
     {IDC_SPEED_DIFF_GROUP, ControlKind::GroupBox, WS_VISIBLE, 147, 63, 129, 37, ""},
-    {IDC_SPEED_DIFF_ENABLED, ControlKind::CheckBox, kCheck, 154, 63, 115, 10, "#Min. Speed Difference"},
+    {IDC_SPEED_DIFF_ENABLED, ControlKind::CheckBox, kCheck, 154, 63, 115, 10, "Min. Speed Difference"},
     {IDC_SPEED_DIFF, ControlKind::Edit, kEdit, 154, 79, 53, 14, ""},
     {IDC_DATE_GROUP, ControlKind::GroupBox, WS_VISIBLE, 7, 105, 269, 70, ""},
-    {IDC_DATE_ENABLED, ControlKind::CheckBox, kCheck, 14, 104, 115, 10, "#Date Interval"},
-    {IDC_FROM_USED, ControlKind::CheckBox, kCheck, 14, 120, 93, 10, "#From:"},
+    {IDC_DATE_ENABLED, ControlKind::CheckBox, kCheck, 14, 104, 115, 10, "Date Interval"},
+    {IDC_FROM_USED, ControlKind::CheckBox, kCheck, 14, 120, 93, 10, "From:"},
     {IDC_FROM_DATE, ControlKind::DateTime, kVis, 14, 133, 93, 15, ""},
     {IDC_FROM_TIME, ControlKind::DateTime, kTime, 14, 152, 93, 15, ""},
-    {IDC_TO_USED, ControlKind::CheckBox, kCheck, 116, 120, 93, 10, "#To:"},
+    {IDC_TO_USED, ControlKind::CheckBox, kCheck, 116, 120, 93, 10, "To:"},
     {IDC_TO_DATE, ControlKind::DateTime, kVis, 116, 133, 93, 15, ""},
     {IDC_TO_TIME, ControlKind::DateTime, kTime, 116, 152, 93, 15, ""},
     {IDC_TIME_DIFF_GROUP, ControlKind::GroupBox, WS_VISIBLE, 7, 183, 132, 38, ""},
-    {IDC_TIME_DIFF_ENABLED, ControlKind::CheckBox, kCheck, 14, 183, 119, 10, "#Min. Time Difference"},
+    {IDC_TIME_DIFF_ENABLED, ControlKind::CheckBox, kCheck, 14, 183, 119, 10, "Min. Time Difference"},
     {IDC_TIME_DIFF, ControlKind::DateTime, kTime, 14, 199, 73, 15, ""},
-    {IDC_MEDIAN, ControlKind::Static, WS_VISIBLE, 150, 186, 126, 8, "#Median: 2.3 mm/s"},
-    {IDC_VARIANCE, ControlKind::Static, WS_VISIBLE, 150, 195, 126, 8, "#Variance: 0.5 mm/s"},
-    {IDC_MINMAX, ControlKind::Static, WS_VISIBLE, 150, 204, 126, 8, "#Min/Max: <0.01; 5.4> mm/s"},
-    {IDC_COUNT, ControlKind::Static, WS_VISIBLE, 150, 213, 126, 8, "#Count: 1024"},
-    {IDC_LOADING, ControlKind::Static, 0, 7, 229, 80, 8, "#Loading.."},
+    {IDC_MEDIAN, ControlKind::Static, WS_VISIBLE, 150, 186, 126, 8, "Median: 2.3 mm/s"},
+    {IDC_VARIANCE, ControlKind::Static, WS_VISIBLE, 150, 195, 126, 8, "Variance: 0.5 mm/s"},
+    {IDC_MINMAX, ControlKind::Static, WS_VISIBLE, 150, 204, 126, 8, "Min/Max: <0.01; 5.4> mm/s"},
+    {IDC_COUNT, ControlKind::Static, WS_VISIBLE, 150, 213, 126, 8, "Count: 1024"},
+    {IDC_LOADING, ControlKind::Static, 0, 7, 229, 80, 8, "Loading.."},
     {IDC_PROGRESS, ControlKind::Progress, 0, 7, 238, 80, 11, ""},
-    {IDC_SAVE_AS, ControlKind::PushButton, kVis, 116, 235, 50, 14, "#Save As..."},
-    {IDC_DELETE, ControlKind::PushButton, kVis, 171, 235, 50, 14, "#Delete"},
-    {IDC_CANCEL_BTN, ControlKind::PushButton, kVis, 226, 235, 50, 14, "#Cancel"},
+    {IDC_SAVE_AS, ControlKind::PushButton, kVis, 116, 235, 50, 14, "Save As..."},
+    {IDC_DELETE, ControlKind::PushButton, kVis, 171, 235, 50, 14, "Delete"},
+    {IDC_CANCEL_BTN, ControlKind::PushButton, kVis, 226, 235, 50, 14, "Cancel"},
 };
-const DialogTemplate kTemplate692{"#Generate Trend Data Cell", 0, 283, 256, "MS Shell Dlg", 8, kItems692};
+const DialogTemplate kTemplate692{"Generate Trend Data Cell", 0, 283, 256, "MS Shell Dlg", 8, kItems692};
 
 constexpr double kDayMs = 86400000.0;
 
@@ -278,7 +278,7 @@ bool CGenTrendDlg::OnInitDialog() {
     ShowCriteria();
     UpdateControlStates();
     if (!m_Source.cell || (m_Source.mode != 1 && m_Source.mode != 2)) {
-        ShowMessageBox(this, QStringLiteral("#Error: wrong cell params."), g_strCommon.Error,
+        ShowMessageBox(this, QStringLiteral("Error: wrong cell params."), g_strCommon.Error,
                        MB_OK | MB_ICONERROR);
         PostMessage(WM_CLOSE);
     }
@@ -502,7 +502,7 @@ intptr_t CGenTrendDlg::OnLoadFinished(uintptr_t, intptr_t) {
         return 0;
     }
     if (!ended) {
-        ShowMessageBox(this, QStringLiteral("#Error: thread still working"), g_strCommon.Error,
+        ShowMessageBox(this, QStringLiteral("Error: thread still working"), g_strCommon.Error,
                        MB_OK | MB_ICONERROR);
         return 0;
     }
@@ -727,8 +727,7 @@ void CGenTrendDlg::OnDelete() {
     }
     ShowPreviewValues(matching);
     if (badId) {
-        ShowMessageBox(this, QStringLiteral("#Error: v seznamu zaznamu je chybne ID!"), g_strCommon.Warning,
-                       MB_OK | MB_ICONWARNING);
+        ShowMessageBox(this, g_strExpImp.GenTrend_WrongId, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
         return;
     }
     const QString text = FormatString(g_strExpImp.msgDelSelRec, FormatIntGrouped(int32_t(matching.size())),
@@ -747,8 +746,7 @@ void CGenTrendDlg::OnDelete() {
         }
         EndDialog(IDOK);
     } else {
-        ShowMessageBox(this, QStringLiteral("#Error: behem mazani doslo k neocekavane chybe!"),
-                       g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(this, g_strExpImp.GenTrend_DeleteFailed, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
     }
 }
 
@@ -778,7 +776,7 @@ void CGenTrendDlg::OnCancelButton() {
         m_Task.wait_for(std::chrono::seconds(3));
     }
     if (IsLoading() &&
-        ShowMessageBox(this, QStringLiteral("#Thread still running. Should I still wait a few seconds?"),
+        ShowMessageBox(this, QStringLiteral("Thread still running. Should I still wait a few seconds?"),
                        g_strCommon.Question, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         WaitCursor wait;
         m_Task.wait_for(std::chrono::seconds(5));

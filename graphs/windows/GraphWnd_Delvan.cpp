@@ -521,7 +521,7 @@ int GraphWnd_Delvan::BuildLegend() {
     if (view == 3 && !providers.empty()) {
         legend = new CMovableLegend(GetViewParams());
         NTrendWindowOps::LegendContent content;
-        content.title = QStringLiteral("#Legend");
+        content.title = QStringLiteral("Legend");
         for (size_t i = 0; i < providers.size(); ++i) {
             auto* trend = dynamic_cast<INTrendProvider*>(providers[i]);
             if (!trend)

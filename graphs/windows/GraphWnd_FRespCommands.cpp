@@ -151,8 +151,8 @@ void GraphWnd_FResp::ShowContextMenu() {
         return;
     }
     if (g_UserGlobalSettings.DispExpTrnd && cursor.GetMode() > 0) {
-        menu.AppendItem(QStringLiteral("#Export Trend"), ID_EXPORT_TREND);
-        menu.AppendItem(QStringLiteral("#Export APS"), ID_EXPORT_APS);
+        menu.AppendItem(QStringLiteral("Export Trend"), ID_EXPORT_TREND);
+        menu.AppendItem(QStringLiteral("Export APS"), ID_EXPORT_APS);
         menu.AppendSeparator();
     }
     const int view = GetView();

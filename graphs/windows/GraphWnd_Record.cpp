@@ -610,7 +610,7 @@ void GraphWnd_Record::PlaySignal(int loop, double speedFactor) {
         return;
     k220::ProjectRecorder recorder;
     if (const int32_t code = recorder.Open(temp, name); code != 0) {
-        ShowMessageBox(FormatString(u"#Err opening record %s %s - code %d", temp, name, code),
+        ShowMessageBox(FormatString(u"Err opening record %s %s - code %d", temp, name, code),
                        g_strCommon.Error, kMbOk);
         return;
     }
@@ -633,7 +633,7 @@ void GraphWnd_Record::PlaySignal(int loop, double speedFactor) {
             ReadChannelSamples(recorder, temp + QLatin1Char('/') + name + QStringLiteral("/data"), k,
                                uint32_t(channels.size()), sound);
         code != 0)
-        ShowMessageBox(FormatString(u"#Err reading record - code %d", code), g_strCommon.Error, kMbOk);
+        ShowMessageBox(FormatString(u"Err reading record - code %d", code), g_strCommon.Error, kMbOk);
     const int rate = int(double(setup.acquisition.sampleRate) * speedFactor);
     recorder.Close();
     DeletePathSilently(temp + QLatin1Char('/') + name);

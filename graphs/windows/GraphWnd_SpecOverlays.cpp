@@ -151,7 +151,7 @@ int GraphWnd_Spec::RebuildLegend() {
         std::vector<CMovableBand*>* bands = amplitude ? amplitude->GetBandOverlays() : nullptr;
         if (!bands || bands->size() < 2)
             return 0;
-        data.title = QStringLiteral("#Band Legend");
+        data.title = QStringLiteral("Band Legend");
         for (size_t i = 0; i < bands->size(); ++i)
             if (CMovableBand* band = (*bands)[i])
                 data.entries.push_back({band->m_Title, GetColorList()->GetColor(int(i)), 0});
@@ -163,7 +163,7 @@ int GraphWnd_Spec::RebuildLegend() {
         return 1;
     }
     case kViewOverlay: {
-        data.title = QStringLiteral("#Amp. Legend");
+        data.title = QStringLiteral("Amp. Legend");
         std::lock_guard<QRecursiveMutex> guard(providerLock);
         for (size_t i = 0; i < recordAmpProviders.size(); ++i)
             if (IProviderSpecLine* provider = recordAmpProviders[i])

@@ -800,7 +800,7 @@ void GraphWnd_Static2::BuildTrendLegend() {
     if (!trendLegend)
         trendLegend = new CMovableLegend(GetViewParams());
     LegendData data;
-    data.title = QStringLiteral("#Trend Legend");
+    data.title = QStringLiteral("Trend Legend");
     std::unique_lock<QRecursiveMutex> guard(seriesLock);
     for (size_t i = 0; i < series.size(); ++i) {
         if (!series[i])
@@ -818,7 +818,7 @@ void GraphWnd_Static2::BuildCombinedLegend() {
     if (!combinedLegend)
         combinedLegend = new CMovableLegend(GetViewParams());
     LegendData data;
-    data.title = QStringLiteral("#Combi. Legend");
+    data.title = QStringLiteral("Combi. Legend");
     std::unique_lock<QRecursiveMutex> guard(seriesLock);
     for (size_t i = 0; i < relationProviders.size(); ++i) {
         if (!relationProviders[i])

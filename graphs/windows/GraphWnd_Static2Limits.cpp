@@ -12,6 +12,7 @@
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLimitsPack.h"
+#include "core/texts/StrTreeAction.h"
 #include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "graphs/base/DatabaseViews.h"
@@ -35,9 +36,6 @@ using k220::PhysicalUnit;
 using namespace platform::ui;
 
 namespace {
-
-// Shown when no stored value matches; kept as the program has it, outside the catalogue.
-const QString kNoValuesToDelete = QStringLiteral("#Nebyly nalezeny zadne hodnoty ke smazani");
 
 // The first level more severe than the id's; the id itself when there is none.
 int32_t NextSeverityId(I_Db* db, int32_t id) {
@@ -257,7 +255,7 @@ void GraphWnd_Static2::DeleteValuesBeyond(bool above) {
         count = std::count_if(values.begin(), values.end(), matches);
     }
     if (count == 0) {
-        ShowMessageBox(kNoValuesToDelete, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(g_strTreeAction.NoValuesToDelete, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
         return;
     }
     const QString confirm = FormatString(g_strCommon.msgWlBeDltNVal, FormatIntGrouped(int32_t(count)));

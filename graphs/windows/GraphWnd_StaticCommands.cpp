@@ -526,7 +526,7 @@ void GraphWnd_Static::BuildLegend() {
     if (!legend)
         legend = new CMovableLegend(GetViewParams());
     LegendData data;
-    data.title = QStringLiteral("#Trend Legend");
+    data.title = QStringLiteral("Trend Legend");
     const bool agree = buffer->AllShareDisplayUnit();
     for (size_t i = 0; i < providers.size(); ++i) {
         IProviderTrend* provider = providers[i];

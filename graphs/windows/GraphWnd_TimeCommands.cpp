@@ -358,7 +358,7 @@ void GraphWnd_Time::ShowContextMenu() {
     const GraphView* params = GetViewParams();
     const int view = GetView();
     if (IsOem3KeyDown() || g_UserGlobalSettings.DispHidnFnc) {
-        menu.AppendItem(QStringLiteral("# Multiply"), ID_MULTIPLY);
+        menu.AppendItem(QStringLiteral("Multiply"), ID_MULTIPLY);
         menu.AppendSeparator();
     }
     CSubMenu types(this);
@@ -551,7 +551,7 @@ void GraphWnd_Time::MultiplyRecord() {
     if (!record)
         return;
     const int32_t id = record->GetId();
-    OneParam2Dlg dialog(QStringLiteral("#Enter coef."), QStringLiteral("1.5"), this);
+    OneParam2Dlg dialog(QStringLiteral("Enter coef."), QStringLiteral("1.5"), this);
     if (dialog.DoModal() != IDOK)
         return;
     double coefficient = 1.0;

@@ -336,7 +336,7 @@ void GraphWnd_Usound::DrawPainterOverlays() {
 void GraphWnd_Usound::BuildLegend() {
     legend = std::make_unique<CMovableLegend>(GetViewParams());
     LegendData data;
-    data.title = QStringLiteral("#Ultrasound Legend");
+    data.title = QStringLiteral("Ultrasound Legend");
     if (buffer && buffer->GetViewType() == 1) {
         int index = 0;
         for (CRecUsoundVec* vector : buffer->GetVectors()) {

@@ -480,7 +480,7 @@ void NTrendAmpPhaseWnd::BuildTrendLegend() {
     if (!trendLegend)
         trendLegend = new CMovableLegend(GetViewParams());
     NTrendWindowOps::LegendContent content;
-    content.title = QStringLiteral("#Trend Legend");
+    content.title = QStringLiteral("Trend Legend");
     const int view = GetViewType();
     std::unique_lock<QRecursiveMutex> guard(seriesLock);
     if (view == 1 || view == 2)

@@ -48,16 +48,16 @@ constexpr uint32_t kTab = kShown | WS_TABSTOP;
 
 constexpr DialogItem kItems550[] = {
     {IDC_EXPORT_LIST, ControlKind::Custom, kTab | WS_BORDER, 7, 53, 457, 220, ""},
-    {IDC_EXPORT, ControlKind::PushButton, kTab, 414, 7, 50, 14, "#Export"},
-    {IDC_CLOSE, ControlKind::PushButton, kTab, 414, 25, 50, 14, "#Close"},
-    {IDC_UNIT_LABEL, ControlKind::Static, kShown | SS_LEFT, 7, 7, 65, 8, "#Data Unit:"},
+    {IDC_EXPORT, ControlKind::PushButton, kTab, 414, 7, 50, 14, "Export"},
+    {IDC_CLOSE, ControlKind::PushButton, kTab, 414, 25, 50, 14, "Close"},
+    {IDC_UNIT_LABEL, ControlKind::Static, kShown | SS_LEFT, 7, 7, 65, 8, "Data Unit:"},
     {IDC_DATA_UNIT, ControlKind::ComboBox, kTab | CBS_DROPDOWNLIST | WS_VSCROLL, 7, 18, 58, 30, ""},
-    {IDC_SPEED_LABEL, ControlKind::Static, kShown | SS_LEFT, 82, 7, 65, 8, "#Speed Unit:"},
+    {IDC_SPEED_LABEL, ControlKind::Static, kShown | SS_LEFT, 82, 7, 65, 8, "Speed Unit:"},
     {IDC_SPEED_UNIT, ControlKind::ComboBox, kTab | CBS_DROPDOWNLIST | WS_VSCROLL, 82, 18, 58, 30, ""},
     {IDC_OPEN_FOLDER, ControlKind::CheckBox, kTab | BS_AUTOCHECKBOX, 7, 36, 137, 10,
-     "#Open folder after export"},
+     "Open folder after export"},
 };
-constexpr DialogTemplate kTemplate550{"#Export", 0, 471, 280, "MS Shell Dlg", 8, kItems550};
+constexpr DialogTemplate kTemplate550{"Export", 0, 471, 280, "MS Shell Dlg", 8, kItems550};
 
 bool IsNone(double x) {
     return !(x < DBL_MAX);

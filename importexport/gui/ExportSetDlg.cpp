@@ -56,32 +56,32 @@ constexpr uint32_t kCheck = kTab | BS_AUTOCHECKBOX;
 constexpr uint32_t kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
 
 constexpr DialogItem kItems654[] = {
-    {IDC_ALL, ControlKind::RadioButton, kRadio | WS_GROUP, 7, 7, 29, 10, "#All"},
-    {IDC_LAST_PERIODS, ControlKind::RadioButton, kRadio, 7, 28, 169, 10, "#Last N (Day/Month/Year/..)"},
+    {IDC_ALL, ControlKind::RadioButton, kRadio | WS_GROUP, 7, 7, 29, 10, "All"},
+    {IDC_LAST_PERIODS, ControlKind::RadioButton, kRadio, 7, 28, 169, 10, "Last N (Day/Month/Year/..)"},
     {IDC_PERIODS_GROUP, ControlKind::GroupBox, kShown, 7, 39, 191, 34, ""},
     {IDC_PERIOD_COUNT, ControlKind::Edit, kEdit, 14, 51, 86, 14, ""},
     {IDC_PERIOD_UNIT, ControlKind::ComboBox, kTab | CBS_DROPDOWNLIST, 107, 51, 86, 30, ""},
-    {IDC_LAST_READINGS, ControlKind::RadioButton, kRadio, 7, 85, 169, 10, "#Last N Records"},
+    {IDC_LAST_READINGS, ControlKind::RadioButton, kRadio, 7, 85, 169, 10, "Last N Records"},
     {IDC_READINGS_GROUP, ControlKind::GroupBox, kShown, 7, 96, 191, 34, ""},
     {IDC_READING_COUNT, ControlKind::Edit, kEdit, 14, 108, 86, 14, ""},
-    {IDC_DATE_INTERVAL, ControlKind::RadioButton, kRadio, 7, 142, 169, 10, "#Date Interval"},
+    {IDC_DATE_INTERVAL, ControlKind::RadioButton, kRadio, 7, 142, 169, 10, "Date Interval"},
     {IDC_INTERVAL_GROUP, ControlKind::GroupBox, kShown, 7, 152, 191, 65, ""},
-    {IDC_FROM_CHECK, ControlKind::CheckBox, kCheck | WS_GROUP, 14, 164, 40, 10, "#From:"},
+    {IDC_FROM_CHECK, ControlKind::CheckBox, kCheck | WS_GROUP, 14, 164, 40, 10, "From:"},
     {IDC_FROM_DATE, ControlKind::DateTime, kTab, 14, 176, 86, 15, ""},
     {IDC_FROM_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 14, 194, 86, 15, ""},
-    {IDC_TO_CHECK, ControlKind::CheckBox, kCheck, 107, 164, 32, 10, "#To:"},
+    {IDC_TO_CHECK, ControlKind::CheckBox, kCheck, 107, 164, 32, 10, "To:"},
     {IDC_TO_DATE, ControlKind::DateTime, kTab, 107, 176, 86, 15, ""},
     {IDC_TO_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 107, 194, 86, 15, ""},
-    {IDC_TYPE_GROUP, ControlKind::GroupBox, kShown, 7, 222, 191, 31, "#Data Type"},
-    {IDC_STATIC_CHECK, ControlKind::CheckBox, kCheck, 14, 236, 84, 10, "#Static"},
-    {IDC_DYNAMIC_CHECK, ControlKind::CheckBox, kCheck, 107, 236, 84, 10, "#Dynamic"},
-    {IDC_FOLDER_LABEL, ControlKind::Static, kShown, 7, 264, 169, 8, "#Target Directory:"},
+    {IDC_TYPE_GROUP, ControlKind::GroupBox, kShown, 7, 222, 191, 31, "Data Type"},
+    {IDC_STATIC_CHECK, ControlKind::CheckBox, kCheck, 14, 236, 84, 10, "Static"},
+    {IDC_DYNAMIC_CHECK, ControlKind::CheckBox, kCheck, 107, 236, 84, 10, "Dynamic"},
+    {IDC_FOLDER_LABEL, ControlKind::Static, kShown, 7, 264, 169, 8, "Target Directory:"},
     {IDC_FOLDER, ControlKind::Edit, kEdit | WS_DISABLED, 7, 275, 163, 14, ""},
     {IDC_BROWSE, ControlKind::PushButton, kTab, 175, 275, 23, 14, ".."},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 94, 294, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 148, 294, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate654{"#Export Settings", 0, 205, 315, "MS Shell Dlg", 8, kItems654};
+constexpr DialogTemplate kTemplate654{"Export Settings", 0, 205, 315, "MS Shell Dlg", 8, kItems654};
 
 constexpr double kDayMs = 86400000.0;
 
@@ -274,7 +274,7 @@ void CExportSetDlg::OnOK() {
         return;
     }
     if (interval.from > interval.to) {
-        ShowMessageBox(this, QStringLiteral("#From date must be before to date!"), g_strCommon.Error,
+        ShowMessageBox(this, QStringLiteral("From date must be before to date!"), g_strCommon.Error,
                        MB_OK | MB_ICONERROR);
         return;
     }

@@ -45,20 +45,20 @@ constexpr uint32_t kCombo = kTab | CBS_DROPDOWNLIST | WS_VSCROLL;
 constexpr uint32_t kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
 
 constexpr DialogItem kItems590[] = {
-    {IDC_IMPORT, ControlKind::PushButton, kTab, 167, 118, 50, 14, "#Import"},
-    {IDC_CLOSE, ControlKind::PushButton, kTab, 224, 118, 50, 14, "#Close"},
-    {IDC_DATE_LABEL, ControlKind::Static, kShown, 7, 7, 73, 8, "#Date Column:"},
+    {IDC_IMPORT, ControlKind::PushButton, kTab, 167, 118, 50, 14, "Import"},
+    {IDC_CLOSE, ControlKind::PushButton, kTab, 224, 118, 50, 14, "Close"},
+    {IDC_DATE_LABEL, ControlKind::Static, kShown, 7, 7, 73, 8, "Date Column:"},
     {IDC_DATE_COL, ControlKind::ComboBox, kCombo, 7, 18, 73, 30, ""},
-    {IDC_VALUE_LABEL, ControlKind::Static, kShown, 94, 7, 73, 8, "#Value Column:"},
+    {IDC_VALUE_LABEL, ControlKind::Static, kShown, 94, 7, 73, 8, "Value Column:"},
     {IDC_VALUE_COL, ControlKind::ComboBox, kCombo, 94, 18, 73, 30, ""},
-    {IDC_SPEED_LABEL, ControlKind::Static, kShown, 181, 7, 73, 8, "#Speed Column:"},
+    {IDC_SPEED_LABEL, ControlKind::Static, kShown, 181, 7, 73, 8, "Speed Column:"},
     {IDC_SPEED_COL, ControlKind::ComboBox, kCombo, 181, 18, 73, 30, ""},
-    {IDC_HEADER_LABEL, ControlKind::Static, kShown, 7, 44, 148, 8, "#Header:"},
+    {IDC_HEADER_LABEL, ControlKind::Static, kShown, 7, 44, 148, 8, "Header:"},
     {IDC_HEADER, ControlKind::Edit, kEdit, 7, 54, 267, 14, ""},
-    {IDC_FIRST_LABEL, ControlKind::Static, kShown, 7, 77, 148, 8, "#First line of data:"},
+    {IDC_FIRST_LABEL, ControlKind::Static, kShown, 7, 77, 148, 8, "First line of data:"},
     {IDC_FIRST_LINE, ControlKind::Edit, kEdit, 7, 87, 267, 14, ""},
 };
-constexpr DialogTemplate kTemplate590{"#Import from CSV file", 0, 281, 139, "MS Shell Dlg", 8, kItems590};
+constexpr DialogTemplate kTemplate590{"Import from CSV file", 0, 281, 139, "MS Shell Dlg", 8, kItems590};
 
 // The file's lines, one byte a character; a CR before the LF is dropped.
 bool ReadLines(const QString& path, std::vector<QString>& lines) {
@@ -182,8 +182,7 @@ bool ImportDataDlg::OnInitDialog() {
     m_FirstLineEdit = qobject_cast<QLineEdit*>(GetDlgItem(IDC_FIRST_LINE));
     m_ImportButton = qobject_cast<QPushButton*>(GetDlgItem(IDC_IMPORT));
     if (!m_Cell || !FileExists(m_Path)) {
-        ShowMessageBox(this, QStringLiteral("#Data Cell not exist!"), g_strCommon.Error,
-                       MB_OK | MB_ICONERROR);
+        ShowMessageBox(this, QStringLiteral("Data Cell not exist!"), g_strCommon.Error, MB_OK | MB_ICONERROR);
         EndDialog(IDCANCEL);
         return true;
     }
@@ -256,7 +255,7 @@ void ImportDataDlg::OnImport() {
     k220::PhysicalUnit valueUnit = m_ValueUnit.unit != 0 ? m_ValueUnit : cellUnit;
     const k220::PhysicalUnit speedUnit = m_SpeedUnit.unit != 0 ? m_SpeedUnit : k220::UnitHz;
     if (!k220::UnitsEqual(valueUnit, cellUnit)) {
-        const QString question = QStringLiteral("#The data cell unit does not match with unit of imported "
+        const QString question = QStringLiteral("The data cell unit does not match with unit of imported "
                                                 "data. \n\nCan you use unit from data cell?");
         if (ShowMessageBox(this, question, g_strCommon.Warning, MB_YESNO | MB_ICONWARNING) != IDYES)
             return;
@@ -266,8 +265,8 @@ void ImportDataDlg::OnImport() {
     const int v = SelectedData(m_ValueCombo) - 1;
     const int s = SelectedData(m_SpeedCombo) - 1;
     if (d < 1 || v < 0) {
-        ShowMessageBox(this, QStringLiteral("#Select column index for date/time and value!"),
-                       QStringLiteral("#Information"), MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(this, QStringLiteral("Select column index for date/time and value!"),
+                       QStringLiteral("Information"), MB_OK | MB_ICONINFORMATION);
         return;
     }
     std::vector<QString> lines;
@@ -277,12 +276,12 @@ void ImportDataDlg::OnImport() {
     const bool withPhase = aps && m_PhaseColumn >= 0;
     if (aps) {
         if (s < 0) {
-            ShowMessageBox(this, QStringLiteral("#Data not contain speed values"), g_strCommon.Warning,
+            ShowMessageBox(this, QStringLiteral("Data not contain speed values"), g_strCommon.Warning,
                            MB_OK | MB_ICONWARNING);
             return;
         }
         if (m_PhaseColumn < 0) {
-            ShowMessageBox(this, QStringLiteral("#Data not contain phase values"), g_strCommon.Warning,
+            ShowMessageBox(this, QStringLiteral("Data not contain phase values"), g_strCommon.Warning,
                            MB_OK | MB_ICONWARNING);
             return;
         }

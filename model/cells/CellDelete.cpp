@@ -145,11 +145,11 @@ int CDataCellStatic::DeleteStaticValuesInBounds(double from, double to, double m
         return 1;
     const k220::PhysicalUnit own = GetUnit();
     if (!UnitsCompatible(unit, own, false))
-        throw OrvexException(1, QStringLiteral("#Cannot convert unit ") + UnitToText(unit) +
+        throw OrvexException(1, QStringLiteral("Cannot convert unit ") + UnitToText(unit) +
                                     QStringLiteral(" to data cell (id: ") + QString::number(GetId()) +
                                     QStringLiteral(") unit ") + UnitToText(own) + QStringLiteral("."));
     if (!ConvertUnitValue(minimum, unit, own) || !ConvertUnitValue(maximum, unit, own))
-        throw OrvexException(2, QStringLiteral("#Convert value error."));
+        throw OrvexException(2, QStringLiteral("Convert value error."));
 
     std::stable_sort(values.begin(), values.end(),
                      [](const MeasValue& a, const MeasValue& b) { return a.time < b.time; });

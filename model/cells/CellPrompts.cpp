@@ -23,8 +23,8 @@ const QString kTimeIntro = QStringLiteral(
     "Here is a CSV file containing time waveform data. The columns are separated by semicolons. The first "
     "column is signal line time ({{UNIT}}), the second column is the amplitude ({{UNIT}}). The rotation "
     "frequency is {{SPEED_HZ}}. The measuring point is radial.");
-// The assistant was written for one language: the missing speed keeps its word.
-const QString kUnknownSpeed = QStringLiteral("neznámá");
+// The introductions are English: so is the word for a missing speed.
+const QString kUnknownSpeed = QStringLiteral("unknown");
 
 // The introduction with the amplitude unit and the record's speed in the frequency unit.
 QString Intro(QString intro, const k220::PhysicalUnit& amplitudeUnit, double speedHz,

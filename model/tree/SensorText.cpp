@@ -54,7 +54,7 @@ QString GetSensorDescriptionText(const SensorRec& sensor) {
         return text;
     }
     default:
-        return FormatString(u"#Sensor %d", sensor.Type);
+        return FormatString(u"Sensor %d", sensor.Type);
     }
 }
 

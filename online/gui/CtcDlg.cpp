@@ -89,7 +89,7 @@ constexpr DialogItem kItems17151[] = {
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 72, 78, 61, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 7, 78, 61, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate17151{"#CTC Sensor", 0, 140, 99, "MS Shell Dlg", 8, kItems17151};
+constexpr DialogTemplate kTemplate17151{"CTC Sensor", 0, 140, 99, "MS Shell Dlg", 8, kItems17151};
 
 constexpr int kCtcUnitType = OnlineUnitType::Ctc;
 

@@ -21,17 +21,17 @@ constexpr uint32_t kTab = kShown | WS_TABSTOP;
 constexpr uint32_t kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
 
 constexpr DialogItem kItems17123[] = {
-    {DAInstrEditDlg::IDC_NETID_LABEL, ControlKind::Static, kShown, 7, 7, 140, 8, "#Network ID:"},
+    {DAInstrEditDlg::IDC_NETID_LABEL, ControlKind::Static, kShown, 7, 7, 140, 8, "Network ID:"},
     {DAInstrEditDlg::IDC_NETID, ControlKind::Edit, kEdit, 7, 17, 141, 14, ""},
-    {DAInstrEditDlg::IDC_INSTANCE_LABEL, ControlKind::Static, kShown, 7, 36, 140, 8, "#Instance"},
+    {DAInstrEditDlg::IDC_INSTANCE_LABEL, ControlKind::Static, kShown, 7, 36, 140, 8, "Instance"},
     {DAInstrEditDlg::IDC_INSTANCE, ControlKind::Edit, kEdit, 7, 47, 141, 14, ""},
-    {DAInstrEditDlg::IDC_NAME_LABEL, ControlKind::Static, kShown, 159, 7, 93, 8, "#Name:"},
+    {DAInstrEditDlg::IDC_NAME_LABEL, ControlKind::Static, kShown, 159, 7, 93, 8, "Name:"},
     {DAInstrEditDlg::IDC_NAME, ControlKind::Edit, kEdit, 159, 17, 93, 14, ""},
-    {DAInstrEditDlg::IDC_COMMENT_LABEL, ControlKind::Static, kShown, 7, 66, 62, 8, "#Comment:"},
+    {DAInstrEditDlg::IDC_COMMENT_LABEL, ControlKind::Static, kShown, 7, 66, 62, 8, "Comment:"},
     {DAInstrEditDlg::IDC_COMMENT, ControlKind::Edit, kEdit | ES_MULTILINE, 7, 76, 245, 39, ""},
-    {DAInstrEditDlg::IDC_USE, ControlKind::CheckBox, kTab | BS_AUTOCHECKBOX, 7, 120, 72, 10, "#Use"},
+    {DAInstrEditDlg::IDC_USE, ControlKind::CheckBox, kTab | BS_AUTOCHECKBOX, 7, 120, 72, 10, "Use"},
     {DAInstrEditDlg::IDC_MPX, ControlKind::CheckBox, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 90, 120, 72, 10,
-     "#MPX"},
+     "MPX"},
     {DAInstrEditDlg::IDC_CURRENT_DATA, ControlKind::CheckBox, kTab | BS_AUTOCHECKBOX, 7, 132, 120, 10,
      "Enable Current Data"},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 148, 142, 50, 14, "OK"},

@@ -565,7 +565,7 @@ void NimbetDlg::OnFindSensors() {
     NimbetSensorTable found;
     // The gateway's new sensors join its table there; known ones keep their settings.
     if (!gateway->ReadGatewaySensors(found)) {
-        ShowMessageBox(this, QStringLiteral("#Err get sensors"), QStringLiteral("#Error"), MB_OK);
+        ShowMessageBox(this, QStringLiteral("Err get sensors"), QStringLiteral("Error"), MB_OK);
         return;
     }
     RefreshSensorList();
@@ -607,7 +607,7 @@ void NimbetDlg::OnAddToTree() {
     TreeWindowSink sink(m_pTree);
     const WirelessTreeResult result = BuildNimbetTree(gateway, m_pRoot, &sink);
     if (!result.ok && !result.error.isEmpty())
-        ShowMessageBox(this, result.error, QStringLiteral("#Error"), MB_OK);
+        ShowMessageBox(this, result.error, QStringLiteral("Error"), MB_OK);
 }
 
 void NimbetDlg::OnOkButton() {

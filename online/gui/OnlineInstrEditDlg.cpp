@@ -162,7 +162,7 @@ bool OnlineInstrEditDlg::OnInitDialog() {
         m_pPropList->AddCheckBox(&m_nDataLoggerMode, 0, nothing, nullptr);
     }
     if (g_UserGlobalSettings.IsTrexoShowExtLog()) {
-        m_pPropList->AddRow(QStringLiteral("#ExtLog"), 1, 1);
+        m_pPropList->AddRow(QStringLiteral("ExtLog"), 1, 1);
         m_pPropList->AddCheckBox(&m_nExtLog, 0, nothing, nullptr);
     }
     m_strRdpPort = DecimalOrEmpty(m_nRdpPort, true);

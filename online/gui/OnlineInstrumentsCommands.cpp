@@ -197,9 +197,9 @@ void COnlineInstrumentsDlg::ShowVersionInfo() {
             read = unit->GetUnitFileVersion(paths[i], version);
         }
         if (!read) {
-            ShowMessageBox(
-                this, QStringLiteral("#File version (") + paths[i] + QStringLiteral(") reading failed.."),
-                g_strCommon.Error, MB_OK | MB_ICONERROR);
+            ShowMessageBox(this,
+                           QStringLiteral("File version (") + paths[i] + QStringLiteral(") reading failed.."),
+                           g_strCommon.Error, MB_OK | MB_ICONERROR);
             return;
         }
         versions[i] = VersionText(version);

@@ -393,17 +393,17 @@ std::unique_ptr<CPopupMenu> COnlineInstrumentsDlg::BuildContextMenu() {
     }
     if (hidden) {
         menu->AppendSeparator();
-        item(QStringLiteral("#Lock by PC"), ID_LOCK_BY_PC, anyConnected);
-        item(QStringLiteral("#Lock by DB"), ID_LOCK_BY_DB, anyConnected);
-        item(QStringLiteral("#Unlock PC"), ID_UNLOCK_PC, anyConnected);
-        item(QStringLiteral("#Unlock DB"), ID_UNLOCK_DB, anyConnected);
+        item(QStringLiteral("Lock by PC"), ID_LOCK_BY_PC, anyConnected);
+        item(QStringLiteral("Lock by DB"), ID_LOCK_BY_DB, anyConnected);
+        item(QStringLiteral("Unlock PC"), ID_UNLOCK_PC, anyConnected);
+        item(QStringLiteral("Unlock DB"), ID_UNLOCK_DB, anyConnected);
         menu->AppendSeparator();
-        item(QStringLiteral("#Save Local Config"), ID_SAVE_LOCAL_CONFIG, true);
+        item(QStringLiteral("Save Local Config"), ID_SAVE_LOCAL_CONFIG, true);
         if (one)
-            item(QStringLiteral("#Update Firmware"), ID_UPDATE_FIRMWARE, true);
-        item(QStringLiteral("#Debug script.t500"), ID_DEBUG_SCRIPT, true);
+            item(QStringLiteral("Update Firmware"), ID_UPDATE_FIRMWARE, true);
+        item(QStringLiteral("Debug script.t500"), ID_DEBUG_SCRIPT, true);
         menu->AppendSeparator();
-        item(QStringLiteral("#Debug"), ID_DEBUG, true);
+        item(QStringLiteral("Debug"), ID_DEBUG, true);
     }
     return menu;
 }

@@ -81,8 +81,7 @@ void COnlineInstrumentsDlg::UpdateFirmware() {
     if (!unit)
         return;
     if (!unit->IsConnected()) {
-        ShowMessageBox(this, QStringLiteral("#Failed to connect to unit."), c.Warning,
-                       MB_OK | MB_ICONWARNING);
+        ShowMessageBox(this, QStringLiteral("Failed to connect to unit."), c.Warning, MB_OK | MB_ICONWARNING);
         return;
     }
     QStringList paths;
@@ -97,7 +96,7 @@ void COnlineInstrumentsDlg::UpdateFirmware() {
     auto info = [this, &c](const QString& text) {
         ShowMessageBox(this, text, c.Info, MB_OK | MB_ICONINFORMATION);
     };
-    const QString uploadFailed = QStringLiteral("#File upload failed..");
+    const QString uploadFailed = QStringLiteral("File upload failed..");
 
     if (!onlinegui::IsT516InstallerPath(localPath)) {
         bool uploaded = false;
@@ -111,9 +110,9 @@ void COnlineInstrumentsDlg::UpdateFirmware() {
         if (!uploaded)
             error(uploadFailed);
         else if (ran)
-            info(QStringLiteral("#The file was successfully uploaded and run."));
+            info(QStringLiteral("The file was successfully uploaded and run."));
         else
-            error(QStringLiteral("#Uploaded file execution failed.."));
+            error(QStringLiteral("Uploaded file execution failed.."));
         return;
     }
 
@@ -124,12 +123,12 @@ void COnlineInstrumentsDlg::UpdateFirmware() {
         serverRead = unit->GetServerVersion(serverVersion);
     }
     if (!serverRead) {
-        error(QStringLiteral("#T516_server version detection failed."));
+        error(QStringLiteral("T516_server version detection failed."));
         return;
     }
     if (!onlinegui::SupportsRemoteUpdate(serverVersion)) {
         error(QStringLiteral(
-            "#The online unit's firmware does not support remote update. The firmware must be in "
+            "The online unit's firmware does not support remote update. The firmware must be in "
             "version v2.79.11 or later."));
         return;
     }
@@ -140,11 +139,11 @@ void COnlineInstrumentsDlg::UpdateFirmware() {
         oldRead = ReadEngineVersion(*unit, oldVersion);
     }
     if (!oldRead) {
-        error(QStringLiteral("#Online unit version detection failed."));
+        error(QStringLiteral("Online unit version detection failed."));
         return;
     }
     if (ShowMessageBox(this,
-                       QStringLiteral("#The online unit has software version ") + oldVersion +
+                       QStringLiteral("The online unit has software version ") + oldVersion +
                            QStringLiteral(". \nDo you want to update it with ") + fileName +
                            QStringLiteral(" file?"),
                        c.Question, MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -167,7 +166,7 @@ void COnlineInstrumentsDlg::UpdateFirmware() {
         WaitStep(this, m_nFirmwareStepMs);
         if (GetLocalTimeMs() - since >= m_nFirmwareQuestionMs) {
             if (ShowMessageBox(
-                    this, QStringLiteral("#Timed out. Would you like to wait for the update to complete?"),
+                    this, QStringLiteral("Timed out. Would you like to wait for the update to complete?"),
                     c.Question, MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return;
             since = GetLocalTimeMs();
@@ -189,12 +188,12 @@ void COnlineInstrumentsDlg::UpdateFirmware() {
             newRead = ReadEngineVersion(*unit, newVersion);
         }
         if (!newRead)
-            error(QStringLiteral("#Online unit version detection failed (after update)."));
+            error(QStringLiteral("Online unit version detection failed (after update)."));
         else if (newVersion == oldVersion)
-            info(QStringLiteral("#The online unit has the same software version ") + newVersion +
+            info(QStringLiteral("The online unit has the same software version ") + newVersion +
                  QStringLiteral(" as before the update"));
         else
-            info(QStringLiteral("#Online unit has been updated from ") + oldVersion + QStringLiteral(" to ") +
+            info(QStringLiteral("Online unit has been updated from ") + oldVersion + QStringLiteral(" to ") +
                  newVersion + QStringLiteral("."));
         return;
     }

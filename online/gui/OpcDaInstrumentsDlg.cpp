@@ -44,7 +44,7 @@ constexpr DialogItem kItems17122[] = {
 constexpr DialogTemplate kTemplate17122{"Dialog", 0, 353, 176, "MS Shell Dlg", 8, kItems17122};
 
 constexpr int kDazUnitType = 5;
-const QString kReadDmiFailed = QStringLiteral("#Can't read dmi file ???");
+const QString kReadDmiFailed = QStringLiteral("Can't read dmi file ???");
 
 } // namespace
 
@@ -163,7 +163,7 @@ void COPCDAInstrumentsDlg::ShowNewBranch(CMyTree* tree, CBranch* top) {
 void COPCDAInstrumentsDlg::OnCreateTree() {
     IGraphHost* window = FindDbWindowServices(m_pDb);
     if (!window) {
-        ShowMessageBox(this, QStringLiteral("#Tree ???"), g_strCommon.Error, MB_OK);
+        ShowMessageBox(this, QStringLiteral("Tree ???"), g_strCommon.Error, MB_OK);
         return;
     }
     CMyTree* tree = window->GetTreeWindow();
@@ -172,7 +172,7 @@ void COPCDAInstrumentsDlg::OnCreateTree() {
     if (m_nUnitType != kDazUnitType) {
         if (!CreateTreeFromGenericConfig(m_pDb, m_GenericConfig, message, top)) {
             const bool empty = m_GenericConfig.empty();
-            ShowMessageBox(this, message, empty ? QStringLiteral("#Error") : g_strCommon.Error, MB_OK);
+            ShowMessageBox(this, message, empty ? QStringLiteral("Error") : g_strCommon.Error, MB_OK);
             return;
         }
         ShowNewBranch(tree, top);
@@ -196,7 +196,7 @@ void COPCDAInstrumentsDlg::OnCreateTree() {
         // The top branch stays when only the measurement definition file could not be read.
         if (top && tree)
             tree->AddItem(top);
-        ShowMessageBox(this, message, top ? QStringLiteral("#Error") : g_strCommon.Error, MB_OK);
+        ShowMessageBox(this, message, top ? QStringLiteral("Error") : g_strCommon.Error, MB_OK);
         return;
     }
     if (!errors.empty()) {
@@ -226,7 +226,7 @@ void COPCDAInstrumentsDlg::OnReadOpc() {
         if (auto* opc = dynamic_cast<COpcDA_Unit*>(unit))
             units.push_back(opc);
     if (units.empty()) {
-        ShowMessageBox(this, QStringLiteral("##No OPCDA Units defined !!"), g_strCommon.Error, MB_OK);
+        ShowMessageBox(this, QStringLiteral("No OPCDA Units defined !!"), g_strCommon.Error, MB_OK);
         return;
     }
     const OpcGenericConfig copy = m_GenericConfig;

@@ -315,7 +315,7 @@ void COPCGenericDlg::OnRead() {
         }
         if (!read) {
             ShowMessageBox(this,
-                           FormatString(u"#Can't read measurments from OPC%d %s\r\nError:%s", int(n + 1),
+                           FormatString(u"Can't read measurments from OPC%d %s\r\nError:%s", int(n + 1),
                                         unit->GetSourceText(), error),
                            g_strCommon.Error, MB_OK);
             continue;
@@ -339,13 +339,13 @@ IReadableOPCUnit* COPCGenericDlg::ChooseTagUnit() {
     for (IReadableOPCUnit* unit : m_Units)
         texts.push_back(unit->GetSourceText());
     for (;;) {
-        OneParamComboDlg2 ask(QStringLiteral("#Select server"), &texts, this);
+        OneParamComboDlg2 ask(QStringLiteral("Select server"), &texts, this);
         if (ask.DoModal() != IDOK)
             return nullptr;
         for (size_t i = 0; i < m_Units.size(); ++i)
             if (texts[i] == ask.m_Selected)
                 return m_Units[i];
-        ShowMessageBox(this, QStringLiteral("#No OPC Server was selected"), g_strCommon.Error,
+        ShowMessageBox(this, QStringLiteral("No OPC Server was selected"), g_strCommon.Error,
                        MB_OK | MB_ICONERROR);
     }
 }
@@ -360,7 +360,7 @@ void COPCGenericDlg::OnAddTag() {
     IReadableOPCUnit* unit = ChooseTagUnit();
     if (!unit || !m_pConfig)
         return;
-    OneParam2Dlg askTag(QStringLiteral("#Insert opc tag ('.' is delimiter between branches)"), QString(),
+    OneParam2Dlg askTag(QStringLiteral("Insert opc tag ('.' is delimiter between branches)"), QString(),
                         this);
     if (askTag.DoModal() != IDOK || askTag.m_Text.isEmpty())
         return;

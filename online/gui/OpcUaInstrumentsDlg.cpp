@@ -34,15 +34,15 @@ constexpr uint32_t kTab = kShown | WS_TABSTOP;
 constexpr DialogItem kItems17119[] = {
     {onlinegui::IDC_UNIT_LIST, ControlKind::ListView, kTab | WS_BORDER, 7, 7, 272, 162, ""},
     {onlinegui::IDC_ADD, ControlKind::PushButton, kTab, 286, 7, 50, 14, "#Add"},
-    {onlinegui::IDC_EDIT, ControlKind::PushButton, kTab, 286, 24, 50, 14, "#Edit"},
-    {onlinegui::IDC_DELETE, ControlKind::PushButton, kTab, 286, 41, 50, 14, "#Delete"},
+    {onlinegui::IDC_EDIT, ControlKind::PushButton, kTab, 286, 24, 50, 14, "Edit"},
+    {onlinegui::IDC_DELETE, ControlKind::PushButton, kTab, 286, 41, 50, 14, "Delete"},
     {COPCUAInstrumentsDlg::IDC_CREATE_TREE, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 286, 73, 50, 14,
-     "#Create tree"},
-    {COPCUAInstrumentsDlg::IDC_CERT, ControlKind::PushButton, kTab, 286, 90, 50, 14, "#Cert"},
-    {onlinegui::IDC_OK, ControlKind::PushButton, kTab, 286, 134, 50, 14, "#OK"},
-    {onlinegui::IDC_CANCEL, ControlKind::PushButton, kTab, 286, 155, 50, 14, "#Cancel"},
+     "Create tree"},
+    {COPCUAInstrumentsDlg::IDC_CERT, ControlKind::PushButton, kTab, 286, 90, 50, 14, "Cert"},
+    {onlinegui::IDC_OK, ControlKind::PushButton, kTab, 286, 134, 50, 14, "OK"},
+    {onlinegui::IDC_CANCEL, ControlKind::PushButton, kTab, 286, 155, 50, 14, "Cancel"},
 };
-constexpr DialogTemplate kTemplate17119{"#Online Instauments", 0, 343, 176, "MS Shell Dlg", 8, kItems17119};
+constexpr DialogTemplate kTemplate17119{"Online Instauments", 0, 343, 176, "MS Shell Dlg", 8, kItems17119};
 
 constexpr int kOstrelType = 2;
 

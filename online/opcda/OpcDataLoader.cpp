@@ -161,12 +161,12 @@ bool WriteDataLoaderProject(I_Db* db, const COnlineUnitList& units, int unitType
     std::vector<IOnlineUnit*> list;
     units.GetUnits(&list, unitType);
     if (list.empty()) {
-        message = QStringLiteral("##No OPCDA Units defined !!");
+        message = QStringLiteral("No OPCDA Units defined !!");
         return false;
     }
     const QString folder = GetDataLoaderProjectFolder(db);
     if (!CreateFolderPath(folder)) {
-        message = FormatString(u"##Can't create directory %s !!", folder);
+        message = FormatString(u"Can't create directory %s !!", folder);
         return false;
     }
     const QString projectFile = folder + QStringLiteral("/proj.dmi");
@@ -176,7 +176,7 @@ bool WriteDataLoaderProject(I_Db* db, const COnlineUnitList& units, int unitType
         QFile::remove(path);
     for (const QString& path : {projectFile, itemList, measurementFile})
         if (!EnsureFileExists(path)) {
-            message = QStringLiteral("##Can't create proj files!!");
+            message = QStringLiteral("Can't create proj files!!");
             return false;
         }
     QFile project(projectFile);
@@ -184,7 +184,7 @@ bool WriteDataLoaderProject(I_Db* db, const COnlineUnitList& units, int unitType
     const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Truncate;
     if (!project.open(mode) || !items.open(mode)) {
         const QString error = (project.isOpen() ? items : project).errorString().left(1024);
-        message = FormatString(u"##Can't open proj files %s!!", error);
+        message = FormatString(u"Can't open proj files %s!!", error);
         return false;
     }
     QString unitErrors;
@@ -215,7 +215,7 @@ bool WriteDataLoaderProject(I_Db* db, const COnlineUnitList& units, int unitType
             } else {
                 if (!unitErrors.isEmpty())
                     unitErrors += QStringLiteral("\r\n");
-                unitErrors += FormatString(u"#Can't read measurments from OPC%d %s - %s\r\nError:%s", n,
+                unitErrors += FormatString(u"Can't read measurments from OPC%d %s - %s\r\nError:%s", n,
                                            list[i]->GetNetId(), InstanceOf(unit), error);
             }
         }
@@ -228,7 +228,7 @@ bool WriteDataLoaderProject(I_Db* db, const COnlineUnitList& units, int unitType
     } catch (const std::exception&) {
         project.close();
         items.close();
-        message = QStringLiteral("##Can't write into proj files!!");
+        message = QStringLiteral("Can't write into proj files!!");
         return false;
     }
     message = unitErrors;
@@ -241,13 +241,13 @@ bool ReadDataLoaderProject(const QString& path, const COnlineUnitList& units, Da
     std::vector<QString> sections;
     GetIniSectionNames(path, sections);
     if (!VectorContainsString(sections, QStringLiteral("DataLoader"))) {
-        message = FormatString(u"# DataLoader section in %s was not found!", path);
+        message = FormatString(u"DataLoader section in %s was not found!", path);
         return false;
     }
     info.MeasurementFile =
         ReadIniText(QStringLiteral("DataLoader"), QStringLiteral("IniFile"), path).left(4095);
     if (info.MeasurementFile.size() < 2) {
-        message = FormatString(u"# IniFile in DataLoader section in %s was not found!", path);
+        message = FormatString(u"IniFile in DataLoader section in %s was not found!", path);
         return false;
     }
     std::vector<IOnlineUnit*> dazUnits;

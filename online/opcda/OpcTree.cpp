@@ -198,24 +198,24 @@ bool CreateTreeFromDataLoader(I_Db* db, const QString& projectPath, const COnlin
     const QString timeText = OpcTreeTimeText();
     DataLoaderProjectInfo info;
     if (!ReadDataLoaderProject(projectPath, units, info, message)) {
-        message += QStringLiteral("\r\n#Can't read dmi file ???");
+        message += QStringLiteral("\r\nCan't read dmi file ???");
         return false;
     }
     I_DB_TreeItem* root = db ? db->GetTreeRoot() : nullptr;
     if (!root) {
-        message = QStringLiteral("#Tree ???");
+        message = QStringLiteral("Tree ???");
         return false;
     }
     QString fileName;
     GetPathFileName(projectPath, fileName);
     top = StoreNewBranch(db, root, 1, QStringLiteral("Tree_") + fileName + timeText);
     if (!top) {
-        message = QStringLiteral("#Tree ???");
+        message = QStringLiteral("Tree ???");
         return false;
     }
     std::vector<QString> lines;
     if (!ReadTextFileLines(info.MeasurementFile, lines)) {
-        message = FormatString(u"#Cant read file %s", info.MeasurementFile);
+        message = FormatString(u"Cant read file %s", info.MeasurementFile);
         return false;
     }
     CBranch* point = nullptr;
@@ -250,14 +250,14 @@ bool CreateTreeFromGenericConfig(I_Db* db, const OpcGenericConfig& config, QStri
     top = nullptr;
     message.clear();
     if (config.empty()) {
-        message = QStringLiteral("#Empty config read OPC first");
+        message = QStringLiteral("Empty config read OPC first");
         return false;
     }
     I_DB_TreeItem* root = db ? db->GetTreeRoot() : nullptr;
     if (root)
         top = StoreNewBranch(db, root, 2, QStringLiteral("Tree_") + OpcTreeTimeText());
     if (!top) {
-        message = QStringLiteral("#Tree ???");
+        message = QStringLiteral("Tree ???");
         return false;
     }
     for (const OpcGenericEntry& entry : config) {

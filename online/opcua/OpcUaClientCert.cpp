@@ -237,9 +237,9 @@ bool CreateClientCertificateIn(const QString& uaFolder, const SYSTEMTIME& start,
     keyDer.fill('\0');
     if (asker) {
         if (ok)
-            asker->ShowCreated(QStringLiteral("#Certificate was created"), g_strCommon.Title);
+            asker->ShowCreated(QStringLiteral("Certificate was created"), g_strCommon.Title);
         else
-            asker->ShowFailed(QStringLiteral("#Err creating certificates?"), g_strCommon.Title);
+            asker->ShowFailed(QStringLiteral("Err creating certificates?"), g_strCommon.Title);
     }
     return ok;
 }

@@ -65,7 +65,7 @@ bool UnlockOnlineUnits(IOnlineStopHost& host) {
 
 bool RunOnlineStopSequence(IOnlineStopHost& host) {
     if (!host.HasDatabase()) {
-        host.AppendLine(QStringLiteral("#Orvex: DB error .."));
+        host.AppendLine(QStringLiteral("Orvex: DB error .."));
         host.EnableClose();
         return false;
     }

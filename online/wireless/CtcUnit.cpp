@@ -339,7 +339,7 @@ bool CCTC_Unit::AllDataOneValue(QString& message, const std::vector<int32_t>& ce
     }
     for (uint32_t serial : serials) {
         if (!SendMessage("TAKE_DYN_READING", FormatCtcTakeReadingData(serial))) {
-            message += FormatString(QStringLiteral("#Err sending message to %d"), serial);
+            message += FormatString(QStringLiteral("Err sending message to %d"), serial);
             return false;
         }
     }

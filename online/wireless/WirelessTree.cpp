@@ -183,7 +183,7 @@ WirelessTreeResult BuildNimbetTree(Nimbet_Unit* unit, CBranch* root, ITreeWindow
     WirelessTreeResult result;
     NimbetSensorTable gateway;
     if (!unit || !unit->ReadGatewaySensors(gateway)) {
-        result.error = QStringLiteral("#Err get sensors");
+        result.error = QStringLiteral("Err get sensors");
         return result;
     }
     if (!root)

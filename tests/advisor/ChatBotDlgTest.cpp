@@ -4,6 +4,7 @@
 #include "ChatService.h"
 
 #include "advisor/chat/ChatBotDlg.h"
+#include "settings/UserGlobalSettings.h"
 #include "support/ModalDriver.h"
 
 #include <QDir>
@@ -91,15 +92,37 @@ TEST_F(ChatBotDlgTest, OpeningCreatesTheConversationAndShowsTheIntroduction) {
     const QJsonArray items = seen[0].Json()["items"].toArray();
     ASSERT_EQ(items.size(), 3);
     EXPECT_GT(items[0].toObject()["content"].toString().size(), 3000);
-    EXPECT_EQ(
-        items[2].toObject()["content"].toString(),
-        QString::fromUtf8("Your name is Pellan. Always formulate your answer in the language: čeština."));
+    EXPECT_TRUE(items[2].toObject()["content"].toString().startsWith(QStringLiteral("Your name is Pellan.")));
     EXPECT_EQ(seen[1].path, QStringLiteral("/v1/responses"));
     const QJsonObject input = seen[1].Json()["input"].toArray()[0].toObject();
     EXPECT_EQ(input["role"].toString(), QStringLiteral("system"));
     EXPECT_EQ(input["content"].toString(),
               QStringLiteral("Briefly introduce yourself and ask the customer what you can help them with."));
     EXPECT_EQ(seen[1].Json()["conversation"].toString(), QStringLiteral("conv_1"));
+}
+
+// The service is told to answer in the language the program shows, English without a choice.
+TEST_F(ChatBotDlgTest, TheServiceAnswersInTheProgramsLanguage) {
+    const TextPair kept = g_UserGlobalSettings.Language;
+    for (const auto& [language, named] :
+         {std::pair{TextPair{"English", "eng.lng"}, "English"},
+          std::pair{TextPair{"Deutsch", "deu.lng"}, "Deutsch"}, std::pair{TextPair{}, "English"}}) {
+        SCOPED_TRACE(named);
+        g_UserGlobalSettings.Language = language;
+        Script({ChatService::Reply(Answer(QStringLiteral("Hi.")))});
+        ChatBotDlg dlg(Client(), nullptr);
+        Run(dlg, [](ChatBotDlg* d) { d->reject(); });
+        // This round's opening of the conversation, the last one the service saw.
+        QJsonArray items;
+        for (const SeenRequest& r : service.Requests())
+            if (r.path == QStringLiteral("/v1/conversations"))
+                items = r.Json()["items"].toArray();
+        ASSERT_EQ(items.size(), 3);
+        EXPECT_EQ(items[2].toObject()["content"].toString(),
+                  QStringLiteral("Your name is Pellan. Always formulate your answer in the language: %1.")
+                      .arg(named));
+    }
+    g_UserGlobalSettings.Language = kept;
 }
 
 TEST_F(ChatBotDlgTest, MessagesGoWithSendAndWithEnter) {
@@ -187,17 +210,17 @@ TEST_F(ChatBotDlgTest, RepliesAndFailuresShowInTheView) {
          "https://127.0.0.1:1/v1",
          {},
          QStringLiteral(
-             "System:\n#Error - Couldn't connect to server\n\nSystem:\n#Error - Couldn't connect to server")},
+             "System:\nError - Couldn't connect to server\n\nSystem:\nError - Couldn't connect to server")},
         {"none configured",
          "-",
          {},
          QStringLiteral(
-             "System:\n#Error - AI chat service is not configured\n\nSystem:\n#Error - AI chat service is "
+             "System:\nError - AI chat service is not configured\n\nSystem:\nError - AI chat service is "
              "not configured")},
         {"service error",
          "",
          {ChatService::Reply(QStringLiteral(R"({"error":{"message":"model overloaded"}})"), 500)},
-         QStringLiteral("System:\n#Error - model overloaded")},
+         QStringLiteral("System:\nError - model overloaded")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,7 +292,7 @@ TEST_F(ChatBotDlgTest, WorkerThatCannotStartLeavesTheDialogReady) {
         d->reject();
     });
     ChatBotDlg::FailWorkerStartForTest() = false;
-    EXPECT_TRUE(view.startsWith(QStringLiteral("System:\n#Error - "))) << view.toStdString();
+    EXPECT_TRUE(view.startsWith(QStringLiteral("System:\nError - "))) << view.toStdString();
     EXPECT_TRUE(service.Requests().empty());
 }
 

@@ -201,7 +201,7 @@ TEST_F(DialogsTest, EmptyListEndsWithOkAndNobodyLoggedIn) {
         AccountDialogsClick(modal, IDC_LOGIN);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(seen.text, QStringLiteral("#Log in failed error #noSelPtr"));
+    EXPECT_EQ(seen.text, QStringLiteral("Log in failed error #noSelPtr"));
     EXPECT_EQ(seen.caption, QStringLiteral("Error"));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(g_UserAccounts.GetLoggedUser(), nullptr);

@@ -118,7 +118,7 @@ protected:
 
 TEST_F(ReportDlgTest, ColumnTitlesComeFromTheCatalogue) {
     EXPECT_EQ(GetReportColumnTitle(-1), QStringLiteral("Undefined"));
-    EXPECT_EQ(GetReportColumnTitle(4), QStringLiteral("#Prev. Last Value"));
+    EXPECT_EQ(GetReportColumnTitle(4), QStringLiteral("Prev. Last Value"));
     EXPECT_EQ(GetReportColumnTitle(5), QStringLiteral("% Last/Prev"));
     EXPECT_EQ(GetReportColumnTitle(9), QStringLiteral("User Id"));
     EXPECT_EQ(GetReportColumnTitle(14), QStringLiteral("Freq. Range"));

@@ -390,9 +390,9 @@ TEST_F(CloudDlgTest, DeletingAndErasingReportTheirOutcome) {
         modaltest::WhenModal(AnswerBox(deleted, QMessageBox::Yes), modal);
         deleted = ClickAnswering(modal, IDC_DELETE_DATABASE);
     });
-    EXPECT_TRUE(Flat(refused.text).startsWith(QStringLiteral("#Err erasing all data!!|Result:")))
+    EXPECT_TRUE(Flat(refused.text).startsWith(QStringLiteral("Err erasing all data!!|Result:")))
         << refused.text.toStdString();
-    EXPECT_GT(refused.text.size(), QStringLiteral("#Err erasing all data!!\r\nResult:").size());
+    EXPECT_GT(refused.text.size(), QStringLiteral("Err erasing all data!!\r\nResult:").size());
     EXPECT_EQ(refused.caption, g_strCommon.Error);
     EXPECT_EQ(refused.icon, QMessageBox::Critical);
     EXPECT_TRUE(erasedSelected.text.startsWith(g_strCloud.SelectedReadingsWereErased + '('))

@@ -118,7 +118,7 @@ TEST(DateGeneratorTest, TheDialogOpensWithItsProposalAndOkReadsTheTexts) {
         QTest::mouseClick(Item<QPushButton>(modal, IDOK), Qt::LeftButton);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_EQ(caption, QStringLiteral("#Date generator"));
+    EXPECT_EQ(caption, QStringLiteral("Date generator"));
     EXPECT_EQ(frequency, QStringLiteral("14"));
     EXPECT_EQ(deviation, QStringLiteral("4"));
     EXPECT_EQ(shown, QDate::currentDate());
@@ -185,9 +185,9 @@ TEST_F(CellToolsTest, GapFillingAsksThreeValuesAndFillsLikeTheCellsOwnFilling) {
 
     AnswerGapQuestions({"5", "360", "20"});
     GenerateGapData(&m_Owner, {chosen, nullptr});
-    EXPECT_EQ(m_Asked, (std::vector<QString>{"#Static interval|#Interval [min]|1",
-                                             "#Dynamic interval|#Interval [min]|360",
-                                             "#Tolerance|#Tolerated time deviation [%]|20"}));
+    EXPECT_EQ(m_Asked,
+              (std::vector<QString>{"Static interval|Interval [min]|1", "Dynamic interval|Interval [min]|360",
+                                    "Tolerance|Tolerated time deviation [%]|20"}));
     ASSERT_TRUE(twin->FillDataGaps(300000, 0.2, 0));
     Reopen(file);
     std::vector<double> chosenValues, twinValues;
@@ -261,8 +261,8 @@ TEST_F(CellToolsTest, ASingleMachineIsWarnedAbout) {
     AnswerNextBox(box, nullptr);
     CopyMachineData(&m_Owner, {file.machine});
     EXPECT_TRUE(box.shown);
-    EXPECT_EQ(box.text, QStringLiteral("#Not found another machines"));
-    EXPECT_EQ(box.caption, QStringLiteral("#Warning"));
+    EXPECT_EQ(box.text, QStringLiteral("Not found another machines"));
+    EXPECT_EQ(box.caption, QStringLiteral("Warning"));
     EXPECT_EQ(box.icon, QMessageBox::Warning);
 }
 

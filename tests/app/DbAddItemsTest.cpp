@@ -263,7 +263,7 @@ TEST_F(DbAddItemsTest, BumpTestWithoutBranchAndAddThatAddsNothing) {
     modaltest::AnswerNextBox(seen, nullptr);
     child->RunCmdHandler(34608, 0);
     EXPECT_TRUE(seen.shown);
-    EXPECT_EQ(seen.text, "#Branch was not selected!!");
+    EXPECT_EQ(seen.text, "Branch was not selected!!");
     EXPECT_EQ(seen.caption, "Error");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
 

@@ -76,17 +76,17 @@ TEST(AdvDelConfigTest, TheCriteriaFollowTheFileAndItsFailuresNameTheirKey) {
     };
     const Case cases[] = {
         {"[G]\nEnable=1\nCellIds=1\nValueMin=0\nValueMax=1\n",
-         QStringLiteral("#Failed to read key DateTimeFrom in section All")},
-        {kAll + "[G]\nEnable=2\n", QStringLiteral("#Failed to read key Enable in section G")},
+         QStringLiteral("Failed to read key DateTimeFrom in section All")},
+        {kAll + "[G]\nEnable=2\n", QStringLiteral("Failed to read key Enable in section G")},
         {kAll + "[G]\nEnable=1\nValueMin=x\nValueMax=1\nCellIds=1\n",
-         QStringLiteral("#Failed to read key ValueMin in section G")},
+         QStringLiteral("Failed to read key ValueMin in section G")},
         {kAll + "[G]\nEnable=1\nValueMin=0\nValueMax=1\n",
-         QStringLiteral("#Failed to read key CellIds in section G")},
+         QStringLiteral("Failed to read key CellIds in section G")},
         {kAll + "[G]\nEnable=1\nValueMin=2\nValueMax=1\nCellIds=1\n",
-         QStringLiteral("#In section G, the min value (ValueMin) is greater than the max (ValueMax) value.")},
+         QStringLiteral("In section G, the min value (ValueMin) is greater than the max (ValueMax) value.")},
         {"[All]\nDateTimeFrom=2024/03/02 00:00:00\nDateTimeTo=2024/03/01 00:00:00\n",
          QStringLiteral(
-             "#In section All, the min value (DateTimeFrom) is greater than the max (DateTimeTo) value.")},
+             "In section All, the min value (DateTimeFrom) is greater than the max (DateTimeTo) value.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -152,7 +152,7 @@ TEST_F(DbAdvancedDeleteTest, CreateWritesTheTemplateAndOverwritesOnlyAfterYes) {
         child->OnAdvancedDelete();
         ASSERT_EQ(answer.boxes.size(), 1u);
         EXPECT_EQ(answer.boxes[0],
-                  QStringLiteral("#The configuration file already exists. Do you wish to overwrite it?"));
+                  QStringLiteral("The configuration file already exists. Do you wish to overwrite it?"));
     }
     QFile mine(AdvDelConfigPath());
     ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
@@ -175,9 +175,9 @@ TEST_F(DbAdvancedDeleteTest, TheTwoPassesCountAgainAndRemoveWhatTheQuestionNamed
     Answerer answer;
     child->RunAdvancedDelete(criteria);
     ASSERT_EQ(answer.boxes.size(), 2u);
-    EXPECT_EQ(answer.boxes[0], QStringLiteral("#Do you wish to delete 7 values from 3 data cells?"));
+    EXPECT_EQ(answer.boxes[0], QStringLiteral("Do you wish to delete 7 values from 3 data cells?"));
     EXPECT_EQ(answer.boxes[1],
-              QStringLiteral("#The deletion was successful. Removed 5 values from 3 data cells."));
+              QStringLiteral("The deletion was successful. Removed 5 values from 3 data cells."));
     Reopened again(plant.path);
     EXPECT_TRUE(again.MainValues(plant.overall).empty());
     EXPECT_TRUE(again.MainValues(overall2).empty());
@@ -193,19 +193,19 @@ TEST_F(DbAdvancedDeleteTest, AnIntervalOfOneSecondAndTheRefusals) {
     AdvDelCriterion noUnit = Criterion({plant.overall->GetId()}, 0, 3600, 0, 10);
     noUnit.unit = k220::PhysicalUnit{};
     const Case cases[] = {
-        {{}, {QStringLiteral("#No values were found to delete according to the specified parameters.")}},
+        {{}, {QStringLiteral("No values were found to delete according to the specified parameters.")}},
         {{Criterion({999999}, 0, 3600, 0, 10)},
-         {QStringLiteral("#Nebyl nalezen prvek stromu s ID ") + FormatIntGrouped(999999)}},
+         {QStringLiteral("Tree item with ID %1 was not found.").arg(FormatIntGrouped(999999))}},
         {{Criterion({plant.spec1H->GetId()}, 0, 3600, 0, 10)},
-         {QStringLiteral("#Prvek stromu s ID %1 není statická dat. buňka.").arg(plant.spec1H->GetId())}},
+         {QStringLiteral("Tree item with ID %1 is not a static data cell.").arg(plant.spec1H->GetId())}},
         {{noUnit},
-         {QStringLiteral("#Cannot convert unit  to data cell (id: %1) unit %2.")
+         {QStringLiteral("Cannot convert unit  to data cell (id: %1) unit %2.")
               .arg(plant.overall->GetId())
               .arg(UnitToText(plant.overall->GetUnit()))}},
         // Start equal to end: only the value of that second.
         {{Criterion({plant.overall->GetId()}, 60, 60, 0, 10)},
-         {QStringLiteral("#Do you wish to delete 1 values from 1 data cells?"),
-          QStringLiteral("#The deletion was successful. Removed 1 values from 1 data cells.")}},
+         {QStringLiteral("Do you wish to delete 1 values from 1 data cells?"),
+          QStringLiteral("The deletion was successful. Removed 1 values from 1 data cells.")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.boxes.front().toStdString());
@@ -225,7 +225,7 @@ TEST_F(DbAdvancedDeleteTest, RunReadsTheDefaultFileAndEditOpensIt) {
         child->OnAdvancedDelete();
         ASSERT_EQ(answer.boxes.size(), 1u);
         EXPECT_TRUE(answer.boxes[0].startsWith(
-            QStringLiteral("#The configuration file was not found in the default location (") +
+            QStringLiteral("The configuration file was not found in the default location (") +
             AdvDelConfigPath()));
     }
     EXPECT_TRUE(launcher.calls.empty());
@@ -239,8 +239,8 @@ TEST_F(DbAdvancedDeleteTest, RunReadsTheDefaultFileAndEditOpensIt) {
         child->OnAdvancedDelete();
         EXPECT_EQ(
             answer.boxes,
-            (std::vector<QString>{QStringLiteral("#Do you wish to delete 2 values from 1 data cells?"),
-                                  QStringLiteral("#The deletion was successful. Removed 2 values from 1 data "
+            (std::vector<QString>{QStringLiteral("Do you wish to delete 2 values from 1 data cells?"),
+                                  QStringLiteral("The deletion was successful. Removed 2 values from 1 data "
                                                  "cells.")}));
     }
     EXPECT_EQ(Reopened(plant.path).MainValues(plant.overall), (std::vector<double>{1.0}));
@@ -272,7 +272,7 @@ TEST_F(DbAdvancedDeleteTest, ACancelStopsThePassWithoutAnErrorAndKeepsWhatWasDon
         CancellingProgress progress(at);
         action.Run(&progress);
         EXPECT_FALSE(action.HasError());
-        EXPECT_EQ(action.GetErrorText(), QStringLiteral("#Deletion was aborted by the user!"));
+        EXPECT_EQ(action.GetErrorText(), QStringLiteral("Deletion was aborted by the user!"));
         EXPECT_EQ(progress.last, 100.f);
         EXPECT_EQ(action.GetTotal(), at == 3 ? 3 : 0);
     }

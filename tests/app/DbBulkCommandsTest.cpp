@@ -142,7 +142,7 @@ TEST_F(StatLimitsTest, ThreeSeverityLevelsRefuseBothCommandsAndFiveUseLevelsZero
         redtest::Answerer answers;
         tree->OnCommand(int(id), 0);
         ASSERT_EQ(answers.boxes.size(), 1u) << id;
-        EXPECT_EQ(answers.boxes[0].text, QStringLiteral("#Four alarms must be defined!"));
+        EXPECT_EQ(answers.boxes[0].text, QStringLiteral("Four alarms must be defined!"));
         EXPECT_EQ(answers.boxes[0].caption, QStringLiteral("Error"));
     }
     // Back to five levels.

@@ -101,10 +101,10 @@ TEST_F(DbCellSettingsTest, MachineConditionNeedsAMachineAndAStaticCell) {
         QMessageBox::Icon icon;
     };
     const std::vector<Case> cases{
-        {{loose}, QStringLiteral("#Set cell as Mach. Condition failed!"), QMessageBox::Critical},
-        {{plant.spec1H}, QStringLiteral("#Please select only one static Data Cell!"), QMessageBox::Warning},
+        {{loose}, QStringLiteral("Set cell as Mach. Condition failed!"), QMessageBox::Critical},
+        {{plant.spec1H}, QStringLiteral("Please select only one static Data Cell!"), QMessageBox::Warning},
         {{plant.overall, plant.env},
-         QStringLiteral("#Please select only one static Data Cell!"),
+         QStringLiteral("Please select only one static Data Cell!"),
          QMessageBox::Warning},
     };
     for (const Case& c : cases) {
@@ -130,7 +130,7 @@ TEST_F(DbCellSettingsTest, MachineConditionSetsAndStoresEveryOtherCellOfTheMachi
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].caption, QStringLiteral("Question"));
     EXPECT_EQ(boxes.boxes[1].text,
-              QStringLiteral("#Set cell as Mach.  Condition. Cell was sucessfull for %1 data cells.")
+              QStringLiteral("Set cell as Mach.  Condition. Cell was sucessfull for %1 data cells.")
                   .arg(machineCells.size() - 1));
 
     Reopened again(plant.path);

@@ -110,8 +110,8 @@ TEST(DbChildDifImportTest, TheCommandImportsIntoTheWindowsDatabaseAndShowsTheNew
     QCoreApplication::processEvents();
     EXPECT_EQ(steps.done, 2u);
     EXPECT_EQ(titles, QStringList{QStringLiteral("DIF Import")});
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("[Wave] - ulozen cas. zaznam 2021/03/15-10:00:00"),
-                                  QStringLiteral("[Second] - ulozen cas. zaznam 2021/03/15-10:00:00")}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("[Wave] - time record stored 2021/03/15-10:00:00"),
+                                  QStringLiteral("[Second] - time record stored 2021/03/15-10:00:00")}));
     EXPECT_TRUE(TreeShows(child->GetTreeWindow(), QStringLiteral("Wave")));
 
     // The member run on the window's database and tree.

@@ -74,7 +74,7 @@ TEST_F(DbCsvExportTest, APointWritesOnlyItsCellWithDataIntoItsFolderAndTheFolder
     testsupport::RecordingShellLauncher launcher;
     Export({point});
     // The count and the folder are said.
-    EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("1 data cells exported to ") + target});
+    EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("1 data cell exported to ") + target});
     const QStringList files = FilesBelow(target);
     ASSERT_EQ(files.size(), 1) << files.join(u',').toStdString();
     EXPECT_TRUE(files[0].startsWith(Level(point) + QLatin1Char('/'))) << files[0].toStdString();

@@ -56,9 +56,9 @@ TEST_F(DbCsvImportsTest, StockCountsSetAndTakeAwayAndReportWhatTheyCannotUse) {
         Answerer answer({TypeFileName(first), PressOk});
         child->OnKovraImport();
         ASSERT_EQ(answer.boxes.size(), 2u);
-        EXPECT_EQ(answer.boxes[0], QStringLiteral("Nebyly nalezeny některé buňky - \r\n\r\n ") + spectrumId +
-                                       QStringLiteral(" - Buňka nenalezena\r\n99999 - Buňka nenalezena\r\n"));
-        EXPECT_EQ(answer.captions[0], QStringLiteral("Chyba"));
+        EXPECT_EQ(answer.boxes[0], QStringLiteral("Some cells were not found - \r\n\r\n ") + spectrumId +
+                                       QStringLiteral(" - Cell not found\r\n99999 - Cell not found\r\n"));
+        EXPECT_EQ(answer.captions[0], QStringLiteral("Error"));
         EXPECT_EQ(answer.boxes[1], GetTreeItemPath(plant.overall, true) + QStringLiteral(" - 6(6)\r\n"));
     }
     EXPECT_EQ(Reopened(plant.path).MainValues(plant.overall), (std::vector<double>{1, 2, 3, 6}));
@@ -77,17 +77,16 @@ TEST_F(DbCsvImportsTest, StockCountsSetAndTakeAwayAndReportWhatTheyCannotUse) {
         Answerer answer({TypeFileName(third), PressOk});
         child->OnKovraImport();
         ASSERT_GE(answer.boxes.size(), 1u);
-        EXPECT_EQ(answer.boxes[0], QStringLiteral("Záporný počet prvků ? ") + GetTreeItemPath(single, true) +
-                                       QStringLiteral(" - 1(-2)"));
+        EXPECT_EQ(answer.boxes[0], QStringLiteral("Negative item count? ") + GetTreeItemPath(single, true) +
+                                       QStringLiteral(" - 1 (-2)"));
     }
     EXPECT_EQ(Reopened(plant.path).MainValues(single), (std::vector<double>{1}));
     // Only cells that cannot be used.
     const QString none = File(QStringLiteral("none.csv"), "id" + spectrumId + ";1\n");
     Answerer answer({TypeFileName(none)});
     child->OnKovraImport();
-    EXPECT_EQ(answer.boxes,
-              std::vector<QString>{QStringLiteral("Nenalezeny žádné platné datové buňky \r\n\r\n ") +
-                                   spectrumId + QStringLiteral(" - Buňka nenalezena\r\n")});
+    EXPECT_EQ(answer.boxes, std::vector<QString>{QStringLiteral("No valid data cells were found \r\n\r\n ") +
+                                                 spectrumId + QStringLiteral(" - Cell not found\r\n")});
 }
 
 TEST_F(DbCsvImportsTest, TimeCsvImportsEveryFileOrNothing) {
@@ -104,7 +103,7 @@ TEST_F(DbCsvImportsTest, TimeCsvImportsEveryFileOrNothing) {
     {
         Answerer answer({TypeFileName(names.arg(a, big, b))});
         child->OnImportTimeCsv();
-        EXPECT_EQ(answer.boxes, std::vector<QString>{QStringLiteral("#The file ") + big +
+        EXPECT_EQ(answer.boxes, std::vector<QString>{QStringLiteral("The file ") + big +
                                                      " is too large. The maximum allowed size is 100MB."});
     }
     EXPECT_EQ(Records(plant.wave), 0);
@@ -152,7 +151,7 @@ TEST_F(DbCsvImportsTest, VeryLongTimeCutsRecordsAndANonNumberImportsNothing) {
     const QString other = File(QStringLiteral("other.csv"), text);
     Answerer answer({TypeFileName(QStringLiteral("\"%1\" \"%2\"").arg(path, other))});
     child->OnImportVeryLongTime();
-    EXPECT_EQ(answer.boxes, std::vector<QString>{QStringLiteral("#Select only one file")});
+    EXPECT_EQ(answer.boxes, std::vector<QString>{QStringLiteral("Select only one file")});
 }
 
 } // namespace

@@ -110,7 +110,8 @@ TEST_F(DbDataViewerCmdsTest, AMissingFolderIsSilentAtCreationAndReportedByOpenAl
     EXPECT_TRUE(creationBox.isEmpty()) << creationBox.toStdString();
     const modaltest::BoxSeen seen = Command(kOpenAll);
     EXPECT_TRUE(seen.shown);
-    EXPECT_EQ(seen.text, QStringLiteral("#Directory ") + GetDataViewerFolder() + QStringLiteral(" not found!"));
+    EXPECT_EQ(seen.text,
+              QStringLiteral("Directory ") + GetDataViewerFolder() + QStringLiteral(" not found!"));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_TRUE(LayoutTitles().isEmpty());
 }
@@ -124,7 +125,7 @@ TEST_F(DbDataViewerCmdsTest, AMalformedOrMissingListOpensNothing) {
     // No list: the question; No ends it.
     QFile::remove(GetDataViewerFolder() + QLatin1Char('/') + m_db->GetTitle() + QStringLiteral(".open"));
     const modaltest::BoxSeen seen = Command(kOpenAll, QMessageBox::No);
-    EXPECT_TRUE(seen.text.startsWith(QStringLiteral("#Open file ") + GetDataViewerFolder() + QLatin1Char('/') +
+    EXPECT_TRUE(seen.text.startsWith(QStringLiteral("Open file ") + GetDataViewerFolder() + QLatin1Char('/') +
                                      m_db->GetTitle() + QStringLiteral(".open not found!")))
         << seen.text.toStdString();
     EXPECT_TRUE(LayoutTitles().isEmpty());
@@ -177,7 +178,8 @@ TEST_F(DbDataViewerCmdsTest, DownloadNamesTheFfmpegFoundOrSaysItIsMissing) {
     {
         testsupport::ScopedEnv path("PATH", bin.path().toUtf8());
         const modaltest::BoxSeen seen = Command(kDownload);
-        EXPECT_EQ(seen.text, QStringLiteral("#The video tools use the FFmpeg program ") + ffmpeg + QStringLiteral("."));
+        EXPECT_EQ(seen.text,
+                  QStringLiteral("The video tools use the FFmpeg program ") + ffmpeg + QStringLiteral("."));
         EXPECT_EQ(seen.icon, QMessageBox::Information);
     }
     testsupport::TempFolder empty;

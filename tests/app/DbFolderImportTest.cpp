@@ -131,7 +131,7 @@ TEST_F(DbFolderImportTest, TheFilesAreFoundByTheirEndingInAnyCaseWithoutFollowin
     Answerer answer({TypeAndOk(exports.file(QStringLiteral("nothing")))});
     QDir().mkpath(exports.file(QStringLiteral("nothing")));
     child->ImportMeasurementFolders();
-    EXPECT_EQ(answer.boxes, std::vector<QString>{QStringLiteral("#Done")});
+    EXPECT_EQ(answer.boxes, std::vector<QString>{QStringLiteral("Done")});
 }
 
 TEST_F(DbFolderImportTest, AnExportBuildsItsTreeCellsValuesAndRecords) {
@@ -141,7 +141,7 @@ TEST_F(DbFolderImportTest, AnExportBuildsItsTreeCellsValuesAndRecords) {
     EXPECT_EQ(answer.boxes, (std::vector<QString>{QStringLiteral("Error time file ") + other + "Overall.csv",
                                                   QStringLiteral("Error time file ") + other + "Time.csv",
                                                   QStringLiteral("Error spec file ") + other + "Spectra.csv",
-                                                  QStringLiteral("#Done")}));
+                                                  QStringLiteral("Done")}));
     ExpandAll();
     SaveArtefact(&frame, QStringLiteral("DbFolderImport_tree"));
     // Importing the export again gives the point a second trio.

@@ -293,14 +293,14 @@ TEST_F(DbMaintenanceTest, ShrinkFailuresAreShownAsErrors) {
         script.Box(QMessageBox::Yes).Box(QMessageBox::Ok);
         m_child->OnShrink();
         ASSERT_EQ(script.seen.size(), 2);
-        EXPECT_EQ(script.seen[1], QStringLiteral("#Shrink error"));
+        EXPECT_EQ(script.seen[1], QStringLiteral("Shrink error"));
         EXPECT_EQ(script.captions[1], g_strCommon.Error);
     }
     db.failUnused = true;
     ModalScript script;
     script.Box(QMessageBox::Ok);
     m_child->OnShrink();
-    EXPECT_EQ(script.seen, QStringList{QStringLiteral("#DB can't be shrinked")});
+    EXPECT_EQ(script.seen, QStringList{QStringLiteral("DB can't be shrinked")});
     EXPECT_EQ(db.shrinks, 1);
 }
 
@@ -425,7 +425,8 @@ TEST_F(DbMaintenanceTest, RouteFormatConversionAsksItsQuestionFirst) {
     EXPECT_EQ(db.conversions, 0);
     m_child->ConvertToRouteFormat();
     EXPECT_EQ(db.conversions, 1);
-    const QString question = QStringLiteral("Nastaví pochůzkový formát databáze\nMůže o trvat dlouho!!!!");
+    const QString question =
+        QStringLiteral("Sets the route format of the database.\nIt may take a long time!!!!");
     EXPECT_EQ(script.seen, (QStringList{question, question}));
     EXPECT_EQ(script.captions.value(0), g_strCommon.Info);
 }
@@ -466,7 +467,7 @@ TEST_F(DbMaintenanceTest, OnlineIntervalsAreReadWithoutBlanksAndSeparatorsAndSto
     };
     script.steps.push_back(record);
     m_child->OnOnlineIntervals();
-    EXPECT_EQ(shown, QStringList{QStringLiteral("#Stat interval=1,000")});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Stat interval=1,000")});
 }
 
 TEST_F(DbMaintenanceTest, SizeEstimateAndReadableExportOpenTheirDialogs) {
@@ -536,7 +537,7 @@ TEST_F(PartitionCommandsTest, OpeningWithOnePartitionTellsThatNoneWasFound) {
     ModalScript script;
     script.Box(QMessageBox::Ok);
     m_child->OnOpenPartition();
-    EXPECT_EQ(script.seen, QStringList{QStringLiteral("#No part db's to open were found")});
+    EXPECT_EQ(script.seen, QStringList{QStringLiteral("No part db's to open were found")});
     EXPECT_EQ(script.captions, QStringList{g_strCommon.Info});
 }
 

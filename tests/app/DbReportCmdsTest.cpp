@@ -387,9 +387,9 @@ TEST_F(DbReportCmdsTest, TheMachineReportFindsItsMachineFromTheSelection) {
     bare.OnReportChnMachine();
     EXPECT_WITHIN_MS(5000, boxes.boxes.size() == 2);
     ASSERT_EQ(boxes.boxes.size(), 2u);
-    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("#Machine is not selected"));
+    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Machine is not selected"));
     EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(boxes.boxes[1].text, QStringLiteral("#Tree is NULL"));
+    EXPECT_EQ(boxes.boxes[1].text, QStringLiteral("Tree is NULL"));
     EXPECT_EQ(boxes.boxes[1].icon, QMessageBox::Critical);
 }
 
@@ -491,7 +491,7 @@ TEST_F(DbReportCmdsTest, TheBandsReportMakesItsPageOnlyForAChosenSetup) {
         modaltest::PressOk(modal);
     });
     ASSERT_TRUE(Run(34580));
-    EXPECT_EQ(ActiveTitle(), QStringLiteral("Frequency Bands"));
+    EXPECT_EQ(ActiveTitle(), QStringLiteral("Bands Report"));
     HTMLTab* page = ActiveReport();
     ASSERT_NE(page, nullptr);
     EXPECT_WITHIN_MS(20000, Dom(page, QStringLiteral("String(document.querySelectorAll('table').length)")).toInt() > 0);
@@ -665,7 +665,8 @@ TEST_F(DbSpecPeakCmdTest, TheFrequencyRangeIsTakenInTheDisplayUnitAndTheTableNam
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("1,800")) || text.contains(QStringLiteral("1800")))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(m_db->GetTitle())) << "the database's name in the table";
+    // The database's name as the user gave it, not the lower-case form of its file.
+    EXPECT_TRUE(text.contains(QStringLiteral("Database: Plant"))) << text.toStdString();
 
     CDBChild::SpecPeakInterval() = {};
 }

@@ -310,7 +310,7 @@ TEST_F(DbRouteLabelCmdsTest, NoMachineOrAnUnwritableFileIsReportedAndNothingOpen
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Value must be between <5, 150>"));
     EXPECT_EQ(boxes.boxes[0].caption, g_strCommon.Warning);
-    EXPECT_EQ(boxes.boxes[1].text, QStringLiteral("#Failed to write to file ") + PagePath());
+    EXPECT_EQ(boxes.boxes[1].text, QStringLiteral("Failed to write to file ") + PagePath());
     EXPECT_EQ(boxes.boxes[1].caption, g_strCommon.Error);
     EXPECT_TRUE(launcher.calls.empty());
 }
@@ -450,7 +450,7 @@ TEST_F(DbRouteLabelCmdsTest, SavingUnderATakenNameAsksForEachAndKeepsOne) {
     EXPECT_TRUE(tree->OnCommand(34196, 0));
     QCoreApplication::processEvents();
     EXPECT_FALSE(dialog);
-    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("#Please select some tree item")});
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("Please select some tree item")});
 }
 
 TEST_F(DbRouteLabelCmdsTest, UsingASelectionSelectsItsItemsAndOneWhollyGoneIsRemoved) {
@@ -491,7 +491,8 @@ TEST_F(DbRouteLabelCmdsTest, UsingASelectionSelectsItsItemsAndOneWhollyGoneIsRem
     QCoreApplication::processEvents();
     const std::vector<modaltest::BoxSeen> seen = use(QStringLiteral("Gone"));
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, QStringLiteral("#Prvky vyberu jiz neexistuji. Vyber byl smazan."));
+    EXPECT_EQ(seen[0].text,
+              QStringLiteral("The items of the selection no longer exist. The selection was deleted."));
     EXPECT_EQ(seen[0].caption, g_strCommon.Info);
     EXPECT_EQ(seen[0].icon, QMessageBox::Information);
     EXPECT_EQ(list->GetSelectionCount(), 1);

@@ -345,7 +345,7 @@ TEST_F(AveragingTest, NineRecordsStopWithTheMessageAndTenMakeTwoCells) {
         BoxAnswerer boxes;
         Run(34539, {PressOk, PressOk, PressOk, PressOk, PressOk});
         ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("#Algorithm requires at least 10 readings\r\n") +
+        EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Algorithm requires at least 10 readings\r\n") +
                                            GetTreeItemPath(nine, false));
         EXPECT_EQ(boxes.boxes[0].caption, QStringLiteral("Error"));
     }
@@ -390,7 +390,7 @@ TEST_F(AveragingTest, DifferentLineCountsInTheBandStopTheRun) {
     Run(34539, {PressOk, PressOk, PressOk, PressOk, PressOk});
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text,
-              QStringLiteral("#Cant create average - different number of lines 401 - 801"));
+              QStringLiteral("Cant create average - different number of lines 401 - 801"));
 }
 
 TEST_F(AveragingTest, BandModeOneTakesTheTopTenPercent) {

@@ -72,7 +72,7 @@ TEST_F(DbTestRunTest, WithoutTheServiceLinkTheStartIsRefusedWithItsReason) {
     Questions q;
     child->RunCmdHandler(34530, 0);
     ASSERT_EQ(q.answerer.boxes.size(), 1u);
-    EXPECT_TRUE(q.answerer.boxes[0].text.startsWith(QStringLiteral("#Can't start because ")))
+    EXPECT_TRUE(q.answerer.boxes[0].text.startsWith(QStringLiteral("Can't start because ")))
         << q.answerer.boxes[0].text.toStdString();
     EXPECT_EQ(q.answerer.boxes[0].caption, QString(g_strCommon.Error));
 }
@@ -81,7 +81,7 @@ TEST_F(DbTestRunTest, EvaluatingWithoutAStoredRunEvaluatesNoCell) {
     const uint64_t before = plant.p1H->GetChildCount();
     Questions q;
     child->RunCmdHandler(34531, 0);
-    EXPECT_EQ(q.titles, QStringList{"Ponechat procent?"});
+    EXPECT_EQ(q.titles, QStringList{"Keep percent?"});
     EXPECT_EQ(q.texts, QStringList{"3"});
     EXPECT_EQ(plant.p1H->GetChildCount(), before);
 }

@@ -168,7 +168,7 @@ TEST_F(DbTreeItemsTest, PasteToPointsNeedsOneSelectedRow) {
     modaltest::AnswerNextBox(seen, nullptr);
     tree.PasteToPoints(QStringLiteral("2H"));
     ASSERT_TRUE(seen.shown);
-    EXPECT_EQ(seen.text, QStringLiteral("#Select 1 tree item"));
+    EXPECT_EQ(seen.text, QStringLiteral("Select 1 tree item"));
     EXPECT_EQ(points.direct->GetChildCount(), 0u);
     // An empty clipboard asks nothing and pastes nothing.
     g_TreeClipboard.Clear();

@@ -342,19 +342,19 @@ TEST_F(DbTreeMenuTest, ServiceEntriesOnlyWithTheKeyLeftOfOneOrTheSetting) {
     ASSERT_EQ(plant.db->SetConversionEnabled(0), 1);
     const QStringList service = RightClickTexts(tree, TextPoint(plant.spec1H), true);
     EXPECT_TRUE(service.contains("Advanced Features"));
-    for (const char* text : {"#Copy IDs to Clipboard", "#Unlock Online DB", "#Select Meas. Points",
-                             "#Median spec", "#Check DB Tables", "#Import from file"})
+    for (const char* text : {"Copy IDs to Clipboard", "Unlock Online DB", "Select Meas. Points",
+                             "Median spec", "Check DB Tables", "Import from file"})
         EXPECT_TRUE(service.contains(text)) << text;
     EXPECT_TRUE(service.contains("Enable DB Conversion"));
     EXPECT_FALSE(service.contains("Disable DB Conversion"));
     // The spectrum commands follow only a spectrum.
-    EXPECT_FALSE(RightClickTexts(tree, TextPoint(plant.overall), true).contains("#Median spec"));
+    EXPECT_FALSE(RightClickTexts(tree, TextPoint(plant.overall), true).contains("Median spec"));
 
     ASSERT_EQ(plant.db->SetConversionEnabled(1), 1);
     g_UserGlobalSettings.DispHidnFnc = 1;
     const QStringList bySetting = RightClickTexts(tree, TextPoint(plant.spec1H), false);
     EXPECT_TRUE(bySetting.contains("Disable DB Conversion"));
-    EXPECT_TRUE(bySetting.contains("#Copy IDs to Clipboard"));
+    EXPECT_TRUE(bySetting.contains("Copy IDs to Clipboard"));
 }
 
 // A tree of its own that counts its selection changes.
@@ -436,8 +436,8 @@ TEST_F(DbTreeMenuTest, EachCommandReachesTheOwnerOfItsRow) {
                          }});
     for (uint32_t id : {33750u, 34335u, 34452u, 34544u})
         EXPECT_TRUE(tree->OnCommand(int(id), 0)) << id;
-    EXPECT_EQ(none.text, "#No points found");
-    EXPECT_EQ(dialog, "#Search");
+    EXPECT_EQ(none.text, "No points found");
+    EXPECT_EQ(dialog, "Search");
     EXPECT_TRUE(child->hooked.empty());
     EXPECT_TRUE(child->handled.empty());
     // The predefined measurements and the tree's own table.
@@ -620,7 +620,7 @@ TEST_F(DbTreeMenuTest, SelectMeasPointsTakesThePointsBelowOrSaysThereAreNone) {
     BoxSeen seen;
     modaltest::AnswerNextBox(seen, nullptr);
     tree->SelectMeasPoints();
-    EXPECT_EQ(seen.text, "#No points found");
+    EXPECT_EQ(seen.text, "No points found");
     EXPECT_EQ(seen.caption, "Info");
     EXPECT_EQ(Selected(), std::vector<I_DB_TreeItem*>{empty});
 
@@ -706,7 +706,7 @@ TEST_F(DbTreeNotifyTest, TheMailListsTheCellsAboveLevelOne) {
     BoxSeen seen;
     modaltest::AnswerNextBox(seen, nullptr);
     tree->SendTestNotification();
-    EXPECT_EQ(seen.text, "#Notification was send :)");
+    EXPECT_EQ(seen.text, "Notification was send :)");
     EXPECT_EQ(seen.caption, "Info");
     const auto mails = server.Mails();
     ASSERT_EQ(mails.size(), 1u);
@@ -721,8 +721,8 @@ TEST_F(DbTreeNotifyTest, AFailedSendShowsTheSendersText) {
     BoxSeen seen;
     modaltest::AnswerNextBox(seen, nullptr);
     tree->SendTestNotification();
-    EXPECT_TRUE(seen.text.startsWith("#Send notification error: ")) << seen.text.toStdString();
-    EXPECT_GT(seen.text.size(), QString("#Send notification error: ").size());
+    EXPECT_TRUE(seen.text.startsWith("Send notification error: ")) << seen.text.toStdString();
+    EXPECT_GT(seen.text.size(), QString("Send notification error: ").size());
     EXPECT_EQ(seen.caption, "Error");
 }
 

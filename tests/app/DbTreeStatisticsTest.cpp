@@ -65,8 +65,8 @@ TEST_F(DbTreeStatisticsTest, TheCommandShowsTheCountsOrRefusesTwoItems) {
         BoxAnswerer boxes;
         tree->OnCommand(34240, 0);
         ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("#Please select only one tree item"));
-        EXPECT_EQ(boxes.boxes[0].caption, QStringLiteral("#Bacha!"));
+        EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Please select only one tree item"));
+        EXPECT_EQ(boxes.boxes[0].caption, QStringLiteral("Warning"));
     }
     ASSERT_TRUE(tree->SelectItem(plant.pump));
     QString title;
@@ -84,7 +84,7 @@ TEST_F(DbTreeStatisticsTest, TheCommandShowsTheCountsOrRefusesTwoItems) {
                       nullptr);
     tree->OnCommand(34240, 0);
     ASSERT_EQ(driver.done, 1u);
-    EXPECT_EQ(title, QStringLiteral("#Database Info"));
+    EXPECT_EQ(title, QStringLiteral("Database Info"));
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Branch: 4"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Meas. point - 3")));
 }

@@ -1056,7 +1056,7 @@ TEST_F(PartitionWatchTest, FailedObjectShowsTheErrorAndLeavesTheWatchOff) {
     m_db->failClone = true;
     const auto seen = Tick(child, {QMessageBox::Yes});
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].text, "#Err Attach DB");
+    EXPECT_EQ(seen[1].text, "Err Attach DB");
     EXPECT_EQ(seen[1].caption, "Error");
     EXPECT_EQ(seen[1].icon, QMessageBox::Warning);
     EXPECT_FALSE(child->IsPartitionWatchOn());

@@ -91,8 +91,8 @@ protected:
     std::unique_ptr<CDBTree> m_Tree;
 };
 
-const QString kEnd = "#Uz si na konci stromu, zacnu od zacatku";
-const QString kStart = "#Uz si na zacatku stromu, zacnu zase od konce";
+const QString kEnd = "You are at the end of the tree, starting again from the beginning";
+const QString kStart = "You are at the beginning of the tree, starting again from the end";
 
 TEST_F(FindCellByReadCntDlgTest, FirstOpeningShowsAllAndTheGroupedDefaultCount) {
     QString type, count, caption;
@@ -154,10 +154,11 @@ TEST_F(FindCellByReadCntDlgTest, CountInDbCountsTheCellsOfTheTypeAndKeepsThePosi
         SetCriteria(modal, 7, "6");
         texts << Press(boxes, modal, Dlg::IDC_COUNT_IN_DB);
     });
-    EXPECT_EQ(texts,
-              (QStringList{"#V databazi bylo nalezene 3 dat. bunek daneho typu a s min. poctem mereni.",
-                           "#V databazi bylo nalezene 2 dat. bunek daneho typu a s min. poctem mereni.",
-                           "#Not found"}));
+    EXPECT_EQ(
+        texts,
+        (QStringList{"3 data cells of the given type with the min. reading count were found in the database.",
+                     "2 data cells of the given type with the min. reading count were found in the database.",
+                     "Not found"}));
     EXPECT_EQ(dialog.GetPosition(), -1);
 }
 

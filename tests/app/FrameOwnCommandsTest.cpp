@@ -495,7 +495,7 @@ TEST(FrameOwnCommandsTest, SettingsFileOpensWhenItExistsAndReloadReadsItAgain) {
     modaltest::AnswerNextBox(seen, nullptr);
     f.frame.GetRouter().Dispatch(33972);
     EXPECT_TRUE(seen.shown);
-    EXPECT_EQ(seen.text, "#File " + path + " not found!");
+    EXPECT_EQ(seen.text, "File " + path + " not found!");
     EXPECT_EQ(seen.caption, g_strCommon.Error);
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_TRUE(launcher.calls.empty());

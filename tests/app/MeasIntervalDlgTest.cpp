@@ -180,7 +180,7 @@ TEST_F(IntervalDlgTest, AMissingUnitIsRefusedAndTheDialogStays) {
         MeasIntervalDlgClickOk(modal);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_EQ(box.text, QStringLiteral("#Err combo"));
+    EXPECT_EQ(box.text, QStringLiteral("Err combo"));
     EXPECT_EQ(box.caption, g_strCommon.Error);
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_TRUE(stayed);

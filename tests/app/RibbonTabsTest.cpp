@@ -224,7 +224,7 @@ TEST_F(RibbonTabsTest, DebugPanelsOnlyWithShiftAndCtrlBothDown) {
     InstallSettingsHooks();
     QWidget target;
     target.show();
-    const std::vector<QString> debugPanels = {"#Debug", "#Reporter", "#Download"};
+    const std::vector<QString> debugPanels = {"Debug", "Reporter", "Download"};
     struct Case {
         const char* name;
         std::vector<Qt::Key> keys;
@@ -253,7 +253,7 @@ TEST_F(RibbonTabsTest, DebugPanelsOnlyWithShiftAndCtrlBothDown) {
         }
         ASSERT_EQ(panels, 8);
         const uint32_t ids[] = {33391, 34461, 34524};
-        const char* texts[] = {"#Debug", "#Reporter", "#Download Test"};
+        const char* texts[] = {"Debug", "Reporter", "Download Test"};
         for (int i = 0; i < 3; ++i) {
             const RibbonPanel* panel = m_ctx.tree->GetPanel(5 + i);
             EXPECT_EQ(panel->GetName(), debugPanels[i]);

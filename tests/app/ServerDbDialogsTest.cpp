@@ -213,7 +213,7 @@ TEST_F(ServerDbDialogsTest, TimestampPrecisionCommandKeepsUnknownTimesUnknown) {
     modaltest::AnswerNextBox(seen, nullptr);
     tree->OnCommand(34377, 0);
     ASSERT_TRUE(seen.shown);
-    EXPECT_EQ(seen.text, QStringLiteral("#Changing TIMESTAMP precision was successful"));
+    EXPECT_EQ(seen.text, QStringLiteral("Changing TIMESTAMP precision was successful"));
     EXPECT_EQ(seen.icon, QMessageBox::Information);
     EXPECT_EQ(seen.caption, g_strCommon.Error);
     EXPECT_EQ(Column(QStringLiteral(

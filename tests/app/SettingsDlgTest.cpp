@@ -61,9 +61,9 @@ TEST(SettingsDlgTest, FrameTextsTabsAndTheHiddenButtons) {
         EXPECT_EQ(labels.indexOf("Unit"), labels.indexOf("General") + 1 + labels.count("All Graphs") +
                                               labels.count("Static Graphs") + labels.count("Dynamic Graphs"));
         EXPECT_EQ(labels.indexOf("Online") + 1, labels.indexOf("Email"));
-        EXPECT_EQ(labels.contains("##Special"), special == 1);
+        EXPECT_EQ(labels.contains("Special"), special == 1);
         if (special) {
-            EXPECT_EQ(labels.back(), "##Special");
+            EXPECT_EQ(labels.back(), "Special");
         }
     }
 }
@@ -203,10 +203,10 @@ TEST(SettingsDlgTest, SpecialPageOnlyWithItsSwitch) {
     SettingsFolder folder({"[Special]", "ShowOptions=1", "SetInstrumentWindowPos=1"});
     RunDialog([&](GlobalSettingsDlg& dlg) {
         ISettingsDlg* page = ShowPage(dlg, SettingsPageId::Special);
-        auto* row = page->FindRow<CComboTextDataProperty>("#Nastavovat pozice pochuzkoveho okna");
+        auto* row = page->FindRow<CComboTextDataProperty>("Set the positions of the route window");
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(OptionsOf(page->m_pGrid, row), (QStringList{"#Ano", "#Ne"}));
-        Choose(page->m_pGrid, row, "#Ne");
+        EXPECT_EQ(OptionsOf(page->m_pGrid, row), (QStringList{"Yes", "No"}));
+        Choose(page->m_pGrid, row, "No");
         SaveGrab(page, QStringLiteral("settings-special.png"));
         ClickOk(dlg);
     });

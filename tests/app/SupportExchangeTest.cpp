@@ -292,8 +292,8 @@ TEST_F(SupportExchangeTest, ReceiveListsUnpacksAndOpensTheParcel) {
 
     // Nothing chosen.
     QTest::mouseClick(modaltest::Item<QPushButton>(&dialog, platform::ui::IDOK), Qt::LeftButton);
-    ASSERT_EQ(boxes.texts, QStringList{QStringLiteral("##Je treba zvolit databazi")});
-    EXPECT_EQ(boxes.captions, QStringList{QStringLiteral("##Chyba")});
+    ASSERT_EQ(boxes.texts, QStringList{QStringLiteral("Please select a database")});
+    EXPECT_EQ(boxes.captions, QStringList{QStringLiteral("Error")});
 
     list->setCurrentRow(1);
     QTest::mouseClick(modaltest::Item<QPushButton>(&dialog, platform::ui::IDOK), Qt::LeftButton);
@@ -338,16 +338,16 @@ TEST_F(SupportExchangeTest, AnEmptyParcelFolderFailsToLoadAndIsDeleted) {
     dialog.show();
     dialog.GetList()->setCurrentRow(0);
     QTest::mouseClick(modaltest::Item<QPushButton>(&dialog, platform::ui::IDOK), Qt::LeftButton);
-    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("## Nelze nacist soubor")});
-    EXPECT_EQ(boxes.captions, QStringList{QStringLiteral("## Chyba")});
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Cannot read the file")});
+    EXPECT_EQ(boxes.captions, QStringList{QStringLiteral("Error")});
     EXPECT_TRUE(launcher.calls.empty());
     EXPECT_TRUE(dialog.isVisible());
 
     QTest::mouseClick(modaltest::Item<QPushButton>(&dialog, CReceiveFromQuelmDlg::IDC_DELETE),
                       Qt::LeftButton);
-    EXPECT_EQ(boxes.texts, (QStringList{QStringLiteral("## Nelze nacist soubor"),
-                                        QStringLiteral("## Nelze smazat obsah adresare"),
-                                        QStringLiteral("## Adresar byl smazan")}));
+    EXPECT_EQ(boxes.texts, (QStringList{QStringLiteral("Cannot read the file"),
+                                        QStringLiteral("Cannot delete the folder content"),
+                                        QStringLiteral("The folder was deleted")}));
     EXPECT_EQ(ServerFolders(), QStringList{QStringLiteral("20240131-235959")});
     ASSERT_EQ(dialog.GetList()->count(), 1);
     EXPECT_EQ(dialog.GetList()->item(0)->text(), QStringLiteral("20240131-235959"));
@@ -356,7 +356,7 @@ TEST_F(SupportExchangeTest, AnEmptyParcelFolderFailsToLoadAndIsDeleted) {
     dialog.GetList()->setCurrentRow(0);
     QTest::mouseClick(modaltest::Item<QPushButton>(&dialog, CReceiveFromQuelmDlg::IDC_DELETE),
                       Qt::LeftButton);
-    EXPECT_EQ(boxes.texts.back(), QStringLiteral("## Adresar byl smazan"));
+    EXPECT_EQ(boxes.texts.back(), QStringLiteral("The folder was deleted"));
     EXPECT_EQ(boxes.texts.size(), 4);
     EXPECT_TRUE(ServerFolders().isEmpty());
     EXPECT_EQ(dialog.GetList()->count(), 0);
@@ -370,7 +370,7 @@ TEST_F(SupportExchangeTest, WithoutHostNothingConnects) {
     CReceiveFromQuelmDlg dialog;
     ASSERT_TRUE(dialog.Create());
     dialog.show();
-    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("## Chyba inicilizce pripojeni")});
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Error initializing the connection")});
     EXPECT_EQ(dialog.GetList()->count(), 0);
 
     QString failure;
@@ -417,7 +417,7 @@ TEST_F(SupportCommandsTest, TheWindowSendsTheMachineOfTheItemAndTheFrameReceives
     closer.start(5);
     EXPECT_TRUE(frame.GetRouter().Dispatch(34275));
     EXPECT_EQ(shown, QStringLiteral("receive"));
-    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("## Chyba inicilizce pripojeni")});
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Error initializing the connection")});
 }
 
 } // namespace

@@ -345,7 +345,7 @@ TEST_F(SyncDlgTest, SynchronizeWithoutCompareComparesFirstAndADestinationWithAll
     });
     EXPECT_EQ(rows, (QStringList{"Pump\\P1\\Extra|2|-", "Pump\\P2\\New|3|-"}));
     EXPECT_EQ(again, (QStringList{"Pump\\P1\\Extra|2", "Pump\\P2\\New|3"}));
-    EXPECT_EQ(boxes.Texts(), QStringList{"1 data cells were synchronized."});
+    EXPECT_EQ(boxes.Texts(), QStringList{"1 data cell was synchronized."});
 }
 
 TEST_F(SyncDlgTest, FailuresShowTheirMessages) {

@@ -79,12 +79,12 @@ TEST_F(TestTwfDlgTest, TheDefaultsQuantiseTheRecordIntoANewCellBesideTheSource) 
     answers.onOther = [&](QWidget* w) {
         for (int id : {CTESTTWFDlgDlg::IDC_SENSITIVITY, CTESTTWFDlgDlg::IDC_RANGE, CTESTTWFDlgDlg::IDC_BITS})
             texts << Item<QLineEdit>(w, id)->text();
-        EXPECT_EQ(w->windowTitle(), QStringLiteral("#Editace parametrů"));
-        EXPECT_EQ(Item<QPushButton>(w, platform::ui::IDOK)->text(), QStringLiteral("Provest"));
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Edit Parameters"));
+        EXPECT_EQ(Item<QPushButton>(w, platform::ui::IDOK)->text(), QStringLiteral("Run"));
         QStringList labels;
         for (QLabel* label : w->findChildren<QLabel*>())
             labels << label->text();
-        EXPECT_EQ(labels, (QStringList{"Citlivost mV / jednotku", "Rozsah [V]", "Prevodnik [bit]"}));
+        EXPECT_EQ(labels, (QStringList{"Sensitivity mV / unit", "Range [V]", "Converter [bit]"}));
         const QImage picture = controlstest::SaveArtefact(w, QStringLiteral("twf-test-dialog"));
         // The button's text is drawn: dark pixels inside the button.
         auto* button = Item<QPushButton>(w, platform::ui::IDOK);
@@ -196,10 +196,10 @@ TEST_F(TestTwfDlgTest, TheBoxesReadTheUsersDecimalCommaAndRefuseValuesWithoutASt
         QString label;
     };
     const Case cases[] = {
-        {CTESTTWFDlgDlg::IDC_RANGE, QStringLiteral("0"), QStringLiteral("Rozsah [V]")},
-        {CTESTTWFDlgDlg::IDC_SENSITIVITY, QStringLiteral("-2"), QStringLiteral("Citlivost mV / jednotku")},
-        {CTESTTWFDlgDlg::IDC_BITS, QStringLiteral("32"), QStringLiteral("Prevodnik [bit]")},
-        {CTESTTWFDlgDlg::IDC_RANGE, QStringLiteral("abc"), QStringLiteral("Rozsah [V]")},
+        {CTESTTWFDlgDlg::IDC_RANGE, QStringLiteral("0"), QStringLiteral("Range [V]")},
+        {CTESTTWFDlgDlg::IDC_SENSITIVITY, QStringLiteral("-2"), QStringLiteral("Sensitivity mV / unit")},
+        {CTESTTWFDlgDlg::IDC_BITS, QStringLiteral("32"), QStringLiteral("Converter [bit]")},
+        {CTESTTWFDlgDlg::IDC_RANGE, QStringLiteral("abc"), QStringLiteral("Range [V]")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());

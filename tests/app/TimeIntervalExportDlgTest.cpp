@@ -518,7 +518,7 @@ TEST_F(TimeIntervalExportTest, ExistingFileAnsweredNoStaysAndADatabasesFileIsNev
     });
     EXPECT_TRUE(openAfterRefusal);
     ASSERT_EQ(yes.boxes.size(), 2u);
-    EXPECT_TRUE(yes.boxes[1].text.startsWith("#Failed to delete file.")) << yes.boxes[1].text.toStdString();
+    EXPECT_TRUE(yes.boxes[1].text.startsWith("Failed to delete file.")) << yes.boxes[1].text.toStdString();
     EXPECT_EQ(yes.boxes[1].caption, "Error");
     EXPECT_EQ(QFileInfo(plant.path).size(), size);
     EXPECT_TRUE(List().GetAll().empty());
@@ -579,7 +579,7 @@ TEST_F(TimeIntervalExportTest, AFileThatCannotBeMadeFailsTheExportAndKeepsTheDia
     });
     EXPECT_TRUE(open);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "#Export failed!");
+    EXPECT_EQ(boxes.boxes[0].text, "Export failed!");
     EXPECT_EQ(boxes.boxes[0].caption, "Error");
     EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(List().GetAll().empty());

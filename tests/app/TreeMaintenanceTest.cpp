@@ -312,7 +312,7 @@ TEST_F(TreeMaintenanceTest, CopyIdsGroupsThousandsByTheUserLocale) {
     plant.pump->SetId(savedB);
     SetRegionalSettingsProvider({});
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("7, 1 000"));
-    EXPECT_EQ(seen.text, QStringLiteral("#The following ID was copied to the clipboard:: 7, 1 000"));
+    EXPECT_EQ(seen.text, QStringLiteral("The following ID was copied to the clipboard:: 7, 1 000"));
 }
 
 TEST_F(TreeMaintenanceTest, ChangeInstrumentRewritesValuesAndRecordHeaders) {
@@ -497,7 +497,7 @@ TEST_F(TreeMaintenanceTest, SmallCommands) {
     BoxSeen seen;
     AnswerNextBox(seen, nullptr);
     Command(34018);
-    EXPECT_EQ(seen.text, QStringLiteral("Nepodporovana funkce"));
+    EXPECT_EQ(seen.text, QStringLiteral("Unsupported function"));
     EXPECT_EQ(seen.caption, QStringLiteral("Orvex"));
     frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));

@@ -312,14 +312,14 @@ TEST_F(TreeProtocolDlgTest, FileErrorsNameThePathAndTheSystemError) {
     const QString bad = blocker + QStringLiteral("/page.orvexp");
     QString error;
     EXPECT_FALSE(TreeProtocolDlg::ExportPageFile(*plant.db->GetTabTemplates()[0], bad, error));
-    EXPECT_EQ(error, QStringLiteral("##Err creating file %1 (Err %2)").arg(bad).arg(ENOTDIR));
+    EXPECT_EQ(error, QStringLiteral("Err creating file %1 (Err %2)").arg(bad).arg(ENOTDIR));
     const QString missing = plant.folder.file(QStringLiteral("missing.orvexp"));
     EXPECT_EQ(TreeProtocolDlg::ImportPageFile(missing, error), nullptr);
-    EXPECT_EQ(error, QStringLiteral("##Err reading file %1 (Err %2)").arg(missing).arg(ENOENT));
+    EXPECT_EQ(error, QStringLiteral("Err reading file %1 (Err %2)").arg(missing).arg(ENOENT));
     const QString empty = plant.folder.file(QStringLiteral("empty.orvexp"));
     QFile(empty).open(QIODevice::WriteOnly);
     EXPECT_EQ(TreeProtocolDlg::ImportPageFile(empty, error), nullptr);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("##Err reading file ") + empty));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Err reading file ") + empty));
 }
 
 TEST_F(TreeProtocolDlgTest, ExportAndImportThroughTheDialogAskUntilTheNameIsFree) {

@@ -170,7 +170,8 @@ TEST_F(TreeSelectionListTest, ASelectionWithNoItemLeftIsRemovedWhenUsed) {
     AnswerNextBox(seen, nullptr);
     EXPECT_FALSE(list->UseSelection(0, tree));
     EXPECT_TRUE(seen.shown);
-    EXPECT_EQ(seen.text, QStringLiteral("#Prvky vyberu jiz neexistuji. Vyber byl smazan."));
+    EXPECT_EQ(seen.text,
+              QStringLiteral("The items of the selection no longer exist. The selection was deleted."));
     EXPECT_EQ(seen.caption, QStringLiteral("Info"));
     EXPECT_EQ(seen.icon, QMessageBox::Information);
     ASSERT_EQ(list->GetSelectionCount(), 1);

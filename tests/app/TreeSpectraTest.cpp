@@ -250,14 +250,14 @@ TEST_F(TreeSpectraTest, TestSpectraWantOneSpectrumCellAndStoreTheWholeSeries) {
         std::vector<I_DB_TreeItem*> selection;
         QString message;
     };
-    for (const Case& c : {Case{{plant.spec2V, plant.spec1H}, "Vyberte 1 bunku"},
-                          Case{{plant.overall}, "Vyberte bunku spec zaznam"}}) {
+    for (const Case& c : {Case{{plant.spec2V, plant.spec1H}, "Select 1 cell"},
+                          Case{{plant.overall}, "Select a cell with spectrum records"}}) {
         tree->SelectItems(c.selection);
         Answerer answers;
         Command(33926);
         ASSERT_EQ(answers.boxes.size(), 1u);
         EXPECT_EQ(answers.boxes[0].text, c.message);
-        EXPECT_EQ(answers.boxes[0].caption, QStringLiteral("Chyba"));
+        EXPECT_EQ(answers.boxes[0].caption, QStringLiteral("Error"));
     }
 
     tree->SelectItems({plant.spec2V});

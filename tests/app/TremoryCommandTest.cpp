@@ -130,7 +130,7 @@ TEST(TremoryCommandTest, FfmpegOnPathOrNamedOpensTheWindowAndWithoutOneTheMessag
     g_UserGlobalSettings.FFmpegPath.clear();
     const modaltest::BoxSeen seen = f.Run();
     EXPECT_TRUE(seen.shown);
-    EXPECT_EQ(seen.text, QStringLiteral("#FFmpeg not found. Install the system's ffmpeg package, or name the "
+    EXPECT_EQ(seen.text, QStringLiteral("FFmpeg not found. Install the system's ffmpeg package, or name the "
                                         "program in FFmpegPath of section Other_v2 of cfg.ini."));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(f.frame.GetTremoryDlg(), nullptr);

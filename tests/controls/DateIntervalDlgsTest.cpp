@@ -266,7 +266,7 @@ TEST_F(IntervalDlgsTest, DateFreqIntRefusesAMaximumBelowTheMinimumAndTakesEqualO
     EXPECT_EQ(maxShown, "2,500");
     EXPECT_EQ(unitShown, "Hz");
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(box.text, "#Freq. min must be less than freq. max!");
+    EXPECT_EQ(box.text, "Freq. min must be less than freq. max!");
     EXPECT_EQ(box.caption, "Warning");
     EXPECT_EQ(box.icon, QMessageBox::Warning);
     double from = 0, to = 0, fmin = 0, fmax = 0;
@@ -287,7 +287,7 @@ TEST_F(IntervalDlgsTest, DateFreqIntRefusesAnEndBeforeTheStart) {
         Key(modal, Qt::Key_Escape);
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    EXPECT_EQ(box.text, "#Date/Time. min must be less than date/time. max!");
+    EXPECT_EQ(box.text, "Date/Time. min must be less than date/time. max!");
     EXPECT_EQ(box.icon, QMessageBox::Warning);
     // The bounds of the refused attempt are already kept.
     double start = 0, end = 0, fmin = 0, fmax = 0;

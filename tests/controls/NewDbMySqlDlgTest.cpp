@@ -59,6 +59,7 @@ protected:
     CNewDbMySqlDlg* Make(bool creation, bool online = false) {
         m_Dialog = std::make_unique<CNewDbMySqlDlg>(creation, "New Database (MySQL)", "Line 1", "line_1",
                                                     "127.0.0.1", "root", "pw", online, &m_List);
+        m_Dialog->m_ServerKind = QStringLiteral("MySQL Server");
         return m_Dialog.get();
     }
 
@@ -88,7 +89,7 @@ TEST_F(NewDbMySqlDlgTest, NamesAreCheckedInOrderAndARefusalKeepsTheDialogOpen) {
          QMessageBox::Warning, 0},
         {"brackets", "plant[1]", "line_1", unsafe, "Warning", QMessageBox::Warning, IDC_LIST_NAME},
         {"unsafe server name", "Line 1", "line'1",
-         QStringLiteral("Database name (SQL Server) include unsafe characters, like: ") +
+         QStringLiteral("Database name (MySQL Server) include unsafe characters, like: ") +
              GetUnsafeCharsText() + QStringLiteral(". \nPlease replace this characters."),
          "Warning", QMessageBox::Warning, IDC_DB_NAME},
         {"key and key with blank taken", "B12345678A", "line_1",

@@ -150,7 +150,7 @@ TEST_F(ReferenceDlgTest, StatWithoutAUnitShowsThePlaceholderAndReadsTextAsZero) 
         TypeInto(modal, IDC_VALUE_EDIT, QStringLiteral("abc"));
         ClickButton(modal, IDOK);
     });
-    EXPECT_EQ(unit, QStringLiteral("#No text"));
+    EXPECT_EQ(unit, QStringLiteral("No text"));
     EXPECT_EQ(shown, QStringLiteral("-1"));
     EXPECT_EQ(dialog.GetValue(), 0);
 }

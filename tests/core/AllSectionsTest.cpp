@@ -27,7 +27,7 @@ struct SectionCount {
 
 // Every section in registration order, with its number of texts.
 const SectionCount kSections[] = {
-    {"Common", 729},
+    {"Common", 738},
     {"CellDlg", 109},
     {"strBearings", 53},
     {"strOrdaTexts", 4},
@@ -37,7 +37,7 @@ const SectionCount kSections[] = {
     {"DataType", 100},
     {"InstrumentType", 17},
     {"BearingsDlg", 23},
-    {"Database", 75},
+    {"Database", 86},
     {"Menu", 184},
     {"NewDbSQLiteDlg", 8},
     {"AttacheDbSQLiteDlg", 3},
@@ -60,23 +60,23 @@ const SectionCount kSections[] = {
     {"Instr", 39},
     {"ChannelSensors", 10},
     {"TreeCopy", 16},
-    {"TreeAction", 9},
+    {"TreeAction", 19},
     {"ConfirmVal", 5},
     {"ActReference", 2},
     {"History", 7},
     {"K350", 48},
     {"IconsDlg", 23},
     {"AlertsDlg", 14},
-    {"TreeFilterDlg", 69},
+    {"TreeFilterDlg", 73},
     {"AboutDlg", 2},
     {"strTabImage", 3},
-    {"HTML_Protocol", 121},
+    {"HTML_Protocol", 122},
     {"PageItems", 9},
     {"TreeAdditInfo", 25},
     {"Bands", 28},
     {"Units", 20},
     {"LimitsPack", 15},
-    {"GlobalSettings", 187},
+    {"GlobalSettings", 188},
     {"OneParamDlg", 8},
     {"GraphViewType", 38},
     {"Labels", 24},
@@ -86,7 +86,7 @@ const SectionCount kSections[] = {
     {"T516InstrDlg", 47},
     {"OrvexKxCom", 35},
     {"OrvexDb", 8},
-    {"strSyncDlg", 10},
+    {"strSyncDlg", 11},
     {"GearDefDlg", 20},
     {"GearDefPlanetDlg", 27},
     {"SpecRefDlg", 6},
@@ -95,9 +95,9 @@ const SectionCount kSections[] = {
     {"Delvan", 13},
     {"Online_ViewActual", 17},
     {"Update", 14},
-    {"ExpImp", 45},
+    {"ExpImp", 89},
     {"strTimeIntervalExportDlg", 10},
-    {"DataReduceDlg", 28},
+    {"DataReduceDlg", 37},
     {"strSetSpeedDlg", 8},
     {"Reference", 5},
     {"Properties", 33},
@@ -186,8 +186,9 @@ TEST(AllSectionsChild, ASectionLeftOutOrRegisteredTwiceIsReported) {
         ASSERT_EQ(messages.list().size(), 91u);
         EXPECT_EQ(messages.list().front().first, QStringLiteral("ERROR"));
         EXPECT_EQ(messages.list().front().second, QStringLiteral("TEXTS - 2nd reg section Common"));
-        EXPECT_EQ(messages.list().back().first, QStringLiteral("Chyba"));
-        EXPECT_EQ(messages.list().back().second, QStringLiteral("Spatny pocet zareg. textových sekci !!!!"));
+        EXPECT_EQ(messages.list().back().first, QStringLiteral("Error"));
+        EXPECT_EQ(messages.list().back().second,
+                  QStringLiteral("Wrong count of registered text sections!!!!"));
     }
     messages.clear();
     {
@@ -196,7 +197,7 @@ TEST(AllSectionsChild, ASectionLeftOutOrRegisteredTwiceIsReported) {
         CStrManager manager;
         manager.RegisterAllSections();
         ASSERT_EQ(messages.list().size(), 1u);
-        EXPECT_EQ(messages.list()[0].first, QStringLiteral("Chyba"));
+        EXPECT_EQ(messages.list()[0].first, QStringLiteral("Error"));
     }
 }
 

@@ -26,8 +26,8 @@ const std::vector<SectionCase>& SectionCases() {
          "Error sending command to unit"},
         {&g_strOnStartup, "OnStartup", 8, "RunVgOnStp", "Run Vigilo on Startup", "Msg_RemVgFromOnStp",
          "Vigilo is set in on Startup. You want to remove it?"},
-        {&g_strTreeFilterDlg, "TreeFilterDlg", 69, "WndCaption", "Tree Filter", "SelectByCell",
-         "Select By Cell"},
+        {&g_strTreeFilterDlg, "TreeFilterDlg", 73, "WndCaption", "Tree Filter", "IdNotValid",
+         "The ID is not valid. Check that the number is greater than zero."},
         {&g_strTreeSensorsDlg, "TreeSensorsDlg", 35, "Property", "Property", "OffsetNotSet",
          "Offset not set for DC channel"},
     };
@@ -89,8 +89,8 @@ TEST(CodeTextSections, FixedNamesAreNoEntriesAndNoFileChangesThem) {
 
     EXPECT_EQ(g_strInstrType.DIF, QStringLiteral("DIF"));
     EXPECT_EQ(g_strInstrType.K360, QStringLiteral("K360 neu"));
-    EXPECT_EQ(g_strDataType.VFDBearing_Spec, QStringLiteral("#VFDBearing_Spec"));
-    EXPECT_EQ(g_strDataType.ShortVFDBearing_Spec, QStringLiteral("#VFDBS"));
+    EXPECT_EQ(g_strDataType.VFDBearing_Spec, QStringLiteral("VFDBearing_Spec"));
+    EXPECT_EQ(g_strDataType.ShortVFDBearing_Spec, QStringLiteral("VFDBS"));
     EXPECT_EQ(g_strDataType.Unknown, QStringLiteral("<Unbekannt>"));
     EXPECT_EQ(g_strOnline.Err_LoSpeed, QStringLiteral("Tacho"));
     EXPECT_EQ(g_strOnline.Err_HiSpeed, QStringLiteral("Drehzahl hoch"));

@@ -236,7 +236,7 @@ TEST(CodeTexts, DataTypesGiveTheirLongAndShortNames) {
         {46, "Eccentricity_Ostrel", "Ecc_Ostrel"},
         {47, "Cepstrum", "Ceps"},
         {48, "VFD Bearing", "VFDB"},
-        {49, "#VFDBearing_Spec", "#VFDBS"},
+        {49, "VFDBearing_Spec", "VFDBS"},
         {50, "Full Spectrum", "Full Spec"},
         {51, "<Unknown>", "<Unknown>"},
         {-2, "<Unknown>", "<Unknown>"},
@@ -311,8 +311,8 @@ TEST(CodeTexts, TextsFollowTheLoadedLanguage) {
 
     EXPECT_EQ(GetDataTypeText(51), QStringLiteral("<Unbekannt>"));
     EXPECT_EQ(GetDataTypeShortText(-7), QStringLiteral("<Unbekannt>"));
-    EXPECT_EQ(GetDataTypeText(49), QStringLiteral("#VFDBearing_Spec"));
-    EXPECT_EQ(GetDataTypeShortText(49), QStringLiteral("#VFDBS"));
+    EXPECT_EQ(GetDataTypeText(49), QStringLiteral("VFDBearing_Spec"));
+    EXPECT_EQ(GetDataTypeShortText(49), QStringLiteral("VFDBS"));
     EXPECT_EQ(GetDataTypeText(-1), QStringLiteral("---"));
     EXPECT_EQ(GetDataTypeText(25), QStringLiteral("Text"));
     EXPECT_EQ(GetDataTypeShortText(25), QStringLiteral("Text"));

@@ -32,8 +32,9 @@ namespace {
 // In the order in which the catalogue registers them.
 std::vector<SectionCase> Cases() {
     return {
-        {&g_strDb, "Database", 75, "DatabaseName", "Database name", "DbType_Online", "Online",
-         &g_strDb.DatabaseName, &g_strDb.DbType_Online},
+        {&g_strDb, "Database", 86, "DatabaseName", "Database name", "ConvertToRouteFormatQ",
+         "Sets the route format of the database.\nIt may take a long time!!!!", &g_strDb.DatabaseName,
+         &g_strDb.ConvertToRouteFormatQ},
         {&g_strMenu, "Menu", 184, "Tree", "Tree", "Pellan_CreateMachines", "Create Machines", &g_strMenu.Tree,
          &g_strMenu.Pellan_CreateMachines},
         {&g_strNewDbSQLiteDlg, "NewDbSQLiteDlg", 8, "Title", "New Route Tree", "DefDbName", "New_Tree",
@@ -54,12 +55,12 @@ std::vector<SectionCase> Cases() {
          &g_strK350Text.FoundOnUsb},
         {&g_strInfoDlg, "AboutDlg", 2, "Dlg_Title", "About", "Version", "Version", &g_strInfoDlg.Dlg_Title,
          &g_strInfoDlg.Version},
-        {&g_strHTML_Protocol, "HTML_Protocol", 121, "SelectRepCols", "Select report columns",
-         "SB_DoYouReallyWantToDeleteReport", "Do you really want to remove following report?",
-         &g_strHTML_Protocol.SelectRepCols, &g_strHTML_Protocol.SB_DoYouReallyWantToDeleteReport},
-        {&g_strGlobalSettings, "GlobalSettings", 187, "WaterfallMaxSigCnt", "Maximum Number of Readings",
-         "Pellan_UserCantChangeContextErr", "Current user can't change Pellan context",
-         &g_strGlobalSettings.WaterfallMaxSigCnt, &g_strGlobalSettings.Pellan_UserCantChangeContextErr},
+        {&g_strHTML_Protocol, "HTML_Protocol", 122, "SelectRepCols", "Select report columns",
+         "ProtocolFailed", "Generating the report failed..", &g_strHTML_Protocol.SelectRepCols,
+         &g_strHTML_Protocol.ProtocolFailed},
+        {&g_strGlobalSettings, "GlobalSettings", 188, "WaterfallMaxSigCnt", "Maximum Number of Readings",
+         "SetRouteWndPositions", "Set the positions of the route window",
+         &g_strGlobalSettings.WaterfallMaxSigCnt, &g_strGlobalSettings.SetRouteWndPositions},
         {&g_strOneParDlg, "OneParamDlg", 8, "Msg_PswdNotMatch", "Passwords do not match!", "Msg_ClNtFndInTlr",
          "It was not possible to set the GAP ref. in %d cells.\nNot including measurement with date within "
          "tolerance "
@@ -76,8 +77,9 @@ std::vector<SectionCase> Cases() {
         {&g_strOnline_ViewActual, "Online_ViewActual", 17, "Initialization", "Initialization...",
          "MachineSpeedOutOfBounds", "Machine speed out of bounds", &g_strOnline_ViewActual.Initialization,
          &g_strOnline_ViewActual.MachineSpeedOutOfBounds},
-        {&g_strDataReduceDlg, "DataReduceDlg", 28, "DlgCaption", "Data Reduction", "ReduceAction", "Reduce",
-         &g_strDataReduceDlg.DlgCaption, &g_strDataReduceDlg.ReduceAction},
+        {&g_strDataReduceDlg, "DataReduceDlg", 37, "DlgCaption", "Data Reduction", "Test_CannotWriteFileFmt",
+         "Could not write file %s.", &g_strDataReduceDlg.DlgCaption,
+         &g_strDataReduceDlg.Test_CannotWriteFileFmt},
         {&g_strReadableStaticsDlg, "ReadableStaticsDlg", 4, "Title", "Export static data",
          "DeleteTableContent", "Delete all exported data", &g_strReadableStaticsDlg.Title,
          &g_strReadableStaticsDlg.DeleteTableContent},

@@ -178,7 +178,7 @@ TEST_F(CellDelete, ValuesInBoundsConvertTheBoundsIntoTheCellsUnit) {
     } catch (const OrvexException& e) {
         EXPECT_EQ(e.GetCode(), 1);
         EXPECT_EQ(e.GetText(),
-                  QStringLiteral("#Cannot convert unit °C to data cell (id: %1) unit mm/s.").arg(id));
+                  QStringLiteral("Cannot convert unit °C to data cell (id: %1) unit mm/s.").arg(id));
     }
     Reopen(m_File);
     EXPECT_EQ(MainValues(m_File, id).size(), 3u);

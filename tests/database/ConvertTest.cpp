@@ -437,7 +437,7 @@ TEST_F(Convert, Version3MakesEachCellsOwnTableBeforeTheSharedLayoutTakesItsRows)
             << version;
         EXPECT_EQ(db->StatementsStartingWith(QStringLiteral("CREATE TABLE 'Tbl_Cell_Dyn_7'")).size(), 1)
             << version;
-        EXPECT_TRUE(window.texts.contains(QStringLiteral("#Checking tables")));
+        EXPECT_TRUE(window.texts.contains(QStringLiteral("Checking tables")));
         db.reset();
         ExpectWholeAndCurrent();
         EXPECT_EQ(Tool(QStringLiteral("SELECT Route_Format FROM Tbl_Info;")), QStringLiteral("1"));

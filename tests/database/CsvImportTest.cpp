@@ -189,23 +189,23 @@ TEST_F(CsvImport, EveryRefusalGivesItsOneMessageAndStoresNothing) {
     };
     const QByteArray d = "// user:host; date:2024-03-05 14:07:09; \r\n";
     const Case cases[] = {
-        {"0; 1; 1; 2; ", "#File is empty."},
-        {"// user:host; sample:3; \r\n" + kColumns + kData, "#Not found expected CSV header \"date\""},
-        {"// user:host; date:2024-02-30 14:07:09; \r\n" + kColumns + kData, "#Failed reading DateTime!"},
-        {"// user:host; date:yesterday; \r\n" + kColumns + kData, "#Failed reading DateTime!"},
-        {d + "t[ms]; amplitude[mm/s]; \r\n" + kData, "#Not found expected CSV header \"time\""},
+        {"0; 1; 1; 2; ", "File is empty."},
+        {"// user:host; sample:3; \r\n" + kColumns + kData, "Not found expected CSV header \"date\""},
+        {"// user:host; date:2024-02-30 14:07:09; \r\n" + kColumns + kData, "Failed reading DateTime!"},
+        {"// user:host; date:yesterday; \r\n" + kColumns + kData, "Failed reading DateTime!"},
+        {d + "t[ms]; amplitude[mm/s]; \r\n" + kData, "Not found expected CSV header \"time\""},
         {d + "time[s]; amplitude[mm/s]; \r\n" + kData,
-         "#The Time column in the CSV header must have a unit of ms."},
-        {d + "time[ms]; value[mm/s]; \r\n" + kData, "#Not found expected CSV header \"amplitude\""},
+         "The Time column in the CSV header must have a unit of ms."},
+        {d + "time[ms]; value[mm/s]; \r\n" + kData, "Not found expected CSV header \"amplitude\""},
         {d + "time[ms]; amplitude[g]; \r\n" + kData,
-         "#Data Cell and CSV units do not match. Check CSV header and Data Cell properties."},
-        {d + kColumns, "#Failed reading sample time-delta. Read line error."},
-        {d + kColumns + "0; 1; \r\n", "#Failed reading sample time-delta. Read line error."},
-        {d + kColumns + "5\r\n1; 2; \r\n", "#Failed reading sample time-delta1."},
-        {d + kColumns + "0; 1; \r\n5\r\n", "#Failed reading sample time-delta2."},
-        {d + kColumns + "1; 1; \r\n1; 2; \r\n", "#Failed reading sample time-delta3."},
-        {d + kColumns + "0; 1; \r\n1; 2; \r\n5\r\n3; 4; \r\n", "#Read line 2 error. No parse two columns."},
-        {"0; 1\n1; 2\n5\n", "#Read line 2 error. No parse two columns."},
+         "Data Cell and CSV units do not match. Check CSV header and Data Cell properties."},
+        {d + kColumns, "Failed reading sample time-delta. Read line error."},
+        {d + kColumns + "0; 1; \r\n", "Failed reading sample time-delta. Read line error."},
+        {d + kColumns + "5\r\n1; 2; \r\n", "Failed reading sample time-delta1."},
+        {d + kColumns + "0; 1; \r\n5\r\n", "Failed reading sample time-delta2."},
+        {d + kColumns + "1; 1; \r\n1; 2; \r\n", "Failed reading sample time-delta3."},
+        {d + kColumns + "0; 1; \r\n1; 2; \r\n5\r\n3; 4; \r\n", "Read line 2 error. No parse two columns."},
+        {"0; 1\n1; 2\n5\n", "Read line 2 error. No parse two columns."},
     };
     for (const Case& c : cases) {
         ImportProgress progress;
@@ -228,7 +228,7 @@ TEST_F(CsvImport, EveryRefusalGivesItsOneMessageAndStoresNothing) {
     EXPECT_FALSE(m_Time->ImportCsvRecords(Write(QStringLiteral("good.csv"), kComment + kColumns + kData), id,
                                           &progress, 0, 50));
     Release(holder);
-    EXPECT_EQ(progress.messages, QStringList{QStringLiteral("#Put data failed!")});
+    EXPECT_EQ(progress.messages, QStringList{QStringLiteral("Put data failed!")});
     EXPECT_EQ(progress.positions.back(), 50.f);
     EXPECT_EQ(Records(m_Time->GetId()), 0);
 }
@@ -240,7 +240,7 @@ TEST_F(CsvImport, ADifferentUnitIsRefused) {
     EXPECT_FALSE(m_Time->ImportCsvRecords(Write(QStringLiteral("v.csv"), kComment + kColumns + kData), id,
                                           &progress, 0, 100));
     EXPECT_EQ(progress.messages, QStringList{QStringLiteral(
-                                     "#Data Cell and CSV units do not match. Check CSV header and Data Cell "
+                                     "Data Cell and CSV units do not match. Check CSV header and Data Cell "
                                      "properties.")});
     EXPECT_EQ(Records(m_Time->GetId()), 0);
 }
@@ -304,7 +304,7 @@ TEST_F(CsvImport, ALongFileStopsAtALineOfOneFieldOrAFailedStore) {
     ImportProgress locked;
     EXPECT_FALSE(m_Time->ParseCsvColumns(Write(QStringLiteral("ok.csv"), text), 0, 3, &locked, 0, 100));
     Release(holder);
-    EXPECT_EQ(locked.messages, QStringList{QStringLiteral("#Put data failed!")});
+    EXPECT_EQ(locked.messages, QStringList{QStringLiteral("Put data failed!")});
     EXPECT_EQ(locked.positions.back(), 100.f);
     EXPECT_EQ(Records(m_Time->GetId()), 2);
 }
@@ -411,7 +411,7 @@ TEST_F(CsvImport, TheProgramsOwnTimeExportComesBack) {
         EXPECT_FALSE(other->ImportCsvRecords(file, none, &refused, 0, 100));
         EXPECT_EQ(refused.messages,
                   QStringList{QStringLiteral(
-                      "#Data Cell and CSV units do not match. Check CSV header and Data Cell properties.")});
+                      "Data Cell and CSV units do not match. Check CSV header and Data Cell properties.")});
         EXPECT_EQ(Records(other->GetId()), before);
     }
     EXPECT_EQ(Records(m_Time->GetId()), 2);

@@ -363,11 +363,11 @@ TEST(DvDataState, TextsOfEveryCode) {
         {22, "DB ERROR"},
         {23, "NO REQUESTED"},
         {24, "INVALID"},
-        {25, "#UNKNOWN ERROR.."},
+        {25, "UNKNOWN ERROR.."},
         {26, "LOW SPEED"},
-        {27, "#UNKNOWN ERROR.."},
-        {-1, "#UNKNOWN ERROR.."},
-        {1000, "#UNKNOWN ERROR.."},
+        {27, "UNKNOWN ERROR.."},
+        {-1, "UNKNOWN ERROR.."},
+        {1000, "UNKNOWN ERROR.."},
     };
     for (auto [code, text] : cases)
         EXPECT_EQ(GetDataStateText(code), QLatin1StringView(text)) << code;

@@ -117,7 +117,7 @@ TEST_F(DvTab, MakingATabFromAFile) {
     error.clear();
     EXPECT_EQ(CreateDvTab(Write(QStringLiteral("other.json"), R"({"type": "Layout", "version": "0.2"})"), m_Pane, error),
               nullptr);
-    EXPECT_EQ(error, QStringLiteral("#Unknown Data Viewer tab"));
+    EXPECT_EQ(error, QStringLiteral("Unknown Data Viewer tab"));
 
     // An empty name: "Layout" at creation, the empty caption once the header was read.
     const QString unnamed = Write(QStringLiteral("unnamed.json"), R"({"type": "layout", "name": "", "version": "0.2"})");
@@ -261,8 +261,8 @@ TEST_F(DvTab, TheMenuOpensTheFilesInTheirEditor) {
         QString text;
     };
     const Case cases[] = {
-        {Layout("0.2", "[]", R"("style": "none.json",)"), 1, QStringLiteral("#Not found style file..")},
-        {R"({"type": )", 1, QStringLiteral("#Json parsing failed..")},
+        {Layout("0.2", "[]", R"("style": "none.json",)"), 1, QStringLiteral("Not found style file..")},
+        {R"({"type": )", 1, QStringLiteral("Json parsing failed..")},
         {"", 0, FormatString(g_strCommon.msgFileNotFound, path)},
         {"", 1, FormatString(g_strCommon.msgFileNotFound, path)},
     };

@@ -260,7 +260,7 @@ TEST_F(CellBalanceDlgTest, AnAdditionWhoseFileWentShowsTheReadingErrorAndTheOthe
     modaltest::AnswerNextBox(seen, dlg.get());
     PressOk(*dlg);
     EXPECT_TRUE(seen.shown);
-    EXPECT_EQ(seen.text, "##Eror reading file " + gone);
+    EXPECT_EQ(seen.text, "Eror reading file " + gone);
     EXPECT_EQ(seen.caption, "Error");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     dlg.reset();

@@ -262,7 +262,7 @@ TEST_F(CellImagePageTest, ExportOfSeveralPicturesRefusesANameThatLeavesTheFolder
     ImagePage()->OnExport();
     QApplication::processEvents();
     EXPECT_TRUE(seen.shown);
-    EXPECT_EQ(seen.text, QStringLiteral("#Pri exportu obrazku doslo k chybe.."));
+    EXPECT_EQ(seen.text, QStringLiteral("An error occurred while exporting the images.."));
     EXPECT_EQ(seen.icon, QMessageBox::Warning);
     EXPECT_TRUE(launcher.calls.empty()) << "the folder is not opened";
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
@@ -278,7 +278,7 @@ TEST_F(CellImagePageTest, AFileThatIsNoPictureIsReportedAloneAndSkippedAmongSeve
     BoxSeen seen;
     Add({QStringLiteral("bad.png")}, {[](QWidget* shown) { modaltest::PressOk(shown); }, RecordBox(seen)});
     EXPECT_TRUE(seen.shown);
-    EXPECT_EQ(seen.text, QStringLiteral("#Failed to open file ") + bad);
+    EXPECT_EQ(seen.text, QStringLiteral("Failed to open file ") + bad);
     EXPECT_EQ(seen.caption, g_strCommon.Error);
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_TRUE(ImagePage()->Entries().empty());

@@ -165,7 +165,7 @@ TEST(EditDelvanDataDlgTest, SpeedTextThatIsNoNumberIsRefused) {
         });
         EXPECT_EQ(r.code, platform::ui::IDCANCEL);
         EXPECT_TRUE(stayedOpen);
-        EXPECT_EQ(seen.text, QStringLiteral("Invalid value #Speed [Hz]"));
+        EXPECT_EQ(seen.text, QStringLiteral("Invalid value Speed [Hz]"));
         EXPECT_EQ(seen.caption, QStringLiteral("Warning"));
         EXPECT_EQ(seen.icon, QMessageBox::Warning);
         EXPECT_EQ(r.time, Proposed());

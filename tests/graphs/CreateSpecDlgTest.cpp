@@ -187,8 +187,9 @@ TEST_F(CreateSpecDlgTest, OffGridComponentAsksOnceAndNoWritesNothing) {
     QString text;
     EXPECT_EQ(Run(cell, in, QMessageBox::No, &warnings, &text), platform::ui::IDOK);
     EXPECT_EQ(warnings, 1);
-    EXPECT_EQ(text, QStringLiteral("#Krok mezi čarami spektra je 3 Hz. Frekvence 25 Hz není násobkem kroku. "
-                                   "Použít nejbližší frekvence v kroku?"));
+    EXPECT_EQ(text, QStringLiteral(
+                        "The step between the spectrum lines is 3 Hz. Frequency 25 Hz is not a multiple of "
+                        "the step. Use the nearest frequency on the step?"));
     EXPECT_EQ(m_Id, -1);
     EXPECT_EQ(m_Time, -1.0);
     EXPECT_EQ(RecordCount(cellId), 0u);

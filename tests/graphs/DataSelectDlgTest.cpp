@@ -219,11 +219,12 @@ TEST_F(DataSelectDlgTest, SelectByCellWarnsAndReopensOnBadIds) {
     EXPECT_EQ(script.Done(), 9u);
     ASSERT_EQ(boxes.size(), 4u);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(boxes[i].text, QStringLiteral("#ID neni platne. Zkontrolujte jestli je cislo vetsi nule."));
+        EXPECT_EQ(boxes[i].text,
+                  QStringLiteral("The ID is not valid. Check that the number is greater than zero."));
         EXPECT_EQ(boxes[i].caption, QStringLiteral("Warning"));
         EXPECT_EQ(boxes[i].icon, QMessageBox::Warning);
     }
-    EXPECT_EQ(boxes[3].text, QStringLiteral("#Not found data cell with ID 987654"));
+    EXPECT_EQ(boxes[3].text, QStringLiteral("Not found data cell with ID 987654"));
     EXPECT_TRUE(Selected().empty());
 }
 
@@ -262,7 +263,7 @@ TEST_F(DataSelectDlgTest, SelectByCellMatchesDynamicAndStaticCells) {
     ModalScript noMatch({Enter(QString::number(unmatched->GetId())), Box(boxes), Cancel()});
     Button(1971)->click();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("#No match was found"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("No match was found"));
     EXPECT_EQ(Selected(), (std::set<int>{0, 2}));
 }
 

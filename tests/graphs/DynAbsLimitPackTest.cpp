@@ -204,8 +204,8 @@ TEST_F(LimitPackDialog, ABandWithoutAnEnabledPackGetsOneDefaultPack) {
     const uint64_t after = GetUtcFileTimeNow();
     EXPECT_EQ(result, platform::ui::IDOK);
     EXPECT_EQ(dialog.GetPack(), nullptr);
-    EXPECT_EQ(caption, QStringLiteral("#Pack of Limits"));
-    EXPECT_EQ(stateLabel, QStringLiteral("#State:"));
+    EXPECT_EQ(caption, QStringLiteral("Pack of Limits"));
+    EXPECT_EQ(stateLabel, QStringLiteral("State:"));
     std::set<QString> names;
     for (uint64_t t = before - before % 10000; t <= after; t += 10000)
         names.insert(QStringLiteral("Default ") + FormatFileTimeMs(t));

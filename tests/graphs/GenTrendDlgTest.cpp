@@ -612,7 +612,7 @@ TEST_F(GenTrendDlgTest, WrongModeIsReportedAndCloses) {
     modaltest::BoxSeen seen;
     modaltest::AnswerNextBox(seen, nullptr);
     EXPECT_EQ(dialog.DoModal(), platform::ui::IDCANCEL);
-    EXPECT_EQ(seen.text, QStringLiteral("#Error: wrong cell params."));
+    EXPECT_EQ(seen.text, QStringLiteral("Error: wrong cell params."));
     EXPECT_EQ(seen.caption, QStringLiteral("Error"));
 }
 

@@ -275,7 +275,7 @@ TEST_F(DelvanWndTest, ViewThreeHasTheLegendTheLinesAndTheCursorBar) {
     ASSERT_EQ(overlays.size(), 1u);
     auto* legend = dynamic_cast<CMovableLegend*>(overlays.front());
     ASSERT_NE(legend, nullptr);
-    EXPECT_EQ(legend->m_Title, QStringLiteral("#Legend"));
+    EXPECT_EQ(legend->m_Title, QStringLiteral("Legend"));
     ASSERT_EQ(legend->m_Entries.size(), 7u);
     EXPECT_EQ(legend->m_Entries[0].text, QStringLiteral("Machine [mm/s]"));
     EXPECT_EQ(legend->m_Entries[6].text, QStringLiteral("Speed [RPM]"));

@@ -518,8 +518,8 @@ TEST_F(FRespWndTest, ContextMenusByWhatWasClicked) {
     CursorAt(w, 500.0);
     full = ReadPopup([&] { w->OnContextMenu(0, p, pane, nullptr); });
     ASSERT_GE(full.size(), 3u);
-    EXPECT_EQ(full[0], "#Export Trend");
-    EXPECT_EQ(full[1], "#Export APS");
+    EXPECT_EQ(full[0], "Export Trend");
+    EXPECT_EQ(full[1], "Export APS");
     EXPECT_EQ(full[2], "-");
 
     // On a label: a user label can be edited and deleted, another label has no menu.

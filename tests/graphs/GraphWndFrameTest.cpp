@@ -351,7 +351,7 @@ TEST_F(GraphWndFrameTest, RightClickOnTheCaptionSetsTheStandardSize) {
     QTest::mouseClick(window, Qt::RightButton, {}, caption);
     EXPECT_TRUE(dialogShown);
     EXPECT_TRUE(box.shown);
-    EXPECT_EQ(box.text, QStringLiteral("#Too small"));
+    EXPECT_EQ(box.text, QStringLiteral("Too small"));
     EXPECT_EQ(box.caption, g_strCommon.Warning);
     EXPECT_EQ(window->size(), before);
     EXPECT_EQ(s.GrpReszWndWidth, 800);

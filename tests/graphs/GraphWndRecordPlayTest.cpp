@@ -204,7 +204,7 @@ TEST_F(RecordPlayTest, CancelNoChannelAndOpeningFailurePlayNothing) {
     m_Window->PlaySignal(0, 1.0);
     ASSERT_EQ(m_Window->boxes.size(), 2u);
     EXPECT_TRUE(
-        m_Window->boxes[1].text.startsWith(QStringLiteral("#Err opening record ") + GetTempFolder() + " "))
+        m_Window->boxes[1].text.startsWith(QStringLiteral("Err opening record ") + GetTempFolder() + " "))
         << m_Window->boxes[1].text.toStdString();
     EXPECT_TRUE(m_Window->boxes[1].text.endsWith(QStringLiteral(" - code 3")))
         << m_Window->boxes[1].text.toStdString();

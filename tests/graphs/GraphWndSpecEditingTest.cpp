@@ -131,7 +131,7 @@ TEST_F(SpecEditingTest, MultiplyStoresTheScaledRecordAndKeepsItSelected) {
     modaltest::WhenModal([](QWidget* modal) {
         auto* dialog = dynamic_cast<OneTextDlg*>(modal);
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("#Enter coef."));
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Enter coef."));
         EXPECT_EQ(dialog->findChild<QLineEdit*>()->text(), QStringLiteral("1.5"));
         modaltest::PressOk(dialog);
     });

@@ -255,7 +255,7 @@ TEST_F(GraphWndSpecMenuTest, WithoutRecordsOnlyCloseAndPositionAndTheHiddenSwitc
     MakeWindow({empty});
     ASSERT_FALSE(m_Window->HasData());
     const QStringList plain{g_strCommon.Close, g_strPageItems.Position};
-    const QStringList withSwitch{QStringLiteral("#Create Spectrum"), QStringLiteral("-"), g_strCommon.Close,
+    const QStringList withSwitch{QStringLiteral("Create Spectrum"), QStringLiteral("-"), g_strCommon.Close,
                                  g_strPageItems.Position};
 
     std::vector<MenuEntry> menu = Menu();
@@ -510,14 +510,14 @@ TEST_F(GraphWndSpecMenuTest, NextAndPreviousDataCellFollowTheActiveCell) {
 
 TEST_F(GraphWndSpecMenuTest, HiddenFunctionsOpenTheMenuWithTheSwitch) {
     const int32_t cell = AddSpecCell("A", 1, 3);
-    const QStringList hidden{QStringLiteral("#Create Spectrum"),
-                             QStringLiteral("#Multiply Spectrum"),
+    const QStringList hidden{QStringLiteral("Create Spectrum"),
+                             QStringLiteral("Multiply Spectrum"),
                              QStringLiteral("-"),
-                             QStringLiteral("#Peak Statistics"),
-                             QStringLiteral("#Zero Peaks"),
-                             QStringLiteral("#Calc. Spec. Lines"),
-                             QStringLiteral("#Edit Peak(s)"),
-                             QStringLiteral("#Median Spec")};
+                             QStringLiteral("Peak Statistics"),
+                             QStringLiteral("Zero Peaks"),
+                             QStringLiteral("Calc. Spec. Lines"),
+                             QStringLiteral("Edit Peak(s)"),
+                             QStringLiteral("Median Spec")};
     const std::vector<uint32_t> ids{34577, 34579, 34570, 34571, 34537, 34154, 34474};
     struct Case {
         const char* name;
@@ -525,8 +525,8 @@ TEST_F(GraphWndSpecMenuTest, HiddenFunctionsOpenTheMenuWithTheSwitch) {
         QStringList head;
         std::vector<uint32_t> greyed;
     };
-    const QString harm = QStringLiteral("#Harm. Coef.");
-    const QString phase = QStringLiteral("#Export Phase Trend");
+    const QString harm = QStringLiteral("Harm. Coef.");
+    const QString phase = QStringLiteral("Export Phase Trend");
     const std::vector<Case> cases = {
         {"off", 1, kCursorHarmonic, 0, 0, {g_strCommon.GraphType}, {}},
         {"single cursor", 1, kCursorSingle, 1, 0, hidden + QStringList{g_strCommon.GraphType}, {}},

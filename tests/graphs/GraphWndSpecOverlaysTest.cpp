@@ -131,7 +131,7 @@ TEST_F(GraphWndSpecOverlaysTest, BandLegendOfTheTrendViewSortedWithTheBandsColou
     ASSERT_EQ(Count(list, kMovableLegend), 1);
     CMovableLegend* legend = m_Window->legend;
     ASSERT_NE(legend, nullptr);
-    EXPECT_EQ(legend->m_Title, QStringLiteral("#Band Legend"));
+    EXPECT_EQ(legend->m_Title, QStringLiteral("Band Legend"));
     ASSERT_EQ(legend->m_Entries.size(), 3u);
     DistinctColorList* colours = m_Window->GetColorList();
     EXPECT_EQ(legend->m_Entries[0].text, QStringLiteral("Ab"));
@@ -162,7 +162,7 @@ TEST_F(GraphWndSpecOverlaysTest, OverlayViewHandsOutItsLegendOncePerQuestion) {
         EXPECT_EQ(Count(list, kMovableLegend), 1);
     }
     ASSERT_NE(m_Window->legend, nullptr);
-    EXPECT_EQ(m_Window->legend->m_Title, QStringLiteral("#Amp. Legend"));
+    EXPECT_EQ(m_Window->legend->m_Title, QStringLiteral("Amp. Legend"));
     EXPECT_EQ(m_Window->legend->m_Entries.size(), providers.size());
     EXPECT_EQ(m_Window->legend->m_Entries[1].colour, m_Window->GetColorList()->GetColor(1));
     EXPECT_EQ(m_Window->legend->m_Entries[0].text, providers.front()->GetLegendText(false));

@@ -325,7 +325,7 @@ TEST_F(SpecStatisticsTest, LineStatisticsMessage) {
         EXPECT_EQ(asked.caption, QStringLiteral("Thld. [mm/s]"));
         EXPECT_EQ(asked.proposed, QStringLiteral("0"));
         ASSERT_TRUE(box.shown);
-        EXPECT_EQ(box.caption, QStringLiteral("#Count"));
+        EXPECT_EQ(box.caption, QStringLiteral("Count"));
         EXPECT_EQ(box.icon, QMessageBox::Information);
         EXPECT_EQ(box.text, QStringLiteral("Thld.: ") + c.threshold +
                                 QStringLiteral(" mm/s RMS\nLines: 8\n\n"
@@ -373,7 +373,7 @@ TEST_F(SpecStatisticsTest, PeakStatisticsMessage) {
     ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.caption, QStringLiteral("Info"));
     // Ascending width: two of width 1, one of width 2.
-    EXPECT_EQ(box.text, QStringLiteral("#True peak count:\n1: 2\n2: 1\n"));
+    EXPECT_EQ(box.text, QStringLiteral("True peak count:\n1: 2\n2: 1\n"));
 
     // A threshold above every line: no width lines.
     AnswerValue(QStringLiteral("50"), &asked);
@@ -381,7 +381,7 @@ TEST_F(SpecStatisticsTest, PeakStatisticsMessage) {
     modaltest::AnswerNextBox(empty, nullptr);
     m_Window->ShowPeakWidthStatistics();
     ASSERT_TRUE(empty.shown);
-    EXPECT_EQ(empty.text, QStringLiteral("#True peak count:\n"));
+    EXPECT_EQ(empty.text, QStringLiteral("True peak count:\n"));
 }
 
 } // namespace

@@ -227,7 +227,7 @@ TEST_F(SpecTrendsTest, BandTrendWithoutDataSaysSo) {
     modaltest::AnswerNextBox(box, nullptr);
     EXPECT_FALSE(m_Window->ShowBandTrendDialog());
     ASSERT_TRUE(box.shown);
-    EXPECT_EQ(box.text, QStringLiteral("#Data cell does not contain data"));
+    EXPECT_EQ(box.text, QStringLiteral("Data cell does not contain data"));
     EXPECT_EQ(box.caption, QStringLiteral("Info"));
     EXPECT_EQ(box.icon, QMessageBox::Information);
 }

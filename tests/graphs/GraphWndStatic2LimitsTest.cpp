@@ -345,7 +345,7 @@ TEST_F(GraphWndStatic2LimitsTest, NoMatchIsToldAndTwoCellsIgnoreTheDeletions) {
     BoxSeen sure, none;
     Driven({ThresholdDialog("5"), AnswerBox(sure, QMessageBox::Yes), AnswerBox(none)},
            [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_DELETE_GREATER, 0); });
-    EXPECT_EQ(none.text, QStringLiteral("#Nebyly nalezeny zadne hodnoty ke smazani"));
+    EXPECT_EQ(none.text, QStringLiteral("No values to delete were found"));
     EXPECT_EQ(none.caption, g_strCommon.Info);
     EXPECT_EQ(none.icon, QMessageBox::Information);
 

@@ -93,7 +93,7 @@ TEST_F(GraphWndStaticCommandsTest, SeveralCellsInOneGraphHaveNoLabelsAndTheLegen
     EXPECT_TRUE(
         m_Window->legend->m_Entries[1].text.endsWith(QStringLiteral(" [") + unit + QStringLiteral("]")));
     EXPECT_EQ(m_Window->legend->m_Entries[1].colour, m_Window->colors.GetColor(1));
-    EXPECT_EQ(m_Window->legend->m_Title, QStringLiteral("#Trend Legend"));
+    EXPECT_EQ(m_Window->legend->m_Title, QStringLiteral("Trend Legend"));
     // A provider of no window answers nothing.
     EXPECT_FALSE(m_Window->GetPainterMovables(nullptr, overlays));
 

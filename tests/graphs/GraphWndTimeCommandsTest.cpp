@@ -202,7 +202,7 @@ TEST_P(TimeWndCommandsTest, ContextMenuByWhatWasClicked) {
     std::vector<MenuEntry> full = ContextMenu();
     ASSERT_FALSE(full.empty());
     EXPECT_EQ(full.front().text, g_strCommon.GraphType);
-    EXPECT_EQ(FindEntry(full, QStringLiteral("# Multiply")), nullptr);
+    EXPECT_EQ(FindEntry(full, QStringLiteral("Multiply")), nullptr);
     const MenuEntry* labels = FindEntry(full, g_strCommon.Labels);
     ASSERT_NE(labels, nullptr);
     EXPECT_EQ(Texts(labels->sub),
@@ -216,7 +216,7 @@ TEST_P(TimeWndCommandsTest, ContextMenuByWhatWasClicked) {
     g_UserGlobalSettings.DispHidnFnc = 1;
     full = ContextMenu();
     ASSERT_GE(full.size(), 2u);
-    EXPECT_EQ(full[0].text, QStringLiteral("# Multiply"));
+    EXPECT_EQ(full[0].text, QStringLiteral("Multiply"));
     EXPECT_EQ(full[0].id, GraphWnd_Time::ID_MULTIPLY);
     EXPECT_EQ(full[1].text, QStringLiteral("-"));
     labels = FindEntry(full, g_strCommon.Labels);
@@ -287,7 +287,7 @@ TEST_P(TimeWndCommandsTest, SaveAsUserCopiesTheMachineLabel) {
     EXPECT_NE(std::find(levels.begin(), levels.end(), 5), levels.end());
 }
 
-// "# Multiply": a text that is no number rewrites the record with coefficient 1, a number
+// "Multiply": a text that is no number rewrites the record with coefficient 1, a number
 // multiplies every sample; both read back from the reopened file. A record that cannot be read
 // shows the error and changes nothing.
 TEST_P(TimeWndCommandsTest, MultiplyRewritesTheActiveRecord) {

@@ -203,7 +203,7 @@ TEST(HarmFamilies, ErrorTexts) {
     EXPECT_EQ(GetFamilyErrorText(Family::FamErr_AlrdExs),
               QStringLiteral("Peak is already included in another family"));
     for (int value : {5, -1})
-        EXPECT_EQ(GetFamilyErrorText(value), QStringLiteral("#Value out of enum Family::eFamilyErrorVal"));
+        EXPECT_EQ(GetFamilyErrorText(value), QStringLiteral("Value out of enum Family::eFamilyErrorVal"));
 }
 
 TEST(HarmFamilies, CopiesAreDeepAndKeepTheirOwnThreshold) {

@@ -225,7 +225,7 @@ TEST_F(OrdAPolarTest, OneOrderOnTheDefaultAnglesIsTheUnitCircle) {
     std::vector<int32_t> marks;
     EXPECT_TRUE(orbit->GetMarkIndexes(marks, nullptr));
     EXPECT_EQ(marks, (std::vector<int32_t>{0, 512}));
-    EXPECT_EQ(orbit->GetLegendText(), QStringLiteral("#legend"));
+    EXPECT_EQ(orbit->GetLegendText(), QStringLiteral("legend"));
     EXPECT_EQ(orbit->GetUnitText(), QStringLiteral("mm/s (RMS)"));
     EXPECT_EQ(orbit->GetInfoText(), QStringLiteral("Speed 25Hz"));
 }

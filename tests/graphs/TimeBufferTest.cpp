@@ -407,8 +407,8 @@ TEST_P(TimeBufferTest, NTrendGeneratorAnswersItsFixedTexts) {
     CDataCellTime* cell = AddTimeCell(QStringLiteral("T"));
     CBuffer_Time& buffer = MakeTimeBuffer({cell});
     QString text;
-    EXPECT_EQ(buffer.GetTrendInfoText(text), QStringLiteral("#GraphInfo"));
-    EXPECT_EQ(buffer.GetTrendLegendText(text, nullptr, nullptr), QStringLiteral("#GraphLegend"));
+    EXPECT_EQ(buffer.GetTrendInfoText(text), QStringLiteral("GraphInfo"));
+    EXPECT_EQ(buffer.GetTrendLegendText(text, nullptr, nullptr), QStringLiteral("GraphLegend"));
     k220::PhysicalUnit unit;
     EXPECT_TRUE(k220::UnitsEqual(buffer.GetTrendUnit(unit, nullptr), k220::UnitMmPerS));
     EXPECT_TRUE(k220::UnitsEqual(buffer.GetAmplitudeUnit(unit, false, nullptr), k220::UnitMmPerS));

@@ -398,7 +398,7 @@ TEST_F(TimeLineTextTest, InfoTextItemsByRangeSpeedAndAutocorrelation) {
     const QString zoom = Item(g_strCommon.ZOOMTOT, std::sqrt(4.0 / 500.0), unit) + QStringLiteral("; ") +
                          Item(g_strCommon.ZOOMZeroP, 2.0, unit);
     const CScale zoomed{0.0, 499.0};
-    const QString note = g_strCommon.Display_Autocorrelation + QStringLiteral(": #Ipp_Normal");
+    const QString note = g_strCommon.Display_Autocorrelation + QStringLiteral(": Ipp_Normal");
     const struct {
         int cor;
         const CScale* shown;

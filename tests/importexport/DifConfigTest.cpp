@@ -41,7 +41,7 @@ TEST(DifConfigTest, SectionsAndMessagesOfEachConfiguration) {
          "[setup]\ndeleteafterimport=1\n",
          false,
          {},
-         {{0, "Mazání importovaných dat zapnuto "}, {2, "V konfiguracnim souboru neni pouzitelna sekce..."}}},
+         {{0, "Deleting of imported data is on"}, {2, "The configuration file has no usable section..."}}},
         {"setup in any case",
          "[SeTuP]\ndeleteafterimport=0\n[A]\ntype=time\nunit=g\ny=t.csv\n",
          true,
@@ -56,45 +56,45 @@ TEST(DifConfigTest, SectionsAndMessagesOfEachConfiguration) {
          "[A]\ntype=spectrum\nunit=g\ny=a.csv\n",
          false,
          {},
-         {{2, "Sekce [A] nenalezen type"}, {2, "V konfiguracnim souboru neni pouzitelna sekce..."}}},
+         {{2, "Section [A]: type not found"}, {2, "The configuration file has no usable section..."}}},
         {"missing type",
          "[A]\nunit=g\n[B]\ntype=time\nunit=g\ny=t.csv\n",
          true,
          {"B"},
-         {{2, "Sekce [A] nenalezen type"}}},
+         {{2, "Section [A]: type not found"}}},
         {"csvformat 3",
          "[A]\ntype=time\ncsvformat=3\nunit=g\ny=t.csv\n[B]\ntype=time\nunit=g\ny=t.csv\n",
          true,
          {"B"},
-         {{2, "Sekce [A] csvformat musi byt 1 nebo 2"}}},
+         {{2, "Section [A]: csvformat must be 1 or 2"}}},
         {"MM/s accepted", "[A]\ntype=time\nunit=MM/s\ny=t.csv\n", true, {"A"}, {}},
         {"micro sign refused",
          "[A]\ntype=time\nunit=\xC2\xB5m\ny=t.csv\n[B]\ntype=time\nunit=um\ny=t.csv\n",
          true,
          {"B"},
-         {{2, "Sekce [A] unit musi byt 'g'/'mg'/'mms'/'mm'/'um'"}}},
+         {{2, "Section [A]: unit must be 'g'/'mg'/'mms'/'mm'/'um'"}}},
         {"time without y",
          "[A]\ntype=time\nunit=g\n[B]\ntype=time\nunit=g\ny=t.csv\n",
          true,
          {"B"},
-         {{2, "Sekce [A] time : y nemalezeno"}}},
+         {{2, "Section [A] time: y not found"}}},
         {"spec without y",
          "[A]\ntype=spec\nunit=g\nx=f.csv\n[B]\ntype=time\nunit=g\ny=t.csv\n",
          true,
          {"B"},
-         {{2, "Sekce [A] spec : y nemalezeno"}}},
+         {{2, "Section [A] spec: y not found"}}},
         {"no x and dx_hz 0 dropped, 0.5 taken",
          "[A]\ntype=spec\nunit=g\ny=a.csv\ndx_hz=0\n[B]\ntype=spec\nunit=g\ny=a.csv\ndx_hz=0.5\nwindow="
          "hanning\n"
          "detect=rms\n",
          true,
          {"B"},
-         {{2, "Sekce [A] spec : x nebo dx_hz nemalezeno"}}},
+         {{2, "Section [A] spec: x or dx_hz not found"}}},
         {"hann",
          "[A]\ntype=spec\nunit=g\ny=a.csv\nx=f.csv\nwindow=hann\ndetect=rms\n",
          true,
          {"A"},
-         {{0, "Sekce [A] spec : window nenastaven ('hanning'/'rectangular') pouziji hanning"}}},
+         {{0, "Section [A] spec: window not set ('hanning'/'rectangular'), using hanning"}}},
         {"RECTANGULAR silent",
          "[A]\ntype=spec\nunit=g\ny=a.csv\nx=f.csv\nwindow=RECTANGULAR\ndetect=rms\n",
          true,
@@ -104,7 +104,7 @@ TEST(DifConfigTest, SectionsAndMessagesOfEachConfiguration) {
          "[A]\ntype=spec\nunit=g\ny=a.csv\nx=f.csv\nwindow=hanning\ndetect=rms\ncancel_x_offset=yes\n",
          true,
          {"A"},
-         {{0, "Sekce [A] spec : cancel offset nepovolena hodnota 'YES' (jen true/false) nemastaven false"}}},
+         {{0, "Section [A] spec: cancel offset value 'YES' not allowed (only true/false), set to false"}}},
         {"cancel empty",
          "[A]\ntype=spec\nunit=g\ny=a.csv\nx=f.csv\nwindow=hanning\ndetect=rms\ncancel_x_offset=\n",
          true,
@@ -114,7 +114,7 @@ TEST(DifConfigTest, SectionsAndMessagesOfEachConfiguration) {
          "[A]\ntype=spec\nunit=g\ny=a.csv\nx=f.csv\nwindow=hanning\n",
          true,
          {"A"},
-         {{0, "Sekce [A] spec : detect nenastaven('rms'/'0-p'/'p-p') pouziji rms"}}},
+         {{0, "Section [A] spec: detect not set ('rms'/'0-p'/'p-p'), using rms"}}},
     };
     for (const ConfigCase& c : cases) {
         SCOPED_TRACE(c.title);
@@ -176,7 +176,7 @@ TEST(DifConfigTest, ValuesOfAcceptedSections) {
     EXPECT_EQ(s[3].unit.prefix, 5);
     EXPECT_EQ(s[4].id, -1);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].description, QStringLiteral("Mazání importovaných dat zapnuto "));
+    EXPECT_EQ(messages[0].description, QStringLiteral("Deleting of imported data is on"));
 }
 
 TEST(DifConfigTest, MissingFileAndIdWriteBack) {
@@ -186,7 +186,7 @@ TEST(DifConfigTest, MissingFileAndIdWriteBack) {
     EXPECT_FALSE(missing.Load());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].status, 2);
-    EXPECT_EQ(messages[0].description, QStringLiteral("Nenalezen ini soubor"));
+    EXPECT_EQ(messages[0].description, QStringLiteral("Ini file not found"));
 
     const QString path = WriteFile(dir, QStringLiteral("[Cell]\nid=-1\ntype=time\nunit=g\ny=t.csv\n"));
     DIFCfg cfg(path, &messages);

@@ -39,10 +39,11 @@ TEST_F(DifRunTest, TimeSectionCreatesItsCellOnceAndStoresTheHeader) {
     WriteCsv(QStringLiteral("one.csv"), FormatOneLines(1, Ms(2021, 3, 15, 11, 0, 0)));
     WriteCfg(QStringLiteral("[Wave]\nid=-1\ntype=time\nunit=mm/s\nk=2\nq=1\ny=t.csv\n"
                             "[One]\ntype=time\nunit=g\ny=one.csv\n"));
-    EXPECT_EQ(Run(), (QStringList{QStringLiteral("0|[Wave] - ulozen cas. zaznam 2021/03/15-10:00:00"),
-                                  QStringLiteral("0|[One] - ulozen cas. zaznam 2021/03/15-11:00:00")}));
-    EXPECT_EQ(m_Progress.texts, (QStringList{QStringLiteral("Nacitam konfiguracni soubor"),
-                                             QStringLiteral("Sekce : Wave"), QStringLiteral("Sekce : One")}));
+    EXPECT_EQ(Run(), (QStringList{QStringLiteral("0|[Wave] - time record stored 2021/03/15-10:00:00"),
+                                  QStringLiteral("0|[One] - time record stored 2021/03/15-11:00:00")}));
+    EXPECT_EQ(m_Progress.texts,
+              (QStringList{QStringLiteral("Reading the configuration file"), QStringLiteral("Section: Wave"),
+                           QStringLiteral("Section: One")}));
     EXPECT_EQ(m_Progress.values, (QList<double>{0, 50}));
     CDataCell* wave = CellNamed(QStringLiteral("Wave"));
     ASSERT_NE(wave, nullptr);
@@ -104,16 +105,15 @@ TEST_F(DifRunTest, SpectrumSectionsCombineScaleAndStore) {
                             "cancel_x_offset=true\n"
                             "[OneLine]\ntype=spec\nunit=g\ny=a.csv\nx=f1.csv\nwindow=hanning\ndetect=rms\n"));
     const QString a = CsvPath(QStringLiteral("a.csv"));
-    EXPECT_EQ(
-        Run(),
-        (QStringList{
-            QStringLiteral("1|[WithX] - Soubory %1 a %2 maji ruzny pocet radku(zkombinovano podle data)")
-                .arg(CsvPath(QStringLiteral("f.csv")), a),
-            QStringLiteral("0|[WithX] - ulozeno spektrum 2021/03/15-10:00:00"),
-            QStringLiteral("0|[PeakPeak] - ulozeno spektrum 2021/03/15-10:00:00"),
-            QStringLiteral("2|[OneLine] - Nepodarilo se zkombinovat soubory %1 a %2")
-                .arg(CsvPath(QStringLiteral("f1.csv")), a),
-        }));
+    EXPECT_EQ(Run(),
+              (QStringList{
+                  QStringLiteral("1|[WithX] - files %1 and %2 have different row counts (combined by date)")
+                      .arg(CsvPath(QStringLiteral("f.csv")), a),
+                  QStringLiteral("0|[WithX] - spectrum stored 2021/03/15-10:00:00"),
+                  QStringLiteral("0|[PeakPeak] - spectrum stored 2021/03/15-10:00:00"),
+                  QStringLiteral("2|[OneLine] - could not combine files %1 and %2")
+                      .arg(CsvPath(QStringLiteral("f1.csv")), a),
+              }));
     Reopen();
     const auto withX = Records(CellNamed(QStringLiteral("WithX")));
     ASSERT_EQ(withX.size(), 1u);
@@ -152,21 +152,21 @@ TEST_F(DifRunTest, CellFailuresAreSectionMessages) {
                             "[Unit]\nid=%1\ntype=time\nunit=g\ny=t.csv\n"
                             "[NoFile]\nid=%1\ntype=time\nunit=mm/s\ny=none.csv\n")
                  .arg(time->GetId()));
-    EXPECT_EQ(
-        Run(),
-        (QStringList{
-            QStringLiteral("0|Sekce [Missing] spec : window nenastaven ('hanning'/'rectangular') "
-                           "pouziji hanning"),
-            QStringLiteral("0|Sekce [Missing] spec : detect nenastaven('rms'/'0-p'/'p-p') pouziji rms"),
-            QStringLiteral("0|Sekce [Kind] spec : window nenastaven ('hanning'/'rectangular') "
-                           "pouziji hanning"),
-            QStringLiteral("0|Sekce [Kind] spec : detect nenastaven('rms'/'0-p'/'p-p') pouziji rms"),
-            QStringLiteral("2|[Missing] - spec datova bunka s id 99999 nenalezena"),
-            QStringLiteral("2|[MissingT] - time datova bunka s id 99999 nenalezena"),
-            QStringLiteral("2|[Kind] - datova bunka neni typu spektrum(9)"),
-            QStringLiteral("2|[Unit] - jina jednodnotka v datove bunce[mm/s] a v konfiguraku [g]"),
-            QStringLiteral("2|[NoFile] - Nejde nacist soubor %1").arg(CsvPath(QStringLiteral("none.csv"))),
-        }));
+    EXPECT_EQ(Run(),
+              (QStringList{
+                  QStringLiteral("0|Section [Missing] spec: window not set ('hanning'/'rectangular'), "
+                                 "using hanning"),
+                  QStringLiteral("0|Section [Missing] spec: detect not set ('rms'/'0-p'/'p-p'), using rms"),
+                  QStringLiteral("0|Section [Kind] spec: window not set ('hanning'/'rectangular'), "
+                                 "using hanning"),
+                  QStringLiteral("0|Section [Kind] spec: detect not set ('rms'/'0-p'/'p-p'), using rms"),
+                  QStringLiteral("2|[Missing] - spectrum data cell with id 99999 not found"),
+                  QStringLiteral("2|[MissingT] - time data cell with id 99999 not found"),
+                  QStringLiteral("2|[Kind] - the data cell is not of the spectrum type (9)"),
+                  QStringLiteral(
+                      "2|[Unit] - the unit of the data cell [mm/s] differs from the configuration's [g]"),
+                  QStringLiteral("2|[NoFile] - cannot read file %1").arg(CsvPath(QStringLiteral("none.csv"))),
+              }));
     EXPECT_TRUE(m_Tree.added.empty());
 }
 
@@ -176,11 +176,11 @@ TEST_F(DifRunTest, DeletionRemovesOnlyFilesWhoseRecordsWereStored) {
     WriteCfg(QStringLiteral("[setup]\ndeleteafterimport=1\n"
                             "[A]\ntype=time\nunit=g\ny=a.csv\n[B]\ntype=time\nunit=g\ny=a.csv\n"));
     const QString a = CsvPath(QStringLiteral("a.csv"));
-    EXPECT_EQ(Run(), (QStringList{QStringLiteral("0|Mazání importovaných dat zapnuto "),
-                                  QStringLiteral("0|[A] - ulozen cas. zaznam 2021/03/15-10:00:00"),
-                                  QStringLiteral("0|[B] - ulozen cas. zaznam 2021/03/15-10:00:00"),
-                                  QStringLiteral("0|Smazan soubor : %1").arg(a),
-                                  QStringLiteral("0|Soubor : %1 se nepodarilo smazat").arg(a)}));
+    EXPECT_EQ(Run(), (QStringList{QStringLiteral("0|Deleting of imported data is on"),
+                                  QStringLiteral("0|[A] - time record stored 2021/03/15-10:00:00"),
+                                  QStringLiteral("0|[B] - time record stored 2021/03/15-10:00:00"),
+                                  QStringLiteral("0|File deleted: %1").arg(a),
+                                  QStringLiteral("0|File %1 could not be deleted").arg(a)}));
     EXPECT_FALSE(QFile::exists(a));
 
     // A record that cannot be stored keeps its only copy.
@@ -197,13 +197,13 @@ TEST_F(DifRunTest, DeletionRemovesOnlyFilesWhoseRecordsWereStored) {
     }
     ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(messages[1],
-              QStringLiteral("2|[Big] - nepodarilo se ulozit cas. zaznam !!! 2021/03/15-12:00:00"));
+              QStringLiteral("2|[Big] - the time record could not be stored!!! 2021/03/15-12:00:00"));
     EXPECT_TRUE(QFile::exists(CsvPath(QStringLiteral("kept.csv"))));
 }
 
 TEST_F(DifRunTest, SkipSwitchIsRestoredAfterAFailedLoad) {
     m_Db->SetSkipExistingRecords(false);
-    EXPECT_EQ(Run(), QStringList{QStringLiteral("2|Nenalezen ini soubor")});
+    EXPECT_EQ(Run(), QStringList{QStringLiteral("2|Ini file not found")});
     EXPECT_FALSE(m_Db->GetSkipExistingRecords());
     m_Db->SetSkipExistingRecords(true);
     Run();
@@ -244,7 +244,7 @@ TEST_F(DifRunTest, AStoredSpectrumRaisesTheCellsSeverityAndTheSameFileTwiceStore
     WriteCsv(QStringLiteral("s.csv"), lines);
     WriteCfg(QStringLiteral("[S]\nid=%1\ntype=spec\nunit=g\ny=s.csv\ndx_hz=10\nwindow=hanning\ndetect=rms\n")
                  .arg(id));
-    const QStringList stored{QStringLiteral("0|[S] - ulozeno spektrum 2021/03/15-10:00:00")};
+    const QStringList stored{QStringLiteral("0|[S] - spectrum stored 2021/03/15-10:00:00")};
     EXPECT_EQ(Run(), stored);
     EXPECT_EQ(Run(), stored) << "a record at a stored time counts as stored";
     Reopen();

@@ -161,7 +161,7 @@ TEST_F(DifImportCommandTest, OkWithEmptyEditsRunsAndShowsTheLoadError) {
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(titles, QStringList{QStringLiteral("DIF Import")});
     EXPECT_EQ(mode2Rows, 1);
-    EXPECT_TRUE(shown.contains(QStringLiteral("Nenalezen ini soubor"))) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Ini file not found"))) << shown.join('|').toStdString();
     EXPECT_EQ(sink.repaints, 1);
 }
 
@@ -261,14 +261,14 @@ TEST_F(DifImportCommandTest, ARunAddsTheNewCellsRowOnTheGuiThreadAndRepaints) {
     RunDifImportCommand(m_Host, m_Db.get(), &sink, nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(steps.done, 2u);
-    EXPECT_EQ(shown, QStringList{QStringLiteral("[Wave] - ulozen cas. zaznam 2021/03/15-10:00:00")});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("[Wave] - time record stored 2021/03/15-10:00:00")});
     EXPECT_EQ(tree.GetRowCount(), rowsBefore + 1);
     bool found = false;
     for (int r = 0; r < tree.GetRowCount(); ++r)
         found = found || tree.GetRowItem(r)->GetName() == QStringLiteral("Wave");
     EXPECT_TRUE(found);
     EXPECT_GE(paints, 1);
-    EXPECT_EQ(m_Info.texts.value(0), QStringLiteral("Nacitam konfiguracni soubor"));
+    EXPECT_EQ(m_Info.texts.value(0), QStringLiteral("Reading the configuration file"));
 }
 
 } // namespace

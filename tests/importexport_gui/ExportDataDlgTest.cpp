@@ -319,7 +319,7 @@ TEST_F(ExportDataDlgTest, EmptyCellSpeedCellAndTrendSeries) {
         ExportDataDlg dialog(nullptr, static_cast<CDataCell*>(nullptr), k220::UnitMmPerS);
         Show(dialog);
         EXPECT_FALSE(dialog.IsValid());
-        EXPECT_EQ(dialog.windowTitle(), "#Export");
+        EXPECT_EQ(dialog.windowTitle(), "Export");
         EXPECT_FALSE(dialog.WriteCsv(Target("none.csv")));
         EXPECT_FALSE(QFile::exists(Target("none.csv")));
     }

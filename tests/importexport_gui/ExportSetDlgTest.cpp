@@ -277,7 +277,7 @@ TEST_F(ExportSetDlgTest, OkRefusesAndKeepsTheInput) {
              Item<QDateEdit>(modal, IDC_FROM_DATE)->setDate(QDate(2024, 5, 2));
              Item<QDateEdit>(modal, IDC_TO_DATE)->setDate(QDate(2024, 5, 1));
          },
-         "#From date must be before to date!", "Error", QMessageBox::Critical},
+         "From date must be before to date!", "Error", QMessageBox::Critical},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

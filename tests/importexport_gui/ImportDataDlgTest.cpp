@@ -213,7 +213,7 @@ TEST_F(ImportDataDlgTest, AUnitMismatchAsksAndNoKeepsTheDialogOpen) {
         storedAfterNo = values.size();
         yes = ClickAnswering(modal, IDC_IMPORT, QMessageBox::Yes);
     });
-    EXPECT_EQ(no.text, "#The data cell unit does not match with unit of imported data. \n\nCan you use unit "
+    EXPECT_EQ(no.text, "The data cell unit does not match with unit of imported data. \n\nCan you use unit "
                        "from data cell?");
     EXPECT_EQ(no.caption, "Warning");
     EXPECT_EQ(no.icon, QMessageBox::Warning);
@@ -238,13 +238,13 @@ TEST_F(ImportDataDlgTest, RefusalsShowTheirMessageAndKeepTheDialogOpen) {
     };
     const Case cases[] = {
         {"no date column", 1, "date;amplitude[mm/s]\n2024-03-05 10:00:00.000;1\n", true,
-         "#Select column index for date/time and value!", "#Information", QMessageBox::Information},
+         "Select column index for date/time and value!", "Information", QMessageBox::Information},
         {"amplitude and phase without a speed column", 14,
          "date;amplitude[mm/s];phase[\xB0]\n2024-03-05 10:00:00.000;1;10\n", false,
-         "#Data not contain speed values", "Warning", QMessageBox::Warning},
+         "Data not contain speed values", "Warning", QMessageBox::Warning},
         {"amplitude and phase without a phase column", 14,
          "date;amplitude[mm/s];speed[RPM]\n2024-03-05 10:00:00.000;1;1480\n", false,
-         "#Data not contain phase values", "Warning", QMessageBox::Warning},
+         "Data not contain phase values", "Warning", QMessageBox::Warning},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -302,7 +302,7 @@ TEST_F(ImportDataDlgTest, NoCellOrNoFileEndsAtOnce) {
         ImportDataDlg dialog(target, file);
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
         delete poll.data();
-        EXPECT_EQ(seen.text, "#Data Cell not exist!");
+        EXPECT_EQ(seen.text, "Data Cell not exist!");
         EXPECT_EQ(seen.caption, "Error");
         EXPECT_EQ(seen.icon, QMessageBox::Critical);
     }

@@ -352,8 +352,8 @@ TEST_F(ZemoRouteBuilder, LimitsSentWithTheMeasurements) {
         if (message.level == ROUTE_RESULT_WARNING)
             warnings.push_back(message.text.toStdString());
     }
-    EXPECT_EQ(warnings, std::vector<std::string>({"K220 - Zemo4 Pro - err limits - get iso group(2)",
-                                                  "K220 - Zemo4 Pro - err limit - 9"}));
+    EXPECT_EQ(warnings, std::vector<std::string>({"K220 Zemo4 Pro - err limits - get iso group(2)",
+                                                  "K220 Zemo4 Pro - err limit - 9"}));
 
     ASSERT_TRUE(machine->SetIsoGroup(4));
     ASSERT_TRUE(machine->SetIsoFoundation(7));
@@ -361,7 +361,7 @@ TEST_F(ZemoRouteBuilder, LimitsSentWithTheMeasurements) {
     on->ClearResults();
     EXPECT_EQ(Add(*on, iso2)->ScriptData().limits.kind, 1);
     ASSERT_EQ(on->GetResults().size(), 1u);
-    EXPECT_EQ(on->GetResults()[0].text.toStdString(), "K220 - Zemo4 Pro - err limits - get iso foundation(7)");
+    EXPECT_EQ(on->GetResults()[0].text.toStdString(), "K220 Zemo4 Pro - err limits - get iso foundation(7)");
 }
 
 } // namespace

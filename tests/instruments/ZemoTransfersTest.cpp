@@ -259,7 +259,8 @@ TEST_F(ZemoTransfers, BalancingFilesThatCannotBeReadLeaveTheEmptyCell) {
     EXPECT_FALSE(refused.CreateBalancingCell(&tree, point));
     const auto boxes = ui.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("##Eror opening file %1 (3)").arg(balancer + QStringLiteral("/rotor.bal")));
+    EXPECT_EQ(boxes[0].text,
+              QStringLiteral("Eror opening file %1 (3)").arg(balancer + QStringLiteral("/rotor.bal")));
     EXPECT_EQ(boxes[0].caption, QStringLiteral("Error"));
     ASSERT_EQ(tree.added.size(), 1u);
     auto db = walk.Plant().OpenAgain();
@@ -326,7 +327,8 @@ TEST_F(ZemoTransfers, ABalancingFileIsStoredWholeUnlessItIsTooLong) {
     EXPECT_FALSE(tooLong.CreateBalancingCell(&tree, point));
     const auto boxes = ui.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    const QString prefix = QStringLiteral("##Eror reading file %1 (").arg(balancer + QStringLiteral("/long.bal"));
+    const QString prefix =
+        QStringLiteral("Eror reading file %1 (").arg(balancer + QStringLiteral("/long.bal"));
     EXPECT_TRUE(boxes[0].text.startsWith(prefix) && boxes[0].text.endsWith(u')') &&
                 boxes[0].text.size() > prefix.size() + 1)
         << boxes[0].text.toStdString();

@@ -272,10 +272,10 @@ TEST(CellBase, SmallHelpers) {
     JoinTexts(text, QStringLiteral("2X"));
     EXPECT_EQ(text, QStringLiteral("1X, 2X"));
 
-    const OrvexException e(2, QStringLiteral("#Convert value error."));
+    const OrvexException e(2, QStringLiteral("Convert value error."));
     EXPECT_EQ(e.GetCode(), 2);
-    EXPECT_EQ(e.GetText(), QStringLiteral("#Convert value error."));
-    EXPECT_STREQ(e.what(), "#Convert value error.");
+    EXPECT_EQ(e.GetText(), QStringLiteral("Convert value error."));
+    EXPECT_STREQ(e.what(), "Convert value error.");
 
     testsupport::TempFolder dir;
     const QByteArray path = dir.file(QStringLiteral("export.csv")).toLocal8Bit();

@@ -150,7 +150,7 @@ const std::vector<FamilyRow>& Family() {
         {46, Cls<CDataCellEccentricity_Ostrel>(), "Static", 4, "Eccentricity_Ostrel", "Ecc_Ostrel"},
         {47, Cls<CDataCellCepstrum>(), "SpecType", 68, "Cepstrum", "Ceps"},
         {48, Cls<CDataCellVFDBearing>(), "CloudStatic", 56, "VFD Bearing", "VFDB"},
-        {49, Cls<CDataCellSpec_VFD>(), "SpecType", 68, "#VFDBearing_Spec", "#VFDBS"},
+        {49, Cls<CDataCellSpec_VFD>(), "SpecType", 68, "VFDBearing_Spec", "VFDBS"},
         {50, Cls<CDataCellFullSpec>(), "SpecType", 76, "Full Spectrum", "Full Spec"},
     };
     return rows;

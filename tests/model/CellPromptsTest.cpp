@@ -102,7 +102,7 @@ TEST_F(CellPrompts, SpectrumGivesTheIntroductionAndOneLinePerLine) {
 
     text.clear();
     ASSERT_TRUE(cell->GetAiPromptText(uint32_t(unknownSpeed), text));
-    EXPECT_TRUE(text.startsWith(kSpectrumIntro.arg(QStringLiteral("neznámá")))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(kSpectrumIntro.arg(QStringLiteral("unknown")))) << text.toStdString();
 
     // Spectra with phases, and records that are not there, are not described.
     for (int32_t refused : {packed, id + 100}) {

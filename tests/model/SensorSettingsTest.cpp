@@ -203,7 +203,7 @@ TEST(SensorText, DescriptionsUnderEnglishAndGermanSeparators) {
         {Wired(100, DBL_MAX, 0, 0, free), "100 mV/mm/s2", "100 mV/mm/s2"},
         {wireless, "ID 5120 (left bearing)", "ID 5120 (left bearing)"},
         {bare, "ID 0", "ID 0"},
-        {other, "#Sensor 5", "#Sensor 5"},
+        {other, "Sensor 5", "Sensor 5"},
     };
     {
         ScopedRegionalSettings english(EnglishSettings());

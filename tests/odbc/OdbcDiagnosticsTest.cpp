@@ -15,7 +15,7 @@ TEST_F(OdbcServerTest, AStatementFailureIsOneLineWithSiteAndCallerText) {
     EXPECT_TRUE(
         r.contains(QStringLiteral("Missing_Table' doesn't exist | Ln: 656 | MyMsg: DBase : error while "
                                   "executing SQL '") +
-                   sql + QStringLiteral("'; Error: ODBC chyba: ")))
+                   sql + QStringLiteral("'; Error: ODBC error: ")))
         << Reports();
     EXPECT_TRUE(r.endsWith(QStringLiteral("(SQLSTATE: 42S02)\n"))) << Reports();
     EXPECT_FALSE(r.contains(u"\r\n"));

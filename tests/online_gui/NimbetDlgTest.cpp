@@ -271,8 +271,8 @@ TEST_F(NimbetDlgTest, FindKeepsKnownSettingsAndEntersNewWirelessSensorRecords) {
         m_Gateway.SetReply("/device/all/header", GatewayReply{500, "", 0, false, {}});
         AnswerNextBox(seen, &dlg);
         Click(dlg, NimbetDlg::IDC_FIND);
-        EXPECT_EQ(seen.text, QStringLiteral("#Err get sensors"));
-        EXPECT_EQ(seen.caption, QStringLiteral("#Error"));
+        EXPECT_EQ(seen.text, QStringLiteral("Err get sensors"));
+        EXPECT_EQ(seen.caption, QStringLiteral("Error"));
     });
     const QString k = QString::number(Crc32OfText("known"));
     const QString n = QString::number(Crc32OfText("new"));
@@ -548,8 +548,8 @@ TEST_F(NimbetDlgTest, AddToTreeReportsAGatewayThatDoesNotAnswer) {
         AnswerNextBox(seen, &dlg);
         dlg.OnAddToTree();
     });
-    EXPECT_EQ(seen.text, QStringLiteral("#Err get sensors"));
-    EXPECT_EQ(seen.caption, QStringLiteral("#Error"));
+    EXPECT_EQ(seen.text, QStringLiteral("Err get sensors"));
+    EXPECT_EQ(seen.caption, QStringLiteral("Error"));
     EXPECT_EQ(Tool(QStringLiteral("SELECT count(*) FROM Tbl_Tree WHERE Name = 'Gateway A';")),
               QStringLiteral("0"));
 }

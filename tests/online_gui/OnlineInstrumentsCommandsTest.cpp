@@ -346,7 +346,7 @@ TEST_F(InstrumentsCommandsTest, VersionInfoShowsBothProgramsAndNothingForADiscon
     SelectRows({1});
     d.ShowVersionInfo();
     ASSERT_EQ(answers.boxes.size(), 2u);
-    EXPECT_EQ(answers.boxes[1].text, "#File version (C:\\T516\\bin\\T516_MeasEngine.exe) reading failed..");
+    EXPECT_EQ(answers.boxes[1].text, "File version (C:\\T516\\bin\\T516_MeasEngine.exe) reading failed..");
 }
 
 TEST_F(InstrumentsCommandsTest, RemoteDesktopPassesTheNetIdInsideOneArgument) {
@@ -458,7 +458,7 @@ TEST_F(FirmwareUpdateTest, APlainFileIsUploadedToTheDriveRootAndRunWithoutArgume
     EXPECT_EQ(runs[0].first.toLower(), "c:\\setup.exe");
     EXPECT_EQ(runs[0].second, QByteArray());
     ASSERT_GE(answers.boxes.size(), 1u);
-    EXPECT_EQ(answers.boxes[0].text, "#The file was successfully uploaded and run.");
+    EXPECT_EQ(answers.boxes[0].text, "The file was successfully uploaded and run.");
 }
 
 TEST_F(FirmwareUpdateTest, AnOldServerIsRefusedBeforeAnythingIsSent) {
@@ -468,7 +468,7 @@ TEST_F(FirmwareUpdateTest, AnOldServerIsRefusedBeforeAnythingIsSent) {
     dlg->UpdateFirmware();
     ASSERT_EQ(answers.boxes.size(), 1u);
     EXPECT_TRUE(
-        answers.boxes[0].text.startsWith("#The online unit's firmware does not support remote update."));
+        answers.boxes[0].text.startsWith("The online unit's firmware does not support remote update."));
     EXPECT_FALSE(sims[0].GetFile("C:\\T516_ver_2.81.exe").has_value());
     EXPECT_TRUE(Runs().empty());
 }
@@ -480,7 +480,7 @@ TEST_F(FirmwareUpdateTest, TheInstallerRunsSilentlyAndAUnitWithTheSameVersionSay
     dlg->UpdateFirmware();
     ASSERT_EQ(answers.boxes.size(), 2u);
     EXPECT_EQ(answers.boxes[0].text,
-              "#The online unit has software version v2.80.11.0. \nDo you want to update "
+              "The online unit has software version v2.80.11.0. \nDo you want to update "
               "it with T516_ver_2.81.exe file?");
     EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Question);
     EXPECT_EQ(sims[0].GetFile("C:\\T516_ver_2.81.exe"), QByteArray("MZ installer"));
@@ -488,7 +488,7 @@ TEST_F(FirmwareUpdateTest, TheInstallerRunsSilentlyAndAUnitWithTheSameVersionSay
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].second, QByteArray("/VERYSILENT /SUPPRESSMSGBOXES /RESTARTAPPLICATIONS /NORESTART"));
     EXPECT_EQ(answers.boxes[1].text,
-              "#The online unit has the same software version v2.80.11.0 as before the update");
+              "The online unit has the same software version v2.80.11.0 as before the update");
 }
 
 TEST_F(FirmwareUpdateTest, AnUpdatedUnitReportsBothVersions) {
@@ -507,7 +507,7 @@ TEST_F(FirmwareUpdateTest, AnUpdatedUnitReportsBothVersions) {
     stop = true;
     installer.join();
     ASSERT_EQ(answers.boxes.size(), 2u);
-    EXPECT_EQ(answers.boxes[1].text, "#Online unit has been updated from v2.80.11.0 to v2.81.0.4.");
+    EXPECT_EQ(answers.boxes[1].text, "Online unit has been updated from v2.80.11.0 to v2.81.0.4.");
     EXPECT_EQ(answers.boxes[1].icon, QMessageBox::Information);
 }
 
@@ -518,7 +518,7 @@ TEST_F(FirmwareUpdateTest, TheTimeOutQuestionAnsweredNoEndsTheCommand) {
     answers.buttons = {QMessageBox::Yes, QMessageBox::No};
     dlg->UpdateFirmware();
     ASSERT_EQ(answers.boxes.size(), 2u);
-    EXPECT_EQ(answers.boxes[1].text, "#Timed out. Would you like to wait for the update to complete?");
+    EXPECT_EQ(answers.boxes[1].text, "Timed out. Would you like to wait for the update to complete?");
     EXPECT_EQ(answers.boxes[1].icon, QMessageBox::Question);
 }
 
@@ -530,7 +530,7 @@ TEST_F(FirmwareUpdateTest, TwoUnitsOrADisconnectedOneSendNothing) {
     dlg->UpdateFirmware();
     ASSERT_EQ(answers.boxes.size(), 2u);
     EXPECT_EQ(answers.boxes[0].text, "Please, select only one instrument.");
-    EXPECT_EQ(answers.boxes[1].text, "#Failed to connect to unit.");
+    EXPECT_EQ(answers.boxes[1].text, "Failed to connect to unit.");
     EXPECT_EQ(answers.boxes[1].icon, QMessageBox::Warning);
     EXPECT_TRUE(answers.fileDialogFolders.empty());
 }

@@ -570,7 +570,7 @@ TEST_F(InstrumentsDlgTest, ARightClickShowsTheMenuAndTheChosenCommandComesBack) 
         // Chosen as a user chooses it, so that the menu's run answers the action.
         QAction* chosen = nullptr;
         for (QAction* action : popup->actions())
-            if (action->text() == QStringLiteral("#Unlock PC"))
+            if (action->text() == QStringLiteral("Unlock PC"))
                 chosen = action;
         if (!chosen) {
             popup->close();
@@ -586,7 +586,7 @@ TEST_F(InstrumentsDlgTest, ARightClickShowsTheMenuAndTheChosenCommandComesBack) 
     QTest::keyRelease(d.GetList(), Qt::Key_QuoteLeft);
     ASSERT_TRUE(opened);
     EXPECT_EQ(d.GetSelectedRows(), std::vector<int>{1});
-    EXPECT_TRUE(texts.contains(QStringLiteral("#Debug")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Debug")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Version Info")));
     // The command is posted; the refresh after it reads the stopped engine.
     modaltest::BoxSeen box;

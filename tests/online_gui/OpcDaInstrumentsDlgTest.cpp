@@ -198,8 +198,8 @@ TEST_F(OpcDaInstrumentsDlgTest, TheGenericTreeHasAPointPerEntryAndACellPerEnable
         modaltest::BoxSeen empty;
         modaltest::AnswerNextBox(empty, &d);
         Click(&d, COPCDAInstrumentsDlg::IDC_CREATE_TREE);
-        EXPECT_EQ(empty.text, QStringLiteral("#Empty config read OPC first"));
-        EXPECT_EQ(empty.caption, QStringLiteral("#Error"));
+        EXPECT_EQ(empty.text, QStringLiteral("Empty config read OPC first"));
+        EXPECT_EQ(empty.caption, QStringLiteral("Error"));
 
         // Read in the generic dialog, two items of the first unit ticked, the second unit left
         // without ticks.
@@ -242,7 +242,7 @@ TEST_F(OpcDaInstrumentsDlgTest, WithoutADatabaseWindowNoTreeIsMade) {
         modaltest::AnswerNextBox(box, &d);
         Click(&d, COPCDAInstrumentsDlg::IDC_CREATE_TREE);
     });
-    EXPECT_EQ(box.text, QStringLiteral("#Tree ???"));
+    EXPECT_EQ(box.text, QStringLiteral("Tree ???"));
     EXPECT_EQ(box.caption, QStringLiteral("Error"));
     EXPECT_EQ(Tool(QStringLiteral("SELECT count(*) FROM Tbl_Tree;")), before);
 }
@@ -327,12 +327,12 @@ TEST_F(OpcDaInstrumentsDlgTest, UnreadableDazFilesAreReportedInTurn) {
         }
     });
     ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("# DataLoader section in %1 was not found!").arg(bad));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("DataLoader section in %1 was not found!").arg(bad));
     EXPECT_EQ(boxes[0].caption, QStringLiteral("Error"));
-    EXPECT_EQ(boxes[1].text, QStringLiteral("#Can't read dmi file ???"));
+    EXPECT_EQ(boxes[1].text, QStringLiteral("Can't read dmi file ???"));
     EXPECT_EQ(boxes[1].caption, QStringLiteral("Error"));
-    EXPECT_TRUE(boxes[2].text.startsWith(QStringLiteral("#Cant read file "))) << boxes[2].text.toStdString();
-    EXPECT_EQ(boxes[2].caption, QStringLiteral("#Error"));
+    EXPECT_TRUE(boxes[2].text.startsWith(QStringLiteral("Cant read file "))) << boxes[2].text.toStdString();
+    EXPECT_EQ(boxes[2].caption, QStringLiteral("Error"));
     const int32_t top =
         Tool(QStringLiteral("SELECT ID FROM Tbl_Tree WHERE Name LIKE 'Tree\\_nodef.dmi\\_%' ESCAPE '\\';"))
             .toInt();

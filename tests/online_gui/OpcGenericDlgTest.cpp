@@ -162,7 +162,7 @@ TEST_F(OpcGenericDlgTest, AFilterMatchesWholeItemIdsAndAServerThatCannotBeReadIs
         modaltest::PressOk(&d);
     });
     EXPECT_TRUE(box.text.startsWith(
-        QStringLiteral("#Can't read measurments from OPC2 localhost - Sim.Nowhere.1\r\nError:")))
+        QStringLiteral("Can't read measurments from OPC2 localhost - Sim.Nowhere.1\r\nError:")))
         << box.text.toStdString();
     EXPECT_EQ(box.caption, QStringLiteral("Error"));
     EXPECT_EQ(Config().toStdString(), "A:Pump.Flow|0|,Pump.Temp|0|");
@@ -236,7 +236,7 @@ TEST_F(OpcGenericDlgTest, AddTagGoesToTheFirstUnitOfTheChosenIdentity) {
                                         &d);
             Click(&d, COPCGenericDlg::IDC_ADD_TAG);
             EXPECT_EQ(steps.done, 2u);
-            EXPECT_EQ(prompt, QStringLiteral("#Select server"));
+            EXPECT_EQ(prompt, QStringLiteral("Select server"));
         }
         EXPECT_EQ(List(&d)->topLevelItemCount(), 2);
         EXPECT_EQ(List(&d)->topLevelItem(1)->checkState(0), Qt::Checked);

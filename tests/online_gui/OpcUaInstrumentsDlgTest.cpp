@@ -826,7 +826,7 @@ TEST_F(OpcUaDlgTest, CertificateCommandMakesTenYearsAndAsksBeforeReplacing) {
     BoxSeen created;
     AnswerNextBox(created, &d);
     OpcUaInstrumentsDlgClick(&d, COPCUAInstrumentsDlg::IDC_CERT);
-    EXPECT_EQ(created.text, QStringLiteral("#Certificate was created"));
+    EXPECT_EQ(created.text, QStringLiteral("Certificate was created"));
     EXPECT_EQ(created.caption, QStringLiteral("Orvex 2026"));
     EXPECT_EQ(created.icon, QMessageBox::NoIcon);
     EXPECT_TRUE(GetUaCertificatePath().startsWith(GetDataFolder()));

@@ -507,7 +507,7 @@ TEST_F(RibbonBarTest, PanelsCollapseFromTheRightIntoButtonsThatOpenThePanel) {
     // A right panel wider than its collapsed button.
     RibbonPanel* window = tree->GetPanel(1);
     for (uint32_t id : {33391u, 34461u, 34524u})
-        window->Add(Make(RibbonElementKind::Button, id, "#Debug", 6, 6));
+        window->Add(Make(RibbonElementKind::Button, id, "Debug", 6, 6));
     bar->RecalcLayout();
     QWidget* treePanel = Widget(33339)->parentWidget()->parentWidget();
     auto collapsedButtons = [&] {

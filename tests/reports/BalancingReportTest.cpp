@@ -276,14 +276,14 @@ TEST_F(BalancingReportTest, TwoPlaneSummaryAndTable) {
 
 TEST_F(BalancingReportTest, ErrorLines) {
     const QString heading = HtmlHeading(1, QStringLiteral("Balancing Report"));
-    EXPECT_EQ(Report(BalancingFileInfo{}), heading + QStringLiteral("## unknown data format 0"));
+    EXPECT_EQ(Report(BalancingFileInfo{}), heading + QStringLiteral("unknown data format 0"));
     BalancingFileInfo none;
     none.DataFormat = 1;
-    EXPECT_EQ(Report(none), heading + QStringLiteral("## Error reading bal data"));
+    EXPECT_EQ(Report(none), heading + QStringLiteral("Error reading bal data"));
     const QByteArray image = ProjectImage(OnePlane(), {Measured(2.0, 0.0, 10.0, 0.0), Measured(1.0, 0.0)});
     EXPECT_EQ(Report(Save(image.left(image.size() / 2))),
-              heading + QStringLiteral("## Error deserialize bal data"));
-    EXPECT_EQ(Report(Save(image, 2)), heading + QStringLiteral("## unknown data format 2"));
+              heading + QStringLiteral("Error deserialize bal data"));
+    EXPECT_EQ(Report(Save(image, 2)), heading + QStringLiteral("unknown data format 2"));
 }
 
 class BalancingPageTest : public reports_test::ReportPageTest {};

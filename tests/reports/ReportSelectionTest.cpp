@@ -3,6 +3,7 @@
 #include "ReportTestSupport.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrHTML_Protocol.h"
+#include "core/texts/StrMenu.h"
 #include "database/I_Db.h"
 #include "graphs/GraphWndTestSupport.h"
 #include "graphs/tabs/GraphPane.h"
@@ -99,14 +100,14 @@ TEST_F(ReportSelectionTest, EveryClassHasItsCatalogueNameAndKind) {
         {[] { return std::make_unique<CBasicReport>(); }, &t.Report_Basic, 6},
         {[] { return std::make_unique<CBalancingReport>(); }, &t.Report_Balancing, -1},
         {[] { return std::make_unique<CDelvanReport>(); }, &t.FailureReport, 13},
-        {[] { return std::make_unique<CLastMeasMachReport>(); }, &t.Report_LastMeas, 14},
+        {[] { return std::make_unique<CLastMeasMachReport>(); }, &g_strMenu.Page_Rep_LastMeasMach, 14},
         {[] { return std::make_unique<CMachTemplateReport>(); }, &t.MachTemplateReport, 19},
         {[] { return std::make_unique<COnlineConfigReport>(); }, &t.Report_OnlineConf, 17},
         {[] { return std::make_unique<CPureDelvanReport>(); }, &t.Report_PureDelvan, 16},
         {[] { return std::make_unique<CSpecPeakReport>(); }, &t.Report_SpecPeak, 15},
         {[] { return std::make_unique<CStatisticReport>(); }, &t.Stat_Statistics, 9},
         {[] { return std::make_unique<ChnMachineReport>(); }, &t.Report_Machine, 18},
-        {[] { return std::make_unique<CSpecAnalysisReport>(); }, &t.Report_SpecBands, 20},
+        {[] { return std::make_unique<CSpecAnalysisReport>(); }, &g_strMenu.Page_Rep_Bands, 20},
     };
     for (const Case& c : cases) {
         std::unique_ptr<HTMLReport> report = c.make();

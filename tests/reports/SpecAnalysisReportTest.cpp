@@ -156,14 +156,14 @@ TEST_F(SpecAnalysisReportTest, ColumnValuesFromTheStoredLines) {
         if (c.column.kind == 5) {
             EXPECT_EQ(cellText(4, column), c.measured);
         } else if (c.measured != "-") {
-            EXPECT_EQ(cellText(4, column), QStringLiteral("#err cell unit?"));
+            EXPECT_EQ(cellText(4, column), QStringLiteral("err cell unit?"));
         }
     }
     // The point holds several spectra: each row names its cell below the point.
     EXPECT_EQ(cellText(1, 0), QStringLiteral("Motor NDE H\\Stored"));
     // A cell without records has one cell.
     ASSERT_EQ(rows[3].toArray().size(), 2);
-    EXPECT_EQ(cellText(3, 1), QStringLiteral("#err reading spec"));
+    EXPECT_EQ(cellText(3, 1), QStringLiteral("err reading spec"));
 }
 
 TEST_F(SpecAnalysisReportTest, PlantMachinesInFirstMetOrder) {
@@ -259,7 +259,7 @@ private:
 };
 
 TEST_F(SpecAnalysisReportTest, RunsOnAWorkerUnderTheTreeLock) {
-    const QString heading = HtmlHeading(1, QStringLiteral("Frequency Bands"));
+    const QString heading = HtmlHeading(1, QStringLiteral("Bands Report"));
     {
         CSpecAnalysisReport report;
         QString html;

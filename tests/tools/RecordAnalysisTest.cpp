@@ -137,7 +137,7 @@ TEST_F(RecordAnalysisTest, AnUnknownRecordIdWritesNoFolder) {
     const int32_t id = m_plant.StoreRecord(m_plant.cell, Time(2023, 4, 5, 6, 7, 8, 9));
     EXPECT_FALSE(AnalyseRecordInVirtualUnit(m_plant.cell, id + 100));
     ExpectOneError(
-        QStringLiteral("##Record Id %1 int cell Plant\\Line A\\Pump 1\\Motor DE not found").arg(id + 100));
+        QStringLiteral("Record Id %1 int cell Plant\\Line A\\Pump 1\\Motor DE not found").arg(id + 100));
     EXPECT_TRUE(QDir(RecorderFolder()).isEmpty());
     EXPECT_TRUE(m_launcher.calls.empty());
 }
@@ -146,7 +146,7 @@ TEST_F(RecordAnalysisTest, AMissingRecorderFolderCannotTakeTheRecord) {
     Install(false);
     const int32_t id = m_plant.StoreRecord(m_plant.cell, Time(2023, 4, 5, 6, 7, 8, 9));
     EXPECT_FALSE(AnalyseRecordInVirtualUnit(m_plant.cell, id));
-    ExpectOneError(QStringLiteral("##Can't create record folder ") + RecorderFolder() + QLatin1Char('/') +
+    ExpectOneError(QStringLiteral("Can't create record folder ") + RecorderFolder() + QLatin1Char('/') +
                    kName);
     EXPECT_TRUE(m_launcher.calls.empty());
 }
@@ -174,7 +174,7 @@ TEST_F(RecordAnalysisTest, AFailingExportLeavesNoHalfWrittenFolder) {
         const testsupport::ScopedFileSizeLimit full(100000);
         EXPECT_FALSE(AnalyseRecordInVirtualUnit(m_plant.cell, id));
     }
-    ExpectOneError(QStringLiteral("##Err reading record data Motor DE - %1").arg(id));
+    ExpectOneError(QStringLiteral("Err reading record data Motor DE - %1").arg(id));
     EXPECT_TRUE(QDir(RecorderFolder()).isEmpty());
     EXPECT_TRUE(m_launcher.calls.empty());
 }

@@ -96,8 +96,7 @@ TEST_F(WavPlayerTest, ClosingRemembersRepeatVolumeAndSpeed) {
 TEST_F(WavPlayerTest, ConstantValuesGiveNoSound) {
     auto dlg = Open(m_flatCell, m_flatId);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text,
-              QString::fromUtf8("Změna rychlosti se nepodařila (neplatný formát nebo rychlost)."));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Changing the speed failed (invalid format or speed)."));
     QTest::mouseClick(PlayButton(dlg.get()), Qt::LeftButton);
     EXPECT_FALSE(dlg->Player().IsPlaying());
     EXPECT_EQ(PlayButton(dlg.get())->IconId(), 819);
@@ -175,7 +174,7 @@ TEST_F(WavPlayerTest, DamagedHeadersLoadNothing) {
         boxes.clear();
         auto dlg = Open(m_recorderCell, id);
         ASSERT_GE(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, QStringLiteral("#Err reading record - code -1"));
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Err reading record - code -1"));
         EXPECT_EQ(dlg->Preview()->SampleCount(), 0);
     }
     EXPECT_TRUE(WorkingFolders().isEmpty());

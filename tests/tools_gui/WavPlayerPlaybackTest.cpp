@@ -44,7 +44,7 @@ protected:
     static uint32_t ShownPosition(WavPlayerDlg* dlg) {
         const QString text = Item<QLabel>(dlg, WavPlayerDlg::IDC_POSITION)->text();
         const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("^Pozice: (\\d+) ms / 2000 ms$")).match(text);
+            QRegularExpression(QStringLiteral("^Position: (\\d+) ms / 2000 ms$")).match(text);
         EXPECT_TRUE(m.hasMatch()) << text.toStdString();
         return m.captured(1).toUInt();
     }

@@ -24,7 +24,7 @@ TEST(KxDataTest, StatesTextsAndClasses) {
         int severity;
     };
     const Case collector[] = {
-        {"init", "Initialize", 2},           {"db_opening", "Openning Database", 2},
+        {"init", "Initialize", 2},           {"db_opening", "Opening Database", 2},
         {"db_error", "Database Error", 4},   {"db_connected", "Connected", 1},
         {"storing_data", "Storing Data", 1}, {"waiting", "Waiting for the next data transfer", 1},
         {"reducing_db", "Reducing Data", 1}, {"exporting", "Exporting Data", 1},

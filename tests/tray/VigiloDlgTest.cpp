@@ -399,15 +399,15 @@ TEST_F(VigiloDlgTest, DatabaseListMenuDownloadAndStartup) {
     dlg.answers = {1003};
     QTest::mouseClick(dbs->viewport(), Qt::RightButton, {}, QPoint(10, 5));
     EXPECT_EQ(message,
-              QStringLiteral("#Failed to add shortcut to Startup folder. Make sure the application was "
-                             "running as an administrator. | #Error"));
+              QStringLiteral("Failed to add shortcut to Startup folder. Make sure the application was "
+                             "running as an administrator. | Error"));
     AnswerNextBox(QMessageBox::Ok, &message);
     dlg.answers = {1004};
     ASSERT_TRUE(testsupport::WriteBytes(shortcut + QStringLiteral("/keep"), "x"));
     QTest::mouseClick(dbs->viewport(), Qt::RightButton, {}, QPoint(10, 5));
     EXPECT_EQ(message,
-              QStringLiteral("#Failed to remove shortcut from Startup folder. Make sure the application was "
-                             "running as an administrator. | #Error"));
+              QStringLiteral("Failed to remove shortcut from Startup folder. Make sure the application was "
+                             "running as an administrator. | Error"));
 
     // With one database running, its file is opened.
     SetStatus(QStringLiteral("Beta"), "not a document");

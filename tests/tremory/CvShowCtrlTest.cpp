@@ -101,7 +101,7 @@ TEST_F(CvShowCtrlTest, OpeningShortFilesNoVideoAndBeforeCreation) {
         loose.SetSource(QStringLiteral("/x.mp4"));
         ADD_FAILURE() << "no exception";
     } catch (const OrvexException& e) {
-        EXPECT_EQ(e.GetText(), QStringLiteral("#SetSource failed! First call CreateControl()."));
+        EXPECT_EQ(e.GetText(), QStringLiteral("SetSource failed! First call CreateControl()."));
     }
     Make(200, 150);
     ctrl->SetEmptyText(QStringLiteral("Drop a video here"));
@@ -125,7 +125,7 @@ TEST_F(CvShowCtrlTest, OpeningShortFilesNoVideoAndBeforeCreation) {
         ctrl->SetSource(text);
         ADD_FAILURE() << "no exception";
     } catch (const OrvexException& e) {
-        EXPECT_EQ(e.GetText(), QStringLiteral("#SetSource failed! Failed open video file."));
+        EXPECT_EQ(e.GetText(), QStringLiteral("SetSource failed! Failed open video file."));
     }
     EXPECT_FALSE(ctrl->IsLoaded());
 }

@@ -58,7 +58,7 @@ TEST(FfmpegPluginTest, NamedProgramThenPathThenTheMessage) {
     modaltest::AnswerNextBox(seen, nullptr);
     EXPECT_FALSE(EnsureFfmpegPlugin(&owner));
     EXPECT_TRUE(seen.shown);
-    EXPECT_EQ(seen.text, QStringLiteral("#FFmpeg not found. Install the system's ffmpeg package, or name the "
+    EXPECT_EQ(seen.text, QStringLiteral("FFmpeg not found. Install the system's ffmpeg package, or name the "
                                         "program in FFmpegPath of section Other_v2 of cfg.ini."));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
 }

@@ -105,12 +105,12 @@ TEST_F(TremoryDlgTest, DropsTakeOneFileOfTheAcceptedTypes) {
     const QString avi = Clip(QStringLiteral("clip.avi"), 160, 120, 10);
     Open();
     BoxSeen two = BoxOf([&] { dlg->OnDropFiles({mov, avi}); });
-    EXPECT_EQ(two.text, QStringLiteral("#Pleas select only one file."));
+    EXPECT_EQ(two.text, QStringLiteral("Pleas select only one file."));
     EXPECT_EQ(two.icon, QMessageBox::Warning);
     EXPECT_TRUE(Input()->text().isEmpty());
 
     BoxSeen unsupported = BoxOf([&] { dlg->OnDropFiles({avi}); });
-    EXPECT_EQ(unsupported.text, QStringLiteral("#File type avi, not supported."));
+    EXPECT_EQ(unsupported.text, QStringLiteral("File type avi, not supported."));
     EXPECT_TRUE(Input()->text().isEmpty());
 
     dlg->OnDropFiles({mov});
@@ -223,7 +223,7 @@ TEST_F(TremoryDlgTest, TheInputChosenAsOutputWarnsAndLeavesTheOutputBox) {
     });
     dlg->OnChooseOutput();
     EXPECT_TRUE(offered.startsWith(QStringLiteral("clip_tm_out"))) << offered.toStdString();
-    EXPECT_EQ(warning.text, QStringLiteral("#The output file cannot be the same as the input file."));
+    EXPECT_EQ(warning.text, QStringLiteral("The output file cannot be the same as the input file."));
     EXPECT_EQ(warning.icon, QMessageBox::Warning);
     EXPECT_EQ(Output()->text(), proposed);
 }
@@ -376,7 +376,7 @@ TEST_F(TremoryRunTest, TheInputNamedAsOutputIsRefusedAndKept) {
     Output()->setText(m_Folder.path() + QStringLiteral("/./clip.mp4"));
     std::vector<BoxSeen> seen = Start({kYes});
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, QStringLiteral("#The output file cannot be the same as the input file."));
+    EXPECT_EQ(seen[0].text, QStringLiteral("The output file cannot be the same as the input file."));
     EXPECT_EQ(seen[0].icon, QMessageBox::Warning);
     EXPECT_EQ(testsupport::ReadBytes(clip), before);
 }
@@ -460,7 +460,7 @@ TEST_F(TremoryRunTest, AnEmptiedModeListIsAnUndefinedMode) {
     Item<QComboBox>(dlg, TremoryDlg::IDC_MODE)->clear();
     std::vector<BoxSeen> seen = Start({kOk});
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, QStringLiteral("#Undefined TM MODE!"));
+    EXPECT_EQ(seen[0].text, QStringLiteral("Undefined TM MODE!"));
     EXPECT_EQ(seen[0].icon, QMessageBox::Critical);
     EXPECT_FALSE(QFileInfo::exists(Output()->text()));
 }

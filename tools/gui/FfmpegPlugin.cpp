@@ -31,7 +31,7 @@ bool EnsureFfmpegPlugin(QWidget* owner) {
         return true;
     platform::ui::ShowMessageBox(
         owner,
-        QStringLiteral("#FFmpeg not found. Install the system's ffmpeg package, or name the "
+        QStringLiteral("FFmpeg not found. Install the system's ffmpeg package, or name the "
                        "program in FFmpegPath of section Other_v2 of cfg.ini."),
         QString(), platform::ui::MB_OK | platform::ui::MB_ICONERROR);
     return false;

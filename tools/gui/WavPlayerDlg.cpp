@@ -46,20 +46,20 @@ constexpr uint32_t kBoxInfo = 0x40;
 
 constexpr DialogItem kItems[] = {
     {WavPlayerDlg::IDC_PREVIEW, ControlKind::Static, 0, 7, 7, 411, 31, ""},
-    {WavPlayerDlg::IDC_PLAY, ControlKind::PushButton, WS_VISIBLE | WS_TABSTOP, 7, 49, 50, 14, "#Play/Stop"},
+    {WavPlayerDlg::IDC_PLAY, ControlKind::PushButton, WS_VISIBLE | WS_TABSTOP, 7, 49, 50, 14, "Play/Stop"},
     {WavPlayerDlg::IDC_VOLUME, ControlKind::Slider, WS_VISIBLE | WS_TABSTOP, 342, 51, 78, 12, ""},
     {WavPlayerDlg::IDC_REPEAT, ControlKind::CheckBox, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 97, 51, 61,
-     10, "#Repeat"},
+     10, "Repeat"},
     {WavPlayerDlg::IDC_POSITION, ControlKind::Static, WS_VISIBLE | SS_RIGHT, 74, 41, 342, 8, "Static"},
     {WavPlayerDlg::IDC_VOLUME_TEXT, ControlKind::Static, WS_VISIBLE | SS_RIGHT, 315, 52, 26, 8, "#80%"},
     {WavPlayerDlg::IDC_SPEED, ControlKind::ComboBox, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 211, 50, 50,
      30, ""},
-    {WavPlayerDlg::IDC_SPEED_LABEL, ControlKind::Static, WS_VISIBLE | SS_RIGHT, 161, 52, 46, 8, "#Speed"},
+    {WavPlayerDlg::IDC_SPEED_LABEL, ControlKind::Static, WS_VISIBLE | SS_RIGHT, 161, 52, 46, 8, "Speed"},
     {WavPlayerDlg::IDC_SPEED_SPIN, ControlKind::Custom, WS_VISIBLE, 262, 49, 12, 15, ""},
     {WavPlayerDlg::IDC_SAVE, ControlKind::PushButton, WS_VISIBLE | WS_TABSTOP, 58, 49, 20, 14, ""},
 };
 
-const DialogTemplate kTemplate{"#Player", WS_THICKFRAME, 425, 70, "MS Shell Dlg", 8, kItems};
+const DialogTemplate kTemplate{"Player", WS_THICKFRAME, 425, 70, "MS Shell Dlg", 8, kItems};
 
 int ErrorBox(const QString& text) {
     return ShowToolMessage(text, g_strCommon.Error, kBoxError);
@@ -212,7 +212,7 @@ bool WavPlayerDlg::LoadRecorderRecord(std::vector<double>& samples, double& spac
         return false;
     k220::ProjectRecorder record;
     if (const int32_t code = record.Open(temp.Path(), name); code != 0) {
-        ErrorBox(FormatString(u"#Err opening record %s %s - code %d", temp.Path(), name, code));
+        ErrorBox(FormatString(u"Err opening record %s %s - code %d", temp.Path(), name, code));
         return false;
     }
     const k220::RecordChannelSetup& setup = record.header.channelSetup;
@@ -248,7 +248,7 @@ bool WavPlayerDlg::LoadRecorderRecord(std::vector<double>& samples, double& spac
         uint64_t(std::max<qint64>(0, QFileInfo(temp.FilePath(name) + QStringLiteral("/data")).size()));
     if (blockSize <= kRecorderBlockHeaderSize || blockSize > dataLength ||
         setup.acquisition.sampleRate == 0) {
-        ErrorBox(FormatString(u"#Err reading record - code %d", -1));
+        ErrorBox(FormatString(u"Err reading record - code %d", -1));
         return false;
     }
     const uint32_t channel =
@@ -256,7 +256,7 @@ bool WavPlayerDlg::LoadRecorderRecord(std::vector<double>& samples, double& spac
     if (const int32_t code = ReadRecorderChannel(record, dataLength, channel, uint32_t(recorded.size()),
                                                  blockSize - kRecorderBlockHeaderSize, samples);
         code != 0)
-        ErrorBox(FormatString(u"#Err reading record - code %d", code));
+        ErrorBox(FormatString(u"Err reading record - code %d", code));
     record.Close();
     spacing = 1000.0 / double(setup.acquisition.sampleRate);
     return true;
@@ -313,12 +313,11 @@ void WavPlayerDlg::ApplySpeed() {
         return;
     m_preview->MarkEnd();
     if (!m_player.SetSpeed(kSpeeds[size_t(index)])) {
-        ShowToolMessage(QString::fromUtf8("Změna rychlosti se nepodařila (neplatný formát nebo rychlost)."),
-                        QString(), 0);
+        ShowToolMessage(g_strCommon.Wav_SpeedChangeFailed, QString(), 0);
         return;
     }
     if (wasPlaying && !m_player.Play())
-        ShowToolMessage(QString::fromUtf8("Přehrávání se nepodařilo spustit."), QString(), 0);
+        ShowToolMessage(g_strCommon.Wav_PlayFailed, QString(), 0);
     RefreshPlayButton();
 }
 
@@ -379,7 +378,7 @@ void WavPlayerDlg::UpdatePosition() {
         return;
     }
     const uint32_t a = m_player.GetPositionMs(), b = m_player.GetLengthMs();
-    m_position->setText(FormatString(u"Pozice: %u ms / %u ms", a, b));
+    m_position->setText(FormatString(g_strCommon.Wav_PositionFmt, a, b));
     const int n = m_preview->SampleCount();
     if (n <= 0 || m_preview->Spacing() <= 0)
         return;

@@ -115,7 +115,7 @@ bool GraphWnd_Spec::MultiplyRecord() {
     if (!cell)
         return false;
     int32_t id = provider->GetRecordId();
-    OneParam2Dlg dialog(QStringLiteral("#Enter coef."), QStringLiteral("1.5"), this);
+    OneParam2Dlg dialog(QStringLiteral("Enter coef."), QStringLiteral("1.5"), this);
     if (dialog.DoModal() != IDOK)
         return false;
     double coef = 1.0;

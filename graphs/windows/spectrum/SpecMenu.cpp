@@ -111,7 +111,7 @@ void GraphWnd_Spec::ShowContextMenu() {
 
     if (!HasData()) {
         if (hidden) {
-            Add(menu, QStringLiteral("#Create Spectrum"), ID_CREATE_SPECTRUM);
+            Add(menu, QStringLiteral("Create Spectrum"), ID_CREATE_SPECTRUM);
             menu.AppendSeparator();
         }
         Add(menu, g_strCommon.Close, ID_CLOSE);
@@ -280,19 +280,19 @@ void GraphWnd_Spec::ShowContextMenu() {
 
     // --- The popup ---
     if (hidden) {
-        Add(menu, QStringLiteral("#Create Spectrum"), ID_CREATE_SPECTRUM);
-        Add(menu, QStringLiteral("#Multiply Spectrum"), ID_MULTIPLY_SPECTRUM);
+        Add(menu, QStringLiteral("Create Spectrum"), ID_CREATE_SPECTRUM);
+        Add(menu, QStringLiteral("Multiply Spectrum"), ID_MULTIPLY_SPECTRUM);
         menu.AppendSeparator();
-        Add(menu, QStringLiteral("#Peak Statistics"), ID_PEAK_STATISTICS);
-        Add(menu, QStringLiteral("#Zero Peaks"), ID_ZERO_PEAKS);
-        Add(menu, QStringLiteral("#Calc. Spec. Lines"), ID_LINES_ABOVE_THRESHOLD, notSpectrograph);
-        Add(menu, QStringLiteral("#Edit Peak(s)"), ID_EDIT_PEAKS, notSpectrograph);
-        Add(menu, QStringLiteral("#Median Spec"), ID_MEDIAN_SPECTRUM, notSpectrograph);
+        Add(menu, QStringLiteral("Peak Statistics"), ID_PEAK_STATISTICS);
+        Add(menu, QStringLiteral("Zero Peaks"), ID_ZERO_PEAKS);
+        Add(menu, QStringLiteral("Calc. Spec. Lines"), ID_LINES_ABOVE_THRESHOLD, notSpectrograph);
+        Add(menu, QStringLiteral("Edit Peak(s)"), ID_EDIT_PEAKS, notSpectrograph);
+        Add(menu, QStringLiteral("Median Spec"), ID_MEDIAN_SPECTRUM, notSpectrograph);
         if (cursorMode == kCursorHarmonic)
-            Add(menu, QStringLiteral("#Harm. Coef."), ID_HARMONIC_COEF_SPECTRUM, notSpectrograph);
+            Add(menu, QStringLiteral("Harm. Coef."), ID_HARMONIC_COEF_SPECTRUM, notSpectrograph);
     }
     if (g_UserGlobalSettings.DispExpTrnd != 0 && graphType == kViewAmplitudePhase && cursorOn)
-        Add(menu, QStringLiteral("#Export Phase Trend"), ID_EXPORT_PHASE_TREND);
+        Add(menu, QStringLiteral("Export Phase Trend"), ID_EXPORT_PHASE_TREND);
 
     const int cellCount = GetShownCellCount();
     if (cellCount > 1 && IsOneOf(graphType, {1, 2, 3, 4, 9})) {

@@ -153,7 +153,7 @@ void GraphWnd_Spec::ShowLinesAboveThreshold() {
                          FormatIntGrouped(n) + QStringLiteral("\n\nLines above thld.: ") +
                          FormatValueText(share, 2) + QStringLiteral("%\nLines above thld.: ") +
                          FormatIntGrouped(c);
-    ShowMessageBox(text, QStringLiteral("#Count"), platform::ui::MB_ICONINFORMATION);
+    ShowMessageBox(text, QStringLiteral("Count"), platform::ui::MB_ICONINFORMATION);
 }
 
 void GraphWnd_Spec::ShowPeakWidthStatistics() {
@@ -175,7 +175,7 @@ void GraphWnd_Spec::ShowPeakWidthStatistics() {
         threshold = 0.1;
     std::map<int32_t, int32_t> counts;
     CountPeaksByFlankWidth(samples, header, threshold, counts);
-    QString text = QStringLiteral("#True peak count:\n");
+    QString text = QStringLiteral("True peak count:\n");
     for (const auto& [width, count] : counts)
         text += FormatIntGrouped(width) + QStringLiteral(": ") + FormatIntGrouped(count) + QLatin1Char('\n');
     ShowMessageBox(text, g_strCommon.Info, platform::ui::MB_ICONINFORMATION);

@@ -136,7 +136,7 @@ bool GraphWnd_Spec::PrepareBandTrend(TrendCriteria& criteria, TrendSource& sourc
     if (!cell || !dataBuffer)
         return false;
     if (!cell->TestFlagRecursive()) {
-        ShowMessageBox(QStringLiteral("#Data cell does not contain data"), g_strCommon.Info,
+        ShowMessageBox(QStringLiteral("Data cell does not contain data"), g_strCommon.Info,
                        platform::ui::MB_ICONINFORMATION);
         return false;
     }

@@ -384,7 +384,7 @@ bool CZemo4InstrumentBalancing::CreateBalancingCell(ITreeWindowSink* tree, I_DB_
         k220::ProjectBalancer balancer;
         const int32_t code = balancer.Load(folder, fileName);
         if (code != 0) {
-            ErrorBox(FormatString(QStringLiteral("##Eror opening file %s (%d)"), path, code));
+            ErrorBox(FormatString(QStringLiteral("Eror opening file %s (%d)"), path, code));
             return false;
         }
     }
@@ -398,13 +398,13 @@ bool CZemo4InstrumentBalancing::CreateBalancingCell(ITreeWindowSink* tree, I_DB_
     uint32_t size = 0;
     QString error;
     if (!ReadWholeFile(path, bytes, size, error, kBalancingFileLimit)) {
-        ErrorBox(FormatString(QStringLiteral("##Eror reading file %s (%s)"), path, error));
+        ErrorBox(FormatString(QStringLiteral("Eror reading file %s (%s)"), path, error));
         return false;
     }
     const std::unique_ptr<uint8_t, decltype(&std::free)> owned(bytes, &std::free);
     if (!cell->SaveBalancingFile(time, fileName, m_zemo->GetInstrumentType(), 1, bytes,
                                  static_cast<int32_t>(size))) {
-        ErrorBox(FormatString(QStringLiteral("##Eror saving balancing file %s"), path));
+        ErrorBox(FormatString(QStringLiteral("Eror saving balancing file %s"), path));
         return false;
     }
     return true;

@@ -32,7 +32,7 @@ public:
     // The user picks the analyser's folder by hand.
     bool Find() override;
     bool IsAvailable() override { return m_attached; }
-    QString GetModelName() override { return QStringLiteral("K220 - Zemo4 Pro"); }
+    QString GetModelName() override { return QStringLiteral("K220 Zemo4 Pro"); }
     int GetInstrumentType() override { return INSTRUMENT_ZEMO4PRO; }
     // Keeps the new routes and reads every project of the drive after them.
     bool ReadProjects() override;

@@ -18,20 +18,20 @@
 
 namespace {
 
-const QString kMsgFileEmpty = QStringLiteral("#File is empty.");
-const QString kMsgNoDate = QStringLiteral("#Not found expected CSV header \"date\"");
-const QString kMsgBadDate = QStringLiteral("#Failed reading DateTime!");
-const QString kMsgNoTime = QStringLiteral("#Not found expected CSV header \"time\"");
-const QString kMsgTimeUnit = QStringLiteral("#The Time column in the CSV header must have a unit of ms.");
-const QString kMsgNoAmplitude = QStringLiteral("#Not found expected CSV header \"amplitude\"");
+const QString kMsgFileEmpty = QStringLiteral("File is empty.");
+const QString kMsgNoDate = QStringLiteral("Not found expected CSV header \"date\"");
+const QString kMsgBadDate = QStringLiteral("Failed reading DateTime!");
+const QString kMsgNoTime = QStringLiteral("Not found expected CSV header \"time\"");
+const QString kMsgTimeUnit = QStringLiteral("The Time column in the CSV header must have a unit of ms.");
+const QString kMsgNoAmplitude = QStringLiteral("Not found expected CSV header \"amplitude\"");
 const QString kMsgUnits =
-    QStringLiteral("#Data Cell and CSV units do not match. Check CSV header and Data Cell properties.");
-const QString kMsgDeltaLine = QStringLiteral("#Failed reading sample time-delta. Read line error.");
-const QString kMsgDelta1 = QStringLiteral("#Failed reading sample time-delta1.");
-const QString kMsgDelta2 = QStringLiteral("#Failed reading sample time-delta2.");
-const QString kMsgDelta3 = QStringLiteral("#Failed reading sample time-delta3.");
-const QString kMsgDeltaZero = QStringLiteral("#Failed reading time delta. Is zero or less.");
-const QString kMsgStoreFailed = QStringLiteral("#Put data failed!");
+    QStringLiteral("Data Cell and CSV units do not match. Check CSV header and Data Cell properties.");
+const QString kMsgDeltaLine = QStringLiteral("Failed reading sample time-delta. Read line error.");
+const QString kMsgDelta1 = QStringLiteral("Failed reading sample time-delta1.");
+const QString kMsgDelta2 = QStringLiteral("Failed reading sample time-delta2.");
+const QString kMsgDelta3 = QStringLiteral("Failed reading sample time-delta3.");
+const QString kMsgDeltaZero = QStringLiteral("Failed reading time delta. Is zero or less.");
+const QString kMsgStoreFailed = QStringLiteral("Put data failed!");
 const QString kMsgTwoColumns = QStringLiteral("Parse error. Expect two columns.");
 
 void SetPosition(IActionProgressObj* progress, double position) {
@@ -372,7 +372,7 @@ bool CDataCellTimeType::ImportCsvRecords(const QString& path, int32_t& recordId,
         const std::vector<QString> fields = SplitCsvLine(line);
         if (fields.size() < 2) {
             Refuse(progress,
-                   QStringLiteral("#Read line ") + FormatIntGrouped(int32_t(filled)) +
+                   QStringLiteral("Read line ") + FormatIntGrouped(int32_t(filled)) +
                        QStringLiteral(" error. No parse two columns."),
                    to);
             return false;

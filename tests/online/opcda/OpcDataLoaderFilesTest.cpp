@@ -114,7 +114,7 @@ TEST_F(OpcDataLoaderFilesTest, AUnitWhoseItemsCannotBeListedKeepsItsSectionWitho
     EXPECT_TRUE(failed->GetLastErrorText().contains(QStringLiteral("800401F3")))
         << failed->GetLastErrorText().toStdString();
     EXPECT_EQ(message.toStdString(),
-              ("#Can't read measurments from OPC1 host-x - Not.There\r\nError:" + failed->GetLastErrorText())
+              ("Can't read measurments from OPC1 host-x - Not.There\r\nError:" + failed->GetLastErrorText())
                   .toStdString());
     EXPECT_EQ(FileBytes(Folder() + QStringLiteral("/proj.lst")),
               CrLfLines({"[OPC1]", "[OPC2]", "Pump.Speed"}));
@@ -130,7 +130,7 @@ TEST_F(OpcDataLoaderFilesTest, WithoutDazUnitsNothingIsWritten) {
     ASSERT_TRUE(QDir(Folder()).removeRecursively());
     QString message;
     EXPECT_FALSE(WriteDataLoaderProject(m_Db.get(), Units(), 5, message));
-    EXPECT_EQ(message.toStdString(), "##No OPCDA Units defined !!");
+    EXPECT_EQ(message.toStdString(), "No OPCDA Units defined !!");
     EXPECT_FALSE(QFileInfo::exists(Folder()));
     EXPECT_TRUE(m_Launcher.calls.empty());
 }
@@ -142,13 +142,13 @@ TEST_F(OpcDataLoaderFilesTest, AProjectWhoseFilesCannotBeMadeStopsWithItsMessage
     ASSERT_TRUE(WriteNarrowTextFile(GetTempFolder(), "a file where the folder belongs"));
     QString message;
     EXPECT_FALSE(WriteDataLoaderProject(m_Db.get(), Units(), 5, message));
-    EXPECT_EQ(message.toStdString(), "##Can't create directory " + Folder().toStdString() + " !!");
+    EXPECT_EQ(message.toStdString(), "Can't create directory " + Folder().toStdString() + " !!");
 
     // A folder where a project file belongs.
     ASSERT_TRUE(QFile::remove(GetTempFolder()));
     ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/proj.ldi")));
     EXPECT_FALSE(WriteDataLoaderProject(m_Db.get(), Units(), 5, message));
-    EXPECT_EQ(message.toStdString(), "##Can't create proj files!!");
+    EXPECT_EQ(message.toStdString(), "Can't create proj files!!");
     EXPECT_TRUE(m_Launcher.calls.empty());
 }
 
@@ -177,9 +177,9 @@ TEST_F(OpcDataLoaderFilesTest, MissingSectionsFailTheReadingWithTheirMessages) {
     };
     const Case cases[] = {
         {{"[Global]", "PrjName=tmp", "[dataloader]", "IniFile=c:/x.ldi"},
-         "# DataLoader section in " + path + " was not found!"},
-        {{"[DataLoader]", "PrjName=tmp"}, "# IniFile in DataLoader section in " + path + " was not found!"},
-        {{"[DataLoader]", "IniFile=x"}, "# IniFile in DataLoader section in " + path + " was not found!"},
+         "DataLoader section in " + path + " was not found!"},
+        {{"[DataLoader]", "PrjName=tmp"}, "IniFile in DataLoader section in " + path + " was not found!"},
+        {{"[DataLoader]", "IniFile=x"}, "IniFile in DataLoader section in " + path + " was not found!"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteEditorFile(path, c.lines));

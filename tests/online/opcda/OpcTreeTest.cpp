@@ -256,21 +256,20 @@ TEST_F(OpcTreeTest, ProjectsThatCannotBeReadStopWithTheirMessages) {
     std::vector<QString> errors;
     ASSERT_TRUE(WriteEditorFile(m_Project, {"[Global]", "PrjName=tmp", "[OPC1]", "ComputerName=a"}));
     EXPECT_FALSE(CreateTreeFromDataLoader(m_Db.get(), m_Project, Units(), errors, m_Message, m_Top));
-    EXPECT_EQ(m_Message,
-              "# DataLoader section in " + m_Project + " was not found!\r\n#Can't read dmi file ???");
+    EXPECT_EQ(m_Message, "DataLoader section in " + m_Project + " was not found!\r\nCan't read dmi file ???");
     EXPECT_EQ(m_Top, nullptr);
 
     ASSERT_TRUE(WriteEditorFile(m_Project, {"[DataLoader]", "IniFile=x"}));
     EXPECT_FALSE(CreateTreeFromDataLoader(m_Db.get(), m_Project, Units(), errors, m_Message, m_Top));
-    EXPECT_EQ(m_Message, "# IniFile in DataLoader section in " + m_Project +
-                             " was not found!\r\n#Can't read dmi file ???");
+    EXPECT_EQ(m_Message,
+              "IniFile in DataLoader section in " + m_Project + " was not found!\r\nCan't read dmi file ???");
     EXPECT_EQ(Tool(QStringLiteral("SELECT count(*) FROM Tbl_Tree WHERE Name LIKE 'Tree_%';")),
               QStringLiteral("0"));
 
     // A definition file that is missing leaves the top branch standing.
     WriteProject({});
     EXPECT_FALSE(CreateTreeFromDataLoader(m_Db.get(), m_Project, Units(), errors, m_Message, m_Top));
-    EXPECT_EQ(m_Message, "#Cant read file " + m_Definitions);
+    EXPECT_EQ(m_Message, "Cant read file " + m_Definitions);
     ASSERT_NE(m_Top, nullptr);
     EXPECT_EQ(BranchesUnder(m_Top->GetId()), QString());
     EXPECT_EQ(
@@ -283,7 +282,7 @@ TEST_F(OpcTreeTest, TheGenericFormMakesAPointPerEntryAndACellPerEnabledLine) {
     QString message;
     CBranch* top = nullptr;
     EXPECT_FALSE(CreateTreeFromGenericConfig(m_Db.get(), OpcGenericConfig{}, message, top));
-    EXPECT_EQ(message, QStringLiteral("#Empty config read OPC first"));
+    EXPECT_EQ(message, QStringLiteral("Empty config read OPC first"));
     EXPECT_EQ(top, nullptr);
 
     const QString guidA =

@@ -100,7 +100,7 @@ TEST_F(ClientCertificate, MadeAsOpensslReadsIt) {
     ScriptedAsker asker;
     ASSERT_TRUE(CreateClientCertificateIn(m_ua, m_start, m_end, &asker));
     // No file was there: no question, the folder made, the result shown.
-    EXPECT_EQ(asker.shown, QStringList{"created:#Certificate was created|Orvex 2026"});
+    EXPECT_EQ(asker.shown, QStringList{"created:Certificate was created|Orvex 2026"});
     EXPECT_EQ(Mode(m_ua), 0700);
     EXPECT_EQ(Mode(m_cert), 0644);
     EXPECT_EQ(Mode(m_key), 0600);
@@ -143,7 +143,7 @@ TEST_F(ClientCertificate, SecondPairDiffersOnlyWhereItMust) {
     asker.shown.clear();
     ASSERT_TRUE(CreateClientCertificateIn(m_ua, m_start, m_end, &asker));
     EXPECT_EQ(asker.shown, (QStringList{"ask:Overwrite certificate?|Question",
-                                        "created:#Certificate was created|Orvex 2026"}));
+                                        "created:Certificate was created|Orvex 2026"}));
     const QByteArray cert2 = ReadFileBytes(m_cert), key2 = ReadFileBytes(m_key);
     const QString text2 = X509Text(m_cert);
     EXPECT_NE(key1, key2);
@@ -176,7 +176,7 @@ TEST_F(ClientCertificate, ExistingFilesAndFailures) {
          true,
          false,
          true,
-         {"created:#Certificate was created|Orvex 2026"},
+         {"created:Certificate was created|Orvex 2026"},
          true},
         {"key write fails",
          true,
@@ -185,7 +185,7 @@ TEST_F(ClientCertificate, ExistingFilesAndFailures) {
          true,
          true,
          false,
-         {"ask:Overwrite certificate?|Question", "failed:#Err creating certificates?|Orvex 2026"},
+         {"ask:Overwrite certificate?|Question", "failed:Err creating certificates?|Orvex 2026"},
          false},
     };
     for (const Case& c : cases) {

@@ -106,7 +106,7 @@ TEST_F(WirelessTreeTest, TheTreeBuildMakesAPointPerNewSensorOnce) {
     WirelessTreeRecordingWindow window;
     const WirelessTreeResult failed = BuildNimbetTree(unit.get(), root, &window);
     EXPECT_FALSE(failed.ok);
-    EXPECT_EQ(failed.error, QStringLiteral("#Err get sensors"));
+    EXPECT_EQ(failed.error, QStringLiteral("Err get sensors"));
     EXPECT_TRUE(window.added.empty());
 
     m_Gateway.SetReply("/device/all/header", GatewayReply{200, R"({"headers": []})", 0, false, {}});

@@ -68,7 +68,7 @@ void CvShowCtrl::CreateControl(QWidget* dialog, int placeholderId) {
     RECT rect;
     if (!dialog || !GetDialogItemRect(dialog, placeholderId, rect) ||
         !Create(dialog, rect, WS_CHILD | WS_VISIBLE, placeholderId))
-        throw OrvexException(0, QStringLiteral("#Create CvShowCtrl failed!"));
+        throw OrvexException(0, QStringLiteral("Create CvShowCtrl failed!"));
     setGeometry(rect.ToQRect());
     if (QWidget* placeholder = dialog->findChild<QWidget*>(QString::number(placeholderId));
         placeholder && placeholder != this)
@@ -117,7 +117,7 @@ bool CvShowCtrl::SetSource(const QString& path) {
     m_bCropFinished = false;
     Release();
     if (!m_bCreated)
-        throw OrvexException(0, QStringLiteral("#SetSource failed! First call CreateControl()."));
+        throw OrvexException(0, QStringLiteral("SetSource failed! First call CreateControl()."));
     if (path.isEmpty()) {
         KillTimer(kFrameTimer);
         m_bPlaying = false;
@@ -129,18 +129,18 @@ bool CvShowCtrl::SetSource(const QString& path) {
     m_Reader = CreateVideoReader(error);
     if (!m_Reader) {
         update();
-        throw OrvexException(0, QStringLiteral("#SetSource failed! Failed open video file.") +
+        throw OrvexException(0, QStringLiteral("SetSource failed! Failed open video file.") +
                                     (error.isEmpty() ? QString() : QStringLiteral(" ") + error));
     }
     if (!m_Reader->Open(path.toStdString(), kVideoApiFfmpeg)) {
         Release();
         update();
-        throw OrvexException(0, QStringLiteral("#SetSource failed! Failed open video file."));
+        throw OrvexException(0, QStringLiteral("SetSource failed! Failed open video file."));
     }
     if (!m_Reader->IsOpened()) {
         Release();
         update();
-        throw OrvexException(0, QStringLiteral("#SetSource failed! Video file is not opened."));
+        throw OrvexException(0, QStringLiteral("SetSource failed! Video file is not opened."));
     }
     const int count = GetFrameCount();
     if (count < 3) {

@@ -321,8 +321,8 @@ void TremoryDlg::UpdateControlStates() {
 
 void TremoryDlg::OpenInputVideo(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        ShowMessageBox(this, QStringLiteral("#File ") + path + QStringLiteral(" not found."), g_strCommon.Error,
-                       MB_OK | MB_ICONERROR);
+        ShowMessageBox(this, QStringLiteral("File ") + path + QStringLiteral(" not found."),
+                       g_strCommon.Error, MB_OK | MB_ICONERROR);
         return;
     }
     SetEditText(m_pInputEdit, path);
@@ -393,7 +393,7 @@ void TremoryDlg::WidenSelectionForDetection() {
 
 void TremoryDlg::OnDropFiles(const QStringList& paths) {
     if (paths.size() > 1) {
-        ShowMessageBox(this, QStringLiteral("#Pleas select only one file."), g_strCommon.Warning,
+        ShowMessageBox(this, QStringLiteral("Pleas select only one file."), g_strCommon.Warning,
                        MB_OK | MB_ICONWARNING);
         return;
     }
@@ -406,7 +406,7 @@ void TremoryDlg::OnDropFiles(const QStringList& paths) {
         OpenInputVideo(paths.first());
         return;
     }
-    ShowMessageBox(this, QStringLiteral("#File type ") + extension + QStringLiteral(", not supported."),
+    ShowMessageBox(this, QStringLiteral("File type ") + extension + QStringLiteral(", not supported."),
                    g_strCommon.Warning, MB_OK | MB_ICONWARNING);
 }
 
@@ -429,7 +429,7 @@ void TremoryDlg::OnChooseOutput() {
     if (!ShowSaveFileDialog(this, title + QStringLiteral("_tm_out"), extension, chosen))
         return;
     if (m_pInput && IsSameFile(chosen, m_pInput->GetSourcePath())) {
-        ShowMessageBox(this, QStringLiteral("#The output file cannot be the same as the input file."),
+        ShowMessageBox(this, QStringLiteral("The output file cannot be the same as the input file."),
                        g_strCommon.Warning, MB_OK | MB_ICONWARNING);
         return;
     }
@@ -581,7 +581,7 @@ void TremoryDlg::OnStart() {
 
     // Replacing the output must never delete the video it is made from.
     if (!output.isEmpty() && IsSameFile(output, input)) {
-        ShowMessageBox(this, QStringLiteral("#The output file cannot be the same as the input file."),
+        ShowMessageBox(this, QStringLiteral("The output file cannot be the same as the input file."),
                        g_strCommon.Warning, MB_OK | MB_ICONWARNING);
         return;
     }
@@ -637,7 +637,7 @@ void TremoryDlg::RunCalculation() {
         }
     }
     if (params.mode == 0) {
-        ShowMessageBox(this, QStringLiteral("#Undefined TM MODE!"), g_strCommon.Error, MB_OK | MB_ICONERROR);
+        ShowMessageBox(this, QStringLiteral("Undefined TM MODE!"), g_strCommon.Error, MB_OK | MB_ICONERROR);
         return;
     }
     if (params.stabPoints.empty() && m_pInput->IsStabilizationMode()) {
@@ -685,7 +685,7 @@ void TremoryDlg::RunCalculation() {
                 reason = g_strTremory.LowRes;
                 break;
             default:
-                reason = QStringLiteral("#Unknown error..");
+                reason = QStringLiteral("Unknown error..");
                 break;
             }
             ShowMessageBox(this, g_strCommon.Error + QStringLiteral(": ") + reason, g_strTremory.FreqDetec,
