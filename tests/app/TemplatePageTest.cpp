@@ -57,6 +57,20 @@ protected:
         m_tree->SelectItems(items);
         QCoreApplication::processEvents();
     }
+    // The page saved as a template of the name through the command, as the user names it;
+    // null when none was stored.
+    Protocol* SaveAsTemplate(CTab* page, const QString& name) {
+        m_child->GetGraphTabCtrl()->ActivatePage(page);
+        modaltest::WhenModal([name](QWidget* modal) {
+            modal->findChild<QLineEdit*>()->setText(name);
+            modaltest::PressOk(modal);
+        });
+        EXPECT_TRUE(m_child->RunCmdHandler(kSaveAsTemplate, 0));
+        for (const std::shared_ptr<Protocol>& set : m_db->GetTabTemplates())
+            if (set->m_Name == name)
+                return set.get();
+        return nullptr;
+    }
     // The template page's graph windows in the template's order.
     std::vector<IGraphWnd*> Windows(CTab* page) {
         std::vector<IGraphWnd*> graphs;
@@ -126,16 +140,7 @@ TEST_F(TemplatePageTest, EachWindowTakesTheSelectedPointsCellOfItsKind) {
         IGraphWnd* graph = nullptr;
         ASSERT_TRUE(page->CreateCellGraph(rect, cell, graph));
     }
-    tabs->ActivatePage(page);
-    modaltest::WhenModal([](QWidget* modal) {
-        modal->findChild<QLineEdit*>()->setText(QStringLiteral("Motor view"));
-        modaltest::PressOk(modal);
-    });
-    ASSERT_TRUE(m_child->RunCmdHandler(kSaveAsTemplate, 0));
-    Protocol* stored = nullptr;
-    for (const std::shared_ptr<Protocol>& set : m_db->GetTabTemplates())
-        if (set->m_Name == QStringLiteral("Motor view"))
-            stored = set.get();
+    Protocol* stored = SaveAsTemplate(page, QStringLiteral("Motor view"));
     ASSERT_NE(stored, nullptr);
     ASSERT_EQ(stored->Tabs.GetCount(), 1);
     EXPECT_EQ(stored->Tabs[0]->ProtocolType, 2);
@@ -228,16 +233,7 @@ TEST_F(TemplatePageTest, TwoRecordsOfOneKindInOneWindowEachTakeTheirOwnCell) {
     const platform::ui::RECT whole{0, 0, area.Width(), area.Height()};
     ASSERT_TRUE(page->CreateGraphForCells(whole, {Cell(p1Motor, spectrum), Cell(p1Pump, spectrum)}, graph));
     ASSERT_EQ(graph->params->Cells.GetCount(), 2);
-    tabs->ActivatePage(page);
-    modaltest::WhenModal([](QWidget* modal) {
-        modal->findChild<QLineEdit*>()->setText(QStringLiteral("Two spectra"));
-        modaltest::PressOk(modal);
-    });
-    ASSERT_TRUE(m_child->RunCmdHandler(kSaveAsTemplate, 0));
-    Protocol* stored = nullptr;
-    for (const std::shared_ptr<Protocol>& set : m_db->GetTabTemplates())
-        if (set->m_Name == QStringLiteral("Two spectra"))
-            stored = set.get();
+    Protocol* stored = SaveAsTemplate(page, QStringLiteral("Two spectra"));
     ASSERT_NE(stored, nullptr);
     tabs->ClosePage(page);
     ASSERT_TRUE(m_child->OpenPageSet(stored));
