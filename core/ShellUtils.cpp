@@ -6,9 +6,8 @@
 #include "platform/ShellLauncher.h"
 #include "platform/SystemInfo.h"
 
-void ShellOpenFile(const QString& path) {
-    if (FileExists(path))
-        platform::ShellOpen(platform::NormalizeSeparators(path));
+bool ShellOpenFile(const QString& path) {
+    return FileExists(path) && platform::ShellOpen(platform::NormalizeSeparators(path));
 }
 
 void ShellOpenPath(const QString& path) {

@@ -6,8 +6,9 @@
 // the user. The shell functions are called from the user-interface thread; the programs
 // they start are launched through platform/ShellLauncher.h.
 
-// Opens an existing file with its preferred program; nothing for anything else.
-void ShellOpenFile(const QString& path);
+// Opens an existing file with its preferred program; nothing for anything else. False when
+// the file is missing or no opener could be started.
+bool ShellOpenFile(const QString& path);
 // Opens an existing file or folder; nothing for a missing path.
 void ShellOpenPath(const QString& path);
 // Shows an existing item selected in its folder (or at least opens the folder).

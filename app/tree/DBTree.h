@@ -193,7 +193,7 @@ public:
     // cells of selected measuring points, in row order, each once.
     void CollectTemplateCandidates(std::vector<CDataCell*>& out) const;
     // The cell of the candidates for each record of a window's node: the first of the record's
-    // type and name, else the first of its type that no other record took; null for none.
+    // type and name, else the first of its type, that no other record took; null for none.
     static std::vector<CDataCell*> MatchTemplateRecords(const GraphParams& params,
                                                         const std::vector<CDataCell*>& candidates);
     // The selection's cell for record i of the node; false when none matches.

@@ -330,22 +330,25 @@ std::vector<CDataCell*> CDBTree::MatchTemplateRecords(const GraphParams& params,
                                                       const std::vector<CDataCell*>& candidates) {
     const int count = params.Cells.GetCount();
     std::vector<CDataCell*> matched(size_t(std::max(count, 0)), nullptr);
+    // Neither match hands a record a cell that another record of the window holds: two
+    // records of one name (the same cell kind on two points) take two cells.
+    const auto taken = [&matched](const CDataCell* cell) {
+        return std::find(matched.begin(), matched.end(), cell) != matched.end();
+    };
     for (int i = 0; i < count; ++i) {
         const SDSDCRec* record = params.Cells[i];
         for (CDataCell* cell : candidates)
-            if (cell->GetDataType() == record->DCType && cell->GetName() == record->DCName) {
+            if (cell->GetDataType() == record->DCType && cell->GetName() == record->DCName && !taken(cell)) {
                 matched[size_t(i)] = cell;
                 break;
             }
     }
-    // The looser match never hands a record a cell that another record of the window holds.
     for (int i = 0; i < count; ++i) {
         if (matched[size_t(i)])
             continue;
         const int32_t type = params.Cells[i]->DCType;
         for (CDataCell* cell : candidates)
-            if (cell->GetDataType() == type &&
-                std::find(matched.begin(), matched.end(), cell) == matched.end()) {
+            if (cell->GetDataType() == type && !taken(cell)) {
                 matched[size_t(i)] = cell;
                 break;
             }

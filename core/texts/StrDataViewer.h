@@ -13,7 +13,8 @@
     X(ReloadCfg, "Reload")             \
     X(Tab, "Tab")                      \
     X(Open, "Open")                    \
-    X(OpenAll, "Open All")
+    X(OpenAll, "Open All")             \
+    X(NoOpenerFmt, "No program could be started to open %s.")
 // clang-format on
 
 class strDataViewer : public CStrSection {

@@ -2,15 +2,20 @@
 
 #include "controls/DrawPrimitives.h"
 #include "controls/DrawPrimitivesToolkitShapes.h"
+#include "controls/DrawPrimitivesToolkitText.h"
 #include "core/FileUtils.h"
+#include "core/FormatString.h"
 #include "core/gui/ImageUtils.h"
+#include "core/texts/StrCommon.h"
 #include "dataviewer/layout/DvElementFactory.h"
 #include "dataviewer/layout/DvKeys.h"
+#include "dataviewer/layout/DvOptionWords.h"
 #include "dataviewer/layout/DvStyleValues.h"
 #include "dataviewer/layout/DvTab.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/DcGuards.h"
 
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -38,6 +43,17 @@ std::unique_ptr<QImage> LoadDvPicture(const QString& path) {
     if (image && image->isNull())
         image.reset();
     return image;
+}
+
+QString MissingPicturePath(const QString& path, const QImage* loaded) {
+    return loaded || path.isEmpty() ? QString() : QDir::cleanPath(path);
+}
+
+void DrawMissingPicture(platform::ui::Dc* dc, const RECT& rect, const QString& path, COLORREF color,
+                        const CFont* font) {
+    if (!path.isEmpty())
+        DrawTextCentredWrapped(dc, FormatString(g_strCommon.msgFileNotFound, QDir::toNativeSeparators(path)),
+                               rect, color, font, 0);
 }
 
 void DrawBorderLines(platform::ui::Dc* dc, RECT rect, COLORREF color, int width) {
@@ -196,6 +212,7 @@ bool DVLayoutHor_Ratio::ReadJson(const Json::Value& element) {
     QString path = DvReadText(element, dvkey::kBackgroundImage).value_or(QString());
     ResolvePath(path);
     m_pImage = LoadDvPicture(path);
+    m_MissingImage = MissingPicturePath(path, m_pImage.get());
     return made;
 }
 
@@ -208,6 +225,7 @@ void DVLayoutHor_Ratio::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     platform::ui::Dc dc(painter);
     PaintFrame(dc);
+    DrawMissingPicture(&dc, m_Box, m_MissingImage, ContrastColor(GetLayoutBackgroundColor()), GetFont());
     if (m_pImage && m_Box.right > m_Box.left && m_Box.bottom > m_Box.top) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.drawImage(QRect(m_Box.left, m_Box.top, m_Box.right - m_Box.left, m_Box.bottom - m_Box.top),
@@ -220,6 +238,7 @@ bool DVLayoutPos::ReadJson(const Json::Value& element) {
     m_ImagePath = DvReadText(element, dvkey::kBackgroundImage).value_or(QString());
     ResolvePath(m_ImagePath);
     m_pImage = LoadDvPicture(m_ImagePath);
+    m_MissingImage = MissingPicturePath(m_ImagePath, m_pImage.get());
     m_ImageX = DvReadInt(element, dvkey::kBackgroundImageX).value_or(0);
     m_ImageY = DvReadInt(element, dvkey::kBackgroundImageY).value_or(0);
     m_BackgroundDraw = DvReadBool(element, dvkey::kBackgroundDraw).value_or(true);
@@ -239,10 +258,15 @@ void DVLayoutPos::paintEvent(QPaintEvent*) {
     platform::ui::Dc dc(painter);
     if (m_BackgroundDraw)
         PaintFrame(dc);
-    if (!m_pImage)
-        return;
     const RECT inner = InnerRect();
     const int b = GetLayoutBorderSize();
+    if (!m_MissingImage.isEmpty()) {
+        // In the picture's corner: the widgets over the picture sit mostly in its middle.
+        const RECT band{b + m_ImageX, b + m_ImageY, inner.right, std::min(inner.bottom, b + m_ImageY + 60)};
+        DrawMissingPicture(&dc, band, m_MissingImage, ContrastColor(GetLayoutBackgroundColor()), GetFont());
+    }
+    if (!m_pImage)
+        return;
     painter.save();
     painter.setClipRect(QRect(inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top));
     painter.drawImage(QPoint(b + m_ImageX, b + m_ImageY), *m_pImage);

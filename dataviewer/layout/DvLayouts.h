@@ -77,12 +77,15 @@ public:
     void Arrange() override;
     platform::ui::RECT GetBox() const { return m_Box; }
     double GetRatio() const { return m_Ratio; }
+    // The background picture looked for and not found; empty when found or not given.
+    const QString& GetMissingImage() const { return m_MissingImage; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     double m_Ratio = 1.0;
+    QString m_MissingImage;
     std::unique_ptr<QImage> m_pImage;
     platform::ui::RECT m_Box{};
 };
@@ -93,17 +96,25 @@ public:
     using DVILayout::DVILayout;
     bool ReadJson(const Json::Value& element) override;
     void Arrange() override;
+    const QString& GetMissingImage() const { return m_MissingImage; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString m_ImagePath;
+    QString m_MissingImage;
     std::unique_ptr<QImage> m_pImage;
     int m_ImageX = 0;
     int m_ImageY = 0;
     bool m_BackgroundDraw = true;
 };
+
+// A picture file that was named and is not there (empty when it loaded or none was named).
+QString MissingPicturePath(const QString& path, const QImage* loaded);
+// Names the missing picture in the place of the picture: a layout whose images are gone says so.
+void DrawMissingPicture(platform::ui::Dc* dc, const platform::ui::RECT& rect, const QString& path,
+                        COLORREF color, const CFont* font);
 
 // A border of width pixels inside the rectangle, one-pixel outlines shrinking inwards.
 void DrawBorderLines(platform::ui::Dc* dc, platform::ui::RECT rect, COLORREF color, int width);

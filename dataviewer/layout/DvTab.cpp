@@ -33,6 +33,7 @@
 #include "platform/ui/VirtualKeys.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
@@ -164,6 +165,14 @@ void IDvTab2::WarnFileNotFound(const QString& path) {
                    platform::ui::MB_ICONWARNING);
 }
 
+// Without a desktop opener the command would do nothing at all.
+void IDvTab2::OpenInEditor(const QString& path) {
+    if (!ShellOpenFile(path))
+        ShowMessageBox(
+            this, FormatString(g_strDataViewer.NoOpenerFmt, QDir::toNativeSeparators(QDir::cleanPath(path))),
+            g_strCommon.Warning, platform::ui::MB_ICONWARNING);
+}
+
 void IDvTab2::OnRButtonDown(POINT point) {
     QMenu menu(this);
     QAction* openConfig = menu.addAction(g_strDataViewer.OpenCfg);
@@ -179,7 +188,7 @@ void IDvTab2::OnRButtonDown(POINT point) {
     m_MenuOpen = false;
     if (chosen == openConfig) {
         if (FileExists(m_LayoutPath))
-            ShellOpenFile(m_LayoutPath);
+            OpenInEditor(m_LayoutPath);
         else
             WarnFileNotFound(m_LayoutPath);
     } else if (chosen == openStyle) {
@@ -204,7 +213,7 @@ void IDvTab2::OpenStyleFile() {
     style.replace(u'\\', u'/');
     const QString path = GetLayoutFolder() + style;
     if (FileExists(path))
-        ShellOpenFile(path);
+        OpenInEditor(path);
     else
         ShowMessageBox(this, QStringLiteral("Not found style file.."), g_strCommon.Warning,
                        platform::ui::MB_ICONWARNING);

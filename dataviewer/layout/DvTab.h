@@ -84,6 +84,7 @@ protected:
     virtual void OnTabKeyUp(uint32_t key, uint32_t repeat, uint32_t flags);
     // The missing-file warning with the path.
     void WarnFileNotFound(const QString& path);
+    void OpenInEditor(const QString& path);
 
 private:
     QString m_TabName;

@@ -28,6 +28,7 @@ int DVGraphImage::UpdateData(bool force) {
     m_Loaded = true;
     SetReadState(kReading);
     m_pImage.reset();
+    m_MissingPath.clear();
     int result = 0;
     if (m_Path.startsWith(u'.')) {
         auto* tab = dynamic_cast<IDvTab2*>(GetRoot());
@@ -44,11 +45,17 @@ int DVGraphImage::UpdateData(bool force) {
                 m_Path = candidate;
                 m_pImage = LoadDvPicture(candidate);
                 result = 1;
+            } else {
+                m_MissingPath = candidate;
             }
+        } else {
+            m_MissingPath = m_Path;
         }
     } else if (!m_Path.isEmpty()) {
         if (FileExists(m_Path))
             m_pImage = LoadDvPicture(m_Path);
+        else
+            m_MissingPath = m_Path;
         result = 1;
     }
     SetReadState(kReady);
@@ -56,7 +63,14 @@ int DVGraphImage::UpdateData(bool force) {
 }
 
 int DVGraphImage::DrawContent(platform::ui::Dc* dc, const RECT* area) {
-    if (!m_pImage || !area)
+    if (!area)
+        return 0;
+    if (!m_MissingPath.isEmpty()) {
+        DrawMissingPicture(dc, ShrinkRect(*area, GetStyleBorderSize()), m_MissingPath, GetStyleColor(),
+                           GetFont());
+        return 0;
+    }
+    if (!m_pImage)
         return 0;
     DrawImageFitted(dc, ShrinkRect(*area, GetStyleBorderSize()), *m_pImage);
     return 1;

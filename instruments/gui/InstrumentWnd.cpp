@@ -234,7 +234,17 @@ void CInstrumentWnd::UpdateToolbar() {
         if (!RunCmdUpdate(ui))
             ui.Enable(HasCmdHandler(id));
         action->setEnabled(ui.IsEnabled());
+        if (id == ID_INSTR_RECEIVE)
+            action->setToolTip(ui.IsEnabled() ? QString() : ReceiveGreyReason());
     }
+}
+
+QString CInstrumentWnd::ReceiveGreyReason() const {
+    if (!m_instrument || JobRunning())
+        return {};
+    if (!m_instrument->IsAvailable())
+        return g_strInstr.NothingAttached;
+    return m_instrument->NothingToReceiveText();
 }
 
 bool CInstrumentWnd::RunCommand(uint32_t id) {

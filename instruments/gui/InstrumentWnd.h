@@ -119,6 +119,8 @@ private:
     bool JobRunning() const;
     void Decide(platform::ui::CmdUI& ui, const std::function<bool()>& enabled);
     bool SelectionIsRoutes() const;
+    // The tooltip of a grey Receive: what is missing for it to read anything.
+    QString ReceiveGreyReason() const;
 
     std::unique_ptr<CInstrument> m_instrument;
     QToolBar* m_toolBar = nullptr;

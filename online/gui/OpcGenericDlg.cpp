@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 using namespace platform::ui;
@@ -293,6 +295,24 @@ OpcGenericLine* COPCGenericDlg::LineOf(const QTreeWidgetItem* row) {
     return row ? static_cast<OpcGenericLine*>(row->data(kColEnabled, kLineRole).value<void*>()) : nullptr;
 }
 
+// A unit connects before it browses and waits its connection delay (ten seconds unless set):
+// on the GUI thread the dialog would freeze with its list blank all that time. The dialog keeps
+// painting meanwhile; input is dropped, so nothing else runs and Read is not clicked again.
+bool COPCGenericDlg::FindItemsAwayFromGui(IReadableOPCUnit* unit, const QString& filter,
+                                          std::vector<QString>& items, QString& error) {
+    WaitCursor wait;
+    InputBlocker blocker;
+    QEventLoop loop;
+    bool read = false;
+    std::thread worker([&] {
+        read = unit->FindMatchingItems(filter, items, error);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    return read;
+}
+
 void COPCGenericDlg::OnRead() {
     if (!m_pConfig)
         return;
@@ -308,11 +328,7 @@ void COPCGenericDlg::OnRead() {
         IReadableOPCUnit* unit = m_Units[n];
         std::vector<QString> items;
         QString error;
-        bool read = false;
-        {
-            WaitCursor wait;
-            read = unit->FindMatchingItems(filter, items, error);
-        }
+        const bool read = FindItemsAwayFromGui(unit, filter, items, error);
         if (!read) {
             ShowMessageBox(this,
                            FormatString(u"Can't read measurments from OPC%d %s\r\nError:%s", int(n + 1),

@@ -44,6 +44,9 @@ public:
 
     // The commands.
     void OnRead();
+    // The unit's FindMatchingItems on a thread of its own while the dialog goes on painting.
+    bool FindItemsAwayFromGui(IReadableOPCUnit* unit, const QString& filter, std::vector<QString>& items,
+                              QString& error);
     void OnAddTag();
     void OnSave();
     void OnLoad();

@@ -13,6 +13,7 @@
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
 #include "graphs/windows/GraphWnd_Empty.h"
+#include "model/cells/GraphParams.h"
 
 #include <QLineEdit>
 
@@ -55,6 +56,20 @@ protected:
             m_tree->ExpandAncestors(item);
         m_tree->SelectItems(items);
         QCoreApplication::processEvents();
+    }
+    // The page saved as a template of the name through the command, as the user names it;
+    // null when none was stored.
+    Protocol* SaveAsTemplate(CTab* page, const QString& name) {
+        m_child->GetGraphTabCtrl()->ActivatePage(page);
+        modaltest::WhenModal([name](QWidget* modal) {
+            modal->findChild<QLineEdit*>()->setText(name);
+            modaltest::PressOk(modal);
+        });
+        EXPECT_TRUE(m_child->RunCmdHandler(kSaveAsTemplate, 0));
+        for (const std::shared_ptr<Protocol>& set : m_db->GetTabTemplates())
+            if (set->m_Name == name)
+                return set.get();
+        return nullptr;
     }
     // The template page's graph windows in the template's order.
     std::vector<IGraphWnd*> Windows(CTab* page) {
@@ -125,16 +140,7 @@ TEST_F(TemplatePageTest, EachWindowTakesTheSelectedPointsCellOfItsKind) {
         IGraphWnd* graph = nullptr;
         ASSERT_TRUE(page->CreateCellGraph(rect, cell, graph));
     }
-    tabs->ActivatePage(page);
-    modaltest::WhenModal([](QWidget* modal) {
-        modal->findChild<QLineEdit*>()->setText(QStringLiteral("Motor view"));
-        modaltest::PressOk(modal);
-    });
-    ASSERT_TRUE(m_child->RunCmdHandler(kSaveAsTemplate, 0));
-    Protocol* stored = nullptr;
-    for (const std::shared_ptr<Protocol>& set : m_db->GetTabTemplates())
-        if (set->m_Name == QStringLiteral("Motor view"))
-            stored = set.get();
+    Protocol* stored = SaveAsTemplate(page, QStringLiteral("Motor view"));
     ASSERT_NE(stored, nullptr);
     ASSERT_EQ(stored->Tabs.GetCount(), 1);
     EXPECT_EQ(stored->Tabs[0]->ProtocolType, 2);
@@ -203,4 +209,70 @@ TEST_F(TemplatePageTest, EachWindowTakesTheSelectedPointsCellOfItsKind) {
             treetest::SaveArtefact(m_child, QStringLiteral("template-page-second-pump"));
     }
     p2Spectrum->SetName(QString::fromLatin1(kinds[0]));
+}
+
+// One window of two spectra of one name, P1's motor and pump: on P2's two points each record
+// takes its own point's spectrum, the motor's record the motor's and the pump's the pump's.
+TEST_F(TemplatePageTest, TwoRecordsOfOneKindInOneWindowEachTakeTheirOwnCell) {
+    const char* spectrum = "Velocity spectrum";
+    I_DB_TreeItem* p1Motor = Point("Pump P1", "Motor DE H");
+    I_DB_TreeItem* p1Pump = Point("Pump P1", "Pump NDE H");
+    I_DB_TreeItem* p2Motor = Point("Pump P2", "Motor DE H");
+    I_DB_TreeItem* p2Pump = Point("Pump P2", "Pump NDE H");
+    ASSERT_TRUE(p1Motor && p1Pump && p2Motor && p2Pump);
+    ASSERT_TRUE(Cell(p1Motor, spectrum) && Cell(p1Pump, spectrum) && Cell(p2Motor, spectrum) &&
+                Cell(p2Pump, spectrum));
+    Select({p1Motor, p1Pump});
+
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    CTab* page = tabs->CreateNewPage(false, CTab::kFormatGraph);
+    ASSERT_NE(page, nullptr);
+    platform::ui::RECT area{};
+    page->GetScrolledClientRect(area);
+    IGraphWnd* graph = nullptr;
+    const platform::ui::RECT whole{0, 0, area.Width(), area.Height()};
+    ASSERT_TRUE(page->CreateGraphForCells(whole, {Cell(p1Motor, spectrum), Cell(p1Pump, spectrum)}, graph));
+    ASSERT_EQ(graph->params->Cells.GetCount(), 2);
+    Protocol* stored = SaveAsTemplate(page, QStringLiteral("Two spectra"));
+    ASSERT_NE(stored, nullptr);
+    tabs->ClosePage(page);
+    ASSERT_TRUE(m_child->OpenPageSet(stored));
+    CTab* view = tabs->FindPageByTitle(QStringLiteral("Two spectra"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->IsTemplatePage());
+
+    const struct {
+        const char* name;
+        std::vector<I_DB_TreeItem*> selection;
+        std::vector<CDataCell*> records; // the cell of each record, in the window's order
+    } cases[] = {
+        {"the first pump", {p1Motor, p1Pump}, {Cell(p1Motor, spectrum), Cell(p1Pump, spectrum)}},
+        {"the second pump", {p2Motor, p2Pump}, {Cell(p2Motor, spectrum), Cell(p2Pump, spectrum)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.selection);
+        ASSERT_TRUE(tabs->HasPage(view));
+        tabs->ActivatePage(view);
+        QCoreApplication::processEvents();
+        const std::vector<IGraphWnd*> windows = Windows(view);
+        ASSERT_EQ(windows.size(), 1u);
+        IGraphWnd* window = windows[0];
+        ASSERT_EQ(dynamic_cast<GraphWnd_Empty*>(window), nullptr);
+        ASSERT_EQ(window->params->Cells.GetCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(window->params->Cells[i]->DataCellId, c.records[size_t(i)]->GetId()) << "record " << i;
+            EXPECT_TRUE(window->UsesDataCell(c.records[size_t(i)])) << "record " << i;
+        }
+        EXPECT_GT(CurvePixels(window), 0);
+        // Two painters, one a record, drawing two different spectra.
+        std::vector<QImage> plots;
+        for (QWidget* child : window->findChildren<QWidget*>())
+            if (auto* painter = dynamic_cast<IGraph*>(child))
+                plots.push_back(painter->grab().toImage().copy(painter->GetArea().GetGraphRect()));
+        ASSERT_EQ(plots.size(), 2u);
+        EXPECT_NE(plots[0], plots[1]);
+        if (c.selection.front() == p2Motor)
+            treetest::SaveArtefact(m_child, QStringLiteral("template-page-two-records-second-pump"));
+    }
 }

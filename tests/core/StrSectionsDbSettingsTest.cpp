@@ -46,11 +46,10 @@ std::vector<SectionCase> Cases() {
          &g_strOpenDbDlg.Error_CantDeleteRunningOnline},
         {&g_strRouteName, "RouteName", 4, "NewRouteCreation", "New route creation", "RouteName", "Route Name",
          &g_strRouteName.NewRouteCreation, &g_strRouteName.RouteName},
-        {&g_strInstr, "Instr", 39, "Name", "Name", "SafeRemoveFailed",
-         "Can't safe remove(device is currently in use).\r\nClose all programs that might be using the "
-         "device, and "
-         "then try again.",
-         &g_strInstr.Name, &g_strInstr.SafeRemoveFailed},
+        {&g_strInstr, "Instr", 41, "Name", "Name", "NoAnalyserDataFmt",
+         "%s holds none of the %s's folders: there is no measured data to receive yet. Routes can be sent to "
+         "it.",
+         &g_strInstr.Name, &g_strInstr.NoAnalyserDataFmt},
         {&g_strK350Text, "K350", 48, "K350", "K350-M", "FoundOnUsb", "..found on USB", &g_strK350Text.K350,
          &g_strK350Text.FoundOnUsb},
         {&g_strInfoDlg, "AboutDlg", 2, "Dlg_Title", "About", "Version", "Version", &g_strInfoDlg.Dlg_Title,

@@ -38,15 +38,16 @@ TEST_F(DvImageWidget, RelativePathsAreTakenFromTheLayoutsFolder) {
     WritePicture(m_Dir.file(QStringLiteral("board/logo.png")));
     struct Case {
         std::string path;
-        QString found; // empty: no picture
+        QString found;   // empty: no picture
+        QString missing; // the file named in the widget as not found
     };
     const Case cases[] = {
-        {"./pics/logo.png", m_Dir.file(QStringLiteral("board/pics/logo.png"))},
-        {".\\\\pics\\\\logo.png", m_Dir.file(QStringLiteral("board/pics/logo.png"))},
-        {"../logo.png", m_Dir.file(QStringLiteral("board/logo.png"))},
-        {"./pics/missing.png", {}},
-        {"/logo.png", {}},
-        {"", {}},
+        {"./pics/logo.png", m_Dir.file(QStringLiteral("board/pics/logo.png")), {}},
+        {".\\\\pics\\\\logo.png", m_Dir.file(QStringLiteral("board/pics/logo.png")), {}},
+        {"../logo.png", m_Dir.file(QStringLiteral("board/logo.png")), {}},
+        {"./pics/missing.png", {}, m_Dir.file(QStringLiteral("board/pics/missing.png"))},
+        {"/logo.png", {}, QStringLiteral("/logo.png")},
+        {"", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -57,11 +58,19 @@ TEST_F(DvImageWidget, RelativePathsAreTakenFromTheLayoutsFolder) {
         const QImage shot = image->grab().toImage();
         // Inside the one-pixel frame: the blue of the picture, or only the white background.
         const int blue = CountColor(shot, QRect(2, 2, shot.width() - 4, shot.height() - 4), kBlue);
-        if (c.found.isEmpty()) {
+        const QRect inside(2, 2, shot.width() - 4, shot.height() - 4);
+        EXPECT_EQ(image->GetMissingPath(), c.missing);
+        if (!c.missing.isEmpty()) {
+            // The missing file's name in the text colour, where the picture would be.
             EXPECT_EQ(image->GetImage(), nullptr);
             EXPECT_EQ(blue, 0);
-            EXPECT_EQ(CountColor(shot, QRect(2, 2, shot.width() - 4, shot.height() - 4), 0xFFFFFF),
-                      (shot.width() - 4) * (shot.height() - 4));
+            EXPECT_GT(inside.width() * inside.height() - CountColor(shot, inside, 0xFFFFFF), 100);
+            if (c.path == "./pics/missing.png")
+                dvtest::SaveArtefact(image, QStringLiteral("image-missing"));
+        } else if (c.found.isEmpty()) {
+            EXPECT_EQ(image->GetImage(), nullptr);
+            EXPECT_EQ(blue, 0);
+            EXPECT_EQ(CountColor(shot, inside, 0xFFFFFF), inside.width() * inside.height());
         } else {
             ASSERT_NE(image->GetImage(), nullptr);
             EXPECT_EQ(image->GetPath(), c.found);

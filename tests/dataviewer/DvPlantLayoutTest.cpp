@@ -1,6 +1,7 @@
 // The sample plant the build installs, copied into the test's folder, shown through a layout of
 // ours: nested horizontal, vertical and position layouts, a style file, a logo we draw, texts,
 // the date-time and the measurement time of pump P2's cells, found through the pane's tree.
+#include "dataviewer/layout/DvLayouts.h"
 #include "dataviewer/widgets/DvImageWidget.h"
 #include "dataviewer/widgets/DvTimeWidgets.h"
 
@@ -82,6 +83,36 @@ TEST(DvPlantLayout, TheSamplePlantsPumpStation) {
         EXPECT_EQ(picture.pixel(tab->width() / 2, 0) & 0xFFFFFF, 0x5A5A5Au); // the page's border
         EXPECT_EQ(picture.pixel(tab->width() / 2, 1) & 0xFFFFFF, 0u);
     }
+}
+
+// Without its pictures the layout names each missing file where the picture would be, in the
+// text colour of the widget and of the layout's page.
+TEST(DvPlantLayout, ALayoutWithoutItsPicturesNamesThem) {
+    SamplePlant plant;
+    plant.Open({"plant.json", "plant-style.json"}, 960, 560);
+    DvLayoutTab* tab = plant.OpenTab("plant.json");
+    ASSERT_NE(tab, nullptr);
+    ASSERT_NE(tab->GetRootElement(), nullptr);
+    const std::vector<DVGraphImage*> images = WidgetsOf<DVGraphImage>(tab->GetRootElement());
+    const std::vector<DVLayoutPos*> plans = WidgetsOf<DVLayoutPos>(tab->GetRootElement());
+    ASSERT_EQ(images.size(), 1u);
+    ASSERT_EQ(plans.size(), 1u);
+    EXPECT_EQ(images[0]->GetMissingPath(), plant.folder.file(QStringLiteral("logo.png")));
+    EXPECT_EQ(plans[0]->GetMissingImage(), plant.folder.file(QStringLiteral("plan.png")));
+
+    const QImage picture = tab->grab().toImage();
+    dvtest::SaveArtefact(tab, QStringLiteral("plant-layout-missing-pictures"));
+    // Ink of another colour than the widget's own ground inside the logo's place, and in the
+    // plan's corner of the position layout (the picture's offset 10, 10 inside its border).
+    auto inkIn = [&](QWidget* w, const QRect& local) {
+        const QRect area(w->mapTo(tab, local.topLeft()), local.size());
+        const QRgb ground = picture.pixel(area.topLeft()) & 0xFFFFFF;
+        return area.width() * area.height() - CountColor(picture, area, ground);
+    };
+    QWidget* logo = images[0];
+    EXPECT_GT(inkIn(logo, QRect(4, 4, logo->width() - 8, logo->height() - 8)), 100);
+    QWidget* plan = plans[0];
+    EXPECT_GT(inkIn(plan, QRect(12, 12, plan->width() - 24, 56)), 100);
 }
 
 } // namespace

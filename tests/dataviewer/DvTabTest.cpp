@@ -254,6 +254,23 @@ TEST_F(DvTab, TheMenuOpensTheFilesInTheirEditor) {
     EXPECT_EQ(QFileInfo(lastArgument()).canonicalFilePath(),
               QFileInfo(m_Dir.file(QStringLiteral("styles/dark.json"))).canonicalFilePath());
 
+    // No program to open them: each command says so instead of doing nothing.
+    launcher.startResult = false;
+    for (int entry : {0, 1}) {
+        SCOPED_TRACE(entry);
+        const QString opened =
+            entry == 0 ? path : QFileInfo(m_Dir.file(QStringLiteral("styles/dark.json"))).absoluteFilePath();
+        modaltest::BoxSeen seen;
+        modaltest::AnswerNextBox(seen, nullptr);
+        ChooseInMenu(entry);
+        tab->OnRButtonDown(platform::ui::POINT{20, 20});
+        EXPECT_TRUE(seen.shown);
+        EXPECT_EQ(seen.text.toStdString(), "No program could be started to open " +
+                                               QDir::toNativeSeparators(opened).toStdString() + ".");
+        EXPECT_EQ(seen.icon, QMessageBox::Warning);
+    }
+    launcher.startResult = true;
+
     // The warnings: no style file, a layout that no longer parses, a missing layout.
     struct Case {
         std::string file; // empty: the file removed

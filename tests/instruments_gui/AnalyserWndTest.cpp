@@ -2,7 +2,9 @@
 // unit's binding to its data folder, a folder of the test.
 #include "instruments/gui/AnalyserInstrumentWnds.h"
 
+#include "core/texts/StrInstr.h"
 #include "instruments/analysers/zemo/ZemoModels.h"
+#include "instruments/framework/InstrumentUi.h"
 #include "instruments/gui/ProjectList.h"
 #include "settings/UserGlobalSettings.h"
 #include "tests/instruments/support/ScriptedInstrumentUi.h"
@@ -108,33 +110,60 @@ TEST(AnalyserWnd, TheVirtualUnitReadsItsDataFolderOnOpeningAndAgainWhenShownAfte
     EXPECT_WITHIN_MS(10000, list->GetModel()->rowCount() == 2);
 }
 
-// Find on a folder that holds none of the analyser's folders says so and leaves Receive grey;
-// on an analyser's folder it reads its routes and Receive stays on.
+// Find on a folder that holds none of the analyser's folders attaches it and says it holds
+// nothing to receive yet; Receive stays grey and its tooltip says why. On an analyser's folder
+// Find reads its routes and says nothing.
 TEST(AnalyserWnd, FindOnAFolderWithoutAnalyserDataKeepsReceiveGrey) {
+    enum class Drive { NotFound, Empty, WithRoute };
     const struct {
         const char* name;
-        bool withRoute;
-    } cases[] = {{"an empty folder", false}, {"an analyser's folder", true}};
+        Drive drive;
+    } cases[] = {{"nothing found", Drive::NotFound},
+                 {"an empty folder", Drive::Empty},
+                 {"an analyser's folder", Drive::WithRoute}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         k350test::ScriptedInstrumentUi ui;
         testsupport::TempFolder drive;
-        if (c.withRoute)
+        if (c.drive == Drive::WithRoute)
             AddRoute(drive.path(), "Weekly");
         ui.chosenPaths.push_back(drive.path());
         CZemo4ProInstrumentWnd wnd;
         ASSERT_TRUE(wnd.CreateFrame());
-        wnd.RunCommand(ID_INSTR_FIND);
+        if (c.drive != Drive::NotFound)
+            wnd.RunCommand(ID_INSTR_FIND);
         wnd.UpdateToolbar();
-        const bool receive = wnd.FindToolbarAction(ID_INSTR_RECEIVE)->isEnabled();
+        QAction* receive = wnd.FindToolbarAction(ID_INSTR_RECEIVE);
+        const QString model = wnd.GetInstrument()->GetModelName();
+        const QString nothing = QDir::toNativeSeparators(drive.path()) +
+                                QStringLiteral(" holds none of the ") + model +
+                                QStringLiteral("'s folders: there is no measured data to receive yet. "
+                                               "Routes can be sent to it.");
         const std::vector<k350test::ScriptedInstrumentUi::Box> boxes = ui.Boxes();
-        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
         // A fresh drive is found all the same: routes can be sent to it.
-        EXPECT_TRUE(wnd.GetInstrument()->IsAvailable());
-        EXPECT_EQ(receive, c.withRoute);
-        if (c.withRoute)
-            EXPECT_WITHIN_MS(10000, wnd.GetProjectList()->GetModel()->rowCount() == 1);
-        else
+        EXPECT_EQ(wnd.GetInstrument()->IsAvailable(), c.drive != Drive::NotFound);
+        EXPECT_EQ(receive->isEnabled(), c.drive == Drive::WithRoute);
+        switch (c.drive) {
+        case Drive::NotFound:
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(receive->toolTip().toStdString(),
+                      "No instrument is attached: connect it or find its folder first.");
+            break;
+        case Drive::Empty:
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text.toStdString(), nothing.toStdString());
+            EXPECT_EQ(boxes[0].style, instrui::kOk | instrui::kIconInformation);
+            EXPECT_EQ(receive->toolTip().toStdString(), nothing.toStdString());
             EXPECT_EQ(wnd.GetProjectList()->GetModel()->rowCount(), 0);
+            wnd.resize(600, 300);
+            QDir().mkpath(ORVEX_ARTEFACT_DIR);
+            wnd.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/zemo-window-found-empty-folder.png"));
+            break;
+        case Drive::WithRoute:
+            EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+            EXPECT_EQ(receive->toolTip().toStdString(), g_strInstr.Receive.toStdString());
+            EXPECT_WITHIN_MS(10000, wnd.GetProjectList()->GetModel()->rowCount() == 1);
+            break;
+        }
     }
 }

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QStyleOptionButton>
+#include <QTimer>
 
 using namespace opcdagui;
 using modaltest::Item;
@@ -302,6 +303,47 @@ TEST_F(OpcGenericDlgTest, CancelAfterAReadRestoresTheEarlierConfiguration) {
         ASSERT_EQ(d.GetGenericConfig().size(), 1u);
         EXPECT_EQ(d.GetGenericConfig()[0].Lines.size(), 1u);
         EXPECT_EQ(d.GetGenericConfig()[0].Lines[0].Tag, QStringLiteral("Kept.Tag"));
+    });
+}
+
+} // namespace
+
+namespace {
+
+// The program's own simulated server behind a unit with a connection delay, as units have by
+// default: while it is read the dialog goes on painting, and the first click on Read shows
+// the server's items, each row striped.
+TEST_F(OpcGenericDlgTest, TheFirstReadShowsTheSimulatedServersItemsWhileTheDialogPaints) {
+    SimulatedOpcDaServer::Default();
+    opcdatest::WriteDaCfg(m_ProgramFolder.path(), {{QStringLiteral("ConnectionToutSec"), QStringLiteral("1")},
+                                                   {QStringLiteral("InitDelaySec"), QStringLiteral("0")}});
+    AddUnit(6, QStringLiteral("Sim"), QStringLiteral("localhost"), kSimulatedOpcDaProgId, 1);
+    auto* unit = dynamic_cast<COpcDA_Unit*>(Units().FindUnitByName(QStringLiteral("Sim")));
+    ASSERT_NE(unit, nullptr);
+    COPCGenericDlg dlg(&m_Config, {unit}, 1);
+    modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {
+        QTreeWidget* list = List(&d);
+        bool clickReturned = false;
+        bool paintedDuringRead = false;
+        QTimer::singleShot(300, &d, [&] {
+            paintedDuringRead = !clickReturned;
+            SaveArtefact(&d, QStringLiteral("opc_generic_dialog_reading"));
+        });
+        Click(&d, COPCGenericDlg::IDC_READ);
+        clickReturned = true;
+        EXPECT_TRUE(paintedDuringRead);
+        ASSERT_EQ(list->topLevelItemCount(), 5);
+        EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("Simulated.Counter"));
+        QApplication::processEvents();
+        SaveArtefact(&d, QStringLiteral("opc_generic_dialog_first_read"));
+        list->clearSelection();
+        const QImage picture = list->viewport()->grab().toImage();
+        const int x = list->columnViewportPosition(2) + list->columnWidth(2) - 4;
+        for (int row = 0; row < 5; ++row)
+            EXPECT_EQ(picture.pixelColor(x, list->visualItemRect(list->topLevelItem(row)).center().y()),
+                      row % 2 == 0 ? g_FixedGdiSet.clrLightYellow : g_FixedGdiSet.clrWhite)
+                << row;
+        modaltest::PressOk(&d);
     });
 }
 

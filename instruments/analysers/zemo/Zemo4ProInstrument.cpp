@@ -1,14 +1,16 @@
 #include "instruments/analysers/zemo/Zemo4ProInstrument.h"
 
 #include "core/FileUtils.h"
+#include "core/FormatString.h"
 #include "core/PrivateTempDir.h"
-#include "instruments/analysers/project/ZemoProjects.h"
 #include "core/VolumeEject.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrInstr.h"
+#include "instruments/analysers/project/ZemoProjects.h"
 #include "instruments/analysers/route/RouteScript.h"
 #include "instruments/framework/InstrumentUi.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -150,9 +152,23 @@ bool CZemo4ProInstrument::Find() {
     m_driveRoot = RootOfMountPoint(folder);
     if (!CheckConnection())
         return false;
+    // A fresh drive stays attached, so routes can be sent to it; the user learns why Receive
+    // stays grey.
+    if (!HoldsAnalyserFolders())
+        InstrumentMessageBox(NothingToReceiveText(), g_strCommon.Info,
+                             instrui::kOk | instrui::kIconInformation);
     std::lock_guard<std::mutex> lock(g_pickedLock);
     remembered = folder;
     return true;
+}
+
+QString CZemo4ProInstrument::NothingToReceiveText() {
+    if (HoldsAnalyserFolders())
+        return {};
+    QString folder = m_driveRoot;
+    if (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return FormatString(g_strInstr.NoAnalyserDataFmt, QDir::toNativeSeparators(folder), GetModelName());
 }
 
 bool CZemo4ProInstrument::HoldsAnalyserFolders() const {

@@ -67,6 +67,7 @@ public:
     // balancer, recorder).
     bool HoldsAnalyserFolders() const;
     bool HasDataToReceive() override { return HoldsAnalyserFolders(); }
+    QString NothingToReceiveText() override;
     // Packs the selected routes into a file the user names; false after an error.
     bool WriteRouteExchangeFile(const std::vector<CInstrumentProject*>& selected);
     // Unpacks a file the user names into a staging folder that becomes the drive, then reads
