@@ -331,7 +331,7 @@ void COPCGenericDlg::OnRead() {
         const bool read = FindItemsAwayFromGui(unit, filter, items, error);
         if (!read) {
             ShowMessageBox(this,
-                           FormatString(u"Can't read measurments from OPC%d %s\r\nError:%s", int(n + 1),
+                           FormatString(u"Can't read measurements from OPC%d %s\r\nError:%s", int(n + 1),
                                         unit->GetSourceText(), error),
                            g_strCommon.Error, MB_OK);
             continue;

@@ -215,7 +215,7 @@ bool WriteDataLoaderProject(I_Db* db, const COnlineUnitList& units, int unitType
             } else {
                 if (!unitErrors.isEmpty())
                     unitErrors += QStringLiteral("\r\n");
-                unitErrors += FormatString(u"Can't read measurments from OPC%d %s - %s\r\nError:%s", n,
+                unitErrors += FormatString(u"Can't read measurements from OPC%d %s - %s\r\nError:%s", n,
                                            list[i]->GetNetId(), InstanceOf(unit), error);
             }
         }

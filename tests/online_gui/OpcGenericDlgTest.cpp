@@ -163,7 +163,7 @@ TEST_F(OpcGenericDlgTest, AFilterMatchesWholeItemIdsAndAServerThatCannotBeReadIs
         modaltest::PressOk(&d);
     });
     EXPECT_TRUE(box.text.startsWith(
-        QStringLiteral("Can't read measurments from OPC2 localhost - Sim.Nowhere.1\r\nError:")))
+        QStringLiteral("Can't read measurements from OPC2 localhost - Sim.Nowhere.1\r\nError:")))
         << box.text.toStdString();
     EXPECT_EQ(box.caption, QStringLiteral("Error"));
     EXPECT_EQ(Config().toStdString(), "A:Pump.Flow|0|,Pump.Temp|0|");

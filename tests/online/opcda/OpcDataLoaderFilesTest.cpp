@@ -114,7 +114,7 @@ TEST_F(OpcDataLoaderFilesTest, AUnitWhoseItemsCannotBeListedKeepsItsSectionWitho
     EXPECT_TRUE(failed->GetLastErrorText().contains(QStringLiteral("800401F3")))
         << failed->GetLastErrorText().toStdString();
     EXPECT_EQ(message.toStdString(),
-              ("Can't read measurments from OPC1 host-x - Not.There\r\nError:" + failed->GetLastErrorText())
+              ("Can't read measurements from OPC1 host-x - Not.There\r\nError:" + failed->GetLastErrorText())
                   .toStdString());
     EXPECT_EQ(FileBytes(Folder() + QStringLiteral("/proj.lst")),
               CrLfLines({"[OPC1]", "[OPC2]", "Pump.Speed"}));
