@@ -83,7 +83,7 @@ bool DB_SQLite::ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers,
     const QString table = GetStatTableName(cell);
     const bool shared = UsesSharedTables();
     // The cell's id is bound, so the text stays the same from cell to cell and is kept prepared.
-    // One pass: the shared table has no index on CellId, and a count first would scan it twice.
+    // One pass: a count first would read the cell's rows twice.
     int32_t cellId = cell->GetId();
     const SqlBindingList params = shared ? SqlBindingList{{&cellId, 4, COLTYPE_INT}} : SqlBindingList();
     const QString sql =
