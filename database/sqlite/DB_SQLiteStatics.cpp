@@ -31,15 +31,18 @@ constexpr size_t kKeptRowLimit = 200000;
 } // namespace
 
 bool DB_SQLite::ReadCommittedStamp(int32_t& version, int64_t& changes) {
+    // Inside a transaction of this connection (one begun to write, as a transfer's, has not
+    // written yet at its first lookups) a pass over the table would be undone by its first write.
     const auto writing = [this] {
         std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
-        return !m_pDb || sqlite3_txn_state(m_pDb, "main") == SQLITE_TXN_WRITE;
+        return !m_pDb || sqlite3_txn_state(m_pDb, "main") == SQLITE_TXN_WRITE ||
+               !sqlite3_get_autocommit(m_pDb);
     };
     if (writing() || !QueryRow(QStringLiteral("PRAGMA data_version;"), {{&version, 4, COLTYPE_INT}}))
         return false;
-    std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
-    if (!m_pDb || sqlite3_txn_state(m_pDb, "main") == SQLITE_TXN_WRITE)
+    if (writing())
         return false;
+    std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
     changes = int64_t(sqlite3_total_changes(m_pDb));
     return true;
 }
