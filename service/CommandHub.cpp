@@ -47,7 +47,7 @@ const std::map<QString, CommandEntry>& CommandTable() {
     return *table;
 }
 
-// The peer's own end as /proc/net/tcp lists it; false for a peer that is not on loopback.
+// The peer's own end as the kernel lists it; false for a peer that is not on loopback.
 struct Peer {
     bool loopback = false;
     bool listed = false;

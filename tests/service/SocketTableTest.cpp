@@ -92,25 +92,34 @@ TEST(SocketTable, ConsolesAreAdmittedAtTheSameRateWithTwentyThousandSockets) {
     root.WriteIni();
     ASSERT_TRUE(root.StartAndListen());
     HeldSockets held;
-    constexpr int kConsoles = 200;
+    constexpr int kConsoles = 100;
     struct Size {
         int lines;
-        double best = 0;
+        std::vector<double> rates;
         int listed = 0;
     } sizes[] = {{1000}, {20000}};
-    // The best of alternating rounds: the machine's other work slows either size alike.
-    for (int round = 0; round < 3; ++round) {
-        for (Size& size : sizes) {
+    // Rounds of both sizes, each going first in turn, compared round by round: the machine's
+    // other work slows the two of a round alike.
+    std::vector<double> ratios;
+    for (int round = 0; round < 7; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            Size& size = sizes[(k + round) % 2];
             held.Release();
             held.FillTo(size.lines);
             size.listed = TcpTableLines();
-            size.best = std::max(size.best, AdmissionRate(root.port(), kConsoles));
+            size.rates.push_back(AdmissionRate(root.port(), kConsoles));
         }
+        ratios.push_back(sizes[0].rates.back() / sizes[1].rates.back());
     }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
     for (const Size& size : sizes)
-        std::printf("%d sockets listed: %.0f consoles/s\n", size.listed, size.best);
+        std::printf("%d sockets listed: %.0f consoles/s (median of the rounds)\n", size.listed,
+                    median(size.rates));
     ASSERT_GE(sizes[1].listed, 19000);
-    EXPECT_LE(sizes[0].best / sizes[1].best, 1.5);
+    EXPECT_LE(median(ratios), 1.5);
 }
 
 } // namespace
