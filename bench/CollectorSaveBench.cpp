@@ -3,6 +3,7 @@
 // against the same four SaveData calls inside one transaction of the benchmark's own, on the same
 // file in the same iterations, each going first in turn. Reports the median ratio; the goal is
 // at most 1.1.
+#include "BenchCollectingUnit.h"
 #include "BenchDatabase.h"
 #include "BenchTiming.h"
 #include "collector/Collector.h"
@@ -40,21 +41,12 @@ double At(double seconds) {
 
 // A unit that is connected and collecting, and whose save stores the next 25,000 values of its
 // one static cell.
-class SavingUnit : public IOnlineUnit {
+class SavingUnit : public benchdb::CollectingUnit {
 public:
-    SavingUnit(int n, CDataCellStatic* cell) : m_Cell(cell) {
-        SetName(QStringLiteral("Unit %1").arg(n));
-        SetGuid(QStringLiteral("5d0c0a11-0000-4000-8000-00000000000%1").arg(n));
-        SetEnabled(1);
-    }
-    ~SavingUnit() override { StopThreads(); }
-    bool Connect() override { return true; }
-    bool IsConnected() const override { return true; }
-    void RunCollection() override {
-        SetPrepared();
-        while (StopFlag().load() == 0)
-            WaitForStop(50);
-    }
+    SavingUnit(int n, CDataCellStatic* cell)
+        : CollectingUnit(QStringLiteral("Unit %1").arg(n),
+                         QStringLiteral("5d0c0a11-0000-4000-8000-00000000000%1").arg(n)),
+          m_Cell(cell) {}
     bool SaveData(const std::atomic<int>* stop, AlarmNotifier*) override {
         if (stop && stop->load())
             return false;

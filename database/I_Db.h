@@ -165,6 +165,7 @@ public:
     // 1 on success: a missing table made, or the missing columns added.
     virtual int CreateOrAlterTable(const t_TblDef& table, int upgradeFlag);
     virtual int CreateTableIndexes(const t_TblDef& table);
+    // The indexes of the lookups by an owner's id (GetOwnerIndexes), on the tables there.
     virtual int CreateCellIdIndexes();
     virtual bool CreateOrUpgradeSchema(I_InfoWnd* progress, double from, double to);
     // The whole schema of a database this process has just made: it has no stored version yet,

@@ -166,8 +166,6 @@ bool I_Db::CopyAllTables(CopyContext& context) {
             return false;
         if (HasIndexedColumn(table))
             target->CreateTableIndexes(table);
-        if (table.name == Tbl_Cell_Dyns.name)
-            target->CreateCellIdIndexes();
         if (!context.withData && IsMeasuredDataTable(table.name))
             continue;
         target->SetIdentityInsert(table, true);
@@ -188,6 +186,12 @@ bool I_Db::CopyAllTables(CopyContext& context) {
             }
         }
         target->SetIdentityInsert(table, false);
+    }
+    // The owner lookups' indexes once every table is there, and after its rows: cheaper than
+    // keeping them up to date row by row.
+    {
+        CDbTransaction scope(target);
+        target->CreateCellIdIndexes();
     }
     context.done = true;
     return true;

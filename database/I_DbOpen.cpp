@@ -9,6 +9,7 @@
 #include "core/texts/StrCommonDb.h"
 #include "core/texts/StrDb.h"
 #include "database/DbInfoXml.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"
@@ -256,6 +257,11 @@ bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
                 info->DbRevisionVer = 1;
                 SaveInfoParams(info);
             }
+        }
+        // A file of this version made before the owner lookups had their indexes gets them.
+        {
+            CDbTransaction scope(this);
+            CreateCellIdIndexes();
         }
         const int loaded = loadTree();
         if (loaded != 0)

@@ -9,9 +9,14 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,8 +127,72 @@ QStringList GetProcessArguments(pid_t pid) {
     return arguments;
 }
 
-bool FindTcpSocketOwner(uint32_t address, uint16_t port, uint32_t remoteAddress, uint16_t remotePort,
-                        uint32_t& uid, uint64_t& inode) {
+namespace {
+
+enum class DiagAnswer { Found, NotListed, Unavailable };
+
+// The kernel's socket diagnostics asked for that one socket: a cost that does not grow with the
+// machine's socket table, as a read of /proc/net/tcp does.
+DiagAnswer AskSocketDiag(uint32_t address, uint16_t port, uint32_t remoteAddress, uint16_t remotePort,
+                         uint32_t& uid, uint64_t& inode) {
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return DiagAnswer::Unavailable;
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST;
+    message.request.sdiag_family = AF_INET;
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = ~0u;
+    message.request.id.idiag_sport = htons(port);
+    message.request.id.idiag_dport = htons(remotePort);
+    message.request.id.idiag_src[0] = address;
+    message.request.id.idiag_dst[0] = remoteAddress;
+    message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    DiagAnswer answer = DiagAnswer::Unavailable;
+    if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) ==
+        ssize_t(sizeof message)) {
+        pollfd pfd{fd, POLLIN, 0};
+        alignas(nlmsghdr) char reply[8192];
+        ssize_t n = -1;
+        if (::poll(&pfd, 1, 1000) > 0)
+            n = ::recv(fd, reply, sizeof reply, 0);
+        for (auto* h = reinterpret_cast<nlmsghdr*>(reply); n > 0 && NLMSG_OK(h, size_t(n));
+             h = NLMSG_NEXT(h, n)) {
+            if (h->nlmsg_type == NLMSG_ERROR) {
+                const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
+                // No such socket; anything else (no diagnostics for TCP here) is asked elsewhere.
+                if (h->nlmsg_len >= NLMSG_LENGTH(sizeof *error) && error->error == -ENOENT)
+                    answer = DiagAnswer::NotListed;
+                break;
+            }
+            if (h->nlmsg_type == SOCK_DIAG_BY_FAMILY && h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+                const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+                // A closed connection waiting out its time names no owner.
+                if (found->idiag_inode == 0) {
+                    answer = DiagAnswer::NotListed;
+                } else {
+                    uid = found->idiag_uid;
+                    inode = found->idiag_inode;
+                    answer = DiagAnswer::Found;
+                }
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return answer;
+}
+
+bool ReadTcpTable(uint32_t address, uint16_t port, uint32_t remoteAddress, uint16_t remotePort, uint32_t& uid,
+                  uint64_t& inode) {
     FILE* file = std::fopen("/proc/net/tcp", "re");
     if (!file)
         return false;
@@ -146,6 +215,21 @@ bool FindTcpSocketOwner(uint32_t address, uint16_t port, uint32_t remoteAddress,
     }
     std::fclose(file);
     return found;
+}
+
+} // namespace
+
+bool FindTcpSocketOwner(uint32_t address, uint16_t port, uint32_t remoteAddress, uint16_t remotePort,
+                        uint32_t& uid, uint64_t& inode) {
+    switch (AskSocketDiag(address, port, remoteAddress, remotePort, uid, inode)) {
+    case DiagAnswer::Found:
+        return true;
+    case DiagAnswer::NotListed:
+        return false;
+    case DiagAnswer::Unavailable:
+        break;
+    }
+    return ReadTcpTable(address, port, remoteAddress, remotePort, uid, inode);
 }
 
 bool ProcessHoldsSocket(pid_t pid, uint64_t inode) {

@@ -31,8 +31,9 @@ pid_t SpawnDetachedProcess(const QString& program, const QStringList& arguments,
 QStringList GetProcessArguments(pid_t pid);
 
 // The user and the inode of the TCP socket whose own end is address:port and whose other end is
-// remoteAddress:remotePort (the in_addr values as stored, the ports in host order), read from
-// /proc/net/tcp; false when no process holds such a socket. Both ends are compared because an
+// remoteAddress:remotePort (the in_addr values as stored, the ports in host order), asked of the
+// kernel's socket diagnostics for that one socket (read from /proc/net/tcp where those cannot be
+// asked); false when no process holds such a socket. Both ends are compared because an
 // own end alone may also be listed for a closed connection waiting out its time, whose line
 // names no owner (user 0, inode 0).
 bool FindTcpSocketOwner(uint32_t address, uint16_t port, uint32_t remoteAddress, uint16_t remotePort,

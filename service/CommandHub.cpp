@@ -47,7 +47,7 @@ const std::map<QString, CommandEntry>& CommandTable() {
     return *table;
 }
 
-// The peer's own end as /proc/net/tcp lists it; false for a peer that is not on loopback.
+// The peer's own end as the kernel lists it; false for a peer that is not on loopback.
 struct Peer {
     bool loopback = false;
     bool listed = false;
@@ -310,10 +310,11 @@ void FindOwners(std::vector<Session>& arrivals) {
 }
 
 // The session id of each new connection (0: served but not counted), or -1 where it is refused.
-std::vector<int64_t> Admit(const std::vector<platform::SocketHandle>& sockets) {
+// The peers are described once, here, for the sessions too.
+std::vector<int64_t> Admit(const std::vector<platform::SocketHandle>& sockets, std::vector<Peer>& peers) {
     std::lock_guard<std::mutex> held(g_sessionLock);
     std::vector<Session> arrivals(sockets.size());
-    std::vector<Peer> peers(sockets.size());
+    peers.assign(sockets.size(), Peer{});
     for (size_t i = 0; i < sockets.size(); ++i) {
         arrivals[i].socket = sockets[i];
         arrivals[i].since = Clock::now();
@@ -417,6 +418,9 @@ int FrameTimeoutMs() {
     return GetFrameTimeoutSec() * 1000;
 }
 
+// A connection's session with its peer as its admission found it.
+void ServeSession(platform::SocketHandle socket, uint64_t session, const Peer& peer);
+
 } // namespace
 
 void ServerThread() {
@@ -438,7 +442,8 @@ void ServerThread() {
                 break;
             sockets.push_back(next);
         }
-        const std::vector<int64_t> ids = Admit(sockets);
+        std::vector<Peer> peers;
+        const std::vector<int64_t> ids = Admit(sockets, peers);
         for (size_t i = 0; i < sockets.size(); ++i) {
             platform::SocketHandle socket = sockets[i];
             const int64_t id = ids[i];
@@ -447,8 +452,8 @@ void ServerThread() {
                 continue;
             }
             ServiceLog("Socket %d accepted ...", socket);
-            std::thread([socket, id] {
-                SocketSession(socket, static_cast<uint64_t>(id));
+            std::thread([socket, id, peer = peers[i]] {
+                ServeSession(socket, static_cast<uint64_t>(id), peer);
                 if (id > 0)
                     LeaveSessionTable(static_cast<uint64_t>(id));
             }).detach();
@@ -458,7 +463,12 @@ void ServerThread() {
 }
 
 void SocketSession(platform::SocketHandle socket, uint64_t session) {
-    const Peer peer = DescribePeer(socket);
+    ServeSession(socket, session, DescribePeer(socket));
+}
+
+namespace {
+
+void ServeSession(platform::SocketHandle socket, uint64_t session, const Peer& peer) {
     if (peer.loopback && !SameUserOrRoot(peer)) {
         ServiceLog("Socket %d - peer of another user refused", socket);
         platform::CloseSocket(socket);
@@ -497,6 +507,8 @@ void SocketSession(platform::SocketHandle socket, uint64_t session) {
         platform::CloseSocket(socket);
     }
 }
+
+} // namespace
 
 void ConsoleCommandLoop(platform::SocketHandle socket, uint64_t session) {
     auto end = [&] {

@@ -411,3 +411,26 @@ const std::vector<const t_TblDef*>& GetFixedSchemaTables() {
         &Tbl_User_Failure};
     return tables;
 }
+
+const std::vector<t_OwnerIndex>& GetOwnerIndexes() {
+    static const std::vector<t_OwnerIndex> indexes{
+        {&Tbl_Cell_Dyns, {"CellId"}},
+        {&Tbl_Tree, {"Parent"}},
+        {&Tbl_Cell, {"Parent"}},
+        {&Tbl_TreeNotes, {"TreeId"}},
+        {&Tbl_TreeMarks, {"TreeId"}},
+        {&Tbl_Tree_Sensors, {"TreeId"}},
+        {&Tbl_Tree_Bearings, {"TreeId"}},
+        {&Tbl_CellStates, {"CellId"}},
+        {&Tbl_CellBands, {"CellId"}},
+        {&Tbl_CellNotes, {"CellId"}},
+        {&Tbl_GraphMarks, {"IDDataCell", "IDData"}},
+        {&Tbl_LimitGroups, {"DataCellId"}},
+        {&Tbl_LimitLevels, {"LimitGroupId"}},
+        {&Tbl_Cell_Stats, {"CellId"}},
+        {&Tbl_Records, {"CellId"}},
+        {&Tbl_Cell_Bin, {"CellId"}},
+        {&Tbl_StaticData_Readable, {"CellId"}},
+    };
+    return indexes;
+}

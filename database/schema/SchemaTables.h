@@ -2,6 +2,8 @@
 
 #include "database/schema/TblDef.h"
 
+#include <QStringList>
+
 #include <vector>
 
 // The schema of every database: one constant table definition per table, built before main.
@@ -57,3 +59,15 @@ extern const t_TblDef Tbl_User_Failure;
 
 // The 31 fixed tables in creation order (the templates are not among them).
 const std::vector<const t_TblDef*>& GetFixedSchemaTables();
+
+// An index by which a table's rows are found for their owner (a tree item, a cell, a limit
+// group, a parent): the indexes above lead with ID and serve no such lookup.
+struct t_OwnerIndex {
+    const t_TblDef* table;
+    QStringList columns; // the owner column first
+    // The name's suffix after "<table>_": the owner column in lower case.
+    QString Suffix() const { return columns.front().toLower(); }
+};
+
+// Every owner lookup's index, Tbl_Cell_Dyns' CellId first.
+const std::vector<t_OwnerIndex>& GetOwnerIndexes();

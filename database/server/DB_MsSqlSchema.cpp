@@ -90,8 +90,7 @@ int DB_MsSql_2008::CreateTableIndexes(const t_TblDef& table) {
 
 int DB_MsSql_2008::CreateCellIdIndexes() {
     for (const ServerIndex& index : ServerCellIdIndexes(Dialect())) {
-        if (!ODBC_Server::TableExists(Tbl_Cell_Dyns.name, m_TablesRead == 0) ||
-            IndexExists(Tbl_Cell_Dyns.name, index.name))
+        if (!ODBC_Server::TableExists(index.table, m_TablesRead == 0) || IndexExists(index.table, index.name))
             continue;
         if (!Exec(index.sql))
             return 0;

@@ -2,8 +2,11 @@
 
 #include "database/odbc/LegacyConnectors.h"
 #include "database/schema/ColumnTypeNames.h"
+#include "database/schema/SchemaTables.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -95,11 +98,14 @@ std::vector<ServerIndex> ServerIndexes(ServerDialect dialect, const t_TblDef& ta
             const QString name = QStringLiteral("IX_%1_%2").arg(table.name, c.name);
             const QString column = ServerIdent(dialect, c.name);
             if (c.type == COLTYPE_IDENTITY)
-                out.push_back({name, QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3);")
-                                         .arg(table.name, name, column)});
+                out.push_back({name,
+                               QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3);")
+                                   .arg(table.name, name, column),
+                               table.name});
             else
-                out.push_back(
-                    {name, QStringLiteral("CREATE INDEX %1 ON %2 (%3);").arg(name, table.name, column)});
+                out.push_back({name,
+                               QStringLiteral("CREATE INDEX %1 ON %2 (%3);").arg(name, table.name, column),
+                               table.name});
         }
         return out;
     }
@@ -110,21 +116,38 @@ std::vector<ServerIndex> ServerIndexes(ServerDialect dialect, const t_TblDef& ta
     if (columns.isEmpty())
         return out;
     const QString name = QStringLiteral("IX_") + table.name;
-    out.push_back({name, QStringLiteral("CREATE INDEX %1 ON %2 (%3);")
-                             .arg(name, table.name, columns.join(QStringLiteral(", ")))});
+    out.push_back({name,
+                   QStringLiteral("CREATE INDEX %1 ON %2 (%3);")
+                       .arg(name, table.name, columns.join(QStringLiteral(", "))),
+                   table.name});
     return out;
 }
 
 std::vector<ServerIndex> ServerCellIdIndexes(ServerDialect dialect) {
-    const QString table = QStringLiteral("Tbl_Cell_Dyns");
-    QString name;
-    if (dialect == ServerDialect::MsSql)
-        name = QStringLiteral("IX_Tbl_Cell_Dyns_cellid");
-    else if (dialect == ServerDialect::MySql)
-        name = QStringLiteral("IX_Tbl_Cell_Dyns_CellIndex");
-    else
-        return {};
-    return {{name, QStringLiteral("CREATE INDEX %1 ON %2 (CellId);").arg(name, table)}};
+    std::vector<ServerIndex> out;
+    for (const t_OwnerIndex& index : GetOwnerIndexes()) {
+        const t_TblDef& table = *index.table;
+        QString name = QStringLiteral("IX_%1_%2").arg(table.name, index.Suffix());
+        if (dialect == ServerDialect::Dm8) {
+            // DM8 has an index a flagged column already.
+            const auto own = std::find_if(table.cols.begin(), table.cols.end(), [&](const t_ColDef& c) {
+                return c.name == index.columns.front();
+            });
+            if (own != table.cols.end() && own->indexed)
+                continue;
+            name = QStringLiteral("IX_%1_%2").arg(table.name, index.columns.front());
+        } else if (dialect == ServerDialect::MySql && &table == &Tbl_Cell_Dyns) {
+            name = QStringLiteral("IX_Tbl_Cell_Dyns_CellIndex");
+        }
+        QStringList columns;
+        for (const QString& c : index.columns)
+            columns << ServerIdent(dialect, c);
+        out.push_back({name,
+                       QStringLiteral("CREATE INDEX %1 ON %2 (%3);")
+                           .arg(name, table.name, columns.join(QStringLiteral(", "))),
+                       table.name});
+    }
+    return out;
 }
 
 QString ServerIndexListSql(ServerDialect dialect, const QString& table) {

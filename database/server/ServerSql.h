@@ -32,9 +32,12 @@ QString ServerWidenTextColumnSql(const QString& table, const QString& column);
 struct ServerIndex {
     QString name;
     QString sql;
+    QString table; // the table it is on
 };
 std::vector<ServerIndex> ServerIndexes(ServerDialect dialect, const t_TblDef& table);
-// The index on CellId of the shared dynamic table; none on DM8.
+// The indexes of the lookups by an owner's id (GetOwnerIndexes) that the table's own do not
+// serve: "IX_<table>_<owner column>", the one on CellId of the shared dynamic table named as
+// before; on DM8 only those on a column without its own index.
 std::vector<ServerIndex> ServerCellIdIndexes(ServerDialect dialect);
 // The query that lists the current database's index names of a table: one text column.
 QString ServerIndexListSql(ServerDialect dialect, const QString& table);

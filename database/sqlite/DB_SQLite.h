@@ -105,8 +105,8 @@ private:
 
     bool m_bSharedLocation = false;
 
-    // What the file is now for the kept rows; false within a write transaction of this
-    // connection, whose changes may still be rolled back: only committed rows are kept.
+    // What the file is now for the kept rows; false within a transaction of this connection,
+    // whose changes may still be rolled back: only committed rows are kept.
     bool ReadCommittedStamp(int32_t& version, int64_t& changes);
     // The block headers of the shared statistic table and the cell notes by cell, kept while
     // lookups find the file unchanged.

@@ -31,15 +31,18 @@ constexpr size_t kKeptRowLimit = 200000;
 } // namespace
 
 bool DB_SQLite::ReadCommittedStamp(int32_t& version, int64_t& changes) {
+    // Inside a transaction of this connection (one begun to write, as a transfer's, has not
+    // written yet at its first lookups) a pass over the table would be undone by its first write.
     const auto writing = [this] {
         std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
-        return !m_pDb || sqlite3_txn_state(m_pDb, "main") == SQLITE_TXN_WRITE;
+        return !m_pDb || sqlite3_txn_state(m_pDb, "main") == SQLITE_TXN_WRITE ||
+               !sqlite3_get_autocommit(m_pDb);
     };
     if (writing() || !QueryRow(QStringLiteral("PRAGMA data_version;"), {{&version, 4, COLTYPE_INT}}))
         return false;
-    std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
-    if (!m_pDb || sqlite3_txn_state(m_pDb, "main") == SQLITE_TXN_WRITE)
+    if (writing())
         return false;
+    std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
     changes = int64_t(sqlite3_total_changes(m_pDb));
     return true;
 }
@@ -83,7 +86,7 @@ bool DB_SQLite::ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers,
     const QString table = GetStatTableName(cell);
     const bool shared = UsesSharedTables();
     // The cell's id is bound, so the text stays the same from cell to cell and is kept prepared.
-    // One pass: the shared table has no index on CellId, and a count first would scan it twice.
+    // One pass: a count first would read the cell's rows twice.
     int32_t cellId = cell->GetId();
     const SqlBindingList params = shared ? SqlBindingList{{&cellId, 4, COLTYPE_INT}} : SqlBindingList();
     const QString sql =

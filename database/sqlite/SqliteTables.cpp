@@ -88,6 +88,15 @@ int CreateTableIndexes(CSqliteDb& db, const t_TblDef& table) {
 }
 
 int CreateCellIdIndexes(CSqliteDb& db) {
-    return db.Execute(FormatString("CREATE INDEX IF NOT EXISTS idx_%s_cellid ON %s(CellId);",
-                                   Tbl_Cell_Dyns.name, Tbl_Cell_Dyns.name));
+    int result = 1;
+    for (const t_OwnerIndex& index : GetOwnerIndexes()) {
+        // A copy into a new file makes its tables one by one.
+        if (!db.TableExists(index.table->name))
+            continue;
+        if (db.Execute(FormatString("CREATE INDEX IF NOT EXISTS idx_%s_%s ON %s(%s);", index.table->name,
+                                    index.Suffix(), index.table->name,
+                                    index.columns.join(QLatin1Char(',')))) != 1)
+            result = 0;
+    }
+    return result;
 }

@@ -16,5 +16,6 @@ int CreateOrAlterTable(CSqliteDb& db, const t_TblDef& table, int upgradeFlag);
 // without flagged columns gives 1 and creates nothing.
 int CreateTableIndexes(CSqliteDb& db, const t_TblDef& table);
 
-// The index "idx_Tbl_Cell_Dyns_cellid" on CellId of the shared dynamic table.
+// The owner lookups' indexes "idx_<table>_<owner column in lower case>" (first of them
+// "idx_Tbl_Cell_Dyns_cellid"), on the tables that exist, when missing.
 int CreateCellIdIndexes(CSqliteDb& db);

@@ -202,15 +202,44 @@ TEST_F(SchemaFile, FixedTablesStandInCreationOrderWithTheirColumnsAndIndexes) {
     EXPECT_EQ(db.Column(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid")),
               expectedOrder);
 
+    // The lookups by an owner's id, each with an index of its own.
+    static const struct {
+        const char* table;
+        const char* index;
+        const char* columns;
+    } kOwnerIndexes[] = {
+        {"Tbl_Cell_Dyns", "idx_Tbl_Cell_Dyns_cellid", "CellId"},
+        {"Tbl_Tree", "idx_Tbl_Tree_parent", "Parent"},
+        {"Tbl_Cell", "idx_Tbl_Cell_parent", "Parent"},
+        {"Tbl_TreeNotes", "idx_Tbl_TreeNotes_treeid", "TreeId"},
+        {"Tbl_TreeMarks", "idx_Tbl_TreeMarks_treeid", "TreeId"},
+        {"Tbl_Tree_Sensors", "idx_Tbl_Tree_Sensors_treeid", "TreeId"},
+        {"Tbl_Tree_Bearings", "idx_Tbl_Tree_Bearings_treeid", "TreeId"},
+        {"Tbl_CellStates", "idx_Tbl_CellStates_cellid", "CellId"},
+        {"Tbl_CellBands", "idx_Tbl_CellBands_cellid", "CellId"},
+        {"Tbl_CellNotes", "idx_Tbl_CellNotes_cellid", "CellId"},
+        {"Tbl_GraphMarks", "idx_Tbl_GraphMarks_iddatacell", "IDDataCell,IDData"},
+        {"Tbl_LimitGroups", "idx_Tbl_LimitGroups_datacellid", "DataCellId"},
+        {"Tbl_LimitLevels", "idx_Tbl_LimitLevels_limitgroupid", "LimitGroupId"},
+        {"Tbl_Cell_Stats", "idx_Tbl_Cell_Stats_cellid", "CellId"},
+        {"Tbl_Records", "idx_Tbl_Records_cellid", "CellId"},
+        {"Tbl_Cell_Bin", "idx_Tbl_Cell_Bin_cellid", "CellId"},
+        {"Tbl_StaticData_Readable", "idx_Tbl_StaticData_Readable_cellid", "CellId"},
+    };
     for (const ExpectedTable& t : kFixedTables) {
         const QString name = QString::fromLatin1(t.name);
-        ExpectTable(db, name, t.columns,
-                    name == QLatin1String("Tbl_Cell_Dyns") ? QStringList{"idx_Tbl_Cell_Dyns_cellid"}
-                                                           : QStringList{});
+        QStringList owners;
+        for (const auto& owner : kOwnerIndexes)
+            if (name == QLatin1String(owner.table))
+                owners << QString::fromLatin1(owner.index);
+        ExpectTable(db, name, t.columns, owners);
     }
-    const QStringList cellIdIndex = db.Rows(QStringLiteral("PRAGMA index_info(idx_Tbl_Cell_Dyns_cellid)"));
-    ASSERT_EQ(cellIdIndex.size(), 1);
-    EXPECT_TRUE(cellIdIndex[0].endsWith(QLatin1String("|CellId")));
+    for (const auto& owner : kOwnerIndexes) {
+        QStringList columns;
+        for (const QString& row : db.Rows(FormatString("PRAGMA index_info(%hs)", owner.index)))
+            columns << row.section(QLatin1Char('|'), 2, 2);
+        EXPECT_EQ(columns.join(QLatin1Char(',')), QString::fromLatin1(owner.columns)) << owner.index;
+    }
     EXPECT_EQ(db.Column(QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
 }
 

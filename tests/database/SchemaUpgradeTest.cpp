@@ -83,7 +83,9 @@ TEST_F(SchemaUpgrade, NewFileGetsEveryTableAndIndexWithProgressThenASecondRunCha
     EXPECT_EQ(m_Pauses, std::vector<int>{2000});
 
     EXPECT_EQ(Words(SqliteTool(m_Path, QStringLiteral(".tables"))), FixedTableNames());
-    std::set<QString> indexes{QStringLiteral("idx_Tbl_Cell_Dyns_cellid")};
+    std::set<QString> indexes;
+    for (const t_OwnerIndex& owner : GetOwnerIndexes())
+        indexes.insert(QStringLiteral("idx_%1_%2").arg(owner.table->name, owner.Suffix()));
     for (const t_TblDef* t : GetFixedSchemaTables()) {
         if (HasIndexedColumn(*t))
             indexes.insert(QStringLiteral("idx_") + t->name);

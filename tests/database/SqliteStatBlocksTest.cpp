@@ -572,6 +572,54 @@ TEST_F(StatBlocks, HeaderLookupsSeeEveryChangeOfTheFileMadeMeanwhile) {
     EXPECT_EQ(total(m_Db, other), 5);
 }
 
+// A table of more blocks than are kept is looked up cell by cell, through its index, and not read
+// whole again at every lookup only to be given up.
+TEST_F(StatBlocks, ATableOfMoreBlocksThanAreKeptIsNotReadWholeAgain) {
+    std::vector<MeasValue> values;
+    for (int i = 0; i < 3; ++i)
+        values.push_back(MakeValue(TestBaseMs() + i * 1000.0, 1.0 + i));
+    ASSERT_TRUE(m_Db.WriteAllStatValues(m_pCell, values));
+    ASSERT_EQ(Tool(QStringLiteral(
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200001) "
+                  "INSERT INTO Tbl_Cell_Stats(CellId, Count) SELECT 100000 + i, 0 FROM n; "
+                  "SELECT 'ok';")),
+              QStringLiteral("ok"));
+    m_Db.StartTrace();
+    for (int k = 0; k < 6; ++k) {
+        int n = -1;
+        EXPECT_TRUE(m_Db.GetStatBlockTotal(m_pCell, n));
+        EXPECT_EQ(n, 3);
+    }
+    m_Db.StopTrace();
+    EXPECT_LE(
+        m_Db.StatementsStartingWith(QStringLiteral("SELECT Id, TimeFrom, TimeTo, Size, Count, CRC, Flags, "
+                                                   "CellId FROM"))
+            .size(),
+        1);
+}
+
+// A transaction's lookups, as a transfer makes them before its first write, go to the cell's
+// rows: a pass over the whole table would be undone by that write.
+TEST_F(StatBlocks, LookupsInsideATransactionReadOnlyTheCellsRows) {
+    std::vector<MeasValue> values;
+    for (int i = 0; i < 3; ++i)
+        values.push_back(MakeValue(TestBaseMs() + i * 1000.0, 1.0 + i));
+    ASSERT_TRUE(m_Db.WriteAllStatValues(m_pCell, values));
+    m_Db.StartTrace();
+    ASSERT_TRUE(m_Db.BeginTransaction());
+    for (int k = 0; k < 3; ++k) {
+        int n = -1;
+        EXPECT_TRUE(m_Db.GetStatBlockTotal(m_pCell, n));
+        EXPECT_EQ(n, 3);
+    }
+    ASSERT_TRUE(m_Db.CommitTransaction());
+    m_Db.StopTrace();
+    EXPECT_TRUE(
+        m_Db.StatementsStartingWith(QStringLiteral("SELECT Id, TimeFrom, TimeTo, Size, Count, CRC, Flags, "
+                                                   "CellId FROM"))
+            .isEmpty());
+}
+
 // Saves of a few values at a time, as the collector makes them, extend the last block at their
 // own cost: the blocks still hold every value once, in order, read by anyone, and take about
 // the room of a block written whole.

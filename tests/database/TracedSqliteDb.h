@@ -21,6 +21,7 @@ public:
     void StartTrace() {
         statements.clear();
         expandedSelects.clear();
+        expandedStatements.clear();
         sqlite3_trace_v2(m_pDb, SQLITE_TRACE_STMT, &TracedSqliteDb::OnTrace, this);
     }
     void StopTrace() { sqlite3_trace_v2(m_pDb, 0, nullptr, nullptr); }
@@ -42,6 +43,8 @@ public:
     QStringList statements;
     // The traced queries with their bound parameters written in.
     QStringList expandedSelects;
+    // Every traced statement so.
+    QStringList expandedStatements;
 
 private:
     static int OnTrace(unsigned, void* ctx, void* p, void* x) {
@@ -50,11 +53,12 @@ private:
             return 0;
         auto* self = static_cast<TracedSqliteDb*>(ctx);
         self->statements << sql;
-        if (sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
-            char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
-            self->expandedSelects << QString::fromUtf8(expanded ? expanded : static_cast<const char*>(x));
-            sqlite3_free(expanded);
-        }
+        char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+        const QString full = QString::fromUtf8(expanded ? expanded : static_cast<const char*>(x));
+        sqlite3_free(expanded);
+        self->expandedStatements << full;
+        if (sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+            self->expandedSelects << full;
         return 0;
     }
 };

@@ -171,3 +171,59 @@ TEST_F(ServerDbTest, ANameThatIsNoPlainIdentifierNeverReachesTheServer) {
     EXPECT_EQ(clone, nullptr);
     EXPECT_TRUE(server->Admin({QStringLiteral("SELECT COUNT(*) FROM mysql.user")}));
 }
+
+// Each lookup by an owner's id has an index that leads with that id (the table's own index
+// leads with ID), made with the schema and again at the open of a database that lacks it.
+TEST_F(ServerDbTest, EveryLookupByAnOwnersIdHasAnIndexOfItsOwn) {
+    static const struct {
+        const char* table;
+        const char* column;
+        const char* index;
+    } kOwners[] = {
+        {"Tbl_Cell_Dyns", "CellId", "IX_Tbl_Cell_Dyns_CellIndex"},
+        {"Tbl_Tree", "Parent", "IX_Tbl_Tree_parent"},
+        {"Tbl_Cell", "Parent", "IX_Tbl_Cell_parent"},
+        {"Tbl_TreeNotes", "TreeId", "IX_Tbl_TreeNotes_treeid"},
+        {"Tbl_TreeMarks", "TreeId", "IX_Tbl_TreeMarks_treeid"},
+        {"Tbl_Tree_Sensors", "TreeId", "IX_Tbl_Tree_Sensors_treeid"},
+        {"Tbl_Tree_Bearings", "TreeId", "IX_Tbl_Tree_Bearings_treeid"},
+        {"Tbl_CellStates", "CellId", "IX_Tbl_CellStates_cellid"},
+        {"Tbl_CellBands", "CellId", "IX_Tbl_CellBands_cellid"},
+        {"Tbl_CellNotes", "CellId", "IX_Tbl_CellNotes_cellid"},
+        {"Tbl_GraphMarks", "IDDataCell", "IX_Tbl_GraphMarks_iddatacell"},
+        {"Tbl_LimitGroups", "DataCellId", "IX_Tbl_LimitGroups_datacellid"},
+        {"Tbl_LimitLevels", "LimitGroupId", "IX_Tbl_LimitLevels_limitgroupid"},
+        {"Tbl_Cell_Stats", "CellId", "IX_Tbl_Cell_Stats_cellid"},
+        {"Tbl_Records", "CellId", "IX_Tbl_Records_cellid"},
+        {"Tbl_Cell_Bin", "CellId", "IX_Tbl_Cell_Bin_cellid"},
+        {"Tbl_StaticData_Readable", "CellId", "IX_Tbl_StaticData_Readable_cellid"},
+    };
+    auto db = NewDatabase();
+    const auto expectIndexes = [&] {
+        for (const auto& owner : kOwners) {
+            SCOPED_TRACE(owner.index);
+            EXPECT_EQ(Column(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE "
+                                            "TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2' AND INDEX_NAME = '%3' "
+                                            "AND SEQ_IN_INDEX = 1")
+                                 .arg(dbName, owner.table, owner.index)),
+                      QStringList{QString::fromLatin1(owner.column)});
+            const QStringList plan =
+                Column(QStringLiteral("EXPLAIN FORMAT=JSON SELECT * FROM %1 WHERE %2 = 5")
+                           .arg(owner.table, owner.column));
+            ASSERT_EQ(plan.size(), 1);
+            EXPECT_TRUE(plan[0].contains(QStringLiteral("\"key\": \"%1\"").arg(owner.index)))
+                << plan[0].toStdString();
+        }
+    };
+    expectIndexes();
+    // A database made before them: its next open makes them.
+    ASSERT_NO_FATAL_FAILURE(
+        Admin({QStringLiteral("DROP INDEX IX_Tbl_Tree_Sensors_treeid ON Tbl_Tree_Sensors"),
+               QStringLiteral("DROP INDEX IX_Tbl_Cell_Stats_cellid ON Tbl_Cell_Stats")}));
+    db.reset();
+    auto reopened = NewObject();
+    int code = 1;
+    ASSERT_TRUE(reopened->Connect(&code, nullptr)) << Reports();
+    reopened->CheckAndLoad(&code, nullptr);
+    expectIndexes();
+}

@@ -99,7 +99,12 @@ TEST(ServerSql, TablesIndexesAndStatementsOfEachServer) {
               QStringLiteral("CREATE INDEX IX_Tbl_Cell_Dyns_cellid ON Tbl_Cell_Dyns (CellId);"));
     EXPECT_EQ(ServerCellIdIndexes(ServerDialect::MySql)[0].name,
               QStringLiteral("IX_Tbl_Cell_Dyns_CellIndex"));
-    EXPECT_TRUE(ServerCellIdIndexes(ServerDialect::Dm8).empty());
+    // DM8 indexes each flagged owner column on its own already: only the parents' are added.
+    QStringList dm8Owners;
+    for (const ServerIndex& index : ServerCellIdIndexes(ServerDialect::Dm8))
+        dm8Owners << index.sql;
+    EXPECT_EQ(dm8Owners, QStringList({"CREATE INDEX IX_Tbl_Tree_Parent ON Tbl_Tree (Parent);",
+                                      "CREATE INDEX IX_Tbl_Cell_Parent ON Tbl_Cell (Parent);"}));
     EXPECT_EQ(
         ServerIndexListSql(ServerDialect::MsSql, QStringLiteral("Tbl_Tree")),
         QStringLiteral(

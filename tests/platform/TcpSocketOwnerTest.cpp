@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -56,7 +57,9 @@ TEST_F(LoopbackPair, ALiveConnectionIsFoundByBothEndsOnly) {
     ASSERT_TRUE(platform::FindTcpSocketOwner(clientEnd.address, clientEnd.port, server.address, server.port,
                                              uid, inode));
     EXPECT_EQ(uid, ::geteuid());
-    EXPECT_NE(inode, 0u);
+    struct stat own {};
+    ASSERT_EQ(::fstat(client, &own), 0);
+    EXPECT_EQ(inode, uint64_t(own.st_ino));
     EXPECT_FALSE(platform::FindTcpSocketOwner(clientEnd.address, clientEnd.port, server.address,
                                               uint16_t(server.port + 1), uid, inode));
 }
