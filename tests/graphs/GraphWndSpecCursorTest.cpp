@@ -5,6 +5,7 @@
 #include "controls/DragDrop.h"
 #include "core/texts/StrCursors.h"
 #include "core/texts/StrLabel.h"
+#include "graphs/base/ZAxeInfo.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecViewSettings.h"
 #include "graphs/dialogs/LabelAddOrEditDlg.h"
@@ -949,4 +950,43 @@ TEST_F(GraphWndSpecCursorTest, HarmonicLabelsStayClearOfTheHeaderAndOfALabelAtTh
     ASSERT_FALSE(box.isEmpty()) << "the label at the cursor is drawn";
     for (const QRect& label : labelsOf(marked, {header, box}))
         EXPECT_FALSE(label.intersects(box)) << "a harmonic's label under the label's box";
+}
+
+// The waterfall's depth-axis title along the depth line covers none of the record labels drawn
+// beside it.
+TEST_F(GraphWndSpecCursorTest, TheDepthAxisTitleCoversNoDepthLabel) {
+    const QColor title(220, 0, 0);
+    g_GraphStyleSet.clrAxis = MakeColorRef(220, 0, 0);
+    CDataCellSpec* cell = AddSpec("Run");
+    ASSERT_NE(cell, nullptr);
+    for (int minute = 0; minute < 12; ++minute)
+        StoreSpectrum(cell, 0, At(60.0 * minute), spectest::RampLines(64));
+    g_UserGlobalSettings.WfAlwDispZDesc = 1;
+    MakeWindow<LevelSpecWnd>(
+        {cell->GetId()},
+        [](GraphView* v) {
+            v->ViewType = GraphWnd_Spec::kViewWaterfall;
+            v->WaterfallAngle = 35;
+            v->WaterfallOverlap = 80;
+        },
+        QSize(700, 500));
+    CGraphSpecWaterfall* painter = m_Window->waterfallPainter;
+    ASSERT_NE(painter, nullptr);
+    const QImage image = PainterPicture(painter);
+    Save(image, "spectrum-waterfall-depth-title.png");
+    ASSERT_GE(painter->GetShownDepthLabels().size(), 2u);
+    platform::ui::Dc& dc = *painter->GetDisplayImage().GetDC();
+    std::vector<QRect> texts;
+    for (int i : painter->GetShownDepthLabels()) {
+        texts.push_back(painter->GetDepthLabels()[size_t(i)]->GetTextRect(&dc));
+        ASSERT_FALSE(texts.back().isEmpty());
+        EXPECT_TRUE(ColourBoxOutside(image, texts.back(), title, {}).isEmpty())
+            << "the title over label " << i;
+    }
+    // The title is there, beside the depth line between its ends.
+    const auto& layout = painter->GetRecordLayout().Entries();
+    const QRect line = QRect(QPoint(layout.front().rect.right, layout.front().rect.bottom),
+                             QPoint(layout.back().rect.right, layout.back().rect.bottom))
+                           .normalized();
+    EXPECT_FALSE(ColourBoxOutside(image, line.adjusted(2, 0, 40, 0), title, texts).isEmpty());
 }
