@@ -882,11 +882,18 @@ QRect ColourBoxOutside(const QImage& image, QRect region, QColor colour, const s
     return found;
 }
 
+// The graph style as it was, back at the end of the scope.
+struct KeptGraphStyle {
+    CGraphStyleSet kept = g_GraphStyleSet;
+    ~KeptGraphStyle() { g_GraphStyleSet = kept; }
+};
+
 } // namespace
 
 // A zoomed spectrum with the harmonic cursor: the header at the top right and a label added at
 // the cursor leave the labels of every harmonic in view legible, none under another text.
 TEST_F(GraphWndSpecCursorTest, HarmonicLabelsStayClearOfTheHeaderAndOfALabelAtTheCursor) {
+    const KeptGraphStyle style;
     const QColor labelText(0, 150, 0);
     const QColor labelBox(255, 120, 0);
     LOGFONTW font;
@@ -955,6 +962,7 @@ TEST_F(GraphWndSpecCursorTest, HarmonicLabelsStayClearOfTheHeaderAndOfALabelAtTh
 // The waterfall's depth-axis title along the depth line covers none of the record labels drawn
 // beside it.
 TEST_F(GraphWndSpecCursorTest, TheDepthAxisTitleCoversNoDepthLabel) {
+    const KeptGraphStyle style;
     const QColor title(220, 0, 0);
     g_GraphStyleSet.clrAxis = MakeColorRef(220, 0, 0);
     CDataCellSpec* cell = AddSpec("Run");
