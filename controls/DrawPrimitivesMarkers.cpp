@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -358,7 +359,9 @@ void DrawTrendPointCirclesSmooth(Dc* dc, const ITransform* tx, const ITransform*
 }
 
 bool DrawTextAlongLine(Dc* dc, const QString& text, POINT from, POINT to, const CAreaGraph* area,
-                       const CFont* font, COLORREF color) {
+                       const CFont* font, COLORREF color, QPolygonF* measured) {
+    if (measured)
+        measured->clear();
     if (!dc || !area || !font || font->IsNull())
         return false;
     const int shift = area->GetGraphUnitRect().right() - area->GetGraphRect().right();
@@ -385,6 +388,13 @@ bool DrawTextAlongLine(Dc* dc, const QString& text, POINT from, POINT to, const 
     if (!bounds.contains(toDevice.map(QPointF(box.left() - 5, y1))) ||
         !bounds.contains(toDevice.map(QPointF(box.right() + 5, y1))))
         return true;
+    if (measured) {
+        QTransform alongLine;
+        alongLine.translate(to.x, to.y);
+        alongLine.rotate(angle);
+        *measured = alongLine.map(QPolygonF(box.adjusted(0, 0, 0, 3)));
+        return true;
+    }
     const QColor colour = ColorFromRef(color);
     p.setPen(GdiPlusPen(colour, 1.0));
     p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, text);

@@ -4,6 +4,7 @@
 #include "platform/ui/Dc.h"
 
 #include <QPen>
+#include <QPolygonF>
 #include <QString>
 
 #include <cstdint>
@@ -88,6 +89,8 @@ void DrawTrendPointCirclesSmooth(platform::ui::Dc* dc, const ITransform* tx, con
 // The text along the line, turned with it, over an underline with an arrow head toward the
 // from point; unsmoothed. False when the line is too short or too flat to turn (nothing
 // drawn) or an argument is missing; true otherwise, even when the label would leave the
-// area and is not drawn.
+// area and is not drawn. With measured given nothing is drawn: it takes the outline of the
+// text with its underline, in the context's coordinates (empty where nothing would be drawn).
 bool DrawTextAlongLine(platform::ui::Dc* dc, const QString& text, platform::ui::POINT from,
-                       platform::ui::POINT to, const CAreaGraph* area, const CFont* font, COLORREF color);
+                       platform::ui::POINT to, const CAreaGraph* area, const CFont* font, COLORREF color,
+                       QPolygonF* measured = nullptr);

@@ -107,6 +107,9 @@ public:
     virtual I_Db* AttachWithDialog(HostWindow* parentDlg);
     // Deletes the database itself; the argument is left to the back-end.
     virtual bool DropDatabase(void* arg = nullptr);
+    // The driver its connections go through, which the user is shown: the back-end's own
+    // where no other stands in for it.
+    virtual QString GetConnectionDriverName() { return GetDriverName(); }
     virtual QString GetDriverName();
     // The "Type" of the database's db.ini section: the driver name.
     virtual QString GetTypeKey();

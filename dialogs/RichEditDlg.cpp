@@ -15,6 +15,8 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include <cmath>
+
 using namespace platform::ui;
 
 namespace {
@@ -31,7 +33,6 @@ constexpr DialogTemplate kTemplate418{"Edit text", 0, 316, 229, "MS Shell Dlg", 
 
 constexpr int kRtfImageStrip = 485;
 constexpr int kFontSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 36, 48, 72};
-constexpr int kInitialSizeIndex = 10;
 // The list's sizes are given in 60 twips a unit: the page text boxes of the graph tabs
 // render their text into a 300-dpi bitmap, where this makes the chosen size show.
 constexpr int kTwipsPerListUnit = 60;
@@ -161,14 +162,18 @@ bool CEditMyRichEdit::OnInitDialog() {
     m_SizeList->setObjectName(QString::number(ID_FONT_SIZE));
     for (int size : kFontSizes)
         m_SizeList->addItem(FormatIntGrouped(size), size);
-    m_SizeList->setCurrentIndex(kInitialSizeIndex);
+    // The list shows the size of the text at the caret and sets none: a new text is typed at
+    // the box's own body size (a size of the list is three times its number in points).
+    const QTextCharFormat caret = m_RichEdit->textCursor().charFormat();
+    const double points = caret.hasProperty(QTextFormat::FontPointSize) ? caret.fontPointSize() : 0.0;
+    m_SizeList->setCurrentIndex(m_SizeList->findData(int(std::lround(points * 20 / kTwipsPerListUnit))));
+    if (points <= 0 || std::abs(points * 20 / kTwipsPerListUnit - m_SizeList->currentData().toInt()) > 0.01)
+        m_SizeList->setCurrentIndex(-1);
     m_ToolBar->addWidget(m_SizeList);
     connect(m_SizeList, &QComboBox::activated, this, [this](int) { OnSizeChange(); });
     addButton(ID_FONT, QStringLiteral("Font"), 0);
     m_ToolBar->setGeometry(10, 5, width(), 28);
     m_ToolBar->show();
-
-    ApplyFontSize();
     return true;
 }
 

@@ -392,7 +392,9 @@ bool CBasicReport::WriteLayout(QString& html, int layout) {
         text += table;
     const int n = layout == 1 ? s.readings : 1;
     int k = 0;
-    text += FormatHeaderRow(m_Columns, n, m_Severities, k);
+    // In the table's head, which a printed report repeats at the top of every sheet.
+    text += QStringLiteral("<thead>") + FormatHeaderRow(m_Columns, n, m_Severities, k) +
+            QStringLiteral("</thead>\n<tbody>");
     bool any = false;
     for (const MachineGroup& group : m_Groups) {
         QString block = HtmlRow(HtmlCellAttr(QStringLiteral("colspan=\"%1\"").arg(k), QString()), QString());
@@ -411,7 +413,7 @@ bool CBasicReport::WriteLayout(QString& html, int layout) {
             any = true;
         }
     }
-    text += QStringLiteral("\n</table>");
+    text += QStringLiteral("</tbody>\n</table>");
     html = text;
     return any;
 }

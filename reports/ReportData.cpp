@@ -205,7 +205,11 @@ bool CLastMeasMachReport::CollectMachineRows() {
 
 void GetReportDisplayUnit(const CDataCell* cell, k220::PhysicalUnit& unit, double& factor, double& offset) {
     const k220::PhysicalUnit cellUnit = cell->GetUnit();
-    unit = ResolveDisplayUnit(&cellUnit, cell);
+    // The cell's own display unit, as its caption names it; the program's for the quantity
+    // where the cell has none.
+    unit = cell->GetViewUnit(true);
+    if (k220::IsUnitUndefined(unit) || !k220::GetUnitConversion(cellUnit, unit, factor, offset))
+        unit = ResolveDisplayUnit(&cellUnit, cell);
     if (k220::IsUnitUndefined(unit))
         unit = cellUnit;
     if (!k220::GetUnitConversion(cellUnit, unit, factor, offset)) {

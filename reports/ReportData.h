@@ -81,8 +81,9 @@ inline void CollectAncestorNames(const I_TreeItem* item, QStringList* names) {
 // true when one point was measured.
 bool GetMachinePointStats(I_TreeItem* machine, double start, double end, int32_t& points, int32_t& measured,
                           double& latest);
-// The display unit of the cell's values (the cell's unit where its quantity has none) with the
-// factor and offset that take a stored value there; 1 and 0 when the units do not convert.
+// The display unit of the cell's values (its own, else the program's for its quantity, else the
+// cell's unit) with the factor and offset that take a stored value there; 1 and 0 when the
+// units do not convert.
 void GetReportDisplayUnit(const CDataCell* cell, k220::PhysicalUnit& unit, double& factor, double& offset);
 // The newest chosen value of the cell in its display unit.
 bool GetLatestCellValue(CDataCell* cell, double& value, k220::PhysicalUnit& unit, double& time,

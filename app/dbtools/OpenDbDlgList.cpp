@@ -106,8 +106,8 @@ int COpenDbDlg::CompareRows(I_Db* a, I_Db* b, int mode) {
         return SortsBefore(a->GetName().toUpper(), b->GetName().toUpper()) ? 1 : -1;
     case 3:
     case 4: {
-        const QString da = a->GetDriverName();
-        const QString dbb = b->GetDriverName();
+        const QString da = a->GetConnectionDriverName();
+        const QString dbb = b->GetConnectionDriverName();
         if (da == dbb)
             return CompareNamesUp(a, b);
         const bool before = SortsBefore(da.toUpper(), dbb.toUpper());
@@ -189,7 +189,7 @@ void COpenDbDlg::FillList() {
             size = FormatIntGrouped(int32_t(std::max<uint64_t>(bytes >> 20, 1)));
         auto* item =
             new QTreeWidgetItem(m_List, QStringList{db == defaultDb ? QStringLiteral("*") : QString(),
-                                                    db->GetName(), db->GetDriverName(), size});
+                                                    db->GetName(), db->GetConnectionDriverName(), size});
         item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(db)));
         for (int c = 1; c < 4; ++c)
             item->setToolTip(c, item->text(c));

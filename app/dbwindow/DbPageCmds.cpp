@@ -84,17 +84,18 @@ void CDBChild::OnPageCmd(uint32_t id) {
         if (!IsActivePageAutoCreated())
             tabs->PrintActivePage();
         break;
+    // A new box goes where no other box or graph lies.
     case 33212:
-        page->AddTextBox(RECT{w / 20, h / 20, w / 3, h / 4}, nullptr);
+        page->AddTextBox(page->FreeBoxRect(RECT{w / 20, h / 20, w / 3, h / 4}), nullptr);
         break;
     case 33864:
-        page->AddTextBoxNew(RECT{w / 20, h / 20, w / 3, h / 4}, nullptr);
+        page->AddTextBoxNew(page->FreeBoxRect(RECT{w / 20, h / 20, w / 3, h / 4}), nullptr);
         break;
     case 33213:
-        page->AddTimeBox(RECT{0, 0, 140, 40}, nullptr);
+        page->AddTimeBox(page->FreeBoxRect(RECT{0, 0, 140, 40}), nullptr);
         break;
     case 33350:
-        page->AddImageBox(RECT{0, 0, 200, 200}, nullptr);
+        page->AddImageBox(page->FreeBoxRect(RECT{0, 0, 200, 200}), nullptr);
         break;
     case 33777:
         if (CDBTree* tree = GetTree())

@@ -28,7 +28,7 @@ QString DB_MsSql_2008::GetServerTypeName() {
 
 QString DB_MsSql_2008::GetLocationText() {
     const QString database = DatabaseName();
-    return FormatString(QStringLiteral("%s, %s, %s"), GetDriverName(), m_Server,
+    return FormatString(QStringLiteral("%s, %s, %s"), ConnectDriver(), m_Server,
                         database.isEmpty() ? QStringLiteral("--") : database);
 }
 

@@ -345,6 +345,8 @@ public:
                  uint64_t& count, I_InfoWnd* progress = nullptr, double from = 0, double to = 0);
     QString Col(const QString& column) const { return ServerIdent(Dialect(), column); }
 
+    QString GetConnectionDriverName() override { return ConnectDriver(); }
+
 protected:
     // The back-end's dialog of the registered dialogs.
     virtual bool ShowServerDialog(IDbDialogs& dialogs, HostWindow* parent, bool creation,

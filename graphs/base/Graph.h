@@ -6,6 +6,7 @@
 #include "model/gui/AreaGraph.h"
 #include "platform/ui/Wnd.h"
 
+#include <QRect>
 #include <QRecursiveMutex>
 #include <QString>
 
@@ -72,10 +73,11 @@ public:
     virtual int DrawTrendAxisTexts(Dc* dc, const CAreaGraph* area, const QString& xCaption,
                                    const std::vector<QString>& yCaptions, const QString& info1,
                                    const QString& info2, const QString& info3);
-    // Axis captions of x/y graphs; raise puts the y caption 8 pixels higher.
+    // Axis captions of x/y graphs; raise puts the y caption 8 pixels higher. With boxes given,
+    // nothing is drawn: the boxes the info texts (the header) would take are appended.
     virtual int DrawAxisTexts(Dc* dc, const CAreaGraph* area, const QString& xCaption,
                               const QString& yCaption, const QString& info1, const QString& info2,
-                              const QString& info3, int raise);
+                              const QString& info3, int raise, std::vector<QRect>* boxes = nullptr);
     // The captions placed by a given box, with a fourth info text centred on the plot.
     virtual int DrawAxisTextsInBox(Dc* dc, const CAreaGraph* area, const RECT* box, const QString& xCaption,
                                    const QString& yCaption, const QString& info1, const QString& info2,

@@ -47,16 +47,25 @@ bool CZAxeInfo::Draw(Dc* dc, bool visible, bool highlighted, bool markerStyle) {
                        style.clrZAxeNoteText, note);
         return true;
     }
-    const QFont font = style.fntAxis.GetQFont();
-    QSize extent;
-    MeasureTextExtent(dc, &font, text, extent);
-    const int h = extent.height();
-    const POINT tickEnd{m_Anchor.x + int(h * 0.5), m_Anchor.y};
+    const QRect box = GetTextRect(dc);
+    const POINT tickEnd{m_Anchor.x + int(box.height() * 0.5), m_Anchor.y};
     DrawLineWithEndPixel(dc, m_Anchor, tickEnd, &style.penAxis.Get());
-    DrawTextOpaque(dc, text, POINT{tickEnd.x + h / 3, m_Anchor.y + h / 2},
+    DrawTextOpaque(dc, text, POINT{box.left(), box.bottom() + 1},
                    platform::ui::TA_LEFT | platform::ui::TA_BOTTOM, &style.fntAxis, style.clrZAxeNoteText,
                    note);
     return true;
+}
+
+QRect CZAxeInfo::GetTextRect(Dc* dc) const {
+    if (!dc || !m_pRecord)
+        return {};
+    const QFont font = g_GraphStyleSet.fntAxis.GetQFont();
+    QSize extent;
+    MeasureTextExtent(dc, &font, m_pRecord->GetLongNoteText(), extent);
+    const int h = extent.height();
+    const int left = m_Anchor.x + int(h * 0.5) + h / 3;
+    const int bottom = m_Anchor.y + h / 2;
+    return QRect(left, bottom - h, extent.width(), h);
 }
 
 bool CZAxeInfo::Activate(uint32_t flags, POINT point) {

@@ -3,6 +3,7 @@
 #include "core/MemoryLimiter.h"
 #include "platform/ui/WinTypes.h"
 
+#include <QRect>
 #include <QSize>
 
 #include <cstdint>
@@ -55,6 +56,9 @@ public:
     // 1.4 x text height; 0 x 0 for an empty text. False (size untouched) without a context or a
     // record.
     bool GetBoxSize(platform::ui::Dc* dc, QSize* size) const;
+    // Where Draw puts the long text beside the anchor (the plain style); empty without a
+    // context or a record.
+    QRect GetTextRect(platform::ui::Dc* dc) const;
 
     int m_InUse = 1;
     POINT m_Anchor;

@@ -1,5 +1,6 @@
 #include "graphs/common/AxisNotes.h"
 
+#include "core/FormatString.h"
 #include "core/NiceNumbers.h"
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"
@@ -41,6 +42,20 @@ QString LogNoteText(double value) {
     if (decade >= -3)
         return FormatNumberLocale(value, -decade, true, false);
     return FormatNumberLocale(value, digits, true, true);
+}
+
+// The exponent form of a logarithmic note: its mantissa before a power of ten that is a
+// multiple of three, as the small values read.
+QString LogNoteExponentText(double value) {
+    const int decade = int(std::floor(std::log10(value)));
+    const int power = 3 * int(std::floor(decade / 3.0));
+    const QString mantissa =
+        FormatNumberLocale(value / std::pow(10.0, power), g_UserGlobalSettings.ValPrec, true, false);
+    return mantissa + FormatString(u"e%+03d", power);
+}
+
+bool IsExponentText(const QString& text) {
+    return text.contains(u'e');
 }
 
 } // namespace
@@ -191,6 +206,15 @@ void CAxisNotes::CompleteTexts(AxisNoteList& list) {
     for (size_t i = 0; i < n; ++i)
         if (list.notes[i].text.isEmpty())
             FormatPending(list, i);
+    // A logarithmic axis reads in one number form: when one of its notes needs the exponent,
+    // all of them take it, so that decades compare at a glance.
+    const auto exponent = [](const AxisNote& note) { return IsExponentText(note.text); };
+    if (m_pendingKind == PendingKind::Value &&
+        std::any_of(list.notes.begin(), list.notes.begin() + long(n), exponent) &&
+        !std::all_of(list.notes.begin(), list.notes.begin() + long(n), exponent))
+        for (size_t i = 0; i < n; ++i)
+            if (m_pendingValues[i] > 0)
+                list.notes[i].text = LogNoteExponentText(m_pendingValues[i]);
     m_pendingValues.clear();
 }
 

@@ -204,7 +204,11 @@ void CTimeRecVector::Sort() {
 }
 
 int CTimeRecVector::RecordOrderKind() const {
-    return GetRecordOrderKind(m_pBuffer ? m_pBuffer->GetGraphView() : nullptr, true);
+    return m_pBuffer ? m_pBuffer->GetRecordOrderKind() : GetRecordOrderKind(nullptr, true);
+}
+
+int CBuffer_Time::GetRecordOrderKind() {
+    return ::GetRecordOrderKind(GetGraphView(), true);
 }
 
 bool CTimeRecVector::GetRecordZ(int64_t index, double& z) {

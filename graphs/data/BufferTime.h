@@ -143,6 +143,9 @@ public:
     bool IsMultiRecordDisplay() override { return m_Decimated != 0; }
     bool IsAllRecordsView() override { return GetViewType() == 3; }
     virtual bool SelectRecords();
+    // The key the records are sorted by (1 time, 2 number, 3 speed), the setting's where the
+    // view has none.
+    int GetRecordOrderKind();
 
     // The N-trend generator: one series, the overall value of the first vector's records.
     int GetTrendCount() override { return 1; }

@@ -112,7 +112,7 @@ struct CursorLine {
 // Vertical lines over the rectangle with their labels at the top, or, in the marker style,
 // a triangle over each line's value with the label above it.
 void DrawCursorLineSet(Dc* dc, const RECT& rect, const std::vector<CursorLine>& lines, const QPen& first,
-                       const QPen& second, bool markerStyle) {
+                       const QPen& second, bool markerStyle, const std::vector<QRect>& keepOut) {
     const QFont font = g_GraphStyleSet.fntLabel.GetQFont();
     const QFontMetrics metrics(font);
     QPainter& painter = dc->Painter();
@@ -136,6 +136,19 @@ void DrawCursorLineSet(Dc* dc, const RECT& rect, const std::vector<CursorLine>& 
         }
         if (line.label.isEmpty())
             continue;
+        if (!markerStyle) {
+            // Below every kept-out box the label would run into.
+            const int width = metrics.horizontalAdvance(line.label);
+            for (bool moved = true; moved;) {
+                moved = false;
+                const QRect label(line.x + 2, textBottom - metrics.ascent(), width, metrics.height());
+                for (const QRect& out : keepOut)
+                    if (out.intersects(label)) {
+                        textBottom = out.bottom() + 2 + metrics.ascent();
+                        moved = true;
+                    }
+            }
+        }
         const LabelBox box{textBottom, line.x + 2, line.x + 2 + metrics.horizontalAdvance(line.label) + gap};
         if (std::any_of(drawn.begin(), drawn.end(), [&](const LabelBox& d) {
                 return d.bottom == box.bottom && box.left < d.right && d.left < box.right;
@@ -513,8 +526,19 @@ void IndexSpan(const ITransform* x, const RECT& rect, double p, double s, double
 
 } // namespace
 
+bool CCursorDynamic::DrawsTopLabels() const {
+    const int mode = m_Mode;
+    if (mode == kCursorPeriodic)
+        return true;
+    return (mode == kCursorHarmonic || mode == kCursorSideband) && g_UserGlobalSettings.HarmAltStyle == 0;
+}
+
+int CCursorDynamic::TopLabelRowHeight() {
+    return QFontMetrics(g_GraphStyleSet.fntLabel.GetQFont()).height() + 2;
+}
+
 bool CCursorDynamic::Draw(Dc* dc, IProviderLine* provider, const ITransform* x, const ITransform* y,
-                          const RECT* rect, bool ownColour) {
+                          const RECT* rect, bool ownColour, const std::vector<QRect>& labelKeepOut) {
     if (!dc || !provider || !x || !y || !rect || rect->Width() <= 0 || rect->Height() <= 0)
         return false;
     const RECT& r = *rect;
@@ -565,7 +589,7 @@ bool CCursorDynamic::Draw(Dc* dc, IProviderLine* provider, const ITransform* x, 
             lines.push_back(
                 {xv, QString::number(i + 1) + QLatin1Char('x'), true, Pixel(y, provider->GetValueAt(v))});
         }
-        DrawCursorLineSet(dc, r, lines, pen1, pen2, markerStyle);
+        DrawCursorLineSet(dc, r, lines, pen1, pen2, markerStyle, labelKeepOut);
         DrawHorizontalLine(dc, r, yLevel, &pen1);
         break;
     }
@@ -599,7 +623,7 @@ bool CCursorDynamic::Draw(Dc* dc, IProviderLine* provider, const ITransform* x, 
                 label = QLatin1Char('x') + QString::number(std::abs(k));
             lines.push_back({Pixel(x, v), label, k != 0, Pixel(y, provider->GetValueAt(v))});
         }
-        DrawCursorLineSet(dc, r, lines, pen1, pen2, markerStyle && !periodic);
+        DrawCursorLineSet(dc, r, lines, pen1, pen2, markerStyle && !periodic, labelKeepOut);
         DrawHorizontalLine(dc, r, yLevel, &pen1);
         break;
     }

@@ -3,10 +3,12 @@
 #include "graphs/base/Movable.h"
 #include "platform/ColorRef.h"
 
+#include <QRect>
 #include <QString>
 
 #include <atomic>
 #include <cfloat>
+#include <vector>
 
 class ICursorOwner;
 class INTrendProvider;
@@ -179,9 +181,14 @@ public:
     virtual void SetSpacingFromMouse(IProviderLine* provider, const ITransform* x, const ITransform* y,
                                      const RECT* rect, POINT point);
     void EndDrag();
-    // False without context, provider, transforms or a non-empty rectangle.
+    // False without context, provider, transforms or a non-empty rectangle. A label of a line
+    // set that would run into one of the kept-out boxes (the graph's header) goes below it.
     virtual bool Draw(platform::ui::Dc* dc, IProviderLine* provider, const ITransform* x, const ITransform* y,
-                      const RECT* rect, bool ownColour);
+                      const RECT* rect, bool ownColour, const std::vector<QRect>& labelKeepOut = {});
+    // The mode draws a row of labels along the top of the graph.
+    bool DrawsTopLabels() const;
+    // The height of that row from the top of the plot, in pixels.
+    static int TopLabelRowHeight();
 
 protected:
     ICursorOwner* m_pOwner = nullptr;

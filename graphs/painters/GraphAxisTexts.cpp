@@ -4,6 +4,7 @@
 #include "controls/GraphStyleSet.h"
 #include "graphs/base/Graph.h"
 
+#include <QRect>
 #include <QSize>
 #include <QStringList>
 
@@ -80,6 +81,19 @@ struct InfoStack {
     Dc* dc;
     RECT box;
     int y;
+    std::vector<QRect>* measured = nullptr; // the texts' boxes instead of the texts
+
+    void Put(const QString& text, int x, uint32_t align) {
+        if (!measured) {
+            DrawCaption(dc, text, {x, y}, align);
+            return;
+        }
+        const QSize size = TextSize(dc, text);
+        const int left = (align & TA_RIGHT) == TA_RIGHT     ? x - size.width()
+                         : (align & TA_CENTER) == TA_CENTER ? x - size.width() / 2
+                                                            : x;
+        measured->push_back(QRect(left, y, size.width(), size.height()));
+    }
 
     void Add(const QString& text, int x, uint32_t align) {
         if (text.isEmpty())
@@ -92,7 +106,7 @@ struct InfoStack {
             const std::vector<QString> lines = LinesAtSeparators(dc, text, box.Width());
             if (!lines.empty() && y + int(lines.size()) * (height + 4) - 4 + 8 < box.bottom) {
                 for (const QString& line : lines) {
-                    DrawCaption(dc, line, {x, y}, align);
+                    Put(line, x, align);
                     y += height + 4;
                 }
                 return;
@@ -101,7 +115,7 @@ struct InfoStack {
         QString shortened = text;
         if (!FitTextToWidth(shortened, dc, GraphFont(), box.Width(), 0.4, 2))
             return;
-        DrawCaption(dc, shortened, {x, y}, align);
+        Put(shortened, x, align);
         y += height + 4;
     }
 };
@@ -113,7 +127,8 @@ RECT PlotOf(const CAreaGraph& area) {
 } // namespace
 
 int IGraph::DrawAxisTexts(Dc* dc, const CAreaGraph* area, const QString& xCaption, const QString& yCaption,
-                          const QString& info1, const QString& info2, const QString& info3, int raise) {
+                          const QString& info1, const QString& info2, const QString& info3, int raise,
+                          std::vector<QRect>* boxes) {
     if (!dc || !area)
         return 0;
     const RECT p = PlotOf(*area);
@@ -123,14 +138,14 @@ int IGraph::DrawAxisTexts(Dc* dc, const CAreaGraph* area, const QString& xCaptio
         return 1;
     const bool bothBands = HasBothBands(*area);
     const bool drawn = bothBands && CaptionsFit(p.Width(), p.Height(), x, y);
-    if (drawn) {
+    if (drawn && !boxes) {
         DrawCaption(dc, xCaption, {p.right, p.bottom - 4}, TA_BOTTOM | TA_RIGHT);
         DrawCaption(dc, yCaption, {p.left + 4, raise ? p.top - 8 : p.top}, TA_LEFT);
     }
     const RECT box{(drawn ? p.left + 4 + y.width() : p.left) + 12, p.top - 8, p.right,
                    (drawn ? p.bottom - 4 - x.height() : p.bottom) - 4};
     ClipRegionGuard clip(*dc, box);
-    InfoStack stack{dc, box, bothBands ? p.top - 8 : p.top};
+    InfoStack stack{dc, box, bothBands ? p.top - 8 : p.top, boxes};
     stack.Add(info2, p.right, TA_RIGHT);
     stack.Add(info1, p.right, TA_RIGHT);
     stack.Add(info3, p.right, TA_RIGHT);

@@ -425,15 +425,18 @@ int CGraphSpec::DrawOverlayLayer(Dc* dc, const ITransform* x, const ITransform* 
         pass(movables, dc, x, y, m_pXScale, m_pLine, this, plot);
     if (IsDragRectangleSet(&m_DragRect))
         DrawDragRectangle(&m_DragRect, dc, nullptr, nullptr, &m_Area, nullptr);
+    // The header is drawn over the graph last: the cursors' labels keep clear of it.
+    std::vector<QRect> header;
+    DrawCaptions(dc, &m_Area, &header);
     auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor);
     if (cursor && cursor->GetMode() != 0)
-        cursor->Draw(dc, m_pLine, x, y, &plot, false);
+        cursor->Draw(dc, m_pLine, x, y, &plot, false, header);
     if (m_pOwner) {
         std::vector<ICCursor*> further;
         m_pOwner->GetFurtherCursors(further);
         for (ICCursor* other : further)
             if (auto* dynamic = dynamic_cast<CCursorDynamic*>(other))
-                dynamic->Draw(dc, m_pLine, x, y, &plot, true);
+                dynamic->Draw(dc, m_pLine, x, y, &plot, true, header);
     }
     return 1;
 }
@@ -453,7 +456,11 @@ int CGraphSpec::DrawLabels(Dc* dc, const ITransform* x, const ITransform* y,
             row.setHeight(row.height() * 2);
     }
     const RECT plot = GetPlotRect();
-    LayoutMovableLabels(&labels.automatic, x, y, &plot, row, m_pXScale, labelMode);
+    // The cursor's labels along the top keep their row: the label boxes start below it.
+    RECT layout = plot;
+    if (auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor); cursor && cursor->DrawsTopLabels())
+        layout.top += CCursorDynamic::TopLabelRowHeight();
+    LayoutMovableLabels(&labels.automatic, x, y, &layout, row, m_pXScale, labelMode);
     for (CMovableLabel* label : labels.automatic)
         if (label != labels.hit &&
             int(y->Transform(label->m_TextY) + label->m_BoxHeight) < plot.bottom - row.height() / 2)
@@ -489,7 +496,7 @@ int CGraphSpec::DrawPeakList(Dc* dc, IProviderSpecLine* line, const ITransform* 
     return 1;
 }
 
-int CGraphSpec::DrawCaptions(Dc* dc, const CAreaGraph* area) {
+int CGraphSpec::DrawCaptions(Dc* dc, const CAreaGraph* area, std::vector<QRect>* boxes) {
     PainterLockGuard guard(m_ProviderLock);
     if (!m_pLine)
         return 0;
@@ -502,7 +509,7 @@ int CGraphSpec::DrawCaptions(Dc* dc, const CAreaGraph* area) {
         title = QStringLiteral("[") + title + QStringLiteral("]");
     const QString confirmation =
         g_UserGlobalSettings.DispInDynConfirmTxt ? m_pLine->GetConfirmText() : QString();
-    return DrawAxisTexts(dc, area, xCaption, yCaption, info, title, confirmation, 1);
+    return DrawAxisTexts(dc, area, xCaption, yCaption, info, title, confirmation, 1, boxes);
 }
 
 int CGraphSpec::GetMovables(std::vector<IMovable*>& movables) {

@@ -67,7 +67,8 @@ public:
                    int labelMode);
     int DrawPeakList(Dc* dc, IProviderSpecLine* line, const ITransform* x, const ITransform* y,
                      const RECT* plot, const std::vector<IMovable*>& movables, const GraphView* view);
-    int DrawCaptions(Dc* dc, const CAreaGraph* area);
+    // With boxes given, the captions are measured into them instead of drawn.
+    int DrawCaptions(Dc* dc, const CAreaGraph* area, std::vector<QRect>* boxes = nullptr);
 
     // --- Mouse ---
     void OnLButtonDown(uint32_t flags, POINT point) override;

@@ -184,10 +184,18 @@ int IGraphWaterfall::DrawDepthAxisLabels(Dc* dc, const std::vector<CZAxeInfo*>& 
         kept.clear();
         return 1;
     }
+    // The lines say nothing of several records in their buffer: the title names the depth kind.
+    // It stands in the middle of the depth line, on the labels' side: the labels it would cover
+    // make room for it.
+    const QString title = GetDepthAxisTitle(GetWaterfallAxeZ(view));
+    QPolygonF titleBox;
+    DrawTextAlongLine(dc, title, backCorner, frontCorner, area, &style.fntAxis, style.clrAxis, &titleBox);
+    if (!titleBox.isEmpty())
+        std::erase_if(kept, [&](int i) {
+            return titleBox.intersects(QPolygonF(QRectF(labels[size_t(i)]->GetTextRect(dc))));
+        });
     for (int i : kept)
         labels[size_t(i)]->Draw(dc, true, false, false);
-    // The lines say nothing of several records in their buffer: the title names the depth kind.
-    const QString title = GetDepthAxisTitle(GetWaterfallAxeZ(view));
     DrawTextAlongLine(dc, title, backCorner, frontCorner, area, &style.fntAxis, style.clrAxis);
     return 1;
 }

@@ -129,6 +129,10 @@ public:
     void ArrangeColumns();
     // Every window of the list that is not in its normal shown state is shown normally.
     void RestoreWindows(const std::vector<ITabWnd*>& list);
+    // A box of the rectangle's size where no window of the page lies: the rectangle itself when
+    // it is free, else the first free place of the client area, row by row from its top left;
+    // the rectangle where the area has no free place. The window left out does not count.
+    RECT FreeBoxRect(const RECT& wanted, const ITabWnd* except = nullptr) const;
     bool AddTextBox(const RECT& rect, ProtocolItem* item);
     bool AddTextBoxNew(const RECT& rect, ProtocolItem* item);
     bool AddTimeBox(const RECT& rect, ProtocolItem* item);

@@ -183,12 +183,15 @@ void CTabImage::FitToImage() {
     const int firstPageBottom = content.top + content.Height() / pageCount;
     int w = std::max(kLeastFittedSide, int(image.width() / pw * content.Width()));
     int h = std::max(kLeastFittedSide, int((firstPageBottom - content.top) * image.height() / ph));
-    // From the page's client top left, within the content and the first paper page.
+    // At the box's own place, within the content and the first paper page; where the new size
+    // would lie over another window of the page, at a free place.
     QWidget* pageWidget = parentWidget();
     const QPoint origin = pageWidget->mapToGlobal(QPoint(0, 0));
-    w = std::min(w, content.right - 1 - origin.x());
-    h = std::min(h, firstPageBottom - 1 - origin.y());
-    setGeometry(0, 0, std::max(1, w), std::max(1, h));
+    const QPoint at = pos();
+    w = std::min(w, content.right - 1 - origin.x() - at.x());
+    h = std::min(h, firstPageBottom - 1 - origin.y() - at.y());
+    const RECT fitted{at.x(), at.y(), at.x() + std::max(1, w), at.y() + std::max(1, h)};
+    setGeometry(page->FreeBoxRect(fitted, this).ToQRect());
     repaint();
 }
 

@@ -480,6 +480,26 @@ void CTab::ArrangeCascade() {
 
 // ---- The windows of the page ------------------------------------------------------------------
 
+RECT CTab::FreeBoxRect(const RECT& wanted, const ITabWnd* except) const {
+    std::vector<QRect> taken;
+    for (ITabWnd* window : windows)
+        if (const QWidget* widget = window && window != except ? window->GetTabWidget() : nullptr)
+            taken.push_back(widget->geometry());
+    const QRect size = wanted.ToQRect();
+    const auto free = [&](const QRect& r) {
+        return std::none_of(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(r); });
+    };
+    if (free(size))
+        return wanted;
+    const RECT client = ClientRectOf(*this);
+    constexpr int kStep = 10;
+    for (int y = client.top; y + size.height() <= client.bottom; y += kStep)
+        for (int x = client.left; x + size.width() <= client.right; x += kStep)
+            if (const QRect r(QPoint(x, y), size.size()); free(r))
+                return RECT::FromQRect(r);
+    return wanted;
+}
+
 bool CTab::AddBox(CTabFrameWnd* box) {
     AppendWindow(box);
     box->raise();

@@ -286,7 +286,13 @@ void GraphWnd_Spec::AddCursorMarks() {
     const double y = ampProvider->GetMarkerValue(&cursor);
     CScale scale;
     ampPainter->GetYScale(&scale);
-    const bool added = ampProvider->AddLabel(LabelText(ampProvider, x, y), x, scale.GetSpan(), 1, x, y);
+    // The box goes at the top, below the row of the cursor's own labels where it draws one.
+    double boxY = scale.GetSpan();
+    const ITransform* transform = ampPainter->GetYTransform();
+    if (transform && cursor.DrawsTopLabels())
+        boxY = transform->InverseTransform(ampPainter->GetArea().GetGraphRect().top() +
+                                           CCursorDynamic::TopLabelRowHeight());
+    const bool added = ampProvider->AddLabel(LabelText(ampProvider, x, y), x, boxY, 1, x, y);
     ShowMarksAfterAdding();
     if (added)
         RequestUpdate(5);

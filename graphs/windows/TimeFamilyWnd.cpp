@@ -505,7 +505,8 @@ void CTimeFamilyWnd<Buffer>::AppendRecordOrderMenus(CSimpleMenu& menu, CSimpleMe
     order.AppendItem(g_strCommon.Asc, ID_ORDER_ASCENDING, 1, 1, direction == 1);
     order.AppendItem(g_strCommon.Desc, ID_ORDER_DESCENDING, 1, 1, direction == 2);
     menu.AppendItem(g_strCommon.OrderType, 0, 1, 0, 0, &order);
-    const int key = view ? view->WaterfallAxeZ : 0;
+    // The key the buffer sorts by, also where the view leaves it to the default.
+    const int key = buffer ? buffer->GetRecordOrderKind() : 0;
     sort.AppendItem(g_strUnits.Time, ID_SORT_TIME, 1, 1, key == 1);
     sort.AppendItem(g_strUnits.Speed, ID_SORT_SPEED, 1, 1, key == 3);
     sort.AppendItem(g_strUnits.Order, ID_SORT_ORDER, 1, 1, key == 2);

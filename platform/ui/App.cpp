@@ -6,10 +6,13 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
+
+#include <vector>
 
 namespace platform::ui {
 namespace {
@@ -157,10 +160,22 @@ int App::Run(int& argc, char** argv) {
         m_inEventLoop = true;
         m_loopResult = m_qtApp->exec();
         m_inEventLoop = false;
+        ReleaseLeftWindows();
     }
     const int result = ExitInstance();
     StopHandOverServer();
     return result;
+}
+
+void App::ReleaseLeftWindows() {
+    // A window that deletes itself when closed belongs to no one else: it goes as if closed.
+    std::vector<QPointer<QWidget>> left;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->testAttribute(Qt::WA_DeleteOnClose))
+            left.emplace_back(widget);
+    for (const QPointer<QWidget>& widget : left)
+        delete widget.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 bool App::InitInstance() {

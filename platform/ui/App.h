@@ -95,6 +95,10 @@ protected:
     virtual bool InitInstance();
     // Gives the exit code; by default the event loop's.
     virtual int ExitInstance() { return m_loopResult; }
+    // After the event loop: the windows that delete themselves when closed and the objects
+    // left to a later deletion go while the application object exists (a web page would
+    // otherwise outlive the engine's profile).
+    void ReleaseLeftWindows();
     // Kind 2: repaints, minimises, restores and raises the main window.
     virtual bool OnBringToFront();
 

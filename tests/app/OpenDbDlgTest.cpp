@@ -17,6 +17,8 @@
 #include "database/DbList.h"
 #include "database/I_Db.h"
 #include "database/odbc/LegacyConnectors.h"
+#include "database/odbc/OdbcEnvironment.h"
+#include "database/server/DB_MySql.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ui/Dc.h"
@@ -854,4 +856,39 @@ TEST_F(OpenDbDlgTest, AnSqlImportHandsTheTypedValuesToTheConnectorAndLogsItsFail
         QFile::remove(log);
     }
     SetLegacySqlConnectorFactory(previous);
+}
+
+// A MySQL tree on a machine where only MariaDB's driver is registered lists the driver its
+// connections go through.
+TEST_F(OpenDbDlgTest, AServerTreeListsTheDriverItConnectsThrough) {
+    // The test process's ini folder registers MariaDB's driver alone for the test.
+    const QString folder = qEnvironmentVariable("ORVEX_TEST_ODBCSYSINI");
+    ASSERT_FALSE(folder.isEmpty());
+    ASSERT_EQ(qEnvironmentVariable("ODBCSYSINI"), folder);
+    QFile ini(folder + "/odbcinst.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[MariaDB Unicode]\nDescription=MariaDB Unicode\nDriver=libmaodbc.so\nThreading=0\n");
+    ini.close();
+    struct Unregister {
+        QString file;
+        ~Unregister() { QFile(file).open(QIODevice::WriteOnly | QIODevice::Truncate); }
+    } unregister{ini.fileName()};
+    ASSERT_TRUE(IsOdbcDriverInstalled(DB_MySql::MariaDbDriverName()));
+    ASSERT_FALSE(IsOdbcDriverInstalled(DB_MySql(QString(), nullptr).GetDriverName()));
+    MakeDatabase("plant");
+    platform::WritePrivateProfileString("OnlinePlant", "Type", "MySQL ODBC 5.3 Unicode Driver",
+                                        GetDbIniPath());
+    platform::WritePrivateProfileString("OnlinePlant", "Dbase", "OnlinePlant", GetDbIniPath());
+    platform::WritePrivateProfileString("OnlinePlant", "Server", "127.0.0.1,1", GetDbIniPath());
+    platform::WritePrivateProfileString("OnlinePlant", "SQLDbName", "onlineplant", GetDbIniPath());
+    Start();
+    QStringList names, drivers;
+    Run([&](QWidget* modal) {
+        names = Column(modal, 1);
+        drivers = Column(modal, 2);
+    });
+    ASSERT_TRUE(names.contains("OnlinePlant")) << names.join(", ").toStdString();
+    EXPECT_EQ(drivers[names.indexOf("OnlinePlant")], DB_MySql::MariaDbDriverName());
+    // The stored type stays the back-end's own.
+    EXPECT_EQ(OpenDbDlgDbIni("OnlinePlant", "Type"), "MySQL ODBC 5.3 Unicode Driver");
 }

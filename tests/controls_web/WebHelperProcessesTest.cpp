@@ -1,7 +1,8 @@
 // The web engine's helper processes end with the program: a program that shows a page in a
 // window of its own and starts another program (as the programs start a browser or the tray
 // program), run in a process group of its own, ends normally or on SIGTERM, and no process of
-// its group is left, while the program it started runs on.
+// its group is left, while the program it started runs on; its page goes before the engine's
+// profile.
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST_P(WebHelperProcesses, NoneOutlivesTheProgram) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     probe.setProcessEnvironment(env);
-    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.setProcessChannelMode(QProcess::SeparateChannels);
     // A group of its own, whose id is the probe's.
     probe.setChildProcessModifier([] { ::setpgid(0, 0); });
     QTemporaryDir folder;
@@ -106,6 +107,9 @@ TEST_P(WebHelperProcesses, NoneOutlivesTheProgram) {
     ASSERT_TRUE(probe.waitForFinished(30000));
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(probe.exitCode(), 0);
+    // The page in its own window went before the engine's profile.
+    const QByteArray errors = probe.readAllStandardError();
+    EXPECT_FALSE(errors.contains("WebEnginePage still not deleted")) << errors.constData();
     // Helpers that end with the program end within moments of it.
     QElapsedTimer wait;
     wait.start();

@@ -1,6 +1,7 @@
 #include "dialogs/RichEditDlg.h"
 #include "app/ModalDriver.h"
 #include "core/gui/RtfText.h"
+#include "graphs/tabs/TabText.h"
 #include "platform/ui/ImageStrips.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFontDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -60,6 +62,14 @@ std::vector<QTextCharFormat> FormatsOf(QTextEdit* edit, int from, int to) {
     return formats;
 }
 
+std::vector<QTextCharFormat> FormatsOfDocument(const QTextDocument& document) {
+    std::vector<QTextCharFormat> formats;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            formats.push_back(it.fragment().charFormat());
+    return formats;
+}
+
 std::set<bool> BoldStates(QTextEdit* edit, int from, int to) {
     std::set<bool> states;
     for (const QTextCharFormat& f : FormatsOf(edit, from, to))
@@ -91,11 +101,10 @@ TEST(RichEditDlgTest, EmptyTextOpensEmptyUnderItsToolbarAndOkStoresAnEmptyDocume
         EXPECT_EQ(dialog.m_RichEdit->objectName(), "1238");
         EXPECT_TRUE(dialog.m_RichEdit->document()->isEmpty());
         EXPECT_EQ(dialog.m_ToolBar->geometry(), QRect(10, 5, modal->width(), 28));
-        EXPECT_EQ(dialog.m_SizeList->currentIndex(), 10);
-        EXPECT_EQ(dialog.m_SizeList->currentText(), "24");
         EXPECT_EQ(dialog.m_SizeList->itemData(4).toInt(), 12);
-        // The selected size is at the caret for what is typed first: 24 x 60 twips.
-        EXPECT_EQ(dialog.m_RichEdit->textCursor().charFormat().fontPointSize(), 72.0);
+        // No size is set at the caret: what is typed first takes the text's body size.
+        EXPECT_EQ(dialog.m_SizeList->currentIndex(), -1);
+        EXPECT_FALSE(dialog.m_RichEdit->textCursor().charFormat().hasProperty(QTextFormat::FontPointSize));
         for (int id : {CEditMyRichEdit::ID_BOLD, CEditMyRichEdit::ID_ITALIC, CEditMyRichEdit::ID_UNDERLINE,
                        CEditMyRichEdit::ID_STRIKEOUT, CEditMyRichEdit::ID_FONT}) {
             QAction* action = dialog.m_ToolBar->findChild<QAction*>(QString::number(id));
@@ -111,6 +120,30 @@ TEST(RichEditDlgTest, EmptyTextOpensEmptyUnderItsToolbarAndOkStoresAnEmptyDocume
     QTextDocument back;
     ASSERT_TRUE(ReadRtf(text.toLatin1(), back));
     EXPECT_TRUE(back.isEmpty());
+}
+
+// A sentence typed into a new page text box keeps the box's body size, whole on its line, and the
+// list shows the size of a text that has one of its sizes.
+TEST(RichEditDlgTest, ASentenceTypedIntoANewBoxKeepsTheBodySize) {
+    const QString sentence = QStringLiteral("Bearing noise rose after the repair");
+    QString text = QString::fromLatin1(kDefaultTabTextRtf);
+    CEditMyRichEdit dialog(&text);
+    RichEditDlgRunEditor(dialog, [&](QWidget* modal) {
+        QTest::keyClicks(dialog.m_RichEdit, sentence);
+        RichEditDlgSettle();
+        modaltest::PressOk(modal);
+    });
+    QTextDocument back;
+    ASSERT_TRUE(ReadRtf(text.toLatin1(), back));
+    EXPECT_EQ(back.toPlainText(), sentence);
+    for (const QTextCharFormat& format : FormatsOfDocument(back))
+        EXPECT_FALSE(format.hasProperty(QTextFormat::FontPointSize)) << format.fontPointSize();
+
+    QString sized = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs72 big}");
+    CEditMyRichEdit again(&sized);
+    int index = -2;
+    RichEditDlgRunEditor(again, [&](QWidget*) { index = again.m_SizeList->currentIndex(); });
+    EXPECT_EQ(index, again.m_SizeList->findData(12)) << "36 points are the list's 12";
 }
 
 TEST(RichEditDlgTest, ToolbarImagesResolveInTheInstalledTheme) {

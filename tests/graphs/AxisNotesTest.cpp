@@ -226,7 +226,8 @@ ReadBack ReadNoteText(QString text) {
     return r;
 }
 
-// Ranges over decades below 0.001 at three, one and no digits: every note reads its own value.
+// Ranges over decades below 0.001 at three, one and no digits: every note reads its own value,
+// all the notes of an axis in one number form.
 TEST_F(AxisNotesTest, LogarithmicNotesReadTheirValuesInEveryDecade) {
     struct Case {
         double from, to;
@@ -252,6 +253,10 @@ TEST_F(AxisNotesTest, LogarithmicNotesReadTheirValuesInEveryDecade) {
         const QStringList texts = Texts(list);
         EXPECT_EQ(QSet<QString>(texts.begin(), texts.end()).size(), texts.size())
             << texts.join(u' ').toStdString();
+        // One number form an axis: the exponent on every note or on none.
+        const auto exponents =
+            std::count_if(texts.begin(), texts.end(), [](const QString& t) { return t.contains(u'e'); });
+        EXPECT_TRUE(exponents == 0 || exponents == texts.size()) << texts.join(u' ').toStdString();
         for (const AxisNote& note : list.notes) {
             const double value = transform.InverseTransform(note.position);
             const ReadBack r = ReadNoteText(note.text);

@@ -7,7 +7,9 @@
 #include "SpecRecordTestSupport.h"
 
 #include "controls/DragDrop.h"
+#include "controls/DrawPrimitives.h"
 #include "controls/DrawPrimitivesText.h"
+#include "graphs/common/AxisNotes.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/SpecPhaseFlag.h"
 #include "graphs/overlays/BandOwner.h"
@@ -259,6 +261,34 @@ TEST_F(GraphSpecTest, LogarithmicAxesStartAboveZero) {
         EXPECT_EQ(painter->GetAxisYKind(), c.yKind);
         EXPECT_DOUBLE_EQ(m_X.from, c.xFrom);
         EXPECT_NEAR(m_Y.from, c.yFrom, c.yFrom * 1e-5);
+    }
+}
+
+// A logarithmic amplitude axis reaching below 0.001 draws all its notes in the exponent form,
+// none as a plain decimal beside them.
+TEST_F(GraphSpecTest, ALogarithmicAxisDrawsItsNotesInOneNumberForm) {
+    g_UserGlobalSettings.ValPrec = 3;
+    CProviderSpecAmplitude* line = m_Data.MakeLine(PeakValues(kGraphSpecLines, 2e-4f));
+    m_Data.View().SpecAxeTypeY = 2;
+    m_Y = CScale(2e-4, 10);
+    CGraphSpec* painter = MakeSpecPainter(line);
+    const QImage image = DrawAll(painter);
+    SavePicture(image, "spectrum-log-axis-one-form");
+    QSize charSize;
+    const QFont axisFont = g_GraphStyleSet.fntAxis.GetQFont();
+    MeasureTextExtent(painter->GetDisplayImage().GetDC(), &axisFont, QStringLiteral("M"), charSize);
+    CAxisNotes notes;
+    notes.SetRange(m_Y.from, m_Y.to, 0, charSize, painter->GetYTransform());
+    AxisNoteList list;
+    notes.CalculateLogVertical(list);
+    ASSERT_GE(list.GetCount(), 4);
+    const QRect band = painter->GetArea().GetAxisYRect();
+    for (const AxisNote& note : list.notes) {
+        EXPECT_TRUE(note.text.contains(u'e')) << note.text.toStdString();
+        // The note's text stands in the band at its row.
+        const QRect row(band.left(), note.position - charSize.height() / 3, band.width() - 6,
+                        2 * charSize.height() / 3);
+        EXPECT_FALSE(InkBox(image, row).isEmpty()) << note.text.toStdString();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLabel.h"
 #include "core/texts/StrPageItems.h"
+#include "core/texts/StrUnits.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/overlays/ZoomDlg.h"
 #include "graphs/painters/GraphPolar.h"
@@ -354,4 +355,24 @@ TEST_F(OrdAWndTest, ZoomPagesByViewType) {
         EXPECT_EQ(titles, c.pages);
         CloseWindows();
     }
+}
+
+// Sort By checks the key the records are sorted by: time where the view names none, then the
+// key chosen.
+TEST_F(OrdAWndTest, SortByChecksTheKeyInUse) {
+    const int32_t a = AddRunCell(QStringLiteral("a"), 3);
+    MakeWindow({a}, 10, [](GraphView* v) { v->WaterfallAxeZ = 0; });
+    const auto checkedSort = [&] {
+        const std::vector<MenuEntry> menu = ContextMenu(m_Window->amplitudePainter);
+        const MenuEntry* sort = Sub(menu, g_strCommon.SortBy);
+        QStringList checked;
+        if (sort)
+            for (const MenuEntry& e : sort->sub)
+                if (e.checked)
+                    checked << e.text;
+        return checked;
+    };
+    EXPECT_EQ(checkedSort(), QStringList{g_strUnits.Time});
+    Command(GraphWnd_OrdA::ID_SORT_SPEED);
+    EXPECT_EQ(checkedSort(), QStringList{g_strUnits.Speed});
 }

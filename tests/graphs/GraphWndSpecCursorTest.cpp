@@ -5,6 +5,7 @@
 #include "controls/DragDrop.h"
 #include "core/texts/StrCursors.h"
 #include "core/texts/StrLabel.h"
+#include "graphs/base/ZAxeInfo.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecViewSettings.h"
 #include "graphs/dialogs/LabelAddOrEditDlg.h"
@@ -861,3 +862,139 @@ TEST_F(GraphWndSpecCursorTest, BandModeTakesTheFirstBandWhenNoneLiesInsideTheAxi
 }
 
 } // namespace
+
+namespace {
+
+// The box of the pixels of the colour inside the region, leaving out those inside the boxes.
+QRect ColourBoxOutside(const QImage& image, QRect region, QColor colour, const std::vector<QRect>& outside) {
+    region &= image.rect();
+    QRect found;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) > 40 || std::abs(c.green() - colour.green()) > 40 ||
+                std::abs(c.blue() - colour.blue()) > 40)
+                continue;
+            if (std::none_of(outside.begin(), outside.end(),
+                             [&](const QRect& r) { return r.contains(x, y); }))
+                found |= QRect(x, y, 1, 1);
+        }
+    return found;
+}
+
+// The graph style as it was, back at the end of the scope.
+struct KeptGraphStyle {
+    CGraphStyleSet kept = g_GraphStyleSet;
+    ~KeptGraphStyle() { g_GraphStyleSet = kept; }
+};
+
+} // namespace
+
+// A zoomed spectrum with the harmonic cursor: the header at the top right and a label added at
+// the cursor leave the labels of every harmonic in view legible, none under another text.
+TEST_F(GraphWndSpecCursorTest, HarmonicLabelsStayClearOfTheHeaderAndOfALabelAtTheCursor) {
+    const KeptGraphStyle style;
+    const QColor labelText(0, 150, 0);
+    const QColor labelBox(255, 120, 0);
+    LOGFONTW font;
+    FillDefaultLogFont(font);
+    g_GraphStyleSet.SetLabelFont(MakeColorRef(0, 150, 0), font);
+    g_GraphStyleSet.SetLabel(MakeColorRef(255, 120, 0));
+    g_GraphStyleSet.SetCursor(MakeColorRef(0, 0, 255));
+    g_UserGlobalSettings.HarmAltStyle = 0;
+    g_UserGlobalSettings.HarmonicCount = 0;
+    spectest::SpecLines lines;
+    for (int i = 0; i < 801; ++i) {
+        lines.a.push_back(i > 0 && i % 24 == 0 ? 1.0f : 0.05f); // a peak every 30 Hz
+        lines.flags.push_back(0);
+    }
+    CDataCellSpec* cell = AddSpec("Harmonics");
+    ASSERT_NE(cell, nullptr);
+    StoreSpectrum(cell, 0, At(0), lines);
+    // Narrow enough for the header to take two lines.
+    MakeWindow<LevelSpecWnd>({cell->GetId()}, {}, QSize(440, 400));
+    CGraphSpec* painter = m_Window->ampPainter;
+    ASSERT_NE(painter, nullptr);
+    m_Window->xScale.SetRange(0.0, 250.0);
+    m_Window->xScale.SetAutoFit(0);
+    m_Window->yScale.SetRange(0.0, 4.0);
+    m_Window->yScale.SetAutoFit(0);
+    m_Window->RequestUpdate(3);
+    Idle();
+    const QRect plot = painter->GetArea().GetGraphRect();
+    // The header's texts, drawn before any cursor, in the upper right of the graph.
+    const QImage plain = PainterPicture(painter);
+    const QRect header = painter_test::InkBox(
+        plain, QRect(plot.center().x(), 0, plot.right() - plot.center().x(), plot.top() + 40));
+    ASSERT_FALSE(header.isEmpty());
+
+    m_Window->cursor.SetMode(kCursorHarmonic);
+    m_Window->cursor.SetPosition(30.0, false);
+    m_Window->RequestUpdate(5);
+    Idle();
+    const QFontMetrics metrics(g_GraphStyleSet.fntLabel.GetQFont());
+    const auto labelsOf = [&](const QImage& image, const std::vector<QRect>& covered) {
+        std::vector<QRect> found;
+        for (int k = 1; k <= 8; ++k) {
+            const int x = XOf(painter, 30.0 * k);
+            const QString text = QString::number(k) + QLatin1Char('x');
+            const QRect region(x + 2, plot.top(), metrics.horizontalAdvance(text), 5 * metrics.height());
+            found.push_back(ColourBoxOutside(image, region, labelText, covered));
+            EXPECT_FALSE(found.back().isEmpty()) << text.toStdString() << " is hidden";
+        }
+        return found;
+    };
+    const QImage harmonics = PainterPicture(painter);
+    Save(harmonics, "spectrum-zoomed-harmonic-labels.png");
+    labelsOf(harmonics, {header});
+
+    // "Add to Cursor": a label of the fundamental's peak, whose box covers none of them.
+    m_Window->AddCursorMarks();
+    Idle();
+    const QImage marked = PainterPicture(painter);
+    Save(marked, "spectrum-zoomed-harmonic-labels-and-cursor-label.png");
+    const QRect box = ColourBoxOutside(marked, plot, labelBox, {});
+    ASSERT_FALSE(box.isEmpty()) << "the label at the cursor is drawn";
+    for (const QRect& label : labelsOf(marked, {header, box}))
+        EXPECT_FALSE(label.intersects(box)) << "a harmonic's label under the label's box";
+}
+
+// The waterfall's depth-axis title along the depth line covers none of the record labels drawn
+// beside it.
+TEST_F(GraphWndSpecCursorTest, TheDepthAxisTitleCoversNoDepthLabel) {
+    const KeptGraphStyle style;
+    const QColor title(220, 0, 0);
+    g_GraphStyleSet.clrAxis = MakeColorRef(220, 0, 0);
+    CDataCellSpec* cell = AddSpec("Run");
+    ASSERT_NE(cell, nullptr);
+    for (int minute = 0; minute < 12; ++minute)
+        StoreSpectrum(cell, 0, At(60.0 * minute), spectest::RampLines(64));
+    g_UserGlobalSettings.WfAlwDispZDesc = 1;
+    MakeWindow<LevelSpecWnd>(
+        {cell->GetId()},
+        [](GraphView* v) {
+            v->ViewType = GraphWnd_Spec::kViewWaterfall;
+            v->WaterfallAngle = 35;
+            v->WaterfallOverlap = 80;
+        },
+        QSize(700, 500));
+    CGraphSpecWaterfall* painter = m_Window->waterfallPainter;
+    ASSERT_NE(painter, nullptr);
+    const QImage image = PainterPicture(painter);
+    Save(image, "spectrum-waterfall-depth-title.png");
+    ASSERT_GE(painter->GetShownDepthLabels().size(), 2u);
+    platform::ui::Dc& dc = *painter->GetDisplayImage().GetDC();
+    std::vector<QRect> texts;
+    for (int i : painter->GetShownDepthLabels()) {
+        texts.push_back(painter->GetDepthLabels()[size_t(i)]->GetTextRect(&dc));
+        ASSERT_FALSE(texts.back().isEmpty());
+        EXPECT_TRUE(ColourBoxOutside(image, texts.back(), title, {}).isEmpty())
+            << "the title over label " << i;
+    }
+    // The title is there, beside the depth line between its ends.
+    const auto& layout = painter->GetRecordLayout().Entries();
+    const QRect line = QRect(QPoint(layout.front().rect.right, layout.front().rect.bottom),
+                             QPoint(layout.back().rect.right, layout.back().rect.bottom))
+                           .normalized();
+    EXPECT_FALSE(ColourBoxOutside(image, line.adjusted(2, 0, 40, 0), title, texts).isEmpty());
+}

@@ -240,14 +240,42 @@ TEST_F(TabBoxesTest, TheFirstPictureSizesTheBoxAndALaterOneKeepsItsPlace) {
     EXPECT_EQ(box->Edit(), 1);
     EXPECT_EQ(box->GetImageName(), QStringLiteral("wide"));
     EXPECT_TRUE(box->IsImageLoaded());
-    // On a page without paper a picture pixel is a paper pixel of 300 dpi: small, so 50 x 50.
-    EXPECT_EQ(box->geometry(), QRect(0, 0, 50, 50));
+    // On a page without paper a picture pixel is a paper pixel of 300 dpi: small, so 50 x 50,
+    // at the box's place.
+    EXPECT_EQ(box->geometry(), QRect(200, 150, 50, 50));
 
     box->move(120, 80);
     g_nextChoice = tall;
     EXPECT_EQ(box->Edit(), 1);
     EXPECT_EQ(box->GetImageName(), QStringLiteral("tall"));
     EXPECT_EQ(box->geometry(), QRect(120, 80, 50, 50));
+}
+
+// The ribbon's Text, Time and Image, one after the other: each new box goes where none is, the
+// image box also after its first picture sized it.
+TEST_F(TabBoxesTest, NewBoxesGoWhereNoneIs) {
+    const int32_t wide = StoredPicture(QStringLiteral("wide"), 400, 200);
+    CTabImage::SetImageChooser(&ChooseNext);
+    g_nextChoice = wide;
+    CTab* page = MakeBoxPage(800, 600, CTab::kFormatA4);
+    const int w = page->width();
+    const int h = page->height();
+    ASSERT_TRUE(page->AddTextBoxNew(page->FreeBoxRect(RECT{w / 20, h / 20, w / 3, h / 4}), nullptr));
+    ASSERT_TRUE(page->AddTimeBox(page->FreeBoxRect(RECT{0, 0, 140, 40}), nullptr));
+    ASSERT_TRUE(page->AddImageBox(page->FreeBoxRect(RECT{0, 0, 200, 200}), nullptr));
+    QApplication::processEvents();
+    const std::vector<ITabWnd*> boxes = page->GetWindows();
+    ASSERT_EQ(boxes.size(), 3u);
+    auto* image = dynamic_cast<CTabImage*>(boxes[2]);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->IsImageLoaded());
+    for (size_t a = 0; a < boxes.size(); ++a)
+        for (size_t b = a + 1; b < boxes.size(); ++b)
+            EXPECT_FALSE(
+                boxes[a]->GetTabWidget()->geometry().intersects(boxes[b]->GetTabWidget()->geometry()))
+                << a << " and " << b;
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    page->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/graph-page-new-boxes.png"));
 }
 
 TEST_F(TabBoxesTest, TheInformationOfAGraphPageHasTheNameAndSizeOnly) {

@@ -5,6 +5,8 @@
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
 #include "core/texts/StrHTML_Protocol.h"
+#include "model/cells/CellDisplay.h"
+#include "model/cells/DataCell.h"
 #include "model/tree/TreePaths.h"
 #include "reports/HTMLReport.h"
 #include "reports/SeverityList.h"
@@ -654,3 +656,65 @@ TEST_F(BasicReportTest, TheMachinePictureShowsAndPrints) {
 }
 
 } // namespace
+
+// The motor current reads in amperes, its cell's own display unit, in the basic report as in the
+// structure report, though currents show in milliamperes by default.
+TEST_F(BasicReportTest, ACellShowsInItsOwnUnitAsInTheStructureReport) {
+    CDataCell* current =
+        dynamic_cast<CDataCell*>(Item({"Pump station", "Pump P1", "Tacho", "Motor current"}));
+    ASSERT_NE(current, nullptr);
+    ASSERT_EQ(UnitToText(current->GetViewUnit(false)), QStringLiteral("A"));
+    ASSERT_NE(UnitToText(GetCellDisplayUnit(current)), QStringLiteral("A"))
+        << "the program's unit of currents";
+    CBasicReport report;
+    const QString html = PlantReport(1, 8, report);
+    const QJsonArray rows = TableRows(ParseReport(html));
+    QString unit;
+    double last = 0;
+    for (int r = 1; r < rows.size(); ++r) {
+        const QJsonArray row = rows[r].toArray();
+        if (row.size() == 13 && Field(row[0], "text") == QStringLiteral("Tacho\\Motor current")) {
+            unit = Field(row[11], "text");
+            last = Field(row[10], "text").remove(u',').toDouble();
+        }
+    }
+    EXPECT_EQ(unit, QStringLiteral("A"));
+    EXPECT_NEAR(last, 92.0, 92.0 * 0.1) << "the value in amperes";
+
+    CStructureReport structure;
+    structure.SetItems({Item({"Pump station", "Pump P1"})});
+    QString text;
+    ASSERT_TRUE(structure.Generate(text));
+    QString caption;
+    ASSERT_TRUE(current->GetCaption(caption));
+    EXPECT_TRUE(caption.split(QStringLiteral(", ")).contains(QStringLiteral("A"))) << caption.toStdString();
+    EXPECT_TRUE(text.contains(EscapeHtmlText(caption)));
+}
+
+// A report of many rows printed over several sheets repeats its header row at the top of each.
+TEST_F(BasicReportTest, PrintedSheetsRepeatTheHeaderRow) {
+    CBasicReport report;
+    report.m_Settings.format = 2;
+    report.m_Settings.mode = 1;
+    report.m_Settings.readings = 40;
+    report.m_Settings.columnOrder = {0, 1, 2, 3, 6, 7};
+    report.SetItems({Root()});
+    QString html;
+    ASSERT_TRUE(report.GenerateByLayout(html));
+    QStringList header;
+    for (const QJsonValue& cell : TableRows(ParseReport(html))[0].toArray())
+        if (!Field(cell, "text").isEmpty())
+            header << Field(cell, "text");
+    ASSERT_GE(header.size(), 3);
+    const ShownReport shown =
+        ShowReport(m_db.get(), html, QStringLiteral("basic-sheets"), [](const QImage&) { return true; });
+    const QString pdf = ArtefactPath(QStringLiteral("basic-sheets.pdf"));
+    ASSERT_GE(PdfPageCount(pdf), 3);
+    for (int sheet : {2, 3}) {
+        // A title may wrap in its cell: each of its words is there.
+        const QString text = PdfText(pdf, sheet);
+        for (const QString& title : header)
+            for (const QString& word : title.split(u' '))
+                EXPECT_TRUE(text.contains(word)) << "sheet " << sheet << " lacks " << title.toStdString();
+    }
+}

@@ -93,7 +93,8 @@ struct StoredValues {
 inline StoredValues ReadStored(CDataCell* cell) {
     StoredValues out;
     EXPECT_TRUE(cell->GetDb()->ReadAllStatValues(cell, out.records));
-    out.unit = GetCellDisplayUnit(cell);
+    // The cell's own display unit, the program's for its quantity where it has none.
+    out.unit = cell->GetViewUnit(true);
     for (const MeasValue& r : out.records) {
         double v = r.value1;
         EXPECT_TRUE(ConvertUnitValue(v, cell->GetUnit(), out.unit));
