@@ -262,6 +262,9 @@ bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
         {
             CDbTransaction scope(this);
             CreateCellIdIndexes();
+            // A commit that fails (no room for them) is rolled back, never left open: the file
+            // opens as it is, the indexes only make lookups faster.
+            scope.Commit();
         }
         const int loaded = loadTree();
         if (loaded != 0)

@@ -344,9 +344,11 @@ TEST_F(T516Durable, APassWhoseCommitFailsStaysInTheUnit) {
         overall = db.FindCell(overallId);
         spec = db.FindCell(specId);
         AddEntries(unit);
+        // The open's own commit (its indexes) is not the pass's.
+        const int opened = db.commits;
         ASSERT_TRUE(db.BeginTransaction());
         EXPECT_FALSE(unit.SaveData(nullptr, nullptr));
-        EXPECT_EQ(db.commits, 1);
+        EXPECT_EQ(db.commits - opened, 1);
         EXPECT_TRUE(m_Sink.Messages().contains(QStringLiteral("Data kept")));
         EXPECT_TRUE(Acks().empty());
         EXPECT_EQ(Queue().size(), items.bytes.size());
