@@ -130,7 +130,13 @@ bool CMainFrame::LoadFrame(uint32_t style) {
     new FirstPaintWatcher(this, [this, report] {
         if (report)
             ReportFirstPaint();
-        QTimer::singleShot(0, this, [this] { setWindowIcon(GetProgramIcon()); });
+        QTimer::singleShot(0, this, [this] {
+            setWindowIcon(GetProgramIcon());
+            // A window manager tells the frame's decoration only once the frame is shown: the
+            // placement is kept on the screen again with it, unless it was changed since.
+            if (geometry() == m_placedGeometry)
+                platform::ui::KeepFrameOnScreen(this);
+        });
     });
     QByteArray placement;
     if (platform::ui::App* app = platform::ui::App::Instance())
@@ -144,6 +150,7 @@ bool CMainFrame::LoadFrame(uint32_t style) {
     // A frame closed maximised opens maximised, also where Qt refused the placement itself.
     if (platform::ui::SavedGeometryIsMaximized(placement) && !isMaximized())
         setWindowState(windowState() | Qt::WindowMaximized);
+    m_placedGeometry = geometry();
     return true;
 }
 

@@ -396,6 +396,8 @@ private:
 
     QString m_fileArgument;
     QString m_className;
+    // The frame's geometry as LoadFrame placed it.
+    QRect m_placedGeometry;
     bool m_placementSaved = false;
 
     platform::ui::CmdRouter* m_router = nullptr;
