@@ -96,10 +96,12 @@ TEST_F(BearingLibraryPathTest, LibraryBearingAddedInToolsReachesAFanPointsSpectr
             const QString given = table->item(r, 10)->text(), ring = table->item(r, 11)->text();
             EXPECT_TRUE(given == "Sizes" || given == "Coefficients") << given.toStdString();
             EXPECT_TRUE(ring == "Outer" || ring == "Inner") << ring.toStdString();
-            if (table->item(r, 1)->text() == name)
+            if (table->item(r, 1)->text() == name) {
                 EXPECT_EQ(given, "Sizes");
-            if (table->item(r, 1)->text() == "Spare 2")
+            }
+            if (table->item(r, 1)->text() == "Spare 2") {
                 EXPECT_EQ(given, "Coefficients");
+            }
         }
         EXPECT_EQ(table->horizontalHeaderItem(10)->text(), "Given by");
         EXPECT_EQ(table->horizontalHeaderItem(11)->text(), "Fixed ring");
