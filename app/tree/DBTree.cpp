@@ -780,6 +780,9 @@ void CDBTree::OnKeyChar(uint32_t virtualKey) {
     case VK_UP:
     case VK_RIGHT:
     case VK_DOWN:
+    // The base moves the selection ten rows on these as well.
+    case VK_PRIOR:
+    case VK_NEXT:
         OnSelectionChanged();
         break;
     case kVkEscape:

@@ -31,6 +31,8 @@
 #include <QTabBar>
 #include <QWheelEvent>
 
+#include <map>
+
 namespace {
 
 constexpr uint32_t kPreviewCommand = 33159;
@@ -366,6 +368,66 @@ TEST_F(SamplePlantViewsTest, AMachineLeavesThePreviewEmptyAndItsCellFillsIt) {
         for (int y = picture.height() / 4; y < picture.height() * 3 / 4; ++y)
             inked += picture.pixelColor(x, y) != background ? 1 : 0;
     EXPECT_GT(inked, 200);
+}
+
+// Pixels of the rectangle that differ from its commonest colour: none on an empty page.
+int PixelsOffTheCommonColour(const QImage& picture, const QRect& rect) {
+    std::map<QRgb, int> counts;
+    for (int x = rect.left(); x <= rect.right(); ++x)
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            ++counts[picture.pixel(x, y)];
+    int most = 0, total = 0;
+    for (const auto& [colour, count] : counts) {
+        most = std::max(most, count);
+        total += count;
+    }
+    return total - most;
+}
+
+// Page Up and Page Down move the selection ten rows, here from a cell or a point onto the
+// machine "Pump P2": the preview follows as it follows the arrows, its graphs of the cells
+// left behind go, and the record list lets their cell go.
+TEST_F(SamplePlantViewsTest, PageKeysOntoAMachineEmptyThePreview) {
+    struct Case {
+        QStringList start;
+        Qt::Key key;
+        int rows; // where the key moves the caret
+    } const cases[] = {
+        {kP2MotorDeH + QStringList{"Bearing temperature"}, Qt::Key_PageUp, -10},
+        {{"Pump station", "Pump P1", "Pump DE A"}, Qt::Key_PageDown, 10},
+    };
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    ASSERT_NE(tabs, nullptr);
+    I_TreeItem* machine = Item({"Pump station", "Pump P2"});
+    ASSERT_NE(machine, nullptr);
+    // The ribbon's "Expand All", as a new user opens the tree.
+    ASSERT_TRUE(m_child->RunCmdHandler(33339, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start.join('/').toStdString());
+        Click(c.start);
+        CTab* preview = tabs->GetPreviewTab();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_EQ(tabs->GetActiveTab(), preview);
+        std::vector<IGraphWnd*> graphs;
+        preview->GetGraphWindows(graphs);
+        ASSERT_EQ(graphs.size(), 1u);
+        const QRect shown(graphs[0]->mapTo(preview, QPoint(0, 0)), graphs[0]->size());
+        ASSERT_GT(PixelsOffTheCommonColour(preview->grab().toImage(), shown), 200);
+        ASSERT_EQ(m_tree->RowOfItem(machine), m_tree->RowOfItem(Item(c.start)) + c.rows);
+
+        QTest::keyClick(m_tree, c.key);
+        WaitForGraphs();
+        ASSERT_EQ(m_tree->GetCaretItem(), machine);
+        const QString name =
+            c.key == Qt::Key_PageUp ? QStringLiteral("page-up") : QStringLiteral("page-down");
+        treetest::SaveArtefact(&m_frame, QStringLiteral("preview-%1-onto-machine-p2").arg(name));
+        preview->GetGraphWindows(graphs);
+        EXPECT_TRUE(graphs.empty());
+        EXPECT_TRUE(m_tree->GetLastPreview().empty());
+        EXPECT_EQ(PixelsOffTheCommonColour(preview->grab().toImage(), shown), 0);
+        ASSERT_NE(m_child->GetDataList(), nullptr);
+        EXPECT_EQ(m_child->GetDataList()->GetCell(), nullptr);
+    }
 }
 
 } // namespace
