@@ -30,6 +30,18 @@ bool PreviewLimitApplies(int limit) {
     return limit > 0 && limit != INT_MAX;
 }
 
+// The page holds a graph that is not the own graph of one of the cells: a window that another
+// command made on the preview (a multigraph of its cells), which the list of the cells shown
+// does not tell apart from their own graphs.
+bool ShowsOtherGraphsThan(CTab* page, const std::vector<CDataCell*>& cells) {
+    std::vector<IGraphWnd*> graphs;
+    page->GetGraphWindows(graphs);
+    return std::any_of(graphs.begin(), graphs.end(), [&cells](IGraphWnd* graph) {
+        return std::count_if(cells.begin(), cells.end(),
+                             [graph](CDataCell* cell) { return graph->UsesDataCell(cell); }) != 1;
+    });
+}
+
 CTab* PreviewTab(CGraphTabCtrl* tabs) {
     return tabs ? tabs->GetPreviewTab() : nullptr;
 }
@@ -71,7 +83,7 @@ void CDBTree::UpdateGraphsForSelection(bool ensurePreview) {
         const int limit = g_UserGlobalSettings.MaxPrevGrphCnt;
         if (PreviewLimitApplies(limit) && cells.size() > size_t(limit))
             cells.resize(size_t(limit));
-        if (ensurePreview || cells != m_LastPreview)
+        if (ensurePreview || cells != m_LastPreview || ShowsOtherGraphsThan(preview, cells))
             FillPreviewTab(preview, cells);
         tabs->ActivatePage(preview);
     }

@@ -87,7 +87,7 @@ protected:
     I_TreeItem* Item(const QStringList& path) { return sampleplant::FindByPath(m_tree->GetRootItem(), path); }
 
     // A click on the item's name, its branches opened first as a user opens them.
-    void Click(const QStringList& path) {
+    void Click(const QStringList& path, Qt::KeyboardModifiers modifiers = {}) {
         I_TreeItem* item = Item(path);
         ASSERT_NE(item, nullptr) << path.join('/').toStdString();
         for (qsizetype depth = 0; depth < path.size(); ++depth)
@@ -99,7 +99,7 @@ protected:
         QCoreApplication::processEvents();
         const platform::ui::RECT rect = m_tree->GetItemRect(row);
         const QPoint text(20 * item->GetAuxIntA() + 40, (rect.top + rect.bottom) / 2);
-        QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, text);
+        QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, modifiers, text);
         WaitForGraphs();
     }
     void WaitForGraphs() {
@@ -428,6 +428,35 @@ TEST_F(SamplePlantViewsTest, PageKeysOntoAMachineEmptyThePreview) {
         ASSERT_NE(m_child->GetDataList(), nullptr);
         EXPECT_EQ(m_child->GetDataList()->GetCell(), nullptr);
     }
+}
+
+// A multigraph that the tree popup made on the preview page shows the preview's cells in one
+// window: a machine selected next empties the page as it empties their own graphs.
+TEST_F(SamplePlantViewsTest, AMultigraphOnThePreviewGoesWhenAMachineIsSelected) {
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(m_child->RunCmdHandler(33339, 0));
+    Click(kP2MotorDeH + QStringList{"Overall velocity"});
+    Click(kP2MotorDeH + QStringList{"Bearing temperature"}, Qt::ControlModifier);
+    CTab* preview = tabs->GetPreviewTab();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(tabs->GetActiveTab(), preview);
+    std::vector<IGraphWnd*> graphs;
+    preview->GetGraphWindows(graphs);
+    ASSERT_EQ(graphs.size(), 2u);
+    // The popup's "Create Multigraph".
+    m_tree->RunCmdHandler(33635, 0);
+    WaitForGraphs();
+    preview->GetGraphWindows(graphs);
+    ASSERT_EQ(graphs.size(), 1u);
+    const QRect shown(graphs[0]->mapTo(preview, QPoint(0, 0)), graphs[0]->size());
+    ASSERT_GT(PixelsOffTheCommonColour(preview->grab().toImage(), shown), 200);
+
+    Click({"Pump station", "Pump P2"});
+    treetest::SaveArtefact(&m_frame, QStringLiteral("preview-multigraph-then-machine-p2"));
+    preview->GetGraphWindows(graphs);
+    EXPECT_TRUE(graphs.empty()) << "the multigraph of the cells before stays";
+    EXPECT_EQ(PixelsOffTheCommonColour(preview->grab().toImage(), shown), 0);
 }
 
 } // namespace
