@@ -93,11 +93,12 @@ void Dialog::RunInitDialog() {
 
 int ClientWidthForTitle(const QWidget* window) {
     // Title bars write in the bold application font; the icon and the three buttons take about
-    // a bar's height each.
+    // a bar's height each, and a window manager pads the title and its buttons with about two
+    // more (a desktop's title bar cut "Change Unit Y" with only the four).
     QFont titleFont = QApplication::font();
     titleFont.setBold(true);
     const int bar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    return QFontMetrics(titleFont).horizontalAdvance(window->windowTitle()) + 4 * bar;
+    return QFontMetrics(titleFont).horizontalAdvance(window->windowTitle()) + 6 * bar;
 }
 
 bool FitWidthToTitle(QWidget* window) {
