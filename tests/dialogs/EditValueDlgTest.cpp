@@ -332,7 +332,9 @@ TEST_F(EditValueDlgTest, StaticValueLaysOutTwoRowsAndItsEditIsStored) {
 
 // One item: the buttons keep the template's own span and stand below the prototype edit.
 TEST_F(EditValueDlgTest, SelectionSpeedPlacesTheButtonsFromTheTemplateSpan) {
-    EditValueDlg dlg(g_strCommon.EditData, 2);
+    // A title shorter than the dialog: one that needs more room widens the dialog afterwards and
+    // spreads the buttons with it.
+    EditValueDlg dlg(QStringLiteral("E"), 2);
     ASSERT_TRUE(dlg.FillSpeedForSelection(20.0, k220::UnitHz, true));
     Run(dlg, [&](QWidget* w) {
         RECT L;
