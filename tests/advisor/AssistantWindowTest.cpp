@@ -318,7 +318,7 @@ TEST_F(AssistantWindowTest, WithoutTheServiceTheWindowSaysSoAndFitsTheScreen) {
     shot.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/assistant-window-unreachable.png"));
     EXPECT_EQ(QColor(shot.pixel(5, 5)), QColor(200, 200, 200));
     int dark = 0;
-    const int cx = shot.width() / 2, cy = shot.height() / 2;
+    const int cy = shot.height() / 2;
     for (int y = cy - 20; y <= cy + 20; ++y)
         for (int x = 20; x < shot.width() - 20; ++x)
             dark += qGray(shot.pixel(x, y)) < 150 ? 1 : 0;

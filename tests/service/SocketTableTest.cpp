@@ -28,9 +28,15 @@ public:
     HeldSockets() {
         rlimit limit{};
         ::getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-        m_room = int(limit.rlim_cur) - 256;
+        // Twenty thousand lines take about as many descriptors: where the hard limit is that low
+        // and the process may raise it (as root), it does.
+        const rlimit wider{std::max<rlim_t>(limit.rlim_max, 32768), std::max<rlim_t>(limit.rlim_max, 32768)};
+        if (::setrlimit(RLIMIT_NOFILE, &wider) != 0) {
+            limit.rlim_cur = limit.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        m_room = int(std::min<rlim_t>(limit.rlim_cur, 1 << 20)) - 256;
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         m_address.sin_family = AF_INET;
         m_address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -59,6 +65,7 @@ public:
                 listed = TcpTableLines();
         }
     }
+    int Room() const { return m_room; }
     void Release() {
         // Reset, not closed: a closed end would stay listed for a minute, waiting out its time.
         const linger reset{1, 0};
@@ -88,16 +95,18 @@ double AdmissionRate(int port, int consoles) {
 }
 
 TEST(SocketTable, ConsolesAreAdmittedAtTheSameRateWithTwentyThousandSockets) {
+    HeldSockets held;
+    if (held.Room() + TcpTableLines() < 19000)
+        GTEST_SKIP() << "this process may open only " << held.Room() << " descriptors";
     ServiceRoot root;
     root.WriteIni();
     ASSERT_TRUE(root.StartAndListen());
-    HeldSockets held;
     constexpr int kConsoles = 100;
     struct Size {
         int lines;
         std::vector<double> rates;
         int listed = 0;
-    } sizes[] = {{1000}, {20000}};
+    } sizes[] = {{1000, {}}, {20000, {}}};
     // Rounds of both sizes, each going first in turn, compared round by round: the machine's
     // other work slows the two of a round alike.
     std::vector<double> ratios;
