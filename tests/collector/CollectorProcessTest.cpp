@@ -375,6 +375,7 @@ TEST_P(CollectorStopSaveTest, LastTransferStoresEveryValueReadUntilTheUnitsStop)
     EXPECT_FALSE(statics.empty());
     for (const auto* cells : {&records, &statics})
         for (const auto& [cell, stored] : *cells) {
+            RecordProperty("stored_cell_" + cell.toStdString(), stored);
             EXPECT_GE(stored, produced - 1) << "cell " << cell.toStdString() << " of " << produced;
             EXPECT_LE(stored, produced + 1) << "cell " << cell.toStdString();
         }
