@@ -129,13 +129,14 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
         const int left = QueuedValues(units);
         if (left > 0) {
             StopValuesLost.fetch_add(left);
-            const QString line =
-                FormatString(QStringLiteral("DbThread : Stop - %d queued values could not be saved"), left);
+            const QString lost =
+                FormatString(QStringLiteral("Stop - %d queued values could not be saved"), left);
+            const QString line = QStringLiteral("DbThread : ") + lost;
             Log(log, QStringLiteral("%s"), line);
             // The database's log may be on the disk that is full.
             Log(&CollectorMainLog(), QStringLiteral("%s"), line);
-            std::fprintf(stderr, "Stornet: DB '%s': Stop - %d queued values could not be saved\n",
-                         qUtf8Printable(g_CollectorDbName), left);
+            std::fprintf(stderr, "Stornet: DB '%s': %s\n", qUtf8Printable(g_CollectorDbName),
+                         qUtf8Printable(lost));
             std::fflush(stderr);
         }
     }

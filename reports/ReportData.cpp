@@ -208,8 +208,9 @@ void GetReportDisplayUnit(const CDataCell* cell, k220::PhysicalUnit& unit, doubl
     // The cell's own display unit, as its caption names it; the program's for the quantity
     // where the cell has none.
     unit = cell->GetViewUnit(true);
-    if (k220::IsUnitUndefined(unit) || !k220::GetUnitConversion(cellUnit, unit, factor, offset))
-        unit = ResolveDisplayUnit(&cellUnit, cell);
+    if (!k220::IsUnitUndefined(unit) && k220::GetUnitConversion(cellUnit, unit, factor, offset))
+        return;
+    unit = ResolveDisplayUnit(&cellUnit, cell);
     if (k220::IsUnitUndefined(unit))
         unit = cellUnit;
     if (!k220::GetUnitConversion(cellUnit, unit, factor, offset)) {

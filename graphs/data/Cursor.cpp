@@ -136,9 +136,9 @@ void DrawCursorLineSet(Dc* dc, const RECT& rect, const std::vector<CursorLine>& 
         }
         if (line.label.isEmpty())
             continue;
+        const int width = metrics.horizontalAdvance(line.label);
         if (!markerStyle) {
             // Below every kept-out box the label would run into.
-            const int width = metrics.horizontalAdvance(line.label);
             for (bool moved = true; moved;) {
                 moved = false;
                 const QRect label(line.x + 2, textBottom - metrics.ascent(), width, metrics.height());
@@ -149,7 +149,7 @@ void DrawCursorLineSet(Dc* dc, const RECT& rect, const std::vector<CursorLine>& 
                     }
             }
         }
-        const LabelBox box{textBottom, line.x + 2, line.x + 2 + metrics.horizontalAdvance(line.label) + gap};
+        const LabelBox box{textBottom, line.x + 2, line.x + 2 + width + gap};
         if (std::any_of(drawn.begin(), drawn.end(), [&](const LabelBox& d) {
                 return d.bottom == box.bottom && box.left < d.right && d.left < box.right;
             }))

@@ -89,9 +89,10 @@ struct InfoStack {
             return;
         }
         const QSize size = TextSize(dc, text);
-        const int left = (align & TA_RIGHT) == TA_RIGHT     ? x - size.width()
-                         : (align & TA_CENTER) == TA_CENTER ? x - size.width() / 2
-                                                            : x;
+        // TA_CENTER holds TA_RIGHT's bit: it is tested first, as the text's own drawing does.
+        const int left = (align & TA_CENTER) == TA_CENTER ? x - size.width() / 2
+                         : (align & TA_RIGHT) == TA_RIGHT ? x - size.width()
+                                                          : x;
         measured->push_back(QRect(left, y, size.width(), size.height()));
     }
 

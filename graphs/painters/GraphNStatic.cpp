@@ -967,6 +967,6 @@ int CGraphNStatic::DrawAxisTitles(Dc* dc, const CAreaGraph* area) {
         yCaptions.push_back(
             (quantity + QStringLiteral(" ") + unitText + QStringLiteral(" ") + name).trimmed());
     }
-    const QString info3 = active->GetXAxisKind() == 4 && m_NoSpeed ? g_strCommon.NoSpeed : QString();
+    const QString info3 = m_NoSpeed ? g_strCommon.NoSpeed : QString();
     return DrawTrendAxisTexts(dc, area, xCaption, yCaptions, info1, info2, info3);
 }

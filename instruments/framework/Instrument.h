@@ -49,7 +49,7 @@ public:
     // Whether Receive has something to read from the instrument at hand (a fresh drive holds
     // nothing yet, though routes can be sent to it).
     virtual bool HasDataToReceive() { return true; }
-    // Why HasDataToReceive is false, for the grey Receive button.
+    // Why HasDataToReceive is false, for the grey Receive button; asked only when it is.
     virtual QString NothingToReceiveText() { return {}; }
     virtual QString GetModelName() { return {}; }
     virtual int GetInstrumentType() { return INSTRUMENT_NONE; }

@@ -219,7 +219,7 @@ void COPCUAInstrumentsDlg::OnEdit() {
     UAInstrEditDlg dlg(unit->GetUnitType(), unit->GetName(), unit->GetNetId(), unit->Secondary,
                        unit->SecondaryNetId, unit->GetComment(), unit->IsEnabled() ? 1 : 0, this,
                        g_strCommon.Edit, unit->Anonymous, unit->User, unit->Password);
-    dlg.m_bPasswordOfAnotherKey = unit->Password.isEmpty() && !unit->PasswordUnread.isEmpty();
+    dlg.m_bPasswordOfAnotherKey = unit->IsPasswordOfAnotherKey();
     if (dlg.DoModal() != IDOK)
         return;
     unit->Anonymous = dlg.m_Anonymous;

@@ -14,10 +14,6 @@ public:
     OPCUATypeParams();
     void DeclareItems() override;
 
-    // The stored password is protected under a key this program does not hold: it reads as
-    // empty, and is written back as it was stored until a new password is set.
-    bool IsPasswordOfAnotherKey() const { return Password.isEmpty() && !PasswordUnread.isEmpty(); }
-
     int32_t Anonymous = 1; // non-zero: anonymous login; 0: user name and password
     QString User;
     QString Password;

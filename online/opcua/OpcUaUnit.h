@@ -162,6 +162,8 @@ public:
     // (kept as it was stored until a new one is set).
     QString PasswordKeyId;
     QString PasswordUnread;
+    // The stored password is protected under a key this program does not hold.
+    bool IsPasswordOfAnotherKey() const { return Password.isEmpty() && !PasswordUnread.isEmpty(); }
 
     mutable std::recursive_mutex ClientLock;
     // Guards the node tree: taken by Connect around the replacement of the root and the binds,

@@ -163,8 +163,6 @@ bool CZemo4ProInstrument::Find() {
 }
 
 QString CZemo4ProInstrument::NothingToReceiveText() {
-    if (HoldsAnalyserFolders())
-        return {};
     QString folder = m_driveRoot;
     if (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
