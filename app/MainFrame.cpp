@@ -133,8 +133,9 @@ bool CMainFrame::LoadFrame(uint32_t style) {
         QTimer::singleShot(0, this, [this] {
             setWindowIcon(GetProgramIcon());
             // A window manager tells the frame's decoration only once the frame is shown: the
-            // placement is kept on the screen again with it, unless it was changed since.
-            if (geometry() == m_placedGeometry)
+            // placement is kept on the screen again with it, unless it was resized since (the
+            // manager itself may have moved it).
+            if (size() == m_placedSize)
                 platform::ui::KeepFrameOnScreen(this);
         });
     });
@@ -150,7 +151,7 @@ bool CMainFrame::LoadFrame(uint32_t style) {
     // A frame closed maximised opens maximised, also where Qt refused the placement itself.
     if (platform::ui::SavedGeometryIsMaximized(placement) && !isMaximized())
         setWindowState(windowState() | Qt::WindowMaximized);
-    m_placedGeometry = geometry();
+    m_placedSize = size();
     return true;
 }
 

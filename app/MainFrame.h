@@ -396,8 +396,8 @@ private:
 
     QString m_fileArgument;
     QString m_className;
-    // The frame's geometry as LoadFrame placed it.
-    QRect m_placedGeometry;
+    // The frame's size as LoadFrame placed it.
+    QSize m_placedSize;
     bool m_placementSaved = false;
 
     platform::ui::CmdRouter* m_router = nullptr;

@@ -103,9 +103,6 @@ bool CNewDbMySqlDlg::OnInitDialog() {
         MoveControlToAnchorTop(this, GetDlgItem(IDCANCEL), route, 20);
         FitDialogHeightToControlBottom(this, GetDlgItem(IDCANCEL), 8);
     }
-    // The server kind in the caption makes it wider than the template.
-    FitWidthToTitle(this);
-
     m_ListNameEdit->setText(m_ListName);
     m_ServerDbNameEdit->setText(m_ServerDbName);
     SetDialogItemText(this, IDC_SRVDB_SERVER, m_Server);

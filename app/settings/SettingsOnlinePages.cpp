@@ -10,11 +10,6 @@ namespace {
 
 constexpr int32_t kMaxInterval = 2000000;
 
-const QString& InstrumentWindowPosLabel() {
-    static const QString label = g_strGlobalSettings.SetRouteWndPositions;
-    return label;
-}
-
 } // namespace
 
 int32_t DerivedRefreshInterval(int32_t transfer) {
@@ -67,13 +62,13 @@ bool CSettingsOnlineDlg::ApplySettings() {
 bool CSettingsSpecialDlg::BuildProperties() {
     if (!m_pGrid)
         return false;
-    AddChoiceRow(InstrumentWindowPosLabel(), {{g_strCommon.Yes, 1}, {g_strCommon.No, 0}},
+    AddChoiceRow(g_strGlobalSettings.SetRouteWndPositions, {{g_strCommon.Yes, 1}, {g_strCommon.No, 0}},
                  g_UserGlobalSettings.SetInstrumentWindowPos);
     return true;
 }
 
 bool CSettingsSpecialDlg::ApplySettings() {
-    ReadChoice(InstrumentWindowPosLabel(), g_UserGlobalSettings.SetInstrumentWindowPos);
+    ReadChoice(g_strGlobalSettings.SetRouteWndPositions, g_UserGlobalSettings.SetInstrumentWindowPos);
     return true;
 }
 
