@@ -46,6 +46,33 @@ protected:
                     return order->valueText.toDouble();
         return -1;
     }
+    // A spectrum cell by its path and the file name of its picture.
+    struct CellPicture {
+        const char* picture;
+        std::initializer_list<QString> cell;
+    };
+    // The window over the cell and the lines of its record; null when either is missing.
+    CProviderAmplitude* ShowSpectrum(const CellPicture& c, std::vector<float>& lines) {
+        auto* cell = dynamic_cast<CDataCell*>(Item(c.cell));
+        EXPECT_NE(cell, nullptr);
+        if (!cell)
+            return nullptr;
+        MakeWindow(cell);
+        auto* provider = dynamic_cast<CProviderAmplitude*>(m_Window->GetActiveAmplitudeProvider());
+        EXPECT_NE(provider, nullptr);
+        if (!provider || !provider->GetValues(lines) || lines.size() < 100)
+            return nullptr;
+        return provider;
+    }
+    // The amplitude painter with its plot and transforms; false when it has none.
+    bool Plot(CGraphSpec*& painter, QRect& plot, const ITransform*& tx, const ITransform*& ty) {
+        painter = m_Window->ampPainter;
+        if (!painter)
+            return false;
+        plot = painter->GetArea().GetGraphRect();
+        painter->GetTransforms(&tx, &ty);
+        return tx && ty;
+    }
     // The located peak near the frequency, in Hz.
     double LocateNear(double hz) {
         m_Window->cursor.SetPosition(hz, false);
@@ -155,10 +182,7 @@ TEST_F(SamplePlantSpecWndTest, LogarithmicAmplitudeLabelsEachReadDifferently) {
 // whole span is the total of their lines above 0 Hz, and the amplitude axis is fitted to those
 // lines, the highest of which climbs to its place in the upper half of the plot.
 TEST_F(SamplePlantSpecWndTest, VelocitySpectraTotalOnlyTheirLinesAboveZeroHertz) {
-    const struct {
-        const char* picture;
-        std::initializer_list<QString> cell;
-    } cases[] = {
+    const CellPicture cases[] = {
         {"graphs-spec-sample-plant-velocity-f1.png",
          {"Air handling", "Fan F1", "Fan DE H", "Velocity spectrum"}},
         {"graphs-spec-sample-plant-velocity-p2.png",
@@ -171,14 +195,9 @@ TEST_F(SamplePlantSpecWndTest, VelocitySpectraTotalOnlyTheirLinesAboveZeroHertz)
     const QRegularExpression totals(QStringLiteral("^ZOOM TOT (\\S+) .*; TOT (\\S+) "));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.picture);
-        auto* cell = dynamic_cast<CDataCell*>(Item(c.cell));
-        ASSERT_NE(cell, nullptr);
-        MakeWindow(cell);
-        auto* provider = dynamic_cast<CProviderAmplitude*>(m_Window->GetActiveAmplitudeProvider());
-        ASSERT_NE(provider, nullptr);
         std::vector<float> lines;
-        ASSERT_TRUE(provider->GetValues(lines));
-        ASSERT_GT(lines.size(), 100u);
+        CProviderAmplitude* provider = ShowSpectrum(c, lines);
+        ASSERT_NE(provider, nullptr);
         std::vector<float> sorted(lines.begin() + 1, lines.end());
         std::sort(sorted.begin(), sorted.end());
         EXPECT_LE(lines[0], sorted[sorted.size() / 2]);
@@ -193,13 +212,11 @@ TEST_F(SamplePlantSpecWndTest, VelocitySpectraTotalOnlyTheirLinesAboveZeroHertz)
 
         const auto highest = std::max_element(lines.begin() + 1, lines.end());
         EXPECT_GE(m_Window->yScale.to, *highest);
-        CGraphSpec* painter = m_Window->ampPainter;
-        ASSERT_NE(painter, nullptr);
-        const QRect plot = painter->GetArea().GetGraphRect();
+        CGraphSpec* painter = nullptr;
+        QRect plot;
         const ITransform* tx = nullptr;
         const ITransform* ty = nullptr;
-        painter->GetTransforms(&tx, &ty);
-        ASSERT_TRUE(tx && ty);
+        ASSERT_TRUE(Plot(painter, plot, tx, ty));
         const int column = int(std::lround(tx->Transform(double(highest - lines.begin()) * step)));
         const int top = int(std::lround(ty->Transform(0.95 * *highest)));
         EXPECT_LT(top, plot.center().y());
@@ -210,6 +227,67 @@ TEST_F(SamplePlantSpecWndTest, VelocitySpectraTotalOnlyTheirLinesAboveZeroHertz)
             inked += picture.pixelColor(column + dx, top) != background ? 1 : 0;
         EXPECT_GT(inked, 0) << column << " " << top;
         graphwnd_test::SaveArtefact(Grab(), QString::fromLatin1(c.picture));
+        CloseWindows();
+    }
+}
+
+// The velocity spectra from 0 to 10 Hz: the curve lies on the zero line below the cut-off of the
+// cell, and the 1x (P2's motor, G1's slow output shaft) stands above every line below half the
+// running speed.
+TEST_F(SamplePlantSpecWndTest, VelocitySpectraLieOnZeroBelowTheirCutOff) {
+    const CellPicture cases[] = {
+        {"graphs-spec-sample-plant-velocity-p2-motor-nde-0-10hz.png",
+         {"Pump station", "Pump P2", "Motor NDE H", "Velocity spectrum"}},
+        {"graphs-spec-sample-plant-velocity-g1-output-nde-0-10hz.png",
+         {"Pump station", "Gearbox G1", "Output NDE H", "Velocity spectrum"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        std::vector<float> lines;
+        CProviderAmplitude* provider = ShowSpectrum(c, lines);
+        ASSERT_NE(provider, nullptr);
+        const double cutOff = dynamic_cast<CDataCell*>(Item(c.cell))->GetFreqMin();
+        ASSERT_GT(cutOff, 0);
+        double step = 0;
+        ASSERT_TRUE(provider->GetXSpacing(step));
+        const double speed = provider->GetSpeedInUnit(k220::UnitHz);
+        const size_t k = size_t(std::lround(speed / step));
+        const size_t oneX = size_t(
+            std::max_element(lines.begin() + long(k) - 1, lines.begin() + long(k) + 2) - lines.begin());
+        m_Window->xScale.SetRange(0.0, 10.0);
+        m_Window->xScale.SetAutoFit(0);
+        m_Window->yScale.SetRange(0.0, 1.25 * lines[oneX]);
+        m_Window->yScale.SetAutoFit(0);
+        m_Window->RequestUpdate(3);
+        Idle();
+        graphwnd_test::SaveArtefact(Grab(), QString::fromLatin1(c.picture));
+        CGraphSpec* painter = nullptr;
+        QRect plot;
+        const ITransform* tx = nullptr;
+        const ITransform* ty = nullptr;
+        ASSERT_TRUE(Plot(painter, plot, tx, ty));
+        const QImage picture = painter->grab().toImage();
+        const QColor curve = g_GraphStyleSet.penSignal.Get().color();
+        const auto X = [tx](double hz) { return int(std::lround(tx->Transform(hz))); };
+        const auto Y = [ty](double value) { return int(std::lround(ty->Transform(value))); };
+        // The curve's pixels in the columns from..to that stand above the row.
+        const auto raised = [&](int from, int to, int row) {
+            int count = 0;
+            for (int x = from; x <= to; ++x)
+                for (int y = plot.top(); y < row; ++y)
+                    count += picture.pixelColor(x, y) == curve ? 1 : 0;
+            return count;
+        };
+        size_t lastCut = 0;
+        while (double(lastCut + 1) * step < cutOff)
+            ++lastCut;
+        ASSERT_GE(lastCut, 1u);
+        EXPECT_EQ(raised(X(step / 2), X(double(lastCut) * step) - 1, Y(0.0) - 3), 0);
+        const double band = std::min(2.5, speed / 2);
+        EXPECT_EQ(raised(X(step / 2), X(band), Y(0.1 * lines[oneX])), 0);
+        if (double(oneX) * step < 10.0) {
+            EXPECT_GT(raised(X(double(oneX) * step) - 2, X(double(oneX) * step) + 2, Y(lines[oneX]) + 3), 0);
+        }
         CloseWindows();
     }
 }

@@ -2,6 +2,7 @@
 // and unbalance stories, the spectra against their waveforms, and the same content from a
 // second run of the tool. Read through a database object on a copy and with the sqlite3 tool.
 #include "analyser/project/ProjectBalancer.h"
+#include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
 #include "core/SignalFunctions.h"
 #include "database/sqlite/DB_SQLite.h"
@@ -12,8 +13,10 @@
 #include "model/tree/TreeNote.h"
 #include "model/tree/TreeSeverity.h"
 #include "model/tree/TreeXml.h"
+#include "platform/ProgramPath.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
+#include "tools/HarmAnalysis.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -460,6 +463,111 @@ TEST_F(SamplePlantTest, VelocitySpectraHaveNoLineAtZeroHertz) {
         }
     }
     EXPECT_GT(records, 50);
+}
+
+// The velocity spectra of every machine and their records, as the tests below read them.
+struct VelocityRecord {
+    CDataCellSpec* cell = nullptr;
+    DynRecordHeader header{};
+    std::vector<DynSample> lines;
+    std::string name; // machine/point/cell
+};
+
+// The velocity spectra integrated from acceleration are cut as an analyser cuts them: each cell
+// carries a low-frequency cut-off below the slowest shaft of its machine, its lines below the
+// cut-off are empty, and below half the running speed (at most 2.5 Hz) no line reaches a tenth of
+// the 1x.
+TEST_F(SamplePlantTest, VelocitySpectraHaveNoLowFrequencyRise) {
+    std::vector<VelocityRecord> records;
+    std::map<const CBranch*, double> slowest;
+    for (CDataCell* cell : AllCells()) {
+        auto* spectrum = dynamic_cast<CDataCellSpec*>(cell);
+        if (!spectrum || !k220::UnitsEqual(cell->GetUnit(), k220::UnitMmPerS))
+            continue;
+        double& low = slowest.try_emplace(cell->GetMachine(), DBL_MAX).first->second;
+        for (const DynRecordIndexEntry& entry : Records(cell)) {
+            VelocityRecord r;
+            r.cell = spectrum;
+            r.name =
+                (cell->GetMachine()->GetName() + "/" + cell->GetParent()->GetName() + "/" + cell->GetName())
+                    .toStdString();
+            ASSERT_TRUE(spectrum->LoadDynRecord(entry.Id, r.header, r.lines)) << r.name;
+            low = std::min(low, r.header.Speed);
+            records.push_back(std::move(r));
+        }
+    }
+    std::set<QString> machines;
+    for (const auto& [machine, low] : slowest)
+        machines.insert(machine->GetName());
+    EXPECT_EQ(machines, (std::set<QString>{kMachines.begin(), kMachines.end()}));
+    ASSERT_GT(records.size(), 150u);
+    for (const VelocityRecord& r : records) {
+        SCOPED_TRACE(r.name);
+        const double cutOff = r.cell->GetFreqMin();
+        ASSERT_GT(cutOff, 0);
+        ASSERT_LT(cutOff, slowest[r.cell->GetMachine()]);
+        const double df = r.header.DataStep;
+        const double speed = r.header.Speed;
+        const size_t k = size_t(std::lround(speed / df));
+        ASSERT_LT(k + 1, r.lines.size());
+        const double oneX = std::max({r.lines[k - 1].value, r.lines[k].value, r.lines[k + 1].value});
+        const double band = std::min(2.5, speed / 2);
+        for (size_t i = 0; double(i) * df < std::max(band, cutOff); ++i) {
+            if (double(i) * df < cutOff) {
+                EXPECT_EQ(r.lines[i].value, 0.f) << "line " << i;
+            }
+            if (i > 0 && double(i) * df < band) {
+                EXPECT_LE(r.lines[i].value, 0.1 * oneX) << "line " << i << " 1x " << oneX;
+            }
+        }
+    }
+}
+
+// "Find Harm" at its first press steps to the lowest family the harmonic analysis keeps (with the
+// analysis' own defaults): on P1, P2, F1 and G1's input bearing that is a frequency of the
+// machine, never a line of the integrated noise at the cut-off.
+TEST_F(SamplePlantTest, FirstHarmonicFamilyIsAFrequencyOfTheMachine) {
+    testsupport::TempFolder program;
+    platform::SetProgramFolderForTesting(program.path());
+    const double pump = 1480.0 / 60;
+    const double motor = 1475.0 / 60, fan = 980.0 / 60, belt = std::numbers::pi * 0.2 * motor / 2;
+    const double input = 1490.0 / 60, middle = input * 23 / 71, output = middle * 19 / 67;
+    const std::map<QString, std::vector<double>> frequencies{
+        {"Pump P1", {pump}},
+        {"Pump P2", {pump}},
+        {"Fan F1", {belt, fan, motor}},
+        {"Gearbox G1", {output, middle, input, 23 * input, 19 * middle}}};
+    int records = 0;
+    for (CDataCell* cell : AllCells()) {
+        auto* spectrum = dynamic_cast<CDataCellSpec*>(cell);
+        const CBranch* machine = cell->GetMachine();
+        if (!spectrum || !machine || !k220::UnitsEqual(cell->GetUnit(), k220::UnitMmPerS) ||
+            !frequencies.contains(machine->GetName()) ||
+            (machine->GetName() == QLatin1String("Gearbox G1") &&
+             cell->GetParent()->GetName() != QLatin1String("Input DE H")))
+            continue;
+        const std::string name = (machine->GetName() + "/" + cell->GetParent()->GetName()).toStdString();
+        for (const DynRecordIndexEntry& entry : Records(cell)) {
+            DynRecordHeader hdr;
+            std::vector<DynSample> lines;
+            ASSERT_TRUE(spectrum->LoadDynRecord(entry.Id, hdr, lines)) << name;
+            std::vector<float> values;
+            for (const DynSample& line : lines)
+                values.push_back(line.value);
+            HarmAnalysis2 harm;
+            harm.Run(nullptr, values.data(), int(values.size()), 0, hdr.DataStep, double(1.5f));
+            ASSERT_FALSE(harm.results.empty()) << name;
+            const double first = harm.results.front().frequency;
+            EXPECT_GE(first, spectrum->GetFreqMin()) << name;
+            const std::vector<double>& known = frequencies.at(machine->GetName());
+            EXPECT_TRUE(std::any_of(known.begin(), known.end(),
+                                    [&](double f) { return std::abs(first - f) <= hdr.DataStep / 2; }))
+                << name << " record " << entry.Id << ": " << first << " Hz";
+            ++records;
+        }
+    }
+    platform::SetProgramFolderForTesting(QString());
+    EXPECT_GT(records, 100);
 }
 
 // Each point holds its sensors at the positions its type uses (a one-axis point at 1, a two-probe

@@ -47,6 +47,14 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 // Spectra are stored as r.m.s. lines.
 constexpr double kPeakToRms = 1 / std::numbers::sqrt2;
+// The high-pass of the velocity spectra integrated from acceleration: below the slowest shaft
+// of the plant (G1's output, 2.28 Hz), and one of the cell's own Fmin choices. Without it the
+// integrated broadband noise rises as 1/f towards 0 Hz.
+constexpr double kVelocityCutOffHz = 2.0;
+// The broadband floor of the accelerations the velocity spectra come from, in g r.m.s.: low
+// enough that its integral stays a small fraction of the slowest shaft's 1x just above the
+// cut-off, where a noisy line would pass for a sub-synchronous peak.
+constexpr double kVelocityPointNoiseG = 0.0002;
 
 // Velocity tones of a point in a week (mm/s peak).
 using ToneModel = std::function<std::vector<Tone>(int week)>;
@@ -469,7 +477,7 @@ void PlantWriter::SpectrumAndWaveform(CBranch* point, const ToneModel& tones, do
     if (!spectrum)
         return;
     spectrum->SetUnit(k220::UnitMmPerS);
-    spectrum->SetFreqMin(0);
+    spectrum->SetFreqMin(float(kVelocityCutOffHz));
     spectrum->SetBandRange(float(kSpectrumFmax));
     spectrum->SetLines(kSpectrumLines);
     spectrum->SetWindowType(2, 0);
@@ -489,10 +497,10 @@ void PlantWriter::SpectrumAndWaveform(CBranch* point, const ToneModel& tones, do
         if (!IsDynamicWeek(week))
             continue;
         const uint64_t time = MsToFileTime(ReadingTimeMs(week, minute));
-        const std::vector<float> signal = SynthesiseSignal(AsAcceleration(tones(week)), kWaveformRate,
-                                                           kWaveformSamples, 0.002, seed + week);
-        const std::vector<float> lines =
-            AmplitudeSpectrum(signal, kWaveformRate, kSpectrumLines, true, kMmPerS2PerG * kPeakToRms);
+        const std::vector<float> signal = SynthesiseSignal(
+            AsAcceleration(tones(week)), kWaveformRate, kWaveformSamples, kVelocityPointNoiseG, seed + week);
+        const std::vector<float> lines = AmplitudeSpectrum(signal, kWaveformRate, kSpectrumLines, true,
+                                                           kMmPerS2PerG * kPeakToRms, kVelocityCutOffHz);
         std::vector<DynSample> items;
         for (float a : lines)
             items.push_back({a, 0});
@@ -581,7 +589,8 @@ void PlantWriter::BalancingRecord(CBranch* fan) {
         return r;
     };
     // The run after the correction shows what is left.
-    job.runs = {run(4.8, 62.0, 25.0, 0.0), run(2.9, 118.0, DBL_MAX, DBL_MAX), run(0.6, 201.0, DBL_MAX, DBL_MAX)};
+    job.runs = {run(4.8, 62.0, 25.0, 0.0), run(2.9, 118.0, DBL_MAX, DBL_MAX),
+                run(0.6, 201.0, DBL_MAX, DBL_MAX)};
     std::vector<uint8_t> image(16 * 1024);
     k220::StreamMem stream;
     if (!stream.Attach(image.data(), uint32_t(image.size())) || !job.Save(stream)) {

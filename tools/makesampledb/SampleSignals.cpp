@@ -29,7 +29,7 @@ std::vector<float> SynthesiseSignal(const std::vector<Tone>& tones, double sampl
 }
 
 std::vector<float> AmplitudeSpectrum(const std::vector<float>& samples, double sampleRate, int lines,
-                                     bool integrate, double factor) {
+                                     bool integrate, double factor, double cutOffHz) {
     const int n = int(samples.size());
     std::vector<float> out;
     kiss_fft_cpx* values = RealToComplexArray(samples.data(), n);
@@ -44,8 +44,9 @@ std::vector<float> AmplitudeSpectrum(const std::vector<float>& samples, double s
         int count = n;
         MakeSingleSidedSpectrum(spectrum, count);
         ScaleComplexArray(spectrum, count, factor);
+        const double df = sampleRate / n;
         for (int i = 0; i < lines && i < count; ++i)
-            out.push_back(float(std::hypot(spectrum[i].r, spectrum[i].i)));
+            out.push_back(i * df < cutOffHz ? 0.f : float(std::hypot(spectrum[i].r, spectrum[i].i)));
     }
     std::free(spectrum);
     std::free(values);

@@ -25,8 +25,9 @@ std::vector<float> SynthesiseSignal(const std::vector<Tone>& tones, double sampl
 // The first `lines` lines of the amplitude spectrum of the samples: Hanning window, complex
 // FFT scaled by 1/N, with integrate divided by j2πf line by line, single-sided (peak
 // amplitudes), then times the factor (acceleration in g to velocity in mm/s: kMmPerS2PerG; a
-// peak to r.m.s. factor).
+// peak to r.m.s. factor). A line below the low-frequency cut-off is 0, as an analyser leaves
+// what its high-pass removed.
 std::vector<float> AmplitudeSpectrum(const std::vector<float>& samples, double sampleRate, int lines,
-                                     bool integrate, double factor);
+                                     bool integrate, double factor, double cutOffHz = 0);
 
 } // namespace sampleplant
