@@ -124,14 +124,18 @@ bool FindLargestPeak(CDataCell* cell, int32_t recordId, double fromHz, double to
     std::vector<DynSample> lines;
     if (!dynamic->LoadDynRecord(recordId, header, lines))
         return false;
-    // Stored spectra start at 0 Hz.
+    // Stored spectra start at 0 Hz. A peak is a line above both its neighbours (those outside
+    // the range too), so the slope at an edge of the range never counts as one.
     const double df = header.DataStep;
     int64_t best = -1;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
         const double f = static_cast<double>(i) * df;
         if (f < fromHz || f > toHz)
             continue;
-        if (best < 0 || lines[i].value > lines[static_cast<size_t>(best)].value)
+        const float value = lines[i].value;
+        if (!(value > lines[i - 1].value && value > lines[i + 1].value))
+            continue;
+        if (best < 0 || value > lines[static_cast<size_t>(best)].value)
             best = static_cast<int64_t>(i);
     }
     if (best < 0)

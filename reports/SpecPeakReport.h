@@ -52,9 +52,9 @@ bool MatchTriaxialPeaks(CSpecPeakReport* report, CDataCell* const spectra[3], do
 // The cell's records whose time (program time) lies in [start, end], as (id, time) in stored order.
 bool ListRecordsInInterval(CDataCell* cell, double start, double end,
                            std::vector<std::pair<int32_t, double>>& out, I_InfoWnd* progress);
-// The line of largest amplitude (the first of equals) in [fromHz, toHz]: its frequency in
-// frequencyUnit and its amplitude in displayUnit. False when no line is in the range, the
-// record cannot be read or the amplitude does not convert.
+// The largest peak (a line higher than both its neighbours; the first of equals) in
+// [fromHz, toHz]: its frequency in frequencyUnit and its amplitude in displayUnit. False when
+// the range holds no peak, the record cannot be read or the amplitude does not convert.
 bool FindLargestPeak(CDataCell* cell, int32_t recordId, double fromHz, double toHz,
                      const k220::PhysicalUnit& displayUnit, double& frequency,
                      const k220::PhysicalUnit& frequencyUnit, double& amplitude);

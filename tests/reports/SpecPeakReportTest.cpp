@@ -157,7 +157,7 @@ TEST_F(SpecPeakReportTest, SelectionsAndTheirMessages) {
     ASSERT_TRUE(CheckTriaxialSpectra(selection, found, message)) << message.toStdString();
     const double start = Moment(0);
     for (CDataCell* cell : onAxis)
-        Store(cell, start, {1, 2, 3});
+        Store(cell, start, {1, 3, 2});
     SpecPeakTable table;
     CSpecPeakReport report;
     ASSERT_TRUE(MatchTriaxialPeaks(&report, onAxis, start, start, 0, 100, table, message, nullptr));
@@ -179,7 +179,7 @@ TEST_F(SpecPeakReportTest, RecordsArePairedByTheirExactMoment) {
     const int firstOrder[] = {0, 1, 2, 3, 4};
     const int laterOrder[] = {3, 4, 0, 2, 1};
     for (int m : firstOrder)
-        Store(spectra[0], Moment(m), {1, 2, float(m + 3)});
+        Store(spectra[0], Moment(m), {1, 2, float(m + 3), 1});
     for (int i = 1; i < 3; ++i)
         for (int m : laterOrder)
             Store(spectra[i], Moment(m), {1, float(m + 4), 2});
@@ -221,7 +221,7 @@ TEST_F(SpecPeakReportTest, RecordsArePairedByTheirExactMoment) {
         MatchTriaxialPeaks(&report, missing, Moment(0), Moment(20), 0, 100, empty, message, nullptr));
 }
 
-TEST_F(SpecPeakReportTest, LargestLineInTheRange) {
+TEST_F(SpecPeakReportTest, LargestPeakInTheRange) {
     const int32_t id = Store(spectra[0], Moment(0), {0.5f, 3.0f, 1.0f, 3.0f, 7.0f, 2.0f});
     const k220::PhysicalUnit view = spectra[0]->GetViewUnit(true);
     double expected = 3.0;
@@ -240,7 +240,7 @@ TEST_F(SpecPeakReportTest, LargestLineInTheRange) {
         {"first of equals, in Hz", 5, 35, k220::UnitHz, true, 10, expected},
         {"in CPM", 5, 35, k220::UnitCpm, true, 600, expected},
         {"bounds inside", 40, 40, k220::UnitHz, true, 40, largest},
-        {"past the last line", 45, 1000, k220::UnitHz, true, 50, 2.0 * expected / 3.0},
+        {"the last line has no right neighbour", 45, 1000, k220::UnitHz, false, 0, 0},
         {"below the first line", -20, -5, k220::UnitHz, false, 0, 0},
         {"above the last line", 60, 100, k220::UnitHz, false, 0, 0},
     };
@@ -262,7 +262,7 @@ TEST_F(SpecPeakReportTest, LargestLineInTheRange) {
 
     // The settings' unit goes into the table; a range below every line drops the moment.
     for (int i = 1; i < 3; ++i)
-        Store(spectra[i], Moment(0), {1, 2, 3});
+        Store(spectra[i], Moment(0), {1, 2, 3, 1});
     g_UserGlobalSettings.Frequency = k220::UnitCpm;
     SpecPeakTable table;
     QString message;
@@ -274,6 +274,51 @@ TEST_F(SpecPeakReportTest, LargestLineInTheRange) {
     SpecPeakTable below;
     ASSERT_TRUE(Match(Moment(0), Moment(0), -20, -5, below, message));
     EXPECT_TRUE(below.rows.empty());
+}
+
+// A peak is a line higher than both its neighbours: a slope that the range cuts, a plateau or a
+// spectrum without a peak give none, and a peak at an edge of the range counts by its neighbours
+// outside it.
+TEST_F(SpecPeakReportTest, PeakIsALineHigherThanBothNeighbours) {
+    const struct {
+        const char* name;
+        std::vector<float> lines; // 10 Hz apart from 0 Hz
+        double from, to;
+        bool found;
+        double frequency, amplitude; // Hz and the stored unit
+    } cases[] = {
+        {"a slope rising to the range's upper edge", {1, 4, 2, 3, 5, 9, 4}, 0, 40, true, 10, 4},
+        {"a slope falling from the lower edge", {9, 8, 6, 3, 1, 2, 1}, 10, 60, true, 50, 2},
+        {"only a slope in the range", {1, 2, 3, 5, 9, 4}, 5, 35, false, 0, 0},
+        {"a plateau", {1, 4, 4, 1, 2, 1}, 0, 60, true, 40, 2},
+        {"a plateau alone", {1, 4, 4, 4, 1}, 0, 60, false, 0, 0},
+        {"no peak at all", {5, 4, 3, 2, 1}, 0, 60, false, 0, 0},
+        {"a flat spectrum", {2, 2, 2, 2}, 0, 60, false, 0, 0},
+        {"the largest of two peaks", {0, 3, 1, 6, 2, 5, 5.5f}, 0, 60, true, 30, 6},
+        {"a peak on the lower edge", {0, 1, 7, 2, 8, 9}, 20, 30, true, 20, 7},
+        {"the first of equal peaks", {0, 4, 1, 4, 0}, 0, 60, true, 10, 4},
+    };
+    const k220::PhysicalUnit unit = spectra[0]->GetUnit();
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const auto& c = cases[n];
+        SCOPED_TRACE(c.name);
+        auto* dynamic = dynamic_cast<CDataCellDynamic*>(spectra[0]);
+        ASSERT_NE(dynamic, nullptr);
+        std::vector<DynSample> samples;
+        for (float value : c.lines)
+            samples.push_back({value, 0});
+        int32_t id = 0;
+        ASSERT_TRUE(dynamic->StoreDynRecordValues(id, MsToFileTime(Moment(int(n))), int32_t(samples.size()),
+                                                  10.0, 25.0, 0, 1, samples.data(), 1.0f, 0, 0));
+        double frequency = -1;
+        double amplitude = -1;
+        ASSERT_EQ(FindLargestPeak(spectra[0], id, c.from, c.to, unit, frequency, k220::UnitHz, amplitude),
+                  c.found);
+        if (c.found) {
+            EXPECT_DOUBLE_EQ(frequency, c.frequency);
+            EXPECT_DOUBLE_EQ(amplitude, c.amplitude);
+        }
+    }
 }
 
 class SpecPeakTableTest : public reports_test::ReportClockTest {
@@ -430,6 +475,14 @@ TEST_F(SpecPeakReportTest, TheTriaxialPointOfThePlantGivesARowPerReading) {
             EXPECT_NE(text, FormatReportValue(0, 0)) << r << " " << column;
             EXPECT_EQ(text, FormatReportValue(table.rows[size_t(r - 1)].peaks[column / 2].frequency, 0));
         }
+    // In the report's own range, 0 to 100 Hz, each axis peaks at the input shaft's 1x: nothing of
+    // the lines below the spectra's cut-off and no slope at an edge.
+    SpecPeakTable low;
+    ASSERT_TRUE(report.ReadPeaks(three, -DBL_MAX, DBL_MAX, 0, 100, low, message, nullptr));
+    ASSERT_EQ(low.rows.size(), 13u);
+    for (const SpecPeakRow& row : low.rows)
+        for (const SpecPeak& peak : row.peaks)
+            EXPECT_NEAR(peak.frequency, 1490.0 / 60, 0.625) << peak.amplitude;
 }
 
 } // namespace
