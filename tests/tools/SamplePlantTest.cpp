@@ -360,6 +360,39 @@ TEST_F(SamplePlantTest, OneTimesAmplitudeIsStoredRmsLikeTheOrbitsFirstOrder) {
     }
 }
 
+// The run-up on the reference date ends at the running speed: there its 1x (r.m.s., as the order
+// lines are stored) is the 1x trend's reading of the same day, amplitude and phase.
+TEST_F(SamplePlantTest, RunUpEndsOnTheOneTimesTrendOfItsDay) {
+    auto* runUp = CellAt({"Air handling", "Compressor C1", "Journal DE", "Run-up order analysis"});
+    auto* aps = CellAt({"Air handling", "Compressor C1", "Journal DE", "1x amplitude and phase"});
+    ASSERT_TRUE(runUp && aps);
+    std::vector<MeasValue> values;
+    ASSERT_TRUE(s_db->ReadAllStatValues(aps, values));
+    ASSERT_FALSE(values.empty());
+    const MeasValue& last = values.back();
+    double trendAmplitude = 0, trendPhase = 0;
+    ASSERT_TRUE(GetMeasValueComponent(last, 0, trendAmplitude) && GetMeasValueComponent(last, 1, trendPhase));
+    int steady = 0;
+    for (const DynRecordIndexEntry& entry : Records(runUp)) {
+        DynRecordHeader hdr;
+        std::vector<uint8_t> data;
+        ASSERT_TRUE(s_db->ReadDynRecordRaw(runUp, entry.Id, hdr, data));
+        ASSERT_EQ(data.size(), size_t(hdr.ItemCount) * sizeof(OrderLineSample));
+        if (std::abs(hdr.Speed * 60 - 9000) > 1)
+            continue;
+        EXPECT_LT(std::abs(FileTimeToMs(hdr.Time) - FileTimeToMs(last.time)), kDayMs);
+        std::vector<OrderLineSample> lines(size_t(hdr.ItemCount));
+        std::memcpy(lines.data(), data.data(), data.size());
+        const auto oneX =
+            std::find_if(lines.begin(), lines.end(), [](const OrderLineSample& l) { return l.order == 1.f; });
+        ASSERT_NE(oneX, lines.end());
+        EXPECT_NEAR(oneX->amplitude, trendAmplitude, 0.05 * trendAmplitude);
+        EXPECT_NEAR(std::remainder(oneX->phase - trendPhase, 360.0), 0, 1);
+        ++steady;
+    }
+    EXPECT_EQ(steady, 1);
+}
+
 TEST_F(SamplePlantTest, SeveritiesComeFromTheDataAndStayOnReevaluation) {
     const auto machineRanks = [] {
         std::map<QString, int32_t> ranks;

@@ -1010,21 +1010,33 @@ void PlantWriter::CompressorMachine(CBranch* site, int startMinute) {
                 Fail(QStringLiteral("orbit of ") + journal->GetName());
         }
     }
-    // A run-up on the morning of the reference date: a rotor critical speed near 4,800 rpm.
+    // A run-up on the morning of the reference date: a rotor critical speed near 4,800 rpm. The
+    // rotor's response is scaled to the steady running speed, where the 1x and the 2x are those
+    // of the journal's orbit on that day (in µm peak); the lines are stored r.m.s., as the 1x
+    // trend stores its amplitude.
     auto* order =
         UnitCell<CDataCellOrder>(journal, QStringLiteral("Run-up order analysis"), k220::UnitMicrometre);
     if (order) {
-        for (int step = 0; step <= 16; ++step) {
-            const double rpm = 1000 + 500 * step;
+        const auto rotor = [](double rpm, double& response, double& lag) {
             const double r = rpm / 4800.0;
             const double damping = 0.08;
-            const double response = r * r / std::sqrt(std::pow(1 - r * r, 2) + std::pow(2 * damping * r, 2));
-            const double lag = std::atan2(2 * damping * r, 1 - r * r) * 180 / kPi;
-            const std::vector<OrderLineSample> lines{
-                {float(0.6 * response), float(std::fmod(400 - lag, 360)), 0, 0, 0.5f, 0},
-                {float(18 * response), float(std::fmod(495 - lag, 360)), 0, 0, 1.f, 0},
-                {float(3 * response * 0.5), float(std::fmod(380 - lag, 360)), 0, 0, 2.f, 0},
-                {float(1.0), float(200), 0, 0, 3.f, 0}};
+            response = r * r / std::sqrt(std::pow(1 - r * r, 2) + std::pow(2 * damping * r, 2));
+            lag = std::atan2(2 * damping * r, 1 - r * r) * 180 / kPi;
+        };
+        double steadyResponse = 0, steadyLag = 0;
+        rotor(60 * f, steadyResponse, steadyLag);
+        const double oneX = amplitude(kWeeks - 1);
+        const double oneXPhase = phase(kWeeks - 1) + steadyLag;
+        for (int step = 0; step <= 16; ++step) {
+            const double rpm = 1000 + 500 * step;
+            double response = 0, lag = 0;
+            rotor(rpm, response, lag);
+            const double scale = response / steadyResponse * kPeakToRms;
+            const auto at = [&](double degrees) { return float(std::fmod(degrees - lag + 720, 360)); };
+            const std::vector<OrderLineSample> lines{{float(0.6 * scale), at(400), 0, 0, 0.5f, 0},
+                                                     {float(oneX * scale), at(oneXPhase), 0, 0, 1.f, 0},
+                                                     {float(3 * scale), at(380), 0, 0, 2.f, 0},
+                                                     {float(kPeakToRms), float(200), 0, 0, 3.f, 0}};
             int32_t id = 0;
             const double ms = ReadingTimeMs(kWeeks - 1, 6 * 60) + step * 15000.0;
             if (!order->StoreOrderRecordValues(id, MsToFileTime(ms), int32_t(lines.size()), rpm / 60.0, 1,
