@@ -233,5 +233,39 @@ TEST_F(SamplePlantAdvisorTest, WithoutAccelerationSpectraTheBearingsAreNotAssess
         EXPECT_TRUE(line.contains(QLatin1String(point))) << line.toStdString();
 }
 
+// The advisor's check on the sample plant as shipped: every point's sensors say which way they
+// measure and every spectrum has its reference, so neither remark comes for the sample's own
+// set-up.
+TEST_F(SamplePlantAdvisorTest, TheCheckFindsThePlantsPointsSetUp) {
+    for (const char* name : {"Pump P2", "Fan F1"}) {
+        SCOPED_TRACE(name);
+        CBranch* machine = Machine(QString::fromLatin1(name));
+        ASSERT_NE(machine, nullptr);
+        RecordingContext ctx;
+        ctx.db = m_Db.get();
+        ctx.settings.loglevel = 0;
+        ctx.machines = {machine};
+        AdvisorMachine checked;
+        checked.machine = machine;
+        AdvisorCheckResult result;
+        const int code = CheckMachine(checked, ctx, result);
+        const QString report = ctx.Report();
+        EXPECT_TRUE(result.directionUndefined.empty()) << report.toStdString();
+        EXPECT_TRUE(result.referenceMissing.empty()) << report.toStdString();
+        EXPECT_FALSE(report.contains(QStringLiteral("Missing direction definition"))) << report.toStdString();
+        EXPECT_FALSE(report.contains(QStringLiteral("Reference measurements definitions are missing")))
+            << report.toStdString();
+        EXPECT_EQ(code, kCheckReady) << report.toStdString();
+        // The spectra are filed under the radial direction of their horizontal points.
+        size_t radial = 0;
+        for (const AdvisorPoint& point : checked.points)
+            for (const auto& [direction, cells] : point.directions) {
+                EXPECT_NE(direction, kAdvisorUndefined) << point.point->GetName().toStdString();
+                radial += direction == kAdvisorRadial ? cells.velocity.size() : 0;
+            }
+        EXPECT_GT(radial, 0u);
+    }
+}
+
 } // namespace
 } // namespace advisortest

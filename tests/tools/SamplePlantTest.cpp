@@ -638,6 +638,36 @@ TEST_F(SamplePlantTest, SensorsSitAtThePositionsOfTheirPointsType) {
     EXPECT_GT(inputs, 40);
 }
 
+// Each sensor says which way it measures, as the point's sensor page sets it (H, V, X and Y
+// radial, A axial, the tachometers none), and the journal's probes A and B are the X and the Y
+// probe, at the positions its orbit reads.
+TEST_F(SamplePlantTest, SensorsCarryTheirDirectionsAndTheJournalBothProbes) {
+    EXPECT_EQ(
+        Sqlite3(kBuilt, QStringLiteral("SELECT Pos, JParams, COUNT(*) FROM Tbl_Tree_Sensors WHERE SensorId "
+                                       "<> 0 GROUP BY Pos, JParams ORDER BY Pos;"))
+            .toStdString(),
+        "|{\"direction\":\"undef\"}|3\n"
+        "A|{\"direction\":\"axial\"}|6\n"
+        "H|{\"direction\":\"radial\"}|16\n"
+        "V|{\"direction\":\"radial\"}|7\n"
+        "X|{\"direction\":\"radial\"}|1\n"
+        "Y|{\"direction\":\"radial\"}|1");
+    auto* orbit = CellAt({"Air handling", "Compressor C1", "Journal DE", "Orbit"});
+    auto* journal = dynamic_cast<CBranch*>(Item({"Air handling", "Compressor C1", "Journal DE"}));
+    ASSERT_TRUE(orbit && journal);
+    const struct {
+        int32_t channel;
+        const char* sensor;
+    } probes[] = {{0, "Proximity probe X 7.87 V/mm"}, {1, "Proximity probe Y 7.87 V/mm"}};
+    for (const auto& probe : probes) {
+        ChannelSensorRec channel;
+        ASSERT_TRUE(journal->GetChannelSensor(orbit->GetSensorPosition(probe.channel), channel));
+        const SensorRec* library = s_db->FindSensorByName(QString::fromLatin1(probe.sensor));
+        ASSERT_NE(library, nullptr) << probe.sensor;
+        EXPECT_EQ(channel.SensorId, library->Id) << probe.sensor;
+    }
+}
+
 // Every reading of a point carries the speed of the shaft the point sits on, as the tree gives it
 // (a gearbox's points by their stage, a belt drive's by their factor); only the run-up, which
 // sweeps its speed, is left out, and records stored without a speed.

@@ -15,11 +15,13 @@
 #include "model/cells/CellIsoLimits.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/LimitPacks.h"
+#include "model/cells/RefSpec.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MachParam.h"
 #include "model/tree/MeasValue.h"
 #include "model/tree/SensorSettings.h"
 #include "model/tree/TreeXml.h"
+#include "settings/UserGlobalSettings.h"
 
 #include <QImage>
 #include <QPainter>
@@ -95,6 +97,15 @@ constexpr BearingOrders kFanBearing{"Fan bearing 22-series", 7.15, 9.85, 3.12, 0
 constexpr BearingOrders kGearBearing{"Gearbox input bearing", 4.12, 6.88, 2.71, 0.374};
 constexpr const BearingOrders* kPlantBearings[] = {&kMotorBearing, &kPumpBearing, &kFanBearing,
                                                    &kGearBearing};
+
+// The direction a sensor placed H, V, A, X or Y measures in, as the point's sensor page sets it:
+// across the shaft for the first four but A, along it for A; nothing for a sensor without a
+// placing (the tachometers).
+void SetPlacedDirection(ChannelSensorRec& channel) {
+    if (channel.Pos.isEmpty())
+        return;
+    SetSensorDirection(channel.Sensor, channel.Pos == QLatin1String("A") ? 3 : 2);
+}
 
 BearingRec ToBearingRec(const BearingOrders& bearing) {
     BearingRec b;
@@ -210,6 +221,8 @@ private:
     };
     void AccelerationSpectrum(const BearingPoint& bearing);
     void BalancingRecord(CBranch* fan);
+    // Every spectrum under the item gets its first reading as its reference.
+    void ReferenceSpectra(CBranch* item);
     void DensityCell(CBranch* point, const ValueModel& overall, int minute);
     void ImageCell(CBranch* machine);
     void NotesSelectionAndRoute(CBranch* pumps, CBranch* p2, CBranch* f1);
@@ -309,6 +322,7 @@ CBranch* PlantWriter::Point(CBranch* machine, const QString& name, const SensorR
     used[0].SensorId = sensor.Id;
     used[0].Sensor = sensor;
     used[0].Pos = direction;
+    SetPlacedDirection(used[0]);
     if (second) {
         used[0].Angle = 45;
         used[1].Channel = 1;
@@ -316,6 +330,7 @@ CBranch* PlantWriter::Point(CBranch* machine, const QString& name, const SensorR
         used[1].Sensor = *second;
         used[1].Pos = QStringLiteral("Y");
         used[1].Angle = 135;
+        SetPlacedDirection(used[1]);
     }
     if (!point->SetChannelSensors(block, false))
         Fail(QStringLiteral("sensors of ") + name);
@@ -338,6 +353,7 @@ CBranch* PlantWriter::TriaxialPoint(CBranch* machine, const QString& name, const
         r.SensorId = sensor.Id;
         r.Sensor = sensor;
         r.Pos = QString::fromLatin1(axes[axis]);
+        SetPlacedDirection(r);
     }
     if (!point->SetChannelSensors(block, false))
         Fail(QStringLiteral("sensors of ") + name);
@@ -564,6 +580,39 @@ void PlantWriter::AccelerationSpectrum(const BearingPoint& bearing) {
                                             int32_t(items.size()), rate / samples, bearing.speedHz, 2, 1,
                                             items.data(), 0.f, 0, 0))
             Fail(QStringLiteral("acceleration spectrum of ") + bearing.point->GetName());
+    }
+}
+
+// The reference measurement of each spectrum: its first reading, when the machines were new to
+// the route, with the tolerances the spectrum window's "Set as Reference" proposes. The
+// advisor trends each last reading against it.
+void PlantWriter::ReferenceSpectra(CBranch* item) {
+    std::vector<CDataCell*> cells;
+    item->CollectCells(cells);
+    for (CDataCell* c : cells) {
+        auto* cell = dynamic_cast<CDataCellSpec*>(c);
+        std::unique_ptr<DynRecordIndexEntry[]> index;
+        uint64_t count = 0;
+        if (!cell || !cell->GetRecordIndexByTime(index, count) || count == 0)
+            continue;
+        DynRecordHeader header;
+        std::vector<DynSample> samples;
+        if (!cell->LoadDynRecord(index[0].Id, header, samples)) {
+            Fail(QStringLiteral("reference of ") + cell->GetName());
+            continue;
+        }
+        RefSpec reference;
+        reference.Defined = 1;
+        reference.StepHz = header.DataStep;
+        reference.FirstLineHz = header.Zoom;
+        reference.Time = header.Time;
+        reference.SpeedHz = header.Speed;
+        reference.Tol_Hor_Hz = g_UserGlobalSettings.SpecRefHorHz;
+        reference.TolVer_Plus = g_UserGlobalSettings.SpecRefVerPer;
+        for (const DynSample& sample : samples)
+            reference.lines.Add(new SDS_FLOAT(sample.value));
+        if (!cell->SaveRefXml(reference))
+            Fail(QStringLiteral("reference of ") + cell->GetName());
     }
 }
 
@@ -1180,6 +1229,7 @@ bool PlantWriter::Write() {
     TriaxialGearboxPoint(g1, 10 * 60 + 12);
     for (const BearingPoint& bearing : m_BearingPoints)
         AccelerationSpectrum(bearing);
+    ReferenceSpectra(root);
     BalancingRecord(f1);
     BearingLibrary();
     NotesSelectionAndRoute(pumps, p2, f1);
