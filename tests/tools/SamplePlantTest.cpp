@@ -560,8 +560,11 @@ TEST_F(SamplePlantTest, VelocitySpectraHaveNoLowFrequencyRise) {
 // analysis' own defaults): on P1, P2, F1 and G1's input bearing that is a frequency of the
 // machine, never a line of the integrated noise at the cut-off.
 TEST_F(SamplePlantTest, FirstHarmonicFamilyIsAFrequencyOfTheMachine) {
+    // A program folder without harm2.ini: the analysis' defaults, put back however the test ends.
     testsupport::TempFolder program;
     platform::SetProgramFolderForTesting(program.path());
+    const std::unique_ptr<void, void (*)(void*)> restore(
+        &program, [](void*) { platform::SetProgramFolderForTesting(QString()); });
     const double pump = 1480.0 / 60;
     const double motor = 1475.0 / 60, fan = 980.0 / 60, belt = std::numbers::pi * 0.2 * motor / 2;
     const double input = 1490.0 / 60, middle = input * 23 / 71, output = middle * 19 / 67;
@@ -599,7 +602,6 @@ TEST_F(SamplePlantTest, FirstHarmonicFamilyIsAFrequencyOfTheMachine) {
             ++records;
         }
     }
-    platform::SetProgramFolderForTesting(QString());
     EXPECT_GT(records, 100);
 }
 
