@@ -162,15 +162,12 @@ bool CEditMyRichEdit::OnInitDialog() {
     m_SizeList->setObjectName(QString::number(ID_FONT_SIZE));
     for (int size : kFontSizes)
         m_SizeList->addItem(FormatIntGrouped(size), size);
-    // The list shows the size of the text at the caret and sets none: a new text is typed at
-    // the box's own body size (a size of the list is three times its number in points).
-    const QTextCharFormat caret = m_RichEdit->textCursor().charFormat();
-    const double points = caret.hasProperty(QTextFormat::FontPointSize) ? caret.fontPointSize() : 0.0;
-    m_SizeList->setCurrentIndex(m_SizeList->findData(int(std::lround(points * 20 / kTwipsPerListUnit))));
-    if (points <= 0 || std::abs(points * 20 / kTwipsPerListUnit - m_SizeList->currentData().toInt()) > 0.01)
-        m_SizeList->setCurrentIndex(-1);
+    // The list sets no size when the dialog opens: a new text is typed at the box's own body
+    // size. It follows the caret.
+    ShowSizeAtCaret();
     m_ToolBar->addWidget(m_SizeList);
     connect(m_SizeList, &QComboBox::activated, this, [this](int) { OnSizeChange(); });
+    connect(m_RichEdit, &QTextEdit::currentCharFormatChanged, this, [this] { ShowSizeAtCaret(); });
     addButton(ID_FONT, QStringLiteral("Font"), 0);
     m_ToolBar->setGeometry(10, 5, width(), 28);
     m_ToolBar->show();
@@ -223,6 +220,19 @@ void CEditMyRichEdit::ToggleCharEffect(int effect) {
     if ((effect & CFE_STRIKEOUT) && current.strike)
         merge.setFontStrikeOut(!f.fontStrikeOut());
     m_RichEdit->mergeCurrentCharFormat(merge);
+}
+
+void CEditMyRichEdit::ShowSizeAtCaret() {
+    if (!m_RichEdit || !m_SizeList)
+        return;
+    // A size of the list is three times its number in points.
+    const QTextCharFormat caret = m_RichEdit->textCursor().charFormat();
+    const double points = caret.hasProperty(QTextFormat::FontPointSize) ? caret.fontPointSize() : 0.0;
+    const double listSize = points * 20 / kTwipsPerListUnit;
+    const int index = m_SizeList->findData(int(std::lround(listSize)));
+    const bool exact =
+        points > 0 && index >= 0 && std::abs(listSize - m_SizeList->itemData(index).toInt()) <= 0.01;
+    m_SizeList->setCurrentIndex(exact ? index : -1);
 }
 
 void CEditMyRichEdit::OnSizeChange() {

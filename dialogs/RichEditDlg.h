@@ -41,6 +41,9 @@ public:
 
     void ToggleCharEffect(int effect);
     void ApplyFontSize();
+    // The size list shows the list's size of the text at the caret, or nothing when that text
+    // has no size of the list (the body size among them).
+    void ShowSizeAtCaret();
     // What the font dialog's OK applies: size and face, bold only for weight 700, italic,
     // underline and strikeout when chosen.
     void ApplyChosenFont(const QFont& font);

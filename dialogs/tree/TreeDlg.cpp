@@ -16,6 +16,7 @@
 #include "dialogs/tree/TreeSensorsG3Dlg.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
+#include "model/cells/IsoZoneLimits.h"
 #include "model/tree/Branch.h"
 #include "model/tree/TreeLookups.h"
 #include "model/tree/TreePaths.h"
@@ -709,16 +710,7 @@ void CTreeDlg::OnCancel() {
 }
 
 bool CTreeDlg::IsoZoneLimits(int32_t groupCode, int32_t foundationCode, double& warning, double& alarm) {
-    // Zone boundaries B/C and C/D of vibration velocity in mm/s by machine group.
-    struct Zone {
-        double warning, alarm;
-    };
-    constexpr Zone kRigid[] = {{4.5, 7.1}, {2.8, 4.5}, {4.5, 7.1}, {2.8, 4.5}};
-    constexpr Zone kFlexible[] = {{7.1, 11}, {4.5, 7.1}, {7.1, 11}, {4.5, 7.1}};
-    if (groupCode < 3 || groupCode > 6 || (foundationCode != 3 && foundationCode != 4))
-        return false;
-    const Zone& zone = (foundationCode == 3 ? kRigid : kFlexible)[groupCode - 3];
-    warning = zone.warning;
-    alarm = zone.alarm;
-    return true;
+    // The pair the advisor takes from a machine of the group, so that the page shows what the
+    // advisor uses and OK keeps it.
+    return GetIsoAdvisorVelLimits(groupCode, foundationCode, warning, alarm);
 }

@@ -97,7 +97,7 @@ public:
     void SelectIsoPageFoundation(int32_t code);
     void OnIsoPageChanged();
     bool GetIsoZoneLimits(double& warning, double& alarm) const;
-    // The zone table on its own: false for codes outside it.
+    // The advisor's ISO pair of the group and foundation codes: false for codes outside the table.
     static bool IsoZoneLimits(int32_t groupCode, int32_t foundationCode, double& warning, double& alarm);
 
     // --- Pages (null when not created) ---

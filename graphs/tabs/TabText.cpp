@@ -35,6 +35,10 @@ void DrawDocument(QPainter& painter, QTextDocument& document, const QRectF& clip
 // 300 dots per inch.
 constexpr double kPaperDotsPerMm = 11.811023622047244;
 constexpr int kDotsPerMetre300 = 11811;
+// The paper box lays its text out one point (twenty twips) to a pixel of its 300-dpi bitmap, as
+// the stored report pages were made: 72 dots per inch.
+constexpr int kDotsPerMetre72 = 2835;
+constexpr double kPaperToLayout = 300.0 / 72.0;
 
 // A4 for a format without paper.
 int PaperFormatOf(CTab* page) {
@@ -152,14 +156,26 @@ void CTabText_New::Render(const QSize& boxSize) {
     const int pxW = int(mmW * kPaperDotsPerMm);
     const int pxH = int(mmH * kPaperDotsPerMm);
     offscreen = QImage(std::max(1, pxW), std::max(1, pxH), QImage::Format_RGB32);
+    offscreen.fill(Qt::white);
+    // A text's own sizes are laid out one point to a pixel, so a size of the editor's list
+    // shows as the stored pages always showed it; text without a size is given the body font
+    // scaled to keep its size on paper.
+    offscreen.setDotsPerMeterX(kDotsPerMetre72);
+    offscreen.setDotsPerMeterY(kDotsPerMetre72);
+    const QFont body = richText->defaultFont();
+    QFont bodyOnPaper = body;
+    bodyOnPaper.setPointSizeF(body.pointSizeF() * kPaperToLayout);
+    richText->setDefaultFont(bodyOnPaper);
+    {
+        QPainter imagePainter(&offscreen);
+        richText->documentLayout()->setPaintDevice(&offscreen);
+        LayOut(offscreen.width(), offscreen.logicalDpiX(), offscreen.logicalDpiY());
+        DrawDocument(imagePainter, *richText, QRectF(0, 0, offscreen.width(), offscreen.height()));
+    }
+    richText->documentLayout()->setPaintDevice(nullptr);
+    richText->setDefaultFont(body);
     offscreen.setDotsPerMeterX(kDotsPerMetre300);
     offscreen.setDotsPerMeterY(kDotsPerMetre300);
-    offscreen.fill(Qt::white);
-    QPainter imagePainter(&offscreen);
-    richText->documentLayout()->setPaintDevice(&offscreen);
-    LayOut(offscreen.width(), offscreen.logicalDpiX(), offscreen.logicalDpiY());
-    DrawDocument(imagePainter, *richText, QRectF(0, 0, offscreen.width(), offscreen.height()));
-    richText->documentLayout()->setPaintDevice(nullptr);
 }
 
 void CTabText_New::Draw(Dc* dc, const RECT& rect) {

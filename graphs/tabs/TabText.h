@@ -41,8 +41,10 @@ protected:
     int screenDpiY = 96;
 };
 
-// A rich-text box drawn at the scale of the page's paper: the text is laid out on an image of
-// the box's size on paper at 300 dpi, which is scaled into the box and reused for printing.
+// A rich-text box drawn at the scale of the page's paper: the text is drawn on an image of the
+// box's size on paper at 300 dpi, which is scaled into the box and reused for printing. Its
+// sizes are laid out one point to a pixel of that image (a size picked as 24 in the editor, 72
+// points, is about 17 points on paper); text without a size is at the body size on paper.
 class CTabText_New : public CTabText {
 public:
     CTabText_New(const platform::ui::RECT& rect, CTab* page, const ProtocolItem* item);
@@ -52,7 +54,7 @@ public:
 
 protected:
     int32_t GetProtocolType() const override { return 10; }
-    // The text laid out on an image of the box's size on paper at 300 dpi.
+    // The text drawn on an image of the box's size on paper at 300 dpi.
     void Render(const QSize& boxSize);
 
     QImage offscreen;

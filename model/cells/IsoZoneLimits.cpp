@@ -45,3 +45,12 @@ bool GetIsoZoneLimits(int32_t group, int32_t foundation, IsoZoneColumn column, s
 bool GetIsoVelocityZoneLimits(int32_t group, int32_t foundation, std::vector<double>& limits) {
     return GetIsoZoneLimits(group, foundation, ISO_ZONE_VELOCITY_MM_S, limits);
 }
+
+bool GetIsoAdvisorVelLimits(int32_t group, int32_t foundation, double& warning, double& danger) {
+    std::vector<double> zones;
+    if (!GetIsoVelocityZoneLimits(group, foundation, zones))
+        return false;
+    warning = zones.front();
+    danger = zones.back();
+    return true;
+}

@@ -18,3 +18,9 @@ bool GetIsoZoneLimits(int32_t group, int32_t foundation, IsoZoneColumn column, s
 
 // The velocity zone boundaries in mm/s r.m.s.
 bool GetIsoVelocityZoneLimits(int32_t group, int32_t foundation, std::vector<double>& limits);
+
+// The advisor's velocity limits of a machine group in mm/s r.m.s.: the warning at the A/B
+// boundary and the danger at the C/D boundary, where the machine-group alarm limits put the
+// reports' second level (warning) and their last (danger), so that the advisor's words for a
+// value name the level the reports show for it.
+bool GetIsoAdvisorVelLimits(int32_t group, int32_t foundation, double& warning, double& danger);

@@ -692,14 +692,13 @@ bool CBranch::GetAdvVelLimits(int32_t& mode, double& warning, double& danger) {
         danger = p.AdvVel_D;
         return true;
     }
-    std::vector<double> zones;
-    const bool iso = IsMachine() && GetIsoVelocityZoneLimits(p.IsoGroup, p.IsoFoundation, zones);
+    double isoWarning = 0, isoDanger = 0;
+    const bool iso =
+        IsMachine() && GetIsoAdvisorVelLimits(p.IsoGroup, p.IsoFoundation, isoWarning, isoDanger);
     if (iso) {
-        // The levels the machine group's alarm limits give its overall velocities: warning from
-        // the zone B boundary, danger from the zone D one.
         mode = 2;
-        p.AdvVel_W = zones[0];
-        p.AdvVel_D = zones[2];
+        p.AdvVel_W = isoWarning;
+        p.AdvVel_D = isoDanger;
     }
     CBranch* parent = GetParentBranch();
     int32_t parentMode = 0;

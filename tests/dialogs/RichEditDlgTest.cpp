@@ -146,6 +146,43 @@ TEST(RichEditDlgTest, ASentenceTypedIntoANewBoxKeepsTheBodySize) {
     EXPECT_EQ(index, again.m_SizeList->findData(12)) << "36 points are the list's 12";
 }
 
+// The size list follows the caret: the list's size of the text there, nothing on text at the
+// body size; a size chosen for a sentence is stored as three times its number in points.
+TEST(RichEditDlgTest, TheSizeListShowsTheSizeAtTheCaret) {
+    QString text =
+        QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0{\\fs144 big}{\\fs40 mid}body}");
+    CEditMyRichEdit dialog(&text);
+    std::vector<int> shown;
+    RichEditDlgRunEditor(dialog, [&](QWidget* modal) {
+        QTextEdit* edit = dialog.m_RichEdit;
+        ASSERT_EQ(edit->toPlainText(), QStringLiteral("bigmidbody"));
+        // After the first character of each run: 72 points, 20 points, no size.
+        for (int at : {1, 4, 7}) {
+            Select(edit, at, at);
+            RichEditDlgSettle();
+            shown.push_back(dialog.m_SizeList->currentIndex());
+        }
+        // 24 chosen for "body".
+        Select(edit, 6, 10);
+        dialog.m_SizeList->setCurrentIndex(dialog.m_SizeList->findData(24));
+        emit dialog.m_SizeList->activated(dialog.m_SizeList->currentIndex());
+        RichEditDlgSettle();
+        Select(edit, 8, 8);
+        RichEditDlgSettle();
+        shown.push_back(dialog.m_SizeList->currentIndex());
+        RichEditDlgSaveArtefact(modal, "size-at-caret");
+        modaltest::PressOk(modal);
+    });
+    EXPECT_EQ(shown,
+              (std::vector<int>{dialog.m_SizeList->findData(24), -1, -1, dialog.m_SizeList->findData(24)}))
+        << "20 points are no size of the list";
+    QTextDocument back;
+    ASSERT_TRUE(ReadRtf(text.toLatin1(), back));
+    const std::vector<QTextCharFormat> formats = FormatsOfDocument(back);
+    ASSERT_FALSE(formats.empty());
+    EXPECT_DOUBLE_EQ(formats.back().fontPointSize(), 72.0);
+}
+
 TEST(RichEditDlgTest, ToolbarImagesResolveInTheInstalledTheme) {
     const char* names[] = {"preferences-desktop-font", "format-text-bold", "format-text-italic",
                            "format-text-underline", "format-text-strikethrough"};

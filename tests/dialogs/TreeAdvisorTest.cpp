@@ -6,6 +6,8 @@
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"
 #include "core/texts/StrTreeDlg.h"
+#include "model/alarms/LimitThresholds.h"
+#include "model/cells/DataCellTypes.h"
 #include "model/tree/TreePaths.h"
 
 #include <cfloat>
@@ -166,13 +168,15 @@ TEST_F(TreeAdvisorTest, InchesPerSecondAreShownAndMillimetresWritten) {
     EXPECT_EQ(label, QStringLiteral("Velocity Warning ") + UnitToText(k220::UnitIps));
     Reopen();
     EXPECT_NEAR(P("Fan").AdvVel_W, 4.5, 1e-9);
-    // The ISO pair in ips too.
+    // The ISO pair in ips too: 2.3 mm/s.
     SetVel("Fan", 2, 0, 0);
     Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
         isoWarning = Shown(AdvisorGrid(dlg), "VEL_W");
         PressCancel(dlg);
     });
-    EXPECT_EQ(isoWarning, FormatValueText(ips, 3));
+    double isoIps = 2.3;
+    ConvertUnitValue(isoIps, k220::UnitMmPerS, k220::UnitIps);
+    EXPECT_EQ(isoWarning, FormatValueText(isoIps, 3));
 }
 
 TEST_F(TreeAdvisorTest, InheritedIsOfferedOnlyWithAMachineAmongTheAncestors) {
@@ -307,9 +311,66 @@ TEST_F(TreeAdvisorTest, TheIsoPagesGroupChangesTheShownPairAtOnce) {
         none = Shown(dlg.GetAdvisorPage()->GetGrid(), "PROPTYPEVEL");
         PressCancel(dlg);
     });
-    EXPECT_EQ(first, QStringLiteral("4.5"));
-    EXPECT_EQ(second, QStringLiteral("2.8"));
+    EXPECT_EQ(first, QStringLiteral("2.3"));
+    EXPECT_EQ(second, QStringLiteral("1.4"));
     EXPECT_EQ(none, QStringLiteral("Undefined"));
+}
+
+// A machine that takes its limits from its ISO group (the type a new machine has, 3): the page
+// shows the pair the advisor uses, which is where the machine-group limits of an overall velocity
+// put the reports' warning and danger levels, and OK without a change leaves what the advisor
+// reads as it was, also in the reopened file.
+TEST_F(TreeAdvisorTest, TheIsoPairIsTheAdvisorsAndOkWithoutAChangeKeepsIt) {
+    struct Case {
+        int32_t group, foundation;
+        const char *warning, *danger;
+    };
+    for (const Case& c : {Case{3, 3, "2.3", "7.1"}, Case{4, 4, "2.3", "7.1"}, Case{6, 3, "1.4", "4.5"}}) {
+        SCOPED_TRACE(testing::Message() << c.group << "/" << c.foundation);
+        SetIso("Fan", c.group, c.foundation);
+        SetVel("Fan", 3, 0, 0);
+        int32_t mode = 0;
+        double warning = 0, danger = 0;
+        ASSERT_TRUE(B("Fan")->GetAdvVelLimits(mode, warning, danger));
+        ASSERT_EQ(mode, 2);
+        // The reports' levels of an overall velocity below the machine: the second (warning)
+        // begins at the advisor's warning, the last (danger) at its danger.
+        CDataCellWideband overall(m_Db.get(), B("P1"));
+        overall.SetUnit(k220::UnitMmPerS);
+        LimitThresholdSet set;
+        ASSERT_TRUE(overall.GetMachineGroupLimits(set));
+        const std::vector<SeverityRec> levels = m_Db->GetSeverityLevels();
+        ASSERT_EQ(set.levelIds.size(), 4u);
+        EXPECT_EQ(set.levelIds[1], levels[1].Id);
+        EXPECT_DOUBLE_EQ(set.thresholds.front(), warning);
+        EXPECT_EQ(set.levelIds.back(), levels.back().Id);
+        EXPECT_DOUBLE_EQ(set.thresholds.back(), danger);
+
+        QString type, shownWarning, shownDanger;
+        Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
+            CPropertyGridMultiColCtrl* grid = AdvisorGrid(dlg);
+            type = Shown(grid, "PROPTYPEVEL");
+            shownWarning = Shown(grid, "VEL_W");
+            shownDanger = Shown(grid, "VEL_D");
+            if (c.group == 3)
+                SavePicture(&dlg, QStringLiteral("tree-advisor-iso"), true);
+            PressOk(dlg);
+        });
+        EXPECT_EQ(type, QStringLiteral("ISO 20816"));
+        EXPECT_EQ(shownWarning, QLatin1String(c.warning));
+        EXPECT_EQ(shownDanger, QLatin1String(c.danger));
+        Reopen();
+        for (const char* name : {"Fan", "P1"}) {
+            SCOPED_TRACE(name);
+            int32_t modeAfter = 0;
+            double warningAfter = 0, dangerAfter = 0;
+            ASSERT_TRUE(B(name)->GetAdvVelLimits(modeAfter, warningAfter, dangerAfter));
+            EXPECT_DOUBLE_EQ(warningAfter, warning);
+            EXPECT_DOUBLE_EQ(dangerAfter, danger);
+        }
+        EXPECT_DOUBLE_EQ(P("Fan").AdvVel_W, warning);
+        EXPECT_DOUBLE_EQ(P("Fan").AdvVel_D, danger);
+    }
 }
 
 TEST_F(TreeAdvisorTest, SelectorTwoOpensOnTheAdvisorWhereItIsShown) {

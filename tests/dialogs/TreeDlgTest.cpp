@@ -542,8 +542,8 @@ TEST(TreeDlgIsoZones, ZoneLimitsByMachineGroupAndFoundation) {
         bool found;
         double warning, alarm;
     };
-    const Case cases[] = {{3, 3, true, 4.5, 7.1}, {3, 4, true, 7.1, 11}, {4, 3, true, 2.8, 4.5},
-                          {4, 4, true, 4.5, 7.1}, {5, 4, true, 7.1, 11}, {6, 3, true, 2.8, 4.5},
+    const Case cases[] = {{3, 3, true, 2.3, 7.1}, {3, 4, true, 3.5, 11}, {4, 3, true, 1.4, 4.5},
+                          {4, 4, true, 2.3, 7.1}, {5, 4, true, 3.5, 11}, {6, 3, true, 1.4, 4.5},
                           {2, 3, false, 0, 0},    {7, 4, false, 0, 0},   {4, 5, false, 0, 0}};
     for (const Case& c : cases) {
         double warning = -1, alarm = -1;

@@ -164,8 +164,8 @@ TEST_F(TreeIsoTest, ZoneLimitsFollowTheChosenGroupAndFoundation) {
         double warning, alarm;
     };
     const Case cases[] = {
-        {3, 3, true, 4.5, 7.1}, {3, 4, true, 7.1, 11}, {4, 3, true, 2.8, 4.5}, {4, 4, true, 4.5, 7.1},
-        {5, 3, true, 4.5, 7.1}, {5, 4, true, 7.1, 11}, {6, 3, true, 2.8, 4.5}, {6, 4, true, 4.5, 7.1},
+        {3, 3, true, 2.3, 7.1}, {3, 4, true, 3.5, 11}, {4, 3, true, 1.4, 4.5}, {4, 4, true, 2.3, 7.1},
+        {5, 3, true, 2.3, 7.1}, {5, 4, true, 3.5, 11}, {6, 3, true, 1.4, 4.5}, {6, 4, true, 2.3, 7.1},
         {2, 3, false, 0, 0},    {1, 3, false, 0, 0},   {4, 2, false, 0, 0},    {4, 1, false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -191,7 +191,7 @@ TEST_F(TreeIsoTest, ZoneLimitsFollowTheChosenGroupAndFoundation) {
         PressCancel(dlg);
     });
     EXPECT_TRUE(found);
-    EXPECT_DOUBLE_EQ(warning, 4.5);
+    EXPECT_DOUBLE_EQ(warning, 2.3);
     EXPECT_DOUBLE_EQ(alarm, 7.1);
     EXPECT_FALSE(foundNone);
 }

@@ -17,8 +17,10 @@
 #include <QBuffer>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -405,13 +407,87 @@ TEST_F(TabBoxesTest, ThePaperBoxRendersAtThreeHundredDotsPerInchOfItsPaperSize) 
     const int expectedWidth = int(client.width() * paperW / content.Width() * 11.811023622047244);
     EXPECT_EQ(box->GetLastRendering().width(), expectedWidth);
     EXPECT_EQ(box->GetLastRendering().dotsPerMeterX(), 11811);
-    // 12 points at 300 dpi are 50 pixels: the text is there at its paper size.
+    // The text's 12 points are laid out one point to a pixel of the bitmap: 12 pixels.
     const QRect ink = InkBounds(box->GetLastRendering(), box->GetLastRendering().rect());
-    EXPECT_NEAR(ink.height(),
-                QFontMetrics(QFont(QStringLiteral("Liberation Sans"), 12), &box->GetLastRendering())
-                    .tightBoundingRect(QStringLiteral("H"))
-                    .height(),
-                4);
+    QFont twelve(QStringLiteral("Liberation Sans"));
+    twelve.setPixelSize(12);
+    EXPECT_NEAR(ink.height(), QFontMetrics(twelve).tightBoundingRect(QStringLiteral("H")).height(), 1);
+}
+
+// A size picked from the editor's list as 24 (72 points) prints at about 17 points, as the stored
+// report pages always showed it; text without a size prints at the body size; on the screen the
+// text has the same height in proportion to the page as on paper.
+TEST_F(TabBoxesTest, AListSizeOfTwentyFourPrintsAtSeventeenPointsAndTheBodyAtItsSize) {
+    CTab* page = MakeBoxPage(1600, 900, CTab::kFormatA4);
+    RECT content;
+    page->GetScrolledClientRect(content);
+    const QString head = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Liberation Sans;}}\\f0");
+    auto* sized = new CTabText_New(RECT{100, 100, 900, 400}, page, nullptr);
+    sized->SetText(head + QStringLiteral("\\fs144 H\\par}"));
+    auto* body = new CTabText_New(RECT{100, 450, 900, 650}, page, nullptr);
+    body->SetText(head + QStringLiteral(" H\\par}"));
+    for (CTabFrameWnd* box : {sized, body})
+        page->AppendWindow(box);
+    QApplication::processEvents();
+    const QImage screen = page->grab().toImage();
+    SaveArtefact(screen, QStringLiteral("graph-paper-text-sizes-screen.png"));
+
+    testsupport::TempFolder folder;
+    const QString pdf = folder.file(QStringLiteral("sizes.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setResolution(300);
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5)));
+    const QRect paper = printer.pageLayout().fullRectPixels(300);
+    const QRect printable = printer.pageLayout().paintRectPixels(300);
+    {
+        // As the page prints on a printer with margins of its own: the content onto the sheet.
+        QPainter painter(&printer);
+        painter.translate(-printable.left(), -printable.top());
+        platform::ui::Dc dc(painter);
+        page->PrintPage(&dc, 0, RECT::FromQRect(paper));
+    }
+    constexpr int kDpi = 300;
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"),
+                  QStringLiteral("-singlefile"), pdf, folder.file(QStringLiteral("sizes"))});
+    ASSERT_TRUE(raster.waitForFinished(20000));
+    const QImage sheet(folder.file(QStringLiteral("sizes.png")));
+    ASSERT_FALSE(sheet.isNull());
+    SaveArtefact(sheet, QStringLiteral("graph-paper-text-sizes-printed.png"));
+
+    // Where the box's content lies on the sheet; the printed size of its "H" in points
+    // from its cap height.
+    const QRect content0 = content.ToQRect();
+    const double perPixel = double(sheet.width()) / content0.width();
+    const auto onSheet = [&](const CTabFrameWnd* box) {
+        // The content area is in screen coordinates, as the page prints it.
+        const QRect r = box->GetClientArea()
+                            .translated(box->mapToGlobal(QPoint(0, 0)))
+                            .adjusted(2, 2, -2, -2)
+                            .translated(-content0.topLeft());
+        return QRect(int(r.left() * perPixel), int(r.top() * perPixel), int(r.width() * perPixel),
+                     int(r.height() * perPixel));
+    };
+    QFont probe(QStringLiteral("Liberation Sans"));
+    probe.setPixelSize(1000);
+    const double capPerEm = QFontMetricsF(probe).tightBoundingRect(QStringLiteral("H")).height() / 1000;
+    const auto printedPoints = [&](const CTabFrameWnd* box) {
+        return InkBounds(sheet, onSheet(box)).height() * 72.0 / kDpi / capPerEm;
+    };
+    EXPECT_NEAR(printedPoints(sized), 72 * 72.0 / 300, 0.1 * 72 * 72.0 / 300);
+    const double bodyPoints = body->GetDocument()->defaultFont().pointSizeF();
+    EXPECT_NEAR(printedPoints(body), bodyPoints, 0.1 * bodyPoints);
+
+    // On the screen: the same height for the page's width as on the sheet.
+    const QRect screenInk = InkBounds(
+        screen, sized->GetClientArea().translated(sized->mapTo(page, QPoint(0, 0))).adjusted(2, 2, -2, -2));
+    const QRect sheetInk = InkBounds(sheet, onSheet(sized));
+    EXPECT_NEAR(double(screenInk.height()) / content0.width(), double(sheetInk.height()) / sheet.width(),
+                0.06 * sheetInk.height() / sheet.width());
 }
 
 TEST_F(TabBoxesTest, BoxesPrintIntoAPrinterAndAPaperBoxNeverShownRendersFirst) {

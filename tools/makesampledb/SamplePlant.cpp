@@ -1052,10 +1052,13 @@ void PlantWriter::CompressorMachine(CBranch* site, int startMinute) {
             std::vector<OrbitSample> samples;
             for (size_t i = 0; i < x.size(); ++i)
                 samples.push_back({x[i], y[i], 0});
-            // The sample step in milliseconds, as the orbit's time lines read it.
+            // The sample step in milliseconds, as the orbit's time lines read it. The DC values
+            // are in the cell's unit and the view adds them to the samples: the probes' gap
+            // voltages are no micrometres, so the record carries none and the orbit stays about
+            // the centre of its signals.
             if (!orbit->StoreOrbitRecordValues(0, MsToFileTime(ReadingTimeMs(week, minute)),
                                                int32_t(samples.size()), 1000.0 / (f * kPerRev), f, 1,
-                                               samples.data(), 1.f, 2.f, -9.5f, -9.4f, 0, 0, 0))
+                                               samples.data(), 1.f, 2.f, 0.f, 0.f, 0, 0, 0))
                 Fail(QStringLiteral("orbit of ") + journal->GetName());
         }
     }
