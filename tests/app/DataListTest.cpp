@@ -265,6 +265,7 @@ TEST_F(DataListTest, ANumberColumnShowsOneNumberOfDecimals) {
         ASSERT_EQ(m_List.model()->rowCount(), 4);
         for (int row = 0; row < 4; ++row)
             EXPECT_EQ(Text(m_List, row, 2), FormatFixedLocale(values[row], c.decimals)) << row;
+        controlstest::SaveArtefact(&m_List, QStringLiteral("record-list-decimals-%1").arg(c.precision));
     }
     g_UserGlobalSettings.ValPrec = 3;
     auto* large = m_Plant.AddCell<CDataCellWideband>("large");
