@@ -259,12 +259,17 @@ TEST_F(ReduceDataTest, FirstRunShowsZerosAndTheScopeChoosesTheCells) {
         // Every rule off: OK says that nothing is ticked, asks nothing and keeps the dialog open.
         bool stayedOpen = false;
         redtest::Answerer answers({}, {[&](QWidget* modal) {
-                                      ReduceExDlg* dialog = RulesShown(modal, shown);
-                                      ASSERT_NE(dialog, nullptr);
-                                      PressOk(dialog);
-                                      stayedOpen = dialog->isVisible();
-                                      dialog->reject();
-                                  }});
+                                           ReduceExDlg* dialog = RulesShown(modal, shown);
+                                           ASSERT_NE(dialog, nullptr);
+                                           PressOk(dialog);
+                                           stayedOpen = dialog->isVisible();
+                                           dialog->reject();
+                                       },
+                                       // A scope question would be the run going on: refused.
+                                       [](QWidget* modal) {
+                                           if (auto* other = qobject_cast<QDialog*>(modal))
+                                               other->reject();
+                                       }});
         child->OnReduceData();
         ASSERT_EQ(answers.boxes.size(), 1u);
         EXPECT_EQ(answers.boxes[0].text, g_strDataReduceDlg.MsgNothingTicked);
