@@ -8,6 +8,7 @@
 #include "core/texts/StrInfoDlg.h"
 #include "platform/WinTime.h"
 #include "platform/ui/Dc.h"
+#include "platform/ui/ScreenFit.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QGuiApplication>
@@ -131,9 +132,7 @@ bool CInfoDlg::OnInitDialog() {
     if (FitSizeKeepAspect(m_nLargestSide, m_nLargestSide, m_pBackground->width(), m_pBackground->height(),
                           width, height)) {
         setFixedSize(width, height);
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen)
-            move(screen->availableGeometry().center() - QPoint(width / 2, height / 2));
+        platform::ui::CentreInWorkArea(this);
     }
     update();
 

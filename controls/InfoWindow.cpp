@@ -5,6 +5,7 @@
 #include "platform/ui/Dc.h"
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -50,11 +51,8 @@ CInfoWindow::CInfoWindow(const QString& title, const QString& text, bool centred
     setWindowTitle(title);
     show();
     // Centred with its frame, which is known once it is shown.
-    if (QScreen* screen = ScreenToCentreOn()) {
-        const QRect area = screen->availableGeometry();
-        const QSize frame = frameGeometry().size();
-        move(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
-    }
+    if (QScreen* screen = ScreenToCentreOn())
+        platform::ui::CentreInWorkArea(this, screen->availableGeometry());
     HoldInput();
     platform::ui::PumpPaintMessages(this);
 }

@@ -273,9 +273,10 @@ void CWebView2Child::paintEvent(QPaintEvent*) {
 
 CWebView2Child* OpenAssistantWindow(const QString& title, const QString& url, const AssistantParams& params) {
     auto* window = new CWebView2Child(title, url, params);
-    // Its size asks for 1000 x 720: a smaller screen gets a window that fits it.
+    // Its size asks for 1000 x 720: a smaller screen gets a window that fits it. Placed by the
+    // program, as a window manager's own placement may put its bottom below the screen.
     window->winId();
-    platform::ui::KeepFrameOnScreen(window);
+    platform::ui::CentreInWorkArea(window);
     window->show();
     platform::ui::KeepFrameOnScreen(window);
     return window;

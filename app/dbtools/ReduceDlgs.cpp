@@ -281,6 +281,11 @@ void CReduceRulesDlg::OnOK() {
         ShowMessageBox(this, refused, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
         return;
     }
+    if (RefusesNoRule() && std::none_of(read.rules.begin(), read.rules.end(),
+                                        [](const ReductionRule& rule) { return rule.enabled; })) {
+        ShowMessageBox(this, t.MsgNothingTicked, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     m_Rules = read;
     ReadOwnFields();
     if (ShowMessageBox(this, t.MsgRedcDltDt, g_strCommon.Warning, MB_YESNO | MB_ICONWARNING) != IDYES)

@@ -31,6 +31,8 @@ protected:
     virtual void ReadOwnFields() {}
     // A field of the dialog's own: true when the focus loss was handled.
     virtual bool ValidateOwnField(QLineEdit*) { return false; }
+    // A run now with no rule ticked would delete nothing: OK says so and keeps the dialog open.
+    virtual bool RefusesNoRule() const { return false; }
     // A duration field: stores the valid text in ms, else warns and puts the stored value back.
     bool ValidateDuration(QLineEdit* edit, double& ms);
     void WatchField(int id);
@@ -82,6 +84,7 @@ public:
 protected:
     bool OnInitDialog() override;
     void ReadOwnFields() override;
+    bool RefusesNoRule() const override { return true; }
 
 private:
     bool m_UseRefTime;

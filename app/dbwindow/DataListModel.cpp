@@ -26,6 +26,20 @@ double NumericKey(const DataListRow& row, DataListColumnKind kind) {
     }
 }
 
+// The decimals that a value shows at the precision in significant digits (trailing zeros
+// dropped; a zero shows one); -1 for a value that shows in the exponent form or is no number.
+int DecimalsShown(double x, int digits, bool smallExponent) {
+    if (!std::isfinite(x) || x == DBL_MAX)
+        return -1;
+    if (x == 0)
+        return 1;
+    const QString text = FormatNumberSignificant(x, digits, true, smallExponent);
+    if (text.contains(u'e'))
+        return -1;
+    const qsizetype point = text.indexOf(u'.');
+    return point < 0 ? 0 : int(text.size() - point - 1);
+}
+
 // Whether the row holds t: its time, or anywhere within a range.
 bool RowMatches(const DataListRow& row, double t) {
     return row.time == t || (row.isRange && row.time <= t && t <= row.timeEnd);
@@ -92,6 +106,7 @@ int FindDataListRow(const std::vector<DataListRow>& rows, double t, bool loading
 
 void CDataListModel::Clear() {
     beginResetModel();
+    m_nDecimalsDigits = -1;
     m_Rows.clear();
     m_Names.clear();
     m_Columns.clear();
@@ -106,12 +121,14 @@ QString CDataListModel::RowName(const DataListRow& row) const {
 
 void CDataListModel::SetColumns(std::vector<DataListColumn> columns) {
     beginResetModel();
+    m_nDecimalsDigits = -1;
     m_Columns = std::move(columns);
     endResetModel();
 }
 
 void CDataListModel::ResetRows() {
     beginResetModel();
+    m_nDecimalsDigits = -1;
     m_nItemCount = int(m_Rows.size());
     endResetModel();
 }
@@ -121,11 +138,41 @@ void CDataListModel::RowsReordered() {
         emit dataChanged(index(0, 0), index(m_nItemCount - 1, int(m_Columns.size()) - 1));
 }
 
+int CDataListModel::ColumnDecimals(int column) const {
+    const int digits = g_UserGlobalSettings.ValPrec;
+    const bool small = IsSmallValuesFormat();
+    if (m_nDecimalsDigits != digits || m_bDecimalsSmall != small || m_Decimals.size() != m_Columns.size()) {
+        m_Decimals.assign(m_Columns.size(), -1);
+        for (size_t c = 0; c < m_Columns.size(); ++c) {
+            const DataListColumnKind kind = m_Columns[c].kind;
+            if (kind != DLC_Value && kind != DLC_Speed)
+                continue;
+            for (const DataListRow& r : m_Rows) {
+                const double values[] = {kind == DLC_Speed ? (r.speed >= 0 ? r.speed : DBL_MAX) : r.value1,
+                                         kind == DLC_Value && (r.isRange || r.value2 != DBL_MAX) ? r.value2
+                                                                                                 : DBL_MAX};
+                for (double v : values)
+                    m_Decimals[c] = std::max(m_Decimals[c], DecimalsShown(v, digits, small));
+            }
+        }
+        m_nDecimalsDigits = digits;
+        m_bDecimalsSmall = small;
+    }
+    return column >= 0 && size_t(column) < m_Decimals.size() ? m_Decimals[size_t(column)] : -1;
+}
+
+QString CDataListModel::ColumnNumber(double value, int column) const {
+    const int decimals = ColumnDecimals(column);
+    const int digits = g_UserGlobalSettings.ValPrec;
+    if (decimals < 0 || DecimalsShown(value, digits, m_bDecimalsSmall) < 0)
+        return FormatValueText(value, digits);
+    return FormatFixedLocale(value, decimals);
+}
+
 QString CDataListModel::CellText(int row, int column) const {
     if (row < 0 || row >= int(m_Rows.size()) || column < 0 || column >= int(m_Columns.size()))
         return {};
     const DataListRow& r = m_Rows[size_t(row)];
-    const int digits = g_UserGlobalSettings.ValPrec;
     switch (m_Columns[size_t(column)].kind) {
     case DLC_Number: {
         QString text = FormatIntGrouped(row + 1);
@@ -139,13 +186,12 @@ QString CDataListModel::CellText(int row, int column) const {
         return FormatMsTime(r.time, true);
     case DLC_Value:
         if (r.isRange)
-            return FormatValueText(r.value1, digits) + QStringLiteral(" - ") +
-                   FormatValueText(r.value2, digits);
+            return ColumnNumber(r.value1, column) + QStringLiteral(" - ") + ColumnNumber(r.value2, column);
         if (r.value2 != DBL_MAX)
-            return FormatValueText(r.value1, digits) + u'/' + FormatValueText(r.value2, digits);
-        return FormatValueText(r.value1, digits);
+            return ColumnNumber(r.value1, column) + u'/' + ColumnNumber(r.value2, column);
+        return ColumnNumber(r.value1, column);
     case DLC_Speed:
-        return r.speed >= 0 ? FormatValueText(r.speed, digits) : QStringLiteral("-");
+        return r.speed >= 0 ? ColumnNumber(r.speed, column) : QStringLiteral("-");
     case DLC_Alarm:
         return r.HasAlarmState() ? QString() : QStringLiteral("-");
     case DLC_Instrument:

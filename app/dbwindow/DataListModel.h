@@ -64,7 +64,8 @@ public:
     // The rows were reordered in place.
     void RowsReordered();
 
-    // The text of a cell; empty for a row or column beyond the list.
+    // The text of a cell; empty for a row or column beyond the list. The numbers of a column
+    // take one number of decimals, the most that any of its values shows at the precision.
     QString CellText(int row, int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -78,4 +79,11 @@ private:
     std::vector<DataListColumn> m_Columns;
     // The item count the view was last given.
     int m_nItemCount = 0;
+    // The decimals of each column's numbers, for the precision they were found at (-1: to find).
+    mutable std::vector<int> m_Decimals;
+    mutable int m_nDecimalsDigits = -1;
+    mutable bool m_bDecimalsSmall = false;
+
+    int ColumnDecimals(int column) const;
+    QString ColumnNumber(double value, int column) const;
 };

@@ -75,8 +75,9 @@ bool FinishReport(CDBChild& window, HTMLReport& report, const std::function<bool
 }
 
 void FinishReport(CDBChild& window, HTMLReport& report) {
-    FinishReport(window, report, [&report](QString& html) { return report.Generate(html); },
-                 g_strHTML_Protocol.InfoMsg_NoRecordFound);
+    FinishReport(
+        window, report, [&report](QString& html) { return report.Generate(html); },
+        g_strHTML_Protocol.InfoMsg_NoRecordFound);
 }
 
 std::vector<I_TreeItem*> SelectedItems(const CDBTree* tree) {
@@ -92,8 +93,9 @@ void OpenBasicReportInBrowser(const QString& html) {
     StylePage page;
     page.styleSheet = LoadStyle();
     page.body = html;
-    const QString path = QDir(GetSystemTempPath())
-                             .filePath(QStringLiteral("repbsc_") + MakeReportFileStamp() + QStringLiteral(".html"));
+    const QString path =
+        QDir(GetSystemTempPath())
+            .filePath(QStringLiteral("repbsc_") + MakeReportFileStamp() + QStringLiteral(".html"));
     if (WriteNewPrivateUnicodeTextFile(path, HtmlPage(page)))
         ShellOpenFile(path);
 }
@@ -187,8 +189,7 @@ void CDBChild::OnReportAlarm() {
     CAlarmReport report;
     report.SetItems(SelectedItems(m_pTree));
     FinishReport(
-        *this, report,
-        [&](QString& html) { return report.GenerateHtml(html, columns, readings, layout); },
+        *this, report, [&](QString& html) { return report.GenerateHtml(html, columns, readings, layout); },
         g_strHTML_Protocol.InfoMsg_NoAlarmFound);
 }
 
@@ -239,10 +240,13 @@ void CDBChild::OnReportBasicText() {
         WaitCursor wait;
         written = report.WriteTextFile(path) && QFileInfo::exists(path);
     }
-    if (written)
-        OpenFolderAndSelectItem(path);
-    else
+    if (!written) {
         ShowInfo(this, g_strHTML_Protocol.InfoMsg_NoRecordFound);
+        return;
+    }
+    // The folder window may not come up on every desktop: the user learns where the file went.
+    ShowInfo(this, QStringLiteral("The report was saved to %1").arg(QDir::toNativeSeparators(path)));
+    OpenFolderAndSelectItem(path);
 }
 
 void CDBChild::OnReportStatistics() {
@@ -342,8 +346,9 @@ void CDBChild::OnReportSpecPeak() {
     bool read = false;
     {
         WaitCursor wait;
-        read = report.ReadPeaks(three, interval.from, interval.to, FrequencyToHz(s.RepSpcPkFreqMin, s.Frequency),
-                                FrequencyToHz(s.RepSpcPkFreqMax, s.Frequency), table, message, GetProgressWindow());
+        read = report.ReadPeaks(
+            three, interval.from, interval.to, FrequencyToHz(s.RepSpcPkFreqMin, s.Frequency),
+            FrequencyToHz(s.RepSpcPkFreqMax, s.Frequency), table, message, GetProgressWindow());
     }
     if (!read || !message.isEmpty()) {
         if (!read && !message.isEmpty())

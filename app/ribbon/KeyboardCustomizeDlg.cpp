@@ -15,7 +15,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSet>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using platform::ui::RibbonCategory;
 using platform::ui::RibbonElement;
@@ -24,6 +27,8 @@ namespace {
 
 // The style menu's button carries no command.
 constexpr uint32_t kNoCommand = uint32_t(-1);
+// The rows of the command list that a screen of 1024 x 768 shows at least.
+constexpr int kCommandRowsInView = 14;
 
 void CollectCommands(const RibbonElement* element, QList<const RibbonElement*>& out, QSet<uint32_t>& seen) {
     if (!element)
@@ -171,9 +176,23 @@ bool CKeyboardCustomizeDlg::OnInitDialog() {
     columns->addLayout(right);
     columns->addLayout(buttons);
 
-    for (int i = 0; i < m_ribbon.GetCategoryCount(); ++i)
-        if (RibbonCategory* category = m_ribbon.GetCategory(i); category && !CommandsOf(category).isEmpty())
-            m_category->addItem(category->GetName(), i);
+    int widest = 0;
+    for (int i = 0; i < m_ribbon.GetCategoryCount(); ++i) {
+        RibbonCategory* category = m_ribbon.GetCategory(i);
+        const QList<const RibbonElement*> commands = CommandsOf(category);
+        if (!category || commands.isEmpty())
+            continue;
+        m_category->addItem(category->GetName(), i);
+        for (const RibbonElement* element : commands)
+            widest = std::max(widest, m_commands->fontMetrics().horizontalAdvance(element->GetText()));
+    }
+    // Each command whole and a good many of them in view: the layout alone gives the list the
+    // few rows of its size hint, and a narrow one cuts the longer names.
+    const int margins =
+        2 * m_commands->frameWidth() +
+        m_commands->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_commands) +
+        2 * (m_commands->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_commands) + 4);
+    m_commands->setMinimumWidth(widest + margins);
 
     connect(m_category, &QComboBox::currentIndexChanged, this, [this] { FillCommands(); });
     connect(m_commands, &QListWidget::currentRowChanged, this, [this] { FillKeys(); });
@@ -188,6 +207,9 @@ bool CKeyboardCustomizeDlg::OnInitDialog() {
     connect(closeButton, &QPushButton::clicked, this, [this] { EndDialog(platform::ui::IDOK); });
 
     FillCommands();
+    const int row =
+        m_commands->count() > 0 ? m_commands->sizeHintForRow(0) : m_commands->fontMetrics().height();
+    m_commands->setMinimumHeight(kCommandRowsInView * row + 2 * m_commands->frameWidth());
     return Dialog::OnInitDialog();
 }
 

@@ -33,6 +33,7 @@
     X(MsgRedcDltDt, "This action will permanently delete data that match the specified reduction parameters. Once completed, the data cannot be recovered.\n\nWe strongly recommend creating a backup of your data before proceeding.\n\nDo you really want to continue?") \
     X(MsgReqMoreThanDay, "The entered time period must be longer than one day (1D). Please enter the values to meet this requirement.") \
     X(ReduceAction, "Reduce")                                                                                \
+    X(MsgNothingTicked, "No data selection is ticked: there is nothing to reduce.")                          \
     /* Prompts of the reduction and averaging tests */                                                       \
     X(Test_Value, "Value")                                                                                   \
     X(Test_Step, "Step?")                                                                                    \

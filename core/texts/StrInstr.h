@@ -45,6 +45,7 @@
     X(MachineTachoPositionIsNotDefined, "Machine contains gears, but tacho position is not defined")         \
     X(SafeRemoveFailed, "Can't safe remove(device is currently in use).\r\nClose all programs that might be using the device, and then try again.") \
     X(NothingAttached, "No instrument is attached: connect it or find its folder first.")                     \
+    X(NoVolumeFoundFmt, "No mounted drive has a label that begins with \"%s\". Use %s to pick the instrument's folder by hand.") \
     X(NoAnalyserDataFmt, "%s holds none of the %s's folders: there is no measured data to receive yet. Routes can be sent to it.")
 // clang-format on
 

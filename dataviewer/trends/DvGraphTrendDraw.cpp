@@ -36,6 +36,35 @@ using namespace dvtrend;
 
 namespace {
 
+// The relative luminance of a colour (sRGB), 0 for black to 1 for white.
+double Luminance(COLORREF c) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(int(c & 0xFF)) + 0.7152 * channel(int((c >> 8) & 0xFF)) +
+           0.0722 * channel(int((c >> 16) & 0xFF));
+}
+
+double Contrast(COLORREF a, COLORREF b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A text in the colour of its limit, made darker (lighter on a dark plot) until it reads on the
+// plot: a yellow level's value stays yellowish but legible on white.
+COLORREF ReadableTextColour(COLORREF colour, COLORREF background) {
+    constexpr double kReadable = 4.5;
+    const bool darken = Luminance(background) > 0.18;
+    COLORREF c = colour;
+    for (int step = 0; step < 32 && Contrast(c, background) < kReadable; ++step) {
+        auto move = [darken](int v) { return darken ? v * 7 / 8 : v + (255 - v + 7) / 8; };
+        c = COLORREF(move(int(c & 0xFF)) | (move(int((c >> 8) & 0xFF)) << 8) |
+                     (move(int((c >> 16) & 0xFF)) << 16));
+    }
+    return c;
+}
+
 const QString kCompactOneAxis = QStringLiteral("Compact mode supported only one Y axe.");
 
 } // namespace
@@ -260,11 +289,13 @@ void DVGraphTrend::DrawLimitLines(Dc* dc, const RECT& plot, const ITransform& tr
     const int x0 = plot.left + 1;
     const int x1 = plot.right + 1;
     const int g = TruncToInt(0.5 * GetFontBodyHeight(dc, font));
+    const COLORREF background = GetStylePlotBackgroundColor();
     for (const DVLimitLine& line : m_LimitLines) {
         const int y = RoundToInt(transform.Transform(line.value));
         DrawLineSolid(dc, {x0, y}, {x1, y}, line.color, false, 1);
         if (values)
-            DrawTextAligned(dc, line.text, {x0 + g, y - g}, line.color, font, 1, 3, false, nullptr);
+            DrawTextAligned(dc, line.text, {x0 + g, y - g}, ReadableTextColour(line.color, background), font,
+                            1, 3, false, nullptr);
     }
 }
 

@@ -93,6 +93,7 @@ bool CTreeBearings::OnInitDialog() {
             widths.push_back(int(0.17 * w));
             const int rest = int(w) - (widths[0] * 2 + widths[1] * 8);
             widths.push_back(rest >= int(0.09 * w) ? rest : int(0.09 * w));
+            m_BaseWidths = widths;
             m_pList->SetUpColumns({g_strBearingsDlg.name, g_strBearingsDlg.NB, g_strBearingsDlg.BD,
                                    g_strBearingsDlg.PD, g_strBearingsDlg.CA, g_strBearingsDlg.FTF,
                                    g_strBearingsDlg.BSF, g_strBearingsDlg.BPFO, g_strBearingsDlg.BPFI,
@@ -192,12 +193,30 @@ void CTreeBearings::FillList() {
         new QTreeWidgetItem(m_pList);
         WriteRowTexts(int(row), true);
     }
+    FitColumnsToTexts();
     m_pList->setUpdatesEnabled(true);
     if (!m_Bearings.empty()) {
         m_pList->setFocus(Qt::OtherFocusReason);
         SelectListRow(m_pList, 0);
     }
     UpdateButtons();
+}
+
+void CTreeBearings::FitColumnsToTexts() {
+    if (!m_pList || m_BaseWidths.size() != size_t(m_pList->columnCount()))
+        return;
+    // The shares of the list's width stand unless a text needs more: a bearing's long name and
+    // "< None >" are shown whole, the list scrolls sideways instead.
+    const QFontMetrics metrics(m_pList->font());
+    const int margins =
+        2 * (m_pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pList) + 1) + 4;
+    for (int column = 0; column < m_pList->columnCount(); ++column) {
+        int needed = m_BaseWidths[size_t(column)];
+        for (int row = 0; row < m_pList->topLevelItemCount(); ++row)
+            needed = std::max(needed,
+                              metrics.horizontalAdvance(m_pList->topLevelItem(row)->text(column)) + margins);
+        m_pList->setColumnWidth(column, needed);
+    }
 }
 
 void CTreeBearings::UpdateRows(const std::vector<int>& rows) {

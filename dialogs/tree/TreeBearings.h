@@ -67,6 +67,8 @@ protected:
 private:
     static const platform::ui::DialogTemplate* Template();
     void FillList();
+    // Widens a column whose texts need more than its share of the list.
+    void FitColumnsToTexts();
     void LoadAndMerge();
     void WriteRowTexts(int row, bool allColumns);
     void UpdateRows(const std::vector<int>& rows);
@@ -84,6 +86,8 @@ private:
     int32_t m_NextNewId = 0;
     bool m_bLoaded = false;
     bool m_bInitialised = false;
+    // The columns' shares of the list's width, as they were set up.
+    std::vector<int> m_BaseWidths;
     CListColourSetCtrl* m_pList = nullptr;
     QPushButton* m_pAdd = nullptr;
     QPushButton* m_pRemove = nullptr;

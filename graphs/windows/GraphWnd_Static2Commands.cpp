@@ -594,8 +594,9 @@ bool GraphWnd_Static2::SelectXCell() {
         return false;
     CDataCell* first = buffer->GetGeneratorAt(0) ? buffer->GetGeneratorAt(0)->GetCell() : nullptr;
     const QString preselected = first ? k220::GetUnitDisplayText(first->GetUnit()) : QString();
-    OneParamComboDlg dialog(QString(), g_strCommon.XAxisUnit + QStringLiteral(":"), &options, this,
-                            preselected);
+    // Titled by what it asks: an empty title leaves the window manager the program's name.
+    OneParamComboDlg dialog(g_strCommon.XAxisUnit, g_strCommon.XAxisUnit + QStringLiteral(":"), &options,
+                            this, preselected);
     if (dialog.DoModal() != IDOK)
         return false;
     // By its place: two cells may read alike.

@@ -51,6 +51,9 @@ public:
     virtual bool HasDataToReceive() { return true; }
     // Why HasDataToReceive is false, for the grey Receive button; asked only when it is.
     virtual QString NothingToReceiveText() { return {}; }
+    // Why the last Connect failed and what the user can do, told after "Can't connect"; empty
+    // when the instrument knows no more.
+    virtual QString ConnectFailureText() { return {}; }
     virtual QString GetModelName() { return {}; }
     virtual int GetInstrumentType() { return INSTRUMENT_NONE; }
     virtual bool CanDeleteProjects() { return false; }
@@ -82,7 +85,8 @@ public:
     virtual bool SupportsReferenceValues() { return false; }
     // Sends the route, moving the progress from one percentage to the other; the reasons of a
     // failure go to the messages and the route's results.
-    virtual bool TransferRoute(CInstrumentRoute* route, I_InfoWnd* progress, double fromPercent, double toPercent) {
+    virtual bool TransferRoute(CInstrumentRoute* route, I_InfoWnd* progress, double fromPercent,
+                               double toPercent) {
         (void)route;
         (void)progress;
         (void)fromPercent;

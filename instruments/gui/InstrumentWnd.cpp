@@ -13,9 +13,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QResizeEvent>
 #include <QTimer>
-#include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -300,7 +300,9 @@ bool CInstrumentWnd::SelectionIsRoutes() const {
 }
 
 void CInstrumentWnd::OnUpdateReceive(CmdUI& ui) {
-    Decide(ui, [this] { return m_instrument && m_instrument->IsAvailable() && m_instrument->HasDataToReceive(); });
+    Decide(ui, [this] {
+        return m_instrument && m_instrument->IsAvailable() && m_instrument->HasDataToReceive();
+    });
 }
 
 void CInstrumentWnd::OnUpdateSend(CmdUI& ui) {
@@ -343,8 +345,10 @@ void CInstrumentWnd::OnConnect() {
             OnReceive();
         return;
     }
-    ShowMessageBox(this, FormatString(g_strInstr.FailedToConnectFmt, m_instrument->GetModelName()),
-                   g_strCommon.Error, MB_ICONERROR);
+    QString text = FormatString(g_strInstr.FailedToConnectFmt, m_instrument->GetModelName());
+    if (const QString why = m_instrument->ConnectFailureText(); !why.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + why;
+    ShowMessageBox(this, text, g_strCommon.Error, MB_ICONERROR);
 }
 
 void CInstrumentWnd::OnReceive() {

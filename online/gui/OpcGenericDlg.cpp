@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStringList>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 
@@ -324,6 +325,7 @@ void COPCGenericDlg::OnRead() {
     }
     m_pConfig->clear();
     const QString filter = GetWindowTextOf(GetDlgItem(IDC_FILTER));
+    QStringList nothingFound;
     for (size_t n = 0; n < m_Units.size(); ++n) {
         IReadableOPCUnit* unit = m_Units[n];
         std::vector<QString> items;
@@ -336,6 +338,8 @@ void COPCGenericDlg::OnRead() {
                            g_strCommon.Error, MB_OK);
             continue;
         }
+        if (items.empty())
+            nothingFound << FormatString(u"OPC%d %s", int(n + 1), unit->GetSourceText());
         // By UTF-16 code units, as the item IDs are compared everywhere else.
         std::sort(items.begin(), items.end());
         OpcGenericEntry entry;
@@ -346,6 +350,12 @@ void COPCGenericDlg::OnRead() {
         m_pConfig->push_back(std::move(entry));
     }
     FillList();
+    // An empty list alone leaves the user to guess whether the read ran at all.
+    if (!nothingFound.isEmpty())
+        ShowMessageBox(this,
+                       FormatString(u"No item matches the filter '%s' on:\r\n%s", filter,
+                                    nothingFound.join(QStringLiteral("\r\n"))),
+                       g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
 }
 
 IReadableOPCUnit* COPCGenericDlg::ChooseTagUnit() {

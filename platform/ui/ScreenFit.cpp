@@ -19,13 +19,42 @@ QRect FitRectIntoArea(const QRect& rect, const QRect& area) {
     return fitted;
 }
 
+namespace {
+
+QMargins FrameMargins(const QWidget* window) {
+    if (const QWindow* handle = window->windowHandle())
+        return handle->frameMargins();
+    return {};
+}
+
+} // namespace
+
+void CentreInWorkArea(QWidget* window, const QRect& over) {
+    if (!window || window->isMaximized() || window->isFullScreen())
+        return;
+    QScreen* screen = over.isValid() ? QGuiApplication::screenAt(over.center()) : nullptr;
+    if (!screen)
+        screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins margins = FrameMargins(window);
+    QRect frame(QPoint(), window->size().grownBy(margins));
+    frame.moveCenter((over.isValid() ? over : area).center());
+    const QRect fitted = FitRectIntoArea(frame, area);
+    if (fitted.size() != frame.size())
+        window->resize(fitted.size().shrunkBy(margins));
+    // A top-level window's position is that of its frame.
+    window->move(fitted.topLeft());
+}
+
 void KeepFrameOnScreen(QWidget* window) {
     if (!window || window->isMaximized() || window->isFullScreen())
         return;
     // The platform window knows its frame before it is shown; the widget only after.
-    QMargins margins;
-    if (const QWindow* handle = window->windowHandle())
-        margins = handle->frameMargins();
+    const QMargins margins = FrameMargins(window);
     const QRect frame = window->geometry().marginsAdded(margins);
     QScreen* screen = QGuiApplication::screenAt(frame.center());
     if (!screen)

@@ -16,6 +16,7 @@
 #include "support/RecordingShellLauncher.h"
 #include "support/ScopedCfgIni.h"
 #include "support/ScopedProgramFolder.h"
+#include "tests/app/OffscreenScreen.h"
 
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -365,6 +366,28 @@ TEST_F(AssistantWindowTest, DebugDumpIsAPrivateFileOpenedInTheEditor) {
     ASSERT_EQ(::lstat(QFile::encodeName(planted).constData(), &st), 0);
     EXPECT_FALSE(S_ISLNK(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// The window on a screen larger than it, as the program runs it: placed by the program in the
+// middle of the work area, not left to a window manager that may put its bottom below the
+// screen. Run as a child of this program on a 1600 x 1000 offscreen screen.
+TEST(AssistantWindowPlacement, TheWindowOpensCentredInTheWorkArea) {
+    if (qEnvironmentVariableIsSet("ORVEX_TEST_ASSISTANT_PLACEMENT_CHILD")) {
+        testsupport::RecordingShellLauncher launcher;
+        CWebView2Child::ForceFallbackForTest() = true;
+        CWebView2Child* window = OpenAssistantWindow(QStringLiteral("T"), QStringLiteral("https://x/"), {});
+        CWebView2Child::ForceFallbackForTest() = false;
+        const QRect area = window->screen()->availableGeometry();
+        ASSERT_EQ(area.size(), QSize(1600, 1000));
+        EXPECT_TRUE(window->testAttribute(Qt::WA_Moved)) << "the position was left to the window manager";
+        EXPECT_TRUE(area.contains(window->frameGeometry()));
+        EXPECT_EQ(window->size(), QSize(1000, 720));
+        EXPECT_EQ(window->frameGeometry().center(), area.center());
+        window->close();
+        return;
+    }
+    apptest::RunTestOnScreen(QStringLiteral("AssistantWindowPlacement.*"), {1600, 1000},
+                             "ORVEX_TEST_ASSISTANT_PLACEMENT_CHILD");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "app/dbwindow/DataListDelegate.h"
 #include "controls/ControlsTestSupport.h"
+#include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/RegionalSettings.h"
 #include "platform/ui/Dc.h"
@@ -206,7 +207,6 @@ TEST_F(DataListTest, ValuesOutsideTheYearsAreNotListedAndIdsStillAddressThem) {
 }
 
 TEST_F(DataListTest, TextsOfRangesPairsGapReferencesAndGroupedNumbers) {
-    const int digits = g_UserGlobalSettings.ValPrec;
     auto* cell = m_Plant.AddCell<CDataCellWideband>("texts");
     MeasValue range = Value(At(10), 0);
     range.secondTime = MsToFileTime(At(20));
@@ -218,7 +218,9 @@ TEST_F(DataListTest, TextsOfRangesPairsGapReferencesAndGroupedNumbers) {
     m_Plant.Store(cell, {range, gap});
     m_List.SetCell(cell, false);
     EXPECT_EQ(Text(m_List, 0, 1), FormatMsTime(At(10), true) + " - " + FormatMsTime(At(20), true));
-    EXPECT_EQ(Text(m_List, 0, 2), FormatValueText(1.25, digits) + " - " + FormatValueText(9.5, digits));
+    // One number of decimals in the column: the most that one of its values shows.
+    EXPECT_EQ(Text(m_List, 0, 2), FormatFixedLocale(1.25, 2) + " - " + FormatFixedLocale(9.5, 2));
+    EXPECT_EQ(Text(m_List, 1, 2), FormatFixedLocale(3.0, 2));
     EXPECT_EQ(Text(m_List, 0, 0), "1");
     EXPECT_EQ(Text(m_List, 1, 0), "2 (GR)");
 
@@ -229,7 +231,7 @@ TEST_F(DataListTest, TextsOfRangesPairsGapReferencesAndGroupedNumbers) {
     SetMeasValueComponent(cl, 1, -2.0);
     m_Plant.Store(centre, {cl});
     m_List.SetCell(centre, false);
-    EXPECT_EQ(Text(m_List, 0, 2), FormatValueText(4.5, digits) + "/" + FormatValueText(-2.0, digits));
+    EXPECT_EQ(Text(m_List, 0, 2), FormatFixedLocale(4.5, 1) + "/" + FormatFixedLocale(-2.0, 1));
 
     // 1,000 rows: the numbers carry the provider's separator.
     auto* many = m_Plant.AddCell<CDataCellWideband>("many");
@@ -243,6 +245,35 @@ TEST_F(DataListTest, TextsOfRangesPairsGapReferencesAndGroupedNumbers) {
     EXPECT_EQ(Text(m_List, 998, 0), "999");
     SetRegionalSettingsProvider([] { return LocaleRegionalSettings(QLocale(QLocale::German)); });
     EXPECT_EQ(Text(m_List, 999, 0), "1.000");
+}
+
+// The numbers of a column line up: "0.970" beside "0.899", whatever the precision; a value in
+// the exponent form keeps it.
+TEST_F(DataListTest, ANumberColumnShowsOneNumberOfDecimals) {
+    const int saved = g_UserGlobalSettings.ValPrec;
+    auto* cell = m_Plant.AddCell<CDataCellWideband>("decimals");
+    m_Plant.Store(cell, {Value(At(1), 0.97), Value(At(2), 0.899), Value(At(3), 2.0), Value(At(4), 12.5)});
+    const double values[] = {0.97, 0.899, 2.0, 12.5};
+    const struct {
+        int precision;
+        int decimals;
+    } cases[] = {{3, 3}, {2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.precision);
+        g_UserGlobalSettings.ValPrec = c.precision;
+        m_List.SetCell(cell, true);
+        ASSERT_EQ(m_List.model()->rowCount(), 4);
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(Text(m_List, row, 2), FormatFixedLocale(values[row], c.decimals)) << row;
+        controlstest::SaveArtefact(&m_List, QStringLiteral("record-list-decimals-%1").arg(c.precision));
+    }
+    g_UserGlobalSettings.ValPrec = 3;
+    auto* large = m_Plant.AddCell<CDataCellWideband>("large");
+    m_Plant.Store(large, {Value(At(1), 2.5e7), Value(At(2), 1.5)});
+    m_List.SetCell(large, false);
+    EXPECT_EQ(Text(m_List, 0, 2), FormatValueText(2.5e7, 3));
+    EXPECT_EQ(Text(m_List, 1, 2), FormatFixedLocale(1.5, 1));
+    g_UserGlobalSettings.ValPrec = saved;
 }
 
 TEST_F(DataListTest, TimeLookUpHalvesInLoadingOrderAndScansAfterAClick) {
@@ -306,8 +337,8 @@ TEST_F(DataListTest, HeaderClicksSortEveryColumnKind) {
     }
     m_Plant.Store(cell, values);
     m_List.SetCell(cell, false);
-    ASSERT_EQ(DataListKinds(m_List), (std::vector<DataListColumnKind>{DLC_Number, DLC_DateTime, DLC_Value, DLC_Speed,
-                                                              DLC_Alarm, DLC_Instrument}));
+    ASSERT_EQ(DataListKinds(m_List), (std::vector<DataListColumnKind>{DLC_Number, DLC_DateTime, DLC_Value,
+                                                                      DLC_Speed, DLC_Alarm, DLC_Instrument}));
     EXPECT_FALSE(m_List.horizontalHeader()->isSortIndicatorShown()) << "no arrow after a fill";
 
     // The rows by their time in seconds after each click.

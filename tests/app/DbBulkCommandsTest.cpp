@@ -8,6 +8,7 @@
 #include "core/DateTimeText.h"
 #include "core/FormatString.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDataReduceDlg.h"
 #include "core/texts/StrOneParDlg.h"
 #include "database/MinMaxLine.h"
 #include "dialogs/StatisticsLimDlg.h"
@@ -179,10 +180,10 @@ TEST_F(StatLimitsTest, AllCellsTogetherWantsCellsOfOneUnitAndWritesTheDialogsLim
     tree->SelectItems({a, b});
     QString shownWarning;
     redtest::Answerer answers({}, {[&](QWidget* modal) {
-                         auto* dialog = dynamic_cast<StatisticsLimDlg*>(modal);
-                         ASSERT_NE(dialog, nullptr);
-                         PressOk(modal);
-                     }});
+                                  auto* dialog = dynamic_cast<StatisticsLimDlg*>(modal);
+                                  ASSERT_NE(dialog, nullptr);
+                                  PressOk(modal);
+                              }});
     tree->OnCommand(34260, 0);
     EXPECT_EQ(answers.dialogsSeen, 1u);
     // 1 x 5 and 10: the 10 is dropped, so warning 1 and danger 1.5 for both cells.
@@ -217,22 +218,27 @@ protected:
         EXPECT_TRUE(dynamic_cast<CDataCellStatic*>(cell)->StoreStaticValues(values, nullptr, 0, 100));
         return cell;
     }
+    // The rule dialog, with the rules it shows read into shown; null for another window.
+    static ReduceExDlg* RulesShown(QWidget* modal, ReductionRuleSet& shown) {
+        auto* dialog = dynamic_cast<ReduceExDlg*>(modal);
+        bool option = false;
+        double date = 0;
+        if (dialog)
+            dialog->GetSettings(shown, option, date);
+        return dialog;
+    }
     // Runs the command: OK on the rule dialog (its question answered yes), then the task link.
     void RunReduce(int link, ReductionRuleSet& shown) {
-        redtest::Answerer answers({QMessageBox::Yes},
-                         {[&shown](QWidget* modal) {
-                              auto* dialog = dynamic_cast<ReduceExDlg*>(modal);
-                              ASSERT_NE(dialog, nullptr);
-                              bool option = false;
-                              double date = 0;
-                              dialog->GetSettings(shown, option, date);
-                              PressOk(modal);
-                          },
-                          [link](QWidget* modal) {
-                              auto* button = modal->findChild<QAbstractButton*>(QString::number(link));
-                              ASSERT_NE(button, nullptr);
-                              button->click();
-                          }});
+        redtest::Answerer answers({QMessageBox::Yes}, {[&shown](QWidget* modal) {
+                                                           ASSERT_NE(RulesShown(modal, shown), nullptr);
+                                                           PressOk(modal);
+                                                       },
+                                                       [link](QWidget* modal) {
+                                                           auto* button = modal->findChild<QAbstractButton*>(
+                                                               QString::number(link));
+                                                           ASSERT_NE(button, nullptr);
+                                                           button->click();
+                                                       }});
         child->OnReduceData();
         EXPECT_TRUE(QTest::qWaitFor([this] { return child->dataChangedMessages > messagesBefore; }, 5000));
         messagesBefore = child->dataChangedMessages;
@@ -249,7 +255,27 @@ TEST_F(ReduceDataTest, FirstRunShowsZerosAndTheScopeChoosesTheCells) {
     tree->ReloadRows();
     ExpandAll();
     tree->SelectItems({selected});
-    RunReduce(32, shown);
+    {
+        // Every rule off: OK says that nothing is ticked, asks nothing and keeps the dialog open.
+        bool stayedOpen = false;
+        redtest::Answerer answers({}, {[&](QWidget* modal) {
+                                           ReduceExDlg* dialog = RulesShown(modal, shown);
+                                           ASSERT_NE(dialog, nullptr);
+                                           PressOk(dialog);
+                                           stayedOpen = dialog->isVisible();
+                                           dialog->reject();
+                                       },
+                                       // A scope question would be the run going on: refused.
+                                       [](QWidget* modal) {
+                                           if (auto* other = qobject_cast<QDialog*>(modal))
+                                               other->reject();
+                                       }});
+        child->OnReduceData();
+        ASSERT_EQ(answers.boxes.size(), 1u);
+        EXPECT_EQ(answers.boxes[0].text, g_strDataReduceDlg.MsgNothingTicked);
+        EXPECT_EQ(answers.dialogsSeen, 1u) << "no scope asked";
+        EXPECT_TRUE(stayedOpen);
+    }
     for (const ReductionRule& rule : shown.rules) {
         EXPECT_FALSE(rule.enabled);
         EXPECT_EQ(rule.change, 0);

@@ -221,11 +221,13 @@ TEST_F(DbReportCmdsTest, AReportThatFindsNothingSaysSo) {
         else
             Select({At(c.selected)});
         BoxAnswerer boxes;
-        boxes.onOther = [](QWidget* modal) { QTest::mouseClick(Item<QPushButton>(modal, 1459), Qt::LeftButton); };
+        boxes.onOther = [](QWidget* modal) {
+            QTest::mouseClick(Item<QPushButton>(modal, 1459), Qt::LeftButton);
+        };
         ASSERT_TRUE(Run(c.id));
         EXPECT_WITHIN_MS(5000, !boxes.boxes.empty());
-        ASSERT_EQ(boxes.boxes.size(), 1u) << c.id << " " << ActiveTitle().toStdString() << " "
-                                          << Selected().size();
+        ASSERT_EQ(boxes.boxes.size(), 1u)
+            << c.id << " " << ActiveTitle().toStdString() << " " << Selected().size();
         EXPECT_EQ(boxes.boxes[0].text, QString::fromLatin1(c.text)) << c.id;
         EXPECT_EQ(boxes.boxes[0].caption, QStringLiteral("Info"));
         EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Information);
@@ -275,7 +277,8 @@ TEST_F(DbReportCmdsTest, TheTableCopyTakesEveryTableAndWhatLiesBetween) {
         QString body;
     } cases[] = {
         {QStringLiteral("<h1>x</h1><ul><li>a</li></ul>"), QString()},
-        {QStringLiteral("<p>a</p><table id='a'><tr><td>1</td></tr></table><p>mid</p><table id='b'></table><p>z</p>"),
+        {QStringLiteral(
+             "<p>a</p><table id='a'><tr><td>1</td></tr></table><p>mid</p><table id='b'></table><p>z</p>"),
          QStringLiteral("<table id='a'><tr><td>1</td></tr></table><p>mid</p><table id='b'></table>")},
     };
     for (const Case& c : cases) {
@@ -292,7 +295,8 @@ TEST_F(DbReportCmdsTest, TheTableCopyTakesEveryTableAndWhatLiesBetween) {
         EXPECT_TRUE(html.contains(QStringLiteral("<style")));
         bool header = false;
         for (const QString& format : data->formats())
-            header = header || QString::fromLatin1(data->data(format)).contains(QStringLiteral("StartFragment:"));
+            header =
+                header || QString::fromLatin1(data->data(format)).contains(QStringLiteral("StartFragment:"));
         EXPECT_TRUE(header) << data->formats().join(',').toStdString();
     }
     // Off, the clipboard is left alone.
@@ -335,8 +339,8 @@ TEST_F(DbReportCmdsTest, TheBasicReportInTheBrowserIsAPrivateFileNotALinkTarget)
     const QByteArray bytes = file.readAll();
     ASSERT_GE(bytes.size(), 2);
     EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xFE", 2));
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                                            (bytes.size() - 2) / 2);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     EXPECT_TRUE(text.contains(QStringLiteral("Basic Report")));
     EXPECT_TRUE(text.contains(QStringLiteral("Pump P1")));
     EXPECT_EQ(Tabs()->GetTabCount(), pages) << "no page";
@@ -365,7 +369,8 @@ TEST_F(DbReportCmdsTest, TheMachineReportFindsItsMachineFromTheSelection) {
         });
         ASSERT_TRUE(Run(34477));
         EXPECT_EQ(caption, QStringLiteral("Time interval"));
-        EXPECT_EQ(Selected(), std::vector<I_DB_TreeItem*>{At(c.machine)}) << c.selected.join('/').toStdString();
+        EXPECT_EQ(Selected(), std::vector<I_DB_TreeItem*>{At(c.machine)})
+            << c.selected.join('/').toStdString();
     }
     // A cell reports its own machine, and OK shows its page.
     auto* machine = dynamic_cast<CBranch*>(At(kP1));
@@ -494,11 +499,12 @@ TEST_F(DbReportCmdsTest, TheBandsReportMakesItsPageOnlyForAChosenSetup) {
     EXPECT_EQ(ActiveTitle(), QStringLiteral("Bands Report"));
     HTMLTab* page = ActiveReport();
     ASSERT_NE(page, nullptr);
-    EXPECT_WITHIN_MS(20000, Dom(page, QStringLiteral("String(document.querySelectorAll('table').length)")).toInt() > 0);
+    EXPECT_WITHIN_MS(
+        20000, Dom(page, QStringLiteral("String(document.querySelectorAll('table').length)")).toInt() > 0);
     EXPECT_TRUE(Dom(page, QStringLiteral("document.body.innerText")).contains(QStringLiteral("ISO")));
 }
 
-TEST_F(DbReportCmdsTest, TheTextExportProposesALowerCaseNameAndSaysWhenNothingWasWritten) {
+TEST_F(DbReportCmdsTest, TheTextExportProposesALowerCaseNameAndSaysWhereItWroteOrThatItWroteNothing) {
     UseBasicSettings(false);
     platform::SetLocalTimeSource(&FixedClock);
     testsupport::RecordingShellLauncher launcher;
@@ -523,11 +529,13 @@ TEST_F(DbReportCmdsTest, TheTextExportProposesALowerCaseNameAndSaysWhenNothingWa
         EXPECT_TRUE(Run(34152));
         return boxes.Texts();
     };
-    // A machine with readings: the file is written and shown in its folder.
+    // A machine with readings: the file is written, the message says where, and the folder is
+    // shown.
     Select({At(kP1)});
     QString proposed;
     const QString written = m_folder.file(QStringLiteral("basic.txt"));
-    EXPECT_TRUE(exportWith(written, proposed).isEmpty());
+    EXPECT_EQ(exportWith(written, proposed),
+              QStringList{QStringLiteral("The report was saved to ") + QDir::toNativeSeparators(written)});
     EXPECT_TRUE(proposed.startsWith(QStringLiteral("Basic_"))) << proposed.toStdString();
     EXPECT_EQ(proposed, proposed.left(6) + proposed.mid(6).toLower());
     for (const QChar c : {u'.', u':', u'-', u'/'})
@@ -550,7 +558,8 @@ TEST_F(DbReportCmdsTest, TheTreesDoubleClickOnAStoredBalancingShowsItsReport) {
     machine->InsertChildSorted(cell);
     const SYSTEMTIME time{2026, 11, 1, 30, 9, 15, 30, 0};
     const uint8_t bytes[] = {1, 2, 3};
-    ASSERT_TRUE(cell->SaveBalancingFile(time, QStringLiteral("first run"), 0, 1, bytes, int32_t(sizeof bytes)));
+    ASSERT_TRUE(
+        cell->SaveBalancingFile(time, QStringLiteral("first run"), 0, 1, bytes, int32_t(sizeof bytes)));
     m_child->FillTreeFromRoot();
     m_tree->ExpandItemFully(m_tree->GetRootItem());
     ASSERT_TRUE(m_tree->SelectItem(cell));
@@ -565,7 +574,8 @@ TEST_F(DbReportCmdsTest, TheTreesDoubleClickOnAStoredBalancingShowsItsReport) {
     EXPECT_WITHIN_MS(5000, Tabs()->GetTabCount() == pages + 1);
     HTMLTab* page = ActiveReport();
     ASSERT_NE(page, nullptr);
-    EXPECT_WITHIN_MS(20000, Dom(page, QStringLiteral("document.body.innerHTML")).contains(QStringLiteral("myH1")));
+    EXPECT_WITHIN_MS(20000,
+                     Dom(page, QStringLiteral("document.body.innerHTML")).contains(QStringLiteral("myH1")));
 }
 
 TEST_F(DbReportCmdsTest, TheBrowserFileShowsTheReportTable) {
@@ -599,7 +609,8 @@ TEST_F(DbReportCmdsTest, TheBrowserFileShowsTheReportTable) {
         return result.toString();
     };
     EXPECT_EQ(ask(QStringLiteral("document.querySelector('.myH1').textContent")), "Basic Report");
-    EXPECT_TRUE(ask(QStringLiteral("document.querySelector('table').innerText")).contains(QStringLiteral("Pump P1")));
+    EXPECT_TRUE(
+        ask(QStringLiteral("document.querySelector('table').innerText")).contains(QStringLiteral("Pump P1")));
     QTest::qWait(300);
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     view->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/basic-in-browser.png"));

@@ -4,6 +4,7 @@
 // keyboard customisation.
 #include "FrameTestSupport.h"
 #include "ModalDriver.h"
+#include "OffscreenScreen.h"
 #include "app/DbChild.h"
 #include "app/InfoDlg.h"
 #include "app/MainFrame.h"
@@ -35,7 +36,9 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -565,6 +568,52 @@ TEST(FrameOwnCommandsTest, KeyboardDialogLabelsSitAboveTheirControls) {
         }
         QDir().mkpath(ORVEX_ARTEFACT_DIR);
         dlg->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/keyboard-customize-dialog.png"));
+        checked = true;
+        QTest::mouseClick(modaltest::Item<QPushButton>(dlg, CKeyboardCustomizeDlg::IDC_CLOSE),
+                          Qt::LeftButton);
+    });
+    f.frame.GetRouter().Dispatch(33316);
+    EXPECT_TRUE(checked);
+}
+
+// On a 1024 x 768 screen the dialog lies inside the work area, its command list shows a good
+// many rows and every command of every category whole. Run as a child on such a screen.
+TEST(FrameOwnCommandsScreen, TheShortcutsListShowsItsCommandsWhole) {
+    if (!qEnvironmentVariableIsSet("ORVEX_TEST_SHORTCUTS_SCREEN_CHILD")) {
+        apptest::RunTestOnScreen(QStringLiteral("FrameOwnCommandsScreen.*"), {1024, 768},
+                                 "ORVEX_TEST_SHORTCUTS_SCREEN_CHILD");
+        return;
+    }
+    FrameOwnCommandsInProcessApp app;
+    Accounts accounts;
+    FrameFixture f;
+    bool checked = false;
+    modaltest::WhenModal([&](QWidget* modal) {
+        auto* dlg = dynamic_cast<CKeyboardCustomizeDlg*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        QCoreApplication::processEvents();
+        const QRect area = dlg->screen()->availableGeometry();
+        ASSERT_EQ(area.size(), QSize(1024, 768));
+        EXPECT_TRUE(area.contains(dlg->frameGeometry()));
+        auto* category = modaltest::Item<QComboBox>(dlg, CKeyboardCustomizeDlg::IDC_CATEGORY);
+        auto* commands = modaltest::Item<QListWidget>(dlg, CKeyboardCustomizeDlg::IDC_COMMANDS);
+        ASSERT_TRUE(category && commands);
+        ASSERT_GT(commands->count(), 0);
+        EXPECT_GE(commands->viewport()->height() / commands->sizeHintForRow(0), 12);
+        QDir().mkpath(ORVEX_ARTEFACT_DIR);
+        dlg->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/keyboard-customize-dialog-1024x768.png"));
+        // The room a row's text has: the viewport less the item's own margins.
+        const int margins =
+            2 * (commands->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, commands) + 1);
+        for (int c = 0; c < category->count(); ++c) {
+            category->setCurrentIndex(c);
+            for (int i = 0; i < commands->count(); ++i) {
+                const QString text = commands->item(i)->text();
+                EXPECT_LE(commands->fontMetrics().horizontalAdvance(text) + margins,
+                          commands->viewport()->width())
+                    << text.toStdString();
+            }
+        }
         checked = true;
         QTest::mouseClick(modaltest::Item<QPushButton>(dlg, CKeyboardCustomizeDlg::IDC_CLOSE),
                           Qt::LeftButton);

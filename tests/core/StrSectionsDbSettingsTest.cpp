@@ -46,7 +46,7 @@ std::vector<SectionCase> Cases() {
          &g_strOpenDbDlg.Error_CantDeleteRunningOnline},
         {&g_strRouteName, "RouteName", 4, "NewRouteCreation", "New route creation", "RouteName", "Route Name",
          &g_strRouteName.NewRouteCreation, &g_strRouteName.RouteName},
-        {&g_strInstr, "Instr", 41, "Name", "Name", "NoAnalyserDataFmt",
+        {&g_strInstr, "Instr", 42, "Name", "Name", "NoAnalyserDataFmt",
          "%s holds none of the %s's folders: there is no measured data to receive yet. Routes can be sent to "
          "it.",
          &g_strInstr.Name, &g_strInstr.NoAnalyserDataFmt},
@@ -76,7 +76,7 @@ std::vector<SectionCase> Cases() {
         {&g_strOnline_ViewActual, "Online_ViewActual", 17, "Initialization", "Initialization...",
          "MachineSpeedOutOfBounds", "Machine speed out of bounds", &g_strOnline_ViewActual.Initialization,
          &g_strOnline_ViewActual.MachineSpeedOutOfBounds},
-        {&g_strDataReduceDlg, "DataReduceDlg", 37, "DlgCaption", "Data Reduction", "Test_CannotWriteFileFmt",
+        {&g_strDataReduceDlg, "DataReduceDlg", 38, "DlgCaption", "Data Reduction", "Test_CannotWriteFileFmt",
          "Could not write file %s.", &g_strDataReduceDlg.DlgCaption,
          &g_strDataReduceDlg.Test_CannotWriteFileFmt},
         {&g_strReadableStaticsDlg, "ReadableStaticsDlg", 4, "Title", "Export static data",

@@ -331,6 +331,47 @@ TEST_F(DvTrend, LimitLinesWithTheirTextsAndNoDataWithoutAnAxis) {
     EXPECT_LT(dvtest::CountColorOf(empty, qRgb(0, 0, 0)), 40);
 }
 
+// A yellow level on the white plot: its line is drawn yellow, its value text in a darker shade
+// that reads on white (contrast of at least 4.5 to 1), as the dashboards show limits.
+TEST_F(DvTrend, AYellowLimitsTextReadsOnTheWhitePlot) {
+    constexpr COLORREF kYellow = 0x00FFFF;
+    ASSERT_EQ(m_Db.Execute(QStringLiteral("INSERT INTO Tbl_Severity(ID, Name, Color, Severity) "
+                                          "VALUES(5, 'L5', %1, 1);")
+                               .arg(kYellow)),
+              1);
+    LimPackVect packs;
+    packs.limVect.Add(
+        celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {5.0}, {1, 5}, k220::UnitMmPerS).release());
+    m_Pump->SetLimitPacks(packs);
+    StoreRamp(m_Pump, m_Start, m_End, 40, 1, 9);
+    auto* w = Build<DVGraphTrend>(R"J({"class": "graph_trend", "cell_id": [13], "graph_prop": {"scale_mode":
+        "auto", "disp_limit_value": true, "number_precision": 2}})J");
+    w->UpdateData(true);
+    ASSERT_EQ(w->GetLimitLines().size(), 1u);
+    const DVLimitLine& line = w->GetLimitLines()[0];
+    ASSERT_EQ(line.color, kYellow);
+    const QImage image = Paint(w);
+    dvtest::SaveArtefact(w, QStringLiteral("trend-yellow-limit"));
+    const RECT plot = w->GetLastPlotRect();
+    const int y = PixelOf(w, 0, m_Start, line.value).y();
+    EXPECT_EQ(
+        dvtest::CountColorIn(image, QRect(plot.left + 1, y, plot.right - plot.left - 1, 1), Rgb(kYellow)),
+        plot.right - plot.left - 1);
+    // The darkest pixel of the text above the line at the left.
+    auto luminance = [](QRgb p) {
+        auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(p)) + 0.7152 * channel(qGreen(p)) + 0.0722 * channel(qBlue(p));
+    };
+    double darkest = 1;
+    for (int py = y - 18; py < y - 1; ++py)
+        for (int px = plot.left + 2; px < plot.left + 60; ++px)
+            darkest = std::min(darkest, luminance(image.pixel(px, py)));
+    EXPECT_GE((1.0 + 0.05) / (darkest + 0.05), 4.5) << "the value text of the yellow level";
+}
+
 TEST_F(DvTrend, CompactDrawsOneAxisFromTheScaleWithASquareGrid) {
     StoreRamp(m_Fan, m_Start, m_End, 40, 1, 9);
     StoreRamp(m_Temp, m_Start, m_End, 40, 20, 30);

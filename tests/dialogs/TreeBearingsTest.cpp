@@ -6,7 +6,9 @@
 #include "dialogs/tree/TreeBearings.h"
 #include "dialogs/tree/TreeSpeedDlg.h"
 
+#include <QDir>
 #include <QPushButton>
+#include <QStyle>
 
 using namespace treetest;
 using modaltest::BoxSeen;
@@ -302,4 +304,29 @@ TEST_F(TreeBearingsTest, APositionOnlyWithAGearRatioAndInputSetsTheInputBit) {
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_EQ((stored[0].Ver & 2) != 0, c.menu);
     }
+}
+
+// A long name and the "< None >" of a bearing given by its coefficients are shown whole: a
+// column whose texts need more than its share of the list is widened.
+TEST_F(TreeBearingsTest, LongNamesAndNoneAreShownWhole) {
+    StoreBearings("Fan", {ByOrders("Motor bearing 62-series, drive end, given by its orders", 0.45, 2, 3, 4),
+                          Geometry("B-geo", 9, 10, 50, 0, 1)});
+    Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
+        CTreeBearings* page = BearingsPage(dlg);
+        CListColourSetCtrl* list = page->GetList();
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        const QFontMetrics metrics(list->font());
+        // The room a cell's text has: its column less the item's own margins.
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 5; ++column) {
+                const QString text = Cell(list, row, column);
+                EXPECT_GE(list->columnWidth(column), metrics.horizontalAdvance(text) + margins)
+                    << row << " " << text.toStdString();
+            }
+        EXPECT_EQ(Cell(list, 0, 1), QStringLiteral("< None >"));
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+        dlg.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/tree-bearings-long-name.png"));
+        dlg.reject();
+    });
 }

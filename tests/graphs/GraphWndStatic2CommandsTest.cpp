@@ -118,7 +118,8 @@ TEST_F(GraphWndStatic2CommandsTest, SetRowsTakesOneToTwentyAndIgnoresTheRest) {
         QString seenTitle, proposed;
         Driven({[&](QWidget* modal) {
                    seenTitle = modal->windowTitle();
-                   proposed = modaltest::Item<QLineEdit>(modal, GRAPH_WND_STATIC2_COMMANDS_IDC_PROMPT_EDIT)->text();
+                   proposed =
+                       modaltest::Item<QLineEdit>(modal, GRAPH_WND_STATIC2_COMMANDS_IDC_PROMPT_EDIT)->text();
                    controlstest::TypeInto(modal, GRAPH_WND_STATIC2_COMMANDS_IDC_PROMPT_EDIT, c.typed);
                    controlstest::ClickButton(modal, IDOK);
                }},
@@ -134,11 +135,14 @@ TEST_F(GraphWndStatic2CommandsTest, TheRelationViewNeedsAChosenXCell) {
     const int32_t b = Velocity(QStringLiteral("B"), {3, 5, 7});
     MakeWindow({a, b});
     // Cancelled: the view stays.
-    Driven({GraphWndStatic2CommandsCancel}, [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_VIEW_RELATION, 0); });
+    Driven({GraphWndStatic2CommandsCancel},
+           [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_VIEW_RELATION, 0); });
     EXPECT_EQ(View()->ViewType, 1);
 
     QStringList options;
+    QString title;
     Driven({[&](QWidget* modal) {
+               title = modal->windowTitle();
                auto* box = modaltest::Item<QComboBox>(modal, IDC_CHOICE);
                for (int i = 0; i < box->count(); ++i)
                    options << box->itemText(i);
@@ -149,6 +153,8 @@ TEST_F(GraphWndStatic2CommandsTest, TheRelationViewNeedsAChosenXCell) {
     const QString unit = k220::GetUnitDisplayText(k220::UnitMmPerS);
     // The user reads the cells' names, not their database ids.
     EXPECT_EQ(options, (QStringList{QStringLiteral("[%1] A").arg(unit), QStringLiteral("[%1] B").arg(unit)}));
+    // Titled by its question, not the program's name.
+    EXPECT_EQ(title, QStringLiteral("X-axis Unit"));
     EXPECT_EQ(View()->ViewType, 4);
     EXPECT_EQ(m_Window->buffer->GetCurrentCell(), m_Db->FindCell(b));
 }

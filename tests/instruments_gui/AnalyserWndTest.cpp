@@ -10,6 +10,8 @@
 #include "tests/instruments/support/ScriptedInstrumentUi.h"
 #include "tests/instruments/support/ZemoScriptFile.h"
 
+#include "support/ModalDriver.h"
+#include "support/ScopedMountedVolumes.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 
@@ -113,6 +115,37 @@ TEST(AnalyserWnd, TheVirtualUnitReadsItsDataFolderOnOpeningAndAgainWhenShownAfte
 // Find on a folder that holds none of the analyser's folders attaches it and says it holds
 // nothing to receive yet; Receive stays grey and its tooltip says why. On an analyser's folder
 // Find reads its routes and says nothing.
+// Connect without the analyser's volume says why and what else there is: each model its own
+// label, the Find button for a folder picked by hand.
+TEST(AnalyserWnd, ConnectWithoutTheVolumeNamesItsLabelAndTheFindButton) {
+    testsupport::ScopedMountedVolumes volumes;
+    testsupport::TempFolder other;
+    volumes.Add(other.path(), QStringLiteral("USB_STICK"), true);
+    const struct {
+        std::function<CInstrumentWnd*()> make;
+        const char* text;
+    } cases[] = {
+        {[] { return new CZemo4ProInstrumentWnd; },
+         "Can't connect K220 Zemo4 Pro\r\n\r\nNo mounted drive has a label that begins with \"Zemo4_\". "
+         "Use Find to pick the instrument's folder by hand."},
+        {[] { return new CZemo5InstrumentWnd; },
+         "Can't connect Zemo5 Pro\r\n\r\nNo mounted drive has a label that begins with \"Zemo5_\". "
+         "Use Find to pick the instrument's folder by hand."},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<CInstrumentWnd> wnd(c.make());
+        ASSERT_TRUE(wnd->CreateFrame());
+        wnd->show();
+        modaltest::BoxSeen box;
+        modaltest::AnswerNextBox(box, wnd.get());
+        wnd->RunCommand(ID_INSTR_CONNECT);
+        EXPECT_TRUE(box.shown);
+        EXPECT_EQ(box.text.toStdString(), c.text);
+        EXPECT_EQ(box.caption, QStringLiteral("Error"));
+        EXPECT_FALSE(wnd->GetInstrument()->IsAvailable());
+    }
+}
+
 TEST(AnalyserWnd, FindOnAFolderWithoutAnalyserDataKeepsReceiveGrey) {
     enum class Drive { NotFound, Empty, WithRoute };
     const struct {

@@ -2,6 +2,7 @@
 // written into the device watch's socket in the kernel's form.
 #include "instruments/gui/K350InstrumentWnd.h"
 
+#include "core/texts/StrK350Text.h"
 #include "instruments/k350/K350Instrument.h"
 #include "platform/PrivateProfile.h"
 #include "platform/PtySerialBackend.h"
@@ -9,6 +10,7 @@
 #include "settings/UserGlobalSettings.h"
 #include "tests/instruments/support/ScriptedInstrumentUi.h"
 #include "tests/instruments/support/SimK350.h"
+#include "tools/makelng/EnglishTexts.h"
 
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
@@ -204,6 +206,22 @@ TEST_F(K350WndTest, TheStatusLineSaysWhetherACollectorIsPresent) {
 
     sim.reset();
     EXPECT_EQ_WITHIN_MS(20000, status->text(), QStringLiteral("K350 Corrin M..not found on USB"));
+}
+
+// The installation's English file gives the status texts as the window joins them: the model's
+// name stands apart from its reason.
+TEST_F(K350WndTest, TheEnglishFileKeepsTheStatusTextsApartFromTheName) {
+    sim.reset();
+    std::vector<std::pair<QString*, QString>> kept;
+    for (const TextEntry& entry : g_strK350Text.GetEntries()) {
+        kept.emplace_back(entry.target, *entry.target);
+        *entry.target = englishfile::EnglishTextOf(g_strK350Text.GetName(), entry);
+    }
+    Open<CK350InstrumentWnd>();
+    const QString shown = wnd->GetStatusLine()->text();
+    for (auto& [target, text] : kept)
+        *target = text;
+    EXPECT_EQ(shown, QStringLiteral("K350 Corrin M..not found on USB"));
 }
 
 // Import through the window's button: a file that is no route package says so.

@@ -169,6 +169,45 @@ TEST_F(OpcGenericDlgTest, AFilterMatchesWholeItemIdsAndAServerThatCannotBeReadIs
     EXPECT_EQ(Config().toStdString(), "A:Pump.Flow|0|,Pump.Temp|0|");
 }
 
+// The server built into the programs answers the read with its items, as the collector reads
+// them; a read that finds no item says so rather than leave an empty list.
+TEST_F(OpcGenericDlgTest, TheBuiltInServerListsItsItemsAndAReadThatFindsNoneSaysSo) {
+    AddUnit(6, QStringLiteral("Built-in"), QStringLiteral("localhost"), kSimulatedOpcDaProgId, 1);
+    auto* builtIn = dynamic_cast<COpcDA_Unit*>(Units().FindUnitByName(QStringLiteral("Built-in")));
+    ASSERT_NE(builtIn, nullptr);
+    QStringList rows;
+    {
+        COPCGenericDlg dlg(&m_Config, {builtIn}, 1);
+        modaltest::BoxSeen box;
+        modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {
+            modaltest::AnswerNextBox(box, &d);
+            Click(&d, COPCGenericDlg::IDC_READ);
+            for (int row = 0; row < List(&d)->topLevelItemCount(); ++row)
+                rows << List(&d)->topLevelItem(row)->text(2);
+            SaveArtefact(&d, QStringLiteral("opc_generic_dialog_built_in_server"));
+            modaltest::PressOk(&d);
+        });
+        EXPECT_FALSE(box.shown) << box.text.toStdString();
+    }
+    std::vector<QString> ids = SimulatedOpcDaServer::Default().GetItemIds();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(rows, QStringList(ids.begin(), ids.end()));
+    EXPECT_TRUE(rows.contains(QStringLiteral("Simulated.Sine")));
+
+    COPCGenericDlg dlg(&m_Config, {m_Units[0], builtIn}, 1);
+    modaltest::BoxSeen box;
+    modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {
+        Item<QLineEdit>(&d, COPCGenericDlg::IDC_FILTER)->setText(QStringLiteral("Pump\\..*"));
+        modaltest::AnswerNextBox(box, &d);
+        Click(&d, COPCGenericDlg::IDC_READ);
+        EXPECT_EQ(List(&d)->topLevelItemCount(), 2);
+        modaltest::PressOk(&d);
+    });
+    EXPECT_EQ(box.text.toStdString(), "No item matches the filter 'Pump\\..*' on:\r\nOPC2 localhost - " +
+                                          kSimulatedOpcDaProgId.toStdString());
+    EXPECT_EQ(box.caption, QStringLiteral("Info"));
+}
+
 TEST_F(OpcGenericDlgTest, TicksAndUnitsOfTheRowsGoToTheirLines) {
     COPCGenericDlg dlg(&m_Config, {m_Units[0]}, 1);
     modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {

@@ -12,6 +12,7 @@
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/PackedSamples.h"
+#include "platform/ui/ScreenFit.h"
 #include "tools/RecordAnalysis.h"
 #include "tools/RecorderSamples.h"
 #include "tools/ToolMessages.h"
@@ -168,10 +169,7 @@ bool WavPlayerDlg::OnInitDialog() {
     SetTimer(kPositionTimer, m_timerPeriod);
     UpdatePosition();
     // Centred over the owner, or on the screen without one.
-    const QRect over = parentWidget() ? parentWidget()->window()->geometry()
-                                      : (screen() ? screen()->availableGeometry() : QRect());
-    if (over.isValid())
-        move(over.center() - QPoint(width() / 2, height() / 2));
+    platform::ui::CentreInWorkArea(this, parentWidget() ? parentWidget()->window()->geometry() : QRect());
     return true;
 }
 

@@ -73,7 +73,6 @@ constexpr Correction kCorrections[] = {
     {"CTCInstrDlg", "SensorDynamicRange", "Dyamic", "Dynamic"},
     {"Pellan", "ContinueInteruptedAnalysis", "interupted", "interrupted"},
     {"OrvexKxCom", "CheckKxExeFile", "Checking if exist Stornet.exe", "Checking that Stornet exists"},
-    {"K350", "NotConnected", "..not found on USB", "not found on USB"},
     {"HTML_Protocol", "RepMachIsOk", "the result meet", "the result meets"},
     // A parenthesis stands apart from the word before it.
     {"Common", "MPXInterval", "Interval(", "Interval ("},

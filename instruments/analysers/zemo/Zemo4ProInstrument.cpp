@@ -65,8 +65,8 @@ bool CZemo4ProInstrument::ReadProjects() {
                      m_projects.end());
     if (!CheckConnection())
         return false;
-    Run([](ProgressJob* job) { ReadAllProjects(static_cast<CZemo4ProInstrument*>(job->arg)); }, this, QString(),
-        nullptr, false);
+    Run([](ProgressJob* job) { ReadAllProjects(static_cast<CZemo4ProInstrument*>(job->arg)); }, this,
+        QString(), nullptr, false);
     return true;
 }
 
@@ -81,7 +81,11 @@ bool CZemo4ProInstrument::FindVolumeByLabel(const QString& prefix, QString& root
 }
 
 bool CZemo4ProInstrument::FindDrive(QString& root) {
-    return FindVolumeByLabel(QStringLiteral("Zemo4_"), root);
+    return FindVolumeByLabel(GetVolumeLabelPrefix(), root);
+}
+
+QString CZemo4ProInstrument::ConnectFailureText() {
+    return FormatString(g_strInstr.NoVolumeFoundFmt, GetVolumeLabelPrefix(), g_strInstr.Find);
 }
 
 bool CZemo4ProInstrument::CheckConnection() {
@@ -128,7 +132,8 @@ bool CZemo4ProInstrument::Disconnect() {
     QString mountPoint;
     for (const DriveInfo& drive : DrivesInOrder()) {
         const QString mountRoot = RootOfMountPoint(drive.root);
-        if ((m_driveRoot.startsWith(mountRoot) || m_driveRoot == drive.root) && drive.root.size() > mountPoint.size())
+        if ((m_driveRoot.startsWith(mountRoot) || m_driveRoot == drive.root) &&
+            drive.root.size() > mountPoint.size())
             mountPoint = drive.root;
     }
     QString error;
@@ -236,7 +241,8 @@ bool CZemo4ProInstrument::TransferRoute(CInstrumentRoute* route, I_InfoWnd* prog
     const QString routeFolder = m_driveRoot + GetRouteFolder();
     if (!PathExists(routeFolder))
         CreateFolderForEveryone(routeFolder);
-    return WriteRouteScript(this, zemoRoute, routeFolder + u'/' + folderName, progress, fromPercent, toPercent) != 0;
+    return WriteRouteScript(this, zemoRoute, routeFolder + u'/' + folderName, progress, fromPercent,
+                            toPercent) != 0;
 }
 
 QString GetInstrumentModelName(CInstrument* instrument) {

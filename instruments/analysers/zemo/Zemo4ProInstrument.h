@@ -46,10 +46,15 @@ public:
     bool SupportsReferenceValues() override { return true; }
     InstrumentProjectList* GetProjects() override { return &m_projects; }
     // Writes the route into its folder of the route folder; the result is the script writer's.
-    bool TransferRoute(CInstrumentRoute* route, I_InfoWnd* progress, double fromPercent, double toPercent) override;
+    bool TransferRoute(CInstrumentRoute* route, I_InfoWnd* progress, double fromPercent,
+                       double toPercent) override;
 
     // Fills root with the analyser's root when its volume is there; root stays otherwise.
     virtual bool FindDrive(QString& root);
+    // The beginning of the label of the analyser's volume, which FindDrive looks for.
+    virtual QString GetVolumeLabelPrefix() const { return QStringLiteral("Zemo4_"); }
+    // No volume of the label was found; Find picks the folder by hand.
+    QString ConnectFailureText() override;
     virtual QString GetAnalyserFolder() const { return QStringLiteral("Zemo4analyser"); }
     virtual QString GetRouteFolder() const { return QStringLiteral("Zemo4route"); }
     virtual QString GetRunupFolder() const { return QStringLiteral("Zemo4runup"); }
@@ -90,50 +95,50 @@ public:
     // --- Transfers of measured items into data cells (transfer/ZemoTransfers.cpp) ---
     // Each one loads the item's data file and runs the copy of its kind into the cell; the copy
     // reports into the messages. 1 without measured data; non-zero on success.
-    int TransferStatic(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
-                       double from, double to);
-    int TransferSpeed(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
-                      double from, double to);
-    int TransferTemp(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
-                     double from, double to);
+    int TransferStatic(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                       I_InfoWnd* progress, double from, double to);
+    int TransferSpeed(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                      I_InfoWnd* progress, double from, double to);
+    int TransferTemp(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                     I_InfoWnd* progress, double from, double to);
     int TransferCenterLine(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
                            I_InfoWnd* progress, double from, double to);
-    int TransferSpec(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
-                     double from, double to);
-    int TransferCepstrum(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
-                         double from, double to);
-    int TransferDensity(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
-                        double from, double to);
+    int TransferSpec(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                     I_InfoWnd* progress, double from, double to);
+    int TransferCepstrum(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                         I_InfoWnd* progress, double from, double to);
+    int TransferDensity(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                        I_InfoWnd* progress, double from, double to);
     int TransferFilteredOrbit(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
                               I_InfoWnd* progress, double from, double to);
-    int TransferThermo(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
-                       double from, double to);
-    int TransferImage(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
-                      double from, double to);
-    int TransferOctave(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
-                       double from, double to);
+    int TransferThermo(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                       I_InfoWnd* progress, double from, double to);
+    int TransferImage(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                      I_InfoWnd* progress, double from, double to);
+    int TransferOctave(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                       I_InfoWnd* progress, double from, double to);
     int TransferOrderAnalysis(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
                               I_InfoWnd* progress, double from, double to);
     int TransferUltrasound(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
                            I_InfoWnd* progress, double from, double to);
     // These give 1 whatever their copy gave: a failure shows only in the messages.
-    int TransferAps(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
-                    double from, double to);
-    int TransferDelvan(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
-                       double from, double to);
+    int TransferAps(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                    I_InfoWnd* progress, double from, double to);
+    int TransferDelvan(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                       I_InfoWnd* progress, double from, double to);
     int TransferFreqResponse(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
                              I_InfoWnd* progress, double from, double to);
     int TransferPhaseShift(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
                            I_InfoWnd* progress, double from, double to);
     int TransferSmaxComplex(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
                             I_InfoWnd* progress, double from, double to);
-    int TransferTime(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
-                     double from, double to);
-    int TransferOrbit(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
-                      double from, double to);
+    int TransferTime(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                     I_InfoWnd* progress, double from, double to);
+    int TransferOrbit(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                      I_InfoWnd* progress, double from, double to);
     // The item's recording folders as recordings of the cell, each once; nothing is reported.
-    int TransferRecords(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages, I_InfoWnd* progress,
-                        double from, double to);
+    int TransferRecords(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
+                        I_InfoWnd* progress, double from, double to);
     // The recorder project's folder as a new recording of the cell, timed now.
     bool StoreRecorderProject(CInstrumentProject* project, CDataCell* cell, I_InfoWnd* progress, double from,
                               double to);
@@ -151,7 +156,8 @@ protected:
 
 private:
     bool IsRemovableRoot();
-    void PackRoutes(const std::vector<CInstrumentProject*>& selected, const QString& staging, const QString& path);
+    void PackRoutes(const std::vector<CInstrumentProject*>& selected, const QString& staging,
+                    const QString& path);
     void UnpackProjects(const QString& path);
     // Where a package project of the kind goes below the drive root; empty for a kind that
     // cannot be imported.

@@ -24,7 +24,7 @@ QString GetZemo5ModelText() {
 
 bool CZemo3Instrument::FindDrive(QString& root) {
     QString volumeRoot;
-    if (!FindVolumeByLabel(QStringLiteral("Zemo3_"), volumeRoot))
+    if (!FindVolumeByLabel(GetVolumeLabelPrefix(), volumeRoot))
         return false;
     // Its kind folders begin with "/", so this root has none at its end.
     root = volumeRoot + QStringLiteral("Zemo3");
@@ -32,7 +32,7 @@ bool CZemo3Instrument::FindDrive(QString& root) {
 }
 
 bool CZemo5Instrument::FindDrive(QString& root) {
-    return FindVolumeByLabel(QStringLiteral("Zemo5_"), root);
+    return FindVolumeByLabel(GetVolumeLabelPrefix(), root);
 }
 
 namespace {

@@ -14,6 +14,7 @@ public:
     QString GetModelName() override { return GetZemo3ModelText(); }
     int GetInstrumentType() override { return INSTRUMENT_ZEMO3; }
     bool FindDrive(QString& root) override;
+    QString GetVolumeLabelPrefix() const override { return QStringLiteral("Zemo3_"); }
     QString GetAnalyserFolder() const override { return QStringLiteral("/analyzer"); }
     QString GetRouteFolder() const override { return QStringLiteral("/route"); }
     QString GetRunupFolder() const override { return QStringLiteral("/runup"); }
@@ -29,6 +30,7 @@ public:
     QString GetModelName() override { return GetZemo5ModelText(); }
     int GetInstrumentType() override { return INSTRUMENT_ZEMO5; }
     bool FindDrive(QString& root) override;
+    QString GetVolumeLabelPrefix() const override { return QStringLiteral("Zemo5_"); }
 };
 
 // A separate program of the installation that acts as an analyser whose drive is a folder

@@ -9,6 +9,7 @@
 #include "core/texts/StrTremory.h"
 #include "graphs/controls/TimeSlider.h"
 #include "model/cells/DataCell.h"
+#include "platform/ui/ScreenFit.h"
 #include "tools/gui/FfmpegPlugin.h"
 #include "tools/gui/IconButtons.h"
 #include "tools/gui/tremory/CompTremoryAction.h"
@@ -79,9 +80,9 @@ constexpr DialogItem kItems[] = {
 
 const DialogTemplate kTemplate{"", WS_THICKFRAME, 703, 326, "MS Shell Dlg", 8, kItems};
 
-constexpr int kAdvancedIds[] = {T::IDC_ADVANCED_GROUP, T::IDC_COLOR_LABEL,    T::IDC_COLOR,
-                                T::IDC_MODE_LABEL,     T::IDC_MODE,           T::IDC_CROP,
-                                T::IDC_STABILISE,      T::IDC_FREQUENCY,      T::IDC_FREQUENCY_INFO,
+constexpr int kAdvancedIds[] = {T::IDC_ADVANCED_GROUP, T::IDC_COLOR_LABEL,   T::IDC_COLOR,
+                                T::IDC_MODE_LABEL,     T::IDC_MODE,          T::IDC_CROP,
+                                T::IDC_STABILISE,      T::IDC_FREQUENCY,     T::IDC_FREQUENCY_INFO,
                                 T::IDC_CROP_INFO,      T::IDC_STABILISE_INFO};
 
 constexpr COLORREF Rgb(int r, int g, int b) {
@@ -218,10 +219,12 @@ bool TremoryDlg::OnInitDialog() {
         m_pInput = new CvShowCtrl;
         m_pInput->setParent(this);
         m_pInput->SetEmptyText(g_strTremory.InstructionDrag);
-        m_pInput->SetHintTexts(g_strTremory.FreqDetModeInfo, g_strTremory.CropModeInfo, g_strTremory.StabModeInfo);
+        m_pInput->SetHintTexts(g_strTremory.FreqDetModeInfo, g_strTremory.CropModeInfo,
+                               g_strTremory.StabModeInfo);
         m_pInput->CreateControl(this, IDC_INPUT_VIDEO);
         m_pInput->SetDropHandler([this](const QStringList& paths) { OnDropFiles(paths); });
-        m_pInput->SetButton(QFileInfo(m_DemoPath).isFile(), [this] { RunDemo(); }, g_strTremory.RunDemo);
+        m_pInput->SetButton(
+            QFileInfo(m_DemoPath).isFile(), [this] { RunDemo(); }, g_strTremory.RunDemo);
         m_pInput->SetAreaBaseSize(30);
         m_pInput->SetShowInformation(true);
         m_pOutput = new CvShowCtrl;
@@ -242,7 +245,7 @@ bool TremoryDlg::OnInitDialog() {
         const QRect available = screen->availableGeometry();
         const QSize size(int(available.width() * 0.8), int(available.height() * 0.8));
         resize(size);
-        move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+        platform::ui::CentreInWorkArea(this);
     }
     return true;
 }
@@ -586,8 +589,8 @@ void TremoryDlg::OnStart() {
         return;
     }
     if (!output.isEmpty() && QFileInfo::exists(output)) {
-        if (ShowMessageBox(this, g_strTremory.OutFileExistDel, g_strCommon.Warning, MB_YESNO | MB_ICONWARNING) !=
-            IDYES)
+        if (ShowMessageBox(this, g_strTremory.OutFileExistDel, g_strCommon.Warning,
+                           MB_YESNO | MB_ICONWARNING) != IDYES)
             return;
         if (!m_pOutput->GetSourcePath().isEmpty())
             m_pOutput->SetSource(QString());
@@ -616,8 +619,8 @@ void TremoryDlg::RunCalculation() {
     const QPoint point = m_pInput->GetFrequencyPoint();
     params.detectPoint = cv::Point(point.x(), point.y());
     if (params.detectFrequency && point.x() <= 0 && point.y() <= 0) {
-        if (ShowMessageBox(this, g_strTremory.NoFreqDetAreaSet, g_strCommon.Error, MB_YESNO | MB_ICONQUESTION) !=
-            IDYES)
+        if (ShowMessageBox(this, g_strTremory.NoFreqDetAreaSet, g_strCommon.Error,
+                           MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         m_pInput->SetFrequencyMode(false, DetectionAreaSide);
         params.detectFrequency = false;
@@ -662,7 +665,8 @@ void TremoryDlg::RunCalculation() {
         return;
     }
     if (!action.succeeded) {
-        ShowMessageBox(this, QString::fromStdString(action.errorText), g_strCommon.Error, MB_OK | MB_ICONERROR);
+        ShowMessageBox(this, QString::fromStdString(action.errorText), g_strCommon.Error,
+                       MB_OK | MB_ICONERROR);
         return;
     }
     if (action.params.detectFrequency) {
@@ -700,8 +704,8 @@ void TremoryDlg::RunCalculation() {
             m_pOutput->update();
             m_pOutput->StartPlayback();
         } catch (const OrvexException& e) {
-            ShowMessageBox(this, g_strTremory.FailOpenFile + QStringLiteral(" ") + e.GetText(), g_strCommon.Error,
-                           MB_OK | MB_ICONERROR);
+            ShowMessageBox(this, g_strTremory.FailOpenFile + QStringLiteral(" ") + e.GetText(),
+                           g_strCommon.Error, MB_OK | MB_ICONERROR);
         }
     }
     UpdateControlStates();
