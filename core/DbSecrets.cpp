@@ -3,6 +3,7 @@
 #include "core/ProgramFolders.h"
 #include "core/ProgramSecrets.h"
 #include "core/XmlNode.h"
+#include "core/texts/StrCommon.h"
 #include "platform/SecretStore.h"
 
 #include <QCryptographicHash>
@@ -10,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,7 +66,7 @@ QString DbSecretKeys::Mark() {
 }
 
 QString DbSecretKeys::OtherKeyHint() {
-    return QStringLiteral("stored on another workstation; import its key");
+    return g_strCommon.PasswordOfOtherKey;
 }
 
 QString DbSecretKeys::KeyIdOf(const QString& stored) {
@@ -143,11 +147,39 @@ QString DbSecretKeys::KeyFor(const QString& name) {
     return id;
 }
 
-QString DbSecretKeys::KeyToWrite(const QString& clear, const QString& keyId, const QString& databaseName) {
+QString DbSecretKeys::HeldKeyOf(const QStringList& storedTexts) {
+    static const QRegularExpression protectedText(QRegularExpression::escape(Mark()) +
+                                                  QStringLiteral("([0-9a-f]{%1})\\$").arg(kIdDigits));
+    // Each id with its count, in the order met.
+    std::vector<std::pair<QString, int>> uses;
+    for (const QString& text : storedTexts)
+        for (auto it = protectedText.globalMatch(text); it.hasNext();) {
+            const QString id = it.next().captured(1);
+            const auto found =
+                std::find_if(uses.begin(), uses.end(), [&id](const auto& u) { return u.first == id; });
+            if (found != uses.end())
+                ++found->second;
+            else
+                uses.emplace_back(id, 1);
+        }
+    std::stable_sort(uses.begin(), uses.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    for (const auto& [id, count] : uses)
+        if (Holds(id))
+            return id;
+    return QString();
+}
+
+QString DbSecretKeys::KeyToWrite(const QString& clear, const QString& keyId, const QStringList& databaseTexts,
+                                 const QString& databaseName) {
     if (clear.isEmpty())
         return QString();
     if (Holds(keyId))
         return keyId;
+    // A copy of the database's key may lie here under any name: a second key would leave the
+    // text unreadable for every workstation that holds only the first.
+    if (const QString used = HeldKeyOf(databaseTexts); !used.isEmpty())
+        return used;
     return databaseName.isEmpty() ? QString() : KeyFor(databaseName);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <cstdint>
@@ -44,9 +45,14 @@ public:
     // The key file of the id, or empty.
     QString FindKeyFile(const QString& keyId);
 
+    // The key that most of the protected texts found within the stored texts are under, of the
+    // keys held here (under any file name); empty when none is held.
+    QString HeldKeyOf(const QStringList& storedTexts);
     // The key a clear text of the named database is written under: the key of the id when it
-    // is held here, else the key file of the database's name (KeyFor), none for no text.
-    QString KeyToWrite(const QString& clear, const QString& keyId, const QString& databaseName);
+    // is held here, else the held key of the database's other stored texts (HeldKeyOf), else the
+    // key file of the database's name (KeyFor); none for no text.
+    QString KeyToWrite(const QString& clear, const QString& keyId, const QStringList& databaseTexts,
+                       const QString& databaseName);
     // The stored text of a secret: a stored text that could not be turned back (unread) as it
     // was while no new clear text is set, else the clear text under the key of the id, or
     // under the data folder's where that key is not held.

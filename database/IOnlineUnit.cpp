@@ -2,6 +2,7 @@
 // point-state notes and the unit messages.
 #include "database/IOnlineUnit.h"
 
+#include "core/DbSecrets.h"
 #include "core/ProgramKind.h"
 #include "core/TickSource.h"
 #include "core/texts/StrCommon.h"
@@ -33,6 +34,20 @@ QString IOnlineUnit::GetDefinitionXml() {
         return QString();
     m_pDefinition->TypeParams = BuildTypeParams();
     return m_pDefinition->ToText();
+}
+
+QString IOnlineUnit::SecretKeyToWrite(const QString& clear, const QString& keyId) const {
+    if (I_Db* db = GetDatabase())
+        return db->SecretKeyToWrite(clear, keyId);
+    return ProgramDbSecretKeys().KeyToWrite(clear, keyId, {}, QString());
+}
+
+QString IOnlineUnit::RefuseLoginOfOtherKey() {
+    const QString text = g_strOnline.Unit_PasswordOfOtherKey;
+    // A collection retries its connect every second: one line tells it.
+    if (!m_OtherKeyLogged.exchange(true))
+        LogUnitMessage(this, QStringLiteral("%s"), text);
+    return text;
 }
 
 QString IOnlineUnit::GetGuid() const {

@@ -83,6 +83,9 @@ public:
     virtual void SetTypeParams(QString typeParams);
     virtual void SetDatabase(I_Db* db) { m_pDb = db; }
     virtual I_Db* GetDatabase() const { return m_pDb; }
+    // The key id a login password of the unit is stored under (I_Db::SecretKeyToWrite); without
+    // a database its own key when held here, else none.
+    QString SecretKeyToWrite(const QString& clear, const QString& keyId) const;
     // The data cells below the measuring points that name this unit; false (and empty)
     // without a database or tree.
     virtual bool GetAssignedCells(std::vector<CDataCell*>& cells);
@@ -229,6 +232,10 @@ public:
     OnlineStruct* GetDefinition() const { return m_pDefinition.get(); }
 
 protected:
+    // A login whose stored password lies under a key this workstation lacks is not tried: the
+    // refusal is logged once for the unit; the text names the cause for the unit's status.
+    QString RefuseLoginOfOtherKey();
+
     I_Db* m_pDb = nullptr; // not owned
     std::unique_ptr<OnlineStruct> m_pDefinition;
     std::atomic<int32_t> m_ConnectionState{0}; // OnlineConnectionState
@@ -252,6 +259,7 @@ private:
     std::condition_variable m_CollectionThreadJoined;
     bool m_CollectionThreadJoining = false;
     std::thread::id m_CollectionThreadId; // of the thread being joined
+    std::atomic<bool> m_OtherKeyLogged{false};
 };
 
 // The catalogue text of a connection state: "Undefined", "Connected", "Disconnected"; empty

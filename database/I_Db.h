@@ -566,6 +566,10 @@ public:
     bool IsInfoParamsRead() const { return m_pInfoParams && m_bInfoParamsRead; }
     // savedTime = now, then the whole text written; the result of WriteInfoXml.
     int SaveInfoParams(XmlDbInfoParams* params);
+    // The id of the key a password of this database (its cloud login, a unit's login) is written
+    // under: its own key when held here, else the key the database's other stored passwords use
+    // when held here under any file name, else the key file of the database's name.
+    QString SecretKeyToWrite(const QString& clear, const QString& keyId);
     // UserInfo = "user; computer; local time", then saved.
     int StampUserInfo();
     int IsOnlineDatabase();

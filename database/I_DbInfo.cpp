@@ -8,6 +8,7 @@
 #include "core/ShellUtils.h"
 #include "core/StringUtils.h"
 #include "database/DbInfoXml.h"
+#include "database/DbRecords.h"
 #include "database/I_Db.h"
 #include "database/schema/SchemaTables.h"
 #include "model/cells/DataCell.h"
@@ -80,9 +81,25 @@ int I_Db::SaveInfoParams(XmlDbInfoParams* params) {
     // holds it, else the key file of the database's name beside db.ini, made for the first one.
     XmlCloud* cloud = params->Cloud;
     if (cloud && !cloud->Pwd.isEmpty())
-        cloud->PwdKeyId = ProgramDbSecretKeys().KeyToWrite(cloud->Pwd, cloud->PwdKeyId, GetName());
+        cloud->PwdKeyId = SecretKeyToWrite(cloud->Pwd, cloud->PwdKeyId);
     params->savedTime = GetLocalTimeMs();
     return WriteInfoXml(params->ToText());
+}
+
+QString I_Db::SecretKeyToWrite(const QString& clear, const QString& keyId) {
+    DbSecretKeys& keys = ProgramDbSecretKeys();
+    QStringList stored;
+    // The stored passwords are read only where the text's own key is not held here.
+    if (!clear.isEmpty() && !keys.Holds(keyId)) {
+        std::vector<OnlineUnitRec> units;
+        if (ReadOnlineUnits(&units))
+            for (const OnlineUnitRec& unit : units)
+                stored.push_back(unit.Params);
+        QString info;
+        if (ReadInfoXml(info))
+            stored.push_back(info);
+    }
+    return keys.KeyToWrite(clear, keyId, stored, GetName());
 }
 
 int I_Db::StampUserInfo() {

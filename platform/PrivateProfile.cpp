@@ -1484,10 +1484,6 @@ QString ValueOrDefault(const Profile* p, const QString& section, const QString& 
 
 // A line end inside a section name, key or value would end its line in the file and start
 // another there, which every reader would take for an entry of its own: such a write is refused.
-bool HoldsLineEnd(const QString& text) {
-    return text.contains(u'\r') || text.contains(u'\n');
-}
-
 bool IsWritable(const QString& section, const QString& key, const QString& value) {
     return !HoldsLineEnd(section) && !HoldsLineEnd(key) && !HoldsLineEnd(value);
 }
@@ -1625,6 +1621,10 @@ bool DeletePrivateProfileKey(const QString& section, const QString& key, const Q
 bool DeletePrivateProfileSection(const QString& section, const QString& file) {
     return ModifyProfile(file, false, FileEncoding::Ansi, Durability::Atomic,
                          [&](Profile& p) { return DeleteSection(p, section); });
+}
+
+bool HoldsLineEnd(const QString& text) {
+    return text.contains(u'\r') || text.contains(u'\n');
 }
 
 } // namespace platform

@@ -92,6 +92,9 @@ bool EditPrivateProfile(const QString& file, ProfileEncoding newFileEncoding,
                         const std::function<void(PrivateProfileEditor&)>& edit,
                         QStringList* refusedKeys = nullptr);
 
+// A CR or LF in the text: it would end a line of a line-based file or protocol and start another.
+bool HoldsLineEnd(const QString& text);
+
 // Removes the key from the section; true also when there was nothing to remove.
 bool DeletePrivateProfileKey(const QString& section, const QString& key, const QString& file);
 

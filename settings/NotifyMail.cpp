@@ -2,6 +2,7 @@
 
 #include "core/CurlLibrary.h"
 #include "core/ProgramLog.h"
+#include "platform/PrivateProfile.h"
 #include "platform/RandomBytes.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -284,8 +285,7 @@ std::string CNotifyMail::BuildMessage(const SYSTEMTIME& utc) const {
     const size_t at = from.find('@');
     const std::string domain = at == std::string::npos ? from : from.substr(at + 1);
     text += Line("Message-ID: <" + std::string(stamp) + m_messageIdPart + "@" + domain + ">");
-    text +=
-        Line(IsAscii(subject) ? "Subject: " + subject : FoldedHeader("Subject", EncodedWords(subject)));
+    text += Line(IsAscii(subject) ? "Subject: " + subject : FoldedHeader("Subject", EncodedWords(subject)));
     const bool plainBody = IsAscii(m_body);
     if (m_html || !plainBody) {
         text += Line(m_html ? "Content-Type: text/html; charset=utf-8"
@@ -306,6 +306,15 @@ bool CNotifyMail::Send(const QString& url, const QString& user, const QString& p
     const std::string message = BuildMessage(m_clock ? m_clock() : GetUtcSystemTime());
 
     WriteLog(QStringLiteral("Email sending test"));
+    // A line end would end the envelope's RCPT command, and the text after it would name a
+    // recipient of its own: such a text names no recipient, and nothing is sent.
+    for (const std::string& r : m_recipients)
+        if (platform::HoldsLineEnd(QString::fromStdString(r))) {
+            m_lastResult = int(CURLE_BAD_FUNCTION_ARGUMENT);
+            m_lastError = "Recipient \"" + OneLine(r) + "\" holds a line break: the mail was not sent";
+            WriteLog(QStringLiteral("%s"), m_lastError);
+            return false;
+        }
     const CurlApi* api = Curl();
     CURL* curl = api ? api->easy_init() : nullptr;
     if (!curl) {

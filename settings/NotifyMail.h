@@ -20,7 +20,8 @@ public:
                 const QString& subject, const QString& body, bool html);
 
     // TLS level: 0 none, 1 try, 2 control connection, anything else all. True when libcurl's
-    // result is 0; otherwise m_lastResult and m_lastError say what failed.
+    // result is 0; otherwise m_lastResult and m_lastError say what failed. A recipient that
+    // holds a CR or LF is refused before anything is sent (CURLE_BAD_FUNCTION_ARGUMENT).
     bool Send(const QString& url, const QString& user, const QString& password, int tlsLevel);
 
     // The whole message text for the given UTC time, every line ending in CR LF.

@@ -156,6 +156,7 @@
     X(UserName, "User Name")                                                                                 \
     X(Password, "Password")                                                                                  \
     X(NoPassword, "No Password")                                                                             \
+    X(PasswordOfOtherKey, "stored on another workstation; import its key")                                   \
     X(Sender, "Sender")                                                                                      \
     X(SenderName, "Sender Name")                                                                             \
     X(Recipient, "Recipient")                                                                                \

@@ -9,6 +9,7 @@
     X(DatabaseName, "Database name")                                                                         \
     X(EnterDatabaseName, "Enter database name!!")                                                            \
     X(CannotConnect, "Cannot connect")                                                                       \
+    X(CannotConnectToServer, "Cannot connect to the server %s:\n\n%s")                                       \
     X(FailToConnect, "Connecting failed...")                                                                 \
     X(NotConnected, "Database not connected!")                                                               \
     X(CannotCreate, "Failed to create database")                                                             \

@@ -40,6 +40,8 @@
     X(Unit_UnsupportedFunction, "Function is nor supported")                                                 \
     X(Unit_LockedByOtherPC, "Unit is locked by other PC")                                                    \
     X(Unit_LockedByOtherDB, "Unit is locked by other database")                                              \
+    X(Unit_PasswordOfOtherKey,                                                                               \
+      "The password is stored under another workstation's key: import that workstation's key file")          \
     X(Unit_ErrSendingCommand, "Error sending command to unit")
 
 class strOnline : public CStrSection {

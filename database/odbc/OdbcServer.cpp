@@ -3,6 +3,9 @@
 #include "core/FormatString.h"
 #include "core/texts/StrDb.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <array>
 
 namespace {
@@ -37,6 +40,58 @@ bool MarksLostConnection(const QString& state) {
     return state.startsWith(u"08");
 }
 
+// The value of one attribute of a connection string ("KEY=value;" or "KEY={value};" with "}}"
+// for a "}"), compared without case; empty when missing.
+QString ConnectionAttribute(const QString& text, const QString& key) {
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype equals = text.indexOf(u'=', i);
+        if (equals < 0)
+            break;
+        const QString name = text.mid(i, equals - i).trimmed();
+        QString value;
+        qsizetype next = equals + 1;
+        if (next < text.size() && text[next] == u'{') {
+            for (++next; next < text.size(); ++next) {
+                if (text[next] == u'}' && !(next + 1 < text.size() && text[next + 1] == u'}'))
+                    break;
+                if (text[next] == u'}')
+                    ++next;
+                value += text[next];
+            }
+            next = text.indexOf(u';', next);
+        } else {
+            const qsizetype end = text.indexOf(u';', next);
+            value = text.mid(next, end < 0 ? -1 : end - next);
+            next = end;
+        }
+        if (name.compare(key, Qt::CaseInsensitive) == 0)
+            return value;
+        if (next < 0)
+            break;
+        i = next + 1;
+    }
+    return QString();
+}
+
+// The server a connection string names as the user gave it: "host:port", the host, the data
+// source name or the database file.
+QString ServerOfConnectionString(const QString& text) {
+    const QString host = ConnectionAttribute(text, QStringLiteral("SERVER"));
+    if (host.isEmpty()) {
+        const QString dsn = ConnectionAttribute(text, QStringLiteral("DSN"));
+        return dsn.isEmpty() ? ConnectionAttribute(text, QStringLiteral("DBQ")) : dsn;
+    }
+    const QString port = ConnectionAttribute(text, QStringLiteral("PORT"));
+    return port.isEmpty() ? host : host + u':' + port;
+}
+
+// A driver's message without the "[vendor][driver]" tags in front of it.
+QString PlainDriverMessage(const QString& message) {
+    static const QRegularExpression tags(QStringLiteral("^\\s*(\\[[^\\]]*\\]\\s*)+"));
+    return QString(message).remove(tags).trimmed();
+}
+
 // The sink takes its text as a printf format: after this no "%" is left to be a directive.
 QString ProtectPercent(QString text) {
     return text.replace(u'%', QStringLiteral("(PCT)"));
@@ -69,6 +124,7 @@ void ODBC_Server::ReportError(const QString& text) {
 int ODBC_Server::Connect(const QString& connectionString, HostWindow* window, int isolation) {
     // The driver manager always gets a null window: there is no driver dialog here.
     (void)window;
+    m_bConnectFailureReported = false;
     if (IsConnected()) {
         ReportError(QStringLiteral("Dbase :  allready connected -> disconnecting"));
         Disconnect();
@@ -102,8 +158,7 @@ int ODBC_Server::Connect(const QString& connectionString, HostWindow* window, in
         SQLDriverConnectW(m_hDbc, nullptr, OdbcText(connectionString), SQL_NTS, completed.data(),
                           SQLSMALLINT(completed.size()), &completedLength, SQL_DRIVER_NOPROMPT);
     if (!OdbcSucceeded(rc)) {
-        ReportConnectionDiagnostics();
-        ReportError(QStringLiteral("DBase : cannot establish the connection"));
+        ReportConnectFailure(connectionString);
         if (m_hDbc != SQL_NULL_HDBC)
             SQLFreeHandle(SQL_HANDLE_DBC, m_hDbc);
         m_hDbc = SQL_NULL_HDBC;
@@ -222,6 +277,28 @@ void ODBC_Server::ReportConnectionDiagnostics() {
         ReportError(gathered);
     if (lost)
         DropLostConnection(gathered);
+}
+
+void ODBC_Server::ReportConnectFailure(const QString& connectionString) {
+    QStringList details;
+    QStringList reasons;
+    DiagRecord rec;
+    for (SQLSMALLINT n = 1; m_hDbc != SQL_NULL_HDBC && ReadDiagRecord(SQL_HANDLE_DBC, m_hDbc, n, rec); ++n) {
+        details << FormatString(QStringLiteral("Msg stmt %d Status : <%s> Error<%d> | %s "), n, rec.state,
+                                rec.native, rec.message);
+        if (const QString reason = PlainDriverMessage(rec.message);
+            !reason.isEmpty() && !reasons.contains(reason))
+            reasons << reason;
+    }
+    details << QStringLiteral("DBase : cannot establish the connection");
+    m_bConnectFailureReported = true;
+    if (!m_pErr)
+        return;
+    m_pErr->LogText(details.join(QStringLiteral("\r\n")));
+    const QString server = ServerOfConnectionString(connectionString);
+    const QString reason = reasons.join(u'\n');
+    m_pErr->ReportText(server.isEmpty() ? QString(g_strDb.CannotConnect) + QStringLiteral("\n\n") + reason
+                                        : FormatString(g_strDb.CannotConnectToServer, server, reason));
 }
 
 int ODBC_Server_2008::Connect(const QString& connectionString, HostWindow* window, int isolation) {

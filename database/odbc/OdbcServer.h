@@ -78,6 +78,10 @@ public:
     // window. isolation is an ODBC transaction isolation value. 1 when connected, else 0.
     virtual int Connect(const QString& connectionString, HostWindow* window, int isolation);
 
+    // Whether the last Connect failed at the driver: its one plain report (the server and the
+    // driver's reason) is made, the diagnostic records went to the log.
+    bool ConnectFailureReported() const { return m_bConnectFailureReported; }
+
     // Always 1.
     int Disconnect();
     int IsConnected() const { return m_hDbc != SQL_NULL_HDBC ? 1 : 0; }
@@ -120,6 +124,9 @@ public:
     void ReportStatementDiagnostics(SQLHSTMT& statement, int site, const QString& callerText);
     // The records of the connection handle, also one not yet connected.
     void ReportConnectionDiagnostics();
+    // A failed connect: the records and the connection string's server go into one plain
+    // report (no time, no record number, no driver tag); the records as they are to the log.
+    void ReportConnectFailure(const QString& connectionString);
 
 protected:
     // Formats a printf-style message for the error sink.
@@ -160,6 +167,7 @@ protected:
     SQLHSTMT m_hKept = SQL_NULL_HSTMT;
     QString m_KeptSql;
     bool m_bInTransaction = false;
+    bool m_bConnectFailureReported = false;
     std::vector<QString> m_Tables;
     std::recursive_mutex m_Lock;
     IDbError* m_pErr = nullptr;

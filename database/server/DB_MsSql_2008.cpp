@@ -77,7 +77,11 @@ bool DB_MsSql_2008::Connect(int* code, HostWindow* arg) {
     if (code)
         *code = 1;
     m_TablesRead = 0;
-    return ConnectDefault(arg);
+    const bool connected = ConnectDefault(arg);
+    // The driver's refusal was reported with the server and its reason: it needs no second word.
+    if (!connected && code && ConnectFailureReported())
+        *code = 8;
+    return connected;
 }
 
 bool DB_MsSql_2008::ConnectToServer() {

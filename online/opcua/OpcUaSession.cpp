@@ -31,6 +31,13 @@ bool COPCUA_Unit::OpenSession() {
     std::lock_guard client(ClientLock);
     m_pClient.reset();
     m_HaveClient.store(false);
+    if (Anonymous == 0 && IsPasswordOfAnotherKey()) {
+        // An empty password in place of the unread one would only be refused by the server.
+        RefuseLoginOfOtherKey();
+        m_ConnectStatus.store(ua::status::BadUserAccessDenied);
+        m_ConnectionErrorCount.fetch_add(1);
+        return false;
+    }
 
     ua::ClientConfig config;
     if (ReadClientCertificate(GetUaFolder(), config.certificate, config.privateKey))

@@ -62,8 +62,7 @@ QString COPCUA_Unit::BuildTypeParams() const {
     params.Password = Password;
     params.PasswordUnread = PasswordUnread;
     // Stored in the database: under the database's key, which every workstation of it can hold.
-    params.PasswordKeyId = ProgramDbSecretKeys().KeyToWrite(
-        Password, PasswordKeyId, GetDatabase() ? GetDatabase()->GetName() : QString());
+    params.PasswordKeyId = SecretKeyToWrite(Password, PasswordKeyId);
     params.Secondary = Secondary;
     params.SecondaryNetId = SecondaryNetId;
     return params.ToText();

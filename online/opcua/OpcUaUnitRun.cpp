@@ -375,7 +375,9 @@ bool COPCUA_Unit::FindMatchingItems(const QString& pattern, std::vector<QString>
         ResetRootFolder();
     }
     if (!CheckSession() && !Connect()) {
-        error = QString::asprintf("Can't connect - 0x%08X", unsigned(GetConnectStatus()));
+        error = Anonymous == 0 && IsPasswordOfAnotherKey()
+                    ? RefuseLoginOfOtherKey()
+                    : QString::asprintf("Can't connect - 0x%08X", unsigned(GetConnectStatus()));
         return false;
     }
 

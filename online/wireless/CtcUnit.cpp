@@ -154,14 +154,18 @@ int CCTC_Unit::GetUnitType() const {
 QString CCTC_Unit::BuildTypeParams() const {
     // Stored in the database: under the database's key, which every workstation of it can hold.
     CTCTypeParams& params = *m_pTypeParams;
-    params.PasswordKeyId = ProgramDbSecretKeys().KeyToWrite(
-        params.Password, params.PasswordKeyId, GetDatabase() ? GetDatabase()->GetName() : QString());
+    params.PasswordKeyId = SecretKeyToWrite(params.Password, params.PasswordKeyId);
     return params.ToText();
 }
 
 bool CCTC_Unit::Connect() {
     if (IsConnected())
         return true;
+    if (m_pTypeParams->IsPasswordOfAnotherKey()) {
+        // An empty password in place of the unread one would only be refused by the system.
+        RefuseLoginOfOtherKey();
+        return false;
+    }
     return ConnectAndLogin(GetNetId(), m_pTypeParams->Login, m_pTypeParams->Password);
 }
 
@@ -326,7 +330,8 @@ bool CCTC_Unit::AllDataOneValue(QString& message, const std::vector<int32_t>& ce
     // asked for here are left to it, and the link to it.
     const bool collecting = IsCollectionThreadRunning();
     if (collecting ? !IsConnected() : !IsConnected() && !Connect()) {
-        message = g_strOnline.Unit_NotConnected;
+        message = m_pTypeParams->IsPasswordOfAnotherKey() ? RefuseLoginOfOtherKey()
+                                                          : QString(g_strOnline.Unit_NotConnected);
         return false;
     }
     const std::vector<uint32_t> serials = SerialsOfCells(cellIds);

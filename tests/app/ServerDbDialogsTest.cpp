@@ -1,16 +1,19 @@
 // Server databases reached from the frame: a new MySQL database through the New Database
 // command and its dialog, made on a private MariaDB server, and the tree's time-stamp precision
-// command on such a database.
+// command on such a database; a server that cannot be reached, added through the Open dialog.
 #include "ModalDriver.h"
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
 #include "app/PallixApp.h"
 #include "app/accounts/UserAccounts.h"
 #include "app/dbtools/AppDbDialogs.h"
+#include "app/dbtools/OpenDbDlg.h"
+#include "app/dbtools/OpenDbDlgParts.h"
 #include "app/dbtools/ProgressDlg.h"
 #include "app/tree/DBTree.h"
 #include "controls/NewDbMySqlDlg.h"
 #include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
 #include "core/texts/StrCommon.h"
 #include "database/DbList.h"
 #include "database/server/DB_MySql.h"
@@ -23,12 +26,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <atomic>
@@ -182,6 +187,90 @@ TEST_F(ServerDbDialogsTest, NewMySqlDatabaseFromTheFrameIsMadeOnTheServerAndOpen
                               "SCHEMA_NAME = '%1'")
                    .arg(dbName)),
         QStringList{QStringLiteral("utf8mb4")});
+}
+
+// Open > Add to List > "MySQL Server" with a server where nothing listens: one message after the
+// attempt, naming the server and the driver's reason without log stamps; the log has the details.
+TEST_F(ServerDbDialogsTest, AServerThatCannotBeReachedGivesOneMessageNamingIt) {
+    CMainFrame& frame = Start();
+    CAppDbDialogs dialogs([this] { return &List(); });
+    SetDbDialogs(&dialogs);
+    const std::vector<I_Db*>& offered = List().GetOffered();
+    const auto mySql = std::find_if(offered.begin(), offered.end(),
+                                    [](I_Db* db) { return db->GetTypeId() == DB_MySql::kTypeId; });
+    ASSERT_NE(mySql, offered.end());
+    const QString closed = QStringLiteral("127.0.0.1:%1").arg(odbctest::FreeLoopbackPort());
+    InitLog();
+    QFile::remove(GetLogFilePath());
+
+    QElapsedTimer clock;
+    qint64 okAt = -1;
+    std::vector<BoxSeen> boxes;
+    std::vector<qint64> boxTimes;
+    const auto drive = [&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes.push_back({true, box->text(), box->windowTitle(), box->icon()});
+            boxTimes.push_back(clock.isValid() ? clock.elapsed() : -1);
+            ServerDbDialogsSavePicture(box, nullptr,
+                                       QStringLiteral("ServerDbUnreachedBox%1.png").arg(boxes.size()));
+            box->buttons().front()->click();
+        } else if (auto* open = dynamic_cast<COpenDbDlg*>(modal)) {
+            if (okAt >= 0) {
+                QTest::mouseClick(Item<QPushButton>(open, platform::ui::IDCANCEL), Qt::LeftButton);
+                return;
+            }
+            std::vector<Qt::Key> keys(size_t(mySql - offered.begin()) + 1, Qt::Key_Down);
+            keys.push_back(Qt::Key_Return);
+            modaltest::AnswerMenuWith(keys);
+            QTest::mouseClick(Item<QPushButton>(open, opendbdlg::IDC_ADD), Qt::LeftButton);
+        } else if (dynamic_cast<CNewDbMySqlDlg*>(modal)) {
+            ServerDbDialogsTypeInto(modal, 1609, QStringLiteral("Unreached plant"));
+            ServerDbDialogsTypeInto(modal, 1844, dbName);
+            ServerDbDialogsTypeInto(modal, 1023, closed);
+            ServerDbDialogsTypeInto(modal, 1621, QStringLiteral("root"));
+            ServerDbDialogsTypeInto(modal, 1578, QStringLiteral("x"));
+            EXPECT_GT(ServerDbDialogsSavePicture(modal, Item<QLineEdit>(modal, 1023),
+                                                 QStringLiteral("ServerDbUnreachedMySqlDlg.png")),
+                      20);
+            clock.start();
+            okAt = 0;
+            QTest::mouseClick(Item<QPushButton>(modal, platform::ui::IDOK), Qt::LeftButton);
+        }
+    };
+    // Every modal window once, a progress window left to itself.
+    QPointer<QWidget> handled;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == handled || !modal->isVisible() || dynamic_cast<CProgressDlg*>(modal))
+            return;
+        handled = modal;
+        drive(modal);
+    });
+    poll.start(5);
+    COpenDbDlg open(&frame);
+    open.DoModal();
+    poll.stop();
+
+    ASSERT_GE(okAt, 0) << "the MySQL dialog did not show";
+    QStringList texts;
+    for (size_t i = 0; i < boxes.size(); ++i)
+        texts << QStringLiteral("after %1 ms: %2").arg(boxTimes[i]).arg(boxes[i].text);
+    ASSERT_EQ(boxes.size(), 1u) << texts.join(QStringLiteral("\n---\n")).toStdString();
+    const QString text = boxes[0].text;
+    EXPECT_TRUE(text.contains(closed)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Can't connect to server on '127.0.0.1'")))
+        << text.toStdString();
+    for (const char* noise : {"Msg stmt", "[ma-", "Status :", "DBase"})
+        EXPECT_FALSE(text.contains(QLatin1String(noise))) << noise << ": " << text.toStdString();
+    static const QRegularExpression stamp(QStringLiteral("\\d{4}/\\d\\d/\\d\\d-\\d\\d:\\d\\d:\\d\\d"));
+    EXPECT_FALSE(stamp.match(text).hasMatch()) << text.toStdString();
+    // A refused connection is not waited for.
+    EXPECT_LT(boxTimes[0], 5000);
+    EXPECT_EQ(List().FindByName(QStringLiteral("Unreached plant")), nullptr);
+    const QString log = testsupport::ReadUtf16LeText(GetLogFilePath());
+    EXPECT_TRUE(log.contains(QStringLiteral("Msg stmt 1 Status : <HY000> Error<2002> | [ma-")))
+        << log.toStdString();
 }
 
 TEST_F(ServerDbDialogsTest, TimestampPrecisionCommandKeepsUnknownTimesUnknown) {

@@ -27,7 +27,7 @@ struct SectionCount {
 
 // Every section in registration order, with its number of texts.
 const SectionCount kSections[] = {
-    {"Common", 738},
+    {"Common", 739},
     {"CellDlg", 109},
     {"strBearings", 53},
     {"strOrdaTexts", 4},
@@ -37,7 +37,7 @@ const SectionCount kSections[] = {
     {"DataType", 100},
     {"InstrumentType", 17},
     {"BearingsDlg", 23},
-    {"Database", 86},
+    {"Database", 87},
     {"Menu", 184},
     {"NewDbSQLiteDlg", 8},
     {"AttacheDbSQLiteDlg", 3},
@@ -46,7 +46,7 @@ const SectionCount kSections[] = {
     {"Route", 16},
     {"SensorDlg", 23},
     {"Tab", 26},
-    {"Online", 36},
+    {"Online", 37},
     {"strTreePage ", 10},
     {"TreeDlg", 31},
     {"TreeNotesDlg", 24},

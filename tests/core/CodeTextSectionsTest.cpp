@@ -21,7 +21,7 @@ const std::vector<SectionCase>& SectionCases() {
     static const std::vector<SectionCase> cases = {
         {&g_strDataType, "DataType", 100, "Undef", "<Undefined>", "ShortVFDBearing", "VFDB"},
         {&g_strInstrType, "InstrumentType", 17, "K350_M", "K350 M", "Nimbet", "Nimbet"},
-        {&g_strOnline, "Online", 36, "MsgErrNoOUDef",
+        {&g_strOnline, "Online", 37, "MsgErrNoOUDef",
          "The online units are not defined in database or all units are disabled.", "Unit_ErrSendingCommand",
          "Error sending command to unit"},
         {&g_strOnStartup, "OnStartup", 8, "RunVgOnStp", "Run Vigilo on Startup", "Msg_RemVgFromOnStp",

@@ -32,7 +32,7 @@ namespace {
 // In the order in which the catalogue registers them.
 std::vector<SectionCase> Cases() {
     return {
-        {&g_strDb, "Database", 86, "DatabaseName", "Database name", "ConvertToRouteFormatQ",
+        {&g_strDb, "Database", 87, "DatabaseName", "Database name", "ConvertToRouteFormatQ",
          "Sets the route format of the database.\nIt may take a long time!!!!", &g_strDb.DatabaseName,
          &g_strDb.ConvertToRouteFormatQ},
         {&g_strMenu, "Menu", 184, "Tree", "Tree", "Pellan_CreateMachines", "Create Machines", &g_strMenu.Tree,

@@ -43,7 +43,7 @@ TEST_F(TextSections, EachSectionHasItsEntriesInRegistrationOrder) {
     // in case, and empty texts.
     const std::vector<std::pair<const CStrSection*, SectionCase>> cases = {
         {&g_strCommon,
-         {&common, "Common", 738, "Title", "Orvex 2026", "TestTwf_CannotStore", "Cannot save the record"}},
+         {&common, "Common", 739, "Title", "Orvex 2026", "TestTwf_CannotStore", "Cannot save the record"}},
         {&g_strCellDlg,
          {&cellDlg, "CellDlg", 109, "CaptionFmt", "%s Data Cell", "Online_CloudExport", "Export to Cloud"}},
         {&g_strBearings,

@@ -20,24 +20,40 @@ TEST_F(OdbcServerTest, WrongPasswordGivesTheServerReasonAndStaysDisconnected) {
                       server->ConnectionString(QString::fromLatin1(kDatabase), QStringLiteral("wrong")));
     EXPECT_FALSE(other.ConnectDefault(nullptr));
     EXPECT_EQ(other.IsConnected(), 0);
-    ASSERT_EQ(sink.reports.size(), 2u) << Reports();
-    // The driver is never asked to prompt, so the server's own refusal comes through.
-    EXPECT_TRUE(sink.reports[0].startsWith(QStringLiteral("Msg stmt 1 Status : <28000> Error<1045> | ")))
+    EXPECT_TRUE(other.ConnectFailureReported());
+    // One plain report: the server and, as the driver is never asked to prompt, the server's own
+    // refusal without the driver's tag.
+    ASSERT_EQ(sink.reports.size(), 1u) << Reports();
+    EXPECT_TRUE(sink.reports[0].startsWith(
+        QStringLiteral("Cannot connect to the server 127.0.0.1:%1:\n\nAccess denied for user 'root'")
+            .arg(server->Port())))
         << Reports();
-    EXPECT_TRUE(sink.reports[0].endsWith(u' ')) << Reports();
-    EXPECT_EQ(sink.reports[1], QStringLiteral("DBase : cannot establish the connection"));
+    EXPECT_FALSE(sink.reports[0].contains(u'[')) << Reports();
     EXPECT_EQ(other.lostCalls, 0);
 }
 
 TEST_F(OdbcServerTest, ClosedPortIsAPlainFailureNotALostConnection) {
-    const QString text = QStringLiteral("DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=%1;UID=root;PWD=x;")
-                             .arg(FreeLoopbackPort());
-    BaseConnection other(&sink);
+    const int port = FreeLoopbackPort();
+    const QString text =
+        QStringLiteral("DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=%1;UID=root;PWD=x;").arg(port);
+    // The driver's records go to the log as they are.
+    struct LoggingSink : RecordingSink {
+        void LogText(const QString& text) override { logged.push_back(text); }
+        std::vector<QString> logged;
+    } logging;
+    BaseConnection other(&logging);
     EXPECT_EQ(other.Connect(text, nullptr, SQL_TXN_READ_UNCOMMITTED), 0);
-    ASSERT_EQ(sink.reports.size(), 2u) << Reports();
-    EXPECT_TRUE(sink.reports[0].startsWith(QStringLiteral("Msg stmt 1 Status : <HY000> Error<2002> | ")))
-        << Reports();
-    EXPECT_EQ(sink.reports[1], QStringLiteral("DBase : cannot establish the connection"));
+    ASSERT_EQ(logging.logged.size(), 1u);
+    EXPECT_TRUE(
+        logging.logged[0].startsWith(QStringLiteral("Msg stmt 1 Status : <HY000> Error<2002> | [ma-")))
+        << logging.logged[0].toStdString();
+    EXPECT_TRUE(logging.logged[0].endsWith(QStringLiteral("\r\nDBase : cannot establish the connection")));
+    const std::vector<QString>& reports = logging.reports;
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0],
+              QStringLiteral("Cannot connect to the server 127.0.0.1:%1:\n\nCan't connect to server "
+                             "on '127.0.0.1' (115)")
+                  .arg(port));
     EXPECT_EQ(other.lostCalls, 0);
     EXPECT_EQ(other.IsConnected(), 0);
 }

@@ -2,7 +2,8 @@
 // workstations, each with a data folder of its own: this test process is workstation A, a child
 // process of the test program is workstation B. A saves the units; B without the database's key
 // file reads no password and its unchanged save keeps A's; B with a copy of the key reads them
-// and its units log in to the OPC UA test server and the CTC system with them.
+// and its units log in to the OPC UA test server and the CTC system with them. Workstations
+// that hold a copy of A's key under another name write new and converted passwords under it.
 #include "database_server/ServerDbSupport.h"
 #include "online/opcua/UaTestServer.h"
 #include "online/wireless/CtcPeer.h"
@@ -10,6 +11,8 @@
 #include "core/DbSecrets.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramKind.h"
+#include "core/texts/StrOnline.h"
+#include "database/DbInfoXml.h"
 #include "database/IOnlineUnit.h"
 #include "database/OnlineUnitList.h"
 #include "online/opcua/OpcUaTypeParams.h"
@@ -33,6 +36,11 @@ namespace {
 constexpr const char* kWorkstationB = "ORVEX_UNIT_WORKSTATION_B";
 const QString kUaGuid = QStringLiteral("5d1c0a77-0000-4000-8000-0000000000a1");
 const QString kCtcGuid = QStringLiteral("5d1c0a77-0000-4000-8000-0000000000c1");
+const QString kUaGuid2 = QStringLiteral("5d1c0a77-0000-4000-8000-0000000000a2");
+// "port database role keyfile copy-name" of A's database, for a workstation holding a copy of
+// A's key: role "convert" saves the unit list as it reads it, role "add" adds a unit with a
+// password and saves the cloud password for the first time.
+constexpr const char* kKeyCopyWorkstation = "ORVEX_UNIT_KEY_COPY_WORKSTATION";
 
 bool IsWorkstationB() {
     return qEnvironmentVariableIsSet(kWorkstationB);
@@ -60,6 +68,30 @@ struct Passwords {
     CCTC_Unit* ctc = nullptr;
 };
 
+// In a workstation's own process: a copy of the key file beside its db.ini when one is given,
+// then the unit list of A's database ("port database ..." of the arguments) loaded; null when
+// it cannot be read.
+COnlineUnitList* LoadUnitList(const QStringList& args, const QString& keyFile, const QString& copyName,
+                              servertest::RecordingSink& sink, std::unique_ptr<DB_MySql>& db) {
+    const QString iniFolder = QFileInfo(GetDbIniPath()).absolutePath();
+    QDir().mkpath(iniFolder);
+    if (!keyFile.isEmpty() && !QFile::copy(keyFile, iniFolder + u'/' + copyName))
+        return nullptr;
+    RegisterOnlineUnitTypes();
+    db = ServerDbObject(args.value(0).toInt(), args.value(1), &sink);
+    COnlineUnitList* list = db->Connect(nullptr, nullptr) ? db->GetOnlineUnitManager() : nullptr;
+    return list && list->LoadUnits() ? list : nullptr;
+}
+
+// The type parameters of an OPC UA unit that logs in with the user name and password.
+QString UaLogin(const QString& user, const QString& password) {
+    OPCUATypeParams login;
+    login.Anonymous = 0;
+    login.User = user;
+    login.Password = password;
+    return login.ToText();
+}
+
 Passwords UnitsOf(COnlineUnitList& list) {
     return {dynamic_cast<COPCUA_Unit*>(list.FindUnit(kUaGuid)),
             dynamic_cast<CCTC_Unit*>(list.FindUnit(kCtcGuid))};
@@ -85,6 +117,24 @@ protected:
     QStringList StoredUnits() {
         return Column(QStringLiteral("SELECT Params FROM Tbl_OnlineUnits ORDER BY ID"));
     }
+
+    // A makes the database with an OPC UA unit and a CTC unit, each with its login password.
+    void SaveUnitsOfA(const QString& uaUrl, const QString& ctcAddress) {
+        auto a = NewDatabase();
+        ASSERT_TRUE(a->InitNewDatabase()) << Reports();
+        COnlineUnitList* list = a->GetOnlineUnitManager();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->AddOrUpdateUnit(kUaGuid, QStringLiteral("UA line"), OnlineUnitType::GenericOpcUa,
+                                          uaUrl, 1, 1, QString(), 0,
+                                          UaLogin(QStringLiteral("anna"), QStringLiteral("ua-s3cret"))));
+        CTCTypeParams gateway;
+        gateway.Login = QStringLiteral("anna@example.com");
+        gateway.Password = QStringLiteral("ctc-s3cret");
+        ASSERT_TRUE(list->AddOrUpdateUnit(kCtcGuid, QStringLiteral("CTC hall"), OnlineUnitType::Ctc,
+                                          ctcAddress, 1, 0, QString(), 0, gateway.ToText()));
+        ASSERT_TRUE(list->SaveAll()) << Reports();
+        a->CloseDatabase();
+    }
 };
 
 TEST_F(ServerUnitPassword, BReadsTheUnitPasswordsWithTheKeyAndWithoutItsSaveKeepsThem) {
@@ -105,25 +155,7 @@ TEST_F(ServerUnitPassword, BReadsTheUnitPasswordsWithTheKeyAndWithoutItsSaveKeep
         ASSERT_TRUE(ua->Started()) << ua->Error().toStdString();
     }
     const QString uaUrl = ua ? QString::fromUtf8(ua->Url()) : QStringLiteral("opc.tcp://127.0.0.1:4840/");
-    {
-        auto a = NewDatabase();
-        ASSERT_TRUE(a->InitNewDatabase()) << Reports();
-        COnlineUnitList* list = a->GetOnlineUnitManager();
-        ASSERT_NE(list, nullptr);
-        OPCUATypeParams login;
-        login.Anonymous = 0;
-        login.User = QStringLiteral("anna");
-        login.Password = QStringLiteral("ua-s3cret");
-        ASSERT_TRUE(list->AddOrUpdateUnit(kUaGuid, QStringLiteral("UA line"), OnlineUnitType::GenericOpcUa,
-                                          uaUrl, 1, 1, QString(), 0, login.ToText()));
-        CTCTypeParams gateway;
-        gateway.Login = QStringLiteral("anna@example.com");
-        gateway.Password = QStringLiteral("ctc-s3cret");
-        ASSERT_TRUE(list->AddOrUpdateUnit(kCtcGuid, QStringLiteral("CTC hall"), OnlineUnitType::Ctc,
-                                          ctc.AddressText(), 1, 0, QString(), 0, gateway.ToText()));
-        ASSERT_TRUE(list->SaveAll()) << Reports();
-        a->CloseDatabase();
-    }
+    SaveUnitsOfA(uaUrl, ctc.AddressText());
     const QStringList stored = StoredUnits();
     ASSERT_EQ(stored.size(), 2);
     for (const QString& params : stored) {
@@ -133,6 +165,8 @@ TEST_F(ServerUnitPassword, BReadsTheUnitPasswordsWithTheKeyAndWithoutItsSaveKeep
 
     // B without the key reads no passwords and saves the unit list unchanged: the rows keep A's.
     RunWorkstationB(QString(), ctc.AddressText(), QString());
+    // B did not log in to the CTC system with the password it could not read.
+    EXPECT_TRUE(ctc.ReceivedOfType("POST_LOGIN").empty());
     const QStringList afterB = StoredUnits();
     ASSERT_EQ(afterB.size(), 2);
     for (int i = 0; i < 2; ++i)
@@ -171,16 +205,10 @@ TEST(ServerUnitPasswordB, ReadsThePasswordsOnlyWithTheKey) {
     const QString keyFile = args.value(4);
     const QString iniFolder = QFileInfo(GetDbIniPath()).absolutePath();
     ASSERT_NE(iniFolder + u'/', QFileInfo(keyFile).absolutePath() + u'/');
-    if (!keyFile.isEmpty()) {
-        QDir().mkpath(iniFolder);
-        ASSERT_TRUE(QFile::copy(keyFile, iniFolder + QStringLiteral("/plant-of-a.dbkey")));
-    }
-    RegisterOnlineUnitTypes();
     servertest::RecordingSink sink;
-    auto b = ServerDbObject(args.value(0).toInt(), args.value(1), &sink);
-    ASSERT_TRUE(b->Connect(nullptr, nullptr));
-    COnlineUnitList* list = b->GetOnlineUnitManager();
-    ASSERT_TRUE(list && list->LoadUnits());
+    std::unique_ptr<DB_MySql> b;
+    COnlineUnitList* list = LoadUnitList(args, keyFile, QStringLiteral("plant-of-a.dbkey"), sink, b);
+    ASSERT_NE(list, nullptr);
     const Passwords units = UnitsOf(*list);
     ASSERT_TRUE(units.ua && units.ctc);
     EXPECT_EQ(units.ua->User, QStringLiteral("anna"));
@@ -190,6 +218,19 @@ TEST(ServerUnitPasswordB, ReadsThePasswordsOnlyWithTheKey) {
         EXPECT_FALSE(units.ua->PasswordUnread.isEmpty());
         EXPECT_TRUE(units.ctc->GetTypeParams()->Password.isEmpty());
         EXPECT_TRUE(units.ctc->GetTypeParams()->IsPasswordOfAnotherKey());
+        // No login is tried with a password that could not be read: the log says why, once a unit.
+        SetRunningInCollector(true);
+        EXPECT_FALSE(units.ctc->Connect());
+        EXPECT_FALSE(units.ctc->Connect());
+        EXPECT_FALSE(units.ua->OpenSession());
+        EXPECT_EQ(units.ua->GetConnectStatus(), ua::status::BadUserAccessDenied);
+        QString message;
+        EXPECT_FALSE(units.ctc->AllDataOneValue(message, {}));
+        EXPECT_EQ(message, g_strOnline.Unit_PasswordOfOtherKey);
+        SetRunningInCollector(false);
+        const QString all = QStringList(sink.reports.begin(), sink.reports.end()).join(u'\n');
+        EXPECT_EQ(all.count(g_strOnline.Unit_PasswordOfOtherKey), 2) << all.toStdString();
+        EXPECT_FALSE(all.contains(QStringLiteral("Error while connecting"))) << all.toStdString();
         // The units dialog's OK with nothing changed.
         EXPECT_TRUE(list->SaveAll());
     } else {
@@ -211,4 +252,96 @@ TEST(ServerUnitPasswordB, ReadsThePasswordsOnlyWithTheKey) {
     EXPECT_EQ(QDir(iniFolder).entryList({QStringLiteral("*.dbkey")}).size(), keyFile.isEmpty() ? 0 : 1);
     list->DeleteAllUnits();
     b->CloseDatabase();
+}
+
+// Workstations F and D hold a copy of A's key file under names of their own. F saves the unit
+// list, which holds a password in the older clear form; D adds a unit with a password and saves
+// the cloud password for the first time. All of them go under A's key, and A reads them.
+TEST_F(ServerUnitPassword, ACopyOfTheKeyUnderAnyNameTakesNewAndConvertedPasswords) {
+    if (qEnvironmentVariableIsSet(kKeyCopyWorkstation))
+        GTEST_SKIP() << "this is a workstation with a copy of the key";
+    RegisterOnlineUnitTypes();
+    const QString uaUrl = QStringLiteral("opc.tcp://127.0.0.1:4840/");
+    SaveUnitsOfA(uaUrl, QStringLiteral("127.0.0.1:1"));
+    const QStringList stored = StoredUnits();
+    ASSERT_EQ(stored.size(), 2);
+    const QString keyOfA = DbSecretKeys::KeyIdOf(StoredPassword(stored[0]));
+    const QString keyFile = KeyFileOf(StoredPassword(stored[0]));
+    ASSERT_FALSE(keyFile.isEmpty());
+    // The CTC unit's password as an older version stored it: in clear.
+    Admin({QStringLiteral("UPDATE Tbl_OnlineUnits SET Params = REPLACE(Params, '%1', 'ctc-older')")
+               .arg(StoredPassword(stored[1]))});
+    ASSERT_EQ(StoredPassword(StoredUnits().value(1)), QStringLiteral("ctc-older"));
+
+    const auto runCopy = [&](const char* role, const char* copyName) {
+        const testsupport::ChildRun child = testsupport::RunTestProgram(
+            QStringLiteral("ServerUnitPasswordKeyCopy.*"),
+            {{QString::fromLatin1(kKeyCopyWorkstation),
+              QStringLiteral("%1 %2 %3 %4 %5")
+                  .arg(server->Port())
+                  .arg(dbName, QString::fromLatin1(role), keyFile, QString::fromLatin1(copyName))}},
+            90000);
+        ASSERT_TRUE(child.finished);
+        EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+        EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test")) << child.output.toStdString();
+    };
+    runCopy("convert", "from-workstation-a.dbkey");
+    runCopy("add", "copied-from-A.dbkey");
+
+    const QStringList after = StoredUnits();
+    ASSERT_EQ(after.size(), 3);
+    for (const QString& params : after)
+        EXPECT_EQ(DbSecretKeys::KeyIdOf(StoredPassword(params)), keyOfA) << params.toStdString();
+    auto a = NewObject();
+    ASSERT_TRUE(a->Connect(nullptr, nullptr)) << Reports();
+    COnlineUnitList* list = a->GetOnlineUnitManager();
+    ASSERT_TRUE(list && list->LoadUnits());
+    auto* ua = dynamic_cast<COPCUA_Unit*>(list->FindUnit(kUaGuid));
+    auto* ua2 = dynamic_cast<COPCUA_Unit*>(list->FindUnit(kUaGuid2));
+    auto* ctc = dynamic_cast<CCTC_Unit*>(list->FindUnit(kCtcGuid));
+    ASSERT_TRUE(ua && ua2 && ctc);
+    EXPECT_EQ(ua->Password, QStringLiteral("ua-s3cret"));
+    EXPECT_EQ(ctc->GetTypeParams()->Password, QStringLiteral("ctc-older"));
+    EXPECT_EQ(ua2->Password, QStringLiteral("d-s3cret"));
+    XmlCloud* cloud = a->GetDbInfoParams()->Cloud;
+    EXPECT_EQ(DbSecretKeys::KeyIdOf(Column(QStringLiteral("SELECT XmlInfo FROM Tbl_Info"))
+                                        .value(0)
+                                        .section(QStringLiteral("<Pwd>"), 1, 1)),
+              keyOfA);
+    EXPECT_EQ(cloud->Pwd, QStringLiteral("cloud-s3cret"));
+    list->DeleteAllUnits();
+    a->CloseDatabase();
+}
+
+// A workstation with a copy of A's key under a name of its own, in a child process.
+TEST(ServerUnitPasswordKeyCopy, WritesUnderTheCopiedKey) {
+    if (!qEnvironmentVariableIsSet(kKeyCopyWorkstation))
+        GTEST_SKIP() << "runs in the process of a workstation with a copy of the key";
+    const QStringList args = QString::fromLocal8Bit(qgetenv(kKeyCopyWorkstation)).split(u' ');
+    const QString role = args.value(2);
+    const QString iniFolder = QFileInfo(GetDbIniPath()).absolutePath();
+    servertest::RecordingSink sink;
+    std::unique_ptr<DB_MySql> db;
+    COnlineUnitList* list = LoadUnitList(args, args.value(3), args.value(4), sink, db);
+    ASSERT_NE(list, nullptr);
+    const Passwords units = UnitsOf(*list);
+    ASSERT_TRUE(units.ua && units.ctc);
+    EXPECT_EQ(units.ua->Password, QStringLiteral("ua-s3cret"));
+    if (role == u"convert") {
+        EXPECT_EQ(units.ctc->GetTypeParams()->Password, QStringLiteral("ctc-older"));
+    } else {
+        ASSERT_TRUE(list->AddOrUpdateUnit(kUaGuid2, QStringLiteral("UA press"), OnlineUnitType::GenericOpcUa,
+                                          QStringLiteral("opc.tcp://127.0.0.1:4841/"), 1, 1, QString(), 0,
+                                          UaLogin(QStringLiteral("dora"), QStringLiteral("d-s3cret"))));
+        XmlDbInfoParams* info = db->GetDbInfoParams();
+        ASSERT_TRUE(db->IsInfoParamsRead());
+        ASSERT_TRUE(info->Cloud->Pwd.isEmpty());
+        info->Cloud->Pwd = QStringLiteral("cloud-s3cret");
+        EXPECT_EQ(db->SaveDbInfoParams(info), 1);
+    }
+    EXPECT_TRUE(list->SaveAll());
+    // No key of its own was made: the copy is the only key file here.
+    EXPECT_EQ(QDir(iniFolder).entryList({QStringLiteral("*.dbkey")}), QStringList{args.value(4)});
+    list->DeleteAllUnits();
+    db->CloseDatabase();
 }

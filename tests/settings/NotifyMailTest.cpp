@@ -320,6 +320,35 @@ TEST_F(NotifyMail, LineBreaksInHeaderTextsAddNoHeader) {
     }
 }
 
+// A recipient text with a line end would name the address after it as a recipient of its own
+// (the envelope takes the bracketed address): it is refused, and nothing goes to the server.
+TEST_F(NotifyMail, ARecipientWithALineBreakIsRefusedAndNothingIsSent) {
+    const std::vector<std::pair<const char*, QString>> cases = {
+        {"LF", QStringLiteral("ops@example.org\nRCPT TO:<victim6@example.org>")},
+        {"CR LF", QStringLiteral("ops@example.org\r\nRCPT TO:<victim6@example.org>")},
+        {"CR", QStringLiteral("ops@example.org\rRCPT TO:<victim6@example.org>")},
+        {"the second of two", QStringLiteral("ops@example.org;Plant\n<victim6@example.org>")},
+    };
+    for (const auto& [what, recipients] : cases) {
+        SCOPED_TRACE(what);
+        QFile::remove(GetLogFilePath());
+        CNotifyMail mail(recipients, QStringLiteral("s@x.org"), {}, QStringLiteral("S"), QStringLiteral("B"),
+                         false);
+        EXPECT_FALSE(mail.Send(server.url(), {}, {}, 0));
+        EXPECT_EQ(mail.m_lastResult, int(CURLE_BAD_FUNCTION_ARGUMENT));
+        EXPECT_NE(mail.m_lastError.find("holds a line break"), std::string::npos) << mail.m_lastError;
+        EXPECT_EQ(mail.m_lastError.find('\n'), std::string::npos);
+        EXPECT_TRUE(LogText().contains(QString::fromStdString(mail.m_lastError))) << LogText().toStdString();
+        EXPECT_TRUE(server.Mails().empty());
+    }
+    // The same recipients without the line end go out.
+    CNotifyMail mail(QStringLiteral("ops@example.org"), QStringLiteral("s@x.org"), {}, QStringLiteral("S"),
+                     QStringLiteral("B"), false);
+    ASSERT_TRUE(mail.Send(server.url(), {}, {}, 0)) << mail.m_lastError;
+    ASSERT_EQ(server.Mails().size(), 1u);
+    EXPECT_EQ(server.Mails().back().rcpt, QStringList{QStringLiteral("<ops@example.org>")});
+}
+
 TEST_F(NotifyMail, MailsOfOneMillisecondHaveTheirOwnMessageIds) {
     QSet<QByteArray> ids;
     for (int i = 0; i < 1000; ++i) {
