@@ -249,21 +249,7 @@ TEST_F(TreeSensorsPageTest, TheThreeAxisPageOfTwoPointsWithDifferentSensors) {
             SavePicture(&dlg, QStringLiteral("sensor-grid-3d"), true);
             const QImage picture = grid->viewport()->grab().toImage();
             // Text in the list cell and in its repeat; nothing in the spare column beside them.
-            auto inkIn = [&](const char* name) {
-                int r = 0, c = 0;
-                Locate(grid, QString::fromLatin1(name), r, c);
-                platform::ui::RECT rect;
-                GetSubItemRectFromHeader(grid, r, c, rect);
-                // Ink: pixels well darker than the cell's right end, which no text reaches.
-                const int paper =
-                    picture.pixelColor(rect.right - 3, (rect.top + rect.bottom) / 2).lightness();
-                int dark = 0;
-                for (int y = rect.top + 1; y < rect.bottom - 1; ++y)
-                    for (int x = rect.left + 2; x < rect.right - 2; ++x)
-                        if (picture.pixelColor(x, y).lightness() < paper - 25)
-                            ++dark;
-                return dark;
-            };
+            auto inkIn = [&](const char* name) { return InkIn(grid, picture, QString::fromLatin1(name)); };
             EXPECT_GT(inkIn("SLIST_COMBO_1"), 20);
             EXPECT_GT(inkIn("SLIST_STAT_2"), 20);
             EXPECT_EQ(inkIn("SLIST_INHER_STAT"), 0);
@@ -282,7 +268,7 @@ TEST_F(TreeSensorsPageTest, TheSensorCellsShowLongSensorNamesWhole) {
     };
     const Case cases[] = {
         {"P1", 1, 1, "Proximity probe X 7.87 V/mm"},
-        {"P2", 2, 1, "Velocity sensor 4 mV/(mm/s)"},
+        {"P2", 2, 2, "Velocity sensor 4 mV/(mm/s)"},
         {"P3", 3, 4, "Accelerometer 100 mV/g"},
     };
     for (const Case& c : cases) {
