@@ -177,13 +177,15 @@ void TreeSensorsG3Dlg::ApplySelection(int32_t selection, int first, int last, bo
         SetCellState(serial, c == Choice::Library ? Cell::ReadOnly : FreeState(c));
     }
     for (int axis = first; axis <= last; ++axis) {
+        // A sensor an axis' own list chose measures that axis alone: its first axis' values.
+        const int libraryAxis = m_bAxisSensors ? 1 : axis;
         if (auto* item = FindAxisItem<CComboDblTextProperty>("SSENSIT_EDIT_", axis)) {
             double value = 0;
             if (TakesCommon(c)) {
                 GetCommonSensitivity(axis - 1, value);
                 item->TrySetValue(value);
             } else if (c == Choice::Library) {
-                if (!GetLibrarySensorSensitivity(selection, axis, value))
+                if (!GetLibrarySensorSensitivity(selection, libraryAxis, value))
                     value = 100.0;
                 item->TrySetValue(value);
             }
@@ -195,7 +197,7 @@ void TreeSensorsG3Dlg::ApplySelection(int32_t selection, int first, int last, bo
                 GetCommonOffset(axis - 1, value);
                 item->TrySetValue(value);
             } else if (c == Choice::Library) {
-                if (!GetLibrarySensorOffset(selection, axis, value))
+                if (!GetLibrarySensorOffset(selection, libraryAxis, value))
                     value = 100.0;
                 item->TrySetValue(value);
             }

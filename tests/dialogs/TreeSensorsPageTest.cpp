@@ -173,6 +173,33 @@ TEST_F(TreeSensorsPageTest, TheStartingSelectionFollowsThePointsSensors) {
     }
 }
 
+// Axes with different sensors of their own get one list an axis, offering the wired one-axis
+// sensors; an axis without one shows none; OK without a change stores each axis as it was.
+TEST_F(TreeSensorsPageTest, AxesWithDifferentSensorsGetOneListAnAxis) {
+    GiveSensor(B("P3"), 4, 1, Lib(12));
+    GiveSensor(B("P3"), 5, 1, Lib(1));
+    RunPage({B("P3")}, 3, [&](TreeSensorsG3Dlg& page, CTreeDlg&) {
+        CPropertyGridMultiColCtrl* grid = page.GetGrid();
+        EXPECT_TRUE(page.HasAxisSensors());
+        EXPECT_EQ(TextOfData(grid, QStringLiteral("SLIST_COMBO_1")), "S12");
+        EXPECT_EQ(TextOfData(grid, QStringLiteral("SLIST_COMBO_2")), "S1");
+        EXPECT_EQ(TextOfData(grid, QStringLiteral("SLIST_COMBO_3")), "< None >");
+        EXPECT_FALSE(FlagsOf(grid, QStringLiteral("SLIST_STAT_2")).exists);
+        EXPECT_EQ(TreeSensorsPageOptionTexts(grid, QStringLiteral("SLIST_COMBO_2")),
+                  QStringList({"< None >", "< User >", "S1", "S12"}));
+        EXPECT_EQ(TreeSensorsPageOptionTexts(grid, QStringLiteral("SLIST_COMBO_3")),
+                  QStringList({"< None >", "< User >", "S12"}));
+        // The sensor of one axis gives it its first axis' sensitivity.
+        EXPECT_EQ(ItemOf<CComboDblTextProperty>(grid, QStringLiteral("SSENSIT_EDIT_2"))->m_value, 10.0);
+        EXPECT_EQ(FlagsOf(grid, QStringLiteral("SANGL_COMBO_1")), kActive);
+        EXPECT_FALSE(FlagsOf(grid, QStringLiteral("SANGL_COMBO_3")).shown);
+    });
+    EXPECT_EQ(Stored("P3", 4).SensorId, Lib(12));
+    EXPECT_EQ(Stored("P3", 5).SensorId, Lib(1));
+    EXPECT_EQ(Stored("P3", 5).Sensor.K, 10.0);
+    EXPECT_EQ(Stored("P3", 6).SensorId, 0);
+}
+
 TEST_F(TreeSensorsPageTest, UserSensorsThatDifferOfferVariousButStartOnUser) {
     CBranch* twin = Add(B("Fan"), BRANCH_POINT_3D, "P3b");
     GiveSensor(B("P3"), 4, 3, -1, 50.0);
