@@ -139,6 +139,10 @@ void TreeSensorsG3Dlg::ShowInheritedSource() {
 // --- A sensor choice applied ---
 
 void TreeSensorsG3Dlg::ApplySensorSelection(int32_t selection) {
+    ApplySelection(selection, 1, m_Dimension, true);
+}
+
+void TreeSensorsG3Dlg::ApplySelection(int32_t selection, int first, int last, bool pointRows) {
     if (!m_pGrid)
         return;
     const Choice c = ChoiceOf(selection);
@@ -147,7 +151,7 @@ void TreeSensorsG3Dlg::ApplySensorSelection(int32_t selection) {
         ShowInheritedSource();
 
     // Type.
-    if (auto* type = FindItem<CComboTextDataProperty>(QStringLiteral("TYPE_COMBO_1"))) {
+    if (auto* type = pointRows ? FindItem<CComboTextDataProperty>(QStringLiteral("TYPE_COMBO_1")) : nullptr) {
         int32_t value = 0;
         if (c == Choice::Various)
             type->SelectValue(SENSOR_TYPE_VARIOUS);
@@ -159,7 +163,8 @@ void TreeSensorsG3Dlg::ApplySensorSelection(int32_t selection) {
         SetCellState(type, SettingState(c, true));
     }
     // Wireless serial number.
-    if (auto* serial = FindItem<CComboUIntTextProperty>(QStringLiteral("WLID_COMBO_1"))) {
+    if (auto* serial =
+            pointRows ? FindItem<CComboUIntTextProperty>(QStringLiteral("WLID_COMBO_1")) : nullptr) {
         int32_t common = 0;
         if (TakesCommon(c)) {
             GetCommonWirelessId(common);
@@ -171,14 +176,16 @@ void TreeSensorsG3Dlg::ApplySensorSelection(int32_t selection) {
         }
         SetCellState(serial, c == Choice::Library ? Cell::ReadOnly : FreeState(c));
     }
-    for (int axis = 1; axis <= m_Dimension; ++axis) {
+    for (int axis = first; axis <= last; ++axis) {
+        // A sensor an axis' own list chose measures that axis alone: its first axis' values.
+        const int libraryAxis = m_bAxisSensors ? 1 : axis;
         if (auto* item = FindAxisItem<CComboDblTextProperty>("SSENSIT_EDIT_", axis)) {
             double value = 0;
             if (TakesCommon(c)) {
                 GetCommonSensitivity(axis - 1, value);
                 item->TrySetValue(value);
             } else if (c == Choice::Library) {
-                if (!GetLibrarySensorSensitivity(selection, axis, value))
+                if (!GetLibrarySensorSensitivity(selection, libraryAxis, value))
                     value = 100.0;
                 item->TrySetValue(value);
             }
@@ -190,7 +197,7 @@ void TreeSensorsG3Dlg::ApplySensorSelection(int32_t selection) {
                 GetCommonOffset(axis - 1, value);
                 item->TrySetValue(value);
             } else if (c == Choice::Library) {
-                if (!GetLibrarySensorOffset(selection, axis, value))
+                if (!GetLibrarySensorOffset(selection, libraryAxis, value))
                     value = 100.0;
                 item->TrySetValue(value);
             }
@@ -206,7 +213,7 @@ void TreeSensorsG3Dlg::ApplySensorSelection(int32_t selection) {
             SetCellState(item, SettingState(c, false));
         }
     }
-    if (auto* icp = FindItem<CComboTextDataProperty>(QStringLiteral("SICP_COMBO_1"))) {
+    if (auto* icp = pointRows ? FindItem<CComboTextDataProperty>(QStringLiteral("SICP_COMBO_1")) : nullptr) {
         int32_t value = 0;
         if (TakesCommon(c)) {
             GetCommonIcp(value);
@@ -215,7 +222,7 @@ void TreeSensorsG3Dlg::ApplySensorSelection(int32_t selection) {
             icp->SelectValue(library && library->Powering == 1 ? 1 : 0);
         SetCellState(icp, SettingState(c, false));
     }
-    for (int axis = 1; axis <= m_Dimension; ++axis) {
+    for (int axis = first; axis <= last; ++axis) {
         if (auto* item = FindAxisItem<CComboIntTextProperty>("SANGL_COMBO_", axis)) {
             int32_t value = 0;
             if (TakesCommon(c)) {
@@ -225,7 +232,7 @@ void TreeSensorsG3Dlg::ApplySensorSelection(int32_t selection) {
             SetCellState(item, SettingState(c, false));
         }
     }
-    for (int axis = 1; axis <= m_Dimension; ++axis) {
+    for (int axis = first; axis <= last; ++axis) {
         if (auto* item = FindAxisItem<CComboTextProperty>("SDIRECT_COMBO_", axis)) {
             QString text;
             if (TakesCommon(c)) {
@@ -238,7 +245,7 @@ void TreeSensorsG3Dlg::ApplySensorSelection(int32_t selection) {
             SetCellState(item, SettingState(c, false));
         }
     }
-    for (int axis = 1; axis <= m_Dimension; ++axis) {
+    for (int axis = first; axis <= last; ++axis) {
         if (auto* item = FindAxisItem<CComboTextDataProperty>("SDIRECT_EX_COMBO_", axis)) {
             int32_t value = 0;
             if (TakesCommon(c)) {
@@ -261,7 +268,7 @@ void TreeSensorsG3Dlg::ApplySensorSelection(int32_t selection) {
         out = first;
         return true;
     };
-    for (int axis = 1; axis <= m_Dimension; ++axis) {
+    for (int axis = first; axis <= last; ++axis) {
         if (auto* item = FindAxisItem<CComboTextDataProperty>("SCHAN_COMBO_", axis)) {
             if (TakesCommon(c)) {
                 int32_t channel = 0;
@@ -276,7 +283,8 @@ void TreeSensorsG3Dlg::ApplySensorSelection(int32_t selection) {
             SetCellState(item, FreeState(c));
         }
     }
-    if (auto* use = FindItem<CComboIntTextProperty>(QStringLiteral("SONLENBL_COMBO_1"))) {
+    if (auto* use =
+            pointRows ? FindItem<CComboIntTextProperty>(QStringLiteral("SONLENBL_COMBO_1")) : nullptr) {
         if (TakesCommon(c)) {
             int32_t flag = -1;
             if (!m_Points.empty()) {
@@ -291,7 +299,8 @@ void TreeSensorsG3Dlg::ApplySensorSelection(int32_t selection) {
         }
         SetCellState(use, FreeState(c));
     }
-    if (auto* unit = FindItem<CComboNameTextProperty>(QStringLiteral("SONLINSTR_COMBO_1"))) {
+    if (auto* unit =
+            pointRows ? FindItem<CComboNameTextProperty>(QStringLiteral("SONLINSTR_COMBO_1")) : nullptr) {
         if (TakesCommon(c)) {
             QString key;
             GetCommonOnlineUnit(key);
@@ -299,7 +308,8 @@ void TreeSensorsG3Dlg::ApplySensorSelection(int32_t selection) {
         }
         SetCellState(unit, FreeState(c));
     }
-    if (auto* input = FindItem<CComboTextDataProperty>(QStringLiteral("SINPUT_COMBO_1"))) {
+    if (auto* input =
+            pointRows ? FindItem<CComboTextDataProperty>(QStringLiteral("SINPUT_COMBO_1")) : nullptr) {
         int32_t value = 0;
         if (TakesCommon(c)) {
             GetCommonInput(value);
@@ -308,7 +318,8 @@ void TreeSensorsG3Dlg::ApplySensorSelection(int32_t selection) {
             input->SelectValue(library ? library->Input : 0);
         SetCellState(input, SettingState(c, false));
     }
-    if (auto* settling = FindItem<CComboIntTextProperty>(QStringLiteral("SETTLNG_EDIT_1"))) {
+    if (auto* settling =
+            pointRows ? FindItem<CComboIntTextProperty>(QStringLiteral("SETTLNG_EDIT_1")) : nullptr) {
         int32_t value = 0;
         if (TakesCommon(c)) {
             GetCommonSettling(value);
@@ -325,34 +336,48 @@ void TreeSensorsG3Dlg::ApplySensorSelection(int32_t selection) {
 
     UpdateUnitLabels();
     m_pGrid->UpdateRowsEnabled();
-    UpdateRowEnabling(selection);
+    UpdateRowEnabling(GetRowSensorSelection(selection));
     m_pGrid->viewport()->update();
 }
 
 // --- Edits ---
 
-void TreeSensorsG3Dlg::SwitchToUserSensor() {
-    auto* list = FindItem<CComboTextDataProperty>(QStringLiteral("SLIST_COMBO_1"));
-    if (!list || list->GetValue() == SENSOR_LIST_USER)
+void TreeSensorsG3Dlg::SwitchToUserSensor(int axis) {
+    // Without axis sensors the one list stands for every axis.
+    const int first = !m_bAxisSensors ? 1 : axis >= 1 && axis <= m_Dimension ? axis : 1;
+    const int last = !m_bAxisSensors ? 1 : axis >= 1 && axis <= m_Dimension ? axis : m_Dimension;
+    bool switched = false;
+    for (int n = first; n <= last; ++n) {
+        auto* list = FindAxisItem<CComboTextDataProperty>("SLIST_COMBO_", n);
+        if (!list || list->GetValue() == SENSOR_LIST_USER)
+            continue;
+        list->SelectValue(SENSOR_LIST_USER);
+        list->UpdateInGrid();
+        switched = true;
+    }
+    if (!switched)
         return;
-    list->SelectValue(SENSOR_LIST_USER);
-    list->UpdateInGrid();
     MirrorPointRow("SLIST", g_strTreeSensorsDlg.SensorUser, true);
     UpdateUnitLabels();
 }
 
-void TreeSensorsG3Dlg::OnSensorListChanged(IPropertyItem* item) {
+void TreeSensorsG3Dlg::OnSensorListChanged(IPropertyItem* item, int axis) {
     auto* list = dynamic_cast<CComboTextDataProperty*>(item);
     if (!list)
         return;
     MirrorPointRow("SLIST", list->GetValueText(), true);
     UpdateUnitLabels();
-    if (m_bInitialised)
+    if (!m_bInitialised)
+        return;
+    // An axis' own list sets only that axis' cells; the first one also the one-value rows.
+    if (m_bAxisSensors && axis >= 1 && axis <= m_Dimension)
+        ApplySelection(list->GetValue(), axis, axis, axis == 1);
+    else
         ApplySensorSelection(list->GetValue());
 }
 
-void TreeSensorsG3Dlg::OnUnitChanged(IPropertyItem*) {
-    SwitchToUserSensor();
+void TreeSensorsG3Dlg::OnUnitChanged(int axis) {
+    SwitchToUserSensor(axis);
     UpdateUnitLabels();
 }
 
@@ -425,21 +450,32 @@ bool TreeSensorsG3Dlg::SaveSensors(const std::vector<CBranch*>& items, ChannelSe
     if (!matches || !GetSensorListValue(selection))
         return false;
     ChannelSensorRec* records[] = {r1, r2, r3};
-    const bool own = selection != SENSOR_LIST_INHERITED && selection != SENSOR_LIST_VARIOUS;
+    // Each record follows its axis' choice: on a page with axis sensors each probe has its own.
+    int32_t choices[3] = {selection, selection, selection};
+    for (int axis = 1; axis <= 3; ++axis)
+        if (records[axis - 1] && !GetAxisSensorListValue(axis, choices[axis - 1]))
+            return false;
+    auto ownAt = [&](int axis) {
+        const int32_t c = choices[axis - 1];
+        return records[axis - 1] && c != SENSOR_LIST_INHERITED && c != SENSOR_LIST_VARIOUS;
+    };
+    const bool own = ownAt(1) || ownAt(2) || ownAt(3);
     auto forEach = [&](const auto& write) {
-        for (ChannelSensorRec* r : records)
-            if (r)
-                write(*r);
+        for (int axis = 1; axis <= 3; ++axis)
+            if (ownAt(axis))
+                write(*records[axis - 1]);
     };
 
     if (own) {
-        const int32_t id = selection == SENSOR_VALUE_NONE  ? 0
-                           : selection == SENSOR_LIST_USER ? -1
-                                                           : selection;
-        forEach([&](ChannelSensorRec& r) { r.SensorId = id; });
+        for (int axis = 1; axis <= 3; ++axis) {
+            if (!ownAt(axis))
+                continue;
+            const int32_t c = choices[axis - 1];
+            records[axis - 1]->SensorId = c == SENSOR_VALUE_NONE ? 0 : c == SENSOR_LIST_USER ? -1 : c;
+        }
         for (int axis = 1; axis <= 3; ++axis) {
             ChannelSensorRec* r = records[axis - 1];
-            if (!r)
+            if (!ownAt(axis))
                 continue;
             double number = 0;
             if (GetSensitivityValue(axis, number))
@@ -459,7 +495,7 @@ bool TreeSensorsG3Dlg::SaveSensors(const std::vector<CBranch*>& items, ChannelSe
             });
         for (int axis = 1; axis <= 3; ++axis) {
             int32_t wirelessAxis = 0;
-            if (records[axis - 1] && GetWirelessAxisValue(axis, wirelessAxis))
+            if (ownAt(axis) && GetWirelessAxisValue(axis, wirelessAxis))
                 SetSensorWirelessAxis(records[axis - 1]->Sensor, axis - 1, uint32_t(wirelessAxis));
         }
         if (auto* serial = FindItem<CComboUIntTextProperty>(QStringLiteral("WLID_COMBO_1"));
@@ -470,7 +506,7 @@ bool TreeSensorsG3Dlg::SaveSensors(const std::vector<CBranch*>& items, ChannelSe
             forEach([&](ChannelSensorRec& r) { r.Sensor.Powering = icp; });
         for (int axis = 1; axis <= 3; ++axis) {
             ChannelSensorRec* r = records[axis - 1];
-            if (!r)
+            if (!ownAt(axis))
                 continue;
             double angle = 0;
             if (GetAngleValue(axis, angle))

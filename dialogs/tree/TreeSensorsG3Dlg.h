@@ -57,6 +57,7 @@ enum SensorGridRow : int32_t {
 
 // One axis of one edited point, as the page shows it.
 struct AxisSensorSettings {
+    int32_t sensorId = 0; // the axis' own stored sensor: 0 none, -1 user-defined
     int32_t sensorType = 0;
     double sensitivity = 100.0;
     double offset = 0.0; // DBL_MAX: not set
@@ -127,9 +128,14 @@ public:
     const std::vector<CBranch*>& GetItems() const { return m_Items; }
     // Fills the point list from the edited items; points that cannot be read are left out.
     void LoadPoints();
-    // The starting selection of the sensor list.
+    // The starting selection of the sensor list; with an axis 0..2, of that axis' list.
     int32_t GetStartingSensorSelection() const;
+    int32_t GetStartingSensorSelection(int axis) const;
     bool HasMixedSensorPresence() const;
+    // True when a loaded point's axes carry different sensors of their own (two probes).
+    bool AxesCarryDifferentSensors() const;
+    // True when the sensor row holds a list on every axis instead of one mirrored list.
+    bool HasAxisSensors() const { return m_bAxisSensors; }
 
     // Common values of the point list (axis 0..2): true when all agree.
     bool GetCommonAngle(int axis, int32_t& out) const;
@@ -175,6 +181,8 @@ public:
 
     // Cell read-back (axis 1..3): false when the cell is missing or on its various marker.
     bool GetSensorListValue(int32_t& out) const;
+    // The sensor choice of axis 1..3: its own list on a page with axis sensors, else the one list.
+    bool GetAxisSensorListValue(int axis, int32_t& out) const;
     bool GetSensorTypeValue(int32_t& out) const;
     bool GetSensitivityValue(int axis, double& out) const;
     bool GetOffsetValue(int axis, double& out) const;
@@ -205,7 +213,8 @@ public:
     bool SaveSensors(const std::vector<CBranch*>& items, ChannelSensorRec* r1, ChannelSensorRec* r2,
                      ChannelSensorRec* r3);
     void ApplySensorSelection(int32_t value);
-    void SwitchToUserSensor();
+    // Axis 0: every axis' list (the one list without axis sensors); 1..3 that axis' list.
+    void SwitchToUserSensor(int axis = 0);
     void UpdateUnitLabels();
 
 protected:
@@ -221,11 +230,17 @@ private:
 
     // --- Page building, edits and saving (the page's own block) ---
     void BuildRows(int32_t selection);
+    // The sensor list's options: axis 0 the point's list, 1..3 an axis' list of one-axis sensors.
+    std::vector<TextDataOption> SensorListOptions(int axis, int32_t selection) const;
+    // Sets the cells of axes first..last (and, with pointRows, the one-value rows) for a choice.
+    void ApplySelection(int32_t selection, int first, int last, bool pointRows);
+    // The choice the rows are enabled by: on a page with axis sensors the first axis' that has one.
+    int32_t GetRowSensorSelection(int32_t selection) const;
     // The axis columns widen to the longest sensor name the list offers, from the spare column.
     void FitAxisColumns();
     // The reactions to the cells that OnItemChanged hands on.
-    void OnSensorListChanged(IPropertyItem* item);
-    void OnUnitChanged(IPropertyItem* item);
+    void OnSensorListChanged(IPropertyItem* item, int axis);
+    void OnUnitChanged(int axis);
     void OnIcpChanged(IPropertyItem* item);
     void OnOnlineUnitChanged(IPropertyItem* item);
     void OnOnlineUseChanged(IPropertyItem* item);
@@ -248,6 +263,7 @@ private:
     I_Db* m_pDb;
     CTreeDlg* m_pParent;
     bool m_bInitialised = false;
+    bool m_bAxisSensors = false;
     CPropertyGridMultiColCtrl* m_pGrid = nullptr; // owned
     std::vector<SensorSettings> m_Library;
     std::vector<CBranch*> m_Items; // not owned

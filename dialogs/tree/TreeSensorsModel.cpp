@@ -180,8 +180,8 @@ bool PointSensorSettings::SameSettings(const PointSensorSettings& other) const {
     for (size_t i = 0; i < axes.size(); ++i) {
         const AxisSensorSettings& a = axes[i];
         const AxisSensorSettings& b = other.axes[i];
-        if (a.sensitivity != b.sensitivity || a.offset != b.offset || k220::UnitsDiffer(a.unit, b.unit) ||
-            a.angle != b.angle || a.channel != b.channel)
+        if (a.sensorId != b.sensorId || a.sensitivity != b.sensitivity || a.offset != b.offset ||
+            k220::UnitsDiffer(a.unit, b.unit) || a.angle != b.angle || a.channel != b.channel)
             return false;
     }
     return true;
@@ -205,7 +205,11 @@ bool LoadPointSensorSettings(CBranch* item, int dimension, PointSensorSettings& 
     out.item = item;
     out.axisCount = dimension;
     std::vector<ChannelSensorRec> used = own;
-    if (own.front().SensorId != 0) {
+    // Any axis with a sensor of its own makes the point's own records count: two probes may
+    // carry different sensors, and an axis without one then shows none.
+    const bool hasOwn =
+        std::any_of(own.begin(), own.end(), [](const ChannelSensorRec& r) { return r.SensorId != 0; });
+    if (hasOwn) {
         out.sensorId = own.front().SensorId;
         out.inheritedSensorId = -1;
     } else {
@@ -241,6 +245,7 @@ bool LoadPointSensorSettings(CBranch* item, int dimension, PointSensorSettings& 
     for (int n = 0; n < dimension; ++n) {
         const ChannelSensorRec& r = used[size_t(n)];
         AxisSensorSettings axis;
+        axis.sensorId = own[size_t(n)].SensorId;
         axis.sensorType = r.Sensor.Type;
         axis.sensitivity = r.Sensor.K;
         axis.offset = r.Sensor.Q;
@@ -313,11 +318,19 @@ void TreeSensorsG3Dlg::LoadPoints() {
 }
 
 int32_t TreeSensorsG3Dlg::GetStartingSensorSelection() const {
+    return GetStartingSensorSelection(-1);
+}
+
+int32_t TreeSensorsG3Dlg::GetStartingSensorSelection(int axis) const {
     if (m_Points.empty())
         return SENSOR_VALUE_NONE;
-    const int32_t first = m_Points.front().sensorId;
+    // Axis -1: the point's sensor, as its first record holds it.
+    auto idOf = [axis](const PointSensorSettings& p) {
+        return axis >= 0 && size_t(axis) < p.axes.size() ? p.axes[size_t(axis)].sensorId : p.sensorId;
+    };
+    const int32_t first = idOf(m_Points.front());
     for (const PointSensorSettings& p : m_Points)
-        if (p.sensorId != first)
+        if (idOf(p) != first)
             return SENSOR_LIST_VARIOUS;
     if (first == -1)
         return SENSOR_LIST_USER;
@@ -335,11 +348,23 @@ bool TreeSensorsG3Dlg::HasMixedSensorPresence() const {
         return false;
     size_t without = 0;
     for (const PointSensorSettings& p : m_Points) {
-        const bool has = p.sensorId != 0 || p.inheritedFrom;
+        const bool has = p.sensorId != 0 || p.inheritedFrom ||
+                         std::any_of(p.axes.begin(), p.axes.end(),
+                                     [](const AxisSensorSettings& a) { return a.sensorId != 0; });
         if (!has)
             ++without;
     }
     return without > 0 && without < m_Points.size();
+}
+
+bool TreeSensorsG3Dlg::AxesCarryDifferentSensors() const {
+    if (m_Dimension < 2)
+        return false;
+    return std::any_of(m_Points.begin(), m_Points.end(), [](const PointSensorSettings& p) {
+        return std::any_of(p.axes.begin(), p.axes.end(), [&](const AxisSensorSettings& a) {
+            return a.sensorId != p.axes.front().sensorId;
+        });
+    });
 }
 
 // --- Common values ---
@@ -693,6 +718,27 @@ bool TreeSensorsG3Dlg::GetSensorListValue(int32_t& out) const {
     return true;
 }
 
+bool TreeSensorsG3Dlg::GetAxisSensorListValue(int axis, int32_t& out) const {
+    if (axis < 1 || axis > m_Dimension)
+        return false;
+    auto* item = FindAxisItem<CComboTextDataProperty>("SLIST_COMBO_", m_bAxisSensors ? axis : 1);
+    if (!item)
+        return false;
+    out = item->GetValue();
+    return true;
+}
+
+int32_t TreeSensorsG3Dlg::GetRowSensorSelection(int32_t selection) const {
+    if (!m_bAxisSensors)
+        return selection;
+    for (int axis = 1; axis <= m_Dimension; ++axis) {
+        int32_t value = SENSOR_VALUE_NONE;
+        if (GetAxisSensorListValue(axis, value) && value != SENSOR_VALUE_NONE)
+            return value;
+    }
+    return SENSOR_VALUE_NONE;
+}
+
 bool TreeSensorsG3Dlg::GetSensorTypeValue(int32_t& out) const {
     auto* item = FindItem<CComboTextDataProperty>(QStringLiteral("TYPE_COMBO_1"));
     if (!item)
@@ -848,6 +894,7 @@ void TreeSensorsG3Dlg::UpdateOffsetRowEnabling() {
     int32_t input = 0;
     int32_t list = 0;
     if (GetInputValue(input) && GetSensorListValue(list)) {
+        list = GetRowSensorSelection(list);
         int32_t type = 0;
         const bool wired = !GetSensorTypeValue(type) || type == 0;
         SetRowEnabled(ROW_OFFSET, list != SENSOR_VALUE_NONE && (input == 0 || input == 2) && wired);
@@ -871,13 +918,16 @@ void TreeSensorsG3Dlg::OnItemChanged(IPropertyItem* item) {
         return std::any_of(names.begin(), names.end(),
                            [&](const char* n) { return name == QLatin1String(n); });
     };
-    if (is({"SLIST_COMBO_1"})) {
-        OnSensorListChanged(item);
+    // The axis of a per-axis cell, by the digit its name ends in.
+    const int axis = name.isEmpty() ? 0 : name.back().digitValue();
+    if (is({"SLIST_COMBO_1", "SLIST_COMBO_2", "SLIST_COMBO_3"})) {
+        OnSensorListChanged(item, axis);
     } else if (is({"SSENSIT_EDIT_1", "SSENSIT_EDIT_2", "SSENSIT_EDIT_3", "SOFFSET_COMBO_1", "SOFFSET_COMBO_2",
                    "SOFFSET_COMBO_3"})) {
-        SwitchToUserSensor();
+        // A probe's own settings make only that probe's sensor user-defined.
+        SwitchToUserSensor(axis);
     } else if (is({"SUNIT_COMBO_1", "SUNIT_COMBO_2", "SUNIT_COMBO_3"})) {
-        OnUnitChanged(item);
+        OnUnitChanged(axis);
     } else if (is({"SICP_COMBO_1"})) {
         OnIcpChanged(item);
     } else if (is({"SONLINSTR_COMBO_1"})) {

@@ -69,15 +69,26 @@ bool TreeSensorsG3Dlg::OnInitDialog() {
         m_pGrid = new CPropertyGridMultiColCtrl(rect, this, ColumnsOf(m_Dimension), 1);
         m_pGrid->SetRedraw(false);
         LoadPoints();
+        m_bAxisSensors = AxesCarryDifferentSensors();
         const int32_t selection = GetStartingSensorSelection();
         BuildRows(selection);
         FitAxisColumns();
         UpdateUnitLabels();
-        if (auto* list = FindItem<CComboTextDataProperty>(QStringLiteral("SLIST_COMBO_1"))) {
-            if (list->SelectValue(selection) < int(list->m_options.size()))
-                MirrorPointRow("SLIST", list->GetValueText(), true);
+        if (m_bAxisSensors) {
+            // Each probe's list starts on its own sensor and sets its own axis.
+            for (int axis = 1; axis <= m_Dimension; ++axis) {
+                const int32_t own = GetStartingSensorSelection(axis - 1);
+                if (auto* list = FindAxisItem<CComboTextDataProperty>("SLIST_COMBO_", axis))
+                    list->SelectValue(own);
+                ApplySelection(own, axis, axis, axis == 1);
+            }
+        } else {
+            if (auto* list = FindItem<CComboTextDataProperty>(QStringLiteral("SLIST_COMBO_1"))) {
+                if (list->SelectValue(selection) < int(list->m_options.size()))
+                    MirrorPointRow("SLIST", list->GetValueText(), true);
+            }
+            ApplySensorSelection(selection);
         }
-        ApplySensorSelection(selection);
         m_pGrid->SetRedraw(true);
         m_pGrid->viewport()->update();
     }
@@ -92,14 +103,15 @@ void TreeSensorsG3Dlg::OnCancel() {
 }
 
 void TreeSensorsG3Dlg::FitAxisColumns() {
-    auto* list = FindItem<CComboTextDataProperty>(QStringLiteral("SLIST_COMBO_1"));
-    if (!m_pGrid || !list)
+    if (!m_pGrid || !FindItem<CComboTextDataProperty>(QStringLiteral("SLIST_COMBO_1")))
         return;
     // The cells draw their text 4 pixels in from the left edge.
     const QFontMetrics metrics(m_pGrid->font());
     int widest = 0;
-    for (const TextDataOption& option : list->m_options)
-        widest = std::max(widest, metrics.horizontalAdvance(option.text) + 4 + 2);
+    for (int axis = 1; axis <= m_Dimension; ++axis)
+        if (auto* list = FindAxisItem<CComboTextDataProperty>("SLIST_COMBO_", axis))
+            for (const TextDataOption& option : list->m_options)
+                widest = std::max(widest, metrics.horizontalAdvance(option.text) + 4 + 2);
     // Every axis column takes the same part of the spare column's room.
     const int spare = m_Dimension + 1;
     int room = m_pGrid->GetColumnWidth(spare);
@@ -126,6 +138,34 @@ void TreeSensorsG3Dlg::AddMirrors(PropertyGridRow* row, const char* prefix, cons
             m_pGrid, QString::fromLatin1(prefix) + QStringLiteral("_STAT_%1").arg(axis), text, 0, 0));
 }
 
+std::vector<TextDataOption> TreeSensorsG3Dlg::SensorListOptions(int axis, int32_t selection) const {
+    std::vector<TextDataOption> options;
+    bool differ = false;
+    for (size_t i = 1; i < m_Points.size(); ++i)
+        if (!m_Points[i].SameSettings(m_Points[i - 1]))
+            differ = true;
+    if (m_Points.size() > 1 && differ)
+        options.push_back({GetSensorVariousText(), SENSOR_LIST_VARIOUS});
+    const CBranch* source = m_Points.empty() ? nullptr : m_Points.front().inheritedFrom;
+    bool inherited = source != nullptr;
+    for (const PointSensorSettings& p : m_Points)
+        inherited = inherited && p.inheritedFrom == source;
+    if (inherited)
+        options.push_back({g_strTreeSensorsDlg.Inherited, SENSOR_LIST_INHERITED});
+    else
+        options.push_back({g_strTreeSensorsDlg.SensorNone, SENSOR_VALUE_NONE});
+    options.push_back({g_strTreeSensorsDlg.SensorUser, SENSOR_LIST_USER});
+    for (const SensorSettings& s : m_Library) {
+        // An axis' own list offers the wired sensors of one axis.
+        const bool fits =
+            axis > 0 ? s.Type != 1 && s.Dimension == 0
+                     : (s.Type == 1 && m_Dimension != 2) || (s.Type != 1 && s.Dimension == m_Dimension - 1);
+        if (s.Id == selection || fits)
+            options.push_back({s.Name, s.Id});
+    }
+    return options;
+}
+
 void TreeSensorsG3Dlg::BuildRows(int32_t selection) {
     if (!m_pGrid)
         return;
@@ -150,36 +190,23 @@ void TreeSensorsG3Dlg::BuildRows(int32_t selection) {
     };
 
     if (db) {
-        // The sensor list.
-        std::vector<TextDataOption> options;
-        bool differ = false;
-        for (size_t i = 1; i < m_Points.size(); ++i)
-            if (!m_Points[i].SameSettings(m_Points[i - 1]))
-                differ = true;
-        if (m_Points.size() > 1 && differ)
-            options.push_back({GetSensorVariousText(), SENSOR_LIST_VARIOUS});
-        const CBranch* source = m_Points.empty() ? nullptr : m_Points.front().inheritedFrom;
-        bool inherited = source != nullptr;
-        for (const PointSensorSettings& p : m_Points)
-            inherited = inherited && p.inheritedFrom == source;
-        if (inherited)
-            options.push_back({g_strTreeSensorsDlg.Inherited, SENSOR_LIST_INHERITED});
-        else
-            options.push_back({g_strTreeSensorsDlg.SensorNone, SENSOR_VALUE_NONE});
-        options.push_back({g_strTreeSensorsDlg.SensorUser, SENSOR_LIST_USER});
-        for (const SensorSettings& s : m_Library) {
-            const bool offered = s.Id == selection || (s.Type == 1 && m_Dimension != 2) ||
-                                 (s.Type != 1 && s.Dimension == m_Dimension - 1);
-            if (offered)
-                options.push_back({s.Name, s.Id});
-        }
-        const QString first = options.front().text;
-        const int32_t value = options.front().data;
+        // The sensor list: one for the point, its text repeated on the other axes; where the
+        // axes carry different sensors (two probes) one list an axis.
         PropertyGridRow* row = newRow(ROW_SLIST, "ROW_SLIST");
         row->AddCell(label("sname", g_strTreeSensorsDlg.Sensor));
-        row->AddCell(new CComboTextDataProperty(m_pGrid, QStringLiteral("SLIST_COMBO_1"), std::move(options),
-                                                value, this));
-        AddMirrors(row, "SLIST", first);
+        const int lists = m_bAxisSensors ? m_Dimension : 1;
+        QString first;
+        for (int axis = 1; axis <= lists; ++axis) {
+            std::vector<TextDataOption> options =
+                m_bAxisSensors ? SensorListOptions(axis, GetStartingSensorSelection(axis - 1))
+                               : SensorListOptions(0, selection);
+            const int32_t value = options.front().data;
+            first = options.front().text;
+            row->AddCell(new CComboTextDataProperty(m_pGrid, AxisName("SLIST_COMBO_", axis),
+                                                    std::move(options), value, this));
+        }
+        if (!m_bAxisSensors)
+            AddMirrors(row, "SLIST", first);
         auto* inher = new CStaticProperty(m_pGrid, QStringLiteral("SLIST_INHER_STAT"), QString(), 0, 0);
         inher->SetActive(1);
         inher->SetEnabled(0);

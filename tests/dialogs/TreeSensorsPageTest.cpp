@@ -173,6 +173,33 @@ TEST_F(TreeSensorsPageTest, TheStartingSelectionFollowsThePointsSensors) {
     }
 }
 
+// Axes with different sensors of their own get one list an axis, offering the wired one-axis
+// sensors; an axis without one shows none; OK without a change stores each axis as it was.
+TEST_F(TreeSensorsPageTest, AxesWithDifferentSensorsGetOneListAnAxis) {
+    GiveSensor(B("P3"), 4, 1, Lib(12));
+    GiveSensor(B("P3"), 5, 1, Lib(1));
+    RunPage({B("P3")}, 3, [&](TreeSensorsG3Dlg& page, CTreeDlg&) {
+        CPropertyGridMultiColCtrl* grid = page.GetGrid();
+        EXPECT_TRUE(page.HasAxisSensors());
+        EXPECT_EQ(TextOfData(grid, QStringLiteral("SLIST_COMBO_1")), "S12");
+        EXPECT_EQ(TextOfData(grid, QStringLiteral("SLIST_COMBO_2")), "S1");
+        EXPECT_EQ(TextOfData(grid, QStringLiteral("SLIST_COMBO_3")), "< None >");
+        EXPECT_FALSE(FlagsOf(grid, QStringLiteral("SLIST_STAT_2")).exists);
+        EXPECT_EQ(TreeSensorsPageOptionTexts(grid, QStringLiteral("SLIST_COMBO_2")),
+                  QStringList({"< None >", "< User >", "S1", "S12"}));
+        EXPECT_EQ(TreeSensorsPageOptionTexts(grid, QStringLiteral("SLIST_COMBO_3")),
+                  QStringList({"< None >", "< User >", "S12"}));
+        // The sensor of one axis gives it its first axis' sensitivity.
+        EXPECT_EQ(ItemOf<CComboDblTextProperty>(grid, QStringLiteral("SSENSIT_EDIT_2"))->m_value, 10.0);
+        EXPECT_EQ(FlagsOf(grid, QStringLiteral("SANGL_COMBO_1")), kActive);
+        EXPECT_FALSE(FlagsOf(grid, QStringLiteral("SANGL_COMBO_3")).shown);
+    });
+    EXPECT_EQ(Stored("P3", 4).SensorId, Lib(12));
+    EXPECT_EQ(Stored("P3", 5).SensorId, Lib(1));
+    EXPECT_EQ(Stored("P3", 5).Sensor.K, 10.0);
+    EXPECT_EQ(Stored("P3", 6).SensorId, 0);
+}
+
 TEST_F(TreeSensorsPageTest, UserSensorsThatDifferOfferVariousButStartOnUser) {
     CBranch* twin = Add(B("Fan"), BRANCH_POINT_3D, "P3b");
     GiveSensor(B("P3"), 4, 3, -1, 50.0);
@@ -249,21 +276,7 @@ TEST_F(TreeSensorsPageTest, TheThreeAxisPageOfTwoPointsWithDifferentSensors) {
             SavePicture(&dlg, QStringLiteral("sensor-grid-3d"), true);
             const QImage picture = grid->viewport()->grab().toImage();
             // Text in the list cell and in its repeat; nothing in the spare column beside them.
-            auto inkIn = [&](const char* name) {
-                int r = 0, c = 0;
-                Locate(grid, QString::fromLatin1(name), r, c);
-                platform::ui::RECT rect;
-                GetSubItemRectFromHeader(grid, r, c, rect);
-                // Ink: pixels well darker than the cell's right end, which no text reaches.
-                const int paper =
-                    picture.pixelColor(rect.right - 3, (rect.top + rect.bottom) / 2).lightness();
-                int dark = 0;
-                for (int y = rect.top + 1; y < rect.bottom - 1; ++y)
-                    for (int x = rect.left + 2; x < rect.right - 2; ++x)
-                        if (picture.pixelColor(x, y).lightness() < paper - 25)
-                            ++dark;
-                return dark;
-            };
+            auto inkIn = [&](const char* name) { return InkIn(grid, picture, QString::fromLatin1(name)); };
             EXPECT_GT(inkIn("SLIST_COMBO_1"), 20);
             EXPECT_GT(inkIn("SLIST_STAT_2"), 20);
             EXPECT_EQ(inkIn("SLIST_INHER_STAT"), 0);
@@ -282,7 +295,7 @@ TEST_F(TreeSensorsPageTest, TheSensorCellsShowLongSensorNamesWhole) {
     };
     const Case cases[] = {
         {"P1", 1, 1, "Proximity probe X 7.87 V/mm"},
-        {"P2", 2, 1, "Velocity sensor 4 mV/(mm/s)"},
+        {"P2", 2, 2, "Velocity sensor 4 mV/(mm/s)"},
         {"P3", 3, 4, "Accelerometer 100 mV/g"},
     };
     for (const Case& c : cases) {

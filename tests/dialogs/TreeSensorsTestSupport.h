@@ -100,6 +100,23 @@ inline bool Choose(CPropertyGridMultiColCtrl* grid, const QString& name, const Q
     return true;
 }
 
+// Ink in the named cell of the grid's picture: pixels well darker than the cell's right end,
+// which no text reaches.
+inline int InkIn(CPropertyGridMultiColCtrl* grid, const QImage& picture, const QString& name) {
+    int r = 0, c = 0;
+    if (!Locate(grid, name, r, c))
+        return 0;
+    platform::ui::RECT rect;
+    GetSubItemRectFromHeader(grid, r, c, rect);
+    const int paper = picture.pixelColor(rect.right - 3, (rect.top + rect.bottom) / 2).lightness();
+    int dark = 0;
+    for (int y = rect.top + 1; y < rect.bottom - 1; ++y)
+        for (int x = rect.left + 2; x < rect.right - 2; ++x)
+            if (picture.pixelColor(x, y).lightness() < paper - 25)
+                ++dark;
+    return dark;
+}
+
 template <class T> T* ItemOf(CPropertyGridMultiColCtrl* grid, const QString& name) {
     return dynamic_cast<T*>(grid->FindItemByName(name));
 }
