@@ -4,7 +4,6 @@
 
 #include "core/FormatString.h"
 #include "core/texts/StrCommon.h"
-#include "core/texts/StrTab.h"
 #include "database/DbXmlBlobs.h"
 #include "graphs/base/TabWnd.h"
 #include "graphs/tabs/GraphTabCtrl.h"
@@ -19,6 +18,9 @@
 #include <functional>
 
 namespace {
+
+// The question of a page that would be lost; the text catalogue has none for it.
+const QString kSavePageChangesFmt = QStringLiteral("Do you want to save the changes to page '%s'?");
 
 // A page's places are kept as percentages of its area; a page laid out again for another size
 // lands within this much of them.
@@ -132,7 +134,7 @@ bool CDBChild::KeepOrDropPage(CTab* page) {
     // The user sees the page asked about, and the save takes the active page.
     tabs->ActivatePage(page);
     const int answer = platform::ui::ShowMessageBox(
-        this, FormatString(g_strTab.SavePageChangesFmt, page->GetTitle()), g_strCommon.Warning,
+        this, FormatString(kSavePageChangesFmt, page->GetTitle()), g_strCommon.Warning,
         platform::ui::MB_YESNOCANCEL | platform::ui::MB_ICONQUESTION);
     if (answer == platform::ui::IDNO)
         return true;

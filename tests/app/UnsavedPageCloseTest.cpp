@@ -3,7 +3,6 @@
 #include "BoxAnswerer.h"
 #include "SamplePlantWindow.h"
 
-#include "core/texts/StrTab.h"
 #include "database/DbXmlBlobs.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
@@ -102,9 +101,8 @@ TEST_F(UnsavedPageCloseTest, CancelKeepsTheProgramAndThePage) {
     modaltest::BoxAnswerer* seen = nullptr;
     EXPECT_FALSE(CloseFrame(QMessageBox::Cancel, seen));
     ASSERT_EQ(seen->boxes.size(), 1u);
-    QString question = g_strTab.SavePageChangesFmt;
-    question.replace(QStringLiteral("%s"), title);
-    EXPECT_EQ(seen->boxes[0].text, question);
+    EXPECT_EQ(seen->boxes[0].text,
+              QStringLiteral("Do you want to save the changes to page '%1'?").arg(title));
     EXPECT_TRUE(m_frame.isVisible());
     ASSERT_NE(m_child, nullptr);
     CTab* page = PageTitled(m_child, title);
