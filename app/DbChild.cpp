@@ -137,6 +137,7 @@ int CDBChild::OnCreate() {
     m_pMainSplit->SetSecondPane(m_pPane);
     delete m_pGraphPane;
     m_pGraphPane = m_pPane;
+    WatchOpenedPages();
     if (!m_pRouteWnd->Create(m_pClient, client, WS_CHILD, kRouteWndId))
         return -1;
     m_pRouteWnd->hide();
@@ -153,6 +154,7 @@ int CDBChild::OnCreate() {
     // 5 to 9.
     FillTreeFromRoot();
     OpenStartupPageSets();
+    RestoreTreeViewState();
     // Live values are asked for only where a page shows them.
     if (g_UserGlobalSettings.ViewActual && IsOnlineDb() && OpenActualPage()) {
         UpdateTreeGraphsForSelection(false);
@@ -241,6 +243,9 @@ void CDBChild::OnSetFocus() {
 }
 
 bool CDBChild::CanClose() {
+    if (!m_bClosing && !KeepOrDropUserPages())
+        return false;
+    StoreTreeViewState();
     VacuumOnClose();
     m_bClosing = 1;
     if (CMainFrame* frame = GetMainFrame())

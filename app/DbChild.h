@@ -35,6 +35,7 @@ class COnlineWnd;
 class CRoute;
 class CRouteWnd;
 class CStatBarContnr;
+class CTab;
 class CTreeSplit;
 class I_Db;
 class I_DB_TreeItem;
@@ -230,6 +231,10 @@ public:
     // --- What the window asks of its places (nothing while a place holds its empty child) ---
     // Tree: the fill from the root, the repaint, the selection and its graphs (app/tree/).
     virtual void FillTreeFromRoot();
+    // The tree's expanded branches and selection, kept for the database at a close and
+    // restored when its window opens again.
+    void StoreTreeViewState();
+    void RestoreTreeViewState();
     // Around a restore, which frees the loaded tree: the tree and the record list let go of
     // its items first, and show the database's tree again when it is still loaded.
     virtual void ReleaseTreeViews();
@@ -395,8 +400,10 @@ public:
 protected:
     int OnCreate() override;
     void OnTimer(uintptr_t id) override;
-    // The close: the defragmentation question, marked as closing, the frame's Online tab
-    // hidden unless another online database window stays open, then the window goes.
+    // The close: the question for each user page with unsaved changes (Cancel keeps the
+    // window), the tree's view kept for the next start, the defragmentation question, marked
+    // as closing, the frame's Online tab hidden unless another online database window stays
+    // open, then the window goes.
     bool CanClose() override;
     void PostNcDestroy() override;
 
@@ -511,6 +518,26 @@ public:
     void OnPageCmd(uint32_t id);
     // Save, Save as Report, Save All as Report and Save as Template.
     void OnSavePage(uint32_t id);
+    enum class PageSaveResult { kStored, kCancelled, kFailed };
+    // The saving of OnSavePage; a set saved with openOnStart opens again at the next start.
+    PageSaveResult SavePageSet(uint32_t id, bool openOnStart);
+    // A user's page (not a preview, summary, current-values, report view or layout page) whose
+    // boxes and graphs differ from those it had when opened from a stored set or last saved;
+    // a new page once it holds anything.
+    bool HasUnsavedChanges(CTab* page) const;
+    // Before a user's page with unsaved changes closes: Save (Yes), Discard (No) or Cancel;
+    // false when the page is to stay.
+    bool KeepOrDropPage(CTab* page);
+    // The same for every page of the window, before it closes.
+    bool KeepOrDropUserPages();
+    // What the page holds now, as the state a change is told from (app/dbwindow/DbPageKeeping.cpp).
+    void TakePageSnapshot(CTab* page);
+
+private:
+    // Each page opened from a stored page set is taken as it shows once it is made.
+    void WatchOpenedPages();
+    struct PageSnapshot;
+    std::vector<std::shared_ptr<PageSnapshot>> m_pageSnapshots;
 
 protected:
     // The modal dialogs of these commands; a test may stand in.
@@ -545,7 +572,6 @@ public:
     // --- end of routes, QR labels and saved selections ---
 
 private:
-
     // --- DIF import (app/dbwindow/DbChildDifImport.cpp) ---
 public:
     // The run on this window's database and tree window.
@@ -925,7 +951,9 @@ public:
     I_Db* GetAdvisorDb() override { return m_pDb; }
     QWidget* GetAdvisorParent() override { return this; }
     void SelectTreeItems(const std::vector<I_DB_TreeItem*>& items) override;
-    void EditItemProperties(const std::vector<I_DB_TreeItem*>& items) override { EditTreeItemProperties(items); }
+    void EditItemProperties(const std::vector<I_DB_TreeItem*>& items) override {
+        EditTreeItemProperties(items);
+    }
     // --- end of the advisor and the assistant ---
 
     // --- The Data Viewer (app/dbwindow/DbDataViewerCmds.cpp) ---

@@ -101,6 +101,10 @@ CMainFrame::CMainFrame(const QString& fileArgument) : m_fileArgument(fileArgumen
     SetViewModes(m_previewFlags[0] != 0, m_previewFlags[1] != 0);
 }
 
+void CMainFrame::KeepViewModesForNextStart() {
+    g_UserGlobalSettings.PevTypeOnStartup = m_bFastview ? 2 : m_bSummary ? 3 : 1;
+}
+
 CMainFrame::~CMainFrame() {
     if (m_updateThread.joinable())
         m_updateThread.join();

@@ -185,6 +185,9 @@ public:
         m_bFastview = fastview;
         m_bSummary = summary && !fastview;
     }
+    // The modes the frame closes in are the ones the next start begins in: they become
+    // "Preview/Summary on Startup", which the frame saves with the settings.
+    void KeepViewModesForNextStart();
     void RefreshDatabaseWindowGraphs();
     void ArrangeWindows();
     void RestoreInstrumentWindows();

@@ -201,7 +201,10 @@ bool CMainFrame::CanClose() {
     // Each window may refuse; the frame closes only when none is left.
     for (CDBChild* db : GetDbChildren())
         db->SendMessage(platform::ui::WM_CLOSE);
-    return GetDbChildren().isEmpty();
+    if (!GetDbChildren().isEmpty())
+        return false;
+    KeepViewModesForNextStart();
+    return true;
 }
 
 // --- the hand-over of a second instance ---

@@ -70,7 +70,8 @@ void CDBChild::OnPageCmd(uint32_t id) {
         tabs->CopyActivePageToClipboard();
         break;
     case 33385:
-        tabs->ClosePage(page);
+        if (KeepOrDropPage(page))
+            tabs->ClosePage(page);
         break;
     case 33383:
         if (page->IsUserPage())
@@ -112,21 +113,28 @@ void CDBChild::RunPageSetDialog(int mode) {
 }
 
 void CDBChild::OnSavePage(uint32_t id) {
+    SavePageSet(id, false);
+}
+
+CDBChild::PageSaveResult CDBChild::SavePageSet(uint32_t id, bool openOnStart) {
     CGraphTabCtrl* tabs = GetGraphTabCtrl();
     if (!m_pDb || !tabs || !tabs->GetActiveTab())
-        return;
+        return PageSaveResult::kCancelled;
     const bool allPages = id == 34148;
     const bool asTemplate = id == 33525;
     Protocol* built = nullptr;
     tabs->BuildProtocol(built, asTemplate ? 1 : 0, !allPages);
     std::unique_ptr<Protocol> pageSet(built);
     if (!pageSet)
-        return;
-    const QString& title = asTemplate ? g_strTreeProtocol.EditTemplatePageName : g_strTreeProtocol.EditPageName;
+        return PageSaveResult::kCancelled;
+    if (openOnStart)
+        pageSet->bOpenOnStart = 1;
+    const QString& title =
+        asTemplate ? g_strTreeProtocol.EditTemplatePageName : g_strTreeProtocol.EditPageName;
     const int limit = asTemplate ? kTemplateNameLength : kPageSetNameLength;
     QString name = pageSet->m_Name;
     if (id != 33392 && !PromptForText(this, title, name, limit))
-        return;
+        return PageSaveResult::kCancelled;
     for (;;) {
         int index = -1;
         Protocol* stored = nullptr;
@@ -136,21 +144,26 @@ void CDBChild::OnSavePage(uint32_t id) {
             this, FormatString(g_strTreeProtocol.OverwritePageFmt, name), g_strCommon.Warning,
             platform::ui::MB_YESNOCANCEL | platform::ui::MB_ICONQUESTION);
         if (answer == platform::ui::IDCANCEL)
-            return;
+            return PageSaveResult::kCancelled;
         if (answer == platform::ui::IDYES) {
             // Nothing is replaced when the old set cannot go.
             if (!m_pDb->RemoveTabTemplate(stored))
-                return;
+                return PageSaveResult::kFailed;
             break;
         }
         if (!PromptForText(this, title, name, limit))
-            return;
+            return PageSaveResult::kCancelled;
     }
     pageSet->m_Name = name;
     pageSet->m_Id = 0;
     if (pageSet->Tabs.GetCount() == 1)
         pageSet->Tabs[0]->Name = name;
     // The database's list owns a set once it is stored.
-    if (m_pDb->StoreTabTemplate(pageSet.get()))
-        pageSet.release();
+    if (!m_pDb->StoreTabTemplate(pageSet.get()))
+        return PageSaveResult::kFailed;
+    pageSet.release();
+    for (int i = 0; i < tabs->GetTabCount(); ++i)
+        if (CTab* page = tabs->GetPageAt(i); page == tabs->GetActiveTab() || allPages)
+            TakePageSnapshot(page);
+    return PageSaveResult::kStored;
 }

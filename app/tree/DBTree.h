@@ -101,6 +101,16 @@ public:
     void SelectItemsRevealed(const std::vector<I_DB_TreeItem*>& items, bool notify);
     // The item's ancestors expanded from the top down, so that it gets a row.
     void ExpandAncestors(I_DB_TreeItem* item);
+    // The expanded branches (parents first) and the selected items, as "B<id>" and "C<id>".
+    struct ViewState {
+        QStringList expanded;
+        QStringList selected;
+    };
+    ViewState GetViewState() const;
+    // The branches of the state expanded where they still exist and have a row, then its
+    // items that still exist selected, with the selection change.
+    void ApplyViewState(const ViewState& state);
+    I_DB_TreeItem* FindItemByToken(const QString& token) const;
     // Every data cell of the selection (a branch gives its cells), each once; hidden cells
     // are left out unless withHidden.
     void CollectSelectedCells(std::vector<CDataCell*>& out, bool withHidden = false) const;

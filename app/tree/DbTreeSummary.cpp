@@ -1,16 +1,16 @@
 // The item summary and the multigraph: tabs of graphs of the selected cells.
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
-#include "controls/MessageBoxCheck.h"
 #include "app/tree/DBTree.h"
+#include "controls/MessageBoxCheck.h"
+#include "core/CodeTexts.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrCommon.h"
-#include "core/CodeTexts.h"
 #include "core/texts/StrTreePopup.h"
-#include "graphs/tabs/GraphTabCtrl.h"
-#include "graphs/tabs/Tab.h"
 #include "graphs/base/GraphWnd.h"
 #include "graphs/base/GraphWndHelpers.h"
+#include "graphs/tabs/GraphTabCtrl.h"
+#include "graphs/tabs/Tab.h"
 #include "model/cells/CellDisplay.h"
 #include "model/cells/DataCell.h"
 #include "platform/ui/MessageBox.h"
@@ -48,10 +48,15 @@ bool IsAnyOf(int32_t type, std::initializer_list<int32_t> types) {
     return std::find(types.begin(), types.end(), type) != types.end();
 }
 
+// A page of graph windows: not a paper report, an HTML report or a page of another subsystem.
+bool IsGraphPage(CTab* page) {
+    return !page->IsReportPage() && !page->IsHtmlPage() && !page->IsSpecialPage();
+}
+
 } // namespace
 
 std::vector<CDBTree::SummaryGroup> CDBTree::GroupSummaryCells(const std::vector<CDataCell*>& cells,
-                                                               int summaryType) {
+                                                              int summaryType) {
     std::map<int32_t, std::vector<CDataCell*>> byType;
     for (CDataCell* cell : cells)
         if (cell && cell->TestFlagRecursive())
@@ -140,7 +145,8 @@ void CDBTree::OnItemSummary() {
     }
     QApplication::restoreOverrideCursor();
 
-    if (!(frame && frame->IsRouteCategoryActive()) && !anyShown && g_UserGlobalSettings.ShowMsgBoxAutoGItSumm) {
+    if (!(frame && frame->IsRouteCategoryActive()) && !anyShown &&
+        g_UserGlobalSettings.ShowMsgBoxAutoGItSumm) {
         MessageWithCheck notice(this, g_strCommon.Info, g_strCommon.msgNFoundDCellWithData,
                                 g_strCommon.NotShowAgain, false);
         notice.DoModal();
@@ -149,7 +155,8 @@ void CDBTree::OnItemSummary() {
     setFocus(Qt::OtherFocusReason);
 }
 
-std::vector<CDataCell*> CDBTree::FilterMultigraphCells(const std::vector<CDataCell*>& cells, bool filterActive) {
+std::vector<CDataCell*> CDBTree::FilterMultigraphCells(const std::vector<CDataCell*>& cells,
+                                                       bool filterActive) {
     std::vector<CDataCell*> kept;
     int32_t dynamicType = 0;
     for (CDataCell* cell : cells) {
@@ -174,7 +181,9 @@ void CDBTree::OnCreateMultigraph() {
     CTab* page = tabs->GetActiveTab() ? tabs->GetActiveTab() : tabs->GetPreviewTab();
     if (!page)
         return;
-    if (page->IsPlusTab()) {
+    // A report page, a report view or a special page has a layout of its own that a graph
+    // must not join: the multigraph gets a plot page of its own, as from the "+" tab.
+    if (page->IsPlusTab() || !IsGraphPage(page)) {
         page = tabs->AddNumberedTab(false, 1);
         if (!page)
             return;

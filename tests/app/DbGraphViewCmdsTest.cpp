@@ -6,8 +6,8 @@
 
 #include "BoxAnswerer.h"
 #include "ModalDriver.h"
-#include "controls/DialogDriving.h"
 #include "controls/AxisTransform.h"
+#include "controls/DialogDriving.h"
 #include "controls/GraphStyleSet.h"
 #include "core/gui/PcmPlayback.h"
 #include "core/gui/SoundMgr.h"
@@ -163,13 +163,15 @@ protected:
         GetSoundMgr().Stop();
         frame.SetViewModes(false, false);
         if (child)
-            child->close();
+            treetest::CloseDiscardingPages(child);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         g_UserAccounts = CUserAccounts();
         SetGraphRefreshSleep(nullptr);
         g_UserGlobalSettings = m_settings;
     }
-    CDataCell* Cell(const QStringList& path) { return dynamic_cast<CDataCell*>(FindPath(db->GetTreeRoot(), path)); }
+    CDataCell* Cell(const QStringList& path) {
+        return dynamic_cast<CDataCell*>(FindPath(db->GetTreeRoot(), path));
+    }
     void Idle(IGraphWnd* window) {
         for (int i = 0; i < 4; ++i) {
             QCoreApplication::processEvents();
@@ -253,7 +255,8 @@ TEST_F(SamplePlantCommands, WithoutAWindowOfTheKindNothingHappens) {
     auto* stat = ShowAs<GraphWnd_Static>(temperature);
     ASSERT_NE(stat, nullptr);
     const int limits = stat->GetLimitViewMode();
-    for (uint32_t id : {33626u, 33627u, 33628u, 33222u, 33223u, 33224u, 33225u, 34317u, 34407u, 34036u, 34512u}) {
+    for (uint32_t id :
+         {33626u, 33627u, 33628u, 33222u, 33223u, 33224u, 33225u, 34317u, 34407u, 34036u, 34512u}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(Router().Dispatch(id));
     }
@@ -291,7 +294,9 @@ TEST_F(SamplePlantCommands, EachRowReachesTheWindowWithItsArgument) {
         }
         return 0;
     };
-    auto trendLimits = [](IGraphWnd* w) { return static_cast<GraphWnd_Static2*>(w)->buffer->GetLimitViewType(); };
+    auto trendLimits = [](IGraphWnd* w) {
+        return static_cast<GraphWnd_Static2*>(w)->buffer->GetLimitViewType();
+    };
     auto level = [](IGraphWnd* w) { return static_cast<GraphWnd_Static*>(w)->GetLimitViewMode(); };
     auto levelFrom = [](int mode) {
         return [mode](IGraphWnd* w) { static_cast<GraphWnd_Static*>(w)->SetLimitViewMode(mode); };
@@ -405,7 +410,8 @@ TEST_F(SamplePlantCommands, FlagsAlignOnlyWhenTurnedOnAndTheWindowMaximises) {
         uint32_t id;
         int32_t* setting;
     };
-    for (const Flag& f : {Flag{33014, &g_UserGlobalSettings.LockCursor}, Flag{33016, &g_UserGlobalSettings.AlignTime}}) {
+    for (const Flag& f :
+         {Flag{33014, &g_UserGlobalSettings.LockCursor}, Flag{33016, &g_UserGlobalSettings.AlignTime}}) {
         SCOPED_TRACE(f.id);
         *f.setting = 0;
         ASSERT_TRUE(Router().Dispatch(f.id));
@@ -507,7 +513,8 @@ struct SaveDriver {
             handled = modal;
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 questions << box->text();
-                const QMessageBox::StandardButton role = answers.empty() ? QMessageBox::Cancel : answers.front();
+                const QMessageBox::StandardButton role =
+                    answers.empty() ? QMessageBox::Cancel : answers.front();
                 if (!answers.empty())
                     answers.erase(answers.begin());
                 box->button(role)->click();
@@ -524,7 +531,8 @@ struct SaveDriver {
             QTest::keyClicks(edit, names.takeFirst());
             held << edit->text();
             if (cancelLast && names.isEmpty())
-                QTest::mouseClick(modaltest::Item<QPushButton>(modal, platform::ui::IDCANCEL), Qt::LeftButton);
+                QTest::mouseClick(modaltest::Item<QPushButton>(modal, platform::ui::IDCANCEL),
+                                  Qt::LeftButton);
             else
                 modaltest::PressOk(modal);
         });
@@ -558,7 +566,6 @@ TEST_F(SamplePlantCommands, SavingPagesAsksForNamesAndStoresTheirSets) {
         EXPECT_EQ(driver.questions, QStringList({QStringLiteral("Overwrite Page 'Bearings'?"),
                                                  QStringLiteral("Overwrite Page 'Bearings'?")}));
         EXPECT_EQ(driver.prompts, QStringList(3, QStringLiteral("Edit Page Name")));
-
     }
     ASSERT_TRUE(child->FindPageTemplateByName(QStringLiteral("Weekly"), index, set));
     EXPECT_EQ(set->Tabs[0]->Name, QStringLiteral("Weekly"));
@@ -751,7 +758,8 @@ TEST_F(SamplePlantCommands, RibbonCursorTypeMenuTurnsTheCursorOnWhileTheGraphHas
     Idle(stat);
     QCoreApplication::processEvents();
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
-    ASSERT_TRUE(stat->grab().toImage().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/dbwindow-ribbon-cursor.png")));
+    ASSERT_TRUE(
+        stat->grab().toImage().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/dbwindow-ribbon-cursor.png")));
     // The cursor's green cross runs over the plot: a line's worth of new green pixels.
     EXPECT_GT(greenPixels(), greenBefore + 100);
 }

@@ -1,8 +1,10 @@
 // The tree popup's "Create Multigraph" on the sample plant: the new window lies inside the
-// page it is made on, whatever the frame's size and whether the page held windows before.
+// page it is made on, whatever the frame's size and whether the page held windows before; over
+// a report page it goes to a plot page of its own and the report stays as it was.
 #include "SamplePlantWindow.h"
 
 #include "graphs/base/GraphWnd.h"
+#include "graphs/base/TabWnd.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
 #include "model/cells/DataCell.h"
@@ -97,6 +99,61 @@ TEST_F(MultigraphPlacementTest, TheNewWindowLiesInsideItsPage) {
                                              .arg(c.cells)
                                              .arg(c.pageHadAWindow ? QStringLiteral("-second") : QString()));
     }
+}
+
+TEST_F(MultigraphPlacementTest, OverAReportPageTheReportKeepsItsBoxes) {
+    // Report > New, Text, Time; the Tree tab with Preview off.
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    CTab* report = tabs->AddNumberedTab(false, CTab::kFormatA4);
+    ASSERT_NE(report, nullptr);
+    m_child->OnPageCmd(33864);
+    m_child->OnPageCmd(33213);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(report->GetWindows().size(), 2u);
+    std::vector<QRect> boxes;
+    for (ITabWnd* box : report->GetWindows())
+        boxes.push_back(dynamic_cast<QWidget*>(box)->geometry());
+    const int pagesBefore = tabs->GetTabCount();
+
+    std::vector<I_DB_TreeItem*> items;
+    for (const char* point : {"Motor DE H", "Motor DE V", "Motor DE A"}) {
+        CDataCell* cell = OverallOf(QString::fromLatin1(point));
+        ASSERT_NE(cell, nullptr);
+        m_tree->ExpandAncestors(cell);
+        items.push_back(cell);
+    }
+    m_tree->SelectItems(items);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tabs->GetActiveTab(), report);
+    m_tree->RunCmdHandler(kCreateMultigraphCommand, 0);
+    QCoreApplication::processEvents();
+
+    // The report: the same two boxes at the same places and sizes, no graph among them.
+    ASSERT_EQ(report->GetWindows().size(), 2u);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(dynamic_cast<QWidget*>(report->GetWindows()[i])->geometry(), boxes[i]) << "box " << i;
+    std::vector<IGraphWnd*> onReport;
+    report->CollectGraphs(onReport);
+    EXPECT_TRUE(onReport.empty());
+    // The multigraph: alone on a new plot page, which is shown.
+    EXPECT_EQ(tabs->GetTabCount(), pagesBefore + 1);
+    CTab* plot = tabs->GetActiveTab();
+    ASSERT_NE(plot, nullptr);
+    EXPECT_NE(plot, report);
+    EXPECT_EQ(plot->GetPageFormat(), CTab::kFormatGraph);
+    std::vector<IGraphWnd*> graphs;
+    plot->CollectGraphs(graphs);
+    ASSERT_EQ(graphs.size(), 1u);
+    graphs[0]->WaitUntilIdle();
+    for (I_DB_TreeItem* item : items)
+        EXPECT_TRUE(graphs[0]->UsesDataCell(dynamic_cast<CDataCell*>(item)));
+    EXPECT_TRUE(plot->rect().contains(graphs[0]->frameGeometry()));
+    QTest::qWait(200);
+    graphs[0]->WaitUntilIdle();
+    treetest::SaveArtefact(&m_frame, QStringLiteral("multigraph-over-report-plot"));
+    tabs->ActivatePage(report);
+    QCoreApplication::processEvents();
+    treetest::SaveArtefact(&m_frame, QStringLiteral("multigraph-over-report-report"));
 }
 
 } // namespace

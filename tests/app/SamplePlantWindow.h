@@ -55,7 +55,7 @@ protected:
     void TearDown() override {
         m_frame.SetViewModes(false, false);
         if (m_child)
-            m_child->close();
+            treetest::CloseDiscardingPages(m_child);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         g_UserAccounts = CUserAccounts();
     }

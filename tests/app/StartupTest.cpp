@@ -749,8 +749,9 @@ void WaitForGraphs(CDBChild& window) {
     }
 }
 
-// A click on the cell's row in the window's tree, its branches opened first as a user does.
-void ClickTreeCell(CDBChild& window, const QStringList& path) {
+// A click on the item's row in the window's tree, its branches opened first as a user does;
+// the item itself is left as it was.
+void ClickTreeItem(CDBChild& window, const QStringList& path) {
     CDBTree* tree = window.GetTree();
     ASSERT_NE(tree, nullptr);
     I_TreeItem* root = tree->GetRootItem();
@@ -766,6 +767,12 @@ void ClickTreeCell(CDBChild& window, const QStringList& path) {
     const QPoint text(20 * cell->GetAuxIntA() + 40, (rect.top + rect.bottom) / 2);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, text);
     WaitForGraphs(window);
+}
+
+// The frame's picture in the artefact folder.
+void SaveFrame(CMainFrame& frame, const QString& name) {
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR)));
+    EXPECT_TRUE(frame.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/") + name));
 }
 
 // The frame's picture saved under the name: the window's right pane is its graph pane, in
@@ -848,7 +855,7 @@ STARTUP_CASE(FirstClickPaintsTheGraph) {
         CMainFrame* frame = app.GetMainFrame();
         CDBChild* window = frame->GetTopDbChild();
         ASSERT_NE(window, nullptr);
-        ClickTreeCell(*window, kP2EnvelopeSpectrum);
+        ClickTreeItem(*window, kP2EnvelopeSpectrum);
         ExpectCellInGraphPane(*frame, *window, kP2EnvelopeSpectrum,
                               QStringLiteral("first-start-p2-envelope-spectrum.png"));
         app.CloseMainWindow();
@@ -879,7 +886,7 @@ STARTUP_CASE(RouteTabGivesTheGraphPaneBack) {
         for (size_t i = 0; i < windows.size(); ++i) {
             frame->MDIActivate(windows[i]);
             QApplication::processEvents();
-            ClickTreeCell(*windows[i], kP2EnvelopeSpectrum);
+            ClickTreeItem(*windows[i], kP2EnvelopeSpectrum);
             ExpectCellInGraphPane(*frame, *windows[i], kP2EnvelopeSpectrum,
                                   QStringLiteral("route-then-tree-graph-pane-%1.png").arg(i + 1));
         }
@@ -888,6 +895,95 @@ STARTUP_CASE(RouteTabGivesTheGraphPaneBack) {
     EXPECT_EQ(RunProgramWithGraphs(), 0);
     EXPECT_TRUE(g_seen.loopRan);
     EXPECT_TRUE(g_seen.boxes.empty());
+}
+
+// The view a user leaves and finds at the next start: Preview unticked, two branches opened
+// apart from the selection, and a point and a cell of another machine selected.
+const QStringList kFanF1{"Air handling", "Fan F1"};
+const QStringList kPumpStation{"Pump station"};
+const QStringList kP2MotorDeH{"Pump station", "Pump P2", "Motor DE H"};
+const QStringList kP2PumpDeHCell{"Pump station", "Pump P2", "Pump DE H", "Envelope spectrum"};
+
+I_DB_TreeItem* DbItemAt(CDBTree& tree, const QStringList& path) {
+    I_TreeItem* item = FindItemByNames(tree.GetRootItem(), path);
+    return item ? item->AsDbItem() : nullptr;
+}
+
+// Runs the program with graphs; once it runs, the steps on its frame and its database window,
+// then the program is closed. No message box may come.
+void RunOnTheDatabaseWindow(std::function<void(CMainFrame&, CDBChild&)> steps) {
+    g_whenRunning = [steps = std::move(steps)](CPallixApp& app) {
+        CMainFrame* frame = app.GetMainFrame();
+        if (CDBChild* window = frame->GetTopDbChild())
+            steps(*frame, *window);
+        else
+            ADD_FAILURE() << "no database window";
+        app.CloseMainWindow();
+    };
+    EXPECT_EQ(RunProgramWithGraphs(), 0);
+    EXPECT_TRUE(g_seen.loopRan);
+    EXPECT_TRUE(g_seen.boxes.empty()) << g_seen.boxes.front().text.toStdString();
+}
+
+STARTUP_CASE(ViewLeftAtClose) {
+    RunOnTheDatabaseWindow([](CMainFrame& frame, CDBChild& window) {
+        ASSERT_TRUE(window.IsPreviewModeOn()) << "Preview is ticked at the first start";
+        ASSERT_TRUE(frame.GetRouter().Dispatch(33159));
+        ASSERT_FALSE(window.IsPreviewModeOn());
+        CDBTree* tree = window.GetTree();
+        for (const QStringList& path : {kFanF1.mid(0, 1), kFanF1})
+            ASSERT_TRUE(tree->ExpandItem(FindItemByNames(tree->GetRootItem(), path), false, false));
+        I_DB_TreeItem* point = DbItemAt(*tree, kP2MotorDeH);
+        I_DB_TreeItem* cell = DbItemAt(*tree, kP2PumpDeHCell);
+        ASSERT_TRUE(point && cell);
+        tree->SelectItems({point, cell});
+        QApplication::processEvents();
+    });
+}
+
+STARTUP_CASE(ViewFoundAtStart) {
+    RunOnTheDatabaseWindow([](CMainFrame& frame, CDBChild& window) {
+        EXPECT_FALSE(window.IsPreviewModeOn());
+        EXPECT_FALSE(window.IsItemSummaryModeOn());
+        EXPECT_EQ(window.GetGraphTabCtrl()->GetPreviewTab(), nullptr);
+        CDBTree* tree = window.GetTree();
+        for (const QStringList& path :
+             {kPumpStation, kP2MotorDeH.mid(0, 2), kP2PumpDeHCell.mid(0, 3), kFanF1.mid(0, 1), kFanF1})
+            EXPECT_NE(FindItemByNames(tree->GetRootItem(), path)->GetAuxIntB(), 0)
+                << path.join('/').toStdString();
+        for (const QStringList& path : {QStringList{"Pump station", "Pump P1"}, kP2MotorDeH})
+            EXPECT_EQ(FindItemByNames(tree->GetRootItem(), path)->GetAuxIntB(), 0)
+                << path.join('/').toStdString();
+        std::vector<I_DB_TreeItem*> selected;
+        tree->GetSelectedDbItems(selected);
+        EXPECT_EQ(selected, (std::vector<I_DB_TreeItem*>{DbItemAt(*tree, kP2MotorDeH),
+                                                         DbItemAt(*tree, kP2PumpDeHCell)}));
+        SaveFrame(frame, QStringLiteral("view-found-at-start.png"));
+    });
+}
+
+STARTUP_CASE(SummaryTickedAtClose) {
+    RunOnTheDatabaseWindow([](CMainFrame& frame, CDBChild& window) {
+        ClickTreeItem(window, {"Pump station", "Pump P1"});
+        ASSERT_TRUE(frame.GetRouter().Dispatch(33882));
+        ASSERT_TRUE(window.IsItemSummaryModeOn());
+    });
+}
+
+// Right after a start in the summary mode, one click on a machine whose branch was never
+// opened gives its summary pages, not the notice that no cell holds data.
+STARTUP_CASE(SummaryOfAMachineRightAfterStart) {
+    RunOnTheDatabaseWindow([](CMainFrame& frame, CDBChild& window) {
+        ASSERT_TRUE(window.IsItemSummaryModeOn());
+        ClickTreeItem(window, {"Pump station", "Pump P2"});
+        CGraphTabCtrl* tabs = window.GetGraphTabCtrl();
+        ASSERT_NE(tabs, nullptr);
+        int summaries = 0;
+        for (int i = 0; i < tabs->GetTabCount(); ++i)
+            summaries += tabs->GetPageAt(i)->IsSummaryTab() ? 1 : 0;
+        EXPECT_GT(summaries, 0);
+        SaveFrame(frame, QStringLiteral("summary-right-after-start.png"));
+    });
 }
 
 // ---- The parent's side ----
@@ -1184,6 +1280,22 @@ TEST_F(StartupDatabaseTest, FirstClickPaintsTheGraph) {
 
 TEST_F(StartupDatabaseTest, RouteTabGivesTheGraphPaneBack) {
     RunCase("RouteTabGivesTheGraphPaneBack", WithFile(SampleCopy("plant.vxb")));
+}
+
+// Summary ticked at the close: the next start is in the summary mode, and a machine shows.
+TEST_F(StartupDatabaseTest, SummaryOfAMachineRightAfterStart) {
+    RunCase("SummaryTickedAtClose");
+    EXPECT_EQ(platform::GetPrivateProfileString("Other_v2", "PevTypeOnStartup", {}, m_data + "/cfg.ini"),
+              QStringLiteral("3"));
+    RunCase("SummaryOfAMachineRightAfterStart");
+}
+
+// Preview, the opened branches and the selection, from one start to the next.
+TEST_F(StartupDatabaseTest, ViewIsKeptForTheNextStart) {
+    RunCase("ViewLeftAtClose");
+    EXPECT_EQ(platform::GetPrivateProfileString("Other_v2", "PevTypeOnStartup", {}, m_data + "/cfg.ini"),
+              QStringLiteral("1"));
+    RunCase("ViewFoundAtStart");
 }
 
 } // namespace

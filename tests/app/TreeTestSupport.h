@@ -24,11 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -286,6 +289,19 @@ private:
     int32_t m_saved;
 };
 
+// Closes a database window as a test ends: the pages the test made are not kept, their
+// question answered No.
+inline void CloseDiscardingPages(QWidget* window) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (QAbstractButton* no = box ? box->button(QMessageBox::No) : nullptr)
+            no->click();
+    });
+    poll.start(10);
+    window->close();
+}
+
 inline void SaveArtefact(QWidget* widget, const QString& name) {
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     widget->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/%1.png").arg(name));
@@ -335,7 +351,7 @@ protected:
         g_UserAccounts = CUserAccounts();
         g_UserGlobalSettings.TreeWndRelSize = m_savedShare;
         if (child)
-            child->close();
+            CloseDiscardingPages(child);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

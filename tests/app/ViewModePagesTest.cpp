@@ -104,7 +104,7 @@ TEST_F(ViewModePagesTest, UserPagesOutliveTheSummaryAndThePreviewAndTheSavedOneA
     ASSERT_TRUE(m_child->RunCmdHandler(kSavePage, 0));
     const QString path = m_folder.file(QStringLiteral("Orvex.vxb"));
     m_frame.SetViewModes(false, false);
-    m_child->close();
+    treetest::CloseDiscardingPages(m_child);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_child = nullptr;
     m_db.reset();
