@@ -306,11 +306,14 @@ bool CSqliteDb::Open(const QString& path, int busyTimeoutMs) {
     ++m_nConnections;
     m_FilePath = path;
     if (busyTimeoutMs != -1)
-        InstallBusyHandler(busyTimeoutMs);
+        sqlite3_busy_timeout(m_pDb, busyTimeoutMs);
     ApplyPragmas();
-    // The caller's time-out stands over the pragma text's (10 s), whose handler would not see
-    // a cancelled wait.
-    InstallBusyHandler(busyTimeoutMs != -1 ? busyTimeoutMs : 10000);
+    // The caller's time-out stands over the pragma text's (10 s). Where busy waits can be
+    // cancelled, the handler is ours, as SQLite's own does not look at the flag.
+    if (g_BusyWaitCancel.load())
+        InstallBusyHandler(busyTimeoutMs != -1 ? busyTimeoutMs : 10000);
+    else if (busyTimeoutMs != -1)
+        sqlite3_busy_timeout(m_pDb, busyTimeoutMs);
     return true;
 }
 

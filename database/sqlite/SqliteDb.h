@@ -85,7 +85,8 @@ public:
     static void SetBusyWaitMs(int ms);
     static int GetBusyWaitMs();
     // While the flag is not 0 no busy wait goes on: a process whose stop has a deadline (the
-    // collector's save cut-off) sets it then. Process-wide; null for none.
+    // collector's save cut-off) sets it then. Process-wide, for the connections opened after the
+    // call; null for none.
     static void SetBusyWaitCancel(const std::atomic<int>* flag);
     // Creates a new empty file and opens it.
     bool Create(const QString& path);
