@@ -188,8 +188,10 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
     if (ended) {
         const int left = QueuedValues(units);
         if (left > 0) {
-            StopValuesLost.fetch_add(left);
+            // Told before it is counted: a forced stop that comes meanwhile tells it once more
+            // rather than not at all.
             ReportStopValuesLost(left, log);
+            StopValuesLost.fetch_add(left);
         }
     }
     Log(log, QStringLiteral("DbThread : Save loop end"));
