@@ -12,6 +12,7 @@ std::atomic<I_Db*> CollectorDb{nullptr};
 std::atomic<int> StopRequest{0};
 std::atomic<int> SaveCutOff{0};
 std::atomic<int> StopValuesLost{0};
+std::atomic<int> StopValuesQueued{-1};
 std::atomic<uint32_t> LastTransferTick{0};
 QString g_CollectorDbName;
 QString g_CollectorMode;

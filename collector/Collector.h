@@ -23,15 +23,18 @@ extern std::atomic<int> StopRequest;
 bool IsStopRequested();
 // 0 until a stop has waited kStopSaveLimitMs for the worker, or half "StopToutSec" when that is
 // shorter: the saves watch it instead of StopRequest, so that the last transfer stores what is
-// queued but a stop still ends in time.
+// queued but a stop still ends in time. SQLite's busy waits end when it is set.
 extern std::atomic<int> SaveCutOff;
 constexpr uint32_t kStopSaveLimitMs = 30000;
 // The pause between two tries of a stop's save that failed.
 constexpr int kStopSaveRetryMs = 1000;
-// Queued values that a stop could not save; an orderly end with any exits with
+// Queued values that a stop could not save; an end with any, orderly or forced, exits with
 // kExitValuesLost.
 extern std::atomic<int> StopValuesLost;
 constexpr int kExitValuesLost = 3;
+// -1 until the stop's last transfer has ended the units' collection; then what the units still
+// hold, counted again after each of its saves: what a forced stop gives up.
+extern std::atomic<int> StopValuesQueued;
 // The progress sink of the worker's long steps (the CSV export): shows nothing and is
 // cancelled as soon as the collector is asked to stop.
 IActionProgressObj& CollectorProgress();

@@ -2,6 +2,7 @@
 
 #include "collector/CollectorStatus.h"
 #include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
 #include "database/I_Db.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "platform/FdIo.h"
@@ -93,7 +94,7 @@ void CDbErrorLogger::OutputText(const QString& text) {
         if (!OpenLocked())
             return;
     }
-    if (!platform::WriteFully(m_Fd, LineBytes(text)))
+    if (!AppendLogBytes(m_Fd, LineBytes(text)))
         return;
     // After an appending write the position is the end of the file: its size.
     if (::lseek(m_Fd, 0, SEEK_CUR) >= kRotateBytes)
@@ -121,7 +122,7 @@ bool CDbErrorLogger::OpenLocked() {
     if (fd < 0)
         return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || (st.st_size == 0 && !platform::WriteFully(fd, platform::kUtf16LeBom))) {
+    if (::fstat(fd, &st) != 0 || (st.st_size == 0 && !AppendLogBytes(fd, platform::kUtf16LeBom))) {
         ::close(fd);
         return false;
     }

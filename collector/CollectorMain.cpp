@@ -6,6 +6,7 @@
 #include "collector/CrashFilter.h"
 #include "collector/DatabaseLock.h"
 #include "collector/ServiceSocketLoop.h"
+#include "collector/UnitCollection.h"
 #include "core/FileUtils.h"
 #include "core/InternetUtils.h"
 #include "core/ProgramFolders.h"
@@ -15,6 +16,7 @@
 #include "database/I_Db.h"
 #include "database/cloud/CloudUpload.h"
 #include "database/cloud/TirmonClient.h"
+#include "database/sqlite/SqliteDb.h"
 #include "online/units/OnlineUnitTypes.h"
 #include "online/units/SaveProgress.h"
 #include "settings/UserGlobalSettings.h"
@@ -96,6 +98,8 @@ void UseCollectorCloudUploadSettings() {
 
 void PrepareCollectorProcess() {
     SetRunningInCollector(true);
+    // A stop's saves must not wait past their cut-off for a database another program holds.
+    CSqliteDb::SetBusyWaitCancel(&SaveCutOff);
     RegisterOnlineUnitTypes();
     SetSaveProgressHook(SetUnitSavingProgress);
 }
@@ -165,8 +169,9 @@ int CollectorStart() {
         const uint32_t elapsedSec = (CollectorTickCount() - start) / 1000;
         if (static_cast<int64_t>(elapsedSec) > timeoutSec) {
             log.ReportFormat(QStringLiteral("WorkerThread reached timeout - forced stop"));
+            const int code = EndForcedStop(1000);
             // The worker still runs: no destructor may run under it.
-            ::_exit(0);
+            ::_exit(code);
         }
     }
 }

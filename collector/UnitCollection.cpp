@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -93,9 +95,64 @@ int QueuedValues(const std::vector<IOnlineUnit*>& units) {
     return left;
 }
 
+// The units of the latest transfer, for a forced stop that comes before the stop's count. The
+// objects live as long as the process.
+std::mutex g_transferUnitsLock;
+std::vector<IOnlineUnit*> g_transferUnits;
+
+void TellStopLoss(const QString& lost, IDbError* log) {
+    const QString line = QStringLiteral("DbThread : ") + lost;
+    Log(log, QStringLiteral("%s"), line);
+    // The database's log may be on the disk that is full.
+    Log(&CollectorMainLog(), QStringLiteral("%s"), line);
+    // Standard error is the journal under a service unit, or the terminal of a start by hand.
+    std::fprintf(stderr, "Stornet: DB '%s': %s\n", qUtf8Printable(g_CollectorDbName), qUtf8Printable(lost));
+    std::fflush(stderr);
+}
+
 } // namespace
 
+void ReportStopValuesLost(int left, IDbError* log) {
+    TellStopLoss(FormatString(QStringLiteral("Stop - %d queued values could not be saved"), left), log);
+}
+
+int EndForcedStop(int waitMs) {
+    // The worker's own count is told already.
+    if (StopValuesLost.load() > 0)
+        return kExitValuesLost;
+    int left = StopValuesQueued.load();
+    if (left < 0) {
+        // The stop's last transfer has not begun: the units are asked, but a unit's lock held by
+        // the stuck worker must not hold the end up.
+        std::vector<IOnlineUnit*> units;
+        {
+            std::lock_guard held(g_transferUnitsLock);
+            units = g_transferUnits;
+        }
+        auto count = std::make_shared<std::promise<int>>();
+        std::future<int> counted = count->get_future();
+        std::thread([count, units] { count->set_value(QueuedValues(units)); }).detach();
+        if (counted.wait_for(std::chrono::milliseconds(waitMs)) == std::future_status::ready)
+            left = counted.get();
+    }
+    if (left == 0)
+        return 0;
+    if (left > 0) {
+        StopValuesLost.store(left);
+        ReportStopValuesLost(left, &CollectorDbLog());
+    } else {
+        TellStopLoss(
+            QStringLiteral("Stop - the queued values could not be saved (their count could not be read)"),
+            &CollectorDbLog());
+    }
+    return kExitValuesLost;
+}
+
 bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
+    {
+        std::lock_guard held(g_transferUnitsLock);
+        g_transferUnits = units;
+    }
     RunForEachUnit(units, [log](IOnlineUnit* unit) { PrepareUnit(log, unit); });
     // A stop does not cut the saves short: after it this is the last transfer, and what it
     // leaves queued is lost. Only a stop that has waited too long for them does.
@@ -111,8 +168,11 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
                 collected.push_back(unit && unit->IsCollectionThreadRunning() ? 1 : 0);
             ExitUnits(units, log);
             ended = true;
+            StopValuesQueued.store(QueuedValues(units));
         }
         const bool failed = SaveRound(db, units, collected, log);
+        if (ended)
+            StopValuesQueued.store(QueuedValues(units));
         if (!stopping) {
             // A stop that came during the saves: the units go on queueing until they are stopped.
             if (!IsStopRequested())
@@ -128,16 +188,10 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
     if (ended) {
         const int left = QueuedValues(units);
         if (left > 0) {
+            // Told before it is counted: a forced stop that comes meanwhile tells it once more
+            // rather than not at all.
+            ReportStopValuesLost(left, log);
             StopValuesLost.fetch_add(left);
-            const QString lost =
-                FormatString(QStringLiteral("Stop - %d queued values could not be saved"), left);
-            const QString line = QStringLiteral("DbThread : ") + lost;
-            Log(log, QStringLiteral("%s"), line);
-            // The database's log may be on the disk that is full.
-            Log(&CollectorMainLog(), QStringLiteral("%s"), line);
-            std::fprintf(stderr, "Stornet: DB '%s': %s\n", qUtf8Printable(g_CollectorDbName),
-                         qUtf8Printable(lost));
-            std::fflush(stderr);
         }
     }
     Log(log, QStringLiteral("DbThread : Save loop end"));

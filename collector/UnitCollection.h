@@ -33,6 +33,13 @@ extern AlarmNotifier* CollectorAlarmMailer;
 // again until SaveCutOff; what is left is counted in StopValuesLost and logged with its count.
 // True when a stop has ended the units' collection.
 bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log);
+// "Stop - N queued values could not be saved" in the given log, the program's log and on
+// standard error.
+void ReportStopValuesLost(int left, IDbError* log);
+// After "WorkerThread reached timeout - forced stop": tells what the units still hold (asking
+// them for at most waitMs when the stop's count is not there yet) and gives the exit code,
+// kExitValuesLost when values are given up.
+int EndForcedStop(int waitMs);
 // Makes sure the unit is connected and collecting; a task body.
 void PrepareUnit(IDbError* log, IOnlineUnit* unit);
 // Saved: what the unit saved waits for the transfer's commit; Failed: its save failed.

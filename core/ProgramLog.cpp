@@ -3,12 +3,12 @@
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
-#include "platform/FdIo.h"
 #include "platform/NamedLock.h"
 #include "platform/Utf16Le.h"
 
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,7 +82,7 @@ void AppendToLogFile(const QString& line) {
     // One write for the mark and the line keeps them together should the lock have
     // timed out.
     bytes += platform::ToUtf16Le(line);
-    platform::WriteFully(fd, bytes);
+    AppendLogBytes(fd, bytes);
 
     if (FileSize(fd, size) && size > kLogSizeLimit) {
         // The line just written goes with the old file.
@@ -92,9 +92,35 @@ void AppendToLogFile(const QString& line) {
         fd = OpenForAppend(path);
         if (fd < 0)
             return;
-        platform::WriteFully(fd, platform::kUtf16LeBom);
+        AppendLogBytes(fd, platform::kUtf16LeBom);
     }
     ::close(fd);
+}
+
+bool AppendLogBytes(int fd, QByteArrayView bytes) {
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
+    off_t begin = -1;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        // After the write the offset is the end of what it wrote, appending or not.
+        if (begin < 0)
+            begin = ::lseek(fd, 0, SEEK_CUR) - n;
+        p += n;
+        left -= n;
+    }
+    if (left == 0)
+        return true;
+    // Only ever shorter: a writer of another process whose own cut was taken back already
+    // must not find the file grown with zeros.
+    struct stat st {};
+    if (begin >= 0 && ::fstat(fd, &st) == 0 && st.st_size > begin)
+        (void)!::ftruncate(fd, begin);
+    return false;
 }
 
 QString FormatLogTimePrefix(const SYSTEMTIME& st) {

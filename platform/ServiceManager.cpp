@@ -140,9 +140,11 @@ bool SystemdUserServiceManager::InstallAndStart(const QString& name, const QStri
     }
     // Started on demand: the unit is not enabled, as a demand-start service is not.
     const QString unit = QStringLiteral("[Unit]\nDescription=%1\n\n[Service]\nType=simple\nExecStart=%2 %3\n"
-                                        // Only the service is signalled: its collectors outlive it.
-                                        "KillMode=process\nRestart=no\n")
-                             .arg(name, QuoteUnitProgramPath(programPath), QLatin1String(kServiceArgument));
+                                        // Only the service is signalled: it stops its collectors
+                                        // and waits for their ends.
+                                        "KillMode=process\nTimeoutStopSec=%4\nRestart=no\n")
+                             .arg(name, QuoteUnitProgramPath(programPath), QLatin1String(kServiceArgument))
+                             .arg(kServiceStopTimeoutSec);
     QSaveFile file(unitPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(unit.toUtf8()) < 0 || !file.commit()) {
         error = WriteErrorCode(m_unitFolder);

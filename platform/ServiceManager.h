@@ -72,6 +72,9 @@ QString ServicePidFilePath(const QString& folder, const QString& name);
 QString ServiceInstanceLockName(const QString& name);
 // The folder of the pid files: the runtime folder.
 QString ServicePidFileFolder();
+// How long the service unit's stop may take before systemd ends it: the service waits for its
+// collectors' own stops, which may take a minute and more.
+inline constexpr int kServiceStopTimeoutSec = 120;
 // The argument that makes the service program run as the service.
 inline constexpr const char* kServiceArgument = "--service";
 

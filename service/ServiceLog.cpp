@@ -2,6 +2,7 @@
 
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
 #include "platform/Utf16Le.h"
 
 #include <QDateTime>
@@ -29,7 +30,7 @@ int OpenLogFile(const QString& path) {
         return -1;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && info.st_size == 0)
-        (void)!::write(fd, platform::kUtf16LeBom.data(), platform::kUtf16LeBom.size());
+        AppendLogBytes(fd, platform::kUtf16LeBom);
     return fd;
 }
 
@@ -89,9 +90,12 @@ void ServiceLog(const char* format, ...) {
                    message + QStringLiteral("\r\n");
     if (line.size() > kLineLimit - 1)
         line.truncate(kLineLimit - 1);
-    const QByteArray bytes = platform::ToUtf16Le(line);
-    (void)!::write(g_fd, bytes.constData(), static_cast<size_t>(bytes.size()));
+    QByteArray bytes = platform::ToUtf16Le(line);
     struct stat info {};
+    // A file whose mark found no room at the opening gets it with the next line that fits.
+    if (::fstat(g_fd, &info) == 0 && info.st_size == 0)
+        bytes.prepend(platform::kUtf16LeBom.toByteArray());
+    AppendLogBytes(g_fd, bytes);
     if (::fstat(g_fd, &info) == 0 && info.st_size >= kRestartSize) {
         const QString path = ServiceLogPath();
         ::unlink(QFile::encodeName(path).constData());

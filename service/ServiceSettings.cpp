@@ -66,6 +66,10 @@ int GetWDStopSec() {
     return value;
 }
 
+int GetCollectorStopToutSec() {
+    return GetIniInt(GetCfgIniPath(), QStringLiteral("KX"), QStringLiteral("StopToutSec"), 60);
+}
+
 int GetWDWaitForRunningKxSec() {
     return SetupInt("WDWaitForRunningKxSec", 5);
 }

@@ -17,6 +17,8 @@ int GetWDMaxStartTimeOutSec();
 int GetWDMaxStarts();
 int GetWDStartRunningOKSec();
 int GetWDStopSec();
+// The collectors' own stop time-out: "StopToutSec" of section "KX" in cfg.ini, 60 by default.
+int GetCollectorStopToutSec();
 int GetWDWaitForRunningKxSec();
 // How long a connection may take for its first message, pause inside any message, or a console
 // wait for its next command.

@@ -3,24 +3,30 @@
 #include "core/FileUtils.h"
 #include "platform/ProcessHandle.h"
 #include "platform/ProcessTable.h"
+#include "platform/ServiceManager.h"
 #include "service/CommandHub.h"
 #include "service/ServiceLog.h"
 #include "service/ServiceSettings.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 std::atomic<int> g_listeningSocket{platform::kInvalidSocket};
 
 namespace {
+
+// The collector's exit code after a stop that gave queued values up.
+constexpr int kCollectorExitValuesLost = 3;
 
 std::mutex g_endLock;
 std::condition_variable g_endChanged;
@@ -74,6 +80,73 @@ void StartDetached(void (*body)(Kx*), Kx* kx) {
     std::thread(body, kx).detach();
 }
 
+// The threads that wait for a started collector's end and relay its standard error: the stop
+// of the service waits for them, so that a collector's last lines and its exit are told.
+std::mutex g_followersLock;
+std::condition_variable g_followersChanged;
+int g_followers = 0;
+
+void FollowerStarted() {
+    std::lock_guard<std::mutex> held(g_followersLock);
+    ++g_followers;
+}
+
+void FollowerEnded() {
+    {
+        std::lock_guard<std::mutex> held(g_followersLock);
+        --g_followers;
+    }
+    g_followersChanged.notify_all();
+}
+
+bool WaitForFollowers(int ms) {
+    std::unique_lock<std::mutex> held(g_followersLock);
+    return g_followersChanged.wait_for(held, std::chrono::milliseconds(ms), [] { return g_followers == 0; });
+}
+
+// A line for the service's log and its standard error (the journal under systemd).
+void TellLine(const QString& text) {
+    ServiceLog("%s", qUtf8Printable(text));
+    const QByteArray line = "Stornet_Service: " + text.toUtf8() + '\n';
+    (void)!::write(STDERR_FILENO, line.constData(), static_cast<size_t>(line.size()));
+}
+
+// Reaps a collector this service started when it ends, so that no zombie stays, and logs how
+// it ended. The handle is the thread's own copy.
+void AwaitCollectorEnd(const QString& name, pid_t pid, int handle) {
+    siginfo_t info{};
+    int rc;
+    do {
+        rc = ::waitid(P_PIDFD, static_cast<id_t>(handle), &info, WEXITED);
+    } while (rc != 0 && errno == EINTR);
+    ::close(handle);
+    const QString process = QStringLiteral("DB %1 process %2 ").arg(name).arg(pid);
+    if (rc != 0) {
+        ServiceLog("%sended - no exit code (%d)", qUtf8Printable(process), errno);
+    } else if (info.si_code == CLD_EXITED && info.si_status == 0) {
+        ServiceLog("%sended with exit code 0", qUtf8Printable(process));
+    } else if (info.si_code == CLD_EXITED) {
+        // Told on standard error as well: the log may lie on the disk that is full.
+        TellLine(process + QStringLiteral("ended with exit code %1").arg(info.si_status) +
+                 (info.si_status == kCollectorExitValuesLost ? QStringLiteral(" - values were given up")
+                                                             : QString()));
+    } else {
+        TellLine(process + QStringLiteral("ended by signal %1").arg(info.si_status));
+    }
+    FollowerEnded();
+}
+
+// How long the service's stop waits for its collectors: as long as their own stop may take (the
+// stop time-out, after which a collector ends by itself and tells what it gave up, and a margin
+// for the request and that end), at least "WDStopSec", within the unit's stop time-out.
+int CollectorStopWaitSec() {
+    constexpr int kMarginSec = 4;
+    // Room for the forced end, the last relayed lines and the log within the unit's time-out.
+    constexpr int kLongestSec = platform::kServiceStopTimeoutSec - 10;
+    const int own = std::clamp(GetCollectorStopToutSec(), 0, kLongestSec - kMarginSec) + kMarginSec;
+    return std::max(GetWDStopSec(), own);
+}
+
 void RelayErrorLine(const QString& name, std::string line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.pop_back();
@@ -109,6 +182,7 @@ void RelayCollectorErrors(const QString& name, int fd) {
     }
     RelayErrorLine(name, pending);
     ::close(fd);
+    FollowerEnded();
 }
 
 } // namespace
@@ -148,11 +222,8 @@ bool Kx::IsAlive() const {
 }
 
 void Kx::DropProcess() {
-    const int handle = processHandle.exchange(-1);
-    if (handle >= 0) {
-        platform::ReapProcessHandle(handle);
-        platform::CloseProcessHandle(handle);
-    }
+    // Own children are reaped by the thread that waits for their end.
+    platform::CloseProcessHandle(processHandle.exchange(-1));
     processId = 0;
 }
 
@@ -274,10 +345,20 @@ void StartCollectorProcess(Kx* kx) {
     }
     if (errors[1] >= 0)
         ::close(errors[1]);
-    if (pid > 0 && errors[0] >= 0)
+    if (pid > 0 && errors[0] >= 0) {
+        FollowerStarted();
         std::thread(RelayCollectorErrors, name, errors[0]).detach();
-    else if (errors[0] >= 0)
+    } else if (errors[0] >= 0) {
         ::close(errors[0]);
+    }
+    if (pid > 0) {
+        // Its own handle: the record's is closed when the record drops the process.
+        const int own = handle >= 0 ? ::fcntl(handle, F_DUPFD_CLOEXEC, 0) : platform::OpenProcessHandle(pid);
+        if (own >= 0) {
+            FollowerStarted();
+            std::thread(AwaitCollectorEnd, name, pid, own).detach();
+        }
+    }
     if (pid <= 0 || handle < 0) {
         ServiceLog("Err - Starting - %d '%s'", error, qUtf8Printable(parameters));
         return;
@@ -327,7 +408,7 @@ void TerminateCollectorProcess(Kx* kx) {
         std::lock_guard<std::mutex> held(TableLock());
         name = kx->name;
     }
-    ServiceLog("DB %s Terminating process", qUtf8Printable(name));
+    TellLine(QStringLiteral("DB %1 Terminating process").arg(name));
     const int handle = kx->processHandle;
     if (handle < 0)
         return;
@@ -340,7 +421,6 @@ void TerminateCollectorProcess(Kx* kx) {
         ServiceLog("DB %s Process successfully terminated", qUtf8Printable(name));
     else
         ServiceLog("DB %s Err Terminating(%d)", qUtf8Printable(name), ETIMEDOUT);
-    platform::ReapProcessHandle(handle);
 }
 
 void WatchdogThread() {
@@ -390,22 +470,25 @@ void WatchdogThread() {
         server.join();
     ServiceLog("Stopping db process");
     // The ends are awaited on handles of their own: a stop thread drops the record's one.
-    std::vector<int> handles;
+    std::vector<std::pair<QString, int>> handles;
     {
         std::lock_guard<std::mutex> held(TableLock());
         for (auto& [name, kx] : TheKxTable())
             if (kx->IsAlive()) {
                 const int copy = ::fcntl(kx->processHandle, F_DUPFD_CLOEXEC, 0);
                 if (copy >= 0)
-                    handles.push_back(copy);
+                    handles.emplace_back(name, copy);
                 kx->RequestStop(true);
             }
     }
+    // A collector left behind would hold its database and its lock, and tell what its stop
+    // could not save to nobody: the service ends only after its collectors.
+    const int waitSec = CollectorStopWaitSec();
     const uint64_t begin = SteadyMs();
-    const uint64_t limit = static_cast<uint64_t>(GetWDStopSec()) * 1000;
+    const uint64_t limit = static_cast<uint64_t>(waitSec) * 1000;
     for (;;) {
         bool anyAlive = false;
-        for (int handle : handles)
+        for (const auto& [name, handle] : handles)
             anyAlive = anyAlive || platform::IsProcessHandleAlive(handle);
         if (!anyAlive) {
             ServiceLog("DB process were stopped");
@@ -415,8 +498,19 @@ void WatchdogThread() {
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    for (int handle : handles) {
-        platform::ReapProcessHandle(handle);
-        platform::CloseProcessHandle(handle);
+    for (const auto& [name, handle] : handles) {
+        if (!platform::IsProcessHandleAlive(handle))
+            continue;
+        TellLine(QStringLiteral("DB %1 did not end within %2 sec of the stop - ended by force")
+                     .arg(name)
+                     .arg(waitSec));
+        if (platform::SignalProcessHandle(handle, SIGKILL) || errno == ESRCH)
+            platform::WaitProcessHandle(handle, 1000);
     }
+    for (const auto& [name, handle] : handles)
+        platform::CloseProcessHandle(handle);
+    // Their last lines relayed and their ends logged; a pipe that a child of a collector still
+    // holds open does not keep the service.
+    if (!WaitForFollowers(2000))
+        ServiceLog("Collector output still open at the end");
 }

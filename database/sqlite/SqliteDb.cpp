@@ -45,6 +45,12 @@ template <typename T> void StoreValue(void* address, const T& value) {
 using Guard = std::lock_guard<std::recursive_mutex>;
 
 std::atomic<int> g_BusyWaitMs{30000};
+std::atomic<const std::atomic<int>*> g_BusyWaitCancel{nullptr};
+
+bool BusyWaitCancelled() {
+    const std::atomic<int>* flag = g_BusyWaitCancel.load();
+    return flag && flag->load() != 0;
+}
 // The chunk in which blobs move between the database and files.
 constexpr int kBlobChunk = 1048576;
 
@@ -302,8 +308,11 @@ bool CSqliteDb::Open(const QString& path, int busyTimeoutMs) {
     if (busyTimeoutMs != -1)
         sqlite3_busy_timeout(m_pDb, busyTimeoutMs);
     ApplyPragmas();
-    // The caller's time-out stands over the pragma text's.
-    if (busyTimeoutMs != -1)
+    // The caller's time-out stands over the pragma text's (10 s). Where busy waits can be
+    // cancelled, the handler is ours, as SQLite's own does not look at the flag.
+    if (g_BusyWaitCancel.load())
+        InstallBusyHandler(busyTimeoutMs != -1 ? busyTimeoutMs : 10000);
+    else if (busyTimeoutMs != -1)
         sqlite3_busy_timeout(m_pDb, busyTimeoutMs);
     return true;
 }
@@ -472,12 +481,34 @@ int CSqliteDb::GetBusyWaitMs() {
     return g_BusyWaitMs;
 }
 
+void CSqliteDb::SetBusyWaitCancel(const std::atomic<int>* flag) {
+    g_BusyWaitCancel = flag;
+}
+
+int CSqliteDb::OnBusy(void* self, int count) {
+    auto* db = static_cast<CSqliteDb*>(self);
+    const int64_t now = SteadyMs();
+    if (count == 0)
+        db->m_BusySinceMs = now;
+    const int64_t left = db->m_BusySinceMs + db->m_BusyLimitMs - now;
+    if (left <= 0 || BusyWaitCancelled())
+        return 0;
+    // Short steps, so that a cancel ends the wait within a few milliseconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(left, count < 10 ? 2 : 10)));
+    return BusyWaitCancelled() ? 0 : 1;
+}
+
+void CSqliteDb::InstallBusyHandler(int limitMs) {
+    m_BusyLimitMs = std::max(0, limitMs);
+    sqlite3_busy_handler(m_pDb, &CSqliteDb::OnBusy, this);
+}
+
 int CSqliteDb::StepWithBusyRetry(sqlite3_stmt* stmt) {
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_BUSY)
         return rc;
     const int64_t startMs = SteadyMs();
-    while (rc == SQLITE_BUSY && SteadyMs() - startMs < GetBusyWaitMs()) {
+    while (rc == SQLITE_BUSY && SteadyMs() - startMs < GetBusyWaitMs() && !BusyWaitCancelled()) {
         sqlite3_reset(stmt);
         const int r = int(QRandomGenerator::global()->bounded(32768));
         std::this_thread::sleep_for(std::chrono::milliseconds(r * 500 / 32767));

@@ -84,6 +84,10 @@ public:
     // tests that only need the refusal set it short.
     static void SetBusyWaitMs(int ms);
     static int GetBusyWaitMs();
+    // While the flag is not 0 no busy wait goes on: a process whose stop has a deadline (the
+    // collector's save cut-off) sets it then. Process-wide, for the connections opened after the
+    // call; null for none.
+    static void SetBusyWaitCancel(const std::atomic<int>* flag);
     // Creates a new empty file and opens it.
     bool Create(const QString& path);
     // Always true.
@@ -231,6 +235,12 @@ private:
     void ReadRowColumns(sqlite3_stmt* stmt, const SqlBindingList& bindings);
     // Steps with the busy retry of Execute, timed from the first busy answer.
     int StepWithBusyRetry(sqlite3_stmt* stmt);
+    // SQLite's busy handler of the connection: waits up to m_BusyLimitMs from the first busy
+    // answer, and not at all once the busy wait is cancelled.
+    static int OnBusy(void* self, int count);
+    void InstallBusyHandler(int limitMs);
+    int m_BusyLimitMs = 0;
+    int64_t m_BusySinceMs = 0;
     // Binds the parameters in order; SQLITE_TOOBIG or SQLITE_NOMEM when a value cannot be bound.
     int BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings);
     // Binds the integers to the parameters in order; the first failing SQLite code, if any.

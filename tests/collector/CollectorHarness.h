@@ -152,18 +152,7 @@ inline std::optional<size_t> FindLogLine(const std::vector<LogLine>& lines, cons
     return std::nullopt;
 }
 
-// The lines of text that contain the key texts, in the order given: true when each comes
-// after the one before.
-inline bool InOrder(const QString& text, const QStringList& keys) {
-    qsizetype at = 0;
-    for (const QString& key : keys) {
-        at = text.indexOf(key, at);
-        if (at < 0)
-            return false;
-        at += key.size();
-    }
-    return true;
-}
+using servicetest::InOrder;
 
 // The main log's line of a collector that found its database collected by another.
 inline const QString kRefusedLine = QStringLiteral("is collected by another Stornet already - exiting");

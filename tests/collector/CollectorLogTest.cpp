@@ -4,6 +4,7 @@
 #include "collector/CollectorStatus.h"
 #include "core/ProgramFolders.h"
 #include "database/sqlite/DB_SQLite.h"
+#include "support/LogLineWithoutRoom.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -113,6 +114,21 @@ TEST(CollectorLog, LineThatCrossesTheLimitStaysAndTheNextStartsANewFile) {
     EXPECT_EQ(testsupport::ReadBytes(path), kBom);
     log.WriteLine(QStringLiteral("next"));
     EXPECT_EQ(LogMessages(path), QStringList{QStringLiteral("next")});
+}
+
+// On a full disk (here a file size limit) a line is written whole or not at all: "cannot sa" never
+// stays for the next start's line to run into.
+TEST(CollectorLog, ALineWithoutRoomLeavesNoPartOfItself) {
+    testsupport::TempFolder dir;
+    CDbErrorLogger log;
+    log.SetLogFile(dir.file(QStringLiteral("Kx.log")));
+    const QString path = log.GetLogFile();
+    log.WriteLine(QStringLiteral("before"));
+    testsupport::ExpectNoPartOfALineWithoutRoom(
+        path, [&] { log.WriteLine(QStringLiteral("DbThread : Unit 'CTC Plant' - cannot save: disk full")); },
+        {9, 0});
+    log.WriteLine(QStringLiteral("after"));
+    EXPECT_EQ(testsupport::ReadUtf16LeText(path), QStringLiteral("before\r\nafter\r\n"));
 }
 
 TEST(CollectorLog, WriterFollowsARotationByAnotherWriterAtItsNextLine) {

@@ -1,6 +1,7 @@
 // The real collector on a data folder of its own small file system, filled while it collects
 // and freed again: nothing collected meanwhile is lost, nothing is stored twice, the status
-// tells why the unit cannot save, and the file stays sound.
+// tells why the unit cannot save, and the file stays sound. A stop that cannot save (the disk
+// stays full, another program holds the database) tells what it gave up where a person reads it.
 #include "ProcessTestSupport.h"
 #include "collector/Collector.h"
 #include "core/ProgramTime.h"
@@ -9,20 +10,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <future>
 
 using collectortest::CollectorRoot;
 using collectortest::CtcFeed;
 using collectortest::FakeService;
-using testsupport::FillUp;
-using testsupport::SmallFileSystem;
 using collectortest::SqliteTool;
 using collectortest::WaitUntil;
+using testsupport::FillUp;
+using testsupport::SmallFileSystem;
 
 namespace {
 
@@ -97,6 +103,24 @@ RunPlantCollector(CollectorRoot& root, QProcess::ProcessChannelMode channels = Q
     environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     return root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:start")}, environment,
                              channels);
+}
+
+// Its collector run by hand under the test's side of the service link, with its standard error
+// kept, and the feed pushing; null unless the first records are stored.
+std::unique_ptr<QProcess> CollectPlant(CollectorRoot& root, FakeService& service, CtcFeed& feed,
+                                       const QString& vxb) {
+    if (!service.Listen())
+        return nullptr;
+    auto process = RunPlantCollector(root, QProcess::SeparateChannels);
+    ServiceMessage init;
+    if (!service.Accept(init, 5000))
+        return nullptr;
+    feed.Start();
+    if (!WaitUntil([&] { return !ReadCellRecords(vxb).empty(); }, 30000)) {
+        ADD_FAILURE() << root.MainLogText().toStdString();
+        return nullptr;
+    }
+    return process;
 }
 
 // A data folder and the database on a small disk of their own, as the stop tests use them: the
@@ -218,13 +242,8 @@ TEST(CollectorDiskFull, StopWhileTheDiskIsFullSavesOnceThereIsRoomOrCountsWhatIt
         CtcFeed& feed = plant.feed;
         const QString& vxb = plant.vxb;
         FakeService service(root.port());
-        ASSERT_TRUE(service.Listen());
-        auto process = RunPlantCollector(root, QProcess::SeparateChannels);
-        ServiceMessage init;
-        ASSERT_TRUE(service.Accept(init, 5000));
-        feed.Start();
-        ASSERT_TRUE(WaitUntil([&] { return !ReadCellRecords(vxb).empty(); }, 30000))
-            << root.MainLogText().toStdString();
+        auto process = CollectPlant(root, service, feed, vxb);
+        ASSERT_TRUE(process);
 
         const QString filler = disk.file(QStringLiteral("filler"));
         ASSERT_TRUE(FillUp(filler));
@@ -317,4 +336,154 @@ TEST(CollectorDiskFull, TheServiceLogsWhatACollectorsStopCouldNotSave) {
         QStringLiteral("DB Plant - Stornet: DB 'Plant': Stop - [1-9]\\d* queued values could not be saved"));
     EXPECT_TRUE(WaitUntil([&] { return told.match(plant.root.LogText()).hasMatch(); }, 5000))
         << plant.root.LogText().right(3000).toStdString();
+}
+
+namespace {
+
+// Why the feed's unit cannot save, as the service's "dbinfo" shows it; empty when it can.
+std::string UnitSaveError(servicetest::Console& console) {
+    const Json::Value info = collectortest::ServiceDbInfo(console, QStringLiteral("Plant"));
+    for (const Json::Value& device : info["devices"])
+        if (device["name"].asString().rfind("CTC ", 0) == 0)
+            return device["save_error"].asString();
+    return std::string();
+}
+
+// Every line of a log file whole: the mark, then lines that each begin with the time prefix and
+// end with CR LF. A missing file (no room for it) is whole too.
+void ExpectWholeLines(const QString& path) {
+    const QByteArray bytes = testsupport::ReadBytes(path);
+    if (bytes.isEmpty())
+        return;
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE")) << path.toStdString();
+    const QString text = testsupport::ReadUtf16LeText(path);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n"))) << text.right(200).toStdString();
+    static const QRegularExpression prefix(QStringLiteral(R"(^\d{4}/\d\d/\d\d-\d\d:\d\d:\d\d\(\d{3}\) - )"));
+    for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        EXPECT_TRUE(prefix.match(line).hasMatch()) << path.toStdString() << ": " << line.toStdString();
+}
+
+const QRegularExpression kStopCount(QStringLiteral("Stop - ([1-9]\\d*) queued values could not be saved"));
+
+} // namespace
+
+// The whole data folder (settings, database, every log) on a small disk that fills up and stays
+// full; the service is stopped 20 s later. Its stop waits for the collector's own stop, which
+// gives up at its cut-off: the service ends only after its collector, the count of what was
+// given up is on the service's standard error (the journal under systemd), and nothing of the
+// stop is left running. No log line is left cut.
+TEST(CollectorDiskFull, TheServiceStoppedOnAFullDataDiskEndsAfterItsCollectorAndTellsTheCount) {
+    QDir().mkpath(GetDataFolder());
+    SmallFileSystem disk(GetDataFolder(), "32m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    RegisterOnlineUnitTypes();
+    CollectorRoot root;
+    // A stop of the old service's length would end before the collector's cut-off (4 s).
+    root.WriteServiceIni("WDStopSec=2\n");
+    collectortest::WriteCfgIni(
+        {QStringLiteral("[KX]"), QStringLiteral("Transfer=1"), QStringLiteral("StopToutSec=8")});
+    CtcFeed feed;
+    const QString vxb = GetDataFolder() + QStringLiteral("/Plant.vxb");
+    ASSERT_TRUE(MakePlantOnDisk(vxb, feed, QStringLiteral("continue")));
+    root.KeepErrors();
+    ASSERT_TRUE(root.StartAndListen());
+    feed.Start();
+    ASSERT_TRUE(WaitUntil([&] { return !ReadCellRecords(vxb).empty(); }, 30000))
+        << root.MainLogText().toStdString();
+    const std::vector<pid_t> collectors = root.CollectorPids();
+    ASSERT_EQ(collectors.size(), 1u);
+
+    const QString filler = GetDataFolder() + QStringLiteral("/filler");
+    ASSERT_TRUE(FillUp(filler));
+    servicetest::Console console(root.port());
+    ASSERT_TRUE(console.ok());
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            FillUp(filler);
+            return UnitSaveError(console) == "cannot save: disk full";
+        },
+        30000))
+        << collectortest::ServiceDbInfo(console, QStringLiteral("Plant")).toStyledString();
+    for (QElapsedTimer full; !full.isValid() || full.elapsed() < 20000;) {
+        if (!full.isValid())
+            full.start();
+        FillUp(filler);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+    QElapsedTimer stopping;
+    stopping.start();
+    std::future<int> stop = std::async(std::launch::async, [&] { return root.Stop(40000); });
+    while (stop.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        FillUp(filler);
+    const bool collectorGone = !QFileInfo::exists(QStringLiteral("/proc/%1").arg(collectors[0]));
+    EXPECT_EQ(stop.get(), 0);
+    EXPECT_TRUE(collectorGone) << "the service ended before its collector";
+    feed.Stop();
+    RecordProperty("service_stop_ms", int(stopping.elapsed()));
+    EXPECT_LT(stopping.elapsed(), 20000);
+    EXPECT_TRUE(root.CollectorPids().empty());
+
+    const QString errors = root.ErrorText();
+    const QRegularExpressionMatch told =
+        QRegularExpression(QStringLiteral("Stornet: DB 'Plant': ") + kStopCount.pattern()).match(errors);
+    EXPECT_TRUE(told.hasMatch()) << errors.toStdString();
+    RecordProperty("given_up", told.hasMatch() ? told.captured(1).toInt() : 0);
+    EXPECT_TRUE(
+        errors.contains(QStringLiteral("Stornet_Service: DB Plant process %1 ended with exit code 3 - "
+                                       "values were given up")
+                            .arg(collectors[0])))
+        << errors.toStdString();
+    QFile::remove(filler);
+    ExpectWholeLines(root.log());
+    ExpectWholeLines(root.mainLog());
+}
+
+// Another program holds the database's write lock past "StopToutSec" (4 s): the stop's busy wait
+// ends at the save cut-off (half of it), and the collector ends by itself with exit code 3, the
+// count of what it gave up on its standard error and in Kx.log.
+TEST(CollectorDiskFull, AStopWhileAnotherProgramHoldsTheWriteLockCountsWhatItGaveUp) {
+    RegisterOnlineUnitTypes();
+    CollectorRoot root;
+    root.WriteServiceIni();
+    collectortest::WriteCfgIni(
+        {QStringLiteral("[KX]"), QStringLiteral("Transfer=1"), QStringLiteral("StopToutSec=4")});
+    CtcFeed feed;
+    testsupport::TempFolder data;
+    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    ASSERT_TRUE(MakePlantOnDisk(vxb, feed));
+    FakeService service(root.port());
+    auto process = CollectPlant(root, service, feed, vxb);
+    ASSERT_TRUE(process);
+
+    // The write lock, as a long operation of the main program holds it.
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(vxb).constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    const int steps = feed.Steps();
+    ASSERT_TRUE(WaitUntil([&] { return feed.Steps() > steps + 6; }, 20000));
+    feed.Stop();
+    QThread::msleep(300); // the unit reads what was pushed
+
+    QElapsedTimer stopped;
+    stopped.start();
+    EXPECT_TRUE(service.Ask(QStringLiteral("STOP")).IsResultOk());
+    EXPECT_TRUE(process->waitForFinished(20000));
+    const qint64 ms = stopped.elapsed();
+    sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), kExitValuesLost);
+    RecordProperty("stop_ms", int(ms));
+    EXPECT_LT(ms, 4500) << "the busy wait went past the cut-off";
+
+    const QString errors = QString::fromUtf8(process->readAllStandardError());
+    const QRegularExpressionMatch told = kStopCount.match(errors);
+    ASSERT_TRUE(told.hasMatch()) << errors.toStdString();
+    RecordProperty("given_up", told.captured(1).toInt());
+    const QString mainLog = root.MainLogText();
+    EXPECT_TRUE(mainLog.contains(QStringLiteral("DbThread : ") + told.captured(0))) << mainLog.toStdString();
+    EXPECT_TRUE(mainLog.contains(QStringLiteral("WorkerThread was stopped")));
+    EXPECT_EQ(SqliteTool(vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
 }

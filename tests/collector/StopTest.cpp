@@ -1,3 +1,5 @@
+#include "ProcessTestSupport.h"
+#include "collector/Collector.h"
 #include "collector/CollectorHarness.h"
 #include "core/FileUtils.h"
 #include "core/ShellUtils.h"
@@ -17,6 +19,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
@@ -96,13 +100,11 @@ TEST(CollectorStopTest, StopThroughTheServiceEndsAfterOneLastTransfer) {
 
 namespace {
 
-// A database with a Nimbet unit on the gateway and the tree the wireless build makes from its
-// one sensor, so that every transfer connects the unit.
-bool MakeNimbetDatabase(const QString& path, wirelesstest::TestGateway& gateway) {
+// A Nimbet unit on the gateway in the database "Plant" at path, and the tree the wireless build
+// makes from its one sensor, so that every transfer connects the unit.
+bool AddNimbetUnit(const QString& path, wirelesstest::TestGateway& gateway) {
     RegisterOnlineUnitTypes();
     SetSchemaPauseFunction([](int) {});
-    if (!collectortest::MakeDatabase(QStringLiteral("Plant"), path))
-        return false;
     DB_SQLite db(QStringLiteral("Plant"), nullptr);
     int code = 1;
     if (!db.SetDatabaseFile(path) || !db.OpenAndCheck(&code, nullptr, nullptr))
@@ -130,6 +132,29 @@ bool MakeNimbetDatabase(const QString& path, wirelesstest::TestGateway& gateway)
     return closed;
 }
 
+bool MakeNimbetDatabase(const QString& path, wirelesstest::TestGateway& gateway) {
+    return collectortest::MakeDatabase(QStringLiteral("Plant"), path) && AddNimbetUnit(path, gateway);
+}
+
+// db.ini with "Plant" at vxb, and cfg.ini with a stop that is forced after a second ("StopToutSec"
+// 0), a transfer every second and the gateway units on.
+void WriteForcedStopSettings(const QString& vxb) {
+    collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
+    collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("StopToutSec=0"),
+                                QStringLiteral("Transfer=1"), QStringLiteral("[Online]"),
+                                QStringLiteral("Nimbet=1")});
+}
+
+// A gateway that takes requests and never answers, but for its list of headers.
+void MakeSilent(wirelesstest::TestGateway& gateway) {
+    wirelesstest::GatewayReply silent;
+    silent.noAnswer = true;
+    gateway.SetReply("/", silent);
+    wirelesstest::GatewayReply headers;
+    headers.body = R"({"headers": []})";
+    gateway.SetReply("/device/all/header", headers);
+}
+
 } // namespace
 
 // The worker is inside a transfer whose unit waits for a gateway that does not answer: with
@@ -139,18 +164,10 @@ TEST(CollectorStopTest, StopTimeoutZeroEndsABusyWorkerByForce) {
     root.WriteServiceIni();
     testsupport::TempFolder data;
     wirelesstest::TestGateway gateway;
-    wirelesstest::GatewayReply silent;
-    silent.noAnswer = true;
-    gateway.SetReply("/", silent);
-    wirelesstest::GatewayReply headers;
-    headers.body = R"({"headers": []})";
-    gateway.SetReply("/device/all/header", headers);
+    MakeSilent(gateway);
     const QString vxb = data.file(QStringLiteral("Plant.vxb"));
     ASSERT_TRUE(MakeNimbetDatabase(vxb, gateway));
-    collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
-    collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("StopToutSec=0"),
-                                QStringLiteral("Transfer=1"), QStringLiteral("[Online]"),
-                                QStringLiteral("Nimbet=1")});
+    WriteForcedStopSettings(vxb);
     collectortest::FakeService service(root.port());
     ASSERT_TRUE(service.Listen());
     auto process = root.RunCollector({QStringLiteral("-DB:Plant")});
@@ -190,4 +207,56 @@ TEST(CollectorStopTest, StopTimeoutZeroEndsABusyWorkerByForce) {
     EXPECT_GE(waited, 900);
     EXPECT_LT(waited, 1900);
     EXPECT_FALSE(mainLog.contains(QStringLiteral("WorkerThread was stopped")));
+}
+
+// The worker is held in a transfer by a unit that waits for a gateway that does not answer, while
+// another unit goes on queueing what it reads: the forced stop ("StopToutSec" 0) gives those
+// values up and says so, with exit code 3 and the count on standard error and in Kx.log.
+TEST(CollectorStopTest, AForcedStopTellsWhatItGaveUp) {
+    RegisterOnlineUnitTypes();
+    collectortest::CollectorRoot root;
+    root.WriteServiceIni();
+    testsupport::TempFolder data;
+    wirelesstest::TestGateway gateway;
+    MakeSilent(gateway);
+    collectortest::CtcFeed feed;
+    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    ASSERT_TRUE(collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb, feed));
+    ASSERT_TRUE(AddNimbetUnit(vxb, gateway));
+    WriteForcedStopSettings(vxb);
+    collectortest::FakeService service(root.port());
+    ASSERT_TRUE(service.Listen());
+    auto process = root.RunCollector({QStringLiteral("-DB:Plant")}, QProcessEnvironment::systemEnvironment(),
+                                     QProcess::SeparateChannels);
+    ServiceMessage init;
+    ASSERT_TRUE(service.Accept(init));
+    ASSERT_TRUE(feed.system().WaitForReceived("GET_DYN", 1, 30000));
+    feed.Start();
+
+    // A save of the CTC unit, then a transfer whose connect of the gateway has begun: what the
+    // feed pushes meanwhile stays queued.
+    const QString dbLog = data.file(QStringLiteral("Plant.log"));
+    const auto count = [&](const QString& line) { return collectortest::LogText(dbLog).count(line); };
+    const QString saved = QStringLiteral("DbThread : Save loop end");
+    const QString connecting = QStringLiteral("DbThread : Unit 'Gateway'- Starting data collection...");
+    ASSERT_TRUE(collectortest::WaitUntil([&] { return count(saved) >= 1; }, 15000));
+    const int connects = count(connecting);
+    ASSERT_TRUE(collectortest::WaitUntil([&] { return count(connecting) > connects; }, 15000));
+    QThread::msleep(300);
+    EXPECT_TRUE(service.Ask(QStringLiteral("STOP")).IsResultOk());
+    ASSERT_TRUE(process->waitForFinished(15000));
+    feed.Stop();
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), kExitValuesLost);
+    const QString errors = QString::fromUtf8(process->readAllStandardError());
+    const QRegularExpressionMatch told =
+        QRegularExpression(QStringLiteral("Stop - ([1-9]\\d*) queued values could not be saved"))
+            .match(errors);
+    ASSERT_TRUE(told.hasMatch()) << errors.toStdString()
+                                 << collectortest::LogText(dbLog).right(3000).toStdString();
+    RecordProperty("given_up", told.captured(1).toInt());
+    EXPECT_TRUE(collectortest::InOrder(root.MainLogText(),
+                                       {QStringLiteral("WorkerThread reached timeout - forced stop"),
+                                        QStringLiteral("DbThread : ") + told.captured(0)}))
+        << root.MainLogText().toStdString();
 }

@@ -1,7 +1,7 @@
 // One transfer of the worker on a real file: the units prepared in parallel and saved one after
 // the other inside one transaction, with their states and times.
-#include "support/SmallFileSystem.h"
 #include "WorkerSupport.h"
+#include "support/SmallFileSystem.h"
 
 #include "core/ShellUtils.h"
 
@@ -110,6 +110,31 @@ TEST_F(UnitsSaving, StopCutOffLeavesTheRestAndCountsWhatIsLeft) {
     EXPECT_EQ(LogCount(QStringLiteral("DbThread : Stop - 12 queued values could not be saved")), 1);
     StopRequest.store(0);
     SaveCutOff.store(0);
+}
+
+// The forced stop after "StopToutSec" while the worker is stuck: what the units still hold is
+// told once, and the exit code says that values were given up. The stop's own count when its last
+// transfer has begun, else the queues of the latest transfer's units.
+TEST_F(UnitsSaving, AForcedStopTellsWhatTheUnitsStillHold) {
+    MakeUnitFile({{1}, {2}});
+    const std::vector<IOnlineUnit*> units = Units();
+    StartCollecting(units);
+    EXPECT_EQ(EndForcedStop(1000), 0);
+    Script(1).queued.store(5);
+    Script(2).queued.store(7);
+    const QString twelve = QStringLiteral("DbThread : Stop - 12 queued values could not be saved");
+    EXPECT_EQ(EndForcedStop(1000), kExitValuesLost);
+    EXPECT_EQ(StopValuesLost.load(), 12);
+    EXPECT_EQ(EndForcedStop(1000), kExitValuesLost);
+    EXPECT_EQ(LogCount(twelve), 1);
+
+    StopValuesLost.store(0);
+    StopValuesQueued.store(30);
+    EXPECT_EQ(EndForcedStop(1000), kExitValuesLost);
+    EXPECT_EQ(LogCount(QStringLiteral("DbThread : Stop - 30 queued values could not be saved")), 1);
+    StopValuesQueued.store(0);
+    StopValuesLost.store(0);
+    EXPECT_EQ(EndForcedStop(1000), 0);
 }
 
 TEST_F(UnitsSaving, UnitNotPreparedIsNotSavedButItsLastDownloadMoves) {

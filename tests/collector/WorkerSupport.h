@@ -281,6 +281,8 @@ protected:
         TestClock::Install(At(0));
         StopRequest.store(0);
         SaveCutOff.store(0);
+        StopValuesQueued.store(-1);
+        StopValuesLost.store(0);
         g_CollectorMode = QStringLiteral("start");
         g_CollectorDbName = QStringLiteral("Plant");
         g_UserGlobalSettings.Load();

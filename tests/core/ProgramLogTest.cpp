@@ -3,6 +3,7 @@
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
 #include "platform/NamedLock.h"
+#include "support/LogLineWithoutRoom.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,25 @@ TEST_F(ProgramLog, AFileOverTheLimitStartsAnewWithTheMark) {
     MakeLogOfSize(2 * kLogSizeLimit);
     WriteLogText("lost with the old file");
     EXPECT_EQ(ReadBytes(path), kBom);
+}
+
+// A line that finds no room (a full disk; here a file size limit) leaves nothing of itself, so
+// that no cut line runs into the next one; the next line that fits is whole.
+TEST_F(ProgramLog, ALineWithoutRoomLeavesNoPartOfItself) {
+    const QString lost = "cannot save: disk full, and this line is longer than the room left";
+    // A new file whose mark and line do not fit stays empty; the next line brings the mark.
+    {
+        testsupport::ScopedFileSizeLimit limit(1);
+        WriteLogText(lost);
+    }
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    WriteLogText("before");
+    testsupport::ExpectNoPartOfALineWithoutRoom(path, [&] { WriteLogText(lost); });
+    WriteLogText("after");
+    const QStringList lines = ReadLogLines(path);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(Message(lines[0]), "before");
+    EXPECT_EQ(Message(lines[1]), "after");
 }
 
 TEST_F(ProgramLog, LinesOfManyThreadsStayWhole) {

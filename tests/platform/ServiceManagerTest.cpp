@@ -126,7 +126,7 @@ TEST_F(SystemdServiceTest, WritesTheUnitAndStartsIt) {
     EXPECT_EQ(testsupport::ReadBytes(m_units + QStringLiteral("/Quelm_Kx.service")),
               QByteArray("[Unit]\nDescription=Quelm_Kx\n\n[Service]\nType=simple\n"
                          "ExecStart=\"/opt/orvex/Stornet 100%%$$x\\\"\\\\\" --service\n"
-                         "KillMode=process\nRestart=no\n"));
+                         "KillMode=process\nTimeoutStopSec=120\nRestart=no\n"));
     EXPECT_EQ(Calls(),
               (QStringList{QStringLiteral("--user show --property=LoadState,ActiveState -- Quelm_Kx.service"),
                            QStringLiteral("--user daemon-reload"),

@@ -63,6 +63,9 @@ TEST(ServiceControlTest, StopOfASilentCollectorTerminatesIt) {
 TEST(ServiceControlTest, ServiceStopKeepsCollectorsForTheNextRun) {
     ServiceRoot root;
     root.WriteIni("WDWaitForRunningKxSec=0\nWDLoopTimeoutSec=1\nWDStopSec=2\n");
+    // The stop waits for the collectors' own stop time-out and a margin of 4 s: 5 s.
+    root.WriteCollectorStopTout(1);
+    root.KeepErrors();
     SetBehaviour(QStringLiteral("Good"), "");
     SetBehaviour(QStringLiteral("Stubborn"), "ignorestop=1\n");
     WriteDbIni("[Good]\nMode=start\n[Stubborn]\nMode=continue\n");
@@ -92,17 +95,101 @@ TEST(ServiceControlTest, ServiceStopKeepsCollectorsForTheNextRun) {
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(root.Stop(), 0);
-    // The stop waits "WDStopSec" for the stubborn collector, not for ever; the bound leaves room
-    // for a loaded machine.
-    EXPECT_LT(timer.elapsed(), 8000);
+    // The stop waits for the stubborn collector as long as its own stop may take, not for ever,
+    // and then ends it: none is left behind holding its database. The bound leaves room for a
+    // loaded machine.
+    EXPECT_GE(timer.elapsed(), 4500);
+    EXPECT_LT(timer.elapsed(), 11000);
+    EXPECT_FALSE(Alive(stubborn));
     EXPECT_EQ(Mode("Good"), QStringLiteral("continue"));
     EXPECT_EQ(Mode("Stubborn"), QStringLiteral("continue"));
     EXPECT_EQ(servicetest::CountRecordsWithin(QStringLiteral("Good"), "req STOP", 1, 2000), 1);
     EXPECT_EQ(servicetest::CountRecordsWithin(QStringLiteral("Stubborn"), "req STOP", 1, 2000), 1);
-    EXPECT_TRUE(Alive(stubborn));
+    const QString forced =
+        QStringLiteral("DB Stubborn did not end within 5 sec of the stop - ended by force");
+    EXPECT_TRUE(root.LogText().contains(forced)) << root.LogText().toStdString();
+    EXPECT_TRUE(root.ErrorText().contains(QStringLiteral("Stornet_Service: ") + forced))
+        << root.ErrorText().toStdString();
+    EXPECT_TRUE(
+        root.LogText().contains(QStringLiteral("DB Stubborn process %1 ended by signal 9").arg(stubborn)));
     const QStringList lines = root.LogText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral(" - Kx Service Stopped")));
     EXPECT_FALSE(root.LogText().contains(QStringLiteral("DB process were stopped")));
+}
+
+// A collector whose stop takes longer than "WDStopSec" (a last save on a full disk): the service
+// ends only after it, with what the collector wrote on its way out on the service's standard
+// error and in its log, and the collector's exit code logged.
+TEST(ServiceControlTest, ServiceStopWaitsForTheCollectorsOwnStopAndTellsWhatItGaveUp) {
+    ServiceRoot root;
+    root.WriteIni("WDWaitForRunningKxSec=0\nWDLoopTimeoutSec=1\nWDStopSec=1\n");
+    root.WriteCollectorStopTout(4);
+    root.KeepErrors();
+    const QByteArray lost = "Stornet: DB 'Slow': Stop - 22662 queued values could not be saved";
+    SetBehaviour(QStringLiteral("Slow"), "stopdelay=3\nstopexit=3\nstoperr=" + lost + "\n");
+    WriteDbIni("[Slow]\nMode=continue\n");
+    ASSERT_TRUE(root.StartAndListen());
+    pid_t slow = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            Console console(root.port());
+            slow = static_cast<pid_t>(List(console)["Slow"].pid);
+            return slow > 0 && Alive(slow) && root.CountLog(QStringLiteral("Started PID:")) == 1;
+        },
+        5000));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(root.Stop(), 0);
+    EXPECT_GE(timer.elapsed(), 2500);
+    EXPECT_FALSE(Alive(slow)) << "the collector outlived the service";
+    EXPECT_TRUE(root.ErrorText().contains(QString::fromUtf8(lost))) << root.ErrorText().toStdString();
+    const QString log = root.LogText();
+    EXPECT_TRUE(servicetest::InOrder(log, {QStringLiteral("DB Slow - ") + QString::fromUtf8(lost),
+                                           QStringLiteral("DB process were stopped"),
+                                           QStringLiteral("Kx Service Stopped")}))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("DB Slow process %1 ended with exit code 3 - values were given up").arg(slow)))
+        << log.toStdString();
+}
+
+// A collector stopped from the console while the service runs on is reaped: no zombie child
+// stays, and its exit code is in the log.
+TEST(ServiceControlTest, StoppedCollectorIsReapedAndItsExitCodeLogged) {
+    ServiceRoot root;
+    root.WriteIni();
+    WriteDbIni("[Line]\nMode=stopped\n");
+    SetBehaviour(QStringLiteral("Line"), "");
+    ASSERT_TRUE(root.StartAndListen());
+    Console console(root.port());
+    struct Case {
+        const char* behaviour;
+        const char* ending;
+    } cases[] = {{"", "ended with exit code 0"},
+                 {"stopexit=3\n", "ended with exit code 3 - values were given up"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ending);
+        SetBehaviour(QStringLiteral("Line"), c.behaviour);
+        // Registered anew, and listed with its process.
+        const int registrations = root.CountLog(QStringLiteral(" - kx:Line"));
+        ASSERT_TRUE(console.Send(QStringLiteral("start"), QStringLiteral("Line")).IsResultOk());
+        pid_t pid = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                pid = static_cast<pid_t>(List(console)["Line"].pid);
+                return root.CountLog(QStringLiteral(" - kx:Line")) > registrations && pid > 0 &&
+                       root.LogText().contains(QStringLiteral("Started PID:%1 ").arg(pid));
+            },
+            10000));
+        ASSERT_TRUE(console.Send(QStringLiteral("stop"), QStringLiteral("Line")).IsResultOk());
+        const QString ended =
+            QStringLiteral("DB Line process %1 %2").arg(pid).arg(QString::fromUtf8(c.ending));
+        EXPECT_TRUE(root.WaitForLog(ended, 10000)) << root.LogText().toStdString();
+        // Gone from the process table, not a zombie of the service that still runs.
+        EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }, 2000))
+            << testsupport::ReadBytes(QStringLiteral("/proc/%1/stat").arg(pid)).toStdString();
+        EXPECT_EQ(root.process().state(), QProcess::Running);
+    }
 }
 
 TEST(ServiceControlTest, NewServiceAttachesRunningCollectors) {
@@ -135,7 +222,7 @@ TEST(ServiceControlTest, NewServiceAttachesRunningCollectors) {
     EXPECT_EQ(CountRecords(QStringLiteral("A"), "args"), 1);
 }
 
-TEST(ServiceControlTest, SlowStopIsNotFollowedByASecondCollector) {
+TEST(ServiceControlTest, SlowStopEndsBeforeTheServiceAndIsNotFollowedByASecondCollector) {
     ServiceRoot root;
     root.WriteIni("WDWaitForRunningKxSec=0\nWDLoopTimeoutSec=1\nWDStopSec=1\n");
     SetBehaviour(QStringLiteral("Slow"), "stopdelay=4\n");
@@ -143,11 +230,13 @@ TEST(ServiceControlTest, SlowStopIsNotFollowedByASecondCollector) {
     ASSERT_TRUE(root.StartAndListen());
     ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:Slow"), 5000));
     EXPECT_EQ(root.Stop(), 0);
-    ASSERT_EQ(root.CollectorPids().size(), 1u); // still ending
+    // The service ended after its collector, so the next one starts exactly one.
+    EXPECT_TRUE(root.CollectorPids().empty());
     ASSERT_TRUE(root.StartAndListen());
-    QThread::msleep(2500);
-    EXPECT_EQ(CountRecords(QStringLiteral("Slow"), "args"), 1);
-    EXPECT_LE(root.CollectorPids().size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return CountRecords(QStringLiteral("Slow"), "args") == 2; }, 5000));
+    QThread::msleep(1500);
+    EXPECT_EQ(CountRecords(QStringLiteral("Slow"), "args"), 2);
+    EXPECT_EQ(root.CollectorPids().size(), 1u);
 }
 
 TEST(ServiceControlTest, PartitionMoveRenamesTheRecord) {

@@ -54,6 +54,19 @@ inline bool WaitUntil(const std::function<bool()>& done, int ms) {
     return true;
 }
 
+// The lines of text that contain the key texts, in the order given: true when each comes
+// after the one before.
+inline bool InOrder(const QString& text, const QStringList& keys) {
+    qsizetype at = 0;
+    for (const QString& key : keys) {
+        at = text.indexOf(key, at);
+        if (at < 0)
+            return false;
+        at += key.size();
+    }
+    return true;
+}
+
 inline bool CopyExecutable(const QString& from, const QString& to) {
     QFile::remove(to);
     return QFile::copy(from, to) &&
@@ -138,6 +151,8 @@ public:
     }
     ~ServiceRoot() {
         Stop();
+        if (m_wroteCfg)
+            QFile::remove(GetCfgIniPath());
         // Collectors of the test: none may outlive it.
         for (pid_t pid : CollectorPids())
             ::kill(pid, SIGKILL);
@@ -154,11 +169,27 @@ public:
             testsupport::WriteBytes(m_root.file(QStringLiteral("service.ini")),
                                     "[Setup]\nServiceSocket=" + QByteArray::number(m_port) + "\n" + lines));
     }
+    // The collectors' stop time-out ("StopToutSec" of cfg.ini), which the service's stop waits
+    // for; cfg.ini goes with the root.
+    void WriteCollectorStopTout(int seconds) {
+        QDir().mkpath(QFileInfo(GetCfgIniPath()).absolutePath());
+        ASSERT_TRUE(testsupport::WriteBytes(GetCfgIniPath(),
+                                            "[KX]\nStopToutSec=" + QByteArray::number(seconds) + "\n"));
+        m_wroteCfg = true;
+    }
+    // The service's standard error is kept for ErrorText from the next start on.
+    void KeepErrors() { m_keepErrors = true; }
+    QString ErrorText() {
+        if (m_process && m_keepErrors)
+            m_errors += QString::fromUtf8(m_process->readAllStandardError());
+        return m_errors;
+    }
     bool Start(const QStringList& arguments = {QStringLiteral("--service")}) {
         m_process = std::make_unique<QProcess>();
         m_process->setProgram(program());
         m_process->setArguments(arguments);
-        m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process->setProcessChannelMode(m_keepErrors ? QProcess::ForwardedOutputChannel
+                                                      : QProcess::ForwardedChannels);
         m_process->start();
         return m_process->waitForStarted(5000);
     }
@@ -210,6 +241,9 @@ private:
     testsupport::TempFolder m_root;
     int m_port;
     std::unique_ptr<QProcess> m_process;
+    bool m_wroteCfg = false;
+    bool m_keepErrors = false;
+    QString m_errors;
 };
 
 } // namespace servicetest

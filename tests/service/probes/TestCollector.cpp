@@ -6,6 +6,8 @@
 //     run=N           end N seconds after the start
 //     ignorestop=1    answer "STOP" but go on running
 //     stopdelay=N     after "STOP", end only N seconds later
+//     stoperr=TEXT    after "STOP", write the line to standard error before the end
+//     stopexit=N      after "STOP", end with exit code N
 //     silent=1        read requests and never answer
 //     name=OTHER      register under another database name
 // "<data folder>/kx_<hex>.json" is its status document. It appends to "kx_<hex>.log" the line
@@ -19,6 +21,7 @@
 #include <QFile>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <thread>
@@ -116,7 +119,9 @@ int main(int argc, char** argv) {
                 platform::CloseSocket(socket);
                 std::this_thread::sleep_for(
                     std::chrono::seconds(behaviour[QStringLiteral("stopdelay")].toInt()));
-                return 0;
+                if (const QString text = behaviour[QStringLiteral("stoperr")]; !text.isEmpty())
+                    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+                return behaviour[QStringLiteral("stopexit")].toInt();
             } else if (command == QLatin1String("CRASH")) {
                 request.SetOk(QString());
                 SendServiceMessage(socket, request);
