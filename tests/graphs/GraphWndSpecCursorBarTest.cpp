@@ -96,6 +96,16 @@ protected:
         }
         return out;
     }
+    // 64 lines of 1 with a peak of 40 at line 20 between 20 at line 19 and the right neighbour.
+    static spectest::SpecLines PeakLines(float right) {
+        spectest::SpecLines lines = spectest::RampLines(64);
+        std::fill(lines.a.begin(), lines.a.end(), 1.f);
+        std::fill(lines.flags.begin(), lines.flags.end(), uint8_t(0));
+        lines.a[19] = 20.f;
+        lines.a[20] = 40.f;
+        lines.a[21] = right;
+        return lines;
+    }
     CCurbarEditItemOD* Item(size_t i) {
         return Bar() && i < Bar()->GetItems().size() ? dynamic_cast<CCurbarEditItemOD*>(Bar()->GetItems()[i])
                                                      : nullptr;
@@ -144,12 +154,7 @@ TEST_F(GraphWndSpecCursorBarTest, SingleCursorInHertzAndRpmWithTheAlternateUnitO
 // line's value at the peak's position; a label added at the cursor, from the menu's "Add to
 // Cursor" or the ribbon's, carries the bar's value.
 TEST_F(GraphWndSpecCursorBarTest, ALabelAddedAtTheCursorReadsTheBarsValue) {
-    spectest::SpecLines lines = spectest::RampLines(64);
-    std::fill(lines.a.begin(), lines.a.end(), 1.f);
-    std::fill(lines.flags.begin(), lines.flags.end(), uint8_t(0));
-    lines.a[19] = 20.f;
-    lines.a[20] = 40.f;
-    lines.a[21] = 30.f;
+    const spectest::SpecLines lines = PeakLines(30.f);
     const std::pair<const char*, std::function<void()>> adders[] = {
         {"menu", [this] { m_Window->SendMessage(WM_COMMAND, 33639, 0); }},
         {"ribbon", [this] { m_Window->AddLabelsAtCursor(); }},
@@ -197,12 +202,7 @@ TEST_F(GraphWndSpecCursorBarTest, ALabelAddedAtTheCursorReadsTheBarsValue) {
 // and then in decibels: the value reads in the new unit, detection and scale.
 TEST_F(GraphWndSpecCursorBarTest, TheLocatedPeaksValueFollowsTheAmplitudeUnitDetectionAndScale) {
     g_UserGlobalSettings.UnitsSystem = 2;
-    spectest::SpecLines lines = spectest::RampLines(64);
-    std::fill(lines.a.begin(), lines.a.end(), 1.f);
-    std::fill(lines.flags.begin(), lines.flags.end(), uint8_t(0));
-    lines.a[19] = 20.f;
-    lines.a[20] = 40.f;
-    lines.a[21] = 20.f;
+    const spectest::SpecLines lines = PeakLines(20.f);
     const int32_t cell = AddSpecCell("Peak", 0, 0);
     StoreInto(cell, 0, 0, lines);
     MakeWindow({cell}, View(1));
