@@ -308,6 +308,8 @@ int CGraphSpecWaterfall::DrawAxesAndGrid(Dc* dc) {
         xCalc.CalculateHorizontal(xNotes, true);
     CAxisNotes yCalc;
     yCalc.SetRange(m_pYScale->GetFrom(), m_pYScale->GetMax(), 0, m, fy);
+    yCalc.SetTextRoom(VerticalAxisTextRoom(dc, &style.fntAxis, m_Area.GetRect().left(),
+                                           m_RecordLayout.Entries().front().rect.left));
     if (m_AxisYType == kTransformLogarithmic)
         yCalc.CalculateLogVertical(yNotes);
     else
