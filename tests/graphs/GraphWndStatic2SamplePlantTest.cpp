@@ -59,7 +59,7 @@ struct AxisCase {
 };
 
 // Every record of every cell lies inside the horizontal axis at its speed in rpm (or at its
-// number), and the picture shows ink where the point is drawn.
+// number, on an axis that fits the numbers), and the picture shows ink where the point is drawn.
 TEST_F(SamplePlantStatic2WndTest, RecordsStandAtTheirSpeedsAndNumbers) {
     const AxisCase cases[] = {
         {"graphs-ntrend-sample-f1-speed.png", {kF1}, 4, true},
@@ -94,6 +94,7 @@ TEST_F(SamplePlantStatic2WndTest, RecordsStandAtTheirSpeedsAndNumbers) {
         const CScale axis = m_Window->xScale;
         const QColor background = plotPicture.pixelColor(plot.left() + 1, plot.top() + 1);
         ASSERT_EQ(m_Window->series.size(), cells.size());
+        size_t longest = 0;
         for (size_t s = 0; s < cells.size(); ++s) {
             std::vector<MeasValue> records;
             ASSERT_TRUE(cells[s]->GetReportValues(records));
@@ -114,6 +115,12 @@ TEST_F(SamplePlantStatic2WndTest, RecordsStandAtTheirSpeedsAndNumbers) {
             }
             EXPECT_EQ(held, int(records.size())) << "series " << s << " on " << axis.from << ".." << axis.to;
             EXPECT_EQ(inked, int(records.size())) << "series " << s;
+            longest = std::max(longest, records.size());
+        }
+        // The numbers 1..N fill their axis, half a number beside the ends.
+        if (c.axis == 3) {
+            EXPECT_DOUBLE_EQ(axis.from, 0.5);
+            EXPECT_DOUBLE_EQ(axis.to, double(longest) + 0.5);
         }
         CloseWindows();
     }
