@@ -7,6 +7,7 @@
 #include "core/texts/StrCommon.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/ProviderPolar.h"
+#include "graphs/overlays/MovableLegend.h"
 #include "graphs/painters/GraphNStatic.h"
 #include "graphs/windows/GraphWnd_Static2.h"
 #include "model/cells/DataCellBranches.h"
@@ -121,6 +122,67 @@ TEST_F(SamplePlantStatic2WndTest, RecordsStandAtTheirSpeedsAndNumbers) {
         if (c.axis == 3) {
             EXPECT_DOUBLE_EQ(axis.from, 0.5);
             EXPECT_DOUBLE_EQ(axis.to, double(longest) + 0.5);
+        }
+        CloseWindows();
+    }
+}
+
+} // namespace
+namespace {
+
+const std::initializer_list<QString> kP2{"Pump station", "Pump P2", "Pump DE H", "Overall velocity"};
+
+// With the cursor on, each strip's speed at the cursor joins its path on the row above the plot:
+// every point of the strips shows, the last ones at the top right too; the Relation view's (i)
+// button is not covered by it.
+TEST_F(SamplePlantStatic2WndTest, TheSpeedAtTheCursorCoversNoPointAndNoButton) {
+    for (int view : {3, 4}) {
+        SCOPED_TRACE(view);
+        auto* params = new GraphParams;
+        for (const auto& path : {kP2, kF1}) {
+            CDataCellStatic* cell = Cell(path);
+            ASSERT_NE(cell, nullptr);
+            params->AddCell(cell->GetId(), cell->GetName(), cell->GetDataType());
+        }
+        params->ActiveCell = Cell(kP2)->GetId();
+        params->ViewParams->ViewType = view;
+        params->ViewParams->DisplayUserLabel = 0;
+        ShowWindow(params, m_Db.get(), QRect(10, 10, 800, 450));
+        Command(GraphWnd_Static2::ID_CURSOR_SINGLE);
+        graphwnd_test::SaveArtefact(
+            Grab(), QStringLiteral("graphs-ntrend-sample-speed-at-cursor-view%1.png").arg(view));
+        ASSERT_FALSE(m_Window->painters.empty());
+        for (CGraphNStatic* painter : m_Window->painters) {
+            ASSERT_NE(painter, nullptr);
+            const QImage picture = painter->grab().toImage();
+            const QRect plot = painter->GetArea().GetGraphRect();
+            if (view == 4) {
+                const CHidingLegend* legend = painter->GetColourLegend();
+                ASSERT_NE(legend, nullptr);
+                const platform::ui::RECT& b = legend->m_Button;
+                // The button's top, a few pixels below the plot's top edge and beside its letter,
+                // in its own colour.
+                const QColor top = picture.pixelColor((b.left + b.right) / 2 - 4, plot.top() + 6);
+                EXPECT_EQ(top, QColor(0x6B, 0x87, 0xD7)) << top.name().toStdString();
+                continue;
+            }
+            ASSERT_EQ(painter->GetProviderCount(), 1);
+            INTrendProvider* series = painter->GetProviderAt(0);
+            ASSERT_NE(series, nullptr);
+            const ITransform* tx = nullptr;
+            const ITransform* ty = nullptr;
+            ASSERT_TRUE(painter->GetTransforms(&tx, &ty));
+            std::vector<NTrendPoint> points;
+            ASSERT_TRUE(series->GetPointData(points, false, nullptr));
+            ASSERT_FALSE(points.empty());
+            const QColor background = picture.pixelColor(plot.left() + 1, plot.bottom() - 1);
+            int inked = 0;
+            for (const NTrendPoint& point : points) {
+                const QPoint pixel(int(std::lround(tx->Transform(point.z))),
+                                   int(std::lround(ty->Transform(point.y))));
+                inked += picture.pixelColor(pixel) != background ? 1 : 0;
+            }
+            EXPECT_EQ(inked, int(points.size()));
         }
         CloseWindows();
     }
