@@ -112,7 +112,15 @@ TEST_F(SamplePlantStatic2WndTest, RecordsStandAtTheirSpeedsAndNumbers) {
                 held += axis.from <= at && at <= axis.to ? 1 : 0;
                 const QPoint pixel(int(std::lround(tx->Transform(at))),
                                    int(std::lround(ty->Transform(points[i].y))));
-                inked += plot.contains(pixel) && plotPicture.pixelColor(pixel) != background ? 1 : 0;
+                // The series legend is a box the user places over the plot: a point under it
+                // is hidden by it.
+                const platform::ui::RECT* legend =
+                    m_Window->trendLegend && cells.size() > 1 ? &m_Window->trendLegend->m_Rect : nullptr;
+                const bool underLegend = legend && pixel.x() >= legend->left && pixel.x() <= legend->right &&
+                                         pixel.y() >= legend->top && pixel.y() <= legend->bottom;
+                inked += plot.contains(pixel) && (underLegend || plotPicture.pixelColor(pixel) != background)
+                             ? 1
+                             : 0;
             }
             EXPECT_EQ(held, int(records.size())) << "series " << s << " on " << axis.from << ".." << axis.to;
             EXPECT_EQ(inked, int(records.size())) << "series " << s;
