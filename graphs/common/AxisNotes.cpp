@@ -1,5 +1,6 @@
 #include "graphs/common/AxisNotes.h"
 
+#include "controls/DrawPrimitives.h"
 #include "core/FormatString.h"
 #include "core/NiceNumbers.h"
 #include "core/NumberText.h"
@@ -31,27 +32,26 @@ QString ValueNoteText(double value) {
 
 // Logarithmic notes lie on 1-2-5 values of many decades. Below 1 the digit count is a count of
 // decimals, which would show every note under its last decade as 0.0: such a note gets the
-// decimals of its leading digit, and below 0.001 the exponent form.
-QString LogNoteText(double value) {
+// decimals of its leading digit. Where the axis gives no room for its texts, a note below
+// 0.001 takes the exponent form.
+QString LogNoteText(double value, bool plain) {
     const int digits = g_UserGlobalSettings.ValPrec;
     if (!(value > 0 && value < 1))
         return ValueNoteText(value);
     const int decade = int(std::floor(std::log10(value)));
     if (-decade <= digits)
         return ValueNoteText(value);
-    if (decade >= -3)
+    if (plain || decade >= -3)
         return FormatNumberLocale(value, -decade, true, false);
     return FormatNumberLocale(value, digits, true, true);
 }
 
-// The exponent form of a logarithmic note: its mantissa before a power of ten that is a
-// multiple of three, as the small values read.
+// The exponent form of a logarithmic note: its leading digit and the power of ten, "5e-01".
 QString LogNoteExponentText(double value) {
     const int decade = int(std::floor(std::log10(value)));
-    const int power = 3 * int(std::floor(decade / 3.0));
     const QString mantissa =
-        FormatNumberLocale(value / std::pow(10.0, power), g_UserGlobalSettings.ValPrec, true, false);
-    return mantissa + FormatString(u"e%+03d", power);
+        FormatNumberLocale(value / std::pow(10.0, decade), g_UserGlobalSettings.ValPrec, true, false);
+    return mantissa + FormatString(u"e%+03d", decade);
 }
 
 bool IsExponentText(const QString& text) {
@@ -187,7 +187,7 @@ void CAxisNotes::FormatPending(AxisNoteList& list, size_t i) const {
         m_timeFormat.Format(value, &text);
         break;
     case PendingKind::Value:
-        text = LogNoteText(value);
+        text = LogNoteText(value, m_textRoom > 0);
         break;
     }
 }
@@ -206,12 +206,21 @@ void CAxisNotes::CompleteTexts(AxisNoteList& list) {
     for (size_t i = 0; i < n; ++i)
         if (list.notes[i].text.isEmpty())
             FormatPending(list, i);
-    // A logarithmic axis reads in one number form: when one of its notes needs the exponent,
-    // all of them take it, so that decades compare at a glance.
-    const auto exponent = [](const AxisNote& note) { return IsExponentText(note.text); };
-    if (m_pendingKind == PendingKind::Value &&
-        std::any_of(list.notes.begin(), list.notes.begin() + long(n), exponent) &&
-        !std::all_of(list.notes.begin(), list.notes.begin() + long(n), exponent))
+    // A logarithmic axis reads in one number form, so that decades compare at a glance: plain
+    // decimals where every note's fits in the axis' room, else the exponent on every note;
+    // without a room, the exponent on all where one needs it.
+    const auto begin = list.notes.begin();
+    const auto end = begin + long(n);
+    bool exponents = false;
+    if (m_pendingKind == PendingKind::Value) {
+        if (m_textRoom > 0)
+            exponents =
+                std::any_of(begin, end, [&](const AxisNote& note) { return note.text.size() > m_textRoom; });
+        else
+            exponents =
+                std::any_of(begin, end, [](const AxisNote& note) { return IsExponentText(note.text); });
+    }
+    if (exponents)
         for (size_t i = 0; i < n; ++i)
             if (m_pendingValues[i] > 0)
                 list.notes[i].text = LogNoteExponentText(m_pendingValues[i]);
@@ -451,4 +460,17 @@ QString CAxisNotes::CalculateTimeVertical(AxisNoteList& list, int* formatCode) {
     const QString label = FillTimeNotes(list, step, formatCode);
     niceStep = step;
     return list.GetCount() > 0 ? label : QString();
+}
+
+int VerticalAxisTextRoom(platform::ui::Dc* dc, const CFont* font, int areaLeft, int axisX) {
+    if (!dc || !font || font->IsNull())
+        return 0;
+    const QFont qfont = font->GetQFont();
+    QSize digit;
+    MeasureTextExtent(dc, &qfont, QStringLiteral("0"), digit);
+    if (digit.width() <= 0)
+        return 0;
+    // The texts end three quarters of a text height left of the axis.
+    const int room = axisX - int(0.75 * digit.height()) - areaLeft;
+    return std::max(room / digit.width(), 0);
 }

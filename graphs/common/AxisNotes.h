@@ -11,6 +11,11 @@
 #include <cstdint>
 #include <vector>
 
+class CFont;
+namespace platform::ui {
+class Dc;
+}
+
 using AxisNumberFormatter = NumberAxisLabelFormat;
 using TimeAxisFormatter = TimeAxisLabelFormat;
 using TimeStepIterator = TimeTickIterator;
@@ -33,6 +38,11 @@ public:
     // The transform is not owned and must outlive the calculations. With a logarithmic
     // transform (type 2) a bound not above 0 is stored as 0.
     void SetRange(double from, double to, double center, QSize charSize, const ITransform* transform);
+    // The characters of the axis font's digit width that a note's text may take across a
+    // vertical axis (VerticalAxisTextRoom); 0, the default, where the axis gives none. A
+    // logarithmic axis writes plain decimals where all its notes fit in it, else the exponent
+    // form on all of them.
+    void SetTextRoom(int characters) { m_textRoom = characters; }
 
     // Value axes; without showNegative the notes of negative values stay but are invisible.
     void Calculate(AxisNoteList& list, bool showNegative);
@@ -107,6 +117,7 @@ private:
 
     std::vector<double> m_pendingValues;
     PendingKind m_pendingKind = PendingKind::Number;
+    int m_textRoom = 0;
     AxisNumberFormatter m_numberFormat;
     TimeAxisFormatter m_timeFormat;
     double m_divisor = 1;
@@ -114,6 +125,10 @@ private:
     static std::atomic<bool> s_fillLimitReported;
     static std::atomic<bool> s_orderLimitReported;
 };
+
+// The characters of the font's digit width between the area's left edge and the texts of a
+// vertical axis drawn at axisX, placed as the axis drawing places them; 0 without room.
+int VerticalAxisTextRoom(platform::ui::Dc* dc, const CFont* font, int areaLeft, int axisX);
 
 // Appends a note with the text at the value's position when from < value < to.
 void AddValueNote(double from, double to, double value, const ITransform* transform, const QString& text,

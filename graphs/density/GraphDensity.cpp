@@ -63,7 +63,7 @@ int DrawClassBars(Dc* dc, const RECT& plot, CProvideDensityLine* line, const ITr
 
 void CalculateDensityNotes(Dc* dc, const CScale* xs, const CScale* ys, const ITransform* x,
                            const ITransform* y, int xKind, int yKind, AxisNoteList& xNotes,
-                           AxisNoteList& yNotes) {
+                           AxisNoteList& yNotes, const CAreaGraph& area) {
     const QFont font = g_GraphStyleSet.fntAxis.GetQFont();
     QSize m(8, 12);
     MeasureTextExtent(dc, &font, QStringLiteral("M"), m);
@@ -75,6 +75,8 @@ void CalculateDensityNotes(Dc* dc, const CScale* xs, const CScale* ys, const ITr
         xCalc.CalculateHorizontal(xNotes, true);
     CAxisNotes yCalc;
     yCalc.SetRange(ys->from, ys->to, 0, m, y);
+    yCalc.SetTextRoom(VerticalAxisTextRoom(dc, &g_GraphStyleSet.fntAxis, area.GetRect().left(),
+                                           area.GetGraphRect().left()));
     if (yKind == kLogYKind)
         yCalc.CalculateLogVertical(yNotes);
     else
@@ -132,7 +134,7 @@ int CGraphDensity::DrawAxesAndGrid(Dc* dc, const RECT* client) {
     AxisNoteList xNotes;
     AxisNoteList yNotes;
     density_draw::CalculateDensityNotes(dc, m_pXScale, m_pYScale, m_pXTransform.get(), m_pYTransform.get(),
-                                        m_XKind, m_YKind, xNotes, yNotes);
+                                        m_XKind, m_YKind, xNotes, yNotes, GetArea());
     const int grid = GetGridType(m_pView);
     const RECT plot = RECT::FromQRect(GetArea().GetGraphRect());
     const QPen& gridPen = g_GraphStyleSet.penGrid.Get();

@@ -45,8 +45,9 @@ namespace density_draw {
 int DrawClassBars(platform::ui::Dc* dc, const platform::ui::RECT& plot, CProvideDensityLine* line,
                   const ITransform* x, const ITransform* y, const QPen* pen, COLORREF fill,
                   COLORREF highlight, bool useHighlight);
-// x notes (logarithmic for kind 4) and y notes (logarithmic for kind 2) over the transforms.
+// x notes (logarithmic for kind 4) and y notes (logarithmic for kind 2) over the transforms, the
+// y texts in the room left of the area's plot.
 void CalculateDensityNotes(platform::ui::Dc* dc, const CScale* xs, const CScale* ys, const ITransform* x,
                            const ITransform* y, int xKind, int yKind, AxisNoteList& xNotes,
-                           AxisNoteList& yNotes);
+                           AxisNoteList& yNotes, const CAreaGraph& area);
 } // namespace density_draw

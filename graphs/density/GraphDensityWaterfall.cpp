@@ -92,7 +92,8 @@ int CGraphDensityWaterfall::DrawAxesAndGrid(Dc* dc) {
     FillRectWithColor(dc, RECT::FromQRect(PaintedRect()), g_GraphStyleSet.clrBackground);
     AxisNoteList xNotes;
     AxisNoteList yNotes;
-    density_draw::CalculateDensityNotes(dc, m_pXScale, m_pYScale, fx, fy, m_XKind, m_YKind, xNotes, yNotes);
+    density_draw::CalculateDensityNotes(dc, m_pXScale, m_pYScale, fx, fy, m_XKind, m_YKind, xNotes, yNotes,
+                                        GetArea());
     DrawRecordGrid(dc, xNotes, yNotes);
     DrawDepthAxis(dc, m_DepthBand);
     return 1;

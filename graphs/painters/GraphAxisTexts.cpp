@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QStringList>
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 using platform::ui::ClipRegionGuard;
@@ -82,6 +84,10 @@ struct InfoStack {
     RECT box;
     int y;
     std::vector<QRect>* measured = nullptr; // the texts' boxes instead of the texts
+    // The row above the plot: the texts placed on it end at rowRight; a later right-aligned text
+    // goes left of them there while it fits, instead of onto a line inside the plot.
+    int row = INT_MIN;
+    int rowRight = INT_MIN;
 
     void Put(const QString& text, int x, uint32_t align) {
         if (!measured) {
@@ -101,6 +107,17 @@ struct InfoStack {
             return;
         const QSize size = TextSize(dc, text);
         const int height = size.height();
+        constexpr int kGap = 12;
+        if (row != INT_MIN && align == TA_RIGHT && rowRight != INT_MIN &&
+            rowRight - kGap - size.width() >= box.left) {
+            const int kept = y;
+            y = row;
+            Put(text, rowRight - kGap, align);
+            y = kept;
+            rowRight -= kGap + size.width();
+            return;
+        }
+        const bool onRow = y == row;
         if (y + height + 8 >= box.bottom)
             return;
         if (size.width() > box.Width()) {
@@ -117,9 +134,18 @@ struct InfoStack {
         if (!FitTextToWidth(shortened, dc, GraphFont(), box.Width(), 0.4, 2))
             return;
         Put(shortened, x, align);
+        if (onRow && align == TA_RIGHT)
+            rowRight = x - TextSize(dc, shortened).width();
         y += height + 4;
     }
 };
+
+// The top of a line of text that ends just above the plot, within the area: the y caption and
+// the first info text stand there, clear of what the plot draws at its top.
+int MarginRow(Dc* dc, const CAreaGraph& area) {
+    const int height = TextSize(dc, QStringLiteral("M")).height();
+    return std::max(area.GetRect().top(), area.GetGraphRect().top() - height - 1);
+}
 
 RECT PlotOf(const CAreaGraph& area) {
     return RECT::FromQRect(area.GetGraphRect());
@@ -139,14 +165,15 @@ int IGraph::DrawAxisTexts(Dc* dc, const CAreaGraph* area, const QString& xCaptio
         return 1;
     const bool bothBands = HasBothBands(*area);
     const bool drawn = bothBands && CaptionsFit(p.Width(), p.Height(), x, y);
+    const int row = MarginRow(dc, *area);
     if (drawn && !boxes) {
         DrawCaption(dc, xCaption, {p.right, p.bottom - 4}, TA_BOTTOM | TA_RIGHT);
-        DrawCaption(dc, yCaption, {p.left + 4, raise ? p.top - 8 : p.top}, TA_LEFT);
+        DrawCaption(dc, yCaption, {p.left + 4, raise ? row : p.top}, TA_LEFT);
     }
-    const RECT box{(drawn ? p.left + 4 + y.width() : p.left) + 12, p.top - 8, p.right,
+    const RECT box{(drawn ? p.left + 4 + y.width() : p.left) + 12, row, p.right,
                    (drawn ? p.bottom - 4 - x.height() : p.bottom) - 4};
     ClipRegionGuard clip(*dc, box);
-    InfoStack stack{dc, box, bothBands ? p.top - 8 : p.top, boxes};
+    InfoStack stack{dc, box, bothBands ? row : p.top, boxes, bothBands ? row : INT_MIN};
     stack.Add(info2, p.right, TA_RIGHT);
     stack.Add(info1, p.right, TA_RIGHT);
     stack.Add(info3, p.right, TA_RIGHT);
@@ -168,11 +195,12 @@ int IGraph::DrawTrendAxisTexts(Dc* dc, const CAreaGraph* area, const QString& xC
     const bool drawn = bothBands && CaptionsFit(p.Width(), p.Height(), x, y);
     // Where the first y caption ends on the right.
     int yRight = p.left;
+    const int row = MarginRow(dc, *area);
     if (drawn) {
         DrawCaption(dc, xCaption, {p.right, p.bottom - 4}, TA_BOTTOM | TA_RIGHT);
         const size_t axes = area->GetAxisColumns().size();
         if (captions.size() == 1 || captions.size() != axes) {
-            DrawCaption(dc, captions.front(), {p.left + 4, p.top - 8}, TA_LEFT);
+            DrawCaption(dc, captions.front(), {p.left + 4, row}, TA_LEFT);
             yRight = p.left + 4 + y.width();
         } else {
             for (size_t i = 0; i < captions.size(); ++i) {
@@ -184,9 +212,9 @@ int IGraph::DrawTrendAxisTexts(Dc* dc, const CAreaGraph* area, const QString& xC
             }
         }
     }
-    const RECT box{yRight + 12, p.top - 8, p.right, (drawn ? p.bottom - 4 - x.height() : p.bottom) - 4};
+    const RECT box{yRight + 12, row, p.right, (drawn ? p.bottom - 4 - x.height() : p.bottom) - 4};
     ClipRegionGuard clip(*dc, box);
-    InfoStack stack{dc, box, bothBands ? p.top - 8 : p.top};
+    InfoStack stack{dc, box, bothBands ? row : p.top, nullptr, bothBands ? row : INT_MIN};
     stack.Add(info2, p.right, TA_RIGHT);
     stack.Add(info1, p.right, TA_RIGHT);
     stack.Add(info3, p.right, TA_RIGHT);
@@ -211,9 +239,10 @@ int IGraph::DrawAxisTextsInBox(Dc* dc, const CAreaGraph* area, const RECT* box, 
     }
     // The y caption is centred on the box's left edge.
     const int yRight = drawn ? box->left + (y.width() + 1) / 2 : p.left;
-    const RECT info{yRight + 4, p.top - 8, p.right, (drawn ? box->bottom - 4 - x.height() : p.bottom) - 4};
+    const int row = MarginRow(dc, *area);
+    const RECT info{yRight + 4, row, p.right, (drawn ? box->bottom - 4 - x.height() : p.bottom) - 4};
     ClipRegionGuard clip(*dc, info);
-    InfoStack stack{dc, info, bothBands ? p.top - 8 : p.top};
+    InfoStack stack{dc, info, bothBands ? row : p.top, nullptr, bothBands ? row : INT_MIN};
     stack.Add(info2, p.right, TA_RIGHT);
     stack.Add(info1, p.right, TA_RIGHT);
     stack.Add(info3, p.right, TA_RIGHT);

@@ -5,16 +5,16 @@
 #include "controls/DrawPrimitivesAxes.h"
 #include "controls/DrawPrimitivesMarkers.h"
 #include "controls/GraphStyleSet.h"
+#include "graphs/base/GraphWnd.h"
+#include "graphs/base/ZAxeInfo.h"
 #include "graphs/common/AxisNotes.h"
 #include "graphs/common/GraphViewDefaults.h"
 #include "graphs/common/MouseZoom.h"
 #include "graphs/common/WaterfallLayerRecord.h"
-#include "graphs/base/ZAxeInfo.h"
 #include "graphs/common/ZAxisText.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderLine.h"
 #include "graphs/painters/MovableWfAnglOvrlp.h"
-#include "graphs/base/GraphWnd.h"
 #include "model/cells/BandQueries.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -191,7 +191,7 @@ void CLineWaterfallT<Base>::DrawRecordGrid(Dc* dc, const AxisNoteList& xNotes, c
 
 template <class Base> int CLineWaterfallT<Base>::DrawDepthAxis(Dc* dc, int showLabels) {
     return DrawDepthAxisLabels(dc, m_DepthLabels, m_RecordLayout, showLabels, this->m_pView, &this->GetArea(),
-                               nullptr);
+                               &m_ShownLabels);
 }
 
 // ---- Overlays ----
@@ -477,8 +477,6 @@ template <class Base> int CLineWaterfallT<Base>::HoverAt(POINT point) {
     const bool hadHighlight = HoverDepthLabels(m_DepthLabels, point, m_DepthBand);
     return hadHighlight ? 6 : level;
 }
-
-
 
 template <class Base> int CLineWaterfallT<Base>::OnCreate() {
     CreateThreeImages(this->width(), this->height(), false);

@@ -8,12 +8,12 @@
 #include "controls/DrawPrimitivesTextOut.h"
 #include "controls/GraphStyleSet.h"
 #include "core/texts/StrCommon.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/common/AxisNotes.h"
 #include "graphs/common/GraphViewDefaults.h"
 #include "graphs/common/LogarithmTransform.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderOctSpec.h"
-#include "graphs/base/GraphWnd.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QMutexLocker>
@@ -120,6 +120,8 @@ int CGraphOctSpec::DrawAxes(Dc* dc, const RECT* client, const CAreaGraph* area, 
     AxisNoteList yNotes;
     CAxisNotes yCalc;
     yCalc.SetRange(m_pYScale->from, m_pYScale->to, 0, charSize, y);
+    yCalc.SetTextRoom(VerticalAxisTextRoom(dc, &g_GraphStyleSet.fntAxis, area->GetRect().left(),
+                                           area->GetGraphRect().left()));
     if (m_YAxisType == 2)
         yCalc.CalculateLogVertical(yNotes);
     else
@@ -301,5 +303,3 @@ void CGraphOctSpec::OnMouseMove(uint32_t flags, POINT point) {
     if (level != 1)
         owner->TryRequestUpdate(level);
 }
-
-

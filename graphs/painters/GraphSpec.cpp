@@ -234,12 +234,19 @@ int CGraphSpec::DrawAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* ar
     else
         notes.CalculateHorizontal(xNotes, negativeX);
     AxisNoteList yNotes;
+    const RECT plot = ToRect(area->GetGraphRect());
     notes.SetRange(m_pYScale->from, m_pYScale->to, 0, charSize, y);
+    notes.SetTextRoom(VerticalAxisTextRoom(dc, &style.fntAxis, area->GetRect().left(), plot.left));
     if (m_AxisYType == 2)
         notes.CalculateLogVertical(yNotes);
     else
         notes.Calculate(yNotes, true);
-    const RECT plot = ToRect(area->GetGraphRect());
+    {
+        PainterLockGuard guard(m_ProviderLock);
+        m_YNoteTexts.clear();
+        for (const AxisNote& note : yNotes.notes)
+            m_YNoteTexts << note.text;
+    }
     const int grid = GetGridMode(view);
     if (grid == 4 || grid == 3)
         DrawXGridLines(dc, plot, xNotes, PenOf(style.penGrid));
@@ -251,6 +258,11 @@ int CGraphSpec::DrawAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* ar
     DrawYAxisWithLabels(dc, plot, yNotes, &style.fntAxis, PenOf(style.penAxis), all.top(),
                         all.top() + all.height(), HasYAxisBand(area));
     return 1;
+}
+
+QStringList CGraphSpec::GetYNoteTexts() {
+    PainterLockGuard guard(m_ProviderLock);
+    return m_YNoteTexts;
 }
 
 int CGraphSpec::DrawSpectrumLines(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,

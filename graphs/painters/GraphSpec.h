@@ -4,6 +4,7 @@
 
 #include <QRecursiveMutex>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -69,6 +70,8 @@ public:
                      const RECT* plot, const std::vector<IMovable*>& movables, const GraphView* view);
     // With boxes given, the captions are measured into them instead of drawn.
     int DrawCaptions(Dc* dc, const CAreaGraph* area, std::vector<QRect>* boxes = nullptr);
+    // The texts of the amplitude axis' notes of the last drawing, bottom up.
+    QStringList GetYNoteTexts();
 
     // --- Mouse ---
     void OnLButtonDown(uint32_t flags, POINT point) override;
@@ -95,6 +98,7 @@ protected:
     RECT GetPlotRect() const;
 
     QRecursiveMutex m_ProviderLock;
+    QStringList m_YNoteTexts; // under the provider lock
     IProviderSpecLine* m_pLine = nullptr;
     IProviderLine* m_pEnvelopeA = nullptr;
     IProviderLine* m_pEnvelopeB = nullptr;

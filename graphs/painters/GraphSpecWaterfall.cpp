@@ -11,18 +11,18 @@
 #include "controls/GraphStyleSet.h"
 #include "core/NumericUtils.h"
 #include "core/texts/StrCommon.h"
+#include "graphs/base/GraphWnd.h"
+#include "graphs/base/ZAxeInfo.h"
 #include "graphs/common/AxisNotes.h"
 #include "graphs/common/GraphViewDefaults.h"
 #include "graphs/common/LogarithmTransform.h"
 #include "graphs/common/MouseZoom.h"
 #include "graphs/common/WaterfallLayerRecord.h"
-#include "graphs/base/ZAxeInfo.h"
 #include "graphs/common/ZAxisText.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderLine.h"
 #include "graphs/overlays/MovableBand.h"
 #include "graphs/painters/MovableWfAnglOvrlp.h"
-#include "graphs/base/GraphWnd.h"
 #include "model/cells/BandQueries.h"
 #include "model/cells/CellXml.h"
 #include "settings/UserGlobalSettings.h"
@@ -191,9 +191,7 @@ int CGraphSpecWaterfall::Draw(Dc* target, const RECT* client) {
         return 0;
 
     // The depth labels' sample reserves a band at the right for them.
-    QString sample;
-    if (g_UserGlobalSettings.WfAlwDispZDesc)
-        sample = GetDepthLabelSample(IsSpectrumOwner() ? m_pOwner->GetDepthKind() : 0);
+    const QString sample = GetDepthLabelSample(IsSpectrumOwner() ? m_pOwner->GetDepthKind() : 0);
     {
         QMutexLocker guard(&m_Lock);
         QRect rect = ToQRect(*client);
@@ -310,6 +308,8 @@ int CGraphSpecWaterfall::DrawAxesAndGrid(Dc* dc) {
         xCalc.CalculateHorizontal(xNotes, true);
     CAxisNotes yCalc;
     yCalc.SetRange(m_pYScale->GetFrom(), m_pYScale->GetMax(), 0, m, fy);
+    yCalc.SetTextRoom(VerticalAxisTextRoom(dc, &style.fntAxis, m_Area.GetRect().left(),
+                                           m_RecordLayout.Entries().front().rect.left));
     if (m_AxisYType == kTransformLogarithmic)
         yCalc.CalculateLogVertical(yNotes);
     else

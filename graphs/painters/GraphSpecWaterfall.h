@@ -62,8 +62,6 @@ public:
 
     const RecordLayoutList& GetRecordLayout() const { return m_RecordLayout; }
     const std::vector<CZAxeInfo*>& GetDepthLabels() const { return m_DepthLabels; }
-    // The labels the last DrawDepthAxis drew, front to back.
-    const std::vector<int>& GetShownDepthLabels() const { return m_ShownLabels; }
     int HasDepthBand() const { return m_DepthBand; }
     CMovableWfAnglOvrlp* GetAngleOverlay() const { return m_pAngleOverlay.get(); }
 
@@ -99,7 +97,6 @@ private:
     std::unique_ptr<CLinearTransform> m_pYDepth;
     RecordLayoutList m_RecordLayout;
     std::vector<CZAxeInfo*> m_DepthLabels;
-    std::vector<int> m_ShownLabels;
     std::unique_ptr<CMovableWfAnglOvrlp> m_pAngleOverlay;
     int m_DepthBand = 0;
     double m_DecibelFloor = DBL_MAX;

@@ -47,11 +47,19 @@ QSize CharSize(Dc* dc) {
     return {r.Width(), r.Height()};
 }
 
+// The characters the texts of the y axis column may take.
+int ColumnRoom(Dc* dc, const CAreaGraph* area, int column) {
+    const QRect axis = area->GetAxisRect(column, false);
+    return VerticalAxisTextRoom(dc, &g_GraphStyleSet.fntAxis, axis.left(), axis.right());
+}
+
 // The y notes of one axis: logarithmic for axis type 2, else linear with negative values shown.
-AxisNoteList YNotes(const CScale& scale, const ITransform* y, QSize charSize, int axisType) {
+// room: the characters its texts may take (VerticalAxisTextRoom).
+AxisNoteList YNotes(const CScale& scale, const ITransform* y, QSize charSize, int axisType, int room) {
     AxisNoteList list;
     CAxisNotes notes;
     notes.SetRange(scale.from, scale.to, 0, charSize, y);
+    notes.SetTextRoom(room);
     if (axisType == 2)
         notes.CalculateLogVertical(list);
     else
@@ -230,13 +238,13 @@ int CGraphStatic::DrawAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* 
             const ITransform* transform = GetYTransformAt(m_pUnitGroups->GetFirstSeriesOf(g));
             if (!scale || !transform)
                 continue;
-            const AxisNoteList yList = YNotes(*scale, transform, charSize, axisType);
+            const AxisNoteList yList = YNotes(*scale, transform, charSize, axisType, ColumnRoom(dc, area, i));
             if (horizontal && g == 0)
                 DrawYGridLines(dc, plot, yList, &gridPen);
             DrawAreaYAxisWithLabels(dc, area, yList, &g_GraphStyleSet.fntAxis, &axisPen, i);
         }
     } else if (activeScale) {
-        const AxisNoteList yList = YNotes(*activeScale, y, charSize, axisType);
+        const AxisNoteList yList = YNotes(*activeScale, y, charSize, axisType, ColumnRoom(dc, area, 0));
         if (horizontal)
             DrawYGridLines(dc, plot, yList, &gridPen);
         DrawAreaYAxisWithLabels(dc, area, yList, &g_GraphStyleSet.fntAxis, &axisPen, 0);

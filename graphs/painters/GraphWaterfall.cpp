@@ -15,6 +15,7 @@
 #include "graphs/data/ProviderLine.h"
 #include "model/cells/BandQueries.h"
 #include "model/gui/AreaGraph.h"
+#include "settings/UserGlobalSettings.h"
 
 #include <algorithm>
 #include <climits>
@@ -161,8 +162,18 @@ int IGraphWaterfall::DrawDepthAxisLabels(Dc* dc, const std::vector<CZAxeInfo*>& 
     const POINT frontCorner{entries.front().rect.right, entries.front().rect.bottom};
     const POINT backCorner{entries.back().rect.right, entries.back().rect.bottom};
     DrawLineWithEndPixel(dc, frontCorner, backCorner, &style.penAxis.Get());
-    if (!showLabels)
+    // The title names the depth kind; where no label is shown it stands alone on the axis.
+    const QString title = GetDepthAxisTitle(GetWaterfallAxeZ(view));
+    const auto drawTitle = [&] {
+        DrawTextAlongLine(dc, title, backCorner, frontCorner, area, &style.fntAxis, style.clrAxis);
+    };
+    if (!showLabels) {
+        drawTitle();
         return 0;
+    }
+    // Every record's label that keeps a label height apart when the Z information is always
+    // shown; else the two ends of the axis, the others showing under the mouse.
+    const bool every = g_UserGlobalSettings.WfAlwDispZDesc != 0;
     int labelHeight = 0;
     const int n = int(labels.size());
     for (int i = 0; i < n; ++i) {
@@ -174,6 +185,8 @@ int IGraphWaterfall::DrawDepthAxisLabels(Dc* dc, const std::vector<CZAxeInfo*>& 
             }
             continue;
         }
+        if (!every && i < n - 1)
+            continue;
         const int lastBottom = entries[size_t(kept.back())].rect.bottom;
         if (std::abs(entries[size_t(i)].rect.bottom - lastBottom) >= labelHeight)
             kept.push_back(i);
@@ -182,12 +195,11 @@ int IGraphWaterfall::DrawDepthAxisLabels(Dc* dc, const std::vector<CZAxeInfo*>& 
     }
     if (kept.size() < 2) {
         kept.clear();
+        drawTitle();
         return 1;
     }
-    // The lines say nothing of several records in their buffer: the title names the depth kind.
     // It stands in the middle of the depth line, on the labels' side: the labels it would cover
     // make room for it.
-    const QString title = GetDepthAxisTitle(GetWaterfallAxeZ(view));
     QPolygonF titleBox;
     DrawTextAlongLine(dc, title, backCorner, frontCorner, area, &style.fntAxis, style.clrAxis, &titleBox);
     if (!titleBox.isEmpty())
@@ -196,7 +208,7 @@ int IGraphWaterfall::DrawDepthAxisLabels(Dc* dc, const std::vector<CZAxeInfo*>& 
         });
     for (int i : kept)
         labels[size_t(i)]->Draw(dc, true, false, false);
-    DrawTextAlongLine(dc, title, backCorner, frontCorner, area, &style.fntAxis, style.clrAxis);
+    drawTitle();
     return 1;
 }
 

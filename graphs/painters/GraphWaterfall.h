@@ -41,6 +41,8 @@ public:
     // The records' lines, front first; not owned.
     void SetLineProviders(const std::vector<IProviderSpecLine*>& lines) { m_LineProviders = lines; }
     const std::vector<IProviderSpecLine*>& GetLineProviders() const { return m_LineProviders; }
+    // The depth labels the last depth axis drew, front to back.
+    const std::vector<int>& GetShownDepthLabels() const { return m_ShownLabels; }
 
     // The unlimited corner of the view's angle and overlap over the plot: rise = (1 - overlap /
     // 100) x height, run = rise / tan(angle) (0 for angle 0); (left + run, bottom - rise).
@@ -69,9 +71,10 @@ public:
     // the depth corner lines and both axes on the front record. The layout is not empty.
     static void DrawLayoutGrid(platform::ui::Dc* dc, const CAreaGraph& area, const RecordLayoutList& layout,
                                int gridMode, const AxisNoteList& xNotes, const AxisNoteList& yNotes);
-    // The depth axis from the front to the back record's corner; with showLabels the labels that
-    // keep a label height apart front to back (the backmost taking the last place) and the
-    // title along the axis. 0 without labels for every record or without showLabels, else 1.
+    // The depth axis from the front to the back record's corner with its title along it; with
+    // showLabels the labels that keep a label height apart front to back (the backmost taking
+    // the last place; only the front and back ones unless "Always Display Z Info." is on), less
+    // those the title covers. 0 without labels for every record or without showLabels, else 1.
     // shown, when given, gets the labels drawn, front to back (none under two).
     static int DrawDepthAxisLabels(platform::ui::Dc* dc, const std::vector<CZAxeInfo*>& labels,
                                    const RecordLayoutList& layout, int showLabels, const GraphView* view,
@@ -92,4 +95,5 @@ public:
 
 protected:
     std::vector<IProviderSpecLine*> m_LineProviders;
+    std::vector<int> m_ShownLabels;
 };

@@ -14,9 +14,7 @@
 
 template <class Base> void CMapWaterfallOps<Base>::LayoutWithDepthBand(Dc* base, const RECT& client) {
     // The depth labels' sample reserves a band at the right for them.
-    QString sample;
-    if (g_UserGlobalSettings.WfAlwDispZDesc)
-        sample = GetDepthLabelSample(this->GetOwner() ? GetDepthLabelKind(this->GetOwner()) : 1);
+    const QString sample = GetDepthLabelSample(this->GetOwner() ? GetDepthLabelKind(this->GetOwner()) : 1);
     PainterLockGuard guard(this->GetLock());
     RECT rect = client;
     CAreaGraph& area = this->m_Area;

@@ -3,15 +3,15 @@
 #include "controls/Scale.h"
 #include "core/k220/PhysicalUnit.h"
 #include "database/Progress.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/CursorPolar.h"
 #include "graphs/data/ISpectrumBufferOwner.h"
 #include "graphs/families/IFamilyListOwner.h"
 #include "graphs/labels/MachineLabel.h"
-#include "graphs/base/GraphWnd.h"
-#include "graphs/windows/OverlayRef.h"
 #include "graphs/windows/IGWndDyn.h"
+#include "graphs/windows/OverlayRef.h"
 #include "tools/HarmAnalysis.h"
 
 #include <QRecursiveMutex>
@@ -244,6 +244,10 @@ public:
     static QString YUnitText(IProviderSpecLine* provider);
     // The proposed text of a label at (x, y): "x xunit; CR LF y yunit".
     static QString LabelText(IProviderSpecLine* provider, double x, double y);
+    // The value the cursor reads on a provider's line, as the bar shows it: after a jump of the
+    // single cursor onto a peak of that line the located peak's amplitude, else the line's
+    // value at the cursor.
+    double CursorValueOf(IProviderSpecLine* provider);
     // The provider a painter shows; null for the trend painter and unknown painters.
     IProviderSpecLine* GetPainterProvider(IGraph* painter);
     // The line spacing of the provider in the window's unit; 1 without one or for a spacing
@@ -309,8 +313,9 @@ public:
     // --- end of cursor, keys, axes, cursor bar and overlays ---
 
     // --- statistics, editing and trends ---
-    // ======== Sideband test and line statistics (spectrum/SpecStatistics.cpp) =    // Appends to sidebandPositions the peaks of sidebandSource that stand above their
-    // sidebands at one and two times sidebandSpacing; the trace (may be null) gets the steps.
+    // ======== Sideband test and line statistics (spectrum/SpecStatistics.cpp) =    // Appends to
+    // sidebandPositions the peaks of sidebandSource that stand above their sidebands at one and two times
+    // sidebandSpacing; the trace (may be null) gets the steps.
     void FindSidebandPeaks(IHarmOutput* trace);
     // The share and count of the active record's lines at or above a threshold asked for.
     void ShowLinesAboveThreshold();
@@ -495,8 +500,8 @@ public:
     // The set-speed dialog lives above the graphs, so the program registers it: the cell, the
     // proposed speed in Hz (DBL_MAX for none), the record id and the interval in program ms;
     // true on OK. Without one "Set Speed" shows nothing.
-    using SpeedDialogRunner = std::function<bool(QWidget* parent, CDataCell* cell, double speedHz, int recordId,
-                                                 double from, double to)>;
+    using SpeedDialogRunner = std::function<bool(QWidget* parent, CDataCell* cell, double speedHz,
+                                                 int recordId, double from, double to)>;
     static void SetSpeedDialogRunner(SpeedDialogRunner runner);
     // The cursor onto the peak reached from its line, also from the painter's mouse handling.
     void LocatePeak() override;
@@ -536,7 +541,7 @@ public:
     // end of ribbon tools
 
     // ======== Members ========
-    void* labelPanel = nullptr; // the machine-label panel; made by a later step, null here
+    void* labelPanel = nullptr;         // the machine-label panel; made by a later step, null here
     CBuffer_Spec* dataBuffer = nullptr; // owned
     CCursorDynamic cursor;
     int nextCursorColour = 0;

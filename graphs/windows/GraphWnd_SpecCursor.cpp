@@ -283,7 +283,7 @@ void GraphWnd_Spec::AddCursorMarks() {
     if (!dataBuffer || view < kViewAmplitude || view > kViewAmplitudeTrend || !ampProvider || !ampPainter)
         return;
     const double x = cursor.GetPosition();
-    const double y = ampProvider->GetMarkerValue(&cursor);
+    const double y = CursorValueOf(ampProvider);
     CScale scale;
     ampPainter->GetYScale(&scale);
     // The box goes at the top, below the row of the cursor's own labels where it draws one.

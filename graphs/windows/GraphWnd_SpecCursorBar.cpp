@@ -81,11 +81,7 @@ public:
     }
     void Y(IProviderSpecLine* p, const QString* label, bool showUnit = true, int perRecord = 0,
            const COLORREF* colour = nullptr) {
-        double y = p->GetMarkerValue(m_Cursor);
-        if (m_Cursor->GetMode() == 1 && m_Cursor->IsPeakJumpValid() &&
-            m_Cursor->GetPeakJumpProvider() == static_cast<const void*>(static_cast<IProviderLine*>(p)))
-            y = m_Cursor->GetPeakJumpValue();
-        const QString value = ValueText(y);
+        const QString value = ValueText(m_Window->CursorValueOf(p));
         const QString unit = GraphWnd_Spec::YUnitText(p);
         m_Bar->AddValYItem(m_Cursor, p, kItemWidth, &value, label, showUnit ? &unit : nullptr, 1, perRecord,
                            colour);
@@ -484,4 +480,13 @@ int GraphWnd_Spec::GetCursorFrequencyHz(double* hz) {
         return 0;
     *hz = value;
     return 1;
+}
+
+double GraphWnd_Spec::CursorValueOf(IProviderSpecLine* provider) {
+    if (!provider)
+        return 0.0;
+    if (cursor.GetMode() == 1 && cursor.IsPeakJumpValid() &&
+        cursor.GetPeakJumpProvider() == static_cast<const void*>(static_cast<IProviderLine*>(provider)))
+        return cursor.GetPeakJumpValue();
+    return provider->GetMarkerValue(&cursor);
 }

@@ -493,7 +493,8 @@ int GraphWnd_Static2::LoadGraphData() {
     return loaded;
 }
 
-int GraphWnd_Static2::CollectSeries(std::vector<INTrendProvider*>& fresh, std::vector<INTrendProvider*>& pairs) {
+int GraphWnd_Static2::CollectSeries(std::vector<INTrendProvider*>& fresh,
+                                    std::vector<INTrendProvider*>& pairs) {
     switch (GetViewType()) {
     case 1:
         buffer->CollectAmplitudeProviders(fresh, -1);
@@ -510,8 +511,8 @@ int GraphWnd_Static2::CollectSeries(std::vector<INTrendProvider*>& fresh, std::v
     default:
         return 0;
     }
-    const bool anyActive =
-        std::any_of(fresh.begin(), fresh.end(), [](INTrendProvider* one) { return one && one->IsActiveSeries(); });
+    const bool anyActive = std::any_of(fresh.begin(), fresh.end(),
+                                       [](INTrendProvider* one) { return one && one->IsActiveSeries(); });
     if (!fresh.empty() && !anyActive && fresh.front())
         fresh.front()->MakeActiveSeries();
     return 1;
@@ -528,7 +529,12 @@ int GraphWnd_Static2::FitTimeScale() {
         if (xScale.IsAutoFit()) {
             if (!buffer->GetXRange(range))
                 return 0;
-            ApplyMargin(range);
+            // The numbers 1..N keep their axis, with half a number beside the first and the last
+            // point; speeds get the value axes' margin.
+            if (axis == 3)
+                range.SetRange(range.from - 0.5, range.to + 0.5);
+            else
+                ApplyMargin(range);
             xScale.SetRange(range.from, range.to);
             xScale.SetAutoFit(0);
         }

@@ -10,6 +10,7 @@
 #include "graphs/base/GraphWnd.h"
 #include "graphs/common/OffscreenBitmap.h"
 #include "graphs/data/Cursor.h"
+#include "graphs/data/DynRec.h"
 #include "graphs/data/ProviderPolar.h"
 #include "platform/ui/Dc.h"
 
@@ -81,11 +82,12 @@ int UpdateCursorBarItems(IGraphWnd* window) {
 }
 
 void AppendRecordOrderItems(CSimpleMenu& menu, CSimpleMenu& order, CSimpleMenu& sort, const GraphView* view) {
-    const int direction = view ? view->OrderType : 0;
+    // The order the buffer sorts in, also where the view leaves it to the defaults.
+    const int direction = GetRecordOrderDirection(view);
     order.AppendItem(g_strCommon.Asc, kAscending, 1, 1, direction == 1);
     order.AppendItem(g_strCommon.Desc, kDescending, 1, 1, direction == 2);
     menu.AppendItem(g_strCommon.OrderType, 0, 1, 0, 0, &order);
-    const int key = view ? view->WaterfallAxeZ : 0;
+    const int key = GetRecordOrderKind(view, false);
     sort.AppendItem(g_strUnits.Time, kSortTime, 1, 1, key == 1);
     sort.AppendItem(g_strUnits.Speed, kSortSpeed, 1, 1, key == 3);
     sort.AppendItem(g_strUnits.Order, kSortOrder, 1, 1, key == 2);

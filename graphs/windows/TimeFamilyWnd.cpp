@@ -17,6 +17,7 @@
 #include "graphs/data/BufferOrdA.h"
 #include "graphs/data/BufferTime.h"
 #include "graphs/data/Cursor.h"
+#include "graphs/data/DynRec.h"
 #include "graphs/data/ProviderLine.h"
 #include "graphs/dialogs/LabelAddOrEditDlg.h"
 #include "graphs/overlays/MovableLabel.h"
@@ -500,8 +501,8 @@ void CTimeFamilyWnd<Buffer>::AppendCursorMenu(CSimpleMenu& menu, CSimpleMenu& cu
 template <class Buffer>
 void CTimeFamilyWnd<Buffer>::AppendRecordOrderMenus(CSimpleMenu& menu, CSimpleMenu& order,
                                                     CSimpleMenu& sort) {
-    const GraphView* view = GetViewParams();
-    const int direction = view ? view->OrderType : 0;
+    // The direction the records are sorted in, also where the view leaves it to the default.
+    const int direction = GetRecordOrderDirection(GetViewParams());
     order.AppendItem(g_strCommon.Asc, ID_ORDER_ASCENDING, 1, 1, direction == 1);
     order.AppendItem(g_strCommon.Desc, ID_ORDER_DESCENDING, 1, 1, direction == 2);
     menu.AppendItem(g_strCommon.OrderType, 0, 1, 0, 0, &order);

@@ -255,8 +255,9 @@ void ExpectAxesAroundThePlot(IGraph* painter, const QString& unit) {
     const QRect notes(plot.left() - 6 * font.horizontalAdvance(u'0'), plot.top() - h / 2,
                       5 * font.horizontalAdvance(u'0'), plot.height() + h);
     EXPECT_GT(InkIn(shown, notes), 2 * h);
-    // The unit's text at the top left of the plot.
-    const QRect unitText(plot.left() + 4, plot.top() - 8, font.horizontalAdvance(unit), h);
+    // The unit's text at the top left of the plot, on the row above it where the strip has one.
+    const int row = std::max(painter->GetArea().GetRect().top(), plot.top() - h - 1);
+    const QRect unitText(plot.left() + 4, row, font.horizontalAdvance(unit), h);
     EXPECT_GT(InkIn(shown, unitText), h) << unit.toStdString();
     // The time axis line along the plot's bottom, and the dates under its tick marks across the
     // plot's width.

@@ -536,7 +536,8 @@ TEST_F(SamplePlantViewsTest, AZoomedSpectrumsHeaderIsWholeInAPreviewTile) {
     const int h = font.height();
     for (int i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i].toStdString());
-        const int top = plot.top() - 8 + i * (h + 4);
+        // The first line stands on the row above the plot, the others below it.
+        const int top = plot.top() - h - 1 + i * (h + 4);
         int leftmost = -1;
         for (int x = boxLeft; x < right && leftmost < 0; ++x)
             for (int y = top + 1; y < top + h - 1; ++y)

@@ -269,6 +269,32 @@ TEST_F(AxisNotesTest, LogarithmicNotesReadTheirValuesInEveryDecade) {
     }
 }
 
+// Given the room of its column, a vertical logarithmic axis writes plain decimals where every
+// note fits in it, else every note in the exponent form of its leading digit.
+TEST_F(AxisNotesTest, LogarithmicNotesArePlainDecimalsWhereTheyFitTheRoom) {
+    g_UserGlobalSettings.ValPrec = 3;
+    const CLogarithmTransform transform(1e-6, 1, 600, 0, 1);
+    struct Case {
+        int room;
+        const char* texts;
+    } const cases[] = {
+        {10, "0.000002 0.000005 0.00001 0.00002 0.00005 0.0001 0.0002 0.0005 0.001 0.002 0.005 0.01 0.02 "
+             "0.05 0.1 0.2 0.5 1"},
+        {8, "0.000002 0.000005 0.00001 0.00002 0.00005 0.0001 0.0002 0.0005 0.001 0.002 0.005 0.01 0.02 "
+            "0.05 0.1 0.2 0.5 1"},
+        {7, "2e-06 5e-06 1e-05 2e-05 5e-05 1e-04 2e-04 5e-04 1e-03 2e-03 5e-03 1e-02 2e-02 5e-02 1e-01 "
+            "2e-01 5e-01 1e+00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        CAxisNotes notes = Notes(1e-6, 1, transform, 7, 10);
+        notes.SetTextRoom(c.room);
+        AxisNoteList list;
+        notes.CalculateLogVertical(list);
+        EXPECT_EQ(Texts(list).join(u' ').toStdString(), c.texts);
+    }
+}
+
 TEST_F(AxisNotesTest, LogarithmicAxesFromZeroHaveNoNotes) {
     CLogarithmTransform transform(1, 1000, 0, 600, 1);
     CBiLogarithmTransform biTransform(1, 1000, 0, 600, 1);
@@ -477,7 +503,9 @@ TEST_F(AxisNotesTest, CommaDecimalTexts) {
 
 TEST_F(AxisNotesTest, AFillEndsAtTenThousandNotesWithOneLogLine) {
     FreshLog();
-    const auto reportLines = [] { return LogLinesWith(QStringLiteral("Unexpected error [func FillNoteArray(..)]")); };
+    const auto reportLines = [] {
+        return LogLinesWith(QStringLiteral("Unexpected error [func FillNoteArray(..)]"));
+    };
 
     const CLinearTransform transform(1, 1e9, 0, 500);
     CAxisNotes notes = Notes(1, 1e9, transform);

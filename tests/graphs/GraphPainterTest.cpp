@@ -653,22 +653,27 @@ TEST_F(GraphPainterTest, AxisCaptionsAreDrawnOrLeftOutByTheSizeTestAndRaiseLifts
         if (raise)
             SaveArtefact(image, "graphs-painter-captions.png");
         // The x caption ends at the plot's right edge, above its bottom less 4.
-        const QRect xInk =
-            GraphPainterInkBox(image, QRect(p.left, p.bottom - 4 - xs.height() - 2, p.Width(), xs.height() + 2));
+        const QRect xInk = GraphPainterInkBox(
+            image, QRect(p.left, p.bottom - 4 - xs.height() - 2, p.Width(), xs.height() + 2));
         EXPECT_NEAR(xInk.right(), p.right - 1, 2);
         EXPECT_NEAR(xInk.width(), xs.width(), 4);
         EXPECT_LE(xInk.bottom(), p.bottom - 5);
         // The y caption starts 4 right of the plot's left edge.
-        const QRect yInk = GraphPainterInkBox(image, QRect(p.left, p.top - 12, p.Width() / 2, ys.height() + 12));
+        const QRect yInk = GraphPainterInkBox(
+            image, QRect(p.left, p.top - ys.height() - 4, p.Width() / 2, 2 * ys.height() + 4));
         EXPECT_NEAR(yInk.left(), p.left + 4, 2);
         EXPECT_NEAR(yInk.width(), ys.width(), 4);
         yTop[raise] = yInk.top();
+        // Raised, it stands wholly above the plot, clear of what the plot draws at its top.
+        if (raise) {
+            EXPECT_LT(yInk.bottom(), p.top);
+        }
         // Nothing else in the plot.
         EXPECT_TRUE(GraphPainterInkBox(image, QRect(p.left, p.top + ys.height() + 2, p.Width(),
-                                        p.Height() - ys.height() - xs.height() - 12))
+                                                    p.Height() - ys.height() - xs.height() - 12))
                         .isEmpty());
     }
-    EXPECT_EQ(yTop[0] - yTop[1], 8);
+    EXPECT_GT(yTop[0] - yTop[1], ys.height() / 2);
 
     // Too narrow for the captions (0.6 of the width is not more than the y caption): neither.
     {
@@ -693,27 +698,35 @@ TEST_F(GraphPainterTest, AxisCaptionsAreDrawnOrLeftOutByTheSizeTestAndRaiseLifts
     EXPECT_EQ(painter->DrawAxisTexts(nullptr, nullptr, xCaption, yCaption, {}, {}, {}, 0), 0);
 }
 
-TEST_F(GraphPainterTest, InfoTextsStackSecondFirstThirdAtTheRightAndAreShortenedToTheBox) {
+// The info texts go second, first, third: right-aligned on the plot's right edge on the row
+// above the plot, side by side 12 apart while they fit there; one that does not goes onto the
+// lines inside the plot.
+TEST_F(GraphPainterTest, InfoTextsShareTheRowAboveThePlotWhileTheyFitThenStackBelow) {
     auto painter = LonePainter();
     CaptionCanvas c(400, 260);
     const RECT& p = c.plot;
     const QString first = QStringLiteral("MMMMMMMM");
     const QString second = QStringLiteral("M");
-    const QString third = QStringLiteral("MMMM");
+    const QString third = QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMMM");
+    ASSERT_GT(TextSize(first).width() + TextSize(second).width() + TextSize(third).width() + 24,
+              p.right - (p.left + 4 + TextSize(QStringLiteral("y")).width() + 12));
     painter->DrawAxisTexts(c.canvas.dc.get(), &c.area, QStringLiteral("x"), QStringLiteral("y"), first,
                            second, third, 0);
     const QImage image = c.canvas.Done();
+    SaveArtefact(image, "graphs-painter-info-row.png");
     const int h = TextSize(second).height();
-    // Line k starts at P.top - 8 + k (h + 4), right-aligned on the plot's right edge.
-    const QString order[] = {second, first, third};
-    for (int k = 0; k < 3; ++k) {
-        SCOPED_TRACE(k);
-        const QRect line(p.right - 200, p.top - 8 + k * (h + 4), 200, h);
-        const QRect ink = GraphPainterInkBox(image, line);
-        ASSERT_FALSE(ink.isEmpty());
-        EXPECT_NEAR(ink.right(), p.right - 1, 2);
-        EXPECT_NEAR(ink.width(), TextSize(order[k]).width(), 4);
-    }
+    const int row = p.top - h - 1;
+    // On the row: the second at the right, the first 12 left of it.
+    const QRect onRow = GraphPainterInkBox(image, QRect(p.left + 30, row, p.Width() - 30, h));
+    ASSERT_FALSE(onRow.isEmpty());
+    EXPECT_LT(onRow.bottom(), p.top);
+    EXPECT_NEAR(onRow.right(), p.right - 1, 2);
+    EXPECT_NEAR(onRow.width(), TextSize(second).width() + 12 + TextSize(first).width(), 5);
+    // The third on the line below it, inside the plot, right-aligned.
+    const QRect below = GraphPainterInkBox(image, QRect(p.left + 30, row + h + 4, p.Width() - 30, h));
+    ASSERT_FALSE(below.isEmpty());
+    EXPECT_NEAR(below.right(), p.right - 1, 2);
+    EXPECT_NEAR(below.width(), TextSize(third).width(), 4);
 
     // An info text wider than the box is shortened from its front to the box's width.
     CaptionCanvas narrow(220, 200);
@@ -722,8 +735,8 @@ TEST_F(GraphPainterTest, InfoTextsStackSecondFirstThirdAtTheRightAndAreShortened
                            QString(), 0);
     const QImage shortened = narrow.canvas.Done();
     SaveArtefact(shortened, "graphs-painter-info-shortened.png");
-    const QRect ink =
-        GraphPainterInkBox(shortened, QRect(narrow.plot.left, narrow.plot.top - 8, narrow.plot.Width(), h + 2));
+    const QRect ink = GraphPainterInkBox(
+        shortened, QRect(narrow.plot.left, narrow.plot.top - h - 1, narrow.plot.Width(), h + 2));
     ASSERT_FALSE(ink.isEmpty());
     const int boxWidth = narrow.plot.right - (narrow.plot.left + 12);
     EXPECT_LT(TextSize(longText).width(), 10000);
@@ -747,23 +760,25 @@ TEST_F(GraphPainterTest, TrendCaptionsGoOverTheirAxesWhenThereIsOnePerAxis) {
         const QRect axis0 = c.area.GetAxisRect(0, false);
         const QRect axis1 = c.area.GetAxisRect(1, false);
         const int baseline = axis0.top() - 10;
-        const QRect ink0 = GraphPainterInkBox(image, QRect(axis0.x() + axis0.width() - 1, baseline - 14, 60, 15));
+        const QRect ink0 =
+            GraphPainterInkBox(image, QRect(axis0.x() + axis0.width() - 1, baseline - 14, 60, 15));
         EXPECT_NEAR(ink0.left(), axis0.x() + axis0.width(), 2);
         EXPECT_NEAR(ink0.bottom(), baseline - 1, 2);
         const int right1 = axis1.x() + axis1.width();
-        const QRect ink1 =
-            GraphPainterInkBox(image, QRect(right1 - 30, baseline - 14, 60, 15) & QRect(0, 0, right1 + 8, 1000));
+        const QRect ink1 = GraphPainterInkBox(image, QRect(right1 - 30, baseline - 14, 60, 15) &
+                                                         QRect(0, 0, right1 + 8, 1000));
         EXPECT_NEAR(ink1.center().x(), right1, 2);
     }
     {
-        // One caption for two axes: at (P.left + 4, P.top - 8).
+        // One caption for two axes: 4 right of the plot's left edge, on the row above the plot.
         CaptionCanvas c(400, 260, 2);
         painter->DrawTrendAxisTexts(c.canvas.dc.get(), &c.area, QStringLiteral("Time"), {captions[0]}, {}, {},
                                     {});
         const QImage image = c.canvas.Done();
-        const QRect ink = GraphPainterInkBox(image, QRect(c.plot.left, c.plot.top - 10, 100, 20));
+        const int h = TextSize(captions[0]).height();
+        const QRect ink = GraphPainterInkBox(image, QRect(c.plot.left, c.plot.top - h - 4, 100, h + 8));
         EXPECT_NEAR(ink.left(), c.plot.left + 4, 2);
-        EXPECT_NEAR(ink.top(), c.plot.top - 8, 3);
+        EXPECT_LT(ink.bottom(), c.plot.top);
     }
 }
 
@@ -784,8 +799,10 @@ TEST_F(GraphPainterTest, CaptionsInABoxAndTheFourthInfoTextCentredOnThePlot) {
     // The x caption at the box's lower right corner.
     const QRect xInk = GraphPainterInkBox(image, QRect(box.right - 60, box.bottom - 25, 60, 21));
     EXPECT_NEAR(xInk.right(), box.right - 1, 2);
-    // The fourth info text centred on the plot, on the first line.
-    const QRect fourthInk = GraphPainterInkBox(image, QRect(c.plot.left, c.plot.top - 8, c.plot.Width(), 14));
+    // The fourth info text centred on the plot, on the row above it.
+    const int h = TextSize(fourth).height();
+    const QRect fourthInk =
+        GraphPainterInkBox(image, QRect(c.plot.left, c.plot.top - h - 1, c.plot.Width(), h));
     EXPECT_NEAR(fourthInk.center().x(), (c.plot.left + c.plot.right) / 2, 2);
     EXPECT_NEAR(fourthInk.width(), TextSize(fourth).width(), 4);
 }

@@ -264,31 +264,53 @@ TEST_F(GraphSpecTest, LogarithmicAxesStartAboveZero) {
     }
 }
 
-// A logarithmic amplitude axis reaching below 0.001 draws all its notes in the exponent form,
-// none as a plain decimal beside them.
+// A logarithmic amplitude axis writes its notes as plain decimals where every one fits in the
+// axis' column (down to the 1e-6 floor: 0.000002, ..., 0.5), else all of them in the exponent
+// form (2e-10, ..., 5e-04); each note's text stands in the column at its row.
 TEST_F(GraphSpecTest, ALogarithmicAxisDrawsItsNotesInOneNumberForm) {
+    struct Case {
+        double from, to;
+        bool exponent;
+        const char* picture;
+    } const cases[] = {
+        {2e-6, 10, false, "spectrum-log-axis-plain"},
+        {2e-10, 1e-3, true, "spectrum-log-axis-exponent"},
+    };
     g_UserGlobalSettings.ValPrec = 3;
-    CProviderSpecAmplitude* line = m_Data.MakeLine(PeakValues(kGraphSpecLines, 2e-4f));
-    m_Data.View().SpecAxeTypeY = 2;
-    m_Y = CScale(2e-4, 10);
-    CGraphSpec* painter = MakeSpecPainter(line);
-    const QImage image = DrawAll(painter);
-    SavePicture(image, "spectrum-log-axis-one-form");
-    QSize charSize;
-    const QFont axisFont = g_GraphStyleSet.fntAxis.GetQFont();
-    MeasureTextExtent(painter->GetDisplayImage().GetDC(), &axisFont, QStringLiteral("M"), charSize);
-    CAxisNotes notes;
-    notes.SetRange(m_Y.from, m_Y.to, 0, charSize, painter->GetYTransform());
-    AxisNoteList list;
-    notes.CalculateLogVertical(list);
-    ASSERT_GE(list.GetCount(), 4);
-    const QRect band = painter->GetArea().GetAxisYRect();
-    for (const AxisNote& note : list.notes) {
-        EXPECT_TRUE(note.text.contains(u'e')) << note.text.toStdString();
-        // The note's text stands in the band at its row.
-        const QRect row(band.left(), note.position - charSize.height() / 3, band.width() - 6,
-                        2 * charSize.height() / 3);
-        EXPECT_FALSE(InkBox(image, row).isEmpty()) << note.text.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        CProviderSpecAmplitude* line = m_Data.MakeLine(PeakValues(kGraphSpecLines, float(c.from)));
+        m_Data.View().SpecAxeTypeY = 2;
+        m_Y = CScale(c.from, c.to);
+        CGraphSpec* painter = MakeSpecPainter(line);
+        const QImage image = DrawAll(painter);
+        SavePicture(image, c.picture);
+        const QStringList texts = painter->GetYNoteTexts();
+        ASSERT_GE(texts.size(), 4);
+        QSize charSize;
+        const QFont axisFont = g_GraphStyleSet.fntAxis.GetQFont();
+        MeasureTextExtent(painter->GetDisplayImage().GetDC(), &axisFont, QStringLiteral("M"), charSize);
+        CAxisNotes notes;
+        notes.SetRange(m_Y.from, m_Y.to, 0, charSize, painter->GetYTransform());
+        AxisNoteList list;
+        notes.CalculateLogVertical(list);
+        ASSERT_EQ(list.GetCount(), texts.size());
+        const QRect band = painter->GetArea().GetAxisYRect();
+        for (int i = 0; i < texts.size(); ++i) {
+            const QString& text = texts[i];
+            EXPECT_EQ(text.contains(u'e'), c.exponent) << text.toStdString();
+            const double value = painter->GetYTransform()->InverseTransform(list[i].position);
+            EXPECT_NEAR(text.toDouble(), value, value * 0.02) << text.toStdString();
+            // The note's text stands in the band at its row.
+            const QRect row(band.left(), list[i].position - charSize.height() / 3, band.width() - 6,
+                            2 * charSize.height() / 3);
+            EXPECT_FALSE(InkBox(image, row).isEmpty()) << text.toStdString();
+        }
+        if (!c.exponent) {
+            EXPECT_TRUE(texts.contains(QStringLiteral("0.5")) || texts.contains(QStringLiteral("0.1")))
+                << texts.join(u' ').toStdString();
+            EXPECT_TRUE(texts.contains(QStringLiteral("0.001"))) << texts.join(u' ').toStdString();
+        }
     }
 }
 

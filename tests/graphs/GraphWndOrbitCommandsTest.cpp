@@ -9,6 +9,7 @@
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/windows/OrbitWindowOps.h"
 #include "platform/ui/VirtualKeys.h"
+#include "settings/UserGlobalSettings.h"
 #include "tests/graphs/OrbitWindowTestSupport.h"
 
 #include <QClipboard>
@@ -89,6 +90,30 @@ TEST_F(GraphWndOrbitCommandsTest, MenuInItsOrder) {
 }
 
 // Each command id and what it does to the view, the scales and the records.
+// Where the view names no record order the menu checks the one the buffer sorts by: time, in
+// the program's direction (descending at its default).
+TEST_F(GraphWndOrbitCommandsTest, OrderTypeAndSortByCheckTheOrderInUse) {
+    const int32_t cell = AddCircleCell();
+    const int32_t kept = g_UserGlobalSettings.OrderType;
+    g_UserGlobalSettings.OrderType = 2;
+    OrbitWnd* w = MakeWindow<OrbitWnd>({cell}, 4, [](GraphView* v) {
+        v->OrderType = 0;
+        v->WaterfallAxeZ = 0;
+    });
+    const std::vector<MenuEntry> menu = ContextMenu(w->orbitPainter);
+    const auto checked = [&](const QString& text) {
+        std::vector<uint32_t> ids;
+        if (const MenuEntry* sub = Find(menu, text))
+            for (const MenuEntry& e : sub->sub)
+                if (e.checked)
+                    ids.push_back(e.id);
+        return ids;
+    };
+    EXPECT_EQ(checked(g_strCommon.OrderType), std::vector<uint32_t>{GraphWnd_Orbit::ID_ORDER_DESCENDING});
+    EXPECT_EQ(checked(g_strCommon.SortBy), std::vector<uint32_t>{GraphWnd_Orbit::ID_SORT_TIME});
+    g_UserGlobalSettings.OrderType = kept;
+}
+
 TEST_F(GraphWndOrbitCommandsTest, CommandTable) {
     const int32_t cell = AddCircleCell(2);
     struct Case {

@@ -12,6 +12,7 @@
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
+#include "settings/UserGlobalSettings.h"
 #include "support/RecordingShellLauncher.h"
 #include "support/TestSupport.h"
 #include "tests/graphs/GraphWndOrdATestSupport.h"
@@ -375,4 +376,27 @@ TEST_F(OrdAWndTest, SortByChecksTheKeyInUse) {
     EXPECT_EQ(checkedSort(), QStringList{g_strUnits.Time});
     Command(GraphWnd_OrdA::ID_SORT_SPEED);
     EXPECT_EQ(checkedSort(), QStringList{g_strUnits.Speed});
+}
+
+// Order Type checks the direction the records are sorted in: the program's where the view names
+// none (descending at its default), then the one chosen.
+TEST_F(OrdAWndTest, OrderTypeChecksTheDirectionInUse) {
+    const int32_t a = AddRunCell(QStringLiteral("a"), 3);
+    const int32_t kept = g_UserGlobalSettings.OrderType;
+    g_UserGlobalSettings.OrderType = 2;
+    MakeWindow({a}, 10, [](GraphView* v) { v->OrderType = 0; });
+    const auto checkedOrder = [&] {
+        const std::vector<MenuEntry> menu = ContextMenu(m_Window->amplitudePainter);
+        const MenuEntry* order = Sub(menu, g_strCommon.OrderType);
+        std::vector<uint32_t> checked;
+        if (order)
+            for (const MenuEntry& e : order->sub)
+                if (e.checked)
+                    checked.push_back(e.id);
+        return checked;
+    };
+    EXPECT_EQ(checkedOrder(), std::vector<uint32_t>{GraphWnd_OrdA::ID_ORDER_DESCENDING});
+    Command(GraphWnd_OrdA::ID_ORDER_ASCENDING);
+    EXPECT_EQ(checkedOrder(), std::vector<uint32_t>{GraphWnd_OrdA::ID_ORDER_ASCENDING});
+    g_UserGlobalSettings.OrderType = kept;
 }

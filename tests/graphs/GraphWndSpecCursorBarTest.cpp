@@ -6,6 +6,7 @@
 #include "core/texts/StrUnits.h"
 #include "graphs/cursorbar/CursorbarItems.h"
 #include "graphs/data/SpecAmplitude.h"
+#include "graphs/overlays/MovableLabel.h"
 #include "graphs/painters/GraphSpec.h"
 #include "tests/controls/DialogDriving.h"
 #include "tests/graphs/GraphWndSpecTestSupport.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 
 #include <cmath>
+#include <functional>
 #include <typeinfo>
 
 using namespace specwnd_test;
@@ -89,10 +91,20 @@ protected:
             return out;
         for (ICurbarItem* item : Bar()->GetItems()) {
             auto* od = dynamic_cast<CCurbarEditItemOD*>(item);
-            out.push_back(GraphWndSpecCursorBarKindOf(item) + " " + (od ? od->label.toStdString() : "") + "|" +
-                          (od ? od->unitText.toStdString() : ""));
+            out.push_back(GraphWndSpecCursorBarKindOf(item) + " " + (od ? od->label.toStdString() : "") +
+                          "|" + (od ? od->unitText.toStdString() : ""));
         }
         return out;
+    }
+    // 64 lines of 1 with a peak of 40 at line 20 between 20 at line 19 and the right neighbour.
+    static spectest::SpecLines PeakLines(float right) {
+        spectest::SpecLines lines = spectest::RampLines(64);
+        std::fill(lines.a.begin(), lines.a.end(), 1.f);
+        std::fill(lines.flags.begin(), lines.flags.end(), uint8_t(0));
+        lines.a[19] = 20.f;
+        lines.a[20] = 40.f;
+        lines.a[21] = right;
+        return lines;
     }
     CCurbarEditItemOD* Item(size_t i) {
         return Bar() && i < Bar()->GetItems().size() ? dynamic_cast<CCurbarEditItemOD*>(Bar()->GetItems()[i])
@@ -138,16 +150,59 @@ TEST_F(GraphWndSpecCursorBarTest, SingleCursorInHertzAndRpmWithTheAlternateUnitO
     }
 }
 
+// After a jump onto a peak the bar reads the located peak's amplitude, which lies above the
+// line's value at the peak's position; a label added at the cursor, from the menu's "Add to
+// Cursor" or the ribbon's, carries the bar's value.
+TEST_F(GraphWndSpecCursorBarTest, ALabelAddedAtTheCursorReadsTheBarsValue) {
+    const spectest::SpecLines lines = PeakLines(30.f);
+    const std::pair<const char*, std::function<void()>> adders[] = {
+        {"menu", [this] { m_Window->SendMessage(WM_COMMAND, 33639, 0); }},
+        {"ribbon", [this] { m_Window->AddLabelsAtCursor(); }},
+    };
+    for (const auto& [name, add] : adders) {
+        SCOPED_TRACE(name);
+        // A cell of its own: the labels are stored with the cell.
+        const int32_t cell = AddSpecCell(name, 0, 0);
+        StoreInto(cell, 0, 0, lines);
+        MakeWindow({cell}, [](GraphView* v) {
+            v->ViewType = 1;
+            v->DisplayUserLabel = 1;
+        });
+        m_Window->SetCursorMode(1);
+        m_Window->cursor.SetPosition(24.0, false);
+        m_Window->LocatePeak();
+        Idle();
+        ASSERT_TRUE(m_Window->cursor.IsPeakJumpValid());
+        ASSERT_NE(Item(3), nullptr);
+        const QString bar = Item(3)->valueText;
+        IProviderSpecLine* provider = m_Window->ampProvider;
+        ASSERT_NE(provider, nullptr);
+        const double x = m_Window->cursor.GetPosition();
+        ASSERT_NE(FormatValueText(provider->GetValueAt(x), 3), bar)
+            << "the line's value differs from the peak's";
+
+        m_Window->activePainter = m_Window->ampPainter;
+        add();
+        Idle();
+        QStringList values;
+        if (std::vector<CMovableLabel*>* labels = provider->GetLabelList())
+            for (CMovableLabel* label : *labels)
+                if (label && label->m_LabelType == CMovableLabel::kUserLabel) {
+                    // "x unit; CR LF y unit"
+                    values << label->m_Text.section(QStringLiteral("; "), 1).trimmed().section(u' ', 0, 0);
+                    EXPECT_DOUBLE_EQ(label->m_LinkY, m_Window->cursor.GetPeakJumpValue());
+                }
+        EXPECT_EQ(values.join(u','), bar);
+        Save(Picture(), QStringLiteral("graphs-spectrum-label-at-cursor-%1.png").arg(QLatin1String(name)));
+        CloseWindow();
+    }
+}
+
 // A peak located in mm/s and then shown in inches per second, RMS and then peak to peak, linear
 // and then in decibels: the value reads in the new unit, detection and scale.
 TEST_F(GraphWndSpecCursorBarTest, TheLocatedPeaksValueFollowsTheAmplitudeUnitDetectionAndScale) {
     g_UserGlobalSettings.UnitsSystem = 2;
-    spectest::SpecLines lines = spectest::RampLines(64);
-    std::fill(lines.a.begin(), lines.a.end(), 1.f);
-    std::fill(lines.flags.begin(), lines.flags.end(), uint8_t(0));
-    lines.a[19] = 20.f;
-    lines.a[20] = 40.f;
-    lines.a[21] = 20.f;
+    const spectest::SpecLines lines = PeakLines(20.f);
     const int32_t cell = AddSpecCell("Peak", 0, 0);
     StoreInto(cell, 0, 0, lines);
     MakeWindow({cell}, View(1));

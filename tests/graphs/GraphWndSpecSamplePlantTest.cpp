@@ -293,3 +293,41 @@ TEST_F(SamplePlantSpecWndTest, VelocitySpectraLieOnZeroBelowTheirCutOff) {
 }
 
 } // namespace
+namespace {
+
+// The unzoomed P2 velocity spectrum with the harmonic cursor on its 1x: the unit title stands
+// wholly above the plot, where the cursor's "1x", "2x" labels along the plot's top cannot touch
+// it (without the cursor no ink of the title reaches into the plot's top rows).
+TEST_F(SamplePlantSpecWndTest, TheUnitTitleStandsAboveTheHarmonicLabels) {
+    auto* cell =
+        dynamic_cast<CDataCell*>(Item({"Pump station", "Pump P2", "Pump DE H", "Velocity spectrum"}));
+    ASSERT_NE(cell, nullptr);
+    MakeWindow(cell);
+    CGraphSpec* painter = m_Window->ampPainter;
+    ASSERT_NE(painter, nullptr);
+    const QImage plain = painter->grab().toImage();
+    const QRect plot = painter->GetArea().GetGraphRect();
+    const QString title = GraphWnd_Spec::YUnitText(m_Window->ampProvider) + QStringLiteral(" (RMS)");
+    const int width = QFontMetrics(g_GraphStyleSet.fntAxis.GetQFont()).horizontalAdvance(title);
+    const int height = QFontMetrics(g_GraphStyleSet.fntAxis.GetQFont()).height();
+    // Columns of the title that the grid or a line crosses carry ink down the plot as well.
+    const auto titleInk = [&](int top, int bottom) {
+        int ink = 0;
+        for (int x = plot.left() + 3; x <= plot.left() + 5 + width; ++x) {
+            if (qGray(plain.pixel(x, plot.top() + plot.height() / 2)) < 160)
+                continue;
+            for (int y = top; y <= bottom; ++y)
+                ink += qGray(plain.pixel(x, y)) < 128 ? 1 : 0;
+        }
+        return ink;
+    };
+    EXPECT_GT(titleInk(plot.top() - height - 2, plot.top() - 1), 20) << "the title is drawn";
+    EXPECT_EQ(titleInk(plot.top() + 1, plot.top() + height / 2), 0) << "none of it inside the plot";
+
+    m_Window->cursor.SetPosition(m_Window->ampProvider->GetSpeedInUnit(k220::UnitHz), false);
+    m_Window->SetCursorMode(kCursorHarmonic);
+    Idle();
+    graphwnd_test::SaveArtefact(Grab(), QStringLiteral("graphs-spec-sample-plant-p2-harmonic-labels.png"));
+}
+
+} // namespace

@@ -193,18 +193,24 @@ TEST_F(OrdAWaterfall, MovablesNeedTheOrderWindowAndAnActiveLine) {
     EXPECT_TRUE(list.empty());
 }
 
+// The band is reserved whatever "Always Display Z Info." says: without it the axis shows the
+// front and back records' labels, with it every label that keeps apart.
 TEST_F(OrdAWaterfall, TheDepthLabelSampleReservesABandAtTheRight) {
-    SetLines(3);
-    int plainRight = 0;
+    SetLines(8);
     for (int on : {0, 1}) {
         SCOPED_TRACE(on);
         g_UserGlobalSettings.WfAlwDispZDesc = on;
         ASSERT_EQ(DrawAll(), 1);
-        EXPECT_EQ(painter->HasDepthBand(), on);
-        if (!on)
-            plainRight = Plot().right;
+        EXPECT_EQ(painter->HasDepthBand(), 1);
+        EXPECT_LT(Plot().right, painter->width() - 50);
+        const std::vector<int>& shown = painter->GetShownDepthLabels();
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown.front(), 0);
+        EXPECT_EQ(shown.back(), 7);
+        if (on)
+            EXPECT_GT(shown.size(), 2u);
         else
-            EXPECT_LT(Plot().right, plainRight - 50);
+            EXPECT_EQ(shown.size(), 2u);
     }
 }
 

@@ -316,14 +316,15 @@ TEST_F(SpecWaterfallTest, CursorProfileNeedsTwoRecordsAndTheCursorInsideX) {
         ASSERT_EQ(m_Painter->DrawContent(), 1);
         ASSERT_EQ(m_Painter->RedrawOverlays(), 1);
         const QImage extra = painter_test::ExtraImage(*m_Painter);
-        // The middle of the profile between the front and the back record at the cursor.
+        // The profile a quarter of the way from the front to the back record at the cursor, clear
+        // of the middle record's line.
         const auto& layout = m_Painter->GetRecordLayout().Entries();
         const double x = std::min(c.cursor, 100.0);
         const int fx = painter_test::PixelOf(layout.front().transformX.get(), x);
         const int bx = painter_test::PixelOf(layout.back().transformX.get(), x);
         const int fy = painter_test::PixelOf(layout.front().transformY.get(), 2.5);
         const int by = painter_test::PixelOf(layout.back().transformY.get(), 2.5);
-        const QColor mid = extra.pixelColor((fx + bx) / 2 + 1, (fy + by) / 2);
+        const QColor mid = extra.pixelColor((3 * fx + bx) / 4 + 1, (3 * fy + by) / 4);
         const bool greenish = mid.green() > mid.red() + 30 && mid.green() > mid.blue() + 30;
         EXPECT_EQ(greenish, c.profile) << mid.name().toStdString();
         if (c.records == 3 && c.profile)
@@ -453,12 +454,14 @@ TEST_F(SpecWaterfallTest, ClickOnAHighlightedDepthLabelActivatesItsRecord) {
     QWidget* widget = m_Painter;
     const POINT anchor = m_Painter->GetDepthLabels()[2]->GetAnchor();
     m_Owner->ClearRecords();
-    // Pointed at: the label lights up, and without a depth band the front and back ones too.
+    // Pointed at: the label lights up alone; the depth band shows the front and back ones.
+    ASSERT_EQ(m_Painter->HasDepthBand(), 1);
+    EXPECT_EQ(m_Painter->GetShownDepthLabels(), (std::vector<int>{0, 3}));
     Move(widget, QPoint(anchor.x + 2, anchor.y + 1), Qt::NoButton);
     const auto& labels = m_Painter->GetDepthLabels();
     EXPECT_EQ(labels[2]->GetHitState(), 1);
-    EXPECT_EQ(labels[0]->GetHitState(), 1);
-    EXPECT_EQ(labels[3]->GetHitState(), 1);
+    EXPECT_EQ(labels[0]->GetHitState(), 0);
+    EXPECT_EQ(labels[3]->GetHitState(), 0);
     EXPECT_EQ(labels[1]->GetHitState(), 0);
     // Moving away clears them and asks for the display image again.
     Move(widget, QPoint(anchor.x + 200, anchor.y - 200), Qt::NoButton);

@@ -164,7 +164,8 @@ bool GraphWnd_Spec::AddLabelAtCursor() {
     if (!activePainter || !provider)
         return false;
     const double x = cursor.GetPosition();
-    const double y = provider->GetValueAt(x);
+    // The value the cursor bar shows, so that label and bar agree after a jump onto a peak.
+    const double y = CursorValueOf(provider);
     CScale scale;
     activePainter->GetYScale(&scale);
     const bool added = provider->AddLabel(LabelText(provider, x, y), x, scale.GetSpan(), 1, x, y);
