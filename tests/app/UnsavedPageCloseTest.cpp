@@ -235,6 +235,8 @@ TEST_F(UnsavedPageCloseTest, ClosingFromTheTabBarAsksToo) {
         ASSERT_NE(kept, nullptr);
         EXPECT_EQ(tabs->GetActiveTab(), kept) << "the page asked about is shown";
         EXPECT_TRUE(m_child->HasUnsavedChanges(kept));
+        if (how == BarClose::kMiddleButton)
+            treetest::SaveArtefact(&m_frame, QStringLiteral("unsaved-page-tab-bar-cancel"));
         {
             modaltest::BoxAnswerer discard(QMessageBox::No);
             CloseFromBar(how, title);

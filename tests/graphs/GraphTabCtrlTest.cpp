@@ -393,6 +393,7 @@ TEST_F(GraphTabCtrlTest, TheBarAsksTheHostBeforeClosingAPage) {
     chooseOnTab(first, QStringLiteral("Close All"));
     EXPECT_EQ(asked(), (std::vector<std::string>{"KeepOrDropPage Plot_3", "KeepOrDropPage Plot_2"}));
     EXPECT_EQ(Titles(), (std::vector<QString>{"Preview", "Plot_1", "Plot_2", "+"}));
+    SaveArtefact(host->grab().toImage(), QStringLiteral("tab-bar-close-all-kept.png"));
     chooseOnTab(second, QStringLiteral("Close"));
     Click(ctrl->GetPageIndex(second), Qt::MiddleButton);
     EXPECT_EQ(asked(), (std::vector<std::string>{"KeepOrDropPage Plot_2", "KeepOrDropPage Plot_2"}));
