@@ -525,10 +525,11 @@ public:
     // boxes and graphs differ from those it had when opened from a stored set or last saved;
     // a new page once it holds anything.
     bool HasUnsavedChanges(CTab* page) const;
-    // Before a user's page with unsaved changes closes: Save (Yes), Discard (No) or Cancel;
-    // false when the page is to stay.
-    bool KeepOrDropPage(CTab* page);
-    // The same for every page of the window, before it closes.
+    // Before a user's page with unsaved changes closes (Report > Close, the tab bar): Save
+    // (Yes), Discard (No) or Cancel; false when the page is to stay.
+    bool KeepOrDropPage(CTab* page) override;
+    // The same for every page of the window, before it closes; a page saved here opens again
+    // at the next start.
     bool KeepOrDropUserPages();
     // What the page holds now, as the state a change is told from (app/dbwindow/DbPageKeeping.cpp).
     void TakePageSnapshot(CTab* page);
@@ -536,6 +537,8 @@ public:
 private:
     // Each page opened from a stored page set is taken as it shows once it is made.
     void WatchOpenedPages();
+    // The question of KeepOrDropPage; forNextStart marks a saved set to open at the next start.
+    bool AskToKeepPage(CTab* page, bool forNextStart);
     struct PageSnapshot;
     std::vector<std::shared_ptr<PageSnapshot>> m_pageSnapshots;
 

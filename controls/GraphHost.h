@@ -9,6 +9,7 @@ class CDataCell;
 class CDBTree;
 class CLBDataList;
 class CMyTree;
+class CTab;
 class GraphParams;
 class I_DB_TreeItem;
 class I_Db;
@@ -89,6 +90,12 @@ public:
     // The ids of the records selected in the record list (the spectrum window's overlay view);
     // none here.
     virtual std::vector<int> GetSelectedRecordIds() const { return {}; }
+    // Before the tab bar closes a page: the host asks about a user's page with unsaved changes
+    // (Save, Discard, Cancel); false keeps the page.
+    virtual bool KeepOrDropPage(CTab* page) {
+        (void)page;
+        return true;
+    }
     // The frame's two preview flags: the fast view and the automatic summary.
     virtual void GetViewToggles(bool& fastView, bool& autoSummary) {
         fastView = false;

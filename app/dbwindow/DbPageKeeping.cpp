@@ -4,6 +4,7 @@
 
 #include "core/FormatString.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrTab.h"
 #include "database/DbXmlBlobs.h"
 #include "graphs/base/TabWnd.h"
 #include "graphs/tabs/GraphTabCtrl.h"
@@ -18,9 +19,6 @@
 #include <functional>
 
 namespace {
-
-// The question of a page that would be lost; the text catalogue has none for it.
-const QString kSavePageChangesFmt = QStringLiteral("Do you want to save the changes to page '%s'?");
 
 // A page's places are kept as percentages of its area; a page laid out again for another size
 // lands within this much of them.
@@ -128,20 +126,25 @@ bool CDBChild::HasUnsavedChanges(CTab* page) const {
 }
 
 bool CDBChild::KeepOrDropPage(CTab* page) {
+    return AskToKeepPage(page, false);
+}
+
+bool CDBChild::AskToKeepPage(CTab* page, bool forNextStart) {
     CGraphTabCtrl* tabs = GetGraphTabCtrl();
     if (!tabs || !HasUnsavedChanges(page))
         return true;
     // The user sees the page asked about, and the save takes the active page.
     tabs->ActivatePage(page);
     const int answer = platform::ui::ShowMessageBox(
-        this, FormatString(kSavePageChangesFmt, page->GetTitle()), g_strCommon.Warning,
+        this, FormatString(g_strTab.SavePageChangesFmt, page->GetTitle()), g_strCommon.Warning,
         platform::ui::MB_YESNOCANCEL | platform::ui::MB_ICONQUESTION);
     if (answer == platform::ui::IDNO)
         return true;
     if (answer != platform::ui::IDYES)
         return false;
-    // Saved at a close, the page comes back at the next start.
-    switch (SavePageSet(33392, true)) {
+    // Saved at the window's close, the page comes back at the next start; a page closed on its
+    // own is stored as the Save command stores it.
+    switch (SavePageSet(33392, forNextStart)) {
     case PageSaveResult::kStored:
         return true;
     case PageSaveResult::kFailed:
@@ -158,7 +161,7 @@ bool CDBChild::KeepOrDropUserPages() {
     if (!tabs)
         return true;
     for (int i = 0; i < tabs->GetTabCount(); ++i)
-        if (!KeepOrDropPage(tabs->GetPageAt(i)))
+        if (!AskToKeepPage(tabs->GetPageAt(i), true))
             return false;
     return true;
 }

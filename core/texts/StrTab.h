@@ -32,7 +32,8 @@
     X(ClearTab, "Clear")                                                           \
     X(ProtocolTab, "Report")                                                       \
     X(TemplateTabSign, "(T)")                                                      \
-    X(PageOpenedAlreadyFmt, "Page '%s' opened already.\nDo you want to close it?")
+    X(PageOpenedAlreadyFmt, "Page '%s' opened already.\nDo you want to close it?") \
+    X(SavePageChangesFmt, "Do you want to save the changes to page '%s'?")
 // clang-format on
 
 #define STR_TAB_MEMBER_KEYED(member, key, text) QString member;

@@ -280,11 +280,14 @@ void CGraphTabCtrl::ClosePage(CTab*& page) {
         notesTab = nullptr;
 }
 
-void CGraphTabCtrl::CloseNonFixedPages() {
-    for (int i = GetTabCount() - 1; i >= 0; --i) {
+void CGraphTabCtrl::CloseNonFixedPages(bool askHost) {
+    // A question's event loop may close pages of its own: the index stays within the bar.
+    for (int i = GetTabCount() - 1; i >= 0; i = std::min(i, GetTabCount()) - 1) {
         CTab* page = tabs[size_t(i)];
         if (page == plusTab || page == previewTab || page == notesTab || page == currentTab)
             continue;
+        if (askHost && !HostLetsPageGo(page))
+            return;
         ClosePage(page);
     }
 }
@@ -586,8 +589,14 @@ void CGraphTabCtrl::OnTabMiddleClick(int index) {
     CTab* page = GetPageAt(index);
     if (!page || page == plusTab || page == previewTab || page == currentTab || page->IsSpecialPage())
         return;
-    ClosePage(page);
+    if (HostLetsPageGo(page))
+        ClosePage(page);
     menuTabIndex = -1;
+}
+
+bool CGraphTabCtrl::HostLetsPageGo(CTab* page) {
+    IGraphHost* host = pane ? pane->GetHost() : nullptr;
+    return !host || host->KeepOrDropPage(page);
 }
 
 bool CGraphTabCtrl::FillTabMenu(CSimpleMenu& menu, int index) {
@@ -623,12 +632,13 @@ bool CGraphTabCtrl::OnCommand(int id, int code) {
         CTab* page = GetPageAt(menuTabIndex);
         if (!page || page == plusTab || page == previewTab || page == notesTab)
             break;
-        ClosePage(page);
+        if (HostLetsPageGo(page))
+            ClosePage(page);
         menuTabIndex = -1;
         return true;
     }
     case ID_TAB_CLOSE_ALL:
-        CloseNonFixedPages();
+        CloseNonFixedPages(true);
         menuTabIndex = -1;
         return true;
     case ID_TAB_CLEAR:

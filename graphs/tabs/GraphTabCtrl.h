@@ -64,7 +64,9 @@ public:
     // The pages described as a stored description (the caller owns it); null when none.
     void BuildProtocol(Protocol*& out, int kindBase, bool activeOnly);
     void ClosePage(CTab*& page);
-    void CloseNonFixedPages();
+    // Every page but the fixed ones; with askHost the host is asked about each first, and a
+    // page it keeps ends the closing there (the tab menu's Close All).
+    void CloseNonFixedPages(bool askHost = false);
     void ActivatePageIndex(int index);
     void ActivatePage(CTab* page);
     bool HasPage(CTab* page) const;
@@ -147,6 +149,9 @@ private:
     void OnTabLeftClick(int index);
     void OnTabMiddleClick(int index);
     void OnTabRightClick(int index);
+    // A page closed from the bar: the host may keep a user's page with unsaved changes (the
+    // question Save, Discard, Cancel); true when it may go.
+    bool HostLetsPageGo(CTab* page);
     void ShowTabMenu();
     // The label of a page: its title, with the template mark.
     QString PageLabel(CTab* page, bool renamed) const;

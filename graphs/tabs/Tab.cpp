@@ -16,6 +16,30 @@ namespace {
 
 constexpr uint32_t kPageStyle = 0x52010000; // WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP
 
+// Member by member: the text form would drop the line breaks of the boxes' texts.
+std::unique_ptr<ProtocolTab> CopyOf(const ProtocolTab& stored) {
+    auto copy = std::make_unique<ProtocolTab>();
+    copy->Name = stored.Name;
+    copy->TabType = stored.TabType;
+    copy->ProtocolType = stored.ProtocolType;
+    copy->PagesNo = stored.PagesNo;
+    copy->FilePath = stored.FilePath;
+    QMutexLocker lock(&stored.Items.GetLock());
+    for (int i = 0; i < stored.Items.GetCount(); ++i) {
+        const ProtocolItem* item = stored.Items[i];
+        auto itemCopy = std::make_unique<ProtocolItem>();
+        itemCopy->x = item->x;
+        itemCopy->y = item->y;
+        itemCopy->w = item->w;
+        itemCopy->h = item->h;
+        itemCopy->Type = item->Type;
+        itemCopy->Flags = item->Flags;
+        itemCopy->text = item->text;
+        copy->Items.Add(itemCopy.release());
+    }
+    return copy;
+}
+
 } // namespace
 
 CTab::CTab(const QString& title) : title(title) {
@@ -27,8 +51,8 @@ CTab::CTab(const QString& title) : title(title) {
 
 CTab::CTab(const QString& title, CGraphPane* pane, ProtocolTab* pageTemplate) : CTab(title) {
     this->pane = pane;
-    this->pageTemplate = pageTemplate;
     if (pageTemplate) {
+        this->pageTemplate = CopyOf(*pageTemplate);
         pageFormat = pageTemplate->TabType;
         pageCount = std::max(1, int(pageTemplate->PagesNo));
         // Known before the tab is labelled.

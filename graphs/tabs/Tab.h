@@ -74,7 +74,7 @@ public:
     virtual bool IsSpecialPage() { return false; }
     virtual bool IsScratchPage() { return isScratchPage; }
     virtual void SetScratchPage(bool scratch) { isScratchPage = scratch; }
-    virtual ProtocolTab* GetPageTemplate() { return pageTemplate; }
+    virtual ProtocolTab* GetPageTemplate() { return pageTemplate.get(); }
     // Both scroll positions to 0.
     virtual void ResetScroll();
     // Removes and destroys every window of the page, then updates the tab colour.
@@ -278,7 +278,9 @@ protected:
 
     QString title;
     std::vector<ITabWnd*> windows;
-    ProtocolTab* pageTemplate = nullptr;
+    // A copy of the stored description the page was made from: the database's list may drop
+    // the stored set while the page is open (a save over it, a delete).
+    std::unique_ptr<ProtocolTab> pageTemplate;
     bool isTemplatePage = false;
     int pageFormat = kFormatGraph;
     int pageCount = 1;

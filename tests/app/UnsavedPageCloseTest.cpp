@@ -1,5 +1,6 @@
-// A report page the user made and has not saved, when the frame closes: the question, and what
-// each answer leaves for the next start (a new frame on the same database file).
+// A report page the user made and has not saved, when the frame closes or the page is closed
+// (Report > Close, the tab bar): the question, and what each answer leaves for the next start
+// (a new frame on the same database file); a page saved again over its stored set.
 #include "BoxAnswerer.h"
 #include "SamplePlantWindow.h"
 
@@ -10,6 +11,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QTabBar>
 
 namespace {
 
@@ -32,6 +34,26 @@ CTabText* TextBoxOf(CTab* page) {
         if (auto* box = dynamic_cast<CTabText*>(window))
             return box;
     return nullptr;
+}
+
+// The question asked about the page of that title.
+QString QuestionFor(const QString& title) {
+    return QStringLiteral("Do you want to save the changes to page '%1'?").arg(title);
+}
+
+// The ways the tab bar closes a page: the middle button on its tab, or an entry of the menu
+// that a right click on the tab pops up.
+enum class BarClose { kMiddleButton, kMenuClose, kMenuCloseAll };
+
+const char* NameOf(BarClose how) {
+    switch (how) {
+    case BarClose::kMiddleButton:
+        return "middle button";
+    case BarClose::kMenuClose:
+        return "menu Close";
+    default:
+        return "menu Close All";
+    }
 }
 
 class UnsavedPageCloseTest : public sampleplant::SamplePlantWindowTest {
@@ -62,6 +84,30 @@ protected:
         if (!child)
             m_child = nullptr;
         return closed;
+    }
+    // The page of the title closed from the tab bar; the message boxes are answered by the
+    // caller's answerer.
+    void CloseFromBar(BarClose how, const QString& title) {
+        CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+        QTabBar* bar = tabs->GetTabBar();
+        const int index = tabs->GetPageIndex(PageTitled(m_child, title));
+        ASSERT_GE(index, 0);
+        const QPoint at = bar->tabRect(index).center();
+        if (how == BarClose::kMiddleButton) {
+            QTest::mouseClick(bar, Qt::MiddleButton, {}, at);
+            return;
+        }
+        const QString entry =
+            how == BarClose::kMenuClose ? QStringLiteral("Close") : QStringLiteral("Close All");
+        modaltest::MenuEntryChooser choice(entry);
+        QTest::mouseClick(bar, Qt::RightButton, {}, at);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return choice.chosen; })) << NameOf(how);
+        // The entry comes back as a posted command.
+        QTest::qWait(50);
+    }
+    // The database file read anew, as the next start reads it.
+    std::unique_ptr<DB_SQLite> ReadFileAgain() {
+        return treetest::TreePlant::Open(m_folder.file(QStringLiteral("Orvex.vxb")));
     }
     // The next start on the same file: a new frame with a window on the database read anew.
     void StartAgain() {
@@ -101,8 +147,7 @@ TEST_F(UnsavedPageCloseTest, CancelKeepsTheProgramAndThePage) {
     modaltest::BoxAnswerer* seen = nullptr;
     EXPECT_FALSE(CloseFrame(QMessageBox::Cancel, seen));
     ASSERT_EQ(seen->boxes.size(), 1u);
-    EXPECT_EQ(seen->boxes[0].text,
-              QStringLiteral("Do you want to save the changes to page '%1'?").arg(title));
+    EXPECT_EQ(seen->boxes[0].text, QuestionFor(title));
     EXPECT_TRUE(m_frame.isVisible());
     ASSERT_NE(m_child, nullptr);
     CTab* page = PageTitled(m_child, title);
@@ -168,6 +213,98 @@ TEST_F(UnsavedPageCloseTest, ClosingThePageAsksToo) {
     }
     EXPECT_EQ(PageTitled(m_child, title), nullptr);
     EXPECT_TRUE(m_db->GetTabTemplates().empty());
+}
+
+// The tab bar's closes ask the same: Cancel keeps the page, Discard closes it; a page without
+// changes closes without a word.
+TEST_F(UnsavedPageCloseTest, ClosingFromTheTabBarAsksToo) {
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    for (BarClose how : {BarClose::kMiddleButton, BarClose::kMenuClose, BarClose::kMenuCloseAll}) {
+        SCOPED_TRACE(NameOf(how));
+        const QString title = MakeReportPage();
+        {
+            modaltest::BoxAnswerer cancel(QMessageBox::Cancel);
+            CloseFromBar(how, title);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !cancel.boxes.empty(); }));
+            QTest::qWait(30);
+            ASSERT_EQ(cancel.boxes.size(), 1u);
+            EXPECT_EQ(cancel.boxes[0].text, QuestionFor(title));
+            EXPECT_EQ(cancel.boxes[0].caption, QStringLiteral("Warning"));
+        }
+        CTab* kept = PageTitled(m_child, title);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(tabs->GetActiveTab(), kept) << "the page asked about is shown";
+        EXPECT_TRUE(m_child->HasUnsavedChanges(kept));
+        if (how == BarClose::kMiddleButton)
+            treetest::SaveArtefact(&m_frame, QStringLiteral("unsaved-page-tab-bar-cancel"));
+        {
+            modaltest::BoxAnswerer discard(QMessageBox::No);
+            CloseFromBar(how, title);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return PageTitled(m_child, title) == nullptr; }));
+            EXPECT_EQ(discard.Texts(), QStringList{QuestionFor(title)});
+        }
+        EXPECT_TRUE(m_db->GetTabTemplates().empty());
+    }
+    CTab* plain = tabs->CreateNewPage(false, CTab::kFormatGraph);
+    ASSERT_NE(plain, nullptr);
+    const QString title = plain->GetTitle();
+    modaltest::BoxAnswerer none(QMessageBox::Cancel);
+    CloseFromBar(BarClose::kMiddleButton, title);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PageTitled(m_child, title) == nullptr; }));
+    EXPECT_TRUE(none.boxes.empty()) << none.Texts().join('|').toStdString();
+}
+
+// Save from the tab bar stores the page as the Save command does, and the page goes.
+TEST_F(UnsavedPageCloseTest, SaveFromTheTabBarStoresThePage) {
+    const QString title = MakeReportPage();
+    {
+        modaltest::BoxAnswerer save(QMessageBox::Yes);
+        CloseFromBar(BarClose::kMenuClose, title);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return PageTitled(m_child, title) == nullptr; }));
+        EXPECT_EQ(save.Texts(), QStringList{QuestionFor(title)});
+    }
+    std::unique_ptr<DB_SQLite> again = ReadFileAgain();
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->GetTabTemplates().size(), 1u);
+    const Protocol& stored = *again->GetTabTemplates().front();
+    EXPECT_EQ(stored.m_Name, title);
+    EXPECT_EQ(stored.bOpenOnStart, 0) << "closed by the user, the page does not come back by itself";
+    ASSERT_EQ(stored.Tabs.GetCount(), 1);
+    EXPECT_EQ(stored.Tabs[0]->TabType, CTab::kFormatA4);
+    ASSERT_EQ(stored.Tabs[0]->Items.GetCount(), 1);
+    EXPECT_TRUE(stored.Tabs[0]->Items[0]->text.contains(kSentence));
+}
+
+// A page opened from its stored set, saved over that set (Overwrite: Yes) and saved again: the
+// page no longer leans on the set the first save replaced, and the file holds the page as shown.
+TEST_F(UnsavedPageCloseTest, SavingAgainOverItsStoredSet) {
+    const QString title = MakeReportPage();
+    modaltest::BoxAnswerer yes(QMessageBox::Yes);
+    m_child->OnSavePage(33392);
+    ASSERT_EQ(m_db->GetTabTemplates().size(), 1u);
+    // Opened from the set: the page of that name is closed first (its question answered Yes).
+    ASSERT_TRUE(m_child->OpenPageSet(m_db->GetTabTemplates().front().get()));
+    CTab* page = PageTitled(m_child, title);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->GetPageTemplate(), nullptr);
+    m_child->GetGraphTabCtrl()->ActivatePage(page);
+    yes.boxes.clear();
+    m_child->OnSavePage(33392);
+    m_child->OnSavePage(33392);
+    EXPECT_EQ(yes.Texts(), (QStringList{QStringLiteral("Overwrite Page '%1'?").arg(title),
+                                        QStringLiteral("Overwrite Page '%1'?").arg(title)}));
+    std::unique_ptr<DB_SQLite> again = ReadFileAgain();
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->GetTabTemplates().size(), 1u);
+    const Protocol& stored = *again->GetTabTemplates().front();
+    EXPECT_EQ(stored.m_Name, title);
+    ASSERT_EQ(stored.Tabs.GetCount(), 1);
+    EXPECT_EQ(stored.Tabs[0]->Name, title);
+    EXPECT_EQ(stored.Tabs[0]->TabType, CTab::kFormatA4);
+    EXPECT_EQ(stored.Tabs[0]->PagesNo, 1);
+    ASSERT_EQ(stored.Tabs[0]->Items.GetCount(), 1);
+    EXPECT_TRUE(stored.Tabs[0]->Items[0]->text.contains(kSentence));
+    EXPECT_FALSE(m_child->HasUnsavedChanges(page));
 }
 
 // Neither a summary page nor the preview is the user's: the frame closes without a question.

@@ -29,6 +29,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace graphpane_test {
@@ -159,7 +160,13 @@ public:
         fast = fastView;
         summary = autoSummary;
     }
+    // Asked before the bar closes a page: the pages in keptPages stay.
+    bool KeepOrDropPage(CTab* page) override {
+        log->Add("KeepOrDropPage " + page->GetTitle().toStdString());
+        return !keptPages.count(page);
+    }
 
+    std::set<CTab*> keptPages;
     bool fastView = false;
     bool autoSummary = false;
     // The tree's selected cell for each record index of a template page's node.

@@ -52,7 +52,7 @@ std::function<void(QWidget*)> Answer(QString* seen, const QString& text, bool ok
 
 // Records the message box and presses the button of the role.
 std::function<void(QWidget*)> GraphTabCtrlBox(modaltest::BoxSeen* seen,
-                                  QMessageBox::StandardButton role = QMessageBox::Ok) {
+                                              QMessageBox::StandardButton role = QMessageBox::Ok) {
     return [=](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
@@ -291,7 +291,8 @@ TEST_F(GraphTabCtrlTest, ReopeningStoredPagesAsksOncePerClash) {
     }
     modaltest::BoxSeen first, second;
     {
-        ModalSteps steps({GraphTabCtrlBox(&first, QMessageBox::Yes), GraphTabCtrlBox(&second, QMessageBox::No)});
+        ModalSteps steps(
+            {GraphTabCtrlBox(&first, QMessageBox::Yes), GraphTabCtrlBox(&second, QMessageBox::No)});
         pane->OpenStoredPages(&stored);
         EXPECT_EQ(steps.done, 2u);
     }
@@ -301,7 +302,36 @@ TEST_F(GraphTabCtrlTest, ReopeningStoredPagesAsksOncePerClash) {
     // Plot_1 was closed and made again; No left two pages titled Plot_2.
     EXPECT_EQ(Titles(), (std::vector<QString>{"Plot_1", "Plot_2", "Fans", "Plot_2", "+"}));
     EXPECT_EQ(ctrl->GetActiveTab()->GetTitle(), "Fans");
-    EXPECT_EQ(ctrl->GetActiveTab()->GetPageTemplate(), stored.Tabs[2]);
+    ASSERT_NE(ctrl->GetActiveTab()->GetPageTemplate(), nullptr);
+    EXPECT_EQ(ctrl->GetActiveTab()->GetPageTemplate()->Name, "Fans");
+}
+
+// The database's list may drop a stored set while a page opened from it is open (a save that
+// overwrites it, a delete): the page is described as it was opened, from what it kept.
+TEST_F(GraphTabCtrlTest, PagesOutliveTheSetTheyWereOpenedFrom) {
+    CGraphTabCtrl* ctrl = MakePane();
+    auto stored = std::make_unique<Protocol>();
+    auto* tab = new ProtocolTab;
+    tab->Name = QStringLiteral("Fans");
+    tab->TabType = CTab::kFormatA4;
+    tab->PagesNo = 2;
+    stored->Tabs.Add(tab);
+    pane->OpenStoredPages(stored.get());
+    CTab* page = ctrl->FindPageByTitle(QStringLiteral("Fans"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->GetPageTemplate(), nullptr);
+    EXPECT_NE(page->GetPageTemplate(), tab) << "the page keeps a copy of its own";
+    stored.reset();
+    for (int round = 0; round < 2; ++round) {
+        Protocol* described = nullptr;
+        ctrl->BuildProtocol(described, 0, true);
+        std::unique_ptr<Protocol> built(described);
+        ASSERT_NE(built, nullptr);
+        ASSERT_EQ(built->Tabs.GetCount(), 1);
+        EXPECT_EQ(built->Tabs[0]->Name, "Fans");
+        EXPECT_EQ(built->Tabs[0]->TabType, CTab::kFormatA4);
+        EXPECT_EQ(built->Tabs[0]->PagesNo, 2);
+    }
 }
 
 TEST_F(GraphTabCtrlTest, MenuEntriesByPageKindAndTheMiddleButton) {
@@ -336,28 +366,54 @@ TEST_F(GraphTabCtrlTest, MenuEntriesByPageKindAndTheMiddleButton) {
     EXPECT_EQ(Titles(), (std::vector<QString>{"Current", "Preview", "Report A", "+"}));
 }
 
+// The bar's closes ask the host first: a page it keeps stays, and Close All ends at it; the
+// fixed pages are neither asked about nor closed.
+TEST_F(GraphTabCtrlTest, TheBarAsksTheHostBeforeClosingAPage) {
+    CGraphTabCtrl* ctrl = MakePane();
+    ctrl->ShowPreviewPage();
+    CTab* first = ctrl->CreateNewPage(false, 1);
+    CTab* second = ctrl->CreateNewPage(false, 1);
+    ctrl->CreateNewPage(false, 1);
+    host->keptPages = {second};
+    const auto asked = [&] {
+        std::vector<std::string> pages;
+        for (const std::string& event : log->Events())
+            if (event.rfind("KeepOrDropPage", 0) == 0)
+                pages.push_back(event);
+        log->Clear();
+        return pages;
+    };
+    log->Clear();
+    const auto chooseOnTab = [&](CTab* page, const QString& entry) {
+        modaltest::MenuEntryChooser choice(entry);
+        Click(ctrl->GetPageIndex(page), Qt::RightButton);
+        EXPECT_TRUE(SpinUntil([&] { return choice.chosen; })) << entry.toStdString();
+        QTest::qWait(20); // the posted command
+    };
+    chooseOnTab(first, QStringLiteral("Close All"));
+    EXPECT_EQ(asked(), (std::vector<std::string>{"KeepOrDropPage Plot_3", "KeepOrDropPage Plot_2"}));
+    EXPECT_EQ(Titles(), (std::vector<QString>{"Preview", "Plot_1", "Plot_2", "+"}));
+    SaveArtefact(host->grab().toImage(), QStringLiteral("tab-bar-close-all-kept.png"));
+    chooseOnTab(second, QStringLiteral("Close"));
+    Click(ctrl->GetPageIndex(second), Qt::MiddleButton);
+    EXPECT_EQ(asked(), (std::vector<std::string>{"KeepOrDropPage Plot_2", "KeepOrDropPage Plot_2"}));
+    EXPECT_EQ(Titles(), (std::vector<QString>{"Preview", "Plot_1", "Plot_2", "+"}));
+    host->keptPages.clear();
+    Click(ctrl->GetPageIndex(first), Qt::MiddleButton);
+    chooseOnTab(second, QStringLiteral("Close"));
+    EXPECT_EQ(asked(), (std::vector<std::string>{"KeepOrDropPage Plot_1", "KeepOrDropPage Plot_2"}));
+    EXPECT_EQ(Titles(), (std::vector<QString>{"Preview", "+"}));
+}
+
 TEST_F(GraphTabCtrlTest, PropertiesFromTheTabMenuShowThePageFormat) {
     CGraphTabCtrl* ctrl = MakePane();
     ctrl->CreateNewPage(false, 2);
     modaltest::BoxSeen box;
-    bool chosen = false;
     // The menu pops up at the right click; its "Properties" is chosen, and the box answered.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || chosen)
-            return;
-        for (QAction* action : menu->actions())
-            if (action->text() == "Properties") {
-                chosen = true;
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-            }
-    });
-    poll.start(10);
+    modaltest::MenuEntryChooser choice(QStringLiteral("Properties"));
     ModalSteps steps({GraphTabCtrlBox(&box)});
     Click(0, Qt::RightButton);
-    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(SpinUntil([&] { return choice.chosen; }));
     EXPECT_EQ(ctrl->GetMenuTabIndex(), 0);
     EXPECT_TRUE(SpinUntil([&] { return steps.done == 1; }));
     EXPECT_EQ(box.text, "Page Format - A4");

@@ -79,7 +79,10 @@ TEST_F(TabPageTest, SavingAPageBuiltFromADescriptionKeepsTheDescriptionsFormat) 
     ASSERT_NE(page, nullptr);
     Ctrl()->ActivatePage(page);
     EXPECT_EQ(page->GetPageFormat(), CTab::kFormatA5);
-    stored.TabType = CTab::kFormatLetter;
+    // The page keeps its own copy of the description; its format, not the page's, is saved.
+    ASSERT_NE(page->GetPageTemplate(), nullptr);
+    EXPECT_NE(page->GetPageTemplate(), &stored);
+    page->GetPageTemplate()->TabType = CTab::kFormatLetter;
     std::unique_ptr<Protocol> saved = Describe(Ctrl(), 0, true);
     ASSERT_EQ(saved->Tabs.GetCount(), 1);
     EXPECT_EQ(saved->Tabs[0]->TabType, CTab::kFormatLetter);

@@ -9,6 +9,7 @@
 #include "graphs/tabs/PageFactories.h"
 #include "reports/HTMLEditor.h"
 #include "reports/HTMLTab.h"
+#include "support/ModalDriver.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -73,24 +74,10 @@ protected:
     // Picks the entry of the tab's context menu, as a right click and a choice do.
     // done: the command's effect, awaited after the choice (the menu posts the command).
     void ChooseFromTabMenu(CTab* page, const QString& entry, const std::function<bool()>& done) {
-        bool chosen = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || chosen)
-                return;
-            for (QAction* action : menu->actions())
-                if (action->text() == entry) {
-                    chosen = true;
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-                    return;
-                }
-            menu->close();
-        });
-        poll.start(5);
+        modaltest::MenuEntryChooser choice(entry);
         QTabBar* bar = Tabs()->GetTabBar();
         QTest::mouseClick(bar, Qt::RightButton, {}, bar->tabRect(Tabs()->GetPageIndex(page)).center());
-        EXPECT_TRUE(SpinUntil([&] { return chosen; }, 10000)) << entry.toStdString();
+        EXPECT_TRUE(SpinUntil([&] { return choice.chosen; }, 10000)) << entry.toStdString();
         EXPECT_TRUE(SpinUntil(done, 60000)) << entry.toStdString();
     }
     // A grab of the view that shows the pixel colour at the point, after the engine painted.

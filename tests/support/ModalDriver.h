@@ -4,7 +4,9 @@
 // once the wanted modal window is up, while the caller sits in its modal loop.
 #include "platform/ui/MessageBox.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -172,5 +174,30 @@ inline void AnswerMenuWith(std::vector<Qt::Key> keys) {
     });
     poll->start(10);
 }
+
+// While it lives, chooses the entry of that text in a popup menu that opens, as a click on it
+// does (a menu posts its command); a menu without the entry is closed.
+class MenuEntryChooser {
+public:
+    explicit MenuEntryChooser(const QString& entry) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, entry] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || chosen)
+                return;
+            for (QAction* action : menu->actions())
+                if (action->text() == entry) {
+                    chosen = true;
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                    return;
+                }
+            menu->close();
+        });
+        m_poll.start(5);
+    }
+    bool chosen = false;
+
+private:
+    QTimer m_poll;
+};
 
 } // namespace modaltest
