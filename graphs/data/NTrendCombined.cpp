@@ -3,6 +3,7 @@
 #include "controls/GraphStyleSet.h"
 #include "core/PhysicalUnitUtils.h"
 #include "graphs/data/NTrendGenerators.h"
+#include "graphs/data/NTrendSeriesPoints.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,15 +32,15 @@ double ValueOf(const NTrendPoint& p) {
     return p.IsPair() ? p.ySecond : p.y;
 }
 
-bool InTimeOrder(const std::vector<NTrendPoint>& points) {
+bool InTimeOrder(std::span<const NTrendPoint> points) {
     return std::is_sorted(points.begin(), points.end(),
                           [](const NTrendPoint& a, const NTrendPoint& b) { return a.x < b.x; });
 }
 
 // The series with a point added, at every time of the other that lies strictly between two of
 // its neighbouring times, interpolated linearly between them; in time order.
-std::vector<NTrendPoint> WithInterpolated(const std::vector<NTrendPoint>& own,
-                                          const std::vector<NTrendPoint>& other) {
+std::vector<NTrendPoint> WithInterpolated(std::span<const NTrendPoint> own,
+                                          std::span<const NTrendPoint> other) {
     // The other series is in time order, so the added points are too.
     std::vector<NTrendPoint> added;
     size_t j = 0;
@@ -115,6 +116,9 @@ bool CNTrendProvider_Combined::CopyPoints(std::vector<NTrendPoint>& out, const C
     }
     if (timeRange->from > timeRange->to)
         return false;
+    // Room for all at once: a path of many points grown step by step copied it again and again
+    // into fresh memory.
+    out.reserve(m_Points.size());
     for (const NTrendPoint& p : m_Points)
         if (timeRange->Contains(p.x))
             out.push_back(p);
@@ -226,11 +230,35 @@ CDataCell* CNTrendProvider_Combined::GetDataCell() {
 
 bool CNTrendProvider_Combined::Build() {
     std::lock_guard build(m_BuildLock);
-    // The copies are taken through A's and B's own locks, one after the other, and never
-    // while this series' lock is held: A and B take it to clear this series.
+    if (!m_pA || !m_pB) {
+        std::lock_guard lock(m_Lock);
+        m_Points.clear();
+        return false;
+    }
+    // A's and B's points are read in place under their own locks (a copy of each, for a path
+    // of many points, was most of the build's time and memory), taken A then B and before this
+    // series' lock, which A and B take to clear this series. Both are loaded before either lock.
+    std::vector<NTrendPoint> unused;
+    for (INTrendProvider* series : {m_pA, m_pB})
+        if (series->GetPointLock())
+            series->GetPointData(unused, true, nullptr);
+    const SeriesPoints a(m_pA, nullptr);
+    const SeriesPoints b(m_pB, nullptr);
+    if (!a.IsCurrent(m_pA))
+        return BuildFromCopies();
+    std::lock_guard lock(m_Lock);
+    ResetEmpty(m_XRange);
+    ResetEmpty(m_YRange);
+    ResetEmpty(m_TimeRange);
+    m_Points.clear();
+    if (!a.Ok() || !b.Ok())
+        return false;
+    return m_Mode == kInterpolating ? BuildInterpolated(a.Span(), b.Span()) : BuildPairs(a.Span(), b.Span());
+}
+
+bool CNTrendProvider_Combined::BuildFromCopies() {
     std::vector<NTrendPoint> a, b;
-    const bool copied =
-        m_pA && m_pB && m_pA->GetPointData(a, false, nullptr) && m_pB->GetPointData(b, false, nullptr);
+    const bool copied = m_pA->GetPointData(a, false, nullptr) && m_pB->GetPointData(b, false, nullptr);
     std::lock_guard lock(m_Lock);
     ResetEmpty(m_XRange);
     ResetEmpty(m_YRange);
@@ -241,8 +269,7 @@ bool CNTrendProvider_Combined::Build() {
     return m_Mode == kInterpolating ? BuildInterpolated(a, b) : BuildPairs(a, b);
 }
 
-bool CNTrendProvider_Combined::BuildPairs(const std::vector<NTrendPoint>& a,
-                                          const std::vector<NTrendPoint>& b) {
+bool CNTrendProvider_Combined::BuildPairs(std::span<const NTrendPoint> a, std::span<const NTrendPoint> b) {
     size_t i = 0, j = 0;
     m_Points.reserve(std::max(a.size(), b.size()));
     while (i < a.size() && j < b.size()) {
@@ -277,8 +304,8 @@ bool CNTrendProvider_Combined::BuildPairs(const std::vector<NTrendPoint>& a,
     return !m_Points.empty();
 }
 
-bool CNTrendProvider_Combined::BuildInterpolated(const std::vector<NTrendPoint>& a,
-                                                 const std::vector<NTrendPoint>& b) {
+bool CNTrendProvider_Combined::BuildInterpolated(std::span<const NTrendPoint> a,
+                                                 std::span<const NTrendPoint> b) {
     if (!InTimeOrder(a) || !InTimeOrder(b))
         return false;
     const int direction = GetNTrendInterpolationDirection();
@@ -292,8 +319,10 @@ bool CNTrendProvider_Combined::BuildInterpolated(const std::vector<NTrendPoint>&
         (aLonger ? fillB : fillA) = true;
     else
         return false;
-    const std::vector<NTrendPoint> ma = fillA ? WithInterpolated(a, b) : a;
-    const std::vector<NTrendPoint> mb = fillB ? WithInterpolated(b, a) : b;
+    const std::vector<NTrendPoint> ma =
+        fillA ? WithInterpolated(a, b) : std::vector<NTrendPoint>(a.begin(), a.end());
+    const std::vector<NTrendPoint> mb =
+        fillB ? WithInterpolated(b, a) : std::vector<NTrendPoint>(b.begin(), b.end());
     size_t i = 0, j = 0;
     for (size_t step = 0; step < ma.size() && i < ma.size() && j < mb.size(); ++step) {
         const double ta = ma[i].GetXPart(NTrendPoint::kMeanPart);
