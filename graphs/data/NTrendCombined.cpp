@@ -3,7 +3,6 @@
 #include "controls/GraphStyleSet.h"
 #include "core/PhysicalUnitUtils.h"
 #include "graphs/data/NTrendGenerators.h"
-#include "graphs/data/NTrendSeriesPoints.h"
 
 #include <algorithm>
 #include <atomic>
@@ -236,24 +235,35 @@ bool CNTrendProvider_Combined::Build() {
         return false;
     }
     // A's and B's points are read in place under their own locks (a copy of each, for a path
-    // of many points, was most of the build's time and memory), taken A then B and before this
-    // series' lock, which A and B take to clear this series. Both are loaded before either lock.
+    // of many points, was most of the build's time and memory). Both are loaded first, outside
+    // every lock, as the series' own lookups do: a load builds every series of the line, each
+    // under its own lock, and takes this series' to clear it. Their locks are then taken A
+    // before B and before this series' own, and what they lend is used as it stands; a series
+    // that lends nothing (cleared meanwhile, or one that only copies) gives the copies instead.
     std::vector<NTrendPoint> unused;
-    for (INTrendProvider* series : {m_pA, m_pB})
-        if (series->GetPointLock())
-            series->GetPointData(unused, true, nullptr);
-    const SeriesPoints a(m_pA, nullptr);
-    const SeriesPoints b(m_pB, nullptr);
-    if (!a.IsCurrent(m_pA))
+    std::recursive_mutex* lockA = m_pA->GetPointLock();
+    std::recursive_mutex* lockB = m_pB->GetPointLock();
+    if (!lockA || !lockB || !m_pA->GetPointData(unused, true, nullptr) ||
+        !m_pB->GetPointData(unused, true, nullptr))
         return BuildFromCopies();
+    std::unique_lock heldA(*lockA);
+    std::unique_lock heldB(*lockB);
+    int countA = 0, countB = 0;
+    const NTrendPoint* a = m_pA->LendPoints(countA);
+    const NTrendPoint* b = m_pB->LendPoints(countB);
+    if (!a || !b || countA <= 0 || countB <= 0) {
+        heldB.unlock();
+        heldA.unlock();
+        return BuildFromCopies();
+    }
+    const std::span<const NTrendPoint> spanA(a, size_t(countA));
+    const std::span<const NTrendPoint> spanB(b, size_t(countB));
     std::lock_guard lock(m_Lock);
     ResetEmpty(m_XRange);
     ResetEmpty(m_YRange);
     ResetEmpty(m_TimeRange);
     m_Points.clear();
-    if (!a.Ok() || !b.Ok())
-        return false;
-    return m_Mode == kInterpolating ? BuildInterpolated(a.Span(), b.Span()) : BuildPairs(a.Span(), b.Span());
+    return m_Mode == kInterpolating ? BuildInterpolated(spanA, spanB) : BuildPairs(spanA, spanB);
 }
 
 bool CNTrendProvider_Combined::BuildFromCopies() {

@@ -36,15 +36,6 @@ public:
         m_Count = int(m_Copy.size());
     }
     bool Ok() const { return m_Ok; }
-    // Still the series' own array: a view taken while another was held can see the series
-    // built again by a load of its line, which also builds the series of the other view.
-    bool IsCurrent(INTrendProvider* series) const {
-        if (!m_Lock.owns_lock())
-            return true;
-        int count = 0;
-        const NTrendPoint* points = series->LendPoints(count);
-        return points == m_pPoints && count == m_Count;
-    }
     const NTrendPoint* Data() const { return m_Count > 0 ? m_pPoints : nullptr; }
     int Count() const { return m_Count; }
     std::span<const NTrendPoint> Span() const {
