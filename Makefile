@@ -67,12 +67,10 @@ tsan ubsan: deps
 	cmake --build build-$@ -j $(JOBS) --target $(SANITIZER_TESTS)
 	ctest --preset $@ -j $(JOBS) -L '$(SANITIZER_LABELS)'
 
-# Every benchmark runs; the target fails, naming them, when any of them did not exit with 0.
+# Every benchmark runs; the target fails, naming them, when any of them did not exit with 0 or
+# reported an error.
 bench: build
-	@failed=""; for b in $(BUILD_DIR)/bench/bench_*; do \
-		[ -x "$$b" ] || continue; "$$b" || failed="$$failed $$(basename $$b)"; \
-	done; \
-	if [ -n "$$failed" ]; then echo "benchmarks that failed:$$failed"; exit 1; fi
+	@bash scripts/run-benchmarks.sh $(BUILD_DIR)
 
 clean:
 	rm -rf build build-debug build-tsan build-ubsan $(FUZZ_DIR)

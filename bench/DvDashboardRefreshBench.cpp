@@ -6,7 +6,7 @@
 // cells read with a plain SQLite query (the newest block of each, uncompressed), and the same
 // 400 number texts drawn with a bare QPainter::drawText into an image of the same size.
 // Each is the median of 9 ticks in the thread's CPU time, after one warm-up. Counters: tab_ms,
-// bare_ms and ratio = tab / bare (goal: at most 3).
+// bare_ms and ratio = tab / bare (goal: at most 2).
 // The real-time case: the same tab in "real_time" mode over cells of a T516 unit registered in
 // the file, served by the simulated unit on loopback every 200 ms; before each tick the unit's
 // newest results change and the tick waits (outside the timed part) until the cells hold them.
@@ -60,7 +60,7 @@ constexpr int kRows = 20;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 constexpr int kRuns = 9;
-constexpr double kGoal = 3.0;
+constexpr double kGoal = 2.0;
 const QString kGuid = QStringLiteral("0A1B2C3D-0000-0000-0000-0000000000B1");
 
 // A setup record of the measurement as the unit lists it.

@@ -62,9 +62,9 @@ void BM_FrfViewToDecibels(benchmark::State& state) {
         auto t1 = Clock::now();
         for (size_t i = 0; i < Lines; ++i) {
             const double w = 6.283185307179586 * (static_cast<double>(i) * Step);
+            // A line at 0 Hz has no finite integral: 0, as the integration gives it.
             double v = h[i] * factor;
-            if (std::fabs(w) >= 1e-15)
-                v /= w * w;
+            v = std::fabs(w) >= 1e-15 ? v / (w * w) : 0.0;
             v = v < 1e-18 ? 0.0 : 1.0 / v;
             v *= dbFactor;
             plain[i] = v < 1e-18 ? 1.7976931348623157e308 : 20.0 * std::log10(v);

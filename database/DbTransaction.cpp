@@ -52,3 +52,12 @@ bool CommitOrRollBack(I_Db* db) {
         db->RollbackTransaction();
     return false;
 }
+
+CDbReadScope::CDbReadScope(I_Db* db) : m_pDb(db) {
+    m_bActive = m_pDb && m_pDb->BeginReadScope();
+}
+
+CDbReadScope::~CDbReadScope() {
+    if (m_bActive)
+        m_pDb->EndReadScope();
+}

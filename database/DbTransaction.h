@@ -35,3 +35,21 @@ private:
     bool m_bOwn = false;
     bool m_bSavepoint = false;
 };
+
+// The reads of a scope under one read transaction of the database, so that they see one state of
+// the file and take its locks once, not once a statement. Only where the back-end can hold a
+// snapshot without blocking a writer (SQLite's write-ahead log); elsewhere, and inside an open
+// transaction, it does nothing. It ends with the scope, or earlier when anything is written.
+class CDbReadScope {
+public:
+    explicit CDbReadScope(I_Db* db);
+    ~CDbReadScope();
+    CDbReadScope(const CDbReadScope&) = delete;
+    CDbReadScope& operator=(const CDbReadScope&) = delete;
+
+    bool IsActive() const { return m_bActive; }
+
+private:
+    I_Db* m_pDb = nullptr;
+    bool m_bActive = false;
+};

@@ -1156,6 +1156,12 @@ public:
     bool SaveRouteObject(CRoute* route) { return StoreRoute(route); }
     bool DeleteRouteObject(CRoute* route) { return RemoveRoute(route); }
 
+    // --- Read scopes (see CDbReadScope) ---
+    // A read transaction over the reads that follow, where the back-end has one that never holds
+    // a writer back; any write ends it first. True when it began.
+    virtual bool BeginReadScope() { return false; }
+    virtual void EndReadScope() {}
+
     // --- Locks of the loaded data ---
     // Threads other than the tree's owner hold it while they read the tree or its maps.
     // It is taken before the catalogue lock, never after it.

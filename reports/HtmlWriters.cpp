@@ -93,9 +93,23 @@ QString HtmlCellSpan(const QString& content, int columns) {
 }
 
 QString HtmlCellColor(const QString& content, COLORREF colour) {
-    const QString attr = QString::asprintf("bgcolor=\"#%02X%02X%02X\"", unsigned(colour & 0xFF),
-                                           unsigned((colour >> 8) & 0xFF), unsigned((colour >> 16) & 0xFF));
-    return HtmlElement(QStringLiteral("td"), attr, content);
+    // Written digit by digit: a report has a coloured cell for every value, and a formatted
+    // print of each was a good part of its time.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char16_t rgb[6];
+    for (int i = 0; i < 3; ++i) {
+        const unsigned byte = (colour >> (8 * i)) & 0xFF;
+        rgb[2 * i] = char16_t(kHex[byte >> 4]);
+        rgb[2 * i + 1] = char16_t(kHex[byte & 0xF]);
+    }
+    QString cell;
+    cell.reserve(content.size() + 32);
+    cell += QLatin1String("<td bgcolor=\"#");
+    cell.append(reinterpret_cast<const QChar*>(rgb), 6);
+    cell += QLatin1String("\">");
+    cell += content;
+    cell += QLatin1String("</td>");
+    return cell;
 }
 
 QString HtmlHeaderCellAttr(const QString& content, const QString& attributes) {

@@ -55,6 +55,8 @@ public:
     bool BeginTransaction() override;
     bool CommitTransaction() override;
     bool IsInTransaction() override;
+    bool BeginReadScope() override { return CSqliteDb::BeginReadScope(); }
+    void EndReadScope() override { CSqliteDb::EndReadScope(); }
     bool IsStorageFull() override;
     bool SaveConfig() override;
     bool LoadConfig() override;
@@ -108,6 +110,13 @@ private:
     // What the file is now for the kept rows; false within a transaction of this connection,
     // whose changes may still be rolled back: only committed rows are kept.
     bool ReadCommittedStamp(int32_t& version, int64_t& changes);
+    // The stamp read in the read scope of that serial (0: none).
+    struct ScopeStamp {
+        uint64_t serial = 0;
+        int32_t version = 0;
+        int64_t changes = 0;
+    };
+    ScopeStamp m_ScopeStamp;
     // The block headers of the shared statistic table and the cell notes by cell, kept while
     // lookups find the file unchanged.
     bool FindKeptStatHeaders(int32_t cellId, std::vector<StatBlockHeader>& rows);

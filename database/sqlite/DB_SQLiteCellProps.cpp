@@ -33,8 +33,9 @@ bool DB_SQLite::ReadCellModified(CDataCell* cell, SYSTEMTIME& modified) {
         return false;
     SQL_TIMESTAMP_STRUCT ts{};
     int32_t id = cell->GetId();
-    if (!QueryRowWithParams(FormatString("SELECT Modified FROM %s WHERE Id = ?;", Tbl_Cell.name),
-                            {{&id, 4, COLTYPE_INT}}, {{&ts, sizeof ts, COLTYPE_DATETIME}}))
+    // Formed once: a dashboard asks it for every cell at every refresh.
+    static const QString sql = FormatString("SELECT Modified FROM %s WHERE Id = ?;", Tbl_Cell.name);
+    if (!QueryRowWithParams(sql, {{&id, 4, COLTYPE_INT}}, {{&ts, sizeof ts, COLTYPE_DATETIME}}))
         return false;
     modified = SqlTimestampToSystemTime(ts);
     return true;

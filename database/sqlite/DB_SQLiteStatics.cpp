@@ -33,17 +33,26 @@ constexpr size_t kKeptRowLimit = 200000;
 bool DB_SQLite::ReadCommittedStamp(int32_t& version, int64_t& changes) {
     // Inside a transaction of this connection (one begun to write, as a transfer's, has not
     // written yet at its first lookups) a pass over the table would be undone by its first write.
+    // A read scope writes nothing: what it reads stays committed.
     const auto writing = [this] {
         std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
-        return !m_pDb || sqlite3_txn_state(m_pDb, "main") == SQLITE_TXN_WRITE ||
-               !sqlite3_get_autocommit(m_pDb);
+        return !m_pDb || sqlite3_txn_state(m_pDb, "main") == SQLITE_TXN_WRITE || CSqliteDb::IsInTransaction();
     };
+    std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
+    // A read scope sees one state of the file and writes nothing: its stamp is read once.
+    const bool scoped = IsInReadScope();
+    if (scoped && m_ScopeStamp.serial == GetReadScopeSerial()) {
+        version = m_ScopeStamp.version;
+        changes = m_ScopeStamp.changes;
+        return true;
+    }
     if (writing() || !QueryRow(QStringLiteral("PRAGMA data_version;"), {{&version, 4, COLTYPE_INT}}))
         return false;
     if (writing())
         return false;
-    std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
     changes = int64_t(sqlite3_total_changes(m_pDb));
+    if (scoped && IsInReadScope())
+        m_ScopeStamp = {GetReadScopeSerial(), version, changes};
     return true;
 }
 
@@ -208,14 +217,20 @@ bool DB_SQLite::WriteStatBlock(CDataCell* cell, const StatBlockHeader& hdr, cons
         int32_t crc = hdr.CRC;
         int32_t flags = hdr.Flags;
         int32_t id = hdr.Id;
-        const SqlBindingList update{bindings[0],          bindings[1],          bindings[2],
-                                    {&size, 4, COLTYPE_INT}, {&count, 4, COLTYPE_INT}, {&crc, 4, COLTYPE_INT},
-                                    {&flags, 4, COLTYPE_INT}, {&id, 4, COLTYPE_INT}};
+        const SqlBindingList update{bindings[0],
+                                    bindings[1],
+                                    bindings[2],
+                                    {&size, 4, COLTYPE_INT},
+                                    {&count, 4, COLTYPE_INT},
+                                    {&crc, 4, COLTYPE_INT},
+                                    {&flags, 4, COLTYPE_INT},
+                                    {&id, 4, COLTYPE_INT}};
         int64_t changed = 0;
-        stored = ExecuteUpdate(FormatString("UPDATE %s SET TimeFrom = ?, TimeTo = ?, Data = ?, Size = ?, Count = ?, "
-                                            "CRC = ?, Flags = ? WHERE Id = ?;",
-                                            table),
-                               update, changed) == 1 &&
+        stored = ExecuteUpdate(
+                     FormatString("UPDATE %s SET TimeFrom = ?, TimeTo = ?, Data = ?, Size = ?, Count = ?, "
+                                  "CRC = ?, Flags = ? WHERE Id = ?;",
+                                  table),
+                     update, changed) == 1 &&
                  changed > 0;
     }
     if (!stored)

@@ -334,6 +334,7 @@ bool CSqliteDb::Create(const QString& path) {
 
 bool CSqliteDb::Close() {
     Guard lock(m_Lock);
+    m_bReadScope = false;
     if (m_pDb) {
         // The kept statements go first, or the close would fail busy. One still stepping (the
         // database closed from a progress window during a query) is finalized by its user when
@@ -458,19 +459,22 @@ void CSqliteDb::SetFilePath(const QString& path) {
 }
 
 bool CSqliteDb::Prepare(const QString& sql, Statement& stmt, bool cached) {
-    if (cached && stmt.TakeKept(sql))
-        return true;
-    // Compiles only the first statement of the text; the rest is discarded. A kept statement
-    // is prepared again by SQLite itself when the schema changes.
-    sqlite3_stmt* prepared = nullptr;
-    const int rc = sqlite3_prepare16_v3(m_pDb, Utf16(sql), -1, cached ? SQLITE_PREPARE_PERSISTENT : 0,
-                                        &prepared, nullptr);
-    if (rc == SQLITE_OK) {
+    if (!(cached && stmt.TakeKept(sql))) {
+        // Compiles only the first statement of the text; the rest is discarded. A kept statement
+        // is prepared again by SQLite itself when the schema changes.
+        sqlite3_stmt* prepared = nullptr;
+        const int rc = sqlite3_prepare16_v3(m_pDb, Utf16(sql), -1, cached ? SQLITE_PREPARE_PERSISTENT : 0,
+                                            &prepared, nullptr);
+        if (rc != SQLITE_OK) {
+            ReportError(sql, rc);
+            return false;
+        }
         stmt.Adopt(prepared, cached ? &sql : nullptr);
-        return true;
     }
-    ReportError(sql, rc);
-    return false;
+    // A query that writes runs outside a read scope, as every write does.
+    if (m_bReadScope && !sqlite3_stmt_readonly(stmt.get()))
+        EndReadScope();
+    return true;
 }
 
 void CSqliteDb::SetBusyWaitMs(int ms) {
@@ -593,6 +597,8 @@ int CSqliteDb::RunStatement(const QString& sql, const SqlBindingList& bindings,
     Guard lock(m_Lock);
     if (!m_pDb)
         return 0;
+    // Writes, pragmas and transaction statements run outside a read scope.
+    EndReadScope();
     Statement stmt(*m_pStatements);
     if (!Prepare(sql, stmt, cached))
         return 0;
@@ -793,6 +799,7 @@ bool CSqliteDb::RunQueryRows(const QString& sql, const SqlBindingList* pParams, 
 
 bool CSqliteDb::BeginTransaction() {
     Guard lock(m_Lock);
+    EndReadScope();
     if (!m_pDb || sqlite3_get_autocommit(m_pDb) == 0)
         return false;
     return ExecuteKept(QStringLiteral("BEGIN TRANSACTION;")) == 1;
@@ -800,14 +807,50 @@ bool CSqliteDb::BeginTransaction() {
 
 bool CSqliteDb::Commit() {
     Guard lock(m_Lock);
-    if (!m_pDb || sqlite3_get_autocommit(m_pDb) != 0)
+    if (!IsInTransaction())
         return false;
     return ExecuteKept(QStringLiteral("COMMIT;")) == 1;
 }
 
 bool CSqliteDb::IsInTransaction() {
     Guard lock(m_Lock);
-    return m_pDb && sqlite3_get_autocommit(m_pDb) == 0;
+    return m_pDb && sqlite3_get_autocommit(m_pDb) == 0 && !m_bReadScope;
+}
+
+bool CSqliteDb::BeginReadScope() {
+    Guard lock(m_Lock);
+    // Asked each time: a journal mode changed after the opening pragmas counts.
+    if (!m_pDb || m_bReadScope || sqlite3_get_autocommit(m_pDb) == 0 ||
+        GetJournalMode() != QLatin1String("wal"))
+        return false;
+    // Deferred: the snapshot is taken by the scope's first read.
+    if (ExecuteKept(QStringLiteral("BEGIN DEFERRED TRANSACTION;")) != 1)
+        return false;
+    m_bReadScope = true;
+    ++m_ReadScopeSerial;
+    return true;
+}
+
+void CSqliteDb::EndReadScope() {
+    Guard lock(m_Lock);
+    if (!m_bReadScope)
+        return;
+    m_bReadScope = false;
+    // Nothing was written in it: the commit only lets the snapshot go, and the rollback that
+    // would follow a failed one does the same.
+    if (m_pDb && sqlite3_get_autocommit(m_pDb) == 0 && ExecuteKept(QStringLiteral("COMMIT;")) != 1 &&
+        sqlite3_get_autocommit(m_pDb) == 0)
+        Execute(QStringLiteral("ROLLBACK;"));
+}
+
+bool CSqliteDb::IsInReadScope() const {
+    Guard lock(m_Lock);
+    return m_bReadScope;
+}
+
+uint64_t CSqliteDb::GetReadScopeSerial() const {
+    Guard lock(m_Lock);
+    return m_ReadScopeSerial;
 }
 
 bool CSqliteDb::ReadDataVersion(uint64_t& version) {
@@ -887,6 +930,8 @@ void CSqliteDb::SetTickSource(std::function<uint32_t()> tickSource) {
 }
 
 sqlite3_blob* CSqliteDb::OpenBlob(const QString& table, const QString& column, int64_t rowId, bool write) {
+    if (write)
+        EndReadScope();
     sqlite3_blob* blob = nullptr;
     if (sqlite3_blob_open(m_pDb, "main", table.toUtf8().constData(), column.toUtf8().constData(), rowId,
                           write ? 1 : 0, &blob) == SQLITE_OK)

@@ -161,10 +161,21 @@ public:
     bool QueryEachRowWithInts(const QString& sql, const std::vector<int32_t>& params,
                               const std::function<bool(const SqlRow&)>& onRow);
 
-    // Neither nests nor commits nothing: false when a transaction is open / none is open.
+    // Neither nests nor commits nothing: false when a transaction is open / none is open. A read
+    // scope is no transaction here: Begin ends it first.
     bool BeginTransaction();
     bool Commit();
     bool IsInTransaction();
+    // A read transaction over several reads, so that they take and drop the file's locks once
+    // instead of once a statement: only on a write-ahead log, where a reader never blocks a
+    // writer, and only when no transaction is open. Any write, transaction or savepoint on the
+    // connection ends it first, so what is written is never held back or refused for a reader's
+    // old snapshot. True when it began; EndReadScope ends it (nothing when it ended already).
+    bool BeginReadScope();
+    void EndReadScope();
+    bool IsInReadScope() const;
+    // Moves on with each read scope begun: what was read in one scope holds for that scope.
+    uint64_t GetReadScopeSerial() const;
     // A count that moves on with each commit another connection makes to the file, and with
     // each new connection of this object; false when none is open or the read failed.
     bool ReadDataVersion(uint64_t& version);
@@ -258,6 +269,8 @@ private:
     void ReportToSink(const QString& message);
 
     bool m_bReadOnlyReported = false;
+    bool m_bReadScope = false;
+    uint64_t m_ReadScopeSerial = 0;
     // Counts the connections opened, so that a new one's data version is never taken for the
     // old one's.
     uint32_t m_nConnections = 0;

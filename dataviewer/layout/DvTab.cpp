@@ -17,6 +17,7 @@
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDataViewer.h"
+#include "database/DbTransaction.h"
 #include "dataviewer/layout/DvElementFactory.h"
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvOptionWords.h"
@@ -72,13 +73,16 @@ Json::Value ReadLayoutJson(const QString& path) {
     return root;
 }
 
-QString StringMember(const Json::Value& root, const char* key) { return DvReadText(root, key).value_or(QString()); }
+QString StringMember(const Json::Value& root, const char* key) {
+    return DvReadText(root, key).value_or(QString());
+}
 
 } // namespace
 
 // ======== IDvTab2 ========
 
-IDvTab2::IDvTab2(const QString& name, CGraphPane* owner) : CTab(name, owner, CTab::kFormatGraph), m_TabName(name) {
+IDvTab2::IDvTab2(const QString& name, CGraphPane* owner)
+    : CTab(name, owner, CTab::kFormatGraph), m_TabName(name) {
     m_FileTime.wYear = 1601;
     setFocusPolicy(Qt::StrongFocus);
     SetTimer(kRefreshTimer, std::max(g_UserGlobalSettings.DvTabRefreshMs, kMinTimerMs));
@@ -86,7 +90,9 @@ IDvTab2::IDvTab2(const QString& name, CGraphPane* owner) : CTab(name, owner, CTa
 
 IDvTab2::~IDvTab2() = default;
 
-bool IDvTab2::BuildLayout(const Json::Value&) { return false; }
+bool IDvTab2::BuildLayout(const Json::Value&) {
+    return false;
+}
 
 bool IDvTab2::LoadLayout(const QString& path) {
     LoadFile(path);
@@ -111,7 +117,8 @@ void IDvTab2::LoadFile(const QString& path) {
     RefreshData();
 }
 
-void IDvTab2::KeepParsedLayout(const QString& path, const SYSTEMTIME& fileTime, qint64 fileSize, Json::Value root) {
+void IDvTab2::KeepParsedLayout(const QString& path, const SYSTEMTIME& fileTime, qint64 fileSize,
+                               Json::Value root) {
     m_pParsed.reset(new ParsedLayout{path, fileTime, fileSize, std::move(root)});
 }
 
@@ -226,7 +233,9 @@ CDataCell* IDvTab2::GetCellById(int32_t id) {
     return root ? dynamic_cast<CDataCell*>(root->FindById(id, 2)) : nullptr;
 }
 
-ITreeHost* IDvTab2::GetDbTree() const { return GetPane() ? GetPane()->GetTreeHost() : nullptr; }
+ITreeHost* IDvTab2::GetDbTree() const {
+    return GetPane() ? GetPane()->GetTreeHost() : nullptr;
+}
 
 QString IDvTab2::GetLayoutFolder() const {
     QString folder;
@@ -344,7 +353,12 @@ bool DvLayoutTab::ClearLayout() {
 void DvLayoutTab::RefreshData() {
     if (!m_pRoot)
         return;
-    m_pRoot->Refresh();
+    {
+        // The widgets' many small reads in one read transaction, ended with the tick: one
+        // state of the file for the whole page, its locks taken once.
+        CDbReadScope reads(GetPane() ? GetPane()->GetDatabase() : nullptr);
+        m_pRoot->Refresh();
+    }
     if (!m_AlarmInTab)
         return;
     DVAlarmState state;
@@ -374,9 +388,13 @@ QWidget* DvLayoutTab::GetFirstWnd() {
     return this;
 }
 
-DVObject* DvLayoutTab::GetChild(int) const { return m_pRoot.get(); }
+DVObject* DvLayoutTab::GetChild(int) const {
+    return m_pRoot.get();
+}
 
-void DvLayoutTab::GetAreaRect(RECT& rect) { rect = RECT{0, 0, std::max(width() - 1, 0), height()}; }
+void DvLayoutTab::GetAreaRect(RECT& rect) {
+    rect = RECT{0, 0, std::max(width() - 1, 0), height()};
+}
 
 bool DvLayoutTab::GetChildRect(DVObject* child, RECT& rect) {
     if (!child || child != m_pRoot.get())
@@ -428,7 +446,9 @@ void DvLayoutTab::OnTabKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) {
     OnKeyDown(key, repeat, flags);
 }
 
-void DvLayoutTab::OnTabKeyUp(uint32_t key, uint32_t repeat, uint32_t flags) { OnKeyUp(key, repeat, flags); }
+void DvLayoutTab::OnTabKeyUp(uint32_t key, uint32_t repeat, uint32_t flags) {
+    OnKeyUp(key, repeat, flags);
+}
 
 // ======== Making the tabs ========
 

@@ -4,6 +4,7 @@
 #include "controls/Scale.h"
 #include "dataviewer/widgets/DVIGraph.h"
 
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -68,4 +69,20 @@ protected:
     double m_Step = 0.25;
     std::vector<int> m_Ticks;
     CLinearTransform m_Transform;
+
+private:
+    // The dashed tick lines across one row's plot strip, from a picture kept of them: every row
+    // of every repaint has the same ones, and drawing them smoothed row by row was a good part
+    // of the table's drawing.
+    void DrawStripTickLines(platform::ui::Dc* dc, const platform::ui::RECT& strip, COLORREF color, int width);
+    struct KeptTickLines {
+        std::vector<int> ticks;
+        int height = 0;
+        COLORREF color = 0;
+        int width = 0;
+        qreal ratio = 0;
+        bool operator==(const KeptTickLines&) const = default;
+    };
+    KeptTickLines m_KeptTickLines;
+    QImage m_TickLinesImage;
 };

@@ -20,6 +20,7 @@
 #include "platform/ui/Dc.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -167,9 +168,6 @@ int DVGraphBar::DrawHorizontal(platform::ui::Dc* dc, const RECT& area) {
     const CLinearTransform tx(m_Scale.GetFrom(), m_Scale.GetMax(), r.left, r.right);
     const RECT scale{r.left, r.top, r.right,
                      r.top + bh + GetScaleLabelGap(dc, font) + GetScaleTickLength(dc, font)};
-    std::vector<AxisTick> ticks;
-    BuildScaleTicksH(dc, font, tx, m_Scale, m_Step, GetStyleNumberPrecision(), r.right - r.left,
-                     GetStyleAlwaysDispZeroX(), GetStyleAlwaysDispMinmaxX(), ticks);
     RECT bar{r.left, scale.bottom, r.right, r.bottom};
     int t1 = 0;
     if (timeRow > 0) {
@@ -186,7 +184,7 @@ int DVGraphBar::DrawHorizontal(platform::ui::Dc* dc, const RECT& area) {
     DrawRectFrame(dc, bar, color, true, 1);
     if (GetStyleDispLimitValue() && item.cell)
         DrawLimitMarksH(dc, scale, font, &tx, color, Markers(m_LimitLines));
-    DrawScaleH(dc, scale, ticks, color, font, 1, area);
+    DrawScaleHKept(dc, area, scale, font, color);
     const RECT text = Shrunk(bar, half);
     if (m_ShowValue) {
         if (item.state == DV_STATE_OK)
@@ -197,6 +195,52 @@ int DVGraphBar::DrawHorizontal(platform::ui::Dc* dc, const RECT& area) {
     if (timeRow > 0)
         DrawTextAligned(dc, timeText, {r.right, t1}, color, font, 3, 3, true, nullptr);
     return 1;
+}
+
+void DVGraphBar::DrawScaleHKept(platform::ui::Dc* dc, const RECT& area, const RECT& scale, const CFont* font,
+                                COLORREF color) {
+    QPainter& target = dc->Painter();
+    const qreal ratio = target.device() ? target.device()->devicePixelRatioF() : 1.0;
+    KeptScale shown{area,
+                    scale,
+                    m_Scale.GetFrom(),
+                    m_Scale.GetMax(),
+                    m_Step,
+                    GetStyleNumberPrecision(),
+                    GetStyleAlwaysDispZeroX(),
+                    GetStyleAlwaysDispMinmaxX(),
+                    color,
+                    font ? font->GetQFont() : QFont(),
+                    GetDecimalSeparator(),
+                    ratio,
+                    dc->GetBkMode()};
+    // Labels reach from the scale's top to its line at the bottom and, at the ends, to the
+    // area's sides; the picture covers that and a pixel more each way.
+    const QRect box(area.left - 1, scale.top - 1, area.right - area.left + 2, scale.bottom - scale.top + 3);
+    if (m_ScaleImage.isNull() || !(shown == m_KeptScale)) {
+        m_ScaleImage = QImage((QSizeF(box.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_ScaleImage.setDevicePixelRatio(ratio);
+        if (target.device()) {
+            // Measured as on the target: the picture takes its resolution.
+            m_ScaleImage.setDotsPerMeterX(qRound(target.device()->logicalDpiX() / 0.0254));
+            m_ScaleImage.setDotsPerMeterY(qRound(target.device()->logicalDpiY() / 0.0254));
+        }
+        m_ScaleImage.fill(Qt::transparent);
+        QPainter painter(&m_ScaleImage);
+        painter.translate(-box.topLeft());
+        platform::ui::Dc picture(painter);
+        picture.SetBkMode(dc->GetBkMode());
+        picture.SetBkColor(dc->GetBkColor());
+        const CLinearTransform tx(m_Scale.GetFrom(), m_Scale.GetMax(), scale.left, scale.right);
+        std::vector<AxisTick> ticks;
+        BuildScaleTicksH(&picture, font, tx, m_Scale, m_Step, GetStyleNumberPrecision(),
+                         scale.right - scale.left, GetStyleAlwaysDispZeroX(), GetStyleAlwaysDispMinmaxX(),
+                         ticks);
+        DrawScaleH(&picture, scale, ticks, color, font, 1, area);
+        painter.end();
+        m_KeptScale = std::move(shown);
+    }
+    target.drawImage(box.topLeft(), m_ScaleImage);
 }
 
 int DVGraphBar::DrawVertical(platform::ui::Dc* dc, const RECT& area) {

@@ -4,6 +4,9 @@
 #include "dataviewer/widgets/DvLimits.h"
 #include "dataviewer/widgets/DvValueWidgets.h"
 
+#include <QFont>
+#include <QImage>
+
 #include <vector>
 
 class CLinearTransform;
@@ -39,6 +42,11 @@ private:
     COLORREF FillColor(const DVValueItem& item) const;
     QString ValueText(const DVValueItem& item, const QString& unitSeparator) const;
     int DrawHorizontal(platform::ui::Dc* dc, const platform::ui::RECT& area);
+    // The horizontal scale (line, ticks and labels) from the picture kept of it, drawn anew only
+    // when what it shows changed: a dashboard repaints every bar at each refresh, and the
+    // scale's labels were most of a bar's drawing.
+    void DrawScaleHKept(platform::ui::Dc* dc, const platform::ui::RECT& area, const platform::ui::RECT& scale,
+                        const CFont* font, COLORREF color);
     int DrawVertical(platform::ui::Dc* dc, const platform::ui::RECT& area);
 
     CScale m_Scale{0, 1};
@@ -52,4 +60,20 @@ private:
     bool m_ScaleMaxByLimit = false;
     int m_LimitIndex = 1;
     double m_LimitFactor = 1.0;
+    // What the kept scale picture shows and where it goes.
+    struct KeptScale {
+        platform::ui::RECT area{};
+        platform::ui::RECT scale{};
+        double from = 0, to = 0, step = 0;
+        int precision = 0;
+        bool zero = false, ends = false;
+        COLORREF color = 0;
+        QFont font;
+        QString separator;
+        qreal ratio = 0;
+        int bkMode = 0;
+        bool operator==(const KeptScale&) const = default;
+    };
+    KeptScale m_KeptScale;
+    QImage m_ScaleImage;
 };

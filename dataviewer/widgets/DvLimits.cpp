@@ -46,12 +46,17 @@ bool DVLimits::LoadFromCell(CDataCell* cell) {
     database = cell->GetDb();
     if (!database)
         return false;
-    const std::unique_ptr<LimPackVect> packs = cell->CloneLimitPacks();
-    if (!packs || packs->limVect.GetCount() == 0)
+    // The cell's packs as shared, unchanging snapshots: a dashboard reads them for every value
+    // of every refresh, and a deep copy of each was a good part of the refresh.
+    std::vector<LimitsPackPtr> packs;
+    cell->GetLimitPacks(packs, true);
+    if (packs.empty())
         return true;
-    if (packs->limVect.GetCount() > 1)
+    if (packs.size() > 1)
         return false;
-    const LimitsPack* pack = packs->limVect.GetAt(0);
+    const LimitsPack* pack = packs.front().get();
+    if (!pack)
+        return false;
     if (pack->type == LIMIT_PACK_THRESHOLD) {
         limits = GetPackLimits(*pack);
         if (!k220::UnitsEqual(pack->unit, unit))
@@ -163,7 +168,9 @@ bool DVLimits::AppendLines(std::vector<DVLimitLine>& lines, bool withText, int d
     return true;
 }
 
-bool DVLimits::BuildLimitLines(std::vector<DVLimitLine>& lines) const { return AppendLines(lines, false, 0, false); }
+bool DVLimits::BuildLimitLines(std::vector<DVLimitLine>& lines) const {
+    return AppendLines(lines, false, 0, false);
+}
 
 bool DVLimits::BuildLimitLinesWithText(std::vector<DVLimitLine>& lines, int digits, bool withUnit) const {
     return AppendLines(lines, true, digits, withUnit);

@@ -3,6 +3,7 @@
 // that a new request makes stale and waits for the worker without a time limit; the worker
 // touches no widget and posts what the GUI thread must show.
 #include "graphs/base/GraphWnd.h"
+#include "platform/HeapRetention.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,6 +34,8 @@ void WaitForIdleLevel(std::atomic<int>& level) {
 } // namespace
 
 void IGraphWnd::StartWorker() {
+    // The windows' point arrays are tens of MB, made and dropped with every window.
+    platform::RetainFreedHeapMemory();
     if (!workerEvent)
         workerEvent = std::make_unique<GraphWorkerEvent>();
     workerThread = std::thread(&IGraphWnd::WorkerMain, this);

@@ -31,15 +31,15 @@ double ValueOf(const NTrendPoint& p) {
     return p.IsPair() ? p.ySecond : p.y;
 }
 
-bool InTimeOrder(const std::vector<NTrendPoint>& points) {
+bool InTimeOrder(std::span<const NTrendPoint> points) {
     return std::is_sorted(points.begin(), points.end(),
                           [](const NTrendPoint& a, const NTrendPoint& b) { return a.x < b.x; });
 }
 
 // The series with a point added, at every time of the other that lies strictly between two of
 // its neighbouring times, interpolated linearly between them; in time order.
-std::vector<NTrendPoint> WithInterpolated(const std::vector<NTrendPoint>& own,
-                                          const std::vector<NTrendPoint>& other) {
+std::vector<NTrendPoint> WithInterpolated(std::span<const NTrendPoint> own,
+                                          std::span<const NTrendPoint> other) {
     // The other series is in time order, so the added points are too.
     std::vector<NTrendPoint> added;
     size_t j = 0;
@@ -115,6 +115,9 @@ bool CNTrendProvider_Combined::CopyPoints(std::vector<NTrendPoint>& out, const C
     }
     if (timeRange->from > timeRange->to)
         return false;
+    // Room for all at once: a path of many points grown step by step copied it again and again
+    // into fresh memory.
+    out.reserve(m_Points.size());
     for (const NTrendPoint& p : m_Points)
         if (timeRange->Contains(p.x))
             out.push_back(p);
@@ -226,11 +229,46 @@ CDataCell* CNTrendProvider_Combined::GetDataCell() {
 
 bool CNTrendProvider_Combined::Build() {
     std::lock_guard build(m_BuildLock);
-    // The copies are taken through A's and B's own locks, one after the other, and never
-    // while this series' lock is held: A and B take it to clear this series.
+    if (!m_pA || !m_pB) {
+        std::lock_guard lock(m_Lock);
+        m_Points.clear();
+        return false;
+    }
+    // A's and B's points are read in place under their own locks (a copy of each, for a path
+    // of many points, was most of the build's time and memory). Both are loaded first, outside
+    // every lock, as the series' own lookups do: a load builds every series of the line, each
+    // under its own lock, and takes this series' to clear it. Their locks are then taken A
+    // before B and before this series' own, and what they lend is used as it stands; a series
+    // that lends nothing (cleared meanwhile, or one that only copies) gives the copies instead.
+    std::vector<NTrendPoint> unused;
+    std::recursive_mutex* lockA = m_pA->GetPointLock();
+    std::recursive_mutex* lockB = m_pB->GetPointLock();
+    if (!lockA || !lockB || !m_pA->GetPointData(unused, true, nullptr) ||
+        !m_pB->GetPointData(unused, true, nullptr))
+        return BuildFromCopies();
+    std::unique_lock heldA(*lockA);
+    std::unique_lock heldB(*lockB);
+    int countA = 0, countB = 0;
+    const NTrendPoint* a = m_pA->LendPoints(countA);
+    const NTrendPoint* b = m_pB->LendPoints(countB);
+    if (!a || !b || countA <= 0 || countB <= 0) {
+        heldB.unlock();
+        heldA.unlock();
+        return BuildFromCopies();
+    }
+    const std::span<const NTrendPoint> spanA(a, size_t(countA));
+    const std::span<const NTrendPoint> spanB(b, size_t(countB));
+    std::lock_guard lock(m_Lock);
+    ResetEmpty(m_XRange);
+    ResetEmpty(m_YRange);
+    ResetEmpty(m_TimeRange);
+    m_Points.clear();
+    return m_Mode == kInterpolating ? BuildInterpolated(spanA, spanB) : BuildPairs(spanA, spanB);
+}
+
+bool CNTrendProvider_Combined::BuildFromCopies() {
     std::vector<NTrendPoint> a, b;
-    const bool copied =
-        m_pA && m_pB && m_pA->GetPointData(a, false, nullptr) && m_pB->GetPointData(b, false, nullptr);
+    const bool copied = m_pA->GetPointData(a, false, nullptr) && m_pB->GetPointData(b, false, nullptr);
     std::lock_guard lock(m_Lock);
     ResetEmpty(m_XRange);
     ResetEmpty(m_YRange);
@@ -241,8 +279,7 @@ bool CNTrendProvider_Combined::Build() {
     return m_Mode == kInterpolating ? BuildInterpolated(a, b) : BuildPairs(a, b);
 }
 
-bool CNTrendProvider_Combined::BuildPairs(const std::vector<NTrendPoint>& a,
-                                          const std::vector<NTrendPoint>& b) {
+bool CNTrendProvider_Combined::BuildPairs(std::span<const NTrendPoint> a, std::span<const NTrendPoint> b) {
     size_t i = 0, j = 0;
     m_Points.reserve(std::max(a.size(), b.size()));
     while (i < a.size() && j < b.size()) {
@@ -277,8 +314,8 @@ bool CNTrendProvider_Combined::BuildPairs(const std::vector<NTrendPoint>& a,
     return !m_Points.empty();
 }
 
-bool CNTrendProvider_Combined::BuildInterpolated(const std::vector<NTrendPoint>& a,
-                                                 const std::vector<NTrendPoint>& b) {
+bool CNTrendProvider_Combined::BuildInterpolated(std::span<const NTrendPoint> a,
+                                                 std::span<const NTrendPoint> b) {
     if (!InTimeOrder(a) || !InTimeOrder(b))
         return false;
     const int direction = GetNTrendInterpolationDirection();
@@ -292,8 +329,10 @@ bool CNTrendProvider_Combined::BuildInterpolated(const std::vector<NTrendPoint>&
         (aLonger ? fillB : fillA) = true;
     else
         return false;
-    const std::vector<NTrendPoint> ma = fillA ? WithInterpolated(a, b) : a;
-    const std::vector<NTrendPoint> mb = fillB ? WithInterpolated(b, a) : b;
+    const std::vector<NTrendPoint> ma =
+        fillA ? WithInterpolated(a, b) : std::vector<NTrendPoint>(a.begin(), a.end());
+    const std::vector<NTrendPoint> mb =
+        fillB ? WithInterpolated(b, a) : std::vector<NTrendPoint>(b.begin(), b.end());
     size_t i = 0, j = 0;
     for (size_t step = 0; step < ma.size() && i < ma.size() && j < mb.size(); ++step) {
         const double ta = ma[i].GetXPart(NTrendPoint::kMeanPart);

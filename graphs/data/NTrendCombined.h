@@ -5,6 +5,7 @@
 #include "graphs/data/ProviderPolar.h"
 
 #include <mutex>
+#include <span>
 #include <vector>
 
 class CDataCell;
@@ -57,8 +58,10 @@ protected:
     bool EnsurePoints();
     // Validates, builds and copies the range (from, to and flag).
     bool CopyRange(const CScale& range, CScale& out);
-    bool BuildPairs(const std::vector<NTrendPoint>& a, const std::vector<NTrendPoint>& b);
-    bool BuildInterpolated(const std::vector<NTrendPoint>& a, const std::vector<NTrendPoint>& b);
+    // Build over copies of A's and B's points, taken one after the other.
+    bool BuildFromCopies();
+    bool BuildPairs(std::span<const NTrendPoint> a, std::span<const NTrendPoint> b);
+    bool BuildInterpolated(std::span<const NTrendPoint> a, std::span<const NTrendPoint> b);
     // The points whose time lies in the range (all without one); false for a reversed range.
     bool CopyPoints(std::vector<NTrendPoint>& out, const CScale* timeRange);
 

@@ -351,6 +351,9 @@ bool CINTrendGen_StaticDC::ReadValues(int line, std::vector<MeasValue>& values, 
         const int type = GetDetectionType();
         detection = type == 2 ? std::sqrt(2.0) : type == 3 ? 2 * std::sqrt(2.0) : 1;
     }
+    // Values shown as stored need no pass over them (for a long trend a good part of its read).
+    if (factor == 1 && offset == 0 && detection == 1)
+        return true;
     const auto convert = [&](double v) { return (v * factor + offset) * detection; };
     const bool centreLine = HasCentreLine();
     for (MeasValue& rec : values) {

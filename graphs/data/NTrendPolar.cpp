@@ -197,6 +197,8 @@ bool CCLNTrendPolarProvider::Build() {
     double x0 = 0, y0 = 0;
     if (!GetOrigin(x0, y0))
         x0 = y0 = 0;
+    // The angles' sines and cosines once for the path, not five times a point.
+    const ProbeAxes axes = GetProbeAxes();
     for (NTrendPoint& p : m_Points) {
         const double u = p.z;
         const double v = p.y;
@@ -205,7 +207,7 @@ bool CCLNTrendPolarProvider::Build() {
             y0 = v;
         }
         double X = 0, Y = 0;
-        ProbesToXY(u - x0, v - y0, X, Y);
+        axes.ToXY(u - x0, v - y0, X, Y);
         p.z = X;
         p.SetY(Y);
         Widen(m_XRange, p.z);
@@ -231,7 +233,7 @@ bool CCLNTrendPolarProvider::GetOrigin(double& x, double& y) {
     return true;
 }
 
-void CCLNTrendPolarProvider::ProbesToXY(double a, double b, double& x, double& y) {
+CCLNTrendPolarProvider::ProbeAxes CCLNTrendPolarProvider::GetProbeAxes() {
     double alpha = 0, beta = 90;
     if (!GetSensorAngles(alpha, beta)) {
         alpha = 0;
@@ -239,14 +241,21 @@ void CCLNTrendPolarProvider::ProbesToXY(double a, double b, double& x, double& y
     }
     const double ra = DegToRadNormalized(alpha);
     const double rb = DegToRadNormalized(beta);
-    const double s = std::sin(ra - rb);
-    if (s == 0) {
+    return {std::cos(ra), std::cos(rb), std::sin(ra), std::sin(rb), std::sin(ra - rb)};
+}
+
+void CCLNTrendPolarProvider::ProbeAxes::ToXY(double a, double b, double& x, double& y) const {
+    if (sinDifference == 0) {
         x = a;
         y = b;
         return;
     }
-    x = (b * std::cos(ra) - a * std::cos(rb)) / s;
-    y = (a * std::sin(rb) - b * std::sin(ra)) / s;
+    x = (b * cosA - a * cosB) / sinDifference;
+    y = (a * sinB - b * sinA) / sinDifference;
+}
+
+void CCLNTrendPolarProvider::ProbesToXY(double a, double b, double& x, double& y) {
+    GetProbeAxes().ToXY(a, b, x, y);
 }
 
 bool CCLNTrendPolarProvider::GetBearingBounds(double& left, double& bottom, double& right, double& top) {

@@ -71,6 +71,13 @@ public:
     }
 
 protected:
+    // The cosines and sines of the probe angles and of their difference.
+    struct ProbeAxes {
+        double cosA, cosB, sinA, sinB, sinDifference;
+        void ToXY(double a, double b, double& x, double& y) const;
+    };
+    ProbeAxes GetProbeAxes();
+
     double m_AngleA;
     double m_AngleB;
     int m_BearingEnabled = 0;

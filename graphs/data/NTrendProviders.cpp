@@ -571,6 +571,9 @@ bool CNTrendProvider_Ampl::Build(const std::vector<MeasValue>& records) {
     ResetEmpty(m_XRange);
     ResetEmpty(m_YRange);
     ResetEmpty(m_TimeRange);
+    bool colourKnown = false;
+    int32_t colourSeverity = 0;
+    COLORREF colourOfSeverity = g_GraphStyleSet.clrBackground;
     for (size_t i = 0; i < records.size(); ++i) {
         const MeasValue& r = records[i];
         NTrendPoint& p = m_Points[i];
@@ -623,9 +626,15 @@ bool CNTrendProvider_Ampl::Build(const std::vector<MeasValue>& records) {
         p.colour = g_GraphStyleSet.clrBackground;
         if (db) {
             p.severity = r.severity;
-            int32_t colour = int32_t(p.colour);
-            if (db->GetSeverityColor(r.severity, colour))
-                p.colour = COLORREF(colour);
+            // Neighbouring values mostly share their severity: its colour is looked up once.
+            if (!colourKnown || r.severity != colourSeverity) {
+                int32_t colour = int32_t(g_GraphStyleSet.clrBackground);
+                colourOfSeverity = db->GetSeverityColor(r.severity, colour) ? COLORREF(colour)
+                                                                            : g_GraphStyleSet.clrBackground;
+                colourSeverity = r.severity;
+                colourKnown = true;
+            }
+            p.colour = colourOfSeverity;
         }
     }
     m_RecordedUnit = recorded;

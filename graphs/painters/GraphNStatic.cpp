@@ -22,6 +22,7 @@
 #include "graphs/data/CursorPolar.h"
 #include "graphs/data/NTrendCombined.h"
 #include "graphs/data/NTrendGenerators.h"
+#include "graphs/data/NTrendSeriesPoints.h"
 #include "graphs/data/ProviderPolar.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/overlays/MovableLegend.h"
@@ -123,42 +124,6 @@ int NearestSortedIndex(const NTrendPoint* points, int count, double value) {
     }
     return best;
 }
-
-// A series' points: its own array under its lock when it lends the same points as a copy
-// would give, else a copy.
-class SeriesPoints {
-public:
-    SeriesPoints(INTrendProvider* series, const CScale* filter) {
-        std::vector<NTrendPoint> copy;
-        // Reading (and loading) runs before the lock, as the series' own lookups do.
-        const bool borrowable = !filter && series->GetPointLock();
-        m_Ok = series->GetPointData(copy, borrowable, filter);
-        if (!m_Ok)
-            return;
-        if (borrowable) {
-            m_Lock = std::unique_lock(*series->GetPointLock());
-            m_pPoints = series->LendPoints(m_Count);
-            if (m_pPoints)
-                return;
-            m_Lock.unlock();
-            if (copy.empty())
-                m_Ok = series->GetPointData(copy, false, filter);
-        }
-        m_Copy = std::move(copy);
-        m_pPoints = m_Copy.data();
-        m_Count = int(m_Copy.size());
-    }
-    bool Ok() const { return m_Ok; }
-    const NTrendPoint* Data() const { return m_Count > 0 ? m_pPoints : nullptr; }
-    int Count() const { return m_Count; }
-
-private:
-    std::unique_lock<std::recursive_mutex> m_Lock;
-    std::vector<NTrendPoint> m_Copy;
-    const NTrendPoint* m_pPoints = nullptr;
-    int m_Count = 0;
-    bool m_Ok = false;
-};
 
 void CopyScale(const CScale* from, CScale* out) {
     if (!from || !out)

@@ -13,6 +13,8 @@
 #include "graphs/common/GraphViewDefaults.h"
 #include "graphs/common/LogarithmTransform.h"
 #include "graphs/data/CursorPolar.h"
+#include "graphs/data/NTrendPolar.h"
+#include "graphs/data/NTrendSeriesPoints.h"
 #include "graphs/data/ProviderPolar.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/overlays/MovableLegend.h"
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 using platform::ui::ClipRegionGuard;
 using platform::ui::Dc;
@@ -258,14 +261,27 @@ int CGraphPolar::DrawData(Dc* dc, const RECT*, const CAreaGraph* area, const ITr
     const RECT plot = PlotRect(*area);
     DrawLimitBox(dc, plot, x, y);
     DrawRings(dc, plot, x, y);
-    std::vector<NTrendPoint> points;
-    if (!m_pPolarProvider->GetPoints(points, m_pParamRange))
-        return 0;
-    const int count = int(points.size());
+    // The path of two N-trend series is drawn from its own array where the range holds all of
+    // it, the points its copy would give: a copy of a long path was half of the drawing's time.
+    std::vector<NTrendPoint> copy;
+    std::optional<SeriesPoints> lent;
+    const NTrendPoint* points = nullptr;
+    int count = 0;
+    if (auto* series = dynamic_cast<CAPNTrendPolarProvider*>(m_pPolarProvider)) {
+        lent.emplace(series, m_pParamRange);
+        if (!lent->Ok())
+            return 0;
+        points = lent->Data();
+        count = lent->Count();
+    } else {
+        if (!m_pPolarProvider->GetPoints(copy, m_pParamRange))
+            return 0;
+        points = copy.data();
+        count = int(copy.size());
+    }
     {
         ClipRegionGuard clip(*dc, plot);
-        DrawTrendPointsLine(dc, this, x, y, points.data(), count, &g_GraphStyleSet.penSignal.Get(), 0,
-                            count - 1);
+        DrawTrendPointsLine(dc, this, x, y, points, count, &g_GraphStyleSet.penSignal.Get(), 0, count - 1);
     }
     std::vector<int32_t> tacho;
     if (g_UserGlobalSettings.DispTachoMarks && m_pPolarProvider->GetTachoIndices(tacho, m_pParamRange) &&
@@ -273,7 +289,7 @@ int CGraphPolar::DrawData(Dc* dc, const RECT*, const CAreaGraph* area, const ITr
         double cx = 0, cy = 0;
         m_pPolarProvider->GetCentre(cx, cy);
         const std::vector<int> indexes(tacho.begin(), tacho.end());
-        DrawDirectionTicks(dc, x, y, points.data(), count, 0, count - 1, &indexes, cx, cy);
+        DrawDirectionTicks(dc, x, y, points, count, 0, count - 1, &indexes, cx, cy);
     }
     DrawStartMarker(dc, area, x, y);
     return 1;

@@ -122,4 +122,122 @@ TEST_F(DbTransaction, ExecuteUpdateGivesTheRowsItChanged) {
     EXPECT_EQ(Stored(), QStringLiteral("2,9,9"));
 }
 
+// A connection of its own on the fixture's file, as the collector's is: it never waits for a
+// lock, so a write that a reader of the fixture's connection held back fails at once.
+class OtherConnection {
+public:
+    explicit OtherConnection(const QString& path) {
+        sqlite3_open(path.toUtf8().constData(), &m_Db);
+        sqlite3_busy_timeout(m_Db, 0);
+    }
+    ~OtherConnection() { sqlite3_close(m_Db); }
+    bool Insert(int x) {
+        return sqlite3_exec(m_Db, QStringLiteral("INSERT INTO t VALUES(%1);").arg(x).toUtf8().constData(),
+                            nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    // A checkpoint that empties the log completes only when no reader keeps a part of it.
+    bool CheckpointCompletes() {
+        int log = -1, copied = -1;
+        return sqlite3_wal_checkpoint_v2(m_Db, "main", SQLITE_CHECKPOINT_TRUNCATE, &log, &copied) ==
+                   SQLITE_OK &&
+               log == copied;
+    }
+
+private:
+    sqlite3* m_Db = nullptr;
+};
+
+class DbReadScope : public DbTransaction {
+protected:
+    // What the fixture's connection reads.
+    QString Read() {
+        QString text;
+        EXPECT_TRUE(m_Db.QueryRow(QStringLiteral("SELECT ifnull(group_concat(x), '') FROM (SELECT x FROM t "
+                                                 "ORDER BY x);"),
+                                  {{&text, 0, COLTYPE_TEXT}}));
+        return text;
+    }
+};
+
+TEST_F(DbReadScope, OneStateForItsReadsNoWriterHeldBackAndNothingLeftOpen) {
+    ASSERT_EQ(m_Db.GetJournalMode(), QStringLiteral("wal"));
+    Insert(1);
+    OtherConnection other(m_Path);
+    {
+        CDbReadScope scope(&m_Db);
+        ASSERT_TRUE(scope.IsActive());
+        EXPECT_TRUE(m_Db.IsInReadScope());
+        // No transaction for the writers: they begin their own.
+        EXPECT_FALSE(m_Db.IsInTransaction());
+        EXPECT_EQ(Read(), QStringLiteral("1"));
+        // The other connection writes while the scope reads, without waiting.
+        EXPECT_TRUE(other.Insert(2));
+        EXPECT_EQ(Read(), QStringLiteral("1"));
+    }
+    EXPECT_FALSE(m_Db.IsInReadScope());
+    EXPECT_FALSE(m_Db.IsInTransaction());
+    // The next reads see what was written meanwhile, and no snapshot is kept.
+    EXPECT_EQ(Read(), QStringLiteral("1,2"));
+    EXPECT_TRUE(other.CheckpointCompletes());
+    {
+        CDbReadScope scope(&m_Db);
+        EXPECT_EQ(Read(), QStringLiteral("1,2"));
+        // Not nested: the outer scope ends it.
+        CDbReadScope inner(&m_Db);
+        EXPECT_FALSE(inner.IsActive());
+    }
+    EXPECT_FALSE(m_Db.IsInReadScope());
+    EXPECT_TRUE(m_Sink.Texts().isEmpty()) << m_Sink.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DbReadScope, AWriteEndsTheScopeFirstAndIsCommittedAtOnce) {
+    Insert(1);
+    OtherConnection other(m_Path);
+    CDbReadScope scope(&m_Db);
+    ASSERT_TRUE(scope.IsActive());
+    EXPECT_EQ(Read(), QStringLiteral("1"));
+    // A write of another connection after the scope's snapshot: a write of this one from that
+    // snapshot would be refused.
+    ASSERT_TRUE(other.Insert(2));
+    {
+        CDbTransaction transaction(&m_Db);
+        EXPECT_TRUE(transaction.OwnsTransaction());
+        EXPECT_FALSE(m_Db.IsInReadScope());
+        Insert(3);
+        EXPECT_TRUE(transaction.Commit());
+    }
+    EXPECT_EQ(Stored(), QStringLiteral("1,2,3"));
+    // A plain statement outside any transaction is its own, committed as it runs.
+    ASSERT_TRUE(m_Db.BeginReadScope());
+    EXPECT_EQ(Read(), QStringLiteral("1,2,3"));
+    Insert(4);
+    EXPECT_FALSE(m_Db.IsInReadScope());
+    EXPECT_EQ(Stored(), QStringLiteral("1,2,3,4"));
+    EXPECT_TRUE(other.CheckpointCompletes());
+    EXPECT_TRUE(m_Sink.Texts().isEmpty()) << m_Sink.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DbReadScope, NoneInsideATransactionOrWithoutAWriteAheadLog) {
+    ASSERT_TRUE(m_Db.BeginTransaction());
+    {
+        CDbReadScope scope(&m_Db);
+        EXPECT_FALSE(scope.IsActive());
+        Insert(1);
+    }
+    // The caller's transaction is left to the caller.
+    EXPECT_TRUE(m_Db.IsInTransaction());
+    ASSERT_TRUE(m_Db.CommitTransaction());
+    // A rollback journal's reader would hold every writer back for as long as it reads.
+    ASSERT_TRUE(m_Db.Execute(QStringLiteral("PRAGMA journal_mode=DELETE;")));
+    ASSERT_EQ(m_Db.GetJournalMode(), QStringLiteral("delete"));
+    CDbReadScope scope(&m_Db);
+    EXPECT_FALSE(scope.IsActive());
+    OtherConnection other(m_Path);
+    EXPECT_EQ(Read(), QStringLiteral("1"));
+    EXPECT_TRUE(other.Insert(2));
+    // Without a back-end nothing begins.
+    I_Db plain(QStringLiteral("plain"), nullptr);
+    EXPECT_FALSE(CDbReadScope(&plain).IsActive());
+}
+
 } // namespace

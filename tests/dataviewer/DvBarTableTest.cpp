@@ -7,6 +7,7 @@
 
 #include "tests/dataviewer/DvTableSupport.h"
 
+#include <QApplication>
 #include <QImage>
 
 namespace {
@@ -89,6 +90,48 @@ TEST_F(DvBarTable, TheGridsHeaderRowsColumnsAndStrips) {
         EXPECT_NE(Pixel(image, x, g.RowTop(i + 1) - g.pad), kStripBack) << i;
     }
     dvtest::SaveArtefact(&page, QStringLiteral("bar-table-grid"));
+}
+
+// Whether a pixel of the column between the two rows is near the grid's "RGB(0,160,0)": the
+// dashed tick line is smoothed, so its pixels are shades of it.
+bool GreenIn(const QImage& image, int x, int top, int bottom) {
+    for (int y = top; y < bottom; ++y) {
+        const QRgb p = image.pixel(x, y);
+        if (qGreen(p) > qRed(p) + 40 && qGreen(p) > qBlue(p) - 150 && qRed(p) < 120)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(DvBarTable, EveryStripHasTheTickLinesOfTheScaleAtEverySize) {
+    const int id = AddCell(0.5);
+    const std::string keys = Rows({id, id, id}) + R"(, "scale": {"min": 0, "max": 10, "step": 2.5})";
+    CellPage page;
+    DVGraphBarTbl* table = Open(page, 400, 200, keys);
+    for (const int w : {400, 300}) {
+        SCOPED_TRACE(w);
+        if (w != 400) {
+            page.resize(w, 200);
+            table->MoveTo({0, 0, w, 200});
+            QApplication::processEvents();
+        }
+        const QImage image = table->grab().toImage();
+        dvtest::SaveArtefact(table, QStringLiteral("bar-table-ticks-%1").arg(w));
+        const dvtest::Grid g = dvtest::GridOf(page, page.GetFont(), {0.3, 0.2});
+        const std::vector<int> ticks = table->GetTicks();
+        ASSERT_EQ(ticks.size(), 5u);
+        for (int i = 0; i < 3; ++i) {
+            const int top = g.RowTop(i) + g.pad;
+            const int bottom = g.RowTop(i + 1) - g.pad;
+            // Over the bar (at 0) and the strip's background alike, at each tick only.
+            for (int x : ticks)
+                EXPECT_TRUE(GreenIn(image, x, top, bottom)) << "row " << i << " tick " << x;
+            EXPECT_FALSE(GreenIn(image, (ticks[1] + ticks[2]) / 2, top, bottom)) << "row " << i;
+        }
+        // As a table made at this size draws them.
+        CellPage other;
+        EXPECT_EQ(Open(other, w, 200, keys)->grab().toImage(), image);
+    }
 }
 
 TEST_F(DvBarTable, ColumnFractionsOnlyFromPerCentTexts) {

@@ -16,7 +16,9 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cfloat>
+#include <cstdlib>
 
 namespace {
 
@@ -120,6 +122,65 @@ TEST_F(DvBarWidget, KeysOrientationAndTheScaleALimitSets) {
         ASSERT_EQ(bar->GetLimitLines().size(), 2u);
         EXPECT_DOUBLE_EQ(bar->GetLimitLines()[1].value, 7.1);
     }
+}
+
+// The largest difference of a colour channel between the two pictures inside the rectangle.
+int LargestDifference(const QImage& a, const QImage& b, const QRect& rect) {
+    int most = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q))});
+        }
+    return most;
+}
+
+// The horizontal scale drawn straight onto the bar's background, as the bar itself once drew it
+// at every paint.
+QImage ScaleDrawnDirectly(const DVGraphBar& bar, int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(platform::ui::ColorFromRef(bar.GetStyleBackgroundColor()));
+    QPainter painter(&image);
+    platform::ui::Dc dc(painter);
+    const CFont* font = bar.GetFont();
+    const Metrics m = MetricsOf(font);
+    const int half = m.fh / 2;
+    const RECT r{half, half, w - half, h - half};
+    const RECT scale{r.left, r.top, r.right, r.top + m.bh + m.gap + m.tick};
+    const CLinearTransform tx(bar.GetScale().GetFrom(), bar.GetScale().GetMax(), r.left, r.right);
+    std::vector<AxisTick> ticks;
+    BuildScaleTicksH(&dc, font, tx, bar.GetScale(), bar.GetStep(), bar.GetStyleNumberPrecision(),
+                     r.right - r.left, bar.GetStyleAlwaysDispZeroX(), bar.GetStyleAlwaysDispMinmaxX(), ticks);
+    DrawScaleH(&dc, scale, ticks, bar.GetStyleColor(), font, 1, {0, 0, w, h});
+    return image;
+}
+
+TEST_F(DvBarWidget, TheKeptScaleIsTheDrawnOneAndFollowsTheSize) {
+    const std::string keys = R"("orientation": "horizontal", "scale": {"min": 0, "max": 10, "step": 2})";
+    CellPage page;
+    BarProbe* bar = Open(page, 300, 120, keys);
+    const Metrics m = MetricsOf(page.GetFont());
+    const auto scaleRows = [&](int w) { return QRect(0, m.fh / 2, w, m.bh + m.gap + m.tick + 1); };
+    const QImage first = bar->grab().toImage();
+    dvtest::SaveArtefact(bar, QStringLiteral("bar-kept-scale-300"));
+    // The labels and ticks stand where a direct drawing puts them (the picture's smoothed text
+    // may differ by a rounding step), and a second paint takes the same from the kept picture.
+    EXPECT_LE(LargestDifference(first, ScaleDrawnDirectly(*bar, 300, 120), scaleRows(300)), 2);
+    EXPECT_GT(DarkIn(first, scaleRows(300)).width(), 200);
+    EXPECT_EQ(bar->grab().toImage(), first);
+
+    // A narrower bar: the scale is drawn anew at the new width, as a bar made at it draws it.
+    page.resize(180, 120);
+    bar->MoveTo({0, 0, 180, 120});
+    QApplication::processEvents();
+    const QImage narrow = bar->grab().toImage();
+    dvtest::SaveArtefact(bar, QStringLiteral("bar-kept-scale-180"));
+    ASSERT_EQ(narrow.size(), QSize(180, 120));
+    EXPECT_LE(LargestDifference(narrow, ScaleDrawnDirectly(*bar, 180, 120), scaleRows(180)), 2);
+    CellPage other;
+    EXPECT_EQ(Open(other, 180, 120, keys)->grab().toImage(), narrow);
 }
 
 TEST_F(DvBarWidget, TheFillRunsBetweenTheOriginAndTheValue) {

@@ -4,8 +4,11 @@
 #include "tests/dataviewer/DvTabSupport.h"
 
 #include "core/FormatString.h"
+#include "core/ProgramTime.h"
 #include "core/texts/StrCommon.h"
 #include "database/DbXmlBlobs.h"
+#include "dataviewer/widgets/DvValueWidgets.h"
+#include "model/tree/MeasValue.h"
 #include "support/RecordingShellLauncher.h"
 #include "support/WaitFor.h"
 #include "tests/dataviewer/DvTestPage.h"
@@ -15,6 +18,8 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QTabBar>
+
+#include <functional>
 
 using namespace dvtab;
 
@@ -45,6 +50,37 @@ QRect DarkBounds(const QImage& image, int* count = nullptr) {
 }
 
 class DvTab : public TabFixture {};
+
+// A widget that runs the test's step at its refresh, inside the tab's.
+class RefreshProbe : public DVIGraph {
+public:
+    using DVIGraph::DVIGraph;
+    bool ReadJson(const Json::Value& element) override {
+        if (!BeginReadJson(element))
+            return false;
+        SetReadState(kReady);
+        return true;
+    }
+    void Refresh() override {
+        if (step)
+            step();
+        DVIGraph::Refresh();
+    }
+    static inline std::function<void()> step;
+};
+
+// A new stored value of the cell, a second after the last one.
+bool StoreValue(CDataCell* cell, double value, double& timeMs) {
+    timeMs += 1000;
+    MeasValue m{};
+    InitMeasValue(m);
+    SetMeasValueType(m, 1);
+    SetRecordTimeMs(m, timeMs);
+    SetMeasValueMain(m, value);
+    std::vector<MeasValue> values{m};
+    auto* stat = dynamic_cast<CDataCellStatic*>(cell);
+    return stat && stat->StoreStaticValues(values, nullptr, 0, 100);
+}
 
 TEST_F(DvTab, TheVersionDecidesBetweenTheDashboardAndAMessage) {
     struct Case {
@@ -111,16 +147,19 @@ TEST_F(DvTab, MakingATabFromAFile) {
 
     const QString broken = Write(QStringLiteral("broken board.json"), R"({"type": "layout", )");
     EXPECT_EQ(CreateDvTab(broken, m_Pane, error), nullptr);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Syntax error in json file broken board:\r\n\r\n"))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Syntax error in json file broken board:\r\n\r\n")))
+        << error.toStdString();
     EXPECT_GT(error.size(), QStringLiteral("Syntax error in json file broken board:\r\n\r\n").size());
 
     error.clear();
-    EXPECT_EQ(CreateDvTab(Write(QStringLiteral("other.json"), R"({"type": "Layout", "version": "0.2"})"), m_Pane, error),
+    EXPECT_EQ(CreateDvTab(Write(QStringLiteral("other.json"), R"({"type": "Layout", "version": "0.2"})"),
+                          m_Pane, error),
               nullptr);
     EXPECT_EQ(error, QStringLiteral("Unknown Data Viewer tab"));
 
     // An empty name: "Layout" at creation, the empty caption once the header was read.
-    const QString unnamed = Write(QStringLiteral("unnamed.json"), R"({"type": "layout", "name": "", "version": "0.2"})");
+    const QString unnamed =
+        Write(QStringLiteral("unnamed.json"), R"({"type": "layout", "name": "", "version": "0.2"})");
     error.clear();
     std::unique_ptr<CTab> made(CreateDvTab(unnamed, m_Pane, error));
     ASSERT_NE(made, nullptr);
@@ -161,8 +200,9 @@ TEST_F(DvTab, TheFirstLoadReadsAFileRewrittenAfterTheTabWasMade) {
 
 TEST_F(DvTab, HotReloadRebuildsOnceTheFileIsNewer) {
     SetRefreshPeriodInCfgIni(30);
-    const QString path = WriteAt(QStringLiteral("hot.json"), Layout("0.2", kOneCounter, R"("hot_reload": true,)"),
-                                 QDateTime::currentDateTime().addSecs(-60));
+    const QString path =
+        WriteAt(QStringLiteral("hot.json"), Layout("0.2", kOneCounter, R"("hot_reload": true,)"),
+                QDateTime::currentDateTime().addSecs(-60));
     DvLayoutTab* tab = Open(path);
     ASSERT_NE(tab, nullptr);
     ASSERT_TRUE(tab->IsHotReload());
@@ -173,17 +213,82 @@ TEST_F(DvTab, HotReloadRebuildsOnceTheFileIsNewer) {
     EXPECT_EQ(tab->GetRootElement(), first.data());
 
     // Written with an older time: no reload.
-    WriteAt(QStringLiteral("hot.json"), Layout("0.2", R"([{"class": "test_counter", "tag": "older"}])", R"("hot_reload": true,)"),
+    WriteAt(QStringLiteral("hot.json"),
+            Layout("0.2", R"([{"class": "test_counter", "tag": "older"}])", R"("hot_reload": true,)"),
             QDateTime::currentDateTime().addSecs(-120));
     const int seen = first->refreshes;
     ASSERT_WITHIN_MS(5000, first && first->refreshes >= seen + 3)
-        << first.isNull() << " " << (Counter(tab->GetRootElement()) ? Counter(tab->GetRootElement())->tag.toStdString() : "-") << " " << (first ? first->refreshes : -1) << " " << seen;
+        << first.isNull() << " "
+        << (Counter(tab->GetRootElement()) ? Counter(tab->GetRootElement())->tag.toStdString() : "-") << " "
+        << (first ? first->refreshes : -1) << " " << seen;
     EXPECT_EQ(tab->GetRootElement(), first.data());
 
     // Saved now: rebuilt within a tick or two.
-    Write(QStringLiteral("hot.json"), Layout("0.2", R"([{"class": "test_counter", "tag": "new"}])", R"("hot_reload": true,)"));
-    ASSERT_WITHIN_MS(5000, Counter(tab->GetRootElement()) && Counter(tab->GetRootElement())->tag == QStringLiteral("new"));
+    Write(QStringLiteral("hot.json"),
+          Layout("0.2", R"([{"class": "test_counter", "tag": "new"}])", R"("hot_reload": true,)"));
+    ASSERT_WITHIN_MS(5000, Counter(tab->GetRootElement()) &&
+                               Counter(tab->GetRootElement())->tag == QStringLiteral("new"));
     EXPECT_WITHIN_MS(5000, first.isNull()); // the old tree was freed once the loop came back
+}
+
+TEST(DvTabReads, ARefreshReadsInOneTransactionThatEndsWithItAndHoldsNoWriterBack) {
+    dvtest::RegisterTestClass<RefreshProbe>("test_refresh_probe");
+    SamplePlant plant;
+    plant.Open({}, 600, 400);
+    CDataCell* cell = plant.db.FindCell(12); // the plant's P1 velocity
+    ASSERT_NE(cell, nullptr);
+    double time = GetLocalTimeMs() - 60000;
+    ASSERT_TRUE(StoreValue(cell, 1.5, time));
+    QFile file(plant.folder.file(QStringLiteral("values.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        Layout("0.2",
+               R"([{"class": "layout_vertical", "content": [{"class": "graph_one_value", "cell_id": 12},)"
+               R"( {"class": "test_refresh_probe"}]}])")
+            .c_str());
+    file.close();
+    DvLayoutTab* tab = plant.OpenTab("values.json");
+    ASSERT_NE(tab, nullptr);
+    const std::vector<DVGraphOneValue*> values = WidgetsOf<DVGraphOneValue>(tab->GetRootElement());
+    ASSERT_EQ(values.size(), 1u);
+    const auto shown = [&] { return values[0]->GetItems().at(0).value; };
+    ASSERT_EQ(plant.db.GetJournalMode(), QStringLiteral("wal"));
+
+    // The collector's connection on the same file.
+    celltest::SinkLines otherSink;
+    DB_SQLite collector(QStringLiteral("Collector"), &otherSink);
+    int code = 1;
+    ASSERT_TRUE(collector.SetDatabaseFile(plant.db.GetFilePath()));
+    ASSERT_TRUE(collector.OpenAndCheck(&code, nullptr, nullptr));
+    CDataCell* written = collector.FindCell(12);
+    ASSERT_NE(written, nullptr);
+    double otherTime = time;
+
+    bool scoped = false;
+    bool stored = false;
+    RefreshProbe::step = [&] {
+        // Inside the tick's read transaction the collector still stores at once.
+        scoped = plant.db.IsInReadScope();
+        stored = StoreValue(written, 3.5, otherTime);
+    };
+    tab->RefreshData();
+    RefreshProbe::step = nullptr;
+    EXPECT_EQ(shown(), 1.5);
+    EXPECT_TRUE(scoped);
+    EXPECT_TRUE(stored);
+    // The transaction ended with the tick: nothing is held open between ticks.
+    EXPECT_FALSE(plant.db.IsInReadScope());
+    EXPECT_FALSE(plant.db.IsInTransaction());
+    EXPECT_TRUE(collector.Checkpoint());
+    // The next tick sees what the collector wrote meanwhile, and so does every later one.
+    tab->RefreshData();
+    EXPECT_EQ(shown(), 3.5);
+    ASSERT_TRUE(StoreValue(written, 4.5, otherTime));
+    tab->RefreshData();
+    EXPECT_EQ(shown(), 4.5);
+    EXPECT_TRUE(collector.Checkpoint());
+    collector.StopCloudWorker();
+    collector.CloseDatabase();
 }
 
 TEST_F(DvTab, WithoutHotReloadEveryTickRefreshes) {
@@ -200,7 +305,8 @@ TEST_F(DvTab, WithoutHotReloadEveryTickRefreshes) {
 
 TEST_F(DvTab, ReloadChosenInTheMenuOfAWidget) {
     g_UserGlobalSettings.DvTabRefreshMs = 20;
-    const QString path = Write(QStringLiteral("menu.json"), Layout("0.2", kOneCounter, R"("hot_reload": true,)"));
+    const QString path =
+        Write(QStringLiteral("menu.json"), Layout("0.2", kOneCounter, R"("hot_reload": true,)"));
     DvLayoutTab* tab = Open(path);
     const QString otherPath = Write(QStringLiteral("other.json"), Layout("0.2", kOneCounter));
     DvLayoutTab* other = Open(otherPath);
@@ -238,13 +344,15 @@ TEST_F(DvTab, ReloadChosenInTheMenuOfAWidget) {
 
 TEST_F(DvTab, TheMenuOpensTheFilesInTheirEditor) {
     Write(QStringLiteral("styles/dark.json"), R"js({"layout_prop": {"background_color": "RGB(0,0,0)"}})js");
-    const QString path = Write(QStringLiteral("board.json"), Layout("0.2", kOneCounter, R"("style": "./styles\\dark.json",)"));
+    const QString path =
+        Write(QStringLiteral("board.json"), Layout("0.2", kOneCounter, R"("style": "./styles\\dark.json",)"));
     DvLayoutTab* tab = Open(path);
     ASSERT_NE(tab, nullptr);
     testsupport::RecordingShellLauncher launcher;
     auto lastArgument = [&] {
-        return launcher.calls.empty() || launcher.calls.back().arguments.isEmpty() ? QString()
-                                                                                 : launcher.calls.back().arguments.last();
+        return launcher.calls.empty() || launcher.calls.back().arguments.isEmpty()
+                   ? QString()
+                   : launcher.calls.back().arguments.last();
     };
     ChooseInMenu(0);
     tab->OnRButtonDown(platform::ui::POINT{20, 20});
@@ -351,14 +459,17 @@ TEST_F(DvTab, KeysReachEveryWidgetInTreeOrder) {
     QTest::keyClick(tab, Qt::Key_Plus, Qt::KeypadModifier);
     QTest::keyClick(tab, Qt::Key_Minus);
     CountingGraph::keyLog = nullptr;
-    const std::vector<std::pair<QString, uint32_t>> expected = {
-        {"a", 187}, {"b", 187}, {"c", 187}, {"a", 0x6B}, {"b", 0x6B}, {"c", 0x6B}, {"a", 189}, {"b", 189}, {"c", 189}};
+    const std::vector<std::pair<QString, uint32_t>> expected = {{"a", 187},  {"b", 187},  {"c", 187},
+                                                                {"a", 0x6B}, {"b", 0x6B}, {"c", 0x6B},
+                                                                {"a", 189},  {"b", 189},  {"c", 189}};
     EXPECT_EQ(keys, expected);
 }
 
 TEST_F(DvTab, CtrlCCopiesThePage) {
-    DvLayoutTab* tab = Open(Write(QStringLiteral("copy.json"),
-                                  Layout("0.2", R"js([{"class": "test_counter", "background_color": "RGB(0,0,255)", "margin": 20}])js")));
+    DvLayoutTab* tab = Open(Write(
+        QStringLiteral("copy.json"),
+        Layout("0.2",
+               R"js([{"class": "test_counter", "background_color": "RGB(0,0,255)", "margin": 20}])js")));
     ASSERT_NE(tab, nullptr);
     QApplication::clipboard()->clear();
     QTest::keyClick(tab, Qt::Key_C, Qt::ControlModifier);
@@ -372,11 +483,13 @@ TEST_F(DvTab, CtrlCCopiesThePage) {
 
 TEST_F(DvTab, StylesPathsBordersAndTheOneRoot) {
     // The style file beside the layout colours the page; the root's graph values reach the widget.
-    Write(QStringLiteral("styles/dark.json"), R"js({"layout_prop": {"background_color": "RGB(0,0,0)", "border_size": 3,
+    Write(QStringLiteral("styles/dark.json"),
+          R"js({"layout_prop": {"background_color": "RGB(0,0,0)", "border_size": 3,
         "border_color": "RGB(255,0,0)"}, "graph_prop": {"background_color": "RGB(0,255,0)"}})js");
-    DvLayoutTab* tab = Open(Write(QStringLiteral("styled.json"),
-                                  Layout("0.2", R"([{"class": "test_counter", "margin": 30}])",
-                                         R"js("style": "./styles/dark.json", "graph_prop": {"background_color": "RGB(0,0,255)"},)js")));
+    DvLayoutTab* tab = Open(Write(
+        QStringLiteral("styled.json"),
+        Layout("0.2", R"([{"class": "test_counter", "margin": 30}])",
+               R"js("style": "./styles/dark.json", "graph_prop": {"background_color": "RGB(0,0,255)"},)js")));
     ASSERT_NE(tab, nullptr);
     QImage image = Grab(tab);
     dvtest::SaveArtefact(tab, QStringLiteral("tab-style"));
@@ -404,7 +517,8 @@ TEST_F(DvTab, StylesPathsBordersAndTheOneRoot) {
     QString relative = QStringLiteral("styles\\dark.json");
     tab->ResolvePath(relative);
     EXPECT_EQ(relative, QStringLiteral("styles/dark.json"));
-    Write(QStringLiteral("styled.json"), Layout("0.2", R"([{"class": "test_counter"}])", R"("style": "styles/dark.json",)"));
+    Write(QStringLiteral("styled.json"),
+          Layout("0.2", R"([{"class": "test_counter"}])", R"("style": "styles/dark.json",)"));
     tab->Reload();
     EXPECT_EQ(tab->GetBackgroundColor(), 0u);
     QDir::setCurrent(saved);
@@ -415,7 +529,8 @@ TEST_F(DvTab, StylesPathsBordersAndTheOneRoot) {
     }
 
     // Two roots: the message, no dashboard.
-    Write(QStringLiteral("styled.json"), Layout("0.2", R"([{"class": "test_counter"}, {"class": "test_counter"}])"));
+    Write(QStringLiteral("styled.json"),
+          Layout("0.2", R"([{"class": "test_counter"}, {"class": "test_counter"}])"));
     tab->Reload();
     EXPECT_TRUE(tab->HasTooManyRoots());
     EXPECT_EQ(tab->GetRootElement(), nullptr);
@@ -455,7 +570,8 @@ TEST_F(DvTab, TheSavedPageReopensByItsPath) {
             stored = saved->Tabs[i];
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->FilePath, path);
-    auto* reopened = dynamic_cast<DvLayoutTab*>(m_Pane->GetTabCtrl()->CreatePageFromTemplate(stored->Name, -1, stored));
+    auto* reopened =
+        dynamic_cast<DvLayoutTab*>(m_Pane->GetTabCtrl()->CreatePageFromTemplate(stored->Name, -1, stored));
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->GetLayoutPath(), path);
     EXPECT_NE(Counter(reopened->GetRootElement()), nullptr);
@@ -466,8 +582,9 @@ TEST_F(DvTab, TheSavedPageReopensByItsPath) {
 namespace {
 
 TEST_F(DvTab, TheMinimalFileFillsTheTabAndTheFontEndsWithArial) {
-    DvLayoutTab* tab = Open(Write(QStringLiteral("minimal.json"),
-                                  R"({"type": "layout", "version": "0.2", "content": [{"class": "graph_text", "text": "Pumps"}]})"));
+    DvLayoutTab* tab = Open(Write(
+        QStringLiteral("minimal.json"),
+        R"({"type": "layout", "version": "0.2", "content": [{"class": "graph_text", "text": "Pumps"}]})"));
     ASSERT_NE(tab, nullptr);
     auto* text = dynamic_cast<QWidget*>(tab->GetRootElement());
     ASSERT_NE(text, nullptr);
@@ -517,8 +634,10 @@ TEST_F(DvTab, KeysOfTheWrongTypeAreAbsent) {
         "content": )";
     for (const std::string& content :
          {std::string("{}"), std::string("5"), std::string(R"([{"class": 5}])"),
-          std::string(R"([{"class": "layout_vertical", "content": {"a": 1}, "margin": "x", "border_size": []}])"),
-          std::string(R"([{"class": "graph_text", "text": 5, "margin": "x", "width": "wide", "font": 3}])")}) {
+          std::string(
+              R"([{"class": "layout_vertical", "content": {"a": 1}, "margin": "x", "border_size": []}])"),
+          std::string(
+              R"([{"class": "graph_text", "text": 5, "margin": "x", "width": "wide", "font": 3}])")}) {
         SCOPED_TRACE(content);
         QString error;
         const QString path = Write(QStringLiteral("wrong.json"), wrong + content + "}");

@@ -2,6 +2,7 @@
 
 #include "graphs/data/NTrendGenerators.h"
 #include "graphs/data/NTrendPolar.h"
+#include "graphs/data/NTrendSeriesPoints.h"
 
 #include <cmath>
 
@@ -61,6 +62,33 @@ TEST_F(NTrendCombinedTest, PairingJoinsValuesWithin500OfEachOther) {
     EXPECT_DOUBLE_EQ(part[0].x, T(2300));
     CScale reversed(T(3000), T(0));
     EXPECT_FALSE(ab.GetPointData(part, false, &reversed));
+}
+
+// A path's points for a drawing: its own array under its lock when the time range holds every
+// point, else only those inside, as a copy gives them.
+TEST_F(NTrendCombinedTest, APathIsLentWhenTheRangeHoldsAllOfItElseCopied) {
+    auto& a = Series(QStringLiteral("A"), {{0, 0.001}, {1000, 0.002}, {2000, 0.003}});
+    auto& b = Series(QStringLiteral("B"), {{0, 0.010}, {1000, 0.020}, {2000, 0.030}});
+    CNTrendProvider_Combined ab(nullptr, &a, &b, CNTrendProvider_Combined::kPairing);
+    const CScale all(T(0), T(2000));
+    const CScale late(T(1000), T(3000));
+    const CScale reversed(T(3000), T(1000));
+    int count = 0;
+    {
+        const SeriesPoints lent(&ab, &all);
+        ASSERT_TRUE(lent.Ok());
+        ASSERT_EQ(lent.Count(), 3);
+        EXPECT_EQ(lent.Data(), ab.LendPoints(count));
+        const SeriesPoints whole(&ab, nullptr);
+        EXPECT_EQ(whole.Data(), lent.Data());
+    }
+    const SeriesPoints part(&ab, &late);
+    ASSERT_TRUE(part.Ok());
+    ASSERT_EQ(part.Count(), 2);
+    EXPECT_NE(part.Data(), ab.LendPoints(count));
+    EXPECT_DOUBLE_EQ(part.Data()[0].x, T(1000));
+    EXPECT_DOUBLE_EQ(part.Data()[1].x, T(2000));
+    EXPECT_FALSE(SeriesPoints(&ab, &reversed).Ok());
 }
 
 TEST_F(NTrendCombinedTest, PairsFurtherApartThan500GiveNoPoint) {

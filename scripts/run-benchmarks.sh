@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The steps of `make bench`: every benchmark program of the build folder in turn. A program
+# fails when it does not exit with 0 or when one of its benchmarks reported an error (its own
+# check failed, its fixture could not be made): such a run gives no figure, and the library
+# still exits with 0 after it. At the end the failed programs are named and the script fails.
+# Usage: run-benchmarks.sh <build folder>
+set -uo pipefail
+build=$1
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+failed=""
+for b in "$build"/bench/bench_*; do
+    [ -x "$b" ] || continue
+    name=$(basename "$b")
+    out="$results/$name.json"
+    if ! "$b" --benchmark_out="$out" --benchmark_out_format=json; then
+        failed="$failed $name"
+    elif grep -q '"error_occurred": true' "$out" 2>/dev/null; then
+        echo "$name: a benchmark reported an error"
+        failed="$failed $name"
+    fi
+done
+if [ -n "$failed" ]; then
+    echo "benchmarks that failed:$failed"
+    exit 1
+fi
