@@ -10,6 +10,7 @@
 #include "core/ProgramTime.h"
 #include "core/StringUtils.h"
 #include "core/TickSource.h"
+#include "core/texts/StrOnline.h"
 #include "database/CellMeasureNow.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCell.h"
@@ -340,16 +341,26 @@ bool COpcDA_Unit::FindMatchingItems(const QString& pattern, std::vector<QString>
     std::regex expression;
     if (!CompileItemPattern(pattern, expression, error))
         return false;
-    if (!IsConnected() && !Connect()) {
+    // The unit's current-values thread connects and disconnects the same server: under the
+    // unit lock it cannot take the connection away between the connect and the browse, and a
+    // connection it holds is used and left to it.
+    std::lock_guard unitLock(UnitLock);
+    const bool ownConnection = !IsConnected();
+    if (ownConnection && !Connect()) {
         error = m_LastError;
         return false;
     }
     std::set<QString> available;
-    GetAvailableLeafs(available);
+    const bool browsed = GetAvailableLeafs(available);
+    if (ownConnection)
+        Disconnect();
+    if (!browsed) {
+        error = g_strOnline.Unit_NotConnected;
+        return false;
+    }
     for (const QString& id : available)
         if (std::regex_match(id.toStdString(), expression))
             items.push_back(id);
-    Disconnect();
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <cfloat>
+#include <future>
 #include <set>
 
 namespace {
@@ -520,6 +521,66 @@ TEST_F(OpcDaUnit, MatchingItemsByWholeExpression) {
     EXPECT_TRUE(m_Unit->FindMatchingItems(QStringLiteral(".*"), items, error));
     EXPECT_TRUE(items.empty());
     EXPECT_EQ(m_Unit->GetSourceText(), QStringLiteral("localhost - ") + kTestProgId);
+}
+
+// A unit whose current-values thread, finding no cell to read, disconnects right after a
+// connect: the thread takes the unit lock when it can at once, and waits its turn otherwise.
+class UnitDisconnectedAfterConnect : public COpcDA_GENERIC_Unit {
+public:
+    using COpcDA_GENERIC_Unit::COpcDA_GENERIC_Unit;
+    ~UnitDisconnectedAfterConnect() override {
+        if (m_Loop.joinable())
+            m_Loop.join();
+    }
+    bool Connect() override {
+        const bool connected = COpcDA_GENERIC_Unit::Connect();
+        if (!connected || !m_Armed || m_Loop.joinable())
+            return connected;
+        std::promise<void> tried;
+        m_Loop = std::thread([this, &tried] {
+            std::unique_lock lock(UnitLock, std::try_to_lock);
+            m_DisconnectedAtOnce = lock.owns_lock();
+            if (m_DisconnectedAtOnce)
+                Disconnect();
+            tried.set_value();
+            if (!lock.owns_lock()) {
+                lock.lock();
+                Disconnect();
+            }
+        });
+        tried.get_future().wait();
+        return connected;
+    }
+    bool m_Armed = true;
+    bool m_DisconnectedAtOnce = false;
+    std::thread m_Loop;
+};
+
+// The current-values thread cannot take the connection away between the connect and the
+// browse: the items are listed, and the disconnection waits for the list. A connection the
+// thread has open is used and left open.
+TEST_F(OpcDaUnit, MatchingItemsBesideTheCurrentValuesThread) {
+    platform::SetProgramFolderForTesting(m_CfgDir.path());
+    UnitDisconnectedAfterConnect unit(Definition(OnlineUnitType::GenericOpcDa), m_Db.get());
+    platform::SetProgramFolderForTesting(QString());
+    const std::vector<QString> all = {QStringLiteral("Gen.Counter"), QStringLiteral("Gen.Sine"),
+                                      QStringLiteral("Gen.Wave"), QStringLiteral("Gen.WaveParams")};
+    std::vector<QString> items;
+    QString error;
+    EXPECT_TRUE(unit.FindMatchingItems(QStringLiteral(".*"), items, error)) << error.toStdString();
+    EXPECT_EQ(items, all);
+    ASSERT_TRUE(unit.m_Loop.joinable());
+    EXPECT_FALSE(unit.m_DisconnectedAtOnce);
+    unit.m_Loop.join();
+    EXPECT_FALSE(unit.IsConnected());
+
+    unit.m_Armed = false;
+    ASSERT_TRUE(unit.Connect());
+    items.clear();
+    EXPECT_TRUE(unit.FindMatchingItems(QStringLiteral("Gen\\.Wave.*"), items, error)) << error.toStdString();
+    EXPECT_EQ(items, std::vector<QString>(all.begin() + 2, all.end()));
+    EXPECT_TRUE(unit.IsConnected());
+    unit.Disconnect();
 }
 
 // A unit that the list holds already, given the server's instance as new type parameters (a
