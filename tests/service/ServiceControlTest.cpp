@@ -129,6 +129,9 @@ TEST(ServiceControlTest, ServiceStopWaitsForTheCollectorsOwnStopAndTellsWhatItGa
     SetBehaviour(QStringLiteral("Slow"), "stopdelay=3\nstopexit=3\nstoperr=" + lost + "\n");
     WriteDbIni("[Slow]\nMode=continue\n");
     ASSERT_TRUE(root.StartAndListen());
+    // Registered, not only started: a collector that has not connected yet cannot be asked to
+    // stop, and the service ends it at once.
+    ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:Slow"), 5000));
     pid_t slow = 0;
     ASSERT_TRUE(WaitUntil(
         [&] {
