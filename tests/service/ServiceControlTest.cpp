@@ -147,9 +147,13 @@ TEST(ServiceControlTest, ServiceStopWaitsForTheCollectorsOwnStopAndTellsWhatItGa
     EXPECT_FALSE(Alive(slow)) << "the collector outlived the service";
     EXPECT_TRUE(root.ErrorText().contains(QString::fromUtf8(lost))) << root.ErrorText().toStdString();
     const QString log = root.LogText();
-    EXPECT_TRUE(servicetest::InOrder(log, {QStringLiteral("DB Slow - ") + QString::fromUtf8(lost),
-                                           QStringLiteral("DB process were stopped"),
-                                           QStringLiteral("Kx Service Stopped")}))
+    // The relay of the collector's last line and the stop's check of its end run on threads of
+    // their own: either may log first, both before the service's end.
+    EXPECT_TRUE(servicetest::InOrder(
+        log, {QStringLiteral("DB Slow - ") + QString::fromUtf8(lost), QStringLiteral("Kx Service Stopped")}))
+        << log.toStdString();
+    EXPECT_TRUE(servicetest::InOrder(
+        log, {QStringLiteral("DB process were stopped"), QStringLiteral("Kx Service Stopped")}))
         << log.toStdString();
     EXPECT_TRUE(log.contains(
         QStringLiteral("DB Slow process %1 ended with exit code 3 - values were given up").arg(slow)))
