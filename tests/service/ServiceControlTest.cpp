@@ -129,6 +129,9 @@ TEST(ServiceControlTest, ServiceStopWaitsForTheCollectorsOwnStopAndTellsWhatItGa
     SetBehaviour(QStringLiteral("Slow"), "stopdelay=3\nstopexit=3\nstoperr=" + lost + "\n");
     WriteDbIni("[Slow]\nMode=continue\n");
     ASSERT_TRUE(root.StartAndListen());
+    // Registered, not only started: a collector that has not connected yet cannot be asked to
+    // stop, and the service ends it at once.
+    ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:Slow"), 5000));
     pid_t slow = 0;
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -144,9 +147,13 @@ TEST(ServiceControlTest, ServiceStopWaitsForTheCollectorsOwnStopAndTellsWhatItGa
     EXPECT_FALSE(Alive(slow)) << "the collector outlived the service";
     EXPECT_TRUE(root.ErrorText().contains(QString::fromUtf8(lost))) << root.ErrorText().toStdString();
     const QString log = root.LogText();
-    EXPECT_TRUE(servicetest::InOrder(log, {QStringLiteral("DB Slow - ") + QString::fromUtf8(lost),
-                                           QStringLiteral("DB process were stopped"),
-                                           QStringLiteral("Kx Service Stopped")}))
+    // The relay of the collector's last line and the stop's check of its end run on threads of
+    // their own: either may log first, both before the service's end.
+    EXPECT_TRUE(servicetest::InOrder(
+        log, {QStringLiteral("DB Slow - ") + QString::fromUtf8(lost), QStringLiteral("Kx Service Stopped")}))
+        << log.toStdString();
+    EXPECT_TRUE(servicetest::InOrder(
+        log, {QStringLiteral("DB process were stopped"), QStringLiteral("Kx Service Stopped")}))
         << log.toStdString();
     EXPECT_TRUE(log.contains(
         QStringLiteral("DB Slow process %1 ended with exit code 3 - values were given up").arg(slow)))

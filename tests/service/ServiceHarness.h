@@ -32,6 +32,33 @@ inline int FreePort() {
     return testsupport::ReserveLoopbackPort();
 }
 
+// Keeps the port from other processes while no service of the test listens on it (before
+// the start, between a stop and the next start): a socket bound to it without listening. The
+// system hands a bound port to no other bind to port 0 nor to a connection's own end, and the
+// service, which binds with SO_REUSEADDR, still can.
+class PortHold {
+public:
+    explicit PortHold(int port) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        const int one = 1;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        EXPECT_TRUE(m_fd >= 0 && ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
+                    ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            << "port " << port << ": " << errno;
+    }
+    ~PortHold() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    PortHold(const PortHold&) = delete;
+    PortHold& operator=(const PortHold&) = delete;
+
+private:
+    int m_fd;
+};
+
 // JSON arrays and objects nested depth deep, each level one or the other as random draws.
 inline std::string NestedJson(int depth, std::mt19937& random) {
     std::string open, close;
@@ -240,6 +267,7 @@ public:
 private:
     testsupport::TempFolder m_root;
     int m_port;
+    PortHold m_portHold{m_port};
     std::unique_ptr<QProcess> m_process;
     bool m_wroteCfg = false;
     bool m_keepErrors = false;

@@ -385,3 +385,29 @@ TEST(ServiceProgramTest, CollectorProgramWithoutExecutePermission) {
     EXPECT_TRUE(second.Send(QStringLiteral("start"), QStringLiteral("Db")).IsResultOk());
     EXPECT_TRUE(WaitUntil([&] { return root.CountLog(QStringLiteral("Err - Starting - 13")) == 2; }, 3000));
 }
+
+// The port of a root stays its own while no service listens on it (before the start, between
+// a stop and the next start): another process's socket cannot take it from the next start.
+TEST(ServiceTest, RootKeepsItsPortWhileNoServiceListens) {
+    ServiceRoot root;
+    root.WriteIni();
+    WriteDbIni("");
+    const auto otherTakes = [&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(root.port()));
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return bound;
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_FALSE(otherTakes());
+        ASSERT_TRUE(root.StartAndListen());
+        EXPECT_TRUE(Console(root.port()).ok());
+        EXPECT_EQ(root.Stop(), 0);
+    }
+    EXPECT_FALSE(otherTakes());
+}
