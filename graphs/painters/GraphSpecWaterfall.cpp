@@ -200,16 +200,11 @@ int CGraphSpecWaterfall::Draw(Dc* target, const RECT* client) {
         painter.setFont(style.fntAxis.GetQFont());
         m_Area.Layout(rect, painter, QStringLiteral("0.0000000000"), false, 1, QString());
         m_DepthBand = 0;
-        if (!sample.isEmpty()) {
-            const QFont font = style.fntAxis.GetQFont();
-            QSize size;
-            MeasureTextExtent(base, &font, sample, size);
-            const int band = 3 * size.height() + size.width();
-            if (m_Area.GetGraphRect().width() - band >= band) {
-                rect.setRight(rect.right() - band);
-                m_Area.Layout(rect, painter, QStringLiteral("0.0000000000"), false, 1, QString());
-                m_DepthBand = 1;
-            }
+        if (const int band = DepthBandWidth(base, sample);
+            band > 0 && m_Area.GetGraphRect().width() - band >= band) {
+            rect.setRight(rect.right() - band);
+            m_Area.Layout(rect, painter, QStringLiteral("0.0000000000"), false, 1, QString());
+            m_DepthBand = 1;
         }
         painter.setFont(saved);
     }

@@ -29,6 +29,15 @@ namespace {
 constexpr double kRadPerDegree = 0.017453292519943295;
 } // namespace
 
+int IGraphWaterfall::DepthBandWidth(Dc* dc, const QString& sample) {
+    if (sample.isEmpty())
+        return 0;
+    const QFont font = g_GraphStyleSet.fntAxis.GetQFont();
+    QSize size;
+    MeasureTextExtent(dc, &font, sample, size);
+    return 3 * size.height() + size.width();
+}
+
 POINT IGraphWaterfall::ComputeDepthOffset(const RECT& plot, const GraphView* view) {
     const double h = plot.bottom - plot.top + 1;
     const double angle = GetWaterfallAngle(view);

@@ -57,6 +57,9 @@ public:
     // The labels go to the delayed release with the memory limiter held off meanwhile, since
     // other objects may still hold them; the vector is emptied.
     static void ReleaseDepthLabels(std::vector<CZAxeInfo*>& labels);
+    // The width of the band at the right that depth labels as wide as the sample take in the
+    // axis font; 0 for an empty sample.
+    static int DepthBandWidth(platform::ui::Dc* dc, const QString& sample);
 
     // The steps every waterfall painter takes alike; each painter keeps its own locking and
     // its own rules around them.

@@ -21,17 +21,12 @@ template <class Base> void CMapWaterfallOps<Base>::LayoutWithDepthBand(Dc* base,
     dyn_line::LayoutArea(area, base, rect, QString());
     this->m_DepthBand = 0;
     this->m_DepthBandWidth = 0;
-    if (!sample.isEmpty()) {
-        const QFont font = g_GraphStyleSet.fntAxis.GetQFont();
-        QSize size;
-        MeasureTextExtent(base, &font, sample, size);
-        const int band = 3 * size.height() + size.width();
-        if (area.GetGraphRect().width() - band >= band) {
-            rect.right -= band;
-            dyn_line::LayoutArea(area, base, rect, QString());
-            this->m_DepthBand = 1;
-            this->m_DepthBandWidth = band;
-        }
+    if (const int band = this->DepthBandWidth(base, sample);
+        band > 0 && area.GetGraphRect().width() - band >= band) {
+        rect.right -= band;
+        dyn_line::LayoutArea(area, base, rect, QString());
+        this->m_DepthBand = 1;
+        this->m_DepthBandWidth = band;
     }
 }
 

@@ -37,7 +37,7 @@ protected:
                                  const ITransform* y) = 0;
 
     // The area laid out on the base image, narrowed by a band at the right for the depth labels
-    // when "WfAlwDispZDesc" asks for them and the plot keeps at least the band's width.
+    // when the owner's depth kind has labels and the plot keeps at least the band's width.
     void LayoutWithDepthBand(Dc* base, const RECT& client);
     // Axes and grid, then the records unless aborted; 1 when both were drawn.
     int DrawAxesAndRecords(Dc* base);

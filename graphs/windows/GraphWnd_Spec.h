@@ -313,9 +313,9 @@ public:
     // --- end of cursor, keys, axes, cursor bar and overlays ---
 
     // --- statistics, editing and trends ---
-    // ======== Sideband test and line statistics (spectrum/SpecStatistics.cpp) =    // Appends to
-    // sidebandPositions the peaks of sidebandSource that stand above their sidebands at one and two times
-    // sidebandSpacing; the trace (may be null) gets the steps.
+    // ======== Sideband test and line statistics (spectrum/SpecStatistics.cpp) ========
+    // Appends to sidebandPositions the peaks of sidebandSource that stand above their
+    // sidebands at one and two times sidebandSpacing; the trace (may be null) gets the steps.
     void FindSidebandPeaks(IHarmOutput* trace);
     // The share and count of the active record's lines at or above a threshold asked for.
     void ShowLinesAboveThreshold();
