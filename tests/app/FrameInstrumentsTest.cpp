@@ -17,6 +17,7 @@
 #include "platform/ui/RibbonBar.h"
 #include "settings/UserGlobalSettings.h"
 #include "settings/VirtualUnitLauncher.h"
+#include "support/ChildTestRun.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 
@@ -26,7 +27,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QTest>
 
 using namespace platform::ui;
@@ -193,17 +193,7 @@ TEST_F(FrameInstruments, TheK350ButtonTakesTheCollectorsModelName) {
         GTEST_SKIP() << "this is the child";
     EXPECT_EQ(frame.GetRibbonBar()->FindByID(kK350)->GetText(), QStringLiteral("K350 Corrin M"));
     // The marine switch is read once a run: the frame with it on is built in a program of its own.
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kMarineChild), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=FrameInstrumentsChild.*")});
-    ASSERT_TRUE(child.waitForFinished(180000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    testsupport::RunTestInChild(QStringLiteral("FrameInstrumentsChild.*"), kMarineChild, {}, 180000);
 }
 
 TEST(FrameInstrumentsChild, WithTheMarineSwitchTheButtonReadsK370Marine) {

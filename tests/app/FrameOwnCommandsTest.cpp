@@ -527,9 +527,8 @@ TEST(FrameOwnCommandsTest, SettingsFileOpensWhenItExistsAndReloadReadsItAgain) {
         QFile::remove(path);
 }
 
-// Each label of the keyboard dialog stands right above the control it names, whatever height
-// the lists take.
-TEST(FrameOwnCommandsTest, KeyboardDialogLabelsSitAboveTheirControls) {
+// Opens the keyboard dialog in a frame, checks it and closes it; fails when it did not open.
+static void FrameOwnCommandsCheckKeyboardDialog(const std::function<void(CKeyboardCustomizeDlg*)>& check) {
     FrameOwnCommandsInProcessApp app;
     Accounts accounts;
     FrameFixture f;
@@ -537,6 +536,22 @@ TEST(FrameOwnCommandsTest, KeyboardDialogLabelsSitAboveTheirControls) {
     modaltest::WhenModal([&](QWidget* modal) {
         auto* dlg = dynamic_cast<CKeyboardCustomizeDlg*>(modal);
         ASSERT_NE(dlg, nullptr);
+        check(dlg);
+        // A check stopped by a failed assertion ends the test here, as its own body would.
+        if (::testing::Test::HasFatalFailure())
+            return;
+        checked = true;
+        QTest::mouseClick(modaltest::Item<QPushButton>(dlg, CKeyboardCustomizeDlg::IDC_CLOSE),
+                          Qt::LeftButton);
+    });
+    f.frame.GetRouter().Dispatch(33316);
+    EXPECT_TRUE(checked);
+}
+
+// Each label of the keyboard dialog stands right above the control it names, whatever height
+// the lists take.
+TEST(FrameOwnCommandsTest, KeyboardDialogLabelsSitAboveTheirControls) {
+    FrameOwnCommandsCheckKeyboardDialog([](CKeyboardCustomizeDlg* dlg) {
         dlg->resize(dlg->width(), dlg->height() + 200);
         QCoreApplication::processEvents();
         auto label = [&](const char* text) -> QLabel* {
@@ -568,12 +583,7 @@ TEST(FrameOwnCommandsTest, KeyboardDialogLabelsSitAboveTheirControls) {
         }
         QDir().mkpath(ORVEX_ARTEFACT_DIR);
         dlg->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/keyboard-customize-dialog.png"));
-        checked = true;
-        QTest::mouseClick(modaltest::Item<QPushButton>(dlg, CKeyboardCustomizeDlg::IDC_CLOSE),
-                          Qt::LeftButton);
     });
-    f.frame.GetRouter().Dispatch(33316);
-    EXPECT_TRUE(checked);
 }
 
 // On a 1024 x 768 screen the dialog lies inside the work area, its command list shows a good
@@ -584,13 +594,7 @@ TEST(FrameOwnCommandsScreen, TheShortcutsListShowsItsCommandsWhole) {
                                  "ORVEX_TEST_SHORTCUTS_SCREEN_CHILD");
         return;
     }
-    FrameOwnCommandsInProcessApp app;
-    Accounts accounts;
-    FrameFixture f;
-    bool checked = false;
-    modaltest::WhenModal([&](QWidget* modal) {
-        auto* dlg = dynamic_cast<CKeyboardCustomizeDlg*>(modal);
-        ASSERT_NE(dlg, nullptr);
+    FrameOwnCommandsCheckKeyboardDialog([](CKeyboardCustomizeDlg* dlg) {
         QCoreApplication::processEvents();
         const QRect area = dlg->screen()->availableGeometry();
         ASSERT_EQ(area.size(), QSize(1024, 768));
@@ -614,12 +618,7 @@ TEST(FrameOwnCommandsScreen, TheShortcutsListShowsItsCommandsWhole) {
                     << text.toStdString();
             }
         }
-        checked = true;
-        QTest::mouseClick(modaltest::Item<QPushButton>(dlg, CKeyboardCustomizeDlg::IDC_CLOSE),
-                          Qt::LeftButton);
     });
-    f.frame.GetRouter().Dispatch(33316);
-    EXPECT_TRUE(checked);
 }
 
 TEST(FrameOwnCommandsTest, AssignedKeyIsStoredAndDispatchesInAFrameMadeAgain) {

@@ -106,6 +106,16 @@ protected:
         lines.a[21] = right;
         return lines;
     }
+    // In peak mode with the cursor at the position, the peak next to it located; its value is the
+    // bar's fourth item.
+    void LocatePeakFrom(double at) {
+        m_Window->SetCursorMode(1);
+        m_Window->cursor.SetPosition(at, false);
+        m_Window->LocatePeak();
+        Idle();
+        ASSERT_TRUE(m_Window->cursor.IsPeakJumpValid());
+        ASSERT_NE(Item(3), nullptr);
+    }
     CCurbarEditItemOD* Item(size_t i) {
         return Bar() && i < Bar()->GetItems().size() ? dynamic_cast<CCurbarEditItemOD*>(Bar()->GetItems()[i])
                                                      : nullptr;
@@ -168,12 +178,7 @@ TEST_F(GraphWndSpecCursorBarTest, ALabelAddedAtTheCursorReadsTheBarsValue) {
             v->ViewType = 1;
             v->DisplayUserLabel = 1;
         });
-        m_Window->SetCursorMode(1);
-        m_Window->cursor.SetPosition(24.0, false);
-        m_Window->LocatePeak();
-        Idle();
-        ASSERT_TRUE(m_Window->cursor.IsPeakJumpValid());
-        ASSERT_NE(Item(3), nullptr);
+        ASSERT_NO_FATAL_FAILURE(LocatePeakFrom(24.0));
         const QString bar = Item(3)->valueText;
         IProviderSpecLine* provider = m_Window->ampProvider;
         ASSERT_NE(provider, nullptr);
@@ -206,12 +211,7 @@ TEST_F(GraphWndSpecCursorBarTest, TheLocatedPeaksValueFollowsTheAmplitudeUnitDet
     const int32_t cell = AddSpecCell("Peak", 0, 0);
     StoreInto(cell, 0, 0, lines);
     MakeWindow({cell}, View(1));
-    m_Window->SetCursorMode(1);
-    m_Window->cursor.SetPosition(24.0, false);
-    m_Window->LocatePeak();
-    Idle();
-    ASSERT_TRUE(m_Window->cursor.IsPeakJumpValid());
-    ASSERT_NE(Item(3), nullptr);
+    ASSERT_NO_FATAL_FAILURE(LocatePeakFrom(24.0));
     const double inMm = Item(3)->valueText.toDouble();
     ASSERT_GT(inMm, 30.0);
 

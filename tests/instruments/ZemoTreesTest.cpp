@@ -9,12 +9,12 @@
 #include "core/texts/StrInstr.h"
 #include "platform/PrivateProfile.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/ChildTestRun.h"
 #include "support/ScopedMountedVolumes.h"
 #include "support/TestSupport.h"
 #include "tests/instruments/support/ZemoDrive.h"
 #include "tests/instruments/support/ZemoScriptFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -32,7 +32,9 @@ using zemotest::Touch;
 
 class ZemoTrees : public zemotest::ZemoDriveTest {
 protected:
-    QString RouteFolder(const QString& name) const { return m_temp.path() + QStringLiteral("/Zemo4route/") + name; }
+    QString RouteFolder(const QString& name) const {
+        return m_temp.path() + QStringLiteral("/Zemo4route/") + name;
+    }
     // Names in child order.
     static QStringList ChildNames(const I_TreeItem* item) {
         QStringList names;
@@ -119,8 +121,9 @@ TEST_F(ZemoTrees, MeasuredDataOfMeasurementsAndGroups) {
     EXPECT_TRUE(group.HasMeasuredData());
 
     // Bit 0 without bit 1: the data files the last tree read listed, not the drive of now.
-    ASSERT_TRUE(zemotest::WriteScriptFile(RouteFolder(QStringLiteral("r")),
-                                          {Record(k220::Root, 0, 0, "r"), Measured(5, 0, 1), Measured(6, 0, 1)}));
+    ASSERT_TRUE(
+        zemotest::WriteScriptFile(RouteFolder(QStringLiteral("r")),
+                                  {Record(k220::Root, 0, 0, "r"), Measured(5, 0, 1), Measured(6, 0, 1)}));
     Touch(RouteFolder(QStringLiteral("r/data/Data_00005.bin")));
     ASSERT_TRUE(route.ReadTree());
     Touch(RouteFolder(QStringLiteral("r/data/Data_00006.bin")));
@@ -144,18 +147,10 @@ constexpr char kRouteFixChild[] = "ORVEX_TEST_ROUTE_FIX_CHILD";
 TEST(ZemoRouteFix, OnItLooksAtTheDataFolderOfNow) {
     if (qEnvironmentVariableIsSet(kRouteFixChild))
         GTEST_SKIP() << "this is the child";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kRouteFixChild), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ZemoRouteFixChild.*")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    ASSERT_NO_FATAL_FAILURE(testsupport::RunTestInChild(QStringLiteral("ZemoRouteFixChild.*"), kRouteFixChild,
+                                                        {}, 120000, &status));
+    EXPECT_EQ(status, QProcess::NormalExit);
 }
 
 class ZemoRouteFixChild : public ZemoTrees {
@@ -240,8 +235,9 @@ TEST_F(ZemoTrees, RouteTreesBreadthFirstWithTheirErrors) {
     const QString folder = RouteFolder(QStringLiteral("r"));
     // Stored depth-first; the tree takes its records breadth-first, each under its parent.
     ASSERT_TRUE(zemotest::WriteScriptFile(
-        folder, {Record(k220::Root, 0, 0, ""), Record(k220::Machine, 1, 0, "M1"), Record(k220::MeasPoint, 2, 1, "P1"),
-                 Measured(3, 2, 0), Record(k220::Machine, 4, 0, ""), Record(k220::MeasPoint, 9, 4, "P2")}));
+        folder,
+        {Record(k220::Root, 0, 0, ""), Record(k220::Machine, 1, 0, "M1"), Record(k220::MeasPoint, 2, 1, "P1"),
+         Measured(3, 2, 0), Record(k220::Machine, 4, 0, ""), Record(k220::MeasPoint, 9, 4, "P2")}));
     CZemo4InstrumentRoute route(&m_zemo4, QStringLiteral("r"), true);
     ASSERT_TRUE(route.ReadTree());
     EXPECT_EQ(route.GetErrorText(), QStringLiteral("noerr"));
@@ -256,10 +252,10 @@ TEST_F(ZemoTrees, RouteTreesBreadthFirstWithTheirErrors) {
 
     // Two points of one number: the walk lists the measurement under each, and both items of it
     // are whole.
-    ASSERT_TRUE(zemotest::WriteScriptFile(
-        RouteFolder(QStringLiteral("twice")),
-        {Record(k220::Root, 0, 0, ""), Record(k220::Machine, 1, 0, "M1"), Record(k220::MeasPoint, 2, 1, "P1"),
-         Record(k220::MeasPoint, 2, 1, "P2"), Measured(3, 2, 0)}));
+    ASSERT_TRUE(zemotest::WriteScriptFile(RouteFolder(QStringLiteral("twice")),
+                                          {Record(k220::Root, 0, 0, ""), Record(k220::Machine, 1, 0, "M1"),
+                                           Record(k220::MeasPoint, 2, 1, "P1"),
+                                           Record(k220::MeasPoint, 2, 1, "P2"), Measured(3, 2, 0)}));
     CZemo4InstrumentRoute twice(&m_zemo4, QStringLiteral("twice"), true);
     ASSERT_TRUE(twice.ReadTree());
     ASSERT_NE(twice.GetRootItem(), nullptr);
@@ -290,11 +286,15 @@ TEST_F(ZemoTrees, RouteTreesBreadthFirstWithTheirErrors) {
         QString error;
         int state;
     } failures[] = {
-        {"damaged", {"script.error", "script.zemo4"},
-         QStringLiteral("err-script : '%1/script.error'").arg(RouteFolder(QStringLiteral("damaged"))), 3},
+        {"damaged",
+         {"script.error", "script.zemo4"},
+         QStringLiteral("err-script : '%1/script.error'").arg(RouteFolder(QStringLiteral("damaged"))),
+         3},
         {"exported", {"script.zemo4"}, QStringLiteral("Not exported"), 2},
-        {"no script", {"other"},
-         QStringLiteral("err-open : 26 - '%1/Zemo4route-no script'").arg(m_temp.path()), 3},
+        {"no script",
+         {"other"},
+         QStringLiteral("err-open : 26 - '%1/Zemo4route-no script'").arg(m_temp.path()),
+         3},
     };
     for (const auto& c : failures) {
         SCOPED_TRACE(c.name);
@@ -315,7 +315,8 @@ TEST_F(ZemoTrees, RouteTreesBreadthFirstWithTheirErrors) {
 
 TEST_F(ZemoTrees, RunupBalancingAndRecorderTrees) {
     const QString runup = m_temp.path() + QStringLiteral("/Zemo4runup/u");
-    ASSERT_TRUE(zemotest::WriteScriptFile(runup + QStringLiteral("/records"), {Record(k220::Root, 0, 0, "skip")}));
+    ASSERT_TRUE(
+        zemotest::WriteScriptFile(runup + QStringLiteral("/records"), {Record(k220::Root, 0, 0, "skip")}));
     ASSERT_TRUE(zemotest::WriteScriptFile(runup + QStringLiteral("/Records"),
                                           {Record(k220::Root, 0, 0, ""), Record(k220::Machine, 1, 0, "M"),
                                            Record(k220::MeasPoint, 2, 1, "P")}));
@@ -347,8 +348,8 @@ TEST_F(ZemoTrees, RunupBalancingAndRecorderTrees) {
         QString rootName;
         int32_t role;
     } fixed[] = {
-        {std::make_unique<CZemo4InstrumentBalancing>(&m_zemo4, QStringLiteral("rotor.bal")), g_strInstr.Balancer,
-         ZEMO_ITEM_BALANCING},
+        {std::make_unique<CZemo4InstrumentBalancing>(&m_zemo4, QStringLiteral("rotor.bal")),
+         g_strInstr.Balancer, ZEMO_ITEM_BALANCING},
         {std::make_unique<CZemo4InstrumentRecord>(&m_zemo4, QStringLiteral("rec")), g_strInstr.Recorder,
          ZEMO_ITEM_RECORDING},
     };
@@ -392,9 +393,10 @@ TEST_F(ZemoTrees, TheContentWindowShowsTheTreeReadOnce) {
                                        ++made;
                                        return std::make_unique<ZemoTreesRecordingTreeWindow>(rows);
                                    });
-    ASSERT_TRUE(zemotest::WriteScriptFile(RouteFolder(QStringLiteral("r")),
-                                          {Record(k220::Root, 0, 0, "R"), Record(k220::Machine, 1, 0, "M1"),
-                                           Record(k220::Machine, 2, 0, "M2"), Record(k220::MeasPoint, 3, 1, "P")}));
+    ASSERT_TRUE(
+        zemotest::WriteScriptFile(RouteFolder(QStringLiteral("r")),
+                                  {Record(k220::Root, 0, 0, "R"), Record(k220::Machine, 1, 0, "M1"),
+                                   Record(k220::Machine, 2, 0, "M2"), Record(k220::MeasPoint, 3, 1, "P")}));
     CZemo4InstrumentRoute route(&m_zemo4, QStringLiteral("r"), true);
     ASSERT_EQ(route.GetStatus(), 4);
     EXPECT_TRUE(route.CreateContentWindow(nullptr));

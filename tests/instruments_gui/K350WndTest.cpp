@@ -12,6 +12,7 @@
 #include "tests/instruments/support/SimK350.h"
 #include "tools/makelng/EnglishTexts.h"
 
+#include "support/ChildTestRun.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 
@@ -22,7 +23,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QToolBar>
 
 #include <sys/ioctl.h>
@@ -263,17 +263,7 @@ TEST(K350WndSwitches, TheDiagButtonComesWithTheDiagnosticsSwitch) {
     }
     platform::SetSerialBackend(nullptr);
     // The switch is read once a run: the case with it on runs in a program of its own.
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=K350WndSwitchesChild.*")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    testsupport::RunTestInChild(QStringLiteral("K350WndSwitchesChild.*"), kChildVariable, {}, 120000);
 }
 
 TEST(K350WndSwitchesChild, WithTheSwitchOnTheDiagButtonIsLast) {
