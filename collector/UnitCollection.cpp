@@ -160,6 +160,8 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
     // Which units collected until the stop ended their collection; empty while collecting.
     std::vector<char> collected;
     bool ended = false;
+    // What the units still hold, counted after each save once their collection has ended.
+    int left = 0;
     for (;;) {
         const bool stopping = IsStopRequested();
         if (stopping && !ended) {
@@ -171,8 +173,10 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
             StopValuesQueued.store(QueuedValues(units));
         }
         const bool failed = SaveRound(db, units, collected, log);
-        if (ended)
-            StopValuesQueued.store(QueuedValues(units));
+        if (ended) {
+            left = QueuedValues(units);
+            StopValuesQueued.store(left);
+        }
         if (!stopping) {
             // A stop that came during the saves: the units go on queueing until they are stopped.
             if (!IsStopRequested())
@@ -180,19 +184,16 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
             continue;
         }
         // A save that failed (a full disk) is tried again until the stop's cut-off.
-        if (!failed || SaveCutOff.load() != 0 || QueuedValues(units) == 0)
+        if (!failed || SaveCutOff.load() != 0 || left == 0)
             break;
         for (int i = 0; i < kStopSaveRetryMs / 100 && SaveCutOff.load() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (ended) {
-        const int left = QueuedValues(units);
-        if (left > 0) {
-            // Told before it is counted: a forced stop that comes meanwhile tells it once more
-            // rather than not at all.
-            ReportStopValuesLost(left, log);
-            StopValuesLost.fetch_add(left);
-        }
+    if (ended && left > 0) {
+        // Told before it is counted: a forced stop that comes meanwhile tells it once more
+        // rather than not at all.
+        ReportStopValuesLost(left, log);
+        StopValuesLost.fetch_add(left);
     }
     Log(log, QStringLiteral("DbThread : Save loop end"));
     const SYSTEMTIME st = MsToSystemTime(CollectorProgramTime());

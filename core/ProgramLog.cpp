@@ -3,6 +3,7 @@
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
+#include "platform/FdIo.h"
 #include "platform/NamedLock.h"
 #include "platform/Utf16Le.h"
 
@@ -98,22 +99,17 @@ void AppendToLogFile(const QString& line) {
 }
 
 bool AppendLogBytes(int fd, QByteArrayView bytes) {
-    const char* p = bytes.data();
-    qsizetype left = bytes.size();
-    off_t begin = -1;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        // After the write the offset is the end of what it wrote, appending or not.
-        if (begin < 0)
-            begin = ::lseek(fd, 0, SEEK_CUR) - n;
-        p += n;
-        left -= n;
-    }
-    if (left == 0)
+    if (bytes.isEmpty())
+        return true;
+    ssize_t n;
+    do
+        n = ::write(fd, bytes.data(), size_t(bytes.size()));
+    while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        return false;
+    // After the write the offset is the end of what it wrote, appending or not.
+    const off_t begin = ::lseek(fd, 0, SEEK_CUR) - n;
+    if (platform::WriteFully(fd, bytes.sliced(n)))
         return true;
     // Only ever shorter: a writer of another process whose own cut was taken back already
     // must not find the file grown with zeros.

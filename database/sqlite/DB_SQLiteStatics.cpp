@@ -31,14 +31,13 @@ constexpr size_t kKeptRowLimit = 200000;
 } // namespace
 
 bool DB_SQLite::ReadCommittedStamp(int32_t& version, int64_t& changes) {
+    std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
     // Inside a transaction of this connection (one begun to write, as a transfer's, has not
     // written yet at its first lookups) a pass over the table would be undone by its first write.
     // A read scope writes nothing: what it reads stays committed.
     const auto writing = [this] {
-        std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
         return !m_pDb || sqlite3_txn_state(m_pDb, "main") == SQLITE_TXN_WRITE || CSqliteDb::IsInTransaction();
     };
-    std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
     // A read scope sees one state of the file and writes nothing: its stamp is read once.
     const bool scoped = IsInReadScope();
     if (scoped && m_ScopeStamp.serial == GetReadScopeSerial()) {
