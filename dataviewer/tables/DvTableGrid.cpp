@@ -12,8 +12,6 @@
 #include "dataviewer/widgets/DvDataState.h"
 #include "platform/ui/Dc.h"
 
-#include <QPainter>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -144,8 +142,6 @@ bool DVGraphTable::DrawTable(platform::ui::Dc* dc, const RECT& a) {
 void DVGraphTable::DrawStripTickLines(platform::ui::Dc* dc, const RECT& strip, COLORREF color, int width) {
     if (m_Ticks.empty())
         return;
-    QPainter& target = dc->Painter();
-    const qreal ratio = target.device() ? target.device()->devicePixelRatioF() : 1.0;
     KeptTickLines shown;
     shown.ticks.reserve(m_Ticks.size());
     for (int x : m_Ticks)
@@ -153,25 +149,18 @@ void DVGraphTable::DrawStripTickLines(platform::ui::Dc* dc, const RECT& strip, C
     shown.height = strip.bottom - strip.top;
     shown.color = color;
     shown.width = width;
-    shown.ratio = ratio;
+    shown.ratio = DvKeptPicture::TargetRatio(dc);
     // The smoothed lines reach half their width and a pixel beyond their ends and ticks.
     const int margin = width + 2;
     const int left = std::min(0, shown.ticks.front()) - margin;
     const int right = std::max(strip.right - strip.left, shown.ticks.back()) + margin;
     const QRect box(left, -margin, right - left, shown.height + 2 * margin);
-    if (m_TickLinesImage.isNull() || !(shown == m_KeptTickLines)) {
-        m_TickLinesImage = QImage((QSizeF(box.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        m_TickLinesImage.setDevicePixelRatio(ratio);
-        m_TickLinesImage.fill(Qt::transparent);
-        QPainter painter(&m_TickLinesImage);
-        painter.translate(-box.topLeft());
-        platform::ui::Dc picture(painter);
+    const bool renew = !(shown == m_KeptTickLines);
+    m_TickLinesPicture.Draw(dc, QPoint(strip.left, strip.top), box, renew, [&](platform::ui::Dc& picture) {
         for (int x : shown.ticks)
             DrawLineSmooth(&picture, {x, 0}, {x, shown.height - 1}, color, width, 1);
-        painter.end();
-        m_KeptTickLines = std::move(shown);
-    }
-    target.drawImage(QPoint(strip.left, strip.top) + box.topLeft(), m_TickLinesImage);
+    });
+    m_KeptTickLines = std::move(shown);
 }
 
 void DVGraphTable::DrawScaleTick(platform::ui::Dc* dc, const RECT& r, int x, double value, int h0) {

@@ -3,8 +3,8 @@
 #include "controls/AxisTransform.h"
 #include "controls/Scale.h"
 #include "dataviewer/widgets/DVIGraph.h"
+#include "dataviewer/widgets/DvKeptPicture.h"
 
-#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -84,5 +84,5 @@ private:
         bool operator==(const KeptTickLines&) const = default;
     };
     KeptTickLines m_KeptTickLines;
-    QImage m_TickLinesImage;
+    DvKeptPicture m_TickLinesPicture;
 };

@@ -20,7 +20,6 @@
 #include "platform/ui/Dc.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 
 #include <algorithm>
 
@@ -199,8 +198,6 @@ int DVGraphBar::DrawHorizontal(platform::ui::Dc* dc, const RECT& area) {
 
 void DVGraphBar::DrawScaleHKept(platform::ui::Dc* dc, const RECT& area, const RECT& scale, const CFont* font,
                                 COLORREF color) {
-    QPainter& target = dc->Painter();
-    const qreal ratio = target.device() ? target.device()->devicePixelRatioF() : 1.0;
     KeptScale shown{area,
                     scale,
                     m_Scale.GetFrom(),
@@ -212,23 +209,13 @@ void DVGraphBar::DrawScaleHKept(platform::ui::Dc* dc, const RECT& area, const RE
                     color,
                     font ? font->GetQFont() : QFont(),
                     GetDecimalSeparator(),
-                    ratio,
+                    DvKeptPicture::TargetRatio(dc),
                     dc->GetBkMode()};
     // Labels reach from the scale's top to its line at the bottom and, at the ends, to the
     // area's sides; the picture covers that and a pixel more each way.
     const QRect box(area.left - 1, scale.top - 1, area.right - area.left + 2, scale.bottom - scale.top + 3);
-    if (m_ScaleImage.isNull() || !(shown == m_KeptScale)) {
-        m_ScaleImage = QImage((QSizeF(box.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        m_ScaleImage.setDevicePixelRatio(ratio);
-        if (target.device()) {
-            // Measured as on the target: the picture takes its resolution.
-            m_ScaleImage.setDotsPerMeterX(qRound(target.device()->logicalDpiX() / 0.0254));
-            m_ScaleImage.setDotsPerMeterY(qRound(target.device()->logicalDpiY() / 0.0254));
-        }
-        m_ScaleImage.fill(Qt::transparent);
-        QPainter painter(&m_ScaleImage);
-        painter.translate(-box.topLeft());
-        platform::ui::Dc picture(painter);
+    const bool renew = !(shown == m_KeptScale);
+    m_ScalePicture.Draw(dc, QPoint(), box, renew, [&](platform::ui::Dc& picture) {
         picture.SetBkMode(dc->GetBkMode());
         picture.SetBkColor(dc->GetBkColor());
         const CLinearTransform tx(m_Scale.GetFrom(), m_Scale.GetMax(), scale.left, scale.right);
@@ -237,10 +224,8 @@ void DVGraphBar::DrawScaleHKept(platform::ui::Dc* dc, const RECT& area, const RE
                          scale.right - scale.left, GetStyleAlwaysDispZeroX(), GetStyleAlwaysDispMinmaxX(),
                          ticks);
         DrawScaleH(&picture, scale, ticks, color, font, 1, area);
-        painter.end();
-        m_KeptScale = std::move(shown);
-    }
-    target.drawImage(box.topLeft(), m_ScaleImage);
+    });
+    m_KeptScale = std::move(shown);
 }
 
 int DVGraphBar::DrawVertical(platform::ui::Dc* dc, const RECT& area) {

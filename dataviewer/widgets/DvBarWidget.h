@@ -1,11 +1,11 @@
 #pragma once
 
 #include "controls/Scale.h"
+#include "dataviewer/widgets/DvKeptPicture.h"
 #include "dataviewer/widgets/DvLimits.h"
 #include "dataviewer/widgets/DvValueWidgets.h"
 
 #include <QFont>
-#include <QImage>
 
 #include <vector>
 
@@ -75,5 +75,5 @@ private:
         bool operator==(const KeptScale&) const = default;
     };
     KeptScale m_KeptScale;
-    QImage m_ScaleImage;
+    DvKeptPicture m_ScalePicture;
 };
