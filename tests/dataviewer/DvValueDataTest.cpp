@@ -13,6 +13,7 @@
 #include "tests/model/CellTestSupport.h"
 
 #include <QImage>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,11 @@ TEST_F(DvValueData, TheNewestStoredValueWithinTheInterval) {
     EXPECT_EQ(widget->GetItems()[0].state, DV_STATE_NO_DATA);
     EXPECT_EQ(widget->GetDataState(), DV_STATE_NO_DATA);
 
+    // The cell's change stamp has whole milliseconds: the stores come after the stamp just read,
+    // as they would in use, not within its millisecond.
+    const double read = widget->GetDataTime();
+    while (GetLocalTimeMs() <= read)
+        QThread::usleep(200);
     Store(now - 3 * day, 1.0);
     Store(now - 2 * day, 4.25);
     widget->UpdateData(false); // the cell's data changed
