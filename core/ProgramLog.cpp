@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,30 @@ int OpenForAppend(const QString& path) {
     return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
                   kLogFileMode);
 }
+
+// Every writer of a log file appends under an exclusive flock of the file, which each open of
+// it holds for itself, in any process (threads on one descriptor are kept apart by their
+// writer): between a write that found no room for the whole line and its cut, no other
+// writer's line can land behind it.
+class AppendLock {
+public:
+    explicit AppendLock(int fd) : m_fd(fd) {
+        int rc;
+        while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        m_held = rc == 0;
+    }
+    ~AppendLock() {
+        if (m_held)
+            ::flock(m_fd, LOCK_UN);
+    }
+    AppendLock(const AppendLock&) = delete;
+    AppendLock& operator=(const AppendLock&) = delete;
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
 
 bool FileSize(int fd, int64_t& size) {
     struct stat st {};
@@ -101,6 +126,7 @@ void AppendToLogFile(const QString& line) {
 bool AppendLogBytes(int fd, QByteArrayView bytes) {
     if (bytes.isEmpty())
         return true;
+    const AppendLock held(fd);
     ssize_t n;
     do
         n = ::write(fd, bytes.data(), size_t(bytes.size()));
@@ -111,10 +137,12 @@ bool AppendLogBytes(int fd, QByteArrayView bytes) {
     const off_t begin = ::lseek(fd, 0, SEEK_CUR) - n;
     if (platform::WriteFully(fd, bytes.sliced(n)))
         return true;
-    // Only ever shorter: a writer of another process whose own cut was taken back already
-    // must not find the file grown with zeros.
+    // Cut back only while our bytes end the file: under the lock nobody else appended since,
+    // but a writer without it (or a file system that refused the lock) may have, and what
+    // others wrote is never cut. Only ever shorter, so no file grows with zeros.
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
     struct stat st {};
-    if (begin >= 0 && ::fstat(fd, &st) == 0 && st.st_size > begin)
+    if (begin >= 0 && end > begin && ::fstat(fd, &st) == 0 && st.st_size == end)
         (void)!::ftruncate(fd, begin);
     return false;
 }

@@ -30,10 +30,12 @@ QString GetLogFilePath();
 // Appends a ready line (prefix and line end included) under the named lock.
 void AppendToLogFile(const QString& line);
 
-// Appends the bytes of a log line (or a mark) to the open file as one piece: when the file
-// system takes only a part (a full disk, a file size limit), the file is cut back to where the
-// piece began, so that no cut line stays for the next line to run into. Every log writer of the
-// suite writes its lines through this. True when all of it was written.
+// Appends the bytes of a log line (or a mark) to the open (appending) file as one piece, under
+// an exclusive flock of the file that every writer takes here: when the file system takes only a
+// part (a full disk, a file size limit), the file is cut back to where the piece began, so that
+// no cut line stays for the next line to run into, and the lock keeps others' lines out of the
+// part cut. Every log writer of the suite writes its lines through this. True when all of it was
+// written.
 bool AppendLogBytes(int fd, QByteArrayView bytes);
 
 // "2024/03/05-14:07:09(042) - ": the prefix of every line.

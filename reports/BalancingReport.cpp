@@ -209,8 +209,10 @@ void CBalancingReport::WriteBalancingSections(QString& html) const {
         return;
     }
     k220::ProjectBalancer job;
-    if (job.Load(stream) != 0) {
+    if (const int32_t result = job.Load(stream); result != 0) {
         html += QStringLiteral("Error deserialize bal data");
+        if (result == k220::BalancingErrorTooManyFixedWeights)
+            html += QStringLiteral(": more than %1 fixed weights").arg(k220::MaxFixedWeights);
         return;
     }
     const auto& t = g_strHTML_Protocol;

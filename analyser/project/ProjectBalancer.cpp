@@ -140,6 +140,10 @@ int32_t ProjectBalancer::Load(Stream& stream) {
         Clear();
         return stream.error != 0 ? stream.error : StreamErrorBlockBroken;
     }
+    if (WeightMode() == WeightModeFixed && data.bal17 > MaxFixedWeights) {
+        Clear();
+        return BalancingErrorTooManyFixedWeights;
+    }
     planeItems.resize(static_cast<size_t>(PlaneCount()));
     for (size_t i = 0; i < planeItems.size(); ++i) {
         planeItems[i].option = static_cast<uint8_t>(i);
@@ -267,6 +271,12 @@ bool ProjectBalancer::ComputeWeightDistribution(int32_t group, int32_t plane, We
         return false;
     if (WeightMode() == WeightModeFixed) {
         out.kind = 3;
+        // A count no rotor carries (only a project not loaded from a file holds one) gets no
+        // angles: they are allocated from it.
+        if (data.bal17 > MaxFixedWeights) {
+            out.remainder = std::fabs(out.mass);
+            return true;
+        }
         const int32_t e = static_cast<int32_t>(data.bal17);
         const double c = std::fabs(out.mass);
         double spread = 180.0;

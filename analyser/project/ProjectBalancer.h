@@ -31,6 +31,11 @@ enum BalancingRunError : uint8_t {
 // Warning flag of a run (`run1`): the trial weight's effect is below 20 %.
 inline constexpr uint8_t BalancingWarningWeightEffect = 8;
 
+// The most equal fixed weights (`bal17`) a rotor carries in the fixed weight mode; a project
+// with more is refused by Load with BalancingErrorTooManyFixedWeights.
+inline constexpr uint32_t MaxFixedWeights = 360;
+inline constexpr int32_t BalancingErrorTooManyFixedWeights = 5;
+
 struct WeightDistribution {
     int32_t kind = 0; // 0 single, 1 two angles, 2 two fixed positions, 3 equal fixed weights
     double mass = 1.7976931348623157e308;
@@ -57,7 +62,8 @@ public:
     // The project file JoinPath (folder, name); 0 or the error number.
     int32_t Open(const QString& folder, const QString& name);
     int32_t Load(const QString& folder, const QString& name) { return Open(folder, name); }
-    // 0; 4 below version 3, 3 above version 5, else the stream's error number.
+    // 0; 4 below version 3, 3 above version 5, BalancingErrorTooManyFixedWeights, else the
+    // stream's error number.
     int32_t Load(Stream& stream);
     // Writes the project as version 5: the configuration, an item per plane and the runs; the
     // computed values are not stored (Load computes them again).

@@ -272,6 +272,49 @@ TEST(ProjectBalancer, WeightDistributions) {
     EXPECT_NEAR(out.remainder, 0.5, 1e-9);
 }
 
+// The count of equal fixed weights comes from the file: a count no rotor carries (the damaged
+// file of 1,946,157,059 weights) is refused at loading, before anything is made of it.
+TEST(ProjectBalancer, AFixedWeightCountNoRotorCarriesIsRefused) {
+    ProjectFile file;
+    ProjectBalancer project;
+    struct Case {
+        uint8_t mode;
+        uint32_t weights;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {2, MaxFixedWeights, 0},
+        {2, MaxFixedWeights + 1, BalancingErrorTooManyFixedWeights},
+        {2, 1946157059u, BalancingErrorTooManyFixedWeights},
+        {2, 0xFFFFFFFFu, BalancingErrorTooManyFixedWeights},
+        // Only the fixed weight mode uses the count.
+        {0, 1946157059u, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << ", " << c.weights << " weights");
+        BalancingData d = Config(0);
+        d.bal11 = c.mode;
+        d.bal17 = c.weights;
+        EXPECT_EQ(file.Load(project, ProjectImage(5, d, OnePlaneRuns())), c.result);
+        EXPECT_EQ(project.isOpen != 0, c.result == 0);
+        EXPECT_EQ(project.runs.empty(), c.result != 0);
+    }
+
+    // A count set on a project in memory gives no angles either: the whole mass is left over,
+    // even one beyond the count, for which every weight would be placed.
+    BalancingData d = Config(0);
+    d.bal11 = 2;
+    ASSERT_EQ(file.Load(project, ProjectImage(5, d, OnePlaneRuns())), 0);
+    project.data.bal17 = 1000000;
+    project.GetRun(1, 0)->values[3] = 2.5e6;
+    WeightDistribution out;
+    ASSERT_TRUE(project.ComputeWeightDistribution(1, 0, out));
+    EXPECT_EQ(out.kind, 3);
+    EXPECT_TRUE(out.fixedAngles.empty());
+    EXPECT_EQ(out.fixedAngles.capacity(), 0u);
+    EXPECT_NEAR(out.remainder, 2.5e6, 1e-6);
+}
+
 TEST(ProjectBalancer, ComplexDivisionByTheScaledMethod) {
     const C q = DivideComplex(C(1.0, 2.0), C(3.0, -4.0));
     EXPECT_NEAR(q.real(), -0.2, 1e-15);

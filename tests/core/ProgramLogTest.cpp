@@ -15,8 +15,15 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -188,6 +195,122 @@ TEST_F(ProgramLog, ALineWithoutRoomLeavesNoPartOfItself) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(Message(lines[0]), "before");
     EXPECT_EQ(Message(lines[1]), "after");
+}
+
+namespace {
+
+// What the handler of the file size signal needs: the other writer, our descriptor of the
+// file and the size at which our part of the line ended.
+struct ShortWriteRace {
+    pid_t other = 0;
+    int fd = -1;
+    off_t partEnd = 0;
+    volatile sig_atomic_t fired = 0;
+};
+ShortWriteRace g_race;
+
+// Whether /proc/locks lists the process as waiting for a lock (a line "N: -> FLOCK ... PID ...").
+// Only calls that a signal handler may make.
+bool WaitsForALock(pid_t pid) {
+    static char text[1 << 16];
+    const int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ssize_t size = 0;
+    for (ssize_t n;
+         size < ssize_t(sizeof text) - 1 && (n = ::read(fd, text + size, sizeof text - 1 - size)) > 0;)
+        size += n;
+    ::close(fd);
+    text[size] = 0;
+    char number[24];
+    int digits = 0;
+    char reversed[24];
+    for (long v = pid; v > 0 && digits < 20; v /= 10)
+        reversed[digits++] = char('0' + v % 10);
+    number[0] = ' ';
+    for (int i = 0; i < digits; ++i)
+        number[1 + i] = reversed[digits - 1 - i];
+    number[1 + digits] = ' ';
+    number[2 + digits] = 0;
+    for (char* line = text; *line;) {
+        char* end = std::strchr(line, '\n');
+        if (end)
+            *end = 0;
+        const bool waits = std::strstr(line, "-> ") != nullptr && std::strstr(line, number) != nullptr;
+        if (end)
+            *end = '\n';
+        if (waits)
+            return true;
+        if (!end)
+            break;
+        line = end + 1;
+    }
+    return false;
+}
+
+// Runs inside the write that finds no more room for our line, between its short write and the
+// cut: lets the other writer append, and returns once its line is in the file or it waits for
+// the lock our line holds.
+void LetTheOtherWriterIn(int) {
+    if (g_race.fired)
+        return;
+    g_race.fired = 1;
+    ::kill(g_race.other, SIGUSR1);
+    for (int i = 0; i < 20000; ++i) {
+        struct stat st {};
+        if ((::fstat(g_race.fd, &st) == 0 && st.st_size > g_race.partEnd) || WaitsForALock(g_race.other))
+            return;
+        const timespec step{0, 1000000};
+        ::nanosleep(&step, nullptr);
+    }
+}
+
+} // namespace
+
+// Kx.log has a writer per collector of the data folder. When our line finds room for a part
+// only and another process appends its line before ours is cut back, the cut takes nothing of
+// the other line: our line is left out whole, the other's stays whole.
+TEST(LogAppend, ACutBackLineTakesNothingOfAnotherProcesssLine) {
+    testsupport::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("Kx.log"));
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    const QByteArray before = kBom + Utf16Le("before\r\n");
+    ASSERT_TRUE(AppendLogBytes(fd, before));
+
+    QProcess other;
+    other.start(ORVEX_LOG_PROBE, {"append", path, "the other collector's line"});
+    ASSERT_TRUE(other.waitForStarted(5000));
+    ASSERT_TRUE(other.waitForReadyRead(10000));
+    ASSERT_EQ(other.readAllStandardOutput(), "ready\n");
+
+    constexpr off_t kRoom = 7;
+    g_race = ShortWriteRace{};
+    g_race.other = pid_t(other.processId());
+    g_race.fd = fd;
+    g_race.partEnd = off_t(before.size()) + kRoom;
+    struct sigaction handler {};
+    handler.sa_handler = LetTheOtherWriterIn;
+    sigemptyset(&handler.sa_mask);
+    struct sigaction old {};
+    ASSERT_EQ(::sigaction(SIGXFSZ, &handler, &old), 0);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = rlim_t(g_race.partEnd);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool written = AppendLogBytes(fd, Utf16Le("DbThread : Unit 'CTC Plant' - cannot save\r\n"));
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    ::sigaction(SIGXFSZ, &old, nullptr);
+    ::close(fd);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(g_race.fired, 1);
+    ASSERT_TRUE(other.waitForFinished(10000));
+    EXPECT_EQ(other.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(other.exitCode(), 0);
+    EXPECT_EQ(ReadBytes(path), before + Utf16Le("the other collector's line\r\n"));
 }
 
 TEST_F(ProgramLog, LinesOfManyThreadsStayWhole) {

@@ -23,6 +23,17 @@ QByteArray Saved(ProjectRecorder& project, const QString& folder) {
     return file.readAll();
 }
 
+// The largest preview point: every channel of both groups and the speed group enabled.
+uint32_t LargestPreviewPointSize() {
+    RecordChannelSetup full;
+    for (int i = 0; i < RecordGroupChannels; ++i) {
+        full.acquisition.dynamicEnabled[i] = 1;
+        full.acquisition.dcEnabled[i] = 1;
+    }
+    full.acquisition.speedGroupEnabled = 1;
+    return PreviewPointSize(full);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -38,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const RecordChannelSetup& setup = project.header.channelSetup;
-    if (DataBlockSize(setup) < setup.blockHeaderSize || DynamicChannelCount(setup) > 4 ||
-        PreviewPointSize(setup) > 4 * 12)
+    static const uint32_t largestPoint = LargestPreviewPointSize();
+    if (DataBlockSize(setup) < setup.blockHeaderSize || DynamicChannelCount(setup) > RecordGroupChannels ||
+        DcChannelCount(setup) > RecordGroupChannels || PreviewPointSize(setup) > largestPoint)
         fuzz::Fail("derived layout values out of range");
     DataBlockDuration(setup);
     const QByteArray first = Saved(project, folder);

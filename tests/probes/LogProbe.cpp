@@ -2,8 +2,11 @@
 //
 //     log_probe hold NAME MS     takes the named lock, prints "held", keeps it MS ms
 //     log_probe write COUNT TAG  writes a line before InitLog, then COUNT lines "TAG line i"
+//     log_probe append PATH TEXT prints "ready", and at SIGUSR1 appends the line TEXT (UTF-16LE,
+//                                CR LF) to the file PATH as every log writer does
 #include "core/ProgramLog.h"
 #include "platform/NamedLock.h"
+#include "platform/Utf16Le.h"
 
 #include <QString>
 
@@ -12,6 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "hold") == 0) {
@@ -35,6 +42,24 @@ int main(int argc, char** argv) {
             WriteLog("%s line %d", tag, i);
         return 0;
     }
-    std::fprintf(stderr, "usage: log_probe hold NAME MS | write COUNT TAG\n");
+    if (argc == 4 && std::strcmp(argv[1], "append") == 0) {
+        // Blocked before "ready", so that the signal waits for sigwait.
+        sigset_t start;
+        sigemptyset(&start);
+        sigaddset(&start, SIGUSR1);
+        pthread_sigmask(SIG_BLOCK, &start, nullptr);
+        std::printf("ready\n");
+        std::fflush(stdout);
+        int signal = 0;
+        sigwait(&start, &signal);
+        const int fd = ::open(argv[2], O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd < 0)
+            return 2;
+        const bool written =
+            AppendLogBytes(fd, platform::ToUtf16Le(QString::fromUtf8(argv[3]) + QStringLiteral("\r\n")));
+        ::close(fd);
+        return written ? 0 : 3;
+    }
+    std::fprintf(stderr, "usage: log_probe hold NAME MS | write COUNT TAG | append PATH TEXT\n");
     return 1;
 }

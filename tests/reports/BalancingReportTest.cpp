@@ -284,6 +284,12 @@ TEST_F(BalancingReportTest, ErrorLines) {
     EXPECT_EQ(Report(Save(image.left(image.size() / 2))),
               heading + QStringLiteral("Error deserialize bal data"));
     EXPECT_EQ(Report(Save(image, 2)), heading + QStringLiteral("unknown data format 2"));
+    // A job of more equal fixed weights than a rotor carries is refused, and says why.
+    k220::BalancingData fixed = OnePlane();
+    fixed.bal11 = 2;
+    fixed.bal17 = 1946157059u;
+    EXPECT_EQ(Report(Save(ProjectImage(fixed, {Measured(2.0, 0.0, 10.0, 0.0), Measured(1.0, 0.0)}))),
+              heading + QStringLiteral("Error deserialize bal data: more than 360 fixed weights"));
 }
 
 class BalancingPageTest : public reports_test::ReportPageTest {};
