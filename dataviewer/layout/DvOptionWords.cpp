@@ -23,15 +23,25 @@ int WordCode(QStringView text, std::initializer_list<const char*> words) {
 
 } // namespace
 
-int ReadHAlign(QStringView text) { return WordCode(text, {dvkey::kLeft, dvkey::kCenter, dvkey::kRight}); }
+int ReadHAlign(QStringView text) {
+    return WordCode(text, {dvkey::kLeft, dvkey::kCenter, dvkey::kRight});
+}
 
-int ReadVAlign(QStringView text) { return WordCode(text, {dvkey::kTop, dvkey::kMiddle, dvkey::kBottom}); }
+int ReadVAlign(QStringView text) {
+    return WordCode(text, {dvkey::kTop, dvkey::kMiddle, dvkey::kBottom});
+}
 
-int ReadRotationDir(QStringView text) { return WordCode(text, {dvkey::kCw, dvkey::kCcw}); }
+int ReadRotationDir(QStringView text) {
+    return WordCode(text, {dvkey::kCw, dvkey::kCcw});
+}
 
-int ReadScaleMode(QStringView text) { return WordCode(text, {"auto", "fix", "semi"}); }
+int ReadScaleMode(QStringView text) {
+    return WordCode(text, {"auto", "fix", "semi"});
+}
 
-int ReadPhaseScale(QStringView text) { return WordCode(text, {"auto", "180", "360"}); }
+int ReadPhaseScale(QStringView text) {
+    return WordCode(text, {"auto", "180", "360"});
+}
 
 int ReadOrderCode(QStringView text) {
     return WordCode(text, {"sum", "0.5", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "..", "all"});
@@ -60,4 +70,30 @@ COLORREF ContrastColor(COLORREF background) {
     const double b = (background >> 16) & 0xFF;
     const double luminance = 0.299 * r + 0.587 * g + 0.114 * b;
     return 1 - luminance / 255 < 0.5 ? kBlack : kWhite;
+}
+
+double ColourLuminance(COLORREF c) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(int(c & 0xFF)) + 0.7152 * channel(int((c >> 8) & 0xFF)) +
+           0.0722 * channel(int((c >> 16) & 0xFF));
+}
+
+double ColourContrast(COLORREF a, COLORREF b) {
+    const double la = ColourLuminance(a), lb = ColourLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+COLORREF ReadableTextColour(COLORREF colour, COLORREF background) {
+    constexpr double kReadable = 4.5;
+    const bool darken = ColourLuminance(background) > 0.18;
+    COLORREF c = colour;
+    for (int step = 0; step < 32 && ColourContrast(c, background) < kReadable; ++step) {
+        auto move = [darken](int v) { return darken ? v * 7 / 8 : v + (255 - v + 7) / 8; };
+        c = COLORREF(move(int(c & 0xFF)) | (move(int((c >> 8) & 0xFF)) << 8) |
+                     (move(int((c >> 16) & 0xFF)) << 16));
+    }
+    return c;
 }
