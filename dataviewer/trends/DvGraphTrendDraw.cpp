@@ -1,9 +1,9 @@
 // The trend's painting: the normal form with its value columns, time strip, plot, legend
 // buttons, limit lines and legend table, and the compact form for small tiles.
-#include "dataviewer/layout/DvOptionWords.h"
 #include "dataviewer/trends/DvGraphTrend.h"
 #include "dataviewer/trends/DvTrendAxes.h"
 
+#include "controls/ColourContrast.h"
 #include "controls/DrawPrimitives.h"
 #include "controls/DrawPrimitivesAxes.h"
 #include "controls/DrawPrimitivesFonts.h"

@@ -1,6 +1,7 @@
 #include "dataviewer/widgets/DvBarWidget.h"
 
 #include "controls/AxisTransform.h"
+#include "controls/ColourContrast.h"
 #include "controls/DrawPrimitives.h"
 #include "controls/DrawPrimitivesFonts.h"
 #include "controls/DrawPrimitivesTextOut.h"
@@ -13,7 +14,6 @@
 #include "core/NumericUtils.h"
 #include "core/texts/StrCommon.h"
 #include "dataviewer/layout/DvKeys.h"
-#include "dataviewer/layout/DvOptionWords.h"
 #include "dataviewer/layout/DvStyleValues.h"
 #include "dataviewer/layout/DvTab.h"
 #include "model/cells/BandQueries.h"
