@@ -153,32 +153,81 @@ std::vector<int32_t> ParseIntegers(const QString& text) {
     return out;
 }
 
+namespace {
+
+// How FormatNumberSignificant lays a non-zero finite value out: its decimals and, in the
+// exponent form, the exponent (a multiple of three) it is shown at.
+struct SignificantLayout {
+    bool exponentForm = false;
+    int decimals = 0;
+    int k = 0;
+};
+
+SignificantLayout LayOutSignificant(double x, int digits, bool smallExponent) {
+    SignificantLayout layout;
+    const int e = static_cast<int>(std::floor(std::log10(std::fabs(x))));
+    layout.exponentForm = e >= 7 || (e <= -4 && smallExponent);
+    if (layout.exponentForm) {
+        layout.k = 3 * static_cast<int>(std::floor(e / 3.0));
+        layout.decimals = std::max(digits - (e - layout.k + 1), 0);
+    } else if (e >= 0) {
+        layout.decimals = std::max(digits - e - 1, 0);
+    } else {
+        layout.decimals = std::max(digits, 0);
+    }
+    return layout;
+}
+
+} // namespace
+
 QString FormatNumberSignificant(double x, int digits, bool trim, bool smallExponent) {
     if (x == 0)
         return trim ? QStringLiteral("0") : FormatString(u"%.*f", digits, x);
     if (!std::isfinite(x))
         return FormatString(u"%f", x);
-    const int e = static_cast<int>(std::floor(std::log10(std::fabs(x))));
-    const bool exponentForm = e >= 7 || (e <= -4 && smallExponent);
-    int decimals;
-    int k = 0;
-    if (exponentForm) {
-        k = 3 * static_cast<int>(std::floor(e / 3.0));
-        decimals = std::max(digits - (e - k + 1), 0);
-    } else if (e >= 0) {
-        decimals = std::max(digits - e - 1, 0);
-    } else {
-        decimals = std::max(digits, 0);
-    }
+    const SignificantLayout layout = LayOutSignificant(x, digits, smallExponent);
+    const int k = layout.k;
     double shown = x;
-    if (exponentForm) // 10^k itself underflows for the smallest values
+    if (layout.exponentForm) // 10^k itself underflows for the smallest values
         shown = k < -300 ? x * 1e300 / std::pow(10.0, k + 300) : x / std::pow(10.0, k);
-    QString text = FormatString(u"%.*f", decimals, shown);
-    if (trim && decimals > 0)
+    QString text = FormatString(u"%.*f", layout.decimals, shown);
+    if (trim && layout.decimals > 0)
         TrimFraction(text);
-    if (exponentForm)
+    if (layout.exponentForm)
         text = FormatString(u"%se%+03d", text, k);
     return text;
+}
+
+int SignificantDecimalsShown(double x, int digits, bool smallExponent) {
+    if (!std::isfinite(x))
+        return -1;
+    if (x == 0)
+        return 0;
+    const SignificantLayout layout = LayOutSignificant(x, digits, smallExponent);
+    if (layout.exponentForm)
+        return -1;
+    const int d = layout.decimals;
+    if (d == 0)
+        return 0;
+    // The fraction printed at d decimals is the rounded |x| * 10^d; one product rounding
+    // leaves its direction in doubt only next to a half, where the text decides.
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double scaled = d < 16 ? std::fabs(x) * kTens[d] : HUGE_VAL;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (scaled >= 0x1p52 || std::fabs(fraction - 0.5) <= scaled * 0x1p-50 + 0x1p-60) {
+        const QString text = FormatNumberSignificant(x, digits, true, smallExponent);
+        const qsizetype point = text.indexOf(u'.');
+        return point < 0 ? 0 : int(text.size() - point - 1);
+    }
+    auto rounded = static_cast<uint64_t>(fraction > 0.5 ? whole + 1 : whole);
+    int shown = d;
+    while (shown > 0 && rounded % 10 == 0) {
+        rounded /= 10;
+        --shown;
+    }
+    return shown;
 }
 
 QString FormatNumberLocale(double x, int digits, bool trim, bool smallExponent) {

@@ -38,6 +38,9 @@ std::vector<int32_t> ParseIntegers(const QString& text);
 // below 1e7, exponent form (a multiple of three) above and, with smallExponent, below;
 // trim removes trailing zeros of the fraction.
 QString FormatNumberSignificant(double x, int digits, bool trim, bool smallExponent);
+// The decimals FormatNumberSignificant(x, digits, true, smallExponent) shows, without making
+// the text; -1 for the exponent form and for no number.
+int SignificantDecimalsShown(double x, int digits, bool smallExponent);
 // The same with the user's decimal separator, thousands grouping, and "0" written as
 // "0" + separator + "0".
 QString FormatNumberLocale(double x, int digits, bool trim, bool smallExponent);

@@ -1,6 +1,7 @@
 #include "reports/SpecPeakReport.h"
 
 #include "core/DateTimeText.h"
+#include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
 #include "core/texts/StrCommon.h"
@@ -15,9 +16,23 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
+#include <cmath>
 #include <memory>
 
 namespace {
+
+// A peak amplitude below 1 keeps the report's digits as significant digits, so that a noise
+// maximum reads as what it is beside a real peak instead of "0.0".
+QString FormatPeakAmplitude(double value) {
+    if (value == 0 || !std::isfinite(value) || value == DBL_MAX || std::fabs(value) >= 1)
+        return FormatReportValue(value, 0);
+    const int fixedDecimals = g_UserGlobalSettings.ReportPrec;
+    const int digits =
+        std::max(fixedDecimals > 0 ? std::min(fixedDecimals, 4) : g_UserGlobalSettings.ValPrec, 1);
+    const int e = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    return FormatNumberLocale(value, std::min(digits - 1 - e, 15), fixedDecimals <= 0, false);
+}
 
 using RecordTime = std::pair<int32_t, double>;
 
@@ -124,19 +139,23 @@ bool FindLargestPeak(CDataCell* cell, int32_t recordId, double fromHz, double to
     std::vector<DynSample> lines;
     if (!dynamic->LoadDynRecord(recordId, header, lines))
         return false;
-    // Stored spectra start at 0 Hz. A peak is a line above both its neighbours (those outside
-    // the range too), so the slope at an edge of the range never counts as one.
+    // Stored spectra start at 0 Hz. A peak is a line, or a run of equal lines (a tone between
+    // two lines), above both its neighbours (those outside the range too), so the slope at an
+    // edge of the range never counts as one; a run stands at its middle line.
     const double df = header.DataStep;
     int64_t best = -1;
-    for (size_t i = 1; i + 1 < lines.size(); ++i) {
-        const double f = static_cast<double>(i) * df;
-        if (f < fromHz || f > toHz)
-            continue;
+    for (size_t i = 1; i + 1 < lines.size();) {
         const float value = lines[i].value;
-        if (!(value > lines[i - 1].value && value > lines[i + 1].value))
-            continue;
-        if (best < 0 || value > lines[static_cast<size_t>(best)].value)
-            best = static_cast<int64_t>(i);
+        size_t last = i;
+        while (last + 1 < lines.size() && lines[last + 1].value == value)
+            ++last;
+        const size_t middle = i + (last - i) / 2;
+        const double f = static_cast<double>(middle) * df;
+        const bool peak =
+            last + 1 < lines.size() && value > lines[i - 1].value && value > lines[last + 1].value;
+        if (peak && f >= fromHz && f <= toHz && (best < 0 || value > lines[static_cast<size_t>(best)].value))
+            best = static_cast<int64_t>(middle);
+        i = last + 1;
     }
     if (best < 0)
         return false;
@@ -242,10 +261,10 @@ bool CSpecPeakReport::WritePeakTable(const SpecPeakTable& table, QString& html) 
         double largest = row.peaks[0].amplitude;
         for (const SpecPeak& peak : row.peaks) {
             cells += HtmlCell(FormatReportValue(peak.frequency, 0));
-            cells += HtmlCell(FormatReportValue(peak.amplitude, 0));
+            cells += HtmlCell(FormatPeakAmplitude(peak.amplitude));
             largest = std::max(largest, peak.amplitude);
         }
-        cells += HtmlCell(FormatReportValue(largest, 0));
+        cells += HtmlCell(FormatPeakAmplitude(largest));
         html += QStringLiteral("<tr>") + cells + QStringLiteral("</tr>");
     }
     html += QStringLiteral("</table>");

@@ -7,6 +7,7 @@
 #include "settings/UserGlobalSettings.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -33,11 +34,7 @@ int DecimalsShown(double x, int digits, bool smallExponent) {
         return -1;
     if (x == 0)
         return 1;
-    const QString text = FormatNumberSignificant(x, digits, true, smallExponent);
-    if (text.contains(u'e'))
-        return -1;
-    const qsizetype point = text.indexOf(u'.');
-    return point < 0 ? 0 : int(text.size() - point - 1);
+    return SignificantDecimalsShown(x, digits, smallExponent);
 }
 
 // Whether the row holds t: its time, or anywhere within a range.
@@ -151,8 +148,13 @@ int CDataListModel::ColumnDecimals(int column) const {
                 const double values[] = {kind == DLC_Speed ? (r.speed >= 0 ? r.speed : DBL_MAX) : r.value1,
                                          kind == DLC_Value && (r.isRange || r.value2 != DBL_MAX) ? r.value2
                                                                                                  : DBL_MAX};
-                for (double v : values)
-                    m_Decimals[c] = std::max(m_Decimals[c], DecimalsShown(v, digits, small));
+                for (double v : values) {
+                    // A value of 1 or more shows at most digits - 1 decimals: once the column
+                    // has those, such values need no count.
+                    const int most = std::max(std::fabs(v) >= 1 ? digits - 1 : digits, 1);
+                    if (m_Decimals[c] < most)
+                        m_Decimals[c] = std::max(m_Decimals[c], DecimalsShown(v, digits, small));
+                }
             }
         }
         m_nDecimalsDigits = digits;

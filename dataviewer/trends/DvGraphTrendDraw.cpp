@@ -3,6 +3,7 @@
 #include "dataviewer/trends/DvGraphTrend.h"
 #include "dataviewer/trends/DvTrendAxes.h"
 
+#include "controls/ColourContrast.h"
 #include "controls/DrawPrimitives.h"
 #include "controls/DrawPrimitivesAxes.h"
 #include "controls/DrawPrimitivesFonts.h"
@@ -35,35 +36,6 @@ using platform::ui::RECT;
 using namespace dvtrend;
 
 namespace {
-
-// The relative luminance of a colour (sRGB), 0 for black to 1 for white.
-double Luminance(COLORREF c) {
-    auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(int(c & 0xFF)) + 0.7152 * channel(int((c >> 8) & 0xFF)) +
-           0.0722 * channel(int((c >> 16) & 0xFF));
-}
-
-double Contrast(COLORREF a, COLORREF b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// A text in the colour of its limit, made darker (lighter on a dark plot) until it reads on the
-// plot: a yellow level's value stays yellowish but legible on white.
-COLORREF ReadableTextColour(COLORREF colour, COLORREF background) {
-    constexpr double kReadable = 4.5;
-    const bool darken = Luminance(background) > 0.18;
-    COLORREF c = colour;
-    for (int step = 0; step < 32 && Contrast(c, background) < kReadable; ++step) {
-        auto move = [darken](int v) { return darken ? v * 7 / 8 : v + (255 - v + 7) / 8; };
-        c = COLORREF(move(int(c & 0xFF)) | (move(int((c >> 8) & 0xFF)) << 8) |
-                     (move(int((c >> 16) & 0xFF)) << 16));
-    }
-    return c;
-}
 
 const QString kCompactOneAxis = QStringLiteral("Compact mode supported only one Y axe.");
 

@@ -1,6 +1,7 @@
 #include "dataviewer/widgets/DvBarWidget.h"
 
 #include "controls/AxisTransform.h"
+#include "controls/ColourContrast.h"
 #include "controls/DrawPrimitives.h"
 #include "controls/DrawPrimitivesFonts.h"
 #include "controls/DrawPrimitivesTextOut.h"
@@ -22,10 +23,38 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 using platform::ui::RECT;
 
 namespace {
+
+// Draws a text that lies over the bar so that the part of it on the fill (right and bottom
+// edges exclusive) reads on the state's colour; around the fill it keeps the style's colour.
+void DrawOverBar(platform::ui::Dc* dc, const RECT* fill, COLORREF fillColour, COLORREF textColour,
+                 const std::function<void(COLORREF)>& draw) {
+    const COLORREF onPlot = textColour;
+    const COLORREF onFill = fill ? ReadableTextColour(textColour, fillColour) : onPlot;
+    if (!fill || onFill == onPlot || fill->right <= fill->left || fill->bottom <= fill->top) {
+        draw(onPlot);
+        return;
+    }
+    const auto clipped = [dc, &draw](const RECT& r, COLORREF colour) {
+        if (r.right <= r.left || r.bottom <= r.top)
+            return;
+        // The guard takes the last column and row in.
+        const platform::ui::ClipRegionGuard clip(dc, RECT{r.left, r.top, r.right - 1, r.bottom - 1});
+        draw(colour);
+    };
+    // Everything outside the fill, in four bands.
+    constexpr int kFar = 1 << 20;
+    clipped(*fill, onFill);
+    clipped({-kFar, -kFar, kFar, fill->top}, onPlot);
+    clipped({-kFar, fill->bottom, kFar, kFar}, onPlot);
+    clipped({-kFar, fill->top, fill->left, fill->bottom}, onPlot);
+    clipped({fill->right, fill->top, kFar, fill->bottom}, onPlot);
+}
 
 RECT Shrunk(const RECT& r, int by) {
     return {r.left + by, r.top + by, r.right - by, r.bottom - by};
@@ -174,11 +203,12 @@ int DVGraphBar::DrawHorizontal(platform::ui::Dc* dc, const RECT& area) {
         t1 = bar.bottom + quarter + timeRow;
     }
     FillRectColor(dc, bar, GetStylePlotBackgroundColor(), true);
+    std::optional<RECT> fill;
     if (IsDrawable(item)) {
         const int x1 = std::clamp(RoundToInt(tx.Transform(item.value)), bar.left, bar.right);
         const int x0 = std::clamp(RoundToInt(tx.Transform(m_Origin)), bar.left, bar.right);
-        FillRectColor(dc, {std::min(x0, x1), bar.top, std::max(x0, x1) + 1, bar.bottom}, FillColor(item),
-                      false);
+        fill = RECT{std::min(x0, x1), bar.top, std::max(x0, x1) + 1, bar.bottom};
+        FillRectColor(dc, *fill, FillColor(item), false);
     }
     DrawRectFrame(dc, bar, color, true, 1);
     if (GetStyleDispLimitValue() && item.cell)
@@ -186,10 +216,12 @@ int DVGraphBar::DrawHorizontal(platform::ui::Dc* dc, const RECT& area) {
     DrawScaleHKept(dc, area, scale, font, color);
     const RECT text = Shrunk(bar, half);
     if (m_ShowValue) {
-        if (item.state == DV_STATE_OK)
-            DrawTextCentredInRect(dc, ValueText(item, QStringLiteral(" ")), text, plotColor, plotFont, 0);
-        else
-            DrawTextFitted(dc, GetDataStateText(item.state), text, plotColor, plotFont);
+        DrawOverBar(dc, fill ? &*fill : nullptr, FillColor(item), plotColor, [&](COLORREF colour) {
+            if (item.state == DV_STATE_OK)
+                DrawTextCentredInRect(dc, ValueText(item, QStringLiteral(" ")), text, colour, plotFont, 0);
+            else
+                DrawTextFitted(dc, GetDataStateText(item.state), text, colour, plotFont);
+        });
     }
     if (timeRow > 0)
         DrawTextAligned(dc, timeText, {r.right, t1}, color, font, 3, 3, true, nullptr);
@@ -260,11 +292,12 @@ int DVGraphBar::DrawVertical(platform::ui::Dc* dc, const RECT& area) {
                    b};
     const RECT scale{r.left, r.top, bar.left, b};
     FillRectColor(dc, bar, GetStylePlotBackgroundColor(), false);
+    std::optional<RECT> fill;
     if (IsDrawable(item)) {
         const int y1 = std::clamp(RoundToInt(ty.Transform(item.value)), bar.top, bar.bottom);
         const int y0 = std::clamp(RoundToInt(ty.Transform(m_Origin)), bar.top, bar.bottom);
-        FillRectColor(dc, {bar.left, std::min(y0, y1), bar.right, std::max(y0, y1) + 1}, FillColor(item),
-                      false);
+        fill = RECT{bar.left, std::min(y0, y1), bar.right, std::max(y0, y1) + 1};
+        FillRectColor(dc, *fill, FillColor(item), false);
     }
     DrawRectFrame(dc, bar, color, false, 1);
     if (GetStyleDispLimitValue() && item.cell)
@@ -272,17 +305,24 @@ int DVGraphBar::DrawVertical(platform::ui::Dc* dc, const RECT& area) {
     DrawScaleV(dc, {scale.left, scale.top, scale.right, scale.bottom - 1}, ticks, color, font, 1, false,
                QString(), QString());
     const RECT text = Shrunk(bar, quarter);
+    const RECT* filled = fill ? &*fill : nullptr;
+    const COLORREF fillColour = FillColor(item);
     if (item.state == DV_STATE_ICP_ERROR) {
         const int pbh = GetFontBodyHeight(dc, plotFont);
         const int up = int(1.2 * pbh + 0.5 * pbh);
-        DrawTextCentredInRect(dc, GetDataStateText(DV_STATE_ICP_ERROR),
-                              {text.left, text.top - up, text.right, text.bottom - up}, plotColor, font, 0);
+        DrawOverBar(dc, filled, fillColour, plotColor, [&](COLORREF colour) {
+            DrawTextCentredInRect(dc, GetDataStateText(DV_STATE_ICP_ERROR),
+                                  {text.left, text.top - up, text.right, text.bottom - up}, colour, font, 0);
+        });
     }
     if (m_ShowValue) {
-        if (item.state == DV_STATE_OK || item.state == DV_STATE_ICP_ERROR)
-            DrawTextCentredInRect(dc, ValueText(item, QStringLiteral("\n")), text, plotColor, plotFont, 0);
-        else
-            DrawTextCentredInRect(dc, GetDataStateText(item.state), text, color, plotFont, 0);
+        const bool value = item.state == DV_STATE_OK || item.state == DV_STATE_ICP_ERROR;
+        DrawOverBar(dc, filled, fillColour, value ? plotColor : color, [&](COLORREF colour) {
+            if (value)
+                DrawTextCentredInRect(dc, ValueText(item, QStringLiteral("\n")), text, colour, plotFont, 0);
+            else
+                DrawTextCentredInRect(dc, GetDataStateText(item.state), text, colour, plotFont, 0);
+        });
     }
     if (m_ShowTime) {
         DrawTextAligned(dc, dateText, {r.right, textTop}, color, font, 3, 1, true, nullptr);

@@ -276,6 +276,7 @@ void CFamilyList::FillRows() {
         m_pList->addTopLevelItem(item);
     }
     m_pList->m_Filling = 0;
+    m_pList->ApplyColumnWidths();
     ShowSortArrow();
 }
 

@@ -1,5 +1,6 @@
 #include "graphs/families/FamilyListCtrl.h"
 
+#include "controls/ColourContrast.h"
 #include "controls/DrawPrimitives.h"
 #include "controls/GraphStyleSet.h"
 #include "core/gui/KeyState.h"
@@ -27,9 +28,12 @@ void ColourCell(const CFamilyListCtrl* list, int row, QStyleOptionViewItem& opti
     QColor text = set.clrListText;
     QColor back = row % 2 == 0 ? set.clrLightYellow : set.clrListBk;
     if (option.state & QStyle::State_Selected) {
-        text = set.clrListBk;
         back = list->hasFocus() ? set.clrHighlight
                                 : QGuiApplication::palette().color(QPalette::Inactive, QPalette::Highlight);
+        // Light text on the highlight where it reads there; on a pale highlight the list's text.
+        const COLORREF light = platform::ui::RefFromColor(set.clrListBk);
+        text =
+            ColourContrast(light, platform::ui::RefFromColor(back)) >= 4.5 ? set.clrListBk : set.clrListText;
     }
     option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     option.backgroundBrush = QBrush(back);
@@ -122,8 +126,38 @@ void CFamilyListCtrl::ApplyColumnWidths() {
     if (header()->count() != int(m_Columns.size()))
         return;
     const int client = viewport()->width();
+    std::vector<int> widths(m_Columns.size());
     for (size_t i = 0; i < m_Columns.size(); ++i)
-        setColumnWidth(int(i), std::max(m_Columns[i].minWidth, int(client * m_Columns[i].share)));
+        widths[i] = std::max(m_Columns[i].minWidth, int(client * m_Columns[i].share));
+    // A name cut short takes the room that the other columns do not need for their texts.
+    const int name = ColumnOfKind(kColumnName);
+    if (name >= 0) {
+        int missing = NeededColumnWidth(name) - widths[size_t(name)];
+        for (size_t i = 0; i < m_Columns.size() && missing > 0; ++i) {
+            if (int(i) == name || m_Columns[i].kind == kColumnColour)
+                continue;
+            const int spare = widths[i] - std::max(NeededColumnWidth(int(i)), m_Columns[i].minWidth);
+            const int taken = std::clamp(spare, 0, missing);
+            widths[i] -= taken;
+            widths[size_t(name)] += taken;
+            missing -= taken;
+        }
+    }
+    for (size_t i = 0; i < m_Columns.size(); ++i)
+        setColumnWidth(int(i), widths[i]);
+}
+
+int CFamilyListCtrl::NeededColumnWidth(int column) const {
+    const QString title = headerItem() ? headerItem()->text(column) : QString();
+    int width = header()->fontMetrics().horizontalAdvance(title) +
+                2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
+    QStyleOptionViewItem option;
+    const_cast<CFamilyListCtrl*>(this)->initViewItemOption(&option);
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        const QModelIndex index = indexFromItem(topLevelItem(row), column);
+        width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    return width;
 }
 
 int CFamilyListCtrl::ColumnOfKind(int kind) const {

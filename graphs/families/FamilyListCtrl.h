@@ -41,8 +41,11 @@ public:
 
     // The seven columns with their titles, widths and minimum widths in the list's font.
     void BuildColumns();
-    // Every column's width from its share of the client width.
+    // Every column's width from its share of the client width; a name column too narrow for
+    // its names takes what the other columns can spare.
     void ApplyColumnWidths();
+    // The width the header's title and every row's text of the column need.
+    int NeededColumnWidth(int column) const;
     // The column of the kind; -1 when none.
     int ColumnOfKind(int kind) const;
     // The cell's rectangle in the viewport.

@@ -58,7 +58,12 @@ QString CK350InstrumentWnd::GetStatusText() {
     const QString model = instrument->GetModelName();
     if (instrument->IsConnected())
         return model + QStringLiteral(": ") + g_strK350Text.Connected;
-    return model + (instrument->IsAvailable() ? g_strK350Text.FoundOnUsb : g_strK350Text.NotConnected);
+    // The reason texts start with ".." to follow another text; after the model they stand as
+    // the connected state does.
+    QString reason = instrument->IsAvailable() ? g_strK350Text.FoundOnUsb : g_strK350Text.NotConnected;
+    while (reason.startsWith(u'.'))
+        reason.remove(0, 1);
+    return model + QStringLiteral(": ") + reason.trimmed();
 }
 
 void CK350InstrumentWnd::OnDeviceChange(const platform::UsbDeviceEvent& event) {

@@ -268,6 +268,13 @@ TEST_F(DataListTest, ANumberColumnShowsOneNumberOfDecimals) {
         controlstest::SaveArtefact(&m_List, QStringLiteral("record-list-decimals-%1").arg(c.precision));
     }
     g_UserGlobalSettings.ValPrec = 3;
+    // A small value after many that already show two decimals still widens the column.
+    auto* late = m_Plant.AddCell<CDataCellWideband>("late");
+    m_Plant.Store(late, {Value(At(1), 1.25), Value(At(2), 7.5), Value(At(3), 0.125), Value(At(4), 0)});
+    m_List.SetCell(late, false);
+    EXPECT_EQ(Text(m_List, 0, 2), FormatFixedLocale(1.25, 3));
+    EXPECT_EQ(Text(m_List, 2, 2), FormatFixedLocale(0.125, 3));
+    EXPECT_EQ(Text(m_List, 3, 2), FormatFixedLocale(0, 3));
     auto* large = m_Plant.AddCell<CDataCellWideband>("large");
     m_Plant.Store(large, {Value(At(1), 2.5e7), Value(At(2), 1.5)});
     m_List.SetCell(large, false);

@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -264,6 +265,43 @@ TEST(ParseIntegers, GivesTheRunsOfDecimalDigits) {
     EXPECT_EQ(ParseIntegers(QStringLiteral("1\u0663"
                                            "2")),
               (std::vector<int32_t>{1, 2}));
+}
+
+// The decimals counted without the text agree with the text's, at every precision, on the
+// record list's benchmark values, on halves and carries, and on a spread of magnitudes.
+TEST(SignificantDecimalsShown, AgreesWithTheDecimalsOfTheText) {
+    const auto fromText = [](double x, int digits, bool smallExponent) {
+        const QString text = FormatNumberSignificant(x, digits, true, smallExponent);
+        if (!std::isfinite(x) || text.contains(u'e'))
+            return -1;
+        const qsizetype point = text.indexOf(u'.');
+        return point < 0 ? 0 : int(text.size() - point - 1);
+    };
+    std::vector<double> values = {0.0005,  0.9995,   1e-7,     12.5,      -12.5,     0.125,   -0.0005,
+                                  9.9995,  99.995,   0.00015,  2.675,     1.005,     -0.9995, 999999.5,
+                                  1499.5,  2999.999, 9999999., 12345678., 0.000999,  1e-300,  -1e-7,
+                                  5e-324,  0.1,      0.3,      1.0 / 3.0, 2.0 / 3.0, 1e15,    123456.789,
+                                  DBL_MAX, INFINITY, NAN,      -0.0};
+    for (int i = 0; i < 997; ++i)
+        values.push_back(1.0 + i * 0.01);
+    uint64_t seed = 12345;
+    for (int i = 0; i < 4000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double mantissa = double(seed >> 11) / double(1ULL << 53);
+        const int exponent = int(seed % 17) - 9;
+        const double x = (seed & 1 ? -1 : 1) * mantissa * std::pow(10.0, exponent);
+        values.push_back(x);
+        values.push_back(std::round(x * 1000) / 1000 + 0.0005); // next to a half
+    }
+    for (double x : values) {
+        for (int digits = 0; digits <= 9; ++digits) {
+            for (bool smallExponent : {false, true}) {
+                const int expected = x == 0 ? 0 : fromText(x, digits, smallExponent);
+                ASSERT_EQ(SignificantDecimalsShown(x, digits, smallExponent), expected)
+                    << x << " at " << digits << (smallExponent ? " with" : " without") << " small exponents";
+            }
+        }
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -286,6 +287,80 @@ TEST_F(DvBarWidget, StateAndTimeTexts) {
     }
     EXPECT_LT(tops[1], tops[0] - 8);
     EXPECT_EQ(bottoms[1], bottoms[0]);
+}
+
+// The value text over a red fill reads at a contrast of 4.5 or more; beside the fill it keeps the
+// style's colour. Horizontal and vertical, the fill ending in the middle of the text.
+TEST_F(DvBarWidget, TheValueTextReadsOnTheFill) {
+    const auto luminance = [](QRgb c) {
+        auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+    };
+    const auto contrast = [&](QRgb a, QRgb b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    constexpr QRgb kRed = 0xFF0000;
+    constexpr QRgb kGrey = 0x404040; // the style's text colour
+    // The strongest contrast to the ground among the pixels of the region that are not the ground.
+    const auto strongest = [&](const QImage& image, const QRect& region, QRgb ground, QRgb& found) {
+        double best = 1;
+        for (int y = region.top(); y <= region.bottom(); ++y)
+            for (int x = region.left(); x <= region.right(); ++x) {
+                const QRgb c = image.pixel(x, y) & 0xFFFFFF;
+                if (c != ground && contrast(c, ground) > best) {
+                    best = contrast(c, ground);
+                    found = c;
+                }
+            }
+        return best;
+    };
+    Store(GetLocalTimeMs() - 1000, 5);
+    const struct {
+        const char* name;
+        const char* keys;
+        int w, h;
+    } cases[] = {
+        {"horizontal", R"("orientation": "horizontal", "scale": {"min": 0, "max": 10})", 300, 120},
+        {"vertical", R"("scale": {"min": 0, "max": 10})", 160, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellPage page;
+        page.cells = m_Page.cells;
+        page.resize(c.w, c.h);
+        Json::Value v;
+        const std::string json = std::string(R"js({"class": "graph_bar", "cell_id": 12, )js") + c.keys +
+                                 R"js(, "graph_prop": {"border_size": 0, "color": "RGB(0,0,0)",
+            "plot_color": "RGB(64,64,64)", "plot_fill_color": "RGB(255,0,0)",
+            "plot_background_color": "RGB(200,230,255)", "number_precision": 3}})js";
+        ASSERT_TRUE(JsonParseUtf8(json, &v));
+        auto* bar = new BarProbe(&page, DvPlacement{});
+        page.root.reset(bar);
+        ASSERT_TRUE(bar->ReadJson(v));
+        page.show();
+        bar->Refresh();
+        ASSERT_EQ(bar->Item().state, DV_STATE_OK);
+        const QImage image = page.grab().toImage();
+        dvtest::SaveArtefact(&page, QStringLiteral("bar-value-on-red-%1").arg(QLatin1String(c.name)));
+        const QRect fill = ColourIn(image, kRed);
+        const QRect plot = ColourIn(image, kPlotBack);
+        ASSERT_FALSE(fill.isEmpty());
+        ASSERT_FALSE(plot.isEmpty());
+        // The text's part on the fill, and its part beside it: the half of the plot the fill leaves.
+        const QRect onFill = fill.adjusted(1, 1, -1, -1);
+        const QRect beside =
+            std::string(c.name) == "horizontal"
+                ? QRect(fill.right() + 2, fill.top() + 1, plot.right() - fill.right() - 3, fill.height() - 2)
+                : QRect(plot.left() + 1, plot.top() + 1, plot.width() - 2, fill.top() - plot.top() - 3);
+        QRgb textOnFill = 0, textBeside = 0;
+        EXPECT_GE(strongest(image, onFill, kRed, textOnFill), 4.5) << std::hex << textOnFill;
+        strongest(image, beside, kPlotBack, textBeside);
+        EXPECT_EQ(textBeside, kGrey) << std::hex << textBeside;
+    }
 }
 
 TEST_F(DvBarWidget, AnUnboundedScaleShowsTheParameterText) {

@@ -6,6 +6,7 @@
 #include "SpecRecordTestSupport.h"
 
 #include "../app/ModalDriver.h"
+#include "controls/ColourContrast.h"
 #include "controls/GraphStyleSet.h"
 #include "controls/ListSelection.h"
 #include "core/CodeTexts.h"
@@ -440,6 +441,45 @@ TEST_F(FamilyListTest, TitlesFollowTheUnitsAndTheDiscShowsTheFamilyColour) {
     EXPECT_EQ(m_Owner.machineSearches, 1);
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     m_List->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/graphs-family-list.png"));
+}
+
+// A selected row reads on a pale highlight, the list's focus or not; a long name is shown whole
+// while the other columns have room to spare.
+TEST_F(FamilyListTest, ASelectedRowReadsAndALongNameTakesTheRoomOthersSpare) {
+    const QPalette saved = QGuiApplication::palette();
+    QPalette pale = saved;
+    pale.setColor(QPalette::Inactive, QPalette::Highlight, QColor(205, 232, 255));
+    QGuiApplication::setPalette(pale);
+    const QString longName = QStringLiteral("Outer race of the drive-end bearing");
+    Load({MakeFamily(longName, 300), MakeFamily("B", 320)});
+    const int name = List()->ColumnOfKind(CFamilyListCtrl::kColumnName);
+    const QFontMetrics metrics(List()->font());
+    EXPECT_GE(List()->columnWidth(name), metrics.horizontalAdvance(longName) + 6);
+    int total = 0;
+    for (int c = 0; c < List()->columnCount(); ++c) {
+        total += List()->columnWidth(c);
+        EXPECT_GE(List()->columnWidth(c), metrics.horizontalAdvance(List()->topLevelItem(0)->text(c))) << c;
+    }
+    EXPECT_LE(total, List()->viewport()->width());
+
+    // Row 0 selected, the list without the focus: its text's darkest pixel against the highlight.
+    List()->clearFocus();
+    List()->setCurrentItem(List()->topLevelItem(0));
+    QCoreApplication::processEvents();
+    const QImage image = List()->viewport()->grab().toImage();
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    m_List->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/graphs-family-list-selected-long-name.png"));
+    const QRect cell = List()->GetListCellRect(0, name);
+    const QColor back = image.pixelColor(cell.right() - 2, cell.center().y());
+    const auto contrast = [](const QColor& a, const QColor& b) {
+        return ColourContrast(platform::ui::RefFromColor(a), platform::ui::RefFromColor(b));
+    };
+    double best = 1;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            best = std::max(best, contrast(image.pixelColor(x, y), back));
+    QGuiApplication::setPalette(saved);
+    EXPECT_GE(best, 4.5);
 }
 
 } // namespace

@@ -189,7 +189,7 @@ TEST_F(K350WndTest, TheStatusLineSaysWhetherACollectorIsPresent) {
     QLabel* status = wnd->GetStatusLine();
     ASSERT_NE(status, nullptr);
     EXPECT_TRUE(status->isVisible());
-    EXPECT_EQ(status->text(), QStringLiteral("K350 Corrin M..not found on USB"));
+    EXPECT_EQ(status->text(), QStringLiteral("K350 Corrin M: not found on USB"));
     EXPECT_FALSE(wnd->FindToolbarAction(ID_INSTR_SEND)->isEnabled());
     // Inside the window, below the project list.
     EXPECT_GE(status->geometry().top(), wnd->GetProjectsWnd()->geometry().bottom());
@@ -200,12 +200,12 @@ TEST_F(K350WndTest, TheStatusLineSaysWhetherACollectorIsPresent) {
     sim = std::make_unique<k350test::SimK350>(pty, "K350-III");
     socket.Write(platform::FormatUsbDeviceEvent("add", "/devices/usb1/1-1/1-1:1.0", "usb", "usb_interface",
                                                 "403/6001/600"));
-    EXPECT_EQ_WITHIN_MS(5000, status->text(), QStringLiteral("K350 Corrin M..found on USB"));
+    EXPECT_EQ_WITHIN_MS(5000, status->text(), QStringLiteral("K350 Corrin M: found on USB"));
     ASSERT_TRUE(K350().Connect());
     EXPECT_EQ_WITHIN_MS(5000, status->text(), QStringLiteral("K350 Corrin M: Connected"));
 
     sim.reset();
-    EXPECT_EQ_WITHIN_MS(20000, status->text(), QStringLiteral("K350 Corrin M..not found on USB"));
+    EXPECT_EQ_WITHIN_MS(20000, status->text(), QStringLiteral("K350 Corrin M: not found on USB"));
 }
 
 // The installation's English file gives the status texts as the window joins them: the model's
@@ -221,7 +221,7 @@ TEST_F(K350WndTest, TheEnglishFileKeepsTheStatusTextsApartFromTheName) {
     const QString shown = wnd->GetStatusLine()->text();
     for (auto& [target, text] : kept)
         *target = text;
-    EXPECT_EQ(shown, QStringLiteral("K350 Corrin M..not found on USB"));
+    EXPECT_EQ(shown, QStringLiteral("K350 Corrin M: not found on USB"));
 }
 
 // Import through the window's button: a file that is no route package says so.

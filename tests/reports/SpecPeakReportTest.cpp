@@ -276,9 +276,9 @@ TEST_F(SpecPeakReportTest, LargestPeakInTheRange) {
     EXPECT_TRUE(below.rows.empty());
 }
 
-// A peak is a line higher than both its neighbours: a slope that the range cuts, a plateau or a
-// spectrum without a peak give none, and a peak at an edge of the range counts by its neighbours
-// outside it.
+// A peak is a line, or a run of equal lines, higher than both its neighbours: a slope that the
+// range cuts, a shoulder or a spectrum without a peak give none, a run stands at its middle
+// line, and a peak at an edge of the range counts by its neighbours outside it.
 TEST_F(SpecPeakReportTest, PeakIsALineHigherThanBothNeighbours) {
     const struct {
         const char* name;
@@ -290,8 +290,13 @@ TEST_F(SpecPeakReportTest, PeakIsALineHigherThanBothNeighbours) {
         {"a slope rising to the range's upper edge", {1, 4, 2, 3, 5, 9, 4}, 0, 40, true, 10, 4},
         {"a slope falling from the lower edge", {9, 8, 6, 3, 1, 2, 1}, 10, 60, true, 50, 2},
         {"only a slope in the range", {1, 2, 3, 5, 9, 4}, 5, 35, false, 0, 0},
-        {"a plateau", {1, 4, 4, 1, 2, 1}, 0, 60, true, 40, 2},
-        {"a plateau alone", {1, 4, 4, 4, 1}, 0, 60, false, 0, 0},
+        {"a tone between two lines", {1, 4, 4, 1, 2, 1}, 0, 60, true, 10, 4},
+        {"a plateau of three", {1, 4, 4, 4, 1}, 0, 60, true, 20, 4},
+        {"a plateau below a higher line", {1, 4, 4, 1, 6, 1}, 0, 60, true, 40, 6},
+        {"a shoulder", {1, 4, 4, 6, 1}, 0, 60, true, 30, 6},
+        {"a shoulder alone", {1, 4, 4, 6}, 0, 60, false, 0, 0},
+        {"a plateau up to the last line", {1, 3, 5, 5}, 0, 60, false, 0, 0},
+        {"a plateau whose middle lies outside the range", {1, 5, 5, 5, 1}, 0, 15, false, 0, 0},
         {"no peak at all", {5, 4, 3, 2, 1}, 0, 60, false, 0, 0},
         {"a flat spectrum", {2, 2, 2, 2}, 0, 60, false, 0, 0},
         {"the largest of two peaks", {0, 3, 1, 6, 2, 5, 5.5f}, 0, 60, true, 30, 6},
@@ -389,6 +394,39 @@ TEST_F(SpecPeakTableTest, HeadingIntervalHeaderAndRows) {
                            FormatReportValue(30, 0), FormatReportValue(2.5, 0), FormatReportValue(2.5, 0)}));
     EXPECT_EQ(rows[2].toArray()[7].toObject()["text"].toString(), FormatReportValue(4.5, 0));
     EXPECT_EQ(rows[2].toArray()[3].toObject()["text"].toString(), FormatReportValue(20, 0));
+}
+
+// Amplitudes below 1 keep the report's digits as significant digits, fixed decimals or not, so a
+// noise maximum does not read "0.0" beside a real peak; frequencies and larger amplitudes keep
+// the report's number form.
+TEST_F(SpecPeakTableTest, AmplitudesKeepTheDigitsThatTellThemApart) {
+    const int savedFixed = g_UserGlobalSettings.ReportPrec;
+    const int savedDigits = g_UserGlobalSettings.ValPrec;
+    const struct {
+        int fixedDecimals, digits;
+        double amplitude;
+        const char* text;
+    } cases[] = {
+        {0, 3, 4.33, "4.33"},       {0, 3, 0.000437, "0.000437"},
+        {0, 3, 0.0012, "0.0012"},   {0, 3, 0.25, "0.25"},
+        {0, 3, 0, "0.0"},           {1, 3, 4.33, "4.3"},
+        {1, 3, 0.000437, "0.0004"}, {2, 3, 0.0012, "0.0012"},
+        {2, 3, 0.5, "0.50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        g_UserGlobalSettings.ReportPrec = c.fixedDecimals;
+        g_UserGlobalSettings.ValPrec = c.digits;
+        SpecPeakTable table = Table();
+        table.rows.push_back({Moment(1), {{c.amplitude, 10}, {c.amplitude, 20}, {c.amplitude, 30}}});
+        const QJsonArray cells = Write(table)["tables"][0]["rows"][1].toArray();
+        ASSERT_EQ(cells.size(), 8);
+        for (int i : {2, 4, 6, 7})
+            EXPECT_EQ(cells[i].toObject()["text"].toString(), QString::fromLatin1(c.text)) << i;
+        EXPECT_EQ(cells[1].toObject()["text"].toString(), FormatReportValue(10, 0));
+    }
+    g_UserGlobalSettings.ReportPrec = savedFixed;
+    g_UserGlobalSettings.ValPrec = savedDigits;
 }
 
 TEST_F(SpecPeakTableTest, StoredTextsShowLiterally) {
