@@ -146,9 +146,13 @@ CDBChild::PageSaveResult CDBChild::SavePageSet(uint32_t id, bool openOnStart) {
         if (answer == platform::ui::IDCANCEL)
             return PageSaveResult::kCancelled;
         if (answer == platform::ui::IDYES) {
+            // The new set keeps the replaced one's place among the pages opened at the start.
+            const bool storedOpensOnStart = stored && stored->bOpenOnStart;
             // Nothing is replaced when the old set cannot go.
             if (!m_pDb->RemoveTabTemplate(stored))
                 return PageSaveResult::kFailed;
+            if (storedOpensOnStart)
+                pageSet->bOpenOnStart = 1;
             break;
         }
         if (!PromptForText(this, title, name, limit))

@@ -13,8 +13,10 @@
 #include "core/texts/StrTreeAdvisorDlg.h"
 #include "core/texts/StrTreeDlg.h"
 #include "dialogs/tree/TreeDlg.h"
+#include "dialogs/tree/TreeISOSettingsDlg.h"
 #include "model/cells/BandQueries.h"
 #include "model/tree/Branch.h"
+#include "model/tree/TreeXml.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -141,6 +143,15 @@ bool CTreeAdvisor::MachineChecked() const {
     return m_pHost && m_pHost->IsMachineChecked();
 }
 
+bool CTreeAdvisor::IsoSelection(int32_t& group, int32_t& foundation) const {
+    const CTreeISOSettingsDlg* iso = m_pHost ? m_pHost->GetIsoPage() : nullptr;
+    if (!iso)
+        return false;
+    group = iso->GetSelectedGroup();
+    foundation = iso->GetSelectedFoundation();
+    return true;
+}
+
 bool CTreeAdvisor::AllInsideMachine() const {
     // A machine is not its own ancestor: the test starts at the parent.
     for (const CBranch* item : m_Items) {
@@ -186,6 +197,8 @@ bool CTreeAdvisor::OnInitDialog() {
             }
         }
     }
+    if (m_VelType != VEL_ISO || !IsoSelection(m_StoredIsoGroup, m_StoredIsoFoundation))
+        m_VelPairStored = false;
     BuildGrid();
     m_pGrid->SetRedraw(true);
     return false;
@@ -235,6 +248,11 @@ void CTreeAdvisor::ReadLimits() {
         };
         merge(VEL_NOT_READ, VEL_VARIOUS, m_VelType, m_VelWarning, m_VelDanger, velType, velWarning,
               velDanger);
+        // A pair stored with the ISO type (the getter gives the computed one as ISO too) is
+        // what the advisor uses; the page keeps it rather than the computed pair.
+        const XmlTreeParams* params = item->GetParams();
+        if (params && params->AdvVelLims == VEL_ISO && velType == VEL_ISO)
+            m_VelPairStored = true;
         merge(ACC_NOT_READ, ACC_VARIOUS, m_AccType, m_AccWarning, m_AccDanger, accType, accWarning,
               accDanger);
     }
@@ -268,6 +286,13 @@ void CTreeAdvisor::BuildGrid() {
     if (m_VelType == VEL_UNDEFINED) {
         m_VelWarning = m_VelDanger = kAdvisorUndefined;
     } else if (m_VelType == VEL_ISO && iso) {
+        // Another group or foundation on the ISO page gives its computed pair from then on.
+        int32_t group = 0, foundation = 0;
+        if (m_VelPairStored && (!IsoSelection(group, foundation) || group != m_StoredIsoGroup ||
+                                foundation != m_StoredIsoFoundation))
+            m_VelPairStored = false;
+    }
+    if (m_VelType == VEL_ISO && iso && !m_VelPairStored) {
         m_VelWarning = ToDisplay(isoWarning, k220::UnitMmPerS, m_VelUnit);
         m_VelDanger = ToDisplay(isoDanger, k220::UnitMmPerS, m_VelUnit);
     }
@@ -332,7 +357,11 @@ void CTreeAdvisor::OnCallback(void* sender, int32_t code) {
             danger = ToDisplay(2.0, stored, display);
     };
     if (name == QLatin1String("PROPTYPEVEL")) {
+        const int32_t before = m_VelType;
         m_VelType = static_cast<CComboTextDataProperty*>(item)->m_value;
+        // ISO chosen from another type is the computed pair.
+        if (m_VelType != before)
+            m_VelPairStored = false;
         if (m_VelType == VEL_USER)
             defaults(m_VelWarning, m_VelDanger, k220::UnitMmPerS, m_VelUnit);
         BuildGrid(); // the item is gone from here on

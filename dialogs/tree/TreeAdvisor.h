@@ -85,6 +85,8 @@ private:
     void ReadLimits();
     void BuildGrid();
     bool MachineChecked() const;
+    // The ISO page's group and foundation; false without the page.
+    bool IsoSelection(int32_t& group, int32_t& foundation) const;
 
     CTreeDlg* m_pHost;                            // not owned
     std::vector<CBranch*> m_Items;                // not owned
@@ -93,6 +95,11 @@ private:
     int32_t m_VelType = VEL_NOT_READ;
     double m_VelWarning = 1.0;
     double m_VelDanger = 2.0;
+    // The held ISO pair is the one the items store, not the computed one: it stays while the
+    // ISO page shows the group and foundation it was read with and the type is not chosen anew.
+    bool m_VelPairStored = false;
+    int32_t m_StoredIsoGroup = 0;
+    int32_t m_StoredIsoFoundation = 0;
     k220::PhysicalUnit m_AccUnit;
     int32_t m_AccType = ACC_NOT_READ;
     double m_AccWarning = 1.0;

@@ -18,8 +18,8 @@ namespace {
 const QString kSentence = QStringLiteral("Bearing noise on the pump side since Monday.");
 
 // The RTF of a text box holding the sentence, as the box stores it.
-QString SentenceRtf() {
-    return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 %1\\par}").arg(kSentence);
+QString SentenceRtf(const QString& sentence = kSentence) {
+    return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 %1\\par}").arg(sentence);
 }
 
 // The page of the title in the window's tab control, or null.
@@ -305,6 +305,51 @@ TEST_F(UnsavedPageCloseTest, SavingAgainOverItsStoredSet) {
     ASSERT_EQ(stored.Tabs[0]->Items.GetCount(), 1);
     EXPECT_TRUE(stored.Tabs[0]->Items[0]->text.contains(kSentence));
     EXPECT_FALSE(m_child->HasUnsavedChanges(page));
+}
+
+// A page kept for the next start, changed there and saved over its set with Report > Save
+// (Overwrite: Yes): the set still opens at the start after that, with the change on it.
+TEST_F(UnsavedPageCloseTest, OverwritingAPageKeptForTheNextStartKeepsItOpeningThere) {
+    const QString title = MakeReportPage();
+    modaltest::BoxAnswerer* seen = nullptr;
+    ASSERT_TRUE(CloseFrame(QMessageBox::Yes, seen));
+    m_answers.reset();
+    StartAgain();
+    CTab* page = PageTitled(m_nextChild, title);
+    ASSERT_NE(page, nullptr);
+    CTabText* box = TextBoxOf(page);
+    ASSERT_NE(box, nullptr);
+    const QString changed = QStringLiteral("Noise gone after the regreasing.");
+    box->SetText(SentenceRtf(changed));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_nextChild->HasUnsavedChanges(page));
+    m_nextChild->GetGraphTabCtrl()->ActivatePage(page);
+    {
+        modaltest::BoxAnswerer yes(QMessageBox::Yes);
+        ASSERT_TRUE(m_next->GetRouter().Dispatch(33392));
+        EXPECT_EQ(yes.Texts(), QStringList{QStringLiteral("Overwrite Page '%1'?").arg(title)});
+    }
+    EXPECT_FALSE(m_nextChild->HasUnsavedChanges(page));
+    // Closed with nothing left to ask, then the start after that.
+    {
+        modaltest::BoxAnswerer none(QMessageBox::Cancel);
+        ASSERT_TRUE(m_next->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(none.boxes.empty()) << none.Texts().join('|').toStdString();
+    }
+    m_nextChild = nullptr;
+    m_next.reset();
+    m_nextDb.reset();
+    StartAgain();
+    ASSERT_EQ(m_nextDb->GetTabTemplates().size(), 1u);
+    EXPECT_EQ(m_nextDb->GetTabTemplates().front()->bOpenOnStart, 1);
+    CTab* again = PageTitled(m_nextChild, title);
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(TextBoxOf(again), nullptr);
+    EXPECT_TRUE(TextBoxOf(again)->GetText().contains(changed));
+    m_nextChild->GetGraphTabCtrl()->ActivatePage(again);
+    QCoreApplication::processEvents();
+    treetest::SaveArtefact(m_next.get(), QStringLiteral("unsaved-page-overwrite-next-start"));
 }
 
 // Neither a summary page nor the preview is the user's: the frame closes without a question.

@@ -171,12 +171,22 @@ TEST(DvPlantRecords, TheSamplePlantsRecordsAndVectors) {
             const QPoint at = w->mapTo(tab, dvtest::PolarPixelOf(*w, xy[0], xy[1]));
             EXPECT_TRUE(dvtest::ColourNear(picture, at.x(), at.y(), kMarker)) << at.x() << "," << at.y();
         }
-        // Each polar square's disc in the plot background.
+        // Each polar square's disc in the plot background: most of it, whatever curve and texts
+        // cross it (the centre line's path fills much of its own).
         for (DVGraphPolar* w : std::initializer_list<DVGraphPolar*>{orbit, line, order, aps}) {
             const RECT& s = w->GetLastSquare();
-            const QPoint inDisc = w->mapTo(tab, QPoint((s.left + s.right) / 2 + (s.right - s.left) / 5,
-                                                       (s.top + s.bottom) / 2 + (s.bottom - s.top) / 5));
-            EXPECT_EQ(picture.pixel(inDisc), kPlotFill) << inDisc.x() << "," << inDisc.y();
+            const QPoint centre((s.left + s.right) / 2, (s.top + s.bottom) / 2);
+            const int radius = (s.right - s.left) * 2 / 5;
+            int inDisc = 0, filled = 0;
+            for (int dy = -radius; dy <= radius; ++dy)
+                for (int dx = -radius; dx <= radius; ++dx) {
+                    if (dx * dx + dy * dy > radius * radius)
+                        continue;
+                    ++inDisc;
+                    filled += picture.pixel(w->mapTo(tab, centre + QPoint(dx, dy))) == kPlotFill ? 1 : 0;
+                }
+            EXPECT_GT(filled, inDisc * 3 / 4)
+                << w->mapTo(tab, centre).x() << "," << w->mapTo(tab, centre).y();
         }
     }
     SetLayoutPageFactory({});

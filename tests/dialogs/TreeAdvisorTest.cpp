@@ -168,8 +168,8 @@ TEST_F(TreeAdvisorTest, InchesPerSecondAreShownAndMillimetresWritten) {
     EXPECT_EQ(label, QStringLiteral("Velocity Warning ") + UnitToText(k220::UnitIps));
     Reopen();
     EXPECT_NEAR(P("Fan").AdvVel_W, 4.5, 1e-9);
-    // The ISO pair in ips too: 2.3 mm/s.
-    SetVel("Fan", 2, 0, 0);
+    // The computed ISO pair in ips too: 2.3 mm/s.
+    SetVel("Fan", 3, 0, 0);
     Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
         isoWarning = Shown(AdvisorGrid(dlg), "VEL_W");
         PressCancel(dlg);
@@ -300,7 +300,7 @@ TEST_F(TreeAdvisorTest, NewBranchesGetInheritedBelowAMachineAndDefaultsElsewhere
 
 TEST_F(TreeAdvisorTest, TheIsoPagesGroupChangesTheShownPairAtOnce) {
     SetIso("Fan", 3, 3);
-    SetVel("Fan", 2, 0, 0);
+    SetVel("Fan", 3, 0, 0);
     QString first, second, none;
     Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
         first = Shown(AdvisorGrid(dlg), "VEL_W");
@@ -319,32 +319,43 @@ TEST_F(TreeAdvisorTest, TheIsoPagesGroupChangesTheShownPairAtOnce) {
 // A machine that takes its limits from its ISO group (the type a new machine has, 3): the page
 // shows the pair the advisor uses, which is where the machine-group limits of an overall velocity
 // put the reports' warning and danger levels, and OK without a change leaves what the advisor
-// reads as it was, also in the reopened file.
+// reads as it was, also in the reopened file. A machine that stores its pair with the ISO type
+// (2, as earlier builds wrote the B/C and C/D boundaries) is judged at that stored pair: the page
+// shows it, not the computed one, and OK keeps it and the type.
 TEST_F(TreeAdvisorTest, TheIsoPairIsTheAdvisorsAndOkWithoutAChangeKeepsIt) {
     struct Case {
         int32_t group, foundation;
+        int32_t storedMode;
+        double storedWarning, storedDanger;
         const char *warning, *danger;
     };
-    for (const Case& c : {Case{3, 3, "2.3", "7.1"}, Case{4, 4, "2.3", "7.1"}, Case{6, 3, "1.4", "4.5"}}) {
-        SCOPED_TRACE(testing::Message() << c.group << "/" << c.foundation);
+    for (const Case& c : {Case{3, 3, 3, 0, 0, "2.3", "7.1"}, Case{4, 4, 3, 0, 0, "2.3", "7.1"},
+                          Case{6, 3, 3, 0, 0, "1.4", "4.5"}, Case{3, 3, 2, 4.5, 7.1, "4.5", "7.1"},
+                          Case{6, 3, 2, 2.8, 4.5, "2.8", "4.5"}}) {
+        SCOPED_TRACE(testing::Message() << c.group << "/" << c.foundation << " stored as " << c.storedMode);
         SetIso("Fan", c.group, c.foundation);
-        SetVel("Fan", 3, 0, 0);
+        SetVel("Fan", c.storedMode, c.storedWarning, c.storedDanger);
         int32_t mode = 0;
         double warning = 0, danger = 0;
         ASSERT_TRUE(B("Fan")->GetAdvVelLimits(mode, warning, danger));
         ASSERT_EQ(mode, 2);
-        // The reports' levels of an overall velocity below the machine: the second (warning)
-        // begins at the advisor's warning, the last (danger) at its danger.
-        CDataCellWideband overall(m_Db.get(), B("P1"));
-        overall.SetUnit(k220::UnitMmPerS);
-        LimitThresholdSet set;
-        ASSERT_TRUE(overall.GetMachineGroupLimits(set));
-        const std::vector<SeverityRec> levels = m_Db->GetSeverityLevels();
-        ASSERT_EQ(set.levelIds.size(), 4u);
-        EXPECT_EQ(set.levelIds[1], levels[1].Id);
-        EXPECT_DOUBLE_EQ(set.thresholds.front(), warning);
-        EXPECT_EQ(set.levelIds.back(), levels.back().Id);
-        EXPECT_DOUBLE_EQ(set.thresholds.back(), danger);
+        if (c.storedMode == 2) {
+            ASSERT_DOUBLE_EQ(warning, c.storedWarning);
+            ASSERT_DOUBLE_EQ(danger, c.storedDanger);
+        } else {
+            // The reports' levels of an overall velocity below the machine: the second (warning)
+            // begins at the advisor's warning, the last (danger) at its danger.
+            CDataCellWideband overall(m_Db.get(), B("P1"));
+            overall.SetUnit(k220::UnitMmPerS);
+            LimitThresholdSet set;
+            ASSERT_TRUE(overall.GetMachineGroupLimits(set));
+            const std::vector<SeverityRec> levels = m_Db->GetSeverityLevels();
+            ASSERT_EQ(set.levelIds.size(), 4u);
+            EXPECT_EQ(set.levelIds[1], levels[1].Id);
+            EXPECT_DOUBLE_EQ(set.thresholds.front(), warning);
+            EXPECT_EQ(set.levelIds.back(), levels.back().Id);
+            EXPECT_DOUBLE_EQ(set.thresholds.back(), danger);
+        }
 
         QString type, shownWarning, shownDanger;
         Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
@@ -353,7 +364,10 @@ TEST_F(TreeAdvisorTest, TheIsoPairIsTheAdvisorsAndOkWithoutAChangeKeepsIt) {
             shownWarning = Shown(grid, "VEL_W");
             shownDanger = Shown(grid, "VEL_D");
             if (c.group == 3)
-                SavePicture(&dlg, QStringLiteral("tree-advisor-iso"), true);
+                SavePicture(&dlg,
+                            c.storedMode == 2 ? QStringLiteral("tree-advisor-iso-stored")
+                                              : QStringLiteral("tree-advisor-iso"),
+                            true);
             PressOk(dlg);
         });
         EXPECT_EQ(type, QStringLiteral("ISO 20816"));
@@ -370,6 +384,44 @@ TEST_F(TreeAdvisorTest, TheIsoPairIsTheAdvisorsAndOkWithoutAChangeKeepsIt) {
         }
         EXPECT_DOUBLE_EQ(P("Fan").AdvVel_W, warning);
         EXPECT_DOUBLE_EQ(P("Fan").AdvVel_D, danger);
+        if (c.storedMode == 2)
+            EXPECT_EQ(P("Fan").AdvVelLims, 2);
+    }
+}
+
+// A stored ISO pair gives way to the computed one when the user chooses the ISO type on the page
+// (from another type) or another group on the ISO page; OK then stores the computed pair.
+TEST_F(TreeAdvisorTest, ChoosingTheIsoComputationReplacesAStoredPair) {
+    struct Case {
+        const char* how;
+        const char *warning, *danger;
+    };
+    for (const Case& c : {Case{"type", "2.3", "7.1"}, Case{"group", "1.4", "4.5"}}) {
+        SCOPED_TRACE(c.how);
+        SetIso("Fan", 3, 3);
+        SetVel("Fan", 2, 4.5, 7.1);
+        QString warning, danger;
+        Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
+            CPropertyGridMultiColCtrl* grid = AdvisorGrid(dlg);
+            if (QString::fromLatin1(c.how) == QStringLiteral("type")) {
+                ASSERT_TRUE(sensortest::Choose(grid, "PROPTYPEVEL", QStringLiteral("User")));
+                ASSERT_TRUE(sensortest::Choose(dlg.GetAdvisorPage()->GetGrid(), "PROPTYPEVEL",
+                                               QStringLiteral("ISO 20816")));
+            } else {
+                ShowTab(dlg, QStringLiteral("ISO 20816"));
+                ASSERT_TRUE(Pick(dlg.GetIsoPage()->GetGroupList(), QStringLiteral("Group 2")));
+                ShowTab(dlg, QStringLiteral("Advisor"));
+            }
+            warning = Shown(dlg.GetAdvisorPage()->GetGrid(), "VEL_W");
+            danger = Shown(dlg.GetAdvisorPage()->GetGrid(), "VEL_D");
+            PressOk(dlg);
+        });
+        EXPECT_EQ(warning, QLatin1String(c.warning));
+        EXPECT_EQ(danger, QLatin1String(c.danger));
+        Reopen();
+        EXPECT_EQ(P("Fan").AdvVelLims, 2);
+        EXPECT_EQ(FormatValueText(P("Fan").AdvVel_W, 3), QLatin1String(c.warning));
+        EXPECT_EQ(FormatValueText(P("Fan").AdvVel_D, 3), QLatin1String(c.danger));
     }
 }
 

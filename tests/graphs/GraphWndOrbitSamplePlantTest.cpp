@@ -37,15 +37,8 @@ TEST_F(SamplePlantOrbitWndTest, TheJournalOrbitIsDrawnAboutTheCentreOfItsSignals
     auto* cell =
         dynamic_cast<CDataCellOrbit*>(Item({"Air handling", "Compressor C1", "Journal DE", "Orbit"}));
     ASSERT_NE(cell, nullptr);
-    auto* params = new GraphParams;
-    params->AddCell(cell->GetId(), cell->GetName(), cell->GetDataType());
-    params->ActiveCell = cell->GetId();
-    GraphView* v = params->ViewParams;
-    v->ViewType = 4;
-    v->ViewOffset = 2; // the DC part shown, as a first start has it
-    v->ViewUnit = k220::UnitMicrometre;
-    v->Grid = 4;
-    v->DisplayUserLabel = 0;
+    GraphParams* params = sampleplant_test::OneCellParams(*cell, 4, k220::UnitMicrometre);
+    params->ViewParams->ViewOffset = 2; // the DC part shown, as a first start has it
     RecordingOrbitWnd* w = ShowWindow(params, m_Db.get(), QRect(10, 10, 640, 520));
     ASSERT_NE(w->orbitPainter, nullptr);
     ASSERT_NE(w->orbitProvider, nullptr);
@@ -69,20 +62,8 @@ TEST_F(SamplePlantOrbitWndTest, TheJournalOrbitIsDrawnAboutTheCentreOfItsSignals
 
     // In the picture: the middle of the drawn curve's ink lies at the signals' centre, within the
     // little the curve's second harmonic moves it (2 µm).
-    const QImage picture = w->orbitPainter->grab().toImage();
-    graphwnd_test::SaveArtefact(picture, QStringLiteral("graphs-orbit-sample-plant-c1.png"));
-    const QRect plot = w->orbitPainter->GetArea().GetGraphRect();
-    const QColor signal = platform::ui::ColorFromRef(painter_test::kSignal);
-    QRect ink;
-    for (int y = plot.top(); y <= plot.bottom(); ++y)
-        for (int x = plot.left(); x <= plot.right(); ++x)
-            if (QColor(picture.pixel(x, y)).rgb() == signal.rgb())
-                ink |= QRect(x, y, 1, 1);
-    ASSERT_FALSE(ink.isEmpty());
-    const QPoint centre = painter_test::PixelOf(*w->orbitPainter, centreX, centreY);
-    const QPoint twoMicrons = painter_test::PixelOf(*w->orbitPainter, centreX + 2, centreY - 2) - centre;
-    EXPECT_LE(std::abs(ink.center().x() - centre.x()), std::abs(twoMicrons.x()) + 1);
-    EXPECT_LE(std::abs(ink.center().y() - centre.y()), std::abs(twoMicrons.y()) + 1);
+    sampleplant_test::SignalInkAbout(*w->orbitPainter, QStringLiteral("graphs-orbit-sample-plant-c1.png"),
+                                     centreX, centreY, 2);
 }
 
 } // namespace

@@ -4,14 +4,19 @@
 // found by their paths of names. A source that includes this needs ORVEX_INSTALL_ROOT.
 #include "controls/GraphStyleSet.h"
 #include "database/sqlite/DB_SQLite.h"
+#include "model/cells/DataCell.h"
+#include "model/cells/GraphParams.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
 #include "tests/graphs/GraphDataFixture.h"
+#include "tests/graphs/GraphWndTestSupport.h"
+#include "tests/graphs/PainterTestSupport.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 
@@ -55,6 +60,37 @@ protected:
     std::unique_ptr<DB_SQLite> m_Db;
     CGraphStyleSet m_SavedStyle;
 };
+
+// Graph parameters over the one cell, active, in the view and unit, with the grid and without
+// user labels; the window they are handed to owns them.
+inline GraphParams* OneCellParams(const CDataCell& cell, int32_t viewType, const k220::PhysicalUnit& unit) {
+    auto* params = new GraphParams;
+    params->AddCell(cell.GetId(), cell.GetName(), cell.GetDataType());
+    params->ActiveCell = cell.GetId();
+    GraphView* v = params->ViewParams;
+    v->ViewType = viewType;
+    v->ViewUnit = unit;
+    v->Grid = 4;
+    v->DisplayUserLabel = 0;
+    return params;
+}
+
+// The painter's picture, saved as the artefact, and the box of the signal colour's ink in its
+// plot; the box's middle is checked to lie at the pixel of (x, y) within the margin (in the
+// painter's units), the little the curve's own shape moves it.
+template <class Painter>
+QRect SignalInkAbout(Painter& painter, const QString& artefact, double x, double y, double margin) {
+    const QImage picture = painter.grab().toImage();
+    graphwnd_test::SaveArtefact(picture, artefact);
+    const QRect ink = painter_test::ColorBox(picture, painter.GetArea().GetGraphRect(),
+                                             platform::ui::ColorFromRef(painter_test::kSignal), 0);
+    EXPECT_FALSE(ink.isEmpty());
+    const QPoint centre = painter_test::PixelOf(painter, x, y);
+    const QPoint step = painter_test::PixelOf(painter, x + margin, y - margin) - centre;
+    EXPECT_LE(std::abs(ink.center().x() - centre.x()), std::abs(step.x()) + 1);
+    EXPECT_LE(std::abs(ink.center().y() - centre.y()), std::abs(step.y()) + 1);
+    return ink;
+}
 
 // The same with the program's settings of a first start (which record a window opens on, the
 // waterfalls' angle and overlap), put back afterwards.

@@ -88,7 +88,8 @@ TEST_F(ZemoSamplePlant, TheWeeklyPumpRouteReadsBackAsThePumpsTree) {
         if (record["type"].asString() != "iso10816")
             continue;
         ++isoRecords;
-        EXPECT_EQ(record["mach_grp"].asInt(), 2);
+        // The pumps' group, Group 3: pumps with a separate driver.
+        EXPECT_EQ(record["mach_grp"].asInt(), 3);
         EXPECT_EQ(record["mach_fnd"].asString(), "rigid");
         EXPECT_FALSE(record["lim_vals"].empty());
     }

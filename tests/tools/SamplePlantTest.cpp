@@ -6,6 +6,7 @@
 #include "core/ProgramTime.h"
 #include "core/SignalFunctions.h"
 #include "database/sqlite/DB_SQLite.h"
+#include "model/alarms/LimitThresholds.h"
 #include "model/alarms/SubtreeEvaluation.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
@@ -798,6 +799,113 @@ TEST_F(SamplePlantTest, CentreLineUserIdsTriaxialSpectraAndBalancingAreInTheFile
     ASSERT_EQ(job.Load(stream), 0);
     EXPECT_EQ(job.PlaneCount(), 1);
     EXPECT_EQ(job.GroupCount(), 3);
+}
+
+// The constant-current (ICP) supply is on only for the sensors that take it: the accelerometers
+// and the piezoelectric velocity sensor; the proximity probes have their drivers and the
+// tachometers their own supply. So in the library and on every point that mounts them.
+TEST_F(SamplePlantTest, OnlyTheSensorsThatTakeItHaveIcpSupply) {
+    EXPECT_EQ(Sqlite3(kBuilt, QStringLiteral("SELECT Name, Powering FROM Tbl_Sensors ORDER BY Name;"))
+                  .toStdString(),
+              "Accelerometer 100 mV/g|1\n"
+              "Proximity probe X 7.87 V/mm|0\n"
+              "Proximity probe Y 7.87 V/mm|0\n"
+              "Tachometer 1 pulse/rev|0\n"
+              "Velocity sensor 4 mV/(mm/s)|1");
+    EXPECT_EQ(
+        Sqlite3(kBuilt, QStringLiteral("SELECT l.Name, s.Powering, COUNT(*) FROM Tbl_Tree_Sensors s JOIN "
+                                       "Tbl_Sensors l ON l.Id = s.SensorId GROUP BY l.Name, s.Powering "
+                                       "ORDER BY l.Name;"))
+            .toStdString(),
+        "Accelerometer 100 mV/g|1|28\n"
+        "Proximity probe X 7.87 V/mm|0|1\n"
+        "Proximity probe Y 7.87 V/mm|0|1\n"
+        "Tachometer 1 pulse/rev|0|3\n"
+        "Velocity sensor 4 mV/(mm/s)|1|1");
+    // As the tree model reads them for the sensor page and the collectors.
+    auto* journal = dynamic_cast<CBranch*>(Item({"Air handling", "Compressor C1", "Journal DE"}));
+    auto* tacho = dynamic_cast<CBranch*>(Item({"Pump station", "Pump P1", "Tacho"}));
+    auto* motor = dynamic_cast<CBranch*>(Item({"Pump station", "Pump P1", "Motor DE H"}));
+    ASSERT_TRUE(journal && tacho && motor);
+    const struct {
+        CBranch* point;
+        int32_t position;
+        int32_t powering;
+    } cases[] = {{journal, 2, 0}, {journal, 3, 0}, {tacho, 1, 0}, {motor, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.point->GetName().toStdString() + " " + std::to_string(c.position));
+        ChannelSensorRec sensor;
+        ASSERT_TRUE(c.point->GetChannelSensor(c.position, sensor));
+        EXPECT_EQ(sensor.Sensor.Powering, c.powering);
+    }
+}
+
+// The 55 kW centrifugal pumps, each driven by a motor of its own, stand in the ISO page's group of
+// pumps with a separate driver above 15 kW (Group 3, rigid: 2.3, 4.5 and 7.1 mm/s): the limits of
+// their overall velocities and the advisor's pair are that group's, and their readings stay in
+// zone A, as the README's findings have it.
+TEST_F(SamplePlantTest, ThePumpsStandInTheGroupOfPumpsWithASeparateDriver) {
+    for (const char* pump : {"Pump P1", "Pump P2"}) {
+        SCOPED_TRACE(pump);
+        auto* machine = dynamic_cast<CBranch*>(Item({"Pump station", pump}));
+        ASSERT_NE(machine, nullptr);
+        EXPECT_EQ(machine->GetParams()->IsoGroup, 5);
+        EXPECT_EQ(machine->GetParams()->IsoFoundation, 3);
+        int32_t mode = 0;
+        double warning = 0, danger = 0;
+        ASSERT_TRUE(machine->GetAdvVelLimits(mode, warning, danger));
+        EXPECT_DOUBLE_EQ(warning, 2.3);
+        EXPECT_DOUBLE_EQ(danger, 7.1);
+        int overalls = 0;
+        for (CDataCell* cell : AllCells()) {
+            auto* point = dynamic_cast<CBranch*>(cell->GetParent());
+            if (!point || point->GetParentBranch() != machine ||
+                cell->GetName() != QLatin1String("Overall velocity"))
+                continue;
+            SCOPED_TRACE(point->GetName().toStdString());
+            LimitThresholdSet set;
+            ASSERT_TRUE(cell->GetMachineGroupLimits(set));
+            EXPECT_EQ(set.thresholds, (std::vector<double>{2.3, 4.5, 7.1}));
+            std::vector<MeasValue> values;
+            ASSERT_TRUE(s_db->ReadAllStatValues(cell, values));
+            for (const MeasValue& v : values) {
+                double value = 0;
+                GetMeasValueComponent(v, 0, value);
+                EXPECT_EQ(Rank(v.severity), 1) << value;
+            }
+            ++overalls;
+        }
+        EXPECT_EQ(overalls, 8);
+    }
+}
+
+// The centre line holds what its two proximity probes give: their gaps, positive and within the
+// probes' linear range (2 to 18 V at 7.87 V/mm), with the gaps at rest before the first start as
+// the cell's gap reference; running, the journal moves less than its bearing's clearance from
+// there.
+TEST_F(SamplePlantTest, TheCentreLineHoldsTheProbesGapsAboutTheirGapsAtRest) {
+    auto* centre = CellAt({"Air handling", "Compressor C1", "Journal DE", "Shaft centre line"});
+    ASSERT_NE(centre, nullptr);
+    ASSERT_NE(centre->GetParams(), nullptr);
+    const double restA = centre->GetParams()->GapA;
+    const double restB = centre->GetParams()->GapB;
+    const auto inRange = [](double gap) { return gap > 2000 / 7.87 && gap < 18000 / 7.87; };
+    EXPECT_TRUE(inRange(restA)) << restA;
+    EXPECT_TRUE(inRange(restB)) << restB;
+    std::vector<MeasValue> values;
+    ASSERT_TRUE(s_db->ReadAllStatValues(centre, values));
+    ASSERT_EQ(values.size(), 52u);
+    EXPECT_GT(centre->GetParams()->GapDt, FileTimeToMs(values.front().time) - kDayMs);
+    EXPECT_LT(centre->GetParams()->GapDt, FileTimeToMs(values.front().time));
+    for (const MeasValue& v : values) {
+        double a = 0, b = 0;
+        ASSERT_TRUE(GetMeasValueComponent(v, 0, a) && GetMeasValueComponent(v, 1, b));
+        SCOPED_TRACE(testing::Message() << a << " / " << b);
+        EXPECT_TRUE(inRange(a));
+        EXPECT_TRUE(inRange(b));
+        EXPECT_LT(std::abs(a - restA), 180);
+        EXPECT_LT(std::abs(b - restB), 180);
+    }
 }
 
 // The bearing points carry acceleration spectra up to 10 kHz for the bearing analysis: a quiet

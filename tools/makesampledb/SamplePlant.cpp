@@ -98,6 +98,28 @@ constexpr BearingOrders kGearBearing{"Gearbox input bearing", 4.12, 6.88, 2.71, 
 constexpr const BearingOrders* kPlantBearings[] = {&kMotorBearing, &kPumpBearing, &kFanBearing,
                                                    &kGearBearing};
 
+// The ISO page's machine groups by their codes: Group 1 is 3, Group 3 (pumps with a separate
+// driver above 15 kW) is 5; the foundations rigid 3, flexible 4.
+constexpr int32_t kIsoGroupPumpsSeparateDriver = 5;
+constexpr int32_t kFoundationRigid = 3;
+
+// The journal's two probes, at their angles from the top towards the right, with their gaps at
+// rest (-10 V and -9.8 V at 7.87 V/mm), and where the running journal lies from its place at
+// rest: lifted off the bottom of a 180 µm clearance and carried to the side.
+constexpr double kProbeAngleA = 45;
+constexpr double kProbeAngleB = 135;
+constexpr double kRestGapAUm = 1270;
+constexpr double kRestGapBUm = 1245;
+constexpr double kJournalSideUm = 30;
+constexpr double kJournalLiftUm = 68;
+
+// A probe's gap when the journal has moved by (x, y) from its place at rest: less by the move
+// towards the probe.
+double ProbeGap(double restGap, double angleDeg, double x, double y) {
+    const double a = angleDeg * kPi / 180;
+    return restGap - (x * std::sin(a) + y * std::cos(a));
+}
+
 // The direction a sensor placed H, V, A, X or Y measures in, as the point's sensor page sets it:
 // across the shaft for the first four but A, along it for A; nothing for a sensor without a
 // placing (the tachometers).
@@ -263,21 +285,24 @@ private:
 
 bool PlantWriter::MakeSensors() {
     const auto make = [this](SensorRec& s, const QString& name, double k, const k220::PhysicalUnit& unit,
-                             const char* direction) {
+                             const char* direction, bool icp) {
         s.Name = name;
         s.K = k;
         s.Unit = unit;
         s.Dimension = 0; // every one of them measures one axis
+        s.Powering = icp ? 1 : 0;
         s.JParams["direction"] = direction;
         if (!m_Db.StoreSensor(s))
             Fail(QStringLiteral("sensor ") + name);
     };
-    make(m_Accelerometer, QStringLiteral("Accelerometer 100 mV/g"), 100.0, k220::UnitG, "undef");
-    make(m_Velocity, QStringLiteral("Velocity sensor 4 mV/(mm/s)"), 4.0, k220::UnitMmPerS, "undef");
+    // The accelerometer and the piezoelectric velocity sensor take their constant-current supply
+    // from the analyser; the probes have their own drivers and the tachometer its own supply.
+    make(m_Accelerometer, QStringLiteral("Accelerometer 100 mV/g"), 100.0, k220::UnitG, "undef", true);
+    make(m_Velocity, QStringLiteral("Velocity sensor 4 mV/(mm/s)"), 4.0, k220::UnitMmPerS, "undef", true);
     // 7.87 V/mm is 7.87 mV/µm.
-    make(m_ProbeX, QStringLiteral("Proximity probe X 7.87 V/mm"), 7.87, k220::UnitMicrometre, "x");
-    make(m_ProbeY, QStringLiteral("Proximity probe Y 7.87 V/mm"), 7.87, k220::UnitMicrometre, "y");
-    make(m_Tacho, QStringLiteral("Tachometer 1 pulse/rev"), 1000.0, k220::UnitVolt, "undef");
+    make(m_ProbeX, QStringLiteral("Proximity probe X 7.87 V/mm"), 7.87, k220::UnitMicrometre, "x", false);
+    make(m_ProbeY, QStringLiteral("Proximity probe Y 7.87 V/mm"), 7.87, k220::UnitMicrometre, "y", false);
+    make(m_Tacho, QStringLiteral("Tachometer 1 pulse/rev"), 1000.0, k220::UnitVolt, "undef", false);
     return Ok();
 }
 
@@ -324,12 +349,12 @@ CBranch* PlantWriter::Point(CBranch* machine, const QString& name, const SensorR
     used[0].Pos = direction;
     SetPlacedDirection(used[0]);
     if (second) {
-        used[0].Angle = 45;
+        used[0].Angle = kProbeAngleA;
         used[1].Channel = 1;
         used[1].SensorId = second->Id;
         used[1].Sensor = *second;
         used[1].Pos = QStringLiteral("Y");
-        used[1].Angle = 135;
+        used[1].Angle = kProbeAngleB;
         SetPlacedDirection(used[1]);
     }
     if (!point->SetChannelSensors(block, false))
@@ -718,7 +743,8 @@ void PlantWriter::DensityCell(CBranch* point, const ValueModel& overall, int min
 CBranch* PlantWriter::PumpMachine(CBranch* site, const QString& name, bool faulty, int startMinute) {
     const double f = 1480.0 / 60.0;
     CBranch* machine =
-        Machine(site, name, faulty ? QStringLiteral("PS-102") : QStringLiteral("PS-101"), 1480, 55, 4, 3,
+        Machine(site, name, faulty ? QStringLiteral("PS-102") : QStringLiteral("PS-101"), 1480, 55,
+                kIsoGroupPumpsSeparateDriver, kFoundationRigid,
                 QStringLiteral("Motor 1,480 rpm, 50 Hz, driving a centrifugal pump with 6 vanes"));
     if (!machine)
         return nullptr;
@@ -1027,11 +1053,22 @@ void PlantWriter::CompressorMachine(CBranch* site, int startMinute) {
         SetMeasValueSecond(v, phase(week));
     });
     auto* centre = UnitCell<CDataCellCL>(journal, QStringLiteral("Shaft centre line"), k220::UnitMicrometre);
-    // The shaft's position in its bearing, x and y in µm, moving a little with the seasons.
+    // The probes' gaps in µm, as their DC voltages give them. At rest, before the first start, the
+    // journal lies on the bottom of its bearing; those gaps are the cell's gap reference, so the
+    // window draws the path from there. Running, the oil film lifts the journal and carries it to
+    // the side, a little more or less with the seasons.
     StoreReadings(centre, minute, f, 3, [](MeasValue& v, int week) {
-        SetMeasValueMain(v, -12 + 3 * std::sin(2 * kPi * week / kWeeks));
-        SetMeasValueSecond(v, 48 + 4 * std::cos(2 * kPi * week / kWeeks));
+        const double x = kJournalSideUm + 3 * std::sin(2 * kPi * week / kWeeks);
+        const double y = kJournalLiftUm + 4 * std::cos(2 * kPi * week / kWeeks);
+        SetMeasValueMain(v, ProbeGap(kRestGapAUm, kProbeAngleA, x, y));
+        SetMeasValueSecond(v, ProbeGap(kRestGapBUm, kProbeAngleB, x, y));
     });
+    if (centre && centre->GetParams()) {
+        centre->GetParams()->GapA = kRestGapAUm;
+        centre->GetParams()->GapB = kRestGapBUm;
+        centre->GetParams()->GapDt = ReadingTimeMs(0, minute) - 3600000.0;
+        Save(centre);
+    }
     auto* orbit = AddCell<CDataCellOrbit>(journal, QStringLiteral("Orbit"));
     if (orbit) {
         orbit->SetUnit(k220::UnitMicrometre);
