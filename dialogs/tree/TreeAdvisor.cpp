@@ -200,6 +200,9 @@ bool CTreeAdvisor::OnInitDialog() {
     if (m_VelType != VEL_ISO || !IsoSelection(m_StoredIsoGroup, m_StoredIsoFoundation))
         m_VelPairStored = false;
     BuildGrid();
+    m_bLimitsRead = anyStored;
+    m_ReadVel = {m_VelType, m_VelWarning, m_VelDanger};
+    m_ReadAcc = {m_AccType, m_AccWarning, m_AccDanger};
     m_pGrid->SetRedraw(true);
     return false;
 }
@@ -446,24 +449,33 @@ bool CTreeAdvisor::Apply() {
             ConvertUnitValue(out, display, unit);
         return true;
     };
+    const auto unchanged = [this](const ShownLimits& read, int32_t type, double warning, double danger) {
+        return m_bLimitsRead && read.type == type && read.warning == warning && read.danger == danger;
+    };
+    const bool keepAcc = unchanged(m_ReadAcc, m_AccType, m_AccWarning, m_AccDanger);
+    const bool keepVel = unchanged(m_ReadVel, m_VelType, m_VelWarning, m_VelDanger);
     double value = 0;
     for (CBranch* item : m_Items) {
         if (!item)
             continue;
         // 3, 4.
-        if (m_AccType >= ACC_UNDEFINED && m_AccType <= ACC_INHERITED)
-            item->SetAdvAccLimsMode(m_AccType);
-        if (stored(m_AccWarning, m_AccUnit, k220::UnitG, value))
-            item->SetAdvAcc_W(value);
-        if (stored(m_AccDanger, m_AccUnit, k220::UnitG, value))
-            item->SetAdvAcc_D(value);
+        if (!keepAcc) {
+            if (m_AccType >= ACC_UNDEFINED && m_AccType <= ACC_INHERITED)
+                item->SetAdvAccLimsMode(m_AccType);
+            if (stored(m_AccWarning, m_AccUnit, k220::UnitG, value))
+                item->SetAdvAcc_W(value);
+            if (stored(m_AccDanger, m_AccUnit, k220::UnitG, value))
+                item->SetAdvAcc_D(value);
+        }
         // 5, 6.
-        if (m_VelType >= VEL_UNDEFINED && m_VelType <= VEL_INHERITED)
-            item->SetAdvVelLimsMode(m_VelType);
-        if (stored(m_VelWarning, m_VelUnit, k220::UnitMmPerS, value))
-            item->SetAdvVel_W(value);
-        if (stored(m_VelDanger, m_VelUnit, k220::UnitMmPerS, value))
-            item->SetAdvVel_D(value);
+        if (!keepVel) {
+            if (m_VelType >= VEL_UNDEFINED && m_VelType <= VEL_INHERITED)
+                item->SetAdvVelLimsMode(m_VelType);
+            if (stored(m_VelWarning, m_VelUnit, k220::UnitMmPerS, value))
+                item->SetAdvVel_W(value);
+            if (stored(m_VelDanger, m_VelUnit, k220::UnitMmPerS, value))
+                item->SetAdvVel_D(value);
+        }
     }
     return true;
 }

@@ -100,6 +100,14 @@ private:
     bool m_VelPairStored = false;
     int32_t m_StoredIsoGroup = 0;
     int32_t m_StoredIsoFoundation = 0;
+    // The type and pairs as the page showed them at the start: a part left as it was is not
+    // written at OK, so what the items store (an inherited type, their own pair) stays.
+    struct ShownLimits {
+        int32_t type = 0;
+        double warning = 0, danger = 0;
+    };
+    bool m_bLimitsRead = false;
+    ShownLimits m_ReadVel, m_ReadAcc;
     k220::PhysicalUnit m_AccUnit;
     int32_t m_AccType = ACC_NOT_READ;
     double m_AccWarning = 1.0;

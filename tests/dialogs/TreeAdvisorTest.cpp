@@ -384,8 +384,8 @@ TEST_F(TreeAdvisorTest, TheIsoPairIsTheAdvisorsAndOkWithoutAChangeKeepsIt) {
         }
         EXPECT_DOUBLE_EQ(P("Fan").AdvVel_W, warning);
         EXPECT_DOUBLE_EQ(P("Fan").AdvVel_D, danger);
-        if (c.storedMode == 2)
-            EXPECT_EQ(P("Fan").AdvVelLims, 2);
+        // The stored type too: a machine left to inherit, its own ISO pair beneath, still does.
+        EXPECT_EQ(P("Fan").AdvVelLims, c.storedMode);
     }
 }
 
