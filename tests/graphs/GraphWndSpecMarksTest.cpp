@@ -90,4 +90,39 @@ TEST_F(SpecMarksTest, TheZoomedTotalGoesWhenTheZoomCoversEveryLineAgain) {
     EXPECT_TRUE(amplitude->GetInfoText(&lineShort).startsWith(g_strCommon.ZOOMTOT));
 }
 
+// The spectrograph's "[Date/Time]" caption stands on the row above the plot: none of its ink
+// lies in the plot's top rows, where the records' colours are.
+TEST_F(SpecMarksTest, TheSpectrographsDepthCaptionStandsClearOfThePlot) {
+    const int32_t id = AddSpecCell(QStringLiteral("Depth"), 0, 12, 64);
+    MakeWindow({id}, [](GraphView* v) {
+        v->ViewType = GraphWnd_Spec::kViewSpectrograph;
+        v->WaterfallAxeZ = 1;
+    });
+    CGraphSpectrgrph* painter = m_Window->spectrogramPainter;
+    ASSERT_NE(painter, nullptr);
+    Idle();
+    const QString caption = QLatin1Char('[') + g_strCommon.DateTime + QLatin1Char(']');
+    ASSERT_EQ(m_Window->ampProvider ? m_Window->ampProvider->GetYAxisText() : caption, caption);
+    const QRect plot = painter->GetArea().GetGraphRect();
+    const QFontMetrics font(g_GraphStyleSet.fntAxis.GetQFont());
+    const int width = font.horizontalAdvance(caption);
+    const int height = font.height();
+    ASSERT_GT(plot.top() - painter->GetArea().GetRect().top(), height) << "no room above the plot";
+    const QImage picture = PainterPicture(painter);
+    Save(picture, QStringLiteral("graphs-spec-spectrograph-caption.png"));
+    // Where the caption starts: 4 pixels right of the plot's left edge.
+    const QRect inside(plot.left() + 4, plot.top(), width, height + 2);
+    const QRect above(plot.left() + 4, plot.top() - height - 1, width, height);
+    EXPECT_EQ(InkIn(picture, inside), 0);
+    EXPECT_GT(InkIn(picture, above), 3 * caption.size());
+    // The plot's top rows beside the caption are the spectrogram's, not the background.
+    const QColor background = QColor::fromRgb(
+        QRgb(0xff000000u | ((g_GraphStyleSet.clrBackground & 0xff) << 16) |
+             (g_GraphStyleSet.clrBackground & 0xff00) | ((g_GraphStyleSet.clrBackground >> 16) & 0xff)));
+    int painted = 0;
+    for (int x = inside.left(); x <= inside.right(); ++x)
+        painted += picture.pixelColor(x, plot.top() + height / 2) != background ? 1 : 0;
+    EXPECT_GT(painted, width / 2);
+}
+
 } // namespace
