@@ -125,4 +125,43 @@ TEST_F(SpecMarksTest, TheSpectrographsDepthCaptionStandsClearOfThePlot) {
     EXPECT_GT(painted, width / 2);
 }
 
+// In Amplitude + Trend the trend trends the lines as the spectrum shows them: its title carries
+// the spectrum axis's unit and detection, drawn whole on the row above its plot.
+TEST_F(SpecMarksTest, TheTrendIsTitledWithTheUnitAndDetectionOfTheSpectrum) {
+    const int32_t id = AddSpecCell(QStringLiteral("Trend"), 0, 4, 64);
+    MakeWindow({id}, [](GraphView* v) { v->ViewType = GraphWnd_Spec::kViewAmplitudeTrend; });
+    ASSERT_EQ(m_Window->GetViewMode(), GraphWnd_Spec::kViewAmplitudeTrend);
+    m_Window->cursor.SetMode(1);
+    m_Window->cursor.SetPosition(20.0, false);
+    m_Window->RequestUpdate(2);
+    Idle();
+    ASSERT_NE(m_Window->ampProvider, nullptr);
+    const QString spectrum = m_Window->ampProvider->GetYAxisText();
+    ASSERT_TRUE(spectrum.endsWith(QStringLiteral(" (") + g_strCommon.RMS + QLatin1Char(')')))
+        << spectrum.toStdString();
+    CGraphNStatic* painter = m_Window->trendPainter;
+    ASSERT_NE(painter, nullptr);
+    INTrendProvider* series = painter->GetActiveProvider();
+    ASSERT_NE(series, nullptr);
+    QString unit;
+    series->GetUnitText(unit);
+    EXPECT_EQ(unit, spectrum);
+
+    // The title's ink runs from 4 pixels right of the plot's left edge for the text's width.
+    const QImage picture = PainterPicture(painter);
+    Save(picture, QStringLiteral("graphs-spec-amplitude-trend-title.png"));
+    const QRect plot = painter->GetArea().GetGraphRect();
+    const QFontMetrics font(g_GraphStyleSet.fntAxis.GetQFont());
+    const int height = font.height();
+    const int top = std::max(painter->GetArea().GetRect().top(), plot.top() - height - 1);
+    const int left = plot.left() + 4;
+    const int width = font.horizontalAdvance(spectrum);
+    int last = -1;
+    for (int x = left; x < left + width + 8 && x < picture.width(); ++x)
+        if (InkIn(picture, QRect(x, top, 1, height)) > 0)
+            last = x;
+    EXPECT_GE(last, left + width - 6) << "title ends at " << last << ", its text at " << left + width;
+    EXPECT_LE(last, left + width + 2);
+}
+
 } // namespace
