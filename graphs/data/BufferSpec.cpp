@@ -531,6 +531,19 @@ QString CBuffer_Spec::GetTrendText(QString& text) {
     return text;
 }
 
+// The trends take their values from the active record's lines as its amplitude axis shows them.
+QString CBuffer_Spec::GetTrendUnitText(QString& text, INTrendProvider*) {
+    text.clear();
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (!CollectShownRecords())
+        return text;
+    CRecSpec* record = GetActiveRecord();
+    CProviderSpecAmplitude* provider = nullptr;
+    if (record && record->GetAmplitudeProvider(provider) && provider)
+        text = provider->GetYAxisText();
+    return text;
+}
+
 QString CBuffer_Spec::GetTrendInfoText(QString& text) {
     text.clear();
     auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor);

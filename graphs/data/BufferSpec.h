@@ -48,6 +48,7 @@ public:
     I_Db* GetTrendDatabase() override { return GetDb(); }
     QString GetTrendInfoText(QString& text) override;
     QString GetTrendText(QString& text) override;
+    QString GetTrendUnitText(QString& text, INTrendProvider* asking) override;
     int GetTrendPhaseType() override;
     int GetTrendMainKind() override;
 

@@ -532,6 +532,10 @@ QString CNTrendProvider_Ampl::GetUnitText(QString& text) {
             return text;
         }
     }
+    if (auto* genData = dynamic_cast<CNTrendGen_GenData*>(m_pGenerator))
+        if (INTrendGenerator* source = genData->GetSource();
+            source && !source->GetTrendUnitText(text, this).isEmpty())
+            return text;
     return INTrendProvider::GetUnitText(text);
 }
 

@@ -426,8 +426,14 @@ QString CProviderAmplitude::GetInfoText(const CScale* shown) {
     CScale full;
     const bool hasFull = GetXRange(full);
     double rms = 0;
-    if (shown && hasFull && (shown->GetFrom() != full.GetFrom() || shown->GetMax() != full.GetMax()) &&
-        GetRmsBetween(shown->GetFrom(), shown->GetMax(), rms))
+    // Zoomed only while the shown range leaves lines out: a wheel zoomed out again or a range
+    // typed with rounded ends covers every line without matching the full range's ends.
+    double step = 0;
+    const double slack = GetXSpacing(step) ? 0.05 * std::fabs(step) : 0.0;
+    const bool zoomed =
+        shown && hasFull &&
+        (shown->GetFrom() > full.GetFrom() + slack || shown->GetMax() < full.GetMax() - slack);
+    if (zoomed && GetRmsBetween(shown->GetFrom(), shown->GetMax(), rms))
         extra = g_strCommon.ZOOMTOT + QLatin1Char(' ') + FormatValueText(rms, 4) + QLatin1Char(' ') +
                 GetYAxisText();
     if (hasFull && GetRmsBetween(full.GetFrom(), full.GetMax(), rms)) {

@@ -63,6 +63,13 @@ public:
         text.clear();
         return text;
     }
+    // The unit text of the trended values where their unit alone says too little (a spectrum's
+    // lines carry their detection); empty when the unit's own text says it.
+    virtual QString GetTrendUnitText(QString& text, INTrendProvider* asking) {
+        (void)asking;
+        text.clear();
+        return text;
+    }
     // 1 phase, 2 speed, 3 amplitude over speed, anything else amplitude.
     virtual int GetTrendMainKind() { return 0; }
     virtual bool GetTrendColor(int series, COLORREF& colour) {

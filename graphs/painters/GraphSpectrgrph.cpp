@@ -365,7 +365,8 @@ int CGraphSpectrgrph::DrawCaptions(Dc* dc, CAreaGraph* area) {
         FormatReadout(RECT::FromQRect(area->GetGraphRect()), mouse, m_pXScale, m_pYScale, m_pXTransform.get(),
                       m_pYTransform.get(), GetWaterfallAxeZ(m_pView), xCaption, yCaption, &info1, &m_Raster,
                       active->GetValueUnitText());
-    return DrawAxisTexts(dc, area, xCaption, yCaption, info1, QString(), QString(), 0);
+    // Raised onto the row above the plot: inside it the caption would hide the top rows' colours.
+    return DrawAxisTexts(dc, area, xCaption, yCaption, info1, QString(), QString(), 1);
 }
 
 void CGraphSpectrgrph::FormatReadout(const RECT& plot, POINT point, const CScale* x, const CScale* y,

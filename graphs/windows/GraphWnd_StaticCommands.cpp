@@ -189,9 +189,10 @@ void GraphWnd_Static::ShowContextMenu() {
     menu.AppendItem(g_strCommon.Zoom, ID_ZOOM);
 
     CSubMenu limits(this);
-    const int limitView = buffer->GetLimitViewType();
-    limits.AppendItem(g_strCommon.On, ID_LIMITS_ON, 1, 1, limitView == 1);
-    limits.AppendItem(g_strCommon.Off, ID_LIMITS_OFF, 1, 1, limitView == 2);
+    // Only view 1 draws the limits: every other value (the program's default 3 too) is Off.
+    const bool limitsShown = buffer->GetLimitViewType() == 1;
+    limits.AppendItem(g_strCommon.On, ID_LIMITS_ON, 1, 1, limitsShown);
+    limits.AppendItem(g_strCommon.Off, ID_LIMITS_OFF, 1, 1, !limitsShown);
     menu.AppendItem(g_strCommon.Limits, 0, 1, 0, 0, &limits);
 
     CSubMenu labels(this);

@@ -219,6 +219,18 @@ private:
     bool m_highlighted = false;
 };
 
+// A window not shown yet hears nothing of its widgets' new sizes: its layouts would measure
+// what they cached before.
+void ForgetLayoutSizes(QWidget* window) {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        w->updateGeometry();
+        if (w->layout())
+            w->layout()->invalidate();
+    }
+    window->layout()->invalidate();
+    window->layout()->activate();
+}
+
 bool IsLargeElement(const RibbonElement& element) {
     return IsButtonKind(element.GetKind()) && element.GetImageIndex(true) >= 0 && element.GetParentPanel();
 }
@@ -534,6 +546,7 @@ QWidget* RibbonBar::BuildPanelWidget(RibbonPanel& panel, QWidget* parent) {
     layout->setContentsMargins(2, 0, 2, 0);
     layout->setSpacing(1);
     auto* content = new QWidget(widget);
+    content->setObjectName(QStringLiteral("panelContent"));
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
@@ -844,6 +857,47 @@ void RibbonBar::ApplyCollapse() {
     }
 }
 
+// Still wider than its screen with two-line labels: the panel's large buttons and columns of
+// small ones go onto rows of their own, each row as wide as the screen holds.
+void RibbonBar::WrapPanelContent(QWidget* popup, int width) {
+    auto* content = popup->findChild<QWidget*>(QStringLiteral("panelContent"));
+    QLayout* old = content ? content->layout() : nullptr;
+    if (!old)
+        return;
+    const int room = width - (popup->sizeHint().width() - content->sizeHint().width());
+    const int spacing = old->spacing();
+    std::vector<QWidget*> blocks;
+    while (QLayoutItem* item = old->takeAt(0)) {
+        if (item->widget())
+            blocks.push_back(item->widget());
+        delete item;
+    }
+    delete old;
+    auto* rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(spacing);
+    QHBoxLayout* row = nullptr;
+    int used = 0;
+    for (QWidget* block : blocks) {
+        const int w = block->sizeHint().width();
+        if (!row || used + spacing + w > room) {
+            if (row)
+                row->addStretch(1);
+            row = new QHBoxLayout;
+            row->setSpacing(spacing);
+            rows->addLayout(row);
+            used = -spacing;
+        }
+        row->addWidget(block, 0, Qt::AlignTop);
+        used += spacing + w;
+    }
+    if (row)
+        row->addStretch(1);
+    const int count = rows->count();
+    content->setFixedHeight(count * kSmallRowHeight * kRowsPerColumn + (count - 1) * spacing);
+    ForgetLayoutSizes(popup);
+}
+
 void RibbonBar::OpenCollapsedPanel(RibbonPanel& panel, QWidget* button) {
     if (m_openPanelPopup)
         m_openPanelPopup->close();
@@ -868,8 +922,10 @@ void RibbonBar::OpenCollapsedPanel(RibbonPanel& panel, QWidget* button) {
         for (auto* large : popup->findChildren<RibbonButtonWidget*>())
             if (RibbonElement* e = RibbonElement::ElementOf(large))
                 large->SetTwoLineLabel(e->GetText());
-        popup->layout()->activate();
+        ForgetLayoutSizes(popup);
     }
+    if (popup->sizeHint().width() > area.width())
+        WrapPanelContent(popup, area.width());
     const QSize size = popup->sizeHint().boundedTo(area.size());
     const QPoint below = button->mapToGlobal(QPoint(0, button->height()));
     QPoint at(std::clamp(below.x(), area.left(), area.right() + 1 - size.width()), below.y());

@@ -141,6 +141,7 @@ private:
     void ApplyCollapse();
     void ClosePanelPopupOf(QWidget* widget);
     void OpenCollapsedPanel(RibbonPanel& panel, QWidget* button);
+    void WrapPanelContent(QWidget* popup, int width);
     void ScheduleRelayout();
     void RunPosted(uint32_t id, int tries);
     void StartKeyTipMode();

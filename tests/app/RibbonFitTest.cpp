@@ -1,6 +1,7 @@
 // The main frame's ribbon as a frame of the default and of a maximised width lays it out: a
 // panel collapses only when the row lacks its room, and a collapsed panel's pop-up stays on
 // its screen with its texts whole.
+#include "OffscreenScreen.h"
 #include "app/ribbon/MyRibbonBar.h"
 #include "app/ribbon/RibbonTabs.h"
 #include "core/ProgramFolders.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 using platform::ui::RibbonCategory;
 
@@ -56,6 +60,24 @@ protected:
                 if (!b->isHidden())
                     shown << b;
         return shown;
+    }
+    QToolButton* CollapsedButton(const QString& panel) const {
+        for (QToolButton* b : CollapsedButtons())
+            if (b->text() == panel)
+                return b;
+        return nullptr;
+    }
+    // The pop-up a click on the collapsed panel's button opens; null when none shows.
+    static QWidget* OpenPopup(QToolButton* button) {
+        QWidget* popup = nullptr;
+        QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                popup = QApplication::activePopupWidget();
+                return popup && popup->isVisible();
+            },
+            2000);
+        return shown ? popup : nullptr;
     }
     QStringList CollapsedNames() const {
         QStringList names;
@@ -131,24 +153,15 @@ TEST_F(RibbonFitTest, CollapsedPanelPopupStaysOnItsScreenWithItsTextsWhole) {
         QString panel;
     };
     // "Sound" sits right of the screen's middle; "Items" is wider than the test screen with its
-    // labels on one line, and fits with its large buttons' labels on two.
+    // labels on one line, and even with its large buttons' labels on two: it fits wrapped.
     const Case cases[] = {{m_ctx.graph, "Sound"}, {m_ctx.tree, "Items"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.panel.toStdString());
         Activate(c.category);
-        QToolButton* button = nullptr;
-        for (QToolButton* b : CollapsedButtons())
-            if (b->text() == c.panel)
-                button = b;
+        QToolButton* button = CollapsedButton(c.panel);
         ASSERT_NE(button, nullptr);
-        QWidget* popup = nullptr;
-        QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                popup = QApplication::activePopupWidget();
-                return popup && popup->isVisible();
-            },
-            2000));
+        QWidget* popup = OpenPopup(button);
+        ASSERT_NE(popup, nullptr);
         const QRect area = button->screen()->availableGeometry();
         if (popup->sizeHint().width() < area.width())
             EXPECT_TRUE(area.contains(popup->frameGeometry()))
@@ -177,11 +190,64 @@ TEST_F(RibbonFitTest, CollapsedPanelPopupStaysOnItsScreenWithItsTextsWhole) {
                 EXPECT_LE(b->fontMetrics().horizontalAdvance(line), b->width()) << line.toStdString();
         }
         EXPECT_EQ(twoLines > 0, c.panel == QStringLiteral("Items"));
+        // Wrapped: some element stands below the first row's large buttons.
+        int lowest = 0;
+        for (QWidget* w : popup->findChildren<QWidget*>())
+            if (w->inherits("QAbstractButton"))
+                lowest = std::max(lowest, w->mapTo(popup, QPoint(0, 0)).y());
+        const int rowHeight =
+            platform::ui::RibbonBar::kSmallRowHeight * platform::ui::RibbonBar::kRowsPerColumn;
+        EXPECT_EQ(lowest >= rowHeight, c.panel == QStringLiteral("Items")) << lowest;
         QDir().mkpath(kArtefactDir);
         popup->grab().save(kArtefactDir + QStringLiteral("/ribbon-popup-%1.png").arg(c.panel.toLower()));
         popup->close();
         QApplication::processEvents();
     }
+}
+
+// On a 1024 x 768 screen the Graph tab's Setting panel, collapsed, opens a pop-up that is too
+// wide with one-line labels: measured again once they are on two lines, it lies inside the
+// screen, and so does every element of it, inside the pop-up and as wide as its text needs.
+// Run as a child on such a screen.
+TEST_F(RibbonFitTest, TheSettingPopupFitsA1024By768Screen) {
+    if (!qEnvironmentVariableIsSet("ORVEX_TEST_RIBBON_SCREEN_CHILD")) {
+        apptest::RunTestOnScreen(QStringLiteral("RibbonFitTest.TheSettingPopupFitsA1024By768Screen"),
+                                 {1024, 768}, "ORVEX_TEST_RIBBON_SCREEN_CHILD");
+        return;
+    }
+    ShowAt(1024);
+    Activate(m_ctx.graph);
+    QToolButton* button = CollapsedButton(QStringLiteral("Setting"));
+    ASSERT_NE(button, nullptr);
+    const QRect area = button->screen()->availableGeometry();
+    ASSERT_EQ(area.size(), QSize(1024, 768));
+    QWidget* popup = OpenPopup(button);
+    ASSERT_NE(popup, nullptr);
+    QApplication::processEvents();
+    QDir().mkpath(kArtefactDir);
+    popup->grab().save(kArtefactDir + QStringLiteral("/ribbon-popup-setting-1024x768.png"));
+    EXPECT_TRUE(area.contains(popup->frameGeometry()))
+        << popup->frameGeometry().x() << "+" << popup->frameGeometry().width();
+    EXPECT_GE(popup->width(), popup->sizeHint().width());
+    const QRect shown = popup->geometry();
+    QStringList texts;
+    for (QWidget* w : popup->findChildren<QWidget*>()) {
+        if (!w->inherits("QAbstractButton") && !w->inherits("QComboBox"))
+            continue;
+        const QString text =
+            w->inherits("QAbstractButton") ? static_cast<QAbstractButton*>(w)->text() : QString();
+        texts << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
+        EXPECT_TRUE(w->isVisible()) << text.toStdString();
+        EXPECT_TRUE(area.contains(at)) << text.toStdString() << " at " << at.x() << "+" << at.width();
+        EXPECT_TRUE(shown.contains(at)) << text.toStdString() << " at " << at.x() << "+" << at.width();
+        EXPECT_GE(w->width(), w->sizeHint().width()) << text.toStdString();
+    }
+    // The last items of the panel are among them.
+    EXPECT_TRUE(texts.contains(QStringLiteral("Data Selection"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("View Reference"))) << texts.join(u'|').toStdString();
+    popup->close();
+    QApplication::processEvents();
 }
 
 } // namespace

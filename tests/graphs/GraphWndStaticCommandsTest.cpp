@@ -376,6 +376,41 @@ TEST_F(GraphWndStaticCommandsTest, ZoomUnitAndExportDialogsWriteWhatTheyEdit) {
     EXPECT_TRUE(k220::UnitsEqual(unit, chosen));
 }
 
+// The Limits submenu ticks the state the graph is drawn in: only view 1 draws the limits, so
+// a graph never set (the program's default view 3, "Lines") or set to 3 by the ribbon is Off.
+TEST_F(GraphWndStaticCommandsTest, TheLimitsSubmenuTicksTheStateInUse) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
+    struct Case {
+        int stored;  // the graph's "LimitViewType"
+        int setting; // the program's "LimitView"
+        bool on;
+    };
+    const Case cases[] = {{0, 3, false}, {3, 3, false}, {2, 3, false}, {1, 3, true}, {0, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << " " << c.setting);
+        g_UserGlobalSettings.LimitView = c.setting;
+        MakeWindow({a}, [&](GraphView* view) { view->LimitViewType = c.stored; });
+        const std::vector<MenuEntry> menu = ContextMenu();
+        const MenuEntry* limits = Find(menu, g_strCommon.Limits);
+        ASSERT_NE(limits, nullptr);
+        ASSERT_EQ(limits->sub.size(), 2u);
+        EXPECT_EQ(limits->sub[0].id, GraphWnd_Static::ID_LIMITS_ON);
+        EXPECT_EQ(limits->sub[0].checked, c.on);
+        EXPECT_EQ(limits->sub[1].id, GraphWnd_Static::ID_LIMITS_OFF);
+        EXPECT_EQ(limits->sub[1].checked, !c.on);
+        // Off chosen from the menu leaves the graph Off, ticked so.
+        Command(GraphWnd_Static::ID_LIMITS_OFF);
+        const std::vector<MenuEntry> again = ContextMenu();
+        const MenuEntry* after = Find(again, g_strCommon.Limits);
+        ASSERT_NE(after, nullptr);
+        EXPECT_FALSE(after->sub[0].checked);
+        EXPECT_TRUE(after->sub[1].checked);
+        graphwnd_test::SaveArtefact(
+            Grab(), QStringLiteral("graphs-static-limits-%1-%2.png").arg(c.stored).arg(c.setting));
+        CloseWindow();
+    }
+}
+
 TEST_F(GraphWndStaticCommandsTest, LimitAndViewCommandsStoreTheirKeys) {
     const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
     const int32_t b = Velocity(QStringLiteral("B"), {4, 5, 6});
