@@ -147,7 +147,7 @@ QString DbSecretKeys::KeyFor(const QString& name) {
     return id;
 }
 
-QString DbSecretKeys::HeldKeyOf(const QStringList& storedTexts) {
+QStringList DbSecretKeys::KeyIdsIn(const QStringList& storedTexts) {
     static const QRegularExpression protectedText(QRegularExpression::escape(Mark()) +
                                                   QStringLiteral("([0-9a-f]{%1})\\$").arg(kIdDigits));
     // Each id with its count, in the order met.
@@ -164,16 +164,26 @@ QString DbSecretKeys::HeldKeyOf(const QStringList& storedTexts) {
         }
     std::stable_sort(uses.begin(), uses.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
-    for (const auto& [id, count] : uses)
+    QStringList ids;
+    for (const auto& use : uses)
+        ids.push_back(use.first);
+    return ids;
+}
+
+QString DbSecretKeys::HeldKeyOf(const QStringList& storedTexts) {
+    for (const QString& id : KeyIdsIn(storedTexts))
         if (Holds(id))
             return id;
     return QString();
 }
 
-QString DbSecretKeys::KeyToWrite(const QString& clear, const QString& keyId, const QStringList& databaseTexts,
-                                 const QString& databaseName) {
+QString DbSecretKeys::KeyToWrite(const QString& clear, const QString& keyId, const QString& databaseKeyId,
+                                 const QStringList& databaseTexts, const QString& databaseName) {
     if (clear.isEmpty())
         return QString();
+    // The key the database names is every workstation's, whatever the name of its copy here.
+    if (Holds(databaseKeyId))
+        return databaseKeyId;
     if (Holds(keyId))
         return keyId;
     // A copy of the database's key may lie here under any name: a second key would leave the
@@ -181,6 +191,13 @@ QString DbSecretKeys::KeyToWrite(const QString& clear, const QString& keyId, con
     if (const QString used = HeldKeyOf(databaseTexts); !used.isEmpty())
         return used;
     return databaseName.isEmpty() ? QString() : KeyFor(databaseName);
+}
+
+QString DbSecretKeys::KeyToName(const QString& written, const QStringList& databaseTexts) {
+    if (written.isEmpty())
+        return QString();
+    const QStringList used = KeyIdsIn(databaseTexts);
+    return used.isEmpty() || used.contains(written) ? written : QString();
 }
 
 QString DbSecretKeys::StoredText(const QString& clear, const QString& keyId, const QString& unread) {

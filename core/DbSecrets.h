@@ -45,14 +45,21 @@ public:
     // The key file of the id, or empty.
     QString FindKeyFile(const QString& keyId);
 
+    // The key ids of the protected texts found within the stored texts, the most used first.
+    static QStringList KeyIdsIn(const QStringList& storedTexts);
     // The key that most of the protected texts found within the stored texts are under, of the
     // keys held here (under any file name); empty when none is held.
     QString HeldKeyOf(const QStringList& storedTexts);
-    // The key a clear text of the named database is written under: the key of the id when it
-    // is held here, else the held key of the database's other stored texts (HeldKeyOf), else the
-    // key file of the database's name (KeyFor); none for no text.
-    QString KeyToWrite(const QString& clear, const QString& keyId, const QStringList& databaseTexts,
-                       const QString& databaseName);
+    // The key a clear text of the named database is written under: the key the database names
+    // (databaseKeyId) when it is held here, else the text's own key (keyId) when held, else the
+    // held key of the database's other stored texts (HeldKeyOf), else the key file of the
+    // database's name (KeyFor); none for no text.
+    QString KeyToWrite(const QString& clear, const QString& keyId, const QString& databaseKeyId,
+                       const QStringList& databaseTexts, const QString& databaseName);
+    // The key a database that names none is to name once a text went under `written`: that key
+    // when the database's texts use it, or when none of them is protected under any key (it is
+    // the database's first); else none, as a key of this workstation's own is not the database's.
+    static QString KeyToName(const QString& written, const QStringList& databaseTexts);
     // The stored text of a secret: a stored text that could not be turned back (unread) as it
     // was while no new clear text is set, else the clear text under the key of the id, or
     // under the data folder's where that key is not held.

@@ -76,4 +76,45 @@ void XmlDbInfoParams::DeclareItems() {
     XmlAddDouble(*this, "savedTime", savedTime, 0);
     XmlAddChild(*this, "Cloud", Cloud);
     XmlAddInt(*this, "DbRevisionVer", DbRevisionVer, 0);
+    // Last: older readers skip an element they do not know.
+    XmlAddText(*this, "DbKeyId", DbKeyId);
+}
+
+namespace {
+
+// Only the key id of the information parameters.
+class XmlDbKeyName : public XML_Node {
+public:
+    XmlDbKeyName() : XML_Node(QStringLiteral("XmlDbInfoParams")) { XmlAddText(*this, "DbKeyId", keyId); }
+    QString keyId;
+};
+
+const QString kKeyIdElement = QStringLiteral("<DbKeyId>");
+const QString kKeyIdEnd = QStringLiteral("</DbKeyId>");
+
+} // namespace
+
+QString XmlDbInfoParams::KeyIdIn(const QString& text) {
+    XmlDbKeyName name;
+    try {
+        name.FromText(text);
+    } catch (const XmlException&) {
+        return QString();
+    }
+    return name.keyId;
+}
+
+QString XmlDbInfoParams::WithKeyId(const QString& text, const QString& keyId) {
+    const QString end = QStringLiteral("</XmlDbInfoParams>");
+    const qsizetype close = text.lastIndexOf(end);
+    if (!text.contains(QStringLiteral("<XmlDbInfoParams>")) || close < 0)
+        return QString();
+    QString element = kKeyIdElement + XmlStringToText(&keyId, 0) + kKeyIdEnd;
+    QString result = text;
+    // Text values have their "<" escaped: a "<DbKeyId>" is the element. Of several the first is read.
+    const qsizetype at = result.indexOf(kKeyIdElement);
+    const qsizetype atEnd = at < 0 ? -1 : result.indexOf(kKeyIdEnd, at);
+    if (atEnd >= 0)
+        return result.replace(at, atEnd + kKeyIdEnd.size() - at, element);
+    return result.insert(close, element + u'\n');
 }

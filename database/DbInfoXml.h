@@ -90,4 +90,13 @@ public:
     double savedTime;    // program time of the last save
     XmlCloud* Cloud;     // owned
     int32_t DbRevisionVer;
+    // The id of the database's key (DbSecretKeys), never the key: the key file every
+    // workstation writes the database's passwords under, whatever its copy is named there.
+    QString DbKeyId;
+
+    // The key id a stored text of the node names, the rest of it not read.
+    static QString KeyIdIn(const QString& text);
+    // A stored text of the node naming the key id, everything else in it as it was; empty when
+    // the text holds no node.
+    static QString WithKeyId(const QString& text, const QString& keyId);
 };

@@ -39,7 +39,7 @@ QString IOnlineUnit::GetDefinitionXml() {
 QString IOnlineUnit::SecretKeyToWrite(const QString& clear, const QString& keyId) const {
     if (I_Db* db = GetDatabase())
         return db->SecretKeyToWrite(clear, keyId);
-    return ProgramDbSecretKeys().KeyToWrite(clear, keyId, {}, QString());
+    return ProgramDbSecretKeys().KeyToWrite(clear, keyId, QString(), {}, QString());
 }
 
 QString IOnlineUnit::RefuseLoginOfOtherKey() {

@@ -567,8 +567,11 @@ public:
     // savedTime = now, then the whole text written; the result of WriteInfoXml.
     int SaveInfoParams(XmlDbInfoParams* params);
     // The id of the key a password of this database (its cloud login, a unit's login) is written
-    // under: its own key when held here, else the key the database's other stored passwords use
-    // when held here under any file name, else the key file of the database's name.
+    // under: the key the database names (DbKeyId of the information parameters) when held here
+    // under any file name, else its own key when held here, else the key the database's other
+    // stored passwords use when held here, else the key file of the database's name. A database
+    // that names no key yet is made to name the chosen one when it is its first key or one its
+    // texts use.
     QString SecretKeyToWrite(const QString& clear, const QString& keyId);
     // UserInfo = "user; computer; local time", then saved.
     int StampUserInfo();
@@ -1374,6 +1377,10 @@ public:
     int32_t m_OnlineDbFlag = 0;
     // Guards the catalogue lists and the note cache, also against the back-end's refills.
     std::recursive_mutex m_Lock;
+    // SecretKeyToWrite's key, with the key the database is to name (toName) when it names none.
+    QString ChooseSecretKey(const QString& clear, const QString& keyId, QString& toName);
+    // The stored information text made to name the key when it names none yet.
+    void NameSecretKey(const QString& keyId);
     OwnedPtr<XmlDbInfoParams> m_pInfoParams = NoOwned<XmlDbInfoParams>();
     // The information parameters were read (or nothing was stored); see GetInfoParams.
     bool m_bInfoParamsRead = false;

@@ -77,29 +77,83 @@ XmlDbInfoParams* I_Db::GetInfoParams() {
 int I_Db::SaveInfoParams(XmlDbInfoParams* params) {
     if (!params || params != m_pInfoParams.get() || !IsInfoParamsRead())
         return 0;
-    // A password goes under the database's key: the one it was stored under when this program
-    // holds it, else the key file of the database's name beside db.ini, made for the first one.
+    // A password goes under the database's key: the one the database names when this program
+    // holds it, else the one it was stored under, else the key file of the database's name.
     XmlCloud* cloud = params->Cloud;
+    QString toName;
     if (cloud && !cloud->Pwd.isEmpty())
-        cloud->PwdKeyId = SecretKeyToWrite(cloud->Pwd, cloud->PwdKeyId);
+        cloud->PwdKeyId = ChooseSecretKey(cloud->Pwd, cloud->PwdKeyId, toName);
+    // The key named by another workstation since this one read the text stays named.
+    if (params->DbKeyId.isEmpty()) {
+        QString stored;
+        if (ReadInfoXml(stored))
+            params->DbKeyId = XmlDbInfoParams::KeyIdIn(stored);
+        if (params->DbKeyId.isEmpty())
+            params->DbKeyId = toName;
+    }
     params->savedTime = GetLocalTimeMs();
     return WriteInfoXml(params->ToText());
 }
 
 QString I_Db::SecretKeyToWrite(const QString& clear, const QString& keyId) {
+    QString toName;
+    const QString key = ChooseSecretKey(clear, keyId, toName);
+    NameSecretKey(toName);
+    return key;
+}
+
+QString I_Db::ChooseSecretKey(const QString& clear, const QString& keyId, QString& toName) {
+    toName.clear();
+    if (clear.isEmpty())
+        return QString();
     DbSecretKeys& keys = ProgramDbSecretKeys();
+    QString info;
+    const bool infoRead = ReadInfoXml(info);
+    QString named = infoRead ? XmlDbInfoParams::KeyIdIn(info) : QString();
+    if (named.isEmpty() && IsInfoParamsRead())
+        named = m_pInfoParams->DbKeyId;
     QStringList stored;
-    // The stored passwords are read only where the text's own key is not held here.
-    if (!clear.isEmpty() && !keys.Holds(keyId)) {
+    // The stored passwords are read only where the database names no key, or neither the key
+    // it names nor the text's own is held here.
+    if (named.isEmpty() || (!keys.Holds(named) && !keys.Holds(keyId))) {
         std::vector<OnlineUnitRec> units;
         if (ReadOnlineUnits(&units))
             for (const OnlineUnitRec& unit : units)
                 stored.push_back(unit.Params);
-        QString info;
-        if (ReadInfoXml(info))
+        if (infoRead)
             stored.push_back(info);
     }
-    return keys.KeyToWrite(clear, keyId, stored, GetName());
+    const QString key = keys.KeyToWrite(clear, keyId, named, stored, GetName());
+    if (named.isEmpty())
+        toName = DbSecretKeys::KeyToName(key, stored);
+    return key;
+}
+
+void I_Db::NameSecretKey(const QString& keyId) {
+    if (keyId.isEmpty())
+        return;
+    QString info;
+    const bool read = ReadInfoXml(info);
+    // Another workstation may have named one since.
+    if (read && !XmlDbInfoParams::KeyIdIn(info).isEmpty())
+        return;
+    const QString named = read ? XmlDbInfoParams::WithKeyId(info, keyId) : QString();
+    if (!named.isEmpty()) {
+        // The rest of the stored text is left as it is, its passwords byte for byte.
+        if (WriteInfoXml(named) == 1 && IsInfoParamsRead() && m_pInfoParams->DbKeyId.isEmpty())
+            m_pInfoParams->DbKeyId = keyId;
+        return;
+    }
+    // Nothing stored yet (no row, or an empty text): the parameters as read, naming the key. A
+    // failed read or a text of another form is not replaced.
+    int count = -1;
+    if (read ? !info.trimmed().isEmpty() : !CountRows(Tbl_Info, count) || count != 0)
+        return;
+    XmlDbInfoParams* params = GetInfoParams();
+    if (IsInfoParamsRead() && params->DbKeyId.isEmpty()) {
+        params->DbKeyId = keyId;
+        SaveInfoParams(params);
+    }
 }
 
 int I_Db::StampUserInfo() {

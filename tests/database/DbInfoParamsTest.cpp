@@ -94,7 +94,7 @@ TEST_F(DbInfoParams, DefaultsOfADatabaseWithoutXml) {
         names.join(QLatin1Char(',')),
         QStringLiteral("IsOnlineDb,Translate,ReadableStaticsEnabled,UserInfo,Partitioned,PartitionMBSize,"
                        "UseT516Cfg,KxRed,KxRed_FreqSec,KxRed_MaxTimeSec,KxRed_Shrink,KxRed_Par,CanConvertDb,"
-                       "ReportDispAlarm,TestRun,savedTime,Cloud,DbRevisionVer"));
+                       "ReportDispAlarm,TestRun,savedTime,Cloud,DbRevisionVer,DbKeyId"));
     EXPECT_TRUE(
         text.contains(QStringLiteral("<Cloud><XmlCloud><Enabled>0</Enabled>\n<Srvr></Srvr>\n<Usr></Usr>\n"
                                      "<Pwd></Pwd>\n<LogLvl>2</LogLvl>\n</XmlCloud>\n</Cloud>")));
@@ -296,6 +296,48 @@ TEST_F(DbInfoParams, CloudPasswordIsStoredProtected) {
     EXPECT_EQ(m_Db->GetCredential(), "s3cret <pässword>");
 }
 
+// The database names its first key by its id; saves keep the name, also one written by another
+// workstation after this one read the text, and a password saved then goes under that key.
+TEST_F(DbInfoParams, TheDatabaseNamesItsFirstKeyAndSavesKeepTheName) {
+    XmlDbInfoParams* p = m_Db->GetInfoParams();
+    p->Cloud->Pwd = QStringLiteral("first");
+    ASSERT_EQ(m_Db->SaveInfoParams(p), 1);
+    const QString id = DbSecretKeys::KeyIdOf(StoredElement(QStringLiteral("Pwd")));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(StoredElement(QStringLiteral("DbKeyId")), id);
+    Open();
+    EXPECT_EQ(m_Db->GetInfoParams()->DbKeyId, id);
+    EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("first"));
+
+    // Another workstation names another key while this one holds the text as read before.
+    testsupport::TempFolder other;
+    DbSecretKeys theirs(other.path());
+    const QString theirId = theirs.KeyFor(QStringLiteral("Plant"));
+    ASSERT_NE(theirId, id);
+    StoreXml(QStringLiteral("<XmlDbInfoParams><IsOnlineDb>1</IsOnlineDb>\n</XmlDbInfoParams>\n"));
+    Open();
+    p = m_Db->GetInfoParams();
+    ASSERT_TRUE(p->DbKeyId.isEmpty());
+    StoreXml(QStringLiteral("<XmlDbInfoParams><IsOnlineDb>1</IsOnlineDb>\n<DbKeyId>%1</DbKeyId>\n"
+                            "</XmlDbInfoParams>\n")
+                 .arg(theirId));
+    ASSERT_EQ(m_Db->SetUseT516Config(0), 1);
+    EXPECT_EQ(StoredElement(QStringLiteral("DbKeyId")), theirId);
+    EXPECT_EQ(StoredElement(QStringLiteral("UseT516Cfg")), QStringLiteral("0"));
+
+    // Once its key is copied here under a name of its own, a new password goes under it.
+    const QString iniFolder = QFileInfo(GetDbIniPath()).absolutePath();
+    const QString copied = iniFolder + QStringLiteral("/theirs.dbkey");
+    ASSERT_TRUE(QFile::copy(theirs.FindKeyFile(theirId), copied));
+    p->Cloud->Pwd = QStringLiteral("second");
+    ASSERT_EQ(m_Db->SaveInfoParams(p), 1);
+    EXPECT_EQ(DbSecretKeys::KeyIdOf(StoredElement(QStringLiteral("Pwd"))), theirId);
+    Open();
+    EXPECT_EQ(m_Db->GetInfoParams()->DbKeyId, theirId);
+    EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("second"));
+    QFile::remove(copied);
+}
+
 TEST_F(DbInfoParams, ClearPasswordOfAnOlderFileIsTakenAndStoredProtected) {
     StoreXml(QStringLiteral(
         "<XmlDbInfoParams><Cloud><XmlCloud><Usr>anna</Usr>\n<Pwd>old-clear</Pwd>\n</XmlCloud>\n"
@@ -306,6 +348,26 @@ TEST_F(DbInfoParams, ClearPasswordOfAnOlderFileIsTakenAndStoredProtected) {
     EXPECT_FALSE(StoredXml().contains(QStringLiteral("old-clear")));
     Open();
     EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("old-clear"));
+}
+
+// A unit's password written where nothing is stored yet (a row without XML, no row at all):
+// the information text is written, naming the key, and read back after reopening.
+TEST_F(DbInfoParams, AUnitPasswordWhereNoInformationIsStoredNamesTheKey) {
+    for (const bool noRow : {false, true}) {
+        SCOPED_TRACE(noRow ? "no row" : "row without XML");
+        if (noRow)
+            Tool(QStringLiteral("DELETE FROM Tbl_Info;"));
+        else
+            StoreXml(QString());
+        Open();
+        const QString id = m_Db->SecretKeyToWrite(QStringLiteral("unit-pw"), QString());
+        ASSERT_FALSE(id.isEmpty());
+        EXPECT_EQ(id, ProgramDbSecretKeys().KeyFor(QStringLiteral("Plant")));
+        EXPECT_EQ(StoredElement(QStringLiteral("DbKeyId")), id);
+        EXPECT_EQ(StoredElement(QStringLiteral("CanConvertDb")), QStringLiteral("1"));
+        Open();
+        EXPECT_EQ(m_Db->GetInfoParams()->DbKeyId, id);
+    }
 }
 
 // A password protected under a key this program does not hold (another data folder's, or a
@@ -351,6 +413,9 @@ TEST_F(DbInfoParams, PasswordOfAnotherKeyReadsEmptyIsKeptBySavesAndTheRestReadsA
         const QString mine = StoredElement(QStringLiteral("Pwd"));
         EXPECT_TRUE(mine.startsWith(DbSecretKeys::Mark()));
         EXPECT_NE(DbSecretKeys::KeyIdOf(mine), DbSecretKeys::KeyIdOf(databaseForm));
+        // A database whose texts use a key not held here does not name this workstation's own.
+        EXPECT_EQ(StoredElement(QStringLiteral("DbKeyId")),
+                  foreignPwd == folderForm ? DbSecretKeys::KeyIdOf(mine) : QString());
         Open();
         EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("mine"));
         EXPECT_FALSE(m_Db->GetInfoParams()->Cloud->IsPwdOfAnotherKey());
@@ -378,9 +443,10 @@ TEST_F(DbInfoParams, AKeyFileOfTheDatabaseCopiedBesideDbIniReadsThePassword) {
     ASSERT_TRUE(QFile::copy(other.file(QStringLiteral("Their_Plant.dbkey")), copied));
     Open();
     EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("shared-pw"));
-    // A save keeps the key it was stored under.
+    // A save keeps the key it was stored under, and names it as the database's.
     ASSERT_EQ(m_Db->SetOnlineDatabase(1), 1);
     EXPECT_EQ(DbSecretKeys::KeyIdOf(StoredElement(QStringLiteral("Pwd"))), id);
+    EXPECT_EQ(StoredElement(QStringLiteral("DbKeyId")), id);
     QFile::remove(copied);
 }
 

@@ -3,7 +3,8 @@
 // process of the test program is workstation B. A saves the units; B without the database's key
 // file reads no password and its unchanged save keeps A's; B with a copy of the key reads them
 // and its units log in to the OPC UA test server and the CTC system with them. Workstations
-// that hold a copy of A's key under another name write new and converted passwords under it.
+// that hold a copy of A's key under another name write new and converted passwords under it,
+// also where no stored password uses that key yet: the database names its key.
 #include "database_server/ServerDbSupport.h"
 #include "online/opcua/UaTestServer.h"
 #include "online/wireless/CtcPeer.h"
@@ -11,6 +12,7 @@
 #include "core/DbSecrets.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramKind.h"
+#include "core/ProgramSecrets.h"
 #include "core/texts/StrOnline.h"
 #include "database/DbInfoXml.h"
 #include "database/IOnlineUnit.h"
@@ -20,6 +22,7 @@
 #include "online/units/OnlineUnitTypes.h"
 #include "online/wireless/CtcParams.h"
 #include "online/wireless/CtcUnit.h"
+#include "platform/SecretStore.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -37,10 +40,13 @@ constexpr const char* kWorkstationB = "ORVEX_UNIT_WORKSTATION_B";
 const QString kUaGuid = QStringLiteral("5d1c0a77-0000-4000-8000-0000000000a1");
 const QString kCtcGuid = QStringLiteral("5d1c0a77-0000-4000-8000-0000000000c1");
 const QString kUaGuid2 = QStringLiteral("5d1c0a77-0000-4000-8000-0000000000a2");
-// "port database role keyfile copy-name" of A's database, for a workstation holding a copy of
-// A's key: role "convert" saves the unit list as it reads it, role "add" adds a unit with a
-// password and saves the cloud password for the first time.
+// "port database role keyfile copy-name [guid password]" of A's database, for a workstation
+// holding a copy of A's key: role "convert" saves the unit list as it reads it, role "add" adds
+// a unit with a password and saves the cloud password for the first time. Where none of the
+// stored passwords uses A's key: role "unchanged" saves the unit list as it reads it, role
+// "add-unit" adds an OPC UA unit of the guid with the password.
 constexpr const char* kKeyCopyWorkstation = "ORVEX_UNIT_KEY_COPY_WORKSTATION";
+const QString kUaGuid3 = QStringLiteral("5d1c0a77-0000-4000-8000-0000000000a3");
 
 bool IsWorkstationB() {
     return qEnvironmentVariableIsSet(kWorkstationB);
@@ -97,22 +103,37 @@ Passwords UnitsOf(COnlineUnitList& list) {
             dynamic_cast<CCTC_Unit*>(list.FindUnit(kCtcGuid))};
 }
 
+// The key id the information text names.
 } // namespace
 
 class ServerUnitPassword : public ServerDbTest {
 protected:
-    void RunWorkstationB(const QString& uaUrl, const QString& ctcAddress, const QString& keyFile) {
-        const testsupport::ChildRun child = testsupport::RunTestProgram(
-            QStringLiteral("ServerUnitPasswordB.*"),
-            {{QString::fromLatin1(kWorkstationB),
-              QStringLiteral("%1 %2 %3 %4 %5")
-                  .arg(server->Port())
-                  .arg(dbName, uaUrl.isEmpty() ? QStringLiteral("-") : uaUrl, ctcAddress, keyFile)}},
-            90000);
+    // One test of this program as a workstation in a child process with a data folder of its
+    // own; the variable gives it "port database " and the rest.
+    void RunWorkstation(const QString& filter, const char* variable, const QString& rest) {
+        const testsupport::ChildRun child =
+            testsupport::RunTestProgram(filter,
+                                        {{QString::fromLatin1(variable),
+                                          QStringLiteral("%1 %2 ").arg(server->Port()).arg(dbName) + rest}},
+                                        90000);
         ASSERT_TRUE(child.finished);
         EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
         EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test")) << child.output.toStdString();
     }
+
+    void RunWorkstationB(const QString& uaUrl, const QString& ctcAddress, const QString& keyFile) {
+        RunWorkstation(
+            QStringLiteral("ServerUnitPasswordB.*"), kWorkstationB,
+            QStringList{uaUrl.isEmpty() ? QStringLiteral("-") : uaUrl, ctcAddress, keyFile}.join(u' '));
+    }
+
+    // A workstation holding a copy of A's key: role, key file, copy name and the rest.
+    void RunKeyCopyWorkstation(const QStringList& roleAndRest) {
+        RunWorkstation(QStringLiteral("ServerUnitPasswordKeyCopy.*"), kKeyCopyWorkstation,
+                       roleAndRest.join(u' '));
+    }
+
+    QString InfoText() { return Column(QStringLiteral("SELECT XmlInfo FROM Tbl_Info")).value(0); }
 
     QStringList StoredUnits() {
         return Column(QStringLiteral("SELECT Params FROM Tbl_OnlineUnits ORDER BY ID"));
@@ -273,20 +294,20 @@ TEST_F(ServerUnitPassword, ACopyOfTheKeyUnderAnyNameTakesNewAndConvertedPassword
                .arg(StoredPassword(stored[1]))});
     ASSERT_EQ(StoredPassword(StoredUnits().value(1)), QStringLiteral("ctc-older"));
 
+    // As a database made before it named its key: F holds a key its texts use and names it.
+    const QString info = InfoText();
+    ASSERT_EQ(XmlDbInfoParams::KeyIdIn(info), keyOfA);
+    Admin({QStringLiteral("UPDATE Tbl_Info SET XmlInfo = REPLACE(XmlInfo, '<DbKeyId>%1</DbKeyId>', '')")
+               .arg(keyOfA)});
+    ASSERT_TRUE(XmlDbInfoParams::KeyIdIn(InfoText()).isEmpty()) << InfoText().toStdString();
+
     const auto runCopy = [&](const char* role, const char* copyName) {
-        const testsupport::ChildRun child = testsupport::RunTestProgram(
-            QStringLiteral("ServerUnitPasswordKeyCopy.*"),
-            {{QString::fromLatin1(kKeyCopyWorkstation),
-              QStringLiteral("%1 %2 %3 %4 %5")
-                  .arg(server->Port())
-                  .arg(dbName, QString::fromLatin1(role), keyFile, QString::fromLatin1(copyName))}},
-            90000);
-        ASSERT_TRUE(child.finished);
-        EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
-        EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test")) << child.output.toStdString();
+        RunKeyCopyWorkstation({QString::fromLatin1(role), keyFile, QString::fromLatin1(copyName)});
     };
     runCopy("convert", "from-workstation-a.dbkey");
+    EXPECT_EQ(XmlDbInfoParams::KeyIdIn(InfoText()), keyOfA) << InfoText().toStdString();
     runCopy("add", "copied-from-A.dbkey");
+    EXPECT_EQ(XmlDbInfoParams::KeyIdIn(InfoText()), keyOfA) << InfoText().toStdString();
 
     const QStringList after = StoredUnits();
     ASSERT_EQ(after.size(), 3);
@@ -326,10 +347,22 @@ TEST(ServerUnitPasswordKeyCopy, WritesUnderTheCopiedKey) {
     ASSERT_NE(list, nullptr);
     const Passwords units = UnitsOf(*list);
     ASSERT_TRUE(units.ua && units.ctc);
-    EXPECT_EQ(units.ua->Password, QStringLiteral("ua-s3cret"));
-    if (role == u"convert") {
+    if (role == u"unchanged") {
+        // A's data-folder form cannot be read here; the clear one can.
+        EXPECT_TRUE(units.ua->IsPasswordOfAnotherKey());
+        EXPECT_EQ(units.ctc->GetTypeParams()->Password, QStringLiteral("ctc-older"));
+    } else if (role == u"add-unit") {
+        EXPECT_TRUE(units.ua->Password.isEmpty());
+        EXPECT_TRUE(units.ctc->GetTypeParams()->Password.isEmpty());
+        ASSERT_TRUE(list->AddOrUpdateUnit(args.value(5), QStringLiteral("UA ") + args.value(5).right(2),
+                                          OnlineUnitType::GenericOpcUa,
+                                          QStringLiteral("opc.tcp://127.0.0.1:4841/"), 1, 1, QString(), 0,
+                                          UaLogin(QStringLiteral("dora"), args.value(6))));
+    } else if (role == u"convert") {
+        EXPECT_EQ(units.ua->Password, QStringLiteral("ua-s3cret"));
         EXPECT_EQ(units.ctc->GetTypeParams()->Password, QStringLiteral("ctc-older"));
     } else {
+        EXPECT_EQ(units.ua->Password, QStringLiteral("ua-s3cret"));
         ASSERT_TRUE(list->AddOrUpdateUnit(kUaGuid2, QStringLiteral("UA press"), OnlineUnitType::GenericOpcUa,
                                           QStringLiteral("opc.tcp://127.0.0.1:4841/"), 1, 1, QString(), 0,
                                           UaLogin(QStringLiteral("dora"), QStringLiteral("d-s3cret"))));
@@ -344,4 +377,101 @@ TEST(ServerUnitPasswordKeyCopy, WritesUnderTheCopiedKey) {
     EXPECT_EQ(QDir(iniFolder).entryList({QStringLiteral("*.dbkey")}), QStringList{args.value(4)});
     list->DeleteAllUnits();
     db->CloseDatabase();
+}
+
+// A made the database's key; none of its stored passwords uses it (older forms, cleared ones).
+// F and E hold copies of A's key, F under a name of its own, E under the database's: what
+// they write goes under the key the database names, and A reads every password.
+class ServerUnitPasswordNamed : public ServerUnitPassword {
+protected:
+    void SetUp() override {
+        ServerUnitPassword::SetUp();
+        if (IsSkipped() || qEnvironmentVariableIsSet(kKeyCopyWorkstation))
+            GTEST_SKIP() << "this is a workstation with a copy of the key";
+        RegisterOnlineUnitTypes();
+        SaveUnitsOfA(QStringLiteral("opc.tcp://127.0.0.1:4840/"), QStringLiteral("127.0.0.1:1"));
+        stored = StoredUnits();
+        ASSERT_EQ(stored.size(), 2);
+        keyOfA = DbSecretKeys::KeyIdOf(StoredPassword(stored[0]));
+        keyFile = KeyFileOf(StoredPassword(stored[0]));
+        ASSERT_FALSE(keyFile.isEmpty());
+        // Named when A made it.
+        EXPECT_EQ(XmlDbInfoParams::KeyIdIn(InfoText()), keyOfA) << InfoText().toStdString();
+    }
+
+    // Replaces A's stored passwords of the UA and CTC units.
+    void StorePasswords(const QString& ua, const QString& ctc) {
+        Admin({QStringLiteral("UPDATE Tbl_OnlineUnits SET Params = REPLACE(Params, '%1', '%2')")
+                   .arg(StoredPassword(stored[0]), ua),
+               QStringLiteral("UPDATE Tbl_OnlineUnits SET Params = REPLACE(Params, '%1', '%2')")
+                   .arg(StoredPassword(stored[1]), ctc)});
+        const QStringList now = StoredUnits();
+        ASSERT_EQ(StoredPassword(now.value(0)), ua);
+        ASSERT_EQ(StoredPassword(now.value(1)), ctc);
+        ASSERT_TRUE(DbSecretKeys::KeyIdsIn(now).isEmpty());
+    }
+
+    // The passwords A reads, by unit guid.
+    std::map<QString, QString> PasswordsReadByA() {
+        std::map<QString, QString> read;
+        auto a = NewObject();
+        EXPECT_TRUE(a->Connect(nullptr, nullptr)) << Reports();
+        COnlineUnitList* list = a->GetOnlineUnitManager();
+        EXPECT_TRUE(list && list->LoadUnits());
+        if (!list)
+            return read;
+        for (const QString& guid : {kUaGuid, kUaGuid2, kUaGuid3})
+            if (auto* ua = dynamic_cast<COPCUA_Unit*>(list->FindUnit(guid)))
+                read[guid] = ua->Password;
+        if (auto* ctc = dynamic_cast<CCTC_Unit*>(list->FindUnit(kCtcGuid)))
+            read[kCtcGuid] = ctc->GetTypeParams()->Password;
+        list->DeleteAllUnits();
+        a->CloseDatabase();
+        return read;
+    }
+
+    QStringList stored;
+    QString keyOfA;
+    QString keyFile;
+};
+
+// The UA password in A's data-folder form, the CTC one in clear: F's unchanged save moves the
+// clear one under A's key and keeps the other byte for byte.
+TEST_F(ServerUnitPasswordNamed, AnUnchangedSaveMovesAClearPasswordUnderTheNamedKey) {
+    QString folderForm;
+    ASSERT_TRUE(ProgramSecretStore().Protect(QStringLiteral("ua-folder"), folderForm));
+    StorePasswords(folderForm, QStringLiteral("ctc-older"));
+
+    RunKeyCopyWorkstation({QStringLiteral("unchanged"), keyFile, QStringLiteral("copied-from-A.dbkey")});
+
+    const QStringList after = StoredUnits();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(StoredPassword(after[0]), folderForm);
+    EXPECT_EQ(DbSecretKeys::KeyIdOf(StoredPassword(after[1])), keyOfA) << after[1].toStdString();
+    EXPECT_FALSE(after[1].contains(QStringLiteral("ctc-older")));
+    const std::map<QString, QString> expected{{kUaGuid, QStringLiteral("ua-folder")},
+                                              {kCtcGuid, QStringLiteral("ctc-older")}};
+    EXPECT_EQ(PasswordsReadByA(), expected);
+    EXPECT_EQ(XmlDbInfoParams::KeyIdIn(InfoText()), keyOfA);
+}
+
+// A's passwords cleared: F and E each add a unit with a password.
+TEST_F(ServerUnitPasswordNamed, PasswordsAddedWhereNoneIsStoredGoUnderTheNamedKey) {
+    StorePasswords(QString(), QString());
+
+    RunKeyCopyWorkstation({QStringLiteral("add-unit"), keyFile, QStringLiteral("copied-from-A.dbkey"),
+                           kUaGuid2, QStringLiteral("f-s3cret")});
+    RunKeyCopyWorkstation({QStringLiteral("add-unit"), keyFile, QFileInfo(keyFile).fileName(), kUaGuid3,
+                           QStringLiteral("e-s3cret")});
+
+    const QStringList after = StoredUnits();
+    ASSERT_EQ(after.size(), 4);
+    EXPECT_EQ(DbSecretKeys::KeyIdOf(StoredPassword(after[2])), keyOfA) << after[2].toStdString();
+    EXPECT_EQ(DbSecretKeys::KeyIdOf(StoredPassword(after[3])), keyOfA) << after[3].toStdString();
+    const std::map<QString, QString> expected{{kUaGuid, QString()},
+                                              {kUaGuid2, QStringLiteral("f-s3cret")},
+                                              {kUaGuid3, QStringLiteral("e-s3cret")},
+                                              {kCtcGuid, QString()}};
+    EXPECT_EQ(PasswordsReadByA(), expected);
+    EXPECT_EQ(XmlDbInfoParams::KeyIdIn(InfoText()), keyOfA);
 }
