@@ -136,16 +136,17 @@ void AwaitCollectorEnd(const QString& name, pid_t pid, int handle) {
     FollowerEnded();
 }
 
-// How long the service's stop waits for its collectors: as long as their own stop may take (the
-// stop time-out, after which a collector ends by itself and tells what it gave up, and a margin
-// for the request and that end), at least "WDStopSec", within the unit's stop time-out.
-int CollectorStopWaitSec() {
+} // namespace
+
+int CollectorStopWaitSec(int wdStopSec, int collectorStopToutSec) {
     constexpr int kMarginSec = 4;
-    // Room for the forced end, the last relayed lines and the log within the unit's time-out.
-    constexpr int kLongestSec = platform::kServiceStopTimeoutSec - 10;
-    const int own = std::clamp(GetCollectorStopToutSec(), 0, kLongestSec - kMarginSec) + kMarginSec;
-    return std::max(GetWDStopSec(), own);
+    const int own = std::clamp(collectorStopToutSec, 0, kLongestStopWaitSec - kMarginSec) + kMarginSec;
+    // A longer "WDStopSec" would let systemd end the service first, and with it the wait for the
+    // collectors, which then run on unreaped.
+    return std::min(std::max(wdStopSec, own), kLongestStopWaitSec);
 }
+
+namespace {
 
 void RelayErrorLine(const QString& name, std::string line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
@@ -483,7 +484,7 @@ void WatchdogThread() {
     }
     // A collector left behind would hold its database and its lock, and tell what its stop
     // could not save to nobody: the service ends only after its collectors.
-    const int waitSec = CollectorStopWaitSec();
+    const int waitSec = CollectorStopWaitSec(GetWDStopSec(), GetCollectorStopToutSec());
     const uint64_t begin = SteadyMs();
     const uint64_t limit = static_cast<uint64_t>(waitSec) * 1000;
     for (;;) {
@@ -498,6 +499,8 @@ void WatchdogThread() {
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // All ended first, then awaited: the forced end takes a second, however many are left.
+    std::vector<int> killed;
     for (const auto& [name, handle] : handles) {
         if (!platform::IsProcessHandleAlive(handle))
             continue;
@@ -505,7 +508,12 @@ void WatchdogThread() {
                      .arg(name)
                      .arg(waitSec));
         if (platform::SignalProcessHandle(handle, SIGKILL) || errno == ESRCH)
-            platform::WaitProcessHandle(handle, 1000);
+            killed.push_back(handle);
+    }
+    const uint64_t killedAt = SteadyMs();
+    for (int handle : killed) {
+        const uint64_t spent = SteadyMs() - killedAt;
+        platform::WaitProcessHandle(handle, spent >= 1000 ? 0 : static_cast<int>(1000 - spent));
     }
     for (const auto& [name, handle] : handles)
         platform::CloseProcessHandle(handle);
