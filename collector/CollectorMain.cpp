@@ -146,6 +146,7 @@ int CollectorStart() {
     ServiceSocketThread();
 
     RequestStop();
+    EndCollectionAtStop();
     log.ReportFormat(QStringLiteral("WorkerThread - Stop RQ"));
     const int timeoutSec = g_UserGlobalSettings.GetKxStopToutSec();
     log.ReportFormat(QStringLiteral("Kx_StopToutSec - %d"), timeoutSec);

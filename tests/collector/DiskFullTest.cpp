@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <csignal>
 #include <future>
 
 using collectortest::CollectorRoot;
@@ -485,5 +486,110 @@ TEST(CollectorDiskFull, AStopWhileAnotherProgramHoldsTheWriteLockCountsWhatItGav
     const QString mainLog = root.MainLogText();
     EXPECT_TRUE(mainLog.contains(QStringLiteral("DbThread : ") + told.captured(0))) << mainLog.toStdString();
     EXPECT_TRUE(mainLog.contains(QStringLiteral("WorkerThread was stopped")));
+    EXPECT_EQ(SqliteTool(vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
+namespace {
+
+// Bytes that the kernel holds for the collector on its connection to the port and that it has not
+// taken yet (its unit's link to the CTC system), from /proc/net/tcp; -1 without a connection.
+int UntakenBytesFrom(uint16_t port) {
+    const QByteArray remote = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    int untaken = -1;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& row : file.readAll().split('\n')) {
+            // sl, local, remote, state (01: established), tx:rx queues.
+            const QList<QByteArray> f = row.simplified().split(' ');
+            if (f.size() < 5 || f[3] != "01" || !f[2].endsWith(remote))
+                continue;
+            const QList<QByteArray> queues = f[4].split(':');
+            if (queues.size() == 2)
+                untaken = std::max(untaken, queues[1].toInt(nullptr, 16));
+        }
+    }
+    return untaken;
+}
+
+} // namespace
+
+// A stop (SIGTERM) while the running transfer's save waits on the write lock of another
+// program: the unit stops reading at the signal, not at the save cut-off (6 s), and the count it
+// tells is what it read until then and did not store, not what it read on after the signal.
+TEST(CollectorDiskFull, AStopWhileTheSaveWaitsOnAHeldDatabaseEndsTheCollectionAtOnce) {
+    RegisterOnlineUnitTypes();
+    CollectorRoot root;
+    root.WriteServiceIni();
+    collectortest::WriteCfgIni(
+        {QStringLiteral("[KX]"), QStringLiteral("Transfer=1"), QStringLiteral("StopToutSec=12")});
+    CtcFeed feed;
+    testsupport::TempFolder data;
+    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    ASSERT_TRUE(MakePlantOnDisk(vxb, feed));
+    FakeService service(root.port());
+    auto process = CollectPlant(root, service, feed, vxb);
+    ASSERT_TRUE(process);
+
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(vxb).constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The transfers wait on the lock now; the feed goes on, then pauses until the collector has
+    // taken in all it pushed.
+    const int steps = feed.Steps();
+    ASSERT_TRUE(WaitUntil([&] { return feed.Steps() > steps + 6; }, 20000));
+    feed.Stop();
+    const uint16_t link = feed.system().Port();
+    ASSERT_TRUE(WaitUntil([&] { return UntakenBytesFrom(link) == 0; }, 10000)) << UntakenBytesFrom(link);
+    QThread::msleep(200); // and its unit has queued it
+    const int readSteps = feed.Steps();
+
+    QElapsedTimer signalled;
+    signalled.start();
+    ASSERT_EQ(::kill(pid_t(process->processId()), SIGTERM), 0);
+    // From a second after the signal on, the feed pushes again: none of it may be read.
+    QThread::msleep(1000);
+    feed.Start(100);
+    EXPECT_TRUE(process->waitForFinished(20000));
+    const qint64 stopMs = signalled.elapsed();
+    feed.Stop();
+    const int sentSteps = feed.Steps();
+    sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), kExitValuesLost);
+    RecordProperty("stop_ms", int(stopMs));
+    EXPECT_GT(sentSteps, readSteps + 3) << "the feed did not push after the signal";
+
+    const QString errors = QString::fromUtf8(process->readAllStandardError());
+    const QRegularExpressionMatch told = kStopCount.match(errors);
+    ASSERT_TRUE(told.hasMatch()) << errors.toStdString();
+    const int givenUp = told.captured(1).toInt();
+    RecordProperty("given_up", givenUp);
+    // Every step gives each dynamic cell a record and each static cell a value, which its
+    // regulator may keep back when it changed too little; the steps up to the last stored one
+    // were stored (or skipped as old data at the start).
+    const std::vector<CellRecords> cells = ReadCellRecords(vxb);
+    ASSERT_FALSE(cells.empty());
+    const int storedSteps = cells.front().last + 1;
+    for (const CellRecords& cell : cells)
+        EXPECT_EQ(cell.last + 1, storedSteps);
+    const int staticCells =
+        SqliteTool(vxb, QStringLiteral("SELECT count(DISTINCT CellId) FROM Tbl_Cell_Stats;")).toInt();
+    const int perStep = int(cells.size()) + staticCells;
+    const int readNotStored = perStep * (readSteps - storedSteps);
+    RecordProperty("read_not_stored", readNotStored);
+    EXPECT_LE(givenUp, readNotStored) << "steps read " << readSteps << ", stored " << storedSteps
+                                      << ", pushed " << sentSteps << ", " << perStep << " values a step";
+    EXPECT_GE(givenUp, readNotStored - staticCells);
+    const std::vector<collectortest::LogLine> lines =
+        collectortest::ParseLog(collectortest::LogText(data.file(QStringLiteral("Plant.log"))));
+    const auto signal = collectortest::FindLogLine(lines, QStringLiteral("Stop signal 15"));
+    const auto ended =
+        signal ? collectortest::FindLogLine(lines, QStringLiteral("CTC Plant - DC Stopping.."), *signal)
+               : std::nullopt;
+    if (ended)
+        RecordProperty("signal_to_collection_end_ms", int(lines[*signal].time.msecsTo(lines[*ended].time)));
     EXPECT_EQ(SqliteTool(vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
 }
