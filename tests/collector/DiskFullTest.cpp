@@ -441,52 +441,73 @@ TEST(CollectorDiskFull, TheServiceStoppedOnAFullDataDiskEndsAfterItsCollectorAnd
     ExpectWholeLines(root.mainLog());
 }
 
+namespace {
+
+// The CTC plant collected by hand; then another connection takes the database's write lock, as a
+// long operation of the main program holds it, and the feed pushes six steps more and pauses.
+struct HeldPlant {
+    CollectorRoot root;
+    CtcFeed feed;
+    testsupport::TempFolder data;
+    QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    FakeService service{root.port()};
+    std::unique_ptr<QProcess> process;
+    sqlite3* holder = nullptr;
+
+    ~HeldPlant() { Release(); }
+    bool Make(const QString& stopTout) {
+        RegisterOnlineUnitTypes();
+        root.WriteServiceIni();
+        collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=1"),
+                                    QStringLiteral("StopToutSec=") + stopTout});
+        if (!MakePlantOnDisk(vxb, feed) || !(process = CollectPlant(root, service, feed, vxb)))
+            return false;
+        if (sqlite3_open(QFile::encodeName(vxb).constData(), &holder) != SQLITE_OK ||
+            sqlite3_exec(holder, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        const int steps = feed.Steps();
+        const bool pushed = WaitUntil([&] { return feed.Steps() > steps + 6; }, 20000);
+        feed.Stop();
+        return pushed;
+    }
+    void Release() {
+        if (holder) {
+            sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+            holder = nullptr;
+        }
+    }
+};
+
+} // namespace
+
 // Another program holds the database's write lock past "StopToutSec" (4 s): the stop's busy wait
 // ends at the save cut-off (half of it), and the collector ends by itself with exit code 3, the
 // count of what it gave up on its standard error and in Kx.log.
 TEST(CollectorDiskFull, AStopWhileAnotherProgramHoldsTheWriteLockCountsWhatItGaveUp) {
-    RegisterOnlineUnitTypes();
-    CollectorRoot root;
-    root.WriteServiceIni();
-    collectortest::WriteCfgIni(
-        {QStringLiteral("[KX]"), QStringLiteral("Transfer=1"), QStringLiteral("StopToutSec=4")});
-    CtcFeed feed;
-    testsupport::TempFolder data;
-    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
-    ASSERT_TRUE(MakePlantOnDisk(vxb, feed));
-    FakeService service(root.port());
-    auto process = CollectPlant(root, service, feed, vxb);
-    ASSERT_TRUE(process);
-
-    // The write lock, as a long operation of the main program holds it.
-    sqlite3* holder = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(vxb).constData(), &holder), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
-    const int steps = feed.Steps();
-    ASSERT_TRUE(WaitUntil([&] { return feed.Steps() > steps + 6; }, 20000));
-    feed.Stop();
+    HeldPlant plant;
+    ASSERT_TRUE(plant.Make(QStringLiteral("4")));
     QThread::msleep(300); // the unit reads what was pushed
 
     QElapsedTimer stopped;
     stopped.start();
-    EXPECT_TRUE(service.Ask(QStringLiteral("STOP")).IsResultOk());
-    EXPECT_TRUE(process->waitForFinished(20000));
+    EXPECT_TRUE(plant.service.Ask(QStringLiteral("STOP")).IsResultOk());
+    EXPECT_TRUE(plant.process->waitForFinished(20000));
     const qint64 ms = stopped.elapsed();
-    sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
-    sqlite3_close(holder);
-    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process->exitCode(), kExitValuesLost);
+    plant.Release();
+    EXPECT_EQ(plant.process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(plant.process->exitCode(), kExitValuesLost);
     RecordProperty("stop_ms", int(ms));
     EXPECT_LT(ms, 4500) << "the busy wait went past the cut-off";
 
-    const QString errors = QString::fromUtf8(process->readAllStandardError());
+    const QString errors = QString::fromUtf8(plant.process->readAllStandardError());
     const QRegularExpressionMatch told = kStopCount.match(errors);
     ASSERT_TRUE(told.hasMatch()) << errors.toStdString();
     RecordProperty("given_up", told.captured(1).toInt());
-    const QString mainLog = root.MainLogText();
+    const QString mainLog = plant.root.MainLogText();
     EXPECT_TRUE(mainLog.contains(QStringLiteral("DbThread : ") + told.captured(0))) << mainLog.toStdString();
     EXPECT_TRUE(mainLog.contains(QStringLiteral("WorkerThread was stopped")));
-    EXPECT_EQ(SqliteTool(vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    EXPECT_EQ(SqliteTool(plant.vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
 }
 
 namespace {
@@ -519,77 +540,64 @@ int UntakenBytesFrom(uint16_t port) {
 // program: the unit stops reading at the signal, not at the save cut-off (6 s), and the count it
 // tells is what it read until then and did not store, not what it read on after the signal.
 TEST(CollectorDiskFull, AStopWhileTheSaveWaitsOnAHeldDatabaseEndsTheCollectionAtOnce) {
-    RegisterOnlineUnitTypes();
-    CollectorRoot root;
-    root.WriteServiceIni();
-    collectortest::WriteCfgIni(
-        {QStringLiteral("[KX]"), QStringLiteral("Transfer=1"), QStringLiteral("StopToutSec=12")});
-    CtcFeed feed;
-    testsupport::TempFolder data;
-    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
-    ASSERT_TRUE(MakePlantOnDisk(vxb, feed));
-    FakeService service(root.port());
-    auto process = CollectPlant(root, service, feed, vxb);
-    ASSERT_TRUE(process);
-
-    sqlite3* holder = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(vxb).constData(), &holder), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
-    // The transfers wait on the lock now; the feed goes on, then pauses until the collector has
-    // taken in all it pushed.
-    const int steps = feed.Steps();
-    ASSERT_TRUE(WaitUntil([&] { return feed.Steps() > steps + 6; }, 20000));
-    feed.Stop();
-    const uint16_t link = feed.system().Port();
+    HeldPlant plant;
+    ASSERT_TRUE(plant.Make(QStringLiteral("12")));
+    // The transfers wait on the lock; the collector has to take in all that the feed pushed.
+    const uint16_t link = plant.feed.system().Port();
     ASSERT_TRUE(WaitUntil([&] { return UntakenBytesFrom(link) == 0; }, 10000)) << UntakenBytesFrom(link);
     QThread::msleep(200); // and its unit has queued it
-    const int readSteps = feed.Steps();
+    const int readSteps = plant.feed.Steps();
 
     QElapsedTimer signalled;
     signalled.start();
-    ASSERT_EQ(::kill(pid_t(process->processId()), SIGTERM), 0);
+    ASSERT_EQ(::kill(pid_t(plant.process->processId()), SIGTERM), 0);
     // From a second after the signal on, the feed pushes again: none of it may be read.
     QThread::msleep(1000);
-    feed.Start(100);
-    EXPECT_TRUE(process->waitForFinished(20000));
+    plant.feed.Start(100);
+    EXPECT_TRUE(plant.process->waitForFinished(20000));
     const qint64 stopMs = signalled.elapsed();
-    feed.Stop();
-    const int sentSteps = feed.Steps();
-    sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
-    sqlite3_close(holder);
-    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process->exitCode(), kExitValuesLost);
+    plant.feed.Stop();
+    const int sentSteps = plant.feed.Steps();
+    plant.Release();
+    EXPECT_EQ(plant.process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(plant.process->exitCode(), kExitValuesLost);
     RecordProperty("stop_ms", int(stopMs));
     EXPECT_GT(sentSteps, readSteps + 3) << "the feed did not push after the signal";
 
-    const QString errors = QString::fromUtf8(process->readAllStandardError());
+    const QString errors = QString::fromUtf8(plant.process->readAllStandardError());
     const QRegularExpressionMatch told = kStopCount.match(errors);
     ASSERT_TRUE(told.hasMatch()) << errors.toStdString();
     const int givenUp = told.captured(1).toInt();
     RecordProperty("given_up", givenUp);
     // Every step gives each dynamic cell a record and each static cell a value, which its
-    // regulator may keep back when it changed too little; the steps up to the last stored one
-    // were stored (or skipped as old data at the start).
-    const std::vector<CellRecords> cells = ReadCellRecords(vxb);
+    // regulator may keep back when it changed too little. A cell stored its steps up to its last
+    // stored one (or skipped them as old data at the start): the lock may come between the cells
+    // of one save.
+    const std::vector<CellRecords> cells = ReadCellRecords(plant.vxb);
     ASSERT_FALSE(cells.empty());
-    const int storedSteps = cells.front().last + 1;
-    for (const CellRecords& cell : cells)
-        EXPECT_EQ(cell.last + 1, storedSteps);
+    int dynamicNotStored = 0;
+    int firstNotStored = readSteps;
+    int lastNotStored = 0;
+    for (const CellRecords& cell : cells) {
+        dynamicNotStored += readSteps - (cell.last + 1);
+        firstNotStored = std::min(firstNotStored, cell.last + 1);
+        lastNotStored = std::max(lastNotStored, cell.last + 1);
+    }
     const int staticCells =
-        SqliteTool(vxb, QStringLiteral("SELECT count(DISTINCT CellId) FROM Tbl_Cell_Stats;")).toInt();
-    const int perStep = int(cells.size()) + staticCells;
-    const int readNotStored = perStep * (readSteps - storedSteps);
-    RecordProperty("read_not_stored", readNotStored);
-    EXPECT_LE(givenUp, readNotStored) << "steps read " << readSteps << ", stored " << storedSteps
-                                      << ", pushed " << sentSteps << ", " << perStep << " values a step";
-    EXPECT_GE(givenUp, readNotStored - staticCells);
+        SqliteTool(plant.vxb, QStringLiteral("SELECT count(DISTINCT CellId) FROM Tbl_Cell_Stats;")).toInt();
+    const int most = dynamicNotStored + staticCells * (readSteps - firstNotStored);
+    const int least = dynamicNotStored + staticCells * (readSteps - lastNotStored - 1);
+    RecordProperty("read_not_stored", most);
+    EXPECT_LE(givenUp, most) << "steps read " << readSteps << ", stored from " << firstNotStored << " to "
+                             << lastNotStored << ", pushed " << sentSteps;
+    EXPECT_GE(givenUp, least);
     const std::vector<collectortest::LogLine> lines =
-        collectortest::ParseLog(collectortest::LogText(data.file(QStringLiteral("Plant.log"))));
+        collectortest::ParseLog(collectortest::LogText(plant.data.file(QStringLiteral("Plant.log"))));
     const auto signal = collectortest::FindLogLine(lines, QStringLiteral("Stop signal 15"));
     const auto ended =
         signal ? collectortest::FindLogLine(lines, QStringLiteral("CTC Plant - DC Stopping.."), *signal)
                : std::nullopt;
     if (ended)
         RecordProperty("signal_to_collection_end_ms", int(lines[*signal].time.msecsTo(lines[*ended].time)));
-    EXPECT_EQ(SqliteTool(vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    EXPECT_EQ(SqliteTool(plant.vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
 }
