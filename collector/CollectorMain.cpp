@@ -162,7 +162,9 @@ int CollectorStart() {
             CollectorDb.store(nullptr);
             g_dbList.reset();
             // --- end databases freed at the orderly end ---
-            return StopValuesLost.load() > 0 ? kExitValuesLost : 0;
+            const int code = StopValuesLost.load() > 0 ? kExitValuesLost : 0;
+            TellServiceEnd(code, StopValuesLost.load(), StopLossLine());
+            return code;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (CollectorTickCount() - start >= cutOffMs)
@@ -171,6 +173,7 @@ int CollectorStart() {
         if (static_cast<int64_t>(elapsedSec) > timeoutSec) {
             log.ReportFormat(QStringLiteral("WorkerThread reached timeout - forced stop"));
             const int code = EndForcedStop(1000);
+            TellServiceEnd(code, StopValuesLost.load(), StopLossLine());
             // The worker still runs: no destructor may run under it.
             ::_exit(code);
         }

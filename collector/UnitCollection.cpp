@@ -127,17 +127,28 @@ bool CollectionEndedByStop(IOnlineUnit* unit) {
     return g_collectionEnded.count(unit) != 0;
 }
 
+std::mutex g_toldLock;
+QString g_told;
+
 void TellStopLoss(const QString& lost, IDbError* log) {
     const QString line = QStringLiteral("DbThread : ") + lost;
     Log(log, QStringLiteral("%s"), line);
     // The database's log may be on the disk that is full.
     Log(&CollectorMainLog(), QStringLiteral("%s"), line);
     // Standard error is the journal under a service unit, or the terminal of a start by hand.
-    std::fprintf(stderr, "Stornet: DB '%s': %s\n", qUtf8Printable(g_CollectorDbName), qUtf8Printable(lost));
+    const QString told = QStringLiteral("Stornet: DB '%1': %2").arg(g_CollectorDbName, lost);
+    std::fprintf(stderr, "%s\n", qUtf8Printable(told));
     std::fflush(stderr);
+    std::lock_guard held(g_toldLock);
+    g_told = told;
 }
 
 } // namespace
+
+QString StopLossLine() {
+    std::lock_guard held(g_toldLock);
+    return g_told;
+}
 
 void ReportStopValuesLost(int left, IDbError* log) {
     TellStopLoss(FormatString(QStringLiteral("Stop - %d queued values could not be saved"), left), log);

@@ -40,6 +40,8 @@ void EndCollectionAtStop();
 // "Stop - N queued values could not be saved" in the given log, the program's log and on
 // standard error.
 void ReportStopValuesLost(int left, IDbError* log);
+// The last line that told on standard error what a stop gave up; empty when none was.
+QString StopLossLine();
 // After "WorkerThread reached timeout - forced stop": tells what the units still hold (asking
 // them for at most waitMs when the stop's count is not there yet) and gives the exit code,
 // kExitValuesLost when values are given up.

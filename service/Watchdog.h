@@ -47,6 +47,10 @@ std::mutex& TableLock();
 void StartCollectorProcess(Kx* kx);
 void StopCollectorProcess(Kx* kx);
 void TerminateCollectorProcess(Kx* kx);
+// A verified collector has registered on the socket (under the table lock): one that this
+// service did not start is followed to its end, which is logged with the exit code and the count
+// it tells over the link as it exits, as the end of a collector it started.
+void FollowCollector(const QString& name, int pid, platform::SocketHandle socket);
 // Sends one request to the record's collector under the exchange lock, waiting at most the
 // collector reply time.
 bool ExchangeWithCollector(Kx* kx, ServiceMessage& message);

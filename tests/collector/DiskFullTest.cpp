@@ -601,3 +601,60 @@ TEST(CollectorDiskFull, AStopWhileTheSaveWaitsOnAHeldDatabaseEndsTheCollectionAt
         RecordProperty("signal_to_collection_end_ms", int(lines[*signal].time.msecsTo(lines[*ended].time)));
     EXPECT_EQ(SqliteTool(plant.vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
 }
+
+// A collector taken over by a second service after the first was killed (-9): it is not that
+// service's child and its standard error still leads to the dead one. Stopped by the second while
+// another program holds the database, it gives values up, and its exit code and its count reach
+// that service's log and standard error as for a collector the service started.
+TEST(CollectorDiskFull, ACollectorTakenOverByANewServiceTellsItTheEndAndTheCount) {
+    RegisterOnlineUnitTypes();
+    CollectorRoot root;
+    root.WriteServiceIni();
+    collectortest::WriteCfgIni(
+        {QStringLiteral("[KX]"), QStringLiteral("Transfer=1"), QStringLiteral("StopToutSec=4")});
+    CtcFeed feed;
+    testsupport::TempFolder data;
+    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    ASSERT_TRUE(MakePlantOnDisk(vxb, feed, QStringLiteral("continue")));
+    root.KeepErrors();
+    ASSERT_TRUE(root.StartAndListen());
+    feed.Start();
+    ASSERT_TRUE(WaitUntil([&] { return !ReadCellRecords(vxb).empty(); }, 30000))
+        << root.MainLogText().toStdString();
+    const std::vector<pid_t> collectors = root.CollectorPids();
+    ASSERT_EQ(collectors.size(), 1u);
+
+    root.Kill();
+    const qsizetype firstErrors = root.ErrorText().size();
+    const QString registered = QStringLiteral(" - kx:Plant");
+    const int registrations = root.CountLog(registered);
+    ASSERT_TRUE(root.StartAndListen());
+    ASSERT_TRUE(WaitUntil([&] { return root.CountLog(registered) > registrations; }, 10000))
+        << root.LogText().toStdString();
+    EXPECT_EQ(root.CollectorPids(), collectors) << "not taken over";
+
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(vxb).constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    const int steps = feed.Steps();
+    ASSERT_TRUE(WaitUntil([&] { return feed.Steps() > steps + 4; }, 20000));
+    const qsizetype logBefore = root.LogText().size();
+    EXPECT_EQ(root.Stop(20000), 0);
+    feed.Stop();
+    sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_TRUE(root.CollectorPids().empty()) << "the service ended before its collector";
+
+    const QString errors = root.ErrorText().mid(firstErrors);
+    const QRegularExpressionMatch told =
+        QRegularExpression(QStringLiteral("Stornet: DB 'Plant': ") + kStopCount.pattern()).match(errors);
+    ASSERT_TRUE(told.hasMatch()) << errors.toStdString();
+    RecordProperty("given_up", told.captured(1).toInt());
+    const QString ended = QStringLiteral("DB Plant process %1 ended with exit code 3 - values were given up")
+                              .arg(collectors[0]);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Stornet_Service: ") + ended)) << errors.toStdString();
+    const QString log = root.LogText().mid(logBefore);
+    EXPECT_TRUE(collectortest::InOrder(
+        log, {QStringLiteral("DB Plant - ") + told.captured(0), ended, QStringLiteral("Kx Service Stopped")}))
+        << log.toStdString();
+}
