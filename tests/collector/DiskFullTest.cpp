@@ -124,6 +124,22 @@ std::unique_ptr<QProcess> CollectPlant(CollectorRoot& root, FakeService& service
     return process;
 }
 
+// Database "Plant" at vxb collected by the service's collector (its standard error kept) with
+// the feed pushing; its collectors once the first records are stored, none otherwise.
+std::vector<pid_t> CollectThroughTheService(CollectorRoot& root, CtcFeed& feed, const QString& vxb) {
+    if (!MakePlantOnDisk(vxb, feed, QStringLiteral("continue")))
+        return {};
+    root.KeepErrors();
+    if (!root.StartAndListen())
+        return {};
+    feed.Start();
+    if (!WaitUntil([&] { return !ReadCellRecords(vxb).empty(); }, 30000)) {
+        ADD_FAILURE() << root.MainLogText().toStdString();
+        return {};
+    }
+    return root.CollectorPids();
+}
+
 // A data folder and the database on a small disk of their own, as the stop tests use them: the
 // stop time-out cuts the stop's saves off after 4 s.
 struct StopOnSmallDisk {
@@ -386,13 +402,7 @@ TEST(CollectorDiskFull, TheServiceStoppedOnAFullDataDiskEndsAfterItsCollectorAnd
         {QStringLiteral("[KX]"), QStringLiteral("Transfer=1"), QStringLiteral("StopToutSec=8")});
     CtcFeed feed;
     const QString vxb = GetDataFolder() + QStringLiteral("/Plant.vxb");
-    ASSERT_TRUE(MakePlantOnDisk(vxb, feed, QStringLiteral("continue")));
-    root.KeepErrors();
-    ASSERT_TRUE(root.StartAndListen());
-    feed.Start();
-    ASSERT_TRUE(WaitUntil([&] { return !ReadCellRecords(vxb).empty(); }, 30000))
-        << root.MainLogText().toStdString();
-    const std::vector<pid_t> collectors = root.CollectorPids();
+    const std::vector<pid_t> collectors = CollectThroughTheService(root, feed, vxb);
     ASSERT_EQ(collectors.size(), 1u);
 
     const QString filler = GetDataFolder() + QStringLiteral("/filler");
@@ -615,13 +625,7 @@ TEST(CollectorDiskFull, ACollectorTakenOverByANewServiceTellsItTheEndAndTheCount
     CtcFeed feed;
     testsupport::TempFolder data;
     const QString vxb = data.file(QStringLiteral("Plant.vxb"));
-    ASSERT_TRUE(MakePlantOnDisk(vxb, feed, QStringLiteral("continue")));
-    root.KeepErrors();
-    ASSERT_TRUE(root.StartAndListen());
-    feed.Start();
-    ASSERT_TRUE(WaitUntil([&] { return !ReadCellRecords(vxb).empty(); }, 30000))
-        << root.MainLogText().toStdString();
-    const std::vector<pid_t> collectors = root.CollectorPids();
+    const std::vector<pid_t> collectors = CollectThroughTheService(root, feed, vxb);
     ASSERT_EQ(collectors.size(), 1u);
 
     root.Kill();
