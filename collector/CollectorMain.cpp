@@ -146,6 +146,7 @@ int CollectorStart() {
     ServiceSocketThread();
 
     RequestStop();
+    EndCollectionAtStop();
     log.ReportFormat(QStringLiteral("WorkerThread - Stop RQ"));
     const int timeoutSec = g_UserGlobalSettings.GetKxStopToutSec();
     log.ReportFormat(QStringLiteral("Kx_StopToutSec - %d"), timeoutSec);
@@ -161,7 +162,9 @@ int CollectorStart() {
             CollectorDb.store(nullptr);
             g_dbList.reset();
             // --- end databases freed at the orderly end ---
-            return StopValuesLost.load() > 0 ? kExitValuesLost : 0;
+            const int code = StopValuesLost.load() > 0 ? kExitValuesLost : 0;
+            TellServiceEnd(code, StopValuesLost.load(), StopLossLine());
+            return code;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (CollectorTickCount() - start >= cutOffMs)
@@ -170,6 +173,7 @@ int CollectorStart() {
         if (static_cast<int64_t>(elapsedSec) > timeoutSec) {
             log.ReportFormat(QStringLiteral("WorkerThread reached timeout - forced stop"));
             const int code = EndForcedStop(1000);
+            TellServiceEnd(code, StopValuesLost.load(), StopLossLine());
             // The worker still runs: no destructor may run under it.
             ::_exit(code);
         }

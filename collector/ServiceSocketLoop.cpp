@@ -16,6 +16,7 @@
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ namespace {
 std::mutex g_socketMutex;
 platform::SocketHandle g_socket = platform::kInvalidSocket;
 std::atomic<bool> g_leave{false};
+// The connection that the loop left with, for the end's message; under g_socketMutex.
+platform::SocketHandle g_endLink = platform::kInvalidSocket;
 
 // Wakes the loop's wait for the next request. A receive on a socket that was shut down would
 // first wait for the closed peer's grace time, so the loop waits here instead.
@@ -73,6 +76,15 @@ void CloseConnection(platform::SocketHandle& socket) {
     g_socket = platform::kInvalidSocket;
 }
 
+// The loop ends but the service is to hear of the collector's end on it.
+void KeepForEnd(platform::SocketHandle& socket) {
+    std::lock_guard lock(g_socketMutex);
+    platform::CloseSocket(g_endLink);
+    g_endLink = socket;
+    socket = platform::kInvalidSocket;
+    g_socket = platform::kInvalidSocket;
+}
+
 QString DatabaseName() {
     const I_Db* db = CollectorDb.load();
     return db ? db->GetName() : g_CollectorDbName;
@@ -92,7 +104,34 @@ void DropServiceConnection() {
 
 void LeaveServiceSocketLoop() {
     g_leave.store(true);
-    DropServiceConnection();
+    std::lock_guard lock(g_socketMutex);
+    if (g_socket != platform::kInvalidSocket) {
+        if (WakeFd() >= 0)
+            ::eventfd_write(WakeFd(), 1);
+        // Only the receiving side: the connection still carries the end's message.
+        ::shutdown(g_socket, SHUT_RD);
+    }
+}
+
+void TellServiceEnd(int exitCode, int valuesLost, const QString& told) {
+    platform::SocketHandle socket = platform::kInvalidSocket;
+    {
+        std::lock_guard lock(g_socketMutex);
+        std::swap(socket, g_endLink);
+    }
+    if (socket == platform::kInvalidSocket)
+        return;
+    ServiceMessage message(QString::fromLatin1(kCollectorEndCommand));
+    message["db"] = DatabaseName();
+    message["pid"] = QString::number(::getpid());
+    message["code"] = QString::number(exitCode);
+    message["lost"] = QString::number(valuesLost);
+    if (!told.isEmpty())
+        message["told"] = told;
+    if (!SendServiceMessage(socket, message))
+        CollectorDbLog().ReportFormat(QStringLiteral("service socket err sending - '%s' - %d"),
+                                      message.ToText(), errno);
+    platform::CloseSocket(socket);
 }
 
 void ServiceSocketThread() {
@@ -126,16 +165,21 @@ void RunServiceSocketLoop(const QString& host, int port) {
 
         for (;;) {
             if (!WaitForRequest(socket)) {
-                CloseConnection(socket);
-                if (g_leave.load())
+                if (g_leave.load()) {
+                    KeepForEnd(socket);
                     return;
+                }
+                CloseConnection(socket);
                 break;
             }
             if (!ReceiveServiceMessage(socket, message)) {
                 const int error = errno;
-                CloseConnection(socket);
-                if (g_leave.load())
+                if (g_leave.load()) {
+                    // The receive may have ended on the leave's shutdown of the receiving side.
+                    KeepForEnd(socket);
                     return;
+                }
+                CloseConnection(socket);
                 log.ReportFormat(QStringLiteral("Err receiving cmd - %d"), error);
                 break;
             }
@@ -156,11 +200,12 @@ void RunServiceSocketLoop(const QString& host, int port) {
                 message.SetOk(QString());
                 if (!SendServiceMessage(socket, message))
                     log.ReportFormat(QStringLiteral("Err sending re ok - %d"), errno);
-                CloseConnection(socket);
                 if (stop) {
+                    KeepForEnd(socket);
                     log.ReportFormat(QStringLiteral("Exiting socket thread..."));
                     return;
                 }
+                CloseConnection(socket);
                 // A crash test only costs the connection: register again and carry on.
                 break;
             } else {

@@ -7,7 +7,8 @@
 // anything else as unknown; a broken connection registers anew.
 
 // Port "ServiceSocket" of "Setup" in service.ini beside the program, on "localhost". Returns
-// after "STOP" has been answered, or once LeaveServiceSocketLoop was called.
+// after "STOP" has been answered, or once LeaveServiceSocketLoop was called, keeping the
+// connection for TellServiceEnd.
 void ServiceSocketThread();
 // The same loop on a given host and port.
 void RunServiceSocketLoop(const QString& host, int port);
@@ -17,3 +18,7 @@ void RunServiceSocketLoop(const QString& host, int port);
 void DropServiceConnection();
 // Any thread (the signal thread on SIGTERM): the loop returns as after "STOP", without reply.
 void LeaveServiceSocketLoop();
+// After the loop has returned: the exit code and what the stop gave up, told to the service
+// over the connection the loop kept (kCollectorEndCommand), which is then closed. Nothing
+// without one.
+void TellServiceEnd(int exitCode, int valuesLost, const QString& told);

@@ -15,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -100,17 +101,54 @@ int QueuedValues(const std::vector<IOnlineUnit*>& units) {
 std::mutex g_transferUnitsLock;
 std::vector<IOnlineUnit*> g_transferUnits;
 
+// The units whose collection a stop ended while they were collecting: they save what they read
+// until then, and are not started again. Under g_endedLock, as every start of a collection, so
+// that none starts after the stop has looked at it.
+std::mutex g_endedLock;
+std::set<IOnlineUnit*> g_collectionEnded;
+
+// Ends the collection of every unit; those that were collecting are entered in g_collectionEnded.
+void EndCollection(const std::vector<IOnlineUnit*>& units, IDbError* log) {
+    Log(log, QStringLiteral("DbThread : Exiting..."));
+    RunForEachUnit(units, [](IOnlineUnit* unit) {
+        if (!unit)
+            return;
+        {
+            std::lock_guard held(g_endedLock);
+            if (unit->IsCollectionThreadRunning())
+                g_collectionEnded.insert(unit);
+        }
+        StopUnitCollectThread(unit);
+    });
+}
+
+bool CollectionEndedByStop(IOnlineUnit* unit) {
+    std::lock_guard held(g_endedLock);
+    return g_collectionEnded.count(unit) != 0;
+}
+
+std::mutex g_toldLock;
+QString g_told;
+
 void TellStopLoss(const QString& lost, IDbError* log) {
     const QString line = QStringLiteral("DbThread : ") + lost;
     Log(log, QStringLiteral("%s"), line);
     // The database's log may be on the disk that is full.
     Log(&CollectorMainLog(), QStringLiteral("%s"), line);
     // Standard error is the journal under a service unit, or the terminal of a start by hand.
-    std::fprintf(stderr, "Stornet: DB '%s': %s\n", qUtf8Printable(g_CollectorDbName), qUtf8Printable(lost));
+    const QString told = QStringLiteral("Stornet: DB '%1': %2").arg(g_CollectorDbName, lost);
+    std::fprintf(stderr, "%s\n", qUtf8Printable(told));
     std::fflush(stderr);
+    std::lock_guard held(g_toldLock);
+    g_told = told;
 }
 
 } // namespace
+
+QString StopLossLine() {
+    std::lock_guard held(g_toldLock);
+    return g_told;
+}
 
 void ReportStopValuesLost(int left, IDbError* log) {
     TellStopLoss(FormatString(QStringLiteral("Stop - %d queued values could not be saved"), left), log);
@@ -148,6 +186,17 @@ int EndForcedStop(int waitMs) {
     return kExitValuesLost;
 }
 
+void EndCollectionAtStop() {
+    std::vector<IOnlineUnit*> units;
+    {
+        std::lock_guard held(g_transferUnitsLock);
+        units = g_transferUnits;
+    }
+    // Not on the caller's thread: a unit whose collection thread is slow to end must not hold up
+    // the stop's time-out.
+    std::thread([units] { EndCollection(units, &CollectorDbLog()); }).detach();
+}
+
 bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
     {
         std::lock_guard held(g_transferUnitsLock);
@@ -166,9 +215,9 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
         const bool stopping = IsStopRequested();
         if (stopping && !ended) {
             // Collection ends before the last save, so that it takes all that was read.
+            EndCollection(units, log);
             for (IOnlineUnit* unit : units)
-                collected.push_back(unit && unit->IsCollectionThreadRunning() ? 1 : 0);
-            ExitUnits(units, log);
+                collected.push_back(CollectionEndedByStop(unit) ? 1 : 0);
             ended = true;
             StopValuesQueued.store(QueuedValues(units));
         }
@@ -207,7 +256,8 @@ void PrepareUnit(IDbError* log, IOnlineUnit* unit) {
         return;
     const QString name = unit->GetName();
     SetUnitMember(name, "net_id", unit->GetNetIdText());
-    if (!unit->IsCollectionThreadRunning()) {
+    // Its collection was ended by the stop: what it holds is saved as it is.
+    if (!unit->IsCollectionThreadRunning() && !CollectionEndedByStop(unit)) {
         Log(log, QStringLiteral("DbThread : Unit '%s'- Starting data collection..."), name);
         double start = 0;
         {
@@ -243,8 +293,18 @@ void PrepareUnit(IDbError* log, IOnlineUnit* unit) {
             SetUnitState(name, QStringLiteral("no_response"));
             return;
         }
-        if (!unit->StartCollectionThread(CollectorAlarmMailer))
-            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        {
+            std::unique_lock held(g_endedLock);
+            if (StopRequest.load() != 0) {
+                // The stop has ended the units' collection, or is about to: none starts anew.
+                held.unlock();
+                Log(log, QStringLiteral("DbThread : Unit '%s' - Preparing - End RQ Catched..."), name);
+                return;
+            }
+            g_collectionEnded.erase(unit);
+            if (!unit->StartCollectionThread(CollectorAlarmMailer))
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
         Log(log, QStringLiteral("DbThread : Unit '%s' - Connected"), name);
         SetUnitState(name, QStringLiteral("running"));
     }

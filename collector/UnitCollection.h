@@ -29,13 +29,19 @@ extern std::set<QString> SkippedOldDataUnits;
 extern AlarmNotifier* CollectorAlarmMailer;
 
 // One transfer: every unit prepared in parallel, then saved one after the other inside one
-// transaction. At a stop the units' collection ends first (ExitUnits), and a failed save is tried
+// transaction. At a stop the units' collection ends first, and a failed save is tried
 // again until SaveCutOff; what is left is counted in StopValuesLost and logged with its count.
 // True when a stop has ended the units' collection.
 bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log);
+// At the stop request, from any thread: the units of the latest transfer stop reading at once,
+// whatever the running save waits on (on a thread of its own); the transfer then saves what they
+// read until then.
+void EndCollectionAtStop();
 // "Stop - N queued values could not be saved" in the given log, the program's log and on
 // standard error.
 void ReportStopValuesLost(int left, IDbError* log);
+// The last line that told on standard error what a stop gave up; empty when none was.
+QString StopLossLine();
 // After "WorkerThread reached timeout - forced stop": tells what the units still hold (asking
 // them for at most waitMs when the stop's count is not there yet) and gives the exit code,
 // kExitValuesLost when values are given up.

@@ -140,6 +140,7 @@ void Register(platform::SocketHandle socket, ServiceMessage& message, const Peer
         const int handle = kx->processId == pid && kx->IsAlive() ? kx->processHandle.load()
                                                                  : platform::OpenProcessHandle(pid);
         kx->AttachProcess(socket, pid, handle);
+        FollowCollector(db, pid, socket);
         return;
     }
     Kx* moved = nullptr;
@@ -155,6 +156,7 @@ void Register(platform::SocketHandle socket, ServiceMessage& message, const Peer
         SaveDatabaseMode(oldName, QStringLiteral("stopped"));
         moved->name = db;
         moved->AttachProcess(socket, pid, moved->processHandle.load());
+        FollowCollector(db, pid, socket);
         SaveDatabaseMode(db, QStringLiteral("continue"));
         table[db] = moved;
         table[oldName] = new Kx(oldName, QStringLiteral("stopped"));
@@ -164,6 +166,7 @@ void Register(platform::SocketHandle socket, ServiceMessage& message, const Peer
         SaveDatabaseMode(db, mode);
         Kx* kx = new Kx(db, mode);
         kx->AttachProcess(socket, pid, platform::OpenProcessHandle(pid));
+        FollowCollector(db, pid, socket);
         table[db] = kx;
         ServiceLog("Socket %d - kx:%s, pid:%d, mode:%s -- DB added", socket, qUtf8Printable(db), pid,
                    qUtf8Printable(mode));

@@ -16,6 +16,8 @@
 #include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
+#include <map>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -111,6 +113,27 @@ void TellLine(const QString& text) {
     (void)!::write(STDERR_FILENO, line.constData(), static_cast<size_t>(line.size()));
 }
 
+// "... ended with exit code N", on standard error as well unless it is 0: the log may lie on the
+// disk that is full.
+void TellExitCode(const QString& process, int code) {
+    if (code == 0) {
+        ServiceLog("%sended with exit code 0", qUtf8Printable(process));
+        return;
+    }
+    TellLine(process + QStringLiteral("ended with exit code %1").arg(code) +
+             (code == kCollectorExitValuesLost ? QStringLiteral(" - values were given up") : QString()));
+}
+
+// The collectors this service started, which it reaps, and those it took over from an earlier
+// service, whose ends it learns through a pidfd, by process id.
+struct Adopted {
+    QString name;
+    platform::SocketHandle link = platform::kInvalidSocket; // a copy of its connection
+};
+std::mutex g_followLock;
+std::set<pid_t> g_children;
+std::map<pid_t, Adopted> g_adopted;
+
 // Reaps a collector this service started when it ends, so that no zombie stays, and logs how
 // it ended. The handle is the thread's own copy.
 void AwaitCollectorEnd(const QString& name, pid_t pid, int handle) {
@@ -121,31 +144,30 @@ void AwaitCollectorEnd(const QString& name, pid_t pid, int handle) {
     } while (rc != 0 && errno == EINTR);
     ::close(handle);
     const QString process = QStringLiteral("DB %1 process %2 ").arg(name).arg(pid);
-    if (rc != 0) {
+    if (rc != 0)
         ServiceLog("%sended - no exit code (%d)", qUtf8Printable(process), errno);
-    } else if (info.si_code == CLD_EXITED && info.si_status == 0) {
-        ServiceLog("%sended with exit code 0", qUtf8Printable(process));
-    } else if (info.si_code == CLD_EXITED) {
-        // Told on standard error as well: the log may lie on the disk that is full.
-        TellLine(process + QStringLiteral("ended with exit code %1").arg(info.si_status) +
-                 (info.si_status == kCollectorExitValuesLost ? QStringLiteral(" - values were given up")
-                                                             : QString()));
-    } else {
+    else if (info.si_code == CLD_EXITED)
+        TellExitCode(process, info.si_status);
+    else
         TellLine(process + QStringLiteral("ended by signal %1").arg(info.si_status));
+    {
+        std::lock_guard<std::mutex> held(g_followLock);
+        g_children.erase(pid);
     }
     FollowerEnded();
 }
 
-// How long the service's stop waits for its collectors: as long as their own stop may take (the
-// stop time-out, after which a collector ends by itself and tells what it gave up, and a margin
-// for the request and that end), at least "WDStopSec", within the unit's stop time-out.
-int CollectorStopWaitSec() {
+} // namespace
+
+int CollectorStopWaitSec(int wdStopSec, int collectorStopToutSec) {
     constexpr int kMarginSec = 4;
-    // Room for the forced end, the last relayed lines and the log within the unit's time-out.
-    constexpr int kLongestSec = platform::kServiceStopTimeoutSec - 10;
-    const int own = std::clamp(GetCollectorStopToutSec(), 0, kLongestSec - kMarginSec) + kMarginSec;
-    return std::max(GetWDStopSec(), own);
+    const int own = std::clamp(collectorStopToutSec, 0, kLongestStopWaitSec - kMarginSec) + kMarginSec;
+    // A longer "WDStopSec" would let systemd end the service first, and with it the wait for the
+    // collectors, which then run on unreaped.
+    return std::min(std::max(wdStopSec, own), kLongestStopWaitSec);
 }
+
+namespace {
 
 void RelayErrorLine(const QString& name, std::string line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
@@ -185,7 +207,67 @@ void RelayCollectorErrors(const QString& name, int fd) {
     FollowerEnded();
 }
 
+// A collector that this service did not start: its exit code cannot be read and its standard
+// error leads elsewhere, so what it tells on its link as it exits stands for both.
+void AwaitAdoptedCollectorEnd(pid_t pid, int handle) {
+    platform::WaitProcessHandle(handle, -1);
+    platform::CloseProcessHandle(handle);
+    Adopted adopted;
+    {
+        std::lock_guard<std::mutex> held(g_followLock);
+        const auto it = g_adopted.find(pid);
+        if (it != g_adopted.end()) {
+            adopted = it->second;
+            g_adopted.erase(it);
+        }
+    }
+    ServiceMessage end;
+    bool told = false;
+    // Its last message lies in the connection's buffer by now; a peer that has closed is not
+    // waited for.
+    for (ServiceMessage message; ReceiveServiceMessage(adopted.link, message, 1000, 1000, 0);)
+        if (message.Get("command") == QLatin1String(kCollectorEndCommand)) {
+            end = message;
+            told = true;
+        }
+    platform::CloseSocket(adopted.link);
+    const QString process = QStringLiteral("DB %1 process %2 ").arg(adopted.name).arg(pid);
+    bool number = false;
+    const int code = end.Get("code").toInt(&number);
+    if (told && number) {
+        const QString loss = end.Get("told");
+        if (!loss.isEmpty())
+            RelayErrorLine(adopted.name, loss.toStdString());
+        TellExitCode(process, code);
+    } else {
+        ServiceLog("%sended - it told no exit code", qUtf8Printable(process));
+    }
+    FollowerEnded();
+}
+
 } // namespace
+
+void FollowCollector(const QString& name, int pid, platform::SocketHandle socket) {
+    std::lock_guard<std::mutex> held(g_followLock);
+    if (g_children.count(pid) != 0)
+        return;
+    const platform::SocketHandle link = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    if (const auto it = g_adopted.find(pid); it != g_adopted.end()) {
+        // Registered anew (after a lost connection, or under a new partition's name).
+        platform::CloseSocket(it->second.link);
+        it->second = {name, link};
+        return;
+    }
+    const int handle = platform::OpenProcessHandle(pid);
+    if (handle < 0) {
+        platform::SocketHandle unused = link;
+        platform::CloseSocket(unused);
+        return;
+    }
+    g_adopted[pid] = {name, link};
+    FollowerStarted();
+    std::thread(AwaitAdoptedCollectorEnd, static_cast<pid_t>(pid), handle).detach();
+}
 
 uint64_t SteadyMs() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -336,6 +418,10 @@ void StartCollectorProcess(Kx* kx) {
             program, {QStringLiteral("-DB:") + name, QStringLiteral("-MODE:") + mode}, errors[1]);
         handle = pid > 0 ? platform::OpenProcessHandle(pid) : -1;
         error = errno;
+        if (pid > 0) {
+            std::lock_guard<std::mutex> following(g_followLock);
+            g_children.insert(pid);
+        }
         if (pid > 0 && handle >= 0) {
             const int previous = kx->processHandle.exchange(handle);
             if (previous >= 0)
@@ -483,7 +569,7 @@ void WatchdogThread() {
     }
     // A collector left behind would hold its database and its lock, and tell what its stop
     // could not save to nobody: the service ends only after its collectors.
-    const int waitSec = CollectorStopWaitSec();
+    const int waitSec = CollectorStopWaitSec(GetWDStopSec(), GetCollectorStopToutSec());
     const uint64_t begin = SteadyMs();
     const uint64_t limit = static_cast<uint64_t>(waitSec) * 1000;
     for (;;) {
@@ -498,6 +584,8 @@ void WatchdogThread() {
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // All ended first, then awaited: the forced end takes a second, however many are left.
+    std::vector<int> killed;
     for (const auto& [name, handle] : handles) {
         if (!platform::IsProcessHandleAlive(handle))
             continue;
@@ -505,7 +593,12 @@ void WatchdogThread() {
                      .arg(name)
                      .arg(waitSec));
         if (platform::SignalProcessHandle(handle, SIGKILL) || errno == ESRCH)
-            platform::WaitProcessHandle(handle, 1000);
+            killed.push_back(handle);
+    }
+    const uint64_t killedAt = SteadyMs();
+    for (int handle : killed) {
+        const uint64_t spent = SteadyMs() - killedAt;
+        platform::WaitProcessHandle(handle, spent >= 1000 ? 0 : static_cast<int>(1000 - spent));
     }
     for (const auto& [name, handle] : handles)
         platform::CloseProcessHandle(handle);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "online/servicelink/ServiceProtocol.h"
+#include "platform/ServiceManager.h"
 
 #include <QString>
 
@@ -46,9 +47,21 @@ std::mutex& TableLock();
 void StartCollectorProcess(Kx* kx);
 void StopCollectorProcess(Kx* kx);
 void TerminateCollectorProcess(Kx* kx);
+// A verified collector has registered on the socket (under the table lock): one that this
+// service did not start is followed to its end, which is logged with the exit code and the count
+// it tells over the link as it exits, as the end of a collector it started.
+void FollowCollector(const QString& name, int pid, platform::SocketHandle socket);
 // Sends one request to the record's collector under the exchange lock, waiting at most the
 // collector reply time.
 bool ExchangeWithCollector(Kx* kx, ServiceMessage& message);
+
+// The time the service's stop waits for its collectors: as long as their own stop may take (the
+// stop time-out, after which a collector ends by itself and tells what it gave up, and a margin
+// for the request and that end), at least "WDStopSec", and never past kLongestStopWaitSec.
+int CollectorStopWaitSec(int wdStopSec, int collectorStopToutSec);
+// Leaves room within the unit's stop time-out for the forced end of a collector still running
+// then, its last relayed lines and the service's own end.
+inline constexpr int kLongestStopWaitSec = platform::kServiceStopTimeoutSec - 10;
 
 // The watchdog thread's body; returns after SignalEndEvent and its stop sequence.
 void WatchdogThread();

@@ -102,6 +102,12 @@ private:
     std::condition_variable m_freed;
 };
 
+// The collector's last message on its link, sent unasked as it exits: "db", "pid", "code" (its
+// exit code), "lost" (the queued values its stop gave up) and "told" (the line it wrote about
+// them on its standard error, when any). A service that did not start the collector reads its
+// standard error nowhere and its exit code nowhere else.
+inline constexpr const char* kCollectorEndCommand = "kxend";
+
 // Connects to the service's host and port; false with socket = kInvalidSocket on failure.
 bool ConnectServiceSocket(const QString& host, int port, platform::SocketHandle& socket);
 bool SendServiceMessage(platform::SocketHandle socket, ServiceMessage& message);

@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <csignal>
 #include <future>
 
 using collectortest::CollectorRoot;
@@ -121,6 +122,22 @@ std::unique_ptr<QProcess> CollectPlant(CollectorRoot& root, FakeService& service
         return nullptr;
     }
     return process;
+}
+
+// Database "Plant" at vxb collected by the service's collector (its standard error kept) with
+// the feed pushing; its collectors once the first records are stored, none otherwise.
+std::vector<pid_t> CollectThroughTheService(CollectorRoot& root, CtcFeed& feed, const QString& vxb) {
+    if (!MakePlantOnDisk(vxb, feed, QStringLiteral("continue")))
+        return {};
+    root.KeepErrors();
+    if (!root.StartAndListen())
+        return {};
+    feed.Start();
+    if (!WaitUntil([&] { return !ReadCellRecords(vxb).empty(); }, 30000)) {
+        ADD_FAILURE() << root.MainLogText().toStdString();
+        return {};
+    }
+    return root.CollectorPids();
 }
 
 // A data folder and the database on a small disk of their own, as the stop tests use them: the
@@ -385,13 +402,7 @@ TEST(CollectorDiskFull, TheServiceStoppedOnAFullDataDiskEndsAfterItsCollectorAnd
         {QStringLiteral("[KX]"), QStringLiteral("Transfer=1"), QStringLiteral("StopToutSec=8")});
     CtcFeed feed;
     const QString vxb = GetDataFolder() + QStringLiteral("/Plant.vxb");
-    ASSERT_TRUE(MakePlantOnDisk(vxb, feed, QStringLiteral("continue")));
-    root.KeepErrors();
-    ASSERT_TRUE(root.StartAndListen());
-    feed.Start();
-    ASSERT_TRUE(WaitUntil([&] { return !ReadCellRecords(vxb).empty(); }, 30000))
-        << root.MainLogText().toStdString();
-    const std::vector<pid_t> collectors = root.CollectorPids();
+    const std::vector<pid_t> collectors = CollectThroughTheService(root, feed, vxb);
     ASSERT_EQ(collectors.size(), 1u);
 
     const QString filler = GetDataFolder() + QStringLiteral("/filler");
@@ -440,10 +451,172 @@ TEST(CollectorDiskFull, TheServiceStoppedOnAFullDataDiskEndsAfterItsCollectorAnd
     ExpectWholeLines(root.mainLog());
 }
 
+namespace {
+
+// The CTC plant collected by hand; then another connection takes the database's write lock, as a
+// long operation of the main program holds it, and the feed pushes six steps more and pauses.
+struct HeldPlant {
+    CollectorRoot root;
+    CtcFeed feed;
+    testsupport::TempFolder data;
+    QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    FakeService service{root.port()};
+    std::unique_ptr<QProcess> process;
+    sqlite3* holder = nullptr;
+
+    ~HeldPlant() { Release(); }
+    bool Make(const QString& stopTout) {
+        RegisterOnlineUnitTypes();
+        root.WriteServiceIni();
+        collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=1"),
+                                    QStringLiteral("StopToutSec=") + stopTout});
+        if (!MakePlantOnDisk(vxb, feed) || !(process = CollectPlant(root, service, feed, vxb)))
+            return false;
+        if (sqlite3_open(QFile::encodeName(vxb).constData(), &holder) != SQLITE_OK ||
+            sqlite3_exec(holder, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        const int steps = feed.Steps();
+        const bool pushed = WaitUntil([&] { return feed.Steps() > steps + 6; }, 20000);
+        feed.Stop();
+        return pushed;
+    }
+    void Release() {
+        if (holder) {
+            sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+            holder = nullptr;
+        }
+    }
+};
+
+} // namespace
+
 // Another program holds the database's write lock past "StopToutSec" (4 s): the stop's busy wait
 // ends at the save cut-off (half of it), and the collector ends by itself with exit code 3, the
 // count of what it gave up on its standard error and in Kx.log.
 TEST(CollectorDiskFull, AStopWhileAnotherProgramHoldsTheWriteLockCountsWhatItGaveUp) {
+    HeldPlant plant;
+    ASSERT_TRUE(plant.Make(QStringLiteral("4")));
+    QThread::msleep(300); // the unit reads what was pushed
+
+    QElapsedTimer stopped;
+    stopped.start();
+    EXPECT_TRUE(plant.service.Ask(QStringLiteral("STOP")).IsResultOk());
+    EXPECT_TRUE(plant.process->waitForFinished(20000));
+    const qint64 ms = stopped.elapsed();
+    plant.Release();
+    EXPECT_EQ(plant.process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(plant.process->exitCode(), kExitValuesLost);
+    RecordProperty("stop_ms", int(ms));
+    EXPECT_LT(ms, 4500) << "the busy wait went past the cut-off";
+
+    const QString errors = QString::fromUtf8(plant.process->readAllStandardError());
+    const QRegularExpressionMatch told = kStopCount.match(errors);
+    ASSERT_TRUE(told.hasMatch()) << errors.toStdString();
+    RecordProperty("given_up", told.captured(1).toInt());
+    const QString mainLog = plant.root.MainLogText();
+    EXPECT_TRUE(mainLog.contains(QStringLiteral("DbThread : ") + told.captured(0))) << mainLog.toStdString();
+    EXPECT_TRUE(mainLog.contains(QStringLiteral("WorkerThread was stopped")));
+    EXPECT_EQ(SqliteTool(plant.vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
+namespace {
+
+// Bytes that the kernel holds for the collector on its connection to the port and that it has not
+// taken yet (its unit's link to the CTC system), from /proc/net/tcp; -1 without a connection.
+int UntakenBytesFrom(uint16_t port) {
+    const QByteArray remote = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    int untaken = -1;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& row : file.readAll().split('\n')) {
+            // sl, local, remote, state (01: established), tx:rx queues.
+            const QList<QByteArray> f = row.simplified().split(' ');
+            if (f.size() < 5 || f[3] != "01" || !f[2].endsWith(remote))
+                continue;
+            const QList<QByteArray> queues = f[4].split(':');
+            if (queues.size() == 2)
+                untaken = std::max(untaken, queues[1].toInt(nullptr, 16));
+        }
+    }
+    return untaken;
+}
+
+} // namespace
+
+// A stop (SIGTERM) while the running transfer's save waits on the write lock of another
+// program: the unit stops reading at the signal, not at the save cut-off (6 s), and the count it
+// tells is what it read until then and did not store, not what it read on after the signal.
+TEST(CollectorDiskFull, AStopWhileTheSaveWaitsOnAHeldDatabaseEndsTheCollectionAtOnce) {
+    HeldPlant plant;
+    ASSERT_TRUE(plant.Make(QStringLiteral("12")));
+    // The transfers wait on the lock; the collector has to take in all that the feed pushed.
+    const uint16_t link = plant.feed.system().Port();
+    ASSERT_TRUE(WaitUntil([&] { return UntakenBytesFrom(link) == 0; }, 10000)) << UntakenBytesFrom(link);
+    QThread::msleep(200); // and its unit has queued it
+    const int readSteps = plant.feed.Steps();
+
+    QElapsedTimer signalled;
+    signalled.start();
+    ASSERT_EQ(::kill(pid_t(plant.process->processId()), SIGTERM), 0);
+    // From a second after the signal on, the feed pushes again: none of it may be read.
+    QThread::msleep(1000);
+    plant.feed.Start(100);
+    EXPECT_TRUE(plant.process->waitForFinished(20000));
+    const qint64 stopMs = signalled.elapsed();
+    plant.feed.Stop();
+    const int sentSteps = plant.feed.Steps();
+    plant.Release();
+    EXPECT_EQ(plant.process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(plant.process->exitCode(), kExitValuesLost);
+    RecordProperty("stop_ms", int(stopMs));
+    EXPECT_GT(sentSteps, readSteps + 3) << "the feed did not push after the signal";
+
+    const QString errors = QString::fromUtf8(plant.process->readAllStandardError());
+    const QRegularExpressionMatch told = kStopCount.match(errors);
+    ASSERT_TRUE(told.hasMatch()) << errors.toStdString();
+    const int givenUp = told.captured(1).toInt();
+    RecordProperty("given_up", givenUp);
+    // Every step gives each dynamic cell a record and each static cell a value, which its
+    // regulator may keep back when it changed too little. A cell stored its steps up to its last
+    // stored one (or skipped them as old data at the start): the lock may come between the cells
+    // of one save.
+    const std::vector<CellRecords> cells = ReadCellRecords(plant.vxb);
+    ASSERT_FALSE(cells.empty());
+    int dynamicNotStored = 0;
+    int firstNotStored = readSteps;
+    int lastNotStored = 0;
+    for (const CellRecords& cell : cells) {
+        dynamicNotStored += readSteps - (cell.last + 1);
+        firstNotStored = std::min(firstNotStored, cell.last + 1);
+        lastNotStored = std::max(lastNotStored, cell.last + 1);
+    }
+    const int staticCells =
+        SqliteTool(plant.vxb, QStringLiteral("SELECT count(DISTINCT CellId) FROM Tbl_Cell_Stats;")).toInt();
+    const int most = dynamicNotStored + staticCells * (readSteps - firstNotStored);
+    const int least = dynamicNotStored + staticCells * (readSteps - lastNotStored - 1);
+    RecordProperty("read_not_stored", most);
+    EXPECT_LE(givenUp, most) << "steps read " << readSteps << ", stored from " << firstNotStored << " to "
+                             << lastNotStored << ", pushed " << sentSteps;
+    EXPECT_GE(givenUp, least);
+    const std::vector<collectortest::LogLine> lines =
+        collectortest::ParseLog(collectortest::LogText(plant.data.file(QStringLiteral("Plant.log"))));
+    const auto signal = collectortest::FindLogLine(lines, QStringLiteral("Stop signal 15"));
+    const auto ended =
+        signal ? collectortest::FindLogLine(lines, QStringLiteral("CTC Plant - DC Stopping.."), *signal)
+               : std::nullopt;
+    if (ended)
+        RecordProperty("signal_to_collection_end_ms", int(lines[*signal].time.msecsTo(lines[*ended].time)));
+    EXPECT_EQ(SqliteTool(plant.vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
+// A collector taken over by a second service after the first was killed (-9): it is not that
+// service's child and its standard error still leads to the dead one. Stopped by the second while
+// another program holds the database, it gives values up, and its exit code and its count reach
+// that service's log and standard error as for a collector the service started.
+TEST(CollectorDiskFull, ACollectorTakenOverByANewServiceTellsItTheEndAndTheCount) {
     RegisterOnlineUnitTypes();
     CollectorRoot root;
     root.WriteServiceIni();
@@ -452,38 +625,40 @@ TEST(CollectorDiskFull, AStopWhileAnotherProgramHoldsTheWriteLockCountsWhatItGav
     CtcFeed feed;
     testsupport::TempFolder data;
     const QString vxb = data.file(QStringLiteral("Plant.vxb"));
-    ASSERT_TRUE(MakePlantOnDisk(vxb, feed));
-    FakeService service(root.port());
-    auto process = CollectPlant(root, service, feed, vxb);
-    ASSERT_TRUE(process);
+    const std::vector<pid_t> collectors = CollectThroughTheService(root, feed, vxb);
+    ASSERT_EQ(collectors.size(), 1u);
 
-    // The write lock, as a long operation of the main program holds it.
+    root.Kill();
+    const qsizetype firstErrors = root.ErrorText().size();
+    const QString registered = QStringLiteral(" - kx:Plant");
+    const int registrations = root.CountLog(registered);
+    ASSERT_TRUE(root.StartAndListen());
+    ASSERT_TRUE(WaitUntil([&] { return root.CountLog(registered) > registrations; }, 10000))
+        << root.LogText().toStdString();
+    EXPECT_EQ(root.CollectorPids(), collectors) << "not taken over";
+
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(vxb).constData(), &holder), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
     const int steps = feed.Steps();
-    ASSERT_TRUE(WaitUntil([&] { return feed.Steps() > steps + 6; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return feed.Steps() > steps + 4; }, 20000));
+    const qsizetype logBefore = root.LogText().size();
+    EXPECT_EQ(root.Stop(20000), 0);
     feed.Stop();
-    QThread::msleep(300); // the unit reads what was pushed
-
-    QElapsedTimer stopped;
-    stopped.start();
-    EXPECT_TRUE(service.Ask(QStringLiteral("STOP")).IsResultOk());
-    EXPECT_TRUE(process->waitForFinished(20000));
-    const qint64 ms = stopped.elapsed();
     sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
-    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process->exitCode(), kExitValuesLost);
-    RecordProperty("stop_ms", int(ms));
-    EXPECT_LT(ms, 4500) << "the busy wait went past the cut-off";
+    EXPECT_TRUE(root.CollectorPids().empty()) << "the service ended before its collector";
 
-    const QString errors = QString::fromUtf8(process->readAllStandardError());
-    const QRegularExpressionMatch told = kStopCount.match(errors);
+    const QString errors = root.ErrorText().mid(firstErrors);
+    const QRegularExpressionMatch told =
+        QRegularExpression(QStringLiteral("Stornet: DB 'Plant': ") + kStopCount.pattern()).match(errors);
     ASSERT_TRUE(told.hasMatch()) << errors.toStdString();
     RecordProperty("given_up", told.captured(1).toInt());
-    const QString mainLog = root.MainLogText();
-    EXPECT_TRUE(mainLog.contains(QStringLiteral("DbThread : ") + told.captured(0))) << mainLog.toStdString();
-    EXPECT_TRUE(mainLog.contains(QStringLiteral("WorkerThread was stopped")));
-    EXPECT_EQ(SqliteTool(vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    const QString ended = QStringLiteral("DB Plant process %1 ended with exit code 3 - values were given up")
+                              .arg(collectors[0]);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Stornet_Service: ") + ended)) << errors.toStdString();
+    const QString log = root.LogText().mid(logBefore);
+    EXPECT_TRUE(collectortest::InOrder(
+        log, {QStringLiteral("DB Plant - ") + told.captured(0), ended, QStringLiteral("Kx Service Stopped")}))
+        << log.toStdString();
 }

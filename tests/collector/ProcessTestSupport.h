@@ -77,11 +77,12 @@ public:
     wirelesstest::TestCtcSystem& system() { return m_System; }
 
     // Pushes, every periodMs, a battery value and a reading of each sensor, each 7 hours of
-    // measurement time after the one before, so that no regulator holds them back.
+    // measurement time after the one before, so that no regulator holds them back. A start after
+    // a stop goes on with the next step.
     void Start(int periodMs = 250) {
         m_Run = true;
         m_Thread = std::thread([this, periodMs] {
-            int step = 0;
+            int step = m_Sent.load();
             while (m_Run) {
                 const QDateTime at = QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc())
                                          .addSecs(qint64(step++) * 7 * 3600);

@@ -2,6 +2,7 @@
 
 #include "core/IniProfile.h"
 #include "platform/ServiceManager.h"
+#include "service/Watchdog.h"
 
 #include <QFileInfo>
 
@@ -580,4 +581,33 @@ TEST(ServiceControlTest, PeerOfAnotherUserIsRefused) {
     EXPECT_FALSE(root.LogText().contains(QStringLiteral(" - console")));
     Console console(root.port()); // the service's own user still gets in
     EXPECT_TRUE(console.ok());
+}
+
+// The stop's wait for the collectors stays within the unit's stop time-out, whatever the
+// settings say, with room for the forced end of one still running and the service's own end;
+// below that it is the longer of "WDStopSec" and the collectors' own stop.
+TEST(ServiceControlTest, StopWaitEndsBeforeTheUnitsStopTimeOut) {
+    const int unitSec = platform::kServiceStopTimeoutSec;
+    struct Case {
+        int wdStopSec;
+        int collectorStopToutSec;
+        int waitSec;
+    } cases[] = {{5, 60, 64},
+                 {1, 4, 8},
+                 {30, 4, 30},
+                 {0, 0, 4},
+                 {-5, -5, 4},
+                 {unitSec - 10, 60, unitSec - 10},
+                 {unitSec + 10, 60, unitSec - 10},
+                 {130, 4, unitSec - 10},
+                 {1000000, 1000000, unitSec - 10},
+                 {5, 1000000, unitSec - 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "WDStopSec=" << c.wdStopSec << " StopToutSec=" << c.collectorStopToutSec);
+        const int wait = CollectorStopWaitSec(c.wdStopSec, c.collectorStopToutSec);
+        EXPECT_EQ(wait, c.waitSec);
+        // The forced end (1 s), the last relayed lines (2 s) and the end of the service.
+        EXPECT_LE(wait + 3 + 5, unitSec);
+    }
 }
