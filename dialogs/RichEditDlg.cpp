@@ -4,6 +4,7 @@
 #include "core/NumberText.h"
 #include "core/gui/RtfText.h"
 #include "core/texts/StrCommon.h"
+#include "graphs/tabs/RichTextEditorHook.h"
 #include "platform/CodePage.h"
 #include "platform/ui/ImageStrips.h"
 
@@ -117,8 +118,15 @@ UniformCharFormat GetSelectionCharFormat(const QTextEdit* edit) {
     return uniform;
 }
 
-CEditMyRichEdit::CEditMyRichEdit(QString* text, QWidget* parent)
-    : Dialog(&kTemplate418, parent), m_pText(text) {}
+CEditMyRichEdit::CEditMyRichEdit(QString* text, QWidget* parent, double bodyPoints)
+    : Dialog(&kTemplate418, parent), m_pText(text), m_BodyPoints(bodyPoints) {}
+
+void InstallRichTextEditor() {
+    SetRichTextEditor([](QString& rtf, double bodyPoints, QWidget* parent) {
+        CEditMyRichEdit editor(&rtf, parent, bodyPoints);
+        return editor.DoModal() == IDOK;
+    });
+}
 
 bool CEditMyRichEdit::OnInitDialog() {
     Dialog::OnInitDialog();
@@ -162,6 +170,11 @@ bool CEditMyRichEdit::OnInitDialog() {
     m_SizeList->setObjectName(QString::number(ID_FONT_SIZE));
     for (int size : kFontSizes)
         m_SizeList->addItem(FormatIntGrouped(size), size);
+    // Room for a size off the list, such as "17.7", shown in the list's own colour.
+    m_SizeList->setMinimumContentsLength(4);
+    QPalette palette = m_SizeList->palette();
+    palette.setColor(QPalette::PlaceholderText, palette.color(QPalette::ButtonText));
+    m_SizeList->setPalette(palette);
     // The list sets no size when the dialog opens: a new text is typed at the box's own body
     // size. It follows the caret.
     ShowSizeAtCaret();
@@ -227,11 +240,17 @@ void CEditMyRichEdit::ShowSizeAtCaret() {
         return;
     // A size of the list is three times its number in points.
     const QTextCharFormat caret = m_RichEdit->textCursor().charFormat();
-    const double points = caret.hasProperty(QTextFormat::FontPointSize) ? caret.fontPointSize() : 0.0;
+    const double body = m_BodyPoints > 0 ? m_BodyPoints : m_RichEdit->document()->defaultFont().pointSizeF();
+    const double points = caret.hasProperty(QTextFormat::FontPointSize) ? caret.fontPointSize() : body;
     const double listSize = points * 20 / kTwipsPerListUnit;
     const int index = m_SizeList->findData(int(std::lround(listSize)));
     const bool exact =
         points > 0 && index >= 0 && std::abs(listSize - m_SizeList->itemData(index).toInt()) <= 0.01;
+    // The placeholder shows while no entry is selected.
+    const double tenths = std::round(listSize * 10) / 10;
+    m_SizeList->setPlaceholderText(points <= 0                    ? QString()
+                                   : tenths == std::round(tenths) ? FormatIntGrouped(int(tenths))
+                                                                  : FormatFixedLocale(tenths, 1));
     m_SizeList->setCurrentIndex(exact ? index : -1);
 }
 

@@ -37,12 +37,15 @@ public:
     static constexpr int CFE_UNDERLINE = 4;
     static constexpr int CFE_STRIKEOUT = 8;
 
-    CEditMyRichEdit(QString* text, QWidget* parent = nullptr);
+    // bodyPoints: the size, on the scale of the text's own sizes, at which the caller lays out
+    // text without a size; 0 when it shows such text as the editor does, in the editor's font.
+    CEditMyRichEdit(QString* text, QWidget* parent = nullptr, double bodyPoints = 0);
 
     void ToggleCharEffect(int effect);
     void ApplyFontSize();
-    // The size list shows the list's size of the text at the caret, or nothing when that text
-    // has no size of the list (the body size among them).
+    // The size list shows the list's size of the text at the caret, the body size for text
+    // without one. A size that is none of the list's numbers is shown with no entry selected,
+    // so that nothing is applied by it.
     void ShowSizeAtCaret();
     // What the font dialog's OK applies: size and face, bold only for weight 700, italic,
     // underline and strikeout when chosen.
@@ -62,7 +65,11 @@ private:
     void OnSizeChange();
 
     QString* m_pText;
+    double m_BodyPoints;
 };
+
+// Makes the page text boxes edit their text in this dialog.
+void InstallRichTextEditor();
 
 // The selection's character format with the attributes that are the same over all of it
 // (the caret's format when nothing is selected): the mask says which are.

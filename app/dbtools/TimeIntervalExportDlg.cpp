@@ -20,6 +20,7 @@
 #include "database/DbList.h"
 #include "database/I_Db.h"
 #include "database/sqlite/DB_SQLite.h"
+#include "model/cells/DataCell.h"
 #include "model/tree/TreeItem.h"
 #include "platform/ui/App.h"
 #include "platform/ui/MessageBox.h"
@@ -31,7 +32,10 @@
 #include <QPointer>
 #include <QTimeEdit>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <memory>
 
 using namespace platform::ui;
 
@@ -99,6 +103,74 @@ double ReadPickers(const QDateEdit* date, const QTimeEdit* time) {
     return SystemTimeToMs(st);
 }
 
+// The interval that takes every reading below the items: the first one's time rounded down and
+// the last one's rounded up to whole seconds, as the pickers hold them. Static values are exported
+// after the interval's start only, so the start lies a whole second before the first of them.
+// Only the stored time bounds and record headers are read, never the values.
+struct ReadingsSpan {
+    double start = DBL_MAX;
+    double end = -DBL_MAX;
+
+    bool IsEmpty() const { return start > end; }
+    void Add(double first, double last, bool startExclusive) {
+        const double firstSecond = startExclusive ? std::ceil(first / 1000) - 1 : std::floor(first / 1000);
+        start = std::min(start, firstSecond * 1000);
+        end = std::max(end, std::ceil(last / 1000) * 1000);
+    }
+    void AddCell(CDataCell* cell) {
+        if (!cell->HasData())
+            return;
+        double first = 0, last = 0;
+        if (cell->IsDynamic()) {
+            if (cell->GetDynTimeRange(first, last))
+                AddStored(first, last, false);
+        } else if (cell->IsRecord()) {
+            std::vector<RecordingRec> list;
+            if (I_Db* db = cell->GetDb(); db && db->GetRecordList(cell, list) && !list.empty())
+                Add(SqlTimestampToMs(list.front().Time), SqlTimestampToMs(list.back().Time), false);
+        } else if (cell->IsBinType()) {
+            CellBinaryRec* raw = nullptr;
+            int count = 0;
+            I_Db* db = cell->GetDb();
+            const bool read = db && db->ReadCellBinaryItems(cell->GetId(), raw, count);
+            const std::unique_ptr<CellBinaryRec[]> items(raw);
+            if (read && items && count > 0)
+                Add(SqlTimestampToMs(items[0].DateTime), SqlTimestampToMs(items[size_t(count) - 1].DateTime),
+                    false);
+        } else if (cell->GetStatTimeRange(first, last)) {
+            AddStored(first, last, true);
+        }
+    }
+    // A table without rows answers both bounds as the program time's origin.
+    void AddStored(double first, double last, bool startExclusive) {
+        if (first != 0 || last != 0)
+            Add(first, last, startExclusive);
+    }
+    void AddTree(I_TreeItem* item) {
+        if (!item)
+            return;
+        if (auto* cell = dynamic_cast<CDataCell*>(item))
+            AddCell(cell);
+        for (uint64_t i = 0; i < item->GetChildCount(); ++i)
+            AddTree(item->GetChild(i));
+    }
+};
+
+// The readings of the tree window's selection with everything below it, of the whole tree when
+// nothing is selected.
+ReadingsSpan ReadingsOfSelection(CDBTree* tree) {
+    ReadingsSpan span;
+    if (!tree)
+        return span;
+    std::vector<I_DB_TreeItem*> selected;
+    tree->GetSelectedDbItems(selected);
+    if (selected.empty())
+        span.AddTree(tree->GetRootItem());
+    for (I_DB_TreeItem* item : selected)
+        span.AddTree(item);
+    return span;
+}
+
 // A database made by the export and not kept: its file, its section and the object go.
 void DeleteCreatedDatabase(I_Db* db) {
     if (db && !db->DeleteDatabase(nullptr))
@@ -145,13 +217,14 @@ bool CTimeIntervalExportDlg::OnInitDialog() {
     SetDialogItemText(this, IDC_OK, g_strCommon.OK);
     SetDialogItemText(this, IDC_CANCEL, g_strCommon.Cancel);
 
-    // The proposal is the year up to the moment the dialog was made: an interval of no length
-    // would export nothing.
+    // The proposal takes every reading of the selection; without any, the year up to the moment
+    // the dialog was made: an interval of no length would export nothing.
+    const ReadingsSpan readings = ReadingsOfSelection(m_pTree);
     const double now = GetLocalTimeMs();
     SetDateTimePickerFormats(m_FromDate, m_FromTime);
     SetDateTimePickerFormats(m_ToDate, m_ToTime);
-    SetDateTimePickers(m_FromDate, m_FromTime, OneYearBefore(now));
-    SetDateTimePickers(m_ToDate, m_ToTime, now);
+    SetDateTimePickers(m_FromDate, m_FromTime, readings.IsEmpty() ? OneYearBefore(now) : readings.start);
+    SetDateTimePickers(m_ToDate, m_ToTime, readings.IsEmpty() ? now : readings.end);
     for (QDateTimeEdit* picker :
          {static_cast<QDateTimeEdit*>(m_FromDate), static_cast<QDateTimeEdit*>(m_FromTime),
           static_cast<QDateTimeEdit*>(m_ToDate), static_cast<QDateTimeEdit*>(m_ToTime)})

@@ -11,7 +11,6 @@
 #include "graphs/families/FamilyOverlays.h"
 #include "graphs/tabs/GraphWindowFactory.h"
 #include "graphs/tabs/PageFactories.h"
-#include "graphs/tabs/RichTextEditorHook.h"
 #include "graphs/windows/GraphWnd_Spec.h"
 #include "graphs/windows/GraphWnd_Static.h"
 #include "importexport/gui/ExportDataDlg.h"
@@ -26,10 +25,7 @@ int main(int argc, char** argv) {
     // Before any database loads its units.
     RegisterOnlineUnitTypes();
     // The text boxes of the graph pages edit with the rich-text editor, which lives above them.
-    SetRichTextEditor([](QString& rtf, QWidget* parent) {
-        CEditMyRichEdit editor(&rtf, parent);
-        return editor.DoModal() == platform::ui::IDOK;
-    });
+    InstallRichTextEditor();
     // The static trend window's "Export" opens the data export dialog, which lives above it.
     SetExportDataDialogRunner([](QWidget* parent, CDataCell* cell, const k220::PhysicalUnit& unit) {
         ExportDataDlg dialog(parent, cell, unit);

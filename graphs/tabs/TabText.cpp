@@ -125,11 +125,15 @@ int CTabText::Edit() {
     if (!editor)
         return 0;
     QString rtf = GetText();
-    if (!editor(rtf, this))
+    if (!editor(rtf, GetBodyPoints(), this))
         return 0;
     SetText(rtf);
     update();
     return 1;
+}
+
+double CTabText::GetBodyPoints() const {
+    return richText->defaultFont().pointSizeF();
 }
 
 void CTabText::BuildContextMenu(CSubMenu& menu) {
@@ -164,7 +168,7 @@ void CTabText_New::Render(const QSize& boxSize) {
     offscreen.setDotsPerMeterY(kDotsPerMetre72);
     const QFont body = richText->defaultFont();
     QFont bodyOnPaper = body;
-    bodyOnPaper.setPointSizeF(body.pointSizeF() * kPaperToLayout);
+    bodyOnPaper.setPointSizeF(GetBodyPoints());
     richText->setDefaultFont(bodyOnPaper);
     {
         QPainter imagePainter(&offscreen);
@@ -176,6 +180,10 @@ void CTabText_New::Render(const QSize& boxSize) {
     richText->setDefaultFont(body);
     offscreen.setDotsPerMeterX(kDotsPerMetre300);
     offscreen.setDotsPerMeterY(kDotsPerMetre300);
+}
+
+double CTabText_New::GetBodyPoints() const {
+    return CTabText::GetBodyPoints() * kPaperToLayout;
 }
 
 void CTabText_New::Draw(Dc* dc, const RECT& rect) {

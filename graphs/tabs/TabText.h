@@ -25,6 +25,8 @@ public:
     void SetText(const QString& rtf);
     QString GetText() const;
     QTextDocument* GetDocument() const { return richText.get(); }
+    // The size, on the scale of the text's own sizes, at which text without a size is laid out.
+    virtual double GetBodyPoints() const;
 
     void Draw(platform::ui::Dc* dc, const platform::ui::RECT& rect) override;
     int Edit() override;
@@ -51,6 +53,7 @@ public:
 
     void Draw(platform::ui::Dc* dc, const platform::ui::RECT& rect) override;
     const QImage& GetLastRendering() const { return offscreen; }
+    double GetBodyPoints() const override;
 
 protected:
     int32_t GetProtocolType() const override { return 10; }

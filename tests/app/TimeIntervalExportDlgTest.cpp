@@ -3,6 +3,7 @@
 // result, the overwrite question and the frame's command with its right and auto-refresh.
 #include "app/dbtools/TimeIntervalExportDlg.h"
 #include "ModalDriver.h"
+#include "SamplePlantWindow.h"
 #include "TreeCopyTestSupport.h"
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
@@ -29,6 +30,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -36,7 +38,10 @@
 #include <QPushButton>
 #include <QTimeEdit>
 
+#include <cfloat>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 
 using namespace platform::ui;
@@ -222,8 +227,9 @@ TEST_F(TimeIntervalExportTest, DefaultNameDropsTheSecondsOnlyWhenBothStampsEndIn
         EXPECT_EQ(Dlg::MakeDefaultExportName("Plant", SystemTimeToMs(c.from), SystemTimeToMs(c.to)), c.name);
 
     Start();
-    // Opened at a pinned moment: the pickers propose the year up to it (29 February a year
-    // back is the 28th), and the name and path follow.
+    // A selection without readings opened at a pinned moment: the pickers propose the year up
+    // to it (29 February a year back is the 28th), and the name and path follow.
+    tree->SelectItems({plant.press});
     SYSTEMTIME leap = Pinned(8, 30, 0);
     leap.wMonth = 2;
     leap.wDay = 29;
@@ -259,6 +265,109 @@ TEST_F(TimeIntervalExportTest, DefaultNameDropsTheSecondsOnlyWhenBothStampsEndIn
         EXPECT_EQ(result, IDCANCEL);
     }
     EXPECT_TRUE(QDir(GetDatabaseFolder()).entryList(QDir::Files).isEmpty());
+}
+
+// The sample plant the build installs, opened in a window beside the test plant's: the command
+// proposes the span of the selection's readings (the whole tree without a selection), and OK
+// with the proposal exports every one of them. Counted in the files by the sqlite3 tool.
+TEST_F(TimeIntervalExportTest, TheProposalTakesEveryReadingOfTheSelectionOfTheSamplePlant) {
+    const QString samplePath = plant.folder.file("Sample.vxb");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_INSTALL_ROOT "/data/demoDbBckp.dat"), samplePath));
+    ASSERT_TRUE(QFile::setPermissions(samplePath, QFile::ReadOwner | QFile::WriteOwner));
+    std::unique_ptr<DB_SQLite> sample = treetest::TreePlant::Open(samplePath);
+    ASSERT_TRUE(sample && sample->GetTreeRoot());
+    Start();
+    auto* window = new CDBChild(sample.get());
+    // The window goes before its database, also when the test stops early.
+    struct ClosedFirst {
+        QPointer<CDBChild> window;
+        ~ClosedFirst() {
+            if (window)
+                window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete window.data();
+        }
+    } closedFirst{window};
+    ASSERT_TRUE(frame->AddDatabaseWindow(window));
+    CDBTree* sampleTree = window->GetTree();
+    ASSERT_NE(sampleTree, nullptr);
+    auto* pumpP2 = dynamic_cast<I_DB_TreeItem*>(
+        sampleplant::FindByPath(sample->GetTreeRoot(), {"Pump station", "Pump P2"}));
+    ASSERT_NE(pumpP2, nullptr);
+
+    struct Case {
+        const char* name;
+        I_DB_TreeItem* selected;
+        QString cells; // SQL: the ids of the selection's cells
+    } const cases[] = {
+        {"Whole", nullptr, "SELECT ID FROM Tbl_Cell"},
+        {"P2", pumpP2,
+         "WITH RECURSIVE sub(id) AS (SELECT " + QString::number(pumpP2 ? pumpP2->GetId() : 0) +
+             " UNION SELECT t.ID FROM Tbl_Tree t JOIN sub ON t.Parent = sub.id) "
+             "SELECT ID FROM Tbl_Cell WHERE Parent IN sub"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The sample's window is the active one again (an export's window opens over it).
+        frame->MDIActivate(window);
+        QApplication::processEvents();
+        sampleTree->SelectItems(c.selected ? std::vector<I_DB_TreeItem*>{c.selected}
+                                           : std::vector<I_DB_TreeItem*>{});
+        const auto number = [&](const QString& sql) {
+            return TimeIntervalExportSql(samplePath, sql.arg(c.cells)).toDouble();
+        };
+        // Static values are exported after the start only: it lies a whole second before them.
+        const double firstStatic = number("SELECT MIN(TimeFrom) FROM Tbl_Cell_Stats WHERE CellId IN (%1);");
+        const double firstOther = number("SELECT MIN(t) FROM (SELECT Time t FROM Tbl_Cell_Dyns WHERE CellId "
+                                         "IN (%1) UNION ALL SELECT DateTime "
+                                         "FROM Tbl_Cell_Bin WHERE CellId IN (%1) UNION ALL SELECT Time FROM "
+                                         "Tbl_Records WHERE CellId IN (%1));");
+        const double last = number("SELECT MAX(t) FROM (SELECT TimeTo t FROM Tbl_Cell_Stats WHERE CellId IN "
+                                   "(%1) UNION ALL SELECT Time "
+                                   "FROM Tbl_Cell_Dyns WHERE CellId IN (%1) UNION ALL SELECT DateTime FROM "
+                                   "Tbl_Cell_Bin WHERE CellId IN "
+                                   "(%1) UNION ALL SELECT Time FROM Tbl_Records WHERE CellId IN (%1));");
+        ASSERT_GT(firstStatic, 0);
+        ASSERT_GT(last, 0);
+        const double start = std::min(std::ceil(firstStatic / 1000) * 1000 - 1000,
+                                      firstOther > 0 ? std::floor(firstOther / 1000) * 1000 : DBL_MAX);
+        const double end = std::ceil(last / 1000) * 1000;
+        const QString readings =
+            "SELECT (SELECT TOTAL(Count) FROM Tbl_Cell_Stats WHERE CellId IN (%1)) || ' ' || "
+            "(SELECT COUNT(*) FROM Tbl_Cell_Dyns WHERE CellId IN (%1)) || ' ' || "
+            "(SELECT COUNT(*) FROM Tbl_Cell_Bin WHERE CellId IN (%1)) || ' ' || "
+            "(SELECT COUNT(*) FROM Tbl_Records WHERE CellId IN (%1));";
+        const QString inSample = TimeIntervalExportSql(samplePath, readings.arg(c.cells));
+        double shownStart = 0, shownEnd = 0;
+        qint64 openingMs = -1;
+        QString name;
+        QElapsedTimer opening;
+        modaltest::WhenModal([&](QWidget* dialog) {
+            openingMs = opening.elapsed();
+            auto* export_ = static_cast<Dlg*>(dialog);
+            shownStart = export_->GetIntervalStart();
+            shownEnd = export_->GetIntervalEnd();
+            if (c.selected)
+                Check(dialog, Dlg::IDC_SELECTED_ONLY, true);
+            Check(dialog, Dlg::IDC_KEEP_EMPTY, true);
+            name = TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_NAME);
+            treetest::SaveArtefact(dialog, QStringLiteral("time-interval-export-sample-%1").arg(c.name));
+            TimeIntervalExportDlgClick(dialog, Dlg::IDC_OK);
+        });
+        opening.start();
+        frame->GetRouter().Dispatch(CMainFrame::ID_TIME_INTERVAL_EXPORT);
+        std::printf("[ measured ] the dialog opened on the sample plant (%s) in %lld ms\n", c.name,
+                    static_cast<long long>(openingMs));
+        EXPECT_EQ(shownStart, start) << MsToSystemTime(start).wYear;
+        EXPECT_EQ(shownEnd, end);
+        EXPECT_NE(name, QString());
+        I_Db* exported = List().FindByName(name);
+        ASSERT_NE(exported, nullptr);
+        const QString path = dynamic_cast<DB_SQLite*>(exported)->GetFilePath();
+        ASSERT_TRUE(ReopenExport(name));
+        EXPECT_EQ(TimeIntervalExportSql(path, readings.arg("SELECT ID FROM Tbl_Cell")), inSample);
+        EXPECT_NE(inSample, "0 0 0 0");
+    }
 }
 
 TEST_F(TimeIntervalExportTest, TypedNameNamesTheDatabaseAndItsSafeFormTheFileInTheGivenFolder) {

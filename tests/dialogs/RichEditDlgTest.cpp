@@ -1,6 +1,10 @@
 #include "dialogs/RichEditDlg.h"
+#include "../graphs/TabBoxesTestSupport.h"
 #include "app/ModalDriver.h"
+#include "core/NumberText.h"
 #include "core/gui/RtfText.h"
+#include "graphs/tabs/RichTextEditorHook.h"
+#include "graphs/tabs/Tab.h"
 #include "graphs/tabs/TabText.h"
 #include "platform/ui/ImageStrips.h"
 
@@ -146,39 +150,86 @@ TEST(RichEditDlgTest, ASentenceTypedIntoANewBoxKeepsTheBodySize) {
     EXPECT_EQ(index, again.m_SizeList->findData(12)) << "36 points are the list's 12";
 }
 
-// The size list follows the caret: the list's size of the text there, nothing on text at the
-// body size; a size chosen for a sentence is stored as three times its number in points.
-TEST(RichEditDlgTest, TheSizeListShowsTheSizeAtTheCaret) {
-    QString text =
-        QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0{\\fs144 big}{\\fs40 mid}body}");
-    CEditMyRichEdit dialog(&text);
+namespace {
+
+// The page text boxes edit with the editor the program installs.
+class RichEditDlgBoxTest : public tabboxes_test::BoxPageTest {
+protected:
+    void SetUp() override {
+        BoxPageTest::SetUp();
+        InstallRichTextEditor();
+    }
+    void TearDown() override {
+        SetRichTextEditor({});
+        BoxPageTest::TearDown();
+    }
+};
+
+// The dark pixels of the size list's text, left of its arrow.
+int RichEditDlgInkOfSizeList(QComboBox* list) {
+    const QImage picture = list->grab().toImage();
+    int ink = 0;
+    for (int y = 3; y < picture.height() - 3; ++y)
+        for (int x = 3; x < picture.width() - 20; ++x)
+            ink += qGray(picture.pixel(x, y)) < 110 ? 1 : 0;
+    return ink;
+}
+
+} // namespace
+
+// The size list follows the caret: the list's size of the text there, on text without a size the
+// size the paper box prints it at (its body font scaled to the paper), sizes off the list with no
+// entry selected; a size chosen for a sentence is stored as three times its number in points.
+TEST_F(RichEditDlgBoxTest, TheSizeListShowsTheSizeAtTheCaret) {
+    CTab* page = MakeBoxPage(800, 600, CTab::kFormatA4);
+    auto* box = new CTabText_New(RECT{20, 20, 320, 120}, page, nullptr);
+    box->SetText(
+        QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0{\\fs144 big}{\\fs40 mid}body}"));
+    // The box lays out text without a size in its body font times 300/72, one point to a pixel of
+    // its 300-dpi paper; a number n of the list is laid out at 3n points.
+    const double bodyOnPaper = box->GetDocument()->defaultFont().pointSizeF() * 300.0 / 72.0;
+    const QString bodyNumber = FormatFixedLocale(bodyOnPaper / 3, 1);
+    ASSERT_EQ(bodyNumber, FormatFixedLocale(17.7, 1)) << "12.75 points on paper";
     std::vector<int> shown;
-    RichEditDlgRunEditor(dialog, [&](QWidget* modal) {
-        QTextEdit* edit = dialog.m_RichEdit;
+    QStringList texts;
+    int bodyInk = -1;
+    CEditMyRichEdit* dialog = nullptr;
+    modaltest::WhenModal([&](QWidget* modal) {
+        dialog = dynamic_cast<CEditMyRichEdit*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        QTextEdit* edit = dialog->m_RichEdit;
         ASSERT_EQ(edit->toPlainText(), QStringLiteral("bigmidbody"));
         // After the first character of each run: 72 points, 20 points, no size.
         for (int at : {1, 4, 7}) {
             Select(edit, at, at);
             RichEditDlgSettle();
-            shown.push_back(dialog.m_SizeList->currentIndex());
+            shown.push_back(dialog->m_SizeList->currentIndex());
+            texts << dialog->m_SizeList->currentText();
+            if (dialog->m_SizeList->currentIndex() < 0)
+                texts.back() = dialog->m_SizeList->placeholderText();
         }
+        bodyInk = RichEditDlgInkOfSizeList(dialog->m_SizeList);
+        RichEditDlgSaveArtefact(modal, "size-at-caret-body");
         // 24 chosen for "body".
         Select(edit, 6, 10);
-        dialog.m_SizeList->setCurrentIndex(dialog.m_SizeList->findData(24));
-        emit dialog.m_SizeList->activated(dialog.m_SizeList->currentIndex());
+        dialog->m_SizeList->setCurrentIndex(dialog->m_SizeList->findData(24));
+        emit dialog->m_SizeList->activated(dialog->m_SizeList->currentIndex());
         RichEditDlgSettle();
         Select(edit, 8, 8);
         RichEditDlgSettle();
-        shown.push_back(dialog.m_SizeList->currentIndex());
+        shown.push_back(dialog->m_SizeList->currentIndex());
+        texts << dialog->m_SizeList->currentText();
         RichEditDlgSaveArtefact(modal, "size-at-caret");
         modaltest::PressOk(modal);
     });
-    EXPECT_EQ(shown,
-              (std::vector<int>{dialog.m_SizeList->findData(24), -1, -1, dialog.m_SizeList->findData(24)}))
-        << "20 points are no size of the list";
-    QTextDocument back;
-    ASSERT_TRUE(ReadRtf(text.toLatin1(), back));
-    const std::vector<QTextCharFormat> formats = FormatsOfDocument(back);
+    EXPECT_EQ(box->Edit(), 1);
+    ASSERT_NE(dialog, nullptr);
+    const int list24 = 10;
+    EXPECT_EQ(shown, (std::vector<int>{list24, -1, -1, list24}))
+        << "20 points and the body are no size of the list";
+    EXPECT_EQ(texts, (QStringList{"24", FormatFixedLocale(20.0 / 3, 1), bodyNumber, "24"}));
+    EXPECT_GT(bodyInk, 20) << "the body's number is drawn in the list";
+    const std::vector<QTextCharFormat> formats = FormatsOfDocument(*box->GetDocument());
     ASSERT_FALSE(formats.empty());
     EXPECT_DOUBLE_EQ(formats.back().fontPointSize(), 72.0);
 }

@@ -371,7 +371,7 @@ TEST_F(TabBoxesTest, EditSetsTheEditorsTextAndWithoutAnEditorChangesNothing) {
 
     QString seen;
     QWidget* seenParent = nullptr;
-    SetRichTextEditor([&](QString& rtf, QWidget* parent) {
+    SetRichTextEditor([&](QString& rtf, double, QWidget* parent) {
         seen = rtf;
         seenParent = parent;
         rtf = QStringLiteral("{\\rtf1\\ansi {\\b after}}");
@@ -383,7 +383,7 @@ TEST_F(TabBoxesTest, EditSetsTheEditorsTextAndWithoutAnEditorChangesNothing) {
     EXPECT_EQ(seenParent, box);
     EXPECT_EQ(box->GetDocument()->toPlainText(), QStringLiteral("after"));
 
-    SetRichTextEditor([](QString& rtf, QWidget*) {
+    SetRichTextEditor([](QString& rtf, double, QWidget*) {
         rtf = QStringLiteral("{\\rtf1\\ansi cancelled}");
         return false;
     });

@@ -176,7 +176,7 @@ TEST_F(TabFrameWndTest, EnterAndADoubleClickEdit) {
     CTab* page = MakeBoxPage(400, 300);
     auto* box = new CTabText(RECT{10, 10, 210, 110}, page, nullptr);
     int edits = 0;
-    SetRichTextEditor([&](QString& rtf, QWidget*) {
+    SetRichTextEditor([&](QString& rtf, double, QWidget*) {
         ++edits;
         rtf = QStringLiteral("{\\rtf1\\ansi typed}");
         return true;
