@@ -4,6 +4,7 @@
 #include "collector/CollectorStatus.h"
 #include "collector/DatabaseLock.h"
 #include "collector/Reduction.h"
+#include "collector/UnitCollection.h"
 #include "collector/Worker.h"
 #include "core/DurationText.h"
 #include "core/ShellUtils.h"
@@ -102,6 +103,7 @@ bool OpenAndLockDatabase(std::atomic<I_Db*>& dbRef, std::vector<IOnlineUnit*>& u
     case Reconnect::Reopen:
         break;
     }
+    ForgetTransferUnits();
     db->CloseDatabase();
     ClearUnitSnapshot();
     SetStatus("state", QStringLiteral("db_opening"));
@@ -126,6 +128,7 @@ bool OpenAndLockDatabase(std::atomic<I_Db*>& dbRef, std::vector<IOnlineUnit*>& u
     // Past the connection every failure closes the object again, so that the next attempt
     // starts over and checks the lock again.
     const auto fail = [db]() {
+        ForgetTransferUnits();
         db->CloseDatabase();
         return false;
     };

@@ -33,6 +33,7 @@ void SwitchToNewDatabaseWhenFull(const std::vector<IOnlineUnit*>& units, IDbErro
     DisconnectUnits(units, log);
     // The closed object stays in the list; its hub link would go on acting on a freed tree.
     db->StopCloudHub();
+    ForgetTransferUnits();
     db->CloseDatabase();
     if (CDbList* list = CollectorDbList())
         list->Add(next);

@@ -187,14 +187,17 @@ int EndForcedStop(int waitMs) {
 }
 
 void EndCollectionAtStop() {
-    std::vector<IOnlineUnit*> units;
-    {
-        std::lock_guard held(g_transferUnitsLock);
-        units = g_transferUnits;
-    }
     // Not on the caller's thread: a unit whose collection thread is slow to end must not hold up
-    // the stop's time-out.
-    std::thread([units] { EndCollection(units, &CollectorDbLog()); }).detach();
+    // the stop's time-out. The list stays locked meanwhile, so that its units are not freed.
+    std::thread([] {
+        std::lock_guard held(g_transferUnitsLock);
+        EndCollection(g_transferUnits, &CollectorDbLog());
+    }).detach();
+}
+
+void ForgetTransferUnits() {
+    std::lock_guard held(g_transferUnitsLock);
+    g_transferUnits.clear();
 }
 
 bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {

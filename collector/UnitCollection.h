@@ -37,6 +37,9 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log);
 // whatever the running save waits on (on a thread of its own); the transfer then saves what they
 // read until then.
 void EndCollectionAtStop();
+// Before the units of the database are freed (the database closed or opened anew): the latest
+// transfer's units are forgotten, once a stop's end of their collection is through with them.
+void ForgetTransferUnits();
 // "Stop - N queued values could not be saved" in the given log, the program's log and on
 // standard error.
 void ReportStopValuesLost(int left, IDbError* log);

@@ -29,6 +29,7 @@ IDbError* DatabaseLog() {
 // The worker has ended on the database object: its own shutdown in order, then the end lines.
 void EndWorker(IDbError* log) {
     Log(log, QStringLiteral("DbThread : DB Disconnecting"));
+    ForgetTransferUnits();
     CollectorDb.load()->CloseDatabase();
     StopRequest.store(0);
     SaveCutOff.store(0);
@@ -70,6 +71,7 @@ void RunWorker() {
         IDbError* log = DatabaseLog();
         Log(log, QStringLiteral("DB :exception caught.. restarting data collection"));
         try {
+            ForgetTransferUnits();
             CollectorDb.load()->CloseDatabase();
         } catch (...) {
         }
