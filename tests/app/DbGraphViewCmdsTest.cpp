@@ -646,6 +646,78 @@ TEST_F(SamplePlantCommands, ViewReferenceTogglesItsFlagAndRefreshes) {
     }
 }
 
+// Pump P2's velocity spectrum holds a stored reference. "View Reference" as the ribbon sends it
+// takes the drawn reference away and brings it back, the check box showing which; the program
+// starts with it ticked and shown.
+TEST_F(SamplePlantCommands, ViewReferenceDrawsTheStoredReferenceOfASpectrum) {
+    EXPECT_EQ(cUserGlobalSettings().ViewReference, 1);
+    g_UserGlobalSettings.ViewReference = 1;
+    g_UserGlobalSettings.DispRefer = 1;
+    auto* spec = ShowAs<GraphWnd_Spec>(velSpec);
+    ASSERT_NE(spec, nullptr);
+    std::vector<float> low, high;
+    double step = 1.0;
+    double first = 0.0;
+    ASSERT_TRUE(spec->ampProvider && spec->ampProvider->GetReferenceLimits(low, high, step, first));
+    ASSERT_GT(high.size(), 10u);
+    CGraphSpec* painter = spec->ampPainter;
+    ASSERT_NE(painter, nullptr);
+    auto* painterWidget = dynamic_cast<QWidget*>(painter);
+    ASSERT_NE(painterWidget, nullptr);
+    const QColor pen = g_GraphStyleSet.penReference.Get().color();
+    // The reference curve's points above a quarter of its highest, each looked for within two
+    // pixels of where the painter's axes put it; the answer is how many were found.
+    const float top = *std::max_element(high.begin(), high.end());
+    ASSERT_GT(top, 0.f);
+    auto referencePoints = [&](const char* name) {
+        Idle(spec);
+        QCoreApplication::processEvents();
+        const QImage picture = spec->grab().toImage();
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+        EXPECT_TRUE(picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/%1.png").arg(QLatin1String(name))));
+        const ITransform* x = painter->GetXTransform();
+        const ITransform* y = painter->GetYTransform();
+        if (!x || !y) {
+            ADD_FAILURE() << "no axes";
+            return -1;
+        }
+        const QRect plot = painter->GetArea().GetGraphRect().adjusted(3, 3, -3, -3);
+        int looked = 0;
+        int found = 0;
+        QPoint last(-1, -1);
+        for (size_t i = 0; i < high.size(); ++i) {
+            const QPoint at(int(std::lround(x->Transform(first + double(i) * step))),
+                            int(std::lround(y->Transform(high[i]))));
+            if (high[i] < top / 4 || !plot.contains(at) || at == last)
+                continue;
+            last = at;
+            ++looked;
+            bool seen = false;
+            for (int dy = -2; dy <= 2 && !seen; ++dy)
+                for (int dx = -2; dx <= 2 && !seen; ++dx) {
+                    const QColor c = picture.pixelColor(painterWidget->mapTo(spec, at + QPoint(dx, dy)));
+                    seen = std::abs(c.red() - pen.red()) + std::abs(c.green() - pen.green()) +
+                               std::abs(c.blue() - pen.blue()) <
+                           40;
+                }
+            found += seen;
+        }
+        EXPECT_GE(looked, 5) << name;
+        return found;
+    };
+    EXPECT_EQ(Check(34306), std::optional<int>(1));
+    const int atStart = referencePoints("view-reference-start");
+    EXPECT_GE(atStart, 5);
+
+    ASSERT_TRUE(Router().Dispatch(34306));
+    EXPECT_EQ(Check(34306), std::optional<int>(0));
+    EXPECT_EQ(referencePoints("view-reference-off"), 0);
+
+    ASSERT_TRUE(Router().Dispatch(34306));
+    EXPECT_EQ(Check(34306), std::optional<int>(1));
+    EXPECT_EQ(referencePoints("view-reference-on"), atStart);
+}
+
 // Pump P2's envelope spectrum with a complete grid, a zoom to 0 .. 200 Hz and a harmonic
 // cursor, each from the ribbon.
 TEST_F(SamplePlantCommands, GridZoomAndHarmonicCursorFromTheRibbon) {
