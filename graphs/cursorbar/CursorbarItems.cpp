@@ -117,11 +117,8 @@ int CCurbarEditItemValY::Show(double value) {
 int CCurbarEditItemValY::UpdateValue() {
     if (!source || !data)
         return 0;
-    const int mode = source->GetMode();
-    auto* dynamic = dynamic_cast<CCursorDynamic*>(source);
-    if (dynamic && dynamic->IsPeakJumpValid() && !IsDeltaCursorMode(mode) &&
-        dynamic->GetPeakJumpProvider() == static_cast<const void*>(data))
-        return Show(dynamic->GetPeakJumpValue());
+    if (auto* dynamic = dynamic_cast<CCursorDynamic*>(source))
+        return Show(dynamic->ValueOn(data));
     return Show(data->GetMarkerValue(source));
 }
 

@@ -307,6 +307,14 @@ void CCursorDynamic::SetPeakJump(const void* provider, double value) {
     m_JumpValid = 1;
 }
 
+double CCursorDynamic::ValueOn(IProviderLine* provider) {
+    if (!provider)
+        return 0.0;
+    if (m_JumpValid && !IsDeltaCursorMode(m_Mode) && m_pJumpProvider == static_cast<const void*>(provider))
+        return m_JumpValue;
+    return provider->GetMarkerValue(this);
+}
+
 int CCursorDynamic::HitTest(const ITransform* x, const ITransform*, const RECT*, POINT point) {
     if (!x || m_Mode == kCursorNone)
         return 0;

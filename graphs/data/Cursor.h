@@ -166,6 +166,9 @@ public:
     void ClearPeakJump();
     const void* GetPeakJumpProvider() const { return m_pJumpProvider; }
     double GetPeakJumpValue() const { return m_JumpValue; }
+    // The value the cursor reads on the line: a peak located on it, but in the delta modes, whose
+    // reading lies between their two lines; else the line's own value at the cursor.
+    double ValueOn(IProviderLine* provider);
 
     int HitTest(const ITransform* x, const ITransform* y, const RECT* plot, POINT point) override;
     // Mode 1 only: the position follows the mouse.

@@ -36,8 +36,6 @@
 
 using platform::ui::ClipRegionGuard;
 
-std::atomic<int> ReferenceSwitch{0};
-
 namespace {
 
 using RECT = platform::ui::RECT;
@@ -324,7 +322,8 @@ int CGraphSpec::DrawSpectrumLines(Dc* dc, const RECT* client, const CAreaGraph* 
         if (const auto& marks = GetFamilyMarksHook().drawFamilyMarks)
             marks(movables, m_pLine, m_pFlags, x, y, m_pXScale, m_pYScale, dc, plot);
     }
-    if (ReferenceSwitch.load() && g_UserGlobalSettings.DispRefer) {
+    // The database window's "View Reference" check box is the switch the trend painter follows too.
+    if (g_UserGlobalSettings.ViewReference && g_UserGlobalSettings.DispRefer) {
         // The reference line is the upper tolerance curve; the lower one (a line along zero
         // at the default tolerance) is not drawn.
         std::vector<float> low, high;

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -15,10 +14,6 @@ class CMovablePeakList;
 class IProviderFlag;
 class IProviderLine;
 class IProviderSpecLine;
-
-// The program-wide switch of the reference spectra (the database window's "View reference"
-// command turns it on and off); the spectrum painters draw a reference only while it is on.
-extern std::atomic<int> ReferenceSwitch;
 
 // The painter of one spectrum: the amplitude or phase line of one record over frequency, with
 // its envelope band, the shadow of hidden lines, bands, the reference spectrum, family marks,

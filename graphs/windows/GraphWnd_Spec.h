@@ -244,9 +244,7 @@ public:
     static QString YUnitText(IProviderSpecLine* provider);
     // The proposed text of a label at (x, y): "x xunit; CR LF y yunit".
     static QString LabelText(IProviderSpecLine* provider, double x, double y);
-    // The value the cursor reads on a provider's line, as the bar shows it: after a jump of the
-    // single cursor onto a peak of that line the located peak's amplitude, else the line's
-    // value at the cursor.
+    // The value the cursor reads on a provider's line, as the bar shows it in every mode.
     double CursorValueOf(IProviderSpecLine* provider);
     // The provider a painter shows; null for the trend painter and unknown painters.
     IProviderSpecLine* GetPainterProvider(IGraph* painter);
@@ -352,6 +350,10 @@ public:
     // true when something changed. "Add Label" without and with the cursor.
     bool AddLabelAtClick();
     bool AddLabelAtCursor();
+    // The value height of the box of a new label with the text at x over the painter: at the
+    // top, below the row of the cursor's own labels where it draws one, and below every user
+    // label box of the provider it would run into.
+    double CursorLabelBoxY(IGraph* painter, IProviderSpecLine* provider, const QString& text, double x);
     // The user label of the click with its provider, looked up once the worker is idle.
     CMovableLabel* ClickedLabel(IProviderSpecLine*& provider);
     bool DeleteClickedLabel();

@@ -284,18 +284,50 @@ void GraphWnd_Spec::AddCursorMarks() {
         return;
     const double x = cursor.GetPosition();
     const double y = CursorValueOf(ampProvider);
-    CScale scale;
-    ampPainter->GetYScale(&scale);
-    // The box goes at the top, below the row of the cursor's own labels where it draws one.
-    double boxY = scale.GetSpan();
-    const ITransform* transform = ampPainter->GetYTransform();
-    if (transform && cursor.DrawsTopLabels())
-        boxY = transform->InverseTransform(ampPainter->GetArea().GetGraphRect().top() +
-                                           CCursorDynamic::TopLabelRowHeight());
-    const bool added = ampProvider->AddLabel(LabelText(ampProvider, x, y), x, boxY, 1, x, y);
+    const QString text = LabelText(ampProvider, x, y);
+    const bool added =
+        ampProvider->AddLabel(text, x, CursorLabelBoxY(ampPainter, ampProvider, text, x), 1, x, y);
     ShowMarksAfterAdding();
     if (added)
         RequestUpdate(5);
+}
+
+double GraphWnd_Spec::CursorLabelBoxY(IGraph* painter, IProviderSpecLine* provider, const QString& text,
+                                      double x) {
+    CScale scale;
+    painter->GetYScale(&scale);
+    const ITransform* tx = nullptr;
+    const ITransform* ty = nullptr;
+    if (!painter->GetTransforms(&tx, &ty) || !tx || !ty)
+        return scale.GetSpan();
+    const QRect plot = painter->GetArea().GetGraphRect();
+    const bool belowRow = cursor.DrawsTopLabels();
+    int top = belowRow ? plot.top() + CCursorDynamic::TopLabelRowHeight()
+                       : RoundToInt(ty->Transform(scale.GetSpan()));
+    CMovableLabel box;
+    box.Setup(QString(), text, x, 0.0, x, 0.0, CMovableLabel::kShowAll, CMovableLabel::kUserLabel, 0);
+    const int left = RoundToInt(tx->Transform(x));
+    // Boxes at the same height and overlapping columns would hide each other's text.
+    bool moved = false;
+    std::vector<CMovableLabel*>* labels = provider->GetLabelList();
+    for (bool again = labels != nullptr; again;) {
+        again = false;
+        const QRect mine(left, top, box.m_BoxWidth + 1, box.m_BoxHeight + 1);
+        for (const CMovableLabel* other : *labels) {
+            if (!other || other->m_LabelType != CMovableLabel::kUserLabel || other->m_TextX == DBL_MAX ||
+                other->m_TextY == DBL_MAX)
+                continue;
+            const QRect theirs(RoundToInt(tx->Transform(other->m_TextX)),
+                               RoundToInt(ty->Transform(other->m_TextY)), other->m_BoxWidth + 1,
+                               other->m_BoxHeight + 1);
+            if (theirs.intersects(mine) && theirs.bottom() + 2 + box.m_BoxHeight < plot.bottom()) {
+                top = theirs.bottom() + 2;
+                again = moved = true;
+                break;
+            }
+        }
+    }
+    return belowRow || moved ? ty->InverseTransform(top) : scale.GetSpan();
 }
 
 QString GraphWnd_Spec::YUnitText(IProviderSpecLine* provider) {

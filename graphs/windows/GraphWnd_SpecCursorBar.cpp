@@ -483,10 +483,5 @@ int GraphWnd_Spec::GetCursorFrequencyHz(double* hz) {
 }
 
 double GraphWnd_Spec::CursorValueOf(IProviderSpecLine* provider) {
-    if (!provider)
-        return 0.0;
-    if (cursor.GetMode() == 1 && cursor.IsPeakJumpValid() &&
-        cursor.GetPeakJumpProvider() == static_cast<const void*>(static_cast<IProviderLine*>(provider)))
-        return cursor.GetPeakJumpValue();
-    return provider->GetMarkerValue(&cursor);
+    return cursor.ValueOn(provider);
 }

@@ -13,9 +13,12 @@
 #include "core/gui/SoundMgr.h"
 #include "database/DbXmlBlobs.h"
 #include "graphs/base/GraphWndHelpers.h"
+#include "graphs/cursorbar/Cursorbar.h"
+#include "graphs/cursorbar/CursorbarItems.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/ProviderLine.h"
 #include "graphs/data/TrendBuffers.h"
+#include "graphs/overlays/MovableLabel.h"
 #include "graphs/overlays/ZoomDlg.h"
 #include "graphs/painters/GraphSpec.h"
 #include "graphs/tabs/GraphTabCtrl.h"
@@ -45,6 +48,7 @@
 
 #include <cmath>
 #include <functional>
+#include <typeinfo>
 
 using treetest::TreePlant;
 
@@ -643,6 +647,187 @@ TEST_F(SamplePlantCommands, ViewReferenceTogglesItsFlagAndRefreshes) {
         EXPECT_EQ(Check(34306), std::optional<int>(c.viewAfter));
         EXPECT_EQ(child->allGraphUpdates, updates + 1);
         EXPECT_EQ(child->lastUpdate, std::make_pair(0, 0));
+    }
+}
+
+// Pump P2's velocity spectrum holds a stored reference. "View Reference" as the ribbon sends it
+// takes the drawn reference away and brings it back, the check box showing which; the program
+// starts with it ticked and shown.
+TEST_F(SamplePlantCommands, ViewReferenceDrawsTheStoredReferenceOfASpectrum) {
+    EXPECT_EQ(cUserGlobalSettings().ViewReference, 1);
+    g_UserGlobalSettings.ViewReference = 1;
+    g_UserGlobalSettings.DispRefer = 1;
+    auto* spec = ShowAs<GraphWnd_Spec>(velSpec);
+    ASSERT_NE(spec, nullptr);
+    std::vector<float> low, high;
+    double step = 1.0;
+    double first = 0.0;
+    ASSERT_TRUE(spec->ampProvider && spec->ampProvider->GetReferenceLimits(low, high, step, first));
+    ASSERT_GT(high.size(), 10u);
+    CGraphSpec* painter = spec->ampPainter;
+    ASSERT_NE(painter, nullptr);
+    auto* painterWidget = dynamic_cast<QWidget*>(painter);
+    ASSERT_NE(painterWidget, nullptr);
+    const QColor pen = g_GraphStyleSet.penReference.Get().color();
+    // The reference curve's points above a quarter of its highest, each looked for within two
+    // pixels of where the painter's axes put it; the answer is how many were found.
+    const float top = *std::max_element(high.begin(), high.end());
+    ASSERT_GT(top, 0.f);
+    auto referencePoints = [&](const char* name) {
+        Idle(spec);
+        QCoreApplication::processEvents();
+        const QImage picture = spec->grab().toImage();
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+        EXPECT_TRUE(picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/%1.png").arg(QLatin1String(name))));
+        const ITransform* x = painter->GetXTransform();
+        const ITransform* y = painter->GetYTransform();
+        if (!x || !y) {
+            ADD_FAILURE() << "no axes";
+            return -1;
+        }
+        const QRect plot = painter->GetArea().GetGraphRect().adjusted(3, 3, -3, -3);
+        int looked = 0;
+        int found = 0;
+        QPoint last(-1, -1);
+        for (size_t i = 0; i < high.size(); ++i) {
+            const QPoint at(int(std::lround(x->Transform(first + double(i) * step))),
+                            int(std::lround(y->Transform(high[i]))));
+            if (high[i] < top / 4 || !plot.contains(at) || at == last)
+                continue;
+            last = at;
+            ++looked;
+            bool seen = false;
+            for (int dy = -2; dy <= 2 && !seen; ++dy)
+                for (int dx = -2; dx <= 2 && !seen; ++dx) {
+                    const QColor c = picture.pixelColor(painterWidget->mapTo(spec, at + QPoint(dx, dy)));
+                    seen = std::abs(c.red() - pen.red()) + std::abs(c.green() - pen.green()) +
+                               std::abs(c.blue() - pen.blue()) <
+                           40;
+                }
+            found += seen;
+        }
+        EXPECT_GE(looked, 5) << name;
+        return found;
+    };
+    EXPECT_EQ(Check(34306), std::optional<int>(1));
+    const int atStart = referencePoints("view-reference-start");
+    EXPECT_GE(atStart, 5);
+
+    ASSERT_TRUE(Router().Dispatch(34306));
+    EXPECT_EQ(Check(34306), std::optional<int>(0));
+    EXPECT_EQ(referencePoints("view-reference-off"), 0);
+
+    ASSERT_TRUE(Router().Dispatch(34306));
+    EXPECT_EQ(Check(34306), std::optional<int>(1));
+    EXPECT_EQ(referencePoints("view-reference-on"), atStart);
+}
+
+// Find Harm puts the harmonic cursor on the located peak of a family of P1's motor and F1's fan.
+// A label added there, from the ribbon's "Add to Cursor" and then from the graph menu's Labels >
+// Add Label, reads the value the cursor bar shows. In the picture each box stands below the row
+// of the harmonics' own labels, the second below the first.
+TEST_F(SamplePlantCommands, LabelsAtTheFoundHarmonicReadTheBarsValueAndStandClear) {
+    struct Case {
+        const char* picture;
+        QStringList cell;
+    };
+    const Case cases[] = {
+        {"dbwindow-harmonic-labels-p1-motor", {"Pump P1", "Motor NDE H", "Velocity spectrum"}},
+        {"dbwindow-harmonic-labels-f1-fan", {"Fan F1", "Fan DE H", "Velocity spectrum"}},
+    };
+    g_UserGlobalSettings.ValPrec = 3;
+    g_UserGlobalSettings.HarmAltStyle = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        CDataCell* cell = Cell(c.cell);
+        ASSERT_NE(cell, nullptr);
+        tree->ExpandAncestors(cell);
+        auto* spec = ShowAs<GraphWnd_Spec>(cell);
+        ASSERT_NE(spec, nullptr);
+        ASSERT_TRUE(Router().Dispatch(34317));
+        Idle(spec);
+        ASSERT_EQ(spec->cursor.GetMode(), kCursorHarmonic);
+        ASSERT_TRUE(spec->cursor.IsPeakJumpValid());
+        auto barValue = [&] {
+            auto* bar = dynamic_cast<CCursorbar*>(spec->cursorBar.get());
+            if (bar && bar->Exists())
+                for (ICurbarItem* item : bar->GetItems())
+                    // The order item is a value item too.
+                    if (auto* y = dynamic_cast<CCurbarEditItemValY*>(item);
+                        y && typeid(*item) == typeid(CCurbarEditItemValY))
+                        return y->valueText;
+            return QString();
+        };
+        const QString bar = barValue();
+        ASSERT_FALSE(bar.isEmpty());
+        IProviderSpecLine* line = spec->ampProvider;
+        ASSERT_NE(line, nullptr);
+        const double x = spec->cursor.GetPosition();
+
+        ASSERT_TRUE(Router().Dispatch(33242));
+        Idle(spec);
+        // The graph menu's entry with the cursor on, sent by the menu of the clicked painter.
+        spec->activePainter = spec->ampPainter;
+        spec->SendMessage(platform::ui::WM_COMMAND, 33639, 0);
+        Idle(spec);
+        EXPECT_EQ(barValue(), bar);
+
+        line = spec->ampProvider;
+        CGraphSpec* painter = spec->ampPainter;
+        ASSERT_TRUE(line && painter && line->GetLabelList());
+        std::vector<CMovableLabel*> labels;
+        for (CMovableLabel* label : *line->GetLabelList())
+            if (label && label->m_LabelType == CMovableLabel::kUserLabel)
+                labels.push_back(label);
+        ASSERT_EQ(labels.size(), 2u);
+        for (CMovableLabel* label : labels) {
+            // "x unit; CR LF y unit"
+            EXPECT_EQ(label->m_Text.section(QStringLiteral("; "), 1).trimmed().section(u' ', 0, 0), bar);
+            EXPECT_DOUBLE_EQ(label->m_LinkX, x);
+        }
+
+        QCoreApplication::processEvents();
+        const QImage picture = spec->grab().toImage();
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+        ASSERT_TRUE(picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/%1.png").arg(QLatin1String(c.picture))));
+        const ITransform* tx = nullptr;
+        const ITransform* ty = nullptr;
+        ASSERT_TRUE(painter->GetTransforms(&tx, &ty) && tx && ty);
+        auto* painterWidget = dynamic_cast<QWidget*>(painter);
+        ASSERT_NE(painterWidget, nullptr);
+        const QRect plot = painter->GetArea().GetGraphRect();
+        const int rowBottom = plot.top() + CCursorDynamic::TopLabelRowHeight();
+        // A box edge: a row of dark pixels across the box's inner columns.
+        auto edgeAt = [&](int row, int left, int right) {
+            int dark = 0;
+            for (int column = left + 3; column <= right - 3; ++column)
+                dark += qGray(picture.pixel(painterWidget->mapTo(spec, QPoint(column, row)))) < 110;
+            return dark * 10 >= (right - left - 5) * 8;
+        };
+        std::vector<QRect> boxes;
+        for (CMovableLabel* label : labels) {
+            const QRect box(int(std::lround(tx->Transform(label->m_TextX))),
+                            int(std::lround(ty->Transform(label->m_TextY))), label->m_BoxWidth,
+                            label->m_BoxHeight);
+            EXPECT_GE(box.top(), rowBottom) << "the box runs into the harmonics' labels";
+            EXPECT_TRUE(edgeAt(box.top(), box.left(), box.right())) << "top edge at row " << box.top();
+            EXPECT_TRUE(edgeAt(box.top() + box.height(), box.left(), box.right()))
+                << "bottom edge at row " << box.top() + box.height();
+            // No edge of the box within the harmonics' row.
+            for (int row = plot.top() + 1; row < rowBottom; ++row)
+                EXPECT_FALSE(edgeAt(row, box.left(), box.right())) << "an edge at row " << row;
+            boxes.push_back(box);
+        }
+        EXPECT_FALSE(boxes[0].adjusted(0, 0, 1, 1).intersects(boxes[1].adjusted(0, 0, 1, 1)))
+            << boxes[0].top() << ".." << boxes[0].bottom() << " and " << boxes[1].top() << ".."
+            << boxes[1].bottom();
+        // The harmonics' row shows the label of the second harmonic beside its line.
+        const int second = int(std::lround(tx->Transform(2 * x)));
+        bool ink = false;
+        for (int row = plot.top() + 1; row < rowBottom && !ink; ++row)
+            for (int column = second + 2; column < second + 14 && !ink; ++column)
+                ink = qGray(picture.pixel(painterWidget->mapTo(spec, QPoint(column, row)))) < 110;
+        EXPECT_TRUE(ink) << "no 2x label at column " << second;
     }
 }
 

@@ -157,12 +157,12 @@ protected:
         s.SpecLocatePeak = 0;
         s.TopPeakCnt = 8;
         s.DispInDynConfirmTxt = 0;
-        ReferenceSwitch = 0;
+        s.ViewReference = 0;
         GetFamilyMarksHook() = FamilyMarksHook{};
     }
     void TearDown() override {
         GetFamilyMarksHook() = FamilyMarksHook{};
-        ReferenceSwitch = 0;
+        g_UserGlobalSettings.ViewReference = 1;
         // The data fixture was set up inside the painter fixture, so it ends first.
         m_Data.Stop();
         PainterFixtureT<SpecOwner>::TearDown();
@@ -494,7 +494,7 @@ TEST_F(GraphSpecTest, TheReferenceNeedsTheSwitchAndTheSetting) {
     };
     for (const Case& c : {Case{1, 1}, Case{1, 0}, Case{0, 1}, Case{0, 0}}) {
         SCOPED_TRACE(c.switched * 10 + c.setting);
-        ReferenceSwitch = c.switched;
+        g_UserGlobalSettings.ViewReference = c.switched;
         g_UserGlobalSettings.DispRefer = c.setting;
         const QImage image = DrawAll(painter);
         EXPECT_EQ(AnyColorIn(image, Plot(painter), kReferenceColor, 30), c.switched && c.setting);

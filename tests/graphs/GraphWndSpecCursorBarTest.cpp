@@ -161,46 +161,75 @@ TEST_F(GraphWndSpecCursorBarTest, SingleCursorInHertzAndRpmWithTheAlternateUnitO
 }
 
 // After a jump onto a peak the bar reads the located peak's amplitude, which lies above the
-// line's value at the peak's position; a label added at the cursor, from the menu's "Add to
-// Cursor" or the ribbon's, carries the bar's value.
+// line's value at the peak's position, in every mode but the delta modes, which read between
+// their two lines. A label added at the cursor, from the menu's "Add to Cursor" or the ribbon's,
+// carries the bar's value in every mode.
 TEST_F(GraphWndSpecCursorBarTest, ALabelAddedAtTheCursorReadsTheBarsValue) {
     const spectest::SpecLines lines = PeakLines(30.f);
     const std::pair<const char*, std::function<void()>> adders[] = {
         {"menu", [this] { m_Window->SendMessage(WM_COMMAND, 33639, 0); }},
         {"ribbon", [this] { m_Window->AddLabelsAtCursor(); }},
     };
-    for (const auto& [name, add] : adders) {
-        SCOPED_TRACE(name);
-        // A cell of its own: the labels are stored with the cell.
-        const int32_t cell = AddSpecCell(name, 0, 0);
-        StoreInto(cell, 0, 0, lines);
-        MakeWindow({cell}, [](GraphView* v) {
-            v->ViewType = 1;
-            v->DisplayUserLabel = 1;
-        });
-        ASSERT_NO_FATAL_FAILURE(LocatePeakFrom(24.0));
-        const QString bar = Item(3)->valueText;
-        IProviderSpecLine* provider = m_Window->ampProvider;
-        ASSERT_NE(provider, nullptr);
-        const double x = m_Window->cursor.GetPosition();
-        ASSERT_NE(FormatValueText(provider->GetValueAt(x), 3), bar)
-            << "the line's value differs from the peak's";
+    struct Mode {
+        const char* name;
+        int mode;
+        bool peakValue;
+    };
+    const Mode modes[] = {{"single", kCursorSingle, true},
+                          {"harmonic", kCursorHarmonic, true},
+                          {"sideband", kCursorSideband, true},
+                          {"delta-rms", kCursorDeltaRms, false},
+                          {"delta-max", kCursorDeltaMax, false}};
+    for (const Mode& m : modes)
+        for (const auto& [name, add] : adders) {
+            SCOPED_TRACE(std::string(m.name) + " " + name);
+            // A cell of its own: the labels are stored with the cell.
+            const int32_t cell = AddSpecCell(QString::fromLatin1(m.name) + QLatin1String(name), 0, 0);
+            StoreInto(cell, 0, 0, lines);
+            MakeWindow({cell}, [](GraphView* v) {
+                v->ViewType = 1;
+                v->DisplayUserLabel = 1;
+            });
+            if (m_Window->cursor.GetMode() != m.mode)
+                m_Window->SetCursorMode(m.mode);
+            m_Window->cursor.SetSidebandSpacing(2.5, false);
+            m_Window->cursor.SetPosition(24.0, false);
+            m_Window->LocatePeak();
+            Idle();
+            ASSERT_EQ(m_Window->cursor.GetMode(), m.mode);
+            ASSERT_TRUE(m_Window->cursor.IsPeakJumpValid());
+            const CCurbarEditItemOD* value = nullptr;
+            if (Bar())
+                for (ICurbarItem* item : Bar()->GetItems())
+                    if (!value && GraphWndSpecCursorBarKindOf(item) == "y")
+                        value = dynamic_cast<CCurbarEditItemOD*>(item);
+            ASSERT_NE(value, nullptr);
+            const QString bar = value->valueText;
+            IProviderSpecLine* provider = m_Window->ampProvider;
+            ASSERT_NE(provider, nullptr);
+            const double x = m_Window->cursor.GetPosition();
+            EXPECT_EQ(bar == FormatValueText(m_Window->cursor.GetPeakJumpValue(), 3), m.peakValue);
+            if (m.peakValue)
+                ASSERT_NE(FormatValueText(provider->GetValueAt(x), 3), bar)
+                    << "the line's value differs from the peak's";
 
-        m_Window->activePainter = m_Window->ampPainter;
-        add();
-        Idle();
-        QStringList values;
-        if (std::vector<CMovableLabel*>* labels = provider->GetLabelList())
-            for (CMovableLabel* label : *labels)
-                if (label && label->m_LabelType == CMovableLabel::kUserLabel) {
-                    // "x unit; CR LF y unit"
-                    values << label->m_Text.section(QStringLiteral("; "), 1).trimmed().section(u' ', 0, 0);
-                    EXPECT_DOUBLE_EQ(label->m_LinkY, m_Window->cursor.GetPeakJumpValue());
-                }
-        EXPECT_EQ(values.join(u','), bar);
-        Save(Picture(), QStringLiteral("graphs-spectrum-label-at-cursor-%1.png").arg(QLatin1String(name)));
-        CloseWindow();
-    }
+            m_Window->activePainter = m_Window->ampPainter;
+            add();
+            Idle();
+            QStringList values;
+            if (std::vector<CMovableLabel*>* labels = provider->GetLabelList())
+                for (CMovableLabel* label : *labels)
+                    if (label && label->m_LabelType == CMovableLabel::kUserLabel) {
+                        // "x unit; CR LF y unit"
+                        values
+                            << label->m_Text.section(QStringLiteral("; "), 1).trimmed().section(u' ', 0, 0);
+                        EXPECT_EQ(FormatValueText(label->m_LinkY, 3), bar);
+                    }
+            EXPECT_EQ(values.join(u','), bar);
+            Save(Picture(), QStringLiteral("graphs-spectrum-label-at-cursor-%1-%2.png")
+                                .arg(QLatin1String(m.name), QLatin1String(name)));
+            CloseWindow();
+        }
 }
 
 // A peak located in mm/s and then shown in inches per second, RMS and then peak to peak, linear

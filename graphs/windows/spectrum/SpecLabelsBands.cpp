@@ -160,15 +160,17 @@ bool GraphWnd_Spec::AddLabelAtClick() {
 }
 
 bool GraphWnd_Spec::AddLabelAtCursor() {
+    // The worker rebuilds the providers and their labels, which the new box must stand clear of.
+    WaitUntilIdle();
     IProviderSpecLine* provider = GetPainterProvider(activePainter);
     if (!activePainter || !provider)
         return false;
     const double x = cursor.GetPosition();
     // The value the cursor bar shows, so that label and bar agree after a jump onto a peak.
     const double y = CursorValueOf(provider);
-    CScale scale;
-    activePainter->GetYScale(&scale);
-    const bool added = provider->AddLabel(LabelText(provider, x, y), x, scale.GetSpan(), 1, x, y);
+    const QString text = LabelText(provider, x, y);
+    const bool added =
+        provider->AddLabel(text, x, CursorLabelBoxY(activePainter, provider, text, x), 1, x, y);
     ShowMarksAfterAdding();
     if (!added)
         return false;
