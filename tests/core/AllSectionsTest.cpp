@@ -80,7 +80,7 @@ const SectionCount kSections[] = {
     {"OneParamDlg", 8},
     {"GraphViewType", 38},
     {"Labels", 24},
-    {"ImportDlg", 14},
+    {"ImportDlg", 15},
     {"RouteParamsDlg", 14},
     {"RouteReport", 16},
     {"T516InstrDlg", 47},
