@@ -27,7 +27,7 @@ struct SectionCount {
 
 // Every section in registration order, with its number of texts.
 const SectionCount kSections[] = {
-    {"Common", 739},
+    {"Common", 740},
     {"CellDlg", 109},
     {"strBearings", 53},
     {"strOrdaTexts", 4},
