@@ -1,9 +1,13 @@
 #include "controls/ImportDbDlg.h"
 
 #include "controls/DlgItemUtils.h"
+#include "core/FormatString.h"
 #include "core/gui/FileDialogs.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrImportDlg.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QFileInfo>
 
 using namespace platform::ui;
 
@@ -75,7 +79,29 @@ void ImportDbDlg::OnBrowseService() {
     SetDialogItemText(this, IDC_SRV_PATH, m_ServicePath);
 }
 
+// A path typed into a box counts as one chosen with its button; one that names no file is
+// refused here, where the user can still mend it.
 void ImportDbDlg::OnOK() {
-    // The boxes only show the chosen paths; what is typed there does not count.
-    EndDialog(m_DatabasePath.isEmpty() ? IDCANCEL : IDOK);
+    QString database, service;
+    GetDialogItemText(this, IDC_MDB_PATH, database);
+    GetDialogItemText(this, IDC_SRV_PATH, service);
+    database = database.trimmed();
+    service = service.trimmed();
+    if (database.isEmpty()) {
+        m_DatabasePath.clear();
+        EndDialog(IDCANCEL);
+        return;
+    }
+    for (const auto& [box, path] : {std::pair{IDC_MDB_PATH, database}, std::pair{IDC_SRV_PATH, service}}) {
+        if (path.isEmpty() || QFileInfo(path).isFile())
+            continue;
+        ShowMessageBox(this, FormatString(g_strCommon.msgFileNotFound, path), g_strCommon.Warning,
+                       MB_OK | MB_ICONWARNING);
+        if (QWidget* edit = GetDlgItem(box))
+            edit->setFocus();
+        return;
+    }
+    m_DatabasePath = QFileInfo(database).absoluteFilePath();
+    m_ServicePath = service.isEmpty() ? QString() : QFileInfo(service).absoluteFilePath();
+    EndDialog(IDOK);
 }

@@ -5,9 +5,9 @@
 #include <QString>
 
 // The two Access files of a database of the program's earlier generation that is to be
-// converted: the database file and its service database file. The paths are set by the
-// browse buttons only; text typed into the boxes does not count. OK without a database
-// file ends the dialog as cancelled.
+// converted: the database file and its service database file, chosen with the browse buttons
+// or typed into the boxes. OK without a database file ends the dialog as cancelled; OK on a
+// path that names no file says so and keeps the dialog open.
 class ImportDbDlg : public platform::ui::Dialog {
     DECLARE_MESSAGE_MAP()
 public:

@@ -23,5 +23,7 @@ bool RepairSensorAngles(CBranch* branch, I_InfoWnd* progress);
 // "convlog"), UTF-16LE with the heading and one line per error, then opened for the user. The
 // path, or an empty text when no file could be made.
 QString WriteConversionLog(const std::vector<QString>& errors);
-// The same file with another heading (its lines end with "\n", written as "\r\n").
-QString WriteConversionLogWithHeading(const QString& heading, const std::vector<QString>& errors);
+// The same file with another heading (its lines end with "\n", written as "\r\n"); opened, when
+// given, says whether a program could be started to open it.
+QString WriteConversionLogWithHeading(const QString& heading, const std::vector<QString>& errors,
+                                      bool* opened = nullptr);

@@ -178,10 +178,13 @@ QString WriteConversionLog(const std::vector<QString>& errors) {
         QStringLiteral("CONVERION LOG\n=============\nPlease fix following errors\n"), errors);
 }
 
-QString WriteConversionLogWithHeading(const QString& heading, const std::vector<QString>& errors) {
+QString WriteConversionLogWithHeading(const QString& heading, const std::vector<QString>& errors,
+                                      bool* opened) {
     // A name of its own, made with mode 0600, so that no file or link planted in the shared
     // folder is written through.
     QByteArray pattern = QFile::encodeName(GetSystemTempPath() + QStringLiteral("convlogXXXXXX.txt"));
+    if (opened)
+        *opened = false;
     const int fd = mkstemps(pattern.data(), 4);
     if (fd < 0)
         return QString();
@@ -194,7 +197,9 @@ QString WriteConversionLogWithHeading(const QString& heading, const std::vector<
         QFile::remove(path);
         return QString();
     }
-    ShellOpenFile(path);
+    const bool shown = ShellOpenFile(path);
+    if (opened)
+        *opened = shown;
     return path;
 }
 

@@ -1,9 +1,16 @@
 #include "app/dbtools/LegacyConversion.h"
 
+#include "core/FormatString.h"
+#include "core/TextFiles.h"
+#include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
+#include "core/texts/StrImportDlg.h"
 #include "database/DbConvert.h"
 #include "database/I_Db.h"
 #include "database/odbc/LegacyConnectors.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QDir>
 
 #include <vector>
 
@@ -44,8 +51,23 @@ void LegacyConversionWorker(ProgressJob* job) {
 
 namespace {
 
+// Without a desktop opener the log would be written where the user never looks.
+void WriteAndShowLog(const std::vector<QString>& messages, QWidget* owner) {
+    bool opened = false;
+    const QString log = WriteConversionLogWithHeading(QStringLiteral("CONVERION LOG\n"), messages, &opened);
+    if (log.isEmpty() || opened)
+        return;
+    QString text;
+    if (!ReadUnicodeTextFile(log, text))
+        return;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    platform::ui::ShowMessageBox(
+        owner, FormatString(g_strImportDlg.LogNotOpenedFmt, QDir::toNativeSeparators(log), text.trimmed()),
+        g_strCommon.Info, platform::ui::MB_OK | platform::ui::MB_ICONINFORMATION);
+}
+
 bool RunConversion(ODBC_Server& connection, CProgress& progress, const QString& connectionString,
-                   I_Db* target) {
+                   I_Db* target, QWidget* owner) {
     if (!target)
         return false;
     ConversionTask task;
@@ -54,22 +76,23 @@ bool RunConversion(ODBC_Server& connection, CProgress& progress, const QString& 
     task.target = target;
     progress.Run(&LegacyConversionWorker, &connection, g_strDb.Conversion, &task, false);
     if (!task.messages.empty())
-        WriteConversionLogWithHeading(QStringLiteral("CONVERION LOG\n"), task.messages);
+        WriteAndShowLog(task.messages, owner);
     return false;
 }
 
 } // namespace
 
-bool ConvertLegacyDatabase(COrvex_DB* connector, I_Db* target) {
+bool ConvertLegacyDatabase(COrvex_DB* connector, I_Db* target, QWidget* owner) {
     if (!connector)
         return false;
-    return RunConversion(*connector, *connector, connector->GetConnectionString(), target);
+    return RunConversion(*connector, *connector, connector->GetConnectionString(), target, owner);
 }
 
-bool ImportParvoDatabase(CPARVO_MDB_DB* connector, I_Db* target) {
+bool ImportParvoDatabase(CPARVO_MDB_DB* connector, I_Db* target, QWidget* owner) {
     if (!connector)
         return false;
-    return RunConversion(*connector, *connector, GetAccessConnectionString(connector->GetFile()), target);
+    return RunConversion(*connector, *connector, GetAccessConnectionString(connector->GetFile()), target,
+                         owner);
 }
 
 namespace {

@@ -12,14 +12,16 @@ class CPARVO_MDB_DB;
 class I_Db;
 class IDbError;
 class ODBC_Server;
+class QWidget;
 struct ProgressJob;
 
 // The conversions of old databases into a new database of this program. This version reaches
 // the old database only: it reports what it could not do in the conversion log, which it
-// opens for the user, and converts no content. The new database stays listed, closed by the
-// caller. Both answer whether the content was converted.
-bool ConvertLegacyDatabase(COrvex_DB* connector, I_Db* target);
-bool ImportParvoDatabase(CPARVO_MDB_DB* connector, I_Db* target);
+// opens for the user, and converts no content; where no program opens the log, a message box
+// on the owner shows its place and text. The new database stays listed, closed by the caller.
+// Both answer whether the content was converted.
+bool ConvertLegacyDatabase(COrvex_DB* connector, I_Db* target, QWidget* owner = nullptr);
+bool ImportParvoDatabase(CPARVO_MDB_DB* connector, I_Db* target, QWidget* owner = nullptr);
 
 // The progress worker of both: the job's argument is the old database's connection, its user
 // data the conversion's own record; hands both to RunLegacyConversion.

@@ -245,7 +245,7 @@ void COpenDbDlg::OnImportMdb() {
         CDbList* list = AppDbList();
         auto connector = std::make_unique<COrvex_MDB_DB>(input.GetServicePath(), input.GetDatabasePath(),
                                                          list ? list->GetErrorSink() : nullptr);
-        ConvertLegacyDatabase(connector.get(), target);
+        ConvertLegacyDatabase(connector.get(), target, this);
         target->CloseDatabase();
     }
     RefreshAfterChange();
@@ -265,7 +265,7 @@ void COpenDbDlg::OnImportSql() {
         std::unique_ptr<COrvex_SQL_DB> connector = MakeLegacySqlConnector(
             input.m_Driver, input.m_Server, input.m_Database, input.m_User, input.m_Password, input.m_Trusted,
             input.m_ServiceFile, list ? list->GetErrorSink() : nullptr);
-        ConvertLegacyDatabase(connector.get(), target);
+        ConvertLegacyDatabase(connector.get(), target, this);
         target->CloseDatabase();
     }
     RefreshAfterChange();
@@ -280,7 +280,7 @@ void COpenDbDlg::OnImportParvoMdb() {
         return;
     CDbList* list = AppDbList();
     auto connector = std::make_unique<CPARVO_MDB_DB>(file, list ? list->GetErrorSink() : nullptr);
-    ImportParvoDatabase(connector.get(), target);
+    ImportParvoDatabase(connector.get(), target, this);
     target->CloseDatabase();
 }
 

@@ -419,13 +419,10 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
     case 33323:
         ui.Enable(g && IsActivePageUserPage() && !IsActivePageStacked());
         return;
-    case 33382: {
-        // A report page holds no graph window but prints itself.
-        CTab* page = GetGraphTabCtrl() ? GetGraphTabCtrl()->GetActiveTab() : nullptr;
-        const bool reportPage = page && page->IsHtmlPage() && !IsActivePageAutoCreated();
-        ui.Enable(reportPage || (g && (CanActivePagePrint() || IsActivePageUserPage())));
+    case 33382:
+        // A page of boxes or a report prints without any graph window on it.
+        ui.Enable(CanActivePagePrint() || IsActivePageUserPage());
         return;
-    }
     case 34297:
     case 34351:
         // A Data Viewer page holds no graph window.

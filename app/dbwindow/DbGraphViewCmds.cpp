@@ -5,11 +5,14 @@
 
 #include "app/MainFrame.h"
 #include "app/accounts/UserAccounts.h"
+#include "core/FormatString.h"
 #include "core/gui/SoundMgr.h"
+#include "core/texts/StrCommon.h"
 #include "graphs/base/GraphWnd.h"
 #include "graphs/windows/GraphWnd_Static.h"
 #include "graphs/windows/GraphWnd_Static2.h"
 #include "graphs/windows/GraphWnd_Time.h"
+#include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
 #include "tools/gui/WavPlayerDlg.h"
 
@@ -130,8 +133,11 @@ void CDBChild::OnSoundCmd(uint32_t id) {
     CSoundMgr& sound = GetSoundMgr();
     switch (id) {
     case 34011:
-        if (IGraphWnd* graph = GetActiveGraphView())
+        if (IGraphWnd* graph = GetActiveGraphView()) {
+            (void)sound.TakeOutputError();
             graph->PlaySignal(g_UserGlobalSettings.SoundLoop, GetPlaybackSpeed());
+            TellSoundRefused(sound.TakeOutputError());
+        }
         break;
     case 34150:
         // A new speed counts only for the sound that plays.
@@ -150,6 +156,14 @@ void CDBChild::OnSoundCmd(uint32_t id) {
     default:
         break;
     }
+}
+
+void CDBChild::TellSoundRefused(const QString& reason) {
+    if (reason.isEmpty() || m_bToldSoundRefused)
+        return;
+    m_bToldSoundRefused = true;
+    platform::ui::ShowMessageBox(this, FormatString(g_strCommon.PlaySound_NoOutputFmt, reason),
+                                 g_strCommon.Warning, platform::ui::MB_OK | platform::ui::MB_ICONWARNING);
 }
 
 void CDBChild::PlayActiveGraphSound() {

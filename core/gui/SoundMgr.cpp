@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -52,6 +53,7 @@ bool CSoundMgr::Play(const float* samples, int count, int sampleRate, bool loop)
     }
     const WAVEFORMATEX format = MakePcm16MonoFormat(uint32_t(sampleRate));
     if (!m_playback->Start(m_waveImage.mid(kWaveHeaderSize), format, loop, 1.0f)) {
+        m_outputError = m_playback->LastError();
         m_waveImage.clear();
         return false;
     }
@@ -59,6 +61,10 @@ bool CSoundMgr::Play(const float* samples, int count, int sampleRate, bool loop)
     m_nStart = TickCount();
     m_nDuration = uint64_t(count) * 1000 / uint64_t(sampleRate);
     return true;
+}
+
+QString CSoundMgr::TakeOutputError() {
+    return std::exchange(m_outputError, QString());
 }
 
 void CSoundMgr::Stop() {

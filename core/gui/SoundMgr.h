@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,9 @@ public:
 
     // The image of the current sound; empty when none.
     const QByteArray& GetWaveImage() const { return m_waveImage; }
+    // Why the audio output refused the sounds since the last call (the last reason), cleared
+    // by the call; empty when none was refused.
+    QString TakeOutputError();
 
 private:
     bool MayStillPlay() const;
@@ -34,6 +38,7 @@ private:
     uint64_t m_nStart = 0;
     uint64_t m_nDuration = 0;
     QByteArray m_waveImage;
+    QString m_outputError;
     bool m_bLoop = false;
     std::unique_ptr<PcmPlayback> m_playback;
 };

@@ -214,4 +214,5 @@
     X(TestTwf_Range, "Range [V]")                                                                            \
     X(TestTwf_Converter, "Converter [bit]")                                                                  \
     X(TestTwf_Run, "Run")                                                                                    \
-    X(TestTwf_CannotStore, "Cannot save the record")
+    X(TestTwf_CannotStore, "Cannot save the record")                                                         \
+    X(PlaySound_NoOutputFmt, "The sound cannot be played: %s.")

@@ -19,7 +19,8 @@
     X(DbNameOrvex, "Name (Orvex)")                                    \
     X(DbNameSqlSrv, "Database Name (SQL Server)")                     \
     X(SQLErrConnect, "Err. Connecting Database")                      \
-    X(SQLErrReadDBs, "Err. Reading DB List")
+    X(SQLErrReadDBs, "Err. Reading DB List")                          \
+    X(LogNotOpenedFmt, "No program could be started to open the conversion log %s. It reads:\n\n%s")
 // clang-format on
 
 class strImportDlg : public CStrSection {

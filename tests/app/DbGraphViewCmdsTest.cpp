@@ -1104,4 +1104,52 @@ TEST(GraphSound, PlaysThroughARealServer) {
     EXPECT_TRUE(result.output.contains("[  PASSED  ] 1 test")) << result.output.toStdString();
 }
 
+// --- Sound where no audio output answers ---
+
+class GraphSoundWithoutOutput : public SamplePlantCommands {
+protected:
+    void SetUp() override {
+        if (InSoundChild())
+            GTEST_SKIP() << "the child runs the playing cases only";
+        if (PcmPlayback::HasAudioOutput())
+            GTEST_SKIP() << "an audio output answers here";
+        SamplePlantCommands::SetUp();
+    }
+};
+
+// Play says once, in the database window that played, why nothing is heard; later plays of the
+// window, once or in a loop, say nothing more.
+TEST_F(GraphSoundWithoutOutput, PlayTellsTheUserOnceInTheWindowThatPlayed) {
+    ASSERT_NE(ShowAs<GraphWnd_Time>(wave), nullptr);
+    ASSERT_TRUE(Router().IsCommandEnabled(34011));
+    QWidget* owner = nullptr;
+    const auto play = [&] {
+        return modaltest::AnswerBoxDuring([&] { EXPECT_TRUE(Router().Dispatch(34011)); }, QMessageBox::Ok,
+                                          [&] {
+                                              QWidget* box = QApplication::activeModalWidget();
+                                              owner = box->parentWidget();
+                                              treetest::SaveArtefact(box, QStringLiteral("sound-no-output"));
+                                          });
+    };
+    g_UserGlobalSettings.SoundLoop = 0;
+    // Under load the window's signal may still be on its way: Play until one reaches the output.
+    modaltest::BoxSeen first;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            first = play();
+            return first.shown;
+        },
+        10000));
+    EXPECT_EQ(first.text, QStringLiteral("The sound cannot be played: no audio output device."));
+    EXPECT_EQ(first.caption, QStringLiteral("Warning"));
+    EXPECT_EQ(first.icon, QMessageBox::Warning);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_TRUE(owner == child || child->isAncestorOf(owner) || owner == child->window());
+    EXPECT_FALSE(GetSoundMgr().IsPlaying());
+    for (int loop : {0, 1}) {
+        g_UserGlobalSettings.SoundLoop = loop;
+        EXPECT_FALSE(play().shown) << "loop " << loop;
+    }
+}
+
 } // namespace

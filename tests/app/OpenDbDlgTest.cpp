@@ -617,6 +617,70 @@ TEST_F(OpenDbDlgTest, AnAccessImportWithoutItsDriverLogsTheFailedConnection) {
     QFile::remove(log);
 }
 
+// Where no program opens the conversion log, a path typed into the Database File box and one
+// chosen with "..." both make the new database, and the log is shown with its place.
+TEST_F(OpenDbDlgTest, AnAccessImportFromATypedOrAChosenPathMakesTheDatabaseAndShowsItsLog) {
+    testsupport::RecordingShellLauncher launcher;
+    launcher.startResult = false;
+    Start();
+    ASSERT_TRUE(testsupport::WriteBytes(m_folder.file("old.mdb"), "not an access file"));
+    struct Case {
+        const char* name;
+        bool typed;
+    };
+    const auto import = [&](const Case& c) {
+        SCOPED_TRACE(c.name);
+        const QString file = m_folder.file(QString::fromLatin1(c.name) + ".vxb");
+        m_dialogs.newName = QString::fromLatin1(c.name);
+        m_dialogs.newPath = file;
+        m_dialogs.newShown = 0;
+        BoxSeen warning, log;
+        QPointer<QTimer> logBox;
+        QString shot;
+        Run([&](QWidget* modal) {
+            controlstest::ModalSequence steps({
+                RecordAndClose(warning),
+                [&](QWidget* w) {
+                    if (c.typed)
+                        controlstest::TypeInto(w, 1274, m_folder.file("old.mdb"));
+                    else
+                        controlstest::BrowseAndAnswer(w, 1275, m_folder.path(), "old.mdb");
+                    // The next message box is the one after the conversion.
+                    logBox = WhenModalOf<QMessageBox>([&](QMessageBox* box) {
+                        log = {true, box->text(), box->windowTitle(), box->icon()};
+                        shot = QStringLiteral(ORVEX_ARTEFACT_DIR "/import-mdb-log-%1.png").arg(c.name);
+                        box->grab().save(shot);
+                        box->buttons().front()->click();
+                    });
+                    QTest::mouseClick(Item<QPushButton>(w, IDOK), Qt::LeftButton);
+                },
+            });
+            QTest::mouseClick(Item<QPushButton>(modal, IDC_IMPORT_MDB), Qt::LeftButton);
+        });
+        delete logBox.data();
+        EXPECT_TRUE(warning.shown);
+        EXPECT_EQ(m_dialogs.newShown, 1);
+        ASSERT_TRUE(List().FindByName(QString::fromLatin1(c.name)));
+        // A real database: reopened, it holds the program's tables.
+        ASSERT_TRUE(QFile::exists(file));
+        EXPECT_EQ(OpenDbDlgSqlite(file, "PRAGMA integrity_check;"), "ok");
+        EXPECT_NE(OpenDbDlgSqlite(file, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table';"), "0");
+        // The log the desktop could not open is shown: its place and its text.
+        ASSERT_TRUE(log.shown);
+        ASSERT_FALSE(launcher.calls.empty());
+        const QString path = launcher.calls.back().arguments.last();
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith("convlog")) << path.toStdString();
+        EXPECT_EQ(testsupport::ReadUtf16LeText(path), "CONVERION LOG\r\nCannot connect database file\r\n");
+        EXPECT_EQ(log.text, QStringLiteral("No program could be started to open the conversion log %1. It "
+                                           "reads:\n\nCONVERION LOG\nCannot connect database file")
+                                .arg(path));
+        EXPECT_EQ(log.icon, QMessageBox::Information);
+        QFile::remove(path);
+    };
+    for (const Case& c : {Case{"typed", true}, Case{"chosen", false}})
+        import(c);
+}
+
 TEST_F(OpenDbDlgTest, TheHiddenForeignImportWithoutAFileLeavesTheNewDatabaseListed) {
     Start();
     m_dialogs.newName = "parvo";

@@ -27,7 +27,7 @@ struct SectionCount {
 
 // Every section in registration order, with its number of texts.
 const SectionCount kSections[] = {
-    {"Common", 739},
+    {"Common", 740},
     {"CellDlg", 109},
     {"strBearings", 53},
     {"strOrdaTexts", 4},
@@ -80,7 +80,7 @@ const SectionCount kSections[] = {
     {"OneParamDlg", 8},
     {"GraphViewType", 38},
     {"Labels", 24},
-    {"ImportDlg", 14},
+    {"ImportDlg", 15},
     {"RouteParamsDlg", 14},
     {"RouteReport", 16},
     {"T516InstrDlg", 47},

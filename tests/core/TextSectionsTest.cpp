@@ -43,7 +43,8 @@ TEST_F(TextSections, EachSectionHasItsEntriesInRegistrationOrder) {
     // in case, and empty texts.
     const std::vector<std::pair<const CStrSection*, SectionCase>> cases = {
         {&g_strCommon,
-         {&common, "Common", 739, "Title", "Orvex 2026", "TestTwf_CannotStore", "Cannot save the record"}},
+         {&common, "Common", 740, "Title", "Orvex 2026", "PlaySound_NoOutputFmt",
+          "The sound cannot be played: %s."}},
         {&g_strCellDlg,
          {&cellDlg, "CellDlg", 109, "CaptionFmt", "%s Data Cell", "Online_CloudExport", "Export to Cloud"}},
         {&g_strBearings,

@@ -135,13 +135,19 @@ TEST(SoundMgrTest, PlayingWithoutAnAudioDeviceAnswersFalseAtOnce) {
     EXPECT_FALSE(manager.IsPlaying());
 }
 
-TEST(SoundMgrTest, TheReasonIsLogged) {
+TEST(SoundMgrTest, TheReasonIsLoggedAndKeptForTheCaller) {
     if (HasAudioOutput())
         GTEST_SKIP() << "an audio output answers here";
     InitLog();
     const float tone[] = {0.0f, 1.0f, -1.0f};
     CSoundMgr manager;
     EXPECT_FALSE(manager.Play(tone, 3, 8000, false));
+    // Taken once; a sound that cannot be built is no refusal of the output.
+    EXPECT_EQ(manager.TakeOutputError(), QStringLiteral("no audio output device"));
+    EXPECT_EQ(manager.TakeOutputError(), QString());
+    const float constant[] = {1.0f, 1.0f};
+    EXPECT_FALSE(manager.Play(constant, 2, 8000, false));
+    EXPECT_EQ(manager.TakeOutputError(), QString());
     CloseLog();
     const QByteArray bytes = testsupport::ReadBytes(GetLogFilePath());
     const QString log = platform::FromUtf16Le(bytes.constData(), bytes.size());
