@@ -125,7 +125,8 @@ void CDBTree::OnItemSummary() {
         std::vector<IGraphWnd*> created;
         BuildGraphTabForCells(group.title, position, group.cells, newTabs, created, true);
         allCreated.insert(allCreated.end(), created.begin(), created.end());
-        anyShown = anyShown || group.counted;
+        // A tab with a graph in it shows its cells, whatever their type.
+        anyShown = anyShown || group.counted || !created.empty();
         for (CDataCell* cell : group.cells) {
             const auto window = std::find_if(created.begin(), created.end(),
                                              [cell](IGraphWnd* graph) { return graph->UsesDataCell(cell); });

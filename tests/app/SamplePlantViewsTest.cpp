@@ -6,7 +6,9 @@
 
 #include "app/MainFrame.h"
 #include "app/dbwindow/LBDataList.h"
+#include "controls/MessageBoxCheck.h"
 #include "controls/SplitWnd.h"
+#include "core/CodeTexts.h"
 #include "core/ProgramFolders.h"
 #include "core/RegionalSettings.h"
 #include "core/texts/StrCommon.h"
@@ -30,6 +32,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <map>
@@ -744,6 +747,49 @@ TEST_F(SamplePlantSummaryTest, TheRecordListFollowsTheCellTheSummaryDraws) {
     EXPECT_EQ(model->rowCount(), 0);
     const QImage empty = list->viewport()->grab().toImage();
     EXPECT_EQ(PixelsOffTheCommonColour(empty, empty.rect()), 0);
+}
+
+// Cells of the types the summary draws in a tab of their own (a manual value, as the OPC DA
+// tree collects it, a third-octave spectrum, a velocity density) show their graph in that tab
+// without the notice that no cell holds data.
+TEST_F(SamplePlantSummaryTest, ACellInATabOfItsTypeIsShownWithoutTheNotice) {
+    treetest::ScopedSetting notice(g_UserGlobalSettings.ShowMsgBoxAutoGItSumm, 1);
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    ASSERT_NE(tabs, nullptr);
+    const QStringList paths[] = {
+        {"Pump station", "Pump P1", "Tacho", "Motor current"},
+        {"Air handling", "Fan F1", "Fan DE H", "Third-octave spectrum"},
+        {"Air handling", "Compressor C1", "Casing DE H", "Overall velocity density"},
+    };
+    for (const QStringList& path : paths) {
+        SCOPED_TRACE(path.join('/').toStdString());
+        auto* cell = dynamic_cast<CDataCell*>(Item(path));
+        ASSERT_NE(cell, nullptr);
+        QStringList boxes;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&boxes] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            auto* box = dynamic_cast<MessageWithCheck*>(modal);
+            boxes << (box ? box->m_strText : modal->windowTitle());
+            modal->close();
+        });
+        poll.start(10);
+        Click(path);
+        poll.stop();
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+        EXPECT_EQ(g_UserGlobalSettings.ShowMsgBoxAutoGItSumm, 1);
+        CTab* page = tabs->GetActiveTab();
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->IsSummaryTab());
+        EXPECT_EQ(page->GetTitle(), GetDataTypeShortText(cell->GetDataType()));
+        const std::vector<IGraphWnd*> graphs = ActivePageGraphs(tabs);
+        ASSERT_EQ(graphs.size(), 1u);
+        EXPECT_TRUE(graphs[0]->UsesDataCell(cell));
+        EXPECT_GT(InkOfGraph(graphs[0]), 200);
+        treetest::SaveArtefact(&m_frame, QStringLiteral("summary-own-type-tab-%1").arg(cell->GetDataType()));
+    }
 }
 
 // The press on a row makes the summary; the release over the same row keeps the graph it made.
