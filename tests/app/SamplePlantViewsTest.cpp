@@ -788,6 +788,9 @@ TEST_F(SamplePlantSummaryTest, ACellInATabOfItsTypeIsShownWithoutTheNotice) {
         ASSERT_EQ(graphs.size(), 1u);
         EXPECT_TRUE(graphs[0]->UsesDataCell(cell));
         EXPECT_GT(InkOfGraph(graphs[0]), 200);
+        // The record list shows the cell's records.
+        EXPECT_EQ(m_child->GetDataList()->GetCell(), cell);
+        EXPECT_GT(m_child->GetDataList()->model()->rowCount(), 0);
         treetest::SaveArtefact(&m_frame, QStringLiteral("summary-own-type-tab-%1").arg(cell->GetDataType()));
     }
 }
