@@ -484,11 +484,8 @@ void CDBTree::UpdateDataList() {
 void CDBTree::UpdateDataListForSummary(const std::vector<std::pair<CDataCell*, IGraphWnd*>>& drawn) {
     if (!m_pOwner || !g_UserGlobalSettings.DisplayDataList || !m_pOwner->GetDataList())
         return;
-    // A window that has not taken its cell yet leaves the list to the cell itself.
-    if (drawn.size() == 1 && drawn.front().second->GetActiveDataCell())
+    if (drawn.size() == 1)
         FollowGraphInDataList(drawn.front().second);
-    else if (drawn.size() == 1)
-        m_pOwner->GetDataList()->SetCell(drawn.front().first, false);
     else if (!drawn.empty())
         m_pOwner->GetDataList()->SetCell(nullptr, false);
     else
