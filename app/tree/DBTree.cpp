@@ -433,6 +433,9 @@ I_DB_TreeItem* CDBTree::GetCurrentDbItem() const {
 void CDBTree::OnSelectionChanged() {
     if (m_pOwner && m_pOwner->IsItemSummaryModeOn()) {
         OnItemSummary();
+        // Kept as without graph tabs, so that the release of the click that made this summary
+        // does not make it again.
+        CollectPreviewCells(m_LastPreview);
         return;
     }
     UpdateGraphsForSelection(false);
@@ -472,10 +475,29 @@ void CDBTree::UpdateDataList() {
     if (!m_pOwner || !g_UserGlobalSettings.DisplayDataList || !m_pOwner->GetDataList())
         return;
     if (auto* graph = dynamic_cast<IGraphWnd*>(GetActiveGraphWindow()); graph && graph->GetActiveDataCell()) {
-        m_pOwner->GetDataList()->FollowGraph(graph, false);
-        graph->NotifyOwnerTab();
+        FollowGraphInDataList(graph);
         return;
     }
+    ShowFirstSelectedCellInDataList();
+}
+
+void CDBTree::UpdateDataListForSummary(const std::vector<std::pair<CDataCell*, IGraphWnd*>>& drawn) {
+    if (!m_pOwner || !g_UserGlobalSettings.DisplayDataList || !m_pOwner->GetDataList())
+        return;
+    if (drawn.size() == 1)
+        FollowGraphInDataList(drawn.front().second);
+    else if (!drawn.empty())
+        m_pOwner->GetDataList()->SetCell(nullptr, false);
+    else
+        ShowFirstSelectedCellInDataList();
+}
+
+void CDBTree::FollowGraphInDataList(IGraphWnd* graph) {
+    m_pOwner->GetDataList()->FollowGraph(graph, false);
+    graph->NotifyOwnerTab();
+}
+
+void CDBTree::ShowFirstSelectedCellInDataList() {
     std::vector<I_DB_TreeItem*> items;
     GetSelectedDbItems(items);
     CDataCell* first = nullptr;

@@ -129,6 +129,9 @@ public:
     I_DB_TreeItem* FindItemById(int32_t id, bool branch) const;
     void CollectPreviewCells(std::vector<CDataCell*>& out) const;
     void UpdateDataList();
+    // The record list after an item summary: the cell the summary drew, followed in its window;
+    // no cell when it drew several; the selection's first cell when it drew none.
+    void UpdateDataListForSummary(const std::vector<std::pair<CDataCell*, IGraphWnd*>>& drawn);
     void ClearIconCache();
     void UpdateAllRowHeights() override;
 
@@ -216,8 +219,8 @@ public:
     // --- Item summary and multigraph (DbTreeSummary.cpp) ---
     void OnItemSummary();
     void OnCreateMultigraph();
-    // The summary's tabs: the title and the cells of each, in their order; shown tells
-    // whether any of them counts as shown.
+    // The summary's tabs: the title and the cells of each, in their order; counted tells
+    // whether its cells count as shown before a graph of them is drawn.
     struct SummaryGroup {
         QString title;
         std::vector<CDataCell*> cells;
@@ -465,6 +468,9 @@ protected:
     void OnSetFocus();
 
 private:
+    // The record list follows the graph window, or shows the first selected cell.
+    void FollowGraphInDataList(IGraphWnd* graph);
+    void ShowFirstSelectedCellInDataList();
     // The access message when the user may not change the tree.
     bool CheckTreeRight();
     void MarkSelection(int mode);

@@ -119,11 +119,20 @@ void CDBTree::OnItemSummary() {
     bool anyShown = false;
     std::vector<CTab*> newTabs;
     std::vector<IGraphWnd*> allCreated;
+    // Each cell drawn, with the window that draws it.
+    std::vector<std::pair<CDataCell*, IGraphWnd*>> drawn;
     for (const SummaryGroup& group : groups) {
         std::vector<IGraphWnd*> created;
         BuildGraphTabForCells(group.title, position, group.cells, newTabs, created, true);
         allCreated.insert(allCreated.end(), created.begin(), created.end());
-        anyShown = anyShown || group.counted;
+        // A tab with a graph in it shows its cells, whatever their type.
+        anyShown = anyShown || group.counted || !created.empty();
+        for (CDataCell* cell : group.cells) {
+            const auto window = std::find_if(created.begin(), created.end(),
+                                             [cell](IGraphWnd* graph) { return graph->UsesDataCell(cell); });
+            if (window != created.end())
+                drawn.emplace_back(cell, *window);
+        }
     }
     for (CTab* page : newTabs)
         page->SetScratchPage(true);
@@ -143,6 +152,7 @@ void CDBTree::OnItemSummary() {
         page->update();
         page->RebuildGraphs(1, 0);
     }
+    UpdateDataListForSummary(drawn);
     QApplication::restoreOverrideCursor();
 
     if (!(frame && frame->IsRouteCategoryActive()) && !anyShown &&

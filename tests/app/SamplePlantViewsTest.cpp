@@ -6,7 +6,9 @@
 
 #include "app/MainFrame.h"
 #include "app/dbwindow/LBDataList.h"
+#include "controls/MessageBoxCheck.h"
 #include "controls/SplitWnd.h"
+#include "core/CodeTexts.h"
 #include "core/ProgramFolders.h"
 #include "core/RegionalSettings.h"
 #include "core/texts/StrCommon.h"
@@ -26,9 +28,11 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMdiArea>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <map>
@@ -86,19 +90,25 @@ protected:
 
     I_TreeItem* Item(const QStringList& path) { return sampleplant::FindByPath(m_tree->GetRootItem(), path); }
 
-    // A click on the item's name, its branches opened first as a user opens them.
-    void Click(const QStringList& path, Qt::KeyboardModifiers modifiers = {}) {
+    // Where a click on the item's name goes, its branches opened first as a user opens them and
+    // its row scrolled to the top; (-1, -1) for an item not found.
+    QPoint NameOnScreen(const QStringList& path) {
         I_TreeItem* item = Item(path);
-        ASSERT_NE(item, nullptr) << path.join('/').toStdString();
-        for (qsizetype depth = 0; depth < path.size(); ++depth)
+        for (qsizetype depth = 0; item && depth < path.size(); ++depth)
             m_tree->ExpandItem(Item(path.mid(0, depth)), false, false);
-        const int row = m_tree->RowOfItem(item);
-        ASSERT_GE(row, 0);
+        const int row = item ? m_tree->RowOfItem(item) : -1;
+        if (row < 0)
+            return {-1, -1};
         m_tree->SetTopIndex(row);
         m_tree->horizontalScrollBar()->setValue(0);
         QCoreApplication::processEvents();
         const platform::ui::RECT rect = m_tree->GetItemRect(row);
-        const QPoint text(20 * item->GetAuxIntA() + 40, (rect.top + rect.bottom) / 2);
+        return {20 * item->GetAuxIntA() + 40, (rect.top + rect.bottom) / 2};
+    }
+    // A click on the item's name.
+    void Click(const QStringList& path, Qt::KeyboardModifiers modifiers = {}) {
+        const QPoint text = NameOnScreen(path);
+        ASSERT_GE(text.y(), 0) << path.join('/').toStdString();
         QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, modifiers, text);
         WaitForGraphs();
     }
@@ -634,4 +644,173 @@ TEST_F(SamplePlantViewsTest, TheMaximisedDatabaseWindowAndItsGraphFollowAResizeO
     delete instrument;
 }
 
+} // namespace
+
+namespace {
+
+constexpr uint32_t kItemSummaryModeCommand = 33882;
+constexpr uint32_t kMultigraphCommand = 33635;
+
+const QStringList kF1FanDeHOverall{"Air handling", "Fan F1", "Fan DE H", "Overall velocity"};
+
+// The ribbon's "Automatically Generate Item Summary" ticked over the sample plant, its tree
+// opened with "Expand All".
+class SamplePlantSummaryTest : public SamplePlantViewsTest {
+protected:
+    void SetUp() override {
+        SamplePlantViewsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_child->RunCmdHandler(33339, 0));
+        Click(kP2MotorDeH + QStringList{"Overall velocity"});
+        ASSERT_TRUE(m_child->RunCmdHandler(kItemSummaryModeCommand, 0));
+        ASSERT_TRUE(m_frame.GetViewModes()[1]);
+        ASSERT_FALSE(m_frame.GetViewModes()[0]);
+    }
+};
+
+// The graph windows of the active page.
+std::vector<IGraphWnd*> ActivePageGraphs(CGraphTabCtrl* tabs) {
+    std::vector<IGraphWnd*> graphs;
+    if (CTab* page = tabs->GetActiveTab())
+        page->GetGraphWindows(graphs);
+    return graphs;
+}
+
+// Pixels of the graph, as its page paints it, off the page's commonest colour there.
+int InkOfGraph(IGraphWnd* graph) {
+    auto* page = graph->parentWidget();
+    return PixelsOffTheCommonColour(page->grab().toImage(),
+                                    QRect(graph->mapTo(page, QPoint(0, 0)), graph->size()));
+}
+
+// The readings a summary of one cell draws are the readings the record list shows: after a
+// multigraph of two of P2's cells left the list on P2's velocity, a click on F1's velocity shows
+// F1's records (its last one 4.33 mm/s at 980 RPM), one on P2's bearing temperature that
+// cell's; two cells selected draw several graphs, and the list shows none.
+TEST_F(SamplePlantSummaryTest, TheRecordListFollowsTheCellTheSummaryDraws) {
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    CLBDataList* list = m_child->GetDataList();
+    ASSERT_TRUE(tabs && list);
+    ASSERT_TRUE(list->isVisible());
+    QAbstractItemModel* model = list->model();
+    const auto* p2Velocity = dynamic_cast<CDataCell*>(Item(kP2MotorDeH + QStringList{"Overall velocity"}));
+    ASSERT_NE(p2Velocity, nullptr);
+    // The list filled as the user fills it: the popup's "Create Multigraph" over two cells.
+    Click(kP2MotorDeH + QStringList{"Bearing temperature"}, Qt::ControlModifier);
+    ASSERT_TRUE(m_tree->RunCmdHandler(kMultigraphCommand, 0));
+    WaitForGraphs();
+    ASSERT_EQ(list->GetCell(), p2Velocity);
+    ASSERT_GT(model->rowCount(), 0);
+    const QString p2Last = model->data(model->index(model->rowCount() - 1, 2)).toString();
+
+    struct Case {
+        QStringList path;
+        const char* value; // the last record's value and speed as the list writes them; null
+        const char* speed; // where only the count is checked
+    } const cases[] = {
+        {kF1FanDeHOverall, "4.33", "980"},
+        {kP2MotorDeH + QStringList{"Bearing temperature"}, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.join('/').toStdString());
+        auto* cell = dynamic_cast<CDataCell*>(Item(c.path));
+        ASSERT_NE(cell, nullptr);
+        Click(c.path);
+        const std::vector<IGraphWnd*> graphs = ActivePageGraphs(tabs);
+        ASSERT_EQ(graphs.size(), 1u);
+        ASSERT_TRUE(graphs[0]->UsesDataCell(cell));
+        EXPECT_GT(InkOfGraph(graphs[0]), 200);
+        treetest::SaveArtefact(&m_frame, QStringLiteral("summary-record-list-%1").arg(cell->GetId()));
+        EXPECT_EQ(list->GetCell(), cell);
+        EXPECT_EQ(list->GetGraphWindow(), static_cast<IDbGraphWnd*>(graphs[0]));
+        uint64_t records = 0;
+        ASSERT_TRUE(m_db->CountCellData(cell, records));
+        ASSERT_EQ(uint64_t(model->rowCount()), records);
+        const int last = model->rowCount() - 1;
+        if (c.value) {
+            EXPECT_EQ(model->data(model->index(last, 2)).toString(), QString::fromLatin1(c.value));
+            EXPECT_EQ(model->data(model->index(last, 3)).toString(), QString::fromLatin1(c.speed));
+        } else {
+            EXPECT_NE(model->data(model->index(last, 2)).toString(), p2Last);
+        }
+        // The list's rows are painted: its last row holds text.
+        const QImage shown = list->viewport()->grab().toImage();
+        const QRect lastRow = list->visualRect(model->index(last, 2)).intersected(shown.rect());
+        EXPECT_GT(PixelsOffTheCommonColour(shown, lastRow), 10);
+    }
+
+    // Several cells drawn: no cell's records.
+    Click(kF1FanDeHOverall, Qt::ControlModifier);
+    treetest::SaveArtefact(&m_frame, QStringLiteral("summary-record-list-several"));
+    EXPECT_EQ(list->GetCell(), nullptr);
+    EXPECT_EQ(model->rowCount(), 0);
+    const QImage empty = list->viewport()->grab().toImage();
+    EXPECT_EQ(PixelsOffTheCommonColour(empty, empty.rect()), 0);
+}
+
+// Cells of the types the summary draws in a tab of their own (a manual value, as the OPC DA
+// tree collects it, a third-octave spectrum, a velocity density) show their graph in that tab
+// without the notice that no cell holds data.
+TEST_F(SamplePlantSummaryTest, ACellInATabOfItsTypeIsShownWithoutTheNotice) {
+    treetest::ScopedSetting notice(g_UserGlobalSettings.ShowMsgBoxAutoGItSumm, 1);
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    ASSERT_NE(tabs, nullptr);
+    const QStringList paths[] = {
+        {"Pump station", "Pump P1", "Tacho", "Motor current"},
+        {"Air handling", "Fan F1", "Fan DE H", "Third-octave spectrum"},
+        {"Air handling", "Compressor C1", "Casing DE H", "Overall velocity density"},
+    };
+    for (const QStringList& path : paths) {
+        SCOPED_TRACE(path.join('/').toStdString());
+        auto* cell = dynamic_cast<CDataCell*>(Item(path));
+        ASSERT_NE(cell, nullptr);
+        QStringList boxes;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&boxes] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            auto* box = dynamic_cast<MessageWithCheck*>(modal);
+            boxes << (box ? box->m_strText : modal->windowTitle());
+            modal->close();
+        });
+        poll.start(10);
+        Click(path);
+        poll.stop();
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+        EXPECT_EQ(g_UserGlobalSettings.ShowMsgBoxAutoGItSumm, 1);
+        CTab* page = tabs->GetActiveTab();
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->IsSummaryTab());
+        EXPECT_EQ(page->GetTitle(), GetDataTypeShortText(cell->GetDataType()));
+        const std::vector<IGraphWnd*> graphs = ActivePageGraphs(tabs);
+        ASSERT_EQ(graphs.size(), 1u);
+        EXPECT_TRUE(graphs[0]->UsesDataCell(cell));
+        EXPECT_GT(InkOfGraph(graphs[0]), 200);
+        // The record list shows the cell's records.
+        EXPECT_EQ(m_child->GetDataList()->GetCell(), cell);
+        EXPECT_GT(m_child->GetDataList()->model()->rowCount(), 0);
+        treetest::SaveArtefact(&m_frame, QStringLiteral("summary-own-type-tab-%1").arg(cell->GetDataType()));
+    }
+}
+
+// The press on a row makes the summary; the release over the same row keeps the graph it made.
+TEST_F(SamplePlantSummaryTest, AClickMakesTheSummaryOnce) {
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    ASSERT_NE(tabs, nullptr);
+    const QPoint name = NameOnScreen(kF1FanDeHOverall);
+    ASSERT_GE(name.y(), 0);
+    QTest::mousePress(m_tree->viewport(), Qt::LeftButton, {}, name);
+    std::vector<IGraphWnd*> graphs = ActivePageGraphs(tabs);
+    ASSERT_EQ(graphs.size(), 1u);
+    const QPointer<QWidget> made(graphs[0]);
+    QTest::mouseRelease(m_tree->viewport(), Qt::LeftButton, {}, name);
+    WaitForGraphs();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(made.isNull()) << "the release made the summary again";
+    graphs = ActivePageGraphs(tabs);
+    ASSERT_EQ(graphs.size(), 1u);
+    EXPECT_EQ(static_cast<QWidget*>(graphs[0]), made.data());
+}
 } // namespace
