@@ -23,25 +23,15 @@ int WordCode(QStringView text, std::initializer_list<const char*> words) {
 
 } // namespace
 
-int ReadHAlign(QStringView text) {
-    return WordCode(text, {dvkey::kLeft, dvkey::kCenter, dvkey::kRight});
-}
+int ReadHAlign(QStringView text) { return WordCode(text, {dvkey::kLeft, dvkey::kCenter, dvkey::kRight}); }
 
-int ReadVAlign(QStringView text) {
-    return WordCode(text, {dvkey::kTop, dvkey::kMiddle, dvkey::kBottom});
-}
+int ReadVAlign(QStringView text) { return WordCode(text, {dvkey::kTop, dvkey::kMiddle, dvkey::kBottom}); }
 
-int ReadRotationDir(QStringView text) {
-    return WordCode(text, {dvkey::kCw, dvkey::kCcw});
-}
+int ReadRotationDir(QStringView text) { return WordCode(text, {dvkey::kCw, dvkey::kCcw}); }
 
-int ReadScaleMode(QStringView text) {
-    return WordCode(text, {"auto", "fix", "semi"});
-}
+int ReadScaleMode(QStringView text) { return WordCode(text, {"auto", "fix", "semi"}); }
 
-int ReadPhaseScale(QStringView text) {
-    return WordCode(text, {"auto", "180", "360"});
-}
+int ReadPhaseScale(QStringView text) { return WordCode(text, {"auto", "180", "360"}); }
 
 int ReadOrderCode(QStringView text) {
     return WordCode(text, {"sum", "0.5", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "..", "all"});

@@ -28,15 +28,7 @@ int FindIntIndex(const std::vector<int>& list, int value);
 // Black or white, whichever reads better on the background; black for no colour (-1).
 COLORREF ContrastColor(COLORREF background);
 
-inline int ParseHAlignText(QStringView text) {
-    return ReadHAlign(text);
-}
-inline int ParseVAlignText(QStringView text) {
-    return ReadVAlign(text);
-}
-inline int ParseScaleModeText(QStringView text) {
-    return ReadScaleMode(text);
-}
-inline COLORREF ContrastTextColor(COLORREF background) {
-    return ContrastColor(background);
-}
+inline int ParseHAlignText(QStringView text) { return ReadHAlign(text); }
+inline int ParseVAlignText(QStringView text) { return ReadVAlign(text); }
+inline int ParseScaleModeText(QStringView text) { return ReadScaleMode(text); }
+inline COLORREF ContrastTextColor(COLORREF background) { return ContrastColor(background); }
