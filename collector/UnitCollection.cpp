@@ -393,11 +393,6 @@ void StopUnitCollectThread(IOnlineUnit* unit) {
         unit->StopCollectionThread();
 }
 
-void ExitUnits(const std::vector<IOnlineUnit*>& units, IDbError* log) {
-    Log(log, QStringLiteral("DbThread : Exiting..."));
-    RunForEachUnit(units, [](IOnlineUnit* unit) { StopUnitCollectThread(unit); });
-}
-
 void DisconnectUnits(const std::vector<IOnlineUnit*>& units, IDbError* log) {
     Log(log, QStringLiteral("DbThread : disconnecting units..."));
     RunForEachUnit(units, [](IOnlineUnit* unit) {

@@ -63,6 +63,5 @@ bool EndUnitsTransaction(I_Db* db, const std::vector<IOnlineUnit*>& units,
                          const std::vector<IOnlineUnit*>& saved, IDbError* log);
 void SetUnitsTime(const std::vector<IOnlineUnit*>& units, IDbError* log);
 void SetUnitTimeTask(IDbError* log, IOnlineUnit* unit);
-void ExitUnits(const std::vector<IOnlineUnit*>& units, IDbError* log);
 void DisconnectUnits(const std::vector<IOnlineUnit*>& units, IDbError* log);
 void StopUnitCollectThread(IOnlineUnit* unit);

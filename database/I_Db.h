@@ -1377,8 +1377,10 @@ public:
     int32_t m_OnlineDbFlag = 0;
     // Guards the catalogue lists and the note cache, also against the back-end's refills.
     std::recursive_mutex m_Lock;
-    // SecretKeyToWrite's key, with the key the database is to name (toName) when it names none.
-    QString ChooseSecretKey(const QString& clear, const QString& keyId, QString& toName);
+    // SecretKeyToWrite's key, with the key the database is to name (toName) when it names none,
+    // and the key its stored information text names (storedName), read for the choice.
+    QString ChooseSecretKey(const QString& clear, const QString& keyId, QString& toName,
+                            QString* storedName = nullptr);
     // The stored information text made to name the key when it names none yet.
     void NameSecretKey(const QString& keyId);
     OwnedPtr<XmlDbInfoParams> m_pInfoParams = NoOwned<XmlDbInfoParams>();

@@ -81,15 +81,17 @@ int I_Db::SaveInfoParams(XmlDbInfoParams* params) {
     // holds it, else the one it was stored under, else the key file of the database's name.
     XmlCloud* cloud = params->Cloud;
     QString toName;
-    if (cloud && !cloud->Pwd.isEmpty())
-        cloud->PwdKeyId = ChooseSecretKey(cloud->Pwd, cloud->PwdKeyId, toName);
-    // The key named by another workstation since this one read the text stays named.
+    QString storedName;
+    const bool chosen = cloud && !cloud->Pwd.isEmpty();
+    if (chosen)
+        cloud->PwdKeyId = ChooseSecretKey(cloud->Pwd, cloud->PwdKeyId, toName, &storedName);
+    // The key named by another workstation since this one read the text stays named. The choice
+    // of the key has read the stored text already.
     if (params->DbKeyId.isEmpty()) {
         QString stored;
-        if (ReadInfoXml(stored))
-            params->DbKeyId = XmlDbInfoParams::KeyIdIn(stored);
-        if (params->DbKeyId.isEmpty())
-            params->DbKeyId = toName;
+        if (!chosen && ReadInfoXml(stored))
+            storedName = XmlDbInfoParams::KeyIdIn(stored);
+        params->DbKeyId = storedName.isEmpty() ? toName : storedName;
     }
     params->savedTime = GetLocalTimeMs();
     return WriteInfoXml(params->ToText());
@@ -102,7 +104,8 @@ QString I_Db::SecretKeyToWrite(const QString& clear, const QString& keyId) {
     return key;
 }
 
-QString I_Db::ChooseSecretKey(const QString& clear, const QString& keyId, QString& toName) {
+QString I_Db::ChooseSecretKey(const QString& clear, const QString& keyId, QString& toName,
+                              QString* storedName) {
     toName.clear();
     if (clear.isEmpty())
         return QString();
@@ -110,6 +113,8 @@ QString I_Db::ChooseSecretKey(const QString& clear, const QString& keyId, QStrin
     QString info;
     const bool infoRead = ReadInfoXml(info);
     QString named = infoRead ? XmlDbInfoParams::KeyIdIn(info) : QString();
+    if (storedName)
+        *storedName = named;
     if (named.isEmpty() && IsInfoParamsRead())
         named = m_pInfoParams->DbKeyId;
     QStringList stored;
