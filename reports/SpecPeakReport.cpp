@@ -25,7 +25,8 @@ namespace {
 // A peak amplitude below 1 keeps the report's digits as significant digits, so that a noise
 // maximum reads as what it is beside a real peak instead of "0.0".
 QString FormatPeakAmplitude(double value) {
-    if (value == 0 || !std::isfinite(value) || value == DBL_MAX || std::fabs(value) >= 1)
+    // The unset value and the infinities are no smaller than 1.
+    if (value == 0 || std::isnan(value) || std::fabs(value) >= 1)
         return FormatReportValue(value, 0);
     const int fixedDecimals = g_UserGlobalSettings.ReportPrec;
     const int digits =

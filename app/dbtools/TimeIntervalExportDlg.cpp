@@ -22,6 +22,7 @@
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/TreeItem.h"
+#include "model/tree/TreeSearch.h"
 #include "platform/ui/App.h"
 #include "platform/ui/MessageBox.h"
 
@@ -146,14 +147,6 @@ struct ReadingsSpan {
         if (first != 0 || last != 0)
             Add(first, last, startExclusive);
     }
-    void AddTree(I_TreeItem* item) {
-        if (!item)
-            return;
-        if (auto* cell = dynamic_cast<CDataCell*>(item))
-            AddCell(cell);
-        for (uint64_t i = 0; i < item->GetChildCount(); ++i)
-            AddTree(item->GetChild(i));
-    }
 };
 
 // The readings of the tree window's selection with everything below it, of the whole tree when
@@ -165,9 +158,12 @@ ReadingsSpan ReadingsOfSelection(CDBTree* tree) {
     std::vector<I_DB_TreeItem*> selected;
     tree->GetSelectedDbItems(selected);
     if (selected.empty())
-        span.AddTree(tree->GetRootItem());
-    for (I_DB_TreeItem* item : selected)
-        span.AddTree(item);
+        selected.push_back(tree->GetRootItem());
+    // Each cell once, also where a selected item lies below another.
+    std::vector<CDataCell*> cells;
+    CollectCellsOfItems(selected, cells);
+    for (CDataCell* cell : cells)
+        span.AddCell(cell);
     return span;
 }
 

@@ -481,11 +481,11 @@ void CDBTree::UpdateDataList() {
     ShowFirstSelectedCellInDataList();
 }
 
-void CDBTree::UpdateDataListForSummary(const std::vector<std::pair<CDataCell*, IGraphWnd*>>& drawn) {
+void CDBTree::UpdateDataListForSummary(const std::vector<IGraphWnd*>& drawn) {
     if (!m_pOwner || !g_UserGlobalSettings.DisplayDataList || !m_pOwner->GetDataList())
         return;
     if (drawn.size() == 1)
-        FollowGraphInDataList(drawn.front().second);
+        FollowGraphInDataList(drawn.front());
     else if (!drawn.empty())
         m_pOwner->GetDataList()->SetCell(nullptr, false);
     else

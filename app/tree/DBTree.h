@@ -129,9 +129,10 @@ public:
     I_DB_TreeItem* FindItemById(int32_t id, bool branch) const;
     void CollectPreviewCells(std::vector<CDataCell*>& out) const;
     void UpdateDataList();
-    // The record list after an item summary: the cell the summary drew, followed in its window;
-    // no cell when it drew several; the selection's first cell when it drew none.
-    void UpdateDataListForSummary(const std::vector<std::pair<CDataCell*, IGraphWnd*>>& drawn);
+    // The record list after an item summary, given the window of each cell it drew: the one
+    // cell followed in its window; no cell when it drew several; the selection's first cell when
+    // it drew none.
+    void UpdateDataListForSummary(const std::vector<IGraphWnd*>& drawn);
     void ClearIconCache();
     void UpdateAllRowHeights() override;
 

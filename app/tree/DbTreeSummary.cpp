@@ -119,8 +119,8 @@ void CDBTree::OnItemSummary() {
     bool anyShown = false;
     std::vector<CTab*> newTabs;
     std::vector<IGraphWnd*> allCreated;
-    // Each cell drawn, with the window that draws it.
-    std::vector<std::pair<CDataCell*, IGraphWnd*>> drawn;
+    // The window of each cell drawn.
+    std::vector<IGraphWnd*> drawn;
     for (const SummaryGroup& group : groups) {
         std::vector<IGraphWnd*> created;
         BuildGraphTabForCells(group.title, position, group.cells, newTabs, created, true);
@@ -131,7 +131,7 @@ void CDBTree::OnItemSummary() {
             const auto window = std::find_if(created.begin(), created.end(),
                                              [cell](IGraphWnd* graph) { return graph->UsesDataCell(cell); });
             if (window != created.end())
-                drawn.emplace_back(cell, *window);
+                drawn.push_back(*window);
         }
     }
     for (CTab* page : newTabs)

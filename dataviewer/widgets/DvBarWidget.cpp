@@ -32,8 +32,8 @@ namespace {
 
 // Draws a text that lies over the bar so that the part of it on the fill (right and bottom
 // edges exclusive) reads on the state's colour; around the fill it keeps the style's colour.
-void DrawOverBar(platform::ui::Dc* dc, const RECT* fill, COLORREF fillColour, COLORREF textColour,
-                 const std::function<void(COLORREF)>& draw) {
+void DrawOverBar(platform::ui::Dc* dc, const std::optional<RECT>& fill, COLORREF fillColour,
+                 COLORREF textColour, const std::function<void(COLORREF)>& draw) {
     const COLORREF onPlot = textColour;
     const COLORREF onFill = fill ? ReadableTextColour(textColour, fillColour) : onPlot;
     if (!fill || onFill == onPlot || fill->right <= fill->left || fill->bottom <= fill->top) {
@@ -204,11 +204,12 @@ int DVGraphBar::DrawHorizontal(platform::ui::Dc* dc, const RECT& area) {
     }
     FillRectColor(dc, bar, GetStylePlotBackgroundColor(), true);
     std::optional<RECT> fill;
+    const COLORREF fillColour = FillColor(item);
     if (IsDrawable(item)) {
         const int x1 = std::clamp(RoundToInt(tx.Transform(item.value)), bar.left, bar.right);
         const int x0 = std::clamp(RoundToInt(tx.Transform(m_Origin)), bar.left, bar.right);
         fill = RECT{std::min(x0, x1), bar.top, std::max(x0, x1) + 1, bar.bottom};
-        FillRectColor(dc, *fill, FillColor(item), false);
+        FillRectColor(dc, *fill, fillColour, false);
     }
     DrawRectFrame(dc, bar, color, true, 1);
     if (GetStyleDispLimitValue() && item.cell)
@@ -216,7 +217,7 @@ int DVGraphBar::DrawHorizontal(platform::ui::Dc* dc, const RECT& area) {
     DrawScaleHKept(dc, area, scale, font, color);
     const RECT text = Shrunk(bar, half);
     if (m_ShowValue) {
-        DrawOverBar(dc, fill ? &*fill : nullptr, FillColor(item), plotColor, [&](COLORREF colour) {
+        DrawOverBar(dc, fill, fillColour, plotColor, [&](COLORREF colour) {
             if (item.state == DV_STATE_OK)
                 DrawTextCentredInRect(dc, ValueText(item, QStringLiteral(" ")), text, colour, plotFont, 0);
             else
@@ -293,11 +294,12 @@ int DVGraphBar::DrawVertical(platform::ui::Dc* dc, const RECT& area) {
     const RECT scale{r.left, r.top, bar.left, b};
     FillRectColor(dc, bar, GetStylePlotBackgroundColor(), false);
     std::optional<RECT> fill;
+    const COLORREF fillColour = FillColor(item);
     if (IsDrawable(item)) {
         const int y1 = std::clamp(RoundToInt(ty.Transform(item.value)), bar.top, bar.bottom);
         const int y0 = std::clamp(RoundToInt(ty.Transform(m_Origin)), bar.top, bar.bottom);
         fill = RECT{bar.left, std::min(y0, y1), bar.right, std::max(y0, y1) + 1};
-        FillRectColor(dc, *fill, FillColor(item), false);
+        FillRectColor(dc, *fill, fillColour, false);
     }
     DrawRectFrame(dc, bar, color, false, 1);
     if (GetStyleDispLimitValue() && item.cell)
@@ -305,19 +307,17 @@ int DVGraphBar::DrawVertical(platform::ui::Dc* dc, const RECT& area) {
     DrawScaleV(dc, {scale.left, scale.top, scale.right, scale.bottom - 1}, ticks, color, font, 1, false,
                QString(), QString());
     const RECT text = Shrunk(bar, quarter);
-    const RECT* filled = fill ? &*fill : nullptr;
-    const COLORREF fillColour = FillColor(item);
     if (item.state == DV_STATE_ICP_ERROR) {
         const int pbh = GetFontBodyHeight(dc, plotFont);
         const int up = int(1.2 * pbh + 0.5 * pbh);
-        DrawOverBar(dc, filled, fillColour, plotColor, [&](COLORREF colour) {
+        DrawOverBar(dc, fill, fillColour, plotColor, [&](COLORREF colour) {
             DrawTextCentredInRect(dc, GetDataStateText(DV_STATE_ICP_ERROR),
                                   {text.left, text.top - up, text.right, text.bottom - up}, colour, font, 0);
         });
     }
     if (m_ShowValue) {
         const bool value = item.state == DV_STATE_OK || item.state == DV_STATE_ICP_ERROR;
-        DrawOverBar(dc, filled, fillColour, value ? plotColor : color, [&](COLORREF colour) {
+        DrawOverBar(dc, fill, fillColour, value ? plotColor : color, [&](COLORREF colour) {
             if (value)
                 DrawTextCentredInRect(dc, ValueText(item, QStringLiteral("\n")), text, colour, plotFont, 0);
             else
