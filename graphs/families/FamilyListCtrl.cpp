@@ -32,8 +32,8 @@ void ColourCell(const CFamilyListCtrl* list, int row, QStyleOptionViewItem& opti
                                 : QGuiApplication::palette().color(QPalette::Inactive, QPalette::Highlight);
         // Light text on the highlight where it reads there; on a pale highlight the list's text.
         const COLORREF light = platform::ui::RefFromColor(set.clrListBk);
-        text =
-            ColourContrast(light, platform::ui::RefFromColor(back)) >= 4.5 ? set.clrListBk : set.clrListText;
+        text = ColourContrast(light, platform::ui::RefFromColor(back)) >= kReadableContrast ? set.clrListBk
+                                                                                            : set.clrListText;
     }
     option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     option.backgroundBrush = QBrush(back);
