@@ -18,10 +18,9 @@ double ColourContrast(COLORREF a, COLORREF b) {
 }
 
 COLORREF ReadableTextColour(COLORREF colour, COLORREF background) {
-    constexpr double kReadable = 4.5;
     const bool darken = ColourLuminance(background) > 0.18;
     COLORREF c = colour;
-    for (int step = 0; step < 32 && ColourContrast(c, background) < kReadable; ++step) {
+    for (int step = 0; step < 32 && ColourContrast(c, background) < kReadableContrast; ++step) {
         auto move = [darken](int v) { return darken ? v * 7 / 8 : v + (255 - v + 7) / 8; };
         c = COLORREF(move(int(c & 0xFF)) | (move(int((c >> 8) & 0xFF)) << 8) |
                      (move(int((c >> 16) & 0xFF)) << 16));

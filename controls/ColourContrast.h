@@ -7,6 +7,8 @@
 double ColourLuminance(COLORREF c);
 // The contrast ratio of two colours, 1 to 21.
 double ColourContrast(COLORREF a, COLORREF b);
+// The contrast at which text reads on its background.
+inline constexpr double kReadableContrast = 4.5;
 // A text colour made darker (lighter on a dark background) until it reads on the background
-// at a contrast of 4.5: a yellow level's value stays yellowish but legible on white.
+// at kReadableContrast: a yellow level's value stays yellowish but legible on white.
 COLORREF ReadableTextColour(COLORREF colour, COLORREF background);

@@ -32,8 +32,8 @@ void ColourCell(const CFamilyListCtrl* list, int row, QStyleOptionViewItem& opti
                                 : QGuiApplication::palette().color(QPalette::Inactive, QPalette::Highlight);
         // Light text on the highlight where it reads there; on a pale highlight the list's text.
         const COLORREF light = platform::ui::RefFromColor(set.clrListBk);
-        text =
-            ColourContrast(light, platform::ui::RefFromColor(back)) >= 4.5 ? set.clrListBk : set.clrListText;
+        text = ColourContrast(light, platform::ui::RefFromColor(back)) >= kReadableContrast ? set.clrListBk
+                                                                                            : set.clrListText;
     }
     option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     option.backgroundBrush = QBrush(back);
@@ -132,11 +132,12 @@ void CFamilyListCtrl::ApplyColumnWidths() {
     // A name cut short takes the room that the other columns do not need for their texts.
     const int name = ColumnOfKind(kColumnName);
     if (name >= 0) {
-        int missing = NeededColumnWidth(name) - widths[size_t(name)];
+        const std::vector<int> needed = NeededColumnWidths();
+        int missing = needed[size_t(name)] - widths[size_t(name)];
         for (size_t i = 0; i < m_Columns.size() && missing > 0; ++i) {
             if (int(i) == name || m_Columns[i].kind == kColumnColour)
                 continue;
-            const int spare = widths[i] - std::max(NeededColumnWidth(int(i)), m_Columns[i].minWidth);
+            const int spare = widths[i] - std::max(needed[i], m_Columns[i].minWidth);
             const int taken = std::clamp(spare, 0, missing);
             widths[i] -= taken;
             widths[size_t(name)] += taken;
@@ -147,17 +148,25 @@ void CFamilyListCtrl::ApplyColumnWidths() {
         setColumnWidth(int(i), widths[i]);
 }
 
-int CFamilyListCtrl::NeededColumnWidth(int column) const {
-    const QString title = headerItem() ? headerItem()->text(column) : QString();
-    int width = header()->fontMetrics().horizontalAdvance(title) +
-                2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
+std::vector<int> CFamilyListCtrl::NeededColumnWidths() const {
+    const int margins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
+    std::vector<int> widths(m_Columns.size());
+    for (size_t column = 0; column < widths.size(); ++column) {
+        const QString title = headerItem() ? headerItem()->text(int(column)) : QString();
+        widths[column] = header()->fontMetrics().horizontalAdvance(title) + margins;
+    }
+    // One pass over the rows for every column.
     QStyleOptionViewItem option;
     const_cast<CFamilyListCtrl*>(this)->initViewItemOption(&option);
     for (int row = 0; row < topLevelItemCount(); ++row) {
-        const QModelIndex index = indexFromItem(topLevelItem(row), column);
-        width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width());
+        const QTreeWidgetItem* item = topLevelItem(row);
+        for (size_t column = 0; column < widths.size(); ++column) {
+            const QModelIndex index = indexFromItem(item, int(column));
+            widths[column] =
+                std::max(widths[column], itemDelegateForIndex(index)->sizeHint(option, index).width());
+        }
     }
-    return width;
+    return widths;
 }
 
 int CFamilyListCtrl::ColumnOfKind(int kind) const {

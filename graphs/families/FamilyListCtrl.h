@@ -44,8 +44,8 @@ public:
     // Every column's width from its share of the client width; a name column too narrow for
     // its names takes what the other columns can spare.
     void ApplyColumnWidths();
-    // The width the header's title and every row's text of the column need.
-    int NeededColumnWidth(int column) const;
+    // Per column, the width the header's title and every row's text of the column need.
+    std::vector<int> NeededColumnWidths() const;
     // The column of the kind; -1 when none.
     int ColumnOfKind(int kind) const;
     // The cell's rectangle in the viewport.

@@ -354,6 +354,9 @@ public:
     // top, below the row of the cursor's own labels where it draws one, and below every user
     // label box of the provider it would run into.
     double CursorLabelBoxY(IGraph* painter, IProviderSpecLine* provider, const QString& text, double x);
+    // Adds the proposed label of the cursor's position and value on the painter's line, its box
+    // placed by CursorLabelBoxY; true when it was added.
+    bool AddCursorLabel(IGraph* painter, IProviderSpecLine* provider);
     // The user label of the click with its provider, looked up once the worker is idle.
     CMovableLabel* ClickedLabel(IProviderSpecLine*& provider);
     bool DeleteClickedLabel();

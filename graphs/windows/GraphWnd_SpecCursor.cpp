@@ -282,14 +282,19 @@ void GraphWnd_Spec::AddCursorMarks() {
     const int view = GetViewMode();
     if (!dataBuffer || view < kViewAmplitude || view > kViewAmplitudeTrend || !ampProvider || !ampPainter)
         return;
+    AddCursorLabel(ampPainter, ampProvider);
+}
+
+bool GraphWnd_Spec::AddCursorLabel(IGraph* painter, IProviderSpecLine* provider) {
     const double x = cursor.GetPosition();
-    const double y = CursorValueOf(ampProvider);
-    const QString text = LabelText(ampProvider, x, y);
-    const bool added =
-        ampProvider->AddLabel(text, x, CursorLabelBoxY(ampPainter, ampProvider, text, x), 1, x, y);
+    // The value the cursor bar shows, so that label and bar agree after a jump onto a peak.
+    const double y = CursorValueOf(provider);
+    const QString text = LabelText(provider, x, y);
+    const bool added = provider->AddLabel(text, x, CursorLabelBoxY(painter, provider, text, x), 1, x, y);
     ShowMarksAfterAdding();
     if (added)
         RequestUpdate(5);
+    return added;
 }
 
 double GraphWnd_Spec::CursorLabelBoxY(IGraph* painter, IProviderSpecLine* provider, const QString& text,

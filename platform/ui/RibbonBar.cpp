@@ -112,8 +112,8 @@ public:
         if (m_twoLines) {
             int best = -1;
             for (int i = 0; i < label.size(); ++i)
-                if (label[i] == QLatin1Char(' ') &&
-                    (best < 0 || std::abs(2 * i - int(label.size())) < std::abs(2 * best - int(label.size()))))
+                if (label[i] == QLatin1Char(' ') && (best < 0 || std::abs(2 * i - int(label.size())) <
+                                                                     std::abs(2 * best - int(label.size()))))
                     best = i;
             if (best >= 0)
                 label[best] = QLatin1Char('\n');
@@ -923,9 +923,9 @@ void RibbonBar::OpenCollapsedPanel(RibbonPanel& panel, QWidget* button) {
             if (RibbonElement* e = RibbonElement::ElementOf(large))
                 large->SetTwoLineLabel(e->GetText());
         ForgetLayoutSizes(popup);
+        if (popup->sizeHint().width() > area.width())
+            WrapPanelContent(popup, area.width());
     }
-    if (popup->sizeHint().width() > area.width())
-        WrapPanelContent(popup, area.width());
     const QSize size = popup->sizeHint().boundedTo(area.size());
     const QPoint below = button->mapToGlobal(QPoint(0, button->height()));
     QPoint at(std::clamp(below.x(), area.left(), area.right() + 1 - size.width()), below.y());

@@ -165,17 +165,7 @@ bool GraphWnd_Spec::AddLabelAtCursor() {
     IProviderSpecLine* provider = GetPainterProvider(activePainter);
     if (!activePainter || !provider)
         return false;
-    const double x = cursor.GetPosition();
-    // The value the cursor bar shows, so that label and bar agree after a jump onto a peak.
-    const double y = CursorValueOf(provider);
-    const QString text = LabelText(provider, x, y);
-    const bool added =
-        provider->AddLabel(text, x, CursorLabelBoxY(activePainter, provider, text, x), 1, x, y);
-    ShowMarksAfterAdding();
-    if (!added)
-        return false;
-    RequestUpdate(5);
-    return true;
+    return AddCursorLabel(activePainter, provider);
 }
 
 CMovableLabel* GraphWnd_Spec::ClickedLabel(IProviderSpecLine*& provider) {
