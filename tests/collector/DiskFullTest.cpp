@@ -472,7 +472,9 @@ struct HeldPlant {
                                     QStringLiteral("StopToutSec=") + stopTout});
         if (!MakePlantOnDisk(vxb, feed) || !(process = CollectPlant(root, service, feed, vxb)))
             return false;
+        // The lock is taken between the collector's own writes, which it may have to wait out.
         if (sqlite3_open(QFile::encodeName(vxb).constData(), &holder) != SQLITE_OK ||
+            sqlite3_busy_timeout(holder, 10000) != SQLITE_OK ||
             sqlite3_exec(holder, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK)
             return false;
         const int steps = feed.Steps();
@@ -639,6 +641,8 @@ TEST(CollectorDiskFull, ACollectorTakenOverByANewServiceTellsItTheEndAndTheCount
 
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(vxb).constData(), &holder), SQLITE_OK);
+    // The collector may be writing just then: the lock waits for its turn.
+    ASSERT_EQ(sqlite3_busy_timeout(holder, 10000), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
     const int steps = feed.Steps();
     ASSERT_TRUE(WaitUntil([&] { return feed.Steps() > steps + 4; }, 20000));

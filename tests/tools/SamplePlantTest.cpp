@@ -44,7 +44,10 @@ constexpr double kDayMs = 86400000.0;
 
 QString Sqlite3(const QString& file, const QString& sql, const QStringList& options = {}) {
     QProcess process;
-    process.start(QStringLiteral("sqlite3"), QStringList(options) << file << sql);
+    // Other tests read the built file at the same time; a lock is waited out, not read as empty.
+    process.start(QStringLiteral("sqlite3"), QStringList(options)
+                                                 << QStringLiteral("-cmd") << QStringLiteral(".timeout 10000")
+                                                 << file << sql);
     EXPECT_TRUE(process.waitForFinished(60000));
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
