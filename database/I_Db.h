@@ -33,6 +33,7 @@ class I_InfoWnd;
 class CBranch;
 class CDataCell;
 class CDbList;
+struct ReadingTimeBounds;
 struct ReductionRule;
 struct ReductionRuleSet;
 namespace k220 {
@@ -269,6 +270,12 @@ public:
     virtual bool DeleteStatBlock(CDataCell* cell, const StatBlockHeader& hdr);
     virtual bool GetStatTimeRange(CDataCell* cell, double& firstMs, double& lastMs);
     virtual bool GetDynTimeRange(CDataCell* cell, double& firstMs, double& lastMs);
+    // Widens the bounds by the stored readings of the cells that have data, each from the table
+    // of its kind, under one read scope. wholeTree: the cells are every cell of the tree, so a
+    // back-end may answer from whole tables where that gives the same span. False when a read
+    // failed (the bounds then hold what was read).
+    virtual bool ReadReadingTimeBounds(const std::vector<CDataCell*>& cells, bool wholeTree,
+                                       ReadingTimeBounds& bounds);
     // True once, when 5000 ms have passed since the last measure-now processing ended.
     virtual bool IsRetryDue();
     virtual bool AppendReadableValues(CDataCell* cell, const std::vector<MeasValue>& values,

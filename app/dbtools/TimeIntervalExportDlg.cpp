@@ -19,6 +19,7 @@
 #include "core/texts/StrTimeIntervalExportDlg.h"
 #include "database/DbList.h"
 #include "database/I_Db.h"
+#include "database/ReadingTimeBounds.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/TreeItem.h"
@@ -107,64 +108,42 @@ double ReadPickers(const QDateEdit* date, const QTimeEdit* time) {
 // The interval that takes every reading below the items: the first one's time rounded down and
 // the last one's rounded up to whole seconds, as the pickers hold them. Static values are exported
 // after the interval's start only, so the start lies a whole second before the first of them.
-// Only the stored time bounds and record headers are read, never the values.
+// Only the stored time bounds are read, never the values.
 struct ReadingsSpan {
     double start = DBL_MAX;
     double end = -DBL_MAX;
 
     bool IsEmpty() const { return start > end; }
-    void Add(double first, double last, bool startExclusive) {
-        const double firstSecond = startExclusive ? std::ceil(first / 1000) - 1 : std::floor(first / 1000);
-        start = std::min(start, firstSecond * 1000);
-        end = std::max(end, std::ceil(last / 1000) * 1000);
-    }
-    void AddCell(CDataCell* cell) {
-        if (!cell->HasData())
-            return;
-        double first = 0, last = 0;
-        if (cell->IsDynamic()) {
-            if (cell->GetDynTimeRange(first, last))
-                AddStored(first, last, false);
-        } else if (cell->IsRecord()) {
-            std::vector<RecordingRec> list;
-            if (I_Db* db = cell->GetDb(); db && db->GetRecordList(cell, list) && !list.empty())
-                Add(SqlTimestampToMs(list.front().Time), SqlTimestampToMs(list.back().Time), false);
-        } else if (cell->IsBinType()) {
-            CellBinaryRec* raw = nullptr;
-            int count = 0;
-            I_Db* db = cell->GetDb();
-            const bool read = db && db->ReadCellBinaryItems(cell->GetId(), raw, count);
-            const std::unique_ptr<CellBinaryRec[]> items(raw);
-            if (read && items && count > 0)
-                Add(SqlTimestampToMs(items[0].DateTime), SqlTimestampToMs(items[size_t(count) - 1].DateTime),
-                    false);
-        } else if (cell->GetStatTimeRange(first, last)) {
-            AddStored(first, last, true);
-        }
-    }
-    // A table without rows answers both bounds as the program time's origin.
-    void AddStored(double first, double last, bool startExclusive) {
-        if (first != 0 || last != 0)
-            Add(first, last, startExclusive);
+    // The rounding keeps the order of times: the bounds' extremes round to the cells' extremes.
+    explicit ReadingsSpan(const ReadingTimeBounds& b) {
+        if (b.firstStatic != DBL_MAX)
+            start = (std::ceil(b.firstStatic / 1000) - 1) * 1000;
+        if (b.firstOther != DBL_MAX)
+            start = std::min(start, std::floor(b.firstOther / 1000) * 1000);
+        if (b.last != -DBL_MAX)
+            end = std::ceil(b.last / 1000) * 1000;
     }
 };
 
 // The readings of the tree window's selection with everything below it, of the whole tree when
 // nothing is selected.
 ReadingsSpan ReadingsOfSelection(CDBTree* tree) {
-    ReadingsSpan span;
-    if (!tree)
-        return span;
+    ReadingTimeBounds bounds;
+    I_Db* db = tree ? tree->GetDatabase() : nullptr;
+    I_DB_TreeItem* root = tree ? tree->GetRootItem() : nullptr;
+    if (!db || !root)
+        return ReadingsSpan(bounds);
     std::vector<I_DB_TreeItem*> selected;
     tree->GetSelectedDbItems(selected);
-    if (selected.empty())
-        selected.push_back(tree->GetRootItem());
+    const bool wholeTree =
+        selected.empty() || std::find(selected.begin(), selected.end(), root) != selected.end();
+    if (wholeTree)
+        selected = {root};
     // Each cell once, also where a selected item lies below another.
     std::vector<CDataCell*> cells;
     CollectCellsOfItems(selected, cells);
-    for (CDataCell* cell : cells)
-        span.AddCell(cell);
-    return span;
+    db->ReadReadingTimeBounds(cells, wholeTree, bounds);
+    return ReadingsSpan(bounds);
 }
 
 // A database made by the export and not kept: its file, its section and the object go.
@@ -215,12 +194,15 @@ bool CTimeIntervalExportDlg::OnInitDialog() {
 
     // The proposal takes every reading of the selection; without any, the year up to the moment
     // the dialog was made: an interval of no length would export nothing.
-    const ReadingsSpan readings = ReadingsOfSelection(m_pTree);
-    const double now = GetLocalTimeMs();
+    double start = 0, end = 0;
+    if (!ProposeInterval(m_pTree, start, end)) {
+        end = GetLocalTimeMs();
+        start = OneYearBefore(end);
+    }
     SetDateTimePickerFormats(m_FromDate, m_FromTime);
     SetDateTimePickerFormats(m_ToDate, m_ToTime);
-    SetDateTimePickers(m_FromDate, m_FromTime, readings.IsEmpty() ? OneYearBefore(now) : readings.start);
-    SetDateTimePickers(m_ToDate, m_ToTime, readings.IsEmpty() ? now : readings.end);
+    SetDateTimePickers(m_FromDate, m_FromTime, start);
+    SetDateTimePickers(m_ToDate, m_ToTime, end);
     for (QDateTimeEdit* picker :
          {static_cast<QDateTimeEdit*>(m_FromDate), static_cast<QDateTimeEdit*>(m_FromTime),
           static_cast<QDateTimeEdit*>(m_ToDate), static_cast<QDateTimeEdit*>(m_ToTime)})
@@ -231,6 +213,15 @@ bool CTimeIntervalExportDlg::OnInitDialog() {
     SetDialogItemText(this, IDC_EXPORT_NAME, MakeDefaultExportName());
     // An unchanged text raises no change: the path is made either way.
     UpdateFileName();
+    return true;
+}
+
+bool CTimeIntervalExportDlg::ProposeInterval(CDBTree* tree, double& start, double& end) {
+    const ReadingsSpan readings = ReadingsOfSelection(tree);
+    if (readings.IsEmpty())
+        return false;
+    start = readings.start;
+    end = readings.end;
     return true;
 }
 

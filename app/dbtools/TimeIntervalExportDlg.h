@@ -48,6 +48,10 @@ public:
     double GetIntervalEnd() const;
     // The default name of a source and an interval.
     static QString MakeDefaultExportName(const QString& sourceName, double start, double end);
+    // The span of the readings of the tree window's selection with everything below it (the
+    // whole tree when nothing or the root is selected) in whole seconds, as the dialog proposes
+    // it; false when they hold no reading.
+    static bool ProposeInterval(CDBTree* tree, double& start, double& end);
 
 protected:
     bool OnInitDialog() override;

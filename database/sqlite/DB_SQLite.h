@@ -204,6 +204,10 @@ public:
     // One statement per 1000 pairs.
     bool WriteDynSeverities(CDataCell* cell, const std::vector<DynSeverityPair>& pairs) override;
     bool GetDynTimeRange(CDataCell* cell, double& firstMs, double& lastMs) override;
+    // In the shared layout: each cell by statements prepared once; the whole tree from one
+    // aggregate of each table where every row of it is one of the cells' (DB_SQLiteReadingBounds.cpp).
+    bool ReadReadingTimeBounds(const std::vector<CDataCell*>& cells, bool wholeTree,
+                               ReadingTimeBounds& bounds) override;
     bool ReadDynRecordHeaders(CDataCell* cell, DynRecordIndexEntry*& entries, uint64_t& count,
                               I_InfoWnd* progress, double from, double to) override;
     bool GetLastDynRecordId(CDataCell* cell, int& id) override;

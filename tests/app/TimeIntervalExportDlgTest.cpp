@@ -19,7 +19,9 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
 #include "database/DbList.h"
+#include "database/ReadingTimeBounds.h"
 #include "database/sqlite/DB_SQLite.h"
+#include "model/tree/TreeSearch.h"
 #include "platform/PrivateProfile.h"
 #include "platform/WinTime.h"
 #include "platform/ui/CmdRouter.h"
@@ -38,6 +40,7 @@
 #include <QPushButton>
 #include <QTimeEdit>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <csignal>
@@ -738,6 +741,101 @@ TEST_F(TimeIntervalExportTest, CommandCancelledWithTheRefreshOffLeavesItOffAndTh
     EXPECT_FALSE(frame->IsAutoRefreshRunning());
     EXPECT_TRUE(source->updates.empty());
     EXPECT_EQ(frame->GetDbChildren().size(), 1);
+}
+
+// The proposal read by statements prepared once, and for the whole tree from whole tables, against
+// each cell's own reads (the base layer's loop) on copies of the plant with recordings, binary
+// items, rows of no cell of the tree or of a cell without data, unset and zero times; reopened.
+TEST_F(TimeIntervalExportTest, ProposalEqualsTheCellsOwnReadsWithStrayRowsAndUnsetTimes) {
+    const auto ms = [](double seconds) { return QString::number(At(seconds), 'f', 0); };
+    const auto id = [](CDataCell* cell) { return QString::number(cell->GetId()); };
+    const QString withData =
+        "UPDATE Tbl_Cell SET DbFlags = DbFlags | 1 WHERE ID IN (" + id(plant.record) + "," + id(plant.photo) +
+        "," + id(plant.txt) +
+        ");"
+        "INSERT INTO Tbl_Records(CellId, Time) VALUES(" +
+        id(plant.record) + "," + ms(-30.5) + "),(" + id(plant.record) + "," + ms(500.25) +
+        ");"
+        "INSERT INTO Tbl_Cell_Bin(CellId, DateTime) VALUES(" +
+        id(plant.photo) + "," + ms(-7.2) + "),(" + id(plant.txt) + "," + ms(900.7) + ");";
+    const QString stray = "987654";
+    struct Case {
+        const char* name;
+        QString sql;
+    } const cases[] = {
+        {"plain", ""},
+        {"stray rows", "INSERT INTO Tbl_Cell_Stats(CellId, TimeFrom, TimeTo) VALUES(" + stray + "," +
+                           ms(-9000) + "," + ms(9000) + ");INSERT INTO Tbl_Cell_Dyns(CellId, Time) VALUES(" +
+                           stray + "," + ms(-8000) + "),(" + id(plant.wave) + "," + ms(8000) +
+                           ");INSERT INTO Tbl_Records(CellId, Time) VALUES(" + stray + "," + ms(-7000) +
+                           ");INSERT INTO Tbl_Cell_Bin(CellId, DateTime) VALUES(" + id(plant.balance) + "," +
+                           ms(7000) + ");"},
+        {"unset times", "INSERT INTO Tbl_Records(CellId, Time) VALUES(" + id(plant.record) +
+                            ", NULL);"
+                            "INSERT INTO Tbl_Cell_Dyns(CellId, Time) VALUES(" +
+                            id(plant.spec1H) + ", NULL);"},
+        {"zero times",
+         "UPDATE Tbl_Cell_Stats SET TimeFrom = 0, TimeTo = 0 WHERE CellId = " + id(plant.env) + ";"},
+    };
+    ASSERT_TRUE(plant.db->Checkpoint());
+    int copy = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = plant.folder.file(QStringLiteral("case%1.vxb").arg(++copy));
+        ASSERT_TRUE(QFile::copy(plant.path, path));
+        QProcess tool;
+        tool.start(QStringLiteral("sqlite3"), {path, withData + c.sql});
+        ASSERT_TRUE(tool.waitForFinished(10000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        std::unique_ptr<DB_SQLite> db = treetest::TreePlant::Open(path);
+        ASSERT_TRUE(db && db->GetTreeRoot());
+        CDBTree caseTree(db->GetTreeRoot(), nullptr);
+        caseTree.ReloadRows();
+        const auto item = [&](CBranch* b) {
+            return db->GetTreeRoot()->FindItem(b->GetId(), TREE_ITEM_BRANCH);
+        };
+        struct Selection {
+            const char* name;
+            std::vector<I_DB_TreeItem*> items;
+        } const selections[] = {
+            {"nothing", {}},
+            {"root", {db->GetTreeRoot()}},
+            {"pump and W3", {item(plant.pump), item(plant.w3)}},
+        };
+        for (const Selection& sel : selections) {
+            SCOPED_TRACE(sel.name);
+            ASSERT_TRUE(
+                std::all_of(sel.items.begin(), sel.items.end(), [](auto* i) { return i != nullptr; }));
+            std::vector<CDataCell*> cells;
+            CollectCellsOfItems(
+                sel.items.empty() ? std::vector<I_DB_TreeItem*>{db->GetTreeRoot()} : sel.items, cells);
+            ReadingTimeBounds read, each;
+            EXPECT_TRUE(db->ReadReadingTimeBounds(cells, sel.items.size() < 2, read));
+            db->I_Db::ReadReadingTimeBounds(cells, false, each);
+            EXPECT_EQ(read.firstStatic, each.firstStatic);
+            EXPECT_EQ(read.firstOther, each.firstOther);
+            EXPECT_EQ(read.last, each.last);
+            EXPECT_LT(each.last, At(7000));
+            // A recording of no time set counts as one at the program time's origin.
+            if (c.sql.contains("NULL"))
+                EXPECT_EQ(each.firstOther, 0);
+            else
+                EXPECT_GT(std::min(each.firstStatic, each.firstOther), At(-7000));
+            // The dialog's proposal: whole seconds, a second before the first static value.
+            caseTree.SelectItems(sel.items);
+            std::vector<I_DB_TreeItem*> selected;
+            caseTree.GetSelectedDbItems(selected);
+            ASSERT_EQ(selected.size(), sel.items.size());
+            double start = 0, end = 0;
+            ASSERT_TRUE(Dlg::ProposeInterval(&caseTree, start, end));
+            EXPECT_EQ(
+                start,
+                std::min(std::ceil(each.firstStatic / 1000) * 1000 - 1000,
+                         each.firstOther == DBL_MAX ? DBL_MAX : std::floor(each.firstOther / 1000) * 1000));
+            EXPECT_EQ(end, std::ceil(each.last / 1000) * 1000);
+        }
+        caseTree.SelectItems({});
+    }
 }
 
 } // namespace
