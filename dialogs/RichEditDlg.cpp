@@ -8,9 +8,11 @@
 #include "platform/CodePage.h"
 #include "platform/ui/ImageStrips.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -57,6 +59,23 @@ RunLook LookOf(const QTextCharFormat& format, const QTextDocument* document) {
             format.fontStrikeOut(),
             format.foreground()};
 }
+
+// The device the editor lays its text out for: its resolution scales every size alike, so that
+// text without a size shows at the editor font's height and each size keeps its proportion to the
+// body as the caller lays it out. It lives as long as the document.
+class ScaledLayoutDevice : public QObject {
+public:
+    ScaledLayoutDevice(QTextDocument* document, double dotsPerInch)
+        : QObject(document), m_Image(1, 1, QImage::Format_RGB32) {
+        const int dotsPerMetre = std::max(1, int(std::lround(dotsPerInch / 0.0254)));
+        m_Image.setDotsPerMeterX(dotsPerMetre);
+        m_Image.setDotsPerMeterY(dotsPerMetre);
+        document->documentLayout()->setPaintDevice(&m_Image);
+    }
+
+private:
+    QImage m_Image;
+};
 
 } // namespace
 
@@ -142,7 +161,15 @@ bool CEditMyRichEdit::OnInitDialog() {
     m_RichEdit = ReplaceDialogControl(GetDlgItem(IDC_RICH_EDIT), edit);
     if (!m_RichEdit)
         return true;
-    m_RichEdit->setFont(g_GraphStyleSet.fntTxtWnd.GetQFont());
+    QFont font = g_GraphStyleSet.fntTxtWnd.GetQFont();
+    if (m_BodyPoints > 0) {
+        // The caller's body size with the sizes of the text, shown at the editor font's height.
+        const double shownPixels =
+            font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * m_RichEdit->logicalDpiY() / 72.0;
+        font.setPointSizeF(m_BodyPoints);
+        new ScaledLayoutDevice(m_RichEdit->document(), shownPixels * 72.0 / m_BodyPoints);
+    }
+    m_RichEdit->setFont(font);
     m_RichEdit->document()->setDefaultFont(m_RichEdit->font());
     StreamRtfIn(m_RichEdit, m_pText ? *m_pText : QString());
 

@@ -39,6 +39,8 @@ public:
 
     // bodyPoints: the size, on the scale of the text's own sizes, at which the caller lays out
     // text without a size; 0 when it shows such text as the editor does, in the editor's font.
+    // With a body size the editor shows that text at its font's height and every other size in
+    // the same proportion to it as the caller lays it out.
     CEditMyRichEdit(QString* text, QWidget* parent = nullptr, double bodyPoints = 0);
 
     void ToggleCharEffect(int effect);

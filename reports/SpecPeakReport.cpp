@@ -4,6 +4,7 @@
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
+#include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrHTML_Protocol.h"
 #include "model/cells/DataCellBranches.h"
@@ -22,17 +23,18 @@
 
 namespace {
 
-// A peak amplitude below 1 keeps the report's digits as significant digits, so that a noise
-// maximum reads as what it is beside a real peak instead of "0.0".
+// Without fixed decimals a peak amplitude below 1 keeps the report's digits as significant digits,
+// so that a noise maximum reads as what it is beside a real peak instead of "0.0". Fixed
+// decimals, and a small value that the report number form writes with an exponent, read as in
+// every other report.
 QString FormatPeakAmplitude(double value) {
+    const int digits = std::max(g_UserGlobalSettings.ValPrec, 1);
     // The unset value and the infinities are no smaller than 1.
-    if (value == 0 || std::isnan(value) || std::fabs(value) >= 1)
+    if (g_UserGlobalSettings.ReportPrec > 0 || value == 0 || std::isnan(value) || std::fabs(value) >= 1 ||
+        SignificantDecimalsShown(value, digits, IsSmallValuesFormat()) < 0)
         return FormatReportValue(value, 0);
-    const int fixedDecimals = g_UserGlobalSettings.ReportPrec;
-    const int digits =
-        std::max(fixedDecimals > 0 ? std::min(fixedDecimals, 4) : g_UserGlobalSettings.ValPrec, 1);
     const int e = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-    return FormatNumberLocale(value, std::min(digits - 1 - e, 15), fixedDecimals <= 0, false);
+    return FormatNumberLocale(value, std::min(digits - 1 - e, 15), true, false);
 }
 
 using RecordTime = std::pair<int32_t, double>;

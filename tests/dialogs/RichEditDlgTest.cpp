@@ -234,6 +234,112 @@ TEST_F(RichEditDlgBoxTest, TheSizeListShowsTheSizeAtTheCaret) {
     EXPECT_DOUBLE_EQ(formats.back().fontPointSize(), 72.0);
 }
 
+namespace {
+
+// The height of the ink in each band of rows of the area that holds some, top to bottom, to a
+// fraction of a pixel: each row counts with its darkest pixel's coverage. Over a line of "H" it is
+// the capitals' height.
+std::vector<double> RichEditDlgInkHeights(const QImage& picture, const QRect& area) {
+    std::vector<double> heights;
+    double height = 0;
+    const QRect inside = area.intersected(picture.rect());
+    for (int y = inside.top(); y <= inside.bottom() + 1; ++y) {
+        int darkest = 0;
+        for (int x = inside.left(); y <= inside.bottom() && x <= inside.right(); ++x)
+            darkest = std::max(darkest, 255 - qGray(picture.pixel(x, y)));
+        if (darkest > 24) {
+            height += darkest / 255.0;
+        } else if (height > 0) {
+            heights.push_back(height);
+            height = 0;
+        }
+    }
+    return heights;
+}
+
+} // namespace
+
+// A body line and a line set to a size of the list show in the editor in the same proportion as
+// on the page and its print (the page's picture is its 300-dpi rendering scaled), while the
+// stored text keeps the sizes the page lays out.
+TEST_F(RichEditDlgBoxTest, TheEditorShowsEachSizeAgainstTheBodyAsThePageDoes) {
+    const struct {
+        int listSize;
+        const char* name;
+        const char* artefact;
+    } cases[] = {{24, "24", "sizes-24"}, {72, "72", "sizes-72"}};
+    CTab* page = MakeBoxPage(1600, 900, CTab::kFormatA4);
+    int left = 50;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* box = new CTabText_New(RECT{left, 100, left + 720, 600}, page, nullptr);
+        left += 760;
+        page->AppendWindow(box);
+        QApplication::processEvents();
+        const QString line = QStringLiteral("HHHH");
+        std::vector<double> inEditor;
+        modaltest::WhenModal([&](QWidget* modal) {
+            auto* dialog = dynamic_cast<CEditMyRichEdit*>(modal);
+            if (!dialog) {
+                ADD_FAILURE() << "no editor";
+                modal->close();
+                return;
+            }
+            QTextEdit* edit = dialog->m_RichEdit;
+            QTest::keyClicks(edit, line);
+            QTest::keyClick(edit, Qt::Key_Return);
+            dialog->m_SizeList->setCurrentIndex(dialog->m_SizeList->findData(c.listSize));
+            emit dialog->m_SizeList->activated(dialog->m_SizeList->currentIndex());
+            QTest::keyClicks(edit, line);
+            edit->moveCursor(QTextCursor::End);
+            RichEditDlgSettle();
+            const QImage picture = edit->viewport()->grab().toImage();
+            RichEditDlgSaveArtefact(modal, c.artefact);
+            // Each line's band, over its second and third "H" (the caret stands after the last).
+            const auto measure = [&] {
+                QTextCursor at(edit->document());
+                for (int start : {0, int(line.size()) + 1}) {
+                    at.setPosition(start);
+                    const QRect band = edit->cursorRect(at);
+                    at.setPosition(start + 1);
+                    const int from = edit->cursorRect(at).left();
+                    at.setPosition(start + 3);
+                    const int to = edit->cursorRect(at).left() - 1;
+                    const std::vector<double> ink = RichEditDlgInkHeights(
+                        picture, QRect(QPoint(from, band.top()), QPoint(to, band.bottom())));
+                    ASSERT_EQ(ink.size(), 1u) << start;
+                    inEditor.push_back(ink.front());
+                }
+            };
+            measure();
+            modaltest::PressOk(modal);
+        });
+        ASSERT_EQ(box->Edit(), 1);
+        // The body is stored without a size and the line at three times the list's number.
+        const std::vector<QTextCharFormat> formats = FormatsOfDocument(*box->GetDocument());
+        ASSERT_EQ(formats.size(), 2u);
+        EXPECT_FALSE(formats[0].hasProperty(QTextFormat::FontPointSize));
+        EXPECT_DOUBLE_EQ(formats[1].fontPointSize(), 3.0 * c.listSize);
+        EXPECT_EQ(box->GetDocument()->toPlainText(), line + QLatin1Char('\n') + line);
+
+        RichEditDlgSettle();
+        const QImage onPage = page->grab().toImage();
+        onPage.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/418-sizes-page.png"));
+        const QRect client =
+            box->GetClientArea().translated(box->mapTo(page, QPoint(0, 0))).adjusted(2, 2, -2, -2);
+        const std::vector<double> inPage = RichEditDlgInkHeights(onPage, client);
+        ASSERT_EQ(inEditor.size(), 2u);
+        ASSERT_EQ(inPage.size(), 2u);
+        const double pageRatio = inPage[1] / inPage[0];
+        const double editorRatio = inEditor[1] / inEditor[0];
+        // Hinting may move an edge of the small capitals in the editor by part of a pixel.
+        EXPECT_NEAR(editorRatio, pageRatio, 0.08 * pageRatio)
+            << "editor " << inEditor[0] << "/" << inEditor[1] << ", page " << inPage[0] << "/" << inPage[1];
+        // The body stays legible in the editor.
+        EXPECT_GE(inEditor[0], 6);
+    }
+}
+
 TEST(RichEditDlgTest, ToolbarImagesResolveInTheInstalledTheme) {
     const char* names[] = {"preferences-desktop-font", "format-text-bold", "format-text-italic",
                            "format-text-underline", "format-text-strikethrough"};

@@ -396,37 +396,59 @@ TEST_F(SpecPeakTableTest, HeadingIntervalHeaderAndRows) {
     EXPECT_EQ(rows[2].toArray()[3].toObject()["text"].toString(), FormatReportValue(20, 0));
 }
 
-// Amplitudes below 1 keep the report's digits as significant digits, fixed decimals or not, so a
-// noise maximum does not read "0.0" beside a real peak; frequencies and larger amplitudes keep
-// the report's number form.
-TEST_F(SpecPeakTableTest, AmplitudesKeepTheDigitsThatTellThemApart) {
-    const int savedFixed = g_UserGlobalSettings.ReportPrec;
-    const int savedDigits = g_UserGlobalSettings.ValPrec;
+// The report as its command makes it from the three spectra: with "Fixed Number of Decimal Places
+// in Reports" above 0 every number has that many decimals, at most 4, as in every other report,
+// and small values follow the report number form; with 0 an amplitude below 1 keeps the report's
+// digits as significant digits, so a noise maximum does not read "0.0" beside a real peak.
+TEST_F(SpecPeakReportTest, AmplitudesFollowTheReportNumberSettings) {
+    const int32_t savedSmall = g_UserGlobalSettings.SmallValues;
     const struct {
-        int fixedDecimals, digits;
+        int fixedDecimals;
+        bool smallValues;
         double amplitude;
         const char* text;
     } cases[] = {
-        {0, 3, 4.33, "4.33"},       {0, 3, 0.000437, "0.000437"},
-        {0, 3, 0.0012, "0.0012"},   {0, 3, 0.25, "0.25"},
-        {0, 3, 0, "0.0"},           {1, 3, 4.33, "4.3"},
-        {1, 3, 0.000437, "0.0004"}, {2, 3, 0.0012, "0.0012"},
-        {2, 3, 0.5, "0.50"},
+        {2, false, 0.0012, "0.00"},       {2, false, 0.000012, "0.00"},     {2, false, 1.5, "1.50"},
+        {2, false, 123.456, "123.46"},    {2, true, 0.000012, "0.00"},      {1, false, 0.000437, "0.0"},
+        {6, false, 0.0012, "0.0012"},     {6, false, 0.000012, "0.0000"},   {0, false, 0.0012, "0.0012"},
+        {0, false, 0.000012, "0.000012"}, {0, false, 0.000437, "0.000437"}, {0, false, 0.25, "0.25"},
+        {0, false, 1.5, "1.5"},           {0, false, 123.456, "123"},       {0, false, 4.33, "4.33"},
+        {0, true, 0.000012, "12e-06"},    {0, true, 0.0012, "0.0012"},      {0, true, 1.5, "1.5"},
     };
+    const k220::PhysicalUnit view = spectra[0]->GetViewUnit(true);
+    std::vector<CDataCell*> three;
+    QString message;
+    ASSERT_TRUE(CSpecPeakReport::CheckCells({spectra[0], spectra[1], spectra[2]}, three, message));
+    CDataCell* const cells[3] = {three[0], three[1], three[2]};
+    int minute = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(testing::Message()
+                     << c.fixedDecimals << (c.smallValues ? " small " : " ") << c.amplitude);
+        // A record whose peak, at 10 Hz, is the amplitude in the display unit.
+        double stored = c.amplitude;
+        ASSERT_TRUE(ConvertUnitValue(stored, view, spectra[0]->GetUnit()));
+        const double at = Moment(++minute);
+        for (CDataCell* spectrum : cells)
+            Store(spectrum, at, {0, float(stored), 0, 0});
         g_UserGlobalSettings.ReportPrec = c.fixedDecimals;
-        g_UserGlobalSettings.ValPrec = c.digits;
-        SpecPeakTable table = Table();
-        table.rows.push_back({Moment(1), {{c.amplitude, 10}, {c.amplitude, 20}, {c.amplitude, 30}}});
-        const QJsonArray cells = Write(table)["tables"][0]["rows"][1].toArray();
-        ASSERT_EQ(cells.size(), 8);
+        g_UserGlobalSettings.SmallValues = c.smallValues ? 1 : 0;
+        SpecPeakTable table;
+        CSpecPeakReport report;
+        ASSERT_TRUE(report.ReadPeaks(cells, at, at, 0, 100, table, message, nullptr));
+        ASSERT_EQ(table.rows.size(), 1u);
+        QString html;
+        ASSERT_TRUE(CSpecPeakReport::GenerateHtml(table, html));
+        const QJsonArray row = ParseReport(html)["tables"][0]["rows"][1].toArray();
+        ASSERT_EQ(row.size(), 8);
+        QStringList amplitudes, frequencies;
         for (int i : {2, 4, 6, 7})
-            EXPECT_EQ(cells[i].toObject()["text"].toString(), QString::fromLatin1(c.text)) << i;
-        EXPECT_EQ(cells[1].toObject()["text"].toString(), FormatReportValue(10, 0));
+            amplitudes << row[i].toObject()["text"].toString();
+        for (int i : {1, 3, 5})
+            frequencies << row[i].toObject()["text"].toString();
+        EXPECT_EQ(amplitudes, QStringList(4, QString::fromLatin1(c.text)));
+        EXPECT_EQ(frequencies, QStringList(3, FormatReportValue(10, 0)));
     }
-    g_UserGlobalSettings.ReportPrec = savedFixed;
-    g_UserGlobalSettings.ValPrec = savedDigits;
+    g_UserGlobalSettings.SmallValues = savedSmall;
 }
 
 TEST_F(SpecPeakTableTest, StoredTextsShowLiterally) {
