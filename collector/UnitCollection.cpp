@@ -11,6 +11,7 @@
 #include "settings/UserGlobalSettings.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <future>
 #include <memory>
@@ -96,10 +97,37 @@ int QueuedValues(const std::vector<IOnlineUnit*>& units) {
     return left;
 }
 
-// The units of the latest transfer, for a forced stop that comes before the stop's count. The
-// objects live as long as the process.
+// The units of the latest transfer, for the stop's end of their collection and a forced stop's
+// count, which read them on threads of their own. Such a thread holds a copy of the list and
+// counts itself in g_transferUnitsReaders; ForgetTransferUnits, which comes before the database
+// frees its units, waits until none does. The lock is never held while a unit is asked anything.
 std::mutex g_transferUnitsLock;
+std::condition_variable g_transferUnitsUnread;
 std::vector<IOnlineUnit*> g_transferUnits;
+int g_transferUnitsReaders = 0;
+
+// The latest transfer's units, kept from being freed while the object lives.
+class HeldTransferUnits {
+public:
+    HeldTransferUnits() {
+        std::lock_guard held(g_transferUnitsLock);
+        m_units = g_transferUnits;
+        ++g_transferUnitsReaders;
+    }
+    HeldTransferUnits(const HeldTransferUnits&) = delete;
+    HeldTransferUnits& operator=(const HeldTransferUnits&) = delete;
+    ~HeldTransferUnits() {
+        {
+            std::lock_guard held(g_transferUnitsLock);
+            --g_transferUnitsReaders;
+        }
+        g_transferUnitsUnread.notify_all();
+    }
+    const std::vector<IOnlineUnit*>& units() const { return m_units; }
+
+private:
+    std::vector<IOnlineUnit*> m_units;
+};
 
 // The units whose collection a stop ended while they were collecting: they save what they read
 // until then, and are not started again. Under g_endedLock, as every start of a collection, so
@@ -161,15 +189,11 @@ int EndForcedStop(int waitMs) {
     int left = StopValuesQueued.load();
     if (left < 0) {
         // The stop's last transfer has not begun: the units are asked, but a unit's lock held by
-        // the stuck worker must not hold the end up.
-        std::vector<IOnlineUnit*> units;
-        {
-            std::lock_guard held(g_transferUnitsLock);
-            units = g_transferUnits;
-        }
+        // the stuck worker or a unit's thread must not hold the end up.
+        auto units = std::make_shared<HeldTransferUnits>();
         auto count = std::make_shared<std::promise<int>>();
         std::future<int> counted = count->get_future();
-        std::thread([count, units] { count->set_value(QueuedValues(units)); }).detach();
+        std::thread([count, units] { count->set_value(QueuedValues(units->units())); }).detach();
         if (counted.wait_for(std::chrono::milliseconds(waitMs)) == std::future_status::ready)
             left = counted.get();
     }
@@ -187,17 +211,18 @@ int EndForcedStop(int waitMs) {
 }
 
 void EndCollectionAtStop() {
-    // Not on the caller's thread: a unit whose collection thread is slow to end must not hold up
-    // the stop's time-out. The list stays locked meanwhile, so that its units are not freed.
-    std::thread([] {
-        std::lock_guard held(g_transferUnitsLock);
-        EndCollection(g_transferUnits, &CollectorDbLog());
-    }).detach();
+    // Not on the caller's thread: a unit whose collection thread is slow to end, or never does,
+    // must not hold up the stop's time-out, nor a forced stop's count.
+    auto units = std::make_shared<HeldTransferUnits>();
+    std::thread([units] { EndCollection(units->units(), &CollectorDbLog()); }).detach();
 }
 
 void ForgetTransferUnits() {
-    std::lock_guard held(g_transferUnitsLock);
+    std::unique_lock held(g_transferUnitsLock);
     g_transferUnits.clear();
+    // Readers are there only after a stop request, and a stop that outlasts "StopToutSec" ends
+    // the process: the wait is bounded by the forced stop.
+    g_transferUnitsUnread.wait(held, [] { return g_transferUnitsReaders == 0; });
 }
 
 bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {

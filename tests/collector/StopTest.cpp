@@ -1,4 +1,5 @@
 #include "ProcessTestSupport.h"
+#include "ThreadFreeze.h"
 #include "collector/Collector.h"
 #include "collector/CollectorHarness.h"
 #include "core/FileUtils.h"
@@ -21,6 +22,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <csignal>
 
 namespace {
 
@@ -259,4 +262,71 @@ TEST(CollectorStopTest, AForcedStopTellsWhatItGaveUp) {
                                        {QStringLiteral("WorkerThread reached timeout - forced stop"),
                                         QStringLiteral("DbThread : ") + told.captured(0)}))
         << root.MainLogText().toStdString();
+}
+
+// A unit's collection thread that never returns (held still from outside while it waits for the
+// unit's next message, as a debugger would hold it) must not hold up the forced stop: SIGTERM
+// ends the process within "StopToutSec" and two seconds, with exit code 3 and the values it
+// gives up counted in Kx.log.
+TEST(CollectorStopTest, AForcedStopEndsBesideAUnitThreadThatDoesNotReturn) {
+    RegisterOnlineUnitTypes();
+    collectortest::CollectorRoot root;
+    root.WriteServiceIni();
+    testsupport::TempFolder data;
+    collectortest::CtcFeed feed;
+    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    ASSERT_TRUE(collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb, feed));
+    collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
+    constexpr int kStopTimeoutSec = 2;
+    // One transfer at the start; what the unit reads after it stays queued.
+    collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("StopToutSec=%1").arg(kStopTimeoutSec),
+                                QStringLiteral("Transfer=600")});
+    collectortest::FakeService service(root.port());
+    ASSERT_TRUE(service.Listen());
+    auto process = root.RunCollector({QStringLiteral("-DB:Plant")});
+    ServiceMessage init;
+    ASSERT_TRUE(service.Accept(init));
+    ASSERT_TRUE(feed.system().WaitForReceived("GET_DYN", 1, 30000));
+    feed.Start();
+    const QString dbLog = data.file(QStringLiteral("Plant.log"));
+    ASSERT_TRUE(collectortest::WaitUntil(
+        [&] { return collectortest::LogText(dbLog).contains(QStringLiteral("DbThread : Save loop end")); },
+        15000));
+    const int sent = feed.Sent();
+    ASSERT_TRUE(collectortest::WaitUntil([&] { return feed.Sent() >= sent + 4; }, 10000));
+
+    const pid_t pid = pid_t(process->processId());
+    const std::vector<collectortest::AddressRange> waitingUnder =
+        collectortest::FunctionsInProcess(pid, root.collector(),
+                                          {QStringLiteral("_ZN9CCTC_Unit13RunCollectionEv"),
+                                           QStringLiteral("_ZN7CtcLink14ReceiveMessageERN4Json5ValueEi")});
+    ASSERT_EQ(waitingUnder.size(), 2u);
+    std::vector<pid_t> collecting;
+    ASSERT_TRUE(collectortest::WaitUntil(
+        [&] {
+            collecting = collectortest::ThreadsWaitingUnder(pid, waitingUnder);
+            return collecting.size() == 1;
+        },
+        5000));
+    collectortest::FrozenThread frozen;
+    ASSERT_TRUE(frozen.Freeze(collecting[0]));
+
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    const bool ended = frozen.WaitForProcessEnd(*process, (kStopTimeoutSec + 2) * 1000);
+    const QString mainLog = root.MainLogText();
+    ASSERT_TRUE(ended) << "still running after " << timer.elapsed() << " ms\n" << mainLog.toStdString();
+    feed.Stop();
+    RecordProperty("stop_ms", int(timer.elapsed()));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), kExitValuesLost);
+    const QRegularExpressionMatch told =
+        QRegularExpression(QStringLiteral("DbThread : Stop - ([1-9]\\d*) queued values could not be saved"))
+            .match(mainLog);
+    EXPECT_TRUE(told.hasMatch()) << mainLog.toStdString();
+    EXPECT_TRUE(collectortest::InOrder(mainLog, {QStringLiteral("WorkerThread - Stop RQ"),
+                                                 QStringLiteral("WorkerThread reached timeout - forced stop"),
+                                                 told.captured(0)}))
+        << mainLog.toStdString();
 }
