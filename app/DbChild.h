@@ -5,6 +5,7 @@
 #include "controls/GraphHost.h"
 #include "database/Progress.h"
 #include "platform/ui/CmdRouter.h"
+#include "tools/gui/SoundRefusalNotice.h"
 
 #include <QPointer>
 #include <QString>
@@ -430,7 +431,7 @@ private:
     CRouteWnd* m_pRouteWnd = nullptr;
     COnlineWnd* m_pOnlineWnd = nullptr;
     uint8_t m_bClosing = 0;
-    bool m_bToldSoundRefused = false;
+    SoundRefusalNotice m_soundRefusal;
     uintptr_t m_nPartTimer = 0;
     std::vector<DbPartition> m_partitions;
     uintptr_t m_nRefreshTimer = 0;
@@ -511,8 +512,6 @@ public:
     void OnGraphViewCmd(uint32_t id);
     // Play, Speed, Stop and Loop.
     void OnSoundCmd(uint32_t id);
-    // Says once for this window that the audio output refused the sound; the log has every one.
-    void TellSoundRefused(const QString& reason);
     // The frame's playback speed, 1 without a frame or a choice.
     double GetPlaybackSpeed() const;
     // The reference display flag toggled; every graph shows again.

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -92,6 +93,21 @@ bool ListProcesses(std::vector<ProcessEntry>& processes) {
             process.exeName = QString::fromLocal8Bit(ReadProcFile(pid, "comm")).section(u'\n', 0, 0);
         processes.push_back(process);
     }
+    return true;
+}
+
+bool FindProcessesOfProgram(const QString& path, std::vector<ProcessEntry>& found) {
+    const QString program = QFileInfo(path).canonicalFilePath();
+    std::vector<ProcessEntry> processes;
+    if (!ListProcesses(processes))
+        return false;
+    if (program.isEmpty())
+        return true;
+    const QString name = QFileInfo(program).fileName();
+    for (const ProcessEntry& process : processes)
+        if (process.exeName == name && process.pid != static_cast<uint32_t>(::getpid()) &&
+            GetProcessExePath(process.pid) == program)
+            found.push_back(process);
     return true;
 }
 

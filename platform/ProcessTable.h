@@ -23,6 +23,10 @@ bool ListProcesses(std::vector<ProcessEntry>& processes);
 // The executable's full path, empty when it can't be read (another user's process, a
 // kernel thread, a process that is gone); a deleted executable keeps its old path.
 QString GetProcessExePath(uint32_t pid);
+// The running processes of the program at path: its executable file, not any program of that
+// name another installation or user runs on the computer; this process is left out. False when
+// the process list can't be read.
+bool FindProcessesOfProgram(const QString& path, std::vector<ProcessEntry>& found);
 // True while the process exists and is no zombie.
 bool IsProcessAlive(uint32_t pid);
 // The process's real user id; false when the process is gone.

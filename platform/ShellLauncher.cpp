@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace platform {
@@ -13,8 +14,26 @@ namespace {
 class ProcessLauncher final : public IShellLauncher {
 public:
     bool StartDetached(const QString& program, const QStringList& arguments) override {
+        StartFailure failure;
+        return StartDetachedOrSayWhy(program, arguments, failure);
+    }
+
+    bool StartDetachedOrSayWhy(const QString& program, const QStringList& arguments,
+                               StartFailure& failure) override {
+        failure = {};
+        // A program that is not there is told apart from one the system refused to run.
+        if (FindProgram(program).isEmpty()) {
+            failure.notFound = true;
+            return false;
+        }
         KeepDescriptorsFromChildren();
-        return QProcess::startDetached(program, arguments);
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(arguments);
+        if (process.startDetached())
+            return true;
+        failure.errorText = process.errorString();
+        return false;
     }
 
     int Run(const QString& program, const QStringList& arguments, int timeoutMs) override {
@@ -33,6 +52,15 @@ public:
     }
 
 private:
+    // The executable the name starts: a path as it is, a bare name looked up on the PATH.
+    static QString FindProgram(const QString& program) {
+        if (program.contains(u'/')) {
+            const QFileInfo file(program);
+            return file.isFile() && file.isExecutable() ? program : QString();
+        }
+        return QStandardPaths::findExecutable(program);
+    }
+
     static int RunToEnd(QProcess& process, const QString& program, const QStringList& arguments,
                         int timeoutMs) {
         process.setStandardOutputFile(QProcess::nullDevice());

@@ -7,11 +7,29 @@
 // vector, never through a shell, and through one launcher object that tests replace.
 namespace platform {
 
+// Why a program could not be started.
+struct StartFailure {
+    // No such program on the PATH (or no executable file at the path given).
+    bool notFound = false;
+    // The system's reason otherwise.
+    QString errorText;
+};
+
 class IShellLauncher {
 public:
     virtual ~IShellLauncher() = default;
     // Starts the program and does not wait for it; false when it could not be started.
     virtual bool StartDetached(const QString& program, const QStringList& arguments) = 0;
+    // Starts the program as StartDetached does and says why when it could not; a launcher
+    // that can't tell gives a reason of its own.
+    virtual bool StartDetachedOrSayWhy(const QString& program, const QStringList& arguments,
+                                       StartFailure& failure) {
+        failure = {};
+        if (StartDetached(program, arguments))
+            return true;
+        failure.errorText = QStringLiteral("the start failed");
+        return false;
+    }
     // Runs the program to its end: its exit code, or -1 when it could not be started,
     // crashed or did not finish within the time.
     virtual int Run(const QString& program, const QStringList& arguments, int timeoutMs) = 0;

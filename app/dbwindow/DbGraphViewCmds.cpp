@@ -5,14 +5,11 @@
 
 #include "app/MainFrame.h"
 #include "app/accounts/UserAccounts.h"
-#include "core/FormatString.h"
 #include "core/gui/SoundMgr.h"
-#include "core/texts/StrCommon.h"
 #include "graphs/base/GraphWnd.h"
 #include "graphs/windows/GraphWnd_Static.h"
 #include "graphs/windows/GraphWnd_Static2.h"
 #include "graphs/windows/GraphWnd_Time.h"
-#include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
 #include "tools/gui/WavPlayerDlg.h"
 
@@ -136,7 +133,7 @@ void CDBChild::OnSoundCmd(uint32_t id) {
         if (IGraphWnd* graph = GetActiveGraphView()) {
             (void)sound.TakeOutputError();
             graph->PlaySignal(g_UserGlobalSettings.SoundLoop, GetPlaybackSpeed());
-            TellSoundRefused(sound.TakeOutputError());
+            m_soundRefusal.Tell(this, sound.TakeOutputError());
         }
         break;
     case 34150:
@@ -156,14 +153,6 @@ void CDBChild::OnSoundCmd(uint32_t id) {
     default:
         break;
     }
-}
-
-void CDBChild::TellSoundRefused(const QString& reason) {
-    if (reason.isEmpty() || m_bToldSoundRefused)
-        return;
-    m_bToldSoundRefused = true;
-    platform::ui::ShowMessageBox(this, FormatString(g_strCommon.PlaySound_NoOutputFmt, reason),
-                                 g_strCommon.Warning, platform::ui::MB_OK | platform::ui::MB_ICONWARNING);
 }
 
 void CDBChild::PlayActiveGraphSound() {

@@ -34,8 +34,6 @@
 #include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
 
-#include <QFileInfo>
-
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -54,24 +52,6 @@ OnlineComputerNameFn g_ComputerNameSource = nullptr;
 constexpr bool kUserMayInstallService = true;
 
 constexpr double kOnlineStateMaxAgeMs = 3000.0;
-
-// The running processes of this installation's program at path: its executable file, not
-// any program of that name another installation or user runs on the computer. False when the
-// process list can't be read.
-bool FindProcessesOfProgram(const QString& path, std::vector<platform::ProcessEntry>& found) {
-    const QString program = QFileInfo(path).canonicalFilePath();
-    std::vector<platform::ProcessEntry> processes;
-    if (!platform::ListProcesses(processes))
-        return false;
-    if (program.isEmpty())
-        return true;
-    const QString name = QFileInfo(program).fileName();
-    for (const platform::ProcessEntry& process : processes)
-        if (process.exeName == name && process.pid != static_cast<uint32_t>(::getpid()) &&
-            platform::GetProcessExePath(process.pid) == program)
-            found.push_back(process);
-    return true;
-}
 
 bool IsT516Family(const IOnlineUnit* unit) {
     const int type = unit ? unit->GetUnitType() : 0;
@@ -506,13 +486,13 @@ int CDBChild::CloseVigiloIfCollectorStopped() {
     if (GetStornetExeName().isEmpty())
         return 0;
     std::vector<platform::ProcessEntry> collectors;
-    if (FindProcessesOfProgram(GetStornetExePath(), collectors) && !collectors.empty())
+    if (platform::FindProcessesOfProgram(GetStornetExePath(), collectors) && !collectors.empty())
         return 1;
     if (GetVigiloExeName().isEmpty())
         return 0;
     // The tray program is asked to close as a user would (SIGTERM); another user's is left.
     std::vector<platform::ProcessEntry> trays;
-    bool closed = FindProcessesOfProgram(GetVigiloExePath(), trays);
+    bool closed = platform::FindProcessesOfProgram(GetVigiloExePath(), trays);
     for (const platform::ProcessEntry& tray : trays) {
         if (tray.uid != static_cast<uint32_t>(::getuid()))
             closed = false;

@@ -46,6 +46,7 @@ bool WavePlayer::Load(const double* values, size_t count, double intervalMs) {
 bool WavePlayer::Play() {
     Stop();
     m_bStopping = false;
+    m_playError.clear();
     if (m_samples.empty())
         return false;
     m_device = std::make_unique<PcmPlayback>();
@@ -56,6 +57,7 @@ bool WavePlayer::Play() {
     const QByteArray pcm(reinterpret_cast<const char*>(m_samples.data()), qsizetype(m_samples.size() * 2));
     m_bPlayingLoop = m_bLoop;
     if (!m_device->Start(pcm, m_format, m_bLoop, m_fVolume)) {
+        m_playError = m_device->LastError();
         m_device.reset();
         return false;
     }

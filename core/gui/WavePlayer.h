@@ -33,6 +33,8 @@ public:
     // Starts the sound on the default output; false, with the reason logged, when there is
     // nothing loaded or no output takes it. Never waits for the sound.
     bool Play();
+    // Why the output refused the last Play; empty when it took it or nothing was loaded.
+    const QString& GetPlayError() const { return m_playError; }
     void Stop();
     bool IsPlaying() const;
     uint32_t GetDurationMs() const;
@@ -76,4 +78,5 @@ private:
     bool m_bVolumeSupported = false;
     bool m_bPlaybackRateSupported = false;
     float m_fSpeed = 1.0f;
+    QString m_playError;
 };

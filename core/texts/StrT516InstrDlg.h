@@ -51,7 +51,9 @@
     X(Msg_EnterNetID, "Please enter Net ID")                                                                 \
     X(Msg_UnitNameExistsAlready, "Unit with same name exists already")                                       \
     X(Msg_UnitNetIDExistsAlready, "Unit with same NetID exists already")                                     \
-    X(Err_NoUnitsWereDefined, "No online units were defined")
+    X(Err_NoUnitsWereDefined, "No online units were defined")                                                \
+    X(Msg_ProgramNotStartedFmt, "%s could not be started: %s.")                                              \
+    X(Msg_ProgramNotInstalled, "it is not installed (not found on the PATH)")
 // clang-format on
 
 class strT516InstrDlg : public CStrSection {

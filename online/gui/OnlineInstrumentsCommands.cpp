@@ -3,6 +3,7 @@
 #include "online/gui/OnlineInstrumentsDlg.h"
 
 #include "core/FormatString.h"
+#include "core/ProgramLog.h"
 #include "core/ShellUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrT516InstrDlg.h"
@@ -221,9 +222,17 @@ void COnlineInstrumentsDlg::OpenRemoteDesktop() {
     if (port < 1)
         port = g_UserGlobalSettings.DefRdpPort;
     // One argument, no shell: nothing of the Net ID can become a command.
-    platform::GetShellLauncher().StartDetached(
-        QStringLiteral("xfreerdp"),
-        {QStringLiteral("/v:") + unit->GetNetId() + QLatin1Char(':') + QString::number(port)});
+    const QString program = QStringLiteral("xfreerdp");
+    platform::StartFailure failure;
+    if (platform::GetShellLauncher().StartDetachedOrSayWhy(
+            program, {QStringLiteral("/v:") + unit->GetNetId() + QLatin1Char(':') + QString::number(port)},
+            failure))
+        return;
+    const QString text = FormatString(g_strT516InstrDlg.Msg_ProgramNotStartedFmt, program,
+                                      failure.notFound ? QString(g_strT516InstrDlg.Msg_ProgramNotInstalled)
+                                                       : failure.errorText);
+    WriteLog(QStringLiteral("Remote desktop: %s"), text);
+    ShowMessageBox(this, text, g_strCommon.Error, MB_OK | MB_ICONERROR);
 }
 
 void COnlineInstrumentsDlg::DebugSelection() {

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <vector>
 
@@ -26,11 +25,6 @@ QString TrayProgramPath() {
     return g_TrayProgramOverride.isEmpty() ? GetVigiloExePath() : g_TrayProgramOverride;
 }
 
-// The executable's name, as the process table shows it.
-QString TrayProgramName() {
-    return g_TrayProgramOverride.isEmpty() ? GetVigiloExeName() : QFileInfo(g_TrayProgramOverride).fileName();
-}
-
 // The folder's path when it can be named and exists.
 bool ExistingFolder(bool common, QString& folder) {
     const bool named = common ? GetCommonStartupFolder(folder) : GetStartupFolder(folder);
@@ -42,17 +36,13 @@ void WarnProgramMissing(QWidget* window, const QString& program) {
                    MB_OK | MB_ICONWARNING);
 }
 
-// How many processes run the tray program's executable; -1 when the processes can't be listed.
+// How many processes run this installation's tray program, by the rule the close at the stop
+// uses; -1 when the processes can't be listed.
 int CountTrayProcesses() {
     std::vector<platform::ProcessEntry> processes;
-    if (!platform::ListProcesses(processes))
+    if (!platform::FindProcessesOfProgram(TrayProgramPath(), processes))
         return -1;
-    const QString name = TrayProgramName();
-    int count = 0;
-    for (const platform::ProcessEntry& process : processes)
-        if (process.exeName == name)
-            ++count;
-    return count;
+    return int(processes.size());
 }
 
 } // namespace

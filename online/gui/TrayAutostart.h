@@ -2,7 +2,7 @@
 
 // The tray status program in the session's autostart while online collection runs: its
 // start-up shortcut (a desktop entry in the user's or the common autostart folder), and
-// starting it when no process of it runs.
+// starting it when no process of this installation's runs.
 #include <QString>
 
 class QWidget;
@@ -15,8 +15,8 @@ bool HasTrayShortcut();
 bool StartTrayShortcut(QWidget* window);
 // Deletes the shortcut from both folders; true when every deletion tried succeeded.
 bool RemoveTrayShortcuts(QWidget* window);
-// Starts the tray program unless a process of its name runs; warns and answers false when
-// its file is missing.
+// Starts the tray program unless a process of its file runs (a program of that name from
+// another folder does not count); warns and answers false when its file is missing.
 bool StartTrayProgram(QWidget* window);
 bool IsTrayProgramRunning();
 
@@ -24,8 +24,8 @@ bool IsTrayProgramRunning();
 // can't be named.
 QString GetTrayShortcutPath(bool common);
 
-// Tests point the tray program's file elsewhere while the object lives; its file name is then
-// the process name looked for.
+// Tests point the tray program's file elsewhere while the object lives; that file is then the
+// program looked for.
 class ScopedTrayProgramPath {
 public:
     explicit ScopedTrayProgramPath(const QString& path);

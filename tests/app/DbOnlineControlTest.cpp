@@ -15,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 using namespace onlinetest;
 
@@ -178,11 +180,17 @@ TEST_F(DbOnlineControlTest, MissingServiceIsInstalledAndTheAcceptedStartLocksAnd
     g_UserGlobalSettings.ViewActual = 1;
     db->ResetLiveBuffersOnce();
     ASSERT_TRUE(db->AreUnitsStarted());
-    // The start looks for running tray programs by name, and tests beside this one run programs
-    // of the default name: the tray program here has a name of this process alone.
+    // The tray program here has a name of this process alone, and the same program of another
+    // installation runs: the start looks for this installation's file, not for its name.
     const QString tray = m_root.path() + QStringLiteral("/Vigilo-%1").arg(QCoreApplication::applicationPid());
     ASSERT_TRUE(servicetest::CopyExecutable(QStringLiteral("/bin/sleep"), tray));
     const ScopedTrayProgramPath trayPath(tray);
+    testsupport::TempFolder otherInstallation;
+    const QString otherTray = otherInstallation.file(QFileInfo(tray).fileName());
+    ASSERT_TRUE(servicetest::CopyExecutable(QStringLiteral("/bin/sleep"), otherTray));
+    QProcess otherTrayRun;
+    otherTrayRun.start(otherTray, {QStringLiteral("30")});
+    ASSERT_TRUE(otherTrayRun.waitForStarted(5000));
     Boxes boxes;
     std::vector<bool> liveAtBox;
     boxes.onBox = [&](QMessageBox*) { liveAtBox.push_back(db->AreUnitsStarted()); };
@@ -204,6 +212,8 @@ TEST_F(DbOnlineControlTest, MissingServiceIsInstalledAndTheAcceptedStartLocksAnd
     ASSERT_FALSE(launcher.calls.empty());
     EXPECT_EQ(launcher.calls.back().program, tray);
     EXPECT_TRUE(QFile::exists(GetTrayShortcutPath(false)));
+    otherTrayRun.kill();
+    otherTrayRun.waitForFinished(5000);
     // The collector got the start mode, and the window sees it running here.
     EXPECT_GE(servicetest::CountRecordsWithin(db->GetName(), "args|", 1, 3000), 1);
     EXPECT_TRUE(w->IsOnlineRunningHere());

@@ -65,9 +65,9 @@ std::vector<SectionCase> Cases() {
          "tolerance "
          "(%s, %ds).",
          &g_strOneParDlg.Msg_PswdNotMatch, &g_strOneParDlg.Msg_ClNtFndInTlr},
-        {&g_strT516InstrDlg, "T516InstrDlg", 47, "RestartUnit", "Unit Restart", "Err_NoUnitsWereDefined",
-         "No online units were defined", &g_strT516InstrDlg.RestartUnit,
-         &g_strT516InstrDlg.Err_NoUnitsWereDefined},
+        {&g_strT516InstrDlg, "T516InstrDlg", 49, "RestartUnit", "Unit Restart", "Msg_ProgramNotInstalled",
+         "it is not installed (not found on the PATH)", &g_strT516InstrDlg.RestartUnit,
+         &g_strT516InstrDlg.Msg_ProgramNotInstalled},
         {&g_strOrvexMdCom, "OrvexKxCom", 35, "StartOnline", "Starting data collection",
          "ErrUnlockOnlineUnits", "Unlock online error", &g_strOrvexMdCom.StartOnline,
          &g_strOrvexMdCom.ErrUnlockOnlineUnits},

@@ -3,20 +3,26 @@
 
 #include "controls/RouteResultDlg.h"
 #include "controls/SimpleMenu.h"
+#include "core/ProgramLog.h"
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrT516InstrDlg.h"
 #include "platform/ui/CmdRouter.h"
+#include "support/TestSupport.h"
 #include "support/WaitFor.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace onlineguitest;
 using namespace onlinegui;
@@ -590,8 +596,10 @@ TEST_F(InstrumentsDlgTest, ARightClickShowsTheMenuAndTheChosenCommandComesBack) 
     EXPECT_TRUE(texts.contains(QStringLiteral("Version Info")));
     // The command is posted; the refresh after it reads the stopped engine.
     modaltest::BoxSeen box;
-    modaltest::AnswerNextBox(box, &d);
+    // No box is to come: the poll ends here, so that it answers none of a later case.
+    QPointer<QTimer> boxPoll = modaltest::AnswerNextBox(box, &d);
     EXPECT_EQ_WITHIN_MS(5000, Cell(1, 1), QStringLiteral("Stopped"));
+    delete boxPoll.data();
     EXPECT_FALSE(box.shown) << box.text.toStdString();
     EXPECT_FALSE(sims[1].GetFile(kCompLock).has_value()); // the chosen command ran
 
@@ -605,6 +613,111 @@ TEST_F(InstrumentsDlgTest, ARightClickShowsTheMenuAndTheChosenCommandComesBack) 
 }
 
 namespace {
+
+// Right-clicks the row and chooses the item of the menu that opens, as a user does; false when
+// no menu opened or it had no such item.
+bool ChooseFromRowMenu(TestInstrumentsDlg& d, int row, const QString& item) {
+    bool chosen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup || !popup->isVisible())
+            return;
+        poll.stop();
+        for (QAction* action : popup->actions())
+            if (action->text() == item && action->isEnabled()) {
+                popup->setActiveAction(action);
+                QTest::keyClick(popup, Qt::Key_Return);
+                chosen = true;
+                return;
+            }
+        popup->close();
+    });
+    poll.start(10);
+    RightClick(d.GetList()->viewport(), d.GetList()->visualRect(d.GetModel()->index(row, 2)).center());
+    return chosen;
+}
+
+// Remote Desktop with the real launcher and a PATH of the test's own: a program that is not
+// there or that the system refuses to run is named in a message and in the log, with why; a
+// program that starts gets the unit's address as one argument and no message comes.
+TEST_F(InstrumentsDlgTest, RemoteDesktopSaysWhyItsProgramDidNotStart) {
+    AddStoredUnit("T1", "127.0.0.5");
+    TestInstrumentsDlg& d = Open();
+    ASSERT_EQ(d.GetModel()->rowCount(), 1);
+    InitLog();
+    testsupport::TempFolder bin;
+    const QString program = bin.file(QStringLiteral("xfreerdp"));
+    const QString arguments = bin.file(QStringLiteral("arguments"));
+    const auto install = [&](const QByteArray& script) {
+        QFile file(program);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script);
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    };
+    const testsupport::ScopedEnv path("PATH", QFile::encodeName(bin.path()));
+    const QString prefix = QStringLiteral("xfreerdp could not be started: ");
+    struct Case {
+        const char* name;
+        QByteArray script; // empty: no program
+        QString why;       // empty: the system's reason
+    } cases[] = {
+        {"not installed", {}, QStringLiteral("it is not installed (not found on the PATH).")},
+        {"refused", "#!/nonexistent/interpreter\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(program);
+        if (!c.script.isEmpty())
+            install(c.script);
+        const int logged = testsupport::ReadUtf16LeText(GetLogFilePath()).count(prefix);
+        modaltest::BoxSeen seen;
+        bool iconDrawn = false;
+        const QString picture = ArtefactPath(
+            QStringLiteral("online-t516-rdp-%1.png").arg(QString::fromLatin1(c.name).replace(u' ', u'-')));
+        QPointer<QTimer> poll = modaltest::WhenModalOf<QMessageBox>([&](QMessageBox* box) {
+            seen = {true, box->text(), box->windowTitle(), box->icon()};
+            const QImage image = box->grab().toImage();
+            image.save(picture);
+            iconDrawn = modaltest::IconIsDrawn(box, image);
+            box->buttons().front()->click();
+        });
+        ASSERT_TRUE(ChooseFromRowMenu(d, 0, QStringLiteral("Remote Desktop")));
+        // The menu posts the command; its box follows.
+        EXPECT_WITHIN_MS(5000, seen.shown);
+        delete poll.data();
+        ASSERT_TRUE(seen.shown);
+        EXPECT_TRUE(seen.text.startsWith(prefix)) << seen.text.toStdString();
+        if (!c.why.isEmpty()) {
+            EXPECT_EQ(seen.text, prefix + c.why);
+        } else {
+            // The system's own words for the interpreter that is not there.
+            EXPECT_TRUE(seen.text.contains(QString::fromLocal8Bit(std::strerror(ENOENT))))
+                << seen.text.toStdString();
+            EXPECT_FALSE(seen.text.contains(QStringLiteral("not installed"))) << seen.text.toStdString();
+        }
+        EXPECT_EQ(seen.caption, QStringLiteral("Error"));
+        EXPECT_EQ(seen.icon, QMessageBox::Critical);
+        EXPECT_TRUE(iconDrawn);
+        EXPECT_EQ(testsupport::ReadUtf16LeText(GetLogFilePath()).count(prefix), logged + 1);
+    }
+
+    // A program that starts: its one argument arrives, and no box comes.
+    install("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(arguments) + "'\n");
+    modaltest::BoxSeen seen;
+    QPointer<QTimer> poll = modaltest::WhenModalOf<QMessageBox>([&](QMessageBox* box) {
+        seen = {true, box->text(), box->windowTitle(), box->icon()};
+        box->buttons().front()->click();
+    });
+    ASSERT_TRUE(ChooseFromRowMenu(d, 0, QStringLiteral("Remote Desktop")));
+    EXPECT_WITHIN_MS(5000, testsupport::ReadBytes(arguments).endsWith('\n'));
+    QTest::qWait(50);
+    delete poll.data();
+    EXPECT_EQ(testsupport::ReadBytes(arguments), QByteArray("/v:127.0.0.5:3389\n"));
+    EXPECT_FALSE(seen.shown) << seen.text.toStdString();
+    CloseLog();
+}
 
 TEST_F(InstrumentsDlgTest, ADialogDestroyedRightAfterItsRowsChangedAsksNoRows) {
     AddFourUnits();

@@ -1,7 +1,7 @@
 // The tray program's autostart with the test's own autostart folders: the shortcut in the
 // user's and the common folder, its removal, and starting the program, recorded by the
-// launcher's stand-in, or not when a process of its name runs (a copy of a small program
-// started under that name).
+// launcher's stand-in, or not when a process of its file runs (a copy of a small program
+// started under that name); the same program of another folder does not count.
 #include "tests/support/ModalDriver.h"
 #include "tests/support/RecordingShellLauncher.h"
 #include "tests/support/TestSupport.h"
@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -122,6 +123,32 @@ TEST_F(TrayAutostartTest, ProgramStartsWithItsPathAndNoArgumentsUnlessItRuns) {
     launcher.startResult = false;
     EXPECT_FALSE(StartTrayProgram(&m_Window));
     EXPECT_EQ(launcher.calls.size(), 2u);
+}
+
+// Another installation's tray program runs (a program of the same name in another folder):
+// this installation's is started all the same, and once that runs no second one.
+TEST_F(TrayAutostartTest, TheTrayProgramOfAnotherFolderDoesNotCount) {
+    ScopedTrayProgramPath program(m_Program);
+    testsupport::TempFolder otherInstallation;
+    const QString other = otherInstallation.file(QFileInfo(m_Program).fileName());
+    ASSERT_TRUE(QFile::copy(m_Program, other));
+    QFile::setPermissions(other, QFile::permissions(other) | QFileDevice::ExeOwner);
+    QProcess otherTray;
+    otherTray.start(other, {QStringLiteral("30")});
+    ASSERT_TRUE(otherTray.waitForStarted(5000));
+    testsupport::RecordingShellLauncher launcher;
+    EXPECT_FALSE(IsTrayProgramRunning());
+    EXPECT_TRUE(StartTrayProgram(&m_Window));
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].program, m_Program);
+
+    m_Probe.start(m_Program, {QStringLiteral("30")});
+    ASSERT_TRUE(m_Probe.waitForStarted(5000));
+    EXPECT_TRUE(IsTrayProgramRunning());
+    EXPECT_TRUE(StartTrayProgram(&m_Window));
+    EXPECT_EQ(launcher.calls.size(), 1u);
+    otherTray.kill();
+    otherTray.waitForFinished(5000);
 }
 
 TEST_F(TrayAutostartTest, MissingProgramFileWarnsWithItsPath) {

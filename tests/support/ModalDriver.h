@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -74,10 +75,11 @@ struct BoxSeen {
 };
 
 // Answers the next message box with the button of the role (its first button when it has
-// none), recording what it showed.
-inline void AnswerNextBox(BoxSeen& seen, QWidget* after,
-                          QMessageBox::StandardButton role = QMessageBox::NoButton) {
-    WhenModal(
+// none), recording what it showed. A test where no box may come deletes the poll it gives
+// before seen goes out of scope.
+inline QPointer<QTimer> AnswerNextBox(BoxSeen& seen, QWidget* after,
+                                      QMessageBox::StandardButton role = QMessageBox::NoButton) {
+    return WhenModal(
         [&seen, role](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             if (!box)
@@ -113,6 +115,22 @@ inline BoxSeen AnswerBoxDuring(const std::function<void()>& call,
     call();
     delete poll.data();
     return seen;
+}
+
+// Whether the box's picture shows its icon: at least a tenth of the icon's area differs from
+// the box's background at its left edge. False for a box without an icon.
+inline bool IconIsDrawn(QMessageBox* box, const QImage& picture) {
+    const QWidget* icon = box->findChild<QWidget*>(QStringLiteral("qt_msgboxex_icon_label"));
+    if (!icon || picture.isNull())
+        return false;
+    const QRect area = icon->geometry();
+    const qreal ratio = picture.devicePixelRatio();
+    const QRgb background = picture.pixel(int(2 * ratio), picture.height() / 2);
+    int drawn = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            drawn += picture.pixel(int(x * ratio), int(y * ratio)) != background;
+    return drawn > area.width() * area.height() / 10;
 }
 
 // Runs the steps in turn, one on each modal window that shows while it lives (other than

@@ -5,6 +5,7 @@
 
 #include "GuiArtefacts.h"
 #include "WavPlayerSupport.h"
+#include "core/gui/PcmPlayback.h"
 #include "support/ModalDriver.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "tools/RecorderSamples.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -100,6 +102,53 @@ TEST_F(WavPlayerTest, ConstantValuesGiveNoSound) {
     QTest::mouseClick(PlayButton(dlg.get()), Qt::LeftButton);
     EXPECT_FALSE(dlg->Player().IsPlaying());
     EXPECT_EQ(PlayButton(dlg.get())->IconId(), 819);
+}
+
+// Without an audio output Play says why, once for each opening of the player; later plays
+// of the same window say nothing more, and nothing plays.
+TEST_F(WavPlayerTest, PlayWithoutAnAudioOutputTellsTheUserOncePerWindow) {
+    if (PcmPlayback::HasAudioOutput())
+        GTEST_SKIP() << "an audio output answers here";
+    bool iconDrawn = false;
+    QWidget* owner = nullptr;
+    const auto play = [&](WavPlayerDlg* dlg) {
+        return modaltest::AnswerBoxDuring(
+            [&] { QTest::mouseClick(PlayButton(dlg), Qt::LeftButton); }, QMessageBox::Ok,
+            [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                owner = box->parentWidget();
+                iconDrawn =
+                    modaltest::IconIsDrawn(box, GrabAndSave(box, QStringLiteral("wav-player-no-output.png")));
+            });
+    };
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        auto dlg = Open(m_sineCell, m_sineId);
+        owner = nullptr;
+        iconDrawn = false;
+        const modaltest::BoxSeen first = play(dlg.get());
+        ASSERT_TRUE(first.shown);
+        EXPECT_EQ(first.text, QStringLiteral("The sound cannot be played: no audio output device."));
+        EXPECT_EQ(first.caption, QStringLiteral("Warning"));
+        EXPECT_EQ(first.icon, QMessageBox::Warning);
+        EXPECT_TRUE(iconDrawn);
+        EXPECT_EQ(owner, dlg.get());
+        EXPECT_FALSE(dlg->Player().IsPlaying());
+        EXPECT_EQ(PlayButton(dlg.get())->IconId(), 819);
+        // Once more, then in a loop: Repeat clicked as the user does.
+        auto* repeat = Item<QCheckBox>(dlg.get(), WavPlayerDlg::IDC_REPEAT);
+        for (bool loop : {false, true}) {
+            if (repeat->isChecked() != loop)
+                ClickIndicator(repeat);
+            ASSERT_EQ(repeat->isChecked(), loop);
+            EXPECT_FALSE(play(dlg.get()).shown) << "repeat " << loop;
+            EXPECT_EQ(PlayButton(dlg.get())->IconId(), 819);
+        }
+        if (repeat->isChecked())
+            ClickIndicator(repeat);
+        EXPECT_TRUE(boxes.empty());
+        GrabAndSave(dlg.get(), QStringLiteral("wav-player-after-refused-play.png"));
+    }
 }
 
 TEST_F(WavPlayerTest, SavingWritesTheSoundAtTheChosenSpeed) {

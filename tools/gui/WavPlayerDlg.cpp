@@ -336,8 +336,8 @@ void WavPlayerDlg::OnSpeedSpin(int delta) {
 void WavPlayerDlg::OnPlayStop() {
     if (m_player.IsPlaying())
         m_player.Stop();
-    else
-        m_player.Play();
+    else if (!m_player.Play())
+        m_soundRefusal.Tell(this, m_player.GetPlayError());
     RefreshPlayButton();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/gui/WavePlayer.h"
 #include "platform/ui/Dialog.h"
+#include "tools/gui/SoundRefusalNotice.h"
 
 #include <QWidget>
 
@@ -96,6 +97,7 @@ private:
     CDataCell* m_cell;
     int32_t m_recordId;
     CPcmPlayer m_player;
+    SoundRefusalNotice m_soundRefusal;
     CTimePreview* m_preview = nullptr;
     QCheckBox* m_repeat = nullptr;
     CIconTextButton* m_play = nullptr;
