@@ -338,16 +338,36 @@ TEST_F(DbInfoParams, TheDatabaseNamesItsFirstKeyAndSavesKeepTheName) {
     QFile::remove(copied);
 }
 
-TEST_F(DbInfoParams, ClearPasswordOfAnOlderFileIsTakenAndStoredProtected) {
+// A clear password of an older file, which every workstation reads: saves where none of the
+// database's keys is held here leave it as it is and make no key file; once the key the database
+// names is held here, the next save takes it under that key.
+TEST_F(DbInfoParams, ClearPasswordOfAnOlderFileStaysClearUntilTheNamedKeyIsHeld) {
+    testsupport::TempFolder other;
+    DbSecretKeys theirs(other.path());
+    const QString theirId = theirs.KeyFor(QStringLiteral("Plant"));
+    ASSERT_FALSE(theirId.isEmpty());
     StoreXml(QStringLiteral(
-        "<XmlDbInfoParams><Cloud><XmlCloud><Usr>anna</Usr>\n<Pwd>old-clear</Pwd>\n</XmlCloud>\n"
-        "</Cloud>\n</XmlDbInfoParams>\n"));
+                 "<XmlDbInfoParams><Cloud><XmlCloud><Usr>anna</Usr>\n<Pwd>old-clear</Pwd>\n</XmlCloud>\n"
+                 "</Cloud>\n<DbKeyId>%1</DbKeyId>\n</XmlDbInfoParams>\n")
+                 .arg(theirId));
+    const QDir iniFolder(QFileInfo(GetDbIniPath()).absolutePath());
+    const QStringList keysBefore = iniFolder.entryList({QStringLiteral("*.dbkey")});
     EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("old-clear"));
-    EXPECT_EQ(m_Db->SetOnlineDatabase(0), 1); // the next save
-    EXPECT_TRUE(StoredElement(QStringLiteral("Pwd")).startsWith(DbSecretKeys::Mark()));
+    EXPECT_EQ(m_Db->SetOnlineDatabase(1), 1);
+    EXPECT_EQ(StoredElement(QStringLiteral("Pwd")), QStringLiteral("old-clear"));
+    EXPECT_EQ(StoredElement(QStringLiteral("IsOnlineDb")), QStringLiteral("1"));
+    EXPECT_EQ(iniFolder.entryList({QStringLiteral("*.dbkey")}), keysBefore);
+    Open();
+    EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("old-clear"));
+
+    const QString copied = iniFolder.filePath(QStringLiteral("copy-of-theirs.dbkey"));
+    ASSERT_TRUE(QFile::copy(theirs.FindKeyFile(theirId), copied));
+    EXPECT_EQ(m_Db->SetOnlineDatabase(0), 1);
+    EXPECT_EQ(DbSecretKeys::KeyIdOf(StoredElement(QStringLiteral("Pwd"))), theirId);
     EXPECT_FALSE(StoredXml().contains(QStringLiteral("old-clear")));
     Open();
     EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("old-clear"));
+    QFile::remove(copied);
 }
 
 // A unit's password written where nothing is stored yet (a row without XML, no row at all):
