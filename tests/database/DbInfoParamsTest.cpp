@@ -536,4 +536,37 @@ TEST_F(DbInfoParams, TestRun) {
     EXPECT_EQ(length, 10.0);
 }
 
+// Two connections to one file, each holding the parameters it read: a save of one field writes
+// only that field over what the other stored since, in either order, as read after reopening.
+TEST_F(DbInfoParams, ASaveOfOneFieldKeepsWhatAnotherConnectionStoredSince) {
+    const auto second = [this] {
+        auto db = std::make_unique<dbtest::InfoSqliteDb>(QStringLiteral("Plant"), &m_Sink);
+        EXPECT_TRUE(db->SetDatabaseFile(m_Path));
+        EXPECT_TRUE(db->Connect(nullptr, nullptr));
+        return db;
+    };
+    const auto setPassword = [](I_Db& db, const char* password) {
+        XmlDbInfoParams* p = db.GetInfoParams();
+        p->Cloud->Pwd = QString::fromLatin1(password);
+        return db.SaveInfoParams(p);
+    };
+    // X sets pw-1, Y reads, X sets pw-2, Y sets the online flag.
+    ASSERT_EQ(setPassword(*m_Db, "pw-1"), 1);
+    auto y = second();
+    ASSERT_EQ(y->GetInfoParams()->Cloud->Pwd, QStringLiteral("pw-1"));
+    ASSERT_EQ(setPassword(*m_Db, "pw-2"), 1);
+    ASSERT_EQ(y->SetOnlineDatabase(1), 1);
+    // The other way round: Y sets the conversion flag while X holds its older copy, then X sets
+    // a password again.
+    ASSERT_EQ(y->SetConversionEnabled(0), 1);
+    EXPECT_EQ(y->GetInfoParams()->Cloud->Pwd, QStringLiteral("pw-2")); // its save read the row
+    ASSERT_EQ(setPassword(*m_Db, "pw-3"), 1);
+    y.reset();
+    Open();
+    XmlDbInfoParams* p = m_Db->GetInfoParams();
+    EXPECT_EQ(p->Cloud->Pwd, QStringLiteral("pw-3"));
+    EXPECT_EQ(p->IsOnlineDb, 1);
+    EXPECT_EQ(p->CanConvertDb, 0);
+}
+
 } // namespace
