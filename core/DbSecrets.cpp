@@ -177,19 +177,28 @@ QString DbSecretKeys::HeldKeyOf(const QStringList& storedTexts) {
     return QString();
 }
 
-QString DbSecretKeys::KeyToWrite(const QString& clear, const QString& keyId, const QString& databaseKeyId,
-                                 const QStringList& databaseTexts, const QString& databaseName) {
+bool DbSecretKeys::IsClearForm(const QString& clear, const QString& keyId, const QString& unread) {
+    return keyId.isEmpty() && !clear.isEmpty() && unread == clear;
+}
+
+QString DbSecretKeys::KeyToWrite(const QString& clear, const QString& keyId, const QString& unread,
+                                 const QString& databaseKeyId, const QStringList& databaseTexts,
+                                 const QString& databaseName) {
     if (clear.isEmpty())
         return QString();
+    // A text read under a key stays under it: every workstation that read it reads it still.
+    if (Holds(keyId))
+        return keyId;
     // The key the database names is every workstation's, whatever the name of its copy here.
     if (Holds(databaseKeyId))
         return databaseKeyId;
-    if (Holds(keyId))
-        return keyId;
     // A copy of the database's key may lie here under any name: a second key would leave the
     // text unreadable for every workstation that holds only the first.
     if (const QString used = HeldKeyOf(databaseTexts); !used.isEmpty())
         return used;
+    // A clear text every workstation reads is not taken from them by a key of this one's own.
+    if (IsClearForm(clear, keyId, unread))
+        return QString();
     return databaseName.isEmpty() ? QString() : KeyFor(databaseName);
 }
 
@@ -202,7 +211,7 @@ QString DbSecretKeys::KeyToName(const QString& written, const QStringList& datab
 
 QString DbSecretKeys::StoredText(const QString& clear, const QString& keyId, const QString& unread) {
     QString stored;
-    if (clear.isEmpty() && !unread.isEmpty())
+    if ((clear.isEmpty() && !unread.isEmpty()) || IsClearForm(clear, keyId, unread))
         stored = unread;
     else if (!Protect(clear, keyId, stored))
         ProgramSecretStore().Protect(clear, stored);
@@ -211,7 +220,10 @@ QString DbSecretKeys::StoredText(const QString& clear, const QString& keyId, con
 
 void DbSecretKeys::ReadStoredText(const QString& stored, QString& clear, QString& keyId, QString& unread) {
     keyId = KeyIdOf(stored);
-    unread = Unprotect(stored, clear) ? QString() : stored;
+    const bool read = Unprotect(stored, clear);
+    // An older clear text is kept as it was stored, to be written back so while no key takes it.
+    const bool clearForm = read && keyId.isEmpty() && !clear.isEmpty() && clear == stored;
+    unread = read && !clearForm ? QString() : stored;
 }
 
 QString XmlDbSecretToText(const QString& clear, const QString& keyId, const QString& unread) {

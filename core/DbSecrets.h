@@ -50,22 +50,28 @@ public:
     // The key that most of the protected texts found within the stored texts are under, of the
     // keys held here (under any file name); empty when none is held.
     QString HeldKeyOf(const QStringList& storedTexts);
-    // The key a clear text of the named database is written under: the key the database names
-    // (databaseKeyId) when it is held here, else the text's own key (keyId) when held, else the
-    // held key of the database's other stored texts (HeldKeyOf), else the key file of the
-    // database's name (KeyFor); none for no text.
-    QString KeyToWrite(const QString& clear, const QString& keyId, const QString& databaseKeyId,
-                       const QStringList& databaseTexts, const QString& databaseName);
+    // The key a clear text of the named database is written under: its own key (keyId) when
+    // held here, as the text was read under it; else the key the database names (databaseKeyId)
+    // when held here; else the held key of the database's other stored texts (HeldKeyOf); else
+    // none for an older clear text (IsClearForm), which stays as it is; else the key file of the
+    // database's name (KeyFor), made for a text typed here. None for no text.
+    QString KeyToWrite(const QString& clear, const QString& keyId, const QString& unread,
+                       const QString& databaseKeyId, const QStringList& databaseTexts,
+                       const QString& databaseName);
+    // The secret was read as an older clear text and is unchanged: its stored text (unread) is
+    // the clear text itself and it is under no key.
+    static bool IsClearForm(const QString& clear, const QString& keyId, const QString& unread);
     // The key a database that names none is to name once a text went under `written`: that key
     // when the database's texts use it, or when none of them is protected under any key (it is
     // the database's first); else none, as a key of this workstation's own is not the database's.
     static QString KeyToName(const QString& written, const QStringList& databaseTexts);
     // The stored text of a secret: a stored text that could not be turned back (unread) as it
-    // was while no new clear text is set, else the clear text under the key of the id, or
-    // under the data folder's where that key is not held.
+    // was while no new clear text is set, an older clear text as it was while no key takes it,
+    // else the clear text under the key of the id, or under the data folder's where that key is
+    // not held.
     QString StoredText(const QString& clear, const QString& keyId, const QString& unread);
     // A stored text read: its clear text and the id of its key; unread keeps the stored text
-    // when it could not be turned back, else it is empty.
+    // when it could not be turned back or is an older clear text, else it is empty.
     void ReadStoredText(const QString& stored, QString& clear, QString& keyId, QString& unread);
 
     const QString& GetFolder() const { return m_Folder; }

@@ -36,10 +36,11 @@ QString IOnlineUnit::GetDefinitionXml() {
     return m_pDefinition->ToText();
 }
 
-QString IOnlineUnit::SecretKeyToWrite(const QString& clear, const QString& keyId) const {
+QString IOnlineUnit::SecretKeyToWrite(const QString& clear, const QString& keyId,
+                                      const QString& unread) const {
     if (I_Db* db = GetDatabase())
-        return db->SecretKeyToWrite(clear, keyId);
-    return ProgramDbSecretKeys().KeyToWrite(clear, keyId, QString(), {}, QString());
+        return db->SecretKeyToWrite(clear, keyId, unread);
+    return ProgramDbSecretKeys().KeyToWrite(clear, keyId, unread, QString(), {}, QString());
 }
 
 QString IOnlineUnit::RefuseLoginOfOtherKey() {

@@ -85,7 +85,7 @@ public:
     virtual I_Db* GetDatabase() const { return m_pDb; }
     // The key id a login password of the unit is stored under (I_Db::SecretKeyToWrite); without
     // a database its own key when held here, else none.
-    QString SecretKeyToWrite(const QString& clear, const QString& keyId) const;
+    QString SecretKeyToWrite(const QString& clear, const QString& keyId, const QString& unread) const;
     // The data cells below the measuring points that name this unit; false (and empty)
     // without a database or tree.
     virtual bool GetAssignedCells(std::vector<CDataCell*>& cells);

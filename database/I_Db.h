@@ -487,6 +487,9 @@ public:
     virtual bool TakeSavepoint();
     virtual bool RollbackToSavepoint();
     virtual bool ReleaseSavepoint();
+    // ReadInfoXml inside the open transaction, the row then held against other writers until
+    // it ends (the latest stored text, not the transaction's snapshot).
+    virtual bool ReadInfoXmlForUpdate(QString& xml);
 
     // --- Static values of cells: blocks, rewrites, appends and selections (I_DbStatValues.cpp) ---
     // Blocks hold up to 10000 values each, in time order, one value a millisecond.
@@ -564,22 +567,27 @@ public:
     // --- end cloud upload queue ---
 
     // --- Information parameters: the XML text of the information table ---
-    // Read on first use and kept until the data is freed. Nothing stored (no row, or an empty
-    // XmlInfo) gives the defaults as read. After a failed read the object is handed out with
-    // its defaults but counts as unread: the next call reads again, and nothing below writes
+    // Read on first use and kept for reading until the data is freed. Nothing stored (no row, or
+    // an empty XmlInfo) gives the defaults as read. After a failed read the object is handed out
+    // with its defaults but counts as unread: the next call reads again, and nothing below writes
     // (result 0 or false) until a read has succeeded, so stored settings are never replaced
     // by defaults.
     XmlDbInfoParams* GetInfoParams();
     bool IsInfoParamsRead() const { return m_pInfoParams && m_bInfoParamsRead; }
-    // savedTime = now, then the whole text written; the result of WriteInfoXml.
+    // In one transaction (or the open one): the stored text read again under the row's write
+    // lock, the fields of these parameters changed since this connection read or saved them put
+    // into it, savedTime = now, and the whole text written; what another connection stored since
+    // stays. The parameters then hold what was written. The result of WriteInfoXml, 0 when the
+    // text could not be read again or the transaction failed.
     int SaveInfoParams(XmlDbInfoParams* params);
     // The id of the key a password of this database (its cloud login, a unit's login) is written
-    // under: the key the database names (DbKeyId of the information parameters) when held here
-    // under any file name, else its own key when held here, else the key the database's other
-    // stored passwords use when held here, else the key file of the database's name. A database
-    // that names no key yet is made to name the chosen one when it is its first key or one its
-    // texts use.
-    QString SecretKeyToWrite(const QString& clear, const QString& keyId);
+    // under: its own key (keyId) when held here, as a text read under a key stays under it; else
+    // the key the database names (DbKeyId of the information parameters) when held here under any
+    // file name; else the key the database's other stored passwords use when held here; else
+    // none for an unchanged older clear text (unread, DbSecretKeys::IsClearForm); else the key
+    // file of the database's name. A database that names no key yet is made to name the chosen
+    // one when it is its first key or one its texts use.
+    QString SecretKeyToWrite(const QString& clear, const QString& keyId, const QString& unread = QString());
     // UserInfo = "user; computer; local time", then saved.
     int StampUserInfo();
     int IsOnlineDatabase();
@@ -1384,13 +1392,16 @@ public:
     int32_t m_OnlineDbFlag = 0;
     // Guards the catalogue lists and the note cache, also against the back-end's refills.
     std::recursive_mutex m_Lock;
-    // SecretKeyToWrite's key, with the key the database is to name (toName) when it names none,
-    // and the key its stored information text names (storedName), read for the choice.
-    QString ChooseSecretKey(const QString& clear, const QString& keyId, QString& toName,
-                            QString* storedName = nullptr);
+    // SecretKeyToWrite's key, with the key the database is to name (toName) when it names none;
+    // the stored information text is read unless given (storedInfo).
+    QString ChooseSecretKey(const QString& clear, const QString& keyId, const QString& unread, QString& toName,
+                            const QString* storedInfo = nullptr);
     // The stored information text made to name the key when it names none yet.
     void NameSecretKey(const QString& keyId);
     OwnedPtr<XmlDbInfoParams> m_pInfoParams = NoOwned<XmlDbInfoParams>();
+    // The parameters as this connection last read or saved them: a save takes from
+    // m_pInfoParams only the fields that differ from them.
+    OwnedPtr<XmlDbInfoParams> m_pInfoBase = NoOwned<XmlDbInfoParams>();
     // The information parameters were read (or nothing was stored); see GetInfoParams.
     bool m_bInfoParamsRead = false;
     // --- cloud settings guard ---

@@ -43,6 +43,83 @@ int SetInfoInt(I_Db& db, int32_t XmlDbInfoParams::*field, int value) {
     return db.SaveInfoParams(params);
 }
 
+// Takes into the stored parameters what this connection changed in its copy (mine) since it
+// read or saved them (base); what another connection stored since is kept.
+void TakeChangedInfo(XmlDbInfoParams& stored, const XmlDbInfoParams& mine, const XmlDbInfoParams& base) {
+    const auto take = [](auto& to, const auto& from, const auto& was) {
+        if (!(from == was))
+            to = from;
+    };
+    take(stored.IsOnlineDb, mine.IsOnlineDb, base.IsOnlineDb);
+    take(stored.Translate, mine.Translate, base.Translate);
+    take(stored.ReadableStaticsEnabled, mine.ReadableStaticsEnabled, base.ReadableStaticsEnabled);
+    take(stored.UserInfo, mine.UserInfo, base.UserInfo);
+    take(stored.Partitioned, mine.Partitioned, base.Partitioned);
+    take(stored.PartitionMBSize, mine.PartitionMBSize, base.PartitionMBSize);
+    take(stored.UseT516Cfg, mine.UseT516Cfg, base.UseT516Cfg);
+    take(stored.KxRed, mine.KxRed, base.KxRed);
+    take(stored.KxRed_FreqSec, mine.KxRed_FreqSec, base.KxRed_FreqSec);
+    take(stored.KxRed_MaxTimeSec, mine.KxRed_MaxTimeSec, base.KxRed_MaxTimeSec);
+    take(stored.KxRed_Shrink, mine.KxRed_Shrink, base.KxRed_Shrink);
+    take(stored.KxRed_Par, mine.KxRed_Par, base.KxRed_Par);
+    take(stored.CanConvertDb, mine.CanConvertDb, base.CanConvertDb);
+    take(stored.DbRevisionVer, mine.DbRevisionVer, base.DbRevisionVer);
+    // The lists and the test run as a whole.
+    const auto kinds = [](const XmlDbInfoParams& p) {
+        std::vector<int> list;
+        QMutexLocker lock(&p.ReportDispAlarm.GetLock());
+        for (int i = 0; i < p.ReportDispAlarm.GetCount(); ++i)
+            list.push_back(p.ReportDispAlarm[i]->iVal);
+        return list;
+    };
+    if (const std::vector<int> own = kinds(mine); own != kinds(base)) {
+        stored.ReportDispAlarm.RemoveAll();
+        for (int kind : own)
+            stored.ReportDispAlarm.Add(new SDS_INT(kind));
+    }
+    if (mine.TestRun->ToText() != base.TestRun->ToText()) {
+        // Copied cell by cell: a text copy would give a cell without regulator the default one.
+        const XmlTestRun& run = *mine.TestRun;
+        XmlTestRun& to = *stored.TestRun;
+        to.start = run.start;
+        to.lensec = run.lensec;
+        to.Finished = run.Finished;
+        to.Cells.RemoveAll();
+        QMutexLocker lock(&run.Cells.GetLock());
+        for (int i = 0; i < run.Cells.GetCount(); ++i) {
+            auto cell = std::make_unique<XmlCell>();
+            cell->id = run.Cells[i]->id;
+            delete cell->par;
+            cell->par = nullptr;
+            if (const XmlRegulator* par = run.Cells[i]->par) {
+                cell->par = new XmlRegulator();
+                par->CopyTo(cell->par);
+            }
+            to.Cells.Add(cell.release());
+        }
+    }
+    const XmlCloud& cloud = *mine.Cloud;
+    const XmlCloud& was = *base.Cloud;
+    take(stored.Cloud->Enabled, cloud.Enabled, was.Enabled);
+    take(stored.Cloud->Srvr, cloud.Srvr, was.Srvr);
+    take(stored.Cloud->Usr, cloud.Usr, was.Usr);
+    take(stored.Cloud->LogLvl, cloud.LogLvl, was.LogLvl);
+    if (cloud.Pwd != was.Pwd || cloud.PwdUnread != was.PwdUnread) {
+        stored.Cloud->Pwd = cloud.Pwd;
+        stored.Cloud->PwdUnread = cloud.PwdUnread;
+        // A password typed here is under no key yet.
+        stored.Cloud->PwdKeyId = cloud.Pwd != was.Pwd ? QString() : cloud.PwdKeyId;
+    }
+}
+
+void ReadInfoText(XmlDbInfoParams& params, const QString& text) {
+    try {
+        params.FromText(text);
+    } catch (const XmlException&) {
+        // A damaged item: what was read before it stays; the rest keeps its value.
+    }
+}
+
 } // namespace
 
 XmlDbInfoParams* I_Db::GetInfoParams() {
@@ -59,16 +136,17 @@ XmlDbInfoParams* I_Db::GetInfoParams() {
         m_bInfoParamsRead = false;
     }
     if (read) {
-        try {
-            m_pInfoParams->FromText(text);
-        } catch (const XmlException&) {
-            // A damaged item: what was read before it stays; the rest keeps its value.
-        }
+        ReadInfoText(*m_pInfoParams, text);
         m_pInfoParams->savedTime = GetLocalTimeMs();
     } else {
         // No row at all is "nothing stored" too; a failed read or several rows are not.
         int count = -1;
         read = CountRows(Tbl_Info, count) && count == 0;
+    }
+    // What this connection read: a save tells its own changes from it.
+    if (read) {
+        m_pInfoBase = MakeOwned<XmlDbInfoParams>();
+        ReadInfoText(*m_pInfoBase, text);
     }
     m_bInfoParamsRead = read;
     return m_pInfoParams.get();
@@ -77,44 +155,64 @@ XmlDbInfoParams* I_Db::GetInfoParams() {
 int I_Db::SaveInfoParams(XmlDbInfoParams* params) {
     if (!params || params != m_pInfoParams.get() || !IsInfoParamsRead())
         return 0;
-    // A password goes under the database's key: the one the database names when this program
-    // holds it, else the one it was stored under, else the key file of the database's name.
-    XmlCloud* cloud = params->Cloud;
-    QString toName;
-    QString storedName;
-    const bool chosen = cloud && !cloud->Pwd.isEmpty();
-    if (chosen)
-        cloud->PwdKeyId = ChooseSecretKey(cloud->Pwd, cloud->PwdKeyId, toName, &storedName);
-    // The key named by another workstation since this one read the text stays named. The choice
-    // of the key has read the stored text already.
-    if (params->DbKeyId.isEmpty()) {
-        QString stored;
-        if (!chosen && ReadInfoXml(stored))
-            storedName = XmlDbInfoParams::KeyIdIn(stored);
-        params->DbKeyId = storedName.isEmpty() ? toName : storedName;
+    // Another workstation may have saved since this connection read the text: it is read again
+    // under the row's write lock, and only what this connection changed goes over it.
+    const bool own = !IsInTransaction();
+    if (own && !BeginWriteTransaction())
+        return 0;
+    QString stored;
+    int count = -1;
+    const bool read = ReadInfoXmlForUpdate(stored) || (CountRows(Tbl_Info, count) && count == 0);
+    QString written;
+    int result = 0;
+    if (read) {
+        auto merged = MakeOwned<XmlDbInfoParams>();
+        try {
+            merged->FromText(stored);
+        } catch (const XmlException&) {
+            // A damaged item: what was read before it stays; the rest keeps its value.
+        }
+        TakeChangedInfo(*merged, *params, *m_pInfoBase);
+        // A password goes under the key of its kind (SecretKeyToWrite); the key named by another
+        // workstation since this one read the text stays named.
+        XmlCloud* cloud = merged->Cloud;
+        QString toName;
+        cloud->PwdKeyId = ChooseSecretKey(cloud->Pwd, cloud->PwdKeyId, cloud->PwdUnread, toName, &stored);
+        if (merged->DbKeyId.isEmpty())
+            merged->DbKeyId = params->DbKeyId.isEmpty() ? toName : params->DbKeyId;
+        merged->savedTime = GetLocalTimeMs();
+        written = merged->ToText();
+        result = WriteInfoXml(written);
     }
-    params->savedTime = GetLocalTimeMs();
-    return WriteInfoXml(params->ToText());
+    if (own && result == 1 && !CommitTransaction())
+        result = 0;
+    if (own && result != 1)
+        RollbackTransaction();
+    if (result == 1) {
+        // This connection now holds what is stored.
+        std::lock_guard infoLock(m_InfoParamsLock); // --- cloud settings guard ---
+        ReadInfoText(*params, written);
+        ReadInfoText(*m_pInfoBase, written);
+    }
+    return result;
 }
 
-QString I_Db::SecretKeyToWrite(const QString& clear, const QString& keyId) {
+QString I_Db::SecretKeyToWrite(const QString& clear, const QString& keyId, const QString& unread) {
     QString toName;
-    const QString key = ChooseSecretKey(clear, keyId, toName);
+    const QString key = ChooseSecretKey(clear, keyId, unread, toName);
     NameSecretKey(toName);
     return key;
 }
 
-QString I_Db::ChooseSecretKey(const QString& clear, const QString& keyId, QString& toName,
-                              QString* storedName) {
+QString I_Db::ChooseSecretKey(const QString& clear, const QString& keyId, const QString& unread,
+                              QString& toName, const QString* storedInfo) {
     toName.clear();
     if (clear.isEmpty())
         return QString();
     DbSecretKeys& keys = ProgramDbSecretKeys();
     QString info;
-    const bool infoRead = ReadInfoXml(info);
+    const bool infoRead = storedInfo ? (info = *storedInfo, true) : ReadInfoXml(info);
     QString named = infoRead ? XmlDbInfoParams::KeyIdIn(info) : QString();
-    if (storedName)
-        *storedName = named;
     if (named.isEmpty() && IsInfoParamsRead())
         named = m_pInfoParams->DbKeyId;
     QStringList stored;
@@ -128,7 +226,7 @@ QString I_Db::ChooseSecretKey(const QString& clear, const QString& keyId, QStrin
         if (infoRead)
             stored.push_back(info);
     }
-    const QString key = keys.KeyToWrite(clear, keyId, named, stored, GetName());
+    const QString key = keys.KeyToWrite(clear, keyId, unread, named, stored, GetName());
     if (named.isEmpty())
         toName = DbSecretKeys::KeyToName(key, stored);
     return key;
@@ -145,8 +243,10 @@ void I_Db::NameSecretKey(const QString& keyId) {
     const QString named = read ? XmlDbInfoParams::WithKeyId(info, keyId) : QString();
     if (!named.isEmpty()) {
         // The rest of the stored text is left as it is, its passwords byte for byte.
-        if (WriteInfoXml(named) == 1 && IsInfoParamsRead() && m_pInfoParams->DbKeyId.isEmpty())
+        if (WriteInfoXml(named) == 1 && IsInfoParamsRead() && m_pInfoParams->DbKeyId.isEmpty()) {
             m_pInfoParams->DbKeyId = keyId;
+            m_pInfoBase->DbKeyId = keyId;
+        }
         return;
     }
     // Nothing stored yet (no row, or an empty text): the parameters as read, naming the key. A

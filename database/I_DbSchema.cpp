@@ -50,6 +50,10 @@ bool I_Db::ReadInfoXml(QString&) {
     return false;
 }
 
+bool I_Db::ReadInfoXmlForUpdate(QString& xml) {
+    return ReadInfoXml(xml);
+}
+
 int I_Db::WriteInfoXml(const QString&) {
     return 0;
 }

@@ -227,6 +227,17 @@ bool DB_MsSql_2008::ReadInfoXml(QString& xml) {
     return Row(QStringLiteral("SELECT XmlInfo FROM %1;").arg(Tbl_Info.name), {{&xml, 0, COLTYPE_TEXT}});
 }
 
+bool DB_MsSql_2008::ReadInfoXmlForUpdate(QString& xml) {
+    // Counted and read as by ReadInfoXml, then read again: a locking read: the row as last committed, kept from other writers until the transaction ends.
+    const QString sql = Dialect() == ServerDialect::MsSql
+                            ? QStringLiteral("SELECT XmlInfo FROM %1 WITH (UPDLOCK, HOLDLOCK);")
+                            : QStringLiteral("SELECT XmlInfo FROM %1 FOR UPDATE;");
+    if (!ReadInfoXml(xml))
+        return false;
+    xml.clear();
+    return Row(sql.arg(Tbl_Info.name), {{&xml, 0, COLTYPE_TEXT}});
+}
+
 int DB_MsSql_2008::WriteInfoXml(const QString& xml) {
     const QString& t = Tbl_Info.name;
     std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);

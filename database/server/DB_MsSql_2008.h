@@ -82,6 +82,7 @@ public:
     bool TakeSavepoint() override;
     bool RollbackToSavepoint() override;
     bool ReleaseSavepoint() override;
+    bool ReadInfoXmlForUpdate(QString& xml) override;
     bool SaveConfig() override;
     bool LoadConfig() override;
 

@@ -793,7 +793,12 @@ void CCTCSensorsDlg::OnOkButton() {
         m_pUnit->SetNetId(FieldText(IDC_ADDRESS));
         if (CTCTypeParams* params = m_pUnit->GetTypeParams()) {
             params->Login = FieldText(IDC_LOGIN);
-            params->Password = FieldText(IDC_PASSWORD);
+            if (const QString typed = FieldText(IDC_PASSWORD); typed != params->Password) {
+                // Typed anew: under no key yet, and no longer the stored text.
+                params->Password = typed;
+                params->PasswordKeyId.clear();
+                params->PasswordUnread.clear();
+            }
             auto* log = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_LOG));
             params->LogComm = log && log->isChecked() ? 1 : 0;
         }

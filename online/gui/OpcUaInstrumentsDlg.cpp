@@ -107,13 +107,14 @@ SYSTEMTIME CurrentUtcTime() {
     return st;
 }
 
-// A password not typed anew keeps the unit's stored one, also one whose key is not held here.
+// A password not typed anew keeps the unit's stored one under its key, also one whose key is
+// not held here; one typed anew is under no key yet.
 QString LoginParamsText(const UAInstrEditDlg& dlg, const COPCUA_Unit* unit = nullptr) {
     OPCUATypeParams params;
     params.Anonymous = dlg.m_Anonymous;
     params.User = dlg.m_User;
     params.Password = dlg.m_Password;
-    if (unit) {
+    if (unit && dlg.m_Password == unit->Password) {
         params.PasswordKeyId = unit->PasswordKeyId;
         params.PasswordUnread = unit->PasswordUnread;
     }

@@ -62,7 +62,7 @@ QString COPCUA_Unit::BuildTypeParams() const {
     params.Password = Password;
     params.PasswordUnread = PasswordUnread;
     // Stored in the database: under the database's key, which every workstation of it can hold.
-    params.PasswordKeyId = SecretKeyToWrite(Password, PasswordKeyId);
+    params.PasswordKeyId = SecretKeyToWrite(Password, PasswordKeyId, PasswordUnread);
     params.Secondary = Secondary;
     params.SecondaryNetId = SecondaryNetId;
     return params.ToText();

@@ -154,7 +154,7 @@ int CCTC_Unit::GetUnitType() const {
 QString CCTC_Unit::BuildTypeParams() const {
     // Stored in the database: under the database's key, which every workstation of it can hold.
     CTCTypeParams& params = *m_pTypeParams;
-    params.PasswordKeyId = SecretKeyToWrite(params.Password, params.PasswordKeyId);
+    params.PasswordKeyId = SecretKeyToWrite(params.Password, params.PasswordKeyId, params.PasswordUnread);
     return params.ToText();
 }
 

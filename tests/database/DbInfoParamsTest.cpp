@@ -338,16 +338,36 @@ TEST_F(DbInfoParams, TheDatabaseNamesItsFirstKeyAndSavesKeepTheName) {
     QFile::remove(copied);
 }
 
-TEST_F(DbInfoParams, ClearPasswordOfAnOlderFileIsTakenAndStoredProtected) {
+// A clear password of an older file, which every workstation reads: saves where none of the
+// database's keys is held here leave it as it is and make no key file; once the key the database
+// names is held here, the next save takes it under that key.
+TEST_F(DbInfoParams, ClearPasswordOfAnOlderFileStaysClearUntilTheNamedKeyIsHeld) {
+    testsupport::TempFolder other;
+    DbSecretKeys theirs(other.path());
+    const QString theirId = theirs.KeyFor(QStringLiteral("Plant"));
+    ASSERT_FALSE(theirId.isEmpty());
     StoreXml(QStringLiteral(
-        "<XmlDbInfoParams><Cloud><XmlCloud><Usr>anna</Usr>\n<Pwd>old-clear</Pwd>\n</XmlCloud>\n"
-        "</Cloud>\n</XmlDbInfoParams>\n"));
+                 "<XmlDbInfoParams><Cloud><XmlCloud><Usr>anna</Usr>\n<Pwd>old-clear</Pwd>\n</XmlCloud>\n"
+                 "</Cloud>\n<DbKeyId>%1</DbKeyId>\n</XmlDbInfoParams>\n")
+                 .arg(theirId));
+    const QDir iniFolder(QFileInfo(GetDbIniPath()).absolutePath());
+    const QStringList keysBefore = iniFolder.entryList({QStringLiteral("*.dbkey")});
     EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("old-clear"));
-    EXPECT_EQ(m_Db->SetOnlineDatabase(0), 1); // the next save
-    EXPECT_TRUE(StoredElement(QStringLiteral("Pwd")).startsWith(DbSecretKeys::Mark()));
+    EXPECT_EQ(m_Db->SetOnlineDatabase(1), 1);
+    EXPECT_EQ(StoredElement(QStringLiteral("Pwd")), QStringLiteral("old-clear"));
+    EXPECT_EQ(StoredElement(QStringLiteral("IsOnlineDb")), QStringLiteral("1"));
+    EXPECT_EQ(iniFolder.entryList({QStringLiteral("*.dbkey")}), keysBefore);
+    Open();
+    EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("old-clear"));
+
+    const QString copied = iniFolder.filePath(QStringLiteral("copy-of-theirs.dbkey"));
+    ASSERT_TRUE(QFile::copy(theirs.FindKeyFile(theirId), copied));
+    EXPECT_EQ(m_Db->SetOnlineDatabase(0), 1);
+    EXPECT_EQ(DbSecretKeys::KeyIdOf(StoredElement(QStringLiteral("Pwd"))), theirId);
     EXPECT_FALSE(StoredXml().contains(QStringLiteral("old-clear")));
     Open();
     EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("old-clear"));
+    QFile::remove(copied);
 }
 
 // A unit's password written where nothing is stored yet (a row without XML, no row at all):
@@ -514,6 +534,39 @@ TEST_F(DbInfoParams, TestRun) {
     m_Db->ReadTestRun(found, start, length);
     EXPECT_EQ(found, (std::vector<CDataCell*>{&plain}));
     EXPECT_EQ(length, 10.0);
+}
+
+// Two connections to one file, each holding the parameters it read: a save of one field writes
+// only that field over what the other stored since, in either order, as read after reopening.
+TEST_F(DbInfoParams, ASaveOfOneFieldKeepsWhatAnotherConnectionStoredSince) {
+    const auto second = [this] {
+        auto db = std::make_unique<dbtest::InfoSqliteDb>(QStringLiteral("Plant"), &m_Sink);
+        EXPECT_TRUE(db->SetDatabaseFile(m_Path));
+        EXPECT_TRUE(db->Connect(nullptr, nullptr));
+        return db;
+    };
+    const auto setPassword = [](I_Db& db, const char* password) {
+        XmlDbInfoParams* p = db.GetInfoParams();
+        p->Cloud->Pwd = QString::fromLatin1(password);
+        return db.SaveInfoParams(p);
+    };
+    // X sets pw-1, Y reads, X sets pw-2, Y sets the online flag.
+    ASSERT_EQ(setPassword(*m_Db, "pw-1"), 1);
+    auto y = second();
+    ASSERT_EQ(y->GetInfoParams()->Cloud->Pwd, QStringLiteral("pw-1"));
+    ASSERT_EQ(setPassword(*m_Db, "pw-2"), 1);
+    ASSERT_EQ(y->SetOnlineDatabase(1), 1);
+    // The other way round: Y sets the conversion flag while X holds its older copy, then X sets
+    // a password again.
+    ASSERT_EQ(y->SetConversionEnabled(0), 1);
+    EXPECT_EQ(y->GetInfoParams()->Cloud->Pwd, QStringLiteral("pw-2")); // its save read the row
+    ASSERT_EQ(setPassword(*m_Db, "pw-3"), 1);
+    y.reset();
+    Open();
+    XmlDbInfoParams* p = m_Db->GetInfoParams();
+    EXPECT_EQ(p->Cloud->Pwd, QStringLiteral("pw-3"));
+    EXPECT_EQ(p->IsOnlineDb, 1);
+    EXPECT_EQ(p->CanConvertDb, 0);
 }
 
 } // namespace

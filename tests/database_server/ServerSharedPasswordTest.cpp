@@ -25,6 +25,10 @@ bool IsWorkstationB() {
     return qEnvironmentVariableIsSet(kWorkstationB);
 }
 
+// "port database keyfile role" of A's database, for a workstation holding a copy of A's key that
+// opens it later: role "set" reads s3cret-A6 and sets s3cret-B7, role "read" reads s3cret-B7.
+constexpr const char* kLaterWorkstation = "ORVEX_LATER_WORKSTATION";
+
 QString KeyFileOfA() {
     const QStringList keys =
         QDir(QFileInfo(GetDbIniPath()).absolutePath()).entryList({QStringLiteral("*.dbkey")});
@@ -48,10 +52,90 @@ protected:
     }
 
     QString StoredInfo() { return Column(QStringLiteral("SELECT XmlInfo FROM Tbl_Info")).value(0); }
+
+    void RunLaterWorkstation(const QString& keyFile, const char* role) {
+        const testsupport::ChildRun child = testsupport::RunTestProgram(
+            QStringLiteral("ServerSharedPasswordLater.*"),
+            {{QString::fromLatin1(kLaterWorkstation), QStringLiteral("%1 %2 %3 %4")
+                                                          .arg(server->Port())
+                                                          .arg(dbName, keyFile, QString::fromLatin1(role))}},
+            60000);
+        ASSERT_TRUE(child.finished);
+        EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+        EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test")) << child.output.toStdString();
+    }
 };
 
+// Connections A6 and B6 open; A6 sets the cloud password; a workstation opening later reads it
+// and sets its own; B6, still holding what it read at first, sets the online flag and the
+// conversion flag: the later password stays, and a third workstation reads it.
+TEST_F(ServerSharedPassword, ASaveOfOneFieldKeepsThePasswordAnotherWorkstationStoredSince) {
+    if (IsWorkstationB() || qEnvironmentVariableIsSet(kLaterWorkstation))
+        GTEST_SKIP() << "this is another workstation";
+    auto a6 = NewDatabase();
+    ASSERT_TRUE(a6->InitNewDatabase()) << Reports();
+    auto b6 = NewObject();
+    ASSERT_TRUE(b6->Connect(nullptr, nullptr)) << Reports();
+    ASSERT_TRUE(b6->GetInfoParams() && b6->IsInfoParamsRead());
+    XmlDbInfoParams* p = a6->GetInfoParams();
+    p->Cloud->Usr = QStringLiteral("anna");
+    p->Cloud->Pwd = QStringLiteral("s3cret-A6");
+    ASSERT_EQ(a6->SaveInfoParams(p), 1) << Reports();
+    const QString stored =
+        StoredInfo().section(QStringLiteral("<Pwd>"), 1).section(QStringLiteral("</Pwd>"), 0, 0);
+    const QString keyFile =
+        DbSecretKeys(QFileInfo(GetDbIniPath()).absolutePath()).FindKeyFile(DbSecretKeys::KeyIdOf(stored));
+    ASSERT_FALSE(keyFile.isEmpty()) << stored.toStdString();
+
+    RunLaterWorkstation(keyFile, "set");
+    EXPECT_EQ(b6->SetOnlineDatabase(1), 1) << Reports();
+    EXPECT_EQ(b6->SetConversionEnabled(0), 1) << Reports();
+    // And the other order: A6's older copy of the flags is not written back with its change.
+    p->Cloud->Usr = QStringLiteral("anna-a6");
+    EXPECT_EQ(a6->SaveInfoParams(p), 1) << Reports();
+    b6->CloseDatabase();
+    a6->CloseDatabase();
+
+    auto a = NewObject();
+    ASSERT_TRUE(a->Connect(nullptr, nullptr)) << Reports();
+    XmlDbInfoParams* read = a->GetInfoParams();
+    EXPECT_EQ(read->Cloud->Pwd, QStringLiteral("s3cret-B7"));
+    EXPECT_EQ(read->Cloud->Usr, QStringLiteral("anna-a6"));
+    EXPECT_EQ(read->IsOnlineDb, 1);
+    EXPECT_EQ(read->CanConvertDb, 0);
+    a->CloseDatabase();
+    RunLaterWorkstation(keyFile, "read");
+}
+
+// A workstation with a copy of A's key that opens A's database later, in a child process with a
+// data folder of its own.
+TEST(ServerSharedPasswordLater, SetsOrReadsThePassword) {
+    if (!qEnvironmentVariableIsSet(kLaterWorkstation))
+        GTEST_SKIP() << "runs in a later workstation's process";
+    const QStringList args = QString::fromLocal8Bit(qgetenv(kLaterWorkstation)).split(u' ');
+    const QString iniFolder = QFileInfo(GetDbIniPath()).absolutePath();
+    QDir().mkpath(iniFolder);
+    ASSERT_TRUE(QFile::copy(args.value(2), iniFolder + QStringLiteral("/copy-of-a.dbkey")));
+    RecordingSink sink;
+    auto db = ServerDbObject(args.value(0).toInt(), args.value(1), &sink);
+    ASSERT_TRUE(db->Connect(nullptr, nullptr));
+    XmlDbInfoParams* p = db->GetInfoParams();
+    ASSERT_TRUE(db->IsInfoParamsRead());
+    if (args.value(3) == u"set") {
+        EXPECT_EQ(p->Cloud->Pwd, QStringLiteral("s3cret-A6"));
+        p->Cloud->Pwd = QStringLiteral("s3cret-B7");
+        EXPECT_EQ(db->SaveInfoParams(p), 1);
+    } else {
+        EXPECT_EQ(p->Cloud->Pwd, QStringLiteral("s3cret-B7"));
+        EXPECT_EQ(p->Cloud->Usr, QStringLiteral("anna-a6"));
+    }
+    EXPECT_EQ(QDir(iniFolder).entryList({QStringLiteral("*.dbkey")}),
+              QStringList{QStringLiteral("copy-of-a.dbkey")});
+    db->CloseDatabase();
+}
+
 TEST_F(ServerSharedPassword, BReadsAsPasswordWithTheKeyAndWithoutItsSaveKeepsIt) {
-    if (IsWorkstationB())
+    if (IsWorkstationB() || qEnvironmentVariableIsSet(kLaterWorkstation))
         GTEST_SKIP() << "this is workstation B";
     {
         auto a = NewDatabase();

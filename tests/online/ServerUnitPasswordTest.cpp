@@ -334,6 +334,46 @@ TEST_F(ServerUnitPassword, ACopyOfTheKeyUnderAnyNameTakesNewAndConvertedPassword
     a->CloseDatabase();
 }
 
+// The database names a key that workstation H holds beside A's, under which the unit passwords
+// are: H's unchanged save keeps them under A's key, and B and A, which hold only A's key, read them.
+TEST_F(ServerUnitPassword, AnUnchangedSaveWithTwoKeysKeepsEachPasswordUnderItsKey) {
+    if (qEnvironmentVariableIsSet(kKeyCopyWorkstation))
+        GTEST_SKIP() << "this is a workstation with a copy of the key";
+    RegisterOnlineUnitTypes();
+    SaveUnitsOfA(QStringLiteral("opc.tcp://127.0.0.1:4840/"), QStringLiteral("127.0.0.1:1"));
+    const QStringList stored = StoredUnits();
+    ASSERT_EQ(stored.size(), 2);
+    const QString keyOfA = DbSecretKeys::KeyIdOf(StoredPassword(stored[0]));
+    const QString keyFile = KeyFileOf(StoredPassword(stored[0]));
+    ASSERT_FALSE(keyFile.isEmpty());
+    QTemporaryDir elsewhere;
+    DbSecretKeys named(elsewhere.path());
+    const QString namedId = named.KeyFor(QStringLiteral("named"));
+    ASSERT_FALSE(namedId.isEmpty());
+    Admin({QStringLiteral("UPDATE Tbl_Info SET XmlInfo = REPLACE(XmlInfo, '<DbKeyId>%1</DbKeyId>', "
+                          "'<DbKeyId>%2</DbKeyId>')")
+               .arg(keyOfA, namedId)});
+    ASSERT_EQ(XmlDbInfoParams::KeyIdIn(InfoText()), namedId);
+
+    RunKeyCopyWorkstation({QStringLiteral("two-keys"), keyFile, QStringLiteral("from-A.dbkey"),
+                           named.FindKeyFile(namedId), QStringLiteral("named.dbkey")});
+    const QStringList after = StoredUnits();
+    ASSERT_EQ(after.size(), 2);
+    for (const QString& params : after)
+        EXPECT_EQ(DbSecretKeys::KeyIdOf(StoredPassword(params)), keyOfA) << params.toStdString();
+    RunKeyCopyWorkstation({QStringLiteral("reads"), keyFile, QStringLiteral("plant-of-a.dbkey")});
+    auto a = NewObject();
+    ASSERT_TRUE(a->Connect(nullptr, nullptr)) << Reports();
+    COnlineUnitList* list = a->GetOnlineUnitManager();
+    ASSERT_TRUE(list && list->LoadUnits());
+    const Passwords units = UnitsOf(*list);
+    ASSERT_TRUE(units.ua && units.ctc);
+    EXPECT_EQ(units.ua->Password, QStringLiteral("ua-s3cret"));
+    EXPECT_EQ(units.ctc->GetTypeParams()->Password, QStringLiteral("ctc-s3cret"));
+    list->DeleteAllUnits();
+    a->CloseDatabase();
+}
+
 // A workstation with a copy of A's key under a name of its own, in a child process.
 TEST(ServerUnitPasswordKeyCopy, WritesUnderTheCopiedKey) {
     if (!qEnvironmentVariableIsSet(kKeyCopyWorkstation))
@@ -343,11 +383,25 @@ TEST(ServerUnitPasswordKeyCopy, WritesUnderTheCopiedKey) {
     const QString iniFolder = QFileInfo(GetDbIniPath()).absolutePath();
     servertest::RecordingSink sink;
     std::unique_ptr<DB_MySql> db;
+    QStringList keyFiles{args.value(4)};
+    if (role == u"two-keys") {
+        // A second key file beside the first: "... keyfile copy-name second-keyfile its-copy-name".
+        QDir().mkpath(iniFolder);
+        ASSERT_TRUE(QFile::copy(args.value(5), iniFolder + u'/' + args.value(6)));
+        keyFiles = QStringList{args.value(4), args.value(6)};
+        keyFiles.sort();
+    }
     COnlineUnitList* list = LoadUnitList(args, args.value(3), args.value(4), sink, db);
     ASSERT_NE(list, nullptr);
     const Passwords units = UnitsOf(*list);
     ASSERT_TRUE(units.ua && units.ctc);
-    if (role == u"unchanged") {
+    if (role == u"two-keys" || role == u"reads") {
+        EXPECT_EQ(units.ua->Password, QStringLiteral("ua-s3cret"));
+        EXPECT_EQ(units.ctc->GetTypeParams()->Password, QStringLiteral("ctc-s3cret"));
+    } else if (role == u"unchanged-clear") {
+        EXPECT_EQ(units.ua->Password, QStringLiteral("ua-older"));
+        EXPECT_EQ(units.ctc->GetTypeParams()->Password, QStringLiteral("ctc-older"));
+    } else if (role == u"unchanged") {
         // A's data-folder form cannot be read here; the clear one can.
         EXPECT_TRUE(units.ua->IsPasswordOfAnotherKey());
         EXPECT_EQ(units.ctc->GetTypeParams()->Password, QStringLiteral("ctc-older"));
@@ -372,9 +426,10 @@ TEST(ServerUnitPasswordKeyCopy, WritesUnderTheCopiedKey) {
         info->Cloud->Pwd = QStringLiteral("cloud-s3cret");
         EXPECT_EQ(db->SaveDbInfoParams(info), 1);
     }
-    EXPECT_TRUE(list->SaveAll());
-    // No key of its own was made: the copy is the only key file here.
-    EXPECT_EQ(QDir(iniFolder).entryList({QStringLiteral("*.dbkey")}), QStringList{args.value(4)});
+    // What the units dialog's OK saves.
+    EXPECT_TRUE(list->SaveUnits());
+    // No key of its own was made: the copies are the only key files here.
+    EXPECT_EQ(QDir(iniFolder).entryList({QStringLiteral("*.dbkey")}, QDir::Files, QDir::Name), keyFiles);
     list->DeleteAllUnits();
     db->CloseDatabase();
 }
@@ -474,4 +529,31 @@ TEST_F(ServerUnitPasswordNamed, PasswordsAddedWhereNoneIsStoredGoUnderTheNamedKe
                                               {kCtcGuid, QString()}};
     EXPECT_EQ(PasswordsReadByA(), expected);
     EXPECT_EQ(XmlDbInfoParams::KeyIdIn(InfoText()), keyOfA);
+}
+
+// The passwords in clear, which every workstation reads; the database names a key F does not
+// hold, and no stored text uses the copy of A's key F holds: F's unchanged save, and E's with
+// the copy under A's name, leave them as they are and make no key file, and A reads them.
+TEST_F(ServerUnitPasswordNamed, AnUnchangedSaveLeavesAClearPasswordWhereNoHeldKeyIsTheDatabases) {
+    StorePasswords(QStringLiteral("ua-older"), QStringLiteral("ctc-older"));
+    QTemporaryDir elsewhere;
+    const QString otherId = DbSecretKeys(elsewhere.path()).KeyFor(QStringLiteral("elsewhere"));
+    ASSERT_FALSE(otherId.isEmpty());
+    Admin({QStringLiteral("UPDATE Tbl_Info SET XmlInfo = REPLACE(XmlInfo, '<DbKeyId>%1</DbKeyId>', "
+                          "'<DbKeyId>%2</DbKeyId>')")
+               .arg(keyOfA, otherId)});
+    ASSERT_EQ(XmlDbInfoParams::KeyIdIn(InfoText()), otherId);
+
+    RunKeyCopyWorkstation(
+        {QStringLiteral("unchanged-clear"), keyFile, QStringLiteral("copied-from-A.dbkey")});
+    RunKeyCopyWorkstation({QStringLiteral("unchanged-clear"), keyFile, QFileInfo(keyFile).fileName()});
+
+    const QStringList after = StoredUnits();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(StoredPassword(after[0]), QStringLiteral("ua-older"));
+    EXPECT_EQ(StoredPassword(after[1]), QStringLiteral("ctc-older"));
+    const std::map<QString, QString> expected{{kUaGuid, QStringLiteral("ua-older")},
+                                              {kCtcGuid, QStringLiteral("ctc-older")}};
+    EXPECT_EQ(PasswordsReadByA(), expected);
+    EXPECT_EQ(XmlDbInfoParams::KeyIdIn(InfoText()), otherId);
 }

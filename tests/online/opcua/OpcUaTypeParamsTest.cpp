@@ -107,7 +107,9 @@ TEST_F(OpcUaUnitTypeParams, UnitTakesTheLoginAndTheSavedFileHoldsNoPassword) {
     EXPECT_EQ(again.User, "Jiří");
 }
 
-TEST_F(OpcUaUnitTypeParams, OldClearDefinitionIsProtectedByTheNextSave) {
+// An older definition's clear password: a save leaves it so while the database names no key held
+// here, and takes it under the key once the database names one held here.
+TEST_F(OpcUaUnitTypeParams, OldClearDefinitionIsProtectedOnceTheDatabasesKeyIsHeld) {
     dbtest::PlantFile file;
     MakeFile(file, "plant");
     OnlineStruct d;
@@ -119,11 +121,20 @@ TEST_F(OpcUaUnitTypeParams, OldClearDefinitionIsProtectedByTheNextSave) {
     int id = 0;
     ASSERT_TRUE(file.db->SaveOnlineUnit(id, d.ToText()));
     EXPECT_EQ(file.Count("Tbl_OnlineUnits", "Params LIKE '%clear-old-pw%'"), 1);
-    {
-        COPCUA_Unit_Ostrel unit(d.ToText(), file.db.get());
+    const auto saveUnchanged = [&] {
+        std::vector<OnlineUnitRec> rows;
+        ASSERT_TRUE(file.db->ReadOnlineUnits(&rows));
+        ASSERT_EQ(rows.size(), 1u);
+        COPCUA_Unit_Ostrel unit(rows[0].Params, file.db.get());
         EXPECT_EQ(unit.Password, "clear-old-pw");
         ASSERT_TRUE(file.db->SaveOnlineUnit(id, unit.GetDefinitionXml()));
-    }
+    };
+    saveUnchanged();
+    Reopen(file);
+    EXPECT_EQ(file.Count("Tbl_OnlineUnits", "Params LIKE '%clear-old-pw%'"), 1);
+    // A first password typed here makes the database's key and names it.
+    ASSERT_FALSE(file.db->SecretKeyToWrite("typed-here", QString()).isEmpty());
+    saveUnchanged();
     Reopen(file);
     EXPECT_EQ(file.Count("Tbl_OnlineUnits", "Params LIKE '%clear-old-pw%'"), 0);
     std::vector<OnlineUnitRec> rows;

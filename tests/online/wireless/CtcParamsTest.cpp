@@ -144,11 +144,15 @@ TEST(CtcParams, ThePasswordIsWrittenProtectedAndReadBack) {
     read.FromText(text);
     EXPECT_EQ(read.Password, params.Password);
 
-    // An older definition's clear password is taken and protected at the next write.
+    // An older definition's clear password is read, and written back as it was while no key of
+    // its database takes it (every workstation reads it); one typed in its place is protected.
     CTCTypeParams older;
     older.FromText(QStringLiteral("<CTCTypeParams><Login>a</Login>\n<Password>old-clear</Password>\n"
                                   "</CTCTypeParams>\n"));
     EXPECT_EQ(older.Password, QStringLiteral("old-clear"));
+    EXPECT_EQ(ElementOf(older.ToText(), QStringLiteral("Password")), QStringLiteral("old-clear"));
+    older.Password = QStringLiteral("new-typed");
+    EXPECT_FALSE(older.ToText().contains(QStringLiteral("new-typed")));
     EXPECT_FALSE(older.ToText().contains(QStringLiteral("old-clear")));
 
     // Another machine's key: the password reads as empty, the rest as stored.
@@ -209,7 +213,8 @@ TEST_F(CtcParamsFileTest, ThePasswordStandsInNoStoredDefinitionAndComesBackAfter
     ASSERT_EQ(unit->Params.Sensors.GetCount(), 1);
     EXPECT_EQ(unit->Params.Sensors[0]->Serial, 40871);
 
-    // A definition put in with the tool, its password in clear, is stored protected next time.
+    // A definition put in with the tool, its password in clear: where no stored text names or
+    // uses a key, a save leaves it as every workstation reads it.
     Reopen();
     ASSERT_TRUE(dbtest::SqliteTool(m_Path, QStringLiteral("DELETE FROM Tbl_OnlineUnits;")).isEmpty());
     OnlineStruct d;
@@ -231,8 +236,8 @@ TEST_F(CtcParamsFileTest, ThePasswordStandsInNoStoredDefinitionAndComesBackAfter
     older->SetComment(QStringLiteral("touched"));
     ASSERT_TRUE(third->SaveAll());
     const QString saved = dbtest::SqliteTool(m_Path, QStringLiteral("SELECT Params FROM Tbl_OnlineUnits;"));
-    EXPECT_FALSE(saved.contains(QStringLiteral("clear-one"))) << saved.toStdString();
-    EXPECT_TRUE(saved.contains(SecretStore::Mark())) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("touched"))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("clear-one"))) << saved.toStdString();
 }
 
 } // namespace
