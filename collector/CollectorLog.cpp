@@ -27,18 +27,6 @@ namespace {
 
 constexpr mode_t kLogFileMode = 0644;
 
-// The line's bytes as one block, so that one write carries the whole line.
-QByteArray LineBytes(const QString& text) {
-    QByteArray bytes((text.size() + 2) * 2, Qt::Uninitialized);
-    qToLittleEndian<uint16_t>(text.utf16(), text.size(), bytes.data());
-    char* end = bytes.data() + text.size() * 2;
-    end[0] = '\r';
-    end[1] = 0;
-    end[2] = '\n';
-    end[3] = 0;
-    return bytes;
-}
-
 } // namespace
 
 CDbErrorLogger::~CDbErrorLogger() {
@@ -94,7 +82,9 @@ void CDbErrorLogger::OutputText(const QString& text) {
         if (!OpenLocked())
             return;
     }
-    if (!AppendLogBytes(m_Fd, LineBytes(text)))
+    // Whole or not at all; without the file's lock in time it is counted, and said with the
+    // next line written.
+    if (!AppendLogLine({m_Fd, QString(), 0, &m_LeftOut}, text + QStringLiteral("\r\n")))
         return;
     // After an appending write the position is the end of the file: its size.
     if (::lseek(m_Fd, 0, SEEK_CUR) >= kRotateBytes)
@@ -111,10 +101,6 @@ bool CDbErrorLogger::PathStillOurs(int64_t* size) const {
 }
 
 bool CDbErrorLogger::OpenLocked() {
-    // Under the file's lock, so that two writers opening a new file write one mark only.
-    platform::NamedLockGuard fileLock;
-    if (m_pFileLock)
-        fileLock = m_pFileLock->tryLock(platform::NamedLock::kWaitForever);
     if (m_pRotations)
         m_SeenRotations = m_pRotations->load(std::memory_order_acquire);
     m_NextPathCheckMs = SteadyMs() + kPathCheckMs;
@@ -122,10 +108,13 @@ bool CDbErrorLogger::OpenLocked() {
     if (fd < 0)
         return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || (st.st_size == 0 && !AppendLogBytes(fd, platform::kUtf16LeBom))) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return false;
     }
+    // Under the file's own lock, so that two writers opening a new file write one mark only; a
+    // mark that could not be written comes with the first line.
+    StartLogFile(fd);
     m_Fd = fd;
     m_Dev = st.st_dev;
     m_Ino = st.st_ino;
@@ -142,8 +131,12 @@ void CDbErrorLogger::CloseLocked() {
 
 void CDbErrorLogger::RotateLocked() {
     platform::NamedLockGuard fileLock;
-    if (m_pFileLock)
-        fileLock = m_pFileLock->tryLock(platform::NamedLock::kWaitForever);
+    if (m_pFileLock) {
+        // Never waited for long: while someone else keeps it, a later line rotates.
+        fileLock = m_pFileLock->tryLock(kLogFileLockWaitMs);
+        if (!fileLock)
+            return;
+    }
     // Another writer that held the lock first has rotated already: its new file is kept.
     int64_t size = 0;
     if (PathStillOurs(&size) && size >= kRotateBytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FileUtils.h"
+#include "core/ProgramLog.h"
 #include "database/IDbError.h"
 
 #include <QString>
@@ -29,7 +30,9 @@ template <typename... Args> void Log(IDbError* log, const QString& format, const
 // one write; a file of 50 MiB or more is moved to "<log>.bkp" under a named lock of the
 // log's path, and a writer whose file was moved away by another writer opens the path
 // anew before its next line (a move by anyone else is noticed within a second, when the
-// path's inode is no longer the file's). While no file is open every line is dropped.
+// path's inode is no longer the file's). A line waits for the file's lock a short time only
+// (kLogFileLockWaitMs) and is otherwise left out whole, counted and said with the next line
+// written. While no file is open every line is dropped.
 class CDbErrorLogger : public IDbError {
 public:
     static constexpr int64_t kRotateBytes = 52428800;
@@ -84,6 +87,8 @@ private:
     std::atomic<uint64_t>* m_pRotations = nullptr;
     uint64_t m_SeenRotations = 0;
     int64_t m_NextPathCheckMs = 0;
+    // Lines this writer left out while another process held the file's lock.
+    LogLinesLeftOut m_LeftOut;
 };
 
 // The main log; CollectorMain opens it at GetMainLogPath().

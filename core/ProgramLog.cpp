@@ -15,8 +15,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -33,24 +36,39 @@ std::shared_ptr<platform::NamedLock> LogLock() {
     return g_logLock;
 }
 
-// Appending only: lines of other writers' handles land at the end as well.
-int OpenForAppend(const QString& path) {
-    return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                  kLogFileMode);
-}
+// The lines of Orvex.log this process left out.
+LogLinesLeftOut g_leftOut;
 
 // Every writer of a log file appends under an exclusive flock of the file, which each open of
 // it holds for itself, in any process (threads on one descriptor are kept apart by their
 // writer): between a write that found no room for the whole line and its cut, no other
-// writer's line can land behind it.
+// writer's line can land behind it. The lock is polled, never waited for without a bound: a
+// reader or writer that keeps it long costs a line, not the writer's time.
 class AppendLock {
 public:
-    explicit AppendLock(int fd) : m_fd(fd) {
-        int rc;
-        while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    using Clock = std::chrono::steady_clock;
+
+    AppendLock(int fd, Clock::time_point deadline) : m_fd(fd) {
+        for (;;) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                m_held = true;
+                return;
+            }
+            const int error = errno;
+            if (error == EINTR)
+                continue;
+            // A file system without flock: written without it, as before there was one.
+            if (error != EWOULDBLOCK)
+                return;
+            if (Clock::now() >= deadline) {
+                m_busy = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        m_held = rc == 0;
     }
+    explicit AppendLock(int fd)
+        : AppendLock(fd, Clock::now() + std::chrono::milliseconds(kLogFileLockWaitMs)) {}
     ~AppendLock() {
         if (m_held)
             ::flock(m_fd, LOCK_UN);
@@ -58,9 +76,13 @@ public:
     AppendLock(const AppendLock&) = delete;
     AppendLock& operator=(const AppendLock&) = delete;
 
+    // Someone else kept it past the wait.
+    bool busy() const { return m_busy; }
+
 private:
     int m_fd;
     bool m_held = false;
+    bool m_busy = false;
 };
 
 bool FileSize(int fd, int64_t& size) {
@@ -94,39 +116,38 @@ void AppendToLogFile(const QString& line) {
     const std::shared_ptr<platform::NamedLock> lock = LogLock();
     if (!lock)
         return;
-    // After the wait the line is written whether the lock came or not.
+    // After the wait the line is written whether the lock came or not: the file's own lock
+    // keeps lines whole.
     const platform::NamedLockGuard held = lock->tryLock(kLogLockWaitMs);
 
     const QString path = GetLogFilePath();
-    int fd = OpenForAppend(path);
+    const int fd = OpenLogForAppend(path);
     if (fd < 0)
         return;
-    int64_t size = 0;
-    QByteArray bytes;
-    if (FileSize(fd, size) && size == 0)
-        bytes = platform::kUtf16LeBom.toByteArray();
-    // One write for the mark and the line keeps them together should the lock have
-    // timed out.
-    bytes += platform::ToUtf16Le(line);
-    AppendLogBytes(fd, bytes);
-
-    if (FileSize(fd, size) && size > kLogSizeLimit) {
-        // The line just written goes with the old file.
-        ::close(fd);
-        QFile::remove(path);
-        EnsureFileExists(path);
-        fd = OpenForAppend(path);
-        if (fd < 0)
-            return;
-        AppendLogBytes(fd, platform::kUtf16LeBom);
-    }
+    // A file exactly at the limit is kept; the line that takes it over goes with the kept file.
+    AppendLogLine({fd, path, kLogSizeLimit + 1, &g_leftOut}, line);
     ::close(fd);
 }
 
-bool AppendLogBytes(int fd, QByteArrayView bytes) {
-    if (bytes.isEmpty())
-        return true;
-    const AppendLock held(fd);
+int OpenLogForAppend(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kLogFileMode);
+    struct stat st {};
+    // A new file gets its mode whatever the umask.
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size == 0 && st.st_uid == ::geteuid() &&
+        (st.st_mode & 0777) != kLogFileMode)
+        ::fchmod(fd, kLogFileMode);
+    return fd;
+}
+
+QString KeptLogPath(const QString& path) {
+    return path + QStringLiteral(".1");
+}
+
+namespace {
+
+// Writes the whole piece with the file's lock held by the caller.
+bool WriteWholeLocked(int fd, QByteArrayView bytes) {
     ssize_t n;
     do
         n = ::write(fd, bytes.data(), size_t(bytes.size()));
@@ -145,6 +166,90 @@ bool AppendLogBytes(int fd, QByteArrayView bytes) {
     if (begin >= 0 && end > begin && ::fstat(fd, &st) == 0 && st.st_size == end)
         (void)!::ftruncate(fd, begin);
     return false;
+}
+
+// Whether the path still names the file open at fd.
+bool PathNamesFile(const QByteArray& path, int fd) {
+    struct stat named {};
+    struct stat open {};
+    return ::stat(path.constData(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
+}
+
+// Points fd (same number) at the file the path names, creating it when missing.
+bool ReopenAt(int fd, const QString& path) {
+    const int fresh = OpenLogForAppend(path);
+    if (fresh < 0)
+        return false;
+    const bool moved = ::dup3(fresh, fd, O_CLOEXEC) == fd;
+    ::close(fresh);
+    return moved;
+}
+
+// With the lock of the full file held: keeps it aside and starts the path anew. A writer that
+// still has the kept file open notices at its next line, under the kept file's lock.
+void KeepAndStartAnew(int fd, const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    // The move replaces an older kept file in one step; when it can't be made the file goes,
+    // so that the log stays within its size.
+    if (::rename(native.constData(), QFile::encodeName(KeptLogPath(path)).constData()) != 0)
+        ::unlink(native.constData());
+    if (ReopenAt(fd, path))
+        StartLogFile(fd);
+}
+
+} // namespace
+
+bool AppendLogLine(const LogFileTarget& target, const QString& line) {
+    if (target.fd < 0)
+        return false;
+    const auto deadline = AppendLock::Clock::now() + std::chrono::milliseconds(kLogFileLockWaitMs);
+    const QByteArray native = QFile::encodeName(target.path);
+    std::optional<AppendLock> held(std::in_place, target.fd, deadline);
+    // Checked under the lock, which the writer that keeps a file aside holds while it does.
+    for (int tries = 0;
+         !held->busy() && !target.path.isEmpty() && tries < 3 && !PathNamesFile(native, target.fd); ++tries) {
+        held.reset();
+        if (!ReopenAt(target.fd, target.path))
+            return false;
+        held.emplace(target.fd, deadline);
+    }
+    if (held->busy()) {
+        if (target.leftOut)
+            target.leftOut->count.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    int64_t size = 0;
+    QByteArray bytes;
+    if (FileSize(target.fd, size) && size == 0)
+        bytes = platform::kUtf16LeBom.toByteArray();
+    const int64_t leftOut = target.leftOut ? target.leftOut->count.load(std::memory_order_relaxed) : 0;
+    if (leftOut > 0)
+        bytes += platform::ToUtf16Le(CurrentLogTimePrefix() + QString::number(leftOut) +
+                                     QStringLiteral(" log lines left out\r\n"));
+    // One write for the mark, the count and the line keeps them together.
+    bytes += platform::ToUtf16Le(line);
+    const bool written = WriteWholeLocked(target.fd, bytes);
+    if (written && leftOut > 0)
+        target.leftOut->count.fetch_sub(leftOut, std::memory_order_relaxed);
+    if (target.keepAtBytes > 0 && !target.path.isEmpty() && FileSize(target.fd, size) &&
+        size >= target.keepAtBytes)
+        KeepAndStartAnew(target.fd, target.path);
+    return written;
+}
+
+void StartLogFile(int fd) {
+    const AppendLock held(fd);
+    int64_t size = 0;
+    if (!held.busy() && FileSize(fd, size) && size == 0)
+        WriteWholeLocked(fd, platform::kUtf16LeBom);
+}
+
+bool AppendLogBytes(int fd, QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return true;
+    const AppendLock held(fd);
+    return !held.busy() && WriteWholeLocked(fd, bytes);
 }
 
 QString FormatLogTimePrefix(const SYSTEMTIME& st) {

@@ -6,13 +6,15 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 
 // The program log: Orvex.log in the log folder, UTF-16LE with the byte-order mark, one
 // line per event with the local time to the millisecond. Writers in every thread and
 // every process of the user take the named lock "Global\OrvexLogMutex", waiting at most
 // kLogLockWaitMs, and write anyway when it doesn't come. The file is opened for each
-// line only, so anyone may read it at any time, and starts anew past kLogSizeLimit.
+// line only, so anyone may read it at any time; past kLogSizeLimit it is kept as
+// "Orvex.log.1" (replacing an older one) and a new one started.
 // Nothing here reports a failure; until InitLog (and after CloseLog) lines are dropped.
 
 constexpr int kLogLockWaitMs = 1000;
@@ -30,13 +32,51 @@ QString GetLogFilePath();
 // Appends a ready line (prefix and line end included) under the named lock.
 void AppendToLogFile(const QString& line);
 
+// How long a log line waits for the flock of its file (held by another writer or a reader in
+// any process) before it is left out: a log line never holds up collecting, saving or a console.
+constexpr int kLogFileLockWaitMs = 50;
+
 // Appends the bytes of a log line (or a mark) to the open (appending) file as one piece, under
-// an exclusive flock of the file that every writer takes here: when the file system takes only a
-// part (a full disk, a file size limit), the file is cut back to where the piece began, so that
-// no cut line stays for the next line to run into, and the lock keeps others' lines out of the
-// part cut. Every log writer of the suite writes its lines through this. True when all of it was
-// written.
+// an exclusive flock of the file that every writer takes here, waited for at most
+// kLogFileLockWaitMs: when the file system takes only a part (a full disk, a file size limit),
+// the file is cut back to where the piece began, so that no cut line stays for the next line to
+// run into, and the lock keeps others' lines out of the part cut. True when all of it was
+// written; false, with nothing written, when the lock did not come in time.
 bool AppendLogBytes(int fd, QByteArrayView bytes);
+
+// The lines a log writer left out because its file's lock did not come in time. The next line
+// it writes is preceded by a line of its own, "N log lines left out", in the same piece.
+struct LogLinesLeftOut {
+    std::atomic<int64_t> count{0};
+};
+
+// How a log file is written by AppendLogLine.
+struct LogFileTarget {
+    // Open for appending; the number stays the same when the file is opened anew.
+    int fd = -1;
+    // When not empty: before each line, under the lock, fd is pointed anew at the file the path
+    // names when that is another one (another writer kept the file aside, or it was removed).
+    QString path;
+    // When above zero and the file reaches this size after a line, the file is kept as
+    // "<path>.1" (replacing an older one) under the lock and a new file with the mark started.
+    int64_t keepAtBytes = 0;
+    LogLinesLeftOut* leftOut = nullptr;
+};
+
+// Appends one ready line (prefix and CR LF included) to the log, whole or not at all: the mark
+// first while the file is empty, and the lines left out before. Without the file's lock in time
+// the line is left out whole and counted. True when written.
+bool AppendLogLine(const LogFileTarget& target, const QString& line);
+
+// Writes the mark into the open file while it is empty, under its lock (two writers of a new
+// file give one mark); a file whose mark could not be written gets it with its first line.
+void StartLogFile(int fd);
+
+// Opens a log file for appending, created with mode 0644 whatever the umask; -1 on failure.
+int OpenLogForAppend(const QString& path);
+
+// "<path>.1": the file kept when the log at path started anew.
+QString KeptLogPath(const QString& path);
 
 // "2024/03/05-14:07:09(042) - ": the prefix of every line.
 QString FormatLogTimePrefix(const SYSTEMTIME& st);

@@ -17,22 +17,12 @@
 namespace {
 
 constexpr qsizetype kLineLimit = 1048576; // in UTF-16 units, terminator included
-constexpr off_t kRestartSize = 10485760;
+constexpr int64_t kRestartSize = 10485760;
 
 std::mutex g_lock;
 int g_fd = -1;
-
-int OpenLogFile(const QString& path) {
-    EnsureSharedFile(path);
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size == 0)
-        AppendLogBytes(fd, platform::kUtf16LeBom);
-    return fd;
-}
+// The lines this process left out while someone else held the file's lock.
+LogLinesLeftOut g_leftOut;
 
 } // namespace
 
@@ -58,7 +48,11 @@ bool OpenServiceLog() {
     if (g_fd >= 0)
         return true;
     CreateFolderPath(GetLogFolder());
-    g_fd = OpenLogFile(ServiceLogPath());
+    const QString path = ServiceLogPath();
+    EnsureSharedFile(path);
+    g_fd = OpenLogForAppend(path);
+    if (g_fd >= 0)
+        StartLogFile(g_fd);
     return g_fd >= 0;
 }
 
@@ -88,22 +82,13 @@ void ServiceLog(const char* format, ...) {
     QString line = QString::asprintf("%04d/%02d/%02d-%02d:%02d:%02d(%03d) - ", date.year(), date.month(),
                                      date.day(), time.hour(), time.minute(), time.second(), time.msec()) +
                    message + QStringLiteral("\r\n");
-    if (line.size() > kLineLimit - 1)
-        line.truncate(kLineLimit - 1);
-    QByteArray bytes = platform::ToUtf16Le(line);
-    struct stat info {};
-    // A file whose mark found no room at the opening gets it with the next line that fits.
-    if (::fstat(g_fd, &info) == 0 && info.st_size == 0)
-        bytes.prepend(platform::kUtf16LeBom.toByteArray());
-    AppendLogBytes(g_fd, bytes);
-    if (::fstat(g_fd, &info) == 0 && info.st_size >= kRestartSize) {
-        const QString path = ServiceLogPath();
-        ::unlink(QFile::encodeName(path).constData());
-        const int fresh = OpenLogFile(path);
-        // The same number: the crash report holds it.
-        if (fresh >= 0) {
-            ::dup3(fresh, g_fd, O_CLOEXEC);
-            ::close(fresh);
-        }
+    // A line too long is shortened before its line end, so that the next line starts on its own.
+    if (line.size() > kLineLimit - 1) {
+        line.truncate(kLineLimit - 3);
+        line += QStringLiteral("\r\n");
     }
+    // A file whose mark found no room at the opening gets it with the next line that fits. At
+    // the size limit the file is kept beside as "Kx_Service.log.1"; the descriptor keeps its
+    // number, which the crash report holds.
+    AppendLogLine({g_fd, ServiceLogPath(), kRestartSize, &g_leftOut}, line);
 }

@@ -3,7 +3,8 @@
 #include <QString>
 
 // The service log "Kx_Service.log" in the log folder: UTF-16LE with the byte-order mark, one
-// line per write, restarted when it reaches 10 MiB.
+// line per write; at 10 MiB the file is kept as "Kx_Service.log.1" (replacing an older one)
+// and a new one started.
 
 bool OpenServiceLog();
 void CloseServiceLog();

@@ -3,6 +3,7 @@
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
 #include "platform/NamedLock.h"
+#include "support/FileLockHolder.h"
 #include "support/LogLineWithoutRoom.h"
 #include "support/TestSupport.h"
 
@@ -156,26 +157,73 @@ TEST_F(ProgramLog, PrefixFieldsAreZeroPadded) {
     EXPECT_EQ(FormatLogTimePrefix(st), "2024/03/05-23:07:09(999) - ");
 }
 
-TEST_F(ProgramLog, AFileOverTheLimitStartsAnewWithTheMark) {
+TEST_F(ProgramLog, AFileOverTheLimitIsKeptBesideAndANewOneStartsWithTheMark) {
+    const QString kept = KeptLogPath(path);
+    QFile::remove(kept);
     const QString line = CurrentLogTimePrefix() + "x\r\n";
     const qint64 lineBytes = line.size() * 2;
 
+    // Real lines up to one line below the limit: two short ones, then one long filler line.
+    WriteLogText("first kept");
+    WriteLogText("second kept");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        const qint64 fillerChars = (kLogSizeLimit - lineBytes - file.size()) / 2 - 2;
+        ASSERT_TRUE(file.write(Utf16Le(QString(fillerChars, u'f') + "\r\n")) > 0);
+        ASSERT_EQ(file.size(), kLogSizeLimit - lineBytes);
+    }
     // Exactly at the limit after the write: kept.
-    MakeLogOfSize(kLogSizeLimit - lineBytes);
     AppendToLogFile(line);
     EXPECT_EQ(QFileInfo(path).size(), kLogSizeLimit);
-    // One byte over: the file holds the mark alone, and the next line follows it.
-    AppendToLogFile(line);
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    // One byte over: the file is kept beside with every line whole, the crossing one last, and
+    // a new one holds the mark alone, which the next line follows.
+    AppendToLogFile(CurrentLogTimePrefix() + "crossing\r\n");
     EXPECT_EQ(ReadBytes(path), kBom);
+    QStringList lines = ReadLogLines(kept);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(Message(lines[0]), "first kept");
+    EXPECT_EQ(Message(lines[1]), "second kept");
+    EXPECT_EQ(lines[2], QString(lines[2].size(), u'f'));
+    EXPECT_EQ(Message(lines[3]), "x");
+    EXPECT_EQ(Message(lines[4]), "crossing");
     WriteLogText("after the restart");
-    QStringList lines = ReadLogLines(path);
+    lines = ReadLogLines(path);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(Message(lines[0]), "after the restart");
 
-    // Far over it before the write.
+    // Far over it before the write: that file replaces the older kept one.
     MakeLogOfSize(2 * kLogSizeLimit);
-    WriteLogText("lost with the old file");
+    WriteLogText("goes with the kept file");
     EXPECT_EQ(ReadBytes(path), kBom);
+    EXPECT_EQ(QFileInfo(kept).size(), 2 * kLogSizeLimit + (CurrentLogTimePrefix().size() + 25) * 2);
+    EXPECT_TRUE(ReadBytes(kept).endsWith(Utf16Le(" - goes with the kept file\r\n")));
+    QFile::remove(kept);
+}
+
+// Another process holds the file's lock (a reader, a stuck writer): a line waits a short time
+// only and is left out whole; the next line written once the lock is free says how many were.
+TEST_F(ProgramLog, WhileAnotherProcessHoldsTheFileLinesAreLeftOutWholeAndCounted) {
+    WriteLogText("before");
+    testsupport::FileLockHolder holder(path);
+    ASSERT_TRUE(holder.held());
+    for (int i = 0; i < 2; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        WriteLogText("left out");
+        EXPECT_LT(timer.elapsed(), 500);
+    }
+    holder.release();
+    WriteLogText("after");
+    const QStringList lines = ReadLogLines(path);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(Message(lines[0]), "before");
+    EXPECT_EQ(Message(lines[1]), "2 log lines left out");
+    EXPECT_EQ(Message(lines[2]), "after");
+    // Said once.
+    WriteLogText("later");
+    EXPECT_EQ(ReadLogLines(path).size(), 4);
 }
 
 // A line that finds no room (a full disk; here a file size limit) leaves nothing of itself, so
@@ -248,9 +296,34 @@ bool WaitsForALock(pid_t pid) {
     return false;
 }
 
+// Whether the process has ended (a zombie not yet reaped, or gone). Only calls that a signal
+// handler may make.
+bool HasEnded(pid_t pid) {
+    char path[40] = "/proc/";
+    char reversed[24];
+    int digits = 0;
+    for (long v = pid; v > 0 && digits < 20; v /= 10)
+        reversed[digits++] = char('0' + v % 10);
+    int at = 6;
+    for (int i = digits - 1; i >= 0; --i)
+        path[at++] = reversed[i];
+    std::memcpy(path + at, "/stat", 6);
+    static char text[1024];
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return true;
+    text[n] = 0;
+    const char* close = std::strrchr(text, ')');
+    return close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X');
+}
+
 // Runs inside the write that finds no more room for our line, between its short write and the
-// cut: lets the other writer append, and returns once its line is in the file or it waits for
-// the lock our line holds.
+// cut: lets the other writer try to append, and returns once its line is in the file, it waits
+// for the lock our line holds, or it has given its line up.
 void LetTheOtherWriterIn(int) {
     if (g_race.fired)
         return;
@@ -258,7 +331,8 @@ void LetTheOtherWriterIn(int) {
     ::kill(g_race.other, SIGUSR1);
     for (int i = 0; i < 20000; ++i) {
         struct stat st {};
-        if ((::fstat(g_race.fd, &st) == 0 && st.st_size > g_race.partEnd) || WaitsForALock(g_race.other))
+        if ((::fstat(g_race.fd, &st) == 0 && st.st_size > g_race.partEnd) || WaitsForALock(g_race.other) ||
+            HasEnded(g_race.other))
             return;
         const timespec step{0, 1000000};
         ::nanosleep(&step, nullptr);
@@ -268,8 +342,9 @@ void LetTheOtherWriterIn(int) {
 } // namespace
 
 // Kx.log has a writer per collector of the data folder. When our line finds room for a part
-// only and another process appends its line before ours is cut back, the cut takes nothing of
-// the other line: our line is left out whole, the other's stays whole.
+// only, another process that appends meanwhile finds the lock held until ours is cut back: it
+// waits a short time only and leaves its line out whole, and the cut takes nothing else. Once
+// the lock is free its next line is written whole.
 TEST(LogAppend, ACutBackLineTakesNothingOfAnotherProcesssLine) {
     testsupport::TempFolder dir;
     const QString path = dir.file(QStringLiteral("Kx.log"));
@@ -309,7 +384,15 @@ TEST(LogAppend, ACutBackLineTakesNothingOfAnotherProcesssLine) {
     EXPECT_EQ(g_race.fired, 1);
     ASSERT_TRUE(other.waitForFinished(10000));
     EXPECT_EQ(other.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(other.exitCode(), 0);
+    EXPECT_EQ(other.exitCode(), 3); // its line left out
+    EXPECT_EQ(ReadBytes(path), before);
+
+    QProcess again;
+    again.start(ORVEX_LOG_PROBE, {"append", path, "the other collector's line"});
+    ASSERT_TRUE(again.waitForReadyRead(10000));
+    ::kill(pid_t(again.processId()), SIGUSR1);
+    ASSERT_TRUE(again.waitForFinished(10000));
+    EXPECT_EQ(again.exitCode(), 0);
     EXPECT_EQ(ReadBytes(path), before + Utf16Le("the other collector's line\r\n"));
 }
 
@@ -380,11 +463,12 @@ TEST_F(ProgramLog, ProcessesShareTheFileAndTheLock) {
     EXPECT_EQ(messages.count("probe1 line 199"), 1u);
 }
 
-TEST_F(ProgramLog, RestartsWhileOtherProcessesWriteLoseOnlyTheOldFile) {
+TEST_F(ProgramLog, RestartsWhileOtherProcessesWriteKeepTheOldFileBeside) {
     // Now and then, under the log's own lock, the file is counted and made sparse up to one
     // byte below the limit: the next line, whoever writes it, takes it over and goes with
-    // the old file. As the restart runs under the lock, everything else lands in the new
+    // the kept file. As the restart runs under the lock, everything else lands in the new
     // file behind a single mark.
+    QFile::remove(KeptLogPath(path));
     constexpr int kLines = 300;
     const auto logLock = platform::NamedLock::Create("Global\\OrvexLogMutex");
     ASSERT_TRUE(logLock);
@@ -403,6 +487,12 @@ TEST_F(ProgramLog, RestartsWhileOtherProcessesWriteLoseOnlyTheOldFile) {
                       });
 
     EXPECT_GE(restarts, kLines / 25);
+    // The last file kept, the line that took it over included.
+    const QByteArray kept = ReadBytes(KeptLogPath(path));
+    EXPECT_TRUE(kept.startsWith(kBom));
+    EXPECT_GT(kept.size(), kLogSizeLimit);
+    EXPECT_TRUE(kept.endsWith(Utf16Le("\r\n")));
+    QFile::remove(KeptLogPath(path));
     const QByteArray bytes = ReadBytes(path);
     EXPECT_EQ(bytes.count(kBom), 1);
     const QStringList lines = ReadLogLines(path);

@@ -38,3 +38,46 @@ TEST(ServiceLogWriter, ALineWithoutRoomLeavesNoPartOfItselfAndTheMarkComesWithTh
     EXPECT_EQ(lines[2], QString());
     QFile::remove(path);
 }
+
+// A log pushed past its limit: the lines written before stay whole in the kept file, which
+// replaces an older one, and the new file starts with the mark and whole lines.
+TEST(ServiceLogWriter, AFilePastTheLimitIsKeptBesideWithItsLinesWhole) {
+    const QString path = ServiceLogPath();
+    const QString kept = path + QStringLiteral(".1");
+    QFile::remove(path);
+    ASSERT_TRUE(testsupport::WriteBytes(kept, "an older kept file"));
+    ASSERT_TRUE(OpenServiceLog());
+    const int descriptor = ServiceLogDescriptor();
+    ServiceLog("first");
+    {
+        // Real text up to just below 10 MiB.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        const qint64 chars = (10485760 - 100 - file.size()) / 2 - 2;
+        const QString filler = QString(chars, u'f') + QStringLiteral("\r\n");
+        ASSERT_GT(file.write(reinterpret_cast<const char*>(filler.utf16()), filler.size() * 2), 0);
+    }
+    ServiceLog("crossing the limit, the last line of the kept file");
+    ServiceLog("first of the new file");
+    // The crash report's descriptor still writes to the log.
+    EXPECT_EQ(ServiceLogDescriptor(), descriptor);
+    CloseServiceLog();
+
+    const QRegularExpression prefix(QStringLiteral(R"(^\d{4}/\d\d/\d\d-\d\d:\d\d:\d\d\(\d{3}\) - )"));
+    ASSERT_TRUE(testsupport::ReadBytes(kept).startsWith("\xFF\xFE"));
+    QStringList lines = testsupport::ReadUtf16LeText(kept).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(prefix.match(lines[0]).hasMatch());
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" - first")));
+    EXPECT_EQ(lines[1], QString(lines[1].size(), u'f'));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(" - crossing the limit, the last line of the kept file")));
+    EXPECT_EQ(lines[3], QString());
+
+    ASSERT_TRUE(testsupport::ReadBytes(path).startsWith("\xFF\xFE"));
+    lines = testsupport::ReadUtf16LeText(path).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(prefix.match(lines[0]).hasMatch());
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" - first of the new file")));
+    QFile::remove(path);
+    QFile::remove(kept);
+}

@@ -1,0 +1,57 @@
+// The real service while another process holds the flock of its log: the console is answered at
+// once, the lines of the hold are left out whole and counted in the next line written.
+#include "service/ServiceHarness.h"
+#include "support/FileLockHolder.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+namespace {
+
+TEST(ServiceLogLock, ConsoleAnswersAtOnceWhileAnotherProcessHoldsTheLog) {
+    servicetest::ServiceRoot root;
+    root.WriteIni();
+    ASSERT_TRUE(root.StartAndListen());
+    {
+        testsupport::FileLockHolder holder(root.log());
+        ASSERT_TRUE(holder.held());
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            servicetest::Console console(root.port());
+            ASSERT_TRUE(console.ok());
+            const ServiceMessage ver = console.Send(QStringLiteral("ver"));
+            EXPECT_TRUE(console.lastOk());
+            EXPECT_FALSE(ver.Get("result_info").isEmpty());
+            EXPECT_LT(timer.elapsed(), 1000) << "ver " << i;
+        }
+    }
+    // A line once the lock is free says how many went missing.
+    {
+        servicetest::Console console(root.port());
+        ASSERT_TRUE(console.ok());
+        console.Send(QStringLiteral("ver"));
+    }
+    ASSERT_TRUE(root.WaitForLog(QStringLiteral(" log lines left out"), 5000)) << root.LogText().toStdString();
+    EXPECT_EQ(root.Stop(), 0);
+
+    const QByteArray raw = testsupport::ReadBytes(root.log());
+    ASSERT_TRUE(raw.startsWith("\xFF\xFE"));
+    EXPECT_EQ(raw.mid(2).indexOf(QByteArray("\xFF\xFE", 2)), -1);
+    const QString text = root.LogText();
+    ASSERT_TRUE(text.endsWith(QStringLiteral("\r\n")));
+    static const QRegularExpression whole(
+        QStringLiteral(R"(^\d{4}/\d\d/\d\d-\d\d:\d\d:\d\d\(\d{3}\) - \S.*$)"));
+    static const QRegularExpression leftOut(QStringLiteral(R"( - (\d+) log lines left out$)"));
+    int counted = 0;
+    for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        EXPECT_TRUE(whole.match(line).hasMatch()) << line.toStdString();
+        const QRegularExpressionMatch m = leftOut.match(line);
+        if (m.hasMatch())
+            counted += m.captured(1).toInt();
+    }
+    // At least the connection line of each console of the hold.
+    EXPECT_GE(counted, 3);
+}
+
+} // namespace
