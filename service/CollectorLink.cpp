@@ -95,14 +95,14 @@ void CollectorLink::Deliver(ServiceMessage& message) {
 }
 
 CollectorLink::Outcome CollectorLink::Exchange(ServiceMessage& message, int waitMs, bool stops) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    const auto freeDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     std::unique_lock<std::mutex> held(m_lock);
     const auto ended = [&] { return m_closed || m_shut; };
     if (m_stopping)
         return Outcome::Stopping;
     if (ended())
         return Outcome::Failed;
-    if (!m_changed.wait_until(held, deadline, [&] { return !m_busy || m_stopping || ended(); })) {
+    if (!m_changed.wait_until(held, freeDeadline, [&] { return !m_busy || m_stopping || ended(); })) {
         message.SetError(TimedOut(waitMs));
         return Outcome::Failed;
     }
@@ -117,9 +117,11 @@ CollectorLink::Outcome CollectorLink::Exchange(ServiceMessage& message, int wait
     held.unlock();
     const bool sent = SendServiceMessage(m_sending, message);
     const int error = errno;
+    // The reply has the whole reply time, as when the link was free.
+    const auto replyDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     held.lock();
     if (sent)
-        m_changed.wait_until(held, deadline, [&] { return m_replied || m_peerStopping || ended(); });
+        m_changed.wait_until(held, replyDeadline, [&] { return m_replied || m_peerStopping || ended(); });
     Outcome outcome = Outcome::Failed;
     if (m_replied) {
         message = std::move(m_reply);
@@ -139,11 +141,6 @@ CollectorLink::Outcome CollectorLink::Exchange(ServiceMessage& message, int wait
     held.unlock();
     m_changed.notify_all();
     return outcome;
-}
-
-bool CollectorLink::IsStopping() {
-    std::lock_guard<std::mutex> held(m_lock);
-    return m_stopping;
 }
 
 void CollectorLink::Leave() {

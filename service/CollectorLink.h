@@ -19,12 +19,11 @@ public:
     CollectorLink& operator=(const CollectorLink&) = delete;
 
     enum class Outcome { Replied, Stopping, Failed };
-    // Sends the request and waits at most waitMs in all (for an exchange before it as well);
-    // the reply replaces the request. Stopping, at once, once the collector stops or has ended,
-    // or when it tells so while the exchange waits. With stops the request is the stop itself:
+    // Waits at most waitMs for an exchange before it on the link, sends the request and waits at
+    // most waitMs for the reply, which replaces the request. Stopping, at once, once the collector stops or
+    // has ended, or when it tells so while the exchange waits. With stops the request is the stop itself:
     // from then on the link counts as stopping.
     Outcome Exchange(ServiceMessage& message, int waitMs, bool stops = false);
-    bool IsStopping();
     // The service has done with the connection: the collector sees it closed, and what it
     // still sends (its end message) is read.
     void Leave();

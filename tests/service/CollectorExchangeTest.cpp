@@ -100,4 +100,7 @@ TEST(CollectorExchangeTest, ASilentCollectorHoldsUpNeitherAnotherDatabaseNorAReq
     EXPECT_FALSE(hushed.reply.IsResultOk()) << hushed.reply.ToText().toStdString();
     EXPECT_GE(hushed.ms, kCollectorReplyWaitMs - 500);
     EXPECT_LT(hushed.ms, kCollectorReplyWaitMs + 3000);
+    // The stop still waits for its own reply, which never comes: the service's end need not.
+    for (pid_t pid : root.CollectorPids())
+        ::kill(pid, SIGKILL);
 }
