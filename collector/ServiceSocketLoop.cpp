@@ -90,6 +90,21 @@ QString DatabaseName() {
     return db ? db->GetName() : g_CollectorDbName;
 }
 
+// A stop by signal: the service hears at once that requests are read no more, and answers its
+// consoles itself instead of waiting for replies that do not come. The end's message follows
+// on the same connection.
+void LeaveForEnd(platform::SocketHandle& socket) {
+    constexpr uint32_t kEndSendMs = 2000;
+    platform::SetSocketTimeouts(socket, 0, kEndSendMs);
+    ServiceMessage message(QString::fromLatin1(kCollectorStoppingCommand));
+    message["db"] = DatabaseName();
+    message["pid"] = QString::number(::getpid());
+    if (!SendServiceMessage(socket, message))
+        CollectorDbLog().ReportFormat(QStringLiteral("service socket err sending - '%s' - %d"),
+                                      message.ToText(), errno);
+    KeepForEnd(socket);
+}
+
 } // namespace
 
 void DropServiceConnection() {
@@ -166,7 +181,7 @@ void RunServiceSocketLoop(const QString& host, int port) {
         for (;;) {
             if (!WaitForRequest(socket)) {
                 if (g_leave.load()) {
-                    KeepForEnd(socket);
+                    LeaveForEnd(socket);
                     return;
                 }
                 CloseConnection(socket);
@@ -176,7 +191,7 @@ void RunServiceSocketLoop(const QString& host, int port) {
                 const int error = errno;
                 if (g_leave.load()) {
                     // The receive may have ended on the leave's shutdown of the receiving side.
-                    KeepForEnd(socket);
+                    LeaveForEnd(socket);
                     return;
                 }
                 CloseConnection(socket);

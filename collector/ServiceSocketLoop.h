@@ -16,7 +16,8 @@ void RunServiceSocketLoop(const QString& host, int port);
 // Any thread: ends the current connection by shutting its socket down, which wakes the loop's
 // receive; the loop closes it and registers again.
 void DropServiceConnection();
-// Any thread (the signal thread on SIGTERM): the loop returns as after "STOP", without reply.
+// Any thread (the signal thread on SIGTERM): the loop returns as after "STOP", without reply,
+// having told the service that it stops (kCollectorStoppingCommand).
 void LeaveServiceSocketLoop();
 // After the loop has returned: the exit code and what the stop gave up, told to the service
 // over the connection the loop kept (kCollectorEndCommand), which is then closed. Nothing

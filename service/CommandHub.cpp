@@ -131,6 +131,11 @@ void Register(platform::SocketHandle socket, ServiceMessage& message, const Peer
         platform::CloseSocket(socket);
         return;
     }
+    const auto attach = [&](Kx* kx, int handle) {
+        const std::shared_ptr<CollectorLink> link = CollectorLink::Open(socket);
+        kx->AttachProcess(link, pid, handle);
+        FollowCollector(db, pid, link);
+    };
     std::lock_guard<std::mutex> held(TableLock());
     KxTable& table = TheKxTable();
     const auto known = table.find(db);
@@ -139,8 +144,7 @@ void Register(platform::SocketHandle socket, ServiceMessage& message, const Peer
         Kx* kx = known->second;
         const int handle = kx->processId == pid && kx->IsAlive() ? kx->processHandle.load()
                                                                  : platform::OpenProcessHandle(pid);
-        kx->AttachProcess(socket, pid, handle);
-        FollowCollector(db, pid, socket);
+        attach(kx, handle);
         return;
     }
     Kx* moved = nullptr;
@@ -155,8 +159,7 @@ void Register(platform::SocketHandle socket, ServiceMessage& message, const Peer
         table.erase(oldName);
         SaveDatabaseMode(oldName, QStringLiteral("stopped"));
         moved->name = db;
-        moved->AttachProcess(socket, pid, moved->processHandle.load());
-        FollowCollector(db, pid, socket);
+        attach(moved, moved->processHandle.load());
         SaveDatabaseMode(db, QStringLiteral("continue"));
         table[db] = moved;
         table[oldName] = new Kx(oldName, QStringLiteral("stopped"));
@@ -165,8 +168,7 @@ void Register(platform::SocketHandle socket, ServiceMessage& message, const Peer
     if (!mode.isEmpty()) {
         SaveDatabaseMode(db, mode);
         Kx* kx = new Kx(db, mode);
-        kx->AttachProcess(socket, pid, platform::OpenProcessHandle(pid));
-        FollowCollector(db, pid, socket);
+        attach(kx, platform::OpenProcessHandle(pid));
         table[db] = kx;
         ServiceLog("Socket %d - kx:%s, pid:%d, mode:%s -- DB added", socket, qUtf8Printable(db), pid,
                    qUtf8Printable(mode));
@@ -204,7 +206,14 @@ bool ForwardToCollector(ServiceMessage& message, const Forward& family, bool dow
     QString text;
     if (kx->IsAlive()) {
         ServiceMessage request{QString::fromLatin1(family.command)};
-        if (!ExchangeWithCollector(kx, request)) {
+        switch (ExchangeWithCollector(kx, request)) {
+        case CollectorLink::Outcome::Replied:
+            break;
+        case CollectorLink::Outcome::Stopping:
+            message.SetError(QString::fromLatin1(family.prefix) + db +
+                             QStringLiteral("' collector is stopping"));
+            return false;
+        case CollectorLink::Outcome::Failed:
             message.SetError(QString::fromLatin1(family.prefix) + db + QStringLiteral("' err ") +
                              QStringLiteral("err ?? ") + request.Get("result_info"));
             return false;

@@ -128,7 +128,7 @@ void TellExitCode(const QString& process, int code) {
 // service, whose ends it learns through a pidfd, by process id.
 struct Adopted {
     QString name;
-    platform::SocketHandle link = platform::kInvalidSocket; // a copy of its connection
+    std::shared_ptr<CollectorLink> link;
 };
 std::mutex g_followLock;
 std::set<pid_t> g_children;
@@ -223,14 +223,12 @@ void AwaitAdoptedCollectorEnd(pid_t pid, int handle) {
     }
     ServiceMessage end;
     bool told = false;
-    // Its last message lies in the connection's buffer by now; a peer that has closed is not
-    // waited for.
-    for (ServiceMessage message; ReceiveServiceMessage(adopted.link, message, 1000, 1000, 0);)
-        if (message.Get("command") == QLatin1String(kCollectorEndCommand)) {
-            end = message;
-            told = true;
-        }
-    platform::CloseSocket(adopted.link);
+    // Its last message lies in the connection's buffer by now, and the link's reader takes it
+    // before it sees the connection closed.
+    if (adopted.link) {
+        adopted.link->WaitForEnd(2000, end, told);
+        adopted.link->Shut();
+    }
     const QString process = QStringLiteral("DB %1 process %2 ").arg(adopted.name).arg(pid);
     bool number = false;
     const int code = end.Get("code").toInt(&number);
@@ -247,23 +245,18 @@ void AwaitAdoptedCollectorEnd(pid_t pid, int handle) {
 
 } // namespace
 
-void FollowCollector(const QString& name, int pid, platform::SocketHandle socket) {
+void FollowCollector(const QString& name, int pid, const std::shared_ptr<CollectorLink>& link) {
     std::lock_guard<std::mutex> held(g_followLock);
     if (g_children.count(pid) != 0)
         return;
-    const platform::SocketHandle link = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
     if (const auto it = g_adopted.find(pid); it != g_adopted.end()) {
         // Registered anew (after a lost connection, or under a new partition's name).
-        platform::CloseSocket(it->second.link);
         it->second = {name, link};
         return;
     }
     const int handle = platform::OpenProcessHandle(pid);
-    if (handle < 0) {
-        platform::SocketHandle unused = link;
-        platform::CloseSocket(unused);
+    if (handle < 0)
         return;
-    }
     g_adopted[pid] = {name, link};
     FollowerStarted();
     std::thread(AwaitAdoptedCollectorEnd, static_cast<pid_t>(pid), handle).detach();
@@ -364,13 +357,29 @@ void Kx::RequestStop(bool keep) {
         state = kProcessStopped;
 }
 
-void Kx::AttachProcess(platform::SocketHandle newSocket, int pid, int handle) {
+std::shared_ptr<CollectorLink> Kx::Link() {
+    std::lock_guard<std::mutex> held(m_linkLock);
+    return m_link;
+}
+
+void Kx::DropLink() {
+    std::shared_ptr<CollectorLink> link;
     {
-        std::lock_guard<std::mutex> held(ServiceExchangeLock());
-        int previous = socket.exchange(newSocket);
-        if (previous != newSocket)
-            platform::CloseSocket(previous);
+        std::lock_guard<std::mutex> held(m_linkLock);
+        link.swap(m_link);
     }
+    if (link)
+        link->Leave();
+}
+
+void Kx::AttachProcess(const std::shared_ptr<CollectorLink>& newLink, int pid, int handle) {
+    std::shared_ptr<CollectorLink> previous = newLink;
+    {
+        std::lock_guard<std::mutex> held(m_linkLock);
+        m_link.swap(previous);
+    }
+    if (previous && previous != newLink)
+        previous->Leave();
     const int oldHandle = processHandle.exchange(handle);
     if (oldHandle >= 0 && oldHandle != handle)
         platform::CloseProcessHandle(oldHandle);
@@ -378,13 +387,15 @@ void Kx::AttachProcess(platform::SocketHandle newSocket, int pid, int handle) {
     state = kProcessRunning;
 }
 
-bool ExchangeWithCollector(Kx* kx, ServiceMessage& message) {
-    std::lock_guard<std::mutex> held(ServiceExchangeLock());
-    const int socket = kx->socket;
-    if (socket == platform::kInvalidSocket)
-        return false;
-    return SendServiceMessage(socket, message) &&
-           ReceiveServiceMessage(socket, message, kCollectorReplyWaitMs);
+CollectorLink::Outcome ExchangeWithCollector(Kx* kx, ServiceMessage& message) {
+    if (kx->state == kProcessRqStop || kx->state == kProcessStopping)
+        return CollectorLink::Outcome::Stopping;
+    const std::shared_ptr<CollectorLink> link = kx->Link();
+    if (!link) {
+        message.SetError(QStringLiteral("not connected"));
+        return CollectorLink::Outcome::Failed;
+    }
+    return link->Exchange(message, kCollectorReplyWaitMs);
 }
 
 void StartCollectorProcess(Kx* kx) {
@@ -465,17 +476,18 @@ void StopCollectorProcess(Kx* kx) {
     }
     ServiceMessage message(QStringLiteral("STOP"));
     ServiceLog("DB %s Sending stop signal", qUtf8Printable(name));
-    bool hasSocket;
-    {
-        std::lock_guard<std::mutex> held(ServiceExchangeLock());
-        hasSocket = kx->socket != platform::kInvalidSocket;
-    }
-    if (hasSocket) {
-        if (ExchangeWithCollector(kx, message)) {
+    if (const std::shared_ptr<CollectorLink> link = kx->Link()) {
+        switch (link->Exchange(message, kCollectorReplyWaitMs, true)) {
+        case CollectorLink::Outcome::Replied:
             ServiceLog("DB %s successfully stopped", qUtf8Printable(name));
-        } else {
+            break;
+        case CollectorLink::Outcome::Stopping:
+            ServiceLog("DB %s is stopping already", qUtf8Printable(name));
+            break;
+        case CollectorLink::Outcome::Failed:
             ServiceLog("DB %s Cant send command - %d", qUtf8Printable(name), errno);
             TerminateCollectorProcess(kx);
+            break;
         }
     } else {
         ServiceLog("DB %s process is not connected terminating", qUtf8Printable(name));
@@ -483,9 +495,8 @@ void StopCollectorProcess(Kx* kx) {
     }
     kx->state = kProcessStopped;
     kx->DropProcess();
-    std::lock_guard<std::mutex> held(ServiceExchangeLock());
-    int socket = kx->socket.exchange(platform::kInvalidSocket);
-    platform::CloseSocket(socket);
+    // Its end message is still read, for a collector that this service did not start.
+    kx->DropLink();
 }
 
 void TerminateCollectorProcess(Kx* kx) {

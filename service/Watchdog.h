@@ -2,12 +2,14 @@
 
 #include "online/servicelink/ServiceProtocol.h"
 #include "platform/ServiceManager.h"
+#include "service/CollectorLink.h"
 
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 
 // One managed collector process per database. Records live until the process ends: one
@@ -24,19 +26,25 @@ public:
     std::atomic<int> processHandle{-1}; // a pidfd
     std::atomic<int> processId{0};
     std::atomic<int> state{kProcessStopped};
-    // Read, used, replaced and closed only under the exchange lock.
-    std::atomic<int> socket{platform::kInvalidSocket};
     std::atomic<uint32_t> startCount{0};
     std::atomic<uint64_t> lastStart{0};
 
     void CheckAndRestart();
     void RequestStart(const QString& newMode);
     void RequestStop(bool keep);
-    // Binds a verified collector connection and its process (an open pidfd) to the record.
-    void AttachProcess(platform::SocketHandle newSocket, int pid, int handle);
+    // Binds a verified collector's link and its process (an open pidfd) to the record.
+    void AttachProcess(const std::shared_ptr<CollectorLink>& newLink, int pid, int handle);
     bool IsAlive() const;
     // Drops the process handle (closing it).
     void DropProcess();
+    // The collector's link; null while none is attached.
+    std::shared_ptr<CollectorLink> Link();
+    // Takes the link off the record and leaves it.
+    void DropLink();
+
+private:
+    std::mutex m_linkLock;
+    std::shared_ptr<CollectorLink> m_link;
 };
 
 // Ordered by name; guarded by TableLock().
@@ -47,13 +55,14 @@ std::mutex& TableLock();
 void StartCollectorProcess(Kx* kx);
 void StopCollectorProcess(Kx* kx);
 void TerminateCollectorProcess(Kx* kx);
-// A verified collector has registered on the socket (under the table lock): one that this
+// A verified collector has registered with its link (under the table lock): one that this
 // service did not start is followed to its end, which is logged with the exit code and the count
 // it tells over the link as it exits, as the end of a collector it started.
-void FollowCollector(const QString& name, int pid, platform::SocketHandle socket);
-// Sends one request to the record's collector under the exchange lock, waiting at most the
-// collector reply time.
-bool ExchangeWithCollector(Kx* kx, ServiceMessage& message);
+void FollowCollector(const QString& name, int pid, const std::shared_ptr<CollectorLink>& link);
+// Sends one request to the record's collector, waiting at most the collector reply time, and
+// only for an exchange with the same collector. Stopping at once while the collector stops, as
+// the service asked it to or as it told by itself.
+CollectorLink::Outcome ExchangeWithCollector(Kx* kx, ServiceMessage& message);
 
 // The time the service's stop waits for its collectors: as long as their own stop may take (the
 // stop time-out, after which a collector ends by itself and tells what it gave up, and a margin

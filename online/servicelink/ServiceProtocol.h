@@ -107,6 +107,9 @@ private:
 // them on its standard error, when any). A service that did not start the collector reads its
 // standard error nowhere and its exit code nowhere else.
 inline constexpr const char* kCollectorEndCommand = "kxend";
+// Sent unasked by a collector that begins to stop by itself (a signal): it reads no requests
+// from then on, and its end message follows once it has stopped.
+inline constexpr const char* kCollectorStoppingCommand = "kxstopping";
 
 // Connects to the service's host and port; false with socket = kInvalidSocket on failure.
 bool ConnectServiceSocket(const QString& host, int port, platform::SocketHandle& socket);

@@ -614,55 +614,165 @@ TEST(CollectorDiskFull, AStopWhileTheSaveWaitsOnAHeldDatabaseEndsTheCollectionAt
     EXPECT_EQ(SqliteTool(plant.vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
 }
 
+namespace {
+
+// Database "Plant" collected by the service's collector with the feed pushing, under the stop
+// time-out given.
+struct ServicePlant {
+    CollectorRoot root;
+    CtcFeed feed;
+    testsupport::TempFolder data;
+    QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    std::vector<pid_t> collectors;
+    // The service's standard error from the one that took the collector over on.
+    qsizetype errorsFrom = 0;
+    sqlite3* holder = nullptr;
+
+    ~ServicePlant() { Release(); }
+    // Its one collector, once the first records are stored.
+    bool Make(const QString& stopTout) {
+        RegisterOnlineUnitTypes();
+        root.WriteServiceIni();
+        collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=1"),
+                                    QStringLiteral("StopToutSec=") + stopTout});
+        collectors = CollectThroughTheService(root, feed, vxb);
+        return collectors.size() == 1;
+    }
+    // The service killed (-9) and a second one started, which takes the collector over.
+    void TakeOver() {
+        root.Kill();
+        errorsFrom = root.ErrorText().size();
+        const QString registered = QStringLiteral(" - kx:Plant");
+        const int registrations = root.CountLog(registered);
+        ASSERT_TRUE(root.StartAndListen());
+        ASSERT_TRUE(WaitUntil([&] { return root.CountLog(registered) > registrations; }, 10000))
+            << root.LogText().toStdString();
+        ASSERT_EQ(root.CollectorPids(), collectors) << "not taken over";
+    }
+    // Another connection takes the database's write lock and the feed pushes on.
+    void Hold() {
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(vxb).constData(), &holder), SQLITE_OK);
+        // The collector may be writing just then: the lock waits for its turn.
+        ASSERT_EQ(sqlite3_busy_timeout(holder, 10000), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+        const int steps = feed.Steps();
+        ASSERT_TRUE(WaitUntil([&] { return feed.Steps() > steps + 4; }, 20000));
+    }
+    void Release() {
+        feed.Stop();
+        if (holder) {
+            sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+            holder = nullptr;
+        }
+    }
+    // The service's line of the collector's end, with its exit code.
+    QString EndLine() const {
+        return QStringLiteral("DB Plant process %1 ended with exit code 3 - values were given up")
+            .arg(collectors[0]);
+    }
+    // The count of what the collector gave up on the service's standard error.
+    QRegularExpressionMatch ToldCount() {
+        return QRegularExpression(QStringLiteral("Stornet: DB 'Plant': ") + kStopCount.pattern())
+            .match(root.ErrorText().mid(errorsFrom));
+    }
+};
+
+} // namespace
+
 // A collector taken over by a second service after the first was killed (-9): it is not that
 // service's child and its standard error still leads to the dead one. Stopped by the second while
 // another program holds the database, it gives values up, and its exit code and its count reach
 // that service's log and standard error as for a collector the service started.
 TEST(CollectorDiskFull, ACollectorTakenOverByANewServiceTellsItTheEndAndTheCount) {
-    RegisterOnlineUnitTypes();
-    CollectorRoot root;
-    root.WriteServiceIni();
-    collectortest::WriteCfgIni(
-        {QStringLiteral("[KX]"), QStringLiteral("Transfer=1"), QStringLiteral("StopToutSec=4")});
-    CtcFeed feed;
-    testsupport::TempFolder data;
-    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
-    const std::vector<pid_t> collectors = CollectThroughTheService(root, feed, vxb);
-    ASSERT_EQ(collectors.size(), 1u);
-
-    root.Kill();
-    const qsizetype firstErrors = root.ErrorText().size();
-    const QString registered = QStringLiteral(" - kx:Plant");
-    const int registrations = root.CountLog(registered);
-    ASSERT_TRUE(root.StartAndListen());
-    ASSERT_TRUE(WaitUntil([&] { return root.CountLog(registered) > registrations; }, 10000))
-        << root.LogText().toStdString();
-    EXPECT_EQ(root.CollectorPids(), collectors) << "not taken over";
-
-    sqlite3* holder = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(vxb).constData(), &holder), SQLITE_OK);
-    // The collector may be writing just then: the lock waits for its turn.
-    ASSERT_EQ(sqlite3_busy_timeout(holder, 10000), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
-    const int steps = feed.Steps();
-    ASSERT_TRUE(WaitUntil([&] { return feed.Steps() > steps + 4; }, 20000));
+    ServicePlant plant;
+    ASSERT_TRUE(plant.Make(QStringLiteral("4")));
+    ASSERT_NO_FATAL_FAILURE(plant.TakeOver());
+    ASSERT_NO_FATAL_FAILURE(plant.Hold());
+    CollectorRoot& root = plant.root;
     const qsizetype logBefore = root.LogText().size();
     EXPECT_EQ(root.Stop(20000), 0);
-    feed.Stop();
-    sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
-    sqlite3_close(holder);
+    plant.Release();
     EXPECT_TRUE(root.CollectorPids().empty()) << "the service ended before its collector";
 
-    const QString errors = root.ErrorText().mid(firstErrors);
-    const QRegularExpressionMatch told =
-        QRegularExpression(QStringLiteral("Stornet: DB 'Plant': ") + kStopCount.pattern()).match(errors);
+    const QString errors = root.ErrorText().mid(plant.errorsFrom);
+    const QRegularExpressionMatch told = plant.ToldCount();
     ASSERT_TRUE(told.hasMatch()) << errors.toStdString();
     RecordProperty("given_up", told.captured(1).toInt());
-    const QString ended = QStringLiteral("DB Plant process %1 ended with exit code 3 - values were given up")
-                              .arg(collectors[0]);
+    const QString ended = plant.EndLine();
     EXPECT_TRUE(errors.contains(QStringLiteral("Stornet_Service: ") + ended)) << errors.toStdString();
     const QString log = root.LogText().mid(logBefore);
     EXPECT_TRUE(collectortest::InOrder(
         log, {QStringLiteral("DB Plant - ") + told.captured(0), ended, QStringLiteral("Kx Service Stopped")}))
         << log.toStdString();
+}
+
+namespace {
+
+// A console's "dbinfo" of Plant and then "ver", sent once the collector has taken SIGTERM and
+// stops on the database that another program holds: each is answered within 2 s, the first with
+// an error or the collector's real status, never as a success without it. Then the collector's
+// end: exit code 3 and the count of what it gave up in the service's log and standard error.
+void ExpectRequestsAnsweredDuringTheStop(ServicePlant& plant) {
+    CollectorRoot& root = plant.root;
+    ASSERT_NO_FATAL_FAILURE(plant.Hold());
+    const qsizetype logBefore = root.LogText().size();
+    servicetest::Console console(root.port());
+    ASSERT_TRUE(console.ok());
+    const QString dbLog = plant.data.file(QStringLiteral("Plant.log"));
+    const QString signal = QStringLiteral("Stop signal 15");
+    const int signalled = collectortest::LogText(dbLog).count(signal);
+    ASSERT_EQ(::kill(plant.collectors[0], SIGTERM), 0);
+    ASSERT_TRUE(WaitUntil([&] { return collectortest::LogText(dbLog).count(signal) > signalled; }, 5000));
+
+    QElapsedTimer timer;
+    timer.start();
+    const ServiceMessage info = console.Send(QStringLiteral("dbinfo"), QStringLiteral("Plant"));
+    const qint64 infoMs = timer.elapsed();
+    EXPECT_TRUE(console.lastOk());
+    timer.restart();
+    const ServiceMessage version = console.Send(QStringLiteral("ver"));
+    const qint64 versionMs = timer.elapsed();
+    EXPECT_TRUE(console.lastOk() && version.IsResultOk());
+    testing::Test::RecordProperty("dbinfo_ms", int(infoMs));
+    EXPECT_LT(infoMs, 2000);
+    EXPECT_LT(versionMs, 2000);
+    if (info.IsResultOk())
+        EXPECT_TRUE(collectortest::ParseJson(info.GetResultInfoUtf8())["devices"].isArray())
+            << info.ToText().toStdString();
+    else
+        EXPECT_EQ(info.Get("result_info"), QStringLiteral("info db:'Plant' collector is stopping"));
+    // Still stopping, until the stop's saves are cut off.
+    EXPECT_FALSE(root.CollectorPids().empty());
+
+    EXPECT_TRUE(WaitUntil([&] { return root.CollectorPids().empty(); }, 15000));
+    plant.Release();
+    const QString ended = plant.EndLine();
+    ASSERT_TRUE(WaitUntil([&] { return root.LogText().mid(logBefore).contains(ended); }, 5000))
+        << root.LogText().mid(logBefore).toStdString();
+    // Its standard error as far as it went.
+    EXPECT_EQ(root.Stop(20000), 0);
+    const QString errors = root.ErrorText().mid(plant.errorsFrom);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Stornet_Service: ") + ended)) << errors.toStdString();
+    const QRegularExpressionMatch told = plant.ToldCount();
+    ASSERT_TRUE(told.hasMatch()) << errors.toStdString();
+    EXPECT_TRUE(root.LogText().mid(logBefore).contains(QStringLiteral("DB Plant - ") + told.captured(0)))
+        << root.LogText().mid(logBefore).toStdString();
+}
+
+} // namespace
+
+TEST(CollectorDiskFull, ARequestWhileTheCollectorStopsOnAHeldDatabaseIsAnsweredAtOnce) {
+    ServicePlant plant;
+    ASSERT_TRUE(plant.Make(QStringLiteral("6")));
+    ExpectRequestsAnsweredDuringTheStop(plant);
+}
+
+// The same for a collector taken over by a second service: its link has one reader, and the
+// collector's end message reaches the record of its end, not the request.
+TEST(CollectorDiskFull, ARequestWhileATakenOverCollectorStopsIsAnsweredAtOnceAndItsEndIsTold) {
+    ServicePlant plant;
+    ASSERT_TRUE(plant.Make(QStringLiteral("6")));
+    ASSERT_NO_FATAL_FAILURE(plant.TakeOver());
+    ExpectRequestsAnsweredDuringTheStop(plant);
 }

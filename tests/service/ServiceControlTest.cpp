@@ -235,15 +235,17 @@ TEST(ServiceControlTest, SlowStopEndsBeforeTheServiceAndIsNotFollowedByASecondCo
     root.WriteIni("WDWaitForRunningKxSec=0\nWDLoopTimeoutSec=1\nWDStopSec=1\n");
     SetBehaviour(QStringLiteral("Slow"), "stopdelay=4\n");
     WriteDbIni("[Slow]\nMode=continue\n");
+    // The records of the data folder's earlier runs of "Slow" stay.
+    const int earlier = CountRecords(QStringLiteral("Slow"), "args");
     ASSERT_TRUE(root.StartAndListen());
     ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:Slow"), 5000));
     EXPECT_EQ(root.Stop(), 0);
     // The service ended after its collector, so the next one starts exactly one.
     EXPECT_TRUE(root.CollectorPids().empty());
     ASSERT_TRUE(root.StartAndListen());
-    EXPECT_TRUE(WaitUntil([&] { return CountRecords(QStringLiteral("Slow"), "args") == 2; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return CountRecords(QStringLiteral("Slow"), "args") == earlier + 2; }, 5000));
     QThread::msleep(1500);
-    EXPECT_EQ(CountRecords(QStringLiteral("Slow"), "args"), 2);
+    EXPECT_EQ(CountRecords(QStringLiteral("Slow"), "args"), earlier + 2);
     EXPECT_EQ(root.CollectorPids().size(), 1u);
 }
 
