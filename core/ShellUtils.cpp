@@ -1,6 +1,8 @@
 #include "core/ShellUtils.h"
 
 #include "core/FileUtils.h"
+#include "core/FormatString.h"
+#include "core/texts/StrT516InstrDlg.h"
 #include "platform/DesktopEntry.h"
 #include "platform/PathSeparators.h"
 #include "platform/ShellLauncher.h"
@@ -23,6 +25,12 @@ void OpenFolderAndSelectItem(const QString& path) {
 bool CreateShortcut(const QString& target, const QString& linkFile, const QString& description) {
     return platform::WriteDesktopEntry(platform::NormalizeSeparators(target),
                                        platform::NormalizeSeparators(linkFile), description);
+}
+
+QString ProgramNotStartedText(const QString& program, const platform::StartFailure& failure) {
+    return FormatString(g_strT516InstrDlg.Msg_ProgramNotStartedFmt, program,
+                        failure.notFound ? QString(g_strT516InstrDlg.Msg_ProgramNotInstalled)
+                                         : failure.errorText);
 }
 
 QString GetComputerNameText() {

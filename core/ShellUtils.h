@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace platform {
+struct StartFailure;
+}
+
 // Opening files and folders in the desktop, shortcuts, and facts about the computer and
 // the user. The shell functions are called from the user-interface thread; the programs
 // they start are launched through platform/ShellLauncher.h.
@@ -17,6 +21,10 @@ void OpenFolderAndSelectItem(const QString& path);
 // file's base name and its comment the description. Link files end with the suffix of
 // platform::GetShortcutSuffix() for the desktop to take them.
 bool CreateShortcut(const QString& target, const QString& linkFile, const QString& description);
+
+// What the user is told of a program that could not be started: its name and why (not
+// installed, or the system's reason).
+QString ProgramNotStartedText(const QString& program, const platform::StartFailure& failure);
 
 // The computer's host name.
 QString GetComputerNameText();

@@ -3,6 +3,7 @@
 #include "core/FileUtils.h"
 #include "core/IniFile.h"
 #include "core/ProgramFolders.h"
+#include "core/ShellUtils.h"
 #include "core/gui/KeyState.h"
 #include "core/gui/PostedMessage.h"
 #include "platform/ShellLauncher.h"
@@ -655,8 +656,14 @@ void CVigiloDlg::OnDeviceDoubleClick(int row) {
     if (!record || row >= int(record->status.m_devices.size()))
         return;
     // The net id stays one argument: nothing of it reaches a shell.
-    platform::GetShellLauncher().StartDetached(
-        QStringLiteral("xfreerdp"), {QStringLiteral("/v:") + record->status.m_devices[size_t(row)].netId});
+    const QString program = QStringLiteral("xfreerdp");
+    platform::StartFailure failure;
+    if (platform::GetShellLauncher().StartDetachedOrSayWhy(
+            program, {QStringLiteral("/v:") + record->status.m_devices[size_t(row)].netId}, failure))
+        return;
+    const QString text = ProgramNotStartedText(program, failure);
+    m_log.Error(QStringLiteral("Remote desktop: ") + text);
+    ShowMessageBox(this, text, QStringLiteral("Error"), MB_OK | MB_ICONERROR);
 }
 
 // --- export ---

@@ -228,9 +228,7 @@ void COnlineInstrumentsDlg::OpenRemoteDesktop() {
             program, {QStringLiteral("/v:") + unit->GetNetId() + QLatin1Char(':') + QString::number(port)},
             failure))
         return;
-    const QString text = FormatString(g_strT516InstrDlg.Msg_ProgramNotStartedFmt, program,
-                                      failure.notFound ? QString(g_strT516InstrDlg.Msg_ProgramNotInstalled)
-                                                       : failure.errorText);
+    const QString text = ProgramNotStartedText(program, failure);
     WriteLog(QStringLiteral("Remote desktop: %s"), text);
     ShowMessageBox(this, text, g_strCommon.Error, MB_OK | MB_ICONERROR);
 }

@@ -8,21 +8,18 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrT516InstrDlg.h"
 #include "platform/ui/CmdRouter.h"
+#include "support/StandInProgram.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-
-#include <cerrno>
-#include <cstring>
 
 using namespace onlineguitest;
 using namespace onlinegui;
@@ -646,76 +643,35 @@ TEST_F(InstrumentsDlgTest, RemoteDesktopSaysWhyItsProgramDidNotStart) {
     TestInstrumentsDlg& d = Open();
     ASSERT_EQ(d.GetModel()->rowCount(), 1);
     InitLog();
-    testsupport::TempFolder bin;
-    const QString program = bin.file(QStringLiteral("xfreerdp"));
-    const QString arguments = bin.file(QStringLiteral("arguments"));
-    const auto install = [&](const QByteArray& script) {
-        QFile file(program);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(script);
-        file.close();
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-    };
-    const testsupport::ScopedEnv path("PATH", QFile::encodeName(bin.path()));
-    const QString prefix = QStringLiteral("xfreerdp could not be started: ");
-    struct Case {
-        const char* name;
-        QByteArray script; // empty: no program
-        QString why;       // empty: the system's reason
-    } cases[] = {
-        {"not installed", {}, QStringLiteral("it is not installed (not found on the PATH).")},
-        {"refused", "#!/nonexistent/interpreter\n", {}},
-    };
-    for (const Case& c : cases) {
+    testsupport::StandInProgram rdp(QStringLiteral("xfreerdp"));
+    for (const auto& c : testsupport::StandInProgram::NotStartedCases()) {
         SCOPED_TRACE(c.name);
-        QFile::remove(program);
-        if (!c.script.isEmpty())
-            install(c.script);
-        const int logged = testsupport::ReadUtf16LeText(GetLogFilePath()).count(prefix);
-        modaltest::BoxSeen seen;
-        bool iconDrawn = false;
-        const QString picture = ArtefactPath(
-            QStringLiteral("online-t516-rdp-%1.png").arg(QString::fromLatin1(c.name).replace(u' ', u'-')));
-        QPointer<QTimer> poll = modaltest::WhenModalOf<QMessageBox>([&](QMessageBox* box) {
-            seen = {true, box->text(), box->windowTitle(), box->icon()};
-            const QImage image = box->grab().toImage();
-            image.save(picture);
-            iconDrawn = modaltest::IconIsDrawn(box, image);
-            box->buttons().front()->click();
-        });
+        rdp.Arrange(c);
+        const int logged = testsupport::ReadUtf16LeText(GetLogFilePath()).count(rdp.Prefix());
+        testsupport::BoxPicture box;
+        QPointer<QTimer> poll = testsupport::RecordNextBox(
+            box, ArtefactPath(QStringLiteral("online-t516-rdp-%1.png")
+                                  .arg(QString::fromLatin1(c.name).replace(u' ', u'-'))));
         ASSERT_TRUE(ChooseFromRowMenu(d, 0, QStringLiteral("Remote Desktop")));
         // The menu posts the command; its box follows.
-        EXPECT_WITHIN_MS(5000, seen.shown);
+        EXPECT_WITHIN_MS(5000, box.seen.shown);
         delete poll.data();
-        ASSERT_TRUE(seen.shown);
-        EXPECT_TRUE(seen.text.startsWith(prefix)) << seen.text.toStdString();
-        if (!c.why.isEmpty()) {
-            EXPECT_EQ(seen.text, prefix + c.why);
-        } else {
-            // The system's own words for the interpreter that is not there.
-            EXPECT_TRUE(seen.text.contains(QString::fromLocal8Bit(std::strerror(ENOENT))))
-                << seen.text.toStdString();
-            EXPECT_FALSE(seen.text.contains(QStringLiteral("not installed"))) << seen.text.toStdString();
-        }
-        EXPECT_EQ(seen.caption, QStringLiteral("Error"));
-        EXPECT_EQ(seen.icon, QMessageBox::Critical);
-        EXPECT_TRUE(iconDrawn);
-        EXPECT_EQ(testsupport::ReadUtf16LeText(GetLogFilePath()).count(prefix), logged + 1);
+        ASSERT_TRUE(box.seen.shown);
+        rdp.ExpectBoxSaysWhy(box.seen, c);
+        EXPECT_TRUE(box.iconDrawn);
+        EXPECT_EQ(testsupport::ReadUtf16LeText(GetLogFilePath()).count(rdp.Prefix()), logged + 1);
     }
 
     // A program that starts: its one argument arrives, and no box comes.
-    install("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(arguments) + "'\n");
-    modaltest::BoxSeen seen;
-    QPointer<QTimer> poll = modaltest::WhenModalOf<QMessageBox>([&](QMessageBox* box) {
-        seen = {true, box->text(), box->windowTitle(), box->icon()};
-        box->buttons().front()->click();
-    });
+    rdp.InstallRecorder();
+    testsupport::BoxPicture box;
+    QPointer<QTimer> poll = testsupport::RecordNextBox(box);
     ASSERT_TRUE(ChooseFromRowMenu(d, 0, QStringLiteral("Remote Desktop")));
-    EXPECT_WITHIN_MS(5000, testsupport::ReadBytes(arguments).endsWith('\n'));
+    EXPECT_WITHIN_MS(5000, rdp.RecordedArguments().endsWith('\n'));
     QTest::qWait(50);
     delete poll.data();
-    EXPECT_EQ(testsupport::ReadBytes(arguments), QByteArray("/v:127.0.0.5:3389\n"));
-    EXPECT_FALSE(seen.shown) << seen.text.toStdString();
+    EXPECT_EQ(rdp.RecordedArguments(), QByteArray("/v:127.0.0.5:3389\n"));
+    EXPECT_FALSE(box.seen.shown) << box.seen.text.toStdString();
     CloseLog();
 }
 

@@ -5,6 +5,8 @@
 #include "core/IniFile.h"
 #include "core/gui/KeyState.h"
 #include "support/RecordingShellLauncher.h"
+#include "support/StandInProgram.h"
+#include "support/WaitFor.h"
 #include "tray/ReportCtrl.h"
 #include "tray/TrayUtils.h"
 #include "tray/VigiloApp.h"
@@ -289,6 +291,56 @@ TEST_F(VigiloDlgTest, ClicksAndTheRemoteDesktop) {
     EXPECT_FALSE(dbs->AddRow(QString(), {QStringLiteral("a"), QStringLiteral("b")}, 0));
     EXPECT_FALSE(dbs->AddRow(QStringLiteral("k"), {QStringLiteral("a")}, 0));
     EXPECT_TRUE(dbs->AddRow(QStringLiteral("k"), {QStringLiteral("a"), QStringLiteral("b")}, 0));
+}
+
+// Remote Desktop with the real launcher and a PATH of the test's own: a program that is not
+// there or that the system refuses to run is named in an error box over the window and in the
+// log, with why; a program that starts gets the device's net id as one argument and no box.
+TEST_F(VigiloDlgTest, RemoteDesktopSaysWhyItsProgramDidNotStart) {
+    TestDlg& dlg = Start();
+    CReportCtrl* devices = dlg.GetDeviceList();
+    ASSERT_TRUE(WaitFor([&] { return devices->GetRowCount() == 3; }, 5000));
+    m_icons.icon->onNotify(ITrayIcon::kDoubleClick);
+    ASSERT_TRUE(dlg.isVisible());
+    // The process launcher while the scope lasts, the recording one again after it.
+    struct RealLauncher {
+        platform::IShellLauncher* recording = platform::SetShellLauncher(nullptr);
+        ~RealLauncher() { platform::SetShellLauncher(recording); }
+    } real;
+    testsupport::StandInProgram rdp(QStringLiteral("xfreerdp"));
+    const QPoint second(20, devices->rowViewportPosition(1) + 3);
+    QDir().mkpath(ORVEX_ARTEFACT_DIR);
+    for (const auto& c : testsupport::StandInProgram::NotStartedCases()) {
+        SCOPED_TRACE(c.name);
+        rdp.Arrange(c);
+        const int logged = LogText().count(rdp.Prefix());
+        testsupport::BoxPicture box;
+        QPointer<QTimer> poll =
+            testsupport::RecordNextBox(box, QStringLiteral(ORVEX_ARTEFACT_DIR "/vigilo-rdp-%1.png")
+                                                .arg(QString::fromLatin1(c.name).replace(u' ', u'-')));
+        QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, second);
+        EXPECT_WITHIN_MS(5000, box.seen.shown);
+        delete poll.data();
+        ASSERT_TRUE(box.seen.shown);
+        rdp.ExpectBoxSaysWhy(box.seen, c);
+        EXPECT_TRUE(box.iconDrawn);
+        EXPECT_EQ(box.owner ? box.owner->window() : nullptr, &dlg);
+        EXPECT_EQ(LogText().count(rdp.Prefix()), logged + 1);
+        EXPECT_TRUE(
+            LogText().contains(QStringLiteral("Remote desktop: ") + box.seen.text + QStringLiteral("\r\n")));
+    }
+
+    // A program that starts: its one argument arrives, and no box comes.
+    rdp.InstallRecorder();
+    testsupport::BoxPicture box;
+    QPointer<QTimer> poll = testsupport::RecordNextBox(box);
+    QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_WITHIN_MS(5000, rdp.RecordedArguments().endsWith('\n'));
+    QTest::qWait(50);
+    delete poll.data();
+    EXPECT_EQ(rdp.RecordedArguments(), QByteArray("/v:10.0.0.8\n"));
+    EXPECT_FALSE(box.seen.shown) << box.seen.text.toStdString();
+    EXPECT_TRUE(m_launcher.calls.empty()) << "the process launcher started it";
 }
 
 TEST_F(VigiloDlgTest, WindowCloseKeysAndTrayIcon) {
