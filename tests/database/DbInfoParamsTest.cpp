@@ -361,6 +361,8 @@ TEST_F(DbInfoParams, ClearPasswordOfAnOlderFileStaysClearUntilTheNamedKeyIsHeld)
     EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("old-clear"));
 
     const QString copied = iniFolder.filePath(QStringLiteral("copy-of-theirs.dbkey"));
+    // In a process of its own nothing has made the data folder yet.
+    ASSERT_TRUE(QDir().mkpath(iniFolder.absolutePath()));
     ASSERT_TRUE(QFile::copy(theirs.FindKeyFile(theirId), copied));
     EXPECT_EQ(m_Db->SetOnlineDatabase(0), 1);
     EXPECT_EQ(DbSecretKeys::KeyIdOf(StoredElement(QStringLiteral("Pwd"))), theirId);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -45,6 +46,8 @@ TEST(ServiceLogWriter, AFilePastTheLimitIsKeptBesideWithItsLinesWhole) {
     const QString path = ServiceLogPath();
     const QString kept = path + QStringLiteral(".1");
     QFile::remove(path);
+    // In a process of its own nothing has made the log folder yet.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(kept).absolutePath()));
     ASSERT_TRUE(testsupport::WriteBytes(kept, "an older kept file"));
     ASSERT_TRUE(OpenServiceLog());
     const int descriptor = ServiceLogDescriptor();
