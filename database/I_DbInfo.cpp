@@ -113,13 +113,20 @@ void TakeChangedInfo(XmlDbInfoParams& stored, const XmlDbInfoParams& mine, const
 }
 
 // Runs write (WriteInfoXml's result) in a write transaction begun here, or in the caller's open
-// one; one begun here is committed only after a written row and rolled back otherwise. 0 when
-// it cannot begin or commit.
+// one; one begun here is committed only after a written row and rolled back otherwise, also
+// when write throws. 0 when it cannot begin or commit.
 template <class Write> int WriteInOneTransaction(I_Db& db, Write&& write) {
     const bool own = !db.IsInTransaction();
     if (own && !db.BeginWriteTransaction())
         return 0;
-    int result = write();
+    int result = 0;
+    try {
+        result = write();
+    } catch (...) {
+        if (own)
+            db.RollbackTransaction();
+        throw;
+    }
     if (own && result == 1 && !db.CommitTransaction())
         result = 0;
     if (own && result != 1)
