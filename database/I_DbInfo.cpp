@@ -112,6 +112,28 @@ void TakeChangedInfo(XmlDbInfoParams& stored, const XmlDbInfoParams& mine, const
     }
 }
 
+// Runs write (WriteInfoXml's result) in a write transaction begun here, or in the caller's open
+// one; one begun here is committed only after a written row and rolled back otherwise, also
+// when write throws. 0 when it cannot begin or commit.
+template <class Write> int WriteInOneTransaction(I_Db& db, Write&& write) {
+    const bool own = !db.IsInTransaction();
+    if (own && !db.BeginWriteTransaction())
+        return 0;
+    int result = 0;
+    try {
+        result = write();
+    } catch (...) {
+        if (own)
+            db.RollbackTransaction();
+        throw;
+    }
+    if (own && result == 1 && !db.CommitTransaction())
+        result = 0;
+    if (own && result != 1)
+        db.RollbackTransaction();
+    return result;
+}
+
 void ReadInfoText(XmlDbInfoParams& params, const QString& text) {
     try {
         params.FromText(text);
@@ -157,21 +179,14 @@ int I_Db::SaveInfoParams(XmlDbInfoParams* params) {
         return 0;
     // Another workstation may have saved since this connection read the text: it is read again
     // under the row's write lock, and only what this connection changed goes over it.
-    const bool own = !IsInTransaction();
-    if (own && !BeginWriteTransaction())
-        return 0;
-    QString stored;
-    int count = -1;
-    const bool read = ReadInfoXmlForUpdate(stored) || (CountRows(Tbl_Info, count) && count == 0);
     QString written;
-    int result = 0;
-    if (read) {
+    const int result = WriteInOneTransaction(*this, [&] {
+        QString stored;
+        int count = -1;
+        if (!ReadInfoXmlForUpdate(stored) && !(CountRows(Tbl_Info, count) && count == 0))
+            return 0;
         auto merged = MakeOwned<XmlDbInfoParams>();
-        try {
-            merged->FromText(stored);
-        } catch (const XmlException&) {
-            // A damaged item: what was read before it stays; the rest keeps its value.
-        }
+        ReadInfoText(*merged, stored);
         TakeChangedInfo(*merged, *params, *m_pInfoBase);
         // A password goes under the key of its kind (SecretKeyToWrite); the key named by another
         // workstation since this one read the text stays named.
@@ -182,12 +197,8 @@ int I_Db::SaveInfoParams(XmlDbInfoParams* params) {
             merged->DbKeyId = params->DbKeyId.isEmpty() ? toName : params->DbKeyId;
         merged->savedTime = GetLocalTimeMs();
         written = merged->ToText();
-        result = WriteInfoXml(written);
-    }
-    if (own && result == 1 && !CommitTransaction())
-        result = 0;
-    if (own && result != 1)
-        RollbackTransaction();
+        return WriteInfoXml(written);
+    });
     if (result == 1) {
         // This connection now holds what is stored.
         std::lock_guard infoLock(m_InfoParamsLock); // --- cloud settings guard ---
@@ -235,29 +246,36 @@ QString I_Db::ChooseSecretKey(const QString& clear, const QString& keyId, const 
 void I_Db::NameSecretKey(const QString& keyId) {
     if (keyId.isEmpty())
         return;
-    QString info;
-    const bool read = ReadInfoXml(info);
-    // Another workstation may have named one since.
-    if (read && !XmlDbInfoParams::KeyIdIn(info).isEmpty())
-        return;
-    const QString named = read ? XmlDbInfoParams::WithKeyId(info, keyId) : QString();
-    if (!named.isEmpty()) {
-        // The rest of the stored text is left as it is, its passwords byte for byte.
-        if (WriteInfoXml(named) == 1 && IsInfoParamsRead() && m_pInfoParams->DbKeyId.isEmpty()) {
-            m_pInfoParams->DbKeyId = keyId;
-            m_pInfoBase->DbKeyId = keyId;
+    // Read again under the row's write lock: what another workstation stored since this one
+    // chose the key stays.
+    bool inText = false;
+    const int result = WriteInOneTransaction(*this, [&] {
+        QString info;
+        const bool read = ReadInfoXmlForUpdate(info);
+        // Another workstation may have named one since.
+        if (read && !XmlDbInfoParams::KeyIdIn(info).isEmpty())
+            return 0;
+        const QString named = read ? XmlDbInfoParams::WithKeyId(info, keyId) : QString();
+        if (!named.isEmpty()) {
+            // The rest of the stored text is left as it is, its passwords byte for byte.
+            inText = true;
+            return WriteInfoXml(named);
         }
-        return;
-    }
-    // Nothing stored yet (no row, or an empty text): the parameters as read, naming the key. A
-    // failed read or a text of another form is not replaced.
-    int count = -1;
-    if (read ? !info.trimmed().isEmpty() : !CountRows(Tbl_Info, count) || count != 0)
-        return;
-    XmlDbInfoParams* params = GetInfoParams();
-    if (IsInfoParamsRead() && params->DbKeyId.isEmpty()) {
+        // Nothing stored yet (no row, or an empty text): the parameters as read, naming the key,
+        // saved in this transaction. A failed read or a text of another form is not replaced.
+        int count = -1;
+        if (read ? !info.trimmed().isEmpty() : !CountRows(Tbl_Info, count) || count != 0)
+            return 0;
+        XmlDbInfoParams* params = GetInfoParams();
+        if (!IsInfoParamsRead() || !params->DbKeyId.isEmpty())
+            return 0;
         params->DbKeyId = keyId;
-        SaveInfoParams(params);
+        return SaveInfoParams(params);
+    });
+    if (result == 1 && inText && IsInfoParamsRead() && m_pInfoParams->DbKeyId.isEmpty()) {
+        std::lock_guard infoLock(m_InfoParamsLock); // --- cloud settings guard ---
+        m_pInfoParams->DbKeyId = keyId;
+        m_pInfoBase->DbKeyId = keyId;
     }
 }
 

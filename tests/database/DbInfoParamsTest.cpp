@@ -16,6 +16,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <chrono>
+#include <future>
+
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -41,6 +44,13 @@ protected:
         const QRegularExpression re(QStringLiteral("<%1>(.*?)</%1>").arg(name),
                                     QRegularExpression::DotMatchesEverythingOption);
         return re.match(StoredXml()).captured(1);
+    }
+    // A second connection to the file, as another workstation has.
+    std::unique_ptr<dbtest::InfoSqliteDb> Second() {
+        auto db = std::make_unique<dbtest::InfoSqliteDb>(QStringLiteral("Plant"), &m_Sink);
+        EXPECT_TRUE(db->SetDatabaseFile(m_Path));
+        EXPECT_TRUE(db->Connect(nullptr, nullptr));
+        return db;
     }
 };
 
@@ -541,12 +551,6 @@ TEST_F(DbInfoParams, TestRun) {
 // Two connections to one file, each holding the parameters it read: a save of one field writes
 // only that field over what the other stored since, in either order, as read after reopening.
 TEST_F(DbInfoParams, ASaveOfOneFieldKeepsWhatAnotherConnectionStoredSince) {
-    const auto second = [this] {
-        auto db = std::make_unique<dbtest::InfoSqliteDb>(QStringLiteral("Plant"), &m_Sink);
-        EXPECT_TRUE(db->SetDatabaseFile(m_Path));
-        EXPECT_TRUE(db->Connect(nullptr, nullptr));
-        return db;
-    };
     const auto setPassword = [](I_Db& db, const char* password) {
         XmlDbInfoParams* p = db.GetInfoParams();
         p->Cloud->Pwd = QString::fromLatin1(password);
@@ -554,7 +558,7 @@ TEST_F(DbInfoParams, ASaveOfOneFieldKeepsWhatAnotherConnectionStoredSince) {
     };
     // X sets pw-1, Y reads, X sets pw-2, Y sets the online flag.
     ASSERT_EQ(setPassword(*m_Db, "pw-1"), 1);
-    auto y = second();
+    auto y = Second();
     ASSERT_EQ(y->GetInfoParams()->Cloud->Pwd, QStringLiteral("pw-1"));
     ASSERT_EQ(setPassword(*m_Db, "pw-2"), 1);
     ASSERT_EQ(y->SetOnlineDatabase(1), 1);
@@ -569,6 +573,61 @@ TEST_F(DbInfoParams, ASaveOfOneFieldKeepsWhatAnotherConnectionStoredSince) {
     EXPECT_EQ(p->Cloud->Pwd, QStringLiteral("pw-3"));
     EXPECT_EQ(p->IsOnlineDb, 1);
     EXPECT_EQ(p->CanConvertDb, 0);
+}
+
+// A unit's password names the database's key while another connection holds its write
+// transaction and then stores a change: the naming waits for it and keeps that change, as read
+// after reopening.
+TEST_F(DbInfoParams, NamingTheKeyKeepsWhatAnotherConnectionStoredWhileItWaited) {
+    using namespace std::chrono_literals;
+    for (const bool password : {false, true}) {
+        SCOPED_TRACE(password ? "a cloud password" : "the online flag");
+        StoreXml(QStringLiteral("<XmlDbInfoParams><Cloud><XmlCloud><Srvr>srv</Srvr>\n</XmlCloud>\n</Cloud>\n"
+                                "</XmlDbInfoParams>\n"));
+        Open();
+        auto other = Second();
+        ASSERT_TRUE(other->BeginWriteTransaction());
+        // Waits for the other's lock within its busy time-out (10 s).
+        auto naming = std::async(std::launch::async, [this] {
+            return m_Db->SecretKeyToWrite(QStringLiteral("unit-pw"), QString());
+        });
+        EXPECT_EQ(naming.wait_for(300ms), std::future_status::timeout);
+        if (password) {
+            XmlDbInfoParams* p = other->GetInfoParams();
+            p->Cloud->Pwd = QStringLiteral("theirs");
+            EXPECT_EQ(other->SaveInfoParams(p), 1);
+        } else {
+            EXPECT_EQ(other->SetOnlineDatabase(1), 1);
+        }
+        EXPECT_TRUE(other->CommitTransaction());
+        ASSERT_EQ(naming.wait_for(5s), std::future_status::ready);
+        const QString id = naming.get();
+        ASSERT_FALSE(id.isEmpty());
+        other.reset();
+        Open();
+        const XmlDbInfoParams* p = m_Db->GetInfoParams();
+        EXPECT_EQ(p->DbKeyId, id);
+        EXPECT_EQ(p->IsOnlineDb, password ? 0 : 1);
+        EXPECT_EQ(p->Cloud->Pwd, password ? QStringLiteral("theirs") : QString());
+        EXPECT_EQ(p->Cloud->Srvr, QStringLiteral("srv"));
+    }
+}
+
+// Inside the caller's transaction the name goes with it: rolled back, nothing is named.
+TEST_F(DbInfoParams, NamingTheKeyInTheCallersTransactionEndsWithIt) {
+    StoreXml(QStringLiteral("<XmlDbInfoParams><IsOnlineDb>1</IsOnlineDb>\n</XmlDbInfoParams>\n"));
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        Open();
+        ASSERT_TRUE(m_Db->BeginTransaction());
+        const QString id = m_Db->SecretKeyToWrite(QStringLiteral("unit-pw"), QString());
+        ASSERT_FALSE(id.isEmpty());
+        EXPECT_TRUE(m_Db->IsInTransaction());
+        EXPECT_TRUE(commit ? m_Db->CommitTransaction() : m_Db->RollbackTransaction());
+        Open();
+        EXPECT_EQ(m_Db->GetInfoParams()->DbKeyId, commit ? id : QString());
+        EXPECT_EQ(m_Db->IsOnlineDatabase(), 1);
+    }
 }
 
 } // namespace

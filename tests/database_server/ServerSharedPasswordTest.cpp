@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <chrono>
+#include <future>
+
 #include <sys/stat.h>
 
 using namespace servertest;
@@ -105,6 +108,41 @@ TEST_F(ServerSharedPassword, ASaveOfOneFieldKeepsThePasswordAnotherWorkstationSt
     EXPECT_EQ(read->CanConvertDb, 0);
     a->CloseDatabase();
     RunLaterWorkstation(keyFile, "read");
+}
+
+// Workstation B holds the information row in its write transaction, its online flag written;
+// a unit password saved on A names the database's key: A waits for B's commit and keeps B's
+// change, as a later connection reads it.
+TEST_F(ServerSharedPassword, NamingTheKeyWaitsForAnotherWorkstationsSaveAndKeepsIt) {
+    if (IsWorkstationB() || qEnvironmentVariableIsSet(kLaterWorkstation))
+        GTEST_SKIP() << "this is another workstation";
+    using namespace std::chrono_literals;
+    auto a = NewDatabase();
+    ASSERT_TRUE(a->InitNewDatabase()) << Reports();
+    ASSERT_EQ(a->SetConversionEnabled(0), 1) << Reports();
+    ASSERT_TRUE(XmlDbInfoParams::KeyIdIn(StoredInfo()).isEmpty()) << StoredInfo().toStdString();
+    auto b = NewObject();
+    ASSERT_TRUE(b->Connect(nullptr, nullptr)) << Reports();
+    ASSERT_TRUE(b->BeginWriteTransaction()) << Reports();
+    ASSERT_EQ(b->SetOnlineDatabase(1), 1) << Reports();
+    // A waits for B's row lock, within the server's lock wait time-out.
+    auto naming = std::async(std::launch::async,
+                             [&a] { return a->SecretKeyToWrite(QStringLiteral("unit-pw"), QString()); });
+    EXPECT_EQ(naming.wait_for(300ms), std::future_status::timeout);
+    EXPECT_TRUE(b->CommitTransaction()) << Reports();
+    ASSERT_EQ(naming.wait_for(10s), std::future_status::ready);
+    const QString id = naming.get();
+    ASSERT_FALSE(id.isEmpty());
+    b->CloseDatabase();
+    a->CloseDatabase();
+
+    auto reader = NewObject();
+    ASSERT_TRUE(reader->Connect(nullptr, nullptr)) << Reports();
+    const XmlDbInfoParams* read = reader->GetInfoParams();
+    EXPECT_EQ(read->DbKeyId, id);
+    EXPECT_EQ(read->IsOnlineDb, 1);
+    EXPECT_EQ(read->CanConvertDb, 0);
+    reader->CloseDatabase();
 }
 
 // A workstation with a copy of A's key that opens A's database later, in a child process with a
