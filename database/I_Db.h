@@ -578,8 +578,10 @@ public:
     // lock, the fields of these parameters changed since this connection read or saved them put
     // into it, savedTime = now, and the whole text written; what another connection stored since
     // stays. The parameters then hold what was written. The result of WriteInfoXml, 0 when the
-    // text could not be read again or the transaction failed.
-    int SaveInfoParams(XmlDbInfoParams* params);
+    // text could not be read again or the transaction failed. set, a setter's change, is made
+    // to these parameters and to the text read again: what it sets is written also where this
+    // connection held that value already.
+    int SaveInfoParams(XmlDbInfoParams* params, const std::function<void(XmlDbInfoParams&)>& set = {});
     // The id of the key a password of this database (its cloud login, a unit's login) is written
     // under: its own key (keyId) when held here, as a text read under a key stays under it; else
     // the key the database names (DbKeyId of the information parameters) when held here under any

@@ -39,8 +39,7 @@ int SetInfoInt(I_Db& db, int32_t XmlDbInfoParams::*field, int value) {
     XmlDbInfoParams* params = db.GetInfoParams();
     if (!db.IsInfoParamsRead())
         return 0;
-    params->*field = value;
-    return db.SaveInfoParams(params);
+    return db.SaveInfoParams(params, [&](XmlDbInfoParams& p) { p.*field = value; });
 }
 
 // Takes into the stored parameters what this connection changed in its copy (mine) since it
@@ -174,9 +173,11 @@ XmlDbInfoParams* I_Db::GetInfoParams() {
     return m_pInfoParams.get();
 }
 
-int I_Db::SaveInfoParams(XmlDbInfoParams* params) {
+int I_Db::SaveInfoParams(XmlDbInfoParams* params, const std::function<void(XmlDbInfoParams&)>& set) {
     if (!params || params != m_pInfoParams.get() || !IsInfoParamsRead())
         return 0;
+    if (set)
+        set(*params);
     // Another workstation may have saved since this connection read the text: it is read again
     // under the row's write lock, and only what this connection changed goes over it.
     QString written;
@@ -188,6 +189,8 @@ int I_Db::SaveInfoParams(XmlDbInfoParams* params) {
         auto merged = MakeOwned<XmlDbInfoParams>();
         ReadInfoText(*merged, stored);
         TakeChangedInfo(*merged, *params, *m_pInfoBase);
+        if (set)
+            set(*merged);
         // A password goes under the key of its kind (SecretKeyToWrite); the key named by another
         // workstation since this one read the text stays named.
         XmlCloud* cloud = merged->Cloud;
@@ -284,9 +287,9 @@ int I_Db::StampUserInfo() {
     if (!IsInfoParamsRead())
         return 0;
     SYSTEMTIME now{};
-    params->UserInfo = FormatString(u"%s; %s; %s", GetWindowsUserName(), GetComputerNameText(),
-                                    FormatSystemTimeByPattern(GetLocalSystemTime(now), false));
-    return SaveInfoParams(params);
+    const QString stamp = FormatString(u"%s; %s; %s", GetWindowsUserName(), GetComputerNameText(),
+                                       FormatSystemTimeByPattern(GetLocalSystemTime(now), false));
+    return SaveInfoParams(params, [&](XmlDbInfoParams& p) { p.UserInfo = stamp; });
 }
 
 int I_Db::IsOnlineDatabase() {
@@ -362,12 +365,14 @@ void I_Db::SetKxReduction(int enabled, double periodS, double longestS, int shri
     XmlDbInfoParams* params = GetInfoParams();
     if (!IsInfoParamsRead())
         return;
-    params->KxRed = enabled;
-    params->KxRed_FreqSec = periodS;
-    params->KxRed_MaxTimeSec = longestS;
-    params->KxRed_Shrink = shrink;
-    params->KxRed_Par = ReductionRuleSetToText(rules);
-    SaveInfoParams(params);
+    const QString ruleText = ReductionRuleSetToText(rules);
+    SaveInfoParams(params, [&](XmlDbInfoParams& p) {
+        p.KxRed = enabled;
+        p.KxRed_FreqSec = periodS;
+        p.KxRed_MaxTimeSec = longestS;
+        p.KxRed_Shrink = shrink;
+        p.KxRed_Par = ruleText;
+    });
 }
 
 bool I_Db::GetReportDispAlarms(std::vector<int>& kinds) {
@@ -382,10 +387,11 @@ void I_Db::SetReportDispAlarms(const std::vector<int>& kinds) {
     XmlDbInfoParams* params = GetInfoParams();
     if (!IsInfoParamsRead())
         return;
-    params->ReportDispAlarm.RemoveAll();
-    for (int kind : kinds)
-        params->ReportDispAlarm.Add(new SDS_INT(kind));
-    SaveInfoParams(params);
+    SaveInfoParams(params, [&](XmlDbInfoParams& p) {
+        p.ReportDispAlarm.RemoveAll();
+        for (int kind : kinds)
+            p.ReportDispAlarm.Add(new SDS_INT(kind));
+    });
 }
 
 int I_Db::GetTestRun(std::vector<CDataCell*>& cells, double& start, double& lengthS) {
@@ -409,20 +415,22 @@ int I_Db::SaveTestRun(std::vector<CDataCell*>& cells, double start, double lengt
         cells.clear();
         return 0;
     }
-    XmlTestRun* run = params->TestRun;
-    run->Cells.RemoveAll();
-    run->start = start;
-    run->lensec = lengthS;
-    run->Finished = 0;
-    for (CDataCell* cell : cells) {
-        auto entry = std::make_unique<XmlCell>();
-        entry->id = cell->GetId();
-        delete entry->par;
-        entry->par = cell->CloneRegulatorParams();
-        run->Cells.Add(entry.release());
-    }
+    const int result = SaveInfoParams(params, [&](XmlDbInfoParams& p) {
+        XmlTestRun* run = p.TestRun;
+        run->Cells.RemoveAll();
+        run->start = start;
+        run->lensec = lengthS;
+        run->Finished = 0;
+        for (CDataCell* cell : cells) {
+            auto entry = std::make_unique<XmlCell>();
+            entry->id = cell->GetId();
+            delete entry->par;
+            entry->par = cell->CloneRegulatorParams();
+            run->Cells.Add(entry.release());
+        }
+    });
     cells.clear();
-    return SaveInfoParams(params);
+    return result;
 }
 
 // --- Answers to the cloud client ---

@@ -39,8 +39,7 @@ bool I_Db::SetPartitioned(int flag) {
     XmlDbInfoParams* params = GetInfoParams();
     if (!IsInfoParamsRead())
         return false;
-    params->Partitioned = flag;
-    return SaveInfoParams(params) == 1;
+    return SaveInfoParams(params, [&](XmlDbInfoParams& p) { p.Partitioned = flag; }) == 1;
 }
 
 bool I_Db::GetPartitionSizeMB(int& mb) {
@@ -56,8 +55,7 @@ bool I_Db::SetPartitionSizeMB(int mb) {
     XmlDbInfoParams* params = GetInfoParams();
     if (!IsInfoParamsRead())
         return false;
-    params->PartitionMBSize = mb;
-    return SaveInfoParams(params) == 1;
+    return SaveInfoParams(params, [&](XmlDbInfoParams& p) { p.PartitionMBSize = mb; }) == 1;
 }
 
 bool I_Db::ListPartitionDatabases(std::vector<PartitionEntry>& list) {

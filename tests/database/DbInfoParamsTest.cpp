@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <functional>
 #include <future>
 
 #include <sys/stat.h>
@@ -573,6 +574,54 @@ TEST_F(DbInfoParams, ASaveOfOneFieldKeepsWhatAnotherConnectionStoredSince) {
     EXPECT_EQ(p->Cloud->Pwd, QStringLiteral("pw-3"));
     EXPECT_EQ(p->IsOnlineDb, 1);
     EXPECT_EQ(p->CanConvertDb, 0);
+}
+
+// A setter's value is written although this connection held it already: X sets a value, Y
+// sets another, X sets its value again, as read after reopening.
+TEST_F(DbInfoParams, ASetterWritesItsValueOverAnotherConnectionsSinceItsLastSave) {
+    struct Case {
+        const char* name;
+        std::function<bool(I_Db&, bool)> set; // mine: X's value, else Y's
+        std::function<bool(I_Db&)> isMine;
+    };
+    const ReductionRuleSet rules;
+    const std::vector<Case> cases{
+        {"online flag", [](I_Db& db, bool mine) { return db.SetOnlineDatabase(mine ? 1 : 0) == 1; },
+         [](I_Db& db) { return db.IsOnlineDatabase() == 1; }},
+        {"partition size", [](I_Db& db, bool mine) { return db.SetPartitionSizeMB(mine ? 700 : 800); },
+         [](I_Db& db) {
+             int mb = 0;
+             return db.GetPartitionSizeMB(mb) && mb == 700;
+         }},
+        {"alarm kinds",
+         [](I_Db& db, bool mine) {
+             db.SetReportDispAlarms(mine ? std::vector<int>{1, 2} : std::vector<int>{3});
+             return true;
+         },
+         [](I_Db& db) {
+             std::vector<int> kinds;
+             return db.GetReportDispAlarms(kinds) && kinds == std::vector<int>{1, 2};
+         }},
+        {"reduction",
+         [&](I_Db& db, bool mine) {
+             db.SetKxReduction(1, mine ? 600.0 : 900.0, 60.0, 0, rules);
+             return true;
+         },
+         [](I_Db& db) { return db.GetInfoParams()->KxRed_FreqSec == 600.0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreXml(QString());
+        Open();
+        auto y = Second();
+        ASSERT_TRUE(c.set(*m_Db, true));
+        ASSERT_TRUE(c.set(*y, false));
+        ASSERT_TRUE(c.set(*m_Db, true));
+        EXPECT_TRUE(c.isMine(*m_Db));
+        y.reset();
+        Open();
+        EXPECT_TRUE(c.isMine(*m_Db));
+    }
 }
 
 // A unit's password names the database's key while another connection holds its write

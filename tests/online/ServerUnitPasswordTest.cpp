@@ -139,6 +139,21 @@ protected:
         return Column(QStringLiteral("SELECT Params FROM Tbl_OnlineUnits ORDER BY ID"));
     }
 
+    // A reads the passwords SaveUnitsOfA gave its units; deleteUnits: the units are then removed.
+    void ExpectAReadsItsPasswords(bool deleteUnits) {
+        auto a = NewObject();
+        ASSERT_TRUE(a->Connect(nullptr, nullptr)) << Reports();
+        COnlineUnitList* list = a->GetOnlineUnitManager();
+        ASSERT_TRUE(list && list->LoadUnits());
+        const Passwords units = UnitsOf(*list);
+        ASSERT_TRUE(units.ua && units.ctc);
+        EXPECT_EQ(units.ua->Password, QStringLiteral("ua-s3cret"));
+        EXPECT_EQ(units.ctc->GetTypeParams()->Password, QStringLiteral("ctc-s3cret"));
+        if (deleteUnits)
+            list->DeleteAllUnits();
+        a->CloseDatabase();
+    }
+
     // A makes the database with an OPC UA unit and a CTC unit, each with its login password.
     void SaveUnitsOfA(const QString& uaUrl, const QString& ctcAddress) {
         auto a = NewDatabase();
@@ -192,17 +207,7 @@ TEST_F(ServerUnitPassword, BReadsTheUnitPasswordsWithTheKeyAndWithoutItsSaveKeep
     ASSERT_EQ(afterB.size(), 2);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(StoredPassword(afterB[i]), StoredPassword(stored[i])) << afterB[i].toStdString();
-    {
-        auto a = NewObject();
-        ASSERT_TRUE(a->Connect(nullptr, nullptr)) << Reports();
-        COnlineUnitList* list = a->GetOnlineUnitManager();
-        ASSERT_TRUE(list && list->LoadUnits());
-        const Passwords units = UnitsOf(*list);
-        ASSERT_TRUE(units.ua && units.ctc);
-        EXPECT_EQ(units.ua->Password, QStringLiteral("ua-s3cret"));
-        EXPECT_EQ(units.ctc->GetTypeParams()->Password, QStringLiteral("ctc-s3cret"));
-        a->CloseDatabase();
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectAReadsItsPasswords(false));
 
     // B with a copy of A's key file beside its db.ini reads them and logs in with them.
     const QString keyFile = KeyFileOf(StoredPassword(stored.value(0)));
@@ -362,16 +367,7 @@ TEST_F(ServerUnitPassword, AnUnchangedSaveWithTwoKeysKeepsEachPasswordUnderItsKe
     for (const QString& params : after)
         EXPECT_EQ(DbSecretKeys::KeyIdOf(StoredPassword(params)), keyOfA) << params.toStdString();
     RunKeyCopyWorkstation({QStringLiteral("reads"), keyFile, QStringLiteral("plant-of-a.dbkey")});
-    auto a = NewObject();
-    ASSERT_TRUE(a->Connect(nullptr, nullptr)) << Reports();
-    COnlineUnitList* list = a->GetOnlineUnitManager();
-    ASSERT_TRUE(list && list->LoadUnits());
-    const Passwords units = UnitsOf(*list);
-    ASSERT_TRUE(units.ua && units.ctc);
-    EXPECT_EQ(units.ua->Password, QStringLiteral("ua-s3cret"));
-    EXPECT_EQ(units.ctc->GetTypeParams()->Password, QStringLiteral("ctc-s3cret"));
-    list->DeleteAllUnits();
-    a->CloseDatabase();
+    ExpectAReadsItsPasswords(true);
 }
 
 // A workstation with a copy of A's key under a name of its own, in a child process.
