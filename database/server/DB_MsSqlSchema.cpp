@@ -228,7 +228,8 @@ bool DB_MsSql_2008::ReadInfoXml(QString& xml) {
 }
 
 bool DB_MsSql_2008::ReadInfoXmlForUpdate(QString& xml) {
-    // Counted and read as by ReadInfoXml, then read again: a locking read: the row as last committed, kept from other writers until the transaction ends.
+    // Counted and read as by ReadInfoXml, then read again by a locking read: the row as last
+    // committed, kept from other writers until the transaction ends.
     const QString sql = Dialect() == ServerDialect::MsSql
                             ? QStringLiteral("SELECT XmlInfo FROM %1 WITH (UPDLOCK, HOLDLOCK);")
                             : QStringLiteral("SELECT XmlInfo FROM %1 FOR UPDATE;");
