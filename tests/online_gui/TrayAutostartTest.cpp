@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace modaltest;
 
 namespace {
@@ -149,6 +151,23 @@ TEST_F(TrayAutostartTest, TheTrayProgramOfAnotherFolderDoesNotCount) {
     EXPECT_EQ(launcher.calls.size(), 1u);
     otherTray.kill();
     otherTray.waitForFinished(5000);
+}
+
+// An update put a new file in the place of the running tray program's (its process shows the old
+// one as deleted): it is still this installation's, and no second one is started.
+TEST_F(TrayAutostartTest, TheTrayProgramRunningFromAReplacedFileCounts) {
+    ScopedTrayProgramPath program(m_Program);
+    m_Probe.start(m_Program, {QStringLiteral("30")});
+    ASSERT_TRUE(m_Probe.waitForStarted(5000));
+    const QString update = m_Program + QStringLiteral(".new");
+    ASSERT_TRUE(QFile::copy(m_Program, update));
+    ASSERT_EQ(::rename(QFile::encodeName(update).constData(), QFile::encodeName(m_Program).constData()), 0);
+    const QString link = QStringLiteral("/proc/%1/exe").arg(m_Probe.processId());
+    ASSERT_TRUE(QFile::symLinkTarget(link).endsWith(QStringLiteral(" (deleted)"))) << link.toStdString();
+    testsupport::RecordingShellLauncher launcher;
+    EXPECT_TRUE(IsTrayProgramRunning());
+    EXPECT_TRUE(StartTrayProgram(&m_Window));
+    EXPECT_TRUE(launcher.calls.empty());
 }
 
 TEST_F(TrayAutostartTest, MissingProgramFileWarnsWithItsPath) {
