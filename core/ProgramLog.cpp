@@ -168,6 +168,10 @@ bool WriteWholeLocked(int fd, QByteArrayView bytes) {
     return false;
 }
 
+int64_t MsOf(AppendLock::Clock::time_point at) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+}
+
 // Whether the path still names the file open at fd.
 bool PathNamesFile(const QByteArray& path, int fd) {
     struct stat named {};
@@ -203,7 +207,10 @@ void KeepAndStartAnew(int fd, const QString& path) {
 bool AppendLogLine(const LogFileTarget& target, const QString& line) {
     if (target.fd < 0)
         return false;
-    const auto deadline = AppendLock::Clock::now() + std::chrono::milliseconds(kLogFileLockWaitMs);
+    const auto now = AppendLock::Clock::now();
+    const bool tryOnce =
+        target.leftOut && MsOf(now) < target.leftOut->noWaitUntilMs.load(std::memory_order_relaxed);
+    const auto deadline = tryOnce ? now : now + std::chrono::milliseconds(kLogFileLockWaitMs);
     const QByteArray native = QFile::encodeName(target.path);
     std::optional<AppendLock> held(std::in_place, target.fd, deadline);
     // Checked under the lock, which the writer that keeps a file aside holds while it does.
@@ -215,10 +222,15 @@ bool AppendLogLine(const LogFileTarget& target, const QString& line) {
         held.emplace(target.fd, deadline);
     }
     if (held->busy()) {
-        if (target.leftOut)
+        if (target.leftOut) {
             target.leftOut->count.fetch_add(1, std::memory_order_relaxed);
+            target.leftOut->noWaitUntilMs.store(MsOf(AppendLock::Clock::now()) + kLogFileLockBusyMs,
+                                                std::memory_order_relaxed);
+        }
         return false;
     }
+    if (target.leftOut)
+        target.leftOut->noWaitUntilMs.store(0, std::memory_order_relaxed);
     int64_t size = 0;
     QByteArray bytes;
     if (FileSize(target.fd, size) && size == 0)

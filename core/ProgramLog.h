@@ -48,7 +48,14 @@ bool AppendLogBytes(int fd, QByteArrayView bytes);
 // it writes is preceded by a line of its own, "N log lines left out", in the same piece.
 struct LogLinesLeftOut {
     std::atomic<int64_t> count{0};
+    // Until then (steady milliseconds) the writer's lines do not wait for the lock, which a line
+    // found held: each tries it once, so that lines in turn never add their waits up. Cleared
+    // by the next line that gets the lock.
+    std::atomic<int64_t> noWaitUntilMs{0};
 };
+
+// How long after a line found its file's lock held the writer's next lines try it once only.
+constexpr int kLogFileLockBusyMs = 1000;
 
 // How a log file is written by AppendLogLine.
 struct LogFileTarget {
@@ -65,6 +72,7 @@ struct LogFileTarget {
 
 // Appends one ready line (prefix and CR LF included) to the log, whole or not at all: the mark
 // first while the file is empty, and the lines left out before. Without the file's lock in time
+// (kLogFileLockWaitMs, or a single try within kLogFileLockBusyMs of a line that found it held)
 // the line is left out whole and counted. True when written.
 bool AppendLogLine(const LogFileTarget& target, const QString& line);
 

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -224,6 +225,39 @@ TEST_F(ProgramLog, WhileAnotherProcessHoldsTheFileLinesAreLeftOutWholeAndCounted
     // Said once.
     WriteLogText("later");
     EXPECT_EQ(ReadLogLines(path).size(), 4);
+}
+
+// The writers of the collector and of the service append under a mutex of their own: while
+// another process holds the file, the threads' lines in turn must not each wait for it, or a save
+// or a console waits for the sum. One line waits; the others of the hold are counted at once.
+TEST(LogAppend, LinesOfManyThreadsDuringAHoldDoNotAddTheirWaitsUp) {
+    testsupport::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("Kx.log"));
+    const int fd = OpenLogForAppend(path);
+    ASSERT_GE(fd, 0);
+    LogLinesLeftOut leftOut;
+    std::mutex writer;
+    const auto write = [&](const QString& text) {
+        std::lock_guard held(writer);
+        return AppendLogLine({fd, path, 0, &leftOut}, CurrentLogTimePrefix() + text + "\r\n");
+    };
+    ASSERT_TRUE(write("before"));
+    constexpr int kThreads = 8;
+    constexpr int kLinesEach = 5;
+    {
+        testsupport::FileLockHolder holder(path);
+        ASSERT_TRUE(holder.held());
+        // Each waiting its short time in turn would take two seconds.
+        EXPECT_LT(testsupport::WriteFromThreadsMs(kThreads, kLinesEach, [&] { write("left out"); }), 1000);
+    }
+    // Once the lock is free the next line is written, with the count.
+    ASSERT_TRUE(write("after"));
+    ::close(fd);
+    const QStringList lines = ReadLogLines(path);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(Message(lines[0]), "before");
+    EXPECT_EQ(Message(lines[1]), QString::number(kThreads * kLinesEach) + " log lines left out");
+    EXPECT_EQ(Message(lines[2]), "after");
 }
 
 // A line that finds no room (a full disk; here a file size limit) leaves nothing of itself, so

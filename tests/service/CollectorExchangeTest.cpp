@@ -52,7 +52,7 @@ TEST(CollectorExchangeTest, ASilentCollectorHoldsUpNeitherAnotherDatabaseNorAReq
     Console console(root.port());
     ASSERT_TRUE(console.ok());
     // Both registered and bound to their records.
-    for (const QString db : {QStringLiteral("Hushed"), QStringLiteral("Brisk")})
+    for (const QString& db : {QStringLiteral("Hushed"), QStringLiteral("Brisk")})
         ASSERT_TRUE(WaitUntil(
             [&] {
                 return Ask(console, QStringLiteral("dbinfo"), db).reply.Get("result_info") ==

@@ -2,13 +2,14 @@
 // whole or not at all.
 #include "service/ServiceLog.h"
 
+#include "support/FileLockHolder.h"
 #include "support/LogLineWithoutRoom.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -83,4 +84,33 @@ TEST(ServiceLogWriter, AFilePastTheLimitIsKeptBesideWithItsLinesWhole) {
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" - first of the new file")));
     QFile::remove(path);
     QFile::remove(kept);
+}
+
+// The consoles' threads log under the service log's one mutex: while another process holds the
+// file, their lines must not each wait for it in turn, or every console waits for the sum.
+TEST(ServiceLogWriter, LinesOfManyThreadsDuringAHoldAreCountedWithoutWaitingInTurn) {
+    const QString path = ServiceLogPath();
+    QFile::remove(path);
+    // In a process of its own nothing has made the log folder yet.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_TRUE(OpenServiceLog());
+    ServiceLog("before");
+    constexpr int kThreads = 8;
+    constexpr int kLinesEach = 5;
+    {
+        testsupport::FileLockHolder holder(path);
+        ASSERT_TRUE(holder.held());
+        // Each line waiting its short time in turn would take two seconds.
+        EXPECT_LT(testsupport::WriteFromThreadsMs(kThreads, kLinesEach, [] { ServiceLog("console line"); }),
+                  1000);
+    }
+    ServiceLog("after");
+    CloseServiceLog();
+
+    const QStringList lines = testsupport::ReadUtf16LeText(path).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4) << testsupport::ReadUtf16LeText(path).toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" - before")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" - 40 log lines left out")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(" - after")));
+    QFile::remove(path);
 }

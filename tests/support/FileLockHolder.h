@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
+
+#include <functional>
+#include <thread>
+#include <vector>
 
 namespace testsupport {
 
@@ -33,5 +38,21 @@ private:
     QProcess m_process;
     bool m_held = false;
 };
+
+// Writes lines from threads at once, as the threads of one log writer do: the milliseconds
+// until the last is through.
+inline qint64 WriteFromThreadsMs(int threads, int linesEach, const std::function<void()>& writeLine) {
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t)
+        running.emplace_back([&] {
+            for (int i = 0; i < linesEach; ++i)
+                writeLine();
+        });
+    for (std::thread& thread : running)
+        thread.join();
+    return timer.elapsed();
+}
 
 } // namespace testsupport
