@@ -84,7 +84,7 @@ void CDbErrorLogger::OutputText(const QString& text) {
     }
     // Whole or not at all; without the file's lock in time it is counted, and said with the
     // next line written.
-    if (!AppendLogLine({m_Fd, QString(), 0, &m_LeftOut}, text + QStringLiteral("\r\n")))
+    if (!AppendLogLine({m_Fd, QString(), 0, &m_LeftOut, &m_Written}, text + QStringLiteral("\r\n")))
         return;
     // After an appending write the position is the end of the file: its size.
     if (::lseek(m_Fd, 0, SEEK_CUR) >= kRotateBytes)
@@ -116,6 +116,7 @@ bool CDbErrorLogger::OpenLocked() {
     // mark that could not be written comes with the first line.
     StartLogFile(fd);
     m_Fd = fd;
+    m_Written = false;
     m_Dev = st.st_dev;
     m_Ino = st.st_ino;
     return true;

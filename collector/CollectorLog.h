@@ -89,6 +89,8 @@ private:
     int64_t m_NextPathCheckMs = 0;
     // Lines this writer left out while another process held the file's lock.
     LogLinesLeftOut m_LeftOut;
+    // A line of this writer went into the file open at m_Fd.
+    bool m_Written = false;
 };
 
 // The main log; CollectorMain opens it at GetMainLogPath().

@@ -217,6 +217,8 @@ bool AppendLogLine(const LogFileTarget& target, const QString& line) {
     for (int tries = 0;
          !held->busy() && !target.path.isEmpty() && tries < 3 && !PathNamesFile(native, target.fd); ++tries) {
         held.reset();
+        if (target.written)
+            *target.written = false;
         if (!ReopenAt(target.fd, target.path))
             return false;
         held.emplace(target.fd, deadline);
@@ -233,7 +235,7 @@ bool AppendLogLine(const LogFileTarget& target, const QString& line) {
         target.leftOut->noWaitUntilMs.store(0, std::memory_order_relaxed);
     int64_t size = 0;
     QByteArray bytes;
-    if (FileSize(target.fd, size) && size == 0)
+    if (!(target.written && *target.written) && FileSize(target.fd, size) && size == 0)
         bytes = platform::kUtf16LeBom.toByteArray();
     const int64_t leftOut = target.leftOut ? target.leftOut->count.load(std::memory_order_relaxed) : 0;
     if (leftOut > 0)
@@ -244,9 +246,14 @@ bool AppendLogLine(const LogFileTarget& target, const QString& line) {
     const bool written = WriteWholeLocked(target.fd, bytes);
     if (written && leftOut > 0)
         target.leftOut->count.fetch_sub(leftOut, std::memory_order_relaxed);
+    if (written && target.written)
+        *target.written = true;
     if (target.keepAtBytes > 0 && !target.path.isEmpty() && FileSize(target.fd, size) &&
-        size >= target.keepAtBytes)
+        size >= target.keepAtBytes) {
+        if (target.written)
+            *target.written = false;
         KeepAndStartAnew(target.fd, target.path);
+    }
     return written;
 }
 

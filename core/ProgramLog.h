@@ -68,6 +68,9 @@ struct LogFileTarget {
     // "<path>.1" (replacing an older one) under the lock and a new file with the mark started.
     int64_t keepAtBytes = 0;
     LogLinesLeftOut* leftOut = nullptr;
+    // When given: true once this writer wrote to the file open at fd, which then needs no look for
+    // an empty file's mark; the writer sets it false whenever it opens the file anew.
+    bool* written = nullptr;
 };
 
 // Appends one ready line (prefix and CR LF included) to the log, whole or not at all: the mark
