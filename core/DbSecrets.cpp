@@ -222,8 +222,7 @@ void DbSecretKeys::ReadStoredText(const QString& stored, QString& clear, QString
     keyId = KeyIdOf(stored);
     const bool read = Unprotect(stored, clear);
     // An older clear text is kept as it was stored, to be written back so while no key takes it.
-    const bool clearForm = read && keyId.isEmpty() && !clear.isEmpty() && clear == stored;
-    unread = read && !clearForm ? QString() : stored;
+    unread = read && !IsClearForm(clear, keyId, stored) ? QString() : stored;
 }
 
 QString XmlDbSecretToText(const QString& clear, const QString& keyId, const QString& unread) {

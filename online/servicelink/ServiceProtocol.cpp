@@ -391,10 +391,15 @@ bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& messag
     return true;
 }
 
+namespace {
+
+// The one exchange lock of the process: a console's requests go one at a time.
 std::mutex& ServiceExchangeLock() {
     static auto* lock = new std::mutex; // used by detached threads up to the process's end
     return *lock;
 }
+
+} // namespace
 
 bool ExchangeServiceMessage(platform::SocketHandle socket, ServiceMessage& message, int replyWaitMs) {
     std::lock_guard<std::mutex> held(ServiceExchangeLock());

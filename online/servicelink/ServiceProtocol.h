@@ -126,8 +126,6 @@ bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& messag
 // Send and receive under the exchange lock of the process; the reply replaces the request.
 bool ExchangeServiceMessage(platform::SocketHandle socket, ServiceMessage& message,
                             int replyWaitMs = kConsoleReplyWaitMs);
-// The one exchange lock of the process, for callers that must hold it around more.
-std::mutex& ServiceExchangeLock();
 
 struct DbListEntry {
     std::string name;
