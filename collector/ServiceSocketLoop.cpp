@@ -9,6 +9,7 @@
 #include "online/servicelink/ServiceProtocol.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cerrno>
@@ -90,18 +91,26 @@ QString DatabaseName() {
     return db ? db->GetName() : g_CollectorDbName;
 }
 
-// A stop by signal: the service hears at once that requests are read no more, and answers its
-// consoles itself instead of waiting for replies that do not come. The end's message follows
-// on the same connection.
-void LeaveForEnd(platform::SocketHandle& socket) {
+// Whether the request names the unasked message among those its service knows.
+bool ServiceKnows(const ServiceMessage& request, const char* command) {
+    return request.Get(kServiceKnowsField).split(u',').contains(QString::fromLatin1(command));
+}
+
+// A stop by signal: a service that knows the word hears at once that requests are read no more,
+// and answers its consoles itself instead of waiting for replies that do not come. An older one
+// would take it for the reply to its next request. The end's message follows on the same
+// connection.
+void LeaveForEnd(platform::SocketHandle& socket, bool stoppingKnown) {
     constexpr uint32_t kEndSendMs = 2000;
     platform::SetSocketTimeouts(socket, 0, kEndSendMs);
-    ServiceMessage message(QString::fromLatin1(kCollectorStoppingCommand));
-    message["db"] = DatabaseName();
-    message["pid"] = QString::number(::getpid());
-    if (!SendServiceMessage(socket, message))
-        CollectorDbLog().ReportFormat(QStringLiteral("service socket err sending - '%s' - %d"),
-                                      message.ToText(), errno);
+    if (stoppingKnown) {
+        ServiceMessage message(QString::fromLatin1(kCollectorStoppingCommand));
+        message["db"] = DatabaseName();
+        message["pid"] = QString::number(::getpid());
+        if (!SendServiceMessage(socket, message))
+            CollectorDbLog().ReportFormat(QStringLiteral("service socket err sending - '%s' - %d"),
+                                          message.ToText(), errno);
+    }
     KeepForEnd(socket);
 }
 
@@ -178,10 +187,12 @@ void RunServiceSocketLoop(const QString& host, int port) {
         }
         log.ReportFormat(QStringLiteral("service socket is working.."));
 
+        // Learnt anew on every connection: the service may have been replaced meanwhile.
+        bool stoppingKnown = false;
         for (;;) {
             if (!WaitForRequest(socket)) {
                 if (g_leave.load()) {
-                    LeaveForEnd(socket);
+                    LeaveForEnd(socket, stoppingKnown);
                     return;
                 }
                 CloseConnection(socket);
@@ -191,7 +202,7 @@ void RunServiceSocketLoop(const QString& host, int port) {
                 const int error = errno;
                 if (g_leave.load()) {
                     // The receive may have ended on the leave's shutdown of the receiving side.
-                    LeaveForEnd(socket);
+                    LeaveForEnd(socket, stoppingKnown);
                     return;
                 }
                 CloseConnection(socket);
@@ -202,6 +213,7 @@ void RunServiceSocketLoop(const QString& host, int port) {
             if (command != QLatin1String("INFO"))
                 log.ReportFormat(QStringLiteral("Received %s"), message.ToText());
             if (command == QLatin1String("PING")) {
+                stoppingKnown = stoppingKnown || ServiceKnows(message, kCollectorStoppingCommand);
                 message.SetOk(QString());
             } else if (command == QLatin1String("INFO")) {
                 message.SetOk(QString::fromStdString(StatusDocumentText()));

@@ -17,7 +17,8 @@ void RunServiceSocketLoop(const QString& host, int port);
 // receive; the loop closes it and registers again.
 void DropServiceConnection();
 // Any thread (the signal thread on SIGTERM): the loop returns as after "STOP", without reply,
-// having told the service that it stops (kCollectorStoppingCommand).
+// having told the service that it stops (kCollectorStoppingCommand) where the service's "PING"
+// named that word (kServiceKnowsField).
 void LeaveServiceSocketLoop();
 // After the loop has returned: the exit code and what the stop gave up, told to the service
 // over the connection the loop kept (kCollectorEndCommand), which is then closed. Nothing

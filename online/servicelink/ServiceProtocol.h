@@ -110,6 +110,11 @@ inline constexpr const char* kCollectorEndCommand = "kxend";
 // Sent unasked by a collector that begins to stop by itself (a signal): it reads no requests
 // from then on, and its end message follows once it has stopped.
 inline constexpr const char* kCollectorStoppingCommand = "kxstopping";
+// The field of the "PING" that a service sends first on a registered collector's link: the
+// unasked messages it knows (kCollectorStoppingCommand), separated by commas. An older collector
+// answers it as any "PING" and an older service never sends it: a collector sends a message of
+// the list only over a link that named it.
+inline constexpr const char* kServiceKnowsField = "knows";
 
 // Connects to the service's host and port; false with socket = kInvalidSocket on failure.
 bool ConnectServiceSocket(const QString& host, int port, platform::SocketHandle& socket);

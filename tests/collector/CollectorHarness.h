@@ -211,6 +211,10 @@ public:
         return message;
     }
     bool lastOk() const { return m_lastOk; }
+    // The collector's next message, unasked, within ms.
+    bool Receive(ServiceMessage& message, int ms) {
+        return ReceiveServiceMessage(m_peer, message, ms, kServiceStallMs, 0);
+    }
     // Bytes as they are, framed or not.
     bool SendRaw(const std::string& bytes) {
         return ::send(m_peer, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());

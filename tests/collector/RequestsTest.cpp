@@ -145,6 +145,52 @@ TEST_F(CollectorRequestsTest, SigtermStopsAsTheStopCommandDoes) {
     }
 }
 
+// The word that begins a stop by signal goes only to a service whose "PING" named it: an older
+// service, which never names it, would take it for the reply to its next request. The end's
+// message comes to either.
+TEST_F(CollectorRequestsTest, TheStoppingWordGoesOnlyToAServiceThatKnowsIt) {
+    struct Case {
+        const char* service;
+        bool ping;
+        QString knows; // null: no such field
+        bool told;
+    };
+    const Case cases[] = {
+        {"older service, no request", false, QString(), false},
+        {"older service's PING", true, QString(), false},
+        {"a service of other words", true, QStringLiteral("kxother"), false},
+        {"new service", true, QStringLiteral("kxstopping"), true},
+        {"a later service's list", true, QStringLiteral("kxlater,kxstopping"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.service);
+        QFile::remove(m_data.file(QStringLiteral("Plant.log")));
+        FakeService service(m_root.port());
+        ASSERT_TRUE(service.Listen());
+        auto process = m_root.RunCollector({QStringLiteral("-DB:Plant")});
+        ServiceMessage init;
+        ASSERT_TRUE(service.Accept(init));
+        if (c.ping) {
+            ServiceMessage ping(QStringLiteral("PING"));
+            if (!c.knows.isNull())
+                ping[kServiceKnowsField] = c.knows;
+            ASSERT_TRUE(service.Ask(ping));
+            EXPECT_TRUE(ping.IsResultOk());
+        }
+        ASSERT_TRUE(collectortest::WaitUntil(
+            [&] { return DbLogText().contains(QStringLiteral("DbThread : Save loop end")); }, 10000));
+        ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+        QStringList commands;
+        for (ServiceMessage message; service.Receive(message, 5000); message.Clear())
+            commands.append(message.Get("command"));
+        const QStringList expected = c.told ? QStringList{QStringLiteral("kxstopping"), QStringLiteral("kxend")}
+                                            : QStringList{QStringLiteral("kxend")};
+        EXPECT_EQ(commands, expected);
+        ASSERT_TRUE(process->waitForFinished(15000));
+        EXPECT_EQ(process->exitCode(), 0);
+    }
+}
+
 TEST(CollectorConsoleRequestsTest, DownloadNowAndCrashReachTheCollectorThroughTheService) {
     collectortest::ServiceWithCollector service;
     ASSERT_TRUE(service.Start({QStringLiteral("[KX]"), QStringLiteral("Transfer=600")}));
