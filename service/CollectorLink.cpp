@@ -32,8 +32,27 @@ std::shared_ptr<CollectorLink> CollectorLink::Open(platform::SocketHandle socket
         link->m_closed = true;
         return link;
     }
-    std::thread([link] { link->Read(); }).detach();
+    // The greeting goes first: no exchange sends before it.
+    link->m_busy = true;
+    std::thread([link] {
+        link->Greet();
+        link->Read();
+    }).detach();
     return link;
+}
+
+void CollectorLink::Greet() {
+    ServiceMessage greeting(QStringLiteral("PING"));
+    greeting[kServiceKnowsField] = QString::fromLatin1(kCollectorStoppingCommand);
+    const bool sent = SendServiceMessage(m_sending, greeting);
+    {
+        std::lock_guard<std::mutex> held(m_lock);
+        m_busy = false;
+        // Its reply is nobody's.
+        if (sent)
+            ++m_owed;
+    }
+    m_changed.notify_all();
 }
 
 CollectorLink::~CollectorLink() {
@@ -78,9 +97,9 @@ void CollectorLink::Deliver(ServiceMessage& message) {
         if (command == QLatin1String(kCollectorEndCommand)) {
             m_end = message;
             m_told = true;
-            m_stopping = m_peerStopping = true;
+            MarkStopping(true);
         } else if (command == QLatin1String(kCollectorStoppingCommand)) {
-            m_stopping = m_peerStopping = true;
+            MarkStopping(true);
         } else if (m_owed > 0) {
             --m_owed;
             return;
@@ -113,7 +132,7 @@ CollectorLink::Outcome CollectorLink::Exchange(ServiceMessage& message, int wait
     m_busy = true;
     m_replied = false;
     if (stops)
-        m_stopping = true;
+        MarkStopping(false);
     held.unlock();
     const bool sent = SendServiceMessage(m_sending, message);
     const int error = errno;
@@ -141,6 +160,27 @@ CollectorLink::Outcome CollectorLink::Exchange(ServiceMessage& message, int wait
     held.unlock();
     m_changed.notify_all();
     return outcome;
+}
+
+void CollectorLink::MarkStopping(bool byPeer) {
+    if (!m_stopping)
+        m_stoppingSince = std::chrono::steady_clock::now();
+    m_stopping = true;
+    m_peerStopping = m_peerStopping || byPeer;
+}
+
+std::optional<std::chrono::steady_clock::time_point> CollectorLink::PeerStoppingSince() {
+    std::lock_guard<std::mutex> held(m_lock);
+    if (!m_peerStopping)
+        return std::nullopt;
+    return m_stoppingSince;
+}
+
+std::optional<std::chrono::steady_clock::time_point> CollectorLink::StoppingSince() {
+    std::lock_guard<std::mutex> held(m_lock);
+    if (!m_stopping)
+        return std::nullopt;
+    return m_stoppingSince;
 }
 
 void CollectorLink::Leave() {

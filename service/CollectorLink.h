@@ -2,14 +2,18 @@
 
 #include "online/servicelink/ServiceProtocol.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // A registered collector's connection. One thread of its own reads it: a reply goes to the
 // exchange that waits for it, the collector's word that it stops (kCollectorStoppingCommand)
 // and its end message (kCollectorEndCommand) to the link's state. Requests are sent by the
-// exchanging thread, one at a time per link; no lock is held while the socket is waited on.
+// exchanging thread, one at a time per link; no lock is held while the socket is waited on. The
+// reader's first request, before any exchange, is the "PING" that names the unasked messages
+// this service knows (kServiceKnowsField), so that the collector sends them.
 class CollectorLink {
 public:
     // Takes the socket over and starts its reader, which closes it when the connection ends.
@@ -32,12 +36,21 @@ public:
     // Waits at most ms until the collector has closed the connection; told says whether it
     // sent its end message, end is that message.
     bool WaitForEnd(int ms, ServiceMessage& end, bool& told);
+    // Since when the link counts as stopping (the STOP sent, or the collector's word); none
+    // while it does not.
+    std::optional<std::chrono::steady_clock::time_point> StoppingSince();
+    // The same, only once the collector itself said it stops.
+    std::optional<std::chrono::steady_clock::time_point> PeerStoppingSince();
 
 private:
     CollectorLink(platform::SocketHandle socket, platform::SocketHandle sending)
         : m_socket(socket), m_sending(sending) {}
+    // Sends that "PING" and lets the exchanges go; its reply is owed.
+    void Greet();
     void Read();
     void Deliver(ServiceMessage& message);
+    // Under m_lock.
+    void MarkStopping(bool byPeer);
 
     std::mutex m_lock;
     std::condition_variable m_changed;
@@ -53,6 +66,7 @@ private:
     bool m_stopping = false;
     // The collector itself said it stops, or has ended.
     bool m_peerStopping = false;
+    std::chrono::steady_clock::time_point m_stoppingSince;
     bool m_told = false;
     bool m_closed = false;
     bool m_shut = false;

@@ -183,8 +183,9 @@ TEST_F(CollectorRequestsTest, TheStoppingWordGoesOnlyToAServiceThatKnowsIt) {
         QStringList commands;
         for (ServiceMessage message; service.Receive(message, 5000); message.Clear())
             commands.append(message.Get("command"));
-        const QStringList expected = c.told ? QStringList{QStringLiteral("kxstopping"), QStringLiteral("kxend")}
-                                            : QStringList{QStringLiteral("kxend")};
+        const QStringList expected = c.told
+                                         ? QStringList{QStringLiteral("kxstopping"), QStringLiteral("kxend")}
+                                         : QStringList{QStringLiteral("kxend")};
         EXPECT_EQ(commands, expected);
         ASSERT_TRUE(process->waitForFinished(15000));
         EXPECT_EQ(process->exitCode(), 0);

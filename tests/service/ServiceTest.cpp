@@ -242,7 +242,11 @@ TEST(ServiceProgramTest, DatabaseListModes) {
               QByteArray("args|-DB:Quote \"Me\" x|-MODE:continue"));
     // "Fresh" starts anew once, then continues.
     ASSERT_TRUE(WaitUntil([] { return CountRecords(QStringLiteral("Fresh"), "args") >= 2; }, 10000));
-    const QList<QByteArray> fresh = CollectorRecords(QStringLiteral("Fresh"));
+    // Its starts, between which the service's requests are recorded.
+    QList<QByteArray> fresh;
+    for (const QByteArray& line : CollectorRecords(QStringLiteral("Fresh")))
+        if (line.startsWith("args"))
+            fresh.append(line);
     EXPECT_EQ(fresh[0], QByteArray("args|-DB:Fresh|-MODE:start"));
     EXPECT_EQ(fresh[1], QByteArray("args|-DB:Fresh|-MODE:continue"));
     EXPECT_EQ(CountRecords(QStringLiteral("NoMode"), "args"), 0);
