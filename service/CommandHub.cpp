@@ -631,7 +631,10 @@ bool CmdStart(ServiceMessage& message) {
     if (!kx)
         kx = new Kx(db, message.Get("mode"));
     if (kx->IsAlive()) {
-        message.SetError(QStringLiteral("start db:'") + db + QStringLiteral("' is running already"));
+        const bool stopping = kx->state == kProcessRqStop || kx->state == kProcessStopping;
+        message.SetError(QStringLiteral("start db:'") + db +
+                         (stopping ? QStringLiteral("' is stopping - its collector still runs")
+                                   : QStringLiteral("' is running already")));
         return false;
     }
     kx->RequestStart(message.Has("mode") ? message.Get("mode") : QStringLiteral("continue"));

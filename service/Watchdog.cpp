@@ -41,10 +41,29 @@ bool WaitForEnd(int seconds) {
                                  [] { return g_endSignalled; });
 }
 
+bool EndSignalled() {
+    std::lock_guard<std::mutex> held(g_endLock);
+    return g_endSignalled;
+}
+
+void FollowStopToItsEnd(Kx* kx, std::chrono::steady_clock::time_point since);
+
+// A collector that stops by itself (a signal) is followed to its end as one the service stopped.
+void FollowSelfStop(Kx* kx) {
+    if (kx->state != kProcessRunning || kx->stopFollowed || !kx->IsAlive())
+        return;
+    const std::shared_ptr<CollectorLink> link = kx->Link();
+    const auto since = link ? link->PeerStoppingSince() : std::nullopt;
+    if (since && !kx->stopFollowed.exchange(true))
+        std::thread(FollowStopToItsEnd, kx, *since).detach();
+}
+
 void CheckPass() {
     std::lock_guard<std::mutex> held(TableLock());
-    for (auto& [name, kx] : TheKxTable())
+    for (auto& [name, kx] : TheKxTable()) {
+        FollowSelfStop(kx);
         kx->CheckAndRestart();
+    }
 }
 
 QString ProgramIdentity(const QString& path) {
@@ -474,8 +493,13 @@ void StopCollectorProcess(Kx* kx) {
         std::lock_guard<std::mutex> held(TableLock());
         name = kx->name;
     }
+    if (kx->stopFollowed.exchange(true)) {
+        ServiceLog("DB %s is stopping already", qUtf8Printable(name));
+        return;
+    }
     ServiceMessage message(QStringLiteral("STOP"));
     ServiceLog("DB %s Sending stop signal", qUtf8Printable(name));
+    auto since = std::chrono::steady_clock::now();
     if (const std::shared_ptr<CollectorLink> link = kx->Link()) {
         switch (link->Exchange(message, kCollectorReplyWaitMs, true)) {
         case CollectorLink::Outcome::Replied:
@@ -489,15 +513,70 @@ void StopCollectorProcess(Kx* kx) {
             TerminateCollectorProcess(kx);
             break;
         }
+        since = link->StoppingSince().value_or(since);
     } else {
         ServiceLog("DB %s process is not connected terminating", qUtf8Printable(name));
         TerminateCollectorProcess(kx);
     }
-    kx->state = kProcessStopped;
-    kx->DropProcess();
     // Its end message is still read, for a collector that this service did not start.
     kx->DropLink();
+    FollowStopToItsEnd(kx, since);
 }
+
+namespace {
+
+// With kx->stopFollowed taken, which it gives back: waits for the record's process to end until
+// CollectorStopWaitSec after since, then ends it by force (its reaper or its link logs the end);
+// during the service's own stop that stop's wait ends it. The record lets the process go only
+// once it has ended, and is stopped then unless it was only the collector's own stop. One that
+// registered again meanwhile and does not stop is left running.
+void FollowStopToItsEnd(Kx* kx, std::chrono::steady_clock::time_point since) {
+    QString name;
+    int pid = 0;
+    int handle = -1;
+    std::shared_ptr<CollectorLink> followed;
+    {
+        std::lock_guard<std::mutex> held(TableLock());
+        name = kx->name;
+        pid = kx->processId;
+        followed = kx->Link();
+        if (kx->processHandle >= 0)
+            handle = ::fcntl(kx->processHandle, F_DUPFD_CLOEXEC, 0);
+        if (handle < 0 && (kx->state == kProcessRqStop || kx->state == kProcessStopping))
+            kx->state = kProcessStopped;
+    }
+    if (handle < 0) {
+        kx->stopFollowed = false;
+        return;
+    }
+    const int waitSec = CollectorStopWaitSec(GetWDStopSec(), GetCollectorStopToutSec());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        since + std::chrono::seconds(waitSec) - std::chrono::steady_clock::now());
+    bool ended = platform::WaitProcessHandle(handle, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+    const std::shared_ptr<CollectorLink> current = kx->Link();
+    const bool runsAgain = current && current != followed && !current->StoppingSince();
+    if (!ended && !runsAgain && !EndSignalled()) {
+        TellLine(QStringLiteral("DB %1 process %2 did not end within %3 sec of its stop - ended by force")
+                     .arg(name)
+                     .arg(pid)
+                     .arg(waitSec));
+        if (platform::SignalProcessHandle(handle, SIGKILL) || errno == ESRCH)
+            ended = platform::WaitProcessHandle(handle, 1000);
+    }
+    platform::CloseProcessHandle(handle);
+    if (ended) {
+        std::lock_guard<std::mutex> held(TableLock());
+        if (kx->processId == pid) {
+            if (kx->state == kProcessRqStop || kx->state == kProcessStopping)
+                kx->state = kProcessStopped;
+            kx->DropProcess();
+            kx->DropLink();
+        }
+    }
+    kx->stopFollowed = false;
+}
+
+} // namespace
 
 void TerminateCollectorProcess(Kx* kx) {
     QString name;
@@ -575,7 +654,9 @@ void WatchdogThread() {
                 const int copy = ::fcntl(kx->processHandle, F_DUPFD_CLOEXEC, 0);
                 if (copy >= 0)
                     handles.emplace_back(name, copy);
-                kx->RequestStop(true);
+                // One that a console stopped keeps the mode it was given.
+                if (kx->state != kProcessRqStop && kx->state != kProcessStopping)
+                    kx->RequestStop(true);
             }
     }
     // A collector left behind would hold its database and its lock, and tell what its stop

@@ -28,6 +28,8 @@ public:
     std::atomic<int> state{kProcessStopped};
     std::atomic<uint32_t> startCount{0};
     std::atomic<uint64_t> lastStart{0};
+    // A thread follows the process's stop to its end.
+    std::atomic<bool> stopFollowed{false};
 
     void CheckAndRestart();
     void RequestStart(const QString& newMode);
@@ -53,6 +55,9 @@ KxTable& TheKxTable();
 std::mutex& TableLock();
 
 void StartCollectorProcess(Kx* kx);
+// Asks the collector to stop and follows it to its end: the record holds the process, listed as
+// stopping, until it has ended, by itself within CollectorStopWaitSec of the stop's beginning or
+// by force then. One that is followed already is left to that.
 void StopCollectorProcess(Kx* kx);
 void TerminateCollectorProcess(Kx* kx);
 // A verified collector has registered with its link (under the table lock): one that this

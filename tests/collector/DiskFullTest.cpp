@@ -776,3 +776,125 @@ TEST(CollectorDiskFull, ARequestWhileATakenOverCollectorStopsIsAnsweredAtOnceAnd
     ASSERT_NO_FATAL_FAILURE(plant.TakeOver());
     ExpectRequestsAnsweredDuringTheStop(plant);
 }
+
+namespace {
+
+// A process as /proc shows it: whether it runs (not ended, not a zombie) and its parent.
+struct ProcessLook {
+    bool runs = false;
+    pid_t parent = 0;
+};
+
+ProcessLook Look(pid_t pid) {
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray stat = file.readAll();
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 2)
+        return {};
+    return {fields[0] != "Z" && fields[0] != "X", static_cast<pid_t>(fields[1].toInt())};
+}
+
+// The states of a record whose stop was asked for and is under way.
+bool Stopping(const DbListEntry& entry) {
+    return entry.state == "rqstop" || entry.state == "stopping";
+}
+
+DbListEntry Listed(servicetest::Console& console) {
+    for (const DbListEntry& entry :
+         ParseDbListDocument(console.Send(QStringLiteral("dblist")).GetResultInfoUtf8()))
+        if (entry.name == "Plant")
+            return entry;
+    return {};
+}
+
+} // namespace
+
+// Another program holds the database; the service's collector takes SIGTERM and a second later
+// SIGSTOP, as a hang of its own stop, and then a console stops its database. The service follows
+// that process to its end: it lists it as stopping, refuses a start while it runs, lets a second
+// stop change nothing, and ends it by force once its stop's bound (StopToutSec and 4 s: 7 s) has
+// passed, after which a start collects again; or, when the service is stopped first, its stop
+// ends it: no collector is left behind.
+TEST(CollectorDiskFull, AHungStopOfTheServicesCollectorIsFollowedToItsEnd) {
+    for (const bool serviceStopsFirst : {false, true}) {
+        SCOPED_TRACE(serviceStopsFirst ? "the service stopped meanwhile" : "the stop's bound");
+        ServicePlant plant;
+        ASSERT_TRUE(plant.Make(QStringLiteral("3")));
+        ASSERT_NO_FATAL_FAILURE(plant.Hold());
+        CollectorRoot& root = plant.root;
+        const pid_t pid = plant.collectors[0];
+        servicetest::Console console(root.port());
+        ASSERT_TRUE(console.ok());
+        const QString dbLog = plant.data.file(QStringLiteral("Plant.log"));
+        const QString signal = QStringLiteral("Stop signal 15");
+        const int signalled = collectortest::LogText(dbLog).count(signal);
+        QElapsedTimer sinceSignal;
+        sinceSignal.start();
+        ASSERT_EQ(::kill(pid, SIGTERM), 0);
+        ASSERT_TRUE(WaitUntil([&] { return collectortest::LogText(dbLog).count(signal) > signalled; }, 5000));
+        // The collector told this service that it stops: a request is answered at once.
+        QElapsedTimer asked;
+        asked.start();
+        EXPECT_EQ(console.Send(QStringLiteral("dbinfo"), QStringLiteral("Plant")).Get("result_info"),
+                  QStringLiteral("info db:'Plant' collector is stopping"));
+        EXPECT_LT(asked.elapsed(), 500);
+        QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, 1000 - sinceSignal.elapsed())));
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+
+        EXPECT_TRUE(console.Send(QStringLiteral("stop"), QStringLiteral("Plant")).IsResultOk());
+        const DbListEntry listed = Listed(console);
+        EXPECT_TRUE(Stopping(listed)) << listed.state;
+        EXPECT_EQ(listed.pid, pid);
+        const ServiceMessage start = console.Send(QStringLiteral("start"), QStringLiteral("Plant"));
+        EXPECT_FALSE(start.IsResultOk());
+        EXPECT_EQ(start.Get("result_info"),
+                  QStringLiteral("start db:'Plant' is stopping - its collector still runs"));
+        EXPECT_TRUE(console.Send(QStringLiteral("stop"), QStringLiteral("Plant")).IsResultOk());
+        QThread::msleep(300);
+        EXPECT_TRUE(Look(pid).runs) << "a second stop ended it at once";
+        EXPECT_TRUE(Stopping(Listed(console))) << Listed(console).state;
+
+        if (serviceStopsFirst) {
+            EXPECT_EQ(root.Stop(20000), 0);
+            EXPECT_TRUE(WaitUntil([&] { return !Look(pid).runs; }, 2000)) << "parent " << Look(pid).parent;
+            EXPECT_TRUE(root.LogText().contains(
+                QStringLiteral("DB Plant did not end within 7 sec of the stop - ended by force")))
+                << root.LogText().toStdString();
+        } else {
+            EXPECT_TRUE(WaitUntil([&] { return !Look(pid).runs; }, 12000));
+            const qint64 endedMs = sinceSignal.elapsed();
+            RecordProperty("forced_end_ms", int(endedMs));
+            EXPECT_GE(endedMs, 6500);
+            const QString forced =
+                QStringLiteral("DB Plant process %1 did not end within 7 sec of its stop - ended by force")
+                    .arg(pid);
+            const QString ended = QStringLiteral("DB Plant process %1 ended by signal 9").arg(pid);
+            EXPECT_TRUE(WaitUntil([&] { return root.LogText().contains(ended); }, 2000));
+            EXPECT_TRUE(root.LogText().contains(forced)) << root.LogText().toStdString();
+            EXPECT_TRUE(WaitUntil([&] { return Listed(console).state == "stopped"; }, 2000));
+            EXPECT_EQ(Listed(console).pid, 0);
+            EXPECT_EQ(
+                GetIniString(GetDbIniPath(), QStringLiteral("Plant"), QStringLiteral("Mode"), QString()),
+                QStringLiteral("stopped"));
+
+            // The next start collects.
+            plant.Release();
+            const auto stored = [&] {
+                return SqliteTool(plant.vxb, QStringLiteral("SELECT count(*) FROM Tbl_Cell_Dyns;")).toInt();
+            };
+            const int before = stored();
+            plant.feed.Start();
+            EXPECT_TRUE(console.Send(QStringLiteral("start"), QStringLiteral("Plant")).IsResultOk());
+            EXPECT_TRUE(WaitUntil([&] { return stored() > before; }, 30000))
+                << root.MainLogText().toStdString();
+            EXPECT_EQ(Listed(console).state, "running");
+            EXPECT_EQ(root.Stop(20000), 0);
+            EXPECT_TRUE(root.ErrorText().contains(QStringLiteral("Stornet_Service: ") + forced))
+                << root.ErrorText().toStdString();
+        }
+        EXPECT_TRUE(root.CollectorPids().empty()) << "a collector outlived the service";
+    }
+}
