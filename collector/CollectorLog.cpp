@@ -31,8 +31,14 @@ constexpr mode_t kLogFileMode = 0644;
 
 CDbErrorLogger::~CDbErrorLogger() {
     std::lock_guard guard(m_Mutex);
+    EndLogFile({m_Fd, QString(), 0, &m_LeftOut, &m_Written}, m_Path);
     CloseLocked();
     UnmapRotationCount();
+}
+
+void CDbErrorLogger::EndLog() {
+    std::lock_guard guard(m_Mutex);
+    EndLogFile({m_Fd, QString(), 0, &m_LeftOut, &m_Written}, m_Path);
 }
 
 QString CDbErrorLogger::BackupPath(const QString& logPath) {

@@ -58,6 +58,10 @@ public:
         ReportFormat(format, args...);
     }
 
+    // At the program's end: the lines left out are written at last or told on standard error
+    // (EndLogFile); the destructor does it too.
+    void EndLog();
+
     QString GetLogFile() const;
     bool IsOpen() const;
     // "<log>.bkp".
