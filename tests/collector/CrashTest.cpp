@@ -44,3 +44,32 @@ TEST(CollectorCrashTest, FatalSignalIsReportedInTheMainLogAndBesideTheProgram) {
     EXPECT_TRUE(dump.startsWith("signal 11 (SEGV)")) << dump.left(200).toStdString();
     EXPECT_TRUE(dump.contains("backtrace:"));
 }
+
+// After the shared main log was moved to the backup, the handler writes into a new file at the
+// log's path, where the log is.
+TEST(CollectorCrashTest, FatalSignalAfterTheLogWasMovedIsReportedInTheNewLog) {
+    collectortest::CollectorRoot root;
+    root.WriteServiceIni();
+    testsupport::TempFolder data;
+    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    ASSERT_TRUE(collectortest::MakeDatabase(QStringLiteral("Plant"), vxb));
+    collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
+    collectortest::FakeService service(root.port());
+    ASSERT_TRUE(service.Listen());
+    auto process = root.RunCollector({QStringLiteral("-DB:Plant")});
+    ServiceMessage init;
+    ASSERT_TRUE(service.Accept(init));
+    ASSERT_TRUE(root.WaitForMainLog(QStringLiteral("Starting server comm"), 10000));
+
+    // Another collector of the installation moves the shared log to the backup at its limit.
+    const QString backup = root.mainLog() + QStringLiteral(".bkp");
+    ASSERT_TRUE(QFile::rename(root.mainLog(), backup));
+
+    ::kill(static_cast<pid_t>(process->processId()), SIGSEGV);
+    ASSERT_TRUE(process->waitForFinished(15000));
+    EXPECT_EQ(process->exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(collectortest::InOrder(root.MainLogText(),
+                                       {QStringLiteral("App crashed :b\r\n"), QStringLiteral("Dump OK\r\n")}))
+        << root.MainLogText().toStdString();
+    EXPECT_FALSE(collectortest::LogText(backup).contains(QStringLiteral("App crashed")));
+}
