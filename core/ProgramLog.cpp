@@ -284,7 +284,9 @@ QString LeftOutLine(int64_t count) {
 // The end's bound, shared by every log of the process.
 std::atomic<int64_t> g_endDeadlineMs{0};
 
-AppendLock::Clock::time_point EndDeadline() {
+} // namespace
+
+std::chrono::steady_clock::time_point LogEndDeadline() {
     int64_t deadline = g_endDeadlineMs.load();
     if (deadline == 0) {
         const int64_t mine = MsOf(AppendLock::Clock::now()) + kLogEndWaitMs;
@@ -292,8 +294,6 @@ AppendLock::Clock::time_point EndDeadline() {
     }
     return AppendLock::Clock::time_point(std::chrono::milliseconds(deadline));
 }
-
-} // namespace
 
 bool AppendLogLine(const LogFileTarget& target, const QString& line) {
     if (target.fd < 0)
@@ -346,7 +346,7 @@ bool EndLogFile(const LogFileTarget& target, const QString& name) {
     kept = std::min(kept, leftOut.first);
     bool written = false;
     std::optional<AppendLock> held;
-    if (target.fd >= 0 && LockTarget(target, EndDeadline(), held) && !held->busy())
+    if (target.fd >= 0 && LockTarget(target, LogEndDeadline(), held) && !held->busy())
         written = WriteLinesLocked(
             target, (leftOut.first > kept ? LeftOutLine(leftOut.first - kept) : QString()) + lines);
     held.reset();

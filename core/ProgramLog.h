@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -100,6 +101,8 @@ bool AppendLogLine(const LogFileTarget& target, const QString& line);
 // written (or has no open file, fd -1) goes to standard error with its count and the log's
 // name, which the service manager keeps. True when it went into the file or nothing was left out.
 bool EndLogFile(const LogFileTarget& target, const QString& name);
+// The end's bound of the process (steady clock): kLogEndWaitMs after the first call.
+std::chrono::steady_clock::time_point LogEndDeadline();
 
 // Writes the mark into the open file while it is empty, under its lock (two writers of a new
 // file give one mark); a file whose mark could not be written gets it with its first line.
