@@ -50,10 +50,11 @@ void InstallCrashHandler() {
     const QString title = GetModuleFileTitle();
     const QString folder = GetLogFolder();
     QDir().mkpath(folder);
-    // A descriptor of its own: the handler may only write(), and each line must go to the
-    // end of the log even when another writer appended since.
-    const int fd = ::open(QFile::encodeName(GetLogFilePath()).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // The handler opens the log anew by its path, where it is at the crash (it may have been kept
+    // aside since); this descriptor serves only where that open fails. Appending: each line goes
+    // to the end even when another writer appended since.
+    const QString logPath = GetLogFilePath();
+    const int fd = OpenLogForAppend(logPath);
     platform::CrashDumpExtras extras;
     extras.title = title;
     extras.infoPath = folder + QLatin1Char('/') + title + QStringLiteral("_dumpinfo.txt");
@@ -64,8 +65,8 @@ void InstallCrashHandler() {
     extras.system = GetWindowsVersionText();
     extras.dumpLevel = &g_UserGlobalSettings.MinidumpLevel;
     extras.marineFlag = &g_UserGlobalSettings.MarineVer;
-    platform::InstallFatalSignalReport(fd, folder + QLatin1Char('/') + title + QStringLiteral(".dmp"),
-                                       extras);
+    platform::InstallFatalSignalReport(fd, folder + QLatin1Char('/') + title + QStringLiteral(".dmp"), extras,
+                                       logPath);
 }
 
 bool TakeCrashMarker() {

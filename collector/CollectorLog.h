@@ -58,6 +58,11 @@ public:
         ReportFormat(format, args...);
     }
 
+    // At the program's end: the lines left out are written at last or told on standard error
+    // (EndLogFile); the writer's own lock is waited for within the end's bound only (a thread
+    // stuck at a forced stop may hold it). The destructor does it too.
+    void EndLog();
+
     QString GetLogFile() const;
     bool IsOpen() const;
     // "<log>.bkp".

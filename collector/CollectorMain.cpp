@@ -57,6 +57,12 @@ void StartStopSignalThread() {
     }).detach();
 }
 
+// The database log first: its stop lines come before the main log's end.
+void EndCollectorLogs() {
+    g_DbLog.EndLog();
+    g_MainLog.EndLog();
+}
+
 } // namespace
 
 IDbError& CollectorMainLog() {
@@ -174,6 +180,7 @@ int CollectorStart() {
             log.ReportFormat(QStringLiteral("WorkerThread reached timeout - forced stop"));
             const int code = EndForcedStop(1000);
             TellServiceEnd(code, StopValuesLost.load(), StopLossLine());
+            EndCollectorLogs();
             // The worker still runs: no destructor may run under it.
             ::_exit(code);
         }
@@ -192,7 +199,9 @@ int RunCollectorProgram(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromUtf8(argv[i]));
-    return CollectorMain(arguments);
+    const int code = CollectorMain(arguments);
+    EndCollectorLogs();
+    return code;
 }
 
 int CollectorMain(const QStringList& arguments) {

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -104,8 +105,18 @@ void InitLog() {
 }
 
 void CloseLog() {
-    std::lock_guard<std::mutex> guard(g_handleMutex);
-    g_logLock.reset();
+    {
+        std::lock_guard<std::mutex> guard(g_handleMutex);
+        if (!g_logLock)
+            return;
+        g_logLock.reset();
+    }
+    // The file is opened for each line; at the end too.
+    const QString path = GetLogFilePath();
+    const int fd = g_leftOut.count.load(std::memory_order_relaxed) > 0 ? OpenLogForAppend(path) : -1;
+    EndLogFile({fd, path, kLogSizeLimit + 1, &g_leftOut}, path);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 QString GetLogFilePath() {
@@ -202,18 +213,13 @@ void KeepAndStartAnew(int fd, const QString& path) {
         StartLogFile(fd);
 }
 
-} // namespace
-
-bool AppendLogLine(const LogFileTarget& target, const QString& line) {
-    if (target.fd < 0)
-        return false;
-    const auto now = AppendLock::Clock::now();
-    const bool tryOnce =
-        target.leftOut && MsOf(now) < target.leftOut->noWaitUntilMs.load(std::memory_order_relaxed);
-    const auto deadline = tryOnce ? now : now + std::chrono::milliseconds(kLogFileLockWaitMs);
+// The file's lock until the deadline, with fd pointed anew at the path first where that names
+// another file (checked under the lock, which the writer that keeps a file aside holds while it
+// does). False when fd could not be opened anew; held->busy() when the lock did not come.
+bool LockTarget(const LogFileTarget& target, AppendLock::Clock::time_point deadline,
+                std::optional<AppendLock>& held) {
     const QByteArray native = QFile::encodeName(target.path);
-    std::optional<AppendLock> held(std::in_place, target.fd, deadline);
-    // Checked under the lock, which the writer that keeps a file aside holds while it does.
+    held.emplace(target.fd, deadline);
     for (int tries = 0;
          !held->busy() && !target.path.isEmpty() && tries < 3 && !PathNamesFile(native, target.fd); ++tries) {
         held.reset();
@@ -223,29 +229,18 @@ bool AppendLogLine(const LogFileTarget& target, const QString& line) {
             return false;
         held.emplace(target.fd, deadline);
     }
-    if (held->busy()) {
-        if (target.leftOut) {
-            target.leftOut->count.fetch_add(1, std::memory_order_relaxed);
-            target.leftOut->noWaitUntilMs.store(MsOf(AppendLock::Clock::now()) + kLogFileLockBusyMs,
-                                                std::memory_order_relaxed);
-        }
-        return false;
-    }
-    if (target.leftOut)
-        target.leftOut->noWaitUntilMs.store(0, std::memory_order_relaxed);
+    return true;
+}
+
+// With the lock held: the mark first while the file is empty, then the lines, in one write;
+// then the file kept aside when it reached its size.
+bool WriteLinesLocked(const LogFileTarget& target, const QString& lines) {
     int64_t size = 0;
     QByteArray bytes;
     if (!(target.written && *target.written) && FileSize(target.fd, size) && size == 0)
         bytes = platform::kUtf16LeBom.toByteArray();
-    const int64_t leftOut = target.leftOut ? target.leftOut->count.load(std::memory_order_relaxed) : 0;
-    if (leftOut > 0)
-        bytes += platform::ToUtf16Le(CurrentLogTimePrefix() + QString::number(leftOut) +
-                                     QStringLiteral(" log lines left out\r\n"));
-    // One write for the mark, the count and the line keeps them together.
-    bytes += platform::ToUtf16Le(line);
+    bytes += platform::ToUtf16Le(lines);
     const bool written = WriteWholeLocked(target.fd, bytes);
-    if (written && leftOut > 0)
-        target.leftOut->count.fetch_sub(leftOut, std::memory_order_relaxed);
     if (written && target.written)
         *target.written = true;
     if (target.keepAtBytes > 0 && !target.path.isEmpty() && FileSize(target.fd, size) &&
@@ -254,6 +249,115 @@ bool AppendLogLine(const LogFileTarget& target, const QString& line) {
             *target.written = false;
         KeepAndStartAnew(target.fd, target.path);
     }
+    return written;
+}
+
+void KeepLeftOut(LogLinesLeftOut& out, const QString& line) {
+    std::lock_guard guard(out.keptLock);
+    out.count.fetch_add(1, std::memory_order_relaxed);
+    QString kept = line;
+    if (kept.size() > kLogLineKeptChars)
+        kept = kept.left(kLogLineKeptChars - 2) + QStringLiteral("\r\n");
+    out.kept.emplace_back(++out.keptNumber, std::move(kept));
+    if (out.kept.size() > size_t(kLogLinesKeptForEnd))
+        out.kept.pop_front();
+}
+
+// The count of lines left out so far and the number of the last one kept.
+std::pair<int64_t, int64_t> LeftOutSoFar(LogLinesLeftOut& out) {
+    std::lock_guard guard(out.keptLock);
+    return {out.count.load(std::memory_order_relaxed), out.keptNumber};
+}
+
+// Those lines are told: their count goes, and the kept ones up to that number.
+void LeftOutTold(LogLinesLeftOut& out, std::pair<int64_t, int64_t> told) {
+    std::lock_guard guard(out.keptLock);
+    out.count.fetch_sub(told.first, std::memory_order_relaxed);
+    while (!out.kept.empty() && out.kept.front().first <= told.second)
+        out.kept.pop_front();
+}
+
+QString LeftOutLine(int64_t count) {
+    return CurrentLogTimePrefix() + QString::number(count) + QStringLiteral(" log lines left out\r\n");
+}
+
+// The end's bound, shared by every log of the process.
+std::atomic<int64_t> g_endDeadlineMs{0};
+
+} // namespace
+
+std::chrono::steady_clock::time_point LogEndDeadline() {
+    int64_t deadline = g_endDeadlineMs.load();
+    if (deadline == 0) {
+        const int64_t mine = MsOf(AppendLock::Clock::now()) + kLogEndWaitMs;
+        deadline = g_endDeadlineMs.compare_exchange_strong(deadline, mine) ? mine : deadline;
+    }
+    return AppendLock::Clock::time_point(std::chrono::milliseconds(deadline));
+}
+
+bool AppendLogLine(const LogFileTarget& target, const QString& line) {
+    if (target.fd < 0)
+        return false;
+    const auto now = AppendLock::Clock::now();
+    const bool tryOnce =
+        target.leftOut && MsOf(now) < target.leftOut->noWaitUntilMs.load(std::memory_order_relaxed);
+    const auto deadline = tryOnce ? now : now + std::chrono::milliseconds(kLogFileLockWaitMs);
+    std::optional<AppendLock> held;
+    if (!LockTarget(target, deadline, held))
+        return false;
+    if (held->busy()) {
+        if (target.leftOut) {
+            KeepLeftOut(*target.leftOut, line);
+            target.leftOut->noWaitUntilMs.store(MsOf(AppendLock::Clock::now()) + kLogFileLockBusyMs,
+                                                std::memory_order_relaxed);
+        }
+        return false;
+    }
+    std::pair<int64_t, int64_t> leftOut{0, 0};
+    if (target.leftOut) {
+        target.leftOut->noWaitUntilMs.store(0, std::memory_order_relaxed);
+        leftOut = LeftOutSoFar(*target.leftOut);
+    }
+    // One write for the mark, the count and the line keeps them together.
+    const bool written =
+        WriteLinesLocked(target, (leftOut.first > 0 ? LeftOutLine(leftOut.first) : QString()) + line);
+    if (written && leftOut.first > 0)
+        LeftOutTold(*target.leftOut, leftOut);
+    return written;
+}
+
+bool EndLogFile(const LogFileTarget& target, const QString& name) {
+    if (!target.leftOut)
+        return true;
+    LogLinesLeftOut& out = *target.leftOut;
+    std::pair<int64_t, int64_t> leftOut;
+    QString lines;
+    int64_t kept = 0;
+    {
+        std::lock_guard guard(out.keptLock);
+        leftOut = {out.count.load(std::memory_order_relaxed), out.keptNumber};
+        for (const auto& [number, line] : out.kept) {
+            lines += line;
+            ++kept;
+        }
+    }
+    if (leftOut.first <= 0)
+        return true;
+    kept = std::min(kept, leftOut.first);
+    bool written = false;
+    std::optional<AppendLock> held;
+    if (target.fd >= 0 && LockTarget(target, LogEndDeadline(), held) && !held->busy())
+        written = WriteLinesLocked(
+            target, (leftOut.first > kept ? LeftOutLine(leftOut.first - kept) : QString()) + lines);
+    held.reset();
+    if (!written) {
+        // Standard error takes plain text: UTF-8, one line end.
+        QString told = QStringLiteral("%1: %2 log lines could not be written").arg(name).arg(leftOut.first);
+        told += kept < leftOut.first ? QStringLiteral(", the last %1:\n").arg(kept) : QStringLiteral(":\n");
+        told += QString(lines).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        (void)platform::WriteFully(STDERR_FILENO, told.toUtf8());
+    }
+    LeftOutTold(out, leftOut);
     return written;
 }
 

@@ -7,7 +7,11 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <utility>
 
 // The program log: Orvex.log in the log folder, UTF-16LE with the byte-order mark, one
 // line per event with the local time to the millisecond. Writers in every thread and
@@ -23,7 +27,8 @@ constexpr int64_t kLogSizeLimit = 104857600; // 100 MiB
 // Creates the log folder and the named lock; nothing when the lock exists already.
 // When the lock can't be made the log stays off and a later call tries again.
 void InitLog();
-// Gives the named lock up; later lines are dropped.
+// Gives the named lock up; later lines are dropped. The lines left out are written at last or
+// told on standard error (EndLogFile).
 void CloseLog();
 
 // GetLogFolder() + "/Orvex.log".
@@ -52,7 +57,18 @@ struct LogLinesLeftOut {
     // found held: each tries it once, so that lines in turn never add their waits up. Cleared
     // by the next line that gets the lock.
     std::atomic<int64_t> noWaitUntilMs{0};
+    // The last lines left out (numbered), for the writer's end (EndLogFile); dropped once a line
+    // written has told their count. count changes under it too.
+    std::mutex keptLock;
+    std::deque<std::pair<int64_t, QString>> kept;
+    int64_t keptNumber = 0;
 };
+
+// The lines left out that a writer keeps for its end, the last ones, each cut to a length.
+constexpr int kLogLinesKeptForEnd = 200;
+constexpr qsizetype kLogLineKeptChars = 2048;
+// How long at a program's end its logs wait, together, for their files' locks (EndLogFile).
+constexpr int kLogEndWaitMs = 1000;
 
 // How long after a line found its file's lock held the writer's next lines try it once only.
 constexpr int kLogFileLockBusyMs = 1000;
@@ -78,6 +94,15 @@ struct LogFileTarget {
 // (kLogFileLockWaitMs, or a single try within kLogFileLockBusyMs of a line that found it held)
 // the line is left out whole and counted. True when written.
 bool AppendLogLine(const LogFileTarget& target, const QString& line);
+
+// At a writer's end, when it left lines out: waits for the file's lock until the program's end
+// bound (kLogEndWaitMs from the first call in the process, so that all its logs together wait no
+// longer) and writes the kept lines, those not kept as their count. What still cannot be
+// written (or has no open file, fd -1) goes to standard error with its count and the log's
+// name, which the service manager keeps. True when it went into the file or nothing was left out.
+bool EndLogFile(const LogFileTarget& target, const QString& name);
+// The end's bound of the process (steady clock): kLogEndWaitMs after the first call.
+std::chrono::steady_clock::time_point LogEndDeadline();
 
 // Writes the mark into the open file while it is empty, under its lock (two writers of a new
 // file give one mark); a file whose mark could not be written gets it with its first line.

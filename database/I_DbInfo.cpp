@@ -10,6 +10,7 @@
 #include "database/DbInfoXml.h"
 #include "database/DbRecords.h"
 #include "database/I_Db.h"
+#include "database/SecretKeyTexts.h"
 #include "database/schema/SchemaTables.h"
 #include "model/cells/DataCell.h"
 #include "settings/UserGlobalSettings.h"
@@ -211,6 +212,30 @@ int I_Db::SaveInfoParams(XmlDbInfoParams* params, const std::function<void(XmlDb
     return result;
 }
 
+namespace {
+
+// The texts in force on this thread, innermost first.
+thread_local const SecretKeyTexts* t_secretKeyTextsInForce = nullptr;
+
+// The key the database names: in its stored text, else in the parameters this connection read.
+QString DatabaseNamedKeyOf(I_Db& db, bool infoRead, const QString& info) {
+    QString named = infoRead ? XmlDbInfoParams::KeyIdIn(info) : QString();
+    if (named.isEmpty() && db.IsInfoParamsRead())
+        named = db.GetInfoParams()->DbKeyId;
+    return named;
+}
+
+// The stored definitions of the database's units; false when they could not be read.
+bool ReadStoredUnitTexts(I_Db& db, QStringList& texts) {
+    std::vector<OnlineUnitRec> units;
+    const bool read = db.ReadOnlineUnits(&units);
+    for (const OnlineUnitRec& unit : units)
+        texts.push_back(unit.Params);
+    return read;
+}
+
+} // namespace
+
 QString I_Db::SecretKeyToWrite(const QString& clear, const QString& keyId, const QString& unread) {
     QString toName;
     const QString key = ChooseSecretKey(clear, keyId, unread, toName);
@@ -224,19 +249,27 @@ QString I_Db::ChooseSecretKey(const QString& clear, const QString& keyId, const 
     if (clear.isEmpty())
         return QString();
     DbSecretKeys& keys = ProgramDbSecretKeys();
+    // Within a save of several texts, the texts as stored when it began.
+    const SecretKeyTexts* atStart = storedInfo ? nullptr : SecretKeyTexts::Of(this);
     QString info;
-    const bool infoRead = storedInfo ? (info = *storedInfo, true) : ReadInfoXml(info);
-    QString named = infoRead ? XmlDbInfoParams::KeyIdIn(info) : QString();
-    if (named.isEmpty() && IsInfoParamsRead())
-        named = m_pInfoParams->DbKeyId;
+    bool infoRead = false;
+    QString named;
+    if (atStart) {
+        info = atStart->info;
+        infoRead = atStart->infoRead;
+        named = atStart->named;
+    } else {
+        infoRead = storedInfo ? (info = *storedInfo, true) : ReadInfoXml(info);
+        named = DatabaseNamedKeyOf(*this, infoRead, info);
+    }
     QStringList stored;
     // The stored passwords are read only where the database names no key, or neither the key
     // it names nor the text's own is held here.
     if (named.isEmpty() || (!keys.Holds(named) && !keys.Holds(keyId))) {
-        std::vector<OnlineUnitRec> units;
-        if (ReadOnlineUnits(&units))
-            for (const OnlineUnitRec& unit : units)
-                stored.push_back(unit.Params);
+        if (atStart && atStart->unitsRead)
+            stored = atStart->units;
+        else
+            ReadStoredUnitTexts(*this, stored);
         if (infoRead)
             stored.push_back(info);
     }
@@ -244,6 +277,24 @@ QString I_Db::ChooseSecretKey(const QString& clear, const QString& keyId, const 
     if (named.isEmpty())
         toName = DbSecretKeys::KeyToName(key, stored);
     return key;
+}
+
+SecretKeyTexts::SecretKeyTexts(I_Db& db) : m_pDb(&db), m_pOuter(t_secretKeyTextsInForce) {
+    infoRead = db.ReadInfoXml(info);
+    named = DatabaseNamedKeyOf(db, infoRead, info);
+    unitsRead = ReadStoredUnitTexts(db, units);
+    t_secretKeyTextsInForce = this;
+}
+
+SecretKeyTexts::~SecretKeyTexts() {
+    t_secretKeyTextsInForce = m_pOuter;
+}
+
+const SecretKeyTexts* SecretKeyTexts::Of(const I_Db* db) {
+    for (const SecretKeyTexts* texts = t_secretKeyTextsInForce; texts; texts = texts->m_pOuter)
+        if (texts->m_pDb == db)
+            return texts;
+    return nullptr;
 }
 
 void I_Db::NameSecretKey(const QString& keyId) {

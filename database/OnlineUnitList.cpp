@@ -6,6 +6,7 @@
 #include "database/IOnlineUnit.h"
 #include "database/I_Db.h"
 #include "database/OnlineStruct.h"
+#include "database/SecretKeyTexts.h"
 
 #include <algorithm>
 
@@ -160,6 +161,9 @@ bool COnlineUnitList::SaveAll() {
     }
     StopAndRelease(gone);
 
+    // Each unit's password key is chosen on the texts as stored before this save wrote any of
+    // them: the keys do not depend on the order of the units.
+    const SecretKeyTexts atStart(*m_pDb);
     for (const UnitListEntry& e : GetEntries()) {
         if (!e.unit) {
             result = false;

@@ -19,6 +19,10 @@ namespace platform {
 namespace {
 
 int g_logFd = -1;
+// The log's path, opened anew at the crash: the file at g_logFd may have been kept aside since.
+char g_logPath[4096];
+// The log of the crash being reported: opened by path, else g_logFd.
+int g_crashLogFd = -1;
 char g_reportPath[4096];
 long g_zoneOffsetSec = 0;
 
@@ -93,7 +97,7 @@ void AddTimePrefix(Text& text) {
 // One log line in UTF-16LE with one write; the texts are ASCII or UTF-8 paths, whose bytes
 // above 0x7F are written as Latin-1 units rather than lost.
 void LogLine(const Text& line) {
-    if (g_logFd < 0)
+    if (g_crashLogFd < 0)
         return;
     Text prefix;
     AddTimePrefix(prefix);
@@ -108,7 +112,7 @@ void LogLine(const Text& line) {
     put(prefix.data, prefix.size);
     put(line.data, line.size);
     put("\r\n", 2);
-    (void)!::write(g_logFd, wide, n);
+    (void)!::write(g_crashLogFd, wide, n);
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -255,8 +259,33 @@ void WriteMainProgramReport(int signal, siginfo_t* info) {
     LogLine(line);
 }
 
+// Where the log is now: the path opened anew, as every writer of the log does before its line,
+// with open() and fstat(), which a handler may call (no lock, no allocation). Not under the
+// file's lock, which a crash must not wait for: each line is one appending write. A file the
+// crash makes gets the mark first. Where the open fails (no descriptor left) the descriptor
+// of the installation serves.
+void OpenCrashLog() {
+    g_crashLogFd = g_logFd;
+    if (g_logPath[0] == 0)
+        return;
+    const int fd = ::open(g_logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size == 0)
+        (void)!::write(fd, "\xFF\xFE", 2);
+    g_crashLogFd = fd;
+}
+
+void CloseCrashLog() {
+    if (g_crashLogFd >= 0 && g_crashLogFd != g_logFd)
+        ::close(g_crashLogFd);
+    g_crashLogFd = -1;
+}
+
 void OnFatalSignal(int signal, siginfo_t* info, void*) {
     const int savedErrno = errno;
+    OpenCrashLog();
     if (g_extended) {
         WriteMainProgramReport(signal, info);
     } else {
@@ -276,6 +305,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
             LogLine(line);
         }
     }
+    CloseCrashLog();
     errno = savedErrno;
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
@@ -294,7 +324,8 @@ void CopyPath(char* target, size_t size, const QString& path) {
 
 } // namespace
 
-void InstallFatalSignalReport(int logFd, const QString& reportPath, const CrashDumpExtras& extras) {
+void InstallFatalSignalReport(int logFd, const QString& reportPath, const CrashDumpExtras& extras,
+                              const QString& logPath) {
     std::snprintf(g_title, sizeof g_title, "%s", extras.title.toUtf8().constData());
     CopyPath(g_infoPath, sizeof g_infoPath, extras.infoPath);
     CopyPath(g_markerPath, sizeof g_markerPath, extras.markerPath);
@@ -307,11 +338,12 @@ void InstallFatalSignalReport(int logFd, const QString& reportPath, const CrashD
     g_dumpLevel = extras.dumpLevel;
     g_marineFlag = extras.marineFlag;
     g_extended = true;
-    InstallFatalSignalReport(logFd, reportPath);
+    InstallFatalSignalReport(logFd, reportPath, logPath);
 }
 
-void InstallFatalSignalReport(int logFd, const QString& reportPath) {
+void InstallFatalSignalReport(int logFd, const QString& reportPath, const QString& logPath) {
     g_logFd = logFd;
+    CopyPath(g_logPath, sizeof g_logPath, logPath);
     CopyPath(g_reportPath, sizeof g_reportPath, reportPath);
     const time_t now = ::time(nullptr);
     tm local{};

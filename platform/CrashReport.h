@@ -11,8 +11,10 @@
 namespace platform {
 
 // logFd: an open UTF-16LE log taking whole lines (O_APPEND), or -1. reportPath: the report
-// file, made anew at a crash.
-void InstallFatalSignalReport(int logFd, const QString& reportPath);
+// file, made anew at a crash. logPath, when given: the log is opened anew by it at the crash, so
+// that the lines go where the log is then, also after it was kept aside and started anew; logFd
+// serves where that open fails.
+void InstallFatalSignalReport(int logFd, const QString& reportPath, const QString& logPath = QString());
 
 // What the main program adds: its title in the log lines, the report file made fresh (an old
 // one that cannot be removed stops the handler), a UTF-16LE information file beside it and a
@@ -29,6 +31,7 @@ struct CrashDumpExtras {
     const volatile int32_t* dumpLevel = nullptr;
     const volatile int32_t* marineFlag = nullptr;
 };
-void InstallFatalSignalReport(int logFd, const QString& reportPath, const CrashDumpExtras& extras);
+void InstallFatalSignalReport(int logFd, const QString& reportPath, const CrashDumpExtras& extras,
+                              const QString& logPath = QString());
 
 } // namespace platform

@@ -58,6 +58,8 @@ bool OpenServiceLog() {
 
 void CloseServiceLog() {
     std::lock_guard<std::mutex> held(g_lock);
+    // The lines the file's lock kept out: into the file after all, or on standard error.
+    EndLogFile({g_fd, ServiceLogPath(), kRestartSize, &g_leftOut}, ServiceLogPath());
     if (g_fd >= 0)
         ::close(g_fd);
     g_fd = -1;

@@ -7,6 +7,7 @@
 // and a new one started.
 
 bool OpenServiceLog();
+// The lines left out meanwhile are written at last or told on standard error (EndLogFile).
 void CloseServiceLog();
 // printf-style; %s takes UTF-8 text (qUtf8Printable). Does nothing while the log is closed.
 void ServiceLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

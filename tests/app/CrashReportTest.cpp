@@ -1,8 +1,17 @@
 // The crash report at the next start, with the connection test and the computer name
 // replaced and a form recorder on loopback as the maker's server.
 #include "app/CrashHandler.h"
+#include "core/ProgramLog.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/FormRecorder.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -138,3 +147,61 @@ TEST_F(CrashReportTest, AnswerOutsideTheSuccessRangeAndNoServerFail) {
 }
 
 } // namespace
+
+// --- the crash lines after the log was kept aside ---
+namespace {
+
+// Set in the child process that keeps its log aside twice and then crashes.
+constexpr const char* kCrashAfterKeeps = "ORVEX_CRASH_AFTER_LOG_KEPT";
+
+} // namespace
+
+// The handler writes where the log is at the crash: after the log was kept aside as Orvex.log.1
+// and started anew (twice, so that the first file is gone), its lines are in the current
+// Orvex.log.
+TEST(CrashLogAfterKeeps, CrashLinesGoIntoTheCurrentLog) {
+    if (qEnvironmentVariableIsSet(kCrashAfterKeeps))
+        GTEST_SKIP() << "runs the child's case";
+    const testsupport::ChildRun child =
+        testsupport::RunTestProgram(QStringLiteral("CrashLogAfterKeepsChild.*"),
+                                    {{QString::fromLatin1(kCrashAfterKeeps), QStringLiteral("1")}}, 60000);
+    ASSERT_TRUE(child.finished);
+    EXPECT_TRUE(child.crashed) << child.output.toStdString();
+    // The child's temporary root stays behind a crash: its log is read there, then removed.
+    const QByteArray output = child.output;
+    const qsizetype at = output.indexOf("log at ");
+    ASSERT_GE(at, 0) << output.toStdString();
+    const QString log = QString::fromLocal8Bit(output.mid(at + 7, output.indexOf('\n', at) - at - 7));
+    const QString root = QFileInfo(log).absolutePath().section(u'/', 0, -6);
+    ASSERT_TRUE(root.contains(QStringLiteral("orvex-test-"))) << root.toStdString();
+    const QString current = testsupport::ReadUtf16LeText(log);
+    const QString kept = testsupport::ReadUtf16LeText(log + QStringLiteral(".1"));
+    QDir(root).removeRecursively();
+    EXPECT_TRUE(current.contains(QStringLiteral(" - after the second keep\r\n"))) << current.toStdString();
+    EXPECT_TRUE(current.contains(QStringLiteral(" crashed :b\r\n"))) << current.toStdString();
+    EXPECT_TRUE(current.contains(QStringLiteral(" - Creating minidump file :"))) << current.toStdString();
+    EXPECT_FALSE(kept.contains(QStringLiteral("crashed"))) << kept.right(400).toStdString();
+}
+
+TEST(CrashLogAfterKeepsChild, KeepsItsLogAsideTwiceAndCrashes) {
+    if (!qEnvironmentVariableIsSet(kCrashAfterKeeps))
+        GTEST_SKIP() << "runs in a child process";
+    // A report is written for the levels 1 to 3.
+    g_UserGlobalSettings.MinidumpLevel = 1;
+    g_UserGlobalSettings.MarineVer = 0;
+    InitLog();
+    InstallCrashHandler();
+    const QString log = GetLogFilePath();
+    std::printf("log at %s\n", qPrintable(log));
+    std::fflush(stdout);
+    for (const char* line : {"after the first keep", "after the second keep"}) {
+        // At the size limit (sparse), the next line keeps the file aside and starts a new one.
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(kLogSizeLimit));
+        file.close();
+        WriteLogText(QStringLiteral("fills the file"));
+        ASSERT_LT(QFileInfo(log).size(), 4096);
+        WriteLogText(QString::fromLatin1(line));
+    }
+    std::raise(SIGSEGV);
+}

@@ -18,19 +18,27 @@ TEST(CollectorProgramTest, NeedsNoGuiLibrary) {
         EXPECT_FALSE(out.contains(QString::fromLatin1(library))) << library;
 }
 
-TEST(CollectorCrashTest, FatalSignalIsReportedInTheMainLogAndBesideTheProgram) {
-    collectortest::CollectorRoot root;
-    root.WriteServiceIni();
-    testsupport::TempFolder data;
-    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
-    ASSERT_TRUE(collectortest::MakeDatabase(QStringLiteral("Plant"), vxb));
-    collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
-    collectortest::FakeService service(root.port());
-    ASSERT_TRUE(service.Listen());
-    auto process = root.RunCollector({QStringLiteral("-DB:Plant")});
-    ServiceMessage init;
-    ASSERT_TRUE(service.Accept(init));
+// A collector of a new database, registered with a fake service.
+class CollectorCrashTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root.WriteServiceIni();
+        const QString vxb = data.file(QStringLiteral("Plant.vxb"));
+        ASSERT_TRUE(collectortest::MakeDatabase(QStringLiteral("Plant"), vxb));
+        collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
+        ASSERT_TRUE(service.Listen());
+        process = root.RunCollector({QStringLiteral("-DB:Plant")});
+        ServiceMessage init;
+        ASSERT_TRUE(service.Accept(init));
+    }
 
+    collectortest::CollectorRoot root;
+    testsupport::TempFolder data;
+    collectortest::FakeService service{root.port()};
+    std::unique_ptr<QProcess> process;
+};
+
+TEST_F(CollectorCrashTest, FatalSignalIsReportedInTheMainLogAndBesideTheProgram) {
     ::kill(static_cast<pid_t>(process->processId()), SIGSEGV);
     ASSERT_TRUE(process->waitForFinished(15000));
     EXPECT_EQ(process->exitStatus(), QProcess::CrashExit);
@@ -43,4 +51,22 @@ TEST(CollectorCrashTest, FatalSignalIsReportedInTheMainLogAndBesideTheProgram) {
     const QByteArray dump = testsupport::ReadBytes(report);
     EXPECT_TRUE(dump.startsWith("signal 11 (SEGV)")) << dump.left(200).toStdString();
     EXPECT_TRUE(dump.contains("backtrace:"));
+}
+
+// After the shared main log was moved to the backup, the handler writes into a new file at the
+// log's path, where the log is.
+TEST_F(CollectorCrashTest, FatalSignalAfterTheLogWasMovedIsReportedInTheNewLog) {
+    ASSERT_TRUE(root.WaitForMainLog(QStringLiteral("Starting server comm"), 10000));
+
+    // Another collector of the installation moves the shared log to the backup at its limit.
+    const QString backup = root.mainLog() + QStringLiteral(".bkp");
+    ASSERT_TRUE(QFile::rename(root.mainLog(), backup));
+
+    ::kill(static_cast<pid_t>(process->processId()), SIGSEGV);
+    ASSERT_TRUE(process->waitForFinished(15000));
+    EXPECT_EQ(process->exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(collectortest::InOrder(root.MainLogText(),
+                                       {QStringLiteral("App crashed :b\r\n"), QStringLiteral("Dump OK\r\n")}))
+        << root.MainLogText().toStdString();
+    EXPECT_FALSE(collectortest::LogText(backup).contains(QStringLiteral("App crashed")));
 }

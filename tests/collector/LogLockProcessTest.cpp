@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
 
+#include <csignal>
 #include <map>
 
 using collectortest::WaitUntil;
@@ -97,6 +99,62 @@ TEST(CollectorLogLock, CollectingGoesOnWhileAnotherProcessHoldsTheDatabaseLog) {
     }
     EXPECT_GE(counted, 1);
     RecordProperty("lines_left_out", counted);
+}
+
+} // namespace
+
+namespace {
+
+// The collector stopped (SIGTERM) while another process holds its main log and its database's
+// log: the stop's lines of each, which the files could not take, are on standard error with
+// their count, and the end waits for the logs a short time only.
+TEST(CollectorLogLock, StopLinesTheHeldLogsCouldNotTakeGoToStandardError) {
+    collectortest::CollectorRoot root;
+    testsupport::TempFolder data;
+    root.WriteServiceIni();
+    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    ASSERT_TRUE(collectortest::MakeDatabase(QStringLiteral("Plant"), vxb));
+    collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
+    const QString dbLog = data.file(QStringLiteral("Plant.log"));
+    auto process = root.RunCollector({QStringLiteral("-DB:Plant")}, QProcessEnvironment::systemEnvironment(),
+                                     QProcess::SeparateChannels);
+    // Once waiting, the worker has opened its log and the database.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return collectortest::LogText(dbLog).contains(QStringLiteral("DbThread : Save loop end")); },
+        10000));
+
+    testsupport::FileLockHolder mainHolder(root.mainLog());
+    testsupport::FileLockHolder dbHolder(dbLog);
+    ASSERT_TRUE(mainHolder.held() && dbHolder.held());
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(::kill(pid_t(process->processId()), SIGTERM), 0);
+    ASSERT_TRUE(process->waitForFinished(15000));
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 0);
+
+    const QString errors = QString::fromUtf8(process->readAllStandardError());
+    struct Told {
+        QString log;
+        QStringList lines;
+    };
+    const Told told[] = {
+        {root.mainLog(),
+         {QStringLiteral(" - WorkerThread - Stop RQ\n"), QStringLiteral(" - WorkerThread was stopped\n")}},
+        {dbLog, {QStringLiteral(" - Stop signal 15\n"), QStringLiteral(" - DbThread : Exit thread\n")}},
+    };
+    for (const Told& t : told) {
+        const QRegularExpression head(QRegularExpression::escape(t.log) +
+                                      QStringLiteral(": (\\d+) log lines could not be written"));
+        const QRegularExpressionMatch count = head.match(errors);
+        ASSERT_TRUE(count.hasMatch()) << t.log.toStdString() << "\n" << errors.toStdString();
+        EXPECT_GE(count.captured(1).toInt(), t.lines.size());
+        // Each log's lines follow its head.
+        for (const QString& line : t.lines)
+            EXPECT_GT(errors.indexOf(line, count.capturedEnd()), 0)
+                << line.toStdString() << errors.toStdString();
+    }
 }
 
 } // namespace

@@ -563,3 +563,58 @@ TEST_F(ProgramLog, AWriterWaitsAboutOneSecondForAHeldLockAndThenWritesAnyway) {
 }
 
 } // namespace
+
+namespace {
+
+// "held" or "freed": whether the log stays held through the program's end, for the child.
+constexpr const char* kLogEndCase = "ORVEX_LOG_END_CASE";
+
+} // namespace
+
+// At the program's end (CloseLog) the lines another process kept out of the log are written
+// after all once the lock comes within the end's bound, else told on standard error with their
+// count; the end waits that bound at most.
+TEST(ProgramLogEnd, LinesLeftOutAreWrittenAtTheEndOrToldOnStandardError) {
+    if (qEnvironmentVariableIsSet(kLogEndCase))
+        GTEST_SKIP() << "runs the child's case";
+    for (const bool heldToTheEnd : {true, false}) {
+        SCOPED_TRACE(heldToTheEnd ? "held to the end" : "freed before the end");
+        const testsupport::ChildRun child =
+            testsupport::RunTestProgram(QStringLiteral("ProgramLogEndChild.*"),
+                                        {{QString::fromLatin1(kLogEndCase),
+                                          heldToTheEnd ? QStringLiteral("held") : QStringLiteral("freed")}},
+                                        30000);
+        ASSERT_TRUE(child.finished);
+        EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+        EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test")) << child.output.toStdString();
+        const QString output = QString::fromUtf8(child.output);
+        static const QRegularExpression told(QStringLiteral(
+            R"(Orvex\.log: 2 log lines could not be written:\n[^\n]+ - left out 1\n[^\n]+ - left out 2\n)"));
+        EXPECT_EQ(told.match(output).hasMatch(), heldToTheEnd) << output.toStdString();
+    }
+}
+
+TEST(ProgramLogEndChild, WritesWhileHeldAndEnds) {
+    if (!qEnvironmentVariableIsSet(kLogEndCase))
+        GTEST_SKIP() << "runs in a child process";
+    InitLog();
+    const QString path = GetLogFilePath();
+    WriteLogText("before");
+    testsupport::FileLockHolder holder(path);
+    ASSERT_TRUE(holder.held());
+    WriteLogText("left out 1");
+    WriteLogText("left out 2");
+    if (qgetenv(kLogEndCase) == "freed")
+        holder.release();
+    QElapsedTimer timer;
+    timer.start();
+    CloseLog();
+    EXPECT_LT(timer.elapsed(), kLogEndWaitMs + 500);
+    QStringList messages;
+    for (const QString& line : ReadLogLines(path))
+        messages << Message(line);
+    if (qgetenv(kLogEndCase) == "held")
+        EXPECT_EQ(messages, QStringList{"before"});
+    else
+        EXPECT_EQ(messages, (QStringList{"before", "left out 1", "left out 2"}));
+}

@@ -17,6 +17,7 @@
 #include "database/DbInfoXml.h"
 #include "database/IOnlineUnit.h"
 #include "database/OnlineUnitList.h"
+#include "database/sqlite/DB_SQLite.h"
 #include "online/opcua/OpcUaTypeParams.h"
 #include "online/opcua/OpcUaUnit.h"
 #include "online/units/OnlineUnitTypes.h"
@@ -552,4 +553,169 @@ TEST_F(ServerUnitPasswordNamed, AnUnchangedSaveLeavesAClearPasswordWhereNoHeldKe
                                               {kCtcGuid, QStringLiteral("ctc-older")}};
     EXPECT_EQ(PasswordsReadByA(), expected);
     EXPECT_EQ(XmlDbInfoParams::KeyIdIn(InfoText()), otherId);
+}
+
+// --- the key of a clear password whatever the order of the units ---
+// Workstation X (this process) makes the database with two units under its key, which the
+// database names; workstation Y, a child process with a data folder of its own holding none of
+// X's keys, adds an OPC UA unit and a CTC unit, their passwords then stored in Y's data-folder
+// form and in clear, and saves its unit list unchanged. Y's own key may take the first; the clear
+// one stays clear, so that X reads it still, in either order of the units, on SQLite and on the
+// private server.
+namespace {
+
+// "sqlite <file> <order>" or "server <port> <database> <order>", order "ua-first" or "ctc-first".
+constexpr const char* kOrderWorkstationY = "ORVEX_UNIT_ORDER_WORKSTATION_Y";
+const QString kUaGuidY = QStringLiteral("5d1c0a77-0000-4000-8000-0000000000b1");
+const QString kCtcGuidY = QStringLiteral("5d1c0a77-0000-4000-8000-0000000000b2");
+
+// A connected back-end object on the database the arguments name, from the first.
+std::unique_ptr<I_Db> OpenNamedDatabase(const QStringList& args, IDbError* sink) {
+    std::unique_ptr<I_Db> db;
+    if (args.value(0) == u"sqlite") {
+        auto file = std::make_unique<DB_SQLite>(QStringLiteral("Plant"), sink);
+        if (file->SetDatabaseFile(args.value(1)))
+            db = std::move(file);
+    } else {
+        db = ServerDbObject(args.value(1).toInt(), args.value(2), sink);
+    }
+    return db && db->Connect(nullptr, nullptr) ? std::move(db) : nullptr;
+}
+
+// The password the unit of the guid reads, or "<none>" without such a unit.
+QString PasswordRead(COnlineUnitList& list, const QString& guid) {
+    if (auto* ua = dynamic_cast<COPCUA_Unit*>(list.FindUnit(guid)))
+        return ua->Password;
+    if (auto* ctc = dynamic_cast<CCTC_Unit*>(list.FindUnit(guid)))
+        return ctc->GetTypeParams()->Password;
+    return QStringLiteral("<none>");
+}
+
+void AddUnit(COnlineUnitList& list, bool ua, const QString& guid, const QString& password) {
+    if (ua) {
+        ASSERT_TRUE(list.AddOrUpdateUnit(guid, QStringLiteral("UA ") + guid.right(2),
+                                         OnlineUnitType::GenericOpcUa,
+                                         QStringLiteral("opc.tcp://127.0.0.1:4840/"), 1, 1, QString(), 0,
+                                         UaLogin(QStringLiteral("anna"), password)));
+        return;
+    }
+    CTCTypeParams gateway;
+    gateway.Login = QStringLiteral("anna@example.com");
+    gateway.Password = password;
+    ASSERT_TRUE(list.AddOrUpdateUnit(guid, QStringLiteral("CTC ") + guid.right(2), OnlineUnitType::Ctc,
+                                     QStringLiteral("127.0.0.1:1"), 1, 0, QString(), 0, gateway.ToText()));
+}
+
+} // namespace
+
+TEST(UnitPasswordOrder, AClearPasswordKeepsItsFormWhateverTheOrderOfTheUnits) {
+    if (qEnvironmentVariableIsSet(kOrderWorkstationY))
+        GTEST_SKIP() << "this is workstation Y";
+    RegisterOnlineUnitTypes();
+    QString serverError;
+    odbctest::MariaDbServer* server = odbctest::SharedServer(serverError);
+    testsupport::TempFolder folder;
+    const struct {
+        bool sqlite;
+        bool uaFirst;
+    } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sqlite ? "sqlite" : "server") +
+                     (c.uaFirst ? ", UA first" : ", CTC first"));
+        if (!c.sqlite && !server) {
+            ADD_FAILURE() << "MariaDB server could not be started: " << serverError.toStdString();
+            continue;
+        }
+        ++made;
+        QStringList where;
+        servertest::RecordingSink sink;
+        std::unique_ptr<I_Db> x;
+        if (c.sqlite) {
+            where =
+                QStringList{QStringLiteral("sqlite"), folder.file(QStringLiteral("plant%1.vxb").arg(made))};
+            auto file = std::make_unique<DB_SQLite>(QStringLiteral("Plant"), &sink);
+            ASSERT_TRUE(file->Create(where[1]) && file->CreateNewSchema(nullptr));
+            x = std::move(file);
+        } else {
+            const QString name = QStringLiteral("order_%1_%2").arg(::getpid()).arg(made);
+            where = QStringList{QStringLiteral("server"), QString::number(server->Port()), name};
+            auto db = ServerDbObject(server->Port(), name, &sink);
+            ASSERT_TRUE(db->CreateOnServer() && db->CreateNewSchema(nullptr));
+            x = std::move(db);
+        }
+        ASSERT_TRUE(x->InitNewDatabase());
+        COnlineUnitList* list = x->GetOnlineUnitManager();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NO_FATAL_FAILURE(AddUnit(*list, true, kUaGuid, QStringLiteral("ua-x")));
+        ASSERT_NO_FATAL_FAILURE(AddUnit(*list, false, kCtcGuid, QStringLiteral("ctc-x")));
+        ASSERT_TRUE(list->SaveAll());
+        x->CloseDatabase();
+        x.reset();
+
+        const testsupport::ChildRun y = testsupport::RunTestProgram(
+            QStringLiteral("UnitPasswordOrderY.*"),
+            {{QString::fromLatin1(kOrderWorkstationY),
+              (where + QStringList{c.uaFirst ? QStringLiteral("ua-first") : QStringLiteral("ctc-first")})
+                  .join(u' ')}},
+            60000);
+        EXPECT_TRUE(y.finished && y.exitCode == 0 && y.output.contains("[  PASSED  ] 1 test"))
+            << y.output.toStdString();
+
+        x = OpenNamedDatabase(where, &sink);
+        ASSERT_NE(x, nullptr);
+        list = x->GetOnlineUnitManager();
+        ASSERT_TRUE(list && list->LoadUnits());
+        EXPECT_EQ(PasswordRead(*list, kUaGuid), QStringLiteral("ua-x"));
+        EXPECT_EQ(PasswordRead(*list, kCtcGuid), QStringLiteral("ctc-x"));
+        EXPECT_EQ(PasswordRead(*list, kCtcGuidY), QStringLiteral("ctc-y"));
+        list->DeleteAllUnits();
+        x->CloseDatabase();
+        if (!c.sqlite)
+            server->Admin({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(where[2])});
+    }
+}
+
+// Workstation Y, in a child process with a data folder of its own.
+TEST(UnitPasswordOrderY, SavesItsUnitsAndThenTheListUnchanged) {
+    if (!qEnvironmentVariableIsSet(kOrderWorkstationY))
+        GTEST_SKIP() << "runs in workstation Y's process";
+    RegisterOnlineUnitTypes();
+    const QStringList args = QString::fromLocal8Bit(qgetenv(kOrderWorkstationY)).split(u' ');
+    const bool uaFirst = args.last() == u"ua-first";
+    servertest::RecordingSink sink;
+    std::unique_ptr<I_Db> y = OpenNamedDatabase(args, &sink);
+    ASSERT_NE(y, nullptr);
+    COnlineUnitList* list = y->GetOnlineUnitManager();
+    ASSERT_TRUE(list && list->LoadUnits());
+    ASSERT_NO_FATAL_FAILURE(AddUnit(*list, uaFirst, uaFirst ? kUaGuidY : kCtcGuidY,
+                                    uaFirst ? QStringLiteral("ua-y") : QStringLiteral("ctc-y")));
+    ASSERT_NO_FATAL_FAILURE(AddUnit(*list, !uaFirst, uaFirst ? kCtcGuidY : kUaGuidY,
+                                    uaFirst ? QStringLiteral("ctc-y") : QStringLiteral("ua-y")));
+    ASSERT_TRUE(list->SaveAll());
+
+    // Their passwords as they may be stored: the UA one in this data folder's form, the CTC one
+    // in clear.
+    QString folderForm;
+    ASSERT_TRUE(ProgramSecretStore().Protect(QStringLiteral("ua-y"), folderForm));
+    std::vector<OnlineUnitRec> rows;
+    ASSERT_TRUE(y->ReadOnlineUnits(&rows));
+    for (OnlineUnitRec& row : rows) {
+        const bool ua = row.Params.contains(kUaGuidY);
+        if (!ua && !row.Params.contains(kCtcGuidY))
+            continue;
+        row.Params.replace(StoredPassword(row.Params), ua ? folderForm : QStringLiteral("ctc-y"));
+        ASSERT_TRUE(y->SaveOnlineUnit(row.Id, row.Params));
+    }
+
+    // The units dialog's OK with nothing changed.
+    ASSERT_TRUE(list->LoadUnits());
+    EXPECT_EQ(PasswordRead(*list, kUaGuidY), QStringLiteral("ua-y"));
+    EXPECT_EQ(PasswordRead(*list, kCtcGuidY), QStringLiteral("ctc-y"));
+    EXPECT_TRUE(list->SaveUnits());
+    ASSERT_TRUE(list->LoadUnits());
+    EXPECT_EQ(PasswordRead(*list, kUaGuidY), QStringLiteral("ua-y"));
+    EXPECT_EQ(PasswordRead(*list, kCtcGuidY), QStringLiteral("ctc-y"));
+    list->DeleteAllUnits();
+    y->CloseDatabase();
 }

@@ -55,3 +55,32 @@ TEST(ServiceLogLock, ConsoleAnswersAtOnceWhileAnotherProcessHoldsTheLog) {
 }
 
 } // namespace
+
+namespace {
+
+// Stopped while another process holds its log: the stop's lines, which the file could not take,
+// are on standard error with their count, and the stop waits for the log a short time only.
+TEST(ServiceLogLock, StopLinesTheHeldLogCouldNotTakeGoToStandardError) {
+    servicetest::ServiceRoot root;
+    root.WriteIni();
+    root.KeepErrors();
+    ASSERT_TRUE(root.StartAndListen());
+    testsupport::FileLockHolder holder(root.log());
+    ASSERT_TRUE(holder.held());
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(root.Stop(), 0);
+    EXPECT_LT(timer.elapsed(), 5000);
+    const QString errors = root.ErrorText();
+    static const QRegularExpression told(
+        QStringLiteral("Kx_Service\\.log: (\\d+) log lines could not be written"));
+    const QRegularExpressionMatch count = told.match(errors);
+    ASSERT_TRUE(count.hasMatch()) << errors.toStdString();
+    EXPECT_GE(count.captured(1).toInt(), 2);
+    for (const QString& line :
+         {QStringLiteral(" - Kx Service Stop RQ\n"), QStringLiteral(" - Kx Service Stopped\n")})
+        EXPECT_TRUE(errors.contains(line)) << line.toStdString() << errors.toStdString();
+    EXPECT_FALSE(root.LogText().contains(QStringLiteral("Kx Service Stop RQ")));
+}
+
+} // namespace
