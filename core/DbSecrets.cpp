@@ -192,6 +192,10 @@ QString DbSecretKeys::KeyToWrite(const QString& clear, const QString& keyId, con
     // The key the database names is every workstation's, whatever the name of its copy here.
     if (Holds(databaseKeyId))
         return databaseKeyId;
+    // Where the database names a key this workstation lacks, a key it holds is its own: a
+    // clear text under it would be lost to every workstation that holds the named one.
+    if (!databaseKeyId.isEmpty() && IsClearForm(clear, keyId, unread))
+        return QString();
     // A copy of the database's key may lie here under any name: a second key would leave the
     // text unreadable for every workstation that holds only the first.
     if (const QString used = HeldKeyOf(databaseTexts); !used.isEmpty())

@@ -52,8 +52,9 @@ public:
     QString HeldKeyOf(const QStringList& storedTexts);
     // The key a clear text of the named database is written under: its own key (keyId) when
     // held here, as the text was read under it; else the key the database names (databaseKeyId)
-    // when held here; else the held key of the database's other stored texts (HeldKeyOf); else
-    // none for an older clear text (IsClearForm), which stays as it is; else the key file of the
+    // when held here; else none for an older clear text (IsClearForm) where the database names
+    // a key not held here; else the held key of the database's other stored texts (HeldKeyOf);
+    // else none for an older clear text, which stays as it is; else the key file of the
     // database's name (KeyFor), made for a text typed here. None for no text.
     QString KeyToWrite(const QString& clear, const QString& keyId, const QString& unread,
                        const QString& databaseKeyId, const QStringList& databaseTexts,

@@ -708,11 +708,15 @@ TEST(UnitPasswordOrderY, SavesItsUnitsAndThenTheListUnchanged) {
         ASSERT_TRUE(y->SaveOnlineUnit(row.Id, row.Params));
     }
 
-    // The units dialog's OK with nothing changed.
-    ASSERT_TRUE(list->LoadUnits());
-    EXPECT_EQ(PasswordRead(*list, kUaGuidY), QStringLiteral("ua-y"));
-    EXPECT_EQ(PasswordRead(*list, kCtcGuidY), QStringLiteral("ctc-y"));
-    EXPECT_TRUE(list->SaveUnits());
+    // The units dialog's OK with nothing changed, twice: the second finds the UA password
+    // under this workstation's own key, which X does not hold.
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        ASSERT_TRUE(list->LoadUnits());
+        EXPECT_EQ(PasswordRead(*list, kUaGuidY), QStringLiteral("ua-y"));
+        EXPECT_EQ(PasswordRead(*list, kCtcGuidY), QStringLiteral("ctc-y"));
+        EXPECT_TRUE(list->SaveUnits());
+    }
     ASSERT_TRUE(list->LoadUnits());
     EXPECT_EQ(PasswordRead(*list, kUaGuidY), QStringLiteral("ua-y"));
     EXPECT_EQ(PasswordRead(*list, kCtcGuidY), QStringLiteral("ctc-y"));
