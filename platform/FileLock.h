@@ -30,4 +30,10 @@ void UnlockWholeFile(int fd);
 FileLockResult LockFileRange(int fd, FileLockKind kind, off_t start, off_t length, int waitMs);
 void UnlockFileRange(int fd, off_t start, off_t length);
 
+// How long a write of a settings file (an ini file of the programs) waits for the file's lock:
+// long enough for a few writers of ours in turn on a slow disk (each reads, writes and syncs a
+// small file), short enough that a console, a save or a stop is answered at once. Held past
+// that, the write changes nothing and fails with errno EWOULDBLOCK.
+inline constexpr int kProfileLockWaitMs = 1000;
+
 } // namespace platform

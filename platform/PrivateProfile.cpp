@@ -1019,6 +1019,10 @@ struct Cache {
     QHash<QString, CacheEntry> entries;
     uint64_t useCounter = 0;
     FileWatch watch;
+    // Files whose lock a write of ours found held by someone else: until then their writes try
+    // it once only, so that writes in a row never add their waits up. Cleared by a write that
+    // gets it.
+    QHash<QString, FileLockClock::time_point> heldUntil;
 };
 
 Cache& TheCache() {
@@ -1128,6 +1132,27 @@ void Remember(const QString& file, CacheEntry entry) {
     }
     entry.lastUse = ++c.useCounter;
     c.entries.insert(file, std::move(entry));
+}
+
+// The deadline of a write's wait for the file's lock: the whole wait, or none while the lock was
+// found held a moment ago.
+FileLockClock::time_point WriteLockDeadline(const QString& file) {
+    const FileLockClock::time_point now = FileLockClock::now();
+    Cache& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    const auto it = c.heldUntil.constFind(file);
+    if (it != c.heldUntil.constEnd() && now < *it)
+        return now;
+    return now + std::chrono::milliseconds(kProfileLockWaitMs);
+}
+
+void NoteWriteLockHeld(const QString& file, bool held) {
+    Cache& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    if (held)
+        c.heldUntil.insert(file, FileLockClock::now() + std::chrono::milliseconds(kProfileLockWaitMs));
+    else
+        c.heldUntil.remove(file);
 }
 
 // Removes the file's entry from the cache and hands it over, for a writer to change.
@@ -1338,8 +1363,9 @@ int CreateTemporary(const QByteArray& native, mode_t mode, QByteArray& name) {
 // has returned.
 enum class Durability { Atomic, Durable };
 
-// Reads, edits and atomically replaces the file under its lock. The edit returns
-// whether it changed anything; an unchanged file is not rewritten.
+// Reads, edits and atomically replaces the file under its lock, waited for at most
+// kProfileLockWaitMs: held by someone else past that, nothing is written and errno is
+// EWOULDBLOCK. The edit returns whether it changed anything; an unchanged file is not rewritten.
 template <class Edit>
 bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncoding, Durability durability,
                    Edit edit) {
@@ -1352,11 +1378,11 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
     const auto busy = [&] {
         if (cached)
             Remember(file, std::move(entry));
+        NoteWriteLockHeld(file, true);
         errno = EWOULDBLOCK;
         return false;
     };
-    const FileLockClock::time_point deadline =
-        FileLockClock::now() + std::chrono::milliseconds(kProfileLockWaitMs);
+    const FileLockClock::time_point deadline = WriteLockDeadline(file);
     // A file this process wrote last is still open: locked through that open file, it needs
     // no new open when its path still names it (a link or a replaced file does not).
     bool ownBusy = false;
@@ -1382,6 +1408,7 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
             return false;
         opened = std::make_unique<FdGuard>(fd);
     }
+    NoteWriteLockHeld(file, false);
     const auto dropCreated = [&] {
         if (created)
             ::unlink(native.constData());

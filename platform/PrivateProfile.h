@@ -20,16 +20,7 @@
 // identity, size and modification time, which costs a stat. Writes lock the
 // file and replace it atomically (temporary file, then rename, mode kept), so that
 // concurrent writers or a crash never leave a truncated file.
-//
-// A write waits at most kProfileLockWaitMs for the file's lock; held by someone else past
-// that, it changes nothing and fails with errno EWOULDBLOCK. A read never waits for a writer:
-// only a change made in place briefly keeps readers out, and while another process keeps them
-// out past a short wait a read gives the file as last read whole.
 namespace platform {
-
-// Long enough for a few writers of ours in turn on a slow disk (each reads, writes and syncs a
-// small file), short enough that a console, a save or a stop is answered at once.
-constexpr int kProfileLockWaitMs = 1000;
 
 // Encoding of a file that a write has to create; an existing file keeps its own.
 enum class ProfileEncoding { Ansi, Utf16LE };

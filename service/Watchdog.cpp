@@ -2,7 +2,7 @@
 
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
-#include "platform/PrivateProfile.h"
+#include "platform/FileLock.h"
 #include "platform/ProcessHandle.h"
 #include "platform/ProcessTable.h"
 #include "platform/ServiceManager.h"
