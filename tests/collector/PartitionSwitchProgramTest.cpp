@@ -16,9 +16,12 @@ using collectortest::WaitUntil;
 
 namespace {
 
-// The database "Plant" in vxb, partitioned at 1 MB, listed in db.ini for the collector of the
-// root, which collects it from the service's start.
-void PreparePartitionedPlant(const QString& vxb) {
+// The database "Plant" in vxb, partitioned at 1 MB, listed in db.ini for the root's collector
+// (the probe with the partition back-end), which collects it from the service's start.
+void PreparePartitionedPlant(CollectorRoot& root, const QString& vxb) {
+    ASSERT_TRUE(
+        servicetest::CopyExecutable(QStringLiteral(ORVEX_PARTITION_COLLECTOR_PROBE), root.collector()));
+    root.WriteServiceIni();
     ASSERT_TRUE(collectortest::MakeDatabase(QStringLiteral("Plant"), vxb));
     {
         DB_SQLite db(QStringLiteral("Plant"), nullptr);
@@ -53,13 +56,10 @@ void StartCollecting(CollectorRoot& root, std::unique_ptr<servicetest::Console>&
 
 TEST(PartitionSwitchProgram, TheServiceFindsTheCollectorUnderTheNewPartition) {
     CollectorRoot root;
-    ASSERT_TRUE(
-        servicetest::CopyExecutable(QStringLiteral(ORVEX_PARTITION_COLLECTOR_PROBE), root.collector()));
-    root.WriteServiceIni();
     testsupport::TempFolder data;
     const QString vxb = data.file(QStringLiteral("Plant.vxb"));
     const QString next = data.file(QStringLiteral("Plant_2.vxb"));
-    ASSERT_NO_FATAL_FAILURE(PreparePartitionedPlant(vxb));
+    ASSERT_NO_FATAL_FAILURE(PreparePartitionedPlant(root, vxb));
     const QString log = data.file(QStringLiteral("Plant.log"));
     std::unique_ptr<servicetest::Console> connected;
     ASSERT_NO_FATAL_FAILURE(StartCollecting(root, connected, log));
@@ -116,12 +116,9 @@ TEST(PartitionSwitchProgram, TheServiceFindsTheCollectorUnderTheNewPartition) {
 // written, which its log says, and the collection goes on in it.
 TEST(PartitionSwitchProgram, ASwitchThatCannotWriteDbIniSaysSoAndGoesOn) {
     CollectorRoot root;
-    ASSERT_TRUE(
-        servicetest::CopyExecutable(QStringLiteral(ORVEX_PARTITION_COLLECTOR_PROBE), root.collector()));
-    root.WriteServiceIni();
     testsupport::TempFolder data;
     const QString vxb = data.file(QStringLiteral("Plant.vxb"));
-    ASSERT_NO_FATAL_FAILURE(PreparePartitionedPlant(vxb));
+    ASSERT_NO_FATAL_FAILURE(PreparePartitionedPlant(root, vxb));
     const QString log = data.file(QStringLiteral("Plant.log"));
     std::unique_ptr<servicetest::Console> console;
     ASSERT_NO_FATAL_FAILURE(StartCollecting(root, console, log));
