@@ -512,7 +512,17 @@ TEST(SettingsDlgTest, OkWhileAnotherProcessHoldsTheFileSaysSoAndWritesNothing) {
     QPointer<QTimer> poll;
     QElapsedTimer timer;
     RunDialog([&](GlobalSettingsDlg& dlg) {
-        poll = modaltest::AnswerNextBox(seen, &dlg);
+        poll = modaltest::WhenModal(
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                if (!box)
+                    return;
+                seen = {true, box->text(), box->windowTitle(), box->icon()};
+                QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+                box->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/settings-not-saved-message.png"));
+                box->buttons().front()->click();
+            },
+            &dlg);
         timer.start();
         ClickOk(dlg);
     });
