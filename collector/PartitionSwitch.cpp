@@ -3,10 +3,12 @@
 #include "collector/CollectorLog.h"
 #include "collector/ServiceSocketLoop.h"
 #include "collector/UnitCollection.h"
+#include "core/ProgramFolders.h"
 #include "database/DbList.h"
 #include "database/IDbError.h"
 #include "database/I_Db.h"
 
+#include <cerrno>
 #include <stdexcept>
 
 void SwitchToNewDatabaseWhenFull(const std::vector<IOnlineUnit*>& units, IDbError* log) {
@@ -29,7 +31,14 @@ void SwitchToNewDatabaseWhenFull(const std::vector<IOnlineUnit*>& units, IDbErro
         Log(log, QStringLiteral("Err creatign new DB"));
         return;
     }
-    next->SaveConfig();
+    // Collected on in the new partition all the same: the full one has given its lock up, and
+    // its section in db.ini is missing until someone writes it.
+    if (!next->SaveConfig()) {
+        const int error = errno;
+        Log(log, QStringLiteral("Err saving new DB %s in %s - %s"), next->GetName(), GetDbIniPath(),
+            error == EWOULDBLOCK ? QStringLiteral("locked by another process")
+                                 : QStringLiteral("error %1").arg(error));
+    }
     DisconnectUnits(units, log);
     // The closed object stays in the list; its hub link would go on acting on a freed tree.
     db->StopCloudHub();

@@ -88,6 +88,10 @@ void GetIniSectionKeys(const QString& section, std::vector<QString>& out, const 
     }
 }
 
+bool RemoveIniSection(const QString& section, const QString& file) {
+    return !FileExists(file) || platform::DeletePrivateProfileSection(section, file);
+}
+
 bool DeleteIniSection(const QString& section, const QString& file, bool onlyIfEmpty) {
     if (!FileExists(file))
         return false;

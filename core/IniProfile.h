@@ -46,3 +46,6 @@ void GetIniSectionKeys(const QString& section, std::vector<QString>& out, const 
 // Removes the whole section; false when the file is missing, when onlyIfEmpty is set and
 // the section has entries (nothing is changed then), or when the file cannot be written.
 bool DeleteIniSection(const QString& section, const QString& file, bool onlyIfEmpty);
+// Removes the section; true also when the file or the section is not there, false only when
+// the file could not be written (errno EWOULDBLOCK: another process kept its lock).
+bool RemoveIniSection(const QString& section, const QString& file);

@@ -4,6 +4,7 @@
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
 #include "platform/FdIo.h"
+#include "platform/FileLock.h"
 #include "platform/NamedLock.h"
 #include "platform/Utf16Le.h"
 
@@ -47,32 +48,26 @@ LogLinesLeftOut g_leftOut;
 // reader or writer that keeps it long costs a line, not the writer's time.
 class AppendLock {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = platform::FileLockClock;
 
     AppendLock(int fd, Clock::time_point deadline) : m_fd(fd) {
-        for (;;) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                m_held = true;
-                return;
-            }
-            const int error = errno;
-            if (error == EINTR)
-                continue;
+        switch (platform::LockWholeFile(fd, platform::FileLockKind::Exclusive, deadline)) {
+        case platform::FileLockResult::Locked:
+            m_held = true;
+            break;
+        case platform::FileLockResult::Busy:
+            m_busy = true;
+            break;
+        case platform::FileLockResult::Unavailable:
             // A file system without flock: written without it, as before there was one.
-            if (error != EWOULDBLOCK)
-                return;
-            if (Clock::now() >= deadline) {
-                m_busy = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            break;
         }
     }
     explicit AppendLock(int fd)
         : AppendLock(fd, Clock::now() + std::chrono::milliseconds(kLogFileLockWaitMs)) {}
     ~AppendLock() {
         if (m_held)
-            ::flock(m_fd, LOCK_UN);
+            platform::UnlockWholeFile(m_fd);
     }
     AppendLock(const AppendLock&) = delete;
     AppendLock& operator=(const AppendLock&) = delete;

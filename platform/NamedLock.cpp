@@ -1,17 +1,16 @@
 #include "platform/NamedLock.h"
 
+#include "platform/FileLock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace platform {
 
@@ -20,43 +19,15 @@ namespace {
 // The lock files are the user's own.
 constexpr mode_t kLockFileMode = 0600;
 
-// Polling steps while waiting with a time limit: short at first, so that a lock given up
-// soon is taken soon, then no busier than needed.
-constexpr std::chrono::milliseconds kFirstPollStep{1};
-constexpr std::chrono::milliseconds kLastPollStep{5};
-
 int OpenLockFile(const QString& path) {
     return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, kLockFileMode);
 }
 
-// 0 when got, otherwise the errno of the try.
-int TryFlock(int fd, int operation) {
-    for (;;) {
-        if (::flock(fd, operation) == 0)
-            return 0;
-        if (errno != EINTR)
-            return errno;
-    }
-}
-
 bool WaitForFlock(int fd, int waitMs) {
-    if (waitMs < 0)
-        return TryFlock(fd, LOCK_EX) == 0;
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-    std::chrono::milliseconds step = kFirstPollStep;
-    for (;;) {
-        const int error = TryFlock(fd, LOCK_EX | LOCK_NB);
-        if (error == 0)
-            return true;
-        if (error != EWOULDBLOCK)
-            return false;
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::min<Clock::duration>(step, deadline - now));
-        step = std::min(step * 2, kLastPollStep);
-    }
+    const FileLockClock::time_point deadline = waitMs < 0
+                                                   ? FileLockClock::time_point::max()
+                                                   : FileLockClock::now() + std::chrono::milliseconds(waitMs);
+    return LockWholeFile(fd, FileLockKind::Exclusive, deadline) == FileLockResult::Locked;
 }
 
 } // namespace
@@ -113,7 +84,7 @@ bool NamedLockGuard::release() {
     if (m_fd < 0)
         return false;
     // Unlocked explicitly: a child forked meanwhile shares the open file until it execs.
-    ::flock(m_fd, LOCK_UN);
+    UnlockWholeFile(m_fd);
     ::close(m_fd);
     m_fd = -1;
     return true;

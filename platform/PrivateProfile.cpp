@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/FdIo.h"
+#include "platform/FileLock.h"
 #include "platform/Utf16Le.h"
 
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -26,7 +28,6 @@
 #include <mutex>
 #include <new>
 #include <random>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -951,39 +952,40 @@ constexpr qsizetype kSectorBytes = 512;
 // never waits for more than one write.
 constexpr off_t kPatchLockAt = off_t(1) << 62;
 
-bool LockPatchByte(int fd, short type) {
-    struct flock l {};
-    l.l_type = type;
-    l.l_whence = SEEK_SET;
-    l.l_start = kPatchLockAt;
-    l.l_len = 1;
-    int rc;
-    while ((rc = ::fcntl(fd, type == F_UNLCK ? F_OFD_SETLK : F_OFD_SETLKW, &l)) != 0 && errno == EINTR) {
-    }
-    return rc == 0;
-}
+// The patch byte's lock is held only around one write of a sector at most: a wait longer than
+// the logs' is someone else's hold.
+constexpr int kPatchLockWaitMs = 50;
 
-// A reader's hold of the lock above for the scope; a file system that keeps no such locks
-// is read without it.
+// A reader's hold of the lock above for the scope. A file system that keeps no such locks is
+// read without it; while someone else keeps it past the wait, busy() tells and the file is not
+// to be read as it stands.
 class PatchReadLock {
 public:
-    explicit PatchReadLock(int fd) : m_fd(LockPatchByte(fd, F_RDLCK) ? fd : -1) {}
+    explicit PatchReadLock(int fd) {
+        const FileLockResult result =
+            LockFileRange(fd, FileLockKind::Shared, kPatchLockAt, 1, kPatchLockWaitMs);
+        m_fd = result == FileLockResult::Locked ? fd : -1;
+        m_busy = result == FileLockResult::Busy;
+    }
     ~PatchReadLock() {
         if (m_fd >= 0)
-            LockPatchByte(m_fd, F_UNLCK);
+            UnlockFileRange(m_fd, kPatchLockAt, 1);
     }
     PatchReadLock(const PatchReadLock&) = delete;
     PatchReadLock& operator=(const PatchReadLock&) = delete;
+    bool busy() const { return m_busy; }
 
 private:
-    int m_fd;
+    int m_fd = -1;
+    bool m_busy = false;
 };
 
 // Puts the changed bytes of p into the open file with this id where they stand, stamps it
 // and syncs it. False when any step fails: the caller then replaces the
 // file, which writes every byte again.
 bool PatchInPlace(int fd, const Profile& p, const FileId& id, int64_t ownStampNs, FileId& writtenId) {
-    if (!LockPatchByte(fd, F_WRLCK))
+    if (LockFileRange(fd, FileLockKind::Exclusive, kPatchLockAt, 1, kPatchLockWaitMs) !=
+        FileLockResult::Locked)
         return false;
     const qsizetype size = p.changedTo - p.changedFrom;
     ssize_t put;
@@ -991,7 +993,7 @@ bool PatchInPlace(int fd, const Profile& p, const FileId& id, int64_t ownStampNs
                0 &&
            errno == EINTR) {
     }
-    LockPatchByte(fd, F_UNLCK);
+    UnlockFileRange(fd, kPatchLockAt, 1);
     if (put != ssize_t(size))
         return false;
     // Without the stamp the file is only re-read more often. An own file showed when it was
@@ -1017,6 +1019,10 @@ struct Cache {
     QHash<QString, CacheEntry> entries;
     uint64_t useCounter = 0;
     FileWatch watch;
+    // Files whose lock a write of ours found held by someone else: until then their writes try
+    // it once only, so that writes in a row never add their waits up. Cleared by a write that
+    // gets it.
+    QHash<QString, FileLockClock::time_point> heldUntil;
 };
 
 Cache& TheCache() {
@@ -1128,6 +1134,27 @@ void Remember(const QString& file, CacheEntry entry) {
     c.entries.insert(file, std::move(entry));
 }
 
+// The deadline of a write's wait for the file's lock: the whole wait, or none while the lock was
+// found held a moment ago.
+FileLockClock::time_point WriteLockDeadline(const QString& file) {
+    const FileLockClock::time_point now = FileLockClock::now();
+    Cache& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    const auto it = c.heldUntil.constFind(file);
+    if (it != c.heldUntil.constEnd() && now < *it)
+        return now;
+    return now + std::chrono::milliseconds(kProfileLockWaitMs);
+}
+
+void NoteWriteLockHeld(const QString& file, bool held) {
+    Cache& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    if (held)
+        c.heldUntil.insert(file, FileLockClock::now() + std::chrono::milliseconds(kProfileLockWaitMs));
+    else
+        c.heldUntil.remove(file);
+}
+
 // Removes the file's entry from the cache and hands it over, for a writer to change.
 bool Take(const QString& file, CacheEntry& entry) {
     Cache& c = TheCache();
@@ -1138,6 +1165,34 @@ bool Take(const QString& file, CacheEntry& entry) {
     entry = std::move(*it);
     c.entries.erase(it);
     return true;
+}
+
+// The cached profile whatever the file holds now; null when there is none.
+std::shared_ptr<const Profile> CachedLastRead(const QString& file) {
+    Cache& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    const auto it = c.entries.find(file);
+    if (it == c.entries.end())
+        return nullptr;
+    it->lastUse = ++c.useCounter;
+    return it->profile;
+}
+
+// The file read from its start until two readings in a row are the same (a change made in place
+// is one short write of a sector, which two readings that agree are not taken inside); false when no two
+// agree.
+bool ReadSettled(int fd, QByteArray& bytes) {
+    constexpr int kReadings = 5;
+    QByteArray previous;
+    for (int i = 0; i < kReadings; ++i) {
+        bytes.clear();
+        if (::lseek(fd, 0, SEEK_SET) != 0 || !platform::ReadFully(fd, bytes))
+            return false;
+        if (i > 0 && bytes == previous)
+            return true;
+        previous = bytes;
+    }
+    return false;
 }
 
 // The parsed file; null when it is missing or unreadable.
@@ -1174,6 +1229,15 @@ std::shared_ptr<const Profile> LoadProfile(const QString& file) {
     QByteArray bytes;
     {
         const PatchReadLock patchLock(fd); // a change made in place is read whole
+        if (patchLock.busy()) {
+            // Whoever keeps it may be writing a change in place: the file as last read whole,
+            // else a reading that two in a row agree on.
+            if (auto p = CachedLastRead(file))
+                return p;
+            if (!ReadSettled(fd, bytes))
+                return nullptr;
+            return std::make_shared<Profile>(Parse(bytes, FileEncoding::Ansi));
+        }
         if (auto p = CachedSameFile(file, id, stepNs, fd, readNs, epoch))
             return p;
         if (!platform::ReadFully(fd, bytes))
@@ -1188,10 +1252,12 @@ std::shared_ptr<const Profile> LoadProfile(const QString& file) {
     return p;
 }
 
-// Opens and locks the file itself (creating it when asked), making sure that the lock
-// is on the file the path names now: a writer that waited may find the file replaced.
-// -1 when the file cannot be opened; -2 when it is missing and must not be created.
-int OpenLocked(const QByteArray& native, bool create, bool& created, struct stat& held) {
+// Opens and locks the file itself (creating it when asked) by the deadline, making sure that
+// the lock is on the file the path names now: a writer that waited may find the file replaced.
+// -1 when the file cannot be opened; -2 when it is missing and must not be created; -3 when
+// someone else kept its lock past the deadline.
+int OpenLocked(const QByteArray& native, bool create, bool& created, struct stat& held,
+               FileLockClock::time_point deadline) {
     for (;;) {
         created = false;
         int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
@@ -1205,15 +1271,18 @@ int OpenLocked(const QByteArray& native, bool create, bool& created, struct stat
         }
         if (fd < 0)
             return -1;
-        int rc;
-        while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
+        const FileLockResult result = LockWholeFile(fd, FileLockKind::Exclusive, deadline);
         struct stat named {};
-        if (rc == 0 && ::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        if (result == FileLockResult::Locked && ::fstat(fd, &held) == 0 &&
+            ::stat(native.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
             return fd;
+        const int error = errno;
         ::close(fd);
-        if (rc != 0)
+        errno = error;
+        if (result == FileLockResult::Busy)
+            return -3;
+        if (result != FileLockResult::Locked)
             return -1;
     }
 }
@@ -1232,7 +1301,7 @@ public:
         // Given up in so many words: a close would not, while a child made by fork still
         // holds the open file.
         if (m_fd)
-            (void)::flock(m_fd->get(), LOCK_UN);
+            UnlockWholeFile(m_fd->get());
     }
     explicit operator bool() const { return m_fd != nullptr; }
     int get() const { return m_fd->get(); }
@@ -1242,15 +1311,17 @@ private:
 };
 
 // Locks the own file the entry holds open, when this process opened it, and checks that the
-// path still names it, without a link between; an empty lock otherwise.
-OwnFileLock LockOwnFile(const CacheEntry& entry, const QByteArray& native, struct stat& st) {
+// path still names it, without a link between; an empty lock otherwise, with busy set when
+// someone else kept the lock past the deadline.
+OwnFileLock LockOwnFile(const CacheEntry& entry, const QByteArray& native, struct stat& st,
+                        FileLockClock::time_point deadline, bool& busy) {
+    busy = false;
     if (entry.ownProcess != ProcessGeneration())
         return {};
     std::shared_ptr<FdGuard> own = entry.own;
-    int rc;
-    while ((rc = ::flock(own->get(), LOCK_EX)) != 0 && errno == EINTR) {
-    }
-    if (rc != 0)
+    const FileLockResult result = LockWholeFile(own->get(), FileLockKind::Exclusive, deadline);
+    busy = result == FileLockResult::Busy;
+    if (result != FileLockResult::Locked)
         return {};
     OwnFileLock lock(std::move(own));
     if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == entry.id.dev &&
@@ -1292,8 +1363,9 @@ int CreateTemporary(const QByteArray& native, mode_t mode, QByteArray& name) {
 // has returned.
 enum class Durability { Atomic, Durable };
 
-// Reads, edits and atomically replaces the file under its lock. The edit returns
-// whether it changed anything; an unchanged file is not rewritten.
+// Reads, edits and atomically replaces the file under its lock, waited for at most
+// kProfileLockWaitMs: held by someone else past that, nothing is written and errno is
+// EWOULDBLOCK. The edit returns whether it changed anything; an unchanged file is not rewritten.
 template <class Edit>
 bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncoding, Durability durability,
                    Edit edit) {
@@ -1302,16 +1374,31 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
     struct stat st {};
     CacheEntry entry;
     const bool cached = Take(file, entry);
+    // Held by someone else past the wait: nothing is written, and the cache keeps what it had.
+    const auto busy = [&] {
+        if (cached)
+            Remember(file, std::move(entry));
+        NoteWriteLockHeld(file, true);
+        errno = EWOULDBLOCK;
+        return false;
+    };
+    const FileLockClock::time_point deadline = WriteLockDeadline(file);
     // A file this process wrote last is still open: locked through that open file, it needs
     // no new open when its path still names it (a link or a replaced file does not).
-    const OwnFileLock locked = cached && entry.own ? LockOwnFile(entry, native, st) : OwnFileLock();
+    bool ownBusy = false;
+    const OwnFileLock locked =
+        cached && entry.own ? LockOwnFile(entry, native, st, deadline, ownBusy) : OwnFileLock();
+    if (ownBusy)
+        return busy();
     std::unique_ptr<FdGuard> opened;
     if (!locked) {
         if (struct stat link{}; ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
             const QFileInfo info(file); // write the file the link names, keep the link
             native = QFile::encodeName(info.exists() ? info.canonicalFilePath() : info.symLinkTarget());
         }
-        const int fd = OpenLocked(native, create, created, st);
+        const int fd = OpenLocked(native, create, created, st, deadline);
+        if (fd == -3)
+            return busy();
         if (fd == -2) {
             if (cached)
                 Remember(file, std::move(entry));
@@ -1321,6 +1408,7 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
             return false;
         opened = std::make_unique<FdGuard>(fd);
     }
+    NoteWriteLockHeld(file, false);
     const auto dropCreated = [&] {
         if (created)
             ::unlink(native.constData());

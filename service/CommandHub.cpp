@@ -1,6 +1,8 @@
 #include "service/CommandHub.h"
 
 #include "core/FileUtils.h"
+#include "core/ProgramFolders.h"
+#include "platform/FileLock.h"
 #include "platform/ProcessHandle.h"
 #include "platform/ProcessTable.h"
 #include "service/ServiceLog.h"
@@ -136,46 +138,56 @@ void Register(platform::SocketHandle socket, ServiceMessage& message, const Peer
         kx->AttachProcess(link, pid, handle);
         FollowCollector(db, pid, link);
     };
-    std::lock_guard<std::mutex> held(TableLock());
-    KxTable& table = TheKxTable();
-    const auto known = table.find(db);
-    if (known != table.end()) {
-        ServiceLog("Socket %d - kx:%s", socket, qUtf8Printable(db));
-        Kx* kx = known->second;
-        const int handle = kx->processId == pid && kx->IsAlive() ? kx->processHandle.load()
-                                                                 : platform::OpenProcessHandle(pid);
-        attach(kx, handle);
-        return;
-    }
-    Kx* moved = nullptr;
-    for (auto& [name, kx] : table)
-        if (kx->processId == pid && kx->IsAlive()) {
-            moved = kx;
-            break;
+    // The modes the registration gives, written after the table has it (a running collector is
+    // followed whatever db.ini says) and in turn with the consoles' writes.
+    std::unique_lock<std::timed_mutex> writing(ModeWriteLock(),
+                                               std::chrono::milliseconds(platform::kProfileLockWaitMs));
+    std::vector<std::pair<QString, QString>> modes;
+    {
+        std::lock_guard<std::mutex> held(TableLock());
+        KxTable& table = TheKxTable();
+        const auto known = table.find(db);
+        if (known != table.end()) {
+            ServiceLog("Socket %d - kx:%s", socket, qUtf8Printable(db));
+            Kx* kx = known->second;
+            const int handle = kx->processId == pid && kx->IsAlive() ? kx->processHandle.load()
+                                                                     : platform::OpenProcessHandle(pid);
+            attach(kx, handle);
+            return;
         }
-    if (moved) {
-        ServiceLog("DB %s part found", qUtf8Printable(db));
-        const QString oldName = moved->name;
-        table.erase(oldName);
-        SaveDatabaseMode(oldName, QStringLiteral("stopped"));
-        moved->name = db;
-        attach(moved, moved->processHandle.load());
-        SaveDatabaseMode(db, QStringLiteral("continue"));
-        table[db] = moved;
-        table[oldName] = new Kx(oldName, QStringLiteral("stopped"));
-        return;
+        Kx* moved = nullptr;
+        for (auto& [name, kx] : table)
+            if (kx->processId == pid && kx->IsAlive()) {
+                moved = kx;
+                break;
+            }
+        if (moved) {
+            ServiceLog("DB %s part found", qUtf8Printable(db));
+            const QString oldName = moved->name;
+            table.erase(oldName);
+            moved->name = db;
+            attach(moved, moved->processHandle.load());
+            table[db] = moved;
+            table[oldName] = new Kx(oldName, QStringLiteral("stopped"));
+            modes = {{oldName, QStringLiteral("stopped")}, {db, QStringLiteral("continue")}};
+        } else if (!mode.isEmpty()) {
+            Kx* kx = new Kx(db, mode);
+            attach(kx, platform::OpenProcessHandle(pid));
+            table[db] = kx;
+            ServiceLog("Socket %d - kx:%s, pid:%d, mode:%s -- DB added", socket, qUtf8Printable(db), pid,
+                       qUtf8Printable(mode));
+            modes = {{db, mode}};
+        } else {
+            ServiceLog("Socket %d - kx:%s, pid:%d -- DB not found !!", socket, qUtf8Printable(db), pid);
+            platform::CloseSocket(socket);
+            return;
+        }
     }
-    if (!mode.isEmpty()) {
-        SaveDatabaseMode(db, mode);
-        Kx* kx = new Kx(db, mode);
-        attach(kx, platform::OpenProcessHandle(pid));
-        table[db] = kx;
-        ServiceLog("Socket %d - kx:%s, pid:%d, mode:%s -- DB added", socket, qUtf8Printable(db), pid,
-                   qUtf8Printable(mode));
-        return;
-    }
-    ServiceLog("Socket %d - kx:%s, pid:%d -- DB not found !!", socket, qUtf8Printable(db), pid);
-    platform::CloseSocket(socket);
+    QString error = writing ? QString() : GetDbIniPath() + QStringLiteral(" is being written");
+    for (const auto& [name, value] : modes)
+        if (!error.isEmpty() || !SaveDatabaseMode(name, value, &error))
+            ServiceLog("DB %s mode %s not saved - %s", qUtf8Printable(name), qUtf8Printable(value),
+                       qUtf8Printable(error));
 }
 
 Kx* FindKx(const QString& db) {
@@ -609,6 +621,17 @@ bool CmdDbList(ServiceMessage& message) {
     return true;
 }
 
+namespace {
+
+// Why a start is refused while the record's collector runs; under the table lock.
+QString AliveText(const Kx& kx) {
+    const bool stopping = kx.state == kProcessRqStop || kx.state == kProcessStopping;
+    return stopping ? QStringLiteral(" is stopping - its collector still runs")
+                    : QStringLiteral(" is running already");
+}
+
+} // namespace
+
 bool CmdStart(ServiceMessage& message) {
     if (!message.Has("db")) {
         message.SetError(QStringLiteral("start db name is required"));
@@ -619,22 +642,43 @@ bool CmdStart(ServiceMessage& message) {
         message.SetError(QStringLiteral("start db:'") + db + QStringLiteral("' invalid db name"));
         return false;
     }
-    std::lock_guard<std::mutex> held(TableLock());
-    KxTable& table = TheKxTable();
+    const QString prefix = QStringLiteral("start db:'") + db + u'\'';
     // Only a database of the list (db.ini, which may have gained it since the service started):
     // a name of none would be written into db.ini and its collector started again and again.
-    if (table.find(db) == table.end() && !IsListedDatabase(db)) {
-        message.SetError(QStringLiteral("start db:'") + db + QStringLiteral("' does not exist"));
+    // Read before the table lock, which no file's reading or writing holds up.
+    const bool listed = IsListedDatabase(db);
+    std::unique_lock<std::timed_mutex> writing(ModeWriteLock(),
+                                               std::chrono::milliseconds(platform::kProfileLockWaitMs));
+    if (!writing) {
+        message.SetError(prefix + QStringLiteral(" not started - ") + GetDbIniPath() +
+                         QStringLiteral(" is being written"));
         return false;
     }
-    Kx*& kx = table[db];
+    const auto refused = [&] {
+        std::lock_guard<std::mutex> held(TableLock());
+        const auto it = TheKxTable().find(db);
+        if (it == TheKxTable().end() && !listed)
+            return prefix + QStringLiteral(" does not exist");
+        if (it != TheKxTable().end() && it->second && it->second->IsAlive())
+            return prefix + AliveText(*it->second);
+        return QString();
+    };
+    if (const QString error = refused(); !error.isEmpty()) {
+        message.SetError(error);
+        return false;
+    }
+    // Nothing changes unless db.ini takes the mode.
+    if (QString error; !SaveDatabaseMode(db, QStringLiteral("continue"), &error)) {
+        message.SetError(prefix + QStringLiteral(" not started - ") + error);
+        return false;
+    }
+    std::lock_guard<std::mutex> held(TableLock());
+    Kx*& kx = TheKxTable()[db];
     if (!kx)
         kx = new Kx(db, message.Get("mode"));
+    // Started meanwhile by the watchdog, whose mode is the one just written.
     if (kx->IsAlive()) {
-        const bool stopping = kx->state == kProcessRqStop || kx->state == kProcessStopping;
-        message.SetError(QStringLiteral("start db:'") + db +
-                         (stopping ? QStringLiteral("' is stopping - its collector still runs")
-                                   : QStringLiteral("' is running already")));
+        message.SetError(prefix + AliveText(*kx));
         return false;
     }
     kx->RequestStart(message.Has("mode") ? message.Get("mode") : QStringLiteral("continue"));
@@ -648,10 +692,32 @@ bool CmdStop(ServiceMessage& message) {
         return false;
     }
     const QString db = message.Get("db");
+    const QString prefix = QStringLiteral("stop db:'") + db + u'\'';
+    const auto known = [&] {
+        std::lock_guard<std::mutex> held(TableLock());
+        return TheKxTable().count(db) != 0;
+    };
+    std::unique_lock<std::timed_mutex> writing(ModeWriteLock(),
+                                               std::chrono::milliseconds(platform::kProfileLockWaitMs));
+    if (!known()) {
+        message.SetError(prefix + QStringLiteral(" does not exist"));
+        return false;
+    }
+    if (!writing) {
+        message.SetError(prefix + QStringLiteral(" not stopped - ") + GetDbIniPath() +
+                         QStringLiteral(" is being written"));
+        return false;
+    }
+    // Nothing changes unless db.ini takes the mode: a stop it did not keep would be undone by
+    // the next start of the service.
+    if (QString error; !SaveDatabaseMode(db, QStringLiteral("stopped"), &error)) {
+        message.SetError(prefix + QStringLiteral(" not stopped - ") + error);
+        return false;
+    }
     std::lock_guard<std::mutex> held(TableLock());
     const auto it = TheKxTable().find(db);
     if (it == TheKxTable().end()) {
-        message.SetError(QStringLiteral("stop db:'") + db + QStringLiteral("' does not exist"));
+        message.SetError(prefix + QStringLiteral(" does not exist"));
         return false;
     }
     message.SetOk(QStringLiteral("db:'") + db + QStringLiteral("' stopping"));

@@ -7,6 +7,7 @@
 #include "platform/PrivateProfile.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -133,10 +134,23 @@ bool IsListedDatabase(const QString& name) {
                        [&](const DatabaseEntry& entry) { return entry.name == name; });
 }
 
-void SaveDatabaseMode(const QString& name, const QString& mode) {
+bool SaveDatabaseMode(const QString& name, const QString& mode, QString* error) {
     if (!IsValidDatabaseName(name))
-        return;
-    platform::WritePrivateProfileString(name, QStringLiteral("Mode"), mode, GetDbIniPath());
+        return false;
+    const QString path = GetDbIniPath();
+    if (platform::WritePrivateProfileString(name, QStringLiteral("Mode"), mode, path))
+        return true;
+    const int code = errno;
+    if (error)
+        *error = code == EWOULDBLOCK ? QStringLiteral("%1 is locked by another process").arg(path)
+                                     : QStringLiteral("%1 could not be written (%2)").arg(path).arg(code);
+    return false;
+}
+
+std::timed_mutex& ModeWriteLock() {
+    // Never destroyed: detached connection threads may still take it while the process ends.
+    static auto* lock = new std::timed_mutex;
+    return *lock;
 }
 
 bool IsValidDatabaseName(const QString& name) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <mutex>
 #include <vector>
 
 // service.ini beside the service program, and the part of db.ini the service reads and writes.
@@ -39,8 +40,14 @@ struct DatabaseEntry {
 bool ReadDatabaseList(std::vector<DatabaseEntry>& list, QString& error);
 // Whether the database list names the database.
 bool IsListedDatabase(const QString& name);
-// Only for a name IsValidDatabaseName accepts.
-void SaveDatabaseMode(const QString& name, const QString& mode);
+// Only for a name IsValidDatabaseName accepts. False, with db.ini unchanged and the reason
+// (naming the file) in error, when it could not be written, as when another process keeps
+// its lock past the profile's wait. Never called under the table lock.
+bool SaveDatabaseMode(const QString& name, const QString& mode, QString* error = nullptr);
+// Held (waited for at most the profile's wait) from a decision on a database's mode through
+// its db.ini write to its publication in the table, so that db.ini's modes are written in the
+// order the table takes them.
+std::timed_mutex& ModeWriteLock();
 // A name that can be a section of db.ini without touching others: no "[", "]", line break or
 // NUL, no blanks at either end, not empty.
 bool IsValidDatabaseName(const QString& name);

@@ -1,6 +1,8 @@
 #include "service/Watchdog.h"
 
 #include "core/FileUtils.h"
+#include "core/ProgramFolders.h"
+#include "platform/FileLock.h"
 #include "platform/ProcessHandle.h"
 #include "platform/ProcessTable.h"
 #include "platform/ServiceManager.h"
@@ -358,7 +360,6 @@ void Kx::CheckAndRestart() {
 void Kx::RequestStart(const QString& newMode) {
     ServiceLog("DB %s start rq - mode:%s", qUtf8Printable(name), qUtf8Printable(newMode));
     mode = newMode;
-    SaveDatabaseMode(name, QStringLiteral("continue"));
     state = kProcessRqStart;
     DropProcess();
     StartDetached(StartCollectorProcess, this);
@@ -369,7 +370,6 @@ void Kx::RequestStop(bool keep) {
     ServiceLog("DB %s stop rq - %d", qUtf8Printable(name), keep ? 1 : 0);
     if (!keep)
         mode = QStringLiteral("stopped");
-    SaveDatabaseMode(name, keep ? QStringLiteral("continue") : QStringLiteral("stopped"));
     if (processHandle >= 0)
         StartDetached(StopCollectorProcess, this);
     else
@@ -647,6 +647,7 @@ void WatchdogThread() {
     ServiceLog("Stopping db process");
     // The ends are awaited on handles of their own: a stop thread drops the record's one.
     std::vector<std::pair<QString, int>> handles;
+    std::vector<QString> kept;
     {
         std::lock_guard<std::mutex> held(TableLock());
         for (auto& [name, kx] : TheKxTable())
@@ -655,9 +656,22 @@ void WatchdogThread() {
                 if (copy >= 0)
                     handles.emplace_back(name, copy);
                 // One that a console stopped keeps the mode it was given.
-                if (kx->state != kProcessRqStop && kx->state != kProcessStopping)
+                if (kx->state != kProcessRqStop && kx->state != kProcessStopping) {
                     kx->RequestStop(true);
+                    kept.push_back(name);
+                }
             }
+    }
+    // Started again with the next service; written while they stop, outside the table lock, and
+    // never waited for past the profile's wait.
+    {
+        std::unique_lock<std::timed_mutex> writing(ModeWriteLock(),
+                                                   std::chrono::milliseconds(platform::kProfileLockWaitMs));
+        // After a failure the others would wait in vain as well: they are told the same.
+        QString error = writing ? QString() : GetDbIniPath() + QStringLiteral(" is being written");
+        for (const QString& name : kept)
+            if (!error.isEmpty() || !SaveDatabaseMode(name, QStringLiteral("continue"), &error))
+                ServiceLog("DB %s mode not saved - %s", qUtf8Printable(name), qUtf8Printable(error));
     }
     // A collector left behind would hold its database and its lock, and tell what its stop
     // could not save to nobody: the service ends only after its collectors.

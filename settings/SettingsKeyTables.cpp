@@ -11,8 +11,10 @@
 #include "platform/SecretStore.h"
 #include "settings/PaneShares.h"
 #include "settings/SettingsInternal.h"
+#include "settings/SettingsSaveText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <variant>
 #include <vector>
 
@@ -834,11 +836,14 @@ bool cUserGlobalSettings::Save() {
             RunColourFontSaveHook();
         },
         &refused);
-    // The program log lives in the data folder too, so the lines also go to the console.
+    // The program log lives in the data folder too, so the lines also go to the console. errno
+    // stays the write's, for a caller that tells the user.
     if (!written) {
-        const QString path = GetIniPath();
-        WriteLog(QStringLiteral("Settings not saved: %s can't be written"), path);
-        qWarning("Settings not saved: %s can't be written", qUtf8Printable(path));
+        const int error = errno;
+        const QString text = SettingsNotSavedText(GetIniPath(), error);
+        WriteLog(QStringLiteral("%s"), text);
+        qWarning("%s", qUtf8Printable(text));
+        errno = error;
         return false;
     }
     if (!refused.isEmpty()) {
@@ -849,6 +854,7 @@ bool cUserGlobalSettings::Save() {
                  keys);
         qWarning("Setting %s not saved: its value holds a line break; the other settings were saved",
                  qUtf8Printable(keys));
+        errno = EINVAL;
         return false;
     }
     return true;

@@ -8,7 +8,9 @@
 #include "core/texts/StrMenu.h"
 #include "platform/ShellLauncher.h"
 #include "platform/ui/GuiThread.h"
+#include "platform/ui/MessageBox.h"
 #include "settings/LanguageFileTools.h"
+#include "settings/SettingsSaveText.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QPalette>
@@ -17,6 +19,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cerrno>
 
 using namespace platform::ui;
 
@@ -186,7 +189,13 @@ void GlobalSettingsDlg::OnOK() {
             page->ApplySettings();
     if (m_wndTabCtrl)
         g_UserGlobalSettings.SettingsDlgPage = m_wndTabCtrl->currentIndex();
-    g_UserGlobalSettings.Save();
+    // Taken for this run all the same; the file keeps what it held. A value refused for its line
+    // break has been logged and tells nothing more here.
+    if (!g_UserGlobalSettings.Save() && errno != EINVAL) {
+        const int error = errno;
+        ShowMessageBox(this, SettingsNotSavedText(g_UserGlobalSettings.GetIniPath(), error),
+                       g_strCommon.Error, MB_OK | MB_ICONERROR);
+    }
     EndDialog(IDOK);
 }
 

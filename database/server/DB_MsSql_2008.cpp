@@ -3,6 +3,8 @@
 #include "database/server/DB_MsSql_2008.h"
 
 #include "core/FormatString.h"
+#include "core/IniProfile.h"
+#include "core/ProgramFolders.h"
 #include "core/ProgramSecrets.h"
 #include "core/texts/StrDb.h"
 #include "database/DbHelpers.h"
@@ -152,20 +154,21 @@ bool DB_MsSql_2008::SaveConfig() {
     // A password that cannot be protected is not written in clear.
     if (!m_Password.isEmpty() && !ProgramSecretStore().Protect(m_Password, stored))
         stored.clear();
-    DeleteIniSection();
-    WriteIniString(QStringLiteral("Type"), GetTypeKey());
-    WriteIniString(QStringLiteral("Dbase"), m_Name);
-    WriteIniString(QStringLiteral("SQLDbName"), m_SqlDbName);
-    WriteIniString(QStringLiteral("User"), m_User);
-    WriteIniString(QStringLiteral("Server"), m_Server);
-    WriteIniString(QStringLiteral("Passsword"), stored);
+    // Each step waits for db.ini's lock: after one that could not write, the others would wait
+    // in vain.
+    if (!RemoveIniSection(m_Name, GetDbIniPath()) || !WriteIniString(QStringLiteral("Type"), GetTypeKey()) ||
+        !WriteIniString(QStringLiteral("Dbase"), m_Name) ||
+        !WriteIniString(QStringLiteral("SQLDbName"), m_SqlDbName) ||
+        !WriteIniString(QStringLiteral("User"), m_User) ||
+        !WriteIniString(QStringLiteral("Server"), m_Server) ||
+        !WriteIniString(QStringLiteral("Passsword"), stored))
+        return false;
     if (Dialect() == ServerDialect::Dm8)
         return true;
-    WriteIniString(QStringLiteral("Trusted"), BoolToText(m_bTrusted));
-    WriteIniString(QStringLiteral("Encrypt"), BoolToText(m_bEncrypt));
-    WriteIniString(QStringLiteral("TrustCert"), BoolToText(m_bTrustCert));
-    WriteIniString(QStringLiteral("OpenLast"), BoolToText(m_bOpenLast));
-    return true;
+    return WriteIniString(QStringLiteral("Trusted"), BoolToText(m_bTrusted)) &&
+           WriteIniString(QStringLiteral("Encrypt"), BoolToText(m_bEncrypt)) &&
+           WriteIniString(QStringLiteral("TrustCert"), BoolToText(m_bTrustCert)) &&
+           WriteIniString(QStringLiteral("OpenLast"), BoolToText(m_bOpenLast));
 }
 
 bool DB_MsSql_2008::LoadConfig() {

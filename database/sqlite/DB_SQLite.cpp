@@ -1,6 +1,7 @@
 #include "database/sqlite/DB_SQLite.h"
 
 #include "core/FileUtils.h"
+#include "core/IniProfile.h"
 #include "core/ProgramFolders.h"
 #include "core/texts/StrDb.h"
 #include "database/sqlite/SqliteTables.h"
@@ -173,13 +174,13 @@ bool DB_SQLite::SaveConfig() {
     // The program never sets "SharedLocation": a value set by hand outlives the cleared section.
     QString shared;
     ReadIniString(QStringLiteral("SharedLocation"), QString(), shared);
-    DeleteIniSection();
-    WriteIniString(QStringLiteral("Type"), GetDriverName());
-    WriteIniString(QStringLiteral("Dbase"), m_Name);
-    WriteIniString(QStringLiteral("DbFile"), GetFilePath());
-    if (!shared.isEmpty())
-        WriteIniString(QStringLiteral("SharedLocation"), shared);
-    return true;
+    // Each step waits for db.ini's lock: after one that could not write, the others would wait
+    // in vain.
+    return RemoveIniSection(m_Name, GetDbIniPath()) &&
+           WriteIniString(QStringLiteral("Type"), GetDriverName()) &&
+           WriteIniString(QStringLiteral("Dbase"), m_Name) &&
+           WriteIniString(QStringLiteral("DbFile"), GetFilePath()) &&
+           (shared.isEmpty() || WriteIniString(QStringLiteral("SharedLocation"), shared));
 }
 
 bool DB_SQLite::LoadConfig() {

@@ -12,9 +12,13 @@
 #include "core/texts/StrUnits.h"
 #include "support/RecordingShellLauncher.h"
 
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
 #include <QScrollBar>
+#include <QTimer>
 
 using namespace settingstest;
 using namespace platform::ui;
@@ -491,4 +495,44 @@ TEST(SettingsDlgTest, EveryGridIsWholeInsideItsShownPage) {
         }
         ClickCancel(dlg);
     });
+}
+
+// Another process holds cfg.ini's lock at OK: the save gives up within the profile's wait, the
+// file keeps what it held, and a message names it.
+TEST(SettingsDlgTest, OkWhileAnotherProcessHoldsTheFileSaysSoAndWritesNothing) {
+    SettingsFolder folder({"[Special]", "ShowOptions=1", "[Other_v2]", "CheckUpdate=3"});
+    const QString path = g_UserGlobalSettings.GetIniPath();
+    const QByteArray before = folder.Bytes();
+    // Held for a few seconds only: a save that waited for it would end with the hold.
+    QProcess holder;
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-x"), path, QStringLiteral("-c"), QStringLiteral("echo held; sleep 4")});
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    modaltest::BoxSeen seen;
+    QPointer<QTimer> poll;
+    QElapsedTimer timer;
+    RunDialog([&](GlobalSettingsDlg& dlg) {
+        poll = modaltest::WhenModal(
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                if (!box)
+                    return;
+                seen = {true, box->text(), box->windowTitle(), box->icon()};
+                QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+                box->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/settings-not-saved-message.png"));
+                box->buttons().front()->click();
+            },
+            &dlg);
+        timer.start();
+        ClickOk(dlg);
+    });
+    const qint64 okMs = timer.elapsed();
+    delete poll.data();
+    EXPECT_LT(okMs, 3000);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, QStringLiteral("Settings not saved: ") + path +
+                             QStringLiteral(" is locked by another process"));
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(folder.Bytes(), before);
+    holder.waitForFinished(10000);
 }

@@ -6,6 +6,7 @@
 #include "core/ShellUtils.h"
 #include "database/DbTestSupport.h"
 #include "platform/PrivateProfile.h"
+#include "support/FileLockHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,12 @@ using collectortest::WaitUntil;
 
 namespace {
 
-TEST(PartitionSwitchProgram, TheServiceFindsTheCollectorUnderTheNewPartition) {
-    CollectorRoot root;
+// The database "Plant" in vxb, partitioned at 1 MB, listed in db.ini for the root's collector
+// (the probe with the partition back-end), which collects it from the service's start.
+void PreparePartitionedPlant(CollectorRoot& root, const QString& vxb) {
     ASSERT_TRUE(
         servicetest::CopyExecutable(QStringLiteral(ORVEX_PARTITION_COLLECTOR_PROBE), root.collector()));
     root.WriteServiceIni();
-    testsupport::TempFolder data;
-    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
-    const QString next = data.file(QStringLiteral("Plant_2.vxb"));
     ASSERT_TRUE(collectortest::MakeDatabase(QStringLiteral("Plant"), vxb));
     {
         DB_SQLite db(QStringLiteral("Plant"), nullptr);
@@ -41,15 +40,30 @@ TEST(PartitionSwitchProgram, TheServiceFindsTheCollectorUnderTheNewPartition) {
                                  QStringLiteral("Dbase=Plant"), QStringLiteral("DbFile=") + vxb,
                                  QStringLiteral("Mode=continue")})));
     collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=3600")});
+}
+
+// Started, with the first transfer done within the partition size.
+void StartCollecting(CollectorRoot& root, std::unique_ptr<servicetest::Console>& console,
+                     const QString& log) {
     ASSERT_TRUE(root.StartAndListen());
-    servicetest::Console console(root.port());
-    ASSERT_TRUE(console.ok());
-    const QString log = data.file(QStringLiteral("Plant.log"));
-    // The first transfer finds the new file within its partition size.
+    console = std::make_unique<servicetest::Console>(root.port());
+    ASSERT_TRUE(console->ok());
     ASSERT_TRUE(WaitUntil(
         [&] { return LogText(log).contains(QLatin1String("DbThread : DB Size : 0MB Lim : 1MB")); }, 20000));
-    ASSERT_TRUE(
-        WaitUntil([&] { return collectortest::ServiceDbInfo(console, QStringLiteral("Plant")).isObject(); }, 10000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return collectortest::ServiceDbInfo(*console, QStringLiteral("Plant")).isObject(); }, 10000));
+}
+
+TEST(PartitionSwitchProgram, TheServiceFindsTheCollectorUnderTheNewPartition) {
+    CollectorRoot root;
+    testsupport::TempFolder data;
+    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    const QString next = data.file(QStringLiteral("Plant_2.vxb"));
+    ASSERT_NO_FATAL_FAILURE(PreparePartitionedPlant(root, vxb));
+    const QString log = data.file(QStringLiteral("Plant.log"));
+    std::unique_ptr<servicetest::Console> connected;
+    ASSERT_NO_FATAL_FAILURE(StartCollecting(root, connected, log));
+    servicetest::Console& console = *connected;
     const std::vector<pid_t> pids = root.CollectorPids();
     ASSERT_EQ(pids.size(), 1u);
 
@@ -95,6 +109,44 @@ TEST(PartitionSwitchProgram, TheServiceFindsTheCollectorUnderTheNewPartition) {
         EXPECT_EQ(root.CollectorPids(), pids);
     }
     EXPECT_FALSE(LogText(nextLog).contains(QLatin1String("is collected by another Stornet already")));
+    EXPECT_EQ(root.Stop(), 0);
+}
+
+// Another process holds db.ini's lock through the switch: the new partition's settings are not
+// written, which its log says, and the collection goes on in it.
+TEST(PartitionSwitchProgram, ASwitchThatCannotWriteDbIniSaysSoAndGoesOn) {
+    CollectorRoot root;
+    testsupport::TempFolder data;
+    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    ASSERT_NO_FATAL_FAILURE(PreparePartitionedPlant(root, vxb));
+    const QString log = data.file(QStringLiteral("Plant.log"));
+    std::unique_ptr<servicetest::Console> console;
+    ASSERT_NO_FATAL_FAILURE(StartCollecting(root, console, log));
+    {
+        testsupport::FileLockHolder holder(GetDbIniPath());
+        ASSERT_TRUE(holder.held());
+        dbtest::SqliteTool(
+            vxb, QStringLiteral("CREATE TABLE Pad(b BLOB); INSERT INTO Pad VALUES(zeroblob(3000000));"));
+        EXPECT_TRUE(console->Send(QStringLiteral("downloaddatanow"), QStringLiteral("Plant")).IsResultOk());
+        const QString told = QStringLiteral("Err saving new DB Plant_2 in ") + GetDbIniPath() +
+                             QStringLiteral(" - locked by another process");
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return collectortest::InOrder(
+                    LogText(log), {told, QStringLiteral("DbThread : New db created -- RECONNECTING")});
+            },
+            10000))
+            << LogText(log).toStdString();
+    }
+    // The collection goes on in the new partition.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return LogText(data.file(QStringLiteral("Plant_2.log"))).contains(QLatin1String("DB was locked"));
+        },
+        20000));
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("Plant_2"), QStringLiteral("Type"), QString(),
+                                                GetDbIniPath()),
+              QString());
     EXPECT_EQ(root.Stop(), 0);
 }
 

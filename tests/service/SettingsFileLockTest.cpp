@@ -1,0 +1,226 @@
+// The real service while another process holds a lock of one of its settings files: consoles are
+// answered at once, a mode that db.ini cannot take is refused with the file named and nothing
+// changed, and the service's stop ends in its own time.
+#include "service/ServiceHarness.h"
+#include "support/FileLockHolder.h"
+
+#include "platform/PrivateProfile.h"
+
+#include <QElapsedTimer>
+
+#include <fcntl.h>
+
+#include <future>
+
+using servicetest::Console;
+using servicetest::ServiceRoot;
+using servicetest::SetBehaviour;
+using servicetest::WaitUntil;
+using servicetest::WriteDbIni;
+
+namespace settingslock {
+
+// A console of its own that asks without the process's exchange lock, so that two of them ask
+// at once, and never waits for an answer past waitMs.
+class RawConsole {
+public:
+    explicit RawConsole(int port) {
+        if (ConnectServiceSocket(QStringLiteral("127.0.0.1"), port, m_socket)) {
+            ServiceMessage init(QStringLiteral("console"));
+            m_ok = SendServiceMessage(m_socket, init) && ReceiveServiceMessage(m_socket, init, 5000) &&
+                   init.IsResultOk();
+        }
+    }
+    ~RawConsole() { platform::CloseSocket(m_socket); }
+    bool ok() const { return m_ok; }
+    // The answer, or one whose "result_info" says that none came in time; ms the time taken.
+    ServiceMessage Ask(const QString& command, const QString& db, int waitMs, qint64& ms) {
+        QElapsedTimer timer;
+        timer.start();
+        ServiceMessage message(command);
+        if (!db.isEmpty())
+            message["db"] = db;
+        if (!SendServiceMessage(m_socket, message) || !ReceiveServiceMessage(m_socket, message, waitMs))
+            message.SetError(QStringLiteral("no answer"));
+        ms = timer.elapsed();
+        return message;
+    }
+
+private:
+    platform::SocketHandle m_socket = platform::kInvalidSocket;
+    bool m_ok = false;
+};
+
+// Another holder of the lock a reader takes while a change is made in place (an open file
+// description's write lock of the byte far past the end), on an open file of its own.
+class PatchByteHolder {
+public:
+    explicit PatchByteHolder(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC)) {
+        struct flock l {};
+        l.l_type = F_WRLCK;
+        l.l_whence = SEEK_SET;
+        l.l_start = off_t(1) << 62;
+        l.l_len = 1;
+        m_held = m_fd >= 0 && ::fcntl(m_fd, F_OFD_SETLK, &l) == 0;
+    }
+    ~PatchByteHolder() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool held() const { return m_held; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
+
+// The bytes written over the file where it stands (as long as it or longer): the file changed
+// to its watchers, so the next read reads it again.
+bool RewriteInPlace(const QString& path, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size();
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+QString Mode(const char* db) {
+    return GetIniString(GetDbIniPath(), QString::fromUtf8(db), QStringLiteral("Mode"), QString());
+}
+
+bool Alive(pid_t pid) {
+    return ::kill(pid, 0) == 0;
+}
+
+// Well within the console's own reply wait: what a held lock may cost an answer.
+constexpr int kAnswerMs = 2500;
+// A console request that takes no settings file's lock.
+constexpr int kPromptMs = 500;
+
+enum class Hold { Flock, PatchByte };
+
+struct Case {
+    const char* name;
+    QString (*file)(const ServiceRoot&);
+    Hold hold;
+    // db.ini's writes refused, with the file named (else they go through).
+    bool writesRefused;
+    // What the start of the database that db.ini gained answers when it is refused; null: started.
+    const char* startRefusal;
+};
+
+// The refusal of a write while another process keeps db.ini's lock.
+QString Locked(const char* what) {
+    return QStringLiteral("%1 - %2 is locked by another process")
+        .arg(QString::fromLatin1(what), GetDbIniPath());
+}
+
+QString DbIni(const ServiceRoot&) {
+    return GetDbIniPath();
+}
+QString ServiceIni(const ServiceRoot& root) {
+    return root.path() + QStringLiteral("/service.ini");
+}
+QString CfgIni(const ServiceRoot&) {
+    return GetCfgIniPath();
+}
+
+class SettingsFileLock : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SettingsFileLock, ConsolesAndTheStopAreAnsweredInTime) {
+    const Case& c = GetParam();
+    ServiceRoot root;
+    root.WriteIni();
+    root.WriteCollectorStopTout(1);
+    SetBehaviour(QStringLiteral("Line"), "");
+    SetBehaviour(QStringLiteral("Late"), "");
+    const QByteArray list = "[Line]\nMode=continue\n";
+    WriteDbIni(list);
+    ASSERT_TRUE(root.StartAndListen());
+    ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:Line"), 5000));
+    const std::vector<pid_t> pids = root.CollectorPids();
+    ASSERT_EQ(pids.size(), 1u);
+
+    const QString file = c.file(root);
+    std::unique_ptr<testsupport::FileLockHolder> flockHolder;
+    std::unique_ptr<PatchByteHolder> byteHolder;
+    if (c.hold == Hold::Flock) {
+        flockHolder = std::make_unique<testsupport::FileLockHolder>(file);
+        ASSERT_TRUE(flockHolder->held());
+    } else {
+        byteHolder = std::make_unique<PatchByteHolder>(file);
+        ASSERT_TRUE(byteHolder->held());
+    }
+    // A database that the list gained since the service started: its start reads db.ini.
+    ASSERT_TRUE(RewriteInPlace(GetDbIniPath(), list + "[Late]\nMode=stopped\n"));
+    if (file != GetDbIniPath()) {
+        ASSERT_TRUE(RewriteInPlace(file, testsupport::ReadBytes(file)));
+    }
+
+    RawConsole stopping(root.port()), other(root.port());
+    ASSERT_TRUE(stopping.ok() && other.ok());
+    qint64 startMs = 0;
+    const ServiceMessage started = other.Ask(QStringLiteral("start"), QStringLiteral("Late"), 10000, startMs);
+    EXPECT_LT(startMs, kAnswerMs);
+    // The stop waits for db.ini's lock at most; meanwhile another console's list and info are
+    // answered at once.
+    qint64 stopMs = 0, listMs = 0, infoMs = 0;
+    auto stop = std::async(std::launch::async, [&] {
+        return stopping.Ask(QStringLiteral("stop"), QStringLiteral("Line"), 10000, stopMs);
+    });
+    QThread::msleep(100);
+    const ServiceMessage listed = other.Ask(QStringLiteral("dblist"), QString(), 10000, listMs);
+    const ServiceMessage info = other.Ask(QStringLiteral("dbinfo"), QStringLiteral("Line"), 10000, infoMs);
+    const ServiceMessage stopped = stop.get();
+    EXPECT_TRUE(listed.IsResultOk()) << listed.Get("result_info").toStdString();
+    EXPECT_LT(listMs, kPromptMs);
+    EXPECT_TRUE(info.IsResultOk()) << info.Get("result_info").toStdString();
+    EXPECT_LT(infoMs, kPromptMs);
+    EXPECT_LT(stopMs, kAnswerMs);
+    const QString stopText = stopped.Get("result_info"), startText = started.Get("result_info");
+    EXPECT_EQ(stopped.IsResultOk(), !c.writesRefused) << stopText.toStdString();
+    if (c.writesRefused) {
+        EXPECT_EQ(stopText, QStringLiteral("stop db:'Line' ") + Locked("not stopped"))
+            << stopText.toStdString();
+        // Nothing changed: the collector runs on.
+        EXPECT_TRUE(Alive(pids[0]));
+    }
+    EXPECT_EQ(started.IsResultOk(), c.startRefusal == nullptr) << startText.toStdString();
+    if (c.startRefusal) {
+        EXPECT_EQ(startText,
+                  QStringLiteral("start db:'Late' ") +
+                      QString::fromLatin1(c.startRefusal).replace(QStringLiteral("%DBINI%"), GetDbIniPath()))
+            << startText.toStdString();
+    } else {
+        // Its registration reads service.ini for the collector program.
+        EXPECT_TRUE(root.WaitForLog(QStringLiteral(" - kx:Late"), 5000));
+    }
+    EXPECT_EQ(root.CollectorPids().size(), (c.writesRefused ? 1u : 0u) + (c.startRefusal ? 0u : 1u));
+
+    // The stop reads cfg.ini and writes db.ini: neither holds it past the profile's wait.
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(root.Stop(10000), 0);
+    EXPECT_LT(timer.elapsed(), 6000);
+    flockHolder.reset();
+    byteHolder.reset();
+    EXPECT_EQ(Mode("Line"), c.writesRefused ? QStringLiteral("continue") : QStringLiteral("stopped"));
+    EXPECT_EQ(Mode("Late"), c.startRefusal ? QStringLiteral("stopped") : QStringLiteral("continue"));
+    if (c.writesRefused) {
+        EXPECT_TRUE(root.LogText().contains(QStringLiteral("DB Line ") + Locked("mode not saved")));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return root.CollectorPids().empty(); }, 3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Held, SettingsFileLock,
+    ::testing::Values(Case{"DbIniFlock", DbIni, Hold::Flock, true,
+                           "not started - %DBINI% is locked by another process"},
+                      // The list read as last read whole, before it gained the database.
+                      Case{"DbIniPatchByte", DbIni, Hold::PatchByte, false, "does not exist"},
+                      Case{"ServiceIniPatchByte", ServiceIni, Hold::PatchByte, false, nullptr},
+                      Case{"CfgIniPatchByte", CfgIni, Hold::PatchByte, false, nullptr}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace settingslock
