@@ -147,6 +147,7 @@ bool CProviderAmplitude::FillConvertedLines(const float* values, int32_t count, 
     ConvertedDetection = detection;
     ConvertedYAxisType = yAxisType;
     SetData(block, sizeof(float) * uint64_t(count));
+    ++ConvertedLoads;
     return true;
 }
 
