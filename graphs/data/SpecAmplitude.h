@@ -48,6 +48,12 @@ public:
     // The overall values over the shown x range (null: the whole record) before the base text.
     QString GetInfoText(const CScale* shown);
     double GetValueAt(double x) override;
+    // GetValueAt interpolates between two lines at x.
+    bool IsValueInterpolatedAt(double x);
+    // The value of the line nearest x, never an interpolation.
+    double GetNearestLineValue(double x);
+    // The value the marker reads is an interpolation between lines.
+    bool IsMarkerValueInterpolated(ICCursor* marker);
     double GetMarkerValue(ICCursor* marker) override;
     double GetHarmonicValue(ICCursor* source) override;
     double GetHarmonicsTotal(ICCursor* source) override;

@@ -8,10 +8,12 @@
 
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
+#include "core/ValueText.h"
 #include "graphs/cursorbar/CursorbarItems.h"
 #include "graphs/data/NTrendProviders.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/overlays/MovableBand.h"
+#include "graphs/overlays/MovableLabel.h"
 #include "graphs/painters/GraphSpec.h"
 
 #include <QComboBox>
@@ -515,6 +517,137 @@ TEST_F(SamplePlantSpecWndTest, AmplitudeOverSpeedTrendNamesTheReadingsSpeed) {
         ASSERT_TRUE(match.hasMatch()) << text.toStdString();
         EXPECT_NEAR(match.captured(1).remove(u',').toDouble(), rpm, 1.0) << text.toStdString();
     }
+}
+
+} // namespace
+namespace {
+
+class SamplePlantSpecFiguresTest : public SamplePlantSpecWndTest {
+protected:
+    // The text of the bar's "Value:" box; empty without one.
+    QString BarValueText() {
+        auto* bar = dynamic_cast<CCursorbar*>(m_Window->cursorBar.get());
+        if (bar && bar->Exists())
+            for (ICurbarItem* item : bar->GetItems())
+                if (auto* value = dynamic_cast<CCurbarEditItemValY*>(item))
+                    if (typeid(*value) == typeid(CCurbarEditItemValY))
+                        return value->valueText;
+        return {};
+    }
+    static double Number(QString text) {
+        text.remove(QChar(0x2248));
+        double value = 0;
+        return ParseDoubleText(text, value) ? value : std::nan("");
+    }
+    // The typed cursor: the text entered into the bar's frequency box.
+    void TypeCursor(double hz) {
+        auto* bar = dynamic_cast<CCursorbar*>(m_Window->cursorBar.get());
+        ASSERT_TRUE(bar && bar->Exists());
+        for (ICurbarItem* item : bar->GetItems())
+            if (auto* x = dynamic_cast<CCurbarEditItemValX*>(item)) {
+                x->OnTextEdited(QString::number(hz, 'f', 4));
+                Idle();
+                return;
+            }
+        ADD_FAILURE() << "no frequency box";
+    }
+};
+
+// One line's amplitude said one way. On P2's BPFO line and F1's 1x after Find Harm the bar marks
+// the located peak's amplitude as an estimate and the trend below reads the same figure for the
+// same reading; a cursor typed between two lines is marked as interpolated, one typed onto a line
+// is not; the machine label of BPFO (Change Group) reads what the bar reads on its line.
+TEST_F(SamplePlantSpecFiguresTest, OneLinesAmplitudeIsSaidOneWay) {
+    g_UserGlobalSettings.Frequency = k220::UnitHz;
+    g_UserGlobalSettings.FreqPrec = 5;
+    g_UserGlobalSettings.ValPrec = 3;
+    struct Case {
+        const char* picture;
+        std::initializer_list<QString> cell;
+        double order; // of the family stepped to
+    };
+    const Case cases[] = {
+        {"graphs-spec-sample-plant-figures-p2-bpfo.png",
+         {"Pump station", "Pump P2", "Pump DE H", "Envelope spectrum"},
+         3.58},
+        {"graphs-spec-sample-plant-figures-f1-1x.png",
+         {"Air handling", "Fan F1", "Fan DE H", "Velocity spectrum"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        std::vector<float> lines;
+        CProviderAmplitude* provider = ShowSpectrum({c.picture, c.cell}, lines);
+        ASSERT_NE(provider, nullptr);
+        const double speed = provider->GetSpeedInUnit(k220::UnitHz);
+        double step = 0;
+        ASSERT_TRUE(provider->GetXSpacing(step));
+        m_Window->FindHarmonics();
+        for (int i = 0; i < 4 && std::abs(m_Window->cursor.GetPosition() - c.order * speed) > 2 * step; ++i)
+            m_Window->FindHarmonics();
+        ASSERT_NEAR(m_Window->cursor.GetPosition(), c.order * speed, 2 * step);
+        Command(GraphWnd_Spec::ID_VIEW_AMPLITUDE_TREND);
+        ASSERT_EQ(m_Window->GetViewMode(), GraphWnd_Spec::kViewAmplitudeTrend);
+        const QImage picture = Grab();
+        graphwnd_test::SaveArtefact(picture, QString::fromLatin1(c.picture));
+        const QString located = BarValueText();
+        EXPECT_TRUE(located.startsWith(QChar(0x2248))) << located.toStdString();
+        // The trend's point of the shown reading (its newest) is the bar's figure.
+        ASSERT_FALSE(m_Window->trendProviders.empty());
+        std::vector<NTrendPoint> points;
+        ASSERT_TRUE(m_Window->trendProviders.front()->GetPointData(points, false, nullptr) &&
+                    !points.empty());
+        const NTrendPoint newest =
+            *std::max_element(points.begin(), points.end(), [](auto& a, auto& b) { return a.x < b.x; });
+        EXPECT_EQ(FormatValueText(newest.y, 3).toStdString(),
+                  QString(located).remove(QChar(0x2248)).toStdString());
+        CloseWindows();
+    }
+
+    // P2 in the amplitude view: a typed cursor between two lines, then on the BPFO line.
+    std::vector<float> lines;
+    CProviderAmplitude* provider =
+        ShowSpectrum({"", {"Pump station", "Pump P2", "Pump DE H", "Envelope spectrum"}}, lines);
+    ASSERT_NE(provider, nullptr);
+    double step = 0;
+    ASSERT_TRUE(provider->GetXSpacing(step));
+    const double speed = provider->GetSpeedInUnit(k220::UnitHz);
+    const size_t line = size_t(std::lround(3.58 * speed / step));
+    ASSERT_GT(lines[line], lines[line - 1]);
+    ASSERT_GT(lines[line], lines[line + 1]);
+    m_Window->SetCursorMode(kCursorSingle);
+    Idle();
+    TypeCursor((double(line) + 0.4) * step);
+    const QString between = BarValueText();
+    EXPECT_TRUE(between.startsWith(QChar(0x2248))) << between.toStdString();
+    EXPECT_NEAR(Number(between), lines[line] + 0.4 * (lines[line + 1] - lines[line]), 0.001);
+    TypeCursor(double(line) * step);
+    const QString onLine = BarValueText();
+    EXPECT_EQ(onLine.toStdString(), FormatValueText(lines[line], 3).toStdString());
+
+    // Change Group up to the machine's labels.
+    for (int i = 0; i < 8 && m_Window->params->ViewParams->DisplayLabel != 9; ++i) {
+        m_Window->CycleLabelKind();
+        Idle();
+    }
+    ASSERT_EQ(m_Window->params->ViewParams->DisplayLabel, 9);
+    graphwnd_test::SaveArtefact(Grab(),
+                                QStringLiteral("graphs-spec-sample-plant-figures-p2-machine-labels.png"));
+    std::vector<CMovableLabel*>* labels = provider->GetLabelList();
+    ASSERT_NE(labels, nullptr);
+    const QRegularExpression value(QStringLiteral("^[0-9.,]+ Hz, ([0-9.,]+) g"));
+    int checked = 0;
+    for (const CMovableLabel* label : *labels) {
+        if (!label || label->m_LabelType != 9)
+            continue;
+        if (!label->m_Text.contains(QStringLiteral("Pump bearing 63-series BPFO")))
+            continue;
+        const QRegularExpressionMatch match = value.match(label->m_Text);
+        ASSERT_TRUE(match.hasMatch()) << label->m_Text.toStdString();
+        EXPECT_EQ(match.captured(1).toStdString(), onLine.toStdString()) << label->m_Text.toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, 1);
 }
 
 } // namespace
