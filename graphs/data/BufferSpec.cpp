@@ -760,7 +760,8 @@ bool CBuffer_Spec::ReadRecordTrendValues(int series, std::vector<MeasValue>& val
                 ok = BandValue(provider, position, position + spacing, false, value);
             else if (mode == 0)
                 ok = BandOverXRange(provider, value);
-            else if (mode == 1)
+            else if (mode >= 1 && mode <= 3)
+                // The point cursors read the line at their position, as over time.
                 value = PointCursorValue(provider, cursor, position);
             else
                 ok = BandValue(provider, position, position + spacing, mode == 5, value);

@@ -586,21 +586,29 @@ TEST_F(SamplePlantSpecFiguresTest, OneLinesAmplitudeIsSaidOneWay) {
         for (int i = 0; i < 4 && std::abs(m_Window->cursor.GetPosition() - c.order * speed) > 2 * step; ++i)
             m_Window->FindHarmonics();
         ASSERT_NEAR(m_Window->cursor.GetPosition(), c.order * speed, 2 * step);
-        Command(GraphWnd_Spec::ID_VIEW_AMPLITUDE_TREND);
-        ASSERT_EQ(m_Window->GetViewMode(), GraphWnd_Spec::kViewAmplitudeTrend);
-        const QImage picture = Grab();
-        graphwnd_test::SaveArtefact(picture, QString::fromLatin1(c.picture));
-        const QString located = BarValueText();
-        EXPECT_TRUE(located.startsWith(QChar(0x2248))) << located.toStdString();
-        // The trend's point of the shown reading (its newest) is the bar's figure.
-        ASSERT_FALSE(m_Window->trendProviders.empty());
-        std::vector<NTrendPoint> points;
-        ASSERT_TRUE(m_Window->trendProviders.front()->GetPointData(points, false, nullptr) &&
-                    !points.empty());
-        const NTrendPoint newest =
-            *std::max_element(points.begin(), points.end(), [](auto& a, auto& b) { return a.x < b.x; });
-        EXPECT_EQ(FormatValueText(newest.y, 3).toStdString(),
-                  QString(located).remove(QChar(0x2248)).toStdString());
+        // Over time and over speed.
+        const std::pair<uint32_t, int> views[] = {
+            {GraphWnd_Spec::ID_VIEW_AMPLITUDE_TREND, GraphWnd_Spec::kViewAmplitudeTrend},
+            {GraphWnd_Spec::ID_VIEW_AMPLITUDE_TREND_SPEED, GraphWnd_Spec::kViewAmplitudeTrendAmplSpd}};
+        for (const auto& [command, view] : views) {
+            SCOPED_TRACE(view);
+            Command(command);
+            ASSERT_EQ(m_Window->GetViewMode(), view);
+            const QString name = QString::fromLatin1(c.picture).replace(
+                QStringLiteral(".png"), QStringLiteral("-view-%1.png").arg(view));
+            graphwnd_test::SaveArtefact(Grab(), name);
+            const QString located = BarValueText();
+            EXPECT_TRUE(located.startsWith(QChar(0x2248))) << located.toStdString();
+            // The trend's point of the shown reading (its newest) is the bar's figure.
+            ASSERT_FALSE(m_Window->trendProviders.empty());
+            std::vector<NTrendPoint> points;
+            ASSERT_TRUE(m_Window->trendProviders.front()->GetPointData(points, false, nullptr) &&
+                        !points.empty());
+            const NTrendPoint newest =
+                *std::max_element(points.begin(), points.end(), [](auto& a, auto& b) { return a.x < b.x; });
+            EXPECT_EQ(FormatValueText(newest.y, 3).toStdString(),
+                      QString(located).remove(QChar(0x2248)).toStdString());
+        }
         CloseWindows();
     }
 
