@@ -11,6 +11,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 struct CHarmNotepadOutput::File {
@@ -105,6 +106,30 @@ void HarmAnalysis2::ReadSettings() {
     ReadInt(file, "peakschema", 0, peakSchema);
     ReadReal(file, "schema0_peak3_min_pctmax", 0.2, schema0Peak3MinPctMax);
     ReadReal(file, "schema0_peak3_min_pcttot", 0.2, schema0Peak3MinPctTot);
+}
+
+int64_t HarmAnalysis2::StartFamily(double speedHz) const {
+    if (results.empty())
+        return -1;
+    int64_t best = -1;
+    if (speedHz > 0 && speedHz < DBL_MAX) {
+        // The same window the search gives the first harmonic.
+        const double window = (harmTolerVer == 1 ? std::min(0.5, harmTolerance) : harmTolerance) * speedHz;
+        double nearest = window;
+        for (size_t i = 0; i < results.size(); ++i) {
+            const double distance = std::abs(results[i].frequency - speedHz);
+            if (distance <= nearest) {
+                nearest = distance;
+                best = int64_t(i);
+            }
+        }
+    }
+    if (best >= 0)
+        return best;
+    const auto largest =
+        std::max_element(results.begin(), results.end(),
+                         [](const HarmFundamental& a, const HarmFundamental& b) { return a.rms < b.rms; });
+    return int64_t(largest - results.begin());
 }
 
 namespace {

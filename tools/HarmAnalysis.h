@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 class I_InfoWnd;
@@ -85,6 +86,10 @@ public:
                            double nbw, double noiseLevel, int peakSchema);
     // Every setting from harm2.ini, or its default; each value is echoed at level 1.
     void ReadSettings();
+    // The family to show first: the one whose fundamental lies nearest the running speed
+    // within the harmonic tolerance, else the one of the largest RMS; -1 without families.
+    // speedHz is not above 0 (or DBL_MAX) when the reading has no speed.
+    int64_t StartFamily(double speedHz) const;
 
     // One trace line, when an output is attached and level is not above logLevel.
     template <typename... Args> void Log(int level, const char16_t* format, const Args&... args) {

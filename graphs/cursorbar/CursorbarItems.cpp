@@ -109,6 +109,20 @@ int CCurbarEditItemDateTime::UpdateValue() {
 
 // ======== Line kinds ========
 
+QString ApproximateValueText(double value) {
+    return QStringLiteral("\u2248") + ValueText(value);
+}
+
+QString CursorLineValueText(CCursorDynamic& cursor, IProviderLine* data) {
+    const double value = cursor.ValueOn(data);
+    // A located peak's amplitude is estimated from its lines, a position between two lines
+    // reads between their values: neither is a line's own value.
+    auto* amplitude = dynamic_cast<CProviderAmplitude*>(data);
+    const bool approximate =
+        amplitude && (cursor.ReadsPeakEstimateOn(data) || amplitude->IsMarkerValueInterpolated(&cursor));
+    return approximate ? ApproximateValueText(value) : ValueText(value);
+}
+
 int CCurbarEditItemValY::Show(double value) {
     SetValueAndRedraw(ValueText(value));
     return 1;
@@ -117,8 +131,10 @@ int CCurbarEditItemValY::Show(double value) {
 int CCurbarEditItemValY::UpdateValue() {
     if (!source || !data)
         return 0;
-    if (auto* dynamic = dynamic_cast<CCursorDynamic*>(source))
-        return Show(dynamic->ValueOn(data));
+    if (auto* dynamic = dynamic_cast<CCursorDynamic*>(source)) {
+        SetValueAndRedraw(CursorLineValueText(*dynamic, data));
+        return 1;
+    }
     return Show(data->GetMarkerValue(source));
 }
 

@@ -35,7 +35,8 @@ public:
 };
 
 // The line's value at the cursor, or the value the cursor stored when it jumped onto a peak
-// of this line.
+// of this line. On a spectrum an estimated peak or an interpolation between two lines is
+// marked as approximate (ApproximateValueText).
 class CCurbarEditItemValY : public CCurbarEditItemOD {
 public:
     int UpdateValue() override;
@@ -48,6 +49,12 @@ protected:
     // Formats with "ValPrec", shows the text; 1.
     int Show(double value);
 };
+
+// The value text of an approximate figure: the value with "≈" before it.
+QString ApproximateValueText(double value);
+// The text of the value the cursor reads on the line (CCursorDynamic::ValueOn), marked as
+// approximate on a spectrum for an estimated peak or an interpolation between two lines.
+QString CursorLineValueText(CCursorDynamic& cursor, IProviderLine* data);
 
 // The cursor's spacing; a typed number becomes the spacing.
 class CCurbarEditItemDelta : public CCurbarEditItemValY {

@@ -8,6 +8,7 @@
 #include "graphs/common/GraphViewDefaults.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/NTrendBuffers.h"
+#include "graphs/data/PeakSearch.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecPhaseFlag.h"
 #include "graphs/data/SpecRecords.h"
@@ -628,6 +629,25 @@ bool BandOverXRange(CProviderSpecAmplitude* provider, double& value) {
     return provider->GetXRange(range) && provider->GetRmsBetween(range.GetFrom(), range.GetMax(), value);
 }
 
+// A record's value at a point cursor. After a jump onto a peak the cursor's bar reads the
+// peak's estimated amplitude: each record then gives the same estimate of its peak there (a
+// peak within one line of the position), so the active record's point is the bar's figure.
+double PointCursorValue(CProviderSpecAmplitude* provider, const CCursorDynamic* cursor, double position) {
+    if (cursor && cursor->IsPeakJumpValid() && !IsDeltaCursorMode(cursor->GetMode())) {
+        std::vector<float> lines;
+        double step = 0, first = 0;
+        if (provider->GetValues(lines) && provider->GetXSpacing(step) && provider->GetXStart(first) &&
+            step > 0) {
+            double at = position, amplitude = 0;
+            if (LocateSpectrumPeak(lines.data(), int32_t(std::min<size_t>(lines.size(), INT32_MAX)), step,
+                                   first, provider->GetWindowNoiseBandwidth(), at, amplitude) &&
+                std::abs(at - position) <= step)
+                return amplitude;
+        }
+    }
+    return provider->GetValueAt(position);
+}
+
 } // namespace
 
 bool CBuffer_Spec::CollectTrendPoints(std::vector<MeasValue>& values, int kind, const TrendPointFill& fill) {
@@ -711,7 +731,7 @@ bool CBuffer_Spec::ReadTrendValues(int series, std::vector<MeasValue>& values, i
             else if (mode == 4 || mode == 5)
                 ok = BandValue(provider, position, position + spacing, mode == 5, value);
             else
-                value = provider->GetValueAt(position);
+                value = PointCursorValue(provider, dynamicCursor, position);
             if (ok)
                 SetMeasValueMain(point, value);
         });
@@ -740,8 +760,9 @@ bool CBuffer_Spec::ReadRecordTrendValues(int series, std::vector<MeasValue>& val
                 ok = BandValue(provider, position, position + spacing, false, value);
             else if (mode == 0)
                 ok = BandOverXRange(provider, value);
-            else if (mode == 1)
-                value = provider->GetValueAt(position);
+            else if (mode >= 1 && mode <= 3)
+                // The point cursors read the line at their position, as over time.
+                value = PointCursorValue(provider, cursor, position);
             else
                 ok = BandValue(provider, position, position + spacing, mode == 5, value);
             if (ok)

@@ -310,7 +310,7 @@ void CCursorDynamic::SetPeakJump(const void* provider, double value) {
 double CCursorDynamic::ValueOn(IProviderLine* provider) {
     if (!provider)
         return 0.0;
-    if (m_JumpValid && !IsDeltaCursorMode(m_Mode) && m_pJumpProvider == static_cast<const void*>(provider))
+    if (ReadsPeakEstimateOn(provider))
         return m_JumpValue;
     return provider->GetMarkerValue(this);
 }

@@ -169,6 +169,11 @@ public:
     // The value the cursor reads on the line: a peak located on it, but in the delta modes, whose
     // reading lies between their two lines; else the line's own value at the cursor.
     double ValueOn(IProviderLine* provider);
+    // ValueOn gives the located peak's estimated amplitude on this line.
+    bool ReadsPeakEstimateOn(const IProviderLine* provider) const {
+        return m_JumpValid && !IsDeltaCursorMode(m_Mode) &&
+               m_pJumpProvider == static_cast<const void*>(provider);
+    }
 
     int HitTest(const ITransform* x, const ITransform* y, const RECT* plot, POINT point) override;
     // Mode 1 only: the position follows the mouse.

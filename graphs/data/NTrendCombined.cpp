@@ -70,6 +70,18 @@ std::vector<NTrendPoint> WithInterpolated(std::span<const NTrendPoint> own,
     return out;
 }
 
+// The reading's speed of a pair: the one its points agree on or the one only one of them
+// knows; none (DBL_MAX) when they differ, never a speed neither had.
+double PairSpeed(double a, double b) {
+    if (a == b)
+        return a;
+    const bool knowsA = a >= 0 && a < DBL_MAX;
+    const bool knowsB = b >= 0 && b < DBL_MAX;
+    if (knowsA != knowsB)
+        return knowsA ? a : b;
+    return DBL_MAX;
+}
+
 } // namespace
 
 int GetNTrendInterpolationDirection() {
@@ -293,7 +305,7 @@ bool CNTrendProvider_Combined::BuildPairs(std::span<const NTrendPoint> a, std::s
                 p.z = ya;
                 p.y = yb;
                 p.x = zb;
-                p.speed = a[i].speed == b[j].speed ? a[i].speed : 0;
+                p.speed = PairSpeed(a[i].speed, b[j].speed);
                 p.SetFlags(NTrendPoint::kMark8,
                            a[i].HasFlags(NTrendPoint::kMark8) && b[j].HasFlags(NTrendPoint::kMark8));
                 Widen(m_XRange, p.z);

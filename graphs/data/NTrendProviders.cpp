@@ -789,6 +789,8 @@ bool CNTrendProvider_Speed::Build(const std::vector<MeasValue>& records) {
         if (generated) {
             p.z = p.x;
             p.SetY(Component(r, 0));
+            // The value is the reading's speed, in the program's speed unit.
+            p.speed = p.y;
             Widen(m_TimeRange, p.z);
             m_XRange.SetRange(m_TimeRange.from, m_TimeRange.to);
             Widen(m_YRange, p.y);

@@ -147,6 +147,7 @@ bool CProviderAmplitude::FillConvertedLines(const float* values, int32_t count, 
     ConvertedDetection = detection;
     ConvertedYAxisType = yAxisType;
     SetData(block, sizeof(float) * uint64_t(count));
+    ++ConvertedLoads;
     return true;
 }
 
@@ -205,6 +206,28 @@ double CProviderAmplitude::GetValueAt(double x) {
     if (!GetCurrentLines(v, first, step))
         return 0.0;
     return LineValueAt(v.data(), int32_t(v.size()), x, first, step);
+}
+
+bool CProviderAmplitude::IsValueInterpolatedAt(double x) {
+    std::vector<float> v;
+    double first = 0;
+    double step = 0;
+    return GetCurrentLines(v, first, step) && IsLineValueInterpolated(int32_t(v.size()), x, first, step);
+}
+
+double CProviderAmplitude::GetNearestLineValue(double x) {
+    std::vector<float> v;
+    double first = 0;
+    double step = 0;
+    if (!GetCurrentLines(v, first, step))
+        return 0.0;
+    return NearestLineValue(v.data(), int32_t(v.size()), x, first, step);
+}
+
+bool CProviderAmplitude::IsMarkerValueInterpolated(ICCursor* marker) {
+    // The point cursors read the line value at their position (GetMarkerValue).
+    const int kind = marker ? marker->GetMode() : 0;
+    return kind >= 1 && kind <= 3 && IsValueInterpolatedAt(marker->GetPosition());
 }
 
 bool CProviderAmplitude::GetMaximumBetween(double x1, double x2, double& maximum) {

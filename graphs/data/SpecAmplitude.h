@@ -48,6 +48,12 @@ public:
     // The overall values over the shown x range (null: the whole record) before the base text.
     QString GetInfoText(const CScale* shown);
     double GetValueAt(double x) override;
+    // GetValueAt interpolates between two lines at x.
+    bool IsValueInterpolatedAt(double x);
+    // The value of the line nearest x, never an interpolation.
+    double GetNearestLineValue(double x);
+    // The value the marker reads is an interpolation between lines.
+    bool IsMarkerValueInterpolated(ICCursor* marker);
     double GetMarkerValue(ICCursor* marker) override;
     double GetHarmonicValue(ICCursor* source) override;
     double GetHarmonicsTotal(ICCursor* source) override;
@@ -192,6 +198,9 @@ protected:
     float DisplayMaximum = -FLT_MAX;
     int32_t ConvertedDetection = 0;
     int32_t ConvertedYAxisType = 0;
+    // Counts the loads of converted lines, on either thread: values derived from the lines
+    // (the band values) are stale once it moved on.
+    std::atomic<uint32_t> ConvertedLoads{0};
     // Set by a record rewritten on either thread, taken by the next read on either.
     std::atomic<int32_t> RecordChanged{0};
     int32_t BearingSwitchCount = 0;
@@ -303,6 +312,8 @@ public:
 protected:
     // Owned; made for this provider and the buffer's graph view.
     std::vector<CMovableBand*> BandOverlays;
+    // The load of converted lines the overlays' cached values were taken from.
+    uint32_t BandValuesLoad = 0;
 };
 
 // The text of a number with the program's value precision.

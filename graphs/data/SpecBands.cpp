@@ -90,6 +90,14 @@ std::vector<CMovableBand*>* CProviderSpecAmplitude::GetBandOverlays() {
     }
     if (BandOverlays.empty())
         SyncBandOverlays();
+    // A value cached in another unit, detection or scale is taken again from the new lines.
+    const uint32_t load = ConvertedLoads.load();
+    if (load != BandValuesLoad) {
+        BandValuesLoad = load;
+        for (CMovableBand* overlay : BandOverlays)
+            if (overlay)
+                overlay->m_ValueCached = 0;
+    }
     return &BandOverlays;
 }
 

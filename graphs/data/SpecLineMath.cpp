@@ -66,6 +66,20 @@ double LineValueAt(const float* v, int32_t n, double x, double first, double ste
     return v[p.index] + (static_cast<double>(v[p.index + 1]) - v[p.index]) * p.fraction;
 }
 
+bool IsLineValueInterpolated(int32_t n, double x, double first, double step) {
+    LinePosition p;
+    if (n <= 0 || !SplitLinePosition(x, first, step, n, p))
+        return false;
+    return p.fraction >= 0.05 && p.fraction <= 0.95 && p.index >= 0 && p.index <= n - 2;
+}
+
+double NearestLineValue(const float* v, int32_t n, double x, double first, double step) {
+    int32_t line = 0;
+    if (!v || n <= 0 || !NearestLineIndex(x, first, step, n, line) || line < 0 || line >= n)
+        return 0.0;
+    return v[line];
+}
+
 bool LineRangeBetween(double x1, double x2, double first, double step, int32_t count, int32_t& lo,
                       int32_t& hi) {
     if (x1 > x2)

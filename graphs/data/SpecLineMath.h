@@ -30,6 +30,10 @@ double SnapToLineSpacing(double x, double spacing, double from, double to);
 // Below 0.05 the line, above 0.95 the next line, otherwise interpolated between the two;
 // 0 outside the lines, for a zero step or without lines.
 double LineValueAt(const float* values, int32_t count, double x, double first, double step);
+// LineValueAt gives a value between two lines there, not a line's own.
+bool IsLineValueInterpolated(int32_t count, double x, double first, double step);
+// The value of the line nearest x; 0 outside the lines, for a zero step or without lines.
+double NearestLineValue(const float* values, int32_t count, double x, double first, double step);
 // The inclusive line range between two positions (swapped when reversed): the lower bound
 // moves to the next line past a fraction of 0.05, the upper one past 0.95. False for a zero
 // step or a position that is not a number; the bounds are not cut to the lines.

@@ -226,18 +226,19 @@ bool CProviderAmplitude::BuildMachineLabels(double speedHz) {
         QString text;
         if (code == 5) {
             x = hz / recordSpeed;
-            const double y = GetValueAt(x);
+            // The line at the frequency, as the cursor on that line reads it.
+            const double y = GetNearestLineValue(x);
             text = FormatValueText(x, 10) + QStringLiteral("x, ") + FormatSpecValue(y) + QLatin1Char(' ') +
                    amplitudeUnit + QLatin1Char('\n') + name;
             label = new CMovableLabelDyn(this);
         } else {
             x = hz * unitFactor;
-            const double y = GetValueAt(x);
+            const double y = GetNearestLineValue(x);
             text = FormatSpecValue(x) + QLatin1Char(' ') + xUnit + QStringLiteral(", ") + FormatSpecValue(y) +
                    QLatin1Char(' ') + amplitudeUnit + QLatin1Char('\n') + name;
             label = new CMovableLabelDynMachine(this);
         }
-        label->Setup(key, text, 0.0, 0.0, x, GetValueAt(x), CMovableLabel::kShowAll, 9, 0);
+        label->Setup(key, text, 0.0, 0.0, x, GetNearestLineValue(x), CMovableLabel::kShowAll, 9, 0);
         label->m_bInactive = OutsideRange(full, x);
         made.push_back(label);
     }

@@ -8,6 +8,7 @@
 #include "core/texts/StrGraphViewType.h"
 #include "core/texts/StrUnits.h"
 #include "graphs/cursorbar/Cursorbar.h"
+#include "graphs/cursorbar/CursorbarItems.h"
 #include "graphs/data/BufferSpec.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecRecords.h"
@@ -81,7 +82,7 @@ public:
     }
     void Y(IProviderSpecLine* p, const QString* label, bool showUnit = true, int perRecord = 0,
            const COLORREF* colour = nullptr) {
-        const QString value = ValueText(m_Window->CursorValueOf(p));
+        const QString value = CursorLineValueText(*m_Cursor, p);
         const QString unit = GraphWnd_Spec::YUnitText(p);
         m_Bar->AddValYItem(m_Cursor, p, kItemWidth, &value, label, showUnit ? &unit : nullptr, 1, perRecord,
                            colour);

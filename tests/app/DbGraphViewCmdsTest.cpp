@@ -758,7 +758,10 @@ TEST_F(SamplePlantCommands, LabelsAtTheFoundHarmonicReadTheBarsValueAndStandClea
                         return y->valueText;
             return QString();
         };
-        const QString bar = barValue();
+        // The located peak's estimate is marked as approximate; the labels hold the number.
+        const QString marked = barValue();
+        EXPECT_TRUE(marked.startsWith(QChar(0x2248))) << marked.toStdString();
+        const QString bar = QString(marked).remove(QChar(0x2248));
         ASSERT_FALSE(bar.isEmpty());
         IProviderSpecLine* line = spec->ampProvider;
         ASSERT_NE(line, nullptr);
@@ -770,7 +773,7 @@ TEST_F(SamplePlantCommands, LabelsAtTheFoundHarmonicReadTheBarsValueAndStandClea
         spec->activePainter = spec->ampPainter;
         spec->SendMessage(platform::ui::WM_COMMAND, 33639, 0);
         Idle(spec);
-        EXPECT_EQ(barValue(), bar);
+        EXPECT_EQ(barValue(), marked);
 
         line = spec->ampProvider;
         CGraphSpec* painter = spec->ampPainter;
@@ -821,13 +824,16 @@ TEST_F(SamplePlantCommands, LabelsAtTheFoundHarmonicReadTheBarsValueAndStandClea
         EXPECT_FALSE(boxes[0].adjusted(0, 0, 1, 1).intersects(boxes[1].adjusted(0, 0, 1, 1)))
             << boxes[0].top() << ".." << boxes[0].bottom() << " and " << boxes[1].top() << ".."
             << boxes[1].bottom();
-        // The harmonics' row shows the label of the second harmonic beside its line.
-        const int second = int(std::lround(tx->Transform(2 * x)));
+        // The harmonics' row shows the label of the second harmonic beside its line, or of the
+        // third where the second's would crowd the first's.
         bool ink = false;
-        for (int row = plot.top() + 1; row < rowBottom && !ink; ++row)
-            for (int column = second + 2; column < second + 14 && !ink; ++column)
-                ink = qGray(picture.pixel(painterWidget->mapTo(spec, QPoint(column, row)))) < 110;
-        EXPECT_TRUE(ink) << "no 2x label at column " << second;
+        for (int k = 2; k <= 3 && !ink; ++k) {
+            const int line = int(std::lround(tx->Transform(k * x)));
+            for (int row = plot.top() + 1; row < rowBottom && !ink; ++row)
+                for (int column = line + 2; column < line + 14 && !ink; ++column)
+                    ink = qGray(picture.pixel(painterWidget->mapTo(spec, QPoint(column, row)))) < 110;
+        }
+        EXPECT_TRUE(ink) << "no 2x or 3x label";
     }
 }
 

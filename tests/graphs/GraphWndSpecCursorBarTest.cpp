@@ -204,7 +204,10 @@ TEST_F(GraphWndSpecCursorBarTest, ALabelAddedAtTheCursorReadsTheBarsValue) {
                     if (!value && GraphWndSpecCursorBarKindOf(item) == "y")
                         value = dynamic_cast<CCurbarEditItemOD*>(item);
             ASSERT_NE(value, nullptr);
-            const QString bar = value->valueText;
+            // A located peak's estimate is marked as approximate; the label holds the number.
+            EXPECT_EQ(value->valueText.startsWith(QChar(0x2248)), m.peakValue)
+                << value->valueText.toStdString();
+            const QString bar = QString(value->valueText).remove(QChar(0x2248));
             IProviderSpecLine* provider = m_Window->ampProvider;
             ASSERT_NE(provider, nullptr);
             const double x = m_Window->cursor.GetPosition();
@@ -241,7 +244,7 @@ TEST_F(GraphWndSpecCursorBarTest, TheLocatedPeaksValueFollowsTheAmplitudeUnitDet
     StoreInto(cell, 0, 0, lines);
     MakeWindow({cell}, View(1));
     ASSERT_NO_FATAL_FAILURE(LocatePeakFrom(24.0));
-    const double inMm = Item(3)->valueText.toDouble();
+    const double inMm = QString(Item(3)->valueText).remove(QChar(0x2248)).toDouble();
     ASSERT_GT(inMm, 30.0);
 
     controlstest::ModalSequence sequence({[](QWidget* modal) {
@@ -256,7 +259,7 @@ TEST_F(GraphWndSpecCursorBarTest, TheLocatedPeaksValueFollowsTheAmplitudeUnitDet
     EXPECT_EQ(Item(3)->unitText.toStdString(), YUnit());
     EXPECT_EQ(Item(3)->unitText, UnitToText(k220::UnitIps));
     // 25.4 mm to the inch; the line's own amplitude lies at most a third below the located peak's.
-    const double inInch = Item(3)->valueText.toDouble();
+    const double inInch = QString(Item(3)->valueText).remove(QChar(0x2248)).toDouble();
     EXPECT_LE(inInch, inMm / 25.4 * 1.01);
     EXPECT_GE(inInch, inMm / 25.4 * 0.66);
 
@@ -264,11 +267,11 @@ TEST_F(GraphWndSpecCursorBarTest, TheLocatedPeaksValueFollowsTheAmplitudeUnitDet
     m_Window->LocatePeak();
     Idle();
     ASSERT_TRUE(m_Window->cursor.IsPeakJumpValid());
-    const double rms = Item(3)->valueText.toDouble();
+    const double rms = QString(Item(3)->valueText).remove(QChar(0x2248)).toDouble();
     m_Window->SendMessage(WM_COMMAND, GraphWnd_Spec::ID_DETECT_PP, 0);
     Idle();
     ASSERT_NE(Item(3), nullptr);
-    const double peakToPeak = Item(3)->valueText.toDouble();
+    const double peakToPeak = QString(Item(3)->valueText).remove(QChar(0x2248)).toDouble();
     EXPECT_LE(peakToPeak, rms * 2.8284 * 1.01);
     EXPECT_GE(peakToPeak, rms * 2.8284 * 0.66);
 
@@ -279,7 +282,7 @@ TEST_F(GraphWndSpecCursorBarTest, TheLocatedPeaksValueFollowsTheAmplitudeUnitDet
     m_Window->SendMessage(WM_COMMAND, GraphWnd_Spec::ID_Y_AXIS_DECIBEL, 0);
     Idle();
     ASSERT_NE(Item(3), nullptr);
-    EXPECT_GT(Item(3)->valueText.toDouble(), 60.0);
+    EXPECT_GT(QString(Item(3)->valueText).remove(QChar(0x2248)).toDouble(), 60.0);
 }
 
 TEST_F(GraphWndSpecCursorBarTest, OrderSpectrumHasNoAlternateAndShowsTheProgramUnitsInHarmonicMode) {

@@ -232,6 +232,31 @@ TEST_F(GraphWndSpecRibbonToolsTest, FindHarmStepsThroughTheFamiliesAndAnalysesEa
     EXPECT_EQ(m_Window->stepIndex, 0);
 }
 
+// A small family at 8.75 Hz below the strong one at 25 Hz: the first press takes the family at
+// the record's speed, and without a speed, or with none at it, the family of the largest RMS.
+TEST_F(GraphWndSpecRibbonToolsTest, FindHarmFirstShowsTheSpeedsFamilyElseTheStrongest) {
+    std::vector<std::pair<int, float>> peaks{{7, 0.3f}, {14, 0.2f}};
+    for (int k = 1; k <= 6; ++k)
+        peaks.push_back({20 * k, float(1.0 / k)});
+    const std::vector<float> lines = LinesWithPeaks(kGraphWndSpecRibbonToolsLines, peaks);
+    const struct {
+        double speedHz;
+        double first;
+    } cases[] = {{25.0, 25.0}, {8.75, 8.75}, {-1.0, 25.0}, {60.0, 25.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speedHz);
+        spectest::SpecShape shape;
+        shape.speedHz = c.speedHz;
+        MakeWindow({AddCell(QStringLiteral("Two"), {lines}, shape)});
+        m_Window->FindHarmonics();
+        const std::vector<HarmFamilyResult>& families = m_Window->harmAnalysis.results;
+        ASSERT_GE(families.size(), 2u);
+        EXPECT_NEAR(families.front().frequency, 8.75, kGraphWndSpecRibbonToolsStep);
+        EXPECT_NEAR(m_Window->cursor.GetPosition(), c.first, kGraphWndSpecRibbonToolsStep);
+        Save(AmplitudePicture(), QStringLiteral("graphs-spec-find-harm-first-speed-%1.png").arg(c.speedHz));
+    }
+}
+
 TEST_F(GraphWndSpecRibbonToolsTest, FindHarmWithoutFamiliesOrWithoutSpeedOnAnOrderAxis) {
     // Orders of a record without speed: the cursor stays where it is.
     spectest::SpecShape noSpeed;

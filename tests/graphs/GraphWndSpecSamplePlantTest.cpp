@@ -1,18 +1,31 @@
 // The spectrum window over spectra of the build's sample database: peaks located near the
 // running speed and its bearing's defect orders lie where the plant put them, read in hertz
 // from the cursor and in orders from its bar; a logarithmic amplitude axis over its decades.
+#include "tests/app/ModalDriver.h"
 #include "tests/graphs/GraphWndSpecTestSupport.h"
 #include "tests/graphs/SamplePlantDbSupport.h"
 #include "tests/graphs/TimeFamilyWndTestSupport.h"
 
+#include "core/NumberText.h"
+#include "core/PhysicalUnitUtils.h"
+#include "core/ValueText.h"
 #include "graphs/cursorbar/CursorbarItems.h"
+#include "graphs/data/NTrendProviders.h"
+#include "graphs/data/SpecAmplitude.h"
+#include "graphs/overlays/MovableBand.h"
+#include "graphs/overlays/MovableLabel.h"
 #include "graphs/painters/GraphSpec.h"
 
+#include <QComboBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -328,6 +341,321 @@ TEST_F(SamplePlantSpecWndTest, TheUnitTitleStandsAboveTheHarmonicLabels) {
     m_Window->SetCursorMode(kCursorHarmonic);
     Idle();
     graphwnd_test::SaveArtefact(Grab(), QStringLiteral("graphs-spec-sample-plant-p2-harmonic-labels.png"));
+}
+
+} // namespace
+namespace {
+
+// The number of the cursor bar's first item of the kind; NaN without one.
+template <class Item> double BarNumber(CCursorbar* bar) {
+    if (bar && bar->Exists())
+        for (ICurbarItem* item : bar->GetItems())
+            if (auto* found = dynamic_cast<Item*>(item)) {
+                double value = 0;
+                if (ParseDoubleText(found->valueText, value))
+                    return value;
+            }
+    return std::nan("");
+}
+
+// Find Harm's first press shows the family at the running speed, not the lowest family (a small
+// peak below it on both spectra); the next presses visit every family once and come back.
+TEST_F(SamplePlantSpecWndTest, FindHarmStartsAtTheRunningSpeedAndStepsThroughAllFamilies) {
+    g_UserGlobalSettings.Frequency = k220::UnitHz;
+    g_UserGlobalSettings.FreqPrec = 5;
+    const CellPicture cases[] = {
+        {"graphs-spec-sample-plant-find-harm-f1.png",
+         {"Air handling", "Fan F1", "Fan DE H", "Velocity spectrum"}},
+        {"graphs-spec-sample-plant-find-harm-p1-envelope.png",
+         {"Pump station", "Pump P1", "Pump DE H", "Envelope spectrum"}},
+    };
+    for (const CellPicture& c : cases) {
+        SCOPED_TRACE(c.picture);
+        std::vector<float> lines;
+        CProviderAmplitude* provider = ShowSpectrum(c, lines);
+        ASSERT_NE(provider, nullptr);
+        const double speed = provider->GetSpeedInUnit(k220::UnitHz);
+        ASSERT_GT(speed, 10.0);
+        m_Window->FindHarmonics();
+        Idle();
+        const std::vector<HarmFamilyResult> families = m_Window->harmAnalysis.results;
+        ASSERT_GE(families.size(), 2u);
+        // The sample plant puts a smaller family below the running speed.
+        EXPECT_LT(families.front().frequency, 0.9 * speed);
+        const double tolerance = m_Window->harmAnalysis.harmTolerance * speed;
+        EXPECT_NEAR(m_Window->cursor.GetPosition(), speed, tolerance);
+        EXPECT_NEAR(BarOrder(), 1.0, 0.01);
+        graphwnd_test::SaveArtefact(Grab(), QString::fromLatin1(c.picture));
+
+        std::set<int64_t> seen{m_Window->stepIndex};
+        const int64_t first = m_Window->stepIndex;
+        for (size_t i = 1; i < families.size(); ++i) {
+            m_Window->FindHarmonics();
+            seen.insert(m_Window->stepIndex);
+        }
+        EXPECT_EQ(seen.size(), families.size());
+        m_Window->FindHarmonics();
+        EXPECT_EQ(m_Window->stepIndex, first);
+        CloseWindows();
+    }
+}
+
+// P2's envelope spectrum with the band cursor on BPFO: after each unit or quantity change from
+// the Setting commands the band's box reads the band in the unit shown, as taken from the
+// reading in that unit before any change, and the band is drawn up to that value.
+TEST_F(SamplePlantSpecWndTest, BandValueFollowsEveryUnitAndQuantityChange) {
+    g_UserGlobalSettings.ValPrec = 4;
+    std::vector<float> lines;
+    CProviderAmplitude* shown =
+        ShowSpectrum({"", {"Pump station", "Pump P2", "Pump DE H", "Envelope spectrum"}}, lines);
+    ASSERT_NE(shown, nullptr);
+    auto* provider = dynamic_cast<CProviderSpecAmplitude*>(shown);
+    ASSERT_NE(provider, nullptr);
+    std::vector<CMovableBand*>* overlays = provider->GetBandOverlays();
+    ASSERT_TRUE(overlays && !overlays->empty());
+    CMovableBand* bpfo = nullptr;
+    for (CMovableBand* band : *overlays)
+        if (band && band->m_Title == QStringLiteral("BPFO"))
+            bpfo = band;
+    ASSERT_NE(bpfo, nullptr);
+    const double low = bpfo->m_Low, high = bpfo->m_High;
+    m_Window->SetCursorMode(kCursorBand);
+    m_Window->cursor.SetLabelAndPosition(low, bpfo->m_Title, true);
+    Idle();
+    auto* bar = dynamic_cast<CCursorbar*>(m_Window->cursorBar.get());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(k220::UnitsEqual(m_Window->GetDisplayUnit(), k220::UnitG));
+
+    struct Step {
+        const char* picture;
+        k220::PhysicalUnit unit;
+        std::function<void()> change;
+    };
+    const auto yUnit = [this](const QString& text) {
+        modaltest::WhenModal([text](QWidget* modal) {
+            auto* combo = modaltest::Item<QComboBox>(modal, 1463);
+            ASSERT_NE(combo, nullptr);
+            combo->setCurrentIndex(combo->findText(text));
+            QTest::mouseClick(modaltest::Item<QPushButton>(modal, 1459), Qt::LeftButton);
+        });
+        m_Window->ChangeYUnit();
+    };
+    const Step steps[] = {
+        {"graphs-spec-sample-plant-band-ms2.png", k220::UnitMPerS2, [&] { yUnit(QStringLiteral("m/s²")); }},
+        {"graphs-spec-sample-plant-band-g.png", k220::UnitG, [&] { m_Window->SetQuantity(4); }},
+        {"graphs-spec-sample-plant-band-velocity.png", g_UserGlobalSettings.Velocity,
+         [&] { m_Window->SetQuantity(3); }},
+        {"graphs-spec-sample-plant-band-g-again.png", k220::UnitG, [&] { yUnit(QStringLiteral("g")); }},
+    };
+    // The band of the reading in each unit, taken while the window still shows g.
+    std::vector<double> expected;
+    for (const Step& step : steps) {
+        double value = 0;
+        ASSERT_TRUE(provider->GetBandRmsInUnit(low, high, 1, step.unit, value));
+        expected.push_back(value);
+    }
+    EXPECT_NEAR(expected[0], expected[1] * 9.80665, 1e-3 * expected[0]);
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE(step.picture);
+        step.change();
+        Idle();
+        m_Window->cursor.SetLabelAndPosition(low, QStringLiteral("BPFO"), true);
+        Idle();
+        ASSERT_TRUE(k220::UnitsEqual(m_Window->GetDisplayUnit(), step.unit))
+            << UnitToText(m_Window->GetDisplayUnit()).toStdString();
+        const QImage picture = Grab();
+        graphwnd_test::SaveArtefact(picture, QString::fromLatin1(step.picture));
+        const double boxed = BarNumber<CCurbarEditItemBandVal>(bar);
+        EXPECT_NEAR(boxed, expected[i], 0.002 * expected[i]) << "the box reads " << boxed;
+        // The band's outline reaches its value's row and nothing of it stands above (a grid row
+        // may cross one of the two rows probed above it).
+        CGraphSpec* painter = nullptr;
+        QRect plot;
+        const ITransform* tx = nullptr;
+        const ITransform* ty = nullptr;
+        ASSERT_TRUE(Plot(painter, plot, tx, ty));
+        const QImage drawn = painter->grab().toImage();
+        const QColor background = drawn.pixelColor(plot.right() - 2, plot.top() + 2);
+        const auto inked = [&](int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                if (drawn.pixelColor(x, y + dy) != background)
+                    return true;
+            return false;
+        };
+        const int column = int(std::lround(tx->Transform(low + 0.2 * (high - low))));
+        const int top = int(std::lround(ty->Transform(expected[i])));
+        ASSERT_GT(top, plot.top() + 6);
+        EXPECT_TRUE(inked(column, top)) << "the band's top at row " << top;
+        EXPECT_TRUE(drawn.pixelColor(column, top - 4) == background ||
+                    drawn.pixelColor(column, top - 5) == background)
+            << "nothing of the band above row " << top;
+    }
+}
+
+// Amplitude + Trend (Ampl. / Speed) after Find Harm on P2's envelope spectrum: the trend's title
+// names the reading's speed (1,480 RPM), not 0.
+TEST_F(SamplePlantSpecWndTest, AmplitudeOverSpeedTrendNamesTheReadingsSpeed) {
+    g_UserGlobalSettings.Speed = k220::UnitRpm;
+    std::vector<float> lines;
+    CProviderAmplitude* provider =
+        ShowSpectrum({"", {"Pump station", "Pump P2", "Pump DE H", "Envelope spectrum"}}, lines);
+    ASSERT_NE(provider, nullptr);
+    const double rpm = provider->GetSpeedInUnit(k220::UnitRpm);
+    ASSERT_NEAR(rpm, 1480.0, 1.0);
+    m_Window->FindHarmonics();
+    Command(GraphWnd_Spec::ID_VIEW_AMPLITUDE_TREND_SPEED);
+    ASSERT_EQ(m_Window->GetViewMode(), GraphWnd_Spec::kViewAmplitudeTrendAmplSpd);
+    graphwnd_test::SaveArtefact(Grab(), QStringLiteral("graphs-spec-sample-plant-ampl-speed.png"));
+    ASSERT_FALSE(m_Window->trendProviders.empty());
+    const QRegularExpression said(QStringLiteral("^Speed ([0-9,.]+) RPM$"));
+    for (INTrendProvider* series : m_Window->trendProviders) {
+        ASSERT_NE(series, nullptr);
+        QString text;
+        series->GetCursorInfoText(text, &m_Window->trendCursor);
+        const QRegularExpressionMatch match = said.match(text);
+        ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+        EXPECT_NEAR(match.captured(1).remove(u',').toDouble(), rpm, 1.0) << text.toStdString();
+    }
+}
+
+} // namespace
+namespace {
+
+class SamplePlantSpecFiguresTest : public SamplePlantSpecWndTest {
+protected:
+    // The text of the bar's "Value:" box; empty without one.
+    QString BarValueText() {
+        auto* bar = dynamic_cast<CCursorbar*>(m_Window->cursorBar.get());
+        if (bar && bar->Exists())
+            for (ICurbarItem* item : bar->GetItems())
+                if (auto* value = dynamic_cast<CCurbarEditItemValY*>(item))
+                    if (typeid(*value) == typeid(CCurbarEditItemValY))
+                        return value->valueText;
+        return {};
+    }
+    static double Number(QString text) {
+        text.remove(QChar(0x2248));
+        double value = 0;
+        return ParseDoubleText(text, value) ? value : std::nan("");
+    }
+    // The typed cursor: the text entered into the bar's frequency box.
+    void TypeCursor(double hz) {
+        auto* bar = dynamic_cast<CCursorbar*>(m_Window->cursorBar.get());
+        ASSERT_TRUE(bar && bar->Exists());
+        for (ICurbarItem* item : bar->GetItems())
+            if (auto* x = dynamic_cast<CCurbarEditItemValX*>(item)) {
+                x->OnTextEdited(QString::number(hz, 'f', 4));
+                Idle();
+                return;
+            }
+        ADD_FAILURE() << "no frequency box";
+    }
+};
+
+// One line's amplitude said one way. On P2's BPFO line and F1's 1x after Find Harm the bar marks
+// the located peak's amplitude as an estimate and the trend below reads the same figure for the
+// same reading; a cursor typed between two lines is marked as interpolated, one typed onto a line
+// is not; the machine label of BPFO (Change Group) reads what the bar reads on its line.
+TEST_F(SamplePlantSpecFiguresTest, OneLinesAmplitudeIsSaidOneWay) {
+    g_UserGlobalSettings.Frequency = k220::UnitHz;
+    g_UserGlobalSettings.FreqPrec = 5;
+    g_UserGlobalSettings.ValPrec = 3;
+    struct Case {
+        const char* picture;
+        std::initializer_list<QString> cell;
+        double order; // of the family stepped to
+    };
+    const Case cases[] = {
+        {"graphs-spec-sample-plant-figures-p2-bpfo.png",
+         {"Pump station", "Pump P2", "Pump DE H", "Envelope spectrum"},
+         3.58},
+        {"graphs-spec-sample-plant-figures-f1-1x.png",
+         {"Air handling", "Fan F1", "Fan DE H", "Velocity spectrum"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        std::vector<float> lines;
+        CProviderAmplitude* provider = ShowSpectrum({c.picture, c.cell}, lines);
+        ASSERT_NE(provider, nullptr);
+        const double speed = provider->GetSpeedInUnit(k220::UnitHz);
+        double step = 0;
+        ASSERT_TRUE(provider->GetXSpacing(step));
+        m_Window->FindHarmonics();
+        for (int i = 0; i < 4 && std::abs(m_Window->cursor.GetPosition() - c.order * speed) > 2 * step; ++i)
+            m_Window->FindHarmonics();
+        ASSERT_NEAR(m_Window->cursor.GetPosition(), c.order * speed, 2 * step);
+        // Over time and over speed.
+        const std::pair<uint32_t, int> views[] = {
+            {GraphWnd_Spec::ID_VIEW_AMPLITUDE_TREND, GraphWnd_Spec::kViewAmplitudeTrend},
+            {GraphWnd_Spec::ID_VIEW_AMPLITUDE_TREND_SPEED, GraphWnd_Spec::kViewAmplitudeTrendAmplSpd}};
+        for (const auto& [command, view] : views) {
+            SCOPED_TRACE(view);
+            Command(command);
+            ASSERT_EQ(m_Window->GetViewMode(), view);
+            const QString name = QString::fromLatin1(c.picture).replace(
+                QStringLiteral(".png"), QStringLiteral("-view-%1.png").arg(view));
+            graphwnd_test::SaveArtefact(Grab(), name);
+            const QString located = BarValueText();
+            EXPECT_TRUE(located.startsWith(QChar(0x2248))) << located.toStdString();
+            // The trend's point of the shown reading (its newest) is the bar's figure.
+            ASSERT_FALSE(m_Window->trendProviders.empty());
+            std::vector<NTrendPoint> points;
+            ASSERT_TRUE(m_Window->trendProviders.front()->GetPointData(points, false, nullptr) &&
+                        !points.empty());
+            const NTrendPoint newest =
+                *std::max_element(points.begin(), points.end(), [](auto& a, auto& b) { return a.x < b.x; });
+            EXPECT_EQ(FormatValueText(newest.y, 3).toStdString(),
+                      QString(located).remove(QChar(0x2248)).toStdString());
+        }
+        CloseWindows();
+    }
+
+    // P2 in the amplitude view: a typed cursor between two lines, then on the BPFO line.
+    std::vector<float> lines;
+    CProviderAmplitude* provider =
+        ShowSpectrum({"", {"Pump station", "Pump P2", "Pump DE H", "Envelope spectrum"}}, lines);
+    ASSERT_NE(provider, nullptr);
+    double step = 0;
+    ASSERT_TRUE(provider->GetXSpacing(step));
+    const double speed = provider->GetSpeedInUnit(k220::UnitHz);
+    const size_t line = size_t(std::lround(3.58 * speed / step));
+    ASSERT_GT(lines[line], lines[line - 1]);
+    ASSERT_GT(lines[line], lines[line + 1]);
+    m_Window->SetCursorMode(kCursorSingle);
+    Idle();
+    TypeCursor((double(line) + 0.4) * step);
+    const QString between = BarValueText();
+    EXPECT_TRUE(between.startsWith(QChar(0x2248))) << between.toStdString();
+    EXPECT_NEAR(Number(between), lines[line] + 0.4 * (lines[line + 1] - lines[line]), 0.001);
+    TypeCursor(double(line) * step);
+    const QString onLine = BarValueText();
+    EXPECT_EQ(onLine.toStdString(), FormatValueText(lines[line], 3).toStdString());
+
+    // Change Group up to the machine's labels.
+    for (int i = 0; i < 8 && m_Window->params->ViewParams->DisplayLabel != 9; ++i) {
+        m_Window->CycleLabelKind();
+        Idle();
+    }
+    ASSERT_EQ(m_Window->params->ViewParams->DisplayLabel, 9);
+    graphwnd_test::SaveArtefact(Grab(),
+                                QStringLiteral("graphs-spec-sample-plant-figures-p2-machine-labels.png"));
+    std::vector<CMovableLabel*>* labels = provider->GetLabelList();
+    ASSERT_NE(labels, nullptr);
+    const QRegularExpression value(QStringLiteral("^[0-9.,]+ Hz, ([0-9.,]+) g"));
+    int checked = 0;
+    for (const CMovableLabel* label : *labels) {
+        if (!label || label->m_LabelType != 9)
+            continue;
+        if (!label->m_Text.contains(QStringLiteral("Pump bearing 63-series BPFO")))
+            continue;
+        const QRegularExpressionMatch match = value.match(label->m_Text);
+        ASSERT_TRUE(match.hasMatch()) << label->m_Text.toStdString();
+        EXPECT_EQ(match.captured(1).toStdString(), onLine.toStdString()) << label->m_Text.toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, 1);
 }
 
 } // namespace

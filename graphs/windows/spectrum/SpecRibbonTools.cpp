@@ -159,7 +159,12 @@ void GraphWnd_Spec::FindHarmonics() {
         return;
     }
     const int64_t count = int64_t(families.size());
-    stepIndex = stepIndex < 0 || stepIndex + 1 >= count ? 0 : stepIndex + 1;
+    // The first press shows the running speed's family (else the strongest); the next ones
+    // step on through all of them.
+    if (stepIndex < 0 || stepIndex >= count)
+        stepIndex = std::max<int64_t>(0, harmAnalysis.StartFamily(provider->GetSpeedInUnit(k220::UnitHz)));
+    else
+        stepIndex = (stepIndex + 1) % count;
     if (cursor.GetMode() != kCursorHarmonic)
         SetCursorMode(kCursorHarmonic);
     // Orders need the record's speed; without it the cursor stays.
