@@ -212,9 +212,10 @@ TEST_F(GraphWndSpecCursorBarTest, ALabelAddedAtTheCursorReadsTheBarsValue) {
             ASSERT_NE(provider, nullptr);
             const double x = m_Window->cursor.GetPosition();
             EXPECT_EQ(bar == FormatValueText(m_Window->cursor.GetPeakJumpValue(), 3), m.peakValue);
-            if (m.peakValue)
+            if (m.peakValue) {
                 ASSERT_NE(FormatValueText(provider->GetValueAt(x), 3), bar)
                     << "the line's value differs from the peak's";
+            }
 
             m_Window->activePainter = m_Window->ampPainter;
             add();
