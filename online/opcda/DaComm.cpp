@@ -140,6 +140,19 @@ bool DACOMM::RunCommand(int command) {
     }
 }
 
+namespace {
+
+// Only the servers registered in this process are reached: there is no COM/DCOM to find others.
+QString UnreachableServerText(const QString& progId) {
+    return FormatString(
+        QStringLiteral("The OPC DA server '%s' cannot be reached: servers of other programs are "
+                       "reached through COM/DCOM, which this system does not have. This "
+                       "system reaches only the servers built into this program: %s."),
+        progId, OpcDaServerRegistry::Instance().ProgIds().join(QStringLiteral(", ")));
+}
+
+} // namespace
+
 bool DACOMM::ConnectServer() {
     HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     if (hr != S_OK && hr != S_FALSE) {
@@ -148,6 +161,10 @@ bool DACOMM::ConnectServer() {
     }
     CLSID clsid;
     hr = CLSIDFromProgID(m_ProgId, clsid);
+    if (hr == CO_E_CLASSSTRING) {
+        m_Message = UnreachableServerText(m_ProgId);
+        return false;
+    }
     if (Failed(hr)) {
         m_Message = FormatString(QStringLiteral("Err CLSIDFromProgID %8X"), hr);
         return false;
