@@ -140,18 +140,19 @@ bool DACOMM::RunCommand(int command) {
     }
 }
 
-namespace {
-
-// Only the servers registered in this process are reached: there is no COM/DCOM to find others.
-QString UnreachableServerText(const QString& progId) {
+QString UnreachableOpcDaServerText(const QString& progId) {
+    const QString reached = OpcDaServerRegistry::Instance().ProgIds().join(QStringLiteral(", "));
+    if (progId.isEmpty())
+        return FormatString(
+            QStringLiteral("No OPC DA server is named. This system reaches only the servers built "
+                           "into this program: %s."),
+            reached);
     return FormatString(
         QStringLiteral("The OPC DA server '%s' cannot be reached: servers of other programs are "
-                       "reached through COM/DCOM, which this system does not have. This "
-                       "system reaches only the servers built into this program: %s."),
-        progId, OpcDaServerRegistry::Instance().ProgIds().join(QStringLiteral(", ")));
+                       "reached through COM/DCOM, which this system does not have. This system "
+                       "reaches only the servers built into this program: %s."),
+        progId, reached);
 }
-
-} // namespace
 
 bool DACOMM::ConnectServer() {
     HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -162,7 +163,7 @@ bool DACOMM::ConnectServer() {
     CLSID clsid;
     hr = CLSIDFromProgID(m_ProgId, clsid);
     if (hr == CO_E_CLASSSTRING) {
-        m_Message = UnreachableServerText(m_ProgId);
+        m_Message = UnreachableOpcDaServerText(m_ProgId);
         return false;
     }
     if (Failed(hr)) {
