@@ -48,8 +48,8 @@ TEST(PartitionSwitchProgram, TheServiceFindsTheCollectorUnderTheNewPartition) {
     // The first transfer finds the new file within its partition size.
     ASSERT_TRUE(WaitUntil(
         [&] { return LogText(log).contains(QLatin1String("DbThread : DB Size : 0MB Lim : 1MB")); }, 20000));
-    ASSERT_TRUE(
-        WaitUntil([&] { return collectortest::ServiceDbInfo(console, QStringLiteral("Plant")).isObject(); }, 10000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return collectortest::ServiceDbInfo(console, QStringLiteral("Plant")).isObject(); }, 10000));
     const std::vector<pid_t> pids = root.CollectorPids();
     ASSERT_EQ(pids.size(), 1u);
 
