@@ -458,7 +458,9 @@ public:
     virtual void CollectSelectedCells(std::vector<CDataCell*>& cells) const;
 
     // The defragmentation under the progress dialog; a failure is shown.
-    void ShrinkWithProgress();
+    // Defragments under the progress window and logs how it went; the sizes before and after
+    // when it went through and they can be read (otherwise negative).
+    bool ShrinkWithProgress(double* before = nullptr, double* after = nullptr);
     void OnShrink();
     void OnVacuumMode();
     void OnOnlineIntervals();

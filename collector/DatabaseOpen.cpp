@@ -15,6 +15,7 @@
 #include "database/IOnlineUnit.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCell.h"
+#include "settings/UserGlobalSettings.h"
 
 #include <algorithm>
 
@@ -191,6 +192,9 @@ bool OpenAndLockDatabase(std::atomic<I_Db*>& dbRef, std::vector<IOnlineUnit*>& u
                 continue;
             Json::Value& entry = table.Table()[unit->GetName().toStdString()];
             SetJsonMember(entry, "net_id", unit->GetNetIdText());
+            // The tray's remote desktop goes to the port the units dialog would use.
+            SetJsonMember(entry, "rdp_port",
+                          QString::number(g_UserGlobalSettings.GetRdpPortOf(unit->GetRdpPort())));
             SetJsonMember(entry, "name", unit->GetName());
             SetJsonMember(entry, "state", QStringLiteral("init"));
             SetJsonMember(entry, "last_download", QString());

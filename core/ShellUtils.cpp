@@ -33,6 +33,17 @@ QString ProgramNotStartedText(const QString& program, const platform::StartFailu
                                          : failure.errorText);
 }
 
+bool StartRemoteDesktop(const QString& netId, int port, QString& whyNot) {
+    const QString program = QStringLiteral("xfreerdp");
+    const QString target = netId + QLatin1Char(':') + QString::number(port > 0 ? port : kDefaultRdpPort);
+    platform::StartFailure failure;
+    if (platform::GetShellLauncher().StartDetachedOrSayWhy(program, {QStringLiteral("/v:") + target},
+                                                           failure))
+        return true;
+    whyNot = ProgramNotStartedText(program, failure);
+    return false;
+}
+
 QString GetComputerNameText() {
     return platform::GetHostName();
 }

@@ -26,6 +26,13 @@ bool CreateShortcut(const QString& target, const QString& linkFile, const QStrin
 // installed, or the system's reason).
 QString ProgramNotStartedText(const QString& program, const platform::StartFailure& failure);
 
+// The remote desktop port of a unit that names none, unless a setting gives another.
+constexpr int kDefaultRdpPort = 3389;
+// Starts the remote desktop client on address:port (port 0 or less: kDefaultRdpPort), the
+// target one argument with no shell between. False with what the user is told when it could
+// not start.
+bool StartRemoteDesktop(const QString& netId, int port, QString& whyNot);
+
 // The computer's host name.
 QString GetComputerNameText();
 // The host name read once, at the first call, and kept for the process.

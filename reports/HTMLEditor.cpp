@@ -287,6 +287,15 @@ bool HTMLEditor::event(QEvent* event) {
 bool HTMLEditor::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_Watched && event->type() == QEvent::KeyPress)
         return HandleKey(static_cast<QKeyEvent*>(event));
+    // Copy and select all, the page menu's commands, come to the page even where the window
+    // has a shortcut on their keys.
+    if (watched == m_Watched && event->type() == QEvent::ShortcutOverride) {
+        const int command = KeyCommand(static_cast<QKeyEvent*>(event));
+        if (command == kCmdCopy || command == kCmdSelectAll) {
+            event->accept();
+            return true;
+        }
+    }
     if (watched == m_pViewWidget &&
         (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished ||
          event->type() == QEvent::FocusIn))
@@ -300,7 +309,7 @@ void HTMLEditor::resizeEvent(QResizeEvent* event) {
         m_pViewWidget->setGeometry(rect());
 }
 
-bool HTMLEditor::HandleKey(QKeyEvent* key) {
+int HTMLEditor::KeyCommand(const QKeyEvent* key) {
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     const bool shift = key->modifiers() & Qt::ShiftModifier;
     const int k = key->key();
@@ -319,6 +328,11 @@ bool HTMLEditor::HandleKey(QKeyEvent* key) {
         command = kCmdSelectAll;
     else if (k == Qt::Key_Escape)
         command = kCmdUnselect;
+    return command;
+}
+
+bool HTMLEditor::HandleKey(QKeyEvent* key) {
+    const int command = KeyCommand(key);
     if (command < 0)
         return false;
     ExecIfEnabled(command, 3, 0);

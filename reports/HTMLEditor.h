@@ -97,6 +97,8 @@ private:
     // The filter on the child that takes the keys, again when it changed.
     void WatchFocusProxy();
     bool HandleKey(QKeyEvent* key);
+    // The page command of an editing key, -1 for any other key.
+    static int KeyCommand(const QKeyEvent* key);
     void OnLoadFinished();
     void ShowContextMenu(const QPoint& globalPos);
     // Waits in a local loop until done() or the time is up, woken by the view's answers; user

@@ -8,6 +8,7 @@
 #include "core/ProgramFolders.h"
 #include "core/ProgramLog.h"
 #include "core/ProgramSecrets.h"
+#include "core/ShellUtils.h"
 #include "platform/SecretStore.h"
 #include "settings/PaneShares.h"
 #include "settings/SettingsInternal.h"
@@ -564,7 +565,7 @@ std::vector<SectionDef> BuildTables(cUserGlobalSettings& s) {
              Text(u"DefQSXName", s.DefQSXName, K(u"QSX")),
              Flag(u"IgnoreOnlineLock", s.IgnoreOnlineLock, 0).NotWritten(),
              Int(u"DvTabRefreshMs", s.DvTabRefreshMs, 1000),
-             Int(u"DefRdpPort", s.DefRdpPort, 3389).NotWritten(),
+             Int(u"DefRdpPort", s.DefRdpPort, kDefaultRdpPort).NotWritten(),
              Int(u"ManCollTimeInt", s.ManCollTimeInt, 30),
              Int(u"ManTimeInt_MaxMin", s.ManTimeInt_MaxMin, 60).NotWritten(),
              Int(u"MaSTimeInt_MaxSec", s.MaSTimeInt_MaxSec, 60).NotWritten(),

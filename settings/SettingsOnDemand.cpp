@@ -7,6 +7,7 @@
 #include "core/IniProfile.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramFolders.h"
+#include "core/ShellUtils.h"
 #include "platform/PrivateProfile.h"
 #include "settings/SettingsInternal.h"
 
@@ -359,6 +360,12 @@ QString PlainText(cUserGlobalSettings& s, const QString& section, const char16_t
 }
 
 } // namespace
+
+int32_t cUserGlobalSettings::GetRdpPortOf(int32_t unitPort) const {
+    if (unitPort > 0)
+        return unitPort;
+    return DefRdpPort > 0 ? DefRdpPort : kDefaultRdpPort;
+}
 
 int32_t cUserGlobalSettings::GetKxStopToutSec() {
     return KeptInt(*this, g_kxStopTout, kKx, u"StopToutSec", 60);

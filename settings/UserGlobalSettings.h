@@ -125,6 +125,9 @@ public:
     bool IsExtendedLogSummary();
     bool IsSaveBelowThOnTimeInterval();
 
+    // The remote desktop port of a unit: its own (above 0), else "DefRdpPort", else 3389.
+    int32_t GetRdpPortOf(int32_t unitPort) const;
+
     // --- collector settings ---
     // Keys of the collector ("KX", "Cloud"); read at each call unless said otherwise.
     // "Exp_Enabled" is IsKxExportEnabled above.

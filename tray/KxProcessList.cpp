@@ -151,6 +151,7 @@ bool CKxData::FromJson(const QString& text) {
             device.state = DeviceStateCode(ShownText(element, "state"));
             device.savingProgress = ShownText(element, "saving_progress");
             device.saveError = ShownText(element, "save_error");
+            device.rdpPort = TextToInt(MemberText(element, "rdp_port"));
             device.lastDownload = ParseLastDownload(MemberText(element, "last_download"));
             m_devices.push_back(device);
         }

@@ -51,6 +51,7 @@ struct KxDevice {
     SYSTEMTIME lastDownload; // all 0 when unknown
     QString savingProgress;
     QString saveError; // why the last save failed, such as "cannot save: disk full"
+    int rdpPort = 0;   // the remote desktop port the collector gives; 0: the default one
 };
 
 // A collector's status, parsed from the status document it gives to "INFO".

@@ -655,13 +655,10 @@ void CVigiloDlg::OnDeviceDoubleClick(int row) {
     const KxRecord* record = SelectedRecord();
     if (!record || row >= int(record->status.m_devices.size()))
         return;
-    // The net id stays one argument: nothing of it reaches a shell.
-    const QString program = QStringLiteral("xfreerdp");
-    platform::StartFailure failure;
-    if (platform::GetShellLauncher().StartDetachedOrSayWhy(
-            program, {QStringLiteral("/v:") + record->status.m_devices[size_t(row)].netId}, failure))
+    const KxDevice& device = record->status.m_devices[size_t(row)];
+    QString text;
+    if (StartRemoteDesktop(device.netId, device.rdpPort, text))
         return;
-    const QString text = ProgramNotStartedText(program, failure);
     m_log.Error(QStringLiteral("Remote desktop: ") + text);
     ShowMessageBox(this, text, QStringLiteral("Error"), MB_OK | MB_ICONERROR);
 }

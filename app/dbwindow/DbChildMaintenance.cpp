@@ -15,6 +15,7 @@
 #include "controls/VacuumModeDlg.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
+#include "core/ProgramLog.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
 #include "database/DbList.h"
@@ -94,35 +95,67 @@ bool AskInterval(QWidget* owner, const QString& caption, int& value) {
 void CDBChild::OnShrink() {
     if (!m_pDb)
         return;
+    // Every outcome is told and logged: a defragmentation that says nothing looks like none.
+    auto tell = [this](const QString& text, bool error) {
+        WriteLog(QStringLiteral("Defragmentation: %s"), text);
+        if (error)
+            ShowError(this, text);
+        else
+            ShowMessageBox(this, text, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
+    };
     double unused = 0;
     if (!m_pDb->GetUnusedSpace(unused)) {
-        ShowError(this, QStringLiteral("DB can't be shrinked"));
+        tell(QStringLiteral("DB can't be shrinked"), true);
         return;
     }
     if (!m_pDb->IsReady() && !m_pDb->Open(nullptr, nullptr)) {
-        ShowError(this, QStringLiteral("DB not be connected"));
+        tell(QStringLiteral("DB not be connected"), true);
         return;
     }
     double size = 0;
-    if (!m_pDb->GetDatabaseSizeMB(size))
+    if (!m_pDb->GetDatabaseSizeMB(size)) {
+        tell(QStringLiteral("DB size can't be read"), true);
         return;
+    }
     if (unused <= 0.1) {
-        ShowMessageBox(this, FormatString(g_strCommon.msgNoFreeSpace, size), g_strCommon.Info,
-                       MB_OK | MB_ICONINFORMATION);
+        tell(FormatString(g_strCommon.msgNoFreeSpace, size), false);
         return;
     }
     if (ShowMessageBox(this, FormatString(g_strCommon.msgBeforeCompressInfo, unused, size), g_strCommon.Info,
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    ShrinkWithProgress();
+    double before = -1;
+    double after = -1;
+    if (ShrinkWithProgress(&before, &after) && before >= 0 && after >= 0)
+        ShowMessageBox(this, FormatString(g_strCommon.msgCompressInfo, before, after), g_strCommon.Info,
+                       MB_OK | MB_ICONINFORMATION);
 }
 
-void CDBChild::ShrinkWithProgress() {
+bool CDBChild::ShrinkWithProgress(double* before, double* after) {
     if (!m_pDb)
-        return;
+        return false;
+    double sizeBefore = -1;
+    if (!m_pDb->GetDatabaseSizeMB(sizeBefore))
+        sizeBefore = -1;
     if (!RunUnderProgress(*this, m_pDb, g_strCommon.Compress,
-                          [](I_Db& db, I_InfoWnd* progress) { return db.Shrink(progress); }))
+                          [](I_Db& db, I_InfoWnd* progress) { return db.Shrink(progress); })) {
+        WriteLog(QStringLiteral("Defragmentation: %s"), QStringLiteral("Shrink error"));
         ShowError(this, QStringLiteral("Shrink error"));
+        return false;
+    }
+    double sizeAfter = -1;
+    if (sizeBefore < 0 || !m_pDb->GetDatabaseSizeMB(sizeAfter))
+        sizeAfter = -1;
+    if (sizeAfter >= 0)
+        WriteLog(QStringLiteral("Defragmentation: %s"),
+                 FormatString(g_strCommon.msgCompressInfo, sizeBefore, sizeAfter));
+    else
+        WriteLog(QStringLiteral("Defragmentation: done"));
+    if (before)
+        *before = sizeBefore;
+    if (after)
+        *after = sizeAfter;
+    return true;
 }
 
 void CDBChild::VacuumOnClose() {

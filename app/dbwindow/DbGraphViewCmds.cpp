@@ -6,10 +6,13 @@
 #include "app/MainFrame.h"
 #include "app/accounts/UserAccounts.h"
 #include "core/gui/SoundMgr.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrLabel.h"
 #include "graphs/base/GraphWnd.h"
 #include "graphs/windows/GraphWnd_Static.h"
 #include "graphs/windows/GraphWnd_Static2.h"
 #include "graphs/windows/GraphWnd_Time.h"
+#include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
 #include "tools/gui/WavPlayerDlg.h"
 
@@ -71,7 +74,11 @@ void CDBChild::OnGraphViewCmd(uint32_t id) {
         graph->AddCursorMarks();
         break;
     case 33143:
-        graph->DeleteAllMarks();
+        // Asked first, as the graph menu's Delete All User asks.
+        if (platform::ui::ShowMessageBox(this, g_strLabel.Msg_ReallyDelUsrLbl, g_strCommon.Delete,
+                                         platform::ui::MB_OKCANCEL | platform::ui::MB_ICONQUESTION) ==
+            platform::ui::IDOK)
+            graph->DeleteAllMarks();
         break;
     case 33180:
         graph->SetShowMarks(!graph->GetShowMarks());

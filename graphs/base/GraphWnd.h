@@ -256,6 +256,8 @@ public:
     virtual int GetMovablesForPainter(IDataProvider* provider, std::vector<IMovable*>& list);
     virtual std::vector<IMovable*> GetExtraMovables() { return {}; }
     virtual void* GetMarks() { return nullptr; }
+    // The ribbon's Delete All User follows the window's own marks.
+    bool HasDeletableMarks() const override { return const_cast<IGraphWnd*>(this)->GetMarks() != nullptr; }
     virtual void DeleteAllMarks() {}
     virtual void PlaySignal(int loop, double speedFactor);
     virtual DistinctColorList* GetColorList() { return &colors; }

@@ -379,6 +379,8 @@ void GraphWnd_Spec::SetShowMarks(bool show) {
 }
 
 void* GraphWnd_Spec::GetMarks() {
+    // The ribbon asks while the worker may be changing the providers.
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     auto* provider = dynamic_cast<CProviderAmplitude*>(ampProvider);
     return provider && provider->HasUserLabels() ? provider : nullptr;
 }

@@ -533,6 +533,8 @@ bool GraphWnd_Time::DeleteAllUserLabels() {
 }
 
 void* GraphWnd_Time::GetMarks() {
+    // The ribbon asks while the worker may be changing the providers.
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     IProviderTimeLine* line = GetActiveTimeLine();
     return line && line->HasUserLabels() ? line : nullptr;
 }

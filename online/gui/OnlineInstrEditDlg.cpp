@@ -167,7 +167,10 @@ bool OnlineInstrEditDlg::OnInitDialog() {
     }
     m_strRdpPort = DecimalOrEmpty(m_nRdpPort, true);
     m_pPropList->AddRow(g_strT516InstrDlg.RdpPort, 1, 1);
-    m_pPropList->AddEdit(&m_strRdpPort, kFloatStoreText, nothing, nullptr);
+    // Empty, the unit uses the default port: the field shows which.
+    CPropEdit* rdpPort = nullptr;
+    if (m_pPropList->AddEditGetEditor(&m_strRdpPort, kFloatStoreText, rdpPort) && rdpPort)
+        rdpPort->SetPlaceholder(QString::number(g_UserGlobalSettings.GetRdpPortOf(0)));
 
     SetDialogItemText(this, IDC_NETID, m_strNetId);
     SetDialogItemText(this, IDC_NAME, m_strName);

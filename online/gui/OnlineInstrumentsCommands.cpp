@@ -218,17 +218,9 @@ void COnlineInstrumentsDlg::OpenRemoteDesktop() {
     CT516_Unit* unit = TakeSingleUnit(this);
     if (!unit)
         return;
-    int port = unit->GetRdpPort();
-    if (port < 1)
-        port = g_UserGlobalSettings.DefRdpPort;
-    // One argument, no shell: nothing of the Net ID can become a command.
-    const QString program = QStringLiteral("xfreerdp");
-    platform::StartFailure failure;
-    if (platform::GetShellLauncher().StartDetachedOrSayWhy(
-            program, {QStringLiteral("/v:") + unit->GetNetId() + QLatin1Char(':') + QString::number(port)},
-            failure))
+    QString text;
+    if (StartRemoteDesktop(unit->GetNetId(), g_UserGlobalSettings.GetRdpPortOf(unit->GetRdpPort()), text))
         return;
-    const QString text = ProgramNotStartedText(program, failure);
     WriteLog(QStringLiteral("Remote desktop: %s"), text);
     ShowMessageBox(this, text, g_strCommon.Error, MB_OK | MB_ICONERROR);
 }

@@ -69,14 +69,20 @@ bool COnlineInstrumentsDlg::OnInitDialog() {
     SetWindowTextOf(GetDlgItem(IDC_ANALYZE), g_strCommon.Analyze);
 
     SetUpList({
-        {g_strCommon.Connection, 0.10, Qt::AlignLeft},
-        {g_strCommon.UnitEngine, 0.10, Qt::AlignLeft},
+        {g_strCommon.Connection,
+         0.10,
+         Qt::AlignLeft,
+         {g_strCommon.Undefined, g_strCommon.Connected, g_strCommon.Disconnected}},
+        {g_strCommon.UnitEngine,
+         0.10,
+         Qt::AlignLeft,
+         {g_strCommon.Running, g_strCommon.Stopped, g_strCommon.Unknown}},
         {g_strCommon.Name, 0.13, Qt::AlignLeft},
         {g_strCommon.NetworkId, 0.195, Qt::AlignLeft},
         {g_strCommon.Comment, 0.175, Qt::AlignLeft},
         {g_strCommon.LockOnlPC, 0.11, Qt::AlignLeft},
         {g_strCommon.LockOnlDB, 0.11, Qt::AlignLeft},
-        {g_strCommon.State, 0.08, Qt::AlignHCenter},
+        {g_strCommon.State, 0.08, Qt::AlignHCenter, {g_strCommon.Used, g_strCommon.NotUsed}},
     });
 
     if (RefreshUnitList())

@@ -16,9 +16,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 
 #include <algorithm>
+#include <vector>
 
 using namespace platform::ui;
 
@@ -193,11 +196,38 @@ void COnlineUnitListDlgBase::SetUpList(std::vector<OnlineUnitListModel::Column> 
     const int width = m_pList->contentsRect().width();
     m_pModel->SetColumns(std::move(columns));
     const auto& set = m_pModel->GetColumns();
-    // A share never narrower than its heading as the header draws it.
+    // A share never narrower than its heading as the header draws it, nor than its cells' texts
+    // as the view draws them (the first column with the row's icon).
     const QHeaderView* header = m_pList->header();
+    std::vector<int> widths(set.size()), least(set.size());
+    int total = 0;
+    for (size_t column = 0; column < set.size(); ++column) {
+        least[column] = header->sectionSizeHint(int(column));
+        QStyleOptionViewItem cell;
+        cell.initFrom(m_pList);
+        cell.features = QStyleOptionViewItem::HasDisplay;
+        if (column == 0) {
+            cell.features |= QStyleOptionViewItem::HasDecoration;
+            cell.decorationSize = m_pList->iconSize();
+        }
+        for (const QString& text : set[column].texts) {
+            cell.text = text;
+            least[column] = std::max(
+                least[column],
+                m_pList->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), m_pList).width());
+        }
+        widths[column] = std::max(int(set[column].widthShare * width), least[column]);
+        total += widths[column];
+    }
+    // What the texts took beyond their shares comes from the widest column of free text.
+    size_t widest = set.size();
     for (size_t column = 0; column < set.size(); ++column)
-        m_pList->setColumnWidth(
-            int(column), std::max(int(set[column].widthShare * width), header->sectionSizeHint(int(column))));
+        if (set[column].texts.isEmpty() && (widest == set.size() || widths[column] > widths[widest]))
+            widest = column;
+    if (total > width && widest < set.size())
+        widths[widest] -= std::min(total - width, widths[widest] - least[widest]);
+    for (size_t column = 0; column < set.size(); ++column)
+        m_pList->setColumnWidth(int(column), widths[column]);
 }
 
 COnlineUnitList* COnlineUnitListDlgBase::RefreshUnitList() {

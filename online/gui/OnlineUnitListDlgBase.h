@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -37,6 +38,7 @@ public:
         QString heading;
         double widthShare = 0.1; // of the list's client width at initialisation
         Qt::Alignment alignment = Qt::AlignLeft;
+        QStringList texts; // what its cells can show: the column starts wide enough for each
     };
     // The text of a cell, and the icon of a row (column 0), asked when they are drawn.
     using CellText = std::function<QString(int row, int column)>;

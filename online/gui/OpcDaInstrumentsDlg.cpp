@@ -218,7 +218,7 @@ void COPCDAInstrumentsDlg::OnReadOpc() {
             WriteDataLoaderProject(m_pDb, *m_pUnitList, m_nUnitType, message);
         }
         if (!message.isEmpty())
-            ShowMessageBox(this, message, g_strCommon.Error, MB_OK);
+            ShowMessageBox(this, message, g_strCommon.Error, MB_OK | MB_ICONERROR);
         return;
     }
     std::vector<IReadableOPCUnit*> units;

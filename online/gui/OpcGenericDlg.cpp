@@ -335,7 +335,7 @@ void COPCGenericDlg::OnRead() {
             ShowMessageBox(this,
                            FormatString(u"Can't read measurements from OPC%d %s\r\nError:%s", int(n + 1),
                                         unit->GetSourceText(), error),
-                           g_strCommon.Error, MB_OK);
+                           g_strCommon.Error, MB_OK | MB_ICONERROR);
             continue;
         }
         if (items.empty())

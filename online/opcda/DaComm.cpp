@@ -140,6 +140,20 @@ bool DACOMM::RunCommand(int command) {
     }
 }
 
+QString UnreachableOpcDaServerText(const QString& progId) {
+    const QString reached = OpcDaServerRegistry::Instance().ProgIds().join(QStringLiteral(", "));
+    if (progId.isEmpty())
+        return FormatString(
+            QStringLiteral("No OPC DA server is named. This system reaches only the servers built "
+                           "into this program: %s."),
+            reached);
+    return FormatString(
+        QStringLiteral("The OPC DA server '%s' cannot be reached: servers of other programs are "
+                       "reached through COM/DCOM, which this system does not have. This system "
+                       "reaches only the servers built into this program: %s."),
+        progId, reached);
+}
+
 bool DACOMM::ConnectServer() {
     HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     if (hr != S_OK && hr != S_FALSE) {
@@ -148,6 +162,10 @@ bool DACOMM::ConnectServer() {
     }
     CLSID clsid;
     hr = CLSIDFromProgID(m_ProgId, clsid);
+    if (hr == CO_E_CLASSSTRING) {
+        m_Message = UnreachableOpcDaServerText(m_ProgId);
+        return false;
+    }
     if (Failed(hr)) {
         m_Message = FormatString(QStringLiteral("Err CLSIDFromProgID %8X"), hr);
         return false;

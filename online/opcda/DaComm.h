@@ -32,6 +32,10 @@ struct DALeaf {
     OpcVariant value;
 };
 
+// What a connect to a server no program of this system offers answers: only the servers
+// registered in this process are reached, there is no COM/DCOM to find others.
+QString UnreachableOpcDaServerText(const QString& progId);
+
 // Worker commands.
 namespace DaCommand {
 inline constexpr int Quit = 1;

@@ -31,7 +31,7 @@ std::pair<QString, QString> OpcDaServerRegistry::Key(const QString& progId, cons
 void OpcDaServerRegistry::Register(const QString& progId, const QString& computer,
                                    OpcDaServerFactory factory) {
     std::lock_guard lock(m_Lock);
-    m_Entries[Key(progId, computer)] = std::move(factory);
+    m_Entries[Key(progId, computer)] = {progId, std::move(factory)};
 }
 
 void OpcDaServerRegistry::Unregister(const QString& progId, const QString& computer) {
@@ -49,7 +49,16 @@ bool OpcDaServerRegistry::IsRegistered(const QString& progId) const {
 OpcDaServerFactory OpcDaServerRegistry::Find(const QString& progId, const QString& computer) const {
     std::lock_guard lock(m_Lock);
     const auto it = m_Entries.find(Key(progId, computer));
-    return it == m_Entries.end() ? OpcDaServerFactory() : it->second;
+    return it == m_Entries.end() ? OpcDaServerFactory() : it->second.factory;
+}
+
+QStringList OpcDaServerRegistry::ProgIds() const {
+    std::lock_guard lock(m_Lock);
+    QStringList ids;
+    for (const auto& [key, entry] : m_Entries)
+        if (ids.isEmpty() || ids.back().compare(entry.progId, Qt::CaseInsensitive) != 0)
+            ids << entry.progId;
+    return ids;
 }
 
 HRESULT CoInitializeEx(void* reserved, uint32_t coInit) {

@@ -7,6 +7,7 @@
 #include "online/opcda/OpcDaServer.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -26,6 +27,8 @@ public:
     bool IsRegistered(const QString& progId) const;
     // The factory for the ProgID on that computer, or an empty one.
     OpcDaServerFactory Find(const QString& progId, const QString& computer) const;
+    // The registered ProgIDs as they were given, sorted, each once.
+    QStringList ProgIds() const;
 
     static bool IsLocalComputer(const QString& computer);
 
@@ -34,7 +37,11 @@ private:
     static std::pair<QString, QString> Key(const QString& progId, const QString& computer);
 
     mutable std::mutex m_Lock;
-    std::map<std::pair<QString, QString>, OpcDaServerFactory> m_Entries;
+    struct Entry {
+        QString progId; // as registered
+        OpcDaServerFactory factory;
+    };
+    std::map<std::pair<QString, QString>, Entry> m_Entries;
 };
 
 // --- COM stand-ins ---

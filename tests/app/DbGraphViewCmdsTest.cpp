@@ -9,14 +9,19 @@
 #include "controls/AxisTransform.h"
 #include "controls/DialogDriving.h"
 #include "controls/GraphStyleSet.h"
+#include "core/FormatString.h"
+#include "core/ProgramLog.h"
 #include "core/gui/PcmPlayback.h"
 #include "core/gui/SoundMgr.h"
+#include "core/texts/StrCommon.h"
 #include "database/DbXmlBlobs.h"
 #include "graphs/base/GraphWndHelpers.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/cursorbar/CursorbarItems.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/ProviderLine.h"
+#include "graphs/data/SpecLine.h"
+#include "graphs/data/SpecRecords.h"
 #include "graphs/data/TrendBuffers.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/overlays/ZoomDlg.h"
@@ -32,9 +37,11 @@
 #include "model/cells/BandQueries.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCellTypes.h"
+#include "model/cells/Labels.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonElement.h"
 #include "support/SoundServer.h"
+#include "support/TestSupport.h"
 #include "support/WaitFor.h"
 #include "tools/gui/WavPlayerDlg.h"
 
@@ -835,6 +842,121 @@ TEST_F(SamplePlantCommands, LabelsAtTheFoundHarmonicReadTheBarsValueAndStandClea
         }
         EXPECT_TRUE(ink) << "no 2x or 3x label";
     }
+}
+
+// Delete All User of the ribbon on Pump P2's envelope spectrum: grey without user labels,
+// enabled once Add to Cursor made one; it asks as the graph menu does, and only OK deletes the
+// labels from the graph and from the file.
+TEST_F(SamplePlantCommands, RibbonDeleteAllUserAsksAndDeletesTheLabels) {
+    auto* spec = ShowAs<GraphWnd_Spec>(envSpec);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_FALSE(Router().IsCommandEnabled(33143));
+    ASSERT_TRUE(Router().Dispatch(33556));
+    Idle(spec);
+    ASSERT_TRUE(Router().Dispatch(33242));
+    Idle(spec);
+    auto* line = dynamic_cast<CProvideSpecLine*>(spec->ampProvider);
+    ASSERT_TRUE(line && line->GetRecord());
+    const int32_t recordId = line->GetRecord()->GetId();
+    auto shown = [&] {
+        int count = 0;
+        if (spec->ampProvider && spec->ampProvider->GetLabelList())
+            for (CMovableLabel* label : *spec->ampProvider->GetLabelList())
+                count += label && label->m_LabelType == CMovableLabel::kUserLabel;
+        return count;
+    };
+    // What a second connection reads from the file.
+    auto stored = [&] {
+        std::unique_ptr<DB_SQLite> other = TreePlant::Open(m_path);
+        CDataCell* cell = other ? other->FindCell(envSpec->GetId()) : nullptr;
+        Labels labels;
+        if (!cell || !other->ReadLabels(cell, recordId, &labels))
+            return -1;
+        return labels.vLabels.GetCount();
+    };
+    ASSERT_GE(shown(), 1);
+    const int added = stored();
+    ASSERT_GE(added, 1);
+    EXPECT_TRUE(Router().IsCommandEnabled(33143));
+    QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    EXPECT_TRUE(
+        spec->grab().toImage().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/dbwindow-user-label-added.png")));
+
+    const struct {
+        QMessageBox::StandardButton answer;
+        bool deleted;
+    } cases[] = {{QMessageBox::Cancel, false}, {QMessageBox::Ok, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deleted);
+        modaltest::BoxAnswerer answerer(c.answer);
+        ASSERT_TRUE(Router().Dispatch(33143));
+        Idle(spec);
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_EQ(answerer.boxes[0].text, QStringLiteral("Do you really want to delete all user labels?"));
+        EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Question);
+        EXPECT_EQ(shown() == 0, c.deleted);
+        EXPECT_EQ(stored(), c.deleted ? 0 : added);
+    }
+    EXPECT_FALSE(Router().IsCommandEnabled(33143));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(
+        spec->grab().toImage().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/dbwindow-user-labels-deleted.png")));
+}
+
+// Tools > Defragmentation on Pump P2's drawn envelope spectrum: with nothing to release it says
+// so; with free pages it asks, and Yes defragments and tells the sizes before and after. Each
+// outcome is logged, and the tree's selection and the drawn graph stay.
+TEST_F(SamplePlantCommands, DefragmentationTellsWhatItDidAndKeepsTheSelectionAndTheGraph) {
+    auto* spec = ShowAs<GraphWnd_Spec>(envSpec);
+    ASSERT_NE(spec, nullptr);
+    InitLog();
+    auto selected = [&] {
+        std::vector<I_DB_TreeItem*> items;
+        tree->GetSelectedDbItems(items);
+        return items.size() == 1 ? items[0] : nullptr;
+    };
+    auto logged = [] { return testsupport::ReadUtf16LeText(GetLogFilePath()); };
+    const struct {
+        const char* name;
+        bool freePages;
+    } cases[] = {{"nothing to release", false}, {"free pages", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.freePages) {
+            ASSERT_EQ(db->Execute(QStringLiteral("CREATE TABLE Pad(x BLOB);")), 1);
+            ASSERT_EQ(db->Execute(QStringLiteral("INSERT INTO Pad VALUES(zeroblob(3000000));")), 1);
+            ASSERT_EQ(db->Execute(QStringLiteral("DROP TABLE Pad;")), 1);
+        }
+        double unused = 0;
+        double before = 0;
+        ASSERT_TRUE(db->GetUnusedSpace(unused) && db->GetDatabaseSizeMB(before));
+        ASSERT_EQ(unused > 0.1, c.freePages);
+        modaltest::BoxAnswerer answerer(QMessageBox::Yes);
+        ASSERT_TRUE(Router().Dispatch(33506));
+        Idle(spec);
+        double after = 0;
+        ASSERT_TRUE(db->GetDatabaseSizeMB(after));
+        const QString result = c.freePages ? FormatString(g_strCommon.msgCompressInfo, before, after)
+                                           : FormatString(g_strCommon.msgNoFreeSpace, before);
+        QStringList expected{result};
+        if (c.freePages) {
+            expected.prepend(FormatString(g_strCommon.msgBeforeCompressInfo, unused, before));
+            EXPECT_LT(after, before - 2);
+        }
+        EXPECT_EQ(answerer.Texts(), expected);
+        ASSERT_FALSE(answerer.boxes.empty());
+        EXPECT_EQ(answerer.boxes.back().icon, QMessageBox::Information);
+        EXPECT_TRUE(logged().contains(QStringLiteral("Defragmentation: ") + result))
+            << logged().toStdString();
+        EXPECT_EQ(selected(), envSpec);
+        EXPECT_EQ(child->GetActiveGraphWindow(), spec);
+        EXPECT_TRUE(spec->HasData());
+    }
+    QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    EXPECT_TRUE(frame.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/dbwindow-after-defragmentation.png")));
+    CloseLog();
 }
 
 // Pump P2's envelope spectrum with a complete grid, a zoom to 0 .. 200 Hz and a harmonic

@@ -279,7 +279,10 @@ TEST_F(DbMaintenanceTest, ShrinkTellsWhenNothingIsFreeAndOtherwiseAsksAndShrinks
         EXPECT_EQ(PageCount(), before);
         m_child->OnShrink();
         const QString question = FormatString(g_strCommon.msgBeforeCompressInfo, unused, size);
-        EXPECT_EQ(script.seen, (QStringList{question, question}));
+        double after = 0;
+        ASSERT_TRUE(db.GetDatabaseSizeMB(after));
+        EXPECT_EQ(script.seen,
+                  (QStringList{question, question, FormatString(g_strCommon.msgCompressInfo, size, after)}));
     }
     EXPECT_EQ(db.shrinks, 1);
     EXPECT_LT(PageCount(), before - 600);

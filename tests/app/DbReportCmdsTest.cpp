@@ -6,6 +6,7 @@
 
 #include "app/dbtools/AlarmReportColsDlg.h"
 #include "app/dbwindow/ReportSpecAnalysisSetup.h"
+#include "app/ribbon/KeyboardCustomizeDlg.h"
 #include "app/tree/DBTree.h"
 #include "controls/DateIntervalDlgs.h"
 #include "controls/web/WebEngineApi.h"
@@ -39,6 +40,8 @@
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTest>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -204,6 +207,48 @@ TEST_F(DbReportCmdsTest, TwoAlarmReportsMakeTwoNumberedPagesAndTheRibbonPrintsTh
     IGraphWnd::SetPrinterProvider([](QWidget*) -> QPrinter* { return &printer; });
     ASSERT_TRUE(Run(33382));
     EXPECT_WITHIN_MS(30000, QFileInfo(pdf).size() > 1000);
+}
+
+// The keys of a report page as the user reaches it: a click into the Alarm Report page, then
+// Ctrl+A selects the report and Ctrl+C copies it, as the page's menu does.
+TEST_F(DbReportCmdsTest, CtrlAAndCtrlCSelectAndCopyTheReportPage) {
+    UseStoredAlarmSettings();
+    // The window's keys as the program binds them at start: Ctrl+A is a graph key there.
+    ApplyKeyBindings(m_frame.GetRouter(), DefaultKeyBindings());
+    Select({m_tree->GetRootItem()});
+    ASSERT_TRUE(Run(33360));
+    HTMLTab* page = ActiveReport();
+    ASSERT_NE(page, nullptr);
+    HTMLEditor* editor = page->GetEditor();
+    ASSERT_TRUE(editor->WaitUntilReady(60));
+    EXPECT_WITHIN_MS(20000, Dom(page, QStringLiteral("document.body.innerHTML")).contains("hRow"));
+    EXPECT_WITHIN_MS(20000, editor->focusProxy() != nullptr);
+    QWidget* keys = editor->focusProxy();
+    ASSERT_NE(keys, nullptr);
+    m_frame.activateWindow();
+    QApplication::setActiveWindow(&m_frame);
+    QTest::mouseClick(keys, Qt::LeftButton, {}, QPoint(keys->width() / 2, keys->height() - 10));
+    EXPECT_WITHIN_MS(20000, QApplication::focusWidget() == keys);
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    const struct {
+        const char* name;
+        Qt::Key key;
+        std::function<bool()> done;
+    } cases[] = {
+        {"Ctrl+A", Qt::Key_A,
+         [&] { return Dom(page, QStringLiteral("window.getSelection().toString()")).contains("Pump P2"); }},
+        {"Ctrl+C", Qt::Key_C, [&] { return clipboard->text().contains("Alarm Report"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::keyClick(QApplication::focusWidget(), c.key, Qt::ControlModifier);
+        EXPECT_WITHIN_MS(10000, c.done());
+    }
+    EXPECT_TRUE(clipboard->text().contains("Orvex sample plant\\Pump station\\Pump P2"))
+        << clipboard->text().toStdString();
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    m_frame.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/dbwindow-alarm-report-selected.png"));
 }
 
 TEST_F(DbReportCmdsTest, AReportThatFindsNothingSaysSo) {

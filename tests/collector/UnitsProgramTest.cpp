@@ -54,12 +54,14 @@ protected:
             const char* name;
             int enabled;
             bool cell;
-        } units[] = {{"Line A", 1, true}, {"Line B", 0, true}, {"Line C", 1, false}};
+            int rdpPort;
+        } units[] = {{"Line A", 1, true, 0}, {"Line B", 0, true, 3390}, {"Line C", 1, false, 0}};
         int n = 0;
         for (const auto& u : units) {
             const QString guid = QStringLiteral("3e0b5c6d-0000-4000-8000-00000000000%1").arg(++n);
             ASSERT_TRUE(list->AddOrUpdateUnit(guid, QString::fromLatin1(u.name), OnlineUnitType::Nimbet,
-                                              m_peer.Url(), u.enabled, 0, QString(), 0, kSensorParams));
+                                              m_peer.Url(), u.enabled, 0, QString(), u.rdpPort,
+                                              kSensorParams));
             if (!u.cell)
                 continue;
             auto* point = new CBranch(&db, machine, BRANCH_POINT_3D);
@@ -86,12 +88,12 @@ protected:
         return collectortest::WaitUntil([&] { return DbLogText().count(text) >= count; }, ms);
     }
     // The unit's member of "devices" in the collector's "INFO" reply.
-    QString DeviceState(FakeService& service, const QString& unit) {
+    QString DeviceState(FakeService& service, const QString& unit, const char* member = "state") {
         const ServiceMessage reply = service.Ask(QStringLiteral("INFO"));
         const Json::Value root = collectortest::ParseJson(reply.GetResultInfoUtf8());
         for (const Json::Value& device : root["devices"]) {
             if (device["name"].asString() == unit.toStdString())
-                return QString::fromStdString(device["state"].asString());
+                return QString::fromStdString(device[member].asString());
         }
         return QStringLiteral("(not listed)");
     }
@@ -123,6 +125,9 @@ TEST_F(UnitsProgram, StoppedPeerThenBackWithDroppedUnitsAtEveryTransfer) {
         EXPECT_EQ(DeviceState(service, QStringLiteral("Line A")), QStringLiteral("no_response"));
         EXPECT_EQ(DeviceState(service, QStringLiteral("Line B")), QStringLiteral("disabled"));
         EXPECT_EQ(DeviceState(service, QStringLiteral("Line C")), QStringLiteral("disabled"));
+        // The remote desktop port of each unit, its own or the default one.
+        EXPECT_EQ(DeviceState(service, QStringLiteral("Line A"), "rdp_port"), QStringLiteral("3389"));
+        EXPECT_EQ(DeviceState(service, QStringLiteral("Line B"), "rdp_port"), QStringLiteral("3390"));
         // The peer comes back on its address: the unit starts and runs.
         ASSERT_TRUE(m_peer.Start());
         ASSERT_TRUE(WaitForDbLog(QStringLiteral("DbThread : Unit 'Line A' - Connected"), 1, 15000));

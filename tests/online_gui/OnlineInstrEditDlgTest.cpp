@@ -287,6 +287,46 @@ TEST_F(InstrEditDlgTest, ThePropertyListKeepsClearOfTheCommentBoxAndTheButtons) 
     EXPECT_EQ(picture.pixelColor(x, (commentArea.bottom() + listArea.top()) / 2), background);
 }
 
+// Edit from the units dialog: the Port RDP row shows the port that the remote desktop uses, the
+// default greyed in an empty field, and OK keeps the stored port as it was.
+TEST_F(InstrEditDlgTest, ThePortRdpRowShowsThePortTheRemoteDesktopUses) {
+    const struct {
+        const char* name;
+        int stored;
+        QString value, shown;
+    } cases[] = {{"Default", 0, "", "3389"}, {"Own", 3390, "3390", "3390"}};
+    int row = 0;
+    for (const auto& c : cases)
+        AddStoredUnit(c.name, QStringLiteral("10.1.2.%1").arg(++row), 1, c.stored);
+    CommandsDlg& d = Open();
+    row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectRows({row++});
+        ModalSteps steps(
+            {[&](QWidget* modal) {
+                auto* edit = dynamic_cast<OnlineInstrEditDlg*>(modal);
+                ASSERT_NE(edit, nullptr);
+                CPropLB* list = edit->GetPropList();
+                const int at = list->FindRow(g_strT516InstrDlg.RdpPort);
+                ASSERT_GE(at, 0);
+                auto* field = dynamic_cast<CPropEdit*>(list->Rows()[size_t(at)]->editors.at(0));
+                ASSERT_NE(field, nullptr);
+                EXPECT_EQ(*field->m_pValue, c.value);
+                EXPECT_EQ(field->m_pValue->isEmpty() ? field->GetPlaceholder() : *field->m_pValue, c.shown);
+                modal->grab().save(
+                    ArtefactPath(QStringLiteral("OnlineInstrEditDlg_PortRdp_%1.png").arg(c.name)));
+                PressOk(modal);
+            }},
+            &d);
+        d.OnEdit();
+        ASSERT_EQ(steps.done, 1u);
+        IOnlineUnit* unit = List()->FindUnitByName(QString::fromLatin1(c.name));
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->GetRdpPort(), c.stored);
+    }
+}
+
 TEST(ParseNonNegativeIntTest, NegativeAndUnreadableTextsGiveZeroAndFailure) {
     struct Case {
         QString text;

@@ -124,6 +124,13 @@ TEST_F(InstrumentsDlgTest, TheColumnsShowTheUnitsStates) {
     }
     EXPECT_EQ(d.GetModel()->index(0, 7).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHCenter,
               Qt::AlignHCenter);
+    // The state columns are wide enough for their texts ("Disconnected" with the row's icon).
+    for (int column : {0, 1, 7}) {
+        const int width = d.GetList()->columnWidth(column);
+        d.GetList()->resizeColumnToContents(column);
+        EXPECT_GE(width, d.GetList()->columnWidth(column)) << column;
+        d.GetList()->setColumnWidth(column, width);
+    }
 
     // The green disc only on the connected rows, probed in the first cell of each row.
     d.SelectRow(-1);
@@ -640,8 +647,11 @@ bool ChooseFromRowMenu(TestInstrumentsDlg& d, int row, const QString& item) {
 // program that starts gets the unit's address as one argument and no message comes.
 TEST_F(InstrumentsDlgTest, RemoteDesktopSaysWhyItsProgramDidNotStart) {
     AddStoredUnit("T1", "127.0.0.5");
+    ASSERT_TRUE(List()->AddOrUpdateUnit(QStringLiteral("0A1B2C3D-0000-0000-0000-00000000FFFF"), "T2", 1,
+                                        "127.0.0.6", 1, 1, QString(), 3390, QString()));
+    ASSERT_TRUE(List()->SaveAll());
     TestInstrumentsDlg& d = Open();
-    ASSERT_EQ(d.GetModel()->rowCount(), 1);
+    ASSERT_EQ(d.GetModel()->rowCount(), 2);
     InitLog();
     testsupport::StandInProgram rdp(QStringLiteral("xfreerdp"));
     for (const auto& c : testsupport::StandInProgram::NotStartedCases()) {
@@ -662,16 +672,25 @@ TEST_F(InstrumentsDlgTest, RemoteDesktopSaysWhyItsProgramDidNotStart) {
         EXPECT_EQ(testsupport::ReadUtf16LeText(GetLogFilePath()).count(rdp.Prefix()), logged + 1);
     }
 
-    // A program that starts: its one argument arrives, and no box comes.
+    // A program that starts: its one argument arrives, with the unit's port or the default one,
+    // and no box comes.
     rdp.InstallRecorder();
-    testsupport::BoxPicture box;
-    QPointer<QTimer> poll = testsupport::RecordNextBox(box);
-    ASSERT_TRUE(ChooseFromRowMenu(d, 0, QStringLiteral("Remote Desktop")));
-    EXPECT_WITHIN_MS(5000, rdp.RecordedArguments().endsWith('\n'));
-    QTest::qWait(50);
-    delete poll.data();
-    EXPECT_EQ(rdp.RecordedArguments(), QByteArray("/v:127.0.0.5:3389\n"));
-    EXPECT_FALSE(box.seen.shown) << box.seen.text.toStdString();
+    const struct {
+        int row;
+        QByteArray arguments;
+    } started[] = {{0, "/v:127.0.0.5:3389\n"}, {1, "/v:127.0.0.6:3390\n"}};
+    for (const auto& c : started) {
+        SCOPED_TRACE(c.row);
+        rdp.ForgetArguments();
+        testsupport::BoxPicture box;
+        QPointer<QTimer> poll = testsupport::RecordNextBox(box);
+        ASSERT_TRUE(ChooseFromRowMenu(d, c.row, QStringLiteral("Remote Desktop")));
+        EXPECT_WITHIN_MS(5000, rdp.RecordedArguments().endsWith('\n'));
+        QTest::qWait(50);
+        delete poll.data();
+        EXPECT_EQ(rdp.RecordedArguments(), c.arguments);
+        EXPECT_FALSE(box.seen.shown) << box.seen.text.toStdString();
+    }
     CloseLog();
 }
 

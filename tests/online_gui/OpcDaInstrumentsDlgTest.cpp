@@ -9,6 +9,7 @@
 #include "online/gui/DaInstrEditDlg.h"
 #include "online/gui/OpcGenericDlg.h"
 #include "support/RecordingShellLauncher.h"
+#include "support/StandInProgram.h"
 
 #include <QCheckBox>
 #include <QImage>
@@ -228,6 +229,39 @@ TEST_F(OpcDaInstrumentsDlgTest, TheGenericTreeHasAPointPerEntryAndACellPerEnable
     ASSERT_NE(topItem, nullptr);
     EXPECT_GE(m_Window.tree.RowOfItem(topItem), 0);
     EXPECT_GT(m_Window.tree.GetRowCount(), rowsBefore);
+}
+
+// Read OPC on a unit of a server that no program of this system offers: the error says which
+// servers this system reaches and why the named one cannot be reached, with the error icon.
+TEST_F(OpcDaInstrumentsDlgTest, AServerOfAnotherProgramIsNamedUnreachableWithTheServersReached) {
+    AddUnit(kGeneric, QStringLiteral("Plant OPC"), QStringLiteral("localhost"),
+            QStringLiteral("Vendor.OPC.1"), 1);
+    COPCDAInstrumentsDlg dlg(m_Db.get(), nullptr, kGeneric, g_strCommon.OPCDA_GENERIC);
+    testsupport::BoxPicture box;
+    modaltest::RunModalSteps<COPCDAInstrumentsDlg>(dlg, [&](COPCDAInstrumentsDlg& d) {
+        modaltest::ModalSteps steps(
+            {[&](QWidget* modal) {
+                QPointer<QTimer> poll = testsupport::RecordNextBox(
+                    box, QStringLiteral(ORVEX_ARTEFACT_DIR "/opcda-unreachable-server.png"));
+                Click(modal, COPCGenericDlg::IDC_READ);
+                delete poll.data();
+                modaltest::PressOk(modal);
+            }},
+            &d);
+        Click(&d, COPCDAInstrumentsDlg::IDC_READ_OPC);
+    });
+    ASSERT_TRUE(box.seen.shown);
+    EXPECT_EQ(box.seen.text,
+              QStringLiteral(
+                  "Can't read measurements from OPC1 localhost - Vendor.OPC.1\r\nError:The OPC DA server "
+                  "'Vendor.OPC.1' cannot be reached: servers of other programs are reached through "
+                  "COM/DCOM, which this system does not have. This system reaches only the servers "
+                  "built into this program: ") +
+                  OpcDaServerRegistry::Instance().ProgIds().join(QStringLiteral(", ")) + QStringLiteral("."));
+    EXPECT_TRUE(OpcDaServerRegistry::Instance().ProgIds().contains(kSimulatedOpcDaProgId));
+    EXPECT_EQ(box.seen.caption, QStringLiteral("Error"));
+    EXPECT_EQ(box.seen.icon, QMessageBox::Critical);
+    EXPECT_TRUE(box.iconDrawn);
 }
 
 TEST_F(OpcDaInstrumentsDlgTest, WithoutADatabaseWindowNoTreeIsMade) {

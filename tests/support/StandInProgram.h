@@ -50,6 +50,7 @@ public:
         Install("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(m_arguments) + "'\n");
     }
     QByteArray RecordedArguments() const { return ReadBytes(m_arguments); }
+    void ForgetArguments() { QFile::remove(m_arguments); }
 
     // The box says why the program of the case did not start, as an error.
     void ExpectBoxSaysWhy(const modaltest::BoxSeen& seen, const NotStarted& how) const {

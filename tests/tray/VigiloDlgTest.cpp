@@ -31,8 +31,8 @@ namespace {
 const QByteArray kAlpha =
     Status("Alpha", "waiting", "\"deadline_sec\": \"12\", \"log_file\": \"/var/a.log\"",
            Device("Pump", "10.0.0.7", "storing_data", "\"saving_progress\": \"45.00%\"") + ", " +
-               Device("Fan", "10.0.0.8", "running", "\"last_download\": \"\"") + ", " +
-               Device("Motor", "10.0.0.9", "running", "\"last_download\": \"2026/12/27 10:11:12\""));
+               Device("Fan", "10.0.0.8", "running", "\"last_download\": \"\", \"rdp_port\": \"3390\"") +
+               ", " + Device("Motor", "10.0.0.9", "running", "\"last_download\": \"2026/12/27 10:11:12\""));
 const QByteArray kBeta = Status("Beta", "exporting", "\"export_progress\": \"\"", "");
 const QByteArray kGamma = Status("Gamma", "exporting", "\"export_progress\": \"3 of 4\"");
 
@@ -285,7 +285,7 @@ TEST_F(VigiloDlgTest, ClicksAndTheRemoteDesktop) {
     QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, second);
     ASSERT_EQ(m_launcher.calls.size(), 1u);
     EXPECT_EQ(m_launcher.calls[0].program, QStringLiteral("xfreerdp"));
-    EXPECT_EQ(m_launcher.calls[0].arguments, QStringList({QStringLiteral("/v:10.0.0.8")}));
+    EXPECT_EQ(m_launcher.calls[0].arguments, QStringList({QStringLiteral("/v:10.0.0.8:3390")}));
 
     // Rows need a key and one cell a column.
     EXPECT_FALSE(dbs->AddRow(QString(), {QStringLiteral("a"), QStringLiteral("b")}, 0));
@@ -330,16 +330,26 @@ TEST_F(VigiloDlgTest, RemoteDesktopSaysWhyItsProgramDidNotStart) {
             LogText().contains(QStringLiteral("Remote desktop: ") + box.seen.text + QStringLiteral("\r\n")));
     }
 
-    // A program that starts: its one argument arrives, and no box comes.
+    // A program that starts: its one argument arrives, with the port the collector gives or the
+    // default one, and no box comes.
     rdp.InstallRecorder();
-    testsupport::BoxPicture box;
-    QPointer<QTimer> poll = testsupport::RecordNextBox(box);
-    QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, second);
-    EXPECT_WITHIN_MS(5000, rdp.RecordedArguments().endsWith('\n'));
-    QTest::qWait(50);
-    delete poll.data();
-    EXPECT_EQ(rdp.RecordedArguments(), QByteArray("/v:10.0.0.8\n"));
-    EXPECT_FALSE(box.seen.shown) << box.seen.text.toStdString();
+    const struct {
+        int row;
+        QByteArray arguments;
+    } started[] = {{1, "/v:10.0.0.8:3390\n"}, {0, "/v:10.0.0.7:3389\n"}};
+    for (const auto& c : started) {
+        SCOPED_TRACE(c.row);
+        rdp.ForgetArguments();
+        testsupport::BoxPicture box;
+        QPointer<QTimer> poll = testsupport::RecordNextBox(box);
+        QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {},
+                           QPoint(20, devices->rowViewportPosition(c.row) + 3));
+        EXPECT_WITHIN_MS(5000, rdp.RecordedArguments().endsWith('\n'));
+        QTest::qWait(50);
+        delete poll.data();
+        EXPECT_EQ(rdp.RecordedArguments(), c.arguments);
+        EXPECT_FALSE(box.seen.shown) << box.seen.text.toStdString();
+    }
     EXPECT_TRUE(m_launcher.calls.empty()) << "the process launcher started it";
 }
 

@@ -217,7 +217,7 @@ TEST_F(OpcDaSettingsTest, TypeParametersOfTheDefinition) {
     EXPECT_TRUE(generic.GetTypeParams()->Instance.isEmpty());
     EXPECT_EQ(generic.GetTypeParams()->Type, 1);
     EXPECT_FALSE(generic.Connect());
-    EXPECT_EQ(generic.GetLastErrorText(), QStringLiteral("Err CLSIDFromProgID 800401F3"));
+    EXPECT_EQ(generic.GetLastErrorText(), UnreachableOpcDaServerText(QString()));
     EXPECT_FALSE(generic.IsConnected());
 }
 

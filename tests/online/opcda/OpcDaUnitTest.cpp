@@ -456,7 +456,7 @@ TEST_F(OpcDaUnit, CurrentValuesStatesAndNewerValuesOnly) {
     m_Server.Unregister();
     m_Unit->Disconnect();
     ASSERT_TRUE(WaitFor([&] { return State(m_Counter, &text) == 1 && !text.isEmpty(); }));
-    EXPECT_EQ(text, QStringLiteral("Err CLSIDFromProgID 800401F3"));
+    EXPECT_EQ(text, UnreachableOpcDaServerText(kTestProgId));
     EXPECT_EQ(State(m_Wave, &text), 1);
     m_Server.RegisterAs(kTestProgId);
     m_Server.StartGenerators(20);
@@ -590,8 +590,7 @@ TEST_F(OpcDaUnit, NewInstanceOfAnExistingUnitIsTheServerItConnectsTo) {
     MakeUnit(OnlineUnitType::GenericOpcDa, QStringLiteral("Orvex.NoSuchDA.1"));
     COpcDA_Unit* unit = m_Unit;
     EXPECT_FALSE(unit->Connect());
-    EXPECT_TRUE(unit->GetLastErrorText().contains(QStringLiteral("CLSIDFromProgID")))
-        << unit->GetLastErrorText().toStdString();
+    EXPECT_EQ(unit->GetLastErrorText(), UnreachableOpcDaServerText(QStringLiteral("Orvex.NoSuchDA.1")));
     ASSERT_TRUE(m_Db->GetOnlineUnitManager()->AddOrUpdateUnit(m_Guid, kUnitName, OnlineUnitType::GenericOpcDa,
                                                               QStringLiteral("localhost"), 1, 1, QString(), 0,
                                                               TypeParams(kTestProgId)));

@@ -42,10 +42,13 @@ struct ConnectFailureCase {
 // a worker that connects as soon as the server behaves.
 TEST(OpcDaWorker, ConnectFailuresGiveTheirMessagesAndReleaseWhatWasObtained) {
     const ConnectFailureCase cases[] = {
-        {"unregistered ProgID", [](SimulatedOpcDaServer&) {}, QStringLiteral("No.Such.Server"), QString(),
-         QStringLiteral("Err CLSIDFromProgID 800401F3")},
-        {"empty ProgID", [](SimulatedOpcDaServer&) {}, QString(), QString(),
-         QStringLiteral("Err CLSIDFromProgID 800401F3")},
+        // No message given: the text of a server this system does not reach.
+        {"unregistered ProgID",
+         [](SimulatedOpcDaServer&) {},
+         QStringLiteral("No.Such.Server"),
+         QString(),
+         {}},
+        {"empty ProgID", [](SimulatedOpcDaServer&) {}, QString(), QString(), {}},
         {"only the server interface", [](SimulatedOpcDaServer& s) { s.GrantInterfaces(true, false); },
          kProgId, QString(), QStringLiteral("Err CoCreateInstanceEx    80012\r\n")},
         {"only the browser interface", [](SimulatedOpcDaServer& s) { s.GrantInterfaces(false, true); },
@@ -69,7 +72,7 @@ TEST(OpcDaWorker, ConnectFailuresGiveTheirMessagesAndReleaseWhatWasObtained) {
         TestComm comm;
         QString text = QStringLiteral("old");
         EXPECT_FALSE(comm.Connect(QStringLiteral("Unit A"), c.computer, c.progId, text));
-        EXPECT_EQ(text, c.message);
+        EXPECT_EQ(text, c.message.isEmpty() ? UnreachableOpcDaServerText(c.progId) : c.message);
         EXPECT_FALSE(comm.IsConnected());
         EXPECT_EQ(server.LiveReferences(), 0);
         EXPECT_TRUE(server.GetGroupNames().empty());

@@ -111,8 +111,7 @@ TEST_F(OpcDataLoaderFilesTest, AUnitWhoseItemsCannotBeListedKeepsItsSectionWitho
     ASSERT_TRUE(WriteDataLoaderProject(m_Db.get(), Units(), 5, message));
     auto* failed = dynamic_cast<COpcDA_Unit*>(Units().FindUnitByName(QStringLiteral("DAZ X")));
     ASSERT_NE(failed, nullptr);
-    EXPECT_TRUE(failed->GetLastErrorText().contains(QStringLiteral("800401F3")))
-        << failed->GetLastErrorText().toStdString();
+    EXPECT_EQ(failed->GetLastErrorText(), UnreachableOpcDaServerText(QStringLiteral("Not.There")));
     EXPECT_EQ(message.toStdString(),
               ("Can't read measurements from OPC1 host-x - Not.There\r\nError:" + failed->GetLastErrorText())
                   .toStdString());
