@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class COnlineUnitList;
@@ -35,9 +36,13 @@ const QIcon& OtherUnitIcon();
 class OnlineUnitListModel : public QAbstractTableModel {
 public:
     struct Column {
+        Column(QString heading_, double widthShare_ = 0.1, Qt::Alignment alignment_ = Qt::AlignLeft,
+               QStringList texts_ = {})
+            : heading(std::move(heading_)), widthShare(widthShare_), alignment(alignment_),
+              texts(std::move(texts_)) {}
         QString heading;
-        double widthShare = 0.1; // of the list's client width at initialisation
-        Qt::Alignment alignment = Qt::AlignLeft;
+        double widthShare; // of the list's client width at initialisation
+        Qt::Alignment alignment;
         QStringList texts; // what its cells can show: the column starts wide enough for each
     };
     // The text of a cell, and the icon of a row (column 0), asked when they are drawn.
