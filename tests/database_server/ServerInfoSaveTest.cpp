@@ -17,6 +17,15 @@ int SetPassword(I_Db& db, const char* password) {
                              [&](XmlDbInfoParams& p) { p.Cloud->Pwd = QString::fromLatin1(password); });
 }
 
+// The connection's row lock and table lock waits of that scope, as "row table" seconds.
+QString LockWaits(DB_MySql& db, const char* scope) {
+    std::vector<QString> value(1);
+    db.QueryArrays(QStringLiteral("SELECT CONCAT(@@%1.innodb_lock_wait_timeout, ' ', @@%1.lock_wait_timeout)")
+                       .arg(QLatin1String(scope)),
+                   1, nullptr, QString(), 0, 0, {{value.data(), sizeof(QString), COLTYPE_TEXT}});
+    return value[0];
+}
+
 } // namespace
 
 class ServerInfoSave : public ServerDbTest {};
@@ -72,6 +81,9 @@ TEST_F(ServerInfoSave, AFailedSaveChangesNothingAndTheNextSaveKeepsAnotherWorkst
                                                         "saving this database. Try again."));
         // The driver's text went to the log only.
         EXPECT_TRUE(sink.reports.empty()) << Reports();
+        // The bound was the save's: the connection waits as the server's settings say again.
+        EXPECT_FALSE(LockWaits(*s, "GLOBAL").isEmpty());
+        EXPECT_EQ(LockWaits(*s, "SESSION"), LockWaits(*s, "GLOBAL"));
         if (c.hold.isEmpty())
             EXPECT_EQ(holder->SqlExecute(QStringLiteral("UNLOCK TABLES")), 1) << Reports();
         else
