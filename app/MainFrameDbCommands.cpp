@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/PallixApp.h"
 #include "app/accounts/UserAccounts.h"
+#include "app/dbtools/InfoSaveMessage.h"
 #include "app/dbtools/OpenDbDlg.h"
 #include "app/dbtools/ReduceDlgs.h"
 #include "app/dbtools/SyncDlg.h"
@@ -316,7 +317,8 @@ void CMainFrame::OnOnlineReduction() {
     if (dialog.DoModal() != IDOK)
         return;
     dialog.GetSettings(rules, periodS, longestS, shrink);
-    db->SetOnlineReductionParams(1, periodS, longestS, shrink, rules);
+    if (!TellInfoSave(this, db, db->SetOnlineReductionParams(1, periodS, longestS, shrink, rules) == 1))
+        return;
     if (held)
         return;
     ShowMessageBox(this, g_strDataReduceDlg.MovingParamsIntoDB, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);

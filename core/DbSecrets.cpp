@@ -215,7 +215,11 @@ QString DbSecretKeys::KeyToName(const QString& written, const QStringList& datab
 
 QString DbSecretKeys::StoredText(const QString& clear, const QString& keyId, const QString& unread) {
     QString stored;
-    if ((clear.isEmpty() && !unread.isEmpty()) || IsClearForm(clear, keyId, unread))
+    // An older clear text kept while its clear text was emptied was cleared: it is not kept.
+    QString read;
+    const bool clearedOlderText = clear.isEmpty() && !unread.isEmpty() && !unread.startsWith(Mark()) &&
+                                  Unprotect(unread, read) && read == unread;
+    if ((clear.isEmpty() && !unread.isEmpty() && !clearedOlderText) || IsClearForm(clear, keyId, unread))
         stored = unread;
     else if (!Protect(clear, keyId, stored))
         ProgramSecretStore().Protect(clear, stored);

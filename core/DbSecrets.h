@@ -67,7 +67,8 @@ public:
     // the database's first); else none, as a key of this workstation's own is not the database's.
     static QString KeyToName(const QString& written, const QStringList& databaseTexts);
     // The stored text of a secret: a stored text that could not be turned back (unread) as it
-    // was while no new clear text is set, an older clear text as it was while no key takes it,
+    // was while no new clear text is set, an older clear text as it was while no key takes it
+    // (none once its clear text was emptied),
     // else the clear text under the key of the id, or under the data folder's where that key is
     // not held.
     QString StoredText(const QString& clear, const QString& keyId, const QString& unread);

@@ -490,6 +490,11 @@ public:
     // ReadInfoXml inside the open transaction, the row then held against other writers until
     // it ends (the latest stored text, not the transaction's snapshot).
     virtual bool ReadInfoXmlForUpdate(QString& xml);
+    // Bounds this connection's waits for other connections' locks to seconds, 0 ending the
+    // bound; while bounded, a wait that runs out goes to the log, not to the error sink, and is
+    // told by LockWaitRanOut. False when it cannot be bounded.
+    virtual bool BoundLockWait(int seconds);
+    virtual bool LockWaitRanOut();
 
     // --- Static values of cells: blocks, rewrites, appends and selections (I_DbStatValues.cpp) ---
     // Blocks hold up to 10000 values each, in time order, one value a millisecond.
@@ -579,9 +584,20 @@ public:
     // into it, savedTime = now, and the whole text written; what another connection stored since
     // stays. The parameters then hold what was written. The result of WriteInfoXml, 0 when the
     // text could not be read again or the transaction failed. set, a setter's change, is made
-    // to these parameters and to the text read again: what it sets is written also where this
-    // connection held that value already.
-    int SaveInfoParams(XmlDbInfoParams* params, const std::function<void(XmlDbInfoParams&)>& set = {});
+    // to a copy of these parameters and to the text read again: what it sets is written also
+    // where this connection held that value already; edit, a caller's edits, is made to the copy
+    // only. A failed save leaves the parameters as last read or saved (LastInfoSaveFailure says
+    // why); a save waits at most kInfoSaveWaitS for another connection's lock on the row.
+    int SaveInfoParams(XmlDbInfoParams* params, const std::function<void(XmlDbInfoParams&)>& set = {},
+                       const std::function<void(XmlDbInfoParams&)>& edit = {});
+    static constexpr int kInfoSaveWaitS = 10;
+    enum class InfoSaveFailure { None, Busy, Failed };
+    // Why the last save of the information parameters on this connection failed; None after a
+    // save that wrote them.
+    InfoSaveFailure LastInfoSaveFailure() const { return m_LastInfoSaveFailure; }
+    // What a user is told when a save of them failed: that another workstation is saving when
+    // the last one waited out another connection's lock, else that the database was not written.
+    QString InfoNotSavedText() const;
     // The id of the key a password of this database (its cloud login, a unit's login) is written
     // under: its own key (keyId) when held here, as a text read under a key stays under it; else
     // the key the database names (DbKeyId of the information parameters) when held here under any
@@ -606,11 +622,11 @@ public:
     // (read at each call).
     void GetKxReduction(int& enabled, double& periodS, double& longestS, int& shrink,
                         ReductionRuleSet& rules);
-    void SetKxReduction(int enabled, double periodS, double longestS, int shrink,
-                        const ReductionRuleSet& rules);
+    int SetKxReduction(int enabled, double periodS, double longestS, int shrink,
+                       const ReductionRuleSet& rules);
     // Appends the alarm kinds in order; true.
     bool GetReportDispAlarms(std::vector<int>& kinds);
-    void SetReportDispAlarms(const std::vector<int>& kinds);
+    int SetReportDispAlarms(const std::vector<int>& kinds);
     // The loaded cells of the test run in list order (ids of cells not loaded are skipped); 1.
     int GetTestRun(std::vector<CDataCell*>& cells, double& start, double& lengthS);
     // Replaces the test run by the cells with copies of their regulators, Finished 0, and
@@ -639,16 +655,16 @@ public:
                                   ReductionRuleSet& rules) {
         GetKxReduction(enabled, periodS, longestS, shrink, rules);
     }
-    void SaveReductionSettings(int enabled, double periodS, double longestS, int shrink,
-                               const ReductionRuleSet& rules) {
-        SetKxReduction(enabled, periodS, longestS, shrink, rules);
+    int SaveReductionSettings(int enabled, double periodS, double longestS, int shrink,
+                              const ReductionRuleSet& rules) {
+        return SetKxReduction(enabled, periodS, longestS, shrink, rules);
     }
-    void SetOnlineReductionParams(int enabled, double periodS, double longestS, int shrink,
-                                  const ReductionRuleSet& rules) {
-        SetKxReduction(enabled, periodS, longestS, shrink, rules);
+    int SetOnlineReductionParams(int enabled, double periodS, double longestS, int shrink,
+                                 const ReductionRuleSet& rules) {
+        return SetKxReduction(enabled, periodS, longestS, shrink, rules);
     }
     bool GetReportAlarmIds(std::vector<int>& kinds) { return GetReportDispAlarms(kinds); }
-    void SetReportAlarmIds(const std::vector<int>& kinds) { SetReportDispAlarms(kinds); }
+    int SetReportAlarmIds(const std::vector<int>& kinds) { return SetReportDispAlarms(kinds); }
     int IsReadableExportOn() { return IsReadableStaticsEnabled(); }
 
     // --- Dynamic records: the cache, batch reading, saving and the typed reads ---
@@ -1406,6 +1422,9 @@ public:
     OwnedPtr<XmlDbInfoParams> m_pInfoBase = NoOwned<XmlDbInfoParams>();
     // The information parameters were read (or nothing was stored); see GetInfoParams.
     bool m_bInfoParamsRead = false;
+    InfoSaveFailure m_LastInfoSaveFailure = InfoSaveFailure::None;
+    // Nested information saves: the outermost bounds the lock waits and ends the bound.
+    std::atomic<int> m_InfoWaitBounds{0};
     // --- cloud settings guard ---
     // The cloud threads read the cloud settings while a worker restart frees and reads the
     // parameters again: held by those reads, the freeing and the reading.

@@ -7,6 +7,7 @@
 #include "core/ProgramTime.h"
 #include "core/ShellUtils.h"
 #include "core/StringUtils.h"
+#include "core/texts/StrDb.h"
 #include "database/DbInfoXml.h"
 #include "database/DbRecords.h"
 #include "database/I_Db.h"
@@ -112,6 +113,25 @@ void TakeChangedInfo(XmlDbInfoParams& stored, const XmlDbInfoParams& mine, const
     }
 }
 
+// The lock waits of the connection bounded while held; the outermost of nested ones ends it.
+class InfoWaitBound {
+public:
+    InfoWaitBound(I_Db& db, std::atomic<int>& depth) : m_Db(db), m_Depth(depth) {
+        if (m_Depth.fetch_add(1) == 0)
+            m_Db.BoundLockWait(I_Db::kInfoSaveWaitS);
+    }
+    ~InfoWaitBound() {
+        if (m_Depth.fetch_sub(1) == 1)
+            m_Db.BoundLockWait(0);
+    }
+    InfoWaitBound(const InfoWaitBound&) = delete;
+    InfoWaitBound& operator=(const InfoWaitBound&) = delete;
+
+private:
+    I_Db& m_Db;
+    std::atomic<int>& m_Depth;
+};
+
 // Runs write (WriteInfoXml's result) in a write transaction begun here, or in the caller's open
 // one; one begun here is committed only after a written row and rolled back otherwise, also
 // when write throws. 0 when it cannot begin or commit.
@@ -174,22 +194,33 @@ XmlDbInfoParams* I_Db::GetInfoParams() {
     return m_pInfoParams.get();
 }
 
-int I_Db::SaveInfoParams(XmlDbInfoParams* params, const std::function<void(XmlDbInfoParams&)>& set) {
+int I_Db::SaveInfoParams(XmlDbInfoParams* params, const std::function<void(XmlDbInfoParams&)>& set,
+                         const std::function<void(XmlDbInfoParams&)>& edit) {
+    m_LastInfoSaveFailure = InfoSaveFailure::Failed;
     if (!params || params != m_pInfoParams.get() || !IsInfoParamsRead())
         return 0;
+    // The changes go to a copy: until the row is written the parameters stay as last read or
+    // saved, for the getters and for the next save's comparison.
+    XmlDbInfoParams mine;
+    params->CopyTo(&mine);
+    if (edit)
+        edit(mine);
     if (set)
-        set(*params);
+        set(mine);
+    InfoWaitBound bound(*this, m_InfoWaitBounds);
     // Another workstation may have saved since this connection read the text: it is read again
     // under the row's write lock, and only what this connection changed goes over it.
     QString written;
     const int result = WriteInOneTransaction(*this, [&] {
         QString stored;
         int count = -1;
-        if (!ReadInfoXmlForUpdate(stored) && !(CountRows(Tbl_Info, count) && count == 0))
+        // A wait that ran out is not waited again by counting the rows.
+        if (!ReadInfoXmlForUpdate(stored) &&
+            (LockWaitRanOut() || !(CountRows(Tbl_Info, count) && count == 0)))
             return 0;
         auto merged = MakeOwned<XmlDbInfoParams>();
         ReadInfoText(*merged, stored);
-        TakeChangedInfo(*merged, *params, *m_pInfoBase);
+        TakeChangedInfo(*merged, mine, *m_pInfoBase);
         if (set)
             set(*merged);
         // A password goes under the key of its kind (SecretKeyToWrite); the key named by another
@@ -198,7 +229,7 @@ int I_Db::SaveInfoParams(XmlDbInfoParams* params, const std::function<void(XmlDb
         QString toName;
         cloud->PwdKeyId = ChooseSecretKey(cloud->Pwd, cloud->PwdKeyId, cloud->PwdUnread, toName, &stored);
         if (merged->DbKeyId.isEmpty())
-            merged->DbKeyId = params->DbKeyId.isEmpty() ? toName : params->DbKeyId;
+            merged->DbKeyId = mine.DbKeyId.isEmpty() ? toName : mine.DbKeyId;
         merged->savedTime = GetLocalTimeMs();
         written = merged->ToText();
         return WriteInfoXml(written);
@@ -208,8 +239,15 @@ int I_Db::SaveInfoParams(XmlDbInfoParams* params, const std::function<void(XmlDb
         std::lock_guard infoLock(m_InfoParamsLock); // --- cloud settings guard ---
         ReadInfoText(*params, written);
         ReadInfoText(*m_pInfoBase, written);
+        m_LastInfoSaveFailure = InfoSaveFailure::None;
+    } else if (LockWaitRanOut()) {
+        m_LastInfoSaveFailure = InfoSaveFailure::Busy;
     }
     return result;
+}
+
+QString I_Db::InfoNotSavedText() const {
+    return m_LastInfoSaveFailure == InfoSaveFailure::Busy ? g_strDb.InfoNotSavedBusy : g_strDb.InfoNotSaved;
 }
 
 namespace {
@@ -303,9 +341,12 @@ void I_Db::NameSecretKey(const QString& keyId) {
     // Read again under the row's write lock: what another workstation stored since this one
     // chose the key stays.
     bool inText = false;
+    InfoWaitBound bound(*this, m_InfoWaitBounds);
     const int result = WriteInOneTransaction(*this, [&] {
         QString info;
         const bool read = ReadInfoXmlForUpdate(info);
+        if (!read && LockWaitRanOut())
+            return 0;
         // Another workstation may have named one since.
         if (read && !XmlDbInfoParams::KeyIdIn(info).isEmpty())
             return 0;
@@ -323,8 +364,7 @@ void I_Db::NameSecretKey(const QString& keyId) {
         XmlDbInfoParams* params = GetInfoParams();
         if (!IsInfoParamsRead() || !params->DbKeyId.isEmpty())
             return 0;
-        params->DbKeyId = keyId;
-        return SaveInfoParams(params);
+        return SaveInfoParams(params, {}, [&](XmlDbInfoParams& p) { p.DbKeyId = keyId; });
     });
     if (result == 1 && inText && IsInfoParamsRead() && m_pInfoParams->DbKeyId.isEmpty()) {
         std::lock_guard infoLock(m_InfoParamsLock); // --- cloud settings guard ---
@@ -411,13 +451,13 @@ void I_Db::GetKxReduction(int& enabled, double& periodS, double& longestS, int& 
     }
 }
 
-void I_Db::SetKxReduction(int enabled, double periodS, double longestS, int shrink,
-                          const ReductionRuleSet& rules) {
+int I_Db::SetKxReduction(int enabled, double periodS, double longestS, int shrink,
+                         const ReductionRuleSet& rules) {
     XmlDbInfoParams* params = GetInfoParams();
     if (!IsInfoParamsRead())
-        return;
+        return 0;
     const QString ruleText = ReductionRuleSetToText(rules);
-    SaveInfoParams(params, [&](XmlDbInfoParams& p) {
+    return SaveInfoParams(params, [&](XmlDbInfoParams& p) {
         p.KxRed = enabled;
         p.KxRed_FreqSec = periodS;
         p.KxRed_MaxTimeSec = longestS;
@@ -434,11 +474,11 @@ bool I_Db::GetReportDispAlarms(std::vector<int>& kinds) {
     return true;
 }
 
-void I_Db::SetReportDispAlarms(const std::vector<int>& kinds) {
+int I_Db::SetReportDispAlarms(const std::vector<int>& kinds) {
     XmlDbInfoParams* params = GetInfoParams();
     if (!IsInfoParamsRead())
-        return;
-    SaveInfoParams(params, [&](XmlDbInfoParams& p) {
+        return 0;
+    return SaveInfoParams(params, [&](XmlDbInfoParams& p) {
         p.ReportDispAlarm.RemoveAll();
         for (int kind : kinds)
             p.ReportDispAlarm.Add(new SDS_INT(kind));

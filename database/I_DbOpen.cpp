@@ -253,10 +253,8 @@ bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
         XmlDbInfoParams* info = GetInfoParams();
         if (!info || info->DbRevisionVer == 0) {
             DetachSensorFromTree();
-            if (info) {
-                info->DbRevisionVer = 1;
-                SaveInfoParams(info);
-            }
+            if (info)
+                SaveInfoParams(info, [](XmlDbInfoParams& p) { p.DbRevisionVer = 1; });
         }
         // A file of this version made before the owner lookups had their indexes gets them.
         {

@@ -54,6 +54,14 @@ bool I_Db::ReadInfoXmlForUpdate(QString& xml) {
     return ReadInfoXml(xml);
 }
 
+bool I_Db::BoundLockWait(int) {
+    return false;
+}
+
+bool I_Db::LockWaitRanOut() {
+    return false;
+}
+
 int I_Db::WriteInfoXml(const QString&) {
     return 0;
 }

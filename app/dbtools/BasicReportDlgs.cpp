@@ -1,5 +1,6 @@
 #include "app/dbtools/BasicReportDlgs.h"
 
+#include "app/dbtools/InfoSaveMessage.h"
 #include "app/dbtools/ReportColumn.h"
 #include "controls/DlgItemUtils.h"
 #include "core/FormatString.h"
@@ -476,7 +477,7 @@ void CSelColIntRepBaseDlg::OnShowAlarms() {
         std::vector<int> ids;
         for (const SeverityRec& level : m_Displayed)
             ids.push_back(level.Id);
-        m_pDb->SetReportAlarmIds(ids);
+        TellInfoSave(this, m_pDb, m_pDb->SetReportAlarmIds(ids) == 1);
     }
     UpdateAlarmsText();
 }

@@ -1,4 +1,5 @@
 #include "app/dbtools/CloudDlg.h"
+#include "app/dbtools/InfoSaveMessage.h"
 
 #include "core/DbSecrets.h"
 
@@ -130,9 +131,11 @@ void CCloudDlg::UpdateRowStates() {
 void CCloudDlg::OnOK() {
     if (m_pSettings && m_pDb && m_pDb->IsInfoParamsRead()) {
         XmlDbInfoParams* params = m_pDb->GetInfoParams();
-        m_pSettings->CopyTo(params->Cloud);
-        // Stamped with the program time as it is written.
-        m_pDb->SaveInfoParams(params);
+        // Stamped with the program time as it is written. Not saved: the dialog stays open
+        // with what was typed.
+        const auto edit = [this](XmlDbInfoParams& p) { m_pSettings->CopyTo(p.Cloud); };
+        if (!TellInfoSave(this, m_pDb, m_pDb->SaveInfoParams(params, {}, edit) == 1))
+            return;
     }
     Dialog::OnOK();
 }

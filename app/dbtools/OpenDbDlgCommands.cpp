@@ -4,6 +4,7 @@
 #include "app/MainFrame.h"
 #include "app/PallixApp.h"
 #include "app/accounts/UserAccounts.h"
+#include "app/dbtools/InfoSaveMessage.h"
 #include "app/dbtools/LegacyConversion.h"
 #include "app/dbtools/OpenDbDlg.h"
 #include "app/dbtools/OpenDbDlgParts.h"
@@ -319,6 +320,8 @@ bool COpenDbDlg::OnCommand(int id, int code) {
                 ShowMessageBox(this,
                                enable ? g_strCommonDb.MsgEnblDbConvDone : g_strCommonDb.MsgDsbllDbConvDone,
                                g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
+            else if (db->IsConnected())
+                TellInfoSave(this, db, false);
             else
                 ShowMessageBox(this, g_strCommon.MsgActionFailed, g_strCommon.Warning,
                                MB_OK | MB_ICONWARNING);

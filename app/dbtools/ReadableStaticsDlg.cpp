@@ -1,4 +1,5 @@
 #include "app/dbtools/ReadableStaticsDlg.h"
+#include "app/dbtools/InfoSaveMessage.h"
 
 #include "controls/DlgItemUtils.h"
 #include "core/texts/StrCommon.h"
@@ -56,9 +57,13 @@ bool CReadableStaticsDlg::OnInitDialog() {
 }
 
 void CReadableStaticsDlg::OnEnableClicked() {
-    if (m_pDb)
-        m_pDb->SetReadableStaticsEnabled(
-            IsButtonChecked(qobject_cast<QCheckBox*>(GetDlgItem(IDC_ENABLE))) ? 1 : 0);
+    if (!m_pDb)
+        return;
+    auto* box = qobject_cast<QCheckBox*>(GetDlgItem(IDC_ENABLE));
+    const bool on = IsButtonChecked(box);
+    // Not saved: the box shows what is stored.
+    if (!TellInfoSave(this, m_pDb, m_pDb->SetReadableStaticsEnabled(on ? 1 : 0) == 1))
+        SetButtonChecked(box, !on);
 }
 
 void CReadableStaticsDlg::OnDeleteAll() {

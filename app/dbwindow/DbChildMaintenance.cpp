@@ -7,6 +7,7 @@
 #include "app/accounts/UserAccounts.h"
 #include "app/dbtools/ApproxDbSizeDlg.h"
 #include "app/dbtools/DbPartDlgs.h"
+#include "app/dbtools/InfoSaveMessage.h"
 #include "app/dbtools/OpenDbDlg.h"
 #include "app/dbtools/OpenDbDlgParts.h"
 #include "app/dbtools/ReadableStaticsDlg.h"
@@ -245,8 +246,9 @@ void CDBChild::OnPartitionSetup() {
     if (dialog.DoModal() != IDOK)
         return;
     WaitCursor wait;
-    m_pDb->SetPartitioned(dialog.m_Enabled ? 1 : 0);
-    m_pDb->SetPartitionSizeMB(dialog.m_SizeMB);
+    TellInfoSave(this, m_pDb,
+                 m_pDb->SetPartitioned(dialog.m_Enabled ? 1 : 0) &&
+                     m_pDb->SetPartitionSizeMB(dialog.m_SizeMB));
 }
 
 void CDBChild::OnOpenPartition() {

@@ -4,6 +4,7 @@
 #include "app/dbwindow/DbTestRun.h"
 
 #include "app/DbChild.h"
+#include "app/dbtools/InfoSaveMessage.h"
 #include "app/dbwindow/DbSpectrumAveraging.h"
 #include "controls/OneParamDlg.h"
 #include "core/FormatString.h"
@@ -56,7 +57,8 @@ void CDBChild::OnStartTestRun() {
         return;
     // The record keeps the regulators as they are now: it is written before they change.
     std::vector<CDataCell*> recorded = cells;
-    m_pDb->WriteTestRun(recorded, GetLocalTimeMs(), double(length));
+    if (!TellInfoSave(this, m_pDb, m_pDb->WriteTestRun(recorded, GetLocalTimeMs(), double(length)) == 1))
+        return;
     for (CDataCell* cell : cells) {
         XmlCellParams* params = cell->GetParams();
         if (!params || !params->Regulator)

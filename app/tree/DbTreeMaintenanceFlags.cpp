@@ -2,6 +2,7 @@
 // lock, the data saving system, conversion, recovery tools and the stored cell severities.
 #include "app/DbChild.h"
 #include "app/dbtools/DbPartDlgs.h"
+#include "app/dbtools/InfoSaveMessage.h"
 #include "app/tree/DBTree.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrCommonDb.h"
@@ -22,7 +23,8 @@ void CDBTree::SetOnlineFlag(int value, bool updateRibbon) {
     I_Db* db = GetRootDb();
     if (!db)
         return;
-    db->SetOnlineDbFlag(value);
+    if (!TellInfoSave(this, db, db->SetOnlineDbFlag(value) == 1))
+        return;
     if (updateRibbon && m_pOwner)
         m_pOwner->UpdateRibbonForDatabase();
 }
@@ -46,17 +48,15 @@ void CDBTree::OnUnlockOnlineDb() {
 
 void CDBTree::OnToggleRegulatorSettings() {
     if (I_Db* db = GetRootDb())
-        db->SetUseT516Config(db->UsesT516Config() ? 0 : 1);
+        TellInfoSave(this, db, db->SetUseT516Config(db->UsesT516Config() ? 0 : 1) == 1);
 }
 
 void CDBTree::SetDbConversion(int value, const QString& doneText) {
     I_Db* db = GetRootDb();
     if (!db)
         return;
-    if (db->SetCanConvertDb(value))
+    if (TellInfoSave(this, db, db->SetCanConvertDb(value)))
         ShowMessageBox(this, doneText, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
-    else
-        ShowMessageBox(this, g_strCommon.MsgActionFailed, g_strCommon.Error, MB_OK | MB_ICONERROR);
 }
 
 void CDBTree::OnEnableDbConversion() {
@@ -91,7 +91,9 @@ void CDBTree::OnSetNewDataSavingSystem() {
         return;
     {
         WaitCursor wait;
-        db->SetUseT516Config(0);
+        // Not saved: the cells keep their regulators.
+        if (!TellInfoSave(this, db, db->SetUseT516Config(0) == 1))
+            return;
         std::vector<CDataCell*> cells;
         m_pRoot->CollectCells(cells);
         for (CDataCell* cell : cells)

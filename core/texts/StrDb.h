@@ -93,7 +93,9 @@
     X(Support_CannotDeleteFolder, "Cannot delete the folder")                                                \
     X(Support_FolderDeleted, "The folder was deleted")                                                       \
     X(OdbcErrorFmt, "ODBC error: %s (SQLSTATE: %s)")                                                                       \
-    X(ConvertToRouteFormatQ, "Sets the route format of the database.\nIt may take a long time!!!!")
+    X(ConvertToRouteFormatQ, "Sets the route format of the database.\nIt may take a long time!!!!")        \
+    X(InfoNotSavedBusy, "The settings were not saved: another workstation is saving this database. Try again.") \
+    X(InfoNotSaved, "The settings were not saved: the database could not be written.")
 // clang-format on
 
 class strDb : public CStrSection {

@@ -40,6 +40,12 @@ bool MarksLostConnection(const QString& state) {
     return state.startsWith(u"08");
 }
 
+// The servers' "lock wait time-out exceeded" (1205 also a deadlock's victim on one of them) and
+// "lock request time-out period exceeded".
+bool MarksLockWaitRunOut(int32_t native) {
+    return native == 1205 || native == 1222;
+}
+
 // The value of one attribute of a connection string ("KEY=value;" or "KEY={value};" with "}}"
 // for a "}"), compared without case; empty when missing.
 QString ConnectionAttribute(const QString& text, const QString& key) {
@@ -241,6 +247,7 @@ void ODBC_Server::ReportStatementDiagnostics(SQLHSTMT& statement, int site, cons
         return;
     QString gathered;
     bool lost = false;
+    bool lockWait = false;
     DiagRecord rec;
     for (SQLSMALLINT n = 1; ReadDiagRecord(SQL_HANDLE_STMT, statement, n, rec); ++n) {
         if (n > 1)
@@ -249,11 +256,17 @@ void ODBC_Server::ReportStatementDiagnostics(SQLHSTMT& statement, int site, cons
             FormatString(QStringLiteral("Msg stmt %d Status : <%s> Error<%d> | %s | Ln: %d | MyMsg: %s"), n,
                          rec.state, rec.native, rec.message, site, callerText);
         lost = lost || MarksLostConnection(rec.state);
+        lockWait = lockWait || MarksLockWaitRunOut(rec.native);
     }
     gathered = ProtectPercent(gathered);
     if (lost) {
         FreeStatement(statement);
         DropLostConnection(gathered);
+        return;
+    }
+    m_bLockWaitRanOut = m_bLockWaitRanOut || lockWait;
+    if (lockWait && m_bLockWaitBounded && m_pErr) {
+        m_pErr->LogText(gathered);
         return;
     }
     ReportError(gathered);

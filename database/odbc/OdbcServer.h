@@ -168,6 +168,10 @@ protected:
     QString m_KeptSql;
     bool m_bInTransaction = false;
     bool m_bConnectFailureReported = false;
+    // A statement that fails as its lock wait ran out sets m_bLockWaitRanOut; while the waits
+    // are bounded its report goes to the log only, its caller telling the user.
+    bool m_bLockWaitBounded = false;
+    bool m_bLockWaitRanOut = false;
     std::vector<QString> m_Tables;
     std::recursive_mutex m_Lock;
     IDbError* m_pErr = nullptr;

@@ -218,7 +218,9 @@ int DB_MsSql_2008::WriteOnlineLock(const QString& text) {
 bool DB_MsSql_2008::ReadInfoXml(QString& xml) {
     int32_t count = 0;
     if (!CountOf(Tbl_Info.name, count)) {
-        ReportMessage(QStringLiteral("Failed to read database version"));
+        // A bounded wait that ran out is its caller's to tell.
+        if (!(m_bLockWaitBounded && m_bLockWaitRanOut))
+            ReportMessage(QStringLiteral("Failed to read database version"));
         return false;
     }
     if (count != 1)
@@ -239,12 +241,38 @@ bool DB_MsSql_2008::ReadInfoXmlForUpdate(QString& xml) {
     return Row(sql.arg(Tbl_Info.name), {{&xml, 0, COLTYPE_TEXT}});
 }
 
+bool DB_MsSql_2008::BoundLockWait(int seconds) {
+    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    m_bLockWaitBounded = seconds > 0;
+    m_bLockWaitRanOut = false;
+    if (!ODBC_Server::IsConnected())
+        return false;
+    const QString value = QString::number(seconds);
+    switch (Dialect()) {
+    case ServerDialect::MsSql:
+        // Milliseconds; -1 waits as long as the lock is held.
+        return Exec(QStringLiteral("SET LOCK_TIMEOUT %1;").arg(seconds > 0 ? seconds * 1000 : -1));
+    case ServerDialect::MySql:
+        // Row locks and table locks (LOCK TABLES, schema changes) each have their own wait;
+        // DEFAULT gives the session the server's values again.
+        return Exec(seconds > 0 ? QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, "
+                                                 "lock_wait_timeout = %1;")
+                                      .arg(value)
+                                : QStringLiteral("SET SESSION innodb_lock_wait_timeout = DEFAULT, "
+                                                 "lock_wait_timeout = DEFAULT;"));
+    case ServerDialect::Dm8:
+        break;
+    }
+    return false;
+}
+
 int DB_MsSql_2008::WriteInfoXml(const QString& xml) {
     const QString& t = Tbl_Info.name;
     std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
     int32_t count = 0;
     if (!CountOf(t, count)) {
-        ReportMessage(QStringLiteral("Failed to read database version"));
+        if (!(m_bLockWaitBounded && m_bLockWaitRanOut))
+            ReportMessage(QStringLiteral("Failed to read database version"));
         return 0;
     }
     QString value = xml;

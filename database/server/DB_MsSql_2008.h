@@ -83,6 +83,8 @@ public:
     bool RollbackToSavepoint() override;
     bool ReleaseSavepoint() override;
     bool ReadInfoXmlForUpdate(QString& xml) override;
+    bool BoundLockWait(int seconds) override;
+    bool LockWaitRanOut() override { return m_bLockWaitRanOut; }
     bool SaveConfig() override;
     bool LoadConfig() override;
 

@@ -65,6 +65,8 @@ public:
     // Both tables are read by their row with the highest ID; writing repairs a table with no
     // row or too many (of several, WriteVersion keeps the highest with its lock and XML).
     DB_BACKEND_INFO_TABLE_OVERRIDES
+    bool BoundLockWait(int seconds) override;
+    bool LockWaitRanOut() override { return BusyWaitRanOut(); }
 
     // --- Static value blocks and readable values (DB_SQLiteStatics.cpp) ---
     bool ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers, int& count) override;

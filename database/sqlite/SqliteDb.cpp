@@ -310,11 +310,26 @@ bool CSqliteDb::Open(const QString& path, int busyTimeoutMs) {
     ApplyPragmas();
     // The caller's time-out stands over the pragma text's (10 s). Where busy waits can be
     // cancelled, the handler is ours, as SQLite's own does not look at the flag.
+    m_OpenBusyMs = busyTimeoutMs != -1 ? busyTimeoutMs : 10000;
+    m_BoundBusyMs = 0;
     if (g_BusyWaitCancel.load())
         InstallBusyHandler(busyTimeoutMs != -1 ? busyTimeoutMs : 10000);
     else if (busyTimeoutMs != -1)
         sqlite3_busy_timeout(m_pDb, busyTimeoutMs);
     return true;
+}
+
+void CSqliteDb::BoundBusyWait(int ms) {
+    Guard lock(m_Lock);
+    m_BoundBusyMs = std::max(0, ms);
+    m_bBusyRanOut = false;
+    if (!m_pDb)
+        return;
+    const int limit = m_BoundBusyMs > 0 ? m_BoundBusyMs : m_OpenBusyMs;
+    if (g_BusyWaitCancel.load())
+        InstallBusyHandler(limit);
+    else
+        sqlite3_busy_timeout(m_pDb, limit);
 }
 
 bool CSqliteDb::Create(const QString& path) {
@@ -512,7 +527,9 @@ int CSqliteDb::StepWithBusyRetry(sqlite3_stmt* stmt) {
     if (rc != SQLITE_BUSY)
         return rc;
     const int64_t startMs = SteadyMs();
-    while (rc == SQLITE_BUSY && SteadyMs() - startMs < GetBusyWaitMs() && !BusyWaitCancelled()) {
+    // A bounded wait is the busy handler's alone.
+    const int64_t retryMs = m_BoundBusyMs > 0 ? 0 : GetBusyWaitMs();
+    while (rc == SQLITE_BUSY && SteadyMs() - startMs < retryMs && !BusyWaitCancelled()) {
         sqlite3_reset(stmt);
         const int r = int(QRandomGenerator::global()->bounded(32768));
         std::this_thread::sleep_for(std::chrono::milliseconds(r * 500 / 32767));
@@ -907,6 +924,14 @@ void CSqliteDb::ReportError(const QString& text, int code) {
     if (code != -1) {
         const auto* sqliteMessage = static_cast<const char16_t*>(sqlite3_errmsg16(m_pDb));
         message = FormatString("ErrCode : %d\n\n%s\n\n%s", code, text, QString::fromUtf16(sqliteMessage));
+    }
+    if (code != -1 && (code & 0xff) == SQLITE_BUSY) {
+        m_bBusyRanOut = true;
+        if (m_BoundBusyMs > 0) {
+            if (m_pErr)
+                m_pErr->LogText(message);
+            return;
+        }
     }
     if (code == SQLITE_READONLY && message.contains(QLatin1String("readonly"))) {
         if (m_bReadOnlyReported)

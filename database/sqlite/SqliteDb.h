@@ -88,6 +88,11 @@ public:
     // collector's save cut-off) sets it then. Process-wide, for the connections opened after the
     // call; null for none.
     static void SetBusyWaitCancel(const std::atomic<int>* flag);
+    // Bounds this connection's busy waits to ms (0 ends the bound: the time-out it was opened
+    // with again, and Execute's retries), for one write that must not wait long; while bounded, a
+    // busy answer goes to the log only, told by BusyWaitRanOut.
+    void BoundBusyWait(int ms);
+    bool BusyWaitRanOut() const { return m_bBusyRanOut.load(); }
     // Creates a new empty file and opens it.
     bool Create(const QString& path);
     // Always true.
@@ -252,6 +257,10 @@ private:
     void InstallBusyHandler(int limitMs);
     int m_BusyLimitMs = 0;
     int64_t m_BusySinceMs = 0;
+    // The busy time-out Open set; the bound of BoundBusyWait, 0 for none.
+    int m_OpenBusyMs = 10000;
+    int m_BoundBusyMs = 0;
+    std::atomic<bool> m_bBusyRanOut{false};
     // Binds the parameters in order; SQLITE_TOOBIG or SQLITE_NOMEM when a value cannot be bound.
     int BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings);
     // Binds the integers to the parameters in order; the first failing SQLite code, if any.

@@ -95,6 +95,11 @@ int DB_SQLite::WriteOnlineLock(const QString& text) {
                         {{&value, 0, COLTYPE_TEXT}});
 }
 
+bool DB_SQLite::BoundLockWait(int seconds) {
+    BoundBusyWait(seconds * 1000);
+    return CSqliteDb::IsConnected();
+}
+
 bool DB_SQLite::ReadInfoXml(QString& xml) {
     const QString& t = Tbl_Info.name;
     int32_t count = 0;

@@ -422,4 +422,123 @@ TEST_F(CloudDlgTest, WithoutInformationParametersTheListIsEmptyAndTheCommandsAre
     EXPECT_TRUE(fake->Log().empty());
 }
 
+// Another connection holds the file's write lock while OK is pressed: the dialog says the
+// settings were not saved and stays open with what was typed; nothing is stored.
+TEST_F(CloudDlgTest, AFailedSaveIsToldAndTheDialogStaysOpenWithWhatWasTyped) {
+    MakeFile(true);
+    const QString before = StoredXml();
+    DB_SQLite prototype(QString(), nullptr);
+    std::unique_ptr<I_Db> holder(prototype.CreateFromFile(nullptr, QStringLiteral("Plant"), m_Path));
+    int code = 1;
+    ASSERT_TRUE(holder && holder->Connect(&code, nullptr));
+    ASSERT_TRUE(holder->BeginWriteTransaction());
+    CCloudDlg dialog(m_Db.get(), {});
+    BoxSeen told;
+    bool open = false;
+    int userDark = 0, passwordDark = 0;
+    QString typedUser, typedPassword;
+    const int result = RunDriven(dialog, [&](QWidget* modal) {
+        CPropLB* list = dialog.SettingsList();
+        gridtest::Settle();
+        for (const auto& [row, text] :
+             {std::pair{2, QStringLiteral("inspector-2")}, std::pair{3, QStringLiteral("n3w-pw")}}) {
+            gridtest::ClickCell(list, row, 1);
+            CFloatingEdit* edit = gridtest::OpenEditor<CFloatingEdit>(list);
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, text);
+            QTest::keyClick(edit, Qt::Key_Return);
+            gridtest::Settle();
+        }
+        QPointer<QTimer> poll = modaltest::WhenModal(
+            [&](QWidget* box) {
+                if (qobject_cast<QMessageBox*>(box))
+                    SaveArtefact(box, QStringLiteral("cloud-dlg-save-failed-message"));
+                AnswerBox(told)(box);
+            },
+            modal);
+        ClickButton(modal, IDOK);
+        delete poll.data();
+        gridtest::Settle();
+        open = modal->isVisible();
+        typedUser = dialog.Settings()->Usr;
+        typedPassword = dialog.Settings()->Pwd;
+        SaveArtefact(modal, QStringLiteral("cloud-dlg-save-failed"));
+        userDark = DarkPixels(list, 2);
+        passwordDark = DarkPixels(list, 3);
+        ClickButton(modal, IDCANCEL);
+    });
+    EXPECT_NE(result, IDOK);
+    EXPECT_TRUE(told.shown);
+    EXPECT_EQ(told.text,
+              QStringLiteral(
+                  "The settings were not saved: another workstation is saving this database. Try again."));
+    EXPECT_EQ(told.icon, QMessageBox::Warning);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(typedUser, QStringLiteral("inspector-2"));
+    EXPECT_EQ(typedPassword, QStringLiteral("n3w-pw"));
+    EXPECT_GT(userDark, 0);
+    EXPECT_GT(passwordDark, 0);
+    EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Usr, QStringLiteral("inspector"));
+    EXPECT_TRUE(holder->RollbackTransaction());
+    holder.reset();
+    m_Db.reset();
+    EXPECT_EQ(StoredXml(), before);
+}
+
+// An older file's clear password, no key of the database held here: the emptied password box
+// stores no password, as the reopened dialog shows.
+TEST_F(CloudDlgTest, AnEmptiedPasswordBoxClearsAnOlderClearPassword) {
+    MakeFile(true);
+    m_Db.reset();
+    const QDir iniFolder(QFileInfo(GetDbIniPath()).absolutePath());
+    testsupport::TempFolder away;
+    ASSERT_TRUE(QFile::rename(iniFolder.filePath(QStringLiteral("Plant.dbkey")),
+                              away.file(QStringLiteral("Plant.dbkey"))));
+    const QString xml =
+        QStringLiteral("<XmlDbInfoParams><Cloud><XmlCloud><Enabled>1</Enabled>\n<Usr>inspector</Usr>\n"
+                       "<Pwd>old-clear</Pwd>\n</XmlCloud>\n</Cloud>\n</XmlDbInfoParams>\n");
+    ASSERT_EQ(
+        CloudDlgSqlite(m_Path, QStringLiteral("UPDATE Tbl_Info SET XmlInfo='%1'; SELECT 'ok';").arg(xml)),
+        QStringLiteral("ok"));
+    const QStringList keysBefore = iniFolder.entryList({QStringLiteral("*.dbkey")});
+    m_Db = Open();
+    ASSERT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("old-clear"));
+    const auto run = [&](bool empty) {
+        CCloudDlg dialog(m_Db.get(), {});
+        int dark = -1;
+        BoxSeen told;
+        RunDriven(dialog, [&](QWidget* modal) {
+            CPropLB* list = dialog.SettingsList();
+            gridtest::Settle();
+            if (empty) {
+                gridtest::ClickCell(list, 3, 1);
+                CFloatingEdit* edit = gridtest::OpenEditor<CFloatingEdit>(list);
+                ASSERT_NE(edit, nullptr);
+                edit->selectAll();
+                QTest::keyClick(edit, Qt::Key_Delete);
+                QTest::keyClick(edit, Qt::Key_Return);
+                gridtest::Settle();
+                told = ClickAnswering(modal, IDOK);
+                return;
+            }
+            SaveArtefact(modal, QStringLiteral("cloud-dlg-cleared-password"));
+            dark = DarkPixels(list, 3);
+            ClickButton(modal, IDCANCEL);
+        });
+        EXPECT_FALSE(told.shown) << told.text.toStdString();
+        return dark;
+    };
+    run(true);
+    m_Db.reset();
+    const QString stored = StoredXml();
+    EXPECT_FALSE(stored.contains(QStringLiteral("old-clear"))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("<Usr>inspector</Usr>"))) << stored.toStdString();
+    EXPECT_EQ(iniFolder.entryList({QStringLiteral("*.dbkey")}), keysBefore);
+    m_Db = Open();
+    EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QString());
+    EXPECT_EQ(run(false), 0);
+}
+
 } // namespace

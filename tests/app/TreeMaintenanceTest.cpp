@@ -5,6 +5,7 @@
 
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrCommonDb.h"
+#include "core/texts/StrDb.h"
 #include "core/texts/StrTreeAction.h"
 #include "database/DbInfoXml.h"
 #include "model/cells/LimitPacks.h"
@@ -144,17 +145,32 @@ TEST_F(TreeFlagsTest, ConversionCommandsShowTheirOutcome) {
         EXPECT_EQ(seen.icon, QMessageBox::Information);
         EXPECT_EQ(StoredInfo(plant.path).CanConvertDb, c.stored);
     }
+}
 
+// Each command on the database's flags whose save fails says so the same way, and neither the
+// file nor the connection's copy changes.
+TEST_F(TreeFlagsTest, FlagCommandsTellAFailedSave) {
     auto failing = OpenLockable(plant.path);
     ASSERT_TRUE(failing);
     failing->failInfoWrite = true;
     CDBTree other(failing->GetTreeRoot(), nullptr);
-    BoxSeen seen;
-    AnswerNextBox(seen, nullptr);
-    other.OnCommand(34494, 0);
-    EXPECT_EQ(seen.text, g_strCommon.MsgActionFailed);
-    EXPECT_EQ(seen.caption, g_strCommon.Error);
-    EXPECT_EQ(StoredInfo(plant.path).CanConvertDb, 1);
+    const StoredFlags before = StoredInfo(plant.path);
+    for (const uint32_t id : {34494u, 33936u, 34443u}) {
+        SCOPED_TRACE(id);
+        BoxSeen seen;
+        AnswerNextBox(seen, nullptr);
+        other.OnCommand(int(id), 0);
+        EXPECT_EQ(seen.text, g_strDb.InfoNotSaved);
+        EXPECT_EQ(seen.caption, g_strCommon.Warning);
+        EXPECT_EQ(seen.icon, QMessageBox::Warning);
+        const StoredFlags stored = StoredInfo(plant.path);
+        EXPECT_EQ(stored.CanConvertDb, before.CanConvertDb);
+        EXPECT_EQ(stored.IsOnlineDb, before.IsOnlineDb);
+        EXPECT_EQ(stored.UseT516Cfg, before.UseT516Cfg);
+        EXPECT_EQ(failing->CanConvertDatabase(), before.CanConvertDb);
+        EXPECT_EQ(failing->IsOnlineDatabase(), before.IsOnlineDb);
+        EXPECT_EQ(failing->UsesT516Config(), before.UseT516Cfg);
+    }
 }
 
 TEST_F(TreeFlagsTest, NewDataSavingSystemRefusedWhileCollectorHoldsTheLock) {

@@ -32,9 +32,9 @@ namespace {
 // In the order in which the catalogue registers them.
 std::vector<SectionCase> Cases() {
     return {
-        {&g_strDb, "Database", 87, "DatabaseName", "Database name", "ConvertToRouteFormatQ",
-         "Sets the route format of the database.\nIt may take a long time!!!!", &g_strDb.DatabaseName,
-         &g_strDb.ConvertToRouteFormatQ},
+        {&g_strDb, "Database", 89, "DatabaseName", "Database name", "InfoNotSaved",
+         "The settings were not saved: the database could not be written.", &g_strDb.DatabaseName,
+         &g_strDb.InfoNotSaved},
         {&g_strMenu, "Menu", 184, "Tree", "Tree", "Pellan_CreateMachines", "Create Machines", &g_strMenu.Tree,
          &g_strMenu.Pellan_CreateMachines},
         {&g_strNewDbSQLiteDlg, "NewDbSQLiteDlg", 8, "Title", "New Route Tree", "DefDbName", "New_Tree",

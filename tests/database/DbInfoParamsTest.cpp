@@ -679,4 +679,41 @@ TEST_F(DbInfoParams, NamingTheKeyInTheCallersTransactionEndsWithIt) {
     }
 }
 
+// Connection S saves the cloud password while another connection holds the write lock: the
+// save gives up within the program's own bound, tells why, and S's copy stays as it was; T then
+// stores its password and S's next save of another field keeps it, as read after reopening.
+TEST_F(DbInfoParams, ASaveThatWaitsOutAnotherWriterChangesNothingAndTheNextKeepsTheOthers) {
+    using Clock = std::chrono::steady_clock;
+    const auto setPassword = [](I_Db& db, const char* password) {
+        return db.SaveInfoParams(db.GetInfoParams(), {},
+                                 [&](XmlDbInfoParams& p) { p.Cloud->Pwd = QString::fromLatin1(password); });
+    };
+    ASSERT_EQ(setPassword(*m_Db, "pw-1"), 1);
+    auto t = Second();
+    ASSERT_EQ(t->GetInfoParams()->Cloud->Pwd, QStringLiteral("pw-1"));
+    auto holder = Second();
+    ASSERT_TRUE(holder->BeginWriteTransaction());
+    m_Sink.Clear();
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(setPassword(*m_Db, "pw-2"), 0);
+    const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    EXPECT_LT(waitedMs, 15000);
+    EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("pw-1"));
+    EXPECT_EQ(m_Db->LastInfoSaveFailure(), I_Db::InfoSaveFailure::Busy);
+    EXPECT_EQ(m_Db->InfoNotSavedText(),
+              QStringLiteral(
+                  "The settings were not saved: another workstation is saving this database. Try again."));
+    // SQLite's own text went to the log, not to the user.
+    EXPECT_TRUE(m_Sink.Texts().isEmpty()) << m_Sink.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(holder->RollbackTransaction());
+    holder.reset();
+    ASSERT_EQ(setPassword(*t, "pw-T"), 1);
+    ASSERT_EQ(m_Db->SetOnlineDatabase(1), 1);
+    EXPECT_EQ(m_Db->LastInfoSaveFailure(), I_Db::InfoSaveFailure::None);
+    t.reset();
+    Open();
+    EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Pwd, QStringLiteral("pw-T"));
+    EXPECT_EQ(m_Db->IsOnlineDatabase(), 1);
+}
+
 } // namespace
