@@ -1,5 +1,6 @@
 // The sample plant in a database window of a 1024 x 768 main frame, clicked as a new user clicks
 // it: the tree and the record list keep their texts whole.
+#include "RibbonTabClick.h"
 #include "SamplePlantWindow.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
@@ -378,6 +379,59 @@ TEST_F(SamplePlantViewsTest, AMachineLeavesThePreviewEmptyAndItsCellFillsIt) {
         for (int y = picture.height() / 4; y < picture.height() * 3 / 4; ++y)
             inked += picture.pixelColor(x, y) != background ? 1 : 0;
     EXPECT_GT(inked, 200);
+}
+
+using ribbontest::ClickRibbonTab;
+
+// The preview page as it paints.
+QImage PreviewPicture(CGraphTabCtrl* tabs) {
+    return tabs->GetPreviewTab()->grab().toImage();
+}
+
+// A cell clicked in the tree while the Route tab is in front: back on the Tree tab the preview
+// draws that cell, not the one selected before the Route tab, whichever tab comes back; the
+// record list shows that cell throughout.
+TEST_F(SamplePlantViewsTest, ThePreviewFollowsACellClickedOnTheRouteTab) {
+    const QStringList pumpDeH{"Pump station", "Pump P2", "Pump DE H"};
+    const QString back[] = {QStringLiteral("Tree"), QStringLiteral("Graph")};
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    ASSERT_NE(tabs, nullptr);
+    const FrameRibbonPointers& ribbon = m_frame.GetRibbonPointers();
+    for (const QString& tab : back) {
+        SCOPED_TRACE(tab.toStdString());
+        Click(pumpDeH + QStringList{"Envelope spectrum"});
+        const QImage envelope = PreviewPicture(tabs);
+        ClickRibbonTab(m_frame, ribbon.route);
+        ASSERT_EQ(m_child->GetMainSplit()->GetSecondPane(), m_child->GetRouteWnd());
+        Click(pumpDeH + QStringList{"Velocity spectrum"});
+        auto* velocity = dynamic_cast<CDataCell*>(Item(pumpDeH + QStringList{"Velocity spectrum"}));
+        ASSERT_NE(velocity, nullptr);
+        ASSERT_EQ(m_tree->GetCaretItem(), velocity);
+        // The record list shows the cell clicked, not the hidden graph's.
+        EXPECT_EQ(m_child->GetDataList()->GetCell(), velocity);
+        ClickRibbonTab(m_frame, tab == "Tree" ? ribbon.tree : ribbon.graph);
+        WaitForGraphs();
+        ASSERT_EQ(tabs->GetActiveTab(), tabs->GetPreviewTab());
+        std::vector<IGraphWnd*> graphs;
+        tabs->GetPreviewTab()->GetGraphWindows(graphs);
+        ASSERT_EQ(graphs.size(), 1u);
+        EXPECT_TRUE(graphs[0]->UsesDataCell(velocity));
+        EXPECT_EQ(m_tree->GetLastPreview(), std::vector<CDataCell*>{velocity});
+        EXPECT_EQ(m_child->GetDataList()->GetCell(), velocity);
+        treetest::SaveArtefact(&m_frame, QStringLiteral("preview-after-route-tab-%1").arg(tab.toLower()));
+        // The spectrum is drawn, and it is another picture than the envelope's.
+        EXPECT_TRUE(graphs[0]->isVisible());
+        const QImage picture = PreviewPicture(tabs);
+        const QColor background = platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground);
+        int inked = 0, changed = 0;
+        for (int x = picture.width() / 4; x < picture.width() * 3 / 4; ++x)
+            for (int y = picture.height() / 4; y < picture.height() * 3 / 4; ++y) {
+                inked += picture.pixelColor(x, y) != background ? 1 : 0;
+                changed += picture.pixel(x, y) != envelope.pixel(x, y) ? 1 : 0;
+            }
+        EXPECT_GT(inked, 200);
+        EXPECT_GT(changed, 200);
+    }
 }
 
 // Pixels of the rectangle that differ from its commonest colour: none on an empty page.
