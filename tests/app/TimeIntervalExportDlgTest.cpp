@@ -346,7 +346,7 @@ TEST_F(TimeIntervalExportTest, TheProposalTakesEveryReadingOfTheSelectionOfTheSa
     } const cases[] = {
         {"Whole", nullptr, false, allCells},
         // The box off exports the whole tree: so the proposal covers the whole tree.
-        {"P1 cell, box off", p1Overall, false, QString::number(p1Overall->GetId())},
+        {"P1-cell-box-off", p1Overall, false, QString::number(p1Overall->GetId())},
         {"P2", pumpP2, true,
          "WITH RECURSIVE sub(id) AS (SELECT " + QString::number(pumpP2->GetId()) +
              " UNION SELECT t.ID FROM Tbl_Tree t JOIN sub ON t.Parent = sub.id) "
