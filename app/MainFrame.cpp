@@ -589,8 +589,10 @@ void CMainFrame::RefreshDatabaseWindowGraphs() {
     for (CMyChildFrame* frame : ChildFrames())
         if (auto* db = dynamic_cast<CDBChild*>(frame);
             db && frame->GetWindowKind() == CMyChildFrame::kDatabaseWindow && db->PlaceGraphPane())
-            if (CDBTree* tree = db->GetTree())
+            if (CDBTree* tree = db->GetTree()) {
                 tree->UpdateGraphsForSelection(m_graphRebuildClear != 0);
+                tree->UpdateDataList();
+            }
 }
 
 void CMainFrame::RefreshRouteButtons() {

@@ -104,7 +104,7 @@ double PlainSpan(DB_SQLite& db, double& start, double& end) {
 
 double Proposal(CDBTree& tree, double& start, double& end) {
     const auto t0 = Clock::now();
-    CTimeIntervalExportDlg::ProposeInterval(&tree, start, end);
+    CTimeIntervalExportDlg::ProposeInterval(&tree, true, start, end);
     return Seconds(t0, Clock::now());
 }
 

@@ -126,15 +126,16 @@ struct ReadingsSpan {
 };
 
 // The readings of the tree window's selection with everything below it, of the whole tree when
-// nothing is selected.
-ReadingsSpan ReadingsOfSelection(CDBTree* tree) {
+// nothing is selected or the selection does not restrict the export.
+ReadingsSpan ReadingsOfSelection(CDBTree* tree, bool selectedOnly) {
     ReadingTimeBounds bounds;
     I_Db* db = tree ? tree->GetDatabase() : nullptr;
     I_DB_TreeItem* root = tree ? tree->GetRootItem() : nullptr;
     if (!db || !root)
         return ReadingsSpan(bounds);
     std::vector<I_DB_TreeItem*> selected;
-    tree->GetSelectedDbItems(selected);
+    if (selectedOnly)
+        tree->GetSelectedDbItems(selected);
     const bool wholeTree =
         selected.empty() || std::find(selected.begin(), selected.end(), root) != selected.end();
     if (wholeTree)
@@ -192,22 +193,20 @@ bool CTimeIntervalExportDlg::OnInitDialog() {
     SetDialogItemText(this, IDC_OK, g_strCommon.OK);
     SetDialogItemText(this, IDC_CANCEL, g_strCommon.Cancel);
 
-    // The proposal takes every reading of the selection; without any, the year up to the moment
-    // the dialog was made: an interval of no length would export nothing.
-    double start = 0, end = 0;
-    if (!ProposeInterval(m_pTree, start, end)) {
-        end = GetLocalTimeMs();
-        start = OneYearBefore(end);
-    }
     SetDateTimePickerFormats(m_FromDate, m_FromTime);
     SetDateTimePickerFormats(m_ToDate, m_ToTime);
-    SetDateTimePickers(m_FromDate, m_FromTime, start);
-    SetDateTimePickers(m_ToDate, m_ToTime, end);
+    ProposeIntervalInPickers();
     for (QDateTimeEdit* picker :
          {static_cast<QDateTimeEdit*>(m_FromDate), static_cast<QDateTimeEdit*>(m_FromTime),
           static_cast<QDateTimeEdit*>(m_ToDate), static_cast<QDateTimeEdit*>(m_ToTime)})
         if (picker)
             connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this] { OnIntervalChanged(); });
+    // What the export takes changes with the box: so does the proposal, until the user set dates.
+    if (m_SelectedOnly)
+        connect(m_SelectedOnly, &QCheckBox::toggled, this, [this] {
+            if (!m_bIntervalTyped)
+                ProposeIntervalInPickers();
+        });
 
     SetDialogItemText(this, IDC_SOURCE_NAME, m_pDb ? m_pDb->GetName() : QString());
     SetDialogItemText(this, IDC_EXPORT_NAME, MakeDefaultExportName());
@@ -216,8 +215,25 @@ bool CTimeIntervalExportDlg::OnInitDialog() {
     return true;
 }
 
-bool CTimeIntervalExportDlg::ProposeInterval(CDBTree* tree, double& start, double& end) {
-    const ReadingsSpan readings = ReadingsOfSelection(tree);
+void CTimeIntervalExportDlg::ProposeIntervalInPickers() {
+    // The proposal takes every reading that the export takes; without any, the year up to now:
+    // an interval of no length would export nothing.
+    double start = 0, end = 0;
+    if (!ProposeInterval(m_pTree, IsButtonChecked(m_SelectedOnly), start, end)) {
+        end = GetLocalTimeMs();
+        start = OneYearBefore(end);
+    }
+    const bool typed = m_bIntervalTyped;
+    SetDateTimePickers(m_FromDate, m_FromTime, start);
+    SetDateTimePickers(m_ToDate, m_ToTime, end);
+    m_bIntervalTyped = typed;
+    // The pickers raise no change where they held the proposal already.
+    OnIntervalChanged();
+    m_bIntervalTyped = typed;
+}
+
+bool CTimeIntervalExportDlg::ProposeInterval(CDBTree* tree, bool selectedOnly, double& start, double& end) {
+    const ReadingsSpan readings = ReadingsOfSelection(tree, selectedOnly);
     if (readings.IsEmpty())
         return false;
     start = readings.start;
@@ -268,6 +284,7 @@ void CTimeIntervalExportDlg::UpdateFileName() {
 }
 
 void CTimeIntervalExportDlg::OnIntervalChanged() {
+    m_bIntervalTyped = true;
     if (m_ExportName)
         m_ExportName->setText(MakeDefaultExportName());
 }

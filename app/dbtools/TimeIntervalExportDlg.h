@@ -48,10 +48,11 @@ public:
     double GetIntervalEnd() const;
     // The default name of a source and an interval.
     static QString MakeDefaultExportName(const QString& sourceName, double start, double end);
-    // The span of the readings of the tree window's selection with everything below it (the
-    // whole tree when nothing or the root is selected) in whole seconds, as the dialog proposes
-    // it; false when they hold no reading.
-    static bool ProposeInterval(CDBTree* tree, double& start, double& end);
+    // The span of the readings that the export takes, in whole seconds, as the dialog proposes
+    // it: of the tree window's selection with everything below it when selectedOnly is set and
+    // something other than the root is selected, else of the whole tree; false when they hold no
+    // reading.
+    static bool ProposeInterval(CDBTree* tree, bool selectedOnly, double& start, double& end);
 
 protected:
     bool OnInitDialog() override;
@@ -59,6 +60,8 @@ protected:
     void OnOK() override { OnClickedOk(); }
 
 private:
+    // The pickers set to the proposal for the state of "Export selected items only".
+    void ProposeIntervalInPickers();
     void OnIntervalChanged();
     void OnNameChanged();
     void OnBrowseFile();
@@ -83,4 +86,6 @@ private:
     QCheckBox* m_DeleteExported = nullptr;
     QCheckBox* m_SelectedOnly = nullptr;
     QCheckBox* m_KeepEmpty = nullptr;
+    // The user changed the interval: a change of the box proposes none any more.
+    bool m_bIntervalTyped = false;
 };

@@ -513,7 +513,8 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
     case 34029:
     case 34030:
     case 34031:
-        ui.Enable(g->IsStaticTrendWindow() && g->CanShowLimitDisplay());
+        // Every trend that draws limits takes them.
+        ui.Enable(g->IsStaticWindow() && g->CanShowLimitDisplay());
         break;
     case 33352: {
         const bool isStatic = g->IsStaticWindow();

@@ -107,15 +107,18 @@ void CDBChild::OnGraphViewCmd(uint32_t id) {
     }
     case 34029:
     case 34030:
-    case 34031:
-        if (auto* trend = dynamic_cast<GraphWnd_Static2*>(graph)) {
-            const int types[] = {2, 3, 1};
+    case 34031: {
+        const int types[] = {2, 3, 1};
+        if (auto* trend = dynamic_cast<GraphWnd_Static2*>(graph))
             trend->SetLimitViewType(types[id - 34029]);
-        }
+        else if (auto* stat = dynamic_cast<GraphWnd_Static*>(graph))
+            stat->SetLimitViewMode(types[id - 34029]);
         break;
+    }
     case 33352:
+        // Shown limits go off; hidden ones come back in the setting's form.
         if (auto* stat = dynamic_cast<GraphWnd_Static*>(graph))
-            stat->SetLimitViewMode(stat->GetLimitViewMode() == 1 ? 2 : 1);
+            stat->SetLimitViewMode(stat->GetLimitViewMode() == 2 ? GraphWnd_Static::GetLimitsOnMode() : 2);
         break;
     case 34611:
         if (auto* time = dynamic_cast<GraphWnd_Time*>(graph))

@@ -474,7 +474,9 @@ void CDBTree::CollectPreviewCells(std::vector<CDataCell*>& out) const {
 void CDBTree::UpdateDataList() {
     if (!m_pOwner || !g_UserGlobalSettings.DisplayDataList || !m_pOwner->GetDataList())
         return;
-    if (auto* graph = dynamic_cast<IGraphWnd*>(GetActiveGraphWindow()); graph && graph->GetActiveDataCell()) {
+    // A graph under the route window is not what the user sees: the list shows the selection.
+    if (auto* graph = dynamic_cast<IGraphWnd*>(GetActiveGraphWindow());
+        graph && graph->GetActiveDataCell() && !IsGraphPaneHidden()) {
         FollowGraphInDataList(graph);
         return;
     }

@@ -158,6 +158,8 @@ public:
     // The preview and current-value tabs brought to the selection; with the flag the preview
     // tab is made and rebuilt even when the list is unchanged.
     void UpdateGraphsForSelection(bool ensurePreview);
+    // The graph pane is hidden by the route window of the Route tab.
+    bool IsGraphPaneHidden() const;
     // The preview tab rebuilt without the comparison, when it is the active tab.
     void RefreshPreview();
     // The preview tab removed; the first tab selected when it was the active one.

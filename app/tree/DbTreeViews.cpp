@@ -6,6 +6,7 @@
 #include "app/ribbon/MyRibbonBar.h"
 #include "app/tree/DBTree.h"
 #include "app/tree/DbTreeGraphMenus.h"
+#include "controls/SplitWnd.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrCommon.h"
 #include "database/DbXmlBlobs.h"
@@ -75,9 +76,7 @@ void CDBTree::UpdateGraphsForSelection(bool ensurePreview) {
     }
     CTab* preview = PreviewTab(tabs);
     const bool previewActive = preview && tabs->GetActiveTab() == preview && preview->IsAutoCreatedTab();
-    CMainFrame* frame = m_pOwner->GetMainFrame();
-    const bool routeShown = frame && frame->IsRouteCategoryActive();
-    if (m_pOwner->IsPreviewModeOn() && previewActive && !routeShown) {
+    if (m_pOwner->IsPreviewModeOn() && previewActive && !IsGraphPaneHidden()) {
         std::vector<CDataCell*> cells;
         CollectPreviewCells(cells);
         const int limit = g_UserGlobalSettings.MaxPrevGrphCnt;
@@ -95,6 +94,16 @@ void CDBTree::UpdateGraphsForSelection(bool ensurePreview) {
         current->ShowCurrentValues(cells, &created);
         StartNewWindows(created);
     }
+}
+
+bool CDBTree::IsGraphPaneHidden() const {
+    CMainFrame* frame = m_pOwner ? m_pOwner->GetMainFrame() : nullptr;
+    if (!frame || !frame->IsRouteCategoryActive())
+        return false;
+    // Leaving the Route tab puts the pane back before the tab changes: from then on the views
+    // follow what was selected meanwhile.
+    CBtnVSplitWnd* split = m_pOwner->GetMainSplit();
+    return !split || split->GetSecondPane() != m_pOwner->GetGraphPlace();
 }
 
 void CDBTree::FillPreviewTab(CTab* preview, const std::vector<CDataCell*>& cells) {

@@ -440,10 +440,10 @@ QString CINTrendGen_StaticDC::GetLegendText(QString& text, INTrendProvider* aski
 }
 
 QString CINTrendGen_StaticDC::GetValueAxisText(QString& text, INTrendProvider* asking, QWidget* window) {
+    // The amplitudes' detection goes with their unit text.
+    (void)asking;
     (void)window;
     text.clear();
-    if (asking && m_pCell->IsAPS() && asking == m_pAmpl.get())
-        text = GetDetectionTextEx(GetDetectionType(), 0);
     return text;
 }
 

@@ -10,6 +10,7 @@
 #include "graphs/data/Cursor.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/NTrendGenerators.h"
+#include "model/cells/BandQueries.h"
 #include "model/cells/CellQueries.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
@@ -537,6 +538,22 @@ QString CNTrendProvider_Ampl::GetUnitText(QString& text) {
             source && !source->GetTrendUnitText(text, this).isEmpty())
             return text;
     return INTrendProvider::GetUnitText(text);
+}
+
+QString CNTrendProvider_Ampl::GetAxisUnitText(QString& text) {
+    CINTrendGen_StaticDC* gen = StaticGen(m_pGenerator);
+    CDataCell* cell = gen ? gen->GetCell() : nullptr;
+    const int detect = gen ? gen->GetCellDetectType() : 0;
+    if (!cell || detect == 4 || detect == 5)
+        return GetUnitText(text);
+    // A cell's amplitudes: the 1x values in the detection shown, the overall values as stored.
+    k220::PhysicalUnit unit;
+    GetUnit(unit);
+    text = k220::IsUnitUndefined(unit)
+               ? QString()
+               : UnitWithDetectionText(unit, cell->IsAPS() ? gen->GetDetectionType()
+                                                           : cell->GetOverallDetectType());
+    return text;
 }
 
 QString CNTrendProvider_Ampl::GetInfoText(QString& text) {

@@ -68,6 +68,7 @@ public:
     bool Validate() override;
     k220::PhysicalUnit GetUnit(k220::PhysicalUnit& unit) override;
     QString GetUnitText(QString& text) override;
+    QString GetAxisUnitText(QString& text) override;
     QString GetInfoText(QString& text) override;
     bool Build(const std::vector<MeasValue>& records) override;
     virtual k220::PhysicalUnit GetRecordedUnit(k220::PhysicalUnit& unit);

@@ -284,6 +284,8 @@ public:
     }
     // The text of GetUnit; empty for an undefined unit.
     virtual QString GetUnitText(QString& text);
+    // The unit text as the value axis and the cursor bar show it (with the amplitudes' detection).
+    virtual QString GetAxisUnitText(QString& text) { return GetUnitText(text); }
     virtual QString GetInfoText(QString& text);
     virtual QString GetValueAxisText(QString& text, QWidget* window);
     virtual QString GetCursorInfoText(QString& text, ICCursor* cursor);

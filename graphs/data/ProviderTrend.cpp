@@ -10,6 +10,7 @@
 #include "graphs/data/PeakSearch.h"
 #include "graphs/data/TrendBuffers.h"
 #include "graphs/overlays/MovableLabel.h"
+#include "model/cells/BandQueries.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/Labels.h"
 #include "model/tree/MeasValue.h"
@@ -145,6 +146,15 @@ QString IProviderTrend::GetUnitText(QString& text) {
     if (m_pOwner)
         m_pOwner->GetUnitTextPrefix(text, this);
     text += UnitToText(m_StoredUnit);
+    return text;
+}
+
+QString IProviderTrend::GetAxisUnitText(QString& text) {
+    text.clear();
+    if (m_pOwner)
+        m_pOwner->GetUnitTextPrefix(text, this);
+    text += UnitWithDetectionText(m_StoredUnit,
+                                  m_pOwner && IsAmplitude() ? m_pOwner->GetAmplitudeDetection() : 0);
     return text;
 }
 

@@ -37,6 +37,8 @@ public:
     virtual bool GetEventMarkAtCursor(ICCursor* cursor, uint8_t& flag);
     virtual int GetConfirmTime(double& ms);
     virtual QString GetUnitText(QString& text);
+    // The unit text as the value axis and the cursor bar show it: with the amplitudes' detection.
+    virtual QString GetAxisUnitText(QString& text);
     virtual QString GetLegendText(QString& text);
     virtual QString GetCellPathText(QString& text);
     virtual bool GetTimeRange(CScale& scale);
@@ -78,7 +80,7 @@ public:
     }
     virtual QString GetYCaption() {
         QString text;
-        return GetUnitText(text);
+        return GetAxisUnitText(text);
     }
     // Non-zero when this series is its buffer's current one.
     virtual int IsActive() { return IsCurrent() ? 1 : 0; }

@@ -14,6 +14,7 @@
 #include "graphs/data/SpecRecords.h"
 #include "graphs/overlays/MovableBand.h"
 #include "graphs/overlays/MovableLabel.h"
+#include "model/cells/BandQueries.h"
 #include "model/cells/BandUnitCodes.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCellTypes.h"
@@ -54,19 +55,6 @@ double MarkerWidth(ICCursor* marker) {
 QString MarkerLabel(ICCursor* marker) {
     const auto* dynamic = dynamic_cast<const CCursorDynamic*>(marker);
     return dynamic ? dynamic->GetLabel() : QString();
-}
-
-QString DetectionSuffix(int detection) {
-    switch (detection) {
-    case 1:
-        return QStringLiteral(" (") + g_strCommon.RMS + QLatin1Char(')');
-    case 2:
-        return QStringLiteral(" (") + g_strCommon.ZeroPeak + QLatin1Char(')');
-    case 3:
-        return QStringLiteral(" (") + g_strCommon.PeakPeak + QLatin1Char(')');
-    default:
-        return QString();
-    }
 }
 
 } // namespace
@@ -428,7 +416,7 @@ QString CProviderAmplitude::GetYAxisText() {
             break;
         }
     }
-    return UnitToText(unit) + DetectionSuffix(buffer->GetDetectionType());
+    return UnitWithDetectionText(unit, buffer->GetDetectionType());
 }
 
 QString CProviderAmplitude::GetAmplitudeUnitText() {

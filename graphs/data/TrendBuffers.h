@@ -165,6 +165,8 @@ public:
     virtual I_Db* GetDatabase() { return nullptr; }
     virtual QString GetLegendText(QString& text);
     virtual QString GetUnitTextPrefix(QString& text, IProviderTrend* provider);
+    // The detection the amplitudes are given in (1 RMS, 2 0-P, 3 P-P); 0 for none.
+    virtual int GetAmplitudeDetection() { return 0; }
 
 protected:
     ITrendGenerator* SourceOfBuffer() const;
@@ -185,6 +187,8 @@ public:
     k220::PhysicalUnit GetUnit(k220::PhysicalUnit& unit) override;
     bool LoadValues(std::vector<MeasValue>& values) override;
     I_Db* GetDatabase() override;
+    // The overall value's detection: the trend shows the values as stored.
+    int GetAmplitudeDetection() override;
     // The cell's confirmation time, asked once; the validity as the result.
     int GetConfirmTime(double& ms);
 

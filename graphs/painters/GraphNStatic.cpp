@@ -877,6 +877,19 @@ int CGraphNStatic::DrawMovables(Dc* dc, const ITransform* x, const ITransform* y
     return 1;
 }
 
+QString CGraphNStatic::GetActiveYCaption() {
+    INTrendProvider* active = GetActiveProvider();
+    if (!active)
+        return QString();
+    QString quantity, unitText, name;
+    // A lone series is named by the window's caption already: its axis names only its unit.
+    if (GetProviderCount() > 1)
+        active->GetLegendText(name, nullptr);
+    active->GetValueAxisText(quantity, nullptr);
+    active->GetAxisUnitText(unitText);
+    return (quantity + QStringLiteral(" ") + unitText + QStringLiteral(" ") + name).trimmed();
+}
+
 int CGraphNStatic::DrawAxisTitles(Dc* dc, const CAreaGraph* area) {
     INTrendProvider* active = GetActiveProvider();
     if (!active || !dc || !area)
@@ -926,11 +939,7 @@ int CGraphNStatic::DrawAxisTitles(Dc* dc, const CAreaGraph* area) {
             yCaptions.push_back(caption);
         }
     } else {
-        QString quantity, unitText;
-        active->GetValueAxisText(quantity, nullptr);
-        active->GetUnitText(unitText);
-        yCaptions.push_back(
-            (quantity + QStringLiteral(" ") + unitText + QStringLiteral(" ") + name).trimmed());
+        yCaptions.push_back(GetActiveYCaption());
     }
     const QString info3 = m_NoSpeed ? g_strCommon.NoSpeed : QString();
     return DrawTrendAxisTexts(dc, area, xCaption, yCaptions, info1, info2, info3);

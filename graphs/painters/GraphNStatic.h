@@ -126,6 +126,9 @@ public:
     void OnMouseMove(uint32_t flags, POINT point) override;
     void OnSize(uint32_t type, int cx, int cy) override;
 
+    // The value axis's caption of the active series where one axis is drawn.
+    QString GetActiveYCaption();
+
 protected:
     int OnCreate() override;
 

@@ -249,6 +249,12 @@ int CGraphStatic::DrawAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* 
             DrawYGridLines(dc, plot, yList, &gridPen);
         DrawAreaYAxisWithLabels(dc, area, yList, &g_GraphStyleSet.fntAxis, &axisPen, 0);
     }
+    // Limit lines over the grid, below the curves.
+    if (GetLimitViewType(m_pView) == 3 && activeScale)
+        if (const ILevelList* levels = LimitLevelsOf(activeSeries)) {
+            platform::ui::ClipRegionGuard clip(dc, plot);
+            DrawLimitLines(dc, y, &plot, levels, activeScale);
+        }
     const QRect all = area->GetRect();
     DrawXAxisWithLabels(dc, plot, xList, &g_GraphStyleSet.fntAxis, &axisPen, all.left(),
                         all.x() + all.width(),

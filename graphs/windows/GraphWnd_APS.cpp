@@ -123,7 +123,7 @@ int GraphWnd_APS::FillCursorBar() {
             if (xComponent)
                 series->GetXUnitText(unit);
             else
-                series->GetUnitText(unit);
+                series->GetAxisUnitText(unit);
         }
         bar->AddNTrendValYItem(&cursor, series, kValueDigits, &text, &label, withUnit ? &unit : &noUnit, 1,
                                colour, 0);

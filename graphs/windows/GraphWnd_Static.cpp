@@ -535,6 +535,20 @@ void GraphWnd_Static::SetLimitViewMode(int mode) {
     TryRequestUpdate(4);
 }
 
+int GraphWnd_Static::GetLimitsOnMode() {
+    const int setting = g_UserGlobalSettings.LimitView;
+    return setting == 1 || setting == 3 ? setting : 3;
+}
+
+bool GraphWnd_Static::CanShowLimitDisplay() const {
+    CAPTrend* first = nullptr;
+    if (!buffer || !buffer->GetTrend(0, first))
+        return false;
+    auto* trend = dynamic_cast<CAPTrendCell*>(first);
+    CDataCell* cell = trend ? trend->GetCell() : nullptr;
+    return cell && cell->IsStatic() && !cell->HasLimitPackOfType(3);
+}
+
 PhysicalUnit GraphWnd_Static::GetActiveUnit() const {
     PhysicalUnit unit{};
     const int view = GetViewType();
@@ -576,7 +590,7 @@ bool GraphWnd_Static::GetPainterMovables(IProviderTrend* provider, std::vector<I
         return false;
     for (CMovableLabel* label : *provider->GetLabelList())
         list.push_back(label);
-    if (GraphView* shown = GetViewParams(); shown && shown->LimitViewType == 1)
+    if (const int limits = GetLimitViewMode(); limits == 1 || limits == 3)
         if (auto* cellTrend = dynamic_cast<CAPTrendCell*>(provider->GetOwner()))
             if (CMovableTrendLimit* limit = cellTrend->GetLimitOverlay()) {
                 limit->SetGraphWindow(this);
@@ -828,7 +842,7 @@ int GraphWnd_Static::FillCursorBar() {
                                  : QStringLiteral("---");
         const QString label = i == 0 ? g_strCommon.Value + QStringLiteral(":") : g_strCommon.Value;
         QString unit;
-        provider->GetUnitText(unit);
+        provider->GetAxisUnitText(unit);
         const COLORREF colour = colors.GetColor(int(i));
         bar->AddStatValYItem(&cursor, provider, kValueDigits, &text, &label, &unit, 0,
                              coloured ? &colour : nullptr);

@@ -145,10 +145,15 @@ public:
     CScale* GetGroupScale(int group) override { return GetUnitGroupScale(group); }
     int GetGroupCount() const override { return GetUnitGroupCount(); }
     void UpdateGroupRange(int group, const CScale& range) override { SetUnitGroupRange(group, range); }
-    // The alarm-limit view (0 without a buffer); a new mode is stored and drawn.
+    // The alarm-limit view (1 bands, 2 off, 3 lines; 0 without a buffer); a new mode is stored
+    // and drawn.
     int GetLimitViewMode() const;
     void SetLimitViewMode(int mode);
     int GetLimitLevelView() const override { return GetLimitViewMode(); }
+    // The limits shown "On": in the form the program setting gives, lines where it gives none.
+    static int GetLimitsOnMode();
+    // The first series is a static cell's with limit evaluation: its limits can be shown.
+    bool CanShowLimitDisplay() const override;
     // The display unit of the active series in view 1 or 3, else the undefined unit.
     k220::PhysicalUnit GetActiveUnit() const;
 

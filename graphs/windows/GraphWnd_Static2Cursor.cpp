@@ -261,7 +261,7 @@ int GraphWnd_Static2::FillCursorBar() {
                                      ? ValueText(point.y) + QStringLiteral(" - ") + ValueText(point.ySecond)
                                      : ValueText(point.y);
             QString unit;
-            one->GetUnitText(unit);
+            one->GetAxisUnitText(unit);
             const QString label = i == 0 ? valueLabel : QString();
             const COLORREF colour = colors.GetColor(int(i));
             bar->AddNTrendValYItem(&cursor, one, kValueDigits, &text, &label, &unit, 0,
@@ -278,7 +278,7 @@ int GraphWnd_Static2::FillCursorBar() {
                 if (!one)
                     continue;
                 QString unit;
-                one->GetUnitText(unit);
+                one->GetAxisUnitText(unit);
                 double z = 0, first = 0, last = 0, found = 0;
                 const bool both = one->GetNearestValues(cursor.GetPosition(), z, first, found) &&
                                   one->GetNearestValues(end, z, last, found);
@@ -315,7 +315,7 @@ int GraphWnd_Static2::FillCursorBar() {
             const QString text = one->FindPointAtTime(cursor.GetPosition(), point) ? ValueText(point.y)
                                                                                    : QStringLiteral("---");
             QString unit;
-            one->GetUnitText(unit);
+            one->GetAxisUnitText(unit);
             const QString label = i == 0 && !anyX ? valueLabel : QString();
             const COLORREF colour = colors.GetColor(int(i));
             bar->AddNTrendValYItem(&cursor, one, kValueDigits, &text, &label, &unit, 0,

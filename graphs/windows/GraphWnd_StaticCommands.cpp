@@ -128,7 +128,7 @@ bool GraphWnd_Static::OnCommand(int id, int code) {
         break;
     case ID_LIMITS_OFF:
     case ID_LIMITS_ON:
-        SetLimitViewMode(id == int(ID_LIMITS_ON) ? 1 : 2);
+        SetLimitViewMode(id == int(ID_LIMITS_ON) ? GetLimitsOnMode() : 2);
         break;
     default:
         break;
@@ -189,8 +189,9 @@ void GraphWnd_Static::ShowContextMenu() {
     menu.AppendItem(g_strCommon.Zoom, ID_ZOOM);
 
     CSubMenu limits(this);
-    // Only view 1 draws the limits: every other value (the program's default 3 too) is Off.
-    const bool limitsShown = buffer->GetLimitViewType() == 1;
+    // Bands (1) and lines (3) show the limits.
+    const int limitView = buffer->GetLimitViewType();
+    const bool limitsShown = limitView == 1 || limitView == 3;
     limits.AppendItem(g_strCommon.On, ID_LIMITS_ON, 1, 1, limitsShown);
     limits.AppendItem(g_strCommon.Off, ID_LIMITS_OFF, 1, 1, !limitsShown);
     menu.AppendItem(g_strCommon.Limits, 0, 1, 0, 0, &limits);

@@ -132,6 +132,10 @@ QString FormatUnitLabel(const k220::PhysicalUnit& unit, int32_t detectType, bool
     return u + QStringLiteral(" (") + d + tail + QLatin1Char(')');
 }
 
+QString UnitWithDetectionText(const k220::PhysicalUnit& unit, int32_t detectType) {
+    return FormatUnitLabel(unit, detectType >= 1 && detectType <= 3 ? detectType : 0, false);
+}
+
 QString GetWaterfallZAxisCaption(int32_t kind) {
     switch (kind) {
     case 1:

@@ -57,6 +57,10 @@ void FillQuantityChoices(std::vector<NamedCode>& list);
 QString FormatUnitLabel(const k220::PhysicalUnit& unit, int32_t detectType, bool brackets,
                         const QString& extra = QString());
 
+// The unit of amplitudes with the detection they are given in, as every graph axis and cursor bar
+// shows it: "mm/s (RMS)"; the unit alone for a detection other than RMS, 0-P and P-P.
+QString UnitWithDetectionText(const k220::PhysicalUnit& unit, int32_t detectType);
+
 // The caption of a waterfall's depth axis by its kind: 1 time, 2 order, 3 speed with the
 // speed unit setting; empty for any other kind.
 QString GetWaterfallZAxisCaption(int32_t kind);

@@ -309,8 +309,12 @@ TEST_F(SamplePlantCommands, EachRowReachesTheWindowWithItsArgument) {
         return static_cast<GraphWnd_Static2*>(w)->buffer->GetLimitViewType();
     };
     auto level = [](IGraphWnd* w) { return static_cast<GraphWnd_Static*>(w)->GetLimitViewMode(); };
+    // With "Display Limits" at Bars: limits shown go off, hidden ones come back as bars.
     auto levelFrom = [](int mode) {
-        return [mode](IGraphWnd* w) { static_cast<GraphWnd_Static*>(w)->SetLimitViewMode(mode); };
+        return [mode](IGraphWnd* w) {
+            g_UserGlobalSettings.LimitView = 1;
+            static_cast<GraphWnd_Static*>(w)->SetLimitViewMode(mode);
+        };
     };
     auto marks = [](IGraphWnd* w) { return int(w->GetShowMarks()); };
     auto autoScaled = [](IGraphWnd* w) { return int(w->GetViewParams()->ScaleType); };
@@ -340,9 +344,10 @@ TEST_F(SamplePlantCommands, EachRowReachesTheWindowWithItsArgument) {
         {34029, kTrend, nullptr, trendLimits, 2, false},
         {34030, kTrend, nullptr, trendLimits, 3, false},
         {34031, kTrend, nullptr, trendLimits, 1, false},
-        {33352, kStatic, levelFrom(0), level, 1, false},
+        {33352, kStatic, levelFrom(0), level, 2, false},
         {33352, kStatic, levelFrom(2), level, 1, false},
         {33352, kStatic, levelFrom(1), level, 2, false},
+        {33352, kStatic, levelFrom(3), level, 2, false},
         {33180, kEnv, [](IGraphWnd* w) { w->SetShowMarks(true); }, marks, 0, false},
         {33180, kEnv, [](IGraphWnd* w) { w->SetShowMarks(false); }, marks, 1, false},
     };
@@ -393,8 +398,14 @@ TEST_F(SamplePlantCommands, TheRulesSeeTheRealWindows) {
         stat->SetLimitViewMode(mode);
         EXPECT_EQ(Check(33352), std::optional<int>(mode == 2 ? 1 : 0)) << mode;
     }
-    for (uint32_t id : {34029u, 34030u, 34031u, 34588u, 34611u})
+    for (uint32_t id : {34588u, 34611u})
         EXPECT_FALSE(Router().IsCommandEnabled(id)) << id;
+    // Trend Limits acts on every trend that draws limits: Off, Lines and Bars.
+    for (const auto& [id, form] : {std::pair{34029u, 2}, {34030u, 3}, {34031u, 1}}) {
+        ASSERT_TRUE(Router().IsCommandEnabled(id)) << id;
+        ASSERT_TRUE(Router().Dispatch(id));
+        EXPECT_EQ(stat->GetLimitViewMode(), form) << id;
+    }
 
     g_UserGlobalSettings.StaticV2 = 1;
     auto* trend = ShowAs<GraphWnd_Static2>(overall);

@@ -1,5 +1,6 @@
 // The sample plant in a database window of a 1024 x 768 main frame, clicked as a new user clicks
 // it: the tree and the record list keep their texts whole.
+#include "RibbonTabClick.h"
 #include "SamplePlantWindow.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
@@ -15,12 +16,20 @@
 #include "core/texts/StrHistory.h"
 #include "dialogs/tree/NotesTab2.h"
 #include "graphs/base/GraphWnd.h"
+#include "graphs/cursorbar/Cursorbar.h"
+#include "graphs/data/ProviderTrend.h"
 #include "graphs/data/SpecAmplitude.h"
+#include "graphs/data/TrendBuffers.h"
+#include "graphs/overlays/MovableTrendLimit.h"
+#include "graphs/painters/GraphNStatic.h"
 #include "graphs/painters/GraphSpec.h"
+#include "graphs/painters/GraphStatic.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/PageFactories.h"
 #include "graphs/tabs/Tab.h"
+#include "graphs/windows/GraphWnd_APS.h"
 #include "graphs/windows/GraphWnd_Spec.h"
+#include "graphs/windows/GraphWnd_Static.h"
 #include "platform/PtySerialBackend.h"
 #include "platform/UsbDeviceWatch.h"
 #include "platform/ui/RibbonBar.h"
@@ -378,6 +387,231 @@ TEST_F(SamplePlantViewsTest, AMachineLeavesThePreviewEmptyAndItsCellFillsIt) {
         for (int y = picture.height() / 4; y < picture.height() * 3 / 4; ++y)
             inked += picture.pixelColor(x, y) != background ? 1 : 0;
     EXPECT_GT(inked, 200);
+}
+
+using ribbontest::ClickRibbonTab;
+
+// The preview page as it paints.
+QImage PreviewPicture(CGraphTabCtrl* tabs) {
+    return tabs->GetPreviewTab()->grab().toImage();
+}
+
+// A cell clicked in the tree while the Route tab is in front: back on the Tree tab the preview
+// draws that cell, not the one selected before the Route tab, whichever tab comes back; the
+// record list shows that cell throughout.
+TEST_F(SamplePlantViewsTest, ThePreviewFollowsACellClickedOnTheRouteTab) {
+    const QStringList pumpDeH{"Pump station", "Pump P2", "Pump DE H"};
+    const QString back[] = {QStringLiteral("Tree"), QStringLiteral("Graph")};
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    ASSERT_NE(tabs, nullptr);
+    const FrameRibbonPointers& ribbon = m_frame.GetRibbonPointers();
+    for (const QString& tab : back) {
+        SCOPED_TRACE(tab.toStdString());
+        Click(pumpDeH + QStringList{"Envelope spectrum"});
+        const QImage envelope = PreviewPicture(tabs);
+        ClickRibbonTab(m_frame, ribbon.route);
+        ASSERT_EQ(m_child->GetMainSplit()->GetSecondPane(), m_child->GetRouteWnd());
+        Click(pumpDeH + QStringList{"Velocity spectrum"});
+        auto* velocity = dynamic_cast<CDataCell*>(Item(pumpDeH + QStringList{"Velocity spectrum"}));
+        ASSERT_NE(velocity, nullptr);
+        ASSERT_EQ(m_tree->GetCaretItem(), velocity);
+        // The record list shows the cell clicked, not the hidden graph's.
+        EXPECT_EQ(m_child->GetDataList()->GetCell(), velocity);
+        ClickRibbonTab(m_frame, tab == "Tree" ? ribbon.tree : ribbon.graph);
+        WaitForGraphs();
+        ASSERT_EQ(tabs->GetActiveTab(), tabs->GetPreviewTab());
+        std::vector<IGraphWnd*> graphs;
+        tabs->GetPreviewTab()->GetGraphWindows(graphs);
+        ASSERT_EQ(graphs.size(), 1u);
+        EXPECT_TRUE(graphs[0]->UsesDataCell(velocity));
+        EXPECT_EQ(m_tree->GetLastPreview(), std::vector<CDataCell*>{velocity});
+        EXPECT_EQ(m_child->GetDataList()->GetCell(), velocity);
+        treetest::SaveArtefact(&m_frame, QStringLiteral("preview-after-route-tab-%1").arg(tab.toLower()));
+        // The spectrum is drawn, and it is another picture than the envelope's.
+        EXPECT_TRUE(graphs[0]->isVisible());
+        const QImage picture = PreviewPicture(tabs);
+        const QColor background = platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground);
+        int inked = 0, changed = 0;
+        for (int x = picture.width() / 4; x < picture.width() * 3 / 4; ++x)
+            for (int y = picture.height() / 4; y < picture.height() * 3 / 4; ++y) {
+                inked += picture.pixelColor(x, y) != background ? 1 : 0;
+                changed += picture.pixel(x, y) != envelope.pixel(x, y) ? 1 : 0;
+            }
+        EXPECT_GT(inked, 200);
+        EXPECT_GT(changed, 200);
+    }
+}
+
+const QStringList kF1FanDeH{"Air handling", "Fan F1", "Fan DE H"};
+
+// The preview's only graph window of the kind, idle.
+template <class Window> Window* PreviewGraph(CGraphTabCtrl* tabs) {
+    std::vector<IGraphWnd*> graphs;
+    if (tabs && tabs->GetPreviewTab())
+        tabs->GetPreviewTab()->GetGraphWindows(graphs);
+    auto* window = graphs.size() == 1 ? dynamic_cast<Window*>(graphs[0]) : nullptr;
+    if (window)
+        window->WaitUntilIdle();
+    return window;
+}
+
+// How the trend shows each limit level that lies inside its plot: 3 a thin line at the level's
+// row with background a few rows above and below, 1 a filled band beside the row, 2 nothing at
+// the row. The levels are read from the series' limit overlay, the rows from the painter's scale.
+void ExpectLimitsDrawnAs(GraphWnd_Static* trend, int form, const QString& picture) {
+    ASSERT_NE(trend, nullptr);
+    trend->WaitUntilIdle();
+    QTest::qWait(50);
+    trend->WaitUntilIdle();
+    ASSERT_FALSE(trend->painters.empty());
+    CGraphStatic* painter = trend->painters[0];
+    const ITransform* tx = nullptr;
+    const ITransform* ty = nullptr;
+    ASSERT_TRUE(painter->GetTransforms(&tx, &ty));
+    ASSERT_TRUE(tx && ty);
+    ASSERT_FALSE(trend->providers.empty());
+    auto* cellTrend = dynamic_cast<CAPTrendCell*>(trend->providers[0]->GetOwner());
+    ASSERT_NE(cellTrend, nullptr);
+    const CMovableTrendLimit* limits = cellTrend->GetLimitOverlay();
+    ASSERT_NE(limits, nullptr);
+    const QImage image = painter->grab().toImage();
+    treetest::SaveArtefact(painter, picture);
+    const QRect plot = painter->GetArea().GetGraphRect();
+    const QColor background = platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground);
+    // Left in the plot, below the first grid column and far from the curve's first values.
+    const int x = plot.left() + 6;
+    int checked = 0;
+    for (int i = 0; i < limits->GetCount(); ++i) {
+        double value = 0;
+        COLORREF colour = 0;
+        if (!limits->GetLimit(i, value, colour))
+            continue;
+        const int row = int(std::lround(ty->Transform(value)));
+        if (row < plot.top() + 6 || row > plot.bottom() - 6)
+            continue;
+        SCOPED_TRACE(testing::Message() << "level " << value << " at row " << row);
+        ++checked;
+        bool onRow = false;
+        for (int y = row - 1; y <= row + 1; ++y)
+            onRow = onRow || image.pixelColor(x, y) == platform::ui::ColorFromRef(colour);
+        const QColor above = image.pixelColor(x, row - 4);
+        const QColor below = image.pixelColor(x, row + 4);
+        if (form == 3) {
+            EXPECT_TRUE(onRow);
+            EXPECT_EQ(above, background);
+            EXPECT_EQ(below, background);
+        } else if (form == 1) {
+            EXPECT_TRUE(above != background || below != background) << "no band beside the level";
+        } else {
+            EXPECT_FALSE(onRow);
+            EXPECT_EQ(above, background);
+        }
+    }
+    EXPECT_GE(checked, 2);
+}
+
+// F1's overall velocity with Limits On: the limits in the form Global Settings > Static Graphs
+// > Display Limits gives (lines as thin lines at their level, bars as bands), and the ribbon's
+// Trend Limits enabled on this trend and acting on it.
+TEST_F(SamplePlantViewsTest, TrendLimitsAreDrawnAsTheSettingSaysAndTheRibbonSetsThem) {
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    ASSERT_NE(tabs, nullptr);
+    struct Case {
+        const char* name;
+        int setting; // "LimitView": 3 Lines, 1 Bars
+    } const cases[] = {{"lines", 3}, {"bars", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_UserGlobalSettings.LimitView = c.setting;
+        Click(kF1FanDeH + QStringList{"Velocity spectrum"});
+        Click(kF1FanDeH + QStringList{"Overall velocity"});
+        auto* trend = PreviewGraph<GraphWnd_Static>(tabs);
+        ASSERT_NE(trend, nullptr);
+        trend->SendMessage(platform::ui::WM_COMMAND, GraphWnd_Static::ID_LIMITS_ON, 0);
+        EXPECT_EQ(trend->GetLimitViewMode(), c.setting);
+        ExpectLimitsDrawnAs(trend, c.setting, QStringLiteral("trend-limits-on-%1").arg(c.name));
+    }
+    // Setting > Trend Limits: Bars, Lines and Off on this trend.
+    auto* trend = PreviewGraph<GraphWnd_Static>(tabs);
+    ASSERT_NE(trend, nullptr);
+    struct Ribbon {
+        uint32_t id;
+        int form;
+        const char* name;
+    } const ribbon[] = {{34031, 1, "bars"}, {34030, 3, "lines"}, {34029, 2, "off"}};
+    for (const Ribbon& r : ribbon) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(m_frame.GetRouter().IsCommandEnabled(r.id));
+        ASSERT_TRUE(m_frame.GetRouter().Dispatch(r.id));
+        EXPECT_EQ(trend->GetLimitViewMode(), r.form);
+        ExpectLimitsDrawnAs(trend, r.form, QStringLiteral("trend-limits-ribbon-%1").arg(r.name));
+    }
+}
+
+// The unit texts of the window's cursor bar, in order; none without a bar.
+QStringList CursorBarUnits(IGraphWnd* graph) {
+    QStringList units;
+    if (auto* bar = dynamic_cast<CCursorbar*>(graph->cursorBar.get()))
+        for (ICurbarItem* item : bar->GetItems())
+            if (auto* box = dynamic_cast<CCurbarEditItemOD*>(item); box && !box->unitText.isEmpty())
+                units << box->unitText;
+    return units;
+}
+
+// One RMS amplitude said one way on every value axis and cursor bar: F1's overall velocity
+// trend, the trend below F1's velocity spectrum in Amplitude + Trend and C1's 1x amplitude trend.
+TEST_F(SamplePlantViewsTest, AmplitudeUnitsCarryTheirDetectionOneWayOnEveryTrend) {
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    ASSERT_NE(tabs, nullptr);
+    constexpr uint32_t kAmplitudeAndTrend = 33740;
+    constexpr uint32_t kSingleCursor = 33556;
+    struct Case {
+        const char* name;
+        QStringList cell;
+        const char* unit; // as every axis and bar shows it
+    } const cases[] = {
+        {"f1-overall", kF1FanDeH + QStringList{"Overall velocity"}, "mm/s (RMS)"},
+        {"f1-amplitude-trend", kF1FanDeH + QStringList{"Velocity spectrum"}, "mm/s (RMS)"},
+        {"c1-1x", {"Air handling", "Compressor C1", "Journal DE", "1x amplitude and phase"}, "µm (RMS)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Click(c.cell);
+        QStringList axes, bars;
+        // The single cursor switched on, the bar's units read and the picture kept.
+        const auto cursorBar = [&](IGraphWnd* graph) {
+            graph->SendMessage(platform::ui::WM_COMMAND, kSingleCursor, 0);
+            graph->WaitUntilIdle();
+            bars = CursorBarUnits(graph);
+            treetest::SaveArtefact(graph, QStringLiteral("trend-units-%1").arg(c.name));
+        };
+        if (auto* trend = PreviewGraph<GraphWnd_Static>(tabs)) {
+            ASSERT_FALSE(trend->providers.empty());
+            axes << trend->providers[0]->GetYCaption();
+            cursorBar(trend);
+        } else if (auto* spectrum = PreviewGraph<GraphWnd_Spec>(tabs)) {
+            ASSERT_TRUE(m_frame.GetRouter().Dispatch(kAmplitudeAndTrend));
+            WaitForGraphs();
+            spectrum->WaitUntilIdle();
+            ASSERT_NE(spectrum->trendPainter, nullptr);
+            axes << spectrum->trendPainter->GetActiveYCaption();
+            treetest::SaveArtefact(spectrum, QStringLiteral("trend-units-%1").arg(c.name));
+        } else if (auto* aps = PreviewGraph<GraphWnd_APS>(tabs)) {
+            ASSERT_FALSE(aps->painters.empty());
+            axes << aps->painters[0]->GetActiveYCaption();
+            cursorBar(aps);
+        } else {
+            FAIL() << "no trend in the preview";
+        }
+        EXPECT_EQ(axes, QStringList{QString::fromUtf8(c.unit)});
+        // The bar's amplitude box says it as the axis does; its other boxes hold other units.
+        const QString unitAlone = QString::fromUtf8(c.unit).section(QLatin1Char(' '), 0, 0);
+        for (const QString& unit : bars)
+            if (unit.contains(unitAlone))
+                EXPECT_EQ(unit, QString::fromUtf8(c.unit));
+        if (QString(c.name) != "f1-amplitude-trend")
+            EXPECT_TRUE(bars.contains(QString::fromUtf8(c.unit))) << bars.join('|').toStdString();
+    }
 }
 
 // Pixels of the rectangle that differ from its commonest colour: none on an empty page.

@@ -7,6 +7,7 @@
 #include "MainWindowPixels.h"
 #include "ModalDriver.h"
 #include "OffscreenScreen.h"
+#include "RibbonTabClick.h"
 #include "app/AiSettingsStore.h"
 #include "app/DbChild.h"
 #include "app/FirstRunDlg.h"
@@ -832,19 +833,7 @@ int RunProgramWithGraphs() {
     return RunProgram();
 }
 
-// A user's click on the ribbon tab of the category.
-void ClickRibbonTab(CMainFrame& frame, platform::ui::RibbonCategory* category) {
-    ASSERT_NE(category, nullptr);
-    QTabBar* tabs = frame.GetRibbonBar()->GetTabBar();
-    int index = -1;
-    for (int i = 0; i < tabs->count() && index < 0; ++i)
-        if (tabs->tabText(i) == category->GetName())
-            index = i;
-    ASSERT_GE(index, 0) << category->GetName().toStdString();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
-    QApplication::processEvents();
-    EXPECT_EQ(frame.GetRibbonBar()->GetActiveCategory(), category);
-}
+using ribbontest::ClickRibbonTab;
 
 // The first start on the sample plant: one click on a cell shows its graph.
 STARTUP_CASE(FirstClickPaintsTheGraph) {

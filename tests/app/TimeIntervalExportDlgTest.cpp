@@ -230,8 +230,9 @@ TEST_F(TimeIntervalExportTest, DefaultNameDropsTheSecondsOnlyWhenBothStampsEndIn
         EXPECT_EQ(Dlg::MakeDefaultExportName("Plant", SystemTimeToMs(c.from), SystemTimeToMs(c.to)), c.name);
 
     Start();
-    // A selection without readings opened at a pinned moment: the pickers propose the year up
-    // to it (29 February a year back is the 28th), and the name and path follow.
+    // A selection without readings opened at a pinned moment and the export restricted to it:
+    // the pickers propose the year up to that moment (29 February a year back is the 28th), and
+    // the name and path follow.
     tree->SelectItems({plant.press});
     SYSTEMTIME leap = Pinned(8, 30, 0);
     leap.wMonth = 2;
@@ -250,12 +251,6 @@ TEST_F(TimeIntervalExportTest, DefaultNameDropsTheSecondsOnlyWhenBothStampsEndIn
             EXPECT_EQ(dialog->windowTitle(), "Time Interval Export");
             EXPECT_EQ(TimeIntervalExportDlgText(dialog, Dlg::IDC_SOURCE_NAME), "Plant");
             EXPECT_FALSE(Item<QLineEdit>(dialog, Dlg::IDC_SOURCE_NAME)->isEnabled());
-            auto* export_ = static_cast<Dlg*>(dialog);
-            EXPECT_EQ(export_->GetIntervalStart(), SystemTimeToMs(yearBefore[i]));
-            EXPECT_EQ(export_->GetIntervalEnd(), SystemTimeToMs(c.from));
-            EXPECT_EQ(TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_NAME), c.name);
-            EXPECT_EQ(TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_PATH),
-                      GetDatabaseFolder() + "/" + c.name + ".vxb");
             for (int id : {Dlg::IDC_DELETE_EXPORTED, Dlg::IDC_SELECTED_ONLY, Dlg::IDC_KEEP_EMPTY})
                 EXPECT_FALSE(Item<QCheckBox>(dialog, id)->isChecked());
             if (i == 0) {
@@ -263,6 +258,13 @@ TEST_F(TimeIntervalExportTest, DefaultNameDropsTheSecondsOnlyWhenBothStampsEndIn
                 QDir().mkpath(ORVEX_ARTEFACT_DIR "/../screens");
                 dialog->grab().save(ORVEX_ARTEFACT_DIR "/../screens/time-interval-export.png");
             }
+            Check(dialog, Dlg::IDC_SELECTED_ONLY, true);
+            auto* export_ = static_cast<Dlg*>(dialog);
+            EXPECT_EQ(export_->GetIntervalStart(), SystemTimeToMs(yearBefore[i]));
+            EXPECT_EQ(export_->GetIntervalEnd(), SystemTimeToMs(c.from));
+            EXPECT_EQ(TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_NAME), c.name);
+            EXPECT_EQ(TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_PATH),
+                      GetDatabaseFolder() + "/" + c.name + ".vxb");
             TimeIntervalExportDlgClick(dialog, Dlg::IDC_CANCEL);
         });
         EXPECT_EQ(result, IDCANCEL);
@@ -271,8 +273,10 @@ TEST_F(TimeIntervalExportTest, DefaultNameDropsTheSecondsOnlyWhenBothStampsEndIn
 }
 
 // The sample plant the build installs, opened in a window beside the test plant's: the command
-// proposes the span of the selection's readings (the whole tree without a selection), and OK
-// with the proposal exports every one of them. Counted in the files by the sqlite3 tool.
+// proposes the span of the readings it will export (those of the whole tree while "Export
+// selected items only" is off, of the selection while it is on, proposed again as the box
+// changes until the user sets dates), and OK with the proposal exports every one of them.
+// Counted in the files by the sqlite3 tool.
 TEST_F(TimeIntervalExportTest, TheProposalTakesEveryReadingOfTheSelectionOfTheSamplePlant) {
     const QString samplePath = plant.folder.file("Sample.vxb");
     ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_INSTALL_ROOT "/data/demoDbBckp.dat"), samplePath));
@@ -297,15 +301,54 @@ TEST_F(TimeIntervalExportTest, TheProposalTakesEveryReadingOfTheSelectionOfTheSa
     auto* pumpP2 = dynamic_cast<I_DB_TreeItem*>(
         sampleplant::FindByPath(sample->GetTreeRoot(), {"Pump station", "Pump P2"}));
     ASSERT_NE(pumpP2, nullptr);
+    auto* p1Overall = dynamic_cast<I_DB_TreeItem*>(sampleplant::FindByPath(
+        sample->GetTreeRoot(), {"Pump station", "Pump P1", "Motor NDE H", "Overall velocity"}));
+    ASSERT_NE(p1Overall, nullptr);
+    const QString allCells = "SELECT ID FROM Tbl_Cell";
+    const auto number = [&](const QString& sql, const QString& cells) {
+        return TimeIntervalExportSql(samplePath, sql.arg(cells)).toDouble();
+    };
+    // The span that takes every reading of the cells: static values are exported after the start
+    // only, so it lies a whole second before them.
+    const auto span = [&](const QString& cells) {
+        const double firstStatic =
+            number("SELECT MIN(TimeFrom) FROM Tbl_Cell_Stats WHERE CellId IN (%1);", cells);
+        const double firstOther = number("SELECT MIN(t) FROM (SELECT Time t FROM Tbl_Cell_Dyns WHERE CellId "
+                                         "IN (%1) UNION ALL SELECT DateTime "
+                                         "FROM Tbl_Cell_Bin WHERE CellId IN (%1) UNION ALL SELECT Time FROM "
+                                         "Tbl_Records WHERE CellId IN (%1));",
+                                         cells);
+        const double last = number("SELECT MAX(t) FROM (SELECT TimeTo t FROM Tbl_Cell_Stats WHERE CellId IN "
+                                   "(%1) UNION ALL SELECT Time "
+                                   "FROM Tbl_Cell_Dyns WHERE CellId IN (%1) UNION ALL SELECT DateTime FROM "
+                                   "Tbl_Cell_Bin WHERE CellId IN "
+                                   "(%1) UNION ALL SELECT Time FROM Tbl_Records WHERE CellId IN (%1));",
+                                   cells);
+        EXPECT_GT(firstStatic, 0);
+        EXPECT_GT(last, 0);
+        return std::pair{std::min(std::ceil(firstStatic / 1000) * 1000 - 1000,
+                                  firstOther > 0 ? std::floor(firstOther / 1000) * 1000 : DBL_MAX),
+                         std::ceil(last / 1000) * 1000};
+    };
+    const auto shown = [](QWidget* dialog) {
+        auto* export_ = static_cast<Dlg*>(dialog);
+        return std::pair{export_->GetIntervalStart(), export_->GetIntervalEnd()};
+    };
+    const auto whole = span(allCells);
+    const auto p1Span = span(QString::number(p1Overall->GetId()));
+    ASSERT_NE(p1Span, whole);
 
     struct Case {
         const char* name;
         I_DB_TreeItem* selected;
-        QString cells; // SQL: the ids of the selection's cells
+        bool selectedOnly;
+        QString selection; // SQL: the ids of the selection's cells
     } const cases[] = {
-        {"Whole", nullptr, "SELECT ID FROM Tbl_Cell"},
-        {"P2", pumpP2,
-         "WITH RECURSIVE sub(id) AS (SELECT " + QString::number(pumpP2 ? pumpP2->GetId() : 0) +
+        {"Whole", nullptr, false, allCells},
+        // The box off exports the whole tree: so the proposal covers the whole tree.
+        {"P1-cell-box-off", p1Overall, false, QString::number(p1Overall->GetId())},
+        {"P2", pumpP2, true,
+         "WITH RECURSIVE sub(id) AS (SELECT " + QString::number(pumpP2->GetId()) +
              " UNION SELECT t.ID FROM Tbl_Tree t JOIN sub ON t.Parent = sub.id) "
              "SELECT ID FROM Tbl_Cell WHERE Parent IN sub"},
     };
@@ -316,44 +359,33 @@ TEST_F(TimeIntervalExportTest, TheProposalTakesEveryReadingOfTheSelectionOfTheSa
         QApplication::processEvents();
         sampleTree->SelectItems(c.selected ? std::vector<I_DB_TreeItem*>{c.selected}
                                            : std::vector<I_DB_TreeItem*>{});
-        const auto number = [&](const QString& sql) {
-            return TimeIntervalExportSql(samplePath, sql.arg(c.cells)).toDouble();
-        };
-        // Static values are exported after the start only: it lies a whole second before them.
-        const double firstStatic = number("SELECT MIN(TimeFrom) FROM Tbl_Cell_Stats WHERE CellId IN (%1);");
-        const double firstOther = number("SELECT MIN(t) FROM (SELECT Time t FROM Tbl_Cell_Dyns WHERE CellId "
-                                         "IN (%1) UNION ALL SELECT DateTime "
-                                         "FROM Tbl_Cell_Bin WHERE CellId IN (%1) UNION ALL SELECT Time FROM "
-                                         "Tbl_Records WHERE CellId IN (%1));");
-        const double last = number("SELECT MAX(t) FROM (SELECT TimeTo t FROM Tbl_Cell_Stats WHERE CellId IN "
-                                   "(%1) UNION ALL SELECT Time "
-                                   "FROM Tbl_Cell_Dyns WHERE CellId IN (%1) UNION ALL SELECT DateTime FROM "
-                                   "Tbl_Cell_Bin WHERE CellId IN "
-                                   "(%1) UNION ALL SELECT Time FROM Tbl_Records WHERE CellId IN (%1));");
-        ASSERT_GT(firstStatic, 0);
-        ASSERT_GT(last, 0);
-        const double start = std::min(std::ceil(firstStatic / 1000) * 1000 - 1000,
-                                      firstOther > 0 ? std::floor(firstOther / 1000) * 1000 : DBL_MAX);
-        const double end = std::ceil(last / 1000) * 1000;
+        const QString exportedCells = c.selectedOnly ? c.selection : allCells;
         const QString readings =
             "SELECT (SELECT TOTAL(Count) FROM Tbl_Cell_Stats WHERE CellId IN (%1)) || ' ' || "
             "(SELECT COUNT(*) FROM Tbl_Cell_Dyns WHERE CellId IN (%1)) || ' ' || "
             "(SELECT COUNT(*) FROM Tbl_Cell_Bin WHERE CellId IN (%1)) || ' ' || "
             "(SELECT COUNT(*) FROM Tbl_Records WHERE CellId IN (%1));";
-        const QString inSample = TimeIntervalExportSql(samplePath, readings.arg(c.cells));
-        double shownStart = 0, shownEnd = 0;
+        const QString inSample = TimeIntervalExportSql(samplePath, readings.arg(exportedCells));
+        std::pair<double, double> opened, proposed, boxOn, boxOffAgain;
         qint64 openingMs = -1;
         QString name;
         QElapsedTimer opening;
         modaltest::WhenModal([&](QWidget* dialog) {
             openingMs = opening.elapsed();
-            auto* export_ = static_cast<Dlg*>(dialog);
-            shownStart = export_->GetIntervalStart();
-            shownEnd = export_->GetIntervalEnd();
-            if (c.selected)
-                Check(dialog, Dlg::IDC_SELECTED_ONLY, true);
+            // Opened with the box off: the whole tree's span; the box proposes again as it
+            // changes.
+            opened = shown(dialog);
+            Check(dialog, Dlg::IDC_SELECTED_ONLY, true);
+            boxOn = shown(dialog);
+            Check(dialog, Dlg::IDC_SELECTED_ONLY, false);
+            boxOffAgain = shown(dialog);
+            Check(dialog, Dlg::IDC_SELECTED_ONLY, c.selectedOnly);
+            proposed = shown(dialog);
             Check(dialog, Dlg::IDC_KEEP_EMPTY, true);
-            name = TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_NAME);
+            // Two cases propose the same span, and so the same name.
+            name =
+                TimeIntervalExportDlgText(dialog, Dlg::IDC_EXPORT_NAME) + "-" + QString::number(&c - cases);
+            Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_NAME)->setText(name);
             treetest::SaveArtefact(dialog, QStringLiteral("time-interval-export-sample-%1").arg(c.name));
             TimeIntervalExportDlgClick(dialog, Dlg::IDC_OK);
         });
@@ -361,8 +393,10 @@ TEST_F(TimeIntervalExportTest, TheProposalTakesEveryReadingOfTheSelectionOfTheSa
         frame->GetRouter().Dispatch(CMainFrame::ID_TIME_INTERVAL_EXPORT);
         std::printf("[ measured ] the dialog opened on the sample plant (%s) in %lld ms\n", c.name,
                     static_cast<long long>(openingMs));
-        EXPECT_EQ(shownStart, start) << MsToSystemTime(start).wYear;
-        EXPECT_EQ(shownEnd, end);
+        EXPECT_EQ(opened, whole) << MsToSystemTime(opened.first).wYear;
+        EXPECT_EQ(boxOn, span(c.selection));
+        EXPECT_EQ(boxOffAgain, whole);
+        EXPECT_EQ(proposed, span(exportedCells));
         EXPECT_NE(name, QString());
         I_Db* exported = List().FindByName(name);
         ASSERT_NE(exported, nullptr);
@@ -371,6 +405,25 @@ TEST_F(TimeIntervalExportTest, TheProposalTakesEveryReadingOfTheSelectionOfTheSa
         EXPECT_EQ(TimeIntervalExportSql(path, readings.arg("SELECT ID FROM Tbl_Cell")), inSample);
         EXPECT_NE(inSample, "0 0 0 0");
     }
+
+    // Dates the user set stay through changes of the box.
+    frame->MDIActivate(window);
+    QApplication::processEvents();
+    sampleTree->SelectItems({p1Overall});
+    std::pair<double, double> typed, afterBox;
+    modaltest::WhenModal([&](QWidget* dialog) {
+        Item<QDateEdit>(dialog, Dlg::IDC_FROM_DATE)->setDate(QDate(2026, 3, 1));
+        typed = shown(dialog);
+        Check(dialog, Dlg::IDC_SELECTED_ONLY, true);
+        Check(dialog, Dlg::IDC_SELECTED_ONLY, false);
+        Check(dialog, Dlg::IDC_SELECTED_ONLY, true);
+        afterBox = shown(dialog);
+        TimeIntervalExportDlgClick(dialog, Dlg::IDC_CANCEL);
+    });
+    frame->GetRouter().Dispatch(CMainFrame::ID_TIME_INTERVAL_EXPORT);
+    EXPECT_NE(typed, whole);
+    EXPECT_EQ(typed.second, whole.second);
+    EXPECT_EQ(afterBox, typed);
 }
 
 TEST_F(TimeIntervalExportTest, TypedNameNamesTheDatabaseAndItsSafeFormTheFileInTheGivenFolder) {
@@ -827,7 +880,7 @@ TEST_F(TimeIntervalExportTest, ProposalEqualsTheCellsOwnReadsWithStrayRowsAndUns
             caseTree.GetSelectedDbItems(selected);
             ASSERT_EQ(selected.size(), sel.items.size());
             double start = 0, end = 0;
-            ASSERT_TRUE(Dlg::ProposeInterval(&caseTree, start, end));
+            ASSERT_TRUE(Dlg::ProposeInterval(&caseTree, true, start, end));
             EXPECT_EQ(
                 start,
                 std::min(std::ceil(each.firstStatic / 1000) * 1000 - 1000,

@@ -346,7 +346,7 @@ TEST_F(GraphWndAPSTest, EachPaneNamesItsUnitAndTheSeriesOnlyAmongSeveral) {
             ASSERT_NE(active, nullptr);
             QString quantity, unit;
             active->GetValueAxisText(quantity, nullptr);
-            active->GetUnitText(unit);
+            active->GetAxisUnitText(unit);
             const QString caption = (quantity + QStringLiteral(" ") + unit).trimmed();
             ASSERT_FALSE(caption.isEmpty());
             const QRect plot = pane->GetArea().GetGraphRect().translated(pane->geometry().topLeft());

@@ -376,8 +376,8 @@ TEST_F(GraphWndStaticCommandsTest, ZoomUnitAndExportDialogsWriteWhatTheyEdit) {
     EXPECT_TRUE(k220::UnitsEqual(unit, chosen));
 }
 
-// The Limits submenu ticks the state the graph is drawn in: only view 1 draws the limits, so
-// a graph never set (the program's default view 3, "Lines") or set to 3 by the ribbon is Off.
+// The Limits submenu ticks the state the graph is drawn in: bands (1) and lines (3) show the
+// limits, so a graph never set takes the program's "Display Limits" (default 3, "Lines").
 TEST_F(GraphWndStaticCommandsTest, TheLimitsSubmenuTicksTheStateInUse) {
     const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
     struct Case {
@@ -385,7 +385,8 @@ TEST_F(GraphWndStaticCommandsTest, TheLimitsSubmenuTicksTheStateInUse) {
         int setting; // the program's "LimitView"
         bool on;
     };
-    const Case cases[] = {{0, 3, false}, {3, 3, false}, {2, 3, false}, {1, 3, true}, {0, 1, true}};
+    const Case cases[] = {{0, 3, true}, {3, 3, true}, {2, 3, false},
+                          {1, 3, true}, {0, 1, true}, {0, 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stored << " " << c.setting);
         g_UserGlobalSettings.LimitView = c.setting;
@@ -415,9 +416,14 @@ TEST_F(GraphWndStaticCommandsTest, LimitAndViewCommandsStoreTheirKeys) {
     const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
     const int32_t b = Velocity(QStringLiteral("B"), {4, 5, 6});
     MakeWindow({a, b});
-    Command(GraphWnd_Static::ID_LIMITS_ON);
-    EXPECT_EQ(View()->LimitViewType, 1);
-    EXPECT_EQ(m_Window->GetLimitViewMode(), 1);
+    // On takes the form of the program's "Display Limits"; lines where that is Off.
+    for (const auto& [setting, form] : {std::pair{1, 1}, {3, 3}, {2, 3}}) {
+        g_UserGlobalSettings.LimitView = setting;
+        m_Window->SetLimitViewMode(2);
+        Command(GraphWnd_Static::ID_LIMITS_ON);
+        EXPECT_EQ(View()->LimitViewType, form) << setting;
+        EXPECT_EQ(m_Window->GetLimitViewMode(), form) << setting;
+    }
     m_Window->SetLimitViewMode(2);
     EXPECT_EQ(View()->LimitViewType, 2);
     Command(GraphWnd_Static::ID_VIEW_STACKED);

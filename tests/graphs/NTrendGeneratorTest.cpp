@@ -99,8 +99,9 @@ TEST_F(NTrendGeneratorTest, TextsAndAxisKindFollowTheSettings) {
     INTrendProvider* phase = nullptr;
     ASSERT_TRUE(gen.GetPhaseProvider(0, phase));
     gen.SetDetectionType(3);
-    EXPECT_EQ(gen.GetValueAxisText(text, gen.GetMainProvider(), nullptr), GetDetectionTextEx(3, 0));
-    EXPECT_FALSE(text.isEmpty());
+    // The detection goes with the amplitudes' unit on the axis, not before it.
+    EXPECT_TRUE(gen.GetValueAxisText(text, gen.GetMainProvider(), nullptr).isEmpty());
+    EXPECT_EQ(gen.GetMainProvider()->GetAxisUnitText(text), QStringLiteral("mm/s (P-P)"));
     EXPECT_TRUE(gen.GetValueAxisText(text, phase, nullptr).isEmpty());
 
     for (auto [stored, kind] : {std::pair{3, 3}, std::pair{4, 4}, std::pair{0, 1}, std::pair{7, 1}}) {

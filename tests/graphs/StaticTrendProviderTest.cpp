@@ -5,6 +5,7 @@
 #include "database/I_Db.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/overlays/MovableLabel.h"
+#include "model/cells/BandQueries.h"
 #include "model/tree/TreePaths.h"
 
 using namespace trendtest;
@@ -54,7 +55,8 @@ TEST_F(StaticTrendProviderTest, ValuesConvertedIntoTheViewUnit) {
     EXPECT_TRUE(k220::UnitsEqual(series->GetUnit(), k220::UnitMPerS));
     QString text;
     EXPECT_EQ(series->GetUnitText(text), UnitToText(k220::UnitMmPerS));
-    EXPECT_EQ(series->GetYCaption(), text);
+    // The axis says the detection the values are given in.
+    EXPECT_EQ(series->GetYCaption(), UnitWithDetectionText(k220::UnitMmPerS, cell->GetOverallDetectType()));
 }
 
 TEST_F(StaticTrendProviderTest, CursorFindsTheNearerPointAndTheEarlierOnATie) {

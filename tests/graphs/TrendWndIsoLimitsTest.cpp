@@ -55,6 +55,8 @@ TYPED_TEST_SUITE(TrendWndIsoLimitsTest, Windows);
 
 TYPED_TEST(TrendWndIsoLimitsTest, TheBandsShowTheMachineGroupZones) {
     g_GraphStyleSet.limitBandAlpha = 255;
+    // "Display Limits" at Bars: the static window's On shows the limits as bands.
+    g_UserGlobalSettings.LimitView = 1;
     const std::vector<double> values{1.2, 1.8, 3.2, 4.0, 2.9, 1.5};
     const int32_t cell = this->IsoCell(values);
     this->MakeWindow({cell});
