@@ -606,11 +606,14 @@ TEST_F(SamplePlantViewsTest, AmplitudeUnitsCarryTheirDetectionOneWayOnEveryTrend
         EXPECT_EQ(axes, QStringList{QString::fromUtf8(c.unit)});
         // The bar's amplitude box says it as the axis does; its other boxes hold other units.
         const QString unitAlone = QString::fromUtf8(c.unit).section(QLatin1Char(' '), 0, 0);
-        for (const QString& unit : bars)
-            if (unit.contains(unitAlone))
+        for (const QString& unit : bars) {
+            if (unit.contains(unitAlone)) {
                 EXPECT_EQ(unit, QString::fromUtf8(c.unit));
-        if (QString(c.name) != "f1-amplitude-trend")
+            }
+        }
+        if (QString(c.name) != "f1-amplitude-trend") {
             EXPECT_TRUE(bars.contains(QString::fromUtf8(c.unit))) << bars.join('|').toStdString();
+        }
     }
 }
 
