@@ -57,7 +57,8 @@ int SplitRectIntoAreas(int n, const RECT& rect, std::vector<RECT>& list, int sta
         const int right = c == columns - 1 ? rect.right : int(left + columnWidth);
         int top = rect.top;
         for (int r = 0; r < rows && !full(); ++r) {
-            const int bottom = int(top + rowHeight);
+            // The last row ends at the bottom: truncated heights would leave up to a pixel a row.
+            const int bottom = r == rows - 1 ? rect.bottom : int(top + rowHeight);
             list.push_back({left, top, right, bottom});
             top = bottom;
         }
