@@ -888,26 +888,35 @@ struct KeptGraphStyle {
     ~KeptGraphStyle() { g_GraphStyleSet = kept; }
 };
 
+const QColor kHarmonicLabelText(0, 150, 0);
+
+// The harmonic cursor's labels on the top row in their own colour, the cursor blue; a spectrum
+// of 0 to 1000 Hz with a peak every 30 Hz.
+spectest::SpecLines HarmonicLabelsSetUp(int harmonics) {
+    LOGFONTW font;
+    FillDefaultLogFont(font);
+    g_GraphStyleSet.SetLabelFont(MakeColorRef(0, 150, 0), font);
+    g_GraphStyleSet.SetCursor(MakeColorRef(0, 0, 255));
+    g_UserGlobalSettings.HarmAltStyle = 0;
+    g_UserGlobalSettings.HarmonicCount = harmonics;
+    spectest::SpecLines lines;
+    for (int i = 0; i < 801; ++i) {
+        lines.a.push_back(i > 0 && i % 24 == 0 ? 1.0f : 0.05f);
+        lines.flags.push_back(0);
+    }
+    return lines;
+}
+
 } // namespace
 
 // A zoomed spectrum with the harmonic cursor: the header at the top right and a label added at
 // the cursor leave the labels of every harmonic in view legible, none under another text.
 TEST_F(GraphWndSpecCursorTest, HarmonicLabelsStayClearOfTheHeaderAndOfALabelAtTheCursor) {
     const KeptGraphStyle style;
-    const QColor labelText(0, 150, 0);
+    const QColor labelText = kHarmonicLabelText;
     const QColor labelBox(255, 120, 0);
-    LOGFONTW font;
-    FillDefaultLogFont(font);
-    g_GraphStyleSet.SetLabelFont(MakeColorRef(0, 150, 0), font);
     g_GraphStyleSet.SetLabel(MakeColorRef(255, 120, 0));
-    g_GraphStyleSet.SetCursor(MakeColorRef(0, 0, 255));
-    g_UserGlobalSettings.HarmAltStyle = 0;
-    g_UserGlobalSettings.HarmonicCount = 0;
-    spectest::SpecLines lines;
-    for (int i = 0; i < 801; ++i) {
-        lines.a.push_back(i > 0 && i % 24 == 0 ? 1.0f : 0.05f); // a peak every 30 Hz
-        lines.flags.push_back(0);
-    }
+    const spectest::SpecLines lines = HarmonicLabelsSetUp(0);
     CDataCellSpec* cell = AddSpec("Harmonics");
     ASSERT_NE(cell, nullptr);
     StoreSpectrum(cell, 0, At(0), lines);
@@ -957,6 +966,61 @@ TEST_F(GraphWndSpecCursorTest, HarmonicLabelsStayClearOfTheHeaderAndOfALabelAtTh
     ASSERT_FALSE(box.isEmpty()) << "the label at the cursor is drawn";
     for (const QRect& label : labelsOf(marked, {header, box}))
         EXPECT_FALSE(label.intersects(box)) << "a harmonic's label under the label's box";
+}
+
+// A band whose title stands in the row of the harmonic cursor's labels at the top: the labels
+// that would run into the title go below it, the title stays legible, and every label is drawn.
+TEST_F(GraphWndSpecCursorTest, HarmonicLabelsStayClearOfABandTitle) {
+    const KeptGraphStyle style;
+    const QColor labelText = kHarmonicLabelText;
+    const spectest::SpecLines lines = HarmonicLabelsSetUp(8);
+    std::vector<std::unique_ptr<BandXml>> bands;
+    bands.push_back(Band("g1", "BPFO", 80.0, 100.0));
+    CDataCellSpec* cell = AddSpec("Bearing", k220::UnitMmPerS, std::move(bands));
+    ASSERT_NE(cell, nullptr);
+    StoreSpectrum(cell, 0, At(0), lines);
+    MakeWindow<LevelSpecWnd>(
+        {cell->GetId()}, [](GraphView* v) { v->BandViewType = 2; }, QSize(560, 400));
+    CGraphSpec* painter = m_Window->ampPainter;
+    CMovableBand* band = AmplitudeBand("g1");
+    ASSERT_TRUE(painter && band);
+    m_Window->xScale.SetRange(0.0, 250.0);
+    m_Window->xScale.SetAutoFit(0);
+    m_Window->RequestUpdate(3);
+    Idle();
+    // The scale that puts the band's top just below the labels' row: its title lies in the row.
+    const QRect plot = painter->GetArea().GetGraphRect();
+    const QFontMetrics labels(g_GraphStyleSet.fntLabel.GetQFont());
+    const QFontMetrics axis(g_GraphStyleSet.fntAxis.GetQFont());
+    const int bandTop = plot.top() + int(0.7 * axis.height()) + axis.height() + labels.height() / 2;
+    m_Window->yScale.SetRange(0.0, band->GetValue() * plot.height() / (plot.bottom() - bandTop));
+    m_Window->yScale.SetAutoFit(0);
+    m_Window->RequestUpdate(3);
+    Idle();
+    m_Window->cursor.SetMode(kCursorHarmonic);
+    m_Window->cursor.SetPosition(30.0, false);
+    m_Window->RequestUpdate(5);
+    Idle();
+    const QImage image = PainterPicture(painter);
+    Save(image, "spectrum-harmonic-labels-and-band-title.png");
+
+    QRect title;
+    const RECT plotRect = RECT::FromQRect(plot);
+    ASSERT_TRUE(band->GetLegendLabelRect(painter->GetDisplayImage().GetDC(), painter->GetXTransform(),
+                                         painter->GetYTransform(), &plotRect, title));
+    const int labelTop = plot.top() + 1;
+    ASSERT_TRUE(title.intersects(
+        QRect(XOf(painter, 90.0) + 2, labelTop, labels.horizontalAdvance("3x"), labels.height())))
+        << "the title lies where the third harmonic's label would go";
+    EXPECT_TRUE(ColourBoxOutside(image, title, labelText, {}).isEmpty()) << "a label over the title";
+    for (int k = 1; k <= 8; ++k) {
+        const QString text = QString::number(k) + QLatin1Char('x');
+        const QRect region(XOf(painter, 30.0 * k) + 2, plot.top(), labels.horizontalAdvance(text),
+                           5 * labels.height());
+        const QRect ink = ColourBoxOutside(image, region, labelText, {});
+        EXPECT_FALSE(ink.isEmpty()) << text.toStdString() << " is not drawn";
+        EXPECT_FALSE(ink.intersects(title)) << text.toStdString();
+    }
 }
 
 // The waterfall's depth-axis title along the depth line covers none of the record labels drawn
