@@ -16,6 +16,7 @@
 #include "graphs/painters/GraphSpecWaterfall.h"
 #include "graphs/windows/GraphWnd_FResp.h"
 #include "model/cells/Labels.h"
+#include "model/tree/TreePaths.h"
 #include "platform/ui/VirtualKeys.h"
 #include "tests/app/ModalDriver.h"
 #include "tests/graphs/GraphWndSpecTestSupport.h"
@@ -130,6 +131,28 @@ protected:
         return t ? int(std::lround(t->Transform(x))) : -1;
     }
     double Position() { return m_Window->cursor.GetPosition(); }
+    // A cell of twelve spectra a minute apart, its id.
+    int32_t AddRunOfTwelve(const QString& name) {
+        CDataCellSpec* cell = AddSpec(name);
+        EXPECT_NE(cell, nullptr);
+        if (!cell)
+            return 0;
+        for (int minute = 0; minute < 12; ++minute)
+            StoreSpectrum(cell, 0, At(60.0 * minute), spectest::RampLines(64));
+        return cell->GetId();
+    }
+    // Its waterfall at 35 degrees with 80 % overlap.
+    CGraphSpecWaterfall* MakeWaterfall(int32_t cell, QSize size) {
+        MakeWindow<LevelSpecWnd>(
+            {cell},
+            [](GraphView* v) {
+                v->ViewType = GraphWnd_Spec::kViewWaterfall;
+                v->WaterfallAngle = 35;
+                v->WaterfallOverlap = 80;
+            },
+            size);
+        return m_Window->waterfallPainter;
+    }
 
     std::map<int, KeptMarkerState> m_KeptMarkers;
 };
@@ -1023,26 +1046,58 @@ TEST_F(GraphWndSpecCursorTest, HarmonicLabelsStayClearOfABandTitle) {
     }
 }
 
+// The waterfall's caption, the cell's path in brackets, is drawn whole above the graph where the
+// graph's width holds it (the graph pane at 1024 x 768), and keeps its brackets where it is
+// shortened.
+TEST_F(GraphWndSpecCursorTest, WaterfallCaptionIsWholeAndKeepsItsBrackets) {
+    const KeptGraphStyle style;
+    const QColor axis(220, 0, 0);
+    g_GraphStyleSet.clrAxis = MakeColorRef(220, 0, 0);
+    const int32_t id = AddRunOfTwelve("Pump station Pump P2 Pump DE H Envelope spectrum");
+    ASSERT_NE(id, 0);
+    const QString caption = "[" + GetTreeItemPath(m_Db->FindCell(id), true) + "]";
+    const QFontMetrics metrics(g_GraphStyleSet.fntAxis.GetQFont());
+    const struct {
+        int width;
+        bool whole;
+    } cases[] = {{570, true}, {330, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        CGraphSpecWaterfall* painter = MakeWaterfall(id, QSize(c.width, 500));
+        ASSERT_NE(painter, nullptr);
+        const QImage image = PainterPicture(painter);
+        Save(image, QStringLiteral("spectrum-waterfall-caption-%1.png").arg(c.width));
+        // The caption's line is the first line of text from the top.
+        const int top = painter->GetArea().GetRect().top();
+        QRect line;
+        for (int y = top; y < top + 3 * metrics.height() && line.isEmpty(); ++y)
+            line = ColourBoxOutside(image, QRect(0, y, image.width(), 1), axis, {});
+        ASSERT_FALSE(line.isEmpty());
+        const QRect ink =
+            ColourBoxOutside(image, QRect(0, line.top(), image.width(), metrics.height()), axis, {});
+        if (c.whole)
+            EXPECT_GE(ink.width(), metrics.horizontalAdvance(caption) - 4) << caption.toStdString();
+        else
+            EXPECT_LT(ink.width(), metrics.horizontalAdvance(caption) - 4);
+        // It begins and ends with the brackets, whose strokes run down the line's full height.
+        for (const int x : {ink.left(), ink.right() - 2}) {
+            const QRect stroke =
+                ColourBoxOutside(image, QRect(x, line.top() - 2, 3, metrics.height() + 4), axis, {});
+            EXPECT_GE(stroke.height(), metrics.ascent()) << "no bracket at x " << x;
+        }
+    }
+}
+
 // The waterfall's depth-axis title along the depth line covers none of the record labels drawn
 // beside it.
 TEST_F(GraphWndSpecCursorTest, TheDepthAxisTitleCoversNoDepthLabel) {
     const KeptGraphStyle style;
     const QColor title(220, 0, 0);
     g_GraphStyleSet.clrAxis = MakeColorRef(220, 0, 0);
-    CDataCellSpec* cell = AddSpec("Run");
-    ASSERT_NE(cell, nullptr);
-    for (int minute = 0; minute < 12; ++minute)
-        StoreSpectrum(cell, 0, At(60.0 * minute), spectest::RampLines(64));
+    const int32_t cell = AddRunOfTwelve("Run");
+    ASSERT_NE(cell, 0);
     g_UserGlobalSettings.WfAlwDispZDesc = 1;
-    MakeWindow<LevelSpecWnd>(
-        {cell->GetId()},
-        [](GraphView* v) {
-            v->ViewType = GraphWnd_Spec::kViewWaterfall;
-            v->WaterfallAngle = 35;
-            v->WaterfallOverlap = 80;
-        },
-        QSize(700, 500));
-    CGraphSpecWaterfall* painter = m_Window->waterfallPainter;
+    CGraphSpecWaterfall* painter = MakeWaterfall(cell, QSize(700, 500));
     ASSERT_NE(painter, nullptr);
     const QImage image = PainterPicture(painter);
     Save(image, "spectrum-waterfall-depth-title.png");
