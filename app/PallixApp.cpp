@@ -150,6 +150,7 @@ CPallixApp::CPallixApp() {
 }
 
 CPallixApp::~CPallixApp() {
+    EndTerminationBound();
     JoinLanguageReader();
     JoinFontReader();
 }
