@@ -154,6 +154,7 @@ int CDBChild::OnCreate() {
     // 5 to 9.
     FillTreeFromRoot();
     OpenStartupPageSets();
+    OfferKeptPages();
     RestoreTreeViewState();
     // Live values are asked for only where a page shows them.
     if (g_UserGlobalSettings.ViewActual && IsOnlineDb() && OpenActualPage()) {
@@ -243,10 +244,13 @@ void CDBChild::OnSetFocus() {
 }
 
 bool CDBChild::CanClose() {
-    if (!m_bClosing && !KeepOrDropUserPages())
+    // Ending on a signal nobody answers a question: the unsaved pages are in their recovery
+    // file already, and the file's shrinking waits for a close by the user.
+    if (!m_bClosing && !m_bEndingWithoutQuestions && !KeepOrDropUserPages())
         return false;
     StoreTreeViewState();
-    VacuumOnClose();
+    if (!m_bEndingWithoutQuestions)
+        VacuumOnClose();
     m_bClosing = 1;
     if (CMainFrame* frame = GetMainFrame())
         frame->HideOnlineCategoryIfIdle(this);

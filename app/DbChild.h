@@ -537,6 +537,13 @@ public:
     bool KeepOrDropUserPages();
     // What the page holds now, as the state a change is told from (app/dbwindow/DbPageKeeping.cpp).
     void TakePageSnapshot(CTab* page);
+    // The program ends on a signal: the pages with unsaved changes go to the database's
+    // recovery file, and the window then closes without a question (app/dbwindow/DbPageRecovery.cpp).
+    void KeepPagesForNextStart();
+    // Pages kept that way since the last start: the user opens them again or drops them.
+    void OfferKeptPages();
+    // The recovery file of a database's pages kept at a termination signal.
+    static QString KeptPagesPath(const QString& dbName);
 
 private:
     // Each page opened from a stored page set is taken as it shows once it is made.
@@ -545,6 +552,9 @@ private:
     bool AskToKeepPage(CTab* page, bool forNextStart);
     struct PageSnapshot;
     std::vector<std::shared_ptr<PageSnapshot>> m_pageSnapshots;
+    // Pages opened from the recovery file: unsaved until saved.
+    std::vector<QPointer<QObject>> m_keptPages;
+    bool m_bEndingWithoutQuestions = false;
 
 protected:
     // The modal dialogs of these commands; a test may stand in.

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <utility>
 
 using platform::ui::AppLook;
@@ -139,23 +140,37 @@ bool CMainFrame::LoadFrame(uint32_t style) {
             // A window manager tells the frame's decoration only once the frame is shown: the
             // placement is kept on the screen again with it, unless it was resized since (the
             // manager itself may have moved it).
-            if (size() == m_placedSize)
+            if (size() == m_placedSize) {
                 platform::ui::KeepFrameOnScreen(this);
+                m_placedNormalSize = normalGeometry().size();
+            }
         });
     });
     QByteArray placement;
     if (platform::ui::App* app = platform::ui::App::Instance())
         placement = app->GetProfileBinary(kPlacementSection, kPlacementEntry);
-    if (placement.isEmpty() || !restoreGeometry(placement))
-        resize(1024, 768);
+    const std::optional<platform::ui::SavedGeometry> saved = platform::ui::ReadSavedGeometry(placement);
+    if (placement.isEmpty() || !restoreGeometry(placement)) {
+        // Qt refuses a placement from a screen of quite another width: the normal rectangle
+        // is still the user's, fitted below.
+        if (saved && saved->normal.isValid())
+            setGeometry(saved->normal);
+        else
+            resize(1024, 768);
+    }
     // A placement from a larger screen, or the default size with its frame, may reach past
     // this screen's edges; the native window tells the frame's size.
     winId();
     platform::ui::KeepFrameOnScreen(this);
     // A frame closed maximised opens maximised, also where Qt refused the placement itself.
-    if (platform::ui::SavedGeometryIsMaximized(placement) && !isMaximized())
+    if (saved && saved->maximized && !isMaximized())
         setWindowState(windowState() | Qt::WindowMaximized);
     m_placedSize = size();
+    // Fitted to this screen, the placement stays as it was for the screen it was made on, unless
+    // the user places the frame here (SavePlacement).
+    m_placementFitted = saved && normalGeometry() != saved->normal;
+    m_placedNormalSize = normalGeometry().size();
+    m_placedMaximized = isMaximized();
     return true;
 }
 
@@ -690,6 +705,10 @@ void CMainFrame::SavePlacement() {
     if (m_placementSaved)
         return;
     m_placementSaved = true;
+    // A placement fitted to a smaller screen and left so by the user: the larger screen's stays.
+    if (m_placementFitted && isMaximized() == m_placedMaximized &&
+        normalGeometry().size() == m_placedNormalSize)
+        return;
     if (platform::ui::App* app = platform::ui::App::Instance())
         app->WriteProfileBinary(kPlacementSection, kPlacementEntry, saveGeometry());
 }

@@ -402,6 +402,11 @@ private:
     // The frame's size as LoadFrame placed it.
     QSize m_placedSize;
     bool m_placementSaved = false;
+    // The stored placement had to be fitted to this screen; the normal size and state the
+    // start gave the frame then.
+    bool m_placementFitted = false;
+    QSize m_placedNormalSize;
+    bool m_placedMaximized = false;
 
     platform::ui::CmdRouter* m_router = nullptr;
     QPointer<CMyMFCRibbonBar> m_pRibbonBar;

@@ -3,6 +3,7 @@
 #include "app/AboutDlg.h"
 #include "app/AiSettingsStore.h"
 #include "app/CrashHandler.h"
+#include "app/DbChild.h"
 #include "app/FirstRunDlg.h"
 #include "app/InfoDlg.h"
 #include "app/MainFrame.h"
@@ -43,12 +44,15 @@
 #include "tools/ToolMessages.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFontDatabase>
 #include <QSocketNotifier>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +96,14 @@ bool TakeSignals() {
     while (::read(g_signalPipe[0], buffer, sizeof(buffer)) > 0)
         any = true;
     return any;
+}
+
+// A dialog ends as cancelled; a question box without a Cancel button ignores a close.
+void CancelModal(QWidget* modal) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
 }
 
 ProcessExitFunction& ExitFunction() {
@@ -138,6 +150,7 @@ CPallixApp::CPallixApp() {
 }
 
 CPallixApp::~CPallixApp() {
+    EndTerminationBound();
     JoinLanguageReader();
     JoinFontReader();
 }
@@ -203,18 +216,66 @@ void CPallixApp::WatchTerminationSignals() {
 }
 
 void CPallixApp::OnTerminationSignal() {
-    if (!TakeSignals())
+    if (!TakeSignals() || m_terminating)
         return;
     // While the start-up still opens its first database the frame stays: the start-up closes
     // it once its steps are done.
     if (m_startupDone && m_mainFrame && m_mainFrame->GetSafeHwnd()) {
-        PostMsg(m_mainFrame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        // A logout or a service manager waits a few seconds only: the program ends without a
+        // question, and what a question would have saved is kept for the next start.
+        m_terminating = true;
+        WriteLog(QStringLiteral("Termination signal: ending without questions"));
+        StartTerminationBound();
+        for (CDBChild* db : m_mainFrame->GetDbChildren())
+            db->KeepPagesForNextStart();
+        EndOnTermination();
         return;
     }
-    // Still starting: the start-up ends at its next step; a dialog it shows is closed.
+    // Still starting: the start-up ends at its next step; a dialog it shows is cancelled.
     m_stopRequested = true;
     if (QWidget* modal = QApplication::activeModalWidget())
-        modal->close();
+        CancelModal(modal);
+}
+
+void CPallixApp::EndOnTermination() {
+    // A dialog open now, or one that the closing raises, is cancelled; the frame is closed once
+    // no dialog runs a loop of its own, and again should a cancelled question have kept it.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        CancelModal(modal);
+    } else if (m_mainFrame && m_mainFrame->GetSafeHwnd() && m_mainFrame->isVisible() &&
+               !m_closePosted.isValid()) {
+        m_closePosted.start();
+        PostMsg(m_mainFrame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    } else if (m_closePosted.isValid() && m_closePosted.elapsed() > kClosePostAgainMs) {
+        m_closePosted.invalidate();
+    }
+    QTimer::singleShot(kTerminationPollMs, m_signalNotifier.get(), [this] { EndOnTermination(); });
+}
+
+void CPallixApp::StartTerminationBound() {
+    if (m_terminationBound.joinable())
+        return;
+    m_terminationBound = std::thread([this] {
+        std::unique_lock lock(m_terminationMutex);
+        if (m_terminationEnded.wait_for(lock, std::chrono::milliseconds(kTerminationBoundMs),
+                                        [this] { return m_exitReached; }))
+            return;
+        // Something still waits (a worker, a peer): the pages are kept, so the process ends here.
+        WriteLog(QStringLiteral("Orvex did not end within %d ms of the termination signal; it ends now"),
+                 kTerminationBoundMs);
+        CloseLog();
+        ::_exit(1);
+    });
+}
+
+void CPallixApp::EndTerminationBound() {
+    {
+        std::lock_guard lock(m_terminationMutex);
+        m_exitReached = true;
+    }
+    m_terminationEnded.notify_all();
+    if (m_terminationBound.joinable())
+        m_terminationBound.join();
 }
 
 bool CPallixApp::InitInstance() {
@@ -482,6 +543,7 @@ int CPallixApp::ExitInstance() {
         RunProgram(GetModuleFilePath(), QString(), m_restartElevated);
 
     CleanupSockets();
+    EndTerminationBound();
     CloseLog();
     return App::ExitInstance();
 }

@@ -5,12 +5,15 @@
 #include "platform/ui/App.h"
 #include "platform/ui/CmdRouter.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -77,6 +80,14 @@ private:
     void LoadLanguage();
     void WatchTerminationSignals();
     void OnTerminationSignal();
+    // Once a termination signal has come: ends every open question, then closes the frame.
+    void EndOnTermination();
+    // The process ends at the latest kTerminationBoundMs after the signal; the exit stops the watch.
+    void StartTerminationBound();
+    void EndTerminationBound();
+    static constexpr int kTerminationBoundMs = 5000;
+    static constexpr int kTerminationPollMs = 20;
+    static constexpr int kClosePostAgainMs = 500;
     // A SIGTERM or SIGINT has come before the main window existed.
     bool StopRequested();
     // Reads the font database in a thread while the start-up goes on; Join waits for it.
@@ -92,6 +103,8 @@ private:
     bool m_stopRequested = false;
     bool m_otherInstanceRuns = false;
     bool m_startupDone = false;
+    bool m_terminating = false;
+    QElapsedTimer m_closePosted;
     QString m_fileArgument;
     CDbErrorMB m_dbErrorSink;
     std::unique_ptr<CDbList> m_dbList;
@@ -99,6 +112,11 @@ private:
     std::unique_ptr<QSocketNotifier> m_signalNotifier;
     std::thread m_fontReader;
     std::thread m_languageReader;
+    // Ends the process should the close after a termination signal not end it in time.
+    std::thread m_terminationBound;
+    std::mutex m_terminationMutex;
+    std::condition_variable m_terminationEnded;
+    bool m_exitReached = false;
 };
 
 CPallixApp* GetPallixApp();

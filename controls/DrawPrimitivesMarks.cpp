@@ -337,29 +337,36 @@ void DrawBandLabel(Dc* dc, const RECT& band, const QString& title, const CFont* 
     }
 }
 
-void DrawLegendLabel(Dc* dc, POINT anchor, const QString& title, const CFont* font, COLORREF textColour,
-                     COLORREF background, const std::vector<LegendEntry>* entries, const RECT* within) {
+bool LegendLabelBox(Dc* dc, POINT anchor, const QString& title, const CFont* font,
+                    const std::vector<LegendEntry>* entries, const RECT* within, RECT& box) {
     if (!dc || !Usable(font) || !entries)
-        return;
-    DcStateGuard guard(*dc);
+        return false;
     const QSize titleSize = Measure(*dc, *font, title);
     const int h = titleSize.height();
     const int m = int(0.7 * h);
     const int n = int(entries->size());
-    // A label that the area would cut is left out whole. Its box: the entries' rows above the
-    // title, which ends m above the point.
-    if (within) {
-        int right = anchor.x + titleSize.width();
-        for (const LegendEntry& entry : *entries)
-            right = std::max(
-                right,
-                int(1.5 * m + anchor.x) +
-                    Measure(*dc, *font, LegendEntryPrefix() + QLatin1Char(' ') + entry.text.left(3)).width());
-        const RECT box{anchor.x, anchor.y - m - (n + 1) * h, right, anchor.y - m};
-        if (box.left < within->left || box.top < within->top || box.right > within->right ||
-            box.bottom > within->bottom)
-            return;
-    }
+    // The entries' rows above the title, which ends m above the point.
+    int right = anchor.x + titleSize.width();
+    for (const LegendEntry& entry : *entries)
+        right = std::max(
+            right,
+            int(1.5 * m + anchor.x) +
+                Measure(*dc, *font, LegendEntryPrefix() + QLatin1Char(' ') + entry.text.left(3)).width());
+    box = RECT{anchor.x, anchor.y - m - (n + 1) * h, right, anchor.y - m};
+    // A label that the area would cut is left out whole.
+    return !within || (box.left >= within->left && box.top >= within->top && box.right <= within->right &&
+                       box.bottom <= within->bottom);
+}
+
+void DrawLegendLabel(Dc* dc, POINT anchor, const QString& title, const CFont* font, COLORREF textColour,
+                     COLORREF background, const std::vector<LegendEntry>* entries, const RECT* within) {
+    RECT box;
+    if (!LegendLabelBox(dc, anchor, title, font, entries, within, box))
+        return;
+    DcStateGuard guard(*dc);
+    const int h = Measure(*dc, *font, title).height();
+    const int m = int(0.7 * h);
+    const int n = int(entries->size());
     if (entries->empty()) {
         DrawTextOpaque(dc, title, {anchor.x, anchor.y - m}, ui::TA_BOTTOM | ui::TA_LEFT, font, textColour,
                        background);

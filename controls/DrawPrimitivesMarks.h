@@ -78,6 +78,10 @@ void DrawBandLabel(platform::ui::Dc* dc, const platform::ui::RECT& band, const Q
                    COLORREF background, bool showTitle, const std::vector<LegendEntry>* entries);
 // The legend of DrawBandLabel above a point, the entries' texts cut to three characters; with
 // an area, nothing when the label would not lie whole inside it.
+// Where DrawLegendLabel puts its label; false when the label is not drawn (outside the area).
+bool LegendLabelBox(platform::ui::Dc* dc, platform::ui::POINT anchor, const QString& title, const CFont* font,
+                    const std::vector<LegendEntry>* entries, const platform::ui::RECT* within,
+                    platform::ui::RECT& box);
 void DrawLegendLabel(platform::ui::Dc* dc, platform::ui::POINT anchor, const QString& title,
                      const CFont* font, COLORREF textColour, COLORREF background,
                      const std::vector<LegendEntry>* entries, const platform::ui::RECT* within = nullptr);

@@ -167,7 +167,9 @@ CDBChild::PageSaveResult CDBChild::SavePageSet(uint32_t id, bool openOnStart) {
         return PageSaveResult::kFailed;
     pageSet.release();
     for (int i = 0; i < tabs->GetTabCount(); ++i)
-        if (CTab* page = tabs->GetPageAt(i); page == tabs->GetActiveTab() || allPages)
+        if (CTab* page = tabs->GetPageAt(i); page == tabs->GetActiveTab() || allPages) {
             TakePageSnapshot(page);
+            std::erase(m_keptPages, page);
+        }
     return PageSaveResult::kStored;
 }

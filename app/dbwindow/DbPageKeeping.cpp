@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -99,6 +100,8 @@ void CDBChild::TakePageSnapshot(CTab* page) {
 bool CDBChild::HasUnsavedChanges(CTab* page) const {
     if (!page || !page->IsUserPage() || page->IsScratchPage() || page->IsLayoutPage())
         return false;
+    if (std::find(m_keptPages.begin(), m_keptPages.end(), page) != m_keptPages.end())
+        return true;
     const PageSnapshot* snapshot = nullptr;
     for (const auto& s : m_pageSnapshots)
         if (s->page == page)

@@ -276,8 +276,9 @@ void CFamilyList::FillRows() {
         m_pList->addTopLevelItem(item);
     }
     m_pList->m_Filling = 0;
-    m_pList->ApplyColumnWidths();
+    // The arrow first: the sorted column's title makes room for it.
     ShowSortArrow();
+    m_pList->ApplyColumnWidths();
 }
 
 void CFamilyList::ShowSortArrow() {

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionHeader>
 
 using platform::ui::Dc;
 using platform::ui::POINT;
@@ -126,26 +127,57 @@ void CFamilyListCtrl::ApplyColumnWidths() {
     if (header()->count() != int(m_Columns.size()))
         return;
     const int client = viewport()->width();
-    std::vector<int> widths(m_Columns.size());
-    for (size_t i = 0; i < m_Columns.size(); ++i)
-        widths[i] = std::max(m_Columns[i].minWidth, int(client * m_Columns[i].share));
-    // A name cut short takes the room that the other columns do not need for their texts.
+    const std::vector<int> needed = NeededColumnWidths();
     const int name = ColumnOfKind(kColumnName);
+    // Every title whole, and the texts of the columns but the name's: theirs are short.
+    std::vector<int> widths(m_Columns.size());
+    std::vector<int> least(m_Columns.size());
+    for (size_t i = 0; i < m_Columns.size(); ++i) {
+        least[i] = std::max(m_Columns[i].minWidth, HeaderWidth(int(i)));
+        if (int(i) != name && m_Columns[i].kind != kColumnColour)
+            least[i] = std::max(least[i], needed[i]);
+        widths[i] = std::max(least[i], int(client * m_Columns[i].share));
+    }
     if (name >= 0) {
-        const std::vector<int> needed = NeededColumnWidths();
+        // A name cut short takes the room that the other columns do not need for their texts.
         int missing = needed[size_t(name)] - widths[size_t(name)];
         for (size_t i = 0; i < m_Columns.size() && missing > 0; ++i) {
-            if (int(i) == name || m_Columns[i].kind == kColumnColour)
+            if (int(i) == name)
                 continue;
-            const int spare = widths[i] - std::max(needed[i], m_Columns[i].minWidth);
-            const int taken = std::clamp(spare, 0, missing);
+            const int taken = std::clamp(widths[i] - least[i], 0, missing);
             widths[i] -= taken;
             widths[size_t(name)] += taken;
             missing -= taken;
         }
+        // Where the columns do not fit, the name gives way down to its title, and is shown with an
+        // ellipsis; where room is left, it takes what it needs.
+        int others = 0;
+        for (size_t i = 0; i < m_Columns.size(); ++i)
+            others += int(i) == name ? 0 : widths[i];
+        int& own = widths[size_t(name)];
+        if (own > client - others)
+            own = std::max(client - others, least[size_t(name)]);
+        else if (own < needed[size_t(name)])
+            own = std::min(needed[size_t(name)], client - others);
     }
     for (size_t i = 0; i < m_Columns.size(); ++i)
         setColumnWidth(int(i), widths[i]);
+}
+
+int CFamilyListCtrl::HeaderWidth(int column) const {
+    // As the header measures a section: its text, margins and, on the sorted one, the arrow.
+    QHeaderView* view = header();
+    QStyleOptionHeader option;
+    option.initFrom(view);
+    option.section = column;
+    option.orientation = Qt::Horizontal;
+    option.textAlignment = view->defaultAlignment();
+    option.text = headerItem() ? headerItem()->text(column) : QString();
+    option.fontMetrics = view->fontMetrics();
+    if (view->isSortIndicatorShown() && view->sortIndicatorSection() == column)
+        option.sortIndicator = view->sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                                : QStyleOptionHeader::SortUp;
+    return view->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), view).width();
 }
 
 std::vector<int> CFamilyListCtrl::NeededColumnWidths() const {

@@ -41,9 +41,12 @@ public:
 
     // The seven columns with their titles, widths and minimum widths in the list's font.
     void BuildColumns();
-    // Every column's width from its share of the client width; a name column too narrow for
-    // its names takes what the other columns can spare.
+    // Every column's width from its share of the client width, never narrower than its title
+    // (nor, but for the name, its texts); a name column too narrow for its names takes what the
+    // other columns can spare, and where nothing is left it is the one shortened.
     void ApplyColumnWidths();
+    // The width a column's title needs whole.
+    int HeaderWidth(int column) const;
     // Per column, the width the header's title and every row's text of the column need.
     std::vector<int> NeededColumnWidths() const;
     // The column of the kind; -1 when none.

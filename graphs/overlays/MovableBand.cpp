@@ -429,6 +429,19 @@ int CMovableBand::DrawRangeAnnotation(Dc* dc, const ITransform* x, const ITransf
     return 1;
 }
 
+bool CMovableBand::GetLegendLabelRect(Dc* dc, const ITransform* x, const ITransform* y, const RECT* plot,
+                                      QRect& rect) {
+    const int kind = GetDisplayKind();
+    if (!x || !y || !plot || (kind != 2 && kind != 3))
+        return false;
+    const POINT anchor{OverlayPixel(*x, m_Low), OverlayPixel(*y, GetValue())};
+    RECT box;
+    if (!LegendLabelBox(dc, anchor, m_Title, &g_GraphStyleSet.fntAxis, &m_Items, plot, box))
+        return false;
+    rect = QRect(box.left, box.top, box.Width(), box.Height());
+    return true;
+}
+
 int CMovableBand::DrawLegendLabel(Dc* dc, const ITransform* x, const ITransform* y, const RECT* plot) {
     if (!dc || !x || !y || !plot)
         return 0;

@@ -69,6 +69,9 @@ public:
     int DrawRangeAnnotation(platform::ui::Dc* dc, const ITransform* x, const ITransform* y, const RECT* plot);
     // The legend and title at the band's top-left, for display kinds 2 and 3.
     int DrawLegendLabel(platform::ui::Dc* dc, const ITransform* x, const ITransform* y, const RECT* plot);
+    // Where DrawLegendLabel puts the label; false where it draws none.
+    bool GetLegendLabelRect(platform::ui::Dc* dc, const ITransform* x, const ITransform* y, const RECT* plot,
+                            QRect& rect);
 
     int GetType() const override { return kMovableBand; }
     int HitTest(const ITransform* x, const ITransform* y, const RECT* plot, POINT point) override;

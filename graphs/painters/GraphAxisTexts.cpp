@@ -4,6 +4,8 @@
 #include "controls/GraphStyleSet.h"
 #include "graphs/base/Graph.h"
 
+#include <QPaintDevice>
+#include <QPainter>
 #include <QRect>
 #include <QSize>
 #include <QStringList>
@@ -75,6 +77,20 @@ std::vector<QString> LinesAtSeparators(Dc* dc, const QString& text, int width) {
     return lines;
 }
 
+// Shortened from its front to the width; a text in brackets keeps both, its inside is shortened.
+bool FitInfoText(QString& text, Dc* dc, int width) {
+    if (text.size() > 2 && text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']')) &&
+        TextSize(dc, text).width() > width) {
+        QString inside = text.mid(1, text.size() - 2);
+        if (!FitTextToWidth(inside, dc, GraphFont(), width - TextSize(dc, QStringLiteral("[]")).width(), 0.4,
+                            2))
+            return false;
+        text = QLatin1Char('[') + inside + QLatin1Char(']');
+        return true;
+    }
+    return FitTextToWidth(text, dc, GraphFont(), width, 0.4, 2);
+}
+
 // Stacks the info texts down from y at the box's right edge and leaves out a text that would
 // reach the box's bottom; the centred one is placed on the x given. A text wider than the box
 // goes whole onto lines broken after its "; " when the box holds them, else it is shortened
@@ -120,8 +136,13 @@ struct InfoStack {
         const bool onRow = y == row;
         if (y + height + 8 >= box.bottom)
             return;
-        if (size.width() > box.Width()) {
-            const std::vector<QString> lines = LinesAtSeparators(dc, text, box.Width());
+        // A left-aligned text has the room right of its point; a right-aligned or centred one
+        // the box, moving to the right where the box reaches past its point.
+        const bool centred = (align & TA_CENTER) == TA_CENTER;
+        const bool rightAligned = !centred && (align & TA_RIGHT) == TA_RIGHT;
+        const int room = centred || rightAligned ? box.Width() : box.right - x;
+        if (size.width() > room) {
+            const std::vector<QString> lines = LinesAtSeparators(dc, text, room);
             if (!lines.empty() && y + int(lines.size()) * (height + 4) - 4 + 8 < box.bottom) {
                 for (const QString& line : lines) {
                     Put(line, x, align);
@@ -131,8 +152,14 @@ struct InfoStack {
             }
         }
         QString shortened = text;
-        if (!FitTextToWidth(shortened, dc, GraphFont(), box.Width(), 0.4, 2))
+        if (!FitInfoText(shortened, dc, room))
             return;
+        const int width = TextSize(dc, shortened).width();
+        if (centred)
+            x = std::clamp(x, box.left + width / 2,
+                           std::max(box.left + width / 2, box.right - (width - width / 2)));
+        else if (rightAligned && x - width < box.left)
+            x = std::min(int(box.right), box.left + width);
         Put(shortened, x, align);
         if (onRow && align == TA_RIGHT)
             rowRight = x - TextSize(dc, shortened).width();
@@ -240,7 +267,12 @@ int IGraph::DrawAxisTextsInBox(Dc* dc, const CAreaGraph* area, const RECT* box, 
     // The y caption is centred on the box's left edge.
     const int yRight = drawn ? box->left + (y.width() + 1) / 2 : p.left;
     const int row = MarginRow(dc, *area);
-    const RECT info{yRight + 4, row, p.right, (drawn ? box->bottom - 4 - x.height() : p.bottom) - 4};
+    // The rows above the plot are free to the picture's right edge (the depth labels lie right of
+    // the plot, below them): the centred text may use them.
+    const QPaintDevice* device = dc->Painter().device();
+    const int pictureWidth = device ? std::min(width(), device->width()) : width();
+    const int right = std::max(p.right, pictureWidth - 4);
+    const RECT info{yRight + 4, row, right, (drawn ? box->bottom - 4 - x.height() : p.bottom) - 4};
     ClipRegionGuard clip(*dc, info);
     InfoStack stack{dc, info, bothBands ? row : p.top, nullptr, bothBands ? row : INT_MIN};
     stack.Add(info2, p.right, TA_RIGHT);

@@ -439,6 +439,14 @@ int CGraphSpec::DrawOverlayLayer(Dc* dc, const ITransform* x, const ITransform* 
     // The header is drawn over the graph last: the cursors' labels keep clear of it.
     std::vector<QRect> header;
     DrawCaptions(dc, &m_Area, &header);
+    // The bands' titles, drawn with the lines, are kept clear of too.
+    if (HasXAxisBand(&m_Area) && HasYAxisBand(&m_Area))
+        for (IMovable* movable : movables)
+            if (auto* band = movable && movable->GetType() == kMovableBand
+                                 ? dynamic_cast<CMovableBand*>(movable)
+                                 : nullptr)
+                if (QRect title; band->GetLegendLabelRect(dc, x, y, &plot, title))
+                    header.push_back(title);
     auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor);
     if (cursor && cursor->GetMode() != 0)
         cursor->Draw(dc, m_pLine, x, y, &plot, false, header);

@@ -63,6 +63,8 @@ public:
     void OpenStoredPages(Protocol* protocol);
     // The pages described as a stored description (the caller owns it); null when none.
     void BuildProtocol(Protocol*& out, int kindBase, bool activeOnly);
+    // One page as a stored description (the caller owns it); null for the fixed pages.
+    ProtocolTab* DescribePage(CTab* page, int kindBase) const;
     void ClosePage(CTab*& page);
     // Every page but the fixed ones; with askHost the host is asked about each first, and a
     // page it keeps ends the closing there (the tab menu's Close All).

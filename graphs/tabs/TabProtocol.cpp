@@ -37,6 +37,26 @@ void ShowTodoBox(const char* word) {
 
 } // namespace
 
+ProtocolTab* CGraphTabCtrl::DescribePage(CTab* page, int kindBase) const {
+    if (!page || page == previewTab || page == plusTab || page->IsSpecialPage())
+        return nullptr;
+    auto* tab = new ProtocolTab;
+    tab->Name = page->title;
+    ProtocolTab* stored = page->GetPageTemplate();
+    tab->TabType = stored ? stored->TabType : page->pageFormat;
+    tab->PagesNo = page->pageCount;
+    for (ITabWnd* window : page->windows) {
+        tab->ProtocolType = kindBase + 1;
+        if (std::unique_ptr<ProtocolItem> item = window->CreateProtocolItem())
+            tab->Items.Add(item.release());
+    }
+    if (page->IsLayoutPage()) {
+        tab->ProtocolType = 3;
+        tab->FilePath = page->GetLayoutPath();
+    }
+    return tab;
+}
+
 void CGraphTabCtrl::BuildProtocol(Protocol*& out, int kindBase, bool activeOnly) {
     auto protocol = std::make_unique<Protocol>();
     QString name;
@@ -45,24 +65,11 @@ void CGraphTabCtrl::BuildProtocol(Protocol*& out, int kindBase, bool activeOnly)
         CTab* page = GetPageAt(i);
         if (!page || (activeOnly && page != activeTab))
             continue;
-        if (page == previewTab || page == plusTab || page->IsSpecialPage())
+        ProtocolTab* tab = DescribePage(page, kindBase);
+        if (!tab)
             continue;
-        auto* tab = new ProtocolTab;
-        tab->Name = page->title;
         if (name.isEmpty())
             name = page->title;
-        ProtocolTab* stored = page->GetPageTemplate();
-        tab->TabType = stored ? stored->TabType : page->pageFormat;
-        tab->PagesNo = page->pageCount;
-        for (ITabWnd* window : page->windows) {
-            tab->ProtocolType = kindBase + 1;
-            if (std::unique_ptr<ProtocolItem> item = window->CreateProtocolItem())
-                tab->Items.Add(item.release());
-        }
-        if (page->IsLayoutPage()) {
-            tab->ProtocolType = 3;
-            tab->FilePath = page->GetLayoutPath();
-        }
         protocol->Tabs.Add(tab);
         ++described;
     }

@@ -66,7 +66,7 @@ void KeepFrameOnScreen(QWidget* window) {
         window->setGeometry(fitted.marginsRemoved(margins));
 }
 
-bool SavedGeometryIsMaximized(const QByteArray& geometry) {
+std::optional<SavedGeometry> ReadSavedGeometry(const QByteArray& geometry) {
     // The layout QWidget::saveGeometry has written since its first version: magic number,
     // version, frame and normal rectangles, screen number, then the maximised flag.
     constexpr quint32 kMagic = 0x1D9D0CB;
@@ -81,9 +81,16 @@ bool SavedGeometryIsMaximized(const QByteArray& geometry) {
     quint8 maximized = 0;
     stream >> magic >> major >> minor;
     if (magic != kMagic || major < 1)
-        return false;
+        return std::nullopt;
     stream >> frame >> normal >> screen >> maximized;
-    return stream.status() == QDataStream::Ok && maximized != 0;
+    if (stream.status() != QDataStream::Ok)
+        return std::nullopt;
+    return SavedGeometry{normal, maximized != 0};
+}
+
+bool SavedGeometryIsMaximized(const QByteArray& geometry) {
+    const std::optional<SavedGeometry> saved = ReadSavedGeometry(geometry);
+    return saved && saved->maximized;
 }
 
 } // namespace platform::ui

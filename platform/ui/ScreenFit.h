@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QRect>
 
+#include <optional>
+
 class QWidget;
 
 namespace platform::ui {
@@ -19,6 +21,13 @@ void CentreInWorkArea(QWidget* window, const QRect& over = QRect());
 // knows it, inside the available geometry of the screen it lies on; a maximised or
 // full-screen window is left as it is.
 void KeepFrameOnScreen(QWidget* window);
+
+// What a placement written by QWidget::saveGeometry holds of the window's normal state.
+struct SavedGeometry {
+    QRect normal;
+    bool maximized = false;
+};
+std::optional<SavedGeometry> ReadSavedGeometry(const QByteArray& geometry);
 
 // Whether a placement written by QWidget::saveGeometry is that of a maximised window. Qt's own
 // restore refuses a placement from a screen of quite another width, and with it the state.

@@ -57,6 +57,14 @@ TEST(FramePlacement, ARectIsMovedThenShrunkIntoTheArea) {
               QRect(1600, 28, 1024, 740));
 }
 
+// The placement the previous step left in the file, as the program's stored one.
+void StorePlacementOfTheFile(platform::ui::App& app) {
+    QFile in(QString::fromLocal8Bit(qgetenv(kFileVariable)));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(
+        app.WriteProfileBinary(CMainFrame::kPlacementSection, CMainFrame::kPlacementEntry, in.readAll()));
+}
+
 // The child that saves the placement of a 1300 x 900 frame on its large screen, maximised or not.
 TEST(FramePlacementChild, SavesOnTheLargeScreen) {
     if (Step() != "save")
@@ -78,15 +86,12 @@ TEST(FramePlacementChild, SavesOnTheLargeScreen) {
     out.write(frame.saveGeometry());
 }
 
-// The child that opens the frame with that placement on its small screen.
+// The child that opens the frame with that placement on its small screen and closes it again.
 TEST(FramePlacementChild, RestoresOnTheSmallScreen) {
     if (Step() != "restore")
         GTEST_SKIP() << "runs in the child of FramePlacement.ARestoredFrameLiesInsideTheSmallerScreen";
     platform::ui::App app;
-    QFile in(QString::fromLocal8Bit(qgetenv(kFileVariable)));
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(
-        app.WriteProfileBinary(CMainFrame::kPlacementSection, CMainFrame::kPlacementEntry, in.readAll()));
+    ASSERT_NO_FATAL_FAILURE(StorePlacementOfTheFile(app));
     testsupport::TempFolder folder;
     std::unique_ptr<DB_SQLite> db =
         frametest::OpenNewDatabase(folder.path(), QStringLiteral("placed"), false);
@@ -136,9 +141,33 @@ TEST(FramePlacementChild, RestoresOnTheSmallScreen) {
             for (int x = 0; x < tab.width(); ++x)
                 same += seen.pixel(row.left() + x, row.top() + y) == own.pixel(x, y) ? 1 : 0;
         EXPECT_GT(same, tab.width() * tab.height() * 9 / 10);
+        // Closed as it was opened: what the next start finds.
+        frame.DestroyWindow();
         app.SetMainWnd(nullptr);
     }
     db->CloseDatabase();
+    QFile out(QString::fromLocal8Bit(qgetenv(kFileVariable)));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(app.GetProfileBinary(CMainFrame::kPlacementSection, CMainFrame::kPlacementEntry));
+}
+
+// The child that opens the frame on the large screen again, with the placement the small screen
+// left: maximised where it was closed maximised, and the normal rectangle of the large screen.
+TEST(FramePlacementChild, IsBackOnTheLargeScreen) {
+    if (Step() != "back")
+        GTEST_SKIP() << "runs in the child of FramePlacement.ARestoredFrameLiesInsideTheSmallerScreen";
+    platform::ui::App app;
+    ASSERT_NO_FATAL_FAILURE(StorePlacementOfTheFile(app));
+    CMainFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(WS_OVERLAPPEDWINDOW));
+    frame.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame.screen()->geometry().size(), QSize(1600, 1000));
+    EXPECT_EQ(frame.isMaximized(), Maximised());
+    EXPECT_EQ(frame.normalGeometry(), QRect(60, 60, 1300, 900));
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    frame.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/frame-placement-back-1600x1000%1.png")
+                          .arg(Maximised() ? QStringLiteral("-maximised") : QString()));
 }
 
 // Runs this program's child step on an offscreen screen of the size.
@@ -168,7 +197,7 @@ QString RunChild(const char* step, QSize screen, const QString& file, const QStr
 }
 
 // A frame closed maximised comes back maximised; one closed in a placement of its own comes
-// back inside the screen.
+// back inside the screen. Left so on the small screen, it is back as it was on the large one.
 TEST(FramePlacement, ARestoredFrameLiesInsideTheSmallerScreen) {
     if (!Step().isEmpty())
         GTEST_SKIP() << "the child runs its step only";
@@ -179,6 +208,7 @@ TEST(FramePlacement, ARestoredFrameLiesInsideTheSmallerScreen) {
         RunChild("save", {1600, 1000}, file, folder.path(), maximised);
         ASSERT_TRUE(QFile::exists(file));
         RunChild("restore", {1024, 768}, file, folder.path(), maximised);
+        RunChild("back", {1600, 1000}, file, folder.path(), maximised);
     }
 }
 

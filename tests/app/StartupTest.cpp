@@ -36,6 +36,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
 #include "database/DbList.h"
+#include "database/DbXmlBlobs.h"
 #include "database/I_Db.h"
 #include "graphs/base/GraphWnd.h"
 #include "graphs/tabs/GraphPane.h"
@@ -56,6 +57,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -71,6 +73,8 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include <signal.h>
 
 namespace {
 
@@ -123,6 +127,8 @@ std::function<void(QWidget& dialog)> g_onFirstRun;
 // Runs once the main frame is shown and no modal window is up; it ends the program.
 std::function<void(CPallixApp& app)> g_whenRunning = [](CPallixApp& app) { app.CloseMainWindow(); };
 QPointer<QWidget> g_handled;
+// Off: a message box is recorded and left open, as nobody is there to answer it.
+bool g_answerBoxes = true;
 // Drives a window that the poll does not know; true when it did.
 std::function<bool(QWidget* modal)> g_onOtherModal;
 
@@ -141,7 +147,8 @@ void Poll() {
         g_handled = modal;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             g_seen.boxes.push_back({box->text(), box->windowTitle(), FrameShown()});
-            box->buttons().front()->click();
+            if (g_answerBoxes)
+                box->buttons().front()->click();
         } else if (dynamic_cast<FSet::InitSettingsDlg*>(modal)) {
             g_seen.firstRunShown = true;
             if (g_onFirstRun)
@@ -975,6 +982,88 @@ STARTUP_CASE(SummaryOfAMachineRightAfterStart) {
     });
 }
 
+// ---- A termination signal with an unsaved page ----
+
+const QString kStoredNote = QStringLiteral("Stored note");
+const QString kUnsavedNote = QStringLiteral("Unsaved note");
+
+void AddNote(CTab& page, const QString& text, int top) {
+    ProtocolItem item;
+    item.Type = 0;
+    item.text = QStringLiteral("{\\rtf1\\ansi ") + text + QLatin1Char('}');
+    ASSERT_TRUE(page.AddTextBox(platform::ui::RECT{10, top, 300, top + 60}, &item));
+}
+
+// A page saved with one note, then a second note added; the parent sends SIGTERM once the
+// case file is written, in the "question" variant while the close's save question is open.
+// Nobody answers a box.
+STARTUP_CASE(UnsavedPageAtTheSignal) {
+    g_answerBoxes = false;
+    const QString variant = qEnvironmentVariable("ORVEX_CASE_VARIANT");
+    g_whenRunning = [variant](CPallixApp& app) {
+        CDBChild* window = app.GetMainFrame()->GetTopDbChild();
+        ASSERT_NE(window, nullptr);
+        CGraphTabCtrl* tabs = window->GetGraphTabCtrl();
+        CTab* page = tabs->CreateNewPage(false, 0);
+        ASSERT_NE(page, nullptr);
+        tabs->SetPageTitle(page, "Kept " + variant);
+        AddNote(*page, kStoredNote, 10);
+        ASSERT_EQ(window->SavePageSet(33392, false), CDBChild::PageSaveResult::kStored);
+        AddNote(*page, kUnsavedNote, 100);
+        ASSERT_TRUE(window->HasUnsavedChanges(page));
+        QApplication::processEvents();
+        SaveFrame(*app.GetMainFrame(), "unsaved-page-at-the-signal-" + variant + ".png");
+        if (variant != "question") {
+            ASSERT_TRUE(testsupport::WriteBytes(CaseFile(), "ready"));
+            return;
+        }
+        auto* question = new QTimer(QCoreApplication::instance());
+        QObject::connect(question, &QTimer::timeout, question, [question] {
+            if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                question->stop();
+                testsupport::WriteBytes(CaseFile(), "ready");
+            }
+        });
+        question->start(20);
+        app.CloseMainWindow();
+    };
+    EXPECT_EQ(RunProgramWithGraphs(), 0);
+    EXPECT_TRUE(g_seen.loopRan);
+    const size_t expected = variant == "question" ? 1 : 0;
+    EXPECT_EQ(g_seen.boxes.size(), expected);
+    for (const StartupBoxSeen& box : g_seen.boxes)
+        EXPECT_EQ(box.text, "Do you want to save the changes to page 'Kept " + variant + "'?");
+}
+
+// The next start offers the kept page; Yes opens it with both notes, still unsaved.
+STARTUP_CASE(KeptPageOfferedAtTheNextStart) {
+    g_whenRunning = [](CPallixApp& app) {
+        CDBChild* window = app.GetMainFrame()->GetTopDbChild();
+        ASSERT_NE(window, nullptr);
+        CGraphTabCtrl* tabs = window->GetGraphTabCtrl();
+        CTab* restored = nullptr;
+        for (int i = 0; i < tabs->GetTabCount() && !restored; ++i) {
+            std::unique_ptr<ProtocolTab> described(tabs->DescribePage(tabs->GetPageAt(i), 0));
+            if (described && described->ToText().contains(kStoredNote) &&
+                described->ToText().contains(kUnsavedNote))
+                restored = tabs->GetPageAt(i);
+        }
+        ASSERT_NE(restored, nullptr);
+        EXPECT_TRUE(window->HasUnsavedChanges(restored));
+        EXPECT_EQ(tabs->GetActiveTab(), restored);
+        QApplication::processEvents();
+        SaveFrame(*app.GetMainFrame(), QStringLiteral("kept-page-restored.png"));
+        // Dropped here, so that the close asks nothing.
+        tabs->ClosePage(restored);
+        app.CloseMainWindow();
+    };
+    EXPECT_EQ(RunProgramWithGraphs(), 0);
+    ASSERT_EQ(g_seen.boxes.size(), 1u);
+    EXPECT_TRUE(g_seen.boxes[0].text.contains(QStringLiteral("were not saved")))
+        << g_seen.boxes[0].text.toStdString();
+    EXPECT_TRUE(g_seen.boxes[0].frameShown);
+}
+
 // ---- The parent's side ----
 
 class StartupTest : public ::testing::Test {
@@ -1011,17 +1100,26 @@ protected:
         ASSERT_TRUE(testsupport::WriteBytes(m_data + "/cfg.ini", content));
     }
 
-    // Runs the case in the copy; it passes when the copy's one test passed.
-    void RunCase(const char* name, const QProcessEnvironment& extra = {}) {
+    // Starts the case in the copy.
+    void StartCase(QProcess& process, const char* name, const QProcessEnvironment& extra = {}) {
         QProcessEnvironment env = m_env;
         env.insert(kCaseVariable, name);
         for (const QString& key : extra.keys())
             env.insert(key, extra.value(key));
-        QProcess process;
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(m_program, {QStringLiteral("--gtest_filter=StartupCase.") + name});
-        if (!process.waitForFinished(120000)) {
+    }
+
+    // Runs the case in the copy; it passes when the copy's one test passed.
+    void RunCase(const char* name, const QProcessEnvironment& extra = {}) {
+        QProcess process;
+        StartCase(process, name, extra);
+        FinishCase(process, name, 120000);
+    }
+
+    void FinishCase(QProcess& process, const char* name, int timeoutMs) {
+        if (!process.waitForFinished(timeoutMs)) {
             process.kill();
             process.waitForFinished(5000);
             ADD_FAILURE() << name << " did not end";
@@ -1277,6 +1375,45 @@ TEST_F(StartupDatabaseTest, SummaryOfAMachineRightAfterStart) {
     EXPECT_EQ(platform::GetPrivateProfileString("Other_v2", "PevTypeOnStartup", {}, m_data + "/cfg.ini"),
               QStringLiteral("3"));
     RunCase("SummaryOfAMachineRightAfterStart");
+}
+
+// SIGTERM with an unsaved page: the program ends within a few seconds and asks nothing; the
+// page is in the recovery file and the stored page is as it was saved. The next start offers
+// the page and opens it again.
+TEST_F(StartupDatabaseTest, SignalKeepsTheUnsavedPageForTheNextStart) {
+    for (const QString variant : {"plain", "question"}) {
+        SCOPED_TRACE(variant.toStdString());
+        const QString ready = m_files + "/ready-" + variant;
+        QProcessEnvironment extra = WithFile(ready);
+        extra.insert("ORVEX_CASE_VARIANT", variant);
+        QProcess process;
+        StartCase(process, "UnsavedPageAtTheSignal", extra);
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(ready) && clock.elapsed() < 60000 && process.state() != QProcess::NotRunning)
+            process.waitForFinished(50);
+        ASSERT_TRUE(QFile::exists(ready)) << process.readAll().constData();
+        ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+        clock.restart();
+        FinishCase(process, "UnsavedPageAtTheSignal", 10000);
+        EXPECT_LT(clock.elapsed(), 4000);
+
+        const QString kept = m_data + "/Recovery/Orvex.pages";
+        const QString keptText = QString::fromUtf8(testsupport::ReadBytes(kept));
+        EXPECT_TRUE(keptText.contains("<Name>Kept " + variant + "</Name>")) << keptText.toStdString();
+        EXPECT_TRUE(keptText.contains(kStoredNote) && keptText.contains(kUnsavedNote))
+            << keptText.toStdString();
+        const QString database = m_data + "/DB/Orvex.vxb";
+        const QString query = "SELECT Params FROM Tbl_TabTempl WHERE Name='Kept " + variant + "';";
+        const QString stored = Sqlite3(database, query);
+        EXPECT_TRUE(stored.contains(kStoredNote)) << stored.toStdString();
+        EXPECT_FALSE(stored.contains(kUnsavedNote));
+        EXPECT_TRUE(Log().contains("Unsaved pages of Orvex kept in " + kept)) << Log().toStdString();
+
+        RunCase("KeptPageOfferedAtTheNextStart");
+        EXPECT_FALSE(QFile::exists(kept));
+        EXPECT_EQ(Sqlite3(database, query), stored);
+    }
 }
 
 // Preview, the opened branches and the selection, from one start to the next.

@@ -45,7 +45,7 @@ const SectionCount kSections[] = {
     {"Ribbon", 42},
     {"Route", 16},
     {"SensorDlg", 23},
-    {"Tab", 27},
+    {"Tab", 28},
     {"Online", 37},
     {"strTreePage ", 10},
     {"TreeDlg", 31},

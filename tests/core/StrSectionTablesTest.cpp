@@ -51,8 +51,9 @@ const std::vector<SectionCase>& Sections() {
         {&g_strRibbon, "Ribbon", 42, "RIB_CUSTOMIZE", "Customize Quick Access Toolbar...",
          "KB_MSG_DEFAULTVIEW", "Default view"},
         {&g_strSensorDlg, "SensorDlg", 23, "Title", "Sensors Setting", "Comment", "Comment"},
-        {&g_strTab, "Tab", 27, "EditTabName", "Enter Plot Tab Name", "SavePageChangesFmt",
-         "Do you want to save the changes to page '%s'?"},
+        {&g_strTab, "Tab", 28, "EditTabName", "Enter Plot Tab Name", "OpenKeptPagesFmt",
+         "The program was ended while pages of database '%s' were not saved: %s.\nDo you want to open "
+         "them again? No discards them."},
         {&g_strFreqFamily, "FreqFamily", 5, "Msg_FamErr_OK", "Everything is alright", "Msg_FamErr_AlrdExs",
          "Peak is already included in another family"},
         {&g_strConfirmVal, "ConfirmVal", 5, "InfoCpt", "Info", "DcNotesUnconfirmText",

@@ -443,6 +443,49 @@ TEST_F(FamilyListTest, TitlesFollowTheUnitsAndTheDiscShowsTheFamilyColour) {
     m_List->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/graphs-family-list.png"));
 }
 
+// The pane as wide as a 1024 x 768 screen leaves it, the list sorted by the amplitude: every title
+// whole (the sorted one with its arrow) and every text but the long name, which alone is
+// shortened; with room the name is whole too.
+TEST_F(FamilyListTest, TitlesAreWholeInANarrowPaneAndOnlyTheNameIsShortened) {
+    const QString longName = QStringLiteral("BPFO[Pump bearing 63-series]");
+    Load({MakeFamily(longName, 88.3, 0.43), MakeFamily("B", 320, 0.1)});
+    m_Owner.families.SetUnitsNoConvert(1, k220::UnitG, 1, 25.0);
+    QHeaderView* header = List()->header();
+    const int amplitude = List()->ColumnOfKind(CFamilyListCtrl::kColumnAmplitude);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(amplitude) + header->sectionSize(amplitude) / 2,
+                             header->height() / 2));
+    ASSERT_EQ(header->sortIndicatorSection(), amplitude);
+    const int name = List()->ColumnOfKind(CFamilyListCtrl::kColumnName);
+    const QFontMetrics titles = header->fontMetrics();
+    const QFontMetrics texts(List()->font());
+    const int margins = 2 * List()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int arrow = List()->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    for (const int width : {565, 900}) {
+        SCOPED_TRACE(width);
+        m_List->resize(width, 170);
+        // The scroll bars follow the columns through a queued call.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        int total = 0;
+        for (int c = 0; c < List()->columnCount(); ++c) {
+            const QString title = List()->headerItem()->text(c);
+            total += header->sectionSize(c);
+            EXPECT_GE(header->sectionSize(c),
+                      titles.horizontalAdvance(title) + margins + (c == amplitude ? arrow : 0))
+                << title.toStdString();
+            if (c != name && c != List()->ColumnOfKind(CFamilyListCtrl::kColumnColour))
+                EXPECT_GE(List()->columnWidth(c), texts.horizontalAdvance(List()->topLevelItem(0)->text(c)))
+                    << title.toStdString();
+        }
+        EXPECT_LE(total, List()->viewport()->width());
+        const bool nameWhole = List()->columnWidth(name) >= texts.horizontalAdvance(longName) + 6;
+        EXPECT_EQ(nameWhole, width == 900);
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+        m_List->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/graphs-family-list-%1.png").arg(width));
+    }
+}
+
 // A selected row reads on a pale highlight, the list's focus or not; a long name is shown whole
 // while the other columns have room to spare.
 TEST_F(FamilyListTest, ASelectedRowReadsAndALongNameTakesTheRoomOthersSpare) {

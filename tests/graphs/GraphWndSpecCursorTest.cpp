@@ -16,6 +16,7 @@
 #include "graphs/painters/GraphSpecWaterfall.h"
 #include "graphs/windows/GraphWnd_FResp.h"
 #include "model/cells/Labels.h"
+#include "model/tree/TreePaths.h"
 #include "platform/ui/VirtualKeys.h"
 #include "tests/app/ModalDriver.h"
 #include "tests/graphs/GraphWndSpecTestSupport.h"
@@ -130,6 +131,28 @@ protected:
         return t ? int(std::lround(t->Transform(x))) : -1;
     }
     double Position() { return m_Window->cursor.GetPosition(); }
+    // A cell of twelve spectra a minute apart, its id.
+    int32_t AddRunOfTwelve(const QString& name) {
+        CDataCellSpec* cell = AddSpec(name);
+        EXPECT_NE(cell, nullptr);
+        if (!cell)
+            return 0;
+        for (int minute = 0; minute < 12; ++minute)
+            StoreSpectrum(cell, 0, At(60.0 * minute), spectest::RampLines(64));
+        return cell->GetId();
+    }
+    // Its waterfall at 35 degrees with 80 % overlap.
+    CGraphSpecWaterfall* MakeWaterfall(int32_t cell, QSize size) {
+        MakeWindow<LevelSpecWnd>(
+            {cell},
+            [](GraphView* v) {
+                v->ViewType = GraphWnd_Spec::kViewWaterfall;
+                v->WaterfallAngle = 35;
+                v->WaterfallOverlap = 80;
+            },
+            size);
+        return m_Window->waterfallPainter;
+    }
 
     std::map<int, KeptMarkerState> m_KeptMarkers;
 };
@@ -888,26 +911,35 @@ struct KeptGraphStyle {
     ~KeptGraphStyle() { g_GraphStyleSet = kept; }
 };
 
+const QColor kHarmonicLabelText(0, 150, 0);
+
+// The harmonic cursor's labels on the top row in their own colour, the cursor blue; a spectrum
+// of 0 to 1000 Hz with a peak every 30 Hz.
+spectest::SpecLines HarmonicLabelsSetUp(int harmonics) {
+    LOGFONTW font;
+    FillDefaultLogFont(font);
+    g_GraphStyleSet.SetLabelFont(MakeColorRef(0, 150, 0), font);
+    g_GraphStyleSet.SetCursor(MakeColorRef(0, 0, 255));
+    g_UserGlobalSettings.HarmAltStyle = 0;
+    g_UserGlobalSettings.HarmonicCount = harmonics;
+    spectest::SpecLines lines;
+    for (int i = 0; i < 801; ++i) {
+        lines.a.push_back(i > 0 && i % 24 == 0 ? 1.0f : 0.05f);
+        lines.flags.push_back(0);
+    }
+    return lines;
+}
+
 } // namespace
 
 // A zoomed spectrum with the harmonic cursor: the header at the top right and a label added at
 // the cursor leave the labels of every harmonic in view legible, none under another text.
 TEST_F(GraphWndSpecCursorTest, HarmonicLabelsStayClearOfTheHeaderAndOfALabelAtTheCursor) {
     const KeptGraphStyle style;
-    const QColor labelText(0, 150, 0);
+    const QColor labelText = kHarmonicLabelText;
     const QColor labelBox(255, 120, 0);
-    LOGFONTW font;
-    FillDefaultLogFont(font);
-    g_GraphStyleSet.SetLabelFont(MakeColorRef(0, 150, 0), font);
     g_GraphStyleSet.SetLabel(MakeColorRef(255, 120, 0));
-    g_GraphStyleSet.SetCursor(MakeColorRef(0, 0, 255));
-    g_UserGlobalSettings.HarmAltStyle = 0;
-    g_UserGlobalSettings.HarmonicCount = 0;
-    spectest::SpecLines lines;
-    for (int i = 0; i < 801; ++i) {
-        lines.a.push_back(i > 0 && i % 24 == 0 ? 1.0f : 0.05f); // a peak every 30 Hz
-        lines.flags.push_back(0);
-    }
+    const spectest::SpecLines lines = HarmonicLabelsSetUp(0);
     CDataCellSpec* cell = AddSpec("Harmonics");
     ASSERT_NE(cell, nullptr);
     StoreSpectrum(cell, 0, At(0), lines);
@@ -959,26 +991,113 @@ TEST_F(GraphWndSpecCursorTest, HarmonicLabelsStayClearOfTheHeaderAndOfALabelAtTh
         EXPECT_FALSE(label.intersects(box)) << "a harmonic's label under the label's box";
 }
 
+// A band whose title stands in the row of the harmonic cursor's labels at the top: the labels
+// that would run into the title go below it, the title stays legible, and every label is drawn.
+TEST_F(GraphWndSpecCursorTest, HarmonicLabelsStayClearOfABandTitle) {
+    const KeptGraphStyle style;
+    const QColor labelText = kHarmonicLabelText;
+    const spectest::SpecLines lines = HarmonicLabelsSetUp(8);
+    std::vector<std::unique_ptr<BandXml>> bands;
+    bands.push_back(Band("g1", "BPFO", 80.0, 100.0));
+    CDataCellSpec* cell = AddSpec("Bearing", k220::UnitMmPerS, std::move(bands));
+    ASSERT_NE(cell, nullptr);
+    StoreSpectrum(cell, 0, At(0), lines);
+    MakeWindow<LevelSpecWnd>(
+        {cell->GetId()}, [](GraphView* v) { v->BandViewType = 2; }, QSize(560, 400));
+    CGraphSpec* painter = m_Window->ampPainter;
+    CMovableBand* band = AmplitudeBand("g1");
+    ASSERT_TRUE(painter && band);
+    m_Window->xScale.SetRange(0.0, 250.0);
+    m_Window->xScale.SetAutoFit(0);
+    m_Window->RequestUpdate(3);
+    Idle();
+    // The scale that puts the band's top just below the labels' row: its title lies in the row.
+    const QRect plot = painter->GetArea().GetGraphRect();
+    const QFontMetrics labels(g_GraphStyleSet.fntLabel.GetQFont());
+    const QFontMetrics axis(g_GraphStyleSet.fntAxis.GetQFont());
+    const int bandTop = plot.top() + int(0.7 * axis.height()) + axis.height() + labels.height() / 2;
+    m_Window->yScale.SetRange(0.0, band->GetValue() * plot.height() / (plot.bottom() - bandTop));
+    m_Window->yScale.SetAutoFit(0);
+    m_Window->RequestUpdate(3);
+    Idle();
+    m_Window->cursor.SetMode(kCursorHarmonic);
+    m_Window->cursor.SetPosition(30.0, false);
+    m_Window->RequestUpdate(5);
+    Idle();
+    const QImage image = PainterPicture(painter);
+    Save(image, "spectrum-harmonic-labels-and-band-title.png");
+
+    QRect title;
+    const RECT plotRect = RECT::FromQRect(plot);
+    ASSERT_TRUE(band->GetLegendLabelRect(painter->GetDisplayImage().GetDC(), painter->GetXTransform(),
+                                         painter->GetYTransform(), &plotRect, title));
+    const int labelTop = plot.top() + 1;
+    ASSERT_TRUE(title.intersects(
+        QRect(XOf(painter, 90.0) + 2, labelTop, labels.horizontalAdvance("3x"), labels.height())))
+        << "the title lies where the third harmonic's label would go";
+    EXPECT_TRUE(ColourBoxOutside(image, title, labelText, {}).isEmpty()) << "a label over the title";
+    for (int k = 1; k <= 8; ++k) {
+        const QString text = QString::number(k) + QLatin1Char('x');
+        const QRect region(XOf(painter, 30.0 * k) + 2, plot.top(), labels.horizontalAdvance(text),
+                           5 * labels.height());
+        const QRect ink = ColourBoxOutside(image, region, labelText, {});
+        EXPECT_FALSE(ink.isEmpty()) << text.toStdString() << " is not drawn";
+        EXPECT_FALSE(ink.intersects(title)) << text.toStdString();
+    }
+}
+
+// The waterfall's caption, the cell's path in brackets, is drawn whole above the graph where the
+// graph's width holds it (the graph pane at 1024 x 768), and keeps its brackets where it is
+// shortened.
+TEST_F(GraphWndSpecCursorTest, WaterfallCaptionIsWholeAndKeepsItsBrackets) {
+    const KeptGraphStyle style;
+    const QColor axis(220, 0, 0);
+    g_GraphStyleSet.clrAxis = MakeColorRef(220, 0, 0);
+    const int32_t id = AddRunOfTwelve("Pump station Pump P2 Pump DE H Envelope spectrum");
+    ASSERT_NE(id, 0);
+    const QString caption = "[" + GetTreeItemPath(m_Db->FindCell(id), true) + "]";
+    const QFontMetrics metrics(g_GraphStyleSet.fntAxis.GetQFont());
+    const struct {
+        int width;
+        bool whole;
+    } cases[] = {{570, true}, {330, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        CGraphSpecWaterfall* painter = MakeWaterfall(id, QSize(c.width, 500));
+        ASSERT_NE(painter, nullptr);
+        const QImage image = PainterPicture(painter);
+        Save(image, QStringLiteral("spectrum-waterfall-caption-%1.png").arg(c.width));
+        // The caption's line is the first line of text from the top.
+        const int top = painter->GetArea().GetRect().top();
+        QRect line;
+        for (int y = top; y < top + 3 * metrics.height() && line.isEmpty(); ++y)
+            line = ColourBoxOutside(image, QRect(0, y, image.width(), 1), axis, {});
+        ASSERT_FALSE(line.isEmpty());
+        const QRect ink =
+            ColourBoxOutside(image, QRect(0, line.top(), image.width(), metrics.height()), axis, {});
+        if (c.whole)
+            EXPECT_GE(ink.width(), metrics.horizontalAdvance(caption) - 4) << caption.toStdString();
+        else
+            EXPECT_LT(ink.width(), metrics.horizontalAdvance(caption) - 4);
+        // It begins and ends with the brackets, whose strokes run down the line's full height.
+        for (const int x : {ink.left(), ink.right() - 2}) {
+            const QRect stroke =
+                ColourBoxOutside(image, QRect(x, line.top() - 2, 3, metrics.height() + 4), axis, {});
+            EXPECT_GE(stroke.height(), metrics.ascent()) << "no bracket at x " << x;
+        }
+    }
+}
+
 // The waterfall's depth-axis title along the depth line covers none of the record labels drawn
 // beside it.
 TEST_F(GraphWndSpecCursorTest, TheDepthAxisTitleCoversNoDepthLabel) {
     const KeptGraphStyle style;
     const QColor title(220, 0, 0);
     g_GraphStyleSet.clrAxis = MakeColorRef(220, 0, 0);
-    CDataCellSpec* cell = AddSpec("Run");
-    ASSERT_NE(cell, nullptr);
-    for (int minute = 0; minute < 12; ++minute)
-        StoreSpectrum(cell, 0, At(60.0 * minute), spectest::RampLines(64));
+    const int32_t cell = AddRunOfTwelve("Run");
+    ASSERT_NE(cell, 0);
     g_UserGlobalSettings.WfAlwDispZDesc = 1;
-    MakeWindow<LevelSpecWnd>(
-        {cell->GetId()},
-        [](GraphView* v) {
-            v->ViewType = GraphWnd_Spec::kViewWaterfall;
-            v->WaterfallAngle = 35;
-            v->WaterfallOverlap = 80;
-        },
-        QSize(700, 500));
-    CGraphSpecWaterfall* painter = m_Window->waterfallPainter;
+    CGraphSpecWaterfall* painter = MakeWaterfall(cell, QSize(700, 500));
     ASSERT_NE(painter, nullptr);
     const QImage image = PainterPicture(painter);
     Save(image, "spectrum-waterfall-depth-title.png");
