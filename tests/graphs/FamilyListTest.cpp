@@ -474,9 +474,10 @@ TEST_F(FamilyListTest, TitlesAreWholeInANarrowPaneAndOnlyTheNameIsShortened) {
             EXPECT_GE(header->sectionSize(c),
                       titles.horizontalAdvance(title) + margins + (c == amplitude ? arrow : 0))
                 << title.toStdString();
-            if (c != name && c != List()->ColumnOfKind(CFamilyListCtrl::kColumnColour))
+            if (c != name && c != List()->ColumnOfKind(CFamilyListCtrl::kColumnColour)) {
                 EXPECT_GE(List()->columnWidth(c), texts.horizontalAdvance(List()->topLevelItem(0)->text(c)))
                     << title.toStdString();
+            }
         }
         EXPECT_LE(total, List()->viewport()->width());
         const bool nameWhole = List()->columnWidth(name) >= texts.horizontalAdvance(longName) + 6;
