@@ -48,7 +48,7 @@ bool EndSignalled() {
     return g_endSignalled;
 }
 
-void FollowStopToItsEnd(Kx* kx, std::chrono::steady_clock::time_point since);
+void FollowStopToItsEnd(Kx* kx, std::chrono::steady_clock::time_point since, int stoppedPid);
 
 // A collector that stops by itself (a signal) is followed to its end as one the service stopped.
 void FollowSelfStop(Kx* kx) {
@@ -57,7 +57,7 @@ void FollowSelfStop(Kx* kx) {
     const std::shared_ptr<CollectorLink> link = kx->Link();
     const auto since = link ? link->PeerStoppingSince() : std::nullopt;
     if (since && !kx->stopFollowed.exchange(true))
-        std::thread(FollowStopToItsEnd, kx, *since).detach();
+        std::thread(FollowStopToItsEnd, kx, *since, kx->processId.load()).detach();
 }
 
 void CheckPass() {
@@ -489,9 +489,11 @@ void StartCollectorProcess(Kx* kx) {
 void StopCollectorProcess(Kx* kx) {
     kx->state = kProcessStopping;
     QString name;
+    int pid = 0;
     {
         std::lock_guard<std::mutex> held(TableLock());
         name = kx->name;
+        pid = kx->processId;
     }
     if (kx->stopFollowed.exchange(true)) {
         ServiceLog("DB %s is stopping already", qUtf8Printable(name));
@@ -520,7 +522,7 @@ void StopCollectorProcess(Kx* kx) {
     }
     // Its end message is still read, for a collector that this service did not start.
     kx->DropLink();
-    FollowStopToItsEnd(kx, since);
+    FollowStopToItsEnd(kx, since, pid);
 }
 
 namespace {
@@ -529,26 +531,28 @@ namespace {
 // CollectorStopWaitSec after since, then ends it by force (its reaper or its link logs the end);
 // during the service's own stop that stop's wait ends it. The record lets the process go only
 // once it has ended, and is stopped then unless it was only the collector's own stop. One that
-// registered again meanwhile and does not stop is left running.
-void FollowStopToItsEnd(Kx* kx, std::chrono::steady_clock::time_point since) {
+// registered again meanwhile and does not stop is left running. Only the process that was
+// stopped (stoppedPid) is followed: one started after its end is not.
+void FollowStopToItsEnd(Kx* kx, std::chrono::steady_clock::time_point since, int stoppedPid) {
     QString name;
-    int pid = 0;
+    const int pid = stoppedPid;
     int handle = -1;
     std::shared_ptr<CollectorLink> followed;
     {
         std::lock_guard<std::mutex> held(TableLock());
         name = kx->name;
-        pid = kx->processId;
         followed = kx->Link();
-        if (kx->processHandle >= 0)
+        const bool same = kx->processId == pid;
+        if (same && kx->processHandle >= 0)
             handle = ::fcntl(kx->processHandle, F_DUPFD_CLOEXEC, 0);
-        if (handle < 0 && (kx->state == kProcessRqStop || kx->state == kProcessStopping))
+        if (same && handle < 0 && (kx->state == kProcessRqStop || kx->state == kProcessStopping))
             kx->state = kProcessStopped;
+        // Given back under the table lock, so that a stop after a start that follows finds it free.
+        if (handle < 0)
+            kx->stopFollowed = false;
     }
-    if (handle < 0) {
-        kx->stopFollowed = false;
+    if (handle < 0)
         return;
-    }
     const int waitSec = CollectorStopWaitSec(GetWDStopSec(), GetCollectorStopToutSec());
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         since + std::chrono::seconds(waitSec) - std::chrono::steady_clock::now());
@@ -564,14 +568,12 @@ void FollowStopToItsEnd(Kx* kx, std::chrono::steady_clock::time_point since) {
             ended = platform::WaitProcessHandle(handle, 1000);
     }
     platform::CloseProcessHandle(handle);
-    if (ended) {
-        std::lock_guard<std::mutex> held(TableLock());
-        if (kx->processId == pid) {
-            if (kx->state == kProcessRqStop || kx->state == kProcessStopping)
-                kx->state = kProcessStopped;
-            kx->DropProcess();
-            kx->DropLink();
-        }
+    std::lock_guard<std::mutex> held(TableLock());
+    if (ended && kx->processId == pid) {
+        if (kx->state == kProcessRqStop || kx->state == kProcessStopping)
+            kx->state = kProcessStopped;
+        kx->DropProcess();
+        kx->DropLink();
     }
     kx->stopFollowed = false;
 }
