@@ -542,8 +542,9 @@ public:
     void KeepPagesForNextStart();
     // Pages kept that way since the last start: the user opens them again or drops them.
     void OfferKeptPages();
-    // The recovery file of a database's pages kept at a termination signal.
-    static QString KeptPagesPath(const QString& dbName);
+    // The recovery file of a database's pages kept at a termination signal: one for each
+    // name and driver, as the database list tells its databases apart.
+    static QString KeptPagesPath(const QString& dbName, const QString& driver);
 
 private:
     // Each page opened from a stored page set is taken as it shows once it is made.

@@ -15,6 +15,7 @@
 #include "graphs/tabs/Tab.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -43,9 +44,17 @@ bool WriteKeptPages(const QString& path, const Protocol& kept) {
 
 } // namespace
 
-QString CDBChild::KeptPagesPath(const QString& dbName) {
-    // The name as a file name of its own: a '/' or '..' in it stays inside the folder.
-    const QByteArray name = QUrl::toPercentEncoding(dbName, {}, QByteArrayLiteral("."));
+QString CDBChild::KeptPagesPath(const QString& dbName, const QString& driver) {
+    // Each part as a file name of its own: a '/' or '..' in it stays inside the folder.
+    const QByteArray dot = QByteArrayLiteral(".");
+    QByteArray name =
+        QUrl::toPercentEncoding(dbName, {}, dot) + '.' + QUrl::toPercentEncoding(driver, {}, dot);
+    // A file name has at most 255 bytes: a longer one keeps its start and a digest of the whole.
+    constexpr qsizetype kMaxName = 200;
+    if (name.size() > kMaxName) {
+        const QByteArray digest = QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex();
+        name = name.left(kMaxName - digest.size() - 1) + '-' + digest;
+    }
     return GetDataFolder() + QStringLiteral("/Recovery/") + QString::fromLatin1(name) +
            QStringLiteral(".pages");
 }
@@ -62,7 +71,7 @@ void CDBChild::KeepPagesForNextStart() {
                 kept.Tabs.Add(described);
     if (kept.Tabs.GetCount() == 0)
         return;
-    const QString path = KeptPagesPath(m_pDb->GetName());
+    const QString path = KeptPagesPath(m_pDb->GetName(), m_pDb->GetDriverName());
     // Pages kept at an earlier signal and not offered since stay in the file after these.
     Protocol earlier;
     if (ReadKeptPages(path, earlier))
@@ -82,7 +91,7 @@ void CDBChild::OfferKeptPages() {
     CGraphTabCtrl* tabs = GetGraphTabCtrl();
     if (!tabs || !m_pDb)
         return;
-    const QString path = KeptPagesPath(m_pDb->GetName());
+    const QString path = KeptPagesPath(m_pDb->GetName(), m_pDb->GetDriverName());
     Protocol kept;
     if (!ReadKeptPages(path, kept))
         return;

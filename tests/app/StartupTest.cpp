@@ -1398,7 +1398,7 @@ TEST_F(StartupDatabaseTest, SignalKeepsTheUnsavedPageForTheNextStart) {
         FinishCase(process, "UnsavedPageAtTheSignal", 10000);
         EXPECT_LT(clock.elapsed(), 4000);
 
-        const QString kept = m_data + "/Recovery/Orvex.pages";
+        const QString kept = m_data + "/Recovery/Orvex.SQLite.pages";
         const QString keptText = QString::fromUtf8(testsupport::ReadBytes(kept));
         EXPECT_TRUE(keptText.contains("<Name>Kept " + variant + "</Name>")) << keptText.toStdString();
         EXPECT_TRUE(keptText.contains(kStoredNote) && keptText.contains(kUnsavedNote))

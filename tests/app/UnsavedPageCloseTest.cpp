@@ -45,6 +45,14 @@ QString QuestionFor(const QString& title) {
 // that a right click on the tab pops up.
 enum class BarClose { kMiddleButton, kMenuClose, kMenuCloseAll };
 
+// The sample file on another back-end of the same name: the database list holds both, as it
+// tells databases apart by name and driver.
+class OtherDriverDb : public DB_SQLite {
+public:
+    using DB_SQLite::DB_SQLite;
+    QString GetDriverName() override { return QStringLiteral("Other driver"); }
+};
+
 const char* NameOf(BarClose how) {
     switch (how) {
     case BarClose::kMiddleButton:
@@ -59,20 +67,35 @@ const char* NameOf(BarClose how) {
 class UnsavedPageCloseTest : public sampleplant::SamplePlantWindowTest {
 protected:
     // Report > New, then a text box with the sentence on it; the page's title.
-    QString MakeReportPage() {
-        CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    QString MakeReportPage() { return MakeReportPageIn(m_child); }
+    QString MakeReportPageIn(CDBChild* window) {
+        CGraphTabCtrl* tabs = window->GetGraphTabCtrl();
         CTab* page = tabs->AddNumberedTab(false, CTab::kFormatA4);
         EXPECT_NE(page, nullptr);
         if (!page)
             return {};
-        m_child->OnPageCmd(33864);
+        window->OnPageCmd(33864);
         CTabText* box = TextBoxOf(page);
         EXPECT_NE(box, nullptr);
         if (box)
             box->SetText(SentenceRtf());
         QCoreApplication::processEvents();
-        EXPECT_TRUE(m_child->HasUnsavedChanges(page));
+        EXPECT_TRUE(window->HasUnsavedChanges(page));
         return page->GetTitle();
+    }
+    // A copy of the sample file, made at the first call, opened as a database of the name on
+    // the class's back-end.
+    template <typename Db> std::unique_ptr<Db> OpenSampleCopy(const QString& name) {
+        const QString path = m_folder.file(QStringLiteral("Copy.vxb"));
+        if (!QFile::exists(path)) {
+            EXPECT_TRUE(QFile::copy(QStringLiteral(ORVEX_INSTALL_ROOT "/data/demoDbBckp.dat"), path));
+            EXPECT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        }
+        auto db = std::make_unique<Db>(name, nullptr);
+        db->SetFilePath(path);
+        int code = 0;
+        EXPECT_TRUE(db->Connect(&code, nullptr) && db->CheckAndLoad(&code, nullptr));
+        return db;
     }
     // The frame closed through its close, the boxes answered with the button; whether it went.
     bool CloseFrame(QMessageBox::StandardButton answer, modaltest::BoxAnswerer*& seen) {
@@ -372,3 +395,89 @@ TEST_F(UnsavedPageCloseTest, SummaryAndPreviewPagesCloseAsBefore) {
 }
 
 } // namespace
+
+// At a termination signal two windows keep their unsaved pages, on databases of one name on
+// two back-ends; the next start offers each database its own pages only.
+TEST_F(UnsavedPageCloseTest, PagesKeptAtASignalStayWithTheirOwnDatabase) {
+    const auto openOther = [&] { return OpenSampleCopy<OtherDriverDb>(m_db->GetName()); };
+    const QString mine = QStringLiteral("Page of the file"), theirs = QStringLiteral("Page of the other");
+    const auto named = [](CDBChild* window, const QString& title, const QString& name) {
+        window->GetGraphTabCtrl()->SetPageTitle(PageTitled(window, title), name);
+        ASSERT_NE(PageTitled(window, name), nullptr);
+    };
+    std::unique_ptr<OtherDriverDb> other = openOther();
+    QPointer<CDBChild> otherWindow = new CDBChild(other.get());
+    ASSERT_TRUE(m_frame.AddDatabaseWindow(otherWindow));
+    named(m_child, MakeReportPage(), mine);
+    named(otherWindow, MakeReportPageIn(otherWindow), theirs);
+
+    m_child->KeepPagesForNextStart();
+    otherWindow->KeepPagesForNextStart();
+    {
+        modaltest::BoxAnswerer answers;
+        otherWindow->close();
+        m_child->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_child = nullptr;
+        EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join('|').toStdString();
+    }
+    const auto quoted = [](const QString& title) { return QLatin1Char('\'') + title + QLatin1Char('\''); };
+
+    // The other database opens first: its page only, and No drops it.
+    std::unique_ptr<OtherDriverDb> otherAgain = openOther();
+    {
+        modaltest::BoxAnswerer answers(QMessageBox::No);
+        QPointer<CDBChild> window = new CDBChild(otherAgain.get());
+        ASSERT_TRUE(m_frame.AddDatabaseWindow(window));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(answers.boxes.size(), 1u);
+        EXPECT_TRUE(answers.boxes[0].text.contains(quoted(theirs))) << answers.boxes[0].text.toStdString();
+        EXPECT_FALSE(answers.boxes[0].text.contains(quoted(mine))) << answers.boxes[0].text.toStdString();
+        EXPECT_EQ(PageTitled(window, theirs), nullptr);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The file's database still finds its own page, and Yes opens it.
+    modaltest::BoxAnswerer answers(QMessageBox::Yes);
+    StartAgain();
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_TRUE(answers.boxes[0].text.contains(quoted(mine))) << answers.boxes[0].text.toStdString();
+    EXPECT_FALSE(answers.boxes[0].text.contains(quoted(theirs))) << answers.boxes[0].text.toStdString();
+    CTab* page = PageTitled(m_nextChild, mine);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(TextBoxOf(page), nullptr);
+    EXPECT_TRUE(TextBoxOf(page)->GetText().contains(kSentence));
+    EXPECT_TRUE(m_nextChild->HasUnsavedChanges(page));
+    m_nextChild->GetGraphTabCtrl()->ActivatePage(page);
+    QCoreApplication::processEvents();
+    treetest::SaveArtefact(m_next.get(), QStringLiteral("kept-page-of-its-own-database"));
+    // Dropped here, so that the close asks nothing.
+    m_nextChild->GetGraphTabCtrl()->ClosePage(page);
+}
+
+// A database name that percent-encoded is longer than a file name may be still has its pages
+// kept at a signal and offered at the next start.
+TEST_F(UnsavedPageCloseTest, PagesKeptAtASignalOfADatabaseWithALongName) {
+    const QString name(60, QChar(0x416));
+    std::unique_ptr<DB_SQLite> db = OpenSampleCopy<DB_SQLite>(name);
+    QPointer<CDBChild> window = new CDBChild(db.get());
+    ASSERT_TRUE(m_frame.AddDatabaseWindow(window));
+    const QString title = MakeReportPageIn(window);
+    window->KeepPagesForNextStart();
+    {
+        modaltest::BoxAnswerer answers;
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join('|').toStdString();
+    }
+    std::unique_ptr<DB_SQLite> again = OpenSampleCopy<DB_SQLite>(name);
+    modaltest::BoxAnswerer answers(QMessageBox::No);
+    window = new CDBChild(again.get());
+    ASSERT_TRUE(m_frame.AddDatabaseWindow(window));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_TRUE(answers.boxes[0].text.contains(QLatin1Char('\'') + title + QLatin1Char('\'')))
+        << answers.boxes[0].text.toStdString();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
