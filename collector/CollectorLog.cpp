@@ -20,8 +20,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <thread>
-
 CDbErrorLogger g_MainLog;
 CDbErrorLogger g_DbLog;
 
@@ -41,10 +39,7 @@ CDbErrorLogger::~CDbErrorLogger() {
 void CDbErrorLogger::EndLog() {
     // Waited for a bounded time only: at a forced stop a thread stuck in a line may hold it. The
     // lines left out are then told on standard error without the file.
-    std::unique_lock guard(m_Mutex, std::defer_lock);
-    const auto until = LogEndDeadline();
-    while (!guard.try_lock() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::unique_lock guard(m_Mutex, LogEndDeadline());
     if (guard.owns_lock())
         EndLogFile({m_Fd, QString(), 0, &m_LeftOut, &m_Written}, m_Path);
     else

@@ -81,7 +81,7 @@ private:
     // How often the path's inode is compared while the shared rotation count stays.
     static constexpr int64_t kPathCheckMs = 1000;
 
-    mutable std::mutex m_Mutex;
+    mutable std::timed_mutex m_Mutex;
     QString m_Path;
     QByteArray m_NativePath;
     int m_Fd = -1;

@@ -1,8 +1,6 @@
 #include "service/CommandHub.h"
 
 #include "core/FileUtils.h"
-#include "core/ProgramFolders.h"
-#include "platform/FileLock.h"
 #include "platform/ProcessHandle.h"
 #include "platform/ProcessTable.h"
 #include "service/ServiceLog.h"
@@ -140,8 +138,7 @@ void Register(platform::SocketHandle socket, ServiceMessage& message, const Peer
     };
     // The modes the registration gives, written after the table has it (a running collector is
     // followed whatever db.ini says) and in turn with the consoles' writes.
-    std::unique_lock<std::timed_mutex> writing(ModeWriteLock(),
-                                               std::chrono::milliseconds(platform::kProfileLockWaitMs));
+    const std::unique_lock<std::timed_mutex> writing = TakeModeWriteLock();
     std::vector<std::pair<QString, QString>> modes;
     {
         std::lock_guard<std::mutex> held(TableLock());
@@ -183,7 +180,7 @@ void Register(platform::SocketHandle socket, ServiceMessage& message, const Peer
             return;
         }
     }
-    QString error = writing ? QString() : GetDbIniPath() + QStringLiteral(" is being written");
+    QString error = writing ? QString() : ModeWriteBusyText();
     for (const auto& [name, value] : modes)
         if (!error.isEmpty() || !SaveDatabaseMode(name, value, &error))
             ServiceLog("DB %s mode %s not saved - %s", qUtf8Printable(name), qUtf8Printable(value),
@@ -647,11 +644,9 @@ bool CmdStart(ServiceMessage& message) {
     // a name of none would be written into db.ini and its collector started again and again.
     // Read before the table lock, which no file's reading or writing holds up.
     const bool listed = IsListedDatabase(db);
-    std::unique_lock<std::timed_mutex> writing(ModeWriteLock(),
-                                               std::chrono::milliseconds(platform::kProfileLockWaitMs));
+    const std::unique_lock<std::timed_mutex> writing = TakeModeWriteLock();
     if (!writing) {
-        message.SetError(prefix + QStringLiteral(" not started - ") + GetDbIniPath() +
-                         QStringLiteral(" is being written"));
+        message.SetError(prefix + QStringLiteral(" not started - ") + ModeWriteBusyText());
         return false;
     }
     const auto refused = [&] {
@@ -697,15 +692,13 @@ bool CmdStop(ServiceMessage& message) {
         std::lock_guard<std::mutex> held(TableLock());
         return TheKxTable().count(db) != 0;
     };
-    std::unique_lock<std::timed_mutex> writing(ModeWriteLock(),
-                                               std::chrono::milliseconds(platform::kProfileLockWaitMs));
+    const std::unique_lock<std::timed_mutex> writing = TakeModeWriteLock();
     if (!known()) {
         message.SetError(prefix + QStringLiteral(" does not exist"));
         return false;
     }
     if (!writing) {
-        message.SetError(prefix + QStringLiteral(" not stopped - ") + GetDbIniPath() +
-                         QStringLiteral(" is being written"));
+        message.SetError(prefix + QStringLiteral(" not stopped - ") + ModeWriteBusyText());
         return false;
     }
     // Nothing changes unless db.ini takes the mode: a stop it did not keep would be undone by

@@ -4,10 +4,12 @@
 #include "core/IniProfile.h"
 #include "core/ProgramFolders.h"
 #include "online/servicelink/ServiceProtocol.h"
+#include "platform/FileLock.h"
 #include "platform/PrivateProfile.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace {
 
@@ -147,10 +149,14 @@ bool SaveDatabaseMode(const QString& name, const QString& mode, QString* error) 
     return false;
 }
 
-std::timed_mutex& ModeWriteLock() {
+std::unique_lock<std::timed_mutex> TakeModeWriteLock() {
     // Never destroyed: detached connection threads may still take it while the process ends.
     static auto* lock = new std::timed_mutex;
-    return *lock;
+    return std::unique_lock<std::timed_mutex>(*lock, std::chrono::milliseconds(platform::kProfileLockWaitMs));
+}
+
+QString ModeWriteBusyText() {
+    return GetDbIniPath() + QStringLiteral(" is being written");
 }
 
 bool IsValidDatabaseName(const QString& name) {

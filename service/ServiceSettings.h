@@ -44,10 +44,12 @@ bool IsListedDatabase(const QString& name);
 // (naming the file) in error, when it could not be written, as when another process keeps
 // its lock past the profile's wait. Never called under the table lock.
 bool SaveDatabaseMode(const QString& name, const QString& mode, QString* error = nullptr);
-// Held (waited for at most the profile's wait) from a decision on a database's mode through
-// its db.ini write to its publication in the table, so that db.ini's modes are written in the
-// order the table takes them.
-std::timed_mutex& ModeWriteLock();
+// Held from a decision on a database's mode through its db.ini write to its publication in the
+// table, so that db.ini's modes are written in the order the table takes them. Waited for at most
+// the profile's wait: not owned when another write kept it past that.
+std::unique_lock<std::timed_mutex> TakeModeWriteLock();
+// Why a mode was not written while TakeModeWriteLock did not get the lock (names db.ini).
+QString ModeWriteBusyText();
 // A name that can be a section of db.ini without touching others: no "[", "]", line break or
 // NUL, no blanks at either end, not empty.
 bool IsValidDatabaseName(const QString& name);

@@ -1,8 +1,6 @@
 #include "service/Watchdog.h"
 
 #include "core/FileUtils.h"
-#include "core/ProgramFolders.h"
-#include "platform/FileLock.h"
 #include "platform/ProcessHandle.h"
 #include "platform/ProcessTable.h"
 #include "platform/ServiceManager.h"
@@ -667,10 +665,9 @@ void WatchdogThread() {
     // Started again with the next service; written while they stop, outside the table lock, and
     // never waited for past the profile's wait.
     {
-        std::unique_lock<std::timed_mutex> writing(ModeWriteLock(),
-                                                   std::chrono::milliseconds(platform::kProfileLockWaitMs));
+        const std::unique_lock<std::timed_mutex> writing = TakeModeWriteLock();
         // After a failure the others would wait in vain as well: they are told the same.
-        QString error = writing ? QString() : GetDbIniPath() + QStringLiteral(" is being written");
+        QString error = writing ? QString() : ModeWriteBusyText();
         for (const QString& name : kept)
             if (!error.isEmpty() || !SaveDatabaseMode(name, QStringLiteral("continue"), &error))
                 ServiceLog("DB %s mode not saved - %s", qUtf8Printable(name), qUtf8Printable(error));
