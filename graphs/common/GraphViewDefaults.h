@@ -14,6 +14,10 @@ int GetGridType(const GraphView* view);
 int GetBandViewType(const GraphView* view);
 // "LimitViewType", 1..3.
 int GetLimitViewType(const GraphView* view);
+// The limit view shows the limits: as bands (1) or lines (3); 2 is off.
+inline bool LimitViewShowsLimits(int limitView) {
+    return limitView == 1 || limitView == 3;
+}
 // "SpecAxeTypeX" and "SpecAxeTypeY", 1..4, with the density graphs' axis settings as fallback.
 int GetDensityAxisXType(const GraphView* view);
 int GetDensityAxisYType(const GraphView* view);

@@ -588,7 +588,7 @@ void CBufferNTrendCells::CollectAmplitudeProviders(std::vector<INTrendProvider*>
                     continue;
                 providers.push_back(p);
                 // The limit overlay needs the series' data at once.
-                if ((limitView == 1 || limitView == 3) && IsStoredValueSeries(p))
+                if (LimitViewShowsLimits(limitView) && IsStoredValueSeries(p))
                     g->LoadLine(0, m_pCancel);
             }
         }

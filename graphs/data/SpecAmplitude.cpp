@@ -187,13 +187,17 @@ bool CProviderAmplitude::GetCurrentLines(std::vector<float>& values, double& fir
     return GetValues(values) && !values.empty();
 }
 
-double CProviderAmplitude::GetValueAt(double x) {
+double CProviderAmplitude::CurrentLinesValueAt(double x, LineReader read) {
     std::vector<float> v;
     double first = 0;
     double step = 0;
     if (!GetCurrentLines(v, first, step))
         return 0.0;
-    return LineValueAt(v.data(), int32_t(v.size()), x, first, step);
+    return read(v.data(), int32_t(v.size()), x, first, step);
+}
+
+double CProviderAmplitude::GetValueAt(double x) {
+    return CurrentLinesValueAt(x, LineValueAt);
 }
 
 bool CProviderAmplitude::IsValueInterpolatedAt(double x) {
@@ -204,12 +208,7 @@ bool CProviderAmplitude::IsValueInterpolatedAt(double x) {
 }
 
 double CProviderAmplitude::GetNearestLineValue(double x) {
-    std::vector<float> v;
-    double first = 0;
-    double step = 0;
-    if (!GetCurrentLines(v, first, step))
-        return 0.0;
-    return NearestLineValue(v.data(), int32_t(v.size()), x, first, step);
+    return CurrentLinesValueAt(x, NearestLineValue);
 }
 
 bool CProviderAmplitude::IsMarkerValueInterpolated(ICCursor* marker) {

@@ -168,6 +168,9 @@ public:
 protected:
     // The converted lines with their first position and step; false without them.
     bool GetCurrentLines(std::vector<float>& values, double& first, double& step);
+    using LineReader = double (*)(const float* values, int32_t count, double x, double first, double step);
+    // The reading at x over the current lines; 0 without them.
+    double CurrentLinesValueAt(double x, LineReader read);
     // The harmonic total at a mode-2 marker from the harmonic given on; the value at the
     // marker for other markers.
     double HarmonicsTotalFrom(ICCursor* source, int firstHarmonic);

@@ -19,6 +19,7 @@
 #include "graphs/data/SpecPhaseFlag.h"
 #include "graphs/data/SpecRecords.h"
 #include "graphs/overlays/MovableLabel.h"
+#include "model/cells/BandQueries.h"
 #include "model/cells/BandUnitCodes.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCellBranches.h"
@@ -343,21 +344,7 @@ QString CProvideSpecLine::GetValueUnitText() {
     k220::PhysicalUnit unit = Record->GetValueUnit();
     if (k220::IsUnitUndefined(unit))
         unit = buffer->GetRecordValueUnit();
-    QString text = UnitToText(unit);
-    switch (buffer->GetDetectionType()) {
-    case 1:
-        text += QStringLiteral(" (") + g_strCommon.RMS + QStringLiteral(")");
-        break;
-    case 2:
-        text += QStringLiteral(" (") + g_strCommon.ZeroPeak + QStringLiteral(")");
-        break;
-    case 3:
-        text += QStringLiteral(" (") + g_strCommon.PeakPeak + QStringLiteral(")");
-        break;
-    default:
-        break;
-    }
-    return text;
+    return UnitWithDetectionText(unit, buffer->GetDetectionType());
 }
 
 bool CProvideSpecLine::GetConfirmTime(double& ms) {

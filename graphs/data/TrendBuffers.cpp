@@ -171,9 +171,9 @@ bool CBufferTrend::CollectAmplitudeProviders(std::vector<IProviderTrend*>& provi
     const bool stacked = GetViewType() == 3;
     if (stacked && (m_Current < m_FirstShown || m_Current > m_FirstShown + shown - 1))
         m_FirstShown = count < m_Current + shown ? count - shown : m_Current;
-    // Bands (1) and lines (3) draw the limit overlay.
+    // Shown limits draw the limit overlay.
     const int limitView = GetGraphView() ? GetLimitViewType() : 0;
-    const bool loadNow = limitView == 1 || limitView == 3;
+    const bool loadNow = LimitViewShowsLimits(limitView);
     for (int i = 0; i < count; ++i) {
         if (stacked && (i < m_FirstShown || i > m_FirstShown + shown - 1))
             continue;

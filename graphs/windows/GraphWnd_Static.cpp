@@ -13,6 +13,7 @@
 #include "graphs/base/GraphWndHelpers.h"
 #include "graphs/base/PainterList.h"
 #include "graphs/common/GraphAreas.h"
+#include "graphs/common/GraphViewDefaults.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/DynRec.h"
 #include "graphs/data/ProviderTrend.h"
@@ -590,7 +591,7 @@ bool GraphWnd_Static::GetPainterMovables(IProviderTrend* provider, std::vector<I
         return false;
     for (CMovableLabel* label : *provider->GetLabelList())
         list.push_back(label);
-    if (const int limits = GetLimitViewMode(); limits == 1 || limits == 3)
+    if (LimitViewShowsLimits(GetLimitViewMode()))
         if (auto* cellTrend = dynamic_cast<CAPTrendCell*>(provider->GetOwner()))
             if (CMovableTrendLimit* limit = cellTrend->GetLimitOverlay()) {
                 limit->SetGraphWindow(this);

@@ -11,6 +11,7 @@
 #include "graphs/base/GraphTabPage.h"
 #include "graphs/base/PainterList.h"
 #include "graphs/common/GraphAreas.h"
+#include "graphs/common/GraphViewDefaults.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/DynRec.h"
 #include "graphs/data/NTrendBuffers.h"
@@ -865,7 +866,7 @@ int GraphWnd_Static2::GetSeriesMovables(INTrendProvider* active, std::vector<IMo
                 list.push_back(label);
     }
     GraphView* shown = GetViewParams();
-    if (active && shown && (shown->LimitViewType == 1 || shown->LimitViewType == 3))
+    if (active && shown && LimitViewShowsLimits(shown->LimitViewType))
         if (auto* generator = dynamic_cast<CINTrendGen_StaticDC*>(active->GetGenerator())) {
             PhysicalUnit unit{};
             active->GetUnit(unit);

@@ -10,6 +10,7 @@
 #include "core/texts/StrLabel.h"
 #include "core/texts/StrPageItems.h"
 #include "graphs/base/GraphWndHelpers.h"
+#include "graphs/common/GraphViewDefaults.h"
 #include "graphs/data/ProviderTrend.h"
 #include "graphs/data/TrendBuffers.h"
 #include "graphs/dialogs/ChangeUnitDlg.h"
@@ -189,9 +190,7 @@ void GraphWnd_Static::ShowContextMenu() {
     menu.AppendItem(g_strCommon.Zoom, ID_ZOOM);
 
     CSubMenu limits(this);
-    // Bands (1) and lines (3) show the limits.
-    const int limitView = buffer->GetLimitViewType();
-    const bool limitsShown = limitView == 1 || limitView == 3;
+    const bool limitsShown = LimitViewShowsLimits(buffer->GetLimitViewType());
     limits.AppendItem(g_strCommon.On, ID_LIMITS_ON, 1, 1, limitsShown);
     limits.AppendItem(g_strCommon.Off, ID_LIMITS_OFF, 1, 1, !limitsShown);
     menu.AppendItem(g_strCommon.Limits, 0, 1, 0, 0, &limits);
