@@ -583,11 +583,11 @@ public:
     // lock, the fields of these parameters changed since this connection read or saved them put
     // into it, savedTime = now, and the whole text written; what another connection stored since
     // stays. The parameters then hold what was written. The result of WriteInfoXml, 0 when the
-    // text could not be read again or the transaction failed. set, a setter's change, is made
-    // to a copy of these parameters and to the text read again: what it sets is written also
-    // where this connection held that value already; edit, a caller's edits, is made to the copy
-    // only. A failed save leaves the parameters as last read or saved (LastInfoSaveFailure says
-    // why); a save waits at most kInfoSaveWaitS for another connection's lock on the row.
+    // text could not be read again or the transaction failed. edit, a caller's edits, is made to
+    // a copy of these parameters; set, a setter's change, is made to the text read again: what
+    // it sets is written also where this connection held that value already. A failed save
+    // leaves the parameters as last read or saved (LastInfoSaveFailure says why); a save waits
+    // at most kInfoSaveWaitS for another connection's lock on the row.
     int SaveInfoParams(XmlDbInfoParams* params, const std::function<void(XmlDbInfoParams&)>& set = {},
                        const std::function<void(XmlDbInfoParams&)>& edit = {});
     static constexpr int kInfoSaveWaitS = 10;

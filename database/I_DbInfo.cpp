@@ -205,8 +205,6 @@ int I_Db::SaveInfoParams(XmlDbInfoParams* params, const std::function<void(XmlDb
     params->CopyTo(&mine);
     if (edit)
         edit(mine);
-    if (set)
-        set(mine);
     InfoWaitBound bound(*this, m_InfoWaitBounds);
     // Another workstation may have saved since this connection read the text: it is read again
     // under the row's write lock, and only what this connection changed goes over it.
