@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -23,22 +24,44 @@
 
 namespace {
 
-// The loop's socket, published so that another thread can shut it down. Only the loop's
-// thread closes it, under the same mutex, so a shutdown never meets a reused number.
+// The connection is served by a thread of its own, which goes on answering while the collector
+// stops: a service that hears nothing would end the collector for silence.
 std::mutex g_socketMutex;
+std::condition_variable g_changed;
+// The connection while it registers and answers, published so that another thread can shut it
+// down. Only the serving thread closes it, under the mutex, so a shutdown never meets a reused
+// number.
 platform::SocketHandle g_socket = platform::kInvalidSocket;
 std::atomic<bool> g_leave{false};
-// The connection that the loop left with, for the end's message; under g_socketMutex.
+// Under g_socketMutex: the serving thread runs; it has answered "STOP".
+bool g_serving = false;
+bool g_stopAnswered = false;
+// The connection that the stop goes on answering and the end's message goes to; under
+// g_socketMutex.
 platform::SocketHandle g_endLink = platform::kInvalidSocket;
+// The database's name as the stop began: the stop frees the database while the connection is
+// still answered. Under g_socketMutex.
+QString g_endName;
+// TellServiceEnd has begun: nothing but the end's message is sent from then on.
+std::atomic<bool> g_ending{false};
+// Held over each send on the kept connection, so that no reply follows the end's message.
+std::mutex g_sendMutex;
+constexpr uint32_t kEndSendMs = 2000;
 
-// Wakes the loop's wait for the next request. A receive on a socket that was shut down would
-// first wait for the closed peer's grace time, so the loop waits here instead.
+// Wakes the serving thread's wait for the next request. A receive on a socket that was shut down
+// would first wait for the closed peer's grace time, so the thread waits here instead.
 int WakeFd() {
     static const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     return fd;
 }
 
-// False when the connection is to be dropped; true when a request (or the peer's close) came.
+void Wake() {
+    if (WakeFd() >= 0)
+        ::eventfd_write(WakeFd(), 1);
+}
+
+// False when woken instead (the connection to be dropped, the loop to leave, the end); true when
+// a request (or the peer's close) came.
 bool WaitForRequest(platform::SocketHandle socket) {
     pollfd fds[2] = {{socket, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
     for (;;) {
@@ -77,18 +100,22 @@ void CloseConnection(platform::SocketHandle& socket) {
     g_socket = platform::kInvalidSocket;
 }
 
-// The loop ends but the service is to hear of the collector's end on it.
-void KeepForEnd(platform::SocketHandle& socket) {
-    std::lock_guard lock(g_socketMutex);
-    platform::CloseSocket(g_endLink);
-    g_endLink = socket;
-    socket = platform::kInvalidSocket;
-    g_socket = platform::kInvalidSocket;
-}
-
 QString DatabaseName() {
     const I_Db* db = CollectorDb.load();
     return db ? db->GetName() : g_CollectorDbName;
+}
+
+// The loop's caller goes on with the stop; the connection stays the serving thread's until the end.
+void KeepForEnd(platform::SocketHandle socket, bool stopAnswered) {
+    {
+        std::lock_guard lock(g_socketMutex);
+        if (g_endName.isNull())
+            g_endName = DatabaseName();
+        g_endLink = socket;
+        g_socket = platform::kInvalidSocket;
+        g_stopAnswered = g_stopAnswered || stopAnswered;
+    }
+    g_changed.notify_all();
 }
 
 // Whether the request names the unasked message among those its service knows.
@@ -96,77 +123,93 @@ bool ServiceKnows(const ServiceMessage& request, const char* command) {
     return request.Get(kServiceKnowsField).split(u',').contains(QString::fromLatin1(command));
 }
 
-// A stop by signal: a service that knows the word hears at once that requests are read no more,
-// and answers its consoles itself instead of waiting for replies that do not come. An older one
-// would take it for the reply to its next request. The end's message follows on the same
-// connection.
-void LeaveForEnd(platform::SocketHandle& socket, bool stoppingKnown) {
-    constexpr uint32_t kEndSendMs = 2000;
-    platform::SetSocketTimeouts(socket, 0, kEndSendMs);
-    if (stoppingKnown) {
-        ServiceMessage message(QString::fromLatin1(kCollectorStoppingCommand));
-        message["db"] = DatabaseName();
-        message["pid"] = QString::number(::getpid());
-        if (!SendServiceMessage(socket, message))
-            CollectorDbLog().ReportFormat(QStringLiteral("service socket err sending - '%s' - %d"),
-                                          message.ToText(), errno);
-    }
-    KeepForEnd(socket);
-}
-
-} // namespace
-
-void DropServiceConnection() {
+ServiceMessage StoppingMessage() {
+    ServiceMessage message(QString::fromLatin1(kCollectorStoppingCommand));
     std::lock_guard lock(g_socketMutex);
-    if (g_socket != platform::kInvalidSocket) {
-        // The wake-up first: the loop's wait must find it when the shutdown wakes it.
-        if (WakeFd() >= 0)
-            ::eventfd_write(WakeFd(), 1);
-        platform::ShutdownSocket(g_socket);
-    }
-}
-
-void LeaveServiceSocketLoop() {
-    g_leave.store(true);
-    std::lock_guard lock(g_socketMutex);
-    if (g_socket != platform::kInvalidSocket) {
-        if (WakeFd() >= 0)
-            ::eventfd_write(WakeFd(), 1);
-        // Only the receiving side: the connection still carries the end's message.
-        ::shutdown(g_socket, SHUT_RD);
-    }
-}
-
-void TellServiceEnd(int exitCode, int valuesLost, const QString& told) {
-    platform::SocketHandle socket = platform::kInvalidSocket;
-    {
-        std::lock_guard lock(g_socketMutex);
-        std::swap(socket, g_endLink);
-    }
-    if (socket == platform::kInvalidSocket)
-        return;
-    ServiceMessage message(QString::fromLatin1(kCollectorEndCommand));
-    message["db"] = DatabaseName();
+    message["db"] = g_endName;
     message["pid"] = QString::number(::getpid());
-    message["code"] = QString::number(exitCode);
-    message["lost"] = QString::number(valuesLost);
-    if (!told.isEmpty())
-        message["told"] = told;
+    return message;
+}
+
+// A send on the kept connection; false once the end has begun, when nothing more may go.
+bool SendBeforeEnd(platform::SocketHandle socket, ServiceMessage& message) {
+    std::lock_guard lock(g_sendMutex);
+    if (g_ending.load())
+        return false;
     if (!SendServiceMessage(socket, message))
         CollectorDbLog().ReportFormat(QStringLiteral("service socket err sending - '%s' - %d"),
                                       message.ToText(), errno);
-    platform::CloseSocket(socket);
+    return true;
 }
 
-void ServiceSocketThread() {
-    const int port = GetIniInt(GetModuleFolder() + QStringLiteral("service.ini"), QStringLiteral("Setup"),
-                               QStringLiteral("ServiceSocket"), 39997);
-    RunServiceSocketLoop(QStringLiteral("localhost"), port);
+// A stop by signal: a service that knows the word hears at once that the collector stops, and
+// answers its consoles itself. An older one would take it for the reply to its next request.
+void LeaveForEnd(platform::SocketHandle socket, bool stoppingKnown) {
+    platform::SetSocketTimeouts(socket, 0, kEndSendMs);
+    if (stoppingKnown) {
+        ServiceMessage message = StoppingMessage();
+        SendBeforeEnd(socket, message);
+    }
+    KeepForEnd(socket, false);
 }
 
-void RunServiceSocketLoop(const QString& host, int port) {
+// Answers on the kept connection while the collector stops, until the end begins or the service
+// closes it. Each request gets what its service expects: a "STOP" the word that the collector
+// stops where the service knows it, else the reply an older service takes for the stop's
+// acknowledgement; nothing is asked of the worker.
+void AnswerWhileStopping(platform::SocketHandle socket, bool stoppingKnown) {
     IDbError& log = CollectorDbLog();
-    log.ReportFormat(QStringLiteral("Testing socket thread"));
+    ServiceMessage message;
+    while (!g_ending.load()) {
+        if (!WaitForRequest(socket))
+            continue;
+        // The end's shutdown of the receiving side ends a read in progress.
+        if (g_ending.load() || !ReceiveServiceMessage(socket, message, kCollectorReplyWaitMs, kEndSendMs, 0))
+            return;
+        const QString command = message.Get("command");
+        if (command != QLatin1String("INFO"))
+            log.ReportFormat(QStringLiteral("Received %s"), message.ToText());
+        bool tellStopping = false;
+        if (command == QLatin1String("PING")) {
+            // A service that names the word only now (its first "PING" came after the signal).
+            tellStopping = !stoppingKnown && ServiceKnows(message, kCollectorStoppingCommand);
+            stoppingKnown = stoppingKnown || tellStopping;
+            message.SetOk(QString());
+        } else if (command == QLatin1String("INFO")) {
+            message.SetOk(QString::fromStdString(StatusDocumentText()));
+        } else if (command == QLatin1String("STOP")) {
+            if (stoppingKnown)
+                message = StoppingMessage();
+            else
+                message.SetOk(QString());
+        } else if (command == QLatin1String("DOWNLOADDATANOW") || command == QLatin1String("CRASH")) {
+            // The stop's last pass stores what there is; the connection carries the end.
+            message.SetOk(QString());
+        } else {
+            log.ReportFormat(QStringLiteral("Err unknown cmd %s"), message.ToText());
+            message.SetError(QStringLiteral("Kx: Unknown command ") + command);
+        }
+        if (!SendBeforeEnd(socket, message))
+            return;
+        if (tellStopping) {
+            ServiceMessage stopping = StoppingMessage();
+            SendBeforeEnd(socket, stopping);
+        }
+    }
+}
+
+void ServeService(const QString& host, int port) {
+    IDbError& log = CollectorDbLog();
+    // Whatever way the thread ends, the end's message is free to go.
+    struct Served {
+        ~Served() {
+            {
+                std::lock_guard lock(g_socketMutex);
+                g_serving = false;
+            }
+            g_changed.notify_all();
+        }
+    } served;
     for (;;) {
         platform::SocketHandle socket = platform::kInvalidSocket;
         while (!g_leave.load() && !ConnectServiceSocket(host, port, socket))
@@ -193,6 +236,7 @@ void RunServiceSocketLoop(const QString& host, int port) {
             if (!WaitForRequest(socket)) {
                 if (g_leave.load()) {
                     LeaveForEnd(socket, stoppingKnown);
+                    AnswerWhileStopping(socket, stoppingKnown);
                     return;
                 }
                 CloseConnection(socket);
@@ -201,8 +245,9 @@ void RunServiceSocketLoop(const QString& host, int port) {
             if (!ReceiveServiceMessage(socket, message)) {
                 const int error = errno;
                 if (g_leave.load()) {
-                    // The receive may have ended on the leave's shutdown of the receiving side.
+                    // The end's shutdown of the receiving side may have cut the read short.
                     LeaveForEnd(socket, stoppingKnown);
+                    AnswerWhileStopping(socket, stoppingKnown);
                     return;
                 }
                 CloseConnection(socket);
@@ -228,8 +273,10 @@ void RunServiceSocketLoop(const QString& host, int port) {
                 if (!SendServiceMessage(socket, message))
                     log.ReportFormat(QStringLiteral("Err sending re ok - %d"), errno);
                 if (stop) {
-                    KeepForEnd(socket);
+                    platform::SetSocketTimeouts(socket, 0, kEndSendMs);
                     log.ReportFormat(QStringLiteral("Exiting socket thread..."));
+                    KeepForEnd(socket, true);
+                    AnswerWhileStopping(socket, stoppingKnown);
                     return;
                 }
                 CloseConnection(socket);
@@ -248,4 +295,81 @@ void RunServiceSocketLoop(const QString& host, int port) {
         if (g_leave.load())
             return;
     }
+}
+
+} // namespace
+
+void DropServiceConnection() {
+    std::lock_guard lock(g_socketMutex);
+    if (g_socket != platform::kInvalidSocket) {
+        // The wake-up first: the loop's wait must find it when the shutdown wakes it.
+        Wake();
+        platform::ShutdownSocket(g_socket);
+    }
+}
+
+void LeaveServiceSocketLoop() {
+    {
+        std::lock_guard lock(g_socketMutex);
+        g_leave.store(true);
+        if (g_endName.isNull())
+            g_endName = DatabaseName();
+        // The serving thread reads on: the service's requests during the stop are answered.
+        if (g_socket != platform::kInvalidSocket)
+            Wake();
+    }
+    g_changed.notify_all();
+}
+
+void TellServiceEnd(int exitCode, int valuesLost, const QString& told) {
+    platform::SocketHandle socket = platform::kInvalidSocket;
+    bool released = false;
+    {
+        std::unique_lock lock(g_socketMutex);
+        g_ending.store(true);
+        Wake();
+        // Only the receiving side: the connection still carries the end's message.
+        for (platform::SocketHandle served : {g_socket, g_endLink})
+            if (served != platform::kInvalidSocket)
+                ::shutdown(served, SHUT_RD);
+        // A reply being sent has its send time; then the serving thread lets the connection go.
+        released =
+            g_changed.wait_for(lock, std::chrono::milliseconds(kEndSendMs + 1000), [] { return !g_serving; });
+        std::swap(socket, g_endLink);
+    }
+    if (socket == platform::kInvalidSocket)
+        return;
+    ServiceMessage message(QString::fromLatin1(kCollectorEndCommand));
+    message["db"] = DatabaseName();
+    message["pid"] = QString::number(::getpid());
+    message["code"] = QString::number(exitCode);
+    message["lost"] = QString::number(valuesLost);
+    if (!told.isEmpty())
+        message["told"] = told;
+    {
+        std::lock_guard lock(g_sendMutex);
+        if (!SendServiceMessage(socket, message))
+            CollectorDbLog().ReportFormat(QStringLiteral("service socket err sending - '%s' - %d"),
+                                          message.ToText(), errno);
+    }
+    // A serving thread that did not let go may still wait on the number: it is only shut then.
+    if (released)
+        platform::CloseSocket(socket);
+    else
+        platform::ShutdownSocket(socket);
+}
+
+void ServiceSocketThread() {
+    const int port = GetIniInt(GetModuleFolder() + QStringLiteral("service.ini"), QStringLiteral("Setup"),
+                               QStringLiteral("ServiceSocket"), 39997);
+    RunServiceSocketLoop(QStringLiteral("localhost"), port);
+}
+
+void RunServiceSocketLoop(const QString& host, int port) {
+    CollectorDbLog().ReportFormat(QStringLiteral("Testing socket thread"));
+    std::unique_lock lock(g_socketMutex);
+    g_serving = true;
+    std::thread(ServeService, host, port).detach();
+    // Until the stop begins; the serving thread answers on.
+    g_changed.wait(lock, [] { return g_leave.load() || g_stopAnswered || !g_serving; });
 }

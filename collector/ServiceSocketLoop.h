@@ -2,13 +2,15 @@
 
 #include <QString>
 
-// The collector's connection to the service: connect (every 100 ms until it works), register
-// {"kx", db, pid, mode}, then answer "PING", "INFO", "DOWNLOADDATANOW", "STOP", "CRASH" and
-// anything else as unknown; a broken connection registers anew.
+// The collector's connection to the service, served by a thread of its own: connect (every
+// 100 ms until it works), register {"kx", db, pid, mode}, then answer "PING", "INFO",
+// "DOWNLOADDATANOW", "STOP", "CRASH" and anything else as unknown; a broken connection
+// registers anew. Once the stop has begun the thread goes on answering on that connection until
+// TellServiceEnd, so that no service ends a stopping collector for silence.
 
 // Port "ServiceSocket" of "Setup" in service.ini beside the program, on "localhost". Returns
-// after "STOP" has been answered, or once LeaveServiceSocketLoop was called, keeping the
-// connection for TellServiceEnd.
+// once "STOP" has been answered or LeaveServiceSocketLoop was called, the connection kept for
+// TellServiceEnd.
 void ServiceSocketThread();
 // The same loop on a given host and port.
 void RunServiceSocketLoop(const QString& host, int port);
@@ -20,7 +22,7 @@ void DropServiceConnection();
 // having told the service that it stops (kCollectorStoppingCommand) where the service's "PING"
 // named that word (kServiceKnowsField).
 void LeaveServiceSocketLoop();
-// After the loop has returned: the exit code and what the stop gave up, told to the service
-// over the connection the loop kept (kCollectorEndCommand), which is then closed. Nothing
-// without one.
+// After the loop has returned: the answers stop, and the exit code and what the stop gave up are
+// told to the service over the connection the loop kept (kCollectorEndCommand), which is then
+// closed. Nothing without one.
 void TellServiceEnd(int exitCode, int valuesLost, const QString& told);

@@ -107,8 +107,9 @@ private:
 // them on its standard error, when any). A service that did not start the collector reads its
 // standard error nowhere and its exit code nowhere else.
 inline constexpr const char* kCollectorEndCommand = "kxend";
-// Sent unasked by a collector that begins to stop by itself (a signal): it reads no requests
-// from then on, and its end message follows once it has stopped.
+// Sent unasked by a collector that begins to stop by itself (a signal), and as its answer to a
+// "STOP" while it stops: it still answers requests, and its end message follows once it has
+// stopped.
 inline constexpr const char* kCollectorStoppingCommand = "kxstopping";
 // The field of the "PING" that a service sends first on a registered collector's link: the
 // unasked messages it knows (kCollectorStoppingCommand), separated by commas. An older collector

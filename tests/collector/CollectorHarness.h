@@ -226,6 +226,8 @@ public:
                message.Get("result_info") != QLatin1String("tout");
     }
     void Drop() { platform::CloseSocket(m_peer); }
+    // Done with the connection: the collector sees it closed, and what it still sends is read.
+    void Leave() { ::shutdown(m_peer, SHUT_WR); }
 
 private:
     int m_port;

@@ -522,6 +522,92 @@ TEST(CollectorDiskFull, AStopWhileAnotherProgramHoldsTheWriteLockCountsWhatItGav
     EXPECT_EQ(SqliteTool(plant.vxb, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
 }
 
+// A service asks a collector that stops by signal while another program holds the database's
+// write lock: a console's "info", then the stop. The previous service names no word it knows and
+// waits its reply time for each reply, ending the collector by force when none comes; the
+// current one hears the word at the signal, or after the reply to its first "PING" where that
+// came only after the signal. Either way the stopping collector answers at once as that service
+// expects, ends by itself once the lock is free and stores all it read.
+TEST(CollectorDiskFull, AStoppingCollectorHeldOnTheWriteLockAnswersEachServiceVersionInTime) {
+    struct Case {
+        const char* service;
+        QString knows; // what its first "PING" names; null: it sends none
+        bool pingAfterSignal;
+    };
+    const Case cases[] = {
+        {"previous service", QString(), false},
+        {"current service", QString::fromLatin1(kCollectorStoppingCommand), false},
+        {"current service, its PING after the signal", QString::fromLatin1(kCollectorStoppingCommand), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.service);
+        HeldPlant plant;
+        ASSERT_TRUE(plant.Make(QStringLiteral("20")));
+        ServiceMessage ping(QStringLiteral("PING"));
+        if (!c.knows.isNull())
+            ping[kServiceKnowsField] = c.knows;
+        if (!c.knows.isNull() && !c.pingAfterSignal)
+            ASSERT_TRUE(plant.service.Ask(ping));
+        QThread::msleep(300); // the unit reads what was pushed
+        const qint64 stored = collectortest::ReadStoredValues(plant.vxb).total();
+        const pid_t pid = pid_t(plant.process->processId());
+
+        QElapsedTimer signalled;
+        signalled.start();
+        ASSERT_EQ(::kill(pid, SIGTERM), 0);
+        if (c.pingAfterSignal) {
+            QThread::msleep(300);
+            EXPECT_TRUE(plant.service.Ask(ping));
+            EXPECT_TRUE(ping.IsResultOk());
+        }
+        ServiceMessage unasked;
+        if (!c.knows.isNull()) {
+            EXPECT_TRUE(plant.service.Receive(unasked, 2000));
+            EXPECT_EQ(unasked.Get("command"), QLatin1String(kCollectorStoppingCommand));
+        }
+        QThread::msleep(1000);
+        QElapsedTimer asked;
+        asked.start();
+        ServiceMessage info = plant.service.Ask(QStringLiteral("INFO"));
+        EXPECT_TRUE(plant.service.lastOk());
+        EXPECT_TRUE(collectortest::ParseJson(info.GetResultInfoUtf8()).isObject())
+            << info.GetResultInfoUtf8();
+        ServiceMessage stop(QStringLiteral("STOP"));
+        const bool replied = plant.service.Ask(stop);
+        RecordProperty("answers_ms", int(asked.elapsed()));
+        EXPECT_LT(asked.elapsed(), 1000);
+        if (!replied) {
+            ADD_FAILURE() << "no reply to the stop (the previous service ends the collector by force then)";
+            ::kill(pid, SIGKILL);
+            continue;
+        }
+        if (c.knows.isNull())
+            EXPECT_TRUE(stop.IsResultOk()) << stop.ToText().toStdString();
+        else
+            EXPECT_EQ(stop.Get("command"), QLatin1String(kCollectorStoppingCommand));
+        // Done with the connection, as both services are after the stop; the end is still read.
+        plant.service.Leave();
+
+        QThread::msleep(uint32_t(std::max<qint64>(0, 4000 - signalled.elapsed())));
+        const bool stillStopping = plant.process->state() == QProcess::Running;
+        plant.Release();
+        EXPECT_TRUE(stillStopping) << "the stop did not wait on the lock";
+        ASSERT_TRUE(plant.process->waitForFinished(15000));
+        EXPECT_EQ(plant.process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(plant.process->exitCode(), 0);
+        const QString errors = QString::fromUtf8(plant.process->readAllStandardError());
+        EXPECT_FALSE(kStopCount.match(errors).hasMatch()) << errors.toStdString();
+        EXPECT_GT(collectortest::ReadStoredValues(plant.vxb).total(), stored);
+
+        QStringList commands;
+        for (ServiceMessage message; plant.service.Receive(message, 2000); message.Clear()) {
+            commands.append(message.Get("command"));
+            EXPECT_EQ(message.Get("lost"), QStringLiteral("0"));
+        }
+        EXPECT_EQ(commands, QStringList{QString::fromLatin1(kCollectorEndCommand)});
+    }
+}
+
 namespace {
 
 // Bytes that the kernel holds for the collector on its connection to the port and that it has not
