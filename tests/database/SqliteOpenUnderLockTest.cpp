@@ -6,6 +6,7 @@
 
 #include "core/ProgramFolders.h"
 #include "core/texts/StrDb.h"
+#include "database/Progress.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "platform/PrivateProfile.h"
 #include "support/TestSupport.h"
@@ -35,6 +36,16 @@ public:
     std::mutex m_Lock;
     QStringList reports;
     QStringList logged;
+};
+
+// A progress window that records the texts of its message boxes.
+class BoxWindow : public dbtest::RecordingInfoWnd {
+public:
+    int ShowMessageBox(const QString& text, const QString&, uint32_t) override {
+        boxes << text;
+        return 1;
+    }
+    QStringList boxes;
 };
 
 TEST(SqliteOpenUnderLock, AFirstReadThatRunsOutIsAFailedOpenThatWritesNothing) {
@@ -74,9 +85,20 @@ TEST(SqliteOpenUnderLock, AFirstReadThatRunsOutIsAFailedOpenThatWritesNothing) {
         said += holder.readAllStandardOutput();
     ASSERT_EQ(said.trimmed(), QByteArray("held"));
 
+    // Through the check of the create and register flows, under their progress window.
+    BoxWindow window;
+    SetProgressRunner([&window](CProgress& owner, ProgressJob& job) {
+        owner.SetProgressWindow(&window);
+        job.worker(&job);
+        owner.SetProgressWindow(nullptr);
+    });
+    I_Db::CheckAndLoadStep step;
+    step.db = &db;
     const auto start = std::chrono::steady_clock::now();
-    code = 1;
-    EXPECT_FALSE(db.CheckAndLoad(&code, nullptr));
+    db.Run(&I_Db::CheckAndLoadWorker, &db, QStringLiteral("Open"), &step, false);
+    SetProgressRunner(nullptr);
+    code = step.code;
+    EXPECT_FALSE(step.done);
     const auto waitedMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
             .count();
@@ -88,6 +110,9 @@ TEST(SqliteOpenUnderLock, AFirstReadThatRunsOutIsAFailedOpenThatWritesNothing) {
     EXPECT_EQ(code, I_Db::kCodeNotRead);
     EXPECT_LT(waitedMs, 15000);
     EXPECT_EQ(db.NotReadText(), g_strDb.OpenNotReadBusy);
+    // Said once, in plain words.
+    EXPECT_EQ(window.boxes, QStringList{QStringLiteral(
+                                "The database was not opened: another workstation is using it. Try again.")});
     EXPECT_TRUE(sink.reports.isEmpty()) << sink.reports.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(sink.logged.filter(QStringLiteral("database is locked")).isEmpty())
         << sink.logged.join(QLatin1Char('\n')).toStdString();
