@@ -5,7 +5,7 @@
 #define DB_BACKEND_INFO_TABLE_OVERRIDES                                                                      \
     bool ReadCollectionState(int& viewOnly, int& statIntervalS, int& dynIntervalS) override;                 \
     int WriteCollectionState(int viewOnly, int statIntervalS, int dynIntervalS) override;                    \
-    bool ReadVersion(int& version, int& programVersion, int& routeFormat) override;                          \
+    VersionRead ReadStoredVersion(int& version, int& programVersion, int& routeFormat) override;             \
     int WriteVersion(int version, int programVersion) override;                                              \
     bool ReadOnlineLock(QString& text) override;                                                             \
     int WriteOnlineLock(const QString& text) override;                                                       \

@@ -187,7 +187,15 @@ public:
     virtual QString GetDynTableName(CDataCell* cell);
 
     // --- Information table (slots 52 to 58) ---
-    virtual bool ReadVersion(int& version, int& programVersion, int& routeFormat);
+    // What a read of the stored version found: Read, None where no information table or row
+    // holds one (a new database), Failed where a statement failed.
+    enum class VersionRead { Read, None, Failed };
+    // The version fields are set only when they were Read.
+    virtual VersionRead ReadStoredVersion(int& version, int& programVersion, int& routeFormat);
+    // True only when the version was read.
+    bool ReadVersion(int& version, int& programVersion, int& routeFormat) {
+        return ReadStoredVersion(version, programVersion, routeFormat) == VersionRead::Read;
+    }
     virtual int WriteVersion(int version, int programVersion);
     virtual bool ReadOnlineLock(QString& text);
     virtual int WriteOnlineLock(const QString& text);
@@ -1210,8 +1218,13 @@ public:
     // --- Opening: check, conversion and loading of the tree (I_DbOpen.cpp) ---
     // Loads the tree and the catalogues once; code receives the reason of a failure (4 newer
     // program or conversion refused, 5 tree, 6 catalogues, 7 declined, 8 online lock, 0 no
-    // backup). True with code 5 and no root for an empty tree table.
+    // backup, kCodeNotRead when what the open decides on could not be read: nothing was
+    // written, NotReadText says why). True with code 5 and no root for an empty tree table.
+    // Its waits for other connections' locks are bounded by kInfoSaveWaitS.
     bool CheckAndLoad(int* code, I_InfoWnd* progress);
+    // CheckAndLoad's work inside the bound of its lock waits.
+    bool CheckAndLoadBounded(int* code, I_InfoWnd* progress);
+    class OpenWaitBound;
     bool LoadTree(int* code, I_InfoWnd* progress) { return CheckAndLoad(code, progress); }
     // The conversion steps of a stored version below the current one (I_DbConvert.cpp); nothing
     // for 24. False when a step failed.
@@ -1243,6 +1256,10 @@ public:
         bool done = false;
     };
     static void CheckAndLoadWithMessage(CheckAndLoadStep& step, I_InfoWnd* dialog);
+    static constexpr int kCodeNotRead = 10;
+    // What a user is told of an open that ended with kCodeNotRead: that another workstation is
+    // using the database when a lock wait ran out, else that it could not be read.
+    QString NotReadText() const;
     // The progress worker: job->userData is the CheckAndLoadStep, job->arg its database.
     static void CheckAndLoadWorker(ProgressJob* job);
 
@@ -1269,6 +1286,11 @@ protected:
     bool m_bCreatingNewSchema = false;
     bool m_bConversionHeld = false;
     bool m_bConversionFailed = false;
+    // A back-end whose failed conversion keeps the steps done (a table change commits at once)
+    // stores the version reached after each step.
+    bool m_bConversionStepsStored = false;
+    // The last open's read could not be made as another connection's lock wait ran out.
+    bool m_bOpenReadBusy = false;
 
 public:
     // --- Routes ---

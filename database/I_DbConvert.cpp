@@ -25,6 +25,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
@@ -51,6 +52,31 @@ char FirstStep(int version) {
         return 'D';
     if (version <= 23)
         return char('E' + (std::min(version, 18) - 11));
+    return 0;
+}
+
+// The steps a stored version needs, in the order they run. Until K the static values are stored
+// as legacy records, which the evaluations of B, C, G and H would read as current values and
+// write back with their states over the legacy fields; so a file that still needs one of them
+// has its value records converted first.
+QByteArray StepOrder(int version) {
+    const char first = FirstStep(version);
+    if (first == 0)
+        return QByteArray();
+    const bool valuesFirst = first <= 'H';
+    QByteArray order(valuesFirst ? 1 : 0, 'K');
+    for (char step = first; step <= 'L'; ++step)
+        if (step != 'K' || !valuesFirst)
+            order += step;
+    return order;
+}
+
+// The lowest version above stored whose conversion is exactly the steps still to run; 0 where
+// none is (the values converted ahead of an earlier step).
+int VersionOfRemainingSteps(const QByteArray& remaining, int stored) {
+    for (int version = std::max(stored + 1, 0); FirstStep(version) != 0; ++version)
+        if (StepOrder(version) == remaining)
+            return version;
     return 0;
 }
 
@@ -464,18 +490,9 @@ bool I_Db::RunConversionStep(char step, I_InfoWnd* progress) {
 }
 
 bool I_Db::RunConversionSteps(int storedVersion, I_InfoWnd* progress) {
-    const char first = FirstStep(storedVersion);
-    if (first == 0)
-        return true;
-    // Until K the static values are stored as legacy records, which the evaluations of B, C, G
-    // and H would read as current values and write back with their states over the legacy
-    // fields; so a file that still needs one of them has its value records converted first.
-    const bool valuesFirst = first <= 'H';
-    QByteArray order(valuesFirst ? 1 : 0, 'K');
-    for (char step = first; step <= 'L'; ++step)
-        if (step != 'K' || !valuesFirst)
-            order += step;
-    for (const char step : order) {
+    const QByteArray order = StepOrder(storedVersion);
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const char step = order[i];
         // A rollback refused inside the step counts as its failure.
         const bool flagged = m_bConversionFailed;
         const bool ok = RunConversionStep(step, progress) && (flagged || !m_bConversionFailed);
@@ -484,6 +501,19 @@ bool I_Db::RunConversionSteps(int storedVersion, I_InfoWnd* progress) {
                 m_pErr->ReportFormat(QStringLiteral("Conversion step %s of version %d failed"),
                                      QString(QLatin1Char(step)), storedVersion);
             return false;
+        }
+        // Where the steps done stay done, the version they reached goes with them: a later open
+        // goes on from there instead of running them again.
+        const int reached =
+            m_bConversionStepsStored ? VersionOfRemainingSteps(order.mid(i + 1), storedVersion) : 0;
+        if (reached > 0) {
+            if (WriteVersion(reached, m_ProgramVersion) != 1) {
+                if (m_pErr)
+                    m_pErr->ReportFormat(QStringLiteral("Conversion of version %d failed: version stamp"),
+                                         storedVersion);
+                return false;
+            }
+            Checkpoint(this);
         }
     }
     return true;

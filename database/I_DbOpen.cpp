@@ -11,6 +11,7 @@
 #include "database/DbInfoXml.h"
 #include "database/DbTransaction.h"
 #include "database/I_Db.h"
+#include "database/schema/SchemaTables.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellTypes.h"
@@ -94,16 +95,71 @@ QString I_Db::GetProgramVersionText() const {
     return FormatVersionNumber(m_ProgramVersion);
 }
 
+// The connection's lock waits bounded by the program while held; the outermost of nested ones
+// (an information save inside the open) ends it.
+class I_Db::OpenWaitBound {
+public:
+    explicit OpenWaitBound(I_Db& db) : m_Db(db) {
+        if (m_Db.m_InfoWaitBounds.fetch_add(1) == 0)
+            m_Db.BoundLockWait(kInfoSaveWaitS);
+    }
+    ~OpenWaitBound() {
+        if (m_Db.m_InfoWaitBounds.fetch_sub(1) == 1)
+            m_Db.BoundLockWait(0);
+    }
+    OpenWaitBound(const OpenWaitBound&) = delete;
+    OpenWaitBound& operator=(const OpenWaitBound&) = delete;
+
+private:
+    I_Db& m_Db;
+};
+
+QString I_Db::NotReadText() const {
+    return m_bOpenReadBusy ? g_strDb.OpenNotReadBusy : g_strDb.OpenNotRead;
+}
+
 bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
     int ownCode = 1;
     if (!code)
         code = &ownCode;
     if (m_pTreeRoot)
         return true;
+    m_bOpenReadBusy = false;
+    // The open waits for another workstation's locks as long as the program's bound, not the
+    // server's (a day by default).
+    OpenWaitBound bound(*this);
+    const bool loaded = CheckAndLoadBounded(code, progress);
+    // A wait that ran out went to the log only: the user is told that the database is in use.
+    if (!loaded && LockWaitRanOut() && *code != 7) {
+        m_bOpenReadBusy = true;
+        *code = kCodeNotRead;
+    }
+    return loaded;
+}
+
+bool I_Db::CheckAndLoadBounded(int* code, I_InfoWnd* progress) {
     if (progress)
         Pause(10);
-    if (m_Version != kCurrentVersion && !ReadVersion(m_Version, m_ProgramVersion, m_RouteFormat))
-        m_Version = -1;
+    if (m_Version != kCurrentVersion) {
+        int version = -1;
+        int programVersion = 0;
+        int routeFormat = 0;
+        // Only a version that was read decides; one that could not be read opens nothing and
+        // writes nothing.
+        switch (ReadStoredVersion(version, programVersion, routeFormat)) {
+        case VersionRead::Failed:
+            *code = kCodeNotRead;
+            return false;
+        case VersionRead::None:
+            m_Version = -1;
+            break;
+        case VersionRead::Read:
+            m_Version = version;
+            m_ProgramVersion = programVersion;
+            m_RouteFormat = routeFormat;
+            break;
+        }
+    }
     if (m_Version > kCurrentVersion) {
         *code = 4;
         return false;
@@ -209,6 +265,8 @@ bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
         const int storedRouteFormat = m_RouteFormat;
         m_bConversionHeld = old && began;
         m_bConversionFailed = false;
+        // On a server a table change commits at once: the steps done stay done.
+        m_bConversionStepsStored = old && type != DB_SQLite::kTypeId;
         bool ok = CreateOrUpgradeSchema(progress, 0, 100);
         if (!ok && old && m_pErr)
             m_pErr->ReportFormat(QStringLiteral("Conversion of version %d failed: schema upgrade"),
@@ -232,6 +290,7 @@ bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
         }
         ok = ok && !m_bConversionFailed;
         m_bConversionHeld = false;
+        m_bConversionStepsStored = false;
         // Only a whole conversion is kept; a commit that fails leaves nothing open either.
         const bool kept = !old || (ok && loaded != 1 && (!began || CommitTransaction()));
         if (!kept) {
@@ -251,6 +310,12 @@ bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
             return loaded == 2;
     } else {
         XmlDbInfoParams* info = GetInfoParams();
+        // A text that could not be read is no "revision 0": nothing is decided on it.
+        int count = -1;
+        if (!IsInfoParamsRead() && (LockWaitRanOut() || !CountRows(Tbl_Info, count))) {
+            *code = kCodeNotRead;
+            return false;
+        }
         if (!info || info->DbRevisionVer == 0) {
             DetachSensorFromTree();
             if (info)
@@ -291,7 +356,9 @@ void I_Db::CheckAndLoadWithMessage(CheckAndLoadStep& step, I_InfoWnd* dialog) {
     }
     step.done = step.db->CheckAndLoad(&step.code, dialog);
     if (!step.done && dialog)
-        dialog->ShowMessageBox(step.code == 4 ? g_strDb.CantOpenHighVer : g_strDb.FailToInitilize,
+        dialog->ShowMessageBox(step.code == 4              ? g_strDb.CantOpenHighVer
+                               : step.code == kCodeNotRead ? step.db->NotReadText()
+                                                           : g_strDb.FailToInitilize,
                                g_strCommon.Error, 0);
 }
 

@@ -30,8 +30,8 @@ int I_Db::CreateCellIdIndexes() {
     return 1;
 }
 
-bool I_Db::ReadVersion(int&, int&, int&) {
-    return false;
+I_Db::VersionRead I_Db::ReadStoredVersion(int&, int&, int&) {
+    return VersionRead::None;
 }
 
 int I_Db::WriteVersion(int, int) {

@@ -140,6 +140,8 @@ bool OpenDatabaseWindow(COpenDbDlg* dialog, I_Db* db, bool createWindow) {
     if (code == kCodeDeclined)
         return false;
     QString text = g_strDb.FailToConnect;
+    if (code == I_Db::kCodeNotRead)
+        text = db->NotReadText();
     if (code == kCodeHigherVersion) {
         text = g_strDb.CantOpenHighVer;
         const QString required = db->GetProgramVersionText();

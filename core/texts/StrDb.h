@@ -95,7 +95,9 @@
     X(OdbcErrorFmt, "ODBC error: %s (SQLSTATE: %s)")                                                                       \
     X(ConvertToRouteFormatQ, "Sets the route format of the database.\nIt may take a long time!!!!")        \
     X(InfoNotSavedBusy, "The settings were not saved: another workstation is saving this database. Try again.") \
-    X(InfoNotSaved, "The settings were not saved: the database could not be written.")
+    X(InfoNotSaved, "The settings were not saved: the database could not be written.")                  \
+    X(OpenNotReadBusy, "The database was not opened: another workstation is using it. Try again.")       \
+    X(OpenNotRead, "The database was not opened: it could not be read.")
 // clang-format on
 
 class strDb : public CStrSection {

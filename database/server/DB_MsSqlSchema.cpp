@@ -130,19 +130,37 @@ bool DB_MsSql_2008::ReadLastInfoId(int32_t& id) {
     return Row(QStringLiteral("SELECT MAX(ID) FROM %1;").arg(Tbl_Info.name), {{&id, 4, COLTYPE_INT}});
 }
 
-bool DB_MsSql_2008::ReadVersion(int& version, int& programVersion, int& routeFormat) {
-    if (!ODBC_Server::TableExists(Tbl_Info.name, true))
-        return false;
+I_Db::VersionRead DB_MsSql_2008::ReadStoredVersion(int& version, int& programVersion, int& routeFormat) {
+    // The table list is read afresh: a list that could not be read is no answer.
+    if (SqlGetTables() != 1)
+        return VersionRead::Failed;
+    if (!ODBC_Server::TableExists(Tbl_Info.name, false))
+        return VersionRead::None;
     // An older table gets its missing columns first.
-    CreateOrAlterTable(Tbl_Info, 0);
+    if (CreateOrAlterTable(Tbl_Info, 0) != 1)
+        return VersionRead::Failed;
     int32_t id = 0;
-    if (!ReadLastInfoId(id) || id <= 0)
-        return false;
-    return Row(
-        QStringLiteral("SELECT Version, Orvex_Version, Route_Format FROM %1 WHERE ID = %2;")
-            .arg(Tbl_Info.name)
-            .arg(id),
-        {{&version, 4, COLTYPE_INT}, {&programVersion, 4, COLTYPE_INT}, {&routeFormat, 4, COLTYPE_INT}});
+    uint32_t rows = 1;
+    if (SqlGetData(QStringLiteral("SELECT MAX(ID) FROM %1;").arg(Tbl_Info.name), &rows, 0, nullptr, QString(),
+                   0, 0, {{&id, 4, COLTYPE_INT}}) != 1)
+        return VersionRead::Failed;
+    if (rows == 0 || id <= 0)
+        return VersionRead::None;
+    int32_t row[3] = {0, 0, 0};
+    rows = 1;
+    if (SqlGetData(QStringLiteral("SELECT Version, Orvex_Version, Route_Format FROM %1 WHERE ID = %2;")
+                       .arg(Tbl_Info.name)
+                       .arg(id),
+                   &rows, 0, nullptr, QString(), 0, 0,
+                   {{&row[0], 4, COLTYPE_INT}, {&row[1], 4, COLTYPE_INT}, {&row[2], 4, COLTYPE_INT}}) != 1)
+        return VersionRead::Failed;
+    // The row of the highest ID gone in between: another workstation removed it.
+    if (rows == 0)
+        return VersionRead::Failed;
+    version = row[0];
+    programVersion = row[1];
+    routeFormat = row[2];
+    return VersionRead::Read;
 }
 
 int DB_MsSql_2008::WriteVersion(int version, int programVersion) {

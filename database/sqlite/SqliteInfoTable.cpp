@@ -21,17 +21,35 @@ bool DB_SQLite::ReadLastInfoId(int32_t& id) {
     return QueryRow(QStringLiteral("SELECT MAX(ID) FROM %1;").arg(Tbl_Info.name), {{&id, 4, COLTYPE_INT}});
 }
 
-bool DB_SQLite::ReadVersion(int& version, int& programVersion, int& routeFormat) {
-    if (!CSqliteDb::TableExists(Tbl_Info.name))
-        return false;
-    // An older table gets its missing columns first.
-    CreateOrAlterTable(Tbl_Info, 0);
+I_Db::VersionRead DB_SQLite::ReadStoredVersion(int& version, int& programVersion, int& routeFormat) {
     const QString& t = Tbl_Info.name;
-    return QueryRow(
-        QStringLiteral(
-            "SELECT Version, Orvex_Version, Route_Format, ID FROM %1 WHERE ID=(SELECT max(ID) FROM %1);")
-            .arg(t),
-        {{&version, 4, COLTYPE_INT}, {&programVersion, 4, COLTYPE_INT}, {&routeFormat, 4, COLTYPE_INT}});
+    // A count gives a row whenever it runs: no row is a failed statement.
+    int32_t tables = 0;
+    if (!QueryRow(
+            QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='%1';").arg(t),
+            {{&tables, 4, COLTYPE_INT}}))
+        return VersionRead::Failed;
+    if (tables == 0)
+        return VersionRead::None;
+    // An older table gets its missing columns first.
+    if (CreateOrAlterTable(Tbl_Info, 0) != 1)
+        return VersionRead::Failed;
+    int32_t rows = 0;
+    if (!CountTableRows(t, rows))
+        return VersionRead::Failed;
+    if (rows == 0)
+        return VersionRead::None;
+    int32_t row[3] = {0, 0, 0};
+    if (!QueryRow(
+            QStringLiteral(
+                "SELECT Version, Orvex_Version, Route_Format FROM %1 WHERE ID=(SELECT max(ID) FROM %1);")
+                .arg(t),
+            {{&row[0], 4, COLTYPE_INT}, {&row[1], 4, COLTYPE_INT}, {&row[2], 4, COLTYPE_INT}}))
+        return VersionRead::Failed;
+    version = row[0];
+    programVersion = row[1];
+    routeFormat = row[2];
+    return VersionRead::Read;
 }
 
 int DB_SQLite::WriteVersion(int version, int programVersion) {

@@ -57,6 +57,20 @@ protected:
         return db;
     }
 
+    // The test's database made on the server, not connected, with the file's tables and
+    // measured data copied onto it.
+    std::unique_ptr<DB_MySql> CopyToServer(I_Db& file) {
+        auto target = NewObject();
+        EXPECT_TRUE(target->CreateOnServer()) << Reports();
+        target->Disconnect();
+        I_Db::CopyContext copy;
+        copy.target = target.get();
+        copy.withData = true;
+        EXPECT_TRUE(file.CopyTablesTo(copy)) << Reports();
+        EXPECT_TRUE(copy.done);
+        return target;
+    }
+
     // The first column of every row of a query on the test's database, through a connection of
     // the test's own, as text.
     QStringList Column(const QString& sql) {

@@ -249,14 +249,8 @@ TEST_F(ServerDbTest, ThePlantCopiedToTheServerAndRestoredToAFileKeepsEveryRow) {
     ASSERT_GT(original.size(), 25);
 
     // File to server, measured data with it.
-    auto target = NewObject();
-    ASSERT_TRUE(target->CreateOnServer()) << Reports();
-    target->Disconnect();
-    I_Db::CopyContext copy;
-    copy.target = target.get();
-    copy.withData = true;
-    ASSERT_TRUE(file.CopyTablesTo(copy)) << Reports();
-    EXPECT_TRUE(copy.done);
+    auto target = CopyToServer(file);
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(target->Connect(nullptr, nullptr));
     EXPECT_EQ(TableRows(*target), original) << Reports();
     // The copy opens as the file does.
