@@ -53,6 +53,16 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 120, rect.center().y()));
     }
 
+    // The program's own simulated server behind a unit with a connection delay of a second.
+    COpcDA_Unit* AddSimulatedUnit() {
+        SimulatedOpcDaServer::Default();
+        opcdatest::WriteDaCfg(m_ProgramFolder.path(),
+                              {{QStringLiteral("ConnectionToutSec"), QStringLiteral("1")},
+                               {QStringLiteral("InitDelaySec"), QStringLiteral("0")}});
+        AddUnit(6, QStringLiteral("Sim"), QStringLiteral("localhost"), kSimulatedOpcDaProgId, 1);
+        return dynamic_cast<COpcDA_Unit*>(Units().FindUnitByName(QStringLiteral("Sim")));
+    }
+
     // Every header beside its box and every text of the rows whole in its column.
     static void ExpectHeadersAndTextsFit(QTreeWidget* list) {
         QHeaderView* header = list->header();
@@ -354,11 +364,7 @@ namespace {
 // default: while it is read the dialog goes on painting, and the first click on Read shows
 // the server's items, each row striped.
 TEST_F(OpcGenericDlgTest, TheFirstReadShowsTheSimulatedServersItemsWhileTheDialogPaints) {
-    SimulatedOpcDaServer::Default();
-    opcdatest::WriteDaCfg(m_ProgramFolder.path(), {{QStringLiteral("ConnectionToutSec"), QStringLiteral("1")},
-                                                   {QStringLiteral("InitDelaySec"), QStringLiteral("0")}});
-    AddUnit(6, QStringLiteral("Sim"), QStringLiteral("localhost"), kSimulatedOpcDaProgId, 1);
-    auto* unit = dynamic_cast<COpcDA_Unit*>(Units().FindUnitByName(QStringLiteral("Sim")));
+    COpcDA_Unit* unit = AddSimulatedUnit();
     ASSERT_NE(unit, nullptr);
     COPCGenericDlg dlg(&m_Config, {unit}, 1);
     modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {
@@ -396,11 +402,7 @@ QImage OnScreen(QWidget* window) {
 // list), once the events the read left are handled, the list's first row shows its stripe and
 // the item's text.
 TEST_F(OpcGenericDlgTest, TheRowsOfAReadAreOnScreenWithoutThePointerMoving) {
-    SimulatedOpcDaServer::Default();
-    opcdatest::WriteDaCfg(m_ProgramFolder.path(), {{QStringLiteral("ConnectionToutSec"), QStringLiteral("1")},
-                                                   {QStringLiteral("InitDelaySec"), QStringLiteral("0")}});
-    AddUnit(6, QStringLiteral("Sim"), QStringLiteral("localhost"), kSimulatedOpcDaProgId, 1);
-    auto* unit = dynamic_cast<COpcDA_Unit*>(Units().FindUnitByName(QStringLiteral("Sim")));
+    COpcDA_Unit* unit = AddSimulatedUnit();
     ASSERT_NE(unit, nullptr);
     COPCGenericDlg dlg(&m_Config, {unit}, 1);
     modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {
