@@ -36,8 +36,8 @@ constexpr int IDC_OK = 1459;
 constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE;
 constexpr uint32_t kTab = kShown | WS_TABSTOP;
 
-// No control has the ids of OK and Cancel: Enter and Esc end the dialog by the default
-// handlers, which store nothing.
+// No control has the ids of OK and Cancel: Enter runs OnOK, which stores the choices as the
+// button does; Esc and the close box store nothing.
 constexpr DialogItem kItems[] = {
     {IDC_LANG_LABEL, ControlKind::Static, kShown | SS_LEFT, 7, 7, 93, 8, "Language:"},
     {IDC_LANG_LIST, ControlKind::ListView, kTab | WS_BORDER | LVS_SINGLESEL | LVS_NOCOLUMNHEADER, 7, 17, 93,
@@ -83,7 +83,7 @@ InitSettingsDlg::InitSettingsDlg(QWidget* parent, const QString& languageFolder)
 InitSettingsDlg::~InitSettingsDlg() = default;
 
 BEGIN_MESSAGE_MAP(InitSettingsDlg, Dialog)
-ON_BN_CLICKED(IDC_OK, OnOk)
+ON_BN_CLICKED(IDC_OK, OnOK)
 ON_CBN_SELCHANGE(IDC_UNIT_SYS, OnUnitSystemChange)
 ON_CBN_SELCHANGE(IDC_POWER_FREQ, OnPowerFrequencyChange)
 ON_LVN_ITEMCHANGED(IDC_LANG_LIST, OnLanguageChanged)
@@ -240,7 +240,7 @@ void InitSettingsDlg::OnLanguageChanged() {
         ShowLanguageChoices();
 }
 
-void InitSettingsDlg::OnOk() {
+void InitSettingsDlg::OnOK() {
     const LanguageFileEntry* record = SelectedRecord();
     if (!record)
         return;

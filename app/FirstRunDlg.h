@@ -26,8 +26,8 @@ struct LanguageFileEntry {
 };
 
 // The first-run settings: language, unit system and power-line frequency, shown in the
-// language being picked. The button stores the choices in the settings object and saves it;
-// any other end stores nothing.
+// language being picked. The button and Enter store the choices in the settings object and
+// save it; Esc and the close box store nothing.
 class InitSettingsDlg : public platform::ui::Dialog {
     DECLARE_MESSAGE_MAP()
 public:
@@ -48,9 +48,9 @@ public:
 protected:
     void DoDataExchange(platform::ui::DataExchange* dx) override;
     bool OnInitDialog() override;
+    void OnOK() override;
 
 private:
-    void OnOk();
     void OnUnitSystemChange();
     void OnPowerFrequencyChange();
     void OnLanguageChanged();

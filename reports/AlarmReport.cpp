@@ -7,6 +7,7 @@
 #include "core/texts/StrNotes.h"
 #include "database/DbRecords.h"
 #include "database/I_Db.h"
+#include "model/alarms/LimitThresholds.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/LimitPacks.h"
@@ -146,8 +147,22 @@ bool GetCellAlarmLimit(CDataCell* cell, int32_t severityId, double& value, const
     if (!AreLimitSeveritiesAscending(&pack, cell))
         return false;
     I_Db* db = cell->GetDb();
-    const std::vector<int32_t> ids = GetPackAlarmIds(pack);
-    const std::vector<double> limits = GetPackLimits(pack);
+    std::vector<int32_t> ids;
+    std::vector<double> limits;
+    k220::PhysicalUnit limitUnit = pack.unit;
+    if (pack.type == LIMIT_PACK_MACHINE_GROUP) {
+        // The pack holds no limits: the cell is judged by the zones of the machine's group and
+        // foundation, in the cell's unit.
+        LimitThresholdSet zones;
+        if (!cell->GetMachineGroupLimits(zones))
+            return false;
+        ids = std::move(zones.levelIds);
+        limits = std::move(zones.thresholds);
+        limitUnit = cell->GetUnit();
+    } else {
+        ids = GetPackAlarmIds(pack);
+        limits = GetPackLimits(pack);
+    }
     const int count = int(limits.size());
     const int last = int(ids.size()) - 1;
     for (int i = 0; i <= last; ++i) {
@@ -169,7 +184,7 @@ bool GetCellAlarmLimit(CDataCell* cell, int32_t severityId, double& value, const
         if (index < 0 || index >= count)
             continue;
         double limit = limits[size_t(index)];
-        if (!ConvertUnitValue(limit, pack.unit, unit))
+        if (!ConvertUnitValue(limit, limitUnit, unit))
             continue;
         value = limit;
         return true;

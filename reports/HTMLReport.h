@@ -112,7 +112,8 @@ private:
     bool WriteMachines(QString& text, int columns, const CellWriter& write);
 };
 
-// The limit of the cell's one limit pack for the level, in the unit; false without it.
+// The limit of the cell's one limit pack for the level, in the unit (for an ISO pack, of the
+// machine's zones); false without it.
 bool GetCellAlarmLimit(CDataCell* cell, int32_t severityId, double& value, const k220::PhysicalUnit& unit);
 inline bool GetExceededLimit(CDataCell* cell, int32_t severityId, double& value, const k220::PhysicalUnit& unit) {
     return GetCellAlarmLimit(cell, severityId, value, unit);

@@ -290,7 +290,44 @@ TEST_F(FirstRunDlgTest, MetricStoresMetricUnitsAndBothLeavesThem) {
     }
 }
 
-TEST_F(FirstRunDlgTest, EscEnterAndAVanishedFileStoreNothing) {
+// Enter confirms as the button does, whichever control has the focus, and cfg.ini on disk
+// then holds the choices.
+TEST_F(FirstRunDlgTest, EnterStoresTheChoicesAsOkDoes) {
+    AddLanguage(QStringLiteral("cz.lng"), kCzech);
+    AddLanguage(QStringLiteral("eng.lng"), kEnglish);
+    struct Case {
+        const char* name;
+        int focusId;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Return on the language list", IDC_LANG_LIST, Qt::Key_Return, Qt::NoModifier},
+        {"Return on the unit system", IDC_UNIT_SYS, Qt::Key_Return, Qt::NoModifier},
+        {"keypad Enter on the frequency", IDC_POWER_FREQ, Qt::Key_Enter, Qt::KeypadModifier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSettings();
+        ASSERT_TRUE(g_UserGlobalSettings.CreateSettingsFileIfMissing());
+        g_UserGlobalSettings.Load();
+        FSet::InitSettingsDlg dialog(nullptr, m_folder.path());
+        WhenModal([&c](QWidget* modal) {
+            FirstRunDlgChoose(modal, IDC_UNIT_SYS, QStringLiteral("Both??"));
+            FirstRunDlgChoose(modal, IDC_POWER_FREQ, QStringLiteral("50"));
+            QWidget* focused = Item<QWidget>(modal, c.focusId);
+            focused->setFocus();
+            QTest::keyClick(focused, c.key, c.modifiers);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(CfgValue(QStringLiteral("Param"), QStringLiteral("Language")),
+                  QStringLiteral("English;eng.lng"));
+        EXPECT_EQ(CfgValue(QStringLiteral("Unit_v2"), QStringLiteral("UnitsSystem")), QStringLiteral("2"));
+        EXPECT_EQ(CfgValue(QStringLiteral("Param"), QStringLiteral("PowerLineFreqHz")).toDouble(), 50.0);
+    }
+}
+
+TEST_F(FirstRunDlgTest, EscTheCloseBoxAndAVanishedFileStoreNothing) {
     AddLanguage(QStringLiteral("cz.lng"), kCzech);
     const QString english = AddLanguage(QStringLiteral("eng.lng"), kEnglish);
     g_UserGlobalSettings.Save();
@@ -310,13 +347,12 @@ TEST_F(FirstRunDlgTest, EscEnterAndAVanishedFileStoreNothing) {
              Key(modal, Qt::Key_Escape);
          },
          IDCANCEL},
-        {"enter on the list ends with OK by the default handler",
+        {"the close box",
          [](QWidget* modal) {
-             List(modal)->setFocus();
              FirstRunDlgChoose(modal, IDC_POWER_FREQ, QStringLiteral("60"));
-             QTest::keyClick(List(modal), Qt::Key_Return);
+             modal->close();
          },
-         IDOK},
+         IDCANCEL},
         {"the selected file vanished: OK does nothing",
          [english](QWidget* modal) {
              QFile::remove(english);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QScreen>
 #include <QStyleOptionButton>
 #include <QTimer>
 
@@ -50,6 +51,16 @@ protected:
     void Select(QTreeWidget* list, int row) {
         const QRect rect = list->visualItemRect(list->topLevelItem(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 120, rect.center().y()));
+    }
+
+    // The program's own simulated server behind a unit with a connection delay of a second.
+    COpcDA_Unit* AddSimulatedUnit() {
+        SimulatedOpcDaServer::Default();
+        opcdatest::WriteDaCfg(m_ProgramFolder.path(),
+                              {{QStringLiteral("ConnectionToutSec"), QStringLiteral("1")},
+                               {QStringLiteral("InitDelaySec"), QStringLiteral("0")}});
+        AddUnit(6, QStringLiteral("Sim"), QStringLiteral("localhost"), kSimulatedOpcDaProgId, 1);
+        return dynamic_cast<COpcDA_Unit*>(Units().FindUnitByName(QStringLiteral("Sim")));
     }
 
     // Every header beside its box and every text of the rows whole in its column.
@@ -353,11 +364,7 @@ namespace {
 // default: while it is read the dialog goes on painting, and the first click on Read shows
 // the server's items, each row striped.
 TEST_F(OpcGenericDlgTest, TheFirstReadShowsTheSimulatedServersItemsWhileTheDialogPaints) {
-    SimulatedOpcDaServer::Default();
-    opcdatest::WriteDaCfg(m_ProgramFolder.path(), {{QStringLiteral("ConnectionToutSec"), QStringLiteral("1")},
-                                                   {QStringLiteral("InitDelaySec"), QStringLiteral("0")}});
-    AddUnit(6, QStringLiteral("Sim"), QStringLiteral("localhost"), kSimulatedOpcDaProgId, 1);
-    auto* unit = dynamic_cast<COpcDA_Unit*>(Units().FindUnitByName(QStringLiteral("Sim")));
+    COpcDA_Unit* unit = AddSimulatedUnit();
     ASSERT_NE(unit, nullptr);
     COPCGenericDlg dlg(&m_Config, {unit}, 1);
     modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {
@@ -382,6 +389,45 @@ TEST_F(OpcGenericDlgTest, TheFirstReadShowsTheSimulatedServersItemsWhileTheDialo
             EXPECT_EQ(picture.pixelColor(x, list->visualItemRect(list->topLevelItem(row)).center().y()),
                       row % 2 == 0 ? g_FixedGdiSet.clrLightYellow : g_FixedGdiSet.clrWhite)
                 << row;
+        modaltest::PressOk(&d);
+    });
+}
+
+// What the window system shows of the window: its backing store, not a fresh paint.
+QImage OnScreen(QWidget* window) {
+    return window->screen()->grabWindow(window->winId()).toImage();
+}
+
+// The rows a read fills are on screen at once: with the pointer left on Read (no move over the
+// list), once the events the read left are handled, the list's first row shows its stripe and
+// the item's text.
+TEST_F(OpcGenericDlgTest, TheRowsOfAReadAreOnScreenWithoutThePointerMoving) {
+    COpcDA_Unit* unit = AddSimulatedUnit();
+    ASSERT_NE(unit, nullptr);
+    COPCGenericDlg dlg(&m_Config, {unit}, 1);
+    modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {
+        QTreeWidget* list = List(&d);
+        QTest::qWait(50);
+        Click(&d, COPCGenericDlg::IDC_READ);
+        ASSERT_EQ(list->topLevelItemCount(), 5);
+        QTest::qWait(100);
+        const QImage shown = OnScreen(&d);
+        shown.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/opc_generic_dialog_read_on_screen.png"));
+        const QRect row = list->visualItemRect(list->topLevelItem(0));
+        const auto at = [&](int x, int y) {
+            return shown.pixelColor(list->viewport()->mapTo(&d, QPoint(x, y)));
+        };
+        // The stripe at the end of the item's column, past its text.
+        const int end = list->columnViewportPosition(2) + list->columnWidth(2) - 4;
+        EXPECT_EQ(at(end, row.center().y()), g_FixedGdiSet.clrLightYellow);
+        // The item's text: dark pixels in the row's part of the column.
+        const QString text = list->topLevelItem(0)->text(2);
+        const int textEnd = list->columnViewportPosition(2) + list->fontMetrics().horizontalAdvance(text) + 8;
+        int dark = 0;
+        for (int x = list->columnViewportPosition(2); x < textEnd; ++x)
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                dark += at(x, y).lightness() < 100 ? 1 : 0;
+        EXPECT_GT(dark, 10) << text.toStdString();
         modaltest::PressOk(&d);
     });
 }

@@ -70,8 +70,9 @@ protected:
                 rows.push_back(all[r].toArray());
         return rows;
     }
-    static std::unique_ptr<LimPackVect> Packs(std::vector<std::pair<std::vector<int32_t>, std::vector<double>>> packs,
-                                              const k220::PhysicalUnit& unit) {
+    static std::unique_ptr<LimPackVect>
+    Packs(std::vector<std::pair<std::vector<int32_t>, std::vector<double>>> packs,
+          const k220::PhysicalUnit& unit) {
         auto list = std::make_unique<LimPackVect>();
         for (const auto& [ids, limits] : packs) {
             auto* pack = new LimitsPack();
@@ -117,7 +118,8 @@ TEST_F(AlarmReportTest, PlantListsTheCellsInAlarmOfP2AndF1) {
             const QString text = Field(row[0], "text");
             if (Field(row[0], "class") == QStringLiteral("hRow")) {
                 bold.push_back(text);
-                machine = text.endsWith(QStringLiteral("Pump P2")) ? P2() : Branch({"Air handling", "Fan F1"});
+                machine =
+                    text.endsWith(QStringLiteral("Pump P2")) ? P2() : Branch({"Air handling", "Fan F1"});
                 EXPECT_EQ(text, GetTreeItemPath(machine, true));
             }
             EXPECT_EQ(row[0].toObject().value("colspan").toInt(), 9);
@@ -137,17 +139,18 @@ TEST_F(AlarmReportTest, PlantListsTheCellsInAlarmOfP2AndF1) {
         EXPECT_EQ(Field(row[3], "bgcolor"), LevelColour(m_db.get(), stored.records.back().severity));
         EXPECT_EQ(Field(row[4], "text"), UnitToText(stored.unit));
         EXPECT_EQ(Field(row[6], "text"), FormatFileTime(GetRecordTime(stored.records.back())));
-        // The short name and the limit the level crossed, as the cell gives it.
+        // The short name and the limit the level crossed, as the Basic report gives it: F1's
+        // warning from its ISO zone, P2's from the cell's own limits.
         const int32_t level = cell->GetSeverityId();
-        // F1's warning comes from its ISO zone, which has no limit of the cell's own.
         double limit = 0;
-        const bool hasLimit = cell->GetAlarmLimitIn(level, stored.unit, limit);
-        EXPECT_EQ(hasLimit, machine == P2()) << cell->GetName().toStdString();
+        const bool hasLimit = cell->GetLimitValue(level, stored.unit, limit);
+        EXPECT_TRUE(hasLimit) << cell->GetName().toStdString();
         const QString shortName = level == 4 ? "D" : level == 3 ? "A" : "W";
-        EXPECT_EQ(Field(row[7], "text"),
-                  hasLimit ? shortName + QStringLiteral("  (") + FormatReportValue(limit, g_UserGlobalSettings.ValPrec) +
-                                 u' ' + UnitToText(stored.unit) + u')'
-                           : shortName);
+        EXPECT_EQ(Field(row[7], "text"), hasLimit
+                                             ? shortName + QStringLiteral("  (") +
+                                                   FormatReportValue(limit, g_UserGlobalSettings.ValPrec) +
+                                                   u' ' + UnitToText(stored.unit) + u')'
+                                             : shortName);
         EXPECT_EQ(Field(row[7], "bgcolor"), LevelColour(m_db.get(), level));
         EXPECT_EQ(Field(row[8], "text"), QString(13, QChar(0x00A0)));
     }
@@ -155,6 +158,44 @@ TEST_F(AlarmReportTest, PlantListsTheCellsInAlarmOfP2AndF1) {
                                           GetTreeItemPath(Branch({"Air handling", "Fan F1"}), true)}));
     EXPECT_EQ(listed, int(expected.size()));
     EXPECT_TRUE(html.contains(QStringLiteral("\n<table width = \"99%\">")));
+}
+
+// F1's overall velocities are judged by the ISO zones of the fan's group: Over Alarm names the
+// zone's limit in the report's unit, as it names P2's own limit.
+TEST_F(AlarmReportTest, OverAlarmNamesTheIsoZoneLimitInTheReportsUnit) {
+    CBranch* fan = Branch({"Air handling", "Fan F1"});
+    std::vector<CDataCell*> velocities;
+    std::vector<CDataCell*> cells;
+    fan->CollectCells(cells);
+    for (CDataCell* cell : cells)
+        if (cell->GetSeverityId() > 1 && k220::UnitsEqual(cell->GetUnit(), k220::UnitMmPerS))
+            velocities.push_back(cell);
+    ASSERT_FALSE(velocities.empty());
+    struct Case {
+        k220::PhysicalUnit view;
+        QString unit;
+        QString limit;
+    };
+    const Case cases[] = {
+        {k220::UnitMmPerS, QStringLiteral("mm/s"), QStringLiteral("W  (2.3 mm/s)")},
+        {k220::UnitIps, QStringLiteral("ips"), QStringLiteral("W  (0.091 ips)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit.toStdString());
+        for (CDataCell* cell : velocities)
+            cell->SetViewUnit(c.view);
+        const QString html = Generate({fan}, {0, 6, 7}, 1, 1);
+        int shown = 0;
+        for (const QJsonArray& row : DataRows(html, 4)) {
+            if (Field(row[2], "text") != c.unit)
+                continue;
+            ++shown;
+            EXPECT_EQ(Field(row[3], "text"), c.limit) << Field(row[0], "text").toStdString();
+        }
+        EXPECT_EQ(shown, int(velocities.size()));
+    }
+    // P2's envelope overall by its own limit, in the same form.
+    EXPECT_TRUE(Generate({P2()}, {0, 7}, 1, 1).contains(QStringLiteral(">D  (0.7 g)<")));
 }
 
 TEST_F(AlarmReportTest, ValueHeadersFollowNInAFixedOrder) {
@@ -169,8 +210,8 @@ TEST_F(AlarmReportTest, ValueHeadersFollowNInAFixedOrder) {
         {{7, 0}, 2, {t.Alarm_DataCellName, t.Alarm_PrevValue, t.Alarm_LastValue, t.Basic_Alarm}},
         {{8, 2, 5, 6, 1, 0, 7, 0},
          4,
-         {t.Alarm_DataCellName, t.Alarm_DataCellType, "Value -3", "Value -2", "Value -1", "Value Last", t.Alarm_Unit,
-          t.Alarm_PctLastPrev, t.Alarm_LastValTime, t.Basic_Alarm, "Note"}},
+         {t.Alarm_DataCellName, t.Alarm_DataCellType, "Value -3", "Value -2", "Value -1", "Value Last",
+          t.Alarm_Unit, t.Alarm_PctLastPrev, t.Alarm_LastValTime, t.Basic_Alarm, "Note"}},
     };
     for (const Case& c : cases) {
         const QString html = Generate({P2()}, c.columns, c.n, 1);
@@ -237,7 +278,8 @@ TEST_F(AlarmReportTest, ReducedPathsNameThePoint) {
         QStringList names;
         for (const QJsonArray& row : DataRows(html, 2))
             names << Field(row[0], "text");
-        EXPECT_TRUE(names.contains(QStringLiteral("Pump DE H -> Envelope overall"))) << names.join(u',').toStdString();
+        EXPECT_TRUE(names.contains(QStringLiteral("Pump DE H -> Envelope overall")))
+            << names.join(u',').toStdString();
         EXPECT_TRUE(names.contains(QStringLiteral("<b>A&B</b>")));
         EXPECT_FALSE(html.contains(QStringLiteral("<b>A&B</b>")));
         const QJsonArray rows = TableRows(ParseReport(html));
@@ -271,9 +313,11 @@ TEST_F(AlarmReportTest, LayoutTwoWritesARowPerValue) {
     const Case cases[] = {
         {{0, 5, 5, 2}, {t.Alarm_DataCellName, t.Alarm_LastValTime, t.Basic_Value}},
         {{0, 5}, {t.Alarm_DataCellName, t.Basic_Value}},
-        {{8, 7, 6, 2, 1, 0}, {t.Alarm_DataCellName, t.Alarm_DataCellType, t.Alarm_LastValTime, t.Basic_Value,
-                              t.Alarm_Unit, t.Basic_Alarm, "Note"}},
-        {{8, 7, 6, 1, 0}, {t.Alarm_DataCellName, t.Alarm_DataCellType, t.Basic_Value, t.Alarm_Unit, t.Basic_Alarm, "Note"}},
+        {{8, 7, 6, 2, 1, 0},
+         {t.Alarm_DataCellName, t.Alarm_DataCellType, t.Alarm_LastValTime, t.Basic_Value, t.Alarm_Unit,
+          t.Basic_Alarm, "Note"}},
+        {{8, 7, 6, 1, 0},
+         {t.Alarm_DataCellName, t.Alarm_DataCellType, t.Basic_Value, t.Alarm_Unit, t.Basic_Alarm, "Note"}},
     };
     for (const Case& c : cases) {
         const QJsonArray rows = TableRows(ParseReport(Generate({P2()}, c.columns, 2, 2)));
@@ -310,7 +354,7 @@ TEST_F(AlarmReportTest, CellLimitOfTheLevel) {
         {{{{1, 2, 3, 4}, {1.5, 2.5, 3.5}}}, 2, true, 1.5}, // a middle level: its lower limit
         {{{{1, 2, 3, 4}, {1.5, 2.5, 3.5}}}, 4, true, 3.5}, // the last level
         {{{{1, 2, 3, 4}, {1.5, 2.5, 3.5}}}, 9, false, 0},
-        {{{{1, 3, 2, 4}, {1.5, 2.5, 3.5}}}, 3, false, 0}, // not rising
+        {{{{1, 3, 2, 4}, {1.5, 2.5, 3.5}}}, 3, false, 0},  // not rising
         {{{{1, 2}, {1.5}}, {{1, 2}, {1.5}}}, 2, false, 0}, // two packs
         {{{{1, 2, 3}, {}}}, 1, false, 0},                  // no limit values: nothing past the end
         {{{{1, 2, 3}, {}}}, 2, false, 0},
@@ -345,8 +389,9 @@ TEST_F(AlarmReportTest, EscapesTheDatabaseTexts) {
     for (int layout : {1, 2}) {
         const QString html = Generate({p2}, {0, 7}, 1, layout);
         const QJsonObject parsed = ParseReport(html);
-        EXPECT_TRUE(parsed.value("paragraphs").toArray().contains(
-            QStringLiteral("( Ok - Ok, Warning - W, Alert - A, <Danger> - < )")));
+        EXPECT_TRUE(parsed.value("paragraphs")
+                        .toArray()
+                        .contains(QStringLiteral("( Ok - Ok, Warning - W, Alert - A, <Danger> - < )")));
         EXPECT_EQ(Field(TableRows(parsed)[2].toArray()[0], "text"), QStringLiteral("<b>A&B</b>"));
         EXPECT_FALSE(html.contains(QStringLiteral("<b>A&B")));
         EXPECT_FALSE(html.contains(QStringLiteral("<Danger>")));
@@ -357,7 +402,8 @@ TEST_F(AlarmReportTest, BothLayoutsShowAndPrintTheLevelColours) {
     const auto showsLevels = ShowsLevelColours(m_db.get(), {2, 4});
     for (int layout : {1, 2}) {
         const QString name = QStringLiteral("alarm-layout%1").arg(layout);
-        const ShownReport shown = ShowReport(m_db.get(), Generate({Root()}, kAllColumns, 3, layout), name, showsLevels);
+        const ShownReport shown =
+            ShowReport(m_db.get(), Generate({Root()}, kAllColumns, 3, layout), name, showsLevels);
         ASSERT_FALSE(shown.sheets.empty());
         EXPECT_TRUE(shown.firstSheetText.contains(g_strHTML_Protocol.Report_Alarm)) << name.toStdString();
         EXPECT_TRUE(shown.firstSheetText.contains(QStringLiteral("Pump P2"))) << name.toStdString();
