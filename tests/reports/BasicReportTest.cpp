@@ -655,6 +655,25 @@ TEST_F(BasicReportTest, TheMachinePictureShowsAndPrints) {
     EXPECT_NEAR(FindColourBox(shown.grab, colour).box.width(), picture.width(), 2);
 }
 
+// Printed on A4, each date of either layout stays on one line, and the other columns keep their
+// titles whole on the sheet.
+TEST_F(BasicReportTest, PrintedDatesStayOnOneLine) {
+    for (int layout : {1, 2}) {
+        SCOPED_TRACE(layout);
+        CBasicReport report;
+        report.m_Settings.mode = 1;
+        report.m_Settings.format = layout;
+        report.m_Settings.readings = layout == 1 ? 4 : 2;
+        report.m_Settings.columnOrder = {0, 1, 2, 3, 6, 7, 11};
+        report.SetItems({Item({"Pump station"})});
+        QString html;
+        ASSERT_TRUE(report.GenerateByLayout(html));
+        const strHTML_Protocol& t = g_strHTML_Protocol;
+        ExpectPrintedDatesOnOneLine(m_db.get(), html, {t.Basic_DateTime, t.Basic_Date, t.Alarm_LastValTime},
+                                    QStringLiteral("basic-dates-layout%1").arg(layout));
+    }
+}
+
 } // namespace
 
 // The motor current reads in amperes, its cell's own display unit, in the basic report as in the
