@@ -599,7 +599,12 @@ TEST_F(BasicReportTest, BothLayoutsShowAndPrintTheLevelColours) {
         EXPECT_TRUE(shown.firstSheetText.contains(g_strHTML_Protocol.Report_Basic)) << name.toStdString();
         EXPECT_TRUE(shown.firstSheetText.contains(QStringLiteral("Pump P2"))) << name.toStdString();
         EXPECT_TRUE(showsLevels(shown.grab)) << name.toStdString();
-        EXPECT_TRUE(showsLevels(shown.sheets.front())) << name.toStdString();
+        // A sheet holds fewer rows than the screen, its dates kept on one line: P2's danger is on
+        // the first sheet, each level on one of them.
+        EXPECT_TRUE(ShowsLevelColours(m_db.get(), {4})(shown.sheets.front())) << name.toStdString();
+        for (int32_t level : {2, 4})
+            EXPECT_TRUE(std::any_of(shown.sheets.begin(), shown.sheets.end(), ShowsLevelColours(m_db.get(), {level})))
+                << name.toStdString() << ", level " << level;
     }
 }
 
