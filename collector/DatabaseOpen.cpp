@@ -13,8 +13,8 @@
 #include "database/DbRecords.h"
 #include "database/IDbError.h"
 #include "database/IOnlineUnit.h"
-#include "database/OnlineStruct.h"
 #include "database/I_Db.h"
+#include "database/OnlineStruct.h"
 #include "model/cells/DataCell.h"
 #include "settings/UserGlobalSettings.h"
 

@@ -69,7 +69,8 @@ bool DVGraphTable::DrawTable(platform::ui::Dc* dc, const RECT& area) {
     const COLORREF color = GetStyleColor();
     const int border = GetStyleBorderSize();
     const COLORREF borderColor = GetStyleBorderColor();
-    platform::ui::ClipRegionGuard clip(dc, RECT{area.left, area.top, area.right, area.bottom - border + 1}, false);
+    platform::ui::ClipRegionGuard clip(dc, RECT{area.left, area.top, area.right, area.bottom - border + 1},
+                                       false);
     const int h = GetFontHeight(dc, font);
     const int headerHeight = RoundToInt(GetStyleHdrHeightCoef() * h);
     const int rowHeight = RoundToInt(GetStyleRowHeightCoef() * h);

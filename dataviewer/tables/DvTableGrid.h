@@ -9,10 +9,10 @@
 
 #include <functional>
 
+#include <vector>
+
 class QScrollBar;
 class QWheelEvent;
-
-#include <vector>
 
 // The grid that the order table and the bar table share: a header row, a name column, a value
 // column, optionally a limit column, and a bar column whose header carries a numeric scale

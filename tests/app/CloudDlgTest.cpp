@@ -527,7 +527,8 @@ TEST_F(CloudDlgTest, UseWithoutAServerIsRefusedAndStoresNothing) {
                 gridtest::ClickCell(list, 0, 1);
                 gridtest::Settle();
             }
-            ClickOkKeepingTheBox(modal, told, QStringLiteral("cloud-dlg-no-server-%1").arg(QLatin1String(c.name)));
+            ClickOkKeepingTheBox(modal, told,
+                                 QStringLiteral("cloud-dlg-no-server-%1").arg(QLatin1String(c.name)));
             open = modal->isVisible();
             if (open)
                 ClickButton(modal, IDCANCEL);
@@ -561,8 +562,9 @@ TEST_F(CloudDlgTest, AnEmptiedPasswordBoxClearsAnOlderClearPassword) {
     ASSERT_TRUE(QFile::rename(iniFolder.filePath(QStringLiteral("Plant.dbkey")),
                               away.file(QStringLiteral("Plant.dbkey"))));
     const QString xml =
-        QStringLiteral("<XmlDbInfoParams><Cloud><XmlCloud><Enabled>1</Enabled>\n<Srvr>%1</Srvr>\n"
-                       "<Usr>inspector</Usr>\n<Pwd>old-clear</Pwd>\n</XmlCloud>\n</Cloud>\n</XmlDbInfoParams>\n")
+        QStringLiteral(
+            "<XmlDbInfoParams><Cloud><XmlCloud><Enabled>1</Enabled>\n<Srvr>%1</Srvr>\n"
+            "<Usr>inspector</Usr>\n<Pwd>old-clear</Pwd>\n</XmlCloud>\n</Cloud>\n</XmlDbInfoParams>\n")
             .arg(QString::fromStdString(fake->Api()));
     ASSERT_EQ(
         CloudDlgSqlite(m_Path, QStringLiteral("UPDATE Tbl_Info SET XmlInfo='%1'; SELECT 'ok';").arg(xml)),

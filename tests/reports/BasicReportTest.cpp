@@ -603,7 +603,8 @@ TEST_F(BasicReportTest, BothLayoutsShowAndPrintTheLevelColours) {
         // the first sheet, each level on one of them.
         EXPECT_TRUE(ShowsLevelColours(m_db.get(), {4})(shown.sheets.front())) << name.toStdString();
         for (int32_t level : {2, 4})
-            EXPECT_TRUE(std::any_of(shown.sheets.begin(), shown.sheets.end(), ShowsLevelColours(m_db.get(), {level})))
+            EXPECT_TRUE(
+                std::any_of(shown.sheets.begin(), shown.sheets.end(), ShowsLevelColours(m_db.get(), {level})))
                 << name.toStdString() << ", level " << level;
     }
 }

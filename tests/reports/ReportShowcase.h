@@ -5,13 +5,13 @@
 // folder as "<name>.png", "<name>.pdf" and "<name>-sheet-N.png".
 #include "ReportTestSupport.h"
 #include "ScalarReportSupport.h"
+#include "database/I_Db.h"
 #include "graphs/GraphWndTestSupport.h"
 #include "graphs/tabs/GraphPane.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/PageFactories.h"
 #include "reports/HTMLEditor.h"
 #include "reports/HTMLTab.h"
-#include "database/I_Db.h"
 
 #include <QApplication>
 #include <QColor>
