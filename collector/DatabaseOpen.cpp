@@ -14,10 +14,12 @@
 #include "database/IDbError.h"
 #include "database/IOnlineUnit.h"
 #include "database/I_Db.h"
+#include "database/OnlineStruct.h"
 #include "model/cells/DataCell.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -84,6 +86,29 @@ Reconnect ReconnectKeepingUnits(I_Db* db) {
     SetStatus("state", QStringLiteral("db_connected"));
     RemoveStatusKey("db_err");
     return Reconnect::Kept;
+}
+
+// The units dialog may change a unit's remote desktop port during collection: the tray is
+// given the port stored now. The units keep their definitions as read at the start.
+void ShowStoredRdpPorts(I_Db* db, const std::vector<IOnlineUnit*>& units) {
+    std::vector<OnlineUnitRec> records;
+    if (!db || !db->ReadOnlineUnits(&records))
+        return;
+    std::map<QString, int32_t> ports;
+    for (const OnlineUnitRec& record : records) {
+        OnlineStruct definition;
+        definition.FromText(record.Params);
+        ports[definition.GUID] = definition.RdpPort;
+    }
+    UnitTableLock table;
+    for (const IOnlineUnit* unit : units) {
+        const auto port = unit ? ports.find(unit->GetGuid()) : ports.end();
+        const std::string name = unit ? unit->GetName().toStdString() : std::string();
+        if (port == ports.end() || !table.Table().isMember(name))
+            continue;
+        SetJsonMember(table.Table()[name], "rdp_port",
+                      QString::number(g_UserGlobalSettings.GetRdpPortOf(port->second)));
+    }
 }
 
 } // namespace
@@ -238,6 +263,7 @@ bool ReadCollectableUnits(std::atomic<I_Db*>& dbRef, std::vector<IOnlineUnit*>& 
     if (!OpenAndLockDatabase(dbRef, units))
         return false;
     I_Db* db = dbRef.load();
+    ShowStoredRdpPorts(db, units);
     std::vector<IOnlineUnit*> kept;
     kept.reserve(units.size());
     for (IOnlineUnit* unit : units) {

@@ -279,7 +279,7 @@ bool CAlarmReport::GenerateAlarmTable(QString& html, std::vector<int32_t> column
         if (Has(columns, 5))
             cells += PercentCell(a.values);
         if (Has(columns, 2))
-            cells += HtmlCell(count ? FormatFileTime(GetRecordTime(a.values.back())) : kNoValue);
+            cells += HtmlNoWrapCell(count ? FormatFileTime(GetRecordTime(a.values.back())) : kNoValue);
         if (Has(columns, 7))
             cells += count ? a.OverAlarmCell(m_Severities) : HtmlCell(kNoValue);
         if (Has(columns, 8))
@@ -340,7 +340,7 @@ bool CAlarmReport::GenerateAlarmTableLayoutTwo(QString& html, std::vector<int32_
             const MeasValue& v = a.values[i];
             QString cells = label + caption;
             if (Has(columns, 2))
-                cells += HtmlCell(FormatFileTime(GetRecordTime(v)));
+                cells += HtmlNoWrapCell(FormatFileTime(GetRecordTime(v)));
             cells += a.ValueCell(v);
             if (Has(columns, 6))
                 cells += HtmlCell(EscapeHtmlText(UnitToText(a.unit)));

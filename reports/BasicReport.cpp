@@ -197,7 +197,7 @@ QString CBasicReport::FormatCellRowsLayoutOne(CDataCell* cell, bool& hadValues, 
     for (int32_t code : m_Columns) {
         switch (code) {
         case 2:
-            cells += count ? HtmlCell(FormatFileTime(GetRecordTime(values.back()))) : EmptyCell();
+            cells += count ? HtmlNoWrapCell(FormatFileTime(GetRecordTime(values.back()))) : EmptyCell();
             break;
         case 3:
             for (int pos = count - n; pos < count; ++pos) {
@@ -226,7 +226,7 @@ QString CBasicReport::FormatCellRowsLayoutOne(CDataCell* cell, bool& hadValues, 
             break;
         }
         case 11:
-            cells += count ? HtmlCell(FormatFileTimeDate(GetRecordTime(values.back()))) : EmptyCell();
+            cells += count ? HtmlNoWrapCell(FormatFileTimeDate(GetRecordTime(values.back()))) : EmptyCell();
             break;
         default:
             cells += FormatFixedCell(facts, code, severities);
@@ -247,7 +247,7 @@ QString CBasicReport::FormatCellRowsLayoutTwo(CDataCell* cell, bool& hadValues,
         for (int32_t code : m_Columns) {
             switch (code) {
             case 2:
-                cells += HtmlCell(FormatFileTime(GetRecordTime(v)));
+                cells += HtmlNoWrapCell(FormatFileTime(GetRecordTime(v)));
                 break;
             case 3:
                 cells += HtmlCell(facts.Value(v));
@@ -268,7 +268,7 @@ QString CBasicReport::FormatCellRowsLayoutTwo(CDataCell* cell, bool& hadValues,
                 break;
             }
             case 11:
-                cells += HtmlCell(FormatFileTimeDate(GetRecordTime(v)));
+                cells += HtmlNoWrapCell(FormatFileTimeDate(GetRecordTime(v)));
                 break;
             default:
                 cells += FormatFixedCell(facts, code, severities);

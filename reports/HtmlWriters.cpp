@@ -88,6 +88,10 @@ QString HtmlCell(const QString& content) {
     return HtmlSimpleElement(QStringLiteral("td"), content);
 }
 
+QString HtmlNoWrapCell(const QString& content) {
+    return HtmlElement(QStringLiteral("td"), QStringLiteral("style=\"white-space: nowrap\""), content);
+}
+
 QString HtmlCellSpan(const QString& content, int columns) {
     return HtmlElement(QStringLiteral("td"), QStringLiteral("colspan=\"%1\"").arg(columns), content);
 }

@@ -34,6 +34,8 @@ QString HtmlTable(const QString& content, const QString& attributes);
 QString HtmlCellAttr(const QString& attributes, const QString& content);
 QString HtmlCell(const QString& content);
 QString HtmlCellSpan(const QString& content, int columns);
+// A cell kept on one line, for a date and time: a printed sheet would break it at its spaces.
+QString HtmlNoWrapCell(const QString& content);
 // bgcolor from the red, green and blue bytes of the colour, in that order.
 QString HtmlCellColor(const QString& content, COLORREF colour);
 QString HtmlHeaderCellAttr(const QString& content, const QString& attributes);

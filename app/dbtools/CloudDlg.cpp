@@ -9,6 +9,7 @@
 #include "core/FormatString.h"
 #include "core/texts/StrCloud.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrOrvexDb.h"
 #include "database/DbInfoXml.h"
 #include "database/I_Db.h"
 #include "database/cloud/TirmonSync.h"
@@ -129,6 +130,11 @@ void CCloudDlg::UpdateRowStates() {
 }
 
 void CCloudDlg::OnOK() {
+    // In use without a server, the collector could only fail to connect at every post.
+    if (m_pSettings && m_pSettings->Enabled != 0 && m_pSettings->Srvr.trimmed().isEmpty()) {
+        ShowMessageBox(this, g_strOrvexDb.Msg_EmptSrvrName, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+        return;
+    }
     if (m_pSettings && m_pDb && m_pDb->IsInfoParamsRead()) {
         XmlDbInfoParams* params = m_pDb->GetInfoParams();
         // Stamped with the program time as it is written. Not saved: the dialog stays open

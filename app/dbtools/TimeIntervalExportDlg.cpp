@@ -125,26 +125,41 @@ struct ReadingsSpan {
     }
 };
 
-// The readings of the tree window's selection with everything below it, of the whole tree when
-// nothing is selected or the selection does not restrict the export.
-ReadingsSpan ReadingsOfSelection(CDBTree* tree, bool selectedOnly) {
-    ReadingTimeBounds bounds;
+// The items whose readings the export takes: the tree window's selection with everything below
+// it, the root alone when nothing is selected or the selection does not restrict the export.
+// Null without a database or a tree.
+I_Db* ExportedItems(CDBTree* tree, bool selectedOnly, std::vector<I_DB_TreeItem*>& items, bool& wholeTree) {
+    items.clear();
+    wholeTree = true;
     I_Db* db = tree ? tree->GetDatabase() : nullptr;
     I_DB_TreeItem* root = tree ? tree->GetRootItem() : nullptr;
     if (!db || !root)
-        return ReadingsSpan(bounds);
-    std::vector<I_DB_TreeItem*> selected;
+        return nullptr;
     if (selectedOnly)
-        tree->GetSelectedDbItems(selected);
-    const bool wholeTree =
-        selected.empty() || std::find(selected.begin(), selected.end(), root) != selected.end();
+        tree->GetSelectedDbItems(items);
+    wholeTree = items.empty() || std::find(items.begin(), items.end(), root) != items.end();
     if (wholeTree)
-        selected = {root};
+        items = {root};
+    return db;
+}
+
+ReadingsSpan ReadingsOfItems(I_Db* db, const std::vector<I_DB_TreeItem*>& items, bool wholeTree) {
+    ReadingTimeBounds bounds;
+    if (!db)
+        return ReadingsSpan(bounds);
     // Each cell once, also where a selected item lies below another.
     std::vector<CDataCell*> cells;
-    CollectCellsOfItems(selected, cells);
+    CollectCellsOfItems(items, cells);
     db->ReadReadingTimeBounds(cells, wholeTree, bounds);
     return ReadingsSpan(bounds);
+}
+
+// The readings of what the export takes.
+ReadingsSpan ReadingsOfSelection(CDBTree* tree, bool selectedOnly) {
+    std::vector<I_DB_TreeItem*> items;
+    bool wholeTree = true;
+    I_Db* db = ExportedItems(tree, selectedOnly, items, wholeTree);
+    return ReadingsOfItems(db, items, wholeTree);
 }
 
 // A database made by the export and not kept: its file, its section and the object go.
@@ -219,7 +234,7 @@ void CTimeIntervalExportDlg::ProposeIntervalInPickers() {
     // The proposal takes every reading that the export takes; without any, the year up to now:
     // an interval of no length would export nothing.
     double start = 0, end = 0;
-    if (!ProposeInterval(m_pTree, IsButtonChecked(m_SelectedOnly), start, end)) {
+    if (!ProposeIntervalOnce(IsButtonChecked(m_SelectedOnly), start, end)) {
         end = GetLocalTimeMs();
         start = OneYearBefore(end);
     }
@@ -238,6 +253,22 @@ bool CTimeIntervalExportDlg::ProposeInterval(CDBTree* tree, bool selectedOnly, d
         return false;
     start = readings.start;
     end = readings.end;
+    return true;
+}
+
+bool CTimeIntervalExportDlg::ProposeIntervalOnce(bool selectedOnly, double& start, double& end) {
+    std::vector<I_DB_TreeItem*> items;
+    bool wholeTree = true;
+    I_Db* db = ExportedItems(m_pTree, selectedOnly, items, wholeTree);
+    Proposal& kept = m_Proposals[wholeTree ? 0 : 1];
+    if (!kept.read) {
+        const ReadingsSpan readings = ReadingsOfItems(db, items, wholeTree);
+        kept = {true, !readings.IsEmpty(), readings.start, readings.end};
+    }
+    if (!kept.found)
+        return false;
+    start = kept.start;
+    end = kept.end;
     return true;
 }
 

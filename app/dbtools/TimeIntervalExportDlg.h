@@ -62,6 +62,9 @@ protected:
 private:
     // The pickers set to the proposal for the state of "Export selected items only".
     void ProposeIntervalInPickers();
+    // ProposeInterval on the dialog's tree, each span read once per opening: the selection
+    // cannot change while the dialog is up, and a large tree's span takes long to read.
+    bool ProposeIntervalOnce(bool selectedOnly, double& start, double& end);
     void OnIntervalChanged();
     void OnNameChanged();
     void OnBrowseFile();
@@ -88,4 +91,12 @@ private:
     QCheckBox* m_KeepEmpty = nullptr;
     // The user changed the interval: a change of the box proposes none any more.
     bool m_bIntervalTyped = false;
+    // The spans read at this opening: [0] the whole tree's, [1] the selection's.
+    struct Proposal {
+        bool read = false;
+        bool found = false;
+        double start = 0;
+        double end = 0;
+    };
+    Proposal m_Proposals[2];
 };

@@ -1,5 +1,7 @@
 #include "app/settings/SettingsPage.h"
 
+#include "app/settings/GlobalSettingsDlg.h"
+
 #include "controls/GraphStyleSet.h"
 #include "core/texts/StrCommon.h"
 #include "platform/ui/Dc.h"
@@ -55,6 +57,11 @@ bool ISettingsDlg::OnInitDialog() {
     setPalette(pal);
     setAutoFillBackground(true);
     return false;
+}
+
+void ISettingsDlg::OnCancel() {
+    if (m_pSettingsDlg)
+        m_pSettingsDlg->reject();
 }
 
 void ISettingsDlg::resizeEvent(QResizeEvent* event) {

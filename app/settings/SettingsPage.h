@@ -77,6 +77,9 @@ public:
 protected:
     // Places the page, makes its grid, builds the rows and sets the page's background.
     bool OnInitDialog() override;
+    // Escape inside the page (its grid sends it here) cancels the whole dialog; the page alone
+    // would only hide, leaving its tab empty.
+    void OnCancel() override;
     // The grid keeps to the page's height.
     void resizeEvent(QResizeEvent* event) override;
 };

@@ -12,6 +12,11 @@
 #include "dataviewer/widgets/DvDataState.h"
 #include "platform/ui/Dc.h"
 
+#include <QApplication>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -57,18 +62,24 @@ void DVGraphTable::ReadScale(const Json::Value& element) {
     m_Step = DvReadDouble(scale, dvkey::kStep).value_or(0.25);
 }
 
-bool DVGraphTable::DrawTable(platform::ui::Dc* dc, const RECT& a) {
+bool DVGraphTable::DrawTable(platform::ui::Dc* dc, const RECT& area) {
     if (!dc)
         return false;
     const CFont* font = GetFont();
     const COLORREF color = GetStyleColor();
     const int border = GetStyleBorderSize();
     const COLORREF borderColor = GetStyleBorderColor();
-    platform::ui::ClipRegionGuard clip(dc, RECT{a.left, a.top, a.right, a.bottom - border + 1}, false);
+    platform::ui::ClipRegionGuard clip(dc, RECT{area.left, area.top, area.right, area.bottom - border + 1},
+                                       false);
     const int h = GetFontHeight(dc, font);
     const int headerHeight = RoundToInt(GetStyleHdrHeightCoef() * h);
     const int rowHeight = RoundToInt(GetStyleRowHeightCoef() * h);
     const int pad = RoundToInt(0.3 * h);
+    // The table keeps clear of the rows' scroll bar, when it has one.
+    const int firstRow = PlaceRowScrollBar(area, headerHeight, rowHeight, border);
+    RECT a = area;
+    if (m_RowScroll && !m_RowScroll->isHidden())
+        a.right = m_RowScroll->x();
     const int w = a.right - a.left;
     const auto line = [&](platform::ui::POINT from, platform::ui::POINT to) {
         DrawLineStyled(dc, from, to, borderColor, true, border, PS_SOLID);
@@ -105,8 +116,8 @@ bool DVGraphTable::DrawTable(platform::ui::Dc* dc, const RECT& a) {
     DrawScaleHeader(dc, scaleCell, x0, x1, h0);
     DrawScaleHeaderExtras(dc, scaleCell, x0, x1, h0);
 
-    for (int i = 0; i < GetRowCount(); ++i) {
-        const int top = hd.bottom + i * rowHeight;
+    for (int i = firstRow; i < GetRowCount(); ++i) {
+        const int top = hd.bottom + (i - firstRow) * rowHeight;
         const RECT band{a.left, top, a.right, top + rowHeight};
         // A cell cut by the area's bottom keeps the row's height, so its texts stay in place.
         const auto cell = [&](size_t c) {
@@ -137,6 +148,39 @@ bool DVGraphTable::DrawTable(platform::ui::Dc* dc, const RECT& a) {
     }
     DrawDataSourceBadge(dc, a, 3, 1);
     return true;
+}
+
+int DVGraphTable::PlaceRowScrollBar(const RECT& area, int headerHeight, int rowHeight, int border) {
+    const int top = area.top + headerHeight;
+    const int room = area.bottom - border - top;
+    const int whole = rowHeight > 0 ? std::max(1, room / rowHeight) : GetRowCount();
+    const int hidden = GetRowCount() - whole;
+    if (hidden <= 0 || room <= 0) {
+        if (m_RowScroll)
+            m_RowScroll->hide();
+        return 0;
+    }
+    if (!m_RowScroll) {
+        m_RowScroll = new QScrollBar(Qt::Vertical, this);
+        QObject::connect(m_RowScroll, &QScrollBar::valueChanged, this, [this] { update(); });
+    }
+    const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_RowScroll);
+    const QRect place(area.right - border - barWidth, top + 1, barWidth, room - 1);
+    if (m_RowScroll->geometry() != place)
+        m_RowScroll->setGeometry(place);
+    m_RowScroll->setRange(0, hidden);
+    m_RowScroll->setPageStep(whole);
+    m_RowScroll->setSingleStep(1);
+    m_RowScroll->show();
+    return m_RowScroll->value();
+}
+
+void DVGraphTable::wheelEvent(QWheelEvent* event) {
+    if (m_RowScroll && !m_RowScroll->isHidden()) {
+        QApplication::sendEvent(m_RowScroll, event);
+        return;
+    }
+    DVIGraph::wheelEvent(event);
 }
 
 void DVGraphTable::DrawStripTickLines(platform::ui::Dc* dc, const RECT& strip, COLORREF color, int width) {

@@ -11,9 +11,13 @@
 
 #include <vector>
 
+class QScrollBar;
+class QWheelEvent;
+
 // The grid that the order table and the bar table share: a header row, a name column, a value
 // column, optionally a limit column, and a bar column whose header carries a numeric scale
-// and whose cells carry one plot strip per row. Everything is laid out again on every paint.
+// and whose cells carry one plot strip per row. Everything is laid out again on every paint;
+// rows that the height leaves out are reached through a scroll bar at the right.
 class DVGraphTable : public DVIGraph {
 public:
     using DVIGraph::DVIGraph;
@@ -62,6 +66,8 @@ protected:
     void DrawScaleHeader(platform::ui::Dc* dc, const platform::ui::RECT& header, int& x0, int& x1, int& h0);
     // One tick line and its label at x.
     void DrawScaleTick(platform::ui::Dc* dc, const platform::ui::RECT& header, int x, double value, int h0);
+    // The wheel scrolls the rows while the scroll bar shows.
+    void wheelEvent(QWheelEvent* event) override;
 
     double m_NameFraction = 0.05;
     double m_ValueFraction = 0.05;
@@ -71,6 +77,10 @@ protected:
     CLinearTransform m_Transform;
 
 private:
+    // Shows the scroll bar beside the rows when not all of them fit whole below the header,
+    // hides it when they do; the first row to draw.
+    int PlaceRowScrollBar(const platform::ui::RECT& area, int headerHeight, int rowHeight, int border);
+    QScrollBar* m_RowScroll = nullptr;
     // The dashed tick lines across one row's plot strip, from a picture kept of them: every row
     // of every repaint has the same ones, and drawing them smoothed row by row was a good part
     // of the table's drawing.

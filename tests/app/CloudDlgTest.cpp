@@ -69,6 +69,20 @@ int DarkPixels(CPropLB* list, int row) {
     return n;
 }
 
+// OK clicked, the message box that comes answered and saved as the artefact.
+void ClickOkKeepingTheBox(QWidget* modal, BoxSeen& told, const QString& artefact) {
+    QPointer<QTimer> poll = modaltest::WhenModal(
+        [&](QWidget* box) {
+            if (qobject_cast<QMessageBox*>(box))
+                SaveArtefact(box, artefact);
+            AnswerBox(told)(box);
+        },
+        modal);
+    ClickButton(modal, IDOK);
+    delete poll.data();
+    gridtest::Settle();
+}
+
 class CloudDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -451,16 +465,7 @@ TEST_F(CloudDlgTest, AFailedSaveIsToldAndTheDialogStaysOpenWithWhatWasTyped) {
             QTest::keyClick(edit, Qt::Key_Return);
             gridtest::Settle();
         }
-        QPointer<QTimer> poll = modaltest::WhenModal(
-            [&](QWidget* box) {
-                if (qobject_cast<QMessageBox*>(box))
-                    SaveArtefact(box, QStringLiteral("cloud-dlg-save-failed-message"));
-                AnswerBox(told)(box);
-            },
-            modal);
-        ClickButton(modal, IDOK);
-        delete poll.data();
-        gridtest::Settle();
+        ClickOkKeepingTheBox(modal, told, QStringLiteral("cloud-dlg-save-failed-message"));
         open = modal->isVisible();
         typedUser = dialog.Settings()->Usr;
         typedPassword = dialog.Settings()->Pwd;
@@ -487,6 +492,66 @@ TEST_F(CloudDlgTest, AFailedSaveIsToldAndTheDialogStaysOpenWithWhatWasTyped) {
     EXPECT_EQ(StoredXml(), before);
 }
 
+// OK with "Use" ticked and no server (or blanks only) names the missing server, keeps the dialog
+// open and stores nothing; with "Use" off an empty server is stored as it is.
+TEST_F(CloudDlgTest, UseWithoutAServerIsRefusedAndStoresNothing) {
+    const struct Case {
+        const char* name;
+        QString server;
+        bool use;
+        bool refused;
+    } cases[] = {{"empty", QString(), true, true},
+                 {"blanks", QStringLiteral("   "), true, true},
+                 {"not-in-use", QString(), false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Db.reset();
+        QFile::remove(m_Path);
+        MakeFile(true);
+        const QString before = StoredXml();
+        CCloudDlg dialog(m_Db.get(), {});
+        BoxSeen told;
+        bool open = false;
+        const int result = RunDriven(dialog, [&](QWidget* modal) {
+            CPropLB* list = dialog.SettingsList();
+            gridtest::Settle();
+            gridtest::ClickCell(list, 1, 1);
+            CFloatingEdit* edit = gridtest::OpenEditor<CFloatingEdit>(list);
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, c.server);
+            QTest::keyClick(edit, Qt::Key_Return);
+            gridtest::Settle();
+            if (!c.use) {
+                gridtest::ClickCell(list, 0, 1);
+                gridtest::Settle();
+            }
+            ClickOkKeepingTheBox(modal, told,
+                                 QStringLiteral("cloud-dlg-no-server-%1").arg(QLatin1String(c.name)));
+            open = modal->isVisible();
+            if (open)
+                ClickButton(modal, IDCANCEL);
+        });
+        EXPECT_EQ(told.shown, c.refused) << told.text.toStdString();
+        EXPECT_EQ(open, c.refused);
+        m_Db.reset();
+        const QString stored = StoredXml();
+        if (c.refused) {
+            EXPECT_NE(result, IDOK);
+            EXPECT_EQ(told.text, QStringLiteral("Please enter server name."));
+            EXPECT_EQ(told.caption, g_strCommon.Warning);
+            EXPECT_EQ(told.icon, QMessageBox::Warning);
+            EXPECT_EQ(stored, before);
+        } else {
+            EXPECT_EQ(result, IDOK);
+            EXPECT_TRUE(stored.contains(QStringLiteral("<Enabled>0</Enabled>"))) << stored.toStdString();
+            EXPECT_FALSE(stored.contains(QString::fromStdString(fake->Api()))) << stored.toStdString();
+        }
+        m_Db = Open();
+    }
+}
+
 // An older file's clear password, no key of the database held here: the emptied password box
 // stores no password, as the reopened dialog shows.
 TEST_F(CloudDlgTest, AnEmptiedPasswordBoxClearsAnOlderClearPassword) {
@@ -497,8 +562,10 @@ TEST_F(CloudDlgTest, AnEmptiedPasswordBoxClearsAnOlderClearPassword) {
     ASSERT_TRUE(QFile::rename(iniFolder.filePath(QStringLiteral("Plant.dbkey")),
                               away.file(QStringLiteral("Plant.dbkey"))));
     const QString xml =
-        QStringLiteral("<XmlDbInfoParams><Cloud><XmlCloud><Enabled>1</Enabled>\n<Usr>inspector</Usr>\n"
-                       "<Pwd>old-clear</Pwd>\n</XmlCloud>\n</Cloud>\n</XmlDbInfoParams>\n");
+        QStringLiteral(
+            "<XmlDbInfoParams><Cloud><XmlCloud><Enabled>1</Enabled>\n<Srvr>%1</Srvr>\n"
+            "<Usr>inspector</Usr>\n<Pwd>old-clear</Pwd>\n</XmlCloud>\n</Cloud>\n</XmlDbInfoParams>\n")
+            .arg(QString::fromStdString(fake->Api()));
     ASSERT_EQ(
         CloudDlgSqlite(m_Path, QStringLiteral("UPDATE Tbl_Info SET XmlInfo='%1'; SELECT 'ok';").arg(xml)),
         QStringLiteral("ok"));

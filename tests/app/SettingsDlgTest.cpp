@@ -268,6 +268,53 @@ TEST(SettingsDlgTest, UnitSystemChangeAsksRebuildsAndRestores) {
     EXPECT_EQ(g_UserGlobalSettings.UnitsSystem, 2);
 }
 
+// The unit system chosen again from its list (the user's double-clicks on "Metric"), then Escape
+// in the grid that the rebuilt rows leave the focus in: the whole dialog is cancelled, as Escape
+// does elsewhere in it; the page never goes blank with the dialog still up.
+TEST(SettingsDlgTest, EscapeInTheRebuiltUnitPageCancelsTheDialog) {
+    SettingsFolder folder({"[Unit_v2]", "UnitsSystem=0"});
+    const QByteArray before = folder.Bytes();
+    bool stillUp = false;
+    bool pageShown = false;
+    bool focusInGrid = false;
+    const auto ink = [](const QImage& picture, const QRect& area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += qGray(picture.pixel(x, y)) < 80 ? 1 : 0;
+        return n;
+    };
+    int inkBefore = 0, inkAfter = 0;
+    const int result = RunDialog([&](GlobalSettingsDlg& dlg) {
+        ISettingsDlg* page = ShowPage(dlg, SettingsPageId::Units);
+        IPropertyGridCtrl* grid = page->m_pGrid;
+        const QRect area(grid->mapTo(&dlg, QPoint(0, 0)), grid->size());
+        Choose(grid, page->FindRow<CComboTextDataProperty>("Unit System"), "Metric");
+        SaveGrab(&dlg, QStringLiteral("settings-unit-before-escape.png"));
+        inkBefore = ink(dlg.grab().toImage(), area);
+        QWidget* focused = QApplication::focusWidget();
+        focusInGrid = focused && (focused == grid || grid->isAncestorOf(focused));
+        QTest::keyClick(focused ? focused : grid, Qt::Key_Escape);
+        Settle();
+        stillUp = dlg.isVisible();
+        if (!stillUp)
+            return;
+        SaveGrab(&dlg, QStringLiteral("settings-unit-after-escape.png"));
+        pageShown = page->isVisible();
+        inkAfter = ink(dlg.grab().toImage(), area);
+        ClickCancel(dlg);
+    });
+    EXPECT_GT(inkBefore, 200) << "the rows' texts";
+    EXPECT_TRUE(focusInGrid);
+    EXPECT_FALSE(stillUp);
+    if (stillUp) {
+        EXPECT_TRUE(pageShown);
+        EXPECT_GT(inkAfter, 200) << "the rows' texts";
+    }
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(folder.Bytes(), before);
+}
+
 TEST(SettingsDlgTest, UnitRowsOfOneLabelAreReadByTheirIds) {
     // Both systems, so that the velocity row offers more than its metric mm/s.
     SettingsFolder folder({"[Unit_v2]", "UnitsSystem=2"});

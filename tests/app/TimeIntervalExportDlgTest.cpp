@@ -137,6 +137,17 @@ private:
     QPointer<QMessageBox> m_last;
 };
 
+// A database window of the test closed at the end of the scope, before its database goes.
+struct WindowClosedFirst {
+    QPointer<CDBChild> window;
+    ~WindowClosedFirst() {
+        if (window)
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete window.data();
+    }
+};
+
 class TimeIntervalExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -286,15 +297,7 @@ TEST_F(TimeIntervalExportTest, TheProposalTakesEveryReadingOfTheSelectionOfTheSa
     Start();
     auto* window = new CDBChild(sample.get());
     // The window goes before its database, also when the test stops early.
-    struct ClosedFirst {
-        QPointer<CDBChild> window;
-        ~ClosedFirst() {
-            if (window)
-                window->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            delete window.data();
-        }
-    } closedFirst{window};
+    const WindowClosedFirst closedFirst{window};
     ASSERT_TRUE(frame->AddDatabaseWindow(window));
     CDBTree* sampleTree = window->GetTree();
     ASSERT_NE(sampleTree, nullptr);
@@ -424,6 +427,81 @@ TEST_F(TimeIntervalExportTest, TheProposalTakesEveryReadingOfTheSelectionOfTheSa
     EXPECT_NE(typed, whole);
     EXPECT_EQ(typed.second, whole.second);
     EXPECT_EQ(afterBox, typed);
+}
+
+// The sample plant's file, counting the span reads the dialog asks for.
+class SpanCountingDb : public DB_SQLite {
+public:
+    SpanCountingDb() : DB_SQLite(QStringLiteral("Sample"), nullptr) {}
+    bool ReadReadingTimeBounds(const std::vector<CDataCell*>& cells, bool wholeTree,
+                               ReadingTimeBounds& bounds) override {
+        ++(wholeTree ? wholeReads : selectionReads);
+        QElapsedTimer reading;
+        reading.start();
+        const bool read = DB_SQLite::ReadReadingTimeBounds(cells, wholeTree, bounds);
+        readingMs += reading.nsecsElapsed() / 1e6;
+        return read;
+    }
+    int wholeReads = 0;
+    int selectionReads = 0;
+    double readingMs = 0;
+};
+
+// Clicks of "Export selected items only" propose the spans again from what the opening read:
+// each span is read once per opening however often the box changes.
+TEST_F(TimeIntervalExportTest, EachSpanIsReadOncePerOpeningWhateverTheClicksOfTheBox) {
+    const QString samplePath = plant.folder.file("Sample.vxb");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_INSTALL_ROOT "/data/demoDbBckp.dat"), samplePath));
+    ASSERT_TRUE(QFile::setPermissions(samplePath, QFile::ReadOwner | QFile::WriteOwner));
+    SpanCountingDb sample;
+    ASSERT_TRUE(sample.SetDatabaseFile(samplePath));
+    int code = 0;
+    ASSERT_TRUE(sample.Connect(&code, nullptr) && sample.CheckAndLoad(&code, nullptr));
+    Start();
+    auto* window = new CDBChild(&sample);
+    const WindowClosedFirst closedFirst{window};
+    ASSERT_TRUE(frame->AddDatabaseWindow(window));
+    auto* p1Overall = dynamic_cast<I_DB_TreeItem*>(sampleplant::FindByPath(
+        sample.GetTreeRoot(), {"Pump station", "Pump P1", "Motor NDE H", "Overall velocity"}));
+    ASSERT_NE(p1Overall, nullptr);
+    window->GetTree()->SelectItems({p1Overall});
+    const auto shown = [](QWidget* dialog) {
+        auto* export_ = static_cast<Dlg*>(dialog);
+        return std::pair{export_->GetIntervalStart(), export_->GetIntervalEnd()};
+    };
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        sample.wholeReads = sample.selectionReads = 0;
+        sample.readingMs = 0;
+        std::vector<std::pair<double, double>> proposals;
+        double slowestClickMs = 0;
+        modaltest::WhenModal([&](QWidget* dialog) {
+            proposals.push_back(shown(dialog));
+            for (int click = 0; click < 6; ++click) {
+                QElapsedTimer clicked;
+                clicked.start();
+                auto* box = Item<QCheckBox>(dialog, Dlg::IDC_SELECTED_ONLY);
+                // On its square: the box is wider than its label.
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+                slowestClickMs = std::max(slowestClickMs, clicked.nsecsElapsed() / 1e6);
+                proposals.push_back(shown(dialog));
+            }
+            TimeIntervalExportDlgClick(dialog, Dlg::IDC_CANCEL);
+        });
+        frame->MDIActivate(window);
+        QApplication::processEvents();
+        frame->GetRouter().Dispatch(CMainFrame::ID_TIME_INTERVAL_EXPORT);
+        std::printf("[ measured ] an opening and six clicks of the box on the sample plant: %d span reads "
+                    "in %.3f ms, the slowest click %.3f ms\n",
+                    sample.wholeReads + sample.selectionReads, sample.readingMs, slowestClickMs);
+        ASSERT_EQ(proposals.size(), 7u);
+        EXPECT_EQ(sample.wholeReads, 1);
+        EXPECT_EQ(sample.selectionReads, 1);
+        // The box on proposes the selection's span, off the whole tree's, at every click.
+        for (size_t i = 0; i < proposals.size(); ++i)
+            EXPECT_EQ(proposals[i], proposals[i % 2]) << i;
+        EXPECT_NE(proposals[0], proposals[1]);
+    }
 }
 
 TEST_F(TimeIntervalExportTest, TypedNameNamesTheDatabaseAndItsSafeFormTheFileInTheGivenFolder) {

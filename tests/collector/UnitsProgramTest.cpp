@@ -151,6 +151,61 @@ TEST_F(UnitsProgram, StoppedPeerThenBackWithDroppedUnitsAtEveryTransfer) {
     }
 }
 
+// The units' remote desktop ports edited in the file during collection, as the units dialog
+// stores them: the status the tray reads gives the new ports from the next transfer on.
+TEST_F(UnitsProgram, TheStatusGivesTheRdpPortStoredDuringCollection) {
+    FakeService service(m_root.port());
+    ASSERT_TRUE(service.Listen());
+    auto process = m_root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:start")});
+    ServiceMessage init;
+    ASSERT_TRUE(service.Accept(init, 5000));
+    const struct Edit {
+        const char* unit;
+        int port;           // stored
+        const char* before; // in the status at the start
+        const char* after;  // in the status after the edit
+    } edits[] = {{"Line A", 3401, "3389", "3401"}, {"Line B", 0, "3390", "3389"}};
+    for (const Edit& e : edits)
+        ASSERT_TRUE(collectortest::WaitUntil(
+            [&] {
+                return DeviceState(service, QString::fromLatin1(e.unit), "rdp_port") ==
+                       QLatin1String(e.before);
+            },
+            10000))
+            << e.unit << ": " << DeviceState(service, QString::fromLatin1(e.unit), "rdp_port").toStdString();
+    {
+        DB_SQLite db(QStringLiteral("Plant"), nullptr);
+        int code = 1;
+        ASSERT_TRUE(db.SetDatabaseFile(m_vxb) && db.OpenAndCheck(&code, nullptr, nullptr));
+        COnlineUnitList* list = db.GetOnlineUnitManager();
+        ASSERT_NE(list, nullptr);
+        for (const Edit& e : edits) {
+            IOnlineUnit* unit = nullptr;
+            for (IOnlineUnit* u : list->GetAllUnits())
+                if (u && u->GetName() == QLatin1String(e.unit))
+                    unit = u;
+            ASSERT_NE(unit, nullptr) << e.unit;
+            ASSERT_TRUE(list->AddOrUpdateUnit(unit->GetGuid(), unit->GetName(), unit->GetUnitType(),
+                                              m_peer.Url(), unit->IsEnabled(), 0, QString(), e.port,
+                                              kSensorParams));
+        }
+        ASSERT_TRUE(list->SaveAll());
+        ASSERT_TRUE(db.CloseDatabase());
+    }
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.unit);
+        EXPECT_TRUE(collectortest::WaitUntil(
+            [&] {
+                return DeviceState(service, QString::fromLatin1(e.unit), "rdp_port") ==
+                       QLatin1String(e.after);
+            },
+            10000))
+            << DeviceState(service, QString::fromLatin1(e.unit), "rdp_port").toStdString();
+    }
+    EXPECT_TRUE(service.Ask(QStringLiteral("STOP")).IsResultOk());
+    ASSERT_TRUE(process->waitForFinished(15000));
+}
+
 TEST_F(UnitsProgram, UnitStoresIsNotConnectedWhileItsGatewayIsAwayAndSavesAgainOnceBack) {
     const auto stored = [this] {
         return dbtest::SqliteTool(m_vxb, QStringLiteral("SELECT coalesce(sum(Count), 0) FROM Tbl_Cell_Stats "

@@ -12,7 +12,9 @@
 #include "tests/dataviewer/DvTabSupport.h"
 
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QTabBar>
+#include <QWheelEvent>
 
 using namespace dvtab;
 
@@ -169,6 +171,101 @@ TEST(DvPlantValues, TheValueTablesLastRowIsWholeAtFullScreen) {
     EXPECT_NEAR(height(4), height(3), 1);
     EXPECT_GE(height(3), height(1)) << "the descender of \"Pump\"";
     EXPECT_LT(lines.back().second, picture.height() - 2) << "above the bottom border";
+}
+
+// The layout in a low window: the two bar tables have room for fewer than their six rows, so
+// each shows a scroll bar beside its rows that the wheel moves to the last row; a table whose
+// rows all fit shows none.
+TEST(DvPlantValues, EveryBarTableRowIsReachableInALowWindow) {
+    // The pane as high as the window, and as the program's window of that height leaves it.
+    for (const int paneHeight : {700, 520}) {
+        SCOPED_TRACE(paneHeight);
+        SamplePlant plant;
+        plant.Open({"plant-values.json"}, 1024, paneHeight);
+        DvLayoutTab* tab = plant.OpenTab("plant-values.json");
+        ASSERT_NE(tab, nullptr);
+        const std::vector<DVGraphBarTbl*> tables = WidgetsOf<DVGraphBarTbl>(tab->GetRootElement());
+        ASSERT_EQ(tables.size(), 2u);
+        const auto ready = [&] {
+            for (DVGraphBarTbl* table : tables)
+                for (const DVValueItem& row : table->GetRows())
+                    if (row.state != DV_STATE_OK)
+                        return false;
+            return true;
+        };
+        EXPECT_WITHIN_MS(5000, ready());
+        // The text lines of the name column, top and bottom: the title's, the header's and one per
+        // row drawn whole or in part.
+        const auto textLines = [](const QImage& picture, int right) {
+            const auto inked = [&](int y) {
+                for (int x = 4; x < right; ++x)
+                    if (picture.pixelColor(x, y).lightness() < 100)
+                        return true;
+                return false;
+            };
+            std::vector<std::pair<int, int>> lines;
+            for (int y = 0; y < picture.height() - 1; ++y) {
+                if (!inked(y))
+                    continue;
+                const int top = y;
+                while (y < picture.height() - 1 && inked(y))
+                    ++y;
+                if (y - top > 2)
+                    lines.emplace_back(top, y);
+            }
+            return lines;
+        };
+        for (size_t t = 0; t < tables.size(); ++t) {
+            SCOPED_TRACE(t);
+            auto* widget = dynamic_cast<QWidget*>(tables[t]);
+            widget->repaint();
+            QApplication::processEvents();
+            const int rows = int(tables[t]->GetRows().size());
+            ASSERT_EQ(rows, 6);
+            const int nameRight = int(widget->width() * tables[t]->GetNameFraction()) - 4;
+            QScrollBar* bar = widget->findChild<QScrollBar*>();
+            const QImage top = widget->grab().toImage();
+            dvtest::SaveArtefact(widget,
+                                 QStringLiteral("plant-values-1024x%1-bar-table-%2").arg(paneHeight).arg(t));
+            const std::vector<std::pair<int, int>> lines = textLines(top, nameRight);
+            // The title's and the header's lines come before the rows'.
+            const int shownRows = int(lines.size()) - 2;
+            if (!bar || bar->isHidden()) {
+                EXPECT_EQ(shownRows, rows) << "no scroll bar, so every row must show";
+                // The last row whole: as high as the one above it, not cut by the bottom.
+                if (shownRows >= 2) {
+                    const auto height = [&](size_t i) { return lines[i].second - lines[i].first; };
+                    EXPECT_GE(height(lines.size() - 1), height(lines.size() - 2) - 1)
+                        << "the last row is cut";
+                }
+                continue;
+            }
+            EXPECT_LT(shownRows, rows + 1);
+            EXPECT_EQ(bar->maximum() + bar->pageStep(), rows);
+            EXPECT_GE(bar->pageStep(), 1);
+            const QRect place(bar->mapTo(widget, QPoint(0, 0)), bar->size());
+            EXPECT_TRUE(widget->rect().contains(place));
+            // The bar is drawn where it lies: its middle is not the table's background.
+            EXPECT_NE(top.pixel(place.center()), top.pixel(widget->width() / 2, widget->height() - 3));
+            // The wheel over the table brings the last row in.
+            for (int turn = 0; turn < rows; ++turn) {
+                const QPoint at = widget->rect().center();
+                QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(widget, &wheel);
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(bar->value(), bar->maximum());
+            widget->repaint();
+            const QImage end = widget->grab().toImage();
+            dvtest::SaveArtefact(
+                widget, QStringLiteral("plant-values-1024x%1-bar-table-%2-end").arg(paneHeight).arg(t));
+            // The first row's name cell now shows another row.
+            const int firstRowY = place.top() + 2;
+            EXPECT_NE(top.copy(0, firstRowY, nameRight, place.height() / std::max(1, bar->pageStep())),
+                      end.copy(0, firstRowY, nameRight, place.height() / std::max(1, bar->pageStep())));
+        }
+    }
 }
 
 } // namespace

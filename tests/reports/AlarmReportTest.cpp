@@ -412,4 +412,15 @@ TEST_F(AlarmReportTest, BothLayoutsShowAndPrintTheLevelColours) {
     }
 }
 
+// Printed on A4, each date of either layout stays on one line, and the other columns keep their
+// titles whole on the sheet.
+TEST_F(AlarmReportTest, PrintedDatesStayOnOneLine) {
+    for (int layout : {1, 2}) {
+        SCOPED_TRACE(layout);
+        ExpectPrintedDatesOnOneLine(m_db.get(), Generate({Root()}, kAllColumns, 3, layout),
+                                    {g_strHTML_Protocol.Alarm_LastValTime},
+                                    QStringLiteral("alarm-dates-layout%1").arg(layout));
+    }
+}
+
 } // namespace

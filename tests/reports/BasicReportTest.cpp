@@ -599,7 +599,13 @@ TEST_F(BasicReportTest, BothLayoutsShowAndPrintTheLevelColours) {
         EXPECT_TRUE(shown.firstSheetText.contains(g_strHTML_Protocol.Report_Basic)) << name.toStdString();
         EXPECT_TRUE(shown.firstSheetText.contains(QStringLiteral("Pump P2"))) << name.toStdString();
         EXPECT_TRUE(showsLevels(shown.grab)) << name.toStdString();
-        EXPECT_TRUE(showsLevels(shown.sheets.front())) << name.toStdString();
+        // A sheet holds fewer rows than the screen, its dates kept on one line: P2's danger is on
+        // the first sheet, each level on one of them.
+        EXPECT_TRUE(ShowsLevelColours(m_db.get(), {4})(shown.sheets.front())) << name.toStdString();
+        for (int32_t level : {2, 4})
+            EXPECT_TRUE(
+                std::any_of(shown.sheets.begin(), shown.sheets.end(), ShowsLevelColours(m_db.get(), {level})))
+                << name.toStdString() << ", level " << level;
     }
 }
 
@@ -653,6 +659,25 @@ TEST_F(BasicReportTest, TheMachinePictureShowsAndPrints) {
     }
     // On the screen at its own size.
     EXPECT_NEAR(FindColourBox(shown.grab, colour).box.width(), picture.width(), 2);
+}
+
+// Printed on A4, each date of either layout stays on one line, and the other columns keep their
+// titles whole on the sheet.
+TEST_F(BasicReportTest, PrintedDatesStayOnOneLine) {
+    for (int layout : {1, 2}) {
+        SCOPED_TRACE(layout);
+        CBasicReport report;
+        report.m_Settings.mode = 1;
+        report.m_Settings.format = layout;
+        report.m_Settings.readings = layout == 1 ? 4 : 2;
+        report.m_Settings.columnOrder = {0, 1, 2, 3, 6, 7, 11};
+        report.SetItems({Item({"Pump station"})});
+        QString html;
+        ASSERT_TRUE(report.GenerateByLayout(html));
+        const strHTML_Protocol& t = g_strHTML_Protocol;
+        ExpectPrintedDatesOnOneLine(m_db.get(), html, {t.Basic_DateTime, t.Basic_Date, t.Alarm_LastValTime},
+                                    QStringLiteral("basic-dates-layout%1").arg(layout));
+    }
 }
 
 } // namespace

@@ -4,13 +4,14 @@
 // the tab's Print into a PDF and its sheets rendered, all kept under the artefacts' reports
 // folder as "<name>.png", "<name>.pdf" and "<name>-sheet-N.png".
 #include "ReportTestSupport.h"
+#include "ScalarReportSupport.h"
+#include "database/I_Db.h"
 #include "graphs/GraphWndTestSupport.h"
 #include "graphs/tabs/GraphPane.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/PageFactories.h"
 #include "reports/HTMLEditor.h"
 #include "reports/HTMLTab.h"
-#include "database/I_Db.h"
 
 #include <QApplication>
 #include <QColor>
@@ -116,6 +117,54 @@ inline ShownReport ShowReport(I_Db* db, const QString& html, const QString& name
     SetHtmlPageFactory({});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return shown;
+}
+
+// The texts of the report's cells under the headers with the titles, in its first table.
+inline QStringList ColumnTexts(const QString& html, const QStringList& titles) {
+    const QJsonArray rows = TableRows(ParseReport(html));
+    if (rows.isEmpty())
+        return {};
+    const QJsonArray header = rows[0].toArray();
+    std::vector<int> columns;
+    for (int c = 0; c < header.size(); ++c)
+        if (titles.contains(Field(header[c], "text")))
+            columns.push_back(c);
+    QStringList texts;
+    for (int r = 1; r < rows.size(); ++r) {
+        const QJsonArray row = rows[r].toArray();
+        if (row.size() != header.size())
+            continue;
+        for (int c : columns)
+            if (!Field(row[c], "text").isEmpty() && !texts.contains(Field(row[c], "text")))
+                texts << Field(row[c], "text");
+    }
+    return texts;
+}
+
+// The texts that no line of the printed text holds whole.
+inline QStringList TextsNotOnOneLine(const QStringList& texts, const QString& printed) {
+    const QStringList lines = printed.split(QLatin1Char('\n'));
+    QStringList broken;
+    for (const QString& text : texts)
+        if (std::none_of(lines.begin(), lines.end(),
+                         [&](const QString& line) { return line.contains(text); }))
+            broken << text;
+    return broken;
+}
+
+// Prints the report on A4 as "<name>.pdf": each text under the titled date columns stands whole
+// on one line of the sheets, and every word of the header's titles is there too.
+inline void ExpectPrintedDatesOnOneLine(I_Db* db, const QString& html, const QStringList& dateTitles,
+                                        const QString& name) {
+    const QStringList dates = ColumnTexts(html, dateTitles);
+    ASSERT_FALSE(dates.isEmpty());
+    const ShownReport shown = ShowReport(db, html, name, [](const QImage&) { return true; });
+    ASSERT_FALSE(shown.sheets.empty());
+    const QString printed = PdfText(ArtefactPath(name + QStringLiteral(".pdf")));
+    EXPECT_EQ(TextsNotOnOneLine(dates, printed), QStringList()) << printed.toStdString();
+    for (const QJsonValue& cell : TableRows(ParseReport(html))[0].toArray())
+        for (const QString& word : Field(cell, "text").split(u' ', Qt::SkipEmptyParts))
+            EXPECT_TRUE(printed.contains(word)) << word.toStdString();
 }
 
 } // namespace reports_test
