@@ -8,8 +8,6 @@
 
 #include <QElapsedTimer>
 
-#include <fcntl.h>
-
 #include <future>
 
 using servicetest::Console;
@@ -17,6 +15,7 @@ using servicetest::ServiceRoot;
 using servicetest::SetBehaviour;
 using servicetest::WaitUntil;
 using servicetest::WriteDbIni;
+using testsupport::PatchByteHolder;
 
 namespace settingslock {
 
@@ -49,30 +48,6 @@ public:
 private:
     platform::SocketHandle m_socket = platform::kInvalidSocket;
     bool m_ok = false;
-};
-
-// Another holder of the lock a reader takes while a change is made in place (an open file
-// description's write lock of the byte far past the end), on an open file of its own.
-class PatchByteHolder {
-public:
-    explicit PatchByteHolder(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC)) {
-        struct flock l {};
-        l.l_type = F_WRLCK;
-        l.l_whence = SEEK_SET;
-        l.l_start = off_t(1) << 62;
-        l.l_len = 1;
-        m_held = m_fd >= 0 && ::fcntl(m_fd, F_OFD_SETLK, &l) == 0;
-    }
-    ~PatchByteHolder() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool held() const { return m_held; }
-
-private:
-    int m_fd;
-    bool m_held = false;
 };
 
 // The bytes written over the file where it stands (as long as it or longer): the file changed
