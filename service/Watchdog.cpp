@@ -188,14 +188,28 @@ int CollectorStopWaitSec(int wdStopSec, int collectorStopToutSec) {
 
 namespace {
 
+// One relayed line at a time on standard error: a line longer than a pipe writes whole would
+// otherwise be cut by another collector's.
+std::mutex g_relayLock;
+
+// A collector's line as the log has it, "DB <db> - <line>", on standard error as well: the lines
+// of collectors that write at once are told apart by their database.
 void RelayErrorLine(const QString& name, std::string line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.pop_back();
     if (line.empty())
         return;
     ServiceLog("DB %s - %s", qUtf8Printable(name), line.c_str());
-    line += '\n';
-    (void)!::write(STDERR_FILENO, line.data(), line.size());
+    line = "DB " + name.toStdString() + " - " + line + '\n';
+    std::lock_guard<std::mutex> held(g_relayLock);
+    for (size_t written = 0; written < line.size();) {
+        const ssize_t n = ::write(STDERR_FILENO, line.data() + written, line.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<size_t>(n);
+    }
 }
 
 // A collector's standard error, line by line, into the service's log and onto the service's own
