@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -27,10 +28,28 @@ namespace {
 
 constexpr mode_t kLogFileMode = 0644;
 
+std::atomic<int> g_logEndExitCode{0};
+
 } // namespace
 
+void SetLogEndExitCode(int code) {
+    g_logEndExitCode.store(code);
+}
+
 CDbErrorLogger::~CDbErrorLogger() {
-    std::lock_guard guard(m_Mutex);
+    std::unique_lock guard(m_Mutex, LogEndDeadline());
+    if (!guard.owns_lock()) {
+        // A thread stuck in a line (a write that does not return) still uses the open file, the
+        // path and the rotation count: nothing of them is freed under it.
+        EndLogFile({-1, QString(), 0, &m_LeftOut}, m_Path);
+        const QString told =
+            QStringLiteral("Stornet: log %1: a line under way did not end within the end's bound - the "
+                           "program ends without it")
+                .arg(m_Path);
+        std::fprintf(stderr, "%s\n", qUtf8Printable(told));
+        std::fflush(nullptr);
+        std::_Exit(g_logEndExitCode.load());
+    }
     EndLogFile({m_Fd, QString(), 0, &m_LeftOut, &m_Written}, m_Path);
     CloseLocked();
     UnmapRotationCount();

@@ -18,6 +18,10 @@ namespace platform {
 class NamedLock;
 }
 
+// The code the program ends with, for a log writer's destructor that must end the process
+// before its static objects are destroyed (see CDbErrorLogger::EndLog); 0 until set.
+void SetLogEndExitCode(int code);
+
 // A line for the given log; nothing without one.
 template <typename... Args> void Log(IDbError* log, const QString& format, const Args&... args) {
     if (log)
@@ -60,7 +64,10 @@ public:
 
     // At the program's end: the lines left out are written at last or told on standard error
     // (EndLogFile); the writer's own lock is waited for within the end's bound only (a thread
-    // stuck at a forced stop may hold it). The destructor does it too.
+    // stuck at a forced stop may hold it). The destructor does it too; should a thread still be
+    // inside a line past that bound, the destructor tells so on standard error and ends the
+    // process at once with the code of SetLogEndExitCode, as the writer's state may not be
+    // freed under that thread.
     void EndLog();
 
     QString GetLogFile() const;

@@ -200,6 +200,7 @@ int RunCollectorProgram(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromUtf8(argv[i]));
     const int code = CollectorMain(arguments);
+    SetLogEndExitCode(code);
     EndCollectorLogs();
     return code;
 }

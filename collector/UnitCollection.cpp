@@ -8,11 +8,14 @@
 #include "database/IDbError.h"
 #include "database/IOnlineUnit.h"
 #include "database/I_Db.h"
+#include "database/OnlineUnitList.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -27,15 +30,126 @@ AlarmNotifier* CollectorAlarmMailer = nullptr;
 
 namespace {
 
-// One task per unit, the futures kept in list order and waited in that order; the first
-// exception of a task comes out here, after every task has ended.
-template <class Body> void RunForEachUnit(const std::vector<IOnlineUnit*>& units, Body body) {
-    std::vector<std::future<void>> tasks;
-    tasks.reserve(units.size());
+using SharedUnits = std::vector<std::shared_ptr<IOnlineUnit>>;
+
+// The units kept alive for threads that may outlive the database's list of them; null for a
+// null unit and for one the list of the collected database does not hold.
+SharedUnits ShareUnits(const std::vector<IOnlineUnit*>& units) {
+    I_Db* db = CollectorDb.load();
+    COnlineUnitList* list = db && !units.empty() ? db->GetOnlineUnitManager() : nullptr;
+    SharedUnits shared;
+    shared.reserve(units.size());
     for (IOnlineUnit* unit : units)
-        tasks.push_back(std::async(std::launch::async, body, unit));
-    for (std::future<void>& task : tasks)
-        task.get();
+        shared.push_back(list && unit ? list->ShareUnit(unit) : nullptr);
+    return shared;
+}
+
+// Units whose task a wait gave up on: none is given another task, nor saved, until that task
+// has ended. The task keeps its unit alive, so no other unit takes the address meanwhile.
+std::mutex g_busyUnitsLock;
+std::set<const IOnlineUnit*> g_busyUnits;
+
+bool IsUnitBusy(const IOnlineUnit* unit) {
+    std::lock_guard held(g_busyUnitsLock);
+    return g_busyUnits.count(unit) != 0;
+}
+
+// How long the tasks of one step wait for the units: as long as the service waits for a whole
+// stop of the collector ("StopToutSec" and 4 s). A unit step that takes longer is stuck, and
+// during a stop the forced stop at "StopToutSec" comes first.
+std::chrono::seconds UnitTaskWait() {
+    constexpr int kMarginSec = 4;
+    return std::chrono::seconds(std::max(0, g_UserGlobalSettings.GetKxStopToutSec()) + kMarginSec);
+}
+
+// One task per unit (owners: the units kept alive for their tasks, in the same order), waited
+// for at most UnitTaskWait; the first exception of a task in list order comes out here, once
+// every task has ended or been given up. A task given up is told in the log and runs on with
+// its unit kept alive and busy; a unit still busy from before gets no task. A unit that the
+// database's list does not hold cannot be kept alive: its task is waited for to its end.
+template <class Body>
+void RunForEachUnit(const std::vector<IOnlineUnit*>& units, const SharedUnits& owners, const char* what,
+                    IDbError* log, Body body) {
+    struct Task {
+        bool done = false;
+        bool givenUp = false;
+        std::exception_ptr error;
+    };
+    struct Run {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::vector<Task> tasks;
+    };
+    auto run = std::make_shared<Run>();
+    run->tasks.resize(units.size());
+    for (size_t i = 0; i < units.size(); ++i) {
+        IOnlineUnit* unit = units[i];
+        if (unit && IsUnitBusy(unit)) {
+            run->tasks[i].done = true;
+            continue;
+        }
+        std::shared_ptr<IOnlineUnit> owner = i < owners.size() ? owners[i] : nullptr;
+        try {
+            std::thread([run, i, unit, owner, body]() mutable {
+                std::exception_ptr error;
+                try {
+                    body(unit);
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                // Let go before the end is told: a unit whose task was waited for is freed by its
+                // list, on the thread that closes the database, never later on this one.
+                owner.reset();
+                bool givenUp = false;
+                {
+                    std::lock_guard held(run->lock);
+                    run->tasks[i].done = true;
+                    run->tasks[i].error = error;
+                    givenUp = run->tasks[i].givenUp;
+                }
+                run->changed.notify_all();
+                if (givenUp) {
+                    std::lock_guard held(g_busyUnitsLock);
+                    g_busyUnits.erase(unit);
+                }
+            }).detach();
+        } catch (...) {
+            std::lock_guard held(run->lock);
+            run->tasks[i].done = true;
+            run->tasks[i].error = std::current_exception();
+        }
+    }
+    const auto waitFor = UnitTaskWait();
+    std::unique_lock held(run->lock);
+    const auto allDone = [&] {
+        return std::all_of(run->tasks.begin(), run->tasks.end(), [](const Task& t) { return t.done; });
+    };
+    if (!run->changed.wait_for(held, waitFor, allDone)) {
+        for (size_t i = 0; i < units.size(); ++i) {
+            Task& task = run->tasks[i];
+            if (task.done || !units[i] || i >= owners.size() || !owners[i])
+                continue;
+            task.givenUp = true;
+            {
+                std::lock_guard busy(g_busyUnitsLock);
+                g_busyUnits.insert(units[i]);
+            }
+            Log(log, QStringLiteral("DbThread : Unit '%s' - %hs did not end within %d s - given up"),
+                units[i]->GetName(), what, int(waitFor.count()));
+        }
+        run->changed.wait(held, [&] {
+            return std::all_of(run->tasks.begin(), run->tasks.end(),
+                               [](const Task& t) { return t.done || t.givenUp; });
+        });
+    }
+    for (const Task& task : run->tasks)
+        if (task.done && task.error)
+            std::rethrow_exception(task.error);
+}
+
+template <class Body>
+void RunForEachUnit(const std::vector<IOnlineUnit*>& units, const char* what, IDbError* log, Body body) {
+    RunForEachUnit(units, ShareUnits(units), what, log, body);
 }
 
 QString FormatUnitTime(const SYSTEMTIME& st) {
@@ -76,6 +190,9 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
     bool failed = false;
     try {
         for (size_t i = 0; i < units.size() && SaveCutOff.load() == 0; ++i) {
+            // A unit whose task was given up is left to it.
+            if (IsUnitBusy(units[i]))
+                continue;
             const SaveResult result = SaveUnit(units[i], log, !collected.empty() && collected[i] != 0);
             if (result == SaveResult::Saved)
                 saved.push_back(units[i]);
@@ -116,7 +233,13 @@ public:
     }
     HeldTransferUnits(const HeldTransferUnits&) = delete;
     HeldTransferUnits& operator=(const HeldTransferUnits&) = delete;
+    // Kept alive past ForgetTransferUnits, should its wait for the readers give up: taken on the
+    // reader's own thread, as the list's lock may be held by a stuck worker.
+    void Share() { m_owners = ShareUnits(m_units); }
+    const SharedUnits& owners() const { return m_owners; }
     ~HeldTransferUnits() {
+        // Before the count goes down: ForgetTransferUnits may then have the database free them.
+        m_owners.clear();
         {
             std::lock_guard held(g_transferUnitsLock);
             --g_transferUnitsReaders;
@@ -127,6 +250,7 @@ public:
 
 private:
     std::vector<IOnlineUnit*> m_units;
+    SharedUnits m_owners;
 };
 
 // The units whose collection a stop ended while they were collecting: they save what they read
@@ -136,9 +260,9 @@ std::mutex g_endedLock;
 std::set<IOnlineUnit*> g_collectionEnded;
 
 // Ends the collection of every unit; those that were collecting are entered in g_collectionEnded.
-void EndCollection(const std::vector<IOnlineUnit*>& units, IDbError* log) {
+void EndCollection(const std::vector<IOnlineUnit*>& units, const SharedUnits& owners, IDbError* log) {
     Log(log, QStringLiteral("DbThread : Exiting..."));
-    RunForEachUnit(units, [](IOnlineUnit* unit) {
+    RunForEachUnit(units, owners, "the end of its collection", log, [](IOnlineUnit* unit) {
         if (!unit)
             return;
         {
@@ -193,7 +317,10 @@ int EndForcedStop(int waitMs) {
         auto units = std::make_shared<HeldTransferUnits>();
         auto count = std::make_shared<std::promise<int>>();
         std::future<int> counted = count->get_future();
-        std::thread([count, units] { count->set_value(QueuedValues(units->units())); }).detach();
+        std::thread([count, units] {
+            units->Share();
+            count->set_value(QueuedValues(units->units()));
+        }).detach();
         if (counted.wait_for(std::chrono::milliseconds(waitMs)) == std::future_status::ready)
             left = counted.get();
     }
@@ -214,15 +341,23 @@ void EndCollectionAtStop() {
     // Not on the caller's thread: a unit whose collection thread is slow to end, or never does,
     // must not hold up the stop's time-out, nor a forced stop's count.
     auto units = std::make_shared<HeldTransferUnits>();
-    std::thread([units] { EndCollection(units->units(), &CollectorDbLog()); }).detach();
+    std::thread([units] {
+        units->Share();
+        EndCollection(units->units(), units->owners(), &CollectorDbLog());
+    }).detach();
 }
 
 void ForgetTransferUnits() {
     std::unique_lock held(g_transferUnitsLock);
     g_transferUnits.clear();
     // Readers are there only after a stop request, and a stop that outlasts "StopToutSec" ends
-    // the process: the wait is bounded by the forced stop.
-    g_transferUnitsUnread.wait(held, [] { return g_transferUnitsReaders == 0; });
+    // the process first. Should they still read after as long, they keep the units alive.
+    const auto waitFor = UnitTaskWait();
+    if (!g_transferUnitsUnread.wait_for(held, waitFor, [] { return g_transferUnitsReaders == 0; }))
+        Log(&CollectorDbLog(),
+            QStringLiteral("DbThread : the stop's threads still read the units after %d s - the units are "
+                           "left to them"),
+            int(waitFor.count()));
 }
 
 bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
@@ -230,7 +365,7 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
         std::lock_guard held(g_transferUnitsLock);
         g_transferUnits = units;
     }
-    RunForEachUnit(units, [log](IOnlineUnit* unit) { PrepareUnit(log, unit); });
+    RunForEachUnit(units, "its preparation", log, [log](IOnlineUnit* unit) { PrepareUnit(log, unit); });
     // A stop does not cut the saves short: after it this is the last transfer, and what it
     // leaves queued is lost. Only a stop that has waited too long for them does.
     I_Db* db = CollectorDb.load();
@@ -243,7 +378,7 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
         const bool stopping = IsStopRequested();
         if (stopping && !ended) {
             // Collection ends before the last save, so that it takes all that was read.
-            EndCollection(units, log);
+            EndCollection(units, ShareUnits(units), log);
             for (IOnlineUnit* unit : units)
                 collected.push_back(CollectionEndedByStop(unit) ? 1 : 0);
             ended = true;
@@ -410,7 +545,8 @@ void SetUnitTimeTask(IDbError* log, IOnlineUnit* unit) {
 
 void SetUnitsTime(const std::vector<IOnlineUnit*>& units, IDbError* log) {
     Log(log, QStringLiteral("DbThread : Setting unit(s) time"));
-    RunForEachUnit(units, [log](IOnlineUnit* unit) { SetUnitTimeTask(log, unit); });
+    RunForEachUnit(units, "the setting of its time", log,
+                   [log](IOnlineUnit* unit) { SetUnitTimeTask(log, unit); });
 }
 
 void StopUnitCollectThread(IOnlineUnit* unit) {
@@ -420,7 +556,7 @@ void StopUnitCollectThread(IOnlineUnit* unit) {
 
 void DisconnectUnits(const std::vector<IOnlineUnit*>& units, IDbError* log) {
     Log(log, QStringLiteral("DbThread : disconnecting units..."));
-    RunForEachUnit(units, [](IOnlineUnit* unit) {
+    RunForEachUnit(units, "its disconnection", log, [](IOnlineUnit* unit) {
         StopUnitCollectThread(unit);
         if (unit)
             unit->Disconnect();

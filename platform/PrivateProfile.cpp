@@ -956,14 +956,13 @@ constexpr off_t kPatchLockAt = off_t(1) << 62;
 // the logs' is someone else's hold.
 constexpr int kPatchLockWaitMs = 50;
 
-// A reader's hold of the lock above for the scope. A file system that keeps no such locks is
-// read without it; while someone else keeps it past the wait, busy() tells and the file is not
-// to be read as it stands.
+// A reader's hold of the lock above for the scope, waited for at most waitMs. A file system that
+// keeps no such locks is read without it; while someone else keeps it past the wait, busy()
+// tells and the file is not to be read as it stands.
 class PatchReadLock {
 public:
-    explicit PatchReadLock(int fd) {
-        const FileLockResult result =
-            LockFileRange(fd, FileLockKind::Shared, kPatchLockAt, 1, kPatchLockWaitMs);
+    PatchReadLock(int fd, int waitMs) {
+        const FileLockResult result = LockFileRange(fd, FileLockKind::Shared, kPatchLockAt, 1, waitMs);
         m_fd = result == FileLockResult::Locked ? fd : -1;
         m_busy = result == FileLockResult::Busy;
     }
@@ -1023,6 +1022,9 @@ struct Cache {
     // it once only, so that writes in a row never add their waits up. Cleared by a write that
     // gets it.
     QHash<QString, FileLockClock::time_point> heldUntil;
+    // The same for the patch byte and the reads: a program that reads a file again and again
+    // while someone else keeps its patch byte waits once, not at every read.
+    QHash<QString, FileLockClock::time_point> patchHeldUntil;
 };
 
 Cache& TheCache() {
@@ -1155,6 +1157,23 @@ void NoteWriteLockHeld(const QString& file, bool held) {
         c.heldUntil.remove(file);
 }
 
+// A read's wait for the patch byte: the whole wait, or none while it was found held a moment ago.
+int PatchReadWaitMs(const QString& file) {
+    Cache& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    const auto it = c.patchHeldUntil.constFind(file);
+    return it != c.patchHeldUntil.constEnd() && FileLockClock::now() < *it ? 0 : kPatchLockWaitMs;
+}
+
+void NotePatchByteHeld(const QString& file, bool held) {
+    Cache& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    if (held)
+        c.patchHeldUntil.insert(file, FileLockClock::now() + std::chrono::milliseconds(kProfileLockWaitMs));
+    else if (!c.patchHeldUntil.isEmpty())
+        c.patchHeldUntil.remove(file);
+}
+
 // Removes the file's entry from the cache and hands it over, for a writer to change.
 bool Take(const QString& file, CacheEntry& entry) {
     Cache& c = TheCache();
@@ -1228,7 +1247,8 @@ std::shared_ptr<const Profile> LoadProfile(const QString& file) {
     const int64_t stepNs = TimeStepNs(StampsOf(fd), id.mtimeNs);
     QByteArray bytes;
     {
-        const PatchReadLock patchLock(fd); // a change made in place is read whole
+        const PatchReadLock patchLock(fd, PatchReadWaitMs(file)); // a change made in place is read whole
+        NotePatchByteHeld(file, patchLock.busy());
         if (patchLock.busy()) {
             // Whoever keeps it may be writing a change in place: the file as last read whole,
             // else a reading that two in a row agree on.

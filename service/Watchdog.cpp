@@ -58,12 +58,19 @@ void FollowSelfStop(Kx* kx) {
         std::thread(FollowStopToItsEnd, kx, *since, kx->processId.load()).detach();
 }
 
+// Records are never freed: the pass goes over them outside the table lock, which each check
+// takes only to decide and to publish.
 void CheckPass() {
-    std::lock_guard<std::mutex> held(TableLock());
-    for (auto& [name, kx] : TheKxTable()) {
-        FollowSelfStop(kx);
-        kx->CheckAndRestart();
+    std::vector<Kx*> records;
+    {
+        std::lock_guard<std::mutex> held(TableLock());
+        for (auto& [name, kx] : TheKxTable()) {
+            FollowSelfStop(kx);
+            records.push_back(kx);
+        }
     }
+    for (Kx* kx : records)
+        kx->CheckAndRestart();
 }
 
 QString ProgramIdentity(const QString& path) {
@@ -188,14 +195,28 @@ int CollectorStopWaitSec(int wdStopSec, int collectorStopToutSec) {
 
 namespace {
 
+// One relayed line at a time on standard error: a line longer than a pipe writes whole would
+// otherwise be cut by another collector's.
+std::mutex g_relayLock;
+
+// A collector's line as the log has it, "DB <db> - <line>", on standard error as well: the lines
+// of collectors that write at once are told apart by their database.
 void RelayErrorLine(const QString& name, std::string line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.pop_back();
     if (line.empty())
         return;
     ServiceLog("DB %s - %s", qUtf8Printable(name), line.c_str());
-    line += '\n';
-    (void)!::write(STDERR_FILENO, line.data(), line.size());
+    line = "DB " + name.toStdString() + " - " + line + '\n';
+    std::lock_guard<std::mutex> held(g_relayLock);
+    for (size_t written = 0; written < line.size();) {
+        const ssize_t n = ::write(STDERR_FILENO, line.data() + written, line.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<size_t>(n);
+    }
 }
 
 // A collector's standard error, line by line, into the service's log and onto the service's own
@@ -321,6 +342,9 @@ void Kx::DropProcess() {
     processId = 0;
 }
 
+// Called by the watchdog alone, without the table lock: service.ini and /proc are read outside
+// it, and what they decide is published under it only while the record is still as it was read
+// (a console's start or stop, or a registration, may have changed it meanwhile).
 void Kx::CheckAndRestart() {
     if (state != kProcessRunning)
         return;
@@ -335,23 +359,38 @@ void Kx::CheckAndRestart() {
     if (lastStart != 0 && (now - lastStart <= static_cast<uint64_t>(GetWDMaxStartTimeOutSec()) * 1000 ||
                            startCount > static_cast<uint32_t>(GetWDMaxStarts())))
         return;
+    QString db;
+    {
+        std::lock_guard<std::mutex> held(TableLock());
+        db = name;
+    }
     // One that still runs (from before a restart of the service, or slow to stop) is not
     // started twice: it registers by itself.
-    if (const int running = FindRunningCollector(name)) {
-        const int handle = platform::OpenProcessHandle(running);
-        if (handle >= 0) {
-            DropProcess();
-            processHandle = handle;
-            processId = running;
+    const int running = FindRunningCollector(db);
+    const int found = running ? platform::OpenProcessHandle(running) : -1;
+    bool starting = false;
+    {
+        std::lock_guard<std::mutex> held(TableLock());
+        if (state != kProcessRunning || IsAlive() || name != db) {
+            platform::CloseProcessHandle(found);
             return;
         }
+        if (found >= 0) {
+            DropProcess();
+            processHandle = found;
+            processId = running;
+        } else {
+            ++startCount;
+            lastStart = now;
+            state = kProcessRqStart;
+            DropProcess();
+            starting = true;
+        }
     }
-    ++startCount;
-    lastStart = now;
-    ServiceLog("DB %s should be runnig - Starting it (%u)", qUtf8Printable(name), startCount.load());
-    ServiceLog("DB %s start rq", qUtf8Printable(name));
-    state = kProcessRqStart;
-    DropProcess();
+    if (!starting)
+        return;
+    ServiceLog("DB %s should be runnig - Starting it (%u)", qUtf8Printable(db), startCount.load());
+    ServiceLog("DB %s start rq", qUtf8Printable(db));
     StartDetached(StartCollectorProcess, this);
 }
 

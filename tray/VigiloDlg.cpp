@@ -96,21 +96,41 @@ void CTrayStatusBar::resizeEvent(QResizeEvent* event) {
 CVigiloDlg::CVigiloDlg(QWidget* parent) : Dialog(&kTemplate, parent) {
     for (int i = 0; i < 4; ++i)
         m_icons.push_back(StatusIcon(i));
+    m_poll->owner = this;
 }
 
 CVigiloDlg::~CVigiloDlg() {
-    if (m_worker.joinable())
-        m_worker.join();
+    if (m_worker.joinable()) {
+        std::unique_lock held(m_poll->lock);
+        m_poll->owner = nullptr;
+        const bool ended = m_poll->changed.wait_for(held, std::chrono::milliseconds(kEndWaitMs),
+                                                    [this] { return !m_poll->running; });
+        held.unlock();
+        if (ended) {
+            m_worker.join();
+        } else {
+            m_log.Error(QStringLiteral("Refresh did not end within %1 ms - not waited for").arg(kEndWaitMs));
+            m_worker.detach();
+        }
+    }
     if (m_trayIcon)
         m_trayIcon->Remove();
-    // The export task writes to the log: it ends first.
-    WaitForExport();
-    m_log.CloseFile();
+    // The export task writes to the log: it ends first, or keeps the log open for itself.
+    if (WaitForExport())
+        m_log.CloseFile();
 }
 
-void CVigiloDlg::WaitForExport() {
-    if (m_exportValid && m_exportTask.valid())
-        m_exportTask.wait();
+bool CVigiloDlg::WaitForExport() {
+    if (!m_export)
+        return true;
+    std::unique_lock held(m_export->lock);
+    if (m_export->changed.wait_for(held, std::chrono::milliseconds(kEndWaitMs),
+                                   [this] { return m_export->done; }))
+        return true;
+    held.unlock();
+    m_log.Error(
+        QStringLiteral("Export Data to File - did not end within %1 ms - not waited for").arg(kEndWaitMs));
+    return false;
 }
 
 bool CVigiloDlg::OnInitDialog() {
@@ -553,24 +573,31 @@ void CVigiloDlg::PollTick(bool startNow) {
     // A finished worker whose results are still on their way is joined by them.
     if (!m_busy && !m_worker.joinable()) {
         m_busy = 1;
-        m_worker = std::thread([this] { PollWorker(); });
+        {
+            std::lock_guard held(m_poll->lock);
+            m_poll->running = true;
+        }
+        m_worker = std::thread([poll = m_poll] { RunPoll(*poll); });
     }
     m_tickCount = 0;
 }
 
-void CVigiloDlg::PollWorker() {
-    m_busy = 1;
-    m_working.SetOwner(this);
-    m_working.RefreshProcessList();
-    m_working.RefreshAllRecords(true);
-    m_busy = 0;
+void CVigiloDlg::RunPoll(PollState& poll) {
+    poll.working.RefreshProcessList();
+    poll.working.RefreshAllRecords(false);
+    std::lock_guard held(poll.lock);
+    poll.running = false;
+    if (poll.owner)
+        PostMessageTo(poll.owner, CKxProcessList::kRefreshDoneMessage, 1, 0);
+    poll.changed.notify_all();
 }
 
 void CVigiloDlg::OnPollFinished(uintptr_t, intptr_t) {
     if (m_worker.joinable())
         m_worker.join();
-    m_displayed = m_working;
-    m_snapshot = m_working;
+    m_busy = 0;
+    m_displayed = m_poll->working;
+    m_snapshot = m_poll->working;
     FillDatabaseList();
     if (m_statusBar) {
         SYSTEMTIME now;
@@ -671,18 +698,21 @@ bool CVigiloDlg::StartExportIfDue() {
     const int64_t now = UnixTimeMs();
     if (now - m_lastExportMs < m_exportIntervalMs)
         return false;
-    if (m_exportValid) {
-        if (m_exportTask.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (m_export) {
+        std::lock_guard held(m_export->lock);
+        if (!m_export->done)
             return false;
-        m_exportTask.get();
-        m_exportValid = false;
     }
     m_lastExportMs = now;
-    m_exportTask = std::async(std::launch::async, [snapshot = m_snapshot.Records(), folder = m_exportFolder,
-                                                   name = m_exportFileName, this] {
-        ExportStatusFile(snapshot, folder, name, m_log);
-    });
-    m_exportValid = true;
+    auto run = std::make_shared<ExportRun>();
+    std::thread([run, snapshot = m_snapshot.Records(), folder = m_exportFolder, name = m_exportFileName,
+                 log = m_sharedLog] {
+        ExportStatusFile(snapshot, folder, name, *log);
+        std::lock_guard held(run->lock);
+        run->done = true;
+        run->changed.notify_all();
+    }).detach();
+    m_export = run;
     return true;
 }
 

@@ -11,8 +11,9 @@
 #include <QPoint>
 
 #include <atomic>
-#include <future>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -93,8 +94,13 @@ public:
     const QString& GetExportFolder() const { return m_exportFolder; }
     const QString& GetExportFileName() const { return m_exportFileName; }
     bool HasEnded() const { return m_ended; }
-    // Waits for a running export task.
-    void WaitForExport();
+    // Waits for a running export task, at most kEndWaitMs; true when none runs any more.
+    bool WaitForExport();
+
+    // What the window's end waits for a poll or an export under way: one poll period. Nothing
+    // waits for a poll's result then, and each owns what it uses, so one that takes longer
+    // (a service that does not answer, a folder that does not return) is left to end by itself.
+    static constexpr int kEndWaitMs = 2000;
 
     // Ends the run at once, hidden or not.
     void EndRun(int code);
@@ -115,14 +121,28 @@ private:
     void SetupLog();
     void CreateControls();
     void ToggleWindow();
-    void PollWorker();
     bool ReadSetting(const QString& key, QString& value) const;
     bool ReadIntSetting(const QString& key, int& value) const;
     const KxRecord* SelectedRecord() const;
 
     std::vector<QIcon> m_icons;
     std::atomic<int> m_visible{0};
-    CKxProcessList m_working;
+    // What a poll worker and an export task use, shared with them, so that either may outlive
+    // the window.
+    struct PollState {
+        CKxProcessList working;
+        std::mutex lock;
+        std::condition_variable changed;
+        bool running = false;
+        QObject* owner = nullptr; // told when a poll has ended; null once the window ends
+    };
+    struct ExportRun {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool done = false;
+    };
+    static void RunPoll(PollState& poll);
+    std::shared_ptr<PollState> m_poll = std::make_shared<PollState>();
     CKxProcessList m_displayed;
     CKxProcessList m_snapshot;
     std::thread m_worker;
@@ -135,8 +155,7 @@ private:
     QString m_exportFolder;
     QString m_exportFileName;
     int64_t m_lastExportMs = 0;
-    std::future<void> m_exportTask;
-    bool m_exportValid = false;
+    std::shared_ptr<ExportRun> m_export;
     std::unique_ptr<ITrayIcon> m_trayIcon;
     bool m_iconAdded = false;
     bool m_iconFailed = false;
@@ -144,7 +163,8 @@ private:
     CReportCtrl* m_deviceList = nullptr;
     CTrayStatusBar* m_statusBar = nullptr;
     CTrayTexts m_texts;
-    CTrayLog m_log;
+    std::shared_ptr<CTrayLog> m_sharedLog = std::make_shared<CTrayLog>();
+    CTrayLog& m_log = *m_sharedLog;
     bool m_ending = false;
     bool m_ended = false;
 };

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 
 #include <csignal>
 #include <map>
+#include <sys/stat.h>
 
 using collectortest::CollectorRoot;
 
@@ -113,3 +115,30 @@ TEST(CollectorLogProcessTest, TwoCollectorsAndThreeWritersKeepEveryLineThroughAR
 }
 
 } // namespace
+
+// A thread of the program is inside a line that never ends (its log a pipe that nobody reads) as
+// the program ends: the writer's end waits for it within the end's bound only, says so on
+// standard error and the program ends with its own exit code.
+TEST(CollectorLogProcessTest, TheEndDoesNotWaitForALineThatNeverEnds) {
+    testsupport::TempFolder folder;
+    const QString log = folder.file(QStringLiteral("Kx.log"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(log).constData(), 0644), 0);
+    QProcess probe;
+    probe.start(QStringLiteral(ORVEX_LOG_WRITER_PROBE),
+                {log, QStringLiteral("writer-1"), QStringLiteral("0"), QStringLiteral("stuck")});
+    ASSERT_TRUE(probe.waitForStarted(5000));
+    QElapsedTimer timer;
+    timer.start();
+    const bool ended = probe.waitForFinished(10000);
+    if (!ended) {
+        probe.kill();
+        probe.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "still running after " << timer.elapsed() << " ms";
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0);
+    const QString errors = QString::fromUtf8(probe.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("Stornet: log ") + log +
+                                QStringLiteral(": a line under way did not end within the end's bound")))
+        << errors.toStdString();
+}

@@ -1,6 +1,7 @@
 // One transfer of the worker on a real file: the units prepared in parallel and saved one after
 // the other inside one transaction, with their states and times.
 #include "WorkerSupport.h"
+#include "support/ScopedCfgIni.h"
 #include "support/SmallFileSystem.h"
 
 #include "core/ShellUtils.h"
@@ -355,4 +356,76 @@ TEST_F(UnitsSaving, WhileTheConnectionStaysAwayTheUnitsWait) {
     const int stored = StoredValues(1);
     SaveUnitsData(units, &g_DbLog);
     EXPECT_EQ(StoredValues(1), stored + 3);
+}
+
+// A unit whose preparation does not return (its connect hangs) holds a transfer up for
+// "StopToutSec" and 4 s only: the wait is told in the log and the other unit is prepared and saved. The
+// unit gets no second task nor a save while the first runs, and lives until that task has ended,
+// also once the database has freed its units.
+TEST_F(UnitsSaving, AUnitWhosePreparationHangsIsGivenUpAfterTheStopsWait) {
+    testsupport::ScopedCfgIni cfg;
+    QDir().mkpath(QFileInfo(GetCfgIniPath()).absolutePath());
+    ASSERT_TRUE(testsupport::WriteBytes(GetCfgIniPath(), "[KX]\r\nStopToutSec=0\r\n"));
+    MakeUnitFile({{1}, {2}});
+    const std::vector<IOnlineUnit*> units = Units();
+    ASSERT_EQ(units.size(), 2u);
+    IOnlineUnit* other = units[0]->GetName() == UnitName(2) ? units[0] : units[1];
+    const int destroyed = Script(1).destroyed.load();
+    Script(1).connectHeld.store(1);
+    auto transfer = std::async(std::launch::async, [&] { SaveUnitsData(units, &g_DbLog); });
+    const bool returned = transfer.wait_for(std::chrono::seconds(8)) == std::future_status::ready;
+    if (!returned) {
+        Script(1).connectHeld.store(0);
+        transfer.wait();
+        FAIL() << "the transfer waited for the unit whose connect hangs";
+    }
+    transfer.get();
+    EXPECT_EQ(LogCount(QStringLiteral("DbThread : Unit 'Unit 1' - its preparation did not end within 4 s - "
+                                      "given up")),
+              1);
+    EXPECT_EQ(Script(2).connects.load(), 1);
+    ASSERT_TRUE(WaitUntil([other] { return other->IsPrepared(); }, 5000));
+
+    const int saves = Script(2).saves.load();
+    SaveUnitsData(units, &g_DbLog);
+    EXPECT_EQ(Script(1).connects.load(), 1);
+    EXPECT_EQ(Script(1).saves.load(), 0);
+    EXPECT_EQ(Script(2).saves.load(), saves + 1);
+    EXPECT_EQ(StoredValues(2), 3 * (saves + 1));
+
+    ForgetTransferUnits();
+    ASSERT_TRUE(m_Db->CloseDatabase());
+    EXPECT_EQ(Script(1).destroyed.load(), destroyed);
+    Script(1).connectHeld.store(0);
+    EXPECT_TRUE(WaitUntil([&] { return Script(1).destroyed.load() == destroyed + 1; }, 5000));
+}
+
+// A forced stop's count of what a unit still holds does not return: the worker's end forgets the
+// transfer's units after "StopToutSec" and 4 s all the same, tells it, and the unit lives on for the count
+// until it has returned.
+TEST_F(UnitsSaving, TheUnitsAreForgottenAfterTheStopsWaitWhileAStopsThreadStillReadsThem) {
+    testsupport::ScopedCfgIni cfg;
+    QDir().mkpath(QFileInfo(GetCfgIniPath()).absolutePath());
+    ASSERT_TRUE(testsupport::WriteBytes(GetCfgIniPath(), "[KX]\r\nStopToutSec=0\r\n"));
+    MakeUnitFile({{1}});
+    const std::vector<IOnlineUnit*> units = Units();
+    StartCollecting(units);
+    const int destroyed = Script(1).destroyed.load();
+    Script(1).countHeld.store(1);
+    EXPECT_EQ(EndForcedStop(100), kExitValuesLost);
+    auto forget = std::async(std::launch::async, [] { ForgetTransferUnits(); });
+    const bool returned = forget.wait_for(std::chrono::seconds(8)) == std::future_status::ready;
+    if (!returned) {
+        Script(1).countHeld.store(0);
+        forget.wait();
+        FAIL() << "the units were not forgotten while the count read them";
+    }
+    EXPECT_EQ(
+        LogCount(QStringLiteral(
+            "DbThread : the stop's threads still read the units after 4 s - the units are left to them")),
+        1);
+    ASSERT_TRUE(m_Db->CloseDatabase());
+    EXPECT_EQ(Script(1).destroyed.load(), destroyed);
+    Script(1).countHeld.store(0);
+    EXPECT_TRUE(WaitUntil([&] { return Script(1).destroyed.load() == destroyed + 1; }, 5000));
 }

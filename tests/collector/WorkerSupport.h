@@ -60,13 +60,15 @@ inline MeasValue StaticValue(double ms, double v) {
 // What a test asks of one unit double and what the double did, by unit guid.
 struct UnitScript {
     std::atomic<int> connectOk{1};
-    std::atomic<int> connectMs{0}; // program time the connect takes on the replaced clock
-    std::atomic<int> prepares{1};  // the collection thread reports its preparation done
+    std::atomic<int> connectMs{0};   // program time the connect takes on the replaced clock
+    std::atomic<int> connectHeld{0}; // the connect does not return while set (30 s at most)
+    std::atomic<int> prepares{1};    // the collection thread reports its preparation done
     std::atomic<int> valuesPerSave{3};
     std::atomic<int> throwOnSave{0};  // the next saves that throw
     std::atomic<int> stopOnSave{0};   // raises StopRequest inside its save
     std::atomic<int> cutOffOnSave{0}; // a stop that has waited too long, inside its save
     std::atomic<int> queued{0};       // the values it says are not saved yet
+    std::atomic<int> countHeld{0};    // the count of those does not return while set (30 s at most)
     std::atomic<int> saveFails{0};
     std::atomic<int> connects{0};
     std::atomic<int> saves{0};
@@ -143,6 +145,8 @@ public:
         m_Script->savesAtConnect.store(m_Script->saves.load());
         if (m_Script->connectMs.load() > 0)
             TestClock::Advance(m_Script->connectMs.load());
+        for (int i = 0; i < 3000 && m_Script->connectHeld.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         m_Connected.store(m_Script->connectOk.load() != 0);
         return m_Connected.load();
     }
@@ -223,7 +227,11 @@ public:
             m_Script->afterSave();
         return true;
     }
-    int GetQueuedValueCount() override { return m_Script->queued.load(); }
+    int GetQueuedValueCount() override {
+        for (int i = 0; i < 3000 && m_Script->countHeld.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return m_Script->queued.load();
+    }
     UnitScript& Script() { return *m_Script; }
 
 private:

@@ -163,6 +163,53 @@ TEST(ServiceControlTest, ServiceStopWaitsForTheCollectorsOwnStopAndTellsWhatItGa
 
 // A collector stopped from the console while the service runs on is reaped: no zombie child
 // stays, and its exit code is in the log.
+// Two collectors that write to standard error at once as they stop: every line the service
+// relays names the database of the collector that wrote it, on its standard error and in its log.
+TEST(ServiceControlTest, RelayedErrorLinesOfCollectorsStoppingAtOnceNameTheirDatabase) {
+    ServiceRoot root;
+    root.WriteIni();
+    root.KeepErrors();
+    constexpr int kLines = 300;
+    const QStringList names{QStringLiteral("Alpha"), QStringLiteral("Beta")};
+    QByteArray list;
+    for (const QString& name : names) {
+        SetBehaviour(name, "stoperr=" + name.toUtf8() + " log lines could not be written\nstoperrlines=" +
+                               QByteArray::number(kLines) + "\n");
+        list += "[" + name.toUtf8() + "]\nMode=continue\n";
+    }
+    WriteDbIni(list);
+    ASSERT_TRUE(root.StartAndListen());
+    for (const QString& name : names)
+        ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:") + name, 5000));
+    EXPECT_EQ(root.Stop(), 0);
+
+    const QString errors = root.ErrorText();
+    const QString log = root.LogText();
+    QMap<QString, int> relayed;
+    QStringList unnamed;
+    for (const QString& line : errors.split(u'\n')) {
+        if (!line.contains(QStringLiteral(" log lines could not be written")))
+            continue;
+        // "DB <db> - <the collector's line>", and the line is that collector's own.
+        const QString name = line.section(u' ', 1, 1);
+        if (names.contains(name) &&
+            line.startsWith(QStringLiteral("DB ") + name + QStringLiteral(" - ") + name +
+                            QStringLiteral(" log lines could not be written ")))
+            ++relayed[name];
+        else
+            unnamed << line;
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.size() << " lines without their database, the first: "
+                                   << unnamed.value(0).toStdString();
+    for (const QString& name : names) {
+        EXPECT_EQ(relayed.value(name), kLines) << name.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("DB ") + name + QStringLiteral(" - ") + name +
+                            QStringLiteral(" log lines could not be written ")),
+                  kLines)
+            << name.toStdString();
+    }
+}
+
 TEST(ServiceControlTest, StoppedCollectorIsReapedAndItsExitCodeLogged) {
     ServiceRoot root;
     root.WriteIni();

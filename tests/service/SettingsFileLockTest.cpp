@@ -8,8 +8,6 @@
 
 #include <QElapsedTimer>
 
-#include <fcntl.h>
-
 #include <future>
 
 using servicetest::Console;
@@ -17,6 +15,7 @@ using servicetest::ServiceRoot;
 using servicetest::SetBehaviour;
 using servicetest::WaitUntil;
 using servicetest::WriteDbIni;
+using testsupport::PatchByteHolder;
 
 namespace settingslock {
 
@@ -49,30 +48,6 @@ public:
 private:
     platform::SocketHandle m_socket = platform::kInvalidSocket;
     bool m_ok = false;
-};
-
-// Another holder of the lock a reader takes while a change is made in place (an open file
-// description's write lock of the byte far past the end), on an open file of its own.
-class PatchByteHolder {
-public:
-    explicit PatchByteHolder(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC)) {
-        struct flock l {};
-        l.l_type = F_WRLCK;
-        l.l_whence = SEEK_SET;
-        l.l_start = off_t(1) << 62;
-        l.l_len = 1;
-        m_held = m_fd >= 0 && ::fcntl(m_fd, F_OFD_SETLK, &l) == 0;
-    }
-    ~PatchByteHolder() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool held() const { return m_held; }
-
-private:
-    int m_fd;
-    bool m_held = false;
 };
 
 // The bytes written over the file where it stands (as long as it or longer): the file changed
@@ -222,5 +197,55 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"ServiceIniPatchByte", ServiceIni, Hold::PatchByte, false, nullptr},
                       Case{"CfgIniPatchByte", CfgIni, Hold::PatchByte, false, nullptr}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace settingslock
+
+namespace settingslock {
+
+// The watchdog's pass restarts records whose collector has ended, reading service.ini and /proc
+// for each: while another process keeps service.ini's patch byte, a console's list is answered
+// at once all the same, as the pass reads them outside the table lock.
+TEST(SettingsFileLockPass, AHeldServiceIniDoesNotDelayAConsolesList) {
+    ServiceRoot root;
+    root.WriteIni(
+        "WDWaitForRunningKxSec=0\nWDLoopTimeoutSec=1\nWDMaxStartTimeOutSec=0\nWDMaxStarts=1000000\n");
+    constexpr int kRecords = 24;
+    QByteArray list;
+    for (int i = 0; i < kRecords; ++i) {
+        const QString name = QStringLiteral("Quits%1").arg(i);
+        // Ends at once: every pass starts it again.
+        SetBehaviour(name, "exit=1\n");
+        list += "[" + name.toUtf8() + "]\nMode=continue\n";
+    }
+    WriteDbIni(list);
+    ASSERT_TRUE(root.StartAndListen());
+    const QString restart = QStringLiteral("should be runnig - Starting it");
+    ASSERT_TRUE(WaitUntil([&] { return root.CountLog(restart) >= 2 * kRecords; }, 10000));
+
+    PatchByteHolder holder(ServiceIni(root));
+    ASSERT_TRUE(holder.held());
+    // Changed to its watchers: the reads that follow read the file, not the copy they had.
+    ASSERT_TRUE(RewriteInPlace(ServiceIni(root), testsupport::ReadBytes(ServiceIni(root))));
+    RawConsole console(root.port());
+    ASSERT_TRUE(console.ok());
+    const int restartsBefore = root.CountLog(restart);
+    qint64 slowest = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 3000) {
+        qint64 ms = 0;
+        const ServiceMessage listed = console.Ask(QStringLiteral("dblist"), QString(), 10000, ms);
+        EXPECT_TRUE(listed.IsResultOk()) << listed.Get("result_info").toStdString();
+        slowest = std::max(slowest, ms);
+        QThread::msleep(10);
+    }
+    // The passes went on meanwhile.
+    EXPECT_GE(root.CountLog(restart), restartsBefore + kRecords);
+    RecordProperty("slowest_list_ms", int(slowest));
+    // What the pass's reads cost under the table lock: the held file's wait and a look through
+    // /proc for each record (about 200 ms here); a list alone takes a few.
+    EXPECT_LT(slowest, 100);
+    EXPECT_EQ(root.Stop(10000), 0);
+}
 
 } // namespace settingslock

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 
 #include <functional>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -36,6 +40,33 @@ public:
 
 private:
     QProcess m_process;
+    bool m_held = false;
+};
+
+// Another holder of the lock a reader of a settings file takes while a change is made in place
+// (an open file description's write lock of the byte far past the end), on an open file of its
+// own, until destroyed.
+class PatchByteHolder {
+public:
+    explicit PatchByteHolder(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC)) {
+        struct flock l {};
+        l.l_type = F_WRLCK;
+        l.l_whence = SEEK_SET;
+        l.l_start = off_t(1) << 62;
+        l.l_len = 1;
+        m_held = m_fd >= 0 && ::fcntl(m_fd, F_OFD_SETLK, &l) == 0;
+    }
+    ~PatchByteHolder() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    PatchByteHolder(const PatchByteHolder&) = delete;
+    PatchByteHolder& operator=(const PatchByteHolder&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    int m_fd;
     bool m_held = false;
 };
 

@@ -7,6 +7,7 @@
 //     ignorestop=1    answer "STOP" but go on running
 //     stopdelay=N     after "STOP", end only N seconds later
 //     stoperr=TEXT    after "STOP", write the line to standard error before the end
+//     stoperrlines=N  write it N times, each a line of its own with its number
 //     stopexit=N      after "STOP", end with exit code N
 //     silent=1        read requests and never answer
 //     name=OTHER      register under another database name
@@ -119,8 +120,15 @@ int main(int argc, char** argv) {
                 platform::CloseSocket(socket);
                 std::this_thread::sleep_for(
                     std::chrono::seconds(behaviour[QStringLiteral("stopdelay")].toInt()));
-                if (const QString text = behaviour[QStringLiteral("stoperr")]; !text.isEmpty())
-                    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+                if (const QString text = behaviour[QStringLiteral("stoperr")]; !text.isEmpty()) {
+                    const int lines = behaviour[QStringLiteral("stoperrlines")].toInt();
+                    if (lines <= 0)
+                        std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+                    for (int i = 1; i <= lines; ++i) {
+                        std::fprintf(stderr, "%s %d\n", qUtf8Printable(text), i);
+                        std::fflush(stderr);
+                    }
+                }
                 return behaviour[QStringLiteral("stopexit")].toInt();
             } else if (command == QLatin1String("CRASH")) {
                 request.SetOk(QString());
