@@ -28,15 +28,18 @@ struct ShortServerWaits {
 };
 
 // The server stopped while it lives; it goes on at the end or, so that a call that is not
-// bounded still returns, after latestS.
+// bounded still returns, after latestS. Then afterResume runs (a held lock released).
 class StoppedServer {
 public:
-    StoppedServer(odbctest::MariaDbServer& server, int latestS) : m_Server(server) {
+    StoppedServer(odbctest::MariaDbServer& server, int latestS, std::function<void()> afterResume = {})
+        : m_Server(server) {
         m_Server.Pause();
-        m_Watchdog = std::thread([this, latestS] {
+        m_Watchdog = std::thread([this, latestS, afterResume] {
             std::unique_lock lock(m_Mutex);
             m_Done.wait_for(lock, std::chrono::seconds(latestS), [this] { return m_End; });
             m_Server.Resume();
+            if (afterResume)
+                afterResume();
         });
     }
     ~StoppedServer() {
@@ -208,7 +211,9 @@ TEST_F(ServerBoundedWait, AnOpenOnAStoppedServerFailsWithinTheBoundAndWritesNoth
                     std::this_thread::sleep_for(std::chrono::milliseconds(25));
             }
             EXPECT_TRUE(waiting);
-            stopped = std::make_unique<StoppedServer>(*server, kWatchdogS);
+            stopped = std::make_unique<StoppedServer>(*server, kWatchdogS, [&] {
+                EXPECT_EQ(holder->SqlExecute(QStringLiteral("UNLOCK TABLES")), 1) << Reports();
+            });
         }
         open.join();
         stopped.reset();
@@ -225,8 +230,6 @@ TEST_F(ServerBoundedWait, AnOpenOnAStoppedServerFailsWithinTheBoundAndWritesNoth
                          shown.contains(QStringLiteral("SQLSTATE")))
                 << shown.toStdString();
         EXPECT_TRUE(logSink.Logged(QStringLiteral("Database lost connection\r\nMsg stmt 1"))) << Shown();
-        if (c.heldTable)
-            EXPECT_EQ(holder->SqlExecute(QStringLiteral("UNLOCK TABLES")), 1) << Reports();
         holder->CloseDatabase();
         o->CloseDatabase();
         EXPECT_EQ(Contents(), before);
