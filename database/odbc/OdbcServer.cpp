@@ -128,10 +128,15 @@ ODBC_Server::~ODBC_Server() {
 
 namespace {
 
+std::atomic<int> g_ServerConnectWaitS{ODBC_Server::kServerConnectWaitS};
 std::atomic<int> g_ServerReadWaitS{ODBC_Server::kServerReadWaitS};
 std::atomic<int> g_ServerWriteWaitS{ODBC_Server::kServerWriteWaitS};
 
 } // namespace
+
+int ODBC_Server::ServerConnectWaitS() {
+    return g_ServerConnectWaitS.load();
+}
 
 int ODBC_Server::ServerReadWaitS() {
     return g_ServerReadWaitS.load();
@@ -141,7 +146,8 @@ int ODBC_Server::ServerWriteWaitS() {
     return g_ServerWriteWaitS.load();
 }
 
-void ODBC_Server::SetServerWaitsS(int readS, int writeS) {
+void ODBC_Server::SetServerWaitsS(int connectS, int readS, int writeS) {
+    g_ServerConnectWaitS = connectS;
     g_ServerReadWaitS = readS;
     g_ServerWriteWaitS = writeS;
 }

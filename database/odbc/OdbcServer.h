@@ -82,16 +82,19 @@ public:
     // driver's reason) is made, the diagnostic records went to the log.
     bool ConnectFailureReported() const { return m_bConnectFailureReported; }
 
-    // The connector's own bounds, in seconds, on one wait of the connection for the server: for
-    // an answer (a statement's first row or its end, the next part of a result) and for the
-    // server to take what is sent. A server that stops answering ends the statement there, as a
-    // lost connection. Both lie above the longest statement of the program that is not stuck.
+    // The connector's own bounds, in seconds, on a connect with its login and on one wait of
+    // the connection for the server: for an answer (a statement's first row or its end, the next
+    // part of a result) and for the server to take what is sent. A server that stops answering
+    // ends the statement there, as a lost connection. The waits lie above the longest statement
+    // of the program that is not stuck.
+    static constexpr int kServerConnectWaitS = 10;
     static constexpr int kServerReadWaitS = 300;
     static constexpr int kServerWriteWaitS = 60;
+    static int ServerConnectWaitS();
     static int ServerReadWaitS();
     static int ServerWriteWaitS();
     // Connections made after the call get these bounds; the tests shorten them.
-    static void SetServerWaitsS(int readS, int writeS);
+    static void SetServerWaitsS(int connectS, int readS, int writeS);
 
     // Always 1.
     int Disconnect();

@@ -270,6 +270,9 @@ QString MySqlConnectionText(const ServerLogin& login) {
     if (login.encrypt)
         text += login.trustCert ? QStringLiteral("FORCETLS=1;") : QStringLiteral("SSLVERIFY=1;");
     const bool mariaDb = login.driver.startsWith(QStringLiteral("MariaDB"), Qt::CaseInsensitive);
+    // MySQL's driver names no connect time-out of its own.
+    if (login.connectWaitS > 0 && mariaDb)
+        text += QStringLiteral("CONN_TIMEOUT=%1;").arg(login.connectWaitS);
     if (login.readWaitS > 0)
         text += mariaDb ? QStringLiteral("READ_TIMEOUT=%1;").arg(login.readWaitS)
                         : QStringLiteral("READTIMEOUT=%1;").arg((login.readWaitS + 2) / 3);

@@ -19,11 +19,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The connections made while it lives wait at most readS for an answer of the server.
+// The connections made while it lives wait at most readS for the server: to connect, to answer,
+// to take what is sent.
 struct ShortServerWaits {
-    explicit ShortServerWaits(int readS) { ODBC_Server::SetServerWaitsS(readS, readS); }
+    explicit ShortServerWaits(int readS) { ODBC_Server::SetServerWaitsS(readS, readS, readS); }
     ~ShortServerWaits() {
-        ODBC_Server::SetServerWaitsS(ODBC_Server::kServerReadWaitS, ODBC_Server::kServerWriteWaitS);
+        ODBC_Server::SetServerWaitsS(ODBC_Server::kServerConnectWaitS, ODBC_Server::kServerReadWaitS,
+                                     ODBC_Server::kServerWriteWaitS);
     }
 };
 
@@ -268,4 +270,27 @@ TEST_F(ServerBoundedWait, ARefusedSaveShowsNoDriverTextAndLogsWhatWasNotSaved) {
     // Outside a save a failing statement is still shown as it was.
     EXPECT_EQ(s->SqlExecute(QStringLiteral("UPDATE Tbl_Info SET XmlInfo = XmlInfo")), 0);
     EXPECT_EQ(logSink.reports.size(), 1u) << Shown();
+}
+
+// A connection made while the server takes it and answers nothing: it fails within the bound, and
+// the user reads the server and the driver's reason once.
+TEST_F(ServerBoundedWait, AConnectionToAStoppedServerFailsWithinTheBound) {
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase());
+    const ShortServerWaits waits(kShortReadS);
+    auto o = Object();
+    bool connected = true;
+    qint64 waitedMs = 0;
+    {
+        const StoppedServer stopped(*server, kWatchdogS);
+        const Clock::time_point start = Clock::now();
+        connected = o->Connect(nullptr, nullptr);
+        waitedMs = MsSince(start);
+    }
+    EXPECT_FALSE(connected);
+    EXPECT_LT(waitedMs, kWithinBoundMs);
+    ASSERT_EQ(logSink.reports.size(), 1u) << Shown();
+    EXPECT_TRUE(logSink.reports[0].startsWith(
+        QStringLiteral("Cannot connect to the server 127.0.0.1:%1:").arg(server->Port())))
+        << Shown();
+    EXPECT_TRUE(o->Connect(nullptr, nullptr)) << Shown();
 }
