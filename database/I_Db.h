@@ -606,6 +606,8 @@ public:
     // What a user is told when a save of them failed: that another workstation is saving when
     // the last one waited out another connection's lock, else that the database was not written.
     QString InfoNotSavedText() const;
+    // "<name>: " and that text, to the log of the error sink.
+    void LogInfoNotSaved() const;
     // The id of the key a password of this database (its cloud login, a unit's login) is written
     // under: its own key (keyId) when held here, as a text read under a key stays under it; else
     // the key the database names (DbKeyId of the information parameters) when held here under any
@@ -1434,8 +1436,8 @@ public:
     std::recursive_mutex m_Lock;
     // SecretKeyToWrite's key, with the key the database is to name (toName) when it names none;
     // the stored information text is read unless given (storedInfo).
-    QString ChooseSecretKey(const QString& clear, const QString& keyId, const QString& unread, QString& toName,
-                            const QString* storedInfo = nullptr);
+    QString ChooseSecretKey(const QString& clear, const QString& keyId, const QString& unread,
+                            QString& toName, const QString* storedInfo = nullptr);
     // The stored information text made to name the key when it names none yet.
     void NameSecretKey(const QString& keyId);
     OwnedPtr<XmlDbInfoParams> m_pInfoParams = NoOwned<XmlDbInfoParams>();
@@ -1447,6 +1449,7 @@ public:
     InfoSaveFailure m_LastInfoSaveFailure = InfoSaveFailure::None;
     // Nested information saves: the outermost bounds the lock waits and ends the bound.
     std::atomic<int> m_InfoWaitBounds{0};
+    friend class InfoSaveBound;
     // --- cloud settings guard ---
     // The cloud threads read the cloud settings while a worker restart frees and reads the
     // parameters again: held by those reads, the freeing and the reading.

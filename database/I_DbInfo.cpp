@@ -113,25 +113,6 @@ void TakeChangedInfo(XmlDbInfoParams& stored, const XmlDbInfoParams& mine, const
     }
 }
 
-// The lock waits of the connection bounded while held; the outermost of nested ones ends it.
-class InfoWaitBound {
-public:
-    InfoWaitBound(I_Db& db, std::atomic<int>& depth) : m_Db(db), m_Depth(depth) {
-        if (m_Depth.fetch_add(1) == 0)
-            m_Db.BoundLockWait(I_Db::kInfoSaveWaitS);
-    }
-    ~InfoWaitBound() {
-        if (m_Depth.fetch_sub(1) == 1)
-            m_Db.BoundLockWait(0);
-    }
-    InfoWaitBound(const InfoWaitBound&) = delete;
-    InfoWaitBound& operator=(const InfoWaitBound&) = delete;
-
-private:
-    I_Db& m_Db;
-    std::atomic<int>& m_Depth;
-};
-
 // Runs write (WriteInfoXml's result) in a write transaction begun here, or in the caller's open
 // one; one begun here is committed only after a written row and rolled back otherwise, also
 // when write throws. 0 when it cannot begin or commit.
@@ -163,6 +144,16 @@ void ReadInfoText(XmlDbInfoParams& params, const QString& text) {
 }
 
 } // namespace
+
+InfoSaveBound::InfoSaveBound(I_Db& db) : m_Db(db) {
+    if (m_Db.m_InfoWaitBounds.fetch_add(1) == 0)
+        m_Db.BoundLockWait(I_Db::kInfoSaveWaitS);
+}
+
+InfoSaveBound::~InfoSaveBound() {
+    if (m_Db.m_InfoWaitBounds.fetch_sub(1) == 1)
+        m_Db.BoundLockWait(0);
+}
 
 XmlDbInfoParams* I_Db::GetInfoParams() {
     if (IsInfoParamsRead())
@@ -197,15 +188,17 @@ XmlDbInfoParams* I_Db::GetInfoParams() {
 int I_Db::SaveInfoParams(XmlDbInfoParams* params, const std::function<void(XmlDbInfoParams&)>& set,
                          const std::function<void(XmlDbInfoParams&)>& edit) {
     m_LastInfoSaveFailure = InfoSaveFailure::Failed;
-    if (!params || params != m_pInfoParams.get() || !IsInfoParamsRead())
+    if (!params || params != m_pInfoParams.get() || !IsInfoParamsRead()) {
+        LogInfoNotSaved();
         return 0;
+    }
     // The changes go to a copy: until the row is written the parameters stay as last read or
     // saved, for the getters and for the next save's comparison.
     XmlDbInfoParams mine;
     params->CopyTo(&mine);
     if (edit)
         edit(mine);
-    InfoWaitBound bound(*this, m_InfoWaitBounds);
+    const InfoSaveBound bound(*this);
     // Another workstation may have saved since this connection read the text: it is read again
     // under the row's write lock, and only what this connection changed goes over it.
     QString written;
@@ -238,10 +231,17 @@ int I_Db::SaveInfoParams(XmlDbInfoParams* params, const std::function<void(XmlDb
         ReadInfoText(*params, written);
         ReadInfoText(*m_pInfoBase, written);
         m_LastInfoSaveFailure = InfoSaveFailure::None;
-    } else if (LockWaitRanOut()) {
-        m_LastInfoSaveFailure = InfoSaveFailure::Busy;
+    } else {
+        if (LockWaitRanOut())
+            m_LastInfoSaveFailure = InfoSaveFailure::Busy;
+        LogInfoNotSaved();
     }
     return result;
+}
+
+void I_Db::LogInfoNotSaved() const {
+    if (m_pErr)
+        m_pErr->LogText(FormatString(u"%s: %s", m_Name, InfoNotSavedText()));
 }
 
 QString I_Db::InfoNotSavedText() const {
@@ -315,7 +315,7 @@ QString I_Db::ChooseSecretKey(const QString& clear, const QString& keyId, const 
     return key;
 }
 
-SecretKeyTexts::SecretKeyTexts(I_Db& db) : m_pDb(&db), m_pOuter(t_secretKeyTextsInForce) {
+SecretKeyTexts::SecretKeyTexts(I_Db& db) : m_Bound(db), m_pDb(&db), m_pOuter(t_secretKeyTextsInForce) {
     infoRead = db.ReadInfoXml(info);
     named = DatabaseNamedKeyOf(db, infoRead, info);
     unitsRead = ReadStoredUnitTexts(db, units);
@@ -339,7 +339,7 @@ void I_Db::NameSecretKey(const QString& keyId) {
     // Read again under the row's write lock: what another workstation stored since this one
     // chose the key stays.
     bool inText = false;
-    InfoWaitBound bound(*this, m_InfoWaitBounds);
+    const InfoSaveBound bound(*this);
     const int result = WriteInOneTransaction(*this, [&] {
         QString info;
         const bool read = ReadInfoXmlForUpdate(info);

@@ -2,11 +2,15 @@
 // deletion marks.
 #include "database/OnlineUnitList.h"
 
+#include "core/FormatString.h"
 #include "core/NumericUtils.h"
+#include "core/texts/StrT516InstrDlg.h"
+#include "database/IDbError.h"
 #include "database/IOnlineUnit.h"
 #include "database/I_Db.h"
 #include "database/OnlineStruct.h"
 #include "database/SecretKeyTexts.h"
+#include "database/schema/SchemaTables.h"
 
 #include <algorithm>
 
@@ -131,25 +135,68 @@ bool COnlineUnitList::AddOrUpdateUnit(const QString& guid, const QString& name, 
 }
 
 bool COnlineUnitList::SaveAll() {
+    m_LastSaveFailure = SaveFailure::Failed;
     if (!m_pDb)
         return false;
-    bool result = true;
+    // Every wait of the save for another connection's lock is bounded and its reports go to the
+    // log: the caller tells the user once. All of it is one transaction, begun here unless the
+    // caller has one open: a save that fails part way leaves the stored units as they were.
+    const InfoSaveBound bound(*m_pDb);
+    const bool own = !m_pDb->IsInTransaction();
+    bool result = !own || m_pDb->BeginWriteTransaction();
     // The database is called outside the lock; only this thread changes the entries.
     const std::vector<UnitListEntry> entries = GetEntries();
     std::vector<const IOnlineUnit*> removed;
-    for (size_t i = entries.size(); i-- > 0;) {
+    std::vector<std::pair<const IOnlineUnit*, int>> storedIds;
+    for (size_t i = entries.size(); result && i-- > 0;) {
         const UnitListEntry& e = entries[i];
         if (!e.deleted)
             continue;
-        if (e.storedId > 0 && !m_pDb->DeleteOnlineUnit(e.storedId)) {
-            result = false; // stays, still marked
-            continue;
+        if (e.storedId > 0 && !m_pDb->DeleteOnlineUnit(e.storedId))
+            result = false;
+        else
+            removed.push_back(e.unit.get());
+    }
+    if (result) {
+        // Each unit's password key is chosen on the texts as stored before this save wrote any of
+        // them: the keys do not depend on the order of the units.
+        const SecretKeyTexts atStart(*m_pDb);
+        int32_t count = -1;
+        // Without them nothing is written: a key would be chosen on texts not read.
+        result = atStart.unitsRead &&
+                 (atStart.infoRead || (!m_pDb->LockWaitRanOut() && m_pDb->CountRows(Tbl_Info, count)));
+        for (const UnitListEntry& e : entries) {
+            if (!result)
+                break;
+            if (e.deleted)
+                continue;
+            int id = e.storedId;
+            if (!e.unit || !m_pDb->SaveOnlineUnit(id, e.unit->GetDefinitionXml()))
+                result = false;
+            else
+                storedIds.emplace_back(e.unit.get(), id);
         }
-        removed.push_back(e.unit.get());
+    }
+    if (own && result && !m_pDb->CommitTransaction())
+        result = false;
+    if (!result) {
+        if (m_pDb->LockWaitRanOut())
+            m_LastSaveFailure = SaveFailure::Busy;
+        if (own && m_pDb->IsInTransaction())
+            m_pDb->RollbackTransaction();
+        // Nothing of the save is taken into the entries: a new unit stays unstored, a deletion
+        // marked, and the next save tries them all again.
+        if (IDbError* sink = m_pDb->GetErrorSink())
+            sink->LogText(FormatString(u"%s: %s", m_pDb->GetName(), UnitsNotSavedText()));
+        return false;
     }
     std::vector<std::shared_ptr<IOnlineUnit>> gone;
     {
         std::lock_guard lock(m_Lock);
+        for (const auto& [unit, id] : storedIds)
+            for (UnitListEntry& entry : m_Entries)
+                if (entry.unit.get() == unit)
+                    entry.storedId = id;
         for (const IOnlineUnit* unit : removed) {
             const auto it = std::find_if(m_Entries.begin(), m_Entries.end(),
                                          [unit](const UnitListEntry& e) { return e.unit.get() == unit; });
@@ -160,27 +207,13 @@ bool COnlineUnitList::SaveAll() {
         }
     }
     StopAndRelease(gone);
+    m_LastSaveFailure = SaveFailure::None;
+    return true;
+}
 
-    // Each unit's password key is chosen on the texts as stored before this save wrote any of
-    // them: the keys do not depend on the order of the units.
-    const SecretKeyTexts atStart(*m_pDb);
-    for (const UnitListEntry& e : GetEntries()) {
-        if (!e.unit) {
-            result = false;
-            continue;
-        }
-        // A failed insert keeps the entry unstored, so that the next save inserts it again.
-        int id = e.storedId;
-        if (!m_pDb->SaveOnlineUnit(id, e.unit->GetDefinitionXml())) {
-            result = false;
-            continue;
-        }
-        std::lock_guard lock(m_Lock);
-        for (UnitListEntry& entry : m_Entries)
-            if (entry.unit == e.unit)
-                entry.storedId = id;
-    }
-    return result;
+QString COnlineUnitList::UnitsNotSavedText() const {
+    return m_LastSaveFailure == SaveFailure::Busy ? g_strT516InstrDlg.Msg_UnitsNotSavedBusy
+                                                  : g_strT516InstrDlg.Msg_UnitsNotSaved;
 }
 
 std::vector<std::unique_ptr<IOnlineUnit>> COnlineUnitList::CreateStoredUnitsOfType(int type) const {

@@ -50,10 +50,17 @@ public:
     bool AddOrUpdateUnit(const QString& guid, const QString& name, int type, const QString& netId, int enable,
                          int currentValuesAvailable, const QString& comment, int rdpPort,
                          const QString& typeParams);
-    // Stores the deletions and the definitions of every unit; false when a deletion or a
-    // definition could not be stored (a new definition stays unstored, id -1, and is tried
-    // again by the next call).
+    // Stores the deletions and the definitions of every unit, all or nothing; false when a
+    // deletion or a definition could not be stored: then nothing is, the entries stay as they
+    // were (a new definition unstored, id -1, a deletion marked) and the next call tries them
+    // again. Its waits for other connections' locks are bounded (InfoSaveBound); a failure is
+    // logged, its driver records too, and LastSaveFailure says why.
     bool SaveAll();
+    enum class SaveFailure { None, Busy, Failed };
+    SaveFailure LastSaveFailure() const { return m_LastSaveFailure; }
+    // What a user is told when the last save failed: that another workstation is saving when it
+    // waited out another connection's lock, else that the database was not written.
+    QString UnitsNotSavedText() const;
     bool SaveUnits() { return SaveAll(); }
     // New units of the type from the stored definitions, owned by the caller; reading stops at
     // the first definition that gives no unit.
@@ -86,4 +93,5 @@ private:
     // The cloud client looks units up beside the thread that owns the database.
     mutable std::mutex m_Lock;
     std::vector<UnitListEntry> m_Entries;
+    SaveFailure m_LastSaveFailure = SaveFailure::None;
 };

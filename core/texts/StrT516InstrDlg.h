@@ -53,7 +53,9 @@
     X(Msg_UnitNetIDExistsAlready, "Unit with same NetID exists already")                                     \
     X(Err_NoUnitsWereDefined, "No online units were defined")                                                \
     X(Msg_ProgramNotStartedFmt, "%s could not be started: %s.")                                              \
-    X(Msg_ProgramNotInstalled, "it is not installed (not found on the PATH)")
+    X(Msg_ProgramNotInstalled, "it is not installed (not found on the PATH)")                                \
+    X(Msg_UnitsNotSavedBusy, "The units were not saved: another workstation is saving this database. Try again.") \
+    X(Msg_UnitsNotSaved, "The units were not saved: the database could not be written.")
 // clang-format on
 
 class strT516InstrDlg : public CStrSection {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 
 namespace {
 
@@ -35,9 +36,11 @@ bool ReadDiagRecord(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT number
 }
 
 // Only the class "08" (connection exception) means the link is gone: drivers report ordinary
-// statement errors as HY000 too.
-bool MarksLostConnection(const QString& state) {
-    return state.startsWith(u"08");
+// statement errors as HY000 too. MariaDB's and MySQL's client library give a read or write that
+// ran out of its time-out as "lost connection" (2013) or "server has gone away" (2006) under
+// other states: such a connection answers no statement again.
+bool MarksLostConnection(const DiagRecord& rec, bool mySqlDriver) {
+    return rec.state.startsWith(u"08") || (mySqlDriver && (rec.native == 2013 || rec.native == 2006));
 }
 
 // The servers' "lock wait time-out exceeded" (1205 also a deadlock's victim on one of them) and
@@ -123,6 +126,32 @@ ODBC_Server::~ODBC_Server() {
         Disconnect();
 }
 
+namespace {
+
+std::atomic<int> g_ServerConnectWaitS{ODBC_Server::kServerConnectWaitS};
+std::atomic<int> g_ServerReadWaitS{ODBC_Server::kServerReadWaitS};
+std::atomic<int> g_ServerWriteWaitS{ODBC_Server::kServerWriteWaitS};
+
+} // namespace
+
+int ODBC_Server::ServerConnectWaitS() {
+    return g_ServerConnectWaitS.load();
+}
+
+int ODBC_Server::ServerReadWaitS() {
+    return g_ServerReadWaitS.load();
+}
+
+int ODBC_Server::ServerWriteWaitS() {
+    return g_ServerWriteWaitS.load();
+}
+
+void ODBC_Server::SetServerWaitsS(int connectS, int readS, int writeS) {
+    g_ServerConnectWaitS = connectS;
+    g_ServerReadWaitS = readS;
+    g_ServerWriteWaitS = writeS;
+}
+
 void ODBC_Server::ReportError(const QString& text) {
     ReportMessage(QStringLiteral("%s"), text);
 }
@@ -131,6 +160,10 @@ int ODBC_Server::Connect(const QString& connectionString, HostWindow* window, in
     // The driver manager always gets a null window: there is no driver dialog here.
     (void)window;
     m_bConnectFailureReported = false;
+    m_ServerText = ServerOfConnectionString(connectionString);
+    const QString driver = ConnectionAttribute(connectionString, QStringLiteral("DRIVER"));
+    m_bMySqlDriver = driver.startsWith(QStringLiteral("MariaDB"), Qt::CaseInsensitive) ||
+                     driver.startsWith(QStringLiteral("MySQL"), Qt::CaseInsensitive);
     if (IsConnected()) {
         ReportError(QStringLiteral("Dbase :  allready connected -> disconnecting"));
         Disconnect();
@@ -236,16 +269,24 @@ void ODBC_Server::FreeStatement(SQLHSTMT& statement) {
     statement = SQL_NULL_HSTMT;
 }
 
-void ODBC_Server::DropLostConnection(const QString& gathered) {
+void ODBC_Server::DropLostConnection(const QString& gathered, const QString& reason) {
     Disconnect();
     OnConnectionLost();
-    ReportError(QStringLiteral("Database lost connection\r\n") + gathered);
+    if (!m_pErr)
+        return;
+    // The records go to the log; the user reads the server and the driver's reason, once, or
+    // nothing while a bounded caller tells its own failure.
+    m_pErr->LogText(QStringLiteral("Database lost connection\r\n") + gathered);
+    if (!m_bLockWaitBounded)
+        m_pErr->ReportText(
+            FormatString(u"Database lost connection to the server %s:\n\n%s", m_ServerText, reason));
 }
 
 void ODBC_Server::ReportStatementDiagnostics(SQLHSTMT& statement, int site, const QString& callerText) {
     if (statement == SQL_NULL_HSTMT)
         return;
     QString gathered;
+    QString reason;
     bool lost = false;
     bool lockWait = false;
     DiagRecord rec;
@@ -255,20 +296,19 @@ void ODBC_Server::ReportStatementDiagnostics(SQLHSTMT& statement, int site, cons
         gathered +=
             FormatString(QStringLiteral("Msg stmt %d Status : <%s> Error<%d> | %s | Ln: %d | MyMsg: %s"), n,
                          rec.state, rec.native, rec.message, site, callerText);
-        lost = lost || MarksLostConnection(rec.state);
+        const bool lostHere = MarksLostConnection(rec, m_bMySqlDriver);
+        if (lostHere && reason.isEmpty())
+            reason = PlainDriverMessage(rec.message);
+        lost = lost || lostHere;
         lockWait = lockWait || MarksLockWaitRunOut(rec.native);
     }
     gathered = ProtectPercent(gathered);
     if (lost) {
         FreeStatement(statement);
-        DropLostConnection(gathered);
+        DropLostConnection(gathered, reason);
         return;
     }
     m_bLockWaitRanOut = m_bLockWaitRanOut || lockWait;
-    if (lockWait && m_bLockWaitBounded && m_pErr) {
-        m_pErr->LogText(gathered);
-        return;
-    }
     ReportError(gathered);
 }
 
@@ -276,6 +316,7 @@ void ODBC_Server::ReportConnectionDiagnostics() {
     if (m_hDbc == SQL_NULL_HDBC)
         return;
     QString gathered;
+    QString reason;
     bool lost = false;
     DiagRecord rec;
     for (SQLSMALLINT n = 1; ReadDiagRecord(SQL_HANDLE_DBC, m_hDbc, n, rec); ++n) {
@@ -283,13 +324,16 @@ void ODBC_Server::ReportConnectionDiagnostics() {
             gathered += QStringLiteral("\r\n");
         gathered += FormatString(QStringLiteral("Msg stmt %d Status : <%s> Error<%d> | %s "), n, rec.state,
                                  rec.native, rec.message);
-        lost = lost || MarksLostConnection(rec.state);
+        const bool lostHere = MarksLostConnection(rec, m_bMySqlDriver);
+        if (lostHere && reason.isEmpty())
+            reason = PlainDriverMessage(rec.message);
+        lost = lost || lostHere;
     }
     gathered = ProtectPercent(gathered);
-    if (!gathered.isEmpty())
-        ReportError(gathered);
     if (lost)
-        DropLostConnection(gathered);
+        DropLostConnection(gathered, reason);
+    else if (!gathered.isEmpty())
+        ReportError(gathered);
 }
 
 void ODBC_Server::ReportConnectFailure(const QString& connectionString) {

@@ -82,10 +82,25 @@ public:
     // driver's reason) is made, the diagnostic records went to the log.
     bool ConnectFailureReported() const { return m_bConnectFailureReported; }
 
+    // The connector's own bounds, in seconds, on a connect with its login and on one wait of
+    // the connection for the server: for an answer (a statement's first row or its end, the next
+    // part of a result) and for the server to take what is sent. A server that stops answering
+    // ends the statement there, as a lost connection. The waits lie above the longest statement
+    // of the program that is not stuck.
+    static constexpr int kServerConnectWaitS = 10;
+    static constexpr int kServerReadWaitS = 300;
+    static constexpr int kServerWriteWaitS = 60;
+    static int ServerConnectWaitS();
+    static int ServerReadWaitS();
+    static int ServerWriteWaitS();
+    // Connections made after the call get these bounds; the tests shorten them.
+    static void SetServerWaitsS(int connectS, int readS, int writeS);
+
     // Always 1.
     int Disconnect();
     int IsConnected() const { return m_hDbc != SQL_NULL_HDBC ? 1 : 0; }
-    // The text as it is: a "%" in it is no directive.
+    // The text as it is: a "%" in it is no directive. While the waits are bounded it goes to the
+    // log only: the bounded caller tells the user once, in plain words.
     void ReportError(const QString& text);
 
     // Runs a query and reads up to *rowCount rows into the bindings; with rowStride 0 every
@@ -129,9 +144,14 @@ public:
     void ReportConnectFailure(const QString& connectionString);
 
 protected:
-    // Formats a printf-style message for the error sink.
+    // Formats a printf-style message for the error sink; to the log only while the waits are
+    // bounded, as ReportError.
     template <typename... Args> void ReportMessage(const QString& format, const Args&... args) {
-        if (m_pErr)
+        if (!m_pErr)
+            return;
+        if (m_bLockWaitBounded)
+            m_pErr->LogText(FormatString(format, args...));
+        else
             m_pErr->ReportFormat(format, args...);
     }
     // A statement handle under the connection; null (and the connection's records reported)
@@ -148,8 +168,9 @@ protected:
     int FinishQuery(SQLHSTMT& statement, bool fetchFailed, const QString& sql);
     // Frees the statement unless the lost-connection handling already did.
     static void FreeStatement(SQLHSTMT& statement);
-    // The lost-connection handling: disconnect, the hook, then the report.
-    void DropLostConnection(const QString& gathered);
+    // The lost-connection handling: disconnect, the hook, then the report: the records to the
+    // log, the server and the driver's plain reason to the user.
+    void DropLostConnection(const QString& gathered, const QString& reason);
     // Both versions of SqlPutData: the 2008 one ends the list at the first code 0, keeps
     // non-finite values out and sends timestamps with milliseconds.
     int RunSqlPutData(const QString& sql, const SqlBindingList& bindings, bool is2008,
@@ -168,8 +189,12 @@ protected:
     QString m_KeptSql;
     bool m_bInTransaction = false;
     bool m_bConnectFailureReported = false;
-    // A statement that fails as its lock wait ran out sets m_bLockWaitRanOut; while the waits
-    // are bounded its report goes to the log only, its caller telling the user.
+    // The server the last connection string named, as the user gave it, and whether its driver
+    // is MariaDB's or MySQL's.
+    QString m_ServerText;
+    bool m_bMySqlDriver = false;
+    // A statement that fails as its lock wait ran out sets m_bLockWaitRanOut. While the waits
+    // are bounded (a save that tells its own failure) every report goes to the log only.
     bool m_bLockWaitBounded = false;
     bool m_bLockWaitRanOut = false;
     std::vector<QString> m_Tables;

@@ -64,6 +64,9 @@ ServerLogin DB_MsSql_2008::Login() {
     login.trusted = m_bTrusted;
     login.encrypt = m_bEncrypt;
     login.trustCert = m_bTrustCert;
+    login.connectWaitS = ServerConnectWaitS();
+    login.readWaitS = ServerReadWaitS();
+    login.writeWaitS = ServerWriteWaitS();
     return login;
 }
 

@@ -130,9 +130,8 @@ std::vector<ServerIndex> ServerCellIdIndexes(ServerDialect dialect) {
         QString name = QStringLiteral("IX_%1_%2").arg(table.name, index.Suffix());
         if (dialect == ServerDialect::Dm8) {
             // DM8 has an index a flagged column already.
-            const auto own = std::find_if(table.cols.begin(), table.cols.end(), [&](const t_ColDef& c) {
-                return c.name == index.columns.front();
-            });
+            const auto own = std::find_if(table.cols.begin(), table.cols.end(),
+                                          [&](const t_ColDef& c) { return c.name == index.columns.front(); });
             if (own != table.cols.end() && own->indexed)
                 continue;
             name = QStringLiteral("IX_%1_%2").arg(table.name, index.columns.front());
@@ -270,6 +269,16 @@ QString MySqlConnectionText(const ServerLogin& login) {
     text += QStringLiteral("OPTION=2;");
     if (login.encrypt)
         text += login.trustCert ? QStringLiteral("FORCETLS=1;") : QStringLiteral("SSLVERIFY=1;");
+    const bool mariaDb = login.driver.startsWith(QStringLiteral("MariaDB"), Qt::CaseInsensitive);
+    // MySQL's driver names no connect time-out of its own.
+    if (login.connectWaitS > 0 && mariaDb)
+        text += QStringLiteral("CONN_TIMEOUT=%1;").arg(login.connectWaitS);
+    if (login.readWaitS > 0)
+        text += mariaDb ? QStringLiteral("READ_TIMEOUT=%1;").arg(login.readWaitS)
+                        : QStringLiteral("READTIMEOUT=%1;").arg((login.readWaitS + 2) / 3);
+    if (login.writeWaitS > 0)
+        text += mariaDb ? QStringLiteral("WRITE_TIMEOUT=%1;").arg(login.writeWaitS)
+                        : QStringLiteral("WRITETIMEOUT=%1;").arg((login.writeWaitS + 1) / 2);
     return text;
 }
 

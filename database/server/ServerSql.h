@@ -70,13 +70,21 @@ struct ServerLogin {
     bool trusted = false;
     bool encrypt = false;
     bool trustCert = false;
+    // The connector's bounds, in seconds, on a connect with its login, on one wait for the
+    // server's answer and on one for it to take what is sent; 0 leaves the driver's (none).
+    int connectWaitS = 0;
+    int readWaitS = 0;
+    int writeWaitS = 0;
 };
 // "DRIVER={..};SERVER=..;DATABASE=..;" with "Trusted_Connection=yes" or UID/PWD, and
 // "Encrypt=yes;TrustServerCertificate=yes|no" when encrypting.
 QString MsSqlConnectionText(const ServerLogin& login);
 // MariaDB's and MySQL's driver: "host:port" goes as SERVER and PORT, OPTION=2 (found rows)
 // makes an UPDATE count the rows it matched; Encrypt asks for TLS with the certificate
-// checked, TrustCert for TLS without the check.
+// checked, TrustCert for TLS without the check. The waits go as MariaDB's driver names them
+// (CONN_TIMEOUT, READ_TIMEOUT, WRITE_TIMEOUT) or as MySQL's does (READTIMEOUT, WRITETIMEOUT: its
+// library tries a read three times and a write twice, so a third and a half of the bound,
+// rounded up; it has no connect time-out of the connection text).
 QString MySqlConnectionText(const ServerLogin& login);
 // "DRIVER={%s};SERVER=%s;Uid=%s;Pwd=%s;"
 QString Dm8ConnectionText(const ServerLogin& login);

@@ -410,8 +410,8 @@ void CCTCDlg::OnDelete() {
 }
 
 void CCTCDlg::OnOkButton() {
-    if (m_pUnitList)
-        m_pUnitList->SaveUnits();
+    if (!SaveUnitsOrTell(this, m_pUnitList))
+        return;
     EndDialog(IDOK);
 }
 

@@ -611,8 +611,8 @@ void NimbetDlg::OnAddToTree() {
 }
 
 void NimbetDlg::OnOkButton() {
-    if (COnlineUnitList* list = GetUnitList())
-        list->SaveUnits();
+    if (!SaveUnitsOrTell(this, GetUnitList()))
+        return;
     EndDialog(IDOK);
 }
 

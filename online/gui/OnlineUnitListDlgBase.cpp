@@ -388,9 +388,17 @@ void COnlineUnitListDlgBase::DeleteUnit(const QString& guid) {
         m_pUnitList->MarkDeleted(guid);
 }
 
-void COnlineUnitListDlgBase::SaveUnitList() {
-    if (m_pUnitList)
-        m_pUnitList->SaveAll();
+bool SaveUnitsOrTell(QWidget* parent, COnlineUnitList* list) {
+    if (!list)
+        return true;
+    if (list->SaveAll())
+        return true;
+    ShowMessageBox(parent, list->UnitsNotSavedText(), g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+bool COnlineUnitListDlgBase::SaveUnitList() {
+    return SaveUnitsOrTell(this, m_pUnitList);
 }
 
 QIcon COnlineUnitListDlgBase::GetRowIcon(IOnlineUnit* unit) const {
@@ -399,7 +407,8 @@ QIcon COnlineUnitListDlgBase::GetRowIcon(IOnlineUnit* unit) const {
 }
 
 void COnlineUnitListDlgBase::OnOK() {
-    SaveUnitList();
+    if (!SaveUnitList())
+        return;
     EndDialog(IDOK);
 }
 

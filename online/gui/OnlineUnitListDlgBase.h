@@ -80,6 +80,10 @@ private:
 // selection, no editing, headings that neither sort nor move.
 void SetUpOwnerDataList(QTreeView* list);
 
+// Stores the unit list (COnlineUnitList::SaveAll); when that fails, a warning over parent says
+// that the units were not saved and why. True when saved.
+bool SaveUnitsOrTell(QWidget* parent, COnlineUnitList* list);
+
 class COnlineUnitListDlgBase : public platform::ui::Dialog {
 public:
     COnlineUnitListDlgBase(const platform::ui::DialogTemplate* dialogTemplate, I_Db* db, int unitType,
@@ -126,7 +130,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    // SaveUnitList, then IDOK.
+    // SaveUnitList, then IDOK; a failed save is told and the dialog stays open as it is.
     void OnOK() override;
     // The list reloaded from the database, which drops every change of the dialog; IDCANCEL.
     void OnCancel() override;
@@ -149,8 +153,8 @@ protected:
     virtual void OnListRightClick(const QPoint& position) { (void)position; }
     // Whether the hidden-functions key (left of 1) is held: its key presses are swallowed.
     virtual bool IsHiddenKeyDown() const;
-    // Stores the unit list at OK; its result is not used.
-    virtual void SaveUnitList();
+    // Stores the unit list at OK, telling a failure; true when saved.
+    virtual bool SaveUnitList();
     // Marks the unit deleted; the database loses it at OK.
     virtual void DeleteUnit(const QString& guid);
 

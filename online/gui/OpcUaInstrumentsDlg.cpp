@@ -182,11 +182,6 @@ QString COPCUAInstrumentsDlg::GetCellText(IOnlineUnit* unit, int column) const {
     }
 }
 
-void COPCUAInstrumentsDlg::SaveUnitList() {
-    if (m_pUnitList)
-        m_pUnitList->SaveUnits();
-}
-
 COPCUA_Unit* COPCUAInstrumentsDlg::GetSelectedUnit() const {
     const std::vector<COPCUA_Unit*> units = GetSelectedUnits();
     return units.empty() ? nullptr : units.front();

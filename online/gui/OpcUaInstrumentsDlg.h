@@ -45,7 +45,6 @@ public:
 protected:
     bool OnInitDialog() override;
     QString GetCellText(IOnlineUnit* unit, int column) const override;
-    void SaveUnitList() override;
 
 private:
     void CreateGenericTree();

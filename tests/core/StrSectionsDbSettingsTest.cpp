@@ -65,9 +65,9 @@ std::vector<SectionCase> Cases() {
          "tolerance "
          "(%s, %ds).",
          &g_strOneParDlg.Msg_PswdNotMatch, &g_strOneParDlg.Msg_ClNtFndInTlr},
-        {&g_strT516InstrDlg, "T516InstrDlg", 49, "RestartUnit", "Unit Restart", "Msg_ProgramNotInstalled",
-         "it is not installed (not found on the PATH)", &g_strT516InstrDlg.RestartUnit,
-         &g_strT516InstrDlg.Msg_ProgramNotInstalled},
+        {&g_strT516InstrDlg, "T516InstrDlg", 51, "RestartUnit", "Unit Restart", "Msg_UnitsNotSaved",
+         "The units were not saved: the database could not be written.", &g_strT516InstrDlg.RestartUnit,
+         &g_strT516InstrDlg.Msg_UnitsNotSaved},
         {&g_strOrvexMdCom, "OrvexKxCom", 35, "StartOnline", "Starting data collection",
          "ErrUnlockOnlineUnits", "Unlock online error", &g_strOrvexMdCom.StartOnline,
          &g_strOrvexMdCom.ErrUnlockOnlineUnits},

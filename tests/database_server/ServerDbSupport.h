@@ -18,6 +18,8 @@ namespace servertest {
 // The error sink of the tests: every report, without its time prefix.
 using odbctest::RecordingSink;
 
+using odbctest::LoggingSink;
+
 // A back-end object on a database of the private server on the port, as root, not connected.
 inline std::unique_ptr<DB_MySql> ServerDbObject(int port, const QString& database, IDbError* sink) {
     auto db = std::make_unique<DB_MySql>(QStringLiteral("Plant"), sink);

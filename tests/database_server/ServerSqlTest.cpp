@@ -173,6 +173,26 @@ TEST(ServerSql, ConnectionTexts) {
                              "PWD={ p };OPTION=2;SSLVERIFY=1;"));
     my.trustCert = true;
     EXPECT_TRUE(MySqlConnectionText(my).endsWith(QStringLiteral("OPTION=2;FORCETLS=1;")));
+    // The connector's waits in each driver's own form: MySQL's library tries a read three times
+    // and a write twice, so it gets a third and a half of the bound.
+    const struct {
+        const char* driver;
+        int connectS, readS, writeS;
+        const char* tail;
+    } waits[] = {
+        {"MariaDB Unicode", 10, 300, 60, "FORCETLS=1;CONN_TIMEOUT=10;READ_TIMEOUT=300;WRITE_TIMEOUT=60;"},
+        {"MySQL ODBC 8.0 Unicode Driver", 10, 300, 60, "FORCETLS=1;READTIMEOUT=100;WRITETIMEOUT=30;"},
+        {"MySQL ODBC 5.3 Unicode Driver", 0, 2, 1, "FORCETLS=1;READTIMEOUT=1;WRITETIMEOUT=1;"},
+        {"MariaDB Unicode", 0, 0, 0, "OPTION=2;FORCETLS=1;"},
+    };
+    for (const auto& w : waits) {
+        my.driver = QString::fromLatin1(w.driver);
+        my.connectWaitS = w.connectS;
+        my.readWaitS = w.readS;
+        my.writeWaitS = w.writeS;
+        EXPECT_TRUE(MySqlConnectionText(my).endsWith(QString::fromLatin1(w.tail)))
+            << w.driver << " " << MySqlConnectionText(my).toStdString();
+    }
 
     ServerLogin dm;
     dm.driver = QStringLiteral("DM8 ODBC DRIVER");

@@ -136,6 +136,17 @@ public:
         m_Pid = 0;
     }
 
+    // The server stopped where it is (SIGSTOP): its connections stay open and it answers nothing
+    // until Resume (SIGCONT).
+    void Pause() const {
+        if (m_Pid > 0)
+            ::kill(m_Pid, SIGSTOP);
+    }
+    void Resume() const {
+        if (m_Pid > 0)
+            ::kill(m_Pid, SIGCONT);
+    }
+
     // "NAME=value" entries added to the server's environment from its next start on (TZ).
     void SetServerEnvironment(const QStringList& entries) { m_Environment = entries; }
 
@@ -160,9 +171,10 @@ public:
             return false;
         if (!named)
             return true;
-        return ini.write(QStringLiteral("[MariaDB Unicode]\nDescription=MariaDB Unicode\nDriver=%1\nThreading=0\n")
-                             .arg(m_Driver)
-                             .toUtf8()) >= 0;
+        return ini.write(
+                   QStringLiteral("[MariaDB Unicode]\nDescription=MariaDB Unicode\nDriver=%1\nThreading=0\n")
+                       .arg(m_Driver)
+                       .toUtf8()) >= 0;
     }
 
     QString ConnectionString(const QString& database,

@@ -59,14 +59,20 @@ TEST_F(OdbcServerTest, AServerKilledDuringAStatementDropsTheConnectionOnce) {
     });
     EXPECT_EQ(db->SqlExecute(QStringLiteral("SELECT SLEEP(20)")), 0);
     killer.join();
+    // One plain report: the server and the driver's reason; the records go to the log.
     ASSERT_EQ(sink.reports.size(), 1u) << Reports();
-    EXPECT_TRUE(sink.reports[0].startsWith(
-        QStringLiteral("Database lost connection\r\nMsg stmt 1 Status : <08S01> ")))
+    EXPECT_EQ(sink.reports[0], QStringLiteral("Database lost connection to the server 127.0.0.1:%1:\n\n"
+                                              "Lost connection to server during query")
+                                   .arg(server->Port()))
         << Reports();
-    EXPECT_TRUE(sink.reports[0].contains(
+    ASSERT_EQ(sink.logged.size(), 1u) << sink.Log();
+    EXPECT_TRUE(
+        sink.logged[0].startsWith(QStringLiteral("Database lost connection\r\nMsg stmt 1 Status : <08S01> ")))
+        << sink.Log();
+    EXPECT_TRUE(sink.logged[0].contains(
         QStringLiteral(" | Ln: 656 | MyMsg: DBase : error while executing SQL 'SELECT "
                        "SLEEP(20)'")))
-        << Reports();
+        << sink.Log();
     EXPECT_EQ(db->lostCalls, 1);
     EXPECT_EQ(db->IsConnected(), 0);
 
@@ -93,7 +99,9 @@ TEST_F(OdbcServerTest, AServerKilledBetweenStatementsIsDroppedByTheNextCallAtThe
     EXPECT_EQ(db->lostCalls, 1) << Reports();
     EXPECT_EQ(db->IsConnected(), 0);
     ASSERT_FALSE(sink.reports.empty());
-    EXPECT_TRUE(
-        sink.reports.back().startsWith(QStringLiteral("Database lost connection\r\nMsg stmt 1 Status : <08")))
+    EXPECT_TRUE(sink.reports.back().startsWith(
+        QStringLiteral("Database lost connection to the server 127.0.0.1:%1:\n\n").arg(server->Port())))
         << Reports();
+    EXPECT_TRUE(sink.Logged(QStringLiteral("Database lost connection\r\nMsg stmt 1 Status : <08")))
+        << sink.Log();
 }

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,22 @@ public:
         reports.push_back(cut >= 0 ? text.mid(cut + 3) : text);
     }
     std::vector<QString> reports;
+};
+
+// The reports shown (as RecordingSink) and the lines that went to the log.
+class LoggingSink : public RecordingSink {
+public:
+    void LogText(const QString& text) override { logged.push_back(text); }
+    bool Logged(const QString& part) const {
+        return std::any_of(logged.begin(), logged.end(), [&](const QString& l) { return l.contains(part); });
+    }
+    std::string Log() const {
+        std::string all;
+        for (const QString& l : logged)
+            all += "\n  {" + l.toStdString() + "}";
+        return all;
+    }
+    std::vector<QString> logged;
 };
 
 // The back-end of the tests: the connection text of the private server, and a count of the
@@ -126,7 +143,7 @@ protected:
     }
 
     MariaDbServer* server = nullptr;
-    RecordingSink sink;
+    LoggingSink sink;
     std::unique_ptr<TestBackend> db;
 };
 

@@ -1,0 +1,296 @@
+// Waits on the server that the program bounds itself: a server that takes a statement and does
+// not answer (stopped with SIGSTOP) during a save of the information row and during an open, and
+// a save the server refuses (a trigger). Each ends within the bound with nothing written, no
+// driver text shown (it goes to the log), and a line that says what was not saved.
+#include "ServerDbSupport.h"
+
+#include "core/texts/StrDb.h"
+#include "database/DbInfoXml.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+using namespace servertest;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The connections made while it lives wait at most readS for the server: to connect, to answer,
+// to take what is sent.
+struct ShortServerWaits {
+    explicit ShortServerWaits(int readS) { ODBC_Server::SetServerWaitsS(readS, readS, readS); }
+    ~ShortServerWaits() {
+        ODBC_Server::SetServerWaitsS(ODBC_Server::kServerConnectWaitS, ODBC_Server::kServerReadWaitS,
+                                     ODBC_Server::kServerWriteWaitS);
+    }
+};
+
+// The server stopped while it lives; it goes on at the end or, so that a call that is not
+// bounded still returns, after latestS. Then afterResume runs (a held lock released).
+class StoppedServer {
+public:
+    StoppedServer(odbctest::MariaDbServer& server, int latestS, std::function<void()> afterResume = {})
+        : m_Server(server) {
+        m_Server.Pause();
+        m_Watchdog = std::thread([this, latestS, afterResume] {
+            std::unique_lock lock(m_Mutex);
+            m_Done.wait_for(lock, std::chrono::seconds(latestS), [this] { return m_End; });
+            m_Server.Resume();
+            if (afterResume)
+                afterResume();
+        });
+    }
+    ~StoppedServer() {
+        {
+            std::lock_guard lock(m_Mutex);
+            m_End = true;
+        }
+        m_Done.notify_all();
+        m_Watchdog.join();
+    }
+
+private:
+    odbctest::MariaDbServer& m_Server;
+    std::mutex m_Mutex;
+    std::condition_variable m_Done;
+    bool m_End = false;
+    std::thread m_Watchdog;
+};
+
+constexpr int kShortReadS = 2;
+// A call that is not bounded by the program returns only when the watchdog lets the server go.
+constexpr int kWatchdogS = 25;
+constexpr qint64 kWithinBoundMs = 12000;
+
+qint64 MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+} // namespace
+
+class ServerBoundedWait : public ServerDbTest {
+protected:
+    std::unique_ptr<DB_MySql> Object() { return ServerDbObject(server->Port(), dbName, &logSink); }
+
+    // The test's database with the schema and its information row, whose cloud password is pw-1.
+    void MakeDatabase() {
+        auto made = NewDatabase();
+        ASSERT_TRUE(made->InitNewDatabase()) << Reports();
+        ASSERT_EQ(SavePassword(*made, "pw-1"), 1) << Reports();
+        // Opened once: its first open stamps the information row, later ones write nothing.
+        int code = 1;
+        ASSERT_TRUE(made->CheckAndLoad(&code, nullptr)) << Reports();
+        made->CloseDatabase();
+    }
+
+    static int SavePassword(I_Db& db, const char* password) {
+        return db.SaveInfoParams(db.GetInfoParams(), {},
+                                 [&](XmlDbInfoParams& p) { p.Cloud->Pwd = QString::fromLatin1(password); });
+    }
+
+    // Every table of the test's database with its checksum, through a connection of the test.
+    QStringList Contents() {
+        const QStringList tables = Column(
+            QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' "
+                           "ORDER BY TABLE_NAME")
+                .arg(dbName));
+        auto reader = NewObject();
+        EXPECT_TRUE(reader->Connect(nullptr, nullptr)) << Reports();
+        std::vector<QString> names(tables.size() + 1);
+        std::vector<QString> sums(tables.size() + 1);
+        const int rows = reader->QueryArrays(
+            QStringLiteral("CHECKSUM TABLE ") + tables.join(u','), int(names.size()), nullptr, QString(), 0,
+            0, {{names.data(), sizeof(QString), COLTYPE_TEXT}, {sums.data(), sizeof(QString), COLTYPE_TEXT}});
+        QStringList all;
+        for (int i = 0; i < rows; ++i)
+            all << names[size_t(i)] + u' ' + sums[size_t(i)];
+        EXPECT_EQ(all.size(), tables.size());
+        return all;
+    }
+
+    // The stored cloud password, through a fresh connection: the server answers again.
+    QString StoredPassword() {
+        auto reader = NewObject();
+        EXPECT_TRUE(reader->Connect(nullptr, nullptr)) << Reports();
+        return reader->GetInfoParams()->Cloud->Pwd;
+    }
+
+    std::string Shown() const {
+        std::string all;
+        for (const QString& r : logSink.reports)
+            all += "\n  [" + r.toStdString() + "]";
+        return all + logSink.Log();
+    }
+
+    LoggingSink logSink;
+};
+
+// The cloud settings' save (as the Cloud dialog's OK makes it) while the server takes the
+// statements and answers nothing.
+TEST_F(ServerBoundedWait, ASaveOnAStoppedServerEndsWithinTheBoundAndWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase());
+    const ShortServerWaits waits(kShortReadS);
+    auto s = Object();
+    ASSERT_TRUE(s->Connect(nullptr, nullptr)) << Shown();
+    ASSERT_TRUE(s->GetInfoParams() && s->IsInfoParamsRead());
+    const QStringList before = Contents();
+    int saved = -1;
+    qint64 waitedMs = 0;
+    {
+        const StoppedServer stopped(*server, kWatchdogS);
+        const Clock::time_point start = Clock::now();
+        saved = SavePassword(*s, "pw-2");
+        waitedMs = MsSince(start);
+    }
+    EXPECT_EQ(saved, 0);
+    EXPECT_LT(waitedMs, kWithinBoundMs);
+    EXPECT_GE(waitedMs, kShortReadS * 1000 - 200);
+    // No driver box: the caller shows one plain warning; the records and what was not saved
+    // are in the log.
+    EXPECT_TRUE(logSink.reports.empty()) << Shown();
+    EXPECT_EQ(s->InfoNotSavedText(), QString(g_strDb.InfoNotSaved));
+    EXPECT_TRUE(logSink.Logged(QStringLiteral("Plant: The settings were not saved"))) << Shown();
+    EXPECT_TRUE(logSink.Logged(QStringLiteral("Msg stmt 1"))) << Shown();
+    EXPECT_EQ(s->GetInfoParams()->Cloud->Pwd, QStringLiteral("pw-1"));
+
+    // Nothing written, and the next save after connecting again goes through.
+    EXPECT_EQ(Contents(), before);
+    EXPECT_EQ(StoredPassword(), QStringLiteral("pw-1"));
+    logSink.reports.clear();
+    if (!s->IsConnected())
+        ASSERT_TRUE(s->Connect(nullptr, nullptr)) << Shown();
+    EXPECT_EQ(SavePassword(*s, "pw-3"), 1) << Shown();
+    EXPECT_EQ(StoredPassword(), QStringLiteral("pw-3"));
+}
+
+// An open of the database while the server answers nothing: stopped right after the connection
+// was made, and stopped while the open waits for a table that another connection holds.
+TEST_F(ServerBoundedWait, AnOpenOnAStoppedServerFailsWithinTheBoundAndWritesNothing) {
+    struct Case {
+        const char* name;
+        const char* heldTable; // null: stopped before the open's first statement
+    };
+    const Case cases[] = {{"stopped after connecting", nullptr}, {"stopped mid-open", "Tbl_Tree"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(MakeDatabase());
+        const ShortServerWaits waits(kShortReadS);
+        const QStringList before = Contents();
+        auto holder = NewObject();
+        ASSERT_TRUE(holder->Connect(nullptr, nullptr)) << Reports();
+        if (c.heldTable)
+            ASSERT_EQ(holder->SqlExecute(QStringLiteral("LOCK TABLES %1 WRITE").arg(c.heldTable)), 1)
+                << Reports();
+        auto o = Object();
+        ASSERT_TRUE(o->Connect(nullptr, nullptr)) << Shown();
+        logSink.reports.clear();
+        logSink.logged.clear();
+
+        bool opened = true;
+        qint64 waitedMs = 0;
+        std::unique_ptr<StoppedServer> stopped;
+        if (!c.heldTable)
+            stopped = std::make_unique<StoppedServer>(*server, kWatchdogS);
+        const Clock::time_point start = Clock::now();
+        std::thread open([&] {
+            int code = 1;
+            opened = o->CheckAndLoad(&code, nullptr);
+            waitedMs = MsSince(start);
+        });
+        if (c.heldTable) {
+            // The open has read the version and the information and now waits for the table.
+            bool waiting = false;
+            for (int i = 0; i < 200 && !waiting; ++i) {
+                waiting = !Column(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE "
+                                                 "DB = '%1' AND STATE LIKE 'Waiting for table%'")
+                                      .arg(dbName))
+                               .isEmpty();
+                if (!waiting)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+            EXPECT_TRUE(waiting);
+            stopped = std::make_unique<StoppedServer>(*server, kWatchdogS, [&] {
+                EXPECT_EQ(holder->SqlExecute(QStringLiteral("UNLOCK TABLES")), 1) << Reports();
+            });
+        }
+        open.join();
+        stopped.reset();
+        EXPECT_FALSE(opened);
+        EXPECT_LT(waitedMs, kWithinBoundMs);
+        // The lost connection is told once, in plain words: the server and the driver's reason;
+        // its records are in the log.
+        const QString lost = QStringLiteral("Database lost connection to the server 127.0.0.1:%1:\n\n"
+                                            "Lost connection to server during query")
+                                 .arg(server->Port());
+        EXPECT_EQ(std::count(logSink.reports.begin(), logSink.reports.end(), lost), 1) << Shown();
+        for (const QString& shown : logSink.reports)
+            EXPECT_FALSE(shown.contains(QStringLiteral("Msg stmt")) ||
+                         shown.contains(QStringLiteral("SQLSTATE")))
+                << shown.toStdString();
+        EXPECT_TRUE(logSink.Logged(QStringLiteral("Database lost connection\r\nMsg stmt 1"))) << Shown();
+        holder->CloseDatabase();
+        o->CloseDatabase();
+        EXPECT_EQ(Contents(), before);
+
+        // The program goes on: the database opens once the server answers.
+        auto again = Object();
+        ASSERT_TRUE(again->Connect(nullptr, nullptr)) << Shown();
+        int code = 1;
+        EXPECT_TRUE(again->CheckAndLoad(&code, nullptr)) << Shown();
+        again->CloseDatabase();
+        TearDown();
+    }
+}
+
+// A save of the information row that the server refuses for a reason of its own: one failure,
+// told by the caller; the driver's records and the "not saved" line in the log.
+TEST_F(ServerBoundedWait, ARefusedSaveShowsNoDriverTextAndLogsWhatWasNotSaved) {
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase());
+    ASSERT_NO_FATAL_FAILURE(
+        Admin({QStringLiteral("CREATE TRIGGER refuse_info BEFORE UPDATE ON Tbl_Info FOR EACH "
+                              "ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'info refused'")}));
+    auto s = Object();
+    ASSERT_TRUE(s->Connect(nullptr, nullptr)) << Shown();
+    ASSERT_TRUE(s->GetInfoParams() && s->IsInfoParamsRead());
+    const QStringList before = Contents();
+    logSink.reports.clear();
+    EXPECT_EQ(SavePassword(*s, "pw-2"), 0);
+    EXPECT_TRUE(logSink.reports.empty()) << Shown();
+    EXPECT_EQ(s->LastInfoSaveFailure(), I_Db::InfoSaveFailure::Failed);
+    EXPECT_TRUE(logSink.Logged(QStringLiteral("info refused"))) << Shown();
+    EXPECT_TRUE(logSink.Logged(QStringLiteral("Plant: The settings were not saved: the database could not be "
+                                              "written.")))
+        << Shown();
+    EXPECT_EQ(s->GetInfoParams()->Cloud->Pwd, QStringLiteral("pw-1"));
+    EXPECT_EQ(Contents(), before);
+    // Outside a save a failing statement is still shown as it was.
+    EXPECT_EQ(s->SqlExecute(QStringLiteral("UPDATE Tbl_Info SET XmlInfo = XmlInfo")), 0);
+    EXPECT_EQ(logSink.reports.size(), 1u) << Shown();
+}
+
+// A connection made while the server takes it and answers nothing: it fails within the bound, and
+// the user reads the server and the driver's reason once.
+TEST_F(ServerBoundedWait, AConnectionToAStoppedServerFailsWithinTheBound) {
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase());
+    const ShortServerWaits waits(kShortReadS);
+    auto o = Object();
+    bool connected = true;
+    qint64 waitedMs = 0;
+    {
+        const StoppedServer stopped(*server, kWatchdogS);
+        const Clock::time_point start = Clock::now();
+        connected = o->Connect(nullptr, nullptr);
+        waitedMs = MsSince(start);
+    }
+    EXPECT_FALSE(connected);
+    EXPECT_LT(waitedMs, kWithinBoundMs);
+    ASSERT_EQ(logSink.reports.size(), 1u) << Shown();
+    EXPECT_TRUE(logSink.reports[0].startsWith(
+        QStringLiteral("Cannot connect to the server 127.0.0.1:%1:").arg(server->Port())))
+        << Shown();
+    EXPECT_TRUE(o->Connect(nullptr, nullptr)) << Shown();
+}
