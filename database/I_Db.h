@@ -948,8 +948,12 @@ public:
     void ReadIniBool(const QString& key, bool defaultFlag, bool& out);
     bool WriteIniString(const QString& key, const QString& value);
     bool WriteIniBool(const QString& key, bool flag);
-    // Removes the whole section when db.ini exists.
-    void DeleteIniSection();
+    // Removes the whole section when db.ini exists; a removal that could not be written is told
+    // (the sink, else the log) and gives false.
+    bool DeleteIniSection();
+    // Tells that db.ini could not be written (errno of the write), and what that leaves: through
+    // the sink where there is one (a message of the main program), else in the log.
+    void TellDbIniNotWritten(int error, const QString& outcome);
     void ReadConfigString(const QString& key, const QString& def, QString& out) {
         ReadIniString(key, def, out);
     }
@@ -1412,8 +1416,8 @@ public:
     std::recursive_mutex m_Lock;
     // SecretKeyToWrite's key, with the key the database is to name (toName) when it names none;
     // the stored information text is read unless given (storedInfo).
-    QString ChooseSecretKey(const QString& clear, const QString& keyId, const QString& unread, QString& toName,
-                            const QString* storedInfo = nullptr);
+    QString ChooseSecretKey(const QString& clear, const QString& keyId, const QString& unread,
+                            QString& toName, const QString* storedInfo = nullptr);
     // The stored information text made to name the key when it names none yet.
     void NameSecretKey(const QString& keyId);
     OwnedPtr<XmlDbInfoParams> m_pInfoParams = NoOwned<XmlDbInfoParams>();
