@@ -307,7 +307,7 @@ bool I_Db::InitCheckAndRegister(I_Db*& newDb) {
     step.done = true;
     newDb->Run(&I_Db::CreateDatabaseWorker, newDb, QString(), &step, false);
     // A database that no db.ini entry names would be gone from the list at the next start: it is
-    // not added (its file or server database stays as it is).
+    // not added (its file or server database is kept).
     if (step.done && !newDb->SaveConfig()) {
         newDb->TellDbIniNotWritten(errno,
                                    FormatString(u"The database '%s' was not added.", newDb->GetName()));
