@@ -267,10 +267,6 @@ bool I_Db::WriteIniBool(const QString& key, bool flag) {
     return WriteIniString(key, BoolToText(flag));
 }
 
-void I_Db::DeleteIniSection() {
-    ::DeleteIniSection(m_Name, GetDbIniPath(), false);
-}
-
 // --- Closing ---
 
 // --- collector hooks ---

@@ -958,8 +958,12 @@ public:
     void ReadIniBool(const QString& key, bool defaultFlag, bool& out);
     bool WriteIniString(const QString& key, const QString& value);
     bool WriteIniBool(const QString& key, bool flag);
-    // Removes the whole section when db.ini exists.
-    void DeleteIniSection();
+    // Removes the whole section when db.ini exists; a removal that could not be written is told
+    // (the sink, else the log) and gives false.
+    bool DeleteIniSection();
+    // Tells that db.ini could not be written (errno of the write), and what that leaves: through
+    // the sink where there is one (a message of the main program), else in the log.
+    void TellDbIniNotWritten(int error, const QString& outcome);
     void ReadConfigString(const QString& key, const QString& def, QString& out) {
         ReadIniString(key, def, out);
     }

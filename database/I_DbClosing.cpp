@@ -1,11 +1,34 @@
 // Deleting a database and taking it off the database list; both end the object's life.
+#include "core/FormatString.h"
+#include "core/IniProfile.h"
+#include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
 #include "core/texts/StrDb.h"
 #include "database/DbList.h"
 #include "database/DbQuestion.h"
 #include "database/I_Db.h"
 #include "database/Route.h"
+#include "settings/SettingsSaveText.h"
 
 #include <algorithm>
+#include <cerrno>
+
+bool I_Db::DeleteIniSection() {
+    if (RemoveIniSection(m_Name, GetDbIniPath()))
+        return true;
+    TellDbIniNotWritten(errno, FormatString(u"The entry of database '%s' stays in it: the database is listed "
+                                            u"again at the next start.",
+                                            m_Name));
+    return false;
+}
+
+void I_Db::TellDbIniNotWritten(int error, const QString& outcome) {
+    const QString text = SettingsNotSavedText(GetDbIniPath(), error) + QLatin1Char('\n') + outcome;
+    if (m_pErr)
+        m_pErr->ReportText(text);
+    else
+        WriteLog(QStringLiteral("%s"), text);
+}
 
 bool I_Db::DeleteDatabase(HostWindow* parent) {
     if (!DropDatabase(nullptr)) {

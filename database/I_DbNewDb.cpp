@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -305,8 +306,17 @@ bool I_Db::InitCheckAndRegister(I_Db*& newDb) {
     step.code = 1;
     step.done = true;
     newDb->Run(&I_Db::CreateDatabaseWorker, newDb, QString(), &step, false);
+    // A database that no db.ini entry names would be gone from the list at the next start: it is
+    // not added (its file or server database is kept).
+    if (step.done && !newDb->SaveConfig()) {
+        newDb->TellDbIniNotWritten(errno,
+                                   FormatString(u"The database '%s' was not added.", newDb->GetName()));
+        newDb->CloseDatabase();
+        delete newDb;
+        newDb = nullptr;
+        return false;
+    }
     if (step.done) {
-        newDb->SaveConfig();
         CheckAndLoadStep check;
         check.db = newDb;
         check.code = 0;
@@ -353,7 +363,11 @@ I_Db* I_Db::CreateAndRegister(HostWindow* arg) {
     db->m_ProgramVersion = GetProgramVersionNumber();
     if (!db->CreateNewSchema(nullptr) || !db->InitNewDatabase())
         return discard();
-    db->SaveConfig();
+    // The new database holds nothing yet: without its db.ini entry it is not kept.
+    if (!db->SaveConfig()) {
+        db->TellDbIniNotWritten(errno, FormatString(u"The database '%s' was not created.", db->GetName()));
+        return discard();
+    }
     sectionWritten = true;
     CheckAndLoadStep check;
     check.db = db;

@@ -514,6 +514,55 @@ bool DeleteSection(Profile& p, const QString& section) {
     return changed;
 }
 
+// Makes the first section of that name hold exactly these lines (later ones of the name go):
+// in its place, or at the end of the file when there is none. Blank lines after its last entry
+// stay, as they belong to the layout between sections.
+bool ReplaceSection(Profile& p, const QString& section, const QStringList& entries) {
+    const QString folded = Fold(section);
+    bool changed = false;
+    if (const int first = p.sectionIndex.value(folded, -1); first >= 0) {
+        for (int i = static_cast<int>(p.sections.size()) - 1; i > first; --i) {
+            const Section& later = p.sections[size_t(i)];
+            if (Fold(later.name) != folded)
+                continue;
+            p.lines.erase(p.lines.begin() + later.header, p.lines.begin() + later.end);
+            Removed(p, later.header);
+            changed = true;
+        }
+        if (changed)
+            BuildIndex(p);
+    }
+    const Section* s = FindSection(p, section);
+    int from = 0;
+    if (!s) {
+        if (!p.lines.empty())
+            EndLine(p, static_cast<int>(p.lines.size()) - 1);
+        from = static_cast<int>(p.lines.size());
+        p.lines.push_back(MakeLine(p, u'[' + section + u']'));
+        Touched(p, from);
+        ++from;
+    } else {
+        from = s->header + 1;
+        const int to = s->lastEntry + 1;
+        bool same = to - from == entries.size();
+        for (int i = from; same && i < to; ++i)
+            same = p.lines[size_t(i)].text == entries[i - from];
+        if (same)
+            return changed;
+        EndLine(p, s->header);
+        if (to > from) {
+            p.lines.erase(p.lines.begin() + from, p.lines.begin() + to);
+            Removed(p, from);
+        }
+    }
+    for (int i = 0; i < entries.size(); ++i) {
+        p.lines.insert(p.lines.begin() + from + i, MakeLine(p, entries[i]));
+        Touched(p, from + i);
+    }
+    BuildIndex(p);
+    return true;
+}
+
 // --- file access and the cache ------------------------------------------------------
 
 using FdGuard = platform::UniqueFd;
@@ -1729,6 +1778,16 @@ bool DeletePrivateProfileKey(const QString& section, const QString& key, const Q
 bool DeletePrivateProfileSection(const QString& section, const QString& file) {
     return ModifyProfile(file, false, FileEncoding::Ansi, Durability::Atomic,
                          [&](Profile& p) { return DeleteSection(p, section); });
+}
+
+bool WritePrivateProfileSection(const QString& section, const QStringList& entries, const QString& file,
+                                ProfileEncoding newFileEncoding) {
+    if (HoldsLineEnd(section) || std::any_of(entries.begin(), entries.end(), HoldsLineEnd)) {
+        errno = EINVAL;
+        return false;
+    }
+    return ModifyProfile(file, true, ToFileEncoding(newFileEncoding), Durability::Durable,
+                         [&](Profile& p) { return ReplaceSection(p, section, entries); });
 }
 
 bool HoldsLineEnd(const QString& text) {

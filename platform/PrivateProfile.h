@@ -57,6 +57,14 @@ QStringList GetPrivateProfileKeyNames(const QString& section, const QString& fil
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file, ProfileEncoding newFileEncoding = ProfileEncoding::Ansi);
 
+// Replaces the section's entries whole by these "key=value" lines, in one write under one lock
+// (a reader finds the file as before or the new section complete): the section keeps its place,
+// or is added at the end of the file (created in newFileEncoding); later sections of the same name
+// are removed. False, with nothing written, when the file cannot be written (errno EWOULDBLOCK:
+// another process kept its lock) or when the section or a line holds a CR or an LF.
+bool WritePrivateProfileSection(const QString& section, const QStringList& entries, const QString& file,
+                                ProfileEncoding newFileEncoding = ProfileEncoding::Ansi);
+
 // Several reads and writes of one file under one lock, written back once: what a
 // sequence of GetPrivateProfileString and WritePrivateProfileString calls would give,
 // without rewriting the file for every key.

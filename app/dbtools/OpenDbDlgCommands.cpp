@@ -12,6 +12,7 @@
 #include "controls/ImportDbDlgSql.h"
 #include "controls/SimpleMenu.h"
 #include "core/FormatString.h"
+#include "core/ProgramFolders.h"
 #include "core/ShellUtils.h"
 #include "core/gui/FileDialogs.h"
 #include "core/gui/KeyState.h"
@@ -25,8 +26,10 @@
 #include "database/sqlite/DB_SQLite.h"
 #include "platform/ui/App.h"
 #include "platform/ui/GuiThread.h"
+#include "settings/SettingsSaveText.h"
 
 #include <QTreeWidget>
+#include <cerrno>
 
 #include <memory>
 
@@ -186,7 +189,14 @@ void COpenDbDlg::OnSetAsDefault() {
     CDbList* list = AppDbList();
     if (!db || !list)
         return;
-    list->StoreDefault(list->GetDefault() == db ? nullptr : db);
+    // Taken for this run all the same; the file keeps the default it named.
+    if (!list->StoreDefault(list->GetDefault() == db ? nullptr : db)) {
+        const int error = errno;
+        ShowMessageBox(this,
+                       SettingsNotSavedText(GetDbIniPath(), error) +
+                           QStringLiteral("\nThe default database is changed until the program ends."),
+                       g_strCommon.Error, MB_OK | MB_ICONERROR);
+    }
     MarkDefaultRow();
     update();
     m_List->setFocus(Qt::OtherFocusReason);

@@ -16,6 +16,7 @@
 #include "controls/VacuumModeDlg.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
+#include "core/ProgramFolders.h"
 #include "core/ProgramLog.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
@@ -26,9 +27,11 @@
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TaskDialog.h"
+#include "settings/SettingsSaveText.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 using namespace platform::ui;
@@ -294,7 +297,16 @@ void CDBChild::OnCreateFollowingPartition() {
         return;
     if (!created)
         return;
-    created->SaveConfig();
+    // The partition exists on the server all the same: it stays listed for this run.
+    if (!created->SaveConfig()) {
+        const int error = errno;
+        ShowMessageBox(
+            this,
+            SettingsNotSavedText(GetDbIniPath(), error) + QLatin1Char('\n') +
+                FormatString(u"The database '%s' was created but is listed only until the program ends.",
+                             created->GetName()),
+            g_strCommon.Error, MB_OK | MB_ICONERROR);
+    }
     CDbList* list = ListOf(m_pDb);
     if (!list) {
         delete created;

@@ -13,9 +13,11 @@
 #include "platform/SystemInfo.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/AiSettings.h"
+#include "settings/SettingsSaveText.h"
 #include "settings/UserGlobalSettings.h"
 #include "settings/VirtualUnitLauncher.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 
@@ -270,7 +272,13 @@ void CSettingsGeneralDlg::OnLanguageChanged() {
                        MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
     ApplySettings();
-    g_UserGlobalSettings.Save();
+    // The restart would come up in the language cfg.ini still names: said before it. A value
+    // refused for its line break has been logged and tells nothing more here.
+    if (!g_UserGlobalSettings.Save() && errno != EINVAL) {
+        const int error = errno;
+        ShowMessageBox(this, SettingsNotSavedText(g_UserGlobalSettings.GetIniPath(), error),
+                       g_strCommon.Error, MB_OK | MB_ICONERROR);
+    }
     if (CPallixApp* app = GetPallixApp())
         app->RequestRestart(platform::IsProcessAdministrator());
 }

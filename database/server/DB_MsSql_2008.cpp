@@ -10,6 +10,7 @@
 #include "database/DbHelpers.h"
 #include "database/odbc/OdbcEnvironment.h"
 #include "database/schema/SchemaTables.h"
+#include "platform/PrivateProfile.h"
 #include "platform/SecretStore.h"
 
 DB_MsSql_2008::DB_MsSql_2008(const QString& name, IDbError* sink)
@@ -157,21 +158,17 @@ bool DB_MsSql_2008::SaveConfig() {
     // A password that cannot be protected is not written in clear.
     if (!m_Password.isEmpty() && !ProgramSecretStore().Protect(m_Password, stored))
         stored.clear();
-    // Each step waits for db.ini's lock: after one that could not write, the others would wait
-    // in vain.
-    if (!RemoveIniSection(m_Name, GetDbIniPath()) || !WriteIniString(QStringLiteral("Type"), GetTypeKey()) ||
-        !WriteIniString(QStringLiteral("Dbase"), m_Name) ||
-        !WriteIniString(QStringLiteral("SQLDbName"), m_SqlDbName) ||
-        !WriteIniString(QStringLiteral("User"), m_User) ||
-        !WriteIniString(QStringLiteral("Server"), m_Server) ||
-        !WriteIniString(QStringLiteral("Passsword"), stored))
-        return false;
-    if (Dialect() == ServerDialect::Dm8)
-        return true;
-    return WriteIniString(QStringLiteral("Trusted"), BoolToText(m_bTrusted)) &&
-           WriteIniString(QStringLiteral("Encrypt"), BoolToText(m_bEncrypt)) &&
-           WriteIniString(QStringLiteral("TrustCert"), BoolToText(m_bTrustCert)) &&
-           WriteIniString(QStringLiteral("OpenLast"), BoolToText(m_bOpenLast));
+    QStringList entries{QStringLiteral("Type=") + GetTypeKey(),     QStringLiteral("Dbase=") + m_Name,
+                        QStringLiteral("SQLDbName=") + m_SqlDbName, QStringLiteral("User=") + m_User,
+                        QStringLiteral("Server=") + m_Server,       QStringLiteral("Passsword=") + stored};
+    if (Dialect() != ServerDialect::Dm8)
+        entries << QStringLiteral("Trusted=") + BoolToText(m_bTrusted)
+                << QStringLiteral("Encrypt=") + BoolToText(m_bEncrypt)
+                << QStringLiteral("TrustCert=") + BoolToText(m_bTrustCert)
+                << QStringLiteral("OpenLast=") + BoolToText(m_bOpenLast);
+    // One write: a lock kept by another process leaves the section as it was, never half written.
+    return platform::WritePrivateProfileSection(m_Name, entries, GetDbIniPath(),
+                                                platform::ProfileEncoding::Utf16LE);
 }
 
 bool DB_MsSql_2008::LoadConfig() {

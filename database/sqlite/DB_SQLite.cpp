@@ -6,6 +6,7 @@
 #include "core/texts/StrDb.h"
 #include "database/sqlite/SqliteTables.h"
 #include "platform/PathSeparators.h"
+#include "platform/PrivateProfile.h"
 
 #include <sys/stat.h>
 
@@ -171,16 +172,16 @@ bool DB_SQLite::IsStorageFull() {
 }
 
 bool DB_SQLite::SaveConfig() {
-    // The program never sets "SharedLocation": a value set by hand outlives the cleared section.
+    // The program never sets "SharedLocation": a value set by hand outlives the rewritten section.
     QString shared;
     ReadIniString(QStringLiteral("SharedLocation"), QString(), shared);
-    // Each step waits for db.ini's lock: after one that could not write, the others would wait
-    // in vain.
-    return RemoveIniSection(m_Name, GetDbIniPath()) &&
-           WriteIniString(QStringLiteral("Type"), GetDriverName()) &&
-           WriteIniString(QStringLiteral("Dbase"), m_Name) &&
-           WriteIniString(QStringLiteral("DbFile"), GetFilePath()) &&
-           (shared.isEmpty() || WriteIniString(QStringLiteral("SharedLocation"), shared));
+    QStringList entries{QStringLiteral("Type=") + GetDriverName(), QStringLiteral("Dbase=") + m_Name,
+                        QStringLiteral("DbFile=") + GetFilePath()};
+    if (!shared.isEmpty())
+        entries << QStringLiteral("SharedLocation=") + shared;
+    // One write: a lock kept by another process leaves the section as it was, never half written.
+    return platform::WritePrivateProfileSection(m_Name, entries, GetDbIniPath(),
+                                                platform::ProfileEncoding::Utf16LE);
 }
 
 bool DB_SQLite::LoadConfig() {

@@ -1,11 +1,16 @@
 // Bringing a new or an existing database file under a DB_SQLite object.
+#include "core/FormatString.h"
+#include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
 #include "core/texts/StrDb.h"
 #include "database/DbDialogs.h"
 #include "database/sqlite/DB_SQLite.h"
+#include "settings/SettingsSaveText.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -138,8 +143,7 @@ DB_SQLite* DB_SQLite::CreateDatabaseAt(const QString& name, const QString& path)
     if (!db->Create(path) || !FileExists(path))
         return fail();
     db->SetFilePath(path);
-    db->SaveConfig();
-    sectionWritten = true;
+    sectionWritten = db->SaveConfig();
     if (!db->IsConnected()) {
         int code = 0;
         if (!db->Connect(&code, nullptr) || code != 1)
@@ -152,7 +156,20 @@ DB_SQLite* DB_SQLite::CreateDatabaseAt(const QString& name, const QString& path)
         return fail();
     db->ConvertToSharedTables(nullptr);
     db->SetOnlineDatabase(db->IsOnlineDatabase());
-    db->SaveConfig();
+    // The file is what the caller asked for and is made all the same (opened by its path, or
+    // added to the list later): that the list does not name it goes to the log. An entry written
+    // above is whole already, and a refusal now leaves it as it is.
+    if (!db->SaveConfig()) {
+        const int error = errno;
+        if (sectionWritten)
+            WriteLog(QStringLiteral("%s"), SettingsNotSavedText(GetDbIniPath(), error));
+        else
+            db->TellDbIniNotWritten(error, FormatString(u"The database '%s' (%s) is made but not in the list "
+                                                        u"of databases.",
+                                                        name, path));
+    } else {
+        sectionWritten = true;
+    }
     if (!db->CloseDatabase())
         return fail();
     return db.release();

@@ -17,9 +17,11 @@
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
+#include "platform/PrivateProfile.h"
 #include "platform/ui/App.h"
 #include "platform/ui/TaskDialog.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/FileLockHolder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -221,9 +224,10 @@ protected:
         EXPECT_TRUE(made);
         made.reset();
         if (freeMB > 0)
-            DbMaintenanceSqlite(m_path, QStringLiteral("CREATE TABLE junk(b BLOB); INSERT INTO junk VALUES(zeroblob(%1)); "
-                                          "DROP TABLE junk;")
-                               .arg(freeMB * 1048576));
+            DbMaintenanceSqlite(
+                m_path, QStringLiteral("CREATE TABLE junk(b BLOB); INSERT INTO junk VALUES(zeroblob(%1)); "
+                                       "DROP TABLE junk;")
+                            .arg(freeMB * 1048576));
         m_db = std::make_unique<ScriptedFileDb>(typeId);
         EXPECT_TRUE(m_db->SetDatabaseFile(m_path));
         int code = 1;
@@ -232,7 +236,9 @@ protected:
         EXPECT_TRUE(s_frame->AddDatabaseWindow(m_child));
         return *m_db;
     }
-    int PageCount() const { return DbMaintenanceSqlite(m_path, QStringLiteral("PRAGMA page_count;")).toInt(); }
+    int PageCount() const {
+        return DbMaintenanceSqlite(m_path, QStringLiteral("PRAGMA page_count;")).toInt();
+    }
 
     static platform::ui::App* s_app;
     static CMainFrame* s_frame;
@@ -417,7 +423,8 @@ TEST_F(DbMaintenanceTest, CompressionPacksTheRecordsAndAFailureLeavesTheFileAsIt
     m_child->CompressDynamicData();
     EXPECT_TRUE(script.seen.isEmpty()) << script.seen.join('|').toStdString();
     EXPECT_EQ(DbMaintenanceSqlite(m_path, unpacked), QStringLiteral("0"));
-    EXPECT_EQ(DbMaintenanceSqlite(m_path, QStringLiteral("SELECT count(*) FROM Tbl_Cell_Dyns;")), QStringLiteral("3"));
+    EXPECT_EQ(DbMaintenanceSqlite(m_path, QStringLiteral("SELECT count(*) FROM Tbl_Cell_Dyns;")),
+              QStringLiteral("3"));
 }
 
 TEST_F(DbMaintenanceTest, RouteFormatConversionAsksItsQuestionFirst) {
@@ -514,8 +521,8 @@ protected:
         ASSERT_TRUE(made) << name.toStdString();
     }
     // The server database "plant" in a window, listed among the configured databases.
-    dbtest::ScriptedServerDb& OpenServer() {
-        auto* db = new dbtest::ScriptedServerDb(nullptr);
+    template <class Db = dbtest::ScriptedServerDb> Db& OpenServer() {
+        auto* db = new Db(nullptr);
         db->SetName(QStringLiteral("plant"));
         db->SetFilePath(m_server + QStringLiteral("/plant.vxb"));
         db->serverDatabaseName = QStringLiteral("plant");
@@ -611,4 +618,61 @@ TEST_F(PartitionCommandsTest, CreatingTheFollowingDatabaseEmptiesTheLockAndLists
     db.failCreate = true;
     m_child->OnCreateFollowingPartition();
     EXPECT_EQ(m_list.GetAll().size(), before + 1);
+}
+
+namespace {
+
+// A server whose new partition is made while db.ini is free, after which another process keeps
+// the file's lock: the new database's entry cannot be written.
+class IniHeldAfterCreateDb : public dbtest::ScriptedServerDb {
+public:
+    using ScriptedServerDb::ScriptedServerDb;
+    bool CreateServerDatabase(I_Db*& newDb) override {
+        const bool made = ScriptedServerDb::CreateServerDatabase(newDb);
+        iniWhenHeld = testsupport::ReadBytes(GetDbIniPath());
+        holder = std::make_unique<testsupport::FileLockHolder>(GetDbIniPath());
+        return made;
+    }
+    std::unique_ptr<testsupport::FileLockHolder> holder;
+    QByteArray iniWhenHeld;
+};
+
+} // namespace
+
+TEST_F(PartitionCommandsTest, AFollowingDatabaseWhoseEntryCannotBeWrittenIsTold) {
+    IniHeldAfterCreateDb& db = OpenServer<IniHeldAfterCreateDb>();
+    const size_t before = m_list.GetAll().size();
+    ModalScript script;
+    QImage picture;
+    QPoint iconCentre; // in the box
+    script.steps.push_back([&](QWidget* modal) {
+        if (auto* icon = modal->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+            iconCentre = icon->mapTo(modal, QPoint(icon->width() / 2, icon->height() / 5));
+        picture = modal->grab().toImage();
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+        picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/following-partition-entry-not-written.png"));
+        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+    });
+    m_child->OnCreateFollowingPartition();
+    ASSERT_TRUE(db.holder && db.holder->held());
+    db.holder->release();
+
+    ASSERT_EQ(script.seen.size(), 1);
+    const std::vector<I_Db*> all = m_list.GetAll();
+    ASSERT_EQ(all.size(), before + 1);
+    const QString created = all.back()->GetName();
+    EXPECT_EQ(script.seen[0], QStringLiteral("Settings not saved: %1 is locked by another process\n"
+                                             "The database '%2' was created but is listed only until the "
+                                             "program ends.")
+                                  .arg(GetDbIniPath(), created));
+    EXPECT_EQ(script.captions, QStringList{g_strCommon.Error});
+    // The file is as it was when the hold began.
+    EXPECT_FALSE(db.iniWhenHeld.isEmpty());
+    EXPECT_EQ(testsupport::ReadBytes(GetDbIniPath()), db.iniWhenHeld);
+    // The box is an error box: its icon is red above the middle of its cross.
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_FALSE(iconCentre.isNull());
+    const QColor icon = picture.pixelColor(iconCentre);
+    EXPECT_GT(icon.red(), 150) << icon.name().toStdString();
+    EXPECT_LT(icon.green(), 100) << icon.name().toStdString();
 }

@@ -22,6 +22,7 @@
 #include "database/sqlite/DB_SQLite.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ui/Dc.h"
+#include "support/FileLockHolder.h"
 #include "support/RecordingShellLauncher.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
@@ -285,8 +286,9 @@ TEST_F(OpenDbDlgTest, RowsShowDefaultSizesAndTheSelectedLocation) {
     MakeDatabase("plant");
     MakeDatabase("mill");
     const QString big = MakeDatabase("big");
-    OpenDbDlgSqlite(big, "CREATE TABLE filler(b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
-                "WHERE i < 400) INSERT INTO filler SELECT zeroblob(8000) FROM n;");
+    OpenDbDlgSqlite(
+        big, "CREATE TABLE filler(b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+             "WHERE i < 400) INSERT INTO filler SELECT zeroblob(8000) FROM n;");
     ASSERT_EQ(QFileInfo(big).size() >> 20, 3);
     platform::WritePrivateProfileString("General", "DefaultDB", "mill", GetDbIniPath());
     Start();
@@ -463,6 +465,49 @@ TEST_F(OpenDbDlgTest, SetAsDefaultTogglesTheMarkAndDbIni) {
     EXPECT_EQ(OpenDbDlgDbIni("General", "DefaultDB"), "");
 }
 
+// Set as default while another process keeps db.ini's lock: an error box names the file, the mark
+// shows the default for this run, and db.ini keeps the default it named.
+TEST_F(OpenDbDlgTest, SetAsDefaultThatCannotBeWrittenSaysSo) {
+    MakeDatabase("plant");
+    const QString storedBefore = OpenDbDlgDbIni("General", "DefaultDB");
+    Start();
+    std::vector<BoxSeen> boxes;
+    QStringList marks;
+    QImage picture;
+    QRect markCell;
+    Run([&](QWidget* modal) {
+        SelectNames(modal, {"plant"});
+        testsupport::FileLockHolder holder(GetDbIniPath());
+        ASSERT_TRUE(holder.held());
+        boxes = ClickAnswering(modal, IDC_SET_DEFAULT, QMessageBox::Ok);
+        holder.release();
+        marks = Column(modal, 0);
+        QTreeWidget* list = ListOf(modal);
+        markCell = list->visualItemRect(list->topLevelItem(0));
+        markCell.setWidth(list->columnWidth(0));
+        markCell.moveTopLeft(list->viewport()->mapTo(modal, markCell.topLeft()));
+        picture = modal->grab().toImage();
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+        picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/set-default-not-written.png"));
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Settings not saved: %1 is locked by another process\n"
+                                            "The default database is changed until the program ends.")
+                                 .arg(GetDbIniPath()));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(marks, QStringList{"*"});
+    EXPECT_EQ(OpenDbDlgDbIni("General", "DefaultDB"), storedBefore);
+    // The mark is drawn in its cell: some pixel of it differs from the cell's corner.
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_TRUE(markCell.isValid());
+    const QColor corner = picture.pixelColor(markCell.topLeft() + QPoint(1, 1));
+    bool drawn = false;
+    for (int y = markCell.top() + 1; y < markCell.bottom() && !drawn; ++y)
+        for (int x = markCell.left() + 1; x < markCell.right() && !drawn; ++x)
+            drawn = picture.pixelColor(x, y) != corner;
+    EXPECT_TRUE(drawn);
+}
+
 TEST_F(OpenDbDlgTest, RemoveNamesTheTreesClearsTheDefaultAndKeepsTheFiles) {
     const QString plant = MakeDatabase("plant");
     MakeDatabase("mill");
@@ -565,8 +610,9 @@ TEST_F(OpenDbDlgTest, ShrinkReportsBothSizesOrThatNothingIsToGain) {
         return boxes;
     };
     // Freed pages: a big table dropped.
-    OpenDbDlgSqlite(plant, "CREATE TABLE filler(b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
-                  "WHERE i < 400) INSERT INTO filler SELECT zeroblob(8000) FROM n; DROP TABLE filler;");
+    OpenDbDlgSqlite(
+        plant, "CREATE TABLE filler(b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+               "WHERE i < 400) INSERT INTO filler SELECT zeroblob(8000) FROM n; DROP TABLE filler;");
     const qint64 before = QFileInfo(plant).size();
     std::vector<BoxSeen> boxes = shrink();
     const qint64 after = QFileInfo(plant).size();

@@ -9,6 +9,7 @@
 #include "core/StrSection.h"
 #include "core/texts/StrCommon.h"
 #include "settings/AiSettings.h"
+#include "support/FileLockHolder.h"
 #include "support/RecordingShellLauncher.h"
 #include "support/ScopedProgramFolder.h"
 
@@ -66,6 +67,35 @@ TEST(SettingsGeneralPageTest, LanguageListAndTheRestart) {
         auto boxes = AnswerBoxes({QMessageBox::Yes});
         Choose(page->m_pGrid, page->FindRow<CComboNameTextProperty>("Language"), "English");
         EXPECT_TRUE(folder.Ini("Param", "Language").contains("eng.lng"));
+        EXPECT_TRUE(app.IsRestartRequested());
+        ClickCancel(dlg);
+    });
+}
+
+// A new language whose save another process keeps cfg.ini's lock from: after Yes an error box
+// names the file before the restart, and cfg.ini is as it was.
+TEST(SettingsGeneralPageTest, ALanguageThatCannotBeSavedIsToldBeforeTheRestart) {
+    SettingsFolder folder;
+    CPallixApp app;
+    AddLanguage("eng.lng", "[strGSettings]\r\nThisLang=English\r\n");
+    AddLanguage("de.lng", "[strGSettings]\r\nThisLang=Deutsch\r\n");
+    const QByteArray before = folder.Bytes();
+    RunDialog([&](GlobalSettingsDlg& dlg) {
+        ISettingsDlg* page = GeneralPage(dlg);
+        testsupport::FileLockHolder holder(g_UserGlobalSettings.GetIniPath());
+        EXPECT_TRUE(holder.held());
+        auto boxes = AnswerBoxes({QMessageBox::Yes, QMessageBox::Ok});
+        Choose(page->m_pGrid, page->FindRow<CComboNameTextProperty>("Language"), "Deutsch");
+        holder.release();
+        SaveGrab(page, QStringLiteral("settings-language-not-saved.png"));
+        // Not an ASSERT: the dialog has to be closed below whatever was seen.
+        EXPECT_EQ(boxes->size(), 2u);
+        if (boxes->size() == 2) {
+            EXPECT_EQ(boxes->at(1).text, QStringLiteral("Settings not saved: %1 is locked by another process")
+                                             .arg(g_UserGlobalSettings.GetIniPath()));
+            EXPECT_EQ(boxes->at(1).icon, QMessageBox::Critical);
+        }
+        EXPECT_EQ(folder.Bytes(), before);
         EXPECT_TRUE(app.IsRestartRequested());
         ClickCancel(dlg);
     });

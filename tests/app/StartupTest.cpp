@@ -68,6 +68,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -994,6 +995,19 @@ void AddNote(CTab& page, const QString& text, int top) {
     ASSERT_TRUE(page.AddTextBox(platform::ui::RECT{10, top, 300, top + 60}, &item));
 }
 
+// A new page "Kept <variant>" of the program's database window, with a note.
+CTab* NewKeptPage(CPallixApp& app, const QString& variant, const QString& note) {
+    CDBChild* window = app.GetMainFrame()->GetTopDbChild();
+    EXPECT_NE(window, nullptr);
+    CTab* page = window ? window->GetGraphTabCtrl()->CreateNewPage(false, 0) : nullptr;
+    EXPECT_NE(page, nullptr);
+    if (page) {
+        window->GetGraphTabCtrl()->SetPageTitle(page, "Kept " + variant);
+        AddNote(*page, note, 10);
+    }
+    return page;
+}
+
 // A page saved with one note, then a second note added; the parent sends SIGTERM once the
 // case file is written, in the "question" variant while the close's save question is open.
 // Nobody answers a box.
@@ -1001,13 +1015,9 @@ STARTUP_CASE(UnsavedPageAtTheSignal) {
     g_answerBoxes = false;
     const QString variant = qEnvironmentVariable("ORVEX_CASE_VARIANT");
     g_whenRunning = [variant](CPallixApp& app) {
-        CDBChild* window = app.GetMainFrame()->GetTopDbChild();
-        ASSERT_NE(window, nullptr);
-        CGraphTabCtrl* tabs = window->GetGraphTabCtrl();
-        CTab* page = tabs->CreateNewPage(false, 0);
+        CTab* page = NewKeptPage(app, variant, kStoredNote);
         ASSERT_NE(page, nullptr);
-        tabs->SetPageTitle(page, "Kept " + variant);
-        AddNote(*page, kStoredNote, 10);
+        CDBChild* window = app.GetMainFrame()->GetTopDbChild();
         ASSERT_EQ(window->SavePageSet(33392, false), CDBChild::PageSaveResult::kStored);
         AddNote(*page, kUnsavedNote, 100);
         ASSERT_TRUE(window->HasUnsavedChanges(page));
@@ -1033,6 +1043,24 @@ STARTUP_CASE(UnsavedPageAtTheSignal) {
     EXPECT_EQ(g_seen.boxes.size(), expected);
     for (const StartupBoxSeen& box : g_seen.boxes)
         EXPECT_EQ(box.text, "Do you want to save the changes to page 'Kept " + variant + "'?");
+}
+
+// One of two programs on one data folder, each with an unsaved page of its own ("Kept <variant>");
+// the parent ends both with SIGTERM at once.
+STARTUP_CASE(UnsavedPageOfOneOfTwoPrograms) {
+    g_answerBoxes = false;
+    const QString variant = qEnvironmentVariable("ORVEX_CASE_VARIANT");
+    g_whenRunning = [variant](CPallixApp& app) {
+        CTab* page = NewKeptPage(app, variant, kUnsavedNote);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(app.GetMainFrame()->GetTopDbChild()->HasUnsavedChanges(page));
+        QApplication::processEvents();
+        SaveFrame(*app.GetMainFrame(), "unsaved-page-of-program-" + variant + ".png");
+        ASSERT_TRUE(testsupport::WriteBytes(CaseFile(), "ready"));
+    };
+    EXPECT_EQ(RunProgramWithGraphs(), 0);
+    EXPECT_TRUE(g_seen.loopRan);
+    EXPECT_TRUE(g_seen.boxes.empty()) << g_seen.boxes.front().text.toStdString();
 }
 
 // The next start offers the kept page; Yes opens it with both notes, still unsaved.
@@ -1414,6 +1442,46 @@ TEST_F(StartupDatabaseTest, SignalKeepsTheUnsavedPageForTheNextStart) {
         EXPECT_FALSE(QFile::exists(kept));
         EXPECT_EQ(Sqlite3(database, query), stored);
     }
+}
+
+// Two programs on one data folder end at one SIGTERM each with a page of one database: the
+// recovery file keeps both pages. The first is held just before it replaces the file until the
+// second has had its signal, so that both replace it at once.
+TEST_F(StartupDatabaseTest, TwoProgramsEndingAtOnceBothKeepTheirPages) {
+    WriteCfg("[Other_v2]\r\nInfoDlgOnStartup=0\r\nOneInstance=0\r\n");
+    const QString gate = m_files + "/gate";
+    ASSERT_TRUE(QDir().mkpath(gate));
+    QProcess programs[2];
+    const QString variants[2] = {"one", "two"};
+    for (int i = 0; i < 2; ++i) {
+        QProcessEnvironment extra = WithFile(m_files + "/ready-" + variants[i]);
+        extra.insert("ORVEX_CASE_VARIANT", variants[i]);
+        extra.insert("ORVEX_CASE_RENAME_GATE", gate);
+        StartCase(programs[i], "UnsavedPageOfOneOfTwoPrograms", extra);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const auto waitFor = [&](const QString& file, int ms) {
+        clock.restart();
+        while (!QFile::exists(file) && clock.elapsed() < ms)
+            QThread::msleep(10);
+        return QFile::exists(file);
+    };
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(waitFor(m_files + "/ready-" + variants[i], 60000)) << programs[i].readAll().constData();
+    ASSERT_EQ(::kill(pid_t(programs[0].processId()), SIGTERM), 0);
+    ASSERT_TRUE(waitFor(gate + "/paused-" + QString::number(programs[0].processId()), 10000));
+    ASSERT_EQ(::kill(pid_t(programs[1].processId()), SIGTERM), 0);
+    // The second either reaches its own replacement too or waits for the first to end its own.
+    waitFor(gate + "/paused-" + QString::number(programs[1].processId()), 500);
+    ASSERT_TRUE(testsupport::WriteBytes(gate + "/go", "go"));
+    for (int i = 0; i < 2; ++i)
+        FinishCase(programs[i], "UnsavedPageOfOneOfTwoPrograms", 10000);
+
+    const QString keptText =
+        QString::fromUtf8(testsupport::ReadBytes(m_data + "/Recovery/Orvex.SQLite.pages"));
+    for (const QString& variant : variants)
+        EXPECT_TRUE(keptText.contains("<Name>Kept " + variant + "</Name>")) << keptText.toStdString();
 }
 
 // Preview, the opened branches and the selection, from one start to the next.

@@ -8,10 +8,41 @@
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
 #include "graphs/tabs/TabText.h"
+#include "support/TestSupport.h"
 
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabBar>
+#include <QThread>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+// In a copy of this program started with ORVEX_CASE_RENAME_GATE naming a folder: before a
+// recovery file (".pages") is renamed into place, "<folder>/paused-<pid>" is made and the rename
+// waits (at most 20 s) until "<folder>/go" exists. The parent so lets two programs replace one
+// recovery file in the order it chooses (StartupDatabaseTest, two programs ending at once).
+extern "C" int rename(const char* from, const char* to) {
+    using Rename = int (*)(const char*, const char*);
+    static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+    static const char* gate = std::getenv("ORVEX_CASE_RENAME_GATE");
+    const size_t length = std::strlen(to);
+    if (gate && length > 6 && std::strcmp(to + length - 6, ".pages") == 0) {
+        const std::string paused = std::string(gate) + "/paused-" + std::to_string(::getpid());
+        const int fd = ::open(paused.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            ::close(fd);
+        const std::string go = std::string(gate) + "/go";
+        for (int i = 0; i < 2000 && ::access(go.c_str(), F_OK) != 0; ++i)
+            ::usleep(10000);
+    }
+    return real(from, to);
+}
 
 namespace {
 
@@ -96,6 +127,19 @@ protected:
         int code = 0;
         EXPECT_TRUE(db->Connect(&code, nullptr) && db->CheckAndLoad(&code, nullptr));
         return db;
+    }
+    // A window of the database with a new report page, whose pages a termination signal keeps;
+    // the window then closed, asking nothing. The page's title.
+    QString KeepAPageAtASignal(I_Db* db) {
+        QPointer<CDBChild> window = new CDBChild(db);
+        EXPECT_TRUE(m_frame.AddDatabaseWindow(window));
+        const QString title = MakeReportPageIn(window);
+        window->KeepPagesForNextStart();
+        modaltest::BoxAnswerer answers;
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join('|').toStdString();
+        return title;
     }
     // The frame closed through its close, the boxes answered with the button; whether it went.
     bool CloseFrame(QMessageBox::StandardButton answer, modaltest::BoxAnswerer*& seen) {
@@ -460,19 +504,10 @@ TEST_F(UnsavedPageCloseTest, PagesKeptAtASignalStayWithTheirOwnDatabase) {
 TEST_F(UnsavedPageCloseTest, PagesKeptAtASignalOfADatabaseWithALongName) {
     const QString name(60, QChar(0x416));
     std::unique_ptr<DB_SQLite> db = OpenSampleCopy<DB_SQLite>(name);
-    QPointer<CDBChild> window = new CDBChild(db.get());
-    ASSERT_TRUE(m_frame.AddDatabaseWindow(window));
-    const QString title = MakeReportPageIn(window);
-    window->KeepPagesForNextStart();
-    {
-        modaltest::BoxAnswerer answers;
-        window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join('|').toStdString();
-    }
+    const QString title = KeepAPageAtASignal(db.get());
     std::unique_ptr<DB_SQLite> again = OpenSampleCopy<DB_SQLite>(name);
     modaltest::BoxAnswerer answers(QMessageBox::No);
-    window = new CDBChild(again.get());
+    QPointer<CDBChild> window = new CDBChild(again.get());
     ASSERT_TRUE(m_frame.AddDatabaseWindow(window));
     QCoreApplication::processEvents();
     ASSERT_EQ(answers.boxes.size(), 1u);
@@ -480,4 +515,55 @@ TEST_F(UnsavedPageCloseTest, PagesKeptAtASignalOfADatabaseWithALongName) {
         << answers.boxes[0].text.toStdString();
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Kept pages are offered to the database they came from only: not to another made later under
+// its name and driver (a removed file copied anew), also for a recovery file of the previous
+// version, which names no database and is offered when it was written after the file was made.
+TEST_F(UnsavedPageCloseTest, PagesKeptAtASignalAreNotOfferedToADatabaseMadeAgain) {
+    struct Case {
+        const char* what;
+        bool previousVersion;
+        bool madeAgain;
+    };
+    const QString name = QStringLiteral("Made again");
+    const QString database = m_folder.file(QStringLiteral("Copy.vxb"));
+    for (const Case c : {Case{"this version's file, the database made again", false, true},
+                         Case{"previous version's file, the same database", true, false},
+                         Case{"previous version's file, the database made again after it", true, true}}) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(database);
+        std::unique_ptr<DB_SQLite> db = OpenSampleCopy<DB_SQLite>(name);
+        const QString title = KeepAPageAtASignal(db.get());
+        const QString kept = CDBChild::KeptPagesPath(name, db->GetDriverName());
+        db.reset();
+        QByteArray text = testsupport::ReadBytes(kept);
+        ASSERT_TRUE(text.contains("<Name>" + title.toUtf8() + "</Name>")) << text.constData();
+        if (c.previousVersion) {
+            // The previous version wrote the pages alone.
+            const qsizetype from = text.indexOf("<KeptFrom>"), to = text.indexOf("</KeptFrom>");
+            ASSERT_TRUE(from >= 0 && to > from) << text.constData();
+            text.remove(from, to + qsizetype(sizeof "</KeptFrom>") - 1 - from);
+            ASSERT_TRUE(testsupport::WriteBytes(kept, text));
+        }
+        if (c.madeAgain) {
+            QThread::msleep(20); // a later birth than the recovery file's time, on any clock tick
+            ASSERT_TRUE(QFile::remove(database));
+        }
+        std::unique_ptr<DB_SQLite> again = OpenSampleCopy<DB_SQLite>(name);
+        modaltest::BoxAnswerer answers(QMessageBox::No);
+        QPointer<CDBChild> window = new CDBChild(again.get());
+        ASSERT_TRUE(m_frame.AddDatabaseWindow(window));
+        QCoreApplication::processEvents();
+        if (c.madeAgain) {
+            EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join('|').toStdString();
+        } else {
+            ASSERT_EQ(answers.boxes.size(), 1u);
+            EXPECT_TRUE(answers.boxes[0].text.contains(QLatin1Char('\'') + title + QLatin1Char('\'')))
+                << answers.boxes[0].text.toStdString();
+        }
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QFile::remove(kept);
+    }
 }

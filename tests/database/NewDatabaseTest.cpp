@@ -9,6 +9,7 @@
 #include "database/DbInfoXml.h"
 #include "database/DbList.h"
 #include "platform/PrivateProfile.h"
+#include "support/FileLockHolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -336,6 +337,49 @@ TEST_F(NewDatabase, DialogsOfCreateAndAttach) {
     SetDbDialogs(nullptr);
     EXPECT_EQ(prototype.CreateDatabase(Window()), nullptr);
     EXPECT_EQ(prototype.AttachWithDialog(Window()), nullptr);
+}
+
+// With db.ini's lock kept by another process, a new database is not made and an added one not
+// added (its file stays), each told through the sink with the file's name; nothing is listed.
+TEST_F(NewDatabase, RegisterFlowsWhoseEntryCannotBeWrittenAddNothingAndSaySo) {
+    CDbList list(&m_Sink);
+    ASSERT_GE(list.BuildPrototypeList(false), 1);
+    I_Db* prototype = list.FindPrototypeById(DB_SQLite::kTypeId);
+    ASSERT_NE(prototype, nullptr);
+    const QString existing = m_Dir.file(QStringLiteral("Existing.vxb"));
+    m_Dialogs.answers = {{true, QStringLiteral("Existing"), existing}};
+    ASSERT_NE(prototype->CreateAndRegister(Window()), nullptr);
+    const QByteArray iniBefore = ReadBytes(GetDbIniPath());
+    const size_t listed = list.GetAll().size();
+    testsupport::FileLockHolder holder(GetDbIniPath());
+    ASSERT_TRUE(holder.held());
+    const QString locked =
+        QStringLiteral("Settings not saved: %1 is locked by another process\n").arg(GetDbIniPath());
+
+    m_Sink.Clear();
+    const QString fresh = m_Dir.file(QStringLiteral("Fresh.vxb"));
+    m_Dialogs.answers = {{true, QStringLiteral("Fresh"), fresh}};
+    EXPECT_EQ(prototype->CreateAndRegister(Window()), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_EQ(m_Sink.Texts(), QStringList{locked + QStringLiteral("The database 'Fresh' was not created.")});
+
+    m_Sink.Clear();
+    m_Dialogs.answers = {{true, QStringLiteral("Again"), existing}};
+    EXPECT_EQ(prototype->AttachAndRegister(Window()), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(existing));
+    EXPECT_EQ(m_Sink.Texts(), QStringList{locked + QStringLiteral("The database 'Again' was not added.")});
+
+    EXPECT_EQ(list.GetAll().size(), listed);
+
+    // Taken off the list, a database whose section cannot be removed says that it stays there.
+    m_Sink.Clear();
+    EXPECT_TRUE(I_Db::RemoveFromList(list.FindByName(QStringLiteral("Existing"))));
+    EXPECT_EQ(m_Sink.Texts(),
+              QStringList{locked + QStringLiteral("The entry of database 'Existing' stays in it: "
+                                                  "the database is listed again at the next start.")});
+    EXPECT_EQ(list.GetAll().size(), listed - 1);
+    holder.release();
+    EXPECT_EQ(ReadBytes(GetDbIniPath()), iniBefore);
 }
 
 TEST_F(NewDatabase, RegisterFlowsAddClosedDatabasesToTheList) {

@@ -1,5 +1,6 @@
 #include "platform/PrivateProfile.h"
 
+#include "support/FileLockHolder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -173,7 +175,7 @@ TEST_P(PrivateProfileTest, ListsSectionsEntriesAndKeys) {
     EXPECT_TRUE(GetPrivateProfileSectionNames(Make(QString(), u"empty.ini"_s)).isEmpty());
 }
 
-enum class Op { Set, DeleteKey, DeleteSection };
+enum class Op { Set, DeleteKey, DeleteSection, ReplaceSection };
 
 struct WriteCase {
     const char* what;
@@ -191,6 +193,8 @@ bool Apply(const WriteCase& c, const QString& path) {
         return DeletePrivateProfileKey(c.section, c.key, path);
     case Op::DeleteSection:
         return DeletePrivateProfileSection(c.section, path);
+    case Op::ReplaceSection: // the value holds the lines, each ended by "|"
+        return WritePrivateProfileSection(c.section, c.value.split(u'|', Qt::SkipEmptyParts), path);
     }
     return false;
 }
@@ -246,12 +250,57 @@ TEST_P(PrivateProfileTest, WritesChangeOnlyTheirLines) {
          {},
          {},
          Crlf(u"[S]\nA=1\n"_s)},
+        {"section replaced whole in its place, later ones of the name removed",
+         Crlf(u"[S]\nA=1\n; c\nB=2\n\n[T]\nC=3\n[s]\nD=4\n"_s),
+         Op::ReplaceSection,
+         u"s"_s,
+         {},
+         u"X=1|Y=\u00e9|"_s,
+         Crlf(u"[S]\nX=1\nY=\u00e9\n\n[T]\nC=3\n"_s)},
+        {"missing section added at the end",
+         u"[T]\r\nC=3"_s,
+         Op::ReplaceSection,
+         u"S"_s,
+         {},
+         u"X=1|"_s,
+         Crlf(u"[T]\nC=3\n[S]\nX=1\n"_s)},
+        {"section emptied keeps its header",
+         Crlf(u"[S]\nA=1\n[T]\n"_s),
+         Op::ReplaceSection,
+         u"S"_s,
+         {},
+         {},
+         Crlf(u"[S]\n[T]\n"_s)},
+        {"the same lines change nothing",
+         u"[S]\nX=1\n[T]\r\n"_s,
+         Op::ReplaceSection,
+         u"S"_s,
+         {},
+         u"X=1|"_s,
+         u"[S]\nX=1\n[T]\r\n"_s},
     };
     for (const WriteCase& c : cases) {
         const QString path = Make(c.before);
         EXPECT_TRUE(Apply(c, path)) << c.what;
         EXPECT_EQ(ReadBytes(path), Bytes(c.after)) << c.what;
     }
+}
+
+// A section replacement that cannot be made leaves the file byte for byte: a line end in a line,
+// or the lock kept by another process past the wait.
+TEST_P(PrivateProfileTest, RefusedSectionReplacementChangesNothing) {
+    const QString path = Make(Crlf(u"[S]\nA=1\nB=2\n"_s));
+    const QByteArray before = ReadBytes(path);
+    EXPECT_FALSE(WritePrivateProfileSection(u"S"_s, {u"A=1"_s, u"B=2\n[X]"_s}, path));
+    EXPECT_EQ(ReadBytes(path), before);
+    testsupport::FileLockHolder holder(path);
+    ASSERT_TRUE(holder.held());
+    errno = 0;
+    EXPECT_FALSE(WritePrivateProfileSection(u"S"_s, {u"C=3"_s}, path));
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    holder.release();
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(GetPrivateProfileSection(u"S"_s, path), (QStringList{u"A=1"_s, u"B=2"_s}));
 }
 
 TEST_P(PrivateProfileTest, WrittenValuesReadBack) {
