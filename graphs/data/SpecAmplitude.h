@@ -55,6 +55,10 @@ public:
     // The value the marker reads is an interpolation between lines.
     bool IsMarkerValueInterpolated(ICCursor* marker);
     double GetMarkerValue(ICCursor* marker) override;
+    // The peak climbed to from x on the lines shown, when it lies within a line of x; on a decibel
+    // axis estimated on the lines' linear values and given in decibels. The line's value at x
+    // otherwise.
+    double GetLocatedPeakValue(double x, double found) override;
     double GetHarmonicValue(ICCursor* source) override;
     double GetHarmonicsTotal(ICCursor* source) override;
     double GetHigherHarmonicsTotal(ICCursor* source) override;
