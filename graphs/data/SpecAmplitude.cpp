@@ -445,7 +445,8 @@ QString CProviderAmplitude::GetAmplitudeUnitText() {
         return QString();
     if (GetCurrentYAxisType() == 3)
         return GetYAxisText();
-    return UnitToText(Record->GetValueUnit());
+    // Named as the amplitude axis names it, in every view.
+    return UnitWithDetectionText(Record->GetValueUnit(), GetBuffer()->GetDetectionType());
 }
 
 QString CProviderAmplitude::GetInfoText(const CScale* shown) {

@@ -96,6 +96,8 @@ public:
         maximum = 0;
         return false;
     }
+    // The amplitudes' unit with their detection, as the value axis says it (decibels on a
+    // decibel axis), for the cursor bar and the labels.
     virtual QString GetAmplitudeUnitText();
     virtual double GetBandValueByGuid(const QString& guid) {
         (void)guid;

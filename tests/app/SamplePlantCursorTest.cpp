@@ -7,18 +7,26 @@
 #include "support/TestSupport.h"
 
 #include "app/MainFrame.h"
+#include "app/dbwindow/LBDataList.h"
 #include "core/ProgramFolders.h"
 #include "core/ValueText.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrHistory.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/cursorbar/CursorbarItems.h"
 #include "graphs/data/PeakSearch.h"
+#include "graphs/data/ProviderTrend.h"
 #include "graphs/data/SpecAmplitude.h"
+#include "graphs/data/TimeLine.h"
 #include "graphs/painters/GraphSpec.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
 #include "graphs/windows/GraphWnd_Spec.h"
+#include "graphs/windows/GraphWnd_Static.h"
+#include "graphs/windows/GraphWnd_Time.h"
 #include "platform/ui/RibbonBar.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -50,8 +58,8 @@ protected:
         QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {},
                           {20 * item->GetAuxIntA() + 40, (rect.top + rect.bottom) / 2});
     }
-    // The preview's spectrum window once it has drawn; null when the preview shows another.
-    GraphWnd_Spec* Preview() {
+    // The preview's only graph window once it has drawn; null for none or several.
+    IGraphWnd* PreviewGraph() {
         for (int round = 0; round < 4; ++round) {
             QTest::qWait(30);
             std::vector<IGraphWnd*> graphs;
@@ -62,8 +70,9 @@ protected:
         }
         std::vector<IGraphWnd*> graphs;
         m_child->GetGraphTabCtrl()->GetPreviewTab()->GetGraphWindows(graphs);
-        return graphs.size() == 1 ? dynamic_cast<GraphWnd_Spec*>(graphs[0]) : nullptr;
+        return graphs.size() == 1 ? graphs[0] : nullptr;
     }
+    GraphWnd_Spec* Preview() { return dynamic_cast<GraphWnd_Spec*>(PreviewGraph()); }
 
     // What the user reads of the cursor, and what the lines shown give for its located peak.
     struct Reading {
@@ -201,6 +210,98 @@ TEST_F(SamplePlantCursorTest, ALocatedPeakKeepsItsFigureThroughUnitsAndTheRouteT
         const Reading next = Read(spec, QStringLiteral("sample-plant-located-peak-%1-next").arg(name));
         EXPECT_EQ(next.value.toStdString(), located(next).toStdString());
         expectDrawnAtItsFigure(next);
+    }
+}
+
+// The unit of the "Value:" box of the graph's cursor bar; empty without one.
+QString BarValueUnit(IGraphWnd* graph) {
+    const QString label = g_strCommon.Value + QLatin1Char(':');
+    if (auto* bar = dynamic_cast<CCursorbar*>(graph->cursorBar.get()))
+        for (ICurbarItem* item : bar->GetItems())
+            if (auto* box = dynamic_cast<CCurbarEditItemOD*>(item); box && box->label == label)
+                return box->unitText;
+    return {};
+}
+
+// The title of the record list's value column; empty without one.
+QString ListValueTitle(CLBDataList* list) {
+    const QAbstractItemModel* model = list ? list->model() : nullptr;
+    for (int i = 0; model && i < model->columnCount(); ++i) {
+        const QString title = model->headerData(i, Qt::Horizontal).toString();
+        if (title.startsWith(g_strHistory.Value))
+            return title;
+    }
+    return {};
+}
+
+// A table of the sample plant's graph kinds in the preview, the single cursor on: the value axis,
+// the cursor bar's value box and the record list's value column name one line's unit and
+// detection in the one form, and a label proposed on a spectrum says it as its axis does.
+TEST_F(SamplePlantCursorTest, OneLinesUnitAndDetectionAreNamedAlike) {
+    constexpr uint32_t kSingleCursor = 33556;
+    struct Case {
+        const char* name;
+        QStringList cell;
+        const char* unit; // as the axis says it
+        bool listed;      // the record list has a value column
+    } const cases[] = {
+        {"f1-velocity-spectrum",
+         {"Air handling", "Fan F1", "Fan DE H", "Velocity spectrum"},
+         "mm/s (RMS)",
+         false},
+        {"p2-envelope-spectrum",
+         {"Pump station", "Pump P2", "Pump DE H", "Envelope spectrum"},
+         "g (RMS)",
+         false},
+        {"f1-overall-velocity",
+         {"Air handling", "Fan F1", "Fan DE H", "Overall velocity"},
+         "mm/s (RMS)",
+         true},
+        {"p2-envelope-overall", {"Pump station", "Pump P2", "Pump DE H", "Envelope overall"}, nullptr, true},
+        {"p2-bearing-temperature",
+         {"Pump station", "Pump P2", "Pump DE H", "Bearing temperature"},
+         "°C",
+         true},
+        {"p2-acceleration-waveform",
+         {"Pump station", "Pump P2", "Pump DE H", "Acceleration waveform"},
+         nullptr,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Click(c.cell);
+        IGraphWnd* graph = PreviewGraph();
+        ASSERT_NE(graph, nullptr);
+        graph->SendMessage(platform::ui::WM_COMMAND, kSingleCursor, 0);
+        graph->WaitUntilIdle();
+        QCoreApplication::processEvents();
+        treetest::SaveArtefact(graph, QStringLiteral("sample-plant-units-%1").arg(QLatin1String(c.name)));
+        QString axis;
+        if (auto* spec = dynamic_cast<GraphWnd_Spec*>(graph)) {
+            ASSERT_NE(spec->ampProvider, nullptr);
+            axis = spec->ampProvider->GetYAxisText();
+            EXPECT_TRUE(
+                GraphWnd_Spec::LabelText(spec->ampProvider, 100, 2.5).endsWith(QLatin1Char(' ') + axis))
+                << GraphWnd_Spec::LabelText(spec->ampProvider, 100, 2.5).toStdString();
+        } else if (auto* trend = dynamic_cast<GraphWnd_Static*>(graph)) {
+            ASSERT_FALSE(trend->providers.empty());
+            axis = trend->providers[0]->GetYCaption();
+        } else if (auto* time = dynamic_cast<GraphWnd_Time*>(graph)) {
+            IProviderTimeLine* line = time->GetActiveTimeLine();
+            ASSERT_NE(line, nullptr);
+            axis = line->GetYAxisText();
+        } else {
+            FAIL() << "another graph in the preview";
+        }
+        if (c.unit) {
+            EXPECT_EQ(axis.toStdString(), c.unit);
+        }
+        ASSERT_FALSE(axis.isEmpty());
+        EXPECT_EQ(BarValueUnit(graph).toStdString(), axis.toStdString());
+        if (c.listed) {
+            EXPECT_EQ(ListValueTitle(m_child->GetDataList()).toStdString(),
+                      (g_strHistory.Value + QStringLiteral(" [") + axis + QLatin1Char(']')).toStdString());
+        }
     }
 }
 

@@ -245,8 +245,10 @@ TEST_F(SamplePlantViewsTest, TheRecordListShowsAllItsColumnsAtTheFirstPaneWidth)
         const int client = m_child->GetClient()->width();
         EXPECT_GE(list->width(), client / 4 - 8);
         EXPECT_LE(list->width(), client * 9 / 20);
+        // Where the columns need less than the quarter (1600 px), the pane is the quarter.
         if (size.width() == 1600) {
-            EXPECT_NEAR(m_child->GetMainSplit()->GetRatio(), 0.25, 1e-6);
+            EXPECT_NEAR(m_child->GetMainSplit()->GetRatio(),
+                        std::max(0.25, CBtnVSplitWnd::RatioOfFirstPane(list->NeededWidth(), client)), 1e-6);
         }
     }
 }
