@@ -10,6 +10,7 @@
 #include "core/RegionalSettings.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrHistory.h"
+#include "model/cells/BandQueries.h"
 #include "model/cells/CellDisplay.h"
 #include "model/cells/DataCellTypes.h"
 #include "settings/UserGlobalSettings.h"
@@ -90,7 +91,8 @@ DataListUnits CLBDataList::GetUnits() const {
     return units;
 }
 
-DataListColumn CLBDataList::MakeColumn(DataListColumnKind kind, k220::PhysicalUnit valueUnit) {
+DataListColumn CLBDataList::MakeColumn(DataListColumnKind kind, k220::PhysicalUnit valueUnit,
+                                       int32_t detection) {
     DataListColumn column;
     column.kind = kind;
     column.align = kind == DLC_Number ? 0 : 2;
@@ -104,7 +106,7 @@ DataListColumn CLBDataList::MakeColumn(DataListColumnKind kind, k220::PhysicalUn
     case DLC_Value: {
         column.header = g_strHistory.Value;
         if (!k220::IsUnitUndefined(valueUnit))
-            column.header += QStringLiteral(" [") + UnitToText(valueUnit) + u']';
+            column.header += QStringLiteral(" [") + UnitWithDetectionText(valueUnit, detection) + u']';
         break;
     }
     case DLC_Speed:
@@ -170,8 +172,10 @@ bool CLBDataList::LoadRows(std::vector<DataListColumn>& columns) {
         kinds.clear();
     }
     const k220::PhysicalUnit valueUnit = GetValueDisplayUnit();
+    // The values' detection as the cell's trend names it beside its unit.
+    const int32_t detection = cell->GetOverallDetectType();
     for (DataListColumnKind kind : kinds)
-        columns.push_back(MakeColumn(kind, valueUnit));
+        columns.push_back(MakeColumn(kind, valueUnit, detection));
     if (!ok) {
         rows.clear(); // items that cannot be read leave the columns and no rows
         m_pModel->Names().clear();
@@ -332,7 +336,8 @@ int CLBDataList::TypicalColumnsWidth() const {
     CDataListModel typical;
     std::vector<DataListColumn> columns;
     for (DataListColumnKind kind : {DLC_Number, DLC_DateTime, DLC_Value, DLC_Speed, DLC_Alarm})
-        columns.push_back(MakeColumn(kind, g_UserGlobalSettings.Velocity));
+        // With the detection the value titles of amplitudes carry.
+        columns.push_back(MakeColumn(kind, g_UserGlobalSettings.Velocity, 1));
     typical.SetColumns(std::move(columns));
     DataListRow row;
     ParseDateTimeToMs(QStringLiteral("2028-12-28 20:58:58.888"), row.time);

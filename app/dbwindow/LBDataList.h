@@ -127,7 +127,8 @@ private:
     // Runs the loader of the cell's kind and gives the columns of what it found; false when
     // the items could not be read or the kind has no loader.
     bool LoadRows(std::vector<DataListColumn>& columns);
-    static DataListColumn MakeColumn(DataListColumnKind kind, k220::PhysicalUnit valueUnit);
+    static DataListColumn MakeColumn(DataListColumnKind kind, k220::PhysicalUnit valueUnit,
+                                     int32_t detection);
     // The larger of the contents' width in the rows in view and the header's.
     int AutoColumnWidth(int column) const;
     // The widest of the model's rows top to bottom in the column, as the view sizes a column

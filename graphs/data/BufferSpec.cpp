@@ -633,18 +633,8 @@ bool BandOverXRange(CProviderSpecAmplitude* provider, double& value) {
 // peak's estimated amplitude: each record then gives the same estimate of its peak there (a
 // peak within one line of the position), so the active record's point is the bar's figure.
 double PointCursorValue(CProviderSpecAmplitude* provider, const CCursorDynamic* cursor, double position) {
-    if (cursor && cursor->IsPeakJumpValid() && !IsDeltaCursorMode(cursor->GetMode())) {
-        std::vector<float> lines;
-        double step = 0, first = 0;
-        if (provider->GetValues(lines) && provider->GetXSpacing(step) && provider->GetXStart(first) &&
-            step > 0) {
-            double at = position, amplitude = 0;
-            if (LocateSpectrumPeak(lines.data(), int32_t(std::min<size_t>(lines.size(), INT32_MAX)), step,
-                                   first, provider->GetWindowNoiseBandwidth(), at, amplitude) &&
-                std::abs(at - position) <= step)
-                return amplitude;
-        }
-    }
+    if (cursor && cursor->IsPeakJumpValid() && !IsDeltaCursorMode(cursor->GetMode()))
+        return provider->GetLocatedPeakValue(position, 0.0);
     return provider->GetValueAt(position);
 }
 
@@ -831,9 +821,8 @@ bool CBuffer_Spec::AlignOtherLines() {
             continue;
         // The first of equally near records; index 0 when none has a value.
         const std::vector<RecordIndexEntry> entries = vector->CopyEntries();
-        vector->SetActiveIndex(NearestEntry(entries, target, [kind](const RecordIndexEntry& e) {
-            return EntryOrderCoordinate(e, kind);
-        }));
+        vector->SetActiveIndex(NearestEntry(
+            entries, target, [kind](const RecordIndexEntry& e) { return EntryOrderCoordinate(e, kind); }));
     }
     return true;
 }

@@ -280,7 +280,7 @@ bool CCursorDynamic::SetPosition(double x, bool notify) {
 }
 
 void CCursorDynamic::ClearPeakJump() {
-    m_pJumpProvider = nullptr;
+    m_JumpRecord = 0;
     m_JumpValue = 0;
     m_JumpValid = 0;
 }
@@ -301,17 +301,23 @@ void CCursorDynamic::NotifyOwner() {
         m_pOwner->RefreshCursorBar();
 }
 
-void CCursorDynamic::SetPeakJump(const void* provider, double value) {
-    m_pJumpProvider = provider;
+void CCursorDynamic::SetPeakJump(IProviderLine* provider, double value) {
+    if (!provider)
+        return;
+    m_JumpRecord = provider->GetRecordKey();
     m_JumpValue = value;
     m_JumpValid = 1;
+}
+
+bool CCursorDynamic::ReadsPeakEstimateOn(IProviderLine* provider) const {
+    return provider && m_JumpValid && !IsDeltaCursorMode(m_Mode) && m_JumpRecord == provider->GetRecordKey();
 }
 
 double CCursorDynamic::ValueOn(IProviderLine* provider) {
     if (!provider)
         return 0.0;
     if (ReadsPeakEstimateOn(provider))
-        return m_JumpValue;
+        return provider->GetLocatedPeakValue(m_Position, m_JumpValue);
     return provider->GetMarkerValue(this);
 }
 
@@ -568,8 +574,9 @@ bool CCursorDynamic::Draw(Dc* dc, IProviderLine* provider, const ITransform* x, 
     const double max = range.GetMax();
     const double p = m_Position;
     const double s = m_Spacing;
-    const double level =
-        m_JumpValid && m_pJumpProvider == provider ? m_JumpValue.Get() : provider->GetMarkerValue(this);
+    const double level = m_JumpValid && m_JumpRecord == provider->GetRecordKey()
+                             ? provider->GetLocatedPeakValue(p, m_JumpValue)
+                             : provider->GetMarkerValue(this);
     const int yLevel = Pixel(y, level);
     const int xp = Pixel(x, p);
     const int width = r.Width();

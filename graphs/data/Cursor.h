@@ -159,21 +159,21 @@ public:
     void SetLabelAndPosition(double x, const QString& text, bool notify);
     void SetOwner(ICursorOwner* owner) { m_pOwner = owner; }
     void NotifyOwner();
-    // The windows' peak-jump command, after it moved the cursor onto the provider's peak.
-    void SetPeakJump(const void* provider, double value);
+    // The windows' peak-jump command, after it moved the cursor onto the provider's peak. The
+    // cursor keeps the record the peak lies on (the provider's record key, which a reload of the
+    // record keeps) and the amplitude found; each reading estimates the peak anew from the lines
+    // as shown then, so that it follows every unit, detection and scale.
+    void SetPeakJump(IProviderLine* provider, double value);
     bool IsPeakJumpValid() const { return m_JumpValid != 0; }
-    // Forgets a located peak's value, which holds in the unit, detection and scale it was found in.
+    // Forgets the located peak.
     void ClearPeakJump();
-    const void* GetPeakJumpProvider() const { return m_pJumpProvider; }
+    // The amplitude found by the jump, in the unit, detection and scale shown then.
     double GetPeakJumpValue() const { return m_JumpValue; }
     // The value the cursor reads on the line: a peak located on it, but in the delta modes, whose
     // reading lies between their two lines; else the line's own value at the cursor.
     double ValueOn(IProviderLine* provider);
     // ValueOn gives the located peak's estimated amplitude on this line.
-    bool ReadsPeakEstimateOn(const IProviderLine* provider) const {
-        return m_JumpValid && !IsDeltaCursorMode(m_Mode) &&
-               m_pJumpProvider == static_cast<const void*>(provider);
-    }
+    bool ReadsPeakEstimateOn(IProviderLine* provider) const;
 
     int HitTest(const ITransform* x, const ITransform* y, const RECT* plot, POINT point) override;
     // Mode 1 only: the position follows the mouse.
@@ -201,7 +201,7 @@ public:
 protected:
     ICursorOwner* m_pOwner = nullptr;
     CursorValue<int> m_JumpValid = 0;
-    CursorValue<const void*> m_pJumpProvider = nullptr; // only compared
+    CursorValue<uint64_t> m_JumpRecord = 0; // the record key of the peak's line
     CursorValue<double> m_JumpValue = 0.0;
     CursorValue<int> m_Mode = 0;
     CursorValue<double> m_Position = 0.0;

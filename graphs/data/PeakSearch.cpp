@@ -177,7 +177,7 @@ int CopyEntryValuesToFloatArray(const XML_ItemVect<SDS_FLOAT>* list, std::vector
 }
 
 int SnapCursorToPeak(const float* values, int32_t count, double dx, double x0, CCursorDynamic* cursor,
-                     double energyFactor, const void* provider) {
+                     double energyFactor, IProviderLine* provider) {
     if (count < 3 || !cursor || !(energyFactor > 0) || !provider)
         return 0;
     double position = cursor->GetPosition();

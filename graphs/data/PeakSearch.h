@@ -11,6 +11,7 @@
 
 class CCursorDynamic;
 class CDataCellDynamic;
+class IProviderLine;
 class I_InfoWnd;
 class SDS_FLOAT;
 struct NTrendPoint;
@@ -83,12 +84,12 @@ inline int CopyReferenceLines(const XML_ItemVect<SDS_FLOAT>* list, std::vector<f
 // the cursor untouched, for fewer than 3 lines, no cursor, an energy factor not above 0, no
 // provider or no peak.
 int SnapCursorToPeak(const float* values, int32_t count, double dx, double x0, CCursorDynamic* cursor,
-                     double energyFactor, const void* provider);
+                     double energyFactor, IProviderLine* provider);
 inline int LocatePeakNearCursor(const float* values, int32_t count, double dx, double x0,
-                                CCursorDynamic* cursor, double energyFactor, const void* provider) {
+                                CCursorDynamic* cursor, double energyFactor, IProviderLine* provider) {
     return SnapCursorToPeak(values, count, dx, x0, cursor, energyFactor, provider);
 }
 inline int LocateCursorPeak(const float* values, int32_t count, double dx, double x0, CCursorDynamic* cursor,
-                            double energyFactor, const void* provider) {
+                            double energyFactor, IProviderLine* provider) {
     return SnapCursorToPeak(values, count, dx, x0, cursor, energyFactor, provider);
 }

@@ -100,6 +100,15 @@ public:
         (void)marker;
         return 0.0;
     }
+    // Who a cursor that located a peak on this line knows it by: the record shown, which its
+    // reload keeps; by default the line object itself.
+    virtual uint64_t GetRecordKey() { return uint64_t(reinterpret_cast<uintptr_t>(this)); }
+    // The amplitude of the peak located at x, estimated from the lines as shown now; found (what
+    // the jump found) for a line that does not estimate.
+    virtual double GetLocatedPeakValue(double x, double found) {
+        (void)x;
+        return found;
+    }
     virtual double GetHarmonicValue(ICCursor* marker) {
         (void)marker;
         return 0.0;

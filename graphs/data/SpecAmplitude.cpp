@@ -11,6 +11,7 @@
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/NTrendCombined.h"
 #include "graphs/data/NTrendProviders.h"
+#include "graphs/data/PeakSearch.h"
 #include "graphs/data/SpecRecords.h"
 #include "graphs/overlays/MovableBand.h"
 #include "graphs/overlays/MovableLabel.h"
@@ -280,6 +281,25 @@ double CProviderAmplitude::GetMarkerValue(ICCursor* marker) {
     }
 }
 
+double CProviderAmplitude::GetLocatedPeakValue(double x, double) {
+    std::vector<float> v;
+    double first = 0;
+    double step = 0;
+    if (!GetCurrentLines(v, first, step))
+        return 0.0;
+    const double reference = Record ? k220::GetUnitReferenceValue(Record->GetValueUnit()) : 0.0;
+    const bool decibel = GetCurrentYAxisType() == 3 && reference > 0;
+    if (decibel)
+        for (float& line : v)
+            line = float(std::pow(10.0, line / 20.0) * reference);
+    double at = x, amplitude = 0;
+    if (!LocateSpectrumPeak(v.data(), int32_t(std::min<size_t>(v.size(), INT32_MAX)), step, first,
+                            GetWindowNoiseBandwidth(), at, amplitude) ||
+        std::abs(at - x) > std::abs(step) || (decibel && !(amplitude > 0)))
+        return GetValueAt(x);
+    return decibel ? 20.0 * std::log10(amplitude / reference) : amplitude;
+}
+
 double CProviderAmplitude::GetWindowNoiseBandwidth() {
     return Record ? ::GetWindowNoiseBandwidthF(Record->GetHeader().Header.FFTWindow) : 1.0;
 }
@@ -425,7 +445,8 @@ QString CProviderAmplitude::GetAmplitudeUnitText() {
         return QString();
     if (GetCurrentYAxisType() == 3)
         return GetYAxisText();
-    return UnitToText(Record->GetValueUnit());
+    // Named as the amplitude axis names it, in every view.
+    return UnitWithDetectionText(Record->GetValueUnit(), GetBuffer()->GetDetectionType());
 }
 
 QString CProviderAmplitude::GetInfoText(const CScale* shown) {

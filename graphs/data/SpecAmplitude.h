@@ -55,6 +55,10 @@ public:
     // The value the marker reads is an interpolation between lines.
     bool IsMarkerValueInterpolated(ICCursor* marker);
     double GetMarkerValue(ICCursor* marker) override;
+    // The peak climbed to from x on the lines shown, when it lies within a line of x; on a decibel
+    // axis estimated on the lines' linear values and given in decibels. The line's value at x
+    // otherwise.
+    double GetLocatedPeakValue(double x, double found) override;
     double GetHarmonicValue(ICCursor* source) override;
     double GetHarmonicsTotal(ICCursor* source) override;
     double GetHigherHarmonicsTotal(ICCursor* source) override;
@@ -92,6 +96,8 @@ public:
         maximum = 0;
         return false;
     }
+    // The amplitudes' unit with their detection, as the value axis says it (decibels on a
+    // decibel axis), for the cursor bar and the labels.
     virtual QString GetAmplitudeUnitText();
     virtual double GetBandValueByGuid(const QString& guid) {
         (void)guid;

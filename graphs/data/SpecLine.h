@@ -8,9 +8,9 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cfloat>
 #include <cstdint>
-#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -59,6 +59,8 @@ public:
     bool DeleteUserLabels() override;
     int SaveLabels() override;
 
+    // The cell's and the record's Id for a stored record; the line object for one without Id.
+    uint64_t GetRecordKey() override;
     double GetSpacingHz() override;
     bool GetDbReference(double& reference) override;
     QString GetValueUnitText() override;

@@ -118,6 +118,16 @@ int CProvideSpecLine::GetRecordId() {
     return Record ? Record->GetId() : 0;
 }
 
+uint64_t CProvideSpecLine::GetRecordKey() {
+    const CDataCell* cell = GetDataCell();
+    const int id = GetRecordId();
+    if (!cell || id <= 0)
+        return IProviderLine::GetRecordKey();
+    // The top bit keeps the key off every address of a line object.
+    return (uint64_t(1) << 63) | (uint64_t(uint32_t(cell->GetId())) << 31) |
+           uint64_t(uint32_t(id) & 0x7fffffffu);
+}
+
 double CProvideSpecLine::GetRecordTime() {
     return Record ? Record->GetTime() : 0.0;
 }

@@ -73,10 +73,9 @@ QString CStatDataSelDlg::GetRowText(int row, int column) const {
 
 QString CStatDataSelDlg::GetValueHeading() const {
     QString unit;
+    // As the trend's axis and cursor bar name it, with the amplitudes' detection.
     if (auto* series = dynamic_cast<INTrendProvider*>(m_pProvider)) {
-        k220::PhysicalUnit u;
-        series->GetUnit(u);
-        unit = UnitToText(u);
+        series->GetAxisUnitText(unit);
     } else if (auto* polar = dynamic_cast<IProviderPolar*>(m_pProvider)) {
         unit = polar->GetUnitText();
     }

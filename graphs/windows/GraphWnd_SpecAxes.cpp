@@ -371,8 +371,6 @@ void GraphWnd_Spec::ChangeDisplayUnit() {
         dialog.GetUnit(chosen);
         WaitForPendingUpdate();
         view->ViewUnit = chosen;
-        // A located peak's amplitude is in the unit it was found in: the bar reads the line anew.
-        cursor.ClearPeakJump();
         yScale.SetAutoFit(1);
         phaseScale.SetAutoFit(1);
         trendUnitScales.SetAutoFitAll(1);

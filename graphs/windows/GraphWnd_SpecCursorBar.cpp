@@ -66,7 +66,8 @@ public:
         double x = m_Cursor->GetPosition();
         if (!GraphWnd_Spec::GetAlternateFrequencyUnit(u, w) || !ConvertUnitValue(x, u, w))
             return false;
-        const QString value = ValueText(x);
+        // In the frequency's precision, as the item reads it at each update.
+        const QString value = FormatValueText(x, g_UserGlobalSettings.FreqPrec);
         const QString unit = UnitToText(w);
         m_Bar->AddValXUniItem(m_Cursor, u, w, kItemWidth, &value, nullptr, &unit, 1);
         return true;

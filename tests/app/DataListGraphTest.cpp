@@ -217,12 +217,12 @@ TEST_F(DataListGraphTest, ATrendWindowsUnitGoesToTheValueColumn) {
     m_Graph.cell = cell;
     m_Graph.unit = k220::UnitIps;
     m_List.SetGraphWindow(&m_Graph, false);
-    EXPECT_EQ(Headers(m_List).value(2), "Value [" + UnitToText(k220::UnitIps) + "]");
+    EXPECT_EQ(Headers(m_List).value(2), "Value [" + UnitToText(k220::UnitIps) + " (RMS)]");
     EXPECT_NEAR(m_List.GetRows()[0].value1, 1.0 * GetUnitScaleFactor(k220::UnitMmPerS, k220::UnitIps), 1e-12);
 
     m_Graph.unit = k220::UnitNone;
     m_List.SetGraphWindow(&m_Graph, true);
-    EXPECT_EQ(Headers(m_List).value(2), "Value [mm/s]") << "the cell's display unit";
+    EXPECT_EQ(Headers(m_List).value(2), "Value [mm/s (RMS)]") << "the cell's display unit";
     EXPECT_EQ(m_List.GetRows()[0].value1, 1.0);
 }
 

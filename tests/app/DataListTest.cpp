@@ -168,7 +168,7 @@ TEST_F(DataListTest, HeadersCarryTheUnits) {
     ASSERT_EQ(headers.size(), 4);
     EXPECT_EQ(headers[0], "#");
     EXPECT_EQ(headers[1], "Date/Time");
-    EXPECT_EQ(headers[2], "Value [mm/s]");
+    EXPECT_EQ(headers[2], "Value [mm/s (RMS)]");
     EXPECT_EQ(headers[3], "Speed[" + UnitToText(g_UserGlobalSettings.Speed) + "]");
     EXPECT_EQ(Text(m_List, 0, 2), FormatValueText(2.0, g_UserGlobalSettings.ValPrec));
 
@@ -186,7 +186,7 @@ TEST_F(DataListTest, HeadersCarryTheUnits) {
     m_Plant.Store(metres, {Value(At(1), 0.002)});
     m_List.SetCell(metres, false);
     const k220::PhysicalUnit shown = ResolveDisplayUnit(&k220::UnitMPerS, metres);
-    EXPECT_EQ(Headers(m_List).value(2), "Value [" + UnitToText(shown) + "]");
+    EXPECT_EQ(Headers(m_List).value(2), "Value [" + UnitToText(shown) + " (RMS)]");
     EXPECT_EQ(m_List.GetRows()[0].value1, 0.002 * GetUnitScaleFactor(k220::UnitMPerS, shown));
 }
 

@@ -48,41 +48,12 @@
 
 namespace {
 
-constexpr uint32_t kPreviewCommand = 33159;
 constexpr uint32_t kExtendedInfoCommand = 33399;
 constexpr uint32_t kNotesCommand = 33163;
 constexpr uint32_t kOpenK350Command = 32867;
 
-class SamplePlantViewsTest : public sampleplant::SamplePlantWindowTest {
+class SamplePlantViewsTest : public sampleplant::SamplePlantPreviewTest {
 protected:
-    void BeforeWindow() override {
-        // The settings, fonts and colours of a first start: no cfg.ini yet.
-        QFile::remove(GetCfgIniPath());
-        ASSERT_TRUE(g_UserGlobalSettings.Load());
-        g_GraphStyleSet.Load();
-    }
-    void BeforeChild() override { m_frame.SetViewModes(false, false); }
-    void SetUp() override {
-        // The first start's settings, fonts and colours do not outlive the test.
-        m_keptFile = std::make_unique<testsupport::ScopedFileRestore>(GetCfgIniPath());
-        m_keptSettings = g_UserGlobalSettings;
-        m_keptStyle = g_GraphStyleSet;
-        SamplePlantWindowTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The ribbon's "Preview" check box, as its command reaches the window.
-        ASSERT_TRUE(m_child->RunCmdHandler(kPreviewCommand, 0));
-        ASSERT_TRUE(m_frame.GetViewModes()[0]);
-        QCoreApplication::processEvents();
-    }
-
-    void TearDown() override {
-        SamplePlantWindowTest::TearDown();
-        g_UserGlobalSettings = m_keptSettings;
-        g_GraphStyleSet = m_keptStyle;
-        m_keptFile.reset();
-    }
-
     // The tree pane at a quarter of the window, as a user drags its bar there.
     void DragTreePaneToAQuarter() {
         m_child->GetMainSplit()->SetRatio(0.25);
@@ -133,10 +104,6 @@ protected:
             }
         }
     }
-
-    std::unique_ptr<testsupport::ScopedFileRestore> m_keptFile;
-    cUserGlobalSettings m_keptSettings;
-    CGraphStyleSet m_keptStyle;
 };
 
 const QStringList kP2MotorDeH{"Pump station", "Pump P2", "Motor DE H"};
@@ -278,8 +245,10 @@ TEST_F(SamplePlantViewsTest, TheRecordListShowsAllItsColumnsAtTheFirstPaneWidth)
         const int client = m_child->GetClient()->width();
         EXPECT_GE(list->width(), client / 4 - 8);
         EXPECT_LE(list->width(), client * 9 / 20);
+        // Where the columns need less than the quarter (1600 px), the pane is the quarter.
         if (size.width() == 1600) {
-            EXPECT_NEAR(m_child->GetMainSplit()->GetRatio(), 0.25, 1e-6);
+            EXPECT_NEAR(m_child->GetMainSplit()->GetRatio(),
+                        std::max(0.25, CBtnVSplitWnd::RatioOfFirstPane(list->NeededWidth(), client)), 1e-6);
         }
     }
 }

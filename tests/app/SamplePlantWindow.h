@@ -4,6 +4,7 @@
 // database window of a shown 1024 x 768 main frame, the built-in accounts loaded and off.
 #include "TreeTestSupport.h"
 
+#include "core/ProgramFolders.h"
 #include "graphs/tabs/GraphWindowFactory.h"
 
 #include <QStringList>
@@ -68,6 +69,42 @@ protected:
     CMainFrame m_frame;
     CDBChild* m_child = nullptr;
     CDBTree* m_tree = nullptr;
+};
+
+// The sample plant at a first start (no cfg.ini: the default settings, fonts and colours, none
+// of which outlive the test) with the ribbon's "Preview" check box ticked.
+class SamplePlantPreviewTest : public SamplePlantWindowTest {
+protected:
+    static constexpr uint32_t kPreviewCheckBox = 33159;
+
+    void BeforeWindow() override {
+        QFile::remove(GetCfgIniPath());
+        ASSERT_TRUE(g_UserGlobalSettings.Load());
+        g_GraphStyleSet.Load();
+    }
+    void BeforeChild() override { m_frame.SetViewModes(false, false); }
+    void SetUp() override {
+        m_keptFile = std::make_unique<testsupport::ScopedFileRestore>(GetCfgIniPath());
+        m_keptSettings = g_UserGlobalSettings;
+        m_keptStyle = g_GraphStyleSet;
+        SamplePlantWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The check box's command as it reaches the window.
+        ASSERT_TRUE(m_child->RunCmdHandler(kPreviewCheckBox, 0));
+        ASSERT_TRUE(m_frame.GetViewModes()[0]);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        SamplePlantWindowTest::TearDown();
+        g_UserGlobalSettings = m_keptSettings;
+        g_GraphStyleSet = m_keptStyle;
+        m_keptFile.reset();
+    }
+
+    std::unique_ptr<testsupport::ScopedFileRestore> m_keptFile;
+    cUserGlobalSettings m_keptSettings;
+    CGraphStyleSet m_keptStyle;
 };
 
 } // namespace sampleplant

@@ -4,6 +4,7 @@
 #include "graphs/base/CursorOwner.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/PeakSearch.h"
+#include "graphs/data/ProviderLine.h"
 #include "graphs/data/SpectrumConversions.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@ public:
 class ProbedCursor : public CCursorDynamic {
 public:
     ProbedCursor() { SetOwner(&owner); }
-    const void* JumpProvider() const { return m_pJumpProvider; }
     double JumpValue() const { return m_JumpValue; }
     CountingOwner owner;
 };
@@ -85,7 +85,7 @@ const std::vector<float> kLines = {0, 0.5f, 1, 2, 5, 3, 1, 0.5f, 0.2f, 1, 2, 6, 
 constexpr double kDx = 2;
 constexpr double kX0 = 10;
 constexpr double kEnergy = 1.5;
-const int kProvider = 0; // only its address counts
+IProviderLine kLine; // a line that does not estimate: the cursor reads the value found
 
 TEST(SnapCursorToPeakTest, TheCursorLandsOnTheInterpolatedPeakWithItsJumpState) {
     ProbedCursor cursor;
@@ -97,11 +97,11 @@ TEST(SnapCursorToPeakTest, TheCursorLandsOnTheInterpolatedPeakWithItsJumpState) 
         LocateSpectrumPeak(kLines.data(), int32_t(kLines.size()), kDx, kX0, kEnergy, expected, amplitude), 1);
     ASSERT_NE(expected, kX0 + 4 * kDx); // interpolated, not the line itself
 
-    ASSERT_EQ(SnapCursorToPeak(kLines.data(), int32_t(kLines.size()), kDx, kX0, &cursor, kEnergy, &kProvider),
-              1);
+    ASSERT_EQ(SnapCursorToPeak(kLines.data(), int32_t(kLines.size()), kDx, kX0, &cursor, kEnergy, &kLine), 1);
     EXPECT_DOUBLE_EQ(cursor.GetPosition(), expected);
     EXPECT_TRUE(cursor.IsPeakJumpValid());
-    EXPECT_EQ(cursor.JumpProvider(), &kProvider);
+    EXPECT_TRUE(cursor.ReadsPeakEstimateOn(&kLine));
+    EXPECT_DOUBLE_EQ(cursor.ValueOn(&kLine), amplitude);
     EXPECT_DOUBLE_EQ(cursor.JumpValue(), amplitude);
     EXPECT_EQ(cursor.owner.refreshes, 1);
     EXPECT_EQ(cursor.GetSpacing(), 0); // outside sideband mode the spacing stays
@@ -112,9 +112,8 @@ TEST(SnapCursorToPeakTest, InSidebandModeTheSpacingReachesTheSecondPeak) {
     cursor.SetMode(kCursorSideband);
     cursor.SetSidebandSpacing(5 * kDx, false);
     cursor.SetPosition(kX0 + 4 * kDx, false);
-    ASSERT_EQ(
-        LocatePeakNearCursor(kLines.data(), int32_t(kLines.size()), kDx, kX0, &cursor, kEnergy, &kProvider),
-        1);
+    ASSERT_EQ(LocatePeakNearCursor(kLines.data(), int32_t(kLines.size()), kDx, kX0, &cursor, kEnergy, &kLine),
+              1);
     double first = kX0 + 4 * kDx;
     double unused = 0;
     LocateSpectrumPeak(kLines.data(), int32_t(kLines.size()), kDx, kX0, kEnergy, first, unused);
@@ -134,13 +133,13 @@ TEST(SnapCursorToPeakTest, UnusableInputLeavesTheCursor) {
         int32_t count;
         bool withCursor;
         double energy;
-        const void* provider;
+        IProviderLine* provider;
     } cases[] = {
-        {"two lines", &kLines, 2, true, kEnergy, &kProvider},
-        {"no cursor", &kLines, int32_t(kLines.size()), false, kEnergy, &kProvider},
-        {"energy factor 0", &kLines, int32_t(kLines.size()), true, 0, &kProvider},
+        {"two lines", &kLines, 2, true, kEnergy, &kLine},
+        {"no cursor", &kLines, int32_t(kLines.size()), false, kEnergy, &kLine},
+        {"energy factor 0", &kLines, int32_t(kLines.size()), true, 0, &kLine},
         {"no provider", &kLines, int32_t(kLines.size()), true, kEnergy, nullptr},
-        {"no peak", &rising, int32_t(rising.size()), true, kEnergy, &kProvider},
+        {"no peak", &rising, int32_t(rising.size()), true, kEnergy, &kLine},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -191,7 +191,7 @@ TEST_F(CursorbarItemsTest, EachKindShowsItsValue) {
     CCursorbar* b = bar;
     const QString* s = &start;
     auto valY = [=, this] { return b->AddValYItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0, nullptr); };
-    auto jumpOn = [this](const void* provider, int mode) {
+    auto jumpOn = [this](IProviderLine* provider, int mode) {
         return [this, provider, mode] {
             cursor.SetPosition(20, false);
             cursor.SetPeakJump(provider, 7.25);

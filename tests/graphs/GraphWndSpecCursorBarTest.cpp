@@ -258,7 +258,7 @@ TEST_F(GraphWndSpecCursorBarTest, TheLocatedPeaksValueFollowsTheAmplitudeUnitDet
     Idle();
     ASSERT_NE(Item(3), nullptr);
     EXPECT_EQ(Item(3)->unitText.toStdString(), YUnit());
-    EXPECT_EQ(Item(3)->unitText, UnitToText(k220::UnitIps));
+    EXPECT_EQ(Item(3)->unitText, UnitToText(k220::UnitIps) + QStringLiteral(" (RMS)"));
     // 25.4 mm to the inch; the line's own amplitude lies at most a third below the located peak's.
     const double inInch = QString(Item(3)->valueText).remove(QChar(0x2248)).toDouble();
     EXPECT_LE(inInch, inMm / 25.4 * 1.01);

@@ -488,7 +488,7 @@ TEST_F(GraphWndSpecCursorTest, DoubleClickAddsAUserLabelAfterTheDialog) {
     m_Window->OnPainterDblClk(0, at, painter, nullptr);
     EXPECT_EQ(steps.done, 2u);
     EXPECT_TRUE(m_Window->AreUserLabelsShown());
-    EXPECT_EQ(proposed, QStringLiteral("100 Hz; \r\n2.5 mm/s"));
+    EXPECT_EQ(proposed, QStringLiteral("100 Hz; \r\n2.5 mm/s (RMS)"));
     Idle();
 
     // Read back after reopening.

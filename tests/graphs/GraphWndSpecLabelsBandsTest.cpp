@@ -242,7 +242,7 @@ TEST_F(GraphWndSpecLabelsBandsTest, UserLabelsAreAddedSavedAndDeleted) {
     MakeWindow({id}, [](GraphView* view) { view->DisplayUserLabel = 0; });
     IProviderSpecLine* provider = m_Window->ampProvider;
     ASSERT_NE(provider, nullptr);
-    EXPECT_EQ(GraphWnd_Spec::LabelText(provider, 100, 2.5), QStringLiteral("100 Hz; \r\n2.5 mm/s"));
+    EXPECT_EQ(GraphWnd_Spec::LabelText(provider, 100, 2.5), QStringLiteral("100 Hz; \r\n2.5 mm/s (RMS)"));
 
     // With the cursor on the label is added at the cursor without a dialog.
     m_Window->activePainter = m_Window->ampPainter;

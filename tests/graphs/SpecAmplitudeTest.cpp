@@ -307,7 +307,7 @@ TEST_F(SpecAmplitudeTest, AxisAndInfoTexts) {
     auto buffer = MakeSpecBuffer({cell});
     CProviderSpecAmplitude* line = Amplitude(*buffer);
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->GetAmplitudeUnitText(), mms);
+    EXPECT_EQ(line->GetAmplitudeUnitText(), mms + QStringLiteral(" (RMS)"));
     const QString base = line->CProvideSpecLine::GetInfoText();
     const QString total = QStringLiteral("TOT ") + FormatValueText(RampRms(16, 1.5), 4) + QLatin1Char(' ') +
                           mms + QStringLiteral(" (RMS)");

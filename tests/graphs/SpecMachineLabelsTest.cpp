@@ -282,7 +282,7 @@ TEST_F(SpecMachineLabelsTest, MachineLabelsFromTheOwnerInHertzAndOrders) {
     };
     auto text = [](const QString& x, const QString& y, const char* name) {
         return x + QStringLiteral(", ") + y + QLatin1Char(' ') + UnitToText(k220::UnitMmPerS) +
-               QLatin1Char('\n') + QString::fromUtf8(name);
+               QStringLiteral(" (RMS)") + QLatin1Char('\n') + QString::fromUtf8(name);
     };
     const QString hz = QStringLiteral(" Hz");
     const Case cases[] = {

@@ -33,6 +33,14 @@ public:
     }
     StoredValueForm GetStoredValueForm() override { return StoredValueForm::First; }
 };
+// An amplitude trend's series, whose axis and cursor bar name the values' detection.
+class DetectedSeries : public AmplitudeSeries {
+public:
+    QString GetAxisUnitText(QString& text) override {
+        text = UnitToText(k220::UnitMmPerS) + QStringLiteral(" (RMS)");
+        return text;
+    }
+};
 class CentreLinePolar : public IProviderPolar {
 public:
     QString GetUnitText() override { return QStringLiteral("um"); }
@@ -159,6 +167,12 @@ TEST_F(StatDataSelDlgTest, ValueColumnByProvider) {
     Show(&polar);
     EXPECT_EQ(Heading(2), QStringLiteral("Value [um]"));
     EXPECT_EQ(Text(0, 2), FormatValueText(1.5, 3) + QStringLiteral("/") + FormatValueText(90.0, 3));
+
+    // The value column names the unit as the series' axis does.
+    DetectedSeries detected;
+    Show(&detected);
+    EXPECT_EQ(Heading(2),
+              QStringLiteral("Value [") + UnitToText(k220::UnitMmPerS) + QStringLiteral(" (RMS)]"));
 
     PhaseSeries other;
     Show(&other);

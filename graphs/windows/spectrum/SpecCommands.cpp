@@ -437,8 +437,6 @@ void GraphWnd_Spec::ChangeDetection(int detection) {
         return;
     WaitForPendingUpdate();
     view->ViewDetectTp = detection >= 1 && detection <= 9 ? detection : 1;
-    // A located peak's amplitude is in the detection it was found in.
-    cursor.ClearPeakJump();
     yScale.SetAutoFit(1);
     phaseScale.SetAutoFit(1);
     if (IsTrendView(GetViewMode())) {
@@ -552,8 +550,6 @@ void GraphWnd_Spec::SetAxisYType(int type) {
     if (!dataBuffer || type == dataBuffer->GetSpecAxisYType())
         return;
     dataBuffer->SetAxisYType(type);
-    // A located peak's amplitude is in the scale it was found in, linear or decibel.
-    cursor.ClearPeakJump();
     yScale.SetAutoFit(1);
     cursorBarRebuild = 1;
     TryRequestUpdate(2);
