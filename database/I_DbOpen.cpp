@@ -129,9 +129,10 @@ bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
     // server's (a day by default).
     OpenWaitBound bound(*this);
     const bool loaded = CheckAndLoadBounded(code, progress);
-    // A wait that ran out went to the log only: the user is told that the database is in use.
-    if (!loaded && LockWaitRanOut() && *code != 7) {
-        m_bOpenReadBusy = true;
+    // A wait that ran out, or a connection lost on the way, went to the log only: the user is
+    // told in plain words that the database is in use or could not be read.
+    if (!loaded && *code != 7 && (LockWaitRanOut() || !IsConnected())) {
+        m_bOpenReadBusy = LockWaitRanOut();
         *code = kCodeNotRead;
     }
     return loaded;

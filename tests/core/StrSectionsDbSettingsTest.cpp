@@ -32,9 +32,8 @@ namespace {
 // In the order in which the catalogue registers them.
 std::vector<SectionCase> Cases() {
     return {
-        {&g_strDb, "Database", 89, "DatabaseName", "Database name", "InfoNotSaved",
-         "The settings were not saved: the database could not be written.", &g_strDb.DatabaseName,
-         &g_strDb.InfoNotSaved},
+        {&g_strDb, "Database", 91, "DatabaseName", "Database name", "OpenNotRead",
+         "The database was not opened: it could not be read.", &g_strDb.DatabaseName, &g_strDb.OpenNotRead},
         {&g_strMenu, "Menu", 184, "Tree", "Tree", "Pellan_CreateMachines", "Create Machines", &g_strMenu.Tree,
          &g_strMenu.Pellan_CreateMachines},
         {&g_strNewDbSQLiteDlg, "NewDbSQLiteDlg", 8, "Title", "New Route Tree", "DefDbName", "New_Tree",

@@ -191,14 +191,14 @@ TEST_F(ServerBoundedWait, AnOpenOnAStoppedServerFailsWithinTheBoundAndWritesNoth
         logSink.logged.clear();
 
         bool opened = true;
+        int openCode = 1;
         qint64 waitedMs = 0;
         std::unique_ptr<StoppedServer> stopped;
         if (!c.heldTable)
             stopped = std::make_unique<StoppedServer>(*server, kWatchdogS);
         const Clock::time_point start = Clock::now();
         std::thread open([&] {
-            int code = 1;
-            opened = o->CheckAndLoad(&code, nullptr);
+            opened = o->CheckAndLoad(&openCode, nullptr);
             waitedMs = MsSince(start);
         });
         if (c.heldTable) {
@@ -221,16 +221,11 @@ TEST_F(ServerBoundedWait, AnOpenOnAStoppedServerFailsWithinTheBoundAndWritesNoth
         stopped.reset();
         EXPECT_FALSE(opened);
         EXPECT_LT(waitedMs, kWithinBoundMs);
-        // The lost connection is told once, in plain words: the server and the driver's reason;
-        // its records are in the log.
-        const QString lost = QStringLiteral("Database lost connection to the server 127.0.0.1:%1:\n\n"
-                                            "Lost connection to server during query")
-                                 .arg(server->Port());
-        EXPECT_EQ(std::count(logSink.reports.begin(), logSink.reports.end(), lost), 1) << Shown();
-        for (const QString& shown : logSink.reports)
-            EXPECT_FALSE(shown.contains(QStringLiteral("Msg stmt")) ||
-                         shown.contains(QStringLiteral("SQLSTATE")))
-                << shown.toStdString();
+        // The connection shows nothing of its own: the open says in plain words that the database
+        // could not be read; the lost connection and its records are in the log.
+        EXPECT_EQ(openCode, I_Db::kCodeNotRead) << Shown();
+        EXPECT_EQ(o->NotReadText(), QString(g_strDb.OpenNotRead));
+        EXPECT_TRUE(logSink.reports.empty()) << Shown();
         EXPECT_TRUE(logSink.Logged(QStringLiteral("Database lost connection\r\nMsg stmt 1"))) << Shown();
         holder->CloseDatabase();
         o->CloseDatabase();
