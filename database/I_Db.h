@@ -1287,6 +1287,9 @@ public:
     // rollback inside it is refused and marks the conversion failed.
     bool IsConversionHeld() const { return m_bConversionHeld; }
     void MarkConversionFailed() { m_bConversionFailed = true; }
+    // The conversion's work done so far is not committed between steps: no stored version says
+    // what of it is done yet.
+    bool AreConversionCommitsHeld() const { return m_bConversionCommitsHeld; }
 
 protected:
     bool m_bCreatingNewSchema = false;
@@ -1295,6 +1298,7 @@ protected:
     // A back-end whose failed conversion keeps the steps done (a table change commits at once)
     // stores the version reached after each step.
     bool m_bConversionStepsStored = false;
+    bool m_bConversionCommitsHeld = false;
     // The last open's read could not be made as another connection's lock wait ran out.
     bool m_bOpenReadBusy = false;
 

@@ -83,7 +83,7 @@ int VersionOfRemainingSteps(const QByteArray& remaining, int stored) {
 // Commits the work so far when a transaction is open; while the conversion holds its
 // transaction the commit keeps it.
 void Checkpoint(I_Db* db) {
-    if (db->IsInTransaction()) {
+    if (db->IsInTransaction() && !db->AreConversionCommitsHeld()) {
         db->CommitTransaction();
         db->BeginTransaction();
     }
@@ -491,6 +491,13 @@ bool I_Db::RunConversionStep(char step, I_InfoWnd* progress) {
 
 bool I_Db::RunConversionSteps(int storedVersion, I_InfoWnd* progress) {
     const QByteArray order = StepOrder(storedVersion);
+    // Values converted ahead of the steps that no version tells apart would be converted again
+    // by a later open: they are committed only with the first version stored after them.
+    m_bConversionCommitsHeld = m_bConversionStepsStored && order.size() > 1 && order[0] == 'K';
+    struct ReleaseCommits {
+        bool& held;
+        ~ReleaseCommits() { held = false; }
+    } release{m_bConversionCommitsHeld};
     for (qsizetype i = 0; i < order.size(); ++i) {
         const char step = order[i];
         // A rollback refused inside the step counts as its failure.
@@ -513,6 +520,7 @@ bool I_Db::RunConversionSteps(int storedVersion, I_InfoWnd* progress) {
                                          storedVersion);
                 return false;
             }
+            m_bConversionCommitsHeld = false;
             Checkpoint(this);
         }
     }
