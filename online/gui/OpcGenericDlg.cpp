@@ -298,7 +298,9 @@ OpcGenericLine* COPCGenericDlg::LineOf(const QTreeWidgetItem* row) {
 
 // A unit connects before it browses and waits its connection delay (ten seconds unless set):
 // on the GUI thread the dialog would freeze with its list blank all that time. The dialog keeps
-// painting meanwhile; input is dropped, so nothing else runs and Read is not clicked again.
+// painting meanwhile; input is dropped, so nothing else runs and Read is not clicked again. The
+// loop takes the input for the blocker to drop it: a loop that excluded input would hold it back
+// and hand it on after the read, a click on Read then starting a second read that empties the list.
 bool COPCGenericDlg::FindItemsAwayFromGui(IReadableOPCUnit* unit, const QString& filter,
                                           std::vector<QString>& items, QString& error) {
     WaitCursor wait;
@@ -309,7 +311,7 @@ bool COPCGenericDlg::FindItemsAwayFromGui(IReadableOPCUnit* unit, const QString&
         read = unit->FindMatchingItems(filter, items, error);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
     worker.join();
     return read;
 }

@@ -26,7 +26,8 @@ public:
 };
 
 // While it lives, mouse and key input to every window but the allowed one (and its
-// children) is dropped. Without an allowed window all input is dropped.
+// children) is dropped. Without an allowed window all input is dropped. It drops only what a
+// loop delivers: a loop run with ExcludeUserInputEvents holds the input back past its end.
 class InputBlocker : public QObject {
 public:
     explicit InputBlocker(QWidget* allowed = nullptr);

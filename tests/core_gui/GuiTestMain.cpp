@@ -4,6 +4,7 @@
 // ORVEX_TEST_PIN_STYLE the window tests also get the Fusion style and Liberation Sans 8 pt
 // as the application (and dialog) font, so that measured pixels do not depend on the host.
 // With ORVEX_TEST_WEB_ENGINE the web engine is prepared before the application object.
+// ORVEX_TEST_ON_X keeps the platform the environment names (a child on an X server).
 #include "support/TestSupport.h"
 #include "support/TsanEventHandOver.h"
 
@@ -30,7 +31,9 @@ int main(int argc, char** argv) {
     QTemporaryDir root(QDir::tempPath() + "/orvex-test-XXXXXX");
     if (!testsupport::PrepareProcessTempRoot(root))
         return 2;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A case that needs the real window system's input runs in a child on an X server of its own.
+    if (qEnvironmentVariableIsEmpty("ORVEX_TEST_ON_X"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 #ifdef ORVEX_TEST_WEB_ENGINE
     PrepareWebEngine();
 #endif

@@ -5,14 +5,23 @@
 #include "core/PhysicalUnitUtils.h"
 #include "online/gui/OpcGenericDlg.h"
 #include "online/opcda/OpcDataLoader.h"
+#include "support/XvfbServer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyleOptionButton>
+#include <QThread>
 #include <QTimer>
+
+#include <cstdio>
+#include <map>
 
 using namespace opcdagui;
 using modaltest::Item;
@@ -53,11 +62,12 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 120, rect.center().y()));
     }
 
-    // The program's own simulated server behind a unit with a connection delay of a second.
-    COpcDA_Unit* AddSimulatedUnit() {
+    // The program's own simulated server behind a unit with a connection delay of a second
+    // unless told.
+    COpcDA_Unit* AddSimulatedUnit(int delaySec = 1) {
         SimulatedOpcDaServer::Default();
         opcdatest::WriteDaCfg(m_ProgramFolder.path(),
-                              {{QStringLiteral("ConnectionToutSec"), QStringLiteral("1")},
+                              {{QStringLiteral("ConnectionToutSec"), QString::number(delaySec)},
                                {QStringLiteral("InitDelaySec"), QStringLiteral("0")}});
         AddUnit(6, QStringLiteral("Sim"), QStringLiteral("localhost"), kSimulatedOpcDaProgId, 1);
         return dynamic_cast<COpcDA_Unit*>(Units().FindUnitByName(QStringLiteral("Sim")));
@@ -430,6 +440,109 @@ TEST_F(OpcGenericDlgTest, TheRowsOfAReadAreOnScreenWithoutThePointerMoving) {
         EXPECT_GT(dark, 10) << text.toStdString();
         modaltest::PressOk(&d);
     });
+}
+
+// The child of the case below, on the X server: the dialog with the simulated unit, the
+// buttons' places on the screen written out, then after the clicks what became of the read.
+TEST_F(OpcGenericDlgTest, ClicksDuringAReadChild) {
+    if (qEnvironmentVariableIsEmpty("ORVEX_TEST_ON_X"))
+        GTEST_SKIP() << "run by ClicksDuringAReadAreDroppedOnARealXServer";
+    // A read of two seconds: room for the click amid it on a busy machine.
+    COpcDA_Unit* unit = AddSimulatedUnit(2);
+    ASSERT_NE(unit, nullptr);
+    COPCGenericDlg dlg(&m_Config, {unit}, 1);
+    int fills = 0;
+    bool visibleAtEnd = false;
+    QTimer::singleShot(500, &dlg, [&] {
+        QTreeWidget* list = List(&dlg);
+        QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &dlg, [&] { ++fills; });
+        for (int id : {int(COPCGenericDlg::IDC_READ), int(IDCANCEL)}) {
+            QWidget* button = dlg.GetDlgItem(id);
+            const QPoint at = button->mapToGlobal(button->rect().center());
+            printf("button %d %d %d\n", id, at.x(), at.y());
+        }
+        fflush(stdout);
+    });
+    // Long after the read and a second one the click could have started.
+    QTimer::singleShot(5000, &dlg, [&] {
+        visibleAtEnd = dlg.isVisible();
+        QTreeWidget* list = List(&dlg);
+        const QImage shown = dlg.screen()->grabWindow(0).toImage();
+        shown.save(qEnvironmentVariable("ORVEX_TEST_PICTURE"));
+        if (list->topLevelItemCount() > 0) {
+            // The first row's stripe past the item's text, as the X server shows it.
+            const QRect row = list->visualItemRect(list->topLevelItem(0));
+            const QPoint at = list->viewport()->mapToGlobal(
+                QPoint(list->columnViewportPosition(2) + list->columnWidth(2) - 4, row.center().y()));
+            printf("stripe %d\n", int(shown.pixelColor(at) == g_FixedGdiSet.clrLightYellow));
+        }
+        dlg.reject();
+    });
+    dlg.DoModal();
+    printf("fills %d visible %d\n", fills, int(visibleAtEnd));
+    fflush(stdout);
+}
+
+// A click made while a read runs is dropped, on a real X server with its real input: neither a
+// second read (which empties the list the first one filled) nor the dialog's end follows it.
+TEST_F(OpcGenericDlgTest, ClicksDuringAReadAreDroppedOnARealXServer) {
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!testsupport::XvfbServer::Installed() || xdotool.isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    testsupport::XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.Start(QStringLiteral("1024x768x24")).isEmpty()) << "Xvfb gave no display";
+    QProcessEnvironment env = xvfb.ChildEnvironment();
+    env.insert(QStringLiteral("ORVEX_TEST_ON_X"), QStringLiteral("1"));
+    const auto xdo = [&](const QStringList& args) {
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(xdotool, args);
+        tool.waitForFinished(5000);
+    };
+    struct Case {
+        const char* name;
+        int clickedDuringRead;
+    };
+    for (const Case c : {Case{"read", int(COPCGenericDlg::IDC_READ)}, Case{"cancel", int(IDCANCEL)}}) {
+        SCOPED_TRACE(c.name);
+        const QString picture =
+            QStringLiteral(ORVEX_ARTEFACT_DIR "/opc_generic_dialog_click_during_read_%1.png").arg(c.name);
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+        env.insert(QStringLiteral("ORVEX_TEST_PICTURE"), picture);
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=OpcGenericDlgTest.ClicksDuringAReadChild")});
+        ASSERT_TRUE(child.waitForStarted(5000));
+        std::map<int, QStringList> buttons;
+        QByteArray out;
+        QElapsedTimer waited;
+        waited.start();
+        while (buttons.size() < 2 && waited.elapsed() < 20000 && child.state() == QProcess::Running) {
+            child.waitForReadyRead(200);
+            while (child.canReadLine()) {
+                const QString line = QString::fromLatin1(child.readLine()).trimmed();
+                out += line.toLatin1() + '\n';
+                const QStringList parts = line.split(' ');
+                if (parts.size() == 4 && parts[0] == QStringLiteral("button"))
+                    buttons[parts[1].toInt()] = {parts[2], parts[3]};
+            }
+        }
+        ASSERT_EQ(buttons.size(), 2u) << out.constData();
+        const QStringList read = buttons[COPCGenericDlg::IDC_READ];
+        const QStringList during = buttons[c.clickedDuringRead];
+        // Read starts a read of two seconds (the unit's connection delay); the click comes amid it.
+        xdo({QStringLiteral("mousemove"), read[0], read[1], QStringLiteral("click"), QStringLiteral("1")});
+        QThread::msleep(400);
+        xdo({QStringLiteral("mousemove"), during[0], during[1], QStringLiteral("click"),
+             QStringLiteral("1")});
+        ASSERT_TRUE(child.waitForFinished(30000));
+        out += child.readAllStandardOutput();
+        EXPECT_EQ(child.exitCode(), 0) << out.constData();
+        EXPECT_TRUE(out.contains("fills 1 visible 1")) << out.constData();
+        EXPECT_TRUE(out.contains("stripe 1")) << out.constData();
+    }
 }
 
 } // namespace
