@@ -28,6 +28,8 @@ PACKAGES=(
     python3 openssl
     # --- the FTP server of the transfer tests ---
     python3-pyftpdlib
+    # --- a private X server and its pointer for the tests that need the real window system ---
+    xvfb xdotool
     # --- the printed reports are read back as text and pictures ---
     poppler-utils
     # --- the English word lists that the language file's texts are checked against ---
