@@ -358,6 +358,11 @@ void ForgetTransferUnits() {
             QStringLiteral("DbThread : the stop's threads still read the units after %d s - the units are "
                            "left to them"),
             int(waitFor.count()));
+    held.unlock();
+    // The database frees the units next: a unit made after them at the same address must not
+    // be taken for one whose collection a stop ended.
+    std::lock_guard ended(g_endedLock);
+    g_collectionEnded.clear();
 }
 
 bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {

@@ -39,7 +39,8 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log);
 void EndCollectionAtStop();
 // Before the units of the database are freed (the database closed or opened anew): the latest
 // transfer's units are forgotten, once the threads of a stop's end of their collection and of a
-// forced stop's count are through with them.
+// forced stop's count are through with them; which units a stop ended the collection of is
+// forgotten with them.
 void ForgetTransferUnits();
 // "Stop - N queued values could not be saved" in the given log, the program's log and on
 // standard error.

@@ -297,6 +297,8 @@ protected:
     }
     void TearDown() override {
         StopWorker();
+        // As the worker's end does: the transfer's units are forgotten before the database frees them.
+        ForgetTransferUnits();
         if (CollectorDb.load())
             CollectorDb.load()->CloseDatabase();
         CollectorDb.store(nullptr);

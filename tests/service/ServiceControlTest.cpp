@@ -161,8 +161,6 @@ TEST(ServiceControlTest, ServiceStopWaitsForTheCollectorsOwnStopAndTellsWhatItGa
         << log.toStdString();
 }
 
-// A collector stopped from the console while the service runs on is reaped: no zombie child
-// stays, and its exit code is in the log.
 // Two collectors that write to standard error at once as they stop: every line the service
 // relays names the database of the collector that wrote it, on its standard error and in its log.
 TEST(ServiceControlTest, RelayedErrorLinesOfCollectorsStoppingAtOnceNameTheirDatabase) {
@@ -210,6 +208,8 @@ TEST(ServiceControlTest, RelayedErrorLinesOfCollectorsStoppingAtOnceNameTheirDat
     }
 }
 
+// A collector stopped from the console while the service runs on is reaped: no zombie child
+// stays, and its exit code is in the log.
 TEST(ServiceControlTest, StoppedCollectorIsReapedAndItsExitCodeLogged) {
     ServiceRoot root;
     root.WriteIni();
