@@ -177,10 +177,10 @@ void CDBChild::OnSize(int width, int height) {
     if (!IsShareFitted()) {
         m_dFittedShare = -1;
     } else if (width > 0 && m_pDataList) {
-        // The record list's columns whole, the tree pane at most 45% of the window (a
-        // 12-hour date with its AM/PM needs that at 1024 px) and never narrower than the
-        // built-in share.
-        const int pane = std::min(m_pDataList->NeededWidth(), width * 9 / 20);
+        // The record list's columns whole, the tree pane at most half the window (a 12-hour
+        // date with its AM/PM and a value title with its detection need that at 1024 px) and
+        // never narrower than the built-in share.
+        const int pane = std::min(m_pDataList->NeededWidth(), width / 2);
         m_dFittedShare =
             std::max(double(kTreeWndRelSizeDefault), CBtnVSplitWnd::RatioOfFirstPane(pane, width));
         m_pMainSplit->SetRatio(m_dFittedShare);

@@ -241,10 +241,10 @@ TEST_F(SamplePlantViewsTest, TheRecordListShowsAllItsColumnsAtTheFirstPaneWidth)
         }
         const QFontMetrics headerFont(header->font());
         EXPECT_GE(header->sectionSize(4), headerFont.horizontalAdvance(g_strHistory.Alert) + 6);
-        // The quarter of the frame stays the narrowest first width, 45% of it the widest.
+        // The quarter of the frame stays the narrowest first width, half of it the widest.
         const int client = m_child->GetClient()->width();
         EXPECT_GE(list->width(), client / 4 - 8);
-        EXPECT_LE(list->width(), client * 9 / 20);
+        EXPECT_LE(list->width(), client / 2);
         // Where the columns need less than the quarter (1600 px), the pane is the quarter.
         if (size.width() == 1600) {
             EXPECT_NEAR(m_child->GetMainSplit()->GetRatio(),
