@@ -207,33 +207,14 @@ TEST(GuiThreadTest, PaintPumpWaitDropsClicksOnARealXServer) {
         env.insert(QStringLiteral("ORVEX_TEST_PICTURE"),
                    QStringLiteral(ORVEX_ARTEFACT_DIR "/paint_pump_click_during_wait_%1.png").arg(pumped));
         QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=GuiThreadTest.PaintPumpWaitChild")});
-        ASSERT_TRUE(child.waitForStarted(5000));
-        QStringList button;
+        QPoint button;
         QByteArray out;
-        QElapsedTimer waited;
-        waited.start();
-        while (button.isEmpty() && waited.elapsed() < 20000 && child.state() == QProcess::Running) {
-            child.waitForReadyRead(200);
-            while (child.canReadLine()) {
-                const QByteArray line = child.readLine();
-                out += line;
-                const QStringList parts = QString::fromLatin1(line).trimmed().split(' ');
-                if (parts.size() == 3 && parts[0] == QStringLiteral("button"))
-                    button = {parts[1], parts[2]};
-            }
-        }
-        ASSERT_FALSE(button.isEmpty()) << out.constData();
+        ASSERT_TRUE(testsupport::StartChildForClick(
+            child, env, QStringLiteral("GuiThreadTest.PaintPumpWaitChild"), button, out))
+            << out.constData();
         // The wait has just begun and lasts 2.5 s.
         QThread::msleep(500);
-        QProcess tool;
-        tool.setProcessEnvironment(env);
-        tool.start(xdotool, {QStringLiteral("mousemove"), button[0], button[1], QStringLiteral("click"),
-                             QStringLiteral("1")});
-        ASSERT_TRUE(tool.waitForFinished(5000));
+        ASSERT_TRUE(xvfb.Click(xdotool, button));
         ASSERT_TRUE(child.waitForFinished(30000));
         out += child.readAllStandardOutput();
         EXPECT_EQ(child.exitCode(), 0) << out.constData();
