@@ -86,6 +86,10 @@ bool InputBlocker::eventFilter(QObject* watched, QEvent* event) {
 void PaintPump::Run(QWidget* window) {
     // Input still arriving while the paint work runs is dropped as well.
     InputBlocker blocker;
+    // The window system keeps the input made since the last loop until a loop reads it:
+    // read it now, for the blocker to drop, or it is handed on once the caller's wait is over.
+    // Timers and sockets are left to the caller's loop.
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
     if (window) {
         QList<QWidget*> widgets = window->findChildren<QWidget*>();
         widgets.prepend(window);

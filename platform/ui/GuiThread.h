@@ -42,8 +42,9 @@ private:
     QPointer<QWidget> m_allowed;
 };
 
-// Runs the pending paint work and drops the queued mouse and key input, of the window and
-// its children (null: of every window); other queued work stays queued.
+// Runs the pending paint work and drops the queued mouse and key input: the input the window
+// system holds for every window, and the posted input of the window and its children (null:
+// of every window). Posted work runs as in a loop; timers and socket notifiers wait.
 class PaintPump {
 public:
     static void Run(QWidget* window = nullptr);

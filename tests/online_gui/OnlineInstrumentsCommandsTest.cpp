@@ -6,8 +6,16 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrT516InstrDlg.h"
 #include "online/gui/OnlineInstrumentsFirmware.h"
+#include "support/XvfbServer.h"
 
 #include <QFile>
+#include <QImage>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+
+#include <cstdio>
 
 #include <atomic>
 #include <thread>
@@ -533,4 +541,61 @@ TEST_F(FirmwareUpdateTest, TwoUnitsOrADisconnectedOneSendNothing) {
     EXPECT_EQ(answers.boxes[1].text, "Failed to connect to unit.");
     EXPECT_EQ(answers.boxes[1].icon, QMessageBox::Warning);
     EXPECT_TRUE(answers.fileDialogFolders.empty());
+}
+
+TEST_F(FirmwareUpdateTest, ACancelDuringTheWaitChild) {
+    if (qEnvironmentVariableIsEmpty("ORVEX_TEST_ON_X"))
+        GTEST_SKIP() << "run by ACancelDuringTheWaitIsDroppedOnARealXServer";
+    // One wait of the update lasts three seconds: room for the click amid it.
+    dlg->m_nFirmwareStepMs = 3000;
+    dlg->move(0, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    QTest::qWait(200);
+    QWidget* cancel = dlg->GetDlgItem(IDC_CANCEL);
+    const QPoint at = cancel->mapToGlobal(cancel->rect().center());
+    ModalAnswers answers;
+    answers.files.push_back(Installer());
+    answers.buttons = {QMessageBox::Yes};
+    printf("button %d %d\n", at.x(), at.y());
+    fflush(stdout);
+    dlg->UpdateFirmware();
+    // Long enough for input held past the wait to arrive.
+    QTest::qWait(1000);
+    const QImage shown = dlg->screen()->grabWindow(0).toImage();
+    shown.save(qEnvironmentVariable("ORVEX_TEST_PICTURE"));
+    // Below the Cancel button's text, its face as the X server shows it: the dialog is still there.
+    const QColor face = cancel->palette().color(QPalette::Button);
+    const QColor seen = shown.pixelColor(at + QPoint(0, cancel->height() / 2 - 3));
+    printf("visible %d shown %d boxes %d runs %d\n", int(dlg->isVisible()),
+           int(qAbs(seen.lightness() - face.lightness()) < 40), int(answers.boxes.size()),
+           int(Runs().size()));
+    fflush(stdout);
+}
+
+// Cancel clicked while the update waits for the unit is dropped, on a real X server with its
+// real input: the dialog stays open after the update instead of closing then.
+TEST_F(FirmwareUpdateTest, ACancelDuringTheWaitIsDroppedOnARealXServer) {
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!testsupport::XvfbServer::Installed() || xdotool.isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    testsupport::XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.Start(QStringLiteral("1280x800x24")).isEmpty()) << "Xvfb gave no display";
+    QProcessEnvironment env = xvfb.ChildEnvironment();
+    env.insert(QStringLiteral("ORVEX_TEST_ON_X"), QStringLiteral("1"));
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    env.insert(QStringLiteral("ORVEX_TEST_PICTURE"),
+               QStringLiteral(ORVEX_ARTEFACT_DIR "/firmware_update_cancel_during_wait.png"));
+    QProcess child;
+    QPoint button;
+    QByteArray out;
+    ASSERT_TRUE(testsupport::StartChildForClick(
+        child, env, QStringLiteral("FirmwareUpdateTest.ACancelDuringTheWaitChild"), button, out))
+        << out.constData();
+    // The question is answered and the installer sent at once; then the wait of three seconds.
+    QThread::msleep(1000);
+    ASSERT_TRUE(xvfb.Click(xdotool, button));
+    ASSERT_TRUE(child.waitForFinished(30000));
+    out += child.readAllStandardOutput();
+    EXPECT_EQ(child.exitCode(), 0) << out.constData();
+    EXPECT_TRUE(out.contains("visible 1 shown 1 boxes 2 runs 1")) << out.constData();
 }

@@ -1,16 +1,26 @@
 // Work handed to the GUI thread, the wait cursor, the paint pump and the input blocker.
 #include "platform/ui/GuiThread.h"
 #include "support/WaitFor.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <thread>
 
 using namespace platform::ui;
@@ -135,4 +145,79 @@ TEST(GuiThreadTest, InputBlockerLetsOnlyTheAllowedWindowHaveInput) {
     }
     QTest::mouseClick(otherButton, Qt::LeftButton);
     EXPECT_EQ(otherClicks, 1) << "input goes through once the blocker is gone";
+}
+
+// The wait of a long operation on the GUI thread as the product makes it: no input while it
+// lasts, the window repainted every 100 ms.
+TEST(GuiThreadTest, PaintPumpWaitChild) {
+    if (qEnvironmentVariableIsEmpty("ORVEX_TEST_ON_X"))
+        GTEST_SKIP() << "run by PaintPumpWaitDropsClicksOnARealXServer";
+    const bool oneWindow = qEnvironmentVariable("ORVEX_TEST_PUMP_CASE") == QStringLiteral("window");
+    PaintCounter window;
+    window.setGeometry(100, 100, 200, 100);
+    auto* button = new QPushButton(QStringLiteral("Press"), &window);
+    button->setGeometry(10, 10, 80, 30);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(200);
+    const QPoint at = button->mapToGlobal(button->rect().center());
+    printf("button %d %d\n", at.x(), at.y());
+    fflush(stdout);
+    int paintsDuringWait = 0;
+    {
+        InputBlocker blocker;
+        const int before = window.paints;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 2500) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            window.update();
+            PaintPump::Run(oneWindow ? &window : nullptr);
+        }
+        paintsDuringWait = window.paints - before;
+    }
+    // Long enough for input held past the wait to arrive.
+    QTest::qWait(1000);
+    const QImage shown = window.screen()->grabWindow(0).toImage();
+    shown.save(qEnvironmentVariable("ORVEX_TEST_PICTURE"));
+    // Past the button, the window's own white as the X server shows it.
+    const QPoint blank = window.mapToGlobal(QPoint(150, 70));
+    printf("white %d painted %d clicks %d\n", int(shown.pixelColor(blank) == QColor(Qt::white)),
+           int(paintsDuringWait > 0), clicks);
+    fflush(stdout);
+}
+
+// A click made during such a wait is dropped, on a real X server with its real input: it does
+// not reach the button once the wait is over.
+TEST(GuiThreadTest, PaintPumpWaitDropsClicksOnARealXServer) {
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!testsupport::XvfbServer::Installed() || xdotool.isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    testsupport::XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.Start(QStringLiteral("640x480x24")).isEmpty()) << "Xvfb gave no display";
+    QProcessEnvironment env = xvfb.ChildEnvironment();
+    env.insert(QStringLiteral("ORVEX_TEST_ON_X"), QStringLiteral("1"));
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    // The pump of one window (the firmware steps) and of every window (the collector's start).
+    for (const char* pumped : {"window", "all"}) {
+        SCOPED_TRACE(pumped);
+        env.insert(QStringLiteral("ORVEX_TEST_PUMP_CASE"), QString::fromLatin1(pumped));
+        env.insert(QStringLiteral("ORVEX_TEST_PICTURE"),
+                   QStringLiteral(ORVEX_ARTEFACT_DIR "/paint_pump_click_during_wait_%1.png").arg(pumped));
+        QProcess child;
+        QPoint button;
+        QByteArray out;
+        ASSERT_TRUE(testsupport::StartChildForClick(
+            child, env, QStringLiteral("GuiThreadTest.PaintPumpWaitChild"), button, out))
+            << out.constData();
+        // The wait has just begun and lasts 2.5 s.
+        QThread::msleep(500);
+        ASSERT_TRUE(xvfb.Click(xdotool, button));
+        ASSERT_TRUE(child.waitForFinished(30000));
+        out += child.readAllStandardOutput();
+        EXPECT_EQ(child.exitCode(), 0) << out.constData();
+        EXPECT_TRUE(out.contains("white 1 painted 1 clicks 0")) << out.constData();
+    }
 }
