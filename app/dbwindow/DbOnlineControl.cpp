@@ -86,7 +86,7 @@ uint64_t SteadyMs() {
 // blocker the caller holds keeps the user's input from it.
 void SleepPainting(QWidget* window, int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    PaintPump::Run(window);
+    PaintPump::RunInWait(window);
 }
 
 // The stop sequence's view of the window when no dialog shows its lines: a failed release

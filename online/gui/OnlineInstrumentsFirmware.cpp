@@ -63,7 +63,7 @@ void WaitStep(QWidget* window, int stepMs) {
     const double start = GetLocalTimeMs();
     while (GetLocalTimeMs() - start < stepMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(100, stepMs)));
-        PaintPump::Run(window);
+        PaintPump::RunInWait(window);
     }
 }
 

@@ -83,13 +83,18 @@ bool InputBlocker::eventFilter(QObject* watched, QEvent* event) {
     return IsUserInput(event) && !Inside(m_allowed, watched);
 }
 
+void PaintPump::RunInWait(QWidget* window) {
+    {
+        InputBlocker blocker;
+        // The window system keeps the input made since the last loop until a loop reads it.
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+    }
+    Run(window);
+}
+
 void PaintPump::Run(QWidget* window) {
     // Input still arriving while the paint work runs is dropped as well.
     InputBlocker blocker;
-    // The window system keeps the input made since the last loop until a loop reads it:
-    // read it now, for the blocker to drop, or it is handed on once the caller's wait is over.
-    // Timers and sockets are left to the caller's loop.
-    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
     if (window) {
         QList<QWidget*> widgets = window->findChildren<QWidget*>();
         widgets.prepend(window);

@@ -42,12 +42,15 @@ private:
     QPointer<QWidget> m_allowed;
 };
 
-// Runs the pending paint work and drops the queued mouse and key input: the input the window
-// system holds for every window, and the posted input of the window and its children (null:
-// of every window). Posted work runs as in a loop; timers and socket notifiers wait.
+// Runs the pending paint work and drops the queued mouse and key input, of the window and
+// its children (null: of every window); other queued work stays queued.
 class PaintPump {
 public:
     static void Run(QWidget* window = nullptr);
+    // Run for a wait of the GUI thread: first the input the window system holds for every
+    // window is read, for the blocker to drop, or it would be handed on once the wait is over.
+    // Posted work runs then as in a loop; timers and socket notifiers wait.
+    static void RunInWait(QWidget* window = nullptr);
 };
 
 inline void PumpPaintMessages(QWidget* window = nullptr) {

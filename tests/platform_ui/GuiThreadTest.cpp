@@ -174,7 +174,7 @@ TEST(GuiThreadTest, PaintPumpWaitChild) {
         while (waited.elapsed() < 2500) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             window.update();
-            PaintPump::Run(oneWindow ? &window : nullptr);
+            PaintPump::RunInWait(oneWindow ? &window : nullptr);
         }
         paintsDuringWait = window.paints - before;
     }
