@@ -1230,7 +1230,6 @@ public:
     bool CheckAndLoad(int* code, I_InfoWnd* progress);
     // CheckAndLoad's work inside the bound of its lock waits.
     bool CheckAndLoadBounded(int* code, I_InfoWnd* progress);
-    class OpenWaitBound;
     bool LoadTree(int* code, I_InfoWnd* progress) { return CheckAndLoad(code, progress); }
     // The conversion steps of a stored version below the current one (I_DbConvert.cpp); nothing
     // for 24. False when a step failed.

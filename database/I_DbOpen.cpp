@@ -11,6 +11,7 @@
 #include "database/DbInfoXml.h"
 #include "database/DbTransaction.h"
 #include "database/I_Db.h"
+#include "database/SecretKeyTexts.h"
 #include "database/schema/SchemaTables.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"
@@ -95,25 +96,6 @@ QString I_Db::GetProgramVersionText() const {
     return FormatVersionNumber(m_ProgramVersion);
 }
 
-// The connection's lock waits bounded by the program while held; the outermost of nested ones
-// (an information save inside the open) ends it.
-class I_Db::OpenWaitBound {
-public:
-    explicit OpenWaitBound(I_Db& db) : m_Db(db) {
-        if (m_Db.m_InfoWaitBounds.fetch_add(1) == 0)
-            m_Db.BoundLockWait(kInfoSaveWaitS);
-    }
-    ~OpenWaitBound() {
-        if (m_Db.m_InfoWaitBounds.fetch_sub(1) == 1)
-            m_Db.BoundLockWait(0);
-    }
-    OpenWaitBound(const OpenWaitBound&) = delete;
-    OpenWaitBound& operator=(const OpenWaitBound&) = delete;
-
-private:
-    I_Db& m_Db;
-};
-
 QString I_Db::NotReadText() const {
     return m_bOpenReadBusy ? g_strDb.OpenNotReadBusy : g_strDb.OpenNotRead;
 }
@@ -127,7 +109,7 @@ bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
     m_bOpenReadBusy = false;
     // The open waits for another workstation's locks as long as the program's bound, not the
     // server's (a day by default).
-    OpenWaitBound bound(*this);
+    const InfoSaveBound bound(*this);
     const bool loaded = CheckAndLoadBounded(code, progress);
     // A wait that ran out, or a connection lost on the way, went to the log only: the user is
     // told in plain words that the database is in use or could not be read.

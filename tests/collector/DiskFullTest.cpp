@@ -546,8 +546,9 @@ TEST(CollectorDiskFull, AStoppingCollectorHeldOnTheWriteLockAnswersEachServiceVe
         ServiceMessage ping(QStringLiteral("PING"));
         if (!c.knows.isNull())
             ping[kServiceKnowsField] = c.knows;
-        if (!c.knows.isNull() && !c.pingAfterSignal)
+        if (!c.knows.isNull() && !c.pingAfterSignal) {
             ASSERT_TRUE(plant.service.Ask(ping));
+        }
         QThread::msleep(300); // the unit reads what was pushed
         const qint64 stored = collectortest::ReadStoredValues(plant.vxb).total();
         const pid_t pid = pid_t(plant.process->processId());

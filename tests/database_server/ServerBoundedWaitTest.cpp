@@ -161,8 +161,9 @@ TEST_F(ServerBoundedWait, ASaveOnAStoppedServerEndsWithinTheBoundAndWritesNothin
     EXPECT_EQ(Contents(), before);
     EXPECT_EQ(StoredPassword(), QStringLiteral("pw-1"));
     logSink.reports.clear();
-    if (!s->IsConnected())
+    if (!s->IsConnected()) {
         ASSERT_TRUE(s->Connect(nullptr, nullptr)) << Shown();
+    }
     EXPECT_EQ(SavePassword(*s, "pw-3"), 1) << Shown();
     EXPECT_EQ(StoredPassword(), QStringLiteral("pw-3"));
 }
@@ -182,9 +183,10 @@ TEST_F(ServerBoundedWait, AnOpenOnAStoppedServerFailsWithinTheBoundAndWritesNoth
         const QStringList before = Contents();
         auto holder = NewObject();
         ASSERT_TRUE(holder->Connect(nullptr, nullptr)) << Reports();
-        if (c.heldTable)
+        if (c.heldTable) {
             ASSERT_EQ(holder->SqlExecute(QStringLiteral("LOCK TABLES %1 WRITE").arg(c.heldTable)), 1)
                 << Reports();
+        }
         auto o = Object();
         ASSERT_TRUE(o->Connect(nullptr, nullptr)) << Shown();
         logSink.reports.clear();
