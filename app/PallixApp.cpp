@@ -539,8 +539,11 @@ int CPallixApp::ExitInstance() {
     ReleaseInstanceLock();
 
     // The lock is free before the new program looks for it.
-    if (m_restartRequested)
-        RunProgram(GetModuleFilePath(), QString(), m_restartElevated);
+    QString whyNot;
+    if (m_restartRequested && !RunProgram(GetModuleFilePath(), QString(), m_restartElevated, whyNot)) {
+        WriteLog(whyNot);
+        ShowMessageBox(nullptr, whyNot, g_strCommon.Error, MB_OK | MB_ICONERROR);
+    }
 
     CleanupSockets();
     EndTerminationBound();
@@ -549,6 +552,13 @@ int CPallixApp::ExitInstance() {
 }
 
 void CPallixApp::RequestRestart(bool elevated) {
+    // Told while the program still runs: once it has ended, nothing would bring it back.
+    QString whyNot;
+    if (!CanRunProgram(GetModuleFilePath(), elevated, whyNot)) {
+        QWidget* modal = QApplication::activeModalWidget();
+        ShowMessageBox(modal ? modal : GetMainWnd(), whyNot, g_strCommon.Error, MB_OK | MB_ICONERROR);
+        return;
+    }
     if (QWidget* main = GetMainWnd()) {
         main->hide();
         main->repaint();

@@ -44,7 +44,7 @@ public:
     ~CPallixApp() override;
 
     // Hides the main window and closes it; ExitInstance then starts the program again,
-    // elevated when asked.
+    // elevated when asked. A program that could not be started is told, and nothing closes.
     void RequestRestart(bool elevated);
     void RestartElevated() { RequestRestart(true); }
     void CloseMainWindow();

@@ -1,9 +1,13 @@
 #include "app/ShellVerbs.h"
 
+#include "core/ShellUtils.h"
 #include "platform/ShellLauncher.h"
+#include "platform/SystemInfo.h"
 
 #include <QFileInfo>
 #include <QProcess>
+
+#include <utility>
 
 namespace {
 
@@ -25,13 +29,44 @@ QStringList ElevatedCommandArguments(const QString& program, const QStringList& 
     return command;
 }
 
-void RunProgram(const QString& program, const QString& parameters, bool elevated) {
-    const QStringList arguments = QProcess::splitCommand(parameters);
-    if (elevated)
-        platform::GetShellLauncher().StartDetached(kPkexec,
-                                                   ElevatedCommandArguments(program, arguments, true));
-    else
-        platform::GetShellLauncher().StartDetached(program, arguments);
+namespace {
+
+std::function<bool()> g_runAsRootQuery;
+
+bool RunsAsRoot() {
+    return g_runAsRootQuery ? g_runAsRootQuery() : platform::IsProcessAdministrator();
+}
+
+// The program and the arguments that RunProgram starts.
+QStringList ProgramCommand(const QString& program, const QStringList& arguments, bool elevated) {
+    if (elevated && !RunsAsRoot())
+        return QStringList{kPkexec} + ElevatedCommandArguments(program, arguments, true);
+    return QStringList{program} + arguments;
+}
+
+} // namespace
+
+void SetRunAsRootQuery(std::function<bool()> query) {
+    g_runAsRootQuery = std::move(query);
+}
+
+bool CanRunProgram(const QString& program, bool elevated, QString& whyNot) {
+    const QString first = ProgramCommand(program, {}, elevated).first();
+    platform::StartFailure failure;
+    if (platform::GetShellLauncher().CanStart(first, failure))
+        return true;
+    whyNot = ProgramNotStartedText(first, failure);
+    return false;
+}
+
+bool RunProgram(const QString& program, const QString& parameters, bool elevated, QString& whyNot) {
+    QStringList command = ProgramCommand(program, QProcess::splitCommand(parameters), elevated);
+    const QString first = command.takeFirst();
+    platform::StartFailure failure;
+    if (platform::GetShellLauncher().StartDetachedOrSayWhy(first, command, failure))
+        return true;
+    whyNot = ProgramNotStartedText(first, failure);
+    return false;
 }
 
 bool RunElevatedAndWait(const QString& program, const QStringList& arguments, int& exitCode, int& error) {

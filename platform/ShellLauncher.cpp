@@ -2,10 +2,15 @@
 
 #include "platform/ChildDescriptors.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace platform {
 
@@ -34,6 +39,24 @@ public:
             return true;
         failure.errorText = process.errorString();
         return false;
+    }
+
+    bool CanStart(const QString& program, StartFailure& failure) override {
+        failure = {};
+        if (!program.contains(u'/')) {
+            failure.notFound = QStandardPaths::findExecutable(program).isEmpty();
+            return !failure.notFound;
+        }
+        // A path the system will not run says why (missing, no execute right, a folder).
+        if (::access(QFile::encodeName(program).constData(), X_OK) != 0) {
+            failure.errorText = qt_error_string(errno);
+            return false;
+        }
+        if (QFileInfo(program).isDir()) {
+            failure.errorText = qt_error_string(EISDIR);
+            return false;
+        }
+        return true;
     }
 
     int Run(const QString& program, const QStringList& arguments, int timeoutMs) override {

@@ -30,6 +30,13 @@ public:
         failure.errorText = QStringLiteral("the start failed");
         return false;
     }
+    // Whether the program could be started now, without starting it: false with the failure a
+    // start would meet (no such program, or a file the system will not run). A launcher that
+    // can't tell says yes.
+    virtual bool CanStart(const QString& /*program*/, StartFailure& failure) {
+        failure = {};
+        return true;
+    }
     // Runs the program to its end: its exit code, or -1 when it could not be started,
     // crashed or did not finish within the time.
     virtual int Run(const QString& program, const QStringList& arguments, int timeoutMs) = 0;

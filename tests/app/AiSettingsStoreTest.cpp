@@ -129,17 +129,30 @@ TEST_F(StoreAiSettingsTest, TheOptionCarriesTheThreeValues) {
     EXPECT_EQ(m_launcher.calls[0].mid(1), QStringList({GetModuleFilePath(), "-ai(1, 0,3)"}));
 }
 
-TEST(ShellVerbs, OpenSplitsTheParametersAndRunasGoesThroughPkexecWithTheDisplay) {
-    AiSettingsStoreRecordingLauncher launcher;
-    platform::IShellLauncher* previous = platform::SetShellLauncher(&launcher);
-    testsupport::ScopedEnv display("DISPLAY", ":7");
-    RunProgram(QStringLiteral("/opt/x/tool"), QStringLiteral("-a \"two words\" b"), false);
-    RunProgram(QStringLiteral("/opt/x/Orvex"), QString(), true);
-    platform::SetShellLauncher(previous);
-    ASSERT_EQ(launcher.calls.size(), 2);
-    EXPECT_EQ(launcher.calls[0], QStringList({"/opt/x/tool", "-a", "two words", "b"}));
-    EXPECT_EQ(launcher.calls[1].mid(0, 3), QStringList({"pkexec", "env", "DISPLAY=:7"}));
-    EXPECT_EQ(launcher.calls[1].last(), QStringLiteral("/opt/x/Orvex"));
+// Root's own runas starts the program directly: its child keeps the rights, and pkexec may
+// not be there at all.
+TEST(ShellVerbs, OpenSplitsTheParametersAndRunasGoesThroughPkexecWithTheDisplayUnlessRoot) {
+    for (const bool root : {false, true}) {
+        SCOPED_TRACE(root);
+        AiSettingsStoreRecordingLauncher launcher;
+        platform::IShellLauncher* previous = platform::SetShellLauncher(&launcher);
+        SetRunAsRootQuery([root] { return root; });
+        testsupport::ScopedEnv display("DISPLAY", ":7");
+        QString whyNot;
+        EXPECT_TRUE(
+            RunProgram(QStringLiteral("/opt/x/tool"), QStringLiteral("-a \"two words\" b"), false, whyNot));
+        EXPECT_TRUE(RunProgram(QStringLiteral("/opt/x/Orvex"), QString(), true, whyNot));
+        SetRunAsRootQuery(nullptr);
+        platform::SetShellLauncher(previous);
+        ASSERT_EQ(launcher.calls.size(), 2);
+        EXPECT_EQ(launcher.calls[0], QStringList({"/opt/x/tool", "-a", "two words", "b"}));
+        if (root) {
+            EXPECT_EQ(launcher.calls[1], QStringList({"/opt/x/Orvex"}));
+        } else {
+            EXPECT_EQ(launcher.calls[1].mid(0, 3), QStringList({"pkexec", "env", "DISPLAY=:7"}));
+        }
+        EXPECT_EQ(launcher.calls[1].last(), QStringLiteral("/opt/x/Orvex"));
+    }
 }
 
 // Run in a copy of this program beside its own ai.ini (the parent test below).

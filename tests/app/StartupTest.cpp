@@ -8,6 +8,7 @@
 #include "ModalDriver.h"
 #include "OffscreenScreen.h"
 #include "RibbonTabClick.h"
+#include "SettingsDlgTestSupport.h"
 #include "app/AiSettingsStore.h"
 #include "app/DbChild.h"
 #include "app/FirstRunDlg.h"
@@ -21,6 +22,8 @@
 #include "app/dbtools/OpenDbDlg.h"
 #include "app/dbtools/ProgressDlg.h"
 #include "app/route/RouteWnd.h"
+#include "app/settings/GlobalSettingsDlg.h"
+#include "app/settings/SettingsGeneralDlg.h"
 #include "app/tree/DBTree.h"
 #include "controls/ChildFrame.h"
 #include "controls/GraphStyleSet.h"
@@ -35,6 +38,7 @@
 #include "core/gui/SoundMgr.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
+#include "core/texts/StrGlobalSettings.h"
 #include "database/DbList.h"
 #include "database/DbXmlBlobs.h"
 #include "database/I_Db.h"
@@ -76,6 +80,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -325,6 +330,8 @@ STARTUP_CASE(OneInstanceOffHoldsNoLock) {
 STARTUP_CASE(ElevatedRestartStartsAfterTheLockIsFree) {
     StartupRecordingLauncher launcher;
     platform::SetShellLauncher(&launcher);
+    // A program not running as root: root's own restart is LanguageRestart's.
+    SetRunAsRootQuery([] { return false; });
     std::optional<bool> holds, testTakesLock, hidden;
     g_whenRunning = [&](CPallixApp& app) {
         holds = app.HoldsInstanceLock();
@@ -343,6 +350,64 @@ STARTUP_CASE(ElevatedRestartStartsAfterTheLockIsFree) {
     EXPECT_EQ(call.mid(1), ElevatedCommandArguments(GetModuleFilePath(), {}, true));
     EXPECT_EQ(call.last(), QFileInfo(GetModuleFilePath()).absoluteFilePath());
     EXPECT_TRUE(launcher.lockFreeAtStart[0]);
+}
+
+// The language changed on the settings dialog's General page and the restart's question
+// answered Yes, as root here (the dialog then asks for the restart elevated). With the variant
+// "cannot-start" the program's own file has no execute right at that moment: the restart is
+// refused with a box naming the file and why, and the program goes on; it is then closed.
+STARTUP_CASE(LanguageRestart) {
+    const bool cannotStart = qEnvironmentVariable("ORVEX_CASE_VARIANT") == QLatin1String("cannot-start");
+    const QString program = GetModuleFilePath();
+    g_answerBoxes = false;
+    g_onOtherModal = [](QWidget* modal) { return dynamic_cast<GlobalSettingsDlg*>(modal) != nullptr; };
+    std::shared_ptr<std::vector<modaltest::BoxSeen>> boxes;
+    std::optional<bool> frameShown, restartRequested;
+    g_whenRunning = [&](CPallixApp& app) {
+        const QFileDevice::Permissions mode = QFile::permissions(program);
+        if (cannotStart) {
+            ASSERT_TRUE(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        settingstest::RunDialog([&](GlobalSettingsDlg& dlg) {
+            ISettingsDlg* page = settingstest::ShowPage(dlg, SettingsPageId::General);
+            boxes = settingstest::AnswerBoxes({QMessageBox::Yes, QMessageBox::Ok});
+            settingstest::Choose(page->m_pGrid, page->FindRow<CComboNameTextProperty>("Language"),
+                                 QStringLiteral("Deutsch"));
+            frameShown = app.GetMainFrame()->isVisible();
+            restartRequested = app.IsRestartRequested();
+            settingstest::SaveGrab(
+                &dlg, QStringLiteral("language-restart-%1.png").arg(cannotStart ? "refused" : "asked"));
+            settingstest::ClickCancel(dlg);
+        });
+        QFile::setPermissions(program, mode);
+        if (cannotStart)
+            app.CloseMainWindow();
+    };
+    EXPECT_EQ(RunProgram(), 0);
+    settingstest::EndAnswerPolls();
+    ASSERT_TRUE(boxes);
+    ASSERT_EQ(boxes->size(), cannotStart ? 2u : 1u);
+    EXPECT_EQ(boxes->at(0).text, g_strGlobalSettings.Msg_LngReqRestart);
+    EXPECT_EQ(frameShown, cannotStart);
+    EXPECT_EQ(restartRequested, !cannotStart);
+    if (cannotStart) {
+        EXPECT_EQ(boxes->at(1).text, program + QStringLiteral(" could not be started: Permission denied."));
+        EXPECT_EQ(boxes->at(1).icon, QMessageBox::Critical);
+    }
+    EXPECT_TRUE(StartupCfgValue("Param", "Language").contains("de.lng"));
+}
+
+// What LanguageRestart's restart started: this program, run again with no argument, which
+// GTEST_FILTER sends here; it writes who it runs as and its arguments into the mark file.
+TEST(StartupCase, RestartedProgram) {
+    const QString mark = qEnvironmentVariable("ORVEX_RESTART_MARK");
+    if (mark.isEmpty())
+        GTEST_SKIP() << "runs only in the program LanguageRestart starts again";
+    // Its command line as the system holds it (no application object is made here).
+    QList<QByteArray> arguments = testsupport::ReadBytes(QStringLiteral("/proc/self/cmdline")).split('\0');
+    arguments.removeLast();
+    ASSERT_TRUE(testsupport::WriteBytes(mark, "uid " + QByteArray::number(::geteuid()) + " arguments " +
+                                                  arguments.mid(1).join(' ')));
 }
 
 STARTUP_CASE(MalformedAiOptionEndsTheStartUp) {
@@ -1250,6 +1315,45 @@ TEST_F(StartupTest, MainWindowArtefact) {
 TEST_F(StartupTest, ElevatedRestartStartsAfterTheLockIsFree) {
     WriteCfg("[Other_v2]\r\nInfoDlgOnStartup=0\r\n");
     RunCase("ElevatedRestartStartsAfterTheLockIsFree");
+}
+
+// A language change's restart, by a real start of the program: it comes back (as the same
+// user), or, when it cannot be started, the program says so and keeps running.
+TEST_F(StartupTest, ALanguageRestartComesBackOrIsRefusedBeforeTheEnd) {
+    ASSERT_TRUE(testsupport::WriteBytes(m_root + "/lng/de.lng", "[strGSettings]\r\nThisLang=Deutsch\r\n"));
+    const QString mark = m_folder.file(QStringLiteral("restarted.txt"));
+    for (const char* variant : {"starts", "cannot-start"}) {
+        SCOPED_TRACE(variant);
+        QFile::remove(mark);
+        WriteCfg("[Other_v2]\r\nInfoDlgOnStartup=0\r\n");
+        QProcessEnvironment extra;
+        extra.insert("ORVEX_CASE_VARIANT", variant);
+        extra.insert("ORVEX_RESTART_MARK", mark);
+        extra.insert("GTEST_FILTER", "StartupCase.RestartedProgram");
+        // Into a file, which the restarted program inherits: a pipe closed once the case has
+        // ended would end that program at its first line of output.
+        const QString output = m_folder.file(QStringLiteral("language-restart.txt"));
+        QProcess process;
+        process.setStandardOutputFile(output);
+        StartCase(process, "LanguageRestart", extra);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QByteArray log = testsupport::ReadBytes(output);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << log.constData();
+        EXPECT_EQ(process.exitCode(), 0) << log.constData();
+        EXPECT_TRUE(log.contains("[  PASSED  ] 1 test.")) << log.constData();
+        const bool starts = QLatin1String(variant) == QLatin1String("starts");
+        // The restarted program is detached: its mark comes when it has run.
+        QElapsedTimer waited;
+        waited.start();
+        while (starts && !QFile::exists(mark) && waited.elapsed() < 20000)
+            QThread::msleep(50);
+        QThread::msleep(starts ? 0 : 1000);
+        ASSERT_EQ(QFile::exists(mark), starts);
+        if (starts) {
+            EXPECT_EQ(testsupport::ReadBytes(mark),
+                      QByteArray("uid ") + QByteArray::number(::geteuid()) + " arguments ");
+        }
+    }
 }
 
 // ---- The start-up database ----
