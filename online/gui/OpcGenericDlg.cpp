@@ -53,6 +53,7 @@ constexpr DialogItem kItems730[] = {
     {COPCGenericDlg::IDC_ADD_TAG, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 394, 96, 80, 14, "Add tag"},
     {COPCGenericDlg::IDC_FILTER_LABEL, ControlKind::Static, kShown, 7, 222, 60, 8, "Filter(regex)"},
     {COPCGenericDlg::IDC_FILTER, ControlKind::Edit, kTab | WS_BORDER | ES_AUTOHSCROLL, 70, 220, 200, 14, ""},
+    {COPCGenericDlg::IDC_READ_STATUS, ControlKind::Static, WS_CHILD, 7, 243, 355, 8, ""},
     {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 370, 240, 50, 14, "OK"},
     {IDCANCEL, ControlKind::PushButton, kTab, 424, 240, 50, 14, "Cancel"},
 };
@@ -272,6 +273,9 @@ void COPCGenericDlg::FitColumns(const std::array<WidestText, kColumnCount>& wide
     const int boxRoom =
         header->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, header).width() + kBoxLabelGap;
     const QFontMetrics metrics = CachedFontMetrics(m_pList->font(), m_pList->viewport());
+    // The first widths hold an empty list's columns apart; rows bring widths of their own.
+    const bool filled =
+        std::any_of(widest.begin(), widest.end(), [](const WidestText& w) { return w.row >= 0; });
     for (int column = 0; column < m_pList->columnCount(); ++column) {
         const int label = header->sectionSizeHint(column) + (column == kColEnabled ? boxRoom : 0);
         int contents = 0;
@@ -283,13 +287,34 @@ void COPCGenericDlg::FitColumns(const std::array<WidestText, kColumnCount>& wide
             contents =
                 m_pList->sizeHintForIndex(index).width() + std::max(0, int(std::ceil(w.estimate)) - measured);
         }
-        m_pList->setColumnWidth(column, std::max({kFirstWidths[column], label, contents}));
+        m_pList->setColumnWidth(column, std::max({filled ? 0 : kFirstWidths[column], label, contents}));
     }
+    m_TagWidthNeeded = m_pList->columnWidth(kColTag);
+    GiveTagColumnTheRoomLeft();
+}
+
+void COPCGenericDlg::GiveTagColumnTheRoomLeft() {
+    int others = 0;
+    for (int column = 0; column < m_pList->columnCount(); ++column)
+        if (column != kColTag)
+            others += m_pList->columnWidth(column);
+    // The room inside the frame, less a vertical scroll bar that a longer list brings.
+    const int room = m_pList->width() - 2 * m_pList->frameWidth() -
+                     m_pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pList);
+    m_pList->setColumnWidth(kColTag, std::max(m_TagWidthNeeded, room - others));
 }
 
 void COPCGenericDlg::ShowRowUnit(int row, const k220::PhysicalUnit& unit) {
-    if (QTreeWidgetItem* item = m_pList ? m_pList->topLevelItem(row) : nullptr)
-        item->setText(kColUnit, UnitToText(unit));
+    QTreeWidgetItem* item = m_pList ? m_pList->topLevelItem(row) : nullptr;
+    if (!item)
+        return;
+    item->setText(kColUnit, UnitToText(unit));
+    // A unit wider than the column widens it, out of the item column's spare room.
+    const int needed = m_pList->sizeHintForIndex(m_pList->model()->index(row, kColUnit)).width();
+    if (needed > m_pList->columnWidth(kColUnit)) {
+        m_pList->setColumnWidth(kColUnit, needed);
+        GiveTagColumnTheRoomLeft();
+    }
 }
 
 OpcGenericLine* COPCGenericDlg::LineOf(const QTreeWidgetItem* row) {
@@ -332,7 +357,11 @@ void COPCGenericDlg::OnRead() {
         IReadableOPCUnit* unit = m_Units[n];
         std::vector<QString> items;
         QString error;
+        // The read waits the unit's connection delay: the cursor alone would not say on what.
+        ShowReadStatus(
+            FormatString(u"%s OPC%d %s...", g_strCommon.Reading, int(n + 1), unit->GetSourceText()));
         const bool read = FindItemsAwayFromGui(unit, filter, items, error);
+        ShowReadStatus(QString());
         if (!read) {
             ShowMessageBox(this,
                            FormatString(u"Can't read measurements from OPC%d %s\r\nError:%s", int(n + 1),
@@ -358,6 +387,14 @@ void COPCGenericDlg::OnRead() {
                        FormatString(u"No item matches the filter '%s' on:\r\n%s", filter,
                                     nothingFound.join(QStringLiteral("\r\n"))),
                        g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
+}
+
+void COPCGenericDlg::ShowReadStatus(const QString& text) {
+    QWidget* status = GetDlgItem(IDC_READ_STATUS);
+    if (!status)
+        return;
+    SetWindowTextOf(status, text);
+    status->setVisible(!text.isEmpty());
 }
 
 IReadableOPCUnit* COPCGenericDlg::ChooseTagUnit() {

@@ -31,6 +31,8 @@ public:
     static constexpr int IDC_ADD_TAG = 2079;
     static constexpr int IDC_FILTER_LABEL = 2319;
     static constexpr int IDC_FILTER = 2320;
+    // The line under the list that names the server being read while a read runs.
+    static constexpr int IDC_READ_STATUS = 2321;
     static constexpr int kStandardUnitCount = 20;
 
     // The units are those offered, in the units dialog's order; addTag 1 shows "Add tag".
@@ -66,8 +68,11 @@ private:
         int row = -1;
         double estimate = 0;
     };
-    // Each column at least its first width, its header and its widest text.
+    // Each column as wide as its header and its widest text (an empty list's at least its
+    // first width); the item column then takes the room left.
     void FitColumns(const std::array<WidestText, kColumnCount>& widest);
+    // The item column as wide as its texts need or the room the other columns leave in the list.
+    void GiveTagColumnTheRoomLeft();
     // A row's state changed: its check box (checkChanged) or its selection.
     void OnItemChanged(QTreeWidgetItem* row, bool checkChanged);
     // The selected row shows its unit in the unit controls.
@@ -75,6 +80,8 @@ private:
     // The row just left takes the unit of the unit controls.
     void StoreRowUnit(QTreeWidgetItem* row, OpcGenericLine* line);
     static OpcGenericLine* LineOf(const QTreeWidgetItem* row);
+    // Shows the text in the read's status line; an empty text hides the line.
+    void ShowReadStatus(const QString& text);
     // The unit chosen for "Add tag", null when the question was cancelled.
     IReadableOPCUnit* ChooseTagUnit();
 
@@ -86,4 +93,6 @@ private:
     QComboBox* m_pUnitCombo = nullptr;
     QCheckBox* m_pUnitCheck = nullptr;
     bool m_bFilling = false;
+    // What the item column's header and texts need.
+    int m_TagWidthNeeded = 0;
 };

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -399,6 +400,65 @@ TEST_F(OpcGenericDlgTest, TheFirstReadShowsTheSimulatedServersItemsWhileTheDialo
             EXPECT_EQ(picture.pixelColor(x, list->visualItemRect(list->topLevelItem(row)).center().y()),
                       row % 2 == 0 ? g_FixedGdiSet.clrLightYellow : g_FixedGdiSet.clrWhite)
                 << row;
+        modaltest::PressOk(&d);
+    });
+}
+
+// The dark pixels of the widget's picture inside the rectangle.
+int DarkPixels(const QImage& picture, const QRect& rect) {
+    int dark = 0;
+    for (int x = rect.left(); x <= rect.right(); ++x)
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            dark += picture.valid(x, y) && picture.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+    return dark;
+}
+
+// While the unit is read (its connection delay), the line under the list says which server is
+// read; the line goes with the read.
+TEST_F(OpcGenericDlgTest, AReadSaysWhichServerItReadsWhileItWaits) {
+    COpcDA_Unit* unit = AddSimulatedUnit();
+    ASSERT_NE(unit, nullptr);
+    COPCGenericDlg dlg(&m_Config, {unit}, 1);
+    modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {
+        QLabel* status = Item<QLabel>(&d, COPCGenericDlg::IDC_READ_STATUS);
+        EXPECT_FALSE(status->isVisible());
+        const QRect line = status->geometry();
+        QString during;
+        int darkDuring = -1;
+        QTimer::singleShot(300, &d, [&] {
+            during = status->isVisible() ? status->text() : QString();
+            SaveArtefact(&d, QStringLiteral("opc_generic_dialog_read_status"));
+            darkDuring = DarkPixels(d.grab().toImage(), line);
+        });
+        Click(&d, COPCGenericDlg::IDC_READ);
+        EXPECT_EQ(during, QStringLiteral("Reading OPC1 ") + unit->GetSourceText() + QStringLiteral("..."));
+        EXPECT_GT(darkDuring, 20);
+        EXPECT_FALSE(status->isVisible());
+        EXPECT_EQ(DarkPixels(d.grab().toImage(), line), 0);
+        modaltest::PressOk(&d);
+    });
+}
+
+// A read whose rows are wider than the first widths (the simulated server's long identity):
+// every column still ends inside the list, the "Unit" header whole at its right end.
+TEST_F(OpcGenericDlgTest, TheUnitColumnStaysInTheListOnceARead) {
+    COpcDA_Unit* unit = AddSimulatedUnit();
+    ASSERT_NE(unit, nullptr);
+    COPCGenericDlg dlg(&m_Config, {unit}, 1);
+    modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {
+        Click(&d, COPCGenericDlg::IDC_READ);
+        QTreeWidget* list = List(&d);
+        ASSERT_EQ(list->topLevelItemCount(), 5);
+        QApplication::processEvents();
+        SaveArtefact(&d, QStringLiteral("opc_generic_dialog_unit_column"));
+        ExpectHeadersAndTextsFit(list);
+        QHeaderView* header = list->header();
+        const int unitEnd = header->sectionViewportPosition(3) + header->sectionSize(3);
+        EXPECT_LE(unitEnd, list->viewport()->width());
+        // The centred label's last pixel columns, drawn in the header.
+        const int title = header->fontMetrics().horizontalAdvance(list->headerItem()->text(3));
+        const int titleEnd = header->sectionViewportPosition(3) + (header->sectionSize(3) + title) / 2;
+        EXPECT_GT(DarkPixels(header->grab().toImage(), QRect(titleEnd - 4, 0, 4, header->height())), 0);
         modaltest::PressOk(&d);
     });
 }
