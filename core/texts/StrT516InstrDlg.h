@@ -51,6 +51,7 @@
     X(Msg_EnterNetID, "Please enter Net ID")                                                                 \
     X(Msg_UnitNameExistsAlready, "Unit with same name exists already")                                       \
     X(Msg_UnitNetIDExistsAlready, "Unit with same NetID exists already")                                     \
+    X(Msg_NetIDIdentifiesDaUnit, "The Net ID identifies an OPC DA unit, whatever server it names: each unit needs a Net ID of its own (another name or address of the same computer serves).") \
     X(Err_NoUnitsWereDefined, "No online units were defined")                                                \
     X(Msg_ProgramNotStartedFmt, "%s could not be started: %s.")                                              \
     X(Msg_ProgramNotInstalled, "it is not installed (not found on the PATH)")                                \

@@ -110,7 +110,9 @@ void DAInstrEditDlg::OnOK() {
         if (m_pParent->UnitNameExists(name))
             return RefuseField(g_strT516InstrDlg.Msg_UnitNameExistsAlready, IDC_NAME);
         if (m_pParent->UnitNetIdExists(netId))
-            return RefuseField(g_strT516InstrDlg.Msg_UnitNetIDExistsAlready, IDC_NETID);
+            return RefuseField(g_strT516InstrDlg.Msg_UnitNetIDExistsAlready + QStringLiteral("\n") +
+                                   g_strT516InstrDlg.Msg_NetIDIdentifiesDaUnit,
+                               IDC_NETID);
     }
     m_Name = name;
     m_NetId = netId;

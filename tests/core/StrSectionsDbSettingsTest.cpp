@@ -64,7 +64,7 @@ std::vector<SectionCase> Cases() {
          "tolerance "
          "(%s, %ds).",
          &g_strOneParDlg.Msg_PswdNotMatch, &g_strOneParDlg.Msg_ClNtFndInTlr},
-        {&g_strT516InstrDlg, "T516InstrDlg", 51, "RestartUnit", "Unit Restart", "Msg_UnitsNotSaved",
+        {&g_strT516InstrDlg, "T516InstrDlg", 52, "RestartUnit", "Unit Restart", "Msg_UnitsNotSaved",
          "The units were not saved: the database could not be written.", &g_strT516InstrDlg.RestartUnit,
          &g_strT516InstrDlg.Msg_UnitsNotSaved},
         {&g_strOrvexMdCom, "OrvexKxCom", 35, "StartOnline", "Starting data collection",

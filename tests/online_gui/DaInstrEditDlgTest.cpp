@@ -49,7 +49,11 @@ TEST_F(DaInstrEditDlgTest, AddModeRefusesInTheOrderOfItsChecks) {
         {"", "", "Please enter Net ID", DAInstrEditDlg::IDC_NETID},
         {"host-n", "", "Please enter Name", DAInstrEditDlg::IDC_NAME},
         {"host-n", "Boiler", "Unit with same name exists already", DAInstrEditDlg::IDC_NAME},
-        {"host-b", "New", "Unit with same NetID exists already", DAInstrEditDlg::IDC_NETID},
+        // Another server (Sim.N.1) on Boiler's computer: refused, and the box says why.
+        {"host-b", "New",
+         "Unit with same NetID exists already\nThe Net ID identifies an OPC DA unit, whatever server it names: "
+         "each unit needs a Net ID of its own (another name or address of the same computer serves).",
+         DAInstrEditDlg::IDC_NETID},
     };
     for (const Case& c : cases) {
         DAInstrEditDlg dlg(m_pUnits.get(), QStringLiteral("Add"), 6);
