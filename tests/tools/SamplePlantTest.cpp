@@ -147,6 +147,21 @@ protected:
             out.assign(entries.get(), entries.get() + count);
         return out;
     }
+    // Fan F1's balancing project, the one file of its balancing record.
+    static void LoadFanBalancing(k220::ProjectBalancer& job) {
+        auto* balancing = CellAt({"Air handling", "Fan F1", "Fan rotor balancing"});
+        ASSERT_NE(balancing, nullptr);
+        std::vector<BalancingFileInfo> files;
+        ASSERT_TRUE(balancing->ListBalancingFiles(files));
+        ASSERT_EQ(files.size(), 1u);
+        uint8_t* raw = nullptr;
+        int size = 0;
+        ASSERT_TRUE(balancing->ReadBalancingFileData(files[0].Id, raw, size));
+        const std::unique_ptr<uint8_t[]> block(raw);
+        k220::StreamMem stream;
+        ASSERT_TRUE(stream.Attach(block.get(), uint32_t(size)));
+        ASSERT_EQ(job.Load(stream), 0);
+    }
     static int32_t Rank(int32_t severityId) {
         SeverityRec level;
         return s_db->FindSeverityLevel(severityId, level) ? level.Severity : 0;
@@ -713,6 +728,52 @@ TEST_F(SamplePlantTest, EveryPointsReadingsCarryTheSpeedOfItsShaft) {
     EXPECT_GT(dynamics, 100);
 }
 
+// Fan F1's own speed (its Default Output Speed, which the families of its spectra name) is the
+// fan's, 980 rpm, as its description, its balancing runs and the readings of the fan's points
+// say; the motor's points read the motor's 1,475 rpm through their belt factor.
+TEST_F(SamplePlantTest, FanF1RunsAtTheSpeedItsFansReadingsCarry) {
+    auto* fan = dynamic_cast<CBranch*>(Item({"Air handling", "Fan F1"}));
+    ASSERT_NE(fan, nullptr);
+    ASSERT_TRUE(fan->HasOwnSpeed());
+    EXPECT_DOUBLE_EQ(fan->GetSpeedHz() * 60, 980.0);
+    k220::ProjectBalancer job;
+    ASSERT_NO_FATAL_FAILURE(LoadFanBalancing(job));
+    EXPECT_DOUBLE_EQ(job.data.bal5, fan->GetSpeedHz());
+    for (const k220::BalancingRun& run : job.runs)
+        EXPECT_DOUBLE_EQ(run.values[2] / 60, fan->GetSpeedHz());
+    const struct {
+        const char* point;
+        double rpm;
+    } points[] = {
+        {"Fan DE H", 980}, {"Fan DE V", 980}, {"Fan NDE H", 980}, {"Motor DE H", 1475}, {"Motor DE V", 1475}};
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.point);
+        auto* point = dynamic_cast<CBranch*>(Child(fan, QString::fromLatin1(p.point)));
+        ASSERT_NE(point, nullptr);
+        QString source;
+        EXPECT_NEAR(GetTreeItemSpeedHz(point, source) * 60, p.rpm, 1e-9 * p.rpm);
+        // The speeds of the point's readings, static and dynamic; a record without one is left out.
+        std::vector<double> speeds;
+        for (uint64_t i = 0; i < point->GetChildCount(); ++i) {
+            auto* cell = dynamic_cast<CDataCell*>(point->GetChild(i));
+            if (!cell)
+                continue;
+            std::vector<MeasValue> values;
+            if (cell->IsStatic()) {
+                ASSERT_TRUE(s_db->ReadAllStatValues(cell, values));
+            }
+            for (const MeasValue& v : values)
+                speeds.push_back(v.speed);
+            for (const DynRecordIndexEntry& entry : Records(cell))
+                speeds.push_back(entry.Header.Speed);
+        }
+        std::erase_if(speeds, [](double speed) { return speed > 1e300; });
+        EXPECT_GT(speeds.size(), 10u);
+        for (const double speed : speeds)
+            EXPECT_NEAR(speed * 60, p.rpm, 1e-9 * p.rpm);
+    }
+}
+
 // Waveforms and orbits: the sample step in milliseconds, the first sample at 0 ms (the zoom).
 TEST_F(SamplePlantTest, TimeRecordsStoreTheirStepInMillisecondsFromZero) {
     struct Case {
@@ -787,19 +848,8 @@ TEST_F(SamplePlantTest, CentreLineUserIdsTriaxialSpectraAndBalancingAreInTheFile
     EXPECT_EQ(
         Sqlite3(kBuilt, QStringLiteral("SELECT count(*) FROM Tbl_Cell WHERE Name = 'Fan rotor balancing';")),
         QStringLiteral("1"));
-    auto* balancing = CellAt({"Air handling", "Fan F1", "Fan rotor balancing"});
-    ASSERT_NE(balancing, nullptr);
-    std::vector<BalancingFileInfo> files;
-    ASSERT_TRUE(balancing->ListBalancingFiles(files));
-    ASSERT_EQ(files.size(), 1u);
-    uint8_t* raw = nullptr;
-    int size = 0;
-    ASSERT_TRUE(balancing->ReadBalancingFileData(files[0].Id, raw, size));
-    const std::unique_ptr<uint8_t[]> block(raw);
-    k220::StreamMem stream;
-    ASSERT_TRUE(stream.Attach(block.get(), uint32_t(size)));
     k220::ProjectBalancer job;
-    ASSERT_EQ(job.Load(stream), 0);
+    ASSERT_NO_FATAL_FAILURE(LoadFanBalancing(job));
     EXPECT_EQ(job.PlaneCount(), 1);
     EXPECT_EQ(job.GroupCount(), 3);
 }

@@ -850,8 +850,9 @@ CBranch* PlantWriter::FanMachine(CBranch* site, int startMinute) {
     const double fan = 980.0 / 60.0;
     // Pulleys of 200 and 301 mm on a 2,000 mm belt: the belt passes once per belt length.
     const double belt = kPi * 0.200 * motor / 2.0;
+    // The machine's own speed is the fan's, the output of the belt drive.
     CBranch* machine =
-        Machine(site, QStringLiteral("Fan F1"), QStringLiteral("AH-201"), 1475, 30, 4, 4,
+        Machine(site, QStringLiteral("Fan F1"), QStringLiteral("AH-201"), 980, 30, 4, 4,
                 QStringLiteral("Belt-driven fan: motor 1,475 rpm, fan 980 rpm, belt 2,000 mm"));
     if (!machine)
         return nullptr;
@@ -880,9 +881,9 @@ CBranch* PlantWriter::FanMachine(CBranch* site, int startMinute) {
                                def.fanSide ? &kFanBearing : &kMotorBearing);
         if (!point)
             return nullptr;
-        // The fan's points sit on the fan shaft, which the belt turns at its own speed.
-        if (def.fanSide) {
-            point->SetSpeedFactor(fan / motor);
+        // The motor's points sit on the motor shaft, which turns the belt at its own speed.
+        if (!def.fanSide) {
+            point->SetSpeedFactor(motor / fan);
             Resave(point);
         }
         const double dir = def.direction[0] == 'H' ? 1.0 : 0.8;
