@@ -76,6 +76,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -353,19 +354,27 @@ STARTUP_CASE(ElevatedRestartStartsAfterTheLockIsFree) {
 }
 
 // The language changed on the settings dialog's General page and the restart's question
-// answered Yes, as root here (the dialog then asks for the restart elevated). With the variant
-// "cannot-start" the program's own file has no execute right at that moment: the restart is
-// refused with a box naming the file and why, and the program goes on; it is then closed.
+// answered Yes, as root here (the dialog then asks for the restart elevated). The variants that
+// cannot start the restart: "cannot-start", the program's own file without its execute right
+// at that moment; "no-pkexec", a program taken for one not running as root, with no pkexec on
+// its PATH. Each is refused with a box naming the program and why, and the program goes on; it
+// is then closed.
 STARTUP_CASE(LanguageRestart) {
-    const bool cannotStart = qEnvironmentVariable("ORVEX_CASE_VARIANT") == QLatin1String("cannot-start");
+    const QString variant = qEnvironmentVariable("ORVEX_CASE_VARIANT");
     const QString program = GetModuleFilePath();
+    const std::map<QString, QString> refusals{
+        {"cannot-start", program + " could not be started: Permission denied."},
+        {"no-pkexec", "pkexec could not be started: it is not installed (not found on the PATH)."}};
+    const bool refused = refusals.contains(variant);
+    if (variant == "no-pkexec")
+        SetRunAsRootQuery([] { return false; });
     g_answerBoxes = false;
     g_onOtherModal = [](QWidget* modal) { return dynamic_cast<GlobalSettingsDlg*>(modal) != nullptr; };
     std::shared_ptr<std::vector<modaltest::BoxSeen>> boxes;
     std::optional<bool> frameShown, restartRequested;
     g_whenRunning = [&](CPallixApp& app) {
         const QFileDevice::Permissions mode = QFile::permissions(program);
-        if (cannotStart) {
+        if (variant == "cannot-start") {
             ASSERT_TRUE(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         }
         settingstest::RunDialog([&](GlobalSettingsDlg& dlg) {
@@ -375,23 +384,22 @@ STARTUP_CASE(LanguageRestart) {
                                  QStringLiteral("Deutsch"));
             frameShown = app.GetMainFrame()->isVisible();
             restartRequested = app.IsRestartRequested();
-            settingstest::SaveGrab(
-                &dlg, QStringLiteral("language-restart-%1.png").arg(cannotStart ? "refused" : "asked"));
+            settingstest::SaveGrab(&dlg, "language-restart-" + variant + ".png");
             settingstest::ClickCancel(dlg);
         });
         QFile::setPermissions(program, mode);
-        if (cannotStart)
+        if (refused)
             app.CloseMainWindow();
     };
     EXPECT_EQ(RunProgram(), 0);
     settingstest::EndAnswerPolls();
     ASSERT_TRUE(boxes);
-    ASSERT_EQ(boxes->size(), cannotStart ? 2u : 1u);
+    ASSERT_EQ(boxes->size(), refused ? 2u : 1u);
     EXPECT_EQ(boxes->at(0).text, g_strGlobalSettings.Msg_LngReqRestart);
-    EXPECT_EQ(frameShown, cannotStart);
-    EXPECT_EQ(restartRequested, !cannotStart);
-    if (cannotStart) {
-        EXPECT_EQ(boxes->at(1).text, program + QStringLiteral(" could not be started: Permission denied."));
+    EXPECT_EQ(frameShown, refused);
+    EXPECT_EQ(restartRequested, !refused);
+    if (refused) {
+        EXPECT_EQ(boxes->at(1).text, refusals.at(variant));
         EXPECT_EQ(boxes->at(1).icon, QMessageBox::Critical);
     }
     EXPECT_TRUE(StartupCfgValue("Param", "Language").contains("de.lng"));
@@ -1322,12 +1330,16 @@ TEST_F(StartupTest, ElevatedRestartStartsAfterTheLockIsFree) {
 TEST_F(StartupTest, ALanguageRestartComesBackOrIsRefusedBeforeTheEnd) {
     ASSERT_TRUE(testsupport::WriteBytes(m_root + "/lng/de.lng", "[strGSettings]\r\nThisLang=Deutsch\r\n"));
     const QString mark = m_folder.file(QStringLiteral("restarted.txt"));
-    for (const char* variant : {"starts", "cannot-start"}) {
+    const QString noPrograms = m_folder.file(QStringLiteral("no-programs"));
+    ASSERT_TRUE(QDir().mkpath(noPrograms));
+    for (const char* variant : {"starts", "cannot-start", "no-pkexec"}) {
         SCOPED_TRACE(variant);
         QFile::remove(mark);
         WriteCfg("[Other_v2]\r\nInfoDlgOnStartup=0\r\n");
         QProcessEnvironment extra;
         extra.insert("ORVEX_CASE_VARIANT", variant);
+        if (QLatin1String(variant) == QLatin1String("no-pkexec"))
+            extra.insert("PATH", noPrograms);
         extra.insert("ORVEX_RESTART_MARK", mark);
         extra.insert("GTEST_FILTER", "StartupCase.RestartedProgram");
         // Into a file, which the restarted program inherits: a pipe closed once the case has
@@ -1348,7 +1360,7 @@ TEST_F(StartupTest, ALanguageRestartComesBackOrIsRefusedBeforeTheEnd) {
         while (starts && !QFile::exists(mark) && waited.elapsed() < 20000)
             QThread::msleep(50);
         QThread::msleep(starts ? 0 : 1000);
-        ASSERT_EQ(QFile::exists(mark), starts);
+        EXPECT_EQ(QFile::exists(mark), starts);
         if (starts) {
             EXPECT_EQ(testsupport::ReadBytes(mark),
                       QByteArray("uid ") + QByteArray::number(::geteuid()) + " arguments ");

@@ -421,6 +421,7 @@ TEST_F(OpcGenericDlgTest, AReadSaysWhichServerItReadsWhileItWaits) {
     COPCGenericDlg dlg(&m_Config, {unit}, 1);
     modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {
         QLabel* status = Item<QLabel>(&d, COPCGenericDlg::IDC_READ_STATUS);
+        ASSERT_NE(status, nullptr);
         EXPECT_FALSE(status->isVisible());
         const QRect line = status->geometry();
         QString during;
