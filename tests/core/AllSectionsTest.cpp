@@ -83,7 +83,7 @@ const SectionCount kSections[] = {
     {"ImportDlg", 15},
     {"RouteParamsDlg", 14},
     {"RouteReport", 16},
-    {"T516InstrDlg", 51},
+    {"T516InstrDlg", 52},
     {"OrvexKxCom", 35},
     {"OrvexDb", 8},
     {"strSyncDlg", 11},
