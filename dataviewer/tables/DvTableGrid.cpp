@@ -113,6 +113,7 @@ bool DVGraphTable::DrawTable(platform::ui::Dc* dc, const RECT& area) {
     int x1 = 0;
     int h0 = 0;
     m_Ticks.clear();
+    m_LabelRects.clear();
     DrawScaleHeader(dc, scaleCell, x0, x1, h0);
     DrawScaleHeaderExtras(dc, scaleCell, x0, x1, h0);
 
@@ -207,11 +208,18 @@ void DVGraphTable::DrawStripTickLines(platform::ui::Dc* dc, const RECT& strip, C
     m_KeptTickLines = std::move(shown);
 }
 
-void DVGraphTable::DrawScaleTick(platform::ui::Dc* dc, const RECT& r, int x, double value, int h0) {
+void DVGraphTable::DrawScaleTick(platform::ui::Dc* dc, const RECT& r, int x, double value, int h0,
+                                 bool labelled) {
     const COLORREF color = GetStyleColor();
     DrawLineStyled(dc, {x, r.bottom - GetStyleBorderSize()}, {x, r.bottom - h0}, color, true,
                    GetStyleBorderSize(), PS_SOLID);
-    DrawTextAligned(dc, FormatNumber(value), {x, r.bottom - h0}, color, GetFont(), 2, 3, false, nullptr);
+    if (!labelled)
+        return;
+    const QString label = FormatNumber(value);
+    RECT box{};
+    DrawTextAligned(dc, label, {x, r.bottom - h0}, color, GetFont(), 2, 3, false, &box);
+    m_LabelRects.push_back(box);
+    DrawTextAligned(dc, label, {x, r.bottom - h0}, color, GetFont(), 2, 3, false, nullptr);
 }
 
 void DVGraphTable::DrawScaleHeader(platform::ui::Dc* dc, const RECT& r, int& x0, int& x1, int& h0) {
@@ -234,14 +242,27 @@ void DVGraphTable::DrawScaleHeader(platform::ui::Dc* dc, const RECT& r, int& x0,
         for (double v : {from, m_Scale.GetMax()}) {
             const int x = RoundToInt(m_Transform.Transform(v));
             m_Ticks.push_back(x);
-            DrawScaleTick(dc, r, x, v, h0);
+            DrawScaleTick(dc, r, x, v, h0, true);
         }
         return;
     }
+    // Every tick, but a label only on every k-th one when the labels would run together: k of
+    // 1, 2, 5, 10, 20... steps, the fewest that hold the widest label and a digit's width of gap.
+    int widest = 0;
+    for (int k = 0; k <= n; ++k)
+        widest = std::max(widest, MeasureTextWidth(dc, font, FormatNumber(from + k * m_Step), 0));
+    const int gap = MeasureTextWidth(dc, font, QStringLiteral("0"), 0);
+    const double spacing = n > 0 ? double(x1 - x0) / n : 0;
+    const double steps = spacing > 0 ? (widest + gap) / spacing : 1;
+    int every = 1;
+    for (int power = 1; every < steps && every < n; power *= 10)
+        for (int factor : {1, 2, 5})
+            if (every < steps)
+                every = factor * power;
     for (int k = 0; k <= n; ++k) {
         const double v = from + k * m_Step;
         const int x = RoundToInt(m_Transform.Transform(v));
         m_Ticks.push_back(x);
-        DrawScaleTick(dc, r, x, v, h0);
+        DrawScaleTick(dc, r, x, v, h0, k % every == 0);
     }
 }

@@ -35,6 +35,8 @@ public:
     // The tick pixels and the value transform of the last paint.
     const std::vector<int>& GetTicks() const { return m_Ticks; }
     const CLinearTransform& GetValueTransform() const { return m_Transform; }
+    // The boxes of the scale's labels of the last paint.
+    const std::vector<platform::ui::RECT>& GetScaleLabelRects() const { return m_LabelRects; }
 
 protected:
     // The widget pattern: false for no object, no parent or no rectangle from it; else the
@@ -64,8 +66,9 @@ protected:
 
     // The scale in the bar column's header cell; the ticks and transform it sets up.
     void DrawScaleHeader(platform::ui::Dc* dc, const platform::ui::RECT& header, int& x0, int& x1, int& h0);
-    // One tick line and its label at x.
-    void DrawScaleTick(platform::ui::Dc* dc, const platform::ui::RECT& header, int x, double value, int h0);
+    // One tick line at x, with its label when labelled.
+    void DrawScaleTick(platform::ui::Dc* dc, const platform::ui::RECT& header, int x, double value, int h0,
+                       bool labelled);
     // The wheel scrolls the rows while the scroll bar shows.
     void wheelEvent(QWheelEvent* event) override;
 
@@ -74,6 +77,7 @@ protected:
     CScale m_Scale;
     double m_Step = 0.25;
     std::vector<int> m_Ticks;
+    std::vector<platform::ui::RECT> m_LabelRects;
     CLinearTransform m_Transform;
 
 private:

@@ -23,6 +23,15 @@ namespace {
 constexpr QRgb kWarning = 0xFFF000; // the plant's "Warning" level, 61695
 constexpr QRgb kDanger = 0xFF0000;  // its "Danger" level, 255
 
+// The pixels of dark ink, as text is drawn, in the box.
+int CountDarkPixels(const QImage& image, const QRect& box) {
+    int count = 0;
+    for (int y = std::max(0, box.top()); y <= std::min(image.height() - 1, box.bottom()); ++y)
+        for (int x = std::max(0, box.left()); x <= std::min(image.width() - 1, box.right()); ++x)
+            count += image.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+    return count;
+}
+
 TEST(DvPlantValues, TheSamplePlantsValuesZonesAndRunUp) {
     SamplePlant plant;
     plant.Open({"plant-values.json"}, 1100, 800);
@@ -264,6 +273,48 @@ TEST(DvPlantValues, EveryBarTableRowIsReachableInALowWindow) {
             const int firstRowY = place.top() + 2;
             EXPECT_NE(top.copy(0, firstRowY, nameRight, place.height() / std::max(1, bar->pageStep())),
                       end.copy(0, firstRowY, nameRight, place.height() / std::max(1, bar->pageStep())));
+        }
+    }
+}
+
+// The tab as a 1024 x 700 window leaves it, beside the tree pane collapsed and at its fitted half
+// of the window: the labels of each table's scale stand apart, each drawn where it is said to be.
+TEST(DvPlantValues, TheTablesScaleLabelsStandApart) {
+    for (const int paneWidth : {959, 500}) {
+        SCOPED_TRACE(paneWidth);
+        SamplePlant plant;
+        plant.Open({"plant-values.json"}, paneWidth, 534);
+        DvLayoutTab* tab = plant.OpenTab("plant-values.json");
+        ASSERT_NE(tab, nullptr);
+        std::vector<DVGraphTable*> tables;
+        for (DVGraphTable* table : WidgetsOf<DVGraphBarTbl>(tab->GetRootElement()))
+            tables.push_back(table);
+        for (DVGraphTable* table : WidgetsOf<DVGraphOrdTbl>(tab->GetRootElement()))
+            tables.push_back(table);
+        ASSERT_EQ(tables.size(), 3u);
+        const auto ready = [&] {
+            for (DVGraphTable* table : tables)
+                if (dynamic_cast<DVIGraph*>(table)->GetReadState() != DVIGraph::kReady)
+                    return false;
+            return true;
+        };
+        EXPECT_WITHIN_MS(5000, ready());
+        dvtest::SaveArtefact(tab, QStringLiteral("plant-values-%1x534").arg(paneWidth));
+        for (size_t t = 0; t < tables.size(); ++t) {
+            SCOPED_TRACE(t);
+            auto* widget = dynamic_cast<QWidget*>(tables[t]);
+            const QImage picture = widget->grab().toImage();
+            const std::vector<platform::ui::RECT>& labels = tables[t]->GetScaleLabelRects();
+            ASSERT_GE(labels.size(), 2u);
+            for (size_t i = 0; i < labels.size(); ++i) {
+                const QRect box(labels[i].left, labels[i].top, labels[i].right - labels[i].left,
+                                labels[i].bottom - labels[i].top);
+                EXPECT_GT(CountDarkPixels(picture, box), 0) << "label " << i;
+                for (size_t j = i + 1; j < labels.size(); ++j)
+                    EXPECT_TRUE(labels[i].right <= labels[j].left || labels[j].right <= labels[i].left)
+                        << "labels " << i << " and " << j << " at " << labels[i].left << "-"
+                        << labels[i].right << " and " << labels[j].left << "-" << labels[j].right;
+            }
         }
     }
 }
