@@ -62,6 +62,17 @@ void DVGraphTable::ReadScale(const Json::Value& element) {
     m_Step = DvReadDouble(scale, dvkey::kStep).value_or(0.25);
 }
 
+int DVGraphTable::GetMinimumHeight() {
+    const CFont* font = GetFont();
+    if (!font || GetRowCount() == 0)
+        return 0;
+    return MeasureOutsidePaint([&](platform::ui::Dc& dc) {
+        const int h = GetFontHeight(&dc, font);
+        return 2 * GetNodeMargin() + TitleBarHeight(&dc) + RoundToInt(GetStyleHdrHeightCoef() * h) +
+               RoundToInt(GetStyleRowHeightCoef() * h) + GetStyleBorderSize() + 1;
+    });
+}
+
 bool DVGraphTable::DrawTable(platform::ui::Dc* dc, const RECT& area) {
     if (!dc)
         return false;

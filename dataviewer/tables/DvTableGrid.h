@@ -28,6 +28,9 @@ public:
     // other text gives 0.05, and a missing key is read as "5%".
     static double ReadColumnFraction(const Json::Value& element, const char* key);
 
+    // The margins, the title bar, the header and one row: a row and its scroll bar show.
+    int GetMinimumHeight() override;
+
     double GetNameFraction() const { return m_NameFraction; }
     double GetValueFraction() const { return m_ValueFraction; }
     const CScale& GetScale() const { return m_Scale; }

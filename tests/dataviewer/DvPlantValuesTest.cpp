@@ -186,8 +186,9 @@ TEST(DvPlantValues, TheValueTablesLastRowIsWholeAtFullScreen) {
 // each shows a scroll bar beside its rows that the wheel moves to the last row; a table whose
 // rows all fit shows none.
 TEST(DvPlantValues, EveryBarTableRowIsReachableInALowWindow) {
-    // The pane as high as the window, and as the program's window of that height leaves it.
-    for (const int paneHeight : {700, 520}) {
+    // The pane as high as the window, and as the program's window of that height leaves it; 354
+    // is what its 1024 x 520 window leaves, less than the layout's fixed heights.
+    for (const int paneHeight : {700, 520, 354}) {
         SCOPED_TRACE(paneHeight);
         SamplePlant plant;
         plant.Open({"plant-values.json"}, 1024, paneHeight);
@@ -203,6 +204,7 @@ TEST(DvPlantValues, EveryBarTableRowIsReachableInALowWindow) {
             return true;
         };
         EXPECT_WITHIN_MS(5000, ready());
+        dvtest::SaveArtefact(tab, QStringLiteral("plant-values-1024x%1").arg(paneHeight));
         // The text lines of the name column, top and bottom: the title's, the header's and one per
         // row drawn whole or in part.
         const auto textLines = [](const QImage& picture, int right) {
@@ -250,6 +252,7 @@ TEST(DvPlantValues, EveryBarTableRowIsReachableInALowWindow) {
                 continue;
             }
             EXPECT_LT(shownRows, rows + 1);
+            EXPECT_GE(shownRows, 1) << "at least a row beside the bar";
             EXPECT_EQ(bar->maximum() + bar->pageStep(), rows);
             EXPECT_GE(bar->pageStep(), 1);
             const QRect place(bar->mapTo(widget, QPoint(0, 0)), bar->size());
