@@ -163,6 +163,11 @@ bool DVGraphTable::DrawTable(platform::ui::Dc* dc, const RECT& area) {
 }
 
 int DVGraphTable::PlaceRowScrollBar(const RECT& area, int headerHeight, int rowHeight, int border) {
+    // Placed again only when the size or the rows changed, not on every paint.
+    const RowScrollPlace place{area, headerHeight, rowHeight, border, GetRowCount()};
+    if (place == m_RowScrollPlace)
+        return m_RowScroll && !m_RowScroll->isHidden() ? m_RowScroll->value() : 0;
+    m_RowScrollPlace = place;
     const int top = area.top + headerHeight;
     const int room = area.bottom - border - top;
     const int whole = rowHeight > 0 ? std::max(1, room / rowHeight) : GetRowCount();
@@ -177,9 +182,9 @@ int DVGraphTable::PlaceRowScrollBar(const RECT& area, int headerHeight, int rowH
         QObject::connect(m_RowScroll, &QScrollBar::valueChanged, this, [this] { update(); });
     }
     const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_RowScroll);
-    const QRect place(area.right - border - barWidth, top + 1, barWidth, room - 1);
-    if (m_RowScroll->geometry() != place)
-        m_RowScroll->setGeometry(place);
+    const QRect geometry(area.right - border - barWidth, top + 1, barWidth, room - 1);
+    if (m_RowScroll->geometry() != geometry)
+        m_RowScroll->setGeometry(geometry);
     m_RowScroll->setRange(0, hidden);
     m_RowScroll->setPageStep(whole);
     m_RowScroll->setSingleStep(1);

@@ -17,7 +17,8 @@ class QWheelEvent;
 // The grid that the order table and the bar table share: a header row, a name column, a value
 // column, optionally a limit column, and a bar column whose header carries a numeric scale
 // and whose cells carry one plot strip per row. Everything is laid out again on every paint;
-// rows that the height leaves out are reached through a scroll bar at the right.
+// rows that the height leaves out are reached through a scroll bar at the right, placed when
+// the size or the rows change.
 class DVGraphTable : public DVIGraph {
 public:
     using DVIGraph::DVIGraph;
@@ -88,6 +89,16 @@ private:
     // hides it when they do; the first row to draw.
     int PlaceRowScrollBar(const platform::ui::RECT& area, int headerHeight, int rowHeight, int border);
     QScrollBar* m_RowScroll = nullptr;
+    // What the scroll bar was last placed for.
+    struct RowScrollPlace {
+        platform::ui::RECT area{};
+        int headerHeight = 0;
+        int rowHeight = 0;
+        int border = 0;
+        int rows = -1;
+        bool operator==(const RowScrollPlace&) const = default;
+    };
+    RowScrollPlace m_RowScrollPlace;
     // The dashed tick lines across one row's plot strip, from a picture kept of them: every row
     // of every repaint has the same ones, and drawing them smoothed row by row was a good part
     // of the table's drawing.

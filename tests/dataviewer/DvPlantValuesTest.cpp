@@ -16,6 +16,8 @@
 #include <QTabBar>
 #include <QWheelEvent>
 
+#include <map>
+
 using namespace dvtab;
 
 namespace {
@@ -278,6 +280,38 @@ TEST(DvPlantValues, EveryBarTableRowIsReachableInALowWindow) {
                       end.copy(0, firstRowY, nameRight, place.height() / std::max(1, bar->pageStep())));
         }
     }
+}
+
+// The rows' scroll bars follow the window as it is made lower and higher again: each bar spans
+// its table's rows below the header and pages by the rows it shows.
+TEST(DvPlantValues, TheRowScrollBarsFollowTheWindowsHeight) {
+    SamplePlant plant;
+    plant.Open({"plant-values.json"}, 1024, 700);
+    DvLayoutTab* tab = plant.OpenTab("plant-values.json");
+    ASSERT_NE(tab, nullptr);
+    const std::vector<DVGraphBarTbl*> tables = WidgetsOf<DVGraphBarTbl>(tab->GetRootElement());
+    ASSERT_EQ(tables.size(), 2u);
+    std::map<int, int> pageSteps;
+    for (const int height : {700, 354, 700}) {
+        SCOPED_TRACE(height);
+        plant.window->resize(1024, height);
+        plant.pane->setGeometry(plant.window->rect());
+        QApplication::processEvents();
+        for (DVGraphBarTbl* table : tables) {
+            auto* widget = dynamic_cast<QWidget*>(table);
+            widget->repaint();
+            QScrollBar* bar = widget->findChild<QScrollBar*>();
+            ASSERT_TRUE(bar && !bar->isHidden());
+            const QRect place(bar->mapTo(widget, QPoint(0, 0)), bar->size());
+            EXPECT_TRUE(widget->rect().contains(place));
+            EXPECT_GE(place.bottom(), widget->height() - 4) << "the bar reaches the table's bottom";
+            EXPECT_EQ(bar->maximum() + bar->pageStep(), 6);
+            if (const auto [at, first] = pageSteps.emplace(height, bar->pageStep()); !first) {
+                EXPECT_EQ(bar->pageStep(), at->second);
+            }
+        }
+    }
+    EXPECT_LT(pageSteps[354], pageSteps[700]);
 }
 
 // The tab as a 1024 x 700 window leaves it, beside the tree pane collapsed and at its fitted half
