@@ -40,7 +40,7 @@ public:
     const std::vector<int>& GetTicks() const { return m_Ticks; }
     const CLinearTransform& GetValueTransform() const { return m_Transform; }
     // The boxes of the scale's labels of the last paint.
-    const std::vector<platform::ui::RECT>& GetScaleLabelRects() const { return m_LabelRects; }
+    const std::vector<platform::ui::RECT>& GetScaleLabelRects() const { return m_KeptLabels.boxes; }
 
 protected:
     // The widget pattern: false for no object, no parent or no rectangle from it; else the
@@ -70,9 +70,9 @@ protected:
 
     // The scale in the bar column's header cell; the ticks and transform it sets up.
     void DrawScaleHeader(platform::ui::Dc* dc, const platform::ui::RECT& header, int& x0, int& x1, int& h0);
-    // One tick line at x, with its label when labelled.
-    void DrawScaleTick(platform::ui::Dc* dc, const platform::ui::RECT& header, int x, double value, int h0,
-                       bool labelled);
+    // One tick line at x, with the label unless it is empty.
+    void DrawScaleTick(platform::ui::Dc* dc, const platform::ui::RECT& header, int x, const QString& label,
+                       int h0);
     // The wheel scrolls the rows while the scroll bar shows.
     void wheelEvent(QWheelEvent* event) override;
 
@@ -81,7 +81,6 @@ protected:
     CScale m_Scale;
     double m_Step = 0.25;
     std::vector<int> m_Ticks;
-    std::vector<platform::ui::RECT> m_LabelRects;
     CLinearTransform m_Transform;
 
 private:
@@ -112,5 +111,17 @@ private:
         bool operator==(const KeptTickLines&) const = default;
     };
     KeptTickLines m_KeptTickLines;
+    // The scale's labels as last measured: the texts at their ticks, which of them show (every
+    // k-th) and their boxes, measured again only when these, the header cell or the font change.
+    struct KeptScaleLabels {
+        platform::ui::RECT header{};
+        std::vector<QString> texts;
+        std::vector<int> ticks;
+        const CFont* font = nullptr;
+        int dpi = 0;
+        int every = 1;
+        std::vector<platform::ui::RECT> boxes;
+    };
+    KeptScaleLabels m_KeptLabels;
     DvKeptPicture m_TickLinesPicture;
 };
