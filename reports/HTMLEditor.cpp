@@ -415,23 +415,25 @@ QPageLayout HTMLEditor::FitToSheet(QPageLayout layout, bool& scaled) {
             scale = across;
         }
     }
-    // Every column on the sheet rather than cut at its edge: the whole page scaled down, its
-    // own style kept with the element for the way back.
+    // Every column on the sheet rather than cut at its edge: the whole page scaled down for the
+    // print only, by a rule of the print medium that goes again once the print is done.
     if (scale < 1)
-        scaled = EvaluateScript(QStringLiteral("(function (z) { var r = document.documentElement;"
-                                               " r.keptPrintStyle = r.getAttribute('style');"
-                                               " r.style.zoom = z; return true; })(%1)")
-                                    .arg(scale, 0, 'f', 4))
+        scaled = EvaluateScript(
+                     QStringLiteral("(function (z) { var rule = document.createElement('style');"
+                                    " rule.media = 'print'; rule.textContent = 'html { zoom: ' + z + ' }';"
+                                    " (document.head || document.documentElement).appendChild(rule);"
+                                    " document.documentElement.keptPrintFit = rule; return true; })(%1)")
+                         .arg(scale, 0, 'f', 4))
                      .toBool();
     return layout;
 }
 
 void HTMLEditor::EndFitToSheet(bool scaled) {
     if (scaled)
-        EvaluateScript(QStringLiteral(
-            "(function () { var r = document.documentElement; var s = r.keptPrintStyle;"
-            " if (s === null || s === undefined) r.removeAttribute('style'); else r.setAttribute('style', s);"
-            " delete r.keptPrintStyle; return true; })()"));
+        EvaluateScript(
+            QStringLiteral("(function () { var r = document.documentElement; var rule = r.keptPrintFit;"
+                           " if (rule && rule.parentNode) rule.parentNode.removeChild(rule);"
+                           " delete r.keptPrintFit; return true; })()"));
 }
 
 bool HTMLEditor::PrintTo(QPrinter* printer) {
