@@ -372,6 +372,70 @@ QVariant HTMLEditor::EvaluateScript(const QString& script, int timeoutMs) {
     return answer->given ? answer->value : QVariant();
 }
 
+namespace {
+
+// Below this scale the letters of a report (16 pixels) get too small to read on a sheet.
+constexpr double kReadableScale = 0.6;
+
+// The CSS pixels (96 an inch) across the printable part of the sheet.
+double SheetWidthPixels(const QPageLayout& layout) {
+    return layout.paintRect(QPageLayout::Inch).width() * 96;
+}
+
+} // namespace
+
+double HTMLEditor::SheetScale(const QPageLayout& layout) {
+    const double sheet = SheetWidthPixels(layout);
+    // The page laid out as wide as the sheet: how far its tables and pictures reach, with the
+    // body's right margin; the page is left as it was.
+    const QString script = QStringLiteral(
+        "(function (w) { var r = document.documentElement; var s = r.getAttribute('style');"
+        " r.style.width = w + 'px'; var left = r.getBoundingClientRect().left; var m = 0;"
+        " document.querySelectorAll('table, img').forEach(function (e) {"
+        " m = Math.max(m, e.getBoundingClientRect().right - left); });"
+        " if (document.body) m += parseFloat(getComputedStyle(document.body).marginRight) || 0;"
+        " if (s === null) r.removeAttribute('style'); else r.setAttribute('style', s);"
+        " return m; })(%1)")
+                               .arg(sheet, 0, 'f', 1);
+    bool ok = false;
+    const double reach = EvaluateScript(script).toDouble(&ok);
+    // A pixel to spare for the rounding of the scaled layout.
+    return ok && reach + 1 > sheet ? sheet / (reach + 1) : 1.0;
+}
+
+QPageLayout HTMLEditor::FitToSheet(QPageLayout layout, bool& scaled) {
+    scaled = false;
+    double scale = SheetScale(layout);
+    if (scale < kReadableScale && layout.orientation() == QPageLayout::Portrait) {
+        QPageLayout turned = layout;
+        turned.setOrientation(QPageLayout::Landscape);
+        const double across = SheetScale(turned);
+        if (across > scale) {
+            layout = turned;
+            scale = across;
+        }
+    }
+    // Every column on the sheet rather than cut at its edge: the whole page scaled down for the
+    // print only, by a rule of the print medium that goes again once the print is done.
+    if (scale < 1)
+        scaled = EvaluateScript(
+                     QStringLiteral("(function (z) { var rule = document.createElement('style');"
+                                    " rule.media = 'print'; rule.textContent = 'html { zoom: ' + z + ' }';"
+                                    " (document.head || document.documentElement).appendChild(rule);"
+                                    " document.documentElement.keptPrintFit = rule; return true; })(%1)")
+                         .arg(scale, 0, 'f', 4))
+                     .toBool();
+    return layout;
+}
+
+void HTMLEditor::EndFitToSheet(bool scaled) {
+    if (scaled)
+        EvaluateScript(
+            QStringLiteral("(function () { var r = document.documentElement; var rule = r.keptPrintFit;"
+                           " if (rule && rule.parentNode) rule.parentNode.removeChild(rule);"
+                           " delete r.keptPrintFit; return true; })()"));
+}
+
 bool HTMLEditor::PrintTo(QPrinter* printer) {
     if (!printer)
         return false;
@@ -383,17 +447,25 @@ bool HTMLEditor::PrintTo(QPrinter* printer) {
 bool HTMLEditor::PrintToPdfFile(const QString& file, const QPageLayout& layout) {
     if (!m_pViewWidget)
         return false;
+    bool scaled = false;
+    const QPageLayout sheet = FitToSheet(layout, scaled);
     m_PrintFinished = m_PrintOk = false;
-    m_pView->PrintToPdf(file, layout);
+    m_pView->PrintToPdf(file, sheet);
     WaitFor([this] { return m_PrintFinished; }, 120000);
+    EndFitToSheet(scaled);
     return m_PrintFinished && m_PrintOk;
 }
 
 bool HTMLEditor::PrintThroughEngine(QPrinter* printer) {
     if (!m_pViewWidget)
         return false;
+    bool scaled = false;
+    const QPageLayout::Orientation orientation = printer->pageLayout().orientation();
+    printer->setPageOrientation(FitToSheet(printer->pageLayout(), scaled).orientation());
     m_PrintFinished = m_PrintOk = false;
     m_pView->Print(printer);
     WaitFor([this] { return m_PrintFinished; }, 120000);
+    EndFitToSheet(scaled);
+    printer->setPageOrientation(orientation);
     return m_PrintFinished && m_PrintOk;
 }

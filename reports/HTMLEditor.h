@@ -104,6 +104,14 @@ private:
     // Waits in a local loop until done() or the time is up, woken by the view's answers; user
     // input waits meanwhile.
     bool WaitFor(const std::function<bool()>& done, int timeoutMs);
+    // The scale that brings the page's widest table or picture within the sheet's width, at
+    // most 1.
+    double SheetScale(const QPageLayout& layout);
+    // The page scaled to the sheet for a print (scaled: whether it was), the sheet turned when
+    // upright it would need letters too small to read; the sheet to print on.
+    QPageLayout FitToSheet(QPageLayout layout, bool& scaled);
+    // The page shown as before the print.
+    void EndFitToSheet(bool scaled);
     void WakeWaits();
 
     bool m_PageIsEmpty = true;

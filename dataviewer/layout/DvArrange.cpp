@@ -84,7 +84,68 @@ std::vector<RECT> ArrangeInRow(const RECT& inner, const std::vector<DvArrangeSlo
         sum += pixels;
         automaticCount += isAutomatic ? 1 : 0;
     }
-    const double share = automaticCount > 0 ? (available - sum) / automaticCount : 0.0;
+    // The automatic children's minimums first, out of the fixed sizes when the rest is short.
+    double minimums = 0;
+    for (int i = 0; i < n; ++i)
+        if (automatic[size_t(i)])
+            minimums += children[size_t(i)].minimum;
+    if (minimums > 0 && sum > 0 && available - sum < minimums) {
+        // A fixed child keeps its own minimum (up to its size); the others shrink alike.
+        const auto floor = [&](int i) { return std::min(children[size_t(i)].minimum, sizes[size_t(i)]); };
+        std::vector<bool> kept(size_t(n), false);
+        double scale = 1;
+        for (bool again = true; again;) {
+            again = false;
+            double room = available - minimums;
+            double scalable = 0;
+            for (int i = 0; i < n; ++i) {
+                if (automatic[size_t(i)])
+                    continue;
+                if (kept[size_t(i)])
+                    room -= floor(i);
+                else
+                    scalable += sizes[size_t(i)];
+            }
+            scale = scalable > 0 ? std::clamp(room / scalable, 0.0, 1.0) : 0.0;
+            for (int i = 0; i < n; ++i)
+                if (!automatic[size_t(i)] && !kept[size_t(i)] && sizes[size_t(i)] * scale < floor(i)) {
+                    kept[size_t(i)] = true;
+                    again = true;
+                }
+        }
+        sum = 0;
+        for (int i = 0; i < n; ++i) {
+            if (!automatic[size_t(i)])
+                sizes[size_t(i)] = kept[size_t(i)] ? floor(i) : TruncToInt(sizes[size_t(i)] * scale);
+            sum += sizes[size_t(i)];
+        }
+    }
+    // The share of each automatic child, those whose minimum is above it held at their minimum.
+    std::vector<double> extents(size_t(n), 0.0);
+    std::vector<bool> held(size_t(n), false);
+    double share = 0;
+    for (bool again = automaticCount > 0; again;) {
+        again = false;
+        double rest = available - sum;
+        int sharing = 0;
+        for (int i = 0; i < n; ++i) {
+            if (!automatic[size_t(i)])
+                continue;
+            if (held[size_t(i)])
+                rest -= children[size_t(i)].minimum;
+            else
+                ++sharing;
+        }
+        share = sharing > 0 ? rest / sharing : 0.0;
+        for (int i = 0; i < n; ++i)
+            if (automatic[size_t(i)] && !held[size_t(i)] && children[size_t(i)].minimum > 0 &&
+                children[size_t(i)].minimum > share) {
+                held[size_t(i)] = true;
+                again = true;
+            }
+    }
+    for (int i = 0; i < n; ++i)
+        extents[size_t(i)] = held[size_t(i)] ? children[size_t(i)].minimum : share;
 
     std::vector<RECT> rects;
     int x = start;
@@ -95,7 +156,7 @@ std::vector<RECT> ArrangeInRow(const RECT& inner, const std::vector<DvArrangeSlo
         if (!children[size_t(i)].present) {
             to = from;
         } else if (automatic[size_t(i)]) {
-            to = RoundToInt(from + share);
+            to = RoundToInt(from + extents[size_t(i)]);
             from = std::min(from, end);
             to = std::min(to, end);
             automaticTotal += to - from;

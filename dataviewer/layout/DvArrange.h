@@ -11,11 +11,12 @@
 #include <vector>
 
 // What a layout knows of one child slot when it arranges: whether the slot holds an element,
-// the element's placement and its border size.
+// the element's placement, its border size and the least extent along the row it needs.
 struct DvArrangeSlot {
     bool present = false;
     DvPlacement placement;
     int borderSize = 0;
+    int minimum = 0;
 };
 
 // "120px" 1 pixels, "25%" 2 per cent, each with the number the text begins with; anything
@@ -27,6 +28,8 @@ DvPlacement ReadPlacement(const Json::Value& element);
 
 // Side by side (or one above the other) within the inner rectangle: fixed sizes first, the
 // rest shared among the automatic children; later children overlap the earlier by their border.
+// Where that leaves an automatic child less than its minimum, the fixed sizes give up room in
+// proportion, as far as they can, and it gets its minimum.
 std::vector<platform::ui::RECT> ArrangeInRow(const platform::ui::RECT& inner, const std::vector<DvArrangeSlot>& children,
                                              int spacing, bool vertical);
 // The box of the ratio (width : height) centred in the inner rectangle; no width when the

@@ -106,8 +106,11 @@ bool DVILayout::ReadJson(const Json::Value& element) {
             if (m_Children[i])
                 m_Children[i]->ReadJson(content[i]);
     }
-    if (topmost)
+    if (topmost) {
+        // Again now that the children know their fonts and rows: their least heights count.
+        UpdatePlacement();
         show();
+    }
     return true;
 }
 
@@ -158,7 +161,7 @@ RECT DVILayout::InnerRect() const {
     return r;
 }
 
-std::vector<DvArrangeSlot> DVILayout::Slots() const {
+std::vector<DvArrangeSlot> DVILayout::Slots(bool vertical) const {
     std::vector<DvArrangeSlot> out;
     for (const auto& child : m_Children) {
         DvArrangeSlot slot;
@@ -166,10 +169,28 @@ std::vector<DvArrangeSlot> DVILayout::Slots() const {
             slot.present = true;
             slot.placement = child->GetPlacement();
             slot.borderSize = child->GetNodeBorderSize();
+            if (vertical)
+                slot.minimum = child->GetMinimumHeight();
         }
         out.push_back(slot);
     }
     return out;
+}
+
+int DVILayout::ChildrenMinimumHeight(bool stacked) const {
+    int total = 0;
+    int present = 0;
+    for (const auto& child : m_Children)
+        if (child) {
+            const int minimum = child->GetMinimumHeight();
+            total = stacked ? total + minimum : std::max(total, minimum);
+            ++present;
+        }
+    if (total <= 0)
+        return 0;
+    if (stacked && present > 1)
+        total += GetLayoutSpacing() * (present - 1);
+    return total + 2 * (GetLayoutBorderSize() + GetLayoutMargin());
 }
 
 void DVILayout::PaintFrame(platform::ui::Dc& dc) {
@@ -198,12 +219,14 @@ void DVILayout::keyReleaseEvent(QKeyEvent* event) { event->accept(); }
 // --- The four arrangements ---
 
 void DVLayoutHor::ArrangeWithin(const RECT& inner) {
-    m_Rects = ArrangeInRow(inner, Slots(), GetLayoutSpacing(), false);
+    m_Rects = ArrangeInRow(inner, Slots(false), GetLayoutSpacing(), false);
 }
 
 void DVLayoutHor::Arrange() { ArrangeWithin(InnerRect()); }
 
-void DVLayoutVert::Arrange() { m_Rects = ArrangeInRow(InnerRect(), Slots(), GetLayoutSpacing(), true); }
+void DVLayoutVert::Arrange() {
+    m_Rects = ArrangeInRow(InnerRect(), Slots(true), GetLayoutSpacing(), true);
+}
 
 bool DVLayoutHor_Ratio::ReadJson(const Json::Value& element) {
     // The ratio first, so that the children are placed in the box from the start.
@@ -248,7 +271,7 @@ bool DVLayoutPos::ReadJson(const Json::Value& element) {
 }
 
 void DVLayoutPos::Arrange() {
-    m_Rects = ArrangeAtPositions(ClientRect(), GetLayoutBorderSize(), Slots());
+    m_Rects = ArrangeAtPositions(ClientRect(), GetLayoutBorderSize(), Slots(false));
     if (m_Rects.size() != m_Children.size())
         m_Rects.clear();
 }

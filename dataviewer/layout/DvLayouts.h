@@ -39,7 +39,11 @@ protected:
     // The client rectangle less the layout's own border.
     platform::ui::RECT InnerRect() const;
     platform::ui::RECT ClientRect() const;
-    std::vector<DvArrangeSlot> Slots() const;
+    // The children's slots, with their least heights for a column (vertical).
+    std::vector<DvArrangeSlot> Slots(bool vertical) const;
+    // The least height of the children one above the other (stacked) or side by side, with the
+    // layout's spacing, border and margin; 0 when no child needs one.
+    int ChildrenMinimumHeight(bool stacked) const;
     // Background and border.
     void PaintFrame(platform::ui::Dc& dc);
     void paintEvent(QPaintEvent* event) override;
@@ -57,6 +61,7 @@ class DVLayoutHor : public DVILayout {
 public:
     using DVILayout::DVILayout;
     void Arrange() override;
+    int GetMinimumHeight() override { return ChildrenMinimumHeight(false); }
 
 protected:
     void ArrangeWithin(const platform::ui::RECT& inner);
@@ -67,6 +72,7 @@ class DVLayoutVert : public DVILayout {
 public:
     using DVILayout::DVILayout;
     void Arrange() override;
+    int GetMinimumHeight() override { return ChildrenMinimumHeight(true); }
 };
 
 // Side by side within a centred box of fixed width : height, with a picture stretched over it.

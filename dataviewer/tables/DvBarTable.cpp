@@ -264,7 +264,7 @@ void DVGraphBarTbl::DrawRowBars(platform::ui::Dc* dc, int index, const RECT& s) 
 
 void DVGraphBarTbl::DrawScaleHeaderExtras(platform::ui::Dc* dc, const RECT& r, int, int, int h0) {
     if (GetStyleAlwaysDispZeroX() && GetFont())
-        DrawScaleTick(dc, r, RoundToInt(m_Transform.Transform(0)), 0, h0);
+        DrawScaleTick(dc, r, RoundToInt(m_Transform.Transform(0)), FormatNumber(0), h0);
     DrawTextAligned(dc, m_ScaleTitle, {(r.left + r.right) / 2, r.top + h0}, GetStyleColor(), GetFont(), 2, 1,
                     false, nullptr);
 }

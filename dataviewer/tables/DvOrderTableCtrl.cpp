@@ -105,6 +105,16 @@ bool DVGraphOrdTblCtrl::DrawOrderButton(platform::ui::Dc* dc, const RECT& r, con
     return true;
 }
 
+int DVGraphOrdTblCtrl::GetMinimumHeight() {
+    const CFont* font = GetFont();
+    if (!font)
+        return 0;
+    return MeasureOutsidePaint([&](platform::ui::Dc& dc) {
+        const int h = CalcTextHeight(&dc, font, QStringLiteral("X"), 0);
+        return 2 * GetNodeMargin() + TitleBarHeight(&dc) + 2 * RoundToInt(0.3 * h) + 2 * h;
+    });
+}
+
 int DVGraphOrdTblCtrl::DrawContent(platform::ui::Dc* dc, const RECT* area) {
     if (!dc || !area)
         return 0;

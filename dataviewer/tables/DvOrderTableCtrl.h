@@ -15,6 +15,8 @@ public:
     // Finds the order tables once, at the first refresh.
     int UpdateData(bool force) override;
     int DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) override;
+    // The margins, the title bar and the buttons' row whole.
+    int GetMinimumHeight() override;
     void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) override;
     void SelectOrderInTables(int code);
 

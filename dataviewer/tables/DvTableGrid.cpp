@@ -13,8 +13,11 @@
 #include "platform/ui/Dc.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -35,6 +38,54 @@ RECT Intersect(const RECT& a, const RECT& b) {
 bool IsEmpty(const RECT& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
+
+// The rows' scroll bar. Every repaint of its table repaints it, mostly unchanged: while the
+// mouse is away from it, its picture is kept and drawn anew only when what it shows changed.
+class KeptScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (underMouse() || isSliderDown() || QApplication::mouseButtons() != Qt::NoButton) {
+            m_Picture = QImage();
+            QScrollBar::paintEvent(event);
+            return;
+        }
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        QPainter painter(this);
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const Shown shown{size(),           ratio,      int(option.state), minimum(),           maximum(),
+                          sliderPosition(), pageStep(), style(),           palette().cacheKey()};
+        if (m_Picture.isNull() || !(shown == m_Shown)) {
+            m_Picture = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            m_Picture.setDevicePixelRatio(ratio);
+            m_Picture.fill(Qt::transparent);
+            QPainter into(&m_Picture);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &into, this);
+            m_Shown = shown;
+        }
+        painter.drawImage(QPoint(0, 0), m_Picture);
+    }
+
+private:
+    struct Shown {
+        QSize size;
+        qreal ratio = 0;
+        int state = 0;
+        int minimum = 0;
+        int maximum = 0;
+        int position = 0;
+        int pageStep = 0;
+        const QStyle* style = nullptr;
+        qint64 palette = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown m_Shown;
+    QImage m_Picture;
+};
 
 } // namespace
 
@@ -60,6 +111,17 @@ void DVGraphTable::ReadScale(const Json::Value& element) {
     m_Scale.SetRange(DvReadDouble(scale, dvkey::kMin).value_or(0),
                      DvReadDouble(scale, dvkey::kMax).value_or(1));
     m_Step = DvReadDouble(scale, dvkey::kStep).value_or(0.25);
+}
+
+int DVGraphTable::GetMinimumHeight() {
+    const CFont* font = GetFont();
+    if (!font || GetRowCount() == 0)
+        return 0;
+    return MeasureOutsidePaint([&](platform::ui::Dc& dc) {
+        const int h = GetFontHeight(&dc, font);
+        return 2 * GetNodeMargin() + TitleBarHeight(&dc) + RoundToInt(GetStyleHdrHeightCoef() * h) +
+               RoundToInt(GetStyleRowHeightCoef() * h) + GetStyleBorderSize() + 1;
+    });
 }
 
 bool DVGraphTable::DrawTable(platform::ui::Dc* dc, const RECT& area) {
@@ -151,6 +213,11 @@ bool DVGraphTable::DrawTable(platform::ui::Dc* dc, const RECT& area) {
 }
 
 int DVGraphTable::PlaceRowScrollBar(const RECT& area, int headerHeight, int rowHeight, int border) {
+    // Placed again only when the size or the rows changed, not on every paint.
+    const RowScrollPlace place{area, headerHeight, rowHeight, border, GetRowCount()};
+    if (place == m_RowScrollPlace)
+        return m_RowScroll && !m_RowScroll->isHidden() ? m_RowScroll->value() : 0;
+    m_RowScrollPlace = place;
     const int top = area.top + headerHeight;
     const int room = area.bottom - border - top;
     const int whole = rowHeight > 0 ? std::max(1, room / rowHeight) : GetRowCount();
@@ -161,13 +228,13 @@ int DVGraphTable::PlaceRowScrollBar(const RECT& area, int headerHeight, int rowH
         return 0;
     }
     if (!m_RowScroll) {
-        m_RowScroll = new QScrollBar(Qt::Vertical, this);
+        m_RowScroll = new KeptScrollBar(Qt::Vertical, this);
         QObject::connect(m_RowScroll, &QScrollBar::valueChanged, this, [this] { update(); });
     }
     const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_RowScroll);
-    const QRect place(area.right - border - barWidth, top + 1, barWidth, room - 1);
-    if (m_RowScroll->geometry() != place)
-        m_RowScroll->setGeometry(place);
+    const QRect geometry(area.right - border - barWidth, top + 1, barWidth, room - 1);
+    if (m_RowScroll->geometry() != geometry)
+        m_RowScroll->setGeometry(geometry);
     m_RowScroll->setRange(0, hidden);
     m_RowScroll->setPageStep(whole);
     m_RowScroll->setSingleStep(1);
@@ -207,11 +274,12 @@ void DVGraphTable::DrawStripTickLines(platform::ui::Dc* dc, const RECT& strip, C
     m_KeptTickLines = std::move(shown);
 }
 
-void DVGraphTable::DrawScaleTick(platform::ui::Dc* dc, const RECT& r, int x, double value, int h0) {
+void DVGraphTable::DrawScaleTick(platform::ui::Dc* dc, const RECT& r, int x, const QString& label, int h0) {
     const COLORREF color = GetStyleColor();
     DrawLineStyled(dc, {x, r.bottom - GetStyleBorderSize()}, {x, r.bottom - h0}, color, true,
                    GetStyleBorderSize(), PS_SOLID);
-    DrawTextAligned(dc, FormatNumber(value), {x, r.bottom - h0}, color, GetFont(), 2, 3, false, nullptr);
+    if (!label.isEmpty())
+        DrawTextAligned(dc, label, {x, r.bottom - h0}, color, GetFont(), 2, 3, false, nullptr);
 }
 
 void DVGraphTable::DrawScaleHeader(platform::ui::Dc* dc, const RECT& r, int& x0, int& x1, int& h0) {
@@ -230,18 +298,41 @@ void DVGraphTable::DrawScaleHeader(platform::ui::Dc* dc, const RECT& r, int& x0,
     if (!(m_Step > 0) || !std::isfinite(quotient) || std::fabs(quotient) >= double(INT_MAX))
         return;
     const int n = RoundToInt(quotient);
-    if (double(n) + 1 > double(x1 - x0 + 1)) {
-        for (double v : {from, m_Scale.GetMax()}) {
-            const int x = RoundToInt(m_Transform.Transform(v));
-            m_Ticks.push_back(x);
-            DrawScaleTick(dc, r, x, v, h0);
+    const bool endsOnly = double(n) + 1 > double(x1 - x0 + 1);
+    KeptScaleLabels shown;
+    shown.header = r;
+    shown.font = font;
+    shown.dpi = dc->Painter().device() ? dc->Painter().device()->logicalDpiX() : 0;
+    for (int k = 0; k <= (endsOnly ? 1 : n); ++k) {
+        const double v = endsOnly ? (k == 0 ? from : m_Scale.GetMax()) : from + k * m_Step;
+        m_Ticks.push_back(RoundToInt(m_Transform.Transform(v)));
+        shown.texts.push_back(FormatNumber(v));
+    }
+    shown.ticks = m_Ticks;
+    if (!(shown.texts == m_KeptLabels.texts && shown.ticks == m_KeptLabels.ticks &&
+          shown.header == m_KeptLabels.header && shown.font == m_KeptLabels.font &&
+          shown.dpi == m_KeptLabels.dpi)) {
+        // A label only on every k-th tick when all of them would run together: k of 1, 2, 5, 10,
+        // 20... steps, the fewest that hold the widest label and a digit's width of gap.
+        int widest = 0;
+        for (const QString& text : shown.texts)
+            widest = std::max(widest, MeasureTextWidth(dc, font, text, 0));
+        const int gap = MeasureTextWidth(dc, font, QStringLiteral("0"), 0);
+        const double spacing = !endsOnly && n > 0 ? double(x1 - x0) / n : 0;
+        const double steps = spacing > 0 ? (widest + gap) / spacing : 1;
+        for (int power = 1; shown.every < steps && shown.every < n; power *= 10)
+            for (int factor : {1, 2, 5})
+                if (shown.every < steps)
+                    shown.every = factor * power;
+        for (size_t k = 0; k < shown.texts.size(); k += size_t(shown.every)) {
+            RECT box{};
+            DrawTextAligned(dc, shown.texts[k], {m_Ticks[k], r.bottom - h0}, GetStyleColor(), font, 2, 3,
+                            false, &box);
+            shown.boxes.push_back(box);
         }
-        return;
+        m_KeptLabels = std::move(shown);
     }
-    for (int k = 0; k <= n; ++k) {
-        const double v = from + k * m_Step;
-        const int x = RoundToInt(m_Transform.Transform(v));
-        m_Ticks.push_back(x);
-        DrawScaleTick(dc, r, x, v, h0);
-    }
+    for (size_t k = 0; k < m_Ticks.size(); ++k)
+        DrawScaleTick(dc, r, m_Ticks[k],
+                      k % size_t(m_KeptLabels.every) == 0 ? m_KeptLabels.texts[k] : QString(), h0);
 }

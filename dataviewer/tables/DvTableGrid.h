@@ -17,7 +17,8 @@ class QWheelEvent;
 // The grid that the order table and the bar table share: a header row, a name column, a value
 // column, optionally a limit column, and a bar column whose header carries a numeric scale
 // and whose cells carry one plot strip per row. Everything is laid out again on every paint;
-// rows that the height leaves out are reached through a scroll bar at the right.
+// rows that the height leaves out are reached through a scroll bar at the right, placed when
+// the size or the rows change.
 class DVGraphTable : public DVIGraph {
 public:
     using DVIGraph::DVIGraph;
@@ -28,6 +29,9 @@ public:
     // other text gives 0.05, and a missing key is read as "5%".
     static double ReadColumnFraction(const Json::Value& element, const char* key);
 
+    // The margins, the title bar, the header and one row: a row and its scroll bar show.
+    int GetMinimumHeight() override;
+
     double GetNameFraction() const { return m_NameFraction; }
     double GetValueFraction() const { return m_ValueFraction; }
     const CScale& GetScale() const { return m_Scale; }
@@ -35,6 +39,8 @@ public:
     // The tick pixels and the value transform of the last paint.
     const std::vector<int>& GetTicks() const { return m_Ticks; }
     const CLinearTransform& GetValueTransform() const { return m_Transform; }
+    // The boxes of the scale's labels of the last paint.
+    const std::vector<platform::ui::RECT>& GetScaleLabelRects() const { return m_KeptLabels.boxes; }
 
 protected:
     // The widget pattern: false for no object, no parent or no rectangle from it; else the
@@ -64,8 +70,9 @@ protected:
 
     // The scale in the bar column's header cell; the ticks and transform it sets up.
     void DrawScaleHeader(platform::ui::Dc* dc, const platform::ui::RECT& header, int& x0, int& x1, int& h0);
-    // One tick line and its label at x.
-    void DrawScaleTick(platform::ui::Dc* dc, const platform::ui::RECT& header, int x, double value, int h0);
+    // One tick line at x, with the label unless it is empty.
+    void DrawScaleTick(platform::ui::Dc* dc, const platform::ui::RECT& header, int x, const QString& label,
+                       int h0);
     // The wheel scrolls the rows while the scroll bar shows.
     void wheelEvent(QWheelEvent* event) override;
 
@@ -81,6 +88,16 @@ private:
     // hides it when they do; the first row to draw.
     int PlaceRowScrollBar(const platform::ui::RECT& area, int headerHeight, int rowHeight, int border);
     QScrollBar* m_RowScroll = nullptr;
+    // What the scroll bar was last placed for.
+    struct RowScrollPlace {
+        platform::ui::RECT area{};
+        int headerHeight = 0;
+        int rowHeight = 0;
+        int border = 0;
+        int rows = -1;
+        bool operator==(const RowScrollPlace&) const = default;
+    };
+    RowScrollPlace m_RowScrollPlace;
     // The dashed tick lines across one row's plot strip, from a picture kept of them: every row
     // of every repaint has the same ones, and drawing them smoothed row by row was a good part
     // of the table's drawing.
@@ -94,5 +111,17 @@ private:
         bool operator==(const KeptTickLines&) const = default;
     };
     KeptTickLines m_KeptTickLines;
+    // The scale's labels as last measured: the texts at their ticks, which of them show (every
+    // k-th) and their boxes, measured again only when these, the header cell or the font change.
+    struct KeptScaleLabels {
+        platform::ui::RECT header{};
+        std::vector<QString> texts;
+        std::vector<int> ticks;
+        const CFont* font = nullptr;
+        int dpi = 0;
+        int every = 1;
+        std::vector<platform::ui::RECT> boxes;
+    };
+    KeptScaleLabels m_KeptLabels;
     DvKeptPicture m_TickLinesPicture;
 };

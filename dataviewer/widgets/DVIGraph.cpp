@@ -19,6 +19,7 @@
 #include "model/cells/DefaultDetectType.h"
 #include "platform/ui/Dc.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -129,6 +130,21 @@ QString DVIGraph::ReadStateText(int state) {
     return QStringLiteral("Undefined state");
 }
 
+int DVIGraph::MeasureOutsidePaint(const std::function<int(platform::ui::Dc&)>& measure) {
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    platform::ui::Dc dc(painter);
+    return measure(dc);
+}
+
+int DVIGraph::TitleBarHeight(platform::ui::Dc* dc) const {
+    if (GetStyleTitle().isEmpty())
+        return 0;
+    int lineHeight = 0;
+    QueryFontLineHeight(dc, GetStyleTitleFont(), lineHeight);
+    return RoundToInt(1.5 * lineHeight);
+}
+
 void DVIGraph::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     platform::ui::Dc dc(painter);
@@ -147,7 +163,7 @@ void DVIGraph::paintEvent(QPaintEvent*) {
         QueryFontLineHeight(&dc, font, lineHeight);
         const double h = lineHeight;
         RECT bar = client;
-        bar.bottom = bar.top + RoundToInt(1.5 * h);
+        bar.bottom = bar.top + TitleBarHeight(&dc);
         const COLORREF background = GetStyleTitleBgColor();
         FillRectColor(&dc, bar, background, false);
         content.top = bar.bottom;

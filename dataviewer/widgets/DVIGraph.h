@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cfloat>
+#include <functional>
 
 namespace platform::ui {
 class Dc;
@@ -99,6 +100,11 @@ protected:
     // focus goes to the tab; a right press opens the tab's menu.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The height of the title bar above the content; 0 without a title.
+    int TitleBarHeight(platform::ui::Dc* dc) const;
+    // What the measure gives on a context of an image, whose font metrics are a paint's, for
+    // sizes wanted outside a paint.
+    static int MeasureOutsidePaint(const std::function<int(platform::ui::Dc&)>& measure);
     // The text of a reading state that is not ready.
     static QString ReadStateText(int state);
     // The live answers posted to the window, handed to the widget's request part.

@@ -32,13 +32,14 @@ std::vector<std::string> Texts(const std::vector<RECT>& rects) {
 }
 
 // A slot from the element's JSON; "null" is an empty slot.
-DvArrangeSlot Slot(const std::string& json, int border = 0) {
+DvArrangeSlot Slot(const std::string& json, int border = 0, int minimum = 0) {
     DvArrangeSlot slot;
     if (json == "null")
         return slot;
     slot.present = true;
     slot.placement = ReadPlacement(Parse(json));
     slot.borderSize = border;
+    slot.minimum = minimum;
     return slot;
 }
 
@@ -94,7 +95,11 @@ TEST(DvArrange, RowsAndColumns) {
          10,
          false,
          {"0,0..100,50", "110,0..200,50", "210,0..300,50"}},
-        {"50 % and automatic", {0, 0, 400, 50}, {Slot(R"js({"width": "50%"})js"), Slot("{}")}, 0, false,
+        {"50 % and automatic",
+         {0, 0, 400, 50},
+         {Slot(R"js({"width": "50%"})js"), Slot("{}")},
+         0,
+         false,
          {"0,0..200,50", "200,0..400,50"}},
         {"vertical thirds: the last takes the remainder",
          {0, 0, 80, 100},
@@ -132,6 +137,30 @@ TEST(DvArrange, RowsAndColumns) {
          0,
          false,
          {"0,0..2147483647,40", "100,0..100,40"}},
+        {"the minimum of an automatic child fits beside the fixed ones",
+         {0, 0, 80, 200},
+         {Slot(R"js({"height": 100})js"), Slot("{}", 0, 60)},
+         0,
+         true,
+         {"0,0..80,100", "0,100..80,200"}},
+        {"the fixed ones give up room alike for an automatic child's minimum",
+         {0, 0, 80, 200},
+         {Slot(R"js({"height": 100})js"), Slot(R"js({"height": 100})js"), Slot("{}", 0, 60)},
+         0,
+         true,
+         {"0,0..80,70", "0,70..80,140", "0,140..80,200"}},
+        {"a fixed child keeps its own minimum, the other gives up the rest",
+         {0, 0, 80, 200},
+         {Slot(R"js({"height": 100})js", 0, 90), Slot(R"js({"height": 100})js"), Slot("{}", 0, 60)},
+         0,
+         true,
+         {"0,0..80,90", "0,90..80,140", "0,140..80,200"}},
+        {"an automatic child held at its minimum, the other takes the rest",
+         {0, 0, 80, 200},
+         {Slot(R"js({"height": 100})js"), Slot("{}", 0, 70), Slot("{}")},
+         0,
+         true,
+         {"0,0..80,100", "0,100..80,170", "0,170..80,200"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Texts(ArrangeInRow(c.inner, c.children, c.spacing, c.vertical)), c.rects) << c.what;

@@ -16,12 +16,23 @@
 #include <QTabBar>
 #include <QWheelEvent>
 
+#include <map>
+
 using namespace dvtab;
 
 namespace {
 
 constexpr QRgb kWarning = 0xFFF000; // the plant's "Warning" level, 61695
 constexpr QRgb kDanger = 0xFF0000;  // its "Danger" level, 255
+
+// The pixels of dark ink, as text is drawn, in the box.
+int CountDarkPixels(const QImage& image, const QRect& box) {
+    int count = 0;
+    for (int y = std::max(0, box.top()); y <= std::min(image.height() - 1, box.bottom()); ++y)
+        for (int x = std::max(0, box.left()); x <= std::min(image.width() - 1, box.right()); ++x)
+            count += image.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+    return count;
+}
 
 TEST(DvPlantValues, TheSamplePlantsValuesZonesAndRunUp) {
     SamplePlant plant;
@@ -177,8 +188,9 @@ TEST(DvPlantValues, TheValueTablesLastRowIsWholeAtFullScreen) {
 // each shows a scroll bar beside its rows that the wheel moves to the last row; a table whose
 // rows all fit shows none.
 TEST(DvPlantValues, EveryBarTableRowIsReachableInALowWindow) {
-    // The pane as high as the window, and as the program's window of that height leaves it.
-    for (const int paneHeight : {700, 520}) {
+    // The pane as high as the window, and as the program's window of that height leaves it; 354
+    // is what its 1024 x 520 window leaves, less than the layout's fixed heights.
+    for (const int paneHeight : {700, 520, 354}) {
         SCOPED_TRACE(paneHeight);
         SamplePlant plant;
         plant.Open({"plant-values.json"}, 1024, paneHeight);
@@ -194,6 +206,7 @@ TEST(DvPlantValues, EveryBarTableRowIsReachableInALowWindow) {
             return true;
         };
         EXPECT_WITHIN_MS(5000, ready());
+        dvtest::SaveArtefact(tab, QStringLiteral("plant-values-1024x%1").arg(paneHeight));
         // The text lines of the name column, top and bottom: the title's, the header's and one per
         // row drawn whole or in part.
         const auto textLines = [](const QImage& picture, int right) {
@@ -241,6 +254,7 @@ TEST(DvPlantValues, EveryBarTableRowIsReachableInALowWindow) {
                 continue;
             }
             EXPECT_LT(shownRows, rows + 1);
+            EXPECT_GE(shownRows, 1) << "at least a row beside the bar";
             EXPECT_EQ(bar->maximum() + bar->pageStep(), rows);
             EXPECT_GE(bar->pageStep(), 1);
             const QRect place(bar->mapTo(widget, QPoint(0, 0)), bar->size());
@@ -264,6 +278,80 @@ TEST(DvPlantValues, EveryBarTableRowIsReachableInALowWindow) {
             const int firstRowY = place.top() + 2;
             EXPECT_NE(top.copy(0, firstRowY, nameRight, place.height() / std::max(1, bar->pageStep())),
                       end.copy(0, firstRowY, nameRight, place.height() / std::max(1, bar->pageStep())));
+        }
+    }
+}
+
+// The rows' scroll bars follow the window as it is made lower and higher again: each bar spans
+// its table's rows below the header and pages by the rows it shows.
+TEST(DvPlantValues, TheRowScrollBarsFollowTheWindowsHeight) {
+    SamplePlant plant;
+    plant.Open({"plant-values.json"}, 1024, 700);
+    DvLayoutTab* tab = plant.OpenTab("plant-values.json");
+    ASSERT_NE(tab, nullptr);
+    const std::vector<DVGraphBarTbl*> tables = WidgetsOf<DVGraphBarTbl>(tab->GetRootElement());
+    ASSERT_EQ(tables.size(), 2u);
+    std::map<int, int> pageSteps;
+    for (const int height : {700, 354, 700}) {
+        SCOPED_TRACE(height);
+        plant.window->resize(1024, height);
+        plant.pane->setGeometry(plant.window->rect());
+        QApplication::processEvents();
+        for (DVGraphBarTbl* table : tables) {
+            auto* widget = dynamic_cast<QWidget*>(table);
+            widget->repaint();
+            QScrollBar* bar = widget->findChild<QScrollBar*>();
+            ASSERT_TRUE(bar && !bar->isHidden());
+            const QRect place(bar->mapTo(widget, QPoint(0, 0)), bar->size());
+            EXPECT_TRUE(widget->rect().contains(place));
+            EXPECT_GE(place.bottom(), widget->height() - 4) << "the bar reaches the table's bottom";
+            EXPECT_EQ(bar->maximum() + bar->pageStep(), 6);
+            if (const auto [at, first] = pageSteps.emplace(height, bar->pageStep()); !first) {
+                EXPECT_EQ(bar->pageStep(), at->second);
+            }
+        }
+    }
+    EXPECT_LT(pageSteps[354], pageSteps[700]);
+}
+
+// The tab as a 1024 x 700 window leaves it, beside the tree pane collapsed and at its fitted half
+// of the window: the labels of each table's scale stand apart, each drawn where it is said to be.
+TEST(DvPlantValues, TheTablesScaleLabelsStandApart) {
+    for (const int paneWidth : {959, 500}) {
+        SCOPED_TRACE(paneWidth);
+        SamplePlant plant;
+        plant.Open({"plant-values.json"}, paneWidth, 534);
+        DvLayoutTab* tab = plant.OpenTab("plant-values.json");
+        ASSERT_NE(tab, nullptr);
+        std::vector<DVGraphTable*> tables;
+        for (DVGraphTable* table : WidgetsOf<DVGraphBarTbl>(tab->GetRootElement()))
+            tables.push_back(table);
+        for (DVGraphTable* table : WidgetsOf<DVGraphOrdTbl>(tab->GetRootElement()))
+            tables.push_back(table);
+        ASSERT_EQ(tables.size(), 3u);
+        const auto ready = [&] {
+            for (DVGraphTable* table : tables)
+                if (dynamic_cast<DVIGraph*>(table)->GetReadState() != DVIGraph::kReady)
+                    return false;
+            return true;
+        };
+        EXPECT_WITHIN_MS(5000, ready());
+        dvtest::SaveArtefact(tab, QStringLiteral("plant-values-%1x534").arg(paneWidth));
+        for (size_t t = 0; t < tables.size(); ++t) {
+            SCOPED_TRACE(t);
+            auto* widget = dynamic_cast<QWidget*>(tables[t]);
+            const QImage picture = widget->grab().toImage();
+            const std::vector<platform::ui::RECT>& labels = tables[t]->GetScaleLabelRects();
+            ASSERT_GE(labels.size(), 2u);
+            for (size_t i = 0; i < labels.size(); ++i) {
+                const QRect box(labels[i].left, labels[i].top, labels[i].right - labels[i].left,
+                                labels[i].bottom - labels[i].top);
+                EXPECT_GT(CountDarkPixels(picture, box), 0) << "label " << i;
+                for (size_t j = i + 1; j < labels.size(); ++j)
+                    EXPECT_TRUE(labels[i].right <= labels[j].left || labels[j].right <= labels[i].left)
+                        << "labels " << i << " and " << j << " at " << labels[i].left << "-"
+                        << labels[i].right << " and " << labels[j].left << "-" << labels[j].right;
+            }
         }
     }
 }

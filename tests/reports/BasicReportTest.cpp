@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <map>
 
@@ -714,6 +715,90 @@ TEST_F(BasicReportTest, ACellShowsInItsOwnUnitAsInTheStructureReport) {
     ASSERT_TRUE(current->GetCaption(caption));
     EXPECT_TRUE(caption.split(QStringLiteral(", ")).contains(QStringLiteral("A"))) << caption.toStdString();
     EXPECT_TRUE(text.contains(EscapeHtmlText(caption)));
+}
+
+namespace {
+
+// The words of the text (runs of letters and digits) and how often each comes.
+std::map<QString, int> CountWords(const QString& text) {
+    std::map<QString, int> words;
+    static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}]+"));
+    for (auto match = word.globalMatch(text); match.hasNext();)
+        ++words[match.next().captured()];
+    return words;
+}
+
+// How high the printed word is at each place, in points: pdftotext's boxes of it.
+std::vector<double> PrintedWordHeights(const QString& pdf, const QString& word) {
+    const QString boxes = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression box(
+        QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::vector<double> heights;
+    for (auto match = box.globalMatch(boxes); match.hasNext();)
+        if (const QRegularExpressionMatch m = match.next(); m.captured(3) == word)
+            heights.push_back(m.captured(2).toDouble() - m.captured(1).toDouble());
+    return heights;
+}
+
+} // namespace
+
+// A report of every column is wider than an A4 sheet: printed, every word of its table stands
+// whole in the printed text, as often as the screen shows it (a title repeated on each sheet),
+// in letters that stay readable; a report too wide for that upright is printed across the sheet.
+TEST_F(BasicReportTest, AWideReportPrintsEveryColumnWhole) {
+    struct Case {
+        const char* name;
+        int readings;
+        bool across;
+    };
+    const Case cases[] = {
+        {"basic-wide", 2, false},
+        {"basic-wider", 8, true},
+    };
+    const auto generate = [&](int readings, std::vector<int32_t> columns) {
+        CBasicReport report;
+        report.m_Settings.mode = 1;
+        report.m_Settings.readings = readings;
+        report.m_Settings.columns = report.m_Settings.columnOrder = std::move(columns);
+        report.SetItems({Machine()});
+        QString html;
+        EXPECT_TRUE(report.GenerateByLayout(html));
+        return html;
+    };
+    // The unit's letters as high as a report that fits the sheet prints them.
+    const QString narrow = generate(2, {0, 1, 2, 3, 6, 7});
+    ShowReport(m_db.get(), narrow, QStringLiteral("basic-narrow"), [](const QImage&) { return true; });
+    const std::vector<double> full =
+        PrintedWordHeights(ArtefactPath(QStringLiteral("basic-narrow.pdf")), QStringLiteral("mm/s"));
+    ASSERT_FALSE(full.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString html = generate(c.readings, {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+        QString table;
+        for (const QJsonValue& row : TableRows(ParseReport(html)))
+            for (const QJsonValue& cell : row.toArray())
+                table += Field(cell, "text") + u' ';
+        const std::map<QString, int> shown = CountWords(table);
+        ASSERT_TRUE(shown.count(QStringLiteral("Undefined")) && shown.count(QStringLiteral("Avg")));
+        ShowReport(m_db.get(), html, QLatin1String(c.name), [](const QImage&) { return true; });
+        const QString pdf = ArtefactPath(QLatin1String(c.name) + QStringLiteral(".pdf"));
+        const std::map<QString, int> printed = CountWords(PdfText(pdf));
+        QStringList missing;
+        for (const auto& [word, count] : shown)
+            if (const auto found = printed.find(word); found == printed.end() || found->second < count)
+                missing << QStringLiteral("%1 (%2 of %3)")
+                               .arg(word)
+                               .arg(found == printed.end() ? 0 : found->second)
+                               .arg(count);
+        EXPECT_EQ(missing, QStringList());
+        const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
+        EXPECT_EQ(info.contains(QStringLiteral("841.92 x 594.96")), c.across) << info.toStdString();
+        // The letters at no less than 0.6 of their size.
+        const std::vector<double> heights = PrintedWordHeights(pdf, QStringLiteral("mm/s"));
+        ASSERT_FALSE(heights.empty());
+        for (double height : heights)
+            EXPECT_GE(height, 0.6 * full.front());
+    }
 }
 
 // A report of many rows printed over several sheets repeats its header row at the top of each.
