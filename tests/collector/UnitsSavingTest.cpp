@@ -429,3 +429,78 @@ TEST_F(UnitsSaving, TheUnitsAreForgottenAfterTheStopsWaitWhileAStopsThreadStillR
     Script(1).countHeld.store(0);
     EXPECT_TRUE(WaitUntil([&] { return Script(1).destroyed.load() == destroyed + 1; }, 5000));
 }
+
+// A unit whose step hangs while it collects (the setting of its time) holds the transfer up for
+// one transfer interval; past "StopToutSec" and 4 s its task is given up and its collection ends,
+// so that it queues nothing no one saves, and the stop counts what it held once.
+TEST_F(UnitsSaving, AGivenUpUnitsCollectionEndsAndTheStopCountsWhatItHeldOnce) {
+    testsupport::ScopedCfgIni cfg;
+    QDir().mkpath(QFileInfo(GetCfgIniPath()).absolutePath());
+    ASSERT_TRUE(testsupport::WriteBytes(GetCfgIniPath(), "[KX]\r\nStopToutSec=0\r\n"));
+    g_UserGlobalSettings.Load();
+    const uint32_t interval = g_Worker.TransferIntervalSec;
+    g_Worker.TransferIntervalSec = 1;
+    struct Restore {
+        uint32_t interval;
+        ~Restore() { g_Worker.TransferIntervalSec = interval; }
+    } restore{interval};
+    MakeUnitFile({{1}, {2}});
+    const std::vector<IOnlineUnit*> units = Units();
+    ASSERT_EQ(units.size(), 2u);
+    StartCollecting(units);
+    Script(1).queued.store(7);
+    Script(1).timeSetHeld.store(1);
+    struct Release {
+        UnitScript& script;
+        ~Release() { script.timeSetHeld.store(0); }
+    } release{Script(1)};
+    const auto start = std::chrono::steady_clock::now();
+    SetUnitsTime(units, &g_DbLog);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    // The other unit is saved at every transfer meanwhile, the held one not.
+    const int saves = Script(2).saves.load();
+    const int heldSaves = Script(1).saves.load();
+    for (int i = 0; i < 5; ++i) {
+        SaveUnitsData(units, &g_DbLog);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    }
+    EXPECT_EQ(Script(2).saves.load(), saves + 5);
+    EXPECT_EQ(Script(1).saves.load(), heldSaves);
+    EXPECT_EQ(LogCount(QStringLiteral(
+                  "DbThread : Unit 'Unit 1' - the setting of its time did not end within 4 s - given up")),
+              1);
+    EXPECT_TRUE(WaitUntil([&] { return Script(1).collectionEnds.load() == 1; }, 2000))
+        << "the given-up unit still collects";
+
+    StopRequest.store(1);
+    EXPECT_TRUE(SaveUnitsData(units, &g_DbLog));
+    EXPECT_EQ(StopValuesLost.load(), 7);
+    EXPECT_EQ(LogCount(QStringLiteral("DbThread : Stop - 7 queued values could not be saved")), 1);
+}
+
+// A unit that no database's list holds cannot be kept alive for its task: its step is waited for
+// no longer than any other's, and the database's end waits for it within the stop's bound.
+TEST_F(UnitsSaving, AUnitNoListHoldsIsWaitedForNoLongerThanAnyOther) {
+    testsupport::ScopedCfgIni cfg;
+    QDir().mkpath(QFileInfo(GetCfgIniPath()).absolutePath());
+    ASSERT_TRUE(testsupport::WriteBytes(GetCfgIniPath(), "[KX]\r\nStopToutSec=0\r\n"));
+    g_UserGlobalSettings.Load();
+    MakeUnitFile({{1}});
+    const std::vector<IOnlineUnit*> listed = Units();
+    ASSERT_EQ(listed.size(), 1u);
+    UnitDouble alone(QString(), m_Db.get());
+    alone.SetName(QStringLiteral("Alone"));
+    ASSERT_TRUE(alone.Connect());
+    alone.Script().timeSetHeld.store(1);
+    auto timeSet = std::async(std::launch::async, [&] { SetUnitsTime({&alone}, &g_DbLog); });
+    const bool returned = timeSet.wait_for(std::chrono::seconds(8)) == std::future_status::ready;
+    if (!returned) {
+        alone.Script().timeSetHeld.store(0);
+        timeSet.wait();
+        FAIL() << "the step of the unit no list holds was waited for to its end";
+    }
+    auto forget = std::async(std::launch::async, [] { ForgetTransferUnits(); });
+    EXPECT_EQ(forget.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+    alone.Script().timeSetHeld.store(0);
+    EXPECT_EQ(forget.wait_for(std::chrono::seconds(8)), std::future_status::ready);
+}
