@@ -75,6 +75,7 @@ struct LeftTask {
     const char* what = "";
     std::chrono::steady_clock::time_point since;
     bool givenUp = false;
+    int tasks = 0; // the stop's two ends of the collection may both be left on one unit
 };
 std::mutex g_busyUnitsLock;
 std::condition_variable g_busyUnitsEnded;
@@ -134,6 +135,10 @@ void RunForEachUnit(const std::vector<IOnlineUnit*>& units, const SharedUnits& o
     };
     auto run = std::make_shared<Run>();
     run->tasks.resize(units.size());
+    // Taken before the tasks run: a unit's task may hold what its name is read under.
+    std::vector<QString> names;
+    for (IOnlineUnit* unit : units)
+        names.push_back(unit ? unit->GetName() : QString());
     const auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < units.size(); ++i) {
         IOnlineUnit* unit = units[i];
@@ -166,7 +171,7 @@ void RunForEachUnit(const std::vector<IOnlineUnit*>& units, const SharedUnits& o
                     {
                         std::lock_guard held(g_busyUnitsLock);
                         const auto it = g_busyUnits.find(unit);
-                        if (it != g_busyUnits.end()) {
+                        if (it != g_busyUnits.end() && --it->second.tasks == 0) {
                             kept = std::move(it->second.owner);
                             g_busyUnits.erase(it);
                         }
@@ -202,14 +207,15 @@ void RunForEachUnit(const std::vector<IOnlineUnit*>& units, const SharedUnits& o
         if (task.done || !units[i])
             continue;
         task.left = true;
-        LeftTask entry;
-        entry.owner = i < owners.size() ? owners[i] : nullptr;
-        entry.name = units[i]->GetName();
-        entry.what = what;
-        entry.since = start;
-        leftNames.push_back(entry.name);
+        leftNames.push_back(names[i]);
         std::lock_guard busy(g_busyUnitsLock);
-        g_busyUnits[units[i]] = std::move(entry);
+        LeftTask& entry = g_busyUnits[units[i]];
+        if (entry.tasks++ == 0) {
+            entry.owner = i < owners.size() ? owners[i] : nullptr;
+            entry.name = names[i];
+            entry.what = what;
+            entry.since = start;
+        }
     }
     std::vector<std::exception_ptr> errors;
     for (const Task& task : run->tasks)
@@ -244,9 +250,8 @@ bool EndUnitsTransaction(I_Db* db, const std::vector<IOnlineUnit*>& units,
     // A commit that found no room may leave the transaction open: the next transfer begins anew.
     if (!committed && db->IsInTransaction())
         db->RollbackTransaction();
-    // A unit left to a task was not saved: its locks may be the task's.
     for (IOnlineUnit* unit : units)
-        if (unit && !IsUnitBusy(unit))
+        if (unit)
             unit->EndSaveTransaction(committed);
     // What the units saved went back to their queues: their state must not say it was stored.
     if (!committed) {
@@ -266,12 +271,15 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
                IDbError* log) {
     db->BeginTransaction();
     std::vector<IOnlineUnit*> saved;
+    // The units asked to save: those told the transaction's end. A unit left to a task is not
+    // asked, nor told: its locks may be the task's.
+    std::vector<IOnlineUnit*> asked;
     bool failed = false;
     try {
         for (size_t i = 0; i < units.size() && SaveCutOff.load() == 0; ++i) {
-            // A unit whose task still runs is left to it.
             if (IsUnitBusy(units[i]))
                 continue;
+            asked.push_back(units[i]);
             const SaveResult result = SaveUnit(units[i], log, !collected.empty() && collected[i] != 0);
             if (result == SaveResult::Saved)
                 saved.push_back(units[i]);
@@ -280,10 +288,10 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
     } catch (...) {
         // What the units before saved has left their queues: it is kept, not rolled back
         // by the closing that follows the exception.
-        EndUnitsTransaction(db, units, saved, log);
+        EndUnitsTransaction(db, asked, saved, log);
         throw;
     }
-    return !EndUnitsTransaction(db, units, saved, log) || failed;
+    return !EndUnitsTransaction(db, asked, saved, log) || failed;
 }
 
 // The units of the latest transfer, for the stop's end of their collection and a forced stop's
