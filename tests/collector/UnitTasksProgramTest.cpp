@@ -58,6 +58,7 @@ int FewestStepsOfACell(const QString& vxb, int first, int last) {
 
 struct HangCase {
     const char* name;
+    const char* key;   // of the figures recorded
     int signalAfterMs; // from the first login the held system received
     bool givenUp;      // the signal comes after the hung task's bound
 };
@@ -66,8 +67,8 @@ struct HangCase {
 
 TEST(CollectorUnitTasks, AHungPreparationHoldsNoOtherUnitBackNorOutlivesTheDatabase) {
     const HangCase cases[] = {
-        {"a stop during the first transfer's wait", 3000, false},
-        {"a stop after the task was given up", (kStopTimeoutSec + 4) * 1000 + 2500, true},
+        {"a stop during the first transfer's wait", "during_wait_", 3000, false},
+        {"a stop after the task was given up", "after_give_up_", (kStopTimeoutSec + 4) * 1000 + 2500, true},
     };
     for (const HangCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,8 +119,8 @@ TEST(CollectorUnitTasks, AHungPreparationHoldsNoOtherUnitBackNorOutlivesTheDatab
                 sinceGrowth.restart();
             }
         }
-        RecordProperty("first_stored_ms", int(firstStored));
-        RecordProperty("longest_pause_ms", int(longestPause));
+        RecordProperty(std::string(c.key) + "first_stored_ms", int(firstStored));
+        RecordProperty(std::string(c.key) + "longest_pause_ms", int(longestPause));
         EXPECT_GE(firstStored, 0) << "nothing stored before the signal";
         EXPECT_LT(firstStored, 5000) << "the healthy unit waited for the hung one";
         EXPECT_LT(longestPause, 4000);
@@ -133,14 +134,23 @@ TEST(CollectorUnitTasks, AHungPreparationHoldsNoOtherUnitBackNorOutlivesTheDatab
         const QString mainLog = root.MainLogText();
         const QString dbText = collectortest::LogText(dbLog);
         ASSERT_TRUE(ended) << "still running after " << stop.elapsed() << " ms";
-        RecordProperty("stop_ms", int(stop.elapsed()));
+        RecordProperty(std::string(c.key) + "stop_ms", int(stop.elapsed()));
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process->exitCode(), 0) << mainLog.toStdString();
         EXPECT_FALSE(mainLog.contains(QStringLiteral("forced stop"))) << mainLog.toStdString();
 
-        // The healthy unit's values up to the signal are stored, each once, none reported lost.
+        // The healthy unit's values up to the signal are stored, each once, none reported lost;
+        // what its saves reported saved is what the file holds.
         const Records records = ReadRecords(vxb);
         EXPECT_EQ(records.twice, 0);
+        qint64 reported = 0;
+        static const QRegularExpression statsLine(QStringLiteral("CTC A - Stats :  t:\\d+, cnt:(\\d+)"));
+        for (auto m = statsLine.globalMatch(dbText); m.hasNext();)
+            reported += m.next().captured(1).toLongLong();
+        const qint64 storedValues = collectortest::ReadStoredValues(vxb).total();
+        RecordProperty(std::string(c.key) + "reported_saved", int(reported));
+        RecordProperty(std::string(c.key) + "stored", int(storedValues));
+        EXPECT_EQ(reported, storedValues);
         const int steps = lastStep - firstStep + 1;
         if (firstStored >= 0 && steps > 0) {
             EXPECT_EQ(FewestStepsOfACell(vxb, firstStep, lastStep), steps)
