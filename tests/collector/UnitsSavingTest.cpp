@@ -504,3 +504,39 @@ TEST_F(UnitsSaving, AUnitNoListHoldsIsWaitedForNoLongerThanAnyOther) {
     alone.Script().timeSetHeld.store(0);
     EXPECT_EQ(forget.wait_for(std::chrono::seconds(8)), std::future_status::ready);
 }
+
+// A stop while one unit's collection does not end when told: the other unit's last save comes
+// after a second, not after the wait for the stuck one, and only the stuck unit's values are
+// counted as given up.
+TEST_F(UnitsSaving, AStopSavesTheOtherUnitsBeforeItWaitsForACollectionThatDoesNotEnd) {
+    testsupport::ScopedCfgIni cfg;
+    QDir().mkpath(QFileInfo(GetCfgIniPath()).absolutePath());
+    ASSERT_TRUE(testsupport::WriteBytes(GetCfgIniPath(), "[KX]\r\nStopToutSec=0\r\n"));
+    g_UserGlobalSettings.Load();
+    MakeUnitFile({{1}, {2}});
+    const std::vector<IOnlineUnit*> units = Units();
+    ASSERT_EQ(units.size(), 2u);
+    StartCollecting(units);
+    Script(1).queued.store(5);
+    Script(1).collectHeld.store(1);
+    struct Release {
+        UnitScript& script;
+        ~Release() { script.collectHeld.store(0); }
+    } release{Script(1)};
+    std::atomic<int64_t> savedAfterMs{-1};
+    const auto start = std::chrono::steady_clock::now();
+    Script(2).afterSave = [&] {
+        int64_t none = -1;
+        savedAfterMs.compare_exchange_strong(none, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       std::chrono::steady_clock::now() - start)
+                                                       .count());
+    };
+    StopRequest.store(1);
+    EXPECT_TRUE(SaveUnitsData(units, &g_DbLog));
+    Script(2).afterSave = nullptr;
+    RecordProperty("other_unit_saved_after_ms", int(savedAfterMs.load()));
+    EXPECT_GE(savedAfterMs.load(), 0);
+    EXPECT_LT(savedAfterMs.load(), 2000);
+    EXPECT_EQ(StopValuesLost.load(), 5);
+    EXPECT_EQ(LogCount(QStringLiteral("DbThread : Stop - 5 queued values could not be saved")), 1);
+}

@@ -79,6 +79,7 @@ struct UnitScript {
     std::atomic<int> timeSets{0};
     std::atomic<int> timeSetHeld{0};    // the setting of the time does not return while set (30 s at most)
     std::atomic<int> collectionEnds{0}; // collection runs that have returned
+    std::atomic<int> collectHeld{0};    // the collection does not end while set (30 s at most)
     std::atomic<double> valueBase{0};
     std::atomic<int> fileAlarms{0}; // each save files an alarm record for its first cell
     std::atomic<AlarmNotifier*> collectionNotices{nullptr}; // what the last collection start got
@@ -167,6 +168,8 @@ public:
             SetPrepared();
         while (StopFlag().load() == 0)
             WaitForStop(20);
+        for (int i = 0; i < 3000 && m_Script->collectHeld.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ++m_Script->collectionEnds;
     }
     bool SupportsUnitCommands() const override { return true; }
