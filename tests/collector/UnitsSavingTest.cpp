@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
+
 using namespace collectortest;
 using testsupport::FillUp;
 using testsupport::SmallFileSystem;
@@ -29,6 +31,31 @@ protected:
         for (IOnlineUnit* unit : units)
             ASSERT_TRUE(WaitUntil([unit] { return unit->IsPrepared(); }, 5000));
     }
+    // Units 1 and 2 collecting under "StopToutSec" 0: a unit task's bound is 4 s.
+    std::vector<IOnlineUnit*> TwoCollectingUnitsWithoutStopTime() {
+        m_Cfg.emplace();
+        QDir().mkpath(QFileInfo(GetCfgIniPath()).absolutePath());
+        EXPECT_TRUE(testsupport::WriteBytes(GetCfgIniPath(), "[KX]\r\nStopToutSec=0\r\n"));
+        g_UserGlobalSettings.Load();
+        MakeUnitFile({{1}, {2}});
+        std::vector<IOnlineUnit*> units = Units();
+        EXPECT_EQ(units.size(), 2u);
+        StartCollecting(units);
+        return units;
+    }
+    std::optional<testsupport::ScopedCfgIni> m_Cfg;
+};
+
+// A script's hold, set for the scope.
+class Held {
+public:
+    explicit Held(std::atomic<int>& flag) : m_Flag(flag) { m_Flag.store(1); }
+    ~Held() { m_Flag.store(0); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+private:
+    std::atomic<int>& m_Flag;
 };
 
 TEST_F(UnitsSaving, OneTransactionPerTransferWithEverySaveInside) {
@@ -434,26 +461,16 @@ TEST_F(UnitsSaving, TheUnitsAreForgottenAfterTheStopsWaitWhileAStopsThreadStillR
 // one transfer interval; past "StopToutSec" and 4 s its task is given up and its collection ends,
 // so that it queues nothing no one saves, and the stop counts what it held once.
 TEST_F(UnitsSaving, AGivenUpUnitsCollectionEndsAndTheStopCountsWhatItHeldOnce) {
-    testsupport::ScopedCfgIni cfg;
-    QDir().mkpath(QFileInfo(GetCfgIniPath()).absolutePath());
-    ASSERT_TRUE(testsupport::WriteBytes(GetCfgIniPath(), "[KX]\r\nStopToutSec=0\r\n"));
-    g_UserGlobalSettings.Load();
     const uint32_t interval = g_Worker.TransferIntervalSec;
     g_Worker.TransferIntervalSec = 1;
     struct Restore {
         uint32_t interval;
         ~Restore() { g_Worker.TransferIntervalSec = interval; }
     } restore{interval};
-    MakeUnitFile({{1}, {2}});
-    const std::vector<IOnlineUnit*> units = Units();
+    const std::vector<IOnlineUnit*> units = TwoCollectingUnitsWithoutStopTime();
     ASSERT_EQ(units.size(), 2u);
-    StartCollecting(units);
     Script(1).queued.store(7);
-    Script(1).timeSetHeld.store(1);
-    struct Release {
-        UnitScript& script;
-        ~Release() { script.timeSetHeld.store(0); }
-    } release{Script(1)};
+    const Held held(Script(1).timeSetHeld);
     const auto start = std::chrono::steady_clock::now();
     SetUnitsTime(units, &g_DbLog);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
@@ -509,20 +526,10 @@ TEST_F(UnitsSaving, AUnitNoListHoldsIsWaitedForNoLongerThanAnyOther) {
 // after a second, not after the wait for the stuck one, and only the stuck unit's values are
 // counted as given up.
 TEST_F(UnitsSaving, AStopSavesTheOtherUnitsBeforeItWaitsForACollectionThatDoesNotEnd) {
-    testsupport::ScopedCfgIni cfg;
-    QDir().mkpath(QFileInfo(GetCfgIniPath()).absolutePath());
-    ASSERT_TRUE(testsupport::WriteBytes(GetCfgIniPath(), "[KX]\r\nStopToutSec=0\r\n"));
-    g_UserGlobalSettings.Load();
-    MakeUnitFile({{1}, {2}});
-    const std::vector<IOnlineUnit*> units = Units();
+    const std::vector<IOnlineUnit*> units = TwoCollectingUnitsWithoutStopTime();
     ASSERT_EQ(units.size(), 2u);
-    StartCollecting(units);
     Script(1).queued.store(5);
-    Script(1).collectHeld.store(1);
-    struct Release {
-        UnitScript& script;
-        ~Release() { script.collectHeld.store(0); }
-    } release{Script(1)};
+    const Held held(Script(1).collectHeld);
     std::atomic<int64_t> savedAfterMs{-1};
     const auto start = std::chrono::steady_clock::now();
     Script(2).afterSave = [&] {
