@@ -3,6 +3,7 @@
 #include "collector/Collector.h"
 #include "collector/CollectorLog.h"
 #include "collector/CollectorStatus.h"
+#include "collector/Worker.h"
 #include "core/FormatString.h"
 #include "core/ProgramTime.h"
 #include "database/IDbError.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <exception>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -44,35 +46,86 @@ SharedUnits ShareUnits(const std::vector<IOnlineUnit*>& units) {
     return shared;
 }
 
-// Units whose task a wait gave up on: none is given another task, nor saved, until that task
-// has ended. The task keeps its unit alive, so no other unit takes the address meanwhile.
+// How long the tasks of one step may run before they are given up: as long as the service waits
+// for a whole stop of the collector ("StopToutSec" and 4 s). A unit step that takes longer is
+// stuck, and during a stop the forced stop at "StopToutSec" comes first.
+std::chrono::seconds UnitTaskWait() {
+    constexpr int kMarginSec = 4;
+    return std::chrono::seconds(std::max(0, g_UserGlobalSettings.GetKxStopToutSec()) + kMarginSec);
+}
+
+// How long a transfer waits for the units' preparations: one transfer interval at most, so that
+// a slow unit holds the others' saves back by no more.
+std::chrono::seconds TransferWait() {
+    const auto interval = std::chrono::seconds(std::max<uint32_t>(1, g_Worker.TransferIntervalSec));
+    return std::min(interval, UnitTaskWait());
+}
+
+// How long the stop waits for the ends of the units' collection before the units that have
+// ended are saved; the others are saved in the later rounds of the stop as they end.
+constexpr auto kCollectionEndWait = std::chrono::seconds(1);
+
+// Units with a task the worker no longer waits for: none is given another task, nor saved, nor
+// started, until that task has ended. The entry keeps the unit alive, so no other unit takes
+// the address meanwhile. A task past UnitTaskWait is given up: its unit's collection is told to
+// end, so that it queues nothing while it cannot be saved.
+struct LeftTask {
+    std::shared_ptr<IOnlineUnit> owner; // null for a unit that no list holds
+    QString name;
+    const char* what = "";
+    std::chrono::steady_clock::time_point since;
+    bool givenUp = false;
+    int tasks = 0; // the stop's two ends of the collection may both be left on one unit
+};
 std::mutex g_busyUnitsLock;
-std::set<const IOnlineUnit*> g_busyUnits;
+std::condition_variable g_busyUnitsEnded;
+std::map<const IOnlineUnit*, LeftTask> g_busyUnits;
 
 bool IsUnitBusy(const IOnlineUnit* unit) {
     std::lock_guard held(g_busyUnitsLock);
     return g_busyUnits.count(unit) != 0;
 }
 
-// How long the tasks of one step wait for the units: as long as the service waits for a whole
-// stop of the collector ("StopToutSec" and 4 s). A unit step that takes longer is stuck, and
-// during a stop the forced stop at "StopToutSec" comes first.
-std::chrono::seconds UnitTaskWait() {
-    constexpr int kMarginSec = 4;
-    return std::chrono::seconds(std::max(0, g_UserGlobalSettings.GetKxStopToutSec()) + kMarginSec);
+// Tells the tasks left past UnitTaskWait as given up, and ends their units' collection (without
+// waiting: the flag is all the collection thread needs; a connect that watches it ends too).
+void GiveUpOverdueTasks(IDbError* log) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto bound = UnitTaskWait();
+    std::vector<std::pair<QString, const char*>> told;
+    {
+        std::lock_guard held(g_busyUnitsLock);
+        for (auto& [unit, task] : g_busyUnits) {
+            if (task.givenUp || now - task.since < bound)
+                continue;
+            task.givenUp = true;
+            if (task.owner)
+                task.owner->StopFlag().store(1);
+            told.emplace_back(task.name, task.what);
+        }
+    }
+    for (const auto& [name, what] : told)
+        Log(log, QStringLiteral("DbThread : Unit '%s' - %hs did not end within %d s - given up"), name, what,
+            int(bound.count()));
+}
+
+// At a stop: the units of tasks left running are told to end whatever their task waits on.
+void EndBusyUnits() {
+    std::lock_guard held(g_busyUnitsLock);
+    for (auto& [unit, task] : g_busyUnits)
+        if (task.owner)
+            task.owner->StopFlag().store(1);
 }
 
 // One task per unit (owners: the units kept alive for their tasks, in the same order), waited
-// for at most UnitTaskWait; the first exception of a task in list order comes out here, once
-// every task has ended or been given up. A task given up is told in the log and runs on with
-// its unit kept alive and busy; a unit still busy from before gets no task. A unit that the
-// database's list does not hold cannot be kept alive: its task is waited for to its end.
+// for at most waitFor, and no longer once a stop is requested when cutByStop; the first
+// exception of a task in list order comes out here, once every task has ended or been left.
+// A task left running makes its unit busy until it ends; a unit busy from before gets no task.
 template <class Body>
 void RunForEachUnit(const std::vector<IOnlineUnit*>& units, const SharedUnits& owners, const char* what,
-                    IDbError* log, Body body) {
+                    IDbError* log, std::chrono::milliseconds waitFor, bool cutByStop, Body body) {
     struct Task {
         bool done = false;
-        bool givenUp = false;
+        bool left = false;
         std::exception_ptr error;
     };
     struct Run {
@@ -82,6 +135,11 @@ void RunForEachUnit(const std::vector<IOnlineUnit*>& units, const SharedUnits& o
     };
     auto run = std::make_shared<Run>();
     run->tasks.resize(units.size());
+    // Taken before the tasks run: a unit's task may hold what its name is read under.
+    std::vector<QString> names;
+    for (IOnlineUnit* unit : units)
+        names.push_back(unit ? unit->GetName() : QString());
+    const auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < units.size(); ++i) {
         IOnlineUnit* unit = units[i];
         if (unit && IsUnitBusy(unit)) {
@@ -100,17 +158,25 @@ void RunForEachUnit(const std::vector<IOnlineUnit*>& units, const SharedUnits& o
                 // Let go before the end is told: a unit whose task was waited for is freed by its
                 // list, on the thread that closes the database, never later on this one.
                 owner.reset();
-                bool givenUp = false;
+                bool left = false;
                 {
                     std::lock_guard held(run->lock);
                     run->tasks[i].done = true;
                     run->tasks[i].error = error;
-                    givenUp = run->tasks[i].givenUp;
+                    left = run->tasks[i].left;
                 }
                 run->changed.notify_all();
-                if (givenUp) {
-                    std::lock_guard held(g_busyUnitsLock);
-                    g_busyUnits.erase(unit);
+                if (left) {
+                    std::shared_ptr<IOnlineUnit> kept;
+                    {
+                        std::lock_guard held(g_busyUnitsLock);
+                        const auto it = g_busyUnits.find(unit);
+                        if (it != g_busyUnits.end() && --it->second.tasks == 0) {
+                            kept = std::move(it->second.owner);
+                            g_busyUnits.erase(it);
+                        }
+                    }
+                    g_busyUnitsEnded.notify_all();
                 }
             }).detach();
         } catch (...) {
@@ -119,37 +185,55 @@ void RunForEachUnit(const std::vector<IOnlineUnit*>& units, const SharedUnits& o
             run->tasks[i].error = std::current_exception();
         }
     }
-    const auto waitFor = UnitTaskWait();
     std::unique_lock held(run->lock);
     const auto allDone = [&] {
         return std::all_of(run->tasks.begin(), run->tasks.end(), [](const Task& t) { return t.done; });
     };
-    if (!run->changed.wait_for(held, waitFor, allDone)) {
-        for (size_t i = 0; i < units.size(); ++i) {
-            Task& task = run->tasks[i];
-            if (task.done || !units[i] || i >= owners.size() || !owners[i])
-                continue;
-            task.givenUp = true;
-            {
-                std::lock_guard busy(g_busyUnitsLock);
-                g_busyUnits.insert(units[i]);
-            }
-            Log(log, QStringLiteral("DbThread : Unit '%s' - %hs did not end within %d s - given up"),
-                units[i]->GetName(), what, int(waitFor.count()));
+    auto deadline = start + waitFor;
+    bool cut = false;
+    while (!allDone() && std::chrono::steady_clock::now() < deadline) {
+        // A stop leaves the tasks a moment more: the stop's saves come before a hung unit.
+        if (cutByStop && !cut && IsStopRequested()) {
+            cut = true;
+            deadline = std::min(deadline, std::chrono::steady_clock::now() + kCollectionEndWait);
         }
-        run->changed.wait(held, [&] {
-            return std::all_of(run->tasks.begin(), run->tasks.end(),
-                               [](const Task& t) { return t.done || t.givenUp; });
-        });
+        run->changed.wait_for(held, std::chrono::milliseconds(100));
     }
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::vector<QString> leftNames;
+    for (size_t i = 0; i < units.size(); ++i) {
+        Task& task = run->tasks[i];
+        if (task.done || !units[i])
+            continue;
+        task.left = true;
+        leftNames.push_back(names[i]);
+        std::lock_guard busy(g_busyUnitsLock);
+        LeftTask& entry = g_busyUnits[units[i]];
+        if (entry.tasks++ == 0) {
+            entry.owner = i < owners.size() ? owners[i] : nullptr;
+            entry.name = names[i];
+            entry.what = what;
+            entry.since = start;
+        }
+    }
+    std::vector<std::exception_ptr> errors;
     for (const Task& task : run->tasks)
         if (task.done && task.error)
-            std::rethrow_exception(task.error);
+            errors.push_back(task.error);
+    held.unlock();
+    for (const QString& name : leftNames)
+        Log(log, QStringLiteral("DbThread : Unit '%s' - %hs has not ended within %d ms - left to run"), name,
+            what, int(waited.count()));
+    GiveUpOverdueTasks(log);
+    if (!errors.empty())
+        std::rethrow_exception(errors.front());
 }
 
 template <class Body>
-void RunForEachUnit(const std::vector<IOnlineUnit*>& units, const char* what, IDbError* log, Body body) {
-    RunForEachUnit(units, ShareUnits(units), what, log, body);
+void RunForEachUnit(const std::vector<IOnlineUnit*>& units, const char* what, IDbError* log,
+                    std::chrono::milliseconds waitFor, Body body) {
+    RunForEachUnit(units, ShareUnits(units), what, log, waitFor, false, body);
 }
 
 QString FormatUnitTime(const SYSTEMTIME& st) {
@@ -187,12 +271,15 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
                IDbError* log) {
     db->BeginTransaction();
     std::vector<IOnlineUnit*> saved;
+    // The units asked to save: those told the transaction's end. A unit left to a task is not
+    // asked, nor told: its locks may be the task's.
+    std::vector<IOnlineUnit*> asked;
     bool failed = false;
     try {
         for (size_t i = 0; i < units.size() && SaveCutOff.load() == 0; ++i) {
-            // A unit whose task was given up is left to it.
             if (IsUnitBusy(units[i]))
                 continue;
+            asked.push_back(units[i]);
             const SaveResult result = SaveUnit(units[i], log, !collected.empty() && collected[i] != 0);
             if (result == SaveResult::Saved)
                 saved.push_back(units[i]);
@@ -201,17 +288,10 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
     } catch (...) {
         // What the units before saved has left their queues: it is kept, not rolled back
         // by the closing that follows the exception.
-        EndUnitsTransaction(db, units, saved, log);
+        EndUnitsTransaction(db, asked, saved, log);
         throw;
     }
-    return !EndUnitsTransaction(db, units, saved, log) || failed;
-}
-
-int QueuedValues(const std::vector<IOnlineUnit*>& units) {
-    int left = 0;
-    for (IOnlineUnit* unit : units)
-        left += unit ? unit->GetQueuedValueCount() : 0;
-    return left;
+    return !EndUnitsTransaction(db, asked, saved, log) || failed;
 }
 
 // The units of the latest transfer, for the stop's end of their collection and a forced stop's
@@ -253,25 +333,68 @@ private:
     SharedUnits m_owners;
 };
 
+int QueuedValuesOf(const std::vector<IOnlineUnit*>& units) {
+    int left = 0;
+    for (IOnlineUnit* unit : units)
+        left += unit ? unit->GetQueuedValueCount() : 0;
+    return left;
+}
+
+// What the units still hold; -1 when it could not be read. A unit left to a task is asked on a
+// thread of its own, for at most a second: its task may hold what the count takes.
+int QueuedValues(const std::vector<IOnlineUnit*>& units) {
+    int left = 0;
+    auto busy = std::make_shared<std::vector<IOnlineUnit*>>();
+    for (IOnlineUnit* unit : units) {
+        if (unit && IsUnitBusy(unit))
+            busy->push_back(unit);
+        else if (unit)
+            left += unit->GetQueuedValueCount();
+    }
+    if (busy->empty())
+        return left;
+    auto held = std::make_shared<HeldTransferUnits>();
+    auto count = std::make_shared<std::promise<int>>();
+    std::future<int> counted = count->get_future();
+    std::thread([count, held, busy] {
+        held->Share();
+        int n = 0;
+        for (size_t i = 0; i < held->units().size(); ++i)
+            if (held->owners()[i] && std::count(busy->begin(), busy->end(), held->units()[i]) != 0)
+                n += held->owners()[i]->GetQueuedValueCount();
+        count->set_value(n);
+    }).detach();
+    if (counted.wait_for(std::chrono::seconds(1)) != std::future_status::ready)
+        return -1;
+    return left + counted.get();
+}
+
 // The units whose collection a stop ended while they were collecting: they save what they read
 // until then, and are not started again. Under g_endedLock, as every start of a collection, so
 // that none starts after the stop has looked at it.
-std::mutex g_endedLock;
+std::timed_mutex g_endedLock;
 std::set<IOnlineUnit*> g_collectionEnded;
+
+// The units whose preparation has connected them: the worker stores what they hold and starts
+// their collection, so that only the worker writes through the database's connection.
+std::mutex g_connectedLock;
+std::set<IOnlineUnit*> g_connectedUnits;
 
 // Ends the collection of every unit; those that were collecting are entered in g_collectionEnded.
 void EndCollection(const std::vector<IOnlineUnit*>& units, const SharedUnits& owners, IDbError* log) {
     Log(log, QStringLiteral("DbThread : Exiting..."));
-    RunForEachUnit(units, owners, "the end of its collection", log, [](IOnlineUnit* unit) {
-        if (!unit)
-            return;
-        {
-            std::lock_guard held(g_endedLock);
-            if (unit->IsCollectionThreadRunning())
-                g_collectionEnded.insert(unit);
-        }
-        StopUnitCollectThread(unit);
-    });
+    EndBusyUnits();
+    RunForEachUnit(units, owners, "the end of its collection", log, kCollectionEndWait, false,
+                   [](IOnlineUnit* unit) {
+                       if (!unit)
+                           return;
+                       {
+                           std::lock_guard held(g_endedLock);
+                           if (unit->IsCollectionThreadRunning())
+                               g_collectionEnded.insert(unit);
+                       }
+                       StopUnitCollectThread(unit);
+                   });
 }
 
 bool CollectionEndedByStop(IOnlineUnit* unit) {
@@ -319,7 +442,7 @@ int EndForcedStop(int waitMs) {
         std::future<int> counted = count->get_future();
         std::thread([count, units] {
             units->Share();
-            count->set_value(QueuedValues(units->units()));
+            count->set_value(QueuedValuesOf(units->units()));
         }).detach();
         if (counted.wait_for(std::chrono::milliseconds(waitMs)) == std::future_status::ready)
             left = counted.get();
@@ -348,32 +471,122 @@ void EndCollectionAtStop() {
 }
 
 void ForgetTransferUnits() {
+    const auto waitFor = UnitTaskWait();
+    const auto deadline = std::chrono::steady_clock::now() + waitFor;
+    // A task left running may still use the database through its unit: the database waits for it
+    // before it closes. Past the bound its unit is left to it; at a stop the forced stop comes first.
+    {
+        std::unique_lock busy(g_busyUnitsLock);
+        if (!g_busyUnitsEnded.wait_until(busy, deadline, [] { return g_busyUnits.empty(); }))
+            Log(&CollectorDbLog(),
+                QStringLiteral(
+                    "DbThread : the units' tasks still run after %d s - the units are left to them"),
+                int(waitFor.count()));
+    }
     std::unique_lock held(g_transferUnitsLock);
     g_transferUnits.clear();
     // Readers are there only after a stop request, and a stop that outlasts "StopToutSec" ends
     // the process first. Should they still read after as long, they keep the units alive.
-    const auto waitFor = UnitTaskWait();
-    if (!g_transferUnitsUnread.wait_for(held, waitFor, [] { return g_transferUnitsReaders == 0; }))
+    if (!g_transferUnitsUnread.wait_until(held, deadline, [] { return g_transferUnitsReaders == 0; }))
         Log(&CollectorDbLog(),
             QStringLiteral("DbThread : the stop's threads still read the units after %d s - the units are "
                            "left to them"),
             int(waitFor.count()));
     held.unlock();
+    {
+        std::lock_guard connected(g_connectedLock);
+        g_connectedUnits.clear();
+    }
     // The database frees the units next: a unit made after them at the same address must not
-    // be taken for one whose collection a stop ended.
-    std::lock_guard ended(g_endedLock);
-    g_collectionEnded.clear();
+    // be taken for one whose collection a stop ended. The lock is held only by the worker and
+    // for a moment by the end of a collection.
+    std::unique_lock ended(g_endedLock, std::defer_lock);
+    if (ended.try_lock_until(std::max(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(1))))
+        g_collectionEnded.clear();
+    else
+        Log(&CollectorDbLog(), QStringLiteral("DbThread : the units' collection ends are still told"));
 }
+
+namespace {
+
+// The start of the collection of a unit that its preparation connected.
+void StartUnitCollection(IDbError* log, IOnlineUnit* unit) {
+    const QString name = unit->GetName();
+    if (unit->IsCollectionThreadRunning()) {
+        Log(log, QStringLiteral("DbThread : Unit '%s' - failed"), name);
+        SetUnitState(name, QStringLiteral("no_response"));
+        return;
+    }
+    {
+        std::unique_lock held(g_endedLock);
+        if (StopRequest.load() != 0) {
+            // The stop has ended the units' collection, or is about to: none starts anew.
+            held.unlock();
+            Log(log, QStringLiteral("DbThread : Unit '%s' - Preparing - End RQ Catched..."), name);
+            return;
+        }
+        g_collectionEnded.erase(unit);
+        if (!unit->StartCollectionThread(CollectorAlarmMailer))
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+    Log(log, QStringLiteral("DbThread : Unit '%s' - Connected"), name);
+    SetUnitState(name, QStringLiteral("running"));
+}
+
+// The units that their preparation connected, on the worker: what they hold from before is stored
+// in one transaction ("continue"), then their collection starts.
+void StartConnectedUnits(I_Db* db, const std::vector<IOnlineUnit*>& units, IDbError* log) {
+    std::vector<IOnlineUnit*> ready;
+    {
+        std::lock_guard held(g_connectedLock);
+        for (IOnlineUnit* unit : units)
+            if (unit && !IsUnitBusy(unit) && g_connectedUnits.erase(unit) != 0)
+                ready.push_back(unit);
+    }
+    if (ready.empty())
+        return;
+    if (g_CollectorMode != QLatin1String("start")) {
+        db->BeginTransaction();
+        std::vector<IOnlineUnit*> saved;
+        try {
+            for (IOnlineUnit* unit : ready) {
+                Log(log, QStringLiteral("Unit '%s' - downloading remaining data"), unit->GetName());
+                if (unit->SaveData(&StopRequest, CollectorAlarmMailer))
+                    saved.push_back(unit);
+            }
+        } catch (...) {
+            EndUnitsTransaction(db, ready, saved, log);
+            throw;
+        }
+        EndUnitsTransaction(db, ready, saved, log);
+    }
+    for (IOnlineUnit* unit : ready)
+        StartUnitCollection(log, unit);
+}
+
+// Whether a unit's task still runs and has not been given up: the stop saves it once it ends.
+bool AnyStillEnding(const std::vector<IOnlineUnit*>& units) {
+    std::lock_guard held(g_busyUnitsLock);
+    return std::any_of(units.begin(), units.end(), [](const IOnlineUnit* u) {
+        const auto it = g_busyUnits.find(u);
+        return it != g_busyUnits.end() && !it->second.givenUp;
+    });
+}
+
+} // namespace
 
 bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
     {
         std::lock_guard held(g_transferUnitsLock);
         g_transferUnits = units;
     }
-    RunForEachUnit(units, "its preparation", log, [log](IOnlineUnit* unit) { PrepareUnit(log, unit); });
+    GiveUpOverdueTasks(log);
+    RunForEachUnit(units, ShareUnits(units), "its preparation", log, TransferWait(), true,
+                   [log](IOnlineUnit* unit) { PrepareUnit(log, unit); });
+    I_Db* db = CollectorDb.load();
+    StartConnectedUnits(db, units, log);
     // A stop does not cut the saves short: after it this is the last transfer, and what it
     // leaves queued is lost. Only a stop that has waited too long for them does.
-    I_Db* db = CollectorDb.load();
     // Which units collected until the stop ended their collection; empty while collecting.
     std::vector<char> collected;
     bool ended = false;
@@ -382,12 +595,16 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
     for (;;) {
         const bool stopping = IsStopRequested();
         if (stopping && !ended) {
-            // Collection ends before the last save, so that it takes all that was read.
+            // Collection ends before the last save, so that it takes all that was read. A unit
+            // whose end takes longer is saved in a later round, once it has ended.
             EndCollection(units, ShareUnits(units), log);
-            for (IOnlineUnit* unit : units)
-                collected.push_back(CollectionEndedByStop(unit) ? 1 : 0);
             ended = true;
             StopValuesQueued.store(QueuedValues(units));
+        }
+        if (ended) {
+            collected.clear();
+            for (IOnlineUnit* unit : units)
+                collected.push_back(CollectionEndedByStop(unit) ? 1 : 0);
         }
         const bool failed = SaveRound(db, units, collected, log);
         if (ended) {
@@ -400,8 +617,10 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
                 break;
             continue;
         }
-        // A save that failed (a full disk) is tried again until the stop's cut-off.
-        if (!failed || SaveCutOff.load() != 0 || left == 0)
+        // A save that failed (a full disk), or a unit still ending, is tried again until the
+        // stop's cut-off.
+        GiveUpOverdueTasks(log);
+        if (!(failed || AnyStillEnding(units)) || SaveCutOff.load() != 0 || left == 0)
             break;
         for (int i = 0; i < kStopSaveRetryMs / 100 && SaveCutOff.load() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -411,6 +630,10 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
         // rather than not at all.
         ReportStopValuesLost(left, log);
         StopValuesLost.fetch_add(left);
+    } else if (ended && left < 0) {
+        TellStopLoss(
+            QStringLiteral("Stop - the queued values could not be saved (their count could not be read)"),
+            log);
     }
     Log(log, QStringLiteral("DbThread : Save loop end"));
     const SYSTEMTIME st = MsToSystemTime(CollectorProgramTime());
@@ -424,8 +647,18 @@ void PrepareUnit(IDbError* log, IOnlineUnit* unit) {
         return;
     const QString name = unit->GetName();
     SetUnitMember(name, "net_id", unit->GetNetIdText());
+    // A collection that a given-up task ended is joined, and the unit is started anew.
+    if (StopRequest.load() == 0 && unit->StopFlag().load() != 0 && unit->IsCollectionThreadRunning() &&
+        !CollectionEndedByStop(unit))
+        unit->StopCollectionThread();
     // Its collection was ended by the stop: what it holds is saved as it is.
     if (!unit->IsCollectionThreadRunning() && !CollectionEndedByStop(unit)) {
+        {
+            // Connected by a task that ended after its transfer: the worker starts it.
+            std::lock_guard connected(g_connectedLock);
+            if (g_connectedUnits.count(unit) != 0)
+                return;
+        }
         Log(log, QStringLiteral("DbThread : Unit '%s'- Starting data collection..."), name);
         double start = 0;
         {
@@ -435,6 +668,9 @@ void PrepareUnit(IDbError* log, IOnlineUnit* unit) {
             start = times.since != DBL_MAX ? times.since : now;
             times.since = now;
         }
+        // No collection runs: a flag left by a given-up task would end the connect at once.
+        if (StopRequest.load() == 0)
+            unit->StopFlag().store(0);
         if (!unit->Connect()) {
             SetUnitState(name, QStringLiteral("no_response"));
             Log(log, QStringLiteral("DbThread : Unit '%s' - Connecting failed"), name);
@@ -452,29 +688,10 @@ void PrepareUnit(IDbError* log, IOnlineUnit* unit) {
                 Log(log, QStringLiteral("DbThread : Unit '%s' - skip old data"), name);
                 unit->SkipOldDataFlag.store(1);
             }
-        } else {
-            Log(log, QStringLiteral("Unit '%s' - downloading remaining data"), name);
-            unit->SaveData(&StopRequest, CollectorAlarmMailer);
         }
-        if (unit->IsCollectionThreadRunning()) {
-            Log(log, QStringLiteral("DbThread : Unit '%s' - failed"), name);
-            SetUnitState(name, QStringLiteral("no_response"));
-            return;
-        }
-        {
-            std::unique_lock held(g_endedLock);
-            if (StopRequest.load() != 0) {
-                // The stop has ended the units' collection, or is about to: none starts anew.
-                held.unlock();
-                Log(log, QStringLiteral("DbThread : Unit '%s' - Preparing - End RQ Catched..."), name);
-                return;
-            }
-            g_collectionEnded.erase(unit);
-            if (!unit->StartCollectionThread(CollectorAlarmMailer))
-                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        }
-        Log(log, QStringLiteral("DbThread : Unit '%s' - Connected"), name);
-        SetUnitState(name, QStringLiteral("running"));
+        std::lock_guard connected(g_connectedLock);
+        g_connectedUnits.insert(unit);
+        return;
     }
     if (StopRequest.load() != 0) {
         Log(log, QStringLiteral("DbThread : Unit '%s' - Preparing - End RQ Catched..."), name);
@@ -550,7 +767,7 @@ void SetUnitTimeTask(IDbError* log, IOnlineUnit* unit) {
 
 void SetUnitsTime(const std::vector<IOnlineUnit*>& units, IDbError* log) {
     Log(log, QStringLiteral("DbThread : Setting unit(s) time"));
-    RunForEachUnit(units, "the setting of its time", log,
+    RunForEachUnit(units, "the setting of its time", log, TransferWait(),
                    [log](IOnlineUnit* unit) { SetUnitTimeTask(log, unit); });
 }
 
@@ -561,7 +778,7 @@ void StopUnitCollectThread(IOnlineUnit* unit) {
 
 void DisconnectUnits(const std::vector<IOnlineUnit*>& units, IDbError* log) {
     Log(log, QStringLiteral("DbThread : disconnecting units..."));
-    RunForEachUnit(units, "its disconnection", log, [](IOnlineUnit* unit) {
+    RunForEachUnit(units, "its disconnection", log, UnitTaskWait(), [](IOnlineUnit* unit) {
         StopUnitCollectThread(unit);
         if (unit)
             unit->Disconnect();

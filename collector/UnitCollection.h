@@ -28,7 +28,8 @@ extern std::set<QString> SkippedOldDataUnits;
 // The alarm mailer handed to the units; null while the collector sends no mail.
 extern AlarmNotifier* CollectorAlarmMailer;
 
-// One transfer: every unit prepared in parallel, then saved one after the other inside one
+// One transfer: every unit prepared in parallel (waited for one transfer interval at most),
+// the units they connected started by the worker, then saved one after the other inside one
 // transaction. At a stop the units' collection ends first, and a failed save is tried
 // again until SaveCutOff; what is left is counted in StopValuesLost and logged with its count.
 // True when a stop has ended the units' collection.
@@ -51,7 +52,8 @@ QString StopLossLine();
 // them for at most waitMs when the stop's count is not there yet) and gives the exit code,
 // kExitValuesLost when values are given up.
 int EndForcedStop(int waitMs);
-// Makes sure the unit is connected and collecting; a task body.
+// Connects a unit that does not collect, for the worker to store what it holds and start its
+// collection; a task body, which writes nothing to the database.
 void PrepareUnit(IDbError* log, IOnlineUnit* unit);
 // Saved: what the unit saved waits for the transfer's commit; Failed: its save failed.
 enum class SaveResult { Skipped, Saved, Failed };

@@ -122,32 +122,45 @@ private:
     std::thread m_Thread;
 };
 
-// A new database at path with a CTC unit on the system and the tree the wireless build makes
-// from the system's sensors.
-inline bool MakeCtcDatabase(const QString& name, const QString& path, CtcFeed& feed) {
+// One CTC unit of a database: its name and the system it reads.
+struct CtcUnitOf {
+    QString name;
+    CtcFeed* feed = nullptr;
+};
+
+// A new database at path with a CTC unit on each system, and the tree the wireless build makes
+// from each system's sensors.
+inline bool MakeCtcDatabase(const QString& name, const QString& path, const std::vector<CtcUnitOf>& units) {
     if (!MakeDatabase(name, path))
         return false;
     DB_SQLite db(name, nullptr);
     int code = 1;
     if (!db.SetDatabaseFile(path) || !db.OpenAndCheck(&code, nullptr, nullptr))
         return false;
-    CTCTypeParams params;
-    params.Login = QStringLiteral("user@example.com");
-    params.Password = QStringLiteral("secret");
-    for (uint32_t serial : CtcFeed::kSerials)
-        params.Sensors.Add(wirelesstest::MakeCtcSensor(int32_t(serial), serial == 101 ? "WS200" : "WS300"));
-    const QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     COnlineUnitList* list = db.GetOnlineUnitManager();
-    if (!list || !list->AddOrUpdateUnit(guid, QStringLiteral("CTC ") + name, OnlineUnitType::Ctc,
-                                        feed.system().AddressText(), 1, 0, QString(), 0, params.ToText()))
-        return false;
-    auto* unit = dynamic_cast<CCTC_Unit*>(list->FindUnit(guid));
     auto* root = dynamic_cast<CBranch*>(db.GetTreeRoot());
-    if (!unit || !root ||
-        !BuildCtcTree(unit, unit->GetConfiguredSensors(), unit->GetName(), root, nullptr).ok ||
-        !list->SaveAll())
+    if (!list || !root)
         return false;
-    return db.CloseDatabase();
+    for (const CtcUnitOf& of : units) {
+        CTCTypeParams params;
+        params.Login = QStringLiteral("user@example.com");
+        params.Password = QStringLiteral("secret");
+        for (uint32_t serial : CtcFeed::kSerials)
+            params.Sensors.Add(
+                wirelesstest::MakeCtcSensor(int32_t(serial), serial == 101 ? "WS200" : "WS300"));
+        const QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (!list->AddOrUpdateUnit(guid, of.name, OnlineUnitType::Ctc, of.feed->system().AddressText(), 1, 0,
+                                   QString(), 0, params.ToText()))
+            return false;
+        auto* unit = dynamic_cast<CCTC_Unit*>(list->FindUnit(guid));
+        if (!unit || !BuildCtcTree(unit, unit->GetConfiguredSensors(), unit->GetName(), root, nullptr).ok)
+            return false;
+    }
+    return list->SaveAll() && db.CloseDatabase();
+}
+
+inline bool MakeCtcDatabase(const QString& name, const QString& path, CtcFeed& feed) {
+    return MakeCtcDatabase(name, path, {{QStringLiteral("CTC ") + name, &feed}});
 }
 
 } // namespace collectortest

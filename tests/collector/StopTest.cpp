@@ -212,9 +212,9 @@ TEST(CollectorStopTest, StopTimeoutZeroEndsABusyWorkerByForce) {
     EXPECT_FALSE(mainLog.contains(QStringLiteral("WorkerThread was stopped")));
 }
 
-// The worker is held in a transfer by a unit that waits for a gateway that does not answer, while
-// another unit goes on queueing what it reads: the forced stop ("StopToutSec" 0) gives those
-// values up and says so, with exit code 3 and the count on standard error and in Kx.log.
+// A unit waits for a gateway that does not answer, while another unit goes on queueing what it
+// reads: a stop that has no time for saves ("StopToutSec" 0) gives those values up and says so,
+// with exit code 3 and the count on standard error and in Kx.log.
 TEST(CollectorStopTest, AForcedStopTellsWhatItGaveUp) {
     RegisterOnlineUnitTypes();
     collectortest::CollectorRoot root;
@@ -258,9 +258,9 @@ TEST(CollectorStopTest, AForcedStopTellsWhatItGaveUp) {
     ASSERT_TRUE(told.hasMatch()) << errors.toStdString()
                                  << collectortest::LogText(dbLog).right(3000).toStdString();
     RecordProperty("given_up", told.captured(1).toInt());
-    EXPECT_TRUE(collectortest::InOrder(root.MainLogText(),
-                                       {QStringLiteral("WorkerThread reached timeout - forced stop"),
-                                        QStringLiteral("DbThread : ") + told.captured(0)}))
+    EXPECT_TRUE(
+        collectortest::InOrder(root.MainLogText(), {QStringLiteral("WorkerThread - Stop RQ"),
+                                                    QStringLiteral("DbThread : ") + told.captured(0)}))
         << root.MainLogText().toStdString();
 }
 
@@ -325,8 +325,8 @@ TEST(CollectorStopTest, AForcedStopEndsBesideAUnitThreadThatDoesNotReturn) {
         QRegularExpression(QStringLiteral("DbThread : Stop - ([1-9]\\d*) queued values could not be saved"))
             .match(mainLog);
     EXPECT_TRUE(told.hasMatch()) << mainLog.toStdString();
-    EXPECT_TRUE(collectortest::InOrder(mainLog, {QStringLiteral("WorkerThread - Stop RQ"),
-                                                 QStringLiteral("WorkerThread reached timeout - forced stop"),
-                                                 told.captured(0)}))
+    EXPECT_TRUE(collectortest::InOrder(mainLog, {QStringLiteral("WorkerThread - Stop RQ"), told.captured(0)}))
+        << mainLog.toStdString();
+    EXPECT_TRUE(mainLog.contains(QStringLiteral("WorkerThread reached timeout - forced stop")))
         << mainLog.toStdString();
 }

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
+
 using namespace collectortest;
 using testsupport::FillUp;
 using testsupport::SmallFileSystem;
@@ -29,6 +31,31 @@ protected:
         for (IOnlineUnit* unit : units)
             ASSERT_TRUE(WaitUntil([unit] { return unit->IsPrepared(); }, 5000));
     }
+    // Units 1 and 2 collecting under "StopToutSec" 0: a unit task's bound is 4 s.
+    std::vector<IOnlineUnit*> TwoCollectingUnitsWithoutStopTime() {
+        m_Cfg.emplace();
+        QDir().mkpath(QFileInfo(GetCfgIniPath()).absolutePath());
+        EXPECT_TRUE(testsupport::WriteBytes(GetCfgIniPath(), "[KX]\r\nStopToutSec=0\r\n"));
+        g_UserGlobalSettings.Load();
+        MakeUnitFile({{1}, {2}});
+        std::vector<IOnlineUnit*> units = Units();
+        EXPECT_EQ(units.size(), 2u);
+        StartCollecting(units);
+        return units;
+    }
+    std::optional<testsupport::ScopedCfgIni> m_Cfg;
+};
+
+// A script's hold, set for the scope.
+class Held {
+public:
+    explicit Held(std::atomic<int>& flag) : m_Flag(flag) { m_Flag.store(1); }
+    ~Held() { m_Flag.store(0); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+private:
+    std::atomic<int>& m_Flag;
 };
 
 TEST_F(UnitsSaving, OneTransactionPerTransferWithEverySaveInside) {
@@ -428,4 +455,95 @@ TEST_F(UnitsSaving, TheUnitsAreForgottenAfterTheStopsWaitWhileAStopsThreadStillR
     EXPECT_EQ(Script(1).destroyed.load(), destroyed);
     Script(1).countHeld.store(0);
     EXPECT_TRUE(WaitUntil([&] { return Script(1).destroyed.load() == destroyed + 1; }, 5000));
+}
+
+// A unit whose step hangs while it collects (the setting of its time) holds the transfer up for
+// one transfer interval; past "StopToutSec" and 4 s its task is given up and its collection ends,
+// so that it queues nothing no one saves, and the stop counts what it held once.
+TEST_F(UnitsSaving, AGivenUpUnitsCollectionEndsAndTheStopCountsWhatItHeldOnce) {
+    const uint32_t interval = g_Worker.TransferIntervalSec;
+    g_Worker.TransferIntervalSec = 1;
+    struct Restore {
+        uint32_t interval;
+        ~Restore() { g_Worker.TransferIntervalSec = interval; }
+    } restore{interval};
+    const std::vector<IOnlineUnit*> units = TwoCollectingUnitsWithoutStopTime();
+    ASSERT_EQ(units.size(), 2u);
+    Script(1).queued.store(7);
+    const Held held(Script(1).timeSetHeld);
+    const auto start = std::chrono::steady_clock::now();
+    SetUnitsTime(units, &g_DbLog);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    // The other unit is saved at every transfer meanwhile, the held one not.
+    const int saves = Script(2).saves.load();
+    const int heldSaves = Script(1).saves.load();
+    for (int i = 0; i < 5; ++i) {
+        SaveUnitsData(units, &g_DbLog);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    }
+    EXPECT_EQ(Script(2).saves.load(), saves + 5);
+    EXPECT_EQ(Script(1).saves.load(), heldSaves);
+    EXPECT_EQ(LogCount(QStringLiteral(
+                  "DbThread : Unit 'Unit 1' - the setting of its time did not end within 4 s - given up")),
+              1);
+    EXPECT_TRUE(WaitUntil([&] { return Script(1).collectionEnds.load() == 1; }, 2000))
+        << "the given-up unit still collects";
+
+    StopRequest.store(1);
+    EXPECT_TRUE(SaveUnitsData(units, &g_DbLog));
+    EXPECT_EQ(StopValuesLost.load(), 7);
+    EXPECT_EQ(LogCount(QStringLiteral("DbThread : Stop - 7 queued values could not be saved")), 1);
+}
+
+// A unit that no database's list holds cannot be kept alive for its task: its step is waited for
+// no longer than any other's, and the database's end waits for it within the stop's bound.
+TEST_F(UnitsSaving, AUnitNoListHoldsIsWaitedForNoLongerThanAnyOther) {
+    testsupport::ScopedCfgIni cfg;
+    QDir().mkpath(QFileInfo(GetCfgIniPath()).absolutePath());
+    ASSERT_TRUE(testsupport::WriteBytes(GetCfgIniPath(), "[KX]\r\nStopToutSec=0\r\n"));
+    g_UserGlobalSettings.Load();
+    MakeUnitFile({{1}});
+    const std::vector<IOnlineUnit*> listed = Units();
+    ASSERT_EQ(listed.size(), 1u);
+    UnitDouble alone(QString(), m_Db.get());
+    alone.SetName(QStringLiteral("Alone"));
+    ASSERT_TRUE(alone.Connect());
+    alone.Script().timeSetHeld.store(1);
+    auto timeSet = std::async(std::launch::async, [&] { SetUnitsTime({&alone}, &g_DbLog); });
+    const bool returned = timeSet.wait_for(std::chrono::seconds(8)) == std::future_status::ready;
+    if (!returned) {
+        alone.Script().timeSetHeld.store(0);
+        timeSet.wait();
+        FAIL() << "the step of the unit no list holds was waited for to its end";
+    }
+    auto forget = std::async(std::launch::async, [] { ForgetTransferUnits(); });
+    EXPECT_EQ(forget.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+    alone.Script().timeSetHeld.store(0);
+    EXPECT_EQ(forget.wait_for(std::chrono::seconds(8)), std::future_status::ready);
+}
+
+// A stop while one unit's collection does not end when told: the other unit's last save comes
+// after a second, not after the wait for the stuck one, and only the stuck unit's values are
+// counted as given up.
+TEST_F(UnitsSaving, AStopSavesTheOtherUnitsBeforeItWaitsForACollectionThatDoesNotEnd) {
+    const std::vector<IOnlineUnit*> units = TwoCollectingUnitsWithoutStopTime();
+    ASSERT_EQ(units.size(), 2u);
+    Script(1).queued.store(5);
+    const Held held(Script(1).collectHeld);
+    std::atomic<int64_t> savedAfterMs{-1};
+    const auto start = std::chrono::steady_clock::now();
+    Script(2).afterSave = [&] {
+        int64_t none = -1;
+        savedAfterMs.compare_exchange_strong(none, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       std::chrono::steady_clock::now() - start)
+                                                       .count());
+    };
+    StopRequest.store(1);
+    EXPECT_TRUE(SaveUnitsData(units, &g_DbLog));
+    Script(2).afterSave = nullptr;
+    RecordProperty("other_unit_saved_after_ms", int(savedAfterMs.load()));
+    EXPECT_GE(savedAfterMs.load(), 0);
+    EXPECT_LT(savedAfterMs.load(), 2000);
+    EXPECT_EQ(StopValuesLost.load(), 5);
+    EXPECT_EQ(LogCount(QStringLiteral("DbThread : Stop - 5 queued values could not be saved")), 1);
 }

@@ -77,6 +77,9 @@ struct UnitScript {
     std::atomic<int> collections{0};
     std::atomic<int> destroyed{0}; // unit objects of the guid deleted
     std::atomic<int> timeSets{0};
+    std::atomic<int> timeSetHeld{0};    // the setting of the time does not return while set (30 s at most)
+    std::atomic<int> collectionEnds{0}; // collection runs that have returned
+    std::atomic<int> collectHeld{0};    // the collection does not end while set (30 s at most)
     std::atomic<double> valueBase{0};
     std::atomic<int> fileAlarms{0}; // each save files an alarm record for its first cell
     std::atomic<AlarmNotifier*> collectionNotices{nullptr}; // what the last collection start got
@@ -165,10 +168,15 @@ public:
             SetPrepared();
         while (StopFlag().load() == 0)
             WaitForStop(20);
+        for (int i = 0; i < 3000 && m_Script->collectHeld.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ++m_Script->collectionEnds;
     }
     bool SupportsUnitCommands() const override { return true; }
     bool SetUnitTime(const SYSTEMTIME&) override {
         ++m_Script->timeSets;
+        for (int i = 0; i < 3000 && m_Script->timeSetHeld.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return true;
     }
     bool SaveData(const std::atomic<int>* stop, AlarmNotifier* mailer) override {
