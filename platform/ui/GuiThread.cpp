@@ -152,8 +152,7 @@ CloseHold::~CloseHold() {
 }
 
 bool CloseHold::eventFilter(QObject* watched, QEvent* event) {
-    const bool window = watched->isWidgetType() || watched->isWindowType();
-    if (event->type() == QEvent::Close && window) {
+    if (event->type() == QEvent::Close && (watched->isWidgetType() || watched->isWindowType())) {
         event->ignore();
         Remember(m_closes, watched);
         return true;
