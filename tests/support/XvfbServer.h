@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 
@@ -151,8 +152,13 @@ inline bool StartChildForClick(QProcess& child, const QProcessEnvironment& env, 
 // screen; a null point while the window has no frame yet. The manager's buttons are as high as
 // its title bar less a few pixels, the close box the last of them.
 inline QPoint CloseBoxOf(const QWidget* window) {
-    const QRect frame = window->frameGeometry();
-    const int title = window->geometry().top() - frame.top();
+    // The window's own frame as the window system gives it now (the widget's copy follows it
+    // only at the window's next move).
+    const QWindow* handle = window->windowHandle();
+    if (!handle)
+        return QPoint();
+    const QRect frame = handle->frameGeometry();
+    const int title = handle->geometry().top() - frame.top();
     if (title < 10)
         return QPoint();
     return QPoint(frame.right() - title / 2 - 1, frame.top() + title / 2);
