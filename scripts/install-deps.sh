@@ -30,6 +30,8 @@ PACKAGES=(
     python3-pyftpdlib
     # --- a private X server and its pointer for the tests that need the real window system ---
     xvfb xdotool
+    # --- a window manager on that server: the title bar's close box and Alt+F4 ---
+    openbox
     # --- the printed reports are read back as text and pictures ---
     poppler-utils
     # --- the English word lists that the language file's texts are checked against ---

@@ -330,6 +330,8 @@ bool COPCGenericDlg::FindItemsAwayFromGui(IReadableOPCUnit* unit, const QString&
                                           std::vector<QString>& items, QString& error) {
     WaitCursor wait;
     InputBlocker blocker;
+    // A close of the dialog meanwhile waits for the read's end: it would hide the dialog under it.
+    CloseHold hold;
     QEventLoop loop;
     bool read = false;
     std::thread worker([&] {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 // Handing work to the GUI thread, and the input rules of long operations on it.
 namespace platform::ui {
@@ -42,6 +43,23 @@ private:
     QPointer<QWidget> m_allowed;
 };
 
+// While it lives, requests to close a window (the window system's close box and keys, posted
+// closes) and deferred deletes of widgets are held: code waiting on the GUI thread keeps its
+// windows. A held close is carried out once control is back in the event loop the waiting code
+// was called from, not in a loop it runs later (a message box); held deletes likewise.
+class CloseHold : public QObject {
+public:
+    CloseHold();
+    ~CloseHold() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<QPointer<QObject>> m_closes;
+    std::vector<QPointer<QObject>> m_deletes;
+};
+
 // Runs the pending paint work and drops the queued mouse and key input, of the window and
 // its children (null: of every window); other queued work stays queued.
 class PaintPump {
@@ -49,7 +67,8 @@ public:
     static void Run(QWidget* window = nullptr);
     // Run for a wait of the GUI thread: first the input the window system holds for every
     // window is read, for the blocker to drop, or it would be handed on once the wait is over.
-    // Posted work runs then as in a loop; timers and socket notifiers wait.
+    // Posted work runs then as in a loop, closes and deletes of windows held (CloseHold);
+    // timers and socket notifiers wait.
     static void RunInWait(QWidget* window = nullptr);
 };
 

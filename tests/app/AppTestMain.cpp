@@ -1,9 +1,10 @@
 // Main of the application layer's tests: an offscreen QApplication as the program has one,
 // the shared main's temporary home and XDG folders, the web engine prepared (in the start-up
 // cases' copies too), the "C" numeric locale, the Fusion style, and Liberation Sans pinned as
-// the application and dialog font so that text measures alike on every machine. A start-up case (StartupTest.cpp) runs in a copy of
-// this program whose parent has made its folders, and the application object makes the
-// QApplication there itself.
+// the application and dialog font so that text measures alike on every machine. With
+// ORVEX_TEST_ON_X the platform the environment names is kept (a case's child on an X server). A start-up case
+// (StartupTest.cpp) runs in a copy of this program whose parent has made its folders, and the application
+// object makes the QApplication there itself.
 #include "controls/web/SimpleBrowser.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
@@ -29,7 +30,9 @@ int main(int argc, char** argv) {
     QTemporaryDir root(QDir::tempPath() + "/orvex-test-XXXXXX");
     if (!testsupport::PrepareProcessTempRoot(root))
         return 2;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A case that needs the real window system runs in a child on an X server of its own.
+    if (qEnvironmentVariableIsEmpty("ORVEX_TEST_ON_X"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Closing a database window asks about defragmenting its file unless this says never; the
     // tests of that question set it themselves.

@@ -10,13 +10,25 @@
 #include "core/texts/StrOrvexMdCom.h"
 #include "online/SimUnit.h"
 #include "online/gui/TrayAutostart.h"
+#include "support/WaitFor.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
 
 using namespace onlinetest;
 
@@ -423,4 +435,110 @@ TEST_F(DbOnlineControlTest, EndToEndTheRealCollectorStartsAndStops) {
     EXPECT_TRUE(log.contains(QStringLiteral("Unit : Sim NetId :") + unit.Address())) << log.toStdString();
     QFile::remove(GetDbIniPath());
     QFile::remove(GetCfgIniPath());
+}
+
+// The child of the case below, on an X server with a window manager: Online > Start run from the
+// loop as the ribbon runs it, waiting where the case says; the frame's close box written out,
+// then what became of the close made during the wait.
+TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitChild) {
+    if (qEnvironmentVariableIsEmpty("ORVEX_TEST_ON_X"))
+        GTEST_SKIP() << "run by ClosingTheFrameDuringAStartWaitEndsInItsOrderlyClose";
+    CDBChild* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    StateServices unreachable(platform::SERVICE_RUNNING);
+    if (qEnvironmentVariable("ORVEX_TEST_WAIT") == QStringLiteral("link")) {
+        platform::SetServiceManager(&unreachable);
+    } else {
+        StartService();
+        // A collector that never comes: the start waits out its bound.
+        ASSERT_TRUE(QFile::setPermissions(m_root.collector(), QFile::ReadOwner | QFile::WriteOwner));
+        g_UserGlobalSettings.KxStartTimeoutSec = 4;
+    }
+    // The defragment question is due at the window's close, whatever the file's free space.
+    g_UserGlobalSettings.SQLiteVacuumByClose = 0;
+    g_UserGlobalSettings.SQLiteMinVacuMbSize = -1.f;
+    ASSERT_WITHIN_MS(10000, !testsupport::CloseBoxOf(&frame).isNull());
+    frame.activateWindow();
+    QTest::qWait(300);
+    Boxes boxes;
+    bool starting = false;
+    bool askedWhileStarting = false;
+    bool askedAfter = false;
+    boxes.onOther = [&](QWidget* modal) {
+        askedWhileStarting = askedWhileStarting || starting;
+        askedAfter = askedAfter || !starting;
+        static_cast<QDialog*>(modal)->reject();
+    };
+    int keptAtBox = -1;
+    boxes.onBox = [&](QMessageBox* box) {
+        if (keptAtBox >= 0)
+            return;
+        keptAtBox = int(frame.isVisible());
+        QTest::qWait(100);
+        box->screen()->grabWindow(0).toImage().save(qEnvironmentVariable("ORVEX_TEST_PICTURE"));
+    };
+    qint64 startMs = -1;
+    testsupport::RunFromLoopUntil(
+        [&] {
+            const QPoint box = testsupport::CloseBoxOf(&frame);
+            printf("button %d %d\n", box.x(), box.y());
+            fflush(stdout);
+            QElapsedTimer timer;
+            timer.start();
+            starting = true;
+            w->RunCmdHandler(33837, 0);
+            starting = false;
+            startMs = timer.elapsed();
+        },
+        [&] { return !frame.isVisible(); }, 30000);
+    platform::SetServiceManager(&m_services);
+    // Read anew from the file.
+    DB_SQLite reopened(QStringLiteral("Plant"), nullptr);
+    reopened.SetDatabaseFile(plant.path);
+    int code = 0;
+    QString lock = QStringLiteral("?");
+    if (reopened.Connect(&code, nullptr))
+        reopened.ReadOnlineLock(lock);
+    printf("start %lld kept %d closed %d asked while starting %d after %d lock '%s'\n", startMs, keptAtBox,
+           int(!frame.isVisible()), int(askedWhileStarting), int(askedAfter), qPrintable(lock));
+    fflush(stdout);
+}
+
+// The frame's close box or Alt+F4 during each wait of the start, on a real X server with a window
+// manager: the frame stays through the wait, then closes in its orderly way (the defragment
+// question only then) and the program ends well, leaving the database marked by no computer.
+TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitEndsInItsOrderlyClose) {
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!testsupport::ManagedChild::Possible(xdotool))
+        GTEST_SKIP() << "needs Xvfb, a window manager and xdotool";
+    struct Case {
+        const char* wait;
+        bool closeBox; // else Alt+F4
+    };
+    for (const Case c :
+         {Case{"link", true}, Case{"link", false}, Case{"collector", true}, Case{"collector", false}}) {
+        const QString name = QStringLiteral("%1_%2").arg(c.wait, c.closeBox ? "close_box" : "alt_f4");
+        SCOPED_TRACE(name.toStdString());
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+        testsupport::ManagedChild child;
+        const QString started = child.Start(
+            xdotool, QStringLiteral("1024x768x24"),
+            QStringLiteral("DbOnlineControlTest.ClosingTheFrameDuringAStartWaitChild"),
+            QStringLiteral(ORVEX_ARTEFACT_DIR "/online_start_closed_during_wait_%1.png").arg(name),
+            {QStringLiteral("ORVEX_TEST_WAIT=") + QString::fromLatin1(c.wait)});
+        ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+        QElapsedTimer sent;
+        sent.start();
+        // Amid the wait, which lasts two seconds at least.
+        QThread::msleep(800);
+        ASSERT_TRUE(child.Close(xdotool, c.closeBox));
+        const qint64 sentMs = sent.elapsed();
+        EXPECT_TRUE(child.EndedWell()) << child.out.constData();
+        const QByteArray& out = child.out;
+        EXPECT_TRUE(out.contains("kept 1 closed 1 asked while starting 0 after 1 lock ''"))
+            << out.constData();
+        const qsizetype at = out.indexOf("start ");
+        EXPECT_GT(at < 0 ? -1 : out.mid(at + 6).split(' ').front().toLongLong(), sentMs)
+            << "the close came after the start";
+    }
 }

@@ -6,14 +6,18 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrT516InstrDlg.h"
 #include "online/gui/OnlineInstrumentsFirmware.h"
+#include "support/WaitFor.h"
 #include "support/XvfbServer.h"
 
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -598,4 +602,57 @@ TEST_F(FirmwareUpdateTest, ACancelDuringTheWaitIsDroppedOnARealXServer) {
     out += child.readAllStandardOutput();
     EXPECT_EQ(child.exitCode(), 0) << out.constData();
     EXPECT_TRUE(out.contains("visible 1 shown 1 boxes 2 runs 1")) << out.constData();
+}
+
+TEST_F(FirmwareUpdateTest, ClosingTheDialogDuringTheWaitChild) {
+    if (qEnvironmentVariableIsEmpty("ORVEX_TEST_ON_X"))
+        GTEST_SKIP() << "run by ClosingTheDialogDuringTheWaitClosesItAfterTheUpdate";
+    // One wait of the update lasts three seconds: room for the close amid it.
+    dlg->m_nFirmwareStepMs = 3000;
+    dlg->move(100, 100);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    ASSERT_WITHIN_MS(10000, !testsupport::CloseBoxOf(dlg.get()).isNull());
+    dlg->activateWindow();
+    QTest::qWait(300);
+    ModalAnswers answers;
+    answers.files.push_back(Installer());
+    answers.buttons = {QMessageBox::Yes};
+    int keptAtEnd = -1;
+    testsupport::RunFromLoopUntil(
+        [&] {
+            const QPoint box = testsupport::CloseBoxOf(dlg.get());
+            printf("button %d %d\n", box.x(), box.y());
+            fflush(stdout);
+            dlg->OnCommand(int(ID_UPDATE_FIRMWARE), 0);
+            keptAtEnd = int(dlg->isVisible());
+            dlg->screen()->grabWindow(0).toImage().save(qEnvironmentVariable("ORVEX_TEST_PICTURE"));
+        },
+        [&] { return !dlg->isVisible(); }, 30000);
+    printf("kept %d closed %d boxes %d runs %d\n", keptAtEnd, int(!dlg->isVisible()),
+           int(answers.boxes.size()), int(Runs().size()));
+    fflush(stdout);
+}
+
+// The dialog's close box or Alt+F4 while the update waits for the unit, on a real X server with
+// a window manager: the update runs to its end in the dialog, which closes after it.
+TEST_F(FirmwareUpdateTest, ClosingTheDialogDuringTheWaitClosesItAfterTheUpdate) {
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!testsupport::ManagedChild::Possible(xdotool))
+        GTEST_SKIP() << "needs Xvfb, a window manager and xdotool";
+    for (const bool closeBox : {true, false}) {
+        const QString name = closeBox ? QStringLiteral("close_box") : QStringLiteral("alt_f4");
+        SCOPED_TRACE(name.toStdString());
+        testsupport::ManagedChild child;
+        const QString started =
+            child.Start(xdotool, QStringLiteral("1280x800x24"),
+                        QStringLiteral("FirmwareUpdateTest.ClosingTheDialogDuringTheWaitChild"),
+                        ArtefactPath(QStringLiteral("firmware_update_closed_during_wait_%1.png").arg(name)));
+        ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+        // The question is answered and the installer sent at once; then the wait of three seconds.
+        QThread::msleep(1000);
+        ASSERT_TRUE(child.Close(xdotool, closeBox));
+        EXPECT_TRUE(child.EndedWell()) << child.out.constData();
+        const QByteArray& out = child.out;
+        EXPECT_TRUE(out.contains("kept 1 closed 1 boxes 2 runs 1")) << out.constData();
+    }
 }

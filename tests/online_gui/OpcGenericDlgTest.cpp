@@ -606,4 +606,70 @@ TEST_F(OpcGenericDlgTest, ClicksDuringAReadAreDroppedOnARealXServer) {
     }
 }
 
+// The child of the case below: the dialog with a read of two seconds, the Read button's and the
+// close box's places written out, then whether the read ended in the dialog still shown.
+TEST_F(OpcGenericDlgTest, ClosingDuringAReadChild) {
+    if (qEnvironmentVariableIsEmpty("ORVEX_TEST_ON_X"))
+        GTEST_SKIP() << "run by ClosingDuringAReadClosesAfterTheRead";
+    COpcDA_Unit* unit = AddSimulatedUnit(2);
+    ASSERT_NE(unit, nullptr);
+    COPCGenericDlg dlg(&m_Config, {unit}, 1);
+    int visibleAtFill = -1;
+    QTimer::singleShot(500, &dlg, [&] {
+        QTreeWidget* list = List(&dlg);
+        QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &dlg, [&] {
+            if (visibleAtFill >= 0)
+                return;
+            visibleAtFill = int(dlg.isVisible());
+            dlg.grab().save(qEnvironmentVariable("ORVEX_TEST_PICTURE"));
+        });
+        if (!QTest::qWaitFor([&] { return !testsupport::CloseBoxOf(&dlg).isNull(); }, 10000))
+            dlg.reject();
+        QWidget* read = dlg.GetDlgItem(COPCGenericDlg::IDC_READ);
+        const QPoint at = read->mapToGlobal(read->rect().center());
+        const QPoint box = testsupport::CloseBoxOf(&dlg);
+        printf("read %d %d\nbutton %d %d\n", at.x(), at.y(), box.x(), box.y());
+        fflush(stdout);
+    });
+    // A close that never came ends the dialog too.
+    QTimer::singleShot(20000, &dlg, [&] { dlg.reject(); });
+    QElapsedTimer timer;
+    timer.start();
+    const int result = dlg.DoModal();
+    printf("visible at fill %d result %d within %d\n", visibleAtFill, result, int(timer.elapsed() < 15000));
+    fflush(stdout);
+}
+
+// The dialog's close box or Alt+F4 during a read, on a real X server with a window manager: the
+// read ends in the dialog still shown (its rows, or a failure's box), which closes after it.
+TEST_F(OpcGenericDlgTest, ClosingDuringAReadClosesAfterTheRead) {
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!testsupport::ManagedChild::Possible(xdotool))
+        GTEST_SKIP() << "needs Xvfb, a window manager and xdotool";
+    for (const bool closeBox : {true, false}) {
+        const QString name = closeBox ? QStringLiteral("close_box") : QStringLiteral("alt_f4");
+        SCOPED_TRACE(name.toStdString());
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+        testsupport::ManagedChild child;
+        const QString started = child.Start(
+            xdotool, QStringLiteral("1024x768x24"),
+            QStringLiteral("OpcGenericDlgTest.ClosingDuringAReadChild"),
+            QStringLiteral(ORVEX_ARTEFACT_DIR "/opc_generic_dialog_closed_during_read_%1.png").arg(name));
+        ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+        const QByteArray& out = child.out;
+        const qsizetype at = out.indexOf("read ");
+        ASSERT_GE(at, 0) << out.constData();
+        const QList<QByteArray> read = out.mid(at + 5, out.indexOf('\n', at) - at - 5).split(' ');
+        ASSERT_EQ(read.size(), 2) << out.constData();
+        ASSERT_TRUE(child.xvfb.Click(xdotool, QPoint(read[0].toInt(), read[1].toInt())));
+        // Amid the read's two seconds.
+        QThread::msleep(500);
+        ASSERT_TRUE(child.Close(xdotool, closeBox));
+        EXPECT_TRUE(child.EndedWell()) << out.constData();
+        EXPECT_TRUE(
+            out.contains(QStringLiteral("visible at fill 1 result %1 within 1").arg(IDCANCEL).toLatin1()))
+            << out.constData();
+    }
+}
+
 } // namespace

@@ -17,10 +17,13 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 using namespace platform::ui;
@@ -145,6 +148,57 @@ TEST(GuiThreadTest, InputBlockerLetsOnlyTheAllowedWindowHaveInput) {
     }
     QTest::mouseClick(otherButton, Qt::LeftButton);
     EXPECT_EQ(otherClicks, 1) << "input goes through once the blocker is gone";
+}
+
+// A close or delete of the waiting window that arrives during a wait is held: the window stays
+// through the wait and a message box's loop after it, and goes once its caller's loop runs again.
+TEST(GuiThreadTest, AWindowClosedOrDeletedDuringAWaitGoesOnlyAfterIt) {
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> post;
+    };
+    const Case cases[] = {
+        {"close by the window system",
+         [](QWidget* w) { QCoreApplication::postEvent(w->windowHandle(), new QCloseEvent); }},
+        {"posted close",
+         [](QWidget* w) { QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection); }},
+        {"delete posted by posted work",
+         [](QWidget* w) {
+             QMetaObject::invokeMethod(
+                 w, [w] { w->deleteLater(); }, Qt::QueuedConnection);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* window = new PaintCounter;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->resize(200, 100);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QPointer<QWidget> guard(window);
+        bool keptInWait = true;
+        bool keptInBox = false;
+        QEventLoop caller;
+        // As a command handler runs it, from the loop.
+        QTimer::singleShot(0, &caller, [&] {
+            c.post(window);
+            for (int i = 0; i < 5; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                PaintPump::RunInWait(guard.data());
+                keptInWait = keptInWait && guard && guard->isVisible();
+            }
+            QEventLoop box;
+            QTimer::singleShot(100, &box, &QEventLoop::quit);
+            box.exec();
+            keptInBox = guard && guard->isVisible();
+            caller.quit();
+        });
+        caller.exec();
+        EXPECT_TRUE(keptInWait);
+        EXPECT_TRUE(keptInBox);
+        EXPECT_WITHIN_MS(5000, guard.isNull());
+        delete guard.data();
+    }
 }
 
 // The wait of a long operation on the GUI thread as the product makes it: no input while it

@@ -4,12 +4,19 @@
 // it picks itself, ended with the object.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <functional>
 
 namespace testsupport {
 
@@ -47,6 +54,46 @@ public:
         return env;
     }
 
+    static QString WindowManagerProgram() { return QStringLiteral("/usr/bin/openbox"); }
+    static bool WindowManagerInstalled() { return QFileInfo::exists(WindowManagerProgram()); }
+
+    // A window manager on the server, for the title bar's close box and its keys; false when it
+    // did not take the screen in time.
+    bool StartWindowManager(const QString& xdotool) {
+        // The system's settings and themes, not the test's own folders.
+        QProcessEnvironment env = ChildEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), QStringLiteral("/etc/xdg"));
+        env.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
+        m_Manager.setProcessEnvironment(env);
+        m_Manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_Manager.start(WindowManagerProgram(),
+                        {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"),
+                         QStringLiteral("/etc/xdg/openbox/rc.xml")});
+        if (!m_Manager.waitForStarted(5000))
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        // The desktops are known once a manager runs.
+        while (timer.elapsed() < 10000 && m_Manager.state() == QProcess::Running) {
+            QProcess query;
+            query.setProcessEnvironment(ChildEnvironment());
+            query.setStandardErrorFile(QProcess::nullDevice());
+            query.start(xdotool, {QStringLiteral("get_desktop")});
+            if (query.waitForFinished(5000) && query.exitCode() == 0)
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    // Keys pressed through the real input of the server ("alt+F4").
+    bool Key(const QString& xdotool, const QString& keys) const {
+        QProcess tool;
+        tool.setProcessEnvironment(ChildEnvironment());
+        tool.start(xdotool, {QStringLiteral("key"), keys});
+        return tool.waitForFinished(5000) && tool.exitCode() == 0;
+    }
+
     // A left click at the point of the server's screen, through the real input of the server.
     bool Click(const QString& xdotool, QPoint at) const {
         QProcess tool;
@@ -57,16 +104,19 @@ public:
     }
 
     ~XvfbServer() {
-        if (m_Server.state() == QProcess::NotRunning)
-            return;
-        m_Server.terminate();
-        if (!m_Server.waitForFinished(5000)) {
-            m_Server.kill();
-            m_Server.waitForFinished(5000);
+        for (QProcess* process : {&m_Manager, &m_Server}) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
         }
     }
 
 private:
+    QProcess m_Manager;
     QProcess m_Server;
     QString m_Display;
 };
@@ -96,6 +146,82 @@ inline bool StartChildForClick(QProcess& child, const QProcessEnvironment& env, 
         }
     }
     return false;
+}
+
+// The middle of the close box in the title bar the window manager puts over the window, on the
+// screen; a null point while the window has no frame yet. The manager's buttons are as high as
+// its title bar less a few pixels, the close box the last of them.
+inline QPoint CloseBoxOf(const QWidget* window) {
+    // The window's own frame as the window system gives it now (the widget's copy follows it
+    // only at the window's next move).
+    const QWindow* handle = window->windowHandle();
+    if (!handle)
+        return QPoint();
+    const QRect frame = handle->frameGeometry();
+    const int title = handle->geometry().top() - frame.top();
+    if (title < 10)
+        return QPoint();
+    return QPoint(frame.right() - title / 2 - 1, frame.top() + title / 2);
+}
+
+// A child case on a private X server with a window manager, for the close box and Alt+F4: the
+// child runs with ORVEX_TEST_ON_X, its picture's path in ORVEX_TEST_PICTURE and the extra
+// variables; Start returns once it named the point to click ("button X Y").
+class ManagedChild {
+public:
+    static bool Possible(const QString& xdotool) {
+        return XvfbServer::Installed() && XvfbServer::WindowManagerInstalled() && !xdotool.isEmpty();
+    }
+    // What did not start, empty when the child waits for the close.
+    QString Start(const QString& xdotool, const QString& screen, const QString& testCase,
+                  const QString& picture, const QStringList& extra = {}) {
+        if (xvfb.Start(screen).isEmpty())
+            return QStringLiteral("Xvfb gave no display");
+        if (!xvfb.StartWindowManager(xdotool))
+            return QStringLiteral("the window manager did not start");
+        QProcessEnvironment env = xvfb.ChildEnvironment();
+        env.insert(QStringLiteral("ORVEX_TEST_ON_X"), QStringLiteral("1"));
+        env.insert(QStringLiteral("ORVEX_TEST_PICTURE"), picture);
+        for (const QString& variable : extra)
+            env.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+        if (!StartChildForClick(child, env, testCase, button, out))
+            return QStringLiteral("the child named no point: ") + QString::fromLocal8Bit(out);
+        return QString();
+    }
+    // The close box at the point named, or Alt+F4.
+    bool Close(const QString& xdotool, bool closeBox) {
+        return closeBox ? xvfb.Click(xdotool, button) : xvfb.Key(xdotool, QStringLiteral("alt+F4"));
+    }
+    // True when the child ended of itself (no signal) with status 0; its output is in out.
+    bool EndedWell() {
+        const bool finished = child.waitForFinished(60000);
+        out += child.readAllStandardOutput();
+        return finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    }
+
+    XvfbServer xvfb;
+    QProcess child;
+    QPoint button;
+    QByteArray out;
+};
+
+// In a child: runs the work from an event loop, as a button or a command of the program runs it,
+// then the loop until done() holds, at most ms.
+inline void RunFromLoopUntil(const std::function<void()>& work, const std::function<bool()>& done, int ms) {
+    QEventLoop loop;
+    bool worked = false;
+    QTimer::singleShot(0, &loop, [&] {
+        work();
+        worked = true;
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (worked && done())
+            loop.quit();
+    });
+    poll.start(50);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace testsupport
