@@ -573,6 +573,14 @@ TEST_F(SamplePlantViewsTest, AmplitudeUnitsCarryTheirDetectionOneWayOnEveryTrend
             FAIL() << "no trend in the preview";
         }
         EXPECT_EQ(axes, QStringList{QString::fromUtf8(c.unit)});
+        // The record list's value column names the values so too (a spectrum's list has none).
+        const std::vector<DataListColumn>& columns = m_child->GetDataList()->GetColumns();
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].kind == DLC_Value) {
+                const QString header =
+                    m_child->GetDataList()->model()->headerData(int(i), Qt::Horizontal).toString();
+                EXPECT_EQ(header.toStdString(), (g_strHistory.Value + " [" + c.unit + "]").toStdString());
+            }
         // The bar's amplitude box says it as the axis does; its other boxes hold other units.
         const QString unitAlone = QString::fromUtf8(c.unit).section(QLatin1Char(' '), 0, 0);
         for (const QString& unit : bars) {
