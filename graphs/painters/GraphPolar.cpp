@@ -357,7 +357,14 @@ int CGraphPolar::DrawData(Dc* dc, const RECT*, const CAreaGraph* area, const ITr
         DrawDirectionTicks(dc, x, y, points, count, 0, count - 1, &indexes, cx, cy);
     }
     DrawStartMarker(dc, area, x, y);
-    PlaceSensorLegend(dc, area, x, y, points, count);
+    std::vector<QPointF> path;
+    path.reserve(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+        if (std::isfinite(points[i].z) && std::isfinite(points[i].y))
+            path.emplace_back(x->Transform(points[i].z), y->Transform(points[i].y));
+    // The series' lock goes after the painter's: given back before the legend is placed.
+    lent.reset();
+    PlaceSensorLegend(dc, area, path);
     return 1;
 }
 
@@ -409,7 +416,8 @@ int CGraphPolar::ComposeOverlays(Dc* target, const CAreaGraph* area, const ITran
     m_SensorLegendExtent = RECT{};
     if (CMovableSensorLegend* legend = UpdateSensorLegend()) {
         CMovableSensorLegend::Placement place;
-        if (m_SensorLegendPlaced) {
+        // A place chosen for another layout is not taken.
+        if (m_SensorLegendPlaced && m_SensorLegendPlot == PlotRect(*area)) {
             place.corner = m_SensorLegendCorner;
             place.full = m_SensorLegendFull;
             place.fits = true;
@@ -436,12 +444,11 @@ CMovableSensorLegend* CGraphPolar::UpdateSensorLegend() {
     return m_pSensorLegend.get();
 }
 
-void CGraphPolar::PlaceSensorLegend(Dc* dc, const CAreaGraph* area, const ITransform* x, const ITransform* y,
-                                    const NTrendPoint* points, int count) {
+void CGraphPolar::PlaceSensorLegend(Dc* dc, const CAreaGraph* area, const std::vector<QPointF>& path) {
     PainterLockGuard guard(GetLock());
     m_SensorLegendPlaced = false;
     CMovableSensorLegend* legend = UpdateSensorLegend();
-    if (!legend || !dc || !area || !x || !y)
+    if (!legend || !dc || !area)
         return;
     // Two text lines from the top and the bottom keep the captions in the plot's corners free.
     const int margin = 2 * CharSize(dc, QStringLiteral("H")).height();
@@ -449,11 +456,6 @@ void CGraphPolar::PlaceSensorLegend(Dc* dc, const CAreaGraph* area, const ITrans
     const CMovableSensorLegend::Placement first = legend->GetPlacement(area, &shift);
     if (!first.fits)
         return;
-    std::vector<QPointF> path;
-    path.reserve(size_t(std::max(count, 0)));
-    for (int i = 0; i < count; ++i)
-        if (std::isfinite(points[i].z) && std::isfinite(points[i].y))
-            path.emplace_back(x->Transform(points[i].z), y->Transform(points[i].y));
     const RECT plot = PlotRect(*area);
     const PathCover cover(plot, path);
     // Inside the plot, clear of the captions in its corners.
@@ -514,6 +516,7 @@ void CGraphPolar::PlaceSensorLegend(Dc* dc, const CAreaGraph* area, const ITrans
             bestCovered = kept;
         }
     }
+    m_SensorLegendPlot = plot;
     m_SensorLegendCorner = best.corner;
     m_SensorLegendFull = best.full;
     m_SensorLegendPlaced = true;

@@ -6,7 +6,7 @@
 #include <vector>
 
 class CMovableSensorLegend;
-struct NTrendPoint;
+class QPointF;
 class ICursorPolar;
 class IProviderPolar;
 
@@ -81,14 +81,15 @@ private:
     CMovableSensorLegend* UpdateSensorLegend();
     // The legend goes to the first corner of the plot where it and its texts cover none of the
     // drawn path, else where it covers least of it; chosen as the path is drawn.
-    void PlaceSensorLegend(Dc* dc, const CAreaGraph* area, const ITransform* x, const ITransform* y,
-                           const NTrendPoint* points, int count);
+    // path: the drawn points in pixels.
+    void PlaceSensorLegend(Dc* dc, const CAreaGraph* area, const std::vector<QPointF>& path);
 
     ICursorPolar* m_pPolarCursor = nullptr;
     CScale* m_pParamRange = nullptr;
     IProviderPolar* m_pPolarProvider = nullptr;
     std::unique_ptr<CMovableSensorLegend> m_pSensorLegend;
     // The legend's place as the last drawing of the path chose it.
+    RECT m_SensorLegendPlot{};
     POINT m_SensorLegendCorner{};
     bool m_SensorLegendFull = false;
     bool m_SensorLegendPlaced = false;
