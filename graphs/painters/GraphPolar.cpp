@@ -416,10 +416,12 @@ int CGraphPolar::ComposeOverlays(Dc* target, const CAreaGraph* area, const ITran
     m_SensorLegendExtent = RECT{};
     if (CMovableSensorLegend* legend = UpdateSensorLegend()) {
         CMovableSensorLegend::Placement place;
-        // A place chosen for another layout is not taken.
-        if (m_SensorLegendPlaced && m_SensorLegendPlot == PlotRect(*area)) {
-            place.corner = m_SensorLegendCorner;
-            place.full = m_SensorLegendFull;
+        const RECT plot = PlotRect(*area);
+        const auto chosen = std::find_if(m_SensorLegendPlaces.begin(), m_SensorLegendPlaces.end(),
+                                         [&plot](const SensorLegendPlace& p) { return p.plot == plot; });
+        if (chosen != m_SensorLegendPlaces.end()) {
+            place.corner = chosen->corner;
+            place.full = chosen->full;
             place.fits = true;
         } else {
             const POINT shift{0, 2 * CharSize(target, QStringLiteral("H")).height()};
@@ -446,9 +448,12 @@ CMovableSensorLegend* CGraphPolar::UpdateSensorLegend() {
 
 void CGraphPolar::PlaceSensorLegend(Dc* dc, const CAreaGraph* area, const std::vector<QPointF>& path) {
     PainterLockGuard guard(GetLock());
-    m_SensorLegendPlaced = false;
+    if (!dc || !area)
+        return;
+    const RECT plot = PlotRect(*area);
+    std::erase_if(m_SensorLegendPlaces, [&plot](const SensorLegendPlace& p) { return p.plot == plot; });
     CMovableSensorLegend* legend = UpdateSensorLegend();
-    if (!legend || !dc || !area)
+    if (!legend)
         return;
     // Two text lines from the top and the bottom keep the captions in the plot's corners free.
     const int margin = 2 * CharSize(dc, QStringLiteral("H")).height();
@@ -456,7 +461,6 @@ void CGraphPolar::PlaceSensorLegend(Dc* dc, const CAreaGraph* area, const std::v
     const CMovableSensorLegend::Placement first = legend->GetPlacement(area, &shift);
     if (!first.fits)
         return;
-    const RECT plot = PlotRect(*area);
     const PathCover cover(plot, path);
     // Inside the plot, clear of the captions in its corners.
     const QRect room = plot.ToQRect().adjusted(kLegendInset, margin, 0, -margin);
@@ -516,10 +520,11 @@ void CGraphPolar::PlaceSensorLegend(Dc* dc, const CAreaGraph* area, const std::v
             bestCovered = kept;
         }
     }
-    m_SensorLegendPlot = plot;
-    m_SensorLegendCorner = best.corner;
-    m_SensorLegendFull = best.full;
-    m_SensorLegendPlaced = true;
+    // A few plot sizes are kept (the window's, a printout's, a copy's): the oldest goes first.
+    constexpr size_t kKeptPlaces = 4;
+    if (m_SensorLegendPlaces.size() >= kKeptPlaces)
+        m_SensorLegendPlaces.erase(m_SensorLegendPlaces.begin());
+    m_SensorLegendPlaces.push_back({plot, best.corner, best.full});
 }
 
 void CGraphPolar::DrawMovables(Dc* dc, const CAreaGraph* area, const std::vector<IMovable*>& movables,

@@ -88,10 +88,13 @@ private:
     CScale* m_pParamRange = nullptr;
     IProviderPolar* m_pPolarProvider = nullptr;
     std::unique_ptr<CMovableSensorLegend> m_pSensorLegend;
-    // The legend's place as the last drawing of the path chose it.
-    RECT m_SensorLegendPlot{};
-    POINT m_SensorLegendCorner{};
-    bool m_SensorLegendFull = false;
-    bool m_SensorLegendPlaced = false;
+    // The legend's place as the last drawing of the path on a plot of that rectangle chose it:
+    // the screen's and a printout's plots each keep theirs.
+    struct SensorLegendPlace {
+        RECT plot{};
+        POINT corner{};
+        bool full = false;
+    };
+    std::vector<SensorLegendPlace> m_SensorLegendPlaces;
     RECT m_SensorLegendExtent{};
 };
