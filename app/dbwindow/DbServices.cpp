@@ -296,6 +296,9 @@ bool CDBChild::PlaceGraphPane() {
     if (!m_pMainSplit || !m_pGraphPane || m_pMainSplit->GetSecondPane() == m_pGraphPane)
         return false;
     m_pMainSplit->SetSecondPane(m_pGraphPane);
+    // What the tree's selection became meanwhile, as the preview does.
+    if (m_pTree)
+        m_pTree->MakePendingSummary();
     return true;
 }
 

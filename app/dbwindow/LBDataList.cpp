@@ -172,8 +172,9 @@ bool CLBDataList::LoadRows(std::vector<DataListColumn>& columns) {
         kinds.clear();
     }
     const k220::PhysicalUnit valueUnit = GetValueDisplayUnit();
-    // The values' detection as the cell's trend names it beside its unit.
-    const int32_t detection = cell->GetOverallDetectType();
+    // The values' detection as the cell's trend names it beside its unit; a 1x amplitude is
+    // stored r.m.s. (its trend converts from that) and listed as stored.
+    const int32_t detection = cell->IsAPS() ? 1 : cell->GetOverallDetectType();
     for (DataListColumnKind kind : kinds)
         columns.push_back(MakeColumn(kind, valueUnit, detection));
     if (!ok) {

@@ -220,7 +220,10 @@ public:
     bool HasGraphTypes() const { return m_bGraphTypes != 0; }
 
     // --- Item summary and multigraph (DbTreeSummary.cpp) ---
+    // The summary of the selection; held back while the Route tab hides the graph pane.
     void OnItemSummary();
+    // The summary held back while the pane was hidden is made, in the summary mode.
+    void MakePendingSummary();
     void OnCreateMultigraph();
     // The summary's tabs: the title and the cells of each, in their order; counted tells
     // whether its cells count as shown before a graph of them is drawn.
@@ -519,6 +522,7 @@ private:
     int m_nBranchTextHeight = -1;
     platform::ui::POINT m_ptLastClick{-1, -1};
     std::vector<CDataCell*> m_LastPreview;
+    bool m_SummaryPending = false;
     int m_bGraphTypes = 0;
     int m_bSkipNextMouseUp = 0;
     bool m_bBacktab = false;

@@ -55,6 +55,12 @@ bool IsGraphPage(CTab* page) {
 
 } // namespace
 
+void CDBTree::MakePendingSummary() {
+    if (m_SummaryPending && m_pOwner && m_pOwner->IsItemSummaryModeOn())
+        OnItemSummary();
+    m_SummaryPending = false;
+}
+
 std::vector<CDBTree::SummaryGroup> CDBTree::GroupSummaryCells(const std::vector<CDataCell*>& cells,
                                                               int summaryType) {
     std::map<int32_t, std::vector<CDataCell*>> byType;
@@ -93,9 +99,13 @@ std::vector<CDBTree::SummaryGroup> CDBTree::GroupSummaryCells(const std::vector<
 }
 
 void CDBTree::OnItemSummary() {
-    CMainFrame* frame = m_pOwner ? m_pOwner->GetMainFrame() : nullptr;
-    if (frame && frame->IsRouteCategoryActive())
+    // A selection made on the Route tab is summarised when the pane comes back.
+    if (IsGraphPaneHidden()) {
+        m_SummaryPending = true;
         return;
+    }
+    m_SummaryPending = false;
+    CMainFrame* frame = m_pOwner ? m_pOwner->GetMainFrame() : nullptr;
     CGraphTabCtrl* tabs = GetGraphTabCtrl();
     if (!tabs)
         return;

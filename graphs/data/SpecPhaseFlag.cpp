@@ -131,3 +131,15 @@ double CProviderPhase::GetMarkerValue(ICCursor* marker) {
         return 0.0;
     return GetValueAt(marker->GetPosition());
 }
+
+double CProviderPhase::GetLocatedPeakValue(double x, double) {
+    double start = 0.0;
+    double spacing = 0.0;
+    std::vector<float> values;
+    if (!GetXStart(start) || !GetXSpacing(spacing) || spacing == 0.0 || !GetValues(values))
+        return GetValueAt(x);
+    const double line = std::round((x - start) / spacing);
+    if (!(line >= 0.0 && line < double(values.size())))
+        return GetValueAt(x);
+    return double(values[size_t(line)]);
+}

@@ -53,6 +53,9 @@ public:
     double GetValueAt(double x) override;
     // Marker modes 1 to 6 only; 0.0 for any other mode and without a marker.
     double GetMarkerValue(ICCursor* marker) override;
+    // The phase of the line nearest x, the line a peak located at x lies on: the amplitude the
+    // jump found is no phase.
+    double GetLocatedPeakValue(double x, double found) override;
 
     // The range code the present block was built with (1 or 2); the loader sets it.
     int32_t LoadedPhaseType = 1;

@@ -380,38 +380,114 @@ void CMovableSensorLegend::SetAngles(double angleA, double angleB) {
 void CMovableSensorLegend::Draw(Dc* dc, const CAreaGraph* area, const POINT* shift) const {
     if (!dc || !area)
         return;
+    DrawAt(dc, area, GetPlacement(area, shift));
+}
+
+CMovableSensorLegend::Placement CMovableSensorLegend::GetPlacement(const CAreaGraph* area,
+                                                                   const POINT* shift) const {
+    Placement place;
+    if (!area)
+        return place;
     const RECT p = RECT::FromQRect(area->GetGraphRect());
     const POINT d = shift ? *shift : POINT{};
     const int s = m_Size, h = m_HalfSize;
     const int width = p.Width(), height = p.Height();
-    bool full = false;
     if (width * 0.4 > s && s < height * 0.7) {
         if (!(d.y + s < height))
-            return;
-        full = true;
+            return place;
+        place.full = true;
     } else if (!(width * 0.5 > h && height > h && height > d.y * 1.4 + h)) {
-        return;
+        return place;
     }
     // Fractions of the plot, y upwards, to pixels.
-    const POINT corner{RoundToInt(p.left + m_X * (p.right - p.left)) + d.x,
-                       RoundToInt(p.bottom + m_Y * (p.top - p.bottom)) + d.y};
-    DrawDiagram(dc, p, corner, full);
+    place.corner = POINT{RoundToInt(p.left + m_X * (p.right - p.left)) + d.x,
+                         RoundToInt(p.bottom + m_Y * (p.top - p.bottom)) + d.y};
+    place.fits = true;
+    return place;
+}
+
+void CMovableSensorLegend::DrawAt(Dc* dc, const CAreaGraph* area, const Placement& place) const {
+    if (!dc || !area || !place.fits)
+        return;
+    DrawDiagram(dc, RECT::FromQRect(area->GetGraphRect()), place.corner, place.full);
+}
+
+CMovableSensorLegend::Layout CMovableSensorLegend::LayoutAt(Dc* dc, POINT corner, bool full) const {
+    const CGraphStyleSet& style = g_GraphStyleSet;
+    const int s = m_Size;
+    const int side = full ? s : m_HalfSize;
+    Layout l;
+    l.box = RECT{corner.x - side, corner.y, corner.x, corner.y + side};
+    l.centre = POINT{(l.box.left + l.box.right) / 2, (l.box.top + l.box.bottom) / 2};
+    l.inset = full ? int(s * 0.15) : int(s * 0.02);
+    l.letterHeight = MeasureOnDc(dc, style.fntAxis, QStringLiteral("B")).height();
+    l.circle = full ? int(s * 0.5) : side - 2 * l.letterHeight;
+    l.radius = l.circle / 2;
+    l.textRadius = l.radius + int(0.8 * MeasureOnDc(dc, style.fntAxis, QStringLiteral("-360°")).width());
+    return l;
+}
+
+double CMovableSensorLegend::ScreenRadians(double angle) {
+    // Clockwise from the top becomes counter-clockwise from the right.
+    double screen = std::fmod(90.0 - angle, 360.0);
+    if (screen < 0)
+        screen += 360.0;
+    return screen * M_PI / 180.0;
+}
+
+RECT CMovableSensorLegend::ArcBox(const Layout& l, bool full) const {
+    if (m_Rotation != 2 && m_Rotation != 3)
+        return RECT{};
+    const int s = m_Size;
+    const int grow = full ? 10 - std::abs(s - int(s * 0.5)) / 2 : 10 - l.letterHeight;
+    return RECT{l.box.left - grow, l.box.top - grow, l.box.right + grow, l.box.bottom + grow};
+}
+
+RECT CMovableSensorLegend::GetExtent(Dc* dc, const Placement& place) const {
+    if (!dc || !place.fits)
+        return RECT{};
+    const CFont& font = g_GraphStyleSet.fntAxis;
+    const Layout l = LayoutAt(dc, place.corner, place.full);
+    QRect extent = l.box.ToQRect();
+    const auto textAround = [&](const QString& text, POINT at) {
+        const QSize size = MeasureOnDc(dc, font, text);
+        extent |= QRect(at.x - size.width() / 2, at.y - size.height() / 2, size.width(), size.height());
+    };
+    for (double angle : {m_AngleA, m_AngleB}) {
+        const double rad = ScreenRadians(angle);
+        const POINT at{l.centre.x + RoundToInt(l.radius * std::cos(rad)),
+                       l.centre.y - RoundToInt(l.radius * std::sin(rad))};
+        textAround(QStringLiteral("B"), at);
+        if (place.full)
+            textAround(QStringLiteral("%1°").arg(int(angle)),
+                       POINT{l.centre.x + RoundToInt(l.textRadius * std::cos(rad)),
+                             l.centre.y - RoundToInt(l.textRadius * std::sin(rad))});
+    }
+    const QSize zero = MeasureOnDc(dc, font, QStringLiteral("0°"));
+    extent |= QRect(l.centre.x - 3, l.box.top, zero.width() + 4, zero.height());
+    const RECT arc = ArcBox(l, place.full);
+    if (!IsEmpty(arc)) {
+        // The arc's text stands beside its middle, a text's width at most to either side.
+        const bool clockwise = m_Rotation == 2;
+        const QSize label = MeasureOnDc(
+            dc, font, place.full ? (clockwise ? g_strCommon.RotDir_CW : g_strCommon.RotDir_CCW) : QString());
+        extent |= arc.ToQRect().adjusted(-label.width() - 7, 0, label.width() + 7, label.height() + 7);
+    }
+    return RECT::FromQRect(extent);
 }
 
 void CMovableSensorLegend::DrawDiagram(Dc* dc, const RECT& plot, POINT corner, bool full) const {
     const CGraphStyleSet& style = g_GraphStyleSet;
-    const int s = m_Size;
-    const int side = full ? s : m_HalfSize;
-    const RECT box{corner.x - side, corner.y, corner.x, corner.y + side};
-    const POINT c{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-    const int inset = full ? int(s * 0.15) : int(s * 0.02);
+    const Layout l = LayoutAt(dc, corner, full);
+    const RECT& box = l.box;
+    const POINT c = l.centre;
+    const int inset = l.inset;
     DrawSmoothLine(dc, POINT{c.x, box.top + inset}, POINT{c.x, box.bottom - inset}, style.clrAxis, 1.0f);
     DrawSmoothLine(dc, POINT{box.left + inset, c.y}, POINT{box.right - inset, c.y}, style.clrAxis, 1.0f);
-    const int letterHeight = MeasureOnDc(dc, style.fntAxis, QStringLiteral("B")).height();
-    const int circle = full ? int(s * 0.5) : side - 2 * letterHeight;
-    DrawMarkerShape(dc, 2, c, circle, style.clrAxis, style.clrAxis, 1.0f);
-    const int r = circle / 2;
-    const int textRadius = r + int(0.8 * MeasureOnDc(dc, style.fntAxis, QStringLiteral("-360°")).width());
+    const int letterHeight = l.letterHeight;
+    DrawMarkerShape(dc, 2, c, l.circle, style.clrAxis, style.clrAxis, 1.0f);
+    const int r = l.radius;
+    const int textRadius = l.textRadius;
 
     struct Sensor {
         double angle;
@@ -421,11 +497,7 @@ void CMovableSensorLegend::DrawDiagram(Dc* dc, const RECT& plot, POINT corner, b
     const Sensor sensors[] = {{m_AngleA, style.clrSensorX, g_strChannelSensors.Channel_2D_A},
                               {m_AngleB, style.clrSensorY, g_strChannelSensors.Channel_2D_B}};
     for (const Sensor& sensor : sensors) {
-        // Clockwise from the top becomes counter-clockwise from the right.
-        double screen = std::fmod(90.0 - sensor.angle, 360.0);
-        if (screen < 0)
-            screen += 360.0;
-        const double rad = screen * M_PI / 180.0;
+        const double rad = ScreenRadians(sensor.angle);
         const POINT at{c.x + RoundToInt(r * std::cos(rad)), c.y - RoundToInt(r * std::sin(rad))};
         DrawMarkerShape(dc, 13, at, letterHeight, style.clrAxis, sensor.color, 1.0f);
         DrawTextCenteredOnPoint(dc, sensor.letter, POINT{at.x + 1, at.y + 1}, &style.fntAxis,
@@ -444,10 +516,9 @@ void CMovableSensorLegend::DrawDiagram(Dc* dc, const RECT& plot, POINT corner, b
         DrawTextTransparent(dc, QStringLiteral("0°"), POINT{c.x - 3, box.top}, platform::ui::TA_LEFT,
                             &style.fntAxis, style.clrAxis);
 
-    if (m_Rotation != 2 && m_Rotation != 3)
+    const RECT arcBox = ArcBox(l, full);
+    if (IsEmpty(arcBox))
         return;
-    const int grow = full ? 10 - std::abs(s - int(s * 0.5)) / 2 : 10 - letterHeight;
-    const RECT arcBox{box.left - grow, box.top - grow, box.right + grow, box.bottom + grow};
     const bool clockwise = m_Rotation == 2;
     const QString text = !full ? QString() : clockwise ? g_strCommon.RotDir_CW : g_strCommon.RotDir_CCW;
     DrawArcWithLabel(dc, plot, arcBox, style.clrAxis, clockwise ? 15 : 105, 60, !clockwise, text);

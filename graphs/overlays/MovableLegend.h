@@ -114,6 +114,19 @@ public:
     void SetAngles(double angleA, double angleB);
     void Draw(platform::ui::Dc* dc, const CAreaGraph* area, const POINT* shift) const;
 
+    // Where the diagram goes: its top-right corner in pixels and whether it is drawn full size;
+    // fits is false where it would not be drawn at all.
+    struct Placement {
+        POINT corner{};
+        bool full = false;
+        bool fits = false;
+    };
+    // The place Draw gives it: at its fractions of the plot, moved by the shift.
+    Placement GetPlacement(const CAreaGraph* area, const POINT* shift) const;
+    // The box the diagram takes with its angle texts, zero mark and rotation arc.
+    RECT GetExtent(platform::ui::Dc* dc, const Placement& place) const;
+    void DrawAt(platform::ui::Dc* dc, const CAreaGraph* area, const Placement& place) const;
+
     int GetType() const override { return kMovableSensorLegend; }
 
     double m_AngleA = 0;
@@ -125,6 +138,21 @@ public:
     int m_Rotation = 0;
 
 private:
+    // The diagram's measures at a corner.
+    struct Layout {
+        RECT box{};
+        POINT centre{};
+        int inset = 0;
+        int circle = 0;
+        int radius = 0;
+        int textRadius = 0;
+        int letterHeight = 0;
+    };
+    Layout LayoutAt(platform::ui::Dc* dc, POINT corner, bool full) const;
+    // A sensor's angle clockwise from the top as radians counter-clockwise from the right.
+    static double ScreenRadians(double angle);
+    // The rotation arc's box; empty without a rotation.
+    RECT ArcBox(const Layout& layout, bool full) const;
     void DrawDiagram(platform::ui::Dc* dc, const RECT& plot, POINT corner, bool full) const;
 };
 

@@ -21,10 +21,15 @@
 #include "graphs/painters/PainterLockGuard.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QLineF>
+#include <QPointF>
+
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 using platform::ui::ClipRegionGuard;
 using platform::ui::Dc;
@@ -48,6 +53,66 @@ RECT PlotRect(const CAreaGraph& area) {
 bool Contains(const QRect& r, POINT p) {
     return r.contains(QPoint(p.x, p.y));
 }
+
+// The sensor legend keeps this far from the plot's left edge when moved there.
+constexpr int kLegendInset = 4;
+
+// Which cells of a plot a drawn path touches, counted over rectangles at once: the legend's
+// place is looked for among many positions without a pass over the path for each.
+class PathCover {
+public:
+    static constexpr int kCell = 4;
+    PathCover(const RECT& plot, const std::vector<QPointF>& path)
+        : m_Left(plot.left), m_Top(plot.top), m_Cols(std::max(1, plot.Width() / kCell + 1)),
+          m_Rows(std::max(1, plot.Height() / kCell + 1)), m_Sums(size_t(m_Cols + 1) * size_t(m_Rows + 1), 0) {
+        std::vector<uint8_t> cells(size_t(m_Cols) * size_t(m_Rows), 0);
+        const auto mark = [&](QPointF p) {
+            const int col = int(std::floor((p.x() - m_Left) / kCell));
+            const int row = int(std::floor((p.y() - m_Top) / kCell));
+            if (col >= 0 && col < m_Cols && row >= 0 && row < m_Rows)
+                cells[size_t(row) * size_t(m_Cols) + size_t(col)] = 1;
+        };
+        const QRectF inside(plot.left, plot.top, plot.Width(), plot.Height());
+        for (size_t i = 0; i < path.size(); ++i) {
+            if (i == 0) {
+                mark(path[0]);
+                continue;
+            }
+            const QPointF a = path[i - 1], b = path[i];
+            // Steps of half a cell; what lies beyond the plot is not drawn.
+            const QRectF span = QRectF(a, b).normalized();
+            if (!span.intersects(inside) && !inside.contains(a))
+                continue;
+            const QRectF clipped = span & inside.adjusted(-kCell, -kCell, kCell, kCell);
+            const double length = std::hypot(clipped.width(), clipped.height());
+            const int steps = int(std::min(4.0 * (m_Cols + m_Rows), std::ceil(2.0 * length / kCell))) + 1;
+            for (int k = 0; k <= steps; ++k) {
+                const double t = double(k) / steps;
+                mark(a + (b - a) * t);
+            }
+        }
+        for (int r = 0; r < m_Rows; ++r)
+            for (int c = 0; c < m_Cols; ++c)
+                Sum(r + 1, c + 1) =
+                    cells[size_t(r) * size_t(m_Cols) + size_t(c)] + Sum(r, c + 1) + Sum(r + 1, c) - Sum(r, c);
+    }
+    // The touched cells under the rectangle, a cell more on every side for the pen.
+    int CountIn(const QRect& box) const {
+        const int c0 = std::clamp((box.left() - m_Left) / kCell - 1, 0, m_Cols);
+        const int r0 = std::clamp((box.top() - m_Top) / kCell - 1, 0, m_Rows);
+        const int c1 = std::clamp((box.right() - m_Left) / kCell + 2, 0, m_Cols);
+        const int r1 = std::clamp((box.bottom() - m_Top) / kCell + 2, 0, m_Rows);
+        if (c1 <= c0 || r1 <= r0)
+            return 0;
+        return Sum(r1, c1) - Sum(r0, c1) - Sum(r1, c0) + Sum(r0, c0);
+    }
+
+private:
+    int& Sum(int row, int col) { return m_Sums[size_t(row) * size_t(m_Cols + 1) + size_t(col)]; }
+    int Sum(int row, int col) const { return m_Sums[size_t(row) * size_t(m_Cols + 1) + size_t(col)]; }
+    int m_Left, m_Top, m_Cols, m_Rows;
+    std::vector<int> m_Sums;
+};
 
 QSize CharSize(Dc* dc, const QString& text) {
     RECT r;
@@ -292,6 +357,14 @@ int CGraphPolar::DrawData(Dc* dc, const RECT*, const CAreaGraph* area, const ITr
         DrawDirectionTicks(dc, x, y, points, count, 0, count - 1, &indexes, cx, cy);
     }
     DrawStartMarker(dc, area, x, y);
+    std::vector<QPointF> path;
+    path.reserve(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+        if (std::isfinite(points[i].z) && std::isfinite(points[i].y))
+            path.emplace_back(x->Transform(points[i].z), y->Transform(points[i].y));
+    // The series' lock goes after the painter's: given back before the legend is placed.
+    lent.reset();
+    PlaceSensorLegend(dc, area, path);
     return 1;
 }
 
@@ -340,18 +413,118 @@ int CGraphPolar::ComposeOverlays(Dc* target, const CAreaGraph* area, const ITran
     std::vector<IMovable*> movables;
     GetMovables(movables);
     DrawMovables(target, area, movables, x, y);
-    double a = 0, b = 90;
-    if (m_pPolarProvider && m_pPolarProvider->GetSensorAngles(a, b)) {
-        if (!m_pSensorLegend)
-            m_pSensorLegend =
-                std::make_unique<CMovableSensorLegend>(a, b, 1, 1.0, 150, m_pPolarProvider->GetLegendKind());
-        else
-            m_pSensorLegend->SetAngles(a, b);
-        const POINT shift{0, 2 * CharSize(target, QStringLiteral("H")).height()};
-        m_pSensorLegend->Draw(target, area, &shift);
+    m_SensorLegendExtent = RECT{};
+    if (CMovableSensorLegend* legend = UpdateSensorLegend()) {
+        CMovableSensorLegend::Placement place;
+        const RECT plot = PlotRect(*area);
+        const auto chosen = std::find_if(m_SensorLegendPlaces.begin(), m_SensorLegendPlaces.end(),
+                                         [&plot](const SensorLegendPlace& p) { return p.plot == plot; });
+        if (chosen != m_SensorLegendPlaces.end()) {
+            place.corner = chosen->corner;
+            place.full = chosen->full;
+            place.fits = true;
+        } else {
+            const POINT shift{0, 2 * CharSize(target, QStringLiteral("H")).height()};
+            place = legend->GetPlacement(area, &shift);
+        }
+        legend->DrawAt(target, area, place);
+        m_SensorLegendExtent = legend->GetExtent(target, place);
     }
     DrawAxisTitles(target, area);
     return 1;
+}
+
+CMovableSensorLegend* CGraphPolar::UpdateSensorLegend() {
+    double a = 0, b = 90;
+    if (!m_pPolarProvider || !m_pPolarProvider->GetSensorAngles(a, b))
+        return nullptr;
+    if (!m_pSensorLegend)
+        m_pSensorLegend =
+            std::make_unique<CMovableSensorLegend>(a, b, 1, 1.0, 150, m_pPolarProvider->GetLegendKind());
+    else
+        m_pSensorLegend->SetAngles(a, b);
+    return m_pSensorLegend.get();
+}
+
+void CGraphPolar::PlaceSensorLegend(Dc* dc, const CAreaGraph* area, const std::vector<QPointF>& path) {
+    PainterLockGuard guard(GetLock());
+    if (!dc || !area)
+        return;
+    const RECT plot = PlotRect(*area);
+    std::erase_if(m_SensorLegendPlaces, [&plot](const SensorLegendPlace& p) { return p.plot == plot; });
+    CMovableSensorLegend* legend = UpdateSensorLegend();
+    if (!legend)
+        return;
+    // Two text lines from the top and the bottom keep the captions in the plot's corners free.
+    const int margin = 2 * CharSize(dc, QStringLiteral("H")).height();
+    const POINT shift{0, margin};
+    const CMovableSensorLegend::Placement first = legend->GetPlacement(area, &shift);
+    if (!first.fits)
+        return;
+    const PathCover cover(plot, path);
+    // Inside the plot, clear of the captions in its corners.
+    const QRect room = plot.ToQRect().adjusted(kLegendInset, margin, 0, -margin);
+    CMovableSensorLegend::Placement best = first;
+    int bestCovered = INT_MAX;
+    // Tries the diagram moved by the offset; true when it covers none of the path.
+    const auto tryAt = [&](const CMovableSensorLegend::Placement& base, const QRect& extent, QPoint move) {
+        const QRect moved = extent.translated(move);
+        if (!room.contains(moved) && move != QPoint())
+            return false;
+        const int covered = cover.CountIn(moved);
+        if (covered < bestCovered) {
+            best = base;
+            best.corner = POINT{base.corner.x + move.x(), base.corner.y + move.y()};
+            bestCovered = covered;
+        }
+        return covered == 0;
+    };
+    const auto corners = [&](const QRect& extent) {
+        const int toLeft = room.left() - extent.left();
+        const int toBottom = room.bottom() - extent.bottom();
+        return std::vector<QPoint>{{0, 0}, {toLeft, 0}, {0, toBottom}, {toLeft, toBottom}};
+    };
+    const QRect extent = legend->GetExtent(dc, first).ToQRect();
+    bool found = false;
+    // The full diagram keeps its angle texts: in a corner, top right first, else at the free
+    // place nearest the top right; the compact one in a corner after that.
+    for (const QPoint& move : corners(extent))
+        if ((found = tryAt(first, extent, move)))
+            break;
+    if (!found) {
+        std::vector<QPoint> moves;
+        const int step = 2 * PathCover::kCell;
+        for (int dy = room.top() - extent.top(); extent.bottom() + dy <= room.bottom(); dy += step)
+            for (int dx = room.left() - extent.left(); extent.right() + dx <= room.right(); dx += step)
+                moves.emplace_back(dx, dy);
+        std::stable_sort(moves.begin(), moves.end(), [](QPoint a, QPoint b) {
+            return a.x() * a.x() + a.y() * a.y() < b.x() * b.x() + b.y() * b.y();
+        });
+        for (const QPoint& move : moves)
+            if ((found = tryAt(first, extent, move)))
+                break;
+    }
+    if (!found && first.full) {
+        CMovableSensorLegend::Placement compact = first;
+        compact.full = false;
+        const QRect small = legend->GetExtent(dc, compact).ToQRect();
+        const int kept = bestCovered;
+        const CMovableSensorLegend::Placement keptBest = best;
+        bool compactFree = false;
+        for (const QPoint& move : corners(small))
+            if ((compactFree = tryAt(compact, small, move)))
+                break;
+        // A compact diagram that covers the path too is no better than the full one.
+        if (!compactFree) {
+            best = keptBest;
+            bestCovered = kept;
+        }
+    }
+    // A few plot sizes are kept (the window's, a printout's, a copy's): the oldest goes first.
+    constexpr size_t kKeptPlaces = 4;
+    if (m_SensorLegendPlaces.size() >= kKeptPlaces)
+        m_SensorLegendPlaces.erase(m_SensorLegendPlaces.begin());
+    m_SensorLegendPlaces.push_back({plot, best.corner, best.full});
 }
 
 void CGraphPolar::DrawMovables(Dc* dc, const CAreaGraph* area, const std::vector<IMovable*>& movables,

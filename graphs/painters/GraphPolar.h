@@ -6,6 +6,7 @@
 #include <vector>
 
 class CMovableSensorLegend;
+class QPointF;
 class ICursorPolar;
 class IProviderPolar;
 
@@ -29,6 +30,8 @@ public:
     ICursorPolar* GetPolarCursor() const { return m_pPolarCursor; }
     CScale* GetParameterRange() const { return m_pParamRange; }
     CMovableSensorLegend* GetSensorLegend() const { return m_pSensorLegend.get(); }
+    // The box the sensor legend took with its texts when last drawn; empty when none was.
+    RECT GetSensorLegendExtent() const { return m_SensorLegendExtent; }
 
     // --- The span rules the polar windows apply before drawing ---
     // CScale::FitAspect over the plot of the last layout.
@@ -74,9 +77,24 @@ private:
     // The limit box: a circle for a square, else two arcs meeting on the longer side's middles.
     void DrawLimitBox(Dc* dc, const RECT& plot, const ITransform* x, const ITransform* y);
     void DrawRings(Dc* dc, const RECT& plot, const ITransform* x, const ITransform* y);
+    // The sensor legend for the provider's sensor angles; null without them. Under the lock.
+    CMovableSensorLegend* UpdateSensorLegend();
+    // The legend goes to the first corner of the plot where it and its texts cover none of the
+    // drawn path, else where it covers least of it; chosen as the path is drawn.
+    // path: the drawn points in pixels.
+    void PlaceSensorLegend(Dc* dc, const CAreaGraph* area, const std::vector<QPointF>& path);
 
     ICursorPolar* m_pPolarCursor = nullptr;
     CScale* m_pParamRange = nullptr;
     IProviderPolar* m_pPolarProvider = nullptr;
     std::unique_ptr<CMovableSensorLegend> m_pSensorLegend;
+    // The legend's place as the last drawing of the path on a plot of that rectangle chose it:
+    // the screen's and a printout's plots each keep theirs.
+    struct SensorLegendPlace {
+        RECT plot{};
+        POINT corner{};
+        bool full = false;
+    };
+    std::vector<SensorLegendPlace> m_SensorLegendPlaces;
+    RECT m_SensorLegendExtent{};
 };

@@ -243,8 +243,9 @@ QString GraphWnd_Static::MakeLabelText(IProviderTrend* series, double time, doub
         return QString();
     // The proposal shows whole seconds.
     const double seconds = std::floor(time / 1000.0) * 1000.0;
+    // The unit with the detection, as the value axis and the cursor bar name the values.
     QString unit;
-    series->GetUnitText(unit);
+    series->GetAxisUnitText(unit);
     return FormatFileTime(MsToFileTime(seconds)) + QStringLiteral("; \r\n") +
            FormatValueText(value, g_UserGlobalSettings.ValPrec) + QStringLiteral(" ") + unit;
 }

@@ -573,6 +573,14 @@ TEST_F(SamplePlantViewsTest, AmplitudeUnitsCarryTheirDetectionOneWayOnEveryTrend
             FAIL() << "no trend in the preview";
         }
         EXPECT_EQ(axes, QStringList{QString::fromUtf8(c.unit)});
+        // The record list's value column names the values so too (a spectrum's list has none).
+        const std::vector<DataListColumn>& columns = m_child->GetDataList()->GetColumns();
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].kind == DLC_Value) {
+                const QString header =
+                    m_child->GetDataList()->model()->headerData(int(i), Qt::Horizontal).toString();
+                EXPECT_EQ(header.toStdString(), (g_strHistory.Value + " [" + c.unit + "]").toStdString());
+            }
         // The bar's amplitude box says it as the axis does; its other boxes hold other units.
         const QString unitAlone = QString::fromUtf8(c.unit).section(QLatin1Char(' '), 0, 0);
         for (const QString& unit : bars) {
@@ -1018,5 +1026,76 @@ TEST_F(SamplePlantSummaryTest, AClickMakesTheSummaryOnce) {
     graphs = ActivePageGraphs(tabs);
     ASSERT_EQ(graphs.size(), 1u);
     EXPECT_EQ(static_cast<QWidget*>(graphs[0]), made.data());
+}
+// The summary of F1's velocity, then the Route tab and a click there on P2's velocity or on a
+// point of P2: back on the Tree tab the summary draws P2's cells, not F1's, and the record list
+// follows the cell it draws.
+TEST_F(SamplePlantSummaryTest, TheSummaryFollowsASelectionMadeOnTheRouteTab) {
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    ASSERT_NE(tabs, nullptr);
+    CLBDataList* list = m_child->GetDataList();
+    ASSERT_NE(list, nullptr);
+    const FrameRibbonPointers& ribbon = m_frame.GetRibbonPointers();
+    I_TreeItem* p2 = Item({"Pump station", "Pump P2"});
+    ASSERT_NE(p2, nullptr);
+    const auto underP2 = [p2](CDataCell* cell) {
+        for (I_TreeItem* item = cell; item; item = item->GetParent())
+            if (item == p2)
+                return true;
+        return false;
+    };
+    struct Case {
+        QStringList path;
+        bool single; // a cell: its graph alone, its records in the list
+    } const cases[] = {
+        {kP2MotorDeH + QStringList{"Overall velocity"}, true},
+        {kP2MotorDeH, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.join('/').toStdString());
+        auto* f1 = dynamic_cast<CDataCell*>(Item(kF1FanDeHOverall));
+        ASSERT_NE(f1, nullptr);
+        Click(kF1FanDeHOverall);
+        ASSERT_EQ(ActivePageGraphs(tabs).size(), 1u);
+        ASSERT_TRUE(ActivePageGraphs(tabs)[0]->UsesDataCell(f1));
+        ASSERT_EQ(list->GetCell(), f1);
+
+        ClickRibbonTab(m_frame, ribbon.route);
+        ASSERT_EQ(m_child->GetMainSplit()->GetSecondPane(), m_child->GetRouteWnd());
+        Click(c.path);
+        ClickRibbonTab(m_frame, ribbon.tree);
+        WaitForGraphs();
+        ASSERT_EQ(m_child->GetMainSplit()->GetSecondPane(), m_child->GetGraphPlace());
+        treetest::SaveArtefact(&m_frame,
+                               QStringLiteral("summary-after-route-tab-%1").arg(c.single ? "cell" : "point"));
+
+        CTab* page = tabs->GetActiveTab();
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->IsSummaryTab());
+        const std::vector<IGraphWnd*> graphs = ActivePageGraphs(tabs);
+        ASSERT_FALSE(graphs.empty());
+        for (IGraphWnd* graph : graphs)
+            EXPECT_FALSE(graph->UsesDataCell(f1)) << "F1's graph is still shown";
+        EXPECT_NE(list->GetCell(), f1);
+        if (c.single) {
+            auto* cell = dynamic_cast<CDataCell*>(Item(c.path));
+            ASSERT_NE(cell, nullptr);
+            ASSERT_EQ(graphs.size(), 1u);
+            EXPECT_TRUE(graphs[0]->UsesDataCell(cell));
+            EXPECT_GT(InkOfGraph(graphs[0]), 200);
+            EXPECT_EQ(list->GetCell(), cell);
+        } else {
+            std::vector<CDataCell*> shown;
+            m_tree->CollectAllSelectedCells(shown);
+            ASSERT_FALSE(shown.empty());
+            for (CDataCell* cell : shown)
+                EXPECT_TRUE(underP2(cell)) << cell->GetName().toStdString();
+            bool drawsP2 = false;
+            for (IGraphWnd* graph : graphs)
+                for (CDataCell* cell : shown)
+                    drawsP2 = drawsP2 || graph->UsesDataCell(cell);
+            EXPECT_TRUE(drawsP2);
+        }
+    }
 }
 } // namespace

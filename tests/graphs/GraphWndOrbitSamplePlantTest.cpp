@@ -16,7 +16,21 @@ using sampleplant_test::SamplePlantDbFirstStart;
 using RecordingOrbitWnd = timefamily_test::RecordingWnd<GraphWnd_Orbit>;
 
 class SamplePlantOrbitWndTest
-    : public timefamily_test::WindowFixture<SamplePlantDbFirstStart, RecordingOrbitWnd> {};
+    : public timefamily_test::WindowFixture<SamplePlantDbFirstStart, RecordingOrbitWnd> {
+protected:
+    // C1's journal orbit in µm at 640 x 520, its DC part shown as a first start has it; null
+    // when the cell or the window is missing.
+    RecordingOrbitWnd* ShowJournalOrbit(CDataCellOrbit*& cell) {
+        g_UserGlobalSettings.Displacement = k220::UnitMicrometre;
+        cell = dynamic_cast<CDataCellOrbit*>(Item({"Air handling", "Compressor C1", "Journal DE", "Orbit"}));
+        if (!cell)
+            return nullptr;
+        GraphParams* params = sampleplant_test::OneCellParams(*cell, 4, k220::UnitMicrometre);
+        params->ViewParams->ViewOffset = 2;
+        RecordingOrbitWnd* w = ShowWindow(params, m_Db.get(), QRect(10, 10, 640, 520));
+        return w && w->orbitPainter && w->orbitProvider ? w : nullptr;
+    }
+};
 
 // The mean of the two coordinates that pair gives each item.
 template <class Item, class Pair> std::pair<double, double> Mean(const std::vector<Item>& items, Pair pair) {
@@ -33,15 +47,9 @@ template <class Item, class Pair> std::pair<double, double> Mean(const std::vect
 // The mean of the two stored signals, turned into the screen plane by the probes at 45 and 135
 // degrees, is where the drawn orbit has its centre, in the painter's points and in the picture.
 TEST_F(SamplePlantOrbitWndTest, TheJournalOrbitIsDrawnAboutTheCentreOfItsSignals) {
-    g_UserGlobalSettings.Displacement = k220::UnitMicrometre;
-    auto* cell =
-        dynamic_cast<CDataCellOrbit*>(Item({"Air handling", "Compressor C1", "Journal DE", "Orbit"}));
-    ASSERT_NE(cell, nullptr);
-    GraphParams* params = sampleplant_test::OneCellParams(*cell, 4, k220::UnitMicrometre);
-    params->ViewParams->ViewOffset = 2; // the DC part shown, as a first start has it
-    RecordingOrbitWnd* w = ShowWindow(params, m_Db.get(), QRect(10, 10, 640, 520));
-    ASSERT_NE(w->orbitPainter, nullptr);
-    ASSERT_NE(w->orbitProvider, nullptr);
+    CDataCellOrbit* cell = nullptr;
+    RecordingOrbitWnd* w = ShowJournalOrbit(cell);
+    ASSERT_NE(w, nullptr);
     CRecOrbit* record = w->GetBuffer()->GetActiveRecord();
     ASSERT_NE(record, nullptr);
 
@@ -64,6 +72,48 @@ TEST_F(SamplePlantOrbitWndTest, TheJournalOrbitIsDrawnAboutTheCentreOfItsSignals
     // little the curve's second harmonic moves it (2 µm).
     sampleplant_test::SignalInkAbout(*w->orbitPainter, QStringLiteral("graphs-orbit-sample-plant-c1.png"),
                                      centreX, centreY, 2);
+}
+
+// The segments of the drawn path, in the painter's pixels, that touch the rectangle.
+int PathSegmentsThrough(IGraph& painter, const std::vector<NTrendPoint>& points, const QRectF& box) {
+    int through = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const QLineF segment(painter_test::PixelOf(painter, points[i - 1].z, points[i - 1].y),
+                             painter_test::PixelOf(painter, points[i].z, points[i].y));
+        bool touches = box.contains(segment.p1()) || box.contains(segment.p2());
+        const QLineF edges[] = {{box.topLeft(), box.topRight()},
+                                {box.topRight(), box.bottomRight()},
+                                {box.bottomRight(), box.bottomLeft()},
+                                {box.bottomLeft(), box.topLeft()}};
+        for (const QLineF& edge : edges)
+            touches = touches || segment.intersects(edge, nullptr) == QLineF::BoundedIntersection;
+        through += touches ? 1 : 0;
+    }
+    return through;
+}
+
+// The probe legend with its angle texts ("45°", "135°") stands where the orbit's path does not
+// run: no segment of the path passes through its box, and no pixel of the path shows inside it.
+TEST_F(SamplePlantOrbitWndTest, TheProbeLegendKeepsClearOfTheOrbit) {
+    CDataCellOrbit* cell = nullptr;
+    RecordingOrbitWnd* w = ShowJournalOrbit(cell);
+    ASSERT_NE(w, nullptr);
+    std::vector<NTrendPoint> points;
+    ASSERT_TRUE(w->orbitProvider->GetPoints(points));
+    ASSERT_GT(points.size(), 100u);
+
+    const QImage picture = w->orbitPainter->grab().toImage();
+    graphwnd_test::SaveArtefact(picture, QStringLiteral("graphs-orbit-probe-legend.png"));
+    const QRect legend = w->orbitPainter->GetSensorLegendExtent().ToQRect();
+    ASSERT_FALSE(legend.isEmpty());
+    const QRect plot = w->orbitPainter->GetArea().GetGraphRect();
+    EXPECT_TRUE(plot.contains(legend)) << "legend " << legend.x() << "," << legend.y();
+    // The legend is drawn there: its probe A marker.
+    EXPECT_TRUE(
+        painter_test::AnyColorIn(picture, legend, platform::ui::ColorFromRef(g_GraphStyleSet.clrSensorX)));
+    EXPECT_EQ(PathSegmentsThrough(*w->orbitPainter, points, QRectF(legend)), 0);
+    EXPECT_TRUE(painter_test::ColorBox(picture, legend, platform::ui::ColorFromRef(painter_test::kSignal), 0)
+                    .isEmpty());
 }
 
 } // namespace

@@ -482,3 +482,62 @@ TEST_F(GraphWndSpecCursorBarTest, HarmonicCursorPictureWithItsBar) {
 }
 
 } // namespace
+
+namespace {
+
+// View 2 over a record whose phase of line i is 40 + 3 i degrees and whose amplitude peaks at line
+// 20 (25 Hz) leaning towards line 21: after a jump onto the peak the phase box and the phase
+// pane's level line give the phase of the line the peak lies on, never the amplitude estimate.
+TEST_F(GraphWndSpecCursorBarTest, TheLocatedPeaksPhaseIsThePhaseOfItsLine) {
+    g_GraphStyleSet.SetCursor(painter_test::kCursor);
+    spectest::SpecLines lines = PeakLines(30.f);
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines.phase[i] = float(40 + 3 * i);
+    const int32_t cell = AddSpecCell("Phase", 1, 0);
+    StoreInto(cell, 1, 0, lines);
+    const double phaseOfPeak = 40.0 + 3.0 * 20.0;
+    struct Case {
+        int mode;
+        const char* picture;
+    };
+    for (const Case& c : {Case{kCursorSingle, "graphs-spectrum-view2-located-peak.png"},
+                          Case{kCursorHarmonic, "graphs-spectrum-view2-located-peak-harmonic.png"}}) {
+        SCOPED_TRACE(c.mode);
+        MakeWindow({cell}, View(2));
+        m_Window->SetCursorMode(c.mode);
+        m_Window->cursor.SetPosition(24.0, false);
+        m_Window->LocatePeak();
+        Idle();
+        ASSERT_TRUE(m_Window->cursor.IsPeakJumpValid());
+        // The estimate lies right of line 20, between it and line 21.
+        ASSERT_GT(m_Window->cursor.GetPosition(), 25.0);
+        ASSERT_LT(m_Window->cursor.GetPosition(), 25.625);
+        ASSERT_NE(m_Window->phaseProvider, nullptr);
+        ASSERT_TRUE(Bar());
+        const QString degree = m_Window->phaseProvider->GetYAxisText();
+        CCurbarEditItemOD* phaseBox = nullptr;
+        for (ICurbarItem* item : Bar()->GetItems())
+            if (auto* od = dynamic_cast<CCurbarEditItemOD*>(item); od && od->unitText == degree)
+                phaseBox = od;
+        ASSERT_NE(phaseBox, nullptr);
+        EXPECT_NEAR(QString(phaseBox->valueText).remove(QChar(0x2248)).toDouble(), phaseOfPeak, 0.05)
+            << phaseBox->valueText.toStdString();
+
+        CGraphSpec* painter = m_Window->phasePainter;
+        ASSERT_NE(painter, nullptr);
+        const QImage image = PainterPicture(painter);
+        Save(Picture(), QString::fromLatin1(c.picture));
+        const QRect plot = painter->GetArea().GetGraphRect();
+        const int row = YOf(painter, phaseOfPeak);
+        ASSERT_GT(row, plot.top());
+        ASSERT_LT(row, plot.bottom());
+        // The level line crosses the plot at the phase's row (a pixel either way for rounding).
+        int best = 0;
+        for (int y = row - 1; y <= row + 1; ++y)
+            best = std::max(best, painter_test::CountInRow(image, y, plot.left(), plot.right(),
+                                                           painter_test::ToQColor(painter_test::kCursor)));
+        EXPECT_GT(best, plot.width() / 2) << "no level line at row " << row;
+    }
+}
+
+} // namespace

@@ -177,7 +177,8 @@ TEST_F(GraphWndStaticCommandsTest, LabelsAddedEditedAndDeletedAreStoredInTheCell
         EXPECT_DOUBLE_EQ(label->m_LinkX, At(c.seconds));
         EXPECT_EQ(label->m_LabelType, CMovableLabel::kUserLabel);
         EXPECT_TRUE(proposed.contains(QStringLiteral("; \r\n")));
-        EXPECT_TRUE(proposed.endsWith(QStringLiteral(" mm/s")));
+        // The value with its unit and detection, as the value axis names them.
+        EXPECT_TRUE(proposed.endsWith(QStringLiteral(" mm/s (RMS)"))) << proposed.toStdString();
     }
     // Two labels with one text: "Delete" takes only the one under the mouse.
     ASSERT_EQ(Labels().size(), 2u);
