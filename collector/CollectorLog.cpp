@@ -43,7 +43,7 @@ CDbErrorLogger::~CDbErrorLogger() {
             CloseLocked();
             UnmapRotationCount();
         },
-        LogEndDeadline());
+        LogEndWorkDeadline());
     if (ended == LogFileThread::Outcome::Done)
         return;
     // The writer's thread is stuck in a line (a write that does not return) and still uses the
@@ -66,7 +66,7 @@ void CDbErrorLogger::EndLog() {
         [this] {
             EndLogFile({m_Fd, QString(), 0, &m_LeftOut, &m_Written}, m_Path);
         },
-        LogEndDeadline());
+        LogEndWorkDeadline());
     if (ended != LogFileThread::Outcome::Done)
         EndLogFile({-1, QString(), 0, &m_LeftOut}, GetLogFile());
 }

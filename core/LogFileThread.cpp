@@ -1,5 +1,7 @@
 #include "core/LogFileThread.h"
 
+#include "core/ProgramLog.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -48,6 +50,11 @@ struct LogFileThread::State {
         }
     }
 };
+
+std::chrono::steady_clock::time_point LogEndWorkDeadline() {
+    return std::max(LogEndDeadline(),
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(kLogLineWaitMs));
+}
 
 LogFileThread::LogFileThread() : m_pState(std::make_shared<State>()) {}
 

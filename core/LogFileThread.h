@@ -8,6 +8,11 @@
 // is left out.
 constexpr int kLogLineWaitMs = 250;
 
+// The deadline of a log's work at the program's end: the end's bound of the process
+// (LogEndDeadline), yet never less than a line's wait, so that a writer whose thread is free ends
+// its file after that bound too.
+std::chrono::steady_clock::time_point LogEndWorkDeadline();
+
 // The file work of one log on a thread of its own: a file that stops taking lines (a pipe nobody
 // reads, a mount that stops answering) holds that thread, never a caller, who waits for its work
 // until a deadline only. The work runs one piece at a time, in the order given.

@@ -75,7 +75,7 @@ void CloseServiceLog() {
                 ::close(g_fd.load());
             g_fd.store(-1);
         },
-        LogEndDeadline());
+        LogEndWorkDeadline());
     if (closed != LogFileThread::Outcome::Done)
         EndLogFile({-1, QString(), 0, &g_leftOut}, ServiceLogPath());
 }

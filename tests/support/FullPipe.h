@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QString>
 
@@ -17,6 +19,7 @@ namespace testsupport {
 class FullPipe {
 public:
     explicit FullPipe(const QString& path) : m_path(QFile::encodeName(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
         ::unlink(m_path.constData());
         if (::mkfifo(m_path.constData(), 0644) != 0)
             return;
