@@ -45,7 +45,7 @@ QString g_endName;
 // TellServiceEnd has begun: nothing but the end's message is sent from then on.
 std::atomic<bool> g_ending{false};
 // Held over each send on the connection, so that nothing follows the end's message.
-std::mutex g_sendMutex;
+std::timed_mutex g_sendMutex;
 // The bound of each send on the connection: the service on this computer reads at once what it
 // asked for, and the end waits for a send under way.
 constexpr uint32_t kEndSendMs = 2000;
@@ -361,10 +361,12 @@ void TellServiceEnd(int exitCode, int valuesLost, const QString& told) {
     if (!told.isEmpty())
         message["told"] = told;
     {
-        std::lock_guard lock(g_sendMutex);
-        if (!SendServiceMessage(socket, message))
+        // A reply that a peer reading byte by byte keeps going is not waited for past a send's
+        // bound: the end goes without its message then.
+        std::unique_lock lock(g_sendMutex, std::chrono::milliseconds(kEndSendMs));
+        if (!lock.owns_lock() || !SendServiceMessage(socket, message))
             CollectorDbLog().ReportFormat(QStringLiteral("service socket err sending - '%s' - %d"),
-                                          message.ToText(), errno);
+                                          message.ToText(), lock.owns_lock() ? errno : ETIMEDOUT);
     }
     // A serving thread that did not let go may still wait on the number: it is only shut then.
     if (released)
