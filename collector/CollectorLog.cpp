@@ -37,32 +37,38 @@ void SetLogEndExitCode(int code) {
 }
 
 CDbErrorLogger::~CDbErrorLogger() {
-    std::unique_lock guard(m_Mutex, LogEndDeadline());
-    if (!guard.owns_lock()) {
-        // A thread stuck in a line (a write that does not return) still uses the open file, the
-        // path and the rotation count: nothing of them is freed under it.
-        EndLogFile({-1, QString(), 0, &m_LeftOut}, m_Path);
-        const QString told =
-            QStringLiteral("Stornet: log %1: a line under way did not end within the end's bound - the "
-                           "program ends without it")
-                .arg(m_Path);
-        std::fprintf(stderr, "%s\n", qUtf8Printable(told));
-        std::fflush(nullptr);
-        std::_Exit(g_logEndExitCode.load());
-    }
-    EndLogFile({m_Fd, QString(), 0, &m_LeftOut, &m_Written}, m_Path);
-    CloseLocked();
-    UnmapRotationCount();
+    const LogFileThread::Outcome ended = m_Lines.Run(
+        [this] {
+            EndLogFile({m_Fd, QString(), 0, &m_LeftOut, &m_Written}, m_Path);
+            CloseLocked();
+            UnmapRotationCount();
+        },
+        LogEndWorkDeadline());
+    if (ended == LogFileThread::Outcome::Done)
+        return;
+    // The writer's thread is stuck in a line (a write that does not return) and still uses the
+    // open file, the path and the rotation count: nothing of them is freed under it.
+    const QString path = GetLogFile();
+    EndLogFile({-1, QString(), 0, &m_LeftOut}, path);
+    const QString told =
+        QStringLiteral("Stornet: log %1: a line under way did not end within the end's bound - the "
+                       "program ends without it")
+            .arg(path);
+    std::fprintf(stderr, "%s\n", qUtf8Printable(told));
+    std::fflush(nullptr);
+    std::_Exit(g_logEndExitCode.load());
 }
 
 void CDbErrorLogger::EndLog() {
-    // Waited for a bounded time only: at a forced stop a thread stuck in a line may hold it. The
+    // Waited for within the end's bound only: the writer's thread may be held inside a line. The
     // lines left out are then told on standard error without the file.
-    std::unique_lock guard(m_Mutex, LogEndDeadline());
-    if (guard.owns_lock())
-        EndLogFile({m_Fd, QString(), 0, &m_LeftOut, &m_Written}, m_Path);
-    else
-        EndLogFile({-1, QString(), 0, &m_LeftOut}, m_Path);
+    const LogFileThread::Outcome ended = m_Lines.Run(
+        [this] {
+            EndLogFile({m_Fd, QString(), 0, &m_LeftOut, &m_Written}, m_Path);
+        },
+        LogEndWorkDeadline());
+    if (ended != LogFileThread::Outcome::Done)
+        EndLogFile({-1, QString(), 0, &m_LeftOut}, GetLogFile());
 }
 
 QString CDbErrorLogger::BackupPath(const QString& logPath) {
@@ -70,21 +76,28 @@ QString CDbErrorLogger::BackupPath(const QString& logPath) {
 }
 
 QString CDbErrorLogger::GetLogFile() const {
-    std::lock_guard guard(m_Mutex);
-    return m_Path;
+    std::lock_guard guard(m_ShownLock);
+    return m_ShownPath;
 }
 
 bool CDbErrorLogger::IsOpen() const {
-    std::lock_guard guard(m_Mutex);
-    return m_Fd >= 0;
+    return m_Open.load();
 }
 
 void CDbErrorLogger::SetLogFile(const QString& path) {
-    std::lock_guard guard(m_Mutex);
+    // Every writer of a file names its lock after the same absolute path.
+    const QString absolute = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+    {
+        std::lock_guard guard(m_ShownLock);
+        m_ShownPath = absolute;
+    }
+    m_Lines.Run([this, absolute] { SetLogFileLocked(absolute); });
+}
+
+void CDbErrorLogger::SetLogFileLocked(const QString& path) {
     CloseLocked();
     UnmapRotationCount();
-    // Every writer of a file names its lock after the same absolute path.
-    m_Path = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+    m_Path = path;
     m_NativePath = QFile::encodeName(m_Path);
     m_pFileLock = m_Path.isEmpty() ? nullptr : platform::NamedLock::Create(m_Path);
     if (m_Path.isEmpty())
@@ -94,7 +107,18 @@ void CDbErrorLogger::SetLogFile(const QString& path) {
 }
 
 void CDbErrorLogger::OutputText(const QString& text) {
-    std::lock_guard guard(m_Mutex);
+    OutputText(text, {});
+}
+
+void CDbErrorLogger::OutputText(const QString& text, const std::function<void()>& meanwhile) {
+    const QString line = text + QStringLiteral("\r\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLogLineWaitMs);
+    if (m_Lines.Run([this, line] { WriteLocked(line); }, deadline, meanwhile) ==
+        LogFileThread::Outcome::NotRun)
+        LeaveLogLineOut(m_LeftOut, line);
+}
+
+void CDbErrorLogger::WriteLocked(const QString& line) {
     if (m_Fd < 0)
         return;
     // Another writer may have moved the file to the backup since our last line: the shared
@@ -114,7 +138,7 @@ void CDbErrorLogger::OutputText(const QString& text) {
     }
     // Whole or not at all; without the file's lock in time it is counted, and said with the
     // next line written.
-    if (!AppendLogLine({m_Fd, QString(), 0, &m_LeftOut, &m_Written}, text + QStringLiteral("\r\n")))
+    if (!AppendLogLine({m_Fd, QString(), 0, &m_LeftOut, &m_Written}, line))
         return;
     // After an appending write the position is the end of the file: its size.
     if (::lseek(m_Fd, 0, SEEK_CUR) >= kRotateBytes)
@@ -146,6 +170,7 @@ bool CDbErrorLogger::OpenLocked() {
     // mark that could not be written comes with the first line.
     StartLogFile(fd);
     m_Fd = fd;
+    m_Open.store(true);
     m_Written = false;
     m_Dev = st.st_dev;
     m_Ino = st.st_ino;
@@ -156,6 +181,7 @@ void CDbErrorLogger::CloseLocked() {
     if (m_Fd >= 0)
         ::close(m_Fd);
     m_Fd = -1;
+    m_Open.store(false);
     m_Dev = 0;
     m_Ino = 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FileUtils.h"
+#include "core/LogFileThread.h"
 #include "core/ProgramLog.h"
 #include "database/IDbError.h"
 
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sys/types.h>
@@ -36,7 +38,10 @@ template <typename... Args> void Log(IDbError* log, const QString& format, const
 // anew before its next line (a move by anyone else is noticed within a second, when the
 // path's inode is no longer the file's). A line waits for the file's lock a short time only
 // (kLogFileLockWaitMs) and is otherwise left out whole, counted and said with the next line
-// written. While no file is open every line is dropped.
+// written. The file work runs on the writer's own thread (LogFileThread): a line waits for it
+// kLogLineWaitMs at most, and a line that could not be written by then, or while an earlier one
+// is held inside a file that stops answering, is left out and counted the same way. While no
+// file is open every line is dropped.
 class CDbErrorLogger : public IDbError {
 public:
     static constexpr int64_t kRotateBytes = 52428800;
@@ -48,6 +53,9 @@ public:
 
     // Appends the text and CR LF, then rotates the file when it has reached the limit.
     void OutputText(const QString& text) override;
+    // The same, with meanwhile called once the line has its place among the log's lines, before
+    // the wait for it.
+    void OutputText(const QString& text, const std::function<void()>& meanwhile);
     // Closes the current file and opens the given one (created when missing, mode 0644);
     // a new or empty file gets the byte-order mark. When it can't be opened the writer
     // stays closed.
@@ -63,11 +71,10 @@ public:
     }
 
     // At the program's end: the lines left out are written at last or told on standard error
-    // (EndLogFile); the writer's own lock is waited for within the end's bound only (a thread
-    // stuck at a forced stop may hold it). The destructor does it too; should a thread still be
-    // inside a line past that bound, the destructor tells so on standard error and ends the
-    // process at once with the code of SetLogEndExitCode, as the writer's state may not be
-    // freed under that thread.
+    // (EndLogFile); the writer's thread is waited for within the end's bound only (it may be held
+    // inside a line). The destructor does it too; should the writer's thread still be inside a
+    // line past that bound, the destructor tells so on standard error and ends the process at
+    // once with the code of SetLogEndExitCode, as the writer's state may not be freed under it.
     void EndLog();
 
     QString GetLogFile() const;
@@ -76,7 +83,9 @@ public:
     static QString BackupPath(const QString& logPath);
 
 private:
-    // All with m_Mutex held.
+    // All on the writer's thread, which alone touches the file's state.
+    void WriteLocked(const QString& line);
+    void SetLogFileLocked(const QString& path);
     bool OpenLocked();
     void CloseLocked();
     void RotateLocked();
@@ -88,7 +97,11 @@ private:
     // How often the path's inode is compared while the shared rotation count stays.
     static constexpr int64_t kPathCheckMs = 1000;
 
-    mutable std::timed_mutex m_Mutex;
+    LogFileThread m_Lines;
+    // The path asked for and whether a file is open, for the callers.
+    mutable std::mutex m_ShownLock;
+    QString m_ShownPath;
+    std::atomic<bool> m_Open{false};
     QString m_Path;
     QByteArray m_NativePath;
     int m_Fd = -1;

@@ -51,8 +51,11 @@ void StartStopSignalThread() {
             int signal = 0;
             if (::sigwait(&set, &signal) != 0)
                 continue;
-            CollectorDbLog().ReportFormat(QStringLiteral("Stop signal %d"), signal);
-            LeaveServiceSocketLoop();
+            // The line takes its place before the stop's lines, but the stop does not wait for it:
+            // the log may take no lines.
+            g_DbLog.OutputText(
+                FormatString(IDbError::LocalTimePrefix() + QStringLiteral("Stop signal %d"), signal),
+                LeaveServiceSocketLoop);
         }
     }).detach();
 }

@@ -4,6 +4,7 @@
 #include "collector/CollectorStatus.h"
 #include "collector/DatabaseLock.h"
 #include "collector/Reduction.h"
+#include "collector/StoredRdpPorts.h"
 #include "collector/UnitCollection.h"
 #include "collector/Worker.h"
 #include "core/DurationText.h"
@@ -86,29 +87,6 @@ Reconnect ReconnectKeepingUnits(I_Db* db) {
     SetStatus("state", QStringLiteral("db_connected"));
     RemoveStatusKey("db_err");
     return Reconnect::Kept;
-}
-
-// The units dialog may change a unit's remote desktop port during collection: the tray is
-// given the port stored now. The units keep their definitions as read at the start.
-void ShowStoredRdpPorts(I_Db* db, const std::vector<IOnlineUnit*>& units) {
-    std::vector<OnlineUnitRec> records;
-    if (!db || !db->ReadOnlineUnits(&records))
-        return;
-    std::map<QString, int32_t> ports;
-    for (const OnlineUnitRec& record : records) {
-        OnlineStruct definition;
-        definition.FromText(record.Params);
-        ports[definition.GUID] = definition.RdpPort;
-    }
-    UnitTableLock table;
-    for (const IOnlineUnit* unit : units) {
-        const auto port = unit ? ports.find(unit->GetGuid()) : ports.end();
-        const std::string name = unit ? unit->GetName().toStdString() : std::string();
-        if (port == ports.end() || !table.Table().isMember(name))
-            continue;
-        SetJsonMember(table.Table()[name], "rdp_port",
-                      QString::number(g_UserGlobalSettings.GetRdpPortOf(port->second)));
-    }
 }
 
 } // namespace

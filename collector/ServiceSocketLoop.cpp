@@ -44,8 +44,10 @@ platform::SocketHandle g_endLink = platform::kInvalidSocket;
 QString g_endName;
 // TellServiceEnd has begun: nothing but the end's message is sent from then on.
 std::atomic<bool> g_ending{false};
-// Held over each send on the kept connection, so that no reply follows the end's message.
-std::mutex g_sendMutex;
+// Held over each send on the connection, so that nothing follows the end's message.
+std::timed_mutex g_sendMutex;
+// The bound of each send on the connection: the service on this computer reads at once what it
+// asked for, and the end waits for a send under way.
 constexpr uint32_t kEndSendMs = 2000;
 
 // Wakes the serving thread's wait for the next request. A receive on a socket that was shut down
@@ -131,21 +133,28 @@ ServiceMessage StoppingMessage() {
     return message;
 }
 
-// A send on the kept connection; false once the end has begun, when nothing more may go.
-bool SendBeforeEnd(platform::SocketHandle socket, ServiceMessage& message) {
+enum class Sent { Yes, Failed, Ending };
+
+// Every send of the serving thread: nothing once the end has begun.
+Sent SendUnlessEnding(platform::SocketHandle socket, ServiceMessage& message) {
     std::lock_guard lock(g_sendMutex);
     if (g_ending.load())
-        return false;
-    if (!SendServiceMessage(socket, message))
+        return Sent::Ending;
+    return SendServiceMessage(socket, message) ? Sent::Yes : Sent::Failed;
+}
+
+// A send on the kept connection; false once the end has begun, when nothing more may go.
+bool SendBeforeEnd(platform::SocketHandle socket, ServiceMessage& message) {
+    const Sent sent = SendUnlessEnding(socket, message);
+    if (sent == Sent::Failed)
         CollectorDbLog().ReportFormat(QStringLiteral("service socket err sending - '%s' - %d"),
                                       message.ToText(), errno);
-    return true;
+    return sent != Sent::Ending;
 }
 
 // A stop by signal: a service that knows the word hears at once that the collector stops, and
 // answers its consoles itself. An older one would take it for the reply to its next request.
 void LeaveForEnd(platform::SocketHandle socket, bool stoppingKnown) {
-    platform::SetSocketTimeouts(socket, 0, kEndSendMs);
     if (stoppingKnown) {
         ServiceMessage message = StoppingMessage();
         SendBeforeEnd(socket, message);
@@ -216,15 +225,18 @@ void ServeService(const QString& host, int port) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!Publish(socket))
             return;
+        // A service that stops reading costs the connection, never the serving thread.
+        platform::SetSocketTimeouts(socket, 0, kEndSendMs);
 
         ServiceMessage message(QStringLiteral("kx"));
         message["db"] = DatabaseName();
         message["pid"] = QString::number(::getpid());
         message["mode"] = g_CollectorMode;
         log.ReportFormat(QStringLiteral("service socket sending"));
-        if (!SendServiceMessage(socket, message)) {
-            log.ReportFormat(QStringLiteral("service socket err sending - '%s' - %d"), message.ToText(),
-                             errno);
+        if (const Sent sent = SendUnlessEnding(socket, message); sent != Sent::Yes) {
+            if (sent == Sent::Failed)
+                log.ReportFormat(QStringLiteral("service socket err sending - '%s' - %d"), message.ToText(),
+                                 errno);
             CloseConnection(socket);
             continue;
         }
@@ -270,10 +282,9 @@ void ServeService(const QString& host, int port) {
                 if (stop)
                     log.ReportFormat(QStringLiteral("Stop service RQ"));
                 message.SetOk(QString());
-                if (!SendServiceMessage(socket, message))
+                if (SendUnlessEnding(socket, message) == Sent::Failed)
                     log.ReportFormat(QStringLiteral("Err sending re ok - %d"), errno);
                 if (stop) {
-                    platform::SetSocketTimeouts(socket, 0, kEndSendMs);
                     log.ReportFormat(QStringLiteral("Exiting socket thread..."));
                     KeepForEnd(socket, true);
                     AnswerWhileStopping(socket, stoppingKnown);
@@ -286,8 +297,9 @@ void ServeService(const QString& host, int port) {
                 log.ReportFormat(QStringLiteral("Err unknown cmd %s"), message.ToText());
                 message.SetError(QStringLiteral("Kx: Unknown command ") + command);
             }
-            if (!SendServiceMessage(socket, message)) {
-                log.ReportFormat(QStringLiteral("Err sending cmd - %d"), errno);
+            if (const Sent sent = SendUnlessEnding(socket, message); sent != Sent::Yes) {
+                if (sent == Sent::Failed)
+                    log.ReportFormat(QStringLiteral("Err sending cmd - %d"), errno);
                 CloseConnection(socket);
                 break;
             }
@@ -327,6 +339,8 @@ void TellServiceEnd(int exitCode, int valuesLost, const QString& told) {
     {
         std::unique_lock lock(g_socketMutex);
         g_ending.store(true);
+        // No new connection either.
+        g_leave.store(true);
         Wake();
         // Only the receiving side: the connection still carries the end's message.
         for (platform::SocketHandle served : {g_socket, g_endLink})
@@ -347,10 +361,12 @@ void TellServiceEnd(int exitCode, int valuesLost, const QString& told) {
     if (!told.isEmpty())
         message["told"] = told;
     {
-        std::lock_guard lock(g_sendMutex);
-        if (!SendServiceMessage(socket, message))
+        // A reply that a peer reading byte by byte keeps going is not waited for past a send's
+        // bound: the end goes without its message then.
+        std::unique_lock lock(g_sendMutex, std::chrono::milliseconds(kEndSendMs));
+        if (!lock.owns_lock() || !SendServiceMessage(socket, message))
             CollectorDbLog().ReportFormat(QStringLiteral("service socket err sending - '%s' - %d"),
-                                          message.ToText(), errno);
+                                          message.ToText(), lock.owns_lock() ? errno : ETIMEDOUT);
     }
     // A serving thread that did not let go may still wait on the number: it is only shut then.
     if (released)

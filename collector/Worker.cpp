@@ -8,6 +8,7 @@
 #include "collector/Notices.h"
 #include "collector/PartitionSwitch.h"
 #include "collector/Reduction.h"
+#include "collector/StoredRdpPorts.h"
 #include "collector/UnitCollection.h"
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
@@ -176,6 +177,7 @@ void WorkerLoop(IDbError* log) {
                 SetJsonMember(status.Root(), "state", QStringLiteral("waiting"));
                 SetJsonMember(status.Root(), "deadline_sec", QString::number(interval - seconds));
             }
+            FollowStoredRdpPorts(CollectorDb.load());
             WaitForWorkerWake(100);
             continue;
         }

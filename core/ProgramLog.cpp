@@ -281,6 +281,10 @@ std::atomic<int64_t> g_endDeadlineMs{0};
 
 } // namespace
 
+void LeaveLogLineOut(LogLinesLeftOut& out, const QString& line) {
+    KeepLeftOut(out, line);
+}
+
 std::chrono::steady_clock::time_point LogEndDeadline() {
     int64_t deadline = g_endDeadlineMs.load();
     if (deadline == 0) {

@@ -64,6 +64,10 @@ struct LogLinesLeftOut {
     int64_t keptNumber = 0;
 };
 
+// Counts a ready line as left out by its writer (and keeps it for the writer's end), as a line
+// that did not get its file's lock in time is.
+void LeaveLogLineOut(LogLinesLeftOut& out, const QString& line);
+
 // The lines left out that a writer keeps for its end, the last ones, each cut to a length.
 constexpr int kLogLinesKeptForEnd = 200;
 constexpr qsizetype kLogLineKeptChars = 2048;

@@ -1,6 +1,7 @@
 #include "service/ServiceLog.h"
 
 #include "core/FileUtils.h"
+#include "core/LogFileThread.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramLog.h"
 #include "platform/Utf16Le.h"
@@ -8,9 +9,9 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <atomic>
 #include <cstdarg>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,9 +20,13 @@ namespace {
 constexpr qsizetype kLineLimit = 1048576; // in UTF-16 units, terminator included
 constexpr int64_t kRestartSize = 10485760;
 
-std::mutex g_lock;
-int g_fd = -1;
-// The lines this process left out while someone else held the file's lock.
+// The file is opened, written and closed on this thread only: a file that stops taking lines
+// holds it, never the service's threads.
+LogFileThread g_lines;
+// Changed on that thread only; read by the crash report's set-up.
+std::atomic<int> g_fd{-1};
+// The lines this process left out while someone else held the file's lock or the file did not
+// take them in time.
 LogLinesLeftOut g_leftOut;
 
 } // namespace
@@ -44,35 +49,43 @@ bool EnsureSharedFile(const QString& path) {
 }
 
 bool OpenServiceLog() {
-    std::lock_guard<std::mutex> held(g_lock);
-    if (g_fd >= 0)
-        return true;
-    CreateFolderPath(GetLogFolder());
-    const QString path = ServiceLogPath();
-    EnsureSharedFile(path);
-    g_fd = OpenLogForAppend(path);
-    if (g_fd >= 0)
-        StartLogFile(g_fd);
-    return g_fd >= 0;
+    // Even the open may not return (a pipe with no reader, a mount that stops answering).
+    g_lines.Run([] {
+        if (g_fd.load() < 0) {
+            CreateFolderPath(GetLogFolder());
+            const QString path = ServiceLogPath();
+            EnsureSharedFile(path);
+            const int fd = OpenLogForAppend(path);
+            g_fd.store(fd);
+            // Once open, lines that a mark held here could not wait for are counted.
+            if (fd >= 0)
+                StartLogFile(fd);
+        }
+    });
+    return g_fd.load() >= 0;
 }
 
 void CloseServiceLog() {
-    std::lock_guard<std::mutex> held(g_lock);
-    // The lines the file's lock kept out: into the file after all, or on standard error.
-    EndLogFile({g_fd, ServiceLogPath(), kRestartSize, &g_leftOut}, ServiceLogPath());
-    if (g_fd >= 0)
-        ::close(g_fd);
-    g_fd = -1;
+    // The lines the file did not take: into it after all, or on standard error, within the end's
+    // bound.
+    const LogFileThread::Outcome closed = g_lines.Run(
+        [] {
+            EndLogFile({g_fd.load(), ServiceLogPath(), kRestartSize, &g_leftOut}, ServiceLogPath());
+            if (g_fd.load() >= 0)
+                ::close(g_fd.load());
+            g_fd.store(-1);
+        },
+        LogEndWorkDeadline());
+    if (closed != LogFileThread::Outcome::Done)
+        EndLogFile({-1, QString(), 0, &g_leftOut}, ServiceLogPath());
 }
 
 int ServiceLogDescriptor() {
-    std::lock_guard<std::mutex> held(g_lock);
-    return g_fd;
+    return g_fd.load();
 }
 
 void ServiceLog(const char* format, ...) {
-    std::lock_guard<std::mutex> held(g_lock);
-    if (g_fd < 0)
+    if (g_fd.load() < 0)
         return;
     va_list arguments;
     va_start(arguments, format);
@@ -92,5 +105,10 @@ void ServiceLog(const char* format, ...) {
     // A file whose mark found no room at the opening gets it with the next line that fits. At
     // the size limit the file is kept beside as "Kx_Service.log.1"; the descriptor keeps its
     // number, which the crash report holds.
-    AppendLogLine({g_fd, ServiceLogPath(), kRestartSize, &g_leftOut}, line);
+    const auto written = g_lines.Run([line] {
+        if (g_fd.load() >= 0)
+            AppendLogLine({g_fd.load(), ServiceLogPath(), kRestartSize, &g_leftOut}, line);
+    });
+    if (written == LogFileThread::Outcome::NotRun)
+        LeaveLogLineOut(g_leftOut, line);
 }

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace collectortest {
@@ -218,6 +219,12 @@ public:
     // Bytes as they are, framed or not.
     bool SendRaw(const std::string& bytes) {
         return ::send(m_peer, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // The connection is the caller's from now on (to close): the next Accept leaves it open.
+    platform::SocketHandle TakePeer() { return std::exchange(m_peer, platform::kInvalidSocket); }
+    // As much of the bytes as goes without waiting; -1 when nothing went.
+    ssize_t SendRawNoWait(const std::string& bytes) {
+        return ::send(m_peer, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     // True when the collector closed the connection within ms.
     bool PeerClosed(int ms) {

@@ -1,12 +1,14 @@
 // Several processes writing the one main log of an installation while it rotates: two real
 // collectors and three writer processes of the collector's log writer.
 #include "collector/CollectorHarness.h"
+#include "support/FullPipe.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <csignal>
 #include <map>
@@ -125,7 +127,7 @@ TEST(CollectorLogProcessTest, TheEndDoesNotWaitForALineThatNeverEnds) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(log).constData(), 0644), 0);
     QProcess probe;
     probe.start(QStringLiteral(ORVEX_LOG_WRITER_PROBE),
-                {log, QStringLiteral("writer-1"), QStringLiteral("0"), QStringLiteral("stuck")});
+                {log, QStringLiteral("writer-1"), QStringLiteral("5000"), QStringLiteral("stuck")});
     ASSERT_TRUE(probe.waitForStarted(5000));
     QElapsedTimer timer;
     timer.start();
@@ -141,4 +143,47 @@ TEST(CollectorLogProcessTest, TheEndDoesNotWaitForALineThatNeverEnds) {
     EXPECT_TRUE(errors.contains(QStringLiteral("Stornet: log ") + log +
                                 QStringLiteral(": a line under way did not end within the end's bound")))
         << errors.toStdString();
+}
+
+// The database log a pipe that takes no line: the worker and the stop go on without it, the
+// collector ends by itself within its stop time-out, and the lines the log could not take are
+// counted on standard error.
+TEST(CollectorLogProcessTest, ALogThatTakesNoLineHoldsNeitherTheWorkNorTheStop) {
+    constexpr int kStopToutSec = 4;
+    CollectorRoot root;
+    root.WriteServiceIni();
+    testsupport::TempFolder data;
+    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    ASSERT_TRUE(collectortest::MakeDatabase(QStringLiteral("Plant"), vxb));
+    collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
+    collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=1"),
+                                QStringLiteral("StopToutSec=%1").arg(kStopToutSec)});
+    const QString dbLog = data.file(QStringLiteral("Plant.log"));
+    testsupport::FullPipe pipe(dbLog);
+    ASSERT_TRUE(pipe.full());
+
+    auto process = root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:start")},
+                                     QProcessEnvironment::systemEnvironment(), QProcess::SeparateChannels);
+    ASSERT_TRUE(root.WaitForMainLog(QStringLiteral("Starting server comm"), 10000));
+    QThread::msleep(1500);
+    QElapsedTimer timer;
+    timer.start();
+    ::kill(pid_t(process->processId()), SIGTERM);
+    const bool ended = process->waitForFinished((kStopToutSec + 4) * 1000);
+    const qint64 endMs = timer.elapsed();
+    if (!ended) {
+        process->kill();
+        process->waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "still running after " << endMs << " ms";
+    RecordProperty("signal_to_end_ms", int(endMs));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 0);
+    EXPECT_TRUE(collectortest::InOrder(root.MainLogText(), {QStringLiteral("WorkerThread - Stop RQ"),
+                                                            QStringLiteral("WorkerThread was stopped")}))
+        << root.MainLogText().toStdString();
+    const QString errors = QString::fromUtf8(process->readAllStandardError());
+    EXPECT_GE(testsupport::LinesToldNotWritten(errors, QStringLiteral("Plant.log")), 1)
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral(" - Stop signal 15\n"))) << errors.toStdString();
 }

@@ -2,6 +2,7 @@
 // once, the lines of the hold are left out whole and counted in the next line written.
 #include "service/ServiceHarness.h"
 #include "support/FileLockHolder.h"
+#include "support/FullPipe.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -72,15 +73,45 @@ TEST(ServiceLogLock, StopLinesTheHeldLogCouldNotTakeGoToStandardError) {
     EXPECT_EQ(root.Stop(), 0);
     EXPECT_LT(timer.elapsed(), 5000);
     const QString errors = root.ErrorText();
-    static const QRegularExpression told(
-        QStringLiteral("Kx_Service\\.log: (\\d+) log lines could not be written"));
-    const QRegularExpressionMatch count = told.match(errors);
-    ASSERT_TRUE(count.hasMatch()) << errors.toStdString();
-    EXPECT_GE(count.captured(1).toInt(), 2);
+    EXPECT_GE(testsupport::LinesToldNotWritten(errors, QStringLiteral("Kx_Service.log")), 2)
+        << errors.toStdString();
     for (const QString& line :
          {QStringLiteral(" - Kx Service Stop RQ\n"), QStringLiteral(" - Kx Service Stopped\n")})
         EXPECT_TRUE(errors.contains(line)) << line.toStdString() << errors.toStdString();
     EXPECT_FALSE(root.LogText().contains(QStringLiteral("Kx Service Stop RQ")));
+}
+
+} // namespace
+
+namespace {
+
+// The log a pipe that takes no line from before the start: the service listens, starts its
+// collector and ends by itself at SIGTERM within the collectors' stop time-out, and the lines the
+// log could not take are counted on standard error.
+TEST(ServiceLogLock, ALogThatTakesNoLineHoldsNeitherTheStartNorTheStop) {
+    constexpr int kStopToutSec = 2;
+    servicetest::ServiceRoot root;
+    root.WriteIni();
+    root.WriteCollectorStopTout(kStopToutSec);
+    root.KeepErrors();
+    servicetest::SetBehaviour(QStringLiteral("Plant"), "");
+    servicetest::WriteDbIni("[Plant]\nMode=continue\n");
+    testsupport::FullPipe pipe(root.log());
+    ASSERT_TRUE(pipe.full());
+    ASSERT_TRUE(root.Start());
+    EXPECT_TRUE(servicetest::WaitUntil([&] { return servicetest::Console(root.port()).ok(); }, 5000));
+    EXPECT_TRUE(servicetest::WaitUntil([&] { return !root.CollectorPids().empty(); }, 8000));
+    QElapsedTimer timer;
+    timer.start();
+    const int code = root.Stop((kStopToutSec + 4) * 1000);
+    RecordProperty("signal_to_end_ms", int(timer.elapsed()));
+    if (code == -1)
+        root.Kill();
+    ASSERT_EQ(code, 0) << "still running after " << timer.elapsed() << " ms";
+    const QString errors = root.ErrorText();
+    EXPECT_GE(testsupport::LinesToldNotWritten(errors, QStringLiteral("Kx_Service.log")), 2)
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral(" - Kx Service Stopped\n"))) << errors.toStdString();
 }
 
 } // namespace

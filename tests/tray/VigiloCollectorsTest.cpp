@@ -4,8 +4,12 @@
 #include "TrayTestSupport.h"
 
 #include "collector/ProcessTestSupport.h"
+#include "database/DbRecords.h"
+#include "database/OnlineStruct.h"
+#include "database/sqlite/DB_SQLite.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -241,6 +245,65 @@ TEST(ReadOnlyInstallationTest, EveryProgramLogsIntoTheDataFolder) {
     EXPECT_TRUE(root.MainLogText().contains(QStringLiteral("WorkerThread was stopped")));
     EXPECT_EQ(QFileInfo(root.mainLog()).absolutePath(), GetLogFolder());
     EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), installed);
+}
+
+} // namespace
+
+namespace {
+
+// The rdp port of the one device of the database's record, as the tray's model reads it through
+// the service; -1 while there is none.
+int ReadRdpPort(CKxProcessList& list, const QString& db) {
+    list.RefreshProcessList();
+    list.RefreshAllRecords(false);
+    for (const KxRecord& record : list.Records())
+        if (record.name == db && record.status.m_devices.size() == 1)
+            return record.status.m_devices[0].rdpPort;
+    return -1;
+}
+
+// A unit's remote desktop port stored by the units dialog while the collector waits for a
+// transfer far off: the tray reads the new port within a few seconds, not at the next transfer.
+TEST(VigiloRdpPortTest, AChangedPortReachesTheTrayBetweenTransfers) {
+    RegisterOnlineUnitTypes();
+    collectortest::CtcFeed feed;
+    collectortest::CollectorRoot root;
+    ASSERT_TRUE(servicetest::CopyExecutable(QStringLiteral(ORVEX_COLLECTOR_PROGRAM), root.collector()));
+    root.WriteServiceIni();
+    testsupport::TempFolder data;
+    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    ASSERT_TRUE(collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb, feed));
+    collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb, QStringLiteral("continue")}});
+    collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=3600")});
+    feed.Start();
+    ASSERT_TRUE(root.StartAndListen());
+    TrayProgramFolder folder(root.port());
+    CKxProcessList list;
+    ASSERT_TRUE(WaitUntil([&] { return ReadRdpPort(list, QStringLiteral("Plant")) == 3389; }, 30000))
+        << ReadRdpPort(list, QStringLiteral("Plant"));
+
+    // As the units dialog stores a unit: its definition anew.
+    {
+        DB_SQLite db(QStringLiteral("Plant"), nullptr);
+        int code = 1;
+        ASSERT_TRUE(db.SetDatabaseFile(vxb) && db.OpenAndCheck(&code, nullptr, nullptr));
+        std::vector<OnlineUnitRec> units;
+        ASSERT_TRUE(db.ReadOnlineUnits(&units));
+        ASSERT_EQ(units.size(), 1u);
+        OnlineStruct definition;
+        definition.FromText(units[0].Params);
+        definition.RdpPort = 3401;
+        int id = units[0].Id;
+        ASSERT_TRUE(db.SaveOnlineUnit(id, definition.ToText()));
+        ASSERT_TRUE(db.CloseDatabase());
+    }
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(WaitUntil([&] { return ReadRdpPort(list, QStringLiteral("Plant")) == 3401; }, 8000))
+        << ReadRdpPort(list, QStringLiteral("Plant"));
+    RecordProperty("change_to_tray_ms", int(timer.elapsed()));
+    root.Stop();
+    feed.Stop();
 }
 
 } // namespace

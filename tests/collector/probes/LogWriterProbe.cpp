@@ -4,8 +4,9 @@
 //     log_writer_probe <log path> <tag> <count>
 //         writes "<tag> line <n> <payload>" for n = 0 .. count-1, then exits with 0
 //     log_writer_probe <log path> <tag> <count> stuck
-//         a thread writes those lines, and more, until a write does not return (a pipe with no
-//         reader as the log); the program then ends with 0, that thread still inside its line
+//         a thread writes those lines, more than a pipe with no reader as the log takes, until
+//         they are done or a line does not return; the program then ends with 0, the writer
+//         still inside a line
 #include "collector/CollectorLog.h"
 
 #include <QString>
@@ -30,14 +31,14 @@ int main(int argc, char** argv) {
     };
     if (argc == 5 && std::strcmp(argv[4], "stuck") == 0) {
         static std::atomic<int> written{0};
-        std::thread([writeLine] {
-            for (int i = 0;; ++i) {
+        std::thread([writeLine, count] {
+            for (int i = 0; i < count; ++i) {
                 writeLine(i);
                 written.store(i + 1);
             }
         }).detach();
         // Stuck once no line has come through for a while.
-        for (int seen = -1; seen != written.load();) {
+        for (int seen = -1; seen != written.load() && written.load() < count;) {
             seen = written.load();
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }

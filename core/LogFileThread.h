@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// How long a caller waits for its log line's file work (the file's lock included) before the line
+// is left out.
+constexpr int kLogLineWaitMs = 250;
+
+// The deadline of a log's work at the program's end: the end's bound of the process
+// (LogEndDeadline), yet never less than a line's wait, so that a writer whose thread is free ends
+// its file after that bound too.
+std::chrono::steady_clock::time_point LogEndWorkDeadline();
+
+// The file work of one log on a thread of its own: a file that stops taking lines (a pipe nobody
+// reads, a mount that stops answering) holds that thread, never a caller, who waits for its work
+// until a deadline only. The work runs one piece at a time, in the order given.
+class LogFileThread {
+public:
+    enum class Outcome {
+        Done,   // ended in time
+        NotRun, // had not begun by the deadline, or work before it is still held: it never runs
+        GoesOn, // had begun: it ends alone, when the file lets it
+    };
+
+    LogFileThread();
+    // An idle thread ends with it; one held inside its work is left to the process's end.
+    ~LogFileThread();
+    LogFileThread(const LogFileThread&) = delete;
+    LogFileThread& operator=(const LogFileThread&) = delete;
+
+    // Runs work on the thread and waits for it until the deadline. While earlier work has gone on
+    // past its caller's deadline, nothing is queued behind it: NotRun at once.
+    // meanwhile, when given, is called once the work has its place in the order, before the wait.
+    Outcome Run(std::function<void()> work, std::chrono::steady_clock::time_point deadline,
+                const std::function<void()>& meanwhile = {});
+    Outcome Run(std::function<void()> work) {
+        return Run(std::move(work),
+                   std::chrono::steady_clock::now() + std::chrono::milliseconds(kLogLineWaitMs));
+    }
+
+private:
+    struct State;
+    std::shared_ptr<State> m_pState;
+};
