@@ -503,6 +503,8 @@ public:
     // told by LockWaitRanOut. False when it cannot be bounded.
     virtual bool BoundLockWait(int seconds);
     virtual bool LockWaitRanOut();
+    // Whether the table exists; false where the table list could not be read.
+    virtual bool ReadTableExists(const QString& table, bool& exists);
 
     // --- Static values of cells: blocks, rewrites, appends and selections (I_DbStatValues.cpp) ---
     // Blocks hold up to 10000 values each, in time order, one value a millisecond.

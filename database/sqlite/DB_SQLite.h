@@ -136,6 +136,7 @@ public:
     bool SetIdentityInsert(const t_TblDef& table, bool on) override;
     bool DropTable(const QString& table) override;
     bool TableExists(const QString& table) override;
+    bool ReadTableExists(const QString& table, bool& exists) override;
     bool CountRows(const t_TblDef& table, int& count) override;
     bool ReadIdentityValues(const t_TblDef& table, std::vector<int32_t>& ids,
                             void* unused = nullptr) override;

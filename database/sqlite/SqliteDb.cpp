@@ -887,13 +887,22 @@ bool CSqliteDb::ReadDataVersion(uint64_t& version) {
 }
 
 bool CSqliteDb::TableExists(const QString& table) {
+    bool exists = false;
+    return ReadTableExists(table, exists) && exists;
+}
+
+bool CSqliteDb::ReadTableExists(const QString& table, bool& exists) {
     Guard lock(m_Lock);
+    exists = false;
     if (!m_pDb)
         return false;
     int32_t count = 0;
     const QString sql =
         FormatString("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='%s'", table);
-    return QueryRow(sql, {{&count, 0, COLTYPE_INT}}) && count != 0;
+    if (!QueryRow(sql, {{&count, 0, COLTYPE_INT}}))
+        return false;
+    exists = count != 0;
+    return true;
 }
 
 bool CSqliteDb::ReadColumnNames(const QString& table, std::vector<QString>& names) {

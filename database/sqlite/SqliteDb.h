@@ -190,6 +190,8 @@ public:
     bool IsStorageFull() const { return m_bStorageFull.load(); }
 
     bool TableExists(const QString& table);
+    // As TableExists; false where the read failed.
+    bool ReadTableExists(const QString& table, bool& exists);
     // Appends the stored column names of the table in order.
     bool ReadColumnNames(const QString& table, std::vector<QString>& names);
     // The SQL type a column of that ColType is declared with; empty (and reported) for an
