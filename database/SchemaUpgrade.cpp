@@ -70,11 +70,14 @@ bool CollectSchemaTables(I_Db& db, std::vector<t_TblDef>& tables) {
     }
     if (routeFormat != 0)
         return true;
+    // A file older than the cell table has no cell of its own table either.
+    bool exists = false;
+    if (!db.ReadTableExists(Tbl_Cell.name, exists))
+        return false;
     std::vector<int32_t> cellIds;
-    if (!db.ReadIdentityValues(Tbl_Cell, cellIds))
+    if (exists && !db.ReadIdentityValues(Tbl_Cell, cellIds))
         return false;
     for (int32_t id : cellIds) {
-        bool exists = false;
         t_TblDef stat = CellTable(Tbl_Cell_Stat_Template, id);
         if (!db.ReadTableExists(stat.name, exists))
             return false;
