@@ -503,6 +503,8 @@ public:
     // told by LockWaitRanOut. False when it cannot be bounded.
     virtual bool BoundLockWait(int seconds);
     virtual bool LockWaitRanOut();
+    // Whether the table exists; false where the table list could not be read.
+    virtual bool ReadTableExists(const QString& table, bool& exists);
 
     // --- Static values of cells: blocks, rewrites, appends and selections (I_DbStatValues.cpp) ---
     // Blocks hold up to 10000 values each, in time order, one value a millisecond.
@@ -1271,6 +1273,9 @@ public:
     // --- Conversion of older databases (I_DbConvert.cpp) ---
     // One step, 'A' to 'L', on the loaded tree; false when any write it made failed.
     bool RunConversionStep(char step, I_InfoWnd* progress);
+    // Step B's part that changes tables: each cell's own table made or given its missing
+    // columns; false when one could not be.
+    bool CompleteCellTables(const std::vector<CDataCell*>& cells, I_InfoWnd* progress);
     // The raw 64-byte legacy records of every block of the cell, in block order (Flags 0 raw,
     // 1 compressed); false when a block cannot be read or unpacked or has another flag.
     bool CollectStatValues(CDataCell* cell, std::vector<uint8_t>& values);

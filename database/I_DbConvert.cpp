@@ -374,6 +374,28 @@ bool I_Db::ConvertStoredSpeeds(I_InfoWnd* progress) {
     return ok;
 }
 
+bool I_Db::CompleteCellTables(const std::vector<CDataCell*>& cells, I_InfoWnd* progress) {
+    bool ok = true;
+    const double n = double(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        CDataCell* cell = cells[i];
+        if (progress)
+            progress->SetInfoTextAndValue(QStringLiteral("Checking tables"), double(i) * 100.0 / n);
+        t_TblDef table;
+        if (cell->IsStatic()) {
+            table = Tbl_Cell_Stat_Template;
+            table.name = GetStatTableName(cell);
+        } else if (cell->IsDynamic()) {
+            table = Tbl_Cell_Dyn_Template;
+            table.name = GetDynTableName(cell);
+        } else {
+            continue;
+        }
+        ok = CreateOrAlterTable(table, 1) == 1 && ok;
+    }
+    return ok;
+}
+
 bool I_Db::RunConversionStep(char step, I_InfoWnd* progress) {
     auto* root = m_pTreeRoot.get();
     auto* rootBranch = dynamic_cast<CBranch*>(root);
@@ -387,22 +409,7 @@ bool I_Db::RunConversionStep(char step, I_InfoWnd* progress) {
     case 'A':
         return SetAllImagesType();
     case 'B': {
-        for (size_t i = 0; i < cells.size(); ++i) {
-            CDataCell* cell = cells[i];
-            if (progress)
-                progress->SetInfoTextAndValue(QStringLiteral("Checking tables"), double(i) * 100.0 / n);
-            t_TblDef table;
-            if (cell->IsStatic()) {
-                table = Tbl_Cell_Stat_Template;
-                table.name = GetStatTableName(cell);
-            } else if (cell->IsDynamic()) {
-                table = Tbl_Cell_Dyn_Template;
-                table.name = GetDynTableName(cell);
-            } else {
-                continue;
-            }
-            ok = CreateOrAlterTable(table, 1) == 1 && ok;
-        }
+        ok = CompleteCellTables(cells, progress);
         Checkpoint(this);
         if (root) {
             const bool began = !IsInTransaction() && BeginTransaction();
@@ -498,6 +505,20 @@ bool I_Db::RunConversionSteps(int storedVersion, I_InfoWnd* progress) {
         bool& held;
         ~ReleaseCommits() { held = false; }
     } release{m_bConversionCommitsHeld};
+    // A server commits a table change at once, and with it all the open transaction holds: the
+    // cells' tables that B makes or completes are made before K converts the values, so that
+    // B finds nothing left to change and no table change commits the values ahead of J.
+    if (m_bConversionCommitsHeld && order.contains('B')) {
+        std::vector<CDataCell*> cells;
+        if (m_pTreeRoot)
+            m_pTreeRoot->CollectCells(cells);
+        if (!CompleteCellTables(cells, progress)) {
+            if (m_pErr)
+                m_pErr->ReportFormat(QStringLiteral("Conversion step %s of version %d failed"),
+                                     QStringLiteral("B"), storedVersion);
+            return false;
+        }
+    }
     for (qsizetype i = 0; i < order.size(); ++i) {
         const char step = order[i];
         // A rollback refused inside the step counts as its failure.

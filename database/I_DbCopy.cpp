@@ -149,7 +149,8 @@ bool I_Db::CopyAllTables(CopyContext& context) {
     I_Db* target = context.target;
     SetInfoText(QStringLiteral("."));
     std::vector<t_TblDef> tables;
-    CollectSchemaTables(*this, tables);
+    if (!CollectSchemaTables(*this, tables))
+        return false;
     SetInfoText(QStringLiteral("..."));
     const int64_t total = CountAllRows(*this, tables, *this);
     SetInfoText(QStringLiteral("...."));
@@ -209,7 +210,8 @@ bool I_Db::RestoreTablesFrom(RestoreContext& context) {
     }
     SetInfoText(QStringLiteral("."));
     std::vector<t_TblDef> tables;
-    CollectSchemaTables(*source, tables);
+    if (!CollectSchemaTables(*source, tables))
+        return false;
     SetInfoText(QStringLiteral(".."));
     const int64_t total = CountAllRows(*source, tables, *this);
     SetInfoText(QStringLiteral("..."));

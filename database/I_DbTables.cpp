@@ -86,6 +86,11 @@ bool I_Db::TableExists(const QString&) {
     return false;
 }
 
+bool I_Db::ReadTableExists(const QString& table, bool& exists) {
+    exists = TableExists(table);
+    return true;
+}
+
 bool I_Db::CountRows(const t_TblDef&, int&) {
     return false;
 }

@@ -162,9 +162,10 @@ bool COnlineUnitList::SaveAll() {
         // them: the keys do not depend on the order of the units.
         const SecretKeyTexts atStart(*m_pDb);
         int32_t count = -1;
-        // Without them nothing is written: a key would be chosen on texts not read.
-        result = atStart.unitsRead &&
-                 (atStart.infoRead || (!m_pDb->LockWaitRanOut() && m_pDb->CountRows(Tbl_Info, count)));
+        // Without them nothing is written: a key would be chosen on texts not read. Only a table
+        // without a row has no information text.
+        result = atStart.unitsRead && (atStart.infoRead || (!m_pDb->LockWaitRanOut() &&
+                                                            m_pDb->CountRows(Tbl_Info, count) && count == 0));
         for (const UnitListEntry& e : entries) {
             if (!result)
                 break;

@@ -49,35 +49,49 @@ bool HasIndexedColumn(const t_TblDef& table) {
     return false;
 }
 
-void CollectSchemaTables(I_Db& db, std::vector<t_TblDef>& tables) {
+bool CollectSchemaTables(I_Db& db, std::vector<t_TblDef>& tables) {
     for (const t_TblDef* table : GetFixedSchemaTables())
         tables.push_back(*table);
     int version = 0;
     int programVersion = 0;
     int routeFormat = 0;
-    if (!db.ReadVersion(version, programVersion, routeFormat)) {
+    switch (db.ReadStoredVersion(version, programVersion, routeFormat)) {
+    case I_Db::VersionRead::Failed:
+        return false;
+    case I_Db::VersionRead::None:
         // An existing file may get its version from the writer that is making it.
         if (!db.IsCreatingNewSchema()) {
             db.SetInfoText(QStringLiteral("Err q route format?"));
             Pause(2000);
         }
-        return;
+        return true;
+    case I_Db::VersionRead::Read:
+        break;
     }
     if (routeFormat != 0)
-        return;
+        return true;
+    // A file older than the cell table has no cell of its own table either.
+    bool exists = false;
+    if (!db.ReadTableExists(Tbl_Cell.name, exists))
+        return false;
     std::vector<int32_t> cellIds;
-    if (!db.ReadIdentityValues(Tbl_Cell, cellIds))
-        return;
+    if (exists && !db.ReadIdentityValues(Tbl_Cell, cellIds))
+        return false;
     for (int32_t id : cellIds) {
         t_TblDef stat = CellTable(Tbl_Cell_Stat_Template, id);
-        if (db.TableExists(stat.name)) {
+        if (!db.ReadTableExists(stat.name, exists))
+            return false;
+        if (exists) {
             tables.push_back(std::move(stat));
             continue;
         }
         t_TblDef dyn = CellTable(Tbl_Cell_Dyn_Template, id);
-        if (db.TableExists(dyn.name))
+        if (!db.ReadTableExists(dyn.name, exists))
+            return false;
+        if (exists)
             tables.push_back(std::move(dyn));
     }
+    return true;
 }
 
 bool I_Db::CreateNewSchema(I_InfoWnd* progress) {
@@ -92,7 +106,10 @@ bool I_Db::CreateOrUpgradeSchema(I_InfoWnd* progress, double from, double to) {
     // Committed whatever happens: the tables done before a failure keep their changes.
     CDbTransaction transaction(this);
     std::vector<t_TblDef> tables;
-    CollectSchemaTables(*this, tables);
+    if (!CollectSchemaTables(*this, tables)) {
+        EndSchemaUpdate();
+        return false;
+    }
     const int n = int(tables.size());
     for (int i = 0; i < n; ++i) {
         if (progress) {

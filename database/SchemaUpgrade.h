@@ -9,8 +9,9 @@ class I_Db;
 
 // Appends the tables of the database's schema in creation order: the 31 fixed tables, then,
 // in the per-cell layout (route format 0), each cell's own statistic table or else its own
-// dynamic table where one exists. Without a readable version row only the fixed tables.
-void CollectSchemaTables(I_Db& db, std::vector<t_TblDef>& tables);
+// dynamic table where one exists. Without a version row only the fixed tables. False where a
+// read failed: the list is then not the database's.
+bool CollectSchemaTables(I_Db& db, std::vector<t_TblDef>& tables);
 
 // At least one column of the table is indexed.
 bool HasIndexedColumn(const t_TblDef& table);

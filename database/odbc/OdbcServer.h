@@ -44,7 +44,7 @@ public:
     // After a lost connection has been dropped.
     virtual void OnConnectionLost() {}
     // Reads the current database's table names into the table list; 1, or 0 when the
-    // catalogue cannot be asked.
+    // catalogue cannot be asked or its list was not read whole.
     virtual int SqlGetTables();
     // A statement without parameters whose result is not read; 1 or 0.
     virtual int SqlExecute(const QString& sql);

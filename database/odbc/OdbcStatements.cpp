@@ -334,10 +334,12 @@ int ODBC_Server::SqlGetTables() {
         if (typeText.contains(u"TABLE"))
             m_Tables.push_back(QString::fromUtf16(reinterpret_cast<const char16_t*>(name.data())));
     }
-    if (rc != SQL_NO_DATA)
+    // A fetch that failed ends a list that is not whole.
+    const bool whole = rc == SQL_NO_DATA;
+    if (!whole)
         ReportStatementDiagnostics(statement, 540, QStringLiteral("SqlGetTables EndRes?"));
     FreeStatement(statement);
-    return 1;
+    return whole ? 1 : 0;
 }
 
 bool ODBC_Server::TableExists(const QString& table, bool reread) {

@@ -115,6 +115,14 @@ bool DB_MsSql_2008::TableExists(const QString& table) {
     return ODBC_Server::TableExists(table, true);
 }
 
+bool DB_MsSql_2008::ReadTableExists(const QString& table, bool& exists) {
+    exists = false;
+    if (SqlGetTables() != 1)
+        return false;
+    exists = ODBC_Server::TableExists(table, false);
+    return true;
+}
+
 bool DB_MsSql_2008::CountRows(const t_TblDef& table, int& count) {
     int32_t n = 0;
     if (!CountOf(table.name, n))

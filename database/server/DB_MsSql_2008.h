@@ -97,6 +97,7 @@ public:
     bool SetIdentityInsert(const t_TblDef& table, bool on) override;
     bool DropTable(const QString& table) override;
     bool TableExists(const QString& table) override;
+    bool ReadTableExists(const QString& table, bool& exists) override;
     bool CountRows(const t_TblDef& table, int& count) override;
     bool DeleteRowById(const QString& table, int id);
     // One blob column of a recording, with room for whole floats; false for no bytes.

@@ -80,7 +80,8 @@ bool DB_MySql::UpgradeTimestampColumns(int precision) {
     if (precision > 6 || precision < 0)
         return false;
     std::vector<t_TblDef> tables;
-    CollectSchemaTables(*this, tables);
+    if (!CollectSchemaTables(*this, tables))
+        return false;
     bool ok = true;
     for (const t_TblDef& table : tables) {
         if (!ODBC_Server::TableExists(table.name, m_TablesRead == 0))

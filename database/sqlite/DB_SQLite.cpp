@@ -133,8 +133,15 @@ bool DB_SQLite::Connect(int* code, HostWindow*) {
         *code = 1;
     if (CSqliteDb::IsConnected())
         return true;
-    if (!CSqliteDb::Open(GetFilePath(), GetBusyWaitMs()))
+    // The first read waits for another workstation's write as long as the open's other reads.
+    if (!CSqliteDb::Open(GetFilePath(), GetBusyWaitMs(), kInfoSaveWaitS * 1000)) {
+        if (BusyWaitRanOut()) {
+            m_bOpenReadBusy = true;
+            if (code)
+                *code = kCodeNotRead;
+        }
         return false;
+    }
     const int mode = GetAutoVacuumMode();
     const int wanted = GetDefaultVacuumMode();
     if (wanted != mode && wanted >= 0 && wanted <= 2) {

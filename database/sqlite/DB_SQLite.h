@@ -49,7 +49,8 @@ public:
     // Connection, transactions and settings.
     bool Disconnect() override;
     // Opens the file with the busy time-out of GetBusyWaitMs() and brings its auto-vacuum
-    // mode to the program's default mode; *code is 1 afterwards.
+    // mode to the program's default mode; *code is 1 afterwards, kCodeNotRead (NotReadText:
+    // in use) where another workstation kept the file past kInfoSaveWaitS.
     bool Connect(int* code, HostWindow* arg) override;
     bool IsConnected() override;
     bool BeginTransaction() override;
@@ -135,6 +136,7 @@ public:
     bool SetIdentityInsert(const t_TblDef& table, bool on) override;
     bool DropTable(const QString& table) override;
     bool TableExists(const QString& table) override;
+    bool ReadTableExists(const QString& table, bool& exists) override;
     bool CountRows(const t_TblDef& table, int& count) override;
     bool ReadIdentityValues(const t_TblDef& table, std::vector<int32_t>& ids,
                             void* unused = nullptr) override;

@@ -60,6 +60,10 @@ bool DB_SQLite::TableExists(const QString& table) {
     return CSqliteDb::TableExists(table);
 }
 
+bool DB_SQLite::ReadTableExists(const QString& table, bool& exists) {
+    return CSqliteDb::ReadTableExists(table, exists);
+}
+
 bool DB_SQLite::CountRows(const t_TblDef& table, int& count) {
     count = 0;
     return QueryRow(FormatString("SELECT COUNT(*) FROM %s;", table.name), {{&count, 4, COLTYPE_INT}});

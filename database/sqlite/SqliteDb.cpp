@@ -281,7 +281,7 @@ CSqliteDb::~CSqliteDb() {
     Close();
 }
 
-bool CSqliteDb::Open(const QString& path, int busyTimeoutMs) {
+bool CSqliteDb::Open(const QString& path, int busyTimeoutMs, int firstReadMs) {
     Guard lock(m_Lock);
     if (!FileExists(path)) {
         ReportError(QStringLiteral("File does not exist"), -1);
@@ -295,28 +295,39 @@ bool CSqliteDb::Open(const QString& path, int busyTimeoutMs) {
         m_pDb = nullptr;
         return false;
     }
+    m_pDb = db;
+    m_bBusyRanOut = false;
+    // The caller's time-out stands over the pragma text's (10 s).
+    m_OpenBusyMs = busyTimeoutMs != -1 ? busyTimeoutMs : 10000;
+    m_BoundBusyMs = 0;
+    // The first read waits for another connection's write as every later statement does.
+    SetBusyLimit(firstReadMs >= 0 ? firstReadMs : m_OpenBusyMs);
     // SQLite opens any file; one that is not a database fails here, before the pragmas and
     // the reads would report each failure and take it for a database of an older version.
-    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if ((rc & 0xff) == SQLITE_BUSY) {
+            m_bBusyRanOut = true;
+            LogNote(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
+        }
         sqlite3_close(db);
         m_pDb = nullptr;
         return false;
     }
-    m_pDb = db;
     ++m_nConnections;
     m_FilePath = path;
-    if (busyTimeoutMs != -1)
-        sqlite3_busy_timeout(m_pDb, busyTimeoutMs);
     ApplyPragmas();
-    // The caller's time-out stands over the pragma text's (10 s). Where busy waits can be
-    // cancelled, the handler is ours, as SQLite's own does not look at the flag.
-    m_OpenBusyMs = busyTimeoutMs != -1 ? busyTimeoutMs : 10000;
-    m_BoundBusyMs = 0;
-    if (g_BusyWaitCancel.load())
-        InstallBusyHandler(busyTimeoutMs != -1 ? busyTimeoutMs : 10000);
-    else if (busyTimeoutMs != -1)
-        sqlite3_busy_timeout(m_pDb, busyTimeoutMs);
+    SetBusyLimit(m_OpenBusyMs);
     return true;
+}
+
+void CSqliteDb::SetBusyLimit(int ms) {
+    // Where busy waits can be cancelled, the handler is ours, as SQLite's own does not look at
+    // the flag.
+    if (g_BusyWaitCancel.load())
+        InstallBusyHandler(ms);
+    else
+        sqlite3_busy_timeout(m_pDb, ms);
 }
 
 void CSqliteDb::BoundBusyWait(int ms) {
@@ -325,11 +336,7 @@ void CSqliteDb::BoundBusyWait(int ms) {
     m_bBusyRanOut = false;
     if (!m_pDb)
         return;
-    const int limit = m_BoundBusyMs > 0 ? m_BoundBusyMs : m_OpenBusyMs;
-    if (g_BusyWaitCancel.load())
-        InstallBusyHandler(limit);
-    else
-        sqlite3_busy_timeout(m_pDb, limit);
+    SetBusyLimit(m_BoundBusyMs > 0 ? m_BoundBusyMs : m_OpenBusyMs);
 }
 
 bool CSqliteDb::Create(const QString& path) {
@@ -880,13 +887,22 @@ bool CSqliteDb::ReadDataVersion(uint64_t& version) {
 }
 
 bool CSqliteDb::TableExists(const QString& table) {
+    bool exists = false;
+    return ReadTableExists(table, exists) && exists;
+}
+
+bool CSqliteDb::ReadTableExists(const QString& table, bool& exists) {
     Guard lock(m_Lock);
+    exists = false;
     if (!m_pDb)
         return false;
     int32_t count = 0;
     const QString sql =
         FormatString("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='%s'", table);
-    return QueryRow(sql, {{&count, 0, COLTYPE_INT}}) && count != 0;
+    if (!QueryRow(sql, {{&count, 0, COLTYPE_INT}}))
+        return false;
+    exists = count != 0;
+    return true;
 }
 
 bool CSqliteDb::ReadColumnNames(const QString& table, std::vector<QString>& names) {

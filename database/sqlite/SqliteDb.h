@@ -77,8 +77,10 @@ public:
     CSqliteDb(const CSqliteDb&) = delete;
     CSqliteDb& operator=(const CSqliteDb&) = delete;
 
-    // Opens an existing file; busyTimeoutMs -1 leaves SQLite's busy time-out unset.
-    bool Open(const QString& path, int busyTimeoutMs);
+    // Opens an existing file; busyTimeoutMs -1 leaves the pragma text's busy time-out (10 s).
+    // The first read waits firstReadMs (-1: as long as the others) for another connection's
+    // write; one that runs out is logged and told by BusyWaitRanOut.
+    bool Open(const QString& path, int busyTimeoutMs, int firstReadMs = -1);
     // How long a database that another connection holds is waited for, by SQLite's busy
     // handler of the program's connections and by the retries of Execute: 30 s. Process-wide;
     // tests that only need the refusal set it short.
@@ -188,6 +190,8 @@ public:
     bool IsStorageFull() const { return m_bStorageFull.load(); }
 
     bool TableExists(const QString& table);
+    // As TableExists; false where the read failed.
+    bool ReadTableExists(const QString& table, bool& exists);
     // Appends the stored column names of the table in order.
     bool ReadColumnNames(const QString& table, std::vector<QString>& names);
     // The SQL type a column of that ColType is declared with; empty (and reported) for an
@@ -255,6 +259,8 @@ private:
     // answer, and not at all once the busy wait is cancelled.
     static int OnBusy(void* self, int count);
     void InstallBusyHandler(int limitMs);
+    // SQLite's busy time-out, or the handler of ours where waits can be cancelled.
+    void SetBusyLimit(int ms);
     int m_BusyLimitMs = 0;
     int64_t m_BusySinceMs = 0;
     // The busy time-out Open set; the bound of BoundBusyWait, 0 for none.

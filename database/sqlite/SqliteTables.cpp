@@ -56,8 +56,10 @@ int CreateOrAlterTable(CSqliteDb& db, const t_TblDef& table, int upgradeFlag) {
         db.ReportError(QStringLiteral("Failed to create table!"), -1);
         return 0;
     }
+    // Without the stored columns every column would look missing and the table be rebuilt.
     std::vector<QString> stored;
-    db.ReadColumnNames(table.name, stored);
+    if (!db.ReadColumnNames(table.name, stored))
+        return 0;
     for (const t_ColDef& c : table.cols) {
         if (std::find(stored.begin(), stored.end(), c.name) != stored.end())
             continue;

@@ -9,7 +9,8 @@ class CSqliteDb;
 
 // Creates a missing table with every column, or adds to an existing one the columns it lacks,
 // at the end in definition order; a missing identity column rebuilds the table under a
-// savepoint. Stored columns are never dropped or changed. The upgrade flag means nothing here.
+// savepoint. Stored columns are never dropped or changed; 0 where a statement failed, the stored
+// columns unread included. The upgrade flag means nothing here.
 int CreateOrAlterTable(CSqliteDb& db, const t_TblDef& table, int upgradeFlag);
 
 // The one index "idx_<table>" over the table's flagged columns, when it is missing; a table

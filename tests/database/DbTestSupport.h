@@ -5,6 +5,7 @@
 #include "database/sqlite/SqliteDb.h"
 #include "tests/support/TestSupport.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -83,6 +84,33 @@ public:
 
 private:
     sqlite3* m_pDb = nullptr;
+};
+
+// A back-end class whose SQLite connection the test reaches.
+template <class Db> class WithHandle : public Db {
+public:
+    using Db::Db;
+    sqlite3* Handle() const { return this->m_pDb; }
+};
+
+// Makes SQLite refuse each statement of the connection that does the action on the named
+// object (SQLITE_PRAGMA "table_info", SQLITE_READ "sqlite_master"), as a real failure of it;
+// lives as long as the connection, or until the connection's authorizer is cleared.
+class SqliteRefusal {
+public:
+    SqliteRefusal(sqlite3* db, int action, const char* name) : m_Action(action), m_Name(name) {
+        sqlite3_set_authorizer(db, &SqliteRefusal::Decide, this);
+    }
+
+private:
+    static int Decide(void* self, int action, const char* a, const char*, const char*, const char*) {
+        const auto* refusal = static_cast<const SqliteRefusal*>(self);
+        return action == refusal->m_Action && a && refusal->m_Name.compare(a, Qt::CaseInsensitive) == 0
+                   ? SQLITE_DENY
+                   : SQLITE_OK;
+    }
+    int m_Action;
+    QByteArray m_Name;
 };
 
 // What the sqlite3 tool prints for the statements on the file, trimmed.

@@ -230,6 +230,25 @@ TEST_F(OnlineUnitListTest, AnInsertTheDatabaseRefusesIsNotReportedAsSavedAndIsTr
     EXPECT_EQ(m_File.Tool(QStringLiteral("SELECT count(*) FROM Tbl_OnlineUnits;")), QStringLiteral("2"));
 }
 
+// A second information row leaves its text unread: no unit is written on keys chosen without it.
+TEST_F(OnlineUnitListTest, ASaveBesideAnInformationTextThatCannotBeReadWritesNothing) {
+    MakeUnitFile({{QStringLiteral("A"), 1}});
+    COnlineUnitList list(m_File.db.get());
+    ASSERT_TRUE(list.LoadUnits());
+    ASSERT_TRUE(list.AddOrUpdateUnit(QStringLiteral("N"), QStringLiteral("New"), 6, QString(), 1, 1,
+                                     QString(), 0, QString()));
+    ASSERT_TRUE(list.AddOrUpdateUnit(QStringLiteral("A"), QStringLiteral("First"), 1, QString(), 1, 1,
+                                     QString(), 0, QString()));
+    const QString before = UnitRows();
+    m_File.Tool(QStringLiteral("INSERT INTO Tbl_Info(Version, Orvex_Version, Route_Format, XmlInfo) SELECT "
+                               "Version, Orvex_Version, Route_Format, XmlInfo FROM Tbl_Info;"));
+    EXPECT_FALSE(list.SaveAll());
+    EXPECT_EQ(list.GetEntries().back().storedId, -1);
+    ASSERT_TRUE(m_File.db->CloseDatabase());
+    m_File.db.reset();
+    EXPECT_EQ(UnitRows(), before);
+}
+
 // Both threads of each unit run when the list deletes the units: each is stopped and joined
 // before its unit is destroyed, also where a loop takes a while to end.
 TEST_F(OnlineUnitListTest, DeletingUnitsJoinsTheirRunningThreadsFirst) {

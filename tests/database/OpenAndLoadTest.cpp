@@ -113,6 +113,24 @@ TEST_F(OpenAndLoad, ANewerVersionIsRefusedAndTheFileStaysAsItWas) {
     EXPECT_EQ(Bytes(), before);
 }
 
+// With a second information row the text is not read: nothing is decided on it, not even the
+// first open's repair of a database without a revision.
+TEST_F(OpenAndLoad, AnInformationTextThatCannotBeReadOpensNothingAndWritesNothing) {
+    StampCurrent();
+    PutSmallTree();
+    Sql(QStringLiteral("INSERT INTO Tbl_Info(Version, Orvex_Version, Route_Format) SELECT Version, "
+                       "Orvex_Version, Route_Format FROM Tbl_Info;"));
+    const QByteArray before = Bytes();
+    auto db = Fresh();
+    int code = 1;
+    EXPECT_FALSE(db->OpenAndCheck(&code, nullptr, nullptr));
+    EXPECT_EQ(code, I_Db::kCodeNotRead);
+    EXPECT_EQ(db->NotReadText(), g_strDb.OpenNotRead);
+    EXPECT_EQ(db->GetTreeRoot(), nullptr);
+    db.reset();
+    EXPECT_EQ(Bytes(), before);
+}
+
 TEST_F(OpenAndLoad, OlderVersionsAskAndAreConvertedToTheCurrentOne) {
     for (int version : {20, 23}) {
         Stamp(version, 3000000);

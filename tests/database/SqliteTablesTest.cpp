@@ -99,4 +99,21 @@ TEST_F(SqliteTablesTest, FailuresAreReportedAfterTheSqlError) {
     EXPECT_EQ(Stored("SELECT name FROM pragma_table_info('E')"), (QStringList{"ID", "Y"}));
 }
 
+TEST_F(SqliteTablesTest, AColumnListThatCannotBeReadChangesNothing) {
+    const QString made =
+        "CREATE TABLE T(ID INTEGER PRIMARY KEY ASC, Extra TEXT, Name TEXT, A INTEGER, B REAL, C BLOB)";
+    ASSERT_EQ(m_Db.Execute(made), 1);
+    ASSERT_EQ(m_Db.Execute("INSERT INTO T VALUES(7, 'x', 'n', 3, 1.5, NULL)"), 1);
+    ASSERT_TRUE(m_Db.Close());
+    dbtest::WithHandle<CSqliteDb> db(&m_Sink);
+    ASSERT_TRUE(db.Open(m_Path, -1));
+    const dbtest::SqliteRefusal refusal(db.Handle(), SQLITE_PRAGMA, "table_info");
+    EXPECT_EQ(CreateOrAlterTable(db, kTable, 1), 0);
+    ASSERT_TRUE(db.Close());
+    EXPECT_EQ(Stored("SELECT name, sql FROM sqlite_master"), QStringList{"T|" + made});
+    EXPECT_EQ(Stored("SELECT * FROM T"), QStringList{"7|x|n|3|1.5|"});
+    EXPECT_TRUE(m_Sink.Messages().value(0).contains("not authorized"))
+        << m_Sink.Messages().join('\n').toStdString();
+}
+
 } // namespace
