@@ -12,6 +12,7 @@ std::atomic<I_Db*> CollectorDb{nullptr};
 std::atomic<int> StopRequest{0};
 std::atomic<int> SaveCutOff{0};
 std::atomic<int> StopValuesLost{0};
+std::atomic<bool> StopValuesUncounted{false};
 std::atomic<int> StopValuesQueued{-1};
 std::atomic<uint32_t> LastTransferTick{0};
 QString g_CollectorDbName;
@@ -20,6 +21,14 @@ QString g_CrashDumpPath;
 
 bool IsStopRequested() {
     return StopRequest.load() != 0;
+}
+
+int StopExitCode() {
+    return StopValuesLost.load() > 0 || StopValuesUncounted.load() ? kExitValuesLost : 0;
+}
+
+int StopValuesLostCount() {
+    return StopValuesUncounted.load() ? -1 : StopValuesLost.load();
 }
 
 namespace {

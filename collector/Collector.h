@@ -32,6 +32,12 @@ constexpr int kStopSaveRetryMs = 1000;
 // kExitValuesLost.
 extern std::atomic<int> StopValuesLost;
 constexpr int kExitValuesLost = 3;
+// Set when a stop gave up queued values whose count could not be read.
+extern std::atomic<bool> StopValuesUncounted;
+// The exit code of a stop's end: kExitValuesLost when it gave up values, counted or not.
+int StopExitCode();
+// The values a stop gave up, as its end tells them: -1 when their count could not be read.
+int StopValuesLostCount();
 // -1 until the stop's last transfer has ended the units' collection; then what the units still
 // hold, counted again after each of its saves: what a forced stop gives up.
 extern std::atomic<int> StopValuesQueued;

@@ -171,8 +171,8 @@ int CollectorStart() {
             CollectorDb.store(nullptr);
             g_dbList.reset();
             // --- end databases freed at the orderly end ---
-            const int code = StopValuesLost.load() > 0 ? kExitValuesLost : 0;
-            TellServiceEnd(code, StopValuesLost.load(), StopLossLine());
+            const int code = StopExitCode();
+            TellServiceEnd(code, StopValuesLostCount(), StopLossLine());
             return code;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -182,7 +182,7 @@ int CollectorStart() {
         if (static_cast<int64_t>(elapsedSec) > timeoutSec) {
             log.ReportFormat(QStringLiteral("WorkerThread reached timeout - forced stop"));
             const int code = EndForcedStop(1000);
-            TellServiceEnd(code, StopValuesLost.load(), StopLossLine());
+            TellServiceEnd(code, StopValuesLostCount(), StopLossLine());
             EndCollectorLogs();
             // The worker still runs: no destructor may run under it.
             ::_exit(code);

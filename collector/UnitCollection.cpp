@@ -418,6 +418,13 @@ void TellStopLoss(const QString& lost, IDbError* log) {
     g_told = told;
 }
 
+// Told before it is marked: a forced stop meanwhile tells it twice rather than not at all.
+void ReportStopValuesUncounted(IDbError* log) {
+    TellStopLoss(
+        QStringLiteral("Stop - the queued values could not be saved (their count could not be read)"), log);
+    StopValuesUncounted.store(true);
+}
+
 } // namespace
 
 QString StopLossLine() {
@@ -430,8 +437,8 @@ void ReportStopValuesLost(int left, IDbError* log) {
 }
 
 int EndForcedStop(int waitMs) {
-    // The worker's own count is told already.
-    if (StopValuesLost.load() > 0)
+    // The worker's own loss is told already.
+    if (StopExitCode() != 0)
         return kExitValuesLost;
     int left = StopValuesQueued.load();
     if (left < 0) {
@@ -453,9 +460,7 @@ int EndForcedStop(int waitMs) {
         StopValuesLost.store(left);
         ReportStopValuesLost(left, &CollectorDbLog());
     } else {
-        TellStopLoss(
-            QStringLiteral("Stop - the queued values could not be saved (their count could not be read)"),
-            &CollectorDbLog());
+        ReportStopValuesUncounted(&CollectorDbLog());
     }
     return kExitValuesLost;
 }
@@ -631,9 +636,7 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
         ReportStopValuesLost(left, log);
         StopValuesLost.fetch_add(left);
     } else if (ended && left < 0) {
-        TellStopLoss(
-            QStringLiteral("Stop - the queued values could not be saved (their count could not be read)"),
-            log);
+        ReportStopValuesUncounted(log);
     }
     Log(log, QStringLiteral("DbThread : Save loop end"));
     const SYSTEMTIME st = MsToSystemTime(CollectorProgramTime());

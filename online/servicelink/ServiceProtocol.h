@@ -103,9 +103,9 @@ private:
 };
 
 // The collector's last message on its link, sent unasked as it exits: "db", "pid", "code" (its
-// exit code), "lost" (the queued values its stop gave up) and "told" (the line it wrote about
-// them on its standard error, when any). A service that did not start the collector reads its
-// standard error nowhere and its exit code nowhere else.
+// exit code), "lost" (the queued values its stop gave up, -1 when their count could not be read)
+// and "told" (the line it wrote about them on its standard error, when any). A service that did
+// not start the collector reads its standard error nowhere and its exit code nowhere else.
 inline constexpr const char* kCollectorEndCommand = "kxend";
 // Sent unasked by a collector that begins to stop by itself (a signal), and as its answer to a
 // "STOP" while it stops: it still answers requests, and its end message follows once it has

@@ -547,3 +547,23 @@ TEST_F(UnitsSaving, AStopSavesTheOtherUnitsBeforeItWaitsForACollectionThatDoesNo
     EXPECT_EQ(StopValuesLost.load(), 5);
     EXPECT_EQ(LogCount(QStringLiteral("DbThread : Stop - 5 queued values could not be saved")), 1);
 }
+
+// A stop whose last count of what a unit holds does not answer: the values are given up without
+// a count, and the end, orderly or forced, says values were lost, with their count unknown.
+TEST_F(UnitsSaving, AStopThatCannotCountWhatAUnitHoldsEndsWithValuesLost) {
+    const std::vector<IOnlineUnit*> units = TwoCollectingUnitsWithoutStopTime();
+    ASSERT_EQ(units.size(), 2u);
+    Script(1).queued.store(5);
+    const Held held(Script(1).collectHeld);
+    const Held uncounted(Script(1).countHeld);
+    StopRequest.store(1);
+    EXPECT_TRUE(SaveUnitsData(units, &g_DbLog));
+    const QString told = QStringLiteral(
+        "DbThread : Stop - the queued values could not be saved (their count could not be read)");
+    EXPECT_EQ(LogCount(told), 1);
+    EXPECT_EQ(StopExitCode(), kExitValuesLost);
+    EXPECT_EQ(StopValuesLostCount(), -1);
+    EXPECT_EQ(EndForcedStop(1000), kExitValuesLost);
+    EXPECT_EQ(StopValuesLostCount(), -1);
+    EXPECT_EQ(LogCount(told), 1);
+}

@@ -299,6 +299,7 @@ protected:
         SaveCutOff.store(0);
         StopValuesQueued.store(-1);
         StopValuesLost.store(0);
+        StopValuesUncounted.store(false);
         g_CollectorMode = QStringLiteral("start");
         g_CollectorDbName = QStringLiteral("Plant");
         g_UserGlobalSettings.Load();
