@@ -88,6 +88,13 @@ int DB_MsSql_2008::CreateTableIndexes(const t_TblDef& table) {
     return 1;
 }
 
+bool DB_MsSql_2008::LacksCellIdIndexes() {
+    for (const ServerIndex& index : ServerCellIdIndexes(Dialect()))
+        if (ODBC_Server::TableExists(index.table, m_TablesRead == 0) && !IndexExists(index.table, index.name))
+            return true;
+    return false;
+}
+
 int DB_MsSql_2008::CreateCellIdIndexes() {
     for (const ServerIndex& index : ServerCellIdIndexes(Dialect())) {
         if (!ODBC_Server::TableExists(index.table, m_TablesRead == 0) || IndexExists(index.table, index.name))
@@ -262,6 +269,7 @@ bool DB_MsSql_2008::ReadInfoXmlForUpdate(QString& xml) {
 bool DB_MsSql_2008::BoundLockWait(int seconds) {
     std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
     m_bLockWaitBounded = seconds > 0;
+    m_LockWaitBoundS = seconds;
     m_bLockWaitRanOut = false;
     if (!ODBC_Server::IsConnected())
         return false;
