@@ -208,7 +208,8 @@ void CDBChild::CompressDynamicData() {
         return;
     const bool ok = RunUnderProgress(*this, m_pDb, QStringLiteral("Compress Dyn"),
                                      [](I_Db& db, I_InfoWnd* p) { return db.CompressDynamicRecords(p); });
-    if (!ok)
+    // A lost connection was told where it was found.
+    if (!ok && !m_pDb->ConnectionWasLost())
         ShowMessageBox(this, g_strCommon.MsgActionFailed, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
     UpdateAllGraphs(1, 1);
     RefreshDataList();

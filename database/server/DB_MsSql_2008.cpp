@@ -95,8 +95,16 @@ void DB_MsSql_2008::ApplyConnectionWaits() {
     const bool bounded = m_bLockWaitBounded;
     const int boundS = m_LockWaitBoundS;
     ODBC_Server::Disconnect();
-    if (ConnectDefault(nullptr) && bounded)
-        BoundLockWait(boundS);
+    if (ConnectDefault(nullptr)) {
+        if (bounded)
+            BoundLockWait(boundS);
+        return;
+    }
+    // The connection is gone as a lost one is; the refusal was told with the server's reason.
+    m_bConnectionLost = true;
+    m_bLostTold = ConnectFailureReported();
+    m_bLostClosesDatabase = false;
+    OnConnectionLost();
 }
 
 QString DB_MsSql_2008::LostClosedText() {
