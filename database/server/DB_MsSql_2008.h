@@ -398,6 +398,11 @@ protected:
     bool m_bLongWaitsConnected = false;
     // Connects again when the connection's waits are not those the work now wants.
     void ApplyConnectionWaits();
+
+protected:
+    // MySQL's session lock waits outside a bound of BoundLockWait: below the connection's wait
+    // for the server, or the server's own during long work.
+    QString SessionLockWaitsText() const;
 };
 
 // The same back-end under the older and newer SQL Server drivers.

@@ -506,3 +506,26 @@ TEST_F(ServerBoundedWait, LongWorkWaitsLongerThanAUsersAction) {
     EXPECT_TRUE(logSink.reports[0].startsWith(
         QStringLiteral("Database lost connection to the server 127.0.0.1:%1:").arg(server->Port())));
 }
+
+// A row that another connection holds longer than this connection waits for its server: the
+// statement fails as a lock wait the server ends, told as before, and the connection stays.
+TEST_F(ServerBoundedWait, ALockHeldLongerThanTheServerWaitFailsTheStatementNotTheConnection) {
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase());
+    const ShortServerWaits waits(3);
+    auto holder = NewObject();
+    ASSERT_TRUE(holder->Connect(nullptr, nullptr)) << Reports();
+    ASSERT_TRUE(holder->BeginOdbcTransaction());
+    ASSERT_EQ(holder->SqlExecute(QStringLiteral("UPDATE Tbl_Info SET XmlInfo = XmlInfo")), 1) << Reports();
+    auto s = Object();
+    ASSERT_TRUE(s->Connect(nullptr, nullptr)) << Shown();
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(s->SqlExecute(QStringLiteral("UPDATE Tbl_Info SET OnlineLock = 'X'")), 0);
+    EXPECT_LT(MsSince(start), 3000);
+    EXPECT_TRUE(s->IsConnected());
+    EXPECT_FALSE(s->ConnectionWasLost());
+    EXPECT_TRUE(s->LockWaitRanOut());
+    ASSERT_EQ(logSink.reports.size(), 1u) << Shown();
+    EXPECT_TRUE(logSink.reports[0].contains(QStringLiteral("Error<1205>"))) << Shown();
+    holder->EndOdbcTransaction(false);
+    EXPECT_EQ(s->SqlExecute(QStringLiteral("UPDATE Tbl_Info SET OnlineLock = ''")), 1) << Shown();
+}
