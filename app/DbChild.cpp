@@ -9,14 +9,17 @@
 #include "controls/DbGraphWnd.h"
 #include "controls/SplitWnd.h"
 #include "controls/StatusBarEx.h"
+#include "database/DbHelpers.h"
 #include "database/I_Db.h"
 #include "graphs/tabs/GraphPane.h"
 #include "platform/ui/App.h"
 #include "settings/PaneShares.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QShortcut>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -262,6 +265,28 @@ void CDBChild::PostNcDestroy() {
 }
 
 void CDBChild::OnClose() {
+    close();
+}
+
+bool CDBChild::event(QEvent* event) {
+    if (event->type() == DbWindowMessageEvent::EventType()) {
+        if (static_cast<DbWindowMessageEvent*>(event)->message == DbWindowMessageEvent::kClose)
+            CloseAfterLostConnection();
+        return true;
+    }
+    return CMyChildFrame::event(event);
+}
+
+void CDBChild::CloseAfterLostConnection() {
+    if (m_bClosingAfterLoss)
+        return;
+    // A dialog on the database (or the progress window of its work) ends first.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(200, this, [this] { CloseAfterLostConnection(); });
+        return;
+    }
+    m_bClosingAfterLoss = true;
+    KeepPagesForNextStart();
     close();
 }
 

@@ -407,9 +407,16 @@ protected:
     // open, then the window goes.
     bool CanClose() override;
     void PostNcDestroy() override;
+    // The close request its database posts when the server connection was lost.
+    bool event(QEvent* event) override;
 
 private:
     void OnClose();
+    // The window of a database whose connection was lost closes once no dialog or progress
+    // window works on it any more, its unsaved pages kept for the next open, without questions:
+    // nothing can be saved. The user was told of the loss where it happened.
+    void CloseAfterLostConnection();
+    bool m_bClosingAfterLoss = false;
     // Deletes the content windows in their order; each only when present.
     void DeleteContent();
 

@@ -61,3 +61,13 @@ CDbReadScope::~CDbReadScope() {
     if (m_bActive)
         m_pDb->EndReadScope();
 }
+
+LongWorkBound::LongWorkBound(I_Db* db, bool needed) : m_pDb(needed ? db : nullptr) {
+    if (m_pDb)
+        m_pDb->BeginLongWork();
+}
+
+LongWorkBound::~LongWorkBound() {
+    if (m_pDb)
+        m_pDb->EndLongWork();
+}

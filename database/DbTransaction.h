@@ -53,3 +53,16 @@ private:
     I_Db* m_pDb = nullptr;
     bool m_bActive = false;
 };
+
+// Long maintenance or conversion for the lifetime of a scope (I_Db::BeginLongWork): taken
+// outside a transaction, around work that runs under a progress window.
+class LongWorkBound {
+public:
+    explicit LongWorkBound(I_Db* db, bool needed = true);
+    ~LongWorkBound();
+    LongWorkBound(const LongWorkBound&) = delete;
+    LongWorkBound& operator=(const LongWorkBound&) = delete;
+
+private:
+    I_Db* m_pDb = nullptr;
+};

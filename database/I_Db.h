@@ -505,6 +505,18 @@ public:
     virtual bool LockWaitRanOut();
     // Whether the table exists; false where the table list could not be read.
     virtual bool ReadTableExists(const QString& table, bool& exists);
+    // Long maintenance and conversion: between the calls (they nest) a server back-end's
+    // connection waits for its server as long as such work may take, not as long as a user
+    // waits. Taken outside a transaction: a connection is changed only between transactions.
+    virtual void BeginLongWork() {}
+    virtual void EndLongWork() {}
+    // The server connection was lost and not made again.
+    virtual bool ConnectionWasLost() { return false; }
+    // True for the first caller after a loss that nobody told the user of: that caller tells it.
+    virtual bool ClaimLostNotice() { return false; }
+    // What tells the user that the database was closed with its lost connection; empty where it
+    // stays open.
+    virtual QString LostClosedText() { return QString(); }
 
     // --- Static values of cells: blocks, rewrites, appends and selections (I_DbStatValues.cpp) ---
     // Blocks hold up to 10000 values each, in time order, one value a millisecond.
@@ -601,13 +613,15 @@ public:
     int SaveInfoParams(XmlDbInfoParams* params, const std::function<void(XmlDbInfoParams&)>& set = {},
                        const std::function<void(XmlDbInfoParams&)>& edit = {});
     static constexpr int kInfoSaveWaitS = 10;
-    enum class InfoSaveFailure { None, Busy, Failed };
+    enum class InfoSaveFailure { None, Busy, Failed, Lost };
     // Why the last save of the information parameters on this connection failed; None after a
     // save that wrote them.
     InfoSaveFailure LastInfoSaveFailure() const { return m_LastInfoSaveFailure; }
     // What a user is told when a save of them failed: that another workstation is saving when
     // the last one waited out another connection's lock, else that the database was not written.
     QString InfoNotSavedText() const;
+    // False when the last save failed on a lost connection whose loss the user was told already.
+    bool InfoNotSavedToTell() const { return m_bInfoNotSavedToTell; }
     // "<name>: " and that text, to the log of the error sink.
     void LogInfoNotSaved() const;
     // The id of the key a password of this database (its cloud login, a unit's login) is written
@@ -1264,6 +1278,10 @@ public:
     };
     static void CheckAndLoadWithMessage(CheckAndLoadStep& step, I_InfoWnd* dialog);
     static constexpr int kCodeNotRead = 10;
+    // A failed conversion's line: shown on SQLite, to the log on a server (the open tells it).
+    void TellConversionFailure(const QString& line);
+    // Whether an owner index of CreateCellIdIndexes is missing (always false where none is built).
+    virtual bool LacksCellIdIndexes() { return false; }
     // What a user is told of an open that ended with kCodeNotRead: that another workstation is
     // using the database when a lock wait ran out, else that it could not be read.
     QString NotReadText() const;
@@ -1305,6 +1323,7 @@ protected:
     bool m_bConversionCommitsHeld = false;
     // The last open's read could not be made as another connection's lock wait ran out.
     bool m_bOpenReadBusy = false;
+    bool m_bOpenNotConverted = false;
 
 public:
     // --- Routes ---
@@ -1459,6 +1478,10 @@ public:
     // The information parameters were read (or nothing was stored); see GetInfoParams.
     bool m_bInfoParamsRead = false;
     InfoSaveFailure m_LastInfoSaveFailure = InfoSaveFailure::None;
+    bool m_bInfoNotSavedToTell = true;
+    QString m_InfoLostClosedText;
+    // Why a save of the information parameters failed, from the connection's state.
+    void NoteInfoSaveFailure();
     // Nested information saves: the outermost bounds the lock waits and ends the bound.
     std::atomic<int> m_InfoWaitBounds{0};
     friend class InfoSaveBound;

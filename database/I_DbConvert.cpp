@@ -525,9 +525,8 @@ bool I_Db::RunConversionSteps(int storedVersion, I_InfoWnd* progress) {
         const bool flagged = m_bConversionFailed;
         const bool ok = RunConversionStep(step, progress) && (flagged || !m_bConversionFailed);
         if (!ok) {
-            if (m_pErr)
-                m_pErr->ReportFormat(QStringLiteral("Conversion step %s of version %d failed"),
-                                     QString(QLatin1Char(step)), storedVersion);
+            TellConversionFailure(FormatString(u"Conversion step %s of version %d failed",
+                                               QString(QLatin1Char(step)), storedVersion));
             return false;
         }
         // Where the steps done stay done, the version they reached goes with them: a later open
@@ -536,9 +535,8 @@ bool I_Db::RunConversionSteps(int storedVersion, I_InfoWnd* progress) {
             m_bConversionStepsStored ? VersionOfRemainingSteps(order.mid(i + 1), storedVersion) : 0;
         if (reached > 0) {
             if (WriteVersion(reached, m_ProgramVersion) != 1) {
-                if (m_pErr)
-                    m_pErr->ReportFormat(QStringLiteral("Conversion of version %d failed: version stamp"),
-                                         storedVersion);
+                TellConversionFailure(
+                    FormatString(u"Conversion of version %d failed: version stamp", storedVersion));
                 return false;
             }
             m_bConversionCommitsHeld = false;

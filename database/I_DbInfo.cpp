@@ -188,7 +188,9 @@ XmlDbInfoParams* I_Db::GetInfoParams() {
 int I_Db::SaveInfoParams(XmlDbInfoParams* params, const std::function<void(XmlDbInfoParams&)>& set,
                          const std::function<void(XmlDbInfoParams&)>& edit) {
     m_LastInfoSaveFailure = InfoSaveFailure::Failed;
+    m_bInfoNotSavedToTell = true;
     if (!params || params != m_pInfoParams.get() || !IsInfoParamsRead()) {
+        NoteInfoSaveFailure();
         LogInfoNotSaved();
         return 0;
     }
@@ -232,11 +234,21 @@ int I_Db::SaveInfoParams(XmlDbInfoParams* params, const std::function<void(XmlDb
         ReadInfoText(*m_pInfoBase, written);
         m_LastInfoSaveFailure = InfoSaveFailure::None;
     } else {
-        if (LockWaitRanOut())
-            m_LastInfoSaveFailure = InfoSaveFailure::Busy;
+        NoteInfoSaveFailure();
         LogInfoNotSaved();
     }
     return result;
+}
+
+void I_Db::NoteInfoSaveFailure() {
+    if (ConnectionWasLost()) {
+        // The loss is told once: by this save's caller unless the user read of it already.
+        m_LastInfoSaveFailure = InfoSaveFailure::Lost;
+        m_bInfoNotSavedToTell = ClaimLostNotice();
+        m_InfoLostClosedText = LostClosedText();
+    } else if (LockWaitRanOut()) {
+        m_LastInfoSaveFailure = InfoSaveFailure::Busy;
+    }
 }
 
 void I_Db::LogInfoNotSaved() const {
@@ -245,7 +257,16 @@ void I_Db::LogInfoNotSaved() const {
 }
 
 QString I_Db::InfoNotSavedText() const {
-    return m_LastInfoSaveFailure == InfoSaveFailure::Busy ? g_strDb.InfoNotSavedBusy : g_strDb.InfoNotSaved;
+    switch (m_LastInfoSaveFailure) {
+    case InfoSaveFailure::Busy:
+        return g_strDb.InfoNotSavedBusy;
+    case InfoSaveFailure::Lost:
+        return m_InfoLostClosedText.isEmpty()
+                   ? QString(g_strDb.InfoNotSavedLost)
+                   : g_strDb.InfoNotSavedLost + QStringLiteral("\n\n") + m_InfoLostClosedText;
+    default:
+        return g_strDb.InfoNotSaved;
+    }
 }
 
 namespace {

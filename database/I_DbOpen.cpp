@@ -97,7 +97,9 @@ QString I_Db::GetProgramVersionText() const {
 }
 
 QString I_Db::NotReadText() const {
-    return m_bOpenReadBusy ? g_strDb.OpenNotReadBusy : g_strDb.OpenNotRead;
+    if (m_bOpenReadBusy)
+        return g_strDb.OpenNotReadBusy;
+    return m_bOpenNotConverted ? g_strDb.OpenNotConverted : g_strDb.OpenNotRead;
 }
 
 bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
@@ -107,17 +109,33 @@ bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
     if (m_pTreeRoot)
         return true;
     m_bOpenReadBusy = false;
+    m_bOpenNotConverted = false;
     // The open waits for another workstation's locks as long as the program's bound, not the
     // server's (a day by default).
     const InfoSaveBound bound(*this);
     const bool loaded = CheckAndLoadBounded(code, progress);
-    // A wait that ran out, or a connection lost on the way, went to the log only: the user is
-    // told in plain words that the database is in use or could not be read.
-    if (!loaded && *code != 7 && (LockWaitRanOut() || !IsConnected())) {
+    // A wait that ran out, a connection lost on the way, and on a server any failed statement
+    // went to the log only: the user is told once, in plain words, that the database is in use,
+    // could not be read or could not be converted.
+    const bool logged = GetTypeId() != DB_SQLite::kTypeId && (*code == 5 || *code == 6);
+    if (!loaded && *code != 7 && (LockWaitRanOut() || !IsConnected() || logged)) {
         m_bOpenReadBusy = LockWaitRanOut();
+        m_bOpenNotConverted = m_bOpenNotConverted && !m_bOpenReadBusy && IsConnected();
         *code = kCodeNotRead;
+        // The open's text tells of a lost connection too.
+        ClaimLostNotice();
     }
     return loaded;
+}
+
+void I_Db::TellConversionFailure(const QString& line) {
+    if (!m_pErr)
+        return;
+    // On a server the open's one text tells it; the line goes to the log.
+    if (GetTypeId() == DB_SQLite::kTypeId)
+        m_pErr->ReportFormat(QStringLiteral("%s"), line);
+    else
+        m_pErr->LogText(line);
 }
 
 bool I_Db::CheckAndLoadBounded(int* code, I_InfoWnd* progress) {
@@ -239,6 +257,8 @@ bool I_Db::CheckAndLoadBounded(int* code, I_InfoWnd* progress) {
     if (old || m_ProgramVersion <= 0) {
         if (progress)
             progress->SetTitle(g_strDb.ConvertVerDiff);
+        // A conversion's schema changes and steps may run long on a large database.
+        const LongWorkBound longWork(this);
         const bool began = !IsInTransaction() && BeginTransaction();
         // An older file converts all or nothing: the commits inside the path keep this one
         // transaction, and a failure anywhere leaves the file as it was, to convert again at
@@ -251,9 +271,9 @@ bool I_Db::CheckAndLoadBounded(int* code, I_InfoWnd* progress) {
         // On a server a table change commits at once: the steps done stay done.
         m_bConversionStepsStored = old && type != DB_SQLite::kTypeId;
         bool ok = CreateOrUpgradeSchema(progress, 0, 100);
-        if (!ok && old && m_pErr)
-            m_pErr->ReportFormat(QStringLiteral("Conversion of version %d failed: schema upgrade"),
-                                 storedVersion);
+        if (!ok && old)
+            TellConversionFailure(
+                FormatString(u"Conversion of version %d failed: schema upgrade", storedVersion));
         const int loaded = ok || !old ? loadTree() : 1;
         if (loaded == 0) {
             ok = RunConversionSteps(m_Version, progress) && ok;
@@ -265,9 +285,8 @@ bool I_Db::CheckAndLoadBounded(int* code, I_InfoWnd* progress) {
                     StampUserInfo();
                 } else if (old) {
                     ok = false;
-                    if (m_pErr)
-                        m_pErr->ReportFormat(QStringLiteral("Conversion of version %d failed: version stamp"),
-                                             storedVersion);
+                    TellConversionFailure(
+                        FormatString(u"Conversion of version %d failed: version stamp", storedVersion));
                 }
             }
         }
@@ -283,6 +302,7 @@ bool I_Db::CheckAndLoadBounded(int* code, I_InfoWnd* progress) {
             m_Version = storedVersion;
             m_ProgramVersion = storedProgramVersion;
             m_RouteFormat = storedRouteFormat;
+            m_bOpenNotConverted = old;
             *code = 5;
             return false;
         }
@@ -307,6 +327,8 @@ bool I_Db::CheckAndLoadBounded(int* code, I_InfoWnd* progress) {
         }
         // A file of this version made before the owner lookups had their indexes gets them.
         {
+            // Building them on a large database is long work.
+            const LongWorkBound longWork(this, LacksCellIdIndexes());
             CDbTransaction scope(this);
             CreateCellIdIndexes();
             // A commit that fails (no room for them) is rolled back, never left open: the file

@@ -181,8 +181,15 @@ bool COnlineUnitList::SaveAll() {
     if (own && result && !m_pDb->CommitTransaction())
         result = false;
     if (!result) {
-        if (m_pDb->LockWaitRanOut())
+        m_bNotSavedToTell = true;
+        if (m_pDb->ConnectionWasLost()) {
+            // The loss is told once: by this save's caller unless the user read of it already.
+            m_LastSaveFailure = SaveFailure::Lost;
+            m_bNotSavedToTell = m_pDb->ClaimLostNotice();
+            m_LostClosedText = m_pDb->LostClosedText();
+        } else if (m_pDb->LockWaitRanOut()) {
             m_LastSaveFailure = SaveFailure::Busy;
+        }
         if (own && m_pDb->IsInTransaction())
             m_pDb->RollbackTransaction();
         // Nothing of the save is taken into the entries: a new unit stays unstored, a deletion
@@ -213,8 +220,18 @@ bool COnlineUnitList::SaveAll() {
 }
 
 QString COnlineUnitList::UnitsNotSavedText() const {
-    return m_LastSaveFailure == SaveFailure::Busy ? g_strT516InstrDlg.Msg_UnitsNotSavedBusy
-                                                  : g_strT516InstrDlg.Msg_UnitsNotSaved;
+    switch (m_LastSaveFailure) {
+    case SaveFailure::Busy:
+        return g_strT516InstrDlg.Msg_UnitsNotSavedBusy;
+    case SaveFailure::Lost: {
+        QString text = g_strT516InstrDlg.Msg_UnitsNotSavedLost;
+        if (!m_LostClosedText.isEmpty())
+            text += QStringLiteral("\n\n") + m_LostClosedText;
+        return text;
+    }
+    default:
+        return g_strT516InstrDlg.Msg_UnitsNotSaved;
+    }
 }
 
 std::vector<std::unique_ptr<IOnlineUnit>> COnlineUnitList::CreateStoredUnitsOfType(int type) const {

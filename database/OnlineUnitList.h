@@ -56,11 +56,13 @@ public:
     // again. Its waits for other connections' locks are bounded (InfoSaveBound); a failure is
     // logged, its driver records too, and LastSaveFailure says why.
     bool SaveAll();
-    enum class SaveFailure { None, Busy, Failed };
+    enum class SaveFailure { None, Busy, Failed, Lost };
     SaveFailure LastSaveFailure() const { return m_LastSaveFailure; }
     // What a user is told when the last save failed: that another workstation is saving when it
     // waited out another connection's lock, else that the database was not written.
     QString UnitsNotSavedText() const;
+    // False when the last save failed on a lost connection whose loss the user was told already.
+    bool UnitsNotSavedToTell() const { return m_bNotSavedToTell; }
     bool SaveUnits() { return SaveAll(); }
     // New units of the type from the stored definitions, owned by the caller; reading stops at
     // the first definition that gives no unit.
@@ -94,4 +96,6 @@ private:
     mutable std::mutex m_Lock;
     std::vector<UnitListEntry> m_Entries;
     SaveFailure m_LastSaveFailure = SaveFailure::None;
+    bool m_bNotSavedToTell = true;
+    QString m_LostClosedText;
 };

@@ -7,7 +7,7 @@
 using namespace platform::ui;
 
 bool TellInfoSave(QWidget* parent, I_Db* db, bool saved) {
-    if (!saved && db)
+    if (!saved && db && db->InfoNotSavedToTell())
         ShowMessageBox(parent, db->InfoNotSavedText(), g_strCommon.Warning, MB_OK | MB_ICONWARNING);
     return saved;
 }

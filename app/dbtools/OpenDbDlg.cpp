@@ -21,6 +21,8 @@ namespace {
 // The code of a connection that failed.
 constexpr int kCodeHigherVersion = 4;
 constexpr int kCodeDeclined = 7;
+// Refused where it was told already: the server and the driver's reason, or the online lock.
+constexpr int kCodeTold = 8;
 
 CMainFrame* MainFrame() {
     App* app = App::Instance();
@@ -137,7 +139,7 @@ bool OpenDatabaseWindow(COpenDbDlg* dialog, I_Db* db, bool createWindow) {
     }
     if (opened)
         return true;
-    if (code == kCodeDeclined)
+    if (code == kCodeDeclined || code == kCodeTold)
         return false;
     QString text = g_strDb.FailToConnect;
     if (code == I_Db::kCodeNotRead)

@@ -17,6 +17,7 @@
 #include "core/gui/FileDialogs.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeAction.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/UnitConversion.h"
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
 #include <set>
 
 using namespace platform::ui;
@@ -359,9 +361,11 @@ void CDBChild::RunAdvancedDelete(std::vector<AdvDelCriterion> criteria) {
             return;
     }
     CAdvDelAction deletion(this, std::move(criteria), false);
+    auto longWork = std::make_unique<LongWorkBound>(m_pDb);
     ActionProgressDlg dialog(
         title, QStringLiteral("Delete"), 100, [&deletion](IActionProgressObj* p) { deletion.Run(p); }, this);
     dialog.DoModal();
+    longWork.reset();
     {
         WaitCursor wait;
         for (CDataCellStatic* cell : deletion.GetAffected())

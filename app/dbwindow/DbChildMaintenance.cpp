@@ -21,6 +21,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
 #include "database/DbList.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "dialogs/tree/MachTemplateDlg.h"
@@ -48,8 +49,10 @@ struct DbJob {
 void RunDbJob(ProgressJob* job) {
     auto* task = job ? static_cast<DbJob*>(job->userData) : nullptr;
     auto* db = job ? static_cast<I_Db*>(job->arg) : nullptr;
-    if (task && db && task->operation)
+    if (task && db && task->operation) {
+        const LongWorkBound longWork(db);
         task->ok = task->operation(*db, task->window->GetProgressWindow());
+    }
 }
 
 // True when the operation ran and succeeded.
@@ -205,7 +208,8 @@ void CDBChild::CompressDynamicData() {
         return;
     const bool ok = RunUnderProgress(*this, m_pDb, QStringLiteral("Compress Dyn"),
                                      [](I_Db& db, I_InfoWnd* p) { return db.CompressDynamicRecords(p); });
-    if (!ok)
+    // A lost connection was told where it was found.
+    if (!ok && !m_pDb->ConnectionWasLost())
         ShowMessageBox(this, g_strCommon.MsgActionFailed, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
     UpdateAllGraphs(1, 1);
     RefreshDataList();

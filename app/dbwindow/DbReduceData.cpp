@@ -6,6 +6,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDataReduceDlg.h"
 #include "core/texts/StrMenu.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "database/MinMaxLine.h"
 #include "model/cells/DataCellTypes.h"
@@ -37,6 +38,7 @@ void CDBChild::RunReduceDataWorker(ProgressJob* job) {
     I_Db* db = wnd ? wnd->GetDb() : nullptr;
     if (!db || !params)
         return;
+    const LongWorkBound longWork(db);
     db->ReduceCellsByRules(params->cells, wnd->GetProgressWindow(), params->rules, params->dateLimit);
     PostMsg(wnd->GetSafeHwnd(), WM_DATA_CHANGED, 0, 0);
 }

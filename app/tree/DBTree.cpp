@@ -279,6 +279,8 @@ void CDBTree::DeleteSelection() {
 
     setUpdatesEnabled(false);
     bool deleted = true;
+    // The rows of many cells may take long to go: the work's connection waits as maintenance does.
+    const LongWorkBound longWork(db);
     const bool ownTransaction = !db->IsInTransaction() && db->BeginTransaction();
     const bool liveWasOn = db->AreUnitsStarted();
     if (liveWasOn)

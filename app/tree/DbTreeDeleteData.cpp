@@ -119,6 +119,7 @@ void CDBTree::RunDeletion(CDeleteMeasBase& action, const QString& title, bool re
     const bool refreshTimer = SuspendRefreshTimer();
     bool cancelled = false;
     {
+        const LongWorkBound longWork(GetDb());
         ActionProgressDlg dialog(
             title, g_strCommon.Deleted, 100,
             [&action](IActionProgressObj* progress) { action.Run(progress); }, this);

@@ -97,7 +97,10 @@
     X(InfoNotSavedBusy, "The settings were not saved: another workstation is saving this database. Try again.") \
     X(InfoNotSaved, "The settings were not saved: the database could not be written.")                  \
     X(OpenNotReadBusy, "The database was not opened: another workstation is using it. Try again.")       \
-    X(OpenNotRead, "The database was not opened: it could not be read.")
+    X(OpenNotRead, "The database was not opened: it could not be read.")                                 \
+    X(OpenNotConverted, "The database was not opened: its conversion to the new version failed.")         \
+    X(InfoNotSavedLost, "The settings were not saved: the connection to the server was lost.") \
+    X(LostConnectionClosed, "The database was closed: open it again.")
 // clang-format on
 
 class strDb : public CStrSection {

@@ -56,7 +56,8 @@
     X(Msg_ProgramNotStartedFmt, "%s could not be started: %s.")                                              \
     X(Msg_ProgramNotInstalled, "it is not installed (not found on the PATH)")                                \
     X(Msg_UnitsNotSavedBusy, "The units were not saved: another workstation is saving this database. Try again.") \
-    X(Msg_UnitsNotSaved, "The units were not saved: the database could not be written.")
+    X(Msg_UnitsNotSaved, "The units were not saved: the database could not be written.") \
+    X(Msg_UnitsNotSavedLost, "The units were not saved: the connection to the server was lost.")
 // clang-format on
 
 class strT516InstrDlg : public CStrSection {

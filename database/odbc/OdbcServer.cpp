@@ -131,6 +131,7 @@ namespace {
 std::atomic<int> g_ServerConnectWaitS{ODBC_Server::kServerConnectWaitS};
 std::atomic<int> g_ServerReadWaitS{ODBC_Server::kServerReadWaitS};
 std::atomic<int> g_ServerWriteWaitS{ODBC_Server::kServerWriteWaitS};
+std::atomic<int> g_ServerLongWorkWaitS{ODBC_Server::kServerLongWorkWaitS};
 
 } // namespace
 
@@ -150,6 +151,21 @@ void ODBC_Server::SetServerWaitsS(int connectS, int readS, int writeS) {
     g_ServerConnectWaitS = connectS;
     g_ServerReadWaitS = readS;
     g_ServerWriteWaitS = writeS;
+}
+
+int ODBC_Server::ServerLongWorkWaitS() {
+    return g_ServerLongWorkWaitS.load();
+}
+
+void ODBC_Server::SetServerLongWorkWaitS(int seconds) {
+    g_ServerLongWorkWaitS = seconds;
+}
+
+bool ODBC_Server::ClaimLostConnectionNotice() {
+    if (!m_bConnectionLost || m_bLostTold)
+        return false;
+    m_bLostTold = true;
+    return true;
 }
 
 void ODBC_Server::ReportError(const QString& text) {
@@ -203,6 +219,8 @@ int ODBC_Server::Connect(const QString& connectionString, HostWindow* window, in
         m_hDbc = SQL_NULL_HDBC;
         return 0;
     }
+    m_bConnectionLost = false;
+    m_bLostTold = false;
     if (!OdbcSucceeded(SQLSetConnectAttrW(m_hDbc, SQL_ATTR_AUTOCOMMIT,
                                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0))) {
         ReportConnectionDiagnostics();
@@ -271,15 +289,22 @@ void ODBC_Server::FreeStatement(SQLHSTMT& statement) {
 
 void ODBC_Server::DropLostConnection(const QString& gathered, const QString& reason) {
     Disconnect();
+    m_bConnectionLost = true;
+    m_bLostTold = false;
+    m_bLostClosesDatabase = false;
     OnConnectionLost();
     if (!m_pErr)
         return;
     // The records go to the log; the user reads the server and the driver's reason, once, or
     // nothing while a bounded caller tells its own failure.
     m_pErr->LogText(QStringLiteral("Database lost connection\r\n") + gathered);
-    if (!m_bLockWaitBounded)
-        m_pErr->ReportText(
-            FormatString(u"Database lost connection to the server %s:\n\n%s", m_ServerText, reason));
+    if (m_bLockWaitBounded)
+        return;
+    m_bLostTold = true;
+    QString text = FormatString(u"Database lost connection to the server %s:\n\n%s", m_ServerText, reason);
+    if (m_bLostClosesDatabase)
+        text += QStringLiteral("\n\n") + g_strDb.LostConnectionClosed;
+    m_pErr->ReportText(text);
 }
 
 void ODBC_Server::ReportStatementDiagnostics(SQLHSTMT& statement, int site, const QString& callerText) {

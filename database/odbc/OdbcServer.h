@@ -85,16 +85,27 @@ public:
     // The connector's own bounds, in seconds, on a connect with its login and on one wait of
     // the connection for the server: for an answer (a statement's first row or its end, the next
     // part of a result) and for the server to take what is sent. A server that stops answering
-    // ends the statement there, as a lost connection. The waits lie above the longest statement
-    // of the program that is not stuck.
+    // ends the statement there, as a lost connection, and every later statement of the action
+    // fails at once: an action a user waits for ends within what a user waits. The driver has no
+    // other bound of its own (it answers a statement time-out with "no time-out"), so long
+    // maintenance runs on a connection made with kServerLongWorkWaitS (LongWorkBound).
     static constexpr int kServerConnectWaitS = 10;
-    static constexpr int kServerReadWaitS = 300;
-    static constexpr int kServerWriteWaitS = 60;
+    static constexpr int kServerReadWaitS = 25;
+    static constexpr int kServerWriteWaitS = 25;
+    static constexpr int kServerLongWorkWaitS = 600;
     static int ServerConnectWaitS();
     static int ServerReadWaitS();
     static int ServerWriteWaitS();
+    static int ServerLongWorkWaitS();
     // Connections made after the call get these bounds; the tests shorten them.
     static void SetServerWaitsS(int connectS, int readS, int writeS);
+    static void SetServerLongWorkWaitS(int seconds);
+
+    // Whether the connection was lost and not made again, and, once, whether its loss is still to
+    // be told: true for the first caller after a loss that went to the log only (a bounded
+    // action's), which then tells it in its own words.
+    bool IsConnectionLost() const { return m_bConnectionLost; }
+    bool ClaimLostConnectionNotice();
 
     // Always 1.
     int Disconnect();
@@ -197,6 +208,12 @@ protected:
     // are bounded (a save that tells its own failure) every report goes to the log only.
     bool m_bLockWaitBounded = false;
     bool m_bLockWaitRanOut = false;
+    int m_LockWaitBoundS = 0;
+    // Set by DropLostConnection, cleared by a connect; m_bLostTold once the user read of it.
+    bool m_bConnectionLost = false;
+    bool m_bLostTold = false;
+    // Set by OnConnectionLost where the database goes with its connection (its window closes).
+    bool m_bLostClosesDatabase = false;
     std::vector<QString> m_Tables;
     std::recursive_mutex m_Lock;
     IDbError* m_pErr = nullptr;

@@ -88,6 +88,13 @@ int DB_MsSql_2008::CreateTableIndexes(const t_TblDef& table) {
     return 1;
 }
 
+bool DB_MsSql_2008::LacksCellIdIndexes() {
+    for (const ServerIndex& index : ServerCellIdIndexes(Dialect()))
+        if (ODBC_Server::TableExists(index.table, m_TablesRead == 0) && !IndexExists(index.table, index.name))
+            return true;
+    return false;
+}
+
 int DB_MsSql_2008::CreateCellIdIndexes() {
     for (const ServerIndex& index : ServerCellIdIndexes(Dialect())) {
         if (!ODBC_Server::TableExists(index.table, m_TablesRead == 0) || IndexExists(index.table, index.name))
@@ -267,9 +274,18 @@ bool DB_MsSql_2008::ReadInfoXmlForUpdate(QString& xml) {
     return Row(sql.arg(Tbl_Info.name), {{&xml, 0, COLTYPE_TEXT}});
 }
 
+QString DB_MsSql_2008::SessionLockWaitsText() const {
+    // Long work waits for locks as the server's settings say.
+    if (m_bLongWaitsConnected)
+        return QStringLiteral("SESSION innodb_lock_wait_timeout = DEFAULT, lock_wait_timeout = DEFAULT");
+    const int seconds = std::max(1, ServerReadWaitS() * 4 / 5);
+    return QStringLiteral("SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %1").arg(seconds);
+}
+
 bool DB_MsSql_2008::BoundLockWait(int seconds) {
     std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
     m_bLockWaitBounded = seconds > 0;
+    m_LockWaitBoundS = seconds;
     m_bLockWaitRanOut = false;
     if (!ODBC_Server::IsConnected())
         return false;
@@ -284,8 +300,7 @@ bool DB_MsSql_2008::BoundLockWait(int seconds) {
         return Exec(seconds > 0 ? QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, "
                                                  "lock_wait_timeout = %1;")
                                       .arg(value)
-                                : QStringLiteral("SET SESSION innodb_lock_wait_timeout = DEFAULT, "
-                                                 "lock_wait_timeout = DEFAULT;"));
+                                : QStringLiteral("SET %1;").arg(SessionLockWaitsText()));
     case ServerDialect::Dm8:
         break;
     }

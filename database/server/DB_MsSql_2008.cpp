@@ -66,9 +66,49 @@ ServerLogin DB_MsSql_2008::Login() {
     login.encrypt = m_bEncrypt;
     login.trustCert = m_bTrustCert;
     login.connectWaitS = ServerConnectWaitS();
-    login.readWaitS = ServerReadWaitS();
-    login.writeWaitS = ServerWriteWaitS();
+    // The login is taken for the connection being made: its waits are those of the work now.
+    m_bLongWaitsConnected = m_LongWorkDepth > 0;
+    login.readWaitS = m_bLongWaitsConnected ? ServerLongWorkWaitS() : ServerReadWaitS();
+    login.writeWaitS = m_bLongWaitsConnected ? ServerLongWorkWaitS() : ServerWriteWaitS();
     return login;
+}
+
+void DB_MsSql_2008::BeginLongWork() {
+    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    if (m_LongWorkDepth++ == 0)
+        ApplyConnectionWaits();
+}
+
+void DB_MsSql_2008::EndLongWork() {
+    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    if (m_LongWorkDepth > 0 && --m_LongWorkDepth == 0)
+        ApplyConnectionWaits();
+}
+
+void DB_MsSql_2008::ApplyConnectionWaits() {
+    // The driver bounds a connection's waits only when it connects; inside a transaction the
+    // connection stays, and its statements keep the waits it has.
+    const bool wanted = m_LongWorkDepth > 0;
+    if (Dialect() != ServerDialect::MySql || wanted == m_bLongWaitsConnected || !ODBC_Server::IsConnected() ||
+        IsInOdbcTransaction())
+        return;
+    const bool bounded = m_bLockWaitBounded;
+    const int boundS = m_LockWaitBoundS;
+    ODBC_Server::Disconnect();
+    if (ConnectDefault(nullptr)) {
+        if (bounded)
+            BoundLockWait(boundS);
+        return;
+    }
+    // The connection is gone as a lost one is; the refusal was told with the server's reason.
+    m_bConnectionLost = true;
+    m_bLostTold = ConnectFailureReported();
+    m_bLostClosesDatabase = false;
+    OnConnectionLost();
+}
+
+QString DB_MsSql_2008::LostClosedText() {
+    return m_bLostClosesDatabase ? QString(g_strDb.LostConnectionClosed) : QString();
 }
 
 QString DB_MsSql_2008::GetConnectionString(HostWindow*) {
@@ -76,7 +116,7 @@ QString DB_MsSql_2008::GetConnectionString(HostWindow*) {
 }
 
 void DB_MsSql_2008::OnConnectionLost() {
-    CloseDbWindow(this);
+    m_bLostClosesDatabase = CloseDbWindow(this) == 1;
 }
 
 bool DB_MsSql_2008::Connect(int* code, HostWindow* arg) {

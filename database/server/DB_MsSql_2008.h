@@ -85,6 +85,13 @@ public:
     bool ReadInfoXmlForUpdate(QString& xml) override;
     bool BoundLockWait(int seconds) override;
     bool LockWaitRanOut() override { return m_bLockWaitRanOut; }
+    // MySQL's connection is made again with the long waits (and back) when no transaction is
+    // open; its lock-wait bound is set again on the new session. SQL Server's keeps its own.
+    void BeginLongWork() override;
+    void EndLongWork() override;
+    bool ConnectionWasLost() override { return ODBC_Server::IsConnectionLost(); }
+    bool ClaimLostNotice() override { return ODBC_Server::ClaimLostConnectionNotice(); }
+    QString LostClosedText() override;
     bool SaveConfig() override;
     bool LoadConfig() override;
 
@@ -94,6 +101,7 @@ public:
     int CreateOrAlterTable(const t_TblDef& table, int upgradeFlag) override;
     int CreateTableIndexes(const t_TblDef& table) override;
     int CreateCellIdIndexes() override;
+    bool LacksCellIdIndexes() override;
     bool SetIdentityInsert(const t_TblDef& table, bool on) override;
     bool DropTable(const QString& table) override;
     bool TableExists(const QString& table) override;
@@ -386,6 +394,16 @@ protected:
     // While set the connection names no database.
     bool m_bServerOnly = false;
     int m_SavepointDepth = 0;
+    // The depth of BeginLongWork, and whether the connection was made with the long waits.
+    int m_LongWorkDepth = 0;
+    bool m_bLongWaitsConnected = false;
+    // Connects again when the connection's waits are not those the work now wants.
+    void ApplyConnectionWaits();
+
+protected:
+    // MySQL's session lock waits outside a bound of BoundLockWait: below the connection's wait
+    // for the server, or the server's own during long work.
+    QString SessionLockWaitsText() const;
 };
 
 // The same back-end under the older and newer SQL Server drivers.

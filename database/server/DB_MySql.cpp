@@ -50,7 +50,11 @@ bool DB_MySql::Connect(int* code, HostWindow* arg) {
 int DB_MySql::Connect(const QString& connectionString, HostWindow* window, int isolation) {
     if (ODBC_Server_2008::Connect(connectionString, window, isolation) != 1)
         return 0;
-    if (!Exec(QStringLiteral("SET time_zone = '+00:00';"))) {
+    // A lock wait ends before the connection's wait for the server does: a lock held elsewhere
+    // fails the statement as a lock wait, not the connection as lost.
+    const QString lockWaits = SessionLockWaitsText();
+    if (!Exec(QStringLiteral("SET time_zone = '+00:00'%1;")
+                  .arg(lockWaits.isEmpty() ? QString() : QStringLiteral(", ") + lockWaits))) {
         Disconnect();
         return 0;
     }

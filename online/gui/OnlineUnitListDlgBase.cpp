@@ -393,7 +393,8 @@ bool SaveUnitsOrTell(QWidget* parent, COnlineUnitList* list) {
         return true;
     if (list->SaveAll())
         return true;
-    ShowMessageBox(parent, list->UnitsNotSavedText(), g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+    if (list->UnitsNotSavedToTell())
+        ShowMessageBox(parent, list->UnitsNotSavedText(), g_strCommon.Warning, MB_OK | MB_ICONWARNING);
     return false;
 }
 

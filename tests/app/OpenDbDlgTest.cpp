@@ -2,6 +2,7 @@
 // files in a temporary folder and the program's own db.ini, driven as a user would.
 #include "app/dbtools/OpenDbDlg.h"
 #include "FrameTestSupport.h"
+#include "MariaDbDriverIni.h"
 #include "ModalDriver.h"
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
@@ -972,17 +973,8 @@ TEST_F(OpenDbDlgTest, AnSqlImportHandsTheTypedValuesToTheConnectorAndLogsItsFail
 // connections go through.
 TEST_F(OpenDbDlgTest, AServerTreeListsTheDriverItConnectsThrough) {
     // The test process's ini folder registers MariaDB's driver alone for the test.
-    const QString folder = qEnvironmentVariable("ORVEX_TEST_ODBCSYSINI");
-    ASSERT_FALSE(folder.isEmpty());
-    ASSERT_EQ(qEnvironmentVariable("ODBCSYSINI"), folder);
-    QFile ini(folder + "/odbcinst.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("[MariaDB Unicode]\nDescription=MariaDB Unicode\nDriver=libmaodbc.so\nThreading=0\n");
-    ini.close();
-    struct Unregister {
-        QString file;
-        ~Unregister() { QFile(file).open(QIODevice::WriteOnly | QIODevice::Truncate); }
-    } unregister{ini.fileName()};
+    const MariaDbDriverIni driver;
+    ASSERT_TRUE(driver.registered);
     ASSERT_TRUE(IsOdbcDriverInstalled(DB_MySql::MariaDbDriverName()));
     ASSERT_FALSE(IsOdbcDriverInstalled(DB_MySql(QString(), nullptr).GetDriverName()));
     MakeDatabase("plant");

@@ -2,6 +2,7 @@
 // quick list under "Open" and the back-ends under "New", and the open routine of the database
 // window tools with its messages. Real SQLite files in a temporary folder, the program's own
 // db.ini, the progress dialog and message boxes driven as a user would.
+#include "MariaDbDriverIni.h"
 #include "ModalDriver.h"
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
@@ -15,6 +16,7 @@
 #include "core/ProgramVersion.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
+#include "database/DbHelpers.h"
 #include "database/DbList.h"
 #include "database/I_Db.h"
 #include "database/sqlite/DB_SQLite.h"
@@ -25,12 +27,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -325,6 +332,77 @@ TEST_F(OpeningTest, FailuresOfTheOpeningAndTheirMessages) {
         }
     }
     EXPECT_EQ(OpeningSqlite(older, "SELECT Version FROM Tbl_Info;"), QStringLiteral("24")) << "not converted";
+}
+
+// The close a database posts when its connection was lost: the window waits for the dialog that
+// works on the database, then goes without a question; the database opens again.
+TEST_F(OpeningTest, AWindowWhoseConnectionWasLostClosesOnceItsDialogEnds) {
+    const QString plant = MakeDatabase("plant");
+    CMainFrame& frame = Start();
+    ASSERT_EQ(frame.OpenDatabaseFile(plant), 1);
+    ASSERT_EQ(DbWindows().size(), 1);
+    I_Db* db = DbWindows().front()->GetDb();
+    RegisterDbWindowFinder();
+    struct FinderReset {
+        ~FinderReset() { SetDbWindowFinder(nullptr); }
+    } finderReset;
+    OpeningBoxAnswerer answerer;
+    QDialog dialog(&frame);
+    int windowsWhileOpen = -1;
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_EQ(CloseDbWindow(db), 1);
+        QTimer::singleShot(600, &dialog, [&] {
+            windowsWhileOpen = int(DbWindows().size());
+            dialog.reject();
+        });
+    });
+    dialog.exec();
+    EXPECT_EQ(windowsWhileOpen, 1);
+    QElapsedTimer waited;
+    waited.start();
+    while (!DbWindows().isEmpty() && waited.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(10);
+    }
+    EXPECT_TRUE(DbWindows().isEmpty());
+    EXPECT_TRUE(answerer.boxes.empty());
+    EXPECT_EQ(frame.OpenDatabaseFile(plant), 1);
+    EXPECT_EQ(DbWindows().size(), 1);
+}
+
+// A server database whose server refuses the connection: the user reads the server and the
+// driver's reason once, and nothing after it.
+TEST_F(OpeningTest, AServerThatRefusesTheConnectionIsToldOnce) {
+    const MariaDbDriverIni driver;
+    ASSERT_TRUE(driver.registered);
+    // A loopback port nobody listens on.
+    const int port = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return int(probe.serverPort());
+    }();
+    platform::WritePrivateProfileString("Closed", "Type", "MySQL ODBC 5.3 Unicode Driver", GetDbIniPath());
+    platform::WritePrivateProfileString("Closed", "Dbase", "Closed", GetDbIniPath());
+    platform::WritePrivateProfileString("Closed", "Server", QStringLiteral("127.0.0.1:%1").arg(port),
+                                        GetDbIniPath());
+    platform::WritePrivateProfileString("Closed", "SQLDbName", "closed", GetDbIniPath());
+    CMainFrame& frame = Start();
+    OpeningBoxAnswerer answerer;
+    COpenDbDlg dialog(&frame);
+    I_Db* db = List().FindByName("Closed");
+    ASSERT_NE(db, nullptr);
+    EXPECT_FALSE(OpenDatabaseWindow(&dialog, db, true));
+    EXPECT_TRUE(DbWindows().isEmpty());
+    ASSERT_EQ(answerer.boxes.size(), 1u) << [&] {
+        std::string all;
+        for (const modaltest::BoxSeen& b : answerer.boxes)
+            all += "\n  [" + b.text.toStdString() + "]";
+        return all;
+    }();
+    EXPECT_TRUE(answerer.boxes[0].text.startsWith(
+        QStringLiteral("Cannot connect to the server 127.0.0.1:%1:").arg(port)))
+        << answerer.boxes[0].text.toStdString();
 }
 
 TEST_F(OpeningTest, QuickListFollowsTheDatabaseList) {

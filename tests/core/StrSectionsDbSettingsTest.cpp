@@ -32,8 +32,8 @@ namespace {
 // In the order in which the catalogue registers them.
 std::vector<SectionCase> Cases() {
     return {
-        {&g_strDb, "Database", 91, "DatabaseName", "Database name", "OpenNotRead",
-         "The database was not opened: it could not be read.", &g_strDb.DatabaseName, &g_strDb.OpenNotRead},
+        {&g_strDb, "Database", 94, "DatabaseName", "Database name", "LostConnectionClosed",
+         "The database was closed: open it again.", &g_strDb.DatabaseName, &g_strDb.LostConnectionClosed},
         {&g_strMenu, "Menu", 184, "Tree", "Tree", "Pellan_CreateMachines", "Create Machines", &g_strMenu.Tree,
          &g_strMenu.Pellan_CreateMachines},
         {&g_strNewDbSQLiteDlg, "NewDbSQLiteDlg", 8, "Title", "New Route Tree", "DefDbName", "New_Tree",
@@ -64,9 +64,9 @@ std::vector<SectionCase> Cases() {
          "tolerance "
          "(%s, %ds).",
          &g_strOneParDlg.Msg_PswdNotMatch, &g_strOneParDlg.Msg_ClNtFndInTlr},
-        {&g_strT516InstrDlg, "T516InstrDlg", 52, "RestartUnit", "Unit Restart", "Msg_UnitsNotSaved",
-         "The units were not saved: the database could not be written.", &g_strT516InstrDlg.RestartUnit,
-         &g_strT516InstrDlg.Msg_UnitsNotSaved},
+        {&g_strT516InstrDlg, "T516InstrDlg", 53, "RestartUnit", "Unit Restart", "Msg_UnitsNotSavedLost",
+         "The units were not saved: the connection to the server was lost.", &g_strT516InstrDlg.RestartUnit,
+         &g_strT516InstrDlg.Msg_UnitsNotSavedLost},
         {&g_strOrvexMdCom, "OrvexKxCom", 35, "StartOnline", "Starting data collection",
          "ErrUnlockOnlineUnits", "Unlock online error", &g_strOrvexMdCom.StartOnline,
          &g_strOrvexMdCom.ErrUnlockOnlineUnits},

@@ -5,7 +5,15 @@
 #include "ServerDbSupport.h"
 
 #include "core/texts/StrDb.h"
+#include "core/texts/StrT516InstrDlg.h"
 #include "database/DbInfoXml.h"
+#include "database/DbTransaction.h"
+#include "database/IOnlineUnit.h"
+#include "database/OnlineUnitList.h"
+#include "database/SecretKeyTexts.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/tree/Branch.h"
+#include "model/tree/MeasValue.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -152,7 +160,7 @@ TEST_F(ServerBoundedWait, ASaveOnAStoppedServerEndsWithinTheBoundAndWritesNothin
     // No driver box: the caller shows one plain warning; the records and what was not saved
     // are in the log.
     EXPECT_TRUE(logSink.reports.empty()) << Shown();
-    EXPECT_EQ(s->InfoNotSavedText(), QString(g_strDb.InfoNotSaved));
+    EXPECT_EQ(s->InfoNotSavedText(), QString(g_strDb.InfoNotSavedLost));
     EXPECT_TRUE(logSink.Logged(QStringLiteral("Plant: The settings were not saved"))) << Shown();
     EXPECT_TRUE(logSink.Logged(QStringLiteral("Msg stmt 1"))) << Shown();
     EXPECT_EQ(s->GetInfoParams()->Cloud->Pwd, QStringLiteral("pw-1"));
@@ -290,4 +298,234 @@ TEST_F(ServerBoundedWait, AConnectionToAStoppedServerFailsWithinTheBound) {
         QStringLiteral("Cannot connect to the server 127.0.0.1:%1:").arg(server->Port())))
         << Shown();
     EXPECT_TRUE(o->Connect(nullptr, nullptr)) << Shown();
+}
+
+namespace {
+
+// One action a user waits for, on a connection of its own with its own sink.
+struct UserAction {
+    const char* name;
+    std::function<bool()> run;
+    // The one text the user reads of its failure: the caller's, or what the connection showed.
+    std::function<QString()> told;
+    LoggingSink sink;
+    std::unique_ptr<DB_MySql> db;
+    bool done = true;
+    qint64 waitedMs = 0;
+};
+
+} // namespace
+
+// The server stops answering while a user waits for an information save, a save of the units,
+// an open and a graph's read, each with the program's own bounds: each ends within what a user
+// waits, tells the loss once in plain words, writes nothing, and the next try once the server
+// answers again (opening the database again) works.
+TEST_F(ServerBoundedWait, UserActionsOnAStoppedServerEndWithinWhatAUserWaits) {
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase());
+    std::vector<MeasValue> values(20);
+    for (size_t i = 0; i < values.size(); ++i) {
+        InitMeasValue(values[i]);
+        SetMeasValueType(values[i], 1);
+        SetRecordTimeMs(values[i], 86400000.0 * 9000 + 1000.0 * double(i));
+        SetMeasValueMain(values[i], double(i));
+    }
+    int cellId = 0;
+    {
+        auto made = Object();
+        int code = 1;
+        ASSERT_TRUE(made->Connect(nullptr, nullptr) && made->CheckAndLoad(&code, nullptr)) << Shown();
+        auto* root = dynamic_cast<CBranch*>(made->GetTreeRoot());
+        auto* point = new CBranch(made.get(), root, BRANCH_POINT_1D);
+        point->SetName(QStringLiteral("P"));
+        ASSERT_TRUE(made->StoreBranch(point));
+        root->InsertChildSorted(point);
+        CDataCell* cell = CreateNewDataCell(3, made.get(), point);
+        point->InsertChildSorted(cell);
+        ASSERT_TRUE(made->AddCell(cell));
+        ASSERT_TRUE(made->AppendStatValues(cell, values)) << Shown();
+        cellId = cell->GetId();
+        made->CloseDatabase();
+    }
+    UserAction actions[4] = {{"information save", {}, {}, {}, {}},
+                             {"unit save", {}, {}, {}, {}},
+                             {"open", {}, {}, {}, {}},
+                             {"graph read", {}, {}, {}, {}}};
+    for (UserAction& a : actions)
+        a.db = ServerDbObject(server->Port(), dbName, &a.sink);
+    UserAction& info = actions[0];
+    UserAction& units = actions[1];
+    UserAction& open = actions[2];
+    UserAction& graph = actions[3];
+    ASSERT_TRUE(info.db->Connect(nullptr, nullptr) && info.db->GetInfoParams() &&
+                info.db->IsInfoParamsRead());
+    info.run = [&] { return SavePassword(*info.db, "pw-2") == 1; };
+    info.told = [&] { return info.db->InfoNotSavedToTell() ? info.db->InfoNotSavedText() : QString(); };
+
+    ASSERT_TRUE(units.db->Connect(nullptr, nullptr));
+    // A unit of no type of its own: only its definition is stored.
+    COnlineUnitList::SetUnitFactory([](const QString& xml, I_Db* db) { return new IOnlineUnit(xml, db); });
+    struct FactoryReset {
+        ~FactoryReset() { COnlineUnitList::SetUnitFactory(nullptr); }
+    } factoryReset;
+    COnlineUnitList unitList(units.db.get());
+    ASSERT_TRUE(unitList.AddOrUpdateUnit(QString(), QStringLiteral("New"), 6, QStringLiteral("10.0.0.5"), 0,
+                                         0, QString(), 0, QString()));
+    units.run = [&] { return unitList.SaveAll(); };
+    units.told = [&] { return unitList.UnitsNotSavedToTell() ? unitList.UnitsNotSavedText() : QString(); };
+
+    int openCode = 1;
+    ASSERT_TRUE(open.db->Connect(nullptr, nullptr));
+    open.run = [&] { return open.db->CheckAndLoad(&openCode, nullptr); };
+    open.told = [&] { return openCode == I_Db::kCodeNotRead ? open.db->NotReadText() : QString(); };
+
+    int code = 1;
+    ASSERT_TRUE(graph.db->Connect(nullptr, nullptr) && graph.db->CheckAndLoad(&code, nullptr));
+    CDataCell* shown = graph.db->FindCell(cellId);
+    ASSERT_NE(shown, nullptr);
+    graph.run = [&] {
+        std::vector<MeasValue> back;
+        return graph.db->ReadAllStatValues(shown, back) && back.size() == values.size();
+    };
+    graph.told = [] { return QString(); };
+
+    const QStringList before = Contents();
+    {
+        // Let go only well after what a user waits, so that an action the program does not bound
+        // ends too.
+        const StoppedServer stopped(*server, 45);
+        std::vector<std::thread> threads;
+        for (UserAction& a : actions)
+            threads.emplace_back([&a] {
+                const Clock::time_point start = Clock::now();
+                a.done = a.run();
+                a.waitedMs = MsSince(start);
+            });
+        for (std::thread& t : threads)
+            t.join();
+    }
+    const QString lost =
+        QStringLiteral("Database lost connection to the server 127.0.0.1:%1:").arg(server->Port());
+    const QString expected[4] = {g_strDb.InfoNotSavedLost, g_strT516InstrDlg.Msg_UnitsNotSavedLost,
+                                 g_strDb.OpenNotRead, QString()};
+    for (size_t i = 0; i < 4; ++i) {
+        UserAction& a = actions[i];
+        SCOPED_TRACE(a.name);
+        EXPECT_FALSE(a.done);
+        EXPECT_LT(a.waitedMs, 30000);
+        // Told once: by the caller's text, or (a read outside a save) by the connection's one report.
+        std::vector<QString> texts = a.sink.reports;
+        if (!a.told().isEmpty())
+            texts.push_back(a.told());
+        ASSERT_EQ(texts.size(), 1u) << [&] {
+            std::string all;
+            for (const QString& t : texts)
+                all += "\n  [" + t.toStdString() + "]";
+            return all + a.sink.Log();
+        }();
+        if (expected[i].isEmpty())
+            EXPECT_TRUE(texts[0].startsWith(lost)) << texts[0].toStdString();
+        else
+            EXPECT_EQ(texts[0], expected[i]);
+        EXPECT_TRUE(a.sink.Logged(QStringLiteral("Database lost connection\r\nMsg stmt 1"))) << a.sink.Log();
+        EXPECT_TRUE(a.db->ConnectionWasLost());
+    }
+    EXPECT_EQ(Contents(), before);
+
+    // Opened again, each goes through.
+    for (UserAction& a : actions) {
+        SCOPED_TRACE(a.name);
+        a.db->CloseDatabase();
+        a.db = ServerDbObject(server->Port(), dbName, &a.sink);
+        ASSERT_TRUE(a.db->Connect(nullptr, nullptr)) << Shown();
+        a.sink.reports.clear();
+    }
+    ASSERT_TRUE(info.db->GetInfoParams() && info.db->IsInfoParamsRead());
+    EXPECT_TRUE(info.run());
+    EXPECT_EQ(StoredPassword(), QStringLiteral("pw-2"));
+    COnlineUnitList again(units.db.get());
+    ASSERT_TRUE(again.AddOrUpdateUnit(QString(), QStringLiteral("New"), 6, QStringLiteral("10.0.0.5"), 0, 0,
+                                      QString(), 0, QString()));
+    EXPECT_TRUE(again.SaveAll());
+    EXPECT_TRUE(open.run()) << openCode;
+    ASSERT_TRUE(graph.db->CheckAndLoad(&code, nullptr));
+    shown = graph.db->FindCell(cellId);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(graph.run());
+    for (UserAction& a : actions)
+        EXPECT_TRUE(a.sink.reports.empty()) << a.name;
+}
+
+// Long work waits for its server as long as maintenance may take, a user's action as long as a
+// user waits: a statement the server answers after 4 s ends as a lost connection outside the work
+// and runs through inside it, on a session that keeps the save's lock-wait bound and its zone.
+TEST_F(ServerBoundedWait, LongWorkWaitsLongerThanAUsersAction) {
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase());
+    const ShortServerWaits waits(kShortReadS);
+    ODBC_Server::SetServerLongWorkWaitS(8);
+    struct LongWaitReset {
+        ~LongWaitReset() { ODBC_Server::SetServerLongWorkWaitS(ODBC_Server::kServerLongWorkWaitS); }
+    } longWaitReset;
+    auto s = Object();
+    ASSERT_TRUE(s->Connect(nullptr, nullptr)) << Shown();
+    const QString slow = QStringLiteral("DO SLEEP(4)");
+    auto sessionValue = [&](const char* sql) {
+        QString value;
+        EXPECT_EQ(s->QueryRow(QString::fromLatin1(sql), {{&value, 0, COLTYPE_TEXT}}), 1) << Shown();
+        return value;
+    };
+    {
+        const InfoSaveBound bound(*s);
+        {
+            const LongWorkBound longWork(s.get());
+            const Clock::time_point start = Clock::now();
+            EXPECT_EQ(s->SqlExecute(slow), 1) << Shown();
+            EXPECT_GE(MsSince(start), 3900);
+            EXPECT_EQ(sessionValue("SELECT @@SESSION.lock_wait_timeout"),
+                      QString::number(I_Db::kInfoSaveWaitS));
+            EXPECT_EQ(sessionValue("SELECT @@SESSION.time_zone"), QStringLiteral("+00:00"));
+        }
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(s->SqlExecute(slow), 0);
+        EXPECT_LT(MsSince(start), 3500);
+        EXPECT_TRUE(s->ConnectionWasLost());
+    }
+    // A server that stops answering during long work ends it at the long bound, told once.
+    ASSERT_TRUE(s->Connect(nullptr, nullptr)) << Shown();
+    logSink.reports.clear();
+    const LongWorkBound longWork(s.get());
+    qint64 waitedMs = 0;
+    {
+        const StoppedServer stopped(*server, kWatchdogS);
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(s->SqlExecute(QStringLiteral("SELECT 1")), 0);
+        waitedMs = MsSince(start);
+    }
+    EXPECT_GE(waitedMs, 7800);
+    EXPECT_LT(waitedMs, 12000);
+    ASSERT_EQ(logSink.reports.size(), 1u) << Shown();
+    EXPECT_TRUE(logSink.reports[0].startsWith(
+        QStringLiteral("Database lost connection to the server 127.0.0.1:%1:").arg(server->Port())));
+}
+
+// A row that another connection holds longer than this connection waits for its server: the
+// statement fails as a lock wait the server ends, told as before, and the connection stays.
+TEST_F(ServerBoundedWait, ALockHeldLongerThanTheServerWaitFailsTheStatementNotTheConnection) {
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase());
+    const ShortServerWaits waits(3);
+    auto holder = NewObject();
+    ASSERT_TRUE(holder->Connect(nullptr, nullptr)) << Reports();
+    ASSERT_TRUE(holder->BeginOdbcTransaction());
+    ASSERT_EQ(holder->SqlExecute(QStringLiteral("UPDATE Tbl_Info SET XmlInfo = XmlInfo")), 1) << Reports();
+    auto s = Object();
+    ASSERT_TRUE(s->Connect(nullptr, nullptr)) << Shown();
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(s->SqlExecute(QStringLiteral("UPDATE Tbl_Info SET OnlineLock = 'X'")), 0);
+    EXPECT_LT(MsSince(start), 3000);
+    EXPECT_TRUE(s->IsConnected());
+    EXPECT_FALSE(s->ConnectionWasLost());
+    EXPECT_TRUE(s->LockWaitRanOut());
+    ASSERT_EQ(logSink.reports.size(), 1u) << Shown();
+    EXPECT_TRUE(logSink.reports[0].contains(QStringLiteral("Error<1205>"))) << Shown();
+    holder->EndOdbcTransaction(false);
+    EXPECT_EQ(s->SqlExecute(QStringLiteral("UPDATE Tbl_Info SET OnlineLock = ''")), 1) << Shown();
 }

@@ -100,7 +100,7 @@ protected:
 
     odbctest::MariaDbServer* server = nullptr;
     QString dbName;
-    RecordingSink sink;
+    LoggingSink sink;
 };
 
 } // namespace servertest

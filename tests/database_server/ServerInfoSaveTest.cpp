@@ -81,9 +81,10 @@ TEST_F(ServerInfoSave, AFailedSaveChangesNothingAndTheNextSaveKeepsAnotherWorkst
                                                         "saving this database. Try again."));
         // The driver's text went to the log only.
         EXPECT_TRUE(sink.reports.empty()) << Reports();
-        // The bound was the save's: the connection waits as the server's settings say again.
-        EXPECT_FALSE(LockWaits(*s, "GLOBAL").isEmpty());
-        EXPECT_EQ(LockWaits(*s, "SESSION"), LockWaits(*s, "GLOBAL"));
+        // The bound was the save's: the connection waits as outside a save again, for less than it
+        // waits for the server.
+        const QString own = QString::number(ODBC_Server::ServerReadWaitS() * 4 / 5);
+        EXPECT_EQ(LockWaits(*s, "SESSION"), own + u' ' + own);
         if (c.hold.isEmpty())
             EXPECT_EQ(holder->SqlExecute(QStringLiteral("UNLOCK TABLES")), 1) << Reports();
         else
