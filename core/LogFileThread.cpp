@@ -3,50 +3,144 @@
 #include "core/ProgramLog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
-#include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// Back-to-back lines meet their other side awake within these: no wake-up between them.
+constexpr auto kCallerSpin = std::chrono::microseconds(50);
+constexpr auto kWriterSpin = std::chrono::microseconds(100);
+
+// Lives in its caller's frame: the caller leaves only once the thread no longer reaches it.
 struct Job {
     std::function<void()> work;
+    Job* next = nullptr;
     bool begun = false;
-    bool done = false;
+    std::atomic<bool> done{false};
 };
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// True once ready() holds; false when it still does not at until.
+template <class Ready> bool SpinUntil(const Ready& ready, Clock::time_point until) {
+    for (unsigned i = 1;; ++i) {
+        if (ready())
+            return true;
+        if (i % 16 == 0 && Clock::now() >= until)
+            return ready();
+        CpuRelax();
+    }
+}
 
 } // namespace
 
 // Shared with the thread, which may outlive its owner while held in a file.
 struct LogFileThread::State {
     std::mutex lock;
-    std::condition_variable changed;
-    std::deque<std::shared_ptr<Job>> queue;
-    std::shared_ptr<Job> running;
+    std::condition_variable workQueued; // waited for by the thread only
+    std::condition_variable workDone;   // waited for by callers
+    Job* first = nullptr;
+    Job* last = nullptr;
+    // How many jobs are queued, for the thread's spin, which holds no lock.
+    std::atomic<int> queued{0};
+    // The work running, or null once its caller has left.
+    Job* running = nullptr;
+    int doneWaiters = 0;
+    bool threadAsleep = false;
     bool started = false;
     bool ending = false;
     // The work running went on past its caller's deadline.
     bool held = false;
 
+    void Push(Job* job) {
+        (last ? last->next : first) = job;
+        last = job;
+        queued.store(queued.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
+
+    Job* Pop() {
+        Job* job = first;
+        first = job->next;
+        if (!first)
+            last = nullptr;
+        queued.store(queued.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        return job;
+    }
+
+    void Remove(Job* job) {
+        Job* before = nullptr;
+        for (Job* at = first; at != job; at = at->next)
+            before = at;
+        (before ? before->next : first) = job->next;
+        if (last == job)
+            last = before;
+        queued.store(queued.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+
+    LogFileThread::Outcome Await(Job& job, Clock::time_point deadline) {
+        const auto isDone = [&] { return job.done.load(std::memory_order_acquire); };
+        if (SpinUntil(isDone, std::min(deadline, Clock::now() + kCallerSpin)))
+            return Outcome::Done;
+        std::unique_lock guard(lock);
+        ++doneWaiters;
+        const bool done = workDone.wait_until(guard, deadline, isDone);
+        --doneWaiters;
+        if (done)
+            return Outcome::Done;
+        if (!job.begun) {
+            Remove(&job);
+            return Outcome::NotRun;
+        }
+        held = true;
+        // Nobody is left to tell when it ends.
+        running = nullptr;
+        return Outcome::GoesOn;
+    }
+
     void Serve() {
         std::unique_lock guard(lock);
         for (;;) {
-            changed.wait(guard, [&] { return ending || !queue.empty(); });
-            if (queue.empty())
+            if (!first && !ending) {
+                guard.unlock();
+                SpinUntil([&] { return queued.load(std::memory_order_acquire) > 0; },
+                          Clock::now() + kWriterSpin);
+                guard.lock();
+                threadAsleep = true;
+                workQueued.wait(guard, [&] { return ending || first; });
+                threadAsleep = false;
+            }
+            if (!first)
                 return;
-            running = std::move(queue.front());
-            queue.pop_front();
-            running->begun = true;
-            std::function<void()> work = std::move(running->work);
+            Job* job = Pop();
+            job->begun = true;
+            running = job;
+            std::function<void()> work = std::move(job->work);
             guard.unlock();
             work();
             work = nullptr;
             guard.lock();
-            running->done = true;
-            running.reset();
             held = false;
-            changed.notify_all();
+            if (running) {
+                // The last touch of the job: a caller who sees it may leave at once.
+                running->done.store(true, std::memory_order_release);
+                running = nullptr;
+            }
+            if (doneWaiters > 0)
+                workDone.notify_all();
         }
     }
 };
@@ -61,7 +155,7 @@ LogFileThread::LogFileThread() : m_pState(std::make_shared<State>()) {}
 LogFileThread::~LogFileThread() {
     std::unique_lock guard(m_pState->lock);
     m_pState->ending = true;
-    m_pState->changed.notify_all();
+    m_pState->workQueued.notify_one();
 }
 
 LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
@@ -81,21 +175,24 @@ LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
         std::thread([shared = m_pState] { shared->Serve(); }).detach();
         state.started = true;
     }
-    auto job = std::make_shared<Job>();
-    job->work = std::move(work);
-    state.queue.push_back(job);
-    state.changed.notify_all();
+    Job job;
+    job.work = std::move(work);
+    state.Push(&job);
+    const bool wake = state.threadAsleep;
+    guard.unlock();
+    if (wake)
+        state.workQueued.notify_one();
+    std::exception_ptr thrown;
     if (meanwhile) {
-        guard.unlock();
-        meanwhile();
-        guard.lock();
+        // The job lives in this frame: it is waited for even when meanwhile fails.
+        try {
+            meanwhile();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
     }
-    if (state.changed.wait_until(guard, deadline, [&] { return job->done; }))
-        return Outcome::Done;
-    if (!job->begun) {
-        state.queue.erase(std::find(state.queue.begin(), state.queue.end(), job));
-        return Outcome::NotRun;
-    }
-    state.held = true;
-    return Outcome::GoesOn;
+    const Outcome outcome = state.Await(job, deadline);
+    if (thrown)
+        std::rethrow_exception(thrown);
+    return outcome;
 }
