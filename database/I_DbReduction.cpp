@@ -162,8 +162,9 @@ bool I_Db::ReduceCellData(const std::vector<I_DB_TreeItem*>& items, I_InfoWnd* p
     int total = 0;
     const double d = items.empty() ? 0 : 100.0 / double(items.size());
     double position = 0;
+    int begun = 0;
     for (I_DB_TreeItem* item : items) {
-        LongWorkBound::NoteItemsDone(this, int(&item - items.data()));
+        LongWorkBound::NoteItemsDone(this, begun++);
         ShowProgress(progress, position);
         const double from = position;
         const double to = position + d;

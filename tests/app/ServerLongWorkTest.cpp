@@ -7,6 +7,7 @@
 #include "app/accounts/UserAccounts.h"
 #include "app/dbtools/ProgressDlg.h"
 #include "app/dbwindow/DbAdvancedDelete.h"
+#include "app/dbwindow/DbReduceData.h"
 #include "app/tree/DBTree.h"
 #include "core/FormatString.h"
 #include "core/ProgramFolders.h"
@@ -93,6 +94,7 @@ protected:
         if (m_frame) {
             m_app->SetMainWnd(nullptr);
             delete m_frame;
+            m_frame = nullptr;
             QApplication::processEvents();
         }
         ODBC_Server::SetServerLongWorkWaitS(ODBC_Server::kServerLongWorkWaitS);
@@ -141,7 +143,7 @@ protected:
                     InitMeasValue(values[0]);
                     SetMeasValueType(values[0], 1);
                     SetRecordTimeMs(values[0], 86400000.0 * 9000 + 1000.0 * i);
-                    SetMeasValueMain(values[0], double(i));
+                    SetMeasValueMain(values[0], 5.0);
                     ASSERT_TRUE(m_db->AppendStatValues(cell, values));
                 }
             }
@@ -312,44 +314,75 @@ TEST_F(ServerLongWorkTest, ATreeDeletionStoppedPartWayTellsHowManyItemsStayDelet
         EXPECT_EQ(left[p], QStringLiteral("P%1").arg(p, 2, 10, QLatin1Char('0')));
 }
 
-// The advanced delete writes each cell's values in a transaction of their own: stopped part way,
-// the text counts the cells done, those hold none of their values, the later ones all of them.
-TEST_F(ServerLongWorkTest, AnAdvancedDeleteStoppedPartWayTellsHowManyCellsAreDone) {
-    ASSERT_NO_FATAL_FAILURE(MakePlant(3));
-    AdvDelCriterion all;
-    all.from = 86400000.0 * 9000 - 1000;
-    all.to = 86400000.0 * 9000 + 10000;
-    all.minimum = -1000;
-    all.maximum = 1000;
-    all.unit = cells.front()->GetUnit();
-    QStringList tables;
-    for (CDataCell* cell : cells) {
-        all.cellIds.push_back(cell->GetId());
-        tables << m_db->GetStatTableName(cell);
+// The advanced delete and the reduction write each cell's values in a transaction of their own:
+// stopped part way, the text counts the cells done, those hold what the command left of their
+// three values, the later ones all three.
+TEST_F(ServerLongWorkTest, CellCommandsStoppedPartWayTellHowManyCellsAreDone) {
+    struct Case {
+        const char* name;
+        size_t leftInADoneCell;
+        bool asks; // a question before the work
+    };
+    const Case cases[] = {{"advanced delete", 0, true}, {"reduction", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(MakePlant(3));
+        std::vector<int32_t> ids;
+        QStringList tables;
+        for (CDataCell* cell : cells) {
+            ids.push_back(cell->GetId());
+            tables << m_db->GetStatTableName(cell);
+        }
+        // Every value, of the same size and a second apart.
+        AdvDelCriterion all;
+        all.cellIds = ids;
+        all.from = 86400000.0 * 9000 - 1000;
+        all.to = 86400000.0 * 9000 + 10000;
+        all.minimum = -1000;
+        all.maximum = 1000;
+        all.unit = cells.front()->GetUnit();
+        ReduceDataParams reduce;
+        reduce.cells.assign(cells.begin(), cells.end());
+        reduce.dateLimit = 86400000.0 * 9000 + 100000;
+        reduce.rules.rules[0] = {true, 10.0, 0.0, 86400000.0};
+        ASSERT_NO_FATAL_FAILURE(SlowDown(tables, {"UPDATE", "INSERT", "DELETE"}, 0.1));
+        auto reader = Object(nullptr);
+        ASSERT_TRUE(reader->Connect(nullptr, nullptr));
+        LongWorkBoxes boxes;
+        RunStoppedPartWay(
+            [&] {
+                if (c.asks)
+                    m_child->RunAdvancedDelete({all});
+                else
+                    m_child->Run(&CDBChild::RunReduceDataWorker, m_child, QStringLiteral("Reduce"), &reduce,
+                                 false);
+            },
+            WritingFor(*reader, 700));
+        reader->Disconnect();
+        if (c.asks) {
+            ASSERT_FALSE(boxes.texts.isEmpty());
+            boxes.texts.removeFirst();
+        }
+        auto again = Object(nullptr);
+        int code = 1;
+        ASSERT_TRUE(again->Connect(nullptr, nullptr) && again->CheckAndLoad(&code, nullptr));
+        // The window took the tree with it: the cells are found by their ids.
+        std::vector<size_t> held;
+        for (const int32_t id : ids) {
+            std::vector<MeasValue> values;
+            EXPECT_TRUE(again->ReadAllStatValues(again->FindCell(id), values));
+            held.push_back(values.size());
+        }
+        const auto done = int(std::find(held.begin(), held.end(), 3u) - held.begin());
+        EXPECT_GE(done, 1);
+        EXPECT_LT(done, kItems);
+        EXPECT_EQ(std::count(held.begin(), held.end(), c.leftInADoneCell), done);
+        ExpectToldOnce(boxes, FormatString(g_strDb.LongWorkCellsDone, done, kItems));
+        again->CloseDatabase();
+        TearDown();
+        SetUp();
+        points.clear();
+        cells.clear();
+        sink.reports.clear();
     }
-    ASSERT_NO_FATAL_FAILURE(SlowDown(tables, {"UPDATE", "INSERT", "DELETE"}, 0.1));
-    auto reader = Object(nullptr);
-    ASSERT_TRUE(reader->Connect(nullptr, nullptr));
-    LongWorkBoxes boxes;
-    RunStoppedPartWay([&] { m_child->RunAdvancedDelete({all}); }, WritingFor(*reader, 700));
-    reader->Disconnect();
-    // The analysis's question first, then nothing but the loss.
-    ASSERT_FALSE(boxes.texts.isEmpty());
-    boxes.texts.removeFirst();
-    auto again = Object(nullptr);
-    int code = 1;
-    ASSERT_TRUE(again->Connect(nullptr, nullptr) && again->CheckAndLoad(&code, nullptr));
-    // The window took the tree with it: the cells are found by their ids.
-    std::vector<size_t> held;
-    for (const int32_t id : all.cellIds) {
-        std::vector<MeasValue> values;
-        EXPECT_TRUE(again->ReadAllStatValues(again->FindCell(id), values));
-        held.push_back(values.size());
-    }
-    const auto done = int(std::find(held.begin(), held.end(), 3u) - held.begin());
-    EXPECT_GE(done, 1);
-    EXPECT_LT(done, kItems);
-    EXPECT_EQ(std::count(held.begin(), held.end(), 0u), done);
-    ExpectToldOnce(boxes, FormatString(g_strDb.LongWorkCellsDone, done, kItems));
-    again->CloseDatabase();
 }
