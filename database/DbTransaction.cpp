@@ -1,6 +1,11 @@
 #include "database/DbTransaction.h"
 
+#include "core/FormatString.h"
 #include "database/I_Db.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
 
 CDbTransaction::CDbTransaction(I_Db* db, Nested nested) : m_pDb(db) {
     if (!m_pDb)
@@ -62,12 +67,62 @@ CDbReadScope::~CDbReadScope() {
         m_pDb->EndReadScope();
 }
 
+namespace {
+
+// The tally of the long work that runs on each database; one at a time a database.
+struct LongWorkTally {
+    QString pattern;
+    int total = 0;
+    int done = 0;
+    // The count that the next commit makes finished.
+    int committing = 0;
+};
+std::mutex g_TallyLock;
+std::map<I_Db*, LongWorkTally> g_Tallies;
+
+} // namespace
+
 LongWorkBound::LongWorkBound(I_Db* db, bool needed) : m_pDb(needed ? db : nullptr) {
     if (m_pDb)
         m_pDb->BeginLongWork();
 }
 
+LongWorkBound::LongWorkBound(I_Db* db, const QString& tallyPattern, int total) : LongWorkBound(db) {
+    if (!db || tallyPattern.isEmpty())
+        return;
+    std::lock_guard<std::mutex> lock(g_TallyLock);
+    if (g_Tallies.emplace(db, LongWorkTally{tallyPattern, total, 0, 0}).second)
+        m_pTallied = db;
+}
+
 LongWorkBound::~LongWorkBound() {
+    if (m_pTallied) {
+        std::lock_guard<std::mutex> lock(g_TallyLock);
+        g_Tallies.erase(m_pTallied);
+    }
     if (m_pDb)
         m_pDb->EndLongWork();
+}
+
+void LongWorkBound::NoteItemsDone(I_Db* db, int done) {
+    std::lock_guard<std::mutex> lock(g_TallyLock);
+    if (const auto it = g_Tallies.find(db); it != g_Tallies.end()) {
+        it->second.done = std::max(it->second.done, done);
+        it->second.committing = done + 1;
+    }
+}
+
+void LongWorkBound::NoteCommitted(I_Db* db) {
+    std::lock_guard<std::mutex> lock(g_TallyLock);
+    if (const auto it = g_Tallies.find(db); it != g_Tallies.end())
+        it->second.done = std::max(it->second.done, it->second.committing);
+}
+
+QString LongWorkBound::TallyText(I_Db* db) {
+    std::lock_guard<std::mutex> lock(g_TallyLock);
+    const auto it = g_Tallies.find(db);
+    if (it == g_Tallies.end())
+        return QString();
+    const LongWorkTally& t = it->second;
+    return t.total > 0 ? FormatString(t.pattern, t.done, t.total) : t.pattern;
 }

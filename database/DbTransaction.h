@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class I_Db;
 
 // Commits the database's open transaction; one whose commit failed (no room on the disk) is not
@@ -55,14 +57,29 @@ private:
 };
 
 // Long maintenance or conversion for the lifetime of a scope (I_Db::BeginLongWork): taken
-// outside a transaction, around work that runs under a progress window.
+// outside a transaction, around work that runs under a progress window. Work that names what it
+// keeps has that told in the one text of a lost connection (a long wait run out is one): a
+// pattern of the items it finished and their total ("%d of %d"), or, without a total, a text as
+// it is (work that is one transaction, undone by the loss). An item counts as finished once the
+// work has gone on to the next, or once a commit after it took: the loss may come after the
+// commit, while the connection is set back.
 class LongWorkBound {
 public:
     explicit LongWorkBound(I_Db* db, bool needed = true);
+    LongWorkBound(I_Db* db, const QString& tallyPattern, int total = 0);
     ~LongWorkBound();
     LongWorkBound(const LongWorkBound&) = delete;
     LongWorkBound& operator=(const LongWorkBound&) = delete;
 
+    // The work on db begins its item number done (from 0): the items before it are finished.
+    // Nothing where no work on it tallies.
+    static void NoteItemsDone(I_Db* db, int done);
+    // A commit on db took: the item under way is finished.
+    static void NoteCommitted(I_Db* db);
+    // What the work on db has kept so far; empty where none tallies.
+    static QString TallyText(I_Db* db);
+
 private:
     I_Db* m_pDb = nullptr;
+    I_Db* m_pTallied = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "core/DurationText.h"
 #include "core/I_InfoWnd.h"
 #include "database/CellRewriteScope.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "database/sqlite/SqliteDb.h"
 #include "model/cells/DataCell.h"
@@ -161,7 +162,9 @@ bool I_Db::ReduceCellData(const std::vector<I_DB_TreeItem*>& items, I_InfoWnd* p
     int total = 0;
     const double d = items.empty() ? 0 : 100.0 / double(items.size());
     double position = 0;
+    int begun = 0;
     for (I_DB_TreeItem* item : items) {
+        LongWorkBound::NoteItemsDone(this, begun++);
         ShowProgress(progress, position);
         const double from = position;
         const double to = position + d;

@@ -23,6 +23,16 @@ namespace {
 
 constexpr uint64_t kValueBytes = sizeof(MeasValue);
 
+// A failed write of the blocks, told; on a lost connection to the log only, as the loss was told
+// once in its own text.
+template <typename... Args>
+void TellStatFailure(I_Db& db, IDbError* err, const QString& format, const Args&... args) {
+    if (db.ConnectionWasLost())
+        err->LogText(FormatString(format, args...));
+    else
+        err->ReportFormat(format, args...);
+}
+
 double ValueMs(const MeasValue& v) {
     return FileTimeToMs(v.time);
 }
@@ -227,13 +237,14 @@ bool WriteBlocksOver(I_Db& db, CDataCell* cell, const std::vector<MeasValue>& va
             bytes = reused->data.get();
         } else if (!(bytes = PackStatChunk(chunk, count, hdr, buffer))) {
             if (err)
-                err->ReportFormat(QStringLiteral("Error stat: failed alloc for storing comp data (%d/%d)"),
-                                  int(j), n);
+                TellStatFailure(db, err,
+                                QStringLiteral("Error stat: failed alloc for storing comp data (%d/%d)"),
+                                int(j), n);
             return false;
         }
         if (!db.WriteStatBlock(cell, hdr, bytes)) {
             if (err)
-                err->ReportFormat(QStringLiteral("Error stat: storing comp data (%d/%d)"), int(j), n);
+                TellStatFailure(db, err, QStringLiteral("Error stat: storing comp data (%d/%d)"), int(j), n);
             return false;
         }
     }
@@ -242,8 +253,8 @@ bool WriteBlocksOver(I_Db& db, CDataCell* cell, const std::vector<MeasValue>& va
     for (int j = int(chunks); j < n; ++j) {
         if (!db.DeleteStatBlock(cell, stored[j])) {
             if (err)
-                err->ReportFormat(QStringLiteral("Error stat: inserting data(delete) (%d/%d)"), int(chunks),
-                                  n);
+                TellStatFailure(db, err, QStringLiteral("Error stat: inserting data(delete) (%d/%d)"),
+                                int(chunks), n);
             return false;
         }
     }
@@ -286,7 +297,8 @@ bool WriteAllBlocks(I_Db& db, CDataCell* cell, std::vector<MeasValue>& values, I
     if (!scope.Commit()) {
         cell->SetHasData(hadData);
         if (err)
-            err->ReportFormat(QStringLiteral("Error stat: storing comp data (commit %d/%d)"), int(chunks), n);
+            TellStatFailure(db, err, QStringLiteral("Error stat: storing comp data (commit %d/%d)"),
+                            int(chunks), n);
         return false;
     }
     return true;
@@ -405,7 +417,8 @@ TailAppend AppendAtTail(I_Db& db, CDataCell* cell, const StatBlockHeader& stored
         hdr.Size = int32_t(block.size());
         if (!db.WriteStatBlock(cell, hdr, block.data())) {
             if (err)
-                err->ReportFormat(QStringLiteral("Error stat append: storing comp data (%d)"), stored.Id);
+                TellStatFailure(db, err, QStringLiteral("Error stat append: storing comp data (%d)"),
+                                stored.Id);
             return TailAppend::Failed;
         }
         tail->header = hdr;
@@ -417,9 +430,11 @@ TailAppend AppendAtTail(I_Db& db, CDataCell* cell, const StatBlockHeader& stored
         bool packed = false;
         if (!WriteGrowingChunk(db, cell, values.data() + first, count, 0, *tail, packed)) {
             if (err)
-                err->ReportFormat(packed ? QStringLiteral("Error stat append: storing comp data (%d)")
-                                         : QStringLiteral("Error stat append: failed alloc for storing comp data (%d)"),
-                                  packed ? stored.Id : int(count * kValueBytes));
+                TellStatFailure(
+                    db, err,
+                    packed ? QStringLiteral("Error stat append: storing comp data (%d)")
+                           : QStringLiteral("Error stat append: failed alloc for storing comp data (%d)"),
+                    packed ? stored.Id : int(count * kValueBytes));
             return TailAppend::Failed;
         }
     }

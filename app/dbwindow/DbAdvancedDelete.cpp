@@ -16,6 +16,7 @@
 #include "core/TextFiles.h"
 #include "core/gui/FileDialogs.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDb.h"
 #include "core/texts/StrTreeAction.h"
 #include "database/DbTransaction.h"
 #include "database/I_Db.h"
@@ -257,8 +258,10 @@ void CAdvDelAction::Walk(IActionProgressObj* progress) {
         ids += c.cellIds.size();
     const float step = ids ? 100.f / float(ids) : 0.f;
     const QString aborted = QStringLiteral("Deletion was aborted by the user!");
+    int done = 0;
     for (const AdvDelCriterion& c : m_Criteria) {
         for (const int32_t id : c.cellIds) {
+            LongWorkBound::NoteItemsDone(db, done++);
             progress->StepPosition(step);
             if (progress->IsCancelled())
                 Fail(aborted, 0);
@@ -360,8 +363,12 @@ void CDBChild::RunAdvancedDelete(std::vector<AdvDelCriterion> criteria) {
         if (ShowMessageBox(this, question, g_strCommon.Question, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
     }
+    size_t ids = 0;
+    for (const AdvDelCriterion& c : criteria)
+        ids += c.cellIds.size();
     CAdvDelAction deletion(this, std::move(criteria), false);
-    auto longWork = std::make_unique<LongWorkBound>(m_pDb);
+    // Each cell's values go in a transaction of their own.
+    auto longWork = std::make_unique<LongWorkBound>(m_pDb, g_strDb.LongWorkCellsDone, int(ids));
     ActionProgressDlg dialog(
         title, QStringLiteral("Delete"), 100, [&deletion](IActionProgressObj* p) { deletion.Run(p); }, this);
     dialog.DoModal();
@@ -375,7 +382,9 @@ void CDBChild::RunAdvancedDelete(std::vector<AdvDelCriterion> criteria) {
         if (m_pDataList)
             RefreshDataList();
     }
-    if (dialog.IsCancelled()) {
+    if (m_pDb && m_pDb->ConnectionWasLost()) {
+        // Told with what the deletion kept.
+    } else if (dialog.IsCancelled()) {
         ShowMessageBox(this, kAborted, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
     } else if (deletion.HasError()) {
         ShowMessageBox(this,

@@ -43,6 +43,8 @@ namespace {
 struct DbJob {
     CDBChild* window = nullptr;
     bool (*operation)(I_Db& db, I_InfoWnd* progress) = nullptr;
+    // What the operation keeps when its connection is lost part way.
+    QString kept;
     bool ok = false;
 };
 
@@ -50,15 +52,15 @@ void RunDbJob(ProgressJob* job) {
     auto* task = job ? static_cast<DbJob*>(job->userData) : nullptr;
     auto* db = job ? static_cast<I_Db*>(job->arg) : nullptr;
     if (task && db && task->operation) {
-        const LongWorkBound longWork(db);
+        const LongWorkBound longWork(db, task->kept);
         task->ok = task->operation(*db, task->window->GetProgressWindow());
     }
 }
 
 // True when the operation ran and succeeded.
 bool RunUnderProgress(CDBChild& window, I_Db* db, const QString& title,
-                      bool (*operation)(I_Db& db, I_InfoWnd* progress)) {
-    DbJob task{&window, operation, false};
+                      bool (*operation)(I_Db& db, I_InfoWnd* progress), const QString& kept = QString()) {
+    DbJob task{&window, operation, kept, false};
     if (!window.Run(&RunDbJob, db, title, &task, false))
         return false;
     return task.ok;
@@ -206,8 +208,10 @@ void CDBChild::OnVacuumMode() {
 void CDBChild::CompressDynamicData() {
     if (!m_pDb || !CheckCanEditData(this))
         return;
-    const bool ok = RunUnderProgress(*this, m_pDb, QStringLiteral("Compress Dyn"),
-                                     [](I_Db& db, I_InfoWnd* p) { return db.CompressDynamicRecords(p); });
+    // One transaction: a loss part way undoes all of it.
+    const bool ok = RunUnderProgress(
+        *this, m_pDb, QStringLiteral("Compress Dyn"),
+        [](I_Db& db, I_InfoWnd* p) { return db.CompressDynamicRecords(p); }, g_strDb.LongWorkUndone);
     // A lost connection was told where it was found.
     if (!ok && !m_pDb->ConnectionWasLost())
         ShowMessageBox(this, g_strCommon.MsgActionFailed, g_strCommon.Warning, MB_OK | MB_ICONWARNING);

@@ -5,6 +5,7 @@
 #include "controls/MyTree.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDataReduceDlg.h"
+#include "core/texts/StrDb.h"
 #include "core/texts/StrMenu.h"
 #include "database/DbTransaction.h"
 #include "database/I_Db.h"
@@ -38,7 +39,8 @@ void CDBChild::RunReduceDataWorker(ProgressJob* job) {
     I_Db* db = wnd ? wnd->GetDb() : nullptr;
     if (!db || !params)
         return;
-    const LongWorkBound longWork(db);
+    // Each cell is reduced in a transaction of its own.
+    const LongWorkBound longWork(db, g_strDb.LongWorkCellsDone, int(params->cells.size()));
     db->ReduceCellsByRules(params->cells, wnd->GetProgressWindow(), params->rules, params->dateLimit);
     PostMsg(wnd->GetSafeHwnd(), WM_DATA_CHANGED, 0, 0);
 }

@@ -9,6 +9,7 @@
 #include "app/tree/TreeSelectionList.h"
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDb.h"
 #include "core/texts/StrTreeCopy.h"
 #include "database/DbRecords.h"
 #include "database/DbTransaction.h"
@@ -280,7 +281,8 @@ void CDBTree::DeleteSelection() {
     setUpdatesEnabled(false);
     bool deleted = true;
     // The rows of many cells may take long to go: the work's connection waits as maintenance does.
-    const LongWorkBound longWork(db);
+    // Each item is committed as it goes.
+    const LongWorkBound longWork(db, g_strDb.LongWorkItemsDeleted, int(items.size()));
     const bool ownTransaction = !db->IsInTransaction() && db->BeginTransaction();
     const bool liveWasOn = db->AreUnitsStarted();
     if (liveWasOn)
@@ -339,7 +341,9 @@ void CDBTree::DeleteSelection() {
         // SQLite rolls back itself after a failed commit on a full disk, not after every one.
         if (ownTransaction && db->IsInTransaction())
             db->RollbackTransaction();
-        ShowMessageBox(this, g_strCommon.MsgActionFailed, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+        // A lost connection was told with the items that stay deleted.
+        if (!db->ConnectionWasLost())
+            ShowMessageBox(this, g_strCommon.MsgActionFailed, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
     }
     viewport()->update();
 }
@@ -354,6 +358,7 @@ void CDBTree::DeleteItemsWorker(ProgressJob* job) {
         tree->SetInfoTextF(QStringLiteral("%2.1f%% - %s"), double(count - 1 - i) * 100.0 / double(count),
                            GetTreeItemPath(item, true));
         I_Db* db = item->GetDb();
+        LongWorkBound::NoteItemsDone(db, int(count - 1 - i));
         // Its rows left the tree before the job began, and the tree does not paint meanwhile.
         item->DeleteFromDb(nullptr, -DBL_MAX, DBL_MAX);
         if (work->ownTransaction && db && db->IsInTransaction()) {

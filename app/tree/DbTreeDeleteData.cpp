@@ -12,6 +12,7 @@
 #include "core/ProgramLog.h"
 #include "core/ShellUtils.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDb.h"
 #include "core/texts/StrTreeAction.h"
 #include "core/texts/StrTreePopup.h"
 #include "database/DbTransaction.h"
@@ -119,16 +120,19 @@ void CDBTree::RunDeletion(CDeleteMeasBase& action, const QString& title, bool re
     const bool refreshTimer = SuspendRefreshTimer();
     bool cancelled = false;
     {
-        const LongWorkBound longWork(GetDb());
+        // The action is one transaction: a loss part way undoes all of it.
+        const LongWorkBound longWork(GetDb(), g_strDb.LongWorkUndone);
         ActionProgressDlg dialog(
             title, g_strCommon.Deleted, 100,
             [&action](IActionProgressObj* progress) { action.Run(progress); }, this);
         dialog.DoModal();
         cancelled = dialog.IsCancelled();
     }
-    if (cancelled)
+    // A lost connection was told with what the deletion kept.
+    const bool lost = GetDb() && GetDb()->ConnectionWasLost();
+    if (cancelled && !lost)
         ShowMessageBox(this, g_strTreeAction.msgDeltAbort, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
-    else
+    else if (!lost)
         ShowMessageBox(this, g_strTreeAction.msgDeltScfll, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
 
     for (CDataCell* cell : action.m_Cells)

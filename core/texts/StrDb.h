@@ -100,7 +100,10 @@
     X(OpenNotRead, "The database was not opened: it could not be read.")                                 \
     X(OpenNotConverted, "The database was not opened: its conversion to the new version failed.")         \
     X(InfoNotSavedLost, "The settings were not saved: the connection to the server was lost.") \
-    X(LostConnectionClosed, "The database was closed: open it again.")
+    X(LostConnectionClosed, "The database was closed: open it again.")                                   \
+    X(LongWorkUndone, "Nothing was changed: the work was undone.")                                        \
+    X(LongWorkCellsDone, "The work stopped after %d of %d cells: those stay done, the others were not done.") \
+    X(LongWorkItemsDeleted, "The deletion stopped after %d of %d items: those stay deleted, the others were kept, though the one it was deleting may have lost some of its cells.")
 // clang-format on
 
 class strDb : public CStrSection {

@@ -261,6 +261,8 @@ bool ODBC_Server::EndOdbcTransaction(bool commit) {
     bool ok = OdbcSucceeded(SQLEndTran(SQL_HANDLE_DBC, m_hDbc, commit ? SQL_COMMIT : SQL_ROLLBACK));
     if (!ok)
         ReportConnectionDiagnostics();
+    else if (commit)
+        OnCommitted();
     // A lost connection was dropped by the report.
     if (IsConnected() &&
         !OdbcSucceeded(SQLSetConnectAttrW(m_hDbc, SQL_ATTR_AUTOCOMMIT,
@@ -302,6 +304,8 @@ void ODBC_Server::DropLostConnection(const QString& gathered, const QString& rea
         return;
     m_bLostTold = true;
     QString text = FormatString(u"Database lost connection to the server %s:\n\n%s", m_ServerText, reason);
+    if (const QString done = LostWorkText(); !done.isEmpty())
+        text += QStringLiteral("\n\n") + done;
     if (m_bLostClosesDatabase)
         text += QStringLiteral("\n\n") + g_strDb.LostConnectionClosed;
     m_pErr->ReportText(text);

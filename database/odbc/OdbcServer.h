@@ -43,6 +43,10 @@ public:
 
     // After a lost connection has been dropped.
     virtual void OnConnectionLost() {}
+    // What the work under way when the connection was lost had done, told with the loss.
+    virtual QString LostWorkText() { return QString(); }
+    // After the server took a commit, before the connection is set back to autocommit.
+    virtual void OnCommitted() {}
     // Reads the current database's table names into the table list; 1, or 0 when the
     // catalogue cannot be asked or its list was not read whole.
     virtual int SqlGetTables();
@@ -156,11 +160,12 @@ public:
 
 protected:
     // Formats a printf-style message for the error sink; to the log only while the waits are
-    // bounded, as ReportError.
+    // bounded, as ReportError, and once the user was told that the connection was lost: what
+    // fails on it afterwards adds nothing to that one text.
     template <typename... Args> void ReportMessage(const QString& format, const Args&... args) {
         if (!m_pErr)
             return;
-        if (m_bLockWaitBounded)
+        if (m_bLockWaitBounded || (m_bConnectionLost && m_bLostTold))
             m_pErr->LogText(FormatString(format, args...));
         else
             m_pErr->ReportFormat(format, args...);

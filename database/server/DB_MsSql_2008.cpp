@@ -8,6 +8,7 @@
 #include "core/ProgramSecrets.h"
 #include "core/texts/StrDb.h"
 #include "database/DbHelpers.h"
+#include "database/DbTransaction.h"
 #include "database/odbc/OdbcEnvironment.h"
 #include "database/schema/SchemaTables.h"
 #include "platform/PrivateProfile.h"
@@ -113,6 +114,14 @@ QString DB_MsSql_2008::LostClosedText() {
 
 QString DB_MsSql_2008::GetConnectionString(HostWindow*) {
     return MsSqlConnectionText(Login());
+}
+
+QString DB_MsSql_2008::LostWorkText() {
+    return LongWorkBound::TallyText(this);
+}
+
+void DB_MsSql_2008::OnCommitted() {
+    LongWorkBound::NoteCommitted(this);
 }
 
 void DB_MsSql_2008::OnConnectionLost() {

@@ -71,6 +71,9 @@ public:
     QString GetConnectionString(HostWindow* parent) override;
     // Closes the window that shows this database (the collector has none).
     void OnConnectionLost() override;
+    // The tally of the long work under way (LongWorkBound).
+    QString LostWorkText() override;
+    void OnCommitted() override;
     bool Connect(int* code, HostWindow* arg) override;
     bool Disconnect() override;
     bool IsConnected() override;

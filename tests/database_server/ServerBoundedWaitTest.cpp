@@ -101,24 +101,7 @@ protected:
     }
 
     // Every table of the test's database with its checksum, through a connection of the test.
-    QStringList Contents() {
-        const QStringList tables = Column(
-            QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' "
-                           "ORDER BY TABLE_NAME")
-                .arg(dbName));
-        auto reader = NewObject();
-        EXPECT_TRUE(reader->Connect(nullptr, nullptr)) << Reports();
-        std::vector<QString> names(tables.size() + 1);
-        std::vector<QString> sums(tables.size() + 1);
-        const int rows = reader->QueryArrays(
-            QStringLiteral("CHECKSUM TABLE ") + tables.join(u','), int(names.size()), nullptr, QString(), 0,
-            0, {{names.data(), sizeof(QString), COLTYPE_TEXT}, {sums.data(), sizeof(QString), COLTYPE_TEXT}});
-        QStringList all;
-        for (int i = 0; i < rows; ++i)
-            all << names[size_t(i)] + u' ' + sums[size_t(i)];
-        EXPECT_EQ(all.size(), tables.size());
-        return all;
-    }
+    QStringList Contents() { return TableChecksums(server->Port(), dbName); }
 
     // The stored cloud password, through a fresh connection: the server answers again.
     QString StoredPassword() {

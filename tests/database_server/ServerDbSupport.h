@@ -30,6 +30,29 @@ inline std::unique_ptr<DB_MySql> ServerDbObject(int port, const QString& databas
     return db;
 }
 
+// Every table of the database with its checksum, through a connection of its own.
+inline QStringList TableChecksums(int port, const QString& database) {
+    auto reader = ServerDbObject(port, database, nullptr);
+    EXPECT_TRUE(reader->Connect(nullptr, nullptr));
+    std::vector<QString> tables(1000);
+    const int count = reader->QueryArrays(
+        QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' ORDER BY "
+                       "TABLE_NAME")
+            .arg(database),
+        int(tables.size()), nullptr, QString(), 0, 0, {{tables.data(), sizeof(QString), COLTYPE_TEXT}});
+    const QStringList names(tables.begin(), tables.begin() + std::max(count, 0));
+    std::vector<QString> checked(size_t(names.size()) + 1);
+    std::vector<QString> sums(checked.size());
+    const int rows = reader->QueryArrays(
+        QStringLiteral("CHECKSUM TABLE ") + names.join(u','), int(checked.size()), nullptr, QString(), 0, 0,
+        {{checked.data(), sizeof(QString), COLTYPE_TEXT}, {sums.data(), sizeof(QString), COLTYPE_TEXT}});
+    QStringList all;
+    for (int i = 0; i < rows; ++i)
+        all << checked[size_t(i)] + u' ' + sums[size_t(i)];
+    EXPECT_EQ(all.size(), names.size());
+    return all;
+}
+
 class ServerDbTest : public ::testing::Test {
 protected:
     void SetUp() override {

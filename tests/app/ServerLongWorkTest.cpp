@@ -1,0 +1,388 @@
+// Long maintenance of a database window on the private MariaDB server that stops answering
+// (SIGSTOP) part way, under a short long-work bound: the one text of the lost connection says
+// what the command kept, and the database, read again once the server goes on, holds just that.
+#include "app/DbChild.h"
+#include "app/MainFrame.h"
+#include "app/PallixApp.h"
+#include "app/accounts/UserAccounts.h"
+#include "app/dbtools/ProgressDlg.h"
+#include "app/dbwindow/DbAdvancedDelete.h"
+#include "app/dbwindow/DbReduceData.h"
+#include "app/tree/DBTree.h"
+#include "core/FormatString.h"
+#include "core/ProgramFolders.h"
+#include "core/ProgramTime.h"
+#include "core/texts/StrDb.h"
+#include "database/DbHelpers.h"
+#include "database/server/DB_MySql.h"
+#include "database_server/ServerDbSupport.h"
+#include "model/cells/DataCellBranches.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/tree/Branch.h"
+#include "model/tree/MeasValue.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Every message box while it lives: its text kept, answered Yes where it asks.
+class LongWorkBoxes {
+public:
+    LongWorkBoxes() {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box == m_handled || !box->isVisible())
+                return;
+            m_handled = box;
+            texts << box->text();
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else
+                box->buttons().front()->click();
+        });
+        m_poll.start(10);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_poll;
+    QPointer<QWidget> m_handled;
+};
+
+constexpr int kItems = 12;
+
+class ServerLongWorkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString error;
+        server = odbctest::SharedServer(error);
+        if (!server)
+            GTEST_SKIP() << "MariaDB server could not be started: " << error.toStdString();
+        static std::atomic<int> counter{0};
+        dbName = QStringLiteral("long_%1_%2").arg(::getpid()).arg(counter++);
+        ASSERT_TRUE(QDir().mkpath(GetDatabaseFolder()));
+        QFile::remove(GetDataFolder() + "/" + CUserAccounts::FileName());
+        g_UserAccounts.Load(GetDataFolder());
+        RegisterProgressDialogRunner();
+        RegisterDbWindowFinder();
+        ODBC_Server::SetServerLongWorkWaitS(3);
+        m_app = std::make_unique<CPallixApp>();
+        m_app->LoadDatabaseList();
+        m_frame = new CMainFrame;
+        ASSERT_TRUE(m_frame->LoadFrame(WS_OVERLAPPEDWINDOW));
+        m_frame->resize(1000, 700);
+        m_frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+    }
+    void TearDown() override {
+        if (m_frame) {
+            m_app->SetMainWnd(nullptr);
+            delete m_frame;
+            m_frame = nullptr;
+            QApplication::processEvents();
+        }
+        ODBC_Server::SetServerLongWorkWaitS(ODBC_Server::kServerLongWorkWaitS);
+        SetDbWindowFinder(nullptr);
+        SetProgressRunner(nullptr);
+        m_db.reset();
+        m_app.reset();
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+        if (server)
+            server->Admin({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(dbName)});
+    }
+
+    std::unique_ptr<DB_MySql> Object(IDbError* sink) {
+        return servertest::ServerDbObject(server->Port(), dbName, sink);
+    }
+
+    // The plant: points P00.. under the root, each with a cell of the type and a few values or
+    // unpacked records. Opened in a database window.
+    void MakePlant(int cellType) {
+        m_db = Object(&sink);
+        ASSERT_TRUE(m_db->CreateOnServer());
+        ASSERT_TRUE(m_db->CreateNewSchema(nullptr));
+        ASSERT_TRUE(m_db->InitNewDatabase());
+        int code = 1;
+        ASSERT_TRUE(m_db->CheckAndLoad(&code, nullptr));
+        auto* root = dynamic_cast<CBranch*>(m_db->GetTreeRoot());
+        for (int p = 0; p < kItems; ++p) {
+            auto* point = new CBranch(m_db.get(), root, BRANCH_POINT_1D);
+            point->SetName(QStringLiteral("P%1").arg(p, 2, 10, QLatin1Char('0')));
+            ASSERT_TRUE(m_db->StoreBranch(point));
+            root->InsertChildSorted(point);
+            CDataCell* cell = CreateNewDataCell(cellType, m_db.get(), point);
+            point->InsertChildSorted(cell);
+            ASSERT_TRUE(m_db->AddCell(cell));
+            points.push_back(point);
+            cells.push_back(cell);
+            for (int i = 0; i < 3; ++i) {
+                if (CDataCellDynamic* dyn = cell->AsDynamic()) {
+                    int32_t id = 0;
+                    DynSample s[2] = {{1.f + float(i), 0}, {2.f, 1}};
+                    ASSERT_TRUE(dyn->StoreDynRecordValues(id, MsToFileTime(86400000.0 * 9000 + i * 60000.0),
+                                                          2, 0.5, 25.0, 0, 0, s, 1.f, 3, 0));
+                } else {
+                    std::vector<MeasValue> values(1);
+                    InitMeasValue(values[0]);
+                    SetMeasValueType(values[0], 1);
+                    SetRecordTimeMs(values[0], 86400000.0 * 9000 + 1000.0 * i);
+                    SetMeasValueMain(values[0], 5.0);
+                    ASSERT_TRUE(m_db->AppendStatValues(cell, values));
+                }
+            }
+        }
+        m_child = new CDBChild(m_db.get());
+        ASSERT_TRUE(m_frame->AddDatabaseWindow(m_child));
+        sink.reports.clear();
+    }
+
+    // A query's first column through a connection of the test's own.
+    QStringList Column(const QString& sql) {
+        auto reader = Object(nullptr);
+        EXPECT_TRUE(reader->Connect(nullptr, nullptr));
+        std::vector<QString> values(1000);
+        const int rows = reader->QueryArrays(sql, int(values.size()), nullptr, QString(), 0, 0,
+                                             {{values.data(), sizeof(QString), COLTYPE_TEXT}});
+        return QStringList(values.begin(), values.begin() + std::max(rows, 0));
+    }
+    // Each write of the kinds on the tables sleeps a while, so that a stop comes part way.
+    void SlowDown(const QStringList& tables, std::initializer_list<const char*> kinds, double seconds) {
+        QStringList slow{QStringLiteral("USE %1").arg(dbName)};
+        for (const QString& table : tables)
+            for (const char* kind : kinds)
+                slow << QStringLiteral(
+                            "CREATE TRIGGER slow_%1_%2 BEFORE %2 ON %1 FOR EACH ROW SET @s = SLEEP(%3)")
+                            .arg(table, QLatin1String(kind))
+                            .arg(seconds);
+        QString error;
+        ASSERT_TRUE(server->Admin(slow, &error)) << error.toStdString();
+    }
+    // True from ms after a slowed write was first seen on.
+    static std::function<bool()> WritingFor(DB_MySql& reader, qint64 ms) {
+        auto writing = std::make_shared<QElapsedTimer>();
+        return [&reader, ms, writing] {
+            QString statement;
+            if (!writing->isValid() &&
+                reader.QueryRow(QStringLiteral("SELECT INFO FROM information_schema.PROCESSLIST "
+                                               "WHERE INFO LIKE 'SET @s = SLEEP%'"),
+                                {{&statement, 0, COLTYPE_TEXT}}) == 1)
+                writing->start();
+            return writing->isValid() && writing->elapsed() >= ms;
+        };
+    }
+
+    // Runs the command; once partWay answers true (asked on a thread of its own), the server stops
+    // until the command has ended. The window goes with its lost connection.
+    void RunStoppedPartWay(const std::function<void()>& command, const std::function<bool()>& partWay) {
+        std::atomic<bool> ended{false};
+        std::atomic<bool> stopped{false};
+        std::thread watcher([&] {
+            QElapsedTimer waited;
+            waited.start();
+            while (!ended && waited.elapsed() < 60000) {
+                if (partWay()) {
+                    server->Pause();
+                    stopped = true;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        command();
+        ended = true;
+        watcher.join();
+        server->Resume();
+        EXPECT_TRUE(stopped) << "the command ended before it was stopped";
+        QElapsedTimer waited;
+        waited.start();
+        while (m_child && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(m_child.isNull()) << "the window stays on the lost connection";
+    }
+
+    // The one text shown: the loss, the server's reason, what was kept, and that the window went.
+    void ExpectToldOnce(const LongWorkBoxes& boxes, const QString& kept) {
+        ASSERT_EQ(sink.reports.size(), 1u) << [&] {
+            std::string all;
+            for (const QString& r : sink.reports)
+                all += "\n  [" + r.toStdString() + "]";
+            return all;
+        }();
+        const QString& text = sink.reports[0];
+        EXPECT_TRUE(text.startsWith(
+            QStringLiteral("Database lost connection to the server 127.0.0.1:%1:").arg(server->Port())))
+            << text.toStdString();
+        const QString end = QStringLiteral("\n\n%1\n\n%2").arg(kept, QString(g_strDb.LostConnectionClosed));
+        EXPECT_TRUE(text.endsWith(end)) << text.toStdString();
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    }
+
+    odbctest::MariaDbServer* server = nullptr;
+    QString dbName;
+    odbctest::LoggingSink sink;
+    std::unique_ptr<CPallixApp> m_app;
+    CMainFrame* m_frame = nullptr;
+    std::unique_ptr<DB_MySql> m_db;
+    QPointer<CDBChild> m_child;
+    std::vector<CBranch*> points;
+    std::vector<CDataCell*> cells;
+};
+
+} // namespace
+
+// The compression is one transaction: stopped after it rewrote records, nothing of it stays.
+TEST_F(ServerLongWorkTest, ACompressionStoppedPartWayTellsThatNothingWasChangedAndChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(MakePlant(7));
+    QStringList tables;
+    for (CDataCell* cell : cells)
+        tables << m_db->GetDynTableName(cell);
+    ASSERT_NO_FATAL_FAILURE(SlowDown(tables, {"UPDATE", "INSERT"}, 0.05));
+    QString unpacked;
+    for (const QString& table : tables)
+        unpacked += (unpacked.isEmpty() ? QString() : QStringLiteral(" + ")) +
+                    QStringLiteral("(SELECT COUNT(*) FROM %1 WHERE Flags & 1 = 0)").arg(table);
+    const QString unpackedSql = QStringLiteral("SELECT ") + unpacked;
+    ASSERT_EQ(Column(unpackedSql), QStringList{QString::number(3 * kItems)});
+    const QStringList before = servertest::TableChecksums(server->Port(), dbName);
+    auto reader = Object(nullptr);
+    ASSERT_TRUE(reader->Connect(nullptr, nullptr));
+    LongWorkBoxes boxes;
+    // Stopped half a second after the first record's rewrite began: a third of them rewritten.
+    RunStoppedPartWay([&] { m_child->CompressDynamicData(); }, WritingFor(*reader, 500));
+    reader->Disconnect();
+    ExpectToldOnce(boxes, g_strDb.LongWorkUndone);
+    EXPECT_EQ(Column(unpackedSql), QStringList{QString::number(3 * kItems)});
+    EXPECT_EQ(servertest::TableChecksums(server->Port(), dbName).join(u'\n').toStdString(),
+              before.join(u'\n').toStdString());
+}
+
+// The tree's deletion commits each selected item: stopped part way, the text counts the items
+// that stay deleted, and those are the ones gone from the database.
+TEST_F(ServerLongWorkTest, ATreeDeletionStoppedPartWayTellsHowManyItemsStayDeleted) {
+    ASSERT_NO_FATAL_FAILURE(MakePlant(3));
+    ASSERT_NO_FATAL_FAILURE(SlowDown({QStringLiteral("Tbl_Tree")}, {"DELETE"}, 0.1));
+    const QString pointsSql = QStringLiteral("SELECT Name FROM Tbl_Tree WHERE Name LIKE 'P__' ORDER BY Name");
+    ASSERT_EQ(Column(pointsSql).size(), kItems);
+    CDBTree* tree = m_child->GetTree();
+    ASSERT_NE(tree, nullptr);
+    tree->ExpandItemFully(m_db->GetTreeRoot());
+    QCoreApplication::processEvents();
+    tree->ClearSelection();
+    for (CBranch* point : points)
+        tree->SetRowSelected(tree->RowOfItem(point), true);
+    auto reader = Object(nullptr);
+    ASSERT_TRUE(reader->Connect(nullptr, nullptr));
+    LongWorkBoxes boxes;
+    RunStoppedPartWay([&] { tree->DeleteSelection(); },
+                      [&] {
+                          int32_t left = kItems;
+                          reader->QueryRow(
+                              QStringLiteral("SELECT COUNT(*) FROM Tbl_Tree WHERE Name LIKE 'P__'"),
+                              {{&left, 4, COLTYPE_INT}});
+                          return left <= kItems - 3;
+                      });
+    reader->Disconnect();
+    // The question first, then nothing but the loss.
+    ASSERT_FALSE(boxes.texts.isEmpty());
+    boxes.texts.removeFirst();
+    const QStringList left = Column(pointsSql);
+    const int deleted = kItems - int(left.size());
+    EXPECT_GE(deleted, 3);
+    EXPECT_LT(deleted, kItems);
+    ExpectToldOnce(boxes, FormatString(g_strDb.LongWorkItemsDeleted, deleted, kItems));
+    // The items go from the last selected row up: the first ones stay.
+    for (int p = 0; p < int(left.size()); ++p)
+        EXPECT_EQ(left[p], QStringLiteral("P%1").arg(p, 2, 10, QLatin1Char('0')));
+}
+
+// The advanced delete and the reduction write each cell's values in a transaction of their own:
+// stopped part way, the text counts the cells done, those hold what the command left of their
+// three values, the later ones all three.
+TEST_F(ServerLongWorkTest, CellCommandsStoppedPartWayTellHowManyCellsAreDone) {
+    struct Case {
+        const char* name;
+        size_t leftInADoneCell;
+        bool asks; // a question before the work
+    };
+    const Case cases[] = {{"advanced delete", 0, true}, {"reduction", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(MakePlant(3));
+        std::vector<int32_t> ids;
+        QStringList tables;
+        for (CDataCell* cell : cells) {
+            ids.push_back(cell->GetId());
+            tables << m_db->GetStatTableName(cell);
+        }
+        // Every value, of the same size and a second apart.
+        AdvDelCriterion all;
+        all.cellIds = ids;
+        all.from = 86400000.0 * 9000 - 1000;
+        all.to = 86400000.0 * 9000 + 10000;
+        all.minimum = -1000;
+        all.maximum = 1000;
+        all.unit = cells.front()->GetUnit();
+        ReduceDataParams reduce;
+        reduce.cells.assign(cells.begin(), cells.end());
+        reduce.dateLimit = 86400000.0 * 9000 + 100000;
+        reduce.rules.rules[0] = {true, 10.0, 0.0, 86400000.0};
+        ASSERT_NO_FATAL_FAILURE(SlowDown(tables, {"UPDATE", "INSERT", "DELETE"}, 0.1));
+        auto reader = Object(nullptr);
+        ASSERT_TRUE(reader->Connect(nullptr, nullptr));
+        LongWorkBoxes boxes;
+        RunStoppedPartWay(
+            [&] {
+                if (c.asks)
+                    m_child->RunAdvancedDelete({all});
+                else
+                    m_child->Run(&CDBChild::RunReduceDataWorker, m_child, QStringLiteral("Reduce"), &reduce,
+                                 false);
+            },
+            WritingFor(*reader, 700));
+        reader->Disconnect();
+        if (c.asks) {
+            ASSERT_FALSE(boxes.texts.isEmpty());
+            boxes.texts.removeFirst();
+        }
+        auto again = Object(nullptr);
+        int code = 1;
+        ASSERT_TRUE(again->Connect(nullptr, nullptr) && again->CheckAndLoad(&code, nullptr));
+        // The window took the tree with it: the cells are found by their ids.
+        std::vector<size_t> held;
+        for (const int32_t id : ids) {
+            std::vector<MeasValue> values;
+            EXPECT_TRUE(again->ReadAllStatValues(again->FindCell(id), values));
+            held.push_back(values.size());
+        }
+        const auto done = int(std::find(held.begin(), held.end(), 3u) - held.begin());
+        EXPECT_GE(done, 1);
+        EXPECT_LT(done, kItems);
+        EXPECT_EQ(std::count(held.begin(), held.end(), c.leftInADoneCell), done);
+        ExpectToldOnce(boxes, FormatString(g_strDb.LongWorkCellsDone, done, kItems));
+        again->CloseDatabase();
+        TearDown();
+        SetUp();
+        points.clear();
+        cells.clear();
+        sink.reports.clear();
+    }
+}
