@@ -482,7 +482,10 @@ void ForgetTransferUnits() {
     // before it closes. Past the bound its unit is left to it; at a stop the forced stop comes first.
     {
         std::unique_lock busy(g_busyUnitsLock);
-        if (!g_busyUnitsEnded.wait_until(busy, deadline, [] { return g_busyUnits.empty(); }))
+        const bool ended = g_busyUnitsEnded.wait_until(busy, deadline, [] { return g_busyUnits.empty(); });
+        busy.unlock();
+        // Told without the lock: an ending task takes it to leave the table.
+        if (!ended)
             Log(&CollectorDbLog(),
                 QStringLiteral(
                     "DbThread : the units' tasks still run after %d s - the units are left to them"),
