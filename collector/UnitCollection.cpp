@@ -333,11 +333,25 @@ private:
     SharedUnits m_owners;
 };
 
-int QueuedValuesOf(const std::vector<IOnlineUnit*>& units) {
-    int left = 0;
-    for (IOnlineUnit* unit : units)
-        left += unit ? unit->GetQueuedValueCount() : 0;
-    return left;
+// What the latest transfer's units that counted() takes still hold, counted on a thread of its
+// own: a unit's lock held by a stuck task or unit thread must not hold the caller up. -1 when
+// the count has not ended within wait. ownedOnly: only units that a list keeps alive.
+template <class Counted> int CountHeldUnits(Counted counted, bool ownedOnly, std::chrono::milliseconds wait) {
+    auto held = std::make_shared<HeldTransferUnits>();
+    auto count = std::make_shared<std::promise<int>>();
+    std::future<int> result = count->get_future();
+    std::thread([count, held, counted, ownedOnly] {
+        held->Share();
+        int n = 0;
+        for (size_t i = 0; i < held->units().size(); ++i)
+            if (IOnlineUnit* unit = held->units()[i];
+                unit && (!ownedOnly || held->owners()[i]) && counted(unit))
+                n += unit->GetQueuedValueCount();
+        count->set_value(n);
+    }).detach();
+    if (result.wait_for(wait) != std::future_status::ready)
+        return -1;
+    return result.get();
 }
 
 // What the units still hold; -1 when it could not be read. A unit left to a task is asked on a
@@ -353,20 +367,10 @@ int QueuedValues(const std::vector<IOnlineUnit*>& units) {
     }
     if (busy->empty())
         return left;
-    auto held = std::make_shared<HeldTransferUnits>();
-    auto count = std::make_shared<std::promise<int>>();
-    std::future<int> counted = count->get_future();
-    std::thread([count, held, busy] {
-        held->Share();
-        int n = 0;
-        for (size_t i = 0; i < held->units().size(); ++i)
-            if (held->owners()[i] && std::count(busy->begin(), busy->end(), held->units()[i]) != 0)
-                n += held->owners()[i]->GetQueuedValueCount();
-        count->set_value(n);
-    }).detach();
-    if (counted.wait_for(std::chrono::seconds(1)) != std::future_status::ready)
-        return -1;
-    return left + counted.get();
+    const int held = CountHeldUnits(
+        [busy](IOnlineUnit* unit) { return std::count(busy->begin(), busy->end(), unit) != 0; }, true,
+        std::chrono::seconds(1));
+    return held < 0 ? -1 : left + held;
 }
 
 // The units whose collection a stop ended while they were collecting: they save what they read
@@ -444,15 +448,7 @@ int EndForcedStop(int waitMs) {
     if (left < 0) {
         // The stop's last transfer has not begun: the units are asked, but a unit's lock held by
         // the stuck worker or a unit's thread must not hold the end up.
-        auto units = std::make_shared<HeldTransferUnits>();
-        auto count = std::make_shared<std::promise<int>>();
-        std::future<int> counted = count->get_future();
-        std::thread([count, units] {
-            units->Share();
-            count->set_value(QueuedValuesOf(units->units()));
-        }).detach();
-        if (counted.wait_for(std::chrono::milliseconds(waitMs)) == std::future_status::ready)
-            left = counted.get();
+        left = CountHeldUnits([](IOnlineUnit*) { return true; }, false, std::chrono::milliseconds(waitMs));
     }
     if (left == 0)
         return 0;
