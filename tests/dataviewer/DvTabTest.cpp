@@ -20,6 +20,7 @@
 #include <QTabBar>
 
 #include <functional>
+#include <thread>
 
 using namespace dvtab;
 
@@ -283,6 +284,9 @@ TEST(DvTabReads, ARefreshReadsInOneTransactionThatEndsWithItAndHoldsNoWriterBack
     // The next tick sees what the collector wrote meanwhile, and so does every later one.
     tab->RefreshData();
     EXPECT_EQ(shown(), 3.5);
+    // A tick reloads on a newer Modified time, kept to the millisecond: the next store comes
+    // in a later one, as any real store after a tick does.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
     ASSERT_TRUE(StoreValue(written, 4.5, otherTime));
     tab->RefreshData();
     EXPECT_EQ(shown(), 4.5);
