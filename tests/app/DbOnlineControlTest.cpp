@@ -459,6 +459,8 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitChild) {
     g_UserGlobalSettings.SQLiteMinVacuMbSize = -1.f;
     ASSERT_WITHIN_MS(10000, !testsupport::CloseBoxOf(&frame).isNull());
     frame.activateWindow();
+    // Alt+F4 goes to the window the manager holds active: wait until it is this one.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, 10000));
     QTest::qWait(300);
     Boxes boxes;
     bool starting = false;

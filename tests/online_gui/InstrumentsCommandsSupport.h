@@ -3,8 +3,8 @@
 // The T516 units dialog on a database file whose units reach simulated units, with the modal
 // windows its commands open (message boxes and file dialogs) answered and recorded.
 #include "tests/database/CellDataFileSupport.h"
-#include "tests/online_gui/OnlineInstrumentsDlgSupport.h"
 #include "tests/online/SimUnit.h"
+#include "tests/online_gui/OnlineInstrumentsDlgSupport.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/RecordingShellLauncher.h"
 
@@ -24,6 +24,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace cmdtest {
@@ -60,6 +61,8 @@ public:
     std::deque<QString> files;
     std::vector<Box> boxes;
     std::vector<QString> fileDialogFolders;
+    // Called once a box is answered, its record already in boxes.
+    std::function<void()> afterBox;
 
 private:
     void Poll() {
@@ -77,6 +80,8 @@ private:
             if (!button)
                 button = box->buttons().front();
             button->click();
+            if (afterBox)
+                afterBox();
             return;
         }
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {

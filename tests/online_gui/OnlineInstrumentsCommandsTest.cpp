@@ -560,8 +560,13 @@ TEST_F(FirmwareUpdateTest, ACancelDuringTheWaitChild) {
     ModalAnswers answers;
     answers.files.push_back(Installer());
     answers.buttons = {QMessageBox::Yes};
-    printf("button %d %d\n", at.x(), at.y());
-    fflush(stdout);
+    // The point once the question is answered: the wait begins then, however loaded the machine.
+    answers.afterBox = [&] {
+        if (answers.boxes.size() != 1)
+            return;
+        printf("button %d %d\n", at.x(), at.y());
+        fflush(stdout);
+    };
     dlg->UpdateFirmware();
     // Long enough for input held past the wait to arrive.
     QTest::qWait(1000);
@@ -595,7 +600,7 @@ TEST_F(FirmwareUpdateTest, ACancelDuringTheWaitIsDroppedOnARealXServer) {
     ASSERT_TRUE(testsupport::StartChildForClick(
         child, env, QStringLiteral("FirmwareUpdateTest.ACancelDuringTheWaitChild"), button, out))
         << out.constData();
-    // The question is answered and the installer sent at once; then the wait of three seconds.
+    // The question was answered; the installer is sent at once, then the wait of three seconds.
     QThread::msleep(1000);
     ASSERT_TRUE(xvfb.Click(xdotool, button));
     ASSERT_TRUE(child.waitForFinished(30000));
@@ -613,16 +618,23 @@ TEST_F(FirmwareUpdateTest, ClosingTheDialogDuringTheWaitChild) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
     ASSERT_WITHIN_MS(10000, !testsupport::CloseBoxOf(dlg.get()).isNull());
     dlg->activateWindow();
+    // Alt+F4 goes to the window the manager holds active: wait until it is this one.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get(), 10000));
     QTest::qWait(300);
     ModalAnswers answers;
     answers.files.push_back(Installer());
     answers.buttons = {QMessageBox::Yes};
+    // The point once the question is answered: the wait begins then, however loaded the machine.
+    answers.afterBox = [&] {
+        if (answers.boxes.size() != 1)
+            return;
+        const QPoint box = testsupport::CloseBoxOf(dlg.get());
+        printf("button %d %d\n", box.x(), box.y());
+        fflush(stdout);
+    };
     int keptAtEnd = -1;
     testsupport::RunFromLoopUntil(
         [&] {
-            const QPoint box = testsupport::CloseBoxOf(dlg.get());
-            printf("button %d %d\n", box.x(), box.y());
-            fflush(stdout);
             dlg->OnCommand(int(ID_UPDATE_FIRMWARE), 0);
             keptAtEnd = int(dlg->isVisible());
             dlg->screen()->grabWindow(0).toImage().save(qEnvironmentVariable("ORVEX_TEST_PICTURE"));
@@ -648,7 +660,7 @@ TEST_F(FirmwareUpdateTest, ClosingTheDialogDuringTheWaitClosesItAfterTheUpdate) 
                         QStringLiteral("FirmwareUpdateTest.ClosingTheDialogDuringTheWaitChild"),
                         ArtefactPath(QStringLiteral("firmware_update_closed_during_wait_%1.png").arg(name)));
         ASSERT_TRUE(started.isEmpty()) << started.toStdString();
-        // The question is answered and the installer sent at once; then the wait of three seconds.
+        // The question was answered; the installer is sent at once, then the wait of three seconds.
         QThread::msleep(1000);
         ASSERT_TRUE(child.Close(xdotool, closeBox));
         EXPECT_TRUE(child.EndedWell()) << child.out.constData();
