@@ -19,6 +19,32 @@
 
 #include <clocale>
 #include <csignal>
+#include <execinfo.h>
+#include <unistd.h>
+
+namespace {
+
+// A crash of this program itself, even after its last case, leaves its stack on standard error,
+// where ctest shows it with the case; the process then ends by the same signal.
+void PrintStackAndEnd(int signal) {
+    void* frames[64];
+    const int count = backtrace(frames, 64);
+    static const char head[] = "\nThe test program crashed; its stack:\n";
+    if (write(STDERR_FILENO, head, sizeof head - 1) > 0)
+        backtrace_symbols_fd(frames, count, STDERR_FILENO);
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+void PrintStackOnCrash() {
+    // The first backtrace loads what it needs; in the handler it must not.
+    void* warm[1];
+    backtrace(warm, 1);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE})
+        std::signal(signal, PrintStackAndEnd);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -27,6 +53,7 @@ int main(int argc, char** argv) {
     PrepareWebEngine();
     if (!qEnvironmentVariableIsEmpty("ORVEX_STARTUP_CASE"))
         return RUN_ALL_TESTS();
+    PrintStackOnCrash();
     QTemporaryDir root(QDir::tempPath() + "/orvex-test-XXXXXX");
     if (!testsupport::PrepareProcessTempRoot(root))
         return 2;
