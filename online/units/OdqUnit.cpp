@@ -10,6 +10,7 @@
 #include "online/units/SaveProgress.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <algorithm>
 #include <map>
 
 ODQ_Unit::ODQ_Unit(QString definitionXml, I_Db* db, int instrumentCode)
@@ -184,6 +185,19 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
                 failed = true;
             noRoom = noRoom || cell->WasSaveRefusedForSpace();
         }
+        // A stop inside the cell's save puts back what it did not store: that is not counted.
+        if (stop && stop->load() != 0) {
+            int left = 0;
+            int leftBytes = 0;
+            std::map<QString, int> leftMarks;
+            cell->CountQueuedMarks(left, leftBytes, leftMarks);
+            valueTotal -= std::min(left, count);
+            for (const auto& [mark, total] : leftMarks) {
+                const auto counted = markTotals.find(mark);
+                if (counted != markTotals.end() && (counted->second -= std::min(total, marks[mark])) <= 0)
+                    markTotals.erase(counted);
+            }
+        }
         if (cell->GetPeaksRemoved() > 0) {
             if (cell->GetDataCell())
                 peaks += FormatString(QStringLiteral("%d:%d, "), cell->GetDataCell()->GetId(),
@@ -209,15 +223,16 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
         std::lock_guard errorLock(m_SaveErrorLock);
         m_SaveError = failed && noRoom ? DiskFullSaveError() : QString();
     }
-    if (interrupted)
-        return true;
     QString reasons;
     for (const auto& [mark, total] : markTotals)
         reasons += FormatString(QStringLiteral("%s:%d,"), mark, total);
+    // A save cut off has stored the cells before the cut all the same: their count is told.
     if (!markTotals.empty())
         LogUnitMessage(this, QStringLiteral("Stats :  t:%d, cnt:%d, rsn:%s"), int(GetTickCountMs() - start),
                        valueTotal, reasons);
-    else
+    if (interrupted)
+        return true;
+    if (markTotals.empty())
         LogUnitMessage(this, QStringLiteral("Stats :  no data were saved"));
     if (!peaks.isEmpty())
         LogUnitMessage(this, QStringLiteral("Filtered cells: %s"), peaks);

@@ -55,16 +55,17 @@ inline StoredValues ReadStoredValues(const QString& file) {
     return v;
 }
 
-// One CTC system with two sensors and the feed of values the test lets run.
+// One CTC system with its sensors (a WS200, then WS300s: 6 cells, then 14 each) and the feed of
+// values the test lets run.
 class CtcFeed {
 public:
-    static constexpr uint32_t kSerials[2] = {101, 202};
-
-    CtcFeed() {
+    explicit CtcFeed(int sensorCount = 2) {
+        for (int n = 1; n <= sensorCount; ++n)
+            m_Serials.push_back(uint32_t(101 * n));
         std::vector<wirelesstest::CtcSystemSensor> sensors;
-        for (uint32_t serial : kSerials) {
+        for (uint32_t serial : m_Serials) {
             wirelesstest::CtcSystemSensor s;
-            s.partNum = serial == 101 ? "WS200" : "WS300";
+            s.partNum = PartOf(serial);
             s.serial = serial;
             s.samples = 12800;
             s.freqMode = 25600;
@@ -75,6 +76,8 @@ public:
     ~CtcFeed() { Stop(); }
 
     wirelesstest::TestCtcSystem& system() { return m_System; }
+    const std::vector<uint32_t>& serials() const { return m_Serials; }
+    static const char* PartOf(uint32_t serial) { return serial == 101 ? "WS200" : "WS300"; }
 
     // Pushes, every periodMs, a battery value and a reading of each sensor, each 7 hours of
     // measurement time after the one before, so that no regulator holds them back. A start after
@@ -87,7 +90,7 @@ public:
                 const QDateTime at = QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc())
                                          .addSecs(qint64(step++) * 7 * 3600);
                 const std::string time = at.toString(QStringLiteral("yyyy-M-d H:m")).toStdString();
-                for (uint32_t serial : kSerials) {
+                for (uint32_t serial : m_Serials) {
                     Json::Value batt(Json::objectValue);
                     batt["Serial"] = serial;
                     batt["Time"] = time;
@@ -116,6 +119,7 @@ public:
     }
 
 private:
+    std::vector<uint32_t> m_Serials;
     wirelesstest::TestCtcSystem m_System;
     std::atomic<bool> m_Run{false};
     std::atomic<int> m_Sent{0};
@@ -145,9 +149,8 @@ inline bool MakeCtcDatabase(const QString& name, const QString& path, const std:
         CTCTypeParams params;
         params.Login = QStringLiteral("user@example.com");
         params.Password = QStringLiteral("secret");
-        for (uint32_t serial : CtcFeed::kSerials)
-            params.Sensors.Add(
-                wirelesstest::MakeCtcSensor(int32_t(serial), serial == 101 ? "WS200" : "WS300"));
+        for (uint32_t serial : of.feed->serials())
+            params.Sensors.Add(wirelesstest::MakeCtcSensor(int32_t(serial), CtcFeed::PartOf(serial)));
         const QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
         if (!list->AddOrUpdateUnit(guid, of.name, OnlineUnitType::Ctc, of.feed->system().AddressText(), 1, 0,
                                    QString(), 0, params.ToText()))
