@@ -89,6 +89,15 @@ void SleepPainting(QWidget* window, int ms) {
     PaintPump::RunInWait(window);
 }
 
+// A failed write of the online lock, told unless it failed with a lost connection whose loss
+// the user was told of: that text says it all, and the window goes with the connection.
+void TellLockWriteFailed(QWidget* window, I_Db* db, const QString& text, const QString& title,
+                         uint32_t flags) {
+    if (db && db->ConnectionWasLost() && !db->ClaimLostNotice())
+        return;
+    ShowMessageBox(window, text, title, flags);
+}
+
 // The stop sequence's view of the window when no dialog shows its lines: a failed release
 // is all that counts.
 class SilentStopHost final : public IOnlineStopHost {
@@ -235,7 +244,7 @@ void CDBChild::StartOnline(int mode) {
         // find the database locked by this one.
         m_bOnlineStartPending = 0;
         if (!m_pDb->WriteOnlineLock(QString()))
-            ShowMessageBox(this, g_strOrvexMdCom.ErrUnlockDB, g_strCommon.Error, MB_OK);
+            TellLockWriteFailed(this, m_pDb, g_strOrvexMdCom.ErrUnlockDB, g_strCommon.Error, MB_OK);
         m_dOnlineStateTime = -1.0;
         return;
     }
@@ -260,7 +269,7 @@ void CDBChild::StartOnline(int mode) {
             blocker.reset();
             ShowMessageBox(this, g_strOrvexMdCom.ErrStartSrvcTimeout, g_strCommon.Error, MB_OK);
             if (!m_pDb->WriteOnlineLock(QString()))
-                ShowMessageBox(this, g_strOrvexMdCom.ErrUnlockDB, g_strCommon.Error, MB_OK);
+                TellLockWriteFailed(this, m_pDb, g_strOrvexMdCom.ErrUnlockDB, g_strCommon.Error, MB_OK);
             break;
         }
         SleepPainting(this, 10);
@@ -281,7 +290,8 @@ bool CDBChild::CheckBeforeOnlineStart(const QString& modeText) {
     if (!CheckUnitsReadyToCollect(modeText))
         return false;
     if (!m_pDb || !m_pDb->WriteOnlineLock(GetOnlineComputerName())) {
-        ShowMessageBox(this, g_strOrvexMdCom.ErrLockDb, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+        TellLockWriteFailed(this, m_pDb, g_strOrvexMdCom.ErrLockDb, g_strCommon.Warning,
+                            MB_OK | MB_ICONWARNING);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // Long maintenance of a database window on the private MariaDB server that stops answering
 // (SIGSTOP) part way, under a short long-work bound: the one text of the lost connection says
 // what the command kept, and the database, read again once the server goes on, holds just that.
+// An online start on a window whose session the server killed says only the loss.
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
 #include "app/PallixApp.h"
@@ -20,6 +21,8 @@
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
+#include "platform/ProgramPath.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +213,10 @@ protected:
         watcher.join();
         server->Resume();
         EXPECT_TRUE(stopped) << "the command ended before it was stopped";
+        ExpectWindowGone();
+    }
+    // The window goes with its lost connection.
+    void ExpectWindowGone() {
         QElapsedTimer waited;
         waited.start();
         while (m_child && waited.elapsed() < 5000) {
@@ -385,4 +392,33 @@ TEST_F(ServerLongWorkTest, CellCommandsStoppedPartWayTellHowManyCellsAreDone) {
         cells.clear();
         sink.reports.clear();
     }
+}
+
+// The online start of a window whose session the server killed while it was idle: the loss is
+// the one text, the window goes, and no computer is left marked as collecting.
+TEST_F(ServerLongWorkTest, AnOnlineStartOnAKilledSessionIsToldOnceAndLocksNothing) {
+    ASSERT_NO_FATAL_FAILURE(MakePlant(3));
+    // The checks before the lock find the collector program.
+    testsupport::TempFolder programs;
+    QFile collector(programs.file(GetStornetExeName()));
+    ASSERT_TRUE(collector.open(QIODevice::WriteOnly));
+    collector.close();
+    platform::SetProgramFolderForTesting(programs.path());
+    struct ProgramFolderReset {
+        ~ProgramFolderReset() { platform::SetProgramFolderForTesting(QString()); }
+    } programFolderReset;
+    QString session;
+    ASSERT_EQ(m_db->QueryRow(QStringLiteral("SELECT CONNECTION_ID()"), {{&session, 0, COLTYPE_TEXT}}), 1);
+    QString error;
+    ASSERT_TRUE(server->Admin({QStringLiteral("KILL ") + session}, &error)) << error.toStdString();
+    LongWorkBoxes boxes;
+    EXPECT_FALSE(m_child->CheckBeforeOnlineStart(QStringLiteral("Start")));
+    ExpectWindowGone();
+    ASSERT_EQ(sink.reports.size(), 1u) << sink.Log();
+    EXPECT_TRUE(sink.reports[0].startsWith(
+        QStringLiteral("Database lost connection to the server 127.0.0.1:%1:").arg(server->Port())))
+        << sink.reports[0].toStdString();
+    EXPECT_TRUE(sink.reports[0].endsWith(g_strDb.LostConnectionClosed)) << sink.reports[0].toStdString();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(Column(QStringLiteral("SELECT OnlineLock FROM Tbl_Info")), QStringList{QString()});
 }

@@ -317,14 +317,8 @@ TEST_F(ServerBoundedWait, UserActionsOnAStoppedServerEndWithinWhatAUserWaits) {
         auto made = Object();
         int code = 1;
         ASSERT_TRUE(made->Connect(nullptr, nullptr) && made->CheckAndLoad(&code, nullptr)) << Shown();
-        auto* root = dynamic_cast<CBranch*>(made->GetTreeRoot());
-        auto* point = new CBranch(made.get(), root, BRANCH_POINT_1D);
-        point->SetName(QStringLiteral("P"));
-        ASSERT_TRUE(made->StoreBranch(point));
-        root->InsertChildSorted(point);
-        CDataCell* cell = CreateNewDataCell(3, made.get(), point);
-        point->InsertChildSorted(cell);
-        ASSERT_TRUE(made->AddCell(cell));
+        CDataCell* cell = AddPointWithCell(*made, 3);
+        ASSERT_NE(cell, nullptr);
         ASSERT_TRUE(made->AppendStatValues(cell, values)) << Shown();
         cellId = cell->GetId();
         made->CloseDatabase();

@@ -4,8 +4,12 @@
 // gets a server database of its own, made through the back-end and dropped at the end.
 #include "odbc/OdbcTestSupport.h"
 
+#include "database/DbHelpers.h"
 #include "database/server/DB_MySql.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/tree/Branch.h"
 
+#include <QObject>
 #include <QStringList>
 
 #include <atomic>
@@ -29,6 +33,36 @@ inline std::unique_ptr<DB_MySql> ServerDbObject(int port, const QString& databas
     db->SetPassword(QString::fromLatin1(odbctest::MariaDbServer::kPassword));
     return db;
 }
+
+// A point "P" under the root of the loaded tree with a cell of the type, both stored; null when
+// the database did not take them.
+inline CDataCell* AddPointWithCell(I_Db& db, int32_t cellType) {
+    auto* root = dynamic_cast<CBranch*>(db.GetTreeRoot());
+    if (!root)
+        return nullptr;
+    auto* point = new CBranch(&db, root, BRANCH_POINT_1D);
+    point->SetName(QStringLiteral("P"));
+    if (!db.StoreBranch(point)) {
+        delete point;
+        return nullptr;
+    }
+    root->InsertChildSorted(point);
+    CDataCell* cell = CreateNewDataCell(cellType, &db, point);
+    point->InsertChildSorted(cell);
+    return db.AddCell(cell) ? cell : nullptr;
+}
+
+// The database's window as the finder hands it out: it counts the close requests it gets.
+class WindowDouble : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() == DbWindowMessageEvent::EventType() &&
+            static_cast<DbWindowMessageEvent*>(e)->message == DbWindowMessageEvent::kClose)
+            ++closeRequests;
+        return QObject::event(e);
+    }
+    int closeRequests = 0;
+};
 
 // Every table of the database with its checksum, through a connection of its own.
 inline QStringList TableChecksums(int port, const QString& database) {

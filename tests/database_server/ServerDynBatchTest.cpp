@@ -26,14 +26,8 @@ TEST_F(ServerDbTest, RecordsReadByIdsComeInOneQueryAChunkWholeAndAsStored) {
     ASSERT_TRUE(db->InitNewDatabase()) << Reports();
     int code = 1;
     ASSERT_TRUE(db->CheckAndLoad(&code, nullptr)) << Reports();
-    auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
-    auto* point = new CBranch(db.get(), root, BRANCH_POINT_1D);
-    point->SetName(QStringLiteral("P"));
-    ASSERT_TRUE(db->StoreBranch(point));
-    root->InsertChildSorted(point);
-    CDataCell* cell = CreateNewDataCell(7, db.get(), point);
-    point->InsertChildSorted(cell);
-    ASSERT_TRUE(db->AddCell(cell));
+    CDataCell* cell = AddPointWithCell(*db, 7);
+    ASSERT_NE(cell, nullptr);
 
     // 600 records: more than one chunk; one larger than a piece of the reading, one empty.
     constexpr int kRecords = 600;

@@ -106,15 +106,8 @@ TEST_F(ServerDbTest, ATimeTheServerCannotHoldIsAFailedWriteWithTheReason) {
     ASSERT_TRUE(db->InitNewDatabase()) << Reports();
     int code = 1;
     ASSERT_TRUE(db->CheckAndLoad(&code, nullptr)) << Reports();
-    auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
-    ASSERT_NE(root, nullptr);
-    auto* point = new CBranch(db.get(), root, BRANCH_POINT_1D);
-    point->SetName(QStringLiteral("P"));
-    ASSERT_TRUE(db->StoreBranch(point));
-    root->InsertChildSorted(point);
-    CDataCell* cell = CreateNewDataCell(3, db.get(), point);
-    point->InsertChildSorted(cell);
-    ASSERT_TRUE(db->AddCell(cell));
+    CDataCell* cell = AddPointWithCell(*db, 3);
+    ASSERT_NE(cell, nullptr);
     struct Case {
         double days;
         bool stored;

@@ -15,18 +15,6 @@ using namespace servertest;
 
 namespace {
 
-// The database's window as the finder hands it out: it counts the close requests it gets.
-class WindowDouble : public QObject {
-public:
-    bool event(QEvent* e) override {
-        if (e->type() == DbWindowMessageEvent::EventType() &&
-            static_cast<DbWindowMessageEvent*>(e)->message == DbWindowMessageEvent::kClose)
-            ++closeRequests;
-        return QObject::event(e);
-    }
-    int closeRequests = 0;
-};
-
 std::vector<MeasValue> Batch(int batch) {
     std::vector<MeasValue> values;
     for (int i = 0; i < 500; ++i) {
@@ -48,14 +36,8 @@ TEST_F(ServerDbTest, AKilledServerClosesTheWindowAndLosesNothingAcknowledged) {
     int code = 1;
     ASSERT_TRUE(db->CheckAndLoad(&code, nullptr)) << Reports();
     ASSERT_EQ(db->WriteOnlineLock(QStringLiteral("COLLECTOR-PC")), 1);
-    auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
-    auto* point = new CBranch(db.get(), root, BRANCH_POINT_1D);
-    point->SetName(QStringLiteral("P"));
-    ASSERT_TRUE(db->StoreBranch(point));
-    root->InsertChildSorted(point);
-    CDataCell* cell = CreateNewDataCell(3, db.get(), point);
-    point->InsertChildSorted(cell);
-    ASSERT_TRUE(db->AddCell(cell));
+    CDataCell* cell = AddPointWithCell(*db, 3);
+    ASSERT_NE(cell, nullptr);
     const int cellId = cell->GetId();
 
     WindowDouble window;

@@ -63,14 +63,8 @@ TEST(ServerTimeZone, TimesInTheSkippedAndTheRepeatedHourOfTheServersZoneReadBack
               1);
     ASSERT_TRUE(zone[0] == u"CET" || zone[0] == u"CEST") << zone[0].toStdString();
 
-    auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
-    auto* point = new CBranch(db.get(), root, BRANCH_POINT_1D);
-    point->SetName(QStringLiteral("P"));
-    ASSERT_TRUE(db->StoreBranch(point));
-    root->InsertChildSorted(point);
-    CDataCell* cell = CreateNewDataCell(3, db.get(), point);
-    point->InsertChildSorted(cell);
-    ASSERT_TRUE(db->AddCell(cell));
+    CDataCell* cell = AddPointWithCell(*db, 3);
+    ASSERT_NE(cell, nullptr);
 
     // Spring forward in Berlin on 2026-03-29 at 02:00, fall back on 2026-10-25 at 03:00. The
     // program's times carry no zone, so both 02:30s of that day are the one time 02:30: a value
@@ -89,6 +83,7 @@ TEST(ServerTimeZone, TimesInTheSkippedAndTheRepeatedHourOfTheServersZoneReadBack
         values.push_back(v);
     }
     ASSERT_TRUE(db->AppendStatValues(cell, values)) << Reports(sink);
+    auto* point = dynamic_cast<CBranch*>(cell->GetParent());
     CDataCell* second = CreateNewDataCell(3, db.get(), point);
     point->InsertChildSorted(second);
     ASSERT_TRUE(db->AddCell(second));

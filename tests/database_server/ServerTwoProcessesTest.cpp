@@ -71,14 +71,8 @@ TEST(ServerTwoProcesses, TheMainProgramSeesWhatTheCollectorProcessSavedAndItsLoc
         ASSERT_TRUE(main->InitNewDatabase());
         int code = 1;
         ASSERT_TRUE(main->CheckAndLoad(&code, nullptr));
-        auto* root = dynamic_cast<CBranch*>(main->GetTreeRoot());
-        auto* point = new CBranch(main.get(), root, BRANCH_POINT_1D);
-        point->SetName(QStringLiteral("P"));
-        ASSERT_TRUE(main->StoreBranch(point));
-        root->InsertChildSorted(point);
-        cell = CreateNewDataCell(3, main.get(), point);
-        point->InsertChildSorted(cell);
-        ASSERT_TRUE(main->AddCell(cell));
+        cell = AddPointWithCell(*main, 3);
+        ASSERT_NE(cell, nullptr);
         std::vector<MeasValue> first = Hourly(0, 10);
         ASSERT_TRUE(main->AppendStatValues(cell, first));
         qputenv(
