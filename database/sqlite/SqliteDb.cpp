@@ -897,9 +897,11 @@ bool CSqliteDb::ReadTableExists(const QString& table, bool& exists) {
     if (!m_pDb)
         return false;
     int32_t count = 0;
-    const QString sql =
-        FormatString("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='%s'", table);
-    if (!QueryRow(sql, {{&count, 0, COLTYPE_INT}}))
+    QString name = table;
+    // The name bound: one prepared text serves every table.
+    if (!QueryRowWithParams(
+            QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=?"),
+            {{&name, 0, COLTYPE_TEXT}}, {{&count, 0, COLTYPE_INT}}))
         return false;
     exists = count != 0;
     return true;

@@ -704,6 +704,13 @@ void ODQ_Cell::ConfirmSaved() {
     m_Unconfirmed.clear();
 }
 
+void ODQ_Cell::CountUnconfirmedMarks(int& count, std::map<QString, int>& marks) const {
+    std::lock_guard lock(m_Lock);
+    count = int(m_Unconfirmed.size());
+    for (const QueuedValue& v : m_Unconfirmed)
+        ++marks[v.mark];
+}
+
 void ODQ_Cell::RestoreUnconfirmed() {
     std::vector<QueuedValue> values;
     {

@@ -130,6 +130,8 @@ public:
     // they go back to the front of the queue, in their order.
     void ConfirmSaved();
     void RestoreUnconfirmed();
+    // How many values the saves since the last ConfirmSaved stored, and their marks.
+    void CountUnconfirmedMarks(int& count, std::map<QString, int>& marks) const;
     // The oldest unsaved values given up because the queue reached its bound.
     uint64_t GetDroppedCount() const;
 

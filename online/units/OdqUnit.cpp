@@ -185,18 +185,18 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
                 failed = true;
             noRoom = noRoom || cell->WasSaveRefusedForSpace();
         }
-        // A stop inside the cell's save puts back what it did not store: that is not counted.
+        // A stop inside the cell's save puts back what it did not store: only what the save
+        // holds as stored is counted, whatever the collection queued meanwhile.
         if (stop && stop->load() != 0) {
-            int left = 0;
-            int leftBytes = 0;
-            std::map<QString, int> leftMarks;
-            cell->CountQueuedMarks(left, leftBytes, leftMarks);
-            valueTotal -= std::min(left, count);
-            for (const auto& [mark, total] : leftMarks) {
-                const auto counted = markTotals.find(mark);
-                if (counted != markTotals.end() && (counted->second -= std::min(total, marks[mark])) <= 0)
-                    markTotals.erase(counted);
-            }
+            int stored = 0;
+            std::map<QString, int> storedMarks;
+            cell->CountUnconfirmedMarks(stored, storedMarks);
+            valueTotal += stored - count;
+            for (const auto& [mark, total] : marks)
+                markTotals[mark] -= total;
+            for (const auto& [mark, total] : storedMarks)
+                markTotals[mark] += total;
+            std::erase_if(markTotals, [](const auto& counted) { return counted.second <= 0; });
         }
         if (cell->GetPeaksRemoved() > 0) {
             if (cell->GetDataCell())

@@ -457,11 +457,7 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitChild) {
     // The defragment question is due at the window's close, whatever the file's free space.
     g_UserGlobalSettings.SQLiteVacuumByClose = 0;
     g_UserGlobalSettings.SQLiteMinVacuMbSize = -1.f;
-    ASSERT_WITHIN_MS(10000, !testsupport::CloseBoxOf(&frame).isNull());
-    frame.activateWindow();
-    // Alt+F4 goes to the window the manager holds active: wait until it is this one.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, 10000));
-    QTest::qWait(300);
+    ASSERT_TRUE(testsupport::WaitUntilFramedAndActive(&frame));
     Boxes boxes;
     bool starting = false;
     bool askedWhileStarting = false;

@@ -616,11 +616,7 @@ TEST_F(FirmwareUpdateTest, ClosingTheDialogDuringTheWaitChild) {
     dlg->m_nFirmwareStepMs = 3000;
     dlg->move(100, 100);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
-    ASSERT_WITHIN_MS(10000, !testsupport::CloseBoxOf(dlg.get()).isNull());
-    dlg->activateWindow();
-    // Alt+F4 goes to the window the manager holds active: wait until it is this one.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get(), 10000));
-    QTest::qWait(300);
+    ASSERT_TRUE(testsupport::WaitUntilFramedAndActive(dlg.get()));
     ModalAnswers answers;
     answers.files.push_back(Installer());
     answers.buttons = {QMessageBox::Yes};

@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -162,6 +163,18 @@ inline QPoint CloseBoxOf(const QWidget* window) {
     if (title < 10)
         return QPoint();
     return QPoint(frame.right() - title / 2 - 1, frame.top() + title / 2);
+}
+
+// The window framed by the manager and held active by it, so that its close box and Alt+F4
+// (which goes to the active window) both reach it; false when either does not come in 10 s.
+inline bool WaitUntilFramedAndActive(QWidget* window) {
+    if (!QTest::qWaitFor([&] { return !CloseBoxOf(window).isNull(); }, 10000))
+        return false;
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window, 10000))
+        return false;
+    QTest::qWait(300);
+    return true;
 }
 
 // A child case on a private X server with a window manager, for the close box and Alt+F4: the
