@@ -232,6 +232,7 @@ void CCTC_Unit::RunCollection() {
             QString message;
             if (!BindCells(m_pDb ? m_pDb->GetTreeRoot() : nullptr, message)) {
                 LogUnitMessage(this, message);
+                Disconnect();
                 return;
             }
             RestoreQueuedValues();
@@ -254,6 +255,10 @@ void CCTC_Unit::RunCollection() {
             std::this_thread::yield();
         }
     }
+    // Nothing reads the link once the collection has ended, and the system goes on pushing:
+    // it would queue unread for as long as nobody joins this thread. The next collection
+    // logs in anew.
+    Disconnect();
 }
 
 bool CCTC_Unit::ReadSystemSensors(CTCSensorTable& sensors) {

@@ -44,7 +44,7 @@ public:
     // --- end type parameters of an existing unit ---
     // The collection: connects, reads and subscribes to the system, asks for the due
     // readings, binds the cells and receives until the stop flag is set; a lost connection
-    // starts it all again.
+    // starts it all again. Its end closes the link.
     void RunCollection() override;
     void CallRun() { RunCollection(); }
     // Connected at once, or a login with the net id and the type parameters' login.

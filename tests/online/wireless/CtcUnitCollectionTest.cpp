@@ -294,6 +294,22 @@ TEST_F(CtcUnitCollectionTest, ADroppedConnectionReconnectsAndRebinds) {
     EXPECT_EQ(unit->GetCellCount(), 6);
 }
 
+// A collection told to end by its stop flag alone, which nobody joins (the collector does so
+// for a unit whose task it gave up), closes its link: what the system pushes after would pile
+// up unread in the link.
+TEST_F(CtcUnitCollectionTest, ACollectionEndedByItsStopFlagClosesItsLink) {
+    m_System.SetSensors({SystemSensor(101, "WS200")});
+    CCTC_Unit* unit = AddUnit({MakeCtcSensor(101, "WS200")});
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(BuildCtcTree(unit, unit->GetConfiguredSensors(), unit->GetName(), m_Root, nullptr).ok);
+    ASSERT_TRUE(unit->StartCollectionThread());
+    ASSERT_TRUE(WaitUntil([&] { return unit->IsPrepared(); }, 10000));
+    ASSERT_EQ(m_System.ConnectionCount(), 1);
+    unit->StopFlag().store(1);
+    EXPECT_TRUE(m_System.WaitForConnections(0, 5000));
+    EXPECT_FALSE(unit->IsConnected());
+}
+
 // The system drops the connection after the readings came: the unit connects again and binds
 // its cells anew, and the readings wait for the save; the cells of a point taken from the unit
 // meanwhile drop theirs with one error line each.
