@@ -353,7 +353,9 @@ bool I_Db::SaveDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& 
     GetLocalSystemTime(now);
     WriteCellModified(cell, now);
     cell->SetModified(now);
-    CacheOwnedDynRecord(cell, recordId, stored, std::move(blob), blobSize, packFlags);
+    // The buffer has the size of the uncompressed bound; the cache counts and keeps what was
+    // stored, so it takes a copy of that.
+    CacheDynRecord(cell, recordId, stored, blob.get(), blobSize, packFlags);
     if (CDataCellDynamic* dynamic = cell->AsDynamic())
         dynamic->AddIndexEntry(recordId, stored);
     return true;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <malloc.h>
 #include <memory>
 #include <random>
 
@@ -354,6 +355,27 @@ TEST_F(SqliteDynRecords, CacheKeepsSmallRecordsOnlyAndEvictsTheOlderHalf) {
     EXPECT_EQ(Selects(), 1);
     EXPECT_EQ(data, RandomBytes(1000000 - 100, 100));
     EXPECT_LE(m_Db.GetDynCacheBytes(), I_Db::kDynCacheMaxBytes);
+}
+
+TEST_F(SqliteDynRecords, CacheOfSavedRecordsHoldsWhatItCounts) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's heap keeps no mallinfo2 counts";
+#endif
+    // 200 readings of 256 KiB that compress to little: all cached, as the cache counts them.
+    const std::vector<uint8_t> reading(256 * 1024, 7);
+    SaveRaw(m_Cell, 1.0, reading);
+    // Blocks above the mmap threshold are counted apart.
+    const auto heapInUse = [] { return mallinfo2().uordblks + mallinfo2().hblkhd; };
+    const size_t heapBefore = heapInUse();
+    const uint64_t cachedBefore = m_Db.GetDynCacheBytes();
+    for (int i = 0; i < 200; ++i)
+        SaveRaw(m_Cell, 2.0 + i, reading);
+    const uint64_t cached = m_Db.GetDynCacheBytes() - cachedBefore;
+    ASSERT_GT(cached, 0u);
+    ASSERT_LT(cached, 1024u * 1024u);
+    // The heap grows by the cached bytes and some, not by 200 buffers of the raw size (50 MiB).
+    const size_t grown = heapInUse() - heapBefore;
+    EXPECT_LT(grown, cached + 4u * 1024u * 1024u) << "cached " << cached;
 }
 
 TEST_F(SqliteDynRecords, BatchReads) {
