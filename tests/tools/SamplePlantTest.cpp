@@ -996,6 +996,136 @@ TEST_F(SamplePlantTest, BearingPointsCarryAccelerationSpectra) {
     EXPECT_LT(carpet(faulty, false), 2 * carpet(healthy, false));
 }
 
+// Every bearing of the plant, in the library and on its points, is one geometry: its four
+// defect frequencies are those of its rollers, their diameter against the pitch diameter and the
+// contact angle (the outer ring fixed). Whatever the angle, BPFO and BPFI fix the projected
+// ratio r and with it the largest BSF and the FTF.
+TEST_F(SamplePlantTest, BearingFrequenciesComeFromOneGeometry) {
+    ASSERT_TRUE(s_db->ReadBearings());
+    std::vector<std::pair<QString, BearingRec>> bearings;
+    for (const BearingRec& b : s_db->GetBearingLibrary())
+        bearings.emplace_back(QStringLiteral("library/") + b.Name, b);
+    std::vector<I_TreeItem*> items{Root()};
+    while (!items.empty()) {
+        I_TreeItem* item = items.back();
+        items.pop_back();
+        for (uint64_t i = 0; i < item->GetChildCount(); ++i)
+            items.push_back(item->GetChild(i));
+        std::vector<BearingRec> own;
+        if (auto* branch = dynamic_cast<CBranch*>(item); branch && branch->GetBearings(own))
+            for (const BearingRec& b : own)
+                bearings.emplace_back(branch->GetName() + QStringLiteral("/") + b.Name, b);
+    }
+    EXPECT_GE(bearings.size(), 18u);
+    for (const auto& [where, b] : bearings) {
+        SCOPED_TRACE(where.toStdString());
+        EXPECT_EQ(b.NB, std::round(b.NB));
+        EXPECT_GE(b.NB, 3);
+        ASSERT_GT(b.PD, 0);
+        EXPECT_GT(b.BD / b.PD, 0.05);
+        EXPECT_LT(b.BD / b.PD, 0.5);
+        EXPECT_GE(b.CA, 0);
+        EXPECT_LT(b.CA, 45);
+        const double x = b.BD / b.PD * std::cos(b.CA * std::numbers::pi / 180);
+        EXPECT_NEAR(b.BPFO, b.NB / 2 * (1 - x), 1e-9);
+        EXPECT_NEAR(b.BPFI, b.NB / 2 * (1 + x), 1e-9);
+        EXPECT_NEAR(b.BSF, b.PD / (2 * b.BD) * (1 - x * x), 1e-9);
+        EXPECT_NEAR(b.FTF, (1 - x) / 2, 1e-9);
+        const double r = (b.BPFI - b.BPFO) / (b.BPFI + b.BPFO);
+        EXPECT_LE(b.BSF, (1 - r * r) / (2 * r) + 1e-9);
+        EXPECT_NEAR(b.FTF, (1 - r) / 2, 1e-9);
+    }
+}
+
+// A bearing point's acceleration waveform and its acceleration spectrum of the same reading are
+// one signal: the waveform's r.m.s. is the spectrum's total over the waveform's 1 kHz. On P2's
+// failing pump bearing the waveform shows the impacts of the outer race: its envelope repeats at
+// the BPFO period in the last reading, and did not a year before.
+TEST_F(SamplePlantTest, BearingWaveformsAndAccelerationSpectraAreOneSignal) {
+    const auto samplesOf = [](CDataCell* cell, const DynRecordIndexEntry& entry, DynRecordHeader& hdr) {
+        std::vector<DynSample> samples;
+        if (auto* time = dynamic_cast<CDataCellTimeType*>(cell))
+            EXPECT_TRUE(time->ReadTimeRecord(entry.Id, hdr, samples));
+        else
+            EXPECT_TRUE(cell->AsDynamic()->LoadDynRecord(entry.Id, hdr, samples));
+        std::vector<double> out;
+        for (const DynSample& s : samples)
+            out.push_back(s.value);
+        return out;
+    };
+    int pairs = 0;
+    for (CDataCell* waveform : AllCells()) {
+        if (waveform->GetDataType() != 9)
+            continue;
+        CDataCell* spectrum =
+            dynamic_cast<CDataCell*>(Child(waveform->GetParent(), QStringLiteral("Acceleration spectrum")));
+        ASSERT_NE(spectrum, nullptr) << waveform->GetParent()->GetName().toStdString();
+        const std::vector<DynRecordIndexEntry> waves = Records(waveform), spectra = Records(spectrum);
+        ASSERT_EQ(waves.size(), spectra.size());
+        for (size_t r = 0; r < waves.size(); ++r) {
+            SCOPED_TRACE(waveform->GetParent()->GetParent()->GetName().toStdString() + "/" +
+                         waveform->GetParent()->GetName().toStdString() + " record " + std::to_string(r));
+            ASSERT_EQ(waves[r].Header.Time, spectra[r].Header.Time);
+            DynRecordHeader whdr, shdr;
+            const std::vector<double> wave = samplesOf(waveform, waves[r], whdr);
+            const std::vector<double> lines = samplesOf(spectrum, spectra[r], shdr);
+            ASSERT_FALSE(wave.empty());
+            const double top = 1000.0 / (whdr.DataStep * 2.56);
+            double power = 0;
+            for (size_t i = 0; i < lines.size() && i * shdr.DataStep <= top; ++i)
+                power += lines[i] * lines[i];
+            // r.m.s. lines of a Hanning window, whose noise bandwidth is 1.5 lines.
+            const double spectrumRms = std::sqrt(power / 1.5);
+            double sum = 0;
+            for (double v : wave)
+                sum += v * v;
+            const double waveRms = std::sqrt(sum / double(wave.size()));
+            EXPECT_NEAR(waveRms, spectrumRms, 0.05 * spectrumRms);
+            ++pairs;
+        }
+    }
+    EXPECT_EQ(pairs, 12 * 13);
+
+    // The envelope as the square of the waveform, its spectrum line by line from 10 to 200 Hz.
+    CDataCell* p2 = CellAt({"Pump station", "Pump P2", "Pump DE H", "Acceleration waveform"});
+    ASSERT_NE(p2, nullptr);
+    const std::vector<DynRecordIndexEntry> records = Records(p2);
+    ASSERT_EQ(records.size(), 13u);
+    const auto envelopePeak = [&](const DynRecordIndexEntry& entry, double& bpfoHz, double& ratio) {
+        DynRecordHeader hdr;
+        const std::vector<double> wave = samplesOf(p2, entry, hdr);
+        const size_t n = wave.size();
+        double mean = 0;
+        for (double v : wave)
+            mean += v * v / double(n);
+        const double seconds = n * hdr.DataStep / 1000;
+        bpfoHz = 3.58 * hdr.Speed;
+        double best = 0, bestHz = 0, atBpfo = 0;
+        for (int k = int(10 * seconds); k <= int(200 * seconds); ++k) {
+            double re = 0, im = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const double e = wave[i] * wave[i] - mean;
+                re += e * std::cos(2 * std::numbers::pi * double(k) * double(i) / double(n));
+                im += e * std::sin(2 * std::numbers::pi * double(k) * double(i) / double(n));
+            }
+            const double a = std::hypot(re, im);
+            if (a > best) {
+                best = a;
+                bestHz = k / seconds;
+            }
+            if (std::abs(k / seconds - bpfoHz) <= 0.02 * bpfoHz)
+                atBpfo = std::max(atBpfo, a);
+        }
+        ratio = atBpfo / best;
+        return bestHz;
+    };
+    double bpfoHz = 0, ratio = 0;
+    const double latest = envelopePeak(records.back(), bpfoHz, ratio);
+    EXPECT_NEAR(latest, bpfoHz, 0.02 * bpfoHz);
+    envelopePeak(records.front(), bpfoHz, ratio);
+    EXPECT_LT(ratio, 0.5);
+}
+
 // Baseband spectra: the first line of every spectrum record lies at 0 Hz.
 TEST_F(SamplePlantTest, SpectraStartAtZeroHertz) {
     int records = 0;
@@ -1053,7 +1183,8 @@ TEST_F(SamplePlantTest, BearingLibraryFailureListAndIconsHoldThePlantsEntries) {
     for (auto [stored, point] : {std::pair{pump.BPFO, onPoint[0].BPFO}, std::pair{pump.BPFI, onPoint[0].BPFI},
                                  std::pair{pump.BSF, onPoint[0].BSF}, std::pair{pump.FTF, onPoint[0].FTF}})
         EXPECT_EQ(stored, point);
-    EXPECT_EQ(pump.Ver & 1, 1);
+    // Given by its geometry.
+    EXPECT_EQ(pump.Ver & 1, 0);
     // The BPFO band of P2's envelope spectrum lies around the library bearing's BPFO.
     CDataCell* envelope = CellAt({"Pump station", "Pump P2", "Pump DE H", "Envelope spectrum"});
     ASSERT_NE(envelope, nullptr);

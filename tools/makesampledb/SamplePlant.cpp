@@ -35,6 +35,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace sampleplant {
@@ -57,6 +58,11 @@ constexpr double kVelocityCutOffHz = 2.0;
 // enough that its integral stays a small fraction of the slowest shaft's 1x just above the
 // cut-off, where a noisy line would pass for a sub-synchronous peak.
 constexpr double kVelocityPointNoiseG = 0.0002;
+// A bearing point's signal: at the acceleration spectra's rate, as long as the waveform, which
+// keeps every tenth sample of it.
+constexpr double kBearingRate = 2.56 * kAccelerationFmax;
+constexpr int kBearingDecimation = int(kBearingRate / kWaveformRate);
+constexpr int kBearingSamples = kWaveformSamples * kBearingDecimation;
 
 // Velocity tones of a point in a week (mm/s peak).
 using ToneModel = std::function<std::vector<Tone>(int week)>;
@@ -86,17 +92,19 @@ std::vector<Tone> AsAcceleration(const std::vector<Tone>& velocity) {
     return out;
 }
 
-struct BearingOrders {
+struct BearingGeometry {
     const char* name;
-    double bpfo, bpfi, bsf, ftf;
+    int rollers;
+    double rollerMm, pitchMm, contactDeg;
 };
-// Invented bearings, their defect frequencies as orders of the shaft speed.
-constexpr BearingOrders kMotorBearing{"Motor bearing 62-series", 3.05, 4.95, 1.99, 0.38};
-constexpr BearingOrders kPumpBearing{"Pump bearing 63-series", 3.58, 5.42, 2.36, 0.398};
-constexpr BearingOrders kFanBearing{"Fan bearing 22-series", 7.15, 9.85, 3.12, 0.42};
-constexpr BearingOrders kGearBearing{"Gearbox input bearing", 4.12, 6.88, 2.71, 0.374};
-constexpr const BearingOrders* kPlantBearings[] = {&kMotorBearing, &kPumpBearing, &kFanBearing,
-                                                   &kGearBearing};
+// Invented bearings by their geometry, the outer ring fixed: the program works their defect
+// frequencies out of it, so that the four agree with each other.
+constexpr BearingGeometry kMotorBearing{"Motor bearing 62-series", 8, 9.5, 40.0, 0};
+constexpr BearingGeometry kPumpBearing{"Pump bearing 63-series", 9, 9.2, 45.0, 0};
+constexpr BearingGeometry kFanBearing{"Fan bearing 22-series", 17, 27.42, 170.0, 10};
+constexpr BearingGeometry kGearBearing{"Gearbox input bearing", 11, 13.8, 55.0, 0};
+constexpr const BearingGeometry* kPlantBearings[] = {&kMotorBearing, &kPumpBearing, &kFanBearing,
+                                                     &kGearBearing};
 
 // The ISO page's machine groups by their codes: Group 1 is 3, Group 3 (pumps with a separate
 // driver above 15 kW) is 5; the foundations rigid 3, flexible 4.
@@ -129,15 +137,22 @@ void SetPlacedDirection(ChannelSensorRec& channel) {
     SetSensorDirection(channel.Sensor, channel.Pos == QLatin1String("A") ? 3 : 2);
 }
 
-BearingRec ToBearingRec(const BearingOrders& bearing) {
+// The bearing given by its geometry, with the defect frequencies (orders of the shaft speed)
+// the program computes of it.
+BearingRec ToBearingRec(const BearingGeometry& bearing) {
     BearingRec b;
     b.Name = QString::fromLatin1(bearing.name);
-    b.BPFO = bearing.bpfo;
-    b.BPFI = bearing.bpfi;
-    b.BSF = bearing.bsf;
-    b.FTF = bearing.ftf;
-    b.Ver = 1; // given by its frequencies
+    b.NB = bearing.rollers;
+    b.BD = bearing.rollerMm;
+    b.PD = bearing.pitchMm;
+    b.CA = bearing.contactDeg;
+    b.Fixed = 1;
+    b.Ver = 0;
+    ComputeBearingFactors(&b);
     return b;
+}
+double Bpfo(const BearingGeometry& bearing) {
+    return ToBearingRec(bearing).BPFO;
 }
 
 class PlantWriter {
@@ -196,7 +211,7 @@ private:
     CBranch* Machine(CBranch* site, const QString& name, const QString& userId, double rpm, double kw,
                      int32_t isoGroup, int32_t foundation, const QString& description);
     CBranch* Point(CBranch* machine, const QString& name, const SensorRec& sensor, const QString& direction,
-                   const BearingOrders* bearing, const SensorRec* second = nullptr);
+                   const BearingGeometry* bearing, const SensorRec* second = nullptr);
     // A triaxial point: the sensor on the three axes of the positions 4 to 6, labelled H, V and A.
     CBranch* TriaxialPoint(CBranch* machine, const QString& name, const SensorRec& sensor);
     bool MakeSensors();
@@ -207,11 +222,26 @@ private:
     void OverallCell(CBranch* point, const ToneModel& tones, double speedHz, int minute);
     void EnvelopeCells(CBranch* point, const ToneModel& envelope, const ValueModel& overall, double speedHz,
                        double bpfoHz, int minute);
+    // A point on a bearing with spectra: its acceleration waveform, velocity spectrum and
+    // acceleration spectrum are taken of one signal.
+    struct BearingPoint {
+        CBranch* point = nullptr;
+        ToneModel tones;
+        double speedHz = 0;
+        int minute = 0;
+        bool faulty = false; // P2's outer race defect
+        double bpfoHz = 0;
+        uint32_t seed = 0;
+    };
     // A velocity spectrum cell under the name, on the point's sensor at the input (0 the
-    // default), and with a waveform the acceleration waveform it comes from.
+    // default). On a bearing point, with the acceleration waveform it comes from, of the
+    // bearing's signal; the bearing is remembered for its acceleration spectrum.
     void SpectrumAndWaveform(CBranch* point, const ToneModel& tones, double speedHz, int minute,
-                             bool waveform, const QString& name = QStringLiteral("Velocity spectrum"),
-                             int32_t input = 0);
+                             const BearingPoint* bearing,
+                             const QString& name = QStringLiteral("Velocity spectrum"), int32_t input = 0);
+    // The bearing point's acceleration in g of the week's reading, up to the acceleration
+    // spectra's range.
+    std::vector<float> BearingSignal(const BearingPoint& bearing, int week) const;
     // The cell's 52 readings, each a value of the type made by fill.
     void StoreReadings(CDataCellStatic* cell, int minute, double speedHz, int type,
                        const std::function<void(MeasValue&, int week)>& fill);
@@ -232,15 +262,6 @@ private:
     void TriaxialGearboxPoint(CBranch* machine, int minute);
     void CompressorMachine(CBranch* site, int startMinute);
     void OctaveCell(CBranch* point, const ToneModel& tones, int minute);
-    // A point on a bearing with spectra, remembered for its acceleration spectrum.
-    struct BearingPoint {
-        CBranch* point = nullptr;
-        ToneModel tones;
-        double speedHz = 0;
-        int minute = 0;
-        bool faulty = false; // P2's outer race defect
-        double bpfoHz = 0;
-    };
     void AccelerationSpectrum(const BearingPoint& bearing);
     void BalancingRecord(CBranch* fan);
     // Every spectrum under the item gets its first reading as its reference.
@@ -334,7 +355,8 @@ CBranch* PlantWriter::Machine(CBranch* site, const QString& name, const QString&
 }
 
 CBranch* PlantWriter::Point(CBranch* machine, const QString& name, const SensorRec& sensor,
-                            const QString& direction, const BearingOrders* bearing, const SensorRec* second) {
+                            const QString& direction, const BearingGeometry* bearing,
+                            const SensorRec* second) {
     CBranch* point = Branch(machine, second ? BRANCH_POINT_2D : BRANCH_POINT_1D, name);
     if (!point)
         return nullptr;
@@ -386,7 +408,7 @@ CBranch* PlantWriter::TriaxialPoint(CBranch* machine, const QString& name, const
 }
 
 void PlantWriter::BearingLibrary() {
-    for (const BearingOrders* bearing : kPlantBearings) {
+    for (const BearingGeometry* bearing : kPlantBearings) {
         BearingRec b = ToBearingRec(*bearing);
         if (!m_Db.SaveBearing(b))
             Fail(QStringLiteral("bearing library"));
@@ -511,10 +533,10 @@ void PlantWriter::EnvelopeCells(CBranch* point, const ToneModel& envelope, const
 }
 
 void PlantWriter::SpectrumAndWaveform(CBranch* point, const ToneModel& tones, double speedHz, int minute,
-                                      bool withWaveform, const QString& name, int32_t input) {
+                                      const BearingPoint* bearing, const QString& name, int32_t input) {
     auto* spectrum = AddCell<CDataCellSpec>(point, name);
     CDataCellTime* waveform =
-        withWaveform ? AddCell<CDataCellTime>(point, QStringLiteral("Acceleration waveform")) : nullptr;
+        bearing ? AddCell<CDataCellTime>(point, QStringLiteral("Acceleration waveform")) : nullptr;
     if (!spectrum)
         return;
     spectrum->SetUnit(k220::UnitMmPerS);
@@ -534,12 +556,20 @@ void PlantWriter::SpectrumAndWaveform(CBranch* point, const ToneModel& tones, do
         Save(waveform);
     }
     const uint32_t seed = NextSeed();
+    if (bearing) {
+        m_BearingPoints.push_back(*bearing);
+        m_BearingPoints.back().seed = seed;
+    }
     for (int week = 0; week < kWeeks; ++week) {
         if (!IsDynamicWeek(week))
             continue;
         const uint64_t time = MsToFileTime(ReadingTimeMs(week, minute));
-        const std::vector<float> signal = SynthesiseSignal(
-            AsAcceleration(tones(week)), kWaveformRate, kWaveformSamples, kVelocityPointNoiseG, seed + week);
+        // A bearing's waveform is what the spectrum's range records of the bearing's signal.
+        const std::vector<float> signal =
+            bearing ? Decimate(BearingSignal(m_BearingPoints.back(), week), kBearingRate, kBearingDecimation,
+                               kSpectrumFmax)
+                    : SynthesiseSignal(AsAcceleration(tones(week)), kWaveformRate, kWaveformSamples,
+                                       kVelocityPointNoiseG, seed + week);
         const std::vector<float> lines = AmplitudeSpectrum(signal, kWaveformRate, kSpectrumLines, true,
                                                            kMmPerS2PerG * kPeakToRms, kVelocityCutOffHz);
         std::vector<DynSample> items;
@@ -563,9 +593,49 @@ void PlantWriter::SpectrumAndWaveform(CBranch* point, const ToneModel& tones, do
     }
 }
 
-// The bearing's own signal in g up to 10 kHz: the machine's tones and a quiet carpet, and on the
-// faulty bearing the impacts of the outer race: BPFO with its harmonics and, BPFO apart, lines
-// around the housing's resonance, over a carpet that rises with the fault.
+// The acceleration floor of the plant in g per square root of a hertz: as quiet as the velocity
+// spectra need up to 1.2 kHz (its integral would rise as 1/f towards their cut-off), then rising
+// to the bearings' carpet above 2.5 kHz, which an outer race defect raises as it grows.
+double AccelerationFloor(double hz, double fault) {
+    const double quiet = kVelocityPointNoiseG / std::sqrt(kWaveformRate / 2);
+    constexpr double kCarpet = 7e-4;
+    constexpr double kDefectCarpet = 0.033;
+    constexpr double kQuietTo = 1200, kCarpetFrom = 2500;
+    const double rise = std::clamp(std::log(hz / kQuietTo) / std::log(kCarpetFrom / kQuietTo), 0.0, 1.0);
+    return std::exp(std::log(quiet) + rise * (std::log(kCarpet + fault * kDefectCarpet) - std::log(quiet)));
+}
+
+// The machine's tones over the floor and, on the faulty bearing, the impacts of the rollers on the
+// outer race defect: one every BPFO period with a little slip, each ringing the housing's mode
+// near 3.2 kHz and, more weakly, the bearing pedestal's at 620 Hz.
+std::vector<float> PlantWriter::BearingSignal(const BearingPoint& bearing, int week) const {
+    const double fault = bearing.faulty ? BearingFault(week) : 0.0;
+    const uint32_t seed = bearing.seed + uint32_t(week);
+    std::vector<float> signal =
+        SynthesiseSignal(AsAcceleration(bearing.tones(week)), kBearingRate, kBearingSamples, 0, seed);
+    const std::vector<float> floor = ShapedNoise(
+        kBearingSamples, kBearingRate, [fault](double hz) { return AccelerationFloor(hz, fault); },
+        seed ^ 0x0F1002u);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] += floor[i];
+    if (fault > 0) {
+        std::mt19937 generator(seed ^ 0x1A9AC7u);
+        const auto spread = [&generator] { return double(generator()) / 4294967295.0 * 2 - 1; };
+        const double period = 1 / bearing.bpfoHz;
+        const double start = -period * (1 + 0.5 * (spread() + 1));
+        std::vector<std::pair<double, double>> impacts;
+        // From a period before the record, whose ringing reaches into it; each roller a little
+        // early or late, the rate held by the cage.
+        for (int k = 0; start + k * period < kBearingSamples / kBearingRate; ++k)
+            impacts.emplace_back(start + (k + 0.005 * spread()) * period,
+                                 2.0 * fault * (1 + 0.25 * spread()));
+        AddImpacts(signal, kBearingRate, impacts, {{3200, 0.03, 1.0}, {620, 0.06, 0.25}});
+    }
+    return signal;
+}
+
+// The spectrum up to 10 kHz of the bearing's signal that the point's waveform is taken of,
+// averaged over the waveform's length.
 void PlantWriter::AccelerationSpectrum(const BearingPoint& bearing) {
     auto* spectrum = AddCell<CDataCellSpec>(bearing.point, QStringLiteral("Acceleration spectrum"));
     if (!spectrum)
@@ -576,34 +646,20 @@ void PlantWriter::AccelerationSpectrum(const BearingPoint& bearing) {
     spectrum->SetLines(kAccelerationLines);
     spectrum->SetWindowType(2, 0);
     Save(spectrum);
-    constexpr double kResonanceHz = 3200;
-    const double rate = 2.56 * kAccelerationFmax;
-    const int samples = int(std::lround(2.56 * kAccelerationLines));
-    const uint32_t seed = NextSeed();
+    const int block = int(std::lround(2.56 * kAccelerationLines));
     for (int week = 0; week < kWeeks; ++week) {
         if (!IsDynamicWeek(week))
             continue;
-        const double fault = bearing.faulty ? BearingFault(week) : 0.0;
-        std::vector<Tone> tones = AsAcceleration(bearing.tones(week));
-        if (fault > 0) {
-            for (int h = 1; h <= 6; ++h)
-                tones.push_back({h * bearing.bpfoHz, 0.15 * fault / h, 30.0 * h});
-            for (int k = -8; k <= 8; ++k)
-                tones.push_back({kResonanceHz + k * bearing.bpfoHz,
-                                 0.6 * fault * std::exp(-std::abs(k) / 4.0), 17.0 * k});
-        }
-        const std::vector<float> signal =
-            SynthesiseSignal(tones, rate, samples, 0.08 + 3.0 * fault, seed + week);
-        const std::vector<float> lines =
-            AmplitudeSpectrum(signal, rate, kAccelerationLines, false, kPeakToRms);
+        const std::vector<float> lines = AveragedAmplitudeSpectrum(BearingSignal(bearing, week), kBearingRate,
+                                                                   block, kAccelerationLines, kPeakToRms);
         std::vector<DynSample> items;
         for (float a : lines)
             items.push_back({a, 0});
         int32_t id = 0;
         // Baseband: the first line at 0 Hz.
         if (!spectrum->StoreDynRecordValues(id, MsToFileTime(ReadingTimeMs(week, bearing.minute)),
-                                            int32_t(items.size()), rate / samples, bearing.speedHz, 2, 1,
-                                            items.data(), 0.f, 0, 0))
+                                            int32_t(items.size()), kBearingRate / block, bearing.speedHz, 2,
+                                            kBearingSamples / block, items.data(), 0.f, 0, 0))
             Fail(QStringLiteral("acceleration spectrum of ") + bearing.point->GetName());
     }
 }
@@ -753,7 +809,7 @@ CBranch* PlantWriter::PumpMachine(CBranch* site, const QString& name, bool fault
         const char* name;
         const char* direction;
         bool motor;
-        const BearingOrders* bearing;
+        const BearingGeometry* bearing;
         bool dynamic;
     };
     const PointDef points[] = {
@@ -773,7 +829,7 @@ CBranch* PlantWriter::PumpMachine(CBranch* site, const QString& name, bool fault
         const double dir = def.direction[0] == 'H' ? 1.0 : def.direction[0] == 'V' ? 0.8 : 0.6;
         const bool axial = def.direction[0] == 'A';
         const bool faultPoint = faulty && pointName == QLatin1String("Pump DE H");
-        const double bpfo = kPumpBearing.bpfo * f;
+        const double bpfo = Bpfo(kPumpBearing) * f;
         ToneModel tones = [=](int week) {
             std::vector<Tone> t{
                 {f, 1.1 * dir * (1 + 0.08 * std::sin(2 * kPi * week / kWeeks + phase)), 30},
@@ -790,7 +846,7 @@ CBranch* PlantWriter::PumpMachine(CBranch* site, const QString& name, bool fault
         OverallCell(point, tones, f, minute);
         if (def.bearing && def.direction[0] == 'H' && pointName.contains(QLatin1String("DE")) &&
             !pointName.contains(QLatin1String("NDE"))) {
-            const double bearingBpfo = def.bearing->bpfo * f;
+            const double bearingBpfo = Bpfo(*def.bearing) * f;
             ToneModel envelope = [=](int week) {
                 std::vector<Tone> t{{f, 0.01, 0}};
                 if (faultPoint) {
@@ -816,10 +872,11 @@ CBranch* PlantWriter::PumpMachine(CBranch* site, const QString& name, bool fault
                                         NextSeed(), 0.02),
                                     f, minute);
         }
-        if (def.dynamic)
-            SpectrumAndWaveform(point, tones, f, minute, def.direction[0] == 'H' && def.bearing);
-        if (def.dynamic && def.bearing)
-            m_BearingPoints.push_back({point, tones, f, minute, faultPoint, def.bearing->bpfo * f});
+        if (def.dynamic) {
+            const BearingPoint bearing{point,  tones,      f,
+                                       minute, faultPoint, def.bearing ? Bpfo(*def.bearing) * f : 0};
+            SpectrumAndWaveform(point, tones, f, minute, def.bearing ? &bearing : nullptr);
+        }
         minute += 3;
     }
     CBranch* tacho = Point(machine, QStringLiteral("Tacho"), m_Tacho, QString(), nullptr);
@@ -900,12 +957,12 @@ CBranch* PlantWriter::FanMachine(CBranch* site, int startMinute) {
         const double speed = GetTreeItemSpeedHz(point, source);
         OverallCell(point, tones, speed, minute);
         if (def.dynamic) {
-            SpectrumAndWaveform(point, tones, speed, minute, def.direction[0] == 'H');
-            const BearingOrders& bearing = def.fanSide ? kFanBearing : kMotorBearing;
-            m_BearingPoints.push_back({point, tones, speed, minute, false, bearing.bpfo * speed});
+            const BearingPoint bearing{
+                point, tones, speed, minute, false, Bpfo(def.fanSide ? kFanBearing : kMotorBearing) * speed};
+            SpectrumAndWaveform(point, tones, speed, minute, &bearing);
         }
         if (pointName == QLatin1String("Fan DE H")) {
-            const double bpfo = kFanBearing.bpfo * fan;
+            const double bpfo = Bpfo(kFanBearing) * fan;
             ToneModel envelope = [=](int) { return std::vector<Tone>{{fan, 0.015, 0}}; };
             EnvelopeCells(point, envelope, Scattered([](int) { return 0.07; }, NextSeed(), 0.05), fan, bpfo,
                           minute);
@@ -972,14 +1029,13 @@ CBranch* PlantWriter::GearboxMachine(CBranch* site, int startMinute) {
         QString source;
         const double speed = GetTreeItemSpeedHz(point, source);
         OverallCell(point, tones, speed, minute);
+        const BearingPoint bearing{point, tones, speed, minute, false, Bpfo(kGearBearing) * speed};
         if (i != 1)
-            SpectrumAndWaveform(point, tones, speed, minute, i == 0);
-        if (i == 0)
-            m_BearingPoints.push_back({point, tones, speed, minute, false, kGearBearing.bpfo * speed});
+            SpectrumAndWaveform(point, tones, speed, minute, i == 0 ? &bearing : nullptr);
         if (i == 0) {
             ToneModel envelope = [=](int) { return std::vector<Tone>{{input, 0.01, 0}, {mesh2, 0.008, 0}}; };
             EnvelopeCells(point, envelope, Scattered([](int) { return 0.08; }, NextSeed(), 0.05), input,
-                          kGearBearing.bpfo * input, minute);
+                          Bpfo(kGearBearing) * input, minute);
             ScalarCell<CDataCellDC>(
                 point, QStringLiteral("Oil temperature"), k220::UnitCelsius,
                 Scattered([](int week) { return 58 + 5 * std::sin(2 * kPi * week / kWeeks); }, NextSeed(),
@@ -1008,7 +1064,7 @@ void PlantWriter::TriaxialGearboxPoint(CBranch* machine, int minute) {
                                      {mesh1 - input, 0.1 * share, 30},
                                      {mesh1 + input, 0.1 * share, 60}};
         };
-        SpectrumAndWaveform(triaxial, tones, input, minute, false,
+        SpectrumAndWaveform(triaxial, tones, input, minute, nullptr,
                             QStringLiteral("Velocity spectrum ") + QLatin1String(axes[axis]), 4 + axis);
     }
 }
@@ -1027,7 +1083,7 @@ void PlantWriter::CompressorMachine(CBranch* site, int startMinute) {
                                  {0.45 * f, 0.08, 0}};
     };
     OverallCell(casing, tones, f, minute);
-    SpectrumAndWaveform(casing, tones, f, minute, false);
+    SpectrumAndWaveform(casing, tones, f, minute, nullptr);
     const ValueModel overall = [=](int week) { return OverallRms(tones(week), 10, 1000); };
     DensityCell(casing, overall, minute);
     minute += 3;

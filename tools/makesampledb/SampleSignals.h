@@ -3,6 +3,8 @@
 // The synthetic signals of the sample plant: sums of sinusoids with seeded noise, and the
 // spectra the program's own FFT path makes of them.
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace sampleplant {
@@ -29,5 +31,34 @@ std::vector<float> SynthesiseSignal(const std::vector<Tone>& tones, double sampl
 // what its high-pass removed.
 std::vector<float> AmplitudeSpectrum(const std::vector<float>& samples, double sampleRate, int lines,
                                      bool integrate, double factor, double cutOffHz = 0);
+
+// count samples of normally distributed noise whose amplitude density at each frequency is
+// density(hz), in the signal's unit per square root of a hertz: drawn line by line with random
+// phases and brought to time by an inverse FFT.
+std::vector<float> ShapedNoise(int count, double sampleRate, const std::function<double(double hz)>& density,
+                               uint32_t seed);
+
+// A mode of the structure a bearing sits in: its frequency, damping ratio and the share of an
+// impact's amplitude it rings with.
+struct Mode {
+    double hz = 0;
+    double damping = 0;
+    double share = 0;
+};
+// Adds the ringing of the modes after each impact (its time in seconds from the first sample and
+// its amplitude), an acceleration that leaves the structure at rest; an impact before the first
+// sample still rings into it.
+void AddImpacts(std::vector<float>& signal, double sampleRate,
+                const std::vector<std::pair<double, double>>& impacts, const std::vector<Mode>& modes);
+
+// The samples low-passed at the cut-off (nothing above it is kept) and then every factor-th one:
+// what a lower range of an analyser records of the same signal.
+std::vector<float> Decimate(const std::vector<float>& samples, double sampleRate, int factor,
+                            double cutOffHz);
+
+// AmplitudeSpectrum without integration of each block of `block` samples, power-averaged over
+// the blocks the samples hold, as an analyser's averaging does.
+std::vector<float> AveragedAmplitudeSpectrum(const std::vector<float>& samples, double sampleRate, int block,
+                                             int lines, double factor);
 
 } // namespace sampleplant
