@@ -21,6 +21,7 @@
 #include "graphs/painters/PainterLockGuard.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QHashFunctions>
 #include <QLineF>
 #include <QPointF>
 
@@ -79,6 +80,11 @@ public:
                 continue;
             }
             const QPointF a = path[i - 1], b = path[i];
+            // Most steps of a long path are shorter than half a cell: their end marks them.
+            if (std::abs(b.x() - a.x()) <= kCell / 2.0 && std::abs(b.y() - a.y()) <= kCell / 2.0) {
+                mark(b);
+                continue;
+            }
             // Steps of half a cell; what lies beyond the plot is not drawn.
             const QRectF span = QRectF(a, b).normalized();
             if (!span.intersects(inside) && !inside.contains(a))
@@ -113,6 +119,16 @@ private:
     int m_Left, m_Top, m_Cols, m_Rows;
     std::vector<int> m_Sums;
 };
+
+// What the legend's place depends on besides the plot: the drawn path, the legend's box at its
+// first place and the captions' margin.
+size_t SensorLegendKey(const std::vector<QPointF>& path, const QRect& extent, int margin) {
+    size_t key =
+        qHashMulti(0, extent.left(), extent.top(), extent.width(), extent.height(), margin, path.size());
+    for (const QPointF& p : path)
+        key = qHashMulti(key, p.x(), p.y());
+    return key;
+}
 
 QSize CharSize(Dc* dc, const QString& text) {
     RECT r;
@@ -451,24 +467,37 @@ void CGraphPolar::PlaceSensorLegend(Dc* dc, const CAreaGraph* area, const std::v
     if (!dc || !area)
         return;
     const RECT plot = PlotRect(*area);
-    std::erase_if(m_SensorLegendPlaces, [&plot](const SensorLegendPlace& p) { return p.plot == plot; });
+    const auto forPlot = [&plot](const SensorLegendPlace& p) { return p.plot == plot; };
     CMovableSensorLegend* legend = UpdateSensorLegend();
-    if (!legend)
+    if (!legend) {
+        std::erase_if(m_SensorLegendPlaces, forPlot);
         return;
+    }
     // Two text lines from the top and the bottom keep the captions in the plot's corners free.
     const int margin = 2 * CharSize(dc, QStringLiteral("H")).height();
     const POINT shift{0, margin};
     const CMovableSensorLegend::Placement first = legend->GetPlacement(area, &shift);
-    if (!first.fits)
+    if (!first.fits) {
+        std::erase_if(m_SensorLegendPlaces, forPlot);
         return;
+    }
+    const QRect extent = legend->GetExtent(dc, first).ToQRect();
+    // The place found for this plot, path and legend still holds: a data draw of the same path
+    // does not look for it again.
+    const size_t key = SensorLegendKey(path, extent, margin);
+    const auto kept = std::find_if(m_SensorLegendPlaces.begin(), m_SensorLegendPlaces.end(), forPlot);
+    if (kept != m_SensorLegendPlaces.end() && kept->key == key)
+        return;
+    std::erase_if(m_SensorLegendPlaces, forPlot);
+    ++m_SensorLegendSearches;
     const PathCover cover(plot, path);
     // Inside the plot, clear of the captions in its corners.
     const QRect room = plot.ToQRect().adjusted(kLegendInset, margin, 0, -margin);
     CMovableSensorLegend::Placement best = first;
     int bestCovered = INT_MAX;
     // Tries the diagram moved by the offset; true when it covers none of the path.
-    const auto tryAt = [&](const CMovableSensorLegend::Placement& base, const QRect& extent, QPoint move) {
-        const QRect moved = extent.translated(move);
+    const auto tryAt = [&](const CMovableSensorLegend::Placement& base, const QRect& box, QPoint move) {
+        const QRect moved = box.translated(move);
         if (!room.contains(moved) && move != QPoint())
             return false;
         const int covered = cover.CountIn(moved);
@@ -479,12 +508,11 @@ void CGraphPolar::PlaceSensorLegend(Dc* dc, const CAreaGraph* area, const std::v
         }
         return covered == 0;
     };
-    const auto corners = [&](const QRect& extent) {
-        const int toLeft = room.left() - extent.left();
-        const int toBottom = room.bottom() - extent.bottom();
+    const auto corners = [&](const QRect& box) {
+        const int toLeft = room.left() - box.left();
+        const int toBottom = room.bottom() - box.bottom();
         return std::vector<QPoint>{{0, 0}, {toLeft, 0}, {0, toBottom}, {toLeft, toBottom}};
     };
-    const QRect extent = legend->GetExtent(dc, first).ToQRect();
     bool found = false;
     // The full diagram keeps its angle texts: in a corner, top right first, else at the free
     // place nearest the top right; the compact one in a corner after that.
@@ -524,7 +552,7 @@ void CGraphPolar::PlaceSensorLegend(Dc* dc, const CAreaGraph* area, const std::v
     constexpr size_t kKeptPlaces = 4;
     if (m_SensorLegendPlaces.size() >= kKeptPlaces)
         m_SensorLegendPlaces.erase(m_SensorLegendPlaces.begin());
-    m_SensorLegendPlaces.push_back({plot, best.corner, best.full});
+    m_SensorLegendPlaces.push_back({plot, best.corner, best.full, key});
 }
 
 void CGraphPolar::DrawMovables(Dc* dc, const CAreaGraph* area, const std::vector<IMovable*>& movables,

@@ -32,6 +32,8 @@ public:
     CMovableSensorLegend* GetSensorLegend() const { return m_pSensorLegend.get(); }
     // The box the sensor legend took with its texts when last drawn; empty when none was.
     RECT GetSensorLegendExtent() const { return m_SensorLegendExtent; }
+    // How often the legend's place was looked for: once per plot and path.
+    int GetSensorLegendSearches() const { return m_SensorLegendSearches; }
 
     // --- The span rules the polar windows apply before drawing ---
     // CScale::FitAspect over the plot of the last layout.
@@ -80,8 +82,8 @@ private:
     // The sensor legend for the provider's sensor angles; null without them. Under the lock.
     CMovableSensorLegend* UpdateSensorLegend();
     // The legend goes to the first corner of the plot where it and its texts cover none of the
-    // drawn path, else where it covers least of it; chosen as the path is drawn.
-    // path: the drawn points in pixels.
+    // drawn path, else where it covers least of it; chosen as the path is drawn, when the plot,
+    // the path or the legend changed. path: the drawn points in pixels.
     void PlaceSensorLegend(Dc* dc, const CAreaGraph* area, const std::vector<QPointF>& path);
 
     ICursorPolar* m_pPolarCursor = nullptr;
@@ -89,12 +91,15 @@ private:
     IProviderPolar* m_pPolarProvider = nullptr;
     std::unique_ptr<CMovableSensorLegend> m_pSensorLegend;
     // The legend's place as the last drawing of the path on a plot of that rectangle chose it:
-    // the screen's and a printout's plots each keep theirs.
+    // the screen's and a printout's plots each keep theirs, with the key of the path and legend
+    // it was chosen for.
     struct SensorLegendPlace {
         RECT plot{};
         POINT corner{};
         bool full = false;
+        size_t key = 0;
     };
     std::vector<SensorLegendPlace> m_SensorLegendPlaces;
+    int m_SensorLegendSearches = 0;
     RECT m_SensorLegendExtent{};
 };

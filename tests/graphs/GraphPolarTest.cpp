@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace painter_test;
 using platform::ui::POINT;
@@ -141,7 +142,8 @@ protected:
     void MakeOrbit(double a, double b) {
         provider.points.clear();
         for (int i = 0; i <= 360; ++i)
-            provider.points.push_back(MakePoint(i, a * std::cos(i * kGraphPolarPi / 180), b * std::sin(i * kGraphPolarPi / 180)));
+            provider.points.push_back(
+                MakePoint(i, a * std::cos(i * kGraphPolarPi / 180), b * std::sin(i * kGraphPolarPi / 180)));
     }
 
     GraphView view;
@@ -357,6 +359,60 @@ TEST_F(PolarPainter, TheSensorLegendSitsTwoLetterHeightsBelowThePlotsTopRight) {
     ASSERT_FALSE(blue.isEmpty());
     EXPECT_NEAR(blue.center().y(), plot.top + shift + 38, 2);
     EXPECT_NEAR(blue.center().x(), plot.right - 75, 2);
+}
+
+// The legend's place is looked for once per plot and path: a data draw of the same path keeps
+// it; a changed path and a plot of another size are looked at again, and the first plot's place
+// is known when the path comes back to it.
+TEST_F(PolarPainter, TheSensorLegendsPlaceIsLookedForOncePerPlotAndPath) {
+    provider.sensors = true;
+    const auto drawOn = [this](int shrink) {
+        RECT r;
+        painter->GetPlotClientRect(&r);
+        r.right -= shrink;
+        r.bottom -= shrink;
+        const int result = painter->Draw(painter->GetDisplayImage().GetDC(), &r);
+        painter->RedrawOverlays();
+        return result;
+    };
+    // The orbit over the top right corner, so that the place is not the first one tried.
+    const auto orbit = [this](double a) {
+        provider.points.clear();
+        for (int i = 0; i <= 360; ++i)
+            provider.points.push_back(MakePoint(i, 12 + a * std::cos(i * kGraphPolarPi / 180),
+                                                6 + a * std::sin(i * kGraphPolarPi / 180)));
+    };
+    struct Step {
+        const char* what;
+        double radius;
+        int shrink;
+        int searches;
+    };
+    const Step steps[] = {
+        {"the first draw", 4, 0, 1},         {"the same path again", 4, 0, 1},
+        {"another path", 3.5, 0, 2},         {"the same path again", 3.5, 0, 2},
+        {"a smaller plot", 3.5, 120, 3},     {"the smaller plot again", 3.5, 120, 3},
+        {"the first plot again", 3.5, 0, 3},
+    };
+    // The first plot's place for the second path, which every later draw of it keeps.
+    std::optional<QRect> placed;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        orbit(step.radius);
+        // The ranges as the window gives them before each draw, which fits them to the plot.
+        x = CScale(-10, 10);
+        y = CScale(-10, 10);
+        ASSERT_EQ(drawOn(step.shrink), 1);
+        EXPECT_EQ(painter->GetSensorLegendSearches(), step.searches);
+        const QRect extent = painter->GetSensorLegendExtent().ToQRect();
+        ASSERT_FALSE(extent.isEmpty());
+        if (step.shrink == 0 && step.radius == 3.5) {
+            if (!placed)
+                placed = extent;
+            EXPECT_EQ(extent, *placed);
+        }
+    }
+    SavePicture(DisplayImage(*painter), "polar-sensor-legend-kept");
 }
 
 TEST_F(PolarPainter, NoProviderShowsNoDataAndANonPositiveSpanFails) {
