@@ -314,7 +314,7 @@ bool I_Db::CheckAndLoadBounded(int* code, I_InfoWnd* progress) {
     } else {
         XmlDbInfoParams* info = GetInfoParams();
         // A text that could not be read is no "revision 0": nothing is decided on it. Only a
-        // table without a row has no text; a row not read (or a second one) is a failed read.
+        // table without a row has no text; a row not read is a failed read.
         int count = -1;
         if (!IsInfoParamsRead() && (LockWaitRanOut() || !CountRows(Tbl_Info, count) || count != 0)) {
             *code = kCodeNotRead;
