@@ -111,7 +111,11 @@ bool DB_MsSql_2008::SetIdentityInsert(const t_TblDef& table, bool on) {
 }
 
 bool DB_MsSql_2008::DropTable(const QString& table) {
-    if (!ODBC_Server::TableExists(table, true))
+    // A list that could not be read tells nothing: the table may be there still.
+    bool exists = false;
+    if (!ReadTableExists(table, exists))
+        return false;
+    if (!exists)
         return true;
     const bool ok = Exec(QStringLiteral("DROP TABLE %1;").arg(table));
     m_TablesRead = 0;
