@@ -1301,7 +1301,8 @@ public:
     // or when the catalogue cannot be read.
     bool RepairSensorCatalogueLimits(I_InfoWnd* progress);
     // Legacy value blocks of the static cells below the item turned into current values; a cell
-    // whose class has no converter keeps its blocks.
+    // whose class has no converter keeps its blocks. False when a cell's table cannot be looked
+    // up, or is missing once the conversion made every cell's table.
     bool ConvertStaticValueRecords(I_DB_TreeItem* item, I_InfoWnd* progress);
     // Stored speeds of static values and dynamic records scaled to the cell's shaft.
     bool ConvertStoredSpeeds(I_InfoWnd* progress);
@@ -1321,9 +1322,13 @@ protected:
     // stores the version reached after each step.
     bool m_bConversionStepsStored = false;
     bool m_bConversionCommitsHeld = false;
+    // This conversion made (or completed) the table of every cell.
+    bool m_bCellTablesMade = false;
     // The last open's read could not be made as another connection's lock wait ran out.
     bool m_bOpenReadBusy = false;
     bool m_bOpenNotConverted = false;
+    // The last open's read met a lost connection.
+    bool m_bOpenLost = false;
 
 public:
     // --- Routes ---

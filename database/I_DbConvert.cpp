@@ -311,9 +311,16 @@ bool I_Db::ConvertStaticValueRecords(I_DB_TreeItem* item, I_InfoWnd* progress) {
         if (progress)
             progress->SetInfoText(GetTreeItemPath(cell, true));
         // Converted ahead of step B, a cell of the per-cell layout may not have its table yet,
-        // and then it has no values either.
-        const bool noTable = m_RouteFormat != 1 && !TableExists(GetStatTableName(cell));
-        if (noTable || !CollectStatValues(cell, raw)) {
+        // and then it has no values either; once the conversion made every table, a missing one
+        // is a failure. A lookup that fails is no answer: the values would stay unconverted.
+        bool exists = true;
+        if (m_RouteFormat != 1) {
+            if (!ReadTableExists(GetStatTableName(cell), exists))
+                return false;
+            if (!exists && m_bCellTablesMade)
+                return false;
+        }
+        if (!exists || !CollectStatValues(cell, raw)) {
             p += s;
             continue;
         }
@@ -410,6 +417,7 @@ bool I_Db::RunConversionStep(char step, I_InfoWnd* progress) {
         return SetAllImagesType();
     case 'B': {
         ok = CompleteCellTables(cells, progress);
+        m_bCellTablesMade = ok;
         Checkpoint(this);
         if (root) {
             const bool began = !IsInTransaction() && BeginTransaction();
@@ -503,8 +511,10 @@ bool I_Db::RunConversionSteps(int storedVersion, I_InfoWnd* progress) {
     m_bConversionCommitsHeld = m_bConversionStepsStored && order.size() > 1 && order[0] == 'K';
     struct ReleaseCommits {
         bool& held;
-        ~ReleaseCommits() { held = false; }
-    } release{m_bConversionCommitsHeld};
+        bool& tablesMade;
+        ~ReleaseCommits() { held = tablesMade = false; }
+    } release{m_bConversionCommitsHeld, m_bCellTablesMade};
+    m_bCellTablesMade = false;
     // A server commits a table change at once, and with it all the open transaction holds: the
     // cells' tables that B makes or completes are made before K converts the values, so that
     // B finds nothing left to change and no table change commits the values ahead of J.
@@ -518,6 +528,7 @@ bool I_Db::RunConversionSteps(int storedVersion, I_InfoWnd* progress) {
                                      QStringLiteral("B"), storedVersion);
             return false;
         }
+        m_bCellTablesMade = true;
     }
     for (qsizetype i = 0; i < order.size(); ++i) {
         const char step = order[i];

@@ -48,8 +48,10 @@ void AdjustCopiedRow(const t_TblDef& table, std::vector<t_ColDef>& row, bool wit
     ClearOnlineLock(table, row);
 }
 
-// The rows of every listed table the database can count.
+// The rows of every listed table the database can count. A count reads the whole table: on a
+// large one that is long work, not a user's read.
 int64_t CountAllRows(I_Db& db, const std::vector<t_TblDef>& tables, CProgress& progress) {
+    const LongWorkBound longWork(&db);
     int64_t total = 0;
     for (const t_TblDef& table : tables) {
         progress.SetInfoTextF(QStringLiteral("Analyse table : %s"), table.name);

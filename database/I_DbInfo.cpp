@@ -172,7 +172,7 @@ XmlDbInfoParams* I_Db::GetInfoParams() {
         ReadInfoText(*m_pInfoParams, text);
         m_pInfoParams->savedTime = GetLocalTimeMs();
     } else {
-        // No row at all is "nothing stored" too; a failed read or several rows are not.
+        // No row at all is "nothing stored" too; a failed read is not.
         int count = -1;
         read = CountRows(Tbl_Info, count) && count == 0;
     }

@@ -97,6 +97,8 @@ QString I_Db::GetProgramVersionText() const {
 }
 
 QString I_Db::NotReadText() const {
+    if (m_bOpenLost)
+        return g_strDb.OpenNotReadLost;
     if (m_bOpenReadBusy)
         return g_strDb.OpenNotReadBusy;
     return m_bOpenNotConverted ? g_strDb.OpenNotConverted : g_strDb.OpenNotRead;
@@ -110,6 +112,7 @@ bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
         return true;
     m_bOpenReadBusy = false;
     m_bOpenNotConverted = false;
+    m_bOpenLost = false;
     // The open waits for another workstation's locks as long as the program's bound, not the
     // server's (a day by default).
     const InfoSaveBound bound(*this);
@@ -122,7 +125,8 @@ bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
         m_bOpenReadBusy = LockWaitRanOut();
         m_bOpenNotConverted = m_bOpenNotConverted && !m_bOpenReadBusy && IsConnected();
         *code = kCodeNotRead;
-        // The open's text tells of a lost connection too.
+        // The open's text tells of a lost connection too, naming it.
+        m_bOpenLost = ConnectionWasLost();
         ClaimLostNotice();
     }
     return loaded;
@@ -314,7 +318,7 @@ bool I_Db::CheckAndLoadBounded(int* code, I_InfoWnd* progress) {
     } else {
         XmlDbInfoParams* info = GetInfoParams();
         // A text that could not be read is no "revision 0": nothing is decided on it. Only a
-        // table without a row has no text; a row not read (or a second one) is a failed read.
+        // table without a row has no text; a row not read is a failed read.
         int count = -1;
         if (!IsInfoParamsRead() && (LockWaitRanOut() || !CountRows(Tbl_Info, count) || count != 0)) {
             *code = kCodeNotRead;

@@ -99,6 +99,8 @@
     X(OpenNotReadBusy, "The database was not opened: another workstation is using it. Try again.")       \
     X(OpenNotRead, "The database was not opened: it could not be read.")                                 \
     X(OpenNotConverted, "The database was not opened: its conversion to the new version failed.")         \
+    X(OpenNotReadLost, "The database was not opened: the connection to the server was lost.")            \
+    X(ChangesNotSavedLost, "The changes were not saved: the connection to the server was lost.")       \
     X(InfoNotSavedLost, "The settings were not saved: the connection to the server was lost.") \
     X(LostConnectionClosed, "The database was closed: open it again.")                                   \
     X(LongWorkUndone, "Nothing was changed: the work was undone.")                                        \

@@ -94,7 +94,12 @@ bool DB_MsSql_2008::ReadCell(CDataCell* cell) {
 }
 
 bool DB_MsSql_2008::CountTreeItems() {
-    if (!TableExists(Tbl_Tree.name))
+    // As a count that fails: a table list not read is taken for a tree, so that no second root
+    // is written over one that may be there.
+    bool exists = false;
+    if (!ReadTableExists(Tbl_Tree.name, exists))
+        return true;
+    if (!exists)
         return false;
     int32_t count = 0;
     if (!CountOf(Tbl_Tree.name, count))

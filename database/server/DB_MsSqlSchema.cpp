@@ -111,7 +111,11 @@ bool DB_MsSql_2008::SetIdentityInsert(const t_TblDef& table, bool on) {
 }
 
 bool DB_MsSql_2008::DropTable(const QString& table) {
-    if (!ODBC_Server::TableExists(table, true))
+    // A list that could not be read tells nothing: the table may be there still.
+    bool exists = false;
+    if (!ReadTableExists(table, exists))
+        return false;
+    if (!exists)
         return true;
     const bool ok = Exec(QStringLiteral("DROP TABLE %1;").arg(table));
     m_TablesRead = 0;
@@ -256,18 +260,22 @@ bool DB_MsSql_2008::ReadInfoXml(QString& xml) {
             ReportMessage(QStringLiteral("Failed to read database version"));
         return false;
     }
-    if (count != 1)
+    if (count < 1)
         return false;
+    // Of several rows (two writers that each found the table empty) the reads take the one with
+    // the highest ID, as the version and the online lock do.
     xml.clear();
-    return Row(QStringLiteral("SELECT XmlInfo FROM %1;").arg(Tbl_Info.name), {{&xml, 0, COLTYPE_TEXT}});
+    return Row(QStringLiteral("SELECT XmlInfo FROM %1 ORDER BY ID DESC;").arg(Tbl_Info.name),
+               {{&xml, 0, COLTYPE_TEXT}});
 }
 
 bool DB_MsSql_2008::ReadInfoXmlForUpdate(QString& xml) {
     // Counted and read as by ReadInfoXml, then read again by a locking read: the row as last
     // committed, kept from other writers until the transaction ends.
-    const QString sql = Dialect() == ServerDialect::MsSql
-                            ? QStringLiteral("SELECT XmlInfo FROM %1 WITH (UPDLOCK, HOLDLOCK);")
-                            : QStringLiteral("SELECT XmlInfo FROM %1 FOR UPDATE;");
+    const QString sql =
+        Dialect() == ServerDialect::MsSql
+            ? QStringLiteral("SELECT XmlInfo FROM %1 WITH (UPDLOCK, HOLDLOCK) ORDER BY ID DESC;")
+            : QStringLiteral("SELECT XmlInfo FROM %1 ORDER BY ID DESC FOR UPDATE;");
     if (!ReadInfoXml(xml))
         return false;
     xml.clear();

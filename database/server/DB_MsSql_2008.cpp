@@ -163,14 +163,27 @@ bool DB_MsSql_2008::BeginTransaction() {
 }
 
 bool DB_MsSql_2008::CommitTransaction() {
+    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
     // Every savepoint ends with the transaction.
     m_SavepointDepth = 0;
-    return EndOdbcTransaction(true);
+    const bool ok = EndOdbcTransaction(true);
+    ApplyWaitsAfterTransaction();
+    return ok;
 }
 
 bool DB_MsSql_2008::RollbackTransaction() {
+    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
     m_SavepointDepth = 0;
-    return EndOdbcTransaction(false);
+    const bool ok = EndOdbcTransaction(false);
+    ApplyWaitsAfterTransaction();
+    return ok;
+}
+
+void DB_MsSql_2008::ApplyWaitsAfterTransaction() {
+    // Long work that ended inside the transaction left the connection with its long waits: the
+    // user's next actions get the short ones again.
+    if (m_LongWorkDepth == 0 && m_bLongWaitsConnected)
+        ApplyConnectionWaits();
 }
 
 bool DB_MsSql_2008::TakeSavepoint() {

@@ -402,6 +402,8 @@ protected:
     bool m_bLongWaitsConnected = false;
     // Connects again when the connection's waits are not those the work now wants.
     void ApplyConnectionWaits();
+    // After a transaction ended: the waits of long work that ended inside it given up.
+    void ApplyWaitsAfterTransaction();
 
 protected:
     // MySQL's session lock waits outside a bound of BoundLockWait: below the connection's wait

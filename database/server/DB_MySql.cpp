@@ -30,26 +30,24 @@ QString DB_MySql::GetConnectionString(HostWindow*) {
     return MySqlConnectionText(Login());
 }
 
-bool DB_MySql::Connect(int* code, HostWindow* arg) {
-    if (!DB_MsSql_2008::Connect(code, arg))
-        return false;
-    if (!m_bEncrypt || !m_bTrustCert)
-        return true;
-    QString name;
-    QString cipher;
-    if (!Row(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher';"),
-             {{&name, 0, COLTYPE_TEXT}, {&cipher, 0, COLTYPE_TEXT}}) ||
-        cipher.isEmpty()) {
-        ReportMessage(QStringLiteral("The server %s gave no encrypted connection"), m_Server);
-        Disconnect();
-        return false;
-    }
-    return true;
-}
-
 int DB_MySql::Connect(const QString& connectionString, HostWindow* window, int isolation) {
     if (ODBC_Server_2008::Connect(connectionString, window, isolation) != 1)
         return 0;
+    // With Encrypt and TrustCert the driver may fall back to clear text on a server without
+    // TLS: every connection is checked, also those made again for long work and after it.
+    if (m_bEncrypt && m_bTrustCert) {
+        QString name;
+        QString cipher;
+        if (!Row(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher';"),
+                 {{&name, 0, COLTYPE_TEXT}, {&cipher, 0, COLTYPE_TEXT}}) ||
+            cipher.isEmpty()) {
+            ReportMessage(QStringLiteral("The server %s gave no encrypted connection"), m_Server);
+            Disconnect();
+            // Told with the server: the caller adds no second word.
+            m_bConnectFailureReported = true;
+            return 0;
+        }
+    }
     // A lock wait ends before the connection's wait for the server does: a lock held elsewhere
     // fails the statement as a lock wait, not the connection as lost.
     const QString lockWaits = SessionLockWaitsText();

@@ -22,12 +22,11 @@ public:
     // Its own driver or MariaDB's is installed.
     bool IsBackendAvailable() override;
     QString GetConnectionString(HostWindow* parent) override;
-    // With Encrypt and TrustCert the driver falls back to clear text on a server without TLS:
-    // such a session is refused.
-    bool Connect(int* code, HostWindow* arg) override;
     // Every connection, to a database or to the server alone, with its session time zone set
-    // to "+00:00"; a connection where that fails is closed (0).
+    // to "+00:00"; a connection where that fails is closed (0). With Encrypt and TrustCert the
+    // driver falls back to clear text on a server without TLS: such a session is refused (0).
     int Connect(const QString& connectionString, HostWindow* window, int isolation) override;
+    using DB_MsSql_2008::Connect;
     bool CanConvertToSharedTables() override { return false; }
     ServerDialect Dialect() const override { return ServerDialect::MySql; }
 

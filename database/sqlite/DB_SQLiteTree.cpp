@@ -113,7 +113,11 @@ bool DB_SQLite::ReadCell(CDataCell* cell) {
 }
 
 bool DB_SQLite::CountTreeItems() {
-    if (!TableExists(Tbl_Tree.name))
+    // As a count that fails: a table list not read is taken for a tree.
+    bool exists = false;
+    if (!ReadTableExists(Tbl_Tree.name, exists))
+        return true;
+    if (!exists)
         return false;
     int32_t count = 0;
     if (!QueryRow(FormatString("SELECT COUNT(*) FROM %s;", Tbl_Tree.name), {{&count, 4, COLTYPE_INT}}))

@@ -123,7 +123,8 @@ bool DB_SQLite::ReadInfoXml(QString& xml) {
     int32_t count = 0;
     if (!CountInfoRows(count, QStringLiteral("Failed to read database version")))
         return false;
-    if (count != 1)
+    // Of several rows the reads take the one with the highest ID.
+    if (count < 1)
         return false;
     return QueryRow(QStringLiteral("SELECT XmlInfo FROM %1 WHERE ID = (SELECT max(ID) FROM %1);").arg(t),
                     {{&xml, 0, COLTYPE_TEXT}});

@@ -9,9 +9,11 @@
 #include "core/gui/ImageUtils.h"
 #include "core/texts/StrChannelSensors.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDb.h"
 #include "core/texts/StrIconsDld.h"
 #include "core/texts/StrTreeDlg.h"
 #include "database/I_Db.h"
+#include "database/SecretKeyTexts.h"
 #include "dialogs/tree/TreeGenMarksDlg.h"
 #include "dialogs/tree/TreeSensorsG3Dlg.h"
 #include "model/cells/DataCell.h"
@@ -583,10 +585,27 @@ void CTreeDlg::OnRunningClicked() {
 
 void CTreeDlg::OnOkButton() {
     I_Db* db = GetCommonDb();
-    // 1. A collector holds the database.
-    if (db && db->IsOnlineDatabase() && db->IsOnlineLocked()) {
-        ShowMessageBox(this, g_strCommon.msgNoModifyTreeRunKx, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
-        return;
+    // 1. A collector holds the database. A lock that could not be read for a lost connection is
+    // no collector's: the one box says that nothing was saved and why.
+    if (db && db->IsOnlineDatabase()) {
+        int locked = 0;
+        {
+            const InfoSaveBound told(*db);
+            locked = db->IsOnlineLocked();
+        }
+        if (db->ConnectionWasLost()) {
+            db->ClaimLostNotice();
+            QString text = g_strDb.ChangesNotSavedLost;
+            if (const QString closed = db->LostClosedText(); !closed.isEmpty())
+                text += QStringLiteral("\n\n") + closed;
+            ShowMessageBox(this, text, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+            return;
+        }
+        if (locked) {
+            ShowMessageBox(this, g_strCommon.msgNoModifyTreeRunKx, g_strCommon.Warning,
+                           MB_OK | MB_ICONWARNING);
+            return;
+        }
     }
     // 2.
     if (m_pTab && !m_pTab->CanLeaveCurrentPage())

@@ -10,6 +10,7 @@
 #include "database/I_Db.h"
 #include "database/OnlineUnitList.h"
 #include "database/RouteResultItem.h"
+#include "database/SecretKeyTexts.h"
 #include "model/cells/DataCell.h"
 #include "online/t516/T516Script.h"
 #include "online/t516/T516Unit.h"
@@ -320,7 +321,12 @@ void COnlineInstrumentsDlg::OnAnalyze() {
 }
 
 void COnlineInstrumentsDlg::OnOK() {
-    m_nChanged = HasUnitListChanged();
+    if (m_pDb) {
+        // A connection lost at this read is told by the save that follows, once: "the units
+        // were not saved", not a box of its own.
+        const InfoSaveBound told(*m_pDb);
+        m_nChanged = HasUnitListChanged();
+    }
     COnlineUnitListDlgBase::OnOK();
 }
 

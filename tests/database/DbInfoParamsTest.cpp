@@ -3,6 +3,7 @@
 #include "database/DbInfoXml.h"
 
 #include "InfoDbTestSupport.h"
+#include "InfoReadFailure.h"
 #include "core/DbSecrets.h"
 #include "core/DurationText.h"
 #include "core/ProgramFolders.h"
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -26,6 +28,7 @@
 
 namespace {
 
+using dbtest::FailedInfoTextReads;
 using dbtest::InfoDbFile;
 
 class DbInfoParams : public InfoDbFile {
@@ -179,7 +182,7 @@ TEST_F(DbInfoParams, AFailedReadWritesNothingUntilAReadSucceeds) {
         "<XmlDbInfoParams><IsOnlineDb>0</IsOnlineDb>\n<Cloud><XmlCloud><Srvr>srv.example</Srvr>\n"
         "<Usr>anna</Usr>\n</XmlCloud>\n</Cloud>\n</XmlDbInfoParams>\n");
     StoreXml(stored);
-    Tool(QStringLiteral("INSERT INTO Tbl_Info(Version, XmlInfo) SELECT Version, XmlInfo FROM Tbl_Info;"));
+    auto failing = std::make_unique<FailedInfoTextReads>();
 
     XmlDbInfoParams* p = m_Db->GetInfoParams();
     EXPECT_FALSE(m_Db->IsInfoParamsRead());
@@ -195,10 +198,11 @@ TEST_F(DbInfoParams, AFailedReadWritesNothingUntilAReadSucceeds) {
     EXPECT_EQ(m_Db->GetServer(), std::string());
     EXPECT_EQ(m_Db->GetUser(), std::string());
     EXPECT_EQ(Tool(QStringLiteral("SELECT COUNT(*) FROM Tbl_Info WHERE XmlInfo = '%1';").arg(stored)),
-              QStringLiteral("2"));
+              QStringLiteral("1"));
 
-    EXPECT_EQ(m_Db->WriteVersion(26, 3010000), 1); // one row left
-    EXPECT_EQ(m_Db->GetInfoParams(), p);           // read again, into the same object
+    failing.reset();
+    EXPECT_EQ(m_Db->WriteVersion(26, 3010000), 1);
+    EXPECT_EQ(m_Db->GetInfoParams(), p); // read again, into the same object
     EXPECT_TRUE(m_Db->IsInfoParamsRead());
     EXPECT_EQ(m_Db->GetUser(), "anna");
     Open();

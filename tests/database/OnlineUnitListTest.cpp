@@ -1,5 +1,6 @@
 // The unit list on a real file: loading by type, adding and changing units, marks, saving the
 // definitions back, and deleting units only after their threads ended.
+#include "InfoReadFailure.h"
 #include "UnitBaseSupport.h"
 
 #include <QRegularExpression>
@@ -230,7 +231,7 @@ TEST_F(OnlineUnitListTest, AnInsertTheDatabaseRefusesIsNotReportedAsSavedAndIsTr
     EXPECT_EQ(m_File.Tool(QStringLiteral("SELECT count(*) FROM Tbl_OnlineUnits;")), QStringLiteral("2"));
 }
 
-// A second information row leaves its text unread: no unit is written on keys chosen without it.
+// An information text whose read fails: no unit is written on keys chosen without it.
 TEST_F(OnlineUnitListTest, ASaveBesideAnInformationTextThatCannotBeReadWritesNothing) {
     MakeUnitFile({{QStringLiteral("A"), 1}});
     COnlineUnitList list(m_File.db.get());
@@ -240,13 +241,31 @@ TEST_F(OnlineUnitListTest, ASaveBesideAnInformationTextThatCannotBeReadWritesNot
     ASSERT_TRUE(list.AddOrUpdateUnit(QStringLiteral("A"), QStringLiteral("First"), 1, QString(), 1, 1,
                                      QString(), 0, QString()));
     const QString before = UnitRows();
-    m_File.Tool(QStringLiteral("INSERT INTO Tbl_Info(Version, Orvex_Version, Route_Format, XmlInfo) SELECT "
-                               "Version, Orvex_Version, Route_Format, XmlInfo FROM Tbl_Info;"));
-    EXPECT_FALSE(list.SaveAll());
+    {
+        const FailedInfoTextReads failing;
+        EXPECT_FALSE(list.SaveAll());
+    }
     EXPECT_EQ(list.GetEntries().back().storedId, -1);
     ASSERT_TRUE(m_File.db->CloseDatabase());
     m_File.db.reset();
     EXPECT_EQ(UnitRows(), before);
+}
+
+// Two information rows are read through the one with the greater ID: the save goes through.
+TEST_F(OnlineUnitListTest, ASaveBesideASecondInformationRowSavesTheUnits) {
+    MakeUnitFile({{QStringLiteral("A"), 1}});
+    COnlineUnitList list(m_File.db.get());
+    ASSERT_TRUE(list.LoadUnits());
+    ASSERT_TRUE(list.AddOrUpdateUnit(QStringLiteral("N"), QStringLiteral("New"), 6, QString(), 1, 1,
+                                     QString(), 0, QString()));
+    m_File.Tool(QStringLiteral("INSERT INTO Tbl_Info(Version, Orvex_Version, Route_Format, XmlInfo) SELECT "
+                               "Version, Orvex_Version, Route_Format, XmlInfo FROM Tbl_Info;"));
+    ASSERT_EQ(m_File.Tool(QStringLiteral("SELECT COUNT(*) FROM Tbl_Info;")), QStringLiteral("2"));
+    EXPECT_TRUE(list.SaveAll());
+    EXPECT_GT(list.GetEntries().back().storedId, 0);
+    ASSERT_TRUE(m_File.db->CloseDatabase());
+    m_File.db.reset();
+    EXPECT_EQ(m_File.Tool(QStringLiteral("SELECT count(*) FROM Tbl_OnlineUnits;")), QStringLiteral("2"));
 }
 
 // Both threads of each unit run when the list deletes the units: each is stopped and joined

@@ -1,6 +1,7 @@
 // Opening a real .vxb file with a fresh database object: the version checks, the conversion
 // question and its backup, the online lock of other back-ends, the repairs made while loading,
 // the messages of the create flows, and a whole tree edited, closed and opened again.
+#include "InfoReadFailure.h"
 #include "TreeFileSupport.h"
 
 #include "core/FormatString.h"
@@ -9,6 +10,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrCommonDb.h"
 #include "core/texts/StrDb.h"
+#include "database/DbInfoXml.h"
 #include "database/DbList.h"
 #include "database/Progress.h"
 #include "model/tree/TreeXml.h"
@@ -113,22 +115,47 @@ TEST_F(OpenAndLoad, ANewerVersionIsRefusedAndTheFileStaysAsItWas) {
     EXPECT_EQ(Bytes(), before);
 }
 
-// With a second information row the text is not read: nothing is decided on it, not even the
+// An information text whose read fails is not read: nothing is decided on it, not even the
 // first open's repair of a database without a revision.
 TEST_F(OpenAndLoad, AnInformationTextThatCannotBeReadOpensNothingAndWritesNothing) {
     StampCurrent();
     PutSmallTree();
-    Sql(QStringLiteral("INSERT INTO Tbl_Info(Version, Orvex_Version, Route_Format) SELECT Version, "
-                       "Orvex_Version, Route_Format FROM Tbl_Info;"));
     const QByteArray before = Bytes();
     auto db = Fresh();
     int code = 1;
+    const dbtest::FailedInfoTextReads failing;
     EXPECT_FALSE(db->OpenAndCheck(&code, nullptr, nullptr));
     EXPECT_EQ(code, I_Db::kCodeNotRead);
     EXPECT_EQ(db->NotReadText(), g_strDb.OpenNotRead);
     EXPECT_EQ(db->GetTreeRoot(), nullptr);
     db.reset();
     EXPECT_EQ(Bytes(), before);
+}
+
+// Two information rows, as two writers that each found the table empty leave them: the file
+// opens on the text of the row with the greater ID, and its next version stamp leaves that row.
+TEST_F(OpenAndLoad, ASecondInformationRowOpensOnTheTextOfTheGreaterId) {
+    StampCurrent();
+    PutSmallTree();
+    const QString text = QStringLiteral(
+        "<XmlDbInfoParams><DbRevisionVer>1</DbRevisionVer><Cloud><XmlCloud><Srvr>%1</Srvr></XmlCloud>"
+        "</Cloud></XmlDbInfoParams>");
+    Sql(QStringLiteral(
+            "UPDATE Tbl_Info SET XmlInfo = '%1'; INSERT INTO Tbl_Info(Version, Orvex_Version, "
+            "Route_Format, XmlInfo) SELECT Version, Orvex_Version, Route_Format, '%2' FROM Tbl_Info;")
+            .arg(text.arg(QStringLiteral("first.example")), text.arg(QStringLiteral("second.example"))));
+    ASSERT_EQ(Tool(QStringLiteral("SELECT COUNT(*) FROM Tbl_Info;")), QStringLiteral("2"));
+    auto db = Fresh();
+    int code = 1;
+    ASSERT_TRUE(db->OpenAndCheck(&code, nullptr, nullptr)) << code;
+    ASSERT_NE(db->GetTreeRoot(), nullptr);
+    EXPECT_TRUE(db->IsInfoParamsRead());
+    EXPECT_EQ(db->GetInfoParams()->Cloud->Srvr, QStringLiteral("second.example"));
+    EXPECT_EQ(db->WriteVersion(25, GetProgramVersionNumber()), 1);
+    db.reset();
+    EXPECT_EQ(Tool(QStringLiteral("SELECT COUNT(*) FROM Tbl_Info WHERE XmlInfo LIKE '%second.example%';")),
+              QStringLiteral("1"));
+    EXPECT_EQ(Tool(QStringLiteral("SELECT COUNT(*) FROM Tbl_Info;")), QStringLiteral("1"));
 }
 
 TEST_F(OpenAndLoad, OlderVersionsAskAndAreConvertedToTheCurrentOne) {

@@ -91,9 +91,11 @@ TEST_F(SqliteInfoTable, InfoXml) {
     ASSERT_TRUE(m_Db->ReadInfoXml(xml));
     EXPECT_EQ(xml, QStringLiteral("<x>2</x>"));
 
+    // Of two rows, the one with the greater ID.
     Tool(QStringLiteral("INSERT INTO Tbl_Info(XmlInfo) VALUES ('<x>3</x>');"));
     m_Sink.Clear();
-    EXPECT_FALSE(m_Db->ReadInfoXml(xml));
+    ASSERT_TRUE(m_Db->ReadInfoXml(xml));
+    EXPECT_EQ(xml, QStringLiteral("<x>3</x>"));
     EXPECT_TRUE(m_Sink.Texts().isEmpty());
 }
 

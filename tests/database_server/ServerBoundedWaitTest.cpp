@@ -4,6 +4,7 @@
 // driver text shown (it goes to the log), and a line that says what was not saved.
 #include "ServerDbSupport.h"
 
+#include "core/I_InfoWnd.h"
 #include "core/texts/StrDb.h"
 #include "core/texts/StrT516InstrDlg.h"
 #include "database/DbInfoXml.h"
@@ -11,9 +12,12 @@
 #include "database/IOnlineUnit.h"
 #include "database/OnlineUnitList.h"
 #include "database/SecretKeyTexts.h"
+#include "database/schema/SchemaTables.h"
+#include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
+#include "support/TestSupport.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -215,9 +219,9 @@ TEST_F(ServerBoundedWait, AnOpenOnAStoppedServerFailsWithinTheBoundAndWritesNoth
         EXPECT_FALSE(opened);
         EXPECT_LT(waitedMs, kWithinBoundMs);
         // The connection shows nothing of its own: the open says in plain words that the database
-        // could not be read; the lost connection and its records are in the log.
+        // was not opened as the connection was lost; the driver's records are in the log.
         EXPECT_EQ(openCode, I_Db::kCodeNotRead) << Shown();
-        EXPECT_EQ(o->NotReadText(), QString(g_strDb.OpenNotRead));
+        EXPECT_EQ(o->NotReadText(), QString(g_strDb.OpenNotReadLost));
         EXPECT_TRUE(logSink.reports.empty()) << Shown();
         EXPECT_TRUE(logSink.Logged(QStringLiteral("Database lost connection\r\nMsg stmt 1"))) << Shown();
         holder->CloseDatabase();
@@ -383,7 +387,7 @@ TEST_F(ServerBoundedWait, UserActionsOnAStoppedServerEndWithinWhatAUserWaits) {
     const QString lost =
         QStringLiteral("Database lost connection to the server 127.0.0.1:%1:").arg(server->Port());
     const QString expected[4] = {g_strDb.InfoNotSavedLost, g_strT516InstrDlg.Msg_UnitsNotSavedLost,
-                                 g_strDb.OpenNotRead, QString()};
+                                 g_strDb.OpenNotReadLost, QString()};
     for (size_t i = 0; i < 4; ++i) {
         UserAction& a = actions[i];
         SCOPED_TRACE(a.name);
@@ -505,4 +509,125 @@ TEST_F(ServerBoundedWait, ALockHeldLongerThanTheServerWaitFailsTheStatementNotTh
     EXPECT_TRUE(logSink.reports[0].contains(QStringLiteral("Error<1205>"))) << Shown();
     holder->EndOdbcTransaction(false);
     EXPECT_EQ(s->SqlExecute(QStringLiteral("UPDATE Tbl_Info SET OnlineLock = ''")), 1) << Shown();
+}
+
+namespace {
+
+// Long work's connections wait at most seconds for the server while it lives.
+struct LongWorkWaits {
+    explicit LongWorkWaits(int seconds) { ODBC_Server::SetServerLongWorkWaitS(seconds); }
+    ~LongWorkWaits() { ODBC_Server::SetServerLongWorkWaitS(ODBC_Server::kServerLongWorkWaitS); }
+};
+
+// A progress window that stops the server for a while at the first text that starts so: the
+// statement that follows it waits that long for its answer.
+class PausingProgress : public I_InfoWnd {
+public:
+    PausingProgress(odbctest::MariaDbServer& server, QString start, int pauseMs)
+        : m_Server(server), m_Start(std::move(start)), m_PauseMs(pauseMs) {}
+    ~PausingProgress() override {
+        if (m_Resume.joinable())
+            m_Resume.join();
+    }
+    int SetInfoText(const QString& text) override {
+        if (!m_Paused && text.startsWith(m_Start)) {
+            m_Paused = true;
+            m_Server.Pause();
+            m_Resume = std::thread([this] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(m_PauseMs));
+                m_Server.Resume();
+            });
+        }
+        return 0;
+    }
+    bool Paused() const { return m_Paused; }
+
+private:
+    odbctest::MariaDbServer& m_Server;
+    QString m_Start;
+    int m_PauseMs;
+    bool m_Paused = false;
+    std::thread m_Resume;
+};
+
+} // namespace
+
+// Long work that ends inside a transaction (its bound closed before the commit) leaves the
+// connection's long waits only until the transaction ends: a user's read after it on a server
+// that stops answering ends within the user's bound.
+TEST_F(ServerBoundedWait, LongWorkEndedInsideATransactionEndsItsLongWaitsWithTheTransaction) {
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase());
+    const ShortServerWaits waits(kShortReadS);
+    const LongWorkWaits longWaits(20);
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        auto s = Object();
+        ASSERT_TRUE(s->Connect(nullptr, nullptr)) << Shown();
+        s->BeginLongWork();
+        ASSERT_TRUE(s->BeginTransaction()) << Shown();
+        s->EndLongWork();
+        ASSERT_TRUE(commit ? s->CommitTransaction() : s->RollbackTransaction()) << Shown();
+        ASSERT_TRUE(s->IsConnected());
+        int count = -1;
+        qint64 waitedMs = 0;
+        {
+            const StoppedServer stopped(*server, kWatchdogS);
+            const Clock::time_point start = Clock::now();
+            EXPECT_FALSE(s->CountRows(Tbl_Tree, count));
+            waitedMs = MsSince(start);
+        }
+        EXPECT_LT(waitedMs, kWithinBoundMs);
+        EXPECT_TRUE(s->ConnectionWasLost());
+        s->CloseDatabase();
+    }
+}
+
+// A copy and a restore count every table of their source first: a count that takes longer than
+// a user's read (the server answering only after 4 s, the user's bound 2 s) is long work's, and
+// the copy and the restore go on to the end.
+TEST_F(ServerBoundedWait, ACopyOrRestoreCountsItsTablesAsLongWork) {
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase());
+    const ShortServerWaits waits(kShortReadS);
+    const LongWorkWaits longWaits(20);
+    const QStringList treeRows = [&] {
+        auto reader = Object();
+        EXPECT_TRUE(reader->Connect(nullptr, nullptr));
+        int count = -1;
+        EXPECT_TRUE(reader->CountRows(Tbl_Tree, count));
+        return QStringList{QString::number(count)};
+    }();
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restore" : "copy");
+        testsupport::TempFolder folder;
+        const QString path = folder.file(QStringLiteral("copy.vxb"));
+        DB_SQLite file(QStringLiteral("File"), &logSink);
+        ASSERT_TRUE(file.Create(path));
+        auto source = Object();
+        ASSERT_TRUE(source->Connect(nullptr, nullptr)) << Shown();
+        PausingProgress progress(*server, QStringLiteral("Analyse table : "), 4000);
+        bool result = false;
+        bool done = false;
+        if (restore) {
+            file.SetProgressWindow(&progress);
+            I_Db::RestoreContext context{source.get(), false};
+            result = file.RestoreTablesFrom(context);
+            done = context.done;
+            file.SetProgressWindow(nullptr);
+        } else {
+            source->SetProgressWindow(&progress);
+            I_Db::CopyContext context{&file, false, false};
+            result = source->CopyTablesTo(context);
+            done = context.done;
+            source->SetProgressWindow(nullptr);
+        }
+        EXPECT_TRUE(progress.Paused());
+        EXPECT_TRUE(result) << Shown();
+        EXPECT_TRUE(done);
+        EXPECT_FALSE(source->ConnectionWasLost()) << Shown();
+        source->CloseDatabase();
+        int count = -1;
+        EXPECT_TRUE(file.CountRows(Tbl_Tree, count));
+        EXPECT_EQ(QStringList{QString::number(count)}, treeRows);
+        file.CloseDatabase();
+    }
 }

@@ -139,8 +139,21 @@ public:
     // The server stopped where it is (SIGSTOP): its connections stay open and it answers nothing
     // until Resume (SIGCONT).
     void Pause() const {
-        if (m_Pid > 0)
-            ::kill(m_Pid, SIGSTOP);
+        if (m_Pid <= 0)
+            return;
+        ::kill(m_Pid, SIGSTOP);
+        // The signal is delivered after kill returns: a statement sent in between would still be
+        // answered. Returns once the process shows as stopped (at most 2 s).
+        for (int i = 0; i < 200; ++i) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(m_Pid));
+            if (stat.open(QIODevice::ReadOnly)) {
+                const QByteArray line = stat.readAll();
+                const qsizetype end = line.lastIndexOf(')');
+                if (end >= 0 && end + 2 < line.size() && line[end + 2] == 'T')
+                    return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     void Resume() const {
         if (m_Pid > 0)

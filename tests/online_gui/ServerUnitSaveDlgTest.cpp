@@ -12,12 +12,17 @@
 #include "online/gui/OnlineUnitListDlgBase.h"
 #include "support/ModalDriver.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <chrono>
+#include <functional>
+#include <vector>
 
 using namespace servertest;
 
@@ -33,6 +38,10 @@ public:
     bool RunEditDialog(bool, const QString&, OnlineInstrEditValues& values) override {
         values = answer;
         return true;
+    }
+    void Show() {
+        Create(nullptr);
+        show();
     }
     OnlineInstrEditValues answer;
 };
@@ -51,6 +60,15 @@ protected:
         if (server && server->IsRunning())
             server->Admin({QStringLiteral("SET GLOBAL lock_wait_timeout = DEFAULT")});
         ServerDbTest::TearDown();
+    }
+
+    // The test's database, connected and its tree loaded; null when it could not be.
+    std::unique_ptr<DB_MySql> LoadedDatabase(LoggingSink& reports) {
+        auto db = ServerDbObject(server->Port(), dbName, &reports);
+        int code = 1;
+        if (!db->Connect(nullptr, nullptr) || !db->CheckAndLoad(&code, nullptr))
+            return nullptr;
+        return db;
     }
 
     // Each stored unit as "<id> <name>".
@@ -80,13 +98,10 @@ TEST_F(ServerUnitSaveDlg, OkUnderATableLockSaysSoKeepsTheDialogAndStoresNothing)
     ASSERT_EQ(before.size(), 1);
 
     LoggingSink ours;
-    auto db = ServerDbObject(server->Port(), dbName, &ours);
-    ASSERT_TRUE(db->Connect(nullptr, nullptr));
-    int code = 1;
-    ASSERT_TRUE(db->CheckAndLoad(&code, nullptr)) << ours.Log();
+    auto db = LoadedDatabase(ours);
+    ASSERT_NE(db, nullptr) << ours.Log();
     AnsweredInstrumentsDlg dlg(db.get(), 1);
-    dlg.Create(nullptr);
-    dlg.show();
+    dlg.Show();
     ASSERT_EQ(dlg.GetModel()->rowCount(), 1);
     // The other unit deleted, a new one added.
     dlg.SelectRow(0);
@@ -146,4 +161,85 @@ TEST_F(ServerUnitSaveDlg, OkUnderATableLockSaysSoKeepsTheDialogAndStoresNothing)
     EXPECT_TRUE(after[0].endsWith(QStringLiteral(" New unit"))) << after[0].toStdString();
     holder->CloseDatabase();
     db->CloseDatabase();
+}
+
+namespace {
+
+// Every message box shown while the call runs, each answered with its first button.
+std::vector<modaltest::BoxSeen> AnswerEveryBoxDuring(const std::function<void()>& call) {
+    std::vector<modaltest::BoxSeen> seen;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        seen.push_back({true, box->text(), box->windowTitle(), box->icon()});
+        box->buttons().front()->click();
+    });
+    poll->start(10);
+    call();
+    delete poll;
+    return seen;
+}
+
+} // namespace
+
+// OK on a server that has stopped answering: the read of the stored units and the save meet a
+// lost connection, and the user reads one box that says the units were not saved and why.
+TEST_F(ServerUnitSaveDlg, OkOnAStoppedServerTellsInOneBoxThatTheUnitsWereNotSaved) {
+    {
+        auto made = NewDatabase();
+        ASSERT_TRUE(made->InitNewDatabase()) << Reports();
+        made->CloseDatabase();
+    }
+    struct ShortWaits {
+        ShortWaits() { ODBC_Server::SetServerWaitsS(2, 2, 2); }
+        ~ShortWaits() {
+            ODBC_Server::SetServerWaitsS(ODBC_Server::kServerConnectWaitS, ODBC_Server::kServerReadWaitS,
+                                         ODBC_Server::kServerWriteWaitS);
+        }
+    } shortWaits;
+    LoggingSink ours;
+    auto db = LoadedDatabase(ours);
+    ASSERT_NE(db, nullptr) << ours.Log();
+    AnsweredInstrumentsDlg dlg(db.get(), 1);
+    dlg.Show();
+    dlg.answer.name = QStringLiteral("New unit");
+    dlg.answer.netId = kNoUnitAddress;
+    ASSERT_NO_FATAL_FAILURE(PressButton(&dlg, onlinegui::IDC_ADD));
+    ASSERT_EQ(dlg.GetModel()->rowCount(), 1);
+
+    ours.reports.clear();
+    std::vector<modaltest::BoxSeen> boxes;
+    {
+        server->Pause();
+        struct Resumed {
+            odbctest::MariaDbServer* server;
+            ~Resumed() { server->Resume(); }
+        } resumed{server};
+        const auto start = std::chrono::steady_clock::now();
+        boxes = AnswerEveryBoxDuring([&] { PressButton(&dlg, onlinegui::IDC_OK); });
+        EXPECT_LT(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count(),
+            15000);
+    }
+    // The program's boxes and the database's reports (a box each in the program): one in all.
+    std::vector<QString> told;
+    for (const modaltest::BoxSeen& box : boxes)
+        told.push_back(box.text);
+    for (const QString& report : ours.reports)
+        told.push_back(report);
+    ASSERT_EQ(told.size(), 1u) << [&] {
+        std::string all;
+        for (const QString& t : told)
+            all += "\n  [" + t.toStdString() + "]";
+        return all + ours.Log();
+    }();
+    EXPECT_EQ(told[0], QString(g_strT516InstrDlg.Msg_UnitsNotSavedLost));
+    EXPECT_TRUE(ours.Logged(QStringLiteral("Database lost connection"))) << ours.Log();
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.reject();
+    db->CloseDatabase();
+    EXPECT_TRUE(StoredUnits().isEmpty());
 }
