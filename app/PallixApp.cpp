@@ -240,9 +240,12 @@ void CPallixApp::OnTerminationSignal() {
 
 void CPallixApp::BeginTermination() {
     // A wait that runs events (the start of a collector) is on the stack: it ends within its
-    // own bound, and what follows it (the release of the online lock) must still run.
+    // own bound, and what follows it (the release of the online lock) must still run. A question
+    // asked inside it is cancelled, as the end cancels every question.
     m_terminationDeferred = CloseHold::Active();
     if (m_terminationDeferred) {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            CancelModal(modal);
         QTimer::singleShot(kTerminationPollMs, m_signalNotifier.get(), [this] { BeginTermination(); });
         return;
     }
