@@ -52,8 +52,18 @@ private:
 // The holds alive now; they live on the GUI thread only.
 int g_holds = 0;
 
+// Widgets and windows both name their modality; a plain window's is none (0).
+bool IsModal(const QObject* object) {
+    const QVariant modality = object->property(object->isWindowType() ? "modality" : "windowModality");
+    return modality.isValid() && modality.toInt() != 0;
+}
+
+bool Contains(const std::vector<QPointer<QObject>>& list, const QObject* object) {
+    return std::find(list.begin(), list.end(), object) != list.end();
+}
+
 void Remember(std::vector<QPointer<QObject>>& list, QObject* object) {
-    if (std::find(list.begin(), list.end(), object) == list.end())
+    if (!Contains(list, object))
         list.emplace_back(object);
 }
 
@@ -86,7 +96,10 @@ bool CloseHold::Active() {
 }
 
 bool CloseHold::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Close && (watched->isWidgetType() || watched->isWindowType())) {
+    const bool window = watched->isWidgetType() || watched->isWindowType();
+    if (event->type() == QEvent::Show && window && IsModal(watched))
+        Remember(m_questions, watched);
+    if (event->type() == QEvent::Close && window && !Contains(m_questions, watched)) {
         event->ignore();
         Remember(m_closes, watched);
         return true;

@@ -11,7 +11,8 @@ namespace platform {
 // While it lives, requests to close a window (the window system's close box and keys, posted
 // closes) and deferred deletes of widgets are held: code waiting on the GUI thread keeps its
 // windows. A held close is carried out once control is back in the event loop the waiting code
-// was called from, not in a loop it runs later (a message box); held deletes likewise.
+// was called from, not in a loop it runs later (a message box); held deletes likewise. A modal
+// window shown while the hold lives (a question the wait asks) closes as ever.
 // Every loop that runs events while its caller's frame waits holds one for as long as it runs.
 class CloseHold : public QObject {
 public:
@@ -28,6 +29,7 @@ protected:
 private:
     std::vector<QPointer<QObject>> m_closes;
     std::vector<QPointer<QObject>> m_deletes;
+    std::vector<QPointer<QObject>> m_questions;
 };
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "graphs/base/GraphWnd.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "platform/ui/GuiThread.h"
+#include "platform/ui/MessageBox.h"
 #include "reports/HTMLEditor.h"
 #include "reports/HTMLTab.h"
 #include "settings/UserGlobalSettings.h"
@@ -15,12 +16,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -70,6 +76,47 @@ TEST(WaitsHoldClosesTest, AWindowClosedDuringAWorkersQuestionStaysUntilTheWorkEn
     EXPECT_FALSE(window.isNull()) << "the window went while its work ran";
     // Carried out once the caller's loop runs again.
     EXPECT_WITHIN_MS(5000, window.isNull());
+}
+
+// A question the worker asks while its caller waits is the user's to end: by its button or its
+// close box, as ever.
+TEST(WaitsHoldClosesTest, AQuestionAskedDuringTheWaitEndsByItsButtonOrCloseBox) {
+    SetProgressRunner(nullptr);
+    const struct {
+        const char* name;
+        std::function<void(QMessageBox*)> end;
+    } cases[] = {{"button", [](QMessageBox* box) { box->buttons().front()->click(); }},
+                 {"close box", [](QMessageBox* box) { box->close(); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QMessageBox> box;
+        QElapsedTimer shown;
+        bool ended = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!box) {
+                box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box && box->isVisible()) {
+                    shown.start();
+                    c.end(box);
+                }
+            } else if (shown.elapsed() > 3000) {
+                // The end was held, and so is every end of the box but its hiding: the wait ends.
+                box->hide();
+            }
+        });
+        poll.start(20);
+        CProgress progress;
+        progress.Run(
+            [](ProgressJob* job) {
+                platform::ui::ShowMessageBox(nullptr, QStringLiteral("Go on?"), QStringLiteral("Work"), 0);
+                *static_cast<bool*>(job->arg) = true;
+            },
+            &ended, QStringLiteral("Work"), nullptr, false);
+        EXPECT_TRUE(ended);
+        ASSERT_TRUE(shown.isValid());
+        EXPECT_LT(shown.elapsed(), 3000) << "the question did not end";
+    }
 }
 
 class ReportWaitTest : public sampleplant::SamplePlantWindowTest {
