@@ -8,6 +8,7 @@
 #include "core/gui/ClipboardUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrPellan.h"
+#include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/AiSettings.h"
 
@@ -257,7 +258,9 @@ void CAdvisorDlg::StopWorker() {
     m_DecisionWake.notify_all();
     if (!m_Worker.joinable())
         return;
-    // A request under way is served by this loop; the join never waits for it.
+    // A request under way is served by this loop; the join never waits for it. The dialog and
+    // its owner stay meanwhile.
+    CloseHold hold;
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop] {

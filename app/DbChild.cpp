@@ -13,6 +13,7 @@
 #include "database/I_Db.h"
 #include "graphs/tabs/GraphPane.h"
 #include "platform/ui/App.h"
+#include "platform/ui/GuiThread.h"
 #include "settings/PaneShares.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -280,8 +281,9 @@ bool CDBChild::event(QEvent* event) {
 void CDBChild::CloseAfterLostConnection() {
     if (m_bClosingAfterLoss)
         return;
-    // A dialog on the database (or the progress window of its work) ends first.
-    if (QApplication::activeModalWidget()) {
+    // A dialog on the database (or the progress window of its work) ends first, and so does a
+    // wait that runs events (a print, a script of a report) with this window's objects on its stack.
+    if (QApplication::activeModalWidget() || platform::ui::CloseHold::Active()) {
         QTimer::singleShot(200, this, [this] { CloseAfterLostConnection(); });
         return;
     }

@@ -35,6 +35,7 @@
 #include "graphs/families/FamilySetup.h"
 #include "online/servicelink/ServiceLink.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 #include "settings/AiSettings.h"
@@ -215,26 +216,49 @@ void CPallixApp::WatchTerminationSignals() {
                      [this] { OnTerminationSignal(); });
 }
 
+void CPallixApp::EndFrameOnTermination(CMainFrame* frame) {
+    m_mainFrame = frame;
+    m_startupDone = true;
+    if (!m_signalNotifier)
+        WatchTerminationSignals();
+}
+
 void CPallixApp::OnTerminationSignal() {
-    if (!TakeSignals() || m_terminating)
+    if (!TakeSignals() || m_terminating || m_terminationDeferred)
         return;
     // While the start-up still opens its first database the frame stays: the start-up closes
     // it once its steps are done.
     if (m_startupDone && m_mainFrame && m_mainFrame->GetSafeHwnd()) {
-        // A logout or a service manager waits a few seconds only: the program ends without a
-        // question, and what a question would have saved is kept for the next start.
-        m_terminating = true;
-        WriteLog(QStringLiteral("Termination signal: ending without questions"));
-        StartTerminationBound();
-        for (CDBChild* db : m_mainFrame->GetDbChildren())
-            db->KeepPagesForNextStart();
-        EndOnTermination();
+        BeginTermination();
         return;
     }
     // Still starting: the start-up ends at its next step; a dialog it shows is cancelled.
     m_stopRequested = true;
     if (QWidget* modal = QApplication::activeModalWidget())
         CancelModal(modal);
+}
+
+void CPallixApp::BeginTermination() {
+    // A wait that runs events (the start of a collector) is on the stack: it ends within its
+    // own bound, and what follows it (the release of the online lock) must still run. A question
+    // asked inside it is cancelled, as the end cancels every question.
+    m_terminationDeferred = CloseHold::Active();
+    if (m_terminationDeferred) {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            CancelModal(modal);
+        QTimer::singleShot(kTerminationPollMs, m_signalNotifier.get(), [this] { BeginTermination(); });
+        return;
+    }
+    if (!m_mainFrame || !m_mainFrame->GetSafeHwnd())
+        return;
+    // A logout or a service manager waits a few seconds only: the program ends without a
+    // question, and what a question would have saved is kept for the next start.
+    m_terminating = true;
+    WriteLog(QStringLiteral("Termination signal: ending without questions"));
+    StartTerminationBound();
+    for (CDBChild* db : m_mainFrame->GetDbChildren())
+        db->KeepPagesForNextStart();
+    EndOnTermination();
 }
 
 void CPallixApp::EndOnTermination() {
@@ -436,8 +460,11 @@ bool CPallixApp::RunStartup() {
     frame->update();
     // The frame paints now rather than in the open's progress loop: the open first writes
     // and syncs db.ini, and the window need not wait for the disk. User input waits for
-    // that loop, as before.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // that loop, as before. The start-up goes on with the frame: a close waits for its end.
+    {
+        CloseHold hold;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     // A hand-over is read by the loops that follow, so the listening socket need not delay the paint.
     if (HoldsInstanceLock())
         StartHandOverServer(CMainFrame::kWindowClassName);

@@ -52,6 +52,9 @@ public:
     void OnAppAbout();
 
     CMainFrame* GetMainFrame() const;
+    // A frame made outside the start-up (a test's): termination signals end it as they end
+    // the frame of the start-up.
+    void EndFrameOnTermination(CMainFrame* frame);
     // --- the frame title (MainFrameAutoRefresh.cpp) ---
     // The main frame rebuilds its title (after a login or logout); nothing without a frame.
     void UpdateMainFrameTitle();
@@ -80,6 +83,8 @@ private:
     void LoadLanguage();
     void WatchTerminationSignals();
     void OnTerminationSignal();
+    // The orderly end after a signal; while a wait that holds closes runs, it comes after it.
+    void BeginTermination();
     // Once a termination signal has come: ends every open question, then closes the frame.
     void EndOnTermination();
     // The process ends at the latest kTerminationBoundMs after the signal; the exit stops the watch.
@@ -104,6 +109,7 @@ private:
     bool m_otherInstanceRuns = false;
     bool m_startupDone = false;
     bool m_terminating = false;
+    bool m_terminationDeferred = false;
     QElapsedTimer m_closePosted;
     QString m_fileArgument;
     CDbErrorMB m_dbErrorSink;

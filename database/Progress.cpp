@@ -1,6 +1,7 @@
 #include "database/Progress.h"
 
 #include "core/I_InfoWnd.h"
+#include "platform/CloseHold.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -20,6 +21,8 @@ void WaitServingGuiCalls(std::thread& worker, std::mutex& lock, std::condition_v
                          const bool& done) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread()) {
+        // A handed call may run a loop (a message box): the caller's windows stay until the end.
+        platform::CloseHold hold;
         std::unique_lock<std::mutex> guard(lock);
         while (!done) {
             guard.unlock();

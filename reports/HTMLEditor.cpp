@@ -2,6 +2,7 @@
 
 #include "controls/web/WebEngineApi.h"
 #include "core/PrivateTempDir.h"
+#include "platform/ui/GuiThread.h"
 #include "reports/ReportPage.h"
 
 #include <QAction>
@@ -166,6 +167,8 @@ QWebEngineView* HTMLEditor::GetView() const {
 bool HTMLEditor::WaitFor(const std::function<bool()>& done, int timeoutMs) {
     if (done())
         return true;
+    // The page's caller waits on the stack: no window it uses may close or go meanwhile.
+    platform::ui::CloseHold hold;
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);

@@ -270,6 +270,10 @@ void CDBChild::StartOnline(int mode) {
             ShowMessageBox(this, g_strOrvexMdCom.ErrStartSrvcTimeout, g_strCommon.Error, MB_OK);
             if (!m_pDb->WriteOnlineLock(QString()))
                 TellLockWriteFailed(this, m_pDb, g_strOrvexMdCom.ErrUnlockDB, g_strCommon.Error, MB_OK);
+            // No collector answered: the window shows the state read anew and offers Start again;
+            // a collector that still comes is read as running.
+            m_bOnlineStartPending = 0;
+            m_dOnlineStateTime = -1.0;
             break;
         }
         SleepPainting(this, 10);

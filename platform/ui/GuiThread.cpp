@@ -42,51 +42,6 @@ bool Inside(const QWidget* allowed, const QObject* target) {
     return false;
 }
 
-// The closes held during a wait, carried out when this object's deferred delete comes: that is
-// only once control is back in the loop the wait was called from.
-class HeldCloses final : public QObject {
-public:
-    explicit HeldCloses(std::vector<QPointer<QObject>> targets) : m_targets(std::move(targets)) {
-        Pending().push_back(this);
-    }
-    ~HeldCloses() override { std::erase(Pending(), this); }
-
-    // A window asked to close more than once during waits is closed once.
-    static bool IsPending(QObject* target) {
-        for (const HeldCloses* held : Pending())
-            if (std::find(held->m_targets.begin(), held->m_targets.end(), target) != held->m_targets.end())
-                return true;
-        return false;
-    }
-
-protected:
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::DeferredDelete) {
-            // Closing one window may close or delete the others.
-            for (const QPointer<QObject>& target : std::exchange(m_targets, {})) {
-                if (auto* window = qobject_cast<QWindow*>(target.data()); window && window->isVisible())
-                    window->close();
-                else if (auto* widget = qobject_cast<QWidget*>(target.data()); widget && widget->isVisible())
-                    widget->close();
-            }
-        }
-        return QObject::event(event);
-    }
-
-private:
-    static std::vector<HeldCloses*>& Pending() {
-        static std::vector<HeldCloses*> pending;
-        return pending;
-    }
-
-    std::vector<QPointer<QObject>> m_targets;
-};
-
-void Remember(std::vector<QPointer<QObject>>& list, QObject* object) {
-    if (std::find(list.begin(), list.end(), object) == list.end())
-        list.emplace_back(object);
-}
-
 } // namespace
 
 bool IsGuiThread() {
@@ -129,40 +84,6 @@ bool InputBlocker::IsUserInput(const QEvent* event) {
 
 bool InputBlocker::eventFilter(QObject* watched, QEvent* event) {
     return IsUserInput(event) && !Inside(m_allowed, watched);
-}
-
-CloseHold::CloseHold() {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->installEventFilter(this);
-}
-
-CloseHold::~CloseHold() {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->removeEventFilter(this);
-    // Posted from the waiting code's own level, these wait for the return to its loop.
-    for (const QPointer<QObject>& object : m_deletes)
-        if (object)
-            object->deleteLater();
-    std::erase_if(m_closes, [](const QPointer<QObject>& target) {
-        return !target || HeldCloses::IsPending(target.data());
-    });
-    if (m_closes.empty())
-        return;
-    (new HeldCloses(std::move(m_closes)))->deleteLater();
-}
-
-bool CloseHold::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Close && (watched->isWidgetType() || watched->isWindowType())) {
-        event->ignore();
-        Remember(m_closes, watched);
-        return true;
-    }
-    if (event->type() == QEvent::DeferredDelete &&
-        (watched->isWidgetType() || dynamic_cast<HeldCloses*>(watched))) {
-        Remember(m_deletes, watched);
-        return true;
-    }
-    return false;
 }
 
 void PaintPump::RunInWait(QWidget* window) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CloseHold.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -43,22 +45,7 @@ private:
     QPointer<QWidget> m_allowed;
 };
 
-// While it lives, requests to close a window (the window system's close box and keys, posted
-// closes) and deferred deletes of widgets are held: code waiting on the GUI thread keeps its
-// windows. A held close is carried out once control is back in the event loop the waiting code
-// was called from, not in a loop it runs later (a message box); held deletes likewise.
-class CloseHold : public QObject {
-public:
-    CloseHold();
-    ~CloseHold() override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    std::vector<QPointer<QObject>> m_closes;
-    std::vector<QPointer<QObject>> m_deletes;
-};
+using platform::CloseHold;
 
 // Runs the pending paint work and drops the queued mouse and key input, of the window and
 // its children (null: of every window); other queued work stays queued.

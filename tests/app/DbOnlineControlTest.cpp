@@ -1,6 +1,7 @@
 // Starting, continuing and the state of a database's online collection from its window,
 // against the real service program and the test collector.
 #include "OnlineServiceTestSupport.h"
+#include "app/PallixApp.h"
 #include "app/dbwindow/KxLogDlg.h"
 #include "collector/CollectorHarness.h"
 #include "core/FormatString.h"
@@ -29,6 +30,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
+
+#include <signal.h>
 
 using namespace onlinetest;
 
@@ -253,22 +257,29 @@ TEST_F(DbOnlineControlTest, ARefusedStartLeavesNoLockAndStartEnabledAgain) {
     EXPECT_TRUE(w->IsOnlineIdle());
 }
 
-TEST_F(DbOnlineControlTest, ACollectorThatNeverRunsTimesOutAndUnlocks) {
+TEST_F(DbOnlineControlTest, ACollectorThatNeverRunsTimesOutUnlocksAndOffersStartAgain) {
     CDBChild* w = OpenWindow();
     ASSERT_NE(w, nullptr);
     StartService();
     // The service finds a collector it cannot run: it never reports it running.
     ASSERT_TRUE(QFile::setPermissions(m_root.collector(), QFile::ReadOwner | QFile::WriteOwner));
     g_UserGlobalSettings.KxStartTimeoutSec = 1;
-    Boxes boxes;
-    QElapsedTimer timer;
-    timer.start();
-    w->StartOnline(0);
-    EXPECT_GE(timer.elapsed(), 1000);
-    EXPECT_EQ(boxes.Texts(), QStringList{g_strOrvexMdCom.ErrStartSrvcTimeout});
-    EXPECT_TRUE(db->Lock().isEmpty());
-    // The service accepted the start: a slow collector may still come, so the window waits.
-    EXPECT_EQ(w->m_bOnlineStartPending, 1);
+    // The command as the ribbon runs it, twice: the second try waits out its bound again.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        Boxes boxes;
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(CommandEnabled(33837));
+        EXPECT_TRUE(frame.GetRouter().Dispatch(33837));
+        EXPECT_GE(timer.elapsed(), 1000);
+        EXPECT_EQ(boxes.Texts(), QStringList{g_strOrvexMdCom.ErrStartSrvcTimeout});
+        EXPECT_TRUE(db->Lock().isEmpty());
+        EXPECT_EQ(w->m_bOnlineStartPending, 0);
+        for (const uint32_t id : {33837u, 34458u})
+            EXPECT_TRUE(CommandEnabled(id)) << id;
+        EXPECT_TRUE(w->IsOnlineIdle());
+    }
 }
 
 TEST_F(DbOnlineControlTest, AServiceThatDoesNotRunOrAnswerEndsTheStart) {
@@ -437,12 +448,18 @@ TEST_F(DbOnlineControlTest, EndToEndTheRealCollectorStartsAndStops) {
     QFile::remove(GetCfgIniPath());
 }
 
-// The child of the case below, on an X server with a window manager: Online > Start run from the
+// The child of the cases below, on an X server with a window manager: Online > Start run from the
 // loop as the ribbon runs it, waiting where the case says; the frame's close box written out,
-// then what became of the close made during the wait.
+// then what became of the close (or the termination signal) made during the wait.
 TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitChild) {
     if (qEnvironmentVariableIsEmpty("ORVEX_TEST_ON_X"))
         GTEST_SKIP() << "run by ClosingTheFrameDuringAStartWaitEndsInItsOrderlyClose";
+    // With a signal the program's own handling ends the frame, as it ends the program's.
+    std::optional<CPallixApp> app;
+    if (!qEnvironmentVariableIsEmpty("ORVEX_TEST_SIGNAL")) {
+        app.emplace();
+        app->EndFrameOnTermination(&frame);
+    }
     CDBChild* w = OpenWindow();
     ASSERT_NE(w, nullptr);
     StateServices unreachable(platform::SERVICE_RUNNING);
@@ -450,9 +467,10 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitChild) {
         platform::SetServiceManager(&unreachable);
     } else {
         StartService();
-        // A collector that never comes: the start waits out its bound.
+        // A collector that never comes: the start waits out its bound, which after a signal
+        // outlasts the program's bound of its end.
         ASSERT_TRUE(QFile::setPermissions(m_root.collector(), QFile::ReadOwner | QFile::WriteOwner));
-        g_UserGlobalSettings.KxStartTimeoutSec = 4;
+        g_UserGlobalSettings.KxStartTimeoutSec = app ? 7 : 4;
     }
     // The defragment question is due at the window's close, whatever the file's free space.
     g_UserGlobalSettings.SQLiteVacuumByClose = 0;
@@ -472,7 +490,9 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitChild) {
         if (keptAtBox >= 0)
             return;
         keptAtBox = int(frame.isVisible());
-        QTest::qWait(100);
+        // After a signal the end cancels the box at once: a loop here would outlive it.
+        if (!app)
+            QTest::qWait(100);
         box->screen()->grabWindow(0).toImage().save(qEnvironmentVariable("ORVEX_TEST_PICTURE"));
     };
     qint64 startMs = -1;
@@ -539,4 +559,31 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitEndsInItsOrderlyClose
         EXPECT_GT(at < 0 ? -1 : out.mid(at + 6).split(' ').front().toLongLong(), sentMs)
             << "the close came after the start";
     }
+}
+
+// SIGTERM during the collector-start wait, on a real X server with a window manager: the end
+// waits for the wait, whose time-out releases the online mark, then the frame closes without
+// questions and the program ends well.
+TEST_F(DbOnlineControlTest, ATerminationSignalDuringTheCollectorWaitEndsInItsOrderlyClose) {
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!testsupport::ManagedChild::Possible(xdotool))
+        GTEST_SKIP() << "needs Xvfb, a window manager and xdotool";
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    testsupport::ManagedChild child;
+    const QString started =
+        child.Start(xdotool, QStringLiteral("1024x768x24"),
+                    QStringLiteral("DbOnlineControlTest.ClosingTheFrameDuringAStartWaitChild"),
+                    QStringLiteral(ORVEX_ARTEFACT_DIR "/online_start_signal_during_wait.png"),
+                    {QStringLiteral("ORVEX_TEST_WAIT=collector"), QStringLiteral("ORVEX_TEST_SIGNAL=1")});
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    QElapsedTimer sent;
+    sent.start();
+    // About a second into the wait of seven.
+    QThread::msleep(1500);
+    ASSERT_EQ(::kill(pid_t(child.child.processId()), SIGTERM), 0);
+    EXPECT_TRUE(child.EndedWell()) << child.out.constData();
+    EXPECT_GE(sent.elapsed(), 7000) << "the wait ran to its end";
+    const QByteArray& out = child.out;
+    // The time-out's box may be cancelled by the end before anyone reads it.
+    EXPECT_TRUE(out.contains("closed 1 asked while starting 0 after 0 lock ''")) << out.constData();
 }
