@@ -1,6 +1,7 @@
 #include "core/ProgramLog.h"
 
 #include "core/FileUtils.h"
+#include "core/LogFileThread.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
 #include "platform/FdIo.h"
@@ -38,8 +39,14 @@ std::shared_ptr<platform::NamedLock> LogLock() {
     return g_logLock;
 }
 
-// The lines of Orvex.log this process left out.
-LogLinesLeftOut g_leftOut;
+// The lines of Orvex.log this process left out. Never destroyed: a line held inside a file that
+// stops answering may still end at the process's end.
+LogLinesLeftOut& g_leftOut = *new LogLinesLeftOut;
+
+// The file work of Orvex.log, one piece at a time: a file that stops taking lines holds this
+// thread, never the threads that write lines. Never destroyed either, so that a line written at
+// the process's end finds it.
+LogFileThread& g_lines = *new LogFileThread;
 
 // Every writer of a log file appends under an exclusive flock of the file, which each open of
 // it holds for itself, in any process (threads on one descriptor are kept apart by their
@@ -95,7 +102,8 @@ void InitLog() {
     std::lock_guard<std::mutex> guard(g_handleMutex);
     if (g_logLock)
         return;
-    CreateFolderPath(GetLogFolder());
+    // On the log's thread too: the folder may be on a mount that stops answering.
+    g_lines.Run([folder = GetLogFolder()] { CreateFolderPath(folder); });
     g_logLock = platform::NamedLock::Create(QStringLiteral("Global\\OrvexLogMutex"));
 }
 
@@ -106,12 +114,23 @@ void CloseLog() {
             return;
         g_logLock.reset();
     }
-    // The file is opened for each line; at the end too.
+    if (g_leftOut.count.load(std::memory_order_relaxed) <= 0)
+        return;
+    // The file is opened for each line; at the end too, on the log's thread. The end's work waits
+    // for the file's lock until the end's bound and then tells on standard error what the file did
+    // not take, so the wait for it has a line's time more; past that the work is held inside the
+    // file, and what is left out is told here.
     const QString path = GetLogFilePath();
-    const int fd = g_leftOut.count.load(std::memory_order_relaxed) > 0 ? OpenLogForAppend(path) : -1;
-    EndLogFile({fd, path, kLogSizeLimit + 1, &g_leftOut}, path);
-    if (fd >= 0)
-        ::close(fd);
+    const LogFileThread::Outcome ended = g_lines.Run(
+        [path] {
+            const int fd = OpenLogForAppend(path);
+            EndLogFile({fd, path, kLogSizeLimit + 1, &g_leftOut}, path);
+            if (fd >= 0)
+                ::close(fd);
+        },
+        LogEndWorkDeadline() + std::chrono::milliseconds(kLogLineWaitMs));
+    if (ended != LogFileThread::Outcome::Done)
+        EndLogFile({-1, QString(), 0, &g_leftOut}, path);
 }
 
 QString GetLogFilePath() {
@@ -127,12 +146,16 @@ void AppendToLogFile(const QString& line) {
     const platform::NamedLockGuard held = lock->tryLock(kLogLockWaitMs);
 
     const QString path = GetLogFilePath();
-    const int fd = OpenLogForAppend(path);
-    if (fd < 0)
-        return;
-    // A file exactly at the limit is kept; the line that takes it over goes with the kept file.
-    AppendLogLine({fd, path, kLogSizeLimit + 1, &g_leftOut}, line);
-    ::close(fd);
+    const LogFileThread::Outcome written = g_lines.Run([path, line] {
+        const int fd = OpenLogForAppend(path);
+        if (fd < 0)
+            return;
+        // A file exactly at the limit is kept; the line that takes it over goes with the kept file.
+        AppendLogLine({fd, path, kLogSizeLimit + 1, &g_leftOut}, line);
+        ::close(fd);
+    });
+    if (written == LogFileThread::Outcome::NotRun)
+        LeaveLogLineOut(g_leftOut, line);
 }
 
 int OpenLogForAppend(const QString& path) {
@@ -258,22 +281,8 @@ void KeepLeftOut(LogLinesLeftOut& out, const QString& line) {
         out.kept.pop_front();
 }
 
-// The count of lines left out so far and the number of the last one kept.
-std::pair<int64_t, int64_t> LeftOutSoFar(LogLinesLeftOut& out) {
-    std::lock_guard guard(out.keptLock);
-    return {out.count.load(std::memory_order_relaxed), out.keptNumber};
-}
-
-// Those lines are told: their count goes, and the kept ones up to that number.
-void LeftOutTold(LogLinesLeftOut& out, std::pair<int64_t, int64_t> told) {
-    std::lock_guard guard(out.keptLock);
-    out.count.fetch_sub(told.first, std::memory_order_relaxed);
-    while (!out.kept.empty() && out.kept.front().first <= told.second)
-        out.kept.pop_front();
-}
-
 QString LeftOutLine(int64_t count) {
-    return CurrentLogTimePrefix() + QString::number(count) + QStringLiteral(" log lines left out\r\n");
+    return CurrentLogTimePrefix() + LogLinesLeftOutText(count) + QStringLiteral("\r\n");
 }
 
 // The end's bound, shared by every log of the process.
@@ -283,6 +292,32 @@ std::atomic<int64_t> g_endDeadlineMs{0};
 
 void LeaveLogLineOut(LogLinesLeftOut& out, const QString& line) {
     KeepLeftOut(out, line);
+}
+
+LogLinesLeftOutNow LogLinesLeftOutSoFar(LogLinesLeftOut& out, bool withLines) {
+    std::lock_guard guard(out.keptLock);
+    LogLinesLeftOutNow now;
+    now.count = out.count.load(std::memory_order_relaxed);
+    now.lastKept = out.keptNumber;
+    if (withLines) {
+        for (const auto& [number, line] : out.kept) {
+            now.lines += line;
+            ++now.kept;
+        }
+        now.kept = std::min(now.kept, now.count);
+    }
+    return now;
+}
+
+void LogLinesLeftOutTold(LogLinesLeftOut& out, const LogLinesLeftOutNow& told) {
+    std::lock_guard guard(out.keptLock);
+    out.count.fetch_sub(told.count, std::memory_order_relaxed);
+    while (!out.kept.empty() && out.kept.front().first <= told.lastKept)
+        out.kept.pop_front();
+}
+
+QString LogLinesLeftOutText(int64_t count) {
+    return QString::number(count) + QStringLiteral(" log lines left out");
 }
 
 std::chrono::steady_clock::time_point LogEndDeadline() {
@@ -312,16 +347,16 @@ bool AppendLogLine(const LogFileTarget& target, const QString& line) {
         }
         return false;
     }
-    std::pair<int64_t, int64_t> leftOut{0, 0};
+    LogLinesLeftOutNow leftOut;
     if (target.leftOut) {
         target.leftOut->noWaitUntilMs.store(0, std::memory_order_relaxed);
-        leftOut = LeftOutSoFar(*target.leftOut);
+        leftOut = LogLinesLeftOutSoFar(*target.leftOut);
     }
     // One write for the mark, the count and the line keeps them together.
     const bool written =
-        WriteLinesLocked(target, (leftOut.first > 0 ? LeftOutLine(leftOut.first) : QString()) + line);
-    if (written && leftOut.first > 0)
-        LeftOutTold(*target.leftOut, leftOut);
+        WriteLinesLocked(target, (leftOut.count > 0 ? LeftOutLine(leftOut.count) : QString()) + line);
+    if (written && leftOut.count > 0)
+        LogLinesLeftOutTold(*target.leftOut, leftOut);
     return written;
 }
 
@@ -329,34 +364,25 @@ bool EndLogFile(const LogFileTarget& target, const QString& name) {
     if (!target.leftOut)
         return true;
     LogLinesLeftOut& out = *target.leftOut;
-    std::pair<int64_t, int64_t> leftOut;
-    QString lines;
-    int64_t kept = 0;
-    {
-        std::lock_guard guard(out.keptLock);
-        leftOut = {out.count.load(std::memory_order_relaxed), out.keptNumber};
-        for (const auto& [number, line] : out.kept) {
-            lines += line;
-            ++kept;
-        }
-    }
-    if (leftOut.first <= 0)
+    const LogLinesLeftOutNow leftOut = LogLinesLeftOutSoFar(out, true);
+    if (leftOut.count <= 0)
         return true;
-    kept = std::min(kept, leftOut.first);
     bool written = false;
     std::optional<AppendLock> held;
     if (target.fd >= 0 && LockTarget(target, LogEndDeadline(), held) && !held->busy())
         written = WriteLinesLocked(
-            target, (leftOut.first > kept ? LeftOutLine(leftOut.first - kept) : QString()) + lines);
+            target, (leftOut.count > leftOut.kept ? LeftOutLine(leftOut.count - leftOut.kept) : QString()) +
+                        leftOut.lines);
     held.reset();
     if (!written) {
         // Standard error takes plain text: UTF-8, one line end.
-        QString told = QStringLiteral("%1: %2 log lines could not be written").arg(name).arg(leftOut.first);
-        told += kept < leftOut.first ? QStringLiteral(", the last %1:\n").arg(kept) : QStringLiteral(":\n");
-        told += QString(lines).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QString told = QStringLiteral("%1: %2 log lines could not be written").arg(name).arg(leftOut.count);
+        told += leftOut.kept < leftOut.count ? QStringLiteral(", the last %1:\n").arg(leftOut.kept)
+                                             : QStringLiteral(":\n");
+        told += QString(leftOut.lines).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         (void)platform::WriteFully(STDERR_FILENO, told.toUtf8());
     }
-    LeftOutTold(out, leftOut);
+    LogLinesLeftOutTold(out, leftOut);
     return written;
 }
 

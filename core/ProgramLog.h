@@ -28,13 +28,17 @@ constexpr int64_t kLogSizeLimit = 104857600; // 100 MiB
 // When the lock can't be made the log stays off and a later call tries again.
 void InitLog();
 // Gives the named lock up; later lines are dropped. The lines left out are written at last or
-// told on standard error (EndLogFile).
+// told on standard error (EndLogFile), within the end's bound.
 void CloseLog();
 
 // GetLogFolder() + "/Orvex.log".
 QString GetLogFilePath();
 
-// Appends a ready line (prefix and line end included) under the named lock.
+// Appends a ready line (prefix and line end included) under the named lock. The file's open,
+// write and close run on the log's own thread (LogFileThread), which the caller waits for
+// kLogLineWaitMs at most: a line that could not be written by then, or while an earlier one is
+// held inside a file that stops taking lines (a pipe nobody reads, a mount that stops answering),
+// is left out and counted, and the caller goes on.
 void AppendToLogFile(const QString& line);
 
 // How long a log line waits for the flock of its file (held by another writer or a reader in
@@ -67,6 +71,21 @@ struct LogLinesLeftOut {
 // Counts a ready line as left out by its writer (and keeps it for the writer's end), as a line
 // that did not get its file's lock in time is.
 void LeaveLogLineOut(LogLinesLeftOut& out, const QString& line);
+
+// What a writer left out so far: their count, the number of the last line kept and, when asked,
+// the kept lines (the last ones, at most the count, one after the other) and how many they are.
+// A writer of a format of its own tells them with its next line or at its end itself.
+struct LogLinesLeftOutNow {
+    int64_t count = 0;
+    int64_t lastKept = 0;
+    int64_t kept = 0;
+    QString lines;
+};
+LogLinesLeftOutNow LogLinesLeftOutSoFar(LogLinesLeftOut& out, bool withLines = false);
+// Those lines are told: their count goes, and the kept ones up to the last one kept then.
+void LogLinesLeftOutTold(LogLinesLeftOut& out, const LogLinesLeftOutNow& told);
+// "N log lines left out": the message of the line that tells them.
+QString LogLinesLeftOutText(int64_t count);
 
 // The lines left out that a writer keeps for its end, the last ones, each cut to a length.
 constexpr int kLogLinesKeptForEnd = 200;

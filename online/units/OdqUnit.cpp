@@ -165,15 +165,11 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
             interrupted = true;
             break;
         }
-        int count = 0;
-        int bytes = 0;
-        std::map<QString, int> marks;
-        cell->CountQueuedMarks(count, bytes, marks);
-        valueTotal += count;
-        for (const auto& [mark, total] : marks)
-            markTotals[mark] += total;
         // A save takes the values it stores out of the queue first, so what the collection
-        // thread queued meanwhile stays for the next save.
+        // thread queued meanwhile stays for the next save. What it took and stored is counted
+        // after it, from what it holds until the transaction ends: a value queued before it took
+        // the queue is stored and counted, one queued after it is neither, a stop inside it
+        // counts only what it stored.
         if (!cell->Save(stop)) {
             LogUnitMessage(this, QStringLiteral("%s - err saving"),
                            cell->GetDataCell() ? GetTreeItemPath(cell->GetDataCell(), false) : QString());
@@ -185,19 +181,12 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
                 failed = true;
             noRoom = noRoom || cell->WasSaveRefusedForSpace();
         }
-        // A stop inside the cell's save puts back what it did not store: only what the save
-        // holds as stored is counted, whatever the collection queued meanwhile.
-        if (stop && stop->load() != 0) {
-            int stored = 0;
-            std::map<QString, int> storedMarks;
-            cell->CountUnconfirmedMarks(stored, storedMarks);
-            valueTotal += stored - count;
-            for (const auto& [mark, total] : marks)
-                markTotals[mark] -= total;
-            for (const auto& [mark, total] : storedMarks)
-                markTotals[mark] += total;
-            std::erase_if(markTotals, [](const auto& counted) { return counted.second <= 0; });
-        }
+        int stored = 0;
+        std::map<QString, int> storedMarks;
+        cell->CountUnconfirmedMarks(stored, storedMarks);
+        valueTotal += stored;
+        for (const auto& [mark, total] : storedMarks)
+            markTotals[mark] += total;
         if (cell->GetPeaksRemoved() > 0) {
             if (cell->GetDataCell())
                 peaks += FormatString(QStringLiteral("%d:%d, "), cell->GetDataCell()->GetId(),

@@ -1,9 +1,11 @@
 #include "core/ProgramLog.h"
 
+#include "core/LogFileThread.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
 #include "platform/NamedLock.h"
 #include "support/FileLockHolder.h"
+#include "support/FullPipe.h"
 #include "support/LogLineWithoutRoom.h"
 #include "support/TestSupport.h"
 
@@ -617,4 +619,55 @@ TEST(ProgramLogEndChild, WritesWhileHeldAndEnds) {
         EXPECT_EQ(messages, QStringList{"before"});
     else
         EXPECT_EQ(messages, (QStringList{"before", "left out 1", "left out 2"}));
+}
+
+namespace {
+
+// Set for the child that writes into a log that takes no line.
+constexpr const char* kHeldLogCase = "ORVEX_HELD_LOG_CASE";
+constexpr int kHeldLines = 5;
+
+} // namespace
+
+// The log a pipe that takes no line (as a mount that stops answering): its first line holds the
+// writer a line's wait only, the next ones not at all, and the end tells the lines left out on
+// standard error within its bound.
+TEST(ProgramLogHeld, ALogThatTakesNoLineHoldsNoWriter) {
+    if (qEnvironmentVariableIsSet(kHeldLogCase))
+        GTEST_SKIP() << "runs the child's case";
+    const testsupport::ChildRun child =
+        testsupport::RunTestProgram(QStringLiteral("ProgramLogHeldChild.*"),
+                                    {{QString::fromLatin1(kHeldLogCase), QStringLiteral("1")}}, 15000);
+    ASSERT_TRUE(child.finished) << "a line or the end held the writer";
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test")) << child.output.toStdString();
+    // The first line is held inside the file; the others are left out and told.
+    QString told = QStringLiteral(R"(Orvex\.log: %1 log lines could not be written:\n)").arg(kHeldLines - 1);
+    for (int i = 2; i <= kHeldLines; ++i)
+        told += QStringLiteral(R"([^\n]+ - line %1\n)").arg(i);
+    EXPECT_TRUE(QRegularExpression(told).match(QString::fromUtf8(child.output)).hasMatch())
+        << child.output.toStdString();
+}
+
+TEST(ProgramLogHeldChild, WritesIntoALogThatTakesNoLineAndEnds) {
+    if (!qEnvironmentVariableIsSet(kHeldLogCase))
+        GTEST_SKIP() << "runs in a child process";
+    // The held write fails once the pipe goes with the case, rather than ending the child.
+    std::signal(SIGPIPE, SIG_IGN);
+    InitLog();
+    testsupport::FullPipe pipe(GetLogFilePath());
+    ASSERT_TRUE(pipe.full());
+    QElapsedTimer all;
+    all.start();
+    for (int i = 1; i <= kHeldLines; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        WriteLogText(QStringLiteral("line %1").arg(i));
+        EXPECT_LT(timer.elapsed(), kLogLineWaitMs + 250) << i;
+    }
+    EXPECT_LT(all.elapsed(), 2 * kLogLineWaitMs + 250);
+    QElapsedTimer end;
+    end.start();
+    CloseLog();
+    EXPECT_LT(end.elapsed(), kLogEndWaitMs + 500);
 }

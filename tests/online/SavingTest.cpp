@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -791,4 +792,56 @@ TEST_F(Saving, AQueueThatCannotBeSavedStopsAtItsBound) {
     CloseAndReopen();
     EXPECT_EQ(StoredValues(ids[0]), (std::vector<double>{12, 13, 14, 15, 16}));
     EXPECT_EQ(RecordCount(ids[1]), 3);
+}
+
+namespace {
+
+// A queue cell whose collection thread queues one more value after the unit began the cell's
+// turn and before the cell's save takes the queue.
+template <class Cell> class QueuedJustBeforeItsSave : public Cell {
+public:
+    QueuedJustBeforeItsSave(ODQ_Unit* unit, CDataCell* cell, QueuedValue late)
+        : Cell(unit, cell), m_Late(std::move(late)) {}
+    bool Save(const std::atomic<int>* stop) override {
+        if (m_Late)
+            this->PushValue(*std::exchange(m_Late, std::nullopt), QStringLiteral("L"));
+        return Cell::Save(stop);
+    }
+
+private:
+    std::optional<QueuedValue> m_Late;
+};
+
+} // namespace
+
+// The save's count tells what it stored: a value queued just before the save takes the queue is
+// stored, and counted with its mark.
+TEST_F(Saving, TheCountOfASaveIsWhatItStoredWhateverWasQueuedBeforeItsTake) {
+    auto* wideband = AddCell<CDataCellWideband>(QStringLiteral("Static"));
+    auto* spectrum = AddCell<CDataCellSpec>(QStringLiteral("Spectrum"));
+    const int32_t ids[2] = {wideband->GetId(), spectrum->GetId()};
+    AddUnit();
+    auto* qv = new QueuedJustBeforeItsSave<ODQ_Cell_Static>(m_Unit, wideband, StaticValue(9, 19));
+    auto* qs = new QueuedJustBeforeItsSave<ODQ_Cell_SpecType>(m_Unit, spectrum, Record(UtcAt(9), 0));
+    m_Unit->ReplaceCells({qv, qs});
+    for (int i = 0; i < 3; ++i)
+        qv->PushValue(StaticValue(i, 10 + i), QStringLiteral("A"));
+    for (int i = 0; i < 2; ++i)
+        qs->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
+    QString stats;
+    for (const QString& line : UnitLines())
+        if (line.startsWith(QStringLiteral("Stats :  t:")))
+            stats = line;
+    const QRegularExpressionMatch told =
+        QRegularExpression(QStringLiteral("^Stats :  t:\\d+, cnt:(\\d+), rsn:(.*)$")).match(stats);
+    ASSERT_TRUE(told.hasMatch()) << UnitLines().join(QLatin1Char('|')).toStdString();
+
+    CloseAndReopen();
+    const std::vector<double> values = StoredValues(ids[0]);
+    EXPECT_EQ(values, (std::vector<double>{10, 11, 12, 19}));
+    EXPECT_EQ(RecordCount(ids[1]), 3);
+    EXPECT_EQ(told.captured(1).toInt(), int(values.size()) + RecordCount(ids[1]));
+    EXPECT_EQ(told.captured(2), QStringLiteral("A:5,L:2,"));
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/App.h"
 #include "service/ServiceHarness.h"
 #include "support/FormRecorder.h"
+#include "support/FullPipe.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TestSupport.h"
 #include "tools/makelng/EnglishTexts.h"
@@ -285,6 +286,42 @@ TEST_F(OrvexProgramTest, SecondProgramsDatabaseOpensInTheRunningOne) {
     EXPECT_EQ(m_first.state(), QProcess::Running);
     EXPECT_GT(Log().indexOf("Orvex is already running"), 0);
     EXPECT_EQ(Terminate(m_first), 0);
+}
+
+// The program's log a pipe that takes no line from before the start (as a mount that stops
+// answering): the start, the opening of the sample database and the close go on without it,
+// SIGTERM ends the program, and the lines the log could not take are counted on standard error.
+TEST_F(OrvexProgramTest, ALogThatTakesNoLineHoldsNeitherTheStartTheOpeningNorTheEnd) {
+    ASSERT_TRUE(QDir().mkpath(m_root + "/data"));
+    for (const char* name : {"demoDbBckp.dat", "dbIniBckp.ini"})
+        ASSERT_TRUE(QFile::copy(kInstallRoot + "/data/" + name, m_root + "/data/" + name));
+    testsupport::FullPipe pipe(m_root + "/userdata/Log/Orvex.log");
+    ASSERT_TRUE(pipe.full());
+    ASSERT_NO_FATAL_FAILURE(Start(m_first, m_program, {}));
+    ASSERT_TRUE(WaitForShownFrame(m_first)) << "the start is held";
+    // The sample database is open while its write-ahead log is there, and closed once it is gone;
+    // its opening is done once it is the default again (it is not while it opens).
+    const QString wal = m_root + "/userdata/DB/Orvex.vxb-wal";
+    const auto opened = [&] {
+        return QFileInfo::exists(wal) &&
+               platform::GetPrivateProfileString("General", "DefaultDB", {}, m_root + "/userdata/db.ini") ==
+                   QStringLiteral("Orvex");
+    };
+    QElapsedTimer opening;
+    opening.start();
+    while (opening.elapsed() < 20000 && !opened())
+        QThread::msleep(50);
+    EXPECT_TRUE(opened()) << "the opening is held";
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(Terminate(m_first), 0);
+    EXPECT_FALSE(QFileInfo::exists(wal)) << "the close is held";
+    RecordProperty("signal_to_end_ms", int(timer.elapsed()));
+    EXPECT_LT(timer.elapsed(), 10000);
+    const QString errors = QString::fromUtf8(m_first.readAllStandardError());
+    EXPECT_GE(testsupport::LinesToldNotWritten(errors, QStringLiteral("Orvex.log")), 1)
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Orvex Stop..."))) << errors.toStdString();
 }
 
 // A copy that stops part way (a full disk) leaves no sample database that looks whole; the

@@ -204,12 +204,13 @@ public:
     QString program() const { return m_root.file(QStringLiteral("Vigilo")); }
     QString exportFile() const { return m_root.file(QStringLiteral("data/Temp/Vigilo.json")); }
     QString log() const { return m_root.file(QStringLiteral("data/Log/Vigilo.log")); }
-    std::unique_ptr<QProcess> Start(const QStringList& arguments = {}) {
+    std::unique_ptr<QProcess> Start(const QStringList& arguments = {},
+                                    QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
         auto process = std::make_unique<QProcess>();
         process->setProgram(program());
         process->setArguments(arguments);
         process->setProcessEnvironment(m_environment);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setProcessChannelMode(channels);
         process->start();
         EXPECT_TRUE(process->waitForStarted(5000));
         return process;

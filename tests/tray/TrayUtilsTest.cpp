@@ -2,15 +2,21 @@
 #include "tray/TrayUtils.h"
 #include "tray/TrayLog.h"
 
+#include "core/LogFileThread.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-
 #include <QRegularExpression>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -201,4 +207,67 @@ TEST(TrayLogTest, TenFailedOpensSwitchTheLogOff) {
     ASSERT_TRUE(QDir(folder + QStringLiteral("/Vigilo.log")).removeRecursively());
     EXPECT_FALSE(log.Error(QStringLiteral("off")));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Vigilo.log")));
+}
+
+// The log's file a pipe that stops taking lines for a while: a line waits a line's wait at most,
+// those after it do not wait and are left out; the first line written once the file takes lines
+// again says how many were, and a close before it writes them.
+TEST(TrayLogTest, LinesTheFileDidNotTakeInTimeAreCountedWithTheNextOneOrWrittenAtTheClose) {
+    struct Case {
+        const char* what;
+        bool closeFirst;
+        QStringList messages;
+    };
+    for (const Case& c : {Case{"the next line", false, {"2 log lines left out", "after"}},
+                          Case{"the close", true, {"left out 1", "left out 2"}}}) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempFolder root;
+        const QByteArray path = QFile::encodeName(root.file(QStringLiteral("Vigilo.log")));
+        ASSERT_EQ(::mkfifo(path.constData(), 0644), 0);
+        // The reading side, full up.
+        const int pipe = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(pipe, 0);
+        const char chunk[4096] = {};
+        while (::write(pipe, chunk, sizeof chunk) > 0) {
+        }
+        QByteArray read;
+        const auto readUntil = [&](const QByteArray& end) {
+            QElapsedTimer timer;
+            timer.start();
+            char bytes[4096];
+            while (!read.contains(end) && timer.elapsed() < 5000) {
+                const ssize_t n = ::read(pipe, bytes, sizeof bytes);
+                if (n > 0)
+                    read.append(bytes, n);
+                else
+                    QThread::msleep(10);
+            }
+            return read.contains(end);
+        };
+        {
+            CTrayLog log;
+            log.Open(root.path(), QStringLiteral("Vigilo"), 2, 300);
+            QElapsedTimer timer;
+            timer.start();
+            EXPECT_FALSE(log.Error(QStringLiteral("held")));
+            EXPECT_LT(timer.elapsed(), kLogLineWaitMs + 250);
+            timer.restart();
+            EXPECT_FALSE(log.Error(QStringLiteral("left out 1")));
+            EXPECT_FALSE(log.Error(QStringLiteral("left out 2")));
+            EXPECT_LT(timer.elapsed(), 100);
+            // The file takes lines again: the held one ends.
+            ASSERT_TRUE(readUntil(" - held\r\n"));
+            read.clear();
+            QThread::msleep(100);
+            if (!c.closeFirst)
+                EXPECT_TRUE(log.Error(QStringLiteral("after")));
+        }
+        ASSERT_TRUE(readUntil(" - " + c.messages.back().toLatin1() + "\r\n"));
+        ::close(pipe);
+        QStringList messages;
+        for (const QString& line :
+             QString::fromLatin1(read).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            messages.append(Message(line));
+        EXPECT_EQ(messages, c.messages);
+    }
 }

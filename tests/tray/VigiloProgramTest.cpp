@@ -2,6 +2,11 @@
 // collectors: the export file, one instance a user, and the end by SIGTERM.
 #include "TrayTestSupport.h"
 
+#include "support/FullPipe.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
 #include <set>
 
 using namespace traytest;
@@ -44,4 +49,34 @@ TEST(VigiloProgramTest, ExportsAndRunsOncePerUser) {
     // A second start without "-mi" ends at once; with it, it runs beside the first.
     ExpectOneInstancePerUser(root, *first);
     ExpectRunLog(root);
+}
+
+// Its log a pipe that takes no line from before the start, and no service: the window starts,
+// polls and exports all the same, SIGTERM ends the program within its end's bound, and the lines
+// the log could not take are counted on standard error.
+TEST(VigiloProgramTest, ALogThatTakesNoLineHoldsNeitherTheStartNorTheEnd) {
+    VigiloRoot root(testsupport::ReserveLoopbackPort());
+    testsupport::FullPipe pipe(root.log());
+    ASSERT_TRUE(pipe.full());
+    std::unique_ptr<QProcess> process = root.Start({}, QProcess::SeparateChannels);
+    // The export runs after the window's first poll, once the window's start is done.
+    const bool exported = WaitUntil([&] { return QFileInfo::exists(root.exportFile()); }, 15000);
+    QElapsedTimer timer;
+    timer.start();
+    ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+    const bool ended = process->waitForFinished(3000);
+    const qint64 endMs = timer.elapsed();
+    if (!ended) {
+        process->kill();
+        process->waitForFinished(5000);
+    }
+    EXPECT_TRUE(exported) << "the window's start is held";
+    ASSERT_TRUE(ended) << "still running after " << endMs << " ms";
+    RecordProperty("signal_to_end_ms", int(endMs));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 0);
+    const QString errors = QString::fromUtf8(process->readAllStandardError());
+    EXPECT_GE(testsupport::LinesToldNotWritten(errors, QStringLiteral("Vigilo.log")), 1)
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral(" - Export Data to File - START\n"))) << errors.toStdString();
 }
