@@ -282,7 +282,8 @@ void CDBTree::DeleteSelection() {
     bool deleted = true;
     // The rows of many cells may take long to go: the work's connection waits as maintenance does.
     // Each item is committed as it goes.
-    const LongWorkBound longWork(db, g_strDb.LongWorkItemsDeleted, int(items.size()));
+    const LongWorkBound longWork(db, g_strDb.LongWorkItemsDeletedWhole, int(items.size()),
+                                 g_strDb.LongWorkItemsDeleted);
     const bool ownTransaction = !db->IsInTransaction() && db->BeginTransaction();
     const bool liveWasOn = db->AreUnitsStarted();
     if (liveWasOn)
