@@ -79,6 +79,7 @@ struct LongWorkTally {
     int committing = 0;
     // The item under way kept a part of its changes.
     bool partKept = false;
+    bool busyTold = false;
 };
 std::mutex g_TallyLock;
 std::map<I_Db*, LongWorkTally> g_Tallies;
@@ -95,7 +96,7 @@ LongWorkBound::LongWorkBound(I_Db* db, const QString& tallyPattern, int total, c
     if (!db || tallyPattern.isEmpty())
         return;
     std::lock_guard<std::mutex> lock(g_TallyLock);
-    if (g_Tallies.emplace(db, LongWorkTally{tallyPattern, partPattern, total, 0, 0, false}).second)
+    if (g_Tallies.emplace(db, LongWorkTally{tallyPattern, partPattern, total, 0, 0, false, false}).second)
         m_pTallied = db;
 }
 
@@ -129,6 +130,18 @@ void LongWorkBound::NotePartKept(I_Db* db) {
     std::lock_guard<std::mutex> lock(g_TallyLock);
     if (const auto it = g_Tallies.find(db); it != g_Tallies.end())
         it->second.partKept = true;
+}
+
+void LongWorkBound::NoteBusyTold(I_Db* db) {
+    std::lock_guard<std::mutex> lock(g_TallyLock);
+    if (const auto it = g_Tallies.find(db); it != g_Tallies.end())
+        it->second.busyTold = true;
+}
+
+bool LongWorkBound::BusyTold(I_Db* db) {
+    std::lock_guard<std::mutex> lock(g_TallyLock);
+    const auto it = g_Tallies.find(db);
+    return it != g_Tallies.end() && it->second.busyTold;
 }
 
 QString LongWorkBound::TallyText(I_Db* db) {

@@ -80,6 +80,10 @@ public:
     static void NoteCommitted(I_Db* db);
     // The item under way on db keeps what it changed so far, whatever comes after.
     static void NotePartKept(I_Db* db);
+    // The database told that a lock another workstation holds stopped the work, with the tally;
+    // the work ends there and tells nothing more.
+    static void NoteBusyTold(I_Db* db);
+    static bool BusyTold(I_Db* db);
     // What the work on db has kept so far; empty where none tallies.
     static QString TallyText(I_Db* db);
 

@@ -46,7 +46,7 @@ struct DbJob {
     // What the operation keeps when its connection is lost part way.
     QString kept;
     bool ok = false;
-    // A server's lock wait ran out during work that tells what it kept: the server told it.
+    // A lock held by another workstation stopped it, told by the database.
     bool busyTold = false;
 };
 
@@ -55,10 +55,8 @@ void RunDbJob(ProgressJob* job) {
     auto* db = job ? static_cast<I_Db*>(job->arg) : nullptr;
     if (task && db && task->operation) {
         const LongWorkBound longWork(db, task->kept);
-        const bool ranOutBefore = db->LockWaitRanOut();
         task->ok = task->operation(*db, task->window->GetProgressWindow());
-        task->busyTold =
-            !task->kept.isEmpty() && !dynamic_cast<DB_SQLite*>(db) && !ranOutBefore && db->LockWaitRanOut();
+        task->busyTold = LongWorkBound::BusyTold(db);
     }
 }
 

@@ -131,7 +131,11 @@ QString DB_MsSql_2008::LockWaitText() {
     if (m_LongWorkDepth == 0)
         return QString();
     const QString done = LongWorkBound::TallyText(this);
-    return done.isEmpty() ? QString() : QStringLiteral("%1\n\n%2").arg(QString(g_strDb.LongWorkBusy), done);
+    if (done.isEmpty())
+        return QString();
+    // Told now: the work ends and adds nothing to it.
+    LongWorkBound::NoteBusyTold(this);
+    return QStringLiteral("%1\n\n%2").arg(QString(g_strDb.LongWorkBusy), done);
 }
 
 void DB_MsSql_2008::OnCommitted() {

@@ -468,46 +468,137 @@ TEST_F(ServerLongWorkTest, ATreeDeletionStoppedPartWaySaysTheItemUnderWayWasKept
     ExpectToldOnce(boxes, FormatString(g_strDb.LongWorkItemsDeletedWhole, deleted, kItems));
 }
 
-// The compression while another connection holds a lock on a cell's records: the work ends on the
-// lock wait, well inside the connection's own wait, with one plain text; nothing is written, the
-// connection and the window stay.
-TEST_F(ServerLongWorkTest, ACompressionUnderALockHeldElsewhereIsToldOnceAndKeepsTheConnection) {
+// Maintenance while another connection holds a lock on the sixth item's rows or table: the work
+// ends on the lock wait, well inside the connection's own wait, with one plain text of what it
+// did, which is what the database holds; the connection and the window stay.
+TEST_F(ServerLongWorkTest, MaintenanceUnderALockHeldElsewhereIsToldOnceAndKeepsTheConnection) {
+    const QStringList rowLock{QStringLiteral("BEGIN"), QStringLiteral("SELECT ID FROM %1 FOR UPDATE")};
+    const QStringList tableLock{QStringLiteral("LOCK TABLES %1 WRITE")};
+    ReduceDataParams reduce;
+    reduce.dateLimit = 86400000.0 * 9000 + 1000000;
+    reduce.rules.rules[2] = {true, 0.0, 0.0, 86400000.0};
+    AdvDelCriterion all;
+    all.from = 86400000.0 * 9000 - 1000;
+    all.to = 86400000.0 * 9000 + 10000;
+    all.minimum = -1000;
+    all.maximum = 1000;
+    enum class Command { Compress, Reduce, AdvancedDelete, TreeDelete };
     struct Case {
         const char* name;
-        QStringList lock; // on the records table of the sixth cell
+        Command command;
+        const QStringList* lock; // %1: the table of the sixth item
+        // What each item holds done and not done; the items done, and the text that counts them.
+        int heldDone;
+        int heldKept;
+        int done;
+        QString told;
     };
+    const QString undone = g_strDb.LongWorkUndone;
     const Case cases[] = {
-        {"row lock", {QStringLiteral("BEGIN"), QStringLiteral("SELECT ID FROM %1 FOR UPDATE")}},
-        {"table lock", {QStringLiteral("LOCK TABLES %1 WRITE")}}};
+        {"compression, row lock", Command::Compress, &rowLock, 6, 6, 0, undone},
+        {"compression, table lock", Command::Compress, &tableLock, 6, 6, 0, undone},
+        {"reduction, row lock", Command::Reduce, &rowLock, 2, 6, 5,
+         FormatString(g_strDb.LongWorkCellsDone, 5, kItems)},
+        // A cell's three values are one stored block.
+        {"advanced delete, row lock", Command::AdvancedDelete, &rowLock, 0, 1, 5,
+         FormatString(g_strDb.LongWorkCellsDone, 5, kItems)},
+        // The delete of a tree row reads past the held row: the first item already waits.
+        {"tree delete, row lock", Command::TreeDelete, &rowLock, 0, 1, 0,
+         FormatString(g_strDb.LongWorkItemsDeletedWhole, 0, kItems)},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(MakePlant(7));
+        switch (c.command) {
+        case Command::Compress:
+        case Command::Reduce:
+            ASSERT_NO_FATAL_FAILURE(MakePlant(7, 6));
+            break;
+        case Command::AdvancedDelete:
+            ASSERT_NO_FATAL_FAILURE(MakePlant(3));
+            break;
+        case Command::TreeDelete:
+            ASSERT_NO_FATAL_FAILURE(MakePlant(0));
+            break;
+        }
+        // The rows of each item: its records, its values, or its tree row.
+        auto table = [&](int item) {
+            switch (c.command) {
+            case Command::Compress:
+            case Command::Reduce:
+                return m_db->GetDynTableName(cells[size_t(item)]);
+            case Command::AdvancedDelete:
+                return m_db->GetStatTableName(cells[size_t(item)]);
+            case Command::TreeDelete:
+                break;
+            }
+            return QStringLiteral("Tbl_Tree WHERE Name = '%1'").arg(points[size_t(item)]->GetName());
+        };
         const QStringList before = servertest::TableChecksums(server->Port(), dbName);
         auto holder = Object(nullptr);
         ASSERT_TRUE(holder->Connect(nullptr, nullptr));
-        for (const QString& sql : c.lock)
-            ASSERT_TRUE(
-                holder->Exec(QString(sql).replace(QStringLiteral("%1"), m_db->GetDynTableName(cells[5]))));
+        for (const QString& sql : *c.lock)
+            ASSERT_TRUE(holder->Exec(QString(sql).replace(QStringLiteral("%1"), table(5))));
+        CDBTree* tree = nullptr;
+        if (c.command == Command::TreeDelete)
+            ASSERT_NO_FATAL_FAILURE(SelectAllPoints(tree));
+        std::vector<int32_t> ids;
+        for (CDataCell* cell : cells)
+            ids.push_back(cell->GetId());
         LongWorkBoxes boxes;
         QElapsedTimer took;
         took.start();
-        m_child->CompressDynamicData();
+        switch (c.command) {
+        case Command::Compress:
+            m_child->CompressDynamicData();
+            break;
+        case Command::Reduce:
+            reduce.cells.assign(cells.begin(), cells.end());
+            m_child->Run(&CDBChild::RunReduceDataWorker, m_child, QStringLiteral("Reduce"), &reduce, false);
+            break;
+        case Command::AdvancedDelete:
+            all.cellIds = ids;
+            all.unit = cells.front()->GetUnit();
+            m_child->RunAdvancedDelete({all});
+            break;
+        case Command::TreeDelete:
+            tree->DeleteSelection();
+            break;
+        }
         const qint64 ms = took.elapsed();
         holder->Disconnect();
         EXPECT_LT(ms, 120000);
-        ASSERT_EQ(sink.reports.size(), 1u) << sink.Log();
+        ASSERT_EQ(sink.reports.size(), 1u)
+            << QStringList(sink.reports.begin(), sink.reports.end()).join(u'|').toStdString();
         EXPECT_EQ(sink.reports[0].toStdString(),
-                  QStringLiteral("%1\n\n%2")
-                      .arg(QString(g_strDb.LongWorkBusy), QString(g_strDb.LongWorkUndone))
-                      .toStdString());
+                  QStringLiteral("%1\n\n%2").arg(QString(g_strDb.LongWorkBusy), c.told).toStdString());
+        // Only the question before the work.
+        if (c.command == Command::AdvancedDelete || c.command == Command::TreeDelete) {
+            ASSERT_FALSE(boxes.texts.isEmpty());
+            boxes.texts.removeFirst();
+        }
         EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(m_child.isNull()) << "the window went with a lock wait";
         EXPECT_TRUE(m_db->IsConnected());
         EXPECT_FALSE(m_db->ConnectionWasLost());
-        EXPECT_EQ(servertest::TableChecksums(server->Port(), dbName).join(u'\n').toStdString(),
-                  before.join(u'\n').toStdString());
+        if (c.command == Command::Compress) {
+            EXPECT_EQ(servertest::TableChecksums(server->Port(), dbName).join(u'\n').toStdString(),
+                      before.join(u'\n').toStdString());
+        } else {
+            auto reader = Object(nullptr);
+            ASSERT_TRUE(reader->Connect(nullptr, nullptr));
+            std::vector<int32_t> held, expected;
+            for (int item = 0; item < kItems; ++item) {
+                int32_t n = -1;
+                reader->QueryRow(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table(item)),
+                                 {{&n, 4, COLTYPE_INT}});
+                held.push_back(n);
+                const bool done = c.command == Command::TreeDelete ? item >= kItems - c.done : item < c.done;
+                expected.push_back(done ? c.heldDone : c.heldKept);
+            }
+            EXPECT_EQ(held, expected);
+        }
         TearDown();
         SetUp();
         points.clear();
