@@ -10,6 +10,8 @@
 #include "app/dbwindow/DbAdvancedDelete.h"
 #include "app/dbwindow/DbReduceData.h"
 #include "app/tree/DBTree.h"
+#include "app/tree/DeleteMeas.h"
+#include "core/ActionProgress.h"
 #include "core/FormatString.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
@@ -482,7 +484,7 @@ TEST_F(ServerLongWorkTest, MaintenanceUnderALockHeldElsewhereIsToldOnceAndKeepsT
     all.to = 86400000.0 * 9000 + 10000;
     all.minimum = -1000;
     all.maximum = 1000;
-    enum class Command { Compress, Reduce, AdvancedDelete, TreeDelete };
+    enum class Command { Compress, Reduce, AdvancedDelete, TreeDelete, DeleteMeasurements };
     struct Case {
         const char* name;
         Command command;
@@ -502,6 +504,8 @@ TEST_F(ServerLongWorkTest, MaintenanceUnderALockHeldElsewhereIsToldOnceAndKeepsT
         // A cell's three values are one stored block.
         {"advanced delete, row lock", Command::AdvancedDelete, &rowLock, 0, 1, 5,
          FormatString(g_strDb.LongWorkCellsDone, 5, kItems)},
+        // One transaction over all cells: none loses a value.
+        {"measurement delete, row lock", Command::DeleteMeasurements, &rowLock, 0, 1, 0, undone},
         // The delete of a tree row reads past the held row: the first item already waits.
         {"tree delete, row lock", Command::TreeDelete, &rowLock, 0, 1, 0,
          FormatString(g_strDb.LongWorkItemsDeletedWhole, 0, kItems)},
@@ -514,6 +518,7 @@ TEST_F(ServerLongWorkTest, MaintenanceUnderALockHeldElsewhereIsToldOnceAndKeepsT
             ASSERT_NO_FATAL_FAILURE(MakePlant(7, 6));
             break;
         case Command::AdvancedDelete:
+        case Command::DeleteMeasurements:
             ASSERT_NO_FATAL_FAILURE(MakePlant(3));
             break;
         case Command::TreeDelete:
@@ -527,6 +532,7 @@ TEST_F(ServerLongWorkTest, MaintenanceUnderALockHeldElsewhereIsToldOnceAndKeepsT
             case Command::Reduce:
                 return m_db->GetDynTableName(cells[size_t(item)]);
             case Command::AdvancedDelete:
+            case Command::DeleteMeasurements:
                 return m_db->GetStatTableName(cells[size_t(item)]);
             case Command::TreeDelete:
                 break;
@@ -563,6 +569,16 @@ TEST_F(ServerLongWorkTest, MaintenanceUnderALockHeldElsewhereIsToldOnceAndKeepsT
         case Command::TreeDelete:
             tree->DeleteSelection();
             break;
+        case Command::DeleteMeasurements: {
+            // The tree's command runs the action so, under the tally of a single transaction.
+            const LongWorkBound longWork(m_db.get(), g_strDb.LongWorkUndone);
+            CDeleteMeas action;
+            action.m_Cells = cells;
+            action.m_pOwner = m_child;
+            IActionProgressObj progress;
+            action.Run(&progress);
+            break;
+        }
         }
         const qint64 ms = took.elapsed();
         holder->Disconnect();
