@@ -72,10 +72,14 @@ namespace {
 // The tally of the long work that runs on each database; one at a time a database.
 struct LongWorkTally {
     QString pattern;
+    QString partPattern;
     int total = 0;
     int done = 0;
     // The count that the next commit makes finished.
     int committing = 0;
+    // The item under way kept a part of its changes.
+    bool partKept = false;
+    bool busyTold = false;
 };
 std::mutex g_TallyLock;
 std::map<I_Db*, LongWorkTally> g_Tallies;
@@ -87,11 +91,12 @@ LongWorkBound::LongWorkBound(I_Db* db, bool needed) : m_pDb(needed ? db : nullpt
         m_pDb->BeginLongWork();
 }
 
-LongWorkBound::LongWorkBound(I_Db* db, const QString& tallyPattern, int total) : LongWorkBound(db) {
+LongWorkBound::LongWorkBound(I_Db* db, const QString& tallyPattern, int total, const QString& partPattern)
+    : LongWorkBound(db) {
     if (!db || tallyPattern.isEmpty())
         return;
     std::lock_guard<std::mutex> lock(g_TallyLock);
-    if (g_Tallies.emplace(db, LongWorkTally{tallyPattern, total, 0, 0}).second)
+    if (g_Tallies.emplace(db, LongWorkTally{tallyPattern, partPattern, total, 0, 0, false, false}).second)
         m_pTallied = db;
 }
 
@@ -109,13 +114,34 @@ void LongWorkBound::NoteItemsDone(I_Db* db, int done) {
     if (const auto it = g_Tallies.find(db); it != g_Tallies.end()) {
         it->second.done = std::max(it->second.done, done);
         it->second.committing = done + 1;
+        it->second.partKept = false;
     }
 }
 
 void LongWorkBound::NoteCommitted(I_Db* db) {
     std::lock_guard<std::mutex> lock(g_TallyLock);
-    if (const auto it = g_Tallies.find(db); it != g_Tallies.end())
+    if (const auto it = g_Tallies.find(db); it != g_Tallies.end()) {
         it->second.done = std::max(it->second.done, it->second.committing);
+        it->second.partKept = false;
+    }
+}
+
+void LongWorkBound::NotePartKept(I_Db* db) {
+    std::lock_guard<std::mutex> lock(g_TallyLock);
+    if (const auto it = g_Tallies.find(db); it != g_Tallies.end())
+        it->second.partKept = true;
+}
+
+void LongWorkBound::NoteBusyTold(I_Db* db) {
+    std::lock_guard<std::mutex> lock(g_TallyLock);
+    if (const auto it = g_Tallies.find(db); it != g_Tallies.end())
+        it->second.busyTold = true;
+}
+
+bool LongWorkBound::BusyTold(I_Db* db) {
+    std::lock_guard<std::mutex> lock(g_TallyLock);
+    const auto it = g_Tallies.find(db);
+    return it != g_Tallies.end() && it->second.busyTold;
 }
 
 QString LongWorkBound::TallyText(I_Db* db) {
@@ -124,5 +150,6 @@ QString LongWorkBound::TallyText(I_Db* db) {
     if (it == g_Tallies.end())
         return QString();
     const LongWorkTally& t = it->second;
-    return t.total > 0 ? FormatString(t.pattern, t.done, t.total) : t.pattern;
+    const QString& pattern = t.partKept && !t.partPattern.isEmpty() ? t.partPattern : t.pattern;
+    return t.total > 0 ? FormatString(pattern, t.done, t.total) : pattern;
 }

@@ -62,11 +62,13 @@ private:
 // pattern of the items it finished and their total ("%d of %d"), or, without a total, a text as
 // it is (work that is one transaction, undone by the loss). An item counts as finished once the
 // work has gone on to the next, or once a commit after it took: the loss may come after the
-// commit, while the connection is set back.
+// commit, while the connection is set back. Where the item under way may have kept part of its
+// changes (a statement that commits by itself), partPattern, when given, tells it instead.
 class LongWorkBound {
 public:
     explicit LongWorkBound(I_Db* db, bool needed = true);
-    LongWorkBound(I_Db* db, const QString& tallyPattern, int total = 0);
+    LongWorkBound(I_Db* db, const QString& tallyPattern, int total = 0,
+                  const QString& partPattern = QString());
     ~LongWorkBound();
     LongWorkBound(const LongWorkBound&) = delete;
     LongWorkBound& operator=(const LongWorkBound&) = delete;
@@ -76,6 +78,12 @@ public:
     static void NoteItemsDone(I_Db* db, int done);
     // A commit on db took: the item under way is finished.
     static void NoteCommitted(I_Db* db);
+    // The item under way on db keeps what it changed so far, whatever comes after.
+    static void NotePartKept(I_Db* db);
+    // The database told that a lock another workstation holds stopped the work, with the tally;
+    // the work ends there and tells nothing more.
+    static void NoteBusyTold(I_Db* db);
+    static bool BusyTold(I_Db* db);
     // What the work on db has kept so far; empty where none tallies.
     static QString TallyText(I_Db* db);
 

@@ -164,22 +164,33 @@ bool I_Db::CompressDynamicRecords(I_InfoWnd* progress) {
     CollectTreeCells(m_pTreeRoot.get(), &cells);
     const int n = int(cells.size());
     DynRecordPackingScope packing(true);
+    // A read that failed as the connection went, or as another workstation held the data, ends
+    // the work: what it skipped was not compressed.
+    const bool ranOutBefore = LockWaitRanOut();
+    auto stopped = [&] { return ConnectionWasLost() || (!ranOutBefore && LockWaitRanOut()); };
     CDbTransaction scope(this);
+    // Without its transaction (no connection) nothing is done.
+    if (!IsInTransaction())
+        return false;
     std::vector<CDataCellDynamic*> touched;
     bool ok = true;
     for (int i = 0; i < n && ok; ++i) {
         CDataCell* cell = cells[size_t(i)];
         std::unique_ptr<DynRecordIndexEntry[]> entries;
         uint64_t count = 0;
-        if (!StepToDynamicCell(progress, i, n, cell, entries, count))
+        if (!StepToDynamicCell(progress, i, n, cell, entries, count)) {
+            ok = !stopped();
             continue;
+        }
         for (uint64_t k = 0; k < count && ok; ++k) {
             DynRecordHeader hdr{};
             std::vector<uint8_t> data;
             int packFlags = 0;
             // Records already in the packed form stay as they are.
-            if (!ReadDynRecordData(cell, entries[k].Id, hdr, data, packFlags) || (packFlags & 1))
+            if (!ReadDynRecordData(cell, entries[k].Id, hdr, data, packFlags) || (packFlags & 1)) {
+                ok = !stopped();
                 continue;
+            }
             if (touched.empty() || touched.back() != cell->AsDynamic())
                 touched.push_back(cell->AsDynamic());
             ok = RepackRecord(*this, cell, entries[k]);

@@ -163,7 +163,12 @@ bool I_Db::ReduceCellData(const std::vector<I_DB_TreeItem*>& items, I_InfoWnd* p
     const double d = items.empty() ? 0 : 100.0 / double(items.size());
     double position = 0;
     int begun = 0;
+    // A lost connection, or a lock held by another workstation, ends the work at the cell it
+    // stopped: the cells after it are not done.
+    const bool ranOutBefore = LockWaitRanOut();
     for (I_DB_TreeItem* item : items) {
+        if (ConnectionWasLost() || (!ranOutBefore && LockWaitRanOut()))
+            break;
         LongWorkBound::NoteItemsDone(this, begun++);
         ShowProgress(progress, position);
         const double from = position;
@@ -462,8 +467,15 @@ bool I_Db::ReduceDynamicCell(CDataCell* cell, double referenceMs, const Reductio
         ShowProgress(progress, to);
         return true;
     }
-    if (!DeleteDynRecordsAndRefresh(cell, marked.data(), int(marked.size()), progress, from + 2 * q, to))
+    // The records and the cell's row go together: a stop part way leaves the cell as it was.
+    CDbTransaction scope(this);
+    if (!DeleteDynRecordsAndRefresh(cell, marked.data(), int(marked.size()), progress, from + 2 * q, to) ||
+        !scope.Commit()) {
+        scope.Rollback();
+        cell->SetHasData(true);
+        cell->ResetDataCache(-1);
         return false;
+    }
     removed = int(marked.size());
     return true;
 }

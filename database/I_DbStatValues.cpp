@@ -23,11 +23,11 @@ namespace {
 
 constexpr uint64_t kValueBytes = sizeof(MeasValue);
 
-// A failed write of the blocks, told; on a lost connection to the log only, as the loss was told
-// once in its own text.
+// A failed write of the blocks, told; on a lost connection, or a lock held elsewhere, to the log
+// only, as that was told once in its own text.
 template <typename... Args>
 void TellStatFailure(I_Db& db, IDbError* err, const QString& format, const Args&... args) {
-    if (db.ConnectionWasLost())
+    if (db.ConnectionWasLost() || LongWorkBound::BusyTold(&db))
         err->LogText(FormatString(format, args...));
     else
         err->ReportFormat(format, args...);

@@ -273,6 +273,11 @@ void CAdvDelAction::Walk(IActionProgressObj* progress) {
                 Fail(FormatString(g_strTreeAction.TreeItemIdNotStaticFmt, FormatIntGrouped(id)));
             int64_t count = 0;
             cell->DeleteValuesInRange(c.from, c.to, c.minimum, c.maximum, c.unit, count, m_bAnalysis);
+            // A lock held by another workstation, told by the database: the work ends here.
+            if (LongWorkBound::BusyTold(db)) {
+                m_bStoppedBusy = true;
+                return;
+            }
             if (progress->IsCancelled())
                 Fail(aborted, 0);
             if (count > 0) {
@@ -382,7 +387,7 @@ void CDBChild::RunAdvancedDelete(std::vector<AdvDelCriterion> criteria) {
         if (m_pDataList)
             RefreshDataList();
     }
-    if (m_pDb && m_pDb->ConnectionWasLost()) {
+    if (m_pDb && (m_pDb->ConnectionWasLost() || deletion.StoppedBusy())) {
         // Told with what the deletion kept.
     } else if (dialog.IsCancelled()) {
         ShowMessageBox(this, kAborted, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);

@@ -44,6 +44,8 @@ public:
     const std::vector<CDataCellStatic*>& GetAffected() const { return m_Affected; }
     bool HasError() const { return m_bError; }
     const QString& GetErrorText() const { return m_strError; }
+    // The work stopped at a server's lock held by another workstation, which the server told.
+    bool StoppedBusy() const { return m_bStoppedBusy; }
 
 private:
     void Walk(IActionProgressObj* progress);
@@ -54,5 +56,6 @@ private:
     int32_t m_nTotal = 0;
     std::vector<CDataCellStatic*> m_Affected;
     bool m_bError = false;
+    bool m_bStoppedBusy = false;
     QString m_strError;
 };

@@ -46,6 +46,8 @@ struct DbJob {
     // What the operation keeps when its connection is lost part way.
     QString kept;
     bool ok = false;
+    // A lock held by another workstation stopped it, told by the database.
+    bool busyTold = false;
 };
 
 void RunDbJob(ProgressJob* job) {
@@ -54,16 +56,20 @@ void RunDbJob(ProgressJob* job) {
     if (task && db && task->operation) {
         const LongWorkBound longWork(db, task->kept);
         task->ok = task->operation(*db, task->window->GetProgressWindow());
+        task->busyTold = LongWorkBound::BusyTold(db);
     }
 }
 
-// True when the operation ran and succeeded.
+// True when the operation ran and succeeded; *busyTold whether it failed on a lock held
+// elsewhere, told already.
 bool RunUnderProgress(CDBChild& window, I_Db* db, const QString& title,
-                      bool (*operation)(I_Db& db, I_InfoWnd* progress), const QString& kept = QString()) {
-    DbJob task{&window, operation, kept, false};
-    if (!window.Run(&RunDbJob, db, title, &task, false))
-        return false;
-    return task.ok;
+                      bool (*operation)(I_Db& db, I_InfoWnd* progress), const QString& kept = QString(),
+                      bool* busyTold = nullptr) {
+    DbJob task{&window, operation, kept, false, false};
+    const bool ran = window.Run(&RunDbJob, db, title, &task, false);
+    if (busyTold)
+        *busyTold = task.busyTold;
+    return ran && task.ok;
 }
 
 // Only the SQLite back-end itself, not a back-end derived from it under an id of its own.
@@ -209,11 +215,13 @@ void CDBChild::CompressDynamicData() {
     if (!m_pDb || !CheckCanEditData(this))
         return;
     // One transaction: a loss part way undoes all of it.
+    bool busyTold = false;
     const bool ok = RunUnderProgress(
         *this, m_pDb, QStringLiteral("Compress Dyn"),
-        [](I_Db& db, I_InfoWnd* p) { return db.CompressDynamicRecords(p); }, g_strDb.LongWorkUndone);
-    // A lost connection was told where it was found.
-    if (!ok && !m_pDb->ConnectionWasLost())
+        [](I_Db& db, I_InfoWnd* p) { return db.CompressDynamicRecords(p); }, g_strDb.LongWorkUndone,
+        &busyTold);
+    // A lost connection, or a lock held elsewhere, was told where it was found.
+    if (!ok && !m_pDb->ConnectionWasLost() && !busyTold)
         ShowMessageBox(this, g_strCommon.MsgActionFailed, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
     UpdateAllGraphs(1, 1);
     RefreshDataList();

@@ -107,6 +107,8 @@ struct DeleteJob {
     bool ownTransaction = false;
     // A commit failed: the items from there on stay, no transaction is left open.
     bool failed = false;
+    // The item under way was undone as a server's lock held elsewhere stopped it; the server told.
+    bool stoppedBusy = false;
 };
 
 } // namespace
@@ -280,9 +282,11 @@ void CDBTree::DeleteSelection() {
 
     setUpdatesEnabled(false);
     bool deleted = true;
+    bool stoppedBusy = false;
     // The rows of many cells may take long to go: the work's connection waits as maintenance does.
     // Each item is committed as it goes.
-    const LongWorkBound longWork(db, g_strDb.LongWorkItemsDeleted, int(items.size()));
+    const LongWorkBound longWork(db, g_strDb.LongWorkItemsDeletedWhole, int(items.size()),
+                                 g_strDb.LongWorkItemsDeleted);
     const bool ownTransaction = !db->IsInTransaction() && db->BeginTransaction();
     const bool liveWasOn = db->AreUnitsStarted();
     if (liveWasOn)
@@ -310,6 +314,7 @@ void CDBTree::DeleteSelection() {
         DeleteJob job{this, items, ownTransaction};
         Run(&CDBTree::DeleteItemsWorker, &job, g_strCommon.Delete, nullptr, false);
         deleted = !job.failed;
+        stoppedBusy = job.stoppedBusy;
         // The file keeps the routes of the items it kept.
         if (deleted)
             for (CRoute* route : changedRoutes)
@@ -341,8 +346,8 @@ void CDBTree::DeleteSelection() {
         // SQLite rolls back itself after a failed commit on a full disk, not after every one.
         if (ownTransaction && db->IsInTransaction())
             db->RollbackTransaction();
-        // A lost connection was told with the items that stay deleted.
-        if (!db->ConnectionWasLost())
+        // A lost connection, or a lock held elsewhere, was told with the items that stay deleted.
+        if (!db->ConnectionWasLost() && !stoppedBusy)
             ShowMessageBox(this, g_strCommon.MsgActionFailed, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
     }
     viewport()->update();
@@ -360,7 +365,14 @@ void CDBTree::DeleteItemsWorker(ProgressJob* job) {
         I_Db* db = item->GetDb();
         LongWorkBound::NoteItemsDone(db, int(count - 1 - i));
         // Its rows left the tree before the job began, and the tree does not paint meanwhile.
-        item->DeleteFromDb(nullptr, -DBL_MAX, DBL_MAX);
+        const bool gone = item->DeleteFromDb(nullptr, -DBL_MAX, DBL_MAX);
+        if (!gone && work->ownTransaction && db && db->IsInTransaction() && LongWorkBound::BusyTold(db)) {
+            // Another workstation holds its data: the item stays whole, the rest too.
+            db->RollbackTransaction();
+            work->failed = true;
+            work->stoppedBusy = true;
+            return;
+        }
         if (work->ownTransaction && db && db->IsInTransaction()) {
             // Only the commit writes the file: when it fails, this item and the rest stay there.
             if (!CommitOrRollBack(db)) {

@@ -72,7 +72,13 @@ void CDeleteMeasBase::Run(IActionProgressObj* progress) {
                 continue;
             if ((cell->IsDynamic() || IsBinaryItemCell(cell)) && !m_bDynamic)
                 continue;
-            if (DeleteFromCell(cell)) {
+            const int deleted = DeleteFromCell(cell);
+            // A lock another workstation holds, told by the database: the work is undone.
+            if (LongWorkBound::BusyTold(db)) {
+                transaction.Rollback();
+                return;
+            }
+            if (deleted) {
                 if (cell->HasActiveLimits()) {
                     cell->ResetStoredSeverities(nullptr, 0, 100);
                     cell->EvaluateAlarms(nullptr, 0, 100);
@@ -119,6 +125,7 @@ void CDBTree::RunDeletion(CDeleteMeasBase& action, const QString& title, bool re
     const bool autoRefresh = SuspendAutoRefresh();
     const bool refreshTimer = SuspendRefreshTimer();
     bool cancelled = false;
+    bool busy = false;
     {
         // The action is one transaction: a loss part way undoes all of it.
         const LongWorkBound longWork(GetDb(), g_strDb.LongWorkUndone);
@@ -127,12 +134,13 @@ void CDBTree::RunDeletion(CDeleteMeasBase& action, const QString& title, bool re
             [&action](IActionProgressObj* progress) { action.Run(progress); }, this);
         dialog.DoModal();
         cancelled = dialog.IsCancelled();
+        busy = LongWorkBound::BusyTold(GetDb());
     }
-    // A lost connection was told with what the deletion kept.
-    const bool lost = GetDb() && GetDb()->ConnectionWasLost();
-    if (cancelled && !lost)
+    // A lost connection, or a lock held elsewhere, was told with what the deletion kept.
+    const bool told = GetDb() && (GetDb()->ConnectionWasLost() || busy);
+    if (cancelled && !told)
         ShowMessageBox(this, g_strTreeAction.msgDeltAbort, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
-    else if (!lost)
+    else if (!told)
         ShowMessageBox(this, g_strTreeAction.msgDeltScfll, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
 
     for (CDataCell* cell : action.m_Cells)

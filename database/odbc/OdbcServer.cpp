@@ -338,6 +338,15 @@ void ODBC_Server::ReportStatementDiagnostics(SQLHSTMT& statement, int site, cons
         return;
     }
     m_bLockWaitRanOut = m_bLockWaitRanOut || lockWait;
+    if (lockWait && !m_bLockWaitBounded && m_pErr) {
+        if (const QString text = LockWaitText(); !text.isEmpty()) {
+            m_pErr->LogText(gathered);
+            if (!m_bLockWaitTold)
+                m_pErr->ReportText(text);
+            m_bLockWaitTold = true;
+            return;
+        }
+    }
     ReportError(gathered);
 }
 

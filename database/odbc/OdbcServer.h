@@ -45,6 +45,10 @@ public:
     virtual void OnConnectionLost() {}
     // What the work under way when the connection was lost had done, told with the loss.
     virtual QString LostWorkText() { return QString(); }
+    // What tells the user, once, that a statement's wait for another connection's lock ran out,
+    // when the work under way tells it itself; empty where the records are reported as they are.
+    // After it was told, what fails adds nothing to it.
+    virtual QString LockWaitText() { return QString(); }
     // After the server took a commit, before the connection is set back to autocommit.
     virtual void OnCommitted() {}
     // Reads the current database's table names into the table list; 1, or 0 when the
@@ -92,11 +96,13 @@ public:
     // ends the statement there, as a lost connection, and every later statement of the action
     // fails at once: an action a user waits for ends within what a user waits. The driver has no
     // other bound of its own (it answers a statement time-out with "no time-out"), so long
-    // maintenance runs on a connection made with kServerLongWorkWaitS (LongWorkBound).
+    // maintenance runs on a connection made with kServerLongWorkWaitS (LongWorkBound): still what
+    // a user waits on a stopped server, and over ten times the longest statement of maintenance
+    // measured on a large plant (2.25 s).
     static constexpr int kServerConnectWaitS = 10;
     static constexpr int kServerReadWaitS = 25;
     static constexpr int kServerWriteWaitS = 25;
-    static constexpr int kServerLongWorkWaitS = 600;
+    static constexpr int kServerLongWorkWaitS = 30;
     static int ServerConnectWaitS();
     static int ServerReadWaitS();
     static int ServerWriteWaitS();
@@ -165,7 +171,7 @@ protected:
     template <typename... Args> void ReportMessage(const QString& format, const Args&... args) {
         if (!m_pErr)
             return;
-        if (m_bLockWaitBounded || (m_bConnectionLost && m_bLostTold))
+        if (m_bLockWaitBounded || m_bLockWaitTold || (m_bConnectionLost && m_bLostTold))
             m_pErr->LogText(FormatString(format, args...));
         else
             m_pErr->ReportFormat(format, args...);
@@ -214,6 +220,8 @@ protected:
     bool m_bLockWaitBounded = false;
     bool m_bLockWaitRanOut = false;
     int m_LockWaitBoundS = 0;
+    // Set once LockWaitText was told; its owner clears it when new work begins.
+    bool m_bLockWaitTold = false;
     // Set by DropLostConnection, cleared by a connect; m_bLostTold once the user read of it.
     bool m_bConnectionLost = false;
     bool m_bLostTold = false;

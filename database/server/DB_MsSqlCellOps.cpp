@@ -3,6 +3,7 @@
 #include "core/FormatString.h"
 #include "core/I_InfoWnd.h"
 #include "core/ProgramTime.h"
+#include "database/DbTransaction.h"
 #include "database/DynRecordParams.h"
 #include "database/DynRecordRows.h"
 #include "database/TreeRowDeletes.h"
@@ -157,7 +158,13 @@ bool DB_MsSql_2008::DeleteTreeItem(CBranch* item, I_InfoWnd* progress, double fr
 bool DB_MsSql_2008::DeleteCellRows(CDataCell* cell) {
     return DeleteCellDataRows(
         *this, cell, [this](const QString& sql) { return Exec(sql); },
-        [this](const QString& table) { return DropTable(table); });
+        [this](const QString& table) {
+            // Only SQL Server drops a table inside the transaction; elsewhere the drop commits
+            // what came before it.
+            if (Dialect() != ServerDialect::MsSql)
+                LongWorkBound::NotePartKept(this);
+            return DropTable(table);
+        });
 }
 
 bool DB_MsSql_2008::ReadCellsModified(std::map<CDataCell*, SYSTEMTIME>& modified) {

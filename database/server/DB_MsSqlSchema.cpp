@@ -283,10 +283,8 @@ bool DB_MsSql_2008::ReadInfoXmlForUpdate(QString& xml) {
 }
 
 QString DB_MsSql_2008::SessionLockWaitsText() const {
-    // Long work waits for locks as the server's settings say.
-    if (m_bLongWaitsConnected)
-        return QStringLiteral("SESSION innodb_lock_wait_timeout = DEFAULT, lock_wait_timeout = DEFAULT");
-    const int seconds = std::max(1, ServerReadWaitS() * 4 / 5);
+    const int answerS = m_bLongWaitsConnected ? ServerLongWorkWaitS() : ServerReadWaitS();
+    const int seconds = std::max(1, answerS * 4 / 5);
     return QStringLiteral("SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %1").arg(seconds);
 }
 

@@ -76,14 +76,21 @@ ServerLogin DB_MsSql_2008::Login() {
 
 void DB_MsSql_2008::BeginLongWork() {
     std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
-    if (m_LongWorkDepth++ == 0)
-        ApplyConnectionWaits();
+    if (m_LongWorkDepth++ != 0)
+        return;
+    // A lock wait that ran out before is not this work's.
+    m_bLockWaitTold = false;
+    if (!m_bLockWaitBounded)
+        m_bLockWaitRanOut = false;
+    ApplyConnectionWaits();
 }
 
 void DB_MsSql_2008::EndLongWork() {
     std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
-    if (m_LongWorkDepth > 0 && --m_LongWorkDepth == 0)
+    if (m_LongWorkDepth > 0 && --m_LongWorkDepth == 0) {
+        m_bLockWaitTold = false;
         ApplyConnectionWaits();
+    }
 }
 
 void DB_MsSql_2008::ApplyConnectionWaits() {
@@ -118,6 +125,17 @@ QString DB_MsSql_2008::GetConnectionString(HostWindow*) {
 
 QString DB_MsSql_2008::LostWorkText() {
     return LongWorkBound::TallyText(this);
+}
+
+QString DB_MsSql_2008::LockWaitText() {
+    if (m_LongWorkDepth == 0)
+        return QString();
+    const QString done = LongWorkBound::TallyText(this);
+    if (done.isEmpty())
+        return QString();
+    // Told now: the work ends and adds nothing to it.
+    LongWorkBound::NoteBusyTold(this);
+    return QStringLiteral("%1\n\n%2").arg(QString(g_strDb.LongWorkBusy), done);
 }
 
 void DB_MsSql_2008::OnCommitted() {

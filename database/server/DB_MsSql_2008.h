@@ -73,6 +73,9 @@ public:
     void OnConnectionLost() override;
     // The tally of the long work under way (LongWorkBound).
     QString LostWorkText() override;
+    // During long work that tallies what it keeps: that another workstation uses the data, and
+    // the tally.
+    QString LockWaitText() override;
     void OnCommitted() override;
     bool Connect(int* code, HostWindow* arg) override;
     bool Disconnect() override;
@@ -407,7 +410,8 @@ protected:
 
 protected:
     // MySQL's session lock waits outside a bound of BoundLockWait: below the connection's wait
-    // for the server, or the server's own during long work.
+    // for the server, the long one during long work, so that a lock held elsewhere fails the
+    // statement, not the connection.
     QString SessionLockWaitsText() const;
 };
 

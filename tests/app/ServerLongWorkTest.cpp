@@ -10,11 +10,14 @@
 #include "app/dbwindow/DbAdvancedDelete.h"
 #include "app/dbwindow/DbReduceData.h"
 #include "app/tree/DBTree.h"
+#include "app/tree/DeleteMeas.h"
+#include "core/ActionProgress.h"
 #include "core/FormatString.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
 #include "core/texts/StrDb.h"
 #include "database/DbHelpers.h"
+#include "database/DbTransaction.h"
 #include "database/server/DB_MySql.h"
 #include "database_server/ServerDbSupport.h"
 #include "model/cells/DataCellBranches.h"
@@ -116,8 +119,8 @@ protected:
     }
 
     // The plant: points P00.. under the root, each with a cell of the type and a few values or
-    // unpacked records. Opened in a database window.
-    void MakePlant(int cellType) {
+    // unpacked records (no cell for type 0), a minute apart. Opened in a database window.
+    void MakePlant(int cellType, int records = 3) {
         m_db = Object(&sink);
         ASSERT_TRUE(m_db->CreateOnServer());
         ASSERT_TRUE(m_db->CreateNewSchema(nullptr));
@@ -130,12 +133,14 @@ protected:
             point->SetName(QStringLiteral("P%1").arg(p, 2, 10, QLatin1Char('0')));
             ASSERT_TRUE(m_db->StoreBranch(point));
             root->InsertChildSorted(point);
+            points.push_back(point);
+            if (cellType == 0)
+                continue;
             CDataCell* cell = CreateNewDataCell(cellType, m_db.get(), point);
             point->InsertChildSorted(cell);
             ASSERT_TRUE(m_db->AddCell(cell));
-            points.push_back(point);
             cells.push_back(cell);
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < records; ++i) {
                 if (CDataCellDynamic* dyn = cell->AsDynamic()) {
                     int32_t id = 0;
                     DynSample s[2] = {{1.f + float(i), 0}, {2.f, 1}};
@@ -215,6 +220,31 @@ protected:
         EXPECT_TRUE(stopped) << "the command ended before it was stopped";
         ExpectWindowGone();
     }
+    // The window's tree with every point selected.
+    void SelectAllPoints(CDBTree*& tree) {
+        tree = m_child->GetTree();
+        ASSERT_NE(tree, nullptr);
+        tree->ExpandItemFully(m_db->GetTreeRoot());
+        QCoreApplication::processEvents();
+        tree->ClearSelection();
+        for (CBranch* point : points)
+            tree->SetRowSelected(tree->RowOfItem(point), true);
+    }
+    // The stopped session rolls back once the server goes on: what the database holds is read
+    // after its session has ended.
+    void WaitForStoppedSession(DB_MySql& reader) {
+        QElapsedTimer waited;
+        waited.start();
+        for (int32_t others = 1; others > 0 && waited.elapsed() < 20000;) {
+            others = -1;
+            reader.QueryRow(
+                QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1' "
+                               "AND ID <> CONNECTION_ID()")
+                    .arg(dbName),
+                {{&others, 4, COLTYPE_INT}});
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
     // The window goes with its lost connection.
     void ExpectWindowGone() {
         QElapsedTimer waited;
@@ -289,13 +319,8 @@ TEST_F(ServerLongWorkTest, ATreeDeletionStoppedPartWayTellsHowManyItemsStayDelet
     ASSERT_NO_FATAL_FAILURE(SlowDown({QStringLiteral("Tbl_Tree")}, {"DELETE"}, 0.1));
     const QString pointsSql = QStringLiteral("SELECT Name FROM Tbl_Tree WHERE Name LIKE 'P__' ORDER BY Name");
     ASSERT_EQ(Column(pointsSql).size(), kItems);
-    CDBTree* tree = m_child->GetTree();
-    ASSERT_NE(tree, nullptr);
-    tree->ExpandItemFully(m_db->GetTreeRoot());
-    QCoreApplication::processEvents();
-    tree->ClearSelection();
-    for (CBranch* point : points)
-        tree->SetRowSelected(tree->RowOfItem(point), true);
+    CDBTree* tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SelectAllPoints(tree));
     auto reader = Object(nullptr);
     ASSERT_TRUE(reader->Connect(nullptr, nullptr));
     LongWorkBoxes boxes;
@@ -421,4 +446,280 @@ TEST_F(ServerLongWorkTest, AnOnlineStartOnAKilledSessionIsToldOnceAndLocksNothin
     EXPECT_TRUE(sink.reports[0].endsWith(g_strDb.LostConnectionClosed)) << sink.reports[0].toStdString();
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
     EXPECT_EQ(Column(QStringLiteral("SELECT OnlineLock FROM Tbl_Info")), QStringList{QString()});
+}
+
+// The tree's deletion of items without data tables of their own: each item goes in its own
+// transaction, so the one under way at the stop is kept whole, and the text says no more.
+TEST_F(ServerLongWorkTest, ATreeDeletionStoppedPartWaySaysTheItemUnderWayWasKept) {
+    ASSERT_NO_FATAL_FAILURE(MakePlant(0));
+    ASSERT_NO_FATAL_FAILURE(SlowDown({QStringLiteral("Tbl_Tree")}, {"DELETE"}, 0.1));
+    const QString pointsSql = QStringLiteral("SELECT Name FROM Tbl_Tree WHERE Name LIKE 'P__' ORDER BY Name");
+    CDBTree* tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SelectAllPoints(tree));
+    auto reader = Object(nullptr);
+    ASSERT_TRUE(reader->Connect(nullptr, nullptr));
+    LongWorkBoxes boxes;
+    RunStoppedPartWay([&] { tree->DeleteSelection(); }, WritingFor(*reader, 350));
+    WaitForStoppedSession(*reader);
+    reader->Disconnect();
+    ASSERT_FALSE(boxes.texts.isEmpty());
+    boxes.texts.removeFirst();
+    const int deleted = kItems - int(Column(pointsSql).size());
+    EXPECT_GE(deleted, 1);
+    EXPECT_LT(deleted, kItems);
+    ExpectToldOnce(boxes, FormatString(g_strDb.LongWorkItemsDeletedWhole, deleted, kItems));
+}
+
+// Maintenance while another connection holds a lock on the sixth item's rows or table: the work
+// ends on the lock wait, well inside the connection's own wait, with one plain text of what it
+// did, which is what the database holds; the connection and the window stay.
+TEST_F(ServerLongWorkTest, MaintenanceUnderALockHeldElsewhereIsToldOnceAndKeepsTheConnection) {
+    const QStringList rowLock{QStringLiteral("BEGIN"), QStringLiteral("SELECT ID FROM %1 FOR UPDATE")};
+    const QStringList tableLock{QStringLiteral("LOCK TABLES %1 WRITE")};
+    ReduceDataParams reduce;
+    reduce.dateLimit = 86400000.0 * 9000 + 1000000;
+    reduce.rules.rules[2] = {true, 0.0, 0.0, 86400000.0};
+    AdvDelCriterion all;
+    all.from = 86400000.0 * 9000 - 1000;
+    all.to = 86400000.0 * 9000 + 10000;
+    all.minimum = -1000;
+    all.maximum = 1000;
+    enum class Command { Compress, Reduce, AdvancedDelete, TreeDelete, DeleteMeasurements };
+    struct Case {
+        const char* name;
+        Command command;
+        const QStringList* lock; // %1: the table of the sixth item
+        // What each item holds done and not done; the items done, and the text that counts them.
+        int heldDone;
+        int heldKept;
+        int done;
+        QString told;
+    };
+    const QString undone = g_strDb.LongWorkUndone;
+    const Case cases[] = {
+        {"compression, row lock", Command::Compress, &rowLock, 6, 6, 0, undone},
+        {"compression, table lock", Command::Compress, &tableLock, 6, 6, 0, undone},
+        {"reduction, row lock", Command::Reduce, &rowLock, 2, 6, 5,
+         FormatString(g_strDb.LongWorkCellsDone, 5, kItems)},
+        // A cell's three values are one stored block.
+        {"advanced delete, row lock", Command::AdvancedDelete, &rowLock, 0, 1, 5,
+         FormatString(g_strDb.LongWorkCellsDone, 5, kItems)},
+        // One transaction over all cells: none loses a value.
+        {"measurement delete, row lock", Command::DeleteMeasurements, &rowLock, 0, 1, 0, undone},
+        // The delete of a tree row reads past the held row: the first item already waits.
+        {"tree delete, row lock", Command::TreeDelete, &rowLock, 0, 1, 0,
+         FormatString(g_strDb.LongWorkItemsDeletedWhole, 0, kItems)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        switch (c.command) {
+        case Command::Compress:
+        case Command::Reduce:
+            ASSERT_NO_FATAL_FAILURE(MakePlant(7, 6));
+            break;
+        case Command::AdvancedDelete:
+        case Command::DeleteMeasurements:
+            ASSERT_NO_FATAL_FAILURE(MakePlant(3));
+            break;
+        case Command::TreeDelete:
+            ASSERT_NO_FATAL_FAILURE(MakePlant(0));
+            break;
+        }
+        // The rows of each item: its records, its values, or its tree row.
+        auto table = [&](int item) {
+            switch (c.command) {
+            case Command::Compress:
+            case Command::Reduce:
+                return m_db->GetDynTableName(cells[size_t(item)]);
+            case Command::AdvancedDelete:
+            case Command::DeleteMeasurements:
+                return m_db->GetStatTableName(cells[size_t(item)]);
+            case Command::TreeDelete:
+                break;
+            }
+            return QStringLiteral("Tbl_Tree WHERE Name = '%1'").arg(points[size_t(item)]->GetName());
+        };
+        const QStringList before = servertest::TableChecksums(server->Port(), dbName);
+        auto holder = Object(nullptr);
+        ASSERT_TRUE(holder->Connect(nullptr, nullptr));
+        for (const QString& sql : *c.lock)
+            ASSERT_TRUE(holder->Exec(QString(sql).replace(QStringLiteral("%1"), table(5))));
+        CDBTree* tree = nullptr;
+        if (c.command == Command::TreeDelete)
+            ASSERT_NO_FATAL_FAILURE(SelectAllPoints(tree));
+        std::vector<int32_t> ids;
+        for (CDataCell* cell : cells)
+            ids.push_back(cell->GetId());
+        LongWorkBoxes boxes;
+        QElapsedTimer took;
+        took.start();
+        switch (c.command) {
+        case Command::Compress:
+            m_child->CompressDynamicData();
+            break;
+        case Command::Reduce:
+            reduce.cells.assign(cells.begin(), cells.end());
+            m_child->Run(&CDBChild::RunReduceDataWorker, m_child, QStringLiteral("Reduce"), &reduce, false);
+            break;
+        case Command::AdvancedDelete:
+            all.cellIds = ids;
+            all.unit = cells.front()->GetUnit();
+            m_child->RunAdvancedDelete({all});
+            break;
+        case Command::TreeDelete:
+            tree->DeleteSelection();
+            break;
+        case Command::DeleteMeasurements: {
+            // The tree's command runs the action so, under the tally of a single transaction.
+            const LongWorkBound longWork(m_db.get(), g_strDb.LongWorkUndone);
+            CDeleteMeas action;
+            action.m_Cells = cells;
+            action.m_pOwner = m_child;
+            IActionProgressObj progress;
+            action.Run(&progress);
+            break;
+        }
+        }
+        const qint64 ms = took.elapsed();
+        holder->Disconnect();
+        EXPECT_LT(ms, 120000);
+        ASSERT_EQ(sink.reports.size(), 1u)
+            << QStringList(sink.reports.begin(), sink.reports.end()).join(u'|').toStdString();
+        EXPECT_EQ(sink.reports[0].toStdString(),
+                  QStringLiteral("%1\n\n%2").arg(QString(g_strDb.LongWorkBusy), c.told).toStdString());
+        // Only the question before the work.
+        if (c.command == Command::AdvancedDelete || c.command == Command::TreeDelete) {
+            ASSERT_FALSE(boxes.texts.isEmpty());
+            boxes.texts.removeFirst();
+        }
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(m_child.isNull()) << "the window went with a lock wait";
+        EXPECT_TRUE(m_db->IsConnected());
+        EXPECT_FALSE(m_db->ConnectionWasLost());
+        if (c.command == Command::Compress) {
+            EXPECT_EQ(servertest::TableChecksums(server->Port(), dbName).join(u'\n').toStdString(),
+                      before.join(u'\n').toStdString());
+        } else {
+            auto reader = Object(nullptr);
+            ASSERT_TRUE(reader->Connect(nullptr, nullptr));
+            std::vector<int32_t> held, expected;
+            for (int item = 0; item < kItems; ++item) {
+                int32_t n = -1;
+                reader->QueryRow(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table(item)),
+                                 {{&n, 4, COLTYPE_INT}});
+                held.push_back(n);
+                const bool done = c.command == Command::TreeDelete ? item >= kItems - c.done : item < c.done;
+                expected.push_back(done ? c.heldDone : c.heldKept);
+            }
+            EXPECT_EQ(held, expected);
+        }
+        TearDown();
+        SetUp();
+        points.clear();
+        cells.clear();
+        sink.reports.clear();
+    }
+}
+
+// A compression begun on a server that has stopped answering did nothing, and says so.
+TEST_F(ServerLongWorkTest, ACompressionOnASilentServerIsNotDone) {
+    ASSERT_NO_FATAL_FAILURE(MakePlant(7));
+    ODBC_Server::SetServerWaitsS(2, ODBC_Server::kServerReadWaitS, ODBC_Server::kServerWriteWaitS);
+    struct WaitsReset {
+        ~WaitsReset() {
+            ODBC_Server::SetServerWaitsS(ODBC_Server::kServerConnectWaitS, ODBC_Server::kServerReadWaitS,
+                                         ODBC_Server::kServerWriteWaitS);
+        }
+    } waitsReset;
+    server->Pause();
+    bool compressed = true;
+    {
+        const LongWorkBound longWork(m_db.get(), g_strDb.LongWorkUndone);
+        compressed = m_db->CompressDynamicRecords(nullptr);
+    }
+    server->Resume();
+    EXPECT_FALSE(compressed);
+    EXPECT_TRUE(m_db->ConnectionWasLost());
+}
+
+// Maintenance on a server that stops answering part way, with the program's own long-work bound:
+// the user is out within about a minute, told what was kept. The server goes on after 75 s at the
+// latest, so that a longer wait shows as a failure, not as a hung test.
+TEST_F(ServerLongWorkTest, MaintenanceOnAStoppedServerEndsWithinAMinute) {
+    ODBC_Server::SetServerLongWorkWaitS(ODBC_Server::kServerLongWorkWaitS);
+    ASSERT_NO_FATAL_FAILURE(MakePlant(7));
+    QStringList tables;
+    for (CDataCell* cell : cells)
+        tables << m_db->GetDynTableName(cell);
+    ASSERT_NO_FATAL_FAILURE(SlowDown(tables, {"UPDATE", "INSERT"}, 0.05));
+    auto reader = Object(nullptr);
+    ASSERT_TRUE(reader->Connect(nullptr, nullptr));
+    const std::function<bool()> partWay = WritingFor(*reader, 300);
+    std::atomic<bool> ended{false};
+    std::atomic<qint64> stoppedAt{-1};
+    QElapsedTimer clock;
+    clock.start();
+    std::thread watcher([&] {
+        while (!ended && clock.elapsed() < 60000 && stoppedAt < 0) {
+            if (partWay()) {
+                server->Pause();
+                stoppedAt = clock.elapsed();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        while (!ended && stoppedAt >= 0 && clock.elapsed() - stoppedAt < 75000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        server->Resume();
+    });
+    LongWorkBoxes boxes;
+    m_child->CompressDynamicData();
+    const qint64 endedAt = clock.elapsed();
+    ended = true;
+    watcher.join();
+    reader->Disconnect();
+    ASSERT_GE(stoppedAt.load(), 0) << "the command ended before it was stopped";
+    EXPECT_LT(endedAt - stoppedAt, 60000);
+    ExpectWindowGone();
+    ExpectToldOnce(boxes, g_strDb.LongWorkUndone);
+}
+
+// The reduction of dynamic records stopped while it deletes a cell's records: the cell under way
+// keeps all of its records, the text counts the cells reduced, and only those lost records.
+TEST_F(ServerLongWorkTest, ADynamicReductionStoppedPartWayKeepsTheCellUnderWayWhole) {
+    constexpr int kRecords = 6;
+    ASSERT_NO_FATAL_FAILURE(MakePlant(7, kRecords));
+    QStringList tables;
+    for (CDataCell* cell : cells)
+        tables << m_db->GetDynTableName(cell);
+    ReduceDataParams reduce;
+    reduce.cells.assign(cells.begin(), cells.end());
+    reduce.dateLimit = 86400000.0 * 9000 + 1000000;
+    // One group of all but the last record, which is a group of its own.
+    reduce.rules.rules[2] = {true, 0.0, 0.0, 86400000.0};
+    ASSERT_NO_FATAL_FAILURE(SlowDown(tables, {"DELETE"}, 0.1));
+    auto reader = Object(nullptr);
+    ASSERT_TRUE(reader->Connect(nullptr, nullptr));
+    LongWorkBoxes boxes;
+    // A cell's deletes take 0.4 s: stopped in the second cell's.
+    RunStoppedPartWay(
+        [&] {
+            m_child->Run(&CDBChild::RunReduceDataWorker, m_child, QStringLiteral("Reduce"), &reduce, false);
+        },
+        WritingFor(*reader, 600));
+    WaitForStoppedSession(*reader);
+    std::vector<int> held;
+    for (const QString& table : tables) {
+        int32_t n = -1;
+        reader->QueryRow(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table), {{&n, 4, COLTYPE_INT}});
+        held.push_back(n);
+    }
+    reader->Disconnect();
+    const auto done = int(std::find(held.begin(), held.end(), kRecords) - held.begin());
+    EXPECT_GE(done, 1);
+    EXPECT_LT(done, kItems);
+    EXPECT_EQ(std::count(held.begin(), held.begin() + done, 2), done) << ::testing::PrintToString(held);
+    EXPECT_EQ(std::count(held.begin() + done, held.end(), kRecords), kItems - done);
+    ExpectToldOnce(boxes, FormatString(g_strDb.LongWorkCellsDone, done, kItems));
 }
