@@ -416,6 +416,16 @@ std::set<IOnlineUnit*> g_collectionEnded;
 // their collection, so that only the worker writes through the database's connection.
 std::mutex g_connectedLock;
 std::set<IOnlineUnit*> g_connectedUnits;
+// Counts the forgettings of the units: a preparation that ends after its units were forgotten
+// enters nothing, as a unit made later at the same address would be started unconnected.
+uint64_t g_connectedGeneration = 0;
+
+uint64_t ConnectedGeneration() {
+    std::lock_guard held(g_connectedLock);
+    return g_connectedGeneration;
+}
+
+void PrepareUnitOf(IDbError* log, IOnlineUnit* unit, uint64_t generation);
 
 // Ends the collection of every unit; those that were collecting are entered in g_collectionEnded.
 void EndCollection(const std::vector<IOnlineUnit*>& units, const SharedUnits& owners, IDbError* log) {
@@ -556,6 +566,7 @@ void ForgetTransferUnits() {
     {
         std::lock_guard connected(g_connectedLock);
         g_connectedUnits.clear();
+        ++g_connectedGeneration;
     }
     // The database frees the units next: a unit made after them at the same address must not
     // be taken for one whose collection a stop ended. The lock is held only by the worker and
@@ -641,8 +652,9 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
         g_transferUnits = units;
     }
     GiveUpOverdueTasks(log);
+    const uint64_t generation = ConnectedGeneration();
     RunForEachUnit(units, ShareUnits(units), kPreparationTask, log, TransferWait(), true,
-                   [log](IOnlineUnit* unit) { PrepareUnit(log, unit); });
+                   [log, generation](IOnlineUnit* unit) { PrepareUnitOf(log, unit, generation); });
     I_Db* db = CollectorDb.load();
     StartConnectedUnits(db, units, log);
     // A stop does not cut the saves short: after it this is the last transfer, and what it
@@ -701,6 +713,12 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
 }
 
 void PrepareUnit(IDbError* log, IOnlineUnit* unit) {
+    PrepareUnitOf(log, unit, ConnectedGeneration());
+}
+
+namespace {
+
+void PrepareUnitOf(IDbError* log, IOnlineUnit* unit, uint64_t generation) {
     if (!unit)
         return;
     const QString name = unit->GetName();
@@ -748,7 +766,8 @@ void PrepareUnit(IDbError* log, IOnlineUnit* unit) {
             }
         }
         std::lock_guard connected(g_connectedLock);
-        g_connectedUnits.insert(unit);
+        if (generation == g_connectedGeneration)
+            g_connectedUnits.insert(unit);
         return;
     }
     if (StopRequest.load() != 0) {
@@ -758,6 +777,8 @@ void PrepareUnit(IDbError* log, IOnlineUnit* unit) {
     if (!unit->IsConnected())
         Log(log, QStringLiteral("DbThread : Unit '%s' is not connected (%s)"), name, unit->GetNetIdText());
 }
+
+} // namespace
 
 void ReportSaveError(IOnlineUnit* unit, const QString& error) {
     const QString name = unit->GetName();
