@@ -527,21 +527,27 @@ void ForgetTransferUnits() {
     // A task left running may still use the database through its unit: the database waits for it
     // until the task's own bound, then its unit is left to it (kept alive by its entry, its
     // collection told to end). A task given up is not waited for again, but for one whose unit
-    // no list keeps alive. A stop has told the tasks to end already: it waits a moment only, as
-    // the forced stop would otherwise come first.
+    // no list keeps alive. A stop has told the tasks to end already: it waits no longer than its
+    // cut-off of the saves (a second at least), as the forced stop would otherwise come first.
     {
         const auto waited = [](const LeftTask& task) { return !task.givenUp || !task.owner; };
+        const bool stopping = IsStopRequested();
         std::unique_lock busy(g_busyUnitsLock);
         auto until = start;
         for (const auto& [unit, task] : g_busyUnits)
             if (waited(task))
                 until = std::max(until, task.givenUp ? deadline : std::min(deadline, task.since + waitFor));
-        if (IsStopRequested())
-            until = std::min(until, start + kCollectionEndWait);
-        const bool ended = g_busyUnitsEnded.wait_until(busy, until, [&] {
-            return std::none_of(g_busyUnits.begin(), g_busyUnits.end(),
-                                [&](const auto& entry) { return waited(entry.second); });
-        });
+        bool ended = false;
+        for (;;) {
+            ended = std::none_of(g_busyUnits.begin(), g_busyUnits.end(),
+                                 [&](const auto& entry) { return waited(entry.second); });
+            const auto now = std::chrono::steady_clock::now();
+            if (ended || now >= until ||
+                (stopping && SaveCutOff.load() != 0 && now >= start + kCollectionEndWait))
+                break;
+            // In steps: the cut-off is no event.
+            g_busyUnitsEnded.wait_until(busy, std::min(until, now + std::chrono::milliseconds(100)));
+        }
         busy.unlock();
         // Told without the lock: an ending task takes it to leave the table.
         if (!ended) {
