@@ -75,15 +75,35 @@ struct LeftTask {
     const char* what = "";
     std::chrono::steady_clock::time_point since;
     bool givenUp = false;
-    int tasks = 0; // the stop's two ends of the collection may both be left on one unit
+    bool preparationOnly = false; // every task left on the unit is its preparation
+    bool collectedToStop = false; // saved while busy: a stop ended the collection it ran
+    int tasks = 0;                // the stop's two ends of the collection may both be left on one unit
 };
 std::mutex g_busyUnitsLock;
 std::condition_variable g_busyUnitsEnded;
 std::map<const IOnlineUnit*, LeftTask> g_busyUnits;
 
+constexpr const char* kPreparationTask = "its preparation";
+
 bool IsUnitBusy(const IOnlineUnit* unit) {
     std::lock_guard held(g_busyUnitsLock);
     return g_busyUnits.count(unit) != 0;
+}
+
+// A collecting unit left to its preparation is saved all the same: that task only reads the
+// unit (it connects only a unit that does not collect), so what the unit queues meanwhile is
+// stored as any other's. Not once given up: the task may then go on to join and connect it.
+bool IsSavedWhileBusy(IOnlineUnit* unit) {
+    {
+        std::lock_guard held(g_busyUnitsLock);
+        const auto it = g_busyUnits.find(unit);
+        if (it == g_busyUnits.end() || !it->second.preparationOnly || it->second.givenUp)
+            return false;
+        // Any other flag than the stop's sends the task on to the join.
+        if (unit->StopFlag().load() != 0 && !it->second.collectedToStop)
+            return false;
+    }
+    return unit->IsCollectionThreadRunning();
 }
 
 // Tells the tasks left past UnitTaskWait as given up, and ends their units' collection (without
@@ -108,12 +128,21 @@ void GiveUpOverdueTasks(IDbError* log) {
             int(bound.count()));
 }
 
-// At a stop: the units of tasks left running are told to end whatever their task waits on.
-void EndBusyUnits() {
+// At a stop: the units of tasks left running are told to end whatever their task waits on. Gives
+// the units saved while busy (IsSavedWhileBusy), whose collection the flag ends.
+std::vector<std::shared_ptr<IOnlineUnit>> EndBusyUnits() {
+    std::vector<std::shared_ptr<IOnlineUnit>> saved;
     std::lock_guard held(g_busyUnitsLock);
-    for (auto& [unit, task] : g_busyUnits)
-        if (task.owner)
-            task.owner->StopFlag().store(1);
+    for (auto& [unit, task] : g_busyUnits) {
+        if (!task.owner)
+            continue;
+        if (task.preparationOnly && !task.givenUp && task.owner->StopFlag().exchange(1) == 0) {
+            task.collectedToStop = true;
+            saved.push_back(task.owner);
+        }
+        task.owner->StopFlag().store(1);
+    }
+    return saved;
 }
 
 // One task per unit (owners: the units kept alive for their tasks, in the same order), waited
@@ -215,6 +244,9 @@ void RunForEachUnit(const std::vector<IOnlineUnit*>& units, const SharedUnits& o
             entry.name = names[i];
             entry.what = what;
             entry.since = start;
+            entry.preparationOnly = what == kPreparationTask;
+        } else if (what != kPreparationTask) {
+            entry.preparationOnly = false;
         }
     }
     std::vector<std::exception_ptr> errors;
@@ -272,12 +304,13 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
     db->BeginTransaction();
     std::vector<IOnlineUnit*> saved;
     // The units asked to save: those told the transaction's end. A unit left to a task is not
-    // asked, nor told: its locks may be the task's.
+    // asked, nor told, but for one left to its preparation while it collects: its locks may be
+    // the task's.
     std::vector<IOnlineUnit*> asked;
     bool failed = false;
     try {
         for (size_t i = 0; i < units.size() && SaveCutOff.load() == 0; ++i) {
-            if (IsUnitBusy(units[i]))
+            if (IsUnitBusy(units[i]) && !IsSavedWhileBusy(units[i]))
                 continue;
             asked.push_back(units[i]);
             const SaveResult result = SaveUnit(units[i], log, !collected.empty() && collected[i] != 0);
@@ -383,11 +416,27 @@ std::set<IOnlineUnit*> g_collectionEnded;
 // their collection, so that only the worker writes through the database's connection.
 std::mutex g_connectedLock;
 std::set<IOnlineUnit*> g_connectedUnits;
+// Counts the forgettings of the units: a preparation that ends after its units were forgotten
+// enters nothing, as a unit made later at the same address would be started unconnected.
+uint64_t g_connectedGeneration = 0;
+
+uint64_t ConnectedGeneration() {
+    std::lock_guard held(g_connectedLock);
+    return g_connectedGeneration;
+}
+
+void PrepareUnitOf(IDbError* log, IOnlineUnit* unit, uint64_t generation);
 
 // Ends the collection of every unit; those that were collecting are entered in g_collectionEnded.
 void EndCollection(const std::vector<IOnlineUnit*>& units, const SharedUnits& owners, IDbError* log) {
     Log(log, QStringLiteral("DbThread : Exiting..."));
-    EndBusyUnits();
+    // A unit left to its preparation gets no task here: it is saved as one whose collection the
+    // stop ended, connected or not.
+    for (const std::shared_ptr<IOnlineUnit>& unit : EndBusyUnits()) {
+        std::lock_guard held(g_endedLock);
+        if (unit->IsCollectionThreadRunning())
+            g_collectionEnded.insert(unit.get());
+    }
     RunForEachUnit(units, owners, "the end of its collection", log, kCollectionEndWait, false,
                    [](IOnlineUnit* unit) {
                        if (!unit)
@@ -473,19 +522,42 @@ void EndCollectionAtStop() {
 
 void ForgetTransferUnits() {
     const auto waitFor = UnitTaskWait();
-    const auto deadline = std::chrono::steady_clock::now() + waitFor;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + waitFor;
     // A task left running may still use the database through its unit: the database waits for it
-    // before it closes. Past the bound its unit is left to it; at a stop the forced stop comes first.
+    // until the task's own bound, then its unit is left to it (kept alive by its entry, its
+    // collection told to end). A task given up is not waited for again, but for one whose unit
+    // no list keeps alive. A stop has told the tasks to end already: it waits no longer than its
+    // cut-off of the saves (a second at least), as the forced stop would otherwise come first.
     {
+        const auto waited = [](const LeftTask& task) { return !task.givenUp || !task.owner; };
+        const bool stopping = IsStopRequested();
         std::unique_lock busy(g_busyUnitsLock);
-        const bool ended = g_busyUnitsEnded.wait_until(busy, deadline, [] { return g_busyUnits.empty(); });
+        auto until = start;
+        for (const auto& [unit, task] : g_busyUnits)
+            if (waited(task))
+                until = std::max(until, task.givenUp ? deadline : std::min(deadline, task.since + waitFor));
+        bool ended = false;
+        for (;;) {
+            ended = std::none_of(g_busyUnits.begin(), g_busyUnits.end(),
+                                 [&](const auto& entry) { return waited(entry.second); });
+            const auto now = std::chrono::steady_clock::now();
+            if (ended || now >= until ||
+                (stopping && SaveCutOff.load() != 0 && now >= start + kCollectionEndWait))
+                break;
+            // In steps: the cut-off is no event.
+            g_busyUnitsEnded.wait_until(busy, std::min(until, now + std::chrono::milliseconds(100)));
+        }
         busy.unlock();
         // Told without the lock: an ending task takes it to leave the table.
-        if (!ended)
+        if (!ended) {
+            GiveUpOverdueTasks(&CollectorDbLog());
             Log(&CollectorDbLog(),
                 QStringLiteral(
                     "DbThread : the units' tasks still run after %d s - the units are left to them"),
-                int(waitFor.count()));
+                int(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+                        .count()));
+        }
     }
     std::unique_lock held(g_transferUnitsLock);
     g_transferUnits.clear();
@@ -500,6 +572,7 @@ void ForgetTransferUnits() {
     {
         std::lock_guard connected(g_connectedLock);
         g_connectedUnits.clear();
+        ++g_connectedGeneration;
     }
     // The database frees the units next: a unit made after them at the same address must not
     // be taken for one whose collection a stop ended. The lock is held only by the worker and
@@ -585,8 +658,9 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
         g_transferUnits = units;
     }
     GiveUpOverdueTasks(log);
-    RunForEachUnit(units, ShareUnits(units), "its preparation", log, TransferWait(), true,
-                   [log](IOnlineUnit* unit) { PrepareUnit(log, unit); });
+    const uint64_t generation = ConnectedGeneration();
+    RunForEachUnit(units, ShareUnits(units), kPreparationTask, log, TransferWait(), true,
+                   [log, generation](IOnlineUnit* unit) { PrepareUnitOf(log, unit, generation); });
     I_Db* db = CollectorDb.load();
     StartConnectedUnits(db, units, log);
     // A stop does not cut the saves short: after it this is the last transfer, and what it
@@ -645,6 +719,12 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
 }
 
 void PrepareUnit(IDbError* log, IOnlineUnit* unit) {
+    PrepareUnitOf(log, unit, ConnectedGeneration());
+}
+
+namespace {
+
+void PrepareUnitOf(IDbError* log, IOnlineUnit* unit, uint64_t generation) {
     if (!unit)
         return;
     const QString name = unit->GetName();
@@ -692,7 +772,8 @@ void PrepareUnit(IDbError* log, IOnlineUnit* unit) {
             }
         }
         std::lock_guard connected(g_connectedLock);
-        g_connectedUnits.insert(unit);
+        if (generation == g_connectedGeneration)
+            g_connectedUnits.insert(unit);
         return;
     }
     if (StopRequest.load() != 0) {
@@ -702,6 +783,8 @@ void PrepareUnit(IDbError* log, IOnlineUnit* unit) {
     if (!unit->IsConnected())
         Log(log, QStringLiteral("DbThread : Unit '%s' is not connected (%s)"), name, unit->GetNetIdText());
 }
+
+} // namespace
 
 void ReportSaveError(IOnlineUnit* unit, const QString& error) {
     const QString name = unit->GetName();

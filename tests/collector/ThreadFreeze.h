@@ -16,6 +16,7 @@
 #include <optional>
 #include <sys/ptrace.h>
 #include <sys/types.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -193,5 +194,63 @@ private:
 
     pid_t m_tid = 0;
 };
+
+// The threads of the process that the scheduler runs or may run now.
+inline std::vector<pid_t> RunnableThreads(pid_t pid) {
+    std::vector<pid_t> out;
+    for (const QFileInfo& task :
+         QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(task.filePath() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "tid (name) state ...": the name may hold spaces and brackets.
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        if (close >= 0 && close + 2 < text.size() && text[close + 2] == 'R')
+            out.push_back(pid_t(task.fileName().toInt()));
+    }
+    return out;
+}
+
+// Holds for good the first thread of another process that calls the function (mangled name),
+// as a task that never returns: the function's first bytes become a jump to themselves, the
+// first thread found spinning there is held in a ptrace stop, and the bytes are put back, so
+// that the other callers go on. False when no thread came within ms.
+inline bool HoldFirstCaller(pid_t pid, const QString& program, const QString& function, FrozenThread& held,
+                            int ms) {
+    const std::vector<AddressRange> found = FunctionsInProcess(pid, program, {function});
+    if (found.size() != 1)
+        return false;
+    const quint64 entry = found[0].start;
+    const int mem = ::open(QStringLiteral("/proc/%1/mem").arg(pid).toUtf8().constData(), O_RDWR | O_CLOEXEC);
+    if (mem < 0)
+        return false;
+    unsigned char original[2] = {};
+    const unsigned char spin[2] = {0xEB, 0xFE}; // jmp to itself
+    if (::pread(mem, original, 2, off_t(entry)) != 2 || ::pwrite(mem, spin, 2, off_t(entry)) != 2) {
+        ::close(mem);
+        return false;
+    }
+    pid_t caller = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (caller == 0 && std::chrono::steady_clock::now() < deadline) {
+        for (pid_t tid : RunnableThreads(pid)) {
+            FrozenThread probe;
+            user_regs_struct regs{};
+            if (probe.Freeze(tid) && ::ptrace(PTRACE_GETREGS, tid, nullptr, &regs) == 0 &&
+                regs.rip == entry) {
+                caller = tid;
+                break;
+            }
+        }
+        if (caller == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Let go by the probe, the caller still spins: it is held before the bytes go back.
+    const bool holding = caller != 0 && held.Freeze(caller);
+    const bool restored = ::pwrite(mem, original, 2, off_t(entry)) == 2;
+    ::close(mem);
+    return holding && restored;
+}
 
 } // namespace collectortest

@@ -1,8 +1,10 @@
 // The real collector with two CTC units, one of which never gets its login answered, so that its
 // preparation hangs: the other unit is saved at every transfer all the same, a stop stores its
 // values up to the signal, and the orderly end waits for the hung unit's task before the
-// database goes.
+// database goes. A collecting unit whose preparation never returns is stored at every transfer all
+// the same, and its task, once given up, holds no stop.
 #include "ProcessTestSupport.h"
+#include "ThreadFreeze.h"
 #include "collector/Collector.h"
 #include "core/ProgramTime.h"
 
@@ -12,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -56,6 +59,33 @@ int FewestStepsOfACell(const QString& vxb, int first, int last) {
         .toInt();
 }
 
+// One run of the real collector on the database "Plant" with the units "CTC A" and "CTC B": the
+// installation root, the data folder and the service's side of the link.
+struct TwoUnitRun {
+    TwoUnitRun() { RegisterOnlineUnitTypes(); }
+    // In mode "continue" with a transfer every second; null when its registration did not come.
+    std::unique_ptr<QProcess> Run(collectortest::CtcFeed& a, collectortest::CtcFeed& b, int stopTimeoutSec) {
+        root.WriteServiceIni();
+        collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=1"),
+                                    QStringLiteral("StopToutSec=%1").arg(stopTimeoutSec)});
+        if (!collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb,
+                                            {{QStringLiteral("CTC A"), &a}, {QStringLiteral("CTC B"), &b}}))
+            return nullptr;
+        collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb, QStringLiteral("continue")}});
+        if (!service.Listen())
+            return nullptr;
+        auto process = root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:continue")});
+        ServiceMessage init;
+        return service.Accept(init) ? std::move(process) : nullptr;
+    }
+
+    collectortest::CollectorRoot root;
+    testsupport::TempFolder data;
+    collectortest::FakeService service{root.port()};
+    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    const QString dbLog = data.file(QStringLiteral("Plant.log"));
+};
+
 struct HangCase {
     const char* name;
     const char* key;   // of the figures recorded
@@ -72,29 +102,18 @@ TEST(CollectorUnitTasks, AHungPreparationHoldsNoOtherUnitBackNorOutlivesTheDatab
     };
     for (const HangCase& c : cases) {
         SCOPED_TRACE(c.name);
-        RegisterOnlineUnitTypes();
-        collectortest::CollectorRoot root;
-        testsupport::TempFolder data;
+        TwoUnitRun run;
         collectortest::CtcFeed healthy, held;
         held.system().SetLoginMode(wirelesstest::CtcLoginMode::NoAnswer);
-        root.WriteServiceIni();
-        collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=1"),
-                                    QStringLiteral("StopToutSec=%1").arg(kStopTimeoutSec)});
-        const QString vxb = data.file(QStringLiteral("Plant.vxb"));
-        ASSERT_TRUE(collectortest::MakeCtcDatabase(
-            QStringLiteral("Plant"), vxb,
-            {{QStringLiteral("CTC A"), &healthy}, {QStringLiteral("CTC B"), &held}}));
-        collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb, QStringLiteral("continue")}});
-        collectortest::FakeService service(root.port());
-        ASSERT_TRUE(service.Listen());
-        auto process = root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:continue")});
-        ServiceMessage init;
-        ASSERT_TRUE(service.Accept(init));
+        auto process = run.Run(healthy, held, kStopTimeoutSec);
+        ASSERT_NE(process, nullptr);
+        const collectortest::CollectorRoot& root = run.root;
+        const QString& vxb = run.vxb;
         healthy.Start();
         ASSERT_TRUE(held.system().WaitForReceived("POST_LOGIN", 1, 15000));
         QElapsedTimer hang;
         hang.start();
-        const QString dbLog = data.file(QStringLiteral("Plant.log"));
+        const QString& dbLog = run.dbLog;
 
         // The healthy unit is stored within a transfer or two of the hang's start, then at every
         // transfer: no pause in its stored records as long as the hung task's bound.
@@ -170,5 +189,146 @@ TEST(CollectorUnitTasks, AHungPreparationHoldsNoOtherUnitBackNorOutlivesTheDatab
                          .match(dbText)
                          .hasMatch())
             << dbText.toStdString();
+    }
+}
+
+namespace {
+
+// What the saves of a unit reported stored, one count a save, in the order of the log.
+std::vector<qint64> SavesOf(const QString& dbText, const QString& unit) {
+    std::vector<qint64> out;
+    const QRegularExpression line(QRegularExpression::escape(unit) +
+                                  QStringLiteral(" - Stats :  t:\\d+, cnt:(\\d+)"));
+    for (auto m = line.globalMatch(dbText); m.hasNext();)
+        out.push_back(m.next().captured(1).toLongLong());
+    return out;
+}
+
+qint64 Sum(const std::vector<qint64>& counts) {
+    qint64 total = 0;
+    for (qint64 n : counts)
+        total += n;
+    return total;
+}
+
+// The values a stop told it gave up; 0 when it told none.
+qint64 GivenUpAtStop(const QString& log) {
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("DbThread : Stop - (\\d+) queued values could not be saved"))
+            .match(log);
+    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+constexpr int kSpinStopTimeoutSec = 3; // the unit tasks' bound is 4 s more
+
+struct SpinCase {
+    const char* name;
+    const char* key;   // of the figures recorded
+    int signalAfterMs; // from the hold of the preparation
+    bool givenUp;      // the signal comes after the held task's bound
+};
+
+} // namespace
+
+// Two collecting CTC units; the preparation of one is held for good at its first call (its unit's
+// net id), as a task that never returns: what that unit queues meanwhile is stored at every
+// transfer, so a stop gives up two transfers of its values at most, and the stop ends in order
+// within a moment of its last save, also after the task was given up.
+TEST(CollectorUnitTasks, AUnitLeftToAHungPreparationIsStoredAndItsTaskHoldsNoStop) {
+    const SpinCase cases[] = {
+        {"a stop while the held task is left to run", "left_", 3500, false},
+        {"a stop after the held task was given up", "given_up_", (kSpinStopTimeoutSec + 4) * 1000 + 2500,
+         true},
+    };
+    for (const SpinCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoUnitRun run;
+        collectortest::CtcFeed feedA, feedB;
+        auto process = run.Run(feedA, feedB, kSpinStopTimeoutSec);
+        ASSERT_NE(process, nullptr);
+        const collectortest::CollectorRoot& root = run.root;
+        const QString& vxb = run.vxb;
+        feedA.Start();
+        feedB.Start();
+        const QString& dbLog = run.dbLog;
+        // Both collect and were stored a few times.
+        ASSERT_TRUE(collectortest::WaitUntil(
+            [&] {
+                const QString text = collectortest::LogText(dbLog);
+                return SavesOf(text, QStringLiteral("CTC A")).size() >= 3 &&
+                       SavesOf(text, QStringLiteral("CTC B")).size() >= 3;
+            },
+            30000));
+
+        const pid_t pid = pid_t(process->processId());
+        collectortest::FrozenThread held;
+        ASSERT_TRUE(collectortest::HoldFirstCaller(
+            pid, root.collector(), QStringLiteral("_ZNK8ODQ_Unit12GetNetIdTextEv"), held, 5000));
+        QElapsedTimer hang;
+        hang.start();
+        // Which unit's preparation is held: the one left to run.
+        static const QRegularExpression leftLine(QStringLiteral(
+            "DbThread : Unit '(CTC [AB])' - its preparation has not ended within \\d+ ms - left to run"));
+        QString hung;
+        ASSERT_TRUE(collectortest::WaitUntil(
+            [&] {
+                const QRegularExpressionMatch m = leftLine.match(collectortest::LogText(dbLog));
+                hung = m.hasMatch() ? m.captured(1) : QString();
+                return !hung.isEmpty();
+            },
+            5000));
+        const QString healthy =
+            hung == QStringLiteral("CTC A") ? QStringLiteral("CTC B") : QStringLiteral("CTC A");
+        // One transfer of the held unit's values: the most one of its saves stored before the hold.
+        qint64 transfer = 0;
+        for (qint64 n : SavesOf(collectortest::LogText(dbLog), hung))
+            transfer = std::max(transfer, n);
+        ASSERT_GT(transfer, 0);
+        while (hang.elapsed() < c.signalAfterMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+        QElapsedTimer stop;
+        stop.start();
+        ASSERT_EQ(::kill(pid, SIGTERM), 0);
+        const bool ended = held.WaitForProcessEnd(*process, (kSpinStopTimeoutSec + 4) * 1000);
+        feedA.Stop();
+        feedB.Stop();
+        const QString mainLog = root.MainLogText();
+        const QString dbText = collectortest::LogText(dbLog);
+        ASSERT_TRUE(ended) << "still running after " << stop.elapsed() << " ms";
+        RecordProperty(std::string(c.key) + "stop_ms", int(stop.elapsed()));
+        int leftTold = 0;
+        for (auto m = leftLine.globalMatch(dbText); m.hasNext(); m.next())
+            ++leftTold;
+        EXPECT_EQ(leftTold, 1) << "the held unit got another task, or the other one was left too";
+        if (c.givenUp)
+            EXPECT_TRUE(dbText.contains(
+                QStringLiteral("DbThread : Unit '%1' - its preparation did not end within 7 s - given up")
+                    .arg(hung)));
+
+        // In order, not forced: the database closed and the worker's end told.
+        EXPECT_FALSE(mainLog.contains(QStringLiteral("forced stop"))) << mainLog.toStdString();
+        EXPECT_TRUE(collectortest::InOrder(dbText, {QStringLiteral("DbThread : Save loop end"),
+                                                    QStringLiteral("DbThread : DB Disconnecting"),
+                                                    QStringLiteral("DB Disconnected.."),
+                                                    QStringLiteral("DbThread : Exit thread")}))
+            << dbText.toStdString();
+        EXPECT_LT(stop.elapsed(), kSpinStopTimeoutSec * 1000);
+
+        // Two transfers of the held unit's values given up at most, nothing of the other's; what
+        // the saves reported is what the file holds, each record once.
+        const qint64 givenUp = GivenUpAtStop(dbText);
+        RecordProperty(std::string(c.key) + "given_up", int(givenUp));
+        RecordProperty(std::string(c.key) + "one_transfer", int(transfer));
+        EXPECT_LE(givenUp, 2 * transfer);
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), givenUp > 0 ? kExitValuesLost : 0) << mainLog.toStdString();
+        const qint64 reported = Sum(SavesOf(dbText, healthy)) + Sum(SavesOf(dbText, hung));
+        const qint64 storedValues = collectortest::ReadStoredValues(vxb).total();
+        RecordProperty(std::string(c.key) + "reported_saved", int(reported));
+        RecordProperty(std::string(c.key) + "stored", int(storedValues));
+        EXPECT_EQ(reported, storedValues);
+        EXPECT_EQ(ReadRecords(vxb).twice, 0);
+        EXPECT_FALSE(dbText.contains(QStringLiteral("!! not saved !!"))) << dbText.toStdString();
     }
 }

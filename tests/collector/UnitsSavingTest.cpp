@@ -567,3 +567,83 @@ TEST_F(UnitsSaving, AStopThatCannotCountWhatAUnitHoldsEndsWithValuesLost) {
     EXPECT_EQ(StopValuesLostCount(), -1);
     EXPECT_EQ(LogCount(told), 1);
 }
+
+namespace {
+
+// A unit double made where the last one was freed, as the allocator may well do it: one slot,
+// taken again once the unit in it is gone.
+class SameAddressUnit : public UnitDouble {
+public:
+    using UnitDouble::UnitDouble;
+    static void* operator new(size_t size) {
+        if (size <= sizeof(s_Slot) && !s_Used.exchange(true))
+            return s_Slot;
+        return ::operator new(size);
+    }
+    static void operator delete(void* p) {
+        if (p == s_Slot)
+            s_Used.store(false);
+        else
+            ::operator delete(p);
+    }
+    static void* Slot() { return s_Slot; }
+
+private:
+    alignas(64) static inline unsigned char s_Slot[sizeof(UnitDouble) + 64];
+    static inline std::atomic<bool> s_Used{false};
+};
+
+} // namespace
+
+// A preparation that connects after its units were forgotten (a restart of the worker outside a
+// stop, the connect ending while the database is opened again) leaves no mark: a unit made
+// after them at the same address is connected as any other before its collection starts.
+TEST_F(UnitsSaving, APreparationEndingAfterItsUnitsWereForgottenLeavesNoMarkOnALaterUnit) {
+    const uint32_t interval = g_Worker.TransferIntervalSec;
+    g_Worker.TransferIntervalSec = 1;
+    struct Restore {
+        uint32_t interval;
+        ~Restore() {
+            g_Worker.TransferIntervalSec = interval;
+            COnlineUnitList::SetUnitFactory(&CreateRegisteredOnlineUnit);
+        }
+    } restore{interval};
+    testsupport::ScopedCfgIni cfg;
+    QDir().mkpath(QFileInfo(GetCfgIniPath()).absolutePath());
+    ASSERT_TRUE(testsupport::WriteBytes(GetCfgIniPath(), "[KX]\r\nStopToutSec=0\r\n"));
+    g_UserGlobalSettings.Load();
+    MakeUnitFile({{1}});
+    COnlineUnitList::SetUnitFactory(
+        [](const QString& xml, I_Db* db) -> IOnlineUnit* { return new SameAddressUnit(xml, db); });
+    const std::vector<IOnlineUnit*> units = Units();
+    ASSERT_EQ(units.size(), 1u);
+    ASSERT_EQ(static_cast<void*>(units[0]), SameAddressUnit::Slot());
+    const int destroyed = Script(1).destroyed.load();
+    Script(1).connectHeld.store(1);
+    SaveUnitsData(units, &g_DbLog);
+    const QStringList lines = LogLines();
+    ASSERT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("DbThread : Unit 'Unit 1' - its preparation has not ended")) &&
+               line.endsWith(QStringLiteral("left to run"));
+    }));
+
+    // As the restart after an exception does; the connect ends after the open's own forgetting,
+    // while the database frees the units it held before it loads them anew.
+    ForgetTransferUnits();
+    ASSERT_TRUE(m_Db->CloseDatabase());
+    EXPECT_EQ(Script(1).destroyed.load(), destroyed);
+    m_Db->AddGoneHook([&] {
+        Script(1).connectHeld.store(0);
+        EXPECT_TRUE(WaitUntil([&] { return Script(1).destroyed.load() == destroyed + 1; }, 5000));
+        // Past the destructor's body: the slot is free again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    const std::vector<IOnlineUnit*> again = Units();
+    ASSERT_EQ(again.size(), 1u);
+    ASSERT_EQ(static_cast<void*>(again[0]), SameAddressUnit::Slot()) << "the later unit took another address";
+    const int connects = Script(1).connects.load();
+    SaveUnitsData(again, &g_DbLog);
+    EXPECT_EQ(Script(1).connects.load(), connects + 1);
+    EXPECT_TRUE(again[0]->IsConnected());
+    EXPECT_TRUE(WaitUntil([&] { return again[0]->IsPrepared(); }, 5000));
+}
