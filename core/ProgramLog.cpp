@@ -1,6 +1,7 @@
 #include "core/ProgramLog.h"
 
 #include "core/FileUtils.h"
+#include "core/LogFileThread.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
 #include "platform/FdIo.h"
@@ -354,7 +355,7 @@ bool EndLogFile(const LogFileTarget& target, const QString& name) {
         QString told = QStringLiteral("%1: %2 log lines could not be written").arg(name).arg(leftOut.first);
         told += kept < leftOut.first ? QStringLiteral(", the last %1:\n").arg(kept) : QStringLiteral(":\n");
         told += QString(lines).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        (void)platform::WriteFully(STDERR_FILENO, told.toUtf8());
+        WriteStandardError(told.toStdString());
     }
     LeftOutTold(out, leftOut);
     return written;
