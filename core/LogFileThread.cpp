@@ -30,6 +30,12 @@ bool OtherSideRunsElsewhere(const std::atomic<int>& otherCpu) {
     return other >= 0 && other != ::sched_getcpu();
 }
 
+// Written only when it changes: the other side reads it at every line.
+void SayCpu(std::atomic<int>& cpu, int now) {
+    if (cpu.load(std::memory_order_relaxed) != now)
+        cpu.store(now, std::memory_order_relaxed);
+}
+
 // Lives in its caller's frame: the caller leaves only once the thread no longer reaches it.
 struct Job {
     std::function<void()> work;
@@ -142,7 +148,7 @@ struct LogFileThread::State {
         std::unique_lock guard(lock);
         for (;;) {
             if (!first && !ending) {
-                threadCpu.store(::sched_getcpu(), std::memory_order_relaxed);
+                SayCpu(threadCpu, ::sched_getcpu());
                 const auto hasWork = [&] { return queued.load(std::memory_order_acquire) > 0; };
                 guard.unlock();
                 if (OtherSideRunsElsewhere(callerCpu)) {
@@ -155,11 +161,11 @@ struct LogFileThread::State {
                 }
                 guard.lock();
                 threadAsleep = true;
-                threadCpu.store(-1, std::memory_order_relaxed);
+                SayCpu(threadCpu, -1);
                 workQueued.wait(guard, [&] { return ending || first; });
                 threadAsleep = false;
             }
-            threadCpu.store(::sched_getcpu(), std::memory_order_relaxed);
+            SayCpu(threadCpu, ::sched_getcpu());
             if (!first)
                 return;
             Job* job = Pop();
@@ -217,7 +223,7 @@ LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
     Job job;
     job.work = std::move(work);
     state.Push(&job);
-    state.callerCpu.store(::sched_getcpu(), std::memory_order_relaxed);
+    SayCpu(state.callerCpu, ::sched_getcpu());
     const bool wake = state.threadAsleep;
     guard.unlock();
     if (wake)
