@@ -160,10 +160,12 @@ struct LogFileThread::State {
                         ::sched_yield();
                 }
                 guard.lock();
-                threadAsleep = true;
-                SayCpu(threadCpu, -1);
-                workQueued.wait(guard, [&] { return ending || first; });
-                threadAsleep = false;
+                if (!first && !ending) {
+                    threadAsleep = true;
+                    SayCpu(threadCpu, -1);
+                    workQueued.wait(guard, [&] { return ending || first; });
+                    threadAsleep = false;
+                }
             }
             SayCpu(threadCpu, ::sched_getcpu());
             if (!first)
