@@ -54,8 +54,8 @@ CDbErrorLogger::~CDbErrorLogger() {
         QStringLiteral("Stornet: log %1: a line under way did not end within the end's bound - the "
                        "program ends without it")
             .arg(path);
-    std::fprintf(stderr, "%s\n", qUtf8Printable(told));
-    std::fflush(nullptr);
+    WriteStandardError(told.toStdString() + '\n');
+    std::fflush(stdout);
     std::_Exit(g_logEndExitCode.load());
 }
 

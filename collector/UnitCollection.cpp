@@ -463,10 +463,10 @@ void TellStopLoss(const QString& lost, IDbError* log) {
     Log(log, QStringLiteral("%s"), line);
     // The database's log may be on the disk that is full.
     Log(&CollectorMainLog(), QStringLiteral("%s"), line);
-    // Standard error is the journal under a service unit, or the terminal of a start by hand.
+    // Standard error is the journal under a service unit, or the terminal of a start by hand,
+    // which may take nothing: a forced stop must still reach its end.
     const QString told = QStringLiteral("Stornet: DB '%1': %2").arg(g_CollectorDbName, lost);
-    std::fprintf(stderr, "%s\n", qUtf8Printable(told));
-    std::fflush(stderr);
+    WriteStandardError(told.toStdString() + '\n');
     std::lock_guard held(g_toldLock);
     g_told = told;
 }

@@ -1,13 +1,16 @@
 #include "core/LogFileThread.h"
 
 #include "core/ProgramLog.h"
+#include "platform/FdIo.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <sched.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +19,22 @@ using Clock = std::chrono::steady_clock;
 // Back-to-back lines meet their other side awake within these: no wake-up between them.
 constexpr auto kCallerSpin = std::chrono::microseconds(50);
 constexpr auto kWriterSpin = std::chrono::microseconds(100);
+// Where the two share a core, each gives it up to the other this many times before it sleeps.
+constexpr int kSharedCoreYields = 4;
+
+// A spin only helps while the other side runs on another core: where it waits for the core of
+// the spinning side (a process bound to one core, a loaded machine) it takes the very time the
+// other side needs. The side's core as it last said, or -1 while it sleeps.
+bool OtherSideRunsElsewhere(const std::atomic<int>& otherCpu) {
+    const int other = otherCpu.load(std::memory_order_relaxed);
+    return other >= 0 && other != ::sched_getcpu();
+}
+
+// Written only when it changes: the other side reads it at every line.
+void SayCpu(std::atomic<int>& cpu, int now) {
+    if (cpu.load(std::memory_order_relaxed) != now)
+        cpu.store(now, std::memory_order_relaxed);
+}
 
 // Lives in its caller's frame: the caller leaves only once the thread no longer reaches it.
 struct Job {
@@ -61,6 +80,9 @@ struct LogFileThread::State {
     Job* running = nullptr;
     int doneWaiters = 0;
     bool threadAsleep = false;
+    // The cores of the thread (-1 while it sleeps) and of the last caller, for the spins.
+    std::atomic<int> threadCpu{-1};
+    std::atomic<int> callerCpu{-1};
     bool started = false;
     bool ending = false;
     // The work running went on past its caller's deadline.
@@ -93,8 +115,19 @@ struct LogFileThread::State {
 
     LogFileThread::Outcome Await(Job& job, Clock::time_point deadline) {
         const auto isDone = [&] { return job.done.load(std::memory_order_acquire); };
-        if (SpinUntil(isDone, std::min(deadline, Clock::now() + kCallerSpin)))
+        if (isDone())
             return Outcome::Done;
+        if (OtherSideRunsElsewhere(threadCpu)) {
+            if (SpinUntil(isDone, std::min(deadline, Clock::now() + kCallerSpin)))
+                return Outcome::Done;
+        } else {
+            // The thread shares this core: it runs while this caller gives the core up.
+            for (int i = 0; i < kSharedCoreYields; ++i) {
+                ::sched_yield();
+                if (isDone())
+                    return Outcome::Done;
+            }
+        }
         std::unique_lock guard(lock);
         ++doneWaiters;
         const bool done = workDone.wait_until(guard, deadline, isDone);
@@ -115,14 +148,26 @@ struct LogFileThread::State {
         std::unique_lock guard(lock);
         for (;;) {
             if (!first && !ending) {
+                SayCpu(threadCpu, ::sched_getcpu());
+                const auto hasWork = [&] { return queued.load(std::memory_order_acquire) > 0; };
                 guard.unlock();
-                SpinUntil([&] { return queued.load(std::memory_order_acquire) > 0; },
-                          Clock::now() + kWriterSpin);
+                if (OtherSideRunsElsewhere(callerCpu)) {
+                    SpinUntil(hasWork, Clock::now() + kWriterSpin);
+                } else {
+                    // The caller shares this core: its next line comes while the thread gives
+                    // the core up.
+                    for (int i = 0; i < kSharedCoreYields && !hasWork(); ++i)
+                        ::sched_yield();
+                }
                 guard.lock();
-                threadAsleep = true;
-                workQueued.wait(guard, [&] { return ending || first; });
-                threadAsleep = false;
+                if (!first && !ending) {
+                    threadAsleep = true;
+                    SayCpu(threadCpu, -1);
+                    workQueued.wait(guard, [&] { return ending || first; });
+                    threadAsleep = false;
+                }
             }
+            SayCpu(threadCpu, ::sched_getcpu());
             if (!first)
                 return;
             Job* job = Pop();
@@ -146,7 +191,9 @@ struct LogFileThread::State {
 };
 
 std::chrono::steady_clock::time_point LogEndWorkDeadline() {
-    return std::max(LogEndDeadline(),
+    // A work whose file's lock did not come by the end's bound tells its lines on standard error
+    // then, which takes up to a line's wait: its caller, who would tell them too, waits for that.
+    return std::max(LogEndDeadline() + std::chrono::milliseconds(2 * kLogLineWaitMs),
                     std::chrono::steady_clock::now() + std::chrono::milliseconds(kLogLineWaitMs));
 }
 
@@ -178,6 +225,7 @@ LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
     Job job;
     job.work = std::move(work);
     state.Push(&job);
+    SayCpu(state.callerCpu, ::sched_getcpu());
     const bool wake = state.threadAsleep;
     guard.unlock();
     if (wake)
@@ -195,4 +243,48 @@ LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
     if (thrown)
         std::rethrow_exception(thrown);
     return outcome;
+}
+
+namespace {
+
+std::atomic<int64_t> g_errorLinesLeftOut{0};
+// Of those, the lines not yet told on standard error itself: its next text that goes says so.
+std::atomic<int64_t> g_errorLinesUntold{0};
+
+// Never destroyed: lines are told up to the process's very end, from any thread.
+LogFileThread& StandardErrorThread() {
+    static auto* thread = new LogFileThread;
+    return *thread;
+}
+
+} // namespace
+
+bool WriteStandardError(std::string text, std::chrono::steady_clock::time_point deadline) {
+    if (text.empty())
+        return true;
+    const auto lines =
+        static_cast<int64_t>(std::max<ptrdiff_t>(1, std::count(text.begin(), text.end(), '\n')));
+    // The thread's own: a write that goes on past the deadline outlives this frame.
+    auto written = std::make_shared<std::atomic<bool>>(false);
+    const LogFileThread::Outcome outcome = StandardErrorThread().Run(
+        [written, text = std::move(text)] {
+            const int64_t untold = g_errorLinesUntold.exchange(0);
+            const std::string told =
+                untold > 0 ? std::to_string(untold) + " lines could not be written to standard error\n" + text
+                           : text;
+            written->store(
+                platform::WriteFully(STDERR_FILENO, QByteArrayView(told.data(), qsizetype(told.size()))));
+            if (!written->load() && untold > 0)
+                g_errorLinesUntold.fetch_add(untold);
+        },
+        deadline);
+    if (outcome == LogFileThread::Outcome::Done && written->load())
+        return true;
+    g_errorLinesLeftOut.fetch_add(lines, std::memory_order_relaxed);
+    g_errorLinesUntold.fetch_add(lines);
+    return false;
+}
+
+int64_t StandardErrorLinesLeftOut() {
+    return g_errorLinesLeftOut.load(std::memory_order_relaxed);
 }

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 // How long a caller waits for its log line's file work (the file's lock included) before the line
 // is left out.
 constexpr int kLogLineWaitMs = 250;
 
 // The deadline of a log's work at the program's end: the end's bound of the process
-// (LogEndDeadline), yet never less than a line's wait, so that a writer whose thread is free ends
-// its file after that bound too.
+// (LogEndDeadline) and the time the work's own telling on standard error may take after it, yet
+// never less than a line's wait, so that a writer whose thread is free ends its file after that
+// bound too. Its caller tells the end itself only when the work did not end by then.
 std::chrono::steady_clock::time_point LogEndWorkDeadline();
 
 // The file work of one log on a thread of its own: a file that stops taking lines (a pipe nobody
@@ -44,3 +47,15 @@ private:
     struct State;
     std::shared_ptr<State> m_pState;
 };
+
+// Writes the text to standard error on a thread of its own, whole and in the order of the calls:
+// a standard error that takes nothing (a pipe nobody reads) holds that thread, never a caller,
+// who waits until the deadline only. A text not written by then is counted, one per line, and
+// the count goes before the next text that is written. True when it was written.
+bool WriteStandardError(std::string text, std::chrono::steady_clock::time_point deadline);
+inline bool WriteStandardError(std::string text) {
+    return WriteStandardError(std::move(text),
+                              std::chrono::steady_clock::now() + std::chrono::milliseconds(kLogLineWaitMs));
+}
+// The lines standard error has not taken in time so far.
+int64_t StandardErrorLinesLeftOut();

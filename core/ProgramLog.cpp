@@ -380,7 +380,7 @@ bool EndLogFile(const LogFileTarget& target, const QString& name) {
         told += leftOut.kept < leftOut.count ? QStringLiteral(", the last %1:\n").arg(leftOut.kept)
                                              : QStringLiteral(":\n");
         told += QString(leftOut.lines).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        (void)platform::WriteFully(STDERR_FILENO, told.toUtf8());
+        WriteStandardError(told.toStdString());
     }
     LogLinesLeftOutTold(out, leftOut);
     return written;

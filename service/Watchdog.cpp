@@ -1,6 +1,7 @@
 #include "service/Watchdog.h"
 
 #include "core/FileUtils.h"
+#include "core/LogFileThread.h"
 #include "platform/ProcessHandle.h"
 #include "platform/ProcessTable.h"
 #include "platform/ServiceManager.h"
@@ -132,11 +133,11 @@ bool WaitForFollowers(int ms) {
     return g_followersChanged.wait_for(held, std::chrono::milliseconds(ms), [] { return g_followers == 0; });
 }
 
-// A line for the service's log and its standard error (the journal under systemd).
+// A line for the service's log and its standard error (the journal under systemd), which may
+// take nothing: the line waits for it a bounded time, as for the log.
 void TellLine(const QString& text) {
     ServiceLog("%s", qUtf8Printable(text));
-    const QByteArray line = "Stornet_Service: " + text.toUtf8() + '\n';
-    (void)!::write(STDERR_FILENO, line.constData(), static_cast<size_t>(line.size()));
+    WriteStandardError("Stornet_Service: " + text.toStdString() + '\n');
 }
 
 // "... ended with exit code N", on standard error as well unless it is 0: the log may lie on the
@@ -195,28 +196,16 @@ int CollectorStopWaitSec(int wdStopSec, int collectorStopToutSec) {
 
 namespace {
 
-// One relayed line at a time on standard error: a line longer than a pipe writes whole would
-// otherwise be cut by another collector's.
-std::mutex g_relayLock;
-
 // A collector's line as the log has it, "DB <db> - <line>", on standard error as well: the lines
-// of collectors that write at once are told apart by their database.
+// of collectors that write at once are told apart by their database. Standard error takes one
+// whole line after the other, and each waits for it a bounded time only.
 void RelayErrorLine(const QString& name, std::string line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.pop_back();
     if (line.empty())
         return;
     ServiceLog("DB %s - %s", qUtf8Printable(name), line.c_str());
-    line = "DB " + name.toStdString() + " - " + line + '\n';
-    std::lock_guard<std::mutex> held(g_relayLock);
-    for (size_t written = 0; written < line.size();) {
-        const ssize_t n = ::write(STDERR_FILENO, line.data() + written, line.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<size_t>(n);
-    }
+    WriteStandardError("DB " + name.toStdString() + " - " + line + '\n');
 }
 
 // A collector's standard error, line by line, into the service's log and onto the service's own
@@ -523,6 +512,30 @@ void StartCollectorProcess(Kx* kx) {
     kx->mode = QStringLiteral("continue");
 }
 
+namespace {
+
+// The record's link; for a process that has none yet (just started, or registering again after a
+// lost connection) it is awaited within the stop's bound, so that the process is stopped the
+// orderly way rather than killed with what it holds. Its registration marks the record running:
+// the stop marks it stopping again.
+std::shared_ptr<CollectorLink> AwaitLink(Kx* kx, std::chrono::steady_clock::time_point since) {
+    std::shared_ptr<CollectorLink> link = kx->Link();
+    if (link)
+        return link;
+    const int waitSec = CollectorStopWaitSec(GetWDStopSec(), GetCollectorStopToutSec());
+    const auto until = since + std::min(std::chrono::milliseconds(kCollectorReplyWaitMs),
+                                        std::chrono::milliseconds(waitSec * 1000) / 2);
+    while (!link && kx->IsAlive() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        link = kx->Link();
+    }
+    if (link)
+        kx->state = kProcessStopping;
+    return link;
+}
+
+} // namespace
+
 void StopCollectorProcess(Kx* kx) {
     kx->state = kProcessStopping;
     QString name;
@@ -539,7 +552,7 @@ void StopCollectorProcess(Kx* kx) {
     ServiceMessage message(QStringLiteral("STOP"));
     ServiceLog("DB %s Sending stop signal", qUtf8Printable(name));
     auto since = std::chrono::steady_clock::now();
-    if (const std::shared_ptr<CollectorLink> link = kx->Link()) {
+    if (const std::shared_ptr<CollectorLink> link = AwaitLink(kx, since)) {
         switch (link->Exchange(message, kCollectorReplyWaitMs, true)) {
         case CollectorLink::Outcome::Replied:
             ServiceLog("DB %s successfully stopped", qUtf8Printable(name));
@@ -597,11 +610,13 @@ void FollowStopToItsEnd(Kx* kx, std::chrono::steady_clock::time_point since, int
     const std::shared_ptr<CollectorLink> current = kx->Link();
     const bool runsAgain = current && current != followed && !current->StoppingSince();
     if (!ended && !runsAgain && !EndSignalled()) {
+        // The end first: telling it may take its time.
+        const bool killed = platform::SignalProcessHandle(handle, SIGKILL) || errno == ESRCH;
         TellLine(QStringLiteral("DB %1 process %2 did not end within %3 sec of its stop - ended by force")
                      .arg(name)
                      .arg(pid)
                      .arg(waitSec));
-        if (platform::SignalProcessHandle(handle, SIGKILL) || errno == ESRCH)
+        if (killed)
             ended = platform::WaitProcessHandle(handle, 1000);
     }
     platform::CloseProcessHandle(handle);
@@ -623,13 +638,16 @@ void TerminateCollectorProcess(Kx* kx) {
         std::lock_guard<std::mutex> held(TableLock());
         name = kx->name;
     }
-    TellLine(QStringLiteral("DB %1 Terminating process").arg(name));
     const int handle = kx->processHandle;
+    // Only processes that the service started or verified as its collectors are held. The end
+    // first, its line after: telling it may take its time.
+    const bool killed = handle >= 0 && (platform::SignalProcessHandle(handle, SIGKILL) || errno == ESRCH);
+    const int error = errno;
+    TellLine(QStringLiteral("DB %1 Terminating process").arg(name));
     if (handle < 0)
         return;
-    // Only processes that the service started or verified as its collectors are held.
-    if (!platform::SignalProcessHandle(handle, SIGKILL) && errno != ESRCH) {
-        ServiceLog("DB %s Err Terminating(%d)", qUtf8Printable(name), errno);
+    if (!killed) {
+        ServiceLog("DB %s Err Terminating(%d)", qUtf8Printable(name), error);
         return;
     }
     if (platform::WaitProcessHandle(handle, 1000))
@@ -728,17 +746,21 @@ void WatchdogThread() {
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    // All ended first, then awaited: the forced end takes a second, however many are left.
+    // All ended first, then told and awaited: the forced end takes a second, however many are
+    // left, and telling it may take its time.
     std::vector<int> killed;
+    std::vector<QString> forced;
     for (const auto& [name, handle] : handles) {
         if (!platform::IsProcessHandleAlive(handle))
             continue;
-        TellLine(QStringLiteral("DB %1 did not end within %2 sec of the stop - ended by force")
-                     .arg(name)
-                     .arg(waitSec));
+        forced.push_back(name);
         if (platform::SignalProcessHandle(handle, SIGKILL) || errno == ESRCH)
             killed.push_back(handle);
     }
+    for (const QString& name : forced)
+        TellLine(QStringLiteral("DB %1 did not end within %2 sec of the stop - ended by force")
+                     .arg(name)
+                     .arg(waitSec));
     const uint64_t killedAt = SteadyMs();
     for (int handle : killed) {
         const uint64_t spent = SteadyMs() - killedAt;
@@ -750,4 +772,6 @@ void WatchdogThread() {
     // holds open does not keep the service.
     if (!WaitForFollowers(2000))
         ServiceLog("Collector output still open at the end");
+    if (const int64_t lost = StandardErrorLinesLeftOut(); lost > 0)
+        ServiceLog("%lld lines could not be written to standard error", static_cast<long long>(lost));
 }

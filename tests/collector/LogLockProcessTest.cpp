@@ -150,6 +150,8 @@ TEST(CollectorLogLock, StopLinesTheHeldLogsCouldNotTakeGoToStandardError) {
         const QRegularExpressionMatch count = head.match(errors);
         ASSERT_TRUE(count.hasMatch()) << t.log.toStdString() << "\n" << errors.toStdString();
         EXPECT_GE(count.captured(1).toInt(), t.lines.size());
+        // Told once: by the log's own end, or by its caller when that end did not come in time.
+        EXPECT_EQ(errors.count(head), 1) << t.log.toStdString() << "\n" << errors.toStdString();
         // Each log's lines follow its head.
         for (const QString& line : t.lines)
             EXPECT_GT(errors.indexOf(line, count.capturedEnd()), 0)

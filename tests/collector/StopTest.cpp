@@ -14,6 +14,8 @@
 #include "online/wireless/NimbetUnit.h"
 #include "online/wireless/TestGateway.h"
 #include "online/wireless/WirelessTree.h"
+#include "support/FileLockHolder.h"
+#include "support/FullPipe.h"
 #include "support/ScopedProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -212,43 +214,62 @@ TEST(CollectorStopTest, StopTimeoutZeroEndsABusyWorkerByForce) {
     EXPECT_FALSE(mainLog.contains(QStringLiteral("WorkerThread was stopped")));
 }
 
+namespace {
+
+// A CTC unit that goes on queueing what it reads beside a gateway unit that does not answer, with
+// a stop that is forced after a second ("StopToutSec" 0).
+struct ForcedStopWithLoss {
+    ForcedStopWithLoss() {
+        RegisterOnlineUnitTypes();
+        root.WriteServiceIni();
+        MakeSilent(gateway);
+    }
+    bool Prepare() {
+        if (!collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb, feed) ||
+            !AddNimbetUnit(vxb, gateway))
+            return false;
+        WriteForcedStopSettings(vxb);
+        return service.Listen();
+    }
+    // For the collector just started: its registration, a save of the CTC unit, then a transfer
+    // whose connect of the gateway has begun, so that what the feed pushes meanwhile stays queued.
+    void AwaitTheTransfer() {
+        ServiceMessage init;
+        ASSERT_TRUE(service.Accept(init));
+        ASSERT_TRUE(feed.system().WaitForReceived("GET_DYN", 1, 30000));
+        feed.Start();
+        const auto count = [&](const QString& line) { return collectortest::LogText(dbLog).count(line); };
+        const QString connecting = QStringLiteral("DbThread : Unit 'Gateway'- Starting data collection...");
+        ASSERT_TRUE(collectortest::WaitUntil(
+            [&] { return count(QStringLiteral("DbThread : Save loop end")) >= 1; }, 15000));
+        const int connects = count(connecting);
+        ASSERT_TRUE(collectortest::WaitUntil([&] { return count(connecting) > connects; }, 15000));
+        QThread::msleep(300);
+    }
+
+    collectortest::CollectorRoot root;
+    testsupport::TempFolder data;
+    wirelesstest::TestGateway gateway;
+    collectortest::CtcFeed feed;
+    collectortest::FakeService service{root.port()};
+    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    const QString dbLog = data.file(QStringLiteral("Plant.log"));
+};
+
+} // namespace
+
 // A unit waits for a gateway that does not answer, while another unit goes on queueing what it
 // reads: a stop that has no time for saves ("StopToutSec" 0) gives those values up and says so,
 // with exit code 3 and the count on standard error and in Kx.log.
 TEST(CollectorStopTest, AForcedStopTellsWhatItGaveUp) {
-    RegisterOnlineUnitTypes();
-    collectortest::CollectorRoot root;
-    root.WriteServiceIni();
-    testsupport::TempFolder data;
-    wirelesstest::TestGateway gateway;
-    MakeSilent(gateway);
-    collectortest::CtcFeed feed;
-    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
-    ASSERT_TRUE(collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb, feed));
-    ASSERT_TRUE(AddNimbetUnit(vxb, gateway));
-    WriteForcedStopSettings(vxb);
-    collectortest::FakeService service(root.port());
-    ASSERT_TRUE(service.Listen());
-    auto process = root.RunCollector({QStringLiteral("-DB:Plant")}, QProcessEnvironment::systemEnvironment(),
-                                     QProcess::SeparateChannels);
-    ServiceMessage init;
-    ASSERT_TRUE(service.Accept(init));
-    ASSERT_TRUE(feed.system().WaitForReceived("GET_DYN", 1, 30000));
-    feed.Start();
-
-    // A save of the CTC unit, then a transfer whose connect of the gateway has begun: what the
-    // feed pushes meanwhile stays queued.
-    const QString dbLog = data.file(QStringLiteral("Plant.log"));
-    const auto count = [&](const QString& line) { return collectortest::LogText(dbLog).count(line); };
-    const QString saved = QStringLiteral("DbThread : Save loop end");
-    const QString connecting = QStringLiteral("DbThread : Unit 'Gateway'- Starting data collection...");
-    ASSERT_TRUE(collectortest::WaitUntil([&] { return count(saved) >= 1; }, 15000));
-    const int connects = count(connecting);
-    ASSERT_TRUE(collectortest::WaitUntil([&] { return count(connecting) > connects; }, 15000));
-    QThread::msleep(300);
-    EXPECT_TRUE(service.Ask(QStringLiteral("STOP")).IsResultOk());
+    ForcedStopWithLoss stop;
+    ASSERT_TRUE(stop.Prepare());
+    auto process = stop.root.RunCollector(
+        {QStringLiteral("-DB:Plant")}, QProcessEnvironment::systemEnvironment(), QProcess::SeparateChannels);
+    ASSERT_NO_FATAL_FAILURE(stop.AwaitTheTransfer());
+    EXPECT_TRUE(stop.service.Ask(QStringLiteral("STOP")).IsResultOk());
     ASSERT_TRUE(process->waitForFinished(15000));
-    feed.Stop();
+    stop.feed.Stop();
     EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process->exitCode(), kExitValuesLost);
     const QString errors = QString::fromUtf8(process->readAllStandardError());
@@ -256,12 +277,53 @@ TEST(CollectorStopTest, AForcedStopTellsWhatItGaveUp) {
         QRegularExpression(QStringLiteral("Stop - ([1-9]\\d*) queued values could not be saved"))
             .match(errors);
     ASSERT_TRUE(told.hasMatch()) << errors.toStdString()
-                                 << collectortest::LogText(dbLog).right(3000).toStdString();
+                                 << collectortest::LogText(stop.dbLog).right(3000).toStdString();
     RecordProperty("given_up", told.captured(1).toInt());
     EXPECT_TRUE(
-        collectortest::InOrder(root.MainLogText(), {QStringLiteral("WorkerThread - Stop RQ"),
-                                                    QStringLiteral("DbThread : ") + told.captured(0)}))
-        << root.MainLogText().toStdString();
+        collectortest::InOrder(stop.root.MainLogText(), {QStringLiteral("WorkerThread - Stop RQ"),
+                                                         QStringLiteral("DbThread : ") + told.captured(0)}))
+        << stop.root.MainLogText().toStdString();
+}
+
+// The forced stop of a collector started by hand whose standard error is a pipe that takes no
+// line (held open by this process, never read, full from the start) while another process holds
+// both its logs: it still ends after "StopToutSec" with the forced stop's exit code, and what it
+// gave up is counted on its link.
+TEST(CollectorStopTest, AForcedStopEndsWhenNeitherStandardErrorNorTheLogsTakeALine) {
+    constexpr int kStopToutSec = 0;
+    ForcedStopWithLoss stop;
+    ASSERT_TRUE(stop.Prepare());
+    const QString errors = stop.data.file(QStringLiteral("stderr.pipe"));
+    testsupport::FullPipe pipe(errors);
+    ASSERT_TRUE(pipe.full());
+    QProcess process;
+    process.setProgram(stop.root.collector());
+    process.setArguments({QStringLiteral("-DB:Plant")});
+    process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    process.setStandardErrorFile(errors, QIODevice::Append);
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(5000));
+    ASSERT_NO_FATAL_FAILURE(stop.AwaitTheTransfer());
+    testsupport::FileLockHolder mainHolder(stop.root.mainLog());
+    testsupport::FileLockHolder dbHolder(stop.dbLog);
+    ASSERT_TRUE(mainHolder.held() && dbHolder.held());
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(stop.service.Ask(QStringLiteral("STOP")).IsResultOk());
+    const bool ended = process.waitForFinished((kStopToutSec + 4) * 1000);
+    RecordProperty("stop_ms", int(timer.elapsed()));
+    stop.feed.Stop();
+    ASSERT_TRUE(ended) << "still running after " << timer.elapsed() << " ms";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), kExitValuesLost);
+    ServiceMessage end;
+    bool told = false;
+    while (!told && stop.service.Receive(end, 2000))
+        told = end.Get("command") == QLatin1String(kCollectorEndCommand);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(end.Get("code"), QString::number(kExitValuesLost));
+    EXPECT_GT(end.Get("lost").toInt(), 0) << end.ToText().toStdString();
 }
 
 // A unit's collection thread that never returns (held still from outside while it waits for the

@@ -206,6 +206,8 @@ public:
     }
     // The service's standard error is kept for ErrorText from the next start on.
     void KeepErrors() { m_keepErrors = true; }
+    // The service's standard error goes to the file at path (a pipe, say) from the next start on.
+    void SendErrorsTo(const QString& path) { m_errorFile = path; }
     QString ErrorText() {
         if (m_process && m_keepErrors)
             m_errors += QString::fromUtf8(m_process->readAllStandardError());
@@ -215,8 +217,11 @@ public:
         m_process = std::make_unique<QProcess>();
         m_process->setProgram(program());
         m_process->setArguments(arguments);
-        m_process->setProcessChannelMode(m_keepErrors ? QProcess::ForwardedOutputChannel
-                                                      : QProcess::ForwardedChannels);
+        m_process->setProcessChannelMode(m_keepErrors || !m_errorFile.isEmpty()
+                                             ? QProcess::ForwardedOutputChannel
+                                             : QProcess::ForwardedChannels);
+        if (!m_errorFile.isEmpty())
+            m_process->setStandardErrorFile(m_errorFile, QIODevice::Append);
         m_process->start();
         return m_process->waitForStarted(5000);
     }
@@ -272,6 +277,7 @@ private:
     bool m_wroteCfg = false;
     bool m_keepErrors = false;
     QString m_errors;
+    QString m_errorFile;
 };
 
 } // namespace servicetest

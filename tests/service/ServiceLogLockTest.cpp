@@ -75,6 +75,8 @@ TEST(ServiceLogLock, StopLinesTheHeldLogCouldNotTakeGoToStandardError) {
     const QString errors = root.ErrorText();
     EXPECT_GE(testsupport::LinesToldNotWritten(errors, QStringLiteral("Kx_Service.log")), 2)
         << errors.toStdString();
+    // Told once: by the log's own end, or by its caller when that end did not come in time.
+    EXPECT_EQ(errors.count(QStringLiteral("Kx_Service.log: ")), 1) << errors.toStdString();
     for (const QString& line :
          {QStringLiteral(" - Kx Service Stop RQ\n"), QStringLiteral(" - Kx Service Stopped\n")})
         EXPECT_TRUE(errors.contains(line)) << line.toStdString() << errors.toStdString();

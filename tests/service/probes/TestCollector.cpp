@@ -11,6 +11,7 @@
 //     stopexit=N      after "STOP", end with exit code N
 //     silent=1        read requests and never answer
 //     name=OTHER      register under another database name
+//     registerdelayms=N  register only N ms after the start
 // "<data folder>/kx_<hex>.json" is its status document. It appends to "kx_<hex>.log" the line
 // "args" followed by its arguments (separated by "|") and "req <command>" per request.
 #include "core/FileUtils.h"
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
             std::_Exit(0);
         }).detach();
 
+    if (const int ms = behaviour[QStringLiteral("registerdelayms")].toInt(); ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     const int port = GetIniInt(GetModuleFolder() + QStringLiteral("service.ini"), QStringLiteral("Setup"),
                                QStringLiteral("ServiceSocket"), 39997);
     for (;;) {
