@@ -34,12 +34,15 @@
 #include "platform/ui/VirtualKeys.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -399,8 +402,47 @@ void DvLayoutTab::GetAreaRect(RECT& rect) {
 bool DvLayoutTab::GetChildRect(DVObject* child, RECT& rect) {
     if (!child || child != m_pRoot.get())
         return false;
-    rect = ShrinkRect(RECT{0, 0, width(), height()}, GetLayoutBorderSize());
+    rect = PlaceRoot();
     return true;
+}
+
+RECT DvLayoutTab::PlaceRoot() {
+    RECT rect = ShrinkRect(RECT{0, 0, width(), height()}, GetLayoutBorderSize());
+    const int visible = rect.bottom - rect.top;
+    const int need = m_pRoot ? m_pRoot->GetMinimumHeight() : 0;
+    if (need <= visible || visible <= 0) {
+        if (m_pRootScroll)
+            m_pRootScroll->hide();
+        return rect;
+    }
+    if (!m_pRootScroll) {
+        m_pRootScroll = new QScrollBar(Qt::Vertical, this);
+        connect(m_pRootScroll, &QScrollBar::valueChanged, this, [this] {
+            if (m_pRoot)
+                m_pRoot->UpdatePlacement();
+        });
+    }
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pRootScroll);
+    rect.right -= extent;
+    {
+        const QSignalBlocker quiet(m_pRootScroll);
+        m_pRootScroll->setRange(0, need - visible);
+        m_pRootScroll->setPageStep(visible);
+        m_pRootScroll->setSingleStep(std::max(1, visible / 10));
+    }
+    m_pRootScroll->setGeometry(rect.right, rect.top, extent, visible);
+    m_pRootScroll->show();
+    m_pRootScroll->raise();
+    rect.top -= m_pRootScroll->value();
+    rect.bottom = rect.top + need;
+    return rect;
+}
+
+void DvLayoutTab::wheelEvent(QWheelEvent* event) {
+    if (m_pRootScroll && m_pRootScroll->isVisible())
+        QApplication::sendEvent(m_pRootScroll, event);
+    else
+        IDvTab2::wheelEvent(event);
 }
 
 void DvLayoutTab::ResolvePath(QString& path) {

@@ -333,6 +333,16 @@ void DVGraphOneValue::DrawLampAndText(platform::ui::Dc* dc, const platform::ui::
     DrawTextAligned(dc, text, {block.left + d + g, ym}, color, font, 1, 2, true, nullptr);
 }
 
+int DVGraphOneValue::GetMinimumHeight() {
+    const CFont* font = GetStylePlotFont();
+    if (!font)
+        return 0;
+    return MeasureOutsidePaint([&](platform::ui::Dc& dc) {
+        return 2 * GetNodeMargin() + TitleBarHeight(&dc) + GetFontHeight(&dc, font) +
+               2 * GetStylePlotLineSize() + 2 * GetStyleBorderSize();
+    });
+}
+
 int DVGraphOneValue::DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) {
     if (!dc || !area)
         return 1;

@@ -83,6 +83,8 @@ public:
     bool ReadJson(const Json::Value& element) override;
     // The value with its unit, behind a lamp in its zone's colour when the alarm styles ask.
     int DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) override;
+    // The margins, the title bar and the value's line whole.
+    int GetMinimumHeight() override;
     // The colour of the first item's zone while the value is shown, else -1.
     int GetZoneColor() const;
 
