@@ -152,12 +152,13 @@ private:
     // The root element's windows released now, the objects freed once the event loop is
     // back: a handler of one of them may still be running (a menu command, a timer tick).
     void DiscardRoot();
-    // The root's rectangle: the tab's, or as high as the root's least height and moved by the
-    // scroll bar, which is shown beside it then.
+    // The root's rectangle: the tab's, or as high (wide) as the root's least height (width) and
+    // moved by the scroll bar, which is shown beside (below) it then.
     RECT PlaceRoot();
 
     std::unique_ptr<DVObject> m_pRoot;
     QScrollBar* m_pRootScroll = nullptr;
+    QScrollBar* m_pRootScrollAcross = nullptr;
     bool m_AlarmInTab = true;
     bool m_TooManyRoots = false;
     std::vector<QPointer<QObject>> m_Discarded;

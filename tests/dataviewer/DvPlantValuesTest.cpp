@@ -368,6 +368,9 @@ struct TitledProbe {
     int valueTop = -1;
     int valueBottom = -1;
     bool titleGrey = true;
+    // The columns of the title's light ink and of the value line's dark ink, first and last.
+    int titleLeft = -1, titleRight = -1;
+    int valueLeft = -1, valueRight = -1;
 };
 
 TitledProbe ProbeTitled(const QImage& picture, int bandLeft, int bandRight) {
@@ -402,11 +405,24 @@ TitledProbe ProbeTitled(const QImage& picture, int bandLeft, int bandRight) {
             probe.valueBottom = row - 1;
         }
     }
+    for (int ty = 1; ty < y; ++ty)
+        for (int tx = 1; tx < picture.width() - 1; ++tx)
+            if (picture.pixelColor(tx, ty).lightness() > 128) {
+                probe.titleLeft = probe.titleLeft < 0 ? tx : std::min(probe.titleLeft, tx);
+                probe.titleRight = std::max(probe.titleRight, tx);
+            }
+    for (int vy = std::max(0, probe.valueTop); vy <= probe.valueBottom; ++vy)
+        for (int vx = std::max(1, bandLeft); vx < std::min(picture.width() - 1, bandRight); ++vx)
+            if (picture.pixelColor(vx, vy).lightness() < 100) {
+                probe.valueLeft = probe.valueLeft < 0 ? vx : std::min(probe.valueLeft, vx);
+                probe.valueRight = std::max(probe.valueRight, vx);
+            }
     return probe;
 }
 
 // The titled widgets of the layout with their band of value columns: a one-value widget's whole
-// inside, a bar's middle, where its value is centred between the scale's labels.
+// inside, a bar's columns left of its middle, where its centred value lies and its time, at the
+// right end below, does not.
 std::vector<std::pair<QWidget*, std::pair<int, int>>> TitledWidgets(DVObject* root) {
     std::vector<std::pair<QWidget*, std::pair<int, int>>> out;
     for (DVGraphOneValue* value : WidgetsOf<DVGraphOneValue>(root))
@@ -416,7 +432,7 @@ std::vector<std::pair<QWidget*, std::pair<int, int>>> TitledWidgets(DVObject* ro
         }
     for (DVGraphBar* bar : WidgetsOf<DVGraphBar>(root)) {
         auto* w = dynamic_cast<QWidget*>(bar);
-        out.push_back({w, {w->width() / 2 - 40, w->width() / 2 + 40}});
+        out.push_back({w, {w->width() / 2 - 50, w->width() / 2 - 5}});
     }
     return out;
 }
@@ -437,9 +453,10 @@ bool AllValuesRead(DvLayoutTab* tab) {
     return true;
 }
 
-// The layout in the panes that 1024 x 520 and 1024 x 700 windows leave: each one-value widget and
-// bar keeps its title bar as high as in a roomy window, clear of its drawing, and its value's line
-// whole inside it; what the tab cannot hold is reached by its scroll bar.
+// The layout in the panes that 1024 x 520 and 1024 x 700 windows leave, beside the tree pane
+// collapsed and at its half of the window: each one-value widget and bar keeps its title bar as
+// high as in a roomy window, clear of its drawing, its title whole and its value's line whole
+// inside it; what the tab cannot hold is reached by its scroll bars.
 TEST(DvPlantValues, EveryTitleAndValueStaysLegibleInALowWindow) {
     std::vector<TitledProbe> roomy;
     {
@@ -453,10 +470,12 @@ TEST(DvPlantValues, EveryTitleAndValueStaysLegibleInALowWindow) {
         for (const TitledProbe& probe : roomy)
             ASSERT_GT(probe.valueTop, 0);
     }
-    for (const int paneHeight : {354, 534}) {
+    for (const auto& [paneWidth, paneHeight] :
+         {std::pair{1024, 354}, std::pair{1024, 534}, std::pair{500, 534}}) {
+        SCOPED_TRACE(paneWidth);
         SCOPED_TRACE(paneHeight);
         SamplePlant plant;
-        plant.Open({"plant-values.json"}, 1024, paneHeight);
+        plant.Open({"plant-values.json"}, paneWidth, paneHeight);
         DvLayoutTab* tab = plant.OpenTab("plant-values.json");
         ASSERT_NE(tab, nullptr);
         EXPECT_WITHIN_MS(5000, AllValuesRead(tab));
@@ -466,7 +485,8 @@ TEST(DvPlantValues, EveryTitleAndValueStaysLegibleInALowWindow) {
         for (size_t i = 0; i < probes.size(); ++i) {
             QWidget* widget = titled[i].first;
             SCOPED_TRACE(dynamic_cast<DVObject*>(widget)->GetStyleTitle().toStdString());
-            const QString name = QStringLiteral("plant-values-low-%1-%2").arg(paneHeight).arg(i);
+            const QString name =
+                QStringLiteral("plant-values-low-%1x%2-%3").arg(paneWidth).arg(paneHeight).arg(i);
             dvtest::SaveArtefact(widget, name);
             EXPECT_EQ(probes[i].titleHeight, roomy[i].titleHeight) << "the title bar drawn over";
             EXPECT_TRUE(probes[i].titleGrey) << "the drawing reaches into the title bar";
@@ -475,28 +495,53 @@ TEST(DvPlantValues, EveryTitleAndValueStaysLegibleInALowWindow) {
                       roomy[i].valueBottom - roomy[i].valueTop - 1)
                 << "the value's line is cut";
             EXPECT_LT(probes[i].valueBottom, widget->height() - 2) << "the value reaches the bottom";
+            // Whole along the width: as wide as in the roomy window and clear of the right edge.
+            EXPECT_GE(probes[i].titleRight - probes[i].titleLeft,
+                      roomy[i].titleRight - roomy[i].titleLeft - 1)
+                << "the title is cut";
+            EXPECT_LT(probes[i].titleRight, widget->width() - 3) << "the title reaches the right edge";
+            if (dynamic_cast<DVGraphOneValue*>(dynamic_cast<DVObject*>(widget))) {
+                EXPECT_GE(probes[i].valueRight - probes[i].valueLeft,
+                          roomy[i].valueRight - roomy[i].valueLeft - 1)
+                    << "the value is cut";
+                EXPECT_LT(probes[i].valueRight, widget->width() - 3) << "the value reaches the right edge";
+            }
         }
         // Every element within the tab's height, at once or with the tab's scroll bar at its end.
-        dvtest::SaveArtefact(tab, QStringLiteral("plant-values-low-%1").arg(paneHeight));
-        int lowest = 0;
+        const QString size = QStringLiteral("%1x%2").arg(paneWidth).arg(paneHeight);
+        dvtest::SaveArtefact(tab, QStringLiteral("plant-values-low-%1").arg(size));
+        // Every element within the tab, at once or with the tab's scroll bars at their ends.
+        const auto bar = [tab](Qt::Orientation orientation) -> QScrollBar* {
+            for (QScrollBar* shown : tab->findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly))
+                if (shown->isVisible() && shown->orientation() == orientation)
+                    return shown;
+            return nullptr;
+        };
+        int lowest = 0, rightmost = 0;
         for (DVIGraph* graph : WidgetsOf<DVIGraph>(tab->GetRootElement())) {
             auto* w = dynamic_cast<QWidget*>(graph);
-            lowest = std::max(lowest, w->mapTo(tab, QPoint(0, w->height())).y());
+            const QPoint end = w->mapTo(tab, QPoint(w->width(), w->height()));
+            lowest = std::max(lowest, end.y());
+            rightmost = std::max(rightmost, end.x());
         }
-        if (lowest > tab->height()) {
-            QScrollBar* bar = nullptr;
-            for (QScrollBar* shown : tab->findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly))
-                if (shown->isVisible() && shown->orientation() == Qt::Vertical)
-                    bar = shown;
-            ASSERT_NE(bar, nullptr) << "elements below the tab's bottom and no scroll bar";
-            bar->setValue(bar->maximum());
-            QApplication::processEvents();
-            dvtest::SaveArtefact(tab, QStringLiteral("plant-values-low-%1-scrolled").arg(paneHeight));
-            for (DVIGraph* graph : WidgetsOf<DVIGraph>(tab->GetRootElement())) {
-                auto* w = dynamic_cast<QWidget*>(graph);
-                EXPECT_LE(w->mapTo(tab, QPoint(0, w->height())).y(), tab->height());
-                EXPECT_LE(w->mapTo(tab, QPoint(w->width(), 0)).x(), bar->x()) << "under the scroll bar";
-            }
+        QScrollBar* vertical = bar(Qt::Vertical);
+        QScrollBar* horizontal = bar(Qt::Horizontal);
+        if (lowest > tab->height())
+            ASSERT_NE(vertical, nullptr) << "elements below the tab's bottom and no scroll bar";
+        if (rightmost > tab->width())
+            ASSERT_NE(horizontal, nullptr) << "elements right of the tab and no scroll bar";
+        if (!vertical && !horizontal)
+            continue;
+        for (QScrollBar* shown : {vertical, horizontal})
+            if (shown)
+                shown->setValue(shown->maximum());
+        QApplication::processEvents();
+        dvtest::SaveArtefact(tab, QStringLiteral("plant-values-low-%1-scrolled").arg(size));
+        for (DVIGraph* graph : WidgetsOf<DVIGraph>(tab->GetRootElement())) {
+            auto* w = dynamic_cast<QWidget*>(graph);
+            const QPoint end = w->mapTo(tab, QPoint(w->width(), w->height()));
+            EXPECT_LE(end.y(), horizontal ? horizontal->y() : tab->height()) << "under the scroll bar";
+            EXPECT_LE(end.x(), vertical ? vertical->x() : tab->width()) << "under the scroll bar";
         }
     }
 }
