@@ -522,5 +522,16 @@ void CPropLB::mouseDoubleClickEvent(QMouseEvent* event) {
     if (m_doubleClick) {
         const std::vector<int> selected = GetSelectedRowsInView();
         m_doubleClick(m_pDialog, selected.empty() ? -1 : selected.front());
+        return;
     }
+    // A double-click on a row's name edits its text or choice as a click on the value does; a
+    // box is left alone, the press having toggled nothing there.
+    const QPoint point = event->position().toPoint();
+    const int rowIndex = HitTestRow(point);
+    if (event->button() != Qt::LeftButton || rowIndex < 0 || HitTestColumn(point) != 0)
+        return;
+    const Row& row = *m_rows[rowIndex];
+    CProp* editor = row.editors.empty() ? nullptr : row.editors.front();
+    if (dynamic_cast<CPropEdit*>(editor) || dynamic_cast<CPropCombo*>(editor))
+        BeginEditCell(rowIndex, 1);
 }

@@ -101,7 +101,13 @@ void CreateConfig(QWidget* owner, const QString& path) {
                  QStringLiteral(". Delete the file manually or rename it."));
     }
     WriteAdvDelTemplate(path);
-    ShellOpenFile(path);
+    // Without a program to open it, the new file would stay unseen.
+    if (!ShellOpenFile(path))
+        ShowMessageBox(
+            owner,
+            QStringLiteral("The configuration file ") + path +
+                QStringLiteral(" was created, but no program could open it. Open it in a text editor."),
+            g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
 }
 
 void EditConfig(QWidget* owner, const QString& path) {

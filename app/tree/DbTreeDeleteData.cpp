@@ -17,11 +17,16 @@
 #include "core/texts/StrTreePopup.h"
 #include "database/DbTransaction.h"
 #include "database/I_Db.h"
+#include "database/ReadingTimeBounds.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/tree/Branch.h"
 #include "model/tree/TreeSeverity.h"
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 using namespace platform::ui;
 
@@ -41,6 +46,21 @@ bool IsStaticClass(const CDataCell* cell) {
 
 bool IsDynamicClass(const CDataCell* cell) {
     return dynamic_cast<const CDataCellDynamic*>(cell) != nullptr;
+}
+
+// The span of the cells' readings, as the export of an interval proposes it, the last rounded
+// up to a whole second so that the dialog's seconds still take it in; false for none.
+bool StoredDataSpan(I_Db* db, const std::vector<CDataCell*>& cells, double& from, double& to) {
+    ReadingTimeBounds bounds;
+    if (!db)
+        return false;
+    db->ReadReadingTimeBounds(cells, false, bounds);
+    const double first = std::min(bounds.firstStatic, bounds.firstOther);
+    if (first == DBL_MAX || bounds.last < first)
+        return false;
+    from = first;
+    to = std::ceil(bounds.last / 1000.0) * 1000.0;
+    return true;
 }
 
 // The frame of this build has the auto-refresh timer only: no refresh timer stops.
@@ -162,7 +182,11 @@ void CDBTree::OnDeleteDataByTime() {
     std::vector<CDataCell*> cells;
     if (!CollectCellsForDeletion(cells))
         return;
-    TmIntMeasTpDlg dialog(g_strTreePopup.DeleteDataByTime, s_DeleteFrom, s_DeleteTo, 1, 1, this);
+    // Until an interval is chosen in this run, the span of the cells' readings.
+    double from = s_DeleteFrom, to = s_DeleteTo;
+    if (from == 0.0 && to == 0.0)
+        StoredDataSpan(GetDb(), cells, from, to);
+    TmIntMeasTpDlg dialog(g_strTreePopup.DeleteDataByTime, from, to, 1, 1, this);
     if (dialog.DoModal() != IDOK)
         return;
     s_DeleteFrom = dialog.GetFrom();

@@ -85,6 +85,8 @@ public:
     virtual void Arrange() {}
     // The least height, margins included, the node stays of use in; 0 for any height.
     virtual int GetMinimumHeight() { return 0; }
+    // The least width, margins included, its title and value need; 0 for any width.
+    virtual int GetMinimumWidth() { return 0; }
     virtual bool MoveTo(const platform::ui::RECT& rect);
     // Forwarded to every child in order.
     virtual void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);

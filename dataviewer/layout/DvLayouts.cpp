@@ -169,20 +169,19 @@ std::vector<DvArrangeSlot> DVILayout::Slots(bool vertical) const {
             slot.present = true;
             slot.placement = child->GetPlacement();
             slot.borderSize = child->GetNodeBorderSize();
-            if (vertical)
-                slot.minimum = child->GetMinimumHeight();
+            slot.minimum = vertical ? child->GetMinimumHeight() : child->GetMinimumWidth();
         }
         out.push_back(slot);
     }
     return out;
 }
 
-int DVILayout::ChildrenMinimumHeight(bool stacked) const {
+int DVILayout::ChildrenMinimum(bool stacked, bool widths) const {
     int total = 0;
     int present = 0;
     for (const auto& child : m_Children)
         if (child) {
-            const int minimum = child->GetMinimumHeight();
+            const int minimum = widths ? child->GetMinimumWidth() : child->GetMinimumHeight();
             total = stacked ? total + minimum : std::max(total, minimum);
             ++present;
         }

@@ -39,11 +39,12 @@ protected:
     // The client rectangle less the layout's own border.
     platform::ui::RECT InnerRect() const;
     platform::ui::RECT ClientRect() const;
-    // The children's slots, with their least heights for a column (vertical).
+    // The children's slots, with their least heights for a column (vertical), else widths.
     std::vector<DvArrangeSlot> Slots(bool vertical) const;
-    // The least height of the children one above the other (stacked) or side by side, with the
-    // layout's spacing, border and margin; 0 when no child needs one.
-    int ChildrenMinimumHeight(bool stacked) const;
+    // The least height (or width) of the children one after the other along it (stacked) or
+    // side by side across it, with the layout's spacing, border and margin; 0 when no child
+    // needs one.
+    int ChildrenMinimum(bool stacked, bool widths) const;
     // Background and border.
     void PaintFrame(platform::ui::Dc& dc);
     void paintEvent(QPaintEvent* event) override;
@@ -61,7 +62,8 @@ class DVLayoutHor : public DVILayout {
 public:
     using DVILayout::DVILayout;
     void Arrange() override;
-    int GetMinimumHeight() override { return ChildrenMinimumHeight(false); }
+    int GetMinimumHeight() override { return ChildrenMinimum(false, false); }
+    int GetMinimumWidth() override { return ChildrenMinimum(true, true); }
 
 protected:
     void ArrangeWithin(const platform::ui::RECT& inner);
@@ -72,7 +74,8 @@ class DVLayoutVert : public DVILayout {
 public:
     using DVILayout::DVILayout;
     void Arrange() override;
-    int GetMinimumHeight() override { return ChildrenMinimumHeight(true); }
+    int GetMinimumHeight() override { return ChildrenMinimum(true, false); }
+    int GetMinimumWidth() override { return ChildrenMinimum(false, true); }
 };
 
 // Side by side within a centred box of fixed width : height, with a picture stretched over it.

@@ -34,12 +34,15 @@
 #include "platform/ui/VirtualKeys.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -399,8 +402,74 @@ void DvLayoutTab::GetAreaRect(RECT& rect) {
 bool DvLayoutTab::GetChildRect(DVObject* child, RECT& rect) {
     if (!child || child != m_pRoot.get())
         return false;
-    rect = ShrinkRect(RECT{0, 0, width(), height()}, GetLayoutBorderSize());
+    rect = PlaceRoot();
     return true;
+}
+
+RECT DvLayoutTab::PlaceRoot() {
+    RECT rect = ShrinkRect(RECT{0, 0, width(), height()}, GetLayoutBorderSize());
+    const int needHeight = m_pRoot ? m_pRoot->GetMinimumHeight() : 0;
+    const int needWidth = m_pRoot ? m_pRoot->GetMinimumWidth() : 0;
+    // A bar shown along one side takes room from the other direction.
+    bool down = false, across = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        down = needHeight > rect.bottom - rect.top - (across ? extent : 0);
+        across = needWidth > rect.right - rect.left - (down ? extent : 0);
+    }
+    const auto place = [this, &rect](QScrollBar*& bar, Qt::Orientation orientation, bool shown, int need,
+                                     bool other) {
+        if (!shown) {
+            if (bar)
+                bar->hide();
+            return;
+        }
+        if (!bar) {
+            bar = new QScrollBar(orientation, this);
+            connect(bar, &QScrollBar::valueChanged, this, [this] {
+                if (m_pRoot)
+                    m_pRoot->UpdatePlacement();
+            });
+        }
+        const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+        const bool vertical = orientation == Qt::Vertical;
+        const int visible = vertical ? rect.bottom - rect.top - (other ? extent : 0)
+                                     : rect.right - rect.left - (other ? extent : 0);
+        {
+            const QSignalBlocker quiet(bar);
+            bar->setRange(0, std::max(0, need - visible));
+            bar->setPageStep(std::max(1, visible));
+            bar->setSingleStep(std::max(1, visible / 10));
+        }
+        if (vertical)
+            bar->setGeometry(rect.right - extent, rect.top, extent, visible);
+        else
+            bar->setGeometry(rect.left, rect.bottom - extent, visible, extent);
+        bar->show();
+        bar->raise();
+    };
+    place(m_pRootScroll, Qt::Vertical, down, needHeight, across);
+    place(m_pRootScrollAcross, Qt::Horizontal, across, needWidth, down);
+    if (down) {
+        rect.right -= m_pRootScroll->width();
+        rect.top -= m_pRootScroll->value();
+        rect.bottom = rect.top + needHeight;
+    } else if (across) {
+        rect.bottom -= m_pRootScrollAcross->height();
+    }
+    if (across) {
+        rect.left -= m_pRootScrollAcross->value();
+        rect.right = rect.left + needWidth;
+    }
+    return rect;
+}
+
+void DvLayoutTab::wheelEvent(QWheelEvent* event) {
+    QScrollBar* bar = m_pRootScroll && m_pRootScroll->isVisible() ? m_pRootScroll : m_pRootScrollAcross;
+    if (bar && bar->isVisible())
+        QApplication::sendEvent(bar, event);
+    else
+        IDvTab2::wheelEvent(event);
 }
 
 void DvLayoutTab::ResolvePath(QString& path) {

@@ -19,6 +19,8 @@ class CFont;
 class CGraphPane;
 class ITreeHost;
 class QMouseEvent;
+class QScrollBar;
+class QWheelEvent;
 
 // A page of the graph tab control that shows a dashboard described by a layout file: the file
 // and its header, the version check, the refresh timer with hot reload and the context menu.
@@ -141,6 +143,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void OnTabKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) override;
     void OnTabKeyUp(uint32_t key, uint32_t repeat, uint32_t flags) override;
     intptr_t OnAutoScaleAll(uintptr_t wParam, intptr_t lParam);
@@ -149,8 +152,13 @@ private:
     // The root element's windows released now, the objects freed once the event loop is
     // back: a handler of one of them may still be running (a menu command, a timer tick).
     void DiscardRoot();
+    // The root's rectangle: the tab's, or as high (wide) as the root's least height (width) and
+    // moved by the scroll bar, which is shown beside (below) it then.
+    RECT PlaceRoot();
 
     std::unique_ptr<DVObject> m_pRoot;
+    QScrollBar* m_pRootScroll = nullptr;
+    QScrollBar* m_pRootScrollAcross = nullptr;
     bool m_AlarmInTab = true;
     bool m_TooManyRoots = false;
     std::vector<QPointer<QObject>> m_Discarded;

@@ -181,6 +181,24 @@ int DVGraphBar::DrawContent(platform::ui::Dc* dc, const RECT* area) {
     return m_Vertical ? DrawVertical(dc, *area) : DrawHorizontal(dc, *area);
 }
 
+int DVGraphBar::GetMinimumHeight() {
+    const CFont* font = GetFont();
+    const CFont* plotFont = GetStylePlotFont();
+    if (!font || !plotFont || m_Vertical)
+        return 0;
+    return MeasureOutsidePaint([&](platform::ui::Dc& dc) {
+        // As DrawHorizontal lays it out: the area shrunk by half a line, the scale, the bar with
+        // the value shrunk by half a line again, and the time's row below it.
+        const int half = GetFontHeight(&dc, font) / 2;
+        const int bh = GetFontBodyHeight(&dc, font);
+        const int scale = bh + GetScaleLabelGap(&dc, font) + GetScaleTickLength(&dc, font);
+        const int bar = 2 * half + GetFontHeight(&dc, plotFont);
+        const int time = m_ShowTime ? half / 2 + bh : 0;
+        return 2 * GetNodeMargin() + TitleBarHeight(&dc) + 2 * half + scale + bar + time +
+               2 * GetStyleBorderSize();
+    });
+}
+
 int DVGraphBar::DrawHorizontal(platform::ui::Dc* dc, const RECT& area) {
     const DVValueItem& item = m_Items.back();
     const CFont* font = GetFont();

@@ -22,6 +22,8 @@ public:
     int ReloadFromDatabase() override;
     int ReloadRealTime() override;
     int DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) override;
+    // The margins, the title bar, the scale, and a bar that holds the value's line whole.
+    int GetMinimumHeight() override;
 
     const CScale& GetScale() const { return m_Scale; }
     double GetStep() const { return m_Step; }

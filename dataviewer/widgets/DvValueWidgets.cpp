@@ -4,15 +4,16 @@
 #include "controls/DrawPrimitivesTextOut.h"
 #include "controls/DrawPrimitivesToolkitShapes.h"
 #include "controls/DrawPrimitivesToolkitText.h"
+#include "core/NumericUtils.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
 #include "core/texts/StrCommon.h"
+#include "database/I_Db.h"
 #include "dataviewer/layout/DvCellGetter.h"
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvStyleValues.h"
 #include "dataviewer/live/DvLiveRequests.h"
 #include "dataviewer/widgets/DvLimits.h"
-#include "database/I_Db.h"
 #include "model/cells/BandQueries.h"
 #include "model/cells/DataCellBranches.h"
 #include "platform/ui/Dc.h"
@@ -333,18 +334,73 @@ void DVGraphOneValue::DrawLampAndText(platform::ui::Dc* dc, const platform::ui::
     DrawTextAligned(dc, text, {block.left + d + g, ym}, color, font, 1, 2, true, nullptr);
 }
 
-int DVGraphOneValue::DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) {
-    if (!dc || !area)
-        return 1;
-    const int zone = GetZoneColor();
-    bool lamp = GetStyleDispAlarmColor() || GetStyleDispLimitValue();
+int DVGraphOneValue::GetMinimumHeight() {
+    const CFont* font = GetStylePlotFont();
+    if (!font)
+        return 0;
+    return MeasureOutsidePaint([&](platform::ui::Dc& dc) {
+        return 2 * GetNodeMargin() + TitleBarHeight(&dc) + GetFontHeight(&dc, font) +
+               2 * GetStylePlotLineSize() + 2 * GetStyleBorderSize();
+    });
+}
+
+QString DVGraphOneValue::ValueLine(bool& lamp) const {
+    lamp = GetStyleDispAlarmColor() || GetStyleDispLimitValue();
     QString s = QStringLiteral("-");
     if ((m_DataState == DV_STATE_OK || m_DataState == DV_STATE_ICP_ERROR) && !m_Items.empty()) {
         const DVValueItem& item = m_Items[0];
         if (item.value < DBL_MAX)
             s = FormatNumber(item.value) + QLatin1Char(' ') + FormatUnitLabel(item.unit, item.detection, true);
-        lamp = lamp && zone != -1;
+        lamp = lamp && GetZoneColor() != -1;
     }
+    return s;
+}
+
+int DVGraphOneValue::MinimumWidthFor(const QString& text, bool lamp) {
+    const CFont* font = GetStylePlotFont();
+    if (!font)
+        return 0;
+    return MeasureOutsidePaint([&](platform::ui::Dc& dc) {
+        int title = 0;
+        if (const QString t = GetStyleTitle(); !t.isEmpty()) {
+            int lineHeight = 0;
+            QueryFontLineHeight(&dc, GetStyleTitleFont(), lineHeight);
+            // The title's indent on the left, as much on the right.
+            title = MeasureTextWidth(&dc, GetStyleTitleFont(), t, 0) + 2 * RoundToInt(0.3 * lineHeight);
+        }
+        int value = MeasureTextWidth(&dc, font, text, 0) + 2 * GetStylePlotLineSize() + 2;
+        if (lamp)
+            value += CalcTextHeight(&dc, font, text, 0) + GetTextOffset(&dc, font);
+        return 2 * GetNodeMargin() + 2 * GetStyleBorderSize() + std::max(title, value);
+    });
+}
+
+int DVGraphOneValue::GetMinimumWidth() {
+    bool lamp = false;
+    const QString text = ValueLine(lamp);
+    return MinimumWidthFor(text, lamp);
+}
+
+int DVGraphOneValue::UpdateData(bool force) {
+    const int result = DVGraphValue::UpdateData(force);
+    // A value line wider than the arranged place: the layout is made again around it.
+    const int wanted = GetMinimumWidth();
+    if (wanted != m_ArrangedMinimumWidth) {
+        m_ArrangedMinimumWidth = wanted;
+        if (wanted > width())
+            if (DVObject* root = GetRoot())
+                if (DVObject* top = root->GetChild(0))
+                    top->UpdatePlacement();
+    }
+    return result;
+}
+
+int DVGraphOneValue::DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) {
+    if (!dc || !area)
+        return 1;
+    const int zone = GetZoneColor();
+    bool lamp = false;
+    const QString s = ValueLine(lamp);
     if (!lamp) {
         DrawTextInRect(dc, s, InnerArea(*area), GetStyleColor(), GetStylePlotFont(), 0, GetStyleAlign(),
                        GetStyleValign(), true, nullptr);
@@ -352,6 +408,21 @@ int DVGraphOneValue::DrawContent(platform::ui::Dc* dc, const platform::ui::RECT*
     }
     DrawLampAndText(dc, *area, s, zone);
     return 1;
+}
+
+int DVGraphAlarmText::GetMinimumWidth() {
+    return MinimumWidthFor(m_Text, true);
+}
+
+int DVGraphAlarm::GetMinimumWidth() {
+    // The lamp one line of the plot font across, within the margins and line.
+    const CFont* font = GetStylePlotFont();
+    if (!font)
+        return 0;
+    return MeasureOutsidePaint([&](platform::ui::Dc& dc) {
+        return 2 * GetNodeMargin() + 2 * GetStyleBorderSize() + 2 * GetStylePlotLineSize() +
+               GetFontHeight(&dc, font);
+    });
 }
 
 int DVGraphAlarmText::DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) {

@@ -83,6 +83,12 @@ public:
     bool ReadJson(const Json::Value& element) override;
     // The value with its unit, behind a lamp in its zone's colour when the alarm styles ask.
     int DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) override;
+    // The margins, the title bar and the value's line whole.
+    int GetMinimumHeight() override;
+    // The margins and the wider of the title and the value's line with its lamp.
+    int GetMinimumWidth() override;
+    // The data, and the layout made again when the value's line no longer fits.
+    int UpdateData(bool force) override;
     // The colour of the first item's zone while the value is shown, else -1.
     int GetZoneColor() const;
 
@@ -91,6 +97,13 @@ protected:
     platform::ui::RECT InnerArea(const platform::ui::RECT& area) const;
     // A lamp one line high, then the text, placed as one block by the alignments.
     void DrawLampAndText(platform::ui::Dc* dc, const platform::ui::RECT& area, const QString& text, int zone);
+    // The value's line as drawn, and whether a lamp goes before it.
+    QString ValueLine(bool& lamp) const;
+    // The least width for the title and a line of the text, with a lamp before it or not.
+    int MinimumWidthFor(const QString& text, bool lamp);
+
+private:
+    int m_ArrangedMinimumWidth = 0;
 };
 
 // The alarm lamp: its zones are evaluated on every reload from the database.
@@ -101,6 +114,8 @@ public:
     }
     // The lamp alone, the largest square of the area.
     int DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) override;
+    // A lamp one line across.
+    int GetMinimumWidth() override;
 };
 
 // The lamp followed by the element's text.
@@ -108,4 +123,5 @@ class DVGraphAlarmText : public DVGraphOneValue {
 public:
     using DVGraphOneValue::DVGraphOneValue;
     int DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) override;
+    int GetMinimumWidth() override;
 };

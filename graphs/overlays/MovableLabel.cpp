@@ -10,6 +10,7 @@
 #include "graphs/overlays/LabelOwner.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 using platform::ui::Dc;
@@ -60,20 +61,27 @@ void CMovableLabel::MeasureBox() {
     m_BoxHeight = rect.bottom - rect.top + 2 * kTextMargin;
 }
 
-POINT CMovableLabel::BoxCorner(const ITransform& x, const ITransform& y) const {
-    return POINT{RoundToInt(x.Transform(m_TextX)), RoundToInt(y.Transform(m_TextY))};
+POINT CMovableLabel::BoxCorner(const ITransform& x, const ITransform& y, const RECT* plot) const {
+    POINT corner{RoundToInt(x.Transform(m_TextX)), RoundToInt(y.Transform(m_TextY))};
+    if (m_LabelType != kUserLabel || PlotIsEmpty(plot))
+        return corner;
+    // The outline's right and bottom lines lie on the box's last pixels, inside the plot.
+    corner.x = std::max(int(plot->left), std::min(corner.x, int(plot->right) - 1 - m_BoxWidth));
+    corner.y = std::max(int(plot->top), std::min(corner.y, int(plot->bottom) - 1 - m_BoxHeight));
+    return corner;
 }
 
 POINT CMovableLabel::LinkPoint(const ITransform& x, const ITransform& y) const {
     return POINT{RoundToInt(x.Transform(m_LinkX)), RoundToInt(y.Transform(m_LinkY))};
 }
 
-int CMovableLabel::TestParts(const ITransform* x, const ITransform* y, POINT point, bool pressing) {
+int CMovableLabel::TestParts(const ITransform* x, const ITransform* y, POINT point, bool pressing,
+                             const RECT* plot) {
     if (!x || !y || m_BoxWidth <= 0 || m_BoxHeight <= 0)
         return 0;
     if (m_DisplayPart != kShowAll && m_DisplayPart != kShowBox)
         return 0;
-    const POINT corner = BoxCorner(*x, *y);
+    const POINT corner = BoxCorner(*x, *y, plot);
     // Hovering takes the right and bottom edge, pressing does not.
     const int edge = pressing ? 1 : 0;
     if (point.x >= corner.x - 3 && point.x <= corner.x + m_BoxWidth - edge && point.y >= corner.y - 3 &&
@@ -92,14 +100,14 @@ int CMovableLabel::TestParts(const ITransform* x, const ITransform* y, POINT poi
     return 0;
 }
 
-int CMovableLabel::HitTest(const ITransform* x, const ITransform* y, const RECT*, POINT point) {
-    return TestParts(x, y, point, false);
+int CMovableLabel::HitTest(const ITransform* x, const ITransform* y, const RECT* plot, POINT point) {
+    return TestParts(x, y, point, false, plot);
 }
 
-void CMovableLabel::OnPress(const ITransform* x, const ITransform* y, const RECT*, POINT point) {
+void CMovableLabel::OnPress(const ITransform* x, const ITransform* y, const RECT* plot, POINT point) {
     m_dragState = 0;
     m_GrabbedPart = kGrabNone;
-    if (TestParts(x, y, point, true))
+    if (TestParts(x, y, point, true, plot))
         m_dragState = 1;
 }
 
@@ -139,7 +147,7 @@ int CMovableLabel::Draw(Dc* dc, const ITransform* x, const ITransform* y, const 
     if (!dc || !x || !y || m_BoxWidth < 1 || m_BoxHeight < 1 || PlotIsEmpty(plot))
         return 0;
     const CGraphStyleSet& style = g_GraphStyleSet;
-    const POINT corner = BoxCorner(*x, *y);
+    const POINT corner = BoxCorner(*x, *y, plot);
     const int left = corner.x;
     const int right = left + m_BoxWidth;
     const int top = m_LabelType == kTopPinnedLabel ? plot->top + 10 : corner.y;

@@ -67,11 +67,13 @@ public:
     int m_RowIndex = 0;
 
 protected:
-    // The box's top-left and the link point in pixels.
-    POINT BoxCorner(const ITransform& x, const ITransform& y) const;
+    // The box's top-left and the link point in pixels. Given the plot, a user's box is moved
+    // into it, where it is drawn whole; its stored place stays.
+    POINT BoxCorner(const ITransform& x, const ITransform& y, const RECT* plot = nullptr) const;
     POINT LinkPoint(const ITransform& x, const ITransform& y) const;
     // The hover and press tests; the press leaves the right and bottom edge out.
-    int TestParts(const ITransform* x, const ITransform* y, POINT point, bool pressing);
+    int TestParts(const ITransform* x, const ITransform* y, POINT point, bool pressing,
+                  const RECT* plot = nullptr);
     // Calls the owner's label store (if any) and lets go of the press.
     void ReleaseToOwner(ILabelOwner* owner);
 

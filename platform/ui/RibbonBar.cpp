@@ -516,7 +516,8 @@ QWidget* RibbonBar::EnsurePage(RibbonCategory* category) {
         RibbonPanel& panel = *category->GetPanel(i);
         QWidget* expanded = BuildPanelWidget(panel, page);
         auto* collapsed = new RibbonButtonWidget(true, page);
-        collapsed->setText(panel.GetName());
+        // A button takes "&" for a mnemonic's mark; the panel's name shows it as spelt.
+        collapsed->setText(QString(panel.GetName()).replace(u'&', QStringLiteral("&&")));
         collapsed->setToolButtonStyle(Qt::ToolButtonTextOnly);
         collapsed->setObjectName(QStringLiteral("collapsedPanel"));
         collapsed->setProperty("panelIndex", i);

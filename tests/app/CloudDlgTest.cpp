@@ -29,6 +29,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTest>
+#include <QWindow>
 
 #include <thread>
 
@@ -609,3 +611,59 @@ TEST_F(CloudDlgTest, AnEmptiedPasswordBoxClearsAnOlderClearPassword) {
 }
 
 } // namespace
+
+namespace {
+
+// A double-click on a row's cell, delivered to the dialog's window as a user's clicks arrive:
+// each press goes to the widget under the pointer at the time.
+void DoubleClickCell(QWidget* modal, CPropLB* list, int row, int column) {
+    const QPoint at =
+        list->viewport()->mapTo(modal->window(), gridtest::CentreOf(gridtest::Cell(list, row, column)));
+    QWindow* window = modal->window()->windowHandle();
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+// A double-click on a row, on its name or its value, starts editing the value, and Return there
+// ends the editing and keeps what was typed, the dialog staying open until OK stores it.
+TEST_F(CloudDlgTest, ADoubleClickEditsAValueAndReturnKeepsItInTheOpenDialog) {
+    MakeFile(true);
+    for (const int column : {0, 1}) {
+        SCOPED_TRACE(column);
+        const QString typed = QStringLiteral("auditor%1").arg(column);
+        CCloudDlg dialog(m_Db.get(), {});
+        bool editing = false, openAfterReturn = false;
+        QString kept;
+        const int result = RunDriven(dialog, [&](QWidget* modal) {
+            CPropLB* list = dialog.SettingsList();
+            gridtest::Settle();
+            DoubleClickCell(modal, list, 2, column);
+            gridtest::Settle();
+            CFloatingEdit* user = gridtest::OpenEditor<CFloatingEdit>(list);
+            editing = user != nullptr && user->hasFocus();
+            if (!editing) {
+                ClickButton(modal, IDCANCEL);
+                return;
+            }
+            SaveArtefact(modal, QStringLiteral("cloud-dialog-double-click-%1").arg(column));
+            user->selectAll();
+            QTest::keyClicks(user, typed);
+            // Return as the user types it: to the window's focus widget.
+            QTest::keyClick(modal->window()->windowHandle(), Qt::Key_Return);
+            gridtest::Settle();
+            openAfterReturn = modal->isVisible();
+            kept = dialog.Settings()->Usr;
+            if (openAfterReturn)
+                ClickButton(modal, IDOK);
+        });
+        EXPECT_TRUE(editing) << "no editor after a double-click";
+        EXPECT_TRUE(openAfterReturn) << "Return closed the dialog";
+        EXPECT_EQ(kept, typed);
+        EXPECT_EQ(result, IDOK);
+        m_Db.reset();
+        m_Db = Open();
+        EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Usr, typed);
+    }
+}

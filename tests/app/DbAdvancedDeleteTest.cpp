@@ -165,6 +165,18 @@ TEST_F(DbAdvancedDeleteTest, CreateWritesTheTemplateAndOverwritesOnlyAfterYes) {
     EXPECT_TRUE(ReadUtf16(AdvDelConfigPath()).contains(QStringLiteral("[MY_SECTION_A]")));
 }
 
+// Where no program opens the new file, the user is told where it was written.
+TEST_F(DbAdvancedDeleteTest, CreateSaysWhereTheFileIsWhenNoProgramOpensIt) {
+    testsupport::RecordingShellLauncher launcher;
+    launcher.startResult = false;
+    launcher.runExitCode = 1;
+    Answerer answer({ClickLink(100)});
+    child->OnAdvancedDelete();
+    EXPECT_TRUE(ReadUtf16(AdvDelConfigPath()).contains(QStringLiteral("[MY_SECTION_A]")));
+    ASSERT_EQ(answer.boxes.size(), 1u);
+    EXPECT_TRUE(answer.boxes[0].contains(AdvDelConfigPath())) << answer.boxes[0].toStdString();
+}
+
 TEST_F(DbAdvancedDeleteTest, TheTwoPassesCountAgainAndRemoveWhatTheQuestionNamed) {
     // Overall holds 1, 2, 3 at 0, 60, 120 s. The first group takes 1 and 2, the second, on the
     // same cell and overall2, everything up to 3: the analysis counts 2 + 3 + 2, the deletion

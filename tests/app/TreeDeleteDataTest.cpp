@@ -143,8 +143,9 @@ protected:
     void SelectKinds() { tree->SelectItems({plant.overall, plant.env, plant.spec2V, plant.txt}); }
 };
 
-// Kept first: the remembered interval starts at the epoch in every run of the program.
-TEST_F(TreeDeleteDataTest, FirstUseOffersTheEpochAndRefusesAnUnchangedInterval) {
+// Kept first: before any interval is chosen in a run of the program, the dialog offers the span of
+// the selected cells' readings (the first at 0 s, the spectrum's last at 180 s), not the epoch.
+TEST_F(TreeDeleteDataTest, FirstUseOffersTheDataSpanAndRefusesAnEmptyInterval) {
     SelectKinds();
     Answerer answers;
     QDateTime from, to;
@@ -159,6 +160,8 @@ TEST_F(TreeDeleteDataTest, FirstUseOffersTheEpochAndRefusesAnUnchangedInterval) 
             for (int id : {IDC_FROM_CHECK, IDC_TO_CHECK, IDC_STATIC_CHECK, IDC_DYNAMIC_CHECK})
                 ticked[i++] = Item<QCheckBox>(dlg, id)->isChecked();
             SaveArtefact(dlg, QStringLiteral("tree-delete-interval"));
+            // From and To alike: refused.
+            DateBound::To(dlg).Show(treetest::At(0));
             PressMeasOk(dlg);
             // The refusal's box is answered; the dialog stays and is cancelled.
             QTimer::singleShot(200, dlg, [dlg] {
@@ -167,9 +170,8 @@ TEST_F(TreeDeleteDataTest, FirstUseOffersTheEpochAndRefusesAnUnchangedInterval) 
         }
     };
     Command(34326);
-    const QDateTime epoch(QDate(2000, 1, 1), QTime(0, 0, 0));
-    EXPECT_EQ(from, epoch);
-    EXPECT_EQ(to, epoch);
+    EXPECT_EQ(from, QDateTime(QDate(2024, 3, 1), QTime(0, 0, 0)));
+    EXPECT_EQ(to, QDateTime(QDate(2024, 3, 1), QTime(0, 3, 0)));
     for (bool t : ticked)
         EXPECT_TRUE(t);
     ASSERT_EQ(answers.boxes.size(), 1u);

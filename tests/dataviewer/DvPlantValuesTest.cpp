@@ -357,3 +357,193 @@ TEST(DvPlantValues, TheTablesScaleLabelsStandApart) {
 }
 
 } // namespace
+
+namespace {
+
+// What a titled one-value widget or bar shows, as probed in its own picture: the height of its
+// title bar (the rows from the top in the title's colour at its right end), and the top and
+// bottom of the last line of dark ink below it in a band of columns, the value's line.
+struct TitledProbe {
+    int titleHeight = 0;
+    int valueTop = -1;
+    int valueBottom = -1;
+    bool titleGrey = true;
+    // The columns of the title's light ink and of the value line's dark ink, first and last.
+    int titleLeft = -1, titleRight = -1;
+    int valueLeft = -1, valueRight = -1;
+};
+
+TitledProbe ProbeTitled(const QImage& picture, int bandLeft, int bandRight) {
+    TitledProbe probe;
+    const int x = picture.width() - 3;
+    const QRgb title = picture.pixel(x, 1);
+    int y = 1;
+    while (y < picture.height() && picture.pixel(x, y) == title)
+        ++y;
+    probe.titleHeight = y;
+    // White text on the title's black: nothing but greys unless something else is drawn there.
+    for (int ty = 1; ty < y; ++ty)
+        for (int tx = 1; tx < picture.width() - 1; ++tx) {
+            const QColor c = picture.pixelColor(tx, ty);
+            if (std::abs(c.red() - c.green()) > 8 || std::abs(c.green() - c.blue()) > 8)
+                probe.titleGrey = false;
+        }
+    const auto inked = [&](int row) {
+        for (int bx = std::max(1, bandLeft); bx < std::min(picture.width() - 1, bandRight); ++bx)
+            if (picture.pixelColor(bx, row).lightness() < 100)
+                return true;
+        return false;
+    };
+    for (int row = y + 1; row < picture.height() - 1; ++row) {
+        if (!inked(row))
+            continue;
+        const int top = row;
+        while (row < picture.height() - 1 && inked(row))
+            ++row;
+        if (row - top > 2) {
+            probe.valueTop = top;
+            probe.valueBottom = row - 1;
+        }
+    }
+    for (int ty = 1; ty < y; ++ty)
+        for (int tx = 1; tx < picture.width() - 1; ++tx)
+            if (picture.pixelColor(tx, ty).lightness() > 128) {
+                probe.titleLeft = probe.titleLeft < 0 ? tx : std::min(probe.titleLeft, tx);
+                probe.titleRight = std::max(probe.titleRight, tx);
+            }
+    for (int vy = std::max(0, probe.valueTop); vy <= probe.valueBottom; ++vy)
+        for (int vx = std::max(1, bandLeft); vx < std::min(picture.width() - 1, bandRight); ++vx)
+            if (picture.pixelColor(vx, vy).lightness() < 100) {
+                probe.valueLeft = probe.valueLeft < 0 ? vx : std::min(probe.valueLeft, vx);
+                probe.valueRight = std::max(probe.valueRight, vx);
+            }
+    return probe;
+}
+
+// The titled widgets of the layout with their band of value columns: a one-value widget's whole
+// inside, a bar's columns left of its middle, where its centred value lies and its time, at the
+// right end below, does not.
+std::vector<std::pair<QWidget*, std::pair<int, int>>> TitledWidgets(DVObject* root) {
+    std::vector<std::pair<QWidget*, std::pair<int, int>>> out;
+    for (DVGraphOneValue* value : WidgetsOf<DVGraphOneValue>(root))
+        if (!value->GetStyleTitle().isEmpty()) {
+            auto* w = dynamic_cast<QWidget*>(value);
+            out.push_back({w, {2, w->width() - 2}});
+        }
+    for (DVGraphBar* bar : WidgetsOf<DVGraphBar>(root)) {
+        auto* w = dynamic_cast<QWidget*>(bar);
+        out.push_back({w, {w->width() / 2 - 50, w->width() / 2 - 5}});
+    }
+    return out;
+}
+
+std::vector<TitledProbe> ProbeAllTitled(DvLayoutTab* tab) {
+    std::vector<TitledProbe> out;
+    for (auto& [widget, band] : TitledWidgets(tab->GetRootElement())) {
+        widget->repaint();
+        out.push_back(ProbeTitled(widget->grab().toImage(), band.first, band.second));
+    }
+    return out;
+}
+
+bool AllValuesRead(DvLayoutTab* tab) {
+    for (DVIGraph* graph : WidgetsOf<DVIGraph>(tab->GetRootElement()))
+        if (graph->GetReadState() != DVIGraph::kReady)
+            return false;
+    return true;
+}
+
+// The layout in the panes that 1024 x 520 and 1024 x 700 windows leave, beside the tree pane
+// collapsed and at its half of the window: each one-value widget and bar keeps its title bar as
+// high as in a roomy window, clear of its drawing, its title whole and its value's line whole
+// inside it; what the tab cannot hold is reached by its scroll bars.
+TEST(DvPlantValues, EveryTitleAndValueStaysLegibleInALowWindow) {
+    std::vector<TitledProbe> roomy;
+    {
+        SamplePlant plant;
+        plant.Open({"plant-values.json"}, 1024, 800);
+        DvLayoutTab* tab = plant.OpenTab("plant-values.json");
+        ASSERT_NE(tab, nullptr);
+        EXPECT_WITHIN_MS(5000, AllValuesRead(tab));
+        roomy = ProbeAllTitled(tab);
+        ASSERT_EQ(roomy.size(), 5u);
+        for (const TitledProbe& probe : roomy)
+            ASSERT_GT(probe.valueTop, 0);
+    }
+    for (const auto& [paneWidth, paneHeight] :
+         {std::pair{1024, 354}, std::pair{1024, 534}, std::pair{500, 534}}) {
+        SCOPED_TRACE(paneWidth);
+        SCOPED_TRACE(paneHeight);
+        SamplePlant plant;
+        plant.Open({"plant-values.json"}, paneWidth, paneHeight);
+        DvLayoutTab* tab = plant.OpenTab("plant-values.json");
+        ASSERT_NE(tab, nullptr);
+        EXPECT_WITHIN_MS(5000, AllValuesRead(tab));
+        const std::vector<TitledProbe> probes = ProbeAllTitled(tab);
+        ASSERT_EQ(probes.size(), roomy.size());
+        const auto titled = TitledWidgets(tab->GetRootElement());
+        for (size_t i = 0; i < probes.size(); ++i) {
+            QWidget* widget = titled[i].first;
+            SCOPED_TRACE(dynamic_cast<DVObject*>(widget)->GetStyleTitle().toStdString());
+            const QString name =
+                QStringLiteral("plant-values-low-%1x%2-%3").arg(paneWidth).arg(paneHeight).arg(i);
+            dvtest::SaveArtefact(widget, name);
+            EXPECT_EQ(probes[i].titleHeight, roomy[i].titleHeight) << "the title bar drawn over";
+            EXPECT_TRUE(probes[i].titleGrey) << "the drawing reaches into the title bar";
+            ASSERT_GT(probes[i].valueTop, probes[i].titleHeight) << "no value's line below the title";
+            EXPECT_GE(probes[i].valueBottom - probes[i].valueTop,
+                      roomy[i].valueBottom - roomy[i].valueTop - 1)
+                << "the value's line is cut";
+            EXPECT_LT(probes[i].valueBottom, widget->height() - 2) << "the value reaches the bottom";
+            // Whole along the width: as wide as in the roomy window and clear of the right edge.
+            EXPECT_GE(probes[i].titleRight - probes[i].titleLeft,
+                      roomy[i].titleRight - roomy[i].titleLeft - 1)
+                << "the title is cut";
+            EXPECT_LT(probes[i].titleRight, widget->width() - 3) << "the title reaches the right edge";
+            if (dynamic_cast<DVGraphOneValue*>(dynamic_cast<DVObject*>(widget))) {
+                EXPECT_GE(probes[i].valueRight - probes[i].valueLeft,
+                          roomy[i].valueRight - roomy[i].valueLeft - 1)
+                    << "the value is cut";
+                EXPECT_LT(probes[i].valueRight, widget->width() - 3) << "the value reaches the right edge";
+            }
+        }
+        // Every element within the tab's height, at once or with the tab's scroll bar at its end.
+        const QString size = QStringLiteral("%1x%2").arg(paneWidth).arg(paneHeight);
+        dvtest::SaveArtefact(tab, QStringLiteral("plant-values-low-%1").arg(size));
+        // Every element within the tab, at once or with the tab's scroll bars at their ends.
+        const auto bar = [tab](Qt::Orientation orientation) -> QScrollBar* {
+            for (QScrollBar* shown : tab->findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly))
+                if (shown->isVisible() && shown->orientation() == orientation)
+                    return shown;
+            return nullptr;
+        };
+        int lowest = 0, rightmost = 0;
+        for (DVIGraph* graph : WidgetsOf<DVIGraph>(tab->GetRootElement())) {
+            auto* w = dynamic_cast<QWidget*>(graph);
+            const QPoint end = w->mapTo(tab, QPoint(w->width(), w->height()));
+            lowest = std::max(lowest, end.y());
+            rightmost = std::max(rightmost, end.x());
+        }
+        QScrollBar* vertical = bar(Qt::Vertical);
+        QScrollBar* horizontal = bar(Qt::Horizontal);
+        if (lowest > tab->height())
+            ASSERT_NE(vertical, nullptr) << "elements below the tab's bottom and no scroll bar";
+        if (rightmost > tab->width())
+            ASSERT_NE(horizontal, nullptr) << "elements right of the tab and no scroll bar";
+        if (!vertical && !horizontal)
+            continue;
+        for (QScrollBar* shown : {vertical, horizontal})
+            if (shown)
+                shown->setValue(shown->maximum());
+        QApplication::processEvents();
+        dvtest::SaveArtefact(tab, QStringLiteral("plant-values-low-%1-scrolled").arg(size));
+        for (DVIGraph* graph : WidgetsOf<DVIGraph>(tab->GetRootElement())) {
+            auto* w = dynamic_cast<QWidget*>(graph);
+            const QPoint end = w->mapTo(tab, QPoint(w->width(), w->height()));
+            EXPECT_LE(end.y(), horizontal ? horizontal->y() : tab->height()) << "under the scroll bar";
+            EXPECT_LE(end.x(), vertical ? vertical->x() : tab->width()) << "under the scroll bar";
+        }
+    }
+}
+
+} // namespace

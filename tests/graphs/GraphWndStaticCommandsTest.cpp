@@ -1,6 +1,7 @@
 // The static trend window's context menu, commands, keys, user labels, legend and dialogs,
 // driven through the menu, the command ids, the painter's key handling and the real dialogs
 // and message boxes; the labels are checked in the cell after the file is reopened.
+#include "controls/GraphStyleSet.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLabel.h"
@@ -14,6 +15,7 @@
 
 #include <QComboBox>
 #include <QMessageBox>
+#include <cmath>
 
 using namespace statwnd_test;
 using namespace platform::ui;
@@ -147,6 +149,59 @@ TEST_F(GraphWndStaticCommandsTest, LabelCommandsTakeTheLabelAtTheClickedPlaceAft
     EXPECT_EQ(seen.text, g_strCommon.msgReallyDelete);
     readAgain();
     EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("edited")});
+}
+
+// A label added at the cursor near the right end, with the text the dialog proposes, is drawn
+// whole inside the plot, and so again in the window made anew from the stored label.
+TEST_F(GraphWndStaticCommandsTest, ALabelAddedAtTheRightEndIsDrawnInsideThePlot) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    MakeWindow({a});
+    Command(GraphWnd_Static::ID_CURSOR_SINGLE);
+    m_Window->activePainter = Painter();
+    m_Window->SetCursorValue(At(600));
+    Idle();
+    QString proposed;
+    Driven({LabelDialog(&proposed, QStringLiteral("Bearing noise at the fan end, seen again"))},
+           [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static::ID_ADD_LABEL, 0); });
+    ASSERT_EQ(Labels().size(), 1u);
+    const auto probe = [&](const char* picture) {
+        Command(GraphWnd_Static::ID_CURSOR_NONE);
+        Idle();
+        graphwnd_test::SaveArtefact(Grab(), QString::fromLatin1(picture));
+        auto* painter = Painter();
+        const QImage image = painter->grab().toImage();
+        const QRect plot = painter->GetArea().GetGraphRect();
+        // Along the row through the middle of the label's box, the longest white run is the box's
+        // inside: as long as the box and closed by its outline inside the plot.
+        const ITransform* tx = nullptr;
+        const ITransform* ty = nullptr;
+        ASSERT_TRUE(painter->GetTransforms(&tx, &ty));
+        const CMovableLabel* label = Labels().front();
+        const int row = int(std::lround(ty->Transform(label->m_TextY))) + label->m_BoxHeight / 2;
+        ASSERT_GT(row, plot.top());
+        ASSERT_LT(row, plot.bottom());
+        int bestStart = 0, bestLength = 0;
+        for (int x = plot.left(); x <= plot.right(); ++x) {
+            int length = 0;
+            while (x + length <= plot.right() && qGray(image.pixel(x + length, row)) > 245)
+                ++length;
+            if (length > bestLength) {
+                bestLength = length;
+                bestStart = x;
+            }
+            x += length;
+        }
+        const int closing = bestStart + bestLength;
+        EXPECT_GE(bestLength, label->m_BoxWidth - 3) << "the box is cut";
+        EXPECT_LE(closing, plot.right()) << "the box passes the plot's right edge";
+        EXPECT_LT(qGray(image.pixel(std::min(closing, image.width() - 1), row)), 128)
+            << "no outline closes the box";
+    };
+    probe("graphs-trend-label-at-right-end.png");
+    CloseWindow();
+    MakeWindow({a});
+    ASSERT_EQ(Labels().size(), 1u);
+    probe("graphs-trend-label-at-right-end-reopened.png");
 }
 
 TEST_F(GraphWndStaticCommandsTest, LabelsAddedEditedAndDeletedAreStoredInTheCell) {

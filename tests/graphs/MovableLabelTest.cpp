@@ -204,6 +204,58 @@ TEST_F(MovableLabelTest, DrawsTheBoxTheTextTheLinkAndTheHandles) {
     EXPECT_FALSE(AnyInk(image, 96, 96, 99, 99));
 }
 
+// A user's label placed near the plot's right end or bottom (as a new label at a cursor there, or
+// one stored so) is drawn whole inside the plot, where it is also hit; its stored place is kept.
+TEST_F(MovableLabelTest, AUserLabelAtThePlotsEdgeIsDrawnWholeInsideIt) {
+    const QString text = QStringLiteral("Bearing noise");
+    const auto darkInk = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += qGray(image.pixel(x, y)) < 90 ? 1 : 0;
+        return n;
+    };
+    // The same label in the plot's middle: all its text.
+    Canvas middle(400, 300);
+    CMovableLabel free;
+    free.Setup(QStringLiteral("m"), text, 150, 120, 160, 200, CMovableLabel::kShowBox,
+               CMovableLabel::kUserLabel, 0);
+    ASSERT_EQ(free.Draw(middle.dc.get(), &m_X, &m_Y, &m_Plot), 1);
+    const int whole = darkInk(middle.Done());
+    ASSERT_GT(whole, 20);
+    struct Case {
+        const char* name;
+        double x, y;
+    };
+    for (const Case& c : {Case{"right", 385, 120}, Case{"bottom", 150, 295}, Case{"corner", 398, 298}}) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(400, 300);
+        canvas.painter->setClipRect(QRect(0, 0, 400, 300));
+        CMovableLabel label;
+        label.Setup(QStringLiteral("e"), text, c.x, c.y, c.x, c.y, CMovableLabel::kShowBox,
+                    CMovableLabel::kUserLabel, 0);
+        ASSERT_EQ(label.Draw(canvas.dc.get(), &m_X, &m_Y, &m_Plot), 1);
+        const QImage& image = canvas.Done();
+        SaveArtefact(image, (std::string("graphs-label-at-edge-") + c.name + ".png").c_str());
+        EXPECT_GE(darkInk(image), whole - 2) << "the text is cut";
+        // The box's outline: its right and bottom edges inside the plot.
+        int right = -1, bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == kMovableLabelOutline) {
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_GT(right, 0);
+        EXPECT_LT(right, m_Plot.right);
+        EXPECT_LT(bottom, m_Plot.bottom);
+        // Hovering over the drawn box hits the label.
+        EXPECT_EQ(label.HitTest(&m_X, &m_Y, &m_Plot, POINT{right - 5, bottom - 5}), 1);
+        EXPECT_EQ(label.m_TextX, c.x);
+        EXPECT_EQ(label.m_TextY, c.y);
+    }
+}
+
 TEST_F(MovableLabelTest, APlacedBoxOnlyLabelShowsItsLinkWhileHoveredAndElseItsMarker) {
     struct Case {
         int type;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -586,4 +587,59 @@ TEST_F(RibbonBarTest, ChangesAfterTheBuildReachTheWidgets) {
     ASSERT_NE(favButton, nullptr);
     EXPECT_EQ(favButton->icon().pixmap(32).toImage(), StripPixmap(386, 10, 32, "Open Everything").toImage());
     ASSERT_TRUE(bar->SetActiveCategory(tree));
+}
+
+// A panel's name is shown as it is spelt: the "&" of "Measure&Save" on its collapsed button is
+// drawn, not taken as a mnemonic's mark.
+TEST(RibbonBarCollapsedTest, TheCollapsedPanelShowsTheAmpersandOfItsName) {
+    QMainWindow frame;
+    auto* bar = new RibbonBar;
+    frame.setMenuWidget(bar);
+    frame.setCentralWidget(new QWidget);
+    RibbonCategory* online = bar->AddCategory("Online", -1, -1);
+    RibbonPanel* manual = online->AddPanel("Manual Cell");
+    for (uint32_t id : {34508u, 34505u, 34506u})
+        manual->Add(Make(RibbonElementKind::Button, id, "One Reading", 8, 8));
+    RibbonPanel* save = online->AddPanel("Measure&Save");
+    for (uint32_t id : {34504u, 34507u, 34301u, 34302u, 34303u})
+        save->Add(Make(RibbonElementKind::Button, id, "Interval", 14, 14));
+    bar->RecalcLayout();
+    frame.resize(1400, 400);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QToolButton* collapsed = nullptr;
+    const auto shown = [&] {
+        collapsed = nullptr;
+        for (QToolButton* b : bar->findChildren<QToolButton*>("collapsedPanel"))
+            if (b->isVisible() && b->text().contains(QStringLiteral("Save")))
+                collapsed = b;
+        return collapsed != nullptr;
+    };
+    const QWidget* first = bar->findChild<QToolButton*>("34508");
+    ASSERT_NE(first, nullptr);
+    frame.resize(200, 400);
+    (void)QTest::qWaitFor(shown, 2000);
+    ASSERT_TRUE(shown());
+    const QImage picture = collapsed->grab().toImage();
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/ribbon_collapsed_measure_save.png"));
+    // The text's ink from its first column to its last: as wide as the name with its "&".
+    const QColor text = collapsed->palette().color(QPalette::ButtonText);
+    const QColor background = picture.pixelColor(1, picture.height() / 2);
+    int left = picture.width(), right = -1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.lightness() - background.lightness()) > 60 &&
+                std::abs(c.lightness() - text.lightness()) < 60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    const QFontMetrics metrics(collapsed->font());
+    const int withAmpersand = metrics.horizontalAdvance(QStringLiteral("Measure&Save"));
+    const int without = metrics.horizontalAdvance(QStringLiteral("MeasureSave"));
+    ASSERT_GT(right, left);
+    EXPECT_GT(right - left + 1, (withAmpersand + without) / 2)
+        << "the ink spans " << right - left + 1 << " px, the name " << withAmpersand << " px";
 }
