@@ -545,8 +545,9 @@ TEST_F(ServerLongWorkTest, MaintenanceUnderALockHeldElsewhereIsToldOnceAndKeepsT
         for (const QString& sql : *c.lock)
             ASSERT_TRUE(holder->Exec(QString(sql).replace(QStringLiteral("%1"), table(5))));
         CDBTree* tree = nullptr;
-        if (c.command == Command::TreeDelete)
+        if (c.command == Command::TreeDelete) {
             ASSERT_NO_FATAL_FAILURE(SelectAllPoints(tree));
+        }
         std::vector<int32_t> ids;
         for (CDataCell* cell : cells)
             ids.push_back(cell->GetId());

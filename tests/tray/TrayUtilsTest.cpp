@@ -259,8 +259,9 @@ TEST(TrayLogTest, LinesTheFileDidNotTakeInTimeAreCountedWithTheNextOneOrWrittenA
             ASSERT_TRUE(readUntil(" - held\r\n"));
             read.clear();
             QThread::msleep(100);
-            if (!c.closeFirst)
+            if (!c.closeFirst) {
                 EXPECT_TRUE(log.Error(QStringLiteral("after")));
+            }
         }
         ASSERT_TRUE(readUntil(" - " + c.messages.back().toLatin1() + "\r\n"));
         ::close(pipe);
