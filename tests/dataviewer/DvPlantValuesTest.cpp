@@ -526,10 +526,12 @@ TEST(DvPlantValues, EveryTitleAndValueStaysLegibleInALowWindow) {
         }
         QScrollBar* vertical = bar(Qt::Vertical);
         QScrollBar* horizontal = bar(Qt::Horizontal);
-        if (lowest > tab->height())
+        if (lowest > tab->height()) {
             ASSERT_NE(vertical, nullptr) << "elements below the tab's bottom and no scroll bar";
-        if (rightmost > tab->width())
+        }
+        if (rightmost > tab->width()) {
             ASSERT_NE(horizontal, nullptr) << "elements right of the tab and no scroll bar";
+        }
         if (!vertical && !horizontal)
             continue;
         for (QScrollBar* shown : {vertical, horizontal})
