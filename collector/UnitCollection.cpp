@@ -520,6 +520,42 @@ void EndCollectionAtStop() {
     }).detach();
 }
 
+namespace {
+
+// Never freed: units whose collection thread is stuck for good, which still runs on them.
+std::mutex g_keptUnitsLock;
+std::vector<std::shared_ptr<IOnlineUnit>>* g_keptUnits = new std::vector<std::shared_ptr<IOnlineUnit>>;
+
+// The units of given-up tasks whose collection, told to end at the give-up, has still not ended
+// a second after the close began are neither joined by the close nor freed: kept to the
+// program's end, so that the close of the database does not wait for them for good.
+void KeepStuckUnits(std::chrono::steady_clock::time_point start) {
+    std::vector<std::shared_ptr<IOnlineUnit>> stuck;
+    {
+        std::lock_guard busy(g_busyUnitsLock);
+        for (const auto& [unit, task] : g_busyUnits)
+            if (task.givenUp && task.owner && !task.owner->HasCollectionRunEnded())
+                stuck.push_back(task.owner);
+    }
+    const auto until = start + kCollectionEndWait;
+    const auto ended = [](const std::shared_ptr<IOnlineUnit>& unit) { return unit->HasCollectionRunEnded(); };
+    while (!std::all_of(stuck.begin(), stuck.end(), ended) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (const std::shared_ptr<IOnlineUnit>& unit : stuck) {
+        if (!unit->LeaveCollectionToExit())
+            continue;
+        {
+            std::lock_guard kept(g_keptUnitsLock);
+            g_keptUnits->push_back(unit);
+        }
+        Log(&CollectorDbLog(),
+            QStringLiteral("DbThread : Unit '%s' - its collection does not end - kept to the program's end"),
+            unit->GetName());
+    }
+}
+
+} // namespace
+
 void ForgetTransferUnits() {
     const auto waitFor = UnitTaskWait();
     const auto start = std::chrono::steady_clock::now();
@@ -559,6 +595,7 @@ void ForgetTransferUnits() {
                         .count()));
         }
     }
+    KeepStuckUnits(start);
     std::unique_lock held(g_transferUnitsLock);
     g_transferUnits.clear();
     // Readers are there only after a stop request, and a stop that outlasts "StopToutSec" ends

@@ -271,12 +271,21 @@ bool IOnlineUnit::WaitForCurrentValuesStop(uint32_t milliseconds) {
 
 bool IOnlineUnit::StartCollectionThread(AlarmNotifier* notices) {
     std::lock_guard lock(m_CollectionThreadLock);
-    if (m_CollectionThread.joinable() || m_CollectionThreadJoining)
+    if (m_CollectionThread.joinable() || m_CollectionThreadJoining || m_CollectionLeftToExit)
         return false;
     m_StopFlag.store(0);
+    m_CollectionRunEnded = false;
     try {
-        m_CollectionThread = std::thread([this, notices] { CollectLoop(notices); });
+        m_CollectionThread = std::thread([this, notices] {
+            CollectLoop(notices);
+            {
+                std::lock_guard ended(m_CollectionThreadLock);
+                m_CollectionRunEnded = true;
+            }
+            m_CollectionThreadJoined.notify_all();
+        });
     } catch (const std::system_error& e) {
+        m_CollectionRunEnded = true;
         LogUnitMessage(this, QStringLiteral("Collection thread could not be started: %hs"), e.what());
         return false;
     }
@@ -285,17 +294,41 @@ bool IOnlineUnit::StartCollectionThread(AlarmNotifier* notices) {
 
 bool IOnlineUnit::IsCollectionThreadRunning() const {
     std::lock_guard lock(m_CollectionThreadLock);
-    return m_CollectionThread.joinable() || m_CollectionThreadJoining;
+    return m_CollectionThread.joinable() || m_CollectionThreadJoining ||
+           (m_CollectionLeftToExit && !m_CollectionRunEnded);
+}
+
+bool IOnlineUnit::HasCollectionRunEnded() const {
+    std::lock_guard lock(m_CollectionThreadLock);
+    return m_CollectionRunEnded;
+}
+
+bool IOnlineUnit::LeaveCollectionToExit() {
+    {
+        std::lock_guard lock(m_CollectionThreadLock);
+        if (m_CollectionRunEnded)
+            return false;
+        m_CollectionLeftToExit = true;
+        // Detached, so that no destructor of the thread object ends the process; one being joined
+        // by another thread stays with that thread.
+        if (m_CollectionThread.joinable())
+            m_CollectionThread.detach();
+    }
+    m_CollectionThreadJoined.notify_all();
+    return true;
 }
 
 void IOnlineUnit::StopCollectionThread() {
     std::thread thread;
     {
         std::unique_lock lock(m_CollectionThreadLock);
+        if (m_CollectionLeftToExit)
+            return;
         if (m_CollectionThreadJoining) {
             // Another stop joins it: wait for that, unless this is the thread being joined.
             if (m_CollectionThreadId != std::this_thread::get_id())
-                m_CollectionThreadJoined.wait(lock, [this] { return !m_CollectionThreadJoining; });
+                m_CollectionThreadJoined.wait(
+                    lock, [this] { return !m_CollectionThreadJoining || m_CollectionLeftToExit; });
             return;
         }
         if (!m_CollectionThread.joinable())

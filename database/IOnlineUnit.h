@@ -162,6 +162,12 @@ public:
     void StopCollectionThread();
     // True from the start until the thread is joined, also while a stop waits for it.
     bool IsCollectionThreadRunning() const;
+    // Whether the collection thread's run has returned (or none was started): a join is short.
+    bool HasCollectionRunEnded() const;
+    // For a collection thread stuck for good: it is no longer joined (a stop returns at once) and
+    // none is started again. The unit must then never be destroyed, as the thread still uses it:
+    // the caller keeps it to the process's end. False when the run has ended meanwhile.
+    bool LeaveCollectionToExit();
     // Both threads stopped and joined: what the owner and every derived destructor do first.
     void StopThreads();
 
@@ -258,6 +264,8 @@ private:
     mutable std::mutex m_CollectionThreadLock;
     std::condition_variable m_CollectionThreadJoined;
     bool m_CollectionThreadJoining = false;
+    bool m_CollectionRunEnded = true;
+    bool m_CollectionLeftToExit = false;
     std::thread::id m_CollectionThreadId; // of the thread being joined
     std::atomic<bool> m_OtherKeyLogged{false};
 };

@@ -226,19 +226,68 @@ struct SpinCase {
     const char* key;   // of the figures recorded
     int signalAfterMs; // from the hold of the preparation
     bool givenUp;      // the signal comes after the held task's bound
+    bool frozen;       // the held unit's collection thread is held for good too, before the give-up
 };
+
+// The sum of the counts of a unit's saves from the index on.
+qint64 SavedFrom(const QString& dbText, const QString& unit, size_t from) {
+    const std::vector<qint64> saves = SavesOf(dbText, unit);
+    qint64 total = 0;
+    for (size_t i = from; i < saves.size(); ++i)
+        total += saves[i];
+    return total;
+}
+
+// Holds for good the collection thread of the unit (one of two collecting CTC units, the other
+// one healthy): each thread waiting for its unit's next message is held in turn until the
+// unit's saves stop taking values while the other's go on.
+bool FreezeCollectionOf(pid_t pid, const QString& program, const QString& dbLog, const QString& unit,
+                        const QString& other, std::optional<collectortest::FrozenThread>& frozen) {
+    const std::vector<collectortest::AddressRange> waitingUnder =
+        collectortest::FunctionsInProcess(pid, program,
+                                          {QStringLiteral("_ZN9CCTC_Unit13RunCollectionEv"),
+                                           QStringLiteral("_ZN7CtcLink14ReceiveMessageERN4Json5ValueEi")});
+    if (waitingUnder.size() != 2)
+        return false;
+    std::vector<pid_t> collecting;
+    if (!collectortest::WaitUntil(
+            [&] {
+                collecting = collectortest::ThreadsWaitingUnder(pid, waitingUnder);
+                return collecting.size() == 2;
+            },
+            2000))
+        return false;
+    for (pid_t tid : collecting) {
+        frozen.emplace();
+        if (!frozen->Freeze(tid))
+            return false;
+        // The first save after the hold may still hold what was read before it.
+        const QString before = collectortest::LogText(dbLog);
+        const size_t unitFrom = SavesOf(before, unit).size() + 1;
+        const size_t otherFrom = SavesOf(before, other).size() + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+        const QString after = collectortest::LogText(dbLog);
+        if (SavedFrom(after, unit, unitFrom) == 0 && SavedFrom(after, other, otherFrom) > 0)
+            return true;
+        frozen.reset();
+    }
+    return false;
+}
 
 } // namespace
 
 // Two collecting CTC units; the preparation of one is held for good at its first call (its unit's
 // net id), as a task that never returns: what that unit queues meanwhile is stored at every
 // transfer, so a stop gives up two transfers of its values at most, and the stop ends in order
-// within a moment of its last save, also after the task was given up.
+// within a moment of its last save, also after the task was given up, and when the unit's
+// collection thread never returns either.
 TEST(CollectorUnitTasks, AUnitLeftToAHungPreparationIsStoredAndItsTaskHoldsNoStop) {
     const SpinCase cases[] = {
-        {"a stop while the held task is left to run", "left_", 3500, false},
+        {"a stop while the held task is left to run", "left_", 3500, false, false},
         {"a stop after the held task was given up", "given_up_", (kSpinStopTimeoutSec + 4) * 1000 + 2500,
-         true},
+         true, false},
+        {"a stop after the held task was given up, its unit's collection thread held too", "frozen_",
+         (kSpinStopTimeoutSec + 4) * 1000 + 2500, true, true},
     };
     for (const SpinCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,13 +333,22 @@ TEST(CollectorUnitTasks, AUnitLeftToAHungPreparationIsStoredAndItsTaskHoldsNoSto
         for (qint64 n : SavesOf(collectortest::LogText(dbLog), hung))
             transfer = std::max(transfer, n);
         ASSERT_GT(transfer, 0);
+        std::optional<collectortest::FrozenThread> frozen;
+        if (c.frozen) {
+            ASSERT_TRUE(FreezeCollectionOf(pid, root.collector(), dbLog, hung, healthy, frozen));
+            ASSERT_LT(hang.elapsed(), (kSpinStopTimeoutSec + 4) * 1000) << "held after the give-up";
+        }
         while (hang.elapsed() < c.signalAfterMs)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
         QElapsedTimer stop;
         stop.start();
         ASSERT_EQ(::kill(pid, SIGTERM), 0);
-        const bool ended = held.WaitForProcessEnd(*process, (kSpinStopTimeoutSec + 4) * 1000);
+        bool ended = false;
+        // Both held threads are taken as they end, or the process does not end.
+        while (!ended && stop.elapsed() < (kSpinStopTimeoutSec + 4) * 1000)
+            ended =
+                held.WaitForProcessEnd(*process, 20) || (frozen && frozen->WaitForProcessEnd(*process, 20));
         feedA.Stop();
         feedB.Stop();
         const QString mainLog = root.MainLogText();
@@ -301,10 +359,11 @@ TEST(CollectorUnitTasks, AUnitLeftToAHungPreparationIsStoredAndItsTaskHoldsNoSto
         for (auto m = leftLine.globalMatch(dbText); m.hasNext(); m.next())
             ++leftTold;
         EXPECT_EQ(leftTold, 1) << "the held unit got another task, or the other one was left too";
-        if (c.givenUp)
+        if (c.givenUp) {
             EXPECT_TRUE(dbText.contains(
                 QStringLiteral("DbThread : Unit '%1' - its preparation did not end within 7 s - given up")
                     .arg(hung)));
+        }
 
         // In order, not forced: the database closed and the worker's end told.
         EXPECT_FALSE(mainLog.contains(QStringLiteral("forced stop"))) << mainLog.toStdString();
