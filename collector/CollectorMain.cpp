@@ -169,6 +169,9 @@ int CollectorStart() {
             // Before the program's end destroys the logs and Qt's state: the databases' cloud
             // threads still write their end to the database log.
             CollectorDb.store(nullptr);
+            // A unit kept running to the end still uses its database: the process frees it.
+            if (HasUnitsKeptToExit())
+                (void)g_dbList.release();
             g_dbList.reset();
             // --- end databases freed at the orderly end ---
             const int code = StopExitCode();

@@ -526,10 +526,13 @@ namespace {
 std::mutex g_keptUnitsLock;
 std::vector<std::shared_ptr<IOnlineUnit>>* g_keptUnits = new std::vector<std::shared_ptr<IOnlineUnit>>;
 
-// The units of given-up tasks whose collection, told to end at the give-up, has still not ended
-// a second after the close began are neither joined by the close nor freed: kept to the
-// program's end, so that the close of the database does not wait for them for good.
+// At a stop, the units of given-up tasks whose collection, told to end at the give-up, has still
+// not ended a second after the close began are neither joined by the close nor freed: kept to
+// the program's end with the tree and the database, so that the close does not wait for them
+// for good. Outside a stop the program goes on and would free what they use: the close waits.
 void KeepStuckUnits(std::chrono::steady_clock::time_point start) {
+    if (!IsStopRequested())
+        return;
     std::vector<std::shared_ptr<IOnlineUnit>> stuck;
     {
         std::lock_guard busy(g_busyUnitsLock);
@@ -548,6 +551,8 @@ void KeepStuckUnits(std::chrono::steady_clock::time_point start) {
             std::lock_guard kept(g_keptUnitsLock);
             g_keptUnits->push_back(unit);
         }
+        if (I_Db* db = CollectorDb.load())
+            db->KeepTreeToExit.store(true);
         Log(&CollectorDbLog(),
             QStringLiteral("DbThread : Unit '%s' - its collection does not end - kept to the program's end"),
             unit->GetName());
@@ -555,6 +560,11 @@ void KeepStuckUnits(std::chrono::steady_clock::time_point start) {
 }
 
 } // namespace
+
+bool HasUnitsKeptToExit() {
+    std::lock_guard kept(g_keptUnitsLock);
+    return !g_keptUnits->empty();
+}
 
 void ForgetTransferUnits() {
     const auto waitFor = UnitTaskWait();

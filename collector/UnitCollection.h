@@ -44,6 +44,9 @@ void EndCollectionAtStop();
 // forced stop's count are through with them; which units a stop ended the collection of is
 // forgotten with them.
 void ForgetTransferUnits();
+// True once a stop kept a unit whose collection does not end to the program's end: nothing it
+// may still touch (its database, the tree) is freed before the process ends.
+bool HasUnitsKeptToExit();
 // "Stop - N queued values could not be saved" in the given log, the program's log and on
 // standard error.
 void ReportStopValuesLost(int left, IDbError* log);

@@ -327,6 +327,8 @@ void I_Db::FreeLoadedData() {
     auto treeLock = LockTree();
     m_TreeItems.clear();
     m_Cells.clear();
+    if (KeepTreeToExit.load())
+        (void)m_pTreeRoot.release();
     m_pTreeRoot.reset();
 }
 

@@ -1035,6 +1035,10 @@ public:
     // Set while the collector's worker runs on this object: a lost server connection then
     // ends the worker's step by an exception instead of an error result.
     std::atomic<bool> WorkerActive{false};
+    // Set by the collector's stop when a unit's collection thread is kept running to the
+    // program's end: the close then leaves the tree and its cells to the process's end, as
+    // that thread may still read them.
+    std::atomic<bool> KeepTreeToExit{false};
     // Called by a server back-end when its connection broke: while WorkerActive, writes
     // "Throwing exception" to the sink and throws std::runtime_error("DB Disconnected");
     // otherwise nothing, and the back-end reports the failure as usual.
