@@ -6,6 +6,7 @@
 #include "database/I_Db.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "platform/FdIo.h"
+#include "platform/LocalFile.h"
 #include "platform/NamedLock.h"
 #include "platform/Utf16Le.h"
 
@@ -113,7 +114,7 @@ void CDbErrorLogger::OutputText(const QString& text) {
 void CDbErrorLogger::OutputText(const QString& text, const std::function<void()>& meanwhile) {
     const QString line = text + QStringLiteral("\r\n");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLogLineWaitMs);
-    if (m_Lines.Run([this, line] { WriteLocked(line); }, deadline, meanwhile) ==
+    if (m_Lines.Run([this, line] { WriteLocked(line); }, deadline, meanwhile, m_Prompt.load()) ==
         LogFileThread::Outcome::NotRun)
         LeaveLogLineOut(m_LeftOut, line);
 }
@@ -171,6 +172,7 @@ bool CDbErrorLogger::OpenLocked() {
     StartLogFile(fd);
     m_Fd = fd;
     m_Open.store(true);
+    m_Prompt.store(platform::IsPromptLocalFile(fd));
     m_Written = false;
     m_Dev = st.st_dev;
     m_Ino = st.st_ino;
@@ -182,6 +184,7 @@ void CDbErrorLogger::CloseLocked() {
         ::close(m_Fd);
     m_Fd = -1;
     m_Open.store(false);
+    m_Prompt.store(false);
     m_Dev = 0;
     m_Ino = 0;
 }

@@ -102,6 +102,9 @@ private:
     mutable std::mutex m_ShownLock;
     QString m_ShownPath;
     std::atomic<bool> m_Open{false};
+    // The open file's writes end promptly (a regular file on a local disk): lines are written on
+    // the caller's thread while the log's thread has nothing else.
+    std::atomic<bool> m_Prompt{false};
     QString m_Path;
     QByteArray m_NativePath;
     int m_Fd = -1;

@@ -87,6 +87,8 @@ struct LogFileThread::State {
     bool ending = false;
     // The work running went on past its caller's deadline.
     bool held = false;
+    // A caller runs its work on its own thread: the thread waits for it.
+    bool runningHere = false;
 
     void Push(Job* job) {
         (last ? last->next : first) = job;
@@ -146,12 +148,15 @@ struct LogFileThread::State {
 
     void Serve() {
         std::unique_lock guard(lock);
+        const auto idle = [&] { return runningHere || (!first && !ending); };
         for (;;) {
-            if (!first && !ending) {
+            if (idle()) {
                 SayCpu(threadCpu, ::sched_getcpu());
                 const auto hasWork = [&] { return queued.load(std::memory_order_acquire) > 0; };
+                const bool spin = !runningHere;
                 guard.unlock();
-                if (OtherSideRunsElsewhere(callerCpu)) {
+                if (!spin) {
+                } else if (OtherSideRunsElsewhere(callerCpu)) {
                     SpinUntil(hasWork, Clock::now() + kWriterSpin);
                 } else {
                     // The caller shares this core: its next line comes while the thread gives
@@ -160,10 +165,10 @@ struct LogFileThread::State {
                         ::sched_yield();
                 }
                 guard.lock();
-                if (!first && !ending) {
+                if (idle()) {
                     threadAsleep = true;
                     SayCpu(threadCpu, -1);
-                    workQueued.wait(guard, [&] { return ending || first; });
+                    workQueued.wait(guard, [&] { return !idle(); });
                     threadAsleep = false;
                 }
             }
@@ -207,7 +212,7 @@ LogFileThread::~LogFileThread() {
 
 LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
                                           std::chrono::steady_clock::time_point deadline,
-                                          const std::function<void()>& meanwhile) {
+                                          const std::function<void()>& meanwhile, bool mayRunHere) {
     State& state = *m_pState;
     std::unique_lock guard(state.lock);
     if (state.held || state.ending) {
@@ -215,6 +220,29 @@ LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
         if (meanwhile)
             meanwhile();
         return Outcome::NotRun;
+    }
+    if (mayRunHere && !state.first && !state.running && !state.runningHere) {
+        state.runningHere = true;
+        guard.unlock();
+        // What was given meanwhile runs after this, on the thread, in order.
+        const auto release = [&state] {
+            std::unique_lock again(state.lock);
+            state.runningHere = false;
+            const bool wake = state.threadAsleep && (state.first || state.ending);
+            again.unlock();
+            if (wake)
+                state.workQueued.notify_one();
+        };
+        try {
+            if (meanwhile)
+                meanwhile();
+            work();
+        } catch (...) {
+            release();
+            throw;
+        }
+        release();
+        return Outcome::Done;
     }
     if (!state.started) {
         // Detached: at the process's end it may be inside a file that never answers; the state it

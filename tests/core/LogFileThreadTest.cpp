@@ -1,0 +1,97 @@
+// The log's thread: work a caller may run itself runs on the caller's thread only while nothing
+// else is queued, running or held there, so that the order of the lines stays.
+#include "core/LogFileThread.h"
+#include "platform/LocalFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(LogFileThreadHere, RunsOnTheCallersThreadOnlyBehindNothing) {
+    LogFileThread log;
+    const auto caller = std::this_thread::get_id();
+    std::thread::id ranOn;
+    EXPECT_EQ(
+        log.Run([&] { ranOn = std::this_thread::get_id(); }, std::chrono::steady_clock::now() + 1s, {}, true),
+        LogFileThread::Outcome::Done);
+    EXPECT_EQ(ranOn, caller) << "idle, the work costs no hand-off";
+
+    // Work of another caller runs on the thread: what may run here comes after it, on the thread.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool firstBegun = false, letFirstEnd = false;
+    std::vector<int> order;
+    std::thread other([&] {
+        log.Run(
+            [&] {
+                std::unique_lock held(lock);
+                firstBegun = true;
+                changed.notify_all();
+                changed.wait_for(held, 5s, [&] { return letFirstEnd; });
+                order.push_back(1);
+            },
+            std::chrono::steady_clock::now() + 5s);
+    });
+    {
+        std::unique_lock held(lock);
+        ASSERT_TRUE(changed.wait_for(held, 5s, [&] { return firstBegun; }));
+    }
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(100ms);
+        std::lock_guard held(lock);
+        letFirstEnd = true;
+        changed.notify_all();
+    });
+    EXPECT_EQ(log.Run(
+                  [&] {
+                      ranOn = std::this_thread::get_id();
+                      std::lock_guard held(lock);
+                      order.push_back(2);
+                  },
+                  std::chrono::steady_clock::now() + 5s, {}, true),
+              LogFileThread::Outcome::Done);
+    releaser.join();
+    other.join();
+    EXPECT_NE(ranOn, caller) << "ran beside the other caller's work";
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST(LogFileThreadHere, OnlyARegularFileOfALocalDiskIsPrompt) {
+    QTemporaryDir dir;
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const int fifoFd = ::open(fifo.constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fifoFd, 0);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const int null = ::open("/dev/null", O_WRONLY);
+    EXPECT_FALSE(platform::IsPromptLocalFile(fifoFd));
+    EXPECT_FALSE(platform::IsPromptLocalFile(pipeFds[1]));
+    EXPECT_FALSE(platform::IsPromptLocalFile(null));
+    EXPECT_FALSE(platform::IsPromptLocalFile(-1));
+    for (const int fd : {fifoFd, pipeFds[0], pipeFds[1], null})
+        ::close(fd);
+    // Memory is a local disk too, where the machine has it.
+    const int shm = ::open("/dev/shm/orvex-prompt-test", O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (shm < 0)
+        GTEST_SKIP() << "no /dev/shm";
+    ::unlink("/dev/shm/orvex-prompt-test");
+    EXPECT_TRUE(platform::IsPromptLocalFile(shm));
+    ::close(shm);
+}
+
+} // namespace
