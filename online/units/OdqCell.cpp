@@ -572,19 +572,6 @@ std::vector<QueuedValue> ODQ_Cell::CopyQueue() const {
     return m_Queue;
 }
 
-void ODQ_Cell::CountQueuedMarks(int& count, int& bytes, std::map<QString, int>& marks) const {
-    std::lock_guard lock(m_Lock);
-    if (m_Queue.empty())
-        return;
-    count = int(m_Queue.size());
-    int64_t sum = 0;
-    for (const QueuedValue& v : m_Queue) {
-        sum += v.BlobSize();
-        ++marks[v.mark];
-    }
-    bytes = int(sum);
-}
-
 std::vector<QueuedValue> ODQ_Cell::TakeQueue() {
     std::lock_guard lock(m_Lock);
     std::vector<QueuedValue> out;

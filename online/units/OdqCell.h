@@ -96,8 +96,6 @@ public:
     // A copy of the queue, oldest first.
     std::vector<QueuedValue> CopyQueue() const;
     int GetQueueCount() const { return GetQueueLength(); }
-    // count and bytes are set only for a queue that is not empty.
-    void CountQueuedMarks(int& count, int& bytes, std::map<QString, int>& marks) const;
     // One record stored; the progress message at most once per "LogQueuemSec".
     void CountSaved();
     void NoteItemSaved() { CountSaved(); }

@@ -796,6 +796,9 @@ TEST_F(Saving, AQueueThatCannotBeSavedStopsAtItsBound) {
 
 namespace {
 
+// The mark of the value queued late (the letter L, its code written out).
+const QString kLateMark = QString(QChar(0x4C));
+
 // A queue cell whose collection thread queues one more value after the unit began the cell's
 // turn and before the cell's save takes the queue.
 template <class Cell> class QueuedJustBeforeItsSave : public Cell {
@@ -804,7 +807,7 @@ public:
         : Cell(unit, cell), m_Late(std::move(late)) {}
     bool Save(const std::atomic<int>* stop) override {
         if (m_Late)
-            this->PushValue(*std::exchange(m_Late, std::nullopt), QStringLiteral("L"));
+            this->PushValue(*std::exchange(m_Late, std::nullopt), kLateMark);
         return Cell::Save(stop);
     }
 
