@@ -166,6 +166,28 @@ bool DVObject::UpdatePlacement() {
     return all;
 }
 
+void DVObject::RequestRoom(DVObject* node) {
+    DVObject* root = GetRoot();
+    if (root && root != this) {
+        root->RequestRoom(node);
+        return;
+    }
+    if (node)
+        if (DVObject* giver = node->RoomGiver())
+            giver->UpdatePlacement();
+}
+
+DVObject* DVObject::RoomGiver() {
+    DVObject* node = this;
+    for (DVObject* parent = node->GetParent(); parent && parent->GetParent(); parent = parent->GetParent()) {
+        node = parent;
+        const QWidget* window = DvWindowOf(parent);
+        if (window && window->width() >= parent->GetMinimumWidth())
+            return parent;
+    }
+    return node == this ? nullptr : node;
+}
+
 // --- Style lookups ---
 
 template <class T> const std::optional<T>* DVObject::Find(std::optional<T> DvStyleBlock::* member) const {

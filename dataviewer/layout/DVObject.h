@@ -100,6 +100,12 @@ public:
     DvPlacement GetPlacement() const { return m_Placement; }
     // Re-places the node and its subtree after a size change; false when any node can't be.
     bool UpdatePlacement();
+    // A widget whose least width grew past its width asks for room: the root gives it, at once
+    // here, after the tick on the tab page.
+    virtual void RequestRoom(DVObject* node);
+    // The node's lowest ancestor whose width holds its least width, or the topmost element: the
+    // one to place again so that the node gets its least width.
+    DVObject* RoomGiver();
 
     DvStyleBlock& GetStyleBlock() { return m_Style; }
     const DvStyleBlock& GetStyleBlock() const { return m_Style; }

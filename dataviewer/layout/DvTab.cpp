@@ -41,8 +41,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -297,6 +299,7 @@ DvLayoutTab::~DvLayoutTab() {
 }
 
 void DvLayoutTab::DiscardRoot() {
+    m_RoomRequests.clear();
     if (!m_pRoot)
         return;
     DVObject* root = m_pRoot.release();
@@ -360,14 +363,57 @@ void DvLayoutTab::RefreshData() {
         // The widgets' many small reads in one read transaction, ended with the tick: one
         // state of the file for the whole page, its locks taken once.
         CDbReadScope reads(GetPane() ? GetPane()->GetDatabase() : nullptr);
+        const QScopedValueRollback inRefresh(m_InRefresh, true);
         m_pRoot->Refresh();
     }
+    GiveRequestedRoom();
     if (!m_AlarmInTab)
         return;
     DVAlarmState state;
     m_pRoot->GetAlarmState(state);
     if (CGraphTabCtrl* control = GetParentWindow())
         control->SetTabAlarmColor(this, state.color);
+}
+
+void DvLayoutTab::RequestRoom(DVObject* node) {
+    if (!node || std::find(m_RoomRequests.begin(), m_RoomRequests.end(), node) != m_RoomRequests.end())
+        return;
+    m_RoomRequests.push_back(node);
+    if (m_InRefresh || m_RoomPosted)
+        return;
+    m_RoomPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_RoomPosted = false;
+        GiveRequestedRoom();
+    });
+}
+
+void DvLayoutTab::GiveRequestedRoom() {
+    std::vector<DVObject*> requests;
+    requests.swap(m_RoomRequests);
+    if (!m_pRoot || requests.empty())
+        return;
+    std::vector<DVObject*> givers;
+    for (DVObject* node : requests) {
+        const QWidget* window = DvWindowOf(node);
+        if (!window || window->width() >= node->GetMinimumWidth())
+            continue;
+        if (DVObject* giver = node->RoomGiver())
+            if (std::find(givers.begin(), givers.end(), giver) == givers.end())
+                givers.push_back(giver);
+    }
+    const auto inside = [&](DVObject* node) {
+        for (DVObject* up = node->GetParent(); up; up = up->GetParent())
+            if (std::find(givers.begin(), givers.end(), up) != givers.end())
+                return true;
+        return false;
+    };
+    std::vector<DVObject*> outermost;
+    for (DVObject* giver : givers)
+        if (!inside(giver))
+            outermost.push_back(giver);
+    for (DVObject* giver : outermost)
+        giver->UpdatePlacement();
 }
 
 void DvLayoutTab::SetAutoScaleForAll(bool on) {

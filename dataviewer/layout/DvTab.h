@@ -135,6 +135,9 @@ public:
     bool MoveTo(const RECT&) override { return true; }
     void ResolvePath(QString& path) override;
     const CFont* GetFont() const override;
+    // Kept to the tick's end, or to the next turn of the event loop outside a tick, so that the
+    // widgets of one row that grow together place their row once.
+    void RequestRoom(DVObject* node) override;
 
     DVObject* GetRootElement() const { return m_pRoot.get(); }
     bool IsAlarmInTab() const { return m_AlarmInTab; }
@@ -155,6 +158,9 @@ private:
     // The root's rectangle: the tab's, or as high (wide) as the root's least height (width) and
     // moved by the scroll bar, which is shown beside (below) it then.
     RECT PlaceRoot();
+    // Every requested widget that still lacks room gets it from its room giver, each giver
+    // placed once and none inside another.
+    void GiveRequestedRoom();
 
     std::unique_ptr<DVObject> m_pRoot;
     QScrollBar* m_pRootScroll = nullptr;
@@ -162,6 +168,9 @@ private:
     bool m_AlarmInTab = true;
     bool m_TooManyRoots = false;
     std::vector<QPointer<QObject>> m_Discarded;
+    std::vector<DVObject*> m_RoomRequests;
+    bool m_InRefresh = false;
+    bool m_RoomPosted = false;
 };
 
 // The tab of a layout file, empty (LoadFile fills it); null with the error text set for a file

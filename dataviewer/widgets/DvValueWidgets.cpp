@@ -378,19 +378,21 @@ int DVGraphOneValue::MinimumWidthFor(const QString& text, bool lamp) {
 int DVGraphOneValue::GetMinimumWidth() {
     bool lamp = false;
     const QString text = ValueLine(lamp);
-    return MinimumWidthFor(text, lamp);
+    // The widest line shown so far: a value that comes back narrower leaves the layout be, so
+    // that values changing every tick do not place their row again every tick.
+    m_WidestMinimumWidth = std::max(m_WidestMinimumWidth, MinimumWidthFor(text, lamp));
+    return m_WidestMinimumWidth;
 }
 
 int DVGraphOneValue::UpdateData(bool force) {
     const int result = DVGraphValue::UpdateData(force);
-    // A value line wider than the arranged place: the layout is made again around it.
+    // A value line wider than the arranged place: the nearest layout that has the room places
+    // its children again around it; a narrower or as wide line changes no layout.
     const int wanted = GetMinimumWidth();
     if (wanted != m_ArrangedMinimumWidth) {
         m_ArrangedMinimumWidth = wanted;
         if (wanted > width())
-            if (DVObject* root = GetRoot())
-                if (DVObject* top = root->GetChild(0))
-                    top->UpdatePlacement();
+            RequestRoom(this);
     }
     return result;
 }

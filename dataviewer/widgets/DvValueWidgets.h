@@ -104,6 +104,7 @@ protected:
 
 private:
     int m_ArrangedMinimumWidth = 0;
+    int m_WidestMinimumWidth = 0;
 };
 
 // The alarm lamp: its zones are evaluated on every reload from the database.

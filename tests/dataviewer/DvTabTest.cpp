@@ -662,3 +662,58 @@ TEST_F(DvTab, KeysOfTheWrongTypeAreAbsent) {
 }
 
 } // namespace
+
+// Values that change every tick: a widget whose line grows past its width gets the room from
+// its own row, and nothing in the other rows moves; a line that comes back narrower moves
+// nothing either, so the row keeps the width its widest value needed.
+TEST_F(DvTab, AGrowingValuePlacesOnlyItsOwnRow) {
+    std::vector<CDataCellWideband*> cells{m_Cell};
+    for (int i = 0; i < 3; ++i) {
+        auto* cell = new CDataCellWideband(&m_Db, m_Point);
+        m_Point->InsertChildSorted(cell);
+        ASSERT_TRUE(m_Db.AddCell(cell));
+        cells.push_back(cell);
+    }
+    const auto widget = [&](int i) {
+        return R"({"class": "graph_one_value", "cell_id": )" + std::to_string(cells[size_t(i)]->GetId()) +
+               "}";
+    };
+    const std::string rows =
+        R"([{"class": "layout_vertical", "content": [{"class": "layout_horizontal", "content": [)" +
+        widget(0) + "," + widget(1) + R"(]}, {"class": "layout_horizontal", "content": [)" + widget(2) + "," +
+        widget(3) + "]}]}]";
+    m_Window->resize(240, 200);
+    m_Pane->setGeometry(m_Window->rect());
+    double time = GetLocalTimeMs() - 3600000;
+    // Each store a few milliseconds after the last tick, so that the next tick sees it newer.
+    const auto store = [&](std::initializer_list<double> values) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        size_t i = 0;
+        for (double value : values)
+            ASSERT_TRUE(StoreValue(cells[i++], value, time));
+    };
+    store({1, 1, 1, 1});
+    DvLayoutTab* tab = Open(Write(QStringLiteral("rows.json"), Layout("0.2", rows)));
+    ASSERT_NE(tab, nullptr);
+    tab->RefreshData();
+    const std::vector<DVGraphOneValue*> values = WidgetsOf<DVGraphOneValue>(tab->GetRootElement());
+    ASSERT_EQ(values.size(), 4u);
+    const auto geometry = [&](int i) { return dynamic_cast<QWidget*>(values[size_t(i)])->geometry(); };
+    const int even = geometry(0).width();
+
+    // The upper row's first value grows past its half: its row gives it the room.
+    store({123456789.5, 1, 1, 1});
+    tab->RefreshData();
+    const QRect grown = geometry(0);
+    ASSERT_GT(grown.width(), even) << "the wide value got no room";
+    EXPECT_GE(grown.width(), values[0]->GetMinimumWidth());
+    const QRect lower = geometry(2);
+
+    // Now it is narrow again while the lower row's first value grows.
+    store({1, 1, 123456789.5, 1});
+    tab->RefreshData();
+    dvtest::SaveArtefact(tab, QStringLiteral("tab-growing-value"));
+    EXPECT_GT(geometry(2).width(), lower.width()) << "the lower wide value got no room";
+    EXPECT_GE(geometry(2).width(), values[2]->GetMinimumWidth());
+    EXPECT_EQ(geometry(0), grown) << "the upper row was placed again";
+}
