@@ -174,9 +174,11 @@ bool DB_MsSql_2008::IsConnected() {
 }
 
 bool DB_MsSql_2008::BeginTransaction() {
-    // A transaction that ended with a lost connection took its savepoints with it.
-    if (!IsInOdbcTransaction())
+    // A transaction that ended with a lost connection took its savepoints, and its rows, with it.
+    if (!IsInOdbcTransaction()) {
         m_SavepointDepth = 0;
+        m_DropsAfterCommit.clear();
+    }
     return BeginOdbcTransaction();
 }
 
@@ -185,6 +187,9 @@ bool DB_MsSql_2008::CommitTransaction() {
     // Every savepoint ends with the transaction.
     m_SavepointDepth = 0;
     const bool ok = EndOdbcTransaction(true);
+    if (ok)
+        DropTablesAfterCommit();
+    m_DropsAfterCommit.clear();
     ApplyWaitsAfterTransaction();
     return ok;
 }
@@ -192,9 +197,28 @@ bool DB_MsSql_2008::CommitTransaction() {
 bool DB_MsSql_2008::RollbackTransaction() {
     std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
     m_SavepointDepth = 0;
+    m_DropsAfterCommit.clear();
     const bool ok = EndOdbcTransaction(false);
     ApplyWaitsAfterTransaction();
     return ok;
+}
+
+void DB_MsSql_2008::DropTablesAfterCommit() {
+    std::vector<QString> tables = std::move(m_DropsLeft);
+    m_DropsLeft.clear();
+    for (const DropAfterCommit& d : m_DropsAfterCommit)
+        tables.push_back(d.table);
+    m_DropsAfterCommit.clear();
+    for (const QString& table : tables) {
+        // A drop that waited out a lock held elsewhere was told as such; the table stays, empty,
+        // and goes after a later commit.
+        if (IsConnected() && DropTable(table))
+            continue;
+        m_DropsLeft.push_back(table);
+        if (I_Db::m_pErr)
+            I_Db::m_pErr->LogText(
+                QStringLiteral("The emptied table %1 was not dropped: tried again later").arg(table));
+    }
 }
 
 void DB_MsSql_2008::ApplyWaitsAfterTransaction() {
@@ -217,7 +241,12 @@ bool DB_MsSql_2008::RollbackToSavepoint() {
     std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
     if (m_SavepointDepth < 1 || !IsInOdbcTransaction())
         return false;
-    return Exec(ServerSavepointSql(Dialect(), SavepointStep::RollBack, m_SavepointDepth));
+    if (!Exec(ServerSavepointSql(Dialect(), SavepointStep::RollBack, m_SavepointDepth)))
+        return false;
+    // The rows emptied since the savepoint are back: their tables stay.
+    std::erase_if(m_DropsAfterCommit,
+                  [this](const DropAfterCommit& d) { return d.depth >= m_SavepointDepth; });
+    return true;
 }
 
 bool DB_MsSql_2008::ReleaseSavepoint() {
