@@ -204,20 +204,18 @@ bool DB_MsSql_2008::RollbackTransaction() {
 }
 
 void DB_MsSql_2008::DropTablesAfterCommit() {
-    std::vector<QString> tables = std::move(m_DropsLeft);
-    m_DropsLeft.clear();
-    for (const DropAfterCommit& d : m_DropsAfterCommit)
-        tables.push_back(d.table);
+    std::vector<DropAfterCommit> drops = std::move(m_DropsAfterCommit);
     m_DropsAfterCommit.clear();
-    for (const QString& table : tables) {
-        // A drop that waited out a lock held elsewhere was told as such; the table stays, empty,
-        // and goes after a later commit.
-        if (IsConnected() && DropTable(table))
+    for (size_t i = 0; i < drops.size(); ++i) {
+        if (IsConnected() && DropTable(drops[i].table))
             continue;
-        m_DropsLeft.push_back(table);
+        // A drop that waited out a lock held elsewhere was told as such, once: the rest are not
+        // tried. Their cells' rows are gone; the tables stay, empty, named in the log.
         if (I_Db::m_pErr)
-            I_Db::m_pErr->LogText(
-                QStringLiteral("The emptied table %1 was not dropped: tried again later").arg(table));
+            for (size_t k = i; k < drops.size(); ++k)
+                I_Db::m_pErr->LogText(QStringLiteral("The emptied table %1 of a deleted cell was not dropped")
+                                          .arg(drops[k].table));
+        return;
     }
 }
 

@@ -401,15 +401,13 @@ protected:
     bool m_bServerOnly = false;
     int m_SavepointDepth = 0;
     // The cells' own tables emptied in the open transaction, each with the savepoint depth it was
-    // emptied at, dropped once the transaction committed; and those whose drop failed (empty),
-    // dropped after a later commit.
+    // emptied at, dropped once the transaction committed.
     struct DropAfterCommit {
         QString table;
         int depth = 0;
     };
     std::vector<DropAfterCommit> m_DropsAfterCommit;
-    std::vector<QString> m_DropsLeft;
-    // The drops of a committed transaction and the ones left before.
+    // The drops of a committed transaction, up to the first that fails.
     void DropTablesAfterCommit();
     // The depth of BeginLongWork, and whether the connection was made with the long waits.
     int m_LongWorkDepth = 0;

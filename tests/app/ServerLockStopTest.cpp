@@ -288,47 +288,69 @@ TEST_F(ServerLockStopTest, AnAdvancedDeleteStoppedAfterACellsDeleteCountsTheCell
     }
 }
 
-// The tree delete of two points meets a lock on the second cell of the point under way: the point
-// deleted before it is gone with its tables, the point under way is whole, and the text says so.
+// The tree delete of two points, P2 first: a lock on the second cell of P1 is met in P1's
+// transaction, before anything of it is dropped, and P1 stays whole; a reader's open transaction
+// on a table of P2 is met by its drop after P2's commit: P2 stays deleted, its tables left empty
+// and named in the log, and P1 is not begun. The text says so either way.
 TEST_F(ServerLockStopTest, ATreeDeleteStoppedAtAnItemsSecondCellKeepsThatItemWhole) {
-    CBranch* first = AddPoint(QStringLiteral("P1"), 3, 3, 3);
-    CBranch* second = AddPoint(QStringLiteral("P2"), 7, 2, 2);
-    ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    auto tableOf = [&](CDataCell* cell) {
-        return cell->IsDynamic() ? m_db->GetDynTableName(cell) : m_db->GetStatTableName(cell);
-    };
-    std::vector<int32_t> firstCells;
-    std::vector<QString> firstTables, secondTables;
-    for (uint64_t i = 0; i < first->GetChildCount(); ++i) {
-        auto* cell = dynamic_cast<CDataCell*>(first->GetChild(i));
-        firstCells.push_back(cell->GetId());
-        firstTables.push_back(tableOf(cell));
-    }
-    for (uint64_t i = 0; i < second->GetChildCount(); ++i)
-        secondTables.push_back(tableOf(dynamic_cast<CDataCell*>(second->GetChild(i))));
-    // The items go from the last selected up: P2 first, then P1, stopped at its second cell.
-    ASSERT_NO_FATAL_FAILURE(HoldLock({QStringLiteral("SELECT ID FROM %1 FOR UPDATE").arg(firstTables[1])}));
-    CDBTree* tree = m_child->GetTree();
-    ASSERT_NE(tree, nullptr);
-    tree->ExpandItemFully(m_db->GetTreeRoot());
-    QCoreApplication::processEvents();
-    tree->ClearSelection();
-    tree->SetRowSelected(tree->RowOfItem(first), true);
-    tree->SetRowSelected(tree->RowOfItem(second), true);
-    modaltest::BoxAnswerer boxes(QMessageBox::Yes);
-    tree->DeleteSelection();
-    ExpectBusyToldOnce(FormatString(g_strDb.LongWorkItemsDeletedWhole, 1, 2));
-    // Only the question before the work.
-    EXPECT_EQ(boxes.boxes.size(), 1u) << boxes.Texts().join(u'|').toStdString();
-    LetGo();
-    EXPECT_EQ(Column(QStringLiteral("SELECT Name FROM Tbl_Tree WHERE Name LIKE 'P_' ORDER BY Name")),
-              QStringList{QStringLiteral("P1")});
-    for (const QString& table : secondTables)
-        EXPECT_FALSE(TableExists(table)) << table.toStdString();
-    for (int32_t id : firstCells)
-        EXPECT_EQ(Count(QStringLiteral("Tbl_Cell WHERE ID = %1").arg(id)), 1) << id;
-    for (const QString& table : firstTables) {
-        EXPECT_TRUE(TableExists(table)) << table.toStdString();
-        EXPECT_EQ(Count(table), 1) << table.toStdString();
+    for (const bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "a reader of P2's table" : "a row lock on P1's second cell");
+        CBranch* first = AddPoint(QStringLiteral("P1"), 3, 3, 3);
+        CBranch* second = AddPoint(QStringLiteral("P2"), 7, 2, 2);
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
+        auto tablesOf = [&](CBranch* point, std::vector<int32_t>& ids) {
+            std::vector<QString> tables;
+            for (uint64_t i = 0; i < point->GetChildCount(); ++i) {
+                auto* cell = dynamic_cast<CDataCell*>(point->GetChild(i));
+                ids.push_back(cell->GetId());
+                tables.push_back(cell->IsDynamic() ? m_db->GetDynTableName(cell)
+                                                   : m_db->GetStatTableName(cell));
+            }
+            return tables;
+        };
+        std::vector<int32_t> firstCells, secondCells;
+        const std::vector<QString> firstTables = tablesOf(first, firstCells);
+        const std::vector<QString> secondTables = tablesOf(second, secondCells);
+        if (reader)
+            ASSERT_NO_FATAL_FAILURE(
+                HoldLock({QStringLiteral("SELECT COUNT(*) FROM %1").arg(secondTables[0])}));
+        else
+            ASSERT_NO_FATAL_FAILURE(
+                HoldLock({QStringLiteral("SELECT ID FROM %1 FOR UPDATE").arg(firstTables[1])}));
+        CDBTree* tree = m_child->GetTree();
+        ASSERT_NE(tree, nullptr);
+        tree->ExpandItemFully(m_db->GetTreeRoot());
+        QCoreApplication::processEvents();
+        tree->ClearSelection();
+        tree->SetRowSelected(tree->RowOfItem(first), true);
+        tree->SetRowSelected(tree->RowOfItem(second), true);
+        modaltest::BoxAnswerer boxes(QMessageBox::Yes);
+        tree->DeleteSelection();
+        ExpectBusyToldOnce(FormatString(g_strDb.LongWorkItemsDeletedWhole, 1, 2));
+        // Only the question before the work.
+        EXPECT_EQ(boxes.boxes.size(), 1u) << boxes.Texts().join(u'|').toStdString();
+        LetGo();
+        EXPECT_EQ(Column(QStringLiteral("SELECT Name FROM Tbl_Tree WHERE Name LIKE 'P_' ORDER BY Name")),
+                  QStringList{QStringLiteral("P1")});
+        for (int32_t id : secondCells)
+            EXPECT_EQ(Count(QStringLiteral("Tbl_Cell WHERE ID = %1").arg(id)), 0) << id;
+        for (const QString& table : secondTables) {
+            EXPECT_EQ(TableExists(table), reader) << table.toStdString();
+            if (reader) {
+                EXPECT_EQ(Count(table), 0) << table.toStdString();
+                EXPECT_TRUE(sink.Logged(
+                    QStringLiteral("The emptied table %1 of a deleted cell was not dropped").arg(table)))
+                    << sink.Log();
+            }
+        }
+        for (int32_t id : firstCells)
+            EXPECT_EQ(Count(QStringLiteral("Tbl_Cell WHERE ID = %1").arg(id)), 1) << id;
+        for (const QString& table : firstTables) {
+            EXPECT_TRUE(TableExists(table)) << table.toStdString();
+            EXPECT_EQ(Count(table), 1) << table.toStdString();
+        }
+        TearDown();
+        SetUp();
+        cells.clear();
     }
 }
