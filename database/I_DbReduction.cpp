@@ -446,7 +446,11 @@ bool I_Db::ReduceDynamicCell(CDataCell* cell, double referenceMs, const Reductio
                 ShowProgress(progress, to);
                 return false;
             }
-            dyn->SetDynRecordRedval(e.Id, w);
+            // A lock held elsewhere, or the loss, ends the cell here rather than at each record.
+            if (!dyn->SetDynRecordRedval(e.Id, w) && (LongWorkBound::BusyTold(this) || ConnectionWasLost())) {
+                ShowProgress(progress, to);
+                return false;
+            }
         }
         // A gap of more than half the half interval since the previous record ends a group.
         const bool newGroup = n == 0 || n == count - 1 || t - groupStart > h ||

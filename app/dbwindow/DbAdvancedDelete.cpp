@@ -278,19 +278,31 @@ void CAdvDelAction::Walk(IActionProgressObj* progress) {
             if (!cell)
                 Fail(FormatString(g_strTreeAction.TreeItemIdNotStaticFmt, FormatIntGrouped(id)));
             int64_t count = 0;
-            cell->DeleteValuesInRange(c.from, c.to, c.minimum, c.maximum, c.unit, count, m_bAnalysis);
+            // The values and the severities they leave are one transaction: a lock met by either
+            // leaves the cell as it was.
+            CDbTransaction cellScope(m_bAnalysis ? nullptr : db);
             // A lock held by another workstation, told by the database: the work ends here.
-            if (LongWorkBound::BusyTold(db)) {
+            const auto stoppedBusy = [&] {
+                if (!LongWorkBound::BusyTold(db))
+                    return false;
+                cellScope.Rollback();
                 m_bStoppedBusy = true;
+                return true;
+            };
+            cell->DeleteValuesInRange(c.from, c.to, c.minimum, c.maximum, c.unit, count, m_bAnalysis);
+            if (stoppedBusy())
                 return;
-            }
             if (progress->IsCancelled())
                 Fail(aborted, 0);
             if (count > 0) {
-                if (!m_bAnalysis)
+                if (!m_bAnalysis) {
                     cell->EvaluateAlarms(nullptr, 0, 100);
+                    if (stoppedBusy())
+                        return;
+                }
                 m_Affected.push_back(cell);
             }
+            cellScope.Commit();
             m_nTotal += int32_t(count);
         }
     }
@@ -383,6 +395,8 @@ void CDBChild::RunAdvancedDelete(std::vector<AdvDelCriterion> criteria) {
     ActionProgressDlg dialog(
         title, QStringLiteral("Delete"), 100, [&deletion](IActionProgressObj* p) { deletion.Run(p); }, this);
     dialog.DoModal();
+    // A lock met after the last cell's check was told too: no success follows it.
+    const bool busy = deletion.StoppedBusy() || LongWorkBound::BusyTold(m_pDb);
     longWork.reset();
     {
         WaitCursor wait;
@@ -393,7 +407,7 @@ void CDBChild::RunAdvancedDelete(std::vector<AdvDelCriterion> criteria) {
         if (m_pDataList)
             RefreshDataList();
     }
-    if (m_pDb && (m_pDb->ConnectionWasLost() || deletion.StoppedBusy())) {
+    if (m_pDb && (m_pDb->ConnectionWasLost() || busy)) {
         // Told with what the deletion kept.
     } else if (dialog.IsCancelled()) {
         ShowMessageBox(this, kAborted, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);

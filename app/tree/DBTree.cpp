@@ -365,9 +365,10 @@ void CDBTree::DeleteItemsWorker(ProgressJob* job) {
         I_Db* db = item->GetDb();
         LongWorkBound::NoteItemsDone(db, int(count - 1 - i));
         // Its rows left the tree before the job began, and the tree does not paint meanwhile.
-        const bool gone = item->DeleteFromDb(nullptr, -DBL_MAX, DBL_MAX);
-        if (!gone && work->ownTransaction && db && db->IsInTransaction() && LongWorkBound::BusyTold(db)) {
-            // Another workstation holds its data: the item stays whole, the rest too.
+        item->DeleteFromDb(nullptr, -DBL_MAX, DBL_MAX);
+        if (work->ownTransaction && db && db->IsInTransaction() && LongWorkBound::BusyTold(db)) {
+            // Another workstation holds its data, met by any of its statements: the item stays
+            // whole, the rest too.
             db->RollbackTransaction();
             work->failed = true;
             work->stoppedBusy = true;
@@ -377,6 +378,13 @@ void CDBTree::DeleteItemsWorker(ProgressJob* job) {
             // Only the commit writes the file: when it fails, this item and the rest stay there.
             if (!CommitOrRollBack(db)) {
                 work->failed = true;
+                return;
+            }
+            // A table emptied in it and dropped after the commit met a lock held elsewhere: the
+            // item stays deleted, the rest are kept.
+            if (LongWorkBound::BusyTold(db)) {
+                work->failed = true;
+                work->stoppedBusy = true;
                 return;
             }
             db->BeginTransaction();

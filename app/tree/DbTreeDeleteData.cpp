@@ -83,6 +83,17 @@ void CDeleteMeasBase::Run(IActionProgressObj* progress) {
     CDBChild* owner = m_pOwner;
     RunOnGui([owner] { owner->ClearDataListSource(); }, true);
     const float step = m_Cells.empty() ? 0.0f : progress->GetTotal() / float(m_Cells.size());
+    // A lock another workstation holds, told by the database after any write: the work is
+    // undone, and the cells read their data again.
+    const auto stoppedBusy = [&] {
+        if (!LongWorkBound::BusyTold(db))
+            return false;
+        transaction.Rollback();
+        for (CDataCell* cell : m_Cells)
+            if (cell)
+                cell->ResetDataCache(-1);
+        return true;
+    };
     progress->SetPosition(0);
     for (CDataCell* cell : m_Cells) {
         if (progress->IsCancelled())
@@ -93,18 +104,19 @@ void CDeleteMeasBase::Run(IActionProgressObj* progress) {
             if ((cell->IsDynamic() || IsBinaryItemCell(cell)) && !m_bDynamic)
                 continue;
             const int deleted = DeleteFromCell(cell);
-            // A lock another workstation holds, told by the database: the work is undone.
-            if (LongWorkBound::BusyTold(db)) {
-                transaction.Rollback();
+            if (stoppedBusy())
                 return;
-            }
             if (deleted) {
                 if (cell->HasActiveLimits()) {
                     cell->ResetStoredSeverities(nullptr, 0, 100);
+                    if (stoppedBusy())
+                        return;
                     cell->EvaluateAlarms(nullptr, 0, 100);
                 } else {
                     cell->InsertIntoDb();
                 }
+                if (stoppedBusy())
+                    return;
             }
         }
         progress->StepPosition(step);

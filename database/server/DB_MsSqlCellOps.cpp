@@ -159,11 +159,25 @@ bool DB_MsSql_2008::DeleteCellRows(CDataCell* cell) {
     return DeleteCellDataRows(
         *this, cell, [this](const QString& sql) { return Exec(sql); },
         [this](const QString& table) {
+            std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
             // Only SQL Server drops a table inside the transaction; elsewhere the drop commits
-            // what came before it.
-            if (Dialect() != ServerDialect::MsSql)
+            // what came before it. There the rows go in the transaction, so that a lock held
+            // elsewhere is met before anything is dropped, and the emptied table after the commit.
+            if (Dialect() != ServerDialect::MsSql && IsInOdbcTransaction()) {
+                bool exists = false;
+                if (!ReadTableExists(table, exists))
+                    return false;
+                if (!exists)
+                    return true;
+                if (!Exec(QStringLiteral("DELETE FROM %1;").arg(table)))
+                    return false;
+                m_DropsAfterCommit.push_back({table, m_SavepointDepth});
+                return true;
+            }
+            const bool dropped = DropTable(table);
+            if (dropped && Dialect() != ServerDialect::MsSql)
                 LongWorkBound::NotePartKept(this);
-            return DropTable(table);
+            return dropped;
         });
 }
 

@@ -2,6 +2,7 @@
 // shared one), the data as the stored block, three header fields in XmlParams.
 #include "core/FormatString.h"
 #include "core/ProgramTime.h"
+#include "database/DbTransaction.h"
 #include "database/DynRecordParams.h"
 #include "database/DynRecordRows.h"
 #include "database/schema/SchemaTables.h"
@@ -110,10 +111,20 @@ bool DB_MsSql_2008::DeleteDynRecords(CDataCell* cell, const int* ids, int count,
         return Exec(UsesSharedTables()
                         ? QStringLiteral("DELETE FROM %1 WHERE CellId = %2;").arg(table).arg(cell->GetId())
                         : QStringLiteral("DELETE FROM %1;").arg(table));
-    bool ok = true;
-    for (int i = 0; i < count; ++i)
-        ok = Exec(QStringLiteral("DELETE FROM %1 WHERE ID = %2%3;").arg(table).arg(ids[i]).arg(own)) && ok;
-    return ok;
+    // A statement a chunk of ids, not one a record: under a lock held elsewhere the first one waits
+    // and the rest are not tried, and the cell's records go together or not at all.
+    constexpr int kIdsPerDelete = 500;
+    CDbTransaction scope(this);
+    for (int i = 0; i < count; i += kIdsPerDelete) {
+        QStringList chunk;
+        for (int k = i; k < std::min(count, i + kIdsPerDelete); ++k)
+            chunk << QString::number(ids[k]);
+        if (!Exec(QStringLiteral("DELETE FROM %1 WHERE ID IN(%2)%3;").arg(table, chunk.join(u','), own))) {
+            scope.Rollback();
+            return false;
+        }
+    }
+    return scope.Commit();
 }
 
 bool DB_MsSql_2008::CountDynRecords(CDataCell* cell, uint64_t& count) {

@@ -174,9 +174,11 @@ bool DB_MsSql_2008::IsConnected() {
 }
 
 bool DB_MsSql_2008::BeginTransaction() {
-    // A transaction that ended with a lost connection took its savepoints with it.
-    if (!IsInOdbcTransaction())
+    // A transaction that ended with a lost connection took its savepoints, and its rows, with it.
+    if (!IsInOdbcTransaction()) {
         m_SavepointDepth = 0;
+        m_DropsAfterCommit.clear();
+    }
     return BeginOdbcTransaction();
 }
 
@@ -185,6 +187,9 @@ bool DB_MsSql_2008::CommitTransaction() {
     // Every savepoint ends with the transaction.
     m_SavepointDepth = 0;
     const bool ok = EndOdbcTransaction(true);
+    if (ok)
+        DropTablesAfterCommit();
+    m_DropsAfterCommit.clear();
     ApplyWaitsAfterTransaction();
     return ok;
 }
@@ -192,9 +197,26 @@ bool DB_MsSql_2008::CommitTransaction() {
 bool DB_MsSql_2008::RollbackTransaction() {
     std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
     m_SavepointDepth = 0;
+    m_DropsAfterCommit.clear();
     const bool ok = EndOdbcTransaction(false);
     ApplyWaitsAfterTransaction();
     return ok;
+}
+
+void DB_MsSql_2008::DropTablesAfterCommit() {
+    std::vector<DropAfterCommit> drops = std::move(m_DropsAfterCommit);
+    m_DropsAfterCommit.clear();
+    for (size_t i = 0; i < drops.size(); ++i) {
+        if (IsConnected() && DropTable(drops[i].table))
+            continue;
+        // A drop that waited out a lock held elsewhere was told as such, once: the rest are not
+        // tried. Their cells' rows are gone; the tables stay, empty, named in the log.
+        if (I_Db::m_pErr)
+            for (size_t k = i; k < drops.size(); ++k)
+                I_Db::m_pErr->LogText(QStringLiteral("The emptied table %1 of a deleted cell was not dropped")
+                                          .arg(drops[k].table));
+        return;
+    }
 }
 
 void DB_MsSql_2008::ApplyWaitsAfterTransaction() {
@@ -217,7 +239,12 @@ bool DB_MsSql_2008::RollbackToSavepoint() {
     std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
     if (m_SavepointDepth < 1 || !IsInOdbcTransaction())
         return false;
-    return Exec(ServerSavepointSql(Dialect(), SavepointStep::RollBack, m_SavepointDepth));
+    if (!Exec(ServerSavepointSql(Dialect(), SavepointStep::RollBack, m_SavepointDepth)))
+        return false;
+    // The rows emptied since the savepoint are back: their tables stay.
+    std::erase_if(m_DropsAfterCommit,
+                  [this](const DropAfterCommit& d) { return d.depth >= m_SavepointDepth; });
+    return true;
 }
 
 bool DB_MsSql_2008::ReleaseSavepoint() {

@@ -400,6 +400,15 @@ protected:
     // While set the connection names no database.
     bool m_bServerOnly = false;
     int m_SavepointDepth = 0;
+    // The cells' own tables emptied in the open transaction, each with the savepoint depth it was
+    // emptied at, dropped once the transaction committed.
+    struct DropAfterCommit {
+        QString table;
+        int depth = 0;
+    };
+    std::vector<DropAfterCommit> m_DropsAfterCommit;
+    // The drops of a committed transaction, up to the first that fails.
+    void DropTablesAfterCommit();
     // The depth of BeginLongWork, and whether the connection was made with the long waits.
     int m_LongWorkDepth = 0;
     bool m_bLongWaitsConnected = false;

@@ -340,7 +340,8 @@ TEST_F(ServerLongWorkTest, ATreeDeletionStoppedPartWayTellsHowManyItemsStayDelet
     const int deleted = kItems - int(left.size());
     EXPECT_GE(deleted, 3);
     EXPECT_LT(deleted, kItems);
-    ExpectToldOnce(boxes, FormatString(g_strDb.LongWorkItemsDeleted, deleted, kItems));
+    // The item under way drops its tables only once it committed: it is whole.
+    ExpectToldOnce(boxes, FormatString(g_strDb.LongWorkItemsDeletedWhole, deleted, kItems));
     // The items go from the last selected row up: the first ones stay.
     for (int p = 0; p < int(left.size()); ++p)
         EXPECT_EQ(left[p], QStringLiteral("P%1").arg(p, 2, 10, QLatin1Char('0')));
