@@ -76,6 +76,9 @@ public:
     bool Disconnect() override;
     bool CheckUnitLock(QString& message) override;
     bool IsConnected() const override;
+    // The unit lock, taken only when free: the unit's own threads hold it across their exchanges.
+    bool TryHoldForSave() override { return m_UnitLock.try_lock(); }
+    void ReleaseAfterSave() override { m_UnitLock.unlock(); }
     bool SupportsUnitCommands() const override { return true; }
     bool SetUnitTime(const SYSTEMTIME& localTime) override;
     bool StartManualCollection(int intervalSec, QString& message,
