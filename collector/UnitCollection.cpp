@@ -12,6 +12,8 @@
 #include "database/OnlineUnitList.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -316,7 +318,10 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
             const SaveResult result = SaveUnit(units[i], log, !collected.empty() && collected[i] != 0);
             if (result == SaveResult::Saved)
                 saved.push_back(units[i]);
-            failed = failed || result == SaveResult::Failed;
+            // Not asked after all; a stop tries it again, as a save that failed.
+            if (result == SaveResult::Busy)
+                asked.pop_back();
+            failed = failed || result == SaveResult::Failed || result == SaveResult::Busy;
         }
     } catch (...) {
         // What the units before saved has left their queues: it is kept, not rolled back
@@ -526,10 +531,12 @@ namespace {
 std::mutex g_keptUnitsLock;
 std::vector<std::shared_ptr<IOnlineUnit>>* g_keptUnits = new std::vector<std::shared_ptr<IOnlineUnit>>;
 
-// At a stop, the units of given-up tasks whose collection, told to end at the give-up, has still
-// not ended a second after the close began are neither joined by the close nor freed: kept to
-// the program's end with the tree and the database, so that the close does not wait for them
-// for good. Outside a stop the program goes on and would free what they use: the close waits.
+// At a stop, the units of given-up tasks (their collection told to end at the give-up) and of
+// preparations that the stop's saves took their unit from (told to end by the stop) whose
+// collection has still not ended a second after the close began are neither joined by the close
+// nor freed: kept to the program's end with the tree and the database, so that the close does
+// not wait for them for good. Outside a stop the program goes on and would free what they use:
+// the close waits.
 void KeepStuckUnits(std::chrono::steady_clock::time_point start) {
     if (!IsStopRequested())
         return;
@@ -537,7 +544,7 @@ void KeepStuckUnits(std::chrono::steady_clock::time_point start) {
     {
         std::lock_guard busy(g_busyUnitsLock);
         for (const auto& [unit, task] : g_busyUnits)
-            if (task.givenUp && task.owner && !task.owner->HasCollectionRunEnded())
+            if ((task.givenUp || task.collectedToStop) && task.owner && !task.owner->HasCollectionRunEnded())
                 stuck.push_back(task.owner);
     }
     const auto until = start + kCollectionEndWait;
@@ -576,18 +583,26 @@ void ForgetTransferUnits() {
     // no list keeps alive. A stop has told the tasks to end already: it waits no longer than its
     // cut-off of the saves (a second at least), as the forced stop would otherwise come first.
     {
-        const auto waited = [](const LeftTask& task) { return !task.givenUp || !task.owner; };
         const bool stopping = IsStopRequested();
+        // At a stop a preparation whose unit the stop's saves took while it ran has nothing left
+        // to save: it gets the moment the ends of the collection get, not the saves' cut-off.
+        const auto moment = start + kCollectionEndWait;
+        const auto saved = [stopping](const LeftTask& task) { return stopping && task.collectedToStop; };
+        const auto waited = [&](const LeftTask& task, std::chrono::steady_clock::time_point now) {
+            return !task.owner || (!task.givenUp && !(saved(task) && now >= moment));
+        };
         std::unique_lock busy(g_busyUnitsLock);
         auto until = start;
         for (const auto& [unit, task] : g_busyUnits)
-            if (waited(task))
-                until = std::max(until, task.givenUp ? deadline : std::min(deadline, task.since + waitFor));
+            if (waited(task, start))
+                until = std::max(until, saved(task)    ? std::min(deadline, moment)
+                                        : task.givenUp ? deadline
+                                                       : std::min(deadline, task.since + waitFor));
         bool ended = false;
         for (;;) {
-            ended = std::none_of(g_busyUnits.begin(), g_busyUnits.end(),
-                                 [&](const auto& entry) { return waited(entry.second); });
             const auto now = std::chrono::steady_clock::now();
+            ended = std::none_of(g_busyUnits.begin(), g_busyUnits.end(),
+                                 [&](const auto& entry) { return waited(entry.second, now); });
             if (ended || now >= until ||
                 (stopping && SaveCutOff.load() != 0 && now >= start + kCollectionEndWait))
                 break;
@@ -854,6 +869,16 @@ SaveResult SaveUnit(IOnlineUnit* unit, IDbError* log, bool stoppedAfterCollectin
         Log(log, QStringLiteral("DbThread : Unit '%s' not enabled..."), name);
         return SaveResult::Skipped;
     }
+    // A unit's own thread may hold it for an exchange as long as the unit takes to answer: the
+    // worker does not wait for it, and the others' saves are committed meanwhile.
+    if (!unit->TryHoldForSave()) {
+        Log(log,
+            QStringLiteral(
+                "DbThread : Unit '%s' - an exchange with the unit is under way - saved at its next turn"),
+            name);
+        return SaveResult::Busy;
+    }
+    const auto release = qScopeGuard([unit] { unit->ReleaseAfterSave(); });
     // After a stop ended its collection a unit that collected until then saves what it read.
     if (!stoppedAfterCollecting && !unit->IsConnected()) {
         SetUnitState(name, QStringLiteral("no_response"));

@@ -59,8 +59,9 @@ int EndForcedStop(int waitMs);
 // Connects a unit that does not collect, for the worker to store what it holds and start its
 // collection; a task body, which writes nothing to the database.
 void PrepareUnit(IDbError* log, IOnlineUnit* unit);
-// Saved: what the unit saved waits for the transfer's commit; Failed: its save failed.
-enum class SaveResult { Skipped, Saved, Failed };
+// Saved: what the unit saved waits for the transfer's commit; Failed: its save failed; Busy: the
+// unit's own thread holds it for an exchange with the unit, nothing was asked of it.
+enum class SaveResult { Skipped, Saved, Failed, Busy };
 // stoppedAfterCollecting: a stop has just ended the unit's collection, which ran until then.
 SaveResult SaveUnit(IOnlineUnit* unit, IDbError* log, bool stoppedAfterCollecting = false);
 // The unit's "save_error" in the status (removed when empty), and a line in the program's log.

@@ -110,6 +110,12 @@ public:
         (void)notices;
         return false;
     }
+    // A saver's calls into the unit (one thread's, until ReleaseAfterSave) without waiting on
+    // the unit's own threads: false, and nothing held, while one of them holds the unit for an
+    // exchange with it, which may last as long as the unit takes to answer; the saver then
+    // leaves the unit for its next turn.
+    virtual bool TryHoldForSave() { return true; }
+    virtual void ReleaseAfterSave() {}
     // Values collected and not saved yet (those the unit itself still holds count not).
     virtual int GetQueuedValueCount() { return 0; }
     // Called when the caller's transaction that SaveData wrote in has ended: values written in

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <new>
+#include <poll.h>
 #include <sched.h>
 #include <thread>
 #include <unistd.h>
@@ -141,6 +142,7 @@ int CT500_Client::Exchange(int32_t command, QByteArrayView request, int32_t& sta
     } catch (const std::bad_alloc&) {
         return T500_CLIENT_NO_MEMORY;
     }
+    m_socket->SetCancelFlag(m_cancel.load());
     const uint32_t defaultSeconds = DefaultTimeoutSeconds();
     const uint32_t wanted = timeoutSeconds == -1 ? defaultSeconds : uint32_t(timeoutSeconds);
     uint32_t receiveSeconds = 0, sendSeconds = 0;
@@ -186,7 +188,9 @@ int CT500_Client::PacketReceive(platform::SocketHandle& socket, uint32_t, void* 
     size_t received = 0;
     const uint32_t start = T500TickMs();
     while (received < length) {
-        if (uint32_t(T500TickMs() - start) > kT500PacketTimeoutMs) {
+        const uint32_t elapsed = uint32_t(T500TickMs() - start);
+        if (elapsed > kT500PacketTimeoutMs ||
+            AwaitT500Socket(socket, POLLIN, kT500PacketTimeoutMs - elapsed, m_cancel.load()) <= 0) {
             Disconnect();
             return T500_PACKET_TIMEOUT;
         }
@@ -203,7 +207,9 @@ int CT500_Client::PacketReceive(platform::SocketHandle& socket, uint32_t, void* 
 int CT500_Client::PacketExchange(platform::SocketHandle& socket, uint32_t port, const T500Packet& request,
                                  T500Packet& reply) {
     if (socket == platform::kInvalidSocket) {
-        if (!ConnectTcp(m_host, port, false, 4, socket) && !ConnectTcp(m_host, port, false, 6, socket))
+        // Under a cancel flag the connect too is bounded (2 s), not left to the system's retries.
+        const bool bounded = m_cancel.load() != nullptr;
+        if (!ConnectTcp(m_host, port, bounded, 4, socket) && !ConnectTcp(m_host, port, bounded, 6, socket))
             return T500_PACKET_OPEN;
         platform::SetSocketTimeouts(socket, kT500PacketTimeoutMs, kT500PacketTimeoutMs);
         T500Packet helloReply;
@@ -216,7 +222,9 @@ int CT500_Client::PacketExchange(platform::SocketHandle& socket, uint32_t port, 
     size_t sent = 0;
     const uint32_t start = T500TickMs();
     while (sent < kT500PacketSize) {
-        if (uint32_t(T500TickMs() - start) > kT500PacketTimeoutMs) {
+        const uint32_t elapsed = uint32_t(T500TickMs() - start);
+        if (elapsed > kT500PacketTimeoutMs ||
+            AwaitT500Socket(socket, POLLOUT, kT500PacketTimeoutMs - elapsed, m_cancel.load()) <= 0) {
             Disconnect();
             return T500_PACKET_TIMEOUT;
         }

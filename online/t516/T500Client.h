@@ -82,6 +82,9 @@ public:
     bool EnsureConnected();
     int Disconnect();
     bool IsConnected();
+    // While the flag (null: none) is set, every wait of an exchange ends as a time-out, which
+    // closes the connections: the caller's stop bounds what it waits for the unit.
+    void SetCancelFlag(const std::atomic<int>* flag) { m_cancel = flag; }
     int PacketExchange(platform::SocketHandle& socket, uint32_t port, const T500Packet& request,
                        T500Packet& reply);
     int PacketReceive(platform::SocketHandle& socket, uint32_t port, void* buffer, size_t length);
@@ -137,6 +140,7 @@ private:
     std::unique_ptr<T500SocketClient> m_socket;
     // Mirrors m_socket for IsConnected, which must not wait for a request in progress.
     std::atomic<bool> m_connected{false};
+    std::atomic<const std::atomic<int>*> m_cancel{nullptr};
     QByteArray m_host;
     uint32_t m_port;
     platform::SocketHandle m_packetA = platform::kInvalidSocket;

@@ -5,10 +5,13 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <poll.h>
+#include <sys/socket.h>
 #include <zlib.h>
 
 namespace {
@@ -70,16 +73,49 @@ void T500Socket::GetTimeouts(uint32_t& receiveSeconds, uint32_t& sendSeconds) co
     sendSeconds = m_sendTimeoutMs / 1000;
 }
 
+int AwaitT500Socket(platform::SocketHandle socket, short events, uint32_t ms,
+                    const std::atomic<int>* cancel) {
+    if (cancel == nullptr)
+        return 1;
+    constexpr uint32_t kLookMs = 100;
+    const uint32_t start = T500TickMs();
+    for (;;) {
+        if (cancel->load() != 0)
+            return -1;
+        const uint32_t elapsed = uint32_t(T500TickMs() - start);
+        if (elapsed >= ms)
+            return 0;
+        pollfd pfd{socket, events, 0};
+        const int n = ::poll(&pfd, 1, int(std::min(kLookMs, ms - elapsed)));
+        if (n > 0)
+            return 1;
+        if (n < 0 && errno != EINTR)
+            return 1; // the transfer itself tells what is wrong
+    }
+}
+
 int T500Socket::SendExact(const void* data, size_t length) {
     const char* p = static_cast<const char*>(data);
     size_t sent = 0;
     const uint32_t start = T500TickMs();
     while (sent < length) {
-        if (uint32_t(T500TickMs() - start) > m_sendTimeoutMs) {
+        const uint32_t elapsed = uint32_t(T500TickMs() - start);
+        if (elapsed > m_sendTimeoutMs ||
+            AwaitT500Socket(m_socket, POLLOUT, m_sendTimeoutMs - elapsed, m_cancel) <= 0) {
             m_lastError = 0;
             return T500_FRAME_TIMEOUT;
         }
-        const ssize_t n = platform::SocketSend(m_socket, p + sent, length - sent);
+        ssize_t n = 0;
+        if (m_cancel == nullptr) {
+            n = platform::SocketSend(m_socket, p + sent, length - sent);
+        } else {
+            // What the socket takes now: a blocking send of the rest would outwait the flag.
+            do {
+                n = ::send(m_socket, p + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            } while (n < 0 && errno == EINTR);
+            if (n < 0 && platform::IsSocketTimeout(errno))
+                continue;
+        }
         if (n < 0) {
             m_lastError = errno;
             return platform::IsSocketTimeout(m_lastError) ? T500_FRAME_TIMEOUT : T500_FRAME_SOCKET;
@@ -94,7 +130,9 @@ int T500Socket::ReceiveExact(void* buffer, size_t length) {
     size_t received = 0;
     const uint32_t start = T500TickMs();
     while (received < length) {
-        if (uint32_t(T500TickMs() - start) > m_receiveTimeoutMs) {
+        const uint32_t elapsed = uint32_t(T500TickMs() - start);
+        if (elapsed > m_receiveTimeoutMs ||
+            AwaitT500Socket(m_socket, POLLIN, m_receiveTimeoutMs - elapsed, m_cancel) <= 0) {
             m_lastError = 0;
             return T500_FRAME_TIMEOUT;
         }

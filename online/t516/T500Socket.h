@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -47,6 +48,11 @@ uint32_t T500Crc32(const void* data, size_t length);
 bool ConnectTcp(const QByteArray& host, uint32_t port, bool nonBlocking, int family,
                 platform::SocketHandle& socket);
 
+// With a cancel flag (null: none), waits until the socket is ready for events (POLLIN, POLLOUT) at
+// most ms, looking at the flag every 100 ms: 1 ready, 0 the time ran out, -1 the flag was set.
+// Without a flag 1 at once: the caller's blocking call waits under the socket's own time-out.
+int AwaitT500Socket(platform::SocketHandle socket, short events, uint32_t ms, const std::atomic<int>* cancel);
+
 // One framed connection: whole frames with time-outs, used by one thread at a time.
 class T500Socket {
 public:
@@ -56,6 +62,8 @@ public:
     T500Socket& operator=(const T500Socket&) = delete;
 
     void SetTimeouts(uint32_t receiveSeconds, uint32_t sendSeconds);
+    // While the flag (null: none) is set the transfers end as timed out.
+    void SetCancelFlag(const std::atomic<int>* flag) { m_cancel = flag; }
     void GetTimeouts(uint32_t& receiveSeconds, uint32_t& sendSeconds) const;
     // Milliseconds, for the callers that keep them so.
     void SetTimeoutsMs(uint32_t receiveMs, uint32_t sendMs);
@@ -77,6 +85,7 @@ protected:
     uint32_t m_sendTimeoutMs = 10000;
     platform::SocketHandle m_socket = platform::kInvalidSocket;
     int m_lastError = 0;
+    const std::atomic<int>* m_cancel = nullptr;
 };
 
 class T500SocketClient : public T500Socket {

@@ -15,6 +15,7 @@
 #include "platform/WinTime.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <algorithm>
@@ -94,6 +95,20 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
     if (!db)
         return false;
     std::lock_guard lock(m_UnitLock);
+    // Stopped before anything was asked: the items stay in the unit, as after a stop before the
+    // first pass.
+    if (stopFlag && stopFlag->load() != 0)
+        return true;
+    // The caller's stop ends the waits for the unit too, not only the item loop: a unit that stops
+    // answering holds the caller no longer than its stop.
+    m_SaveStop = stopFlag;
+    if (m_pClient)
+        m_pClient->SetCancelFlag(stopFlag);
+    const auto uncancel = qScopeGuard([this] {
+        m_SaveStop = nullptr;
+        if (m_pClient)
+            m_pClient->SetCancelFlag(nullptr);
+    });
     EnsureClient();
     if (!m_pClient)
         return false;

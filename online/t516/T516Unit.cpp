@@ -107,8 +107,10 @@ bool CT516_Unit::IsSameUnit(const IOnlineUnit* other, bool compareGuid) const {
 // --- Connection ---
 
 void CT516_Unit::CreateClient() {
-    if (!m_pClient)
-        m_pClient = std::make_unique<CT500_Client>(GetNetId(), kT500FramePort);
+    if (m_pClient)
+        return;
+    m_pClient = std::make_unique<CT500_Client>(GetNetId(), kT500FramePort);
+    m_pClient->SetCancelFlag(m_SaveStop);
 }
 
 bool CT516_Unit::Connect() {

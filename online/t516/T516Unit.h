@@ -76,6 +76,9 @@ public:
     bool Disconnect() override;
     bool CheckUnitLock(QString& message) override;
     bool IsConnected() const override;
+    // The unit lock, taken only when free: the unit's own threads hold it across their exchanges.
+    bool TryHoldForSave() override { return m_UnitLock.try_lock(); }
+    void ReleaseAfterSave() override { m_UnitLock.unlock(); }
     bool SupportsUnitCommands() const override { return true; }
     bool SetUnitTime(const SYSTEMTIME& localTime) override;
     bool StartManualCollection(int intervalSec, QString& message,
@@ -160,7 +163,8 @@ public:
     std::set<QString> GetMeasurementNames() const;
 
     // --- data collection ---
-    // Empties the unit's queue into the data cells; holds the unit lock for the whole call.
+    // Empties the unit's queue into the data cells; holds the unit lock for the whole call. Every
+    // wait for the unit in it ends too once the stop flag is set.
     bool SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notices) override;
     // The assignments by measurement name (a later entry of the same name wins); false when
     // no assignments could be had.
@@ -235,6 +239,9 @@ protected:
     std::vector<UnitReportMessage> m_ReportList;
     std::atomic<int32_t> m_MeasEngineState{0};
     std::unique_ptr<CT500_Client> m_pClient;
+    // The stop flag of the running SaveData, which every client made meanwhile watches; under the
+    // unit lock.
+    const std::atomic<int>* m_SaveStop = nullptr;
     std::unique_ptr<QFile> m_pLogFile;
     std::atomic<uint8_t> m_Connecting{0};
 };

@@ -4,6 +4,7 @@
 // database goes. A collecting unit whose preparation never returns is stored at every transfer all
 // the same, and its task, once given up, holds no stop.
 #include "ProcessTestSupport.h"
+#include "StoredRecords.h"
 #include "ThreadFreeze.h"
 #include "collector/Collector.h"
 #include "core/ProgramTime.h"
@@ -20,44 +21,12 @@ namespace {
 
 constexpr int kStopTimeoutSec = 6; // the unit tasks' bound is 4 s more
 
-// The feed's step of a stored record's time, as SQL over Tbl_Cell_Dyns; off the feed's grid for
-// the system's cached reading of the first connection.
-QString StepOf() {
-    SQL_TIMESTAMP_STRUCT origin{};
-    origin.year = 2024;
-    origin.month = 1;
-    origin.day = 1;
-    return QStringLiteral("((CAST(Time AS INTEGER) - %1) / 25200000)")
-        .arg(QString::number(SqlTimestampToMs(origin), 'f', 0));
-}
-
-// Dynamic records stored, and those stored more than once (same cell and time).
-struct Records {
-    int count = 0;
-    int twice = 0;
-};
-
-Records ReadRecords(const QString& vxb) {
-    const QStringList f =
-        collectortest::SqliteTool(
-            vxb, QStringLiteral("SELECT count(*), count(*) - count(DISTINCT CellId || ':' || Time) "
-                                "FROM Tbl_Cell_Dyns;"))
-            .split(u'|');
-    return f.size() == 2 ? Records{f[0].toInt(), f[1].toInt()} : Records{-1, -1};
-}
-
-// Of the cells with records of the feed's steps from first to last (both included): how many
-// of those steps the cell with the fewest holds.
-int FewestStepsOfACell(const QString& vxb, int first, int last) {
-    const QString step = StepOf();
-    return collectortest::SqliteTool(
-               vxb, QStringLiteral("SELECT coalesce(min(n), 0) FROM (SELECT count(DISTINCT %1) AS n FROM "
-                                   "Tbl_Cell_Dyns WHERE %1 BETWEEN %2 AND %3 GROUP BY CellId);")
-                        .arg(step)
-                        .arg(first)
-                        .arg(last))
-        .toInt();
-}
+using collectortest::FewestStepsOfACell;
+using collectortest::GivenUpAtStop;
+using collectortest::ReadRecords;
+using collectortest::Records;
+using collectortest::SavesOf;
+using collectortest::Sum;
 
 // One run of the real collector on the database "Plant" with the units "CTC A" and "CTC B": the
 // installation root, the data folder and the service's side of the link.
@@ -117,27 +86,11 @@ TEST(CollectorUnitTasks, AHungPreparationHoldsNoOtherUnitBackNorOutlivesTheDatab
 
         // The healthy unit is stored within a transfer or two of the hang's start, then at every
         // transfer: no pause in its stored records as long as the hung task's bound.
-        qint64 firstStored = -1;
-        int firstStep = 0;
-        int stored = 0;
-        QElapsedTimer sinceGrowth;
-        sinceGrowth.start();
-        qint64 longestPause = 0;
-        while (hang.elapsed() < c.signalAfterMs) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            const int now = ReadRecords(vxb).count;
-            if (firstStored < 0 && now > 0) {
-                firstStored = hang.elapsed();
-                firstStep = healthy.Sent() + 1;
-                sinceGrowth.restart();
-            }
-            if (firstStored >= 0)
-                longestPause = std::max(longestPause, sinceGrowth.elapsed());
-            if (now > stored) {
-                stored = now;
-                sinceGrowth.restart();
-            }
-        }
+        const collectortest::RecordsWatch watch =
+            collectortest::WatchRecords(vxb, healthy, hang, c.signalAfterMs);
+        const qint64 firstStored = watch.firstStored;
+        const int firstStep = watch.firstStep;
+        const qint64 longestPause = watch.longestPause;
         RecordProperty(std::string(c.key) + "first_stored_ms", int(firstStored));
         RecordProperty(std::string(c.key) + "longest_pause_ms", int(longestPause));
         EXPECT_GE(firstStored, 0) << "nothing stored before the signal";
@@ -193,31 +146,6 @@ TEST(CollectorUnitTasks, AHungPreparationHoldsNoOtherUnitBackNorOutlivesTheDatab
 }
 
 namespace {
-
-// What the saves of a unit reported stored, one count a save, in the order of the log.
-std::vector<qint64> SavesOf(const QString& dbText, const QString& unit) {
-    std::vector<qint64> out;
-    const QRegularExpression line(QRegularExpression::escape(unit) +
-                                  QStringLiteral(" - Stats :  t:\\d+, cnt:(\\d+)"));
-    for (auto m = line.globalMatch(dbText); m.hasNext();)
-        out.push_back(m.next().captured(1).toLongLong());
-    return out;
-}
-
-qint64 Sum(const std::vector<qint64>& counts) {
-    qint64 total = 0;
-    for (qint64 n : counts)
-        total += n;
-    return total;
-}
-
-// The values a stop told it gave up; 0 when it told none.
-qint64 GivenUpAtStop(const QString& log) {
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("DbThread : Stop - (\\d+) queued values could not be saved"))
-            .match(log);
-    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
-}
 
 constexpr int kSpinStopTimeoutSec = 3; // the unit tasks' bound is 4 s more
 

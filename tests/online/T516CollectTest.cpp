@@ -8,7 +8,10 @@
 #include "online/t516/T516StaticSave.h"
 #include "online/units/SaveProgress.h"
 
+#include <QElapsedTimer>
+
 #include <cfloat>
+#include <thread>
 
 namespace {
 
@@ -251,6 +254,42 @@ TEST_F(T516Collect, AConnectionLostInAnyFrameLosesNoItem) {
     std::sort(stored.begin(), stored.end());
     stored.erase(std::unique(stored.begin(), stored.end()), stored.end());
     EXPECT_EQ(stored, expected);
+}
+
+TEST_F(T516Collect, AUnitThatStopsAnsweringHoldsTheSaveOnlyUntilItsStop) {
+    struct Case {
+        const char* what;
+        int command;
+        bool keptInTheUnit; // the unit still holds the item after the cut
+    };
+    // Each wait would last the socket's 10 s or the data request's 120 s.
+    const Case cases[] = {
+        {"the size reply", 34, true}, {"the queue block", 29, true}, {"the acknowledgement", 30, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5)))});
+        // The reply's header comes, the rest never does.
+        sim.SetFault({.frame = sim::FrameFault::HeaderOnly, .command = k.command});
+        std::atomic<int> stop{0};
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            stop = 1;
+        });
+        QElapsedTimer timer;
+        timer.start();
+        // Whatever it answers, it answers at once.
+        unit->SaveData(&stop, nullptr);
+        const qint64 elapsed = timer.elapsed();
+        stopper.join();
+        EXPECT_LT(elapsed, 1500);
+        if (k.keptInTheUnit) {
+            EXPECT_EQ(Queued(), 1u);
+            // The next save finds the unit again and takes the item.
+            EXPECT_TRUE(unit->SaveData(nullptr, nullptr)) << m_Sink.Messages().join('\n').toStdString();
+        }
+        EXPECT_EQ(Queued(), 0u);
+        sim.With([](sim::State& s) { return s.acks.clear(), 0; });
+    }
 }
 
 TEST_F(T516Collect, AStopAmongTheItemsEndsTheCallUnacknowledged) {
