@@ -114,14 +114,35 @@ void CDbErrorLogger::OutputText(const QString& text) {
 void CDbErrorLogger::OutputText(const QString& text, const std::function<void()>& meanwhile) {
     const QString line = text + QStringLiteral("\r\n");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLogLineWaitMs);
-    if (m_Lines.Run([this, line] { WriteLocked(line); }, deadline, meanwhile, m_Prompt.load()) ==
-        LogFileThread::Outcome::NotRun)
+    if (m_Lines.Run([this, line] { WriteLocked(line); }, deadline, meanwhile,
+                    [this, &line] { return WriteHere(line); }) == LogFileThread::Outcome::NotRun)
         LeaveLogLineOut(m_LeftOut, line);
+}
+
+bool CDbErrorLogger::WriteHere(const QString& line) {
+    // Only into the file the writer's thread opened, checked and began, while it is a regular file
+    // of a local disk, its path's check not yet due and no rotation pending: everything else (the
+    // check, the reopen, the rotation, a new file's mark) may not end and is the thread's.
+    if (m_Fd < 0 || !m_Prompt || !m_Written || m_RotateDue || !m_pRotations ||
+        m_pRotations->load(std::memory_order_acquire) != m_SeenRotations || SteadyMs() >= m_NextPathCheckMs)
+        return false;
+    // Whole or not at all, as on the thread; the file's lock is polled within its short wait.
+    if (AppendLogLine({m_Fd, QString(), 0, &m_LeftOut, &m_Written}, line) &&
+        ::lseek(m_Fd, 0, SEEK_CUR) >= kRotateBytes)
+        m_RotateDue = true; // the next line rotates, on the thread
+    return true;
 }
 
 void CDbErrorLogger::WriteLocked(const QString& line) {
     if (m_Fd < 0)
         return;
+    // A line written on its caller's thread took the file to its limit.
+    const bool rotatedFirst = m_RotateDue;
+    if (rotatedFirst) {
+        RotateLocked();
+        if (m_Fd < 0)
+            return;
+    }
     // Another writer may have moved the file to the backup since our last line: the shared
     // count says so at once, the path's inode within a second (or at once without a count).
     bool moved = m_pRotations && m_pRotations->load(std::memory_order_acquire) != m_SeenRotations;
@@ -141,8 +162,9 @@ void CDbErrorLogger::WriteLocked(const QString& line) {
     // next line written.
     if (!AppendLogLine({m_Fd, QString(), 0, &m_LeftOut, &m_Written}, line))
         return;
-    // After an appending write the position is the end of the file: its size.
-    if (::lseek(m_Fd, 0, SEEK_CUR) >= kRotateBytes)
+    // After an appending write the position is the end of the file: its size. A rotation whose
+    // lock did not come before this line is tried again by a later line, not twice by this one.
+    if (::lseek(m_Fd, 0, SEEK_CUR) >= kRotateBytes && !(rotatedFirst && m_RotateDue))
         RotateLocked();
 }
 
@@ -172,7 +194,8 @@ bool CDbErrorLogger::OpenLocked() {
     StartLogFile(fd);
     m_Fd = fd;
     m_Open.store(true);
-    m_Prompt.store(platform::IsPromptLocalFile(fd));
+    m_Prompt = platform::IsPromptLocalFile(fd);
+    m_RotateDue = false;
     m_Written = false;
     m_Dev = st.st_dev;
     m_Ino = st.st_ino;
@@ -184,7 +207,8 @@ void CDbErrorLogger::CloseLocked() {
         ::close(m_Fd);
     m_Fd = -1;
     m_Open.store(false);
-    m_Prompt.store(false);
+    m_Prompt = false;
+    m_RotateDue = false;
     m_Dev = 0;
     m_Ino = 0;
 }

@@ -212,7 +212,8 @@ LogFileThread::~LogFileThread() {
 
 LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
                                           std::chrono::steady_clock::time_point deadline,
-                                          const std::function<void()>& meanwhile, bool mayRunHere) {
+                                          const std::function<void()>& meanwhile,
+                                          const std::function<bool()>& here) {
     State& state = *m_pState;
     std::unique_lock guard(state.lock);
     if (state.held || state.ending) {
@@ -221,7 +222,7 @@ LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
             meanwhile();
         return Outcome::NotRun;
     }
-    if (mayRunHere && !state.first && !state.running && !state.runningHere) {
+    if (here && !state.first && !state.running && !state.runningHere) {
         state.runningHere = true;
         guard.unlock();
         // What was given meanwhile runs after this, on the thread, in order.
@@ -233,16 +234,22 @@ LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
             if (wake)
                 state.workQueued.notify_one();
         };
+        bool done = false;
         try {
-            if (meanwhile)
+            done = here();
+            if (done && meanwhile)
                 meanwhile();
-            work();
         } catch (...) {
             release();
             throw;
         }
-        release();
-        return Outcome::Done;
+        if (done) {
+            release();
+            return Outcome::Done;
+        }
+        // The work needs the thread: it takes its place before anything given meanwhile.
+        guard.lock();
+        state.runningHere = false;
     }
     if (!state.started) {
         // Detached: at the process's end it may be inside a file that never answers; the state it

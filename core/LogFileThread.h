@@ -36,11 +36,14 @@ public:
     // Runs work on the thread and waits for it until the deadline. While earlier work has gone on
     // past its caller's deadline, nothing is queued behind it: NotRun at once.
     // meanwhile, when given, is called once the work has its place in the order, before the wait.
-    // mayRunHere: the caller knows the work ends promptly (a regular file on a local disk); it
-    // then runs on the caller's own thread whenever nothing is queued, running or held, so that
-    // a line costs no hand-off. Work given meanwhile waits for it, in order.
+    // here, when given, is tried on the caller's own thread whenever nothing is queued, running or
+    // held, so that a line costs no hand-off: it may only write to a file the thread opened and
+    // checked, whose writes end promptly (a regular file on a local disk), and returns false,
+    // having done nothing, when the work needs the thread (a path check, a reopen, a rotation, a
+    // new file's first write); work is then queued in its place as usual. Work given meanwhile
+    // waits for it, in order; the thread touches nothing while it runs.
     Outcome Run(std::function<void()> work, std::chrono::steady_clock::time_point deadline,
-                const std::function<void()>& meanwhile = {}, bool mayRunHere = false);
+                const std::function<void()>& meanwhile = {}, const std::function<bool()>& here = {});
     Outcome Run(std::function<void()> work) {
         return Run(std::move(work),
                    std::chrono::steady_clock::now() + std::chrono::milliseconds(kLogLineWaitMs));
