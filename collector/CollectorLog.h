@@ -90,7 +90,8 @@ private:
     void WriteLocked(const QString& line);
     // On the caller's thread, while the writer's thread runs nothing: the line into the open file
     // when that ends promptly; false, with nothing done, when the line needs the writer's thread.
-    bool WriteHere(const QString& line);
+    // rotate is set when the line took the file to its limit.
+    bool WriteHere(const QString& line, bool& rotate);
     void SetLogFileLocked(const QString& path);
     bool OpenLocked();
     void CloseLocked();
@@ -111,7 +112,7 @@ private:
     // The open file's writes end promptly (a regular file on a local disk): lines are written on
     // the caller's thread while the log's thread has nothing else (WriteHere).
     bool m_Prompt = false;
-    // A line written on the caller's thread took the file to its limit: the next line rotates.
+    // A line written on the caller's thread took the file to its limit: its rotation is due.
     bool m_RotateDue = false;
     QString m_Path;
     QByteArray m_NativePath;

@@ -57,11 +57,12 @@ private:
 // Writes the text to standard error on a thread of its own, whole and in the order of the calls:
 // a standard error that takes nothing (a pipe nobody reads) holds that thread, never a caller,
 // who waits until the deadline only. A text not written by then is counted, one per line, and
-// the count goes before the next text that is written. True when it was written.
+// the count goes before the next text that is written; one whose write had begun is counted only
+// when that write fails (and as held while it goes on). True when it was written in time.
 bool WriteStandardError(std::string text, std::chrono::steady_clock::time_point deadline);
 inline bool WriteStandardError(std::string text) {
     return WriteStandardError(std::move(text),
                               std::chrono::steady_clock::now() + std::chrono::milliseconds(kLogLineWaitMs));
 }
-// The lines standard error has not taken in time so far.
+// The lines standard error has not taken so far, those of a write still going on included.
 int64_t StandardErrorLinesLeftOut();
