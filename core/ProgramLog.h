@@ -17,9 +17,9 @@
 // The program log: Orvex.log in the log folder, UTF-16LE with the byte-order mark, one
 // line per event with the local time to the millisecond. Writers in every thread and
 // every process of the user take the named lock "Global\OrvexLogMutex", waiting at most
-// kLogLockWaitMs, and write anyway when it doesn't come. The file is opened for each
-// line only, so anyone may read it at any time; past kLogSizeLimit it is kept as
-// "Orvex.log.1" (replacing an older one) and a new one started.
+// kLogLockWaitMs, and write anyway when it doesn't come. The file stays open on an appending
+// descriptor, which locks out nobody, so anyone may read it at any time; past kLogSizeLimit it is
+// kept as "Orvex.log.1" (replacing an older one) and a new one started.
 // Nothing here reports a failure; until InitLog (and after CloseLog) lines are dropped.
 
 constexpr int kLogLockWaitMs = 1000;
