@@ -114,14 +114,47 @@ void CDbErrorLogger::OutputText(const QString& text) {
 void CDbErrorLogger::OutputText(const QString& text, const std::function<void()>& meanwhile) {
     const QString line = text + QStringLiteral("\r\n");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLogLineWaitMs);
-    if (m_Lines.Run([this, line] { WriteLocked(line); }, deadline, meanwhile, m_Prompt.load()) ==
-        LogFileThread::Outcome::NotRun)
+    bool rotate = false;
+    const LogFileThread::Outcome written =
+        m_Lines.Run([this, line] { WriteLocked(line); }, deadline, meanwhile,
+                    [this, &line, &rotate] { return WriteHere(line, rotate); });
+    if (written == LogFileThread::Outcome::NotRun)
         LeaveLogLineOut(m_LeftOut, line);
+    else if (rotate)
+        // The line that took the file to its limit stays in it; the rotation is the thread's, within
+        // the line's wait (when it can't begin by then, the next line rotates).
+        m_Lines.Run(
+            [this] {
+                if (m_RotateDue && m_Fd >= 0)
+                    RotateLocked();
+            },
+            deadline);
+}
+
+bool CDbErrorLogger::WriteHere(const QString& line, bool& rotate) {
+    // Only into the file the writer's thread opened, checked and began, while it is a regular file
+    // of a local disk, its path's check not yet due and no rotation pending: everything else (the
+    // check, the reopen, the rotation, a new file's mark) may not end and is the thread's.
+    if (m_Fd < 0 || !m_Prompt || !m_Written || m_RotateDue || !m_pRotations ||
+        m_pRotations->load(std::memory_order_acquire) != m_SeenRotations || SteadyMs() >= m_NextPathCheckMs)
+        return false;
+    // Whole or not at all, as on the thread; the file's lock is polled within its short wait.
+    if (AppendLogLine({m_Fd, QString(), 0, &m_LeftOut, &m_Written}, line) &&
+        ::lseek(m_Fd, 0, SEEK_CUR) >= kRotateBytes)
+        m_RotateDue = rotate = true;
+    return true;
 }
 
 void CDbErrorLogger::WriteLocked(const QString& line) {
     if (m_Fd < 0)
         return;
+    // A line written on its caller's thread took the file to its limit.
+    const bool rotatedFirst = m_RotateDue;
+    if (rotatedFirst) {
+        RotateLocked();
+        if (m_Fd < 0)
+            return;
+    }
     // Another writer may have moved the file to the backup since our last line: the shared
     // count says so at once, the path's inode within a second (or at once without a count).
     bool moved = m_pRotations && m_pRotations->load(std::memory_order_acquire) != m_SeenRotations;
@@ -141,8 +174,9 @@ void CDbErrorLogger::WriteLocked(const QString& line) {
     // next line written.
     if (!AppendLogLine({m_Fd, QString(), 0, &m_LeftOut, &m_Written}, line))
         return;
-    // After an appending write the position is the end of the file: its size.
-    if (::lseek(m_Fd, 0, SEEK_CUR) >= kRotateBytes)
+    // After an appending write the position is the end of the file: its size. A rotation whose
+    // lock did not come before this line is tried again by a later line, not twice by this one.
+    if (::lseek(m_Fd, 0, SEEK_CUR) >= kRotateBytes && !(rotatedFirst && m_RotateDue))
         RotateLocked();
 }
 
@@ -172,7 +206,8 @@ bool CDbErrorLogger::OpenLocked() {
     StartLogFile(fd);
     m_Fd = fd;
     m_Open.store(true);
-    m_Prompt.store(platform::IsPromptLocalFile(fd));
+    m_Prompt = platform::IsPromptLocalFile(fd);
+    m_RotateDue = false;
     m_Written = false;
     m_Dev = st.st_dev;
     m_Ino = st.st_ino;
@@ -184,7 +219,8 @@ void CDbErrorLogger::CloseLocked() {
         ::close(m_Fd);
     m_Fd = -1;
     m_Open.store(false);
-    m_Prompt.store(false);
+    m_Prompt = false;
+    m_RotateDue = false;
     m_Dev = 0;
     m_Ino = 0;
 }
@@ -213,25 +249,13 @@ void CDbErrorLogger::RotateLocked() {
 }
 
 void CDbErrorLogger::MapRotationCount() {
-    if (!m_pFileLock)
-        return;
     // A small file beside the path's lock holds the count of rotations for every writer.
-    const QByteArray countPath = QFile::encodeName(m_pFileLock->filePath() + QStringLiteral(".rot"));
-    platform::UniqueFd fd(::open(countPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    struct stat st {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
-        return;
-    if (st.st_size < off_t(sizeof(uint64_t)) && ::ftruncate(fd.get(), sizeof(uint64_t)) != 0)
-        return;
-    void* map = ::mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
-    if (map == MAP_FAILED)
-        return;
-    m_pRotations = static_cast<std::atomic<uint64_t>*>(map);
+    if (m_pFileLock)
+        m_pRotations = MapLogKeepCount(m_pFileLock->filePath());
 }
 
 void CDbErrorLogger::UnmapRotationCount() {
-    if (m_pRotations)
-        ::munmap(static_cast<void*>(m_pRotations), sizeof(uint64_t));
+    UnmapLogKeepCount(m_pRotations);
     m_pRotations = nullptr;
     m_SeenRotations = 0;
 }

@@ -40,8 +40,11 @@ template <typename... Args> void Log(IDbError* log, const QString& format, const
 // (kLogFileLockWaitMs) and is otherwise left out whole, counted and said with the next line
 // written. The file work runs on the writer's own thread (LogFileThread): a line waits for it
 // kLogLineWaitMs at most, and a line that could not be written by then, or while an earlier one
-// is held inside a file that stops answering, is left out and counted the same way. While no
-// file is open every line is dropped.
+// is held inside a file that stops answering, is left out and counted the same way. The opening,
+// the path's check, the reopen, the rotation and a new file's first bytes run there only; a line
+// is written on its caller's thread only into the file that thread opened and began, while it is
+// a regular file of a local disk whose check is not due. While no file is open every line is
+// dropped.
 class CDbErrorLogger : public IDbError {
 public:
     static constexpr int64_t kRotateBytes = 52428800;
@@ -83,8 +86,12 @@ public:
     static QString BackupPath(const QString& logPath);
 
 private:
-    // All on the writer's thread, which alone touches the file's state.
+    // All on the writer's thread, which alone opens, checks and rotates the file.
     void WriteLocked(const QString& line);
+    // On the caller's thread, while the writer's thread runs nothing: the line into the open file
+    // when that ends promptly; false, with nothing done, when the line needs the writer's thread.
+    // rotate is set when the line took the file to its limit.
+    bool WriteHere(const QString& line, bool& rotate);
     void SetLogFileLocked(const QString& path);
     bool OpenLocked();
     void CloseLocked();
@@ -103,8 +110,10 @@ private:
     QString m_ShownPath;
     std::atomic<bool> m_Open{false};
     // The open file's writes end promptly (a regular file on a local disk): lines are written on
-    // the caller's thread while the log's thread has nothing else.
-    std::atomic<bool> m_Prompt{false};
+    // the caller's thread while the log's thread has nothing else (WriteHere).
+    bool m_Prompt = false;
+    // A line written on the caller's thread took the file to its limit: its rotation is due.
+    bool m_RotateDue = false;
     QString m_Path;
     QByteArray m_NativePath;
     int m_Fd = -1;

@@ -212,7 +212,8 @@ LogFileThread::~LogFileThread() {
 
 LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
                                           std::chrono::steady_clock::time_point deadline,
-                                          const std::function<void()>& meanwhile, bool mayRunHere) {
+                                          const std::function<void()>& meanwhile,
+                                          const std::function<bool()>& here) {
     State& state = *m_pState;
     std::unique_lock guard(state.lock);
     if (state.held || state.ending) {
@@ -221,7 +222,7 @@ LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
             meanwhile();
         return Outcome::NotRun;
     }
-    if (mayRunHere && !state.first && !state.running && !state.runningHere) {
+    if (here && !state.first && !state.running && !state.runningHere) {
         state.runningHere = true;
         guard.unlock();
         // What was given meanwhile runs after this, on the thread, in order.
@@ -233,16 +234,22 @@ LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
             if (wake)
                 state.workQueued.notify_one();
         };
+        bool done = false;
         try {
-            if (meanwhile)
+            done = here();
+            if (done && meanwhile)
                 meanwhile();
-            work();
         } catch (...) {
             release();
             throw;
         }
-        release();
-        return Outcome::Done;
+        if (done) {
+            release();
+            return Outcome::Done;
+        }
+        // The work needs the thread: it takes its place before anything given meanwhile.
+        guard.lock();
+        state.runningHere = false;
     }
     if (!state.started) {
         // Detached: at the process's end it may be inside a file that never answers; the state it
@@ -279,6 +286,18 @@ std::atomic<int64_t> g_errorLinesLeftOut{0};
 // Of those, the lines not yet told on standard error itself: its next text that goes says so.
 std::atomic<int64_t> g_errorLinesUntold{0};
 
+// The lines of a text whose write went on past its caller and has not ended yet.
+std::atomic<int64_t> g_errorLinesHeld{0};
+
+constexpr int kWriteRunning = 0;
+constexpr int kWriteEnded = 1;
+constexpr int kCallerGone = 2;
+
+void CountErrorLinesLeftOut(int64_t lines) {
+    g_errorLinesLeftOut.fetch_add(lines, std::memory_order_relaxed);
+    g_errorLinesUntold.fetch_add(lines);
+}
+
 // Never destroyed: lines are told up to the process's very end, from any thread.
 LogFileThread& StandardErrorThread() {
     static auto* thread = new LogFileThread;
@@ -292,27 +311,44 @@ bool WriteStandardError(std::string text, std::chrono::steady_clock::time_point 
         return true;
     const auto lines =
         static_cast<int64_t>(std::max<ptrdiff_t>(1, std::count(text.begin(), text.end(), '\n')));
-    // The thread's own: a write that goes on past the deadline outlives this frame.
-    auto written = std::make_shared<std::atomic<bool>>(false);
+    // The thread's own: a write that goes on past the deadline outlives this frame. Whichever of
+    // the write's end and its caller's leaving comes last counts a text not written; until then a
+    // text held in its write is counted as held.
+    struct Written {
+        std::atomic<bool> ok{false};
+        std::atomic<int> state{kWriteRunning};
+    };
+    auto written = std::make_shared<Written>();
     const LogFileThread::Outcome outcome = StandardErrorThread().Run(
-        [written, text = std::move(text)] {
+        [written, lines, text = std::move(text)] {
             const int64_t untold = g_errorLinesUntold.exchange(0);
             const std::string told =
                 untold > 0 ? std::to_string(untold) + " lines could not be written to standard error\n" + text
                            : text;
-            written->store(
-                platform::WriteFully(STDERR_FILENO, QByteArrayView(told.data(), qsizetype(told.size()))));
-            if (!written->load() && untold > 0)
+            const bool ok =
+                platform::WriteFully(STDERR_FILENO, QByteArrayView(told.data(), qsizetype(told.size())));
+            if (!ok && untold > 0)
                 g_errorLinesUntold.fetch_add(untold);
+            written->ok.store(ok);
+            if (written->state.exchange(kWriteEnded) == kCallerGone) {
+                g_errorLinesHeld.fetch_sub(lines);
+                if (!ok)
+                    CountErrorLinesLeftOut(lines);
+            }
         },
         deadline);
-    if (outcome == LogFileThread::Outcome::Done && written->load())
+    if (outcome == LogFileThread::Outcome::GoesOn) {
+        g_errorLinesHeld.fetch_add(lines);
+        if (written->state.exchange(kCallerGone) != kWriteEnded)
+            return false;
+        g_errorLinesHeld.fetch_sub(lines);
+    }
+    if (outcome != LogFileThread::Outcome::NotRun && written->ok.load())
         return true;
-    g_errorLinesLeftOut.fetch_add(lines, std::memory_order_relaxed);
-    g_errorLinesUntold.fetch_add(lines);
+    CountErrorLinesLeftOut(lines);
     return false;
 }
 
 int64_t StandardErrorLinesLeftOut() {
-    return g_errorLinesLeftOut.load(std::memory_order_relaxed);
+    return g_errorLinesLeftOut.load(std::memory_order_relaxed) + g_errorLinesHeld.load();
 }

@@ -36,11 +36,14 @@ public:
     // Runs work on the thread and waits for it until the deadline. While earlier work has gone on
     // past its caller's deadline, nothing is queued behind it: NotRun at once.
     // meanwhile, when given, is called once the work has its place in the order, before the wait.
-    // mayRunHere: the caller knows the work ends promptly (a regular file on a local disk); it
-    // then runs on the caller's own thread whenever nothing is queued, running or held, so that
-    // a line costs no hand-off. Work given meanwhile waits for it, in order.
+    // here, when given, is tried on the caller's own thread whenever nothing is queued, running or
+    // held, so that a line costs no hand-off: it may only write to a file the thread opened and
+    // checked, whose writes end promptly (a regular file on a local disk), and returns false,
+    // having done nothing, when the work needs the thread (a path check, a reopen, a rotation, a
+    // new file's first write); work is then queued in its place as usual. Work given meanwhile
+    // waits for it, in order; the thread touches nothing while it runs.
     Outcome Run(std::function<void()> work, std::chrono::steady_clock::time_point deadline,
-                const std::function<void()>& meanwhile = {}, bool mayRunHere = false);
+                const std::function<void()>& meanwhile = {}, const std::function<bool()>& here = {});
     Outcome Run(std::function<void()> work) {
         return Run(std::move(work),
                    std::chrono::steady_clock::now() + std::chrono::milliseconds(kLogLineWaitMs));
@@ -54,11 +57,12 @@ private:
 // Writes the text to standard error on a thread of its own, whole and in the order of the calls:
 // a standard error that takes nothing (a pipe nobody reads) holds that thread, never a caller,
 // who waits until the deadline only. A text not written by then is counted, one per line, and
-// the count goes before the next text that is written. True when it was written.
+// the count goes before the next text that is written; one whose write had begun is counted only
+// when that write fails (and as held while it goes on). True when it was written in time.
 bool WriteStandardError(std::string text, std::chrono::steady_clock::time_point deadline);
 inline bool WriteStandardError(std::string text) {
     return WriteStandardError(std::move(text),
                               std::chrono::steady_clock::now() + std::chrono::milliseconds(kLogLineWaitMs));
 }
-// The lines standard error has not taken in time so far.
+// The lines standard error has not taken so far, those of a write still going on included.
 int64_t StandardErrorLinesLeftOut();

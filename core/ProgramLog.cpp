@@ -6,6 +6,7 @@
 #include "core/ProgramTime.h"
 #include "platform/FdIo.h"
 #include "platform/FileLock.h"
+#include "platform/LocalFile.h"
 #include "platform/NamedLock.h"
 #include "platform/Utf16Le.h"
 
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +41,41 @@ std::shared_ptr<platform::NamedLock> LogLock() {
     return g_logLock;
 }
 
+// The named lock taken for a line: the threads of this process take a mutex of their own, then
+// the flock of the lock's file on one descriptor the process keeps open, so that a line costs no
+// open of the lock's file. Other processes hold the file's flock as the named lock does.
+std::timed_mutex g_lineMutex;
+std::atomic<int> g_lockFileFd{-1};
+
+class NamedLockHolding {
+public:
+    explicit NamedLockHolding(int waitMs)
+        : m_until(platform::FileLockClock::now() + std::chrono::milliseconds(waitMs)),
+          m_threads(g_lineMutex, m_until) {
+        const int fd = g_lockFileFd.load();
+        m_flocked = m_threads.owns_lock() && fd >= 0 &&
+                    platform::LockWholeFile(fd, platform::FileLockKind::Exclusive, m_until) ==
+                        platform::FileLockResult::Locked;
+    }
+    ~NamedLockHolding() {
+        if (m_flocked)
+            platform::UnlockWholeFile(g_lockFileFd.load());
+    }
+    NamedLockHolding(const NamedLockHolding&) = delete;
+    NamedLockHolding& operator=(const NamedLockHolding&) = delete;
+
+private:
+    platform::FileLockClock::time_point m_until;
+    std::unique_lock<std::timed_mutex> m_threads;
+    bool m_flocked = false;
+};
+
+// GetLogFolder() + "/Orvex.log", which stays for the process.
+const QString& LogFilePath() {
+    static const QString path = GetLogFolder() + QStringLiteral("/Orvex.log");
+    return path;
+}
+
 // The lines of Orvex.log this process left out. Never destroyed: a line held inside a file that
 // stops answering may still end at the process's end.
 LogLinesLeftOut& g_leftOut = *new LogLinesLeftOut;
@@ -47,6 +84,78 @@ LogLinesLeftOut& g_leftOut = *new LogLinesLeftOut;
 // thread, never the threads that write lines. Never destroyed either, so that a line written at
 // the process's end finds it.
 LogFileThread& g_lines = *new LogFileThread;
+
+// How often the path is compared with the open file while no writer kept it aside.
+constexpr int64_t kPathCheckMs = 1000;
+
+// Orvex.log as the log's thread opened it, touched by that thread and by a line written on its
+// caller's thread while the thread runs nothing. Never destroyed, as the thread.
+struct OpenLogFile {
+    int fd = -1;
+    // A regular file of a local disk: its writes end promptly.
+    bool prompt = false;
+    // A line of ours went into it: it has its mark.
+    bool written = false;
+    // A line written on its caller's thread took it over the size, and its keep did not run yet.
+    bool keepDue = false;
+    int64_t nextCheckMs = 0;
+    uint64_t keepsSeen = 0;
+};
+OpenLogFile& g_open = *new OpenLogFile;
+// The keeps of Orvex.log by every writer; mapped once, at the first InitLog that can.
+std::atomic<std::atomic<uint64_t>*> g_keeps{nullptr};
+
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+LogFileTarget OpenTarget(const QString& path) {
+    return {g_open.fd,
+            path,
+            path.isEmpty() ? 0 : kLogSizeLimit + 1,
+            &g_leftOut,
+            &g_open.written,
+            g_keeps.load(),
+            &g_open.keepsSeen};
+}
+
+// On the log's thread: the line into the file the path names, opened when none is, its path
+// checked under its lock; a file exactly at the limit is kept, the line that takes it over goes
+// with the kept file.
+void WriteLineOnThread(const QString& path, const QString& line) {
+    OpenLogFile& open = g_open;
+    if (open.fd < 0) {
+        open.fd = OpenLogForAppend(path);
+        if (open.fd < 0)
+            return;
+        open.written = false;
+    }
+    open.nextCheckMs = SteadyMs() + kPathCheckMs;
+    AppendLogLine(OpenTarget(path), line);
+    open.keepDue = false;
+    // The path may name another file now.
+    open.prompt = platform::IsPromptLocalFile(open.fd);
+}
+
+// On the caller's thread while the log's thread runs nothing: the line into the open file when
+// that ends promptly and was checked; false, with nothing done, when the line needs the thread.
+// keepDue is set when the line took the file over its size.
+bool WriteLineHere(const QString& line, bool& keepDue) {
+    OpenLogFile& open = g_open;
+    std::atomic<uint64_t>* keeps = g_keeps.load();
+    if (open.fd < 0 || !open.prompt || !open.written || open.keepDue || !keeps ||
+        keeps->load(std::memory_order_acquire) != open.keepsSeen || SteadyMs() >= open.nextCheckMs)
+        return false;
+    const LogLineOutcome outcome = AppendLogLineTold(OpenTarget(QString()), line);
+    if (outcome == LogLineOutcome::Moved)
+        return false;
+    // After an appending write the position is the end of the file: its size.
+    if (outcome == LogLineOutcome::Written && ::lseek(open.fd, 0, SEEK_CUR) > kLogSizeLimit)
+        open.keepDue = keepDue = true;
+    return true;
+}
 
 // Every writer of a log file appends under an exclusive flock of the file, which each open of
 // it holds for itself, in any process (threads on one descriptor are kept apart by their
@@ -105,6 +214,10 @@ void InitLog() {
     // On the log's thread too: the folder may be on a mount that stops answering.
     g_lines.Run([folder = GetLogFolder()] { CreateFolderPath(folder); });
     g_logLock = platform::NamedLock::Create(QStringLiteral("Global\\OrvexLogMutex"));
+    if (g_logLock && !g_keeps.load())
+        g_keeps.store(MapLogKeepCount(g_logLock->filePath()));
+    if (g_logLock && g_lockFileFd.load() < 0)
+        g_lockFileFd.store(::open(QFile::encodeName(g_logLock->filePath()).constData(), O_RDWR | O_CLOEXEC));
 }
 
 void CloseLog() {
@@ -114,27 +227,33 @@ void CloseLog() {
             return;
         g_logLock.reset();
     }
-    if (g_leftOut.count.load(std::memory_order_relaxed) <= 0)
-        return;
-    // The file is opened for each line; at the end too, on the log's thread. The end's work waits
-    // for the file's lock until the end's bound and then tells on standard error what the file did
-    // not take, so the wait for it has a line's time more; past that the work is held inside the
-    // file, and what is left out is told here.
+    // On the log's thread: the lines left out go into the file, opened when none is, then it is
+    // closed. The end's work waits for the file's lock until the end's bound and then tells on
+    // standard error what the file did not take, so the wait for it has a line's time more; past
+    // that the work is held inside the file, and what is left out is told here, the held line's
+    // too.
     const QString path = GetLogFilePath();
     const LogFileThread::Outcome ended = g_lines.Run(
         [path] {
-            const int fd = OpenLogForAppend(path);
-            EndLogFile({fd, path, kLogSizeLimit + 1, &g_leftOut}, path);
-            if (fd >= 0)
-                ::close(fd);
+            OpenLogFile& open = g_open;
+            if (g_leftOut.count.load(std::memory_order_relaxed) > 0) {
+                if (open.fd < 0)
+                    open.fd = OpenLogForAppend(path);
+                EndLogFile(OpenTarget(path), path);
+            }
+            if (open.fd >= 0)
+                ::close(open.fd);
+            open = OpenLogFile();
         },
         LogEndWorkDeadline() + std::chrono::milliseconds(kLogLineWaitMs));
-    if (ended != LogFileThread::Outcome::Done)
+    if (ended != LogFileThread::Outcome::Done) {
+        LeaveHeldLogLinesOut(g_leftOut);
         EndLogFile({-1, QString(), 0, &g_leftOut}, path);
+    }
 }
 
 QString GetLogFilePath() {
-    return GetLogFolder() + QStringLiteral("/Orvex.log");
+    return LogFilePath();
 }
 
 void AppendToLogFile(const QString& line) {
@@ -143,19 +262,33 @@ void AppendToLogFile(const QString& line) {
         return;
     // After the wait the line is written whether the lock came or not: the file's own lock
     // keeps lines whole.
-    const platform::NamedLockGuard held = lock->tryLock(kLogLockWaitMs);
+    const NamedLockHolding held(kLogLockWaitMs);
 
-    const QString path = GetLogFilePath();
-    const LogFileThread::Outcome written = g_lines.Run([path, line] {
-        const int fd = OpenLogForAppend(path);
-        if (fd < 0)
-            return;
-        // A file exactly at the limit is kept; the line that takes it over goes with the kept file.
-        AppendLogLine({fd, path, kLogSizeLimit + 1, &g_leftOut}, line);
-        ::close(fd);
-    });
+    const QString& path = LogFilePath();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLogLineWaitMs);
+    const uint64_t job = LogLinesJob(g_leftOut);
+    bool keepDue = false;
+    const LogFileThread::Outcome written = g_lines.Run(
+        [path, line, job] {
+            WriteLineOnThread(path, line);
+            LogLinesJobEnded(g_leftOut, job);
+        },
+        deadline, {}, [&line, &keepDue] { return WriteLineHere(line, keepDue); });
     if (written == LogFileThread::Outcome::NotRun)
         LeaveLogLineOut(g_leftOut, line);
+    else if (written == LogFileThread::Outcome::GoesOn)
+        LogLinesJobGoesOn(g_leftOut, job, {line});
+    else if (keepDue)
+        // The line that took the file over went with it; the keep is the thread's, within the
+        // line's wait (when it can't begin by then, the next line keeps the file).
+        g_lines.Run(
+            [path] {
+                if (g_open.keepDue && g_open.fd >= 0)
+                    KeepLogFileIfFull(OpenTarget(path));
+                g_open.keepDue = false;
+                g_open.prompt = g_open.fd >= 0 && platform::IsPromptLocalFile(g_open.fd);
+            },
+            deadline);
 }
 
 int OpenLogForAppend(const QString& path) {
@@ -183,6 +316,8 @@ bool WriteWholeLocked(int fd, QByteArrayView bytes) {
     while (n < 0 && errno == EINTR);
     if (n <= 0)
         return false;
+    if (n == bytes.size())
+        return true;
     // After the write the offset is the end of what it wrote, appending or not.
     const off_t begin = ::lseek(fd, 0, SEEK_CUR) - n;
     if (platform::WriteFully(fd, bytes.sliced(n)))
@@ -221,14 +356,21 @@ bool ReopenAt(int fd, const QString& path) {
 
 // With the lock of the full file held: keeps it aside and starts the path anew. A writer that
 // still has the kept file open notices at its next line, under the kept file's lock.
-void KeepAndStartAnew(int fd, const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
+void KeepAndStartAnew(const LogFileTarget& target) {
+    const QByteArray native = QFile::encodeName(target.path);
     // The move replaces an older kept file in one step; when it can't be made the file goes,
     // so that the log stays within its size.
-    if (::rename(native.constData(), QFile::encodeName(KeptLogPath(path)).constData()) != 0)
+    if (::rename(native.constData(), QFile::encodeName(KeptLogPath(target.path)).constData()) != 0)
         ::unlink(native.constData());
-    if (ReopenAt(fd, path))
-        StartLogFile(fd);
+    // Still under the kept file's lock: a writer that takes it next sees the count changed.
+    if (target.keeps)
+        target.keeps->fetch_add(1, std::memory_order_acq_rel);
+    if (target.written)
+        *target.written = false;
+    if (ReopenAt(target.fd, target.path))
+        StartLogFile(target.fd);
+    if (target.keeps && target.keepsSeen)
+        *target.keepsSeen = target.keeps->load(std::memory_order_acquire);
 }
 
 // The file's lock until the deadline, with fd pointed anew at the path first where that names
@@ -236,10 +378,11 @@ void KeepAndStartAnew(int fd, const QString& path) {
 // does). False when fd could not be opened anew; held->busy() when the lock did not come.
 bool LockTarget(const LogFileTarget& target, AppendLock::Clock::time_point deadline,
                 std::optional<AppendLock>& held) {
-    const QByteArray native = QFile::encodeName(target.path);
     held.emplace(target.fd, deadline);
-    for (int tries = 0;
-         !held->busy() && !target.path.isEmpty() && tries < 3 && !PathNamesFile(native, target.fd); ++tries) {
+    if (target.path.isEmpty())
+        return true;
+    const QByteArray native = QFile::encodeName(target.path);
+    for (int tries = 0; !held->busy() && tries < 3 && !PathNamesFile(native, target.fd); ++tries) {
         held.reset();
         if (target.written)
             *target.written = false;
@@ -247,6 +390,9 @@ bool LockTarget(const LogFileTarget& target, AppendLock::Clock::time_point deadl
             return false;
         held.emplace(target.fd, deadline);
     }
+    // Under the lock of the file the path names: no keep of it can be under way.
+    if (!held->busy() && target.keeps && target.keepsSeen)
+        *target.keepsSeen = target.keeps->load(std::memory_order_acquire);
     return true;
 }
 
@@ -263,22 +409,26 @@ bool WriteLinesLocked(const LogFileTarget& target, const QString& lines) {
         *target.written = true;
     if (target.keepAtBytes > 0 && !target.path.isEmpty() && FileSize(target.fd, size) &&
         size >= target.keepAtBytes) {
-        if (target.written)
-            *target.written = false;
-        KeepAndStartAnew(target.fd, target.path);
+        KeepAndStartAnew(target);
     }
     return written;
+}
+
+QString KeptText(const QString& line) {
+    return line.size() > kLogLineKeptChars ? line.left(kLogLineKeptChars - 2) + QStringLiteral("\r\n") : line;
+}
+
+// With keptLock held.
+void TrimKept(LogLinesLeftOut& out) {
+    while (out.kept.size() > size_t(kLogLinesKeptForEnd))
+        out.kept.pop_front();
 }
 
 void KeepLeftOut(LogLinesLeftOut& out, const QString& line) {
     std::lock_guard guard(out.keptLock);
     out.count.fetch_add(1, std::memory_order_relaxed);
-    QString kept = line;
-    if (kept.size() > kLogLineKeptChars)
-        kept = kept.left(kLogLineKeptChars - 2) + QStringLiteral("\r\n");
-    out.kept.emplace_back(++out.keptNumber, std::move(kept));
-    if (out.kept.size() > size_t(kLogLinesKeptForEnd))
-        out.kept.pop_front();
+    out.kept.emplace_back(++out.keptNumber, KeptText(line));
+    TrimKept(out);
 }
 
 QString LeftOutLine(int64_t count) {
@@ -330,34 +480,106 @@ std::chrono::steady_clock::time_point LogEndDeadline() {
 }
 
 bool AppendLogLine(const LogFileTarget& target, const QString& line) {
+    return AppendLogLineTold(target, line) == LogLineOutcome::Written;
+}
+
+LogLineOutcome AppendLogLineTold(const LogFileTarget& target, const QString& line) {
     if (target.fd < 0)
-        return false;
+        return LogLineOutcome::NotWritten;
     const auto now = AppendLock::Clock::now();
     const bool tryOnce =
         target.leftOut && MsOf(now) < target.leftOut->noWaitUntilMs.load(std::memory_order_relaxed);
     const auto deadline = tryOnce ? now : now + std::chrono::milliseconds(kLogFileLockWaitMs);
     std::optional<AppendLock> held;
     if (!LockTarget(target, deadline, held))
-        return false;
+        return LogLineOutcome::NotWritten;
     if (held->busy()) {
         if (target.leftOut) {
             KeepLeftOut(*target.leftOut, line);
             target.leftOut->noWaitUntilMs.store(MsOf(AppendLock::Clock::now()) + kLogFileLockBusyMs,
                                                 std::memory_order_relaxed);
         }
-        return false;
+        return LogLineOutcome::NotWritten;
     }
+    // Kept aside by a writer since this one checked the path: the line goes where the path points.
+    if (target.path.isEmpty() && target.keeps && target.keepsSeen &&
+        target.keeps->load(std::memory_order_acquire) != *target.keepsSeen)
+        return LogLineOutcome::Moved;
     LogLinesLeftOutNow leftOut;
     if (target.leftOut) {
         target.leftOut->noWaitUntilMs.store(0, std::memory_order_relaxed);
-        leftOut = LogLinesLeftOutSoFar(*target.leftOut);
+        if (target.leftOut->count.load(std::memory_order_relaxed) > 0)
+            leftOut = LogLinesLeftOutSoFar(*target.leftOut);
     }
     // One write for the mark, the count and the line keeps them together.
     const bool written =
         WriteLinesLocked(target, (leftOut.count > 0 ? LeftOutLine(leftOut.count) : QString()) + line);
     if (written && leftOut.count > 0)
         LogLinesLeftOutTold(*target.leftOut, leftOut);
-    return written;
+    return written ? LogLineOutcome::Written : LogLineOutcome::NotWritten;
+}
+
+void KeepLogFileIfFull(const LogFileTarget& target) {
+    std::optional<AppendLock> held;
+    int64_t size = 0;
+    if (target.fd >= 0 && target.keepAtBytes > 0 && !target.path.isEmpty() &&
+        LockTarget(target, AppendLock::Clock::now() + std::chrono::milliseconds(kLogFileLockWaitMs), held) &&
+        !held->busy() && FileSize(target.fd, size) && size >= target.keepAtBytes)
+        KeepAndStartAnew(target);
+}
+
+std::atomic<uint64_t>* MapLogKeepCount(const QString& lockFilePath) {
+    const QByteArray countPath = QFile::encodeName(lockFilePath + QStringLiteral(".rot"));
+    platform::UniqueFd fd(::open(countPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
+        return nullptr;
+    if (st.st_size < off_t(sizeof(uint64_t)) && ::ftruncate(fd.get(), sizeof(uint64_t)) != 0)
+        return nullptr;
+    void* map = ::mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+    return map == MAP_FAILED ? nullptr : static_cast<std::atomic<uint64_t>*>(map);
+}
+
+void UnmapLogKeepCount(std::atomic<uint64_t>* count) {
+    if (count)
+        ::munmap(static_cast<void*>(count), sizeof(uint64_t));
+}
+
+uint64_t LogLinesJob(LogLinesLeftOut& out) {
+    return out.jobs.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void LogLinesJobEnded(LogLinesLeftOut& out, uint64_t job) {
+    std::lock_guard guard(out.keptLock);
+    out.endedJob = std::max(out.endedJob, job);
+    if (out.heldJob == job) {
+        out.heldJob = 0;
+        out.held.clear();
+    }
+}
+
+void LogLinesJobGoesOn(LogLinesLeftOut& out, uint64_t job, const QStringList& lines) {
+    std::lock_guard guard(out.keptLock);
+    // Jobs run in order: one that ended, or that a later one followed, is held no longer.
+    if (out.endedJob >= job)
+        return;
+    out.heldJob = job;
+    out.held = lines;
+    out.heldAfter = out.keptNumber;
+}
+
+void LeaveHeldLogLinesOut(LogLinesLeftOut& out) {
+    std::lock_guard guard(out.keptLock);
+    // In their place: after the lines left out before their job, before those left out since.
+    auto at = std::find_if(out.kept.begin(), out.kept.end(),
+                           [&](const auto& kept) { return kept.first > out.heldAfter; });
+    for (const QString& line : out.held) {
+        at = std::next(out.kept.emplace(at, out.heldAfter, KeptText(line)));
+        out.count.fetch_add(1, std::memory_order_relaxed);
+    }
+    TrimKept(out);
+    out.held.clear();
+    out.heldJob = 0;
 }
 
 bool EndLogFile(const LogFileTarget& target, const QString& name) {

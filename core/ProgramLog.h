@@ -5,6 +5,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -16,9 +17,9 @@
 // The program log: Orvex.log in the log folder, UTF-16LE with the byte-order mark, one
 // line per event with the local time to the millisecond. Writers in every thread and
 // every process of the user take the named lock "Global\OrvexLogMutex", waiting at most
-// kLogLockWaitMs, and write anyway when it doesn't come. The file is opened for each
-// line only, so anyone may read it at any time; past kLogSizeLimit it is kept as
-// "Orvex.log.1" (replacing an older one) and a new one started.
+// kLogLockWaitMs, and write anyway when it doesn't come. The file stays open on an appending
+// descriptor, which locks out nobody, so anyone may read it at any time; past kLogSizeLimit it is
+// kept as "Orvex.log.1" (replacing an older one) and a new one started.
 // Nothing here reports a failure; until InitLog (and after CloseLog) lines are dropped.
 
 constexpr int kLogLockWaitMs = 1000;
@@ -34,11 +35,15 @@ void CloseLog();
 // GetLogFolder() + "/Orvex.log".
 QString GetLogFilePath();
 
-// Appends a ready line (prefix and line end included) under the named lock. The file's open,
-// write and close run on the log's own thread (LogFileThread), which the caller waits for
-// kLogLineWaitMs at most: a line that could not be written by then, or while an earlier one is
-// held inside a file that stops taking lines (a pipe nobody reads, a mount that stops answering),
-// is left out and counted, and the caller goes on.
+// Appends a ready line (prefix and line end included) under the named lock. The file is opened,
+// its path checked, kept aside and begun on the log's own thread (LogFileThread) only, which the
+// caller waits for kLogLineWaitMs at most: a line that could not be written by then, or while an
+// earlier one is held inside a file that stops taking lines (a pipe nobody reads, a mount that
+// stops answering), is left out and counted, and the caller goes on. The file stays open between
+// lines; a line is written on the caller's thread into it while it is a regular file of a local
+// disk that has its mark, no writer kept it aside since (a count shared by every writer, read
+// under the file's lock) and its path was checked within the last second: a file moved or removed
+// by anyone else is followed within a second.
 void AppendToLogFile(const QString& line);
 
 // How long a log line waits for the flock of its file (held by another writer or a reader in
@@ -66,7 +71,22 @@ struct LogLinesLeftOut {
     std::mutex keptLock;
     std::deque<std::pair<int64_t, QString>> kept;
     int64_t keptNumber = 0;
+    // The lines of the job that went on past its caller's wait (LogLinesJobGoesOn), until it ends.
+    std::atomic<uint64_t> jobs{0};
+    uint64_t endedJob = 0;
+    uint64_t heldJob = 0;
+    QStringList held;
+    // The number of the last line kept before the held job: its lines go after it.
+    int64_t heldAfter = 0;
 };
+
+// A writer's job of lines on its log's thread: numbered before it is given; its last step says it
+// ended. A job that went on past its caller's wait keeps its lines, which the writer's end counts
+// as left out (LeaveHeldLogLinesOut) while the job has still not ended: it is held in its write.
+uint64_t LogLinesJob(LogLinesLeftOut& out);
+void LogLinesJobEnded(LogLinesLeftOut& out, uint64_t job);
+void LogLinesJobGoesOn(LogLinesLeftOut& out, uint64_t job, const QStringList& lines);
+void LeaveHeldLogLinesOut(LogLinesLeftOut& out);
 
 // Counts a ready line as left out by its writer (and keeps it for the writer's end), as a line
 // that did not get its file's lock in time is.
@@ -110,13 +130,31 @@ struct LogFileTarget {
     // When given: true once this writer wrote to the file open at fd, which then needs no look for
     // an empty file's mark; the writer sets it false whenever it opens the file anew.
     bool* written = nullptr;
+    // When given: the count of the times any writer kept the file aside, shared by the writers of
+    // the path, which the keeper raises under the full file's lock. With a path, keepsSeen gets
+    // it once the path is found to name the open file, under its lock; without one, a line is not
+    // written (LogLineOutcome::Moved) while the count is no longer keepsSeen.
+    std::atomic<uint64_t>* keeps = nullptr;
+    uint64_t* keepsSeen = nullptr;
 };
+
+// The count of keeps shared by every writer of a log, in a small file beside the log's named lock
+// (the lock's file path + ".rot"); null when it can't be made.
+std::atomic<uint64_t>* MapLogKeepCount(const QString& lockFilePath);
+void UnmapLogKeepCount(std::atomic<uint64_t>* count);
 
 // Appends one ready line (prefix and CR LF included) to the log, whole or not at all: the mark
 // first while the file is empty, and the lines left out before. Without the file's lock in time
 // (kLogFileLockWaitMs, or a single try within kLogFileLockBusyMs of a line that found it held)
 // the line is left out whole and counted. True when written.
 bool AppendLogLine(const LogFileTarget& target, const QString& line);
+// The same, telling a line not written because the file was kept aside by someone (Moved: nothing
+// was written or counted) from one left out or not taken.
+enum class LogLineOutcome { Written, NotWritten, Moved };
+LogLineOutcome AppendLogLineTold(const LogFileTarget& target, const QString& line);
+// Keeps the file aside when it has reached keepAtBytes, under its lock, once the path is found
+// to name it (the line that took it over went already).
+void KeepLogFileIfFull(const LogFileTarget& target);
 
 // At a writer's end, when it left lines out: waits for the file's lock until the program's end
 // bound (kLogEndWaitMs from the first call in the process, so that all its logs together wait no

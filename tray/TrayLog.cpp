@@ -134,11 +134,21 @@ QString CTrayLog::GetPath() const {
 
 bool CTrayLog::RunLines(std::function<bool(State&)> work, const QStringList& lines) {
     auto done = std::make_shared<bool>(false);
-    const LogFileThread::Outcome outcome =
-        m_lines.Run([state = m_pState, work = std::move(work), done] { *done = work(*state); });
-    if (outcome == LogFileThread::Outcome::NotRun)
+    const uint64_t job = LogLinesJob(m_pState->leftOut);
+    const LogFileThread::Outcome outcome = m_lines.Run([state = m_pState, work = std::move(work), done, job] {
+        *done = work(*state);
+        LogLinesJobEnded(state->leftOut, job);
+    });
+    if (outcome == LogFileThread::Outcome::NotRun) {
         for (const QString& line : lines)
             LeaveLogLineOut(m_pState->leftOut, line + kLineEnd);
+    } else if (outcome == LogFileThread::Outcome::GoesOn) {
+        // Held in its write: left out unless it ends before the close.
+        QStringList ready;
+        for (const QString& line : lines)
+            ready.append(line + kLineEnd);
+        LogLinesJobGoesOn(m_pState->leftOut, job, ready);
+    }
     return outcome == LogFileThread::Outcome::Done && *done;
 }
 
@@ -217,6 +227,8 @@ void CTrayLog::CloseFile() {
             }
         },
         LogEndWorkDeadline());
+    if (closed != LogFileThread::Outcome::Done)
+        LeaveHeldLogLinesOut(m_pState->leftOut);
     if (closed != LogFileThread::Outcome::Done || !*told)
         EndLogFile({-1, QString(), 0, &m_pState->leftOut}, GetPath());
 }

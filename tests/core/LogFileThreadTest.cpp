@@ -25,10 +25,14 @@ TEST(LogFileThreadHere, RunsOnTheCallersThreadOnlyBehindNothing) {
     LogFileThread log;
     const auto caller = std::this_thread::get_id();
     std::thread::id ranOn;
-    EXPECT_EQ(
-        log.Run([&] { ranOn = std::this_thread::get_id(); }, std::chrono::steady_clock::now() + 1s, {}, true),
-        LogFileThread::Outcome::Done);
+    const auto mark = [&] { ranOn = std::this_thread::get_id(); };
+    EXPECT_EQ(log.Run(mark, std::chrono::steady_clock::now() + 1s, {}, [&] { return mark(), true; }),
+              LogFileThread::Outcome::Done);
     EXPECT_EQ(ranOn, caller) << "idle, the work costs no hand-off";
+    // What needs the thread says so having done nothing: the work then runs there.
+    EXPECT_EQ(log.Run(mark, std::chrono::steady_clock::now() + 1s, {}, [] { return false; }),
+              LogFileThread::Outcome::Done);
+    EXPECT_NE(ranOn, caller);
 
     // Work of another caller runs on the thread: what may run here comes after it, on the thread.
     std::mutex lock;
@@ -56,13 +60,12 @@ TEST(LogFileThreadHere, RunsOnTheCallersThreadOnlyBehindNothing) {
         letFirstEnd = true;
         changed.notify_all();
     });
-    EXPECT_EQ(log.Run(
-                  [&] {
-                      ranOn = std::this_thread::get_id();
-                      std::lock_guard held(lock);
-                      order.push_back(2);
-                  },
-                  std::chrono::steady_clock::now() + 5s, {}, true),
+    const auto second = [&] {
+        ranOn = std::this_thread::get_id();
+        std::lock_guard held(lock);
+        order.push_back(2);
+    };
+    EXPECT_EQ(log.Run(second, std::chrono::steady_clock::now() + 5s, {}, [&] { return second(), true; }),
               LogFileThread::Outcome::Done);
     releaser.join();
     other.join();

@@ -71,6 +71,8 @@ QString Message(const QString& line) {
 class ProgramLog : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The file stays open between lines: a test's new file is opened at its first line.
+        CloseLog();
         InitLog();
         path = GetLogFilePath();
         QFile::remove(path);
@@ -641,9 +643,9 @@ TEST(ProgramLogHeld, ALogThatTakesNoLineHoldsNoWriter) {
     ASSERT_TRUE(child.finished) << "a line or the end held the writer";
     EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
     EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test")) << child.output.toStdString();
-    // The first line is held inside the file; the others are left out and told.
-    QString told = QStringLiteral(R"(Orvex\.log: %1 log lines could not be written:\n)").arg(kHeldLines - 1);
-    for (int i = 2; i <= kHeldLines; ++i)
+    // The first line is held inside the file, the others are left out: all are told.
+    QString told = QStringLiteral(R"(Orvex\.log: %1 log lines could not be written:\n)").arg(kHeldLines);
+    for (int i = 1; i <= kHeldLines; ++i)
         told += QStringLiteral(R"([^\n]+ - line %1\n)").arg(i);
     EXPECT_TRUE(QRegularExpression(told).match(QString::fromUtf8(child.output)).hasMatch())
         << child.output.toStdString();

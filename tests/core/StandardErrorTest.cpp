@@ -77,6 +77,7 @@ TEST(StandardError, APipeThatTakesNothingHoldsNoCallerAndWhatItMissedIsToldLater
     start = Clock::now();
     EXPECT_FALSE(WriteStandardError("second\nthird\n"));
     EXPECT_LT(MsSince(start), 100);
+    // The first as held in its write.
     EXPECT_EQ(StandardErrorLinesLeftOut() - before, 3);
 
     // Read again: the first goes late, and the next line written comes after the count.
@@ -85,8 +86,10 @@ TEST(StandardError, APipeThatTakesNothingHoldsNoCallerAndWhatItMissedIsToldLater
     // The thread lets its write go a moment after the pipe took it.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(WriteStandardError("fourth\n"));
-    const std::string told = "3 lines could not be written to standard error\nfourth\n";
+    // The first, written late, is counted no more.
+    const std::string told = "2 lines could not be written to standard error\nfourth\n";
     EXPECT_EQ(errors.ReadUntil(told), told);
+    EXPECT_EQ(StandardErrorLinesLeftOut() - before, 2);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ TEST(VigiloProgramTest, ExportsAndRunsOncePerUser) {
 
 // Its log a pipe that takes no line from before the start, and no service: the window starts,
 // polls and exports all the same, SIGTERM ends the program within its end's bound, and the lines
-// the log could not take are counted on standard error.
+// the log could not take, those held in the write too, are counted on standard error.
 TEST(VigiloProgramTest, ALogThatTakesNoLineHoldsNeitherTheStartNorTheEnd) {
     VigiloRoot root(testsupport::ReserveLoopbackPort());
     testsupport::FullPipe pipe(root.log());
@@ -76,7 +76,11 @@ TEST(VigiloProgramTest, ALogThatTakesNoLineHoldsNeitherTheStartNorTheEnd) {
     EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process->exitCode(), 0);
     const QString errors = QString::fromUtf8(process->readAllStandardError());
-    EXPECT_GE(testsupport::LinesToldNotWritten(errors, QStringLiteral("Vigilo.log")), 1)
+    // The banner, held in its write, first: its lines count too.
+    EXPECT_GE(testsupport::LinesToldNotWritten(errors, QStringLiteral("Vigilo.log")), 5)
         << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("could not be written:\n------------------------------\n")))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("\nRunning Vigilo\n"))) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral(" - Export Data to File - START\n"))) << errors.toStdString();
 }
