@@ -84,7 +84,19 @@ private:
     double m_B = 120.0 * std::numbers::pi / 180.0;
 };
 
-using LabelConversionFileTest = graphtest::GraphDbTest;
+class LabelConversionFileTest : public graphtest::GraphDbTest {
+protected:
+    // The record's labels as a reopened file gives them back.
+    bool ReadAfterReopening(CDataCell* cell, int32_t record, Labels& stored) {
+        const int32_t cellId = cell->GetId();
+        m_Db->StopCloudWorker();
+        m_Db->CloseDatabase();
+        m_Db.reset();
+        Open();
+        CDataCell* again = m_Db->FindCell(cellId);
+        return again && m_Db->ReadLabels(again, record, &stored);
+    }
+};
 
 // Stored in a real file, read back after reopening, then shown by each creator.
 TEST_F(LabelConversionFileTest, EachGraphKindShowsItsOwnAndTheCommonLabelsAndSkipsWhatDoesNotConvert) {
@@ -100,15 +112,8 @@ TEST_F(LabelConversionFileTest, EachGraphKindShowsItsOwnAndTheCommonLabelsAndSki
         AddLabel(labels, QStringLiteral("kind3rpm"), 3, k220::UnitMmPerS, 4.0, 2);
         ASSERT_TRUE(m_Db->WriteLabels(cell, record, &labels));
     }
-    const int32_t cellId = cell->GetId();
-    m_Db->StopCloudWorker();
-    m_Db->CloseDatabase();
-    m_Db.reset();
-    Open();
-    CDataCell* again = m_Db->FindCell(cellId);
-    ASSERT_NE(again, nullptr);
     Labels stored;
-    ASSERT_TRUE(m_Db->ReadLabels(again, record, &stored));
+    ASSERT_TRUE(ReadAfterReopening(cell, record, stored));
     ASSERT_EQ(stored.vLabels.GetCount(), 5);
     const QString before = stored.ToText();
 
@@ -169,15 +174,8 @@ TEST_F(LabelConversionFileTest, ALabelOnTwoLinesKeepsItsLineEndAfterReopening) {
             QStringLiteral("upper\r\nlower");
         ASSERT_TRUE(m_Db->WriteLabels(cell, record, &labels));
     }
-    const int32_t cellId = cell->GetId();
-    m_Db->StopCloudWorker();
-    m_Db->CloseDatabase();
-    m_Db.reset();
-    Open();
-    CDataCell* again = m_Db->FindCell(cellId);
-    ASSERT_NE(again, nullptr);
     Labels stored;
-    ASSERT_TRUE(m_Db->ReadLabels(again, record, &stored));
+    ASSERT_TRUE(ReadAfterReopening(cell, record, stored));
     overlay_test::RecordingOwner owner;
     OverlayList reopened;
     ASSERT_TRUE(CreateSpectrumLabels(&stored, &reopened.items, &owner, 1, k220::UnitMmPerS, 25, 1, 1));
