@@ -38,6 +38,35 @@ constexpr uint32_t kStyleWarningYesNo = 52;
 constexpr int kAnswerYes = 6;
 constexpr int kAnswerNo = 7;
 
+// The progress window of the reading of the tree and its cells, which names the step under
+// way: a step's own text (its queries often have none) follows the step's, so that a long
+// read of a large plant never shows a bare bar.
+class StepInfo : public I_InfoWnd {
+public:
+    explicit StepInfo(I_InfoWnd* shown) : m_Shown(shown) {}
+    I_InfoWnd* Window() { return m_Shown ? this : nullptr; }
+    void Begin(const QString& step) {
+        m_Step = step;
+        SetInfoText(QString());
+    }
+    int SetInfoText(const QString& text) override { return m_Shown ? m_Shown->SetInfoText(Joined(text)) : 0; }
+    int SetInfoValue(double percent) override { return m_Shown ? m_Shown->SetInfoValue(percent) : 0; }
+    int SetInfoTextAndValue(const QString& text, double percent) override {
+        return m_Shown ? m_Shown->SetInfoTextAndValue(Joined(text), percent) : 0;
+    }
+    int SetTitle(const QString& title) override { return m_Shown ? m_Shown->SetTitle(title) : 0; }
+    int ShowMessageBox(const QString& text, const QString& caption, uint32_t style) override {
+        return m_Shown ? m_Shown->ShowMessageBox(text, caption, style) : 0;
+    }
+
+private:
+    QString Joined(const QString& text) const {
+        return text.isEmpty() ? m_Step : m_Step + QStringLiteral(" - ") + text;
+    }
+    I_InfoWnd* m_Shown;
+    QString m_Step;
+};
+
 void Pause(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -241,7 +270,9 @@ bool I_Db::CheckAndLoadBounded(int* code, I_InfoWnd* progress) {
         // Commits of other programs are counted from before the rows are read, afresh while no
         // cell is loaded.
         LookForCommitsElsewhere(m_Cells.empty());
-        if (!ReadTree(treeRows, treeCount, progress, 10, 20)) {
+        StepInfo step(progress);
+        step.Begin(g_strDb.OpenReadingTree);
+        if (!ReadTree(treeRows, treeCount, step.Window(), 10, 20)) {
             *code = 5;
             return 1;
         }
@@ -249,12 +280,18 @@ bool I_Db::CheckAndLoadBounded(int* code, I_InfoWnd* progress) {
             *code = 5;
             return 2;
         }
-        if (!BuildTreeFromRows(treeRows, treeCount, progress, 20, 40) ||
-            !ReadCells(cellRows, cellCount, progress, 40, 60)) {
+        step.Begin(g_strDb.OpenBuildingTree);
+        if (!BuildTreeFromRows(treeRows, treeCount, step.Window(), 20, 40)) {
             *code = 5;
             return 1;
         }
-        BuildCellsFromRows(cellRows, cellCount, progress, 60, 80);
+        step.Begin(g_strDb.OpenReadingCells);
+        if (!ReadCells(cellRows, cellCount, step.Window(), 40, 60)) {
+            *code = 5;
+            return 1;
+        }
+        step.Begin(g_strDb.OpenBuildingCells);
+        BuildCellsFromRows(cellRows, cellCount, step.Window(), 60, 80);
         return 0;
     };
 

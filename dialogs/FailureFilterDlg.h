@@ -47,12 +47,13 @@ struct FailureFilterState {
     QString noteText;
     int32_t confirmationOn = 0;
     int32_t confirmed = 0;
-    int32_t delvanSource = 0;
-    int32_t noteSource = 0;
+    // Both sources at first: a first OK gives a report of every entry rather than a refusal.
+    int32_t delvanSource = 1;
+    int32_t noteSource = 1;
 };
 
 const FailureFilterState& GetFailureFilterState();
-// Back to the zeroed start state of a program run.
+// Back to the start state of a program run: every filter off, both sources ticked.
 void ResetFailureFilterState();
 
 // The built-in failure kinds 1 and 3 to 6 by their catalogue texts; empty for other codes.

@@ -183,6 +183,11 @@ std::optional<std::chrono::steady_clock::time_point> CollectorLink::StoppingSinc
     return m_stoppingSince;
 }
 
+bool CollectorLink::Ended() {
+    std::lock_guard<std::mutex> held(m_lock);
+    return m_closed || m_shut;
+}
+
 void CollectorLink::Leave() {
     ::shutdown(m_sending, SHUT_WR);
 }

@@ -41,6 +41,8 @@ public:
     std::optional<std::chrono::steady_clock::time_point> StoppingSince();
     // The same, only once the collector itself said it stops.
     std::optional<std::chrono::steady_clock::time_point> PeerStoppingSince();
+    // The connection has ended (closed by the collector, or shut): no request goes over it again.
+    bool Ended();
 
 private:
     CollectorLink(platform::SocketHandle socket, platform::SocketHandle sending)

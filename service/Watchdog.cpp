@@ -373,6 +373,8 @@ void Kx::CheckAndRestart() {
             lastStart = now;
             state = kProcessRqStart;
             DropProcess();
+            startUnderWay = true;
+            stopDuringStart = false;
             starting = true;
         }
     }
@@ -387,7 +389,15 @@ void Kx::RequestStart(const QString& newMode) {
     ServiceLog("DB %s start rq - mode:%s", qUtf8Printable(name), qUtf8Printable(newMode));
     mode = newMode;
     state = kProcessRqStart;
+    // The start under way (not yet holding its process, or it would be alive) carries on
+    // instead of a stop it met: a second one would start a second collector.
+    if (startUnderWay) {
+        stopDuringStart = false;
+        return;
+    }
     DropProcess();
+    startUnderWay = true;
+    stopDuringStart = false;
     StartDetached(StartCollectorProcess, this);
 }
 
@@ -396,15 +406,22 @@ void Kx::RequestStop(bool keep) {
     ServiceLog("DB %s stop rq - %d", qUtf8Printable(name), keep ? 1 : 0);
     if (!keep)
         mode = QStringLiteral("stopped");
+    if (startUnderWay)
+        stopDuringStart = true;
     if (processHandle >= 0)
         StartDetached(StopCollectorProcess, this);
-    else
+    else if (!startUnderWay)
         state = kProcessStopped;
 }
 
 std::shared_ptr<CollectorLink> Kx::Link() {
-    std::lock_guard<std::mutex> held(m_linkLock);
-    return m_link;
+    std::shared_ptr<CollectorLink> link;
+    {
+        std::lock_guard<std::mutex> held(m_linkLock);
+        link = m_link;
+    }
+    // A collector that closed its link (registering again, or ended) is reached by its next one.
+    return link && !link->Ended() ? link : nullptr;
 }
 
 void Kx::DropLink() {
@@ -443,21 +460,55 @@ CollectorLink::Outcome ExchangeWithCollector(Kx* kx, ServiceMessage& message) {
     return link->Exchange(message, kCollectorReplyWaitMs);
 }
 
+namespace {
+
+// Under the table lock: ends a start that a stop met before it had its process.
+bool EndStartIfStopped(Kx* kx) {
+    if (!kx->stopDuringStart)
+        return false;
+    kx->startUnderWay = false;
+    kx->stopDuringStart = false;
+    kx->state = kProcessStopped;
+    return true;
+}
+
+// Lets a test hold a start between its answer and its process: while the file that
+// ORVEX_SERVICE_START_GATE names exists, and 10 s at most.
+void PassStartGate() {
+    static const QString gate = qEnvironmentVariable("ORVEX_SERVICE_START_GATE");
+    for (int i = 0; !gate.isEmpty() && i < 1000 && QFileInfo::exists(gate); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+} // namespace
+
 void StartCollectorProcess(Kx* kx) {
-    kx->state = kProcessStarting;
     QString name, mode;
+    bool stopped = false;
     {
         std::lock_guard<std::mutex> held(TableLock());
+        stopped = EndStartIfStopped(kx);
+        if (!stopped)
+            kx->state = kProcessStarting;
         name = kx->name;
         mode = kx->mode;
+    }
+    const auto tellStopped = [&] { ServiceLog("DB %s stopped before its start", qUtf8Printable(name)); };
+    if (stopped) {
+        tellStopped();
+        return;
     }
     const QString program = GetCollectorExePath();
     const QString parameters = QStringLiteral("-DB:\"%1\" -MODE:\"%2\"").arg(name, mode);
     if (!FileExists(program)) {
         ServiceLog("File %s was not found !!!", qUtf8Printable(program));
+        std::lock_guard<std::mutex> held(TableLock());
+        kx->startUnderWay = false;
+        kx->stopDuringStart = false;
         kx->state = kProcessStopped;
         return;
     }
+    PassStartGate();
     ServiceLog("Starting - '%s' '%s'", qUtf8Printable(program), qUtf8Printable(parameters));
     pid_t pid = -1;
     int handle = -1;
@@ -469,11 +520,15 @@ void StartCollectorProcess(Kx* kx) {
         // The collector may register before this thread runs again, and the hub looks its
         // process up under the table lock: the record holds it by then. Else one that registers
         // under another name gets a record of its own, and this one lists it as running too.
+        // A stop from here on finds the process and stops it on a thread of its own.
         std::lock_guard<std::mutex> held(TableLock());
-        pid = platform::SpawnDetachedProcess(
-            program, {QStringLiteral("-DB:") + name, QStringLiteral("-MODE:") + mode}, errors[1]);
-        handle = pid > 0 ? platform::OpenProcessHandle(pid) : -1;
-        error = errno;
+        stopped = EndStartIfStopped(kx);
+        if (!stopped) {
+            pid = platform::SpawnDetachedProcess(
+                program, {QStringLiteral("-DB:") + name, QStringLiteral("-MODE:") + mode}, errors[1]);
+            handle = pid > 0 ? platform::OpenProcessHandle(pid) : -1;
+            error = errno;
+        }
         if (pid > 0) {
             std::lock_guard<std::mutex> following(g_followLock);
             g_children.insert(pid);
@@ -493,6 +548,10 @@ void StartCollectorProcess(Kx* kx) {
     } else if (errors[0] >= 0) {
         ::close(errors[0]);
     }
+    if (stopped) {
+        tellStopped();
+        return;
+    }
     if (pid > 0) {
         // Its own handle: the record's is closed when the record drops the process.
         const int own = handle >= 0 ? ::fcntl(handle, F_DUPFD_CLOEXEC, 0) : platform::OpenProcessHandle(pid);
@@ -501,30 +560,34 @@ void StartCollectorProcess(Kx* kx) {
             std::thread(AwaitCollectorEnd, name, pid, own).detach();
         }
     }
-    if (pid <= 0 || handle < 0) {
+    const bool started = pid > 0 && handle >= 0;
+    if (started) {
+        ServiceLog("Started Handle:%d", handle);
+        ServiceLog("Started PID:%d - '%s'", static_cast<int>(pid), qUtf8Printable(parameters));
+    } else {
         ServiceLog("Err - Starting - %d '%s'", error, qUtf8Printable(parameters));
-        return;
     }
-    ServiceLog("Started Handle:%d", handle);
-    ServiceLog("Started PID:%d - '%s'", static_cast<int>(pid), qUtf8Printable(parameters));
-    kx->state = kProcessRunning;
     std::lock_guard<std::mutex> held(TableLock());
-    kx->mode = QStringLiteral("continue");
+    // A stop met during the start has its process by now, or ended the start: no run is published.
+    const bool stop = kx->stopDuringStart;
+    kx->startUnderWay = false;
+    kx->stopDuringStart = false;
+    if (started && !stop) {
+        kx->state = kProcessRunning;
+        kx->mode = QStringLiteral("continue");
+    } else if (!started && stop) {
+        kx->state = kProcessStopped;
+    }
 }
 
 namespace {
 
 // The record's link; for a process that has none yet (just started, or registering again after a
-// lost connection) it is awaited within the stop's bound, so that the process is stopped the
-// orderly way rather than killed with what it holds. Its registration marks the record running:
-// the stop marks it stopping again.
-std::shared_ptr<CollectorLink> AwaitLink(Kx* kx, std::chrono::steady_clock::time_point since) {
+// lost connection) it is awaited until the deadline, so that the process is stopped the orderly
+// way rather than killed with what it holds. Its registration marks the record running: the stop
+// marks it stopping again.
+std::shared_ptr<CollectorLink> AwaitLink(Kx* kx, std::chrono::steady_clock::time_point until) {
     std::shared_ptr<CollectorLink> link = kx->Link();
-    if (link)
-        return link;
-    const int waitSec = CollectorStopWaitSec(GetWDStopSec(), GetCollectorStopToutSec());
-    const auto until = since + std::min(std::chrono::milliseconds(kCollectorReplyWaitMs),
-                                        std::chrono::milliseconds(waitSec * 1000) / 2);
     while (!link && kx->IsAlive() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         link = kx->Link();
@@ -549,11 +612,29 @@ void StopCollectorProcess(Kx* kx) {
         ServiceLog("DB %s is stopping already", qUtf8Printable(name));
         return;
     }
-    ServiceMessage message(QStringLiteral("STOP"));
     ServiceLog("DB %s Sending stop signal", qUtf8Printable(name));
     auto since = std::chrono::steady_clock::now();
-    if (const std::shared_ptr<CollectorLink> link = AwaitLink(kx, since)) {
-        switch (link->Exchange(message, kCollectorReplyWaitMs, true)) {
+    const int waitSec = CollectorStopWaitSec(GetWDStopSec(), GetCollectorStopToutSec());
+    const auto until = since + std::min(std::chrono::milliseconds(kCollectorReplyWaitMs),
+                                        std::chrono::milliseconds(waitSec * 1000) / 2);
+    ServiceMessage message(QStringLiteral("STOP"));
+    std::shared_ptr<CollectorLink> link = AwaitLink(kx, until);
+    // A link that ends under the stop (the collector registering again) leaves the stop to its
+    // next one, within the same deadline.
+    CollectorLink::Outcome outcome = CollectorLink::Outcome::Failed;
+    while (link) {
+        message = ServiceMessage(QStringLiteral("STOP"));
+        outcome = link->Exchange(message, kCollectorReplyWaitMs, true);
+        if (outcome != CollectorLink::Outcome::Failed || !link->Ended() ||
+            std::chrono::steady_clock::now() >= until)
+            break;
+        if (const std::shared_ptr<CollectorLink> next = AwaitLink(kx, until))
+            link = next;
+        else
+            break;
+    }
+    if (link) {
+        switch (outcome) {
         case CollectorLink::Outcome::Replied:
             ServiceLog("DB %s successfully stopped", qUtf8Printable(name));
             break;

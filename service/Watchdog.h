@@ -30,6 +30,11 @@ public:
     std::atomic<uint64_t> lastStart{0};
     // A thread follows the process's stop to its end.
     std::atomic<bool> stopFollowed{false};
+    // Under the table lock: a start thread is under way, and a stop came while it was: the
+    // start then stops what it starts (or, once a stop thread has the process, leaves it to
+    // that) and publishes no run.
+    bool startUnderWay = false;
+    bool stopDuringStart = false;
 
     void CheckAndRestart();
     void RequestStart(const QString& newMode);
@@ -39,7 +44,7 @@ public:
     bool IsAlive() const;
     // Drops the process handle (closing it).
     void DropProcess();
-    // The collector's link; null while none is attached.
+    // The collector's link; null while none is attached and once its connection has ended.
     std::shared_ptr<CollectorLink> Link();
     // Takes the link off the record and leaves it.
     void DropLink();

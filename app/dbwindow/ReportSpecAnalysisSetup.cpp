@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -43,6 +44,9 @@ CReportSpecAnalysisSetup::CReportSpecAnalysisSetup(QWidget* parent) : QDialog(pa
     m_pColumns = new QPlainTextEdit(this);
     m_pColumns->setObjectName(QString::number(IDC_COLUMNS));
     m_pColumns->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_pHint = new QLabel(this);
+    m_pHint->setObjectName(QString::number(IDC_HINT));
+    m_pHint->setWordWrap(true);
     m_pAdd = MakeButton(g_strCommon.Add, IDC_ADD, this);
     m_pRemove = MakeButton(g_strCommon.Remove, IDC_REMOVE, this);
     m_pOk = MakeButton(g_strCommon.OK, IDOK, this);
@@ -60,7 +64,10 @@ CReportSpecAnalysisSetup::CReportSpecAnalysisSetup(QWidget* parent) : QDialog(pa
     left->addLayout(listButtons);
     auto* top = new QHBoxLayout;
     top->addLayout(left, 1);
-    top->addWidget(m_pColumns, 2);
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_pColumns, 1);
+    right->addWidget(m_pHint);
+    top->addLayout(right, 2);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(m_pOk);
@@ -85,6 +92,9 @@ CReportSpecAnalysisSetup::CReportSpecAnalysisSetup(QWidget* parent) : QDialog(pa
     else if (!ReadSpecAnalysisSetups(stored, m_Setups))
         m_Setups.clear();
     FillList();
+    // The first setup shown at once: its columns to read and OK to press.
+    if (!m_Setups.empty())
+        SelectRow(0);
     ShowSelected();
 }
 
@@ -121,14 +131,14 @@ bool CReportSpecAnalysisSetup::ApplyEditText(SpecAnalysisSetup& setup) {
         return true;
     }
     if (!columns.empty()) {
-        if (ShowMessageBox(this, errors + QStringLiteral("\n") + t.SB_ContinueAnywayQuestion, g_strCommon.Warning,
-                           MB_YESNO | MB_ICONWARNING) == IDYES) {
+        if (ShowMessageBox(this, errors + QStringLiteral("\n") + t.SB_ContinueAnywayQuestion,
+                           g_strCommon.Warning, MB_YESNO | MB_ICONWARNING) == IDYES) {
             setup.columns = columns;
             return true;
         }
     } else {
-        ShowMessageBox(this, errors + QStringLiteral("\n") + t.SB_NoValidColumnsWereDefined, g_strCommon.Error,
-                       MB_OK | MB_ICONERROR);
+        ShowMessageBox(this, errors + QStringLiteral("\n") + t.SB_NoValidColumnsWereDefined,
+                       g_strCommon.Error, MB_OK | MB_ICONERROR);
     }
     m_pColumns->setFocus();
     return false;
@@ -191,6 +201,8 @@ void CReportSpecAnalysisSetup::FillList() {
 }
 
 void CReportSpecAnalysisSetup::ShowSelected() {
+    m_pHint->setText(m_Setups.empty() ? g_strHTML_Protocol.SB_AddSetupHint
+                                      : g_strHTML_Protocol.SB_ColumnsHint);
     const QList<QListWidgetItem*> selected = m_pList->selectedItems();
     if (selected.isEmpty()) {
         m_Shown = -1;
@@ -260,7 +272,8 @@ void CReportSpecAnalysisSetup::OnRemove() {
     if (selected.isEmpty())
         return;
     const QString name = m_Setups[size_t(m_pList->row(selected.front()))].name;
-    if (ShowMessageBox(this, g_strHTML_Protocol.SB_DoYouReallyWantToDeleteReport + QStringLiteral("\n") + name,
+    if (ShowMessageBox(this,
+                       g_strHTML_Protocol.SB_DoYouReallyWantToDeleteReport + QStringLiteral("\n") + name,
                        g_strCommon.Confirm, MB_YESNO) != IDYES)
         return;
     std::erase_if(m_Setups, [&name](const SpecAnalysisSetup& s) { return s.name == name; });

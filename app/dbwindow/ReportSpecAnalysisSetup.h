@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -21,6 +22,8 @@ public:
         IDC_ADD = 1057,
         IDC_REMOVE = 2284,
         IDC_RENAME = 2285,
+        // The line below the columns: their form, or how to begin while there is no setup.
+        IDC_HINT = 2286,
     };
 
     explicit CReportSpecAnalysisSetup(QWidget* parent = nullptr);
@@ -60,6 +63,7 @@ private:
     bool m_Filling = false;
     QListWidget* m_pList = nullptr;
     QPlainTextEdit* m_pColumns = nullptr;
+    QLabel* m_pHint = nullptr;
     QPushButton* m_pAdd = nullptr;
     QPushButton* m_pRemove = nullptr;
     QLineEdit* m_pRename = nullptr;

@@ -42,6 +42,10 @@
     X(OpenLast, "Open Last")                                                                                 \
     X(Tree, "Tree")                                                                                          \
     X(TreeReading, "Opening")                                                                                \
+    X(OpenReadingTree, "Reading the machine tree")                                                           \
+    X(OpenBuildingTree, "Building the machine tree")                                                         \
+    X(OpenReadingCells, "Reading the data cells")                                                            \
+    X(OpenBuildingCells, "Preparing the data cells")                                                         \
     X(Conversion, "Updating database")                                                                       \
     X(Shrinking, "Defragment database file")                                                                 \
     X(ConvertVerDiff, "Converting data to new format")                                                       \

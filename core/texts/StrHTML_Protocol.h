@@ -126,6 +126,8 @@
     X(SB_ContinueAnywayQuestion, "Continue anyway?")                                                         \
     X(SB_NoValidColumnsWereDefined, "No valid columns were defined")                                         \
     X(SB_DoYouReallyWantToDeleteReport, "Do you really want to remove following report?")                    \
+    X(SB_ColumnsHint, "One column a line: name; 1X, 50Hz or a band (10, 1000)Hz; RMS, 0P or PP")             \
+    X(SB_AddSetupHint, "No report setup yet: press Add to name one, then type its columns")                  \
     /* Report commands */                                                                                    \
     X(ProtocolFailed, "Generating the report failed..")
 // clang-format on

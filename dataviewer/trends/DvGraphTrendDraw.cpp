@@ -25,6 +25,7 @@
 #include "platform/ui/Dc.h"
 #include "platform/ui/DcGuards.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -204,6 +205,31 @@ void DVGraphTrend::DrawValueAxes(Dc* dc, const CAreaGraph& layout, const CFont* 
     }
 }
 
+namespace {
+
+// A legend button's rectangle with its top-left at the position: the text, a margin each side
+// and the frame.
+RECT LegendButtonRect(Dc* dc, const CFont* font, const QString& text, int frameWidth, POINT position,
+                      const platform::ui::TEXTMETRICW& metrics) {
+    RECT rect{0, 0, 0, 0};
+    CalcTextRect(dc, font, text, rect, false);
+    rect.right += 2 * std::max(metrics.tmInternalLeading, metrics.tmDescent);
+    const int inflate = frameWidth - 1;
+    rect = {rect.left - inflate, rect.top - inflate, rect.right + inflate, rect.bottom + inflate};
+    const int dx = position.x - rect.left;
+    const int dy = position.y - rect.top;
+    return {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+}
+
+int LegendButtonWidth(Dc* dc, const CFont* font, const QString& text, int frameWidth) {
+    platform::ui::TEXTMETRICW metrics;
+    GetFontTextMetrics(dc, font, metrics);
+    const RECT r = LegendButtonRect(dc, font, text, frameWidth, POINT{0, 0}, metrics);
+    return r.right - r.left;
+}
+
+} // namespace
+
 RECT DVGraphTrend::DrawLegendButton(Dc* dc, const CFont* font, COLORREF textColour, COLORREF frameColour,
                                     COLORREF fillColour, const QString& text, int frameWidth, POINT position,
                                     bool struck) {
@@ -212,14 +238,7 @@ RECT DVGraphTrend::DrawLegendButton(Dc* dc, const CFont* font, COLORREF textColo
         font = strikeFont.get();
     platform::ui::TEXTMETRICW metrics;
     GetFontTextMetrics(dc, font, metrics);
-    RECT rect{0, 0, 0, 0};
-    CalcTextRect(dc, font, text, rect, false);
-    rect.right += 2 * std::max(metrics.tmInternalLeading, metrics.tmDescent);
-    const int inflate = frameWidth - 1;
-    rect = {rect.left - inflate, rect.top - inflate, rect.right + inflate, rect.bottom + inflate};
-    const int dx = position.x - rect.left;
-    const int dy = position.y - rect.top;
-    rect = {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+    const RECT rect = LegendButtonRect(dc, font, text, frameWidth, position, metrics);
     const auto radius = uint8_t(std::clamp(metrics.tmHeight / 4, 0, 255));
     FillRoundRect(dc, rect, fillColour, radius, 255);
     DrawRoundRectOutline(dc, rect, frameColour, radius, frameWidth);
@@ -235,19 +254,41 @@ void DVGraphTrend::DrawLegendButtons(Dc* dc, const RECT& area, const RECT& plot,
     platform::ui::DcStateGuard guard(*dc);
     dc->Painter().setClipRect(QRect(plot.left, area.top, plot.right - plot.left, plot.bottom - area.top));
     const int h = GetFontBodyHeight(dc, font);
-    POINT at{plot.left + 2 * h, plot.top - GetFontHeight(dc, font) - h};
     const COLORREF frame = GetStyleColor();
     const COLORREF fill = GetStylePlotBackgroundColor();
     const int border = GetStyleBorderSize();
+    // Every button whole within the plot's width: the gaps narrowed first, then the series'
+    // names shortened alike; the switch keeps its text.
+    const bool withSwitch = !m_LegendSwitchText.isEmpty() && GetStyleDispLegend() && HasLegendPerSeries();
+    const int room = plot.right - plot.left;
+    const auto widthOf = [&](const QString& text) { return LegendButtonWidth(dc, font, text, border); };
+    std::vector<QString> names(m_Names.begin(), m_Names.end());
+    const int count = int(names.size()) + (withSwitch ? 1 : 0);
+    const auto rowWidth = [&](int gap) {
+        int width = gap * count;
+        for (const QString& name : names)
+            width += widthOf(name);
+        return width + (withSwitch ? widthOf(m_LegendSwitchText) : 0);
+    };
+    int gap = 2 * h;
+    if (rowWidth(gap) > room)
+        gap = std::max(2, h / 3);
+    if (const int over = rowWidth(gap) - room; over > 0 && !names.empty()) {
+        const QFontMetrics metrics(font->GetQFont(), dc->Painter().device());
+        const int cut = (over + int(names.size()) - 1) / int(names.size());
+        for (QString& name : names)
+            name =
+                metrics.elidedText(name, Qt::ElideRight, std::max(0, metrics.horizontalAdvance(name) - cut));
+    }
+    POINT at{plot.left + gap, plot.top - GetFontHeight(dc, font) - h};
     for (size_t i = 0; i < m_Series.size(); ++i) {
         const bool hidden = HasLegendPerSeries() && !m_LegendItems[i].visible;
-        const RECT r =
-            DrawLegendButton(dc, font, palette[i], frame, fill, m_Names[qsizetype(i)], border, at, hidden);
+        const RECT r = DrawLegendButton(dc, font, palette[i], frame, fill, names[i], border, at, hidden);
         if (HasLegendPerSeries())
             m_LegendItems[i].rect = r;
-        at.x += (r.right - r.left) + 2 * h;
+        at.x += (r.right - r.left) + gap;
     }
-    if (!m_LegendSwitchText.isEmpty() && GetStyleDispLegend() && HasLegendPerSeries())
+    if (withSwitch)
         m_LegendSwitchRect = DrawLegendButton(dc, font, frame, frame, fill, m_LegendSwitchText, border, at,
                                               !m_LegendTableShown);
 }

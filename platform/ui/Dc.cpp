@@ -229,7 +229,23 @@ void Dc::SetPixel(int x, int y, const QColor& color) {
     m_painter.setWorldTransform(transform);
 }
 
-int Dc::DrawText(const QString& text, RECT& rect, uint32_t format) {
+namespace {
+
+// Lines end at CR LF, at a lone CR and at a lone LF, as the system's text drawing has them (a
+// stored text keeps only the CR of its CR LF); Qt breaks at LF alone.
+QString LinesOf(const QString& text, uint32_t format) {
+    if ((format & DT_SINGLELINE) || !text.contains(u'\r'))
+        return text;
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(u'\r', u'\n');
+    return lines;
+}
+
+} // namespace
+
+int Dc::DrawText(const QString& original, RECT& rect, uint32_t format) {
+    const QString text = LinesOf(original, format);
     const int flags = QtTextFlags(format);
     const QRect box = rect.ToQRect();
     const QFontMetrics metrics(m_painter.font(), m_painter.device());
@@ -247,9 +263,10 @@ int Dc::DrawText(const QString& text, RECT& rect, uint32_t format) {
     return needed.height();
 }
 
-void Dc::DrawTextUnmeasured(const QString& text, const RECT& rect, uint32_t format) {
+void Dc::DrawTextUnmeasured(const QString& original, const RECT& rect, uint32_t format) {
     if (format & DT_CALCRECT)
         return;
+    const QString text = LinesOf(original, format);
     const int flags = QtTextFlags(format);
     const QRect box = rect.ToQRect();
     const bool clip = !(format & DT_NOCLIP);

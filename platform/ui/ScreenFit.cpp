@@ -2,7 +2,9 @@
 
 #include <QDataStream>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -50,11 +52,9 @@ void CentreInWorkArea(QWidget* window, const QRect& over) {
     window->move(fitted.topLeft());
 }
 
-void KeepFrameOnScreen(QWidget* window) {
-    if (!window || window->isMaximized() || window->isFullScreen())
-        return;
-    // The platform window knows its frame before it is shown; the widget only after.
-    const QMargins margins = FrameMargins(window);
+namespace {
+
+void FitFrameIntoScreen(QWidget* window, const QMargins& margins) {
     const QRect frame = window->geometry().marginsAdded(margins);
     QScreen* screen = QGuiApplication::screenAt(frame.center());
     if (!screen)
@@ -64,6 +64,49 @@ void KeepFrameOnScreen(QWidget* window) {
     const QRect fitted = FitRectIntoArea(frame, screen->availableGeometry());
     if (fitted != frame)
         window->setGeometry(fitted.marginsRemoved(margins));
+}
+
+// A window manager frames a window only after it is shown: until then the platform window
+// knows no decoration, and a window as high as the screen gets its title bar above the
+// screen's top. The watcher fits the frame again once the decoration is known, within a bound
+// (a screen without a manager never frames it).
+class FrameWatcher : public QObject {
+public:
+    static constexpr int kFrameWaitMs = 5000;
+    explicit FrameWatcher(QWidget* window) : QObject(window), m_Window(window) {
+        setObjectName(QStringLiteral("FrameWatcher"));
+        window->installEventFilter(this);
+        QTimer::singleShot(kFrameWaitMs, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override {
+        const QMargins margins = m_Window ? FrameMargins(m_Window) : QMargins();
+        if (!m_Window || margins.isNull() || m_Done)
+            return false;
+        m_Done = true;
+        if (!m_Window->isMaximized() && !m_Window->isFullScreen())
+            FitFrameIntoScreen(m_Window, margins);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_Window;
+    bool m_Done = false;
+};
+
+} // namespace
+
+void KeepFrameOnScreen(QWidget* window) {
+    if (!window || window->isMaximized() || window->isFullScreen())
+        return;
+    // The platform window knows its frame before it is shown; the widget only after.
+    const QMargins margins = FrameMargins(window);
+    FitFrameIntoScreen(window, margins);
+    if (margins.isNull() && window->isVisible() &&
+        !window->findChild<QObject*>(QStringLiteral("FrameWatcher"), Qt::FindDirectChildrenOnly))
+        new FrameWatcher(window);
 }
 
 std::optional<SavedGeometry> ReadSavedGeometry(const QByteArray& geometry) {

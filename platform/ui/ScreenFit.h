@@ -19,7 +19,8 @@ void CentreInWorkArea(QWidget* window, const QRect& over = QRect());
 
 // Keeps a top-level window's frame, its decoration included as far as the platform window
 // knows it, inside the available geometry of the screen it lies on; a maximised or
-// full-screen window is left as it is.
+// full-screen window is left as it is. A shown window whose decoration is not known yet is
+// fitted again once its window manager has framed it (within a few seconds).
 void KeepFrameOnScreen(QWidget* window);
 
 // What a placement written by QWidget::saveGeometry holds of the window's normal state.

@@ -16,12 +16,14 @@
 #include "support/RecordingShellLauncher.h"
 #include "support/ScopedCfgIni.h"
 #include "support/ScopedProgramFolder.h"
+#include "support/XvfbServer.h"
 #include "tests/app/OffscreenScreen.h"
 
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -388,6 +390,52 @@ TEST(AssistantWindowPlacement, TheWindowOpensCentredInTheWorkArea) {
     }
     apptest::RunTestOnScreen(QStringLiteral("AssistantWindowPlacement.*"), {1600, 1000},
                              "ORVEX_TEST_ASSISTANT_PLACEMENT_CHILD");
+}
+
+// The window on a screen lower than it under a real window manager (Xvfb 1024 x 700 with
+// openbox): once framed, its whole frame, the title bar included, lies on the screen. Run as a
+// child of this program on the server.
+TEST(AssistantWindowOnX, OnALowScreenTheTitleBarStaysOnTheScreen) {
+    if (qEnvironmentVariableIsSet("ORVEX_TEST_ASSISTANT_LOW_SCREEN_CHILD")) {
+        testsupport::RecordingShellLauncher launcher;
+        CWebView2Child::ForceFallbackForTest() = true;
+        CWebView2Child* window = OpenAssistantWindow(QStringLiteral("T"), QStringLiteral("https://x/"), {});
+        CWebView2Child::ForceFallbackForTest() = false;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !testsupport::CloseBoxOf(window).isNull(); }, 10000));
+        // The manager's own moves after the framing have come by then.
+        QTest::qWait(700);
+        const QRect area = window->screen()->availableGeometry();
+        const QRect frame = window->windowHandle()->frameGeometry();
+        std::printf("frame %d %d %d %d area %d %d %d %d\n", frame.x(), frame.y(), frame.width(),
+                    frame.height(), area.x(), area.y(), area.width(), area.height());
+        EXPECT_GE(frame.top(), area.top());
+        EXPECT_TRUE(area.contains(frame));
+        const QString picture = qEnvironmentVariable("ORVEX_TEST_PICTURE");
+        window->screen()->grabWindow(0).save(picture);
+        window->close();
+        return;
+    }
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!testsupport::ManagedChild::Possible(xdotool))
+        GTEST_SKIP() << "needs Xvfb, a window manager and xdotool";
+    testsupport::XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.Start(QStringLiteral("1024x700x24")).isEmpty()) << "Xvfb gave no display";
+    ASSERT_TRUE(xvfb.StartWindowManager(xdotool)) << "the window manager did not start";
+    QProcessEnvironment env = xvfb.ChildEnvironment();
+    env.insert(QStringLiteral("ORVEX_TEST_ON_X"), QStringLiteral("1"));
+    env.insert(QStringLiteral("ORVEX_TEST_ASSISTANT_LOW_SCREEN_CHILD"), QStringLiteral("1"));
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    env.insert(QStringLiteral("ORVEX_TEST_PICTURE"),
+               QStringLiteral(ORVEX_ARTEFACT_DIR "/advisor-assistant-1024x700.png"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=AssistantWindowOnX.OnALowScreen*")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray out = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << out.constData();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
 }
 
 } // namespace

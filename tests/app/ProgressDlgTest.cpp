@@ -4,15 +4,20 @@
 #include "ModalDriver.h"
 #include "app/MainFrame.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDb.h"
+#include "database/sqlite/DB_SQLite.h"
 #include "platform/ui/App.h"
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -113,6 +118,62 @@ TEST_F(ProgressDlgTest, WorkerRunsOnItsOwnThreadUnderTheTitleAndItsReportsReachT
     // Without a dialog the reports go nowhere.
     job.owner.SetProgress(10);
     job.owner.SetInfoText(QStringLiteral("nobody"));
+}
+
+// A plant opened under the progress dialog ("Opening"): each time the opening reports a text,
+// the dialog's line shows the step under way, whole, never nothing beside its bar.
+TEST_F(ProgressDlgTest, TheOpeningOfAPlantNamesItsStepsOnTheLine) {
+    testsupport::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("Plant.vxb"));
+    ASSERT_NE(std::unique_ptr<DB_SQLite>(DB_SQLite::CreateDatabaseAt(QStringLiteral("Plant"), path)),
+              nullptr);
+    DB_SQLite db(QStringLiteral("Plant"), nullptr);
+    ASSERT_TRUE(db.SetDatabaseFile(path));
+    // Between the opening and the dialog: the line as the dialog shows it after each text.
+    struct Shown : I_InfoWnd {
+        I_InfoWnd* dialog = nullptr;
+        QStringList lines;
+        bool whole = true;
+        QImage picture;
+        int SetInfoText(const QString& text) override {
+            const int posted = dialog->SetInfoText(text);
+            WaitForGui();
+            lines << OnGui<QString>([](CProgressDlg& d) { return d.GetInfoLine()->text(); });
+            whole = whole && OnGui<bool>([](CProgressDlg& d) {
+                        QLabel* line = d.GetInfoLine();
+                        return line->fontMetrics().horizontalAdvance(line->text()) <=
+                               line->contentsRect().width();
+                    });
+            if (picture.isNull())
+                picture = OnGui<QImage>([](CProgressDlg& d) { return d.grab().toImage(); });
+            return posted;
+        }
+        int SetInfoValue(double percent) override { return dialog->SetInfoValue(percent); }
+        int SetInfoTextAndValue(const QString& text, double percent) override {
+            SetInfoValue(percent);
+            return SetInfoText(text);
+        }
+        int ShowMessageBox(const QString& text, const QString& caption, uint32_t style) override {
+            return dialog->ShowMessageBox(text, caption, style);
+        }
+    } shown;
+    Job job;
+    int code = 1;
+    bool opened = false;
+    job.body = [&](Job& self) {
+        shown.dialog = self.owner.GetProgressWindow();
+        opened = db.OpenAndCheck(&code, nullptr, &shown);
+    };
+    EXPECT_TRUE(Run(job, false, g_strDb.TreeReading));
+    EXPECT_TRUE(opened) << code;
+    EXPECT_FALSE(shown.lines.contains(QString())) << shown.lines.join(u'|').toStdString();
+    for (const QString& step : {g_strDb.OpenReadingTree, g_strDb.OpenBuildingTree, g_strDb.OpenReadingCells,
+                                g_strDb.OpenBuildingCells})
+        EXPECT_TRUE(shown.lines.contains(step)) << step.toStdString();
+    EXPECT_TRUE(shown.whole);
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    shown.picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/504-progress-opening.png"));
+    db.CloseDatabase();
 }
 
 TEST_F(ProgressDlgTest, SameTextTwicePostsOnceAndTheLineShowsTheLastText) {

@@ -4,6 +4,7 @@
 
 #include "BoxAnswerer.h"
 #include "core/ProgramFolders.h"
+#include "core/texts/StrHTML_Protocol.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/ScopedProgramFolder.h"
 #include "support/WaitFor.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -28,12 +30,13 @@ class ReportSpecAnalysisSetupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QDir().mkpath(GetDataFolder());
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
         QFile::remove(GetCfgIniPath());
     }
     // The list stored as the dialog stores it.
     void Store(const QString& json) {
-        ASSERT_TRUE(g_UserGlobalSettings.WriteBase64Text(QStringLiteral("Other_v2"), QStringLiteral("SpecAnalysisJ"),
-                                                         json));
+        ASSERT_TRUE(g_UserGlobalSettings.WriteBase64Text(QStringLiteral("Other_v2"),
+                                                         QStringLiteral("SpecAnalysisJ"), json));
     }
     QString Stored() {
         QString json;
@@ -52,7 +55,8 @@ protected:
     }
     static void ClickRow(QWidget* d, int row) {
         QListWidget* list = List(d);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
     }
     static void Show(QWidget* d) {
         d->show();
@@ -68,8 +72,14 @@ TEST_F(ReportSpecAnalysisSetupTest, TheFirstUseShowsTheExampleAndSwitchingApplie
     Show(&dialog);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Frequency Bands"));
     EXPECT_EQ(Names(&dialog), QStringList{"Example"});
-    EXPECT_FALSE(Edit(&dialog)->isEnabled());
-    EXPECT_FALSE(Item<QPushButton>(&dialog, platform::ui::IDOK)->isEnabled());
+    // The first setup is shown at once, its columns' form told below them, and OK can be pressed.
+    EXPECT_EQ(List(&dialog)->currentRow(), 0);
+    EXPECT_TRUE(Edit(&dialog)->isEnabled());
+    EXPECT_EQ(Edit(&dialog)->toPlainText(), QStringLiteral("ISO;(10, 1000)Hz;RMS\n1x;1X;RMS\n"));
+    EXPECT_TRUE(Item<QPushButton>(&dialog, platform::ui::IDOK)->isEnabled());
+    EXPECT_EQ(Item<QLabel>(&dialog, Dlg::IDC_HINT)->text(), g_strHTML_Protocol.SB_ColumnsHint);
+    EXPECT_TRUE(Item<QLabel>(&dialog, Dlg::IDC_HINT)->isVisible());
+    dialog.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/spec-analysis-setup-first.png"));
     ClickRow(&dialog, 0);
     EXPECT_TRUE(Edit(&dialog)->isEnabled());
     EXPECT_EQ(Edit(&dialog)->toPlainText(), QStringLiteral("ISO;(10, 1000)Hz;RMS\n1x;1X;RMS\n"));
@@ -103,17 +113,44 @@ TEST_F(ReportSpecAnalysisSetupTest, TheFirstUseShowsTheExampleAndSwitchingApplie
         ASSERT_EQ(boxes.boxes.size(), 1u);
     }
     ClickRow(&dialog, 1);
-    EXPECT_EQ(Edit(&dialog)->toPlainText(), QStringLiteral("z;(1, 5)Hz;PP\n")) << "Yes keeps the valid column";
+    EXPECT_EQ(Edit(&dialog)->toPlainText(), QStringLiteral("z;(1, 5)Hz;PP\n"))
+        << "Yes keeps the valid column";
     // All lines invalid: the error box, and the selection stays.
     Edit(&dialog)->setPlainText(QStringLiteral("x;1X\ny;(1 2)Hz;RMS"));
     BoxAnswerer boxes;
     ClickRow(&dialog, 0);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Line:1 - Detect type is invalid- ''\nLine:2 - Closing parenthese "
-                                                  "was not found\nNo valid columns were defined"));
+    EXPECT_EQ(boxes.boxes[0].text,
+              QStringLiteral("Line:1 - Detect type is invalid- ''\nLine:2 - Closing parenthese "
+                             "was not found\nNo valid columns were defined"));
     EXPECT_EQ(boxes.boxes[0].caption, QStringLiteral("Error"));
     EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(List(&dialog)->currentRow(), 1);
+}
+
+// A stored list that was emptied: the line below the columns tells how to begin.
+TEST_F(ReportSpecAnalysisSetupTest, AnEmptyListTellsWhatToAdd) {
+    Store(QStringLiteral("[]"));
+    Dlg dialog;
+    Show(&dialog);
+    EXPECT_TRUE(Names(&dialog).isEmpty());
+    EXPECT_FALSE(Edit(&dialog)->isEnabled());
+    QLabel* hint = Item<QLabel>(&dialog, Dlg::IDC_HINT);
+    EXPECT_EQ(hint->text(), g_strHTML_Protocol.SB_AddSetupHint);
+    EXPECT_TRUE(hint->isVisible());
+    // Whole on the dialog at its size.
+    EXPECT_TRUE(dialog.rect().contains(QRect(hint->mapTo(&dialog, QPoint()), hint->size())));
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    dialog.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/spec-analysis-setup-empty.png"));
+    {
+        BoxAnswerer boxes;
+        boxes.onOther = [](QWidget* prompt) {
+            prompt->findChild<QLineEdit*>()->setText(QStringLiteral("Mine"));
+            modaltest::PressOk(prompt);
+        };
+        QTest::mouseClick(Item<QPushButton>(&dialog, Dlg::IDC_ADD), Qt::LeftButton);
+    }
+    EXPECT_EQ(hint->text(), g_strHTML_Protocol.SB_ColumnsHint);
 }
 
 TEST_F(ReportSpecAnalysisSetupTest, AddAsksAgainForADuplicateAndSelectsByPrefixRemoveTakesEveryNamesake) {

@@ -90,7 +90,8 @@ TEST(DvPlantTrends, TheSamplePlantsTrendsZoomedByTheKeys) {
         QApplication::processEvents();
         ASSERT_NE(tab->GetRootElement(), nullptr);
         const std::vector<DVGraphTrend*> trends = DvPlantTrendsWidgetsOf<DVGraphTrend>(tab->GetRootElement());
-        const std::vector<DVGraphOrdTrend*> orders = DvPlantTrendsWidgetsOf<DVGraphOrdTrend>(tab->GetRootElement());
+        const std::vector<DVGraphOrdTrend*> orders =
+            DvPlantTrendsWidgetsOf<DVGraphOrdTrend>(tab->GetRootElement());
         ASSERT_EQ(trends.size(), 3u);
         ASSERT_EQ(orders.size(), 1u);
         ASSERT_EQ(DvPlantTrendsWidgetsOf<DVGraphZoomCtrl>(tab->GetRootElement()).size(), 1u);
@@ -173,6 +174,32 @@ TEST(DvPlantTrends, TheSamplePlantsTrendsZoomedByTheKeys) {
         for (size_t i = 0; i < reset.size(); ++i) {
             SCOPED_TRACE(i);
             EXPECT_NEAR(reset[i].from, before[i].from, 1);
+        }
+
+        // Narrower, as beside an open tree pane on a 1024 x 700 screen and below: the legend's
+        // buttons, the "Values" switch among them, stay whole within the plot's width.
+        for (const int width : {760, 620, 520}) {
+            SCOPED_TRACE(width);
+            window.resize(width, 640);
+            pane->setGeometry(window.rect());
+            QApplication::processEvents();
+            const QImage picture = trends[1]->grab().toImage();
+            const platform::ui::RECT plot = trends[1]->GetLastPlotRect();
+            const platform::ui::RECT switchRect = trends[1]->GetLegendSwitchRect();
+            EXPECT_GT(switchRect.right, switchRect.left);
+            EXPECT_LE(switchRect.right, plot.right);
+            EXPECT_GE(switchRect.left, plot.left);
+            for (const DVLegendItem& item : trends[1]->GetLegendItems()) {
+                EXPECT_GE(item.rect.left, plot.left);
+                EXPECT_LE(item.rect.right, plot.right);
+            }
+            // The switch's frame is drawn on its right: the button is not cut.
+            int ink = 0;
+            for (int y = switchRect.top; y < switchRect.bottom; ++y)
+                ink += qGray(picture.pixel(std::min(switchRect.right - 1, picture.width() - 1), y)) < 160 ? 1
+                                                                                                          : 0;
+            EXPECT_GT(ink, (switchRect.bottom - switchRect.top) / 2);
+            dvtest::SaveArtefact(tab, QStringLiteral("plant-trends-%1").arg(width));
         }
     }
     SetLayoutPageFactory({});

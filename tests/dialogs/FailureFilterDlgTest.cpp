@@ -35,8 +35,8 @@ constexpr int IDC_CONFIRM_ON = 1270;
 constexpr int IDC_CONFIRM = 2075;
 constexpr int IDC_SOURCE_DELVAN = 2071;
 constexpr int IDC_SOURCE_NOTE = 1482;
-constexpr int kFilterBoxes[] = {IDC_FAILURE_ON, IDC_SEVERITY_ON, IDC_FROM_ON,       IDC_TO_ON,
-                                IDC_NOTE_ON,    IDC_CONFIRM_ON,  IDC_SOURCE_DELVAN, IDC_SOURCE_NOTE};
+constexpr int kFilterBoxes[] = {IDC_FAILURE_ON, IDC_SEVERITY_ON, IDC_FROM_ON,
+                                IDC_TO_ON,      IDC_NOTE_ON,     IDC_CONFIRM_ON};
 
 // The darkest pixel (by lightness) of the widget's picture: greyed text stays light.
 int Darkest(QWidget* widget) {
@@ -101,6 +101,7 @@ protected:
 
 TEST_F(FailureFilterTest, FirstOpeningIsClearedAndListsTheFailuresByTheCollator) {
     bool anyChecked = true;
+    bool bothSources = false;
     bool anyEnabled = true;
     QDate from, to;
     QStringList failures, severities, confirm;
@@ -113,6 +114,8 @@ TEST_F(FailureFilterTest, FirstOpeningIsClearedAndListsTheFailuresByTheCollator)
             anyChecked = false;
             for (int id : kFilterBoxes)
                 anyChecked = anyChecked || Item<QCheckBox>(modal, id)->isChecked();
+            bothSources = Item<QCheckBox>(modal, IDC_SOURCE_DELVAN)->isChecked() &&
+                          Item<QCheckBox>(modal, IDC_SOURCE_NOTE)->isChecked();
             anyEnabled = false;
             for (int id : {IDC_FAILURE, IDC_SEVERITY, IDC_FROM, IDC_TO, IDC_NOTE, IDC_CONFIRM})
                 anyEnabled = anyEnabled || modal->findChild<QWidget*>(QString::number(id))->isEnabled();
@@ -122,13 +125,14 @@ TEST_F(FailureFilterTest, FirstOpeningIsClearedAndListsTheFailuresByTheCollator)
             severities = FailureFilterDlgTexts(Item<QComboBox>(modal, IDC_SEVERITY));
             confirm = FailureFilterDlgTexts(Item<QComboBox>(modal, IDC_CONFIRM));
             failureText = Item<QComboBox>(modal, IDC_FAILURE)->currentText();
-            Check(modal, IDC_SOURCE_NOTE, true);
+            Check(modal, IDC_SOURCE_DELVAN, false);
             // Set pickers mean nothing while their boxes are cleared.
             Item<QDateEdit>(modal, IDC_FROM)->setDate(QDate(2024, 5, 1));
         },
         &record);
     EXPECT_EQ(caption, QStringLiteral("Failures Report"));
     EXPECT_FALSE(anyChecked);
+    EXPECT_TRUE(bothSources);
     EXPECT_FALSE(anyEnabled);
     EXPECT_EQ(from, QDate(2000, 1, 1));
     EXPECT_EQ(to, QDate(2000, 1, 1));
@@ -147,6 +151,33 @@ TEST_F(FailureFilterTest, FirstOpeningIsClearedAndListsTheFailuresByTheCollator)
     EXPECT_EQ(record.confirmed, 0);
 }
 
+// A new user's first OK: both sources are ticked, so the report lists every entry and no
+// warning asks for a source; a reset brings both back.
+TEST_F(FailureFilterTest, TheFirstOkTakesBothSourcesWithoutAWarning) {
+    BoxSeen box;
+    bool delvan = false, note = false;
+    FailureFilterRecord record;
+    const int result = Run(
+        [&](QWidget* modal) {
+            delvan = Item<QCheckBox>(modal, IDC_SOURCE_DELVAN)->isChecked();
+            note = Item<QCheckBox>(modal, IDC_SOURCE_NOTE)->isChecked();
+            AnswerNextBox(box, modal);
+            PressOk(modal);
+            // Refused: a source ticked so that the dialog still ends.
+            if (modal->isVisible())
+                Check(modal, IDC_SOURCE_NOTE, true);
+        },
+        &record);
+    EXPECT_TRUE(delvan);
+    EXPECT_TRUE(note);
+    EXPECT_FALSE(box.shown) << box.text.toStdString();
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(record.sources, 4);
+    ResetFailureFilterState();
+    EXPECT_EQ(GetFailureFilterState().delvanSource, 1);
+    EXPECT_EQ(GetFailureFilterState().noteSource, 1);
+}
+
 TEST_F(FailureFilterTest, ABoxEnablesItsControlAndNoSourceKeepsTheDialogOpen) {
     BoxSeen box;
     bool severityEnabled = false, confirmEnabled = false, stillOpen = false;
@@ -160,6 +191,8 @@ TEST_F(FailureFilterTest, ABoxEnablesItsControlAndNoSourceKeepsTheDialogOpen) {
             Check(modal, IDC_CONFIRM_ON, true);
             severityEnabled = Item<QComboBox>(modal, IDC_SEVERITY)->isEnabled();
             confirmEnabled = Item<QComboBox>(modal, IDC_CONFIRM)->isEnabled();
+            Check(modal, IDC_SOURCE_DELVAN, false);
+            Check(modal, IDC_SOURCE_NOTE, false);
             AnswerNextBox(box, modal);
             PressOk(modal);
             stillOpen = modal->isVisible();
@@ -197,14 +230,15 @@ TEST_F(FailureFilterTest, SeverityFromTheTextAndRememberedFromTheEntry) {
     const Case cases[] = {
         {"typed", [](QComboBox* c) { FailureFilterDlgTypeInto(c, QStringLiteral("35 %")); }, 35, 35, "None"},
         {"entry", [](QComboBox* c) { c->setCurrentIndex(4); }, 40, 40, "40%"},
-        {"typed like an entry", [](QComboBox* c) { FailureFilterDlgTypeInto(c, QStringLiteral("70%")); }, 70, 70, "70%"},
+        {"typed like an entry", [](QComboBox* c) { FailureFilterDlgTypeInto(c, QStringLiteral("70%")); }, 70,
+         70, "70%"},
     };
     for (const Case& c : cases) {
         FailureFilterRecord record;
         Run(
             [&](QWidget* modal) {
                 Check(modal, IDC_SEVERITY_ON, true);
-                Check(modal, IDC_SOURCE_DELVAN, true);
+                Check(modal, IDC_SOURCE_NOTE, false);
                 c.choose(Item<QComboBox>(modal, IDC_SEVERITY));
             },
             &record);
@@ -303,7 +337,7 @@ TEST_F(FailureFilterTest, ABuiltInKindByCodeATypedTextIsNoEntryAndCancelKeepsThe
     Run(
         [&](QWidget* modal) {
             Check(modal, IDC_FAILURE_ON, true);
-            Check(modal, IDC_SOURCE_DELVAN, true);
+            Check(modal, IDC_SOURCE_NOTE, false);
             auto* failure = Item<QComboBox>(modal, IDC_FAILURE);
             failure->setCurrentIndex(failure->findText(QStringLiteral("Misalignment")));
         },
@@ -346,6 +380,8 @@ TEST_F(FailureFilterTest, WithoutADatabaseTheListsStayEmptyAndASourceIsStillRequ
         [&](QWidget* modal) {
             caption = modal->windowTitle();
             failures = Item<QComboBox>(modal, IDC_FAILURE)->count();
+            Check(modal, IDC_SOURCE_DELVAN, false);
+            Check(modal, IDC_SOURCE_NOTE, false);
             AnswerNextBox(box, modal);
             PressOk(modal);
             Check(modal, IDC_SOURCE_DELVAN, true);

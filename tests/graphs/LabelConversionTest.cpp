@@ -84,7 +84,19 @@ private:
     double m_B = 120.0 * std::numbers::pi / 180.0;
 };
 
-using LabelConversionFileTest = graphtest::GraphDbTest;
+class LabelConversionFileTest : public graphtest::GraphDbTest {
+protected:
+    // The record's labels as a reopened file gives them back.
+    bool ReadAfterReopening(CDataCell* cell, int32_t record, Labels& stored) {
+        const int32_t cellId = cell->GetId();
+        m_Db->StopCloudWorker();
+        m_Db->CloseDatabase();
+        m_Db.reset();
+        Open();
+        CDataCell* again = m_Db->FindCell(cellId);
+        return again && m_Db->ReadLabels(again, record, &stored);
+    }
+};
 
 // Stored in a real file, read back after reopening, then shown by each creator.
 TEST_F(LabelConversionFileTest, EachGraphKindShowsItsOwnAndTheCommonLabelsAndSkipsWhatDoesNotConvert) {
@@ -100,15 +112,8 @@ TEST_F(LabelConversionFileTest, EachGraphKindShowsItsOwnAndTheCommonLabelsAndSki
         AddLabel(labels, QStringLiteral("kind3rpm"), 3, k220::UnitMmPerS, 4.0, 2);
         ASSERT_TRUE(m_Db->WriteLabels(cell, record, &labels));
     }
-    const int32_t cellId = cell->GetId();
-    m_Db->StopCloudWorker();
-    m_Db->CloseDatabase();
-    m_Db.reset();
-    Open();
-    CDataCell* again = m_Db->FindCell(cellId);
-    ASSERT_NE(again, nullptr);
     Labels stored;
-    ASSERT_TRUE(m_Db->ReadLabels(again, record, &stored));
+    ASSERT_TRUE(ReadAfterReopening(cell, record, stored));
     ASSERT_EQ(stored.vLabels.GetCount(), 5);
     const QString before = stored.ToText();
 
@@ -154,6 +159,28 @@ TEST_F(LabelConversionFileTest, EachGraphKindShowsItsOwnAndTheCommonLabelsAndSki
     EXPECT_DOUBLE_EQ(spectrum.Find(QStringLiteral("kind3rpm"))->m_LinkX, 25.0);
     EXPECT_EQ(stored.ToText(), before);
     EXPECT_FALSE(CreateDynLabels(nullptr, &spectrum.items, &owner, ips, 1));
+}
+
+// A user's label typed on two lines (the dialog gives CR LF) is stored in a real file and read
+// back after reopening: the file's text keeps only the CR (its reader drops every LF), which the
+// drawing takes as a line end (LabelLinesTest below).
+TEST_F(LabelConversionFileTest, ALabelOnTwoLinesKeepsItsLineEndAfterReopening) {
+    CDataCellSpecType* cell = AddSpectrumCell();
+    ASSERT_NE(cell, nullptr);
+    const int32_t record = Store(cell, At(0));
+    {
+        Labels labels;
+        AddLabel(labels, QStringLiteral("two"), 0, k220::UnitMmPerS, 2.0)->text =
+            QStringLiteral("upper\r\nlower");
+        ASSERT_TRUE(m_Db->WriteLabels(cell, record, &labels));
+    }
+    Labels stored;
+    ASSERT_TRUE(ReadAfterReopening(cell, record, stored));
+    overlay_test::RecordingOwner owner;
+    OverlayList reopened;
+    ASSERT_TRUE(CreateSpectrumLabels(&stored, &reopened.items, &owner, 1, k220::UnitMmPerS, 25, 1, 1));
+    ASSERT_EQ(reopened.items.size(), 1u);
+    EXPECT_EQ(reopened.items.front()->m_Text, QStringLiteral("upper\rlower"));
 }
 
 TEST(LabelConversionTest, ADecibelAxisShowsTheLevelAndTheWriterStoresTheLinearValueAgain) {
@@ -387,6 +414,52 @@ TEST_F(FloatingLabelTest, RowsWrapAtThePlotsRightEdgeAndTheRotationPutsAnotherRo
     EXPECT_EQ(b1->m_DisplayPart, CMovableLabel::kShowBox);
     EXPECT_FALSE(ArrangeFloatingLabels(&list, &x, nullptr, &plot, QSize(7, 10), &xScale, 0));
     EXPECT_FALSE(ArrangeFloatingLabels(nullptr, &x, &y, &plot, QSize(7, 10), &xScale, 0));
+}
+
+using LabelLinesTest = overlay_test::OverlayFixture;
+
+// A label's lines end at CR LF (as typed), at a lone CR (as a reopened file gives it) and at LF:
+// each is drawn on two lines, its box two lines high.
+TEST_F(LabelLinesTest, ALabelOnTwoLinesIsDrawnOnTwoLinesWhateverItsLineEnds) {
+    CMovableLabel oneLine;
+    oneLine.Setup(QStringLiteral("one"), QStringLiteral("upper"), 0, 0, 0, 0, CMovableLabel::kShowBox,
+                  CMovableLabel::kUserLabel, 1);
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"cr", QStringLiteral("upper\rlower")},
+        {"crlf", QStringLiteral("upper\r\nlower")},
+        {"lf", QStringLiteral("upper\nlower")},
+    };
+    CLinearTransform x{0, 100, 0, 200};
+    CLinearTransform y{0, 10, 100, 0};
+    const RECT plot{0, 0, 200, 100};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMovableLabel label;
+        label.Setup(QStringLiteral("two"), c.text, 10, 8, 10, 8, CMovableLabel::kShowBox,
+                    CMovableLabel::kUserLabel, 1);
+        // The box holds two lines: twice the text height of one, within its margins of 4.
+        constexpr int kMargin = 4;
+        const int lineHeight = oneLine.m_BoxHeight - 2 * kMargin;
+        EXPECT_GE(label.m_BoxHeight - 2 * kMargin, 2 * lineHeight - 2);
+        EXPECT_LE(label.m_BoxWidth, oneLine.m_BoxWidth + 2);
+        overlay_test::Canvas canvas(200, 100);
+        ASSERT_EQ(label.Draw(canvas.dc.get(), &x, &y, &plot), 1);
+        const QImage& image = canvas.Done();
+        overlay_test::SaveArtefact(image, (std::string("graphs-label-two-lines-") + c.name + ".png").c_str());
+        const int left = int(std::lround(x.Transform(10)));
+        const int top = int(std::lround(y.Transform(8)));
+        // Ink in the first line's band and in the second's, inside the box's frame; the second
+        // band begins below where a one-line box's frame and shadow end.
+        const int right = left + label.m_BoxWidth - kMargin;
+        EXPECT_TRUE(overlay_test::AnyInk(image, left + kMargin, top + kMargin, right,
+                                         top + kMargin + lineHeight - 1));
+        EXPECT_TRUE(overlay_test::AnyInk(image, left + kMargin, top + 2 * kMargin + lineHeight + 3, right,
+                                         top + kMargin + 2 * lineHeight - 2));
+    }
 }
 
 } // namespace

@@ -208,6 +208,8 @@ public:
     void KeepErrors() { m_keepErrors = true; }
     // The service's standard error goes to the file at path (a pipe, say) from the next start on.
     void SendErrorsTo(const QString& path) { m_errorFile = path; }
+    // An environment variable of the service from the next start on.
+    void SetEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
     QString ErrorText() {
         if (m_process && m_keepErrors)
             m_errors += QString::fromUtf8(m_process->readAllStandardError());
@@ -217,6 +219,9 @@ public:
         m_process = std::make_unique<QProcess>();
         m_process->setProgram(program());
         m_process->setArguments(arguments);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(m_environment);
+        m_process->setProcessEnvironment(environment);
         m_process->setProcessChannelMode(m_keepErrors || !m_errorFile.isEmpty()
                                              ? QProcess::ForwardedOutputChannel
                                              : QProcess::ForwardedChannels);
@@ -278,6 +283,7 @@ private:
     bool m_keepErrors = false;
     QString m_errors;
     QString m_errorFile;
+    QProcessEnvironment m_environment;
 };
 
 } // namespace servicetest

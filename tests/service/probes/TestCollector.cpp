@@ -12,6 +12,7 @@
 //     silent=1        read requests and never answer
 //     name=OTHER      register under another database name
 //     registerdelayms=N  register only N ms after the start
+//     crashdelayms=N  after "CRASH", register again only N ms later
 // "<data folder>/kx_<hex>.json" is its status document. It appends to "kx_<hex>.log" the line
 // "args" followed by its arguments (separated by "|") and "req <command>" per request.
 #include "core/FileUtils.h"
@@ -136,6 +137,9 @@ int main(int argc, char** argv) {
             } else if (command == QLatin1String("CRASH")) {
                 request.SetOk(QString());
                 SendServiceMessage(socket, request);
+                platform::CloseSocket(socket);
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(behaviour[QStringLiteral("crashdelayms")].toInt()));
                 break;
             } else {
                 request.SetError(QStringLiteral("Kx: Unknown command ") + command);
