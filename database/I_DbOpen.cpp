@@ -368,13 +368,18 @@ bool I_Db::CheckAndLoadBounded(int* code, I_InfoWnd* progress) {
         }
         // A file of this version made before the owner lookups had their indexes gets them.
         {
-            // Building them on a large database is long work.
-            const LongWorkBound longWork(this, LacksCellIdIndexes());
+            // Building them on a large database is long work: the progress says what it waits for.
+            const bool lacking = LacksCellIdIndexes();
+            const LongWorkBound longWork(this, lacking);
+            if (lacking && progress)
+                progress->SetInfoText(QStringLiteral("Create indexes of the cells' owners"));
             CDbTransaction scope(this);
             CreateCellIdIndexes();
             // A commit that fails (no room for them) is rolled back, never left open: the file
             // opens as it is, the indexes only make lookups faster.
             scope.Commit();
+            if (lacking && progress)
+                progress->SetInfoText(QString());
         }
         const int loaded = loadTree();
         if (loaded != 0)

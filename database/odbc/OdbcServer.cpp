@@ -232,6 +232,7 @@ int ODBC_Server::Connect(const QString& connectionString, HostWindow* window, in
 int ODBC_Server::Disconnect() {
     if (m_hDbc == SQL_NULL_HDBC)
         return 1;
+    OnDisconnecting();
     FreeKeptStatement();
     if (!OdbcSucceeded(SQLDisconnect(m_hDbc)))
         ReportError(QStringLiteral("DBase : err disconnecting"));

@@ -96,13 +96,17 @@ public:
     // ends the statement there, as a lost connection, and every later statement of the action
     // fails at once: an action a user waits for ends within what a user waits. The driver has no
     // other bound of its own (it answers a statement time-out with "no time-out"), so long
-    // maintenance runs on a connection made with kServerLongWorkWaitS (LongWorkBound): still what
-    // a user waits on a stopped server, and over ten times the longest statement of maintenance
-    // measured on a large plant (2.25 s).
+    // maintenance (LongWorkBound) runs on a connection made again: its statements wait for their
+    // answer as long as the server works on them (up to kServerLongStatementWaitS), while a second
+    // connection asks the server every few seconds about the first one's session, itself waiting
+    // kServerLongWorkWaitS for the answer; a server that leaves it unanswered that long is told
+    // as lost (what a user waits on a stopped server). Where no such watch can be had, every wait
+    // of the long work is kServerLongWorkWaitS.
     static constexpr int kServerConnectWaitS = 10;
     static constexpr int kServerReadWaitS = 25;
     static constexpr int kServerWriteWaitS = 25;
     static constexpr int kServerLongWorkWaitS = 30;
+    static constexpr int kServerLongStatementWaitS = 24 * 3600;
     static int ServerConnectWaitS();
     static int ServerReadWaitS();
     static int ServerWriteWaitS();
@@ -190,6 +194,8 @@ protected:
     int FinishQuery(SQLHSTMT& statement, bool fetchFailed, const QString& sql);
     // Frees the statement unless the lost-connection handling already did.
     static void FreeStatement(SQLHSTMT& statement);
+    // Before a connection is closed, by its owner or by the lost-connection handling.
+    virtual void OnDisconnecting() {}
     // The lost-connection handling: disconnect, the hook, then the report: the records to the
     // log, the server and the driver's plain reason to the user.
     void DropLostConnection(const QString& gathered, const QString& reason);

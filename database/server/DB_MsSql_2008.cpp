@@ -11,6 +11,7 @@
 #include "database/DbTransaction.h"
 #include "database/odbc/OdbcEnvironment.h"
 #include "database/schema/SchemaTables.h"
+#include "database/server/ServerLongWorkWatch.h"
 #include "platform/PrivateProfile.h"
 #include "platform/SecretStore.h"
 
@@ -68,10 +69,40 @@ ServerLogin DB_MsSql_2008::Login() {
     login.trustCert = m_bTrustCert;
     login.connectWaitS = ServerConnectWaitS();
     // The login is taken for the connection being made: its waits are those of the work now.
+    // Long work's statements wait for their answer as long as the server works on them, while
+    // its watch tells a server that stopped answering within the long bound.
     m_bLongWaitsConnected = m_LongWorkDepth > 0;
-    login.readWaitS = m_bLongWaitsConnected ? ServerLongWorkWaitS() : ServerReadWaitS();
+    const int answerS = m_bLongWorkUnwatched ? ServerLongWorkWaitS() : kServerLongStatementWaitS;
+    login.readWaitS = m_bLongWaitsConnected ? answerS : ServerReadWaitS();
     login.writeWaitS = m_bLongWaitsConnected ? ServerLongWorkWaitS() : ServerWriteWaitS();
     return login;
+}
+
+bool DB_MsSql_2008::WatchLongWork() {
+    m_pLongWorkWatch.reset();
+    std::unique_ptr<I_Db> made(NewInstance(m_Name, nullptr));
+    auto* watcher = dynamic_cast<DB_MsSql_2008*>(made.get());
+    if (!watcher)
+        return false;
+    made.release();
+    std::unique_ptr<DB_MsSql_2008> owned(watcher);
+    CopySettingsTo(*watcher);
+    // The watch's own waits are the bound; it watches nothing itself.
+    watcher->m_LongWorkDepth = 1;
+    watcher->m_bLongWorkUnwatched = true;
+    watcher->m_bLongWorkWatcher = true;
+    if (!watcher->ConnectToServer())
+        return false;
+    QString host;
+    int port = 3306;
+    SplitHostPort(m_Server, host, port);
+    const int everyMs = std::clamp(ServerLongWorkWaitS() * 100, 200, 3000);
+    m_pLongWorkWatch = ServerLongWorkWatch::Start(*this, std::move(owned), port, everyMs);
+    return m_pLongWorkWatch != nullptr;
+}
+
+void DB_MsSql_2008::OnDisconnecting() {
+    m_pLongWorkWatch.reset();
 }
 
 void DB_MsSql_2008::BeginLongWork() {
@@ -143,6 +174,9 @@ void DB_MsSql_2008::OnCommitted() {
 }
 
 void DB_MsSql_2008::OnConnectionLost() {
+    // A watch's connection is shown by no window.
+    if (m_bLongWorkWatcher)
+        return;
     m_bLostClosesDatabase = CloseDbWindow(this) == 1;
 }
 

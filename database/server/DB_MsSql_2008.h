@@ -10,6 +10,7 @@
 #include <memory>
 
 class I_DB_TreeItem;
+class ServerLongWorkWatch;
 
 // The back-end of a database kept as a table set on a database server, reached through ODBC.
 // This class speaks SQL Server; the MySQL and DM8 back-ends derive from it and change what
@@ -77,6 +78,8 @@ public:
     // the tally.
     QString LockWaitText() override;
     void OnCommitted() override;
+    // The watch of a long-work connection ends with the connection.
+    void OnDisconnecting() override;
     bool Connect(int* code, HostWindow* arg) override;
     bool Disconnect() override;
     bool IsConnected() override;
@@ -412,6 +415,14 @@ protected:
     // The depth of BeginLongWork, and whether the connection was made with the long waits.
     int m_LongWorkDepth = 0;
     bool m_bLongWaitsConnected = false;
+    // Set where long work cannot be watched: its statements then wait as long as its bound.
+    bool m_bLongWorkUnwatched = false;
+    // Set on the second connection of a watch.
+    bool m_bLongWorkWatcher = false;
+    std::unique_ptr<ServerLongWorkWatch> m_pLongWorkWatch;
+    // The watch of this connection, made with the long waits, from a second connection on the
+    // server (MySQL only); false, none running, where it cannot be had.
+    bool WatchLongWork();
     // Connects again when the connection's waits are not those the work now wants.
     void ApplyConnectionWaits();
     // After a transaction ended: the waits of long work that ended inside it given up.

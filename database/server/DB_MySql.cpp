@@ -56,6 +56,18 @@ int DB_MySql::Connect(const QString& connectionString, HostWindow* window, int i
         Disconnect();
         return 0;
     }
+    if (m_bLongWaitsConnected && !m_bLongWorkUnwatched && !WatchLongWork()) {
+        // Without a watch the long work waits for each answer as long as its bound.
+        if (ODBC_Server::m_pErr)
+            ODBC_Server::m_pErr->LogText(
+                FormatString(u"Long work on %s is not watched: each of its statements waits at most %d s",
+                             m_Server, ServerLongWorkWaitS()));
+        ODBC_Server::Disconnect();
+        m_bLongWorkUnwatched = true;
+        const int connected = Connect(GetConnectionString(window), window, isolation);
+        m_bLongWorkUnwatched = false;
+        return connected;
+    }
     return 1;
 }
 

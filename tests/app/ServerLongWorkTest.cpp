@@ -104,6 +104,7 @@ protected:
             QApplication::processEvents();
         }
         ODBC_Server::SetServerLongWorkWaitS(ODBC_Server::kServerLongWorkWaitS);
+        m_holder.reset();
         SetDbWindowFinder(nullptr);
         SetProgressRunner(nullptr);
         m_db.reset();
@@ -170,31 +171,41 @@ protected:
                                              {{values.data(), sizeof(QString), COLTYPE_TEXT}});
         return QStringList(values.begin(), values.begin() + std::max(rows, 0));
     }
-    // Each write of the kinds on the tables sleeps a while, so that a stop comes part way.
-    void SlowDown(const QStringList& tables, std::initializer_list<const char*> kinds, double seconds) {
-        QStringList slow{QStringLiteral("USE %1").arg(dbName)};
-        for (const QString& table : tables)
-            for (const char* kind : kinds)
-                slow << QStringLiteral(
-                            "CREATE TRIGGER slow_%1_%2 BEFORE %2 ON %1 FOR EACH ROW SET @s = SLEEP(%3)")
-                            .arg(table, QLatin1String(kind))
-                            .arg(seconds);
+    // The first write of a kind on the table that the condition (on OLD or NEW) lets through waits
+    // for a lock the test holds, so that the server is stopped at that known point of the work,
+    // inside a statement and never in a commit, whatever the timing. The lock is let go by
+    // ReleaseHeld once the server goes on.
+    void HoldWrite(const QString& table, std::initializer_list<const char*> kinds,
+                   const QString& condition = QStringLiteral("TRUE")) {
+        const QString lock = QStringLiteral("hold_") + dbName;
+        if (!m_holder) {
+            m_holder = Object(nullptr);
+            ASSERT_TRUE(m_holder->Connect(nullptr, nullptr));
+            int32_t taken = 0;
+            ASSERT_TRUE(m_holder->Row(QStringLiteral("SELECT GET_LOCK('%1', 0)").arg(lock),
+                                      {{&taken, 4, COLTYPE_INT}}));
+            ASSERT_EQ(taken, 1);
+        }
+        QStringList hold{QStringLiteral("USE %1").arg(dbName)};
+        for (const char* kind : kinds)
+            hold << QStringLiteral("CREATE TRIGGER hold_%1_%2 BEFORE %2 ON %1 FOR EACH ROW "
+                                   "SET @h = IF(%3, GET_LOCK('%4', 120), 0)")
+                        .arg(table, QLatin1String(kind), condition, lock);
         QString error;
-        ASSERT_TRUE(server->Admin(slow, &error)) << error.toStdString();
+        ASSERT_TRUE(server->Admin(hold, &error)) << error.toStdString();
     }
-    // True from ms after a slowed write was first seen on.
-    static std::function<bool()> WritingFor(DB_MySql& reader, qint64 ms) {
-        auto writing = std::make_shared<QElapsedTimer>();
-        return [&reader, ms, writing] {
-            QString statement;
-            if (!writing->isValid() &&
-                reader.QueryRow(QStringLiteral("SELECT INFO FROM information_schema.PROCESSLIST "
-                                               "WHERE INFO LIKE 'SET @s = SLEEP%'"),
-                                {{&statement, 0, COLTYPE_TEXT}}) == 1)
-                writing->start();
-            return writing->isValid() && writing->elapsed() >= ms;
+    // True while the held write waits.
+    std::function<bool()> Held(DB_MySql& reader) {
+        const QString sql =
+            QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1' "
+                           "AND STATE = 'User lock'")
+                .arg(dbName);
+        return [&reader, sql] {
+            int32_t waiting = 0;
+            return reader.QueryRow(sql, {{&waiting, 4, COLTYPE_INT}}) == 1 && waiting > 0;
         };
     }
+    void ReleaseHeld() { m_holder.reset(); }
 
     // Runs the command; once partWay answers true (asked on a thread of its own), the server stops
     // until the command has ended. The window goes with its lost connection.
@@ -279,6 +290,8 @@ protected:
     std::unique_ptr<CPallixApp> m_app;
     CMainFrame* m_frame = nullptr;
     std::unique_ptr<DB_MySql> m_db;
+    // The connection that holds the lock of HoldWrite.
+    std::unique_ptr<DB_MySql> m_holder;
     QPointer<CDBChild> m_child;
     std::vector<CBranch*> points;
     std::vector<CDataCell*> cells;
@@ -292,7 +305,8 @@ TEST_F(ServerLongWorkTest, ACompressionStoppedPartWayTellsThatNothingWasChangedA
     QStringList tables;
     for (CDataCell* cell : cells)
         tables << m_db->GetDynTableName(cell);
-    ASSERT_NO_FATAL_FAILURE(SlowDown(tables, {"UPDATE", "INSERT"}, 0.05));
+    // Stopped at the first rewrite of the fifth cell's records: four cells rewritten.
+    ASSERT_NO_FATAL_FAILURE(HoldWrite(tables[4], {"UPDATE", "INSERT"}));
     QString unpacked;
     for (const QString& table : tables)
         unpacked += (unpacked.isEmpty() ? QString() : QStringLiteral(" + ")) +
@@ -303,8 +317,9 @@ TEST_F(ServerLongWorkTest, ACompressionStoppedPartWayTellsThatNothingWasChangedA
     auto reader = Object(nullptr);
     ASSERT_TRUE(reader->Connect(nullptr, nullptr));
     LongWorkBoxes boxes;
-    // Stopped half a second after the first record's rewrite began: a third of them rewritten.
-    RunStoppedPartWay([&] { m_child->CompressDynamicData(); }, WritingFor(*reader, 500));
+    RunStoppedPartWay([&] { m_child->CompressDynamicData(); }, Held(*reader));
+    ReleaseHeld();
+    WaitForStoppedSession(*reader);
     reader->Disconnect();
     ExpectToldOnce(boxes, g_strDb.LongWorkUndone);
     EXPECT_EQ(Column(unpackedSql), QStringList{QString::number(3 * kItems)});
@@ -312,11 +327,13 @@ TEST_F(ServerLongWorkTest, ACompressionStoppedPartWayTellsThatNothingWasChangedA
               before.join(u'\n').toStdString());
 }
 
-// The tree's deletion commits each selected item: stopped part way, the text counts the items
-// that stay deleted, and those are the ones gone from the database.
+// The tree's deletion commits each selected item, from the last selected row up: stopped while
+// it deletes the fourth item's tree row, the text counts the three items that stay deleted and
+// says what the database holds of the fourth, its cell's table and row kept or not.
 TEST_F(ServerLongWorkTest, ATreeDeletionStoppedPartWayTellsHowManyItemsStayDeleted) {
     ASSERT_NO_FATAL_FAILURE(MakePlant(3));
-    ASSERT_NO_FATAL_FAILURE(SlowDown({QStringLiteral("Tbl_Tree")}, {"DELETE"}, 0.1));
+    ASSERT_NO_FATAL_FAILURE(
+        HoldWrite(QStringLiteral("Tbl_Tree"), {"DELETE"}, QStringLiteral("OLD.Name = 'P08'")));
     const QString pointsSql = QStringLiteral("SELECT Name FROM Tbl_Tree WHERE Name LIKE 'P__' ORDER BY Name");
     ASSERT_EQ(Column(pointsSql).size(), kItems);
     CDBTree* tree = nullptr;
@@ -324,27 +341,30 @@ TEST_F(ServerLongWorkTest, ATreeDeletionStoppedPartWayTellsHowManyItemsStayDelet
     auto reader = Object(nullptr);
     ASSERT_TRUE(reader->Connect(nullptr, nullptr));
     LongWorkBoxes boxes;
-    RunStoppedPartWay([&] { tree->DeleteSelection(); },
-                      [&] {
-                          int32_t left = kItems;
-                          reader->QueryRow(
-                              QStringLiteral("SELECT COUNT(*) FROM Tbl_Tree WHERE Name LIKE 'P__'"),
-                              {{&left, 4, COLTYPE_INT}});
-                          return left <= kItems - 3;
-                      });
+    RunStoppedPartWay([&] { tree->DeleteSelection(); }, Held(*reader));
+    ReleaseHeld();
+    WaitForStoppedSession(*reader);
     reader->Disconnect();
     // The question first, then nothing but the loss.
     ASSERT_FALSE(boxes.texts.isEmpty());
     boxes.texts.removeFirst();
-    const QStringList left = Column(pointsSql);
-    const int deleted = kItems - int(left.size());
-    EXPECT_GE(deleted, 3);
-    EXPECT_LT(deleted, kItems);
+    QStringList kept;
+    for (int p = 0; p <= 8; ++p)
+        kept << QStringLiteral("P%1").arg(p, 2, 10, QLatin1Char('0'));
+    EXPECT_EQ(Column(pointsSql), kept);
+    const QString table = m_db->GetStatTableName(cells[8]);
+    const bool tableKept =
+        Column(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                              "TABLE_SCHEMA = DATABASE() AND LOWER(TABLE_NAME) = LOWER('%1')")
+                   .arg(table)) == QStringList{QStringLiteral("1")};
+    const bool rowKept =
+        Column(QStringLiteral("SELECT COUNT(*) FROM Tbl_Cell WHERE ID = %1").arg(cells[8]->GetId())) ==
+        QStringList{QStringLiteral("1")};
     // The item under way drops its tables only once it committed: it is whole.
-    ExpectToldOnce(boxes, FormatString(g_strDb.LongWorkItemsDeletedWhole, deleted, kItems));
-    // The items go from the last selected row up: the first ones stay.
-    for (int p = 0; p < int(left.size()); ++p)
-        EXPECT_EQ(left[p], QStringLiteral("P%1").arg(p, 2, 10, QLatin1Char('0')));
+    EXPECT_TRUE(tableKept && rowKept) << "the item under way lost its cell";
+    const QString told =
+        tableKept && rowKept ? g_strDb.LongWorkItemsDeletedWhole : g_strDb.LongWorkItemsDeleted;
+    ExpectToldOnce(boxes, FormatString(told, 3, kItems));
 }
 
 // The advanced delete and the reduction write each cell's values in a transaction of their own:
@@ -378,7 +398,8 @@ TEST_F(ServerLongWorkTest, CellCommandsStoppedPartWayTellHowManyCellsAreDone) {
         reduce.cells.assign(cells.begin(), cells.end());
         reduce.dateLimit = 86400000.0 * 9000 + 100000;
         reduce.rules.rules[0] = {true, 10.0, 0.0, 86400000.0};
-        ASSERT_NO_FATAL_FAILURE(SlowDown(tables, {"UPDATE", "INSERT", "DELETE"}, 0.1));
+        // Stopped at the fifth cell's first write: four cells done.
+        ASSERT_NO_FATAL_FAILURE(HoldWrite(tables[4], {"UPDATE", "INSERT", "DELETE"}));
         auto reader = Object(nullptr);
         ASSERT_TRUE(reader->Connect(nullptr, nullptr));
         LongWorkBoxes boxes;
@@ -390,7 +411,9 @@ TEST_F(ServerLongWorkTest, CellCommandsStoppedPartWayTellHowManyCellsAreDone) {
                     m_child->Run(&CDBChild::RunReduceDataWorker, m_child, QStringLiteral("Reduce"), &reduce,
                                  false);
             },
-            WritingFor(*reader, 700));
+            Held(*reader));
+        ReleaseHeld();
+        WaitForStoppedSession(*reader);
         reader->Disconnect();
         if (c.asks) {
             ASSERT_FALSE(boxes.texts.isEmpty());
@@ -407,8 +430,7 @@ TEST_F(ServerLongWorkTest, CellCommandsStoppedPartWayTellHowManyCellsAreDone) {
             held.push_back(values.size());
         }
         const auto done = int(std::find(held.begin(), held.end(), 3u) - held.begin());
-        EXPECT_GE(done, 1);
-        EXPECT_LT(done, kItems);
+        EXPECT_EQ(done, 4);
         EXPECT_EQ(std::count(held.begin(), held.end(), c.leftInADoneCell), done);
         ExpectToldOnce(boxes, FormatString(g_strDb.LongWorkCellsDone, done, kItems));
         again->CloseDatabase();
@@ -453,22 +475,23 @@ TEST_F(ServerLongWorkTest, AnOnlineStartOnAKilledSessionIsToldOnceAndLocksNothin
 // transaction, so the one under way at the stop is kept whole, and the text says no more.
 TEST_F(ServerLongWorkTest, ATreeDeletionStoppedPartWaySaysTheItemUnderWayWasKept) {
     ASSERT_NO_FATAL_FAILURE(MakePlant(0));
-    ASSERT_NO_FATAL_FAILURE(SlowDown({QStringLiteral("Tbl_Tree")}, {"DELETE"}, 0.1));
+    // Stopped while it deletes the fourth item's row: three items gone.
+    ASSERT_NO_FATAL_FAILURE(
+        HoldWrite(QStringLiteral("Tbl_Tree"), {"DELETE"}, QStringLiteral("OLD.Name = 'P08'")));
     const QString pointsSql = QStringLiteral("SELECT Name FROM Tbl_Tree WHERE Name LIKE 'P__' ORDER BY Name");
     CDBTree* tree = nullptr;
     ASSERT_NO_FATAL_FAILURE(SelectAllPoints(tree));
     auto reader = Object(nullptr);
     ASSERT_TRUE(reader->Connect(nullptr, nullptr));
     LongWorkBoxes boxes;
-    RunStoppedPartWay([&] { tree->DeleteSelection(); }, WritingFor(*reader, 350));
+    RunStoppedPartWay([&] { tree->DeleteSelection(); }, Held(*reader));
+    ReleaseHeld();
     WaitForStoppedSession(*reader);
     reader->Disconnect();
     ASSERT_FALSE(boxes.texts.isEmpty());
     boxes.texts.removeFirst();
-    const int deleted = kItems - int(Column(pointsSql).size());
-    EXPECT_GE(deleted, 1);
-    EXPECT_LT(deleted, kItems);
-    ExpectToldOnce(boxes, FormatString(g_strDb.LongWorkItemsDeletedWhole, deleted, kItems));
+    EXPECT_EQ(Column(pointsSql).size(), kItems - 3);
+    ExpectToldOnce(boxes, FormatString(g_strDb.LongWorkItemsDeletedWhole, 3, kItems));
 }
 
 // Maintenance while another connection holds a lock on the sixth item's rows or table: the work
@@ -655,10 +678,10 @@ TEST_F(ServerLongWorkTest, MaintenanceOnAStoppedServerEndsWithinAMinute) {
     QStringList tables;
     for (CDataCell* cell : cells)
         tables << m_db->GetDynTableName(cell);
-    ASSERT_NO_FATAL_FAILURE(SlowDown(tables, {"UPDATE", "INSERT"}, 0.05));
+    ASSERT_NO_FATAL_FAILURE(HoldWrite(tables[4], {"UPDATE", "INSERT"}));
     auto reader = Object(nullptr);
     ASSERT_TRUE(reader->Connect(nullptr, nullptr));
-    const std::function<bool()> partWay = WritingFor(*reader, 300);
+    const std::function<bool()> partWay = Held(*reader);
     std::atomic<bool> ended{false};
     std::atomic<qint64> stoppedAt{-1};
     QElapsedTimer clock;
@@ -680,6 +703,8 @@ TEST_F(ServerLongWorkTest, MaintenanceOnAStoppedServerEndsWithinAMinute) {
     const qint64 endedAt = clock.elapsed();
     ended = true;
     watcher.join();
+    ReleaseHeld();
+    WaitForStoppedSession(*reader);
     reader->Disconnect();
     ASSERT_GE(stoppedAt.load(), 0) << "the command ended before it was stopped";
     EXPECT_LT(endedAt - stoppedAt, 60000);
@@ -700,16 +725,17 @@ TEST_F(ServerLongWorkTest, ADynamicReductionStoppedPartWayKeepsTheCellUnderWayWh
     reduce.dateLimit = 86400000.0 * 9000 + 1000000;
     // One group of all but the last record, which is a group of its own.
     reduce.rules.rules[2] = {true, 0.0, 0.0, 86400000.0};
-    ASSERT_NO_FATAL_FAILURE(SlowDown(tables, {"DELETE"}, 0.1));
+    // Stopped at the second cell's first delete.
+    ASSERT_NO_FATAL_FAILURE(HoldWrite(tables[1], {"DELETE"}));
     auto reader = Object(nullptr);
     ASSERT_TRUE(reader->Connect(nullptr, nullptr));
     LongWorkBoxes boxes;
-    // A cell's deletes take 0.4 s: stopped in the second cell's.
     RunStoppedPartWay(
         [&] {
             m_child->Run(&CDBChild::RunReduceDataWorker, m_child, QStringLiteral("Reduce"), &reduce, false);
         },
-        WritingFor(*reader, 600));
+        Held(*reader));
+    ReleaseHeld();
     WaitForStoppedSession(*reader);
     std::vector<int> held;
     for (const QString& table : tables) {
@@ -719,8 +745,7 @@ TEST_F(ServerLongWorkTest, ADynamicReductionStoppedPartWayKeepsTheCellUnderWayWh
     }
     reader->Disconnect();
     const auto done = int(std::find(held.begin(), held.end(), kRecords) - held.begin());
-    EXPECT_GE(done, 1);
-    EXPECT_LT(done, kItems);
+    EXPECT_EQ(done, 1);
     EXPECT_EQ(std::count(held.begin(), held.begin() + done, 2), done) << ::testing::PrintToString(held);
     EXPECT_EQ(std::count(held.begin() + done, held.end(), kRecords), kItems - done);
     ExpectToldOnce(boxes, FormatString(g_strDb.LongWorkCellsDone, done, kItems));

@@ -552,6 +552,55 @@ private:
 
 } // namespace
 
+// A statement of long work that the server works on for longer than the long bound (a count
+// that reads a whole table, an index built at the open) ends with its answer, nothing told lost;
+// a server that stops answering in the middle of such a statement is told within about the bound.
+TEST_F(ServerBoundedWait, ALongWorkStatementLongerThanTheBoundEndsAndAStoppedServerIsStillTold) {
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase());
+    const ShortServerWaits waits(kShortReadS);
+    const LongWorkWaits longWaits(3);
+    auto s = Object();
+    ASSERT_TRUE(s->Connect(nullptr, nullptr)) << Shown();
+    const LongWorkBound longWork(s.get());
+    int32_t rows = -1;
+    Clock::time_point start = Clock::now();
+    EXPECT_TRUE(
+        s->Row(QStringLiteral("SELECT COUNT(*) FROM Tbl_Info WHERE SLEEP(5) = 0"), {{&rows, 4, COLTYPE_INT}}))
+        << Shown();
+    EXPECT_GE(MsSince(start), 4900);
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(logSink.reports.empty()) << Shown();
+    EXPECT_FALSE(s->ConnectionWasLost());
+    // Stopped a second into a statement of 8 s: the answer never comes.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    Clock::time_point stoppedAt{};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        server->Pause();
+        std::unique_lock lock(mutex);
+        stoppedAt = Clock::now();
+        ended.wait_for(lock, std::chrono::seconds(kWatchdogS), [&] { return done; });
+        server->Resume();
+    });
+    const int result = s->SqlExecute(QStringLiteral("DO SLEEP(8)"));
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    ended.notify_all();
+    const qint64 toldMs = MsSince(stoppedAt);
+    stopper.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_GE(toldMs, 2500);
+    EXPECT_LT(toldMs, 6000);
+    EXPECT_TRUE(s->ConnectionWasLost());
+    ASSERT_EQ(logSink.reports.size(), 1u) << Shown();
+    EXPECT_TRUE(logSink.reports[0].startsWith(
+        QStringLiteral("Database lost connection to the server 127.0.0.1:%1:").arg(server->Port())));
+}
+
 // Long work that ends inside a transaction (its bound closed before the commit) leaves the
 // connection's long waits only until the transaction ends: a user's read after it on a server
 // that stops answering ends within the user's bound.
