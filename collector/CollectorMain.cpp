@@ -169,13 +169,21 @@ int CollectorStart() {
             // Before the program's end destroys the logs and Qt's state: the databases' cloud
             // threads still write their end to the database log.
             CollectorDb.store(nullptr);
-            // A unit kept running to the end still uses its database: the process frees it.
-            if (HasUnitsKeptToExit())
-                (void)g_dbList.release();
-            g_dbList.reset();
+            // A unit's thread or task still running uses its database, the logs and the worker's
+            // tables: none is freed, and the process ends once the logs are written out.
+            const bool leftRunning = IsWorkLeftRunning();
+            if (!leftRunning)
+                g_dbList.reset();
             // --- end databases freed at the orderly end ---
             const int code = StopExitCode();
             TellServiceEnd(code, StopValuesLostCount(), StopLossLine());
+            if (leftRunning) {
+                log.ReportFormat(QStringLiteral("Units' threads still run - the process ends without freeing "
+                                                "their database"));
+                SetLogEndExitCode(code);
+                EndCollectorLogs();
+                ::_exit(code);
+            }
             return code;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

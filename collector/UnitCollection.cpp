@@ -84,6 +84,9 @@ struct LeftTask {
 std::mutex g_busyUnitsLock;
 std::condition_variable g_busyUnitsEnded;
 std::map<const IOnlineUnit*, LeftTask> g_busyUnits;
+// The threads of tasks left to run that have not yet returned, counted until the last thing
+// they touch (their unit, freed on them) is gone: the orderly end frees nothing while any runs.
+int g_leftTaskThreads = 0;
 
 constexpr const char* kPreparationTask = "its preparation";
 
@@ -208,6 +211,13 @@ void RunForEachUnit(const std::vector<IOnlineUnit*>& units, const SharedUnits& o
                         }
                     }
                     g_busyUnitsEnded.notify_all();
+                    // The unit, and the tree of a closed database it keeps, may go here.
+                    kept.reset();
+                    {
+                        std::lock_guard held(g_busyUnitsLock);
+                        --g_leftTaskThreads;
+                    }
+                    g_busyUnitsEnded.notify_all();
                 }
             }).detach();
         } catch (...) {
@@ -240,6 +250,7 @@ void RunForEachUnit(const std::vector<IOnlineUnit*>& units, const SharedUnits& o
         task.left = true;
         leftNames.push_back(names[i]);
         std::lock_guard busy(g_busyUnitsLock);
+        ++g_leftTaskThreads;
         LeftTask& entry = g_busyUnits[units[i]];
         if (entry.tasks++ == 0) {
             entry.owner = i < owners.size() ? owners[i] : nullptr;
@@ -534,8 +545,9 @@ std::vector<std::shared_ptr<IOnlineUnit>>* g_keptUnits = new std::vector<std::sh
 // At a stop, the units of given-up tasks (their collection told to end at the give-up) and of
 // preparations that the stop's saves took their unit from (told to end by the stop) whose
 // collection has still not ended a second after the close began are neither joined by the close
-// nor freed: kept to the program's end with the tree and the database, so that the close does
-// not wait for them for good. Outside a stop the program goes on and would free what they use:
+// nor freed: kept to the program's end, so that the close does not wait for them for good. The
+// tree stays with them (each unit the close leaves alive holds it), and the database with the
+// process (IsWorkLeftRunning). Outside a stop the program goes on and would free what they use:
 // the close waits.
 void KeepStuckUnits(std::chrono::steady_clock::time_point start) {
     if (!IsStopRequested())
@@ -558,8 +570,6 @@ void KeepStuckUnits(std::chrono::steady_clock::time_point start) {
             std::lock_guard kept(g_keptUnitsLock);
             g_keptUnits->push_back(unit);
         }
-        if (I_Db* db = CollectorDb.load())
-            db->KeepTreeToExit.store(true);
         Log(&CollectorDbLog(),
             QStringLiteral("DbThread : Unit '%s' - its collection does not end - kept to the program's end"),
             unit->GetName());
@@ -568,9 +578,19 @@ void KeepStuckUnits(std::chrono::steady_clock::time_point start) {
 
 } // namespace
 
-bool HasUnitsKeptToExit() {
-    std::lock_guard kept(g_keptUnitsLock);
-    return !g_keptUnits->empty();
+bool IsWorkLeftRunning() {
+    {
+        std::lock_guard kept(g_keptUnitsLock);
+        if (!g_keptUnits->empty())
+            return true;
+    }
+    {
+        std::lock_guard busy(g_busyUnitsLock);
+        if (g_leftTaskThreads > 0)
+            return true;
+    }
+    std::lock_guard held(g_transferUnitsLock);
+    return g_transferUnitsReaders > 0;
 }
 
 void ForgetTransferUnits() {
@@ -579,9 +599,10 @@ void ForgetTransferUnits() {
     const auto deadline = start + waitFor;
     // A task left running may still use the database through its unit: the database waits for it
     // until the task's own bound, then its unit is left to it (kept alive by its entry, its
-    // collection told to end). A task given up is not waited for again, but for one whose unit
-    // no list keeps alive. A stop has told the tasks to end already: it waits no longer than its
-    // cut-off of the saves (a second at least), as the forced stop would otherwise come first.
+    // collection told to end; the close leaves it the tree its cells point into). A task given
+    // up is not waited for again, but for one whose unit no list keeps alive. A stop has told the
+    // tasks to end already: it waits no longer than its cut-off of the saves (a second at least),
+    // as the forced stop would otherwise come first.
     {
         const bool stopping = IsStopRequested();
         // At a stop a preparation whose unit the stop's saves took while it ran has nothing left

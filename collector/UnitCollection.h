@@ -44,9 +44,11 @@ void EndCollectionAtStop();
 // forced stop's count are through with them; which units a stop ended the collection of is
 // forgotten with them.
 void ForgetTransferUnits();
-// True once a stop kept a unit whose collection does not end to the program's end: nothing it
-// may still touch (its database, the tree) is freed before the process ends.
-bool HasUnitsKeptToExit();
+// True while a unit's thread or task the worker no longer waits for may still run on the
+// database (a unit kept to the program's end, a task left to run, a stop's thread still
+// reading the units): the orderly end then frees no database and ends the process without its
+// destructors, which would free the logs and the tables under it.
+bool IsWorkLeftRunning();
 // "Stop - N queued values could not be saved" in the given log, the program's log and on
 // standard error.
 void ReportStopValuesLost(int left, IDbError* log);

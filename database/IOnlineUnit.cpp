@@ -298,6 +298,11 @@ bool IOnlineUnit::IsCollectionThreadRunning() const {
            (m_CollectionLeftToExit && !m_CollectionRunEnded);
 }
 
+void IOnlineUnit::KeepWhileAlive(std::shared_ptr<const void> held) {
+    std::lock_guard lock(m_KeptLock);
+    m_Kept.push_back(std::move(held));
+}
+
 bool IOnlineUnit::HasCollectionRunEnded() const {
     std::lock_guard lock(m_CollectionThreadLock);
     return m_CollectionRunEnded;

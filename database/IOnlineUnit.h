@@ -243,6 +243,15 @@ public:
     // The definition record, null only for a unit made without one.
     OnlineStruct* GetDefinition() const { return m_pDefinition.get(); }
 
+    // Kept for as long as the unit lives, freed after everything else of it: what its cells
+    // point into once its database was closed under a thread that still holds the unit.
+    void KeepWhileAlive(std::shared_ptr<const void> held);
+
+private:
+    // First, so that it goes last: the derived destructors still read the cells.
+    std::mutex m_KeptLock;
+    std::vector<std::shared_ptr<const void>> m_Kept;
+
 protected:
     // A login whose stored password lies under a key this workstation lacks is not tried: the
     // refusal is logged once for the unit; the text names the cause for the unit's status.

@@ -311,7 +311,14 @@ void I_Db::FreeLoadedData() {
     CloseStepLine(m_pErr, u"Stop Online reading..");
     StopOnlineUnitThreads();
     CloseStepLine(m_pErr, u"Delete units...");
-    ReleaseOnlineUnitList();
+    // A unit that another thread still holds (a task the collector left to run, a measure-now
+    // request) outlives its list, and its cells point into the tree: the tree goes with the
+    // last of them, here when there is none.
+    struct ClosedTree {
+        std::unique_ptr<I_DB_TreeItem> root;
+    };
+    auto tree = std::make_shared<ClosedTree>();
+    ReleaseOnlineUnitList(tree);
     CloseStepLine(m_pErr, u"Clear routes");
     m_Routes.clear();
     ClearTabTemplates();
@@ -327,9 +334,8 @@ void I_Db::FreeLoadedData() {
     auto treeLock = LockTree();
     m_TreeItems.clear();
     m_Cells.clear();
-    if (KeepTreeToExit.load())
-        (void)m_pTreeRoot.release();
-    m_pTreeRoot.reset();
+    tree->root = std::move(m_pTreeRoot);
+    tree.reset();
 }
 
 void I_Db::ResetLoadState() {

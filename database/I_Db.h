@@ -1035,10 +1035,6 @@ public:
     // Set while the collector's worker runs on this object: a lost server connection then
     // ends the worker's step by an exception instead of an error result.
     std::atomic<bool> WorkerActive{false};
-    // Set by the collector's stop when a unit's collection thread is kept running to the
-    // program's end: the close then leaves the tree and its cells to the process's end, as
-    // that thread may still read them.
-    std::atomic<bool> KeepTreeToExit{false};
     // Called by a server back-end when its connection broke: while WorkerActive, writes
     // "Throwing exception" to the sink and throws std::runtime_error("DB Disconnected");
     // otherwise nothing, and the back-end reports the failure as usual.
@@ -1458,8 +1454,9 @@ public:
     // Drops the cache entries of deleted records; the single id -1 drops the whole cell's.
     void DropCachedDynRecords(CDataCell* cell, const int* ids, int count);
     // Takes the unit list out under the tree and unit-list locks and destroys it; units that a
-    // measure-now task still holds end with their task.
-    void ReleaseOnlineUnitList();
+    // measure-now task or another thread still holds end with that holder, each keeping held
+    // (the closed tree their cells point into) until then.
+    void ReleaseOnlineUnitList(const std::shared_ptr<const void>& held = nullptr);
 
     IDbError* m_pErr = nullptr; // not owned
     QString m_Name;

@@ -37,7 +37,7 @@ IOnlineUnit* I_Db::FindOnlineUnit(const QString& guid) {
     return list ? list->FindUnit(guid) : nullptr;
 }
 
-void I_Db::ReleaseOnlineUnitList() {
+void I_Db::ReleaseOnlineUnitList(const std::shared_ptr<const void>& held) {
     OwnedPtr<COnlineUnitList> gone = NoOwned<COnlineUnitList>();
     {
         // The cloud client looks units up under the tree lock.
@@ -45,6 +45,10 @@ void I_Db::ReleaseOnlineUnitList() {
         std::lock_guard lock(m_OnlineUnitLock);
         gone.swap(m_pOnlineUnits);
     }
+    // Each unit gets a share: those that only the list holds drop it with the list.
+    if (gone && held)
+        for (const std::shared_ptr<IOnlineUnit>& unit : gone->ShareAllUnits())
+            unit->KeepWhileAlive(held);
 }
 
 void I_Db::ResetLiveBuffersOnce() {

@@ -33,17 +33,33 @@ using collectortest::Sum;
 struct TwoUnitRun {
     TwoUnitRun() { RegisterOnlineUnitTypes(); }
     // In mode "continue" with a transfer every second; null when its registration did not come.
-    std::unique_ptr<QProcess> Run(collectortest::CtcFeed& a, collectortest::CtcFeed& b, int stopTimeoutSec) {
+    // droppable: run by the probe whose connection is lost when the file's ".drop" is there.
+    std::unique_ptr<QProcess>
+    Run(collectortest::CtcFeed& a, collectortest::CtcFeed& b, int stopTimeoutSec, bool droppable = false,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
         root.WriteServiceIni();
         collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=1"),
                                     QStringLiteral("StopToutSec=%1").arg(stopTimeoutSec)});
         if (!collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb,
                                             {{QStringLiteral("CTC A"), &a}, {QStringLiteral("CTC B"), &b}}))
             return nullptr;
-        collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb, QStringLiteral("continue")}});
+        if (droppable) {
+            if (!servicetest::CopyExecutable(QStringLiteral(ORVEX_PARTITION_COLLECTOR_PROBE),
+                                             root.collector()) ||
+                !testsupport::WriteBytes(
+                    GetDbIniPath(),
+                    collectortest::Utf16Ini({QStringLiteral("[General]"), QStringLiteral("Version=2"),
+                                             QStringLiteral("[Plant]"), QStringLiteral("Type=PartitionFile"),
+                                             QStringLiteral("Dbase=Plant"), QStringLiteral("DbFile=") + vxb,
+                                             QStringLiteral("Mode=continue")})))
+                return nullptr;
+        } else {
+            collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb, QStringLiteral("continue")}});
+        }
         if (!service.Listen())
             return nullptr;
-        auto process = root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:continue")});
+        auto process =
+            root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:continue")}, environment);
         ServiceMessage init;
         return service.Accept(init) ? std::move(process) : nullptr;
     }
@@ -147,6 +163,17 @@ TEST(CollectorUnitTasks, AHungPreparationHoldsNoOtherUnitBackNorOutlivesTheDatab
 
 namespace {
 
+// Whether both units were stored three times within 30 s.
+bool BothStoredAFewTimes(const QString& dbLog) {
+    return collectortest::WaitUntil(
+        [&] {
+            const QString text = collectortest::LogText(dbLog);
+            return SavesOf(text, QStringLiteral("CTC A")).size() >= 3 &&
+                   SavesOf(text, QStringLiteral("CTC B")).size() >= 3;
+        },
+        30000);
+}
+
 constexpr int kSpinStopTimeoutSec = 3; // the unit tasks' bound is 4 s more
 
 struct SpinCase {
@@ -229,13 +256,7 @@ TEST(CollectorUnitTasks, AUnitLeftToAHungPreparationIsStoredAndItsTaskHoldsNoSto
         feedB.Start();
         const QString& dbLog = run.dbLog;
         // Both collect and were stored a few times.
-        ASSERT_TRUE(collectortest::WaitUntil(
-            [&] {
-                const QString text = collectortest::LogText(dbLog);
-                return SavesOf(text, QStringLiteral("CTC A")).size() >= 3 &&
-                       SavesOf(text, QStringLiteral("CTC B")).size() >= 3;
-            },
-            30000));
+        ASSERT_TRUE(BothStoredAFewTimes(dbLog));
 
         const pid_t pid = pid_t(process->processId());
         collectortest::FrozenThread held;
@@ -318,4 +339,175 @@ TEST(CollectorUnitTasks, AUnitLeftToAHungPreparationIsStoredAndItsTaskHoldsNoSto
         EXPECT_EQ(ReadRecords(vxb).twice, 0);
         EXPECT_FALSE(dbText.contains(QStringLiteral("!! not saved !!"))) << dbText.toStdString();
     }
+}
+
+namespace {
+
+// The unit whose preparation is held, told "left to run"; empty when none was within 5 s.
+QString HeldPreparation(const QString& dbLog) {
+    static const QRegularExpression leftLine(QStringLiteral(
+        "DbThread : Unit '(CTC [AB])' - its preparation has not ended within \\d+ ms - left to run"));
+    QString held;
+    collectortest::WaitUntil(
+        [&] {
+            const QRegularExpressionMatch m = leftLine.match(collectortest::LogText(dbLog));
+            held = m.hasMatch() ? m.captured(1) : QString();
+            return !held.isEmpty();
+        },
+        5000);
+    return held;
+}
+
+// The environment of a collector whose freed memory is overwritten at once (no per-thread cache
+// keeps it as it was), so that a read of memory freed under a thread shows as the crash it is.
+QProcessEnvironment FreedMemoryOverwritten() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MALLOC_PERTURB_"), QStringLiteral("204"));
+    environment.insert(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.tcache_count=0"));
+    return environment;
+}
+
+bool WaitForLine(const QString& dbLog, const QString& line, int ms) {
+    return collectortest::WaitUntil([&] { return collectortest::LogText(dbLog).contains(line); }, ms);
+}
+
+QString GivenUpLine(const QString& unit) {
+    return QStringLiteral("DbThread : Unit '%1' - its preparation did not end within %2 s - given up")
+        .arg(unit)
+        .arg(kSpinStopTimeoutSec + 4);
+}
+
+} // namespace
+
+// Two collecting CTC units; the preparation of one is held (at its unit's net id) until it is
+// given up, then the connection is lost and comes back with the online lock another computer's,
+// as at a server's restart: the worker closes the database and opens it again. The held task let
+// go then ends on its unit, which the close left alive with the tree its cells point into: what
+// the unit still held is told dropped as it goes, the collector goes on and, once the lock is
+// free again, collects the reopened database and ends in order.
+TEST(CollectorUnitTasks, AGivenUpTaskEndsOnItsUnitAfterTheDatabaseWasOpenedAgain) {
+    TwoUnitRun run;
+    collectortest::CtcFeed feedA, feedB;
+    auto process = run.Run(feedA, feedB, kSpinStopTimeoutSec, true, FreedMemoryOverwritten());
+    ASSERT_NE(process, nullptr);
+    const QString& vxb = run.vxb;
+    const QString& dbLog = run.dbLog;
+    feedA.Start();
+    feedB.Start();
+    ASSERT_TRUE(BothStoredAFewTimes(dbLog));
+    const pid_t pid = pid_t(process->processId());
+    std::optional<collectortest::FrozenThread> held(std::in_place);
+    ASSERT_TRUE(collectortest::HoldFirstCaller(pid, run.root.collector(),
+                                               QStringLiteral("_ZNK8ODQ_Unit12GetNetIdTextEv"), *held, 5000));
+    const QString hung = HeldPreparation(dbLog);
+    ASSERT_FALSE(hung.isEmpty());
+    ASSERT_TRUE(WaitForLine(dbLog, GivenUpLine(hung), (kSpinStopTimeoutSec + 4) * 1000 + 5000));
+
+    collectortest::SqliteTool(vxb, QStringLiteral("UPDATE Tbl_Info SET OnlineLock='OTHER-PC';"));
+    ASSERT_TRUE(testsupport::WriteBytes(vxb + QStringLiteral(".drop"), QByteArray()));
+    ASSERT_TRUE(collectortest::WaitUntil(
+        [&] {
+            return collectortest::InOrder(
+                collectortest::LogText(dbLog),
+                {GivenUpLine(hung),
+                 QStringLiteral("DB reconnected, OnlineLock is not ours: opening again..."),
+                 QStringLiteral("Delete tree"),
+                 QStringLiteral("DB ERROR !! Database is already locked by 'OTHER-PC")});
+        },
+        15000))
+        << collectortest::LogText(dbLog).toStdString();
+
+    // Let go: the task connects its unit, which no list holds any more, and ends with it.
+    held.reset();
+    const QString dropped = QStringLiteral("%1 - Error: ").arg(hung);
+    EXPECT_TRUE(collectortest::WaitUntil(
+        [&] {
+            const QString text = collectortest::LogText(dbLog);
+            return text.contains(dropped) && text.contains(QStringLiteral("queued values dropped"));
+        },
+        10000))
+        << collectortest::LogText(dbLog).toStdString();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(process->state(), QProcess::Running) << "exit " << process->exitCode();
+
+    // The lock free again: the database is opened anew and both units are stored.
+    const int locked = int(collectortest::LogText(dbLog).count(QStringLiteral("DB was locked")));
+    collectortest::SqliteTool(vxb, QStringLiteral("UPDATE Tbl_Info SET OnlineLock='';"));
+    ASSERT_TRUE(collectortest::WaitUntil(
+        [&] {
+            const QString text = collectortest::LogText(dbLog);
+            const qsizetype reopened = text.lastIndexOf(QStringLiteral("DB was locked"));
+            return text.count(QStringLiteral("DB was locked")) > locked &&
+                   SavesOf(text.mid(reopened), QStringLiteral("CTC A")).size() >= 2 &&
+                   SavesOf(text.mid(reopened), QStringLiteral("CTC B")).size() >= 2;
+        },
+        30000))
+        << collectortest::LogText(dbLog).toStdString();
+
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    const bool ended = process->waitForFinished(kSpinStopTimeoutSec * 1000 + 5000);
+    feedA.Stop();
+    feedB.Stop();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 0) << run.root.MainLogText().toStdString();
+    EXPECT_EQ(collectortest::SqliteTool(vxb, QStringLiteral("PRAGMA integrity_check;")).trimmed(),
+              QStringLiteral("ok"));
+}
+
+// A stop while a unit's preparation, held inside its connect (its system never answers the
+// login), was given up: the orderly end frees nothing that task still uses. The task let go once
+// the end has closed the database and is telling the service its end runs on to its own end
+// (its connect fails, its unit goes); the process then ends in order with the orderly end's
+// code, and the file is whole.
+TEST(CollectorUnitTasks, AStopFreesNothingUnderAPreparationGivenUpInItsConnect) {
+    TwoUnitRun run;
+    collectortest::CtcFeed healthy, silent;
+    silent.system().SetLoginMode(wirelesstest::CtcLoginMode::NoAnswer);
+    auto process = run.Run(healthy, silent, kSpinStopTimeoutSec, false, FreedMemoryOverwritten());
+    ASSERT_NE(process, nullptr);
+    const QString& dbLog = run.dbLog;
+    const QString program = run.root.collector();
+    healthy.Start();
+    ASSERT_TRUE(silent.system().WaitForReceived("POST_LOGIN", 1, 15000));
+    const pid_t pid = pid_t(process->processId());
+    const std::vector<collectortest::AddressRange> login = collectortest::FunctionsInProcess(
+        pid, program, {QStringLiteral("_ZN7CtcLink15ConnectAndLoginERK7QStringS2_S2_")});
+    ASSERT_EQ(login.size(), 1u);
+    std::vector<pid_t> connecting;
+    ASSERT_TRUE(collectortest::WaitUntil(
+        [&] {
+            connecting = collectortest::ThreadsWaitingUnder(pid, login);
+            return connecting.size() == 1;
+        },
+        5000));
+    std::optional<collectortest::FrozenThread> inConnect(std::in_place);
+    ASSERT_TRUE(inConnect->Freeze(connecting.front()));
+    ASSERT_TRUE(
+        WaitForLine(dbLog, GivenUpLine(QStringLiteral("CTC B")), (kSpinStopTimeoutSec + 4) * 1000 + 5000));
+
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    // Held where the orderly end tells the service its end: the database was closed before.
+    std::optional<collectortest::FrozenThread> atEnd(std::in_place);
+    ASSERT_TRUE(collectortest::HoldFirstCaller(pid, program, QStringLiteral("_Z14TellServiceEndiiRK7QString"),
+                                               *atEnd, (kSpinStopTimeoutSec + 4) * 1000));
+    EXPECT_TRUE(
+        collectortest::InOrder(collectortest::LogText(dbLog), {QStringLiteral("DbThread : DB Disconnecting"),
+                                                               QStringLiteral("DB Disconnected.."),
+                                                               QStringLiteral("DbThread : Exit thread")}));
+    inConnect.reset();
+    EXPECT_TRUE(WaitForLine(dbLog, QStringLiteral("DbThread : Unit 'CTC B' - Connecting failed"), 5000))
+        << collectortest::LogText(dbLog).toStdString();
+    // Its unit goes on the task's thread after that line.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    atEnd.reset();
+    const bool ended = process->waitForFinished(10000);
+    healthy.Stop();
+    const QString mainLog = run.root.MainLogText();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 0) << mainLog.toStdString();
+    EXPECT_FALSE(mainLog.contains(QStringLiteral("forced stop"))) << mainLog.toStdString();
+    EXPECT_EQ(collectortest::SqliteTool(run.vxb, QStringLiteral("PRAGMA integrity_check;")).trimmed(),
+              QStringLiteral("ok"));
 }

@@ -1,7 +1,9 @@
 // The collector program with one more back-end, "PartitionFile": a database file that counts as
 // a partition of a server database. Its server size is the file's size in whole MB, and its
 // next partition is a new file "<name>_2.vxb" beside it, named "<name>_2", with the same
-// partition settings. Its db.ini sections hold the keys of a SQLite section.
+// partition settings. Its db.ini sections hold the keys of a SQLite section. Its connection is
+// lost as a server's at its restart when the file "<file>.drop" is there: the next commit closes
+// it once it has committed (and takes the file away), so that the next pass reconnects.
 //
 //     partition_collector_probe -DB:<name> -MODE:<mode>     (as the collector program)
 #include "collector/CollectorMain.h"
@@ -9,6 +11,7 @@
 #include "database/IDbError.h"
 #include "database/sqlite/DB_SQLite.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <memory>
@@ -29,6 +32,12 @@ public:
             return false;
         mb = int(size);
         return true;
+    }
+    bool CommitTransaction() override {
+        const bool committed = DB_SQLite::CommitTransaction();
+        if (QFile::remove(GetFilePath() + QStringLiteral(".drop")))
+            Disconnect();
+        return committed;
     }
     bool CreateServerDatabase(I_Db*& next) override {
         next = nullptr;
