@@ -21,6 +21,7 @@
 #include "platform/PrivateProfile.h"
 #include "platform/ui/CmdRouter.h"
 #include "support/TestSupport.h"
+#include "support/FreshProgramLog.h"
 
 #include <gtest/gtest.h>
 
@@ -200,8 +201,7 @@ TEST_F(ServerDbDialogsTest, AServerThatCannotBeReachedGivesOneMessageNamingIt) {
                                     [](I_Db* db) { return db->GetTypeId() == DB_MySql::kTypeId; });
     ASSERT_NE(mySql, offered.end());
     const QString closed = QStringLiteral("127.0.0.1:%1").arg(odbctest::FreeLoopbackPort());
-    InitLog();
-    QFile::remove(GetLogFilePath());
+    testsupport::FreshProgramLog();
 
     QElapsedTimer clock;
     qint64 okAt = -1;

@@ -32,7 +32,7 @@ namespace {
 // In the order in which the catalogue registers them.
 std::vector<SectionCase> Cases() {
     return {
-        {&g_strDb, "Database", 101, "DatabaseName", "Database name", "LongWorkItemsDeleted",
+        {&g_strDb, "Database", 105, "DatabaseName", "Database name", "LongWorkItemsDeleted",
          "The deletion stopped after %d of %d items: those stay deleted, the others were kept, though the one "
          "it was deleting may have lost some of its cells.",
          &g_strDb.DatabaseName, &g_strDb.LongWorkItemsDeleted},
@@ -55,7 +55,7 @@ std::vector<SectionCase> Cases() {
          &g_strK350Text.FoundOnUsb},
         {&g_strInfoDlg, "AboutDlg", 2, "Dlg_Title", "About", "Version", "Version", &g_strInfoDlg.Dlg_Title,
          &g_strInfoDlg.Version},
-        {&g_strHTML_Protocol, "HTML_Protocol", 122, "SelectRepCols", "Select report columns",
+        {&g_strHTML_Protocol, "HTML_Protocol", 124, "SelectRepCols", "Select report columns",
          "ProtocolFailed", "Generating the report failed..", &g_strHTML_Protocol.SelectRepCols,
          &g_strHTML_Protocol.ProtocolFailed},
         {&g_strGlobalSettings, "GlobalSettings", 188, "WaterfallMaxSigCnt", "Maximum Number of Readings",

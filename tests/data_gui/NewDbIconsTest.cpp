@@ -2,6 +2,7 @@
 // Qt picture codec; a file that is no picture stores no bytes and one error line.
 #include "core/ProgramLog.h"
 #include "support/TestSupport.h"
+#include "support/FreshProgramLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +37,7 @@ TEST(NewDbIcons, PicturesAreStoredAsPngAndAFileThatIsNoPictureAsNull) {
     // A JPEG file under a PNG name, as a copied icon may be.
     ASSERT_TRUE(Picture(20, 10).save(root.file(QStringLiteral("icons/photo.png")), "JPEG"));
     ASSERT_TRUE(testsupport::WriteBytes(root.file(QStringLiteral("icons/x.png")), "no picture at all\n"));
-    QFile::remove(GetLogFilePath());
+    testsupport::FreshProgramLog();
 
     const QString path = root.file(QStringLiteral("icons.vxb"));
     QProcess p;

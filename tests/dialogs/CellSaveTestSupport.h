@@ -7,6 +7,7 @@
 #include "core/I_InfoWnd.h"
 #include "core/ProgramLog.h"
 #include "database/Progress.h"
+#include "support/FreshProgramLog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -68,8 +69,7 @@ public:
 
 // The program log starts empty.
 inline void ClearProgramLog() {
-    InitLog();
-    QFile::remove(GetLogFilePath());
+    testsupport::FreshProgramLog();
 }
 
 // The log's lines, each without its time prefix.

@@ -10,6 +10,7 @@
 #include "graphs/common/LogarithmTransform.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
+#include "support/FreshProgramLog.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,7 @@ protected:
 
     // The program log starts empty and the once-a-run reports are forgotten.
     static void FreshLog() {
-        InitLog();
-        QFile::remove(GetLogFilePath());
+        testsupport::FreshProgramLog();
         CAxisNotes::ResetFillLimitReport();
     }
     static QStringList LogLinesWith(const QString& text) {

@@ -16,6 +16,7 @@
 #include "model/tree/SensorSettings.h"
 #include "online/units/OnlineUnitTypes.h"
 #include "platform/PrivateProfile.h"
+#include "support/FreshProgramLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -483,8 +484,7 @@ TEST_F(T516Current, TheLoopWritesItsExtendedLogLines) {
     auto disabled = MakeUnit({.typeParams = params, .enable = 0});
     EXPECT_EXIT(
         {
-            InitLog();
-            QFile::remove(GetLogFilePath());
+            testsupport::FreshProgramLog();
             const auto text = [] {
                 QFile log(GetLogFilePath());
                 return log.open(QIODevice::ReadOnly)

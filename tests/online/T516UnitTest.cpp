@@ -10,6 +10,7 @@
 #include "online/units/OnlineUnitTypes.h"
 #include "platform/PrivateProfile.h"
 #include "platform/Utf16Le.h"
+#include "support/FreshProgramLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -547,8 +548,7 @@ TEST_F(T516, ExtendedLogNeedsTheSettingAndTheParameter) {
         const bool setting = on[0] == '1';
         EXPECT_EXIT(
             {
-                InitLog();
-                QFile::remove(GetLogFilePath());
+                testsupport::FreshProgramLog();
                 bool ok = true;
                 for (int extLog : {0, 1}) {
                     CT516_Unit unit(Definition({}), nullptr);

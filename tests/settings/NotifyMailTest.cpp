@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 
 #include "SettingsTestSupport.h"
+#include "support/FreshProgramLog.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -52,8 +53,7 @@ QString LogText() {
 class NotifyMail : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitLog();
-        QFile::remove(GetLogFilePath());
+        testsupport::FreshProgramLog();
         ASSERT_TRUE(server.ready());
     }
     SmtpTestServer server;
@@ -331,7 +331,7 @@ TEST_F(NotifyMail, ARecipientWithALineBreakIsRefusedAndNothingIsSent) {
     };
     for (const auto& [what, recipients] : cases) {
         SCOPED_TRACE(what);
-        QFile::remove(GetLogFilePath());
+        testsupport::FreshProgramLog();
         CNotifyMail mail(recipients, QStringLiteral("s@x.org"), {}, QStringLiteral("S"), QStringLiteral("B"),
                          false);
         EXPECT_FALSE(mail.Send(server.url(), {}, {}, 0));
@@ -405,7 +405,7 @@ TEST_F(NotifyMail, TlsLevelsAreLoggedByNameAndApplyOnlyWithALogin) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "level " << c.level << " user [" << c.user << "] password [" << c.password << "]");
-        QFile::remove(GetLogFilePath());
+        testsupport::FreshProgramLog();
         const size_t before = server.Mails().size();
         CNotifyMail mail(QStringLiteral("one@example.org"), QStringLiteral("s@x.org"), {},
                          QStringLiteral("S"), QStringLiteral("B"), false);
@@ -528,7 +528,7 @@ TEST_F(NotifyMailLogin, AuthOnlyWithUserAndPasswordAndTheMechanismFromTheSetting
         QFile::remove(CfgPath());
         if (c.cfg)
             WriteCfg(QStringLiteral("[Notify]\n%1\n").arg(QLatin1String(c.cfg)));
-        QFile::remove(GetLogFilePath());
+        testsupport::FreshProgramLog();
         const size_t before = server.Mails().size();
         QProcess p;
         p.start(
