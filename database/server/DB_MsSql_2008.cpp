@@ -75,7 +75,7 @@ ServerLogin DB_MsSql_2008::Login() {
 }
 
 void DB_MsSql_2008::BeginLongWork() {
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     if (m_LongWorkDepth++ != 0)
         return;
     // A lock wait that ran out before is not this work's.
@@ -86,7 +86,7 @@ void DB_MsSql_2008::BeginLongWork() {
 }
 
 void DB_MsSql_2008::EndLongWork() {
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     if (m_LongWorkDepth > 0 && --m_LongWorkDepth == 0) {
         m_bLockWaitTold = false;
         ApplyConnectionWaits();
@@ -181,7 +181,7 @@ bool DB_MsSql_2008::BeginTransaction() {
 }
 
 bool DB_MsSql_2008::CommitTransaction() {
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     // Every savepoint ends with the transaction.
     m_SavepointDepth = 0;
     const bool ok = EndOdbcTransaction(true);
@@ -190,7 +190,7 @@ bool DB_MsSql_2008::CommitTransaction() {
 }
 
 bool DB_MsSql_2008::RollbackTransaction() {
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     m_SavepointDepth = 0;
     const bool ok = EndOdbcTransaction(false);
     ApplyWaitsAfterTransaction();
@@ -205,7 +205,7 @@ void DB_MsSql_2008::ApplyWaitsAfterTransaction() {
 }
 
 bool DB_MsSql_2008::TakeSavepoint() {
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     if (!IsInOdbcTransaction() ||
         !Exec(ServerSavepointSql(Dialect(), SavepointStep::Take, m_SavepointDepth + 1)))
         return false;
@@ -214,14 +214,14 @@ bool DB_MsSql_2008::TakeSavepoint() {
 }
 
 bool DB_MsSql_2008::RollbackToSavepoint() {
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     if (m_SavepointDepth < 1 || !IsInOdbcTransaction())
         return false;
     return Exec(ServerSavepointSql(Dialect(), SavepointStep::RollBack, m_SavepointDepth));
 }
 
 bool DB_MsSql_2008::ReleaseSavepoint() {
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     if (m_SavepointDepth < 1 || !IsInOdbcTransaction())
         return false;
     // The level is given up even when the release fails: the savepoint is gone either way.

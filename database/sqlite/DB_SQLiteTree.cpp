@@ -315,7 +315,7 @@ void DB_SQLite::ConvertToSharedTables(I_InfoWnd* progress) {
 }
 
 bool DB_SQLite::BackupToFile(const QString& target) {
-    std::lock_guard<std::recursive_mutex> lock(CSqliteDb::m_Lock);
+    std::lock_guard<ReportingMutex> lock(CSqliteDb::m_Lock);
     if (!m_pDb)
         return false;
     // Written beside the target first, so an older copy is only replaced by a whole new one.
