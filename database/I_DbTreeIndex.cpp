@@ -4,6 +4,9 @@
 
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
+#include "model/tree/SensorSettings.h"
+
+#include <array>
 
 CBranch* I_Db::FindTreeItem(int32_t id) const {
     auto it = m_TreeItems.find(id);
@@ -13,6 +16,16 @@ CBranch* I_Db::FindTreeItem(int32_t id) const {
 CDataCell* I_Db::FindCell(int32_t id) const {
     auto it = m_Cells.find(id);
     return it == m_Cells.end() ? nullptr : it->second;
+}
+
+void I_Db::StoreInsertedBranchParts(CBranch* item) {
+    std::array<ChannelSensorRec, kChannelSensorCount> sensors;
+    ResetChannelSensors6(sensors.data());
+    if (item->GetChannelSensors(sensors.data(), false))
+        SaveTreeSensor(item, sensors.data());
+    std::vector<BearingRec> bearings;
+    if (item->GetBearings(bearings))
+        item->SetBearings(bearings);
 }
 
 bool I_Db::StoreBranch(CBranch* branch) {

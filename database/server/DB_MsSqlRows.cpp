@@ -176,6 +176,7 @@ bool DB_MsSql_2008::InsertTreeItem(CBranch* item) {
     item->SetId(newId);
     if (isRoot)
         m_pTreeRoot.reset(item);
+    StoreInsertedBranchParts(item);
     item->SetModified(modified);
     return true;
 }

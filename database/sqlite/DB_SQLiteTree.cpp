@@ -219,13 +219,7 @@ bool DB_SQLite::InsertTreeItem(CBranch* item) {
     item->SetId(newId);
     if (isRoot)
         m_pTreeRoot.reset(item);
-    std::array<ChannelSensorRec, kChannelSensorCount> sensors;
-    ResetChannelSensors6(sensors.data());
-    if (item->GetChannelSensors(sensors.data(), false))
-        SaveTreeSensor(item, sensors.data());
-    std::vector<BearingRec> bearings;
-    if (item->GetBearings(bearings))
-        item->SetBearings(bearings);
+    StoreInsertedBranchParts(item);
     item->SetModified(modified);
     return true;
 }
