@@ -4,9 +4,6 @@
 
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
-#include "model/tree/SensorSettings.h"
-
-#include <array>
 
 CBranch* I_Db::FindTreeItem(int32_t id) const {
     auto it = m_TreeItems.find(id);
@@ -18,11 +15,7 @@ CDataCell* I_Db::FindCell(int32_t id) const {
     return it == m_Cells.end() ? nullptr : it->second;
 }
 
-void I_Db::StoreInsertedBranchParts(CBranch* item) {
-    std::array<ChannelSensorRec, kChannelSensorCount> sensors;
-    ResetChannelSensors6(sensors.data());
-    if (item->GetChannelSensors(sensors.data(), false))
-        SaveTreeSensor(item, sensors.data());
+void I_Db::StoreInsertedBranchBearings(CBranch* item) {
     std::vector<BearingRec> bearings;
     if (item->GetBearings(bearings))
         item->SetBearings(bearings);

@@ -219,7 +219,11 @@ bool DB_SQLite::InsertTreeItem(CBranch* item) {
     item->SetId(newId);
     if (isRoot)
         m_pTreeRoot.reset(item);
-    StoreInsertedBranchParts(item);
+    std::array<ChannelSensorRec, kChannelSensorCount> sensors;
+    ResetChannelSensors6(sensors.data());
+    if (item->GetChannelSensors(sensors.data(), false))
+        SaveTreeSensor(item, sensors.data());
+    StoreInsertedBranchBearings(item);
     item->SetModified(modified);
     return true;
 }
