@@ -135,7 +135,7 @@ protected:
     // The sample plant's tables and data on the server, opened in a database window.
     void OpenSampleOnServer() {
         auto target = Object(&sink);
-        ASSERT_TRUE(target->CreateOnServer());
+        ASSERT_TRUE(target->CreateOnServer()) << Joined(sink.reports);
         target->Disconnect();
         I_Db::CopyContext copy;
         copy.target = target.get();
@@ -287,7 +287,7 @@ protected:
 // bearing of theirs is stored there, under the copy of its point, and read back after reopening.
 TEST_F(ServerDataCommandsTest, APasteOfMachinesIntoAServerDatabaseKeepsTheirBearings) {
     auto target = Object(&sink);
-    ASSERT_TRUE(target->CreateOnServer());
+    ASSERT_TRUE(target->CreateOnServer()) << Joined(sink.reports);
     ASSERT_TRUE(target->CreateNewSchema(nullptr));
     ASSERT_TRUE(target->InitNewDatabase());
     int code = 1;
