@@ -305,6 +305,9 @@ bool CLBDataList::DeleteDynamicRecords(CDataCellDynamic* cell, const std::vector
     // is told once, and then none of the records is gone.
     const LongWorkBound longWork(db, g_strDb.LongWorkUndone);
     CDbTransaction transaction(db);
+    // Record by record without one, a failure part way would keep some deletes.
+    if (!db->IsInTransaction())
+        return false;
     if (cell->DeleteRecords(ids) && !LongWorkBound::BusyTold(db) && !db->ConnectionWasLost() &&
         transaction.Commit())
         return true;
