@@ -21,6 +21,7 @@
 #include "core/texts/StrDataReduceDlg.h"
 #include "core/texts/StrDb.h"
 #include "database/DbList.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "platform/WinTime.h"
@@ -204,14 +205,27 @@ void CMainFrame::OnBackupDatabase() {
     CDbList* list = FrameDbList();
     auto* prototype = dynamic_cast<DB_SQLite*>(list ? list->FindPrototypeById(DB_SQLite::kTypeId) : nullptr);
     std::unique_ptr<DB_SQLite> target(prototype ? prototype->CreateNewDatabaseFile(path) : nullptr);
-    if (target && static_cast<I_Db*>(target.get())->Open(HostOf(this)) &&
-        db->CopyToDatabase(target.get(), answer == IDYES)) {
+    bool copied = false;
+    bool told = false;
+    {
+        // A lock held elsewhere or a lost connection is told once, with the failure as what was
+        // done; the copy stops there.
+        const LongWorkBound longWork(db, failed);
+        copied = target && static_cast<I_Db*>(target.get())->Open(HostOf(this)) &&
+                 db->CopyToDatabase(target.get(), answer == IDYES);
+        told = !copied && (db->ConnectionWasLost() || LongWorkBound::BusyTold(db));
+    }
+    if (copied) {
         target->CloseDatabase();
         ShowMessageBox(this, FormatString(g_strCommon.msgTreeBackuped, db->GetName(), path),
                        g_strCommon.Title, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
         return;
     }
-    ShowMessageBox(this, failed, g_strCommon.Title, failType);
+    // A part of the tables is no backup: Restore must not be offered it.
+    if (target)
+        target->RemoveCreatedFile(path);
+    if (!told)
+        ShowMessageBox(this, failed, g_strCommon.Title, failType);
 }
 
 void CMainFrame::OnRestoreDatabase() {

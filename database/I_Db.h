@@ -1329,6 +1329,9 @@ protected:
     bool m_bOpenNotConverted = false;
     // The last open's read met a lost connection.
     bool m_bOpenLost = false;
+    // A branch just inserted, its id now known: the bearings it was given before (a copy's) are
+    // stored under that id.
+    void StoreInsertedBranchBearings(CBranch* item);
 
 public:
     // --- Routes ---

@@ -49,7 +49,8 @@ void AdjustCopiedRow(const t_TblDef& table, std::vector<t_ColDef>& row, bool wit
 }
 
 // The rows of every listed table the database can count. A count reads the whole table: on a
-// large one that is long work, not a user's read.
+// large one that is long work, not a user's read. -1 when a lost connection or a lock held
+// elsewhere, told already, stopped a count: the work ends there.
 int64_t CountAllRows(I_Db& db, const std::vector<t_TblDef>& tables, CProgress& progress) {
     const LongWorkBound longWork(&db);
     int64_t total = 0;
@@ -58,6 +59,8 @@ int64_t CountAllRows(I_Db& db, const std::vector<t_TblDef>& tables, CProgress& p
         int count = 0;
         if (db.CountRows(table, count))
             total += count;
+        else if (db.ConnectionWasLost() || LongWorkBound::BusyTold(&db))
+            return -1;
     }
     return total;
 }
@@ -155,6 +158,8 @@ bool I_Db::CopyAllTables(CopyContext& context) {
         return false;
     SetInfoText(QStringLiteral("..."));
     const int64_t total = CountAllRows(*this, tables, *this);
+    if (total < 0)
+        return false;
     SetInfoText(QStringLiteral("...."));
     int64_t k = 0;
     for (const t_TblDef& table : tables) {
@@ -216,6 +221,8 @@ bool I_Db::RestoreTablesFrom(RestoreContext& context) {
         return false;
     SetInfoText(QStringLiteral(".."));
     const int64_t total = CountAllRows(*source, tables, *this);
+    if (total < 0)
+        return false;
     SetInfoText(QStringLiteral("..."));
     int64_t k = 0;
     for (const t_TblDef& table : tables) {

@@ -15,6 +15,12 @@ CDataCell* I_Db::FindCell(int32_t id) const {
     return it == m_Cells.end() ? nullptr : it->second;
 }
 
+void I_Db::StoreInsertedBranchBearings(CBranch* item) {
+    std::vector<BearingRec> bearings;
+    if (item->GetBearings(bearings))
+        item->SetBearings(bearings);
+}
+
 bool I_Db::StoreBranch(CBranch* branch) {
     if (!InsertTreeItem(branch))
         return false;

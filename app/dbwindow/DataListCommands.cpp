@@ -16,6 +16,7 @@
 #include "core/ProgramTime.h"
 #include "core/gui/ClipboardUtils.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDb.h"
 #include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "dialogs/EditDelvanDataDlg.h"
@@ -296,6 +297,27 @@ bool CLBDataList::DeleteSignalRecords(CDataCell* cell, const std::vector<int32_t
     return !found.empty() && db->DeleteRecordAndRefresh(cell, found, GetProgressWindow(), 0, 100);
 }
 
+bool CLBDataList::DeleteDynamicRecords(CDataCellDynamic* cell, const std::vector<int32_t>& ids) {
+    I_Db* db = cell->GetDb();
+    if (ids.empty() || !db)
+        return false;
+    // One transaction under the long work's bound: a lock held elsewhere, or a lost connection,
+    // is told once, and then none of the records is gone.
+    const LongWorkBound longWork(db, g_strDb.LongWorkUndone);
+    CDbTransaction transaction(db);
+    // Record by record without one, a failure part way would keep some deletes.
+    if (!db->IsInTransaction())
+        return false;
+    if (cell->DeleteRecords(ids) && !LongWorkBound::BusyTold(db) && !db->ConnectionWasLost() &&
+        transaction.Commit())
+        return true;
+    transaction.Rollback();
+    // The index may have let go of records that stay.
+    if (cell->IsDataIndexLoaded() && db->IsConnected())
+        cell->LoadDataIndex(nullptr, 0, 0);
+    return false;
+}
+
 bool CLBDataList::DeleteBinaryItems(CDataCell* cell, const std::vector<int32_t>& ids) {
     if (ids.empty() || !cell->GetDb())
         return false;
@@ -328,7 +350,7 @@ bool CLBDataList::DeleteSelected() {
         if (cell->IsStatic()) {
             ok = DeleteStaticValues(cell, ids);
         } else if (CDataCellDynamic* dynamic = cell->AsDynamic()) {
-            ok = !ids.empty() && cell->GetDb() && dynamic->DeleteRecords(ids);
+            ok = DeleteDynamicRecords(dynamic, ids);
         } else if (cell->IsRecord()) {
             ok = DeleteSignalRecords(cell, ids);
         } else if (IsBinaryItemCell(cell)) {

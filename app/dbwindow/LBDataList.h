@@ -14,6 +14,7 @@
 
 class CDBChild;
 class CDataCell;
+class CDataCellDynamic;
 class CDataListDelegate;
 class CSubMenu;
 class IDbGraphWnd;
@@ -155,6 +156,7 @@ private:
     bool OpenFileItem(CDataCell* cell);
     bool DeleteStaticValues(CDataCell* cell, const std::vector<int32_t>& ids);
     bool DeleteSignalRecords(CDataCell* cell, const std::vector<int32_t>& ids);
+    bool DeleteDynamicRecords(CDataCellDynamic* cell, const std::vector<int32_t>& ids);
     bool DeleteBinaryItems(CDataCell* cell, const std::vector<int32_t>& ids);
     // The selected rows inside the list, in ascending order.
     std::vector<int> SelectedListRows() const;

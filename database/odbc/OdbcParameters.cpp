@@ -19,7 +19,7 @@
 
 namespace {
 
-using Guard = std::lock_guard<std::recursive_mutex>;
+using Guard = std::lock_guard<ReportingMutex>;
 
 // The report sites of the two versions of SqlPutData.
 struct PutDataSites {

@@ -234,8 +234,10 @@ int ODBC_Server::Disconnect() {
         return 1;
     OnDisconnecting();
     FreeKeptStatement();
-    if (!OdbcSucceeded(SQLDisconnect(m_hDbc)))
-        ReportError(QStringLiteral("DBase : err disconnecting"));
+    // The handle is freed whether or not the server heard the goodbye: a server that stopped
+    // answering is told by the loss or the failed connect that follows, not by this record.
+    if (!OdbcSucceeded(SQLDisconnect(m_hDbc)) && m_pErr)
+        m_pErr->LogText(QStringLiteral("DBase : err disconnecting"));
     SQLFreeHandle(SQL_HANDLE_DBC, m_hDbc);
     m_hDbc = SQL_NULL_HDBC;
     m_bInTransaction = false;
@@ -243,7 +245,7 @@ int ODBC_Server::Disconnect() {
 }
 
 bool ODBC_Server::BeginOdbcTransaction() {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    std::lock_guard<ReportingMutex> lock(m_Lock);
     if (!IsConnected() || m_bInTransaction)
         return false;
     if (!OdbcSucceeded(SQLSetConnectAttrW(m_hDbc, SQL_ATTR_AUTOCOMMIT,
@@ -256,7 +258,7 @@ bool ODBC_Server::BeginOdbcTransaction() {
 }
 
 bool ODBC_Server::EndOdbcTransaction(bool commit) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    std::lock_guard<ReportingMutex> lock(m_Lock);
     if (!IsConnected() || !m_bInTransaction)
         return false;
     bool ok = OdbcSucceeded(SQLEndTran(SQL_HANDLE_DBC, m_hDbc, commit ? SQL_COMMIT : SQL_ROLLBACK));
@@ -309,7 +311,7 @@ void ODBC_Server::DropLostConnection(const QString& gathered, const QString& rea
         text += QStringLiteral("\n\n") + done;
     if (m_bLostClosesDatabase)
         text += QStringLiteral("\n\n") + g_strDb.LostConnectionClosed;
-    m_pErr->ReportText(text);
+    TellUser(text);
 }
 
 void ODBC_Server::ReportStatementDiagnostics(SQLHSTMT& statement, int site, const QString& callerText) {
@@ -343,7 +345,7 @@ void ODBC_Server::ReportStatementDiagnostics(SQLHSTMT& statement, int site, cons
         if (const QString text = LockWaitText(); !text.isEmpty()) {
             m_pErr->LogText(gathered);
             if (!m_bLockWaitTold)
-                m_pErr->ReportText(text);
+                TellUser(text);
             m_bLockWaitTold = true;
             return;
         }
@@ -393,8 +395,8 @@ void ODBC_Server::ReportConnectFailure(const QString& connectionString) {
     m_pErr->LogText(details.join(QStringLiteral("\r\n")));
     const QString server = ServerOfConnectionString(connectionString);
     const QString reason = reasons.join(u'\n');
-    m_pErr->ReportText(server.isEmpty() ? QString(g_strDb.CannotConnect) + QStringLiteral("\n\n") + reason
-                                        : FormatString(g_strDb.CannotConnectToServer, server, reason));
+    TellUser(server.isEmpty() ? QString(g_strDb.CannotConnect) + QStringLiteral("\n\n") + reason
+                              : FormatString(g_strDb.CannotConnectToServer, server, reason));
 }
 
 int ODBC_Server_2008::Connect(const QString& connectionString, HostWindow* window, int isolation) {

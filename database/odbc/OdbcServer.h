@@ -178,7 +178,14 @@ protected:
         if (m_bLockWaitBounded || m_bLockWaitTold || (m_bConnectionLost && m_bLostTold))
             m_pErr->LogText(FormatString(format, args...));
         else
-            m_pErr->ReportFormat(format, args...);
+            m_Lock.Report([sink = m_pErr, text = FormatString(format, args...)] {
+                sink->ReportFormat(QStringLiteral("%s"), text);
+            });
+    }
+    // A plain text for the user, handed on once the connection's lock is let go.
+    void TellUser(const QString& text) {
+        if (m_pErr)
+            m_Lock.Report([sink = m_pErr, text] { sink->ReportText(text); });
     }
     // A statement handle under the connection; null (and the connection's records reported)
     // when it cannot be had. The caller holds m_Lock from here until the statement is freed:
@@ -234,7 +241,7 @@ protected:
     // Set by OnConnectionLost where the database goes with its connection (its window closes).
     bool m_bLostClosesDatabase = false;
     std::vector<QString> m_Tables;
-    std::recursive_mutex m_Lock;
+    ReportingMutex m_Lock;
     IDbError* m_pErr = nullptr;
 };
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using Guard = std::lock_guard<std::recursive_mutex>;
+using Guard = std::lock_guard<ReportingMutex>;
 
 // A column's text, read in pieces until the driver has given it all. The piece is offered
 // as a whole number of characters: with an odd byte count a driver loses a character at

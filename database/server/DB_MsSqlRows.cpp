@@ -176,6 +176,8 @@ bool DB_MsSql_2008::InsertTreeItem(CBranch* item) {
     item->SetId(newId);
     if (isRoot)
         m_pTreeRoot.reset(item);
+    // The channel sensors a copy brought are stored by the copy itself once it has its id.
+    StoreInsertedBranchBearings(item);
     item->SetModified(modified);
     return true;
 }

@@ -15,7 +15,7 @@ bool DB_MsSql_2008::ExecChanging(const QString& sql, const SqlBindingList& bindi
 bool DB_MsSql_2008::InsertWithId(const QString& table, const QStringList& columns,
                                  const SqlBindingList& bindings, int32_t& newId) {
     // The id is read on this connection before another statement of ours can run on it.
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     const QString sql = ServerInsertSql(Dialect(), table, columns);
     const QString lastId = ServerLastIdSql(Dialect());
     int32_t id = 0;
@@ -184,7 +184,7 @@ I_Db::VersionRead DB_MsSql_2008::ReadStoredVersion(int& version, int& programVer
 
 int DB_MsSql_2008::WriteVersion(int version, int programVersion) {
     const QString& t = Tbl_Info.name;
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     int32_t count = 0;
     if (!CountOf(t, count)) {
         ReportMessage(QStringLiteral("Failed to read database version"));
@@ -289,7 +289,7 @@ QString DB_MsSql_2008::SessionLockWaitsText() const {
 }
 
 bool DB_MsSql_2008::BoundLockWait(int seconds) {
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     m_bLockWaitBounded = seconds > 0;
     m_LockWaitBoundS = seconds;
     m_bLockWaitRanOut = false;
@@ -315,7 +315,7 @@ bool DB_MsSql_2008::BoundLockWait(int seconds) {
 
 int DB_MsSql_2008::WriteInfoXml(const QString& xml) {
     const QString& t = Tbl_Info.name;
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     int32_t count = 0;
     if (!CountOf(t, count)) {
         if (!(m_bLockWaitBounded && m_bLockWaitRanOut))
@@ -359,7 +359,7 @@ bool DB_MsSql_2008::ReadCollectionState(int& viewOnly, int& statIntervalS, int& 
 
 int DB_MsSql_2008::WriteCollectionState(int viewOnly, int statIntervalS, int dynIntervalS) {
     const QString& t = Tbl_Vigilo.name;
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     int32_t count = 0;
     if (!CountOf(t, count))
         return 0;

@@ -106,7 +106,7 @@ void DB_MsSql_2008::OnDisconnecting() {
 }
 
 void DB_MsSql_2008::BeginLongWork() {
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     if (m_LongWorkDepth++ != 0)
         return;
     // A lock wait that ran out before is not this work's.
@@ -117,7 +117,7 @@ void DB_MsSql_2008::BeginLongWork() {
 }
 
 void DB_MsSql_2008::EndLongWork() {
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     if (m_LongWorkDepth > 0 && --m_LongWorkDepth == 0) {
         m_bLockWaitTold = false;
         ApplyConnectionWaits();
@@ -217,7 +217,7 @@ bool DB_MsSql_2008::BeginTransaction() {
 }
 
 bool DB_MsSql_2008::CommitTransaction() {
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     // Every savepoint ends with the transaction.
     m_SavepointDepth = 0;
     const bool ok = EndOdbcTransaction(true);
@@ -229,7 +229,7 @@ bool DB_MsSql_2008::CommitTransaction() {
 }
 
 bool DB_MsSql_2008::RollbackTransaction() {
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     m_SavepointDepth = 0;
     m_DropsAfterCommit.clear();
     const bool ok = EndOdbcTransaction(false);
@@ -261,7 +261,7 @@ void DB_MsSql_2008::ApplyWaitsAfterTransaction() {
 }
 
 bool DB_MsSql_2008::TakeSavepoint() {
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     if (!IsInOdbcTransaction() ||
         !Exec(ServerSavepointSql(Dialect(), SavepointStep::Take, m_SavepointDepth + 1)))
         return false;
@@ -270,7 +270,7 @@ bool DB_MsSql_2008::TakeSavepoint() {
 }
 
 bool DB_MsSql_2008::RollbackToSavepoint() {
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     if (m_SavepointDepth < 1 || !IsInOdbcTransaction())
         return false;
     if (!Exec(ServerSavepointSql(Dialect(), SavepointStep::RollBack, m_SavepointDepth)))
@@ -282,7 +282,7 @@ bool DB_MsSql_2008::RollbackToSavepoint() {
 }
 
 bool DB_MsSql_2008::ReleaseSavepoint() {
-    std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     if (m_SavepointDepth < 1 || !IsInOdbcTransaction())
         return false;
     // The level is given up even when the release fails: the savepoint is gone either way.

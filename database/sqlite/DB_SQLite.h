@@ -413,9 +413,10 @@ public:
     // nor the section.
     static DB_SQLite* CreateDatabaseAt(const QString& name, const QString& path);
 
+    // Closes the connection and removes the file with its journal files.
+    void RemoveCreatedFile(const QString& path);
+
 private:
     // A new object with this sink, its file made with the schema and the default content.
     DB_SQLite* CreateFileWithContent(const QString& path, const QString& name);
-    // Closes the connection and removes the file with its journal files.
-    void RemoveCreatedFile(const QString& path);
 };

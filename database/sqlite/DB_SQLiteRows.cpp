@@ -100,8 +100,9 @@ bool DB_SQLite::ReadColumnValue(const t_TblDef& table, int* rowId, std::vector<t
     const int columns = int(table.cols.size());
     QStringList select;
     for (int i = 0; i < kRowRecords && i < columns; ++i)
-        select << (table.cols[size_t(i)].type == COLTYPE_BLOB ? FormatString("length(%s)", table.cols[size_t(i)].name)
-                                                               : table.cols[size_t(i)].name);
+        select << (table.cols[size_t(i)].type == COLTYPE_BLOB
+                       ? FormatString("length(%s)", table.cols[size_t(i)].name)
+                       : table.cols[size_t(i)].name);
     SqlBindingList bindings;
     for (int i = 0; i < kRowRecords; ++i)
         bindings[i] = SqlBinding{row[size_t(i)].value, uint64_t(row[size_t(i)].size), row[size_t(i)].type};
@@ -148,7 +149,7 @@ bool DB_SQLite::InsertRow(const QString& table, std::vector<t_ColDef>& row, void
 }
 
 bool DB_SQLite::RollbackTransaction() {
-    std::lock_guard<std::recursive_mutex> lock(CSqliteDb::m_Lock);
+    std::lock_guard<ReportingMutex> lock(CSqliteDb::m_Lock);
     if (!CSqliteDb::IsInTransaction())
         return false;
     // Ending the conversion's transaction here would leave the later writes to autocommit.
@@ -172,7 +173,7 @@ bool DB_SQLite::TransactionEndedBySqlite() {
 }
 
 bool DB_SQLite::TakeSavepoint() {
-    std::lock_guard<std::recursive_mutex> lock(CSqliteDb::m_Lock);
+    std::lock_guard<ReportingMutex> lock(CSqliteDb::m_Lock);
     if (ExecuteKept(FormatString("SAVEPOINT orvex_sp_%d;", m_SavepointDepth + 1)) != 1)
         return false;
     ++m_SavepointDepth;
@@ -180,14 +181,14 @@ bool DB_SQLite::TakeSavepoint() {
 }
 
 bool DB_SQLite::RollbackToSavepoint() {
-    std::lock_guard<std::recursive_mutex> lock(CSqliteDb::m_Lock);
+    std::lock_guard<ReportingMutex> lock(CSqliteDb::m_Lock);
     if (m_SavepointDepth < 1 || TransactionEndedBySqlite())
         return false;
     return Execute(FormatString("ROLLBACK TO SAVEPOINT orvex_sp_%d;", m_SavepointDepth)) == 1;
 }
 
 bool DB_SQLite::ReleaseSavepoint() {
-    std::lock_guard<std::recursive_mutex> lock(CSqliteDb::m_Lock);
+    std::lock_guard<ReportingMutex> lock(CSqliteDb::m_Lock);
     if (m_SavepointDepth < 1 || TransactionEndedBySqlite())
         return false;
     // The level is given up even when the release fails: the savepoint is gone either way.

@@ -31,7 +31,7 @@ constexpr size_t kKeptRowLimit = 200000;
 } // namespace
 
 bool DB_SQLite::ReadCommittedStamp(int32_t& version, int64_t& changes) {
-    std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
+    std::lock_guard<ReportingMutex> guard(CSqliteDb::m_Lock);
     // Inside a transaction of this connection (one begun to write, as a transfer's, has not
     // written yet at its first lookups) a pass over the table would be undone by its first write.
     // A read scope writes nothing: what it reads stays committed.

@@ -223,9 +223,7 @@ bool DB_SQLite::InsertTreeItem(CBranch* item) {
     ResetChannelSensors6(sensors.data());
     if (item->GetChannelSensors(sensors.data(), false))
         SaveTreeSensor(item, sensors.data());
-    std::vector<BearingRec> bearings;
-    if (item->GetBearings(bearings))
-        item->SetBearings(bearings);
+    StoreInsertedBranchBearings(item);
     item->SetModified(modified);
     return true;
 }
@@ -315,7 +313,7 @@ void DB_SQLite::ConvertToSharedTables(I_InfoWnd* progress) {
 }
 
 bool DB_SQLite::BackupToFile(const QString& target) {
-    std::lock_guard<std::recursive_mutex> lock(CSqliteDb::m_Lock);
+    std::lock_guard<ReportingMutex> lock(CSqliteDb::m_Lock);
     if (!m_pDb)
         return false;
     // Written beside the target first, so an older copy is only replaced by a whole new one.

@@ -42,7 +42,7 @@ template <typename T> void StoreValue(void* address, const T& value) {
     std::memcpy(address, &value, sizeof value);
 }
 
-using Guard = std::lock_guard<std::recursive_mutex>;
+using Guard = std::lock_guard<ReportingMutex>;
 
 std::atomic<int> g_BusyWaitMs{30000};
 std::atomic<const std::atomic<int>*> g_BusyWaitCancel{nullptr};
@@ -964,7 +964,7 @@ void CSqliteDb::ReportError(const QString& text, int code) {
 void CSqliteDb::ReportToSink(const QString& message) {
     // Literal text: a "%" in SQL or in SQLite's message must not be read as a directive.
     if (m_pErr)
-        m_pErr->ReportFormat(QStringLiteral("%s"), message);
+        m_Lock.Report([sink = m_pErr, message] { sink->ReportFormat(QStringLiteral("%s"), message); });
 }
 
 void CSqliteDb::SetTickSource(std::function<uint32_t()> tickSource) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/IDbError.h"
+#include "database/ReportingMutex.h"
 #include "database/schema/TblDef.h"
 
 #include <QString>
@@ -229,7 +230,7 @@ protected:
     void LogNote(const QString& text);
 
     sqlite3* m_pDb = nullptr;
-    mutable std::recursive_mutex m_Lock;
+    mutable ReportingMutex m_Lock;
     IDbError* m_pErr = nullptr;
     QString m_FilePath;
 
@@ -299,5 +300,7 @@ private:
 
 template <typename... Args> void CSqliteDb::ReportMessage(const QString& format, const Args&... args) {
     if (m_pErr)
-        m_pErr->ReportFormat(format, args...);
+        m_Lock.Report([sink = m_pErr, text = FormatString(format, args...)] {
+            sink->ReportFormat(QStringLiteral("%s"), text);
+        });
 }

@@ -99,8 +99,9 @@ int DB_SQLite::WriteOnlineLock(const QString& text) {
     int32_t count = 0;
     if (!CountInfoRows(count, QStringLiteral("Failed to call _SetOnlineLock")))
         return 0;
+    // Of several rows the one with the greatest ID is written, as every read takes it.
     if (count > 1)
-        ReportError(QStringLiteral("Too much row in TBL_INFO"), -1);
+        LogNote(QStringLiteral("Too much row in TBL_INFO"));
     else if (count == 0) {
         ReportError(QStringLiteral("Row count in TBL_INFO is zero"), -1);
         return 0;

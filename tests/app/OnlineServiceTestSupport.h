@@ -35,7 +35,7 @@ using servicetest::WaitUntil;
 // partitions the test gives it.
 class OnlineDb : public DB_SQLite {
 public:
-    explicit OnlineDb(const QString& name) : DB_SQLite(name, nullptr) {}
+    explicit OnlineDb(const QString& name, IDbError* sink = nullptr) : DB_SQLite(name, sink) {}
     bool ReadOnlineLock(QString& text) override {
         ++lockReads;
         return DB_SQLite::ReadOnlineLock(text);
@@ -145,7 +145,7 @@ protected:
     // The plant's file opened under the name, with an enabled unit that can collect now
     // assigned to the point 1H, whose Overall cell collects; in a window of the frame.
     CDBChild* OpenWindow(const QString& name = QStringLiteral("Plant")) {
-        db = std::make_unique<OnlineDb>(name);
+        db = std::make_unique<OnlineDb>(name, dbSink);
         // In the database list: the service starts only listed databases.
         servicetest::WriteDbIni("[" + name.toUtf8() + "]\nMode=stopped\n");
         db->SetDatabaseFile(plant.path);
@@ -193,6 +193,8 @@ protected:
     testsupport::RecordingShellLauncher launcher;
     treetest::TreePlant plant;
     std::unique_ptr<OnlineDb> db;
+    // The error sink OpenWindow gives the database; none by default.
+    IDbError* dbSink = nullptr;
     CMainFrame frame;
     CDBChild* window = nullptr;
     int32_t m_savedTimeout = 0;

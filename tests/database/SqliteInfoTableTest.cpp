@@ -71,8 +71,9 @@ TEST_F(SqliteInfoTable, OnlineLock) {
 
     m_Sink.Clear();
     Tool(QStringLiteral("INSERT INTO Tbl_Info(ID, OnlineLock) VALUES (1, 'old1'), (2, 'old2');"));
-    EXPECT_EQ(m_Db->WriteOnlineLock(QStringLiteral("PC 'two'")), 1); // warned, then written
-    EXPECT_EQ(m_Sink.Messages(), QStringList{QStringLiteral("Too much row in TBL_INFO")});
+    // The row every read takes is written; the second row is for the log, not for a box.
+    EXPECT_EQ(m_Db->WriteOnlineLock(QStringLiteral("PC 'two'")), 1);
+    EXPECT_TRUE(m_Sink.Messages().isEmpty()) << m_Sink.Messages().join(u'|').toStdString();
     EXPECT_EQ(
         Tool(QStringLiteral(
             "SELECT group_concat(OnlineLock, ',') FROM (SELECT OnlineLock FROM Tbl_Info ORDER BY ID);")),
