@@ -159,7 +159,7 @@ bool DB_MsSql_2008::DeleteCellRows(CDataCell* cell) {
     return DeleteCellDataRows(
         *this, cell, [this](const QString& sql) { return Exec(sql); },
         [this](const QString& table) {
-            std::lock_guard<std::recursive_mutex> lock(ODBC_Server::m_Lock);
+            std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
             // Only SQL Server drops a table inside the transaction; elsewhere the drop commits
             // what came before it. There the rows go in the transaction, so that a lock held
             // elsewhere is met before anything is dropped, and the emptied table after the commit.
