@@ -1,8 +1,8 @@
 // Lines of the main program's log (WriteLogText) beside a busy process on the same core, against
 // the plain way of writing them there: the same lines with their prefix, each written as UTF-16LE
-// bytes with one write to a file opened for appending. The ratio is what the log adds: its named
-// lock, the file's lock and whatever hand-off to its thread a line needs, which on a shared core
-// waits for the busy process's turn.
+// bytes with one write to a file opened for appending. The ratio is what the log adds: the file's
+// lock and its size after the line, and for a line that needs the log's thread the named lock and
+// the hand-off, which on a shared core waits for the busy process's turn.
 #include "BenchTiming.h"
 #include "core/ProgramLog.h"
 #include "platform/FdIo.h"
@@ -24,7 +24,9 @@
 
 namespace {
 
-constexpr int kLines = 3000;
+// Each timed run spans many turns of the busy neighbour, so that both sides get the same share of
+// the core rather than however many of its turns fall into a short run.
+constexpr int kLines = 30000;
 constexpr double kGoal = 2.5;
 
 QString Message(int i) {

@@ -146,6 +146,42 @@ struct LogFileThread::State {
         return Outcome::GoesOn;
     }
 
+    // here on the caller's thread, with the guard held on entry, when nothing is queued, running or
+    // held: true when it did the work (and meanwhile then ran). Otherwise false with the guard held
+    // again, so that the caller's work takes its place before anything given meanwhile.
+    bool TryHere(std::unique_lock<std::mutex>& guard, const std::function<bool()>& here,
+                 const std::function<void()>& meanwhile) {
+        if (held || ending || first || running || runningHere)
+            return false;
+        runningHere = true;
+        guard.unlock();
+        // What was given meanwhile runs after this, on the thread, in order.
+        const auto release = [this] {
+            std::unique_lock again(lock);
+            runningHere = false;
+            const bool wake = threadAsleep && (first || ending);
+            again.unlock();
+            if (wake)
+                workQueued.notify_one();
+        };
+        bool done = false;
+        try {
+            done = here();
+            if (done && meanwhile)
+                meanwhile();
+        } catch (...) {
+            release();
+            throw;
+        }
+        if (done) {
+            release();
+            return true;
+        }
+        guard.lock();
+        runningHere = false;
+        return false;
+    }
+
     void Serve() {
         std::unique_lock guard(lock);
         const auto idle = [&] { return runningHere || (!first && !ending); };
@@ -222,35 +258,8 @@ LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
             meanwhile();
         return Outcome::NotRun;
     }
-    if (here && !state.first && !state.running && !state.runningHere) {
-        state.runningHere = true;
-        guard.unlock();
-        // What was given meanwhile runs after this, on the thread, in order.
-        const auto release = [&state] {
-            std::unique_lock again(state.lock);
-            state.runningHere = false;
-            const bool wake = state.threadAsleep && (state.first || state.ending);
-            again.unlock();
-            if (wake)
-                state.workQueued.notify_one();
-        };
-        bool done = false;
-        try {
-            done = here();
-            if (done && meanwhile)
-                meanwhile();
-        } catch (...) {
-            release();
-            throw;
-        }
-        if (done) {
-            release();
-            return Outcome::Done;
-        }
-        // The work needs the thread: it takes its place before anything given meanwhile.
-        guard.lock();
-        state.runningHere = false;
-    }
+    if (here && state.TryHere(guard, here, meanwhile))
+        return Outcome::Done;
     if (!state.started) {
         // Detached: at the process's end it may be inside a file that never answers; the state it
         // uses is its own share.
@@ -278,6 +287,11 @@ LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
     if (thrown)
         std::rethrow_exception(thrown);
     return outcome;
+}
+
+bool LogFileThread::RunHere(const std::function<bool()>& here) {
+    std::unique_lock guard(m_pState->lock);
+    return m_pState->TryHere(guard, here, {});
 }
 
 namespace {

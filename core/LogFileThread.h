@@ -44,6 +44,9 @@ public:
     // waits for it, in order; the thread touches nothing while it runs.
     Outcome Run(std::function<void()> work, std::chrono::steady_clock::time_point deadline,
                 const std::function<void()>& meanwhile = {}, const std::function<bool()>& here = {});
+    // Only here, on the caller's thread, as Run tries it: true when it did the work; false, with
+    // nothing queued, when it did not or the thread had work queued, running or held.
+    bool RunHere(const std::function<bool()>& here);
     Outcome Run(std::function<void()> work) {
         return Run(std::move(work),
                    std::chrono::steady_clock::now() + std::chrono::milliseconds(kLogLineWaitMs));

@@ -41,9 +41,10 @@ std::shared_ptr<platform::NamedLock> LogLock() {
     return g_logLock;
 }
 
-// The named lock taken for a line: the threads of this process take a mutex of their own, then
-// the flock of the lock's file on one descriptor the process keeps open, so that a line costs no
-// open of the lock's file. Other processes hold the file's flock as the named lock does.
+// The named lock taken for a line's work on the log's thread: the threads of this process take a
+// mutex of their own, then the flock of the lock's file on one descriptor the process keeps open,
+// so that a line costs no open of the lock's file. Other processes hold the file's flock as the
+// named lock does.
 std::timed_mutex g_lineMutex;
 std::atomic<int> g_lockFileFd{-1};
 
@@ -260,35 +261,37 @@ void AppendToLogFile(const QString& line) {
     const std::shared_ptr<platform::NamedLock> lock = LogLock();
     if (!lock)
         return;
-    // After the wait the line is written whether the lock came or not: the file's own lock
-    // keeps lines whole.
-    const NamedLockHolding held(kLogLockWaitMs);
-
     const QString& path = LogFilePath();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLogLineWaitMs);
-    const uint64_t job = LogLinesJob(g_leftOut);
+    // A line into the file the log's thread opened and checked takes no named lock: every writer
+    // appends under the file's own lock and every keep aside runs under the kept file's lock, which
+    // a line written here finds raised the shared count of keeps (and then goes to the thread).
     bool keepDue = false;
-    const LogFileThread::Outcome written = g_lines.Run(
-        [path, line, job] {
-            WriteLineOnThread(path, line);
-            LogLinesJobEnded(g_leftOut, job);
-        },
-        deadline, {}, [&line, &keepDue] { return WriteLineHere(line, keepDue); });
-    if (written == LogFileThread::Outcome::NotRun)
-        LeaveLogLineOut(g_leftOut, line);
-    else if (written == LogFileThread::Outcome::GoesOn)
-        LogLinesJobGoesOn(g_leftOut, job, {line});
-    else if (keepDue)
-        // The line that took the file over went with it; the keep is the thread's, within the
-        // line's wait (when it can't begin by then, the next line keeps the file).
-        g_lines.Run(
-            [path] {
+    if (g_lines.RunHere([&line, &keepDue] { return WriteLineHere(line, keepDue); })) {
+        if (keepDue) {
+            // The line that took the file over went with it; the keep is the thread's, within the
+            // line's wait (when it can't begin by then, the next line keeps the file).
+            const NamedLockHolding held(kLogLockWaitMs);
+            g_lines.Run([path] {
                 if (g_open.keepDue && g_open.fd >= 0)
                     KeepLogFileIfFull(OpenTarget(path));
                 g_open.keepDue = false;
                 g_open.prompt = g_open.fd >= 0 && platform::IsPromptLocalFile(g_open.fd);
-            },
-            deadline);
+            });
+        }
+        return;
+    }
+    // After the wait the line is written whether the lock came or not: the file's own lock
+    // keeps lines whole.
+    const NamedLockHolding held(kLogLockWaitMs);
+    const uint64_t job = LogLinesJob(g_leftOut);
+    const LogFileThread::Outcome written = g_lines.Run([path, line, job] {
+        WriteLineOnThread(path, line);
+        LogLinesJobEnded(g_leftOut, job);
+    });
+    if (written == LogFileThread::Outcome::NotRun)
+        LeaveLogLineOut(g_leftOut, line);
+    else if (written == LogFileThread::Outcome::GoesOn)
+        LogLinesJobGoesOn(g_leftOut, job, {line});
 }
 
 int OpenLogForAppend(const QString& path) {

@@ -15,11 +15,12 @@
 #include <utility>
 
 // The program log: Orvex.log in the log folder, UTF-16LE with the byte-order mark, one
-// line per event with the local time to the millisecond. Writers in every thread and
-// every process of the user take the named lock "Global\OrvexLogMutex", waiting at most
-// kLogLockWaitMs, and write anyway when it doesn't come. The file stays open on an appending
-// descriptor, which locks out nobody, so anyone may read it at any time; past kLogSizeLimit it is
-// kept as "Orvex.log.1" (replacing an older one) and a new one started.
+// line per event with the local time to the millisecond. The file work of writers in every thread
+// and every process of the user runs under the named lock "Global\OrvexLogMutex", waited for at
+// most kLogLockWaitMs, and goes on anyway when it doesn't come; a line into the file already open
+// and checked takes the file's own lock only, as every append and keep aside does. The file stays
+// open on an appending descriptor, which locks out nobody, so anyone may read it at any time; past
+// kLogSizeLimit it is kept as "Orvex.log.1" (replacing an older one) and a new one started.
 // Nothing here reports a failure; until InitLog (and after CloseLog) lines are dropped.
 
 constexpr int kLogLockWaitMs = 1000;
@@ -35,15 +36,16 @@ void CloseLog();
 // GetLogFolder() + "/Orvex.log".
 QString GetLogFilePath();
 
-// Appends a ready line (prefix and line end included) under the named lock. The file is opened,
-// its path checked, kept aside and begun on the log's own thread (LogFileThread) only, which the
-// caller waits for kLogLineWaitMs at most: a line that could not be written by then, or while an
-// earlier one is held inside a file that stops taking lines (a pipe nobody reads, a mount that
-// stops answering), is left out and counted, and the caller goes on. The file stays open between
-// lines; a line is written on the caller's thread into it while it is a regular file of a local
-// disk that has its mark, no writer kept it aside since (a count shared by every writer, read
-// under the file's lock) and its path was checked within the last second: a file moved or removed
-// by anyone else is followed within a second.
+// Appends a ready line (prefix and line end included). The file is opened, its path checked, kept
+// aside and begun on the log's own thread (LogFileThread) only, which the caller waits for
+// kLogLineWaitMs at most: a line that could not be written by then, or while an earlier one is
+// held inside a file that stops taking lines (a pipe nobody reads, a mount that stops answering),
+// is left out and counted, and the caller goes on. The file stays open between lines; a line is
+// written on the caller's thread into it while it is a regular file of a local disk that has its
+// mark, no writer kept it aside since (a count shared by every writer, read under the file's lock)
+// and its path was checked within the last second: a file moved or removed by anyone else is
+// followed within a second. Such a line takes no named lock; everything else runs under it, the
+// caller waiting for it first.
 void AppendToLogFile(const QString& line);
 
 // How long a log line waits for the flock of its file (held by another writer or a reader in

@@ -3,6 +3,8 @@
 #include "core/LogFileThread.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
+#include "platform/FileLock.h"
+#include "platform/LocalFile.h"
 #include "platform/NamedLock.h"
 #include "support/FileLockHolder.h"
 #include "support/FullPipe.h"
@@ -18,6 +20,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -47,17 +50,22 @@ QByteArray Utf16Le(const QString& text) {
     return bytes;
 }
 
-// The lines of a log file after its mark, each without its CR LF; fails on a file
-// without the mark or with a broken line end.
-QStringList ReadLogLines(const QString& path) {
-    const QByteArray bytes = ReadBytes(path);
-    EXPECT_TRUE(bytes.startsWith(kBom)) << "no byte-order mark";
+// The lines of UTF-16LE text, each without its CR LF; fails on a broken line end.
+QStringList LogLines(QByteArrayView bytes) {
     const QString text =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
     EXPECT_TRUE(text.isEmpty() || text.endsWith("\r\n"));
     QStringList lines = text.split("\r\n");
     lines.removeLast();
     return lines;
+}
+
+// The lines of a log file after its mark; fails on a file without the mark or with a broken
+// line end.
+QStringList ReadLogLines(const QString& path) {
+    const QByteArray bytes = ReadBytes(path);
+    EXPECT_TRUE(bytes.startsWith(kBom)) << "no byte-order mark";
+    return LogLines(QByteArrayView(bytes).sliced(std::min<qsizetype>(2, bytes.size())));
 }
 
 // The message of a line, after checking its prefix.
@@ -501,49 +509,130 @@ TEST_F(ProgramLog, ProcessesShareTheFileAndTheLock) {
     EXPECT_EQ(messages.count("probe1 line 199"), 1u);
 }
 
+// A file made full by the test, under the file's own lock as a writer would: open until its lines
+// are read, the end of those it held then and its size when it was found kept aside.
+struct FullLogFile {
+    int fd = -1;
+    qint64 linesEnd = 0;
+    qint64 keptSize = -1;
+};
+
+// Whether the file is the one kept aside now: no longer at the path, at the kept file's.
+bool IsKeptAside(const FullLogFile& full, const QString& path) {
+    struct stat open {};
+    struct stat named {};
+    struct stat kept {};
+    return ::fstat(full.fd, &open) == 0 &&
+           (::stat(QFile::encodeName(path).constData(), &named) != 0 || named.st_ino != open.st_ino) &&
+           ::stat(QFile::encodeName(KeptLogPath(path)).constData(), &kept) == 0 && kept.st_ino == open.st_ino;
+}
+
+QByteArray ReadAt(int fd, qint64 from, qint64 to) {
+    QByteArray bytes(std::max<qint64>(0, to - from), '\0');
+    EXPECT_EQ(::pread(fd, bytes.data(), size_t(bytes.size()), from), bytes.size());
+    return bytes;
+}
+
+qint64 SizeOf(int fd) {
+    struct stat st {};
+    EXPECT_EQ(::fstat(fd, &st), 0);
+    return st.st_size;
+}
+
+// The lines of a kept file: those it held when it was made full, behind the mark, and those that
+// took it over, from one byte below the limit; nothing was written into it once it was kept.
+// Closes it.
+QStringList KeptLines(FullLogFile& full) {
+    struct stat st {};
+    EXPECT_EQ(::fstat(full.fd, &st), 0);
+    EXPECT_EQ(st.st_size, full.keptSize) << "written after it was kept aside";
+    const QByteArray head = ReadAt(full.fd, 0, full.linesEnd);
+    EXPECT_TRUE(head.startsWith(kBom));
+    QStringList lines = LogLines(QByteArrayView(head).sliced(2));
+    // At least the line that took it over.
+    EXPECT_GT(st.st_size, kLogSizeLimit);
+    lines += LogLines(ReadAt(full.fd, kLogSizeLimit - 1, st.st_size));
+    ::close(full.fd);
+    return lines;
+}
+
+// Makes the file at the path full, one byte below the limit (sparse), under its own lock.
+FullLogFile MakeLogFull(const QString& path) {
+    for (int tries = 0; tries < 100; ++tries) {
+        FullLogFile full{::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC)};
+        EXPECT_GE(full.fd, 0);
+        EXPECT_EQ(platform::LockWholeFile(full.fd, platform::FileLockKind::Exclusive, 5000),
+                  platform::FileLockResult::Locked);
+        struct stat named {};
+        struct stat open {};
+        // A writer may have kept it aside between the open and the lock.
+        if (::stat(QFile::encodeName(path).constData(), &named) == 0 && ::fstat(full.fd, &open) == 0 &&
+            named.st_ino == open.st_ino) {
+            full.linesEnd = open.st_size;
+            EXPECT_LT(full.linesEnd, kLogSizeLimit - 1);
+            EXPECT_EQ(::ftruncate(full.fd, kLogSizeLimit - 1), 0);
+            platform::UnlockWholeFile(full.fd);
+            return full;
+        }
+        ::close(full.fd);
+    }
+    ADD_FAILURE() << "the log file kept changing";
+    return {};
+}
+
 TEST_F(ProgramLog, RestartsWhileOtherProcessesWriteKeepTheOldFileBeside) {
-    // Now and then, under the log's own lock, the file is counted and made sparse up to one
-    // byte below the limit: the next line, whoever writes it, takes it over and goes with
-    // the kept file. As the restart runs under the lock, everything else lands in the new
-    // file behind a single mark.
+    // Now and then the file is made sparse up to one byte below the limit, under its own lock, as a
+    // writer's line would: the lines after it, whoever writes them, take it over and go with the
+    // kept file until one writer keeps it aside; everything else lands in the new file behind a
+    // single mark. No line is lost, cut or written twice, and none goes into a kept file: once the
+    // file is at the kept file's path, what it holds is read, and every line is found once.
     QFile::remove(KeptLogPath(path));
     constexpr int kLines = 300;
-    const auto logLock = platform::NamedLock::Create("Global\\OrvexLogMutex");
-    ASSERT_TRUE(logLock);
-    qsizetype lost = 0;
-    int restarts = 0;
-    const int total = 2 * kLines + WriteFromThreeProcesses(kLines, [&](int i) {
-                          if (i % 25 != 24)
-                              return;
-                          const platform::NamedLockGuard held =
-                              logLock->tryLock(platform::NamedLock::kWaitForever);
-                          lost += ReadLogLines(path).size() + 1;
-                          QFile file(path);
-                          ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-                          ASSERT_TRUE(file.resize(kLogSizeLimit - 1));
-                          ++restarts;
-                      });
+    std::vector<FullLogFile> full;
+    int extra = 0;
+    // The file made full last kept aside, its size then noted; a line of this process keeps it
+    // when no other writer has yet.
+    const auto awaitKept = [&] {
+        if (full.empty())
+            return;
+        for (int i = 0; !IsKeptAside(full.back(), path); ++i) {
+            ASSERT_LT(i, 100) << "never kept aside";
+            WriteLog("keeps it %d", extra++);
+        }
+        full.back().keptSize = SizeOf(full.back().fd);
+    };
+    const int written = WriteFromThreeProcesses(kLines, [&](int i) {
+        if (i % 25 != 24)
+            return;
+        awaitKept();
+        full.push_back(MakeLogFull(path));
+    });
+    awaitKept();
+    const int total = 2 * kLines + written + extra;
 
-    EXPECT_GE(restarts, kLines / 25);
-    // The last file kept, the line that took it over included.
-    const QByteArray kept = ReadBytes(KeptLogPath(path));
-    EXPECT_TRUE(kept.startsWith(kBom));
-    EXPECT_GT(kept.size(), kLogSizeLimit);
-    EXPECT_TRUE(kept.endsWith(Utf16Le("\r\n")));
+    EXPECT_GE(full.size(), size_t(kLines / 25));
     QFile::remove(KeptLogPath(path));
-    const QByteArray bytes = ReadBytes(path);
-    EXPECT_EQ(bytes.count(kBom), 1);
-    const QStringList lines = ReadLogLines(path);
-    EXPECT_EQ(lines.size(), total - lost);
+    EXPECT_EQ(ReadBytes(path).count(kBom), 1);
+    QStringList lines = ReadLogLines(path);
+    for (FullLogFile& file : full)
+        lines += KeptLines(file);
     std::set<QString> messages;
-    for (const QString& line : lines)
-        messages.insert(Message(line));
-    EXPECT_EQ(messages.size(), size_t(lines.size()));
+    int64_t leftOut = 0;
+    const QRegularExpression told(R"(^(\d+) log lines left out$)");
+    for (const QString& line : lines) {
+        const QString message = Message(line);
+        // A line that found the file's lock held past its wait (a writer held up while it held it).
+        if (const QRegularExpressionMatch m = told.match(message); m.hasMatch())
+            leftOut += m.captured(1).toLongLong();
+        else
+            EXPECT_TRUE(messages.insert(message).second) << "twice: " << message.toStdString();
+    }
+    EXPECT_EQ(int64_t(messages.size()) + leftOut, total);
 }
 
 TEST_F(ProgramLog, AWriterWaitsAboutOneSecondForAHeldLockAndThenWritesAnyway) {
     QProcess holder;
-    holder.start(ORVEX_LOG_PROBE, {"hold", "Global\\OrvexLogMutex", "1500"});
+    holder.start(ORVEX_LOG_PROBE, {"hold", "Global\\OrvexLogMutex", "2500"});
     ASSERT_TRUE(holder.waitForReadyRead(5000));
     ASSERT_EQ(holder.readLine().trimmed(), "held");
 
@@ -559,6 +648,18 @@ TEST_F(ProgramLog, AWriterWaitsAboutOneSecondForAHeldLockAndThenWritesAnyway) {
     const QStringList lines = ReadLogLines(path);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(Message(lines[0]), "written after the wait");
+
+    // Into the file the log's thread opened and checked, a line goes without the named lock: the
+    // file's own lock keeps it whole, and a file kept aside meanwhile sends it to the thread.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool prompt = platform::IsPromptLocalFile(fd);
+    ::close(fd);
+    if (prompt) {
+        timer.restart();
+        WriteLogText("written at once into the open file");
+        EXPECT_LT(timer.elapsed(), 500);
+        EXPECT_EQ(Message(ReadLogLines(path).value(1)), "written at once into the open file");
+    }
 
     ASSERT_TRUE(holder.waitForFinished(5000));
     timer.restart();
