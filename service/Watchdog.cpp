@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <set>
@@ -386,6 +387,7 @@ void Kx::CheckAndRestart() {
 void Kx::RequestStart(const QString& newMode) {
     ServiceLog("DB %s start rq - mode:%s", qUtf8Printable(name), qUtf8Printable(newMode));
     mode = newMode;
+    startError.clear();
     state = kProcessRqStart;
     DropProcess();
     StartDetached(StartCollectorProcess, this);
@@ -453,9 +455,15 @@ void StartCollectorProcess(Kx* kx) {
     }
     const QString program = GetCollectorExePath();
     const QString parameters = QStringLiteral("-DB:\"%1\" -MODE:\"%2\"").arg(name, mode);
+    // A start that cannot succeed is not retried: the record says why until a start is asked again.
+    const auto failed = [kx](const QString& why) {
+        std::lock_guard<std::mutex> held(TableLock());
+        kx->startError = why;
+        kx->state = kProcessStopped;
+    };
     if (!FileExists(program)) {
         ServiceLog("File %s was not found !!!", qUtf8Printable(program));
-        kx->state = kProcessStopped;
+        failed(QStringLiteral("file %1 not found").arg(program));
         return;
     }
     ServiceLog("Starting - '%s' '%s'", qUtf8Printable(program), qUtf8Printable(parameters));
@@ -503,6 +511,9 @@ void StartCollectorProcess(Kx* kx) {
     }
     if (pid <= 0 || handle < 0) {
         ServiceLog("Err - Starting - %d '%s'", error, qUtf8Printable(parameters));
+        if (pid <= 0)
+            failed(
+                QStringLiteral("%1 (error %2)").arg(QString::fromLocal8Bit(std::strerror(error))).arg(error));
         return;
     }
     ServiceLog("Started Handle:%d", handle);
