@@ -35,6 +35,7 @@
 #include "graphs/families/FamilySetup.h"
 #include "online/servicelink/ServiceLink.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ProcessEnd.h"
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
@@ -72,6 +73,8 @@ int g_signalPipe[2] = {-1, -1};
 
 void OnSignal(int) {
     const int saved = errno;
+    // A wait under way that can end early sees this at once, whether or not it runs the loop.
+    platform::AskProcessEnd();
     const char byte = 1;
     (void)!::write(g_signalPipe[1], &byte, 1);
     errno = saved;
@@ -88,15 +91,15 @@ void InstallSignalPipe() {
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-// True when a signal came since the last call.
-bool TakeSignals() {
+// How many signals came since the last call.
+int TakeSignals() {
     if (g_signalPipe[0] < 0)
-        return false;
-    bool any = false;
+        return 0;
+    int count = 0;
     char buffer[64];
-    while (::read(g_signalPipe[0], buffer, sizeof(buffer)) > 0)
-        any = true;
-    return any;
+    for (ssize_t n; (n = ::read(g_signalPipe[0], buffer, sizeof(buffer))) > 0;)
+        count += int(n);
+    return count;
 }
 
 // A dialog ends as cancelled; a question box without a Cancel button ignores a close.
@@ -203,8 +206,11 @@ CMainFrame* CPallixApp::GetMainFrame() const {
 }
 
 bool CPallixApp::StopRequested() {
-    if (TakeSignals())
+    if (const int taken = TakeSignals()) {
+        if (m_stopRequested || taken > 1)
+            EndAtOnce();
         m_stopRequested = true;
+    }
     return m_stopRequested;
 }
 
@@ -224,8 +230,14 @@ void CPallixApp::EndFrameOnTermination(CMainFrame* frame) {
 }
 
 void CPallixApp::OnTerminationSignal() {
-    if (!TakeSignals() || m_terminating || m_terminationDeferred)
+    const int taken = TakeSignals();
+    if (taken == 0)
         return;
+    // A second signal: whoever sent it does not wait for the orderly end.
+    if (m_terminating || m_stopRequested || taken > 1) {
+        EndAtOnce();
+        return;
+    }
     // While the start-up still opens its first database the frame stays: the start-up closes
     // it once its steps are done.
     if (m_startupDone && m_mainFrame && m_mainFrame->GetSafeHwnd()) {
@@ -239,33 +251,43 @@ void CPallixApp::OnTerminationSignal() {
 }
 
 void CPallixApp::BeginTermination() {
-    // A wait that runs events (the start of a collector) is on the stack: it ends within its
-    // own bound, and what follows it (the release of the online lock) must still run. A question
-    // asked inside it is cancelled, as the end cancels every question.
-    m_terminationDeferred = CloseHold::Active();
-    if (m_terminationDeferred) {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            CancelModal(modal);
-        QTimer::singleShot(kTerminationPollMs, m_signalNotifier.get(), [this] { BeginTermination(); });
-        return;
-    }
     if (!m_mainFrame || !m_mainFrame->GetSafeHwnd())
         return;
     // A logout or a service manager waits a few seconds only: the program ends without a
-    // question, and what a question would have saved is kept for the next start.
+    // question, and what a question would have saved is kept for the next start. The bound runs
+    // from now, whatever wait is under way.
     m_terminating = true;
+    platform::AskProcessEnd();
     WriteLog(QStringLiteral("Termination signal: ending without questions"));
     StartTerminationBound();
+    KeepPagesOnce();
+    EndOnTermination();
+}
+
+void CPallixApp::KeepPagesOnce() {
+    if (m_pagesKept || !m_mainFrame)
+        return;
+    m_pagesKept = true;
     for (CDBChild* db : m_mainFrame->GetDbChildren())
         db->KeepPagesForNextStart();
-    EndOnTermination();
+}
+
+void CPallixApp::EndAtOnce() {
+    KeepPagesOnce();
+    WriteLog(QStringLiteral("Second termination signal: Orvex ends now"));
+    CloseLog();
+    ::_exit(1);
 }
 
 void CPallixApp::EndOnTermination() {
     // A dialog open now, or one that the closing raises, is cancelled; the frame is closed once
-    // no dialog runs a loop of its own, and again should a cancelled question have kept it.
+    // no dialog runs a loop of its own, and again should a cancelled question have kept it. A
+    // wait that runs events (the start of a collector) is on the stack: the end cut it short,
+    // and what follows it (the release of the online lock) still runs before the close.
     if (QWidget* modal = QApplication::activeModalWidget()) {
         CancelModal(modal);
+    } else if (CloseHold::Active()) {
+        // The wait's own end comes first; the bound holds meanwhile.
     } else if (m_mainFrame && m_mainFrame->GetSafeHwnd() && m_mainFrame->isVisible() &&
                !m_closePosted.isValid()) {
         m_closePosted.start();

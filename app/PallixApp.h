@@ -83,8 +83,13 @@ private:
     void LoadLanguage();
     void WatchTerminationSignals();
     void OnTerminationSignal();
-    // The orderly end after a signal; while a wait that holds closes runs, it comes after it.
+    // The orderly end after a signal, its bound armed at once; a wait that holds closes ends
+    // first, cut short where it can be.
     void BeginTermination();
+    // The unsaved pages kept for the next start, once in a run.
+    void KeepPagesOnce();
+    // At a second signal: what the first keeps is kept, and the process ends now.
+    [[noreturn]] void EndAtOnce();
     // Once a termination signal has come: ends every open question, then closes the frame.
     void EndOnTermination();
     // The process ends at the latest kTerminationBoundMs after the signal; the exit stops the watch.
@@ -109,7 +114,7 @@ private:
     bool m_otherInstanceRuns = false;
     bool m_startupDone = false;
     bool m_terminating = false;
-    bool m_terminationDeferred = false;
+    bool m_pagesKept = false;
     QElapsedTimer m_closePosted;
     QString m_fileArgument;
     CDbErrorMB m_dbErrorSink;

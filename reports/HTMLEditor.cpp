@@ -2,6 +2,7 @@
 
 #include "controls/web/WebEngineApi.h"
 #include "core/PrivateTempDir.h"
+#include "platform/ProcessEnd.h"
 #include "platform/ui/GuiThread.h"
 #include "reports/ReportPage.h"
 
@@ -20,6 +21,9 @@
 #include <memory>
 
 namespace {
+
+// How often a wait for the page looks whether the program's end was asked.
+constexpr qint64 kEndAskedPollMs = 50;
 
 // The pages of every report view of the process, in a folder only this user can read.
 PrivateTempDir& ReportFolder() {
@@ -179,11 +183,12 @@ bool HTMLEditor::WaitFor(const std::function<bool()>& done, int timeoutMs) {
     bool result = true;
     while (!done()) {
         const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0) {
+        // A termination signal does not wait for the page: the program's end has a bound.
+        if (left <= 0 || platform::ProcessEndAsked()) {
             result = false;
             break;
         }
-        timer.start(int(left));
+        timer.start(int(std::min<qint64>(left, kEndAskedPollMs)));
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     m_Waits.erase(std::find(m_Waits.begin(), m_Waits.end(), &loop));

@@ -608,6 +608,8 @@ bool CmdDbList(ServiceMessage& message) {
             entry["state"] = Utf8(ProcessStateName(kx->state));
             entry["mode"] = Utf8(kx->mode);
             entry["pid"] = kx->processHandle >= 0 ? kx->processId.load() : 0;
+            if (!kx->startError.isEmpty())
+                entry["error"] = Utf8(kx->startError);
             root[Utf8(name)] = entry;
         }
     }

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <set>
@@ -388,6 +389,7 @@ void Kx::CheckAndRestart() {
 void Kx::RequestStart(const QString& newMode) {
     ServiceLog("DB %s start rq - mode:%s", qUtf8Printable(name), qUtf8Printable(newMode));
     mode = newMode;
+    startError.clear();
     state = kProcessRqStart;
     // The start under way (not yet holding its process, or it would be alive) carries on
     // instead of a stop it met: a second one would start a second collector.
@@ -500,12 +502,17 @@ void StartCollectorProcess(Kx* kx) {
     }
     const QString program = GetCollectorExePath();
     const QString parameters = QStringLiteral("-DB:\"%1\" -MODE:\"%2\"").arg(name, mode);
-    if (!FileExists(program)) {
-        ServiceLog("File %s was not found !!!", qUtf8Printable(program));
+    // A start that cannot succeed is not retried: the record says why until a start is asked again.
+    const auto failed = [kx](const QString& why) {
         std::lock_guard<std::mutex> held(TableLock());
         kx->startUnderWay = false;
         kx->stopDuringStart = false;
+        kx->startError = why;
         kx->state = kProcessStopped;
+    };
+    if (!FileExists(program)) {
+        ServiceLog("File %s was not found !!!", qUtf8Printable(program));
+        failed(QStringLiteral("file %1 not found").arg(program));
         return;
     }
     PassStartGate();
@@ -566,6 +573,11 @@ void StartCollectorProcess(Kx* kx) {
         ServiceLog("Started PID:%d - '%s'", static_cast<int>(pid), qUtf8Printable(parameters));
     } else {
         ServiceLog("Err - Starting - %d '%s'", error, qUtf8Printable(parameters));
+        if (pid <= 0) {
+            failed(
+                QStringLiteral("%1 (error %2)").arg(QString::fromLocal8Bit(std::strerror(error))).arg(error));
+            return;
+        }
     }
     std::lock_guard<std::mutex> held(TableLock());
     // A stop met during the start has its process by now, or ended the start: no run is published.

@@ -22,6 +22,9 @@ public:
     // Changed only under the table lock.
     QString name;
     QString mode;
+    // Why the last start of the collector failed (its program missing or not runnable); empty
+    // once a start is asked again. The console's list tells it.
+    QString startError;
 
     std::atomic<int> processHandle{-1}; // a pidfd
     std::atomic<int> processId{0};

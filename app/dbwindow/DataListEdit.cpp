@@ -4,9 +4,9 @@
 #include "app/dbwindow/DataListCommandSteps.h"
 #include "app/dbwindow/LBDataList.h"
 #include "controls/ListSelection.h"
+#include "controls/OpenWrittenFile.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
-#include "core/ShellUtils.h"
 #include "core/texts/StrCommon.h"
 #include "database/DbTransaction.h"
 #include "dialogs/EditValueDlg.h"
@@ -150,7 +150,7 @@ bool CLBDataList::OpenFileItem(CDataCell* cell) {
     const QString path = folder + u'/' + name;
     if (!QDir().mkpath(folder) || !file->ExportFileItem(row.id, path))
         return false;
-    ShellOpenFile(path);
+    OpenWrittenFile(this, path);
     return true;
 }
 

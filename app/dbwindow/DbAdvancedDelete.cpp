@@ -6,6 +6,7 @@
 #include "app/dbwindow/LBDataList.h"
 #include "app/tree/DBTree.h"
 #include "controls/ActionProgressDlg.h"
+#include "controls/OpenWrittenFile.h"
 #include "core/FileUtils.h"
 #include "core/IniFile.h"
 #include "core/NumberText.h"
@@ -112,12 +113,12 @@ void CreateConfig(QWidget* owner, const QString& path) {
 
 void EditConfig(QWidget* owner, const QString& path) {
     if (QFileInfo::exists(path)) {
-        ShellOpenFile(path);
+        OpenWrittenFile(owner, path);
         return;
     }
     const QString other = ChooseOtherConfig(owner, path);
     if (!other.isEmpty())
-        ShellOpenFile(other);
+        OpenWrittenFile(owner, other);
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "model/tree/Branch.h"
 #include "online/servicelink/ServiceLink.h"
 #include "online/servicestop/OnlineStopUnits.h"
+#include "platform/ProcessEnd.h"
 #include "platform/ProcessTable.h"
 #include "platform/ProgramPath.h"
 #include "platform/ServiceManager.h"
@@ -89,6 +90,11 @@ void SleepPainting(QWidget* window, int ms) {
     PaintPump::RunInWait(window);
 }
 
+// What came of a start attempt, after its "ONLINE RQ Mode" line.
+void LogStartOutcome(const QString& mode, I_Db* db, const QString& what) {
+    WriteLog(QStringLiteral("ONLINE RQ %s '%s' : %s"), mode, db ? db->GetTitle() : QString(), what);
+}
+
 // A failed write of the online lock, told unless it failed with a lost connection whose loss
 // the user was told of: that text says it all, and the window goes with the connection.
 void TellLockWriteFailed(QWidget* window, I_Db* db, const QString& text, const QString& title,
@@ -147,7 +153,10 @@ void CDBChild::StartOnline(int mode) {
     const QString modeLiteral = mode == 1 ? QStringLiteral("Continue") : QStringLiteral("Start");
     const QString modeText = mode == 1 ? g_strCommon.Continue : g_strCommon.Start;
     WriteLog(QStringLiteral("ONLINE RQ Mode : %s '%s'"), modeLiteral, m_pDb ? m_pDb->GetTitle() : QString());
+    // The log tells what came of the attempt as well as that it was made.
+    const auto outcome = [&](const QString& what) { LogStartOutcome(modeLiteral, m_pDb, what); };
     if (!g_UserAccounts.CanControlOnline()) {
+        outcome(QStringLiteral("no right to control online collection"));
         ShowMessageBox(this, g_strCommon.msgNoPremision, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
         return;
     }
@@ -155,8 +164,10 @@ void CDBChild::StartOnline(int mode) {
         return;
     if (m_pDb->IsTrustedConnection() &&
         ShowMessageBox(this, g_strCommon.msgRunningDCWithTrustedConnectionWillFail, g_strCommon.Warning,
-                       MB_YESNO | MB_ICONWARNING) != IDYES)
+                       MB_YESNO | MB_ICONWARNING) != IDYES) {
+        outcome(QStringLiteral("not started (the trusted connection's question answered No)"));
         return;
+    }
 
     std::optional<WaitCursor> validating(std::in_place);
     int code = 0;
@@ -164,8 +175,10 @@ void CDBChild::StartOnline(int mode) {
     if (!ValidateOnlineTree(code, detail)) {
         const QString text = ValidationText(code) + QStringLiteral("\n\n ") + g_strOnline.MsgWantContinue;
         validating.reset();
-        if (ShowMessageBox(this, text, g_strCommon.Warning, MB_YESNO | MB_ICONWARNING) != IDYES)
+        if (ShowMessageBox(this, text, g_strCommon.Warning, MB_YESNO | MB_ICONWARNING) != IDYES) {
+            outcome(QStringLiteral("not started (the tree's question answered No: code %1)").arg(code));
             return;
+        }
     }
 
     if (m_pDb->IsPartitioned()) {
@@ -186,6 +199,7 @@ void CDBChild::StartOnline(int mode) {
 
     if (!IsServiceInstalled(kOnlineServiceName)) {
         if (!kUserMayInstallService) {
+            outcome(QStringLiteral("not started (the service is not installed)"));
             if (ShowMessageBox(this, g_strCommon.msgChnageOnlnAsAdmin, g_strCommon.Question,
                                MB_YESNO | MB_ICONQUESTION) == IDYES) {
                 CPallixApp* app = GetPallixApp();
@@ -203,11 +217,13 @@ void CDBChild::StartOnline(int mode) {
             const QString text = error == platform::ERROR_ACCESS_DENIED
                                      ? QString(g_strOrvexMdCom.ErrSrvcAccesDnd)
                                      : FormatString(g_strOrvexMdCom.ErrSrvcRight, error);
+            outcome(FormatString(QStringLiteral("the service could not be installed: error 0x%x"), error));
             ShowMessageBox(this, text, g_strCommon.Error, MB_OK | MB_ICONINFORMATION);
             return;
         }
     }
     if (!IsServiceRunning(kOnlineServiceName)) {
+        outcome(g_strOrvexMdCom.ErrQuelmKxServceNotRunning);
         ShowMessageBox(this, g_strOrvexMdCom.ErrQuelmKxServceNotRunning, g_strCommon.Error,
                        MB_OK | MB_ICONINFORMATION);
         return;
@@ -216,8 +232,13 @@ void CDBChild::StartOnline(int mode) {
     std::optional<InputBlocker> blocker(std::in_place, nullptr);
     const uint64_t linkWait = SteadyMs();
     while (!IsServiceLinkConnected()) {
+        if (platform::ProcessEndAsked()) {
+            outcome(QStringLiteral("not started (the program ends)"));
+            return;
+        }
         if (SteadyMs() - linkWait > 1999) {
             blocker.reset();
+            outcome(g_strOrvexMdCom.ErrQuelmKxServceCantConnect);
             ShowMessageBox(this, g_strOrvexMdCom.ErrQuelmKxServceCantConnect, g_strCommon.Error,
                            MB_OK | MB_ICONINFORMATION);
             return;
@@ -236,16 +257,23 @@ void CDBChild::StartOnline(int mode) {
     WaitCursor starting;
     const QString name = m_pDb->GetName();
     m_bOnlineStartPending = 1;
-    QString error;
-    if (!RequestCollectorStart(name, mode, error)) {
-        ShowMessageBox(this, FormatString(QStringLiteral("Cant %s online because : %s"), modeLiteral, error),
-                       g_strCommon.Error, MB_OK);
-        // Nothing collects: the window must not wait for a collector, and no other computer may
-        // find the database locked by this one.
+    // Nothing collects: the window must not wait for a collector, and no other computer may find
+    // the database locked by this one. A collector that still comes is read as running.
+    const auto releaseMark = [this] {
         m_bOnlineStartPending = 0;
         if (!m_pDb->WriteOnlineLock(QString()))
             TellLockWriteFailed(this, m_pDb, g_strOrvexMdCom.ErrUnlockDB, g_strCommon.Error, MB_OK);
         m_dOnlineStateTime = -1.0;
+    };
+    const auto refused = [&](const QString& why) {
+        const QString text = FormatString(QStringLiteral("Cant %s online because : %s"), modeLiteral, why);
+        outcome(text);
+        ShowMessageBox(this, text, g_strCommon.Error, MB_OK);
+        releaseMark();
+    };
+    QString error;
+    if (!RequestCollectorStart(name, mode, error)) {
+        refused(error);
         return;
     }
 
@@ -256,24 +284,37 @@ void CDBChild::StartOnline(int mode) {
             SleepPainting(this, 100);
             const bool running = IsCollectorRunning(name);
             blocker.reset();
-            if (running)
+            if (running) {
+                outcome(g_strOrvexMdCom.OnlineStartDone);
                 ShowMessageBox(this, g_strOrvexMdCom.OnlineStartDone, g_strCommon.Info, MB_OK);
-            else
+            } else {
+                outcome(g_strOrvexMdCom.OnlineStartError);
                 ShowMessageBox(this, g_strOrvexMdCom.OnlineStartError, g_strCommon.Error, MB_OK);
+            }
             EnsureVigiloStarted();
             if (liveView)
                 m_pDb->ResetLiveBuffersOnce();
             break;
         }
+        // The service tells a start that failed at once: nothing will come to wait for.
+        if (QString why; GetCollectorStartFailure(name, why)) {
+            blocker.reset();
+            refused(QStringLiteral("the collector could not be started: ") + why);
+            break;
+        }
+        // A termination signal: the program's end keeps its bound, the online mark is released.
+        if (platform::ProcessEndAsked()) {
+            blocker.reset();
+            outcome(QStringLiteral("the wait for the collector ended: the program ends"));
+            releaseMark();
+            break;
+        }
         if (GetLocalTimeMs() - startTime > double(g_UserGlobalSettings.KxStartTimeoutSec) * 1000.0) {
             blocker.reset();
+            outcome(g_strOrvexMdCom.ErrStartSrvcTimeout);
             ShowMessageBox(this, g_strOrvexMdCom.ErrStartSrvcTimeout, g_strCommon.Error, MB_OK);
-            if (!m_pDb->WriteOnlineLock(QString()))
-                TellLockWriteFailed(this, m_pDb, g_strOrvexMdCom.ErrUnlockDB, g_strCommon.Error, MB_OK);
-            // No collector answered: the window shows the state read anew and offers Start again;
-            // a collector that still comes is read as running.
-            m_bOnlineStartPending = 0;
-            m_dOnlineStateTime = -1.0;
+            // The window shows the state read anew and offers Start again.
+            releaseMark();
             break;
         }
         SleepPainting(this, 10);
@@ -281,19 +322,26 @@ void CDBChild::StartOnline(int mode) {
 }
 
 bool CDBChild::CheckBeforeOnlineStart(const QString& modeText) {
+    const auto outcome = [&](const QString& what) { LogStartOutcome(modeText, m_pDb, what); };
     if (!g_UserAccounts.CanControlOnline()) {
+        outcome(QStringLiteral("no right to control online collection"));
         ShowMessageBox(this, g_strCommon.msgNoPremision, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
         return false;
     }
     const QString collector = GetStornetExePath();
     if (!FileExists(collector)) {
-        ShowMessageBox(this, FormatString(g_strCommon.msgFileNotFound, collector), g_strCommon.Warning,
-                       MB_OK | MB_ICONWARNING);
+        const QString text = FormatString(g_strCommon.msgFileNotFound, collector);
+        outcome(text);
+        ShowMessageBox(this, text, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
         return false;
     }
-    if (!CheckUnitsReadyToCollect(modeText))
+    if (!CheckUnitsReadyToCollect(modeText)) {
+        outcome(
+            QStringLiteral("not started (the question on the units that cannot collect now answered No)"));
         return false;
+    }
     if (!m_pDb || !m_pDb->WriteOnlineLock(GetOnlineComputerName())) {
+        outcome(g_strOrvexMdCom.ErrLockDb);
         TellLockWriteFailed(this, m_pDb, g_strOrvexMdCom.ErrLockDb, g_strCommon.Warning,
                             MB_OK | MB_ICONWARNING);
         return false;

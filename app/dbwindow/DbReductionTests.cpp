@@ -3,6 +3,7 @@
 #include "app/DbChild.h"
 #include "app/dbwindow/DbSpectrumReduction.h"
 #include "controls/OneParamDlg.h"
+#include "controls/OpenWrittenFile.h"
 #include "core/DateTimeText.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
@@ -335,7 +336,7 @@ void CDBChild::OnTestLinesSteps() {
         return;
     }
     if (WriteUnicodeTextFile(path, params.protocol, false))
-        ShellOpenFile(path);
+        OpenWrittenFile(this, path);
     else
         ShowMessageBox(this, FormatString(g_strDataReduceDlg.Test_CannotWriteFileFmt, path),
                        g_strCommon.Error, MB_OK);

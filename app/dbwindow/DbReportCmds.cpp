@@ -9,6 +9,7 @@
 #include "app/dbwindow/ReportSpecAnalysisSetup.h"
 #include "app/tree/DBTree.h"
 #include "controls/DateIntervalDlgs.h"
+#include "controls/OpenWrittenFile.h"
 #include "core/DateTimeText.h"
 #include "core/FileUtils.h"
 #include "core/ProgramTime.h"
@@ -89,7 +90,7 @@ std::vector<I_TreeItem*> SelectedItems(const CDBTree* tree) {
 
 // The report's page in the browser: a private file in the temporary folder, opened only when
 // it could be made.
-void OpenBasicReportInBrowser(const QString& html) {
+void OpenBasicReportInBrowser(QWidget* owner, const QString& html) {
     StylePage page;
     page.styleSheet = LoadStyle();
     page.body = html;
@@ -97,7 +98,7 @@ void OpenBasicReportInBrowser(const QString& html) {
         QDir(GetSystemTempPath())
             .filePath(QStringLiteral("repbsc_") + MakeReportFileStamp() + QStringLiteral(".html"));
     if (WriteNewPrivateUnicodeTextFile(path, HtmlPage(page)))
-        ShellOpenFile(path);
+        OpenWrittenFile(owner, path);
 }
 
 // "Basic_" and the local date and time as a lower-case file name, every "." a "_".
@@ -221,7 +222,7 @@ void CDBChild::OnReportBasic() {
     }
     CopyReportTableToClipboard(html, QStringLiteral("table"));
     if (report.m_Settings.openInBrowser)
-        OpenBasicReportInBrowser(html);
+        OpenBasicReportInBrowser(this, html);
     else
         ShowReportPage(report.GetTabName(GetGraphTabCtrl()), html);
 }

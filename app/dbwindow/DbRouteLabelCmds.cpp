@@ -9,9 +9,9 @@
 #include "app/tree/TreeSelectionList.h"
 #include "controls/OneParamComboDlg.h"
 #include "controls/OneParamDlg.h"
+#include "controls/OpenWrittenFile.h"
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
-#include "core/ShellUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeAction.h"
 #include "core/texts/StrTreeFilterDlg.h"
@@ -146,7 +146,7 @@ void CDBChild::OnGenerateQrLabels() {
         return;
     }
     wait.reset();
-    ShellOpenFile(path);
+    OpenWrittenFile(this, path);
 }
 
 // --- Saved selections ---

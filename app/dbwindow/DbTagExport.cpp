@@ -5,9 +5,9 @@
 
 #include "app/DbChild.h"
 #include "app/tree/DBTree.h"
+#include "controls/OpenWrittenFile.h"
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
-#include "core/ShellUtils.h"
 #include "core/TextFiles.h"
 #include "core/gui/FileDialogs.h"
 #include "database/IOnlineUnit.h"
@@ -75,7 +75,7 @@ void CDBChild::OnExportTreeStructureAndOpc() {
     QString path = GetTempFolder() + QStringLiteral("/tree_struct_and_opc.txt");
     ShowSaveFileDialog(this, QStringLiteral("tree_struct_and_opc"), QStringLiteral("txt"), path);
     WriteUnicodeTextFile(path, text, false);
-    ShellOpenFile(path);
+    OpenWrittenFile(this, path);
 }
 
 void CDBChild::OnFillCustomOpcTags() {
@@ -102,7 +102,7 @@ void CDBChild::OnFillCustomOpcTags() {
                             QStringLiteral("txt"), path))
         return;
     WriteUnicodeTextFile(path, text, false);
-    ShellOpenFile(path);
+    OpenWrittenFile(this, path);
 }
 
 bool CDBChild::BuildTreeStructureJson(CBranch* branch, Json::Value& out) {

@@ -7,10 +7,10 @@
 #include "controls/MeasIntervalDlg.h"
 #include "controls/OneParamComboDlg.h"
 #include "controls/OneParamDlg.h"
+#include "controls/OpenWrittenFile.h"
 #include "core/CodeTexts.h"
 #include "core/NumberText.h"
 #include "core/ProgramFolders.h"
-#include "core/ShellUtils.h"
 #include "core/TextFiles.h"
 #include "core/gui/ClipboardUtils.h"
 #include "core/texts/StrCommon.h"
@@ -396,8 +396,7 @@ void CDBTree::OnExportTreeStructureText() {
     // put a file or a link under this name.
     QDir().mkpath(QFileInfo(path).path());
     WriteUnicodeTextFile(path, text, false);
-    if (QFileInfo::exists(path))
-        ShellOpenFile(path);
+    OpenWrittenFile(this, path);
 }
 
 void CDBTree::OnEdit() {

@@ -3,10 +3,10 @@
 // and the exports of one order to a CSV file and to a new amplitude-phase cell.
 #include "controls/GraphHost.h"
 #include "controls/OneParamDlg.h"
+#include "controls/OpenWrittenFile.h"
 #include "controls/SimpleMenu.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
-#include "core/ShellUtils.h"
 #include "core/StringUtils.h"
 #include "core/ValueText.h"
 #include "core/gui/FileDialogs.h"
@@ -715,7 +715,7 @@ bool GraphWnd_OrdA::ExportOrderCsv() {
         if (!cell->ExportOrderCsv(path, float(order)))
             return false;
     }
-    ShellOpenFile(path);
+    OpenWrittenFile(this, path);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "online/opcda/OpcDataLoader.h"
 #include "online/opcda/OpcSetupXml.h"
 #include "online/units/IReadableOPCUnit.h"
+#include "platform/ProcessEnd.h"
 #include "platform/ui/GuiThread.h"
 
 #include <QCheckBox>
@@ -364,6 +365,9 @@ void COPCGenericDlg::OnRead() {
             FormatString(u"%s OPC%d %s...", g_strCommon.Reading, int(n + 1), unit->GetSourceText()));
         const bool read = FindItemsAwayFromGui(unit, filter, items, error);
         ShowReadStatus(QString());
+        // The program ends: the reads left would each be cut short, their failures told for nothing.
+        if (platform::ProcessEndAsked())
+            break;
         if (!read) {
             ShowMessageBox(this,
                            FormatString(u"Can't read measurements from OPC%d %s\r\nError:%s", int(n + 1),

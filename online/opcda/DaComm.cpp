@@ -2,6 +2,7 @@
 
 #include "core/NumericUtils.h"
 #include "core/ProgramTime.h"
+#include "platform/ProcessEnd.h"
 
 #include <cfloat>
 #include <chrono>
@@ -225,7 +226,12 @@ bool DACOMM::ConnectServer() {
     }
     m_pgroupOPCSyncIO = static_cast<IOPCSyncIO*>(itf);
 
-    SleepMs(int64_t(GetConnectDelaySec()) * 1000);
+    // The delay is a user setting with no upper limit: the program's end does not wait for it.
+    if (!platform::SleepUnlessEndAsked(int64_t(GetConnectDelaySec()) * 1000)) {
+        ReleaseInterfaces();
+        m_Message = QStringLiteral("Connection delay cut short: the program ends");
+        return false;
+    }
 
     if (GetBrowseMode() == 1) {
         BrowseBranch();

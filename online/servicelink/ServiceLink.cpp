@@ -16,10 +16,16 @@ namespace {
 // The socket is read, used and closed only under lock, which is taken before the exchange
 // lock, and the cache lives under the same lock: a closed socket number is reused at once by
 // the next open of the program, so no caller may hold one that another has closed.
+// A database's collector as the service's list last told it.
+struct CollectorEntry {
+    QString state;
+    QString startError;
+};
+
 struct Link {
     std::mutex lock;
     platform::SocketHandle socket = platform::kInvalidSocket;
-    std::map<QString, QString> cache;
+    std::map<QString, CollectorEntry> cache;
 
     // Guards the stop flag and the thread object; started is read under lock as well, so it is
     // written under both.
@@ -68,9 +74,10 @@ void Pass(Link& link) {
     if (!poll.IsResultOk())
         return;
     // The list replaces the cache: a database that has left the service's list is gone here too.
-    std::map<QString, QString> states;
+    std::map<QString, CollectorEntry> states;
     for (const DbListEntry& entry : ParseDbListDocument(poll.GetResultInfoUtf8()))
-        states[QString::fromStdString(entry.name)] = QString::fromStdString(entry.state);
+        states[QString::fromStdString(entry.name)] = {QString::fromStdString(entry.state),
+                                                      QString::fromStdString(entry.error)};
     link.cache.swap(states);
 }
 
@@ -95,7 +102,7 @@ bool HasState(const QString& db, const char* state) {
     if (link.socket == platform::kInvalidSocket)
         return false;
     const auto it = link.cache.find(db);
-    return it != link.cache.end() && it->second == QLatin1String(state);
+    return it != link.cache.end() && it->second.state == QLatin1String(state);
 }
 
 // The shared steps of the command calls.
@@ -176,8 +183,8 @@ bool GetRunningDbs(QStringList& dbs) {
     std::lock_guard<std::mutex> held(link.lock);
     if (link.socket == platform::kInvalidSocket)
         return false;
-    for (const auto& [name, state] : link.cache)
-        if (state == QLatin1String("running"))
+    for (const auto& [name, entry] : link.cache)
+        if (entry.state == QLatin1String("running"))
             dbs.append(name);
     return true;
 }
@@ -193,7 +200,25 @@ bool SendStartDb(const QString& db, int mode, QString& error) {
     }
     ServiceMessage message = DbCommand("start", db);
     message["mode"] = mode == 0 ? QStringLiteral("start") : QStringLiteral("continue");
-    return Command(message, error);
+    if (!Command(message, error))
+        return false;
+    // The service has taken the request: the list read before it tells nothing of this start.
+    Link& link = TheLink();
+    std::lock_guard<std::mutex> held(link.lock);
+    link.cache[db] = {QStringLiteral("rqstart"), QString()};
+    return true;
+}
+
+bool GetStartFailure(const QString& db, QString& reason) {
+    Link& link = TheLink();
+    std::lock_guard<std::mutex> held(link.lock);
+    if (link.socket == platform::kInvalidSocket)
+        return false;
+    const auto it = link.cache.find(db);
+    if (it == link.cache.end() || it->second.startError.isEmpty())
+        return false;
+    reason = it->second.startError;
+    return true;
 }
 
 bool SendStopDb(const QString& db, QString& error) {

@@ -25,6 +25,9 @@ bool IsDbStopping(const QString& db);
 bool GetRunningDbs(QStringList& dbs);
 // mode 0 starts a new collection, 1 continues the previous one.
 bool SendStartDb(const QString& db, int mode, QString& error);
+// True with the service's reason when it could not start the database's collector since the
+// last start request (its program missing or not runnable).
+bool GetStartFailure(const QString& db, QString& reason);
 bool SendStopDb(const QString& db, QString& error);
 bool SendDownloadDataNow(const QString& db, QString& error);
 bool GetDbInfo(const QString& db, DbInfo& info, QString& error);
@@ -50,4 +53,7 @@ inline bool IsCollectorRunning(const QString& db) {
 }
 inline bool IsCollectorStopping(const QString& db) {
     return IsDbStopping(db);
+}
+inline bool GetCollectorStartFailure(const QString& db, QString& reason) {
+    return GetStartFailure(db, reason);
 }

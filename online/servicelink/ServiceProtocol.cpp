@@ -434,6 +434,8 @@ std::vector<DbListEntry> ParseDbListDocument(const std::string& text) {
                 entry.mode = member["mode"].asString();
             if (member["pid"].isInt64())
                 entry.pid = member["pid"].asInt64();
+            if (member["error"].isString())
+                entry.error = member["error"].asString();
         }
         entries.push_back(std::move(entry));
     }

@@ -138,6 +138,8 @@ struct DbListEntry {
     std::string state;
     std::string mode;
     int64_t pid = 0;
+    // Why the collector's last start failed; empty when none did (or the service tells none).
+    std::string error;
 };
 struct DbInfoDocument {
     std::string state;

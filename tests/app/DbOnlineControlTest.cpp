@@ -257,16 +257,55 @@ TEST_F(DbOnlineControlTest, ARefusedStartLeavesNoLockAndStartEnabledAgain) {
     EXPECT_TRUE(w->IsOnlineIdle());
 }
 
-TEST_F(DbOnlineControlTest, ACollectorThatNeverRunsTimesOutUnlocksAndOffersStartAgain) {
+TEST_F(DbOnlineControlTest, ACollectorThatCannotRunIsToldAtOnceWithItsReason) {
     CDBChild* w = OpenWindow();
     ASSERT_NE(w, nullptr);
     StartService();
-    // The service finds a collector it cannot run: it never reports it running.
+    // The file is there, but the service cannot run it: its start fails within milliseconds.
     ASSERT_TRUE(QFile::setPermissions(m_root.collector(), QFile::ReadOwner | QFile::WriteOwner));
+    g_UserGlobalSettings.KxStartTimeoutSec = 30;
+    const QString told = QStringLiteral("Cant Start online because : the collector could not be started: ");
+    // Twice: the second start is not answered by the failure of the first.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const int logged =
+            LogCount(QStringLiteral("ONLINE RQ Start '") + db->GetTitle() + QStringLiteral("' : ") + told);
+        Boxes boxes;
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(CommandEnabled(33837));
+        EXPECT_TRUE(frame.GetRouter().Dispatch(33837));
+        EXPECT_LT(timer.elapsed(), 3000);
+        ASSERT_EQ(boxes.seen.size(), 1u) << boxes.Texts().join(u'|').toStdString();
+        EXPECT_TRUE(boxes.seen[0].text.startsWith(told)) << boxes.seen[0].text.toStdString();
+        EXPECT_TRUE(boxes.seen[0].text.contains(QStringLiteral("(error 13)")))
+            << boxes.seen[0].text.toStdString();
+        EXPECT_EQ(boxes.seen[0].caption, QStringLiteral("Error"));
+        EXPECT_EQ(
+            LogCount(QStringLiteral("ONLINE RQ Start '") + db->GetTitle() + QStringLiteral("' : ") + told),
+            logged + 1);
+        EXPECT_TRUE(db->Lock().isEmpty());
+        EXPECT_EQ(w->m_bOnlineStartPending, 0);
+        for (const uint32_t id : {33837u, 34458u})
+            EXPECT_TRUE(CommandEnabled(id)) << id;
+        EXPECT_TRUE(w->IsOnlineIdle());
+    }
+}
+
+TEST_F(DbOnlineControlTest, AStartNobodyAnswersTimesOutUnlocksAndOffersStartAgain) {
+    CDBChild* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    StateServices running(platform::SERVICE_RUNNING);
+    platform::SetServiceManager(&running);
+    SilentService silent(m_root.port());
+    ASSERT_TRUE(WaitUntil([] { return IsServiceLinkConnected(); }, 5000));
     g_UserGlobalSettings.KxStartTimeoutSec = 1;
+    const QString line = QStringLiteral("ONLINE RQ Start '") + db->GetTitle() + QStringLiteral("' : ") +
+                         g_strOrvexMdCom.ErrStartSrvcTimeout;
     // The command as the ribbon runs it, twice: the second try waits out its bound again.
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt);
+        const int logged = LogCount(line);
         Boxes boxes;
         QElapsedTimer timer;
         timer.start();
@@ -274,12 +313,14 @@ TEST_F(DbOnlineControlTest, ACollectorThatNeverRunsTimesOutUnlocksAndOffersStart
         EXPECT_TRUE(frame.GetRouter().Dispatch(33837));
         EXPECT_GE(timer.elapsed(), 1000);
         EXPECT_EQ(boxes.Texts(), QStringList{g_strOrvexMdCom.ErrStartSrvcTimeout});
+        EXPECT_EQ(LogCount(line), logged + 1);
         EXPECT_TRUE(db->Lock().isEmpty());
         EXPECT_EQ(w->m_bOnlineStartPending, 0);
         for (const uint32_t id : {33837u, 34458u})
             EXPECT_TRUE(CommandEnabled(id)) << id;
         EXPECT_TRUE(w->IsOnlineIdle());
     }
+    platform::SetServiceManager(&m_services);
 }
 
 TEST_F(DbOnlineControlTest, AServiceThatDoesNotRunOrAnswerEndsTheStart) {
@@ -324,7 +365,11 @@ TEST_F(DbOnlineControlTest, ChecksBeforeTheRequestTakeTheLockLast) {
     for (const char* name : {"A", "Pump3"})
         ASSERT_TRUE(units->AddOrUpdateUnit(QString(), QString::fromLatin1(name), OnlineUnitType::T516,
                                            QStringLiteral("127.0.0.1"), 1, 0, QString(), 0, QString()));
+    const QString declined = QStringLiteral("ONLINE RQ Start '") + db->GetTitle() +
+                             QStringLiteral("' : not started (the question on the units that cannot collect "
+                                            "now answered No)");
     {
+        const int logged = LogCount(declined);
         Boxes boxes;
         boxes.answers = {QMessageBox::No};
         EXPECT_FALSE(w->CheckBeforeOnlineStart(QStringLiteral("Start")));
@@ -337,6 +382,8 @@ TEST_F(DbOnlineControlTest, ChecksBeforeTheRequestTakeTheLockLast) {
             << boxes.seen[0].text.toStdString();
         EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Question);
         EXPECT_TRUE(db->Lock().isEmpty());
+        // The log tells what came of it.
+        EXPECT_EQ(LogCount(declined), logged + 1);
     }
     // Yes goes on and takes the lock.
     {
@@ -462,15 +509,15 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitChild) {
     }
     CDBChild* w = OpenWindow();
     ASSERT_NE(w, nullptr);
-    StateServices unreachable(platform::SERVICE_RUNNING);
-    if (qEnvironmentVariable("ORVEX_TEST_WAIT") == QStringLiteral("link")) {
-        platform::SetServiceManager(&unreachable);
-    } else {
-        StartService();
-        // A collector that never comes: the start waits out its bound, which after a signal
-        // outlasts the program's bound of its end.
-        ASSERT_TRUE(QFile::setPermissions(m_root.collector(), QFile::ReadOwner | QFile::WriteOwner));
-        g_UserGlobalSettings.KxStartTimeoutSec = app ? 7 : 4;
+    StateServices running(platform::SERVICE_RUNNING);
+    platform::SetServiceManager(&running);
+    std::optional<SilentService> silent;
+    if (qEnvironmentVariable("ORVEX_TEST_WAIT") != QStringLiteral("link")) {
+        // A collector that never comes: the start waits out its bound, which outlasts the
+        // program's bound of its end.
+        silent.emplace(m_root.port());
+        ASSERT_TRUE(WaitUntil([] { return IsServiceLinkConnected(); }, 5000));
+        g_UserGlobalSettings.KxStartTimeoutSec = app ? 30 : 4;
     }
     // The defragment question is due at the window's close, whatever the file's free space.
     g_UserGlobalSettings.SQLiteVacuumByClose = 0;
@@ -510,13 +557,7 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitChild) {
         },
         [&] { return !frame.isVisible(); }, 30000);
     platform::SetServiceManager(&m_services);
-    // Read anew from the file.
-    DB_SQLite reopened(QStringLiteral("Plant"), nullptr);
-    reopened.SetDatabaseFile(plant.path);
-    int code = 0;
-    QString lock = QStringLiteral("?");
-    if (reopened.Connect(&code, nullptr))
-        reopened.ReadOnlineLock(lock);
+    const QString lock = StoredLock();
     printf("start %lld kept %d closed %d asked while starting %d after %d lock '%s'\n", startMs, keptAtBox,
            int(!frame.isVisible()), int(askedWhileStarting), int(askedAfter), qPrintable(lock));
     fflush(stdout);
@@ -562,8 +603,8 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitEndsInItsOrderlyClose
 }
 
 // SIGTERM during the collector-start wait, on a real X server with a window manager: the end
-// waits for the wait, whose time-out releases the online mark, then the frame closes without
-// questions and the program ends well.
+// cuts the wait short, which releases the online mark, then the frame closes without questions
+// and the program ends well, long before the wait's own bound.
 TEST_F(DbOnlineControlTest, ATerminationSignalDuringTheCollectorWaitEndsInItsOrderlyClose) {
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (!testsupport::ManagedChild::Possible(xdotool))
@@ -576,14 +617,13 @@ TEST_F(DbOnlineControlTest, ATerminationSignalDuringTheCollectorWaitEndsInItsOrd
                     QStringLiteral(ORVEX_ARTEFACT_DIR "/online_start_signal_during_wait.png"),
                     {QStringLiteral("ORVEX_TEST_WAIT=collector"), QStringLiteral("ORVEX_TEST_SIGNAL=1")});
     ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    // About a second into the wait of thirty.
+    QThread::msleep(1500);
     QElapsedTimer sent;
     sent.start();
-    // About a second into the wait of seven.
-    QThread::msleep(1500);
     ASSERT_EQ(::kill(pid_t(child.child.processId()), SIGTERM), 0);
     EXPECT_TRUE(child.EndedWell()) << child.out.constData();
-    EXPECT_GE(sent.elapsed(), 7000) << "the wait ran to its end";
+    EXPECT_LT(sent.elapsed(), 5000) << "the end kept its bound";
     const QByteArray& out = child.out;
-    // The time-out's box may be cancelled by the end before anyone reads it.
     EXPECT_TRUE(out.contains("closed 1 asked while starting 0 after 0 lock ''")) << out.constData();
 }

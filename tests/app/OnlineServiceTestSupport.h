@@ -16,16 +16,20 @@
 #include "database/IOnlineUnit.h"
 #include "database/OnlineUnitList.h"
 #include "online/servicelink/ServiceLink.h"
+#include "online/servicelink/ServiceProtocol.h"
 #include "online/units/OnlineUnitTypes.h"
 #include "platform/ProgramPath.h"
 #include "platform/ServiceManager.h"
+#include "platform/TcpSocket.h"
 #include "service/ServiceHarness.h"
 #include "support/RecordingShellLauncher.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <atomic>
 #include <deque>
+#include <thread>
 
 namespace onlinetest {
 
@@ -98,6 +102,54 @@ public:
 
 private:
     QTimer m_poll;
+};
+
+// A service on the root's port that takes every request and never lists a collector: a start it
+// accepts is never answered, as by a service whose collector neither runs nor fails.
+class SilentService {
+public:
+    explicit SilentService(int port) {
+        platform::ListenStage stage{};
+        m_listening = platform::ListenTcpSocket("127.0.0.1", uint32_t(port), stage);
+        EXPECT_NE(m_listening, platform::kInvalidSocket);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~SilentService() {
+        m_stop = true;
+        // A receive under way wakes up.
+        platform::ShutdownSocket(m_peer.load());
+        m_thread.join();
+        platform::CloseSocket(m_listening);
+    }
+
+private:
+    void Serve() {
+        while (!m_stop) {
+            platform::SocketHandle peer = platform::AcceptTcpSocket(m_listening, 50);
+            if (peer == platform::kInvalidSocket)
+                continue;
+            m_peer = peer;
+            if (m_stop)
+                platform::ShutdownSocket(peer);
+            // One peer at a time: the program holds one connection.
+            for (ServiceMessage message;
+                 !m_stop && ReceiveServiceMessage(peer, message, kWaitWithoutLimit, 1000, 0);) {
+                const QString command = message.Get("command");
+                message.SetOk(command == QLatin1String("dblist") ? QStringLiteral("{}")
+                                                                 : QStringLiteral("ok"));
+                if (!SendServiceMessage(peer, message))
+                    break;
+                message.Clear();
+            }
+            m_peer = platform::kInvalidSocket;
+            platform::CloseSocket(peer);
+        }
+    }
+
+    platform::SocketHandle m_listening = platform::kInvalidSocket;
+    std::atomic<platform::SocketHandle> m_peer{platform::kInvalidSocket};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 class OnlineServiceTest : public ::testing::Test {
@@ -180,6 +232,16 @@ protected:
         uint32_t error = 0;
         ASSERT_TRUE(m_services.InstallAndStart(kOnlineServiceName, m_root.program(), error)) << error;
         ASSERT_TRUE(WaitUntil([] { return IsServiceLinkConnected(); }, 5000));
+    }
+    // The online lock as the plant's file holds it, read anew; "?" when it cannot be read.
+    QString StoredLock() const {
+        DB_SQLite reopened(QStringLiteral("Plant"), nullptr);
+        reopened.SetDatabaseFile(plant.path);
+        int code = 0;
+        QString lock = QStringLiteral("?");
+        if (reopened.Connect(&code, nullptr))
+            reopened.ReadOnlineLock(lock);
+        return lock;
     }
     int LogCount(const QString& line) const {
         return testsupport::ReadUtf16LeText(GetLogFilePath()).count(line);

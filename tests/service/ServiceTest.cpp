@@ -384,7 +384,9 @@ TEST(ServiceProgramTest, CollectorProgramWithoutExecutePermission) {
     for (const DbListEntry& entry :
          ParseDbListDocument(second.Send(QStringLiteral("dblist")).GetResultInfoUtf8()))
         if (entry.name == "Db") {
-            EXPECT_EQ(entry.state, "starting");
+            // Stopped, with why, for a console to tell at once.
+            EXPECT_EQ(entry.state, "stopped");
+            EXPECT_NE(entry.error.find("(error 13)"), std::string::npos) << entry.error;
         }
     EXPECT_TRUE(second.Send(QStringLiteral("start"), QStringLiteral("Db")).IsResultOk());
     EXPECT_TRUE(WaitUntil([&] { return root.CountLog(QStringLiteral("Err - Starting - 13")) == 2; }, 3000));

@@ -2,8 +2,8 @@
 
 #include "controls/ActionProgressDlg.h"
 #include "controls/DlgItemUtils.h"
+#include "controls/OpenWrittenFile.h"
 #include "core/FileUtils.h"
-#include "core/ShellUtils.h"
 #include "core/gui/FileDialogs.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTremory.h"
@@ -460,7 +460,7 @@ void TremoryDlg::RunDemo() {
 void TremoryDlg::OnOpenInPlayer() {
     StopVideos();
     if (m_pOutput && QFileInfo(m_pOutput->GetSourcePath()).isFile())
-        ShellOpenFile(m_pOutput->GetSourcePath());
+        OpenWrittenFile(this, m_pOutput->GetSourcePath());
 }
 
 void TremoryDlg::OnPlayInput() {

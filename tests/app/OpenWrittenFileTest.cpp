@@ -1,0 +1,152 @@
+// The commands that hand a file they wrote to the desktop, on a computer where no program opens
+// it (no xdg-open on the PATH, the real launcher): each tells where the file is.
+#include "BoxAnswerer.h"
+#include "OnlineCommandsTestSupport.h"
+#include "ReductionTestSupport.h"
+#include "TreeTestSupport.h"
+#include "app/DbChild.h"
+#include "app/dbwindow/DbAdvancedDelete.h"
+#include "app/dbwindow/QrLabels.h"
+#include "app/tree/DBTree.h"
+#include "core/FileUtils.h"
+#include "core/ProgramFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <functional>
+
+using modaltest::BoxAnswerer;
+
+namespace {
+
+constexpr int kQrFontEdit = 2179;
+constexpr int kQrCodeEdit = 1385;
+constexpr int kAdvDelEditLink = 101;
+
+class OpenWrittenFileTest : public redtest::ReductionWindowTest {
+protected:
+    void SetUp() override {
+        ReductionWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // A PATH of the test's own, with no program in it.
+        m_savedPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(m_emptyBin.path()));
+        ExpandAll();
+    }
+    void TearDown() override {
+        qputenv("PATH", m_savedPath);
+        ReductionWindowTest::TearDown();
+    }
+    static QString Shown(const QString& path) {
+        return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    }
+
+    testsupport::TempFolder m_emptyBin;
+    QByteArray m_savedPath;
+};
+
+// The save dialog answered with the path; an empty one cancels it.
+void SaveAs(QWidget* modal, const QString& path) {
+    auto* files = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(files, nullptr);
+    if (path.isEmpty()) {
+        files->reject();
+        return;
+    }
+    files->setDirectory(QFileInfo(path).absolutePath());
+    files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(path).fileName());
+    QMetaObject::invokeMethod(files, &QDialog::accept, Qt::QueuedConnection);
+}
+
+// Runs the command; the one file matching the pattern that it made in the folder, else empty.
+QString NewFileOf(const QString& folder, const QString& pattern, const std::function<void()>& command) {
+    const QStringList before = QDir(folder).entryList({pattern}, QDir::Files);
+    command();
+    QStringList made = QDir(folder).entryList({pattern}, QDir::Files);
+    for (const QString& name : before)
+        made.removeAll(name);
+    return made.size() == 1 ? QDir(folder).filePath(made.front()) : QString();
+}
+
+} // namespace
+
+TEST_F(OpenWrittenFileTest, EveryCommandWhoseFileNothingOpensTellsWhereItIs) {
+    onlinecmdtest::AddUnit(plant.db.get(), QStringLiteral("t516-a"), QStringLiteral("Line A"), 1, 1,
+                           QStringLiteral("10.0.0.7"));
+    plant.p1H->SetOnlineInstrumentGuid(QStringLiteral("t516-a"));
+    ASSERT_TRUE(plant.p1H->InsertIntoDb());
+    const QString tags = plant.folder.file(QStringLiteral("tags.txt"));
+    struct Case {
+        const char* name;
+        // Runs the command, answering its dialogs; the file it writes.
+        std::function<QString(BoxAnswerer&)> run;
+    };
+    const Case cases[] = {
+        {"Gen. QR Code",
+         [&](BoxAnswerer& boxes) {
+             tree->SelectItem(plant.north);
+             boxes.onOther = [](QWidget* modal) {
+                 modaltest::Item<QLineEdit>(modal, kQrFontEdit)->setText(QStringLiteral("4"));
+                 modaltest::Item<QLineEdit>(modal, kQrCodeEdit)->setText(QStringLiteral("20"));
+                 modaltest::PressOk(modal);
+             };
+             child->RunCmdHandler(34481, 0);
+             return QrLabelPagePath(plant.db->GetName());
+         }},
+        {"tree structure text",
+         [&](BoxAnswerer&) {
+             tree->OnExportTreeStructureText();
+             return CDBTree::TreeStructureFilePath();
+         }},
+        {"tree structure and OPC tags, the save dialog cancelled",
+         [&](BoxAnswerer& boxes) {
+             boxes.onOther = [](QWidget* modal) { SaveAs(modal, QString()); };
+             child->RunCmdHandler(34427, 0);
+             return GetTempFolder() + QStringLiteral("/tree_struct_and_opc.txt");
+         }},
+        {"custom OPC tags",
+         [&](BoxAnswerer& boxes) {
+             tree->SelectItem(plant.north);
+             boxes.onOther = [&](QWidget* modal) { SaveAs(modal, tags); };
+             child->RunCmdHandler(34513, 0);
+             return tags;
+         }},
+        {"advanced delete's Edit Config. File",
+         [&](BoxAnswerer& boxes) {
+             EXPECT_TRUE(testsupport::WriteBytes(AdvDelConfigPath(), "[G]\nEnable=0\n"));
+             boxes.onOther = [](QWidget* modal) {
+                 auto* link = modal->findChild<QAbstractButton*>(QString::number(kAdvDelEditLink));
+                 ASSERT_NE(link, nullptr);
+                 link->click();
+             };
+             child->OnAdvancedDelete();
+             return AdvDelConfigPath();
+         }},
+        {"threshold sweep's protocol",
+         [&](BoxAnswerer&) {
+             tree->SelectItems({NewSpectrumCell(plant.p1H, QStringLiteral("Sweep"))});
+             return NewFileOf(GetTempFolder(), QStringLiteral("reduce_test_*"), [&] {
+                 Run(34547,
+                     {cmdtest::TypeAndOk(QStringLiteral("0.5")), cmdtest::TypeAndOk(QStringLiteral("0.5")),
+                      cmdtest::TypeAndOk(QStringLiteral("2")), cmdtest::TypeAndOk(QStringLiteral("0.5"))});
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxAnswerer boxes(QMessageBox::NoButton);
+        const QString path = c.run(boxes);
+        EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+        ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.Texts().join(u'|').toStdString();
+        EXPECT_TRUE(boxes.boxes[0].text.contains(Shown(path))) << boxes.boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("no program could open it")))
+            << boxes.boxes[0].text.toStdString();
+    }
+}

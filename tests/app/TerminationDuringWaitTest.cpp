@@ -1,0 +1,149 @@
+// A termination signal while the GUI thread waits under a hold of closes, the program a real
+// child on an X server with a window manager: the end's bound runs from the first signal, a wait
+// that can end early (the OPC read's connection delay) ends and the program closes in order, one
+// that cannot is waited for no longer than the bound, and a second signal ends the program at once.
+#include "OnlineServiceTestSupport.h"
+#include "app/PallixApp.h"
+#include "online/gui/OpcGenericDlg.h"
+#include "online/opcda/SimulatedOpcDaServer.h"
+#include "online/units/IReadableOPCUnit.h"
+#include "platform/CloseHold.h"
+#include "support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <optional>
+
+#include <signal.h>
+
+using namespace onlinetest;
+
+namespace {
+
+class TerminationDuringWaitTest : public OnlineServiceTest {};
+
+void SayWaiting() {
+    printf("button 0 0\n");
+    fflush(stdout);
+}
+
+} // namespace
+
+// The child: with "read" the OPC dialog's Read on the program's simulated server behind a
+// connection delay of a minute; with "stuck" a wait of the test's own that nothing cuts short.
+// The line "button 0 0" says the wait is under way; the last line what became of the frame.
+TEST_F(TerminationDuringWaitTest, Child) {
+    if (qEnvironmentVariableIsEmpty("ORVEX_TEST_ON_X"))
+        GTEST_SKIP() << "run by ATerminationSignalKeepsTheEndsBoundWhateverWaitIsUnderWay";
+    CPallixApp app;
+    app.EndFrameOnTermination(&frame);
+    // The units read da.cfg of the program folder when they are made.
+    ASSERT_TRUE(testsupport::WriteBytes(m_root.path() + QStringLiteral("/da.cfg"),
+                                        "[OPC_param]\r\nConnectionToutSec=60\r\nInitDelaySec=0\r\n"));
+    CDBChild* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    SimulatedOpcDaServer::Default();
+    COnlineUnitList* units = db->GetOnlineUnitManager();
+    ASSERT_TRUE(
+        units->AddOrUpdateUnit(QString(), QStringLiteral("Sim"), OnlineUnitType::GenericOpcDa,
+                               QStringLiteral("localhost"), 1, 0, QString(), 0,
+                               QStringLiteral("<OPCDATypeParams><Instance>%1</Instance>\n<Type>1</Type>\n"
+                                              "</OPCDATypeParams>\n")
+                                   .arg(kSimulatedOpcDaProgId)));
+    auto* unit = dynamic_cast<IReadableOPCUnit*>(units->FindUnitByName(QStringLiteral("Sim")));
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(testsupport::WaitUntilFramedAndActive(&frame));
+    const bool read = qEnvironmentVariable("ORVEX_TEST_WAIT") == QStringLiteral("read");
+    int readEnded = 0;
+    testsupport::RunFromLoopUntil(
+        [&] {
+            if (!read) {
+                platform::CloseHold hold;
+                QEventLoop loop;
+                QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+                SayWaiting();
+                loop.exec();
+                return;
+            }
+            OpcGenericConfig config;
+            COPCGenericDlg dlg(&config, {unit}, 1, &frame);
+            QTimer::singleShot(300, &dlg, [&] {
+                dlg.grab().save(qEnvironmentVariable("ORVEX_TEST_PICTURE"));
+                SayWaiting();
+                QTest::mouseClick(dlg.GetDlgItem(COPCGenericDlg::IDC_READ), Qt::LeftButton);
+                readEnded = 1;
+            });
+            dlg.DoModal();
+        },
+        [&] { return !frame.isVisible(); }, 30000);
+    platform::SetServiceManager(&m_services);
+    const QString lock = StoredLock();
+    printf("read ended %d closed %d lock '%s'\n", readEnded, int(!frame.isVisible()), qPrintable(lock));
+    fflush(stdout);
+}
+
+TEST_F(TerminationDuringWaitTest, ATerminationSignalKeepsTheEndsBoundWhateverWaitIsUnderWay) {
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!testsupport::ManagedChild::Possible(xdotool))
+        GTEST_SKIP() << "needs Xvfb, a window manager and xdotool";
+    struct Case {
+        const char* wait;
+        int signalCount;
+        int exitCode;    // 0: the orderly end; 1: ended by the bound or the second signal
+        qint64 withinMs; // after the last signal
+        qint64 atLeastMs;
+    };
+    const Case cases[] = {
+        // The connection delay ends at the signal; the dialog is cancelled, the frame closes.
+        {"read", 1, 0, 8000, 0},
+        // Nothing cuts the wait short: the bound of five seconds ends the program.
+        {"stuck", 1, 1, 8000, 4500},
+        // The second signal does not wait for the bound.
+        {"stuck", 2, 1, 1500, 0},
+    };
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("%1_%2").arg(QString::fromLatin1(c.wait)).arg(c.signalCount);
+        SCOPED_TRACE(name.toStdString());
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+        testsupport::ManagedChild child;
+        const QString started = child.Start(
+            xdotool, QStringLiteral("1024x768x24"), QStringLiteral("TerminationDuringWaitTest.Child"),
+            QStringLiteral(ORVEX_ARTEFACT_DIR "/termination_during_%1.png").arg(name),
+            {QStringLiteral("ORVEX_TEST_WAIT=") + QString::fromLatin1(c.wait)});
+        ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+        // Amid the wait.
+        QThread::msleep(1000);
+        const pid_t pid = pid_t(child.child.processId());
+        QElapsedTimer sent;
+        for (int i = 0; i < c.signalCount; ++i) {
+            if (i > 0)
+                QThread::msleep(1000);
+            sent.start();
+            ASSERT_EQ(::kill(pid, SIGTERM), 0);
+        }
+        const bool finished = child.child.waitForFinished(int(c.withinMs) + 2000);
+        const qint64 took = sent.elapsed();
+        if (!finished) {
+            child.child.kill();
+            child.child.waitForFinished(5000);
+        }
+        child.out += child.child.readAllStandardOutput();
+        const QByteArray& out = child.out;
+        ASSERT_TRUE(finished) << "still running " << took << " ms after the signal\n" << out.constData();
+        EXPECT_EQ(child.child.exitStatus(), QProcess::NormalExit) << out.constData();
+        EXPECT_EQ(child.child.exitCode(), c.exitCode) << out.constData();
+        EXPECT_LT(took, c.withinMs) << out.constData();
+        EXPECT_GE(took, c.atLeastMs) << out.constData();
+        if (c.exitCode == 0)
+            EXPECT_TRUE(out.contains("read ended 1 closed 1 lock ''")) << out.constData();
+    }
+}
