@@ -13,8 +13,12 @@
 #include "tests/dataviewer/DvPolarTestSupport.h"
 #include "tests/dataviewer/DvTabSupport.h"
 
+#include <QFontMetrics>
+#include <QScrollBar>
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace dvtab;
 
@@ -193,6 +197,136 @@ TEST(DvPlantRecords, TheSamplePlantsRecordsAndVectors) {
     db.StopCloudWorker();
     db.CloseDatabase();
     SetSchemaPauseFunction(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// What a polar widget shows, probed in its own picture: its title's light ink in the title bar,
+// the grey ink of the top axis label right of the square's centre, and the plot colour's ink of
+// the newest point's marker and label.
+struct PolarProbe {
+    QRect title;
+    QRect topLabel;
+    QRect newest;
+    int centre = 0;
+};
+
+bool Grey(QColor c) {
+    return c.red() < 245 && std::abs(c.red() - c.green()) < 12 && c.blue() >= c.red() - 30 &&
+           c.blue() <= c.red() + 20;
+}
+
+QRect InkBox(const QImage& picture, const QRect& within, const std::function<bool(QColor)>& ink) {
+    QRect box;
+    const QRect r = within & picture.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (ink(picture.pixelColor(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+PolarProbe ProbePolar(DVGraphPolar* widget) {
+    auto* w = dynamic_cast<QWidget*>(widget);
+    w->repaint();
+    const QImage picture = w->grab().toImage();
+    PolarProbe probe;
+    const QRgb bar = picture.pixel(picture.width() - 3, 1);
+    int titleBottom = 1;
+    while (titleBottom < picture.height() && picture.pixel(picture.width() - 3, titleBottom) == bar)
+        ++titleBottom;
+    probe.title = InkBox(picture, QRect(1, 1, picture.width() - 2, titleBottom - 1),
+                         [](QColor c) { return c.lightness() > 128; });
+    const RECT& s = widget->GetLastSquare();
+    probe.centre = (s.left + s.right) / 2;
+    const int line = QFontMetrics(widget->GetFont()->GetQFont()).height();
+    // Inside the widget's border line.
+    probe.topLabel =
+        InkBox(picture, QRect(probe.centre + 2, s.top, picture.width() - 4 - probe.centre, 2 * line), Grey);
+    probe.newest = InkBox(picture, QRect(0, titleBottom, picture.width(), picture.height()),
+                          [](QColor c) { return c.red() > 150 && c.green() < 80 && c.blue() < 80; });
+    return probe;
+}
+
+std::vector<DVGraphPolar*> PolarRow(DvLayoutTab* tab) {
+    DVObject* root = tab->GetRootElement();
+    return {WidgetOf<DVGraphOrbit>(root), WidgetOf<DVGraphCenterLine>(root), WidgetOf<DVGraphOrdPolar>(root),
+            WidgetOf<DVGraphAPSPolar>(root)};
+}
+
+bool PolarRowRead(const std::vector<DVGraphPolar*>& row) {
+    for (DVGraphPolar* w : row)
+        if (!w || w->GetDataState() != DV_STATE_OK || w->GetReadState() != DVIGraph::kReady)
+            return false;
+    return true;
+}
+
+// The panes a 1024 x 700 window leaves beside the tree pane at its half and collapsed: the
+// polar row's titles, axis labels and newest points' labels are as whole as in a roomy window,
+// clear of the widgets' right edges; what the tab cannot hold across is reached by its scroll
+// bar.
+TEST(DvPlantRecords, ThePolarRowKeepsItsTitlesAndLabelsWholeBesideTheTreePane) {
+    std::vector<PolarProbe> roomy;
+    {
+        SamplePlant plant;
+        plant.Open({"plant-records.json"}, 1200, 720);
+        DvLayoutTab* tab = plant.OpenTab("plant-records.json");
+        ASSERT_NE(tab, nullptr);
+        const std::vector<DVGraphPolar*> row = PolarRow(tab);
+        EXPECT_WITHIN_MS(10000, PolarRowRead(row));
+        for (DVGraphPolar* w : row)
+            roomy.push_back(ProbePolar(w));
+        for (const PolarProbe& probe : roomy) {
+            ASSERT_FALSE(probe.title.isEmpty());
+            ASSERT_FALSE(probe.topLabel.isEmpty());
+        }
+    }
+    for (const int paneWidth : {500, 959}) {
+        SCOPED_TRACE(paneWidth);
+        SamplePlant plant;
+        plant.Open({"plant-records.json"}, paneWidth, 534);
+        DvLayoutTab* tab = plant.OpenTab("plant-records.json");
+        ASSERT_NE(tab, nullptr);
+        const std::vector<DVGraphPolar*> row = PolarRow(tab);
+        EXPECT_WITHIN_MS(10000, PolarRowRead(row));
+        QApplication::processEvents();
+        dvtest::SaveArtefact(tab, QStringLiteral("plant-records-%1x534").arg(paneWidth));
+        for (size_t i = 0; i < row.size(); ++i) {
+            auto* w = dynamic_cast<QWidget*>(row[i]);
+            SCOPED_TRACE(row[i]->GetStyleTitle().toStdString());
+            dvtest::SaveArtefact(w, QStringLiteral("plant-records-%1x534-polar-%2").arg(paneWidth).arg(i));
+            const PolarProbe probe = ProbePolar(row[i]);
+            EXPECT_GE(probe.title.width(), roomy[i].title.width() - 1) << "the title is cut";
+            EXPECT_LT(probe.title.right(), w->width() - 3) << "the title reaches the right edge";
+            EXPECT_GE(probe.topLabel.right() - probe.centre, roomy[i].topLabel.right() - roomy[i].centre - 1)
+                << "the axis label is cut";
+            EXPECT_LT(probe.topLabel.right(), w->width() - 3) << "the axis label reaches the right edge";
+            if (roomy[i].newest.isEmpty())
+                continue;
+            EXPECT_GE(probe.newest.width(), roomy[i].newest.width() - 1) << "the newest point's label is cut";
+            EXPECT_GT(probe.newest.left(), 1);
+            EXPECT_LT(probe.newest.right(), w->width() - 2) << "the newest point's label reaches the edge";
+        }
+        // What lies right of the tab is reached with its scroll bar at its end.
+        QScrollBar* across = ShownTabScrollBar(tab, Qt::Horizontal);
+        const auto rightmost = [&] {
+            int right = 0;
+            for (DVGraphPolar* w : row) {
+                auto* widget = dynamic_cast<QWidget*>(w);
+                right = std::max(right, widget->mapTo(tab, QPoint(widget->width(), 0)).x());
+            }
+            return right;
+        };
+        if (rightmost() <= tab->width())
+            continue;
+        ASSERT_NE(across, nullptr) << "widgets right of the tab and no scroll bar";
+        across->setValue(across->maximum());
+        QApplication::processEvents();
+        dvtest::SaveArtefact(tab, QStringLiteral("plant-records-%1x534-scrolled").arg(paneWidth));
+        EXPECT_LE(rightmost(), tab->width());
+    }
 }
 
 } // namespace
