@@ -329,4 +329,48 @@ TEST(DvPlantRecords, ThePolarRowKeepsItsTitlesAndLabelsWholeBesideTheTreePane) {
     }
 }
 
+// A spectrum too narrow for its description's box and its record time on one row puts the time
+// below the box, drawn whole there; a wide one keeps both on the top row.
+TEST(DvPlantRecords, TheSpectrumsTimeStaysClearOfItsDescription) {
+    for (const int width : {260, 320, 700}) {
+        SCOPED_TRACE(width);
+        SamplePlant plant;
+        plant.Open({}, width, 300);
+        QFile layout(plant.folder.file(QStringLiteral("spectrum.json")));
+        ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
+        layout.write(R"json({"type": "layout", "name": "Spectrum", "version": "0.2", "hot_reload": false,
+            "graph_prop": {"border_size": 1, "margin": 2, "color": "RGB(0,0,160)",
+                           "plot_background_color": "RGB(255,255,224)", "disp_data_source": false},
+            "content": [{"class": "layout_vertical", "content": [
+                {"class": "graph_spec", "title": "Pump DE H, envelope", "cell_id": 38,
+                 "description": "Pump P2", "scale": {"min": 0, "max": 0.5}}]}]})json");
+        layout.close();
+        DvLayoutTab* tab = plant.OpenTab("spectrum.json");
+        ASSERT_NE(tab, nullptr);
+        auto* spec = WidgetOf<DVGraphSpec>(tab->GetRootElement());
+        ASSERT_NE(spec, nullptr);
+        EXPECT_WITHIN_MS(10000, spec->GetDataState() == DV_STATE_OK);
+        auto* w = dynamic_cast<QWidget*>(spec);
+        w->repaint();
+        const QImage picture = w->grab().toImage();
+        dvtest::SaveArtefact(w, QStringLiteral("plant-spectrum-%1-legend").arg(width));
+        const RECT& l = spec->GetLastPlaces().legend;
+        const RECT& t = spec->GetLastPlaces().time;
+        const QRect legend(l.left, l.top, l.right - l.left, l.bottom - l.top);
+        const QRect time(t.left, t.top, t.right - t.left, t.bottom - t.top);
+        ASSERT_FALSE(legend.isEmpty());
+        ASSERT_FALSE(time.isEmpty());
+        EXPECT_FALSE(legend.intersects(time)) << "the description's box over the time";
+        EXPECT_TRUE(picture.rect().contains(time));
+        // The box's white fill stands out of the time's box, and the time's ink is in it.
+        EXPECT_TRUE(picture.pixelColor(legend.center()) == Qt::white);
+        EXPECT_TRUE(InkBox(picture, time, [](QColor c) { return c == Qt::white; }).isEmpty());
+        const QRect ink = InkBox(picture, time, [](QColor c) { return qGray(c.rgb()) < 100; });
+        EXPECT_GE(ink.width(), time.width() * 3 / 4) << "the time is not drawn whole";
+        if (width == 700) {
+            EXPECT_LT(time.top(), legend.bottom()) << "a wide plot keeps the time on its top row";
+        }
+    }
+}
+
 } // namespace
