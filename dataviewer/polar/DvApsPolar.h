@@ -20,6 +20,7 @@ protected:
                         const ITransform& ty) override;
     void DrawPolarState(platform::ui::Dc* dc, const platform::ui::RECT& square) override;
     int GetGridDetection() const override { return m_Detection; }
+    QString LatestPointText() const override { return VectorLabelText(); }
 
 private:
     void ReloadFromDatabase();

@@ -188,9 +188,17 @@ bool DVGraphCenterLine::DrawShaftPath(Dc* dc, COLORREF color, COLORREF plotColor
         platform::ui::ClipRegionGuard disc(dc, square, true);
         DrawPolyline(dc, points, color, plotLineSize);
     }
-    const int precision = GetStyleNumberPrecision();
-    DrawLatestPointLabel(dc, font, square, points.back(), plotColor, plotBackground,
-                         QStringLiteral("[") + FormatValueText(x, precision) + QStringLiteral("; ") +
-                             FormatValueText(y, precision) + QLatin1Char(']'));
+    DrawLatestPointLabel(dc, font, square, points.back(), plotColor, plotBackground, LatestPointText());
     return true;
+}
+
+QString DVGraphCenterLine::LatestPointText() const {
+    if (m_Values.empty())
+        return {};
+    double x = 0, y = 0;
+    GetMeasValueComponent(m_Values.back(), 0, x);
+    GetMeasValueComponent(m_Values.back(), 1, y);
+    const int precision = GetStyleNumberPrecision();
+    return QStringLiteral("[") + FormatValueText(x, precision) + QStringLiteral("; ") +
+           FormatValueText(y, precision) + QLatin1Char(']');
 }

@@ -32,6 +32,8 @@ protected:
     void DrawPolarLayer(platform::ui::Dc* dc, const platform::ui::RECT& square, const ITransform& tx,
                         const ITransform& ty) override;
     PolarGapText GetGridGapText() const override;
+    // The newest value's position, "[x; y]".
+    QString LatestPointText() const override;
     // The path through every value, clipped to the disc, and the newest value's label.
     bool DrawShaftPath(platform::ui::Dc* dc, COLORREF color, COLORREF plotColor, COLORREF plotBackground,
                        int plotLineSize, const CFont* font, const ITransform& tx, const ITransform& ty,

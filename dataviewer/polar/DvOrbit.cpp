@@ -87,8 +87,13 @@ bool DVGraphOrbit::ReloadFromDatabase() {
 }
 
 int DVGraphOrbit::OnDynDataReady(uint64_t) {
-    std::lock_guard lock(m_DataLock);
-    return ReadRequestedRecord();
+    int result = 0;
+    {
+        std::lock_guard lock(m_DataLock);
+        result = ReadRequestedRecord();
+    }
+    RequestRoomWhenWider();
+    return result;
 }
 
 int DVGraphOrbit::ReadRequestedRecord() {

@@ -127,7 +127,13 @@ bool DVGraphOrdPolar::ReloadFromDatabase() {
     return true;
 }
 
-int DVGraphOrdPolar::OnDynDataReady(uint64_t) {
+int DVGraphOrdPolar::OnDynDataReady(uint64_t ticket) {
+    const int result = ReadLiveRecord(ticket);
+    RequestRoomWhenWider();
+    return result;
+}
+
+int DVGraphOrdPolar::ReadLiveRecord(uint64_t) {
     std::lock_guard lock(m_DataLock);
     I_Db* db = m_pCell ? m_pCell->GetDb() : nullptr;
     if (!db) {
@@ -181,6 +187,10 @@ void DVGraphOrdPolar::DrawPolarLayer(Dc* dc, const RECT& square, const ITransfor
     const PolarView& view = GetLastView();
     DrawOrderPath(dc, GetStyleColor(), GetStylePlotColor(), GetStylePlotBackgroundColor(),
                   GetStylePlotLineSize(), GetFont(), tx, ty, square, view.x, view.y);
+}
+
+QString DVGraphOrdPolar::LatestPointText() const {
+    return m_State == DV_STATE_OK || m_State == DV_STATE_ICP_ERROR ? VectorLabelText() : QString();
 }
 
 bool DVGraphOrdPolar::DrawOrderPath(Dc* dc, COLORREF color, COLORREF plotColor, COLORREF plotBackground,

@@ -32,10 +32,14 @@ protected:
     // The state goes into the path's place, boxed.
     void DrawPolarState(platform::ui::Dc*, const platform::ui::RECT&) override {}
     int GetGridDetection() const override { return m_Detection; }
+    // The vectors' label, drawn unless the state or "No Data" takes the path's place.
+    QString LatestPointText() const override;
     // An order the widget does not know reads nothing.
     bool CanRead() override;
 
 private:
+    // The live record that arrived, under the data lock.
+    int ReadLiveRecord(uint64_t ticket);
     // The items into the value unit and display detection, then each one of the widget's
     // order as a value of the record's time; flagged ones are dropped, or kept as not valid.
     bool TakeItems(std::vector<OrderLineSample>& items, const DynRecordHeader& hdr,

@@ -94,6 +94,30 @@ void DVIPolarFunc::ComputeAutoPolarView(const CScale ranges[2], const PolarView&
     out->step = out->radius / RingCount(configured);
 }
 
+QString DVIPolarFunc::PolarCentreText(const PolarView& view, int precision) {
+    if (view.x == 0 && view.y == 0)
+        return {};
+    return QStringLiteral("[") + FormatValueText(view.x, precision) + QStringLiteral("; ") +
+           FormatValueText(view.y, precision) + QLatin1Char(']');
+}
+
+QStringList DVIPolarFunc::PolarGapLines(const PolarGapText& gap, int precision) {
+    if (!gap.show || !(gap.a < DBL_MAX) || !(gap.b < DBL_MAX) || (gap.a == 0 && gap.b == 0))
+        return {};
+    QStringList lines{QStringLiteral("GAP ref. [") + FormatValueText(gap.a, precision) +
+                      QStringLiteral("; ") + FormatValueText(gap.b, precision) + QLatin1Char(']')};
+    if (gap.time > -DBL_MAX)
+        lines << FormatMsTime(gap.time, false);
+    return lines;
+}
+
+QString DVIPolarFunc::PolarAxisText(double value, int precision, const k220::PhysicalUnit& unit,
+                                    int detection) {
+    const QString text = FormatValueText(value, precision);
+    return k220::IsUnitUndefined(unit) ? text
+                                       : text + QLatin1Char(' ') + FormatUnitLabel(unit, detection, true);
+}
+
 bool DVIPolarFunc::DrawPolarGrid(Dc* dc, const RECT& square, const PolarView& view, bool rings,
                                  COLORREF gridColor, int gridLineSize, const ITransform& tx,
                                  const ITransform& ty, int precision, const CFont* font, int fontBody,
@@ -116,26 +140,16 @@ bool DVIPolarFunc::DrawPolarGrid(Dc* dc, const RECT& square, const PolarView& vi
     const int cx = (square.left + square.right) / 2, cy = (square.top + square.bottom) / 2;
     POINT p{cx - off, cy + TruncToInt(1.4 * off)};
     const int lineHeight = GetFontHeight(dc, font);
-    if (view.x != 0 || view.y != 0) {
-        DrawTextAligned(dc,
-                        QStringLiteral("[") + FormatValueText(view.x, precision) + QStringLiteral("; ") +
-                            FormatValueText(view.y, precision) + QLatin1Char(']'),
-                        p, gridColor, font, 3, 1, true, nullptr);
+    if (const QString centre = PolarCentreText(view, precision); !centre.isEmpty()) {
+        DrawTextAligned(dc, centre, p, gridColor, font, 3, 1, true, nullptr);
         p.y += lineHeight;
     }
-    if (gap.show && gap.a < DBL_MAX && gap.b < DBL_MAX && !(gap.a == 0 && gap.b == 0)) {
-        DrawTextAligned(dc,
-                        QStringLiteral("GAP ref. [") + FormatValueText(gap.a, precision) +
-                            QStringLiteral("; ") + FormatValueText(gap.b, precision) + QLatin1Char(']'),
-                        p, gridColor, font, 3, 1, true, nullptr);
-        if (gap.time > -DBL_MAX)
-            DrawTextAligned(dc, FormatMsTime(gap.time, false), POINT{p.x, p.y + lineHeight}, gridColor, font,
-                            3, 1, true, nullptr);
+    for (const QString& line : PolarGapLines(gap, precision)) {
+        DrawTextAligned(dc, line, p, gridColor, font, 3, 1, true, nullptr);
+        p.y += lineHeight;
     }
-    const QString unitText =
-        k220::IsUnitUndefined(unit) ? QString() : QLatin1Char(' ') + FormatUnitLabel(unit, detection, true);
     auto axisLabel = [&](double value, POINT anchor, int h, int v) {
-        const QString text = FormatValueText(value, precision) + unitText;
+        const QString text = PolarAxisText(value, precision, unit, detection);
         RECT box{};
         DrawTextAligned(dc, text, anchor, gridColor, font, h, v, true, &box);
         FillRectAlpha(dc, box, plotBackground, false, 120);
@@ -350,8 +364,6 @@ bool DVGraphPolar::DrawVectorPath(Dc* dc, COLORREF color, COLORREF plotColor, CO
     std::vector<POINT> path;
     path.reserve(m_Values.size());
     POINT newest{};
-    bool anyValid = false;
-    double amplitude = 0, phase = 0;
     for (const MeasValue& v : m_Values) {
         if (!IsMeasValueValid(v)) {
             newest = POINT{RoundToInt(tx.Transform(viewX)), RoundToInt(ty.Transform(viewY))};
@@ -362,23 +374,60 @@ bool DVGraphPolar::DrawVectorPath(Dc* dc, COLORREF color, COLORREF plotColor, CO
             return false;
         newest = POINT{RoundToInt(tx.Transform(xy[0])), RoundToInt(ty.Transform(xy[1]))};
         path.push_back(newest);
-        GetMeasValueComponent(v, 0, amplitude);
-        GetMeasValueComponent(v, 1, phase);
-        anyValid = true;
     }
     {
         platform::ui::ClipRegionGuard disc(dc, square, true);
         DrawPolyline(dc, path, color, plotLineSize);
     }
-    const int precision = GetStyleNumberPrecision();
+    DrawLatestPointLabel(dc, font, square, newest, plotColor, plotBackground, VectorLabelText());
+    return true;
+}
+
+QString DVGraphPolar::VectorLabelText() const {
+    if (m_Values.empty())
+        return {};
+    const auto newest = std::find_if(m_Values.rbegin(), m_Values.rend(),
+                                     [](const MeasValue& v) { return IsMeasValueValid(v); });
     // With no valid value at all there is no amplitude or phase to show.
+    const bool any = newest != m_Values.rend();
+    double amplitude = 0, phase = 0;
+    if (any) {
+        GetMeasValueComponent(*newest, 0, amplitude);
+        GetMeasValueComponent(*newest, 1, phase);
+    }
+    const int precision = GetStyleNumberPrecision();
     const QString none = QStringLiteral("-");
-    QString label = QLatin1Char('[') + (anyValid ? FormatValueText(amplitude, precision) : none) +
+    QString label = QLatin1Char('[') + (any ? FormatValueText(amplitude, precision) : none) +
                     QLatin1Char(' ') + UnitToText(m_ValueUnit) + QStringLiteral("; ") +
-                    (anyValid ? FormatValueText(phase, precision) : none) + QLatin1Char(' ') +
+                    (any ? FormatValueText(phase, precision) : none) + QLatin1Char(' ') +
                     UnitToText(k220::UnitDegree) + QLatin1Char(']');
     if (!IsMeasValueValid(m_Values.back()))
         label += QStringLiteral(" [") + g_strCommon.InvalidPhase + QLatin1Char(']');
-    DrawLatestPointLabel(dc, font, square, newest, plotColor, plotBackground, label);
-    return true;
+    return label;
+}
+
+int DVGraphPolar::GetMinimumWidth() {
+    const CFont* font = GetFont();
+    if (!font)
+        return 0;
+    const int precision = GetStyleNumberPrecision();
+    const PolarView view = GetPolarView(GetEffectiveScaleMode(), m_Ranges, m_Configured, m_Auto);
+    QStringList beside = PolarGapLines(GetGridGapText(), precision);
+    beside << PolarAxisText(view.x + view.radius, precision, m_ValueUnit, GetGridDetection())
+           << PolarAxisText(view.y + view.radius, precision, m_ValueUnit, GetGridDetection())
+           << PolarCentreText(view, precision) << LatestPointText();
+    return WidestSoFar(MeasureOutsidePaint([&](Dc& dc) {
+        int widest = 0;
+        for (const QString& text : beside)
+            if (!text.isEmpty())
+                widest = std::max(widest, MeasureText(&dc, font, text).width());
+        // Each runs from about the square's centre, a text offset away, out to one side.
+        const int texts = widest > 0 ? 2 * (GetTextOffset(&dc, font) + widest) : 0;
+        return 2 * GetNodeMargin() + 2 * GetStyleBorderSize() + std::max(TitleMinimumWidth(&dc), texts);
+    }));
+}
+
+void DVGraphPolar::Refresh() {
+    DVIGraph::Refresh();
+    RequestRoomWhenWider();
 }

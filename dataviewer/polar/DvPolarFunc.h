@@ -11,6 +11,7 @@
 #include "platform/ui/WinTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cfloat>
 #include <vector>
@@ -61,6 +62,11 @@ public:
                               const ITransform& ty, int precision, const CFont* font, int fontBody,
                               COLORREF textColor, COLORREF plotBackground, int rotation,
                               const k220::PhysicalUnit& unit, int detection, const PolarGapText& gap);
+    // The grid's texts: the centre's coordinates (empty at 0, 0), the gap references' lines
+    // (none unless shown) and an axis label with its unit.
+    static QString PolarCentreText(const PolarView& view, int precision);
+    static QStringList PolarGapLines(const PolarGapText& gap, int precision);
+    static QString PolarAxisText(double value, int precision, const k220::PhysicalUnit& unit, int detection);
     // The two description texts at the side of the square away from its alignment.
     static void DrawPolarDescription(platform::ui::Dc* dc, const CFont* font, COLORREF textColor,
                                      const platform::ui::RECT& square, const platform::ui::RECT& content,
@@ -80,6 +86,12 @@ public:
     using DVIGraph::DVIGraph;
 
     int DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) override;
+    // The margins and the wider of the title and the texts drawn from about the square's centre
+    // out to one side (axis labels, centre and gap texts, the newest point's label), twice over:
+    // each stays whole; the widest so far.
+    int GetMinimumWidth() override;
+    // The data read, then room asked for when the texts grew past the window's width.
+    void Refresh() override;
 
     CDataCell* GetCell() const { return m_pCell; }
     const std::vector<MeasValue>& GetValues() const { return m_Values; }
@@ -112,6 +124,10 @@ protected:
         DrawStateText(dc, square, m_State);
     }
     virtual int GetGridDetection() const { return 0; }
+    // The newest point's label as the widget draws it; empty when it draws none.
+    virtual QString LatestPointText() const { return {}; }
+    // The label of the newest valid amplitude and phase that DrawVectorPath draws.
+    QString VectorLabelText() const;
     virtual PolarGapText GetGridGapText() const { return {}; }
     // Drops the values outside the live window, which ends a minute from now; its end.
     double TrimToLiveWindow();

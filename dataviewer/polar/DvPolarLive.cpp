@@ -13,6 +13,11 @@ int DVGraphPolarLive::DrawContent(platform::ui::Dc* dc, const platform::ui::RECT
     return DVGraphPolar::DrawContent(dc, area);
 }
 
+int DVGraphPolarLive::GetMinimumWidth() {
+    std::lock_guard lock(m_DataLock);
+    return DVGraphPolar::GetMinimumWidth();
+}
+
 double DVGraphPolarLive::GetDataTime() {
     if (!m_pCell)
         return -DBL_MAX;

@@ -14,6 +14,8 @@ public:
 
     // The paint holds the data lock throughout.
     int DrawContent(platform::ui::Dc* dc, const platform::ui::RECT* area) override;
+    // Measured from the values under the data lock.
+    int GetMinimumWidth() override;
     double GetDataTime() override;
     // The stored data read again, or the next live record asked for, under the data lock.
     int UpdateData(bool force) override;

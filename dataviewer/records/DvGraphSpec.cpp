@@ -281,7 +281,7 @@ int DVGraphSpec::DrawContent(Dc* dc, const RECT* area) {
     plot.description = m_Description;
     plot.legend = GetStyleDispLegend();
     plot.gridWidth = style.borderSize;
-    DvDrawRecordPlot(dc, *area, plot, style, true);
+    DvDrawRecordPlot(dc, *area, plot, style, true, &m_LastPlaces);
     DrawDataSourceBadge(dc, *area, 3, 1);
     DrawStatusOverlay(dc, *area);
     return 1;

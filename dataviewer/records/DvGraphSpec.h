@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataviewer/live/DvLiveRequests.h"
+#include "dataviewer/records/DvRecordPlot.h"
 #include "dataviewer/widgets/DVIGraph.h"
 #include "dataviewer/widgets/DvDataState.h"
 
@@ -13,7 +14,6 @@
 #include <vector>
 
 class CDataCellSpecType;
-struct DvRecordPlot;
 
 // "graph_spec": the newest spectrum of one spectrum cell over frequency, from the database or
 // live from the cell's unit, on a value axis the layout fixes.
@@ -39,6 +39,8 @@ public:
     int GetDetection() const { return m_Detection; }
     // The frequency axis the lines are drawn on: f0 to the last line.
     CScale GetFrequencyAxis() const;
+    // Where the last full paint put the description's box and the record time.
+    const DvRecordPlotPlaces& GetLastPlaces() const { return m_LastPlaces; }
 
 protected:
     int OnDynDataReady(uint64_t ticket) override;
@@ -66,6 +68,7 @@ private:
     double m_Df = 0;
     double m_F0 = 0;
     int m_Detection = 0;
+    DvRecordPlotPlaces m_LastPlaces;
     // Between a live record's arrival and the drawing.
     std::recursive_mutex m_DataLock;
 };

@@ -8,6 +8,7 @@
 #include "controls/DrawPrimitivesTicks.h"
 #include "controls/DrawPrimitivesToolkitAxes.h"
 #include "controls/DrawPrimitivesToolkitText.h"
+#include "controls/DvLegendData.h"
 #include "core/DateTimeText.h"
 #include "core/gui/FontUtils.h"
 #include "core/texts/StrCommon.h"
@@ -48,7 +49,7 @@ DvRecordPlotStyle DvReadRecordPlotStyle(const DVIGraph& graph) {
 }
 
 bool DvDrawRecordPlot(Dc* dc, const RECT& area, const DvRecordPlot& plot, const DvRecordPlotStyle& style,
-                      bool twoLineStrip) {
+                      bool twoLineStrip, DvRecordPlotPlaces* placed) {
     if (!dc || !style.font)
         return false;
     const QFont font = style.font->GetQFont();
@@ -76,11 +77,27 @@ bool DvDrawRecordPlot(Dc* dc, const RECT& area, const DvRecordPlot& plot, const 
     DrawScaleV(dc, column, yTicks, style.color, style.font, style.borderSize, true, plot.caption, QString());
 
     const int b = GetFontBodyHeight(dc, style.font);
-    if (plot.legend || !plot.description.isEmpty())
-        DrawLegendEntry(dc, style.font, POINT{rect.left, rect.top}, rect, plot.description, style.color,
-                        style.background, style.color, style.lineSize, true);
-    DrawTextAligned(dc, FormatMsTime(plot.time, false), POINT{rect.right - b, rect.top + b}, style.color,
-                    style.font, 3, 1, false, nullptr);
+    const QString time = FormatMsTime(plot.time, false);
+    POINT timeAt{rect.right - b, rect.top + b};
+    RECT legendBox{rect.left, rect.top, rect.left, rect.top};
+    if (plot.legend || !plot.description.isEmpty()) {
+        DVLegendData legend;
+        legend.SetSingleName(plot.description);
+        const POINT corner{rect.left, rect.top};
+        legendBox = LegendBoxRect(dc, style.font, corner, legend, true);
+        DrawLegendEntry(dc, style.font, corner, rect, plot.description, style.color, style.background,
+                        style.color, style.lineSize, true);
+        // A plot too narrow for both on its top row has the time below the description's box.
+        RECT measured{};
+        DrawTextAligned(dc, time, timeAt, style.color, style.font, 3, 1, false, &measured);
+        if (measured.left < legendBox.right + b)
+            timeAt.y = legendBox.bottom + b;
+    }
+    RECT timeBox{};
+    DrawTextAligned(dc, time, timeAt, style.color, style.font, 3, 1, false, &timeBox);
+    DrawTextAligned(dc, time, timeAt, style.color, style.font, 3, 1, false, nullptr);
+    if (placed)
+        *placed = DvRecordPlotPlaces{legendBox, timeBox};
     return true;
 }
 

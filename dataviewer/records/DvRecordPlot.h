@@ -43,11 +43,20 @@ struct DvRecordPlotStyle {
 };
 DvRecordPlotStyle DvReadRecordPlotStyle(const DVIGraph& graph);
 
+// Where the full graph put its description's box (empty at the plot's corner when it drew none)
+// and the record time.
+struct DvRecordPlotPlaces {
+    platform::ui::RECT legend{};
+    platform::ui::RECT time{};
+};
+
 // The full graph: value labels at the left, the horizontal labels below (in two lines with
-// the flag), grid, curve, scales, description and the record time at the plot's top right.
-// False when the area leaves no room for the layout.
+// the flag), grid, curve, scales, description and the record time at the plot's top right,
+// below the description's box when the two would meet. False when the area leaves no room
+// for the layout.
 bool DvDrawRecordPlot(platform::ui::Dc* dc, const platform::ui::RECT& area, const DvRecordPlot& plot,
-                      const DvRecordPlotStyle& style, bool twoLineStrip);
+                      const DvRecordPlotStyle& style, bool twoLineStrip,
+                      DvRecordPlotPlaces* placed = nullptr);
 
 // The compact graph: value ticks at a fixed step, the curve in the plot colour, the value and
 // horizontal unit texts and the record's date and time inside the plot. False when the labels

@@ -145,6 +145,24 @@ int DVIGraph::TitleBarHeight(platform::ui::Dc* dc) const {
     return RoundToInt(1.5 * lineHeight);
 }
 
+int DVIGraph::TitleMinimumWidth(platform::ui::Dc* dc) const {
+    const QString title = GetStyleTitle();
+    if (title.isEmpty())
+        return 0;
+    int lineHeight = 0;
+    QueryFontLineHeight(dc, GetStyleTitleFont(), lineHeight);
+    return MeasureTextWidth(dc, GetStyleTitleFont(), title, 0) + 2 * RoundToInt(0.3 * lineHeight);
+}
+
+void DVIGraph::RequestRoomWhenWider() {
+    const int wanted = GetMinimumWidth();
+    if (wanted == m_ArrangedMinimumWidth)
+        return;
+    m_ArrangedMinimumWidth = wanted;
+    if (wanted > width())
+        RequestRoom(this);
+}
+
 void DVIGraph::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     platform::ui::Dc dc(painter);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <cfloat>
 #include <functional>
 
@@ -102,6 +103,17 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // The height of the title bar above the content; 0 without a title.
     int TitleBarHeight(platform::ui::Dc* dc) const;
+    // The title's width with its indent on the left and as much on the right; 0 without a title.
+    int TitleMinimumWidth(platform::ui::Dc* dc) const;
+    // The widest of the least widths given so far: a text that comes back narrower leaves the
+    // layout be, so that values changing every tick do not place their row again every tick.
+    int WidestSoFar(int width) {
+        m_WidestMinimumWidth = std::max(m_WidestMinimumWidth, width);
+        return m_WidestMinimumWidth;
+    }
+    // After new data: a least width grown past the window's width has the nearest layout that
+    // has the room place its children again; a narrower or as wide one changes no layout.
+    void RequestRoomWhenWider();
     // What the measure gives on a context of an image, whose font metrics are a paint's, for
     // sizes wanted outside a paint.
     static int MeasureOutsidePaint(const std::function<int(platform::ui::Dc&)>& measure);
@@ -116,6 +128,8 @@ protected:
 
 private:
     int m_ReadState = kNotRead;
+    int m_WidestMinimumWidth = 0;
+    int m_ArrangedMinimumWidth = 0;
     double m_LastDataTime = -DBL_MAX;
     int m_ScaleMode = 1;
     bool m_AutoScaleShown = false;

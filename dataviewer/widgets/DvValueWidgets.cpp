@@ -361,13 +361,7 @@ int DVGraphOneValue::MinimumWidthFor(const QString& text, bool lamp) {
     if (!font)
         return 0;
     return MeasureOutsidePaint([&](platform::ui::Dc& dc) {
-        int title = 0;
-        if (const QString t = GetStyleTitle(); !t.isEmpty()) {
-            int lineHeight = 0;
-            QueryFontLineHeight(&dc, GetStyleTitleFont(), lineHeight);
-            // The title's indent on the left, as much on the right.
-            title = MeasureTextWidth(&dc, GetStyleTitleFont(), t, 0) + 2 * RoundToInt(0.3 * lineHeight);
-        }
+        const int title = TitleMinimumWidth(&dc);
         int value = MeasureTextWidth(&dc, font, text, 0) + 2 * GetStylePlotLineSize() + 2;
         if (lamp)
             value += CalcTextHeight(&dc, font, text, 0) + GetTextOffset(&dc, font);
@@ -378,22 +372,12 @@ int DVGraphOneValue::MinimumWidthFor(const QString& text, bool lamp) {
 int DVGraphOneValue::GetMinimumWidth() {
     bool lamp = false;
     const QString text = ValueLine(lamp);
-    // The widest line shown so far: a value that comes back narrower leaves the layout be, so
-    // that values changing every tick do not place their row again every tick.
-    m_WidestMinimumWidth = std::max(m_WidestMinimumWidth, MinimumWidthFor(text, lamp));
-    return m_WidestMinimumWidth;
+    return WidestSoFar(MinimumWidthFor(text, lamp));
 }
 
 int DVGraphOneValue::UpdateData(bool force) {
     const int result = DVGraphValue::UpdateData(force);
-    // A value line wider than the arranged place: the nearest layout that has the room places
-    // its children again around it; a narrower or as wide line changes no layout.
-    const int wanted = GetMinimumWidth();
-    if (wanted != m_ArrangedMinimumWidth) {
-        m_ArrangedMinimumWidth = wanted;
-        if (wanted > width())
-            RequestRoom(this);
-    }
+    RequestRoomWhenWider();
     return result;
 }
 

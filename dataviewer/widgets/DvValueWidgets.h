@@ -101,10 +101,6 @@ protected:
     QString ValueLine(bool& lamp) const;
     // The least width for the title and a line of the text, with a lamp before it or not.
     int MinimumWidthFor(const QString& text, bool lamp);
-
-private:
-    int m_ArrangedMinimumWidth = 0;
-    int m_WidestMinimumWidth = 0;
 };
 
 // The alarm lamp: its zones are evaluated on every reload from the database.

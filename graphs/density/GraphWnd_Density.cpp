@@ -520,7 +520,9 @@ int GraphWnd_Density::AssignPainterData() {
             double last = 0;
             waterfallProviders.front()->GetZValue(first);
             waterfallProviders.back()->GetZValue(last);
-            depthScale.SetRange(std::min(first, last), std::max(first, last));
+            // From the front record to the back one, reversed for a descending order: the
+            // painter puts the scale's from at the plot's corner, where its axes stand.
+            depthScale.SetRange(first, last);
             depthScale.autoFit = 0;
         }
         waterfallPainter->SetNoData(false);

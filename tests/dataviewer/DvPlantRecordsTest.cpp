@@ -13,8 +13,12 @@
 #include "tests/dataviewer/DvPolarTestSupport.h"
 #include "tests/dataviewer/DvTabSupport.h"
 
+#include <QFontMetrics>
+#include <QScrollBar>
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace dvtab;
 
@@ -193,6 +197,180 @@ TEST(DvPlantRecords, TheSamplePlantsRecordsAndVectors) {
     db.StopCloudWorker();
     db.CloseDatabase();
     SetSchemaPauseFunction(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// What a polar widget shows, probed in its own picture: its title's light ink in the title bar,
+// the grey ink of the top axis label right of the square's centre, and the plot colour's ink of
+// the newest point's marker and label.
+struct PolarProbe {
+    QRect title;
+    QRect topLabel;
+    QRect newest;
+    int centre = 0;
+};
+
+bool Grey(QColor c) {
+    return c.red() < 245 && std::abs(c.red() - c.green()) < 12 && c.blue() >= c.red() - 30 &&
+           c.blue() <= c.red() + 20;
+}
+
+QRect InkBox(const QImage& picture, const QRect& within, const std::function<bool(QColor)>& ink) {
+    QRect box;
+    const QRect r = within & picture.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (ink(picture.pixelColor(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+PolarProbe ProbePolar(DVGraphPolar* widget) {
+    auto* w = dynamic_cast<QWidget*>(widget);
+    w->repaint();
+    const QImage picture = w->grab().toImage();
+    PolarProbe probe;
+    const QRgb bar = picture.pixel(picture.width() - 3, 1);
+    int titleBottom = 1;
+    while (titleBottom < picture.height() && picture.pixel(picture.width() - 3, titleBottom) == bar)
+        ++titleBottom;
+    probe.title = InkBox(picture, QRect(1, 1, picture.width() - 2, titleBottom - 1),
+                         [](QColor c) { return c.lightness() > 128; });
+    const RECT& s = widget->GetLastSquare();
+    probe.centre = (s.left + s.right) / 2;
+    const int line = QFontMetrics(widget->GetFont()->GetQFont()).height();
+    // Inside the widget's border line.
+    probe.topLabel =
+        InkBox(picture, QRect(probe.centre + 2, s.top, picture.width() - 4 - probe.centre, 2 * line), Grey);
+    probe.newest = InkBox(picture, QRect(0, titleBottom, picture.width(), picture.height()),
+                          [](QColor c) { return c.red() > 150 && c.green() < 80 && c.blue() < 80; });
+    return probe;
+}
+
+std::vector<DVGraphPolar*> PolarRow(DvLayoutTab* tab) {
+    DVObject* root = tab->GetRootElement();
+    return {WidgetOf<DVGraphOrbit>(root), WidgetOf<DVGraphCenterLine>(root), WidgetOf<DVGraphOrdPolar>(root),
+            WidgetOf<DVGraphAPSPolar>(root)};
+}
+
+bool PolarRowRead(const std::vector<DVGraphPolar*>& row) {
+    for (DVGraphPolar* w : row)
+        if (!w || w->GetDataState() != DV_STATE_OK || w->GetReadState() != DVIGraph::kReady)
+            return false;
+    return true;
+}
+
+// The panes a 1024 x 700 window leaves beside the tree pane at its half and collapsed: the
+// polar row's titles, axis labels and newest points' labels are as whole as in a roomy window,
+// clear of the widgets' right edges; what the tab cannot hold across is reached by its scroll
+// bar.
+TEST(DvPlantRecords, ThePolarRowKeepsItsTitlesAndLabelsWholeBesideTheTreePane) {
+    std::vector<PolarProbe> roomy;
+    {
+        SamplePlant plant;
+        plant.Open({"plant-records.json"}, 1200, 720);
+        DvLayoutTab* tab = plant.OpenTab("plant-records.json");
+        ASSERT_NE(tab, nullptr);
+        const std::vector<DVGraphPolar*> row = PolarRow(tab);
+        EXPECT_WITHIN_MS(10000, PolarRowRead(row));
+        for (DVGraphPolar* w : row)
+            roomy.push_back(ProbePolar(w));
+        for (const PolarProbe& probe : roomy) {
+            ASSERT_FALSE(probe.title.isEmpty());
+            ASSERT_FALSE(probe.topLabel.isEmpty());
+        }
+    }
+    for (const int paneWidth : {500, 959}) {
+        SCOPED_TRACE(paneWidth);
+        SamplePlant plant;
+        plant.Open({"plant-records.json"}, paneWidth, 534);
+        DvLayoutTab* tab = plant.OpenTab("plant-records.json");
+        ASSERT_NE(tab, nullptr);
+        const std::vector<DVGraphPolar*> row = PolarRow(tab);
+        EXPECT_WITHIN_MS(10000, PolarRowRead(row));
+        QApplication::processEvents();
+        dvtest::SaveArtefact(tab, QStringLiteral("plant-records-%1x534").arg(paneWidth));
+        for (size_t i = 0; i < row.size(); ++i) {
+            auto* w = dynamic_cast<QWidget*>(row[i]);
+            SCOPED_TRACE(row[i]->GetStyleTitle().toStdString());
+            dvtest::SaveArtefact(w, QStringLiteral("plant-records-%1x534-polar-%2").arg(paneWidth).arg(i));
+            const PolarProbe probe = ProbePolar(row[i]);
+            EXPECT_GE(probe.title.width(), roomy[i].title.width() - 1) << "the title is cut";
+            EXPECT_LT(probe.title.right(), w->width() - 3) << "the title reaches the right edge";
+            EXPECT_GE(probe.topLabel.right() - probe.centre, roomy[i].topLabel.right() - roomy[i].centre - 1)
+                << "the axis label is cut";
+            EXPECT_LT(probe.topLabel.right(), w->width() - 3) << "the axis label reaches the right edge";
+            if (roomy[i].newest.isEmpty())
+                continue;
+            EXPECT_GE(probe.newest.width(), roomy[i].newest.width() - 1) << "the newest point's label is cut";
+            EXPECT_GT(probe.newest.left(), 1);
+            EXPECT_LT(probe.newest.right(), w->width() - 2) << "the newest point's label reaches the edge";
+        }
+        // What lies right of the tab is reached with its scroll bar at its end.
+        QScrollBar* across = ShownTabScrollBar(tab, Qt::Horizontal);
+        const auto rightmost = [&] {
+            int right = 0;
+            for (DVGraphPolar* w : row) {
+                auto* widget = dynamic_cast<QWidget*>(w);
+                right = std::max(right, widget->mapTo(tab, QPoint(widget->width(), 0)).x());
+            }
+            return right;
+        };
+        if (rightmost() <= tab->width())
+            continue;
+        ASSERT_NE(across, nullptr) << "widgets right of the tab and no scroll bar";
+        across->setValue(across->maximum());
+        QApplication::processEvents();
+        dvtest::SaveArtefact(tab, QStringLiteral("plant-records-%1x534-scrolled").arg(paneWidth));
+        EXPECT_LE(rightmost(), tab->width());
+    }
+}
+
+// A spectrum too narrow for its description's box and its record time on one row puts the time
+// below the box, drawn whole there; a wide one keeps both on the top row.
+TEST(DvPlantRecords, TheSpectrumsTimeStaysClearOfItsDescription) {
+    for (const int width : {260, 320, 700}) {
+        SCOPED_TRACE(width);
+        SamplePlant plant;
+        plant.Open({}, width, 300);
+        QFile layout(plant.folder.file(QStringLiteral("spectrum.json")));
+        ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
+        layout.write(R"json({"type": "layout", "name": "Spectrum", "version": "0.2", "hot_reload": false,
+            "graph_prop": {"border_size": 1, "margin": 2, "color": "RGB(0,0,160)",
+                           "plot_background_color": "RGB(255,255,224)", "disp_data_source": false},
+            "content": [{"class": "layout_vertical", "content": [
+                {"class": "graph_spec", "title": "Pump DE H, envelope", "cell_id": 38,
+                 "description": "Pump P2", "scale": {"min": 0, "max": 0.5}}]}]})json");
+        layout.close();
+        DvLayoutTab* tab = plant.OpenTab("spectrum.json");
+        ASSERT_NE(tab, nullptr);
+        auto* spec = WidgetOf<DVGraphSpec>(tab->GetRootElement());
+        ASSERT_NE(spec, nullptr);
+        EXPECT_WITHIN_MS(10000, spec->GetDataState() == DV_STATE_OK);
+        auto* w = dynamic_cast<QWidget*>(spec);
+        w->repaint();
+        const QImage picture = w->grab().toImage();
+        dvtest::SaveArtefact(w, QStringLiteral("plant-spectrum-%1-legend").arg(width));
+        const RECT& l = spec->GetLastPlaces().legend;
+        const RECT& t = spec->GetLastPlaces().time;
+        const QRect legend(l.left, l.top, l.right - l.left, l.bottom - l.top);
+        const QRect time(t.left, t.top, t.right - t.left, t.bottom - t.top);
+        ASSERT_FALSE(legend.isEmpty());
+        ASSERT_FALSE(time.isEmpty());
+        EXPECT_FALSE(legend.intersects(time)) << "the description's box over the time";
+        EXPECT_TRUE(picture.rect().contains(time));
+        // The box's white fill stands out of the time's box, and the time's ink is in it.
+        EXPECT_TRUE(picture.pixelColor(legend.center()) == Qt::white);
+        EXPECT_TRUE(InkBox(picture, time, [](QColor c) { return c == Qt::white; }).isEmpty());
+        const QRect ink = InkBox(picture, time, [](QColor c) { return qGray(c.rgb()) < 100; });
+        EXPECT_GE(ink.width(), time.width() * 3 / 4) << "the time is not drawn whole";
+        if (width == 700) {
+            EXPECT_LT(time.top(), legend.bottom()) << "a wide plot keeps the time on its top row";
+        }
+    }
 }
 
 } // namespace

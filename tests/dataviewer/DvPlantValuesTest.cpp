@@ -511,12 +511,7 @@ TEST(DvPlantValues, EveryTitleAndValueStaysLegibleInALowWindow) {
         const QString size = QStringLiteral("%1x%2").arg(paneWidth).arg(paneHeight);
         dvtest::SaveArtefact(tab, QStringLiteral("plant-values-low-%1").arg(size));
         // Every element within the tab, at once or with the tab's scroll bars at their ends.
-        const auto bar = [tab](Qt::Orientation orientation) -> QScrollBar* {
-            for (QScrollBar* shown : tab->findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly))
-                if (shown->isVisible() && shown->orientation() == orientation)
-                    return shown;
-            return nullptr;
-        };
+        const auto bar = [tab](Qt::Orientation orientation) { return ShownTabScrollBar(tab, orientation); };
         int lowest = 0, rightmost = 0;
         for (DVIGraph* graph : WidgetsOf<DVIGraph>(tab->GetRootElement())) {
             auto* w = dynamic_cast<QWidget*>(graph);

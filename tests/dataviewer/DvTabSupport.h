@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -249,6 +250,14 @@ template <class T> std::vector<T*> WidgetsOf(DVObject* root) {
 
 // The sample plant the build installs, copied into a folder of the test's with layout files of
 // ours, open in a shown window whose pane's tree is the plant's.
+// The tab's own scroll bar along the orientation while it is shown; null otherwise.
+inline QScrollBar* ShownTabScrollBar(QWidget* tab, Qt::Orientation orientation) {
+    for (QScrollBar* shown : tab->findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly))
+        if (shown->isVisible() && shown->orientation() == orientation)
+            return shown;
+    return nullptr;
+}
+
 class SamplePlant {
 public:
     // The plant and the files of tests/data/dataviewer, then the window of the size.

@@ -515,8 +515,8 @@ TEST_F(DensityWndTest, ViewsTwoAndThreeShowTheTrendAndTheWaterfall) {
     double last = 0;
     m_Window->waterfallProviders.front()->GetZValue(first);
     m_Window->waterfallProviders.back()->GetZValue(last);
-    EXPECT_DOUBLE_EQ(m_Window->depthScale.from, std::min(first, last));
-    EXPECT_DOUBLE_EQ(m_Window->depthScale.to, std::max(first, last));
+    EXPECT_DOUBLE_EQ(m_Window->depthScale.from, first);
+    EXPECT_DOUBLE_EQ(m_Window->depthScale.to, last);
     const QImage waterfall = painter_test::DisplayImage(*m_Window->waterfallPainter);
     const RecordLayoutList& layout = m_Window->waterfallPainter->GetRecordLayout();
     ASSERT_EQ(layout.Count(), 6);
