@@ -18,6 +18,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
 #include "database_server/ServerDbSupport.h"
+#include "ServerShellSupport.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
 
@@ -90,19 +91,7 @@ protected:
             GTEST_SKIP() << "MariaDB server could not be started: " << error.toStdString();
         static std::atomic<int> counter{0};
         dbName = QStringLiteral("datacmd_%1_%2").arg(::getpid()).arg(counter++);
-        ASSERT_TRUE(QDir().mkpath(GetDatabaseFolder()));
-        QFile::remove(GetDataFolder() + "/" + CUserAccounts::FileName());
-        g_UserAccounts.Load(GetDataFolder());
-        RegisterProgressDialogRunner();
-        RegisterDbWindowFinder();
-        ODBC_Server::SetServerLongWorkWaitS(3);
-        m_app = std::make_unique<CPallixApp>();
-        m_app->LoadDatabaseList();
-        m_frame = new CMainFrame;
-        ASSERT_TRUE(m_frame->LoadFrame(WS_OVERLAPPEDWINDOW));
-        m_frame->resize(1000, 700);
-        m_frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+        ASSERT_NO_FATAL_FAILURE(servertest::OpenServerShell(m_app, m_frame));
         const QString path = m_folder.file(QStringLiteral("Orvex.vxb"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_INSTALL_ROOT "/data/demoDbBckp.dat"), path));
         ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
@@ -110,15 +99,7 @@ protected:
         ASSERT_TRUE(m_file && m_file->GetTreeRoot());
     }
     void TearDown() override {
-        if (m_frame) {
-            m_app->SetMainWnd(nullptr);
-            delete m_frame;
-            m_frame = nullptr;
-            QApplication::processEvents();
-        }
-        ODBC_Server::SetServerLongWorkWaitS(ODBC_Server::kServerLongWorkWaitS);
-        SetDbWindowFinder(nullptr);
-        SetProgressRunner(nullptr);
+        servertest::CloseServerShell(m_app, m_frame);
         m_db.reset();
         m_app.reset();
         if (m_file)

@@ -19,6 +19,7 @@
 #include "database/DbTransaction.h"
 #include "database/server/DB_MySql.h"
 #include "database_server/ServerDbSupport.h"
+#include "ServerShellSupport.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/LimitPacks.h"
@@ -48,20 +49,7 @@ protected:
         ServerDbTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE(QDir().mkpath(GetDatabaseFolder()));
-        QFile::remove(GetDataFolder() + "/" + CUserAccounts::FileName());
-        g_UserAccounts.Load(GetDataFolder());
-        RegisterProgressDialogRunner();
-        RegisterDbWindowFinder();
-        // Long work's lock waits run out after 2 s.
-        ODBC_Server::SetServerLongWorkWaitS(3);
-        m_app = std::make_unique<CPallixApp>();
-        m_app->LoadDatabaseList();
-        m_frame = new CMainFrame;
-        ASSERT_TRUE(m_frame->LoadFrame(WS_OVERLAPPEDWINDOW));
-        m_frame->resize(1000, 700);
-        m_frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+        ASSERT_NO_FATAL_FAILURE(servertest::OpenServerShell(m_app, m_frame));
         m_db = NewDatabase();
         ASSERT_TRUE(m_db->InitNewDatabase());
         int code = 1;
@@ -71,15 +59,7 @@ protected:
         if (m_holder)
             m_holder->Disconnect();
         m_holder.reset();
-        if (m_frame) {
-            m_app->SetMainWnd(nullptr);
-            delete m_frame;
-            m_frame = nullptr;
-            QApplication::processEvents();
-        }
-        ODBC_Server::SetServerLongWorkWaitS(ODBC_Server::kServerLongWorkWaitS);
-        SetDbWindowFinder(nullptr);
-        SetProgressRunner(nullptr);
+        servertest::CloseServerShell(m_app, m_frame);
         m_db.reset();
         m_app.reset();
         ServerDbTest::TearDown();

@@ -20,6 +20,7 @@
 #include "database/DbTransaction.h"
 #include "database/server/DB_MySql.h"
 #include "database_server/ServerDbSupport.h"
+#include "ServerShellSupport.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
@@ -82,31 +83,11 @@ protected:
             GTEST_SKIP() << "MariaDB server could not be started: " << error.toStdString();
         static std::atomic<int> counter{0};
         dbName = QStringLiteral("long_%1_%2").arg(::getpid()).arg(counter++);
-        ASSERT_TRUE(QDir().mkpath(GetDatabaseFolder()));
-        QFile::remove(GetDataFolder() + "/" + CUserAccounts::FileName());
-        g_UserAccounts.Load(GetDataFolder());
-        RegisterProgressDialogRunner();
-        RegisterDbWindowFinder();
-        ODBC_Server::SetServerLongWorkWaitS(3);
-        m_app = std::make_unique<CPallixApp>();
-        m_app->LoadDatabaseList();
-        m_frame = new CMainFrame;
-        ASSERT_TRUE(m_frame->LoadFrame(WS_OVERLAPPEDWINDOW));
-        m_frame->resize(1000, 700);
-        m_frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+        ASSERT_NO_FATAL_FAILURE(servertest::OpenServerShell(m_app, m_frame));
     }
     void TearDown() override {
-        if (m_frame) {
-            m_app->SetMainWnd(nullptr);
-            delete m_frame;
-            m_frame = nullptr;
-            QApplication::processEvents();
-        }
-        ODBC_Server::SetServerLongWorkWaitS(ODBC_Server::kServerLongWorkWaitS);
+        servertest::CloseServerShell(m_app, m_frame);
         m_holder.reset();
-        SetDbWindowFinder(nullptr);
-        SetProgressRunner(nullptr);
         m_db.reset();
         m_app.reset();
         std::signal(SIGTERM, SIG_DFL);

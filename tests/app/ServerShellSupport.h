@@ -1,0 +1,56 @@
+#pragma once
+
+// The program's shell as the server tests of its commands run it: a fresh accounts file, the
+// progress dialog and the database window finder registered, long work's bound at 3 s (its lock
+// waits run out after 2 s), the application object and a shown main frame; closed again in the
+// opposite order.
+#include "app/MainFrame.h"
+#include "app/PallixApp.h"
+#include "app/accounts/UserAccounts.h"
+#include "app/dbtools/ProgressDlg.h"
+#include "core/ProgramFolders.h"
+#include "database/DbHelpers.h"
+#include "database/Progress.h"
+#include "database/odbc/OdbcServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+namespace servertest {
+
+inline void OpenServerShell(std::unique_ptr<CPallixApp>& app, CMainFrame*& frame) {
+    ASSERT_TRUE(QDir().mkpath(GetDatabaseFolder()));
+    QFile::remove(GetDataFolder() + "/" + CUserAccounts::FileName());
+    g_UserAccounts.Load(GetDataFolder());
+    RegisterProgressDialogRunner();
+    RegisterDbWindowFinder();
+    ODBC_Server::SetServerLongWorkWaitS(3);
+    app = std::make_unique<CPallixApp>();
+    app->LoadDatabaseList();
+    frame = new CMainFrame;
+    ASSERT_TRUE(frame->LoadFrame(WS_OVERLAPPEDWINDOW));
+    frame->resize(1000, 700);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+}
+
+// The frame first, then the bound, the finders and the application object.
+inline void CloseServerShell(std::unique_ptr<CPallixApp>& app, CMainFrame*& frame) {
+    if (frame) {
+        app->SetMainWnd(nullptr);
+        delete frame;
+        frame = nullptr;
+        QApplication::processEvents();
+    }
+    ODBC_Server::SetServerLongWorkWaitS(ODBC_Server::kServerLongWorkWaitS);
+    SetDbWindowFinder(nullptr);
+    SetProgressRunner(nullptr);
+}
+
+} // namespace servertest
