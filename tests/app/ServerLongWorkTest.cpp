@@ -317,6 +317,10 @@ TEST_F(ServerLongWorkTest, ATreeDeletionStoppedPartWayTellsHowManyItemsStayDelet
         HoldWrite(QStringLiteral("Tbl_Tree"), {"DELETE"}, QStringLiteral("OLD.Name = 'P08'")));
     const QString pointsSql = QStringLiteral("SELECT Name FROM Tbl_Tree WHERE Name LIKE 'P__' ORDER BY Name");
     ASSERT_EQ(Column(pointsSql).size(), kItems);
+    // Read before the work: a cell that the deletion reached is destroyed with its delete, even
+    // when the transaction that held it is undone later.
+    const QString table = m_db->GetStatTableName(cells[8]);
+    const int32_t cellId = cells[8]->GetId();
     CDBTree* tree = nullptr;
     ASSERT_NO_FATAL_FAILURE(SelectAllPoints(tree));
     auto reader = Object(nullptr);
@@ -333,14 +337,12 @@ TEST_F(ServerLongWorkTest, ATreeDeletionStoppedPartWayTellsHowManyItemsStayDelet
     for (int p = 0; p <= 8; ++p)
         kept << QStringLiteral("P%1").arg(p, 2, 10, QLatin1Char('0'));
     EXPECT_EQ(Column(pointsSql), kept);
-    const QString table = m_db->GetStatTableName(cells[8]);
     const bool tableKept =
         Column(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
                               "TABLE_SCHEMA = DATABASE() AND LOWER(TABLE_NAME) = LOWER('%1')")
                    .arg(table)) == QStringList{QStringLiteral("1")};
-    const bool rowKept =
-        Column(QStringLiteral("SELECT COUNT(*) FROM Tbl_Cell WHERE ID = %1").arg(cells[8]->GetId())) ==
-        QStringList{QStringLiteral("1")};
+    const bool rowKept = Column(QStringLiteral("SELECT COUNT(*) FROM Tbl_Cell WHERE ID = %1").arg(cellId)) ==
+                         QStringList{QStringLiteral("1")};
     // The item under way drops its tables only once it committed: it is whole.
     EXPECT_TRUE(tableKept && rowKept) << "the item under way lost its cell";
     const QString told =
