@@ -6,18 +6,25 @@
 #include "TreeTestSupport.h"
 #include "app/DbChild.h"
 #include "app/dbwindow/DbAdvancedDelete.h"
+#include "app/dbwindow/LBDataList.h"
 #include "app/dbwindow/QrLabels.h"
 #include "app/tree/DBTree.h"
+#include "controls/ListSelection.h"
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
+#include "model/cells/DataCellTypes.h"
+#include "settings/UserGlobalSettings.h"
+#include "support/NoFileOpener.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <functional>
 
@@ -28,6 +35,7 @@ namespace {
 constexpr int kQrFontEdit = 2179;
 constexpr int kQrCodeEdit = 1385;
 constexpr int kAdvDelEditLink = 101;
+constexpr int kBasicInBrowser = 1272;
 
 class OpenWrittenFileTest : public redtest::ReductionWindowTest {
 protected:
@@ -35,21 +43,16 @@ protected:
         ReductionWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        // A PATH of the test's own, with no program in it.
-        m_savedPath = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(m_emptyBin.path()));
+        m_kept = g_UserGlobalSettings;
         ExpandAll();
     }
     void TearDown() override {
-        qputenv("PATH", m_savedPath);
         ReductionWindowTest::TearDown();
-    }
-    static QString Shown(const QString& path) {
-        return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+        g_UserGlobalSettings = m_kept;
     }
 
-    testsupport::TempFolder m_emptyBin;
-    QByteArray m_savedPath;
+    testsupport::NoFileOpener m_noOpener;
+    cUserGlobalSettings m_kept;
 };
 
 // The save dialog answered with the path; an empty one cancels it.
@@ -83,6 +86,21 @@ TEST_F(OpenWrittenFileTest, EveryCommandWhoseFileNothingOpensTellsWhereItIs) {
     plant.p1H->SetOnlineInstrumentGuid(QStringLiteral("t516-a"));
     ASSERT_TRUE(plant.p1H->InsertIntoDb());
     const QString tags = plant.folder.file(QStringLiteral("tags.txt"));
+    plant.StoreValues(plant.overall, 3);
+    auto* attached = dynamic_cast<CDataCellFile*>(
+        plant.AddCell(plant.p1H, CDataCellFile::kDataType, QStringLiteral("Files")));
+    ASSERT_NE(attached, nullptr);
+    {
+        const QString source = plant.folder.file(QStringLiteral("source.txt"));
+        ASSERT_TRUE(testsupport::WriteBytes(source, "attached"));
+        FileItemInfo info;
+        info.time = 1000;
+        info.name = QStringLiteral("attached.txt");
+        ASSERT_TRUE(attached->AddFileItem(info, source));
+    }
+    tree->ReloadRows();
+    ExpandAll();
+    QString basicPage; // in the system's temporary folder, not the test's own
     struct Case {
         const char* name;
         // Runs the command, answering its dialogs; the file it writes.
@@ -129,6 +147,40 @@ TEST_F(OpenWrittenFileTest, EveryCommandWhoseFileNothingOpensTellsWhereItIs) {
              child->OnAdvancedDelete();
              return AdvDelConfigPath();
          }},
+        {"Basic report in the browser",
+         [&](BoxAnswerer& boxes) {
+             // The last 8 readings in columns; the dialog's own box on a bad choice would wait
+             // inside this step, so OK is pressed once the step has returned.
+             cUserGlobalSettings& s = g_UserGlobalSettings;
+             s.ReportBasicIntType = 1;
+             s.ReportBasicMaxRead = 8;
+             s.ReportBasicLastNDay = 7;
+             s.ReportBasicFmtTyp = 1;
+             s.ReportBasicInterval = {};
+             tree->SelectItem(plant.overall);
+             boxes.onOther = [](QWidget* modal) {
+                 modaltest::Item<QCheckBox>(modal, kBasicInBrowser)->setChecked(true);
+                 QTimer::singleShot(0, modal, [modal] { modaltest::PressOk(modal); });
+             };
+             basicPage = NewFileOf(GetSystemTempPath(), QStringLiteral("repbsc_*.html"),
+                                   [&] { child->RunCmdHandler(33374, 0); });
+             return basicPage;
+         }},
+        {"data list's edit of a file item",
+         [&](BoxAnswerer&) {
+             g_UserGlobalSettings.DisplayDataList = 1;
+             child->ApplyDataListSetting();
+             tree->SelectItem(attached);
+             QCoreApplication::processEvents();
+             CLBDataList* list = child->GetDataList();
+             EXPECT_EQ(list->GetRows().size(), 1u);
+             const QString path = GetTempFolder() + QStringLiteral("/attached.txt");
+             QFile::remove(path);
+             ClearListSelection(list);
+             SelectListItems(list, {0});
+             list->OnCommand(CLBDataList::ID_DATALIST_EDIT);
+             return path;
+         }},
         {"threshold sweep's protocol",
          [&](BoxAnswerer&) {
              tree->SelectItems({NewSpectrumCell(plant.p1H, QStringLiteral("Sweep"))});
@@ -144,9 +196,12 @@ TEST_F(OpenWrittenFileTest, EveryCommandWhoseFileNothingOpensTellsWhereItIs) {
         BoxAnswerer boxes(QMessageBox::NoButton);
         const QString path = c.run(boxes);
         EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
-        ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.Texts().join(u'|').toStdString();
-        EXPECT_TRUE(boxes.boxes[0].text.contains(Shown(path))) << boxes.boxes[0].text.toStdString();
-        EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("no program could open it")))
+        EXPECT_EQ(boxes.boxes.size(), 1u) << boxes.Texts().join(u'|').toStdString();
+        if (boxes.boxes.empty())
+            continue;
+        EXPECT_TRUE(testsupport::NoFileOpener::TellsWhere(boxes.boxes[0].text, path))
             << boxes.boxes[0].text.toStdString();
     }
+    if (!basicPage.isEmpty())
+        QFile::remove(basicPage);
 }

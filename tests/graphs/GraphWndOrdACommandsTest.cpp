@@ -13,6 +13,8 @@
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/ModalDriver.h"
+#include "support/NoFileOpener.h"
 #include "support/RecordingShellLauncher.h"
 #include "support/TestSupport.h"
 #include "tests/graphs/GraphWndOrdATestSupport.h"
@@ -267,6 +269,29 @@ TEST_F(OrdAWndTest, CsvExportOfTheCursorOrderOrTheFirstOne) {
         ASSERT_FALSE(shell.calls.empty());
         EXPECT_TRUE(shell.calls.back().arguments.join(' ').contains(name + QStringLiteral(".csv")));
     }
+}
+
+// The export menu's command on a computer where no program opens the file: it tells where it is.
+TEST_F(OrdAWndTest, TheCsvExportThatNothingOpensTellsWhereTheFileIs) {
+    const int32_t a = AddRunCell(QStringLiteral("Pump 1-A"), 3);
+    MakeWindow({a}, 3);
+    testsupport::TempFolder dir;
+    testsupport::NoFileOpener noOpener;
+    QString told;
+    modaltest::ModalSteps steps(
+        {[&](QWidget* modal) {
+             auto* dialog = qobject_cast<QFileDialog*>(modal);
+             ASSERT_NE(dialog, nullptr);
+             dialog->setDirectory(dir.path());
+             dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("first"));
+             static_cast<QDialog*>(dialog)->accept();
+         },
+         testsupport::NoFileOpener::ReadBox(told)});
+    Command(GraphWnd_OrdA::ID_EXPORT_CSV);
+    const QString path = dir.file(QStringLiteral("first.csv"));
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(steps.done, 2u);
+    EXPECT_TRUE(testsupport::NoFileOpener::TellsWhere(told, path)) << told.toStdString();
 }
 
 TEST_F(OrdAWndTest, ApsExportMakesACellReadBackAfterReopening) {

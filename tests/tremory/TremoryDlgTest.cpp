@@ -8,6 +8,7 @@
 #include "graphs/controls/TimeSlider.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/ModalDriver.h"
+#include "support/NoFileOpener.h"
 #include "support/RecordingShellLauncher.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
@@ -365,6 +366,23 @@ TEST_F(TremoryRunTest, AnExistingOutputIsReplacedOnlyOnYes) {
     Item<QPushButton>(dlg, TremoryDlg::IDC_OPEN_PLAYER)->click();
     ASSERT_EQ(launcher.calls.size(), 1u);
     EXPECT_EQ(launcher.calls[0].arguments, QStringList{Output()->text()});
+}
+
+// Open in Player where no program opens the new output: the window tells where the video is.
+TEST_F(TremoryRunTest, AnOutputThatNoPlayerOpensIsToldWhereItIs) {
+    const QString clip = Clip(QStringLiteral("clip.mp4"), 240, 200, 20);
+    Open();
+    dlg->OpenInputVideo(clip);
+    const QString output = Output()->text();
+    QFile::remove(output);
+    ASSERT_EQ(Start({kRun, kOk}).size(), 1u);
+    ASSERT_TRUE(QFileInfo(output).isFile());
+    ASSERT_TRUE(Enabled(TremoryDlg::IDC_OPEN_PLAYER));
+    testsupport::NoFileOpener noOpener;
+    QString told;
+    modaltest::ModalSteps steps({testsupport::NoFileOpener::ReadBox(told)});
+    Item<QPushButton>(dlg, TremoryDlg::IDC_OPEN_PLAYER)->click();
+    EXPECT_TRUE(testsupport::NoFileOpener::TellsWhere(told, output)) << told.toStdString();
 }
 
 TEST_F(TremoryRunTest, TheInputNamedAsOutputIsRefusedAndKept) {
