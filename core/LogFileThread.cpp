@@ -179,6 +179,10 @@ struct LogFileThread::State {
         }
         guard.lock();
         runningHere = false;
+        // Work queued meanwhile found the thread held off by this: it goes on now, not only
+        // when the caller queues its own.
+        if (threadAsleep && (first || ending))
+            workQueued.notify_one();
         return false;
     }
 
