@@ -68,9 +68,4 @@ void ShutSocketReads(int fd) {
         shutdown(fd, SHUT_RD);
 }
 
-void CloseSocket(int fd) {
-    if (fd >= 0)
-        close(fd);
-}
-
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "database/server/DB_MsSql_2008.h"
 #include "platform/ProcessSockets.h"
+#include "platform/TcpSocket.h"
 
 bool ServerLongWorkWatch::ReadOwnSession(DB_MsSql_2008& db, int64_t& session, int& clientPort) {
     // The host column reads "address:port" for a connection over TCP.
@@ -29,8 +30,8 @@ std::unique_ptr<ServerLongWorkWatch> ServerLongWorkWatch::Start(DB_MsSql_2008& w
     if (!watcher || !ReadOwnSession(watched, session, watchedPort) ||
         !ReadOwnSession(*watcher, watcherSession, watcherPort))
         return nullptr;
-    const int watchedSocket = platform::DuplicateTcpSocket(watchedPort, serverPort);
-    const int watcherSocket = platform::DuplicateTcpSocket(watcherPort, serverPort);
+    int watchedSocket = platform::DuplicateTcpSocket(watchedPort, serverPort);
+    int watcherSocket = platform::DuplicateTcpSocket(watcherPort, serverPort);
     if (watchedSocket < 0 || watcherSocket < 0) {
         platform::CloseSocket(watchedSocket);
         platform::CloseSocket(watcherSocket);

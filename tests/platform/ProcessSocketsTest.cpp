@@ -1,6 +1,7 @@
 // The socket of a connection found among the process's own by its two ports, and a read blocked
 // on it in another thread ended by shutting the duplicate's receiving side, on loopback.
 #include "platform/ProcessSockets.h"
+#include "platform/TcpSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ TEST(ProcessSockets, AConnectionsSocketIsFoundByItsPortsAndItsBlockedReadEndedFr
     // The accepted end runs the other way and is not taken for it.
     EXPECT_EQ(platform::DuplicateTcpSocket(clientPort, serverPort + 1), -1);
     EXPECT_EQ(platform::DuplicateTcpSocket(serverPort, serverPort), -1);
-    const int copy = platform::DuplicateTcpSocket(clientPort, serverPort);
+    int copy = platform::DuplicateTcpSocket(clientPort, serverPort);
     ASSERT_GE(copy, 0);
     EXPECT_NE(copy, client);
     EXPECT_EQ(PortOf(copy, true), serverPort);
