@@ -213,11 +213,9 @@ void RunForEachUnit(const std::vector<IOnlineUnit*>& units, const SharedUnits& o
                     g_busyUnitsEnded.notify_all();
                     // The unit, and the tree of a closed database it keeps, may go here.
                     kept.reset();
-                    {
-                        std::lock_guard held(g_busyUnitsLock);
-                        --g_leftTaskThreads;
-                    }
-                    g_busyUnitsEnded.notify_all();
+                    // Nobody waits for this count: the orderly end only reads it.
+                    std::lock_guard held(g_busyUnitsLock);
+                    --g_leftTaskThreads;
                 }
             }).detach();
         } catch (...) {
