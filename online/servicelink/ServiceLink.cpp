@@ -13,15 +13,15 @@
 
 namespace {
 
-// The socket is read, used and closed only under lock, which is taken before the exchange
-// lock, and the cache lives under the same lock: a closed socket number is reused at once by
-// the next open of the program, so no caller may hold one that another has closed.
 // A database's collector as the service's list last told it.
 struct CollectorEntry {
     QString state;
     QString startError;
 };
 
+// The socket is read, used and closed only under lock, which is taken before the exchange
+// lock, and the cache lives under the same lock: a closed socket number is reused at once by
+// the next open of the program, so no caller may hold one that another has closed.
 struct Link {
     std::mutex lock;
     platform::SocketHandle socket = platform::kInvalidSocket;
