@@ -26,7 +26,9 @@ using platform::ui::RECT;
 
 namespace {
 
-RECT ToRect(const QRect& r) { return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; }
+RECT ToRect(const QRect& r) {
+    return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
 
 // Ten digits wide, as the value labels of every record graph.
 constexpr int kLabelDigits = 10;
@@ -79,6 +81,8 @@ bool DvDrawRecordPlot(Dc* dc, const RECT& area, const DvRecordPlot& plot, const 
     const int b = GetFontBodyHeight(dc, style.font);
     const QString time = FormatMsTime(plot.time, false);
     POINT timeAt{rect.right - b, rect.top + b};
+    RECT timeBox{};
+    DrawTextAligned(dc, time, timeAt, style.color, style.font, 3, 1, false, &timeBox);
     RECT legendBox{rect.left, rect.top, rect.left, rect.top};
     if (plot.legend || !plot.description.isEmpty()) {
         DVLegendData legend;
@@ -88,21 +92,22 @@ bool DvDrawRecordPlot(Dc* dc, const RECT& area, const DvRecordPlot& plot, const 
         DrawLegendEntry(dc, style.font, corner, rect, plot.description, style.color, style.background,
                         style.color, style.lineSize, true);
         // A plot too narrow for both on its top row has the time below the description's box.
-        RECT measured{};
-        DrawTextAligned(dc, time, timeAt, style.color, style.font, 3, 1, false, &measured);
-        if (measured.left < legendBox.right + b)
-            timeAt.y = legendBox.bottom + b;
+        if (timeBox.left < legendBox.right + b) {
+            const int down = legendBox.bottom + b - timeAt.y;
+            timeAt.y += down;
+            timeBox.top += down;
+            timeBox.bottom += down;
+        }
     }
-    RECT timeBox{};
-    DrawTextAligned(dc, time, timeAt, style.color, style.font, 3, 1, false, &timeBox);
     DrawTextAligned(dc, time, timeAt, style.color, style.font, 3, 1, false, nullptr);
     if (placed)
         *placed = DvRecordPlotPlaces{legendBox, timeBox};
     return true;
 }
 
-bool DvDrawCompactRecordPlot(Dc* dc, const RECT& area, const DvRecordPlot& plot, const DvRecordPlotStyle& style,
-                             double valueStep, const QString& valueText, const QString& xUnitText) {
+bool DvDrawCompactRecordPlot(Dc* dc, const RECT& area, const DvRecordPlot& plot,
+                             const DvRecordPlotStyle& style, double valueStep, const QString& valueText,
+                             const QString& xUnitText) {
     if (!dc || !style.font)
         return false;
     const int h = GetFontHeight(dc, style.font);
@@ -126,25 +131,27 @@ bool DvDrawCompactRecordPlot(Dc* dc, const RECT& area, const DvRecordPlot& plot,
     if (style.grid)
         DrawGridLines(dc, style.gridLineSize, style.gridColor, xTicks, yTicks, rect);
     if (plot.values && plot.count > 0)
-        DrawSpectrumLines(dc, rect, &tx, &ty, style.plotColor, style.lineSize, plot.values, plot.count, plot.step,
-                          plot.start);
-    DrawScaleHMarkup(dc, RECT{rect.left, plotBottom, r.right, r.bottom}, area, xTicks, style.color, style.font, 1);
-    DrawScaleV(dc, RECT{r.left, r.top, rect.left, plotBottom}, yTicks, style.color, style.font, 1, false, QString(),
-               QString());
+        DrawSpectrumLines(dc, rect, &tx, &ty, style.plotColor, style.lineSize, plot.values, plot.count,
+                          plot.step, plot.start);
+    DrawScaleHMarkup(dc, RECT{rect.left, plotBottom, r.right, r.bottom}, area, xTicks, style.color,
+                     style.font, 1);
+    DrawScaleV(dc, RECT{r.left, r.top, rect.left, plotBottom}, yTicks, style.color, style.font, 1, false,
+               QString(), QString());
 
     const int q = b / 4;
     DrawTextAligned(dc, valueText, POINT{rect.left + q, rect.top + q}, style.color, style.font, 1, 1, false,
                     nullptr);
-    DrawTextAligned(dc, xUnitText, POINT{rect.right - q, rect.bottom - q}, style.color, style.font, 3, 3, false,
-                    nullptr);
-    DrawTextAligned(dc, FormatMsDate(plot.time), POINT{rect.right - q, rect.top + q}, style.color, style.font, 3,
-                    1, false, nullptr);
+    DrawTextAligned(dc, xUnitText, POINT{rect.right - q, rect.bottom - q}, style.color, style.font, 3, 3,
+                    false, nullptr);
+    DrawTextAligned(dc, FormatMsDate(plot.time), POINT{rect.right - q, rect.top + q}, style.color, style.font,
+                    3, 1, false, nullptr);
     DrawTextAligned(dc, FormatMsTimeOfDay(plot.time, false), POINT{rect.right - q, rect.top + 2 * q + b},
                     style.color, style.font, 3, 1, false, nullptr);
     return true;
 }
 
-void DvDrawStateOrNoData(Dc* dc, const RECT& area, const DvRecordPlotStyle& style, int state, bool hasValues) {
+void DvDrawStateOrNoData(Dc* dc, const RECT& area, const DvRecordPlotStyle& style, int state,
+                         bool hasValues) {
     if (!dc)
         return;
     if (state != DV_STATE_OK)

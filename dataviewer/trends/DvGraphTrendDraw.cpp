@@ -261,15 +261,12 @@ void DVGraphTrend::DrawLegendButtons(Dc* dc, const RECT& area, const RECT& plot,
     // names shortened alike; the switch keeps its text.
     const bool withSwitch = !m_LegendSwitchText.isEmpty() && GetStyleDispLegend() && HasLegendPerSeries();
     const int room = plot.right - plot.left;
-    const auto widthOf = [&](const QString& text) { return LegendButtonWidth(dc, font, text, border); };
     std::vector<QString> names(m_Names.begin(), m_Names.end());
     const int count = int(names.size()) + (withSwitch ? 1 : 0);
-    const auto rowWidth = [&](int gap) {
-        int width = gap * count;
-        for (const QString& name : names)
-            width += widthOf(name);
-        return width + (withSwitch ? widthOf(m_LegendSwitchText) : 0);
-    };
+    int buttons = withSwitch ? LegendButtonWidth(dc, font, m_LegendSwitchText, border) : 0;
+    for (const QString& name : names)
+        buttons += LegendButtonWidth(dc, font, name, border);
+    const auto rowWidth = [&](int gap) { return gap * count + buttons; };
     int gap = 2 * h;
     if (rowWidth(gap) > room)
         gap = std::max(2, h / 3);

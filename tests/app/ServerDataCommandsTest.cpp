@@ -4,6 +4,7 @@
 // database then holds what the text says.
 #include "TreeTestSupport.h"
 
+#include "ServerShellSupport.h"
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
 #include "app/PallixApp.h"
@@ -18,7 +19,6 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
 #include "database_server/ServerDbSupport.h"
-#include "ServerShellSupport.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
 
@@ -132,14 +132,7 @@ protected:
         sink.reports.clear();
     }
     // A query's first column through a connection of the test's own.
-    QStringList Column(const QString& sql) {
-        auto reader = Object(nullptr);
-        EXPECT_TRUE(reader->Connect(nullptr, nullptr));
-        std::vector<QString> values(1000);
-        const int rows = reader->QueryArrays(sql, int(values.size()), nullptr, QString(), 0, 0,
-                                             {{values.data(), sizeof(QString), COLTYPE_TEXT}});
-        return QStringList(values.begin(), values.begin() + std::max(rows, 0));
-    }
+    QStringList Column(const QString& sql) { return servertest::ServerColumn(server->Port(), dbName, sql); }
     // A connection of the test's own that ran the statements and holds what they took.
     std::unique_ptr<DB_MySql> Holding(const QStringList& statements) {
         auto holder = Object(nullptr);
@@ -177,27 +170,12 @@ protected:
             << error.toStdString();
         auto reader = Object(nullptr);
         ASSERT_TRUE(reader->Connect(nullptr, nullptr));
-        std::atomic<bool> ended{false};
-        std::atomic<bool> stopped{false};
-        std::thread watcher([&] {
-            QElapsedTimer waited;
-            waited.start();
-            while (!ended && waited.elapsed() < 60000) {
-                QString statement;
-                if (reader->QueryRow(QStringLiteral("SELECT INFO FROM information_schema.PROCESSLIST "
-                                                    "WHERE INFO LIKE 'SET @s = SLEEP%'"),
-                                     {{&statement, 0, COLTYPE_TEXT}}) == 1) {
-                    server->Pause();
-                    stopped = true;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+        const bool stopped = servertest::RunWithServerPausedWhen(*server, command, [&] {
+            QString statement;
+            return reader->QueryRow(QStringLiteral("SELECT INFO FROM information_schema.PROCESSLIST "
+                                                   "WHERE INFO LIKE 'SET @s = SLEEP%'"),
+                                    {{&statement, 0, COLTYPE_TEXT}}) == 1;
         });
-        command();
-        ended = true;
-        watcher.join();
-        server->Resume();
         ASSERT_TRUE(stopped) << "the command ended before the server stopped";
         // The stopped session ends (and rolls back) once the server goes on.
         QElapsedTimer waited;

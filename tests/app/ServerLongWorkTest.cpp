@@ -2,6 +2,7 @@
 // (SIGSTOP) part way, under a short long-work bound: the one text of the lost connection says
 // what the command kept, and the database, read again once the server goes on, holds just that.
 // An online start on a window whose session the server killed says only the loss.
+#include "ServerShellSupport.h"
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
 #include "app/PallixApp.h"
@@ -20,7 +21,6 @@
 #include "database/DbTransaction.h"
 #include "database/server/DB_MySql.h"
 #include "database_server/ServerDbSupport.h"
-#include "ServerShellSupport.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
@@ -144,14 +144,7 @@ protected:
     }
 
     // A query's first column through a connection of the test's own.
-    QStringList Column(const QString& sql) {
-        auto reader = Object(nullptr);
-        EXPECT_TRUE(reader->Connect(nullptr, nullptr));
-        std::vector<QString> values(1000);
-        const int rows = reader->QueryArrays(sql, int(values.size()), nullptr, QString(), 0, 0,
-                                             {{values.data(), sizeof(QString), COLTYPE_TEXT}});
-        return QStringList(values.begin(), values.begin() + std::max(rows, 0));
-    }
+    QStringList Column(const QString& sql) { return servertest::ServerColumn(server->Port(), dbName, sql); }
     // The first write of a kind on the table that the condition (on OLD or NEW) lets through waits
     // for a lock the test holds, so that the server is stopped at that known point of the work,
     // inside a statement and never in a commit, whatever the timing. The lock is let go by
@@ -191,25 +184,8 @@ protected:
     // Runs the command; once partWay answers true (asked on a thread of its own), the server stops
     // until the command has ended. The window goes with its lost connection.
     void RunStoppedPartWay(const std::function<void()>& command, const std::function<bool()>& partWay) {
-        std::atomic<bool> ended{false};
-        std::atomic<bool> stopped{false};
-        std::thread watcher([&] {
-            QElapsedTimer waited;
-            waited.start();
-            while (!ended && waited.elapsed() < 60000) {
-                if (partWay()) {
-                    server->Pause();
-                    stopped = true;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        });
-        command();
-        ended = true;
-        watcher.join();
-        server->Resume();
-        EXPECT_TRUE(stopped) << "the command ended before it was stopped";
+        EXPECT_TRUE(servertest::RunWithServerPausedWhen(*server, command, partWay))
+            << "the command ended before it was stopped";
         ExpectWindowGone();
     }
     // The window's tree with every point selected.

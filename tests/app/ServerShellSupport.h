@@ -4,6 +4,7 @@
 // progress dialog and the database window finder registered, long work's bound at 3 s (its lock
 // waits run out after 2 s), the application object and a shown main frame; closed again in the
 // opposite order.
+#include "app/DbChild.h"
 #include "app/MainFrame.h"
 #include "app/PallixApp.h"
 #include "app/accounts/UserAccounts.h"

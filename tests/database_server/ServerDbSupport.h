@@ -9,11 +9,15 @@
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include <unistd.h>
 
@@ -32,6 +36,42 @@ inline std::unique_ptr<DB_MySql> ServerDbObject(int port, const QString& databas
     db->SetUser(QStringLiteral("root"));
     db->SetPassword(QString::fromLatin1(odbctest::MariaDbServer::kPassword));
     return db;
+}
+
+// The first column of every row of a query on the database, through a connection of its own,
+// as text (at most that many rows).
+inline QStringList ServerColumn(int port, const QString& database, const QString& sql, int capacity = 1000) {
+    auto reader = ServerDbObject(port, database, nullptr);
+    EXPECT_TRUE(reader->Connect(nullptr, nullptr));
+    std::vector<QString> values(static_cast<size_t>(capacity));
+    const int rows = reader->QueryArrays(sql, capacity, nullptr, QString(), 0, 0,
+                                         {{values.data(), sizeof(QString), COLTYPE_TEXT}});
+    return QStringList(values.begin(), values.begin() + std::max(rows, 0));
+}
+
+// Runs the command; once partWay answers true (asked on a thread of its own, for at most a
+// minute), the server stops until the command has ended. True when it was stopped.
+inline bool RunWithServerPausedWhen(odbctest::MariaDbServer& server, const std::function<void()>& command,
+                                    const std::function<bool()>& partWay) {
+    std::atomic<bool> ended{false};
+    std::atomic<bool> stopped{false};
+    std::thread watcher([&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!ended && waited.elapsed() < 60000) {
+            if (partWay()) {
+                server.Pause();
+                stopped = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    command();
+    ended = true;
+    watcher.join();
+    server.Resume();
+    return stopped;
 }
 
 // A point "P" under the root of the loaded tree with a cell of the type, both stored; null when
