@@ -26,6 +26,9 @@
 
 namespace {
 
+// How long a console's start waits for the start to have its process or its failure.
+constexpr int kStartAnswerWaitMs = 2000;
+
 struct CommandEntry {
     bool (*handler)(ServiceMessage&);
     bool listed;
@@ -646,7 +649,7 @@ bool CmdStart(ServiceMessage& message) {
     // a name of none would be written into db.ini and its collector started again and again.
     // Read before the table lock, which no file's reading or writing holds up.
     const bool listed = IsListedDatabase(db);
-    const std::unique_lock<std::timed_mutex> writing = TakeModeWriteLock();
+    std::unique_lock<std::timed_mutex> writing = TakeModeWriteLock();
     if (!writing) {
         message.SetError(prefix + QStringLiteral(" not started - ") + ModeWriteBusyText());
         return false;
@@ -669,17 +672,43 @@ bool CmdStart(ServiceMessage& message) {
         message.SetError(prefix + QStringLiteral(" not started - ") + error);
         return false;
     }
-    std::lock_guard<std::mutex> held(TableLock());
-    Kx*& kx = TheKxTable()[db];
-    if (!kx)
-        kx = new Kx(db, message.Get("mode"));
-    // Started meanwhile by the watchdog, whose mode is the one just written.
-    if (kx->IsAlive()) {
-        message.SetError(prefix + AliveText(*kx));
+    Kx* started = nullptr;
+    {
+        std::lock_guard<std::mutex> held(TableLock());
+        Kx*& kx = TheKxTable()[db];
+        if (!kx)
+            kx = new Kx(db, message.Get("mode"));
+        // Started meanwhile by the watchdog, whose mode is the one just written.
+        if (kx->IsAlive()) {
+            message.SetError(prefix + AliveText(*kx));
+            return false;
+        }
+        kx->RequestStart(message.Has("mode") ? message.Get("mode") : QStringLiteral("continue"));
+        started = kx;
+    }
+    writing.unlock();
+    // A program that is missing or cannot run fails its start within milliseconds: the answer
+    // says so. One still under way after the wait is answered as started.
+    QString why;
+    const uint64_t until = SteadyMs() + kStartAnswerWaitMs;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> held(TableLock());
+            if (!started->startUnderWay) {
+                why = started->startError;
+                break;
+            }
+        }
+        if (SteadyMs() >= until)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!why.isEmpty()) {
+        message.SetError(prefix + QStringLiteral(" not started - ") + why);
+        message["error"] = why;
         return false;
     }
-    kx->RequestStart(message.Has("mode") ? message.Get("mode") : QStringLiteral("continue"));
-    message.SetOk(QStringLiteral("start db:'") + kx->name + QStringLiteral("' started"));
+    message.SetOk(prefix + QStringLiteral(" started"));
     return true;
 }
 

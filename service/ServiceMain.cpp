@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <thread>
@@ -39,7 +40,7 @@ QString VersionText(const QString& path) {
     return QString::asprintf("%s|can't get ver(%d)", qUtf8Printable(path), error);
 }
 
-void ServiceStart() {
+bool ServiceStart() {
     OpenServiceLog();
     ServiceLog("===============");
     uint16_t v[4] = {};
@@ -59,7 +60,20 @@ void ServiceStart() {
     const QString dump = GetLogFolder() + u'/' + GetModuleFileTitle() + QStringLiteral(".dmp");
     ServiceLog("Dump:%s", qUtf8Printable(dump));
     platform::InstallFatalSignalReport(ServiceLogDescriptor(), dump);
+    int port = 0;
+    int error = 0;
+    if (!PrepareWatchdog(port, error)) {
+        // Told where its starter sees it too: standard error, besides the log.
+        const QByteArray why = QString::fromLocal8Bit(std::strerror(error)).toUtf8();
+        std::fprintf(stderr, "Stornet_Service: port %d cannot be used (%s, error %d): the service ends\n",
+                     port, why.constData(), error);
+        std::fflush(stderr);
+        ServiceLog("Kx Service cannot listen on port %d (%s) - ending", port, why.constData());
+        CloseServiceLog();
+        return false;
+    }
     g_watchdog = std::thread(WatchdogThread);
+    return true;
 }
 
 void ServiceStop() {
@@ -90,15 +104,20 @@ int RunServiceFace(int argc, char** argv) {
     if (!instance)
         return 0;
     const QString folder = platform::ServicePidFileFolder();
+    const QString pidPath = folder.isEmpty() ? QString() : platform::ServicePidFilePath(folder, kServiceName);
     if (!folder.isEmpty()) {
-        QSaveFile pidFile(platform::ServicePidFilePath(folder, kServiceName));
+        QSaveFile pidFile(pidPath);
         const QByteArray text = QByteArray::number(static_cast<int>(::getpid())) + '\n' +
                                 QFile::encodeName(GetModuleFilePath()) + '\n';
         if (pidFile.open(QIODevice::WriteOnly) && pidFile.write(text) == text.size())
             pidFile.commit();
     }
 
-    ServiceStart();
+    if (!ServiceStart()) {
+        if (!pidPath.isEmpty())
+            QFile::remove(pidPath);
+        return 1;
+    }
     for (;;) {
         int signal = 0;
         if (sigwait(&controls, &signal) != 0)

@@ -7,7 +7,9 @@
 int ServiceEntry(int argc, char** argv);
 // The service face: single instance, then start, the wait for a stop signal, and stop.
 int RunServiceFace(int argc, char** argv);
-void ServiceStart();
+// False when the service cannot run (its port cannot be used): told on standard error and in
+// the log, which is closed again, and nothing started.
+bool ServiceStart();
 void ServiceStop();
 // "<file>|a.b.c.d", or "<file>|can't get ver(<errno>)".
 QString VersionText(const QString& path);

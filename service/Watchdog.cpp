@@ -336,8 +336,16 @@ void Kx::DropProcess() {
 // it, and what they decide is published under it only while the record is still as it was read
 // (a console's start or stop, or a registration, may have changed it meanwhile).
 void Kx::CheckAndRestart() {
-    if (state != kProcessRunning)
-        return;
+    // Besides the ones to run: one whose last start failed, which is tried again within the limits.
+    const auto due = [this] {
+        return state == kProcessRunning ||
+               (state == kProcessStarting && !startUnderWay && !startError.isEmpty());
+    };
+    if (state != kProcessRunning) {
+        std::lock_guard<std::mutex> held(TableLock());
+        if (!due())
+            return;
+    }
     const uint64_t now = SteadyMs();
     if (IsAlive()) {
         if (now - lastStart > static_cast<uint64_t>(GetWDStartRunningOKSec()) * 1000 && startCount > 1) {
@@ -361,7 +369,7 @@ void Kx::CheckAndRestart() {
     bool starting = false;
     {
         std::lock_guard<std::mutex> held(TableLock());
-        if (state != kProcessRunning || IsAlive() || name != db) {
+        if (!due() || IsAlive() || name != db) {
             platform::CloseProcessHandle(found);
             return;
         }
@@ -448,6 +456,7 @@ void Kx::AttachProcess(const std::shared_ptr<CollectorLink>& newLink, int pid, i
     if (oldHandle >= 0 && oldHandle != handle)
         platform::CloseProcessHandle(oldHandle);
     processId = pid;
+    startError.clear();
     state = kProcessRunning;
 }
 
@@ -502,13 +511,15 @@ void StartCollectorProcess(Kx* kx) {
     }
     const QString program = GetCollectorExePath();
     const QString parameters = QStringLiteral("-DB:\"%1\" -MODE:\"%2\"").arg(name, mode);
-    // A start that cannot succeed is not retried: the record says why until a start is asked again.
+    // A start that failed says why until a start succeeds; the watchdog tries again at its next
+    // check within its limits (the program may be back by then). One that a stop met stays stopped.
     const auto failed = [kx](const QString& why) {
         std::lock_guard<std::mutex> held(TableLock());
+        const bool stop = kx->stopDuringStart;
         kx->startUnderWay = false;
         kx->stopDuringStart = false;
         kx->startError = why;
-        kx->state = kProcessStopped;
+        kx->state = stop ? kProcessStopped : kProcessStarting;
     };
     if (!FileExists(program)) {
         ServiceLog("File %s was not found !!!", qUtf8Printable(program));
@@ -584,6 +595,8 @@ void StartCollectorProcess(Kx* kx) {
     const bool stop = kx->stopDuringStart;
     kx->startUnderWay = false;
     kx->stopDuringStart = false;
+    if (started)
+        kx->startError.clear();
     if (started && !stop) {
         kx->state = kProcessRunning;
         kx->mode = QStringLiteral("continue");
@@ -749,35 +762,42 @@ void TerminateCollectorProcess(Kx* kx) {
         ServiceLog("DB %s Err Terminating(%d)", qUtf8Printable(name), ETIMEDOUT);
 }
 
-void WatchdogThread() {
+bool PrepareWatchdog(int& port, int& error) {
     ServiceLog("Watchdog running...");
     std::vector<DatabaseEntry> entries;
-    QString error;
-    ReadDatabaseList(entries, error);
-    if (!error.isEmpty())
-        ServiceLog("Ini err: %s", qUtf8Printable(error));
+    QString iniError;
+    ReadDatabaseList(entries, iniError);
+    if (!iniError.isEmpty())
+        ServiceLog("Ini err: %s", qUtf8Printable(iniError));
     {
         std::lock_guard<std::mutex> held(TableLock());
         for (const DatabaseEntry& entry : entries)
             TheKxTable()[entry.name] = new Kx(entry.name, entry.mode);
         ServiceLog("%d DB's prepared for running", static_cast<int>(TheKxTable().size()));
     }
-    const int port = GetServiceSocket();
+    port = GetServiceSocket();
     platform::ListenStage stage;
     const platform::SocketHandle listening =
         platform::ListenTcpSocket(GetServiceBindIP().toUtf8(), static_cast<uint32_t>(port), stage);
-    std::thread server;
     if (listening == platform::kInvalidSocket) {
+        error = errno;
         const char* format = stage == platform::ListenStage::Create ? "Creating socket on port %d ERROR : %d"
                              : stage == platform::ListenStage::Bind
                                  ? "Binding socket on port %d ERROR : %d"
                                  : "Listening socket on port %d ERROR : %d";
-        ServiceLog(format, port, errno);
-    } else {
-        g_listeningSocket = listening;
-        ServiceLog("Listening socket on port %d STARTED", port);
-        server = std::thread(ServerThread);
+        ServiceLog(format, port, error);
+        return false;
     }
+    g_listeningSocket = listening;
+    ServiceLog("Listening socket on port %d STARTED", port);
+    return true;
+}
+
+void WatchdogThread() {
+    // Nobody could reach a service without its port: it does not run without one.
+    std::thread server;
+    if (g_listeningSocket != platform::kInvalidSocket)
+        server = std::thread(ServerThread);
 
     const int firstWait = GetWDWaitForRunningKxSec();
     ServiceLog("Waiting %d sec for running Kx to obtain info...", firstWait);

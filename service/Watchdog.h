@@ -85,7 +85,12 @@ int CollectorStopWaitSec(int wdStopSec, int collectorStopToutSec);
 // then, its last relayed lines and the service's own end.
 inline constexpr int kLongestStopWaitSec = platform::kServiceStopTimeoutSec - 10;
 
-// The watchdog thread's body; returns after SignalEndEvent and its stop sequence.
+// The watchdog's first steps, before its thread: the table from the database list and the hub's
+// listening socket. False, with the port and the system's error code, when the port cannot be
+// used: nothing has been started then.
+bool PrepareWatchdog(int& port, int& error);
+// The watchdog thread's body, after PrepareWatchdog; returns after SignalEndEvent and its stop
+// sequence.
 void WatchdogThread();
 void SignalEndEvent();
 // Milliseconds of a steady clock.

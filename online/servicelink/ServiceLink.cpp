@@ -200,10 +200,17 @@ bool SendStartDb(const QString& db, int mode, QString& error) {
     }
     ServiceMessage message = DbCommand("start", db);
     message["mode"] = mode == 0 ? QStringLiteral("start") : QStringLiteral("continue");
-    if (!Command(message, error))
-        return false;
-    // The service has taken the request: the list read before it tells nothing of this start.
     Link& link = TheLink();
+    if (!Command(message, error)) {
+        // The service tried and could not run the collector: told as a failed start, with its reason.
+        if (message.Has("error") && !message.Get("error").isEmpty()) {
+            std::lock_guard<std::mutex> held(link.lock);
+            link.cache[db] = {QStringLiteral("starting"), message.Get("error")};
+            return true;
+        }
+        return false;
+    }
+    // The service has taken the request: the list read before it tells nothing of this start.
     std::lock_guard<std::mutex> held(link.lock);
     link.cache[db] = {QStringLiteral("rqstart"), QString()};
     return true;

@@ -167,6 +167,15 @@ private:
     bool m_lastOk = false;
 };
 
+// The database's entry in the service's list; empty when it has none.
+inline DbListEntry Listed(int port, const std::string& db) {
+    Console console(port);
+    for (DbListEntry& entry : ParseDbListDocument(console.Send(QStringLiteral("dblist")).GetResultInfoUtf8()))
+        if (entry.name == db)
+            return entry;
+    return {};
+}
+
 class ServiceRoot {
 public:
     ServiceRoot() : m_port(FreePort()) {

@@ -1,5 +1,7 @@
 #include "service/ServiceHarness.h"
 
+#include "platform/ServiceManager.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -8,6 +10,7 @@
 using servicetest::CollectorRecords;
 using servicetest::Console;
 using servicetest::CountRecords;
+using servicetest::Listed;
 using servicetest::ServiceRoot;
 using servicetest::SetBehaviour;
 using servicetest::WaitUntil;
@@ -351,45 +354,91 @@ TEST(ServiceProgramTest, LongRunClearsTheStartCount) {
     EXPECT_EQ(root.CountLog(QStringLiteral("DB Long should be runnig - Starting it (1)")), 2);
 }
 
-TEST(ServiceProgramTest, MissingCollectorProgram) {
-    ServiceRoot root;
-    root.WriteIni();
-    WriteDbIni("[Db]\nMode=continue\n");
-    QFile::remove(root.collector());
-    ASSERT_TRUE(root.StartAndListen());
-    ASSERT_TRUE(root.WaitForLog(QStringLiteral("File %1 was not found !!!").arg(root.collector()), 5000));
-    Console console(root.port());
-    auto state = [&] {
-        for (const DbListEntry& entry :
-             ParseDbListDocument(console.Send(QStringLiteral("dblist")).GetResultInfoUtf8()))
-            if (entry.name == "Db")
-                return entry.state;
-        return std::string();
+// A collector program that is missing or cannot run: the console's start answers the failure
+// with its reason, the list gives it beside "starting", and the watchdog tries again at its next
+// checks; once the program can run it is started and the reason goes.
+TEST(ServiceProgramTest, AStartThatCannotRunIsAnsweredAndTriedAgain) {
+    struct Case {
+        const char* name;
+        bool remove; // else its execute bit is taken away
+        const char* reason;
     };
-    EXPECT_EQ(state(), "stopped");
-    EXPECT_EQ(root.Stop(), 0);
+    for (const Case& c : {Case{"missing", true, "not found"}, Case{"not runnable", false, "(error 13)"}}) {
+        SCOPED_TRACE(c.name);
+        ServiceRoot root;
+        root.WriteIni("WDWaitForRunningKxSec=0\nWDLoopTimeoutSec=1\nWDMaxStartTimeOutSec=2\n");
+        SetBehaviour(QStringLiteral("Db"), "");
+        WriteDbIni("[Db]\nMode=stopped\n");
+        if (c.remove)
+            ASSERT_TRUE(QFile::remove(root.collector()));
+        else
+            ASSERT_TRUE(QFile::setPermissions(root.collector(), QFile::ReadOwner | QFile::WriteOwner));
+        const QString failure = c.remove ? QStringLiteral("File %1 was not found !!!").arg(root.collector())
+                                         : QStringLiteral("Err - Starting - 13");
+        ASSERT_TRUE(root.StartAndListen());
+
+        Console console(root.port());
+        const ServiceMessage start = console.Send(QStringLiteral("start"), QStringLiteral("Db"));
+        EXPECT_EQ(start.Get("result"), QStringLiteral("err"));
+        EXPECT_TRUE(Info(start).startsWith(QStringLiteral("start db:'Db' not started - ")))
+            << Info(start).toStdString();
+        EXPECT_TRUE(start.Get("error").contains(QLatin1String(c.reason))) << start.Get("error").toStdString();
+        const DbListEntry failed = Listed(root.port(), "Db");
+        EXPECT_EQ(failed.state, "starting");
+        EXPECT_NE(failed.error.find(c.reason), std::string::npos) << failed.error;
+
+        // The watchdog's next check tries again.
+        EXPECT_TRUE(WaitUntil([&] { return root.CountLog(failure) >= 2; }, 4000))
+            << root.LogText().toStdString();
+        ASSERT_TRUE(servicetest::CopyExecutable(QStringLiteral(ORVEX_TEST_COLLECTOR), root.collector()));
+        EXPECT_TRUE(WaitUntil([] { return CountRecords(QStringLiteral("Db"), "args") >= 1; }, 6000));
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const DbListEntry entry = Listed(root.port(), "Db");
+                return entry.state == "running" && entry.error.empty();
+            },
+            5000));
+        EXPECT_EQ(root.Stop(), 0);
+    }
 }
 
-TEST(ServiceProgramTest, CollectorProgramWithoutExecutePermission) {
-    // No execute bit at all: not even the administrator may run it.
+// A service that cannot have its port (here a listener that never answers holds it) could be
+// reached by nobody: it ends at once, non-zero, naming the port, and starts no collector.
+TEST(ServiceProgramTest, AServiceWhosePortIsTakenEndsAndSaysWhy) {
     ServiceRoot root;
     root.WriteIni();
-    WriteDbIni("[Db]\nMode=continue\n");
-    QFile::setPermissions(root.collector(), QFile::ReadOwner | QFile::WriteOwner);
+    SetBehaviour(QStringLiteral("Deaf"), "");
+    WriteDbIni("[Deaf]\nMode=continue\n");
+    const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(root.port()));
+    ASSERT_TRUE(taken >= 0 && ::setsockopt(taken, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
+                ::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                ::listen(taken, 8) == 0)
+        << errno;
+    root.KeepErrors();
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(root.Start());
+    ASSERT_TRUE(root.process().waitForFinished(5000)) << root.LogText().toStdString();
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(root.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(root.process().exitCode(), 0);
+    const QString port = QString::number(root.port());
+    EXPECT_TRUE(root.ErrorText().contains(QStringLiteral("port ") + port)) << root.ErrorText().toStdString();
+    EXPECT_TRUE(root.LogText().contains(QStringLiteral("Binding socket on port %1 ERROR : 98").arg(port)));
+    EXPECT_TRUE(root.LogText().contains(QStringLiteral("Kx Service cannot listen on port %1").arg(port)));
+    EXPECT_FALSE(QFileInfo::exists(
+        platform::ServicePidFilePath(platform::ServicePidFileFolder(), QStringLiteral("Quelm_Kx"))));
+    EXPECT_EQ(CountRecords(QStringLiteral("Deaf"), "args"), 0);
+    ::close(taken);
+    // With its port free it runs.
     ASSERT_TRUE(root.StartAndListen());
-    ASSERT_TRUE(root.WaitForLog(QStringLiteral("Err - Starting - 13"), 5000));
-    Console second(root.port());
-    QThread::msleep(2500);
-    EXPECT_EQ(root.CountLog(QStringLiteral("Err - Starting - 13")), 1); // not retried
-    for (const DbListEntry& entry :
-         ParseDbListDocument(second.Send(QStringLiteral("dblist")).GetResultInfoUtf8()))
-        if (entry.name == "Db") {
-            // Stopped, with why, for a console to tell at once.
-            EXPECT_EQ(entry.state, "stopped");
-            EXPECT_NE(entry.error.find("(error 13)"), std::string::npos) << entry.error;
-        }
-    EXPECT_TRUE(second.Send(QStringLiteral("start"), QStringLiteral("Db")).IsResultOk());
-    EXPECT_TRUE(WaitUntil([&] { return root.CountLog(QStringLiteral("Err - Starting - 13")) == 2; }, 3000));
+    EXPECT_TRUE(Console(root.port()).ok());
+    EXPECT_EQ(root.Stop(), 0);
 }
 
 // The port of a root stays its own while no service listens on it (before the start, between

@@ -10,20 +10,13 @@
 using servicetest::Console;
 using servicetest::CountRecords;
 using servicetest::CountRecordsWithin;
+using servicetest::Listed;
 using servicetest::ServiceRoot;
 using servicetest::SetBehaviour;
 using servicetest::WaitUntil;
 using servicetest::WriteDbIni;
 
 namespace {
-
-DbListEntry Listed(int port, const std::string& db) {
-    Console console(port);
-    for (DbListEntry& entry : ParseDbListDocument(console.Send(QStringLiteral("dblist")).GetResultInfoUtf8()))
-        if (entry.name == db)
-            return entry;
-    return {};
-}
 
 // Listed running with its process and answering over its link.
 pid_t WaitUntilRunning(ServiceRoot& root, const std::string& db) {
