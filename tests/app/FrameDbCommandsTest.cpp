@@ -595,6 +595,8 @@ TEST_F(FrameRestoreTest, ARestoreThatCannotCommitIsToldAndLeavesTheDatabaseAsItW
     }
     ASSERT_GE(texts.size(), 2);
     EXPECT_EQ(texts.front(), Overwrite());
+    // The limit is met where the restore's pages are written: at its commit.
+    EXPECT_EQ(texts.filter("COMMIT").size(), 1) << texts.join('|').toStdString();
     EXPECT_EQ(texts.back(), Message(g_strCommon.msgTreeRestoreFailed, m_Backup));
     EXPECT_FALSE(texts.contains(Message(g_strCommon.msgTreeRestored, m_Backup)));
     EXPECT_TRUE(FrameDbCommandsDump(m_Plant) == before) << "the database's tables changed";
@@ -616,6 +618,28 @@ TEST_F(FrameRestoreTest, AnUnmarkedBackupRestoresOnlyAfterTheWarning) {
     EXPECT_EQ(PumpsInFile(), "1");
 }
 
+// A backup whose pages are damaged is refused, told with what the check of the file found.
+TEST_F(FrameRestoreTest, ADamagedBackupIsRefusedWithWhatWasFound) {
+    ASSERT_NO_FATAL_FAILURE(AddDynamicRecords(m_Backup, 100));
+    // One page among the records' pages overwritten: the tree and the cells still load.
+    QFile file(m_Backup);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(file.size() / 2 / 4096 * 4096));
+    ASSERT_EQ(file.write(QByteArray(4096, '\xff')), 4096);
+    file.close();
+    OpenWindow();
+    const QString before = FrameDbCommandsDump(m_Plant);
+    const QStringList texts = Restore({m_Backup});
+    ASSERT_EQ(texts.size(), 2) << texts.join('|').toStdString();
+    EXPECT_EQ(texts.front(), Overwrite());
+    const QString told = FormatString(g_strDb.RestoreBackupDamaged, m_Backup, QStringLiteral("|"));
+    EXPECT_TRUE(texts.back().startsWith(told.section('|', 0, 0))) << texts.back().toStdString();
+    EXPECT_TRUE(texts.back().endsWith(told.section('|', 1))) << texts.back().toStdString();
+    EXPECT_GT(texts.back().size(), told.size() + 5) << "the finding is named";
+    EXPECT_TRUE(FrameDbCommandsDump(m_Plant) == before) << "the database's tables changed";
+    EXPECT_TRUE(m_Db->IsConnected());
+}
+
 // The program ended during a backup: nothing at the chosen path, and the file it left part way,
 // under a backup's name as an earlier version would have left it, is refused with its reason.
 TEST_F(FrameRestoreTest, ABackupEndedPartWayLeavesNothingThatRestoreTakesForWhole) {
@@ -626,6 +650,9 @@ TEST_F(FrameRestoreTest, ABackupEndedPartWayLeavesNothingThatRestoreTakesForWhol
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kBackupChildFolder, folder);
+    // The child's own temporary root is not removed when it is ended: it goes with the folder.
+    ASSERT_TRUE(QDir().mkpath(folder + "/tmp"));
+    env.insert("TMPDIR", folder + "/tmp");
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
