@@ -194,7 +194,9 @@ void CMainFrame::OnBackupDatabase() {
         return;
     const uint32_t failType = MB_OK | MB_ICONERROR | MB_TASKMODAL;
     const QString failed = FormatString(g_strCommon.msgTreeBackupFailed, db->GetName(), path);
-    if (QFileInfo::exists(path) && (IsFileOfListedDatabase(path, db) || !QFile::remove(path))) {
+    // An earlier file at the path stays until a whole new backup replaces it; a database's own
+    // file is never replaced.
+    if (QFileInfo::exists(path) && IsFileOfListedDatabase(path, db)) {
         ShowMessageBox(this, failed, g_strCommon.Title, failType);
         return;
     }
@@ -204,29 +206,66 @@ void CMainFrame::OnBackupDatabase() {
         return;
     CDbList* list = FrameDbList();
     auto* prototype = dynamic_cast<DB_SQLite*>(list ? list->FindPrototypeById(DB_SQLite::kTypeId) : nullptr);
-    std::unique_ptr<DB_SQLite> target(prototype ? prototype->CreateNewDatabaseFile(path) : nullptr);
+    // The copy is written beside the path; what an earlier backup that ended there left goes.
+    const QString partial = DB_SQLite::PartialBackupPath(path);
+    QFile::remove(partial);
+    CSqliteDb::RemoveJournalFiles(partial);
+    std::unique_ptr<DB_SQLite> target(prototype ? prototype->CreateNewDatabaseFile(partial) : nullptr);
     bool copied = false;
     bool told = false;
     {
         // A lock held elsewhere or a lost connection is told once, with the failure as what was
-        // done; the copy stops there.
+        // done; the copy stops there. A connection that could not be had for the work was
+        // told without it: the failure is told after.
         const LongWorkBound longWork(db, failed);
+        const bool lostBefore = db->ConnectionWasLost();
         copied = target && static_cast<I_Db*>(target.get())->Open(HostOf(this)) &&
                  db->CopyToDatabase(target.get(), answer == IDYES);
-        told = !copied && (db->ConnectionWasLost() || LongWorkBound::BusyTold(db));
+        told = !copied && !lostBefore && (db->ConnectionWasLost() || LongWorkBound::BusyTold(db));
     }
-    if (copied) {
-        target->CloseDatabase();
+    // Only a whole copy reaches the path: a part of the tables is no backup, and Restore must
+    // not be offered it.
+    if (copied && target->FinishBackupFile(path)) {
         ShowMessageBox(this, FormatString(g_strCommon.msgTreeBackuped, db->GetName(), path),
                        g_strCommon.Title, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
         return;
     }
-    // A part of the tables is no backup: Restore must not be offered it.
     if (target)
-        target->RemoveCreatedFile(path);
+        target->RemoveCreatedFile(partial);
     if (!told)
         ShowMessageBox(this, failed, g_strCommon.Title, failType);
 }
+
+namespace {
+
+void CheckBackupFileWorker(ProgressJob* job) {
+    auto* state = static_cast<std::pair<DB_SQLite::BackupFileState, QString>*>(job->userData);
+    state->first = static_cast<DB_SQLite*>(job->arg)->CheckBackupFile(state->second);
+}
+
+// The connected file is a whole backup, or one without the mark of a finished backup that the
+// user takes after a warning; a damaged one is refused, told why.
+bool AcceptBackupFile(QWidget* owner, DB_SQLite& backup, const QString& path) {
+    // Read through under a progress window: a large file takes a while.
+    std::pair<DB_SQLite::BackupFileState, QString> state{DB_SQLite::BackupFileState::Damaged,
+                                                         QStringLiteral("the check could not be run")};
+    backup.Run(&CheckBackupFileWorker, &backup, g_strDb.Restore, &state, false);
+    switch (state.first) {
+    case DB_SQLite::BackupFileState::Whole:
+        return true;
+    case DB_SQLite::BackupFileState::Unmarked:
+        // A backup of an earlier version carries no mark either: it is offered after the warning.
+        return ShowMessageBox(owner, FormatString(g_strDb.RestoreBackupUnmarked, path), g_strCommon.Question,
+                              MB_YESNO | MB_ICONWARNING | MB_ESCAPENO) == IDYES;
+    case DB_SQLite::BackupFileState::Damaged:
+        break;
+    }
+    ShowMessageBox(owner, FormatString(g_strDb.RestoreBackupDamaged, path, state.second), g_strCommon.Title,
+                   MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    return false;
+}
+
+} // namespace
 
 void CMainFrame::OnRestoreDatabase() {
     if (!CheckCanEditData(this))
@@ -251,6 +290,11 @@ void CMainFrame::OnRestoreDatabase() {
         COpenDbDlg dialog(this);
         if (!OpenDatabaseWindow(&dialog, backup.get(), false))
             return;
+    }
+    // A file that is not a whole backup would replace whole tables with empty ones.
+    if (!AcceptBackupFile(this, *backup, backupPath)) {
+        backup->CloseDatabase();
+        return;
     }
     // The restore frees the loaded tree at its end: nothing shown may point at it meanwhile.
     if (CDBChild* shown = FindDbChild(db))

@@ -65,38 +65,27 @@ int64_t CountAllRows(I_Db& db, const std::vector<t_TblDef>& tables, CProgress& p
     return total;
 }
 
-// One table of the restore: dropped, created and filled in one transaction, rolled back when a
-// row cannot be read or inserted.
+// One table of the restore, dropped, created and filled inside the restore's transaction; false
+// when a row cannot be read or inserted.
 bool RestoreTable(I_Db& db, I_Db& source, const t_TblDef& table, const std::vector<int32_t>& ids, int64_t& k,
                   int64_t total) {
+    db.DropTable(table.name);
+    if (db.CreateOrAlterTable(table, 0) != 1)
+        return false;
+    db.SetIdentityInsert(table, true);
     bool ok = true;
-    {
-        CDbTransaction scope(&db);
-        // Without a transaction a failure could not give the dropped table back.
-        if (!db.IsInTransaction())
-            return false;
-        db.DropTable(table.name);
-        if (db.CreateOrAlterTable(table, 0) != 1) {
-            scope.Rollback();
-            return false;
+    const int n = int(ids.size());
+    std::vector<t_ColDef> row;
+    for (int i = 0; ok && i < n; ++i) {
+        db.SetInfoTextF(QStringLiteral("Table : %s (%d/%d)"), table.name, i, n);
+        db.SetProgressStep(++k, total);
+        int32_t id = ids[size_t(i)];
+        ok = source.ReadColumnValue(table, &id, row);
+        if (ok) {
+            ClearOnlineLock(table, row);
+            ok = db.InsertRow(table.name, row);
         }
-        db.SetIdentityInsert(table, true);
-        const int n = int(ids.size());
-        std::vector<t_ColDef> row;
-        for (int i = 0; ok && i < n; ++i) {
-            db.SetInfoTextF(QStringLiteral("Table : %s (%d/%d)"), table.name, i, n);
-            db.SetProgressStep(++k, total);
-            int32_t id = ids[size_t(i)];
-            ok = source.ReadColumnValue(table, &id, row);
-            if (ok) {
-                ClearOnlineLock(table, row);
-                ok = db.InsertRow(table.name, row);
-            }
-            ClearFieldValueList(row);
-        }
-        // The table keeps its old rows; the later tables stay untouched.
-        if (!ok)
-            scope.Rollback();
+        ClearFieldValueList(row);
     }
     db.SetIdentityInsert(table, false);
     return ok;
@@ -167,15 +156,19 @@ bool I_Db::CopyAllTables(CopyContext& context) {
         std::vector<int32_t> ids;
         if (!ReadIdentityValues(table, ids))
             return false;
-        // Whatever was written before a failure is committed: the tables done stay replaced.
+        // Whatever was written before a failure is committed: the tables done stay replaced. A
+        // commit that fails (no room) leaves the table out, so the copy is not done.
         CDbTransaction scope(target);
         target->DropTable(table.name);
         if (target->CreateOrAlterTable(table, 0) != 1)
             return false;
         if (HasIndexedColumn(table))
             target->CreateTableIndexes(table);
-        if (!context.withData && IsMeasuredDataTable(table.name))
+        if (!context.withData && IsMeasuredDataTable(table.name)) {
+            if (!scope.Commit())
+                return false;
             continue;
+        }
         target->SetIdentityInsert(table, true);
         const int n = int(ids.size());
         std::vector<t_ColDef> row;
@@ -194,12 +187,16 @@ bool I_Db::CopyAllTables(CopyContext& context) {
             }
         }
         target->SetIdentityInsert(table, false);
+        if (!scope.Commit())
+            return false;
     }
     // The owner lookups' indexes once every table is there, and after its rows: cheaper than
     // keeping them up to date row by row.
     {
         CDbTransaction scope(target);
         target->CreateCellIdIndexes();
+        if (!scope.Commit())
+            return false;
     }
     context.done = true;
     return true;
@@ -225,10 +222,23 @@ bool I_Db::RestoreTablesFrom(RestoreContext& context) {
         return false;
     SetInfoText(QStringLiteral("..."));
     int64_t k = 0;
-    for (const t_TblDef& table : tables) {
-        SetInfoTextF(QStringLiteral("Table : %s"), table.name);
-        std::vector<int32_t> ids;
-        if (!source->ReadIdentityValues(table, ids) || !RestoreTable(*this, *source, table, ids, k, total))
+    {
+        // Every table in one transaction: a restore that fails anywhere, at its commit too,
+        // leaves the database as it was, never a mix of the backup's tables and its own.
+        CDbTransaction whole(this);
+        // Without a transaction a failure could not give the dropped tables back.
+        if (!IsInTransaction())
+            return false;
+        for (const t_TblDef& table : tables) {
+            SetInfoTextF(QStringLiteral("Table : %s"), table.name);
+            std::vector<int32_t> ids;
+            if (!source->ReadIdentityValues(table, ids) ||
+                !RestoreTable(*this, *source, table, ids, k, total)) {
+                whole.Rollback();
+                return false;
+            }
+        }
+        if (!whole.Commit())
             return false;
     }
     SetInfoText(QStringLiteral("Check create tables"));

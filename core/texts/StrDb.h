@@ -111,6 +111,8 @@
     X(LongWorkCellsDone, "The work stopped after %d of %d cells: those stay done, the others were not done.") \
     X(LongWorkBusy, "The work stopped: another workstation is using the data. Try again.")                \
     X(LongWorkItemsDeletedWhole, "The deletion stopped after %d of %d items: those stay deleted, the others were kept.") \
+    X(RestoreBackupDamaged, "The file %s is damaged (%s): it is not a whole backup and was not restored.") \
+    X(RestoreBackupUnmarked, "The file %s lacks the mark of a finished backup: it was made by an older version, or its backup ended part way and some of its tables may be empty.\r\nRestore it anyway?") \
     X(LongWorkItemsDeleted, "The deletion stopped after %d of %d items: those stay deleted, the others were kept, though the one it was deleting may have lost some of its cells.")
 // clang-format on
 

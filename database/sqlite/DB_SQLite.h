@@ -416,6 +416,20 @@ public:
     // Closes the connection and removes the file with its journal files.
     void RemoveCreatedFile(const QString& path);
 
+    // --- Backup files (DB_SQLiteNewDb.cpp). A backup is written beside its path and reaches
+    // it only whole: marked, checkpointed and closed. The mark is the header's user version,
+    // written last; versions before it neither write nor read it. ---
+    static constexpr int32_t kWholeBackupMark = 0x4F525642;
+    enum class BackupFileState { Whole, Unmarked, Damaged };
+    // Where a backup for the path is written until it is whole.
+    static QString PartialBackupPath(const QString& path);
+    // Marks the filled backup whole, closes it and renames it onto the path, in place of an
+    // earlier file there. False, with that file as it was, when any step fails.
+    bool FinishBackupFile(const QString& path);
+    // Whether the connected file is a whole backup: SQLite's check of its pages and records,
+    // then the mark. A damaged file's first finding goes to problem.
+    BackupFileState CheckBackupFile(QString& problem);
+
 private:
     // A new object with this sink, its file made with the schema and the default content.
     DB_SQLite* CreateFileWithContent(const QString& path, const QString& name);

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -173,4 +174,50 @@ DB_SQLite* DB_SQLite::CreateDatabaseAt(const QString& name, const QString& path)
     if (!db->CloseDatabase())
         return fail();
     return db.release();
+}
+
+QString DB_SQLite::PartialBackupPath(const QString& path) {
+    // No ".bkp" name: the open dialog of a restore does not offer it.
+    return path + QStringLiteral(".partial");
+}
+
+bool DB_SQLite::FinishBackupFile(const QString& path) {
+    const QString written = GetFilePath();
+    int code = 1;
+    if (!CSqliteDb::IsConnected() && (!Connect(&code, nullptr) || code != 1))
+        return false;
+    // The mark goes last, so that a file that carries it holds every table; the checkpoint
+    // puts every page into the file itself.
+    bool ok = Execute(FormatString(u"PRAGMA user_version = %d;", kWholeBackupMark)) == 1 && Checkpoint();
+    ok = CloseDatabase() && ok;
+    // A log left beside the file holds pages that the renamed file would lack.
+    const QFileInfo log(written + QStringLiteral("-wal"));
+    if (!ok || (log.exists() && log.size() > 0))
+        return false;
+    // An earlier file's journals would be applied to the new one.
+    RemoveJournalFiles(path);
+    if (::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    RemoveJournalFiles(written);
+    SetFilePath(path);
+    return true;
+}
+
+DB_SQLite::BackupFileState DB_SQLite::CheckBackupFile(QString& problem) {
+    QString finding;
+    const bool checked =
+        QueryEachRow(QStringLiteral("PRAGMA quick_check(1);"), [&finding](const SqlRow& row) {
+            finding = row.Text(0);
+            return false;
+        });
+    if (!checked || finding.compare(QStringLiteral("ok"), Qt::CaseInsensitive) != 0) {
+        problem = checked ? finding : QStringLiteral("the check could not be run");
+        return BackupFileState::Damaged;
+    }
+    int32_t mark = 0;
+    const bool read = QueryEachRow(QStringLiteral("PRAGMA user_version;"), [&mark](const SqlRow& row) {
+        mark = row.Int(0);
+        return false;
+    });
+    return read && mark == kWholeBackupMark ? BackupFileState::Whole : BackupFileState::Unmarked;
 }

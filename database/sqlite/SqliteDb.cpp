@@ -1113,6 +1113,13 @@ bool SqlRow::IsNull(int column) const {
     return sqlite3_column_type(m_pStmt, column) == SQLITE_NULL;
 }
 
+QString SqlRow::Text(int column) const {
+    const void* data = sqlite3_column_text16(m_pStmt, column);
+    return data ? QString::fromUtf16(static_cast<const char16_t*>(data),
+                                     qsizetype(sqlite3_column_bytes16(m_pStmt, column)) / 2)
+                : QString();
+}
+
 const uint8_t* SqlRow::Blob(int column, uint64_t& size) const {
     const void* data = sqlite3_column_blob(m_pStmt, column);
     size = data ? uint64_t(sqlite3_column_bytes(m_pStmt, column)) : 0;

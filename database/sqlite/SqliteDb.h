@@ -51,6 +51,8 @@ public:
     int32_t Int(int column) const;
     double Double(int column) const;
     bool IsNull(int column) const;
+    // The column as text; empty for NULL.
+    QString Text(int column) const;
     // The column's bytes (null for NULL or empty) and their count.
     const uint8_t* Blob(int column, uint64_t& size) const;
     // The columns into the bindings of the same index, as QueryRow reads them.

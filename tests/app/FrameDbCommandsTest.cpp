@@ -28,20 +28,25 @@
 #include "platform/WinTime.h"
 #include "platform/ui/CmdRouter.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -73,7 +78,7 @@ public:
             m_handled = modal;
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 boxes.push_back({true, box->text(), box->windowTitle(), box->icon()});
-                QAbstractButton* button = box->button(m_role);
+                QAbstractButton* button = box->button(roles.value(box->text(), m_role));
                 (button ? button : box->buttons().front())->click();
             } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
                 proposed = files->selectedFiles().value(0);
@@ -105,6 +110,8 @@ public:
     std::vector<modaltest::BoxSeen> boxes;
     QString proposed;
     std::function<void(QWidget*)> onOther;
+    // The answer to a box of that text, where it is not the role of the others.
+    QMap<QString, QMessageBox::StandardButton> roles;
 
 private:
     QMessageBox::StandardButton m_role;
@@ -326,6 +333,94 @@ TEST_F(FrameDbCommandsTest, BackupIntoTheFileOfAnotherConfiguredDatabaseIsRefuse
     EXPECT_EQ(FrameDbCommandsSqlite(other, "SELECT count(*) FROM Tbl_Cell_Stats;"), "3");
 }
 
+// Dynamic records of 10 kB of random bytes each for the first cell, beside the tree.
+void AddDynamicRecords(const QString& path, int count) {
+    FrameDbCommandsSqlite(path,
+                          QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
+                                         "WHERE x < %1) INSERT INTO Tbl_Cell_Dyns(CellId, Time, Data, Size) "
+                                         "SELECT 1, 45000 + x, randomblob(10000), 10000 FROM n;")
+                              .arg(count));
+    ASSERT_EQ(FrameDbCommandsSqlite(path, "SELECT count(*) FROM Tbl_Cell_Dyns;"), QString::number(count));
+}
+
+QString BackupMark(const QString& path) {
+    return FrameDbCommandsSqlite(path, "PRAGMA user_version;");
+}
+
+// An earlier backup at the chosen path stays as it was until a whole new one replaces it: when
+// the question is cancelled and when the copy fails on a full disk, nothing is left beside it.
+TEST_F(FrameDbCommandsTest, ABackupOntoAnEarlierOneKeepsItUntilAWholeCopyReplacesIt) {
+    const QString plant = MakeDatabase("Plant");
+    ASSERT_NO_FATAL_FAILURE(AddDynamicRecords(plant, 200));
+    CMainFrame& frame = Start();
+    OpenCounting("Plant");
+    const QString target = m_Folder.file("earlier.bkp");
+    const QString failed = FormatString(g_strCommon.msgTreeBackupFailed, QString("Plant"), target);
+    {
+        // The earlier backup, without the measured data: small beside the new one.
+        FrameDbCommandsAnswerer answerer(QMessageBox::No, {target});
+        frame.GetRouter().Dispatch(CMainFrame::ID_DB_BACKUP);
+        ASSERT_EQ(answerer.Texts().last(),
+                  FormatString(g_strCommon.msgTreeBackuped, QString("Plant"), target));
+    }
+    const QByteArray earlier = testsupport::ReadBytes(target);
+    ASSERT_LT(earlier.size(), 1500 * 1024);
+    EXPECT_EQ(BackupMark(target), QString::number(DB_SQLite::kWholeBackupMark));
+    const struct {
+        const char* name;
+        QMessageBox::StandardButton withData;
+        rlim_t fileSizeLimit; // 0: none
+        QString told;
+    } cases[] = {
+        {"cancelled at the question", QMessageBox::Cancel, 0, g_strCommon.qryBackupWithData},
+        {"on a full disk", QMessageBox::Yes, 1500 * 1024, failed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameDbCommandsAnswerer answerer(QMessageBox::Yes, {target});
+        answerer.roles[g_strCommon.qryBackupWithData] = c.withData;
+        {
+            std::unique_ptr<testsupport::ScopedFileSizeLimit> full;
+            if (c.fileSizeLimit)
+                full = std::make_unique<testsupport::ScopedFileSizeLimit>(c.fileSizeLimit);
+            frame.GetRouter().Dispatch(CMainFrame::ID_DB_BACKUP);
+        }
+        ASSERT_FALSE(answerer.boxes.empty());
+        EXPECT_EQ(answerer.Texts().last(), c.told);
+        EXPECT_TRUE(testsupport::ReadBytes(target) == earlier) << "the earlier backup was changed";
+        for (const QString& beside :
+             {target + "-wal", target + "-journal", DB_SQLite::PartialBackupPath(target)})
+            EXPECT_FALSE(QFile::exists(beside)) << beside.toStdString();
+    }
+    // With room, the new backup takes the earlier one's place, whole and marked.
+    FrameDbCommandsAnswerer answerer(QMessageBox::Yes, {target});
+    frame.GetRouter().Dispatch(CMainFrame::ID_DB_BACKUP);
+    EXPECT_EQ(answerer.Texts().last(), FormatString(g_strCommon.msgTreeBackuped, QString("Plant"), target));
+    EXPECT_EQ(FrameDbCommandsSqlite(target, "SELECT count(*) FROM Tbl_Cell_Dyns;"), "200");
+    EXPECT_EQ(BackupMark(target), QString::number(DB_SQLite::kWholeBackupMark));
+    EXPECT_FALSE(QFile::exists(DB_SQLite::PartialBackupPath(target)));
+}
+
+constexpr const char* kBackupChildFolder = "ORVEX_BACKUP_CHILD_FOLDER";
+
+// In a child of the test below, which ends it part way: a backup of a plant with many records.
+class FrameBackupEndedChild : public FrameDbCommandsTest {};
+
+TEST_F(FrameBackupEndedChild, BacksUpALargePlant) {
+    const QString folder = qEnvironmentVariable(kBackupChildFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by FrameRestoreTest.ABackupEndedPartWayLeavesNothingThatRestoreTakesForWhole";
+    const QString plant = folder + "/Big.vxb";
+    std::unique_ptr<DB_SQLite> made(DB_SQLite::CreateDatabaseAt("Big", plant));
+    ASSERT_TRUE(made);
+    made.reset();
+    ASSERT_NO_FATAL_FAILURE(AddDynamicRecords(plant, 3000));
+    CMainFrame& frame = Start();
+    OpenCounting("Big");
+    FrameDbCommandsAnswerer answerer(QMessageBox::Yes, {folder + "/big.bkp"});
+    frame.GetRouter().Dispatch(CMainFrame::ID_DB_BACKUP);
+}
+
 // A database window that will not close.
 class FrameDbCommandsStubbornChild : public CDBChild {
 public:
@@ -345,6 +440,9 @@ protected:
         ASSERT_TRUE(QFile::copy(m_Plant, m_Backup));
         FrameDbCommandsSqlite(m_Backup, "INSERT INTO Tbl_Tree(Name, Parent, SortId, Type) VALUES('Pump 7', 1, 9, 2);");
         ASSERT_EQ(FrameDbCommandsSqlite(m_Backup, "SELECT count(*) FROM Tbl_Tree WHERE Name = 'Pump 7';"), "1");
+        // As a finished backup of this version is marked.
+        FrameDbCommandsSqlite(m_Backup,
+                              QStringLiteral("PRAGMA user_version = %1;").arg(DB_SQLite::kWholeBackupMark));
         Start();
         m_Db = List().FindByName("Plant");
         ASSERT_TRUE(m_Db);
@@ -357,8 +455,10 @@ protected:
         m_frame->AddDatabaseWindow(child);
         return child;
     }
-    QStringList Restore(const QStringList& files) {
+    QStringList Restore(const QStringList& files,
+                        const QMap<QString, QMessageBox::StandardButton>& roles = {}) {
         FrameDbCommandsAnswerer answerer(QMessageBox::Yes, files);
+        answerer.roles = roles;
         m_frame->GetRouter().Dispatch(CMainFrame::ID_DB_RESTORE);
         QApplication::processEvents();
         return answerer.Texts();
@@ -474,6 +574,118 @@ TEST_F(FrameRestoreTest, ACopyThatFailsLeavesTheActiveDatabaseAndItsWindow) {
     ASSERT_TRUE(child->GetTree());
     EXPECT_EQ(child->GetTree()->GetRootItem(), m_Db->GetTreeRoot());
     EXPECT_GT(child->GetTree()->GetRowCount(), 0);
+}
+
+// Every row of every table of the file, and its schema.
+QString FrameDbCommandsDump(const QString& file) {
+    return FrameDbCommandsSqlite(file, ".dump");
+}
+
+// A restore whose commit meets a full disk is told as failed and leaves every table of the
+// database as it was, none of them replaced by the backup's.
+TEST_F(FrameRestoreTest, ARestoreThatCannotCommitIsToldAndLeavesTheDatabaseAsItWas) {
+    ASSERT_NO_FATAL_FAILURE(AddDynamicRecords(m_Backup, 300));
+    const QString before = FrameDbCommandsDump(m_Plant);
+    ASSERT_LT(QFileInfo(m_Plant).size(), 1024 * 1024);
+    CDBChild* child = OpenWindow();
+    QStringList texts;
+    {
+        const testsupport::ScopedFileSizeLimit full(1024 * 1024);
+        texts = Restore({m_Backup});
+    }
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts.front(), Overwrite());
+    // The limit is met where the restore's pages are written: at its commit.
+    EXPECT_EQ(texts.filter("COMMIT").size(), 1) << texts.join('|').toStdString();
+    EXPECT_EQ(texts.back(), Message(g_strCommon.msgTreeRestoreFailed, m_Backup));
+    EXPECT_FALSE(texts.contains(Message(g_strCommon.msgTreeRestored, m_Backup)));
+    EXPECT_TRUE(FrameDbCommandsDump(m_Plant) == before) << "the database's tables changed";
+    EXPECT_EQ(m_frame->FindDbChild(m_Db), child);
+    EXPECT_TRUE(m_Db->GetTreeRoot());
+}
+
+// A backup of an earlier version carries no mark: it restores after the warning that names what
+// it lacks, and declined, changes nothing.
+TEST_F(FrameRestoreTest, AnUnmarkedBackupRestoresOnlyAfterTheWarning) {
+    FrameDbCommandsSqlite(m_Backup, "PRAGMA user_version = 0;");
+    OpenWindow();
+    const QString warning = FormatString(g_strDb.RestoreBackupUnmarked, m_Backup);
+    EXPECT_EQ(Restore({m_Backup}, {{warning, QMessageBox::No}}), QStringList({Overwrite(), warning}));
+    EXPECT_EQ(PumpsInFile(), "0");
+    EXPECT_TRUE(m_Db->IsConnected());
+    EXPECT_EQ(Restore({m_Backup}),
+              QStringList({Overwrite(), warning, Message(g_strCommon.msgTreeRestored, m_Backup)}));
+    EXPECT_EQ(PumpsInFile(), "1");
+}
+
+// A backup whose pages are damaged is refused, told with what the check of the file found.
+TEST_F(FrameRestoreTest, ADamagedBackupIsRefusedWithWhatWasFound) {
+    ASSERT_NO_FATAL_FAILURE(AddDynamicRecords(m_Backup, 100));
+    // One page among the records' pages overwritten: the tree and the cells still load.
+    QFile file(m_Backup);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(file.size() / 2 / 4096 * 4096));
+    ASSERT_EQ(file.write(QByteArray(4096, '\xff')), 4096);
+    file.close();
+    OpenWindow();
+    const QString before = FrameDbCommandsDump(m_Plant);
+    const QStringList texts = Restore({m_Backup});
+    ASSERT_EQ(texts.size(), 2) << texts.join('|').toStdString();
+    EXPECT_EQ(texts.front(), Overwrite());
+    const QString told = FormatString(g_strDb.RestoreBackupDamaged, m_Backup, QStringLiteral("|"));
+    EXPECT_TRUE(texts.back().startsWith(told.section('|', 0, 0))) << texts.back().toStdString();
+    EXPECT_TRUE(texts.back().endsWith(told.section('|', 1))) << texts.back().toStdString();
+    EXPECT_GT(texts.back().size(), told.size() + 5) << "the finding is named";
+    EXPECT_TRUE(FrameDbCommandsDump(m_Plant) == before) << "the database's tables changed";
+    EXPECT_TRUE(m_Db->IsConnected());
+}
+
+// The program ended during a backup: nothing at the chosen path, and the file it left part way,
+// under a backup's name as an earlier version would have left it, is refused with its reason.
+TEST_F(FrameRestoreTest, ABackupEndedPartWayLeavesNothingThatRestoreTakesForWhole) {
+    const QString folder = m_Folder.file("child");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = folder + "/big.bkp";
+    const QString partial = DB_SQLite::PartialBackupPath(target);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kBackupChildFolder, folder);
+    // The child's own temporary root is not removed when it is ended: it goes with the folder.
+    ASSERT_TRUE(QDir().mkpath(folder + "/tmp"));
+    env.insert("TMPDIR", folder + "/tmp");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=FrameBackupEndedChild.BacksUpALargePlant")});
+    ASSERT_TRUE(child.waitForStarted());
+    // Ended once the copy has written a good part of the records.
+    auto written = [&] {
+        qint64 bytes = 0;
+        for (const QString& file : {target, target + "-wal", partial, partial + "-wal"})
+            bytes += QFileInfo(file).size();
+        return bytes;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (child.state() == QProcess::Running && written() < 4 * 1024 * 1024 && clock.elapsed() < 60000)
+        QThread::msleep(2);
+    const bool running = child.state() == QProcess::Running;
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished(10000);
+    ASSERT_TRUE(running) << "the backup ended before it could be ended part way: "
+                         << QString::fromLocal8Bit(child.readAll()).toStdString();
+    EXPECT_FALSE(QFile::exists(target)) << "a part of the tables at the backup's path";
+    // What was left, as an earlier version left it at the path.
+    const QString left = QFile::exists(partial) ? partial : target;
+    const QString older = m_Folder.file("older.bkp");
+    for (const char* end : {"", "-wal", "-shm"})
+        QFile::rename(left + end, older + end);
+    ASSERT_TRUE(QFile::exists(older));
+    OpenWindow();
+    const QString before = FrameDbCommandsDump(m_Plant);
+    const QString warning = FormatString(g_strDb.RestoreBackupUnmarked, older);
+    EXPECT_EQ(Restore({older}, {{warning, QMessageBox::No}}), QStringList({Overwrite(), warning}));
+    EXPECT_TRUE(FrameDbCommandsDump(m_Plant) == before) << "the database's tables changed";
 }
 
 TEST_F(FrameDbCommandsTest, OnlineReductionMovesTheSettingsIntoADatabaseThatHoldsNone) {

@@ -364,6 +364,30 @@ TEST_F(ServerDataCommandsTest, ABackupUnderATableLockIsToldOnceAndLeavesNoFile) 
     EXPECT_TRUE(m_db->IsConnected());
 }
 
+// A backup on a server that has stopped answering: besides the text of the connection, that no
+// backup was made is said once, and nothing is left at the chosen path.
+TEST_F(ServerDataCommandsTest, ABackupOnAStoppedServerSaysThatNoBackupWasMade) {
+    ASSERT_NO_FATAL_FAILURE(OpenSampleOnServer());
+    const servertest::ShortConnectWait shortWait;
+    const QString path = m_folder.file(QStringLiteral("stopped.bkp"));
+    QStringList told;
+    {
+        ModalAnswers boxes(path);
+        server->Pause();
+        m_frame->GetRouter().Dispatch(CMainFrame::ID_DB_BACKUP);
+        server->Resume();
+        told = boxes.texts;
+    }
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.takeFirst(), g_strCommon.qryBackupWithData);
+    for (const QString& report : sink.reports)
+        told << report;
+    const QString failed = FormatString(g_strCommon.msgTreeBackupFailed, m_db->GetName(), path);
+    EXPECT_EQ(told.filter(failed).size(), 1) << told.join(u'|').toStdString();
+    for (const char* end : {"", "-wal", ".partial"})
+        EXPECT_FALSE(QFile::exists(path + QLatin1String(end))) << end;
+}
+
 // The tree's delete of a machine on a server that has stopped answering: one plain text of the
 // loss, no driver record, no other box, and the machine still there once the server goes on.
 TEST_F(ServerDataCommandsTest, ATreeDeleteOnAStoppedServerIsToldOnce) {
@@ -382,13 +406,7 @@ TEST_F(ServerDataCommandsTest, ATreeDeleteOnAStoppedServerIsToldOnce) {
     QCoreApplication::processEvents();
     tree->ClearSelection();
     tree->SetRowSelected(tree->RowOfItem(pump), true);
-    ODBC_Server::SetServerWaitsS(2, ODBC_Server::kServerReadWaitS, ODBC_Server::kServerWriteWaitS);
-    struct WaitsReset {
-        ~WaitsReset() {
-            ODBC_Server::SetServerWaitsS(ODBC_Server::kServerConnectWaitS, ODBC_Server::kServerReadWaitS,
-                                         ODBC_Server::kServerWriteWaitS);
-        }
-    } waitsReset;
+    const servertest::ShortConnectWait shortWait;
     {
         ModalAnswers boxes;
         server->Pause();

@@ -610,13 +610,7 @@ TEST_F(ServerLongWorkTest, MaintenanceUnderALockHeldElsewhereIsToldOnceAndKeepsT
 // A compression begun on a server that has stopped answering did nothing, and says so.
 TEST_F(ServerLongWorkTest, ACompressionOnASilentServerIsNotDone) {
     ASSERT_NO_FATAL_FAILURE(MakePlant(7));
-    ODBC_Server::SetServerWaitsS(2, ODBC_Server::kServerReadWaitS, ODBC_Server::kServerWriteWaitS);
-    struct WaitsReset {
-        ~WaitsReset() {
-            ODBC_Server::SetServerWaitsS(ODBC_Server::kServerConnectWaitS, ODBC_Server::kServerReadWaitS,
-                                         ODBC_Server::kServerWriteWaitS);
-        }
-    } waitsReset;
+    const servertest::ShortConnectWait shortWait;
     server->Pause();
     bool compressed = true;
     {

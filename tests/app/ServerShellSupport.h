@@ -54,4 +54,18 @@ inline void CloseServerShell(std::unique_ptr<CPallixApp>& app, CMainFrame*& fram
     SetProgressRunner(nullptr);
 }
 
+// A connection to a server that has stopped answering is given up after 2 s while it lives.
+class ShortConnectWait {
+public:
+    ShortConnectWait() {
+        ODBC_Server::SetServerWaitsS(2, ODBC_Server::kServerReadWaitS, ODBC_Server::kServerWriteWaitS);
+    }
+    ~ShortConnectWait() {
+        ODBC_Server::SetServerWaitsS(ODBC_Server::kServerConnectWaitS, ODBC_Server::kServerReadWaitS,
+                                     ODBC_Server::kServerWriteWaitS);
+    }
+    ShortConnectWait(const ShortConnectWait&) = delete;
+    ShortConnectWait& operator=(const ShortConnectWait&) = delete;
+};
+
 } // namespace servertest

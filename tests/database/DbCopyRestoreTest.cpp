@@ -244,9 +244,12 @@ public:
     int reads = 0;
 };
 
-TEST_F(DbCopyRestore, ARestoreStoppedByAFailedReadRollsThatTableBackAndLeavesTheRestAlone) {
+TEST_F(DbCopyRestore, ARestoreStoppedByAFailedReadLeavesEveryTableAsItWas) {
     auto* other = AddCell<CDataCellStatic>(m_Target, 1, QStringLiteral("Other"));
     StoreValues(other, {{0, 7.0}});
+    const QString targetTree = Dump(m_Target.path, QStringLiteral("Tbl_Tree"));
+    const QString targetInfo = Dump(m_Target.path, QStringLiteral("Tbl_Info"));
+    ASSERT_NE(FirstDifference(targetTree, Dump(m_Source.path, QStringLiteral("Tbl_Tree"))), std::string());
     const QString targetCells = Dump(m_Target.path, QStringLiteral("Tbl_Cell"));
     const QString targetStats = Dump(m_Target.path, QStringLiteral("Tbl_Cell_Stats"));
     ASSERT_TRUE(m_Source.db->CloseDatabase());
@@ -261,15 +264,13 @@ TEST_F(DbCopyRestore, ARestoreStoppedByAFailedReadRollsThatTableBackAndLeavesThe
     EXPECT_FALSE(m_Target.db->RestoreTablesFrom(context));
     EXPECT_FALSE(context.done);
     EXPECT_FALSE(m_Target.db->IsInTransaction());
-    // Before: replaced; the failing table: its own rows; after: untouched.
-    // The indexes come only with the schema check at the end of a whole restore.
-    EXPECT_EQ(FirstDifference(Dump(m_Target.path, QStringLiteral("Tbl_Tree"), false),
-                              Dump(m_Source.path, QStringLiteral("Tbl_Tree"), false)),
-              std::string());
+    // The tables before the failing one, the failing one and those after: all their own rows,
+    // nothing of the source's.
+    EXPECT_EQ(FirstDifference(Dump(m_Target.path, QStringLiteral("Tbl_Tree")), targetTree), std::string());
     EXPECT_EQ(FirstDifference(Dump(m_Target.path, QStringLiteral("Tbl_Cell")), targetCells), std::string());
     EXPECT_EQ(FirstDifference(Dump(m_Target.path, QStringLiteral("Tbl_Cell_Stats")), targetStats),
               std::string());
-    EXPECT_EQ(m_Target.Tool(QStringLiteral("SELECT quote(OnlineLock) FROM Tbl_Info;")), QStringLiteral("''"));
+    EXPECT_EQ(FirstDifference(Dump(m_Target.path, QStringLiteral("Tbl_Info")), targetInfo), std::string());
 
     // A later write is committed at once.
     ASSERT_EQ(m_Target.db->WriteOnlineLock(QStringLiteral("later")), 1);
