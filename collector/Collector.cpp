@@ -13,6 +13,7 @@ std::atomic<int> StopRequest{0};
 std::atomic<int> SaveCutOff{0};
 std::atomic<int> StopValuesLost{0};
 std::atomic<bool> StopValuesUncounted{false};
+std::atomic<int> ValuesGivenUp{0};
 std::atomic<int> StopValuesQueued{-1};
 std::atomic<uint32_t> LastTransferTick{0};
 QString g_CollectorDbName;
@@ -24,11 +25,13 @@ bool IsStopRequested() {
 }
 
 int StopExitCode() {
-    return StopValuesLost.load() > 0 || StopValuesUncounted.load() ? kExitValuesLost : 0;
+    return StopValuesLost.load() > 0 || ValuesGivenUp.load() > 0 || StopValuesUncounted.load()
+               ? kExitValuesLost
+               : 0;
 }
 
 int StopValuesLostCount() {
-    return StopValuesUncounted.load() ? -1 : StopValuesLost.load();
+    return StopValuesUncounted.load() ? -1 : StopValuesLost.load() + ValuesGivenUp.load();
 }
 
 namespace {

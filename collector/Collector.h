@@ -34,9 +34,13 @@ extern std::atomic<int> StopValuesLost;
 constexpr int kExitValuesLost = 3;
 // Set when a stop gave up queued values whose count could not be read.
 extern std::atomic<bool> StopValuesUncounted;
-// The exit code of a stop's end: kExitValuesLost when it gave up values, counted or not.
+// Values read and given up before the stop: at a reopen of the database no unit of it could
+// take them. The end tells them with a stop's loss and exits with kExitValuesLost.
+extern std::atomic<int> ValuesGivenUp;
+// The exit code of a stop's end: kExitValuesLost when it or a reopen gave up values, counted or not.
 int StopExitCode();
-// The values a stop gave up, as its end tells them: -1 when their count could not be read.
+// The values a stop and the reopens gave up, as the end tells them: -1 when a count could not be
+// read.
 int StopValuesLostCount();
 // -1 until the stop's last transfer has ended the units' collection; then what the units still
 // hold, counted again after each of its saves: what a forced stop gives up.

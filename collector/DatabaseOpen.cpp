@@ -107,7 +107,7 @@ bool OpenAndLockDatabase(std::atomic<I_Db*>& dbRef, std::vector<IOnlineUnit*>& u
     case Reconnect::Reopen:
         break;
     }
-    ForgetTransferUnits();
+    ForgetTransferUnits(true);
     db->CloseDatabase();
     ClearUnitSnapshot();
     SetStatus("state", QStringLiteral("db_opening"));
@@ -177,6 +177,7 @@ bool OpenAndLockDatabase(std::atomic<I_Db*>& dbRef, std::vector<IOnlineUnit*>& u
     RemoveStatusKey("db_err");
 
     db->GetOnlineUnits(units);
+    HandOverCarriedValues(db, units);
     Log(db, QStringLiteral("Units : %d"), int(units.size()));
     for (size_t i = 0; i < units.size(); ++i) {
         if (IOnlineUnit* unit = units[i]) {

@@ -349,6 +349,13 @@ std::mutex g_transferUnitsLock;
 std::condition_variable g_transferUnitsUnread;
 std::vector<IOnlineUnit*> g_transferUnits;
 int g_transferUnitsReaders = 0;
+// The units of a database closed to be opened again, their collection ended, kept alive with the
+// values they hold until the units that the reopened database makes of them take these. Under
+// g_transferUnitsLock. g_carriedValues is what they held, counted until the next transfer's units
+// (which then hold it) are entered: a forced stop meanwhile finds it in no unit of a transfer.
+I_Db* g_carriedFrom = nullptr;
+SharedUnits g_carriedUnits;
+int g_carriedValues = 0;
 
 // The latest transfer's units, kept from being freed while the object lives.
 class HeldTransferUnits {
@@ -356,6 +363,7 @@ public:
     HeldTransferUnits() {
         std::lock_guard held(g_transferUnitsLock);
         m_units = g_transferUnits;
+        m_carried = g_carriedValues;
         ++g_transferUnitsReaders;
     }
     HeldTransferUnits(const HeldTransferUnits&) = delete;
@@ -374,22 +382,28 @@ public:
         g_transferUnitsUnread.notify_all();
     }
     const std::vector<IOnlineUnit*>& units() const { return m_units; }
+    // Values kept over a reopen for units not yet in a transfer.
+    int carried() const { return m_carried; }
 
 private:
     std::vector<IOnlineUnit*> m_units;
     SharedUnits m_owners;
+    int m_carried = 0;
 };
 
 // What the latest transfer's units that counted() takes still hold, counted on a thread of its
 // own: a unit's lock held by a stuck task or unit thread must not hold the caller up. -1 when
 // the count has not ended within wait. ownedOnly: only units that a list keeps alive.
-template <class Counted> int CountHeldUnits(Counted counted, bool ownedOnly, std::chrono::milliseconds wait) {
+// withCarried: with the values kept over a reopen for units not in a transfer yet.
+template <class Counted>
+int CountHeldUnits(Counted counted, bool ownedOnly, std::chrono::milliseconds wait,
+                   bool withCarried = false) {
     auto held = std::make_shared<HeldTransferUnits>();
     auto count = std::make_shared<std::promise<int>>();
     std::future<int> result = count->get_future();
-    std::thread([count, held, counted, ownedOnly] {
+    std::thread([count, held, counted, ownedOnly, withCarried] {
         held->Share();
-        int n = 0;
+        int n = withCarried ? held->carried() : 0;
         for (size_t i = 0; i < held->units().size(); ++i)
             if (IOnlineUnit* unit = held->units()[i];
                 unit && (!ownedOnly || held->owners()[i]) && counted(unit))
@@ -505,16 +519,18 @@ void ReportStopValuesLost(int left, IDbError* log) {
 
 int EndForcedStop(int waitMs) {
     // The worker's own loss is told already.
-    if (StopExitCode() != 0)
+    if (StopValuesLost.load() > 0 || StopValuesUncounted.load())
         return kExitValuesLost;
     int left = StopValuesQueued.load();
     if (left < 0) {
         // The stop's last transfer has not begun: the units are asked, but a unit's lock held by
-        // the stuck worker or a unit's thread must not hold the end up.
-        left = CountHeldUnits([](IOnlineUnit*) { return true; }, false, std::chrono::milliseconds(waitMs));
+        // the stuck worker or a unit's thread must not hold the end up. What a reopen of the
+        // database keeps for its units is counted too: it is in no transfer's units yet.
+        left =
+            CountHeldUnits([](IOnlineUnit*) { return true; }, false, std::chrono::milliseconds(waitMs), true);
     }
     if (left == 0)
-        return 0;
+        return StopExitCode();
     if (left > 0) {
         StopValuesLost.store(left);
         ReportStopValuesLost(left, &CollectorDbLog());
@@ -574,7 +590,180 @@ void KeepStuckUnits(std::chrono::steady_clock::time_point start) {
     }
 }
 
+bool IsKeptToTheEnd(const std::shared_ptr<IOnlineUnit>& unit) {
+    std::lock_guard kept(g_keptUnitsLock);
+    return std::find(g_keptUnits->begin(), g_keptUnits->end(), unit) != g_keptUnits->end();
+}
+
+// The close frees the units next, and each unit's collection thread is joined as it goes: each is
+// told to end here and waited for within a bound (a transfer's wait for the preparations, a
+// moment at a stop). One that has not ended by then is left to run to its own end, kept with the
+// tree it holds to the program's end, so that the close never waits on a unit that stays silent.
+void EndCollectionBeforeClose(const SharedUnits& units, bool stopping) {
+    SharedUnits running;
+    for (const std::shared_ptr<IOnlineUnit>& unit : units)
+        if (unit && unit->IsCollectionThreadRunning() && !IsKeptToTheEnd(unit))
+            running.push_back(unit);
+    if (running.empty())
+        return;
+    for (const std::shared_ptr<IOnlineUnit>& unit : running)
+        unit->StopFlag().store(1);
+    const std::chrono::seconds bound =
+        stopping ? std::min<std::chrono::seconds>(kCollectionEndWait, TransferWait()) : TransferWait();
+    const auto until = std::chrono::steady_clock::now() + bound;
+    const auto ended = [](const std::shared_ptr<IOnlineUnit>& unit) { return unit->HasCollectionRunEnded(); };
+    while (!std::all_of(running.begin(), running.end(), ended) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (const std::shared_ptr<IOnlineUnit>& unit : running) {
+        // Ended, the join is short.
+        if (unit->HasCollectionRunEnded() || !unit->LeaveCollectionToExit()) {
+            unit->StopCollectionThread();
+            continue;
+        }
+        {
+            std::lock_guard kept(g_keptUnitsLock);
+            g_keptUnits->push_back(unit);
+        }
+        Log(&CollectorDbLog(),
+            QStringLiteral(
+                "DbThread : Unit '%s' - its collection does not end within %d s - left to it, kept to "
+                "the program's end"),
+            unit->GetName(), int(bound.count()));
+    }
+}
+
+// What the units hold, counted on a thread of its own: a unit left to a task or to its own thread
+// may hold what the count takes. -1 when the count has not ended within wait.
+int CountUnitsOnThread(SharedUnits units, std::chrono::milliseconds wait) {
+    auto count = std::make_shared<std::promise<int>>();
+    std::future<int> result = count->get_future();
+    {
+        // The last share of a unit may go on it: the orderly end frees no database meanwhile.
+        std::lock_guard busy(g_busyUnitsLock);
+        ++g_leftTaskThreads;
+    }
+    std::thread([count, units = std::move(units)]() mutable {
+        int n = 0;
+        for (const std::shared_ptr<IOnlineUnit>& unit : units)
+            n += unit->GetQueuedValueCount();
+        count->set_value(n);
+        units.clear();
+        std::lock_guard busy(g_busyUnitsLock);
+        --g_leftTaskThreads;
+    }).detach();
+    if (result.wait_for(wait) != std::future_status::ready)
+        return -1;
+    return result.get();
+}
+
+// Values read that a reopen of the database could not keep: told as a stop's loss is, and counted
+// in the end's loss and exit code.
+void TellValuesGivenUp(int values) {
+    if (values == 0)
+        return;
+    if (values < 0) {
+        TellStopLoss(QStringLiteral("Database opened again - the queued values of units still busy could not "
+                                    "be kept (their count could not be read)"),
+                     &CollectorDbLog());
+        StopValuesUncounted.store(true);
+        return;
+    }
+    TellStopLoss(
+        FormatString(QStringLiteral("Database opened again - %d queued values could not be kept"), values),
+        &CollectorDbLog());
+    ValuesGivenUp.fetch_add(values);
+}
+
+// Before a close after which the database is opened again: the units whose collection has ended
+// are kept, with the values they hold, for the units the reopened database makes of them. A unit
+// still left to a task or to its own thread cannot be taken from it: what it holds is given up.
+void CarryQueuedValues(const SharedUnits& units) {
+    SharedUnits carried, held;
+    int values = 0;
+    for (const std::shared_ptr<IOnlineUnit>& unit : units) {
+        if (!unit)
+            continue;
+        if (IsUnitBusy(unit.get()) || unit->IsCollectionThreadRunning()) {
+            held.push_back(unit);
+            continue;
+        }
+        const int n = unit->GetQueuedValueCount();
+        if (n <= 0)
+            continue;
+        values += n;
+        carried.push_back(unit);
+        Log(&CollectorDbLog(),
+            QStringLiteral("DbThread : Unit '%s' - %d queued values kept for the database opened again"),
+            unit->GetName(), n);
+    }
+    if (!held.empty())
+        TellValuesGivenUp(CountUnitsOnThread(std::move(held), std::chrono::seconds(1)));
+    if (carried.empty())
+        return;
+    std::lock_guard lock(g_transferUnitsLock);
+    g_carriedFrom = CollectorDb.load();
+    g_carriedUnits.insert(g_carriedUnits.end(), carried.begin(), carried.end());
+    g_carriedValues += values;
+}
+
 } // namespace
+
+void HandOverCarriedValues(I_Db* db, const std::vector<IOnlineUnit*>& units) {
+    SharedUnits carried;
+    I_Db* from = nullptr;
+    {
+        std::lock_guard lock(g_transferUnitsLock);
+        carried.swap(g_carriedUnits);
+        from = g_carriedFrom;
+        g_carriedFrom = nullptr;
+    }
+    if (carried.empty())
+        return;
+    int handed = 0, givenUp = 0;
+    for (const std::shared_ptr<IOnlineUnit>& old : carried) {
+        IOnlineUnit* next = nullptr;
+        // Only the same database has the same cells under the same ids.
+        for (IOnlineUnit* unit : units)
+            if (from == db && unit && unit->IsEnabled() && unit->GetGuid() == old->GetGuid())
+                next = unit;
+        const int held = old->GetQueuedValueCount();
+        const int given = next ? old->HandQueuedValuesTo(next) : 0;
+        if (given > 0)
+            Log(&CollectorDbLog(),
+                QStringLiteral("DbThread : Unit '%s' - %d queued values kept over the reopen"),
+                next->GetName(), given);
+        handed += given;
+        givenUp += std::max(0, held - given);
+    }
+    {
+        std::lock_guard lock(g_transferUnitsLock);
+        g_carriedValues = handed;
+    }
+    TellValuesGivenUp(givenUp);
+    // The units of the closed database go here, and the tree they kept with the last of them.
+    carried.clear();
+}
+
+void GiveUpCarriedValues(IDbError* log) {
+    SharedUnits carried;
+    {
+        std::lock_guard lock(g_transferUnitsLock);
+        carried.swap(g_carriedUnits);
+        g_carriedFrom = nullptr;
+    }
+    int left = 0;
+    for (const std::shared_ptr<IOnlineUnit>& unit : carried)
+        left += unit->GetQueuedValueCount();
+    if (left > 0) {
+        ReportStopValuesLost(left, log);
+        StopValuesLost.fetch_add(left);
+    }
+    {
+        std::lock_guard lock(g_transferUnitsLock);
+        g_carriedValues = 0;
+    }
+    carried.clear();
+}
 
 bool IsWorkLeftRunning() {
     {
@@ -591,7 +780,7 @@ bool IsWorkLeftRunning() {
     return g_transferUnitsReaders > 0;
 }
 
-void ForgetTransferUnits() {
+void ForgetTransferUnits(bool reopening) {
     const auto waitFor = UnitTaskWait();
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + waitFor;
@@ -640,6 +829,18 @@ void ForgetTransferUnits() {
         }
     }
     KeepStuckUnits(start);
+    {
+        std::vector<IOnlineUnit*> latest;
+        {
+            std::lock_guard held(g_transferUnitsLock);
+            latest = g_transferUnits;
+        }
+        const SharedUnits units = ShareUnits(latest);
+        EndCollectionBeforeClose(units, IsStopRequested());
+        // At a stop what the units hold is the stop's loss, counted already.
+        if (reopening && !IsStopRequested())
+            CarryQueuedValues(units);
+    }
     std::unique_lock held(g_transferUnitsLock);
     g_transferUnits.clear();
     // Readers are there only after a stop request, and a stop that outlasts "StopToutSec" ends
@@ -737,6 +938,9 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
     {
         std::lock_guard held(g_transferUnitsLock);
         g_transferUnits = units;
+        // What a reopen kept is in these units now, or was given up.
+        if (g_carriedUnits.empty())
+            g_carriedValues = 0;
     }
     GiveUpOverdueTasks(log);
     const uint64_t generation = ConnectedGeneration();

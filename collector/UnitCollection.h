@@ -43,7 +43,17 @@ void EndCollectionAtStop();
 // transfer's units are forgotten, once the threads of a stop's end of their collection and of a
 // forced stop's count are through with them; which units a stop ended the collection of is
 // forgotten with them.
-void ForgetTransferUnits();
+// Each unit's collection is ended first, waited for within a bound; one that does not end is left
+// to run to its own end, kept to the program's end. reopening: the database is opened again after
+// the close (outside a stop): the values of the units whose collection has ended are kept for the
+// units the reopened database makes anew (HandOverCarriedValues); what cannot be kept is counted
+// as given up.
+void ForgetTransferUnits(bool reopening = false);
+// Once the database is open again with its units: each kept unit's values go to the unit of the
+// same GUID, when the database is the same; what no unit takes is given up, with its count.
+void HandOverCarriedValues(I_Db* db, const std::vector<IOnlineUnit*>& units);
+// At the worker's end: what was kept for a reopen that did not come is the stop's loss.
+void GiveUpCarriedValues(IDbError* log);
 // True while a unit's thread or task the worker no longer waits for may still run on the
 // database (a unit kept to the program's end, a task left to run, a stop's thread still
 // reading the units): the orderly end then frees no database and ends the process without its

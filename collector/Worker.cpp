@@ -31,6 +31,7 @@ IDbError* DatabaseLog() {
 void EndWorker(IDbError* log) {
     Log(log, QStringLiteral("DbThread : DB Disconnecting"));
     ForgetTransferUnits();
+    GiveUpCarriedValues(log);
     CollectorDb.load()->CloseDatabase();
     StopRequest.store(0);
     SaveCutOff.store(0);
@@ -72,7 +73,7 @@ void RunWorker() {
         IDbError* log = DatabaseLog();
         Log(log, QStringLiteral("DB :exception caught.. restarting data collection"));
         try {
-            ForgetTransferUnits();
+            ForgetTransferUnits(true);
             CollectorDb.load()->CloseDatabase();
         } catch (...) {
         }

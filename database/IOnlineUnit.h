@@ -121,6 +121,13 @@ public:
     // Called when the caller's transaction that SaveData wrote in has ended: values written in
     // a transaction that was not committed are queued again.
     virtual void EndSaveTransaction(bool committed) { (void)committed; }
+    // The database is opened again and has made this unit anew: what this one holds unsaved
+    // (its collection ended) goes to the new unit of the same GUID, to be stored there. Gives the
+    // number of values handed; a unit that keeps no values of its own hands none.
+    virtual int HandQueuedValuesTo(IOnlineUnit* successor) {
+        (void)successor;
+        return 0;
+    }
     // Why the last SaveData failed ("cannot save: disk full"); empty after a save that worked
     // or failed for another reason.
     virtual QString GetSaveError() const { return QString(); }

@@ -11,7 +11,9 @@
 #include "settings/UserGlobalSettings.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <typeinfo>
 
 ODQ_Unit::ODQ_Unit(QString definitionXml, I_Db* db, int instrumentCode)
     : IOnlineUnit(std::move(definitionXml), db, instrumentCode) {}
@@ -89,6 +91,36 @@ int ODQ_Unit::GetQueuedValueCount() {
     for (ODQ_Cell* cell : Cells)
         count += cell ? cell->GetQueueLength() : 0;
     return count;
+}
+
+int ODQ_Unit::HandQueuedValuesTo(IOnlineUnit* successor) {
+    auto* next = dynamic_cast<ODQ_Unit*>(successor);
+    if (!next || next == this || typeid(*next) != typeid(*this))
+        return 0;
+    std::map<int32_t, WaitingQueue> taken;
+    {
+        std::lock_guard unitLock(UnitLock);
+        std::lock_guard listLock(CellListLock);
+        DeleteCellsLocked();
+        taken.swap(m_Waiting);
+    }
+    size_t handed = 0;
+    std::lock_guard unitLock(next->UnitLock);
+    std::lock_guard listLock(next->CellListLock);
+    for (auto& [id, waiting] : taken) {
+        handed += waiting.values.size();
+        WaitingQueue& into = next->m_Waiting[id];
+        if (into.values.empty()) {
+            into.path = waiting.path;
+            into.kind = waiting.kind;
+        }
+        into.values.insert(into.values.begin(), std::make_move_iterator(waiting.values.begin()),
+                           std::make_move_iterator(waiting.values.end()));
+    }
+    // Cells built already take them now; else the successor's first binding of its cells does.
+    if (!next->Cells.empty())
+        next->RestoreQueuedValues();
+    return int(handed);
 }
 
 void ODQ_Unit::DeleteCells() {

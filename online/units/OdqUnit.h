@@ -57,6 +57,9 @@ public:
     // Values kept from deleted cells, not yet back in a cell.
     int GetWaitingValueCount();
     int GetQueuedValueCount() override;
+    // Every value of the cells and those kept from deleted cells wait in the successor (a unit of
+    // the same class) for its cells of the same data cells, older than anything it queued.
+    int HandQueuedValuesTo(IOnlineUnit* successor) override;
     // The rebuild of the bindings: the cells are replaced under both locks, each new one
     // with its saving conditions loaded; the unit owns the new cells.
     void ReplaceCells(std::vector<ODQ_Cell*> cells);

@@ -10,6 +10,7 @@
 
 #include "database/OnlineStruct.h"
 #include "database/OnlineUnitList.h"
+#include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
 #include "online/units/OnlineUnitTypes.h"
 #include "online/wireless/CtcUnit.h"
@@ -164,6 +165,47 @@ inline bool MakeCtcDatabase(const QString& name, const QString& path, const std:
 
 inline bool MakeCtcDatabase(const QString& name, const QString& path, CtcFeed& feed) {
     return MakeCtcDatabase(name, path, {{QStringLiteral("CTC ") + name, &feed}});
+}
+
+// The T516 unit "T516" at the address, with a point of one static cell, added to the database
+// at path.
+inline bool AddT516Unit(const QString& path, const QString& address) {
+    DB_SQLite db(QStringLiteral("Plant"), nullptr);
+    int code = 1;
+    if (!db.SetDatabaseFile(path) || !db.OpenAndCheck(&code, nullptr, nullptr))
+        return false;
+    COnlineUnitList* list = db.GetOnlineUnitManager();
+    auto* root = dynamic_cast<CBranch*>(db.GetTreeRoot());
+    const QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!list || !root ||
+        !list->AddOrUpdateUnit(guid, QStringLiteral("T516"), OnlineUnitType::T516, address, 1, 0, QString(),
+                               0, QString()))
+        return false;
+    const auto branch = [&db](CBranch* parent, int32_t type, const QString& name) {
+        auto* b = new CBranch(&db, parent, type);
+        b->SetName(name);
+        parent->InsertChildSorted(b);
+        return b;
+    };
+    CBranch* machine = branch(root, BRANCH_MACHINE, QStringLiteral("Fan"));
+    CBranch* point = branch(machine, BRANCH_POINT_1D, QStringLiteral("F1"));
+    point->SetOnlineInstrumentGuid(guid);
+    if (!db.StoreBranch(machine) || !db.StoreBranch(point))
+        return false;
+    CDataCell* cell = CreateNewDataCell(CDataCellWideband::kDataType, &db, point);
+    cell->SetName(QStringLiteral("S1"));
+    point->InsertChildSorted(cell);
+    return db.AddCell(cell) && list->SaveAll() && db.CloseDatabase();
+}
+
+// db.ini with "Plant" in vxb for the partition probe's back-end, whose connection is lost as a
+// server's when the file's ".drop" is there.
+inline bool WriteDroppableDbIni(const QString& vxb) {
+    return testsupport::WriteBytes(
+        GetDbIniPath(),
+        Utf16Ini({QStringLiteral("[General]"), QStringLiteral("Version=2"), QStringLiteral("[Plant]"),
+                  QStringLiteral("Type=PartitionFile"), QStringLiteral("Dbase=Plant"),
+                  QStringLiteral("DbFile=") + vxb, QStringLiteral("Mode=continue")}));
 }
 
 } // namespace collectortest

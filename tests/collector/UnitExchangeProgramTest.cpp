@@ -19,37 +19,6 @@
 
 namespace {
 
-// The T516 unit "T516" on the simulated unit, with a point of one static cell, added to the
-// database at path.
-bool AddT516Unit(const QString& path, const QString& address) {
-    DB_SQLite db(QStringLiteral("Plant"), nullptr);
-    int code = 1;
-    if (!db.SetDatabaseFile(path) || !db.OpenAndCheck(&code, nullptr, nullptr))
-        return false;
-    COnlineUnitList* list = db.GetOnlineUnitManager();
-    auto* root = dynamic_cast<CBranch*>(db.GetTreeRoot());
-    const QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (!list || !root ||
-        !list->AddOrUpdateUnit(guid, QStringLiteral("T516"), OnlineUnitType::T516, address, 1, 0, QString(),
-                               0, QString()))
-        return false;
-    const auto branch = [&db](CBranch* parent, int32_t type, const QString& name) {
-        auto* b = new CBranch(&db, parent, type);
-        b->SetName(name);
-        parent->InsertChildSorted(b);
-        return b;
-    };
-    CBranch* machine = branch(root, BRANCH_MACHINE, QStringLiteral("Fan"));
-    CBranch* point = branch(machine, BRANCH_POINT_1D, QStringLiteral("F1"));
-    point->SetOnlineInstrumentGuid(guid);
-    if (!db.StoreBranch(machine) || !db.StoreBranch(point))
-        return false;
-    CDataCell* cell = CreateNewDataCell(CDataCellWideband::kDataType, &db, point);
-    cell->SetName(QStringLiteral("S1"));
-    point->InsertChildSorted(cell);
-    return db.AddCell(cell) && list->SaveAll() && db.CloseDatabase();
-}
-
 bool HasRequest(sim::SimUnit& unit, int32_t command) {
     for (const sim::FrameRequest& r : unit.Requests())
         if (r.command == command)
@@ -98,7 +67,7 @@ TEST(CollectorUnitExchange, AUnitThatStopsAnsweringHoldsNeitherTheOthersCommitsN
                                     QStringLiteral("StopToutSec=%1").arg(c.stopTimeoutSec)});
         ASSERT_TRUE(collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb,
                                                    {{QStringLiteral("CTC A"), &healthy}}));
-        ASSERT_TRUE(AddT516Unit(vxb, unit.Address()));
+        ASSERT_TRUE(collectortest::AddT516Unit(vxb, unit.Address()));
         collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb, QStringLiteral("continue")}});
         ASSERT_TRUE(service.Listen());
         auto process = root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:continue")});

@@ -46,12 +46,7 @@ struct TwoUnitRun {
         if (droppable) {
             if (!servicetest::CopyExecutable(QStringLiteral(ORVEX_PARTITION_COLLECTOR_PROBE),
                                              root.collector()) ||
-                !testsupport::WriteBytes(
-                    GetDbIniPath(),
-                    collectortest::Utf16Ini({QStringLiteral("[General]"), QStringLiteral("Version=2"),
-                                             QStringLiteral("[Plant]"), QStringLiteral("Type=PartitionFile"),
-                                             QStringLiteral("Dbase=Plant"), QStringLiteral("DbFile=") + vxb,
-                                             QStringLiteral("Mode=continue")})))
+                !collectortest::WriteDroppableDbIni(vxb))
                 return nullptr;
         } else {
             collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb, QStringLiteral("continue")}});
@@ -383,8 +378,9 @@ QString GivenUpLine(const QString& unit) {
 // given up, then the connection is lost and comes back with the online lock another computer's,
 // as at a server's restart: the worker closes the database and opens it again. The held task let
 // go then ends on its unit, which the close left alive with the tree its cells point into: what
-// the unit still held is told dropped as it goes, the collector goes on and, once the lock is
-// free again, collects the reopened database and ends in order.
+// the unit still held is told dropped as it goes, and was counted as given up at the reopen; the
+// collector goes on and, once the lock is free again, collects the reopened database and ends in
+// order, with the values given up in its exit code.
 TEST(CollectorUnitTasks, AGivenUpTaskEndsOnItsUnitAfterTheDatabaseWasOpenedAgain) {
     TwoUnitRun run;
     collectortest::CtcFeed feedA, feedB;
@@ -450,7 +446,19 @@ TEST(CollectorUnitTasks, AGivenUpTaskEndsOnItsUnitAfterTheDatabaseWasOpenedAgain
     feedB.Stop();
     ASSERT_TRUE(ended);
     EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process->exitCode(), 0) << run.root.MainLogText().toStdString();
+    // What the held unit dropped was counted as given up at the reopen, and the end says so.
+    const QString text = collectortest::LogText(dbLog);
+    qint64 droppedValues = 0;
+    const QRegularExpression drop(QRegularExpression::escape(dropped) +
+                                  QStringLiteral(".* is no longer collected: (\\d+) queued values dropped"));
+    for (auto m = drop.globalMatch(text); m.hasNext();)
+        droppedValues += m.next().captured(1).toLongLong();
+    const QRegularExpressionMatch givenUp =
+        QRegularExpression(QStringLiteral("Database opened again - (\\d+) queued values could not be kept"))
+            .match(text);
+    ASSERT_TRUE(givenUp.hasMatch()) << text.toStdString();
+    EXPECT_EQ(givenUp.captured(1).toLongLong(), droppedValues);
+    EXPECT_EQ(process->exitCode(), kExitValuesLost) << run.root.MainLogText().toStdString();
     EXPECT_EQ(collectortest::SqliteTool(vxb, QStringLiteral("PRAGMA integrity_check;")).trimmed(),
               QStringLiteral("ok"));
 }

@@ -300,6 +300,7 @@ protected:
         StopValuesQueued.store(-1);
         StopValuesLost.store(0);
         StopValuesUncounted.store(false);
+        ValuesGivenUp.store(0);
         g_CollectorMode = QStringLiteral("start");
         g_CollectorDbName = QStringLiteral("Plant");
         g_UserGlobalSettings.Load();

@@ -723,6 +723,51 @@ TEST_F(Saving, ARebuildOfTheCellsKeepsTheirQueuedValues) {
     EXPECT_EQ(StoredValues(removed->GetId()), std::vector<double>{});
 }
 
+// A database opened again makes its units anew: what a unit held, in its cells and kept from
+// cells deleted before, waits in the new unit of the same GUID and class for its cells of the same
+// data cells, in front of what that one queued, and is stored from there; nothing is dropped.
+TEST_F(Saving, AUnitMadeAnewTakesWhatItsPredecessorHeld) {
+    TestQueueUnit* before = AddUnit();
+    auto* kept = AddCell<CDataCellWideband>(QStringLiteral("Kept"));
+    auto* spectrum = AddCell<CDataCellSpec>(QStringLiteral("Spectrum"));
+    auto* waiting = AddCell<CDataCellWideband>(QStringLiteral("Waiting"));
+    before->ReplaceCells({new ODQ_Cell_Static(before, waiting)});
+    {
+        std::lock_guard lock(before->UnitLock);
+        before->Cells[0]->PushValue(StaticValue(0, 20), QStringLiteral("A"));
+    }
+    // The value of a deleted cell waits in the unit, beside the cells bound since.
+    before->DeleteCells();
+    before->AppendCell(new ODQ_Cell_Static(before, kept));
+    before->AppendCell(new ODQ_Cell_SpecType(before, spectrum));
+    ASSERT_EQ(before->GetWaitingValueCount(), 1);
+    for (int i = 0; i < 3; ++i) {
+        std::lock_guard lock(before->UnitLock);
+        before->Cells[0]->PushValue(StaticValue(i, 10 + i), QStringLiteral("A"));
+        before->Cells[1]->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
+    }
+    std::unique_ptr<IOnlineUnit> made(COnlineUnitList::CreateUnit(before->GetDefinitionXml(), m_Db.get()));
+    auto* after = dynamic_cast<TestQueueUnit*>(made.get());
+    ASSERT_NE(after, nullptr);
+    ASSERT_EQ(after->GetGuid(), before->GetGuid());
+    EXPECT_EQ(before->HandQueuedValuesTo(after), 7);
+    EXPECT_EQ(before->GetQueuedValueCount(), 0);
+    EXPECT_EQ(before->GetQueuedBytes(), 0);
+    EXPECT_EQ(after->GetQueuedValueCount(), 7);
+
+    auto* fresh = new ODQ_Cell_Static(after, kept);
+    fresh->PushValue(StaticValue(5, 15), QStringLiteral("S"));
+    after->ReplaceCells({fresh, new ODQ_Cell_SpecType(after, spectrum), new ODQ_Cell_Static(after, waiting)});
+    EXPECT_EQ(after->GetWaitingValueCount(), 0);
+    EXPECT_EQ(Marks(fresh->CopyQueue()), QStringLiteral("A,A,A,S"));
+    ASSERT_TRUE(after->SaveData(nullptr, nullptr));
+    EXPECT_EQ(StoredValues(kept->GetId()), (std::vector<double>{10, 11, 12, 15}));
+    EXPECT_EQ(RecordCount(spectrum->GetId()), 3);
+    EXPECT_EQ(StoredValues(waiting->GetId()), std::vector<double>{20});
+    EXPECT_TRUE(m_Sink.Messages().filter(QStringLiteral("queued values dropped")).isEmpty())
+        << m_Sink.Messages().join('\n').toStdString();
+}
+
 namespace {
 
 // The bound of the queues in the settings while the test runs; 0 restores the defaults.
