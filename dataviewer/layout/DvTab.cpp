@@ -6,13 +6,13 @@
 #include "controls/DrawPrimitivesToolkitShapes.h"
 #include "controls/DrawPrimitivesToolkitText.h"
 #include "controls/MyTree.h"
+#include "controls/OpenWrittenFile.h"
 #include "controls/TreeHost.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
 #include "core/JsonUtils.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"
-#include "core/ShellUtils.h"
 #include "core/StringUtils.h"
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
@@ -35,7 +35,6 @@
 #include "settings/UserGlobalSettings.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
@@ -179,10 +178,7 @@ void IDvTab2::WarnFileNotFound(const QString& path) {
 
 // Without a desktop opener the command would do nothing at all.
 void IDvTab2::OpenInEditor(const QString& path) {
-    if (!ShellOpenFile(path))
-        ShowMessageBox(
-            this, FormatString(g_strDataViewer.NoOpenerFmt, QDir::toNativeSeparators(QDir::cleanPath(path))),
-            g_strCommon.Warning, platform::ui::MB_ICONWARNING);
+    OpenExistingFile(this, path);
 }
 
 void IDvTab2::OnRButtonDown(POINT point) {
