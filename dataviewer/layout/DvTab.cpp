@@ -19,6 +19,7 @@
 #include "core/texts/StrDataViewer.h"
 #include "database/DbTransaction.h"
 #include "dataviewer/layout/DvElementFactory.h"
+#include "dataviewer/layout/DvKeptScrollBar.h"
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvOptionWords.h"
 #include "dataviewer/layout/DvStyleValues.h"
@@ -390,10 +391,16 @@ void DvLayoutTab::GiveRequestedRoom() {
     if (!m_pRoot || requests.empty())
         return;
     std::vector<DVObject*> givers;
+    // The giver depends on the parents alone: a row is measured once however many of its
+    // widgets ask.
+    std::vector<DVObject*> parentsSeen;
     for (DVObject* node : requests) {
         const QWidget* window = DvWindowOf(node);
         if (!window || window->width() >= node->GetMinimumWidth())
             continue;
+        if (std::find(parentsSeen.begin(), parentsSeen.end(), node->GetParent()) != parentsSeen.end())
+            continue;
+        parentsSeen.push_back(node->GetParent());
         if (DVObject* giver = node->RoomGiver())
             if (std::find(givers.begin(), givers.end(), giver) == givers.end())
                 givers.push_back(giver);
@@ -467,7 +474,7 @@ RECT DvLayoutTab::PlaceRoot() {
             return;
         }
         if (!bar) {
-            bar = new QScrollBar(orientation, this);
+            bar = new DvKeptScrollBar(orientation, this);
             connect(bar, &QScrollBar::valueChanged, this, [this] {
                 if (m_pRoot)
                     m_pRoot->UpdatePlacement();
