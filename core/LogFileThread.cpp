@@ -118,12 +118,12 @@ struct LogFileThread::State {
         queued.store(queued.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     }
 
-    // threadWoken: the job woke the sleeping thread, so nobody runs it yet.
-    LogFileThread::Outcome Await(Job& job, Clock::time_point deadline, bool threadWoken) {
+    // threadIdle: the job woke the sleeping thread (or started it), so nothing runs it yet.
+    LogFileThread::Outcome Await(Job& job, Clock::time_point deadline, bool threadIdle) {
         const auto isDone = [&] { return job.done.load(std::memory_order_acquire); };
         if (isDone())
             return Outcome::Done;
-        if (threadWoken) {
+        if (threadIdle) {
             // Sleeping at once hands the core to the woken thread.
         } else if (OtherSideRunsElsewhere(threadCpu)) {
             if (SpinUntil(isDone, std::min(deadline, Clock::now() + kCallerSpin)))
@@ -273,11 +273,14 @@ LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
     }
     if (here && state.TryHere(guard, here, meanwhile))
         return Outcome::Done;
+    // A thread that sleeps, or has yet to start, runs nothing: its caller does not wait awake.
+    bool threadIdle = state.threadAsleep;
     if (!state.started) {
         // Detached: at the process's end it may be inside a file that never answers; the state it
         // uses is its own share.
         std::thread([shared = m_pState] { shared->Serve(); }).detach();
         state.started = true;
+        threadIdle = true;
     }
     Job job;
     job.work = std::move(work);
@@ -296,7 +299,7 @@ LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
             thrown = std::current_exception();
         }
     }
-    const Outcome outcome = state.Await(job, deadline, wake);
+    const Outcome outcome = state.Await(job, deadline, threadIdle);
     if (thrown)
         std::rethrow_exception(thrown);
     return outcome;
