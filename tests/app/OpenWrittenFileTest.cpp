@@ -200,6 +200,7 @@ TEST_F(OpenWrittenFileTest, EveryCommandWhoseFileNothingOpensTellsWhereItIs) {
 // Edit Config. File only opens a file that was there before: the box says it could not be
 // opened, not that it was written.
 TEST_F(OpenWrittenFileTest, EditConfigFileSaysTheFileCouldNotBeOpened) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(AdvDelConfigPath()).absolutePath()));
     ASSERT_TRUE(testsupport::WriteBytes(AdvDelConfigPath(), "[G]\nEnable=0\n"));
     const QDateTime written = QFileInfo(AdvDelConfigPath()).lastModified();
     BoxAnswerer boxes(QMessageBox::NoButton);
