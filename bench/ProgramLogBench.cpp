@@ -3,6 +3,10 @@
 // bytes with one write to a file opened for appending. The ratio is what the log adds: the file's
 // lock and its size after the line, and for a line that needs the log's thread the named lock and
 // the hand-off, which on a shared core waits for the busy process's turn.
+// The lone case: single lines a little more than a second apart, each of which comes when the
+// log's thread sleeps and has its path checked there (the hand-off a quiet program pays for
+// every line), against the same single line written the plain way after the same pause. Each
+// line is timed alone in wall time, the median of each side counts.
 #include "BenchTiming.h"
 #include "core/ProgramLog.h"
 #include "platform/FdIo.h"
@@ -14,12 +18,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -64,16 +71,22 @@ private:
     pid_t m_child = -1;
 };
 
-void BM_ProgramLogBesideABusyProcess(benchmark::State& state) {
-    QTemporaryDir home;
-    // The log folder lies under the home folder; read once, at the log's start.
+// The log folder lies under the home folder; read once, at the log's start. False, the run
+// skipped, without the busy neighbour.
+bool LogBeside(const BusyNeighbour& busy, const QTemporaryDir& home, benchmark::State& state) {
     ::setenv("HOME", QFile::encodeName(home.path()).constData(), 1);
     ::unsetenv("XDG_DATA_HOME");
+    if (busy.ok())
+        return true;
+    state.SkipWithError("the busy neighbour could not be started on this core");
+    return false;
+}
+
+void BM_ProgramLogBesideABusyProcess(benchmark::State& state) {
+    QTemporaryDir home;
     const BusyNeighbour busy;
-    if (!busy.ok()) {
-        state.SkipWithError("the busy neighbour could not be started on this core");
+    if (!LogBeside(busy, home, state))
         return;
-    }
     // The log's thread starts here, on the same core.
     InitLog();
     const QString oursPath = GetLogFilePath();
@@ -113,5 +126,50 @@ void BM_ProgramLogBesideABusyProcess(benchmark::State& state) {
                 benchtime::Median(ours) * 1e6 / kLines, benchtime::Median(plain) * 1e6 / kLines);
 }
 BENCHMARK(BM_ProgramLogBesideABusyProcess)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Longer than the log's interval between checks of its path, so that each line needs its thread.
+constexpr auto kLonePause = std::chrono::milliseconds(1100);
+constexpr int kLoneLines = 7;
+
+void BM_ProgramLogLoneLineBesideABusyProcess(benchmark::State& state) {
+    QTemporaryDir home;
+    const BusyNeighbour busy;
+    if (!LogBeside(busy, home, state))
+        return;
+    CloseLog();
+    InitLog();
+    const QString plainPath = home.filePath(QStringLiteral("plain.log"));
+    platform::UniqueFd fd(
+        ::open(QFile::encodeName(plainPath).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    platform::WriteFully(fd.get(), platform::kUtf16LeBom);
+    // The file is opened and begun by a first line, as in a program that has written before.
+    WriteLogText(Message(0));
+    std::vector<double> ours, plain;
+    for (auto _ : state) {
+        for (int i = 1; i <= kLoneLines; ++i) {
+            std::this_thread::sleep_for(kLonePause);
+            const auto t0 = std::chrono::steady_clock::now();
+            WriteLogText(Message(i));
+            const auto t1 = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(kLonePause);
+            const auto t2 = std::chrono::steady_clock::now();
+            platform::WriteFully(
+                fd.get(), platform::ToUtf16Le(CurrentLogTimePrefix() + Message(i) + QStringLiteral("\r\n")));
+            const auto t3 = std::chrono::steady_clock::now();
+            ours.push_back(benchtime::Seconds(t0, t1));
+            plain.push_back(benchtime::Seconds(t2, t3));
+        }
+    }
+    CloseLog();
+    const double ratio = benchtime::Median(ours) / benchtime::Median(plain);
+    state.counters["ours_us_per_line"] = benchtime::Median(ours) * 1e6;
+    state.counters["plain_us_per_line"] = benchtime::Median(plain) * 1e6;
+    state.counters["worst_us"] = *std::max_element(ours.begin(), ours.end()) * 1e6;
+    state.counters["ratio_to_plain"] = ratio;
+    std::printf("ProgramLogBench lone line: ratio %.1f, %.1f us against %.1f us (worst %.1f us)\n", ratio,
+                benchtime::Median(ours) * 1e6, benchtime::Median(plain) * 1e6,
+                *std::max_element(ours.begin(), ours.end()) * 1e6);
+}
+BENCHMARK(BM_ProgramLogLoneLineBesideABusyProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

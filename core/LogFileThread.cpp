@@ -19,7 +19,10 @@ using Clock = std::chrono::steady_clock;
 // Back-to-back lines meet their other side awake within these: no wake-up between them.
 constexpr auto kCallerSpin = std::chrono::microseconds(50);
 constexpr auto kWriterSpin = std::chrono::microseconds(100);
-// Where the two share a core, each gives it up to the other this many times before it sleeps.
+// Where the two share a core, each gives it up to the other this many times before it sleeps,
+// but only while the other side is awake, in a run of lines: a core given up by a side whose
+// other side sleeps goes to whatever else runs there, for that one's whole turn, and a lone
+// line would wait for it.
 constexpr int kSharedCoreYields = 4;
 
 // A spin only helps while the other side runs on another core: where it waits for the core of
@@ -115,11 +118,14 @@ struct LogFileThread::State {
         queued.store(queued.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     }
 
-    LogFileThread::Outcome Await(Job& job, Clock::time_point deadline) {
+    // threadIdle: the job woke the sleeping thread (or started it), so nothing runs it yet.
+    LogFileThread::Outcome Await(Job& job, Clock::time_point deadline, bool threadIdle) {
         const auto isDone = [&] { return job.done.load(std::memory_order_acquire); };
         if (isDone())
             return Outcome::Done;
-        if (OtherSideRunsElsewhere(threadCpu)) {
+        if (threadIdle) {
+            // Sleeping at once hands the core to the woken thread.
+        } else if (OtherSideRunsElsewhere(threadCpu)) {
             if (SpinUntil(isDone, std::min(deadline, Clock::now() + kCallerSpin)))
                 return Outcome::Done;
         } else {
@@ -189,6 +195,8 @@ struct LogFileThread::State {
     void Serve() {
         std::unique_lock guard(lock);
         const auto idle = [&] { return runningHere || (!first && !ending); };
+        // The caller of the last work went on awake rather than sleeping until it ended.
+        bool callerAwake = false;
         for (;;) {
             if (idle()) {
                 SayCpu(threadCpu, ::sched_getcpu());
@@ -198,7 +206,7 @@ struct LogFileThread::State {
                 if (!spin) {
                 } else if (OtherSideRunsElsewhere(callerCpu)) {
                     SpinUntil(hasWork, Clock::now() + kWriterSpin);
-                } else {
+                } else if (callerAwake) {
                     // The caller shares this core: its next line comes while the thread gives
                     // the core up.
                     for (int i = 0; i < kSharedCoreYields && !hasWork(); ++i)
@@ -229,6 +237,7 @@ struct LogFileThread::State {
                 running->done.store(true, std::memory_order_release);
                 running = nullptr;
             }
+            callerAwake = doneWaiters == 0;
             if (doneWaiters > 0)
                 workDone.notify_all();
         }
@@ -264,11 +273,14 @@ LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
     }
     if (here && state.TryHere(guard, here, meanwhile))
         return Outcome::Done;
+    // A thread that sleeps, or has yet to start, runs nothing: its caller does not wait awake.
+    bool threadIdle = state.threadAsleep;
     if (!state.started) {
         // Detached: at the process's end it may be inside a file that never answers; the state it
         // uses is its own share.
         std::thread([shared = m_pState] { shared->Serve(); }).detach();
         state.started = true;
+        threadIdle = true;
     }
     Job job;
     job.work = std::move(work);
@@ -287,7 +299,7 @@ LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
             thrown = std::current_exception();
         }
     }
-    const Outcome outcome = state.Await(job, deadline);
+    const Outcome outcome = state.Await(job, deadline, threadIdle);
     if (thrown)
         std::rethrow_exception(thrown);
     return outcome;

@@ -112,13 +112,14 @@ void CreateConfig(QWidget* owner, const QString& path) {
 }
 
 void EditConfig(QWidget* owner, const QString& path) {
+    // Only opened here: the file was written before, by the user or by Create Config. File.
     if (QFileInfo::exists(path)) {
-        OpenWrittenFile(owner, path);
+        OpenExistingFile(owner, path);
         return;
     }
     const QString other = ChooseOtherConfig(owner, path);
     if (!other.isEmpty())
-        OpenWrittenFile(owner, other);
+        OpenExistingFile(owner, other);
 }
 
 } // namespace

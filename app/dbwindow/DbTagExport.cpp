@@ -10,6 +10,7 @@
 #include "core/ProgramFolders.h"
 #include "core/TextFiles.h"
 #include "core/gui/FileDialogs.h"
+#include "core/texts/StrCommon.h"
 #include "database/IOnlineUnit.h"
 #include "database/I_Db.h"
 #include "database/OnlineUnitList.h"
@@ -18,6 +19,7 @@
 #include "model/tree/Branch.h"
 #include "model/tree/TreePaths.h"
 #include "online/t516/T516Unit.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QDir>
 
@@ -55,12 +57,19 @@ void WriteTreeStructureText(QString& text, I_TreeItem* item, int depth,
 }
 
 void CDBChild::OnExportTreeStructureAndOpc() {
-    COnlineUnitList* list = m_pDb ? m_pDb->GetOnlineUnitManager() : nullptr;
-    if (!list)
+    if (!m_pDb)
         return;
-    const std::vector<IOnlineUnit*> units = list->ListUnits();
-    if (units.empty())
+    COnlineUnitList* list = m_pDb->GetOnlineUnitManager();
+    const std::vector<IOnlineUnit*> units = list ? list->ListUnits() : std::vector<IOnlineUnit*>();
+    if (units.empty()) {
+        // Without a unit there is nothing to line the tree up with: said, so the command is not silent.
+        platform::ui::ShowMessageBox(
+            this,
+            QStringLiteral(
+                "The tree structure and OPC names were not written: the database has no online unit."),
+            g_strCommon.Info, platform::ui::MB_OK | platform::ui::MB_ICONINFORMATION);
         return;
+    }
     std::map<int32_t, QString> standard, custom;
     for (IOnlineUnit* unit : units) {
         if (auto* t516 = dynamic_cast<CT516_Unit*>(unit))

@@ -6,19 +6,20 @@
 #include "controls/DrawPrimitivesToolkitShapes.h"
 #include "controls/DrawPrimitivesToolkitText.h"
 #include "controls/MyTree.h"
+#include "controls/OpenWrittenFile.h"
 #include "controls/TreeHost.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
 #include "core/JsonUtils.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"
-#include "core/ShellUtils.h"
 #include "core/StringUtils.h"
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDataViewer.h"
 #include "database/DbTransaction.h"
 #include "dataviewer/layout/DvElementFactory.h"
+#include "dataviewer/layout/DvKeptScrollBar.h"
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvOptionWords.h"
 #include "dataviewer/layout/DvStyleValues.h"
@@ -35,7 +36,6 @@
 #include "settings/UserGlobalSettings.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
@@ -179,10 +179,7 @@ void IDvTab2::WarnFileNotFound(const QString& path) {
 
 // Without a desktop opener the command would do nothing at all.
 void IDvTab2::OpenInEditor(const QString& path) {
-    if (!ShellOpenFile(path))
-        ShowMessageBox(
-            this, FormatString(g_strDataViewer.NoOpenerFmt, QDir::toNativeSeparators(QDir::cleanPath(path))),
-            g_strCommon.Warning, platform::ui::MB_ICONWARNING);
+    OpenExistingFile(this, path);
 }
 
 void IDvTab2::OnRButtonDown(POINT point) {
@@ -394,10 +391,16 @@ void DvLayoutTab::GiveRequestedRoom() {
     if (!m_pRoot || requests.empty())
         return;
     std::vector<DVObject*> givers;
+    // The giver depends on the parents alone: a row is measured once however many of its
+    // widgets ask.
+    std::vector<DVObject*> parentsSeen;
     for (DVObject* node : requests) {
         const QWidget* window = DvWindowOf(node);
         if (!window || window->width() >= node->GetMinimumWidth())
             continue;
+        if (std::find(parentsSeen.begin(), parentsSeen.end(), node->GetParent()) != parentsSeen.end())
+            continue;
+        parentsSeen.push_back(node->GetParent());
         if (DVObject* giver = node->RoomGiver())
             if (std::find(givers.begin(), givers.end(), giver) == givers.end())
                 givers.push_back(giver);
@@ -471,7 +474,7 @@ RECT DvLayoutTab::PlaceRoot() {
             return;
         }
         if (!bar) {
-            bar = new QScrollBar(orientation, this);
+            bar = new DvKeptScrollBar(orientation, this);
             connect(bar, &QScrollBar::valueChanged, this, [this] {
                 if (m_pRoot)
                     m_pRoot->UpdatePlacement();

@@ -48,7 +48,8 @@ bool DVGraphCenterLine::ReadJson(const Json::Value& element) {
 }
 
 int DVGraphCenterLine::UpdateData(bool force) {
-    return ReloadBySource(force, [this] { ReloadFromDatabase(); }, [this] { ReloadRealTime(); });
+    return ReloadBySource(
+        force, [this] { ReloadFromDatabase(); }, [this] { ReloadRealTime(); });
 }
 
 double DVGraphCenterLine::GetDataTime() {
@@ -176,19 +177,13 @@ bool DVGraphCenterLine::DrawShaftPath(Dc* dc, COLORREF color, COLORREF plotColor
         return false;
     if (m_Values.empty())
         return true;
-    std::vector<POINT> points;
-    points.reserve(m_Values.size());
-    double x = 0, y = 0;
-    for (const MeasValue& v : m_Values) {
-        GetMeasValueComponent(v, 0, x);
-        GetMeasValueComponent(v, 1, y);
-        points.push_back(POINT{RoundToInt(tx.Transform(x)), RoundToInt(ty.Transform(y))});
-    }
+    const std::vector<POINT> points = XYCurve(tx, ty);
     {
         platform::ui::ClipRegionGuard disc(dc, square, true);
         DrawPolyline(dc, points, color, plotLineSize);
     }
-    DrawLatestPointLabel(dc, font, square, points.back(), plotColor, plotBackground, LatestPointText());
+    m_LastLatestLabel = DrawLatestPointLabel(dc, font, square, points.back(), plotColor, plotBackground,
+                                             LatestPointText(), m_GridTextBoxes);
     return true;
 }
 

@@ -31,6 +31,9 @@ protected:
         : DVGraphPolar(parent, placement), m_IsCentreLine(centreLine) {}
     void DrawPolarLayer(platform::ui::Dc* dc, const platform::ui::RECT& square, const ITransform& tx,
                         const ITransform& ty) override;
+    std::vector<platform::ui::POINT> LayerCurve(const ITransform& tx, const ITransform& ty) const override {
+        return XYCurve(tx, ty);
+    }
     PolarGapText GetGridGapText() const override;
     // The newest value's position, "[x; y]".
     QString LatestPointText() const override;

@@ -179,15 +179,7 @@ void DVGraphOrbit::DrawPolarLayer(Dc* dc, const RECT& square, const ITransform& 
                          m_BearingLineSize, &tx, &ty);
     if (m_Values.empty())
         return;
-    std::vector<platform::ui::POINT> points;
-    points.reserve(m_Values.size());
-    for (const MeasValue& v : m_Values) {
-        double x = 0, y = 0;
-        GetMeasValueComponent(v, 0, x);
-        GetMeasValueComponent(v, 1, y);
-        points.push_back(platform::ui::POINT{RoundToInt(tx.Transform(x)), RoundToInt(ty.Transform(y))});
-    }
-    DrawPolyline(dc, points, GetStyleColor(), GetStylePlotLineSize());
+    DrawPolyline(dc, XYCurve(tx, ty), GetStyleColor(), GetStylePlotLineSize());
 }
 
 void DVGraphOrbit::DrawPolarState(Dc* dc, const RECT& square) {

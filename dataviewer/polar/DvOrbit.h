@@ -31,6 +31,9 @@ protected:
     int OnDynDataReady(uint64_t ticket) override;
     void DrawPolarLayer(platform::ui::Dc* dc, const platform::ui::RECT& square, const ITransform& tx,
                         const ITransform& ty) override;
+    std::vector<platform::ui::POINT> LayerCurve(const ITransform& tx, const ITransform& ty) const override {
+        return XYCurve(tx, ty);
+    }
     void DrawPolarState(platform::ui::Dc* dc, const platform::ui::RECT& square) override;
 
 private:

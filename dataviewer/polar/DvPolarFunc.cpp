@@ -120,9 +120,8 @@ QString DVIPolarFunc::PolarAxisText(double value, int precision, const k220::Phy
 
 bool DVIPolarFunc::DrawPolarGrid(Dc* dc, const RECT& square, const PolarView& view, bool rings,
                                  COLORREF gridColor, int gridLineSize, const ITransform& tx,
-                                 const ITransform& ty, int precision, const CFont* font, int fontBody,
-                                 COLORREF textColor, COLORREF plotBackground, int rotation,
-                                 const k220::PhysicalUnit& unit, int detection, const PolarGapText& gap) {
+                                 const ITransform& ty, const CFont* font, int fontBody, COLORREF textColor,
+                                 int rotation) {
     if (!dc || !font)
         return false;
     int lastRingRight = 0;
@@ -136,27 +135,6 @@ bool DVIPolarFunc::DrawPolarGrid(Dc* dc, const RECT& square, const PolarView& vi
             lastRingRight = ring.right;
         }
     }
-    const int off = GetTextOffset(dc, font);
-    const int cx = (square.left + square.right) / 2, cy = (square.top + square.bottom) / 2;
-    POINT p{cx - off, cy + TruncToInt(1.4 * off)};
-    const int lineHeight = GetFontHeight(dc, font);
-    if (const QString centre = PolarCentreText(view, precision); !centre.isEmpty()) {
-        DrawTextAligned(dc, centre, p, gridColor, font, 3, 1, true, nullptr);
-        p.y += lineHeight;
-    }
-    for (const QString& line : PolarGapLines(gap, precision)) {
-        DrawTextAligned(dc, line, p, gridColor, font, 3, 1, true, nullptr);
-        p.y += lineHeight;
-    }
-    auto axisLabel = [&](double value, POINT anchor, int h, int v) {
-        const QString text = PolarAxisText(value, precision, unit, detection);
-        RECT box{};
-        DrawTextAligned(dc, text, anchor, gridColor, font, h, v, true, &box);
-        FillRectAlpha(dc, box, plotBackground, false, 120);
-        DrawTextAligned(dc, text, anchor, gridColor, font, h, v, true, nullptr);
-    };
-    axisLabel(view.x + view.radius, POINT{square.right - off, cy - off}, 3, 3);
-    axisLabel(view.y + view.radius, POINT{cx + off, square.top + off}, 1, 1);
     if (rotation == 1 || rotation == 2) {
         int inset = RoundToInt((square.right - lastRingRight) * 0.5);
         if (inset < 1 || inset > square.Width() / 4)
@@ -167,6 +145,101 @@ bool DVIPolarFunc::DrawPolarGrid(Dc* dc, const RECT& square, const PolarView& vi
                           font);
     }
     return true;
+}
+
+bool DVIPolarFunc::CurveCrosses(const std::vector<POINT>& curve, const RECT& box) {
+    const auto inside = [&box](int x, int y) {
+        return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+    };
+    for (size_t i = 0; i < curve.size(); ++i) {
+        const POINT a = curve[i];
+        const POINT b = i + 1 < curve.size() ? curve[i + 1] : a;
+        // The segment's pixels, one a step along its longer side.
+        const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+        for (int k = 0; k <= steps; ++k) {
+            const double t = steps ? double(k) / steps : 0;
+            if (inside(RoundToInt(a.x + t * (b.x - a.x)), RoundToInt(a.y + t * (b.y - a.y))))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::vector<DVIPolarFunc::GridText>
+DVIPolarFunc::PlacePolarGridTexts(Dc* dc, const RECT& square, const PolarView& view, int precision,
+                                  const CFont* font, const k220::PhysicalUnit& unit, int detection,
+                                  const PolarGapText& gap, const std::vector<POINT>& curve) {
+    std::vector<GridText> texts;
+    if (!dc || !font)
+        return texts;
+    const auto placed = [&](const QString& text, POINT anchor, int h, int v, int boxAlpha) {
+        GridText t{text, anchor, h, v, {}, boxAlpha};
+        DrawTextAligned(dc, text, anchor, 0, font, h, v, true, &t.box);
+        return t;
+    };
+    // The first of the ways whose texts the curve does not run through; else the first, on an
+    // opaque box when asked, so that the curve does not run through its letters.
+    const auto choose = [&](std::vector<std::vector<GridText>> ways, bool opaqueElse) {
+        for (const std::vector<GridText>& way : ways)
+            if (std::none_of(way.begin(), way.end(),
+                             [&](const GridText& t) { return CurveCrosses(curve, t.box); })) {
+                texts.insert(texts.end(), way.begin(), way.end());
+                return;
+            }
+        for (GridText& t : ways.front())
+            if (opaqueElse)
+                t.boxAlpha = 255;
+        texts.insert(texts.end(), ways.front().begin(), ways.front().end());
+    };
+    const int off = GetTextOffset(dc, font);
+    const int cx = (square.left + square.right) / 2, cy = (square.top + square.bottom) / 2;
+    const int lineHeight = GetFontHeight(dc, font);
+    QStringList lines = PolarGapLines(gap, precision);
+    if (const QString centre = PolarCentreText(view, precision); !centre.isEmpty())
+        lines.prepend(centre);
+    if (!lines.isEmpty()) {
+        // Below left of the centre, below right, above left, above right; then centred on the
+        // vertical axis a line further down or up each time, inside a curve that runs round
+        // the centre.
+        std::vector<std::vector<GridText>> ways;
+        const int height = int(lines.size()) * lineHeight;
+        const int below = cy + TruncToInt(1.4 * off);
+        const int above = cy - TruncToInt(1.4 * off) - height;
+        const auto way = [&](int x, int h, int top) {
+            std::vector<GridText> block;
+            for (qsizetype n = 0; n < lines.size(); ++n)
+                block.push_back(placed(lines[n], POINT{x, top + int(n) * lineHeight}, h, 1, 0));
+            return block;
+        };
+        for (const int top : {below, above}) {
+            ways.push_back(way(cx - off, 3, top));
+            ways.push_back(way(cx + off, 1, top));
+        }
+        for (int k = 0; below + k * lineHeight + height <= square.bottom; ++k) {
+            ways.push_back(way(cx, 2, below + k * lineHeight));
+            if (above - k * lineHeight >= square.top)
+                ways.push_back(way(cx, 2, above - k * lineHeight));
+        }
+        choose(std::move(ways), true);
+    }
+    const QString across = PolarAxisText(view.x + view.radius, precision, unit, detection);
+    choose({{placed(across, POINT{square.right - off, cy - off}, 3, 3, 120)},
+            {placed(across, POINT{square.right - off, cy + off}, 3, 1, 120)}},
+           false);
+    const QString up = PolarAxisText(view.y + view.radius, precision, unit, detection);
+    choose({{placed(up, POINT{cx + off, square.top + off}, 1, 1, 120)},
+            {placed(up, POINT{cx - off, square.top + off}, 3, 1, 120)}},
+           false);
+    return texts;
+}
+
+void DVIPolarFunc::DrawPolarGridTexts(Dc* dc, const std::vector<GridText>& texts, COLORREF color,
+                                      const CFont* font, COLORREF plotBackground) {
+    for (const GridText& t : texts) {
+        if (t.boxAlpha > 0)
+            FillRectAlpha(dc, t.box, plotBackground, false, t.boxAlpha);
+        DrawTextAligned(dc, t.text, t.anchor, color, font, t.horizontal, t.vertical, true, nullptr);
+    }
 }
 
 void DVIPolarFunc::DrawPolarDescription(Dc* dc, const CFont* font, COLORREF textColor, const RECT& square,
@@ -228,18 +301,44 @@ void DVIPolarFunc::DrawPolarDescription(Dc* dc, const CFont* font, COLORREF text
     DrawTextAligned(dc, second, POINT{at.x, at.y + dy}, textColor, font, h, v, true, nullptr);
 }
 
-void DVIPolarFunc::DrawLatestPointLabel(Dc* dc, const CFont* font, const RECT& square, POINT point,
-                                        COLORREF fill, COLORREF outline, const QString& text) {
+RECT DVIPolarFunc::DrawLatestPointLabel(Dc* dc, const CFont* font, const RECT& square, POINT point,
+                                        COLORREF fill, COLORREF outline, const QString& text,
+                                        const std::vector<RECT>& avoid) {
     if (!dc || !font)
-        return;
+        return {};
     const int s = TruncToInt(0.7 * GetFontBodyHeight(dc, font));
     DrawPointMarker(dc, point, s, fill, outline, 1, 2, 2);
     const int h = TruncToInt(0.5 * s);
     const int cx = (square.left + square.right) / 2, cy = (square.top + square.bottom) / 2;
     const bool above = point.y <= cy;
     const bool left = point.x <= cx;
-    DrawTextAligned(dc, text, POINT{left ? point.x + h : point.x - h, above ? point.y - h : point.y + h},
-                    fill, font, left ? 1 : 3, above ? 3 : 1, false, nullptr);
+    const auto meets = [&avoid](const RECT& box) {
+        // Touching counts: a label right against another reads as one.
+        return std::any_of(avoid.begin(), avoid.end(), [&box](const RECT& a) {
+            return box.left <= a.right && a.left <= box.right && box.top <= a.bottom && a.top <= box.bottom;
+        });
+    };
+    // The usual side first, then the other vertical side, the other horizontal side, both;
+    // the usual one when every side meets a box.
+    const std::pair<bool, bool> sides[] = {{left, above}, {left, !above}, {!left, above}, {!left, !above}};
+    std::pair<bool, bool> side = sides[0];
+    for (const auto& [toRight, up] : sides) {
+        RECT box{};
+        DrawTextAligned(dc, text, POINT{toRight ? point.x + h : point.x - h, up ? point.y - h : point.y + h},
+                        fill, font, toRight ? 1 : 3, up ? 3 : 1, false, &box);
+        const bool within = box.left >= square.left && box.right <= square.right && box.top >= square.top &&
+                            box.bottom <= square.bottom;
+        if (!meets(box) && (within || (toRight == left && up == above))) {
+            side = {toRight, up};
+            break;
+        }
+    }
+    const auto [toRight, up] = side;
+    const POINT at{toRight ? point.x + h : point.x - h, up ? point.y - h : point.y + h};
+    RECT box{};
+    DrawTextAligned(dc, text, at, fill, font, toRight ? 1 : 3, up ? 3 : 1, false, &box);
+    DrawTextAligned(dc, text, at, fill, font, toRight ? 1 : 3, up ? 3 : 1, false, nullptr);
+    return box;
 }
 
 // ======== the common widget part ========
@@ -308,15 +407,34 @@ int DVGraphPolar::DrawContent(Dc* dc, const RECT* area) {
                    PS_DOT);
     DrawLineStyled(dc, POINT{square.left + 1, cy}, POINT{square.right - 1, cy}, grid, true, gridLineSize,
                    PS_DOT);
-    DrawPolarGrid(dc, square, view, mode == 1 ? false : GetStyleDispGrid(), grid, gridLineSize, tx, ty,
-                  GetStyleNumberPrecision(), font, fontBody, color, plotBackground, m_Rotation, m_ValueUnit,
-                  GetGridDetection(), GetGridGapText());
+    DrawPolarGrid(dc, square, view, mode == 1 ? false : GetStyleDispGrid(), grid, gridLineSize, tx, ty, font,
+                  fontBody, color, m_Rotation);
+    const std::vector<GridText> texts =
+        PlacePolarGridTexts(dc, square, view, GetStyleNumberPrecision(), font, m_ValueUnit,
+                            GetGridDetection(), GetGridGapText(), LayerCurve(tx, ty));
+    DrawPolarGridTexts(dc, texts, grid, font, plotBackground);
+    m_GridTextBoxes.clear();
+    for (const GridText& t : texts)
+        m_GridTextBoxes.push_back(t.box);
+    m_LastLatestLabel = RECT{};
     DrawPolarLayer(dc, square, tx, ty);
     DrawPolarDescription(dc, font, color, square, content, fontBody, m_InnerAlign, m_InnerValign, m_MainDesc,
                          m_SecondDesc);
     DrawAutoScaleButton(dc, font, color, content);
     DrawPolarState(dc, square);
     return 1;
+}
+
+std::vector<POINT> DVGraphPolar::XYCurve(const ITransform& tx, const ITransform& ty) const {
+    std::vector<POINT> points;
+    points.reserve(m_Values.size());
+    for (const MeasValue& v : m_Values) {
+        double x = 0, y = 0;
+        GetMeasValueComponent(v, 0, x);
+        GetMeasValueComponent(v, 1, y);
+        points.push_back(POINT{RoundToInt(tx.Transform(x)), RoundToInt(ty.Transform(y))});
+    }
+    return points;
 }
 
 double DVGraphPolar::TrimToLiveWindow() {
@@ -379,7 +497,8 @@ bool DVGraphPolar::DrawVectorPath(Dc* dc, COLORREF color, COLORREF plotColor, CO
         platform::ui::ClipRegionGuard disc(dc, square, true);
         DrawPolyline(dc, path, color, plotLineSize);
     }
-    DrawLatestPointLabel(dc, font, square, newest, plotColor, plotBackground, VectorLabelText());
+    m_LastLatestLabel = DrawLatestPointLabel(dc, font, square, newest, plotColor, plotBackground,
+                                             VectorLabelText(), m_GridTextBoxes);
     return true;
 }
 

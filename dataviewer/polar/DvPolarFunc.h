@@ -55,13 +55,33 @@ public:
     static void ComputeAutoPolarView(const CScale ranges[2], const PolarView& configured, PolarView* out);
     // The configured view's number of rings, 1 to 10 (10 otherwise).
     static int RingCount(const PolarView& configured);
-    // Rings (dashed, with the flag), centre and gap-reference texts, the axis labels and the
-    // rotation arrow. False without a context or font.
+    // One text of the grid, where it goes.
+    struct GridText {
+        QString text;
+        platform::ui::POINT anchor{};
+        int horizontal = 1;
+        int vertical = 1;
+        platform::ui::RECT box{};
+        int boxAlpha = 0; // the opacity of the box of the plot's background under it, 0 for none
+    };
+    // Rings (dashed, with the flag) and the rotation arrow. False without a context or font.
     static bool DrawPolarGrid(platform::ui::Dc* dc, const platform::ui::RECT& square, const PolarView& view,
                               bool rings, COLORREF gridColor, int gridLineSize, const ITransform& tx,
-                              const ITransform& ty, int precision, const CFont* font, int fontBody,
-                              COLORREF textColor, COLORREF plotBackground, int rotation,
-                              const k220::PhysicalUnit& unit, int detection, const PolarGapText& gap);
+                              const ITransform& ty, const CFont* font, int fontBody, COLORREF textColor,
+                              int rotation);
+    // The grid's texts placed, measured and not drawn: the centre and gap-reference texts below
+    // left of the centre, the axis labels above the right end of the horizontal axis and right
+    // of the top of the vertical one; each on the other side where the curve (pixel points) runs
+    // through it there and not on that side.
+    static std::vector<GridText> PlacePolarGridTexts(platform::ui::Dc* dc, const platform::ui::RECT& square,
+                                                     const PolarView& view, int precision, const CFont* font,
+                                                     const k220::PhysicalUnit& unit, int detection,
+                                                     const PolarGapText& gap,
+                                                     const std::vector<platform::ui::POINT>& curve);
+    static void DrawPolarGridTexts(platform::ui::Dc* dc, const std::vector<GridText>& texts, COLORREF color,
+                                   const CFont* font, COLORREF plotBackground);
+    // Whether the polyline runs through the box.
+    static bool CurveCrosses(const std::vector<platform::ui::POINT>& curve, const platform::ui::RECT& box);
     // The grid's texts: the centre's coordinates (empty at 0, 0), the gap references' lines
     // (none unless shown) and an axis label with its unit.
     static QString PolarCentreText(const PolarView& view, int precision);
@@ -73,10 +93,13 @@ public:
                                      int gap, int align, int valign, const QString& main,
                                      const QString& second);
     // A marker on the point and the text beside it, towards the centre horizontally and away
-    // from it vertically.
-    static void DrawLatestPointLabel(platform::ui::Dc* dc, const CFont* font,
-                                     const platform::ui::RECT& square, platform::ui::POINT point,
-                                     COLORREF fill, COLORREF outline, const QString& text);
+    // from it vertically; on another side of the point where that box would meet one to avoid
+    // (the grid's texts), when some side inside the square is free. The text's box.
+    static platform::ui::RECT DrawLatestPointLabel(platform::ui::Dc* dc, const CFont* font,
+                                                   const platform::ui::RECT& square,
+                                                   platform::ui::POINT point, COLORREF fill, COLORREF outline,
+                                                   const QString& text,
+                                                   const std::vector<platform::ui::RECT>& avoid = {});
 };
 
 // What the five polar widgets share: their cell and values, the common keys and the frame of
@@ -106,6 +129,11 @@ public:
     // The square and view the last paint used.
     const platform::ui::RECT& GetLastSquare() const { return m_LastSquare; }
     const PolarView& GetLastView() const { return m_LastView; }
+    // The boxes of the grid's texts the last paint placed (the centre's and gap texts' lines,
+    // then the right and the top axis labels) and of the newest point's label (empty when it
+    // drew none).
+    const std::vector<platform::ui::RECT>& GetLastGridTextBoxes() const { return m_GridTextBoxes; }
+    const platform::ui::RECT& GetLastLatestLabel() const { return m_LastLatestLabel; }
 
 protected:
     // The base steps (the values emptied, the state cleared) and the common keys; the cell only
@@ -116,6 +144,12 @@ protected:
     }
     // The ranges of the values and the automatic view from them.
     void UpdateViews();
+    // The curve the layer draws, in pixels; the grid's texts keep clear of it.
+    virtual std::vector<platform::ui::POINT> LayerCurve(const ITransform&, const ITransform&) const {
+        return {};
+    }
+    // The values' first two components as x and y, in pixels.
+    std::vector<platform::ui::POINT> XYCurve(const ITransform& tx, const ITransform& ty) const;
     // The widget's points over the grid.
     virtual void DrawPolarLayer(platform::ui::Dc*, const platform::ui::RECT&, const ITransform&,
                                 const ITransform&) {}
@@ -144,6 +178,10 @@ protected:
                         int plotLineSize, const CFont* font, const ITransform& tx, const ITransform& ty,
                         const platform::ui::RECT& square, double viewX, double viewY);
 
+    // The boxes of the grid's texts of the paint under way, which the newest point's label
+    // keeps clear of.
+    std::vector<platform::ui::RECT> m_GridTextBoxes;
+    platform::ui::RECT m_LastLatestLabel{};
     CDataCell* m_pCell = nullptr;
     std::vector<MeasValue> m_Values;
     CScale m_Ranges[2] = {CScale(0, 1), CScale(0, 1)};

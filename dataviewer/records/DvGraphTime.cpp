@@ -362,10 +362,11 @@ void DVGraphTime::DrawPart(Dc* dc, const RECT& area, bool spectrum, bool twoLine
         plot.xRange = s.timeRange;
         plot.caption = FormatUnitLabel(s.valueUnit, 0, true);
         plot.description = s.description;
+        plot.timeAbove = true;
     }
     plot.time = s.time;
     plot.gridWidth = style.gridLineSize;
-    DvDrawRecordPlot(dc, area, plot, style, twoLineStrip);
+    DvDrawRecordPlot(dc, area, plot, style, twoLineStrip, spectrum ? nullptr : &m_LastSignalPlaces);
     DvDrawStateOrNoData(dc, area, style, state, !s.samples.empty());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataviewer/live/DvLiveRequests.h"
+#include "dataviewer/records/DvRecordPlot.h"
 #include "dataviewer/widgets/DVIGraph.h"
 #include "dataviewer/widgets/DvDataState.h"
 
@@ -68,6 +69,8 @@ public:
     double GetDataTime() override;
 
     const DVTimeSignalData& GetData() const { return m_Data; }
+    // Where the last paint put the signal's description and record time.
+    const DvRecordPlotPlaces& GetLastSignalPlaces() const { return m_LastSignalPlaces; }
 
 protected:
     int OnDynDataReady(uint64_t ticket) override;
@@ -83,6 +86,7 @@ private:
     void DrawCompact(platform::ui::Dc* dc, const platform::ui::RECT& area);
 
     DVTimeSignalData m_Data;
+    DvRecordPlotPlaces m_LastSignalPlaces;
     // Between a live record's arrival and the drawing.
     std::recursive_mutex m_DataLock;
 };

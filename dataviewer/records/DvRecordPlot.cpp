@@ -18,6 +18,7 @@
 #include "platform/ui/Dc.h"
 #include "platform/ui/DcGuards.h"
 
+#include <algorithm>
 #include <vector>
 
 using platform::ui::Dc;
@@ -97,6 +98,22 @@ bool DvDrawRecordPlot(Dc* dc, const RECT& area, const DvRecordPlot& plot, const 
             timeAt.y += down;
             timeBox.top += down;
             timeBox.bottom += down;
+        }
+    }
+    if (plot.timeAbove) {
+        // Right of the caption, which starts at the value column's left at the furthest.
+        RECT above{};
+        const POINT aboveAt{rect.right, rect.top - 1};
+        DrawTextAligned(dc, time, aboveAt, style.color, style.font, 3, 3, false, &above);
+        const int captionRight =
+            std::max(column.right, column.left + MeasureTextWidth(dc, style.font, plot.caption, 0) + b);
+        if (above.top >= area.top && above.left > captionRight + b) {
+            timeAt = aboveAt;
+            timeBox = above;
+            DrawTextAligned(dc, time, timeAt, style.color, style.font, 3, 3, false, nullptr);
+            if (placed)
+                *placed = DvRecordPlotPlaces{legendBox, timeBox};
+            return true;
         }
     }
     DrawTextAligned(dc, time, timeAt, style.color, style.font, 3, 1, false, nullptr);

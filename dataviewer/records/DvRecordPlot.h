@@ -25,6 +25,9 @@ struct DvRecordPlot {
     QString caption; // the value scale's caption (full form)
     QString description;
     bool legend = false; // the description box, even for an empty description
+    // The record time above the plot's top right, beside the value scale's caption, where that
+    // row has room: a curve that fills the plot's height (a waveform) would run through it.
+    bool timeAbove = false;
     int gridWidth = 1;
 };
 

@@ -7,17 +7,15 @@
 #include "controls/DrawPrimitivesToolkitText.h"
 #include "core/NumericUtils.h"
 #include "dataviewer/layout/DvArrange.h"
+#include "dataviewer/layout/DvKeptScrollBar.h"
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvStyleValues.h"
 #include "dataviewer/widgets/DvDataState.h"
 #include "platform/ui/Dc.h"
 
 #include <QApplication>
-#include <QImage>
-#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -38,54 +36,6 @@ RECT Intersect(const RECT& a, const RECT& b) {
 bool IsEmpty(const RECT& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
-
-// The rows' scroll bar. Every repaint of its table repaints it, mostly unchanged: while the
-// mouse is away from it, its picture is kept and drawn anew only when what it shows changed.
-class KeptScrollBar : public QScrollBar {
-public:
-    using QScrollBar::QScrollBar;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        if (underMouse() || isSliderDown() || QApplication::mouseButtons() != Qt::NoButton) {
-            m_Picture = QImage();
-            QScrollBar::paintEvent(event);
-            return;
-        }
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        option.subControls = QStyle::SC_All;
-        QPainter painter(this);
-        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-        const Shown shown{size(),           ratio,      int(option.state), minimum(),           maximum(),
-                          sliderPosition(), pageStep(), style(),           palette().cacheKey()};
-        if (m_Picture.isNull() || !(shown == m_Shown)) {
-            m_Picture = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-            m_Picture.setDevicePixelRatio(ratio);
-            m_Picture.fill(Qt::transparent);
-            QPainter into(&m_Picture);
-            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &into, this);
-            m_Shown = shown;
-        }
-        painter.drawImage(QPoint(0, 0), m_Picture);
-    }
-
-private:
-    struct Shown {
-        QSize size;
-        qreal ratio = 0;
-        int state = 0;
-        int minimum = 0;
-        int maximum = 0;
-        int position = 0;
-        int pageStep = 0;
-        const QStyle* style = nullptr;
-        qint64 palette = 0;
-        bool operator==(const Shown&) const = default;
-    };
-    Shown m_Shown;
-    QImage m_Picture;
-};
 
 } // namespace
 
@@ -228,7 +178,7 @@ int DVGraphTable::PlaceRowScrollBar(const RECT& area, int headerHeight, int rowH
         return 0;
     }
     if (!m_RowScroll) {
-        m_RowScroll = new KeptScrollBar(Qt::Vertical, this);
+        m_RowScroll = new DvKeptScrollBar(Qt::Vertical, this);
         QObject::connect(m_RowScroll, &QScrollBar::valueChanged, this, [this] { update(); });
     }
     const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_RowScroll);

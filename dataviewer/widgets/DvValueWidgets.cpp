@@ -80,7 +80,10 @@ bool DVGraphValue::ReadJson(const Json::Value& element) {
     return true;
 }
 
-bool DVGraphOneValue::ReadJson(const Json::Value& element) { return ReadSingleForm(element); }
+bool DVGraphOneValue::ReadJson(const Json::Value& element) {
+    m_MeasuredWidth = m_MeasuredHeight = -1;
+    return ReadSingleForm(element);
+}
 
 bool DVGraphValue::ReadSingleForm(const Json::Value& element) {
     if (!BeginReadJson(element))
@@ -338,10 +341,12 @@ int DVGraphOneValue::GetMinimumHeight() {
     const CFont* font = GetStylePlotFont();
     if (!font)
         return 0;
-    return MeasureOutsidePaint([&](platform::ui::Dc& dc) {
-        return 2 * GetNodeMargin() + TitleBarHeight(&dc) + GetFontHeight(&dc, font) +
-               2 * GetStylePlotLineSize() + 2 * GetStyleBorderSize();
-    });
+    if (m_MeasuredHeight < 0)
+        m_MeasuredHeight = MeasureOutsidePaint([&](platform::ui::Dc& dc) {
+            return 2 * GetNodeMargin() + TitleBarHeight(&dc) + GetFontHeight(&dc, font) +
+                   2 * GetStylePlotLineSize() + 2 * GetStyleBorderSize();
+        });
+    return m_MeasuredHeight;
 }
 
 QString DVGraphOneValue::ValueLine(bool& lamp) const {
@@ -360,13 +365,18 @@ int DVGraphOneValue::MinimumWidthFor(const QString& text, bool lamp) {
     const CFont* font = GetStylePlotFont();
     if (!font)
         return 0;
-    return MeasureOutsidePaint([&](platform::ui::Dc& dc) {
+    if (m_MeasuredWidth >= 0 && lamp == m_MeasuredLamp && text == m_MeasuredLine)
+        return m_MeasuredWidth;
+    m_MeasuredWidth = MeasureOutsidePaint([&](platform::ui::Dc& dc) {
         const int title = TitleMinimumWidth(&dc);
         int value = MeasureTextWidth(&dc, font, text, 0) + 2 * GetStylePlotLineSize() + 2;
         if (lamp)
             value += CalcTextHeight(&dc, font, text, 0) + GetTextOffset(&dc, font);
         return 2 * GetNodeMargin() + 2 * GetStyleBorderSize() + std::max(title, value);
     });
+    m_MeasuredLine = text;
+    m_MeasuredLamp = lamp;
+    return m_MeasuredWidth;
 }
 
 int DVGraphOneValue::GetMinimumWidth() {

@@ -101,6 +101,14 @@ protected:
     QString ValueLine(bool& lamp) const;
     // The least width for the title and a line of the text, with a lamp before it or not.
     int MinimumWidthFor(const QString& text, bool lamp);
+
+private:
+    // What the style gives does not change after ReadJson: a size is measured once for it, and
+    // a width once for each new line, however often a tick's room and placement ask for it.
+    QString m_MeasuredLine;
+    bool m_MeasuredLamp = false;
+    int m_MeasuredWidth = -1;
+    int m_MeasuredHeight = -1;
 };
 
 // The alarm lamp: its zones are evaluated on every reload from the database.

@@ -1,7 +1,9 @@
 // The tag and structure exports for online systems on a real database: the structure text's
 // lines, the custom OPC tags filled from the cells' tree paths (read back from the file), the
-// save dialogs and what is opened, and the structure JSON of the tree's export.
+// save dialogs and what is opened, and the structure JSON of the tree's export; the structure
+// export on the sample plant, which has no online unit.
 #include "OnlineCommandsTestSupport.h"
+#include "SamplePlantWindow.h"
 
 #include "app/dbwindow/DbTagExport.h"
 #include "core/FileUtils.h"
@@ -107,8 +109,38 @@ TEST_F(DbTagExportTest, TheStructureExportWritesToTheTemporaryFolderWhenCancelle
     ASSERT_TRUE(list->MarkDeleted(QStringLiteral("t516-a")));
     ASSERT_TRUE(list->SaveAll());
     QFile::remove(temp);
+    answerer->boxes.clear();
     child->RunCmdHandler(34427, 0);
     EXPECT_FALSE(QFile::exists(temp));
+    ASSERT_EQ(answerer->boxes.size(), 1u);
+    EXPECT_TRUE(answerer->boxes[0].text.contains(QStringLiteral("no online unit")))
+        << answerer->boxes[0].text.toStdString();
+}
+
+// The sample plant as shipped has no online unit: the command writes nothing and says why,
+// with no save dialog first.
+class SamplePlantTagExportTest : public sampleplant::SamplePlantWindowTest {};
+
+TEST_F(SamplePlantTagExportTest, TheStructureAndOpcNamesSayWhyNothingWasWritten) {
+    testsupport::RecordingShellLauncher shell;
+    const QString temp = GetTempFolder() + QStringLiteral("/tree_struct_and_opc.txt");
+    QFile::remove(temp);
+    modaltest::BoxAnswerer boxes;
+    bool dialog = false;
+    boxes.onOther = [&dialog](QWidget* modal) {
+        dialog = true;
+        if (auto* files = qobject_cast<QDialog*>(modal))
+            files->reject();
+    };
+    ASSERT_TRUE(m_child->RunCmdHandler(34427, 0));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog);
+    EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_TRUE(shell.calls.empty());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(),
+              "The tree structure and OPC names were not written: the database has no online unit.");
+    EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Information);
 }
 
 TEST_F(DbTagExportTest, FillingTheCustomTagsStoresTreePathsAndListsThem) {

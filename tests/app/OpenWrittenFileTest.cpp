@@ -1,5 +1,6 @@
 // The commands that hand a file they wrote to the desktop, on a computer where no program opens
-// it (no xdg-open on the PATH, the real launcher): each tells where the file is.
+// it (no xdg-open on the PATH, the real launcher): each tells where the file is; one that only
+// opens an existing file says it could not be opened.
 #include "BoxAnswerer.h"
 #include "OnlineCommandsTestSupport.h"
 #include "ReductionTestSupport.h"
@@ -20,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -136,17 +138,6 @@ TEST_F(OpenWrittenFileTest, EveryCommandWhoseFileNothingOpensTellsWhereItIs) {
              child->RunCmdHandler(34513, 0);
              return tags;
          }},
-        {"advanced delete's Edit Config. File",
-         [&](BoxAnswerer& boxes) {
-             EXPECT_TRUE(testsupport::WriteBytes(AdvDelConfigPath(), "[G]\nEnable=0\n"));
-             boxes.onOther = [](QWidget* modal) {
-                 auto* link = modal->findChild<QAbstractButton*>(QString::number(kAdvDelEditLink));
-                 ASSERT_NE(link, nullptr);
-                 link->click();
-             };
-             child->OnAdvancedDelete();
-             return AdvDelConfigPath();
-         }},
         {"Basic report in the browser",
          [&](BoxAnswerer& boxes) {
              // The last 8 readings in columns; the dialog's own box on a bad choice would wait
@@ -204,4 +195,25 @@ TEST_F(OpenWrittenFileTest, EveryCommandWhoseFileNothingOpensTellsWhereItIs) {
     }
     if (!basicPage.isEmpty())
         QFile::remove(basicPage);
+}
+
+// Edit Config. File only opens a file that was there before: the box says it could not be
+// opened, not that it was written.
+TEST_F(OpenWrittenFileTest, EditConfigFileSaysTheFileCouldNotBeOpened) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(AdvDelConfigPath()).absolutePath()));
+    ASSERT_TRUE(testsupport::WriteBytes(AdvDelConfigPath(), "[G]\nEnable=0\n"));
+    const QDateTime written = QFileInfo(AdvDelConfigPath()).lastModified();
+    BoxAnswerer boxes(QMessageBox::NoButton);
+    boxes.onOther = [](QWidget* modal) {
+        auto* link = modal->findChild<QAbstractButton*>(QString::number(kAdvDelEditLink));
+        ASSERT_NE(link, nullptr);
+        link->click();
+    };
+    child->OnAdvancedDelete();
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.Texts().join(u'|').toStdString();
+    const QString shown = QDir::toNativeSeparators(QDir::cleanPath(AdvDelConfigPath()));
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(),
+              ("No program could be started to open " + shown + ".").toStdString());
+    EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(QFileInfo(AdvDelConfigPath()).lastModified(), written);
 }

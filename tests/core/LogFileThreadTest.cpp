@@ -1,5 +1,6 @@
 // The log's thread: work a caller may run itself runs on the caller's thread only while nothing
-// else is queued, running or held there, so that the order of the lines stays.
+// else is queued, running or held there, so that the order of the lines stays; a lone line on a
+// core that a busy process shares does not wait for that process's turn.
 #include "core/LogFileThread.h"
 #include "platform/LocalFile.h"
 
@@ -8,11 +9,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <fcntl.h>
 #include <mutex>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -95,6 +100,46 @@ TEST(LogFileThreadHere, OnlyARegularFileOfALocalDiskIsPrompt) {
     ::unlink("/dev/shm/orvex-prompt-test");
     EXPECT_TRUE(platform::IsPromptLocalFile(shm));
     ::close(shm);
+}
+
+// Work that wakes the sleeping thread on a core a busy process shares: the caller sleeps until
+// it ends rather than giving the core up, which would hand it to the busy process for that one's
+// whole turn (milliseconds) before the thread ran.
+TEST(LogFileThreadSharedCore, ALoneLineDoesNotWaitForTheBusyNeighboursTurn) {
+    std::vector<double> waitsMs;
+    bool pinned = false;
+    std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(::sched_getcpu(), &one);
+        // This thread only: the log's thread it starts and the busy child keep its core.
+        pinned = ::sched_setaffinity(0, sizeof one, &one) == 0;
+        if (!pinned)
+            return;
+        const pid_t busy = ::fork();
+        if (busy == 0)
+            for (;;)
+                asm volatile("" ::: "memory");
+        {
+            LogFileThread thread;
+            thread.Run([] {});
+            for (int i = 0; i < 9; ++i) {
+                // Long enough for the thread to be asleep again.
+                std::this_thread::sleep_for(30ms);
+                const auto start = std::chrono::steady_clock::now();
+                EXPECT_EQ(thread.Run([] {}), LogFileThread::Outcome::Done);
+                waitsMs.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                        .count());
+            }
+        }
+        ::kill(busy, SIGKILL);
+        ::waitpid(busy, nullptr, 0);
+    }).join();
+    if (!pinned)
+        GTEST_SKIP() << "the thread could not be bound to one core";
+    std::sort(waitsMs.begin(), waitsMs.end());
+    EXPECT_LT(waitsMs[waitsMs.size() / 2], 0.5) << "slowest " << waitsMs.back() << " ms";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "dataviewer/polar/DvOrdPolar.h"
 #include "dataviewer/records/DvGraphSpec.h"
 #include "dataviewer/records/DvGraphTime.h"
+#include "dataviewer/records/DvRecordPlot.h"
 
 #include "database/DbRecords.h"
 #include "support/WaitFor.h"
@@ -370,6 +371,68 @@ TEST(DvPlantRecords, TheSpectrumsTimeStaysClearOfItsDescription) {
         if (width == 700) {
             EXPECT_LT(time.top(), legend.bottom()) << "a wide plot keeps the time on its top row";
         }
+    }
+}
+
+// The panes a 1024 x 700 window leaves beside the tree pane: the acceleration's record time
+// lies outside its waveform's plot, which the trace fills; no pixel of the orbit's curve lies in
+// its centre text's box; the centre line's newest value keeps clear of its axis labels.
+TEST(DvPlantRecords, TheRecordsTextsStayClearOfTheirCurves) {
+    const auto curveInk = [](QColor c) { return c.blue() > 110 && c.red() < 60 && c.green() < 60; };
+    for (const QSize pane : {QSize(959, 534), QSize(500, 534), QSize(700, 560), QSize(1019, 640)}) {
+        SCOPED_TRACE(pane.width() * 10000 + pane.height());
+        SamplePlant plant;
+        plant.Open({"plant-records.json"}, pane.width(), pane.height());
+        DvLayoutTab* tab = plant.OpenTab("plant-records.json");
+        ASSERT_NE(tab, nullptr);
+        DVObject* root = tab->GetRootElement();
+        auto* time = WidgetOf<DVGraphTime>(root);
+        auto* orbit = WidgetOf<DVGraphOrbit>(root);
+        auto* line = WidgetOf<DVGraphCenterLine>(root);
+        ASSERT_TRUE(time && orbit && line);
+        EXPECT_WITHIN_MS(10000, time->GetData().signal.state == DV_STATE_OK &&
+                                    orbit->GetDataState() == DV_STATE_OK &&
+                                    line->GetDataState() == DV_STATE_OK);
+        const auto picture = [](QWidget* w) {
+            w->repaint();
+            return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto rect = [](const RECT& r) {
+            return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        };
+
+        auto* timeWidget = dynamic_cast<QWidget*>(time);
+        const QImage timePicture = picture(timeWidget);
+        dvtest::SaveArtefact(timeWidget,
+                             QStringLiteral("plant-records-%1x%2-time").arg(pane.width()).arg(pane.height()));
+        const QRect stamp = rect(time->GetLastSignalPlaces().time);
+        ASSERT_FALSE(stamp.isEmpty());
+        const QRect waveform =
+            FillBox(timePicture, QRect(0, 0, timePicture.width(), timePicture.height() / 2));
+        ASSERT_FALSE(waveform.isEmpty());
+        EXPECT_FALSE(stamp.intersects(waveform)) << "the record time lies in the waveform's plot";
+        EXPECT_FALSE(InkBox(timePicture, stamp, curveInk).isEmpty()) << "the record time is not drawn";
+
+        auto* orbitWidget = dynamic_cast<QWidget*>(orbit);
+        const QImage orbitPicture = picture(orbitWidget);
+        dvtest::SaveArtefact(
+            orbitWidget, QStringLiteral("plant-records-%1x%2-orbit").arg(pane.width()).arg(pane.height()));
+        ASSERT_GE(orbit->GetLastGridTextBoxes().size(), 3u) << "no centre text";
+        const QRect centre = rect(orbit->GetLastGridTextBoxes().front());
+        EXPECT_TRUE(InkBox(orbitPicture, centre, curveInk).isEmpty())
+            << "the orbit runs through its centre text";
+        EXPECT_FALSE(InkBox(orbitPicture, centre, Grey).isEmpty()) << "the centre text is not drawn";
+
+        auto* lineWidget = dynamic_cast<QWidget*>(line);
+        picture(lineWidget);
+        dvtest::SaveArtefact(
+            lineWidget,
+            QStringLiteral("plant-records-%1x%2-centre-line").arg(pane.width()).arg(pane.height()));
+        const QRect newest = rect(line->GetLastLatestLabel());
+        ASSERT_FALSE(newest.isEmpty());
+        for (const RECT& r : line->GetLastGridTextBoxes())
+            EXPECT_FALSE(newest.adjusted(-1, -1, 1, 1).intersects(rect(r)))
+                << "the newest value meets the label at " << r.left << "," << r.top;
     }
 }
 

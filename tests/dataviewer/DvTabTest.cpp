@@ -716,4 +716,15 @@ TEST_F(DvTab, AGrowingValuePlacesOnlyItsOwnRow) {
     EXPECT_GT(geometry(2).width(), lower.width()) << "the lower wide value got no room";
     EXPECT_GE(geometry(2).width(), values[2]->GetMinimumWidth());
     EXPECT_EQ(geometry(0), grown) << "the upper row was placed again";
+
+    // The lower row's two values grow in one tick, the first past its own last width: the row
+    // has each of them measured anew and gives both their room.
+    const QRect lowerGrown = geometry(2);
+    store({1, 1, -123456789.5, 2.5});
+    tab->RefreshData();
+    dvtest::SaveArtefact(tab, QStringLiteral("tab-growing-twice"));
+    EXPECT_GT(geometry(2).width(), lowerGrown.width()) << "the value that grew again got no room";
+    EXPECT_GE(geometry(2).width(), values[2]->GetMinimumWidth());
+    EXPECT_GE(geometry(3).width(), values[3]->GetMinimumWidth());
+    EXPECT_EQ(geometry(0), grown) << "the upper row was placed again";
 }
