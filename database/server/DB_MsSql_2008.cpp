@@ -241,14 +241,16 @@ void DB_MsSql_2008::DropTablesAfterCommit() {
     std::vector<DropAfterCommit> drops = std::move(m_DropsAfterCommit);
     m_DropsAfterCommit.clear();
     for (size_t i = 0; i < drops.size(); ++i) {
-        if (IsConnected() && DropTable(drops[i].table))
+        if (IsConnected() && DropTable(drops[i].table)) {
+            UnlistDroppedTable(drops[i].table);
             continue;
+        }
         // A drop that waited out a lock held elsewhere was told as such, once: the rest are not
-        // tried. Their cells' rows are gone; the tables stay, empty, named in the log.
+        // tried. Their cells' rows are gone; the listed tables are dropped at the next open.
         if (I_Db::m_pErr)
             for (size_t k = i; k < drops.size(); ++k)
-                I_Db::m_pErr->LogText(QStringLiteral("The emptied table %1 of a deleted cell was not dropped")
-                                          .arg(drops[k].table));
+                I_Db::m_pErr->LogText(
+                    QStringLiteral("The table %1 of a deleted cell was not dropped").arg(drops[k].table));
         return;
     }
 }
