@@ -209,18 +209,28 @@ bool DB_MsSql_2008::UnlistDroppedTable(const QString& table) {
                      {{&name, 0, COLTYPE_TEXT}});
 }
 
+void DB_MsSql_2008::MakeDropList() {
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
+    // Once a connection, on a loaded tree: an open reads the database as it is and makes nothing,
+    // and the schema is not made under the tables' feet.
+    if (m_bDropListTried || !m_pTreeRoot || Dialect() == ServerDialect::MsSql || IsInOdbcTransaction() ||
+        IsViewOnly())
+        return;
+    m_bDropListTried = true;
+    bool listed = false;
+    if (ReadTableExists(Tbl_Cell_Drops.name, listed) && !listed)
+        CreateOrAlterTable(Tbl_Cell_Drops, 0);
+}
+
 void DB_MsSql_2008::FinishListedDrops() {
     std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
-    // A drop would commit an open transaction; SQL Server needs no list.
+    // A drop would commit an open transaction; SQL Server needs no list. A drop that waits out a
+    // lock held elsewhere ends it: the rest wait for a later open.
     if (Dialect() == ServerDialect::MsSql || IsInOdbcTransaction() || IsViewOnly())
         return;
     bool listed = false;
-    if (!ReadTableExists(Tbl_Cell_Drops.name, listed))
+    if (!ReadTableExists(Tbl_Cell_Drops.name, listed) || !listed)
         return;
-    if (!listed) {
-        CreateOrAlterTable(Tbl_Cell_Drops, 0);
-        return;
-    }
     constexpr int kMaxListed = 1000;
     std::vector<int32_t> cellIds(kMaxListed);
     std::vector<QString> tables(kMaxListed);
@@ -228,16 +238,22 @@ void DB_MsSql_2008::FinishListedDrops() {
         QStringLiteral("SELECT CellId, TableName FROM %1;").arg(Tbl_Cell_Drops.name), kMaxListed, nullptr,
         QString(), 0, 0, {{cellIds.data(), 4, COLTYPE_INT}, {tables.data(), sizeof(QString), COLTYPE_TEXT}});
     for (int i = 0; i < rows; ++i) {
+        // Only a cell's own table of the listed id is ever dropped, whatever the row names.
+        const int32_t id = cellIds[size_t(i)];
+        const QString& table = tables[size_t(i)];
+        if (table != FormatString(Tbl_Cell_Stat_Template.name, id) &&
+            table != FormatString(Tbl_Cell_Dyn_Template.name, id)) {
+            UnlistDroppedTable(table);
+            continue;
+        }
         // A cell of that id again (a restore brought it back) keeps its table.
         int32_t count = -1;
-        if (!Row(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = %2;")
-                     .arg(Tbl_Cell.name)
-                     .arg(cellIds[size_t(i)]),
+        if (!Row(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = %2;").arg(Tbl_Cell.name).arg(id),
                  {{&count, 4, COLTYPE_INT}}))
             return;
-        if (count == 0 && !DropTable(tables[size_t(i)]))
+        if (count == 0 && !DropTable(table))
             return;
-        UnlistDroppedTable(tables[size_t(i)]);
+        UnlistDroppedTable(table);
     }
 }
 

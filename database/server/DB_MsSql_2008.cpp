@@ -184,6 +184,7 @@ bool DB_MsSql_2008::Connect(int* code, HostWindow* arg) {
     if (code)
         *code = 1;
     m_TablesRead = 0;
+    m_bDropListTried = false;
     const bool connected = ConnectDefault(arg);
     // The driver's refusal was reported with the server and its reason: it needs no second word.
     if (!connected && code && ConnectFailureReported())
@@ -212,6 +213,7 @@ bool DB_MsSql_2008::BeginTransaction() {
     if (!IsInOdbcTransaction()) {
         m_SavepointDepth = 0;
         m_DropsAfterCommit.clear();
+        MakeDropList();
     }
     return BeginOdbcTransaction();
 }

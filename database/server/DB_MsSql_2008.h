@@ -147,7 +147,7 @@ public:
     bool ReadTree(TreeItemRec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to) override;
     bool ReadCells(CellRec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to) override;
     // Outside a transaction: the tables of deleted cells whose drop after the commit did not
-    // happen are dropped (the list is made where the server has none yet).
+    // happen are dropped.
     void FinishListedDrops();
     bool ReadTreeItem(CBranch* branch) override;
     bool ReadCell(CDataCell* cell) override;
@@ -417,6 +417,10 @@ protected:
     void DropTablesAfterCommit();
     // A dropped table out of the list of the tables still to drop.
     bool UnlistDroppedTable(const QString& table);
+    // Before the first transaction of a connection, where a drop commits: the list of the tables
+    // to drop, made where the server has none yet.
+    void MakeDropList();
+    bool m_bDropListTried = false;
     // The depth of BeginLongWork, and whether the connection was made with the long waits.
     int m_LongWorkDepth = 0;
     bool m_bLongWaitsConnected = false;

@@ -217,6 +217,12 @@ TEST(ServerCellTableDrop, AMachinesTablesGoWithItsCommitOrAtTheNextOpen) {
                   QStringList{QStringLiteral("0")});
     EXPECT_GE(column(TableQuery(database)).size(), 2);
 
+    // A row that names another table drops nothing.
+    ASSERT_TRUE(
+        server->Admin({QStringLiteral("INSERT INTO %1.Tbl_Cell_Drops (CellId, TableName) VALUES (999999, "
+                                      "'Tbl_Info')")
+                           .arg(database)}));
+
     // The next open drops them, and only them.
     auto again = ServerDbObject(server->Port(), database, &sink);
     int code = 1;
@@ -224,6 +230,7 @@ TEST(ServerCellTableDrop, AMachinesTablesGoWithItsCommitOrAtTheNextOpen) {
     EXPECT_EQ(column(TableQuery(database)), keptTables);
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM Tbl_Cell_Drops")),
               QStringList{QStringLiteral("0")});
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM Tbl_Info")), QStringList{QStringLiteral("1")});
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM %1").arg(keptTables[0])),
               QStringList{QStringLiteral("3")});
     again->CloseDatabase();
