@@ -4,6 +4,7 @@
 // the earlier delete (each table emptied row by row in the transaction, then dropped after the
 // commit), on a fresh plant each iteration. Reports the median of the per-iteration time
 // ratios. Skipped when no server can be started.
+#include "BenchMariaDb.h"
 #include "BenchTiming.h"
 #include "core/ProgramTime.h"
 #include "database/schema/SchemaTables.h"
@@ -12,8 +13,6 @@
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
-
-#include "tests/odbc/MariaDbServer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,18 +29,7 @@ using benchtime::Seconds;
 constexpr int kCells = 4;
 constexpr int kRecords = 120000;
 
-odbctest::MariaDbServer* Server() {
-    static std::unique_ptr<odbctest::MariaDbServer> server;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        server = std::make_unique<odbctest::MariaDbServer>();
-        QString error;
-        if (!server->Start(error))
-            server.reset();
-    }
-    return server.get();
-}
+using benchdb::Server;
 
 struct Plant {
     std::unique_ptr<DB_MySql> db;
