@@ -25,8 +25,8 @@ namespace {
 // before it; the server's own bookkeeping, in no copy of the database.
 const t_TblDef Tbl_Cell_Drops{"Tbl_Cell_Drops",
                               {
-                                  {"ID", COLTYPE_IDENTITY, 1},
-                                  {"CellId", COLTYPE_INT},
+                                  {"ID", COLTYPE_IDENTITY},
+                                  {"CellId", COLTYPE_INT, 1},
                                   {"TableName", COLTYPE_TEXT},
                               }};
 
@@ -193,7 +193,7 @@ bool DB_MsSql_2008::DeleteCellRows(CDataCell* cell) {
                 } else if (!Exec(QStringLiteral("DELETE FROM %1;").arg(table))) {
                     return false;
                 }
-                m_DropsAfterCommit.push_back({table, m_SavepointDepth});
+                m_DropsAfterCommit.push_back({table, m_SavepointDepth, cellId});
                 return true;
             }
             const bool dropped = DropTable(table);
@@ -203,10 +203,13 @@ bool DB_MsSql_2008::DeleteCellRows(CDataCell* cell) {
         });
 }
 
-bool DB_MsSql_2008::UnlistDroppedTable(const QString& table) {
+bool DB_MsSql_2008::UnlistDroppedTable(int32_t cellId, const QString& table) {
+    int32_t id = cellId;
     QString name = table;
-    return ExecBound(QStringLiteral("DELETE FROM %1 WHERE TableName = ?;").arg(Tbl_Cell_Drops.name),
-                     {{&name, 0, COLTYPE_TEXT}});
+    // By the indexed id: the rows that other workstations' open deletes list stay unlocked.
+    return ExecBound(
+        QStringLiteral("DELETE FROM %1 WHERE CellId = ? AND TableName = ?;").arg(Tbl_Cell_Drops.name),
+        {{&id, 4, COLTYPE_INT}, {&name, 0, COLTYPE_TEXT}});
 }
 
 void DB_MsSql_2008::MakeDropList() {
@@ -218,8 +221,8 @@ void DB_MsSql_2008::MakeDropList() {
         return;
     m_bDropListTried = true;
     bool listed = false;
-    if (ReadTableExists(Tbl_Cell_Drops.name, listed) && !listed)
-        CreateOrAlterTable(Tbl_Cell_Drops, 0);
+    if (ReadTableExists(Tbl_Cell_Drops.name, listed) && !listed && CreateOrAlterTable(Tbl_Cell_Drops, 0) == 1)
+        CreateTableIndexes(Tbl_Cell_Drops);
 }
 
 void DB_MsSql_2008::FinishListedDrops() {
@@ -243,7 +246,7 @@ void DB_MsSql_2008::FinishListedDrops() {
         const QString& table = tables[size_t(i)];
         if (table != FormatString(Tbl_Cell_Stat_Template.name, id) &&
             table != FormatString(Tbl_Cell_Dyn_Template.name, id)) {
-            UnlistDroppedTable(table);
+            UnlistDroppedTable(id, table);
             continue;
         }
         // A cell of that id again (a restore brought it back) keeps its table.
@@ -253,7 +256,7 @@ void DB_MsSql_2008::FinishListedDrops() {
             return;
         if (count == 0 && !DropTable(table))
             return;
-        UnlistDroppedTable(table);
+        UnlistDroppedTable(id, table);
     }
 }
 

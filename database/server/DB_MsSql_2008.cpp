@@ -244,7 +244,7 @@ void DB_MsSql_2008::DropTablesAfterCommit() {
     m_DropsAfterCommit.clear();
     for (size_t i = 0; i < drops.size(); ++i) {
         if (IsConnected() && DropTable(drops[i].table)) {
-            UnlistDroppedTable(drops[i].table);
+            UnlistDroppedTable(drops[i].cellId, drops[i].table);
             continue;
         }
         // A drop that waited out a lock held elsewhere was told as such, once: the rest are not

@@ -411,12 +411,13 @@ protected:
     struct DropAfterCommit {
         QString table;
         int depth = 0;
+        int32_t cellId = 0;
     };
     std::vector<DropAfterCommit> m_DropsAfterCommit;
     // The drops of a committed transaction, up to the first that fails.
     void DropTablesAfterCommit();
     // A dropped table out of the list of the tables still to drop.
-    bool UnlistDroppedTable(const QString& table);
+    bool UnlistDroppedTable(int32_t cellId, const QString& table);
     // Before the first transaction of a connection, where a drop commits: the list of the tables
     // to drop, made where the server has none yet.
     void MakeDropList();
