@@ -11,6 +11,7 @@
 //     rows and columns fetched row by row with SQLGetData.
 // Each reports the median of the per-iteration time ratios. Skipped when no server can be
 // started.
+#include "BenchMariaDb.h"
 #include "BenchTiming.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
@@ -22,8 +23,6 @@
 #include "model/cells/PackedSamples.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
-
-#include "tests/odbc/MariaDbServer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,19 +70,7 @@ std::vector<MeasValue> Values(size_t n) {
     return values;
 }
 
-// The shared server and one database on it with the schema; null when it cannot be had.
-odbctest::MariaDbServer* Server() {
-    static std::unique_ptr<odbctest::MariaDbServer> server;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        server = std::make_unique<odbctest::MariaDbServer>();
-        QString error;
-        if (!server->Start(error))
-            server.reset();
-    }
-    return server.get();
-}
+using benchdb::Server;
 
 std::unique_ptr<BenchDb> OpenDb(const QString& name, bool create) {
     odbctest::MariaDbServer* server = Server();

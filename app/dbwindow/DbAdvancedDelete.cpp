@@ -294,7 +294,9 @@ void CAdvDelAction::Walk(IActionProgressObj* progress) {
             cell->DeleteValuesInRange(c.from, c.to, c.minimum, c.maximum, c.unit, count, m_bAnalysis);
             if (stoppedBusy())
                 return;
-            if (progress->IsCancelled())
+            // Once values are gone, a cancel waits for the cell's evaluation and is met at the
+            // next cell: the severity stored must agree with the values kept.
+            if (m_bAnalysis && progress->IsCancelled())
                 Fail(aborted, 0);
             if (count > 0) {
                 if (!m_bAnalysis) {

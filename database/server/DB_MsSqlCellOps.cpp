@@ -21,6 +21,15 @@
 
 namespace {
 
+// The cells' own tables that a committed delete left to drop, where a drop commits what came
+// before it; the server's own bookkeeping, in no copy of the database.
+const t_TblDef Tbl_Cell_Drops{"Tbl_Cell_Drops",
+                              {
+                                  {"ID", COLTYPE_IDENTITY},
+                                  {"CellId", COLTYPE_INT, 1},
+                                  {"TableName", COLTYPE_TEXT},
+                              }};
+
 struct ModifiedRow {
     int32_t id;
     SQL_TIMESTAMP_STRUCT modified;
@@ -156,22 +165,35 @@ bool DB_MsSql_2008::DeleteTreeItem(CBranch* item, I_InfoWnd* progress, double fr
 }
 
 bool DB_MsSql_2008::DeleteCellRows(CDataCell* cell) {
+    const int32_t cellId = cell ? cell->GetId() : 0;
     return DeleteCellDataRows(
         *this, cell, [this](const QString& sql) { return Exec(sql); },
-        [this](const QString& table) {
+        [this, cellId](const QString& table) {
             std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
             // Only SQL Server drops a table inside the transaction; elsewhere the drop commits
-            // what came before it. There the rows go in the transaction, so that a lock held
-            // elsewhere is met before anything is dropped, and the emptied table after the commit.
+            // what came before it. There the table is listed in the transaction, unreachable once
+            // its cell's row is gone, and dropped after the commit; a drop that does not happen
+            // then is done at the next open. Without the list its rows go in the transaction.
             if (Dialect() != ServerDialect::MsSql && IsInOdbcTransaction()) {
                 bool exists = false;
                 if (!ReadTableExists(table, exists))
                     return false;
                 if (!exists)
                     return true;
-                if (!Exec(QStringLiteral("DELETE FROM %1;").arg(table)))
+                bool listed = false;
+                if (!ReadTableExists(Tbl_Cell_Drops.name, listed))
                     return false;
-                m_DropsAfterCommit.push_back({table, m_SavepointDepth});
+                if (listed) {
+                    int32_t id = cellId;
+                    QString name = table;
+                    if (!ExecBound(QStringLiteral("INSERT INTO %1 (CellId, TableName) VALUES (?, ?);")
+                                       .arg(Tbl_Cell_Drops.name),
+                                   {{&id, 4, COLTYPE_INT}, {&name, 0, COLTYPE_TEXT}}))
+                        return false;
+                } else if (!Exec(QStringLiteral("DELETE FROM %1;").arg(table))) {
+                    return false;
+                }
+                m_DropsAfterCommit.push_back({table, m_SavepointDepth, cellId});
                 return true;
             }
             const bool dropped = DropTable(table);
@@ -179,6 +201,63 @@ bool DB_MsSql_2008::DeleteCellRows(CDataCell* cell) {
                 LongWorkBound::NotePartKept(this);
             return dropped;
         });
+}
+
+bool DB_MsSql_2008::UnlistDroppedTable(int32_t cellId, const QString& table) {
+    int32_t id = cellId;
+    QString name = table;
+    // By the indexed id: the rows that other workstations' open deletes list stay unlocked.
+    return ExecBound(
+        QStringLiteral("DELETE FROM %1 WHERE CellId = ? AND TableName = ?;").arg(Tbl_Cell_Drops.name),
+        {{&id, 4, COLTYPE_INT}, {&name, 0, COLTYPE_TEXT}});
+}
+
+void DB_MsSql_2008::MakeDropList() {
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
+    // Once a connection, on a loaded tree: an open reads the database as it is and makes nothing,
+    // and the schema is not made under the tables' feet.
+    if (m_bDropListTried || !m_pTreeRoot || Dialect() == ServerDialect::MsSql || IsInOdbcTransaction() ||
+        IsViewOnly())
+        return;
+    m_bDropListTried = true;
+    bool listed = false;
+    if (ReadTableExists(Tbl_Cell_Drops.name, listed) && !listed && CreateOrAlterTable(Tbl_Cell_Drops, 0) == 1)
+        CreateTableIndexes(Tbl_Cell_Drops);
+}
+
+void DB_MsSql_2008::FinishListedDrops() {
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
+    // A drop would commit an open transaction; SQL Server needs no list. A drop that waits out a
+    // lock held elsewhere ends it: the rest wait for a later open.
+    if (Dialect() == ServerDialect::MsSql || IsInOdbcTransaction() || IsViewOnly())
+        return;
+    bool listed = false;
+    if (!ReadTableExists(Tbl_Cell_Drops.name, listed) || !listed)
+        return;
+    constexpr int kMaxListed = 1000;
+    std::vector<int32_t> cellIds(kMaxListed);
+    std::vector<QString> tables(kMaxListed);
+    const int rows = QueryArrays(
+        QStringLiteral("SELECT CellId, TableName FROM %1;").arg(Tbl_Cell_Drops.name), kMaxListed, nullptr,
+        QString(), 0, 0, {{cellIds.data(), 4, COLTYPE_INT}, {tables.data(), sizeof(QString), COLTYPE_TEXT}});
+    for (int i = 0; i < rows; ++i) {
+        // Only a cell's own table of the listed id is ever dropped, whatever the row names.
+        const int32_t id = cellIds[size_t(i)];
+        const QString& table = tables[size_t(i)];
+        if (table != FormatString(Tbl_Cell_Stat_Template.name, id) &&
+            table != FormatString(Tbl_Cell_Dyn_Template.name, id)) {
+            UnlistDroppedTable(id, table);
+            continue;
+        }
+        // A cell of that id again (a restore brought it back) keeps its table.
+        int32_t count = -1;
+        if (!Row(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = %2;").arg(Tbl_Cell.name).arg(id),
+                 {{&count, 4, COLTYPE_INT}}))
+            return;
+        if (count == 0 && !DropTable(table))
+            return;
+        UnlistDroppedTable(id, table);
+    }
 }
 
 bool DB_MsSql_2008::ReadCellsModified(std::map<CDataCell*, SYSTEMTIME>& modified) {

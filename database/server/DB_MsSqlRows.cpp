@@ -67,6 +67,7 @@ bool DB_MsSql_2008::ReadTree(TreeItemRec*& rows, uint64_t& count, I_InfoWnd* pro
 }
 
 bool DB_MsSql_2008::ReadCells(CellRec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to) {
+    FinishListedDrops();
     return ReadAll<CellRec>(Tbl_Cell.name,
                             CellSelect(*this) + QStringLiteral(" ORDER BY Parent, SortId, ID ASC;"),
                             &CellRowBindings, rows, count, progress, from, to);

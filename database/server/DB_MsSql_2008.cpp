@@ -184,6 +184,7 @@ bool DB_MsSql_2008::Connect(int* code, HostWindow* arg) {
     if (code)
         *code = 1;
     m_TablesRead = 0;
+    m_bDropListTried = false;
     const bool connected = ConnectDefault(arg);
     // The driver's refusal was reported with the server and its reason: it needs no second word.
     if (!connected && code && ConnectFailureReported())
@@ -212,6 +213,7 @@ bool DB_MsSql_2008::BeginTransaction() {
     if (!IsInOdbcTransaction()) {
         m_SavepointDepth = 0;
         m_DropsAfterCommit.clear();
+        MakeDropList();
     }
     return BeginOdbcTransaction();
 }
@@ -241,14 +243,16 @@ void DB_MsSql_2008::DropTablesAfterCommit() {
     std::vector<DropAfterCommit> drops = std::move(m_DropsAfterCommit);
     m_DropsAfterCommit.clear();
     for (size_t i = 0; i < drops.size(); ++i) {
-        if (IsConnected() && DropTable(drops[i].table))
+        if (IsConnected() && DropTable(drops[i].table)) {
+            UnlistDroppedTable(drops[i].cellId, drops[i].table);
             continue;
+        }
         // A drop that waited out a lock held elsewhere was told as such, once: the rest are not
-        // tried. Their cells' rows are gone; the tables stay, empty, named in the log.
+        // tried. Their cells' rows are gone; the listed tables are dropped at the next open.
         if (I_Db::m_pErr)
             for (size_t k = i; k < drops.size(); ++k)
-                I_Db::m_pErr->LogText(QStringLiteral("The emptied table %1 of a deleted cell was not dropped")
-                                          .arg(drops[k].table));
+                I_Db::m_pErr->LogText(
+                    QStringLiteral("The table %1 of a deleted cell was not dropped").arg(drops[k].table));
         return;
     }
 }

@@ -146,6 +146,9 @@ public:
     // --- Tree and cells ---
     bool ReadTree(TreeItemRec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to) override;
     bool ReadCells(CellRec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to) override;
+    // Outside a transaction: the tables of deleted cells whose drop after the commit did not
+    // happen are dropped.
+    void FinishListedDrops();
     bool ReadTreeItem(CBranch* branch) override;
     bool ReadCell(CDataCell* cell) override;
     bool CountTreeItems() override;
@@ -408,10 +411,17 @@ protected:
     struct DropAfterCommit {
         QString table;
         int depth = 0;
+        int32_t cellId = 0;
     };
     std::vector<DropAfterCommit> m_DropsAfterCommit;
     // The drops of a committed transaction, up to the first that fails.
     void DropTablesAfterCommit();
+    // A dropped table out of the list of the tables still to drop.
+    bool UnlistDroppedTable(int32_t cellId, const QString& table);
+    // Before the first transaction of a connection, where a drop commits: the list of the tables
+    // to drop, made where the server has none yet.
+    void MakeDropList();
+    bool m_bDropListTried = false;
     // The depth of BeginLongWork, and whether the connection was made with the long waits.
     int m_LongWorkDepth = 0;
     bool m_bLongWaitsConnected = false;

@@ -6,10 +6,15 @@
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramFolders.h"
+#include "model/cells/CellEvaluation.h"
 #include "support/RecordingShellLauncher.h"
+#include "tests/model/CellTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QProcess>
 
 using namespace bulktest;
 using namespace cmdtest;
@@ -293,6 +298,137 @@ TEST_F(DbAdvancedDeleteTest, ACancelStopsThePassWithoutAnErrorAndKeepsWhatWasDon
     none.Run(&quiet);
     EXPECT_TRUE(none.HasError());
     EXPECT_EQ(none.GetErrorText(), QStringLiteral("DBChild is NULL"));
+}
+
+// Another program's write transaction on the plant's file, held until released.
+class ForeignWriteLock {
+public:
+    explicit ForeignWriteLock(const QString& path) {
+        m_sqlite.start(QStringLiteral("sqlite3"), {path});
+        EXPECT_TRUE(m_sqlite.waitForStarted());
+        m_sqlite.write("BEGIN IMMEDIATE;\nSELECT 'locked';\n");
+        while (!m_sqlite.readAllStandardOutput().contains("locked"))
+            EXPECT_TRUE(m_sqlite.waitForReadyRead(5000));
+    }
+    ~ForeignWriteLock() {
+        Release();
+        m_sqlite.write(".quit\n");
+        m_sqlite.closeWriteChannel();
+        m_sqlite.waitForFinished(5000);
+    }
+    void Release() {
+        if (m_released)
+            return;
+        m_released = true;
+        m_sqlite.write("ROLLBACK;\n");
+        m_sqlite.waitForBytesWritten(1000);
+    }
+
+private:
+    QProcess m_sqlite;
+    bool m_released = false;
+};
+
+// Escape on the deletion's progress while the first cell waits for another program's write lock:
+// what the cell keeps and the severity it stores agree, and the tree shows that severity.
+TEST_F(DbAdvancedDeleteTest, ACancelInACellsWorkLeavesEverySeverityTrueToTheValuesKept) {
+    ScopedSetting icons(g_UserGlobalSettings.DisplayTreeIcons, 1);
+    // The cell's state: its most severe value.
+    ScopedSetting mostSevere(g_UserGlobalSettings.AlarmEvalType, 1);
+    // Both cells over their limits: overall at danger from its value 3, overall2 one level
+    // lower from its 2.
+    for (CDataCell* cell : {plant.overall, overall2}) {
+        std::vector<std::unique_ptr<LimitsPack>> packs;
+        packs.push_back(celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {1.5, 2.5},
+                                                 {plant.Level(0), plant.Level(1), plant.severityIds.back()},
+                                                 cell->GetUnit()));
+        cell->AdoptLimitPacks(packs);
+        ASSERT_TRUE(cell->HasActiveLimits());
+        ASSERT_TRUE(cell->InsertIntoDb());
+        ASSERT_TRUE(cell->EvaluateAlarms(nullptr, 0, 100));
+        ASSERT_GT(cell->GetSeverityId(), 0);
+    }
+    // The point's other cell at no level: the point shows what overall holds.
+    plant.spec1H->SetSeverityId(-1);
+    child->RecomputeTreeSeverity();
+    int32_t colour = 0;
+    ASSERT_TRUE(plant.db->GetSeverityColor(plant.severityIds.back(), colour));
+    const QColor dangerColour = platform::ui::ColorFromRef(COLORREF(colour));
+    // The centre of the severity circle of the item's row: behind a cell's icon, a branch's
+    // expander.
+    const auto markAt = [this](const I_TreeItem* item) {
+        QCoreApplication::processEvents();
+        const QImage image = tree->viewport()->grab().toImage();
+        const QRect row = RowRect(item);
+        const int left = 20 * item->GetAuxIntA() + 2;
+        const int c = int(std::floor((row.height() - 10) / 2.0 + 0.5));
+        const int icon = dynamic_cast<const CDataCell*>(item) ? 16 + 4 : 0;
+        return image.pixelColor(left + icon + 5, row.bottom() + 1 - c - 5);
+    };
+    ASSERT_EQ(markAt(plant.overall), dangerColour);
+    ASSERT_EQ(markAt(plant.p1H), dangerColour);
+    const int32_t keptSeverity = overall2->GetSeverityId();
+    const QByteArray id = QByteArray::number(plant.overall->GetId());
+    const QByteArray id2 = QByteArray::number(overall2->GetId());
+    ASSERT_TRUE(testsupport::WriteBytes(AdvDelConfigPath(),
+                                        "[G]\nEnable=1\nCellIds=" + id + ", " + id2 +
+                                            "\nValueMin=0\nValueMax=9\nValueUnit=" +
+                                            UnitToText(plant.overall->GetUnit()).toUtf8() + "\n" + kAll));
+    {
+        ForeignWriteLock lock(plant.path);
+        // The deletion's dialog, once its first cell is under way and waits for the lock: Escape,
+        // then the lock goes.
+        QElapsedTimer sinceStep, sinceStart;
+        sinceStart.start();
+        bool escaped = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            // Never found: the lock goes, and the test fails below without waiting out the wait.
+            if (sinceStart.elapsed() > 5000)
+                lock.Release();
+            auto* dialog = dynamic_cast<ActionProgressDlgBase*>(QApplication::activeModalWidget());
+            if (!dialog || escaped || dialog->GetPercentage() <= 0)
+                return;
+            const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+            if (std::none_of(labels.begin(), labels.end(),
+                             [](QLabel* l) { return l->text().startsWith(QStringLiteral("Delete..")); }))
+                return;
+            if (!sinceStep.isValid())
+                sinceStep.start();
+            if (sinceStep.elapsed() < 150)
+                return;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            escaped = true;
+            lock.Release();
+        });
+        poll.start(5);
+        Answerer answer({ClickLink(102)});
+        child->OnAdvancedDelete();
+        EXPECT_TRUE(escaped);
+        ASSERT_EQ(answer.boxes.size(), 2u);
+        EXPECT_EQ(answer.boxes[1], QStringLiteral("The operation was aborted by the user."));
+    }
+    Reopened again(plant.path);
+    for (CDataCell* original : {plant.overall, overall2}) {
+        SCOPED_TRACE(original->GetName().toStdString());
+        CDataCell* cell = again.Item(original);
+        ASSERT_NE(cell, nullptr);
+        const int32_t stored = cell->GetSeverityId();
+        EXPECT_EQ(original->GetSeverityId(), stored);
+        ASSERT_TRUE(cell->EvaluateAlarms(nullptr, 0, 100));
+        EXPECT_EQ(cell->GetSeverityId(), stored);
+    }
+    // The cell under way finished its work, the next one was not begun.
+    EXPECT_TRUE(again.MainValues(plant.overall).empty());
+    EXPECT_EQ(again.MainValues(overall2), (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(overall2->GetSeverityId(), keptSeverity);
+    // Its graphs show what it kept.
+    EXPECT_NE(std::find(child->reloadedCells.begin(), child->reloadedCells.end(), plant.overall),
+              child->reloadedCells.end());
+    // The tree shows what is stored: no danger mark at the emptied cell nor at its point.
+    EXPECT_NE(markAt(plant.overall), dangerColour);
+    EXPECT_NE(markAt(plant.p1H), dangerColour);
+    SaveArtefact(tree, QStringLiteral("advanced-delete-cancelled"));
 }
 
 } // namespace

@@ -268,10 +268,11 @@ TEST_F(ServerLockStopTest, AnAdvancedDeleteStoppedAfterACellsDeleteCountsTheCell
     }
 }
 
-// The tree delete of two points, P2 first: a lock on the second cell of P1 is met in P1's
-// transaction, before anything of it is dropped, and P1 stays whole; a reader's open transaction
-// on a table of P2 is met by its drop after P2's commit: P2 stays deleted, its tables left empty
-// and named in the log, and P1 is not begun. The text says so either way.
+// The tree delete of two points, P2 first: a writer's lock on the row of P1's second cell is met
+// in P1's transaction, before anything of it is dropped, and P1 stays whole; a reader's open
+// transaction on a table of P2 is met by its drop after P2's commit: P2 stays deleted, its tables
+// left unreachable, named in the log and dropped at the next open, and P1 is not begun. The text
+// says so either way.
 TEST_F(ServerLockStopTest, ATreeDeleteStoppedAtAnItemsSecondCellKeepsThatItemWhole) {
     for (const bool reader : {false, true}) {
         SCOPED_TRACE(reader ? "a reader of P2's table" : "a row lock on P1's second cell");
@@ -295,8 +296,8 @@ TEST_F(ServerLockStopTest, ATreeDeleteStoppedAtAnItemsSecondCellKeepsThatItemWho
             ASSERT_NO_FATAL_FAILURE(
                 HoldLock({QStringLiteral("SELECT COUNT(*) FROM %1").arg(secondTables[0])}));
         else
-            ASSERT_NO_FATAL_FAILURE(
-                HoldLock({QStringLiteral("SELECT ID FROM %1 FOR UPDATE").arg(firstTables[1])}));
+            ASSERT_NO_FATAL_FAILURE(HoldLock(
+                {QStringLiteral("SELECT ID FROM Tbl_Cell WHERE ID = %1 FOR UPDATE").arg(firstCells[1])}));
         CDBTree* tree = m_child->GetTree();
         ASSERT_NE(tree, nullptr);
         tree->ExpandItemFully(m_db->GetTreeRoot());
@@ -317,9 +318,8 @@ TEST_F(ServerLockStopTest, ATreeDeleteStoppedAtAnItemsSecondCellKeepsThatItemWho
         for (const QString& table : secondTables) {
             EXPECT_EQ(TableExists(table), reader) << table.toStdString();
             if (reader) {
-                EXPECT_EQ(Count(table), 0) << table.toStdString();
-                EXPECT_TRUE(sink.Logged(
-                    QStringLiteral("The emptied table %1 of a deleted cell was not dropped").arg(table)))
+                EXPECT_TRUE(
+                    sink.Logged(QStringLiteral("The table %1 of a deleted cell was not dropped").arg(table)))
                     << sink.Log();
             }
         }
@@ -328,6 +328,17 @@ TEST_F(ServerLockStopTest, ATreeDeleteStoppedAtAnItemsSecondCellKeepsThatItemWho
         for (const QString& table : firstTables) {
             EXPECT_TRUE(TableExists(table)) << table.toStdString();
             EXPECT_EQ(Count(table), 1) << table.toStdString();
+        }
+        if (reader) {
+            // The next open drops what was left, and only that.
+            auto again = servertest::ServerDbObject(server->Port(), dbName, nullptr);
+            int code = 1;
+            ASSERT_TRUE(again->Connect(&code, nullptr) && again->CheckAndLoad(&code, nullptr));
+            for (const QString& table : secondTables)
+                EXPECT_FALSE(TableExists(table)) << table.toStdString();
+            EXPECT_EQ(Count(QStringLiteral("Tbl_Cell_Drops")), 0);
+            for (const QString& table : firstTables)
+                EXPECT_EQ(Count(table), 1) << table.toStdString();
         }
         TearDown();
         SetUp();

@@ -7,6 +7,10 @@
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
 using namespace servertest;
 
 TEST_F(ServerDbTest, ACellsOwnTableGoesOnlyWithTheCommitOfItsDelete) {
@@ -59,4 +63,177 @@ TEST_F(ServerDbTest, ACellsOwnTableGoesOnlyWithTheCommitOfItsDelete) {
     EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM Tbl_Cell WHERE ID = %1").arg(keptId)),
               QStringList{QStringLiteral("1")});
     EXPECT_TRUE(sink.reports.empty()) << Reports();
+}
+
+namespace {
+
+// "port database machine" of the parent's server for the deleting process.
+constexpr const char* kDeleterEnv = "ORVEX_SERVER_TABLE_DELETER";
+
+// A machine of points whose cells each have records in a table of their own; the cells in order.
+std::vector<CDataCell*> AddMachine(I_Db& db, CBranch* parent, const QString& name, int points, int cellsEach,
+                                   CBranch** machineOut) {
+    auto* machine = new CBranch(&db, parent, BRANCH_MACHINE);
+    machine->SetName(name);
+    EXPECT_TRUE(db.StoreBranch(machine));
+    parent->InsertChildSorted(machine);
+    std::vector<CDataCell*> cells;
+    for (int p = 0; p < points; ++p) {
+        auto* point = new CBranch(&db, machine, BRANCH_POINT_1D);
+        point->SetName(QStringLiteral("P%1").arg(p));
+        EXPECT_TRUE(db.StoreBranch(point));
+        machine->InsertChildSorted(point);
+        for (int c = 0; c < cellsEach; ++c) {
+            CDataCell* cell = CreateNewDataCell(7, &db, point);
+            point->InsertChildSorted(cell);
+            EXPECT_TRUE(db.AddCell(cell));
+            for (int r = 0; r < 3; ++r) {
+                int32_t id = 0;
+                DynSample s[2] = {{1.f + float(r), 0}, {2.f, 1}};
+                EXPECT_TRUE(cell->AsDynamic()->StoreDynRecordValues(
+                    id, MsToFileTime(86400000.0 * 9000 + r * 60000.0), 2, 0.5, 25.0, 0, 0, s, 1.f, 3, 0));
+            }
+            cells.push_back(cell);
+        }
+    }
+    *machineOut = machine;
+    return cells;
+}
+
+// The deleting program, in its own process: open the database, delete the machine in one
+// transaction and commit. Its drops after the commit wait for the parent's reader; once one
+// waits, the process dies there, as in a crash.
+[[noreturn]] void RunDeleter() {
+    const QStringList args = QString::fromLocal8Bit(qgetenv(kDeleterEnv)).split(u' ');
+    const int port = args.value(0).toInt();
+    const QString database = args.value(1);
+    std::thread crash([&] {
+        for (int i = 0; i < 2000; ++i) {
+            if (!ServerColumn(
+                     port, database,
+                     QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND "
+                                    "INFO LIKE 'DROP TABLE%' AND STATE LIKE '%metadata lock%'")
+                         .arg(database))
+                     .isEmpty())
+                ::raise(SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    RecordingSink sink;
+    auto db = ServerDbObject(port, database, &sink);
+    int code = 1;
+    bool ok = db->Connect(&code, nullptr) && db->CheckAndLoad(&code, nullptr);
+    auto* machine = ok ? db->FindTreeItem(args.value(2).toInt()) : nullptr;
+    ok = machine && db->BeginTransaction() && machine->DeleteFromDb(nullptr, 0, 100) &&
+         db->CommitTransaction();
+    std::fprintf(stderr, "%s\n", ok ? "deleted without a crash" : "delete failed");
+    std::fflush(stderr);
+    std::_Exit(ok ? 0 : 1);
+}
+
+QString TableQuery(const QString& database) {
+    return QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND "
+                          "TABLE_NAME REGEXP '^Tbl_Cell_Dyn_[0-9]+$' ORDER BY TABLE_NAME")
+        .arg(database);
+}
+
+} // namespace
+
+// The tree delete of a machine whose cells have tables of their own: one rolled back under
+// another connection's lock leaves every table and row; a committed one whose program dies
+// while a drop waits leaves tables that no cell reaches, and the next open drops them and no
+// other. The deleting process is this test run again up to its death test.
+TEST(ServerCellTableDrop, AMachinesTablesGoWithItsCommitOrAtTheNextOpen) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const bool deleter = qEnvironmentVariableIsSet(kDeleterEnv);
+    odbctest::MariaDbServer* server = nullptr;
+    const QString database = QStringLiteral("drops_%1").arg(::getpid());
+    RecordingSink sink;
+    std::unique_ptr<DB_MySql> db;
+    std::unique_ptr<DB_MySql> holder;
+    std::vector<int32_t> cellIds;
+    QStringList tables;
+    QStringList keptTables;
+    const auto column = [&](const QString& sql) { return ServerColumn(server->Port(), database, sql); };
+    if (!deleter) {
+        QString error;
+        server = odbctest::SharedServer(error);
+        if (!server)
+            GTEST_SKIP() << "MariaDB server could not be started: " << error.toStdString();
+        db = ServerDbObject(server->Port(), database, &sink);
+        ASSERT_TRUE(db->CreateOnServer());
+        ASSERT_TRUE(db->CreateNewSchema(nullptr));
+        ASSERT_TRUE(db->InitNewDatabase());
+        int code = 1;
+        ASSERT_TRUE(db->CheckAndLoad(&code, nullptr));
+        auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
+        CBranch* machine = nullptr;
+        CBranch* kept = nullptr;
+        // Read before the delete: the objects of what it deletes go, even when it is undone.
+        for (CDataCell* cell : AddMachine(*db, root, QStringLiteral("M"), 2, 2, &machine)) {
+            cellIds.push_back(cell->GetId());
+            tables << db->GetDynTableName(cell);
+        }
+        const int32_t machineId = machine->GetId();
+        const std::vector<CDataCell*> others = AddMachine(*db, root, QStringLiteral("K"), 1, 1, &kept);
+        keptTables << db->GetDynTableName(others[0]);
+        const QStringList before = TableChecksums(server->Port(), database);
+
+        // Another workstation's lock on the last cell's row: the delete stops there and rolls
+        // back whole.
+        holder = ServerDbObject(server->Port(), database, nullptr);
+        ASSERT_TRUE(holder->Connect(nullptr, nullptr));
+        ASSERT_TRUE(holder->Exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(holder->Exec(
+            QStringLiteral("SELECT ID FROM Tbl_Cell WHERE ID = %1 FOR UPDATE").arg(cellIds.back())));
+        ASSERT_TRUE(db->BoundLockWait(1));
+        ASSERT_TRUE(db->BeginTransaction());
+        EXPECT_FALSE(machine->DeleteFromDb(nullptr, 0, 100));
+        ASSERT_TRUE(db->RollbackTransaction());
+        holder->Disconnect();
+        EXPECT_EQ(TableChecksums(server->Port(), database), before);
+
+        // A reader of the second cell's table, as another workstation's open transaction holds
+        // it: the drops after the deleting program's commit wait there.
+        ASSERT_TRUE(holder->Connect(nullptr, nullptr));
+        ASSERT_TRUE(holder->Exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(holder->Exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tables[1])));
+        qputenv(kDeleterEnv,
+                QStringLiteral("%1 %2 %3").arg(server->Port()).arg(database).arg(machineId).toLocal8Bit());
+    }
+    EXPECT_EXIT(RunDeleter(), ::testing::KilledBySignal(SIGKILL), "");
+    qunsetenv(kDeleterEnv);
+
+    // The dead program's drop ends on the server too.
+    for (const QString& id :
+         column(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND INFO LIKE "
+                               "'DROP TABLE%'")
+                    .arg(database)))
+        server->Admin({QStringLiteral("KILL %1").arg(id)});
+    holder->Disconnect();
+    // Committed: no cell of the machine is left; the tables after the first wait for the drop.
+    for (int32_t id : cellIds)
+        EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM Tbl_Cell WHERE ID = %1").arg(id)),
+                  QStringList{QStringLiteral("0")});
+    EXPECT_GE(column(TableQuery(database)).size(), 2);
+
+    // A row that names another table drops nothing.
+    ASSERT_TRUE(
+        server->Admin({QStringLiteral("INSERT INTO %1.Tbl_Cell_Drops (CellId, TableName) VALUES (999999, "
+                                      "'Tbl_Info')")
+                           .arg(database)}));
+
+    // The next open drops them, and only them.
+    auto again = ServerDbObject(server->Port(), database, &sink);
+    int code = 1;
+    ASSERT_TRUE(again->Connect(&code, nullptr) && again->CheckAndLoad(&code, nullptr));
+    EXPECT_EQ(column(TableQuery(database)), keptTables);
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM Tbl_Cell_Drops")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM Tbl_Info")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM %1").arg(keptTables[0])),
+              QStringList{QStringLiteral("3")});
+    again->CloseDatabase();
+    db->CloseDatabase();
+    server->Admin({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database)});
 }
