@@ -10,6 +10,7 @@
 #include "core/texts/StrCommon.h"
 #include "database/I_Db.h"
 #include "online/servicelink/ServiceLink.h"
+#include "platform/ProcessEnd.h"
 #include "platform/ui/App.h"
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
@@ -112,26 +113,34 @@ void CMainFrame::OnManualRefresh() {
     for (CDBChild* db : GetDbChildren()) {
         const QString name = db->GetDb() ? db->GetDb()->GetName() : QString();
         if (!name.isEmpty() && ServiceLinkIsDbRunning(name)) {
-            DbInfo info;
             QString error;
-            if (ServiceLinkReadDbInfo(name, info, error) && ServiceLinkDownloadDataNow(name, error)) {
+            bool asked = false;
+            bool lost = false;
+            // The service's answers are waited for away from the window, which keeps answering.
+            platform::ui::RunAwayFromGui([&] {
+                DbInfo info;
+                asked = ServiceLinkReadDbInfo(name, info, error) && ServiceLinkDownloadDataNow(name, error);
+                if (!asked)
+                    return;
                 // Waits until the collector reports a newer download, at most five seconds.
-                platform::ui::WaitCursor wait;
                 const std::string before = info.lastDownload;
                 const auto start = std::chrono::steady_clock::now();
-                for (;;) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-                    if (!ServiceLinkReadDbInfo(name, info, error))
+                while (platform::SleepUnlessEndAsked(1000)) {
+                    if (!ServiceLinkReadDbInfo(name, info, error)) {
+                        lost = true;
                         return;
+                    }
                     if (info.lastDownload != before ||
                         std::chrono::steady_clock::now() - start > std::chrono::milliseconds(5000))
-                        break;
+                        return;
                 }
-            } else {
+            });
+            if (lost)
+                return;
+            if (!asked)
                 platform::ui::ShowMessageBox(this,
                                              FormatString(QStringLiteral("Err refresh data:\r\n%s"), error),
                                              g_strCommon.Error, platform::ui::MB_OK);
-            }
         }
         db->UpdateAllGraphs(1, 1);
         db->InvalidateTree(false);

@@ -54,6 +54,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -61,6 +62,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -70,19 +72,29 @@ namespace {
 
 // The self-pipe of SIGTERM and SIGINT: the handler only writes a byte, the GUI thread reads.
 int g_signalPipe[2] = {-1, -1};
+// The handler also wakes the watch of the end's bound, which runs whatever the GUI thread waits
+// on, and counts the signals for it.
+sem_t g_signalPosted;
+bool g_signalPostedMade = false;
+std::atomic<int> g_signalsCaught{0};
+static_assert(std::atomic<int>::is_always_lock_free, "counted in a signal handler");
 
 void OnSignal(int) {
     const int saved = errno;
     // A wait under way that can end early sees this at once, whether or not it runs the loop.
     platform::AskProcessEnd();
+    g_signalsCaught.fetch_add(1, std::memory_order_relaxed);
     const char byte = 1;
     (void)!::write(g_signalPipe[1], &byte, 1);
+    if (g_signalPostedMade)
+        ::sem_post(&g_signalPosted);
     errno = saved;
 }
 
 void InstallSignalPipe() {
     if (g_signalPipe[0] >= 0 || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
+    g_signalPostedMade = ::sem_init(&g_signalPosted, 0, 0) == 0;
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -150,6 +162,7 @@ CPallixApp::CPallixApp() {
     QThreadPool::globalInstance()->setMaxThreadCount(limit);
     ParallelDefaultPool()->setMaxThreadCount(limit);
     InstallSignalPipe();
+    StartTerminationBound();
     InitSockets();
 }
 
@@ -255,11 +268,10 @@ void CPallixApp::BeginTermination() {
         return;
     // A logout or a service manager waits a few seconds only: the program ends without a
     // question, and what a question would have saved is kept for the next start. The bound runs
-    // from now, whatever wait is under way.
+    // from the signal, whatever wait is under way.
     m_terminating = true;
     platform::AskProcessEnd();
     WriteLog(QStringLiteral("Termination signal: ending without questions"));
-    StartTerminationBound();
     KeepPagesOnce();
     EndOnTermination();
 }
@@ -299,19 +311,54 @@ void CPallixApp::EndOnTermination() {
 }
 
 void CPallixApp::StartTerminationBound() {
-    if (m_terminationBound.joinable())
+    if (m_terminationBound.joinable() || !g_signalPostedMade)
         return;
-    m_terminationBound = std::thread([this] {
-        std::unique_lock lock(m_terminationMutex);
-        if (m_terminationEnded.wait_for(lock, std::chrono::milliseconds(kTerminationBoundMs),
-                                        [this] { return m_exitReached; }))
-            return;
-        // Something still waits (a worker, a peer): the pages are kept, so the process ends here.
+    m_terminationBound = std::thread([this] { WatchTerminationBound(); });
+}
+
+void CPallixApp::WatchTerminationBound() {
+    using Clock = std::chrono::steady_clock;
+    int handled = 0;
+    std::optional<Clock::time_point> end;
+    for (;;) {
+        int rc = 0;
+        if (end) {
+            const auto since = end->time_since_epoch();
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+            const timespec at{
+                time_t(seconds.count()),
+                long(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
+            // The steady clock is the monotonic one.
+            rc = ::sem_clockwait(&g_signalPosted, CLOCK_MONOTONIC, &at);
+        } else {
+            rc = ::sem_wait(&g_signalPosted);
+        }
+        const int error = rc == 0 ? 0 : errno;
+        if (error == EINTR)
+            continue;
+        {
+            std::lock_guard lock(m_terminationMutex);
+            if (m_exitReached)
+                return;
+        }
+        if (rc == 0) {
+            const int caught = g_signalsCaught.load(std::memory_order_relaxed);
+            if (caught == handled)
+                continue;
+            handled = caught;
+            // A second signal leaves the GUI thread a moment to keep the pages, no more.
+            const Clock::time_point bound =
+                Clock::now() +
+                std::chrono::milliseconds(caught > 1 ? kSecondSignalBoundMs : kTerminationBoundMs);
+            end = end ? std::min(*end, bound) : bound;
+            continue;
+        }
+        // Something still waits (a worker, a peer, the GUI thread itself): the process ends here.
         WriteLog(QStringLiteral("Orvex did not end within %d ms of the termination signal; it ends now"),
-                 kTerminationBoundMs);
+                 handled > 1 ? kSecondSignalBoundMs : kTerminationBoundMs);
         CloseLog();
         ::_exit(1);
-    });
+    }
 }
 
 void CPallixApp::EndTerminationBound() {
@@ -319,7 +366,8 @@ void CPallixApp::EndTerminationBound() {
         std::lock_guard lock(m_terminationMutex);
         m_exitReached = true;
     }
-    m_terminationEnded.notify_all();
+    if (g_signalPostedMade)
+        ::sem_post(&g_signalPosted);
     if (m_terminationBound.joinable())
         m_terminationBound.join();
 }

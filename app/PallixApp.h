@@ -83,7 +83,7 @@ private:
     void LoadLanguage();
     void WatchTerminationSignals();
     void OnTerminationSignal();
-    // The orderly end after a signal, its bound armed at once; a wait that holds closes ends
+    // The orderly end after a signal, its bound armed by the signal itself; a wait that holds closes ends
     // first, cut short where it can be.
     void BeginTermination();
     // The unsaved pages kept for the next start, once in a run.
@@ -92,10 +92,14 @@ private:
     [[noreturn]] void EndAtOnce();
     // Once a termination signal has come: ends every open question, then closes the frame.
     void EndOnTermination();
-    // The process ends at the latest kTerminationBoundMs after the signal; the exit stops the watch.
+    // The process ends at the latest kTerminationBoundMs after the first signal, and
+    // kSecondSignalBoundMs after a second, counted from the signal itself by a thread the
+    // handler wakes, whatever the GUI thread waits on; the exit stops the watch.
     void StartTerminationBound();
+    void WatchTerminationBound();
     void EndTerminationBound();
     static constexpr int kTerminationBoundMs = 5000;
+    static constexpr int kSecondSignalBoundMs = 1000;
     static constexpr int kTerminationPollMs = 20;
     static constexpr int kClosePostAgainMs = 500;
     // A SIGTERM or SIGINT has come before the main window existed.
@@ -126,7 +130,6 @@ private:
     // Ends the process should the close after a termination signal not end it in time.
     std::thread m_terminationBound;
     std::mutex m_terminationMutex;
-    std::condition_variable m_terminationEnded;
     bool m_exitReached = false;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/CloseHold.h"
 
+#include "platform/ProcessEnd.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -15,10 +17,15 @@ namespace {
 // only once control is back in the loop the wait was called from.
 class HeldCloses final : public QObject {
 public:
-    explicit HeldCloses(std::vector<QPointer<QObject>> targets) : m_targets(std::move(targets)) {
+    // With cut, the waits stay cut short until the closes are carried out.
+    HeldCloses(std::vector<QPointer<QObject>> targets, bool cut) : m_targets(std::move(targets)), m_cut(cut) {
         Pending().push_back(this);
     }
-    ~HeldCloses() override { std::erase(Pending(), this); }
+    ~HeldCloses() override {
+        std::erase(Pending(), this);
+        if (m_cut)
+            EndWaitsCut();
+    }
 
     // A window asked to close more than once during waits is closed once.
     static bool IsPending(QObject* target) {
@@ -47,6 +54,7 @@ private:
     }
 
     std::vector<QPointer<QObject>> m_targets;
+    bool m_cut = false;
 };
 
 // The holds alive now; they live on the GUI thread only.
@@ -86,9 +94,20 @@ CloseHold::~CloseHold() {
     std::erase_if(m_closes, [](const QPointer<QObject>& target) {
         return !target || HeldCloses::IsPending(target.data());
     });
-    if (m_closes.empty())
+    if (m_closes.empty()) {
+        if (m_cutAsked)
+            EndWaitsCut();
         return;
-    (new HeldCloses(std::move(m_closes)))->deleteLater();
+    }
+    (new HeldCloses(std::move(m_closes), m_cutAsked))->deleteLater();
+}
+
+void CloseHold::HoldClose(QObject* window) {
+    Remember(m_closes, window);
+    if (!m_cutAsked) {
+        m_cutAsked = true;
+        AskWaitsCut();
+    }
 }
 
 bool CloseHold::Active() {
@@ -101,7 +120,7 @@ bool CloseHold::eventFilter(QObject* watched, QEvent* event) {
         Remember(m_questions, watched);
     if (event->type() == QEvent::Close && window && !Contains(m_questions, watched)) {
         event->ignore();
-        Remember(m_closes, watched);
+        HoldClose(watched);
         return true;
     }
     if (event->type() == QEvent::DeferredDelete &&

@@ -27,9 +27,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void HoldClose(QObject* window);
+
     std::vector<QPointer<QObject>> m_closes;
     std::vector<QPointer<QObject>> m_deletes;
     std::vector<QPointer<QObject>> m_questions;
+    bool m_cutAsked = false;
 };
 
 } // namespace platform

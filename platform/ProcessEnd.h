@@ -10,7 +10,16 @@ namespace platform {
 // Safe in a signal handler: it only stores a flag.
 void AskProcessEnd();
 bool ProcessEndAsked();
-// Sleeps ms; false when the end was asked before or during the sleep, which then ends early.
+
+// A close of a window the user asked while the GUI thread waits, until it is carried out: the
+// waits that end early for the program's end end for it too. Counted, one end for each ask.
+void AskWaitsCut();
+void EndWaitsCut();
+// The program's end asked, or a close of the user pending.
+bool WaitsCutAsked();
+
+// Sleeps ms; false when the end or a close was asked before or during the sleep, which then
+// ends early.
 bool SleepUnlessEndAsked(int64_t ms);
 
 } // namespace platform

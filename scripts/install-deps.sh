@@ -8,6 +8,7 @@ PACKAGES=(
     make
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev
     qt6-webengine-dev
+    libxcb1-dev
     # --- websockets ---
     qt6-websockets-dev
     breeze-icon-theme

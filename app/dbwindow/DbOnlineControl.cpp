@@ -155,6 +155,10 @@ void CDBChild::StartOnline(int mode) {
     WriteLog(QStringLiteral("ONLINE RQ Mode : %s '%s'"), modeLiteral, m_pDb ? m_pDb->GetTitle() : QString());
     // The log tells what came of the attempt as well as that it was made.
     const auto outcome = [&](const QString& what) { LogStartOutcome(modeLiteral, m_pDb, what); };
+    // A question a termination cancelled was answered by nobody.
+    const auto declined = [&](const QString& what) {
+        outcome(platform::ProcessEndAsked() ? QStringLiteral("not started (the program ends)") : what);
+    };
     if (!g_UserAccounts.CanControlOnline()) {
         outcome(QStringLiteral("no right to control online collection"));
         ShowMessageBox(this, g_strCommon.msgNoPremision, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
@@ -165,7 +169,7 @@ void CDBChild::StartOnline(int mode) {
     if (m_pDb->IsTrustedConnection() &&
         ShowMessageBox(this, g_strCommon.msgRunningDCWithTrustedConnectionWillFail, g_strCommon.Warning,
                        MB_YESNO | MB_ICONWARNING) != IDYES) {
-        outcome(QStringLiteral("not started (the trusted connection's question answered No)"));
+        declined(QStringLiteral("not started (the trusted connection's question answered No)"));
         return;
     }
 
@@ -176,7 +180,7 @@ void CDBChild::StartOnline(int mode) {
         const QString text = ValidationText(code) + QStringLiteral("\n\n ") + g_strOnline.MsgWantContinue;
         validating.reset();
         if (ShowMessageBox(this, text, g_strCommon.Warning, MB_YESNO | MB_ICONWARNING) != IDYES) {
-            outcome(QStringLiteral("not started (the tree's question answered No: code %1)").arg(code));
+            declined(QStringLiteral("not started (the tree's question answered No: code %1)").arg(code));
             return;
         }
     }
@@ -240,7 +244,7 @@ void CDBChild::StartOnline(int mode) {
             blocker.reset();
             outcome(g_strOrvexMdCom.ErrQuelmKxServceCantConnect);
             ShowMessageBox(this, g_strOrvexMdCom.ErrQuelmKxServceCantConnect, g_strCommon.Error,
-                           MB_OK | MB_ICONINFORMATION);
+                           MB_OK | MB_ICONERROR);
             return;
         }
         SleepPainting(this, 100);
@@ -272,7 +276,10 @@ void CDBChild::StartOnline(int mode) {
         releaseMark();
     };
     QString error;
-    if (!RequestCollectorStart(name, mode, error)) {
+    bool requested = false;
+    // The request waits for the service within its bound, the window answering meanwhile.
+    RunAwayFromGui([&] { requested = RequestCollectorStart(name, mode, error); });
+    if (!requested) {
         refused(error);
         return;
     }
@@ -336,8 +343,10 @@ bool CDBChild::CheckBeforeOnlineStart(const QString& modeText) {
         return false;
     }
     if (!CheckUnitsReadyToCollect(modeText)) {
-        outcome(
-            QStringLiteral("not started (the question on the units that cannot collect now answered No)"));
+        outcome(platform::ProcessEndAsked()
+                    ? QStringLiteral("not started (the program ends)")
+                    : QStringLiteral(
+                          "not started (the question on the units that cannot collect now answered No)"));
         return false;
     }
     if (!m_pDb || !m_pDb->WriteOnlineLock(GetOnlineComputerName())) {

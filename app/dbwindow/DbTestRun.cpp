@@ -70,7 +70,9 @@ void CDBChild::OnStartTestRun() {
     // Straight to the service: the collector reads the record and runs the test.
     const QString name = m_pDb->GetName();
     QString error;
-    if (!RequestCollectorStart(name, 0, error)) {
+    bool requested = false;
+    platform::ui::RunAwayFromGui([&] { requested = RequestCollectorStart(name, 0, error); });
+    if (!requested) {
         ShowMessageBox(this, FormatString(u"Can't start because %s", error), g_strCommon.Error, MB_OK);
         return;
     }

@@ -365,8 +365,9 @@ void COPCGenericDlg::OnRead() {
             FormatString(u"%s OPC%d %s...", g_strCommon.Reading, int(n + 1), unit->GetSourceText()));
         const bool read = FindItemsAwayFromGui(unit, filter, items, error);
         ShowReadStatus(QString());
-        // The program ends: the reads left would each be cut short, their failures told for nothing.
-        if (platform::ProcessEndAsked())
+        // The program ends or the user closes: the reads left would each be cut short, their
+        // failures told for nothing.
+        if (platform::WaitsCutAsked())
             break;
         if (!read) {
             ShowMessageBox(this,

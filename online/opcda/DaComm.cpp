@@ -226,10 +226,13 @@ bool DACOMM::ConnectServer() {
     }
     m_pgroupOPCSyncIO = static_cast<IOPCSyncIO*>(itf);
 
-    // The delay is a user setting with no upper limit: the program's end does not wait for it.
+    // The delay is a user setting with no upper limit: neither the program's end nor the user's
+    // close of the window that waits for it waits for it.
     if (!platform::SleepUnlessEndAsked(int64_t(GetConnectDelaySec()) * 1000)) {
         ReleaseInterfaces();
-        m_Message = QStringLiteral("Connection delay cut short: the program ends");
+        m_Message = platform::ProcessEndAsked()
+                        ? QStringLiteral("Connection delay cut short: the program ends")
+                        : QStringLiteral("Connection delay cut short: the window closes");
         return false;
     }
 

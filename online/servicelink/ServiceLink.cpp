@@ -3,7 +3,10 @@
 #include "core/FileUtils.h"
 #include "core/IniProfile.h"
 #include "online/servicelink/ServiceProtocol.h"
+#include "platform/ProcessEnd.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -19,21 +22,26 @@ struct CollectorEntry {
     QString startError;
 };
 
-// The socket is read, used and closed only under lock, which is taken before the exchange
-// lock, and the cache lives under the same lock: a closed socket number is reused at once by
-// the next open of the program, so no caller may hold one that another has closed.
+// Two locks. io is held across every open of the socket and every exchange on it (the link
+// thread's pass, a command call); state only for a moment and never across a wait, so that a
+// query of the window never waits for the service. The socket number is written holding both,
+// read under either: a stop shuts an exchange under way down through it, and a closed socket
+// number is reused at once by the next open of the program, so it leaves the link before it
+// is closed.
 struct Link {
-    std::mutex lock;
+    std::timed_mutex io;
+    std::mutex state;
     platform::SocketHandle socket = platform::kInvalidSocket;
+    // The service took this console; the cache counts only then. Under state.
+    bool registered = false;
     std::map<QString, CollectorEntry> cache;
 
-    // Guards the stop flag and the thread object; started is read under lock as well, so it is
-    // written under both.
+    // Guards the stop flag and the thread object.
     std::mutex stopLock;
     std::condition_variable stopChanged;
     bool stopSignalled = false;
     std::thread thread;
-    bool started = false;
+    std::atomic<bool> started{false};
 };
 
 // Never destroyed: a program that ends without stopping the link must not end in the
@@ -47,27 +55,57 @@ QString ServiceIni() {
     return GetModuleFolder() + QStringLiteral("service.ini");
 }
 
-void DropSocket(Link& link) {
-    platform::CloseSocket(link.socket);
+bool StopAsked(Link& link) {
+    std::lock_guard<std::mutex> held(link.stopLock);
+    return link.stopSignalled;
 }
 
-// One pass: connect when needed, then poll the list. Runs under the link's lock.
+// Under io.
+void DropSocket(Link& link) {
+    platform::SocketHandle socket = platform::kInvalidSocket;
+    {
+        std::lock_guard<std::mutex> held(link.state);
+        std::swap(socket, link.socket);
+        link.registered = false;
+    }
+    platform::CloseSocket(socket);
+}
+
+// A service that has closed its end is not waited for: the link connects anew by itself, and a
+// stop that shuts the socket down ends the exchange at once.
+bool Exchange(platform::SocketHandle socket, ServiceMessage& message, int replyWaitMs = kConsoleReplyWaitMs) {
+    return ExchangeServiceMessage(socket, message, replyWaitMs, 0);
+}
+
+// One pass: connect and register when needed, then poll the list. Runs under io.
 void Pass(Link& link) {
     if (link.socket == platform::kInvalidSocket) {
         const QString ini = ServiceIni();
         const int port = GetIniInt(ini, QStringLiteral("Setup"), QStringLiteral("ServiceSocket"), 39997);
         const QString host = GetIniString(ini, QStringLiteral("Setup"), QStringLiteral("ServiceComputerIP"),
                                           QStringLiteral("localhost"));
-        if (!ConnectServiceSocket(host, port, link.socket))
+        platform::SocketHandle socket = platform::kInvalidSocket;
+        if (!ConnectServiceSocket(host, port, socket))
             return;
+        {
+            // Known to the link before the first exchange, so that a stop can cut it short.
+            std::lock_guard<std::mutex> held(link.state);
+            if (StopAsked(link)) {
+                platform::CloseSocket(socket);
+                return;
+            }
+            link.socket = socket;
+        }
         ServiceMessage init(QStringLiteral("console"));
-        if (!ExchangeServiceMessage(link.socket, init)) {
+        if (!Exchange(link.socket, init)) {
             DropSocket(link);
             return;
         }
+        std::lock_guard<std::mutex> held(link.state);
+        link.registered = true;
     }
     ServiceMessage poll(QStringLiteral("dblist"));
-    if (!ExchangeServiceMessage(link.socket, poll)) {
+    if (!Exchange(link.socket, poll)) {
         DropSocket(link);
         return;
     }
@@ -78,6 +116,7 @@ void Pass(Link& link) {
     for (const DbListEntry& entry : ParseDbListDocument(poll.GetResultInfoUtf8()))
         states[QString::fromStdString(entry.name)] = {QString::fromStdString(entry.state),
                                                       QString::fromStdString(entry.error)};
+    std::lock_guard<std::mutex> held(link.state);
     link.cache.swap(states);
 }
 
@@ -89,31 +128,54 @@ void LinkThread(Link& link) {
                                           [&] { return link.stopSignalled; }))
                 break;
         }
-        std::lock_guard<std::mutex> held(link.lock);
+        std::lock_guard<std::timed_mutex> held(link.io);
         Pass(link);
     }
-    std::lock_guard<std::mutex> held(link.lock);
+    std::lock_guard<std::timed_mutex> held(link.io);
     DropSocket(link);
 }
 
 bool HasState(const QString& db, const char* state) {
     Link& link = TheLink();
-    std::lock_guard<std::mutex> held(link.lock);
-    if (link.socket == platform::kInvalidSocket)
+    std::lock_guard<std::mutex> held(link.state);
+    if (!link.registered)
         return false;
     const auto it = link.cache.find(db);
     return it != link.cache.end() && it->second.state == QLatin1String(state);
 }
 
-// The shared steps of the command calls.
+// The shared steps of the command calls. A poll of the link may be waiting for a service that
+// does not answer: the call waits for the connection no longer than its own bound, and the
+// exchange gets what is left of it.
 bool Command(ServiceMessage& message, QString& error) {
+    using Clock = std::chrono::steady_clock;
     Link& link = TheLink();
-    std::lock_guard<std::mutex> held(link.lock);
-    if (link.socket == platform::kInvalidSocket) {
-        error = QStringLiteral("service is not connected");
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kServiceCommandWaitMs);
+    const auto noAnswer = [&] {
+        error = QStringLiteral("the service did not answer within %1 s").arg(kServiceCommandWaitMs / 1000);
         return false;
+    };
+    std::unique_lock<std::timed_mutex> io(link.io, std::defer_lock);
+    // In slices: the program's end does not wait for the bound.
+    while (!io.try_lock_until(std::min(deadline, Clock::now() + std::chrono::milliseconds(50)))) {
+        if (platform::ProcessEndAsked()) {
+            error = QStringLiteral("the program ends");
+            return false;
+        }
+        if (Clock::now() >= deadline)
+            return noAnswer();
     }
-    if (!ExchangeServiceMessage(link.socket, message)) {
+    {
+        std::lock_guard<std::mutex> held(link.state);
+        if (!link.registered) {
+            error = QStringLiteral("service is not connected");
+            return false;
+        }
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0)
+        return noAnswer();
+    if (!Exchange(link.socket, message, int(left))) {
         const int code = errno;
         DropSocket(link);
         error = QStringLiteral("err sending command '") + message.ToText() + QStringLiteral("' wsaErr:") +
@@ -145,7 +207,6 @@ bool StartServiceLink() {
     } catch (const std::system_error&) {
         return false;
     }
-    std::lock_guard<std::mutex> connection(link.lock);
     link.started = true;
     return true;
 }
@@ -159,14 +220,20 @@ void StopServiceLink() {
         thread = std::move(link.thread);
     }
     link.stopChanged.notify_all();
+    {
+        // An exchange under way with a service that does not answer ends now, not at its bound.
+        std::lock_guard<std::mutex> held(link.state);
+        if (link.socket != platform::kInvalidSocket)
+            platform::ShutdownSocket(link.socket);
+    }
     if (thread.joinable())
         thread.join();
 }
 
 bool IsServiceLinkConnected() {
     Link& link = TheLink();
-    std::lock_guard<std::mutex> held(link.lock);
-    return link.started && link.socket != platform::kInvalidSocket;
+    std::lock_guard<std::mutex> held(link.state);
+    return link.started && link.registered;
 }
 
 bool IsDbRunning(const QString& db) {
@@ -180,8 +247,8 @@ bool IsDbStopping(const QString& db) {
 bool GetRunningDbs(QStringList& dbs) {
     dbs.clear();
     Link& link = TheLink();
-    std::lock_guard<std::mutex> held(link.lock);
-    if (link.socket == platform::kInvalidSocket)
+    std::lock_guard<std::mutex> held(link.state);
+    if (!link.registered)
         return false;
     for (const auto& [name, entry] : link.cache)
         if (entry.state == QLatin1String("running"))
@@ -204,22 +271,22 @@ bool SendStartDb(const QString& db, int mode, QString& error) {
     if (!Command(message, error)) {
         // The service tried and could not run the collector: told as a failed start, with its reason.
         if (message.Has("error") && !message.Get("error").isEmpty()) {
-            std::lock_guard<std::mutex> held(link.lock);
+            std::lock_guard<std::mutex> held(link.state);
             link.cache[db] = {QStringLiteral("starting"), message.Get("error")};
             return true;
         }
         return false;
     }
     // The service has taken the request: the list read before it tells nothing of this start.
-    std::lock_guard<std::mutex> held(link.lock);
+    std::lock_guard<std::mutex> held(link.state);
     link.cache[db] = {QStringLiteral("rqstart"), QString()};
     return true;
 }
 
 bool GetStartFailure(const QString& db, QString& reason) {
     Link& link = TheLink();
-    std::lock_guard<std::mutex> held(link.lock);
-    if (link.socket == platform::kInvalidSocket)
+    std::lock_guard<std::mutex> held(link.state);
+    if (!link.registered)
         return false;
     const auto it = link.cache.find(db);
     if (it == link.cache.end() || it->second.startError.isEmpty())

@@ -7,17 +7,24 @@
 
 // The main program's one console connection to the service: a background thread connects,
 // registers as a console and polls the database list every second; the command calls use
-// the same connection.
+// the same connection. The queries read the states the thread last got and never wait for the
+// service; a command call waits for the connection and its answer at most kServiceCommandWaitMs.
 
 struct DbInfo {
     std::string state;
     std::string lastDownload;
 };
 
+// The bound of a command call, the wait for a poll under way included: a window that asks waits
+// no longer for a service that does not answer.
+inline constexpr int kServiceCommandWaitMs = 5000;
+
 // Once per run; true when the thread was made.
 bool StartServiceLink();
-// Ends the thread and waits for it; the link is not started again in this run.
+// Ends the thread, an exchange under way cut short, and waits for it; the link is not started
+// again in this run.
 void StopServiceLink();
+// True once the service has taken the console, until the connection is dropped.
 bool IsServiceLinkConnected();
 bool IsDbRunning(const QString& db);
 bool IsDbStopping(const QString& db);

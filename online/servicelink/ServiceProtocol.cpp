@@ -401,9 +401,11 @@ std::mutex& ServiceExchangeLock() {
 
 } // namespace
 
-bool ExchangeServiceMessage(platform::SocketHandle socket, ServiceMessage& message, int replyWaitMs) {
+bool ExchangeServiceMessage(platform::SocketHandle socket, ServiceMessage& message, int replyWaitMs,
+                            int closedPeerWaitMs) {
     std::lock_guard<std::mutex> held(ServiceExchangeLock());
-    return SendServiceMessage(socket, message) && ReceiveServiceMessage(socket, message, replyWaitMs);
+    return SendServiceMessage(socket, message) &&
+           ReceiveServiceMessage(socket, message, replyWaitMs, kServiceStallMs, closedPeerWaitMs);
 }
 
 DbInfoDocument ParseDbInfoDocument(const std::string& text) {

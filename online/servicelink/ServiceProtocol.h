@@ -131,7 +131,7 @@ bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& messag
                            FrameBudget::Room* room = nullptr);
 // Send and receive under the exchange lock of the process; the reply replaces the request.
 bool ExchangeServiceMessage(platform::SocketHandle socket, ServiceMessage& message,
-                            int replyWaitMs = kConsoleReplyWaitMs);
+                            int replyWaitMs = kConsoleReplyWaitMs, int closedPeerWaitMs = kClosedPeerWaitMs);
 
 struct DbListEntry {
     std::string name;

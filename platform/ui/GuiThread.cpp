@@ -1,11 +1,16 @@
 #include "platform/ui/GuiThread.h"
 
+#include "platform/ui/BlockedCloses.h"
+
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QThread>
 #include <QWindow>
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace platform::ui {
@@ -66,6 +71,8 @@ WaitCursor::~WaitCursor() {
 }
 
 InputBlocker::InputBlocker(QWidget* allowed) : m_allowed(allowed) {
+    // The waits that drop input hold closes too, those of blocked windows included.
+    CatchBlockedCloses();
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
@@ -73,6 +80,29 @@ InputBlocker::InputBlocker(QWidget* allowed) : m_allowed(allowed) {
 InputBlocker::~InputBlocker() {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(this);
+}
+
+void RunAwayFromGui(const std::function<void()>& work) {
+    if (!QCoreApplication::instance() || !IsGuiThread()) {
+        work();
+        return;
+    }
+    WaitCursor wait;
+    InputBlocker blocker;
+    CloseHold hold;
+    QEventLoop loop;
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            work();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        work();
+        return;
+    }
+    loop.exec();
+    worker.join();
 }
 
 bool InputBlocker::IsUserInput(const QEvent* event) {

@@ -19,6 +19,12 @@ bool IsGuiThread();
 // with blocking the caller waits until it has run. Without an application it runs at once.
 void RunOnGui(std::function<void()> fn, bool blocking);
 
+// Runs the work on a thread of its own while the GUI thread waits for it in a loop that paints
+// and answers the window system, drops the user's input and holds closes (CloseHold): a wait for
+// a peer keeps the windows alive. The work touches no widget and ends within a bound of its own.
+// Off the GUI thread, or without an application, it runs at once.
+void RunAwayFromGui(const std::function<void()>& work);
+
 // The wait cursor while the object lives; nested objects keep it until the outermost ends.
 class WaitCursor {
 public:

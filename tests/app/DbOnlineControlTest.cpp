@@ -3,10 +3,12 @@
 #include "OnlineServiceTestSupport.h"
 #include "app/PallixApp.h"
 #include "app/dbwindow/KxLogDlg.h"
+#include "app/ribbon/MyRibbonBar.h"
 #include "collector/CollectorHarness.h"
 #include "core/FormatString.h"
 #include "core/TickSource.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrMenu.h"
 #include "core/texts/StrOnline.h"
 #include "core/texts/StrOrvexMdCom.h"
 #include "online/SimUnit.h"
@@ -26,6 +28,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QThread>
 #include <QTimer>
 
@@ -626,4 +629,178 @@ TEST_F(DbOnlineControlTest, ATerminationSignalDuringTheCollectorWaitEndsInItsOrd
     EXPECT_LT(sent.elapsed(), 5000) << "the end kept its bound";
     const QByteArray& out = child.out;
     EXPECT_TRUE(out.contains("closed 1 asked while starting 0 after 0 lock ''")) << out.constData();
+}
+
+// The child of the case below, on an X server with a window manager: an online database's window
+// beside a service that takes the link's connection and never answers. It names the Online tab's
+// place for the click, then writes the longest pause of its loop from then until three seconds
+// after the tab came; with "box" it runs Online > Start as the ribbon does and writes when the
+// first box came and what it said, with "signal" it says when the start is under way and waits
+// for the termination's close. The program's end then stops the link, timed.
+TEST_F(DbOnlineControlTest, AServiceThatNeverAnswersChild) {
+    if (qEnvironmentVariableIsEmpty("ORVEX_TEST_ON_X"))
+        GTEST_SKIP() << "run by AServiceThatNeverAnswersNeitherFreezesTheWindowNorHoldsTheEnd";
+    CPallixApp app;
+    app.EndFrameOnTermination(&frame);
+    g_UserGlobalSettings.DisplayOnlineTab = 1;
+    CDBChild* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    StateServices running(platform::SERVICE_RUNNING);
+    platform::SetServiceManager(&running);
+    HungService hung(m_root.port());
+    ASSERT_TRUE(WaitUntil([&] { return hung.Accepted() > 0; }, 5000));
+    ASSERT_TRUE(testsupport::WaitUntilFramedAndActive(&frame));
+    QTabBar* tabs = frame.GetRibbonBar()->GetTabBar();
+    int online = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == g_strMenu.Online)
+            online = i;
+    ASSERT_GE(online, 0);
+    if (tabs->currentIndex() == online)
+        tabs->setCurrentIndex(0);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 tabAt = -1;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        if (tabAt < 0 && tabs->currentIndex() == online)
+            tabAt = now;
+    });
+    tick.start(20);
+    const QPoint at = tabs->mapToGlobal(tabs->tabRect(online).center());
+    printf("button %d %d\n", at.x(), at.y());
+    fflush(stdout);
+    (void)QTest::qWaitFor([&] { return tabAt >= 0 && clock.elapsed() > tabAt + 3000; }, 40000);
+    tick.stop();
+    printf("tab %d longest pause %lld\n", int(tabAt >= 0), longest);
+    fflush(stdout);
+
+    const QString mode = qEnvironmentVariable("ORVEX_TEST_WAIT");
+    const bool signal = mode != QStringLiteral("box");
+    std::optional<Boxes> boxes;
+    QElapsedTimer started;
+    qint64 firstBoxMs = -1;
+    QString firstBox;
+    int firstIcon = -1;
+    const auto seen = [&](QMessageBox* box) {
+        if (firstBoxMs >= 0)
+            return false;
+        firstBoxMs = started.elapsed();
+        firstBox = box->text();
+        firstIcon = int(box->icon());
+        box->grab().save(qEnvironmentVariable("ORVEX_TEST_PICTURE"));
+        return true;
+    };
+    // With "question" the tree's question stays up for the termination to cancel.
+    QTimer question;
+    if (mode == QStringLiteral("question")) {
+        Point(plant.p1H)->SetOnlineInstrumentGuid(QStringLiteral("no-such-unit"));
+        QObject::connect(&question, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && seen(box)) {
+                printf("starting\n");
+                fflush(stdout);
+            }
+        });
+        question.start(20);
+    } else {
+        boxes.emplace();
+        boxes->onBox = [&](QMessageBox* box) { seen(box); };
+    }
+    testsupport::RunFromLoopUntil(
+        [&] {
+            if (mode == QStringLiteral("signal")) {
+                printf("starting\n");
+                fflush(stdout);
+            }
+            started.start();
+            w->RunCmdHandler(33837, 0);
+        },
+        [&] { return !signal || !frame.isVisible(); }, 20000);
+    printf("first box %lld '%s' icon %d closed %d\n", firstBoxMs, qPrintable(firstBox), firstIcon,
+           int(!frame.isVisible()));
+    printf(
+        "told the end %d told a No %d\n",
+        LogCount(QStringLiteral("ONLINE RQ Start '%1' : not started (the program ends)").arg(db->GetTitle())),
+        LogCount(QStringLiteral("answered No")));
+    fflush(stdout);
+    // As the program's end does.
+    QElapsedTimer stopping;
+    stopping.start();
+    StopServiceLink();
+    printf("link stopped in %lld\n", stopping.elapsed());
+    fflush(stdout);
+}
+
+// A service that takes the link's connection and never answers, on a real X server with a window
+// manager: the window goes on answering after a click on the Online tab, Online > Start tells
+// within a few seconds that the service cannot be reached, and a termination signal during the
+// start (in the link's wait, or cancelling the tree's question) ends the program in order, the
+// link's unanswered exchange cut short, and the log says that the end, not the user, ended it.
+TEST_F(DbOnlineControlTest, AServiceThatNeverAnswersNeitherFreezesTheWindowNorHoldsTheEnd) {
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!testsupport::ManagedChild::Possible(xdotool))
+        GTEST_SKIP() << "needs Xvfb, a window manager and xdotool";
+    for (const char* wait : {"box", "signal", "question"}) {
+        SCOPED_TRACE(wait);
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+        testsupport::ManagedChild child;
+        const QString started = child.Start(
+            xdotool, QStringLiteral("1024x768x24"),
+            QStringLiteral("DbOnlineControlTest.AServiceThatNeverAnswersChild"),
+            QStringLiteral(ORVEX_ARTEFACT_DIR "/online_start_hung_service_%1.png").arg(QLatin1String(wait)),
+            {QStringLiteral("ORVEX_TEST_WAIT=") + QLatin1String(wait)});
+        ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+        ASSERT_TRUE(child.Close(xdotool, true)) << "the click on the tab";
+        QByteArray& out = child.out;
+        QElapsedTimer sent;
+        if (QLatin1String(wait) != QLatin1String("box")) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!out.contains("starting\n") && waited.elapsed() < 20000 &&
+                   child.child.state() == QProcess::Running) {
+                child.child.waitForReadyRead(100);
+                out += child.child.readAllStandardOutput();
+            }
+            ASSERT_TRUE(out.contains("starting\n")) << out.constData();
+            // Amid the start's wait for the link.
+            QThread::msleep(500);
+            sent.start();
+            ASSERT_EQ(::kill(pid_t(child.child.processId()), SIGTERM), 0);
+        }
+        const bool finished = child.child.waitForFinished(40000);
+        const qint64 took = sent.isValid() ? sent.elapsed() : -1;
+        if (!finished) {
+            child.child.kill();
+            child.child.waitForFinished(5000);
+        }
+        out += child.child.readAllStandardOutput();
+        ASSERT_TRUE(finished) << out.constData();
+        EXPECT_EQ(child.child.exitStatus(), QProcess::NormalExit) << out.constData();
+        EXPECT_EQ(child.child.exitCode(), 0) << out.constData();
+        const auto number = [&](const char* key) { return testsupport::NumberAfter(out, key); };
+        EXPECT_TRUE(out.contains("tab 1 ")) << out.constData();
+        const qint64 pause = number("longest pause ");
+        EXPECT_GE(pause, 0) << out.constData();
+        EXPECT_LT(pause, 2000) << out.constData();
+        EXPECT_GE(number("link stopped in "), 0) << out.constData();
+        EXPECT_LT(number("link stopped in "), 1000) << out.constData();
+        if (QLatin1String(wait) == QLatin1String("box")) {
+            const qint64 box = number("first box ");
+            EXPECT_GE(box, 0) << out.constData();
+            EXPECT_LT(box, 12000) << out.constData();
+            EXPECT_TRUE(
+                out.contains(("'" + g_strOrvexMdCom.ErrQuelmKxServceCantConnect + "' icon ").toUtf8()))
+                << out.constData();
+            EXPECT_EQ(number(" icon "), int(QMessageBox::Critical)) << out.constData();
+        } else {
+            EXPECT_LT(took, 8000) << out.constData();
+            EXPECT_TRUE(out.contains("closed 1")) << out.constData();
+            EXPECT_TRUE(out.contains("told the end 1 told a No 0")) << out.constData();
+        }
+    }
 }

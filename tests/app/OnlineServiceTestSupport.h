@@ -15,8 +15,10 @@
 #include "core/ShellUtils.h"
 #include "database/IOnlineUnit.h"
 #include "database/OnlineUnitList.h"
+#include "online/opcda/SimulatedOpcDaServer.h"
 #include "online/servicelink/ServiceLink.h"
 #include "online/servicelink/ServiceProtocol.h"
+#include "online/units/IReadableOPCUnit.h"
 #include "online/units/OnlineUnitTypes.h"
 #include "platform/ProgramPath.h"
 #include "platform/ServiceManager.h"
@@ -29,7 +31,9 @@
 
 #include <atomic>
 #include <deque>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace onlinetest {
 
@@ -152,6 +156,44 @@ private:
     std::thread m_thread;
 };
 
+// A service on the root's port that takes every connection and never answers, as a hung service
+// would; the connections stay open until it goes.
+class HungService {
+public:
+    explicit HungService(int port) {
+        platform::ListenStage stage{};
+        m_listening = platform::ListenTcpSocket("127.0.0.1", uint32_t(port), stage);
+        EXPECT_NE(m_listening, platform::kInvalidSocket);
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                const platform::SocketHandle peer = platform::AcceptTcpSocket(m_listening, 50);
+                if (peer == platform::kInvalidSocket)
+                    continue;
+                std::lock_guard<std::mutex> held(m_lock);
+                m_peers.push_back(peer);
+            }
+        });
+    }
+    ~HungService() {
+        m_stop = true;
+        m_thread.join();
+        for (platform::SocketHandle& peer : m_peers)
+            platform::CloseSocket(peer);
+        platform::CloseSocket(m_listening);
+    }
+    size_t Accepted() {
+        std::lock_guard<std::mutex> held(m_lock);
+        return m_peers.size();
+    }
+
+private:
+    platform::SocketHandle m_listening = platform::kInvalidSocket;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_lock;
+    std::vector<platform::SocketHandle> m_peers;
+    std::thread m_thread;
+};
+
 class OnlineServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -216,6 +258,24 @@ protected:
         window = new CDBChild(db.get());
         EXPECT_TRUE(frame.AddDatabaseWindow(window));
         return window;
+    }
+    // OpenWindow's window with an OPC DA unit "Sim" on the program's simulated server behind a
+    // connection delay of a minute; null (a failure told) when it could not be made.
+    IReadableOPCUnit* OpenWindowWithDelayedOpcUnit() {
+        // The units read da.cfg of the program folder when they are made.
+        EXPECT_TRUE(testsupport::WriteBytes(m_root.path() + QStringLiteral("/da.cfg"),
+                                            "[OPC_param]\r\nConnectionToutSec=60\r\nInitDelaySec=0\r\n"));
+        if (!OpenWindow())
+            return nullptr;
+        SimulatedOpcDaServer::Default();
+        COnlineUnitList* units = db->GetOnlineUnitManager();
+        EXPECT_TRUE(
+            units->AddOrUpdateUnit(QString(), QStringLiteral("Sim"), OnlineUnitType::GenericOpcDa,
+                                   QStringLiteral("localhost"), 1, 0, QString(), 0,
+                                   QStringLiteral("<OPCDATypeParams><Instance>%1</Instance>\n<Type>1</Type>\n"
+                                                  "</OPCDATypeParams>\n")
+                                       .arg(kSimulatedOpcDaProgId)));
+        return dynamic_cast<IReadableOPCUnit*>(units->FindUnitByName(QStringLiteral("Sim")));
     }
     // The window's copy of a plant item.
     CBranch* Point(CBranch* item) { return dynamic_cast<CBranch*>(db->FindTreeItem(item->GetId())); }

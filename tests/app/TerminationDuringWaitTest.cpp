@@ -5,8 +5,6 @@
 #include "OnlineServiceTestSupport.h"
 #include "app/PallixApp.h"
 #include "online/gui/OpcGenericDlg.h"
-#include "online/opcda/SimulatedOpcDaServer.h"
-#include "online/units/IReadableOPCUnit.h"
 #include "platform/CloseHold.h"
 #include "support/XvfbServer.h"
 
@@ -20,8 +18,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include <signal.h>
 
@@ -39,33 +39,27 @@ void SayWaiting() {
 } // namespace
 
 // The child: with "read" the OPC dialog's Read on the program's simulated server behind a
-// connection delay of a minute; with "stuck" a wait of the test's own that nothing cuts short.
+// connection delay of a minute; with "stuck" a wait of the test's own that nothing cuts short;
+// with "blocked" a GUI thread that does not run its loop at all.
 // The line "button 0 0" says the wait is under way; the last line what became of the frame.
 TEST_F(TerminationDuringWaitTest, Child) {
     if (qEnvironmentVariableIsEmpty("ORVEX_TEST_ON_X"))
         GTEST_SKIP() << "run by ATerminationSignalKeepsTheEndsBoundWhateverWaitIsUnderWay";
     CPallixApp app;
     app.EndFrameOnTermination(&frame);
-    // The units read da.cfg of the program folder when they are made.
-    ASSERT_TRUE(testsupport::WriteBytes(m_root.path() + QStringLiteral("/da.cfg"),
-                                        "[OPC_param]\r\nConnectionToutSec=60\r\nInitDelaySec=0\r\n"));
-    CDBChild* w = OpenWindow();
-    ASSERT_NE(w, nullptr);
-    SimulatedOpcDaServer::Default();
-    COnlineUnitList* units = db->GetOnlineUnitManager();
-    ASSERT_TRUE(
-        units->AddOrUpdateUnit(QString(), QStringLiteral("Sim"), OnlineUnitType::GenericOpcDa,
-                               QStringLiteral("localhost"), 1, 0, QString(), 0,
-                               QStringLiteral("<OPCDATypeParams><Instance>%1</Instance>\n<Type>1</Type>\n"
-                                              "</OPCDATypeParams>\n")
-                                   .arg(kSimulatedOpcDaProgId)));
-    auto* unit = dynamic_cast<IReadableOPCUnit*>(units->FindUnitByName(QStringLiteral("Sim")));
+    IReadableOPCUnit* unit = OpenWindowWithDelayedOpcUnit();
     ASSERT_NE(unit, nullptr);
     ASSERT_TRUE(testsupport::WaitUntilFramedAndActive(&frame));
     const bool read = qEnvironmentVariable("ORVEX_TEST_WAIT") == QStringLiteral("read");
     int readEnded = 0;
     testsupport::RunFromLoopUntil(
         [&] {
+            if (qEnvironmentVariable("ORVEX_TEST_WAIT") == QStringLiteral("blocked")) {
+                // The GUI thread held where it reads no signal (a lock, a call that does not return).
+                SayWaiting();
+                std::this_thread::sleep_for(std::chrono::seconds(20));
+                return;
+            }
             if (!read) {
                 platform::CloseHold hold;
                 QEventLoop loop;
@@ -109,6 +103,9 @@ TEST_F(TerminationDuringWaitTest, ATerminationSignalKeepsTheEndsBoundWhateverWai
         {"stuck", 1, 1, 8000, 4500},
         // The second signal does not wait for the bound.
         {"stuck", 2, 1, 1500, 0},
+        // A GUI thread that never returns to its loop: the bound runs from the signal all the same.
+        {"blocked", 1, 1, 8000, 4500},
+        {"blocked", 2, 1, 2000, 0},
     };
     for (const Case& c : cases) {
         const QString name = QStringLiteral("%1_%2").arg(QString::fromLatin1(c.wait)).arg(c.signalCount);
@@ -143,7 +140,8 @@ TEST_F(TerminationDuringWaitTest, ATerminationSignalKeepsTheEndsBoundWhateverWai
         EXPECT_EQ(child.child.exitCode(), c.exitCode) << out.constData();
         EXPECT_LT(took, c.withinMs) << out.constData();
         EXPECT_GE(took, c.atLeastMs) << out.constData();
-        if (c.exitCode == 0)
+        if (c.exitCode == 0) {
             EXPECT_TRUE(out.contains("read ended 1 closed 1 lock ''")) << out.constData();
+        }
     }
 }

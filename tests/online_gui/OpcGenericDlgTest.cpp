@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 
 using namespace opcdagui;
@@ -606,23 +607,43 @@ TEST_F(OpcGenericDlgTest, ClicksDuringAReadAreDroppedOnARealXServer) {
     }
 }
 
-// The child of the case below: the dialog with a read of two seconds, the Read button's and the
-// close box's places written out, then whether the read ended in the dialog still shown.
+// Calls the function at each show and hide of the widget it watches.
+class ShowHideWatch final : public QObject {
+public:
+    explicit ShowHideWatch(std::function<void(bool shown)> changed) : m_changed(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            m_changed(event->type() == QEvent::Show);
+        return false;
+    }
+
+private:
+    std::function<void(bool)> m_changed;
+};
+
+// The child of the case below: the dialog with a read behind a connection delay of a minute, the
+// Read button's and the close box's places written out, then whether the read ended (its status
+// line gone) in the dialog still shown, and how long the dialog took.
 TEST_F(OpcGenericDlgTest, ClosingDuringAReadChild) {
     if (qEnvironmentVariableIsEmpty("ORVEX_TEST_ON_X"))
         GTEST_SKIP() << "run by ClosingDuringAReadClosesAfterTheRead";
-    COpcDA_Unit* unit = AddSimulatedUnit(2);
+    COpcDA_Unit* unit = AddSimulatedUnit(60);
     ASSERT_NE(unit, nullptr);
     COPCGenericDlg dlg(&m_Config, {unit}, 1);
-    int visibleAtFill = -1;
-    QTimer::singleShot(500, &dlg, [&] {
-        QTreeWidget* list = List(&dlg);
-        QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &dlg, [&] {
-            if (visibleAtFill >= 0)
-                return;
-            visibleAtFill = int(dlg.isVisible());
+    int visibleAtEnd = -1;
+    bool reading = false;
+    ShowHideWatch status([&](bool shown) {
+        if (shown) {
+            reading = true;
+        } else if (reading && visibleAtEnd < 0) {
+            visibleAtEnd = int(dlg.isVisible());
             dlg.grab().save(qEnvironmentVariable("ORVEX_TEST_PICTURE"));
-        });
+        }
+    });
+    QTimer::singleShot(500, &dlg, [&] {
+        dlg.GetDlgItem(COPCGenericDlg::IDC_READ_STATUS)->installEventFilter(&status);
         if (!QTest::qWaitFor([&] { return !testsupport::CloseBoxOf(&dlg).isNull(); }, 10000))
             dlg.reject();
         QWidget* read = dlg.GetDlgItem(COPCGenericDlg::IDC_READ);
@@ -632,16 +653,17 @@ TEST_F(OpcGenericDlgTest, ClosingDuringAReadChild) {
         fflush(stdout);
     });
     // A close that never came ends the dialog too.
-    QTimer::singleShot(20000, &dlg, [&] { dlg.reject(); });
+    QTimer::singleShot(90000, &dlg, [&] { dlg.reject(); });
     QElapsedTimer timer;
     timer.start();
     const int result = dlg.DoModal();
-    printf("visible at fill %d result %d within %d\n", visibleAtFill, result, int(timer.elapsed() < 15000));
+    printf("visible at the end %d result %d within %d\n", visibleAtEnd, result, int(timer.elapsed() < 8000));
     fflush(stdout);
 }
 
 // The dialog's close box or Alt+F4 during a read, on a real X server with a window manager: the
-// read ends in the dialog still shown (its rows, or a failure's box), which closes after it.
+// close cuts the read's connection delay short as a termination does, the read ends in the
+// dialog still shown, and the dialog closes after it, within seconds of the close.
 TEST_F(OpcGenericDlgTest, ClosingDuringAReadClosesAfterTheRead) {
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (!testsupport::ManagedChild::Possible(xdotool))
@@ -662,12 +684,12 @@ TEST_F(OpcGenericDlgTest, ClosingDuringAReadClosesAfterTheRead) {
         const QList<QByteArray> read = out.mid(at + 5, out.indexOf('\n', at) - at - 5).split(' ');
         ASSERT_EQ(read.size(), 2) << out.constData();
         ASSERT_TRUE(child.xvfb.Click(xdotool, QPoint(read[0].toInt(), read[1].toInt())));
-        // Amid the read's two seconds.
+        // Amid the read's connection delay.
         QThread::msleep(500);
         ASSERT_TRUE(child.Close(xdotool, closeBox));
         EXPECT_TRUE(child.EndedWell()) << out.constData();
         EXPECT_TRUE(
-            out.contains(QStringLiteral("visible at fill 1 result %1 within 1").arg(IDCANCEL).toLatin1()))
+            out.contains(QStringLiteral("visible at the end 1 result %1 within 1").arg(IDCANCEL).toLatin1()))
             << out.constData();
     }
 }

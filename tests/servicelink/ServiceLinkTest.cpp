@@ -1,12 +1,20 @@
 #include "online/servicelink/ServiceLink.h"
 
 #include "core/FileUtils.h"
+#include "online/servicelink/ServiceProtocol.h"
+#include "platform/TcpSocket.h"
 #include "service/ServiceHarness.h"
 #include "support/ScopedProgramFolder.h"
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 using servicetest::ServiceRoot;
 using servicetest::SetBehaviour;
@@ -166,4 +174,94 @@ TEST(ServiceLinkTest, LifeOfTheLink) {
         EXPECT_FALSE(SendStopDb(QStringLiteral("Alpha"), error));
         EXPECT_EQ(error, QStringLiteral("service is not connected"));
     }
+}
+
+namespace {
+
+// A service on a free port of loopback that takes the console and answers its polls with an
+// empty list, and never answers a start, as one whose start hangs.
+class StartNeverAnswered {
+public:
+    StartNeverAnswered() {
+        platform::ListenStage stage{};
+        m_listening = platform::ListenTcpSocket("127.0.0.1", 0, stage);
+        EXPECT_NE(m_listening, platform::kInvalidSocket);
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        ::getsockname(m_listening, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            platform::SocketHandle peer = platform::kInvalidSocket;
+            while (!m_stop && peer == platform::kInvalidSocket)
+                peer = platform::AcceptTcpSocket(m_listening, 50);
+            m_peer = peer;
+            for (ServiceMessage message;
+                 !m_stop && ReceiveServiceMessage(peer, message, kWaitWithoutLimit, 1000, 0);) {
+                if (message.Get("command") == QLatin1String("start")) {
+                    m_starts++;
+                    continue;
+                }
+                message.SetOk(message.Get("command") == QLatin1String("dblist") ? QStringLiteral("{}")
+                                                                                : QStringLiteral("ok"));
+                if (!SendServiceMessage(peer, message))
+                    break;
+            }
+            platform::CloseSocket(peer);
+        });
+    }
+    ~StartNeverAnswered() {
+        m_stop = true;
+        platform::ShutdownSocket(m_peer.load());
+        m_thread.join();
+        platform::CloseSocket(m_listening);
+    }
+    int port() const { return m_port; }
+    int starts() const { return m_starts; }
+
+private:
+    platform::SocketHandle m_listening = platform::kInvalidSocket;
+    std::atomic<platform::SocketHandle> m_peer{platform::kInvalidSocket};
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_starts{0};
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+} // namespace
+
+// A start the service takes and never answers: the call gives up at its own bound and says so,
+// and the link's queries answer at once meanwhile.
+TEST(ServiceLinkTest, ACommandTheServiceNeverAnswersEndsAtItsBound) {
+    StartNeverAnswered service;
+    LinkIni ini(service.port());
+    ASSERT_TRUE(StartServiceLink());
+    ASSERT_TRUE(WaitUntil([] { return IsServiceLinkConnected(); }, 3000));
+    std::atomic<bool> asking{true};
+    std::atomic<int64_t> slowestQueryMs{0};
+    std::thread queries([&] {
+        while (asking) {
+            QElapsedTimer query;
+            query.start();
+            (void)IsDbRunning(QStringLiteral("Alpha"));
+            QStringList dbs;
+            (void)GetRunningDbs(dbs);
+            slowestQueryMs = std::max<int64_t>(slowestQueryMs, query.elapsed());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    EXPECT_FALSE(SendStartDb(QStringLiteral("Alpha"), 0, error));
+    const qint64 took = timer.elapsed();
+    asking = false;
+    queries.join();
+    EXPECT_EQ(service.starts(), 1);
+    EXPECT_GE(took, kServiceCommandWaitMs - 100);
+    EXPECT_LT(took, kServiceCommandWaitMs + 1000);
+    EXPECT_TRUE(error.contains(QStringLiteral("tout for response reached"))) << error.toStdString();
+    EXPECT_LT(slowestQueryMs.load(), 100);
+    // Given up, the connection ends there; the link connects anew by itself.
+    EXPECT_FALSE(IsServiceLinkConnected());
+    StopServiceLink();
 }

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -147,6 +148,18 @@ inline bool StartChildForClick(QProcess& child, const QProcessEnvironment& env, 
         }
     }
     return false;
+}
+
+// The number a child wrote right after the key in its output; -1 without the key, -2 when no
+// number follows it.
+inline qint64 NumberAfter(const QByteArray& out, const char* key) {
+    const qsizetype at = out.indexOf(key);
+    if (at < 0)
+        return -1;
+    const QRegularExpressionMatch found =
+        QRegularExpression(QStringLiteral("^-?\\d+"))
+            .match(QString::fromLatin1(out.mid(at + qsizetype(qstrlen(key)))));
+    return found.hasMatch() ? found.captured().toLongLong() : -2;
 }
 
 // The middle of the close box in the title bar the window manager puts over the window, on the
