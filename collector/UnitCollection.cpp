@@ -63,6 +63,12 @@ std::chrono::seconds TransferWait() {
     return std::min(interval, UnitTaskWait());
 }
 
+// How long a save waits for an exchange with its unit before it leaves it to run: as long as a
+// preparation is waited for, so that a silent unit holds the others' commits back by no more.
+int SaveExchangeWaitMs() {
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(TransferWait()).count());
+}
+
 // How long the stop waits for the ends of the units' collection before the units that have
 // ended are saved; the others are saved in the later rounds of the stop as they end.
 constexpr auto kCollectionEndWait = std::chrono::seconds(1);
@@ -325,12 +331,13 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
                 continue;
             asked.push_back(units[i]);
             const SaveResult result = SaveUnit(units[i], log, !collected.empty() && collected[i] != 0);
-            if (result == SaveResult::Saved)
+            if (result == SaveResult::Saved || result == SaveResult::LeftRunning)
                 saved.push_back(units[i]);
             // Not asked after all; a stop tries it again, as a save that failed.
             if (result == SaveResult::Busy)
                 asked.pop_back();
-            failed = failed || result == SaveResult::Failed || result == SaveResult::Busy;
+            failed = failed || result == SaveResult::Failed || result == SaveResult::Busy ||
+                     result == SaveResult::LeftRunning;
         }
     } catch (...) {
         // What the units before saved has left their queues: it is kept, not rolled back
@@ -910,6 +917,7 @@ void StartConnectedUnits(I_Db* db, const std::vector<IOnlineUnit*>& units, IDbEr
         try {
             for (IOnlineUnit* unit : ready) {
                 Log(log, QStringLiteral("Unit '%s' - downloading remaining data"), unit->GetName());
+                unit->SetSaveExchangeWait(SaveExchangeWaitMs());
                 if (unit->SaveData(&StopRequest, CollectorAlarmMailer))
                     saved.push_back(unit);
             }
@@ -1120,9 +1128,18 @@ SaveResult SaveUnit(IOnlineUnit* unit, IDbError* log, bool stoppedAfterCollectin
         Log(log, QStringLiteral("DbThread : Unit not prepared yet"));
     } else {
         AlarmNotifier* mailer = g_UserGlobalSettings.NtfLimByEmail == 1 ? CollectorAlarmMailer : nullptr;
+        unit->SetSaveExchangeWait(SaveExchangeWaitMs());
         const bool saved = unit->SaveData(&SaveCutOff, mailer);
         result = saved ? SaveResult::Saved : SaveResult::Failed;
-        if (saved) {
+        if (saved && unit->IsSaveExchangeUnderWay()) {
+            // What it stored until then waits for the commit as any save's.
+            Log(log,
+                QStringLiteral(
+                    "DbThread : Unit '%s' - an exchange with the unit is under way - saved at its next turn"),
+                name);
+            SetUnitState(name, QStringLiteral("running"));
+            result = SaveResult::LeftRunning;
+        } else if (saved) {
             SetUnitState(name, QStringLiteral("running"));
         } else {
             Log(log, QStringLiteral("DbThread : Unit '%s' data !! not saved !!"), name);

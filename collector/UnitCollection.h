@@ -72,8 +72,9 @@ int EndForcedStop(int waitMs);
 // collection; a task body, which writes nothing to the database.
 void PrepareUnit(IDbError* log, IOnlineUnit* unit);
 // Saved: what the unit saved waits for the transfer's commit; Failed: its save failed; Busy: the
-// unit's own thread holds it for an exchange with the unit, nothing was asked of it.
-enum class SaveResult { Skipped, Saved, Failed, Busy };
+// unit's own thread holds it for an exchange with the unit, nothing was asked of it; LeftRunning:
+// saved, but an exchange of the save outlasted its wait and was left to run (a stop tries again).
+enum class SaveResult { Skipped, Saved, Failed, Busy, LeftRunning };
 // stoppedAfterCollecting: a stop has just ended the unit's collection, which ran until then.
 SaveResult SaveUnit(IOnlineUnit* unit, IDbError* log, bool stoppedAfterCollecting = false);
 // The unit's "save_error" in the status (removed when empty), and a line in the program's log.

@@ -116,6 +116,14 @@ public:
     // leaves the unit for its next turn.
     virtual bool TryHoldForSave() { return true; }
     virtual void ReleaseAfterSave() {}
+    // How long a save waits for an exchange with the unit (-1, the default: until it ends). A
+    // unit whose save talks to the unit leaves an exchange that outlasts it to run and returns;
+    // what the exchange reads is stored by a later save. The stop flag handed to SaveData must
+    // then outlive the exchange.
+    void SetSaveExchangeWait(int milliseconds) { m_SaveExchangeWaitMs.store(milliseconds); }
+    int GetSaveExchangeWait() const { return m_SaveExchangeWaitMs.load(); }
+    // True when the last SaveData left an exchange with the unit to run.
+    virtual bool IsSaveExchangeUnderWay() const { return false; }
     // Values collected and not saved yet (those the unit itself still holds count not).
     virtual int GetQueuedValueCount() { return 0; }
     // Called when the caller's transaction that SaveData wrote in has ended: values written in
@@ -269,6 +277,7 @@ protected:
     std::atomic<int32_t> m_ConnectionState{0}; // OnlineConnectionState
     int32_t m_InstrumentCode = 0;              // the unit code byte of the unit's values
     std::atomic<uint32_t> m_StopFlag{0};       // 1 makes the collection thread end
+    std::atomic<int> m_SaveExchangeWaitMs{-1};
     std::thread m_CollectionThread;
     std::atomic<AlarmNotifier*> m_CollectionNotices{nullptr};
     std::atomic<uint8_t> m_Prepared{0};

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -125,12 +126,29 @@ int CT500_Client::Request(int32_t command, QByteArrayView request, int32_t& stat
     return Exchange(command, request, status, reply, timeoutSeconds, delivered);
 }
 
+bool CT500_Client::LockUnlessCancelled(std::unique_lock<std::recursive_timed_mutex>& lock) {
+    const T500Cancel cancel = T500ThreadCancel::Current();
+    if (!cancel.IsWatched()) {
+        lock.lock();
+        return true;
+    }
+    while (!lock.try_lock_for(std::chrono::milliseconds(100)))
+        if (cancel.IsSet())
+            return false;
+    return true;
+}
+
 int CT500_Client::Exchange(int32_t command, QByteArrayView request, int32_t& status, QByteArray& reply,
                            int timeoutSeconds, bool& delivered) {
-    std::lock_guard lock(m_lock);
     delivered = false;
     status = 2;
     reply.clear();
+    std::unique_lock lock(m_lock, std::defer_lock);
+    const T500Cancel cancel = T500ThreadCancel::Current();
+    // A stopped caller neither waits for the lock nor connects anew: each exchange of a stopped
+    // sequence would otherwise cost a connect.
+    if (!LockUnlessCancelled(lock) || cancel.IsSet())
+        return T500_CLIENT_TIMEOUT;
     if (!EnsureConnected())
         return T500_CLIENT_NO_CONNECTION;
     QByteArray message;
@@ -142,7 +160,7 @@ int CT500_Client::Exchange(int32_t command, QByteArrayView request, int32_t& sta
     } catch (const std::bad_alloc&) {
         return T500_CLIENT_NO_MEMORY;
     }
-    m_socket->SetCancelFlag(m_cancel.load());
+    m_socket->SetCancel(cancel);
     const uint32_t defaultSeconds = DefaultTimeoutSeconds();
     const uint32_t wanted = timeoutSeconds == -1 ? defaultSeconds : uint32_t(timeoutSeconds);
     uint32_t receiveSeconds = 0, sendSeconds = 0;
@@ -184,13 +202,18 @@ bool CT500_Client::RequestOk(int32_t command, QByteArrayView request, QByteArray
 }
 
 int CT500_Client::PacketReceive(platform::SocketHandle& socket, uint32_t, void* buffer, size_t length) {
+    // Under the client's lock: a failed request of another thread closes the packet sockets.
+    std::unique_lock lock(m_lock, std::defer_lock);
+    if (!LockUnlessCancelled(lock))
+        return T500_PACKET_TIMEOUT;
+    const T500Cancel cancel = T500ThreadCancel::Current();
     char* p = static_cast<char*>(buffer);
     size_t received = 0;
     const uint32_t start = T500TickMs();
     while (received < length) {
         const uint32_t elapsed = uint32_t(T500TickMs() - start);
         if (elapsed > kT500PacketTimeoutMs ||
-            AwaitT500Socket(socket, POLLIN, kT500PacketTimeoutMs - elapsed, m_cancel.load()) <= 0) {
+            AwaitT500Socket(socket, POLLIN, kT500PacketTimeoutMs - elapsed, cancel) <= 0) {
             Disconnect();
             return T500_PACKET_TIMEOUT;
         }
@@ -206,9 +229,13 @@ int CT500_Client::PacketReceive(platform::SocketHandle& socket, uint32_t, void* 
 
 int CT500_Client::PacketExchange(platform::SocketHandle& socket, uint32_t port, const T500Packet& request,
                                  T500Packet& reply) {
+    std::unique_lock lock(m_lock, std::defer_lock);
+    const T500Cancel cancel = T500ThreadCancel::Current();
+    if (!LockUnlessCancelled(lock) || cancel.IsSet())
+        return T500_PACKET_TIMEOUT;
     if (socket == platform::kInvalidSocket) {
-        // Under a cancel flag the connect too is bounded (2 s), not left to the system's retries.
-        const bool bounded = m_cancel.load() != nullptr;
+        // Under a cancel the connect too is bounded (2 s), not left to the system's retries.
+        const bool bounded = cancel.IsWatched();
         if (!ConnectTcp(m_host, port, bounded, 4, socket) && !ConnectTcp(m_host, port, bounded, 6, socket))
             return T500_PACKET_OPEN;
         platform::SetSocketTimeouts(socket, kT500PacketTimeoutMs, kT500PacketTimeoutMs);
@@ -224,7 +251,7 @@ int CT500_Client::PacketExchange(platform::SocketHandle& socket, uint32_t port, 
     while (sent < kT500PacketSize) {
         const uint32_t elapsed = uint32_t(T500TickMs() - start);
         if (elapsed > kT500PacketTimeoutMs ||
-            AwaitT500Socket(socket, POLLOUT, kT500PacketTimeoutMs - elapsed, m_cancel.load()) <= 0) {
+            AwaitT500Socket(socket, POLLOUT, kT500PacketTimeoutMs - elapsed, cancel) <= 0) {
             Disconnect();
             return T500_PACKET_TIMEOUT;
         }
@@ -563,6 +590,10 @@ int CT500_Client::ManualOneValue(const std::vector<uint32_t>& ids) {
 
 int CT500_Client::GetQueueDataByPacket(QByteArray& data) {
     data.clear();
+    // The request and its data on one connection: no other thread closes it in between.
+    std::unique_lock lock(m_lock, std::defer_lock);
+    if (!LockUnlessCancelled(lock))
+        return T500_PACKET_TIMEOUT;
     T500Packet reply;
     int result =
         PacketExchange(m_packetA, kT500PacketPortA, MakeT500Packet(1, kT500PacketQueueRequest), reply);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The measurement list of a unit: name to measurement.
@@ -82,9 +83,9 @@ public:
     bool EnsureConnected();
     int Disconnect();
     bool IsConnected();
-    // While the flag (null: none) is set, every wait of an exchange ends as a time-out, which
-    // closes the connections: the caller's stop bounds what it waits for the unit.
-    void SetCancelFlag(const std::atomic<int>* flag) { m_cancel = flag; }
+    // Every wait of an exchange, its wait for this client's lock too, ends as a time-out once the
+    // calling thread's cancel (T500ThreadCancel) is set, which closes the connections: the
+    // caller's stop bounds what it waits for the unit.
     int PacketExchange(platform::SocketHandle& socket, uint32_t port, const T500Packet& request,
                        T500Packet& reply);
     int PacketReceive(platform::SocketHandle& socket, uint32_t port, void* buffer, size_t length);
@@ -135,12 +136,15 @@ private:
     // The first (at most) 4 bytes of the reply data into value.
     bool RequestLeadingI32(int32_t command, int32_t& value);
     void ClosePacketSockets();
+    // The client's lock, unless the thread's cancel is set first: another thread's exchange may
+    // hold it for as long as the unit takes to answer.
+    bool LockUnlessCancelled(std::unique_lock<std::recursive_timed_mutex>& lock);
 
-    CMyCriticalSection m_lock;
+    // Re-entrant: a failed exchange disconnects under it.
+    std::recursive_timed_mutex m_lock;
     std::unique_ptr<T500SocketClient> m_socket;
     // Mirrors m_socket for IsConnected, which must not wait for a request in progress.
     std::atomic<bool> m_connected{false};
-    std::atomic<const std::atomic<int>*> m_cancel{nullptr};
     QByteArray m_host;
     uint32_t m_port;
     platform::SocketHandle m_packetA = platform::kInvalidSocket;

@@ -23,7 +23,21 @@ uint32_t MonotonicTick() {
 
 std::atomic<T500TickSourceFn> g_tickSource{&MonotonicTick};
 
+thread_local T500Cancel t_cancel;
+
 } // namespace
+
+T500ThreadCancel::T500ThreadCancel(T500Cancel cancel) : m_previous(t_cancel) {
+    t_cancel = cancel;
+}
+
+T500ThreadCancel::~T500ThreadCancel() {
+    t_cancel = m_previous;
+}
+
+T500Cancel T500ThreadCancel::Current() {
+    return t_cancel;
+}
 
 uint32_t T500Crc32(const void* data, size_t length) {
     if (data == nullptr || length == 0)
@@ -73,14 +87,13 @@ void T500Socket::GetTimeouts(uint32_t& receiveSeconds, uint32_t& sendSeconds) co
     sendSeconds = m_sendTimeoutMs / 1000;
 }
 
-int AwaitT500Socket(platform::SocketHandle socket, short events, uint32_t ms,
-                    const std::atomic<int>* cancel) {
-    if (cancel == nullptr)
+int AwaitT500Socket(platform::SocketHandle socket, short events, uint32_t ms, const T500Cancel& cancel) {
+    if (!cancel.IsWatched())
         return 1;
     constexpr uint32_t kLookMs = 100;
     const uint32_t start = T500TickMs();
     for (;;) {
-        if (cancel->load() != 0)
+        if (cancel.IsSet())
             return -1;
         const uint32_t elapsed = uint32_t(T500TickMs() - start);
         if (elapsed >= ms)
@@ -106,7 +119,7 @@ int T500Socket::SendExact(const void* data, size_t length) {
             return T500_FRAME_TIMEOUT;
         }
         ssize_t n = 0;
-        if (m_cancel == nullptr) {
+        if (!m_cancel.IsWatched()) {
             n = platform::SocketSend(m_socket, p + sent, length - sent);
         } else {
             // What the socket takes now: a blocking send of the rest would outwait the flag.

@@ -48,10 +48,36 @@ uint32_t T500Crc32(const void* data, size_t length);
 bool ConnectTcp(const QByteArray& host, uint32_t port, bool nonBlocking, int family,
                 platform::SocketHandle& socket);
 
-// With a cancel flag (null: none), waits until the socket is ready for events (POLLIN, POLLOUT) at
-// most ms, looking at the flag every 100 ms: 1 ready, 0 the time ran out, -1 the flag was set.
-// Without a flag 1 at once: the caller's blocking call waits under the socket's own time-out.
-int AwaitT500Socket(platform::SocketHandle socket, short events, uint32_t ms, const std::atomic<int>* cancel);
+// What ends the waits of an exchange early: either flag non-zero (null: not looked at).
+struct T500Cancel {
+    const std::atomic<int>* flag = nullptr;      // the caller's stop
+    const std::atomic<uint32_t>* stop = nullptr; // a unit's stop flag
+    bool IsWatched() const { return flag != nullptr || stop != nullptr; }
+    bool IsSet() const {
+        return (flag != nullptr && flag->load() != 0) || (stop != nullptr && stop->load() != 0);
+    }
+};
+
+// While it lives, every exchange of the calling thread with a unit ends once its flags are set,
+// also its wait for a client's lock: a unit's collection thread ends at the unit's stop flag, a
+// save at its caller's. The innermost scope of a thread wins.
+class T500ThreadCancel {
+public:
+    explicit T500ThreadCancel(T500Cancel cancel);
+    ~T500ThreadCancel();
+    T500ThreadCancel(const T500ThreadCancel&) = delete;
+    T500ThreadCancel& operator=(const T500ThreadCancel&) = delete;
+    // The calling thread's; none outside a scope.
+    static T500Cancel Current();
+
+private:
+    T500Cancel m_previous;
+};
+
+// With a cancel watched, waits until the socket is ready for events (POLLIN, POLLOUT) at most ms,
+// looking at the flags every 100 ms: 1 ready, 0 the time ran out, -1 a flag was set. Without one
+// 1 at once: the caller's blocking call waits under the socket's own time-out.
+int AwaitT500Socket(platform::SocketHandle socket, short events, uint32_t ms, const T500Cancel& cancel);
 
 // One framed connection: whole frames with time-outs, used by one thread at a time.
 class T500Socket {
@@ -62,8 +88,8 @@ public:
     T500Socket& operator=(const T500Socket&) = delete;
 
     void SetTimeouts(uint32_t receiveSeconds, uint32_t sendSeconds);
-    // While the flag (null: none) is set the transfers end as timed out.
-    void SetCancelFlag(const std::atomic<int>* flag) { m_cancel = flag; }
+    // Once its flags are set the transfers end as timed out.
+    void SetCancel(const T500Cancel& cancel) { m_cancel = cancel; }
     void GetTimeouts(uint32_t& receiveSeconds, uint32_t& sendSeconds) const;
     // Milliseconds, for the callers that keep them so.
     void SetTimeoutsMs(uint32_t receiveMs, uint32_t sendMs);
@@ -85,7 +111,7 @@ protected:
     uint32_t m_sendTimeoutMs = 10000;
     platform::SocketHandle m_socket = platform::kInvalidSocket;
     int m_lastError = 0;
-    const std::atomic<int>* m_cancel = nullptr;
+    T500Cancel m_cancel;
 };
 
 class T500SocketClient : public T500Socket {

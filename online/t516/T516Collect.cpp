@@ -7,6 +7,7 @@
 #include "database/DbTransaction.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/TreePaths.h"
+#include "online/t516/T516QueueExchange.h"
 #include "online/t516/T516Records.h"
 #include "online/t516/T516Script.h"
 #include "online/t516/T516StaticSave.h"
@@ -19,7 +20,10 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -90,68 +94,174 @@ bool CT516_Unit::BuildMeasurementIndex(std::map<QString, T516Assignment*>& index
     return true;
 }
 
+void T516QueueExchange::Run() {
+    // The unit's end is watched only on a thread of its own: on the saver's the unit outlives it.
+    const T500ThreadCancel cancel({.flag = stop, .stop = m_ownThread ? &abandoned : nullptr});
+    CT500_Client& c = *client;
+    if (ack > 0) {
+        acked = c.AckQueueData(ack, more);
+        if (!acked)
+            more = false;
+    }
+    if (askSize && more)
+        sizeKnown = c.GetQueueSize(size);
+    if (fetch && more) {
+        if (!(askSize && sizeKnown && size == 0)) {
+            if (readLogs)
+                logsRead = c.ReadLogs(logs);
+            fetched = true;
+            const uint64_t start = GetTickCountMs();
+            if (c.GetQueueData(block, dataTimeoutSec, status, result)) {
+                way = 1;
+            } else if (status != 6) {
+                packetResult = c.GetQueueDataByPacket(block);
+                way = packetResult == T500_PACKET_OK ? 2 : 0;
+            }
+            elapsedMs = GetTickCountMs() - start;
+        }
+    }
+    {
+        std::lock_guard held(m_lock);
+        m_done = true;
+    }
+    m_ended.notify_all();
+}
+
+void T516QueueExchange::Start(const std::shared_ptr<T516QueueExchange>& exchange, int waitMs) {
+    if (waitMs >= 0) {
+        try {
+            exchange->m_ownThread = true;
+            std::thread([exchange] { exchange->Run(); }).detach();
+            return;
+        } catch (const std::system_error&) {
+            exchange->m_ownThread = false;
+            // No thread to be had: the exchange runs on the saver's, as without a bound.
+        }
+    }
+    exchange->Run();
+}
+
+bool T516QueueExchange::Wait(int ms) {
+    std::unique_lock held(m_lock);
+    return m_ended.wait_for(held, std::chrono::milliseconds(std::max(ms, 0)), [this] { return m_done; });
+}
+
 bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notices) {
     I_Db* db = GetDatabase();
     if (!db)
         return false;
     std::lock_guard lock(m_UnitLock);
+    m_SaveExchangeLeft = false;
     // Stopped before anything was asked: the items stay in the unit, as after a stop before the
     // first pass.
     if (stopFlag && stopFlag->load() != 0)
         return true;
-    // The caller's stop ends the waits for the unit too, not only the item loop: a unit that stops
-    // answering holds the caller no longer than its stop.
-    m_SaveStop = stopFlag;
-    if (m_pClient)
-        m_pClient->SetCancelFlag(stopFlag);
-    const auto uncancel = qScopeGuard([this] {
-        m_SaveStop = nullptr;
-        if (m_pClient)
-            m_pClient->SetCancelFlag(nullptr);
-    });
-    EnsureClient();
-    if (!m_pClient)
-        return false;
-    CT500_Client& client = *m_pClient;
+    // The caller's stop ends the waits for the unit too, not only the item loop. With a bound of
+    // the caller's the exchanges run on a thread of their own, and connect there.
+    const int waitMs = GetSaveExchangeWait();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+    if (!m_pQueueExchange) {
+        if (waitMs < 0)
+            EnsureClient();
+        else
+            CreateClient();
+        if (!m_pClient)
+            return false;
+    }
     const QString unitName = GetName();
     auto log = [db](const QString& format, const auto&... args) { ReportToDbSink(db, format, args...); };
     auto stopped = [stopFlag] { return stopFlag && stopFlag->load() != 0; };
 
-    uint64_t queueSize = 0;
-    const bool sizeKnown = client.GetQueueSize(queueSize);
-    if (sizeKnown && queueSize == 0) {
-        log(QStringLiteral("%s Queuesize=0"), unitName);
-        return true;
-    }
-
     std::map<QString, T516Assignment*> index;
     bool indexBuilt = false;
-    if (!m_Assignments.empty()) {
-        for (const auto& entry : m_Assignments)
-            if (entry)
-                index[GetMeasSetupNameW(entry->setup)] = entry.get();
-        indexBuilt = true;
-    } else {
-        indexBuilt = BuildMeasurementIndex(index);
-    }
-    // Without a script there is nothing to match the items with; they stay in the unit.
-    if (!indexBuilt) {
-        log(QStringLiteral("Data kept"));
-        return false;
-    }
-
     const bool saveIcp = g_UserGlobalSettings.IsSaveIcpValues();
     const bool copyLogs = g_UserGlobalSettings.IsLogTrexo();
     const int timeoutSec = g_UserGlobalSettings.GetOnlineGetDataTimeoutSec();
     const std::vector<SeverityRec> levels = db->GetSeverityLevels();
     SeverityTracker tracker;
 
+    bool askSize = true;
+    bool sizeKnown = false;
+    int32_t owed = 0; // items of the last pass, acknowledged with the next exchange
     bool more = true;
     int passes = 0;
     qsizetype lastBlock = 0;
-    double total = double(queueSize);
+    double total = 0;
     double processed = 0;
-    while (!stopped() && more && (passes < kPassLimit || lastBlock < kLargeBlock)) {
+    for (;;) {
+        const bool another = !stopped() && more && (passes < kPassLimit || lastBlock < kLargeBlock);
+        if (!another && owed == 0)
+            break;
+        // An exchange left to run by an earlier call comes first: it may hold its acknowledgement.
+        std::shared_ptr<T516QueueExchange> exchange = std::move(m_pQueueExchange);
+        const bool earlier = exchange != nullptr;
+        if (!earlier) {
+            if (!m_pClient)
+                break;
+            exchange = std::make_shared<T516QueueExchange>();
+            exchange->client = m_pClient;
+            exchange->ack = owed;
+            exchange->askSize = askSize && another;
+            // The first block is asked once the index is there to match its items with.
+            exchange->fetch = another && indexBuilt;
+            exchange->readLogs = copyLogs && exchange->fetch;
+            exchange->dataTimeoutSec = timeoutSec;
+            exchange->stop = stopFlag;
+            T516QueueExchange::Start(exchange, waitMs);
+        }
+        owed = 0;
+        // An earlier one is not waited for again: the unit has had its time. The exchanges of one
+        // call share the wait.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (!exchange->Wait(earlier ? 0 : int(std::max<int64_t>(0, left.count())))) {
+            m_pQueueExchange = std::move(exchange);
+            m_SaveExchangeLeft = true;
+            if (!earlier)
+                log(QStringLiteral(
+                        "%s - the exchange with the unit has not ended within %d ms - left to run"),
+                    unitName, waitMs);
+            SetSaveProgressText(this, QString());
+            return true;
+        }
+        const T516QueueExchange& x = *exchange;
+        if (x.ack > 0) {
+            log(QStringLiteral("AckQueueData - %d %d %d"), x.acked ? 1 : 0, int(x.ack), x.more ? 1 : 0);
+            more = x.acked && x.more;
+            if (more)
+                CommitAndRestartTransaction(db);
+        }
+        if (x.askSize) {
+            askSize = false;
+            sizeKnown = x.sizeKnown;
+            total = double(x.size);
+            if (sizeKnown && x.size == 0) {
+                log(QStringLiteral("%s Queuesize=0"), unitName);
+                return true;
+            }
+        }
+        if (!indexBuilt && (x.askSize || x.fetched)) {
+            if (!m_Assignments.empty()) {
+                for (const auto& entry : m_Assignments)
+                    if (entry)
+                        index[GetMeasSetupNameW(entry->setup)] = entry.get();
+                indexBuilt = true;
+            } else {
+                indexBuilt = BuildMeasurementIndex(index);
+            }
+            // Without a script there is nothing to match the items with; they stay in the unit.
+            if (!indexBuilt) {
+                log(QStringLiteral("Data kept"));
+                return false;
+            }
+        }
+        if (!x.fetched) {
+            // The size alone was asked: the block comes with the next exchange.
+            if (x.askSize && x.ack == 0 && more)
+                continue;
+            break;
+        }
+
         ++passes;
         PassCounters n;
         StaticValueBatch batch(this);
@@ -161,39 +271,31 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         if (db->IsInTransaction())
             passScope.emplace(db);
 
-        if (copyLogs) {
+        if (x.readLogs) {
             log(QStringLiteral("Reading logs"));
-            QList<QByteArray> lines;
-            if (client.ReadLogs(lines)) {
-                log(QStringLiteral("Read %d logs"), int(lines.size()));
-                WriteUnitLog(lines.join());
+            if (x.logsRead) {
+                log(QStringLiteral("Read %d logs"), int(x.logs.size()));
+                WriteUnitLog(x.logs.join());
             } else
                 log(QStringLiteral("Err reading logs"));
         }
 
         more = false;
-        QByteArray block;
-        int32_t status = 0;
-        int result = 0;
-        const uint64_t requestStart = GetTickCountMs();
-        if (client.GetQueueData(block, timeoutSec, status, result)) {
-            log(QStringLiteral("%s - GetQueueData1 - %d sz : %d TO:%d ms"), unitName, status,
-                int(block.size()), int(GetTickCountMs() - requestStart));
-        } else if (status == 6) {
+        const QByteArray& block = x.block;
+        if (x.way == 1) {
+            log(QStringLiteral("%s - GetQueueData1 - %d sz : %d TO:%d ms"), unitName, x.status,
+                int(block.size()), int(x.elapsedMs));
+        } else if (x.status == 6) {
             log(QStringLiteral("%s - GetQueueData ME not running yet"), unitName);
             return true;
+        } else if (x.way == 2) {
+            log(QStringLiteral("%s - GetQueueData2 - %d sz : %d TO:%d ms"), unitName, x.packetResult,
+                int(block.size()), int(x.elapsedMs));
         } else {
-            const int second = client.GetQueueDataByPacket(block);
-            if (second == T500_PACKET_OK) {
-                log(QStringLiteral("%s - GetQueueData2 - %d sz : %d TO:%d ms"), unitName, second,
-                    int(block.size()), int(GetTickCountMs() - requestStart));
-            } else {
-                log(QStringLiteral("%s - GetQueueData err - 1-%d,%d 2-%d TO:%d ms"), unitName, status, result,
-                    second, int(GetTickCountMs() - requestStart));
-                return false;
-            }
+            log(QStringLiteral("%s - GetQueueData err - 1-%d,%d 2-%d TO:%d ms"), unitName, x.status, x.result,
+                x.packetResult, int(x.elapsedMs));
+            return false;
         }
-
         const qsizetype size = block.size();
         if (!sizeKnown) {
             processed = 0;
@@ -379,16 +481,13 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
                     SetSaveProgressText(this, QString());
                     return false;
                 }
-                const bool acked = client.AckQueueData(n.read, more);
-                if (!acked)
-                    more = false;
-                log(QStringLiteral("AckQueueData - %d %d %d"), acked ? 1 : 0, n.read, more ? 1 : 0);
+                // Acknowledged with the next exchange, which asks for more once the unit says so.
+                owed = n.read;
+                more = true;
             }
         } else {
             log(QStringLiteral("Data kept"));
         }
-        if (more)
-            CommitAndRestartTransaction(db);
     }
     SetSaveProgressText(this, QString());
     return true;

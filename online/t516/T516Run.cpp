@@ -15,6 +15,8 @@ constexpr uint32_t kReconnectWaitMs = 10000;
 } // namespace
 
 void CT516_Unit::RunCollection() {
+    // Every exchange of the collection, and its wait for the client, ends at the unit's stop.
+    const T500ThreadCancel cancel({.stop = &m_StopFlag});
     I_Db* db = GetDatabase();
     const QString unitName = GetName();
     auto log = [db](const QString& format, const auto&... args) { ReportToDbSink(db, format, args...); };

@@ -1,6 +1,8 @@
 // The T516 and T600 units: their model, connection, lock files, item table, files and commands.
 #include "online/t516/T516Unit.h"
 
+#include "online/t516/T516QueueExchange.h"
+
 #include "core/FormatString.h"
 #include "core/ProgramLog.h"
 #include "core/ShellUtils.h"
@@ -57,6 +59,10 @@ CT516_Unit::CT516_Unit(const QString& definitionXml, I_Db* db, int instrumentCod
 CT516_Unit::~CT516_Unit() {
     StopThreads();
     std::lock_guard lock(m_UnitLock);
+    // A save's exchange left to run ends with the unit; it holds nothing of it but the client.
+    if (m_pQueueExchange)
+        m_pQueueExchange->abandoned.store(1);
+    m_pQueueExchange.reset();
     m_pClient.reset();
     m_Assignments.clear();
     m_pTypeParams.reset();
@@ -109,8 +115,7 @@ bool CT516_Unit::IsSameUnit(const IOnlineUnit* other, bool compareGuid) const {
 void CT516_Unit::CreateClient() {
     if (m_pClient)
         return;
-    m_pClient = std::make_unique<CT500_Client>(GetNetId(), kT500FramePort);
-    m_pClient->SetCancelFlag(m_SaveStop);
+    m_pClient = std::make_shared<CT500_Client>(GetNetId(), kT500FramePort);
 }
 
 bool CT516_Unit::Connect() {

@@ -19,6 +19,7 @@
 #include <vector>
 
 struct MeasValue;
+struct T516QueueExchange;
 namespace k220 {
 struct PhysicalUnit;
 }
@@ -164,8 +165,11 @@ public:
 
     // --- data collection ---
     // Empties the unit's queue into the data cells; holds the unit lock for the whole call. Every
-    // wait for the unit in it ends too once the stop flag is set.
+    // wait for the unit in it ends too once the stop flag is set. With a save exchange wait the
+    // exchanges run on a thread of their own, waited for so long: one that outlasts it is left to
+    // run, and what it reads is stored by a later call (acknowledged only once stored).
     bool SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notices) override;
+    bool IsSaveExchangeUnderWay() const override { return m_SaveExchangeLeft.load(); }
     // The assignments by measurement name (a later entry of the same name wins); false when
     // no assignments could be had.
     virtual bool BuildMeasurementIndex(std::map<QString, T516Assignment*>& index);
@@ -238,10 +242,12 @@ protected:
     std::unique_ptr<T516TypeParam> m_pTypeParams;
     std::vector<UnitReportMessage> m_ReportList;
     std::atomic<int32_t> m_MeasEngineState{0};
-    std::unique_ptr<CT500_Client> m_pClient;
-    // The stop flag of the running SaveData, which every client made meanwhile watches; under the
-    // unit lock.
-    const std::atomic<int>* m_SaveStop = nullptr;
+    // Shared with a save's exchange left to run, which may outlast a disconnection.
+    std::shared_ptr<CT500_Client> m_pClient;
+    // A save's exchange that the last save left to run, or whose result it has not taken yet;
+    // under the unit lock.
+    std::shared_ptr<T516QueueExchange> m_pQueueExchange;
+    std::atomic<bool> m_SaveExchangeLeft{false};
     std::unique_ptr<QFile> m_pLogFile;
     std::atomic<uint8_t> m_Connecting{0};
 };

@@ -19,7 +19,6 @@ namespace sim {
 
 namespace {
 
-constexpr uint16_t kPorts[3] = {37160, 37161, 37163};
 constexpr char kTag[] = "QUELM_SOCKET";
 constexpr char kMagic[] = "QUELM";
 
@@ -114,28 +113,25 @@ void DropElements(State& s, int32_t count) {
 
 } // namespace
 
-SimUnit::SimUnit(bool serveFrames) {
-    static std::atomic<uint32_t> counter{0};
-    // An address of its own in 127.0.0.0/8, so that tests running at once never share a port.
-    uint32_t seed = (uint32_t(::getpid()) * 2654435761u) ^ (counter.fetch_add(1) * 40503u);
+UnitPorts::UnitPorts(bool serveFrames, uint32_t seed, std::function<void(int, int)> accepted)
+    : m_accepted(std::move(accepted)) {
+    const int first = serveFrames ? 0 : 1;
     for (int attempt = 0; attempt < 64 && !m_listening; ++attempt, seed += 7919) {
         const uint32_t host = 1 + seed % 0xFFFFFD;
-        m_address =
-            QStringLiteral("127.%1.%2.%3").arg((host >> 16) & 0xFF).arg((host >> 8) & 0xFF).arg(host & 0xFF);
         if ((host & 0xFF) == 0 || (host & 0xFF) == 255)
             continue;
+        m_address =
+            QStringLiteral("127.%1.%2.%3").arg((host >> 16) & 0xFF).arg((host >> 8) & 0xFF).arg(host & 0xFF);
         bool ok = true;
-        for (int i = serveFrames ? 0 : 1; i < 3 && ok; ++i) {
-            m_listen[i] = OpenListener(m_address, kPorts[i]);
-            ok = m_listen[i] >= 0;
+        for (int i = first; i < 3 && ok; ++i)
+            ok = (m_listen[i] = OpenListener(m_address, kPorts[i])) >= 0;
+        if (ok) {
+            m_listening = true;
+            break;
         }
-        if (!ok) {
-            for (int& fd : m_listen)
-                if (fd >= 0)
-                    ::close(std::exchange(fd, -1));
-            continue;
-        }
-        m_listening = true;
+        for (int& fd : m_listen)
+            if (fd >= 0)
+                ::close(std::exchange(fd, -1));
     }
     if (::pipe2(m_wake, O_CLOEXEC) != 0)
         m_listening = false;
@@ -143,20 +139,20 @@ SimUnit::SimUnit(bool serveFrames) {
         m_acceptor = std::thread([this] { AcceptLoop(); });
 }
 
-SimUnit::~SimUnit() {
+UnitPorts::~UnitPorts() {
     m_stop = true;
     if (m_wake[1] >= 0)
         (void)!::write(m_wake[1], "x", 1);
     if (m_acceptor.joinable())
         m_acceptor.join();
     {
-        std::lock_guard lock(m_mutex);
-        for (int fd : m_connections)
+        std::lock_guard lock(m_lock);
+        for (int fd : m_fds)
             ::shutdown(fd, SHUT_RDWR);
     }
-    for (auto& worker : m_workers)
-        worker.join();
-    for (int fd : m_connections)
+    for (auto& thread : m_threads)
+        thread.join();
+    for (int fd : m_fds)
         ::close(fd);
     for (int fd : m_listen)
         if (fd >= 0)
@@ -166,7 +162,17 @@ SimUnit::~SimUnit() {
             ::close(fd);
 }
 
-void SimUnit::AcceptLoop() {
+void UnitPorts::Keep(int fd) {
+    std::lock_guard lock(m_lock);
+    m_fds.push_back(fd);
+}
+
+void UnitPorts::Run(std::function<void()> body) {
+    std::lock_guard lock(m_lock);
+    m_threads.emplace_back(std::move(body));
+}
+
+void UnitPorts::AcceptLoop() {
     while (!m_stop) {
         pollfd fds[4] = {{m_listen[0], POLLIN, 0},
                          {m_listen[1], POLLIN, 0},
@@ -183,19 +189,36 @@ void SimUnit::AcceptLoop() {
             if ((fds[i].revents & POLLIN) == 0)
                 continue;
             const int fd = ::accept4(m_listen[i], nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0)
-                continue;
-            const int one = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            std::lock_guard lock(m_mutex);
-            ++m_state.accepted;
-            m_connections.push_back(fd);
-            if (i == 0)
-                m_workers.emplace_back([this, fd] { ServeFrames(fd); });
-            else
-                m_workers.emplace_back([this, fd, i] { ServePackets(fd, kPorts[i]); });
+            if (fd >= 0)
+                m_accepted(i, fd);
         }
     }
+}
+
+namespace {
+
+uint32_t SimSeed() {
+    static std::atomic<uint32_t> counter{0};
+    return (uint32_t(::getpid()) * 2654435761u) ^ (counter.fetch_add(1) * 40503u);
+}
+
+} // namespace
+
+SimUnit::SimUnit(bool serveFrames)
+    : m_ports(serveFrames, SimSeed(), [this](int index, int fd) { Accepted(index, fd); }) {}
+
+SimUnit::~SimUnit() = default;
+
+void SimUnit::Accepted(int i, int fd) {
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::lock_guard lock(m_mutex);
+    ++m_state.accepted;
+    m_ports.Keep(fd);
+    if (i == 0)
+        m_ports.Run([this, fd] { ServeFrames(fd); });
+    else
+        m_ports.Run([this, fd, i] { ServePackets(fd, UnitPorts::kPorts[i]); });
 }
 
 void SimUnit::SetFault(const Fault& fault) {

@@ -93,6 +93,41 @@ struct Fault {
     int times = 1; // how many replies it spoils
 };
 
+// The three ports of a T500-family unit at an address of its own in 127.0.0.0/8, so that tests
+// running at once never share a port, and a loop that hands each new connection to its owner on
+// the loop's thread. What it keeps is shut down, its threads joined and closed when it goes.
+class UnitPorts {
+public:
+    static constexpr uint16_t kPorts[3] = {37160, 37161, 37163};
+    // accepted(port index, fd); without frames the frame port (index 0) stays closed.
+    UnitPorts(bool serveFrames, uint32_t seed, std::function<void(int index, int fd)> accepted);
+    ~UnitPorts();
+    UnitPorts(const UnitPorts&) = delete;
+    UnitPorts& operator=(const UnitPorts&) = delete;
+
+    bool IsListening() const { return m_listening; }
+    QString Address() const { return m_address; }
+    bool IsStopping() const { return m_stop.load(); }
+    // A connection, shut down at the end.
+    void Keep(int fd);
+    // A thread of its own, joined at the end once the connections are shut down.
+    void Run(std::function<void()> body);
+
+private:
+    void AcceptLoop();
+
+    std::function<void(int, int)> m_accepted;
+    QString m_address;
+    int m_listen[3] = {-1, -1, -1};
+    int m_wake[2] = {-1, -1};
+    bool m_listening = false;
+    std::atomic<bool> m_stop{false};
+    std::thread m_acceptor;
+    std::mutex m_lock;
+    std::vector<int> m_fds;
+    std::vector<std::thread> m_threads;
+};
+
 class SimUnit {
 public:
     // Without serveFrames the frame port stays closed (the packet ports still answer).
@@ -101,8 +136,8 @@ public:
     SimUnit(const SimUnit&) = delete;
     SimUnit& operator=(const SimUnit&) = delete;
 
-    bool IsListening() const { return m_listening; }
-    QString Address() const { return m_address; }
+    bool IsListening() const { return m_ports.IsListening(); }
+    QString Address() const { return m_ports.Address(); }
 
     template <typename F> auto With(F&& f) {
         std::lock_guard lock(m_mutex);
@@ -119,28 +154,22 @@ public:
     bool WaitClosedByPeer(int count);
 
 private:
-    void AcceptLoop();
+    void Accepted(int index, int fd);
     void ServeFrames(int fd);
     void ServePackets(int fd, uint32_t port);
     QByteArray Handle(const FrameRequest& request, int32_t& status);
     bool TakeFault(bool frame, int command, Fault& fault);
     void SendReply(int fd, QByteArray bytes, const Fault& fault, size_t payloadStart);
 
-    QString m_address;
-    int m_listen[3] = {-1, -1, -1};
-    int m_wake[2] = {-1, -1};
-    bool m_listening = false;
-    std::atomic<bool> m_stop{false};
-    std::thread m_acceptor;
     std::mutex m_mutex;
     State m_state;
     std::vector<Fault> m_faults;
-    std::vector<std::thread> m_workers;
-    std::vector<int> m_connections;
     std::atomic<int> m_inFlight{0};
     QByteArray m_lastBlock; // the last reply data and its checksum
     uint32_t m_lastBlockCrc = 0;
     std::mutex m_crcMutex;
+    // Last: its threads end before the state they serve goes.
+    UnitPorts m_ports;
 };
 
 } // namespace sim

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <cfloat>
 #include <thread>
 
@@ -101,6 +102,36 @@ TEST_F(T516Collect, AnEmptyQueueAsksForNoData) {
     EXPECT_TRUE(Logged(QStringLiteral("Unit A Queuesize=0")));
     EXPECT_EQ(CountRequests(29), 0);
     EXPECT_TRUE(Acks().empty());
+}
+
+TEST_F(T516Collect, ABoundedSaveLeavesASlowExchangeToRunAndStoresWhatItReadAtTheNextCall) {
+    Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5))),
+           T516CollectItem("Overall", CollectResult(0, 20, F64(2.5)))});
+    // One item a block; the first block's acknowledgement, which opens the second pass, is slow.
+    sim.With([](sim::State& s) { return s.blockElements = 1; });
+    sim.SetFault({.frame = sim::FrameFault::Delay, .command = 30, .param = 700});
+    unit->SetSaveExchangeWait(200);
+    // Outlives the exchange left to run.
+    static std::atomic<int> stop{0};
+    QElapsedTimer call;
+    call.start();
+    EXPECT_TRUE(unit->SaveData(&stop, nullptr));
+    EXPECT_LT(call.elapsed(), 600);
+    EXPECT_TRUE(unit->IsSaveExchangeUnderWay());
+    // The exchange goes on alone: the acknowledgement, then the second block.
+    QElapsedTimer wait;
+    wait.start();
+    while (CountRequests(29) < 2 && wait.elapsed() < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(Acks(), std::vector<int32_t>{1});
+    // Nothing is asked again: the block it read is stored, then acknowledged.
+    EXPECT_TRUE(unit->SaveData(&stop, nullptr));
+    EXPECT_FALSE(unit->IsSaveExchangeUnderWay());
+    EXPECT_EQ(CountRequests(29), 2);
+    EXPECT_EQ(Acks(), (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(Queued(), 0u);
+    EXPECT_EQ(StoredAfterReopen(), (std::vector<double>{1.5, 2.5}));
 }
 
 TEST_F(T516Collect, StaticValuesAreStoredAndThePassAcknowledged) {

@@ -6,6 +6,7 @@
 #include "online/t516/T516Script.h"
 #include "platform/Utf16Le.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -247,6 +248,53 @@ TEST_F(T516Run, ALostConnectionIsMadeAgainUntilTheStopFlag) {
     unit->StopCollectionThread();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     EXPECT_FALSE(unit->IsCollectionThreadRunning());
+}
+
+TEST_F(T516Run, AStopEndsTheRunInWhicheverExchangeHangs) {
+    // Each answered with its header and nothing more; the last waits for the client, which a save's
+    // exchange left to run holds.
+    struct Case {
+        const char* name;
+        int32_t command;
+        bool heldBySave;
+    };
+    const Case cases[] = {
+        {"a lock file looked for", 26, false},
+        {"the clock", 11, false},
+        {"the configuration", 6, false},
+        {"the client held by a save's exchange", 34, true},
+    };
+    // Outlives the exchanges left to run.
+    static std::atomic<int> saveStop{0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        sim.ClearLog();
+        sim.SetFault({.frame = sim::FrameFault::HeaderOnly, .command = c.command});
+        if (c.heldBySave) {
+            unit->SetSaveExchangeWait(100);
+            EXPECT_TRUE(unit->SaveData(&saveStop, nullptr));
+            EXPECT_TRUE(unit->IsSaveExchangeUnderWay());
+        }
+        ASSERT_TRUE(unit->StartCollectionThread());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto asked = [&] {
+            for (const sim::FrameRequest& r : sim.Requests())
+                if (r.command == c.command)
+                    return true;
+            return false;
+        };
+        while (!asked() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(asked());
+        // The run has reached its first exchange, which waits for the client.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(unit->IsPrepared());
+        const auto start = std::chrono::steady_clock::now();
+        unit->StopCollectionThread();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_FALSE(unit->IsCollectionThreadRunning());
+    }
 }
 
 TEST_F(T516Run, CheckConfigurationGivesTheBuildsReportAndSendsNothing) {
