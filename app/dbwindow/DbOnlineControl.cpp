@@ -159,6 +159,11 @@ void CDBChild::StartOnline(int mode) {
     const auto declined = [&](const QString& what) {
         outcome(platform::ProcessEndAsked() ? QStringLiteral("not started (the program ends)") : what);
     };
+    // The program's end, or the user's close of a window while the start waits: the wait ends,
+    // and the close is carried out after it.
+    const auto waitCut = [] {
+        return platform::ProcessEndAsked() ? QStringLiteral("the program ends") : QStringLiteral("the window closes");
+    };
     if (!g_UserAccounts.CanControlOnline()) {
         outcome(QStringLiteral("no right to control online collection"));
         ShowMessageBox(this, g_strCommon.msgNoPremision, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
@@ -236,8 +241,8 @@ void CDBChild::StartOnline(int mode) {
     std::optional<InputBlocker> blocker(std::in_place, nullptr);
     const uint64_t linkWait = SteadyMs();
     while (!IsServiceLinkConnected()) {
-        if (platform::ProcessEndAsked()) {
-            outcome(QStringLiteral("not started (the program ends)"));
+        if (platform::WaitsCutAsked()) {
+            outcome(QStringLiteral("not started (%1)").arg(waitCut()));
             return;
         }
         if (SteadyMs() - linkWait > 1999) {
@@ -279,6 +284,11 @@ void CDBChild::StartOnline(int mode) {
     bool requested = false;
     // The request waits for the service within its bound, the window answering meanwhile.
     RunAwayFromGui([&] { requested = RequestCollectorStart(name, mode, error); });
+    if (!requested && platform::WaitsCutAsked()) {
+        outcome(QStringLiteral("not started (%1)").arg(waitCut()));
+        releaseMark();
+        return;
+    }
     if (!requested) {
         refused(error);
         return;
@@ -309,10 +319,11 @@ void CDBChild::StartOnline(int mode) {
             refused(QStringLiteral("the collector could not be started: ") + why);
             break;
         }
-        // A termination signal: the program's end keeps its bound, the online mark is released.
-        if (platform::ProcessEndAsked()) {
+        // A termination signal or the user's close: the end keeps its bound, the close is not
+        // held up, and the online mark is released.
+        if (platform::WaitsCutAsked()) {
             blocker.reset();
-            outcome(QStringLiteral("the wait for the collector ended: the program ends"));
+            outcome(QStringLiteral("the wait for the collector ended: %1").arg(waitCut()));
             releaseMark();
             break;
         }

@@ -156,10 +156,11 @@ bool Command(ServiceMessage& message, QString& error) {
         return false;
     };
     std::unique_lock<std::timed_mutex> io(link.io, std::defer_lock);
-    // In slices: the program's end does not wait for the bound.
+    // In slices: neither the program's end nor the user's close of a window waits for the bound.
     while (!io.try_lock_until(std::min(deadline, Clock::now() + std::chrono::milliseconds(50)))) {
-        if (platform::ProcessEndAsked()) {
-            error = QStringLiteral("the program ends");
+        if (platform::WaitsCutAsked()) {
+            error = platform::ProcessEndAsked() ? QStringLiteral("the program ends")
+                                                : QStringLiteral("the window closes");
             return false;
         }
         if (Clock::now() >= deadline)

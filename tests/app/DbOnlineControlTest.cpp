@@ -567,8 +567,9 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitChild) {
 }
 
 // The frame's close box or Alt+F4 during each wait of the start, on a real X server with a window
-// manager: the frame stays through the wait, then closes in its orderly way (the defragment
-// question only then) and the program ends well, leaving the database marked by no computer.
+// manager: the close cuts the wait short (no box of the wait's end), then the frame closes in its
+// orderly way (the defragment question only then) and the program ends well, leaving the
+// database marked by no computer.
 TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitEndsInItsOrderlyClose) {
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (!testsupport::ManagedChild::Possible(xdotool))
@@ -597,11 +598,14 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitEndsInItsOrderlyClose
         const qint64 sentMs = sent.elapsed();
         EXPECT_TRUE(child.EndedWell()) << child.out.constData();
         const QByteArray& out = child.out;
-        EXPECT_TRUE(out.contains("kept 1 closed 1 asked while starting 0 after 1 lock ''"))
+        EXPECT_TRUE(out.contains("kept -1 closed 1 asked while starting 0 after 1 lock ''"))
             << out.constData();
         const qsizetype at = out.indexOf("start ");
-        EXPECT_GT(at < 0 ? -1 : out.mid(at + 6).split(' ').front().toLongLong(), sentMs)
-            << "the close came after the start";
+        const qint64 startMs = at < 0 ? -1 : out.mid(at + 6).split(' ').front().toLongLong();
+        // The start began once the child wrote its close box, before the close: it ended within
+        // 3 s of the close, long before the wait's own end (no box of it came).
+        EXPECT_GE(startMs, 0) << out.constData();
+        EXPECT_LT(startMs, sentMs + 3000) << "the close waited for the wait's own end";
     }
 }
 
