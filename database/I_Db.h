@@ -503,6 +503,9 @@ public:
     // told by LockWaitRanOut. False when it cannot be bounded.
     virtual bool BoundLockWait(int seconds);
     virtual bool LockWaitRanOut();
+    // The connection's own wait for another connection's lock, in seconds: what a bound of
+    // BoundLockWait keeps it to; 0 where it has none that a bound would keep.
+    virtual int ConnectionLockWaitS() const { return 0; }
     // Whether the table exists; false where the table list could not be read.
     virtual bool ReadTableExists(const QString& table, bool& exists);
     // Long maintenance and conversion: between the calls (they nest) a server back-end's
