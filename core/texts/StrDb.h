@@ -117,7 +117,6 @@
     X(ReadingsNotReadBusy, "The times of the readings were not read: another workstation is using the data.") \
     X(ReadingsNotReadLost, "The times of the readings were not read: the connection to the server was lost.") \
     X(RouteFormatNotConvertible, "The route format of this database cannot be changed: its server keeps the data of each cell in a table of its own.") \
-    X(RouteFormatAlready, "The database already has the route format.") \
     X(LongWorkItemsDeletedWhole, "The deletion stopped after %d of %d items: those stay deleted, the others were kept.") \
     X(LongWorkItemsDeleted, "The deletion stopped after %d of %d items: those stay deleted, the others were kept, though the one it was deleting may have lost some of its cells.")
 // clang-format on

@@ -1,7 +1,8 @@
 // Copies out of a database of the private MariaDB server into a database file while another
 // workstation holds a table of one cell locked, or the server stops part way: the read that
 // meets the lock waits once, within the connection's bound, and one plain text says which cells
-// the copy left without their readings; nothing that left readings out is told as done.
+// the copy left without their readings; nothing that left readings out is told as done. And what
+// the server's window shows after a lock undid a deletion, and a command the server cannot do.
 #include "BoxAnswerer.h"
 #include "ServerShellSupport.h"
 #include "TreeCopyTestSupport.h"
@@ -32,6 +33,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -360,4 +362,53 @@ TEST_F(ServerExportLockTest, AnExportOnAStoppedServerIsToldStoppedNotEmpty) {
     EXPECT_FALSE(
         boxes.Texts().contains(QString(g_strTimeIntervalExportDlg.ValuesWereNotFoundInDefinedInterval)));
     EXPECT_TRUE(sink.reports.empty()) << sink.Log();
+}
+
+// The tree delete of the machine meets the lock in P2's first cell after P1 went in memory: the
+// deletion is undone, and the tree shows the machine whole again, as the database holds it.
+TEST_F(ServerCopyLockTest, ATreeDeleteUndoneAtALockShowsTheTreeTheDatabaseHolds) {
+    ASSERT_NO_FATAL_FAILURE(LockTableOf(cells[2]));
+    CDBTree* tree = m_source->GetTree();
+    tree->ExpandItemFully(m_db->GetTreeRoot());
+    QCoreApplication::processEvents();
+    tree->ClearSelection();
+    tree->SetRowSelected(tree->RowOfItem(m_machine), true);
+    sink.reports.clear();
+    modaltest::BoxAnswerer boxes(QMessageBox::Yes);
+    tree->DeleteSelection();
+    QCoreApplication::processEvents();
+    // The question, then the one busy text.
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.Texts().join(u'|').toStdString();
+    ASSERT_EQ(sink.reports.size(), 1u) << sink.Log();
+    EXPECT_TRUE(sink.reports[0].startsWith(QString(g_strDb.LongWorkBusy))) << sink.Log();
+    LetGo();
+    EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM Tbl_Tree WHERE Name IN ('M', 'P1', 'P2')")),
+              QStringList{QStringLiteral("3")});
+    I_DB_TreeItem* machine = copytest::Child(m_db->GetTreeRoot(), QStringLiteral("M"));
+    ASSERT_NE(machine, nullptr);
+    EXPECT_EQ(copytest::ChildNames(machine), (QStringList{"P1", "P2"}));
+    tree->ExpandItemFully(m_db->GetTreeRoot());
+    QCoreApplication::processEvents();
+    for (const char* point : {"P1", "P2"}) {
+        I_DB_TreeItem* item = copytest::Child(machine, QString::fromLatin1(point));
+        ASSERT_NE(item, nullptr) << point;
+        EXPECT_EQ(copytest::ChildNames(item), (QStringList{"Dyn", "Stat"})) << point;
+        // Each has its row in the pane and its cells their records.
+        EXPECT_GE(tree->RowOfItem(item), 0) << point;
+        for (uint64_t i = 0; i < item->GetChildCount(); ++i) {
+            auto* cell = dynamic_cast<CDataCell*>(item->GetChild(i));
+            ASSERT_NE(cell, nullptr);
+            EXPECT_GE(tree->RowOfItem(cell), 0) << point;
+            EXPECT_EQ(DataCount(cell), uint64_t(kRecords)) << point;
+        }
+    }
+}
+
+// The server keeps the data of each cell in a table of its own and cannot take the route format:
+// the command says so, without asking for work it would not do.
+TEST_F(ServerCopyLockTest, SetDbRouteFormatOnTheServerSaysWhyItIsNotDone) {
+    modaltest::BoxAnswerer boxes(QMessageBox::Yes);
+    m_source->ConvertToRouteFormat();
+    EXPECT_EQ(boxes.Texts(), QStringList{g_strDb.RouteFormatNotConvertible});
+    EXPECT_FALSE(m_db->UsesSharedTables());
 }
