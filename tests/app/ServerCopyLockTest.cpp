@@ -10,11 +10,14 @@
 #include "app/MainFrame.h"
 #include "app/PallixApp.h"
 #include "app/dbtools/TimeIntervalExportDlg.h"
+#include "app/dbwindow/LBDataList.h"
 #include "app/tree/CopyMoveDtCellDlg.h"
 #include "app/tree/DBTree.h"
 #include "app/tree/TreeClipboard.h"
 #include "controls/DlgItemUtils.h"
+#include "controls/ListSelection.h"
 #include "core/ProgramTime.h"
+#include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
 #include "core/texts/StrTimeIntervalExportDlg.h"
 #include "database/DbList.h"
@@ -23,8 +26,10 @@
 #include "database_server/ServerDbSupport.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/DataCellTypes.h"
+#include "model/cells/LimitPacks.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
+#include "model/tree/SdsInt.h"
 #include "model/tree/TreePaths.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +41,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <atomic>
@@ -143,6 +149,10 @@ protected:
         if (m_holder)
             m_holder->Disconnect();
         m_holder.reset();
+    }
+    int Count(const QString& table) {
+        const QStringList n = Column(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+        return n.size() == 1 ? n[0].toInt() : -1;
     }
     int LockWaitsLogged() const {
         return int(std::count_if(sink.logged.begin(), sink.logged.end(),
@@ -411,4 +421,51 @@ TEST_F(ServerCopyLockTest, SetDbRouteFormatOnTheServerSaysWhyItIsNotDone) {
     m_source->ConvertToRouteFormat();
     EXPECT_EQ(boxes.Texts(), QStringList{g_strDb.RouteFormatNotConvertible});
     EXPECT_FALSE(m_db->UsesSharedTables());
+}
+
+// The data list's delete of three records of a cell with limits under another workstation's row
+// lock, on one of the records or on the cell's row: the delete is undone and told once, and the
+// cell's row keeps its time of change: nothing is evaluated and saved for a change undone.
+TEST_F(ServerCopyLockTest, ADataListDeleteUndoneAtALockLeavesTheCellsRowAsItWas) {
+    CDataCell* cell = cells[0];
+    LimPackVect packs;
+    auto* pack = new LimitsPack;
+    pack->type = LIMIT_PACK_THRESHOLD;
+    pack->unit = cell->GetUnit();
+    pack->limits.Add(new SDS_DOUBLE(1.0));
+    packs.limVect.Add(pack);
+    cell->SetLimitPacks(packs);
+    ASSERT_TRUE(cell->HasActiveLimits());
+    ASSERT_TRUE(cell->InsertIntoDb());
+    const QString table = m_db->GetDynTableName(cell);
+    const QString modified = QStringLiteral("SELECT Modified FROM Tbl_Cell WHERE ID = %1").arg(cell->GetId());
+    for (const bool cellRow : {false, true}) {
+        SCOPED_TRACE(cellRow ? "the cell's row" : "a record");
+        CLBDataList* list = m_source->GetDataList();
+        ASSERT_NE(list, nullptr);
+        list->SetCell(cell, true);
+        ClearListSelection(list);
+        SelectListItems(list, {0, 1, 2});
+        const QStringList before = Column(modified);
+        m_holder = servertest::ServerDbObject(server->Port(), dbName, nullptr);
+        ASSERT_TRUE(m_holder->Connect(nullptr, nullptr));
+        ASSERT_TRUE(m_holder->Exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(m_holder->Exec(
+            cellRow ? QStringLiteral("SELECT ID FROM Tbl_Cell WHERE ID = %1 FOR UPDATE").arg(cell->GetId())
+                    : QStringLiteral("SELECT ID FROM %1 WHERE ID = %2 FOR UPDATE")
+                          .arg(table)
+                          .arg(list->GetRows()[0].id)));
+        sink.reports.clear();
+        // A second passes, so that a rewritten time differs.
+        QTest::qWait(1100);
+        modaltest::BoxAnswerer boxes(QMessageBox::Yes);
+        list->OnCommand(CLBDataList::ID_DATALIST_DELETE);
+        QCoreApplication::processEvents();
+        LetGo();
+        QTest::qWait(200);
+        EXPECT_EQ(sink.reports.size(), 1u) << sink.Log();
+        EXPECT_EQ(boxes.Texts(), QStringList{g_strCommon.msgReallyDelete});
+        EXPECT_EQ(Count(table), kRecords);
+        EXPECT_EQ(Column(modified), before);
+    }
 }
