@@ -204,7 +204,8 @@ void CopyCellData(CDataCell* source, CDataCell* copy, TreeCopyJob& job, I_InfoWn
             copy->SaveRefValues(values);
     }
     const CopyDataSelection selection = SelectionOf(job);
-    if (!source->CopyDataTo(copy, &selection, progress, progressFrom, progressTo) &&
+    // A cell without stored data has no readings to leave out (a binary cell answers 0 for it).
+    if (!source->CopyDataTo(copy, &selection, progress, progressFrom, progressTo) && source->HasData() &&
         job.notWholeCells.insert(source).second)
         job.notWholePaths.push_back(GetTreeItemPath(source, true));
     I_Db* from = source->GetDb();

@@ -687,11 +687,9 @@ int CDataCellBinType::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
     const QString path = progress ? PathOf(target) : QString();
     show.Percent(path, from);
     BinaryItems list;
-    const bool read = db->ReadCellBinaryItems(GetId(), list.items, list.count);
-    if (!read || list.count <= 0 || !list.items) {
+    if (!db->ReadCellBinaryItems(GetId(), list.items, list.count) || list.count <= 0 || !list.items) {
         show.Percent(path, to);
-        // A cell without items has nothing to copy.
-        return read ? 1 : 0;
+        return 0;
     }
     const size_t count = size_t(list.count);
     if (sel->Mode == 1) {
