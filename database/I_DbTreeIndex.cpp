@@ -79,8 +79,10 @@ bool I_Db::LoadItemsMissingBelow(CBranch* branch) {
             if (FindTreeItem(row.ID))
                 continue;
             CBranch* parent = FindTreeItem(row.Parent);
+            if (!parent)
+                return false;
             CreateBranchFromRow(treeRows, made, i);
-            if (!parent || !made[size_t(i)])
+            if (!made[size_t(i)])
                 return false;
             parent->InsertChildSorted(made[size_t(i)]);
             m_TreeItems[row.ID] = made[size_t(i)];
